@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds the suite in build/<name> (default: build/release).
+# Usage: tools/build.sh [name] [extra cmake arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name="${1:-release}"; shift || true
+
+# ccache keys on relative paths, so that a fresh clone in another folder
+# reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+
+cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > "build-$name.cmake.log" 2>&1 \
+  || { cat "build-$name.cmake.log"; exit 1; }
+rm -f "build-$name.cmake.log"
+cmake --build "build/$name" -- -k 0

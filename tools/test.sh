@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the whole suite and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh
+tools/build.sh release
+cd build/release
+ctest -j"$(nproc)" --output-on-failure --timeout 300
