@@ -1,0 +1,74 @@
+// inifile: settings files with the semantics of Windows private profiles.
+//
+//  - Section and key names match without regard to case.
+//  - Blanks (spaces and tabs) around section names, keys and values are
+//    trimmed; a key written as "Thinning " is therefore stored and found as
+//    "Thinning".
+//  - A value enclosed in a pair of double or single quotes loses them.
+//  - Lines starting with ';' are comments. Text after the value is part of
+//    the value (there are no trailing comments).
+//  - With duplicate keys (or sections) the first one wins.
+//  - Writing keeps every other line of the file as it was: unknown sections,
+//    keys, comments and their order. A missing file or section is created.
+//  - Numbers are written and read in the C locale.
+//
+// A `Profile` reads the file when it is made and keeps writes in memory; they
+// reach the disk at `Flush()` or when the object goes away, in one atomic
+// save (a temporary file beside the target, then a rename). Keep one
+// `Profile` per operation (for example one per "write all defaults").
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Profile {
+ public:
+  // `section` is the section every call below works on; `path` the file.
+  Profile(const char* section, const char* path);
+  ~Profile();  // flushes pending writes
+  Profile(const Profile&) = delete;
+  Profile& operator=(const Profile&) = delete;
+
+  // Copies the value of `key` (or `def` when the key is missing) into
+  // `buf`, at most size-1 characters and a terminator. Returns the number of
+  // characters copied.
+  int GetString(const char* key, const char* def, char* buf, int size) const;
+  // The value of `key`, or `def` when the key is missing.
+  std::string GetString(const char* key, const char* def = "") const;
+  // The leading integer of the value ("12abc" gives 12, " -3" gives -3);
+  // `def` when the key is missing or has no leading digits.
+  int GetInt(const char* key, int def) const;
+  // True when the section holds `key`.
+  bool HasKey(const char* key) const;
+  // True when the file holds the section.
+  bool HasSection() const;
+  // The keys of the section in file order (first occurrences only).
+  std::vector<std::string> Keys() const;
+
+  // Sets `key` to `value` (the first occurrence is rewritten in place; a new
+  // key goes after the section's last key; a new section goes at the end).
+  void WriteString(const char* key, const char* value);
+  void WriteInt(const char* key, int value);
+  // Removes every occurrence of `key` from the section.
+  void DeleteKey(const char* key);
+
+  // Writes pending changes. True when nothing was pending or the save
+  // succeeded; on failure the file is left as it was and the changes stay
+  // pending.
+  bool Flush();
+  // Path of the file.
+  const std::string& Path() const { return path_; }
+  // Switches to another section of the same file (pending writes are kept).
+  void SetSection(const char* section);
+
+ private:
+  int findSection(const std::string& name) const;   // index of the header line, -1
+  int findKey(const std::string& key) const;         // index of the key line, -1
+  void load();
+
+  std::string path_;
+  std::string section_;
+  std::vector<std::string> lines_;  // the file's lines, without line ends
+  bool dirty_ = false;
+  bool crlf_ = false;               // the file used CR LF line ends
+};
