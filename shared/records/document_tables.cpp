@@ -1,0 +1,145 @@
+// Allocation of the caller's tables of the engine's working record: every
+// table sits in one zeroed block, carved into the pointer tables and the
+// float cells they lead to.
+#include "document_tables.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Hands out aligned pieces of a block; with a null base it only measures.
+class Carver {
+public:
+    explicit Carver(unsigned char* base) : base_(base) {}
+
+    template <class T>
+    T* take(size_t count) {
+        used_ = (used_ + alignof(T) - 1) / alignof(T) * alignof(T);
+        T* at = base_ ? reinterpret_cast<T*>(base_ + used_) : nullptr;
+        used_ += sizeof(T) * count;
+        return at;
+    }
+
+    size_t used() const { return used_; }
+
+private:
+    unsigned char* base_;
+    size_t used_ = 0;
+};
+
+// Builds a table of `rows` row pointers, each aimed at its own run of
+// `width` floats.
+float** row_table(Carver& c, size_t rows, size_t width) {
+    float** table = c.take<float*>(rows);
+    float* cells = c.take<float>(rows * width);
+    if (table)
+        for (size_t r = 0; r < rows; ++r) table[r] = cells + r * width;
+    return table;
+}
+
+// Lays out every table; with a real block also aims the record at them.
+size_t lay_out(unsigned char* base, Document_Output_Tables& rec, bool with_results) {
+    Carver c(base);
+    const bool fill = base != nullptr;
+
+    float** rows = row_table(c, OUTPUT_ROWS, OUTPUT_COLUMNS);
+    float* row_age = c.take<float>(OUTPUT_ROWS);
+    float* row_height = c.take<float>(OUTPUT_ROWS);
+    float** mai_rows = row_table(c, OUTPUT_ROWS, MAI_COLUMNS);
+    float** merch_rows = row_table(c, OUTPUT_ROWS, MERCH_COLUMNS);
+    float* lumber_recovery = c.take<float>(OUTPUT_ROWS);
+    float** snag_rows = row_table(c, OUTPUT_ROWS, DBH_CLASSES);
+    float** cwd_cum_volume = row_table(c, OUTPUT_ROWS, DBH_CLASSES);
+    float** cwd_cum_number = row_table(c, OUTPUT_ROWS, DBH_CLASSES);
+    if (fill) {
+        rec.rows = rows;
+        rec.row_age = row_age;
+        rec.row_height = row_height;
+        rec.mai_rows = mai_rows;
+        rec.merch_rows = merch_rows;
+        rec.lumber_recovery = lumber_recovery;
+        rec.snag_rows = snag_rows;
+        rec.cwd_cum_volume = cwd_cum_volume;
+        rec.cwd_cum_number = cwd_cum_number;
+    }
+
+    for (int s = 0; s < MAX_SPECIES; ++s) {
+        float** cohort_age = row_table(c, OUTPUT_ROWS, CWD_COHORTS);
+
+        // [row] -> [cohort] -> DBH_CLASSES floats
+        float*** cohort_volume = c.take<float**>(OUTPUT_ROWS);
+        float** cohort_cells = c.take<float*>(size_t(OUTPUT_ROWS) * CWD_COHORTS);
+        float* volume_cells = c.take<float>(size_t(OUTPUT_ROWS) * CWD_COHORTS * DBH_CLASSES);
+        if (fill) {
+            for (size_t r = 0; r < OUTPUT_ROWS; ++r) {
+                cohort_volume[r] = cohort_cells + r * CWD_COHORTS;
+                for (size_t k = 0; k < CWD_COHORTS; ++k)
+                    cohort_volume[r][k] = volume_cells + (r * CWD_COHORTS + k) * DBH_CLASSES;
+            }
+        }
+
+        float** lumber = row_table(c, OUTPUT_ROWS, LUMBER_COLUMNS);
+        float** logs = row_table(c, OUTPUT_ROWS, LOG_GRADES);
+        if (fill) {
+            rec.cwd_cohort_age[s] = cohort_age;
+            rec.cwd_cohort_volume[s] = cohort_volume;
+            rec.lumber_by_species[s] = lumber;
+            rec.logs_by_species[s] = logs;
+        }
+    }
+
+    if (with_results) {
+        EconomicResults* econ = c.take<EconomicResults>(1);
+        JobsResults* jobs = c.take<JobsResults>(1);
+        if (fill) {
+            rec.economic_results = econ;
+            rec.jobs_results = jobs;
+        }
+    } else if (fill) {
+        rec.economic_results = nullptr;
+        rec.jobs_results = nullptr;
+    }
+    return c.used();
+}
+
+void clear_addresses(Document_Output_Tables& rec) {
+    rec.rows = nullptr;
+    rec.row_age = nullptr;
+    rec.row_height = nullptr;
+    rec.mai_rows = nullptr;
+    rec.merch_rows = nullptr;
+    rec.lumber_recovery = nullptr;
+    rec.snag_rows = nullptr;
+    rec.cwd_cum_volume = nullptr;
+    rec.cwd_cum_number = nullptr;
+    for (int s = 0; s < MAX_SPECIES; ++s) {
+        rec.cwd_cohort_age[s] = nullptr;
+        rec.cwd_cohort_volume[s] = nullptr;
+        rec.lumber_by_species[s] = nullptr;
+        rec.logs_by_species[s] = nullptr;
+    }
+    rec.economic_results = nullptr;
+    rec.jobs_results = nullptr;
+    rec.table_block = nullptr;
+}
+
+}  // namespace
+
+bool allocate_output_tables(Document_Output_Tables& record, bool with_results) {
+    if (record.table_block) return false;
+    const size_t size = lay_out(nullptr, record, with_results);
+    // calloc: the block starts zeroed, suitably aligned for pointers and floats.
+    auto* block = static_cast<unsigned char*>(std::calloc(1, size));
+    if (!block) return false;
+    lay_out(block, record, with_results);
+    record.table_block = block;
+    record.num_rows = -1;
+    return true;
+}
+
+void release_output_tables(Document_Output_Tables& record) {
+    if (!record.table_block) return;
+    std::free(record.table_block);
+    clear_addresses(record);
+}
