@@ -1,0 +1,154 @@
+#include "aksystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QUrl>
+#include <QWidget>
+#include <unistd.h>
+
+#include "akui.h"
+
+namespace appkit {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string& helpFolder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void SetHelpFolder(const std::string& folder) { helpFolder() = folder; }
+std::string HelpFolder() { return helpFolder(); }
+
+bool ShowHelpContents() {
+  if (helpFolder().empty()) return false;
+  QFileInfo index(QDir(q(helpFolder())).filePath("index.html"));
+  if (!index.isFile()) return false;
+  return ui().openUrl(QUrl::fromLocalFile(index.absoluteFilePath()));
+}
+
+bool ShowHelp(int context) {
+  if (helpFolder().empty()) return false;
+  QFileInfo page(QDir(q(helpFolder())).filePath(QStringLiteral("%1.html").arg(context)));
+  if (page.isFile()) return ui().openUrl(QUrl::fromLocalFile(page.absoluteFilePath()));
+  return ShowHelpContents();
+}
+
+bool OpenDocument(const std::string& pathOrUrl) {
+  QString s = q(pathOrUrl);
+  if (s.startsWith("http://", Qt::CaseInsensitive) || s.startsWith("https://", Qt::CaseInsensitive)) {
+    QUrl url(s, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    return ui().openUrl(url);
+  }
+  QFileInfo fi(s);
+  if (s.isEmpty() || !fi.isFile()) return false;
+  return ui().openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workingDir) {
+  QStringList list;
+  for (const auto& a : args) list << q(a);
+  return QProcess::startDetached(q(program), list, q(workingDir));
+}
+
+int RunAndWait(const std::string& program, const std::vector<std::string>& args,
+               const std::string& workingDir, int timeoutMs, const std::function<bool()>& cancel) {
+  QProcess proc;
+  QStringList list;
+  for (const auto& a : args) list << q(a);
+  if (!workingDir.empty()) proc.setWorkingDirectory(q(workingDir));
+  proc.start(q(program), list);
+  if (!proc.waitForStarted(10000)) return -1;
+  QElapsedTimer clock;
+  clock.start();
+  while (!proc.waitForFinished(50)) {
+    if (proc.state() == QProcess::NotRunning) break;
+    QCoreApplication::processEvents();
+    if ((timeoutMs > 0 && clock.elapsed() > timeoutMs) || (cancel && cancel())) {
+      proc.kill();
+      proc.waitForFinished(2000);
+      return -1;
+    }
+  }
+  if (proc.exitStatus() != QProcess::NormalExit) return -1;
+  return proc.exitCode();
+}
+
+std::string FindOnPath(const std::string& name) {
+  QString path = qEnvironmentVariable("PATH");
+  for (const QString& dir : path.split(':', Qt::SkipEmptyParts)) {
+    QDir d(dir);
+    if (!d.exists()) continue;
+    for (const QFileInfo& fi : d.entryInfoList(QDir::Files)) {
+      if (fi.fileName().compare(q(name), Qt::CaseInsensitive) == 0)
+        return fi.absoluteFilePath().toStdString();
+    }
+  }
+  return std::string();
+}
+
+// --- single instance -----------------------------------------------------------
+
+SingleInstance::SingleInstance(const std::string& key, QObject* parent)
+    : QObject(parent), key_(key) {}
+
+SingleInstance::~SingleInstance() = default;
+
+std::string SingleInstance::serverName(const std::string& key) {
+  return key + "-" + std::to_string(static_cast<long>(getuid()));
+}
+
+bool SingleInstance::listen() {
+  if (server_) return true;
+  QString name = q(serverName(key_));
+  if (sendActivate(key_, 300)) return false;
+  QLocalServer::removeServer(name);  // a stale socket of a crashed copy
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(name)) {
+    delete server_;
+    server_ = nullptr;
+    return false;
+  }
+  connect(server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* s = server_->nextPendingConnection()) {
+      connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+      connect(s, &QLocalSocket::readyRead, this, [this, s] {
+        QByteArray line = s->readAll().trimmed();
+        if (line == "activate") {
+          if (window_) {
+            window_->showNormal();
+            window_->raise();
+            window_->activateWindow();
+          }
+          emit activated();
+          s->write("ok\n");
+          s->flush();
+        }
+      });
+    }
+  });
+  return true;
+}
+
+bool SingleInstance::sendActivate(const std::string& key, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(q(serverName(key)));
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.write("activate\n");
+  socket.flush();
+  if (!socket.waitForBytesWritten(timeoutMs)) return false;
+  bool answered = socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
+  socket.disconnectFromServer();
+  return answered;
+}
+
+}  // namespace appkit

@@ -1,0 +1,11 @@
+// The application framework of the suite's windowed programs, over Qt 6.
+#pragma once
+
+#include "akcommand.h"
+#include "akdialog.h"
+#include "akdoc.h"
+#include "akframe.h"
+#include "akprint.h"
+#include "aksystem.h"
+#include "aktext.h"
+#include "akui.h"

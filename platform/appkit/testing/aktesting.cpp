@@ -1,0 +1,167 @@
+#include "aktesting.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
+
+namespace appkit::testing {
+
+ScriptedUi::ScriptedUi() : previous_(setUi(this)) {}
+
+ScriptedUi::~ScriptedUi() { setUi(previous_ == this ? nullptr : previous_); }
+
+void ScriptedUi::answerMessages(std::initializer_list<int> answers) {
+  messageAnswers_.insert(messageAnswers_.end(), answers.begin(), answers.end());
+}
+
+void ScriptedUi::answerDialog(std::function<int(Dialog&)> script) {
+  dialogScripts_.push_back(std::move(script));
+}
+
+void ScriptedUi::answerDialogs(std::initializer_list<int> ids) {
+  for (int id : ids) dialogScripts_.push_back([id](Dialog&) { return id; });
+}
+
+void ScriptedUi::answerModal(std::function<int(QDialog&)> script) {
+  modalScripts_.push_back(std::move(script));
+}
+
+void ScriptedUi::answerFile(std::optional<std::string> path, int filterIndex) {
+  fileAnswers_.emplace_back(std::move(path), filterIndex);
+}
+
+int ScriptedUi::messageBox(QWidget*, const std::string& caption, const std::string& text, Icon icon,
+                           Buttons buttons) {
+  int answer;
+  if (!messageAnswers_.empty()) {
+    answer = messageAnswers_.front();
+    messageAnswers_.pop_front();
+  } else {
+    switch (buttons) {
+      case Buttons::YesNo:
+      case Buttons::YesNoCancel: answer = IDYES; break;
+      case Buttons::RetryCancel: answer = IDRETRY; break;
+      default: answer = IDOK; break;
+    }
+  }
+  messages.push_back({caption, text, icon, buttons, answer});
+  return answer;
+}
+
+int ScriptedUi::runDialog(Dialog& dialog) {
+  dialogs.push_back(dialog.objectName().toStdString());
+  dialogCaptions.push_back(dialog.windowTitle().toStdString());
+  if (dialogScripts_.empty()) return IDCANCEL;
+  auto script = std::move(dialogScripts_.front());
+  dialogScripts_.pop_front();
+  return script(dialog);
+}
+
+int ScriptedUi::runModal(QDialog& window) {
+  modals.push_back(window.objectName().toStdString());
+  if (modalScripts_.empty()) return IDCANCEL;
+  auto script = std::move(modalScripts_.front());
+  modalScripts_.pop_front();
+  return script(window);
+}
+
+bool ScriptedUi::fileDialog(QWidget*, FileDialogSpec& spec) {
+  fileDialogs.push_back(spec);
+  if (fileAnswers_.empty()) return false;
+  auto [path, filter] = fileAnswers_.front();
+  fileAnswers_.pop_front();
+  if (!path) return false;
+  spec.fileName = *path;
+  if (filter >= 0) spec.filterIndex = filter;
+  return true;
+}
+
+bool ScriptedUi::printDialog(QWidget*, QPrinter&, int, int) {
+  ++printDialogs;
+  if (printAnswers.empty()) return true;
+  bool a = printAnswers.front();
+  printAnswers.pop_front();
+  return a;
+}
+
+bool ScriptedUi::pageSetupDialog(QWidget*, QPrinter&) {
+  ++pageSetupDialogs;
+  if (pageSetupAnswers.empty()) return true;
+  bool a = pageSetupAnswers.front();
+  pageSetupAnswers.pop_front();
+  return a;
+}
+
+bool ScriptedUi::fontDialog(QWidget*, QFont&) {
+  ++fontDialogs;
+  return false;
+}
+
+bool ScriptedUi::inputText(QWidget*, const std::string&, const std::string& prompt, std::string& text) {
+  inputPrompts.push_back(prompt);
+  if (inputAnswers.empty()) return false;
+  auto a = inputAnswers.front();
+  inputAnswers.pop_front();
+  if (!a) return false;
+  text = *a;
+  return true;
+}
+
+bool ScriptedUi::openUrl(const QUrl& url) {
+  urls.push_back(url.toString().toStdString());
+  return true;
+}
+
+QWidget* findCtl(QWidget* root, int id) {
+  if (!root) return nullptr;
+  QString name = QStringLiteral("id%1").arg(id);
+  if (root->objectName() == name) return root;
+  return root->findChild<QWidget*>(name);
+}
+
+bool activate(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  return QTest::qWaitForWindowActive(window, 2000);
+}
+
+void focusCtl(QWidget* root, int id) {
+  if (QWidget* w = findCtl(root, id)) {
+    w->setFocus(Qt::TabFocusReason);
+    processEvents();
+  }
+}
+
+void typeInto(QWidget* root, int id, const std::string& text) {
+  QWidget* w = findCtl(root, id);
+  if (!w) return;
+  if (!w->hasFocus()) focusCtl(root, id);
+  QTest::keyClicks(w, QString::fromStdString(text));
+  processEvents();
+}
+
+void clearByKeys(QWidget* root, int id) {
+  QWidget* w = findCtl(root, id);
+  if (!w) return;
+  if (!w->hasFocus()) focusCtl(root, id);
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Backspace);
+  processEvents();
+}
+
+void clickCtl(QWidget* root, int id) {
+  if (QWidget* w = findCtl(root, id)) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    processEvents();
+  }
+}
+
+void processEvents() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace appkit::testing

@@ -1,0 +1,100 @@
+// Test support for windows built on appkit: a scripted stand-in for the
+// user-interface services that answers message boxes, dialogs, file and
+// print dialogs from scripts and records exactly what was asked, and
+// helpers that find controls by id, type into them, click them and move
+// the focus. Link appkit_testmain for a main() that runs Qt offscreen.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "akdialog.h"
+#include "akui.h"
+
+class QUrl;
+
+namespace appkit::testing {
+
+struct MessageRecord {
+  std::string caption;
+  std::string text;
+  Icon icon;
+  Buttons buttons;
+  int answer;
+};
+
+// Installs itself for its lifetime (restoring the previous services).
+class ScriptedUi : public UiServices {
+ public:
+  ScriptedUi();
+  ~ScriptedUi() override;
+
+  // --- message boxes: answered in order; then the first button's answer
+  // (IDOK, IDYES or IDRETRY).
+  void answerMessages(std::initializer_list<int> answers);
+  std::vector<MessageRecord> messages;
+  // --- dialogs run through Dialog::Execute: each script gets the dialog
+  // (set up, not shown) and answers the ending id; without a script the
+  // dialog is answered IDCANCEL. Scripts may drive controls and call
+  // dlg.command(1), then answer dlg.result().
+  void answerDialog(std::function<int(Dialog&)> script);
+  void answerDialogs(std::initializer_list<int> ids);
+  std::vector<std::string> dialogs;  // objectNames of the dialogs run
+  std::vector<std::string> dialogCaptions;
+  // --- other modal windows (the print preview).
+  void answerModal(std::function<int(QDialog&)> script);
+  std::vector<std::string> modals;
+  // --- file dialogs: a path, or cancel (nullopt).
+  void answerFile(std::optional<std::string> path, int filterIndex = -1);
+  std::vector<FileDialogSpec> fileDialogs;
+  // --- print, page-setup, font and input dialogs: accepted unless told.
+  std::deque<bool> printAnswers, pageSetupAnswers;
+  int printDialogs = 0, pageSetupDialogs = 0, fontDialogs = 0;
+  std::deque<std::optional<std::string>> inputAnswers;
+  std::vector<std::string> inputPrompts;
+  // --- URLs opened (not opened for real).
+  std::vector<std::string> urls;
+
+  int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
+                 Buttons buttons) override;
+  int runDialog(Dialog& dialog) override;
+  int runModal(QDialog& window) override;
+  bool fileDialog(QWidget* owner, FileDialogSpec& spec) override;
+  bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) override;
+  bool pageSetupDialog(QWidget* owner, QPrinter& printer) override;
+  bool fontDialog(QWidget* owner, QFont& font) override;
+  bool inputText(QWidget* owner, const std::string& title, const std::string& prompt,
+                 std::string& text) override;
+  bool openUrl(const QUrl& url) override;
+
+ private:
+  UiServices* previous_;
+  std::deque<int> messageAnswers_;
+  std::deque<std::function<int(Dialog&)>> dialogScripts_;
+  std::deque<std::function<int(QDialog&)>> modalScripts_;
+  std::deque<std::pair<std::optional<std::string>, int>> fileAnswers_;
+};
+
+// Finds a control by id (objectName "id<N>") under a window.
+QWidget* findCtl(QWidget* root, int id);
+template <class T>
+T* findCtl(QWidget* root, int id) { return qobject_cast<T*>(findCtl(root, id)); }
+
+// Shows the window and makes it the active window, so that focus events
+// arrive; false when it did not become active.
+bool activate(QWidget* window);
+// Moves the keyboard focus to a control, as a click or Tab would.
+void focusCtl(QWidget* root, int id);
+// Focuses a control and types the text key by key.
+void typeInto(QWidget* root, int id, const std::string& text);
+// Clears an edit control by keystrokes (select all, backspace).
+void clearByKeys(QWidget* root, int id);
+// Clicks a control (a mouse click in its middle).
+void clickCtl(QWidget* root, int id);
+// Lets queued events (posted commands, notifications) run.
+void processEvents();
+
+}  // namespace appkit::testing
