@@ -117,7 +117,7 @@ struct SPECIES_DESC {
     uint8_t reserved_52[4];        //   52
     float stock_height;            //   56
     SpeciesOptions options;        //   60
-    int16_t si_status;             //  462
+    int16_t si_ref_status;         //  462 site-index reference status (glibc <signal.h> takes the name si_status as a macro)
     int16_t si_override;           //  464
     int16_t velmora_fert;          //  466 1 built-in response, 0 user response
     int16_t user_fert_response;    //  468
@@ -264,7 +264,7 @@ SPECIES_AT(comp, 14); SPECIES_AT(site_index, 18); SPECIES_AT(gw_selection_age, 2
 SPECIES_AT(gw_rotation_age, 26); SPECIES_AT(gw_gain, 30); SPECIES_AT(gw_flag, 34);
 SPECIES_AT(si_age, 36); SPECIES_AT(si_age_type, 40); SPECIES_AT(si_height_type, 42);
 SPECIES_AT(Actual_TopHt, 44); SPECIES_AT(Potential_TopHt, 48); SPECIES_AT(reserved_52, 52);
-SPECIES_AT(stock_height, 56); SPECIES_AT(options, 60); SPECIES_AT(si_status, 462);
+SPECIES_AT(stock_height, 56); SPECIES_AT(options, 60); SPECIES_AT(si_ref_status, 462);
 SPECIES_AT(si_override, 464); SPECIES_AT(velmora_fert, 466); SPECIES_AT(user_fert_response, 468);
 SPECIES_AT(reserved_470, 470); SPECIES_AT(fert_response, 472); SPECIES_AT(custom_oaf, 1582);
 SPECIES_AT(num_oaf, 1584); SPECIES_AT(spec_oaf_agent, 1586); SPECIES_AT(Identity, 3618);
