@@ -226,14 +226,14 @@ TEST(EconDefaultTables, PriceTablesKeepTheirOwnRowOrders)
         expectCodeColumn(ECON_def_lumberincrease[i].code, kIncreaseOrder[i], "lumber inc", i);
         expectCodeColumn(ECON_def_logincrease[i].code, kIncreaseOrder[i], "log inc", i);
         for (int k = 0; k < ECON_LUMBER_COLS; ++k)
-            EXPECT_EQ(ECON_def_lumberincrease[i].price[k], 0.0f);
+            EXPECT_EQ(float{ECON_def_lumberincrease[i].price[k]}, 0.0f);
         for (int k = 0; k < ECON_LOG_GRADES; ++k)
-            EXPECT_EQ(ECON_def_logincrease[i].price[k], 0.0f);
+            EXPECT_EQ(float{ECON_def_logincrease[i].price[k]}, 0.0f);
     }
     for (int k = 0; k < ECON_LUMBER_COLS; ++k)
-        EXPECT_EQ(ECON_def_lumberprices[19].price[k], 0.0f);
+        EXPECT_EQ(float{ECON_def_lumberprices[19].price[k]}, 0.0f);
     for (int k = 0; k < ECON_LOG_GRADES; ++k)
-        EXPECT_EQ(ECON_def_logprices[19].price[k], 0.0f);
+        EXPECT_EQ(float{ECON_def_logprices[19].price[k]}, 0.0f);
 }
 
 template <typename Row>
@@ -262,7 +262,7 @@ TEST(EconDefaultTables, LumberPricesByCode)
         const auto* row = findByCode(ECON_def_lumberprices, c.code);
         ASSERT_NE(row, nullptr) << c.code;
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(row->price[k], c.p[k]) << c.code << " col " << k;
+            EXPECT_EQ(float{row->price[k]}, c.p[k]) << c.code << " col " << k;
     }
     EXPECT_EQ(findByCode(ECON_def_lumberprices, "YC"), nullptr);
 }
@@ -284,7 +284,7 @@ TEST(EconDefaultTables, LogPricesByCode)
         const auto* row = findByCode(ECON_def_logprices, c.code);
         ASSERT_NE(row, nullptr) << c.code;
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(row->price[k], c.p[k]) << c.code << " grade " << k;
+            EXPECT_EQ(float{row->price[k]}, c.p[k]) << c.code << " grade " << k;
     }
     // An empty code finds the last row, with zero prices.
     EXPECT_EQ(findByCode(ECON_def_logprices, ""), &ECON_def_logprices[19]);
