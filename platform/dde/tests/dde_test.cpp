@@ -1,0 +1,350 @@
+#include "dde.h"
+
+#include "server_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Conv = DdeClientConversation;
+
+struct Log {
+  std::vector<std::string> events;
+  std::size_t lastExecuteSize = 0;
+  int disconnects = 0;
+  int activates = 0;
+};
+
+class EchoConnection : public CDDEConnection {
+ public:
+  explicit EchoConnection(Log* log) : log_(log) {}
+  bool HandleExecute(const uint8_t* data, std::size_t size, uint16_t) override {
+    log_->lastExecuteSize = size;
+    log_->events.push_back("X" + std::string(reinterpret_cast<const char*>(data),
+                                             std::min<std::size_t>(size, 8)));
+    return size > 0 && data[0] == 'Y';
+  }
+  std::optional<std::string> HandleRequest(const std::string& item, uint16_t) override {
+    log_->events.push_back("R" + item);
+    if (item == "NONE") return std::nullopt;
+    if (item == "CLOSE") {
+      CloseConversation();
+      return std::string("closing");
+    }
+    return "echo:" + item;
+  }
+  bool HandleDisconnect() override {
+    ++log_->disconnects;
+    return true;
+  }
+
+ private:
+  Log* log_;
+};
+
+class EchoServer : public CDDEServer {
+ public:
+  explicit EchoServer(Log* log) : log_(log) {}
+  std::unique_ptr<CDDEConnection> HandleConnect(const std::string& topic) override {
+    if (topic == "NO") return nullptr;
+    return std::make_unique<EchoConnection>(log_);
+  }
+  void HandleActivate() override { ++log_->activates; }
+  CDDEConnection* First() { return conv_; }
+
+ private:
+  Log* log_;
+  CDDEConnection* conv_ = nullptr;
+};
+
+class DdeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ddetest::UsePrivateRuntimeDir();
+    worker_ = std::make_unique<ddetest::ServerThread>();
+    worker_->Run([this] {
+      server_ = std::make_unique<EchoServer>(&log_);
+      reg_ = server_->RegisterService("DDETEST");
+    });
+    ASSERT_EQ(reg_, CDDEServer::Registration::Registered);
+  }
+  void TearDown() override {
+    worker_->Run([this] { server_.reset(); });
+    worker_.reset();
+  }
+  template <class F>
+  auto OnServer(F f) {
+    decltype(f()) r{};
+    worker_->Run([&] { r = f(); });
+    return r;
+  }
+  std::unique_ptr<Conv> Open(const std::string& topic = "T") {
+    Conv::ConnectResult res;
+    auto c = Conv::Connect("DDETEST", topic, &res);
+    EXPECT_EQ(res, Conv::ConnectResult::Accepted);
+    return c;
+  }
+  // Connects a raw socket to the service's endpoint.
+  int RawSocket() {
+    std::string path = dde::EndpointPath("DDETEST");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, path.c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return fd;
+  }
+
+  Log log_;
+  std::unique_ptr<ddetest::ServerThread> worker_;
+  std::unique_ptr<EchoServer> server_;
+  CDDEServer::Registration reg_ = CDDEServer::Registration::Failed;
+};
+
+TEST_F(DdeTest, EndpointLivesInPrivateFolder) {
+  std::string path = dde::EndpointPath("DDETEST");
+  ASSERT_FALSE(path.empty());
+  struct stat st {};
+  std::string dir = path.substr(0, path.rfind('/'));
+  ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  // Names that could leave the folder are refused.
+  EXPECT_TRUE(dde::EndpointPath("../x").empty());
+  EXPECT_TRUE(dde::EndpointPath("a/b").empty());
+  EXPECT_TRUE(dde::EndpointPath("").empty());
+}
+
+TEST_F(DdeTest, ConnectAcceptedOrRefused) {
+  Conv::ConnectResult res;
+  EXPECT_NE(Conv::Connect("DDETEST", "T", &res), nullptr);
+  EXPECT_EQ(res, Conv::ConnectResult::Accepted);
+  EXPECT_EQ(Conv::Connect("DDETEST", "NO", &res), nullptr);
+  EXPECT_EQ(res, Conv::ConnectResult::Refused);
+  EXPECT_EQ(Conv::Connect("DDETEST", "", &res), nullptr);  // wildcard topic
+  EXPECT_EQ(res, Conv::ConnectResult::Refused);
+  EXPECT_EQ(Conv::Connect("OTHER", "T", &res), nullptr);
+  EXPECT_EQ(res, Conv::ConnectResult::NoServer);
+  EXPECT_EQ(Conv::Connect("DDETEST", std::string(256, 'a'), &res), nullptr);
+  EXPECT_EQ(res, Conv::ConnectResult::Refused);
+  // Refused connections leave no conversation behind.
+  EXPECT_EQ(OnServer([this] { return server_->ConversationCount(); }), 0u);
+  auto longest = Conv::Connect("DDETEST", std::string(255, 'a'), &res);
+  EXPECT_NE(longest, nullptr);
+  EXPECT_EQ(OnServer([this] { return server_->ConversationCount(); }), 1u);
+}
+
+TEST_F(DdeTest, TransactionsAnsweredInOrder) {
+  auto c = Open();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Execute("Yes", 3), dde::kFack);
+  EXPECT_EQ(c->Execute("No", 2), dde::kNotProcessed);
+  EXPECT_EQ(c->Execute(nullptr, 0), dde::kNotProcessed);
+  EXPECT_EQ(c->Request("ITEM"), "echo:ITEM");
+  EXPECT_EQ(c->Request("NONE"), std::nullopt);
+  EXPECT_TRUE(c->IsAlive());  // no data is an answer, not a failure
+  EXPECT_EQ(c->Poke("P", "abc", 3), dde::kFack);
+  EXPECT_FALSE(c->AdviseStart("A"));
+  EXPECT_EQ(c->Request(std::string(256, 'i')), std::nullopt);
+  std::vector<std::string> expected{"XYes", "XNo", "X", "RITEM", "RNONE"};
+  EXPECT_EQ(log_.events, expected);
+}
+
+TEST_F(DdeTest, ExecuteCutToReceiveBuffer) {
+  auto c = Open();
+  std::vector<uint8_t> big(70000, 'Y');
+  EXPECT_EQ(c->Execute(big.data(), big.size()), dde::kFack);
+  EXPECT_EQ(log_.lastExecuteSize, 65535u);
+}
+
+TEST_F(DdeTest, ClientDisconnectDeletesConversation) {
+  auto c = Open();
+  EXPECT_EQ(OnServer([this] { return server_->ConversationCount(); }), 1u);
+  c.reset();
+  for (int i = 0; i < 100 && OnServer([this] { return server_->ConversationCount(); }) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(OnServer([this] { return server_->ConversationCount(); }), 0u);
+  EXPECT_EQ(log_.disconnects, 1);
+}
+
+TEST_F(DdeTest, ServerClosedConversationFailsFast) {
+  auto c = Open();
+  auto other = Open();
+  EXPECT_EQ(c->Request("CLOSE"), "closing");
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(c->Request("ITEM"), std::nullopt);
+  EXPECT_FALSE(c->IsAlive());
+  EXPECT_EQ(c->Execute("Y", 1), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  EXPECT_EQ(other->Request("ITEM"), "echo:ITEM");
+}
+
+TEST_F(DdeTest, MalformedFramesCloseTheConnection) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases{
+      {"length above the cap", {0x01, 0x00, 0x20, 0x00, 0x01}},
+      {"zero length", {0x00, 0x00, 0x00, 0x00}},
+      {"string past the frame", {0x04, 0, 0, 0, dde::kFrameConnect, 7, 'D', 'D'}},
+      {"transaction before connect", {0x03, 0, 0, 0, dde::kFrameExecute, 1, 0}},
+      {"unknown kind", {0x01, 0, 0, 0, 0x55}},
+      {"trailing bytes", {0x0B, 0, 0, 0, dde::kFrameConnect, 7, 'D', 'D', 'E', 'T', 'E', 'S', 'T',
+                          1, 'T'}},
+  };
+  cases.back().bytes[0] = 0x0C;
+  cases.back().bytes.push_back('!');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fd = RawSocket();
+    ASSERT_EQ(::write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+    char buf[16];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    EXPECT_EQ(n, 0) << "the server should close without answering";
+    ::close(fd);
+  }
+  // The service is unharmed.
+  auto ok = Open();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->Request("ITEM"), "echo:ITEM");
+}
+
+TEST_F(DdeTest, SecondStartActivatesTheFirst) {
+  EchoServer second(&log_);
+  EXPECT_EQ(second.RegisterService("DDETEST"), CDDEServer::Registration::AlreadyRunning);
+  EXPECT_EQ(OnServer([this] { return log_.activates; }), 1);
+}
+
+TEST(DdeEndpoint, StaleEndpointIsReplaced) {
+  ddetest::UsePrivateRuntimeDir();
+  ddetest::App();
+  std::string path = dde::EndpointPath("DDESTALE");
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::close(fd);  // bound, never listened: nobody answers
+  CDDEServer server;
+  EXPECT_EQ(server.RegisterService("DDESTALE"), CDDEServer::Registration::Registered);
+}
+
+TEST(DdeEndpoint, FolderOfAnotherOwnerIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+  char tmpl[] = "/tmp/ddeown-XXXXXX";
+  std::string base = ::mkdtemp(tmpl);
+  std::string dir = base + "/grova-dde";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+  std::string saved = std::getenv("XDG_RUNTIME_DIR");
+  ::setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+  std::string error;
+  EXPECT_TRUE(dde::EndpointPath("X", &error).empty());
+  EXPECT_NE(error.find("another user"), std::string::npos) << error;
+  ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+// Another user may neither reach the folder nor, when the folder is opened
+// up, be served: the peer's user id is checked on accept.
+TEST_F(DdeTest, OtherUserRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  std::string path = dde::EndpointPath("DDETEST");
+  std::string dir = path.substr(0, path.rfind('/'));
+  auto tryAsNobody = [&] {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+      int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::strcpy(a.sun_path, path.c_str());
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(1);
+      std::vector<uint8_t> p{dde::kFrameConnect};
+      dde::AppendString(p, "DDETEST");
+      dde::AppendString(p, "T");
+      std::vector<uint8_t> f;
+      dde::AppendFrame(f, p);
+      if (::write(fd, f.data(), f.size()) < 0) ::_exit(2);
+      timeval tv{5, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      char b[8];
+      ::_exit(::read(fd, b, sizeof b) > 0 ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(tryAsNobody(), 1);  // the private folder keeps it out
+  std::string base = dir.substr(0, dir.rfind('/'));
+  ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+  EXPECT_EQ(tryAsNobody(), 3);  // connected, but closed unanswered
+  ::chmod(path.c_str(), 0600);
+  ::chmod(dir.c_str(), 0700);
+  ::chmod(base.c_str(), 0700);
+  EXPECT_EQ(OnServer([this] { return server_->ForeignPeersRefused(); }), 1);
+  EXPECT_EQ(OnServer([this] { return server_->ConversationCount(); }), 0u);
+}
+
+// A service in another process: conversations, a second start and a peer
+// that dies while a client holds a conversation.
+TEST(DdeTwoProcesses, ConversationWithAnotherProcess) {
+  ddetest::UsePrivateRuntimeDir();
+  std::string exe = std::string(SUITE_BINARY_DIR) + "/bin/dde_test_peer";
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("DDEPEER"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+  std::unique_ptr<Conv> c;
+  for (int i = 0; i < 100 && !c; ++i) {
+    c = Conv::Connect("DDEPEER", "PEER");
+    if (!c) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Request("PID"), std::to_string(pid));
+  EXPECT_EQ(c->Execute("Y", 1), dde::kFack);
+  Conv::ConnectResult res;
+  EXPECT_EQ(Conv::Connect("DDEPEER", "OTHER", &res), nullptr);
+  EXPECT_EQ(res, Conv::ConnectResult::Refused);
+
+  // A second start finds the first and leaves.
+  pid_t second = 0;
+  ASSERT_EQ(::posix_spawn(&second, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ::waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+
+  auto d = Conv::Connect("DDEPEER", "PEER");
+  ASSERT_TRUE(d);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(d->Request("PID"), std::nullopt);
+  EXPECT_FALSE(d->IsAlive());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  EXPECT_EQ(Conv::Connect("DDEPEER", "PEER", &res), nullptr);
+  EXPECT_EQ(res, Conv::ConnectResult::NoServer);
+}
+
+}  // namespace

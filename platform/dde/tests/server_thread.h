@@ -1,0 +1,60 @@
+// Test support: runs a service on its own thread with an event loop, so
+// that blocking clients on the test's thread can talk to it.
+#pragma once
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace ddetest {
+
+// Points this process's endpoints at a fresh private folder, so tests never
+// meet a real service or each other. Call before any service starts.
+inline void UsePrivateRuntimeDir() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/ddetest-XXXXXX";
+    const char* d = ::mkdtemp(tmpl);
+    std::string s = d ? d : "/tmp";
+    ::setenv("XDG_RUNTIME_DIR", s.c_str(), 1);
+    return s;
+  }();
+}
+
+inline QCoreApplication* App() {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app =
+      QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+  return app;
+}
+
+class ServerThread {
+ public:
+  ServerThread() {
+    App();
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
+    thread_.start();
+  }
+  ~ServerThread() {
+    Run([this] { context_->deleteLater(); });
+    thread_.quit();
+    thread_.wait();
+  }
+  // Runs f on the service thread and waits for it.
+  void Run(const std::function<void()>& f) {
+    QMetaObject::invokeMethod(context_, f, Qt::BlockingQueuedConnection);
+  }
+
+ private:
+  QThread thread_;
+  QObject* context_;
+};
+
+}  // namespace ddetest
