@@ -1,0 +1,36 @@
+// Display formats of the planner: the number patterns "0", "0.0", "0.00",
+// "0.000", "0.0#", "0.00#", "#,##0", "#,##0.0", "#,##0.00", "$0", "$0.00",
+// "$#,##0", "$#,##0.00", "0%", "0.0%" and the date forms. Always C locale:
+// "." as decimal point and "," as thousands separator.
+//
+// Display rounding is not money rounding: a displayed number is rounded
+// half away from zero on its decimal digits (a double is first taken to 15
+// significant digits, so 1.005 shows as "1.01"), whereas money assignments
+// round halves to even.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bkf_types.h"
+
+namespace bkf {
+
+// Pattern grammar: optional "$", an integer part of '#', '0' and ',' (a ','
+// switches on thousands grouping; the number of '0' is the least number of
+// integer digits), optionally "." followed by '0's (always shown) and '#'s
+// (shown when not zero), optionally "%" (the value is shown times 100).
+// A negative value is shown with a leading "-" in front of everything,
+// "-$1,234"; a value that rounds to zero is shown without sign.
+std::string formatNumber(double value, std::string_view pattern);
+std::string formatMoney(Money value, std::string_view pattern);
+
+// Full month name, day and four-digit year: "May 5, 2007".
+std::string formatLongDate(double oleDate);
+// The short date form of the program: "2007-05-05".
+std::string formatShortDate(double oleDate);
+// General date: short date and time "2007-05-05 14:03:09"; only the date
+// when the time is midnight, only the time when the date part is 0.
+std::string formatGeneralDate(double oleDate);
+
+} // namespace bkf

@@ -1,0 +1,636 @@
+#include "bkf_helpers.h"
+
+#include "bkf_format.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <charconv>
+#include <cfloat>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace bkf {
+
+// ---------------------------------------------------------------- numbers
+
+namespace {
+
+struct NumberText {
+    bool negative = false;
+    std::string intDigits;
+    std::string fracDigits;
+    bool hasExp = false;
+    int exp = 0;
+};
+
+bool scanNumber(std::string_view t, NumberText& n) {
+    std::size_t b = t.find_first_not_of(' ');
+    if (b == std::string_view::npos) return false;
+    std::size_t e = t.find_last_not_of(' ');
+    t = t.substr(b, e - b + 1);
+    std::size_t i = 0;
+    bool signSeen = false;
+    auto sign = [&] {
+        if (!signSeen && i < t.size() && (t[i] == '-' || t[i] == '+')) {
+            n.negative = t[i] == '-';
+            signSeen = true;
+            ++i;
+        }
+    };
+    sign();
+    if (i < t.size() && t[i] == '$') { ++i; sign(); }
+    bool digitSeen = false;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (c >= '0' && c <= '9') { n.intDigits += c; digitSeen = true; }
+        else if (c == ',' && digitSeen) continue;
+        else break;
+    }
+    if (i < t.size() && t[i] == '.') {
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+            n.fracDigits += t[i];
+            digitSeen = true;
+        }
+    }
+    if (!digitSeen) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool eneg = false;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) { eneg = t[i] == '-'; ++i; }
+        std::size_t start = i;
+        long v = 0;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+            if (v < 100000) v = v * 10 + (t[i] - '0');
+        if (i == start) return false;
+        n.hasExp = true;
+        n.exp = static_cast<int>(eneg ? -v : v);
+    }
+    return i == t.size();
+}
+
+} // namespace
+
+bool parseNumber(std::string_view text, double& out) {
+    NumberText n;
+    if (!scanNumber(text, n)) return false;
+    std::string s = (n.intDigits.empty() ? "0" : n.intDigits);
+    if (!n.fracDigits.empty()) s += "." + n.fracDigits;
+    if (n.hasExp) s += "e" + std::to_string(n.exp);
+    double v = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ec != std::errc() || !std::isfinite(v)) return false;
+    out = n.negative ? -v : v;
+    return true;
+}
+
+Money SafeCurViaDbl(std::string_view text) {
+    double v;
+    if (!parseNumber(text, v)) return Money();
+    if (std::fabs(v) * 10000.0 >= 9223372036854775807.0) return Money();
+    return Money::fromDouble(v);
+}
+
+Money SafeCur(std::string_view text) {
+    NumberText n;
+    if (!scanNumber(text, n)) return Money();
+    if (n.hasExp) return SafeCurViaDbl(text);
+    std::string digits = n.intDigits;
+    std::string frac = n.fracDigits;
+    std::string kept = frac.substr(0, std::min<std::size_t>(4, frac.size()));
+    while (kept.size() < 4) kept += '0';
+    std::string rest = frac.size() > 4 ? frac.substr(4) : std::string();
+    std::string all = digits + kept;
+    std::size_t nz = all.find_first_not_of('0');
+    all = nz == std::string::npos ? "0" : all.substr(nz);
+    if (all.size() > 19) return Money();
+    uint64_t mag = 0;
+    auto res = std::from_chars(all.data(), all.data() + all.size(), mag);
+    if (res.ec != std::errc()) return Money();
+    if (!rest.empty()) {
+        bool up = false;
+        if (rest[0] > '5') up = true;
+        else if (rest[0] == '5') {
+            bool tail = rest.find_first_not_of('0', 1) != std::string::npos;
+            up = tail || (mag % 2 == 1);
+        }
+        if (up) ++mag;
+    }
+    const uint64_t limit = n.negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+    if (mag > limit) return Money();
+    int64_t raw = n.negative ? static_cast<int64_t>(0 - mag) : static_cast<int64_t>(mag);
+    return Money::fromRaw(raw);
+}
+
+float SafeSng(std::string_view text) {
+    double v;
+    if (!parseNumber(text, v)) return 0.0f;
+    if (std::fabs(v) > FLT_MAX) return 0.0f;
+    return static_cast<float>(v);
+}
+
+int16_t SafeInt(std::string_view text) {
+    double v;
+    if (!parseNumber(text, v)) return 0;
+    double r = roundHalfEven(v);
+    if (r > 32767.0 || r < -32768.0) return 0;
+    return static_cast<int16_t>(r);
+}
+
+// ---------------------------------------------------------------- paths
+
+std::string FileFromPath(std::string_view path) {
+    std::size_t p = path.rfind('/');
+    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::vector<std::string> SplitCmdLine(std::string_view text, char sep) {
+    std::string t = TrimFixStr(text);
+    std::vector<std::string> parts;
+    if (t.empty()) return parts;
+    parts.emplace_back();
+    bool quoted = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (!quoted) {
+            if (c == '"') quoted = true;
+            else if (c == sep) parts.emplace_back();
+            else parts.back() += c;
+        } else if (c == '"') {
+            if (i + 1 < t.size() && t[i + 1] == '"') { parts.back() += '"'; ++i; }
+            else quoted = false;
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+int16_t MakePath(const std::string& path) {
+    std::string cur = !path.empty() && path[0] == '/' ? "/" : "";
+    std::string rest = path.substr(cur.size());
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t p = rest.find('/', start);
+        if (p == std::string::npos) {
+            // The last part is a file name unless the path ends with "/".
+            break;
+        }
+        parts.push_back(rest.substr(start, p - start));
+        start = p + 1;
+    }
+    int16_t created = 0;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        cur += part + "/";
+        struct stat st{};
+        if (::stat(cur.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        created = 1;
+        if (::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)
+            LogError(errorNumberFromErrno(errno), "modNew", "MakePath");
+    }
+    return created;
+}
+
+std::string TestFolderAccess(const std::string& folder) {
+    std::string tmpl = folder;
+    if (!tmpl.empty() && tmpl.back() != '/') tmpl += '/';
+    tmpl += "BKF.XXXXXX.tmp";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    auto fail = [&](int e) {
+        return "Read/Write test failed on file: \r\n" + std::string(name.data()) + "\r\n" +
+               errorDescription(errorNumberFromErrno(e)) + "\r\n\r\n";
+    };
+    int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0) return fail(errno);
+    const char line[] = "This file can be deleted\r\n";
+    ssize_t n = ::write(fd, line, sizeof line - 1);
+    int e = errno;
+    if (::close(fd) != 0 && n >= 0) { n = -1; e = errno; }
+    if (n != static_cast<ssize_t>(sizeof line - 1)) {
+        ::unlink(name.data());
+        return fail(n < 0 ? e : ENOSPC);
+    }
+    if (::unlink(name.data()) != 0) return fail(errno);
+    return {};
+}
+
+bool readWholeFile(const std::string& path, std::string& data, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = errorDescription(errorNumberFromErrno(errno));
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        error = errorDescription(kErrFileIO);
+        return false;
+    }
+    data = ss.str();
+    return true;
+}
+
+std::string writeFileAtomically(const std::string& path, std::string_view data) {
+    std::string tmpl = path + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return "Cannot create a temporary file beside " + path + ": " + std::strerror(errno);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::string why = std::strerror(errno);
+            ::close(fd);
+            ::unlink(name.data());
+            return "Cannot write " + path + ": " + why;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        std::string why = std::strerror(errno);
+        ::close(fd);
+        ::unlink(name.data());
+        return "Cannot write " + path + ": " + why;
+    }
+    if (::close(fd) != 0) {
+        std::string why = std::strerror(errno);
+        ::unlink(name.data());
+        return "Cannot write " + path + ": " + why;
+    }
+    ::chmod(name.data(), 0644);
+    if (::rename(name.data(), path.c_str()) != 0) {
+        std::string why = std::strerror(errno);
+        ::unlink(name.data());
+        return "Cannot replace " + path + ": " + why;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- error log
+
+namespace {
+std::string& logFolder() {
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void setErrorLogFolder(const std::string& folder) { logFolder() = folder; }
+
+std::string errorLogFolder() {
+    return logFolder().empty() ? plannerDataFolder() : logFolder();
+}
+
+std::string errorDescription(int16_t number) {
+    switch (number) {
+    case kErrFileNotFound: return "File not found";
+    case kErrFileIO: return "Device I/O error";
+    case kErrPermission: return "Permission denied";
+    case kErrPathNotFound: return "Path not found";
+    default: return "Application-defined or object-defined error";
+    }
+}
+
+int16_t errorNumberFromErrno(int e) {
+    switch (e) {
+    case ENOENT: return kErrFileNotFound;
+    case EACCES: case EPERM: case EROFS: return kErrPermission;
+    case ENOTDIR: return kErrPathNotFound;
+    case EIO: case ENOSPC: return kErrFileIO;
+    default: return kErrOther;
+    }
+}
+
+std::string formatLogLine(double oleNowValue, int16_t number, const std::string& module,
+                          const std::string& procedure) {
+    std::string num = (number < 0 ? "" : " ") + std::to_string(number) + " ";
+    const std::string items[] = {formatGeneralDate(oleNowValue), module, procedure, num,
+                                 errorDescription(number)};
+    std::string line;
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (i > 0) {
+            std::size_t next = (line.size() / 14 + 1) * 14;
+            line.append(next - line.size(), ' ');
+        }
+        line += items[i];
+    }
+    return line;
+}
+
+int16_t LogError(int16_t number, const std::string& module, const std::string& procedure) {
+    try {
+        std::string folder = errorLogFolder();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        std::FILE* f = std::fopen((folder + "errorlog.txt").c_str(), "ab");
+        if (!f) return 0;
+        std::string line = formatLogLine(oleNow(), number, module, procedure) + "\r\n";
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fclose(f);
+    } catch (...) {
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- folders
+
+namespace {
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+std::string home() { return envOr("HOME", "/tmp"); }
+} // namespace
+
+std::string userDataHome() { return envOr("XDG_DATA_HOME", home() + "/.local/share"); }
+std::string userConfigHome() { return envOr("XDG_CONFIG_HOME", home() + "/.config"); }
+std::string plannerDataFolder() { return userDataHome() + "/Brackenfold Planner/"; }
+std::string plannerSettingsFile() { return userConfigHome() + "/Brackenfold Planner/bkf.ini"; }
+
+// ---------------------------------------------------------------- settings
+
+bool MemorySettings::get(const std::string& section, const std::string& name, std::string& value) const {
+    auto s = values.find(section);
+    if (s == values.end()) return false;
+    auto v = s->second.find(name);
+    if (v == s->second.end()) return false;
+    value = v->second;
+    return true;
+}
+
+bool MemorySettings::put(const std::string& section, const std::string& name, const std::string& value) {
+    values[section][name] = value;
+    return true;
+}
+
+IniSettingsFile::IniSettingsFile(std::string path) : path_(std::move(path)) { load(); }
+
+void IniSettingsFile::load() {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos || section.empty()) continue;
+        mem_.values[section][line.substr(0, eq)] = line.substr(eq + 1);
+    }
+}
+
+bool IniSettingsFile::get(const std::string& section, const std::string& name, std::string& value) const {
+    return mem_.get(section, name, value);
+}
+
+bool IniSettingsFile::put(const std::string& section, const std::string& name, const std::string& value) {
+    // A value cannot hold a line break in this format.
+    if (value.find_first_of("\r\n") != std::string::npos || name.find_first_of("=\r\n") != std::string::npos)
+        return false;
+    mem_.put(section, name, value);
+    std::string text;
+    for (const auto& [sec, vals] : mem_.values) {
+        text += "[" + sec + "]\n";
+        for (const auto& [k, v] : vals) text += k + "=" + v + "\n";
+    }
+    MakePath(path_);
+    return writeFileAtomically(path_, text).empty();
+}
+
+std::string getRegStr(SettingsStore& store, const std::string& section, const std::string& name,
+                      const std::string& def) {
+    std::string v;
+    if (store.get(section, name, v) && !v.empty()) return v;
+    std::string d = def;
+    PutRegistryStr(store, section, name, d);
+    return d;
+}
+
+void PutRegistryStr(SettingsStore& store, const std::string& section, const std::string& name,
+                    std::string& text) {
+    text = TrimFixStr(text);
+    if (!store.put(section, name, text)) LogError(kErrFileIO, "modNew", "PutRegistryStr");
+}
+
+// ---------------------------------------------------------------- recent files
+
+void RecentFiles::AddLast(std::string_view path) {
+    std::string p = TrimFixStr(path);
+    for (int i = 0; i < 4; ++i) {
+        if (slots[static_cast<std::size_t>(i)] == p) {
+            OrderLast(i);
+            return;
+        }
+    }
+    for (int k = 3; k > 0; --k) slots[static_cast<std::size_t>(k)] = slots[static_cast<std::size_t>(k - 1)];
+    slots[0] = p;
+}
+
+void RecentFiles::OrderLast(int n) {
+    if (n < 0 || n > 3) return;
+    std::string keep = slots[static_cast<std::size_t>(n)];
+    for (int k = n; k > 0; --k) slots[static_cast<std::size_t>(k)] = slots[static_cast<std::size_t>(k - 1)];
+    slots[0] = TrimFixStr(keep);
+}
+
+void RecentFiles::GetLastFiles(SettingsStore& store) {
+    for (int i = 0; i < 4; ++i)
+        slots[static_cast<std::size_t>(i)] = getRegStr(store, "FILES", "FILE" + std::to_string(i), "");
+}
+
+void RecentFiles::OrderINISave(SettingsStore& store) {
+    for (int i = 0; i < 4; ++i)
+        PutRegistryStr(store, "FILES", "FILE" + std::to_string(i), slots[static_cast<std::size_t>(i)]);
+}
+
+std::string RecentFiles::caption(int i) const {
+    return "&" + std::to_string(i + 1) + "   " + TrimFixStr(slots[static_cast<std::size_t>(i)]);
+}
+
+// ---------------------------------------------------------------- processes
+
+RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workingFolder, std::chrono::milliseconds timeout,
+                      const std::function<bool()>& poll) {
+    RunOutcome out;
+    // Everything the child needs is prepared before fork.
+    std::vector<std::string> store;
+    store.push_back(program);
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : store) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int pipefd[2];
+    if (::pipe2(pipefd, O_CLOEXEC) != 0) {
+        out.error = std::strerror(errno);
+        return out;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        out.error = std::strerror(errno);
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        return out;
+    }
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        // No handles of the planner are passed on.
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != pipefd[1]) ::close(fd);
+        int err = 0;
+        if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) err = errno;
+        else {
+            ::execv(program.c_str(), argv.data());
+            err = errno;
+        }
+        ssize_t w = ::write(pipefd[1], &err, sizeof err);
+        (void)w;
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    ::close(pipefd[1]);
+    int childErr = 0;
+    ssize_t n;
+    do n = ::read(pipefd[0], &childErr, sizeof childErr);
+    while (n < 0 && errno == EINTR);
+    ::close(pipefd[0]);
+    if (n == static_cast<ssize_t>(sizeof childErr)) {
+        int st;
+        ::waitpid(pid, &st, 0);
+        out.error = (childErr == ENOENT && !workingFolder.empty() && ::access(workingFolder.c_str(), F_OK) != 0)
+                        ? "Cannot enter the folder " + workingFolder + ": " + std::strerror(childErr)
+                        : "Cannot start " + program + ": " + std::strerror(childErr);
+        return out;
+    }
+    out.started = true;
+    auto t0 = std::chrono::steady_clock::now();
+    int status = 0;
+    while (true) {
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) break;
+        bool stop = false;
+        if (poll && !poll()) { out.cancelled = true; stop = true; }
+        else if (timeout.count() > 0 && std::chrono::steady_clock::now() - t0 > timeout) {
+            out.timedOut = true;
+            stop = true;
+        }
+        if (stop) {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            return out;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
+    return out;
+}
+
+// ---------------------------------------------------------------- association
+
+AssociationFiles associationPaths(const std::string& dataHome) {
+    return {dataHome + "/mime/packages/brackenfold-planner.xml",
+            dataHome + "/applications/brackenfold-planner.desktop"};
+}
+
+std::string associationMimeXml() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"application/x-brackenfold-project\">\n"
+           "    <comment>Brackenfold Planner</comment>\n"
+           "    <glob pattern=\"*.BKF\"/>\n"
+           "    <glob pattern=\"*.bkf\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
+std::string associationDesktopEntry(const std::string& programPath) {
+    // Quoted argument of Exec: \ " ` $ escaped inside the quotes, then every
+    // backslash doubled by the desktop file's own string escaping; % doubled.
+    std::string q;
+    for (char c : programPath) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') q += '\\';
+        if (c == '%') q += '%';
+        q += c;
+    }
+    std::string exec;
+    for (char c : q) {
+        if (c == '\\') exec += '\\';
+        exec += c;
+    }
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Brackenfold Planner\n"
+           "Exec=\"" + exec + "\" %f\n"
+           "MimeType=application/x-brackenfold-project;\n"
+           "Terminal=false\n"
+           "NoDisplay=false\n";
+}
+
+bool associationPresent(const std::string& dataHome, const std::string& programPath) {
+    AssociationFiles f = associationPaths(dataHome);
+    std::string a, b, err;
+    return readWholeFile(f.mimeXml, a, err) && a == associationMimeXml() &&
+           readWholeFile(f.desktopEntry, b, err) && b == associationDesktopEntry(programPath);
+}
+
+bool shouldAskAssociation(const SettingsStore& store, const std::string& dataHome,
+                          const std::string& programPath) {
+    std::string answered;
+    if (store.get("ASSOCIATION", "Answered", answered) && !answered.empty()) return false;
+    return !associationPresent(dataHome, programPath);
+}
+
+std::string recordAssociationAnswer(SettingsStore& store, bool yes, const std::string& dataHome,
+                                    const std::string& programPath) {
+    store.put("ASSOCIATION", "Answered", yes ? "yes" : "no");
+    if (!yes) return {};
+    AssociationFiles f = associationPaths(dataHome);
+    MakePath(f.mimeXml);
+    MakePath(f.desktopEntry);
+    std::string e = writeFileAtomically(f.mimeXml, associationMimeXml());
+    if (e.empty()) e = writeFileAtomically(f.desktopEntry, associationDesktopEntry(programPath));
+    return e;
+}
+
+bool isWebAddress(std::string_view text) {
+    auto starts = [&](std::string_view p) {
+        if (text.size() <= p.size()) return false;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != p[i]) return false;
+        return true;
+    };
+    if (!(starts("http://") || starts("https://"))) return false;
+    for (unsigned char c : text)
+        if (c <= ' ' || c == 0x7F) return false;
+    return true;
+}
+
+bool isPlainPdfName(std::string_view text) {
+    if (text.size() < 5 || text.find_first_of("/\\:") != std::string_view::npos) return false;
+    if (text == ".." || text.find("..") != std::string_view::npos) return false;
+    std::string ext(text.substr(text.size() - 4));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (unsigned char c : text)
+        if (c < ' ') return false;
+    return ext == ".pdf";
+}
+
+} // namespace bkf

@@ -1,0 +1,182 @@
+// Shared helpers of the planner: forgiving text conversions, paths, the
+// error log, the recent-files list and its settings file, starting a
+// program and waiting for it, and the per-user file association.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bkf_types.h"
+
+namespace bkf {
+
+// Forgiving conversions: 0 for an empty text, a text that is no number or a
+// number out of range. Numbers are read in the C locale ("." decimal
+// point); blanks around, a leading "$" (after an optional sign) and ","
+// thousands separators in the integer part are accepted, so "$1,000" and
+// "-$1,234.50" read as money.
+Money SafeCurViaDbl(std::string_view text);  // through a double, rounded to money
+Money SafeCur(std::string_view text);        // straight to money (halves to even beyond 4 decimals)
+float SafeSng(std::string_view text);
+int16_t SafeInt(std::string_view text);      // rounded half to even
+// The number a text holds, if it is one (the grammar above).
+bool parseNumber(std::string_view text, double& out);
+
+// The text after the last "/" (the whole text without one).
+std::string FileFromPath(std::string_view path);
+
+// Splits a command line at sep; double quotes group (and "" inside quotes
+// is one quote). An empty or all-blank line gives no parts.
+std::vector<std::string> SplitCmdLine(std::string_view text, char sep = ' ');
+
+// Creates every missing folder of path ("/" separated; the last part is a
+// file name unless the path ends with "/"). Returns 1 when a folder had to
+// be created (also when creating it failed, which is logged), else 0.
+int16_t MakePath(const std::string& path);
+
+// Writes, reads back and deletes a uniquely named test file in folder.
+// Empty on success, else "Read/Write test failed on file: " CRLF path CRLF
+// reason CRLF CRLF.
+std::string TestFolderAccess(const std::string& folder);
+
+// The error log errorlog.txt in the folder set here (the per-user data
+// folder); LogError appends one line of date-time, module, procedure,
+// number and description in 14-character print zones, always returns 0 and
+// swallows its own failures.
+void setErrorLogFolder(const std::string& folder);
+std::string errorLogFolder();
+int16_t LogError(int16_t number, const std::string& module, const std::string& procedure);
+std::string formatLogLine(double oleNowValue, int16_t number, const std::string& module,
+                          const std::string& procedure);
+// Error numbers of the planner's own failures, with their descriptions.
+enum ErrorNumber : int16_t {
+    kErrFileNotFound = 53,
+    kErrFileIO = 57,
+    kErrPermission = 70,
+    kErrPathNotFound = 76,
+    kErrOther = 1000,
+};
+std::string errorDescription(int16_t number);
+// Maps an errno value to one of the numbers above.
+int16_t errorNumberFromErrno(int e);
+
+// Per-user folders (XDG): data (catalogue copy, error log, desktop entries)
+// and configuration (settings file).
+std::string userDataHome();     // $XDG_DATA_HOME or ~/.local/share
+std::string userConfigHome();   // $XDG_CONFIG_HOME or ~/.config
+std::string plannerDataFolder();      // userDataHome()/Brackenfold Planner/
+std::string plannerSettingsFile();    // userConfigHome()/Brackenfold Planner/bkf.ini
+
+// A settings store of sections and named text values (the per-user
+// replacement of the registry key "Software\Brackenfold Planner\<section>").
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    virtual bool get(const std::string& section, const std::string& name, std::string& value) const = 0;
+    virtual bool put(const std::string& section, const std::string& name, const std::string& value) = 0;
+};
+
+class MemorySettings : public SettingsStore {
+public:
+    bool get(const std::string& section, const std::string& name, std::string& value) const override;
+    bool put(const std::string& section, const std::string& name, const std::string& value) override;
+    std::map<std::string, std::map<std::string, std::string>> values;
+};
+
+// An INI file ([section], name=value lines) written through a temporary file.
+class IniSettingsFile : public SettingsStore {
+public:
+    explicit IniSettingsFile(std::string path);
+    bool get(const std::string& section, const std::string& name, std::string& value) const override;
+    bool put(const std::string& section, const std::string& name, const std::string& value) override;
+    const std::string& path() const { return path_; }
+
+private:
+    void load();
+    std::string path_;
+    MemorySettings mem_;
+};
+
+// getRegStr: a missing or empty value is replaced by the default, which is
+// also written. PutRegistryStr trims the text (TrimFixStr) and writes it;
+// failures are logged.
+std::string getRegStr(SettingsStore& store, const std::string& section, const std::string& name,
+                      const std::string& def);
+void PutRegistryStr(SettingsStore& store, const std::string& section, const std::string& name,
+                    std::string& text);
+
+// The recent-files list: four slots, slot 0 the most recent.
+class RecentFiles {
+public:
+    std::array<std::string, 4> slots;
+
+    // Puts path at the top: an exact (case-sensitive) match moves up,
+    // otherwise the slots shift down and the last is dropped.
+    void AddLast(std::string_view path);
+    void OrderLast(int n);
+    // FILES/FILE0..FILE3 of the store (created empty on the first start).
+    void GetLastFiles(SettingsStore& store);
+    void OrderINISave(SettingsStore& store);
+    // Menu captions "&1   path" of the used slots, and whether each shows.
+    std::string caption(int i) const;
+    bool visible(int i) const { return !TrimFixStr(slots[static_cast<std::size_t>(i)]).empty(); }
+};
+
+// Starts program with args (no shell) in workingFolder and waits for its
+// end. While waiting, poll() is called about every 50 ms (the window pumps
+// its events there); returning false from it cancels the run. The process
+// is killed on cancel and on time-out.
+struct RunOutcome {
+    bool started = false;
+    bool timedOut = false;
+    bool cancelled = false;
+    int exitCode = -1;      // -1 when not started, killed or ended by a signal
+    std::string error;      // why it did not start
+};
+RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workingFolder, std::chrono::milliseconds timeout,
+                      const std::function<bool()>& poll = {});
+
+// Per-user association of ".BKF" files: a MIME type and a desktop entry
+// under dataHome (normally userDataHome()). Written only after the user
+// agreed; the answer is remembered in the settings store so the question
+// comes once.
+struct AssociationFiles {
+    std::string mimeXml;       // <dataHome>/mime/packages/brackenfold-planner.xml
+    std::string desktopEntry;  // <dataHome>/applications/brackenfold-planner.desktop
+};
+AssociationFiles associationPaths(const std::string& dataHome);
+std::string associationMimeXml();
+std::string associationDesktopEntry(const std::string& programPath);
+// True when both files hold exactly what we would write.
+bool associationPresent(const std::string& dataHome, const std::string& programPath);
+// Whether to ask the user: not when present, nor when the user answered
+// before.
+bool shouldAskAssociation(const SettingsStore& store, const std::string& dataHome,
+                          const std::string& programPath);
+// Records the answer; on yes writes the two files. Empty string on success.
+std::string recordAssociationAnswer(SettingsStore& store, bool yes, const std::string& dataHome,
+                                    const std::string& programPath);
+constexpr const char* kAssociateTitle = "Associate .BKF with Brackenfold Planner";
+constexpr const char* kAssociateQuestion =
+    "Would you like to associate the .BKF file extension with Brackenfold Planner?";
+
+// Addresses and document names read from data files are opened only in a
+// safe form: a web page only as an http or https address, a document only as
+// a plain file name (no folder parts, no "..") ending in ".pdf".
+bool isWebAddress(std::string_view text);
+bool isPlainPdfName(std::string_view text);
+
+// Writes data to path through a temporary file in the same folder and a
+// rename. Empty string on success, else the reason (the old file stays).
+std::string writeFileAtomically(const std::string& path, std::string_view data);
+// Reads a whole file; false with the reason when it cannot.
+bool readWholeFile(const std::string& path, std::string& data, std::string& error);
+
+} // namespace bkf

@@ -1,0 +1,286 @@
+#include "bkf_projectfile.h"
+
+#include <cmath>
+
+#include "bkf_helpers.h"
+
+namespace bkf {
+
+namespace {
+
+FileHeaderRec headerForSave(double savedAt) {
+    FileHeaderRec h;
+    h.Title.assign(kProgramTitle);
+    h.ReleaseText.assign("Release");
+    h.ReleaseDate.assign("May 2007");
+    h.Version = static_cast<float>(kProgramVersion);
+    h.SavedAt = savedAt;
+    return h;
+}
+
+void checkSize(std::size_t have, std::size_t want, const char* what) {
+    if (have != want)
+        throw std::length_error(std::string("The workspace's ") + what + " do not match the polygon count.");
+}
+
+int16_t clampToInt16(double v) {
+    if (v > 32767.0) return 32767;
+    if (v < -32768.0) return -32768;
+    return static_cast<int16_t>(v);
+}
+
+} // namespace
+
+std::string serializeProject(const Workspace& ws, double savedAt) {
+    const auto n = static_cast<std::size_t>(ws.PolyCount + 1);
+    if (ws.PolyCount < 0 || ws.PolyCount > kMaxPolygons)
+        throw std::length_error("The project holds " + std::to_string(ws.PolyCount) + " polygons.");
+    checkSize(ws.Polygons.size(), n, "polygons");
+    checkSize(ws.PolyCruise.size(), n, "cruise records");
+    checkSize(ws.PolyHarvCost.size(), n, "harvest cost records");
+    checkSize(ws.PolyCurve.size(), n, "yield curves");
+    checkSize(ws.PolyNTP.size(), 3 * n, "product slots");
+    const auto s = static_cast<std::size_t>(ws.SpeciesCount + 1);
+    if (ws.SpeciesCount < 0 || ws.SpeciesTable.size() != s || ws.SpeciesPrices.size() != 2 * s)
+        throw std::length_error("The species tables do not match the species count.");
+    if (ws.NTPCatalogue.size() > 32767) throw std::length_error("The product catalogue is too long.");
+
+    ByteWriter w;
+    write(w, headerForSave(savedAt));                        // 1
+    w.i16(ws.PolyCount);                                      // 2
+    write(w, ws.CurProject);                                  // 3
+    write(w, ws.CurLocation);                                 // 4
+    for (const auto& r : ws.Polygons) write(w, r);            // 5
+    for (const auto& r : ws.PolyCruise) write(w, r);          // 6
+    for (const auto& r : ws.PolyHarvCost) write(w, r);        // 7
+    for (const auto& r : ws.PolyCurve) write(w, r);           // 8
+    for (const auto& r : ws.PolyNTP) write(w, r);             // 9
+    w.i16(ws.SpeciesCount);                                   // 10
+    for (const auto& r : ws.SpeciesTable) write(w, r);        // 11
+    for (const auto& r : ws.SpeciesPrices) write(w, r);       // 12
+    write(w, ws.SilviInfo);                                   // 13
+    write(w, ws.SilviValues[0]);                              // 14
+    write(w, ws.SilviValues[1]);
+    w.i16(ws.HarvestYears);                                   // 15
+    w.i16(ws.PriceAdjPercent);                                // 16
+    w.i16(ws.NTPCount());                                     // 17
+    for (const auto& r : ws.NTPCatalogue) write(w, r);        // 18
+    return w.data();
+}
+
+void ConvertOldDistrictIDs(ProjectInfoRec& project, const ReferenceTables& ref) {
+    for (const DistConvertRec& c : ref.DistConvert) {
+        if (c.OldRegion == project.Region && c.OldDistrict == project.District) {
+            project.District = c.NewDistrict;
+            project.Region = c.NewRegion;
+            return;
+        }
+    }
+}
+
+void ShiftOldProductNumbers(Workspace& ws) {
+    for (int i = 1; i <= ws.PolyCount; ++i)
+        for (int s = 0; s < 3; ++s) {
+            PolyNTPRec& slot = ws.ntpSlot(i, s);
+            if (slot.Product >= 6) slot.Product = static_cast<int16_t>(slot.Product + 2);
+        }
+}
+
+namespace {
+
+// Renumbers species.dat's aliases to the project's species table by species
+// code; aliases of species the project does not hold are dropped.
+std::vector<SpeciesAliasRec> remapAliases(const SpeciesFileTables& file, const std::vector<SpeciesRec>& table) {
+    std::vector<SpeciesAliasRec> out;
+    SpeciesAliasRec zero;
+    zero.Code.assign("");
+    out.push_back(zero);
+    for (std::size_t i = 1; i < file.SpeciesAlias.size(); ++i) {
+        const SpeciesAliasRec& a = file.SpeciesAlias[i];
+        if (a.SpeciesNo < 1 || static_cast<std::size_t>(a.SpeciesNo) >= file.SpeciesTable.size()) continue;
+        const std::string code = TrimFixStr(file.SpeciesTable[static_cast<std::size_t>(a.SpeciesNo)].Code);
+        for (std::size_t k = 1; k < table.size(); ++k) {
+            if (TrimFixStr(table[k].Code) == code) {
+                SpeciesAliasRec m = a;
+                m.SpeciesNo = static_cast<int16_t>(k);
+                out.push_back(m);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, float mapHeight) {
+    LoadOutcome out;
+    ByteReader rd(bytes);
+    try {
+        rd.setContext("the file header");
+        FileHeaderRec header;
+        read(rd, header);
+        const float v = header.Version;
+        if (!std::isfinite(v) || v < 0.0f)
+            throw FormatError("The file is not a Brackenfold Planner project (its version number is invalid).");
+        const bool old = v < kVersionCurrentLayout;
+        out.oldFile = old;
+
+        rd.setContext("the polygon count");
+        const int16_t polyCount = rd.i16();
+        if (polyCount < 0 || polyCount > kMaxPolygons)
+            throw FormatError("The file holds " + std::to_string(polyCount) +
+                              " polygons; a project has 0 to 50.");
+        rd.setContext("the project information");
+        read(rd, ws.CurProject);
+        rd.setContext("the location");
+        LocationRec fileLocation;
+        read(rd, fileLocation);  // read and not used: the district table holds the location
+
+        // Older files carry no species tables of their own and the oldest no
+        // silviculture case: start those from the program's defaults rather
+        // than from whatever the previous project held.
+        if (old) {
+            const SpeciesFileTables& f = ws.ref.speciesFile;
+            if (f.loaded) {
+                ws.SpeciesCount = f.SpeciesCount;
+                ws.SpeciesTable = f.SpeciesTable;
+                ws.SpeciesPrices = f.SpeciesPrices;
+                ws.SpeciesAlias = f.SpeciesAlias;
+            }
+        }
+        if (!(v > kVersionSilviculture)) {
+            ws.SilviInfo = SilviRec{};
+            applySilviDefaults(ws.SilviInfo);
+            ws.SilviValues = {};
+        }
+
+        if (old) {
+            // Map points of older files are on a smaller map.
+            float x = static_cast<float>(ws.CurProject.MapX) * mapWidth / 872.0f * 2.0f - 60.0f;
+            float y = static_cast<float>(ws.CurProject.MapY) * mapHeight / 844.0f * 2.0f - 60.0f;
+            ws.CurProject.MapX = clampToInt16(roundHalfEven(x));
+            ws.CurProject.MapY = clampToInt16(roundHalfEven(y));
+            ConvertOldDistrictIDs(ws.CurProject, ws.ref);
+        }
+        const int region = ws.CurProject.Region, district = ws.CurProject.District;
+        if (region < 0 || region >= kRegions || district < 0 || district >= kDistricts)
+            throw FormatError("The file names region " + std::to_string(region) + ", district " +
+                              std::to_string(district) + ", which the district table does not hold.");
+        ws.CurLocation = ws.ref.LocationTable[static_cast<std::size_t>(region)][static_cast<std::size_t>(district)];
+        UpdateLocationDefaults(ws);
+
+        ws.resizePolygons(polyCount);
+        rd.setContext("the polygons");
+        for (auto& r : ws.Polygons) read(rd, r);
+        if (old) {
+            for (int i = 1; i <= polyCount; ++i) {
+                ws.Polygons[static_cast<std::size_t>(i)].ManagementType =
+                    static_cast<int16_t>(ws.Polygons[static_cast<std::size_t>(i)].ManagementType + 1);
+                ws.PolyCruise[static_cast<std::size_t>(i)].MAI = -1.0;
+            }
+        } else {
+            rd.setContext("the cruise records");
+            for (auto& r : ws.PolyCruise) read(rd, r);
+        }
+        rd.setContext("the harvest costs");
+        for (auto& r : ws.PolyHarvCost) read(rd, r);
+        rd.setContext("the yield curves");
+        for (auto& r : ws.PolyCurve) read(rd, r);
+        if (v > kVersionProducts) {
+            rd.setContext("the product slots");
+            for (auto& r : ws.PolyNTP) read(rd, r);
+            if (old) ShiftOldProductNumbers(ws);
+        }
+
+        if (old) {
+            rd.setContext("the older species block");
+            const int16_t c = rd.i16();
+            if (c < 0) throw FormatError("The file's older species block has an invalid count.");
+            rd.skip(static_cast<std::size_t>(c + 1) * 102);
+        } else {
+            rd.setContext("the species table");
+            const int16_t s = rd.i16();
+            if (s < 0 || s == 32767) throw FormatError("The file's species count " + std::to_string(s) + " is invalid.");
+            // Each species takes at least 46 bytes and its two price records 276.
+            if (static_cast<std::size_t>(s + 1) * (46 + 2 * 148) > rd.remaining())
+                throw FormatError("The file's species count " + std::to_string(s) + " does not fit its length.");
+            std::vector<SpeciesRec> table(static_cast<std::size_t>(s + 1));
+            for (auto& r : table) read(rd, r);
+            rd.setContext("the species prices");
+            std::vector<SpeciesPriceRec> prices(static_cast<std::size_t>(2 * (s + 1)));
+            for (auto& r : prices) read(rd, r);
+            ws.SpeciesCount = s;
+            ws.SpeciesTable = std::move(table);
+            ws.SpeciesPrices = std::move(prices);
+            ws.SpeciesAlias = remapAliases(ws.ref.speciesFile, ws.SpeciesTable);
+        }
+
+        if (v > kVersionSilviculture) {
+            rd.setContext("the silviculture case");
+            read(rd, ws.SilviInfo);
+            read(rd, ws.SilviValues[0]);
+            read(rd, ws.SilviValues[1]);
+        } else {
+            rd.setContext("the older silviculture block");
+            rd.skip(408);
+        }
+        rd.setContext("the harvest years");
+        ws.HarvestYears = rd.i16();
+        rd.setContext("the price adjustment");
+        ws.PriceAdjPercent = rd.i16();
+        if (ws.PriceAdjPercent == 0) ws.PriceAdjPercent = 100;
+        // The catalogue saved with the project is not read back: the
+        // program's own catalogue stays in force.
+
+        // A silviculture case naming a polygon the file does not hold names
+        // none.
+        for (auto& p : ws.SilviInfo.PolyIndex)
+            if (p < -1 || p > polyCount) p = 0;
+
+        ws.FileHeader = header;
+        ws.CurPolyIndex = 0;
+        ws.PolyValueTotal = PolyValueRec{};
+        ws.CO2Totals = {0.0, 0.0};
+        out.ok = true;
+    } catch (const FormatError& e) {
+        out.ok = false;
+        out.error = e.what();
+    }
+    return out;
+}
+
+std::string saveProjectFile(Workspace& ws, const std::string& path) {
+    const double now = oleNow();
+    std::string bytes;
+    try {
+        bytes = serializeProject(ws, now);
+    } catch (const std::exception& e) {
+        return std::string("The project could not be saved: ") + e.what();
+    }
+    std::string err = writeFileAtomically(path, bytes);
+    if (!err.empty()) return "The project could not be saved.\r\n" + err;
+    ws.FileHeader = headerForSave(now);
+    return {};
+}
+
+LoadOutcome loadProjectFile(Workspace& ws, const std::string& path, float mapWidth, float mapHeight) {
+    LoadOutcome out;
+    std::string data, error;
+    if (!readWholeFile(path, data, error)) {
+        out.error = "The project file could not be opened.\r\n" + path + "\r\n" + error;
+        return out;
+    }
+    Workspace fresh = ws;
+    out = parseProject(data, fresh, mapWidth, mapHeight);
+    if (!out.ok) {
+        out.error = "The project file could not be read; the open project is unchanged.\r\n" + path + "\r\n" + out.error;
+        return out;
+    }
+    fresh.ProjectFileName = path;
+    fresh.ProjectFileTitle = FileFromPath(path);
+    ws = std::move(fresh);
+    return out;
+}
+
+} // namespace bkf

@@ -1,0 +1,68 @@
+// The project file (*.BKF): the workspace as 18 blocks written one after
+// the other, with the conversions of files saved by older releases.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bkf_workspace.h"
+
+namespace bkf {
+
+// Byte offsets of the fixed head of a project file.
+constexpr std::size_t kOffsetPolyCount = 76;
+constexpr std::size_t kOffsetProject = 78;
+constexpr std::size_t kOffsetLocation = 239;
+constexpr std::size_t kOffsetPolygons = 375;
+// Bytes each polygon adds to a file (blocks 5 to 9).
+constexpr std::size_t kBytesPerPolygon = 9830;
+
+// Versions that change the layout, compared as 32-bit floats.
+constexpr float kVersionCurrentLayout = 1.902f;  // cruise and species blocks
+constexpr float kVersionProducts = 0.993f;       // above: product slots
+constexpr float kVersionSilviculture = 0.996f;   // above: silviculture blocks
+
+// The file image of the workspace with FileHeader set for a save at
+// savedAt (version ProgramVersion as a 32-bit float). Throws
+// std::length_error when a text cannot be stored.
+std::string serializeProject(const Workspace& ws, double savedAt);
+
+struct LoadOutcome {
+    bool ok = false;
+    std::string error;        // why the file was refused
+    bool oldFile = false;     // the file came from a release before 1.902
+};
+
+// Parses a project image into `into`, which the caller starts as a copy of
+// the open workspace (reference tables, catalogue and settings carry over).
+// On failure `into` is half-filled and must be dropped. mapWidth/mapHeight
+// are the large map's size in pixels, used to move the map point of older
+// files.
+LoadOutcome parseProject(std::string_view bytes, Workspace& into, float mapWidth, float mapHeight);
+
+// SaveFile: writes ws to path through a temporary file in the same folder,
+// then renames it over the target. On success sets ws.FileHeader and
+// returns an empty string; on failure the old file is untouched and the
+// reason is returned.
+std::string saveProjectFile(Workspace& ws, const std::string& path);
+
+// LoadFile: reads path into a fresh copy of ws and replaces ws with it only
+// on success; on failure ws is untouched and the outcome holds a message
+// for the user. The caller sets ProjectFileName/Title, shows the old-file
+// notice when oldFile is set, updates the recent files on success and
+// refreshes the window.
+LoadOutcome loadProjectFile(Workspace& ws, const std::string& path, float mapWidth, float mapHeight);
+
+// Texts of the old-file notice.
+constexpr const char* kOldFileTitle = "Loading Old file.";
+constexpr const char* kOldFileText =
+    "This file was created in a previous version of BKF.  Default parameters and Log prices "
+    "will be updated automatically.  Please check each polygon.";
+
+// Maps the project's region and district from an older numbering: the
+// first DistConvert row whose old pair matches gives the new pair.
+void ConvertOldDistrictIDs(ProjectInfoRec& project, const ReferenceTables& ref);
+// Product slots of older files: catalogue indexes 6 and above move up by 2.
+void ShiftOldProductNumbers(Workspace& ws);
+
+} // namespace bkf

@@ -1,0 +1,436 @@
+#include "bkf_refdata.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "bkf_helpers.h"
+
+namespace bkf {
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string> splitFields(std::string_view line, int limit) {
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    while (true) {
+        if (limit > 0 && static_cast<int>(f.size()) == limit - 1) {
+            f.emplace_back(line.substr(start));
+            break;
+        }
+        std::size_t p = line.find('\t', start);
+        if (p == std::string_view::npos) {
+            f.emplace_back(line.substr(start));
+            break;
+        }
+        f.emplace_back(line.substr(start, p - start));
+        start = p + 1;
+    }
+    return f;
+}
+
+std::optional<std::string> OpenTextFile(const std::string& path, const std::string& description,
+                                        MessageSink& sink) {
+    std::string data, error;
+    if (!readWholeFile(path, data, error)) {
+        sink.message("LoadTextFileErr\r\n" + description + "\r\n" + error + "\r\n" + path, kProgramTitle);
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool wholeNumber(std::string_view field, int16_t& out) {
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+    std::string s;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) s += field[i++];
+    std::size_t digits = 0;
+    while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) { s += field[i++]; ++digits; }
+    if (i < field.size() && field[i] == '.') {
+        s += field[i++];
+        while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) { s += field[i++]; ++digits; }
+    }
+    if (digits == 0) { out = 0; return true; }
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        std::string e = "e";
+        std::size_t j = i + 1;
+        if (j < field.size() && (field[j] == '-' || field[j] == '+')) e += field[j++];
+        std::size_t ed = 0;
+        while (j < field.size() && std::isdigit(static_cast<unsigned char>(field[j]))) { e += field[j++]; ++ed; }
+        if (ed > 0) s += e;
+    }
+    double v = 0;
+    if (!parseNumber(s, v)) { out = 0; return true; }
+    double r = roundHalfEven(v);
+    if (r > 32767.0 || r < -32768.0) return false;
+    out = static_cast<int16_t>(r);
+    return true;
+}
+
+namespace {
+
+std::string trim(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Data lines of a text file with their line numbers (the header is line 1).
+template <class F> void forDataLines(std::string_view text, int limit, F&& f) {
+    std::vector<std::string> lines = splitLines(text);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> fields = splitFields(lines[i], limit);
+        if (limit > 0) fields.resize(static_cast<std::size_t>(limit));
+        f(fields, static_cast<int>(i + 1));
+    }
+}
+
+// Reads whole numbers of the given fields; false (with a note) when one does
+// not fit 16 bits.
+bool wholeNumbers(const std::vector<std::string>& f, std::initializer_list<std::pair<int, int16_t*>> items,
+                  const char* file, int line, MessageSink& sink) {
+    for (auto [idx, out] : items) {
+        const std::string& s = static_cast<std::size_t>(idx) < f.size() ? f[static_cast<std::size_t>(idx)] : std::string();
+        if (!wholeNumber(trim(s), *out)) {
+            sink.note(std::string(file) + " line " + std::to_string(line) + ": field " + std::to_string(idx) +
+                      " (" + s + ") is out of range; line skipped");
+            return false;
+        }
+    }
+    return true;
+}
+
+SpeciesAliasRec alias(const std::string& code, int16_t s) {
+    SpeciesAliasRec a;
+    a.Code.assign(upper(code));
+    a.SpeciesNo = s;
+    return a;
+}
+
+} // namespace
+
+void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
+    SpeciesFileTables t;
+    t.loaded = true;
+    t.SpeciesTable.resize(1);
+    t.SpeciesTable[0].Name = "- None -";
+    t.SpeciesAlias.push_back(alias("", 0));
+    // The price table is not cleared: entry 0 keeps what it held.
+    std::vector<SpeciesPriceRec> prices = ws.SpeciesPrices;
+    prices.resize(std::max<std::size_t>(prices.size(), 2));
+
+    forDataLines(text, 24, [&](const std::vector<std::string>& f, int line) {
+        if (trim(f[1]).empty()) return;
+        SpeciesRec sp;
+        std::array<int16_t, 2> cc{};
+        std::array<int16_t, 8> si{};
+        if (!wholeNumbers(f, {{9, &cc[0]}, {10, &cc[1]}}, "species.dat", line, sink)) return;
+        for (int z = 0; z < 2; ++z)
+            for (int c = 1; c <= 4; ++c)
+                if (!wholeNumbers(f, {{11 + 4 * z + (c - 1), &si[static_cast<std::size_t>((c - 1) * 2 + z)]}},
+                                  "species.dat", line, sink))
+                    return;
+        if (t.SpeciesCount >= 32766) {
+            sink.note("species.dat line " + std::to_string(line) + ": too many species; line skipped");
+            return;
+        }
+        const auto s = static_cast<int16_t>(t.SpeciesCount + 1);
+        sp.Code = trim(f[0]);
+        sp.GROVACode = trim(f[1]);
+        sp.Name = trim(f[2]);
+        sp.WebPage = trim(f[3]);
+        sp.DocFile = trim(f[4]);
+        sp.CrownClosure = cc;
+        sp.SiteIndex = si;
+        t.SpeciesAlias.push_back(alias(sp.Code, s));
+        prices.resize(static_cast<std::size_t>(2 * (s + 1)));
+        for (int z = 0; z < 2; ++z) {
+            sp.Price[static_cast<std::size_t>(z)] = SafeCur(f[static_cast<std::size_t>(6 + 2 * z)]);
+            SpeciesPriceRec pr;
+            pr.ProductName[0] = "Average All Products";
+            pr.Value[0] = sp.Price[static_cast<std::size_t>(z)];
+            pr.Percent[0] = 100.0f;
+            prices[static_cast<std::size_t>(2 * s + z)] = pr;
+        }
+        // Fields 17 and 18 are also the interior site indexes of classes 3
+        // and 4; a number there is a site index, not a species code.
+        for (int k = 17; k <= 23; ++k) {
+            std::string a = upper(trim(f[static_cast<std::size_t>(k)]));
+            if (a.empty()) continue;
+            double dummy;
+            if (k <= 18 && parseNumber(a, dummy)) continue;
+            t.SpeciesAlias.push_back(alias(a, s));
+        }
+        t.SpeciesTable.push_back(std::move(sp));
+        t.SpeciesCount = s;
+    });
+
+    prices.resize(static_cast<std::size_t>(2 * (t.SpeciesCount + 1)));
+    t.SpeciesPrices = prices;
+    ws.SpeciesCount = t.SpeciesCount;
+    ws.SpeciesTable = t.SpeciesTable;
+    ws.SpeciesPrices = prices;
+    ws.SpeciesAlias = t.SpeciesAlias;
+    ws.ref.speciesFile = std::move(t);
+}
+
+void parseFIZFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
+    ref.FIZTable.assign(1, FIZRec{});
+    ref.FIZTable[0].Zone.assign(" ");
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
+        if (trim(f[1]).empty()) return;
+        double util;
+        if (!parseNumber(trim(f[3]), util) || std::fabs(util) > 3.4e38) {
+            sink.note("fiz.dat line " + std::to_string(line) + ": utilization \"" + f[3] +
+                      "\" is not a number; line skipped");
+            return;
+        }
+        FIZRec z;
+        z.Zone.assign(trim(f[0]));
+        z.CoastInterior.assign(trim(f[1]));
+        z.PSYU.assign(trim(f[2]));
+        z.Utilization = static_cast<float>(util);
+        z.NCSpec.assign(trim(f[4]));
+        ref.FIZTable.push_back(z);
+    });
+}
+
+void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
+        if (trim(f[1]).empty()) return;
+        int16_t r = 0, d = 0;
+        if (!wholeNumbers(f, {{0, &r}, {1, &d}}, "dist.dat", line, sink)) return;
+        if (r < 0 || r >= kRegions || d < -1 || d >= kDistricts) {
+            sink.note("dist.dat line " + std::to_string(line) + ": region " + std::to_string(r) +
+                      ", district " + std::to_string(d) + " is outside the table; line skipped");
+            return;
+        }
+        if (d == -1) {
+            ref.RegionNames[static_cast<std::size_t>(r)].assign(trim(f[2]));
+            return;
+        }
+        int16_t initial = SafeInt(f[13]), thin = SafeInt(f[14]), thinTo = SafeInt(f[15]);
+        LocationRec& l = ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
+        l.Name.assign(trim(f[2]));
+        l.SitePrepCost = SafeCur(f[4]);
+        l.PlantCost = SafeCur(f[5]);
+        l.ManualBrushCost = SafeCur(f[6]);
+        l.ChemicalBrushCost = SafeCur(f[7]);
+        l.SpacingCost = SafeCur(f[8]);
+        l.SurveyCost = SafeCur(f[9]);
+        l.PruningCost = SafeCur(f[10]);
+        l.FertilizeCost = SafeCur(f[11]);
+        l.Planted = lower(trim(f[12])) == "plant" ? 1 : 0;
+        l.InitialDensity = initial;
+        // The file gives the thin flag before the thin-to density.
+        l.Thin = thin;
+        l.ThinToDensity = thinTo;
+    });
+}
+
+void parseDistConvertFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
+    forDataLines(text, 0, [&](const std::vector<std::string>& f, int line) {
+        if (f.size() != 4) return;
+        DistConvertRec c;
+        if (!wholeNumbers(f, {{0, &c.OldRegion}, {1, &c.OldDistrict}, {2, &c.NewRegion}, {3, &c.NewDistrict}},
+                          "distconvert.dat", line, sink))
+            return;
+        ref.DistConvert.push_back(c);
+    });
+}
+
+void parsePlacesFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
+    ref.PlaceTable.assign(1, PlaceRec{});
+    ref.PlaceTable[0].Name.assign(" ");
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
+        if (trim(f[0]).empty()) return;
+        PlaceRec p;
+        if (!wholeNumbers(f, {{0, &p.MapX}, {1, &p.MapY}, {3, &p.Region}, {4, &p.District}}, "places.dat",
+                          line, sink))
+            return;
+        p.FIZ.assign(trim(f[2]));
+        p.Name.assign(trim(f[5]));
+        ref.PlaceTable.push_back(p);
+    });
+}
+
+void parseHarvestFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int) {
+        const std::string cat = upper(f[0]);
+        const std::string opt = upper(f[1]);
+        auto set = [&](auto& table, std::initializer_list<const char*> options) {
+            int i = 0;
+            for (const char* o : options) {
+                if (opt == o) {
+                    table[static_cast<std::size_t>(i)][0] = SafeCur(f[2]);
+                    table[static_cast<std::size_t>(i)][1] = SafeCur(f[3]);
+                    return;
+                }
+                ++i;
+            }
+        };
+        if (cat == "LOG") set(ref.LogCosts, {"EASY", "MOD", "DIFF"});
+        else if (cat == "SILV") set(ref.SilvSystemCosts, {"CLEAR", "PARTIAL"});
+        else if (cat == "ROAD") set(ref.RoadCosts, {"NONE", "EASY", "MOD", "DIFF"});
+        else if (cat == "HAUL") set(ref.HaulRates, {"BASE", "KM"});
+        else sink.message("NOT FOUND-" + f[0], kProgramTitle);
+    });
+}
+
+namespace {
+template <class F> bool loadText(const std::string& path, const char* description, MessageSink& sink, F&& parse) {
+    std::optional<std::string> text = OpenTextFile(path, description, sink);
+    if (!text) return false;
+    parse(*text);
+    return true;
+}
+} // namespace
+
+bool LoadSpeciesFile(const std::string& path, Workspace& ws, MessageSink& sink) {
+    return loadText(path, "Loading Species.", sink, [&](const std::string& t) { parseSpeciesFile(t, ws, sink); });
+}
+bool LoadFIZFile(const std::string& path, ReferenceTables& ref, MessageSink& sink) {
+    return loadText(path, "Loading FIZ", sink, [&](const std::string& t) { parseFIZFile(t, ref, sink); });
+}
+bool LoadDistFile(const std::string& path, ReferenceTables& ref, MessageSink& sink) {
+    return loadText(path, "Loading Regions / Districts", sink,
+                    [&](const std::string& t) { parseDistFile(t, ref, sink); });
+}
+bool LoadDistConvertFile(const std::string& path, ReferenceTables& ref, MessageSink& sink) {
+    return loadText(path, "Loading Regions / Districts", sink,
+                    [&](const std::string& t) { parseDistConvertFile(t, ref, sink); });
+}
+bool LoadPlacesFile(const std::string& path, ReferenceTables& ref, MessageSink& sink) {
+    return loadText(path, "Loading Places", sink, [&](const std::string& t) { parsePlacesFile(t, ref, sink); });
+}
+bool LoadHarvestFile(const std::string& path, ReferenceTables& ref, MessageSink& sink) {
+    return loadText(path, "Loading Harvest Costs", sink,
+                    [&](const std::string& t) { parseHarvestFile(t, ref, sink); });
+}
+
+std::vector<NTPProductRec> parseNTPCatalogue(std::string_view bytes, MessageSink& sink) {
+    std::vector<NTPProductRec> out;
+    if (bytes.size() < 2) return out;
+    ByteReader rd(bytes);
+    int16_t n = rd.i16();
+    if (n < 0) {
+        sink.note("ntp.dat: invalid product count " + std::to_string(n) + "; catalogue left empty");
+        return out;
+    }
+    for (int i = 1; i <= n; ++i) {
+        rd.setContext("product " + std::to_string(i));
+        NTPProductRec r;
+        try {
+            read(rd, r);
+        } catch (const FormatError& e) {
+            sink.note(std::string("ntp.dat: ") + e.what() + " The catalogue holds the " +
+                      std::to_string(out.size()) + " complete products.");
+            break;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::string serializeNTPCatalogue(const std::vector<NTPProductRec>& catalogue) {
+    if (catalogue.size() > 32767) throw std::length_error("too many products for the catalogue file");
+    ByteWriter w;
+    w.i16(static_cast<int16_t>(catalogue.size()));
+    for (const NTPProductRec& r : catalogue) write(w, r);
+    return w.data();
+}
+
+std::vector<NTPProductRec> LoadNTPFile(const std::string& path, MessageSink& sink) {
+    std::string data, error;
+    if (!readWholeFile(path, data, error)) {
+        sink.note("ntp.dat: cannot read " + path + " (" + error + "); the catalogue is empty");
+        return {};
+    }
+    return parseNTPCatalogue(data, sink);
+}
+
+std::string SaveNTPFile(const std::string& path, const std::vector<NTPProductRec>& catalogue) {
+    std::string bytes;
+    try {
+        bytes = serializeNTPCatalogue(catalogue);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    MakePath(path);
+    return writeFileAtomically(path, bytes);
+}
+
+std::vector<NTPProductRec> parseNTPProductsText(std::string_view text, MessageSink& sink) {
+    std::vector<NTPProductRec> out;
+    std::vector<std::string> lines = splitLines(text);
+    for (std::size_t a = 0; a < lines.size(); a += 3) {
+        if (a + 2 >= lines.size()) {
+            sink.note("Product text: the last product has fewer than three lines and is skipped");
+            break;
+        }
+        NTPProductRec r;
+        std::vector<std::string> first = splitFields(lines[a]);
+        first.resize(15);
+        r.Name = first[0];
+        r.PdfFile = first[1];
+        r.WebPage = first[2];
+        r.Notes = first[3];
+        r.Unit.assign(first[5]);
+        r.OtherDesc.assign(first[14]);
+        for (std::size_t i = 0; i < 3; ++i) {
+            std::vector<std::string> f = splitFields(lines[a + i]);
+            f.resize(15);
+            r.UnitsPerHa[i] = SafeCurViaDbl(f[6]).toDouble();
+            r.Cycle[i] = SafeCurViaDbl(f[7]).toDouble();
+            r.Price[i] = SafeCur(f[8]);
+            r.CultCost[i] = SafeCur(f[9]);
+            r.HarvCost[i] = SafeCur(f[10]);
+            r.TranCost[i] = SafeCur(f[11]);
+            r.ProcCost[i] = SafeCur(f[12]);
+            r.OtherCost[i] = SafeCur(f[13]);
+            r.SpareCost[i] = Money();
+        }
+        r.Reserved1 = 1;
+        r.CultPerUnit = r.HarvPerUnit = r.TranPerUnit = r.ProcPerUnit = r.SparePerUnit = r.OtherPerUnit = 1;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+void loadReferenceData(Workspace& ws, const ReferencePaths& paths, MessageSink& sink) {
+    std::string dir = paths.programFolder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    LoadSpeciesFile(dir + "species.dat", ws, sink);
+    LoadFIZFile(dir + "fiz.dat", ws.ref, sink);
+    LoadDistFile(dir + "dist.dat", ws.ref, sink);
+    ws.ref.DistConvert.clear();
+    LoadDistConvertFile(dir + "distconvert.dat", ws.ref, sink);
+    LoadPlacesFile(dir + "places.dat", ws.ref, sink);
+    LoadHarvestFile(dir + "harvest.dat", ws.ref, sink);
+    ws.NTPCatalogue = LoadNTPFile(paths.ntpFile.empty() ? dir + "ntp.dat" : paths.ntpFile, sink);
+}
+
+} // namespace bkf

@@ -1,0 +1,119 @@
+// Value types of the planner's records and project file: money as a
+// fixed-point number with four decimals, OLE Automation dates, 16-bit flags
+// and single-byte fixed texts.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <compare>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace bkf {
+
+// Money: a 64-bit signed integer holding amount x 10,000. Sums and
+// differences are exact; a product or quotient with a floating value is
+// computed in double precision and rounded back with fromDouble (nearest
+// 1/10,000, halves to even).
+class Money {
+public:
+    static constexpr int64_t kScale = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromRaw(int64_t raw) { Money m; m.raw_ = raw; return m; }
+    static constexpr Money fromUnits(int64_t whole) { return fromRaw(whole * kScale); }
+    // Rounds amount x 10,000 to the nearest integer, halves to even. Values
+    // outside the range of money saturate at its ends; NaN gives 0.
+    static Money fromDouble(double amount);
+
+    constexpr int64_t raw() const { return raw_; }
+    double toDouble() const { return static_cast<double>(raw_) / kScale; }
+
+    constexpr Money operator+(Money o) const { return fromRaw(raw_ + o.raw_); }
+    constexpr Money operator-(Money o) const { return fromRaw(raw_ - o.raw_); }
+    constexpr Money operator-() const { return fromRaw(-raw_); }
+    Money& operator+=(Money o) { raw_ += o.raw_; return *this; }
+    Money& operator-=(Money o) { raw_ -= o.raw_; return *this; }
+    // Money times a whole number stays money, exactly.
+    constexpr Money timesInt(int64_t k) const { return fromRaw(raw_ * k); }
+
+    constexpr auto operator<=>(const Money&) const = default;
+
+private:
+    int64_t raw_ = 0;
+};
+
+// money(x): the rounding used at every money assignment from a float.
+inline Money money(double amount) { return Money::fromDouble(amount); }
+
+// Rounds to the nearest integer, halves to even (the rounding of the
+// conversions to 16-bit integers).
+double roundHalfEven(double x);
+
+// A 16-bit flag: true is -1, false 0.
+using Flag = int16_t;
+constexpr Flag kTrue = -1;
+constexpr Flag kFalse = 0;
+
+// Dates are OLE Automation dates: days since 30 December 1899 as a double,
+// the fraction being the time of day (for days before the epoch the
+// fraction still counts forwards from midnight).
+struct CivilDateTime {
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0;
+    bool operator==(const CivilDateTime&) const = default;
+};
+double oleFromCivil(const CivilDateTime& t);
+CivilDateTime civilFromOle(double ole);
+// The current local date and time, naive (no time zone arithmetic).
+double oleNow();
+
+// A fixed text of N single-byte characters. A field never assigned holds
+// NULs; assigning a text cuts it to N characters or pads it with blanks.
+template <std::size_t N>
+class FixedText {
+public:
+    FixedText() { bytes_.fill('\0'); }
+    explicit FixedText(std::string_view s) { assign(s); }
+
+    void assign(std::string_view s) {
+        std::size_t n = s.size() < N ? s.size() : N;
+        std::memcpy(bytes_.data(), s.data(), n);
+        for (std::size_t i = n; i < N; ++i) bytes_[i] = ' ';
+    }
+    FixedText& operator=(std::string_view s) { assign(s); return *this; }
+    void clear() { bytes_.fill('\0'); }
+
+    // All N bytes as they stand (NULs and blanks included).
+    std::string raw() const { return std::string(bytes_.data(), N); }
+    // The text as shown: TrimFixStr of the raw bytes.
+    std::string trimmed() const;
+
+    std::array<char, N>& bytes() { return bytes_; }
+    const std::array<char, N>& bytes() const { return bytes_; }
+    static constexpr std::size_t size() { return N; }
+    bool operator==(const FixedText&) const = default;
+
+private:
+    std::array<char, N> bytes_;
+};
+
+// TrimFixStr: empty when the text is empty or starts with NUL (a fixed
+// text never assigned); otherwise the text without leading and trailing
+// blanks (only the blank character is removed).
+std::string TrimFixStr(std::string_view s);
+
+template <std::size_t N>
+std::string FixedText<N>::trimmed() const {
+    return TrimFixStr(std::string_view(bytes_.data(), N));
+}
+
+// Texts in the planner's files are single-byte (Windows-1252). These convert
+// between that and UTF-8 for display; characters outside the code page
+// become '?'.
+std::string utf8FromCp1252(std::string_view s);
+std::string cp1252FromUtf8(std::string_view s);
+
+} // namespace bkf

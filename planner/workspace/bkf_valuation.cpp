@@ -1,0 +1,175 @@
+#include "bkf_valuation.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace bkf {
+
+double YieldAtAge(const YieldCurveRec& curve, int column, int age) {
+    if (column < 0 || column >= YieldCurveRec::kColumns || age < 0) return 0.0;
+    if (age > 300) age = 300;
+    return static_cast<double>(curve.Volume[static_cast<std::size_t>(age)][static_cast<std::size_t>(column)]);
+}
+
+double YieldAtAge(const Workspace& ws, int polygon, int column, int age) {
+    if (polygon < 0 || static_cast<std::size_t>(polygon) >= ws.PolyCurve.size()) return 0.0;
+    return YieldAtAge(ws.PolyCurve[static_cast<std::size_t>(polygon)], column, age);
+}
+
+namespace {
+
+bool validPolygon(const Workspace& ws, int p) {
+    const auto i = static_cast<std::size_t>(p);
+    return p >= 1 && p <= ws.PolyCount && i < ws.Polygons.size() && i < ws.PolyCruise.size() &&
+           i < ws.PolyCurve.size() && i < ws.PolyHarvCost.size() && 3 * i + 2 < ws.PolyNTP.size();
+}
+
+int16_t clamp16(int v) {
+    return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+}
+
+std::string rowCode(const std::string& raw) {
+    std::string c = TrimFixStr(raw);
+    for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return c;
+}
+
+} // namespace
+
+int currentAge(const Workspace& ws, int polygon) {
+    if (!validPolygon(ws, polygon)) return 0;
+    const PolygonRec& p = ws.Polygons[static_cast<std::size_t>(polygon)];
+    switch (std::abs(p.ManagementType)) {
+    case 2: return p.MORVAge;
+    case 3: return p.GROVAAge;
+    case 4: return ws.PolyCruise[static_cast<std::size_t>(polygon)].Age;
+    default: return 0;
+    }
+}
+
+PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
+    PolyValueRec v;
+    if (!validPolygon(ws, polygon)) return v;
+    const auto pi = static_cast<std::size_t>(polygon);
+    const PolygonRec& poly = ws.Polygons[pi];
+    const YieldCurveRec& curve = ws.PolyCurve[pi];
+    v.Area = poly.AreaHa;
+    const double area = static_cast<double>(v.Area);
+    const int t = std::abs(poly.ManagementType);
+
+    if (t >= 2 && t <= 4) {
+        const int age = currentAge(ws, polygon);
+        std::vector<std::string> codes;
+        if (t == 2) for (const auto& c : poly.MORVSpecies) codes.push_back(c.raw());
+        else if (t == 3) for (const auto& c : poly.GROVASpecies) codes.push_back(c.raw());
+        else for (const auto& c : ws.PolyCruise[pi].Species) codes.push_back(c.raw());
+
+        // Worked out in int, so a large number of years cannot wrap; the
+        // curve is flat beyond 300 anyway.
+        const int hAge = harvestAge != -1 ? harvestAge : age + ws.HarvestYears;
+        v.HarvestAge = clamp16(hAge);
+        const std::size_t zone = ws.CurProject.Interior != 0 ? 1 : 0;
+        const double adj = ws.PriceAdjPercent;
+        Money culmValue;
+        double culmVolume = 0.0;
+
+        for (std::size_t r = 0; r < codes.size(); ++r) {
+            const std::string code = rowCode(codes[r]);
+            if (code.empty()) continue;
+            int s = 0;
+            for (int i = 1; i <= ws.SpeciesAliasCount(); ++i) {
+                const SpeciesAliasRec& a = ws.SpeciesAlias[static_cast<std::size_t>(i)];
+                if (a.Code.trimmed() == code) { s = a.SpeciesNo; break; }
+            }
+            if (s < 1 || s > ws.SpeciesCount || static_cast<std::size_t>(s) >= ws.SpeciesTable.size()) continue;
+            v.SpeciesNo[r] = static_cast<int16_t>(s);
+            const double p = ws.SpeciesTable[static_cast<std::size_t>(s)].Price[zone].toDouble();
+            const int col = static_cast<int>(r);
+            v.SpeciesVolumeNow[r] = area * YieldAtAge(curve, col, age);
+            v.SpeciesValueNow[r] = money(p * v.SpeciesVolumeNow[r] * adj / 100.0);
+            v.SpeciesHarvestVolume[r] = area * YieldAtAge(curve, col, hAge);
+            v.SpeciesHarvestValue[r] = money(p * v.SpeciesHarvestVolume[r] * adj / 100.0);
+            if (t == 2 || t == 3) {
+                const double vc = area * YieldAtAge(curve, col, curve.CulmAge);
+                culmValue += money(p * vc * adj / 100.0);
+                culmVolume += vc;
+            }
+            v.VolumeNow += v.SpeciesVolumeNow[r];
+            v.ValueNow += v.SpeciesValueNow[r];
+            v.HarvestVolume += v.SpeciesHarvestVolume[r];
+            v.HarvestValue += v.SpeciesHarvestValue[r];
+        }
+
+        if (area > 0) {
+            v.VolumePerHaNow = v.VolumeNow / area;
+            if (v.VolumeNow > 0) v.PriceNow = money(v.ValueNow.toDouble() / v.VolumeNow);
+            v.HarvestVolumePerHa = v.HarvestVolume / area;
+            if (v.HarvestVolume > 0) v.HarvestPrice = money(v.HarvestValue.toDouble() / v.HarvestVolume);
+        }
+
+        const int pct = poly.HarvestPercent;
+        v.CutVolume = pct * v.HarvestVolume / 100.0;
+        // The product with the percent is formed in money, then divided.
+        v.CutValue = money(v.HarvestValue.timesInt(pct).toDouble() / 100.0);
+        v.CulmMAI = static_cast<double>(curve.CulmMAI);
+        if (t == 2 || t == 3) {
+            // A curve without culmination (age 0) has no value per year.
+            if (curve.CulmAge != 0) {
+                v.CulmValuePerYear = money(culmValue.toDouble() / curve.CulmAge);
+                v.CulmVolumePerYear = culmVolume / curve.CulmAge;
+            }
+        } else {
+            v.CulmValuePerYear = money(v.PriceNow.toDouble() * v.CulmMAI * area);
+            v.CulmVolumePerYear = area * v.CulmMAI;
+        }
+
+        HarvCostRec& h = ws.PolyHarvCost[pi];
+        const double vha = pct * v.HarvestVolumePerHa / 100.0;
+        const double vtot = area * vha;
+        if (h.ReforestOption == 0)
+            h.ReforestCost = vha != 0 ? money(h.ReforestPerHa.toDouble() / vha) : Money();
+        else if (h.ReforestOption == 1)
+            h.ReforestPerHa = money(vha * h.ReforestCost.toDouble());
+        if (h.OtherOption == 0) {
+            h.OtherPerHa = area != 0 ? money(h.OtherAmount.toDouble() / area) : Money();
+            h.OtherCost = (vha != 0 && vtot != 0) ? money(h.OtherAmount.toDouble() / vtot) : Money();
+        } else if (h.OtherOption == 1) {
+            h.OtherCost = vha != 0 ? money(h.OtherPerHa.toDouble() / vha) : Money();
+            h.OtherAmount = money(h.OtherPerHa.toDouble() * area);
+        } else if (h.OtherOption == 2) {
+            h.OtherPerHa = money(vha * h.OtherCost.toDouble());
+            h.OtherAmount = money(vtot * h.OtherCost.toDouble());
+        }
+        h.TotalPerM3 = h.LogCost + h.SilvSystemCost + h.RoadCost + h.HaulCost + h.ReforestCost + h.OtherCost;
+        h.TotalPerHa = money(vha * h.TotalPerM3.toDouble());
+        h.Total = money(h.TotalPerHa.toDouble() * area);
+        v.HarvestCost = h.Total;
+        v.TimberProfit = v.CutValue - v.HarvestCost;
+    }
+
+    for (int s = 0; s < 3; ++s) {
+        const PolyNTPRec& slot = ws.ntpSlot(polygon, s);
+        if (slot.Product != 0) v.NTPValue += slot.NetTotal;
+    }
+    v.TotalValue = v.TimberProfit + v.NTPValue;
+    return v;
+}
+
+std::array<double, 2> CalcCO2(Workspace& ws) {
+    std::array<double, 2> co2{0.0, 0.0};
+    for (int p = 1; p <= ws.PolyCount; ++p) {
+        if (!validPolygon(ws, p)) break;
+        const PolygonRec& poly = ws.Polygons[static_cast<std::size_t>(p)];
+        if (poly.ManagementType < 2 || poly.ManagementType > 4) continue;
+        const int a = currentAge(ws, p);
+        if (a <= 0) continue;
+        const double area = static_cast<double>(poly.AreaHa);
+        co2[0] += area * (YieldAtAge(ws, p, 6, a) - YieldAtAge(ws, p, 6, a - 1));
+        const int b = a + ws.HarvestYears;
+        co2[1] += area * (YieldAtAge(ws, p, 6, b) - YieldAtAge(ws, p, 6, b - 1));
+    }
+    ws.CO2Totals = co2;
+    return co2;
+}
+
+} // namespace bkf

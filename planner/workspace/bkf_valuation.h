@@ -1,0 +1,29 @@
+// Timber valuation of a polygon, yield lookup and the project's carbon
+// dioxide uptake.
+#pragma once
+
+#include <array>
+
+#include "bkf_workspace.h"
+
+namespace bkf {
+
+// Volume per hectare of a curve column (0..6, 6 = stand total) at an age:
+// 0 below age 0, row 300 above 300.
+double YieldAtAge(const YieldCurveRec& curve, int column, int age);
+double YieldAtAge(const Workspace& ws, int polygon, int column, int age);
+
+// Values polygon (1..PolyCount) with harvest age harvestAge, or with its own
+// (current age + HarvestYears) when harvestAge is -1. Rewrites the derived
+// fields of PolyHarvCost(polygon) for timber polygons. A polygon number
+// out of range gives an empty block.
+PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge);
+
+// The current age of a polygon by its management type (0 for no timber).
+int currentAge(const Workspace& ws, int polygon);
+
+// Carbon dioxide uptake per year now (element 0) and at harvest (1), over
+// the included timber polygons; also stored in ws.CO2Totals.
+std::array<double, 2> CalcCO2(Workspace& ws);
+
+} // namespace bkf
