@@ -252,6 +252,7 @@ TEST(DdeEndpoint, StaleEndpointIsReplaced) {
 
 TEST(DdeEndpoint, FolderOfAnotherOwnerIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+  ddetest::UsePrivateRuntimeDir();
   char tmpl[] = "/tmp/ddeown-XXXXXX";
   std::string base = ::mkdtemp(tmpl);
   std::string dir = base + "/grova-dde";
