@@ -1,0 +1,321 @@
+// The run entry and the stand builders: each species' table interpolated,
+// adjusted and turned into rows, the rows summed by composition into the
+// record's output table, and the per-row summaries derived.
+
+#include <cmath>
+#include <cstring>
+
+#include "adjustments.h"
+#include "engine_context.h"
+#include "engine_internal.h"
+#include "standsim.h"
+
+namespace standsim {
+
+namespace {
+
+// Reference height of pre-commercial thinning of a repressed stand of
+// planting density d.
+float RepressedHeight(float d) { return 1.3777f * std::exp(-2.468e-6f * d); }
+
+// Reference height of pre-commercial thinning by location: coastal 6 m,
+// interior 4 m.
+float RegionalPctHeight(const SiteGeography& geo) {
+    return (geo.region == 5 || (geo.region == 4 && geo.district == 6)) ? 6.0f : 4.0f;
+}
+
+void ClearRows(float** rows, int width) {
+    if (!rows) return;
+    for (int r = 0; r < kMaxRows; ++r) {
+        if (rows[r]) std::memset(rows[r], 0, sizeof(float) * width);
+    }
+}
+
+void ClearConditionFlags(Document_Output_Tables* rec) {
+    rec->range_outside_db = 0;
+    rec->ct_height_overflow = 0;
+    rec->rows_below_db = 0;
+}
+
+// The first table line at or above height h (within the table), or -1.
+int FirstLineAtOrAbove(float h) {
+    const EngineContext& cx = Context();
+    for (int j = 0; j < kMidLines; ++j) {
+        const float lh = cx.mid[j][kColKey];
+        if (j > 0 && lh == 0.0f) break;
+        if (lh >= h) return j;
+    }
+    return -1;
+}
+
+void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool prepassDone) {
+    EngineContext& cx = Context();
+    InRcd& in = rec->input;
+    const int ns = SpeciesCount(in);
+    if (!full && ns >= 2) in.report_type = REPORT_BY_AGE;
+
+    // 1.
+    in.ct_variable = 1;
+    const float repressedHeight = RepressedHeight(in.Est);
+
+    // 2. Clear what the run accumulates.
+    std::memset(rec->row_height, 0, sizeof(float) * kMaxRows);
+    ClearRows(rec->rows, kColumns);
+    if (full) {
+        ClearRows(rec->snag_rows, kSnagClasses);
+        ClearRows(rec->cwd_cum_volume, kSnagClasses);
+        ClearRows(rec->cwd_cum_number, kSnagClasses);
+        for (int s = 0; s < ns; ++s) {
+            ClearRows(rec->cwd_cohort_age[s], kMaxCohorts);
+            float*** vol = rec->cwd_cohort_volume[s];
+            if (!vol) continue;
+            for (int r = 0; r < kMaxRows; ++r) {
+                if (!vol[r]) continue;
+                for (int k = 0; k < kMaxCohorts; ++k) {
+                    if (vol[r][k]) std::memset(vol[r][k], 0, sizeof(float) * kSnagClasses);
+                }
+            }
+        }
+    }
+    ClearConditionFlags(rec);
+    rec->pct_removed_stems = 0.0f;
+    rec->ct_merch_volume = 0.0f;
+    set_econ_dbhg_before_pct(in.econ, 0.0f);
+
+    int N = 0, M = 0, lastM = 0;
+    const int nf = FertCount(in);
+    for (int s = 0; s < ns; ++s) {
+        SPECIES_DESC& sp = in.species[s];
+        const float w = 0.01f * sp.comp;
+
+        // 3.1, 3.2
+        if (!prepassDone) {
+            for (int a = 0; a < nf; ++a) rec->fert_volume_gain[s][a] = 0.0f;
+        }
+        if (full) {
+            std::memset(cx.midSnag, 0, sizeof(MidSnagTable));
+            std::memset(cx.midSnagVol, 0, sizeof(MidSnagVolTable));
+            std::memset(cx.spSnag, 0, sizeof(cx.spSnag));
+        }
+
+        // 3.3, 3.4, 3.5
+        float lower = 0.0f, upper = 0.0f;
+        GenerateMidTable(dspec, static_cast<short>(s), rec, &lower, &upper);
+        if (!prepassDone) {
+            SeedOffsetCurve(rec, s, upper);
+            if (full && sp.gw_flag) ApplyGeneticGain(rec, s, upper);
+            if (in.fert_status == 1) ApplyFertiliserResponse(rec, s, upper, full);
+        }
+        AdjustSpeciesTable(kMidLines, rec, static_cast<short>(s));
+
+        // 3.6 Pre-commercial thinning age and the diameter before it.
+        float pctAge = 0.0f, pctDiameter = 0.0f;
+        if (in.Trt != 0.0f) {
+            const float refHeight = (in.ThinStand != 0 && IsRepressed(static_cast<short>(ns), sp.code,
+                                                                      in.Est, sp.regen))
+                                        ? repressedHeight
+                                        : RegionalPctHeight(in.geo);
+            float a = 0.0f;
+            ST_calcAge(rec, static_cast<short>(s), refHeight, 0, 1, &a);
+            pctAge = a - PlantedShift(rec, s) + sp.regen_delay;
+            pctDiameter = cx.mid[2][kColDbhg];
+        }
+        set_econ_species_pct_age(in.econ, s, pctAge);
+
+        // 3.7, 3.8 Ages of the table lines and the snags.
+        if (full) {
+            cx.lineCount = 0;
+            for (int j = 0; j < kMidLines; ++j) {
+                const float h = cx.mid[j][kColKey];
+                if (j > 0 && h == 0.0f) break;
+                float a = 0.0f;
+                ST_calcAge(rec, static_cast<short>(s), h, 0, 1, &a);
+                rec->row_age[j] = a;
+                cx.lineAge[j] = a;
+                cx.lineCount = j + 1;
+            }
+            BuildSnagTables(rec, s, cx.lineCount);
+        }
+
+        // 3.9 Commercial thinning.
+        cx.ctDebris = CtDebrisHandover{};
+        if (in.CTHt != 0.0f) {
+            const float oldest = 300.0f + sp.regen_delay - PlantedShift(rec, s);
+            const float reach = ST_calcHeight(rec, static_cast<short>(s), oldest, 0, 1);
+            if (in.CTHt > reach || !BuildRemovalRow(rec, full)) {
+                rec->ct_height_overflow = 1;
+            } else {
+                float a = 0.0f;
+                ST_calcAge(rec, static_cast<short>(s), in.CTHt, 0, 1, &a);
+                in.ct_age = a - PlantedShift(rec, s) + sp.regen_delay;
+            }
+        }
+
+        // 3.10
+        if (full) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris);
+
+        // 3.11, 3.12 Rows, and the removal row after them.
+        SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, full);
+        if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;
+        if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;
+        if (in.CTHt != 0.0f && !rec->ct_height_overflow) {
+            std::memcpy(cx.spRows[counts.rows], cx.removal, sizeof(cx.removal));
+            cx.spKeys[counts.rows] = in.CTHt;
+            rec->row_age[counts.rows] = in.ct_age;
+        }
+
+        // 3.13
+        if (counts.rows > 0 && (N == 0 || counts.rows < N)) N = counts.rows;
+        if (counts.inRange > 0 && (M == 0 || counts.inRange < M)) M = counts.inRange;
+        lastM = counts.inRange;
+
+        // 3.14
+        if (in.Trt != 0.0f) {
+            rec->pct_removed_stems += w * (cx.mid[2][kColTrees] - cx.mid[3][kColTrees]);
+        }
+        if (in.CTHt > 0.0f && !rec->ct_height_overflow) {
+            const int line = FirstLineAtOrAbove(in.CTHt);
+            if (line >= 0) rec->ct_merch_volume += w * LineVolume(line, 12.5f);
+        }
+        set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
+
+        // 3.15 The species' share into the stand's rows.
+        for (int r = 0; r <= N; ++r) {
+            rec->row_height[r] += w * cx.spKeys[r];
+            float* row = rec->rows[r];
+            const float* spRow = cx.spRows[r];
+            for (int c = 0; c < kColumns; ++c) row[c] += w * spRow[c];
+            if (!full) continue;
+            for (int k = 0; k < kSnagClasses; ++k) {
+                if (rec->snag_rows) rec->snag_rows[r][k] += w * cx.spSnag[r][k];
+                if (rec->cwd_cum_volume) rec->cwd_cum_volume[r][k] += w * cx.spDebrisVolume[r][k];
+                if (rec->cwd_cum_number) rec->cwd_cum_number[r][k] += w * cx.spDebrisNumber[r][k];
+            }
+            if (rec->lumber_by_species[s]) {
+                for (int k = 0; k < LUMBER_COLUMNS; ++k) {
+                    rec->lumber_by_species[s][r][k] = w * spRow[kColLumberFirst + k];
+                }
+            }
+            if (rec->logs_by_species[s]) {
+                for (int k = 0; k < LOG_GRADES; ++k) {
+                    rec->logs_by_species[s][r][k] = w * spRow[kColLogsFirst + k];
+                }
+            }
+        }
+    }
+
+    // 4.
+    rec->num_rows = M;
+    rec->ct_row = N;
+
+    // 5.
+    if (in.CTHt == 0.0f || rec->ct_height_overflow) {
+        FillRowSummaries(rec, N, M);
+    } else {
+        FillRowSummaries(rec, N + 1, M + 1);
+    }
+
+    // 6. Prime crop trees.
+    for (int r = 0; r < lastM; ++r) {
+        float* row = rec->rows[r];
+        float v = RoundWhole(row[kColPrimeVol]);
+        float d = row[kColPrimeDbh];
+        float l = RoundWhole(row[kColPrimeCrown]);
+        if (RoundWhole(rec->merch_rows[r][0]) == 0.0f || d < 12.5f) v = 0.0f;
+        if (v == 0.0f) d = 0.0f;
+        if (d == 0.0f) l = 0.0f;
+        row[kColPrimeVol] = v;
+        row[kColPrimeDbh] = d;
+        row[kColPrimeCrown] = l;
+    }
+
+    // 7.
+    if (full) FinishStandTables(rec);
+}
+
+// Fertiliser and genetic-gain responses derived from the table without the
+// commercial thinning (which the caller has switched off).
+void PrePass(const char* dspec, Document_Output_Tables* rec) {
+    InRcd& in = rec->input;
+    ClearConditionFlags(rec);
+    rec->pct_removed_stems = 0.0f;
+    rec->ct_merch_volume = 0.0f;
+    const int ns = SpeciesCount(in);
+    const int nf = FertCount(in);
+    for (int s = 0; s < ns; ++s) {
+        for (int a = 0; a < nf; ++a) rec->fert_volume_gain[s][a] = 0.0f;
+        float lower = 0.0f, upper = 0.0f;
+        GenerateMidTable(dspec, static_cast<short>(s), rec, &lower, &upper);
+        SeedOffsetCurve(rec, s, upper);
+        if (in.species[s].gw_flag) ApplyGeneticGain(rec, s, upper);
+        if (in.fert_status == 1) ApplyFertiliserResponse(rec, s, upper, true);
+    }
+}
+
+bool TablesReady(const Document_Output_Tables* rec, bool full) {
+    if (!rec->rows || !rec->row_age || !rec->row_height || !rec->mai_rows || !rec->merch_rows ||
+        !rec->lumber_recovery)
+        return false;
+    for (int r = 0; r < kMaxRows; ++r) {
+        if (!rec->rows[r] || !rec->mai_rows[r] || !rec->merch_rows[r]) return false;
+    }
+    if (!full) return true;
+    return rec->snag_rows && rec->cwd_cum_volume && rec->cwd_cum_number;
+}
+
+}  // namespace
+
+void FullBuilder(const char* dspec, Document_Output_Tables* rec, bool prepassDone) {
+    RunBuilder(dspec, rec, true, prepassDone);
+}
+
+void ReducedBuilder(const char* dspec, Document_Output_Tables* rec, bool prepassDone) {
+    RunBuilder(dspec, rec, false, prepassDone);
+}
+
+}  // namespace standsim
+
+using namespace standsim;
+
+void StandSim(const char* dspec, Document_Output_Tables* rec, int mode) {
+    if (!rec) return;
+    const bool full = mode != 0;
+    if (!TablesReady(rec, full)) {
+        // Nothing can be written; a record without its tables has no rows.
+        rec->num_rows = 0;
+        rec->ct_row = 0;
+        return;
+    }
+    InRcd& in = rec->input;
+    const int ns = SpeciesCount(in);
+
+    // A commercial thinning is modelled for one-species stands only (each
+    // species would put its removal row at its own row index).
+    if (ns > 1) {
+        in.CTHt = 0.0f;
+        in.CTrt = 0.0f;
+    }
+
+    bool geneticWorth = false;
+    for (int s = 0; s < ns; ++s) {
+        if (in.species[s].gw_flag != 0) geneticWorth = true;
+    }
+    const bool prepass = in.CTrt > 0.0f && (in.fert_status != 0 || geneticWorth);
+    const float keptCTrt = in.CTrt;
+    const float keptCTHt = in.CTHt;
+    if (prepass) {
+        in.CTrt = 0.0f;
+        in.CTHt = 0.0f;
+    }
+    if (in.fert_status != 0) RunFertiliserPreRuns(dspec, rec, prepass);
+    if (prepass) {
+        PrePass(dspec, rec);
+        in.CTrt = keptCTrt;
+        in.CTHt = keptCTHt;
+    }
+    if (full) {
+        FullBuilder(dspec, rec, prepass);
+    } else {
+        ReducedBuilder(dspec, rec, prepass);
+    }
+}

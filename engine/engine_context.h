@@ -1,0 +1,73 @@
+// Working state of the stand model engine (not part of the public
+// interface).
+//
+// The engine serves one run at a time per process: its working tables live
+// in one process-wide context object, reached through Context(). MidTable,
+// MidSnagTable and MidSnagVolTable are exported globals (standsim.h) and the
+// context refers to them. Everything is fixed-size, so a run allocates
+// nothing.
+#pragma once
+
+#include "document_tables.h"
+#include "standsim.h"
+#include "table_math.h"
+
+namespace standsim {
+
+inline constexpr int kScratchTables = 6;
+inline constexpr int kDescriptorSize = 529;
+
+// What a commercial thinning's removal row hands over to the debris model:
+// the removed quantities before the merchantable clean-up of the row.
+struct CtDebrisHandover {
+    bool present = false;        // a removal row was built for this species
+    float total_volume = 0;      // removed column 2 (rounded operands)
+    float total_volume_75 = 0;   // removed column 3
+    float merch_volume_75 = 0;   // removed column 4
+    float merch_volume_125 = 0;  // V: removed 12.5+ merchantable volume
+    float trees_class0 = 0;      // removed trees of the 0, 5 and 10 cm classes
+    float trees_class5 = 0;
+    float trees_class10 = 0;
+};
+
+struct EngineContext {
+    float (&mid)[kMidLines][kColumns] = MidTable;
+    float (&midSnag)[kMidLines][kSnagClasses] = MidSnagTable;
+    float (&midSnagVol)[kMidLines][kSnagClasses] = MidSnagVolTable;
+
+    // Database tables as read and intermediate blends.
+    DbTable scratch[kScratchTables];
+    // The table at the lower site-index bracket, kept across the second
+    // build (which clears the scratch tables), and the upper one.
+    DbTable siLower;
+    DbTable siUpper;
+
+    // Species descriptors completed by the species database.
+    char descriptor[MAX_SPECIES][kDescriptorSize];
+
+    // The current species' rows before weighting: 300 rows and the removal
+    // row appended after the last one.
+    float spRows[kMaxRows][kColumns];
+    float spKeys[kMaxRows];
+    float removal[kColumns];
+    float spSnag[kMaxRows][kSnagClasses];
+    float spDebrisVolume[kMaxRows][kSnagClasses];
+    float spDebrisNumber[kMaxRows][kSnagClasses];
+
+    // Per table line: debris cohort ages and the decay matrix (-1 ends a
+    // list), cumulative debris volume and number.
+    float cohortAge[kMidLines][kMaxCohorts];
+    float cohortVolume[kMidLines][kMaxCohorts][kSnagClasses];
+    float cumDebrisVolume[kMidLines][kSnagClasses];
+    float cumDebrisNumber[kMidLines][kSnagClasses];
+
+    // Ages of the current species' table lines and their count.
+    float lineAge[kMidLines];
+    int lineCount = 0;
+
+    CtDebrisHandover ctDebris;
+};
+
+EngineContext& Context();
+
+}  // namespace standsim

@@ -1,0 +1,139 @@
+// Internal routines of the stand model engine, shared between its source
+// files (and reachable by the engine's tests). Not part of the public
+// interface.
+#pragma once
+
+#include <cstdint>
+
+#include "document_tables.h"
+#include "inrcd.h"
+#include "specbase.h"
+#include "table_math.h"
+
+namespace standsim {
+
+// ---------------------------------------------------------------------------
+// The two outside libraries, reached through tables of functions so that the
+// engine can be run against stand-ins (standsim_testing.h).
+
+struct SpeciesDbApi {
+    int (*GetSiteRange)(const char* code, const SpeciesOptions* options, char regen, float si,
+                        float* lo, float* hi);
+    int (*SetDens)(const char* code, const SpeciesOptions* options, char regen, float si,
+                   float est, float trt, float ctHt, float ctRt, DensityBracket corners[8]);
+    int (*CheckSpecie)(const char* dspec, char* descriptor, unsigned char* flag);
+    int (*InTable)(std::int32_t ref1, std::int32_t ref2, float table[kDbLines][kColumns],
+                   float* lo, float* hi, const float* oaf);
+    int (*GetSiteBounds)(const char* code, const SpeciesOptions* options, char regen, float* min,
+                         float* max);
+    int (*GetEstLimits)(const char* code, const SpeciesOptions* options, char regen, float si,
+                        float* max, float* min);
+    int (*GetTrtLimits)(const char* code, const SpeciesOptions* options, char regen, float si,
+                        float est, float* max, float* min);
+    int (*GetCTHeightLimits)(const char* code, const SpeciesOptions* options, char regen,
+                             float si, float heights[3]);
+    int (*GetCTLimits)(const char* code, const SpeciesOptions* options, char regen, float si,
+                       float est, float trt, float height, float* max, float* min);
+};
+
+// Site-index engine calls; `rec` carries the engine (si_engine). A record
+// without an engine answers -1 (no conversion).
+struct SiteIndexApi {
+    double (*YearsToBreastHeight)(const Document_Output_Tables* rec, int curve, double si);
+    double (*HtSIToAge)(const Document_Output_Tables* rec, int curve, double height, int ageType,
+                        double si, double y2bh);
+    double (*AgeSIToHt)(const Document_Output_Tables* rec, int curve, double age, int ageType,
+                        double si, double y2bh);
+    double (*HtAgeToSI)(const Document_Output_Tables* rec, int curve, double age, int ageType,
+                        double height, double y2bh);
+    double (*Breast2Total)(const Document_Output_Tables* rec, double bhAge, int curve,
+                           double y2bh);
+    double (*Total2Breast)(const Document_Output_Tables* rec, double totalAge, int curve,
+                           double y2bh);
+};
+
+const SpeciesDbApi& Db();
+const SiteIndexApi& Si();
+const SpeciesDbApi& DefaultDb();
+const SiteIndexApi& DefaultSi();
+
+// ---------------------------------------------------------------------------
+// Record helpers
+
+// Species in use, held to 0..8 whatever the record says.
+int SpeciesCount(const InRcd& in);
+// Fertiliser applications in use, held to 0..5.
+int FertCount(const InRcd& in);
+inline bool IsPlanted(const SPECIES_DESC& sp) { return sp.regen == 'P'; }
+// The planting-stock age of a planted species, 0 for a natural one.
+float PlantedShift(const Document_Output_Tables* rec, int s);
+bool ValidSpecies(const Document_Output_Tables* rec, int s);
+// Case-insensitive prefix test of `code` against `prefix`.
+bool PrefixNoCase(const char* code, const char* prefix);
+// Case-sensitive prefix test.
+bool PrefixCase(const char* code, const char* prefix);
+// Pre-commercial thinning reference height of a species code: 6.0 m for
+// FDC, HWC, SS, CWC, BA, HM and DR (any case), else 4.0 m.
+float PctReferenceHeight(const char* code);
+
+// ---------------------------------------------------------------------------
+// Response offset curves
+
+// Seeds species s's curve from MidTable up to the row at `upper`; all
+// offsets 0; offsets_applied = 0.
+void SeedOffsetCurve(Document_Output_Tables* rec, int s, float upper);
+// Inserts a point at height h (offset interpolated between its
+// neighbours); returns its index, or -1 when nothing was inserted.
+int InsertOffsetPoint(Document_Output_Tables* rec, int s, float h);
+// Table height -> treated height (heights found by the conversions).
+float TableToTreated(const Document_Output_Tables* rec, int s, float h);
+// Treated height -> table height (heights whose age is looked up).
+float TreatedToTable(const Document_Output_Tables* rec, int s, float h);
+
+// ---------------------------------------------------------------------------
+// Interpolation (MidTable lines into species rows)
+
+// Linear row: species row r from MidTable lines i and i+1 at key x; with
+// `full` also the species' snag, debris and cohort rows.
+void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables* rec, int s,
+               bool full);
+// Four-point spline row: species row r from MidTable lines i-1..i+2.
+// Returns false (writing nothing) when the four heights are not strictly
+// increasing; the caller then takes the linear row.
+bool SplineRow(int i, float x, int r);
+
+// ---------------------------------------------------------------------------
+// Rows of one species
+
+struct SpeciesRowCounts {
+    int rows = 0;       // R: rows built (beyond the requested range too)
+    int inRange = 0;    // M: rows within the requested range
+};
+
+// Row keys and species rows of species s within the table limits.
+SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper,
+                                  bool full);
+// The commercial thinning's removal row from MidTable into Context().removal.
+// False when MidTable holds no thinning at CTHt (no line pair of that height).
+bool BuildRemovalRow(Document_Output_Tables* rec, bool full);
+
+// ---------------------------------------------------------------------------
+// Builders
+
+void FullBuilder(const char* dspec, Document_Output_Tables* rec, bool prepassDone);
+void ReducedBuilder(const char* dspec, Document_Output_Tables* rec, bool prepassDone);
+
+// ---------------------------------------------------------------------------
+// Summaries
+
+// Utilisation quantities of MidTable line `line`.
+float LineVolume(int line, float limit);
+float LineStemCount(int line, float limit);
+float LineBasalArea(int line, float limit);
+// The per-row fills over n rows (diameter and merchantable volume) and m
+// rows (increments).
+void FillRowSummaries(Document_Output_Tables* rec, int n, int m);
+// The thinning volume added back to a row for mai_rows column k.
+float ThinningAddBack(const Document_Output_Tables* rec, int row, int k);
+
+}  // namespace standsim

@@ -1,0 +1,300 @@
+// Row keys, species rows and the commercial thinning's removal row.
+//
+// For one species: which rows the output table has (by age or by top
+// height), the extra rows around pre-commercial and commercial thinning,
+// each row filled from MidTable by copying or interpolating its lines, and
+// the row of what a commercial thinning removes.
+
+#include <cmath>
+#include <cstring>
+
+#include "engine_context.h"
+#include "engine_internal.h"
+#include "standsim.h"
+
+namespace standsim {
+
+namespace {
+
+constexpr float kLimitTol = 1e-5f;     // key or age above / within a limit
+constexpr float kAtThinning = 0.001f;  // a row already at a thinning
+constexpr float kAgeStep = 0.01f;      // descent of the top age
+constexpr int kMaxAgeSteps = 30000;    // 300 years in steps of 0.01
+constexpr long kMaxSkipped = 100000;   // values skipped before the first row
+
+struct RowKeys {
+    Document_Output_Tables* rec;
+    int s;
+    bool byAge;
+    float* keys;
+    float* ages;
+    int R = 0;
+    int M = 0;
+
+    // Stand age at a (treated) height: the species' age with offsets,
+    // plus the regeneration delay, less the planting-stock age.
+    float StandAgeAt(float h) const {
+        float a = 0.0f;
+        ST_calcAge(rec, static_cast<short>(s), h, 0, 1, &a);
+        return a + rec->input.species[s].regen_delay - PlantedShift(rec, s);
+    }
+
+    // Inserts the rows just before and at a thinning at height h, age a.
+    void InsertAt(float h, float a) {
+        int i = 0;
+        while (i < M && (byAge ? ages[i] < a : keys[i] < h)) ++i;
+        int n;
+        if (i >= kMaxRows) {
+            // The table is full of rows before the thinning: the last row
+            // becomes the row just before it.
+            i = kMaxRows - 1;
+            n = 0;
+        } else if (i >= R) {
+            n = 2;
+        } else {
+            const float diff = byAge ? std::fabs(ages[i] - a) : std::fabs(keys[i] - h);
+            n = diff > kAtThinning ? 2 : 1;
+        }
+        const int newLen = (R + n < kMaxRows) ? R + n : kMaxRows;
+        for (int j = newLen - 1; j >= i + n; --j) {
+            keys[j] = keys[j - n];
+            ages[j] = ages[j - n];
+        }
+        const float before = h - kLimitTol;
+        keys[i] = before;
+        ages[i] = StandAgeAt(before);
+        if (n == 2 && i + 1 < kMaxRows) {
+            keys[i + 1] = h;
+            ages[i + 1] = a;
+        }
+        R = (R + n < kMaxRows - 1) ? R + n : kMaxRows - 1;
+        M = (M + n < kMaxRows - 1) ? M + n : kMaxRows - 1;
+    }
+};
+
+// The last table line (searching within the table only) at height h or,
+// when several lines share that height, the last of them.
+int LastLineAt(int from, float h) {
+    const EngineContext& cx = Context();
+    int j = from;
+    while (j + 1 < kMidLines && cx.mid[j + 1][kColKey] == h) ++j;
+    return j;
+}
+
+void CopyLine(Document_Output_Tables* rec, int s, int line, int r, bool atThinning, bool full) {
+    EngineContext& cx = Context();
+    std::memcpy(&cx.spRows[r][1], &cx.mid[line][1], sizeof(float) * (kColumns - 1));
+    if (!full) return;
+    std::memcpy(cx.spSnag[r], cx.midSnag[line], sizeof(cx.spSnag[r]));
+    std::memcpy(cx.spDebrisVolume[r], cx.cumDebrisVolume[line], sizeof(cx.spDebrisVolume[r]));
+    std::memcpy(cx.spDebrisNumber[r], cx.cumDebrisNumber[line], sizeof(cx.spDebrisNumber[r]));
+    float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
+    float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
+    if (!ages || !volumes) return;
+    std::memcpy(ages, cx.cohortAge[line], sizeof(float) * kMaxCohorts);
+    for (int k = 0; k < kMaxCohorts; ++k) {
+        for (int c = 0; c < kSnagClasses; ++c) {
+            volumes[k][c] = (k == 0 && !atThinning) ? 0.0f : cx.cohortVolume[line][k][c];
+        }
+    }
+}
+
+}  // namespace
+
+SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper,
+                                  bool full) {
+    EngineContext& cx = Context();
+    InRcd& in = rec->input;
+    const SPECIES_DESC& sp = in.species[s];
+    const bool byAge = in.report_type == REPORT_BY_AGE;
+    const float delay = sp.regen_delay;
+    const float shift = PlantedShift(rec, s);
+    const short si = static_cast<short>(s);
+
+    RowKeys rk{rec, s, byAge, cx.spKeys, rec->row_age};
+
+    // Key limit: the table's reach as an age (by age) or a height.
+    const float offsetUpper = TableToTreated(rec, s, upper);
+    const double y2bh = species_has_curve(sp.curve)
+                            ? Si().YearsToBreastHeight(rec, sp.curve, sp.site_index)
+                            : 0.0;
+    float topAge = 0.0f;
+    if (!ST_calcAge_Y2BH(rec, si, offsetUpper, 0, 0, y2bh, &topAge)) topAge = 300.0f;
+    float keyLimit = upper;
+    if (byAge) {
+        float a = topAge;
+        for (int n = 1; n <= kMaxAgeSteps && ST_calcHeight(rec, si, a, 0, 0) > offsetUpper; ++n) {
+            a = topAge - kAgeStep * static_cast<float>(n);
+        }
+        keyLimit = a + delay - shift;
+    }
+
+    // Values from range_from by range_step. A step of 0 means yearly rows;
+    // a negative or non-number step would never advance and is taken as 1.
+    float step = in.range_step;
+    if (!(step > 0.0f) || !std::isfinite(step)) step = 1.0f;
+    const float from = in.range_from;
+    const float to = in.range_to;
+
+    if (byAge) {
+        // Values below the regeneration delay give no row: start at the
+        // first one that can.
+        long k = 0;
+        if (from < delay) {
+            const double first = std::ceil((static_cast<double>(delay) - from) / step) - 1.0;
+            k = first > 0.0 ? (first < 1e9 ? static_cast<long>(first) : 1000000000L) : 0;
+        }
+        for (long skipped = 0; rk.R < kMaxRows; ++k) {
+            const float v = from + static_cast<float>(k) * step;
+            if (v < delay) {
+                if (++skipped > kMaxSkipped) break;
+                continue;
+            }
+            if (v > keyLimit + kLimitTol) break;
+            if (v - to < kLimitTol) ++rk.M;
+            rk.ages[rk.R] = v;
+            const float age = v - delay + shift;
+            cx.spKeys[rk.R] = age < 0.0f ? 0.0f : ST_calcHeight(rec, si, age, 0, 1);
+            ++rk.R;
+        }
+    } else {
+        long skipped = 0;
+        for (long k = 0; rk.R < kMaxRows; ++k) {
+            const float v = from + static_cast<float>(k) * step;
+            float age = 0.0f;
+            if (!ST_calcAge(rec, si, v, 0, 1, &age)) {
+                rec->range_outside_db = 1;
+                break;
+            }
+            if (age > topAge + kLimitTol) {
+                if (v - to < kLimitTol) rec->range_outside_db = 1;
+                break;
+            }
+            if (age - shift < 0.0f) {
+                if (++skipped > kMaxSkipped) break;
+                continue;
+            }
+            if (v > keyLimit + kLimitTol) break;
+            if (v - to < kLimitTol) ++rk.M;
+            cx.spKeys[rk.R] = v;
+            rk.ages[rk.R] = age + delay - shift;
+            ++rk.R;
+        }
+    }
+
+    if (rk.M == kMaxRows) {
+        const float last = byAge ? rk.ages[rk.M - 1] : cx.spKeys[rk.M - 1];
+        if (last < to) rec->range_outside_db = 1;
+    }
+
+    if (in.Trt > 0.0f && PCT_PrePost == 1 && SpeciesCount(in) == 1) {
+        const SPECIES_DESC& sp0 = in.species[0];
+        const float h = PctReferenceHeight(sp0.SCd);
+        float a = 0.0f;
+        ST_calcAge(rec, 0, h, 0, 1, &a);
+        a = a - PlantedShift(rec, 0) + sp0.regen_delay;
+        rk.InsertAt(h, a);
+    }
+    if (!rec->ct_height_overflow && in.CTHt > 0.0f && CT_PrePost == 1) {
+        rk.InsertAt(in.CTHt, in.ct_age);
+    }
+    if (to > keyLimit) rec->range_outside_db = 1;
+
+    // Rows below the table's lower limit are dropped (all built rows move
+    // up, both counts go down).
+    int d = 0;
+    while (d < rk.R && cx.spKeys[d] < lower) ++d;
+    if (d > 0) {
+        rec->rows_below_db = 1;
+        for (int j = 0; j + d < rk.R; ++j) {
+            cx.spKeys[j] = cx.spKeys[j + d];
+            rk.ages[j] = rk.ages[j + d];
+        }
+        rk.R -= d;
+        rk.M = rk.M > d ? rk.M - d : 0;
+    }
+
+    // Fill each row from the table lines around its key.
+    const bool linear = in.linear_rows == 1;
+    int i = 0;
+    for (int r = 0; r < rk.R; ++r) {
+        const float key = cx.spKeys[r];
+        float* out = cx.spRows[r];
+        out[kColKey] = byAge ? rk.ages[r] : key;
+        if (key < lower || key > upper) continue;
+        while (i < kMidLines - 2 && cx.mid[i + 1][kColKey] < key) ++i;
+        while (i > 0 && cx.mid[i][kColKey] > key) --i;
+        const float h0 = cx.mid[i][kColKey];
+        const float h1 = cx.mid[i + 1][kColKey];
+        if (key == h0 || key == h1) {
+            // A key on a line's height copies the line; of lines sharing the
+            // height (a thinning's pair) the last one, the stand after it.
+            const int line = LastLineAt(key == h0 ? i : i + 1, key);
+            CopyLine(rec, s, line, r, key == in.CTHt, full);
+        } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
+            LinearRow(h0, h1, i, key, r, rec, s, full);
+        }
+    }
+
+    SpeciesRowCounts counts;
+    counts.rows = rk.R;
+    counts.inRange = rk.M;
+    return counts;
+}
+
+bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
+    EngineContext& cx = Context();
+    const float ct = rec->input.CTHt;
+    cx.ctDebris = CtDebrisHandover{};
+
+    // The table ends at the first line after line 0 of height 0.
+    int end = 1;
+    while (end < kMidLines && cx.mid[end][kColKey] != 0.0f) ++end;
+    int k = -1;
+    for (int j = 0; j < end; ++j) {
+        if (cx.mid[j][kColKey] <= ct) k = j;
+    }
+    // A thinning shows in the table as two lines of the same height, the
+    // stand before (k-1) and after (k) it. Without such a pair there is
+    // nothing to remove.
+    if (k < 1 || std::fabs(cx.mid[k - 1][kColKey] - cx.mid[k][kColKey]) > kAtThinning) return false;
+
+    const float* before = cx.mid[k - 1];
+    const float* after = cx.mid[k];
+    float* out = cx.removal;
+    if (!full) {
+        for (int c = 0; c < kColumns; ++c) out[c] = before[c] - after[c];
+        out[kColKey] = ct;
+        return true;
+    }
+    for (int c = 0; c < kColumns; ++c) {
+        float a = before[c], b = after[c];
+        if ((c >= 2 && c <= 4) || (c >= kColStockTable && c < kColStockTable + kDbhClasses)) {
+            a = RoundWhole(a);
+            b = RoundWhole(b);
+        }
+        float v = a - b;
+        if (c >= 12 && c <= 22 && v < 0.0f) v = 0.0f;
+        out[c] = v;
+    }
+    const float merch = LineVolume(k - 1, 12.5f) - LineVolume(k, 12.5f);
+    CtDebrisHandover& ho = cx.ctDebris;
+    ho.present = true;
+    ho.total_volume = out[kColTotalVol];
+    ho.total_volume_75 = out[kColTotalVol75];
+    ho.merch_volume_75 = out[kColMerchVol75];
+    ho.merch_volume_125 = merch;
+    ho.trees_class0 = out[kColStandTable + 0];
+    ho.trees_class5 = out[kColStandTable + 1];
+    ho.trees_class10 = out[kColStandTable + 2];
+    out[kColTotalVol] = merch;
+    out[kColTotalVol75] = merch;
+    out[kColMerchVol75] = merch;
+    out[kColStandTable + 0] = 0.0f;
+    out[kColStandTable + 1] = 0.0f;
+    out[kColStandTable + 2] = 0.0f;
+    out[kColKey] = ct;
+    return true;
+}
+
+}  // namespace standsim
