@@ -45,8 +45,8 @@ const float ECON_def_prep_cost[ECON_REGIONS][ECON_DISTRICTS] = {
     {740, 480, 640, 1500, 640, 1500, 1160, 860, 720},
 };
 
-// Exported for callers that show the replacement PCT cost; the models here
-// do not read it.
+// Replacement PCT cost by location: exported with the other defaults,
+// although no model here and no caller reads it at present.
 const float ECON_def_rep_pct_cost[ECON_REGIONS][ECON_DISTRICTS] = {
     {68, 572, 155, 256, 266},
     {539, 414, 486, 457, 295, 660, 565},

@@ -124,6 +124,7 @@ TEST(EconPctAndPlanting, PctCases)
         {"region outside the tables", 12, 3, 2, 10, 1000, 0, 1, 0, 0},
         {"district outside the tables", 2, -1, 2, 10, 1000, 0, 2, 0, 0},
         {"unused district", 0, 7, 2, 10, 1000, 0, 1, 0, 0},
+        {"power with negative stems", 1, 0, 1, 10, -50, 0, 1, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(ECON_CalculatePCT(c.region, c.district, c.equation, c.slope, c.stems,
@@ -291,6 +292,7 @@ TEST(EconMilling, Cases)
         {"recovery 400 reads as 300", 1, 400, 8.85f, 75, 0, 150, 140.128f},
         {"recovery 300", 1, 300, 8.85f, 75, 0, 150, 140.128f},
         {"exponential without recovery", 1, 0, 8.85f, 75, 0, 150, 8.85f},
+        {"exponential with negative recovery", 1, -20, 8.85f, 75, 1, 150, 83.85f},
         // 422.66 x 1.14 + 100 = 581.83, capped
         {"capped at 500", 0, 0, 100, 75, 0, 150, 500},
         {"constant cost", 2, 200, 8.85f, 75, 1, 150, 150},
