@@ -218,7 +218,7 @@ QScrollBar* Dialog::addScroll(int id, Cell at) {
   auto* s = new QScrollBar(Qt::Horizontal, this);
   takeControl(id, s);
   place(s, at);
-  connect(s, &QScrollBar::sliderReleased, this, [this, id] { notify(id, Event::ScrollEnd); });
+  s->installEventFilter(this);
   return s;
 }
 
@@ -376,7 +376,9 @@ void Dialog::postNotify(int id, Event event, int arg) {
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
+  if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QScrollBar*>(watched)) {
+    if (int id = ControlId(watched)) postNotify(id, Event::ScrollEnd);
+  } else if (event->type() == QEvent::FocusOut) {
     int id = ControlId(watched);
     if (id && qobject_cast<QLineEdit*>(watched)) notify(id, Event::KillFocus);
   }

@@ -1,0 +1,55 @@
+// The arithmetic of the numeric slider, free of windows: the mapping
+// between a value in user units and a scroll-bar position, the rule that
+// fits a range into the scroll bar's 16-bit span, the check of a typed
+// text, and the texts the slider writes.
+#pragma once
+
+#include <string>
+
+enum SliderKind : int { SliderKindInt = 1, SliderKindLong = 2, SliderKindDouble = 3 };
+
+// Decimals are limited so that 10^decimals stays a whole 32-bit number and
+// the run-time printf formats stay short.
+constexpr unsigned kSliderMaxDecimals = 9;
+
+struct SliderRange {
+  int kind = SliderKindDouble;
+  double minimum = 0.0;   // valid range in user units, as given
+  double maximum = 0.0;
+  double value = 0.0;     // current value in user units
+  int scrollMin = 0;      // scroll-bar range, position and line step
+  int scrollMax = 0;
+  int scrollPos = 0;
+  unsigned scrollStep = 1;
+  unsigned decimals = 0;  // decimals of the texts
+  float factor = 1.0f;    // user units per scroll unit
+  int offset = 0;         // added to positions so that the range starts at 0
+};
+
+// The range rules of the three kinds. The value is clamped into [min, max];
+// the decimals of the int and long kinds stay as they were.
+void SliderSetInt(SliderRange& r, int min, int max, int value, unsigned step);
+void SliderSetLong(SliderRange& r, long min, long max, long value, long step);
+void SliderSetDouble(SliderRange& r, double min, double max, double value, double step,
+                     unsigned decimals);
+
+// floor(value / factor + offset + 0.5), not clamped.
+int SliderPosFromValue(const SliderRange& r, double value);
+// (pos - offset) x factor, clamped into [minimum, maximum].
+double SliderValueFromPos(const SliderRange& r, int pos);
+// pos clamped into the scroll range.
+int SliderClampPos(const SliderRange& r, int pos);
+
+// The leading number of a text (0 when none), held at single precision.
+double SliderReadText(const std::string& text);
+// Within [minimum - 0.51 x factor, maximum + 0.51 x factor].
+bool SliderInBand(const SliderRange& r, double value);
+// The check made when the edit is left: not empty, only digits, '.', '-'
+// and blanks, and a value within the band.
+bool SliderTextAcceptable(const SliderRange& r, const std::string& text);
+
+// The value written with the slider's decimals ("%.<d>lf").
+std::string SliderFormatValue(const SliderRange& r, double value);
+// "The value you have entered is invalid or out of range.  Valid numbers
+// are between <min> and <max>." with the slider's decimals.
+std::string SliderRangeMessage(const SliderRange& r);

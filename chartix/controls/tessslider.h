@@ -1,0 +1,123 @@
+// TessSlider: an edit control and a horizontal scroll bar of a dialog tied
+// together into one numeric input with a range. Typing moves the scroll
+// bar, moving the scroll bar writes the value, and leaving the edit with a
+// text that is not a number in range keeps the focus there and shows the
+// range message. The dialog learns of accepted changes and rejected texts
+// through notifications (appkit Event::SliderChanged / SliderInvalid with
+// the edit's id, and the signals below).
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "slider_core.h"
+
+class QLineEdit;
+class QScrollBar;
+class QWidget;
+
+// 1 while a rejected entry is being reported, else 0. One flag for all
+// sliders of the process; dialogs read it in their OK handlers.
+extern int _LockFocus;
+
+// Notification numbers of the slider (kept for the dialogs' tables).
+constexpr int TSN_CHANGED = 0x4FF;
+constexpr int TSN_INVALID = 0x4FE;
+
+class TessSlider;
+
+// The edit part: watches the dialog's edit control.
+class TessSlider_Edit : public QObject {
+  Q_OBJECT
+ public:
+  TessSlider_Edit(TessSlider* owner, QLineEdit* edit);
+  QLineEdit* control() const { return edit_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TessSlider* owner_;
+  QLineEdit* edit_;
+};
+
+// The scroll-bar part: watches the dialog's scroll-bar control.
+class TessSlider_Scroll : public QObject {
+  Q_OBJECT
+ public:
+  TessSlider_Scroll(TessSlider* owner, QScrollBar* bar);
+  QScrollBar* control() const { return bar_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TessSlider* owner_;
+  QScrollBar* bar_;
+};
+
+class TessSlider : public QObject {
+  Q_OBJECT
+ public:
+  // parent: the dialog holding an edit (objectName "id<editId>") and a
+  // scroll bar ("id<scrollId>"), e.g. made by appkit::Dialog::addEdit and
+  // addScroll. The scroll bar takes its range and the edit the value at once.
+  TessSlider(QWidget* parent, int editId, int scrollId, int min, int max, int value, unsigned step,
+             unsigned decimals);
+  TessSlider(QWidget* parent, int editId, int scrollId, long min, long max, long value, long step,
+             unsigned decimals);
+  TessSlider(QWidget* parent, int editId, int scrollId, double min, double max, double value,
+             double step, unsigned decimals);
+  ~TessSlider() override;
+
+  // New range, value and step (the double one also new decimals); the
+  // edit's text is left alone.
+  void ResetSlider(int min, int max, int value, unsigned step);
+  void ResetSlider(long min, long max, long value, long step);
+  void ResetSlider(double min, double max, double value, double step, unsigned decimals);
+  // Puts the text (up to 255 characters) into the edit, takes its number as
+  // the value (not clamped) and moves the scroll bar; no check, no notice.
+  void SetText(const char* text);
+  void SetText(const std::string& text) { SetText(text.c_str()); }
+  // The edit's text as the user left it (at most size - 1 characters).
+  void GetText(char* buffer, int size) const;
+  std::string GetText() const;
+  void SetFocus();
+
+  const SliderRange& range() const { return r_; }
+  double value() const { return r_.value; }
+  int editId() const { return editId_; }
+  int scrollId() const { return scrollId_; }
+  QLineEdit* edit() const;
+  QScrollBar* scrollBar() const;
+
+ signals:
+  void changed(int editId);  // TSN_CHANGED
+  void invalid(int editId);  // TSN_INVALID
+
+ private:
+  friend class TessSlider_Edit;
+  friend class TessSlider_Scroll;
+
+  void bind(int scrollId);
+  void applyRange();
+  void showValue();
+  void readEdit();          // after typing and on command 20419
+  bool check();             // when the edit is left; false: rejected
+  void reportInvalid();     // focus back, message, flag cleared
+  void scrolled();          // after a scroll-bar action
+  void scrollPressed();     // left click on the bar
+  void postChanged();
+
+  QWidget* parent_;
+  int editId_;
+  int scrollId_;
+  SliderRange r_;
+  TessSlider_Edit* editPart_ = nullptr;
+  TessSlider_Scroll* scrollPart_ = nullptr;
+};
+
+// For OK handlers: moves the focus to the dialog's OK button (id 1), so a
+// slider being edited checks its text, and answers true when no rejected
+// entry is being reported (_LockFocus is 0).
+bool TessSliderFocusOk(QWidget* dialog);
