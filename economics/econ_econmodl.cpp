@@ -393,7 +393,10 @@ ECON_API float ECON_CalculateTruckCost(const ECON_t2t_coefs* t2t_coefs, short ha
     (void)merch; // part of the interface, not of the models
     if (!t2t_coefs)
         return 0.0f;
-    const float (*c)[6] = t2t_coefs->coefs;
+    // The coefficients often sit inside a packed stand record at an odd
+    // address; work on an aligned copy.
+    float c[ECON_HARVEST_METHODS][6];
+    std::memcpy(c, t2t_coefs->coefs, sizeof c);
 
     // Helicopter, horse and constant-cost logging cost their intercept; a
     // method outside the table is costed as constant cost.

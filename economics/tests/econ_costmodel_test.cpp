@@ -177,6 +177,13 @@ TEST_F(EconTruckCost, GroundCableAndWholeCostMethods)
                     k.expected, 1e-3)
             << k.name;
     EXPECT_EQ(ECON_CalculateTruckCost(nullptr, 0, 10, 0, 300, 0.15f, 0), 0.0f);
+
+    // Coefficients inside a packed stand record may lie at an odd address.
+    alignas(4) unsigned char record[sizeof c + 3];
+    std::memcpy(record + 3, &c, sizeof c);
+    const auto* shifted = reinterpret_cast<const ECON_t2t_coefs*>(record + 3);
+    EXPECT_NEAR(ECON_CalculateTruckCost(shifted, 0, 10, 0, 300, 0.15f, 0), 20.433f, 1e-3);
+    EXPECT_NEAR(ECON_CalcT2TCT(shifted, 2, 10, 0, 60, 400, 30, 0, 100, 0), 4.0f, 1e-6);
 }
 
 TEST_F(EconTruckCost, CableAddsForLodgepolePineOnly)
