@@ -40,12 +40,13 @@ public:
     static constexpr int kMaxChildren = 15;
     static constexpr int kListSize = 16;      // agents per stand or species list
 
-    // Empty name, no steps, no flags, no children; the steps and the
-    // reserved byte keep whatever bytes they held.
-    Oaf() noexcept : name{}, numEntries(0), flags(0), childOffsets{} {}
+    // Empty name, no steps, no flags, no children. Every byte is zeroed,
+    // step values and the reserved byte included, so that a fresh agent
+    // copied into a list saves as known bytes.
+    Oaf() noexcept : name{}, reserved(0), numEntries(0), flags(0), entries{}, childOffsets{} {}
 
     char name[kNameSize];
-    uint8_t reserved;                         // never written by the class
+    uint8_t reserved;                         // written 0 on construction; readers ignore it
     uint16_t numEntries;                      // steps in use, 0 to 5
     uint32_t flags;
     OafResponse entries[kMaxEntries];

@@ -120,7 +120,7 @@ TEST(DocumentTables, CopySharesTablesButNotInlineFields) {
 
     EXPECT_EQ(r.num_rows, 40);
     EXPECT_EQ(r.mort_rows[3][2], 1.0f);
-    EXPECT_EQ(r.input.Est, 1600.0f);
+    EXPECT_EQ(+r.input.Est, 1600.0f);
     EXPECT_EQ(r.rows[10][7], 777.0f);
     EXPECT_EQ(r.cwd_cohort_volume[4][299][199][6], 3.0f);
     EXPECT_EQ(r.economic_results->site_value[SV_BASE][300], 4.0f);
@@ -153,7 +153,7 @@ TEST(DocumentTables, ANewRecordStartsNeverRunAndEmpty) {
     EXPECT_EQ(rec->num_rows, -1);
     EXPECT_EQ(rec->table_block, nullptr);
     EXPECT_EQ(rec->si_engine, nullptr);
-    EXPECT_EQ(rec->input.num_species, 0);
+    EXPECT_EQ(+rec->input.num_species, 0);
     EXPECT_EQ(rec->max_sv[10], 0.0f);
 }
 

@@ -60,7 +60,7 @@ TEST(InrcdImage, OpaqueSlotsAreWrittenAndReadAsZero) {
     }
     const std::vector<uint8_t> image = inrcd_to_image(*rec);
     for (size_t at = ECON + 556; at < ECON + 652; ++at) ASSERT_EQ(image[at], 0) << at;
-    EXPECT_EQ(rec->econ.code_slots[3], 0xDEADBEEFu);   // the record itself is not changed
+    EXPECT_EQ(+rec->econ.code_slots[3], 0xDEADBEEFu);   // the record itself is not changed
 
     // Slots that arrive non-zero (files from other writers) are cleared on reading.
     std::vector<uint8_t> dirty(reinterpret_cast<const uint8_t*>(rec.get()),
@@ -68,9 +68,9 @@ TEST(InrcdImage, OpaqueSlotsAreWrittenAndReadAsZero) {
     auto back = std::make_unique<InRcd>();
     ASSERT_TRUE(inrcd_from_image(dirty.data(), dirty.size(), *back));
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(back->econ.identity_slots[i], 0u);
-        EXPECT_EQ(back->econ.code_slots[i], 0u);
-        EXPECT_EQ(back->econ.scd_slots[i], 0u);
+        EXPECT_EQ(+back->econ.identity_slots[i], 0u);
+        EXPECT_EQ(+back->econ.code_slots[i], 0u);
+        EXPECT_EQ(+back->econ.scd_slots[i], 0u);
     }
     EXPECT_EQ(std::memcmp(back.get(), image.data(), image.size()), 0);
 }

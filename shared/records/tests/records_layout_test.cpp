@@ -145,8 +145,8 @@ TEST(RecordLayout, EngineWrittenEconomicsBytesShareTheirPlacesWithNamedFields) {
     EXPECT_EQ(image[ECON + 854], 0);
     EXPECT_EQ(image[ECON + 813], 0);
 
-    EXPECT_FLOAT_EQ(rec->econ.labour_rates[LABOUR_PCT_INPUT], 14.5f);
-    EXPECT_FLOAT_EQ(rec->econ.pct_age, 10.0f);
+    EXPECT_FLOAT_EQ(+rec->econ.labour_rates[LABOUR_PCT_INPUT], 14.5f);
+    EXPECT_FLOAT_EQ(+rec->econ.pct_age, 10.0f);
     EXPECT_FLOAT_EQ(econ_species_pct_age(rec->econ, 7), 17.0f);
     EXPECT_FLOAT_EQ(econ_species_pct_age(rec->econ, 8), 0.0f);
 }
@@ -159,8 +159,8 @@ TEST(RecordLayout, FertResponseRowsStayInsideTheirMix) {
         sp.fert_response[4].set_age(i, 10.0f * i);
     }
     sp.fert_response[4].set_age(9, 5.0f);   // beyond nine rows: ignored
-    EXPECT_EQ(sp.custom_oaf, 0);
-    EXPECT_EQ(sp.num_oaf, 0);
+    EXPECT_EQ(+sp.custom_oaf, 0);
+    EXPECT_EQ(+sp.num_oaf, 0);
     EXPECT_FLOAT_EQ(sp.fert_response[4].increase(8), 9.0f);
     EXPECT_FLOAT_EQ(sp.fert_response[4].age(8), 80.0f);
     EXPECT_FLOAT_EQ(sp.fert_response[4].age(9), 0.0f);
@@ -170,14 +170,20 @@ TEST(RecordLayout, FertResponseRowsStayInsideTheirMix) {
     EXPECT_EQ(std::vector<uint8_t>(image.begin() + 51 + 472 + 34, image.begin() + 51 + 472 + 38), lef(2.0f));
 }
 
-TEST(RecordLayout, AgentConstructionClearsNameCountFlagsAndLinks) {
+TEST(RecordLayout, NewAgentsAndRecordsAreAllZeroBytes) {
     alignas(Oaf) unsigned char raw[sizeof(Oaf)];
     std::memset(raw, 0xAB, sizeof raw);
-    Oaf* agent = new (raw) Oaf;
-    EXPECT_EQ(agent->name[0], '\0');
-    EXPECT_EQ(agent->numEntries, 0);
-    EXPECT_EQ(agent->flags, 0u);
-    for (int8_t link : agent->childOffsets) EXPECT_EQ(link, 0);
+    new (raw) Oaf;
+    for (size_t i = 0; i < sizeof raw; ++i) EXPECT_EQ(raw[i], 0) << i;
+
+    // Brace initialisation of the record reaches the agents' steps too.
+    auto rec = std::make_unique<InRcd>();
+    std::memset(static_cast<void*>(rec.get()), 0xCD, sizeof(InRcd));
+    *rec = InRcd{};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rec.get());
+    size_t nonzero = 0;
+    for (size_t i = 0; i < sizeof(InRcd); ++i) nonzero += bytes[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
 }
 
 }  // namespace
