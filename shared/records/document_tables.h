@@ -183,6 +183,12 @@ static_assert(sizeof(FactorRow) == 12);
 static_assert(sizeof(FertOffsetCurve) * MAX_SPECIES == 17920);
 static_assert(sizeof(FactorRow) * MAX_SPECIES * FACTOR_ROWS == 19200);
 static_assert(offsetof(Document_Output_Tables, input) == 0);
+static_assert(sizeof(Document_Output_Tables::mort_rows) == 22800);
+static_assert(sizeof(Document_Output_Tables::cwd_periodic_number) == 8400);
+static_assert(sizeof(Document_Output_Tables::cwd_volume_less_decay) == 8400);
+static_assert(sizeof(Document_Output_Tables::fert_offset_curve) == 17920);
+static_assert(sizeof(Document_Output_Tables::oaf_factors) == 19200);
+static_assert(sizeof(Document_Output_Tables::density_brackets) == 192);
 static_assert(std::is_trivially_copyable_v<Document_Output_Tables>);
 
 // Allocates, in one block, every table the record reaches through a pointer
