@@ -7,13 +7,14 @@
 // the edit's id, and the signals below).
 #pragma once
 
+#include <QLineEdit>
 #include <QObject>
+#include <QPointer>
+#include <QScrollBar>
 #include <string>
 
 #include "slider_core.h"
 
-class QLineEdit;
-class QScrollBar;
 class QWidget;
 
 // 1 while a rejected entry is being reported, else 0. One flag for all
@@ -38,7 +39,7 @@ class TessSlider_Edit : public QObject {
 
  private:
   TessSlider* owner_;
-  QLineEdit* edit_;
+  QPointer<QLineEdit> edit_;  // the dialog may delete it first
 };
 
 // The scroll-bar part: watches the dialog's scroll-bar control.
@@ -53,7 +54,7 @@ class TessSlider_Scroll : public QObject {
 
  private:
   TessSlider* owner_;
-  QScrollBar* bar_;
+  QPointer<QScrollBar> bar_;
 };
 
 class TessSlider : public QObject {

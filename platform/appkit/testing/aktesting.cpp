@@ -153,6 +153,15 @@ void clearByKeys(QWidget* root, int id) {
   processEvents();
 }
 
+void replaceText(QWidget* root, int id, const std::string& text) {
+  QWidget* w = findCtl(root, id);
+  if (!w) return;
+  if (!w->hasFocus()) focusCtl(root, id);
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w, QString::fromStdString(text));
+  processEvents();
+}
+
 void clickCtl(QWidget* root, int id) {
   if (QWidget* w = findCtl(root, id)) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());

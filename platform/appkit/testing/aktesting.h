@@ -92,6 +92,8 @@ void focusCtl(QWidget* root, int id);
 void typeInto(QWidget* root, int id, const std::string& text);
 // Clears an edit control by keystrokes (select all, backspace).
 void clearByKeys(QWidget* root, int id);
+// Focuses an edit, selects all and types the text over it.
+void replaceText(QWidget* root, int id, const std::string& text);
 // Clicks a control (a mouse click in its middle).
 void clickCtl(QWidget* root, int id);
 // Lets queued events (posted commands, notifications) run.
