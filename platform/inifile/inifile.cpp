@@ -1,25 +1,227 @@
-// Settings files (first cut).
+// Settings files with Windows private-profile semantics.
 #include "inifile.h"
 
-Profile::Profile(const char* section, const char* path) : path_(path ? path : ""), section_(section ? section : "") {}
-Profile::~Profile() = default;
-int Profile::GetString(const char*, const char* def, char* buf, int size) const {
-  if (!buf || size <= 0) return 0;
-  int n = 0;
-  for (; def && def[n] && n < size - 1; ++n) buf[n] = def[n];
-  buf[n] = 0;
-  return n;
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && (isBlank(s[e - 1]) || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
 }
-std::string Profile::GetString(const char*, const char* def) const { return def ? def : ""; }
-int Profile::GetInt(const char*, int def) const { return def; }
-bool Profile::HasKey(const char*) const { return false; }
-bool Profile::HasSection() const { return false; }
-std::vector<std::string> Profile::Keys() const { return {}; }
-void Profile::WriteString(const char*, const char*) {}
-void Profile::WriteInt(const char*, int) {}
-void Profile::DeleteKey(const char*) {}
-bool Profile::Flush() { return true; }
-void Profile::SetSection(const char* s) { section_ = s ? s : ""; }
-int Profile::findSection(const std::string&) const { return -1; }
-int Profile::findKey(const std::string&) const { return -1; }
-void Profile::load() {}
+
+bool equalNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The section name of a header line "[name]", or false when the line is none.
+bool sectionOf(const std::string& line, std::string* name) {
+  std::string t = trim(line);
+  if (t.size() < 2 || t.front() != '[') return false;
+  std::size_t close = t.find(']');
+  if (close == std::string::npos) return false;
+  *name = trim(t.substr(1, close - 1));
+  return true;
+}
+
+// Key and raw value of a "key=value" line, or false (comments, blanks, text
+// without '=').
+bool keyOf(const std::string& line, std::string* key, std::string* value) {
+  std::string t = trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+  std::size_t eq = t.find('=');
+  if (eq == std::string::npos) return false;
+  *key = trim(t.substr(0, eq));
+  if (key->empty()) return false;
+  if (value) *value = trim(t.substr(eq + 1));
+  return true;
+}
+
+std::string unquote(const std::string& v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+}  // namespace
+
+Profile::Profile(const char* section, const char* path)
+    : path_(path ? path : ""), section_(trim(section ? section : "")) {
+  load();
+}
+
+Profile::~Profile() { Flush(); }
+
+void Profile::load() {
+  lines_.clear();
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+      crlf_ = true;
+    }
+    lines_.push_back(line);
+  }
+}
+
+void Profile::SetSection(const char* section) { section_ = trim(section ? section : ""); }
+
+int Profile::findSection(const std::string& name) const {
+  std::string s;
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (sectionOf(lines_[i], &s) && equalNoCase(s, name)) return static_cast<int>(i);
+  return -1;
+}
+
+int Profile::findKey(const std::string& key) const {
+  int sec = findSection(section_);
+  if (sec < 0) return -1;
+  std::string k, s;
+  for (std::size_t i = static_cast<std::size_t>(sec) + 1; i < lines_.size(); ++i) {
+    if (sectionOf(lines_[i], &s)) break;
+    if (keyOf(lines_[i], &k, nullptr) && equalNoCase(k, key)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Profile::HasSection() const { return findSection(section_) >= 0; }
+
+bool Profile::HasKey(const char* key) const { return key && findKey(trim(key)) >= 0; }
+
+std::string Profile::GetString(const char* key, const char* def) const {
+  int i = key ? findKey(trim(key)) : -1;
+  if (i < 0) return def ? def : "";
+  std::string k, v;
+  keyOf(lines_[static_cast<std::size_t>(i)], &k, &v);
+  return unquote(v);
+}
+
+int Profile::GetString(const char* key, const char* def, char* buf, int size) const {
+  if (!buf || size <= 0) return 0;
+  std::string v = GetString(key, def);
+  std::size_t n = v.size() < static_cast<std::size_t>(size - 1) ? v.size() : static_cast<std::size_t>(size - 1);
+  std::memcpy(buf, v.data(), n);
+  buf[n] = 0;
+  return static_cast<int>(n);
+}
+
+int Profile::GetInt(const char* key, int def) const {
+  if (!key || findKey(trim(key)) < 0) return def;
+  std::string v = trim(GetString(key, ""));
+  const char* b = v.data();
+  const char* e = b + v.size();
+  if (b < e && *b == '+') ++b;
+  long long out = 0;
+  auto r = std::from_chars(b, e, out);
+  if (r.ec != std::errc()) return def;
+  if (out > 2147483647LL || out < -2147483647LL - 1) return def;
+  return static_cast<int>(out);
+}
+
+std::vector<std::string> Profile::Keys() const {
+  std::vector<std::string> keys;
+  int sec = findSection(section_);
+  if (sec < 0) return keys;
+  std::string k, s;
+  for (std::size_t i = static_cast<std::size_t>(sec) + 1; i < lines_.size(); ++i) {
+    if (sectionOf(lines_[i], &s)) break;
+    if (!keyOf(lines_[i], &k, nullptr)) continue;
+    bool seen = false;
+    for (const auto& x : keys) seen = seen || equalNoCase(x, k);
+    if (!seen) keys.push_back(k);
+  }
+  return keys;
+}
+
+void Profile::WriteString(const char* key, const char* value) {
+  if (!key) return;
+  std::string k = trim(key);
+  if (k.empty()) return;
+  std::string line = k + "=" + trim(value ? value : "");
+  int i = findKey(k);
+  if (i >= 0) {
+    if (lines_[static_cast<std::size_t>(i)] != line) {
+      lines_[static_cast<std::size_t>(i)] = line;
+      dirty_ = true;
+    }
+    return;
+  }
+  int sec = findSection(section_);
+  if (sec < 0) {
+    if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
+    lines_.push_back("[" + section_ + "]");
+    lines_.push_back(line);
+    dirty_ = true;
+    return;
+  }
+  // After the section's last key line (blank lines and comments that end the
+  // section stay after the new key).
+  std::size_t insertAt = static_cast<std::size_t>(sec) + 1;
+  std::string s, kk;
+  for (std::size_t j = static_cast<std::size_t>(sec) + 1; j < lines_.size(); ++j) {
+    if (sectionOf(lines_[j], &s)) break;
+    if (keyOf(lines_[j], &kk, nullptr)) insertAt = j + 1;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
+  dirty_ = true;
+}
+
+void Profile::WriteInt(const char* key, int value) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  *r.ptr = 0;
+  WriteString(key, buf);
+}
+
+void Profile::DeleteKey(const char* key) {
+  if (!key) return;
+  std::string k = trim(key);
+  for (int i = findKey(k); i >= 0; i = findKey(k)) {
+    lines_.erase(lines_.begin() + i);
+    dirty_ = true;
+  }
+}
+
+bool Profile::Flush() {
+  if (!dirty_) return true;
+  if (path_.empty()) return false;
+  std::string tmp = path_ + ".tmp" + std::to_string(static_cast<long>(getpid()));
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    const char* eol = crlf_ ? "\r\n" : "\n";
+    for (const auto& l : lines_) out << l << eol;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}

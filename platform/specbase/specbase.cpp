@@ -1,7 +1,23 @@
-// Species database library (first cut: the interface answers "unknown").
+// Species database library: loading, validation and the lookups.
 #include "specbase.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <shapefil.h>
 
 char _DSpec[SPECBASE_DSPEC_SIZE];
 char _helpFile[SPECBASE_HELPFILE_SIZE];
@@ -9,73 +25,930 @@ char _dbfheader[SPECBASE_DBFHEADER_SIZE];
 std::int16_t _NUM_REGENTYPES = 0;
 RegenTypeRow _regen_types[SPECBASE_MAX_REGENTYPES];
 
-int GetSpecies(const char*) { return 0; }
-SpecDbHandle setActiveDatabase(SpecDbHandle) { return nullptr; }
-int WEP(int) { return 1; }
-const char* SpecLastError() { return "not loaded"; }
-int GetSiteRange(const char*, const SpeciesOptions*, char, float si, float* lo, float* hi) {
-  if (lo) *lo = si;
-  if (hi) *hi = si;
-  return 0;
+namespace {
+
+constexpr int kLines = SPECBASE_TABLE_LINES;
+constexpr int kCols = SPECBASE_TABLE_COLUMNS;
+
+struct OptionInfo {
+  std::string name;
+  std::vector<std::string> values;
+};
+
+struct SpeciesRec {
+  std::string code;     // blank-padded to 4
+  std::string name;
+  int version = 0;
+  std::string regions;  // digits
+  std::string regens;   // letters
+  std::vector<OptionInfo> options;
+};
+
+struct NewSpecies {
+  std::string name, alias, code;  // alias and code blank-padded
+};
+
+struct TableRec {
+  int species = -1;
+  std::string optKey;
+  char regen = 0;
+  float si = 0, est = 0, pct = 0, ctH = 0, ctC = 0, lo = 0, hi = 0;
+  int lines = 0;
+  int id = 0;
+  std::vector<float> data;  // kLines x kCols
+  int filled = 0;
+};
+
+// The tables of one species, option set and regeneration type.
+struct Group {
+  std::vector<float> si;                          // ascending
+  std::map<float, std::vector<float>> est;       // per si, ascending
+  std::map<float, std::vector<float>> pct;       // per si, non-zero levels ascending
+  std::vector<float> ctH;                         // 0 or 3 heights ascending
+  std::map<float, std::vector<float>> ctC;       // per si, levels ascending
+  std::map<std::array<float, 5>, int> byKey;     // (si, E, T, H, C) -> table index
+  float maxHeight = 0;
+};
+
+using GroupKey = std::tuple<int, std::string, char>;
+
+}  // namespace
+
+struct SpecDatabase {
+  int serial = 0;
+  std::string folder;
+  char header[SPECBASE_DBFHEADER_SIZE] = {};
+  std::vector<RegenTypeRow> regen;
+  std::vector<SpeciesRec> species;
+  std::vector<NewSpecies> newSpecies;
+  std::vector<std::pair<std::string, std::string>> remaps;
+  std::vector<TableRec> tables;
+  std::map<int, int> tableById;  // table id -> index
+  std::map<GroupKey, Group> groups;
+};
+
+namespace {
+
+std::vector<std::unique_ptr<SpecDatabase>>& registry() {
+  static std::vector<std::unique_ptr<SpecDatabase>> r;
+  return r;
 }
-int SetDens(const char*, const SpeciesOptions*, char, float, float, float, float, float,
-            DensityBracket corners[8]) {
+SpecDatabase* gActive = nullptr;
+int gSerial = 0;
+std::string gLastError;
+
+struct LoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const char* file, int record, const char* field, const std::string& what) {
+  char buf[256];
+  if (record >= 0)
+    std::snprintf(buf, sizeof buf, "%s, record %d, field %s: %s", file, record + 1, field, what.c_str());
+  else
+    std::snprintf(buf, sizeof buf, "%s: %s", file, what.c_str());
+  throw LoadError(buf);
+}
+
+std::string trimmed(const char* s) {
+  if (!s) return {};
+  std::string t(s);
+  std::size_t b = 0, e = t.size();
+  while (b < e && (t[b] == ' ' || t[b] == '\t')) ++b;
+  while (e > b && (t[e - 1] == ' ' || t[e - 1] == '\t')) --e;
+  return t.substr(b, e - b);
+}
+
+// A code for lookups: trailing blanks dropped, upper case.
+std::string codeKey(const char* code) {
+  std::string s;
+  if (!code) return s;
+  for (int i = 0; i < 8 && code[i]; ++i) s += static_cast<char>(std::toupper(static_cast<unsigned char>(code[i])));
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+std::string padCode(const std::string& c) {
+  std::string s = c.substr(0, 4);
+  while (s.size() < 4) s += ' ';
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// dBase reading
+
+struct Dbf {
+  DBFHandle h = nullptr;
+  const char* name;
+  explicit Dbf(const char* n) : name(n) {}
+  ~Dbf() {
+    if (h) DBFClose(h);
+  }
+  int field(const char* f, DBFFieldType want) const {
+    int i = DBFGetFieldIndex(h, f);
+    if (i < 0) fail(name, -1, f, std::string("the field ") + f + " is missing");
+    char nm[12];
+    int w = 0, d = 0;
+    DBFFieldType t = DBFGetFieldInfo(h, i, nm, &w, &d);
+    bool ok = t == want || (want == FTDouble && t == FTInteger) || (want == FTInteger && t == FTDouble && d == 0);
+    if (!ok) fail(name, -1, f, std::string("the field ") + f + " has the wrong type");
+    return i;
+  }
+  std::string text(int rec, int f, const char* fname, std::size_t maxLen) const {
+    const char* s = DBFReadStringAttribute(h, rec, f);
+    if (!s) fail(name, rec, fname, "cannot be read");
+    std::string t = trimmed(s);
+    if (t.size() > maxLen) fail(name, rec, fname, "text too long");
+    return t;
+  }
+  double number(int rec, int f, const char* fname) const {
+    const char* s = DBFReadStringAttribute(h, rec, f);
+    if (!s) fail(name, rec, fname, "cannot be read");
+    std::string t = trimmed(s);
+    if (t.empty()) fail(name, rec, fname, "empty number");
+    const char* b = t.data();
+    if (*b == '+') ++b;
+    double v = 0;
+    auto r = std::from_chars(b, t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
+      fail(name, rec, fname, "not a number: \"" + t + "\"");
+    return v;
+  }
+  int integer(int rec, int f, const char* fname) const {
+    double v = number(rec, f, fname);
+    if (v != std::floor(v) || v < -1e9 || v > 1e9) fail(name, rec, fname, "not a whole number");
+    return static_cast<int>(v);
+  }
+};
+
+std::optional<std::string> findFile(const std::string& folder, const char* wanted) {
+  std::error_code ec;
+  std::string lw = wanted;
+  for (auto& c : lw) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    std::string n = e.path().filename().string();
+    std::string l = n;
+    for (auto& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (l == lw && e.is_regular_file(ec)) return e.path().string();
+  }
+  return std::nullopt;
+}
+
+bool wholeFloat(double v) { return v == std::floor(v) && std::fabs(v) < 1e7; }
+
+void loadSpecTrt(SpecDatabase& db, const std::string& path) {
+  const char* F = "SpecTrt.Dbf";
+  Dbf d(F);
+  d.h = DBFOpen(path.c_str(), "rb");
+  if (!d.h) fail(F, -1, "", "cannot be opened as a dBase table");
+  // The first 32 bytes of the header record lead `_dbfheader`.
+  if (std::FILE* raw = std::fopen(path.c_str(), "rb")) {
+    if (std::fread(db.header, 1, 32, raw) != 32) std::memset(db.header, 0, 32);
+    std::fclose(raw);
+  }
+  int fKind = d.field("KIND", FTString), fCode = d.field("CODE", FTString), fCode2 = d.field("CODE2", FTString),
+      fName = d.field("NAME", FTString), fRegen = d.field("REGEN", FTString), fOpts = d.field("OPTS", FTString),
+      fId = d.field("ID", FTInteger);
+  int fN[8];
+  static const char* const kN[8] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8"};
+  for (int i = 0; i < 8; ++i) fN[i] = d.field(kN[i], FTDouble);
+  int n = DBFGetRecordCount(d.h);
+  if (n <= 0 || n > 200000) fail(F, -1, "", "unexpected number of records");
+  // First pass: everything but the tables, so that tables can refer to species
+  // and options defined anywhere in the file.
+  int headers = 0;
+  auto speciesIndex = [&](const std::string& code) {
+    std::string k = codeKey(code.c_str());
+    for (std::size_t i = 0; i < db.species.size(); ++i)
+      if (codeKey(db.species[i].code.c_str()) == k) return static_cast<int>(i);
+    return -1;
+  };
+  struct Pending {
+    int rec;
+    std::string kind, code, code2, name;
+    int id;
+    double n1;
+  };
+  std::vector<Pending> later;  // OPT, OPV, NEW, MAP
+  std::vector<int> tableRecs;
+  for (int r = 0; r < n; ++r) {
+    if (DBFIsRecordDeleted(d.h, r)) continue;
+    std::string kind = d.text(r, fKind, "KIND", 3);
+    if (kind == "HDR") {
+      ++headers;
+      std::string t = d.text(r, fName, "NAME", 60);
+      std::snprintf(db.header + SPECBASE_DBFHEADER_TEXT, SPECBASE_DBFHEADER_SIZE - SPECBASE_DBFHEADER_TEXT, "%s",
+                    t.c_str());
+    } else if (kind == "RGT") {
+      std::string c = d.text(r, fCode, "CODE", 4);
+      std::string nm = d.text(r, fName, "NAME", 19);
+      int mask = d.integer(r, fId, "ID");
+      if (c.size() != 1) fail(F, r, "CODE", "a regeneration type needs one letter");
+      if (mask <= 0 || mask > 255 || (mask & (mask - 1)) != 0) fail(F, r, "ID", "the mask must be one bit");
+      if (db.regen.size() >= SPECBASE_MAX_REGENTYPES) fail(F, r, "KIND", "too many regeneration types");
+      for (const auto& g : db.regen)
+        if (g.code == c[0] || g.mask == mask) fail(F, r, "CODE", "regeneration type defined twice");
+      RegenTypeRow row{};
+      std::snprintf(row.name, sizeof row.name, "%s", nm.c_str());
+      row.code = c[0];
+      row.mask = static_cast<unsigned char>(mask);
+      db.regen.push_back(row);
+    } else if (kind == "SPC") {
+      SpeciesRec s;
+      std::string c = d.text(r, fCode, "CODE", 4);
+      if (c.empty()) fail(F, r, "CODE", "empty species code");
+      if (speciesIndex(c) >= 0) fail(F, r, "CODE", "species defined twice");
+      s.code = padCode(c);
+      s.name = d.text(r, fName, "NAME", 60);
+      if (s.name.empty()) fail(F, r, "NAME", "empty species name");
+      for (const auto& o : db.species)
+        if (o.name == s.name) fail(F, r, "NAME", "species name used twice");
+      s.version = d.integer(r, fId, "ID");
+      s.regions = d.text(r, fOpts, "OPTS", 6);
+      for (char ch : s.regions)
+        if (ch < '0' || ch > '5') fail(F, r, "OPTS", "regions must be digits 0 to 5");
+      s.regens = d.text(r, fRegen, "REGEN", 4);
+      if (s.regens.empty()) fail(F, r, "REGEN", "no regeneration type");
+      db.species.push_back(s);
+    } else if (kind == "OPT" || kind == "OPV" || kind == "NEW" || kind == "MAP") {
+      later.push_back({r, kind, d.text(r, fCode, "CODE", 4), d.text(r, fCode2, "CODE2", 4),
+                       d.text(r, fName, "NAME", 60), d.integer(r, fId, "ID"), d.number(r, fN[0], "N1")});
+    } else if (kind == "TBL") {
+      tableRecs.push_back(r);
+    } else {
+      fail(F, r, "KIND", "unknown record kind \"" + kind + "\"");
+    }
+  }
+  if (headers != 1) fail(F, -1, "", "there must be exactly one HDR record");
+  if (db.regen.empty()) fail(F, -1, "", "no regeneration types");
+  if (db.species.empty()) fail(F, -1, "", "no species");
+  for (const auto& s : db.species)
+    for (char ch : s.regens)
+      if (std::none_of(db.regen.begin(), db.regen.end(), [&](const RegenTypeRow& g) { return g.code == ch; }))
+        fail(F, -1, "", "species " + s.code + " names an unknown regeneration type");
+  for (const auto& p : later) {
+    if (p.kind == "OPT" || p.kind == "OPV") {
+      int s = speciesIndex(p.code);
+      if (s < 0) fail(F, p.rec, "CODE", "unknown species");
+      auto& opts = db.species[static_cast<std::size_t>(s)].options;
+      if (p.kind == "OPT") {
+        if (p.id != static_cast<int>(opts.size()) || p.id >= SPECBASE_MAX_OPTIONS)
+          fail(F, p.rec, "ID", "options must be numbered 0 to 4 in order");
+        if (p.name.empty() || p.name.size() > 39) fail(F, p.rec, "NAME", "bad option name");
+        opts.push_back({p.name, {}});
+      } else {
+        if (p.id < 0 || p.id >= static_cast<int>(opts.size())) fail(F, p.rec, "ID", "unknown option");
+        auto& vals = opts[static_cast<std::size_t>(p.id)].values;
+        if (p.n1 != static_cast<double>(vals.size()) || vals.size() >= SPECBASE_MAX_OPTION_VALUES)
+          fail(F, p.rec, "N1", "option values must be numbered 0 to 21 in order");
+        if (p.name.empty() || p.name.size() > 39 || p.name.find('|') != std::string::npos)
+          fail(F, p.rec, "NAME", "bad option value");
+        vals.push_back(p.name);
+      }
+    } else if (p.kind == "NEW") {
+      if (p.code.empty()) fail(F, p.rec, "CODE", "empty alias code");
+      if (speciesIndex(p.code2) < 0) fail(F, p.rec, "CODE2", "unknown species");
+      if (p.name.empty()) fail(F, p.rec, "NAME", "empty name");
+      for (const auto& s : db.species)
+        if (s.name == p.name) fail(F, p.rec, "NAME", "name used twice");
+      db.newSpecies.push_back({p.name, padCode(p.code), db.species[static_cast<std::size_t>(speciesIndex(p.code2))].code});
+    } else {
+      if (p.code.empty()) fail(F, p.rec, "CODE", "empty old code");
+      if (speciesIndex(p.code2) < 0) fail(F, p.rec, "CODE2", "unknown species");
+      db.remaps.push_back({codeKey(p.code.c_str()), db.species[static_cast<std::size_t>(speciesIndex(p.code2))].code});
+    }
+  }
+  for (const auto& s : db.species)
+    for (const auto& o : s.options)
+      if (o.values.size() < 1) fail(F, -1, "", "option " + o.name + " of " + s.code + " has no values");
+  // Tables.
+  for (int r : tableRecs) {
+    TableRec t;
+    t.species = speciesIndex(d.text(r, fCode, "CODE", 4));
+    if (t.species < 0) fail(F, r, "CODE", "unknown species");
+    const SpeciesRec& sp = db.species[static_cast<std::size_t>(t.species)];
+    std::string rg = d.text(r, fRegen, "REGEN", 1);
+    if (rg.size() != 1 || sp.regens.find(rg[0]) == std::string::npos)
+      fail(F, r, "REGEN", "regeneration type not allowed for the species");
+    t.regen = rg[0];
+    t.optKey = d.text(r, fOpts, "OPTS", 80);
+    // The option key must name one allowed value of each option.
+    {
+      std::vector<std::string> parts;
+      std::string cur;
+      for (char ch : t.optKey) {
+        if (ch == '|') {
+          parts.push_back(cur);
+          cur.clear();
+        } else {
+          cur += ch;
+        }
+      }
+      if (!sp.options.empty()) parts.push_back(cur);
+      if (parts.size() != sp.options.size()) fail(F, r, "OPTS", "option values do not match the species' options");
+      for (std::size_t j = 0; j < parts.size(); ++j)
+        if (std::find(sp.options[j].values.begin(), sp.options[j].values.end(), parts[j]) == sp.options[j].values.end())
+          fail(F, r, "OPTS", "unknown option value \"" + parts[j] + "\"");
+    }
+    int id = d.integer(r, fId, "ID");
+    if (id < 0 || db.tableById.count(id)) fail(F, r, "ID", "table number used twice");
+    t.id = id;
+    double v[8];
+    for (int i = 0; i < 8; ++i) v[i] = d.number(r, fN[i], kN[i]);
+    for (int i = 0; i < 5; ++i)
+      if (v[i] < 0) fail(F, r, kN[i], "negative value");
+    if (!(v[0] > 0) || !wholeFloat(v[0])) fail(F, r, "N1", "site index must be a positive whole number");
+    if (!(v[1] > 0) || !wholeFloat(v[1])) fail(F, r, "N2", "planting density must be a positive whole number");
+    if (!wholeFloat(v[2])) fail(F, r, "N3", "thinning density must be a whole number");
+    if (!wholeFloat(v[4])) fail(F, r, "N5", "thinning level must be a whole number");
+    if ((v[3] > 0) != (v[4] > 0)) fail(F, r, "N4", "thinning height and level must both be set or both be 0");
+    if (v[7] < 4 || v[7] > kLines || !wholeFloat(v[7])) fail(F, r, "N8", "a table has 4 to 40 lines");
+    if (!(v[5] <= v[6])) fail(F, r, "N6", "lower height limit above the upper");
+    t.si = static_cast<float>(v[0]);
+    t.est = static_cast<float>(v[1]);
+    t.pct = static_cast<float>(v[2]);
+    t.ctH = static_cast<float>(v[3]);
+    t.ctC = static_cast<float>(v[4]);
+    t.lo = static_cast<float>(v[5]);
+    t.hi = static_cast<float>(v[6]);
+    t.lines = static_cast<int>(v[7]);
+    t.data.assign(static_cast<std::size_t>(kLines) * kCols, 0.0f);
+    Group& g = db.groups[GroupKey{t.species, t.optKey, t.regen}];
+    std::array<float, 5> key{t.si, t.est, t.pct, t.ctH, t.ctC};
+    if (g.byKey.count(key)) fail(F, r, "N1", "two tables with the same key");
+    g.byKey[key] = static_cast<int>(db.tables.size());
+    db.tableById[id] = static_cast<int>(db.tables.size());
+    db.tables.push_back(std::move(t));
+  }
+}
+
+void loadYieldTbl(SpecDatabase& db, const std::string& path) {
+  const char* F = "YieldTbl.Dbf";
+  Dbf d(F);
+  d.h = DBFOpen(path.c_str(), "rb");
+  if (!d.h) fail(F, -1, "", "cannot be opened as a dBase table");
+  int fTab = d.field("TABLEID", FTInteger), fLine = d.field("LINE", FTInteger);
+  int fCol[kCols];
+  char names[kCols][4];
+  for (int k = 0; k < kCols; ++k) {
+    std::snprintf(names[k], sizeof names[k], "C%02d", k);
+    fCol[k] = d.field(names[k], FTDouble);
+  }
+  int n = DBFGetRecordCount(d.h);
+  if (n < 0 || n > 2000000) fail(F, -1, "", "unexpected number of records");
+  for (int r = 0; r < n; ++r) {
+    if (DBFIsRecordDeleted(d.h, r)) continue;
+    int id = d.integer(r, fTab, "TABLEID");
+    auto it = db.tableById.find(id);
+    if (it == db.tableById.end()) fail(F, r, "TABLEID", "no such table in SpecTrt.Dbf");
+    TableRec& t = db.tables[static_cast<std::size_t>(it->second)];
+    int line = d.integer(r, fLine, "LINE");
+    if (line < 0 || line >= t.lines) fail(F, r, "LINE", "line number outside the table");
+    float* row = &t.data[static_cast<std::size_t>(line) * kCols];
+    if (row[0] != 0.0f) fail(F, r, "LINE", "line given twice");
+    for (int k = 0; k < kCols; ++k) {
+      double v = d.number(r, fCol[k], names[k]);
+      if (std::fabs(v) > 3.0e38) fail(F, r, names[k], "number out of range");
+      row[k] = static_cast<float>(v);
+    }
+    if (!(row[0] > 0.0f)) fail(F, r, "C00", "top height must be above 0");
+    ++t.filled;
+  }
+  for (std::size_t i = 0; i < db.tables.size(); ++i) {
+    TableRec& t = db.tables[i];
+    char what[64];
+    std::snprintf(what, sizeof what, "table %d", t.id);
+    if (t.filled != t.lines) fail(F, -1, "", std::string(what) + " has missing lines");
+    for (int l = 1; l < t.lines; ++l)
+      if (t.data[static_cast<std::size_t>(l) * kCols] < t.data[static_cast<std::size_t>(l - 1) * kCols])
+        fail(F, -1, "", std::string(what) + ": heights must ascend");
+    float first = t.data[0], last = t.data[static_cast<std::size_t>(t.lines - 1) * kCols];
+    if (t.lo < first || t.hi > last) fail(F, -1, "", std::string(what) + ": height limits outside its lines");
+  }
+}
+
+// Builds the grids of every group and checks that each is complete.
+void buildGroups(SpecDatabase& db) {
+  const char* F = "SpecTrt.Dbf";
+  for (auto& [gk, g] : db.groups) {
+    const std::string& code = db.species[static_cast<std::size_t>(std::get<0>(gk))].code;
+    std::map<float, std::vector<float>> est, pct, ctc;
+    std::map<float, std::vector<float>> cth;
+    for (const auto& [key, idx] : g.byKey) {
+      float si = key[0];
+      auto addU = [](std::vector<float>& v, float x) {
+        if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+      };
+      if (std::find(g.si.begin(), g.si.end(), si) == g.si.end()) g.si.push_back(si);
+      addU(est[si], key[1]);
+      if (key[2] > 0) addU(pct[si], key[2]);
+      if (key[3] > 0) addU(cth[si], key[3]);
+      if (key[4] > 0) addU(ctc[si], key[4]);
+      g.maxHeight = std::max(g.maxHeight, db.tables[static_cast<std::size_t>(idx)].hi);
+    }
+    std::sort(g.si.begin(), g.si.end());
+    bool first = true;
+    for (float si : g.si) {
+      auto& e = est[si];
+      auto& p = pct[si];
+      auto& h = cth[si];
+      auto& c = ctc[si];
+      std::sort(e.begin(), e.end());
+      std::sort(p.begin(), p.end());
+      std::sort(h.begin(), h.end());
+      std::sort(c.begin(), c.end());
+      if (!h.empty() && h.size() != 3) fail(F, -1, "", "species " + code + ": there must be 3 thinning heights or none");
+      if (first) {
+        g.ctH = h;
+        first = false;
+      } else if (g.ctH != h) {
+        fail(F, -1, "", "species " + code + ": the thinning heights must not depend on the site index");
+      }
+      if (e.size() > SPECBASE_MAX_EST_VALUES) fail(F, -1, "", "species " + code + ": too many planting densities");
+      std::vector<float> ts{0.0f};
+      ts.insert(ts.end(), p.begin(), p.end());
+      std::vector<std::pair<float, float>> cts{{0.0f, 0.0f}};
+      for (float hh : h)
+        for (float cc : c) cts.push_back({hh, cc});
+      for (float ee : e)
+        for (float tt : ts)
+          for (auto [hh, cc] : cts)
+            if (!g.byKey.count({si, ee, tt, hh, cc})) {
+              char buf[160];
+              std::snprintf(buf, sizeof buf,
+                            "species %s: no table for site index %g, density %g, thinning %g, height %g, level %g",
+                            code.c_str(), si, ee, tt, hh, cc);
+              fail(F, -1, "", buf);
+            }
+      g.est[si] = e;
+      g.pct[si] = p;
+      g.ctC[si] = c;
+    }
+  }
+  // Every species must have tables for each of its regeneration types and
+  // option sets.
+  for (std::size_t s = 0; s < db.species.size(); ++s) {
+    const SpeciesRec& sp = db.species[s];
+    std::vector<std::string> keys{""};
+    for (std::size_t j = 0; j < sp.options.size(); ++j) {
+      std::vector<std::string> next;
+      for (const auto& k : keys)
+        for (const auto& v : sp.options[j].values) next.push_back(j == 0 ? v : k + "|" + v);
+      keys = next;
+    }
+    for (char r : sp.regens)
+      for (const auto& k : keys)
+        if (!db.groups.count(GroupKey{static_cast<int>(s), k, r}))
+          fail(F, -1, "", "species " + sp.code + " has no tables for regeneration " + std::string(1, r) +
+                              (k.empty() ? "" : " and options " + k));
+  }
+}
+
+void publish(SpecDatabase* db) {
+  gActive = db;
+  std::memset(_dbfheader, 0, sizeof _dbfheader);
+  std::memset(_regen_types, 0, sizeof _regen_types);
+  _NUM_REGENTYPES = 0;
+  if (!db) return;
+  std::memcpy(_dbfheader, db->header, sizeof _dbfheader);
+  for (std::size_t i = 0; i < db->regen.size(); ++i) _regen_types[i] = db->regen[i];
+  _NUM_REGENTYPES = static_cast<std::int16_t>(db->regen.size());
+}
+
+// ---------------------------------------------------------------------------
+// Lookups on the active database
+
+int speciesOf(const SpecDatabase* db, const char* code) {
+  if (!db || !code) return -1;
+  std::string k = codeKey(code);
+  if (k.empty()) return -1;
+  for (std::size_t i = 0; i < db->species.size(); ++i)
+    if (codeKey(db->species[i].code.c_str()) == k) return static_cast<int>(i);
+  return -1;
+}
+
+// The option key that `options` selects: each option's chosen value when it
+// is allowed, else the option's first value.
+std::string optionKey(const SpeciesRec& sp, const SpeciesOptions* options) {
+  std::string key;
+  for (std::size_t j = 0; j < sp.options.size(); ++j) {
+    std::string chosen;
+    if (options && options->count == static_cast<int>(sp.options.size()) && j < SPECBASE_MAX_OPTIONS) {
+      char buf[41];
+      std::memcpy(buf, options->entries[j].value, 40);
+      buf[40] = 0;
+      chosen = buf;
+    }
+    const auto& vals = sp.options[j].values;
+    if (std::find(vals.begin(), vals.end(), chosen) == vals.end()) chosen = vals.front();
+    key += (j ? "|" : "") + chosen;
+  }
+  return key;
+}
+
+const Group* groupOf(const char* code, const SpeciesOptions* options, char regen) {
+  int s = speciesOf(gActive, code);
+  if (s < 0) return nullptr;
+  auto it = gActive->groups.find(GroupKey{s, optionKey(gActive->species[static_cast<std::size_t>(s)], options), regen});
+  return it == gActive->groups.end() ? nullptr : &it->second;
+}
+
+// The grid values that bracket x; both the nearest one outside the grid.
+void bracket(const std::vector<float>& v, float x, float* lo, float* hi, int* ilo = nullptr, int* ihi = nullptr) {
+  int a = 0, b = 0;
+  int n = static_cast<int>(v.size());
+  if (n == 0) {
+    *lo = *hi = 0;
+  } else if (x <= v.front()) {
+    a = b = 0;
+  } else if (x >= v.back()) {
+    a = b = n - 1;
+  } else {
+    for (int i = 0; i < n; ++i) {
+      if (v[static_cast<std::size_t>(i)] == x) {
+        a = b = i;
+        break;
+      }
+      if (v[static_cast<std::size_t>(i)] > x) {
+        a = i - 1;
+        b = i;
+        break;
+      }
+    }
+  }
+  if (n) {
+    *lo = v[static_cast<std::size_t>(a)];
+    *hi = v[static_cast<std::size_t>(b)];
+  }
+  if (ilo) *ilo = a;
+  if (ihi) *ihi = b;
+}
+
+// The grid site index used for per-site-index limits: the lower bracket.
+float gridSI(const Group& g, float si) {
+  float lo, hi;
+  bracket(g.si, si, &lo, &hi);
+  if (si != lo && si != hi && hi != lo && si - lo > hi - si) return hi;
+  return lo;
+}
+
+void setText(char* dst, std::size_t size, const std::string& s) {
+  std::memset(dst, 0, size);
+  std::memcpy(dst, s.data(), std::min(size - 1, s.size()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Loading
+
+int GetSpecies(const char* folder) {
+  std::string dir = folder ? folder : "";
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  if (dir.empty()) dir = ".";
+  auto db = std::make_unique<SpecDatabase>();
+  try {
+    auto spec = findFile(dir, "SpecTrt.Dbf");
+    if (!spec) fail("SpecTrt.Dbf", -1, "", "not found in " + dir);
+    auto yield = findFile(dir, "YieldTbl.Dbf");
+    if (!yield) fail("YieldTbl.Dbf", -1, "", "not found in " + dir);
+    loadSpecTrt(*db, *spec);
+    loadYieldTbl(*db, *yield);
+    buildGroups(*db);
+  } catch (const LoadError& e) {
+    gLastError = e.what();
+    return 0;
+  } catch (const std::exception& e) {
+    gLastError = std::string("species database: ") + e.what();
+    return 0;
+  }
+  db->serial = ++gSerial;
+  db->folder = dir;
+  gLastError.clear();
+  registry().push_back(std::move(db));
+  publish(registry().back().get());
+  return 1;
+}
+
+SpecDbHandle setActiveDatabase(SpecDbHandle db) {
+  SpecDatabase* old = gActive;
+  if (db) {
+    for (const auto& p : registry())
+      if (p.get() == db) publish(db);
+  }
+  return old;
+}
+
+int WEP(int) {
+  publish(nullptr);
+  registry().clear();
+  return 1;
+}
+
+const char* SpecLastError() { return gLastError.c_str(); }
+
+// ---------------------------------------------------------------------------
+// Run path
+
+int GetSiteRange(const char* code, const SpeciesOptions* options, char regen, float si, float* lo, float* hi) {
+  const Group* g = groupOf(code, options, regen);
+  float a = si, b = si;
+  if (g) bracket(g->si, si, &a, &b);
+  if (lo) *lo = a;
+  if (hi) *hi = b;
+  return g ? 1 : 0;
+}
+
+int SetDens(const char* code, const SpeciesOptions* options, char regen, float si, float est, float trt,
+            float ctHt, float ctRt, DensityBracket corners[8]) {
   std::memset(corners, 0, sizeof(DensityBracket) * 8);
-  return 0;
+  const Group* g = groupOf(code, options, regen);
+  if (!g) return 0;
+  float s = gridSI(*g, si);
+  float e[2], t[2] = {0, 0}, c[2] = {0, 0}, h = 0;
+  bracket(g->est.at(s), est, &e[0], &e[1]);
+  if (trt > 0 && !g->pct.at(s).empty()) bracket(g->pct.at(s), trt, &t[0], &t[1]);
+  if (ctRt > 0 && !g->ctH.empty()) {
+    // The nearest database thinning height.
+    h = g->ctH.front();
+    for (float x : g->ctH)
+      if (std::fabs(x - ctHt) < std::fabs(h - ctHt)) h = x;
+    bracket(g->ctC.at(s), ctRt, &c[0], &c[1]);
+  }
+  for (int ci = 0; ci < 2; ++ci)
+    for (int ei = 0; ei < 2; ++ei)
+      for (int ti = 0; ti < 2; ++ti) {
+        DensityBracket& d = corners[ci * 4 + ei * 2 + ti];
+        auto it = g->byKey.find({s, e[ei], t[ti], c[ci] > 0 ? h : 0.0f, c[ci]});
+        if (it == g->byKey.end()) {
+          std::memset(corners, 0, sizeof(DensityBracket) * 8);
+          return 0;
+        }
+        d.planting = e[ei];
+        d.pct = t[ti];
+        d.unused = 0;
+        d.ct_level = c[ci];
+        d.ref1 = it->second;
+        d.ref2 = gActive->serial;
+      }
+  return 1;
 }
-int CheckSpecie(const char*, char*, unsigned char* flag) {
+
+int CheckSpecie(const char*, char* descriptor, unsigned char* flag) {
   if (flag) *flag = 0;
-  return 0;
+  if (!descriptor) return 0;
+  SpecDescriptor* d = reinterpret_cast<SpecDescriptor*>(descriptor);
+  char code[6] = {};
+  std::memcpy(code, d->code, 5);
+  int s = speciesOf(gActive, code);
+  char regen = d->regen;
+  std::memset(d->name, 0, sizeof d->name);
+  d->status = 0;
+  std::memset(d->source, 0, sizeof d->source);
+  std::memset(d->version_text, 0, sizeof d->version_text);
+  d->version = -1;
+  d->si_min = d->si_max = d->max_height = 0;
+  std::memset(d->reserved, 0, sizeof d->reserved);
+  if (s < 0) return 0;
+  const SpeciesRec& sp = gActive->species[static_cast<std::size_t>(s)];
+  setText(d->name, sizeof d->name, sp.name);
+  d->status = 1;
+  setText(d->source, sizeof d->source, trimmed(gActive->header + SPECBASE_DBFHEADER_TEXT));
+  setText(d->version_text, sizeof d->version_text, std::to_string(sp.version));
+  d->version = static_cast<std::int16_t>(sp.version);
+  GetSiteBounds(code, nullptr, regen, &d->si_min, &d->si_max);
+  d->max_height = MaxHeight(code, regen, 999.0f);
+  if (flag) *flag = 1;
+  return 1;
 }
-int InTable(std::int32_t, std::int32_t, float table[SPECBASE_TABLE_LINES][SPECBASE_TABLE_COLUMNS],
+
+int InTable(std::int32_t ref1, std::int32_t ref2, float table[SPECBASE_TABLE_LINES][SPECBASE_TABLE_COLUMNS],
             float* lo, float* hi, const float*) {
-  std::memset(table, 0, sizeof(float) * SPECBASE_TABLE_LINES * SPECBASE_TABLE_COLUMNS);
+  std::memset(table, 0, sizeof(float) * kLines * kCols);
   if (lo) *lo = 0;
   if (hi) *hi = 0;
-  return 0;
+  const SpecDatabase* db = nullptr;
+  for (const auto& p : registry())
+    if (p->serial == ref2) db = p.get();
+  if (!db || ref1 < 0 || ref1 >= static_cast<int>(db->tables.size())) return 0;
+  const TableRec& t = db->tables[static_cast<std::size_t>(ref1)];
+  std::memcpy(table, t.data.data(), sizeof(float) * static_cast<std::size_t>(t.lines) * kCols);
+  if (lo) *lo = t.lo;
+  if (hi) *hi = t.hi;
+  return 1;
 }
-float MaxHeight(const char*, char, float) { return 0; }
-int GetSiteBounds(const char*, const SpeciesOptions*, char, float* mn, float* mx) {
-  *mn = *mx = 0;
-  return 0;
+
+float MaxHeight(const char* code, char regen, float si) {
+  int s = speciesOf(gActive, code);
+  if (s < 0) return 0;
+  float best = 0;
+  for (const auto& [gk, g] : gActive->groups) {
+    if (std::get<0>(gk) != s || std::get<2>(gk) != regen) continue;
+    float a, b;
+    bracket(g.si, si, &a, &b);
+    for (const auto& [key, idx] : g.byKey)
+      if (key[0] <= b) best = std::max(best, gActive->tables[static_cast<std::size_t>(idx)].hi);
+  }
+  return best;
 }
-int GetEstLimits(const char*, const SpeciesOptions*, char, float, float* mx, float* mn) {
-  *mn = *mx = 0;
-  return 0;
+
+// ---------------------------------------------------------------------------
+// Limits
+
+int GetSiteBounds(const char* code, const SpeciesOptions* options, char regen, float* min, float* max) {
+  const Group* g = groupOf(code, options, regen);
+  if (min) *min = g ? g->si.front() : 0;
+  if (max) *max = g ? g->si.back() : 0;
+  return g ? 1 : 0;
 }
-int GetTrtLimits(const char*, const SpeciesOptions*, char, float, float, float* mx, float* mn) {
-  *mn = *mx = 0;
-  return 0;
+
+int GetEstLimits(const char* code, const SpeciesOptions* options, char regen, float si, float* max, float* min) {
+  const Group* g = groupOf(code, options, regen);
+  const std::vector<float>* e = g ? &g->est.at(gridSI(*g, si)) : nullptr;
+  if (max) *max = e ? e->back() : 0;
+  if (min) *min = e ? e->front() : 0;
+  return g ? 1 : 0;
 }
-int GetCTHeightLimits(const char*, const SpeciesOptions*, char, float, float h[3]) {
-  h[0] = h[1] = h[2] = 0;
-  return 0;
+
+int GetTrtLimits(const char* code, const SpeciesOptions* options, char regen, float si, float, float* max,
+                 float* min) {
+  const Group* g = groupOf(code, options, regen);
+  const std::vector<float>* p = g ? &g->pct.at(gridSI(*g, si)) : nullptr;
+  bool ok = p && !p->empty();
+  if (max) *max = ok ? p->back() : 0;
+  if (min) *min = ok ? p->front() : 0;
+  return ok ? 1 : 0;
 }
-int GetCTLimits(const char*, const SpeciesOptions*, char, float, float, float, float, float* mx,
-                float* mn) {
-  *mn = *mx = 0;
-  return 0;
+
+int GetCTHeightLimits(const char* code, const SpeciesOptions* options, char regen, float, float heights[3]) {
+  const Group* g = groupOf(code, options, regen);
+  for (int i = 0; i < 3; ++i) heights[i] = g && g->ctH.size() == 3 ? g->ctH[static_cast<std::size_t>(i)] : 0.0f;
+  return g ? 1 : 0;
 }
-int GetEstValues(const char*, const SpeciesOptions*, char, float, float v[SPECBASE_MAX_EST_VALUES]) {
-  for (int i = 0; i < SPECBASE_MAX_EST_VALUES; ++i) v[i] = 0;
-  return 0;
+
+int GetCTLimits(const char* code, const SpeciesOptions* options, char regen, float si, float, float,
+                float height, float* max, float* min) {
+  const Group* g = groupOf(code, options, regen);
+  bool ok = g && !g->ctH.empty() && height > 0;
+  const std::vector<float>* c = ok ? &g->ctC.at(gridSI(*g, si)) : nullptr;
+  ok = ok && !c->empty();
+  if (max) *max = ok ? c->back() : 0;
+  if (min) *min = ok ? c->front() : 0;
+  return ok ? 1 : 0;
 }
-int GetOptName(const char*, SpeciesOptions*) { return 0; }
-int GetOptValue(const char*, const SpeciesOptions*, int, char**, int* n) {
-  *n = 0;
-  return 0;
+
+int GetEstValues(const char* code, const SpeciesOptions* options, char regen, float si,
+                 float values[SPECBASE_MAX_EST_VALUES]) {
+  for (int i = 0; i < SPECBASE_MAX_EST_VALUES; ++i) values[i] = 0;
+  const Group* g = groupOf(code, options, regen);
+  if (!g) return 0;
+  const auto& e = g->est.at(gridSI(*g, si));
+  int n = 0;
+  for (auto it = e.rbegin(); it != e.rend() && n < SPECBASE_MAX_EST_VALUES; ++it) values[n++] = *it;
+  return n;
 }
-int GetRegenTypes(const char*, const SpeciesOptions*) { return 0; }
-int GetNumSpecies() { return 0; }
-const char* GetSpeciesNameN(int) { return ""; }
-const char* GetSpeciesCodeN(int) { return ""; }
-int NumNewSpecies() { return 0; }
-const char* GetNewSpeciesName(int) { return ""; }
-const char* GetAliasSpeciesCode(const char*) { return ""; }
-const char* GetSpeciesName(const char*) { return ""; }
-const char* GetSpeciesCode(const char*) { return ""; }
-const char* GetFirstSpeciesCode() { return ""; }
-int IsSpeciesPresent(const char*) { return 0; }
-int SpeciesInRegion(const char*, int) { return 0; }
-const char* speciesReMap(const char* c) { return c; }
-int GetSpeciesVersion(const char*) { return -1; }
+
+// ---------------------------------------------------------------------------
+// Options and regeneration
+
+int GetOptName(const char* code, SpeciesOptions* options) {
+  if (!options) return 0;
+  int s = speciesOf(gActive, code);
+  if (s < 0) {
+    options->count = 0;
+    return 0;
+  }
+  const SpeciesRec& sp = gActive->species[static_cast<std::size_t>(s)];
+  std::string key = optionKey(sp, options);  // the values to keep
+  options->count = static_cast<std::int16_t>(sp.options.size());
+  std::size_t pos = 0;
+  for (std::size_t j = 0; j < sp.options.size(); ++j) {
+    std::size_t bar = key.find('|', pos);
+    std::string v = key.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
+    pos = bar == std::string::npos ? key.size() : bar + 1;
+    SpeciesOptionEntry& e = options->entries[j];
+    std::memset(e.db_data, 0, sizeof e.db_data);
+    std::memcpy(e.db_data, sp.options[j].name.data(), std::min<std::size_t>(39, sp.options[j].name.size()));
+    setText(e.value, sizeof e.value, v);
+  }
+  return options->count;
+}
+
+int GetOptValue(const char* code, const SpeciesOptions*, int i, char** values, int* n) {
+  if (n) *n = 0;
+  int s = speciesOf(gActive, code);
+  if (s < 0 || !values || !n) return 0;
+  const SpeciesRec& sp = gActive->species[static_cast<std::size_t>(s)];
+  if (i < 0 || i >= static_cast<int>(sp.options.size())) return 0;
+  int k = 0;
+  for (const auto& v : sp.options[static_cast<std::size_t>(i)].values) {
+    if (k >= SPECBASE_MAX_OPTION_VALUES) break;
+    char* p = static_cast<char*>(std::malloc(v.size() + 1));
+    if (!p) break;
+    std::memcpy(p, v.c_str(), v.size() + 1);
+    values[k++] = p;
+  }
+  *n = k;
+  return 1;
+}
+
+int GetRegenTypes(const char* code, const SpeciesOptions*) {
+  int s = speciesOf(gActive, code);
+  if (s < 0) return 0;
+  int mask = 0;
+  for (char r : gActive->species[static_cast<std::size_t>(s)].regens)
+    for (const auto& g : gActive->regen)
+      if (g.code == r) mask |= g.mask;
+  return mask;
+}
+
+// ---------------------------------------------------------------------------
+// Species lists and names
+
+int GetNumSpecies() { return gActive ? static_cast<int>(gActive->species.size()) : 0; }
+
+const char* GetSpeciesNameN(int i) {
+  if (!gActive || i < 0 || i >= GetNumSpecies()) return "";
+  return gActive->species[static_cast<std::size_t>(i)].name.c_str();
+}
+
+const char* GetSpeciesCodeN(int i) {
+  if (!gActive || i < 0 || i >= GetNumSpecies()) return "";
+  return gActive->species[static_cast<std::size_t>(i)].code.c_str();
+}
+
+int NumNewSpecies() { return gActive ? static_cast<int>(gActive->newSpecies.size()) : 0; }
+
+const char* GetNewSpeciesName(int i) {
+  if (!gActive || i < 0 || i >= NumNewSpecies()) return "";
+  return gActive->newSpecies[static_cast<std::size_t>(i)].name.c_str();
+}
+
+const char* GetAliasSpeciesCode(const char* name) {
+  if (!gActive || !name) return "";
+  for (const auto& n : gActive->newSpecies)
+    if (n.name == name) return n.alias.c_str();
+  for (const auto& s : gActive->species)
+    if (s.name == name) return s.code.c_str();
+  return "";
+}
+
+const char* GetSpeciesName(const char* code) {
+  int s = speciesOf(gActive, code);
+  if (s >= 0) return gActive->species[static_cast<std::size_t>(s)].name.c_str();
+  if (!gActive) return "";
+  std::string k = codeKey(code);
+  for (const auto& n : gActive->newSpecies)
+    if (!k.empty() && codeKey(n.alias.c_str()) == k) return n.name.c_str();
+  return "";
+}
+
+const char* GetSpeciesCode(const char* name) {
+  if (!gActive || !name) return "";
+  for (const auto& s : gActive->species)
+    if (s.name == name) return s.code.c_str();
+  for (const auto& n : gActive->newSpecies)
+    if (n.name == name) return n.code.c_str();
+  return "";
+}
+
+const char* GetFirstSpeciesCode() {
+  return gActive && !gActive->species.empty() ? gActive->species.front().code.c_str() : "";
+}
+
+int IsSpeciesPresent(const char* code) { return speciesOf(gActive, code) >= 0 ? 1 : 0; }
+
+int SpeciesInRegion(const char* code, int region) {
+  if (!gActive || region < 0 || region > 5) return 0;
+  int s = speciesOf(gActive, code);
+  if (s < 0) {
+    std::string k = codeKey(code);
+    for (const auto& n : gActive->newSpecies)
+      if (!k.empty() && codeKey(n.alias.c_str()) == k) s = speciesOf(gActive, n.code.c_str());
+  }
+  if (s < 0) return 0;
+  return gActive->species[static_cast<std::size_t>(s)].regions.find(static_cast<char>('0' + region)) !=
+                 std::string::npos
+             ? 1
+             : 0;
+}
+
+const char* speciesReMap(const char* oldCode) {
+  static char buf[5];
+  std::string k = codeKey(oldCode);
+  if (gActive)
+    for (const auto& [from, to] : gActive->remaps)
+      if (from == k) {
+        setText(buf, sizeof buf, to);
+        return buf;
+      }
+  std::string given = oldCode ? std::string(oldCode).substr(0, 4) : std::string();
+  while (!given.empty() && given.back() == ' ') given.pop_back();
+  setText(buf, sizeof buf, padCode(given));
+  return buf;
+}
+
+int GetSpeciesVersion(const char* code) {
+  int s = speciesOf(gActive, code);
+  return s >= 0 ? gActive->species[static_cast<std::size_t>(s)].version : -1;
+}

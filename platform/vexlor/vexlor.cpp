@@ -1,49 +1,426 @@
-// Site-index engine (first cut).
+// Site-index engine: the curve family, the species list and the curve choices.
+//
+// Height over breast-height age A (years since the tree reached 1.3 m) on a
+// curve with parameters (k, c) and site index S (height at A = 50):
+//
+//     H(A) = 1.3 + (S - 1.3) * ((1 - exp(-k A)) / (1 - exp(-50 k)))^c
+//
+// Before breast height the tree grows along H(t) = 1.3 (t / y2bh)^2 over total
+// age t. Years to breast height: y2bh(S) = a + b / S. Each species has two
+// curves (model A and model B) with its own (k, c, a, b).
 #include "vexlor.h"
 
-Vexlor_Engine::Vexlor_Engine(const char*, const char*, vexlor_default*, short) : chosen_{} {}
-Vexlor_Engine::Vexlor_Engine(const Vexlor_Engine* from, vexlor_default*) : chosen_{} {
-  if (from) *this = *from;
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "inifile.h"
+
+namespace {
+
+struct SpeciesInfo {
+  const char* code;
+  const char* name;
+  char use;           // 'C', 'I' or 'X'
+  double k, c;        // shape of model A
+  double a, b;        // years to breast height: a + b / S
+  double convA, convB;  // common-scale site index = convA + convB * S; convB 0: no conversion
+  double goodSI;      // site index of site class 'G' on the coast
+};
+
+// Alphabetical by code; the numbers are the species numbers of the library.
+const SpeciesInfo kSpecies[VEXLOR_MAX_SPECIES] = {
+    {"AT", "Trembling Aspen", 'I', 0.032, 1.10, 2.0, 40.0, 0.0, 0.0, 26.0},
+    {"BA", "Amabilis Fir", 'C', 0.020, 1.35, 4.0, 120.0, 0.5, 0.95, 30.0},
+    {"BL", "Subalpine Fir", 'I', 0.018, 1.30, 5.0, 130.0, 1.0, 0.90, 22.0},
+    {"CWC", "Western Redcedar (Coast)", 'C', 0.020, 1.25, 3.5, 100.0, -0.5, 0.95, 30.0},
+    {"CWI", "Western Redcedar (Interior)", 'I', 0.019, 1.25, 4.0, 110.0, -0.5, 0.92, 24.0},
+    {"DR", "Red Alder", 'C', 0.045, 1.05, 1.0, 30.0, 0.0, 0.0, 30.0},
+    {"EP", "Paper Birch", 'I', 0.035, 1.10, 2.0, 45.0, 0.0, 0.0, 22.0},
+    {"FDC", "Coastal Douglas-fir", 'C', 0.025, 1.30, 3.0, 90.0, 0.0, 1.00, 38.0},
+    {"FDI", "Interior Douglas-fir", 'I', 0.022, 1.25, 4.0, 110.0, 1.0, 0.97, 25.0},
+    {"HM", "Mountain Hemlock", 'C', 0.017, 1.35, 6.0, 140.0, 0.5, 0.88, 20.0},
+    {"HWC", "Western Hemlock (Coast)", 'C', 0.024, 1.30, 3.0, 100.0, 1.5, 0.95, 35.0},
+    {"HWI", "Western Hemlock (Interior)", 'I', 0.022, 1.30, 3.5, 110.0, 1.5, 0.93, 28.0},
+    {"LW", "Western Larch", 'I', 0.028, 1.20, 2.5, 70.0, 2.0, 0.92, 26.0},
+    {"PLI", "Lodgepole Pine", 'I', 0.030, 1.15, 2.5, 60.0, 1.0, 1.02, 24.0},
+    {"PW", "Western White Pine", 'X', 0.024, 1.25, 3.5, 90.0, 0.5, 0.98, 28.0},
+    {"PY", "Ponderosa Pine", 'I', 0.020, 1.20, 4.0, 100.0, 1.5, 0.90, 20.0},
+    {"SE", "Engelmann Spruce", 'I', 0.020, 1.30, 5.0, 120.0, 0.5, 0.96, 24.0},
+    {"SS", "Sitka Spruce", 'C', 0.024, 1.30, 3.0, 90.0, 0.0, 1.03, 36.0},
+    {"SW", "White Spruce", 'I', 0.021, 1.30, 5.0, 110.0, 0.5, 0.97, 24.0},
+    // Added after the first nineteen, so that their numbers stay as they were.
+    {"YC", "Yellow Cedar", 'C', 0.018, 1.30, 4.0, 120.0, -1.0, 0.90, 24.0},
+};
+
+constexpr int kCurvesPerSpecies = 2;
+constexpr int kNumCurves = VEXLOR_MAX_SPECIES * kCurvesPerSpecies;
+constexpr double kBreastHeight = 1.3;
+constexpr double kSIAge = 50.0;
+
+char gCurveNames[kNumCurves][64];
+bool gNamesReady = false;
+
+void makeNames() {
+  if (gNamesReady) return;
+  for (int i = 0; i < kNumCurves; ++i) {
+    const SpeciesInfo& s = kSpecies[i / kCurvesPerSpecies];
+    std::snprintf(gCurveNames[i], sizeof gCurveNames[i], "%s %s (model %c)", s.code, s.name,
+                  i % kCurvesPerSpecies == 0 ? 'A' : 'B');
+  }
+  gNamesReady = true;
 }
+
+bool validCurve(int curve) { return curve >= 0 && curve < kNumCurves; }
+
+struct Shape {
+  double k, c, a, b;
+};
+
+Shape shapeOf(int curve) {
+  const SpeciesInfo& s = kSpecies[curve / kCurvesPerSpecies];
+  if (curve % kCurvesPerSpecies == 0) return {s.k, s.c, s.a, s.b};
+  // Model B: slower start, longer growth.
+  return {s.k * 0.85, s.c * 1.08, s.a + 0.5, s.b * 1.1};
+}
+
+double y2bhOf(const Shape& sh, double si) { return sh.a + sh.b / si; }
+
+// Height at breast-height age A >= 0.
+double heightBH(const Shape& sh, double A, double si) {
+  double ratio = (1.0 - std::exp(-sh.k * A)) / (1.0 - std::exp(-sh.k * kSIAge));
+  return kBreastHeight + (si - kBreastHeight) * std::pow(ratio, sh.c);
+}
+
+// Height at total age t with years to breast height y.
+double heightTotal(const Shape& sh, double t, double si, double y) {
+  if (t <= 0) return 0.0;
+  if (t < y) return kBreastHeight * (t / y) * (t / y);
+  return heightBH(sh, t - y, si);
+}
+
+Vexlor_Engine*& activeEngine() {
+  static Vexlor_Engine* engine = nullptr;
+  return engine;
+}
+
+const Vexlor_Engine& engineOrDefault() {
+  static const Vexlor_Engine builtIn(nullptr, nullptr);
+  Vexlor_Engine* a = activeEngine();
+  return a ? *a : builtIn;
+}
+
+std::string upperTrim(const char* code) {
+  std::string s;
+  if (!code) return s;
+  for (const char* p = code; *p; ++p) {
+    if (*p == ' ' || *p == '\t') {
+      if (!s.empty()) break;
+      continue;
+    }
+    s += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  }
+  return s;
+}
+
+int regenSlot(char regen) { return (regen == 'P' || regen == 'p') ? 1 : 0; }
+
+int speciesOfCode(const std::string& code, int region) {
+  if (code.empty()) return -1;
+  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
+    if (code == kSpecies[s].code) return s;
+  // Group codes resolved by region: "FD" -> FDC or FDI, "CW", "HW" likewise;
+  // a code of 4 letters or a known code with an extra letter ("PL" -> PLI).
+  bool coast = region == 'C' || region == 'c' || region == 99;
+  bool interior = region == 'I' || region == 'i';
+  int coastHit = -1, interiorHit = -1, anyHit = -1;
+  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s) {
+    std::string sc = kSpecies[s].code;
+    if (sc.size() <= code.size() || sc.compare(0, code.size(), code) != 0) continue;
+    if (anyHit < 0) anyHit = s;
+    if (sc.back() == 'C' && coastHit < 0) coastHit = s;
+    if (sc.back() == 'I' && interiorHit < 0) interiorHit = s;
+  }
+  if (coast && coastHit >= 0) return coastHit;
+  if (interior && interiorHit >= 0) return interiorHit;
+  if (!coast && !interior && coastHit >= 0) return coastHit;
+  return anyHit;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and persistence
+
+Vexlor_Engine::Vexlor_Engine(const char* iniFile, const char* section, vexlor_default* defaults,
+                             short count) {
+  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
+    chosen_[s][0] = chosen_[s][1] = static_cast<std::int16_t>(s * kCurvesPerSpecies);
+  if (defaults && count > 0)
+    applyDefaults(defaults, count);
+  else if (iniFile && section)
+    readIni(iniFile, section);
+}
+
+Vexlor_Engine::Vexlor_Engine(const Vexlor_Engine* from, vexlor_default* defaults) {
+  if (from) {
+    *this = *from;
+    refused_.clear();
+  } else {
+    for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
+      chosen_[s][0] = chosen_[s][1] = static_cast<std::int16_t>(s * kCurvesPerSpecies);
+  }
+  if (defaults) applyDefaults(defaults, VEXLOR_NUM_SPECIES);
+}
+
 Vexlor_Engine::Vexlor_Engine(const Vexlor_Engine& other) = default;
 Vexlor_Engine& Vexlor_Engine::operator=(const Vexlor_Engine& other) = default;
-Vexlor_Engine::~Vexlor_Engine() = default;
-double Vexlor_Engine::SI_YearsToBreastHeight(int, double) const { return -1; }
-double Vexlor_Engine::SI_HtSIToAge(int, double, int, double, double) const { return -1; }
-double Vexlor_Engine::SI_AgeSIToHt(int, double, int, double, double) const { return -1; }
-double Vexlor_Engine::SI_HtAgeToSI(int, double, int, double, double) const { return -1; }
-double Vexlor_Engine::SI_Breast2Total(double a, int, double y) const { return a + y; }
-double Vexlor_Engine::SI_Total2Breast(double a, int, double y) const { return a - y; }
-int Vexlor_Engine::SI_saveToIniFile(const char*, const char*) const { return 0; }
-std::string Vexlor_Engine::SI_ChangesText(const char*, const char*) const { return {}; }
-int Vexlor_Engine::SI_VersionNumber() { return 120; }
-const char* Vexlor_Engine::SI_CurveName(int) const { return nullptr; }
-int Vexlor_Engine::SI_DefCurve(int, char) const { return -4; }
-int Vexlor_Engine::SI_CodeToCurveIndex(const char*, char) const { return -1; }
-int Vexlor_Engine::SI_SetCurveIndex(int, char, int) { return 0; }
-int Vexlor_Engine::SI_SpecRemap(const char*, int) const { return -1; }
-double Vexlor_Engine::SI_SIToSI(int, double, int) const { return -1; }
-const char* Vexlor_Engine::SI_SpecCode(int) const { return nullptr; }
-const char* Vexlor_Engine::SI_SpecName(int) const { return nullptr; }
-char Vexlor_Engine::SI_SpecUse(int) const { return 'X'; }
-void Vexlor_Engine::SI_GetDefaults(vexlor_default*, short) const {}
-void Vexlor_Engine::applyDefaults(const vexlor_default*, int) {}
-void Vexlor_Engine::readIni(const char*, const char*) {}
+Vexlor_Engine::~Vexlor_Engine() {
+  if (activeEngine() == this) activeEngine() = nullptr;
+}
 
-Vexlor_Engine* setActiveVexlorEngine(Vexlor_Engine*) { return nullptr; }
-int sp_code2CurveIndex(const char*, char) { return -1; }
-double si_y2bh(int, double) { return -1; }
-double index_to_age(int, double, int, double, double) { return -1; }
-double index_to_height(int, double, int, double, double) { return -1; }
-double height_to_index(int, double, int, double, double) { return -1; }
-int species_remap(const char*, int) { return -1; }
-double siteclass_to_index(int, char, char) { return -1; }
-double si_to_si(int, double, int) { return -1; }
-const char* si_spec_code(int) { return nullptr; }
-const char* si_spec_name(int) { return nullptr; }
-int Vexlor_DefCurve(int) { return -4; }
-int Vexlor_CurveToSpecies(int) { return -1; }
-const char* Vexlor_SpecName(int) { return nullptr; }
-const char* Vexlor_SpecCode(int) { return nullptr; }
-int Vexlor_VersionNumber() { return 120; }
-int Vexlor_NumCurves() { return 0; }
+void Vexlor_Engine::applyDefaults(const vexlor_default* defaults, int count) {
+  for (int i = 0; i < count; ++i) {
+    int s = defaults[i].DLL_Index;
+    if (s < 0 || s >= VEXLOR_MAX_SPECIES) continue;
+    for (int slot = 0; slot < 2; ++slot) {
+      int c = defaults[i].index[slot];
+      if (validCurve(c) && c / kCurvesPerSpecies == s) chosen_[s][slot] = static_cast<std::int16_t>(c);
+    }
+  }
+}
+
+void Vexlor_Engine::readIni(const char* iniFile, const char* section) {
+  Profile ini(section, iniFile);
+  if (!ini.HasSection()) return;
+  static const char* const kSlot[2] = {"Natural", "Planted"};
+  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s) {
+    for (int slot = 0; slot < 2; ++slot) {
+      char key[32];
+      std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
+      if (!ini.HasKey(key)) continue;
+      int c = ini.GetInt(key, -1);
+      if (validCurve(c) && c / kCurvesPerSpecies == s) {
+        chosen_[s][slot] = static_cast<std::int16_t>(c);
+      } else {
+        refused_ += "The curve chosen for ";
+        refused_ += key;
+        refused_ += " is not valid; the default curve is used.\n";
+      }
+    }
+  }
+}
+
+int Vexlor_Engine::SI_saveToIniFile(const char* iniFile, const char* section) const {
+  if (!iniFile || !section) return 0;
+  Profile ini(section, iniFile);
+  ini.WriteInt("Version", SI_VersionNumber());
+  static const char* const kSlot[2] = {"Natural", "Planted"};
+  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
+    for (int slot = 0; slot < 2; ++slot) {
+      char key[32];
+      std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
+      ini.WriteInt(key, chosen_[s][slot]);
+    }
+  return ini.Flush() ? 1 : 0;
+}
+
+std::string Vexlor_Engine::SI_ChangesText(const char* iniFile, const char* section) const {
+  std::string text;
+  if (iniFile && section) {
+    Profile ini(section, iniFile);
+    if (ini.HasSection()) {
+      int v = ini.GetInt("Version", 0);
+      if (v != SI_VersionNumber()) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "The site index curves have been updated (version %d.%d%d); the saved curve "
+                      "choices were made with another version.\n",
+                      SI_VersionNumber() / 100, SI_VersionNumber() % 100 / 10, SI_VersionNumber() % 10);
+        text += buf;
+      }
+    }
+  }
+  return text + refused_;
+}
+
+void Vexlor_Engine::SI_GetDefaults(vexlor_default* out, short count) const {
+  if (!out) return;
+  for (int i = 0; i < count && i < VEXLOR_NUM_SPECIES; ++i) {
+    out[i].DLL_Index = static_cast<std::int16_t>(i);
+    out[i].index[0] = chosen_[i][0];
+    out[i].index[1] = chosen_[i][1];
+    out[i].index[2] = chosen_[i][0];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+double Vexlor_Engine::SI_YearsToBreastHeight(int curve, double si) const {
+  if (!validCurve(curve) || !(si > kBreastHeight)) return -1.0;
+  return y2bhOf(shapeOf(curve), si);
+}
+
+double Vexlor_Engine::SI_AgeSIToHt(int curve, double age, int ageType, double si, double y2bh) const {
+  if (!validCurve(curve) || !(si > kBreastHeight) || !std::isfinite(age)) return -1.0;
+  Shape sh = shapeOf(curve);
+  double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
+  double t = ageType == 1 ? age + y : age;
+  return heightTotal(sh, t, si, y);
+}
+
+double Vexlor_Engine::SI_HtSIToAge(int curve, double height, int ageType, double si, double y2bh) const {
+  if (!validCurve(curve) || !(si > kBreastHeight) || !std::isfinite(height)) return -1.0;
+  Shape sh = shapeOf(curve);
+  double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
+  if (height <= 0) return 0.0;
+  if (height < kBreastHeight) {
+    if (ageType == 1) return 0.0;
+    return y * std::sqrt(height / kBreastHeight);
+  }
+  double q = std::pow((height - kBreastHeight) / (si - kBreastHeight), 1.0 / sh.c) *
+             (1.0 - std::exp(-sh.k * kSIAge));
+  if (!(q < 1.0)) return -1.0;  // at or above the curve's asymptote
+  double A = -std::log(1.0 - q) / sh.k;
+  return ageType == 1 ? A : A + y;
+}
+
+double Vexlor_Engine::SI_HtAgeToSI(int curve, double age, int ageType, double height, double y2bh) const {
+  if (!validCurve(curve) || !std::isfinite(age) || !std::isfinite(height) || height <= 0 || age <= 0)
+    return -1.0;
+  Shape sh = shapeOf(curve);
+  auto siFromBH = [&](double A) -> double {
+    if (A <= 0 || height <= kBreastHeight) return -1.0;
+    double ratio = (1.0 - std::exp(-sh.k * kSIAge)) / (1.0 - std::exp(-sh.k * A));
+    return kBreastHeight + (height - kBreastHeight) * std::pow(ratio, sh.c);
+  };
+  if (ageType == 1) return siFromBH(age);
+  if (y2bh > 0) return siFromBH(age - y2bh);
+  // Total age with the years to breast height of the site index sought: the
+  // height grows with the site index, so bisect.
+  double lo = kBreastHeight + 0.01, hi = 200.0;
+  auto f = [&](double s) { return heightTotal(sh, age, s, y2bhOf(sh, s)) - height; };
+  if (f(lo) > 0 || f(hi) < 0) return -1.0;
+  for (int i = 0; i < 200 && hi - lo > 1e-12; ++i) {
+    double mid = 0.5 * (lo + hi);
+    if (f(mid) < 0)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+double Vexlor_Engine::SI_Breast2Total(double bhAge, int, double y2bh) const { return bhAge + y2bh; }
+double Vexlor_Engine::SI_Total2Breast(double totalAge, int, double y2bh) const { return totalAge - y2bh; }
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+int Vexlor_Engine::SI_VersionNumber() { return 120; }
+
+const char* Vexlor_Engine::SI_CurveName(int curve) const {
+  if (!validCurve(curve)) return nullptr;
+  makeNames();
+  return gCurveNames[curve];
+}
+
+int Vexlor_Engine::SI_DefCurve(int species, char regen) const {
+  if (species < 0 || species >= VEXLOR_MAX_SPECIES) return VEXLOR_NO_USABLE_CURVE;
+  (void)regen;
+  return species * kCurvesPerSpecies;
+}
+
+int Vexlor_Engine::SI_CodeToCurveIndex(const char* code, char regen) const {
+  int s = speciesOfCode(upperTrim(code), 'X');
+  if (s < 0) return -1;
+  return chosen_[s][regenSlot(regen)];
+}
+
+int Vexlor_Engine::SI_SetCurveIndex(int species, char regen, int curve) {
+  if (species < 0 || species >= VEXLOR_MAX_SPECIES) return 0;
+  if (!validCurve(curve) || curve / kCurvesPerSpecies != species) return 0;
+  chosen_[species][regenSlot(regen)] = static_cast<std::int16_t>(curve);
+  return 1;
+}
+
+int Vexlor_Engine::SI_SpecRemap(const char* code, int region) const {
+  return speciesOfCode(upperTrim(code), region);
+}
+
+double Vexlor_Engine::SI_SIToSI(int curve, double si, int toCurve) const {
+  if (!validCurve(curve) || !validCurve(toCurve) || !(si > 0)) return -1.0;
+  const SpeciesInfo& a = kSpecies[curve / kCurvesPerSpecies];
+  const SpeciesInfo& b = kSpecies[toCurve / kCurvesPerSpecies];
+  if (&a == &b) return si;
+  if (a.convB == 0 || b.convB == 0) return -1.0;
+  double common = a.convA + a.convB * si;
+  double out = (common - b.convA) / b.convB;
+  return out > 0 ? out : -1.0;
+}
+
+const char* Vexlor_Engine::SI_SpecCode(int species) const {
+  return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].code : nullptr;
+}
+
+const char* Vexlor_Engine::SI_SpecName(int species) const {
+  return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].name : nullptr;
+}
+
+char Vexlor_Engine::SI_SpecUse(int species) const {
+  return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].use : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Plain functions
+
+Vexlor_Engine* setActiveVexlorEngine(Vexlor_Engine* engine) {
+  Vexlor_Engine* old = activeEngine();
+  activeEngine() = engine;
+  return old;
+}
+
+int sp_code2CurveIndex(const char* code, char regen) {
+  return engineOrDefault().SI_CodeToCurveIndex(code, regen);
+}
+double si_y2bh(int curve, double si) { return engineOrDefault().SI_YearsToBreastHeight(curve, si); }
+double index_to_age(int curve, double si, int ageType, double height, double y2bh) {
+  return engineOrDefault().SI_HtSIToAge(curve, height, ageType, si, y2bh);
+}
+double index_to_height(int curve, double age, int ageType, double si, double y2bh) {
+  return engineOrDefault().SI_AgeSIToHt(curve, age, ageType, si, y2bh);
+}
+double height_to_index(int curve, double age, int ageType, double height, double y2bh) {
+  return engineOrDefault().SI_HtAgeToSI(curve, age, ageType, height, y2bh);
+}
+int species_remap(const char* code, int region) { return engineOrDefault().SI_SpecRemap(code, region); }
+
+double siteclass_to_index(int species, char siteClass, char region) {
+  if (species < 0 || species >= VEXLOR_MAX_SPECIES) return -1.0;
+  double f;
+  switch (std::toupper(static_cast<unsigned char>(siteClass))) {
+    case 'G': f = 1.0; break;
+    case 'M': f = 0.8; break;
+    case 'P': f = 0.6; break;
+    case 'L': f = 0.4; break;
+    default: return -1.0;
+  }
+  double si = kSpecies[species].goodSI * f;
+  if (region != 'C' && region != 'c') si *= 0.9;
+  return std::round(si * 10.0) / 10.0;
+}
+
+double si_to_si(int fromCurve, double si, int toCurve) {
+  return engineOrDefault().SI_SIToSI(fromCurve, si, toCurve);
+}
+const char* si_spec_code(int species) { return engineOrDefault().SI_SpecCode(species); }
+const char* si_spec_name(int species) { return engineOrDefault().SI_SpecName(species); }
+int Vexlor_DefCurve(int species) { return engineOrDefault().SI_DefCurve(species, 'N'); }
+int Vexlor_CurveToSpecies(int curve) { return validCurve(curve) ? curve / kCurvesPerSpecies : -1; }
+const char* Vexlor_SpecName(int species) { return engineOrDefault().SI_SpecName(species); }
+const char* Vexlor_SpecCode(int species) { return engineOrDefault().SI_SpecCode(species); }
+int Vexlor_VersionNumber() { return Vexlor_Engine::SI_VersionNumber(); }
+int Vexlor_NumCurves() { return kNumCurves; }

@@ -1,6 +1,6 @@
 // vexlor: the site-index engine.
 //
-// The library knows a list of site-index species (19 of them, numbered from
+// The library knows a list of site-index species (20 of them, numbered from
 // 0) and a list of site-index curves (numbered from 0; each curve belongs to
 // one species). A `Vexlor_Engine` holds the curve chosen for each species and
 // regeneration type and converts between top height, age and site index on
@@ -36,9 +36,12 @@
 #define VEXLOR_API __attribute__((visibility("default")))
 #endif
 
-// Number of site-index species the library knows (and of `vexlor_default`
-// entries a stand record keeps).
+// Number of `vexlor_default` entries a stand record keeps: the curve choices
+// of species 0 to 18.
 inline constexpr int VEXLOR_NUM_SPECIES = 19;
+// Number of site-index species the library knows; the choices of species
+// from 19 on are kept in the settings file only.
+inline constexpr int VEXLOR_MAX_SPECIES = 20;
 // Value of "no curve" in a species record.
 inline constexpr int VEXLOR_NO_CURVE = 65535;
 // Result of `Vexlor_DefCurve` for a species without usable curve.
@@ -108,7 +111,7 @@ class VEXLOR_API Vexlor_Engine {
   void applyDefaults(const vexlor_default* defaults, int count);
   void readIni(const char* iniFile, const char* section);
   // chosen[s][0] natural, chosen[s][1] planted
-  std::int16_t chosen_[VEXLOR_NUM_SPECIES][2];
+  std::int16_t chosen_[VEXLOR_MAX_SPECIES][2];
   std::string refused_;  // choices refused while reading
 };
 

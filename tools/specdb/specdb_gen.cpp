@@ -1,0 +1,496 @@
+// Writes the sample species database (SpecTrt.Dbf and YieldTbl.Dbf) into the
+// folder given on the command line. The output depends on nothing but this
+// file and the site-index curves of the vexlor library, so every build writes
+// the same bytes. The stand-growth model and the file layout are described in
+// docs/species-database.md.
+//
+// Usage: specdb_gen <output folder>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <shapefil.h>
+
+#include "vexlor.h"
+
+namespace {
+
+constexpr int kLines = 40;
+constexpr int kCols = 100;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kGridStep = 2.5;  // metres between table lines above the PCT pair
+
+struct OptionDef {
+  const char* name;
+  std::vector<const char*> values;
+  std::vector<double> volumeFactor;  // per value
+};
+
+struct SpeciesDef {
+  const char* code;   // table code, 4 characters
+  const char* name;
+  int version;
+  const char* regions;  // region digits 0-5
+  const char* regens;   // allowed regeneration letters
+  std::vector<float> si;
+  std::vector<float> estP, estN;  // planting (or initial natural) densities
+  std::vector<float> pct;         // pre-commercial thinning levels (residual stems/ha)
+  std::vector<float> ctHeights;   // empty: no commercial thinning
+  std::vector<float> ctLevels;    // residual stems/ha after commercial thinning
+  double K;      // self-thinning line: Nmax(h) = K h^-1.45
+  double aD;     // diameter: Dq = aD (h - 1.3)^0.95 (1000 / N)^0.25
+  double form;   // stem form factor
+  std::vector<OptionDef> options;
+  const char* source;
+};
+
+bool onSixList(const char* code) {
+  static const char* const six[] = {"FDC", "HWC", "SS", "CWC", "BA", "HM", "DR"};
+  for (const char* s : six)
+    if (std::strncmp(code, s, std::strlen(s)) == 0) return true;
+  return false;
+}
+
+std::vector<SpeciesDef> speciesList() {
+  const std::vector<float> ct{};  // no commercial thinning
+  std::vector<SpeciesDef> v;
+  auto add = [&](const char* code, const char* name, int version, const char* regions,
+                 const char* regens, std::vector<float> si, std::vector<float> estP,
+                 std::vector<float> estN, std::vector<float> pct, bool hasCT, double K, double aD,
+                 double form) {
+    SpeciesDef d{code, name, version, regions, regens, si, estP, estN, pct, {}, {}, K, aD, form, {},
+                 "GROVA sample tables 2026"};
+    if (hasCT) {
+      bool six = onSixList(code);
+      d.ctHeights = six ? std::vector<float>{16.0f, 21.0f, 26.0f} : std::vector<float>{14.0f, 19.0f, 24.0f};
+      d.ctLevels = {400.0f, 600.0f};
+    }
+    v.push_back(d);
+  };
+  //   code    name                          ver regions  regen  SI             planted         natural          PCT            CT     K       aD    form
+  add("AT  ", "Trembling Aspen", 2, "345", "N", {15, 25}, {}, {3000, 8000}, {1000, 2000}, false, 70000, 1.10, 0.40);
+  add("BA  ", "Amabilis Fir", 3, "012", "P", {15, 30}, {1000, 2000}, {}, {600, 900}, true, 95000, 1.05, 0.46);
+  add("BL  ", "Subalpine Fir", 3, "345", "P", {12, 22}, {1200, 2400}, {}, {700, 1000}, true, 90000, 1.00, 0.45);
+  add("CWC ", "Western Redcedar (Coast)", 4, "012", "P", {15, 30}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.15, 0.42);
+  add("CWI ", "Western Redcedar (Interior)", 3, "345", "P", {12, 24}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.10, 0.42);
+  add("DR  ", "Red Alder", 2, "012", "PN", {20, 30}, {1000, 2000}, {2000, 5000}, {600, 900}, false, 60000, 1.25, 0.40);
+  add("EP  ", "Paper Birch", 2, "345", "N", {12, 22}, {}, {3000, 8000}, {1000, 2000}, false, 70000, 1.00, 0.40);
+  add("FDC ", "Coastal Douglas-fir", 5, "0124", "P", {20, 30, 40}, {1200, 2500}, {}, {600, 1000}, true, 84500, 1.20, 0.45);
+  add("FDI ", "Interior Douglas-fir", 4, "345", "PN", {12, 24}, {1000, 2000}, {2000, 5000}, {600, 900}, true, 84500, 1.10, 0.45);
+  add("HM  ", "Mountain Hemlock", 2, "01", "P", {10, 20}, {1200, 2400}, {}, {700, 1000}, true, 95000, 0.95, 0.46);
+  add("HWC ", "Western Hemlock (Coast)", 4, "012", "P", {20, 35}, {1200, 2400}, {}, {700, 1000}, true, 100000, 1.05, 0.46);
+  add("HWI ", "Western Hemlock (Interior)", 3, "345", "P", {20, 40}, {1200, 2400}, {}, {700, 1000}, true, 100000, 1.00, 0.46);
+  add("LW  ", "Western Larch", 2, "35", "P", {15, 25}, {1000, 2000}, {}, {600, 900}, true, 75000, 1.15, 0.44);
+  add("PLI ", "Lodgepole Pine", 6, "2345", "PN", {10, 25}, {1200, 2500}, {4000, 14000}, {800, 1200}, true, 110000, 1.00, 0.44);
+  add("PW  ", "Western White Pine", 2, "0135", "P", {15, 25}, {1000, 2000}, {}, {600, 900}, true, 80000, 1.10, 0.44);
+  add("PY  ", "Ponderosa Pine", 2, "35", "P", {10, 20}, {1000, 2000}, {}, {600, 900}, true, 70000, 1.15, 0.42);
+  add("SE  ", "Engelmann Spruce", 3, "345", "P", {12, 24}, {1200, 2400}, {}, {700, 1000}, true, 95000, 1.00, 0.46);
+  add("SS  ", "Sitka Spruce", 3, "01", "P", {20, 35}, {1000, 2000}, {}, {600, 900}, true, 85000, 1.20, 0.45);
+  add("SW  ", "White Spruce", 4, "345", "PN", {12, 24}, {1200, 2400}, {2000, 5000}, {700, 1000}, true, 95000, 1.00, 0.46);
+  add("YC  ", "Yellow Cedar", 1, "01", "P", {12, 24}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.00, 0.43);
+  // Sitka spruce tables come in two variants: stands at low and at high
+  // weevil hazard (the terminal weevil costs volume).
+  for (auto& d : v)
+    if (std::strcmp(d.code, "SS  ") == 0)
+      d.options.push_back({"Weevil Hazard", {"Low", "High"}, {1.0, 0.85}});
+  return v;
+}
+
+// ---------------------------------------------------------------------------
+// The stand model
+
+struct Ctx {
+  const SpeciesDef* sp;
+  int curve;
+  double volumeFactor;
+};
+
+double nmax(const Ctx& c, double h) { return c.sp->K * std::pow(std::max(h, 1.0), -1.45); }
+
+// Trees at height h of a stand whose "free-growing" density is neff.
+double treesAt(const Ctx& c, double neff, double h) {
+  double a = std::pow(neff, -2.0), b = std::pow(nmax(c, h), -2.0);
+  return 1.0 / std::sqrt(a + b);
+}
+
+// Free-growing density that passes through n at height h.
+double neffFor(const Ctx& c, double n, double h) {
+  double a = std::pow(n, -2.0) - std::pow(nmax(c, h), -2.0);
+  return a > 0 ? 1.0 / std::sqrt(a) : n * 1e3;
+}
+
+double classMid(int cls) { return cls == 0 ? 1.25 : (cls == 18 ? 100.0 : 5.0 * cls); }
+double classBA(int cls) { return kPi * (2.5 * cls) * (2.5 * cls) * 1e-4; }  // m2 per tree
+
+// Values are stored with two decimals; the generator works on the stored
+// values so that the column sums hold on what is read back.
+double q3(double x) { return std::round(x * 100.0) / 100.0; }
+
+double normCdf(double x, double mu, double sd) { return 0.5 * std::erfc(-(x - mu) / (sd * std::sqrt(2.0))); }
+
+struct Line {
+  double h = 0;
+  double n = 0;
+  double stems[19] = {};
+  double vol[19] = {};     // whole-stem volume per class
+  double merch[19] = {};   // merchantable volume per class
+  double treeH[19] = {};
+  double col[kCols] = {};  // the line as written (before cumulative mortality)
+};
+
+void fillLine(const Ctx& c, double h, double n, Line& L) {
+  L = Line{};
+  L.h = h;
+  L.n = n;
+  double dq = h > 1.3 ? c.sp->aD * std::pow(h - 1.3, 0.95) * std::pow(1000.0 / n, 0.25) : 0.0;
+  // Diameter distribution: normal around the quadratic mean, cut at 0.
+  if (dq <= 0.0) {
+    L.stems[0] = n;
+  } else {
+    double mu = dq * 0.97, sd = 0.28 * dq + 0.3;
+    double total = 1.0 - normCdf(0.0, mu, sd);
+    for (int k = 0; k < 19; ++k) {
+      double lo = k == 0 ? 0.0 : 5.0 * k - 2.5;
+      double hi = k == 18 ? 1e9 : (k == 0 ? 2.5 : 5.0 * k + 2.5);
+      L.stems[k] = n * (normCdf(hi, mu, sd) - normCdf(lo, mu, sd)) / total;
+    }
+  }
+  n = 0;
+  for (int k = 0; k < 19; ++k) {
+    L.stems[k] = q3(L.stems[k]);
+    n += L.stems[k];
+  }
+  n = q3(n);
+  L.n = n;
+  double ba = 0, v2 = 0, v3 = 0, m = 0, hsum = 0;
+  for (int k = 0; k < 19; ++k) {
+    double d = classMid(k);
+    double th = h <= 1.3 ? h : 1.3 + (h - 1.3) * std::min(1.0, std::pow(d / std::max(dq * 1.2, 1.0), 0.45));
+    L.treeH[k] = th;
+    double vt = c.sp->form * c.volumeFactor * classBA(k) * th;
+    double util = k < 2 ? 0.0 : 1.0 - 0.12 * (7.5 / d) * (7.5 / d) - 0.02;
+    L.vol[k] = L.stems[k] * vt;
+    L.merch[k] = q3(L.vol[k] * util);
+    ba += L.stems[k] * classBA(k);
+    v2 += L.vol[k];
+    if (k >= 2) v3 += L.vol[k];
+    m += L.merch[k];
+    hsum += L.stems[k] * th;
+  }
+  double* col = L.col;
+  col[0] = h;
+  col[2] = v2;
+  col[1] = v2;
+  col[3] = v3;
+  col[4] = m;
+  col[5] = ba;
+  col[7] = n;
+  col[6] = n > 0 ? std::sqrt(12732.4 * ba / n) : 0.0;
+  double cw = 1.0 + 0.2 * col[6];
+  col[8] = 100.0 * (1.0 - std::exp(-n * kPi / 4.0 * cw * cw / 10000.0));
+  // Prime crop: the largest 250 trees per hectare.
+  double want = 250.0, got = 0, pba = 0, pvol = 0;
+  for (int k = 18; k >= 0 && got < want; --k) {
+    double take = std::min(L.stems[k], want - got);
+    if (take <= 0) continue;
+    got += take;
+    pba += take * classBA(k);
+    if (k >= 3 && L.stems[k] > 0) pvol += L.merch[k] * take / L.stems[k];
+  }
+  double pdbh = got > 0 ? std::sqrt(12732.4 * pba / got) : 0.0;
+  if (pdbh >= 12.5) {
+    col[9] = pvol;
+    col[10] = pdbh;
+  }
+  col[11] = std::clamp(25.0 + 60.0 * std::exp(-h / 18.0) * std::pow(800.0 / std::max(n, 100.0), 0.2), 0.0, 100.0);
+  // Lumber from the 12.5+ merchantable volume.
+  double v12 = 0;
+  for (int k = 3; k < 19; ++k) v12 += L.merch[k];
+  double rec = 180.0 * std::min(1.0, 0.4 + col[6] / 60.0);  // board feet per m3
+  double lumber = v12 * rec;
+  double big = std::clamp((col[6] - 15.0) / 40.0, 0.0, 1.0);
+  double share[4] = {0.45 - 0.25 * big, 0.30 - 0.05 * big, 0.15 + 0.10 * big, 0.10 + 0.20 * big};
+  col[12] = 0.16 * v12;
+  double l17 = 0;
+  for (int j = 0; j < 4; ++j) {
+    col[13 + j] = q3(lumber * share[j]);
+    l17 += col[13 + j];
+  }
+  col[17] = q3(l17);
+  // Log grades by diameter class of the merchantable volume.
+  double logs[8] = {};
+  for (int k = 3; k < 19; ++k) {
+    double d = classMid(k), v = L.merch[k] * 0.97;
+    if (d >= 60) {
+      logs[0] += 0.4 * v; logs[1] += 0.3 * v; logs[2] += 0.2 * v; logs[6] += 0.1 * v;
+    } else if (d >= 35) {
+      logs[1] += 0.2 * v; logs[2] += 0.4 * v; logs[3] += 0.3 * v; logs[6] += 0.1 * v;
+    } else if (d >= 20) {
+      logs[3] += 0.3 * v; logs[4] += 0.5 * v; logs[5] += 0.1 * v; logs[7] += 0.1 * v;
+    } else {
+      logs[4] += 0.4 * v; logs[5] += 0.4 * v; logs[7] += 0.2 * v;
+    }
+  }
+  for (int j = 0; j < 8; ++j) col[80 + j] = logs[j];
+  col[88] = n > 0 ? hsum / n : 0.0;
+  col[89] = h;
+  double stockSum = 0;
+  for (int k = 0; k < 19; ++k) {
+    col[41 + k] = L.stems[k];
+    col[61 + k] = L.merch[k];
+    stockSum += L.merch[k];
+  }
+  col[60] = q3(stockSum);
+  col[4] = col[60];
+}
+
+// Cumulative mortality, columns 22 to 40.
+struct Mortality {
+  double c[41] = {};
+  // Books the natural loss d between line a (above) and line b.
+  void book(const Line* a, const Line& b, double d) {
+    if (d <= 0) return;
+    double w[19];
+    for (int k = 0; k < 19; ++k) {
+      double sb = b.n > 0 ? b.stems[k] / b.n : 0.0;
+      double sa = a && a->n > 0 ? a->stems[k] / a->n : sb;
+      w[k] = d * (a ? 0.5 * (sa + sb) : sb);
+    }
+    double dead[7] = {};
+    dead[0] = w[0] + w[1] + 0.5 * w[2];
+    for (int g = 1; g <= 5; ++g) dead[g] = 0.5 * w[2 * g] + w[2 * g + 1] + 0.5 * w[2 * g + 2];
+    dead[6] = 0.5 * w[12];
+    for (int k = 13; k < 19; ++k) dead[6] += w[k];
+    double ddbh = 0, dba = 0, dvol = 0, dvolCls[7] = {};
+    for (int k = 0; k < 19; ++k) {
+      ddbh += w[k] * classMid(k);
+      dba += w[k] * classBA(k);
+      double vb = b.stems[k] > 0 ? b.merch[k] / b.stems[k] : 0.0;
+      double va = a && a->stems[k] > 0 ? a->merch[k] / a->stems[k] : vb;
+      double vpt = a ? 0.5 * (va + vb) : vb;
+      double v = vpt * w[k];
+      dvol += v;
+      int g1 = std::min(k / 2, 6), g2 = k == 0 ? 0 : std::min((k - 1) / 2, 6);
+      dvolCls[g1] += 0.5 * v;
+      dvolCls[g2] += 0.5 * v;
+    }
+    c[22] += d;
+    c[23] += ddbh;
+    c[24] += d * (a ? 0.5 * (a->h + b.h) : b.h);
+    c[25] += dba;
+    c[26] += dvol;
+    for (int g = 0; g < 7; ++g) {
+      c[27 + g] += dead[g];
+      c[34 + g] += dvolCls[g];
+    }
+  }
+};
+
+struct TableKey {
+  const SpeciesDef* sp;
+  std::string optKey;
+  double volumeFactor;
+  char regen;
+  float si, est, pct, ctH, ctC;
+};
+
+struct Table {
+  TableKey key;
+  std::vector<std::vector<float>> lines;
+  float lo = 0, hi = 0;
+};
+
+std::vector<double> heightGrid(const SpeciesDef& sp) {
+  double hp = onSixList(sp.code) ? 6.0 : 4.0;
+  std::vector<double> g{hp - 3.0, hp - 1.5, hp, hp};
+  for (int j = 1; g.size() < kLines - 1; ++j) g.push_back(hp + kGridStep * j);
+  return g;
+}
+
+Table makeTable(const TableKey& key, Vexlor_Engine& si) {
+  Ctx c{key.sp, sp_code2CurveIndex(key.sp->code, key.regen), key.volumeFactor};
+  double hmax = si.SI_AgeSIToHt(c.curve, 300.0, 0, key.si, 0);
+  std::vector<double> grid = heightGrid(*key.sp);
+  std::vector<double> hs;
+  for (double h : grid)
+    if (h <= hmax) hs.push_back(h);
+  Table t;
+  t.key = key;
+  Mortality mort;
+  double neff = key.est;
+  Line prev;
+  bool havePrev = false;
+  auto emit = [&](const Line& L) {
+    std::vector<float> row(kCols, 0.0f);
+    for (int k = 0; k < kCols; ++k) row[k] = static_cast<float>(L.col[k]);
+    for (int k = 22; k <= 40; ++k) row[k] = static_cast<float>(mort.c[k]);
+    t.lines.push_back(row);
+  };
+  bool ctDone = key.ctC <= 0;
+  for (std::size_t i = 0; i < hs.size(); ++i) {
+    double h = hs[i];
+    Line L;
+    if (i == 3) {
+      // After pre-commercial thinning (or its twin when there is none).
+      double n = prev.n;
+      if (key.pct > 0 && key.pct < n) n = key.pct;
+      fillLine(c, h, n, L);
+      neff = neffFor(c, n, h);
+      emit(L);
+      prev = L;
+      continue;
+    }
+    fillLine(c, h, treesAt(c, neff, h), L);
+    mort.book(havePrev ? &prev : nullptr, L, havePrev ? prev.n - L.n : key.est - L.n);
+    emit(L);
+    prev = L;
+    havePrev = true;
+    if (!ctDone && static_cast<float>(h) == key.ctH) {
+      // The commercial-thinning pair: the same height before and after.
+      double n = std::min(static_cast<double>(key.ctC), prev.n);
+      Line A;
+      fillLine(c, h, n, A);
+      neff = neffFor(c, n, h);
+      emit(A);
+      prev = A;
+      ctDone = true;
+    }
+    if (t.lines.size() >= kLines) break;
+  }
+  t.lo = t.lines.front()[0];
+  t.hi = t.lines.back()[0];
+  return t;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool check(bool ok, const char* what) {
+  if (!ok) std::fprintf(stderr, "specdb_gen: %s\n", what);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: specdb_gen <output folder>\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  Vexlor_Engine si(nullptr, nullptr, nullptr, 0);
+  std::vector<SpeciesDef> species = speciesList();
+
+  // Tables.
+  std::vector<Table> tables;
+  for (const SpeciesDef& sp : species) {
+    std::vector<std::pair<std::string, double>> optSets{{"", 1.0}};
+    if (!sp.options.empty()) {
+      optSets.clear();
+      const OptionDef& o = sp.options[0];
+      for (std::size_t i = 0; i < o.values.size(); ++i) optSets.push_back({o.values[i], o.volumeFactor[i]});
+    }
+    for (const auto& os : optSets)
+      for (const char* r = sp.regens; *r; ++r) {
+        const std::vector<float>& est = *r == 'N' ? sp.estN : sp.estP;
+        for (float s : sp.si)
+          for (float e : est) {
+            std::vector<float> pcts{0.0f};
+            pcts.insert(pcts.end(), sp.pct.begin(), sp.pct.end());
+            for (float p : pcts) {
+              tables.push_back(makeTable({&sp, os.first, os.second, *r, s, e, p, 0.0f, 0.0f}, si));
+              for (float h : sp.ctHeights)
+                for (float lvl : sp.ctLevels)
+                  tables.push_back(makeTable({&sp, os.first, os.second, *r, s, e, p, h, lvl}, si));
+            }
+          }
+      }
+  }
+
+  // SpecTrt.Dbf
+  // shapelib names what it creates "*.dbf"; the files are renamed to their
+  // mixed-case names once written.
+  std::string specPath = dir + "SpecTrt.dbf";
+  DBFHandle h = DBFCreateEx(specPath.c_str(), "LDID/87");
+  if (!check(h != nullptr, "cannot create SpecTrt.Dbf")) return 1;
+  int fKind = DBFAddField(h, "KIND", FTString, 3, 0);
+  int fCode = DBFAddField(h, "CODE", FTString, 4, 0);
+  int fCode2 = DBFAddField(h, "CODE2", FTString, 4, 0);
+  int fName = DBFAddField(h, "NAME", FTString, 60, 0);
+  int fRegen = DBFAddField(h, "REGEN", FTString, 4, 0);
+  int fOpts = DBFAddField(h, "OPTS", FTString, 80, 0);
+  int fId = DBFAddField(h, "ID", FTInteger, 6, 0);
+  int fN[8];
+  for (int i = 0; i < 8; ++i) {
+    char nm[8];
+    std::snprintf(nm, sizeof nm, "N%d", i + 1);
+    fN[i] = DBFAddField(h, nm, FTDouble, 10, 2);
+  }
+  int rec = 0;
+  auto put = [&](const char* kind, const char* code, const char* code2, const char* name, const char* regen,
+                 const char* opts, int id, std::vector<double> nums) {
+    DBFWriteStringAttribute(h, rec, fKind, kind);
+    DBFWriteStringAttribute(h, rec, fCode, code);
+    DBFWriteStringAttribute(h, rec, fCode2, code2);
+    DBFWriteStringAttribute(h, rec, fName, name);
+    DBFWriteStringAttribute(h, rec, fRegen, regen);
+    DBFWriteStringAttribute(h, rec, fOpts, opts);
+    DBFWriteIntegerAttribute(h, rec, fId, id);
+    for (int i = 0; i < 8; ++i)
+      DBFWriteDoubleAttribute(h, rec, fN[i], i < static_cast<int>(nums.size()) ? nums[i] : 0.0);
+    ++rec;
+  };
+  put("HDR", "", "", "GROVA sample species database, generated 2026 (synthetic tables)", "", "", 1, {});
+  put("RGT", "P", "", "Planted", "", "", 1, {});
+  put("RGT", "N", "", "Natural", "", "", 2, {});
+  for (const SpeciesDef& sp : species) {
+    put("SPC", sp.code, "", sp.name, sp.regens, sp.regions, sp.version, {});
+    for (std::size_t o = 0; o < sp.options.size(); ++o) {
+      put("OPT", sp.code, "", sp.options[o].name, "", "", static_cast<int>(o), {});
+      for (std::size_t j = 0; j < sp.options[o].values.size(); ++j)
+        put("OPV", sp.code, "", sp.options[o].values[j], "", "", static_cast<int>(o), {static_cast<double>(j)});
+    }
+  }
+  put("NEW", "FD  ", "FDC ", "Douglas-fir (either region)", "", "", 0, {});
+  put("MAP", "CW  ", "CWC ", "", "", "", 0, {});
+  put("MAP", "FD  ", "FDC ", "", "", "", 0, {});
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const Table& t = tables[i];
+    char rg[2] = {t.key.regen, 0};
+    put("TBL", t.key.sp->code, "", "", rg, t.key.optKey.c_str(), static_cast<int>(i),
+        {t.key.si, t.key.est, t.key.pct, t.key.ctH, t.key.ctC, t.lo, t.hi, static_cast<double>(t.lines.size())});
+  }
+  DBFClose(h);
+  if (!check(std::rename(specPath.c_str(), (dir + "SpecTrt.Dbf").c_str()) == 0, "cannot rename SpecTrt.dbf"))
+    return 1;
+
+  // YieldTbl.Dbf
+  std::string yPath = dir + "YieldTbl.dbf";
+  DBFHandle y = DBFCreateEx(yPath.c_str(), "LDID/87");
+  if (!check(y != nullptr, "cannot create YieldTbl.Dbf")) return 1;
+  int yTab = DBFAddField(y, "TABLEID", FTInteger, 6, 0);
+  int yLine = DBFAddField(y, "LINE", FTInteger, 2, 0);
+  int yCol[kCols];
+  for (int k = 0; k < kCols; ++k) {
+    char nm[8];
+    std::snprintf(nm, sizeof nm, "C%02d", k);
+    bool unused = (k >= 18 && k <= 21) || k >= 90;
+    yCol[k] = DBFAddField(y, nm, FTDouble, unused ? 3 : 9, unused ? 1 : 2);
+  }
+  int yr = 0;
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    for (std::size_t l = 0; l < tables[i].lines.size(); ++l) {
+      DBFWriteIntegerAttribute(y, yr, yTab, static_cast<int>(i));
+      DBFWriteIntegerAttribute(y, yr, yLine, static_cast<int>(l));
+      for (int k = 0; k < kCols; ++k) DBFWriteDoubleAttribute(y, yr, yCol[k], tables[i].lines[l][k]);
+      ++yr;
+    }
+  DBFClose(y);
+  if (!check(std::rename(yPath.c_str(), (dir + "YieldTbl.Dbf").c_str()) == 0, "cannot rename YieldTbl.dbf"))
+    return 1;
+  return 0;
+}
