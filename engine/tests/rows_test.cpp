@@ -1,1 +1,386 @@
+// Row keys, species rows, thinning rows and the stand sum, through StandSim
+// on the fake database and site-index curves.
+//
+// Fake curve at site index 20: top height 0.4 (A - 5) at total age A; the
+// fake table has lines every 2 m from 2 to 40 m, columns linear in height
+// (total volume 20 h, trees 3000 - 50 h, 12.5+ merchantable volume 8 h).
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fake_libraries.h"
+#include "standsim.h"
+
+namespace {
+
+float H20(float age) { return fake::HeightAt(20.0f, age); }
+
+class RowsTest : public ::testing::Test {
+protected:
+    fake::Database db;
+    fake::Install install{&db};
+    fake::Record r;
+    InRcd& in = r.rec.input;
+    Document_Output_Tables& rec = r.rec;
+
+    void SetUp() override {
+        for (auto& c : db.corners) {
+            c.planting = 1000.0f;
+            c.ref1 = 1;
+        }
+        db.tables[1] = fake::MakeGrowthTable(20, 2.0f, 2.0f);  // 2..40 m
+        Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
+    }
+
+    // A table with a commercial thinning at 20 m: lines 2..20 m, then the
+    // 20 m line again after the thinning (everything times 0.6) and the
+    // thinned stand on to 38 m.
+    void UseThinnedTable() {
+        fake::Table full = fake::MakeGrowthTable(20, 2.0f, 2.0f);
+        fake::Table thinned = fake::MakeGrowthTable(20, 2.0f, 2.0f, 0.6f);
+        fake::Table t = full;
+        for (int j = 9; j < 20; ++j) {
+            for (int c = 0; c < 100; ++c) t.lines[j + 1][c] = thinned.lines[j][c];
+        }
+        t.hi = 40.0f;
+        db.tables[1] = t;
+        in.CTrt = 500.0f;
+        in.CTHt = 20.0f;
+    }
+
+    void Run(int mode = 1) { StandSim("db", &rec, mode); }
+};
+
+TEST_F(RowsTest, TableByAgeInterpolatesBetweenTableLines) {
+    in.range_from = 12.0f;  // 2.8 m: between the 2 and 4 m lines
+    in.range_to = 102.0f;
+    Run();
+    ASSERT_EQ(rec.num_rows, 10);
+    EXPECT_EQ(rec.ct_row, 10);
+    EXPECT_EQ(rec.range_outside_db, 0);
+    EXPECT_EQ(rec.rows_below_db, 0);
+    for (int i = 0; i < 10; ++i) {
+        const float age = 12.0f + 10.0f * i;
+        const float h = H20(age);
+        EXPECT_FLOAT_EQ(rec.row_age[i], age);
+        EXPECT_FLOAT_EQ(rec.rows[i][0], age);
+        EXPECT_NEAR(rec.row_height[i], h, 1e-4f);
+        EXPECT_NEAR(rec.rows[i][2], 20.0f * h, 2e-3f);
+        EXPECT_NEAR(rec.rows[i][7], 3000.0f - 50.0f * h, 2e-3f);
+        // 12.5+ merchantable volume and its increment.
+        EXPECT_NEAR(rec.merch_rows[i][0], 8.0f * h, 2e-3f);
+        EXPECT_NEAR(rec.mai_rows[i][2], 8.0f * h / age, 1e-4f);
+        EXPECT_NEAR(rec.mai_rows[i][0], std::round(20.0f * h) / age, 1e-4f);
+        // Lumber recovery = lumber volume 100 h / merchantable 8 h.
+        EXPECT_NEAR(rec.lumber_recovery[i], 12.5f, 1e-3f);
+    }
+    // Diameter from basal area 1.5 h and trees.
+    const float h0 = H20(12.0f);
+    EXPECT_NEAR(rec.rows[0][6], std::sqrt(12732.4f * 1.5f * h0 / (3000.0f - 50.0f * h0)), 1e-3f);
+}
+
+TEST_F(RowsTest, ZeroStepGivesYearlyRows) {
+    in.range_from = 10.0f;
+    in.range_to = 20.0f;
+    in.range_step = 0.0f;
+    Run();
+    ASSERT_EQ(rec.num_rows, 11);
+    for (int i = 0; i <= 10; ++i) EXPECT_FLOAT_EQ(rec.row_age[i], 10.0f + i);
+    // Rows beyond the range are built up to the table's reach (105 years).
+    EXPECT_EQ(rec.ct_row, 96);
+}
+
+TEST_F(RowsTest, NegativeOrNonNumberStepIsTakenAsOneYear) {
+    in.range_from = 10.0f;
+    in.range_to = 20.0f;
+    in.range_step = -5.0f;
+    Run();
+    EXPECT_EQ(rec.num_rows, 11);
+    in.range_step = std::nanf("");
+    Run();
+    EXPECT_EQ(rec.num_rows, 11);
+}
+
+TEST_F(RowsTest, RegenerationDelayStartsTheTableAtTheDelay) {
+    db.tables[1].lo = 0.0f;
+    r.sp().regen_delay = 2.0f;
+    in.delay = 2.0f;
+    in.range_from = 0.0f;
+    in.range_to = 20.0f;
+    in.range_step = 1.0f;
+    Run();
+    ASSERT_GT(rec.num_rows, 0);
+    EXPECT_FLOAT_EQ(rec.row_age[0], 2.0f);
+    EXPECT_FLOAT_EQ(rec.rows[0][0], 2.0f);
+    // Stand age 12 is species age 10: 2 m.
+    EXPECT_NEAR(rec.row_height[10], 2.0f, 1e-5f);
+    // A far negative start goes straight to the first possible row.
+    in.range_from = -1.0e6f;
+    Run();
+    ASSERT_GT(rec.num_rows, 0);
+    EXPECT_FLOAT_EQ(rec.row_age[0], 2.0f);
+    // Beyond what single precision can step through: the run ends.
+    in.range_from = -1.0e9f;
+    Run();
+    EXPECT_GE(rec.num_rows, 0);
+}
+
+TEST_F(RowsTest, RangeBeyondTheTableFlagsButKeepsTheRowsThatExist) {
+    in.range_from = 10.0f;
+    in.range_to = 150.0f;  // the table reaches 40 m at 105 years
+    Run();
+    EXPECT_EQ(rec.range_outside_db, 1);
+    EXPECT_EQ(rec.num_rows, 10);
+    EXPECT_FLOAT_EQ(rec.row_age[9], 100.0f);
+}
+
+TEST_F(RowsTest, TableByHeightCountsRowsInRangeAndBeyond) {
+    in.report_type = 0;
+    in.range_from = 5.0f;
+    in.range_to = 30.0f;
+    in.range_step = 5.0f;
+    Run();
+    EXPECT_EQ(rec.num_rows, 6);  // 5 .. 30 m
+    EXPECT_EQ(rec.ct_row, 8);    // 35 and 40 m too: the table reaches 40 m
+    EXPECT_EQ(rec.range_outside_db, 0);
+    for (int i = 0; i < 8; ++i) {
+        const float h = 5.0f + 5.0f * i;
+        EXPECT_FLOAT_EQ(rec.rows[i][0], h);
+        EXPECT_FLOAT_EQ(rec.row_age[i], fake::AgeAt(20.0f, h));
+        EXPECT_NEAR(rec.rows[i][2], 20.0f * h, 1e-3f);
+    }
+}
+
+TEST_F(RowsTest, TableByHeightDropsRowsBelowTheTable) {
+    in.report_type = 0;
+    in.range_from = 1.0f;
+    in.range_to = 10.0f;
+    in.range_step = 1.0f;
+    Run();
+    EXPECT_EQ(rec.rows_below_db, 1);
+    EXPECT_EQ(rec.num_rows, 9);  // 2 .. 10 m
+    EXPECT_EQ(rec.ct_row, 39);   // 2 .. 40 m: every built row moved up
+    EXPECT_FLOAT_EQ(rec.rows[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(rec.rows[38][0], 40.0f);
+    EXPECT_EQ(rec.rows[39][0], 0.0f);
+}
+
+TEST_F(RowsTest, PreCommercialThinningRowsForOneSpeciesOnly) {
+    in.Trt = 500.0f;
+    in.range_to = 100.0f;
+    Run();
+    // SW: reference height 4 m at 15 years; rows just before and at it.
+    ASSERT_EQ(rec.num_rows, 12);
+    EXPECT_FLOAT_EQ(rec.row_age[1], fake::AgeAt(20.0f, 4.0f - 1e-5f));
+    EXPECT_NEAR(rec.row_height[1], 4.0f - 1e-5f, 1e-6f);
+    EXPECT_FLOAT_EQ(rec.row_age[2], 15.0f);
+    EXPECT_FLOAT_EQ(rec.row_height[2], 4.0f);
+    EXPECT_FLOAT_EQ(rec.row_age[3], 20.0f);
+
+    PCT_PrePost = 0;
+    Run();
+    EXPECT_EQ(rec.num_rows, 10);
+
+    PCT_PrePost = 1;
+    in.num_species = 2;
+    fake::SetSpecies(rec, 0, "SW ", 50.0f, 20.0f);
+    fake::SetSpecies(rec, 1, "SW ", 50.0f, 20.0f);
+    Run();
+    EXPECT_EQ(rec.num_rows, 10);
+}
+
+TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
+    UseThinnedTable();
+    Run();
+    EXPECT_EQ(rec.ct_height_overflow, 0);
+    EXPECT_FLOAT_EQ(in.ct_age, 55.0f);
+    EXPECT_EQ(in.ct_variable, 1);
+    // Ages 10..100 plus the rows just before and at 20 m (55 years).
+    ASSERT_EQ(rec.num_rows, 12);
+    ASSERT_EQ(rec.ct_row, 12);
+    EXPECT_NEAR(rec.row_height[5], 20.0f - 1e-5f, 1e-5f);
+    EXPECT_NEAR(rec.rows[5][2], 400.0f, 1e-3f);  // the stand before the thinning
+    EXPECT_FLOAT_EQ(rec.row_height[6], 20.0f);
+    EXPECT_FLOAT_EQ(rec.rows[6][2], 240.0f);     // and after it
+    EXPECT_FLOAT_EQ(rec.row_age[7], 60.0f);
+    EXPECT_NEAR(rec.rows[7][2], 0.6f * 20.0f * 22.0f, 1e-3f);
+
+    // The removal row after the last row: what the thinning took.
+    const float* removal = rec.rows[12];
+    EXPECT_FLOAT_EQ(removal[0], 20.0f);
+    EXPECT_FLOAT_EQ(rec.row_age[12], 55.0f);
+    EXPECT_FLOAT_EQ(rec.row_height[12], 20.0f);
+    // 12.5+ merchantable volume 8 h: 160 - 96 = 64 in columns 2..4.
+    EXPECT_FLOAT_EQ(removal[2], 64.0f);
+    EXPECT_FLOAT_EQ(removal[3], 64.0f);
+    EXPECT_FLOAT_EQ(removal[4], 64.0f);
+    EXPECT_FLOAT_EQ(removal[7], 2000.0f - 1200.0f);
+    EXPECT_FLOAT_EQ(removal[41], 0.0f);  // small trees go to the debris
+    EXPECT_FLOAT_EQ(removal[43], 0.0f);
+    EXPECT_FLOAT_EQ(removal[44], 30.0f - 18.0f);
+    EXPECT_FLOAT_EQ(removal[61 + 5], 10.0f - 6.0f);  // rounded before subtracting
+    EXPECT_FLOAT_EQ(rec.ct_merch_volume, 160.0f);
+
+    // Increments add the thinned volume back from the thinning on.
+    EXPECT_NEAR(rec.mai_rows[4][0], 360.0f / 50.0f, 1e-4f);
+    EXPECT_NEAR(rec.mai_rows[7][0], (264.0f + 64.0f) / 60.0f, 1e-4f);
+    // The removal row takes the last counted place (Display_CT).
+    EXPECT_NEAR(rec.mai_rows[12][0], (64.0f + 64.0f) / 55.0f, 1e-4f);
+    // Its stock table: each class 10 - 6 = 4 m3, 16 classes above 12.5 cm.
+    EXPECT_NEAR(rec.merch_rows[12][0], 64.0f, 1e-4f);
+}
+
+TEST_F(RowsTest, ReducedRunRemovalRowIsThePlainDifference) {
+    UseThinnedTable();
+    Run(0);
+    ASSERT_EQ(rec.ct_row, 12);
+    EXPECT_FLOAT_EQ(rec.rows[12][2], 400.0f - 240.0f);
+    EXPECT_FLOAT_EQ(rec.rows[12][41], 30.0f - 18.0f);
+}
+
+TEST_F(RowsTest, ThinningOnAnExistingRowAddsOneRow) {
+    UseThinnedTable();
+    in.range_from = 15.0f;  // 15, 25, ..., 55, ..., 95
+    in.range_to = 95.0f;
+    Run();
+    ASSERT_EQ(rec.num_rows, 10);
+    EXPECT_FLOAT_EQ(rec.row_age[3], 45.0f);
+    EXPECT_NEAR(rec.row_age[4], fake::AgeAt(20.0f, 20.0f - 1e-5f), 1e-4f);
+    EXPECT_FLOAT_EQ(rec.row_age[5], 55.0f);
+    EXPECT_FLOAT_EQ(rec.rows[5][2], 240.0f);
+    EXPECT_FLOAT_EQ(rec.row_age[6], 65.0f);
+}
+
+TEST_F(RowsTest, ThinningWithoutDisplayLeavesTheRemovalRowOutOfTheIncrements) {
+    UseThinnedTable();
+    CT_PrePost = 0;
+    Display_CT = 0;
+    in.range_to = 80.0f;  // 8 rows in range, 10 built
+    Run();
+    ASSERT_EQ(rec.num_rows, 8);
+    ASSERT_EQ(rec.ct_row, 10);
+    // Increments over M + 1 rows: row 8 is a regular row, the removal row
+    // (index 10) gets none.
+    EXPECT_GT(rec.mai_rows[8][0], 0.0f);
+    EXPECT_EQ(rec.mai_rows[10][0], 0.0f);
+}
+
+TEST_F(RowsTest, ThinningAboveTheOldestHeightOverflows) {
+    UseThinnedTable();
+    in.CTHt = 130.0f;  // 118 m at 300 years
+    Run();
+    EXPECT_EQ(rec.ct_height_overflow, 1);
+    EXPECT_EQ(rec.ct_row, 10);
+    EXPECT_EQ(rec.num_rows, 10);
+    char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
+    GetCTOverFlowError(text, &rec);
+    EXPECT_STREQ(text,
+                 "           Commercial thinning height of 130.0m exceeds height at maximum age in "
+                 "database (118.0m)");
+}
+
+TEST_F(RowsTest, ThinningHeightWithoutALinePairBuildsNoRemovalRow) {
+    // Below the first line (no line before the thinning), and between lines
+    // of a table without a thinning: nothing was removed.
+    for (float ct : {1.0f, 15.0f}) {
+        db.tables[1] = fake::MakeGrowthTable(20, 2.0f, 2.0f);
+        in.CTrt = 500.0f;
+        in.CTHt = ct;
+        Run();
+        EXPECT_EQ(rec.ct_height_overflow, 1) << ct;
+        EXPECT_EQ(rec.ct_row, 10) << ct;
+        for (int i = 0; i < rec.num_rows; ++i) EXPECT_GE(rec.mai_rows[i][0], 0.0f);
+    }
+}
+
+TEST_F(RowsTest, SpeciesAreSummedByComposition) {
+    in.num_species = 2;
+    fake::SetSpecies(rec, 0, "SW ", 60.0f, 20.0f);
+    fake::SetSpecies(rec, 1, "PLI", 40.0f, 30.0f);
+    Run();
+    // The si 30 species reaches the table's 40 m at 71.7 years: 7 rows.
+    ASSERT_EQ(rec.num_rows, 7);
+    EXPECT_EQ(rec.ct_row, 7);
+    for (int i = 0; i < 7; ++i) {
+        const float age = 10.0f + 10.0f * i;
+        const float h0 = fake::HeightAt(20.0f, age), h1 = fake::HeightAt(30.0f, age);
+        EXPECT_NEAR(rec.row_height[i], 0.6f * h0 + 0.4f * h1, 1e-4f);
+        EXPECT_NEAR(rec.rows[i][2], 20.0f * (0.6f * h0 + 0.4f * h1), 2e-3f);
+        EXPECT_FLOAT_EQ(rec.rows[i][0], age);
+        EXPECT_NEAR(rec.lumber_by_species[1][i][0], 0.4f * 10.0f * h1, 1e-3f);
+        EXPECT_NEAR(rec.logs_by_species[0][i][7], 0.6f * h0, 1e-4f);
+    }
+}
+
+TEST_F(RowsTest, ManySpeciesLoseTheirCommercialThinning) {
+    UseThinnedTable();
+    in.num_species = 2;
+    fake::SetSpecies(rec, 0, "SW ", 50.0f, 20.0f);
+    fake::SetSpecies(rec, 1, "SW ", 50.0f, 20.0f);
+    Run();
+    EXPECT_EQ(in.CTHt, 0.0f);
+    EXPECT_EQ(in.CTrt, 0.0f);
+    EXPECT_EQ(rec.ct_height_overflow, 0);
+    EXPECT_EQ(rec.num_rows, 10);
+}
+
+TEST_F(RowsTest, ReducedRunLeavesSnagAndDebrisTablesAlone) {
+    rec.snag_rows[0][0] = 7.0f;
+    rec.cwd_cum_volume[3][2] = 8.0f;
+    rec.cwd_cohort_age[0][0][1] = 9.0f;
+    rec.lumber_by_species[0][0][0] = 10.0f;
+    in.num_species = 2;
+    in.report_type = 0;
+    fake::SetSpecies(rec, 0, "SW ", 50.0f, 20.0f);
+    fake::SetSpecies(rec, 1, "SW ", 50.0f, 20.0f);
+    Run(0);
+    EXPECT_EQ(in.report_type, REPORT_BY_AGE);  // two species: by age
+    EXPECT_EQ(rec.snag_rows[0][0], 7.0f);
+    EXPECT_EQ(rec.cwd_cum_volume[3][2], 8.0f);
+    EXPECT_EQ(rec.cwd_cohort_age[0][0][1], 9.0f);
+    EXPECT_EQ(rec.lumber_by_species[0][0][0], 10.0f);
+    EXPECT_EQ(rec.num_rows, 10);
+    // A full run clears them.
+    Run(1);
+    EXPECT_EQ(rec.snag_rows[0][0], 0.0f);
+    EXPECT_EQ(rec.cwd_cum_volume[3][2], 0.0f);
+    EXPECT_EQ(rec.cwd_cohort_age[0][0][1], 0.0f);
+}
+
+TEST_F(RowsTest, PrePassKeepsTheCallersThinning) {
+    UseThinnedTable();
+    r.sp().gw_flag = 1;
+    Run();
+    EXPECT_FLOAT_EQ(in.CTrt, 500.0f);
+    EXPECT_FLOAT_EQ(in.CTHt, 20.0f);
+    EXPECT_EQ(rec.ct_row, 12);
+}
+
+TEST_F(RowsTest, PreCommercialAgeAndDiameterGoToTheEconomics) {
+    in.Trt = 500.0f;
+    Run();
+    // Interior location: 4 m, 15 years; diameter term MidTable line 2.
+    EXPECT_FLOAT_EQ(econ_species_pct_age(in.econ, 0), 15.0f);
+    in.geo.region = 5;  // coast: 6 m at 20 years
+    Run();
+    EXPECT_FLOAT_EQ(econ_species_pct_age(in.econ, 0), 20.0f);
+    in.Trt = 0.0f;
+    Run();
+    EXPECT_EQ(econ_species_pct_age(in.econ, 0), 0.0f);
+    EXPECT_EQ(econ_dbhg_before_pct(in.econ), 0.0f);
+}
+
+TEST_F(RowsTest, PrimeCropNeedsMerchantableVolumeAndDiameter) {
+    Run();
+    // Prime crop DBH = h: below 12.5 cm (rows up to 35 years) all cleared.
+    EXPECT_EQ(rec.rows[2][9], 0.0f);   // 30 years, 10 m
+    EXPECT_EQ(rec.rows[2][10], 0.0f);
+    EXPECT_EQ(rec.rows[2][11], 0.0f);
+    // 40 years: 14 m, prime volume 5 h = 70 kept and rounded, crown 40.
+    EXPECT_FLOAT_EQ(rec.rows[3][9], 70.0f);
+    EXPECT_NEAR(rec.rows[3][10], 14.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(rec.rows[3][11], 40.0f);
+}
+
+}  // namespace
