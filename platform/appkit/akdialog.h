@@ -28,23 +28,19 @@ class QScrollBar;
 namespace appkit {
 
 // Standard command ids of dialogs.
-enum StdId : int {
-  IdOk = 1,
-  IdCancel = 2,
-  IdHelp = 998,
-  IdF1 = 999,            // F1 pressed; the argument is the focused control's id
-  IdUseDefaults = 2888,
-};
+constexpr int IdOk = 1;
+constexpr int IdCancel = 2;
+constexpr int IdHelp = 998;
+constexpr int IdF1 = 999;  // F1 pressed; the argument is the focused control's id
+constexpr int IdUseDefaults = 2888;
 
 // Commands the keyboard filter sends inside modal dialogs.
-enum KeyCommand : int {
-  CmInsertKey = 20418,
-  CmDeleteKey = 20419,
-  CmLeftKey = 20420,
-  CmRightKey = 20421,
-  CmUpKey = 20422,
-  CmDownKey = 20423,
-};
+constexpr int CmInsertKey = 20418;
+constexpr int CmDeleteKey = 20419;
+constexpr int CmLeftKey = 20420;
+constexpr int CmRightKey = 20421;
+constexpr int CmUpKey = 20422;
+constexpr int CmDownKey = 20423;
 
 // Notifications that a handler can be registered for.
 enum class Event {
@@ -132,6 +128,8 @@ class Dialog : public QDialog {
   QGridLayout* grid() const { return grid_; }
 
   // --- control state ----------------------------------------------------
+  using QDialog::isEnabled;
+  using QDialog::show;
   void setText(int id, const std::string& text);
   std::string text(int id) const;
   void setCheck(int id, bool on);

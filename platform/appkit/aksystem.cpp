@@ -109,7 +109,11 @@ std::string SingleInstance::serverName(const std::string& key) {
 bool SingleInstance::listen() {
   if (server_) return true;
   QString name = q(serverName(key_));
-  if (sendActivate(key_, 300)) return false;
+  {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(300)) return false;  // another copy serves
+  }
   QLocalServer::removeServer(name);  // a stale socket of a crashed copy
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);

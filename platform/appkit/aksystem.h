@@ -54,7 +54,8 @@ class SingleInstance : public QObject {
 
   // Per-user server name for a key.
   static std::string serverName(const std::string& key);
-  // Starts serving; false when another copy is already serving.
+  // Starts serving; false when another copy is already serving (the
+  // caller then sends it "activate" and ends).
   bool listen();
   // Asks the copy serving `key` to activate; false when none answers.
   static bool sendActivate(const std::string& key, int timeoutMs = 1000);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -164,7 +165,11 @@ void replaceText(QWidget* root, int id, const std::string& text) {
 
 void clickCtl(QWidget* root, int id) {
   if (QWidget* w = findCtl(root, id)) {
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    QPoint at = w->rect().center();
+    // Check boxes and radio buttons react on their indicator and text only.
+    if (qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w))
+      at = QPoint(std::min(w->width() / 2, 8), w->height() / 2);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
     processEvents();
   }
 }

@@ -1,1 +1,255 @@
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "aktesting.h"
+#include "appkit.h"
+
+using namespace appkit;
+using namespace appkit::testing;
+
+namespace {
+
+// A small dialog with one control of each kind.
+class SampleDialog : public Dialog {
+ public:
+  explicit SampleDialog(QWidget* parent = nullptr) : Dialog(parent, 10400, "Sample") {
+    addEdit(101);
+    addCheck(102, "Metric");
+    addRadio(103, "One", 1);
+    addRadio(104, "Two", 1);
+    addCombo(105);
+    addList(106);
+    addStatic(107, "units");
+    addStatic(-1, "label without id");
+    addButton(108, "Recalculate");
+    addOkCancelHelp();
+    setHelpContext(1105);
+  }
+};
+
+}  // namespace
+
+TEST(Dialog, ControlsAreAddressedById) {
+  SampleDialog d;
+  EXPECT_EQ(d.objectName(), "dlg10400");
+  EXPECT_EQ(findCtl<QLineEdit>(&d, 101), d.ctl<QLineEdit>(101));
+  EXPECT_EQ(ControlId(d.ctl(108)), 108);
+  EXPECT_EQ(d.ctl(-1), nullptr);  // static texts without an id are not registered
+
+  d.setText(101, "12.50");
+  EXPECT_EQ(d.text(101), "12.50");
+  d.setText(107, "m3/ha");
+  EXPECT_EQ(findCtl<QLabel>(&d, 107)->text(), "m3/ha");
+  d.setText(108, "&Apply");
+  EXPECT_EQ(d.text(108), "&Apply");
+
+  d.setCheck(102, true);
+  EXPECT_TRUE(d.isChecked(102));
+  d.setCheck(103, true);
+  d.setCheck(104, true);
+  EXPECT_FALSE(d.isChecked(103));  // one group
+  EXPECT_EQ(d.checkedRadio(1), 104);
+  EXPECT_EQ(d.checkedRadio(9), 0);
+
+  EXPECT_EQ(d.addString(105, "FDC"), 0);
+  EXPECT_EQ(d.addString(105, "PLI"), 1);
+  d.setSelIndex(105, 1);
+  EXPECT_EQ(d.text(105), "PLI");
+  EXPECT_EQ(d.count(105), 2);
+  d.addString(106, "line 1");
+  d.addString(106, "line 2");
+  EXPECT_EQ(d.itemText(106, 1), "line 2");
+  EXPECT_EQ(d.selIndex(106), -1);
+  d.clearList(106);
+  EXPECT_EQ(d.count(106), 0);
+
+  d.enable(101, false);
+  EXPECT_FALSE(d.isEnabled(101));
+  d.show(102, false);
+  EXPECT_FALSE(d.isShown(102));
+  d.setCaption("Other");
+  EXPECT_EQ(d.windowTitle(), "Other");
+}
+
+TEST(Dialog, HandlersAndStandardIds) {
+  ScriptedUi ui;
+  SampleDialog d;
+  int recalcs = 0, checks = 0, picks = 0;
+  d.on(108, Event::Clicked, [&] { ++recalcs; });
+  d.on(102, Event::Clicked, [&] { ++checks; });
+  d.on(106, Event::SelChange, [&] { ++picks; });
+  ASSERT_TRUE(activate(&d));
+
+  clickCtl(&d, 108);
+  clickCtl(&d, 102);
+  EXPECT_EQ(recalcs, 1);
+  EXPECT_EQ(checks, 1);
+  EXPECT_TRUE(d.isChecked(102));
+
+  d.addString(106, "a");
+  d.addString(106, "b");
+  d.setSelIndex(106, 0);  // set by the program: no notification
+  EXPECT_EQ(picks, 0);
+  QListWidget* list = findCtl<QListWidget>(&d, 106);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(picks, 1);
+
+  // Posted commands arrive after the current event.
+  d.postCommand(108);
+  EXPECT_EQ(recalcs, 1);
+  processEvents();
+  EXPECT_EQ(recalcs, 2);
+
+  // OK without a handler ends the dialog with 1.
+  clickCtl(&d, IdOk);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), IdOk);
+}
+
+TEST(Dialog, CloseBoxAndEscapeCancelUnlessHandled) {
+  SampleDialog d;
+  ASSERT_TRUE(activate(&d));
+  d.close();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), IdCancel);
+
+  // A mandatory dialog consumes the close box and Esc.
+  SampleDialog m;
+  int closes = 0;
+  m.on(0, Event::Close, [&] { ++closes; });
+  m.on(IdCancel, Event::Clicked, [] {});
+  ASSERT_TRUE(activate(&m));
+  m.close();
+  QTest::keyClick(&m, Qt::Key_Escape);
+  EXPECT_TRUE(m.isVisible());
+  EXPECT_EQ(closes, 1);
+}
+
+TEST(Dialog, ChildDialogsAndMessagesGoThroughTheScript) {
+  ScriptedUi ui;
+  SampleDialog parent;
+  std::string childText;
+  parent.on(108, Event::Clicked, [&] {
+    SampleDialog child(&parent);
+    child.setCaption("Child");
+    if (child.Execute() == IdOk) childText = child.text(101);
+    if (MessageBox(&parent, "Apply the values?", "GROVA Warning", Icon::Warning, Buttons::OkCancel) ==
+        IDCANCEL)
+      childText += " (cancelled)";
+  });
+  ui.answerDialog([](Dialog& d) {
+    d.setText(101, "42");
+    d.command(IdOk);
+    return d.result();
+  });
+  ui.answerMessages({IDCANCEL});
+  parent.command(108);
+  EXPECT_EQ(childText, "42 (cancelled)");
+  ASSERT_EQ(ui.dialogs.size(), 1u);
+  EXPECT_EQ(ui.dialogs[0], "dlg10400");
+  EXPECT_EQ(ui.dialogCaptions[0], "Child");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "GROVA Warning");
+  EXPECT_EQ(ui.messages[0].text, "Apply the values?");
+  EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+  EXPECT_EQ(ui.messages[0].buttons, Buttons::OkCancel);
+
+  // Unscripted: dialogs answer Cancel, boxes their first button.
+  SampleDialog other;
+  EXPECT_EQ(other.Execute(), IDCANCEL);
+  EXPECT_EQ(MessageBox(nullptr, "?", "q", Icon::Question, Buttons::YesNo), IDYES);
+}
+
+TEST(Dialog, HelpOpensTheContextPage) {
+  ScriptedUi ui;
+  QTemporaryDir dir;
+  QFile page(dir.filePath("1105.html"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  SetHelpFolder(dir.path().toStdString());
+  SampleDialog d;
+  d.command(IdHelp);
+  ASSERT_EQ(ui.urls.size(), 1u);
+  EXPECT_EQ(ui.urls[0], QUrl::fromLocalFile(dir.filePath("1105.html")).toString().toStdString());
+  SetHelpFolder("");
+}
+
+TEST(Dialog, KeyboardFilterPostsCommandsInModalDialogsOnly) {
+  SampleDialog d;
+  std::vector<std::pair<int, int>> got;
+  for (int id : {CmInsertKey, CmDeleteKey, CmLeftKey, CmRightKey, CmUpKey, CmDownKey, IdF1})
+    d.on(id, Event::Clicked, [&got, id](int arg) { got.emplace_back(id, arg); });
+  d.setWindowModality(Qt::ApplicationModal);
+  ASSERT_TRUE(activate(&d));
+  focusCtl(&d, 101);
+  QLineEdit* edit = findCtl<QLineEdit>(&d, 101);
+  edit->setText("abc");
+  QTest::keyClick(edit, Qt::Key_Left);
+  QTest::keyClick(edit, Qt::Key_Down);
+  QTest::keyClick(edit, Qt::Key_Insert);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClick(edit, Qt::Key_F1);
+  EXPECT_TRUE(got.empty());  // queued: after the key's own handling
+  processEvents();
+  std::vector<std::pair<int, int>> want = {
+      {CmLeftKey, 0}, {CmDownKey, 0}, {CmInsertKey, 0}, {CmDeleteKey, 0}, {IdF1, 101}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(edit->text(), "ab");  // Left and Delete still did their own work
+  d.hide();
+
+  // Outside a modal dialog nothing is posted.
+  got.clear();
+  SampleDialog modeless;
+  for (int id : {CmLeftKey, IdF1})
+    modeless.on(id, Event::Clicked, [&got, id](int arg) { got.emplace_back(id, arg); });
+  ASSERT_TRUE(activate(&modeless));
+  focusCtl(&modeless, 101);
+  QTest::keyClick(findCtl(&modeless, 101), Qt::Key_Left);
+  processEvents();
+  EXPECT_TRUE(got.empty());
+}
+
+TEST(Dialog, AfterShownRunsOnceAfterTheFirstShow) {
+  SampleDialog d;
+  int runs = 0;
+  d.afterShown([&] { ++runs; });
+  ASSERT_TRUE(activate(&d));
+  processEvents();
+  d.hide();
+  d.show();
+  processEvents();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(BusyCursor, NestsAndRestores) {
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  {
+    BusyCursor outer;
+    {
+      BusyCursor inner;
+      EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(FileFilters, ListsAndBothCases) {
+  auto f = ParseFilterList("GROVA Files (*.GRV)|*.grv|All Files|*.*|");
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].description, "GROVA Files (*.GRV)");
+  EXPECT_EQ(f[0].patterns, "*.grv");
+  EXPECT_EQ(BothCasePatterns("*.grv"), "*.grv *.GRV");
+  EXPECT_EQ(BothCasePatterns("*.*"), "*.*");
+}
