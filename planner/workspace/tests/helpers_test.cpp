@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bkf_helpers.h"
+#include "test_util.h"
+
+using namespace bkf;
+using bkftest::TempDir;
+
+TEST(Conversions, SafeCur) {
+    struct Case { const char* text; int64_t raw; };
+    const Case cases[] = {
+        {"$1,000", 10000000}, {"-$1,234.50", -12345000}, {" 12.5 ", 125000}, {"1.23455", 12346},
+        {"1.23445", 12344}, {"1.234451", 12345}, {"0.00125", 12}, {"1e3", 10000000}, {"", 0}, {"abc", 0},
+        {"12abc", 0}, {"$", 0}, {"99999999999999999999", 0}, {"922337203685477.5807", INT64_MAX},
+        {"-922337203685477.5808", INT64_MIN}, {"922337203685477.5808", 0}, {".5", 5000}, {"+3", 30000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SafeCur(c.text).raw(), c.raw) << c.text;
+}
+
+TEST(Conversions, SafeCurViaDblSafeSngSafeInt) {
+    EXPECT_EQ(SafeCurViaDbl("$1,000").raw(), 10000000);
+    EXPECT_EQ(SafeCurViaDbl("0.00135").raw(), 14);
+    EXPECT_EQ(SafeCurViaDbl("1e20").raw(), 0);
+    EXPECT_EQ(SafeSng(""), 0.0f);
+    EXPECT_EQ(SafeSng("3.25"), 3.25f);
+    EXPECT_EQ(SafeSng("1e39"), 0.0f);
+    EXPECT_EQ(SafeSng("x1"), 0.0f);
+    struct Case { const char* text; int16_t v; };
+    const Case ints[] = {{"2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"32767", 32767}, {"32768", 0},
+                         {"-32768", -32768}, {"-32769", 0}, {"1,000", 1000}, {"x", 0}, {"", 0}, {"7.49", 7}};
+    for (const Case& c : ints) EXPECT_EQ(SafeInt(c.text), c.v) << c.text;
+}
+
+TEST(Paths, FileFromPathAndSplitCmdLine) {
+    EXPECT_EQ(FileFromPath("/home/u/Projects/wood lot.BKF"), "wood lot.BKF");
+    EXPECT_EQ(FileFromPath("plain.BKF"), "plain.BKF");
+    EXPECT_EQ(FileFromPath(""), "");
+    EXPECT_EQ(SplitCmdLine("\"/a b/c.BKF\""), (std::vector<std::string>{"/a b/c.BKF"}));
+    EXPECT_EQ(SplitCmdLine("one  two"), (std::vector<std::string>{"one", "", "two"}));
+    EXPECT_EQ(SplitCmdLine("\"say \"\"hi\"\"\""), (std::vector<std::string>{"say \"hi\""}));
+    EXPECT_EQ(SplitCmdLine("\"open end"), (std::vector<std::string>{"open end"}));
+    EXPECT_TRUE(SplitCmdLine("   ").empty());
+}
+
+TEST(Paths, MakePathCreatesFoldersButNotTheFile) {
+    TempDir d;
+    const std::string p = d.path() + "/a/b/file.BKF";
+    EXPECT_EQ(MakePath(p), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(d.path() + "/a/b"));
+    EXPECT_FALSE(std::filesystem::exists(p));
+    EXPECT_EQ(MakePath(p), 0);
+    EXPECT_EQ(MakePath(d.path() + "/a/b/c/"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(d.path() + "/a/b/c"));
+}
+
+TEST(Paths, TestFolderAccessLeavesNothingBehind) {
+    TempDir d;
+    bkftest::writeFile(d.file("BKF.tmp"), "the user's own file");
+    EXPECT_EQ(TestFolderAccess(d.path() + "/"), "");
+    // Only the user's file remains: the test used a name of its own.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 1);
+    EXPECT_EQ(bkftest::readFile(d.file("BKF.tmp")), "the user's own file");
+    const std::string fail = TestFolderAccess(d.path() + "/missing/");
+    EXPECT_EQ(fail.rfind("Read/Write test failed on file: \r\n", 0), 0u) << fail;
+    EXPECT_EQ(fail.substr(fail.size() - 4), "\r\n\r\n");
+}
+
+TEST(ErrorLog, LineInPrintZonesAndAppend) {
+    const double t = oleFromCivil({2007, 5, 5, 14, 3, 9});
+    const std::string line = formatLogLine(t, 53, "modNew", "MakePath");
+    EXPECT_EQ(line, "2007-05-05 14:03:09         modNew        MakePath       53           File not found");
+    EXPECT_EQ(line.find("modNew"), 28u);
+    EXPECT_EQ(line.find("MakePath"), 42u);
+    EXPECT_EQ(line.find(" 53 "), 56u);
+
+    TempDir d;
+    setErrorLogFolder(d.path());
+    EXPECT_EQ(LogError(57, "modQUILLFERN", "AddLast"), 0);
+    EXPECT_EQ(LogError(70, "modNew", "getRegStr"), 0);
+    const std::string log = bkftest::readFile(d.file("errorlog.txt"));
+    EXPECT_NE(log.find("modQUILLFERN  AddLast"), std::string::npos);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+    // A folder that cannot be written: still 0, nothing written.
+    setErrorLogFolder(d.path() + "/no/such/folder");
+    EXPECT_EQ(LogError(57, "modNew", "MakePath"), 0);
+    EXPECT_FALSE(std::filesystem::exists(d.path() + "/no"));
+    setErrorLogFolder("");
+}
+
+TEST(RecentFiles, AddLastOrderAndPersist) {
+    RecentFiles r;
+    for (const char* p : {"/d", "/c", "/b", "/a"}) r.AddLast(p);
+    EXPECT_EQ(r.slots, (std::array<std::string, 4>{"/a", "/b", "/c", "/d"}));
+    r.AddLast("/c");  // slot 2 moves to the top, slot 3 stays
+    EXPECT_EQ(r.slots, (std::array<std::string, 4>{"/c", "/a", "/b", "/d"}));
+    r.AddLast("/C");  // case counts: a new entry, slot 3 dropped
+    EXPECT_EQ(r.slots, (std::array<std::string, 4>{"/C", "/c", "/a", "/b"}));
+    r.AddLast("  /e  ");
+    EXPECT_EQ(r.slots[0], "/e");
+    EXPECT_EQ(r.caption(0), "&1   /e");
+
+    MemorySettings store;
+    RecentFiles first;
+    first.GetLastFiles(store);  // first start: four empty values are created
+    EXPECT_EQ(store.values["FILES"].size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(first.visible(i));
+    r.OrderINISave(store);
+    RecentFiles again;
+    again.GetLastFiles(store);
+    EXPECT_EQ(again.slots, r.slots);
+    EXPECT_EQ(store.values["FILES"]["FILE0"], "/e");
+}
+
+TEST(Settings, IniFileRoundTrip) {
+    TempDir d;
+    const std::string path = d.path() + "/cfg/bkf.ini";
+    {
+        IniSettingsFile f(path);
+        RecentFiles r;
+        r.AddLast("/home/u/wood lot=1.BKF");
+        r.OrderINISave(f);
+        EXPECT_FALSE(f.put("FILES", "FILE9", "two\nlines"));
+    }
+    IniSettingsFile g(path);
+    std::string v;
+    ASSERT_TRUE(g.get("FILES", "FILE0", v));
+    EXPECT_EQ(v, "/home/u/wood lot=1.BKF");
+    EXPECT_TRUE(g.get("FILES", "FILE3", v));
+    EXPECT_EQ(v, "");
+}
+
+TEST(RunAndWait, ExitCodeWorkingFolderAndArgumentsUntouched) {
+    TempDir d;
+    RunOutcome r = RunAndWait("/bin/sh", {"-c", "pwd > where.txt; printf '%s' \"$1\" > arg.txt; exit 3", "sh",
+                                          "a b; rm -rf x \"$HOME\""},
+                              d.path(), std::chrono::seconds(20));
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(bkftest::readFile(d.file("where.txt")), std::filesystem::canonical(d.path()).string() + "\n");
+    EXPECT_EQ(bkftest::readFile(d.file("arg.txt")), "a b; rm -rf x \"$HOME\"");
+}
+
+TEST(RunAndWait, StartFailuresTimeOutAndCancel) {
+    TempDir d;
+    RunOutcome missing = RunAndWait(d.path() + "/no-such-program", {}, d.path(), std::chrono::seconds(5));
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.exitCode, -1);
+    EXPECT_FALSE(missing.error.empty());
+    RunOutcome badDir = RunAndWait("/bin/true", {}, d.path() + "/none", std::chrono::seconds(5));
+    EXPECT_FALSE(badDir.started);
+
+    auto t0 = std::chrono::steady_clock::now();
+    RunOutcome slow = RunAndWait("/bin/sleep", {"30"}, d.path(), std::chrono::milliseconds(200));
+    EXPECT_TRUE(slow.started);
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_EQ(slow.exitCode, -1);
+    int polls = 0;
+    RunOutcome cancelled = RunAndWait("/bin/sleep", {"30"}, d.path(), std::chrono::seconds(0),
+                                      [&] { return ++polls < 3; });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+}
+
+TEST(Association, AskedOnceWrittenOnlyOnYes) {
+    TempDir d;
+    MemorySettings store;
+    const std::string exe = "/opt/Brackenfold Planner/bin/$planner";
+    EXPECT_TRUE(shouldAskAssociation(store, d.path(), exe));
+    EXPECT_EQ(recordAssociationAnswer(store, false, d.path(), exe), "");
+    EXPECT_FALSE(shouldAskAssociation(store, d.path(), exe));
+    EXPECT_FALSE(std::filesystem::exists(associationPaths(d.path()).desktopEntry));
+
+    MemorySettings store2;
+    EXPECT_EQ(recordAssociationAnswer(store2, true, d.path(), exe), "");
+    EXPECT_TRUE(associationPresent(d.path(), exe));
+    EXPECT_FALSE(shouldAskAssociation(MemorySettings(), d.path(), exe));
+    const std::string entry = bkftest::readFile(associationPaths(d.path()).desktopEntry);
+    EXPECT_NE(entry.find("Exec=\"/opt/Brackenfold Planner/bin/\\\\$planner\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(bkftest::readFile(associationPaths(d.path()).mimeXml).find("*.BKF"), std::string::npos);
+    // Another program's entry of the same size does not count as ours.
+    bkftest::writeFile(associationPaths(d.path()).desktopEntry, std::string(entry.size(), 'x'));
+    EXPECT_FALSE(associationPresent(d.path(), exe));
+}
+
+TEST(SafeOpen, WebAddressesAndDocumentNames) {
+    EXPECT_TRUE(isWebAddress("https://example.org/a"));
+    EXPECT_TRUE(isWebAddress("HTTP://example.org"));
+    EXPECT_FALSE(isWebAddress("file:///etc/passwd"));
+    EXPECT_FALSE(isWebAddress("/usr/bin/xterm"));
+    EXPECT_FALSE(isWebAddress("https://"));
+    EXPECT_FALSE(isWebAddress("https://a b"));
+    EXPECT_TRUE(isPlainPdfName("fd_info.pdf"));
+    EXPECT_TRUE(isPlainPdfName("regdismap.PDF"));
+    EXPECT_FALSE(isPlainPdfName("../secret.pdf"));
+    EXPECT_FALSE(isPlainPdfName("/etc/x.pdf"));
+    EXPECT_FALSE(isPlainPdfName("..\\x.pdf"));
+    EXPECT_FALSE(isPlainPdfName("tool.sh"));
+    EXPECT_FALSE(isPlainPdfName(".pdf"));
+}
+
+TEST(Files, AtomicWriteReplacesAndTruncates) {
+    TempDir d;
+    const std::string p = d.file("x.bin");
+    bkftest::writeFile(p, std::string(100, 'a'));
+    EXPECT_EQ(writeFileAtomically(p, "short"), "");
+    EXPECT_EQ(bkftest::readFile(p), "short");
+    // A target that cannot be replaced (a folder) reports and leaves no temp file.
+    std::filesystem::create_directories(d.file("dir/sub"));
+    EXPECT_NE(writeFileAtomically(d.file("dir"), "data"), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 2);
+}

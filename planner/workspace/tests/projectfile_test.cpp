@@ -1,0 +1,509 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+
+#include "bkf_helpers.h"
+#include "bkf_projectfile.h"
+#include "bkf_refdata.h"
+#include "test_util.h"
+
+using namespace bkf;
+using bkftest::TempDir;
+
+namespace {
+
+const double kSavedAt = 39207.5;
+
+int16_t i16At(const std::string& b, std::size_t off) {
+    return static_cast<int16_t>(static_cast<unsigned char>(b[off]) | (static_cast<unsigned char>(b[off + 1]) << 8));
+}
+template <class T> T at(const std::string& b, std::size_t off) {
+    T v;
+    std::memcpy(&v, b.data() + off, sizeof v);
+    return v;
+}
+template <class R> std::string bytesOf(const R& r) {
+    ByteWriter w;
+    write(w, r);
+    return w.data();
+}
+
+// Reference tables of a small program installation.
+void addReference(Workspace& ws) {
+    CollectingSink sink;
+    parseSpeciesFile("h\r\nFD\tFD\tDouglas-fir\t\t\t\t95\t\t70\t75\t70\t36\t30\t24\t18\t24\t21\t18\t15\tfdc\r\n"
+                     "HW\tHW\tHemlock\t\t\t\t60\t\t48\t80\t75\t32\t27\t21\t15\t22\t19\t16\t13\r\n"
+                     "CW\tCW\tCedar\t\t\t\t120\t\t90\t70\t65\t30\t25\t20\t15\t20\t17\t14\t11\r\n",
+                     ws, sink);
+    for (int r = 0; r < kRegions; ++r)
+        for (int d = 0; d < kDistricts; ++d) {
+            LocationRec& l = ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
+            l.Name.assign("District " + std::to_string(r) + "/" + std::to_string(d));
+            l.PlantCost = Money::fromUnits(900 + 10 * d + 100 * r);
+            l.SurveyCost = Money::fromUnits(40 + r);
+            l.Planted = static_cast<int16_t>(d % 2);
+            l.InitialDensity = static_cast<int16_t>(1200 + d);
+        }
+    ws.ref.DistConvert = {{0, 14, 1, 2}, {0, 5, 2, 9}, {0, 5, 0, 0}};
+    NTPProductRec p;
+    p.Name = "Mushrooms";
+    ws.NTPCatalogue = {p, p};
+}
+
+// A workspace with n polygons whose fields are all different from zero,
+// with never-assigned (NUL) and blank texts mixed.
+Workspace sampleProject(int n) {
+    Workspace ws;
+    addReference(ws);
+    NewProjectFromTables(ws);
+    ws.CurProject.UserName.assign("A. Forester");
+    ws.CurProject.ProjectDate = 39000.25;
+    ws.CurProject.MapX = 120;
+    ws.CurProject.MapY = 200;
+    ws.CurProject.Region = 1;
+    ws.CurProject.District = 4;
+    ws.CurProject.FIZIndex = 2;
+    ws.CurProject.Utilization = 12.5f;
+    ws.CurLocation = ws.ref.LocationTable[1][4];
+    for (int i = 1; i <= n; ++i) {
+        ws.addPolygon();
+        const auto k = static_cast<std::size_t>(i);
+        PolygonRec& p = ws.Polygons[k];
+        p.Name.assign("Polygon " + std::to_string(i));
+        p.ManagementType = static_cast<int16_t>(i % 4 + 1);
+        p.HarvestPercent = 100;
+        p.AreaHa = 1.5f * static_cast<float>(i);
+        p.GROVAAge = static_cast<int16_t>(i);
+        p.MORVSpecies[0].assign("fd");
+        p.GROVASpecies[1].assign("H");
+        p.Spare2[3] = 7;
+        ws.PolyCruise[k].Volume[2] = 10.25 * i;
+        ws.PolyCruise[k].MAI = -1.0;
+        ws.PolyHarvCost[k].OtherDesc.assign("fees");
+        ws.PolyHarvCost[k].Total = Money::fromRaw(123456789 + i);
+        for (int a = 0; a <= 300; ++a) ws.PolyCurve[k].Volume[static_cast<std::size_t>(a)][6] = 0.5f * a + i;
+        ws.PolyCurve[k].CulmAge = 80;
+        if (i % 2) ws.PolyCurve[k].Title.assign("Managed stand");
+        for (int s = 0; s < 3; ++s) {
+            ws.ntpSlot(i, s).Product = static_cast<int16_t>(s + i % 9);
+            ws.ntpSlot(i, s).NetTotal = Money::fromUnits(s + 1);
+        }
+    }
+    ws.SpeciesTable[2].WebPage = "https://example.org/hw";
+    ws.SpeciesPrices[3].ProductName[4] = "Sawlogs";
+    ws.SilviInfo.PolyIndex = {static_cast<int16_t>(n > 0 ? 1 : 0), -1};
+    ws.SilviInfo.Reserved[5] = 9;
+    ws.SilviValues[1].Spare[0] = 3;
+    ws.SilviValues[1].HarvestAge = 77;
+    ws.HarvestYears = 15;
+    ws.PriceAdjPercent = 120;
+    return ws;
+}
+
+// Writes a file of an older layout the way that release did.
+std::string oldFile(const Workspace& ws, float version) {
+    ByteWriter w;
+    FileHeaderRec h;
+    h.Title.assign("Brackenfold Planner");
+    h.Version = version;
+    write(w, h);
+    w.i16(ws.PolyCount);
+    write(w, ws.CurProject);
+    write(w, ws.CurLocation);
+    for (const auto& r : ws.Polygons) write(w, r);
+    if (!(version < 1.902f))
+        for (const auto& r : ws.PolyCruise) write(w, r);
+    for (const auto& r : ws.PolyHarvCost) write(w, r);
+    for (const auto& r : ws.PolyCurve) write(w, r);
+    if (version > 0.993f)
+        for (const auto& r : ws.PolyNTP) write(w, r);
+    if (version < 1.902f) {
+        w.i16(2);
+        w.bytes(std::string(3 * 102, 'S').data(), 3 * 102);
+    } else {
+        w.i16(ws.SpeciesCount);
+        for (const auto& r : ws.SpeciesTable) write(w, r);
+        for (const auto& r : ws.SpeciesPrices) write(w, r);
+    }
+    if (version > 0.996f) {
+        write(w, ws.SilviInfo);
+        write(w, ws.SilviValues[0]);
+        write(w, ws.SilviValues[1]);
+    } else {
+        w.bytes(std::string(408, 'X').data(), 408);
+    }
+    w.i16(ws.HarvestYears);
+    w.i16(ws.PriceAdjPercent);
+    return w.data();
+}
+
+// The program as it stands before opening a file: reference data loaded and
+// another project open.
+Workspace openProgram() {
+    Workspace ws = sampleProject(2);
+    ws.SpeciesTable[1].Name = "Previous project's species";
+    ws.SilviInfo.InterestIndex = 77;
+    ws.SilviValues[0].HarvestAge = 99;
+    ws.CurPolyIndex = 2;
+    return ws;
+}
+
+} // namespace
+
+TEST(RecordLayout, SizesAndFieldOffsets) {
+    EXPECT_EQ(bytesOf(FileHeaderRec{}).size(), FileHeaderRec::kFileSize);
+    EXPECT_EQ(bytesOf(ProjectInfoRec{}).size(), ProjectInfoRec::kFileSize);
+    EXPECT_EQ(bytesOf(LocationRec{}).size(), LocationRec::kFileSize);
+    EXPECT_EQ(bytesOf(PolygonRec{}).size(), PolygonRec::kFileSize);
+    EXPECT_EQ(bytesOf(CruiseRec{}).size(), CruiseRec::kFileSize);
+    EXPECT_EQ(bytesOf(HarvCostRec{}).size(), HarvCostRec::kFileSize);
+    EXPECT_EQ(bytesOf(YieldCurveRec{}).size(), YieldCurveRec::kFileSize);
+    EXPECT_EQ(bytesOf(PolyNTPRec{}).size(), PolyNTPRec::kFileSize);
+    EXPECT_EQ(bytesOf(SilviRec{}).size(), SilviRec::kFileSize);
+    EXPECT_EQ(bytesOf(PolyValueRec{}).size(), PolyValueRec::kFileSize);
+    EXPECT_EQ(bytesOf(NTPProductRec{}).size(), NTPProductRec::kFixedFileSize + 8);
+    EXPECT_EQ(bytesOf(SpeciesRec{}).size(), 10 + SpeciesRec::kFixedFileSize);
+    EXPECT_EQ(bytesOf(SpeciesPriceRec{}).size(), 20 + SpeciesPriceRec::kFixedFileSize);
+
+    ProjectInfoRec pi;
+    pi.Utilization = 12.5f; pi.FIZIndex = -1; pi.District = 11; pi.Region = 2; pi.FIZ.assign("E");
+    std::string b = bytesOf(pi);
+    EXPECT_EQ(at<float>(b, 147), 12.5f);
+    EXPECT_EQ(i16At(b, 155), -1);
+    EXPECT_EQ(i16At(b, 157), 11);
+    EXPECT_EQ(i16At(b, 159), 2);
+    EXPECT_EQ(b[140], 'E');
+
+    LocationRec l;
+    l.FertilizeCost = Money::fromRaw(0x0102030405LL); l.Thin = 1; l.ThinToDensity = 900;
+    b = bytesOf(l);
+    EXPECT_EQ(at<int64_t>(b, 120), 0x0102030405LL);
+    EXPECT_EQ(i16At(b, 132), 900);
+    EXPECT_EQ(i16At(b, 134), 1);
+    EXPECT_EQ(b.substr(0, 64), std::string(64, '\0'));
+
+    PolygonRec p;
+    p.ManagementType = -3; p.HarvestPercent = 55; p.AreaHa = 2.5f; p.MORVSiteIndex = 21.5f;
+    p.MORVSpecies[0].assign("FD"); p.VAF = 0.9f; p.GROVASpecies[0].assign("HW"); p.GROVAPercent[4] = 20; p.Thin = 1;
+    b = bytesOf(p);
+    EXPECT_EQ(i16At(b, 64), -3);
+    EXPECT_EQ(b.substr(66, 64), std::string(64, '\0'));  // never assigned
+    EXPECT_EQ(i16At(b, 146), 55);
+    EXPECT_EQ(at<float>(b, 156), 2.5f);
+    EXPECT_EQ(at<float>(b, 174), 21.5f);
+    EXPECT_EQ(b.substr(182, 2), "FD");
+    EXPECT_EQ(at<float>(b, 210), 0.9f);
+    EXPECT_EQ(b.substr(214, 2), "HW");
+    EXPECT_EQ(i16At(b, 242), 20);
+    EXPECT_EQ(i16At(b, 254), 1);
+
+    CruiseRec c;
+    c.Species[5].assign("AT"); c.Volume[0] = 1.5; c.MAI = -1.0;
+    b = bytesOf(c);
+    EXPECT_EQ(b.substr(14, 2), "AT");
+    EXPECT_EQ(at<double>(b, 16), 1.5);
+    EXPECT_EQ(at<double>(b, 72), -1.0);
+
+    HarvCostRec h;
+    h.HaulDistance = 30.0; h.OtherDesc.assign("x"); h.Total = Money::fromRaw(42);
+    b = bytesOf(h);
+    EXPECT_EQ(at<double>(b, 36), 30.0);
+    EXPECT_EQ(b.substr(92, 2), "x ");
+    EXPECT_EQ(at<int64_t>(b, 140), 42);
+
+    YieldCurveRec y;
+    y.Volume[1][2] = 7.0f; y.Volume[300][6] = 9.0f; y.CulmMAI = 4.5f; y.CulmAge = 60; y.ImportDate = 2.0;
+    b = bytesOf(y);
+    EXPECT_EQ(at<float>(b, 28 + 8), 7.0f);
+    EXPECT_EQ(at<float>(b, 28 * 300 + 24), 9.0f);
+    EXPECT_EQ(at<float>(b, 8428), 4.5f);
+    EXPECT_EQ(i16At(b, 8434), 60);
+    EXPECT_EQ(at<double>(b, 8436), 2.0);
+    EXPECT_EQ(b.substr(8444), std::string(32, '\0'));
+
+    PolyNTPRec n;
+    n.UnitsLevel = 4; n.OtherDesc.assign("d"); n.Area = 1.25f; n.NetTotal = Money::fromRaw(5); n.Spare = 3;
+    b = bytesOf(n);
+    EXPECT_EQ(i16At(b, 18), 4);
+    EXPECT_EQ(b[156], 'd');
+    EXPECT_EQ(at<float>(b, 220), 1.25f);
+    EXPECT_EQ(at<int64_t>(b, 264), 5);
+    EXPECT_EQ(i16At(b, 288), 3);
+
+    NTPProductRec pr;
+    pr.Reserved1 = 1; pr.OtherPerUnit = 1; pr.Reserved2[0] = 0xAA; pr.Name = "Honey";
+    b = bytesOf(pr);
+    EXPECT_EQ(i16At(b, 64), 1);
+    EXPECT_EQ(i16At(b, 244), 1);
+    EXPECT_EQ(static_cast<unsigned char>(b[310]), 0xAA);
+    EXPECT_EQ(i16At(b, 334), 5);
+    EXPECT_EQ(b.substr(336, 5), "Honey");
+
+    SilviRec s;
+    s.MAI[1] = 2.0; s.TreatmentCost[0] = Money::fromRaw(8); s.InterestIndex = 30; s.Advanced = 1;
+    b = bytesOf(s);
+    EXPECT_EQ(at<double>(b, 28), 2.0);
+    EXPECT_EQ(at<int64_t>(b, 336), 8);
+    EXPECT_EQ(i16At(b, 568), 30);
+    EXPECT_EQ(i16At(b, 572), 1);
+
+    PolyValueRec v;
+    v.HarvestAge = 65; v.HarvestVolumePerHa = 1.5; v.SpeciesNo[0] = 3; v.TotalValue = Money::fromRaw(7);
+    b = bytesOf(v);
+    EXPECT_EQ(i16At(b, 68), 65);
+    EXPECT_EQ(at<double>(b, 70), 1.5);
+    EXPECT_EQ(i16At(b, 294), 3);
+    EXPECT_EQ(at<int64_t>(b, 346), 7);
+}
+
+TEST(ProjectFile, EmptyProjectGoldenLayout) {
+    Workspace ws;
+    addReference(ws);
+    NewProjectFromTables(ws);
+    const std::string b = serializeProject(ws, kSavedAt);
+    const std::size_t speciesBytes = (2 + 2 + 8 + 2 + 2 + 2 + 36) + 3 * (2 + 2 + 2 + 2 + 2 + 36) + 35;
+    const std::size_t ntpBytes = 2 * (334 + 2 + 9 + 2 + 2 + 2);
+    EXPECT_EQ(b.size(), 375 + 9830 + 2 + speciesBytes + 8 * 148 + 6 * 20 + 574 + 708 + 6 + ntpBytes);
+    EXPECT_EQ(b.substr(0, 32), "Brackenfold Planner" + std::string(13, ' '));
+    EXPECT_EQ(b.substr(32, 16), "Release" + std::string(9, ' '));
+    EXPECT_EQ(b.substr(48, 16), "May 2007" + std::string(8, ' '));
+    EXPECT_EQ(b.substr(64, 4), std::string("\0\0\0\x40", 4));  // 2.0f
+    EXPECT_EQ(at<double>(b, 68), kSavedAt);
+    EXPECT_EQ(i16At(b, kOffsetPolyCount), 0);
+    EXPECT_EQ(b.substr(kOffsetProject, 64), std::string(64, ' '));  // user name assigned blank
+    EXPECT_EQ(i16At(b, kOffsetProject + 155), -1);                  // no location chosen
+    EXPECT_EQ(b.substr(kOffsetLocation, 136), bytesOf(LocationRec{}));
+    EXPECT_EQ(b.substr(kOffsetPolygons, 9830), std::string(9830, '\0'));  // element 0 of blocks 5-9
+    EXPECT_EQ(i16At(b, kOffsetPolygons + 9830), 3);                      // species count
+    // Tail: harvest years, price adjustment and the catalogue count.
+    const std::size_t tail = b.size() - ntpBytes - 6;
+    EXPECT_EQ(i16At(b, tail), 0);
+    EXPECT_EQ(i16At(b, tail + 2), 100);
+    EXPECT_EQ(i16At(b, tail + 4), 2);
+}
+
+TEST(ProjectFile, RoundTripsByteForByte) {
+    for (int n : {0, 1, 50}) {
+        Workspace ws = sampleProject(n);
+        const std::string b1 = serializeProject(ws, kSavedAt);
+        EXPECT_EQ(i16At(b1, kOffsetPolyCount), n);
+        Workspace back = openProgram();
+        LoadOutcome r = parseProject(b1, back, 872, 844);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_FALSE(r.oldFile);
+        EXPECT_EQ(back.PolyCount, n);
+        EXPECT_EQ(back.PolyNTP.size(), 3u * (n + 1));
+        EXPECT_EQ(back.CurPolyIndex, 0);
+        back.NTPCatalogue = ws.NTPCatalogue;  // the catalogue in force is the program's
+        EXPECT_EQ(serializeProject(back, kSavedAt), b1) << n;
+    }
+}
+
+TEST(ProjectFile, LocationComesFromTheDistrictTable) {
+    Workspace ws = sampleProject(1);
+    ws.CurLocation.Name.assign("stale copy in the file");
+    ws.CurLocation.PlantCost = Money::fromUnits(1);
+    ws.PriceAdjPercent = 0;
+    Workspace back = openProgram();
+    ASSERT_TRUE(parseProject(serializeProject(ws, kSavedAt), back, 872, 844).ok);
+    EXPECT_EQ(back.CurLocation.Name.trimmed(), "District 1/4");
+    EXPECT_EQ(back.BlankPolyRec.InitialDensity, 1204);  // location defaults applied
+    EXPECT_EQ(back.PriceAdjPercent, 100);
+    ws.PriceAdjPercent = 85;
+    ASSERT_TRUE(parseProject(serializeProject(ws, kSavedAt), back, 872, 844).ok);
+    EXPECT_EQ(back.PriceAdjPercent, 85);
+}
+
+TEST(ProjectFile, VersionBoundariesInSinglePrecision) {
+    // 1.902f as a double is below 1.902: compared as doubles every current
+    // file would count as old.
+    ASSERT_LT(static_cast<double>(1.902f), 1.902);
+    Workspace src = sampleProject(3);
+    src.Polygons[1].ManagementType = 2;
+    src.ntpSlot(1, 0).Product = 5;
+    src.ntpSlot(1, 1).Product = 6;
+    src.ntpSlot(1, 2).Product = 7;
+    src.CurProject.Region = 0;
+    src.CurProject.District = 5;
+
+    Workspace cur = openProgram();
+    LoadOutcome r = parseProject(oldFile(src, 1.902f), cur, 872, 844);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.oldFile);
+    EXPECT_EQ(cur.Polygons[1].ManagementType, 2);
+    EXPECT_EQ(cur.ntpSlot(1, 1).Product, 6);
+    EXPECT_EQ(cur.CurProject.District, 5);
+
+    Workspace old = openProgram();
+    r = parseProject(oldFile(src, 1.901f), old, 436, 422);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.oldFile);
+    EXPECT_EQ(old.Polygons[1].ManagementType, 3);     // +1
+    EXPECT_EQ(old.PolyCruise[1].MAI, -1.0);
+    EXPECT_EQ(old.PolyCruise[0].MAI, 0.0);             // element 0 stays zero
+    EXPECT_EQ(old.ntpSlot(1, 0).Product, 5);
+    EXPECT_EQ(old.ntpSlot(1, 1).Product, 8);
+    EXPECT_EQ(old.ntpSlot(1, 2).Product, 9);
+    EXPECT_EQ(old.CurProject.MapX, 60);                 // 120 x 436/872 x 2 - 60
+    EXPECT_EQ(old.CurProject.MapY, 140);                // 200 x 422/844 x 2 - 60
+    EXPECT_EQ(old.CurProject.Region, 2);                // first matching row wins
+    EXPECT_EQ(old.CurProject.District, 9);
+    EXPECT_EQ(old.CurLocation.Name.trimmed(), "District 2/9");
+    EXPECT_EQ(old.SpeciesTable[1].Name, "Douglas-fir");  // species.dat's table, not the previous project's
+    EXPECT_EQ(old.HarvestYears, 15);
+    EXPECT_EQ(old.PriceAdjPercent, 120);
+
+    Workspace v993 = openProgram();
+    ASSERT_TRUE(parseProject(oldFile(src, 0.993f), v993, 872, 844).ok);
+    for (const PolyNTPRec& s : v993.PolyNTP) EXPECT_EQ(s.Product, 0);
+    EXPECT_EQ(v993.HarvestYears, 15);
+    Workspace v994 = openProgram();
+    ASSERT_TRUE(parseProject(oldFile(src, 0.994f), v994, 872, 844).ok);
+    EXPECT_EQ(v994.ntpSlot(1, 2).Product, 9);
+    EXPECT_EQ(v994.HarvestYears, 15);
+
+    Workspace v996 = openProgram();
+    ASSERT_TRUE(parseProject(oldFile(src, 0.996f), v996, 872, 844).ok);
+    EXPECT_EQ(v996.SilviInfo.InterestIndex, 30);  // defaults, not the previous project's 77
+    EXPECT_EQ(v996.SilviInfo.TreatmentYear[7], 60);
+    EXPECT_EQ(v996.SilviInfo.TreatmentCost[2], v996.CurLocation.PlantCost);
+    EXPECT_EQ(v996.SilviValues[0].HarvestAge, 0);
+    EXPECT_EQ(v996.PriceAdjPercent, 120);
+    Workspace v997 = openProgram();
+    ASSERT_TRUE(parseProject(oldFile(src, 0.997f), v997, 872, 844).ok);
+    EXPECT_EQ(v997.SilviInfo.PolyIndex[1], -1);
+    EXPECT_EQ(v997.SilviValues[1].HarvestAge, 77);
+    EXPECT_EQ(v997.PriceAdjPercent, 120);
+
+    // A newer file is read with the current layout.
+    Workspace newer = openProgram();
+    ASSERT_TRUE(parseProject(oldFile(src, 2.5f), newer, 872, 844).ok);
+    EXPECT_EQ(newer.PolyCount, 3);
+}
+
+TEST(ProjectFile, AliasesFollowTheProjectsSpeciesTable) {
+    Workspace src = sampleProject(0);
+    // The project's own table: CW first, then FD; HW not present.
+    std::swap(src.SpeciesTable[1], src.SpeciesTable[3]);
+    src.SpeciesTable.erase(src.SpeciesTable.begin() + 2);
+    src.SpeciesPrices.resize(6);
+    src.SpeciesCount = 2;
+    Workspace back = openProgram();
+    ASSERT_TRUE(parseProject(serializeProject(src, kSavedAt), back, 872, 844).ok);
+    std::vector<std::string> got;
+    for (std::size_t i = 1; i < back.SpeciesAlias.size(); ++i)
+        got.push_back(back.SpeciesAlias[i].Code.trimmed() + "=" + std::to_string(back.SpeciesAlias[i].SpeciesNo));
+    EXPECT_EQ(got, (std::vector<std::string>{"FD=2", "FDC=2", "CW=1"}));
+}
+
+TEST(ProjectFile, BadFilesAreRefusedAndTheOpenProjectKept) {
+    TempDir d;
+    Workspace ws = openProgram();
+    const std::string before = serializeProject(ws, kSavedAt);
+    const std::string good = serializeProject(sampleProject(2), kSavedAt);
+
+    auto refused = [&](const std::string& bytes, const std::string& name) {
+        const std::string path = d.file(name);
+        bkftest::writeFile(path, bytes);
+        LoadOutcome r = loadProjectFile(ws, path, 872, 844);
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(serializeProject(ws, kSavedAt), before) << name;
+        return r.error;
+    };
+    // Truncated anywhere before the end of block 16.
+    const std::size_t needed = good.size() - 2 - 2 * (334 + 17);
+    for (std::size_t len : {std::size_t{0}, std::size_t{10}, std::size_t{77}, std::size_t{300},
+                            std::size_t{kOffsetPolygons + 100}, needed / 2, needed - 1})
+        refused(good.substr(0, len), "cut" + std::to_string(len) + ".BKF");
+    EXPECT_NE(refused(good.substr(0, 300), "short.BKF").find("ends early"), std::string::npos);
+
+    std::string bad = good;
+    bad[kOffsetPolyCount] = 51;
+    EXPECT_NE(refused(bad, "count.BKF").find("51 polygons"), std::string::npos);
+    bad = good;
+    bad[kOffsetProject + 159] = 3;  // region 3
+    EXPECT_NE(refused(bad, "region.BKF").find("region 3"), std::string::npos);
+    bad = good;
+    bad[kOffsetProject + 157] = 12;  // district 12
+    refused(bad, "district.BKF");
+    bad = good;
+    std::memcpy(bad.data() + 64, "\xff\xff\xff\x7f", 4);  // NaN version
+    refused(bad, "nan.BKF");
+    bad = good;
+    const std::size_t speciesAt = kOffsetPolygons + 3 * 9830;
+    bad[speciesAt] = '\xff';
+    bad[speciesAt + 1] = '\x7f';  // 32767 species in a short file
+    refused(bad, "species.BKF");
+
+    // A missing file is reported and not created.
+    LoadOutcome r = loadProjectFile(ws, d.file("gone.BKF"), 872, 844);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(std::filesystem::exists(d.file("gone.BKF")));
+
+    // The good file loads and replaces the project.
+    bkftest::writeFile(d.file("good.BKF"), good);
+    r = loadProjectFile(ws, d.file("good.BKF"), 872, 844);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(ws.PolyCount, 2);
+    EXPECT_EQ(ws.ProjectFileName, d.file("good.BKF"));
+    EXPECT_EQ(ws.ProjectFileTitle, "good.BKF");
+}
+
+TEST(ProjectFile, SaveReplacesTheWholeFileOrNothing) {
+    TempDir d;
+    Workspace ws = sampleProject(3);
+    const std::string path = d.file("wood lot.BKF");
+    bkftest::writeFile(path, std::string(2 * 1024 * 1024, 'z'));  // a longer old file
+    ASSERT_EQ(saveProjectFile(ws, path), "");
+    const std::string saved = bkftest::readFile(path);
+    EXPECT_EQ(saved.size(), serializeProject(ws, kSavedAt).size());
+    EXPECT_EQ(at<float>(saved, 64), 2.0f);
+    EXPECT_EQ(ws.FileHeader.Version, 2.0f);
+
+    Workspace back;
+    addReference(back);
+    ASSERT_TRUE(loadProjectFile(back, path, 872, 844).ok);
+    EXPECT_EQ(back.Polygons[3].Name.trimmed(), "Polygon 3");
+
+    // A target that cannot be replaced: reported, nothing changed.
+    std::filesystem::create_directories(d.file("taken/inside"));
+    ws.FileHeader = FileHeaderRec{};
+    const std::string err = saveProjectFile(ws, d.file("taken"));
+    EXPECT_NE(err, "");
+    EXPECT_EQ(ws.FileHeader.Version, 0.0f);
+    EXPECT_TRUE(std::filesystem::is_directory(d.file("taken/inside")));
+    EXPECT_NE(saveProjectFile(ws, d.file("no/such/folder/x.BKF")), "");
+}
+
+TEST(ProjectFile, NewProjectDefaults) {
+    Workspace ws;
+    addReference(ws);
+    ws.CurLocation = ws.ref.LocationTable[0][3];
+    ws.CurProject.Region = 0;
+    ws.CurProject.District = 3;
+    ws.CurPolyIndex = 4;
+    ws.SilviInfo.TreatmentCost[8] = Money::fromUnits(5);
+    NewProjectFromTables(ws);
+    EXPECT_EQ(ws.PriceAdjPercent, 100);
+    EXPECT_EQ(ws.HarvestYears, 0);
+    EXPECT_EQ(ws.PolyCount, 0);
+    EXPECT_EQ(ws.CurPolyIndex, 0);
+    EXPECT_EQ(ws.CurProject.FIZIndex, -1);
+    EXPECT_EQ(ws.CurProject.District, 3);  // kept
+    EXPECT_EQ(ws.CurProject.UserName.raw(), std::string(64, ' '));
+    EXPECT_EQ(ws.CurProject.FIZ.raw(), " ");
+    EXPECT_EQ(ws.SilviInfo.TreatmentYear, (std::array<int16_t, 9>{0, 0, 0, 4, 4, 20, 20, 60, 0}));
+    EXPECT_EQ(ws.SilviInfo.TreatmentCost[0], ws.ref.LocationTable[0][3].SurveyCost);
+    EXPECT_EQ(ws.SilviInfo.TreatmentCost[8].raw(), 0);  // zeroed before the location defaults
+    EXPECT_EQ(ws.SilviInfo.MAIGain[7].raw(), 4000);
+    EXPECT_EQ(ws.SilviInfo.ValueGain[6].raw(), 220000);
+    EXPECT_EQ(ws.BlankPolyRec.Regeneration, 2);  // district 3 is planted
+    EXPECT_EQ(ws.BlankPolyRec.OAF1, 15);
+    EXPECT_EQ(ws.BlankCruise.MAI, -1.0);
+    EXPECT_EQ(ws.DefaultHarvCost.RoadOption, 1);
+    EXPECT_EQ(ws.DefaultHarvCost.ReforestPerHa.raw(), 8000000);
+    EXPECT_EQ(ws.SpeciesCount, 3);
+}

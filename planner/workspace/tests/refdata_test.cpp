@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bkf_helpers.h"
+#include "bkf_refdata.h"
+#include "test_util.h"
+
+using namespace bkf;
+using bkftest::TempDir;
+
+namespace {
+std::string tabs(std::initializer_list<const char*> f) {
+    std::string s;
+    bool first = true;
+    for (const char* x : f) {
+        if (!first) s += '\t';
+        first = false;
+        s += x;
+    }
+    return s;
+}
+// A species.dat line: fields 0..23.
+std::string speciesLine(const char* code, const char* model, const char* coast, const char* interior,
+                        const char* f17, const char* f18, const char* f19 = "", const char* f20 = "") {
+    return tabs({code, model, "Name", "https://x.org", "doc.pdf", "", coast, "", interior, "70", "65",
+                 "30", "25", "20", "15", "24", "20", f17, f18, f19, f20, "", "", ""});
+}
+std::vector<std::string> aliasCodes(const Workspace& ws) {
+    std::vector<std::string> v;
+    for (std::size_t i = 1; i < ws.SpeciesAlias.size(); ++i)
+        v.push_back(ws.SpeciesAlias[i].Code.raw() + "=" + std::to_string(ws.SpeciesAlias[i].SpeciesNo));
+    return v;
+}
+} // namespace
+
+TEST(TextReader, LinesAndFields) {
+    EXPECT_EQ(splitLines("h\r\na\r\nb\r\n"), (std::vector<std::string>{"h", "a", "b"}));
+    EXPECT_EQ(splitLines("h\na\rb"), (std::vector<std::string>{"h", "a", "b"}));
+    EXPECT_EQ(splitLines("h\r\n\r\nb\r\n"), (std::vector<std::string>{"h", "", "b"}));
+    EXPECT_TRUE(splitLines("").empty());
+    EXPECT_EQ(splitFields("a\tb\tc\td", 3), (std::vector<std::string>{"a", "b", "c\td"}));
+    EXPECT_EQ(splitFields("a\tb\t"), (std::vector<std::string>{"a", "b", ""}));
+    int16_t v;
+    ASSERT_TRUE(wholeNumber(" 12.5abc", v));
+    EXPECT_EQ(v, 12);
+    ASSERT_TRUE(wholeNumber("13.5", v));
+    EXPECT_EQ(v, 14);
+    ASSERT_TRUE(wholeNumber("x", v));
+    EXPECT_EQ(v, 0);
+    EXPECT_FALSE(wholeNumber("40000", v));
+}
+
+TEST(SpeciesFile, FieldsAliasesAndPrices) {
+    Workspace ws;
+    ws.SpeciesPrices[0].ProductName[0] = "kept from before";
+    CollectingSink sink;
+    const std::string text = "header\r\n" + speciesLine("fd", "FD", "95.5", "$70", "18", "16", "douglas", "pi") +
+                             "\r\n" + speciesLine("XX", "", "1", "1", "", "") + "\r\n" +
+                             speciesLine("pl", " - ", "0", "58.25", "PX", "", "PI") + "\r\n";
+    parseSpeciesFile(text, ws, sink);
+    ASSERT_EQ(ws.SpeciesCount, 2);  // the line without a model code is skipped
+    const SpeciesRec& fd = ws.SpeciesTable[1];
+    EXPECT_EQ(fd.Code, "fd");
+    EXPECT_EQ(fd.GROVACode, "FD");
+    EXPECT_EQ(fd.Price[0].raw(), 955000);
+    EXPECT_EQ(fd.Price[1].raw(), 700000);
+    EXPECT_EQ(fd.CrownClosure, (std::array<int16_t, 2>{70, 65}));
+    // Coast 30 25 20 15, interior 24 20 18 16, zone varying fastest.
+    EXPECT_EQ(fd.SiteIndex, (std::array<int16_t, 8>{30, 24, 25, 20, 20, 18, 15, 16}));
+    EXPECT_EQ(fd.siteIndex(3, 1), 18);
+    EXPECT_EQ(ws.SpeciesTable[2].GROVACode, "-");
+    EXPECT_EQ(ws.SpeciesTable[0].Name, "- None -");
+    // The site indexes in fields 17 and 18 are no species codes; a text
+    // there still is; longer codes are cut to four; first match wins later.
+    EXPECT_EQ(aliasCodes(ws), (std::vector<std::string>{"FD  =1", "DOUG=1", "PI  =1", "PL  =2", "PX  =2", "PI  =2"}));
+    EXPECT_EQ(ws.SpeciesPrices.size(), 6u);
+    EXPECT_EQ(ws.SpeciesPrices[0].ProductName[0], "kept from before");
+    const SpeciesPriceRec& p = ws.SpeciesPrices[2 * 2 + 1];  // species 2, interior
+    EXPECT_EQ(p.ProductName[0], "Average All Products");
+    EXPECT_EQ(p.Value[0].raw(), 582500);
+    EXPECT_EQ(p.Percent[0], 100.0f);
+    EXPECT_EQ(p.ProductName[1], "");
+    EXPECT_TRUE(ws.ref.speciesFile.loaded);
+    EXPECT_EQ(ws.ref.speciesFile.SpeciesTable.size(), 3u);
+}
+
+TEST(DistFile, RegionsDistrictsPlantAndThinOrder) {
+    ReferenceTables ref;
+    ref.LocationTable[2][11].Name.assign("untouched");
+    CollectingSink sink;
+    auto line = [](const char* r, const char* d, const char* plant) {
+        return tabs({r, d, "  Name  ", "code", "1", "2", "3", "4", "5", "6", "7", "8.25", plant, "1600", "1", "900"});
+    };
+    const std::string text = "h\r\n" + tabs({"1", "-1", " Central "}) + "\r\n" + line("0", "0", "plant") + "\r\n" +
+                             line("0", "1", " Plant ") + "\r\n" + line("0", "2", "PLANT") + "\r\n" +
+                             line("0", "3", "planted") + "\r\n" + line("3", "0", "plant") + "\r\n" +
+                             line("0", "12", "plant") + "\r\n" + line("0", "", "plant") + "\r\n";
+    parseDistFile(text, ref, sink);
+    EXPECT_EQ(ref.RegionNames[1].trimmed(), "Central");
+    const LocationRec& l = ref.LocationTable[0][0];
+    EXPECT_EQ(l.Name.trimmed(), "Name");
+    EXPECT_EQ(l.SitePrepCost.raw(), 10000);
+    EXPECT_EQ(l.PlantCost.raw(), 20000);
+    EXPECT_EQ(l.SurveyCost.raw(), 60000);
+    EXPECT_EQ(l.FertilizeCost.raw(), 82500);
+    EXPECT_EQ(l.InitialDensity, 1600);
+    EXPECT_EQ(l.Thin, 1);             // field 14
+    EXPECT_EQ(l.ThinToDensity, 900);  // field 15
+    EXPECT_EQ(ref.LocationTable[0][0].Planted, 1);
+    EXPECT_EQ(ref.LocationTable[0][1].Planted, 1);
+    EXPECT_EQ(ref.LocationTable[0][2].Planted, 1);
+    EXPECT_EQ(ref.LocationTable[0][3].Planted, 0);
+    EXPECT_EQ(ref.LocationTable[2][11].Name.trimmed(), "untouched");
+    EXPECT_EQ(sink.notes.size(), 2u);  // region 3 and district 12 are outside the table
+}
+
+TEST(SmallFiles, DistConvertFizPlaces) {
+    ReferenceTables ref;
+    CollectingSink sink;
+    parseDistConvertFile("h\r\n0\t14\t1\t2\r\n1\t0\t2\t0\t\r\n2\t12\t0\t7\r\n1\t2\r\n", ref, sink);
+    ASSERT_EQ(ref.DistConvert.size(), 2u);
+    EXPECT_EQ(ref.DistConvert[1].NewDistrict, 7);
+
+    parseFIZFile("h\r\nA\tC\tELDR\t17.5\tN1\r\nB\t\tX\t1\tN\r\nC\tI\tKETL\tabc\tI1\r\nD\tI\tKETL\t 12.5 \tI1\r\n", ref, sink);
+    ASSERT_EQ(ref.FIZCount(), 2);
+    EXPECT_EQ(ref.FIZTable[0].Zone.raw(), " ");
+    EXPECT_EQ(ref.FIZTable[1].PSYU.raw(), "ELDR");
+    EXPECT_EQ(ref.FIZTable[1].Utilization, 17.5f);
+    EXPECT_EQ(ref.FIZTable[2].CoastInterior.raw(), "I");
+    EXPECT_EQ(sink.notes.size(), 1u);  // utilization "abc"
+
+    parsePlacesFile("h\r\n118\t402\tA\t0\t0\tAshcombe\r\n\t300\tC\t0\t1\tNo position\r\n 700 \t95\tF\t2\t3\tDeepwell\r\n",
+                    ref, sink);
+    ASSERT_EQ(ref.PlaceCount(), 2);
+    EXPECT_EQ(ref.PlaceTable[0].Name.trimmed(), "");
+    EXPECT_EQ(ref.PlaceTable[2].MapX, 700);
+    EXPECT_EQ(ref.PlaceTable[2].Name.trimmed(), "Deepwell");
+}
+
+TEST(HarvestFile, CategoriesOptionsAndUnknowns) {
+    ReferenceTables ref;
+    CollectingSink sink;
+    parseHarvestFile("h\r\nlog\teasy\t12.5\t14\r\n LOG\tEASY\t1\t1\r\nROAD\tSTEEP\t9\t9\r\nHAUL\tkm\t0.12\t0.1\r\n"
+                     "ROAD\tEASY \t5\t5\r\n\r\n",
+                     ref, sink);
+    EXPECT_EQ(ref.LogCosts[0][0].raw(), 125000);
+    EXPECT_EQ(ref.LogCosts[0][1].raw(), 140000);
+    EXPECT_EQ(ref.HaulRates[1][0].raw(), 1200);
+    EXPECT_EQ(ref.RoadCosts[1][0].raw(), 0);  // "EASY " is not trimmed
+    EXPECT_EQ(sink.messages, (std::vector<std::string>{"NOT FOUND- LOG", "NOT FOUND-"}));
+    EXPECT_EQ(sink.titles[0], "Brackenfold Planner");
+}
+
+TEST(TextFiles, MissingFileChangesNothing) {
+    TempDir d;
+    Workspace ws;
+    CollectingSink sink;
+    parseSpeciesFile("h\r\n" + speciesLine("FD", "FD", "1", "1", "", ""), ws, sink);
+    EXPECT_FALSE(LoadSpeciesFile(d.file("species.dat"), ws, sink));
+    EXPECT_EQ(ws.SpeciesCount, 1);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].rfind("LoadTextFileErr\r\nLoading Species.\r\n", 0), 0u);
+    EXPECT_NE(sink.messages[0].find("\r\n" + d.file("species.dat")), std::string::npos);
+}
+
+namespace {
+NTPProductRec product(const std::string& name) {
+    NTPProductRec r;
+    r.Name = name;
+    r.Unit.assign("kg");
+    r.Price = {Money::fromUnits(1), Money::fromUnits(2), Money::fromUnits(3)};
+    r.UnitsPerHa = {1.5, 2.5, 3.5};
+    r.CultPerUnit = 1;
+    r.Notes = "notes";
+    return r;
+}
+} // namespace
+
+TEST(NTPFile, EmptyShortAndShrinkingCatalogues) {
+    TempDir d;
+    CollectingSink sink;
+    EXPECT_TRUE(parseNTPCatalogue("", sink).empty());
+    EXPECT_TRUE(parseNTPCatalogue(std::string("\0\0", 2), sink).empty());
+    const std::string missing = d.file("ntp.dat");
+    EXPECT_TRUE(LoadNTPFile(missing, sink).empty());
+    EXPECT_FALSE(std::filesystem::exists(missing));  // not created by reading
+
+    std::vector<NTPProductRec> five;
+    for (int i = 1; i <= 5; ++i) five.push_back(product("P" + std::to_string(i)));
+    ASSERT_EQ(SaveNTPFile(missing, five), "");
+    const auto bigSize = std::filesystem::file_size(missing);
+    std::vector<NTPProductRec> two(five.begin(), five.begin() + 2);
+    ASSERT_EQ(SaveNTPFile(missing, two), "");
+    EXPECT_LT(std::filesystem::file_size(missing), bigSize);
+    EXPECT_EQ(std::filesystem::file_size(missing), serializeNTPCatalogue(two).size());
+    std::vector<NTPProductRec> back = LoadNTPFile(missing, sink);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].Name, "P2");
+    EXPECT_EQ(back[1].Price[2].raw(), 30000);
+    EXPECT_EQ(back[1].UnitsPerHa[1], 2.5);
+    EXPECT_EQ(serializeNTPCatalogue(back), serializeNTPCatalogue(two));
+
+    // A count the file cannot hold: the complete products are kept.
+    std::string bytes = serializeNTPCatalogue(five);
+    bytes.resize(bytes.size() - 10);
+    sink.notes.clear();
+    EXPECT_EQ(parseNTPCatalogue(bytes, sink).size(), 4u);
+    EXPECT_EQ(sink.notes.size(), 1u);
+}
+
+TEST(NTPText, ThreeLinesPerProductIncompleteTailSkipped) {
+    CollectingSink sink;
+    auto line = [](const char* name, const char* units, const char* price) {
+        return tabs({name, "p.pdf", "https://x.org", "Notes", "", "kg", units, "1", price, "1", "2", "3", "4",
+                     "5", "Other"});
+    };
+    const std::string text = line("Mushrooms", "2", "25") + "\r\n" + line("", "5", "$30") + "\r\n" +
+                             line("", "10", "35") + "\r\n" + line("Berries", "1", "1") + "\r\n";
+    std::vector<NTPProductRec> p = parseNTPProductsText(text, sink);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].Name, "Mushrooms");
+    EXPECT_EQ(p[0].Unit.trimmed(), "kg");
+    EXPECT_EQ(p[0].OtherDesc.trimmed(), "Other");
+    EXPECT_EQ(p[0].UnitsPerHa, (std::array<double, 3>{2, 5, 10}));
+    EXPECT_EQ(p[0].Price[1].raw(), 300000);
+    EXPECT_EQ(p[0].OtherPerUnit, 1);
+    EXPECT_EQ(p[0].Reserved1, 1);
+    EXPECT_EQ(sink.notes.size(), 1u);
+}
+
+TEST(SampleData, LoadsCompletely) {
+    Workspace ws;
+    CollectingSink sink;
+    loadReferenceData(ws, {SUITE_SOURCE_DIR "/data/planner", "ntp.dat"}, sink);
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages[0];
+    EXPECT_TRUE(sink.notes.empty()) << sink.notes[0];
+    EXPECT_GE(ws.SpeciesCount, 6);
+    EXPECT_GE(ws.ref.FIZCount(), 2);
+    bool coast = false, interior = false;
+    for (int i = 1; i <= ws.ref.FIZCount(); ++i)
+        (ws.ref.FIZTable[static_cast<std::size_t>(i)].CoastInterior.raw() == "I" ? interior : coast) = true;
+    EXPECT_TRUE(coast && interior);
+    for (int r = 0; r < kRegions; ++r) {
+        EXPECT_FALSE(ws.ref.RegionNames[static_cast<std::size_t>(r)].trimmed().empty());
+        for (int d = 0; d < kDistricts; ++d)
+            EXPECT_FALSE(ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)].Name.trimmed().empty());
+    }
+    EXPECT_GE(ws.ref.DistConvert.size(), 1u);
+    EXPECT_GE(ws.ref.PlaceCount(), 5);
+    for (int i = 1; i <= ws.ref.PlaceCount(); ++i) {
+        bool zoneKnown = false;
+        for (int z = 1; z <= ws.ref.FIZCount(); ++z)
+            zoneKnown |= ws.ref.FIZTable[static_cast<std::size_t>(z)].Zone == ws.ref.PlaceTable[static_cast<std::size_t>(i)].FIZ;
+        EXPECT_TRUE(zoneKnown) << ws.ref.PlaceTable[static_cast<std::size_t>(i)].Name.trimmed();
+    }
+    EXPECT_GT(ws.ref.LogCosts[2][1].raw(), 0);
+    EXPECT_GT(ws.ref.HaulRates[1][0].raw(), 0);
+    EXPECT_GE(ws.NTPCount(), 9);
+    // The catalogue writes back to the same bytes.
+    std::string bytes, err;
+    ASSERT_TRUE(readWholeFile("ntp.dat", bytes, err));
+    EXPECT_EQ(serializeNTPCatalogue(ws.NTPCatalogue), bytes);
+}

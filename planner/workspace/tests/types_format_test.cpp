@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "bkf_format.h"
+#include "bkf_types.h"
+
+using namespace bkf;
+
+TEST(Money, RoundsHalvesToEvenAtTheFourthDecimal) {
+    struct Case { double in; int64_t raw; };
+    const Case cases[] = {
+        {0.00125, 12}, {0.00135, 14}, {0.00375, 38}, {-0.00125, -12}, {-0.00135, -14},
+        {1.23456, 12346}, {-1.23454, -12345}, {0.0, 0}, {1000.0, 10000000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(money(c.in).raw(), c.raw) << c.in;
+    EXPECT_EQ(money(std::nan("")).raw(), 0);
+    EXPECT_EQ(money(1e300).raw(), INT64_MAX);
+    EXPECT_EQ(money(-1e300).raw(), INT64_MIN);
+}
+
+TEST(Money, SumsAreExactWhereDoublesAreNot) {
+    Money a = Money::fromRaw(1000), b = Money::fromRaw(2000);  // 0.1 and 0.2
+    EXPECT_EQ((a + b).raw(), 3000);
+    EXPECT_EQ((a - b).raw(), -1000);
+    EXPECT_EQ(Money::fromRaw(12345).timesInt(3).raw(), 37035);
+    EXPECT_NE(0.1 + 0.2, 0.3);
+}
+
+TEST(RoundHalfEven, Table) {
+    EXPECT_EQ(roundHalfEven(2.5), 2.0);
+    EXPECT_EQ(roundHalfEven(3.5), 4.0);
+    EXPECT_EQ(roundHalfEven(-2.5), -2.0);
+    EXPECT_EQ(roundHalfEven(2.6), 3.0);
+}
+
+TEST(Format, NumberPatterns) {
+    struct Case { double v; const char* pattern; const char* want; };
+    const Case cases[] = {
+        {2.5, "0", "3"},               // display rounding is half away from zero
+        {-2.5, "0", "-3"},
+        {0.4, "0", "0"},
+        {-0.4, "0", "0"},              // no sign on a value that shows as zero
+        {0.05, "0.0", "0.1"},
+        {1.005, "0.00", "1.01"},       // taken at 15 digits first
+        {3.14159, "0.000", "3.142"},
+        {1.5, "0.0#", "1.5"},
+        {1.25, "0.0#", "1.25"},
+        {1.0, "0.0#", "1.0"},
+        {1.999, "0.0#", "2.0"},
+        {2.1234, "0.00#", "2.123"},
+        {1234567.4, "#,##0", "1,234,567"},
+        {999.5, "#,##0", "1,000"},
+        {-1234.4, "#,##0", "-1,234"},
+        {12.0, "#,##0", "12"},
+        {1234.5, "#,##0.00", "1,234.50"},
+        {1234.56, "#,##0.0", "1,234.6"},
+        {3.14159, "$0.00", "$3.14"},
+        {-1234.4, "$#,##0", "-$1,234"},
+        {1234567.891, "$#,##0.00", "$1,234,567.89"},
+        {0.4, "$0", "$0"},
+        {0.1234, "0.0%", "12.3%"},
+        {-0.25, "0.0%", "-25.0%"},
+        {-0.0004, "0.0%", "0.0%"},
+        {0.125, "0%", "13%"},
+        {0.0, "0.00", "0.00"},
+        {1e-7, "0.00", "0.00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatNumber(c.v, c.pattern), c.want) << c.v << " " << c.pattern;
+}
+
+TEST(Format, MoneyPatternsUseTheExactDecimal) {
+    EXPECT_EQ(formatMoney(Money::fromRaw(12345), "0.00"), "1.23");
+    EXPECT_EQ(formatMoney(Money::fromRaw(12350), "0.00"), "1.24");
+    EXPECT_EQ(formatMoney(Money::fromRaw(12250), "0.00"), "1.23");    // not to even
+    EXPECT_EQ(formatMoney(Money::fromRaw(-12350), "$0.00"), "-$1.24");
+    EXPECT_EQ(formatMoney(Money::fromRaw(12345675000), "$#,##0"), "$1,234,568");
+    EXPECT_EQ(formatMoney(Money::fromRaw(2500), "0.0%"), "25.0%");
+    EXPECT_EQ(formatMoney(Money(), "$#,##0"), "$0");
+    EXPECT_EQ(formatMoney(Money::fromRaw(INT64_MIN), "#,##0"), "-922,337,203,685,478");
+}
+
+TEST(OleDate, CivilConversions) {
+    EXPECT_EQ(oleFromCivil({1899, 12, 30}), 0.0);
+    EXPECT_EQ(oleFromCivil({1900, 1, 1}), 2.0);
+    EXPECT_EQ(oleFromCivil({2007, 5, 5, 12, 0, 0}), 39207.5);
+    EXPECT_EQ(oleFromCivil({1899, 12, 29, 6, 0, 0}), -1.25);
+    EXPECT_EQ(civilFromOle(-1.25), (CivilDateTime{1899, 12, 29, 6, 0, 0}));
+    EXPECT_EQ(civilFromOle(39207.75), (CivilDateTime{2007, 5, 5, 18, 0, 0}));
+    CivilDateTime leap{2024, 2, 29, 23, 59, 59};
+    EXPECT_EQ(civilFromOle(oleFromCivil(leap)), leap);
+}
+
+TEST(OleDate, Formats) {
+    EXPECT_EQ(formatLongDate(39207.5), "May 5, 2007");
+    EXPECT_EQ(formatLongDate(oleFromCivil({2026, 12, 14})), "December 14, 2026");
+    EXPECT_EQ(formatShortDate(39207.5), "2007-05-05");
+    EXPECT_EQ(formatGeneralDate(oleFromCivil({2007, 5, 5, 14, 3, 9})), "2007-05-05 14:03:09");
+    EXPECT_EQ(formatGeneralDate(39207.0), "2007-05-05");
+    EXPECT_EQ(formatGeneralDate(0.5), "12:00:00");
+}
+
+TEST(FixedText, NulWhenNeverAssignedBlanksWhenShorter) {
+    FixedText<4> t;
+    EXPECT_EQ(t.raw(), std::string(4, '\0'));
+    EXPECT_EQ(t.trimmed(), "");
+    t.assign("ab");
+    EXPECT_EQ(t.raw(), "ab  ");
+    t.assign("abcdef");
+    EXPECT_EQ(t.raw(), "abcd");
+    t.assign("");
+    EXPECT_EQ(t.raw(), "    ");
+    t.clear();
+    EXPECT_EQ(t.raw(), std::string(4, '\0'));
+}
+
+TEST(TrimFixStr, Table) {
+    EXPECT_EQ(TrimFixStr(""), "");
+    EXPECT_EQ(TrimFixStr(std::string("\0ab", 3)), "");
+    EXPECT_EQ(TrimFixStr("  word  "), "word");
+    EXPECT_EQ(TrimFixStr("\tword "), "\tword");  // only blanks are removed
+    EXPECT_EQ(TrimFixStr("    "), "");
+}
+
+TEST(Codepage, Windows1252RoundTrip) {
+    const std::string cp = "Caf\xE9 \x80\x93";
+    const std::string utf = utf8FromCp1252(cp);
+    EXPECT_EQ(utf, "Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C");
+    EXPECT_EQ(cp1252FromUtf8(utf), cp);
+    EXPECT_EQ(cp1252FromUtf8("\xE4\xB8\xAD"), "?");  // not in the code page
+}

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "bkf_refdata.h"
+#include "bkf_valuation.h"
+
+using namespace bkf;
+
+namespace {
+
+// Species FD (100 $/m3 coast, 80 interior) and HW (50, 40); aliases FD, HW,
+// DOUG (FD), and XY on both (first wins).
+Workspace valuationWorkspace() {
+    Workspace ws;
+    CollectingSink sink;
+    parseSpeciesFile("h\r\n"
+                     "FD\tFD\tDouglas-fir\t\t\t\t100\t\t80\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tdouglas\tXY\r\n"
+                     "HW\tHW\tHemlock\t\t\t\t50\t\t40\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tXY\r\n",
+                     ws, sink);
+    ws.addPolygon();
+    PolygonRec& p = ws.Polygons[1];
+    p.ManagementType = 3;
+    p.AreaHa = 2.0f;
+    p.HarvestPercent = 100;
+    p.GROVAAge = 40;
+    p.GROVASpecies[0].assign("fd");
+    p.GROVASpecies[1].assign("HW");
+    p.GROVASpecies[2].assign(" ");
+    YieldCurveRec& c = ws.PolyCurve[1];
+    for (int a = 0; a <= 300; ++a) {
+        c.Volume[static_cast<std::size_t>(a)][0] = 2.0f * a;
+        c.Volume[static_cast<std::size_t>(a)][1] = 1.0f * a;
+        c.Volume[static_cast<std::size_t>(a)][6] = 3.0f * a;
+    }
+    c.CulmAge = 60;
+    c.CulmMAI = 3.0f;
+    HarvCostRec& h = ws.PolyHarvCost[1];
+    h.LogCost = Money::fromUnits(10);
+    h.RoadCost = Money::fromUnits(2);
+    h.HaulCost = Money::fromUnits(3);
+    h.ReforestOption = 0;
+    h.ReforestPerHa = Money::fromUnits(800);
+    h.OtherOption = 0;
+    h.OtherAmount = Money::fromUnits(600);
+    ws.ntpSlot(1, 0).Product = 3;
+    ws.ntpSlot(1, 0).NetTotal = Money::fromUnits(150);
+    ws.ntpSlot(1, 1).NetTotal = Money::fromUnits(999);  // empty slot: not counted
+    ws.ntpSlot(1, 2).Product = 12;                      // beyond the catalogue: still counted
+    ws.ntpSlot(1, 2).NetTotal = Money::fromUnits(50);
+    ws.HarvestYears = 10;
+    ws.PriceAdjPercent = 100;
+    return ws;
+}
+
+int64_t units(Money m) { return m.raw(); }
+constexpr int64_t U = 10000;
+
+} // namespace
+
+TEST(Yield, LookupBounds) {
+    Workspace ws = valuationWorkspace();
+    EXPECT_EQ(YieldAtAge(ws, 1, 6, -1), 0.0);
+    EXPECT_EQ(YieldAtAge(ws, 1, 6, 0), 0.0);
+    EXPECT_EQ(YieldAtAge(ws, 1, 6, 40), 120.0);
+    EXPECT_EQ(YieldAtAge(ws, 1, 6, 300), 900.0);
+    EXPECT_EQ(YieldAtAge(ws, 1, 6, 350), 900.0);
+    EXPECT_EQ(YieldAtAge(ws, 1, 7, 40), 0.0);
+    EXPECT_EQ(YieldAtAge(ws, 5, 6, 40), 0.0);
+}
+
+TEST(Valuation, ManagedPolygonByHand) {
+    Workspace ws = valuationWorkspace();
+    PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+    EXPECT_EQ(v.Area, 2.0f);
+    EXPECT_EQ(v.HarvestAge, 50);
+    EXPECT_EQ(v.SpeciesNo, (std::array<int16_t, 6>{1, 2, 0, 0, 0, 0}));
+    // Now (age 40): FD 2 ha x 80 = 160 m3 at 100 = 16,000; HW 80 m3 at 50 = 4,000.
+    EXPECT_EQ(v.SpeciesVolumeNow[0], 160.0);
+    EXPECT_EQ(units(v.SpeciesValueNow[1]), 4000 * U);
+    EXPECT_EQ(v.VolumeNow, 240.0);
+    EXPECT_EQ(units(v.ValueNow), 20000 * U);
+    EXPECT_EQ(v.VolumePerHaNow, 120.0);
+    EXPECT_EQ(units(v.PriceNow), 833333);  // 83.3333
+    // Harvest (age 50): 200 + 100 m3, 20,000 + 5,000.
+    EXPECT_EQ(v.HarvestVolume, 300.0);
+    EXPECT_EQ(units(v.HarvestValue), 25000 * U);
+    EXPECT_EQ(v.HarvestVolumePerHa, 150.0);
+    EXPECT_EQ(units(v.HarvestPrice), 833333);
+    // Culmination (age 60): 240 + 120 m3, 24,000 + 6,000, per year / 60.
+    EXPECT_EQ(units(v.CulmValuePerYear), 500 * U);
+    EXPECT_EQ(v.CulmVolumePerYear, 6.0);
+    EXPECT_EQ(v.CulmMAI, 3.0);
+    EXPECT_EQ(v.CutVolume, 300.0);
+    EXPECT_EQ(units(v.CutValue), 25000 * U);
+    // Costs on 150 m3/ha: reforestation 800 / 150 = 5.3333, other 600 $ on
+    // 2 ha = 300 $/ha and 600 / 300 m3 = 2 $/m3; total 22.3333 $/m3,
+    // 150 x 22.3333 = 3,349.995 $/ha, x 2 ha = 6,699.99 $.
+    const HarvCostRec& h = ws.PolyHarvCost[1];
+    EXPECT_EQ(units(h.ReforestCost), 53333);
+    EXPECT_EQ(units(h.OtherPerHa), 300 * U);
+    EXPECT_EQ(units(h.OtherCost), 2 * U);
+    EXPECT_EQ(units(h.TotalPerM3), 223333);
+    EXPECT_EQ(units(h.TotalPerHa), 33499950);
+    EXPECT_EQ(units(h.Total), 66999900);
+    EXPECT_EQ(units(v.HarvestCost), 66999900);
+    EXPECT_EQ(units(v.TimberProfit), 250000000 - 66999900);
+    EXPECT_EQ(units(v.NTPValue), 200 * U);
+    EXPECT_EQ(units(v.TotalValue), 250000000 - 66999900 + 200 * U);
+    EXPECT_EQ(v.Spare, (std::array<uint8_t, 8>{}));
+}
+
+TEST(Valuation, Variations) {
+    {   // Interior prices and a price adjustment of 150 %.
+        Workspace ws = valuationWorkspace();
+        ws.CurProject.Interior = 1;
+        ws.PriceAdjPercent = 150;
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(units(v.ValueNow), (160 * 80 + 80 * 40) * 3 / 2 * U);
+    }
+    {   // Half cut: half the volume and value, costs on 75 m3/ha.
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].HarvestPercent = 50;
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(v.CutVolume, 150.0);
+        EXPECT_EQ(units(v.CutValue), 12500 * U);
+        EXPECT_EQ(units(ws.PolyHarvCost[1].ReforestCost), 106667);  // 800 / 75
+        EXPECT_EQ(units(ws.PolyHarvCost[1].OtherCost), 4 * U);      // 600 / 150 m3
+    }
+    {   // Harvest age 0 values the harvest at age 0; the costs per m3 vanish.
+        Workspace ws = valuationWorkspace();
+        PolyValueRec v = CalcPolygonValues(ws, 1, 0);
+        EXPECT_EQ(v.HarvestAge, 0);
+        EXPECT_EQ(v.HarvestVolume, 0.0);
+        EXPECT_EQ(units(v.HarvestPrice), 0);
+        EXPECT_EQ(units(ws.PolyHarvCost[1].ReforestCost), 0);
+        EXPECT_EQ(units(ws.PolyHarvCost[1].OtherCost), 0);
+        EXPECT_EQ(units(ws.PolyHarvCost[1].TotalPerM3), 15 * U);
+        EXPECT_EQ(units(v.HarvestCost), 0);
+    }
+    {   // No years to harvest: the harvest equals now. Excluded: same block.
+        Workspace ws = valuationWorkspace();
+        ws.HarvestYears = 0;
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(v.HarvestVolume, v.VolumeNow);
+        EXPECT_EQ(v.HarvestValue, v.ValueNow);
+        ws.Polygons[1].ManagementType = -3;
+        PolyValueRec x = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(x.TotalValue, v.TotalValue);
+        EXPECT_EQ(x.HarvestCost, v.HarvestCost);
+    }
+    {   // Beyond 300 years the curve is flat; a huge number of years does not wrap.
+        Workspace ws = valuationWorkspace();
+        ws.HarvestYears = 32767;
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(v.HarvestAge, 32767);
+        EXPECT_EQ(v.HarvestVolume, 2.0 * 900);
+    }
+    {   // Codes that match no alias; a long alias never matches a 2-character code.
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].GROVASpecies[0].assign("ZZ");
+        ws.Polygons[1].GROVASpecies[1].assign("DO");
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(v.VolumeNow, 0.0);
+        EXPECT_EQ(v.SpeciesNo, (std::array<int16_t, 6>{}));
+        EXPECT_EQ(units(v.NTPValue), 200 * U);
+        EXPECT_EQ(units(v.TotalValue), units(v.TimberProfit) + 200 * U);
+    }
+    {   // A shared alias resolves to the earlier species.
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].GROVASpecies[0].assign("xy");
+        EXPECT_EQ(CalcPolygonValues(ws, 1, -1).SpeciesNo[0], 1);
+    }
+}
+
+TEST(Valuation, NoTimberCruisedAndUnmanaged) {
+    {   // Type 1: area, products and total only; the cost record is left alone.
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].ManagementType = 1;
+        ws.PolyHarvCost[1].Total = Money::fromUnits(7);
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(v.Area, 2.0f);
+        EXPECT_EQ(v.VolumeNow, 0.0);
+        EXPECT_EQ(v.HarvestAge, 0);
+        EXPECT_EQ(units(v.HarvestCost), 0);
+        EXPECT_EQ(units(v.TotalValue), 200 * U);
+        EXPECT_EQ(units(ws.PolyHarvCost[1].Total), 7 * U);
+    }
+    {   // Type 4: cruise age and species; value per year from the price now.
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].ManagementType = 4;
+        ws.PolyCruise[1].Age = 40;
+        ws.PolyCruise[1].Species[0].assign("FD");
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(units(v.PriceNow), 100 * U);
+        EXPECT_EQ(units(v.CulmValuePerYear), 600 * U);  // 100 x 3 x 2
+        EXPECT_EQ(v.CulmVolumePerYear, 6.0);
+    }
+    {   // Type 2 with no culmination: no value per year instead of a division by 0.
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].ManagementType = 2;
+        ws.Polygons[1].MORVAge = 40;
+        ws.Polygons[1].MORVSpecies[0].assign("FD");
+        ws.PolyCurve[1].CulmAge = 0;
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(units(v.ValueNow), 16000 * U);
+        EXPECT_EQ(units(v.CulmValuePerYear), 0);
+        EXPECT_EQ(v.CulmVolumePerYear, 0.0);
+    }
+    {   // Zero area: ratios and per-ha costs stay 0.
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].AreaHa = 0.0f;
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(v.VolumePerHaNow, 0.0);
+        EXPECT_EQ(units(v.PriceNow), 0);
+        EXPECT_EQ(units(ws.PolyHarvCost[1].OtherPerHa), 0);
+        EXPECT_EQ(units(ws.PolyHarvCost[1].Total), 0);
+    }
+    Workspace ws = valuationWorkspace();
+    EXPECT_EQ(CalcPolygonValues(ws, 0, -1).Area, 0.0f);
+    EXPECT_EQ(CalcPolygonValues(ws, 2, -1).Area, 0.0f);
+}
+
+TEST(Valuation, OtherCostOptions) {
+    struct Case { int16_t option; int64_t amount, perHa, cost; double perHaVolume; int64_t wantAmount, wantPerHa, wantCost; };
+    // Other $1,000 on 2 ha at 100 m3/ha: 500 $/ha and 5 $/m3.
+    const Case cases[] = {
+        {0, 1000 * U, 0, 0, 100, 1000 * U, 500 * U, 5 * U},
+        {1, 0, 500 * U, 0, 150, 1000 * U, 500 * U, 33333},    // 500 / 150
+        {2, 0, 0, 4 * U, 150, 1200 * U, 600 * U, 4 * U},      // 4 x 150; 4 x 300
+    };
+    for (const Case& c : cases) {
+        Workspace ws = valuationWorkspace();
+        for (int a = 0; a <= 300; ++a) {
+            ws.PolyCurve[1].Volume[static_cast<std::size_t>(a)][0] = static_cast<float>(c.perHaVolume);
+            ws.PolyCurve[1].Volume[static_cast<std::size_t>(a)][1] = 0.0f;
+        }
+        HarvCostRec& h = ws.PolyHarvCost[1];
+        h.OtherOption = c.option;
+        h.OtherAmount = Money::fromRaw(c.amount);
+        h.OtherPerHa = Money::fromRaw(c.perHa);
+        h.OtherCost = Money::fromRaw(c.cost);
+        h.ReforestOption = 1;
+        h.ReforestCost = Money::fromUnits(2);
+        CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(units(h.OtherAmount), c.wantAmount) << c.option;
+        EXPECT_EQ(units(h.OtherPerHa), c.wantPerHa) << c.option;
+        EXPECT_EQ(units(h.OtherCost), c.wantCost) << c.option;
+        EXPECT_EQ(units(h.ReforestPerHa), static_cast<int64_t>(2 * c.perHaVolume) * U);
+    }
+}
+
+TEST(CarbonDioxide, UptakeNowAndAtHarvest) {
+    Workspace ws = valuationWorkspace();  // polygon 1: type 3, age 40, 2 ha, total column 3a
+    ws.addPolygon();                      // polygon 2: type 2, age 10, 1.5 ha, total a^2
+    ws.Polygons[2].ManagementType = 2;
+    ws.Polygons[2].MORVAge = 10;
+    ws.Polygons[2].AreaHa = 1.5f;
+    for (int a = 0; a <= 300; ++a) ws.PolyCurve[2].Volume[static_cast<std::size_t>(a)][6] = static_cast<float>(a * a);
+    ws.addPolygon();                      // polygon 3: excluded
+    ws.Polygons[3] = ws.Polygons[1];
+    ws.Polygons[3].ManagementType = -3;
+    ws.PolyCurve[3] = ws.PolyCurve[1];
+    ws.addPolygon();                      // polygon 4: cruised, age 0
+    ws.Polygons[4].ManagementType = 4;
+    ws.Polygons[4].AreaHa = 9.0f;
+    ws.PolyCurve[4] = ws.PolyCurve[1];
+
+    std::array<double, 2> co2 = CalcCO2(ws);
+    EXPECT_EQ(co2[0], 2.0 * 3 + 1.5 * (100 - 81));
+    EXPECT_EQ(co2[1], 2.0 * 3 + 1.5 * (400 - 361));  // b = 50 and 20
+    EXPECT_EQ(ws.CO2Totals, co2);
+    ws.HarvestYears = 0;
+    co2 = CalcCO2(ws);
+    EXPECT_EQ(co2[1], co2[0]);
+    ws.Polygons[1].GROVAAge = 350;  // flat beyond 300
+    ws.Polygons[2].ManagementType = 1;
+    EXPECT_EQ(CalcCO2(ws)[0], 0.0);
+}
