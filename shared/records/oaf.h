@@ -44,6 +44,68 @@ public:
     // step values and the reserved byte included, so that a fresh agent
     // copied into a list saves as known bytes.
     Oaf() noexcept : name{}, reserved(0), numEntries(0), flags(0), entries{}, childOffsets{} {}
+    ~Oaf() = default;
+
+    // Copies at most 24 characters of `text` (null: empty) and terminates.
+    Oaf* Name(const char* text) noexcept;
+
+    // Links `child` (an agent of the same array) into the first free slot:
+    // 0 done, -1 farther than -128..127 records, -2 no free slot (nothing
+    // written).
+    short MakeChild(Oaf* child) noexcept;
+    // Clears the first slot linking `child`: 0 done, -1 too far, -2 not a
+    // child.
+    short RemoveChild(Oaf* child) noexcept;
+    short HasChildren() const noexcept;
+    unsigned short NumChildren() const noexcept;
+    // The agent of the i-th non-zero slot in slot order, null when there are
+    // fewer children.
+    Oaf* ChildAt(unsigned short i) const noexcept;
+
+    // Steps in use. A composite shows its first child's steps and one more
+    // when a later child reaches a larger last x (at most 5).
+    unsigned short NumEntries() const noexcept;
+    // Sets the step count of a plain agent (capped at 5); a composite keeps
+    // its own. Returns NumEntries().
+    unsigned short NumEntries(unsigned short n) noexcept;
+    // Step i (index capped at 4) of a plain agent; null for a composite.
+    OafResponse* Entry(unsigned short i) noexcept;
+    // Step i of a plain agent; of a composite, the first child's step i or
+    // the synthetic last step (x the largest last x of the children, factors
+    // their products there), held in one shared buffer that the next such
+    // call overwrites.
+    const OafResponse* Entry(unsigned short i) const noexcept;
+
+    // Fraction kept at x for factor column k (0 Low, 1 Medium, 2 High).
+    // Sorts the steps in place by x. A composite multiplies its children's
+    // factors; a composite met as a child counts 1 (one level of nesting).
+    float Factor(float x, unsigned short k) noexcept;
+
+    bool IsComposite() const noexcept { return HasChildren() != 0; }
+    unsigned Intensity() const noexcept { return flags & OAF_INTENSITY_MASK; }
+    // The steps in use of a plain agent, held to 0..5 whatever was stored.
+    int StepCount() const noexcept { return numEntries > kMaxEntries ? kMaxEntries : numEntries; }
+
+    // Agents among the first n of `agents` without OAF_HIDDEN.
+    static unsigned short NumUnHiddenOAFs(Oaf* agents, unsigned short n) noexcept;
+    // The i-th agent without OAF_HIDDEN (null when there is none within the
+    // 16 places of a list).
+    static Oaf* UnHiddenOAFAtIndex(Oaf* agents, unsigned short i) noexcept;
+    // Re-aims the child links after the agent at `removed` was taken out of
+    // an array of `count` agents and the later ones moved down one place.
+    // Every slot is looked at; links to the removed agent are cleared.
+    static void FixOAFChildArrayOffsets(Oaf* agents, unsigned short count,
+                                        unsigned short removed) noexcept;
+    // Checks the links of the first `count` agents of a 16-agent list: every
+    // link inside the list, not to the agent itself, not to a composite, and
+    // step counts at most 5. On failure writes the reason (when `reason` is
+    // given) and returns false.
+    static bool CheckList(const Oaf* agents, int count, char* reason, int reasonSize) noexcept;
+
+private:
+    float FactorAt(float x, unsigned short k, int depth) noexcept;
+
+public:
 
     char name[kNameSize];
     uint8_t reserved;                         // written 0 on construction; readers ignore it
