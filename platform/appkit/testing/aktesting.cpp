@@ -175,7 +175,11 @@ void clickCtl(QWidget* root, int id) {
 }
 
 void processEvents() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  // Windows closed with delete-on-close go at the deferred-delete pass.
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace appkit::testing
