@@ -1,1 +1,216 @@
+// Limits, defaults and warnings against a species database stand-in that
+// returns fixed limits.
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "fake_libraries.h"
+#include "standsim.h"
+
+namespace {
+
+class LimitsTest : public ::testing::Test {
+protected:
+    fake::Database db;
+    fake::Install install{&db};
+    fake::Record r;
+    Document_Output_Tables& rec = r.rec;
+    InRcd& in = r.rec.input;
+
+    void SetUp() override { Metric = 1; }
+    void TearDown() override { Metric = 1; }
+};
+
+TEST_F(LimitsTest, SiteIndexIsHeldWithinTheDatabaseBounds) {
+    db.siMin = 10.0f;
+    db.siMax = 30.0f;
+    r.sp().site_index = 35.0f;
+    Adjust_SI(&r.sp(), 'N');
+    EXPECT_FLOAT_EQ(r.sp().site_index, 30.0f);
+    r.sp().site_index = 4.0f;
+    Adjust_SI(&r.sp(), 'N');
+    EXPECT_FLOAT_EQ(r.sp().site_index, 10.0f);
+    r.sp().site_index = 17.0f;
+    Adjust_SI(&r.sp(), 'N');
+    EXPECT_FLOAT_EQ(r.sp().site_index, 17.0f);
+}
+
+TEST_F(LimitsTest, PlantingDensityIsCutToAWholeNumberWithinTheLimits) {
+    db.estMax = 2500.7f;
+    db.estMin = 400.6f;
+    struct Case {
+        float est, expected;
+    } cases[] = {{3000.0f, 2500.0f}, {1000.0f, 1000.0f}, {100.0f, 400.0f}, {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        in.Est = c.est;
+        UpdateEstTrt(&rec);
+        EXPECT_FLOAT_EQ(in.Est, c.expected) << c.est;
+    }
+    // Pre-commercial density: no exception for small values.
+    db.trtMax = 900.0f;
+    db.trtMin = 300.0f;
+    in.Est = 1000.0f;
+    in.Trt = 50.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(in.Trt, 300.0f);
+    in.Trt = 1200.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(in.Trt, 900.0f);
+    in.Trt = 0.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(in.Trt, 0.0f);
+}
+
+TEST_F(LimitsTest, LimitsThatCrossGiveTheLargestAllowed) {
+    // The smallest above the largest: a value above the largest takes the
+    // largest, and only a value not above it is raised to the smallest.
+    db.estMax = 800.0f;
+    db.estMin = 1200.0f;
+    in.Est = 2000.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(in.Est, 800.0f);
+    in.Est = 500.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(in.Est, 1200.0f);
+}
+
+TEST_F(LimitsTest, StandLimitsAreTheNarrowestOverTheSpecies) {
+    in.num_species = 2;
+    fake::SetSpecies(rec, 1, "FDC", 50.0f, 30.0f);
+    db.estMax = 2000.0f;
+    db.estMin = 500.0f;
+    float max = 0, min = 0;
+    GetStandEstLimits(&in, &max, &min);
+    EXPECT_FLOAT_EQ(max, 2000.0f);
+    EXPECT_FLOAT_EQ(min, 500.0f);
+    GetStandTrtLimits(&in, &max, &min, 0.0f);
+    EXPECT_FLOAT_EQ(max, 3000.0f);
+    EXPECT_FLOAT_EQ(min, 300.0f);
+}
+
+TEST_F(LimitsTest, CommercialThinningTakesADatabaseHeight) {
+    db.ctHeights[0] = 16.0f;
+    db.ctHeights[1] = 20.0f;
+    db.ctHeights[2] = 24.0f;
+    db.ctMax = 800.0f;
+    db.ctMin = 200.0f;
+    in.CTrt = 500.0f;
+    in.CTHt = 20.0f;  // a database height: kept
+    in.ct_age = -1.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(in.CTHt, 20.0f);
+    EXPECT_FLOAT_EQ(in.ct_age, -1.0f);
+    EXPECT_FLOAT_EQ(in.CTrt, 500.0f);
+    in.CTHt = 18.0f;  // not one: the first, and its age (50 x 16 / 20 + 5)
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(in.CTHt, 16.0f);
+    EXPECT_FLOAT_EQ(in.ct_age, 45.0f);
+    in.CTrt = 1000.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(in.CTrt, 800.0f);
+    // No thinning possible: the residual density and the height go.
+    db.ctMax = 0.0f;
+    db.ctMin = 0.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_EQ(in.CTrt, 0.0f);
+    EXPECT_EQ(in.CTHt, 0.0f);
+}
+
+TEST_F(LimitsTest, TwoSpeciesOrNoResidualDensityLoseTheThinning) {
+    db.ctHeights[0] = 16.0f;
+    db.ctMax = 800.0f;
+    in.num_species = 2;
+    fake::SetSpecies(rec, 1, "FDC", 50.0f, 30.0f);
+    in.CTrt = 500.0f;
+    in.CTHt = 16.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_EQ(in.CTrt, 0.0f);
+    EXPECT_EQ(in.CTHt, 0.0f);
+    in.num_species = 1;
+    in.CTrt = 0.0f;
+    in.CTHt = 16.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_EQ(in.CTHt, 0.0f);
+}
+
+TEST(Repression, RepressedPineRule) {
+    EXPECT_EQ(IsRepressed(1, "PLI", 13825.0f, 'N'), 1);
+    EXPECT_EQ(IsRepressed(1, "pli ", 20000.0f, 'N'), 1);
+    EXPECT_EQ(IsRepressed(1, "PLI", 13824.0f, 'N'), 0);
+    EXPECT_EQ(IsRepressed(1, "PLI", 20000.0f, 'P'), 0);
+    EXPECT_EQ(IsRepressed(2, "PLI", 20000.0f, 'N'), 0);
+    EXPECT_EQ(IsRepressed(1, "PL", 20000.0f, 'N'), 0);
+    EXPECT_EQ(IsRepressed(1, "SW", 20000.0f, 'N'), 0);
+
+    EXPECT_EQ(CalcRelativeSI(1000.0f), 1.0f);
+    EXPECT_EQ(CalcRelativeSI(13824.0f), 1.0f);
+    EXPECT_NEAR(CalcRelativeSI(13825.0f), 1.0000389f, 2e-6f);
+    EXPECT_NEAR(CalcRelativeSI(20000.0f), 0.99298f, 1e-5f);
+    EXPECT_EQ(CalcRelativeSI(0.0f), 1.0f);
+    EXPECT_EQ(CalcRelativeSI(-5.0f), 1.0f);
+}
+
+TEST(Defaults, PlantingStockHeights) {
+    struct Case {
+        const char* code;
+        float height;
+    } cases[] = {
+        {"FDC", 0.30f}, {"DR ", 0.21f}, {"FDI", 0.21f}, {"CWC", 0.27f}, {"AT ", 0.21f},
+        {"CWI", 0.27f}, {"HWC", 0.22f}, {"EP ", 0.21f}, {"HWI", 0.22f}, {"SS ", 0.26f},
+        {"PLI", 0.13f}, {"CW ", 0.27f}, {"SW ", 0.21f}, {"BA ", 0.0f},  {"fdc", 0.0f},
+        {"", 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(GetDefaultStockHeight(c.code), c.height) << c.code;
+}
+
+TEST_F(LimitsTest, PreCommercialReferenceHeightAndAge) {
+    EXPECT_FLOAT_EQ(GetLowPCTHt(&in), 4.0f);  // SW
+    in.num_species = 2;
+    fake::SetSpecies(rec, 1, "fdc", 50.0f, 25.0f);
+    EXPECT_FLOAT_EQ(GetLowPCTHt(&in), 6.0f);  // any case
+    // Ages at the own reference heights: SW 4 m at 15, fdc 6 m at 17;
+    // the first species' delay and stock age.
+    r.sp(0).regen = 'P';
+    r.sp(0).regen_delay = 2.0f;
+    rec.stock_age_shift[0] = 1.0f;
+    EXPECT_FLOAT_EQ(GetLowPCTAge(&rec), 17.0f + 2.0f - 1.0f);
+    in.num_species = 0;
+    EXPECT_FLOAT_EQ(GetLowPCTHt(&in), -1.0f);
+}
+
+TEST(Warnings, LogGradeWarnings) {
+    struct Case {
+        const char* code;
+        int si;
+        short warning;
+    } cases[] = {
+        {"HWI", 36, 1}, {"HWI", 35, 0}, {"FDC", 34, 2}, {"SS ", 40, 1}, {"BA ", 10, 2},
+        {"PLI", 20, 0}, {"PLI", 21, 1}, {"SW ", 19, 2}, {"BL ", 25, 1}, {"CWC", 50, 0},
+        {"hwi", 36, 0}, {"DR ", 5, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetLogWarning(c.code, c.si), c.warning) << c.code << " " << c.si;
+    }
+}
+
+TEST_F(LimitsTest, OverflowWarningInImperialUnits) {
+    in.CTHt = 130.0f;
+    r.sp().regen = 'P';
+    r.sp().regen_delay = 5.0f;
+    rec.stock_age_shift[0] = 5.0f;  // age 300 + 5 - 5: 118 m
+    char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
+    GetCTOverFlowError(text, &rec);
+    EXPECT_EQ(std::string(text).substr(0, 12), std::string(11, ' ') + "C");
+    EXPECT_STREQ(text + 11,
+                 "Commercial thinning height of 130.0m exceeds height at maximum age in database "
+                 "(118.0m)");
+    Metric = 0;
+    GetCTOverFlowError(text, &rec);
+    EXPECT_STREQ(text + 11,
+                 "Commercial thinning height of 426.4ft exceeds height at maximum age in database "
+                 "(387.0ft)");
+}
+
+}  // namespace
