@@ -85,12 +85,14 @@ TEST(UtilLimit, EditTextAndChecks) {
   for (const Case& c : cases) {
     UtilLimitResult r = ParseUtilLimit(c.text, c.metric);
     EXPECT_EQ(r.ok, c.ok) << c.text;
-    if (c.ok) EXPECT_FLOAT_EQ(r.limit_cm, c.limit) << c.text;
-    else
+    if (c.ok) {
+      EXPECT_FLOAT_EQ(r.limit_cm, c.limit) << c.text;
+    } else {
       EXPECT_EQ(r.message, c.metric
                                ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
                                : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.")
           << c.text;
+    }
   }
 }
 
