@@ -137,6 +137,34 @@ std::string padCode(const std::string& c) {
 // ---------------------------------------------------------------------------
 // dBase reading
 
+// shapelib opens "<base>.dbf" or "<base>.DBF" whatever it is given; these
+// hooks open the file that was actually found (the names are mixed case) and
+// keep its messages off the console.
+SAHooks gDefaultHooks;
+std::string gOpenTarget;
+SAFile hookOpen(const char* filename, const char* access) {
+  std::string f = filename ? filename : "";
+  std::string ext = f.size() >= 4 ? f.substr(f.size() - 4) : std::string();
+  for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext != ".dbf") return nullptr;
+  return gDefaultHooks.FOpen(gOpenTarget.c_str(), access);
+}
+void hookError(const char*) {}
+
+DBFHandle openDbf(const std::string& path) {
+  static bool ready = false;
+  static SAHooks hooks;
+  if (!ready) {
+    SASetupDefaultHooks(&gDefaultHooks);
+    hooks = gDefaultHooks;
+    hooks.FOpen = hookOpen;
+    hooks.Error = hookError;
+    ready = true;
+  }
+  gOpenTarget = path;
+  return DBFOpenLL(path.c_str(), "rb", &hooks);
+}
+
 struct Dbf {
   DBFHandle h = nullptr;
   const char* name;
@@ -199,7 +227,7 @@ bool wholeFloat(double v) { return v == std::floor(v) && std::fabs(v) < 1e7; }
 void loadSpecTrt(SpecDatabase& db, const std::string& path) {
   const char* F = "SpecTrt.Dbf";
   Dbf d(F);
-  d.h = DBFOpen(path.c_str(), "rb");
+  d.h = openDbf(path);
   if (!d.h) fail(F, -1, "", "cannot be opened as a dBase table");
   // The first 32 bytes of the header record lead `_dbfheader`.
   if (std::FILE* raw = std::fopen(path.c_str(), "rb")) {
@@ -385,7 +413,7 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
 void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   const char* F = "YieldTbl.Dbf";
   Dbf d(F);
-  d.h = DBFOpen(path.c_str(), "rb");
+  d.h = openDbf(path);
   if (!d.h) fail(F, -1, "", "cannot be opened as a dBase table");
   int fTab = d.field("TABLEID", FTInteger), fLine = d.field("LINE", FTInteger);
   int fCol[kCols];

@@ -40,8 +40,8 @@ struct SpeciesDef {
   std::vector<float> pct;         // pre-commercial thinning levels (residual stems/ha)
   std::vector<float> ctHeights;   // empty: no commercial thinning
   std::vector<float> ctLevels;    // residual stems/ha after commercial thinning
-  double K;      // self-thinning line: Nmax(h) = K h^-1.45
-  double aD;     // diameter: Dq = aD (h - 1.3)^0.95 (1000 / N)^0.25
+  double K;      // self-thinning line (scaled by kKScale)
+  double aD;     // diameter coefficient (scaled by kDiamScale)
   double form;   // stem form factor
   std::vector<OptionDef> options;
   const char* source;
@@ -108,7 +108,14 @@ struct Ctx {
   double volumeFactor;
 };
 
-double nmax(const Ctx& c, double h) { return c.sp->K * std::pow(std::max(h, 1.0), -1.45); }
+// Model constants (see docs/species-database.md).
+constexpr double kThinSlope = 1.6;   // self-thinning: Nmax(h) = K h^-1.6
+constexpr double kKScale = 1.5;      // K of the species list times this
+constexpr double kDiamPower = 0.7;   // Dq = aD (h - 1.3)^0.7 (1000 / N)^0.25
+constexpr double kDiamScale = 1.9;   // aD of the species list times this
+constexpr double kFormScale = 1.45;  // form factors of the species list times this
+
+double nmax(const Ctx& c, double h) { return kKScale * c.sp->K * std::pow(std::max(h, 1.0), -kThinSlope); }
 
 // Trees at height h of a stand whose "free-growing" density is neff.
 double treesAt(const Ctx& c, double neff, double h) {
@@ -145,7 +152,7 @@ void fillLine(const Ctx& c, double h, double n, Line& L) {
   L = Line{};
   L.h = h;
   L.n = n;
-  double dq = h > 1.3 ? c.sp->aD * std::pow(h - 1.3, 0.95) * std::pow(1000.0 / n, 0.25) : 0.0;
+  double dq = h > 1.3 ? kDiamScale * c.sp->aD * std::pow(h - 1.3, kDiamPower) * std::pow(1000.0 / n, 0.25) : 0.0;
   // Diameter distribution: normal around the quadratic mean, cut at 0.
   if (dq <= 0.0) {
     L.stems[0] = n;
@@ -170,7 +177,7 @@ void fillLine(const Ctx& c, double h, double n, Line& L) {
     double d = classMid(k);
     double th = h <= 1.3 ? h : 1.3 + (h - 1.3) * std::min(1.0, std::pow(d / std::max(dq * 1.2, 1.0), 0.45));
     L.treeH[k] = th;
-    double vt = c.sp->form * c.volumeFactor * classBA(k) * th;
+    double vt = kFormScale * c.sp->form * c.volumeFactor * classBA(k) * th;
     double util = k < 2 ? 0.0 : 1.0 - 0.12 * (7.5 / d) * (7.5 / d) - 0.02;
     L.vol[k] = L.stems[k] * vt;
     L.merch[k] = q3(L.vol[k] * util);
@@ -335,10 +342,12 @@ Table makeTable(const TableKey& key, Vexlor_Engine& si) {
     Line L;
     if (i == 3) {
       // After pre-commercial thinning (or its twin when there is none).
-      double n = prev.n;
-      if (key.pct > 0 && key.pct < n) n = key.pct;
-      fillLine(c, h, n, L);
-      neff = neffFor(c, n, h);
+      if (key.pct > 0 && key.pct < prev.n) {
+        fillLine(c, h, key.pct, L);
+        neff = neffFor(c, L.n, h);
+      } else {
+        L = prev;  // the twin line: same height, no trees lost
+      }
       emit(L);
       prev = L;
       continue;
@@ -350,10 +359,11 @@ Table makeTable(const TableKey& key, Vexlor_Engine& si) {
     havePrev = true;
     if (!ctDone && static_cast<float>(h) == key.ctH) {
       // The commercial-thinning pair: the same height before and after.
-      double n = std::min(static_cast<double>(key.ctC), prev.n);
-      Line A;
-      fillLine(c, h, n, A);
-      neff = neffFor(c, n, h);
+      Line A = prev;  // when the level is above the stand, nothing is cut
+      if (key.ctC < prev.n) {
+        fillLine(c, h, key.ctC, A);
+        neff = neffFor(c, A.n, h);
+      }
       emit(A);
       prev = A;
       ctDone = true;
