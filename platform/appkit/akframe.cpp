@@ -141,6 +141,10 @@ Frame::Frame(Application& app, QWidget* parent) : QMainWindow(parent), app_(app)
 }
 
 Frame::~Frame() {
+  // The children go after this body; they must not reach the frame's parts.
+  mdi_->disconnect(this);
+  disconnect(qApp, nullptr, this, nullptr);
+  idleTimer_->stop();
   if (app_.frame() == this) app_.setFrame(nullptr);
 }
 
