@@ -1,0 +1,25 @@
+// The plotting service without windows: serves "CHARTIX" over plots kept in
+// memory. Used where no display is wanted (tests, batch checks).
+#include "chartix_dde.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  plotproto::PlotDocumentList documents;
+  CDDEPlotServer server(documents);
+  std::string reason;
+  switch (server.Register(&reason)) {
+    case CDDEServer::Registration::AlreadyRunning:
+      return 0;
+    case CDDEServer::Registration::Failed:
+      std::fprintf(stderr, "%s: %s (%s)\n", dde::kErrorCaption,
+                   dde::ErrorText(dde::kErrorRegistration), reason.c_str());
+      return 1;
+    case CDDEServer::Registration::Registered:
+      break;
+  }
+  return app.exec();
+}
