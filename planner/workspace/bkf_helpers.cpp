@@ -345,6 +345,31 @@ int16_t LogError(int16_t number, const std::string& module, const std::string& p
     return 0;
 }
 
+void LogNote(const std::string& text) {
+    try {
+        std::string folder = errorLogFolder();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        std::FILE* f = std::fopen((folder + "errorlog.txt").c_str(), "ab");
+        if (!f) return;
+        std::string line = formatGeneralDate(oleNow()) + "  " + text + "\r\n";
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fclose(f);
+    } catch (...) {
+    }
+}
+
+std::string tableText(const std::vector<std::vector<std::string>>& cells) {
+    std::string out;
+    for (const auto& row : cells) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) out += '\t';
+            out += TrimFixStr(row[c]);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- folders
 
 namespace {
@@ -490,9 +515,11 @@ RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>
     }
     if (pid == 0) {
         ::setpgid(0, 0);
-        // No handles of the planner are passed on.
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != pipefd[1]) ::close(fd);
+        // No handles of the planner are passed on: everything above the
+        // standard streams closes on exec (the status pipe included).
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = 3; fd < 4096; ++fd)
+                if (fd != pipefd[1]) ::close(fd);
         int err = 0;
         if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) err = errno;
         else {

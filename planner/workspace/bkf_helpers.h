@@ -54,6 +54,10 @@ std::string errorLogFolder();
 int16_t LogError(int16_t number, const std::string& module, const std::string& procedure);
 std::string formatLogLine(double oleNowValue, int16_t number, const std::string& module,
                           const std::string& procedure);
+// Appends a free-text line (date-time and text) to the error log, for
+// reasons the numbered errors do not cover (skipped lines of reference
+// files). Swallows its own failures.
+void LogNote(const std::string& text);
 // Error numbers of the planner's own failures, with their descriptions.
 enum ErrorNumber : int16_t {
     kErrFileNotFound = 53,
@@ -65,6 +69,10 @@ enum ErrorNumber : int16_t {
 std::string errorDescription(int16_t number);
 // Maps an errno value to one of the numbers above.
 int16_t errorNumberFromErrno(int e);
+
+// The clipboard text of a table (CopyTableToClipboard): every cell through
+// TrimFixStr, cells joined by TAB, every row ended by CR LF.
+std::string tableText(const std::vector<std::vector<std::string>>& cells);
 
 // Per-user folders (XDG): data (catalogue copy, error log, desktop entries)
 // and configuration (settings file).

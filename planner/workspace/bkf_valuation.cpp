@@ -1,5 +1,6 @@
 #include "bkf_valuation.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -153,6 +154,12 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     }
     v.TotalValue = v.TimberProfit + v.NTPValue;
     return v;
+}
+
+int maxHarvestYears(const Workspace& ws) {
+    int oldest = 0;
+    for (int p = 1; p <= ws.PolyCount; ++p) oldest = std::max(oldest, currentAge(ws, p));
+    return 32767 - oldest;
 }
 
 std::array<double, 2> CalcCO2(Workspace& ws) {

@@ -22,6 +22,11 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge);
 // The current age of a polygon by its management type (0 for no timber).
 int currentAge(const Workspace& ws, int polygon);
 
+// The largest number of years until harvest that keeps every polygon's
+// harvest age within 16 bits: 32767 less the oldest current age. The
+// harvest-year command accepts 0 up to this.
+int maxHarvestYears(const Workspace& ws);
+
 // Carbon dioxide uptake per year now (element 0) and at harvest (1), over
 // the included timber polygons; also stored in ws.CO2Totals.
 std::array<double, 2> CalcCO2(Workspace& ws);

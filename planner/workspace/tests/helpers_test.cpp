@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 #include "bkf_helpers.h"
 #include "test_util.h"
@@ -210,4 +212,28 @@ TEST(Files, AtomicWriteReplacesAndTruncates) {
     std::filesystem::create_directories(d.file("dir/sub"));
     EXPECT_NE(writeFileAtomically(d.file("dir"), "data"), "");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 2);
+}
+
+TEST(Clipboard, TableTextTrimsCellsAndEndsEveryRow) {
+    EXPECT_EQ(tableText({{"    Harvest Age", "12 "}, {std::string("\0\0", 2), ""}}), "Harvest Age\t12\r\n\t\r\n");
+    EXPECT_EQ(tableText({{"a"}, {"b"}}), "a\r\nb\r\n");
+}
+
+TEST(ErrorLog, NotesAreAppended) {
+    TempDir d;
+    setErrorLogFolder(d.path());
+    LogNote("dist.dat line 7: skipped");
+    setErrorLogFolder("");
+    const std::string log = bkftest::readFile(d.file("errorlog.txt"));
+    EXPECT_NE(log.find("  dist.dat line 7: skipped\r\n"), std::string::npos);
+}
+
+TEST(RunAndWait, PassesNoHandlesOfThePlanner) {
+    TempDir d;
+    const int fd = ::open("/dev/null", O_RDONLY);  // inheritable on purpose
+    ASSERT_GE(fd, 3);
+    RunOutcome r = RunAndWait("/bin/sh", {"-c", "test -e /proc/$$/fd/" + std::to_string(fd) + " && exit 9; exit 0"},
+                              d.path(), std::chrono::seconds(20));
+    ::close(fd);
+    EXPECT_EQ(r.exitCode, 0);
 }

@@ -275,3 +275,10 @@ TEST(CarbonDioxide, UptakeNowAndAtHarvest) {
     ws.Polygons[2].ManagementType = 1;
     EXPECT_EQ(CalcCO2(ws)[0], 0.0);
 }
+
+TEST(Valuation, HarvestYearsLimitKeepsAgesIn16Bits) {
+    Workspace ws = valuationWorkspace();
+    EXPECT_EQ(maxHarvestYears(ws), 32767 - 40);
+    ws.Polygons[1].ManagementType = 1;
+    EXPECT_EQ(maxHarvestYears(ws), 32767);
+}
