@@ -17,8 +17,6 @@ void ApplyGeneticGain(Document_Output_Tables*, int, float) {}
 
 void ApplyFertiliserResponse(Document_Output_Tables*, int, float, bool) {}
 
-void AdjustSpeciesTable(int, Document_Output_Tables*, short) {}
-
 void BuildSnagTables(Document_Output_Tables*, int, int) {}
 
 void BuildDebrisTables(Document_Output_Tables*, int, int, const CtDebrisHandover&) {}

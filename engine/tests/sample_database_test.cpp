@@ -1,1 +1,315 @@
+// Runs on the sample species database and the site-index engine: stand
+// tables as a forester reads them, one and several species, planted and
+// natural, by age and by height, with and without thinning.
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "specbase.h"
+#include "standsim.h"
+#include "vexlor.h"
+
+namespace {
+
+class SampleStand {
+public:
+    explicit SampleStand(const Vexlor_Engine* engine) {
+        allocate_output_tables(rec, true);
+        rec.si_engine = const_cast<Vexlor_Engine*>(engine);
+        InRcd& in = rec.input;
+        in.report_type = REPORT_BY_AGE;
+        in.linear_rows = 1;
+        in.range_from = 10.0f;
+        in.range_to = 120.0f;
+        in.range_step = 10.0f;
+        in.oaf1 = 1.0f;
+        in.oaf2 = 1.0f;
+        in.util = 17.5f;
+        in.Est = 1500.0f;
+    }
+    ~SampleStand() { release_output_tables(rec); }
+    SampleStand(const SampleStand&) = delete;
+    SampleStand& operator=(const SampleStand&) = delete;
+
+    void AddSpecies(const char* code, float comp, float si, char regen, float delay = 0.0f) {
+        InRcd& in = rec.input;
+        SPECIES_DESC& sp = in.species[in.num_species++];
+        std::memset(sp.code, 0, sizeof sp.code);
+        std::memset(sp.SCd, 0, sizeof sp.SCd);
+        const size_t len = std::min<size_t>(std::strlen(code), 4);
+        std::memcpy(sp.code, code, len);
+        std::memcpy(sp.SCd, code, len);
+        sp.curve = static_cast<int16_t>(rec.si_engine->SI_CodeToCurveIndex(code, regen));
+        sp.comp = comp;
+        sp.site_index = si;
+        sp.regen = regen;
+        sp.regen_delay = delay;
+        sp.stock_height = GetDefaultStockHeight(code);
+        GetOptName(code, &sp.options);
+        in.regen_type = regen;
+        in.delay = delay;
+    }
+
+    void Run(int mode = 1) {
+        UpdateStockingAge(&rec);
+        UpdateEstTrt(&rec);
+        StandSim(_DSpec, &rec, mode);
+    }
+
+    Document_Output_Tables rec{};
+};
+
+class SampleDatabaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::strncpy(_DSpec, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
+        loaded_ = GetSpecies(_DSpec) != 0;
+        engine_ = new Vexlor_Engine(nullptr, nullptr, nullptr, 0);
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+    }
+    void SetUp() override {
+        if (!std::filesystem::exists(SUITE_BINARY_DIR "/bin/YieldTbl.Dbf")) {
+            GTEST_SKIP() << "the sample species database is not built";
+        }
+        ASSERT_TRUE(loaded_) << SpecLastError();
+        Metric = 1;
+        Display_CT = 1;
+        CT_PrePost = 1;
+        PCT_PrePost = 1;
+    }
+    std::unique_ptr<SampleStand> Stand() { return std::make_unique<SampleStand>(engine_); }
+
+    static bool loaded_;
+    static Vexlor_Engine* engine_;
+};
+
+bool SampleDatabaseTest::loaded_ = false;
+Vexlor_Engine* SampleDatabaseTest::engine_ = nullptr;
+
+// True when the sequence rises to one peak and then falls (ties allowed).
+bool SinglePeak(const std::vector<float>& v) {
+    size_t i = 1;
+    while (i < v.size() && v[i] >= v[i - 1]) ++i;
+    while (i < v.size() && v[i] <= v[i - 1]) ++i;
+    return i == v.size();
+}
+
+TEST_F(SampleDatabaseTest, PlantedStandByAgeReadsLikeAYieldTable) {
+    auto s = Stand();
+    s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+    s->Run();
+    const Document_Output_Tables& rec = s->rec;
+    ASSERT_GE(rec.num_rows, 10);
+    const int n = rec.num_rows;
+    EXPECT_EQ(rec.ct_height_overflow, 0);
+    for (int i = 0; i < n; ++i) {
+        const float age = 10.0f + 10.0f * i;
+        EXPECT_FLOAT_EQ(rec.row_age[i], age);
+        // Heights follow the site curve (planting-stock age added).
+        const float h = ST_calcHeight(&rec, 0, age + rec.stock_age_shift[0], 0, 1);
+        EXPECT_NEAR(rec.row_height[i], h, 1e-3f);
+        EXPECT_NEAR(rec.rows[i][89], h, 0.02f * h + 0.01f) << i;
+        if (i > 0) {
+            EXPECT_GT(rec.row_height[i], rec.row_height[i - 1]);
+            EXPECT_GT(rec.rows[i][2], rec.rows[i - 1][2]) << "volume grows at row " << i;
+            EXPECT_LE(rec.rows[i][7], rec.rows[i - 1][7]) << "stems fall at row " << i;
+            EXPECT_GT(rec.rows[i][6], rec.rows[i - 1][6]) << "trees thicken at row " << i;
+        }
+    }
+    // Volume levels off: the last period adds far less than the best one.
+    float best = 0.0f;
+    for (int i = 1; i < n; ++i) best = std::fmax(best, rec.rows[i][2] - rec.rows[i - 1][2]);
+    EXPECT_LT(rec.rows[n - 1][2] - rec.rows[n - 2][2], 0.6f * best);
+    // Mean annual increment culminates once, and FindMaxMai finds it.
+    std::vector<float> mai;
+    for (int i = 0; i < n; ++i) mai.push_back(rec.mai_rows[i][MAI_MERCH_125]);
+    EXPECT_TRUE(SinglePeak(mai));
+    float m, a, v;
+    const int row = FindMaxMai(MAI_MERCH_125, &m, &a, &v, &rec, 0);
+    ASSERT_GT(row, 0);
+    ASSERT_LT(row, n - 1);
+    EXPECT_FLOAT_EQ(m, mai[row]);
+    EXPECT_FLOAT_EQ(a, rec.row_age[row]);
+    EXPECT_NEAR(v, rec.merch_rows[row][0], 1e-3f);
+    // The merchantable volume at 12.5 cm is the row's own.
+    EXPECT_FLOAT_EQ(rec.merch_rows[row][0], Calc_Volume(&rec, row, 12.5f));
+    EXPECT_GE(rec.merch_rows[row][0], rec.merch_rows[row][MERCH_USER]);
+}
+
+TEST_F(SampleDatabaseTest, NaturalStandByHeight) {
+    auto s = Stand();
+    s->AddSpecies("PLI ", 100.0f, 25.0f, 'N', 2.0f);
+    s->rec.input.Est = 5000.0f;
+    s->rec.input.report_type = 0;
+    s->rec.input.range_from = 6.0f;
+    s->rec.input.range_to = 24.0f;
+    s->rec.input.range_step = 2.0f;
+    s->Run();
+    const Document_Output_Tables& rec = s->rec;
+    ASSERT_EQ(rec.num_rows, 10);
+    EXPECT_EQ(rec.range_outside_db, 0);
+    for (int i = 0; i < rec.num_rows; ++i) {
+        const float h = 6.0f + 2.0f * i;
+        EXPECT_FLOAT_EQ(rec.rows[i][0], h);
+        EXPECT_FLOAT_EQ(rec.row_height[i], h);
+        float age = 0.0f;
+        ST_calcAge(&rec, 0, h, 0, 1, &age);
+        EXPECT_FLOAT_EQ(rec.row_age[i], age + 2.0f);  // natural: delay added
+        if (i > 0) {
+            EXPECT_GT(rec.row_age[i], rec.row_age[i - 1]);
+        }
+    }
+}
+
+TEST_F(SampleDatabaseTest, RegenerationDelayAndPlantingStockShiftTheAges) {
+    auto planted = Stand();
+    planted->AddSpecies("SW  ", 100.0f, 24.0f, 'P', 3.0f);
+    planted->Run();
+    auto natural = Stand();
+    natural->AddSpecies("SW  ", 100.0f, 24.0f, 'N', 3.0f);
+    natural->rec.input.Est = 3000.0f;
+    natural->Run();
+    const float shift = planted->rec.stock_age_shift[0];
+    EXPECT_GT(shift, 0.0f);
+    // Stand age t: the planted trees are t - 3 + shift years old, the
+    // natural ones t - 3.
+    for (auto* s : {planted.get(), natural.get()}) {
+        const Document_Output_Tables& rec = s->rec;
+        ASSERT_GT(rec.num_rows, 5);
+        const float own = rec.input.species[0].regen == 'P' ? shift : 0.0f;
+        for (int i = 0; i < rec.num_rows; ++i) {
+            const float age = rec.row_age[i];
+            EXPECT_FLOAT_EQ(std::fmod(age, 10.0f), 0.0f);
+            EXPECT_NEAR(rec.row_height[i], ST_calcHeight(&rec, 0, age - 3.0f + own, 0, 1), 1e-3f);
+        }
+    }
+}
+
+TEST_F(SampleDatabaseTest, SpeciesSumByComposition) {
+    struct Part {
+        const char* code;
+        float comp, si;
+    } parts[3] = {{"FDC ", 50.0f, 30.0f}, {"HWC ", 30.0f, 35.0f}, {"CWC ", 20.0f, 30.0f}};
+    auto stand = Stand();
+    for (const Part& p : parts) stand->AddSpecies(p.code, p.comp, p.si, 'P');
+    stand->Run();
+    int minRows = 1000;
+    std::unique_ptr<SampleStand> alone[3];
+    for (int k = 0; k < 3; ++k) {
+        alone[k] = Stand();
+        alone[k]->AddSpecies(parts[k].code, 100.0f, parts[k].si, 'P');
+        alone[k]->Run();
+        minRows = std::min(minRows, alone[k]->rec.num_rows);
+    }
+    const Document_Output_Tables& rec = stand->rec;
+    ASSERT_GE(rec.num_rows, 8);
+    EXPECT_EQ(rec.num_rows, minRows);
+    for (int i = 0; i < rec.num_rows; ++i) {
+        for (int c : {0, 2, 5, 7, 17, 45, 65}) {
+            float sum = 0.0f;
+            for (int k = 0; k < 3; ++k) sum += 0.01f * parts[k].comp * alone[k]->rec.rows[i][c];
+            EXPECT_NEAR(rec.rows[i][c], sum, 1e-3f * std::fabs(sum) + 1e-3f) << i << "," << c;
+        }
+        float h = 0.0f;
+        for (int k = 0; k < 3; ++k) h += 0.01f * parts[k].comp * alone[k]->rec.row_height[i];
+        EXPECT_NEAR(rec.row_height[i], h, 1e-3f);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(rec.logs_by_species[k][i][4], 0.01f * parts[k].comp * alone[k]->rec.rows[i][84],
+                        1e-3f);
+        }
+    }
+}
+
+TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
+    auto s = Stand();
+    s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+    InRcd& in = s->rec.input;
+    in.Trt = 800.0f;
+    in.CTrt = 500.0f;
+    in.CTHt = 20.0f;  // not a database height: the first one is taken
+    s->Run();
+    const Document_Output_Tables& rec = s->rec;
+    ASSERT_EQ(rec.ct_height_overflow, 0);
+    ASSERT_GT(in.CTHt, 0.0f);
+    EXPECT_GT(rec.pct_removed_stems, 0.0f);
+    EXPECT_GT(rec.ct_merch_volume, 0.0f);
+    // Pre-commercial thinning: rows just before and at 6 m (FDC).
+    int pct = -1;
+    for (int i = 1; i < rec.num_rows; ++i) {
+        if (rec.row_height[i] == 6.0f) pct = i;
+    }
+    ASSERT_GT(pct, 0);
+    EXPECT_NEAR(rec.row_height[pct - 1], 6.0f, 1e-4f);
+    EXPECT_NEAR(rec.rows[pct][7], 800.0f, 1.0f);
+    EXPECT_NEAR(rec.rows[pct - 1][7] - rec.rows[pct][7], rec.pct_removed_stems, 1.0f);
+    // Commercial thinning: the pair of rows and the removal row.
+    int ct = -1;
+    for (int i = 1; i < rec.num_rows; ++i) {
+        if (rec.row_height[i] == in.CTHt) ct = i;
+    }
+    ASSERT_GT(ct, 0);
+    EXPECT_FLOAT_EQ(rec.row_age[ct], in.ct_age);
+    EXPECT_LT(rec.rows[ct][7], rec.rows[ct - 1][7]);
+    EXPECT_LT(rec.rows[ct][2], rec.rows[ct - 1][2]);
+    const int removal = rec.ct_row;
+    EXPECT_GE(removal, rec.num_rows);
+    EXPECT_FLOAT_EQ(rec.rows[removal][0], in.CTHt);
+    EXPECT_FLOAT_EQ(rec.row_age[removal], in.ct_age);
+    EXPECT_NEAR(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7], 1.0f);
+    EXPECT_GT(rec.merch_rows[removal][0], 0.0f);
+    // Rows from the thinning on count the removed volume in their increment.
+    const int later = ct + 2;
+    ASSERT_LT(later, rec.num_rows);
+    EXPECT_NEAR(rec.mai_rows[later][MAI_MERCH_125] * rec.row_age[later],
+                rec.merch_rows[later][0] + std::round(rec.merch_rows[removal][0]), 1e-2f);
+    EXPECT_NEAR(rec.mai_rows[ct - 2][MAI_MERCH_125] * rec.row_age[ct - 2],
+                rec.merch_rows[ct - 2][0], 1e-2f);
+}
+
+TEST_F(SampleDatabaseTest, ReducedRunGivesTheSameRows) {
+    auto full = Stand();
+    full->AddSpecies("SW  ", 100.0f, 20.0f, 'P');
+    full->Run(1);
+    auto reduced = Stand();
+    reduced->AddSpecies("SW  ", 100.0f, 20.0f, 'P');
+    reduced->Run(0);
+    ASSERT_EQ(full->rec.num_rows, reduced->rec.num_rows);
+    for (int i = 0; i < full->rec.num_rows; ++i) {
+        for (int c = 0; c < 100; ++c) EXPECT_EQ(full->rec.rows[i][c], reduced->rec.rows[i][c]);
+        EXPECT_EQ(full->rec.mai_rows[i][2], reduced->rec.mai_rows[i][2]);
+    }
+}
+
+TEST_F(SampleDatabaseTest, RequestsOutsideTheDatabase) {
+    auto s = Stand();
+    s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+    s->rec.input.range_from = 400.0f;
+    s->rec.input.range_to = 500.0f;
+    s->Run();
+    EXPECT_EQ(s->rec.num_rows, 0);
+    EXPECT_EQ(s->rec.range_outside_db, 1);
+
+    // A thinning above what the tables reach (the limits not applied).
+    auto t = Stand();
+    t->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+    UpdateStockingAge(&t->rec);
+    t->rec.input.CTrt = 500.0f;
+    t->rec.input.CTHt = 90.0f;
+    StandSim(_DSpec, &t->rec, 1);
+    EXPECT_EQ(t->rec.ct_height_overflow, 1);
+    EXPECT_GT(t->rec.num_rows, 0);
+    EXPECT_EQ(t->rec.rows[t->rec.ct_row][0], 0.0f);  // no removal row
+    char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
+    GetCTOverFlowError(text, &t->rec);
+    EXPECT_EQ(std::strncmp(text, "           Commercial thinning height of 90.0m exceeds", 53), 0)
+        << text;
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Internal steps of the adjustment chain, shared by its source files and
+// reachable by the engine's tests. Not part of the public interface.
+#pragma once
+
+#include "adjustments.h"
+#include "document_tables.h"
+#include "oaf.h"
+
+namespace standsim {
+
+// Rows of MidTable in use among the first numLines: up to the first
+// all-zero row after a row of positive height.
+int RowsInUse(int numLines);
+// Merchantable volume 12.5+ of MidTable row r.
+float RowVolume125(int r);
+
+// Inserts a row at height h, interpolated between its neighbours; false
+// when h matches a row, lies beyond the table or below its first row.
+bool InsertTableRow(float h, int numLines);
+// Break height of an agent step at x (age or height) for species s; -1 when
+// the step's age is not reached below `tableTop`.
+float BreakHeight(const Document_Output_Tables* rec, int s, const Oaf& agent, float x, float tableTop);
+
+// Mortality bookkeeping over `rows` rows: books the trees lost between rows
+// beyond the table's own mortality (saved22: column 22 as the table held it)
+// and, in the first row, the trees short of `ref`.
+void BookMortality(const Document_Output_Tables* rec, const float* saved22, float ref, int rows);
+// OAF 1 and OAF 2 with the given values.
+void ApplyOaf12(Document_Output_Tables* rec, int s, float oaf1, float oaf2, int rows);
+// Decay, waste and breakage (the stand's levels).
+void ApplyDwb(Document_Output_Tables* rec, int s, int rows);
+// One agent at its current intensity.
+void ApplyAgent(Document_Output_Tables* rec, int s, Oaf& agent, int rows);
+// Variable retention of species s.
+void ApplyVariableRetention(Document_Output_Tables* rec, int s, int rows);
+
+// Stand ratio after/before of a factor table at x.
+float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FACTOR_ROWS], char byHeight,
+                  float x);
+
+}  // namespace standsim
