@@ -55,7 +55,7 @@ struct TableRec {
   float si = 0, est = 0, pct = 0, ctH = 0, ctC = 0, lo = 0, hi = 0;
   int lines = 0;
   int id = 0;
-  std::vector<float> data;  // kLines x kCols
+  std::vector<float> data;  // lines x kCols
   int filled = 0;
 };
 
@@ -200,6 +200,34 @@ struct Dbf {
     auto r = std::from_chars(b, t.data() + t.size(), v);
     if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
       fail(name, rec, fname, "not a number: \"" + t + "\"");
+    return v;
+  }
+  // Offsets of the fields within a raw record (byte 0 is the deletion flag).
+  std::vector<int> offsets, widths;
+  void layout() {
+    int n = DBFGetFieldCount(h), off = 1;
+    for (int i = 0; i < n; ++i) {
+      char nm[12];
+      int w = 0, dec = 0;
+      DBFGetFieldInfo(h, i, nm, &w, &dec);
+      offsets.push_back(off);
+      widths.push_back(w);
+      off += w;
+    }
+  }
+  // A number straight from the raw record, as `number` reads it.
+  double rawNumber(const char* tuple, int rec, int f, const char* fname) const {
+    const char* b = tuple + offsets[static_cast<std::size_t>(f)];
+    const char* e = b + widths[static_cast<std::size_t>(f)];
+    while (b < e && (*b == ' ' || *b == '\0')) ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\0')) --e;
+    if (b == e) fail(name, rec, fname, "empty number");
+    const char* start = b;
+    if (*b == '+') ++b;
+    double v = 0;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
+      fail(name, rec, fname, "not a number: \"" + std::string(start, e) + "\"");
     return v;
   }
   int integer(int rec, int f, const char* fname) const {
@@ -400,7 +428,7 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
     t.lo = static_cast<float>(v[5]);
     t.hi = static_cast<float>(v[6]);
     t.lines = static_cast<int>(v[7]);
-    t.data.assign(static_cast<std::size_t>(kLines) * kCols, 0.0f);
+    t.data.assign(static_cast<std::size_t>(t.lines) * kCols, 0.0f);
     Group& g = db.groups[GroupKey{t.species, t.optKey, t.regen}];
     std::array<float, 5> key{t.si, t.est, t.pct, t.ctH, t.ctC};
     if (g.byKey.count(key)) fail(F, r, "N1", "two tables with the same key");
@@ -424,18 +452,25 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   }
   int n = DBFGetRecordCount(d.h);
   if (n < 0 || n > 2000000) fail(F, -1, "", "unexpected number of records");
+  d.layout();
   for (int r = 0; r < n; ++r) {
-    if (DBFIsRecordDeleted(d.h, r)) continue;
-    int id = d.integer(r, fTab, "TABLEID");
+    const char* tuple = DBFReadTuple(d.h, r);
+    if (!tuple) fail(F, r, "TABLEID", "cannot be read");
+    if (tuple[0] == '*') continue;  // deleted
+    double idv = d.rawNumber(tuple, r, fTab, "TABLEID");
+    if (idv != std::floor(idv) || std::fabs(idv) > 1e9) fail(F, r, "TABLEID", "not a whole number");
+    int id = static_cast<int>(idv);
     auto it = db.tableById.find(id);
     if (it == db.tableById.end()) fail(F, r, "TABLEID", "no such table in SpecTrt.Dbf");
     TableRec& t = db.tables[static_cast<std::size_t>(it->second)];
-    int line = d.integer(r, fLine, "LINE");
+    double lv = d.rawNumber(tuple, r, fLine, "LINE");
+    if (lv != std::floor(lv) || std::fabs(lv) > 1e9) fail(F, r, "LINE", "not a whole number");
+    int line = static_cast<int>(lv);
     if (line < 0 || line >= t.lines) fail(F, r, "LINE", "line number outside the table");
     float* row = &t.data[static_cast<std::size_t>(line) * kCols];
     if (row[0] != 0.0f) fail(F, r, "LINE", "line given twice");
     for (int k = 0; k < kCols; ++k) {
-      double v = d.number(r, fCol[k], names[k]);
+      double v = d.rawNumber(tuple, r, fCol[k], names[k]);
       if (std::fabs(v) > 3.0e38) fail(F, r, names[k], "number out of range");
       row[k] = static_cast<float>(v);
     }
