@@ -239,7 +239,8 @@ void PreviewWindow::refresh() {
   pages_[1]->setVisible(twoPages_);
   // Fit each page into its area, keeping the page's proportions.
   for (int i = 0; i < (twoPages_ ? 2 : 1); ++i) {
-    QSize area = pages_[i]->size().isValid() && pages_[i]->width() > 10 ? pages_[i]->size() : QSize(400, 500);
+    // Before the window is laid out, a size of its own.
+    QSize area = isVisible() && pages_[i]->width() > 60 ? pages_[i]->size() : QSize(400, 500);
     QSize fit = extent.isEmpty() ? area : extent.scaled(area - QSize(30, 30), Qt::KeepAspectRatio);
     if (fit.isEmpty()) fit = QSize(1, 1);
     int page = i == 0 ? from_ : secondPage_;

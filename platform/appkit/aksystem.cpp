@@ -125,19 +125,21 @@ bool SingleInstance::listen() {
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* s = server_->nextPendingConnection()) {
       connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-      connect(s, &QLocalSocket::readyRead, this, [this, s] {
-        QByteArray line = s->readAll().trimmed();
-        if (line == "activate") {
-          if (window_) {
-            window_->showNormal();
-            window_->raise();
-            window_->activateWindow();
-          }
-          emit activated();
-          s->write("ok\n");
-          s->flush();
+      auto serve = [this, s] {
+        if (!s->canReadLine()) return;
+        QByteArray line = s->readLine().trimmed();
+        if (line != "activate") return;
+        if (window_) {
+          window_->showNormal();
+          window_->raise();
+          window_->activateWindow();
         }
-      });
+        emit activated();
+        s->write("ok\n");
+        s->flush();
+      };
+      connect(s, &QLocalSocket::readyRead, this, serve);
+      serve();  // the line may have come with the connection
     }
   });
   return true;
@@ -149,7 +151,6 @@ bool SingleInstance::sendActivate(const std::string& key, int timeoutMs) {
   if (!socket.waitForConnected(timeoutMs)) return false;
   socket.write("activate\n");
   socket.flush();
-  if (!socket.waitForBytesWritten(timeoutMs)) return false;
   bool answered = socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
   socket.disconnectFromServer();
   return answered;
