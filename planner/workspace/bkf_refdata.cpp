@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "bkf_helpers.h"
 
@@ -381,6 +382,24 @@ std::string SaveNTPFile(const std::string& path, const std::vector<NTPProductRec
     }
     MakePath(path);
     return writeFileAtomically(path, bytes);
+}
+
+std::string userNTPFile(const std::string& userDataFolder) {
+    std::string dir = userDataFolder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + "ntp.dat";
+}
+
+std::string ntpFileToRead(const std::string& programFolder, const std::string& userDataFolder) {
+    const std::string user = userNTPFile(userDataFolder);
+    std::FILE* f = std::fopen(user.c_str(), "rb");
+    if (f) {
+        std::fclose(f);
+        return user;
+    }
+    std::string dir = programFolder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + "ntp.dat";
 }
 
 std::vector<NTPProductRec> parseNTPProductsText(std::string_view text, MessageSink& sink) {

@@ -83,6 +83,12 @@ std::vector<NTPProductRec> LoadNTPFile(const std::string& path, MessageSink& sin
 // else the reason.
 std::string SaveNTPFile(const std::string& path, const std::vector<NTPProductRec>& catalogue);
 
+// The catalogue the program reads: the user's own copy in the per-user data
+// folder when there is one, else the installed one in the program folder.
+// Saving always goes to the user's copy.
+std::string userNTPFile(const std::string& userDataFolder);
+std::string ntpFileToRead(const std::string& programFolder, const std::string& userDataFolder);
+
 // Products described as tab-separated text, three lines per product (one per
 // level): field 0 name, 1 PDF file, 2 web page, 3 notes, 5 unit, 14 other
 // cost description (first line); 6 units per ha, 7 cycle, 8 price, 9..13

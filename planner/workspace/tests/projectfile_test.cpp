@@ -289,6 +289,8 @@ TEST(ProjectFile, RoundTripsByteForByte) {
         Workspace ws = sampleProject(n);
         const std::string b1 = serializeProject(ws, kSavedAt);
         EXPECT_EQ(i16At(b1, kOffsetPolyCount), n);
+        // Every polygon adds its five records to blocks 5 to 9.
+        EXPECT_EQ(b1.size(), serializeProject(sampleProject(0), kSavedAt).size() + n * kBytesPerPolygon);
         Workspace back = openProgram();
         LoadOutcome r = parseProject(b1, back, 872, 844);
         ASSERT_TRUE(r.ok) << r.error;

@@ -209,6 +209,13 @@ TEST(NTPFile, EmptyShortAndShrinkingCatalogues) {
     EXPECT_EQ(sink.notes.size(), 1u);
 }
 
+TEST(NTPFile, UserCopyBeforeTheInstalledOne) {
+    TempDir program, user;
+    EXPECT_EQ(ntpFileToRead(program.path(), user.path() + "/"), program.file("ntp.dat"));
+    ASSERT_EQ(SaveNTPFile(userNTPFile(user.path()), {product("Mine")}), "");
+    EXPECT_EQ(ntpFileToRead(program.path(), user.path()), user.file("ntp.dat"));
+}
+
 TEST(NTPText, ThreeLinesPerProductIncompleteTailSkipped) {
     CollectingSink sink;
     auto line = [](const char* name, const char* units, const char* price) {

@@ -282,3 +282,33 @@ TEST(Valuation, HarvestYearsLimitKeepsAgesIn16Bits) {
     ws.Polygons[1].ManagementType = 1;
     EXPECT_EQ(maxHarvestYears(ws), 32767);
 }
+
+TEST(Valuation, RoundingFollowsTheOrderOfAssignments) {
+    {   // Type 4: the value per year uses the rounded price now
+        // (83.3333 x 3 x 2 = 499.9998, not 500).
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].ManagementType = 4;
+        ws.PolyCruise[1].Age = 40;
+        ws.PolyCruise[1].Species[0].assign("FD");
+        ws.PolyCruise[1].Species[1].assign("HW");
+        PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(units(v.PriceNow), 833333);
+        EXPECT_EQ(units(v.CulmValuePerYear), 4999998);
+    }
+    {   // The total uses the rounded total per ha: 0.25 m3/ha x 1.0001 $/m3
+        // = 0.2500 $/ha, x 4 ha = 1.0000 $ (not 1.0001).
+        Workspace ws = valuationWorkspace();
+        ws.Polygons[1].AreaHa = 4.0f;
+        ws.Polygons[1].GROVASpecies[1].assign("");
+        for (auto& row : ws.PolyCurve[1].Volume) row[0] = 0.25f;
+        HarvCostRec& h = ws.PolyHarvCost[1];
+        h = HarvCostRec{};
+        h.LogCost = Money::fromRaw(10001);
+        h.ReforestOption = 1;
+        h.OtherOption = 2;
+        CalcPolygonValues(ws, 1, -1);
+        EXPECT_EQ(units(h.TotalPerM3), 10001);
+        EXPECT_EQ(units(h.TotalPerHa), 2500);
+        EXPECT_EQ(units(h.Total), 10000);
+    }
+}
