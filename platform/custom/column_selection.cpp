@@ -151,10 +151,6 @@ bool ColumnSelection::Metric() const {
   return !l.metric || *l.metric != 0;
 }
 
-std::string ColumnSelection::RealFormat(const RowView& r) const {
-  return custom_detail::UndoublePercent(r.format);
-}
-
 namespace {
 FormatSpec SpecFor(const ColumnSelection::RowView& r, int ageDecimals, int heightDecimals) {
   FormatSpec f = custom_detail::ParseFormat(custom_detail::UndoublePercent(r.format));
@@ -384,12 +380,13 @@ const char* ColumnSelection::GetUnit(short i) {
   int row = SelectedRow(i);
   if (row < 0) return "";
   const unsigned char* p = base_ + static_cast<size_t>(row) * kRowSize;
-  bool m = Metric();
-  // Units are read in place; a unit filling its whole field has no NUL and
-  // is returned through a copy.
+  const unsigned char* unit = p + kUnitOff;
+  if (!Metric() && p[kImperialUnitOff] != 0) unit = p + kImperialUnitOff;
+  // The unit is returned in place; one that fills its whole field has no
+  // terminator and is returned through a copy.
+  if (std::memchr(unit, 0, 10)) return reinterpret_cast<const char*>(unit);
   thread_local std::string held;
-  std::string metric = Text(p + kUnitOff, 10), imperial = Text(p + kImperialUnitOff, 10);
-  held = Pick(metric, imperial, m);
+  held = Text(unit, 10);
   return held.c_str();
 }
 

@@ -297,7 +297,7 @@ class ColumnSelection {
   // descriptor (its code comes first) or null; a name holding "%s" shows
   // the species code there.
   std::string GetName(short i, const char* species);
-  const char* GetUnit(short i);
+  const char* GetUnit(short i);     // read in place, in the current units
   // The displayed (converted) value of column i at a row; false and
   // kCustomNoValue when there is none.
   bool ProcessValueFloat(Document_Output_Tables* record, int row, int i,
@@ -347,7 +347,6 @@ class ColumnSelection {
   int SelectedCount() const;
   int SelectedRow(int i) const;  // -1 when entry i is not a usable row
   bool Metric() const;
-  std::string RealFormat(const RowView& r) const;
   int ColumnWidth(const RowView& r) const;
   std::vector<int> SpanPads() const;
   std::string FormatValue(const RowView& r, bool has, float v,

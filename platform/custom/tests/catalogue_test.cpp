@@ -132,8 +132,11 @@ TEST_F(MainCatalogue, Groups) {
 
 std::vector<int> SetRows(int set) {
   std::vector<int> rows;
-  for (int k = 0; k < kColumnSetListSize && main_column_sets[set].list[k] != -1; ++k)
-    rows.push_back(main_column_sets[set].list[k]);
+  for (int k = 0; k < kColumnSetListSize; ++k) {
+    int row = main_column_sets[set].list[k];  // a copy: the packed list is not aligned
+    if (row == -1) break;
+    rows.push_back(row);
+  }
   return rows;
 }
 bool In(const std::vector<int>& v, int r) { return std::find(v.begin(), v.end(), r) != v.end(); }
@@ -397,7 +400,11 @@ TEST_F(BatchCatalogue, NamesAndSourcesByIndex) {
 TEST_F(BatchCatalogue, ColumnSetsBuiltAtStartUp) {
   auto rows = [](int set) {
     std::vector<int> v;
-    for (int k = 0; batch_column_sets[set].list[k] != -1; ++k) v.push_back(batch_column_sets[set].list[k]);
+    for (int k = 0; k < kColumnSetListSize; ++k) {
+      int row = batch_column_sets[set].list[k];  // a copy: the packed list is not aligned
+      if (row == -1) break;
+      v.push_back(row);
+    }
     return v;
   };
   EXPECT_EQ(S(batch_column_sets[0].name, 50), "Standard BatchGROVA");
