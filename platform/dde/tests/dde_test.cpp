@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <chrono>
 #include <cstring>
 #include <spawn.h>
@@ -27,6 +30,8 @@ struct Log {
   std::size_t lastExecuteSize = 0;
   int disconnects = 0;
   int activates = 0;
+  bool inSlow = false;
+  bool fastDuringSlow = false;
 };
 
 class EchoConnection : public CDDEConnection {
@@ -41,6 +46,16 @@ class EchoConnection : public CDDEConnection {
   std::optional<std::string> HandleRequest(const std::string& item, uint16_t) override {
     log_->events.push_back("R" + item);
     if (item == "NONE") return std::nullopt;
+    if (item == "SLOW") {
+      // A handler that runs a nested event loop, as a message box does.
+      log_->inSlow = true;
+      QEventLoop loop;
+      QTimer::singleShot(150, &loop, &QEventLoop::quit);
+      loop.exec();
+      log_->inSlow = false;
+      return std::string("slow");
+    }
+    if (item == "FAST") log_->fastDuringSlow = log_->inSlow;
     if (item == "CLOSE") {
       CloseConversation();
       return std::string("closing");
@@ -175,6 +190,41 @@ TEST_F(DdeTest, ExecuteCutToReceiveBuffer) {
   std::vector<uint8_t> big(70000, 'Y');
   EXPECT_EQ(c->Execute(big.data(), big.size()), dde::kFack);
   EXPECT_EQ(log_.lastExecuteSize, 65535u);
+}
+
+TEST_F(DdeTest, RequestAnswerCarriesTheFormatAndTheNul) {
+  int fd = RawSocket();
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> p{dde::kFrameConnect};
+  dde::AppendString(p, "DDETEST");
+  dde::AppendString(p, "T");
+  dde::AppendFrame(out, p);
+  p = {dde::kFrameRequest};
+  dde::AppendString(p, "ab");
+  dde::AppendU16(p, 7);
+  dde::AppendFrame(out, p);
+  ASSERT_EQ(::write(fd, out.data(), out.size()), static_cast<ssize_t>(out.size()));
+  std::vector<uint8_t> in(5 + 4 + 3 + 7 + 1);
+  std::size_t got = 0;
+  while (got < in.size()) {
+    ssize_t k = ::read(fd, in.data() + got, in.size() - got);
+    if (k <= 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  ::close(fd);
+  std::vector<uint8_t> expected{1, 0, 0, 0, dde::kFrameAccepted, 11, 0, 0, 0, dde::kFrameData, 7, 0,
+                                'e', 'c', 'h', 'o', ':', 'a', 'b', 0};
+  EXPECT_EQ(in, expected);
+}
+
+TEST_F(DdeTest, NoTransactionStartsWhileAHandlerWaits) {
+  auto slow = Open();
+  auto fast = Open();
+  std::thread t([&] { EXPECT_EQ(slow->Request("SLOW"), "slow"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(fast->Request("FAST"), "echo:FAST");
+  t.join();
+  EXPECT_FALSE(log_.fastDuringSlow);
 }
 
 TEST_F(DdeTest, ClientDisconnectDeletesConversation) {
