@@ -157,7 +157,7 @@ TEST(ChartlinkStart, StartsThePlottingProgramWhenAbsent) {
 
   // Chartix ends: calls fail at once, and initialising again restarts it.
   ::kill(first, SIGTERM);
-  for (int i = 0; i < 100 && ::kill(first, 0) == 0; ++i)
+  for (int i = 0; i < 100 && ServicePid() != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(Plot_GetVersion(nullptr), 0);
   EXPECT_NE(Plot_LogicalCurveExists(g, "c"), 0);
@@ -168,6 +168,19 @@ TEST(ChartlinkStart, StartsThePlottingProgramWhenAbsent) {
   EXPECT_NE(second, first);
   CleanupPlotDDE(nullptr);
   if (second > 0) ::kill(second, SIGTERM);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(ChartlinkStart, AProgramThatEndsIsNotWaitedFor) {
+  ddetest::UsePrivateRuntimeDir();
+  char tmpl[] = "/tmp/chartixdir-XXXXXX";
+  std::string dir = ::mkdtemp(tmpl);
+  ASSERT_EQ(::symlink("/bin/true", (dir + "/Chartix").c_str()), 0);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  // No program in the folder: nothing is started.
+  EXPECT_EQ(InitializePlotDDE(nullptr, "/nonexistent", 0), 0);
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

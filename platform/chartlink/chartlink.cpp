@@ -33,6 +33,7 @@ struct ClientState {
   std::vector<Graph> graphs;  // append-only: the index is the handle
   std::string titles;         // last Plot_GetGraphTitles answer
   std::string title;          // last Plot_GetGraphTitle answer
+  pid_t started = -1;         // the plotting program this library started
 };
 
 ClientState& State() {
@@ -84,27 +85,28 @@ std::optional<std::string> RequestOn(int graph, const std::string& item) {
   return c->Request(item);
 }
 
-// Starts the plotting program detached from this process, without a shell.
-bool StartPlotProgram(const std::string& directory) {
+// Starts the plotting program in a session of its own, without a shell;
+// its process id, or -1.
+pid_t StartPlotProgram(const std::string& directory) {
   std::string path = directory + "/" + kProgramName;
-  if (::access(path.c_str(), X_OK) != 0) return false;
+  if (::access(path.c_str(), X_OK) != 0) return -1;
+  char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
   pid_t child = ::fork();
-  if (child < 0) return false;
   if (child == 0) {
     // Only async-signal-safe calls from here on.
     ::setsid();
-    pid_t grandchild = ::fork();
-    if (grandchild == 0) {
-      char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-      ::execv(path.c_str(), argv);
-      ::_exit(127);
-    }
-    ::_exit(grandchild < 0 ? 1 : 0);
+    ::execv(path.c_str(), argv);
+    ::_exit(127);
   }
+  return child;
+}
+
+// True when the started program has ended (and collects it).
+bool ProgramEnded(pid_t pid) {
+  if (pid <= 0) return true;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  pid_t r = ::waitpid(pid, &status, WNOHANG);
+  return r == pid || (r < 0 && errno == ECHILD);
 }
 
 }  // namespace
@@ -118,14 +120,25 @@ int InitializePlotDDE(PlotAppContext, const char* directory, int) {
     return 1;
   }
   s.app.reset();
+  // A program started earlier that has ended is collected.
+  if (s.started > 0 && ProgramEnded(s.started)) s.started = -1;
   DdeClientConversation::ConnectResult res;
   s.app = DdeClientConversation::Connect(kService, "APPLICATION", &res);
   if (!s.app && res == DdeClientConversation::ConnectResult::NoServer && directory &&
-      directory[0] && StartPlotProgram(directory)) {
+      directory[0]) {
+    pid_t pid = StartPlotProgram(directory);
+    if (pid > 0) s.started = pid;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
-    while (!s.app && std::chrono::steady_clock::now() < deadline) {
+    // Wait for its service while it runs, at most the deadline.
+    while (pid > 0 && !s.app && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(kStartPollMs));
       s.app = DdeClientConversation::Connect(kService, "APPLICATION", &res);
+      if (!s.app && ProgramEnded(pid)) {
+        s.started = -1;
+        // A second start hands over to a running one and ends at once.
+        s.app = DdeClientConversation::Connect(kService, "APPLICATION", &res);
+        break;
+      }
     }
   }
   s.open = s.app != nullptr;
