@@ -1,13 +1,20 @@
 // Site-index engine: the curve family, the species list and the curve choices.
 //
 // Height over breast-height age A (years since the tree reached 1.3 m) on a
-// curve with parameters (k, c) and site index S (height at A = 50):
+// curve with parameters (R, c) and site index S (height at A = 50):
 //
-//     H(A) = 1.3 + (S - 1.3) * ((1 - exp(-k A)) / (1 - exp(-50 k)))^c
+//     H(A) = 1.3 + (S - 1.3) g(A)
+//     g(A) = (1 - w) exp(-b (A^-c - 50^-c)) + w (1 - exp(-A/T)) / (1 - exp(-50/T))
+//     b = ln(R) 50^c,  w = 0.1,  T = 200
 //
-// Before breast height the tree grows along H(t) = 1.3 (t / y2bh)^2 over total
-// age t. Years to breast height: y2bh(S) = a + b / S. Each species has two
-// curves (model A and model B) with its own (k, c, a, b).
+// The first term is a Korf curve anchored at (50, S) with the asymptote ratio
+// R; the second, small term lets the tree leave breast height at once and
+// keeps it growing well past 300 years. g rises strictly from 0 at A = 0
+// through 1 at A = 50 to its limit (1 - w) R + w / (1 - exp(-50/T)), so the
+// site index follows from (A, H) in closed form and the age from (H, S) by a
+// safeguarded Newton search. Before breast height the tree grows along
+// H(t) = 1.3 (t / y2bh)^2 over total age t. Years to breast height:
+// y2bh(S) = a + b2 / S. Each species has two curves (model A and model B).
 #include "vexlor.h"
 
 #include <algorithm>
@@ -24,7 +31,7 @@ struct SpeciesInfo {
   const char* code;
   const char* name;
   char use;           // 'C', 'I' or 'X'
-  double k, c;        // shape of model A
+  double R, c;        // shape of model A: asymptote ratio and Korf exponent
   double a, b;        // years to breast height: a + b / S
   double convA, convB;  // common-scale site index = convA + convB * S; convB 0: no conversion
   double goodSI;      // site index of site class 'G' on the coast
@@ -32,27 +39,27 @@ struct SpeciesInfo {
 
 // Alphabetical by code; the numbers are the species numbers of the library.
 const SpeciesInfo kSpecies[VEXLOR_MAX_SPECIES] = {
-    {"AT", "Trembling Aspen", 'I', 0.032, 1.10, 2.0, 40.0, 0.0, 0.0, 26.0},
-    {"BA", "Amabilis Fir", 'C', 0.020, 1.35, 4.0, 120.0, 0.5, 0.95, 30.0},
-    {"BL", "Subalpine Fir", 'I', 0.018, 1.30, 5.0, 130.0, 1.0, 0.90, 22.0},
-    {"CWC", "Western Redcedar (Coast)", 'C', 0.020, 1.25, 3.5, 100.0, -0.5, 0.95, 30.0},
-    {"CWI", "Western Redcedar (Interior)", 'I', 0.019, 1.25, 4.0, 110.0, -0.5, 0.92, 24.0},
-    {"DR", "Red Alder", 'C', 0.045, 1.05, 1.0, 30.0, 0.0, 0.0, 30.0},
-    {"EP", "Paper Birch", 'I', 0.035, 1.10, 2.0, 45.0, 0.0, 0.0, 22.0},
-    {"FDC", "Coastal Douglas-fir", 'C', 0.025, 1.30, 3.0, 90.0, 0.0, 1.00, 38.0},
-    {"FDI", "Interior Douglas-fir", 'I', 0.022, 1.25, 4.0, 110.0, 1.0, 0.97, 25.0},
-    {"HM", "Mountain Hemlock", 'C', 0.017, 1.35, 6.0, 140.0, 0.5, 0.88, 20.0},
-    {"HWC", "Western Hemlock (Coast)", 'C', 0.024, 1.30, 3.0, 100.0, 1.5, 0.95, 35.0},
-    {"HWI", "Western Hemlock (Interior)", 'I', 0.022, 1.30, 3.5, 110.0, 1.5, 0.93, 28.0},
-    {"LW", "Western Larch", 'I', 0.028, 1.20, 2.5, 70.0, 2.0, 0.92, 26.0},
-    {"PLI", "Lodgepole Pine", 'I', 0.030, 1.15, 2.5, 60.0, 1.0, 1.02, 24.0},
-    {"PW", "Western White Pine", 'X', 0.024, 1.25, 3.5, 90.0, 0.5, 0.98, 28.0},
-    {"PY", "Ponderosa Pine", 'I', 0.020, 1.20, 4.0, 100.0, 1.5, 0.90, 20.0},
-    {"SE", "Engelmann Spruce", 'I', 0.020, 1.30, 5.0, 120.0, 0.5, 0.96, 24.0},
-    {"SS", "Sitka Spruce", 'C', 0.024, 1.30, 3.0, 90.0, 0.0, 1.03, 36.0},
-    {"SW", "White Spruce", 'I', 0.021, 1.30, 5.0, 110.0, 0.5, 0.97, 24.0},
+    {"AT", "Trembling Aspen", 'I', 1.706, 0.880, 2.0, 40.0, 0.0, 0.0, 26.0},
+    {"BA", "Amabilis Fir", 'C', 1.610, 1.080, 4.0, 120.0, 0.5, 0.95, 30.0},
+    {"BL", "Subalpine Fir", 'I', 1.594, 1.040, 5.0, 130.0, 1.0, 0.90, 22.0},
+    {"CWC", "Western Redcedar (Coast)", 'C', 1.610, 1.000, 3.5, 100.0, -0.5, 0.95, 30.0},
+    {"CWI", "Western Redcedar (Interior)", 'I', 1.602, 1.000, 4.0, 110.0, -0.5, 0.92, 24.0},
+    {"DR", "Red Alder", 'C', 1.810, 0.840, 1.0, 30.0, 0.0, 0.0, 30.0},
+    {"EP", "Paper Birch", 'I', 1.730, 0.880, 2.0, 45.0, 0.0, 0.0, 22.0},
+    {"FDC", "Coastal Douglas-fir", 'C', 1.650, 1.040, 3.0, 90.0, 0.0, 1.00, 38.0},
+    {"FDI", "Interior Douglas-fir", 'I', 1.626, 1.000, 4.0, 110.0, 1.0, 0.97, 25.0},
+    {"HM", "Mountain Hemlock", 'C', 1.586, 1.080, 6.0, 140.0, 0.5, 0.88, 20.0},
+    {"HWC", "Western Hemlock (Coast)", 'C', 1.642, 1.040, 3.0, 100.0, 1.5, 0.95, 35.0},
+    {"HWI", "Western Hemlock (Interior)", 'I', 1.626, 1.040, 3.5, 110.0, 1.5, 0.93, 28.0},
+    {"LW", "Western Larch", 'I', 1.674, 0.960, 2.5, 70.0, 2.0, 0.92, 26.0},
+    {"PLI", "Lodgepole Pine", 'I', 1.690, 0.920, 2.5, 60.0, 1.0, 1.02, 24.0},
+    {"PW", "Western White Pine", 'X', 1.642, 1.000, 3.5, 90.0, 0.5, 0.98, 28.0},
+    {"PY", "Ponderosa Pine", 'I', 1.610, 0.960, 4.0, 100.0, 1.5, 0.90, 20.0},
+    {"SE", "Engelmann Spruce", 'I', 1.610, 1.040, 5.0, 120.0, 0.5, 0.96, 24.0},
+    {"SS", "Sitka Spruce", 'C', 1.642, 1.040, 3.0, 90.0, 0.0, 1.03, 36.0},
+    {"SW", "White Spruce", 'I', 1.618, 1.040, 5.0, 110.0, 0.5, 0.97, 24.0},
     // Added after the first nineteen, so that their numbers stay as they were.
-    {"YC", "Yellow Cedar", 'C', 0.018, 1.30, 4.0, 120.0, -1.0, 0.90, 24.0},
+    {"YC", "Yellow Cedar", 'C', 1.594, 1.040, 4.0, 120.0, -1.0, 0.90, 24.0},
 };
 
 constexpr int kCurvesPerSpecies = 2;
@@ -76,22 +83,73 @@ void makeNames() {
 bool validCurve(int curve) { return curve >= 0 && curve < kNumCurves; }
 
 struct Shape {
-  double k, c, a, b;
+  double b, c, a, b2;  // Korf b and c; years to breast height a + b2 / S
 };
 
 Shape shapeOf(int curve) {
   const SpeciesInfo& s = kSpecies[curve / kCurvesPerSpecies];
-  if (curve % kCurvesPerSpecies == 0) return {s.k, s.c, s.a, s.b};
-  // Model B: slower start, longer growth.
-  return {s.k * 0.85, s.c * 1.08, s.a + 0.5, s.b * 1.1};
+  double R = s.R, c = s.c, a = s.a, b2 = s.b;
+  if (curve % kCurvesPerSpecies == 1) {
+    // Model B: slower start, longer growth.
+    R *= 1.06;
+    c *= 0.9;
+    a += 0.5;
+    b2 *= 1.1;
+  }
+  return {std::log(R) * std::pow(kSIAge, c), c, a, b2};
 }
 
-double y2bhOf(const Shape& sh, double si) { return sh.a + sh.b / si; }
+double y2bhOf(const Shape& sh, double si) { return sh.a + sh.b2 / si; }
+
+constexpr double kLinW = 0.1;    // share of the slow second term
+constexpr double kLinT = 200.0;  // its time scale, years
+
+double linNorm() { return 1.0 - std::exp(-kSIAge / kLinT); }
+
+// Height growth relative to the site index: g(0) = 0, g(50) = 1.
+double korf(const Shape& sh, double A) {
+  if (A <= 0) return 0.0;
+  double k = std::exp(-sh.b * (std::pow(A, -sh.c) - std::pow(kSIAge, -sh.c)));
+  return (1.0 - kLinW) * k + kLinW * (1.0 - std::exp(-A / kLinT)) / linNorm();
+}
+
+double korfSlope(const Shape& sh, double A) {
+  if (A <= 0) return kLinW / (kLinT * linNorm());
+  double k = std::exp(-sh.b * (std::pow(A, -sh.c) - std::pow(kSIAge, -sh.c)));
+  return (1.0 - kLinW) * k * sh.b * sh.c * std::pow(A, -sh.c - 1.0) +
+         kLinW * std::exp(-A / kLinT) / (kLinT * linNorm());
+}
+
+double korfLimit(const Shape& sh) { return (1.0 - kLinW) * std::exp(sh.b * std::pow(kSIAge, -sh.c)) + kLinW / linNorm(); }
+
+// The breast-height age at which g reaches q (0 <= q < limit).
+double korfInverse(const Shape& sh, double q) {
+  if (q <= 0) return 0.0;
+  double lo = 0.0, hi = 50.0;
+  while (korf(sh, hi) < q) {
+    lo = hi;
+    hi *= 2.0;
+    if (hi > 1e7) return hi;
+  }
+  double A = 0.5 * (lo + hi);
+  for (int i = 0; i < 200; ++i) {
+    double f = korf(sh, A) - q;
+    if (f == 0) return A;
+    if (f < 0)
+      lo = A;
+    else
+      hi = A;
+    double next = A - f / korfSlope(sh, A);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::fabs(next - A) <= 1e-13 * std::max(1.0, A) || hi - lo <= 1e-13 * std::max(1.0, A)) return next;
+    A = next;
+  }
+  return A;
+}
 
 // Height at breast-height age A >= 0.
 double heightBH(const Shape& sh, double A, double si) {
-  double ratio = (1.0 - std::exp(-sh.k * A)) / (1.0 - std::exp(-sh.k * kSIAge));
-  return kBreastHeight + (si - kBreastHeight) * std::pow(ratio, sh.c);
+  return kBreastHeight + (si - kBreastHeight) * korf(sh, A);
 }
 
 // Height at total age t with years to breast height y.
@@ -281,10 +339,9 @@ double Vexlor_Engine::SI_HtSIToAge(int curve, double height, int ageType, double
     if (ageType == 1) return 0.0;
     return y * std::sqrt(height / kBreastHeight);
   }
-  double q = std::pow((height - kBreastHeight) / (si - kBreastHeight), 1.0 / sh.c) *
-             (1.0 - std::exp(-sh.k * kSIAge));
-  if (!(q < 1.0)) return -1.0;  // at or above the curve's asymptote
-  double A = -std::log(1.0 - q) / sh.k;
+  double q = (height - kBreastHeight) / (si - kBreastHeight);
+  if (!(q < korfLimit(sh))) return -1.0;  // at or beyond the asymptote
+  double A = korfInverse(sh, q);
   return ageType == 1 ? A : A + y;
 }
 
@@ -294,8 +351,7 @@ double Vexlor_Engine::SI_HtAgeToSI(int curve, double age, int ageType, double he
   Shape sh = shapeOf(curve);
   auto siFromBH = [&](double A) -> double {
     if (A <= 0 || height <= kBreastHeight) return -1.0;
-    double ratio = (1.0 - std::exp(-sh.k * kSIAge)) / (1.0 - std::exp(-sh.k * A));
-    return kBreastHeight + (height - kBreastHeight) * std::pow(ratio, sh.c);
+    return kBreastHeight + (height - kBreastHeight) / korf(sh, A);
   };
   if (ageType == 1) return siFromBH(age);
   if (y2bh > 0) return siFromBH(age - y2bh);
@@ -304,7 +360,7 @@ double Vexlor_Engine::SI_HtAgeToSI(int curve, double age, int ageType, double he
   double lo = kBreastHeight + 0.01, hi = 200.0;
   auto f = [&](double s) { return heightTotal(sh, age, s, y2bhOf(sh, s)) - height; };
   if (f(lo) > 0 || f(hi) < 0) return -1.0;
-  for (int i = 0; i < 200 && hi - lo > 1e-12; ++i) {
+  for (int i = 0; i < 100 && hi - lo > 1e-12; ++i) {
     double mid = 0.5 * (lo + hi);
     if (f(mid) < 0)
       lo = mid;

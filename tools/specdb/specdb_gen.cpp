@@ -113,7 +113,7 @@ constexpr double kThinSlope = 1.6;   // self-thinning: Nmax(h) = K h^-1.6
 constexpr double kKScale = 1.5;      // K of the species list times this
 constexpr double kDiamPower = 0.7;   // Dq = aD (h - 1.3)^0.7 (1000 / N)^0.25
 constexpr double kDiamScale = 1.9;   // aD of the species list times this
-constexpr double kFormScale = 1.45;  // form factors of the species list times this
+constexpr double kFormScale = 1.6;   // form factors of the species list times this
 
 double nmax(const Ctx& c, double h) { return kKScale * c.sp->K * std::pow(std::max(h, 1.0), -kThinSlope); }
 
