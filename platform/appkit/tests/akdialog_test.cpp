@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,6 +170,21 @@ TEST(Dialog, ChildDialogsAndMessagesGoThroughTheScript) {
   SampleDialog other;
   EXPECT_EQ(other.Execute(), IDCANCEL);
   EXPECT_EQ(MessageBox(nullptr, "?", "q", Icon::Question, Buttons::YesNo), IDYES);
+}
+
+TEST(Dialog, ScrollBarReleaseEndsTheScroll) {
+  Dialog d(nullptr, 1, "");
+  d.addScroll(12081)->setRange(0, 100);
+  int ends = 0;
+  d.on(12081, Event::ScrollEnd, [&] { ++ends; });
+  ASSERT_TRUE(activate(&d));
+  QWidget* bar = findCtl(&d, 12081);
+  QPoint right(bar->width() - 3, bar->height() / 2);
+  QTest::mousePress(bar, Qt::LeftButton, {}, right);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, right);
+  processEvents();
+  EXPECT_EQ(ends, 1);
+  EXPECT_GT(findCtl<QScrollBar>(&d, 12081)->value(), 0);
 }
 
 TEST(Dialog, HelpOpensTheContextPage) {

@@ -163,3 +163,17 @@ TEST(Application, VersionTexts) {
   EXPECT_EQ(app.version("none"), "");
   EXPECT_EQ(Application::instance(), &app);
 }
+
+TEST_F(FrameFixture, ClosingTheFrameRunsTheClosingRound) {
+  Document* doc = dm.FileNew();
+  doc->setDirty();
+  ui.answerMessages({IDCANCEL});
+  frame->close();
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(dm.documents().size(), 1u);
+  ui.answerMessages({IDNO});
+  frame->close();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(dm.documents().empty());
+  EXPECT_EQ(ui.messages.size(), 2u);
+}
