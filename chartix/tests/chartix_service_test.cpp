@@ -142,6 +142,70 @@ TEST_F(ServiceTest, PacketsAreCheckedAgainstTheirSize) {
             1u);
 }
 
+// Every packet kind and request item through the socket, in one sequence.
+TEST_F(ServiceTest, EveryPacketAndItemOverTheSocket) {
+  auto g = Open("DATA");
+  ASSERT_TRUE(g);
+  auto f64 = [](std::vector<uint8_t>& b, double v) {
+    uint8_t raw[8];
+    std::memcpy(raw, &v, 8);
+    b.insert(b.end(), raw, raw + 8);
+  };
+  auto v2 = Header("*** Control V2 ***");
+  v2.insert(v2.end(), {'V', '2', 0});
+  for (int i = 1; i <= 8; ++i) f64(v2, i);
+  auto pc = Header("**CONTROL PACKET**");
+  for (int i = 1; i <= 8; ++i) f64(pc, 10 * i);
+  pc.resize(172, 0);
+  std::memcpy(pc.data() + 92, "Old form", 8);
+  auto legacy = [&](const std::string& title, int n) {
+    std::vector<uint8_t> b(3392, 0);
+    b[0] = static_cast<uint8_t>(n);
+    std::memcpy(b.data() + 2, title.data(), title.size());
+    for (int i = 0; i < n; ++i) {
+      double x = i, y = 2 * i;
+      std::memcpy(b.data() + 182 + 8 * i, &x, 8);
+      std::memcpy(b.data() + 1782 + 8 * i, &y, 8);
+    }
+    return b;
+  };
+  double xs[2] = {1, 2};
+  struct Step {
+    std::vector<uint8_t> packet;
+    uint16_t status;
+  };
+  std::vector<Step> steps{
+      {v2, dde::kFack},
+      {pc, dde::kFack},
+      {plotproto::BuildGraphControlPacket(3, "", {0, 1, 1, 0, 1, 1, 0, 0}, 0, 2), dde::kFack},
+      {plotproto::BuildLogicalCurvePacket("a", "A", "", "", "", "", 1), dde::kFack},
+      {plotproto::BuildCurveDataPacket("a", 2, xs, xs), dde::kFack},
+      {legacy("b", 3), dde::kFack},
+      {legacy(plotproto::kSameCurveMarker, 2), dde::kFack},
+      {std::vector<uint8_t>(3393, 0), dde::kNotProcessed},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g->Execute(steps[i].packet.data(), steps[i].packet.size()), steps[i].status);
+  }
+  EXPECT_EQ(g->Request("GETNAME()"), "Old form");
+  EXPECT_TRUE(OnServer([this] {
+    const Plot& p = docs_.Documents()[0]->GetPlot();
+    return p.liveAxes.yDecimals == 2 && p.FindCurve("b")->runs.size() == 2 &&
+           p.FindCurve("a")->runs.size() == 1;
+  }));
+  std::vector<std::pair<std::string, std::optional<std::string>>> asks{
+      {"CURVEEXISTS(\"a\")", "TRUE"},    {"MOVECURVETOSTART(\"b\")", "TRUE"},
+      {"MOVECURVETOEND(\"b\")", "TRUE"}, {"DELCURVEDATA(\"b\")", "TRUE"},
+      {"DELCURVE(\"a\")", "TRUE"},       {"CURVEEXISTS(\"a\")", "FALSE"},
+      {"ALLOWAUTOREDRAW(0)", "TRUE"},    {"ALLOWAUTOREDRAW(1)", "FALSE"},
+      {"REMOVEALLCURVES()", "TRUE"},     {"CURVEEXISTS(\"b\")", "FALSE"},
+      {"GETVERSION()", std::nullopt},
+  };
+  for (const auto& [item, answer] : asks) EXPECT_EQ(g->Request(item), answer) << item;
+  EXPECT_TRUE(g->IsAlive());
+}
+
 TEST_F(ServiceTest, LongTitleListsAreAnsweredWhole) {
   // More than 65535 bytes of titles in all.
   OnServer([this] {
