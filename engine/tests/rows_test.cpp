@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "allocation_count.h"
 #include "fake_libraries.h"
 #include "standsim.h"
 
@@ -381,6 +382,37 @@ TEST_F(RowsTest, PrimeCropNeedsMerchantableVolumeAndDiameter) {
     EXPECT_FLOAT_EQ(rec.rows[3][9], 70.0f);
     EXPECT_NEAR(rec.rows[3][10], 14.0f, 1e-5f);
     EXPECT_FLOAT_EQ(rec.rows[3][11], 40.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RowsTest, RunsAllocateNothing) {
+    UseThinnedTable();
+    in.Trt = 500.0f;
+    Run();  // the first run sets up everything once
+    // The stand-in database records its calls: room for them beforehand.
+    db.reads.reserve(1000);
+    db.setDensSi.reserve(1000);
+    for (int mode : {1, 0}) {
+        allocation_count::Start();
+        Run(mode);
+        EXPECT_EQ(allocation_count::Stop(), 0) << mode;
+    }
+}
+
+TEST_F(RowsTest, SplineRowsFollowAStraightTable) {
+    in.range_from = 13.0f;
+    in.range_to = 93.0f;
+    in.linear_rows = 0;
+    Run();
+    ASSERT_EQ(rec.num_rows, 9);
+    for (int i = 0; i < rec.num_rows; ++i) {
+        const float h = H20(13.0f + 10.0f * i);
+        EXPECT_NEAR(rec.rows[i][2], 20.0f * h, 1e-2f) << i;
+        EXPECT_NEAR(rec.rows[i][7], 3000.0f - 50.0f * h, 1e-2f) << i;
+    }
 }
 
 }  // namespace

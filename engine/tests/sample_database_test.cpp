@@ -109,8 +109,12 @@ TEST_F(SampleDatabaseTest, PlantedStandByAgeReadsLikeAYieldTable) {
     ASSERT_GE(rec.num_rows, 10);
     const int n = rec.num_rows;
     EXPECT_EQ(rec.ct_height_overflow, 0);
+    // Rows every 10 years (the first ones only where the trees have reached
+    // the tables' lowest height).
+    const float first = rec.row_age[0];
+    EXPECT_EQ(rec.rows_below_db, first > 10.0f ? 1 : 0);
     for (int i = 0; i < n; ++i) {
-        const float age = 10.0f + 10.0f * i;
+        const float age = first + 10.0f * i;
         EXPECT_FLOAT_EQ(rec.row_age[i], age);
         // Heights follow the site curve (planting-stock age added).
         const float h = ST_calcHeight(&rec, 0, age + rec.stock_age_shift[0], 0, 1);
