@@ -157,15 +157,20 @@ void Profile::WriteString(const char* key, const char* value) {
   if (!key) return;
   std::string k = trim(key);
   if (k.empty()) return;
-  std::string line = k + "=" + trim(value ? value : "");
+  std::string v = trim(value ? value : "");
   int i = findKey(k);
   if (i >= 0) {
+    // The key keeps its spelling in the file.
+    std::string existing, old;
+    keyOf(lines_[static_cast<std::size_t>(i)], &existing, &old);
+    std::string line = existing + "=" + v;
     if (lines_[static_cast<std::size_t>(i)] != line) {
       lines_[static_cast<std::size_t>(i)] = line;
       dirty_ = true;
     }
     return;
   }
+  std::string line = k + "=" + v;
   int sec = findSection(section_);
   if (sec < 0) {
     if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();

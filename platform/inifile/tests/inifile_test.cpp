@@ -1,0 +1,167 @@
+// Settings files: the Windows private-profile rules the programs rely on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "inifile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("inifile_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "wingrova.ini").string();
+  }
+  void TearDown() override {
+    ::chmod(dir_.c_str(), 0755);
+    fs::remove_all(dir_);
+  }
+  void write(const std::string& text) {
+    std::ofstream f(path_, std::ios::binary);
+    f << text;
+  }
+  std::string read() const {
+    std::ifstream f(path_, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+  std::string path_;
+};
+
+const char* kSample =
+    "; wingrova settings\n"
+    "[Preferences]\n"
+    "  Metric = 1  \n"
+    "Name=\"  quoted value  \"\n"
+    "Single='x'\n"
+    "Half=\"open\n"
+    "; a comment = not a key\n"
+    "Count=12abc\n"
+    "Negative= -7\n"
+    "Thinning =yes\n"
+    "dup=first\n"
+    "DUP=second\n"
+    "Empty=\n"
+    "NoNumber=abc\n"
+    "\n"
+    "[Other]\n"
+    "Metric=9\n"
+    "[preferences]\n"
+    "Late=1\n";
+
+TEST_F(IniFile, ReadsLikeAWindowsProfile) {
+  write(kSample);
+  Profile p("PREFERENCES", path_.c_str());
+  struct Case {
+    const char* key;
+    const char* want;
+  } strings[] = {
+      {"metric", "1"},           {" Metric ", "1"},        {"Name", "  quoted value  "}, {"Single", "x"},
+      {"Half", "\"open"},        {"Thinning", "yes"},      {"Thinning ", "yes"},         {"DUP", "first"},
+      {"Empty", ""},             {"; a comment", "dflt"},  {"Missing", "dflt"},         {"Late", "dflt"},
+  };
+  for (const Case& c : strings) EXPECT_EQ(p.GetString(c.key, "dflt"), c.want) << c.key;
+  struct IntCase {
+    const char* key;
+    int want;
+  } ints[] = {{"Metric", 1}, {"Count", 12}, {"Negative", -7}, {"NoNumber", 5}, {"Empty", 5}, {"Missing", 5}};
+  for (const IntCase& c : ints) EXPECT_EQ(p.GetInt(c.key, 5), c.want) << c.key;
+  // GetString truncates to size - 1.
+  char buf[6] = "zzzzz";
+  EXPECT_EQ(p.GetString("Thinning", "", buf, 3), 2);
+  EXPECT_STREQ(buf, "ye");
+  EXPECT_EQ(p.GetString("Missing", "default", buf, sizeof buf), 5);
+  EXPECT_STREQ(buf, "defau");
+  EXPECT_EQ(p.GetString("Missing", "x", buf, 0), 0);
+  EXPECT_TRUE(p.HasSection());
+  EXPECT_EQ(p.Keys().size(), 10u);
+  Profile other("Other", path_.c_str());
+  EXPECT_EQ(other.GetInt("Metric", 0), 9);
+  Profile none("Nowhere", path_.c_str());
+  EXPECT_FALSE(none.HasSection());
+  Profile nofile("Preferences", (dir_ / "absent.ini").string().c_str());
+  EXPECT_EQ(nofile.GetInt("Metric", 3), 3);
+}
+
+TEST_F(IniFile, WritesKeepEverythingElseInPlace) {
+  write(kSample);
+  {
+    Profile p("preferences", path_.c_str());
+    p.WriteInt("METRIC", 0);
+    p.WriteString("Thinning ", " no ");
+    p.WriteString("NewKey", "new");
+    p.WriteInt("Big", -2147483647 - 1);
+    p.SetSection("Brand New");
+    p.WriteString("A", "1");
+    EXPECT_EQ(read(), kSample) << "nothing reaches the disk before the save";
+  }
+  std::string want = kSample;
+  auto swap = [&](const std::string& from, const std::string& to) {
+    auto at = want.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    want.replace(at, from.size(), to);
+  };
+  swap("  Metric = 1  \n", "Metric=0\n");
+  swap("Thinning =yes\n", "Thinning=no\n");
+  swap("NoNumber=abc\n", "NoNumber=abc\nNewKey=new\nBig=-2147483648\n");
+  want += "\n[Brand New]\nA=1\n";
+  EXPECT_EQ(read(), want);
+  Profile back("Preferences", path_.c_str());
+  EXPECT_EQ(back.GetInt("Big", 0), -2147483647 - 1);
+  EXPECT_EQ(back.GetString("thinning", ""), "no");
+  // Deleting removes every copy of the key.
+  {
+    Profile p("Preferences", path_.c_str());
+    p.DeleteKey("dup");
+  }
+  EXPECT_EQ(Profile("Preferences", path_.c_str()).GetString("dup", "gone"), "gone");
+}
+
+TEST_F(IniFile, CreatesFilesKeepsLineEndsAndSavesAtomically) {
+  std::string fresh = (dir_ / "fresh.ini").string();
+  {
+    Profile p("Vexlor Engine Defaults", fresh.c_str());
+    p.WriteInt("Version", 120);
+  }
+  std::ifstream in(fresh);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "[Vexlor Engine Defaults]\nVersion=120\n");
+  // CR LF files stay CR LF.
+  write("[A]\r\nx=1\r\n");
+  {
+    Profile p("A", path_.c_str());
+    EXPECT_EQ(p.GetInt("x", 0), 1);
+    p.WriteInt("y", 2);
+  }
+  EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
+  // A save that cannot be done leaves the file as it was and keeps the
+  // change pending.
+  if (::geteuid() != 0) {
+    Profile p("A", path_.c_str());
+    p.WriteInt("z", 3);
+    ::chmod(dir_.c_str(), 0555);
+    EXPECT_FALSE(p.Flush());
+    EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
+    ::chmod(dir_.c_str(), 0755);
+    EXPECT_TRUE(p.Flush());
+    EXPECT_EQ(Profile("A", path_.c_str()).GetInt("z", 0), 3);
+  }
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "temporary file left behind";
+}
+
+}  // namespace
