@@ -589,7 +589,9 @@ float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FA
         char code[6] = {};
         std::memcpy(code, sp.SCd, 5);
         const float site = sp.site_index;
-        if (h > MaxHeight(code, sp.regen, site)) return -1.0f;
+        // A species the database cannot rate (0) sets no limit.
+        const float maxHeight = MaxHeight(code, sp.regen, site);
+        if (maxHeight > 0.0f && h > maxHeight) return -1.0f;
         const FactorRow* rows = table[i];
         int j = 1;
         for (; j < FACTOR_ROWS; ++j) {

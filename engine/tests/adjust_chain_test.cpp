@@ -1,0 +1,196 @@
+// The adjustment chain on hand-made tables. Fake curve, site index 25:
+// height 25 (A - 5) / 50 at total age A, so heights 10, 20, 30, 40 stand at
+// ages 25, 45, 65, 85.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "adjust_internal.h"
+#include "fake_libraries.h"
+#include "standsim_adjust.h"
+
+using standsim::AdjustSpeciesTable;
+using namespace standsim;
+
+namespace {
+
+class ChainTest : public ::testing::Test {
+protected:
+    fake::Database db;
+    fake::Install install{&db};
+    fake::Record r;
+    Document_Output_Tables& rec = r.rec;
+
+    void SetUp() override {
+        fake::SetSpecies(rec, 0, "SW ", 100.0f, 25.0f);
+        std::memset(MidTable, 0, sizeof MidTable);
+    }
+
+    // Rows at the heights given; trees in the 20 cm class at 0.5 m3 each.
+    void Table(const std::vector<float>& heights, const std::vector<float>& trees,
+               const std::vector<float>& dead) {
+        for (size_t j = 0; j < heights.size(); ++j) {
+            float* l = MidTable[j];
+            const float h = heights[j];
+            l[0] = h;
+            l[1] = 11 * h;
+            l[2] = 10 * h;
+            l[3] = 9 * h;
+            l[4] = 8 * h;
+            l[6] = 20;
+            l[7] = trees[j];
+            l[45] = trees[j];
+            l[60] = 0.5f * trees[j];
+            l[65] = 0.5f * trees[j];
+            l[22] = dead[j];
+        }
+    }
+    int RowAt(float h) {
+        for (int j = 0; j < 200; ++j)
+            if (std::fabs(MidTable[j][0] - h) < 1e-3f) return j;
+        return -1;
+    }
+};
+
+TEST_F(ChainTest, RowInsertion) {
+    Table({10, 20, 30}, {1000, 900, 800}, {0, 0, 0});
+    EXPECT_TRUE(InsertTableRow(15.0f, 200));
+    EXPECT_EQ(MidTable[1][0], 15.0f);
+    EXPECT_FLOAT_EQ(MidTable[1][2], 150.0f);
+    EXPECT_FLOAT_EQ(MidTable[1][7], 950.0f);
+    EXPECT_EQ(MidTable[2][0], 20.0f);
+    EXPECT_FALSE(InsertTableRow(20.0f, 200));  // an existing height
+    EXPECT_FALSE(InsertTableRow(35.0f, 200));  // beyond the table
+    EXPECT_FALSE(InsertTableRow(5.0f, 200));   // below the first row
+    EXPECT_EQ(RowsInUse(200), 4);
+}
+
+TEST_F(ChainTest, BreakHeightSearchGivesUp) {
+    Oaf a;
+    // Age 400 on planted stock: never reached on the curve (age 300 at most).
+    rec.input.species[0].regen = 'P';
+    rec.stock_age_shift[0] = 3.0f;
+    EXPECT_EQ(BreakHeight(&rec, 0, a, 400.0f, 250.0f), -1.0f);
+    const float h = BreakHeight(&rec, 0, a, 50.0f, 200.0f);  // species age 52
+    EXPECT_NEAR(h, 25.0f * 47.0f / 50.0f, 1e-3);
+}
+
+TEST_F(ChainTest, OafOneAndTwo) {
+    // Row at age 100 (height 47.5).
+    Table({10, 47.5f}, {1000, 900}, {0, 100});
+    unsigned char before[sizeof MidTable];
+    std::memcpy(before, MidTable, sizeof before);
+    rec.input.oaf1 = 1.0f;
+    rec.input.oaf2 = 1.0f;
+    AdjustSpeciesTable(200, &rec, 0);
+    EXPECT_EQ(std::memcmp(before, MidTable, sizeof before), 0);
+
+    rec.input.oaf1 = 0.85f;
+    rec.input.oaf2 = 0.95f;
+    AdjustSpeciesTable(200, &rec, 0);
+    EXPECT_NEAR(MidTable[1][2], 475.0f * 0.85f * 0.95f, 1e-3);
+    EXPECT_NEAR(MidTable[1][1], 11 * 47.5f * 0.85f, 1e-3);
+    EXPECT_EQ(MidTable[1][6], 20.0f);
+    EXPECT_NEAR(GetOAFFactor(&rec, 1, 47.5f), 0.85f * 0.95f, 1e-5);
+}
+
+TEST_F(ChainTest, MortalityBookkeepingOfOafTwo) {
+    // OAF 2 = 0.5: f = 1 - 0.005 a = 0.875, 0.775, 0.675 at ages 25, 45, 65.
+    Table({10, 20, 30}, {1000, 900, 800}, {0, 100, 200});
+    rec.input.oaf1 = 1.0f;
+    rec.input.oaf2 = 0.5f;
+    AdjustSpeciesTable(200, &rec, 0);
+    EXPECT_NEAR(MidTable[0][7], 875.0f, 1e-3);
+    EXPECT_NEAR(MidTable[1][7], 697.5f, 1e-3);
+    EXPECT_NEAR(MidTable[2][7], 540.0f, 1e-3);
+    // d = 0; (875 - 697.5) - 100 = 77.5; (697.5 - 540) - 100 = 57.5.
+    EXPECT_NEAR(MidTable[0][22], 0.0f, 1e-3);
+    EXPECT_NEAR(MidTable[1][22], 177.5f, 1e-3);
+    EXPECT_NEAR(MidTable[2][22], 335.0f, 1e-3);
+    // The 20 cm class halves into dead classes 1 and 2; 0.5 m3 a tree.
+    EXPECT_NEAR(MidTable[1][28], 38.75f, 1e-3);
+    EXPECT_NEAR(MidTable[2][29], 67.5f, 1e-3);
+    EXPECT_NEAR(MidTable[2][26], 0.5f * 135.0f, 1e-3);
+    EXPECT_NEAR(MidTable[2][35], 0.25f * 135.0f, 1e-3);
+    EXPECT_NEAR(MidTable[2][23], 20.0f * 135.0f, 1e-2);
+    EXPECT_NEAR(MidTable[2][24], 77.5f * 15 + 57.5f * 25, 1e-2);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(MidTable[j][7] + MidTable[j][22], 875.0f, 1e-2) << j;
+}
+
+TEST_F(ChainTest, AlderAppliesWithTheSwitchClear) {
+    fake::SetSpecies(rec, 0, "DR ", 100.0f, 25.0f);
+    InitSpecOAFAgent(&rec.input.species[0], 0);
+    Table({10, 20, 30, 40, 50, 60}, {1000, 900, 800, 700, 600, 500}, {0, 100, 200, 300, 400, 500});
+    AdjustSpeciesTable(200, &rec, 0);
+    const int r81 = RowAt(38.0f);  // age 81
+    ASSERT_GE(r81, 0);
+    EXPECT_NEAR(MidTable[r81][2], 380.0f * 0.181f, 1e-2);
+    EXPECT_GE(RowAt(32.0f), 0);    // age 69
+    EXPECT_GE(RowAt(44.5f), 0);    // age 94
+    const int r94 = RowAt(44.5f);
+    EXPECT_NEAR(MidTable[r94][2], 0.0f, 1e-3);
+    // Removed trees go to the mortality columns.
+    EXPECT_NEAR(MidTable[r94][7] + MidTable[r94][22], 1000.0f, 0.5f);
+}
+
+TEST_F(ChainTest, ArmillariaOutsideIchBreaksRowsOnly) {
+    fake::SetSpecies(rec, 0, "FDI", 100.0f, 25.0f);
+    SPECIES_DESC& sp = rec.input.species[0];
+    InitSpecOAFAgent(&sp, 0);
+    sp.custom_oaf = 1;
+    sp.spec_oaf_agent[3].flags |= 2;  // "Armillaria in ICH", Medium
+    Table({5, 10, 20, 30, 40, 50}, {1000, 950, 900, 800, 700, 600}, {0, 50, 100, 200, 300, 400});
+    rec.input.geo.bgc_zone = 3;
+    AdjustSpeciesTable(200, &rec, 0);
+    const int r50 = RowAt(22.5f);  // age 50, a step of both children
+    ASSERT_GE(r50, 0);
+    EXPECT_NEAR(MidTable[r50][2], 225.0f, 1e-3);
+    EXPECT_NEAR(MidTable[RowAt(20.0f)][2], 200.0f, 1e-3);
+
+    // In zone 6 the Mort child takes trees at 0.80 (Medium, age 50).
+    std::memset(MidTable, 0, sizeof MidTable);
+    Table({5, 10, 20, 30, 40, 50}, {1000, 950, 900, 800, 700, 600}, {0, 50, 100, 200, 300, 400});
+    rec.input.geo.bgc_zone = 6;
+    AdjustSpeciesTable(200, &rec, 0);
+    const int z = RowAt(22.5f);
+    ASSERT_GE(z, 0);
+    EXPECT_NEAR(MidTable[z][7], 875.0f * 0.80f, 1e-2);
+    EXPECT_NEAR(MidTable[z][2], 225.0f * 0.90f * 0.80f, 1e-2);
+    // The children got the parent's intensity and keep it.
+    EXPECT_EQ(sp.spec_oaf_agent[1].Intensity(), 2u);
+}
+
+TEST_F(ChainTest, DecayWasteBreakage) {
+    Table({10, 20}, {1000, 900}, {0, 0});
+    rec.input.dwb = 1;
+    rec.input.decay = 1;
+    AdjustSpeciesTable(200, &rec, 0);
+    // Row at 20 m: breast-height age 40, interior conifers: decay 2 %.
+    EXPECT_NEAR(MidTable[1][4], 160.0f * 0.98f, 1e-3);
+    EXPECT_NEAR(MidTable[1][65], 450.0f * 0.98f, 1e-3);
+    EXPECT_NEAR(MidTable[1][2], 200.0f * 0.99f, 1e-3);
+    EXPECT_NEAR(MidTable[1][7], 900.0f, 1e-3);
+    EXPECT_NEAR(GetDWB(&rec, 1, 20.0f), 0.98f, 1e-5);
+    rec.input.dwb = 0;
+    EXPECT_EQ(GetDWB(&rec, 1, 20.0f), 1.0f);  // switched off: no stale factors
+    rec.input.dwb = 1;
+    rec.input.decay = 0;
+    EXPECT_EQ(GetDWB(&rec, 1, 20.0f), 1.0f);
+}
+
+TEST_F(ChainTest, StandFactorLooksEachSpeciesUpAtItsOwnAge) {
+    rec.input.num_species = 2;
+    fake::SetSpecies(rec, 0, "SW ", 50.0f, 25.0f, 'N', 0.0f);
+    fake::SetSpecies(rec, 1, "SW ", 50.0f, 25.0f, 'N', 10.0f);
+    const FactorRow a[] = {{0, 0, 0}, {10, 100, 90}, {20, 200, 180}, {30, 300, 240}};
+    const FactorRow b[] = {{0, 0, 0}, {10, 100, 100}, {20, 200, 100}, {30, 300, 100}};
+    std::memcpy(rec.oaf_factors[0], a, sizeof a);
+    std::memcpy(rec.oaf_factors[1], b, sizeof b);
+    // Age 55: species 0 at 25 m (250 / 210), species 1 at age 45, 20 m (200 / 100).
+    EXPECT_NEAR(GetOAFFactor(&rec, 0, 55.0f), (105.0f + 50.0f) / (125.0f + 100.0f), 1e-5);
+    EXPECT_EQ(GetOAFFactor(&rec, 1, 35.0f), -1.0f);  // beyond the tables
+}
+
+}  // namespace
