@@ -458,3 +458,74 @@ TEST_F(BatchCatalogue, StandardAndStandInformationColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row of both catalogues gives a value at a filled row (or, for the
+// few that need the engine or a species the stand lacks, "none"), and a
+// table of all of them is written without reading outside the record.
+TEST(CatalogueValues, EveryRowHasAValueOrNone) {
+  ResetMainColumnCatalogue();
+  ResetBatchColumnCatalogue();
+  auto rec = std::make_unique<Document_Output_Tables>();
+  ASSERT_TRUE(allocate_output_tables(*rec, true));
+  rec->num_rows = 2;
+  rec->input.num_species = 1;
+  rec->input.num_fert = 1;
+  rec->input.regen_type = 'N';
+  std::memcpy(rec->input.species[0].code, "SW ", 4);
+  for (int r = 0; r < 2; ++r) {
+    rec->row_age[r] = 20.0f + r;
+    rec->row_height[r] = 8.0f;
+    for (int c = 0; c < OUTPUT_COLUMNS; ++c) rec->rows[r][c] = 1.0f + c;
+  }
+  const std::vector<int> needEngine = {-104, -96, -107, -2032, -2034, -2039, -2044};
+  {
+    std::vector<short> all;
+    for (int r = 0; r < kMainColumnRows; ++r)
+      if (r != kMainEndRow) all.push_back(static_cast<short>(r));
+    short count = static_cast<short>(all.size());
+    ColumnSelection s(all.data(), &count, main_columns, main_column_groups, main_column_sets,
+                      kMainColumnRows);
+    for (int i = 0; i < count; ++i) {
+      float v;
+      bool has = s.ProcessValueFloat(rec.get(), 1, i, &v);
+      bool engine = std::find(needEngine.begin(), needEngine.end(), s.GetIndex(i)) != needEngine.end();
+      EXPECT_EQ(has, !engine) << "row " << s.GetColumnNumber(i);
+      if (!has) {
+        EXPECT_LE(v, kCustomNoValue);
+      }
+    }
+    std::ostringstream os;
+    s.Header(os, "\n", &rec->input, true);
+    s.ViewOutputTable(os, rec.get(), "", "\n", 0);
+    EXPECT_GT(os.str().size(), 5u * s.GetWidth());
+  }
+  {
+    std::vector<short> all;
+    for (int i = 0; i < kBatchColumnCount; ++i) all.push_back(static_cast<short>(i));
+    short count = static_cast<short>(all.size());
+    ColumnSelection s(all.data(), &count, batch_columns, batch_column_groups, batch_column_sets);
+    for (int i = 0; i < count; ++i) {
+      int src = s.GetIndex(i);
+      float v;
+      bool number = s.ProcessValueFloat(rec.get(), 0, i, &v);
+      bool text = ClassifySource(src) == CustomSourceKind::kText;
+      // Stand information of species 2-5 and applications 2-5: none here.
+      bool absent = (src <= -2002 && src >= -2005) || (src <= -2007 && src >= -2010) ||
+                    (src <= -2012 && src >= -2015) || (src <= -2028 && src >= -2031) ||
+                    (src <= -2035 && src >= -2038) || (src <= -2040 && src >= -2043) ||
+                    (src <= -2045 && src >= -2048) || (src <= -2050 && src >= -2053) ||
+                    (src <= -2055 && src >= -2058) || (src <= -2060 && src >= -2063) ||
+                    (src <= -2065 && src >= -2088) || src == -2032 || src == -2034 ||
+                    src == -2039 || src == -2044;
+      EXPECT_EQ(number, !text && !absent) << "entry " << i << " source " << src;
+    }
+    std::ostringstream os;
+    s.ViewOutputTable(os, rec.get(), ";", "\n", 1);
+    EXPECT_NE(os.str().find("SW"), std::string::npos);
+  }
+  release_output_tables(*rec);
+}
+
+}  // namespace
