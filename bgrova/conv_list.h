@@ -1,0 +1,102 @@
+// Species curve mappings: which site-index curve species and which volume
+// curve species serve an input species code, on the coast ('C'), in the
+// interior ('I') or in both ('X').
+//
+// Species are numbers in the site-index library's species list (-1: none).
+// The entries stand in ascending byte order of their upper-case codes and,
+// within one code, of their region letters; a code appears at most once per
+// region letter. The lookup relies on that order, and every insertion keeps
+// it. The list holds at most 250 entries.
+//
+// Mapping files (siconv.dat for site-index curves, grvconv.dat for volume
+// curves) are text lines; a line is taken when its column 5 is blank and
+// its columns 1, 14 and 26 are not (1-based): columns 1-4 the input code
+// (up to its first blank), column 14 the region letter, columns 26-29 the
+// target species code. Lines end in LF or CR LF; a last line without a line
+// end counts like any other. Only the first 254 characters of a line are
+// looked at.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "batch_record.h"
+
+class Vexlor_Engine;
+
+inline constexpr int CONV_LIST_CAPACITY = BATCH_MAX_MAPPINGS;
+inline constexpr int CONV_KIND_SI = 2;
+inline constexpr int CONV_KIND_VOLUME = 3;
+inline constexpr int CONV_DEFAULT_COUNT = 48;
+inline constexpr int CONV_LINE_LIMIT = 254;
+
+inline constexpr const char* CONV_SI_FILE = "siconv.dat";
+inline constexpr const char* CONV_VOLUME_FILE = "grvconv.dat";
+inline constexpr const char* CONV_RESET_CAPTION = "BatchGROVA Warning";
+inline constexpr const char* CONV_RESET_MESSAGE =
+    "Resetting all site index and volume curve mappings to default";
+
+struct ConvEntry {
+    char code[5];             // up to 4 characters, NUL-terminated, upper case
+    char region;              // 'C', 'I' or 'X'
+    std::int32_t si_species;  // -1 none
+    std::int32_t volume_species;  // -1 none
+};
+
+// What LoadFromFiles found.
+struct ConvFileReport {
+    bool si_file_read = false;      // siconv.dat could be opened
+    bool volume_file_read = false;  // grvconv.dat could be opened
+    int lines_taken = 0;
+    int lines_dropped = 0;          // taken lines that found the list full
+};
+
+class ConvList {
+  public:
+    void Clear() { count_ = 0; }
+    int Count() const { return count_; }
+    const ConvEntry& Entry(int i) const { return entries_[i]; }
+
+    // Adds or updates the mapping of (code, region): kind 2 sets the SI
+    // species, kind 3 the volume species; the other species of an existing
+    // entry stays, a new entry's other species is -1. The code is taken up
+    // to 4 characters and upper-cased. Returns the entry's position, or -1
+    // when a new entry would be the 251st (nothing changes).
+    int Set(const char* code, char region, int species, int kind);
+    // Deletes the entry at `position`; later entries move down.
+    void Remove(int position);
+    // The 48 built-in entries, species resolved with species_remap().
+    void LoadDefaults();
+    void CopyFrom(const ConvList& other);
+
+    // Adds the lines of folder/siconv.dat (kind 2) and folder/grvconv.dat
+    // (kind 3), each target resolved with engine.SI_SpecRemap(target, 'N').
+    // Call Clear first for a list from the files alone. A missing file adds
+    // nothing; lines past the capacity are dropped and counted.
+    ConvFileReport LoadFromFiles(const std::string& folder, const Vexlor_Engine& engine);
+
+    // The stored form: mapping_count and the mappings (unused slots zeroed).
+    void StoreInRecord(BatchRcd& rec) const;
+    // Reads the stored form. Returns false, leaving the list as it is, when
+    // the record stores no mappings (mapping_count 0: the caller shows
+    // CONV_RESET_MESSAGE with a window). A count past 250 is read as 250.
+    bool LoadFromRecord(const BatchRcd& rec);
+
+  private:
+    int count_ = 0;
+    ConvEntry entries_[CONV_LIST_CAPACITY] = {};
+};
+
+// Looks an input species code up for a stand of FIZ letter `fiz` (A, B, C
+// coast; X either; any other interior), using its first 3 characters.
+// Results: 1 found (siCode and volumeCode, upper case, blank-padded to 4
+// characters); -1 no entry, or one without SI species; -2 no volume
+// species; -3 the species database does not hold the volume species
+// (`speciesPresent` of speciesReMap(volume code); the species database's
+// IsSpeciesPresent when not given). siCode and volumeCode have room for 5.
+int LookupCurveMapping(const ConvList& list, const char* code, char fiz, char* siCode, char* volumeCode,
+                       const std::function<bool(const char*)>& speciesPresent = {});
+
+// The text without leading white space, cut at its first white space.
+std::string FirstWord(const std::string& text);
