@@ -314,6 +314,8 @@ TEST(DdeEndpoint, FolderOfAnotherOwnerIsRefused) {
   EXPECT_TRUE(dde::EndpointPath("X", &error).empty());
   EXPECT_NE(error.find("another user"), std::string::npos) << error;
   ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  ::rmdir(dir.c_str());
+  ::rmdir(base.c_str());
 }
 
 // Another user may neither reach the folder nor, when the folder is opened

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -15,14 +16,21 @@ namespace ddetest {
 
 // Points this process's endpoints at a fresh private folder, so tests never
 // meet a real service or each other. Call before any service starts.
+// The folder is removed when the test program ends.
 inline void UsePrivateRuntimeDir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/ddetest-XXXXXX";
-    const char* d = ::mkdtemp(tmpl);
-    std::string s = d ? d : "/tmp";
-    ::setenv("XDG_RUNTIME_DIR", s.c_str(), 1);
-    return s;
-  }();
+  struct Dir {
+    std::string path;
+    Dir() {
+      char tmpl[] = "/tmp/ddetest-XXXXXX";
+      if (const char* d = ::mkdtemp(tmpl)) path = d;
+      if (!path.empty()) ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~Dir() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  };
+  static Dir dir;
 }
 
 inline QCoreApplication* App() {
