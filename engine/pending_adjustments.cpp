@@ -17,10 +17,4 @@ void ApplyGeneticGain(Document_Output_Tables*, int, float) {}
 
 void ApplyFertiliserResponse(Document_Output_Tables*, int, float, bool) {}
 
-void BuildSnagTables(Document_Output_Tables*, int, int) {}
-
-void BuildDebrisTables(Document_Output_Tables*, int, int, const CtDebrisHandover&) {}
-
-void FinishStandTables(Document_Output_Tables*) {}
-
 }  // namespace standsim

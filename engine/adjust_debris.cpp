@@ -1,0 +1,308 @@
+// Standing dead trees (snags), coarse woody debris and periodic mortality:
+// from the cumulative mortality that each table line carries (columns 22 to
+// 40) to the record's snag, debris and mortality tables.
+
+#include <cmath>
+#include <cstring>
+
+#include "adjust_internal.h"
+#include "engine_context.h"
+#include "engine_internal.h"
+#include "standsim_adjust.h"
+
+const SnagCoefRecord defaultcoefs[18] = {
+    {"SW ", {-1.37f, 0.13f, -0.06f, 0.0f}},    {"DR ", {-1.37f, 0.13f, -0.06f, 0.0f}},
+    {"SS ", {-1.37f, 0.13f, -0.06f, 0.0f}},    {"PLI", {0.662f, 0.146f, -0.074f, 0.0f}},
+    {"CWC", {-1.5f, 0.14f, -0.12f, 0.0f}},     {"FDC", {-1.369f, 0.132f, -0.063f, 0.0f}},
+    {"FDI", {-1.37f, 0.13f, -0.06f, 0.0f}},    {"HWC", {-2.094f, 0.169f, -0.057f, 0.0f}},
+    {"HWI", {-2.094f, 0.169f, -0.057f, 0.0f}}, {"PW ", {-1.37f, 0.13f, -0.06f, 0.0f}},
+    {"PY ", {-1.37f, 0.13f, -0.06f, 0.0f}},    {"LW ", {-1.37f, 0.13f, -0.06f, 0.0f}},
+    {"SE ", {-1.37f, 0.13f, -0.06f, 0.0f}},    {"BL ", {-2.094f, 0.169f, -0.057f, 0.0f}},
+    {"BA ", {-2.094f, 0.169f, -0.057f, 0.0f}}, {"HM ", {-2.094f, 0.169f, -0.057f, 0.0f}},
+    {"CWI", {-1.5f, 0.14f, -0.12f, 0.0f}},     {"", {0.0f, 0.0f, 0.0f, 0.0f}},
+};
+
+const CwdCoefRecord defaultcwdcoefs[18] = {
+    {"SW ", 0.02f}, {"DR ", 0.02f}, {"SS ", 0.02f}, {"PLI", 0.04f}, {"CWC", 0.01f}, {"FDC", 0.02f},
+    {"FDI", 0.02f}, {"HWC", 0.03f}, {"HWI", 0.03f}, {"PW ", 0.04f}, {"PY ", 0.01f}, {"LW ", 0.02f},
+    {"BA ", 0.01f}, {"HM ", 0.03f}, {"SE ", 0.02f}, {"BL ", 0.02f}, {"CWI", 0.01f}, {"", 0.0f},
+};
+
+short getsnagcoefs(const char* code, float coef[4]) {
+    if (!coef) return 4;
+    int i = 0;
+    if (code) {
+        while (i < 17 && std::strncmp(code, defaultcoefs[i].code, 3) != 0) ++i;
+    } else {
+        i = 17;
+    }
+    for (int k = 0; k < 4; ++k) coef[k] = defaultcoefs[i].coef[k];
+    return 4;
+}
+
+short getcwdcoefs(const char* code, float* rate) {
+    if (!rate) return 4;
+    int i = 0;
+    if (code) {
+        while (i < 17 && std::strncmp(code, defaultcwdcoefs[i].code, 3) != 0) ++i;
+    } else {
+        i = 17;
+    }
+    *rate = defaultcwdcoefs[i].rate;
+    return 4;
+}
+
+float ProbLeftStanding(float years, float dbh, const float coef[4]) {
+    const float x = coef[0] + coef[1] * years + coef[2] * dbh + coef[3] * years * dbh;
+    if (x >= 50.0f) return 0.0f;
+    if (x <= -50.0f) return 1.0f;
+    const float ex = std::exp(x);
+    const float q = ex / (1.0f + ex);
+    return 1.0f - q;
+}
+
+float DecayCWDVolume(float volume, float years, const float* rate) {
+    return volume * std::exp(-(rate ? *rate : 0.0f) * years);
+}
+
+namespace standsim {
+
+namespace {
+
+constexpr int kDeadTrees = 27;
+constexpr int kDeadVolume = 34;
+
+// New debris of each line of the current species (per class), kept between
+// the debris step and the cohort step.
+float g_newNumber[kMidLines][kSnagClasses];
+float g_newVolume[kMidLines][kSnagClasses];
+
+int Lines(int lineCount) { return lineCount < 0 ? 0 : (lineCount > kMidLines ? kMidLines : lineCount); }
+
+}  // namespace
+
+void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
+    EngineContext& cx = Context();
+    const int n = Lines(lineCount);
+    float coef[4];
+    for (int k = 0; k < 4; ++k) coef[k] = rec->input.snag_coefs[s][k];
+    const float* age = cx.lineAge;
+    for (int k = 0; k < kSnagClasses; ++k) {
+        const float dbh = 5.0f + 10.0f * k;
+        for (int j = 0; j < n; ++j) {
+            float snags = 0.0f, volume = 0.0f;
+            for (int i = j; i >= 0; --i) {
+                const float t = i > 0 ? (age[j] - age[i]) + (age[i] - age[i - 1]) / 2.0f : age[j] - age[0];
+                const float p = ProbLeftStanding(t, dbh, coef);
+                const float deaths =
+                    i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
+                const float dead =
+                    i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+                snags += p * deaths;
+                volume += p * dead;
+            }
+            cx.midSnag[j][k] = snags;
+            cx.midSnagVol[j][k] = volume;
+        }
+    }
+}
+
+void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const CtDebrisHandover& ct) {
+    EngineContext& cx = Context();
+    const InRcd& in = rec->input;
+    const int n = Lines(lineCount);
+    const auto& mid = cx.mid;
+    const float ctHt = in.CTHt;
+    const float rate = in.cwd_coefs[s];
+
+    std::memset(cx.cumDebrisNumber, 0, sizeof cx.cumDebrisNumber);
+    std::memset(cx.cumDebrisVolume, 0, sizeof cx.cumDebrisVolume);
+    std::memset(g_newNumber, 0, sizeof g_newNumber);
+    std::memset(g_newVolume, 0, sizeof g_newVolume);
+
+    for (int i = 0; i < n; ++i) {
+        const int prev = i == 4 ? 2 : i - 1;
+        float* num = g_newNumber[i];
+        float* vol = g_newVolume[i];
+        if (i == 3) {
+            // The line after pre-commercial thinning: the thinned trees may
+            // be left on the ground.
+            if (in.Trt != 0.0f && in.thin_to_snag) {
+                num[0] = mid[2][kColTrees] - mid[3][kColTrees];
+                vol[0] = mid[2][kColTotalVol] - mid[3][kColTotalVol];
+            }
+        } else {
+            for (int k = 0; k < kSnagClasses; ++k) {
+                if (i == 0) {
+                    num[k] = mid[0][kDeadTrees + k] - cx.midSnag[0][k];
+                    vol[k] = mid[0][kDeadVolume + k] - cx.midSnagVol[0][k];
+                } else {
+                    num[k] = (mid[i][kDeadTrees + k] - mid[prev][kDeadTrees + k]) -
+                             (cx.midSnag[i][k] - cx.midSnag[prev][k]);
+                    vol[k] = (mid[i][kDeadVolume + k] - mid[prev][kDeadVolume + k]) -
+                             (cx.midSnagVol[i][k] - cx.midSnagVol[prev][k]);
+                }
+            }
+        }
+        if (ctHt > 0.0f && ct.present && mid[i][kColKey] == ctHt) {
+            // The commercial thinning's small trees and tops stay on site.
+            num[0] += ct.trees_class0 + ct.trees_class5 + 0.5f * ct.trees_class10;
+            num[1] += 0.5f * ct.trees_class10;
+            const float v = ct.merch_volume_125;
+            vol[0] += (ct.total_volume - v) + 0.5f * (ct.total_volume_75 - v);
+            vol[1] += 0.5f * (ct.total_volume_75 - v);
+        }
+        for (int k = 0; k < kSnagClasses; ++k) {
+            if (i == 3) {
+                cx.cumDebrisNumber[3][k] = cx.cumDebrisNumber[2][k] + num[k];
+                cx.cumDebrisVolume[3][k] = cx.cumDebrisVolume[2][k] + vol[k];
+            } else {
+                cx.cumDebrisNumber[i][k] = num[k] + (prev >= 0 ? cx.cumDebrisNumber[prev][k] : 0.0f);
+                cx.cumDebrisVolume[i][k] = vol[k] + (prev >= 0 ? cx.cumDebrisVolume[prev][k] : 0.0f);
+            }
+        }
+    }
+
+    // Cohorts: entry 0 the line's own new debris, entry j (1..i-1) line j's
+    // debris decayed over the years between the lines, then -1.
+    const float* age = cx.lineAge;
+    for (int i = 0; i < n; ++i) {
+        float* ages = cx.cohortAge[i];
+        float (*vols)[kSnagClasses] = cx.cohortVolume[i];
+        ages[0] = 0.0f;
+        for (int k = 0; k < kSnagClasses; ++k) vols[0][k] = g_newVolume[i][k];
+        int e = 1;
+        for (int j = 1; j < i && e < kMaxCohorts - 1; ++j, ++e) {
+            const float years = age[i] - age[j];
+            ages[e] = years;
+            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = DecayCWDVolume(g_newVolume[j][k], years, &rate);
+        }
+        ages[e] = -1.0f;
+        for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = -1.0f;
+    }
+    for (int i = n; i < kMidLines; ++i) {
+        cx.cohortAge[i][0] = -1.0f;
+        for (int k = 0; k < kSnagClasses; ++k) cx.cohortVolume[i][0][k] = -1.0f;
+    }
+}
+
+namespace {
+
+// Puts each species' cohort lists of the rows in use in time order: the
+// entries before the first -1 (after entry 0) reversed, the -1 replaced by
+// the row's age with no volume.
+void OrderCohorts(Document_Output_Tables* rec) {
+    const int ns = SpeciesCount(rec->input);
+    const int rows = rec->num_rows < 0 ? 0 : (rec->num_rows > kMaxRows ? kMaxRows : rec->num_rows);
+    for (int s = 0; s < ns; ++s) {
+        if (!rec->cwd_cohort_age[s] || !rec->cwd_cohort_volume[s]) continue;
+        for (int r = 0; r < rows; ++r) {
+            float* ages = rec->cwd_cohort_age[s][r];
+            float** vols = rec->cwd_cohort_volume[s][r];
+            if (!ages || !vols) continue;
+            int m = 1;
+            while (m < kMaxCohorts - 1 && ages[m] != -1.0f) ++m;
+            for (int a = 1, b = m - 1; a < b; ++a, --b) {
+                const float t = ages[a];
+                ages[a] = ages[b];
+                ages[b] = t;
+                for (int k = 0; k < kSnagClasses; ++k) {
+                    const float v = vols[a][k];
+                    vols[a][k] = vols[b][k];
+                    vols[b][k] = v;
+                }
+            }
+            ages[m] = rec->row_age[r];
+            for (int k = 0; k < kSnagClasses; ++k) vols[m][k] = 0.0f;
+        }
+    }
+}
+
+// Debris volume less decay of one ordered list and class within [w0, w1].
+float WindowVolume(const float* ages, float* const* vols, int cls, float rowAge, float w0, float w1) {
+    float sum = 0.0f;
+    for (int e = 0; e < kMaxCohorts - 1; ++e) {
+        if (ages[e] == rowAge) break;
+        const float t0 = ages[e], t1 = ages[e + 1];
+        const float v = vols[e][cls];
+        if (t1 < w0) continue;
+        const float len = t1 - t0;
+        const float lo = t0 > w0 ? t0 : w0;
+        const float hi = t1 < w1 ? t1 : w1;
+        if (len > 0.0f) {
+            const float inside = hi > lo ? hi - lo : 0.0f;
+            sum += v * (inside / len);
+        } else if (t0 >= w0 && t0 <= w1) {
+            sum += v;
+        }
+        if (t1 > w1) break;
+    }
+    return sum;
+}
+
+}  // namespace
+
+void FinishStandTables(Document_Output_Tables* rec) {
+    if (!rec) return;
+    OrderCohorts(rec);
+    Fill_Mort_DiffTable(rec);
+    Fill_CWDTables(rec);
+}
+
+}  // namespace standsim
+
+using namespace standsim;
+
+void Fill_Mort_DiffTable(Document_Output_Tables* rec) {
+    if (!rec || !rec->rows) return;
+    const int rows = rec->num_rows < 0 ? 0 : (rec->num_rows > kMaxRows ? kMaxRows : rec->num_rows);
+    int b = 1;
+    for (int r = 0; r < rows; ++r) {
+        float* out = rec->mort_rows[r];
+        const float* row = rec->rows[r];
+        // Before the first row the earlier row counts as all zeros.
+        const float* earlier = r - b >= 0 ? rec->rows[r - b] : nullptr;
+        for (int v = 0; v < MORT_COLUMNS; ++v) {
+            float d = row[22 + v] - (earlier ? earlier[22 + v] : 0.0f);
+            if (d < 0.0f) d = 0.0f;
+            out[v] = d;
+        }
+        if (std::trunc(out[0]) == 0.0f) {
+            std::memset(out, 0, sizeof(float) * MORT_COLUMNS);
+            ++b;
+        } else {
+            b = 1;
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        float* out = rec->mort_rows[r];
+        out[0] = RoundWhole(out[0]);
+        for (int v = 5; v <= 11; ++v) out[v] = RoundWhole(out[v]);
+    }
+}
+
+void Fill_CWDTables(Document_Output_Tables* rec) {
+    if (!rec) return;
+    const InRcd& in = rec->input;
+    const int ns = SpeciesCount(in);
+    const int rows = rec->num_rows < 0 ? 0 : (rec->num_rows > kMaxRows ? kMaxRows : rec->num_rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < kSnagClasses; ++k) {
+            float sum = 0.0f;
+            for (int s = 0; s < ns; ++s) {
+                if (!rec->cwd_cohort_age[s] || !rec->cwd_cohort_volume[s]) continue;
+                const float* ages = rec->cwd_cohort_age[s][r];
+                float* const* vols = rec->cwd_cohort_volume[s][r];
+                if (!ages || !vols) continue;
+                sum += 0.01f * in.species[s].comp * WindowVolume(ages, vols, k, rec->row_age[r], 0.0f, 300.0f);
+            }
+            rec->cwd_volume_less_decay[r][k] = sum;
+            if (rec->cwd_cum_number && rec->cwd_cum_volume) {
+                const float prevN = r > 0 ? rec->cwd_cum_number[r - 1][k] : 0.0f;
+                const float prevV = r > 0 ? rec->cwd_cum_volume[r - 1][k] : 0.0f;
+                rec->cwd_periodic_number[r][k] = rec->cwd_cum_number[r][k] - prevN;
+                rec->cwd_periodic_volume[r][k] = rec->cwd_cum_volume[r][k] - prevV;
+            }
+        }
+    }
+}

@@ -1,0 +1,191 @@
+// Snags, coarse woody debris and periodic mortality on hand-made lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "adjust_internal.h"
+#include "engine_context.h"
+#include "fake_libraries.h"
+#include "standsim_adjust.h"
+
+using namespace standsim;
+
+namespace {
+
+TEST(SnagCoefsTest, DefaultsAndLookups) {
+    float c[4] = {9, 9, 9, 9};
+    EXPECT_EQ(getsnagcoefs("AT ", c), 4);
+    for (float v : c) EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(getsnagcoefs("PLI", c), 4);
+    EXPECT_FLOAT_EQ(c[0], 0.662f);
+    EXPECT_FLOAT_EQ(c[2], -0.074f);
+    getsnagcoefs("pli", c);  // case counts
+    EXPECT_EQ(c[0], 0.0f);
+    float rate = -1;
+    getcwdcoefs("PLI", &rate);
+    EXPECT_FLOAT_EQ(rate, 0.04f);
+    getcwdcoefs("BA ", &rate);
+    EXPECT_FLOAT_EQ(rate, 0.01f);
+    getcwdcoefs("HM ", &rate);
+    EXPECT_FLOAT_EQ(rate, 0.03f);
+    EXPECT_EQ(std::strncmp(defaultcwdcoefs[12].code, "BA ", 3), 0);  // BA, HM before SE, BL
+    EXPECT_EQ(std::strncmp(defaultcoefs[12].code, "SE ", 3), 0);
+    EXPECT_EQ(defaultcoefs[17].code[0], '\0');
+    EXPECT_EQ(defaultcwdcoefs[17].rate, 0.0f);
+}
+
+TEST(SnagCoefsTest, ProbabilityAndDecay) {
+    const float at50[4] = {50, 0, 0, 0};
+    const float atMinus50[4] = {-50, 0, 0, 0};
+    const float zero[4] = {0, 0, 0, 0};
+    EXPECT_EQ(ProbLeftStanding(3, 15, at50), 0.0f);
+    EXPECT_EQ(ProbLeftStanding(3, 15, atMinus50), 1.0f);
+    EXPECT_EQ(ProbLeftStanding(3, 15, zero), 0.5f);
+    // x = -1.37 + 0.13 * 10 - 0.06 * 25 = -1.57.
+    const float sw[4] = {-1.37f, 0.13f, -0.06f, 0};
+    EXPECT_NEAR(ProbLeftStanding(10, 25, sw), 1.0 / (1.0 + std::exp(-1.57)), 1e-6);
+    const float rate = 0.02f;
+    EXPECT_EQ(DecayCWDVolume(12.5f, 0, &rate), 12.5f);
+    EXPECT_NEAR(DecayCWDVolume(10, 25, &rate), 10 * std::exp(-0.5), 1e-5);
+}
+
+class DebrisTest : public ::testing::Test {
+protected:
+    fake::Database db;
+    fake::Install install{&db};
+    fake::Record r;
+    Document_Output_Tables& rec = r.rec;
+    EngineContext& cx = Context();
+
+    void SetUp() override {
+        std::memset(MidTable, 0, sizeof MidTable);
+        std::memset(MidSnagTable, 0, sizeof MidSnagTable);
+        std::memset(MidSnagVolTable, 0, sizeof MidSnagVolTable);
+        for (int k = 0; k < 4; ++k) rec.input.snag_coefs[0][k] = 0.0f;
+        rec.input.snag_coefs[0][1] = 0.1f;  // p = 1 / (1 + e^(0.1 t))
+        rec.input.cwd_coefs[0] = 0.02f;
+        for (int j = 0; j < 6; ++j) {
+            cx.lineAge[j] = 10.0f * (j + 1);
+            MidTable[j][0] = 5.0f * (j + 1);
+            MidTable[j][7] = 1000.0f - 10.0f * j;
+            MidTable[j][2] = 100.0f * (j + 1);
+        }
+    }
+};
+
+TEST_F(DebrisTest, SnagsAndRecruitment) {
+    MidTable[0][27] = 10;  // cumulative dead trees, class 0
+    MidTable[1][27] = 30;
+    MidTable[0][34] = 1;   // and their volume
+    MidTable[1][34] = 4;
+    BuildSnagTables(&rec, 0, 2);
+    const double p5 = 1.0 / (1.0 + std::exp(0.5)), p10 = 1.0 / (1.0 + std::exp(1.0));
+    EXPECT_NEAR(MidSnagTable[0][0], 5.0, 1e-5);             // t = 0: p = 0.5
+    EXPECT_NEAR(MidSnagTable[1][0], 20 * p5 + 10 * p10, 1e-5);  // t = 5 (half period), 10
+    EXPECT_NEAR(MidSnagVolTable[1][0], 3 * p5 + 1 * p10, 1e-5);
+
+    BuildDebrisTables(&rec, 0, 2, CtDebrisHandover{});
+    EXPECT_NEAR(cx.cumDebrisNumber[0][0], 5.0, 1e-5);
+    EXPECT_NEAR(cx.cumDebrisNumber[1][0], 30 - (20 * p5 + 10 * p10), 1e-4);
+    EXPECT_NEAR(cx.cumDebrisVolume[1][0], 4 - (3 * p5 + 1 * p10), 1e-4);
+}
+
+TEST_F(DebrisTest, PctLineAndCohorts) {
+    // New dead volume 1 m3 on every line (class 2), no snags left standing.
+    for (int k = 0; k < 4; ++k) rec.input.snag_coefs[0][k] = 0.0f;
+    rec.input.snag_coefs[0][0] = 60.0f;  // x >= 50: every snag falls at once
+    for (int j = 0; j < 6; ++j) {
+        MidTable[j][29] = 2.0f * (j + 1);
+        MidTable[j][36] = 1.0f * (j + 1);
+    }
+    MidTable[3][7] = 600.0f;  // thinned from 980
+    MidTable[3][2] = 200.0f;  // and from 300 m3
+    rec.input.Trt = 600.0f;
+    rec.input.thin_to_snag = 1;
+    BuildSnagTables(&rec, 0, 6);
+    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{});
+    // Line 3: the thinned trees and volume; line 4 counts from line 2.
+    EXPECT_NEAR(cx.cumDebrisNumber[3][0], 380.0f, 1e-3);
+    EXPECT_NEAR(cx.cumDebrisVolume[3][0], 100.0f, 1e-3);
+    EXPECT_NEAR(cx.cumDebrisNumber[3][2], cx.cumDebrisNumber[2][2], 1e-5);
+    EXPECT_NEAR(cx.cumDebrisNumber[4][2], 6.0f + 4.0f, 1e-4);  // line 2's 6 plus 10 - 6
+    // Line 5's cohorts: its own debris, then lines 1..4 at 40, 30, 20, 10 years.
+    const float* ages = cx.cohortAge[5];
+    EXPECT_EQ(ages[0], 0.0f);
+    EXPECT_EQ(ages[1], 40.0f);
+    EXPECT_EQ(ages[4], 10.0f);
+    EXPECT_EQ(ages[5], -1.0f);
+    EXPECT_NEAR(cx.cohortVolume[5][1][2], 1.0 * std::exp(-0.8), 1e-5);
+    EXPECT_NEAR(cx.cohortVolume[5][3][2], 0.0, 1e-6);  // line 3 recruited no class-2 volume
+    EXPECT_EQ(cx.cohortAge[0][1], -1.0f);              // line 0: entry 1 ends the list
+    EXPECT_EQ(cx.cohortAge[1][1], -1.0f);
+    // Without the switch the thinning leaves nothing.
+    rec.input.thin_to_snag = 0;
+    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{});
+    EXPECT_NEAR(cx.cumDebrisNumber[3][0], cx.cumDebrisNumber[2][0], 1e-6);
+}
+
+TEST_F(DebrisTest, ThinningDebrisOnlyAtTheThinningHeight) {
+    CtDebrisHandover ct;
+    ct.present = true;
+    ct.total_volume = 50;
+    ct.total_volume_75 = 40;
+    ct.merch_volume_125 = 30;
+    ct.trees_class0 = 10;
+    ct.trees_class5 = 20;
+    ct.trees_class10 = 30;
+    rec.input.CTHt = 12.5f;  // between lines 1 (10 m) and 2 (15 m)
+    BuildDebrisTables(&rec, 0, 6, ct);
+    EXPECT_EQ(cx.cumDebrisNumber[5][0], 0.0f);
+    rec.input.CTHt = 10.0f;
+    BuildDebrisTables(&rec, 0, 6, ct);
+    EXPECT_NEAR(cx.cumDebrisNumber[1][0], 45.0f, 1e-4);
+    EXPECT_NEAR(cx.cumDebrisNumber[1][1], 15.0f, 1e-4);
+    EXPECT_NEAR(cx.cumDebrisVolume[1][0], 20.0f + 5.0f, 1e-4);
+    EXPECT_NEAR(cx.cumDebrisVolume[1][1], 5.0f, 1e-4);
+}
+
+TEST_F(DebrisTest, MortalityLooksBackOverEmptyRows) {
+    rec.num_rows = 5;
+    const float dead[5] = {0, 10, 10.6f, 25, 30};
+    for (int r = 0; r < 5; ++r) {
+        std::memset(rec.rows[r], 0, sizeof(float) * 100);
+        rec.rows[r][22] = dead[r];
+        rec.rows[r][23] = 1.1f * r;
+        rec.rows[r][27] = 0.3f * dead[r];
+    }
+    Fill_Mort_DiffTable(&rec);
+    EXPECT_EQ(rec.mort_rows[0][0], 0.0f);  // no deaths, nothing read before row 0
+    EXPECT_EQ(rec.mort_rows[0][1], 0.0f);  // a zero row is zero throughout
+    EXPECT_EQ(rec.mort_rows[1][0], 10.0f); // reaches back past row 0
+    EXPECT_EQ(rec.mort_rows[1][5], 3.0f);
+    EXPECT_EQ(rec.mort_rows[2][0], 0.0f);  // 0.6 cut to 0
+    EXPECT_EQ(rec.mort_rows[3][0], 15.0f); // rows 2 and 3 together
+    EXPECT_NEAR(rec.mort_rows[3][1], 2.2f, 1e-5);  // value 1 keeps its fraction
+    EXPECT_EQ(rec.mort_rows[3][5], 5.0f);           // 4.5 rounds up
+    EXPECT_EQ(rec.mort_rows[4][0], 5.0f);
+}
+
+TEST_F(DebrisTest, OrderedCohortsAndVolumeLessDecay) {
+    rec.num_rows = 1;
+    rec.row_age[0] = 400.0f;
+    float* ages = rec.cwd_cohort_age[0][0];
+    float** vols = rec.cwd_cohort_volume[0][0];
+    const float in[4] = {0, 280, 100, -1};
+    const float v[4] = {6, 12, 3, -1};  // entry volumes, class 4
+    for (int e = 0; e < 4; ++e) {
+        ages[e] = in[e];
+        vols[e][4] = v[e];
+    }
+    FinishStandTables(&rec);
+    EXPECT_EQ(ages[1], 100.0f);
+    EXPECT_EQ(ages[2], 280.0f);
+    EXPECT_EQ(ages[3], 400.0f);
+    EXPECT_EQ(vols[1][4], 3.0f);
+    EXPECT_EQ(vols[3][4], 0.0f);
+    // [0,100] 6 + [100,280] 3 + [280,400] 12 x 20/120, then past 300: stop.
+    EXPECT_NEAR(rec.cwd_volume_less_decay[0][4], 6 + 3 + 12.0 / 6.0, 1e-5);
+}
+
+}  // namespace
