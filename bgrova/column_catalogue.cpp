@@ -282,7 +282,10 @@ int ListOf(int i) {
 }
 
 struct Init {
-  Init() { ResetBatchColumnCatalogue(); }
+  Init() {
+    RegisterColumnCatalogue(batch_columns, kBatchCatalogueRows);
+    ResetBatchColumnCatalogue();
+  }
 } g_init;
 
 }  // namespace

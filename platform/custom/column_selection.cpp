@@ -56,6 +56,32 @@ std::string Centre(const std::string& s, int width) {
 
 }  // namespace
 
+namespace {
+struct Registered {
+  const void* base;
+  int rows;
+};
+std::vector<Registered>& Registry() {
+  static std::vector<Registered> r;
+  return r;
+}
+}  // namespace
+
+void RegisterColumnCatalogue(const void* catalogue, int rows) {
+  for (Registered& r : Registry())
+    if (r.base == catalogue) {
+      r.rows = rows;
+      return;
+    }
+  Registry().push_back({catalogue, rows});
+}
+
+int RegisteredCatalogueRows(const void* catalogue) {
+  for (const Registered& r : Registry())
+    if (r.base == catalogue) return r.rows;
+  return 0;
+}
+
 ColumnSelection::ColumnSelection(short* l, short* c, column* columns, column_groups* groups,
                                  column_set* sets, int catalogueRows)
     : list(l), count(c), base_(reinterpret_cast<const unsigned char*>(columns)),
@@ -75,6 +101,7 @@ void ColumnSelection::Init(int catalogueRows) {
     rows_ = 0;
     return;
   }
+  if (catalogueRows <= 0) catalogueRows = RegisteredCatalogueRows(base_);
   if (catalogueRows > 0) {
     rows_ = catalogueRows;
     return;

@@ -252,16 +252,20 @@ struct CustomEngineLink {
 void SetCustomEngineLink(const CustomEngineLink& link);
 const CustomEngineLink& GetCustomEngineLink();
 
+// A program's catalogue may register its number of rows, so that every
+// selection over it knows the rows behind the end row without being told.
+void RegisterColumnCatalogue(const void* catalogue, int rows);
+int RegisteredCatalogueRows(const void* catalogue);  // 0 when unknown
+
 // ---------------------------------------------------------------------------
 // The formatter.
 // ---------------------------------------------------------------------------
 class ColumnSelection {
  public:
-  // list / count: the caller's storage, edited in place.  catalogueRows:
-  // the number of rows of the catalogue table; 0 means "up to and
-  // including the row named <end>" (a view that selects rows behind the
-  // end row must pass the real number).  Entries outside the catalogue are
-  // removed from the list at once.
+  // list / count: the caller's storage, edited in place; they are only read
+  // when a call needs them, so a view may fill them after construction.
+  // catalogueRows: the number of rows of the catalogue table; 0 means the
+  // registered number, else "up to and including the row named <end>".
   ColumnSelection(short* list, short* count, column* columns,
                   column_groups* groups, column_set* sets,
                   int catalogueRows = 0);

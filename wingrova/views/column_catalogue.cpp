@@ -332,7 +332,10 @@ void BuildSets(char regenType) {
 }
 
 struct Init {
-  Init() { ResetMainColumnCatalogue(); }
+  Init() {
+    RegisterColumnCatalogue(main_columns, kMainColumnRows);
+    ResetMainColumnCatalogue();
+  }
 } g_init;
 
 }  // namespace

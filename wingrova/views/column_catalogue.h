@@ -12,8 +12,8 @@
 #include "custom.h"
 
 // Rows 0-105 are offered by the chooser, row 106 is "<end>", rows 107-109
-// lie behind it and are selected by number by the fixed views: a selection
-// over this catalogue is built with catalogueRows = kMainColumnRows.
+// lie behind it and are selected by number by the fixed views (the table
+// registers its 110 rows with the formatter at start-up).
 constexpr int kMainChooserRows = 106;
 constexpr int kMainEndRow = 106;
 constexpr int kMainColumnRows = 110;

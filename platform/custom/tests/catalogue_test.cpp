@@ -485,8 +485,10 @@ TEST(CatalogueValues, EveryRowHasAValueOrNone) {
     for (int r = 0; r < kMainColumnRows; ++r)
       if (r != kMainEndRow) all.push_back(static_cast<short>(r));
     short count = static_cast<short>(all.size());
-    ColumnSelection s(all.data(), &count, main_columns, main_column_groups, main_column_sets,
-                      kMainColumnRows);
+    // The catalogue registered its rows: those behind the end row are usable.
+    ColumnSelection s(all.data(), &count, main_columns, main_column_groups, main_column_sets);
+    EXPECT_EQ(s.CatalogueRows(), kMainColumnRows);
+    EXPECT_EQ(s.GetColumnNumber(static_cast<short>(count - 1)), 109);
     for (int i = 0; i < count; ++i) {
       float v;
       bool has = s.ProcessValueFloat(rec.get(), 1, i, &v);
