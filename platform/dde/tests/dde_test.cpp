@@ -324,21 +324,23 @@ TEST_F(DdeTest, OtherUserRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   std::string path = dde::EndpointPath("DDETEST");
   std::string dir = path.substr(0, path.rfind('/'));
+  // Everything the child needs is made before fork: it makes system calls only.
+  std::vector<uint8_t> p{dde::kFrameConnect};
+  dde::AppendString(p, "DDETEST");
+  dde::AppendString(p, "T");
+  std::vector<uint8_t> f;
+  dde::AppendFrame(f, p);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
   auto tryAsNobody = [&] {
     pid_t pid = ::fork();
     if (pid == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
       int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un a{};
-      a.sun_family = AF_UNIX;
-      std::strcpy(a.sun_path, path.c_str());
       if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(1);
-      std::vector<uint8_t> p{dde::kFrameConnect};
-      dde::AppendString(p, "DDETEST");
-      dde::AppendString(p, "T");
-      std::vector<uint8_t> f;
-      dde::AppendFrame(f, p);
-      if (::write(fd, f.data(), f.size()) < 0) ::_exit(2);
+      // Closed before or after the request: either way unanswered.
+      if (::send(fd, f.data(), f.size(), MSG_NOSIGNAL) < 0) ::_exit(3);
       timeval tv{5, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
       char b[8];
