@@ -779,7 +779,10 @@ int CheckSpecie(const char*, char* descriptor, unsigned char* flag) {
   setText(d->source, sizeof d->source, trimmed(gActive->header + SPECBASE_DBFHEADER_TEXT));
   setText(d->version_text, sizeof d->version_text, std::to_string(sp.version));
   d->version = static_cast<std::int16_t>(sp.version);
-  GetSiteBounds(code, nullptr, regen, &d->si_min, &d->si_max);
+  float lo = 0, hi = 0;  // the descriptor is packed: no pointers to its fields
+  GetSiteBounds(code, nullptr, regen, &lo, &hi);
+  d->si_min = lo;
+  d->si_max = hi;
   d->max_height = MaxHeight(code, regen, 999.0f);
   if (flag) *flag = 1;
   return 1;
