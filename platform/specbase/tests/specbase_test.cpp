@@ -271,16 +271,20 @@ TEST_F(SpecBase, CheckSpecieCompletesTheDescriptor) {
   EXPECT_STREQ(d->code, "PLI ");
   EXPECT_STREQ(d->name, "Lodgepole Pine");
   EXPECT_EQ(d->regen, 'N');
-  EXPECT_EQ(d->status, 1);
-  EXPECT_EQ(d->version, 6);
+  // Packed fields are copied out before comparing (no references into them).
+  std::int16_t status = d->status, version = d->version;
+  float siMin = d->si_min, siMax = d->si_max;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(version, 6);
   EXPECT_STREQ(d->version_text, "6");
   EXPECT_STRNE(d->source, "");
-  EXPECT_EQ(d->si_min, 10.0f);
-  EXPECT_EQ(d->si_max, 25.0f);
+  EXPECT_EQ(siMin, 10.0f);
+  EXPECT_EQ(siMax, 25.0f);
   std::memcpy(desc, "XYZ ", 5);
   EXPECT_FALSE(CheckSpecie(_DSpec, desc, &flag));
   EXPECT_EQ(flag, 0);
-  EXPECT_EQ(d->status, 0);
+  status = d->status;
+  EXPECT_EQ(status, 0);
   EXPECT_STREQ(d->name, "");
 }
 
