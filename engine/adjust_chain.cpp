@@ -527,6 +527,8 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
     const bool standAgents = in.custom_oaf != 0;
     const bool speciesAgents = sp.custom_oaf != 0;
 
+    KeepOffsetsApplied(rec, s);
+
     // The retention clipping note holds for the whole run: cleared with the
     // first species, kept by any.
     if (s == 0) rec->vraf_limits_exceeded = 0;

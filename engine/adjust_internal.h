@@ -34,6 +34,15 @@ void ApplyAgent(Document_Output_Tables* rec, int s, Oaf& agent, int rows);
 // Variable retention of species s.
 void ApplyVariableRetention(Document_Output_Tables* rec, int s, int rows);
 
+// Genetic gain (percent) of species s at table height x.
+float GeneticGainAt(const Document_Output_Tables* rec, int s, float x);
+// Column 2 of MidTable at height h, searching the first `searchRows` rows.
+float TableVolumeAt(float h, int searchRows);
+// Keeps offsets_applied set for the rest of a run once a curve was shaped
+// (call for every species after its curve is seeded and shaped).
+void KeepOffsetsApplied(Document_Output_Tables* rec, int s);
+void MarkCurveShaped();
+
 // Stand ratio after/before of a factor table at x.
 float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FACTOR_ROWS], char byHeight,
                   float x);

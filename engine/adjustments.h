@@ -1,9 +1,7 @@
 // The adjustment steps of the run chain (not part of the public interface).
 //
 // The builders call these at fixed places of each run. Each step lives in
-// its own source file (adjust_*.cpp); a step not built yet is a no-op in
-// pending_adjustments.cpp, so that the run takes its "no treatment" path.
-// When a step is built, its stub is removed from pending_adjustments.cpp.
+// its own source file (adjust_*.cpp).
 #pragma once
 
 #include "document_tables.h"
