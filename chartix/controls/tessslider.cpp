@@ -22,17 +22,20 @@ QWidget* findById(QWidget* parent, int id) {
 
 TessSlider_Edit::TessSlider_Edit(TessSlider* owner, QLineEdit* edit)
     : QObject(owner), owner_(owner), edit_(edit) {
-  edit_->installEventFilter(this);
-  connect(edit_, &QLineEdit::textEdited, this, [this] { owner_->readEdit(); });
+  edit->installEventFilter(this);
+  connect(edit, &QLineEdit::textEdited, this, [this] { owner_->readEdit(); });
 }
 
 bool TessSlider_Edit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != edit_) return false;
+  // A control being destroyed loses its focus too; it is no longer ours.
+  if (watched != edit_.data() || !control()) return false;
   if (event->type() == QEvent::FocusOut) {
     auto* fe = static_cast<QFocusEvent*>(event);
     // Leaving for another program, or for the dialog's Cancel button,
     // checks nothing, so that Cancel always works.
     if (fe->reason() == Qt::ActiveWindowFocusReason) return false;
+    // Nor does the dialog going away (Esc, or closed by the program).
+    if (owner_->parent_ && !owner_->parent_->isVisible()) return false;
     QWidget* to = QApplication::focusWidget();
     QWidget* cancel = findById(owner_->parent_, appkit::IdCancel);
     if (to && to == cancel) return false;
@@ -46,13 +49,13 @@ bool TessSlider_Edit::eventFilter(QObject* watched, QEvent* event) {
 
 TessSlider_Scroll::TessSlider_Scroll(TessSlider* owner, QScrollBar* bar)
     : QObject(owner), owner_(owner), bar_(bar) {
-  bar_->setFocusPolicy(Qt::NoFocus);
-  bar_->installEventFilter(this);
-  connect(bar_, &QScrollBar::actionTriggered, this, [this](int) { owner_->scrolled(); });
+  bar->setFocusPolicy(Qt::NoFocus);
+  bar->installEventFilter(this);
+  connect(bar, &QScrollBar::actionTriggered, this, [this](int) { owner_->scrolled(); });
 }
 
 bool TessSlider_Scroll::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == bar_ && event->type() == QEvent::MouseButtonPress &&
+  if (watched == bar_.data() && control() && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
     owner_->scrollPressed();
   return false;
@@ -205,6 +208,10 @@ bool TessSlider::check() {
 }
 
 void TessSlider::reportInvalid() {
+  if (parent_ && !parent_->isVisible()) {
+    _LockFocus = 0;  // the dialog has ended meanwhile: nothing to report
+    return;
+  }
   SetFocus();
   appkit::MessageBox(parent_, SliderRangeMessage(r_), "GROVA Error", appkit::Icon::Error,
                      appkit::Buttons::Ok);

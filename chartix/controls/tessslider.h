@@ -32,14 +32,15 @@ class TessSlider_Edit : public QObject {
   Q_OBJECT
  public:
   TessSlider_Edit(TessSlider* owner, QLineEdit* edit);
-  QLineEdit* control() const { return edit_; }
+  // nullptr once the control is gone or going.
+  QLineEdit* control() const { return qobject_cast<QLineEdit*>(edit_.data()); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TessSlider* owner_;
-  QPointer<QLineEdit> edit_;  // the dialog may delete it first
+  QPointer<QWidget> edit_;  // the dialog may delete it first
 };
 
 // The scroll-bar part: watches the dialog's scroll-bar control.
@@ -47,14 +48,14 @@ class TessSlider_Scroll : public QObject {
   Q_OBJECT
  public:
   TessSlider_Scroll(TessSlider* owner, QScrollBar* bar);
-  QScrollBar* control() const { return bar_; }
+  QScrollBar* control() const { return qobject_cast<QScrollBar*>(bar_.data()); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TessSlider* owner_;
-  QPointer<QScrollBar> bar_;
+  QPointer<QWidget> bar_;
 };
 
 class TessSlider : public QObject {

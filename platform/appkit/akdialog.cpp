@@ -28,7 +28,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 // A combo box that tells its dialog before its list opens.
 class NotifyingCombo : public QComboBox {
  public:
-  NotifyingCombo(Dialog* dlg, int id) : dlg_(dlg), id_(id) {}
+  NotifyingCombo(Dialog* dlg, int id) : QComboBox(dlg), dlg_(dlg), id_(id) {}
   void showPopup() override {
     dlg_->notify(id_, Event::DropDown);
     QComboBox::showPopup();
@@ -155,7 +155,6 @@ QRadioButton* Dialog::addRadio(int id, const std::string& text, int group, Cell 
 
 QComboBox* Dialog::addCombo(int id, bool editable, Cell at) {
   auto* c = new NotifyingCombo(this, id);
-  c->setParent(this);
   c->setEditable(editable);
   takeControl(id, c);
   place(c, at);

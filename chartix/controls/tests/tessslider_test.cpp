@@ -154,6 +154,16 @@ TEST_F(TessSliderTest, OkStaysOpenWhileAValueIsBadAndCancelAlwaysWorks) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(TessSliderTest, EscapeWithABadValueClosesWithoutAMessage) {
+  retype("abc");
+  QTest::keyClick(edit(), Qt::Key_Escape);
+  processEvents();
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_EQ(dlg->result(), IdCancel);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(_LockFocus, 0);
+}
+
 TEST_F(TessSliderTest, OkClosesWithAGoodValue) {
   retype("0.75");
   clickCtl(dlg.get(), IdOk);
@@ -197,7 +207,8 @@ TEST_F(TessSliderTest, SetTextAndResetSlider) {
 TEST_F(TessSliderTest, DeleteCommandRereadsTheEdit) {
   edit()->setText("0.6");  // changed without typing: nothing read yet
   EXPECT_EQ(bar()->value(), 25);
-  QCoreApplication::sendEvent(edit(), new CommandEvent(CmDeleteKey));
+  CommandEvent del(CmDeleteKey);
+  QCoreApplication::sendEvent(edit(), &del);
   processEvents();
   EXPECT_EQ(bar()->value(), 60);
   EXPECT_EQ(dlg->changes, 1);
