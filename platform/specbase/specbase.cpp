@@ -55,6 +55,8 @@ struct TableRec {
   float si = 0, est = 0, pct = 0, ctH = 0, ctC = 0, lo = 0, hi = 0;
   int lines = 0;
   int id = 0;
+  int baseId = -1;  // a CT table whose lines before `from` are table baseId's
+  int from = 0;
   std::vector<float> data;  // lines x kCols
   int filled = 0;
 };
@@ -264,7 +266,7 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
   }
   int fKind = d.field("KIND", FTString), fCode = d.field("CODE", FTString), fCode2 = d.field("CODE2", FTString),
       fName = d.field("NAME", FTString), fRegen = d.field("REGEN", FTString), fOpts = d.field("OPTS", FTString),
-      fId = d.field("ID", FTInteger);
+      fId = d.field("ID", FTInteger), fBase = d.field("BASEID", FTInteger), fFrom = d.field("FROMLINE", FTInteger);
   int fN[8];
   static const char* const kN[8] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8"};
   for (int i = 0; i < 8; ++i) fN[i] = d.field(kN[i], FTDouble);
@@ -409,6 +411,8 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
     int id = d.integer(r, fId, "ID");
     if (id < 0 || db.tableById.count(id)) fail(F, r, "ID", "table number used twice");
     t.id = id;
+    t.baseId = d.integer(r, fBase, "BASEID");
+    t.from = d.integer(r, fFrom, "FROMLINE");
     double v[8];
     for (int i = 0; i < 8; ++i) v[i] = d.number(r, fN[i], kN[i]);
     for (int i = 0; i < 5; ++i)
@@ -420,6 +424,8 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
     if ((v[3] > 0) != (v[4] > 0)) fail(F, r, "N4", "thinning height and level must both be set or both be 0");
     if (v[7] < 4 || v[7] > kLines || !wholeFloat(v[7])) fail(F, r, "N8", "a table has 4 to 40 lines");
     if (!(v[5] <= v[6])) fail(F, r, "N6", "lower height limit above the upper");
+    if (t.from < 0 || t.from > v[7]) fail(F, r, "FROMLINE", "first stored line outside the table");
+    if (t.from > 0 && !(v[3] > 0)) fail(F, r, "FROMLINE", "only thinning tables continue another table");
     t.si = static_cast<float>(v[0]);
     t.est = static_cast<float>(v[1]);
     t.pct = static_cast<float>(v[2]);
@@ -466,7 +472,7 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
     double lv = d.rawNumber(tuple, r, fLine, "LINE");
     if (lv != std::floor(lv) || std::fabs(lv) > 1e9) fail(F, r, "LINE", "not a whole number");
     int line = static_cast<int>(lv);
-    if (line < 0 || line >= t.lines) fail(F, r, "LINE", "line number outside the table");
+    if (line < t.from || line >= t.lines) fail(F, r, "LINE", "line number outside the table's stored lines");
     float* row = &t.data[static_cast<std::size_t>(line) * kCols];
     if (row[0] != 0.0f) fail(F, r, "LINE", "line given twice");
     for (int k = 0; k < kCols; ++k) {
@@ -481,7 +487,17 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
     TableRec& t = db.tables[i];
     char what[64];
     std::snprintf(what, sizeof what, "table %d", t.id);
-    if (t.filled != t.lines) fail(F, -1, "", std::string(what) + " has missing lines");
+    if (t.filled != t.lines - t.from) fail(F, -1, "", std::string(what) + " has missing lines");
+    if (t.from > 0) {
+      // The lines before the thinning come from the table without it.
+      auto b = db.tableById.find(t.baseId);
+      if (b == db.tableById.end()) fail("SpecTrt.Dbf", -1, "", std::string(what) + ": its base table does not exist");
+      const TableRec& base = db.tables[static_cast<std::size_t>(b->second)];
+      if (base.from != 0 || base.ctH != 0 || base.species != t.species || base.optKey != t.optKey ||
+          base.regen != t.regen || base.si != t.si || base.est != t.est || base.pct != t.pct || base.lines < t.from)
+        fail("SpecTrt.Dbf", -1, "", std::string(what) + ": its base table does not match");
+      std::memcpy(t.data.data(), base.data.data(), sizeof(float) * static_cast<std::size_t>(t.from) * kCols);
+    }
     for (int l = 1; l < t.lines; ++l)
       if (t.data[static_cast<std::size_t>(l) * kCols] < t.data[static_cast<std::size_t>(l - 1) * kCols])
         fail(F, -1, "", std::string(what) + ": heights must ascend");

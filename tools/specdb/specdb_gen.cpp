@@ -307,6 +307,8 @@ struct TableKey {
 struct Table {
   TableKey key;
   std::vector<std::vector<float>> lines;
+  int base = -1;  // a CT table: its first `from` lines are those of table `base`
+  int from = 0;
   float lo = 0, hi = 0;
 };
 
@@ -412,10 +414,25 @@ int main(int argc, char** argv) {
             std::vector<float> pcts{0.0f};
             pcts.insert(pcts.end(), sp.pct.begin(), sp.pct.end());
             for (float p : pcts) {
+              int base = static_cast<int>(tables.size());
               tables.push_back(makeTable({&sp, os.first, os.second, *r, s, e, p, 0.0f, 0.0f}, si));
               for (float h : sp.ctHeights)
-                for (float lvl : sp.ctLevels)
-                  tables.push_back(makeTable({&sp, os.first, os.second, *r, s, e, p, h, lvl}, si));
+                for (float lvl : sp.ctLevels) {
+                  Table t = makeTable({&sp, os.first, os.second, *r, s, e, p, h, lvl}, si);
+                  // Up to the line after the thinning the table is the no-CT
+                  // table; only the rest is stored.
+                  std::size_t from = t.lines.size();
+                  for (std::size_t l = 4; l < t.lines.size(); ++l)
+                    if (t.lines[l][0] == t.lines[l - 1][0]) from = l;
+                  const Table& b = tables[static_cast<std::size_t>(base)];
+                  bool same = from <= b.lines.size();
+                  for (std::size_t l = 0; same && l < from; ++l) same = t.lines[l] == b.lines[l];
+                  if (same) {
+                    t.base = base;
+                    t.from = static_cast<int>(from);
+                  }
+                  tables.push_back(std::move(t));
+                }
             }
           }
       }
@@ -427,6 +444,7 @@ int main(int argc, char** argv) {
   std::string specPath = dir + "SpecTrt.dbf";
   DBFHandle h = DBFCreateEx(specPath.c_str(), "LDID/87");
   if (!check(h != nullptr, "cannot create SpecTrt.Dbf")) return 1;
+  DBFSetLastModifiedDate(h, 126, 1, 1);  // fixed, so that every build writes the same bytes
   int fKind = DBFAddField(h, "KIND", FTString, 3, 0);
   int fCode = DBFAddField(h, "CODE", FTString, 4, 0);
   int fCode2 = DBFAddField(h, "CODE2", FTString, 4, 0);
@@ -434,6 +452,8 @@ int main(int argc, char** argv) {
   int fRegen = DBFAddField(h, "REGEN", FTString, 4, 0);
   int fOpts = DBFAddField(h, "OPTS", FTString, 80, 0);
   int fId = DBFAddField(h, "ID", FTInteger, 6, 0);
+  int fBase = DBFAddField(h, "BASEID", FTInteger, 6, 0);
+  int fFrom = DBFAddField(h, "FROMLINE", FTInteger, 2, 0);
   int fN[8];
   for (int i = 0; i < 8; ++i) {
     char nm[8];
@@ -450,6 +470,8 @@ int main(int argc, char** argv) {
     DBFWriteStringAttribute(h, rec, fRegen, regen);
     DBFWriteStringAttribute(h, rec, fOpts, opts);
     DBFWriteIntegerAttribute(h, rec, fId, id);
+    DBFWriteIntegerAttribute(h, rec, fBase, -1);
+    DBFWriteIntegerAttribute(h, rec, fFrom, 0);
     for (int i = 0; i < 8; ++i)
       DBFWriteDoubleAttribute(h, rec, fN[i], i < static_cast<int>(nums.size()) ? nums[i] : 0.0);
     ++rec;
@@ -473,6 +495,10 @@ int main(int argc, char** argv) {
     char rg[2] = {t.key.regen, 0};
     put("TBL", t.key.sp->code, "", "", rg, t.key.optKey.c_str(), static_cast<int>(i),
         {t.key.si, t.key.est, t.key.pct, t.key.ctH, t.key.ctC, t.lo, t.hi, static_cast<double>(t.lines.size())});
+    if (t.base >= 0) {
+      DBFWriteIntegerAttribute(h, rec - 1, fBase, t.base);
+      DBFWriteIntegerAttribute(h, rec - 1, fFrom, t.from);
+    }
   }
   DBFClose(h);
   if (!check(std::rename(specPath.c_str(), (dir + "SpecTrt.Dbf").c_str()) == 0, "cannot rename SpecTrt.dbf"))
@@ -482,6 +508,7 @@ int main(int argc, char** argv) {
   std::string yPath = dir + "YieldTbl.dbf";
   DBFHandle y = DBFCreateEx(yPath.c_str(), "LDID/87");
   if (!check(y != nullptr, "cannot create YieldTbl.Dbf")) return 1;
+  DBFSetLastModifiedDate(y, 126, 1, 1);
   int yTab = DBFAddField(y, "TABLEID", FTInteger, 6, 0);
   int yLine = DBFAddField(y, "LINE", FTInteger, 2, 0);
   int yCol[kCols];
@@ -493,7 +520,7 @@ int main(int argc, char** argv) {
   }
   int yr = 0;
   for (std::size_t i = 0; i < tables.size(); ++i)
-    for (std::size_t l = 0; l < tables[i].lines.size(); ++l) {
+    for (std::size_t l = static_cast<std::size_t>(tables[i].from); l < tables[i].lines.size(); ++l) {
       DBFWriteIntegerAttribute(y, yr, yTab, static_cast<int>(i));
       DBFWriteIntegerAttribute(y, yr, yLine, static_cast<int>(l));
       for (int k = 0; k < kCols; ++k) DBFWriteDoubleAttribute(y, yr, yCol[k], tables[i].lines[l][k]);

@@ -371,6 +371,7 @@ TEST_F(SpecFiles, RefusesMalformedDatabasesAndKeepsTheActiveOne) {
       {"fractional site index", "spectrt.dbf", "TBL", "N1", "30.5", "field N1"},
       {"unknown species", "spectrt.dbf", "TBL", "CODE", "QQ", "field CODE: unknown species"},
       {"bad option value", "spectrt.dbf", "OPV", "NAME", "A|B", "field NAME"},
+      {"plain table continuing another", "spectrt.dbf", "TBL", "FROMLINE", "3", "field FROMLINE"},
       {"NaN height", "YIELDTBL.DBF", nullptr, "C00", "nan", "YieldTbl.Dbf, record 6, field C00"},
       {"text in a number", "YIELDTBL.DBF", nullptr, "C07", "abc", "field C07: not a number"},
       {"heights out of order", "YIELDTBL.DBF", nullptr, "C00", "99", "heights must ascend"},
