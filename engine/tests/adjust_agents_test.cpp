@@ -155,21 +155,21 @@ TEST(OafTest, BuiltInSpeciesLists) {
         InitSpecOAFAgent(&sp, 0);
         EXPECT_EQ(+sp.num_oaf, c.count) << c.code;
         EXPECT_EQ(+sp.custom_oaf, 0);
-        EXPECT_EQ(sp.spec_oaf_agent[0].flags, OAF_TO_MORTALITY);
+        EXPECT_EQ(+sp.spec_oaf_agent[0].flags, OAF_TO_MORTALITY);
         EXPECT_EQ(sp.spec_oaf_agent[0].NumEntries(), 3);
     }
     SPECIES_DESC dr{};
     std::memcpy(dr.code, "DR ", 4);
     InitSpecOAFAgent(&dr, 0);
     Oaf& alder = dr.spec_oaf_agent[1];
-    EXPECT_EQ(alder.flags, 0x1AAu);
+    EXPECT_EQ(+alder.flags, 0x1AAu);
     EXPECT_FLOAT_EQ(calc_rfactor(&alder, 81), 0.181f);
     SPECIES_DESC fdi{};
     std::memcpy(fdi.code, "FDI", 4);
     InitSpecOAFAgent(&fdi, 0);
-    EXPECT_EQ(fdi.spec_oaf_agent[1].flags, 0x0E0u);
-    EXPECT_EQ(fdi.spec_oaf_agent[2].flags, 0x0A0u);
-    EXPECT_EQ(fdi.spec_oaf_agent[3].flags, 0x024u);
+    EXPECT_EQ(+fdi.spec_oaf_agent[1].flags, 0x0E0u);
+    EXPECT_EQ(+fdi.spec_oaf_agent[2].flags, 0x0A0u);
+    EXPECT_EQ(+fdi.spec_oaf_agent[3].flags, 0x024u);
 }
 
 TEST(OafTest, SpeciesRefreshIsIdempotentAndDropsForeignAgents) {
@@ -199,8 +199,8 @@ TEST(OafTest, StandLists) {
     auto rec = std::make_unique<InRcd>();
     InitOAFAgents(rec.get(), 0);
     EXPECT_EQ(+rec->num_oaf, 2);
-    EXPECT_EQ(rec->oaf_agent[0].flags, 0u);
-    EXPECT_EQ(rec->oaf_agent[1].flags, OAF_TO_MORTALITY);
+    EXPECT_EQ(+rec->oaf_agent[0].flags, 0u);
+    EXPECT_EQ(+rec->oaf_agent[1].flags, OAF_TO_MORTALITY);
 
     // A user agent alone: refresh appends the two examples after it.
     rec = std::make_unique<InRcd>();
