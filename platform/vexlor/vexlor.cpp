@@ -68,17 +68,13 @@ constexpr double kBreastHeight = 1.3;
 constexpr double kSIAge = 50.0;
 
 char gCurveNames[kNumCurves][64];
+char gCurveNotes[kNumCurves][400];
 bool gNamesReady = false;
 
-void makeNames() {
-  if (gNamesReady) return;
-  for (int i = 0; i < kNumCurves; ++i) {
-    const SpeciesInfo& s = kSpecies[i / kCurvesPerSpecies];
-    std::snprintf(gCurveNames[i], sizeof gCurveNames[i], "%s %s (model %c)", s.code, s.name,
-                  i % kCurvesPerSpecies == 0 ? 'A' : 'B');
-  }
-  gNamesReady = true;
-}
+struct Shape;
+Shape shapeOf(int curve);
+
+void makeNames();
 
 bool validCurve(int curve) { return curve >= 0 && curve < kNumCurves; }
 
@@ -100,6 +96,24 @@ Shape shapeOf(int curve) {
 }
 
 double y2bhOf(const Shape& sh, double si) { return sh.a + sh.b2 / si; }
+
+void makeNames() {
+  if (gNamesReady) return;
+  for (int i = 0; i < kNumCurves; ++i) {
+    const SpeciesInfo& s = kSpecies[i / kCurvesPerSpecies];
+    char model = i % kCurvesPerSpecies == 0 ? 'A' : 'B';
+    std::snprintf(gCurveNames[i], sizeof gCurveNames[i], "%s %s (model %c)", s.code, s.name, model);
+    Shape sh = shapeOf(i);
+    std::snprintf(gCurveNotes[i], sizeof gCurveNotes[i],
+                  "%s, site index curve model %c.\n"
+                  "Site index: top height (m) at breast-height age 50.\n"
+                  "Height over breast-height age: a Korf curve anchored at age 50 (b = %.3f, c = %.3f) "
+                  "with a slow second term that keeps growth going past 300 years.\n"
+                  "Years to breast height: %.2f + %.1f / site index.",
+                  s.name, model, sh.b, sh.c, sh.a, sh.b2);
+  }
+  gNamesReady = true;
+}
 
 constexpr double kLinW = 0.1;    // share of the slow second term
 constexpr double kLinT = 200.0;  // its time scale, years
@@ -424,6 +438,26 @@ const char* Vexlor_Engine::SI_SpecCode(int species) const {
 
 const char* Vexlor_Engine::SI_SpecName(int species) const {
   return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].name : nullptr;
+}
+
+int Vexlor_Engine::SI_NumSpeciesCurves(int species) const {
+  return species >= 0 && species < VEXLOR_MAX_SPECIES ? kCurvesPerSpecies : 0;
+}
+
+int Vexlor_Engine::SI_SpeciesCurve(int species, int i) const {
+  if (i < 0 || i >= SI_NumSpeciesCurves(species)) return -1;
+  return species * kCurvesPerSpecies + i;
+}
+
+int Vexlor_Engine::SI_ChosenCurve(int species, char regen) const {
+  if (species < 0 || species >= VEXLOR_MAX_SPECIES) return -1;
+  return chosen_[species][regenSlot(regen)];
+}
+
+const char* Vexlor_Engine::SI_CurveNotes(int curve) const {
+  if (!validCurve(curve)) return nullptr;
+  makeNames();
+  return gCurveNotes[curve];
 }
 
 char Vexlor_Engine::SI_SpecUse(int species) const {

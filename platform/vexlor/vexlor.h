@@ -103,6 +103,14 @@ class VEXLOR_API Vexlor_Engine {
   const char* SI_SpecName(int species) const;
   // Region letter where the species grows: 'C', 'I' or 'X'.
   char SI_SpecUse(int species) const;
+  // The non-window part of the curve choice and notes dialogs: the curves of
+  // a species (their number, and the i-th curve number or -1), the curve
+  // chosen for a species and regeneration type (-1 for an unknown species),
+  // and the notes on a curve (null for a bad curve).
+  int SI_NumSpeciesCurves(int species) const;
+  int SI_SpeciesCurve(int species, int i) const;
+  int SI_ChosenCurve(int species, char regen) const;
+  const char* SI_CurveNotes(int curve) const;
   // The stand record's copy of the choices: VEXLOR_NUM_SPECIES entries
   // {species number; curve for 'N', for 'P', and a spare copy of 'N'}.
   void SI_GetDefaults(vexlor_default* out, short count) const;

@@ -127,6 +127,16 @@ TEST(VexlorChoices, CurveChoicePerSpeciesAndRegeneration) {
   EXPECT_EQ(e.SI_CodeToCurveIndex("PLI", 'N'), def);
   EXPECT_FALSE(e.SI_SetCurveIndex(s, 'P', def + 2)) << "a curve of another species";
   EXPECT_FALSE(e.SI_SetCurveIndex(-1, 'P', def));
+  // What the curve choice dialog lists.
+  ASSERT_EQ(e.SI_NumSpeciesCurves(s), 2);
+  EXPECT_EQ(e.SI_SpeciesCurve(s, 0), def);
+  EXPECT_EQ(e.SI_SpeciesCurve(s, 1), def + 1);
+  EXPECT_EQ(e.SI_SpeciesCurve(s, 2), -1);
+  EXPECT_EQ(e.SI_ChosenCurve(s, 'P'), def + 1);
+  EXPECT_EQ(e.SI_ChosenCurve(s, 'N'), def);
+  EXPECT_EQ(e.SI_ChosenCurve(99, 'N'), -1);
+  EXPECT_NE(std::string(e.SI_CurveNotes(def)).find("Lodgepole Pine"), std::string::npos);
+  EXPECT_EQ(e.SI_CurveNotes(-1), nullptr);
   EXPECT_EQ(e.SI_CodeToCurveIndex("QQ", 'P'), -1);
   // Copies, assignment and the stand record's defaults.
   Vexlor_Engine copy(&e, nullptr);
