@@ -3,57 +3,17 @@
 
 #include <cstring>
 
-namespace {
-
-struct CoefSource {
-    const char* code;
-    float c0, c1, c2, c3;
-};
-
-// Snag-fall coefficients in the snag table's order.
-constexpr CoefSource kSnag[BATCH_COEF_ROWS - 1] = {
-    {"SW ", -1.37f, 0.13f, -0.06f, 0.0f},   {"DR ", -1.37f, 0.13f, -0.06f, 0.0f},
-    {"SS ", -1.37f, 0.13f, -0.06f, 0.0f},   {"PLI", 0.662f, 0.146f, -0.074f, 0.0f},
-    {"CWC", -1.5f, 0.14f, -0.12f, 0.0f},    {"FDC", -1.369f, 0.132f, -0.063f, 0.0f},
-    {"FDI", -1.37f, 0.13f, -0.06f, 0.0f},   {"HWC", -2.094f, 0.169f, -0.057f, 0.0f},
-    {"HWI", -2.094f, 0.169f, -0.057f, 0.0f}, {"PW ", -1.37f, 0.13f, -0.06f, 0.0f},
-    {"PY ", -1.37f, 0.13f, -0.06f, 0.0f},   {"LW ", -1.37f, 0.13f, -0.06f, 0.0f},
-    {"SE ", -1.37f, 0.13f, -0.06f, 0.0f},   {"BL ", -2.094f, 0.169f, -0.057f, 0.0f},
-    {"BA ", -2.094f, 0.169f, -0.057f, 0.0f}, {"HM ", -2.094f, 0.169f, -0.057f, 0.0f},
-    {"CWI", -1.5f, 0.14f, -0.12f, 0.0f},
-};
-
-struct RateSource {
-    const char* code;
-    float rate;
-};
-
-// Debris decay rates in the decay table's own order.
-constexpr RateSource kCwd[BATCH_COEF_ROWS - 1] = {
-    {"SW ", 0.02f}, {"DR ", 0.02f}, {"SS ", 0.02f}, {"PLI", 0.04f}, {"CWC", 0.01f},
-    {"FDC", 0.02f}, {"FDI", 0.02f}, {"HWC", 0.03f}, {"HWI", 0.03f}, {"PW ", 0.04f},
-    {"PY ", 0.01f}, {"LW ", 0.02f}, {"BA ", 0.01f}, {"HM ", 0.03f}, {"SE ", 0.02f},
-    {"BL ", 0.02f}, {"CWI", 0.01f},
-};
-
-BatchCoefDefaults buildDefaults() {
-    BatchCoefDefaults d{};
-    for (int i = 0; i < BATCH_COEF_ROWS - 1; ++i) {
-        std::strncpy(d.snag[i].code, kSnag[i].code, sizeof d.snag[i].code);
-        d.snag[i].coef[0] = kSnag[i].c0;
-        d.snag[i].coef[1] = kSnag[i].c1;
-        d.snag[i].coef[2] = kSnag[i].c2;
-        d.snag[i].coef[3] = kSnag[i].c3;
-        std::strncpy(d.cwd[i].code, kCwd[i].code, sizeof d.cwd[i].code);
-        d.cwd[i].rate = kCwd[i].rate;
-    }
-    return d;
-}
-
-}  // namespace
+#include "standsim_adjust.h"
 
 const BatchCoefDefaults& DefaultBatchCoefs() {
-    static const BatchCoefDefaults defaults = buildDefaults();
+    static_assert(sizeof defaultcoefs == sizeof(BatchCoefDefaults::snag));
+    static_assert(sizeof defaultcwdcoefs == sizeof(BatchCoefDefaults::cwd));
+    static const BatchCoefDefaults defaults = [] {
+        BatchCoefDefaults d{};
+        std::memcpy(d.snag, defaultcoefs, sizeof d.snag);
+        std::memcpy(d.cwd, defaultcwdcoefs, sizeof d.cwd);
+        return d;
+    }();
     return defaults;
 }
 

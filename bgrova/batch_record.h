@@ -246,9 +246,9 @@ struct BatchCoefDefaults {
 static_assert(sizeof(BatchCoefDefaults::snag) == 378);
 static_assert(sizeof(BatchCoefDefaults::cwd) == 162);
 
-// The built-in tables: rows SW, DR, SS, PLI, CWC, FDC, FDI, HWC, HWI, PW,
-// PY, LW, SE, BL, BA, HM, CWI (the decay table has BA and HM before SE and
-// BL), codes blank-padded to 3 characters, then an all-zero row.
+// A copy of the engine's tables (defaultcoefs, defaultcwdcoefs): rows SW,
+// DR, SS, PLI, CWC, FDC, FDI, HWC, HWI, PW, PY, LW, SE, BL, BA, HM, CWI (the
+// decay table has BA and HM before SE and BL), then an all-zero row.
 const BatchCoefDefaults& DefaultBatchCoefs();
 
 inline constexpr ColumnRange kUnusedRange{0, -1, -1};
