@@ -218,6 +218,33 @@ void Frame::addToolSeparator() { toolBar()->addSeparator(); }
 void Frame::setStatusText(const std::string& text) { statusField_->setText(q(text)); }
 std::string Frame::statusText() const { return statusField_->text().toStdString(); }
 
+void Frame::attachRecentFiles(QMenu* menu, QAction* before) {
+  connect(menu, &QMenu::aboutToShow, this, [this, menu, before] {
+    for (QAction* a : recentActions_) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+    recentActions_.clear();
+    DocManager* dm = app_.docManager();
+    if (!dm || dm->recentFiles().empty()) return;
+    const auto files = dm->recentFiles();
+    for (size_t i = 0; i < files.size(); ++i) {
+      auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(q(files[i])), menu);
+      a->setObjectName(QStringLiteral("recent%1").arg(i));
+      std::string path = files[i];
+      connect(a, &QAction::triggered, this, [this, path] {
+        if (DocManager* m = app_.docManager()) m->OpenPath(path);
+      });
+      menu->insertAction(before, a);
+      recentActions_.push_back(a);
+    }
+    auto* sep = new QAction(menu);
+    sep->setSeparator(true);
+    menu->insertAction(before, sep);
+    recentActions_.push_back(sep);
+  });
+}
+
 void Frame::addAccelerator(const QKeySequence& keys, int id) {
   auto* s = new QShortcut(keys, this);
   s->setContext(Qt::ApplicationShortcut);
@@ -268,6 +295,10 @@ bool Frame::routeCommand(int id) {
       return true;
     }
   return false;
+}
+
+void Frame::postCommand(int id) {
+  QMetaObject::invokeMethod(this, [this, id] { routeCommand(id); }, Qt::QueuedConnection);
 }
 
 CommandState Frame::queryCommand(int id) const {

@@ -137,6 +137,10 @@ class Frame : public QMainWindow, public CommandTarget {
   void setStatusText(const std::string& text);
   std::string statusText() const;
   QLabel* statusField() const { return statusField_; }
+  // Shows the document manager's recent files in `menu` before `before`
+  // (nullptr: at the end) as "&1 path" ... (objectNames "recent0".."recent3");
+  // choosing one opens it through the manager.
+  void attachRecentFiles(QMenu* menu, QAction* before = nullptr);
   // An accelerator not shown in a menu.
   void addAccelerator(const QKeySequence& keys, int id);
 
@@ -148,6 +152,8 @@ class Frame : public QMainWindow, public CommandTarget {
   // --- routing ---------------------------------------------------------------
   std::vector<CommandTarget*> commandChain() const;
   bool routeCommand(int id);
+  // Routes a command after the current event (e.g. start-up's New or Open).
+  void postCommand(int id);
   CommandState queryCommand(int id) const;
   // Re-evaluates enablers and check marks of every action.
   void updateCommands();
@@ -162,6 +168,7 @@ class Frame : public QMainWindow, public CommandTarget {
   QToolBar* toolBar_ = nullptr;
   QLabel* statusField_ = nullptr;
   std::multimap<int, QAction*> actions_;
+  std::vector<QAction*> recentActions_;
   QTimer* idleTimer_ = nullptr;
 };
 

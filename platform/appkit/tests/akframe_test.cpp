@@ -117,6 +117,30 @@ TEST_F(FrameFixture, MenusRebuiltForTheActiveView) {
   frame->menuBuilder = nullptr;
 }
 
+TEST_F(FrameFixture, RecentFilesInTheMenuAndQueuedCommands) {
+  QTemporaryDir dir;
+  QString path = dir.filePath("r.p");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QMenu* file = frame->addMenu("&File");
+  QAction* exit = frame->addItem(file, CmExit, "E&xit");
+  frame->attachRecentFiles(file, exit);
+  dm.addRecent(path.toStdString());
+  emit file->aboutToShow();
+  auto* r = file->findChild<QAction*>("recent0");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->text(), "&1 " + path);
+  r->trigger();
+  ASSERT_EQ(dm.documents().size(), 1u);
+  EXPECT_EQ(dm.documents()[0]->path(), path.toStdString());
+
+  frame->postCommand(CmFileNew);
+  EXPECT_EQ(dm.documents().size(), 1u);
+  processEvents();
+  EXPECT_EQ(dm.documents().size(), 2u);
+}
+
 TEST(Application, FatalErrorShowsTheBoxAndExitsWithOne) {
   ScriptedUi ui;
   Application app("GROVA");
