@@ -740,6 +740,7 @@ int GetSiteRange(const char* code, const SpeciesOptions* options, char regen, fl
 
 int SetDens(const char* code, const SpeciesOptions* options, char regen, float si, float est, float trt,
             float ctHt, float ctRt, DensityBracket corners[8]) {
+  if (!corners) return 0;
   std::memset(corners, 0, sizeof(DensityBracket) * 8);
   const Group* g = groupOf(code, options, regen);
   if (!g) return 0;
@@ -806,6 +807,7 @@ int CheckSpecie(const char*, char* descriptor, unsigned char* flag) {
 
 int InTable(std::int32_t ref1, std::int32_t ref2, float table[SPECBASE_TABLE_LINES][SPECBASE_TABLE_COLUMNS],
             float* lo, float* hi, const float*) {
+  if (!table) return 0;
   std::memset(table, 0, sizeof(float) * kLines * kCols);
   if (lo) *lo = 0;
   if (hi) *hi = 0;
@@ -863,6 +865,7 @@ int GetTrtLimits(const char* code, const SpeciesOptions* options, char regen, fl
 }
 
 int GetCTHeightLimits(const char* code, const SpeciesOptions* options, char regen, float, float heights[3]) {
+  if (!heights) return 0;
   const Group* g = groupOf(code, options, regen);
   for (int i = 0; i < 3; ++i) heights[i] = g && g->ctH.size() == 3 ? g->ctH[static_cast<std::size_t>(i)] : 0.0f;
   return g ? 1 : 0;
@@ -881,6 +884,7 @@ int GetCTLimits(const char* code, const SpeciesOptions* options, char regen, flo
 
 int GetEstValues(const char* code, const SpeciesOptions* options, char regen, float si,
                  float values[SPECBASE_MAX_EST_VALUES]) {
+  if (!values) return 0;
   for (int i = 0; i < SPECBASE_MAX_EST_VALUES; ++i) values[i] = 0;
   const Group* g = groupOf(code, options, regen);
   if (!g) return 0;
