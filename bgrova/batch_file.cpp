@@ -3,6 +3,7 @@
 #include "batch_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -476,7 +477,7 @@ namespace {
 
 // Writes `data` to `path` through a temporary file beside it.
 bool saveBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* detail) {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
     auto fail = [&](const std::string& what) {
         if (detail) *detail = what + ": " + std::strerror(errno);
