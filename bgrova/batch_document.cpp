@@ -89,6 +89,17 @@ bool BatchDocumentCore::Open() {
     return true;
 }
 
+void BatchDocumentCore::MarkSettingsChanged() {
+    settings_.changed_since_save = 1;
+    settings_.changed_since_run = 1;
+    modified_ = true;
+}
+
+void BatchDocumentCore::MarkMappingsChanged() {
+    settings_.changed_since_run = 1;
+    modified_ = true;
+}
+
 bool BatchDocumentCore::Commit(bool force) {
     if (!modified_ && !force) return true;
     if (WriteBatchFile(*this, path_) != 0) return false;

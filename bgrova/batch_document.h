@@ -93,6 +93,16 @@ class BatchDocumentCore {
     bool IsModified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }
 
+    // A change of the settings (settings pages, coefficient dialogs): the
+    // document is modified, changed_since_save and changed_since_run are 1.
+    void MarkSettingsChanged();
+    // A change that only the next run needs to see (report settings):
+    // changed_since_run is 1.
+    void MarkChangedSinceRun() { settings_.changed_since_run = 1; }
+    // A change of the mapping list: changed_since_run is 1 and the document
+    // is modified, so that closing it offers to save the list.
+    void MarkMappingsChanged();
+
     // Replaces the site-index engine copy by a new copy of the program's
     // engine and stores it in the working record.
     void MakeSiteIndexEngine();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 #include <unistd.h>
 
 #include "batch_document.h"
@@ -256,4 +257,24 @@ TEST_F(BatchDocumentTest, CommitSavesMappingsAndKeepsStateOnFailure) {
     EXPECT_EQ(ui.shown[0].text, "File was not saved - save file corrupted.  Try again.");
     EXPECT_EQ(ui.shown[0].caption, "File Save");
     EXPECT_TRUE(doc.Revert(true));
+}
+
+TEST_F(BatchDocumentTest, ChangesMarkTheDocument) {
+    BatchDocumentCore doc(context(nullptr));
+    doc.SetPath(path("c.gvx"));
+    doc.InitDoc();
+    auto flags = [&] {
+        const std::int16_t save = doc.Settings().changed_since_save, run = doc.Settings().changed_since_run;
+        return std::make_tuple(doc.IsModified(), save, run);
+    };
+    EXPECT_EQ(flags(), std::make_tuple(false, std::int16_t{0}, std::int16_t{0}));
+    doc.MarkChangedSinceRun();
+    EXPECT_EQ(flags(), std::make_tuple(false, std::int16_t{0}, std::int16_t{1}));
+    doc.MarkMappingsChanged();
+    EXPECT_EQ(flags(), std::make_tuple(true, std::int16_t{0}, std::int16_t{1}));
+    doc.MarkSettingsChanged();
+    EXPECT_EQ(flags(), std::make_tuple(true, std::int16_t{1}, std::int16_t{1}));
+    ASSERT_TRUE(doc.Commit(false));
+    // Saved: changed_since_save is cleared, changed_since_run waits for a run.
+    EXPECT_EQ(flags(), std::make_tuple(false, std::int16_t{0}, std::int16_t{1}));
 }
