@@ -136,7 +136,7 @@ TEST_F(ConversionsTest, BreastHeightAgeKindsAndTheirInverses) {
     // At another site index the pre-commercial age follows it (4 m at 10
     // years at si 40), and the species keeps its own site index.
     EXPECT_FLOAT_EQ(ST_calcAge_BH(&rec, 40.0f, 7.0f, 3, 0), (10.0f + 3.0f - 2.0f - 3.0f + 2.0f - 5.0f) + 7.0f);
-    EXPECT_FLOAT_EQ(sp.site_index, 20.0f);
+    EXPECT_FLOAT_EQ(+sp.site_index, 20.0f);
     for (short kind : {0, 1, 2, 3, 4}) {
         const float bh = ST_calcAge_BH(&rec, 20.0f, 33.0f, kind, 0);
         EXPECT_FLOAT_EQ(ST_calcBH_Age(&rec, 20.0f, bh, kind, 0), 33.0f) << kind;

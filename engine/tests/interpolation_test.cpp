@@ -121,7 +121,7 @@ TEST_F(GenerateMidTableTest, SiteIndexBetweenDatabaseValuesBlendsTwoBuilds) {
     Run(&lo, &hi);
     EXPECT_EQ(db.setDensSi, std::vector<float>({20.0f, 30.0f}));
     EXPECT_EQ(db.reads, std::vector<int>({1, 2}));
-    EXPECT_FLOAT_EQ(r.sp().site_index, 25.0f);  // restored
+    EXPECT_FLOAT_EQ(+r.sp().site_index, 25.0f);  // restored
     EXPECT_FLOAT_EQ(MidTable[3][2], 2.0f * 160.0f);
     EXPECT_EQ(MidTable[10][0], 0.0f);
     // Upper: the smaller of the two builds'; lower: the upper build's.

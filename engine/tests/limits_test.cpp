@@ -28,13 +28,13 @@ TEST_F(LimitsTest, SiteIndexIsHeldWithinTheDatabaseBounds) {
     db.siMax = 30.0f;
     r.sp().site_index = 35.0f;
     Adjust_SI(&r.sp(), 'N');
-    EXPECT_FLOAT_EQ(r.sp().site_index, 30.0f);
+    EXPECT_FLOAT_EQ(+r.sp().site_index, 30.0f);
     r.sp().site_index = 4.0f;
     Adjust_SI(&r.sp(), 'N');
-    EXPECT_FLOAT_EQ(r.sp().site_index, 10.0f);
+    EXPECT_FLOAT_EQ(+r.sp().site_index, 10.0f);
     r.sp().site_index = 17.0f;
     Adjust_SI(&r.sp(), 'N');
-    EXPECT_FLOAT_EQ(r.sp().site_index, 17.0f);
+    EXPECT_FLOAT_EQ(+r.sp().site_index, 17.0f);
 }
 
 TEST_F(LimitsTest, PlantingDensityIsCutToAWholeNumberWithinTheLimits) {
@@ -46,7 +46,7 @@ TEST_F(LimitsTest, PlantingDensityIsCutToAWholeNumberWithinTheLimits) {
     for (const Case& c : cases) {
         in.Est = c.est;
         UpdateEstTrt(&rec);
-        EXPECT_FLOAT_EQ(in.Est, c.expected) << c.est;
+        EXPECT_FLOAT_EQ(+in.Est, c.expected) << c.est;
     }
     // Pre-commercial density: no exception for small values.
     db.trtMax = 900.0f;
@@ -54,13 +54,13 @@ TEST_F(LimitsTest, PlantingDensityIsCutToAWholeNumberWithinTheLimits) {
     in.Est = 1000.0f;
     in.Trt = 50.0f;
     UpdateEstTrt(&rec);
-    EXPECT_FLOAT_EQ(in.Trt, 300.0f);
+    EXPECT_FLOAT_EQ(+in.Trt, 300.0f);
     in.Trt = 1200.0f;
     UpdateEstTrt(&rec);
-    EXPECT_FLOAT_EQ(in.Trt, 900.0f);
+    EXPECT_FLOAT_EQ(+in.Trt, 900.0f);
     in.Trt = 0.0f;
     UpdateEstTrt(&rec);
-    EXPECT_FLOAT_EQ(in.Trt, 0.0f);
+    EXPECT_FLOAT_EQ(+in.Trt, 0.0f);
 }
 
 TEST_F(LimitsTest, LimitsThatCrossGiveTheLargestAllowed) {
@@ -70,10 +70,10 @@ TEST_F(LimitsTest, LimitsThatCrossGiveTheLargestAllowed) {
     db.estMin = 1200.0f;
     in.Est = 2000.0f;
     UpdateEstTrt(&rec);
-    EXPECT_FLOAT_EQ(in.Est, 800.0f);
+    EXPECT_FLOAT_EQ(+in.Est, 800.0f);
     in.Est = 500.0f;
     UpdateEstTrt(&rec);
-    EXPECT_FLOAT_EQ(in.Est, 1200.0f);
+    EXPECT_FLOAT_EQ(+in.Est, 1200.0f);
 }
 
 TEST_F(LimitsTest, StandLimitsAreTheNarrowestOverTheSpecies) {
@@ -100,22 +100,22 @@ TEST_F(LimitsTest, CommercialThinningTakesADatabaseHeight) {
     in.CTHt = 20.0f;  // a database height: kept
     in.ct_age = -1.0f;
     UpdateEstTrt(&rec);
-    EXPECT_FLOAT_EQ(in.CTHt, 20.0f);
-    EXPECT_FLOAT_EQ(in.ct_age, -1.0f);
-    EXPECT_FLOAT_EQ(in.CTrt, 500.0f);
+    EXPECT_FLOAT_EQ(+in.CTHt, 20.0f);
+    EXPECT_FLOAT_EQ(+in.ct_age, -1.0f);
+    EXPECT_FLOAT_EQ(+in.CTrt, 500.0f);
     in.CTHt = 18.0f;  // not one: the first, and its age (50 x 16 / 20 + 5)
     UpdateEstTrt(&rec);
-    EXPECT_FLOAT_EQ(in.CTHt, 16.0f);
-    EXPECT_FLOAT_EQ(in.ct_age, 45.0f);
+    EXPECT_FLOAT_EQ(+in.CTHt, 16.0f);
+    EXPECT_FLOAT_EQ(+in.ct_age, 45.0f);
     in.CTrt = 1000.0f;
     UpdateEstTrt(&rec);
-    EXPECT_FLOAT_EQ(in.CTrt, 800.0f);
+    EXPECT_FLOAT_EQ(+in.CTrt, 800.0f);
     // No thinning possible: the residual density and the height go.
     db.ctMax = 0.0f;
     db.ctMin = 0.0f;
     UpdateEstTrt(&rec);
-    EXPECT_EQ(in.CTrt, 0.0f);
-    EXPECT_EQ(in.CTHt, 0.0f);
+    EXPECT_EQ(+in.CTrt, 0.0f);
+    EXPECT_EQ(+in.CTHt, 0.0f);
 }
 
 TEST_F(LimitsTest, TwoSpeciesOrNoResidualDensityLoseTheThinning) {
@@ -126,13 +126,13 @@ TEST_F(LimitsTest, TwoSpeciesOrNoResidualDensityLoseTheThinning) {
     in.CTrt = 500.0f;
     in.CTHt = 16.0f;
     UpdateEstTrt(&rec);
-    EXPECT_EQ(in.CTrt, 0.0f);
-    EXPECT_EQ(in.CTHt, 0.0f);
+    EXPECT_EQ(+in.CTrt, 0.0f);
+    EXPECT_EQ(+in.CTHt, 0.0f);
     in.num_species = 1;
     in.CTrt = 0.0f;
     in.CTHt = 16.0f;
     UpdateEstTrt(&rec);
-    EXPECT_EQ(in.CTHt, 0.0f);
+    EXPECT_EQ(+in.CTHt, 0.0f);
 }
 
 TEST(Repression, RepressedPineRule) {

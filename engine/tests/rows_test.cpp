@@ -195,8 +195,8 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     UseThinnedTable();
     Run();
     EXPECT_EQ(rec.ct_height_overflow, 0);
-    EXPECT_FLOAT_EQ(in.ct_age, 55.0f);
-    EXPECT_EQ(in.ct_variable, 1);
+    EXPECT_FLOAT_EQ(+in.ct_age, 55.0f);
+    EXPECT_EQ(+in.ct_variable, 1);
     // Ages 10..100 plus the rows just before and at 20 m (55 years).
     ASSERT_EQ(rec.num_rows, 12);
     ASSERT_EQ(rec.ct_row, 12);
@@ -320,41 +320,46 @@ TEST_F(RowsTest, ManySpeciesLoseTheirCommercialThinning) {
     fake::SetSpecies(rec, 0, "SW ", 50.0f, 20.0f);
     fake::SetSpecies(rec, 1, "SW ", 50.0f, 20.0f);
     Run();
-    EXPECT_EQ(in.CTHt, 0.0f);
-    EXPECT_EQ(in.CTrt, 0.0f);
+    EXPECT_EQ(+in.CTHt, 0.0f);
+    EXPECT_EQ(+in.CTrt, 0.0f);
     EXPECT_EQ(rec.ct_height_overflow, 0);
     EXPECT_EQ(rec.num_rows, 10);
 }
 
 TEST_F(RowsTest, ReducedRunLeavesSnagAndDebrisTablesAlone) {
-    rec.snag_rows[0][0] = 7.0f;
-    rec.cwd_cum_volume[3][2] = 8.0f;
-    rec.cwd_cohort_age[0][0][1] = 9.0f;
-    rec.lumber_by_species[0][0][0] = 10.0f;
+    constexpr float kMark = -777.0f;
+    rec.snag_rows[0][0] = kMark;
+    rec.cwd_cum_volume[3][2] = kMark;
+    rec.cwd_cohort_age[0][0][1] = kMark;
+    rec.cwd_cohort_volume[0][2][0][0] = kMark;
+    rec.lumber_by_species[0][0][0] = kMark;
     in.num_species = 2;
     in.report_type = 0;
     fake::SetSpecies(rec, 0, "SW ", 50.0f, 20.0f);
     fake::SetSpecies(rec, 1, "SW ", 50.0f, 20.0f);
     Run(0);
-    EXPECT_EQ(in.report_type, REPORT_BY_AGE);  // two species: by age
-    EXPECT_EQ(rec.snag_rows[0][0], 7.0f);
-    EXPECT_EQ(rec.cwd_cum_volume[3][2], 8.0f);
-    EXPECT_EQ(rec.cwd_cohort_age[0][0][1], 9.0f);
-    EXPECT_EQ(rec.lumber_by_species[0][0][0], 10.0f);
+    EXPECT_EQ(+in.report_type, REPORT_BY_AGE);  // two species: by age
+    EXPECT_EQ(rec.snag_rows[0][0], kMark);
+    EXPECT_EQ(rec.cwd_cum_volume[3][2], kMark);
+    EXPECT_EQ(rec.cwd_cohort_age[0][0][1], kMark);
+    EXPECT_EQ(rec.cwd_cohort_volume[0][2][0][0], kMark);
+    EXPECT_EQ(rec.lumber_by_species[0][0][0], kMark);
     EXPECT_EQ(rec.num_rows, 10);
-    // A full run clears them.
+    // A full run rebuilds them.
     Run(1);
-    EXPECT_EQ(rec.snag_rows[0][0], 0.0f);
-    EXPECT_EQ(rec.cwd_cum_volume[3][2], 0.0f);
-    EXPECT_EQ(rec.cwd_cohort_age[0][0][1], 0.0f);
+    EXPECT_NE(rec.snag_rows[0][0], kMark);
+    EXPECT_NE(rec.cwd_cum_volume[3][2], kMark);
+    EXPECT_NE(rec.cwd_cohort_age[0][0][1], kMark);
+    EXPECT_NE(rec.cwd_cohort_volume[0][2][0][0], kMark);
+    EXPECT_NE(rec.lumber_by_species[0][0][0], kMark);
 }
 
 TEST_F(RowsTest, PrePassKeepsTheCallersThinning) {
     UseThinnedTable();
     r.sp().gw_flag = 1;
     Run();
-    EXPECT_FLOAT_EQ(in.CTrt, 500.0f);
-    EXPECT_FLOAT_EQ(in.CTHt, 20.0f);
+    EXPECT_FLOAT_EQ(+in.CTrt, 500.0f);
+    EXPECT_FLOAT_EQ(+in.CTHt, 20.0f);
     EXPECT_EQ(rec.ct_row, 12);
 }
 

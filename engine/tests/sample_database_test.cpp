@@ -241,7 +241,7 @@ TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
     s->Run();
     const Document_Output_Tables& rec = s->rec;
     ASSERT_EQ(rec.ct_height_overflow, 0);
-    ASSERT_GT(in.CTHt, 0.0f);
+    ASSERT_GT(+in.CTHt, 0.0f);
     EXPECT_GT(rec.pct_removed_stems, 0.0f);
     EXPECT_GT(rec.ct_merch_volume, 0.0f);
     // Pre-commercial thinning: rows just before and at 6 m (FDC).
@@ -259,13 +259,13 @@ TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
         if (rec.row_height[i] == in.CTHt) ct = i;
     }
     ASSERT_GT(ct, 0);
-    EXPECT_FLOAT_EQ(rec.row_age[ct], in.ct_age);
+    EXPECT_FLOAT_EQ(rec.row_age[ct], +in.ct_age);
     EXPECT_LT(rec.rows[ct][7], rec.rows[ct - 1][7]);
     EXPECT_LT(rec.rows[ct][2], rec.rows[ct - 1][2]);
     const int removal = rec.ct_row;
     EXPECT_GE(removal, rec.num_rows);
-    EXPECT_FLOAT_EQ(rec.rows[removal][0], in.CTHt);
-    EXPECT_FLOAT_EQ(rec.row_age[removal], in.ct_age);
+    EXPECT_FLOAT_EQ(rec.rows[removal][0], +in.CTHt);
+    EXPECT_FLOAT_EQ(rec.row_age[removal], +in.ct_age);
     EXPECT_NEAR(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7], 1.0f);
     EXPECT_GT(rec.merch_rows[removal][0], 0.0f);
     // Rows from the thinning on count the removed volume in their increment.
