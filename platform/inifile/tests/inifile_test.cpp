@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "inifile.h"
@@ -23,10 +22,7 @@ class IniFile : public ::testing::Test {
     fs::create_directories(dir_);
     path_ = (dir_ / "wingrova.ini").string();
   }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0755);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   void write(const std::string& text) {
     std::ofstream f(path_, std::ios::binary);
     f << text;
@@ -149,14 +145,15 @@ TEST_F(IniFile, CreatesFilesKeepsLineEndsAndSavesAtomically) {
   }
   EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
   // A save that cannot be done leaves the file as it was and keeps the
-  // change pending.
-  if (::geteuid() != 0) {
+  // change pending (here the temporary file's name is taken by a folder).
+  {
     Profile p("A", path_.c_str());
     p.WriteInt("z", 3);
-    ::chmod(dir_.c_str(), 0555);
+    fs::path blocker = path_ + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+    fs::create_directory(blocker);
     EXPECT_FALSE(p.Flush());
     EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
-    ::chmod(dir_.c_str(), 0755);
+    fs::remove(blocker);
     EXPECT_TRUE(p.Flush());
     EXPECT_EQ(Profile("A", path_.c_str()).GetInt("z", 0), 3);
   }
