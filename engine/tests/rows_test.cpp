@@ -253,6 +253,20 @@ TEST_F(RowsTest, ThinningOnAnExistingRowAddsOneRow) {
     EXPECT_FLOAT_EQ(rec.row_age[6], 65.0f);
 }
 
+TEST_F(RowsTest, ThinningBeyondAFullTableTakesTheLastPlace) {
+    UseThinnedTable();
+    in.range_from = 10.0f;
+    in.range_to = 100.0f;
+    in.range_step = 0.1f;  // 300 rows end at 39.9 years, before the thinning at 55
+    Run();
+    EXPECT_EQ(rec.range_outside_db, 1);
+    ASSERT_EQ(rec.num_rows, 299);
+    ASSERT_EQ(rec.ct_row, 299);
+    EXPECT_NEAR(rec.row_age[298], 39.8f, 1e-3f);
+    EXPECT_FLOAT_EQ(rec.rows[299][0], 20.0f);  // the removal row
+    EXPECT_FLOAT_EQ(rec.row_age[299], 55.0f);
+}
+
 TEST_F(RowsTest, ThinningWithoutDisplayLeavesTheRemovalRowOutOfTheIncrements) {
     UseThinnedTable();
     CT_PrePost = 0;
