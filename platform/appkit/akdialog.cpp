@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -386,11 +387,15 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
 
 // --- keyboard filter ----------------------------------------------------------
 
-void KeyboardFilter::install() {
-  static KeyboardFilter* filter = nullptr;
-  if (filter || !qApp) return;
-  filter = new KeyboardFilter(qApp);
-  qApp->installEventFilter(filter);
+void KeyboardFilter::install(int f1Command, bool editingKeys) {
+  static QPointer<KeyboardFilter> filter;
+  if (!qApp) return;
+  if (!filter) {
+    filter = new KeyboardFilter(qApp);
+    qApp->installEventFilter(filter);
+  }
+  filter->f1Command = f1Command;
+  filter->editingKeys = editingKeys;
 }
 
 bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -402,6 +407,11 @@ bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
   auto* dlg = qobject_cast<Dialog*>(focus->window());
   if (!modal || !dlg || dlg != modal) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_F1) {
+    dlg->postCommand(f1Command, ControlId(focus));
+    return true;
+  }
+  if (!editingKeys) return false;
   switch (key->key()) {
     case Qt::Key_Left: dlg->postCommand(CmLeftKey); return false;
     case Qt::Key_Right: dlg->postCommand(CmRightKey); return false;
@@ -412,7 +422,6 @@ bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
       dlg->postCommand(CmDeleteKey);
       QCoreApplication::postEvent(focus, new CommandEvent(CmDeleteKey));
       return false;
-    case Qt::Key_F1: dlg->postCommand(IdF1, ControlId(focus)); return true;
     default: return false;
   }
 }

@@ -201,8 +201,12 @@ class KeyboardFilter : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
-  // Installs one filter on the application (idempotent).
-  static void install();
+  int f1Command = IdF1;
+  bool editingKeys = true;
+  // Installs one filter on the application; later calls only change the
+  // settings. f1Command: the command F1 posts (999; Chartix uses 2012);
+  // editingKeys: whether arrows, Insert and Delete post their commands.
+  static void install(int f1Command = IdF1, bool editingKeys = true);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

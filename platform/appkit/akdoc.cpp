@@ -313,20 +313,24 @@ Document* DocManager::OpenPath(const std::string& path) {
     }
     return open;
   }
-  DocTemplate* chosen = nullptr;
-  QString name = QFileInfo(q(path)).fileName();
-  for (const auto& t : templates_) {
-    if (t->hidden()) continue;
-    for (const QString& pat : q(t->filter).split(' ', Qt::SkipEmptyParts)) {
-      QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pat),
-                            QRegularExpression::CaseInsensitiveOption);
-      if (!chosen && re.match(name).hasMatch()) chosen = t.get();
-    }
-  }
+  DocTemplate* chosen = MatchTemplate(path);
   if (!chosen)
     for (const auto& t : templates_)
       if (!t->hidden()) { chosen = t.get(); break; }
   return chosen ? CreateDoc(*chosen, path) : nullptr;
+}
+
+DocTemplate* DocManager::MatchTemplate(const std::string& path) const {
+  QString name = QFileInfo(q(path)).fileName();
+  for (const auto& t : templates_) {
+    if (t->hidden()) continue;
+    for (const QString& pat : q(t->filter).split(QRegularExpression("[ ;]"), Qt::SkipEmptyParts)) {
+      QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pat),
+                            QRegularExpression::CaseInsensitiveOption);
+      if (re.match(name).hasMatch()) return t.get();
+    }
+  }
+  return nullptr;
 }
 
 Document* DocManager::FileOpen() {

@@ -180,6 +180,9 @@ class DocManager : public CommandTarget {
   // Opens a file with the first template whose filter matches (or the
   // first visible one); raises it instead when it is open already.
   Document* OpenPath(const std::string& path);
+  // The first visible template whose filter matches the file's name
+  // (without regard to case), or nullptr.
+  DocTemplate* MatchTemplate(const std::string& path) const;
   View* CreateView(Document& doc, DocTemplate* t = nullptr);
   // Saves (Save As when no path). False when not saved.
   virtual bool Save(Document& doc);

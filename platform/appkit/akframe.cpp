@@ -4,6 +4,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -324,6 +328,33 @@ void Frame::updateCommands() {
       a->setChecked(*s.checked);
     }
   }
+}
+
+void Frame::acceptFileDrops(bool on) {
+  setAcceptDrops(on);
+  mdi_->setAcceptDrops(on);
+}
+
+void Frame::openDroppedFiles(const std::vector<std::string>& paths) {
+  DocManager* dm = app_.docManager();
+  if (!dm) return;
+  for (const std::string& p : paths)
+    if (DocTemplate* t = dm->MatchTemplate(p)) {
+      if (dm->FindByPath(p)) dm->OpenPath(p);  // already open: raised
+      else dm->CreateDoc(*t, p);
+    }
+}
+
+void Frame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Frame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& u : event->mimeData()->urls())
+    if (u.isLocalFile()) paths.push_back(u.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  openDroppedFiles(paths);
 }
 
 void Frame::closeEvent(QCloseEvent* event) {

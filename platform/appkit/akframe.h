@@ -144,6 +144,11 @@ class Frame : public QMainWindow, public CommandTarget {
   // An accelerator not shown in a menu.
   void addAccelerator(const QKeySequence& keys, int id);
 
+  // Files dropped on the frame or its client: each file that a template
+  // matches is opened through the document manager, others are ignored.
+  void acceptFileDrops(bool on = true);
+  void openDroppedFiles(const std::vector<std::string>& paths);
+
   // --- views -----------------------------------------------------------------
   MdiChild* addView(View* view, const QIcon& icon = QIcon());
   View* activeView() const;
@@ -160,6 +165,8 @@ class Frame : public QMainWindow, public CommandTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   Application& app_;

@@ -224,6 +224,21 @@ TEST(Dialog, KeyboardFilterPostsCommandsInModalDialogsOnly) {
   EXPECT_EQ(edit->text(), "ab");  // Left and Delete still did their own work
   d.hide();
 
+  // Chartix's set-up: F1 posts 2012, the editing keys pass untouched.
+  KeyboardFilter::install(2012, false);
+  std::vector<std::pair<int, int>> chartix;
+  d.on(2012, Event::Clicked, [&](int arg) { chartix.emplace_back(2012, arg); });
+  got.clear();
+  ASSERT_TRUE(activate(&d));
+  focusCtl(&d, 101);
+  QTest::keyClick(edit, Qt::Key_Left);
+  QTest::keyClick(edit, Qt::Key_F1);
+  processEvents();
+  KeyboardFilter::install();
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(chartix, (std::vector<std::pair<int, int>>{{2012, 101}}));
+  d.hide();
+
   // Outside a modal dialog nothing is posted.
   got.clear();
   SampleDialog modeless;

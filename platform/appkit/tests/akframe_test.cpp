@@ -141,6 +141,22 @@ TEST_F(FrameFixture, RecentFilesInTheMenuAndQueuedCommands) {
   EXPECT_EQ(dm.documents().size(), 2u);
 }
 
+TEST_F(FrameFixture, DroppedFilesOpenWhenATemplateMatches) {
+  QTemporaryDir dir;
+  std::vector<std::string> paths;
+  for (const char* n : {"one.P", "two.txt", "three.p"}) {
+    QFile f(dir.filePath(n));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    paths.push_back(dir.filePath(n).toStdString());
+  }
+  frame->openDroppedFiles(paths);
+  ASSERT_EQ(dm.documents().size(), 2u);
+  EXPECT_EQ(dm.documents()[0]->path(), paths[0]);
+  EXPECT_EQ(dm.documents()[1]->path(), paths[2]);
+  frame->openDroppedFiles({paths[2]});
+  EXPECT_EQ(dm.documents().size(), 2u);
+}
+
 TEST(Application, FatalErrorShowsTheBoxAndExitsWithOne) {
   ScriptedUi ui;
   Application app("GROVA");
