@@ -386,7 +386,14 @@ void ArmillariaRow(int r, float f, float* corr) {
         }
     }
 
-    // Dead trees of this period move to smaller dead classes.
+    // Dead trees of this period move to smaller dead classes. The rows hold
+    // cumulative values: what earlier rows moved is carried into this one
+    // first (the volume classes got theirs above), so that each row shrinks
+    // only its own period's deaths.
+    for (int c = 0; c < kMortCount; ++c)
+        if (kMortFirst + c < kDeadVolume) row[kMortFirst + c] += corr[c];
+    float held[kMortCount];
+    for (int c = 0; c < kMortCount; ++c) held[c] = row[kMortFirst + c];
     float inc[kMortCount];
     for (int c = 0; c < kMortCount; ++c) {
         const int col = kMortFirst + c;
@@ -431,7 +438,10 @@ void ArmillariaRow(int r, float f, float* corr) {
     }
     inc[26 - kMortFirst] = vsum;
     inc[23 - kMortFirst] = n != 0.0f ? std::sqrt(12732.4f * area / n) : 0.0f;
-    for (int c = 0; c < kMortCount; ++c) row[kMortFirst + c] += inc[c];
+    for (int c = 0; c < kMortCount; ++c) {
+        row[kMortFirst + c] += inc[c];
+        corr[c] += row[kMortFirst + c] - held[c];
+    }
 }
 
 }  // namespace

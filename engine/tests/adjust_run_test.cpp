@@ -1,0 +1,175 @@
+// Whole runs with the adjustments on, on the fake database: a balanced
+// table (trees + dead trees = 2900 on every line, lines 2 and 3 the
+// pre-commercial thinning pair at 6 m, as in the database's tables), fake
+// curve at site index 20 (height 0.4 (A - 5) at total age A).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "fake_libraries.h"
+#include "standsim_adjust.h"
+
+namespace {
+
+class AdjustRunTest : public ::testing::Test {
+protected:
+    fake::Database db;
+    fake::Install install{&db};
+    fake::Record r;
+    InRcd& in = r.rec.input;
+    Document_Output_Tables& rec = r.rec;
+
+    void SetUp() override {
+        for (auto& c : db.corners) {
+            c.planting = 1000.0f;
+            c.ref1 = 1;
+        }
+        fake::Table t;
+        const float heights[21] = {2, 4, 6, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40};
+        fake::Table g = fake::MakeGrowthTable(1, 2.0f, 2.0f);
+        for (int j = 0; j < 21; ++j) {
+            const float h = heights[j];
+            float* l = t.lines[j];
+            std::memcpy(l, g.lines[0], sizeof t.lines[0]);
+            for (int c = 1; c < 100; ++c) l[c] = g.lines[0][c] / 2.0f * h;  // linear in h
+            l[0] = h;
+            l[6] = 10.0f + h;
+            l[7] = 3000.0f - 50.0f * h;
+            l[22] = 50.0f * h - 100.0f;
+            for (int c = 23; c <= 40; ++c) l[c] = 0.0f;
+            for (int c = 41; c <= 59; ++c) l[c] = 0.0f;
+            for (int c = 61; c <= 79; ++c) l[c] = 0.0f;
+            // Trees in the 10-30 cm classes, 0.02 h m3 a tree.
+            for (int c = 2; c <= 6; ++c) {
+                l[41 + c] = l[7] / 5.0f;
+                l[61 + c] = l[41 + c] * 0.02f * h;
+            }
+            l[27 + 1] = l[22] * 0.5f;
+            l[27 + 2] = l[22] * 0.5f;
+            l[26] = 0.01f * h * l[22];
+            l[34 + 1] = l[26] * 0.5f;
+            l[34 + 2] = l[26] * 0.5f;
+        }
+        t.lo = 2.0f;
+        t.hi = 40.0f;
+        db.tables[1] = t;
+        Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
+        fake::SetSpecies(rec, 0, "FDI", 100.0f, 20.0f);
+        in.range_from = 15.0f;
+        in.range_to = 100.0f;
+        in.range_step = 5.0f;
+        for (int s = 0; s < 1; ++s)
+            for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = defaultcoefs[6].coef[k];
+        in.cwd_coefs[0] = 0.02f;
+    }
+
+    void Run(int mode = 1) { StandSim("db", &rec, mode); }
+
+    void ExpectFinite() {
+        for (int i = 0; i < rec.num_rows; ++i) {
+            for (int c = 0; c < 100; ++c) ASSERT_TRUE(std::isfinite(rec.rows[i][c])) << i << " " << c;
+            for (int c = 0; c < 19; ++c) ASSERT_TRUE(std::isfinite(rec.mort_rows[i][c])) << i;
+            for (int k = 0; k < 7; ++k) {
+                ASSERT_TRUE(std::isfinite(rec.snag_rows[i][k]));
+                ASSERT_TRUE(std::isfinite(rec.cwd_volume_less_decay[i][k]));
+                ASSERT_TRUE(std::isfinite(rec.cwd_periodic_volume[i][k]));
+            }
+        }
+    }
+};
+
+TEST_F(AdjustRunTest, OafOneScalesTheWholeStand) {
+    Run();
+    ASSERT_GT(rec.num_rows, 5);
+    float base[300][3];
+    for (int i = 0; i < rec.num_rows; ++i) {
+        base[i][0] = rec.rows[i][2];
+        base[i][1] = rec.rows[i][7];
+        base[i][2] = rec.rows[i][22];
+        EXPECT_NEAR(rec.rows[i][7] + rec.rows[i][22], 2900.0f, 0.05f) << i;
+    }
+    in.oaf1 = 0.9f;
+    Run();
+    for (int i = 0; i < rec.num_rows; ++i) {
+        EXPECT_NEAR(rec.rows[i][2], 0.9f * base[i][0], 0.01f) << i;
+        EXPECT_NEAR(rec.rows[i][7], 0.9f * base[i][1], 0.01f) << i;
+        EXPECT_NEAR(rec.rows[i][22], 0.9f * base[i][2], 0.05f) << i;
+    }
+    EXPECT_NEAR(GetOAFFactor(&rec, 0, 50.0f), 0.9f, 1e-4);
+}
+
+TEST_F(AdjustRunTest, EveryAdjustmentTogetherBooksEveryStemLost) {
+    in.oaf1 = 0.9f;
+    in.oaf2 = 0.95f;
+    in.dwb = 1;
+    in.decay = in.waste = in.breakage = 1;
+    in.vraf = 1;
+    in.vraf_percent = 10.0f;
+    in.vraf_edge = 300.0f;
+    in.vraf_height = 25.0f;
+    in.geo.bgc_zone = 6;
+    InitOAFAgents(&in, 0);
+    in.custom_oaf = 1;
+    in.oaf_agent[0].flags |= 1;  // "EXAMPLE 1", trees removed from the stand
+    in.oaf_agent[1].flags |= 2;  // "EXAMPLE 2", trees to the mortality table
+    SPECIES_DESC& sp = in.species[0];
+    InitSpecOAFAgent(&sp, 0);
+    sp.custom_oaf = 1;
+    sp.spec_oaf_agent[3].flags |= 3;  // "Armillaria in ICH", High
+    sp.gw_flag = 1;
+    sp.gw_gain = 10.0f;
+    sp.gw_selection_age = 10.0f;
+    sp.gw_rotation_age = 60.0f;
+    sp.velmora_fert = 1;
+    in.fert_status = 1;
+    in.num_fert = 1;
+    in.fert[0].Fert_Start = 30.0f;
+    in.fert[0].fert_end = 40.0f;
+    in.fert[0].fert_effect = 100.0f;
+    Run();
+    ASSERT_GT(rec.num_rows, 5);
+    ExpectFinite();
+    EXPECT_EQ(rec.offsets_applied, 1);
+    // Every stem the adjustments took out is in the mortality columns: trees
+    // standing plus trees dead are the same in every row.
+    // (Rows whose treated height lies past the table's top are empty.)
+    const float total = rec.rows[0][7] + rec.rows[0][22];
+    int rows = 0;
+    for (int i = 0; i < rec.num_rows; ++i) {
+        if (rec.rows[i][7] == 0.0f && rec.rows[i][22] == 0.0f) continue;
+        ++rows;
+        EXPECT_NEAR(rec.rows[i][7] + rec.rows[i][22], total, 0.5f) << i;
+        // The dead classes hold the dead trees and their volume.
+        float stems = 0.0f, volume = 0.0f;
+        for (int k = 0; k < 7; ++k) {
+            stems += rec.rows[i][27 + k];
+            volume += rec.rows[i][34 + k];
+        }
+        EXPECT_NEAR(stems, rec.rows[i][22], 0.5f) << i;
+        EXPECT_NEAR(volume, rec.rows[i][26], 0.05f) << i;
+    }
+    EXPECT_GT(rows, 10);
+    const float oaf = GetOAFFactor(&rec, 0, 60.0f);
+    EXPECT_GT(oaf, 0.0f);
+    EXPECT_LT(oaf, 0.9f);
+    EXPECT_LT(GetDWB(&rec, 0, 60.0f), 1.0f);
+    EXPECT_LT(GetVRAF(&rec, 0, 60.0f), 1.0f);
+    EXPECT_GT(rec.fert_volume_gain[0][0], 0.0f);
+    // Deaths per period add up to the last row's dead trees.
+    float booked = 0.0f;
+    for (int i = 0; i < rows; ++i) booked += rec.mort_rows[i][0];
+    EXPECT_NEAR(booked, rec.rows[rows - 1][22], 0.5f * rows + 1.0f);
+}
+
+TEST_F(AdjustRunTest, ReducedRunWithAdjustments) {
+    in.oaf1 = 0.8f;
+    in.vraf = 1;
+    in.vraf_percent = 100.0f;  // full retention
+    Run(0);
+    ExpectFinite();
+    EXPECT_EQ(rec.rows[1][7], 0.0f);
+}
+
+}  // namespace
