@@ -21,7 +21,7 @@ TEST(OafTest, FactorInterpolatesHoldsAndSortsInPlace) {
     SetSteps(a, {{50, {0.9f, 0.8f, 0.7f}}, {20, {0.95f, 0.94f, 0.93f}}});
     EXPECT_FLOAT_EQ(a.Factor(10, 0), 0.975f);  // halfway from (0, 1) to (20, 0.95)
     const float x0 = a.entries[0].x;           // sorted by the call
-    EXPECT_EQ(x0, 20.0f);
+    EXPECT_EQ(+x0, 20.0f);
     EXPECT_FLOAT_EQ(a.Factor(20, 1), 0.94f);
     EXPECT_FLOAT_EQ(a.Factor(35, 2), 0.93f + 0.5f * (0.7f - 0.93f));
     EXPECT_FLOAT_EQ(a.Factor(500, 0), 0.9f);   // held past the last step
@@ -78,12 +78,12 @@ TEST(OafTest, ArmillariaCompositeStepsAndFactor) {
     EXPECT_FLOAT_EQ(ich.Factor(50, 0), 0.93f * 0.90f);
     const Oaf& cich = ich;
     const OafResponse* first = cich.Entry(0);
-    EXPECT_EQ(first->x, 20.0f);
+    EXPECT_EQ(+first->x, 20.0f);
     EXPECT_FLOAT_EQ(first->factor[0], 0.95f);  // the first child's own factor
     const OafResponse* last = cich.Entry(4);
-    EXPECT_EQ(last->x, 300.0f);
+    EXPECT_EQ(+last->x, 300.0f);
     EXPECT_FLOAT_EQ(last->factor[2], 0.93f * 0.05f);
-    EXPECT_EQ(cich.Entry(3)->x, 100.0f);  // the first child's last step
+    EXPECT_EQ(+cich.Entry(3)->x, 100.0f);  // the first child's last step
     EXPECT_EQ(ich.Entry(0), nullptr);      // no editable steps of its own
     EXPECT_EQ(ich.NumEntries(2), 5);  // a composite keeps its count
 }

@@ -32,7 +32,7 @@ TEST(SnagCoefsTest, DefaultsAndLookups) {
     EXPECT_EQ(std::strncmp(defaultcwdcoefs[12].code, "BA ", 3), 0);  // BA, HM before SE, BL
     EXPECT_EQ(std::strncmp(defaultcoefs[12].code, "SE ", 3), 0);
     EXPECT_EQ(defaultcoefs[17].code[0], '\0');
-    EXPECT_EQ(defaultcwdcoefs[17].rate, 0.0f);
+    EXPECT_EQ(+defaultcwdcoefs[17].rate, 0.0f);
 }
 
 TEST(SnagCoefsTest, ProbabilityAndDecay) {
