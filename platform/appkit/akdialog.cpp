@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -220,6 +221,27 @@ QScrollBar* Dialog::addScroll(int id, Cell at) {
   place(s, at);
   s->installEventFilter(this);
   return s;
+}
+
+QProgressBar* Dialog::addGauge(int id, Cell at) {
+  auto* g = new QProgressBar(this);
+  g->setRange(0, 100);
+  takeControl(id, g);
+  place(g, at);
+  return g;
+}
+
+void Dialog::setPos(int id, int pos) {
+  QWidget* w = ctl(id);
+  if (auto* g = qobject_cast<QProgressBar*>(w)) g->setValue(pos);
+  else if (auto* s = qobject_cast<QAbstractSlider*>(w)) s->setValue(pos);
+}
+
+int Dialog::pos(int id) const {
+  QWidget* w = ctl(id);
+  if (auto* g = qobject_cast<QProgressBar*>(w)) return g->value();
+  if (auto* s = qobject_cast<QAbstractSlider*>(w)) return s->value();
+  return 0;
 }
 
 void Dialog::setText(int id, const std::string& text) {

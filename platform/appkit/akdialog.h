@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -115,6 +116,8 @@ class Dialog : public QDialog {
   QGroupBox* addGroup(int id, const std::string& text, Cell at = {});
   QPushButton* addButton(int id, const std::string& text, Cell at = {}, bool isDefault = false);
   QScrollBar* addScroll(int id, Cell at = {});
+  // A progress gauge (range 0..100 unless set otherwise).
+  QProgressBar* addGauge(int id, Cell at = {});
   // OK (default), Cancel and Help in a button row under the grid.
   void addOkCancelHelp(bool help = true);
   // A push button in the bottom button row.
@@ -149,6 +152,9 @@ class Dialog : public QDialog {
   void setSelIndex(int id, int index);
   std::string itemText(int id, int index) const;
   void setCaption(const std::string& caption);
+  // Position of a gauge or scroll bar.
+  void setPos(int id, int pos);
+  int pos(int id) const;
 
   // --- handlers -----------------------------------------------------------
   void on(int id, Event event, Handler handler);

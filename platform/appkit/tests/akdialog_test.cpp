@@ -75,6 +75,10 @@ TEST(Dialog, ControlsAreAddressedById) {
   d.clearList(106);
   EXPECT_EQ(d.count(106), 0);
 
+  d.addGauge(10013);
+  d.setPos(10013, 99);
+  EXPECT_EQ(d.pos(10013), 99);
+
   d.enable(101, false);
   EXPECT_FALSE(d.isEnabled(101));
   d.show(102, false);
