@@ -1,0 +1,252 @@
+// The economic specifications report: a text block of the stand's economic
+// assumptions above the economics view's tables. It changes nothing.
+#include <cctype>
+#include <vector>
+
+#include "econ_internal.h"
+#include "standsim.h"
+
+using namespace wgecon;
+
+namespace {
+
+class Block {
+public:
+    Block(std::ostream& out, const char* line_end) : out_(out), le_(line_end ? line_end : "\r\n") {}
+    void Full(const std::string& text) { out_ << CFormat("%-102.101s", text.c_str()) << le_; }
+    void Two(const std::string& left, const std::string& right) {
+        out_ << CFormat("%-49.48s", left.c_str()) << CFormat("%-49.48s", right.c_str()) << le_;
+    }
+    void Empty() { out_ << le_; }
+
+private:
+    std::ostream& out_;
+    const char* le_;
+};
+
+struct Units {
+    bool metric;
+    float PerHa(float v) const { return metric ? v : v / 2.471f; }
+    float PerM3(float v) const { return metric ? v : v / 35.32f; }
+    float Km(float v) const { return metric ? v : v * 0.6f; }
+    const char* Area() const { return metric ? "ha" : "a"; }
+    const char* Volume() const { return metric ? "m3" : "ft3"; }
+    const char* Distance() const { return metric ? "km" : "mi"; }
+};
+
+const char* HarvestMethodName(int method) {
+    static const char* const kNames[] = {"Ground Skidding", "Overhead Cable Yarding", "Helicopter Logging",
+                                         "Horse Logging", "Constant Cost"};
+    // Any other method is costed as the constant cost.
+    return (method >= 0 && method < 4) ? kNames[method] : kNames[4];
+}
+
+bool StartsWithCode(const std::string& code, const char* prefix) {
+    for (size_t i = 0; prefix[i]; ++i) {
+        if (i >= code.size() ||
+            std::toupper(static_cast<unsigned char>(code[i])) != static_cast<unsigned char>(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec, const char* line_end) {
+    WriteEconomicSpecifications(out, rec, line_end, Metric != 0);
+}
+
+void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec, const char* line_end,
+                                 bool metric) {
+    if (!rec) return;
+    const InRcd& in = rec->input;
+    const EconomicSpecs& es = in.econ;
+    const Units u{metric};
+    Block b(out, line_end);
+    const BaseAgeInfo base = PeekBaseAge(*rec, es);
+    EconomicSpecs range = es;   // the increase range as the analysis finds it, on a copy
+    FindPriceIncreaseRange(&range);
+
+    b.Empty();
+    // 1 - 4
+    b.Full("ECONOMIC SPECIFICATIONS (All revenues and costs are in constant 2001 dollars)");
+    b.Full("DISCOUNTING");
+    b.Two(CFormat(" Discount Rate: %3.1f%%", es.discount_rate),
+          es.use_range ? CFormat("Real Price Increase: %3.1f%% to %3.1f%%", range.min_increase, range.max_increase)
+                       : CFormat("Real Price Increase: %3.1f%%", es.price_increase * 100.0f));
+    b.Two(CFormat(" Analysis Base Age: %.0f years", base.base_age),
+          CFormat("Real Cost Increase: %3.1f%%", es.cost_increase * 100.0f));
+    b.Two("", CFormat("Real Increase Duration: %.0f years", es.inc_duration));
+    b.Empty();
+
+    // 5
+    const bool brushed = es.brush_flag && es.brush_method >= 0 && es.brush_method <= 2;
+    float brushCost = 0.0f;
+    if (brushed) brushCost = es.brush_method == 0 ? es.man_brush_cost
+                             : es.brush_method == 1 ? es.chem_brush_cost : es.chema_brush_cost;
+    const float regen = es.survey_cost + es.prep_cost + (es.planted ? base.plant_cost : 0.0f) + brushCost;
+    const int f = in.fert_status ? FertApplicationCount(in) : 0;
+    float treat = es.thinning ? es.pct_cost : 0.0f;
+    for (int i = 0; i < f; ++i) treat += es.silv_costs[SILV_FERT_COST + i];
+    treat += es.other_treat_cost;
+    b.Full(CFormat("SILVICULTURE COSTS (Total: $%.2f/%-2s)", u.PerHa(regen + treat), u.Area()));
+
+    // 6
+    std::vector<std::string> left;
+    left.push_back(CFormat(" Survey: $%.2f/%-2s", u.PerHa(es.survey_cost), u.Area()));
+    left.push_back(CFormat(" Site Preparation: $%.2f/%-2s", u.PerHa(es.prep_cost), u.Area()));
+    left.push_back(es.planted ? CFormat(" Planting: $%.2f/%-2s", u.PerHa(base.plant_cost), u.Area())
+                              : std::string(" No Planting Costs"));
+    left.push_back(es.planted
+                       ? CFormat("  (includes $%.0f/%-2s for improved seed)", u.PerHa(base.seed_cost), u.Area())
+                       : std::string());
+    if (brushed) {
+        const float age = es.brush_age;
+        const float cost = u.PerHa(brushCost);
+        switch (es.brush_method) {
+        case 0: left.push_back(CFormat(" Brushing (Manual at age %.0f): $%.2f/%-2s", age, cost, u.Area())); break;
+        case 1:
+            left.push_back(CFormat(" Brushing (Chem. (Ground) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
+            break;
+        default:
+            left.push_back(CFormat(" Brushing (Chem. (Aerial) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
+            break;
+        }
+    } else {
+        left.push_back(" No Brushing Costs");
+    }
+    left.push_back(CFormat(" Total Regeneration Costs: $%.2f/%-2s", u.PerHa(regen), u.Area()));
+
+    std::vector<std::string> right;
+    right.push_back(es.thinning ? CFormat("PCT (remove %.0f trees at age %.0lf): $%.2f/%-2s", u.PerHa(es.thin_to),
+                                          static_cast<double>(base.pct_age), u.PerHa(es.pct_cost), u.Area())
+                                : std::string("No PCT Costs"));
+    for (int k = 1; k <= f; ++k) {
+        right.push_back(CFormat("Fertilization #%d (age %.0f): $%.2f/%-2s", k, in.fert[k - 1].Fert_Start + in.delay,
+                                u.PerHa(es.silv_costs[SILV_FERT_COST + k - 1]), u.Area()));
+    }
+    if (f == 0) right.push_back("No Fertilization Costs");
+    right.push_back(CFormat("Other Treatments (at age %.0f) $%.2f/%-2s ", es.other_treat_age,
+                            u.PerHa(es.other_treat_cost), u.Area()));
+    const std::string name = OtherTreatmentName(es);
+    if (!name.empty()) right.push_back(CFormat("  (%s)", name.c_str()));
+    right.push_back(CFormat("Total Silv. Treat. Costs: $%.2f/%-2s", u.PerHa(treat), u.Area()));
+    for (size_t k = 0; k < left.size() || k < right.size(); ++k) {
+        b.Two(k < left.size() ? left[k] : std::string(), k < right.size() ? right[k] : std::string());
+    }
+
+    // 7
+    b.Empty();
+    b.Full("HARVEST COSTS");
+    const bool c = in.CTHt > 0.0f;
+    const float devel = es.devel_cost;
+    const float ctShare = devel * es.ctdevel_percent;
+    const std::string thinLine = c ? CFormat("  Commercial Thinning: $%.2f/%-2s", u.PerHa(ctShare), u.Area())
+                                   : std::string("  No Commercial Thinning Costs");
+    const std::string finalLine =
+        CFormat("  Final Harvest: $%.2f/%-2s", u.PerHa(c ? devel * (1.0f - es.ctdevel_percent) : devel), u.Area());
+    const float haul = u.PerM3(es.haul_cost);
+    switch (es.hcost_method) {
+    case 0:
+        b.Two(" Road Development", CFormat("Hauling: (Coastal Equation: $%.2f/%-2s)", haul, u.Volume()));
+        b.Two(thinLine, CFormat(" Haul Distance: %4.0f %s", u.Km(es.haul_distance), u.Distance()));
+        b.Two(finalLine, CFormat(" Towing/Barging: $%.2f", es.tb_cost));
+        break;
+    case 1:
+        b.Two(" Road Development",
+              es.on_highway ? CFormat("Hauling: (Interior Equation/On Hwy: $%.2f/%-2s)", haul, u.Volume())
+                            : CFormat("Hauling: (Interior Equation/Off Hwy: $%.2f/%-2s)", haul, u.Volume()));
+        b.Two(thinLine, CFormat(" Cycle Time: %4.1f hours", es.haul_time));
+        b.Two(finalLine, CFormat(" Added Transport Cost: $%.2f", es.interior_tow_cost));
+        break;
+    default:
+        b.Two(" Road Development", CFormat("Hauling: (Constant Cost: $%.2f/%-2s)", haul, u.Volume()));
+        b.Two(thinLine, "");
+        b.Two(finalLine, "");
+        break;
+    }
+
+    // 8
+    b.Two(CFormat(" Tree-to-Truck (%s)", HarvestMethodName(es.harvest_method)), "");
+    b.Two(c ? CFormat("  CT Cost Adjustment: $%.2f/%-3s",
+                      u.PerM3(CommercialThinningCostAdjustment(rec, &es, &in.geo)), u.Volume())
+            : std::string("  No CT Cost Adjustment"),
+          "");
+    b.Two(CFormat("  Distance to Support Centre: %0.f %s", u.Km(es.dist_ss), u.Distance()), "");
+    b.Empty();
+
+    // 9
+    b.Two("MILLING COSTS", "OTHER COSTS");
+    const bool additive = static_cast<int>(es.mill_add_check) != 0;
+    const std::string annual = CFormat(" Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area());
+    const std::string otherHarvest =
+        CFormat(" Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost), u.Volume());
+    const std::string capital = CFormat(" Sawmill Capital Cost: $%.2f/MBF", es.mill_cap_cost);
+    if ((es.mill_method == 0 || es.mill_method == 1) && additive) {
+        b.Two(es.mill_method == 0 ? " (Quadratic (linear) Equation/Coast)" : " (Exponential Equation/Coast)",
+              es.mill_method == 0 ? CFormat(" Overhead: $%.2f/%-2s", u.PerHa(es.other_cost), u.Area())
+                                  : CFormat(" Overhead: $%.0f/%-2s", u.PerHa(es.other_cost), u.Area()));
+        b.Two(capital, annual);
+        b.Two(CFormat(" Coastal Cost Additive: $%.2f/MBF", es.mill_add_cost), otherHarvest);
+    } else if (es.mill_method == 0 || es.mill_method == 1) {
+        b.Two(es.mill_method == 0 ? " (Quadratic (linear) Equation/Interior)" : " (Exponential Equation/Interior)",
+              CFormat(" Overhead: $%.0f/%-2s", u.PerHa(es.other_cost), u.Area()));
+        b.Two(capital, annual);
+        b.Two("", otherHarvest);
+    } else {
+        b.Two(CFormat("(Constant Cost %.0f/MBF)", es.mill_constant_cost),
+              CFormat("Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area()));
+        b.Two("", CFormat("Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost), u.Volume()));
+    }
+
+    // 10
+    if (es.financial) {
+        b.Empty();
+        b.Two("FINANCIAL ANALYSIS SPECIFICATIONS", "");
+        b.Two(CFormat(" Assessed Property Value: $%.0f/%-2s", u.PerHa(es.property_value), u.Area()), "");
+        b.Two(CFormat(" Mill Rate: %.2f%%", es.mill_rate), "");
+        b.Two(CFormat(" Yield Tax: %s", es.include_tax ? "Included" : "Not Included"), "");
+    }
+
+    // 11
+    b.Empty();
+    b.Full(es.use_lumber ? "LUMBER PRICES/MBF" : (metric ? "LOG PRICES/m3" : "LOG PRICES/ft3"));
+    const int n = EconSpeciesCount(es);
+    const std::string first = n > 0 ? SpeciesCode(in.species[0]) : std::string();
+    const bool hardwood =
+        StartsWithCode(first, "DR") || StartsWithCode(first, "AT") || StartsWithCode(first, "EP");
+    for (int j = 0; j < n; ++j) {
+        const std::string prefix =
+            n >= 2 ? CFormat(" Species: %3s ", SpeciesCode(in.species[j]).c_str()) : std::string(14, ' ');
+        if (es.use_lumber) {
+            float p[5];
+            for (int k = 0; k < 5; ++k) p[k] = es.lumber_prices[j].price[k];
+            b.Full(prefix + (hardwood ? CFormat("1x4  $%6.2f   1x6  $%6.2f   1x8  $%6.2f   1x10  $%6.2f   "
+                                                "Chips  $%6.2f/BDU",
+                                                p[0], p[1], p[2], p[3], p[4])
+                                      : CFormat("2x4  $%6.2f   2x6  $%6.2f   2x8  $%6.2f   2x10  $%6.2f   "
+                                                "Chips  $%6.2f/BDU",
+                                                p[0], p[1], p[2], p[3], p[4])));
+        } else {
+            float g[8];
+            for (int k = 0; k < 8; ++k) g[k] = u.PerM3(es.log_prices[j].price[k]);
+            if (!hardwood) {
+                b.Full(prefix + CFormat("H   $%6.2f   I    $%6.2f   J    $%6.2f   U   $%6.2f   X    $%6.2f   "
+                                        "Y    $%6.2f",
+                                        g[2], g[3], g[4], g[5], g[6], g[7]));
+            } else if (metric) {
+                b.Full(prefix + CFormat("Pulp        $%6.2f   14-19cm.     $%6.2f   19-24cm.   $%6.2f", g[2], g[3],
+                                        g[4]));
+                b.Full(prefix + CFormat("24-29cm.    $%6.2f   29-44.5cm.   $%6.2f   44.5+cm.   $%6.2f", g[5], g[6],
+                                        g[7]));
+            } else {
+                b.Full(prefix + CFormat("Pulp        $%6.2f   5.5-7.5in.   $%6.2f   7.5-9.5in. $%6.2f", g[2], g[3],
+                                        g[4]));
+                b.Full(prefix + CFormat("9.5-11.5in. $%6.2f   11.5-17.5in. $%6.2f   17.5+in.   $%6.2f", g[5], g[6],
+                                        g[7]));
+            }
+        }
+    }
+    // 12
+    b.Empty();
+}
