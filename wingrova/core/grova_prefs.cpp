@@ -1,0 +1,194 @@
+#include "grova_prefs.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "inifile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool On(const Profile& p, const char* key, bool def) {
+    return p.GetString(key, def ? "ON" : "OFF") == "ON";
+}
+int Int(const Profile& p, const char* key, int def) {
+    return std::atoi(p.GetString(key, std::to_string(def).c_str()).c_str());
+}
+const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return (fs::path(folder) / name).string();
+}
+
+}  // namespace
+
+GrovaPreferences ReadPreferences(const std::string& iniPath) {
+    GrovaPreferences r;
+    const Profile p(kPreferencesSection, iniPath.c_str());
+    r.toolBar = On(p, "Tool Bar", true);
+    r.statusBar = On(p, "Status Bar", true);
+    r.metric = strcasecmp(p.GetString("Units", "METRIC").c_str(), "METRIC") == 0;
+    r.prefaceDefault = Int(p, "Preface Default", 0);
+    r.singleView = On(p, "Single View", false);
+    r.skipPreface = On(p, "Skip Preface", false);
+    r.plotCurve = Int(p, "Plot Curve", 0);
+    r.plotAxis1 = Int(p, "Plot Axis 1", 3);
+    r.plotType = Int(p, "Plot Type", 0);
+    r.axisListAlphabetical = On(p, "Axis List Alphabetical", false);
+    r.plotAutoUpdate = On(p, "Plot AutoUpdate", false);
+    r.exportColumn = On(p, "Export-Column", false);
+    r.exportHeader = On(p, "Export-Header", false);
+    r.fontSize = Int(p, "Font Size", 13);
+    if (r.fontSize < 0) r.fontSize = -r.fontSize;
+    if (r.fontSize == 0) r.fontSize = 13;
+    r.fontItal = On(p, "Font Ital", false);
+    r.fontWeight = Int(p, "Font Weight", 400);
+    r.fontName = p.GetString("Font Name", "Courier New");
+    r.displayCT = On(p, "Display CT", true);
+    r.pctPrePost = On(p, "PCT Pre/Post", true);
+    r.ctPrePost = On(p, "CT Pre/Post", true);
+    r.tablePrecision = Int(p, "TableSpec Precision", 1);
+    return r;
+}
+
+bool WritePreferences(const std::string& iniPath, const GrovaPreferences& r, bool fontKnown,
+                      const std::string& databaseDir) {
+    Profile p(kPreferencesSection, iniPath.c_str());
+    p.WriteString("Tool Bar", OnOff(r.toolBar));
+    p.WriteString("Status Bar", OnOff(r.statusBar));
+    p.WriteString("Units", r.metric ? "Metric" : "Imperial");
+    p.WriteInt("Preface Default", r.prefaceDefault);
+    p.WriteString("Single View", OnOff(r.singleView));
+    p.WriteString("Skip Preface", OnOff(r.skipPreface));
+    p.WriteInt("Plot Curve", r.plotCurve);
+    p.WriteInt("Plot Axis 1", r.plotAxis1);
+    p.WriteInt("Plot Type", r.plotType);
+    p.WriteString("Axis List Alphabetical", OnOff(r.axisListAlphabetical));
+    p.WriteString("Plot AutoUpdate", OnOff(r.plotAutoUpdate));
+    p.WriteString("Export-Column", OnOff(r.exportColumn));
+    p.WriteString("Export-Header", OnOff(r.exportHeader));
+    if (fontKnown) {
+        p.WriteInt("Font Size", r.fontSize);
+        p.WriteString("Font Name", r.fontName.c_str());
+        p.WriteInt("Font Weight", r.fontWeight);
+        p.WriteString("Font Ital", OnOff(r.fontItal));
+    }
+    p.WriteString("Display CT", OnOff(r.displayCT));
+    p.WriteString("PCT Pre/Post", OnOff(r.pctPrePost));
+    p.WriteString("CT Pre/Post", OnOff(r.ctPrePost));
+    p.WriteInt("TableSpec Precision", r.tablePrecision);
+    p.WriteString("Database Directory", databaseDir.c_str());
+    return p.Flush();
+}
+
+std::vector<std::string> ReadRecentFiles(const std::string& iniPath, int limit) {
+    std::vector<std::string> files;
+    const Profile p(kRecentSection, iniPath.c_str());
+    for (int i = 1; i <= limit; ++i) {
+        const std::string f = p.GetString(("File" + std::to_string(i)).c_str(), "");
+        if (!f.empty()) files.push_back(f);
+    }
+    return files;
+}
+
+bool WriteRecentFiles(const std::string& iniPath, const std::vector<std::string>& files) {
+    Profile p(kRecentSection, iniPath.c_str());
+    for (int i = 1; i <= 4; ++i) {
+        const std::string key = "File" + std::to_string(i);
+        if (i <= static_cast<int>(files.size()))
+            p.WriteString(key.c_str(), files[i - 1].c_str());
+        else
+            p.DeleteKey(key.c_str());
+    }
+    return p.Flush();
+}
+
+FileProbe RealFileProbe() {
+    FileProbe probe;
+    probe.find = [](const std::string& folder, const std::string& name) -> std::string {
+        std::error_code ec;
+        const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+        if (fs::is_regular_file(dir / name, ec)) return (dir / name).string();
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string n = it->path().filename().string();
+            if (strcasecmp(n.c_str(), name.c_str()) == 0 && it->is_regular_file(ec))
+                return it->path().string();
+        }
+        return std::string();
+    };
+    probe.writable = [](const std::string& folder) {
+        return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
+    };
+    return probe;
+}
+
+std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
+                          const std::string& userPath, const FileProbe& probe) {
+    const std::string here = probe.find(cwd, kIniFileName);
+    if (!here.empty()) return here;
+    if (!probe.writable(programDir)) return userPath;
+    const std::string prog = probe.find(programDir, kIniFileName);
+    if (!prog.empty()) return prog;
+    return Join(programDir, kIniFileName);
+}
+
+std::string FindDatabaseFolder(const std::string& programDir,
+                               const std::vector<std::string>& pathFolders,
+                               const FileProbe& probe) {
+    if (!probe.find(programDir, kYieldTableFile).empty()) return programDir;
+    for (const std::string& folder : pathFolders) {
+        if (!folder.empty() && !probe.find(folder, kYieldTableFile).empty()) return folder;
+    }
+    return std::string();
+}
+
+std::vector<std::string> SplitPathList(const std::string& path) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t colon = path.find(':', start);
+        const size_t end = colon == std::string::npos ? path.size() : colon;
+        if (end > start) out.push_back(path.substr(start, end - start));
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return out;
+}
+
+std::string DatabaseNotFoundMessage(const std::string& programDir) {
+    return "DOS must contain a path to the '" + std::string(kYieldTableFile) +
+           "' database file or it must be in the directory '" + programDir +
+           "'!  Contact your System Administrator for assistance";
+}
+
+std::string DatabaseIncompleteMessage(const std::string& folder) {
+    return "The directory " + folder + " must contain both the '" + kSpeciesFile + "' and '" +
+           kYieldTableFile + "' database files!  Contact your System Administrator for assistance.";
+}
+
+std::string DatabaseUnreadableMessage() {
+    return "GROVA is unable to read the '" + std::string(kSpeciesFile) +
+           "' database file!\nSelect another database?";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine c;
+    if (args.empty()) return c;
+    if (args[0] == "/p" || args[0] == "/P") {
+        if (args.size() < 2 || args[1].empty()) {
+            c.kind = CommandLine::Bad;
+            return c;
+        }
+        c.kind = CommandLine::PrintFile;
+        c.path = args[1];
+        return c;
+    }
+    if (args[0].empty()) return c;
+    c.kind = CommandLine::OpenFile;
+    c.path = args[0];
+    return c;
+}

@@ -1,0 +1,87 @@
+// wingrova's preferences in the settings file, where that file and the
+// species database are found, and the command line. Free of windows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kPreferencesSection = "Preferences";
+inline constexpr const char* kVexlorSection = "Vexlor Engine Defaults";
+inline constexpr const char* kRecentSection = "Recent Files";
+inline constexpr const char* kIniFileName = "wingrova.ini";
+inline constexpr const char* kYieldTableFile = "YieldTbl.Dbf";
+inline constexpr const char* kSpeciesFile = "SpecTrt.Dbf";
+
+struct GrovaPreferences {
+    bool toolBar = true;
+    bool statusBar = true;
+    bool metric = true;            // "Units"
+    int prefaceDefault = 0;        // 0 New, 1 Open
+    bool singleView = false;
+    bool skipPreface = false;
+    int plotCurve = 0;
+    int plotAxis1 = 3;
+    int plotType = 0;
+    bool axisListAlphabetical = false;
+    bool plotAutoUpdate = false;
+    bool exportColumn = false;
+    bool exportHeader = false;
+    int fontSize = 13;             // pixel height of the characters
+    bool fontItal = false;
+    int fontWeight = 400;
+    std::string fontName = "Courier New";
+    bool displayCT = true;
+    bool pctPrePost = true;
+    bool ctPrePost = true;
+    int tablePrecision = 1;
+};
+
+// Reads section "Preferences"; a missing key keeps its default. Switches are
+// on only for the exact text "ON"; "Units" is metric when it reads "METRIC"
+// in any case.
+GrovaPreferences ReadPreferences(const std::string& iniPath);
+// Writes the preferences in the program's order. The font keys are written
+// only when `fontKnown`. False when the file could not be written.
+bool WritePreferences(const std::string& iniPath, const GrovaPreferences& prefs, bool fontKnown,
+                      const std::string& databaseDir);
+
+// Recent files kept in the settings file (section "Recent Files").
+std::vector<std::string> ReadRecentFiles(const std::string& iniPath, int limit = 4);
+bool WriteRecentFiles(const std::string& iniPath, const std::vector<std::string>& files);
+
+// The file system as the searches see it (replaceable for tests).
+struct FileProbe {
+    // The path of a file named `name` in `folder`, matched without regard
+    // to case; "" when there is none.
+    std::function<std::string(const std::string& folder, const std::string& name)> find;
+    // True when new files can be written in the folder.
+    std::function<bool(const std::string& folder)> writable;
+};
+FileProbe RealFileProbe();
+
+// The settings file: wingrova.ini of the current folder, else of the
+// program folder; when neither exists, the program folder's. Where the
+// program folder cannot be written (an installed program), the per-user
+// file `userPath` is used instead.
+std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
+                          const std::string& userPath, const FileProbe& probe);
+
+// The database folder: the program folder when it holds YieldTbl.Dbf, else
+// the first folder of `pathFolders` that does; "" when none.
+std::string FindDatabaseFolder(const std::string& programDir,
+                               const std::vector<std::string>& pathFolders, const FileProbe& probe);
+// The folders of a PATH text.
+std::vector<std::string> SplitPathList(const std::string& path);
+
+// The texts of the start-up checks.
+std::string DatabaseNotFoundMessage(const std::string& programDir);
+std::string DatabaseIncompleteMessage(const std::string& folder);
+std::string DatabaseUnreadableMessage();
+
+struct CommandLine {
+    enum Kind { None, OpenFile, PrintFile, Bad } kind = None;
+    std::string path;
+};
+// argv[1..]: nothing; "/p" and a file (print and quit); a file name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -1,0 +1,150 @@
+#include "run_driver.h"
+
+#include "stand_economics.h"
+#include "standsim.h"
+#include "standsim_adjust.h"
+
+namespace {
+
+void RealCalcEconomics(Document_Output_Tables* rec) { CalcEconomicAnalysis(rec, 0); }
+void RealCalcJobs(Document_Output_Tables* rec) { CalcJobsTables(rec); }
+
+const RunDriverCalls kRealCalls = {
+    &StandSim,         &UpdateHarvestInputsFromTable, &SyncEconomicsSpecies, &RealCalcEconomics,
+    &RealCalcJobs,     &FindMaxSV,                    &FindMaxMai,           &Calc_Volume,
+    &Vraf_UpdateFormEdge,
+};
+
+RunDriverCalls g_calls = kRealCalls;
+
+// Holds the table settings of the user's table while the yearly pass runs
+// and puts them back however the run ends.
+class TableSettingsGuard {
+public:
+    explicit TableSettingsGuard(InRcd& in)
+        : in_(in), reportType_(in.report_type), from_(in.range_from), to_(in.range_to),
+          step_(in.range_step) {}
+    ~TableSettingsGuard() { Restore(); }
+    TableSettingsGuard(const TableSettingsGuard&) = delete;
+    TableSettingsGuard& operator=(const TableSettingsGuard&) = delete;
+    void Restore() {
+        in_.report_type = reportType_;
+        in_.range_from = from_;
+        in_.range_to = to_;
+        in_.range_step = step_;
+    }
+
+private:
+    InRcd& in_;
+    int16_t reportType_;
+    float from_, to_, step_;
+};
+
+void RunPass(const char* dspec, Document_Output_Tables* rec, int mode, bool secondPass) {
+    g_calls.standSim(dspec, rec, mode);
+    g_calls.updateHarvestInputs(rec);
+    g_calls.syncEconomicsSpecies(rec, false);
+    const uint16_t flags = rec->input.AnalysisFlags;
+    if (!secondPass || (flags & ANALYSIS_ECONOMICS)) g_calls.calcEconomicAnalysis(rec);
+    if (!secondPass || (flags & ANALYSIS_JOBS)) g_calls.calcJobsTables(rec);
+}
+
+void Summaries(Document_Output_Tables* rec) {
+    const InRcd& in = rec->input;
+    bool thinning = false;
+    if (in.CTrt > 0.0f) {
+        for (int i = 0; i < 9; ++i) thinning = thinning || in.harvest_row_flags[i] == 'Y';
+    }
+
+    int svRow = -1;
+    for (short i = 0; i < ECON_SV_SERIES; ++i) {
+        float sv = 0, age = 0, vol = 0, mai = 0;
+        const short row = g_calls.findMaxSV(rec, i, &sv, &age, &vol, &mai);
+        rec->max_sv[i] = sv;
+        rec->max_sv_age[i] = age;
+        rec->max_sv_volume[i] = vol;
+        rec->max_sv_mai[i] = mai;
+        if (i == 0) svRow = row;
+    }
+    int maiRow = -1;
+    for (int i = 0; i < MAI_COLUMNS; ++i) {
+        float mai = 0, age = 0, vol = 0;
+        const int row = g_calls.findMaxMai(i, &mai, &age, &vol, rec, 0);
+        rec->max_mai[i] = mai;
+        rec->max_mai_age[i] = age;
+        rec->max_mai_volume[i] = vol;
+        if (i == MAI_MERCH_125) maiRow = row;
+    }
+
+    const EconomicResults* e = rec->economic_results;
+    const JobsResults* j = rec->jobs_results;
+    if (!e || !j) return;
+    const int c = rec->ct_row;
+    const bool cOk = c >= 0 && c < ECON_RESULT_ROWS;
+    const bool thin = thinning && cOk;
+    const bool ctJobs = in.CTHt > 0.0f && cOk;
+    const float V = thin ? g_calls.calcVolume(rec, c, 12.5f) : 0.0f;
+    const float* E0 = e->revenue;
+    const float* E1 = e->harvest_cost;
+    const float* E2 = e->npv;
+    const float* E3 = e->site_value[0];
+    const float* J0 = j->series[0];
+    const float* J1 = j->series[1];
+
+    const int m = maiRow;
+    if (m >= 0 && m < ECON_RESULT_ROWS) {
+        rec->summary_mai[0] = E3[m];
+        rec->summary_mai[1] = E2[m];
+        rec->summary_mai[2] = thin ? E0[m] + E0[c] : E0[m];
+        const float maiVol = rec->max_mai_volume[MAI_MERCH_125];
+        rec->summary_mai[3] = thin ? E1[m] * (maiVol - V) + E1[c] * V : E1[m] * maiVol;
+        rec->summary_mai[4] = ctJobs ? J0[m] + J1[m] + J1[c] : J0[m] + J1[m];
+    }
+    const int s = svRow;
+    if (s >= 0 && s < ECON_RESULT_ROWS) {
+        rec->summary_sv[0] = E2[s];
+        rec->summary_sv[1] = thin ? E0[s] + E0[c] : E0[s];
+        const float svVol = rec->max_sv_volume[0];
+        rec->summary_sv[2] = thin ? E1[s] * (svVol - V) + E1[c] * V : E1[s] * svVol;
+        rec->summary_sv[3] = ctJobs ? J0[s] + J1[s] + J1[c] : J0[s] + J1[s];
+    } else {
+        for (float& v : rec->summary_sv) v = 0.0f;
+    }
+}
+
+}  // namespace
+
+void SetRunDriverCalls(const RunDriverCalls* calls) { g_calls = calls ? *calls : kRealCalls; }
+const RunDriverCalls& RunDriverCallsInUse() { return g_calls; }
+
+void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode) {
+    if (!rec) return;
+    InRcd& in = rec->input;
+    if (in.vraf_calctype == 1) {
+        float edge = 0, cover = 0;
+        const float value = in.vraf_calcba_method ? in.vraf_basal_area : in.vraf_percent;
+        g_calls.updateFormEdge(rec, in.species, value, in.vraf_height, in.vraf_aggsize,
+                               in.vraf_dispsize, in.vraf_regr_combo, in.vraf_calcba_method,
+                               &edge, &cover);
+        in.vraf_edge = edge;
+        in.vraf_percent = cover;
+    }
+    if (mode == 0) {
+        g_calls.standSim(dspec, rec, 0);
+        return;
+    }
+    BeginEconomicsRun();
+    const bool twoPasses = !(in.report_type == 1 && in.range_step == 1.0f);
+    if (!twoPasses) {
+        RunPass(dspec, rec, mode, false);
+        Summaries(rec);
+        return;
+    }
+    TableSettingsGuard guard(in);
+    in.report_type = 1;
+    in.range_step = 1.0f;
+    RunPass(dspec, rec, mode, false);
+    Summaries(rec);
+    guard.Restore();
+    RunPass(dspec, rec, mode, true);
+}

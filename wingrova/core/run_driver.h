@@ -1,0 +1,32 @@
+// The model-run driver of wingrova: the one routine through which the
+// program runs the stand model. A full run brings the engine's tables, the
+// economic and labour analyses, the maxima and the summary values up to
+// date; a quick run only runs the engine (for calculators on private
+// copies of a record). Free of windows.
+#pragma once
+
+#include "document_tables.h"
+
+// mode 1: full run; 0: quick run. The record's tables and result buffers
+// must be allocated.
+void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode);
+
+// The engine and analysis calls the driver makes, replaceable for tests.
+struct RunDriverCalls {
+    void (*standSim)(const char* dspec, Document_Output_Tables* rec, int mode);
+    void (*updateHarvestInputs)(Document_Output_Tables* rec);
+    void (*syncEconomicsSpecies)(Document_Output_Tables* rec, bool force);
+    void (*calcEconomicAnalysis)(Document_Output_Tables* rec);
+    void (*calcJobsTables)(Document_Output_Tables* rec);
+    short (*findMaxSV)(const Document_Output_Tables* rec, short series, float* sv, float* age,
+                       float* volume, float* mai);
+    int (*findMaxMai)(int column, float* mai, float* age, float* volume,
+                      const Document_Output_Tables* rec, char flags);
+    float (*calcVolume)(const Document_Output_Tables* rec, int row, float limit);
+    void (*updateFormEdge)(const Document_Output_Tables* rec, const SPECIES_DESC* species,
+                           float retention, float height, float groupM2, float crownM2,
+                           float dispersedPct, short baOption, float* edge, float* cover);
+};
+// Null restores the real engine and economics.
+void SetRunDriverCalls(const RunDriverCalls* calls);
+const RunDriverCalls& RunDriverCallsInUse();

@@ -1,0 +1,32 @@
+// The stand description: the text of the stand description view, and the
+// heading of every printout and of exports with the stand description.
+// Free of windows. Lines end in CR LF.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "document_tables.h"
+
+// The program's title (string 2140) and the agency line's publisher.
+inline constexpr const char* kGrovaTitle = "GROVA Version 3.2";
+inline constexpr const char* kGrovaAgency = "Forest Growth and Yield Program";
+inline constexpr const char* kMultipleSpeciesNote =
+    " Multiple Species option aggregates pure stands for forest-level planning.\r\n"
+    " It is NOT VALID for mixed-species SILVICULTURAL applications.";
+
+// Names of the stand's geography (region r, district d of region r, zone z);
+// "" outside the tables.
+const char* RegionName(int r);
+const char* DistrictName(int r, int d);
+const char* ZoneName(int z);
+inline constexpr int kRegionCount = 6;
+inline constexpr int kZoneCount = 14;
+
+// Writes the description of the record's stand. Reads the display flag
+// Metric. Not const: an agent's factor lookup sorts its steps in place.
+void WriteStandDescription(std::ostream& out, Document_Output_Tables* rec);
+// The description, then (two or more species) two line ends, the multiple
+// species note and `lineEnd` (null: CR LF).
+void WriteStandDescriptionHeader(std::ostream& out, Document_Output_Tables* rec,
+                                 const char* lineEnd);
