@@ -41,6 +41,26 @@ float RowAge(const Document_Output_Tables* rec, int s, float h) {
     return a;
 }
 
+// Row ages of the species being adjusted: the rows' heights do not change
+// once the breaks are in, so each row's age is converted once per chain.
+struct RowAgeCache {
+    bool on = false;
+    int species = -1;
+    bool have[kMidLines] = {};
+    float age[kMidLines] = {};
+};
+RowAgeCache g_ages;
+
+float RowAgeAt(const Document_Output_Tables* rec, int s, int r) {
+    const float h = Context().mid[r][kColKey];
+    if (!g_ages.on || g_ages.species != s || r < 0 || r >= kMidLines) return RowAge(rec, s, h);
+    if (!g_ages.have[r]) {
+        g_ages.age[r] = RowAge(rec, s, h);
+        g_ages.have[r] = true;
+    }
+    return g_ages.age[r];
+}
+
 // The child of `parent` (index i of a 16-agent list) through slot value
 // `offset`, or null when the link leaves the list, points at the agent
 // itself or at a composite.
@@ -260,7 +280,7 @@ void ApplyOaf12(Document_Output_Tables* rec, int s, float oaf1, float oaf2, int 
     for (int r = 0; r < rows; ++r) {
         float* row = mid[r];
         if (row[kColTrees] == 0.0f) continue;
-        const float a = RowAge(rec, s, row[kColKey]);
+        const float a = RowAgeAt(rec, s, r);
         float f = oaf1 * (1.0f - (0.01f - g) * a);
         if (f < 0.0f) f = 0.0f;
         if (!(f < 1.0f)) continue;
@@ -464,7 +484,7 @@ void ApplyAgent(Document_Output_Tables* rec, int s, Oaf& agent, int rows) {
     for (int r = 0; r < rows; ++r) {
         float* row = mid[r];
         if (row[kColTrees] == 0.0f) continue;
-        const float x = (agent.flags & OAF_BY_HEIGHT) ? row[kColKey] : RowAge(rec, s, row[kColKey]);
+        const float x = (agent.flags & OAF_BY_HEIGHT) ? row[kColKey] : RowAgeAt(rec, s, r);
         const float f = calc_rfactor(&agent, x);
         if (armVol) {
             ArmillariaRow(r, f, corr);
@@ -551,6 +571,9 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
     if (isDr && !speciesAgents) BreakList(rec, s, sp.spec_oaf_agent, speciesCount, true, numLines);
 
     int rows = RowsInUse(numLines);
+    g_ages = RowAgeCache{};
+    g_ages.on = true;
+    g_ages.species = s;
 
     // 2. Variable retention.
     if (in.vraf) ApplyVariableRetention(rec, s, rows);
@@ -581,6 +604,7 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
 
     // 9.
     for (int r = 0; r < rows && r < FACTOR_ROWS; ++r) rec->oaf_factors[s][r].after = RowVolume125(r);
+    g_ages.on = false;
 }
 
 // ---------------------------------------------------------------------------
