@@ -1,0 +1,375 @@
+#include "document.h"
+
+#include <QApplication>
+#include <cstring>
+#include <string>
+
+#include "akframe.h"
+#include "aktext.h"
+#include "akui.h"
+#include "app.h"
+#include "projectfile.h"
+#include "run_driver.h"
+#include "stand_economics.h"
+#include "standsim.h"
+#include "standsim_adjust.h"
+#include "text_view.h"
+#include "vexlor.h"
+
+using namespace appkit;
+
+namespace {
+
+template <size_t N>
+void SetText(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    if (text) std::strncpy(field, text, N - 1);
+}
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+GrovaEditors& Editors() {
+    static GrovaEditors e;
+    return e;
+}
+
+std::map<int, WinGrovaDocument::ViewMaker>& WinGrovaDocument::ViewMakers() {
+    static std::map<int, ViewMaker> makers;
+    return makers;
+}
+
+WinGrovaDocument::WinGrovaDocument() : rec_(std::make_unique<Document_Output_Tables>()) {
+    db_ = setActiveDatabase(nullptr);
+}
+
+WinGrovaDocument::~WinGrovaDocument() {
+    if (rec_) {
+        release_output_tables(*rec_);
+        rec_->si_engine = nullptr;
+    }
+    if (engine_) {
+        // Never leave a deleted engine active.
+        Vexlor_Engine* active = setActiveVexlorEngine(nullptr);
+        if (active != engine_) setActiveVexlorEngine(active);
+        delete engine_;
+    }
+}
+
+void WinGrovaDocument::ActivateEngine() { setActiveVexlorEngine(engine_); }
+
+void WinGrovaDocument::MakeEngine(Vexlor_Engine* appEngine) {
+    Vexlor_Engine* old = engine_;
+    engine_ = new Vexlor_Engine(appEngine, rec_->input.site_curve_defaults);
+    rec_->si_engine = engine_;
+    Vexlor_Engine* active = setActiveVexlorEngine(engine_);
+    if (active != old) setActiveVexlorEngine(active);
+    delete old;
+}
+
+void ApplyBuiltInStandDefaults(Document_Output_Tables& rec) {
+    InRcd& in = rec.input;
+    SetText(in.project_description, "Experimental");
+    in.regen_type = 'P';
+    in.num_species = 1;
+    in.si_reference = 0;
+    in.si_anchor = 100;
+    in.report_type = REPORT_BY_AGE;
+    in.reserved_58509 = 1;
+    in.linear_rows = 1;
+    in.Est = 1600.0f;
+    in.Trt = 0.0f;
+    in.delay = 0.0f;
+    in.oaf1 = 1.0f;
+    in.oaf2 = 1.0f;
+    in.oaf3 = 0.0f;
+    in.range_from = 0.0f;
+    in.range_to = 200.0f;
+    in.range_step = 20.0f;
+    std::memset(in.util_flags, 'N', sizeof in.util_flags);
+    std::memset(in.morv_util_flags, 'N', sizeof in.morv_util_flags);
+    std::memset(in.qts_util_flags, 'N', sizeof in.qts_util_flags);
+    std::memset(in.custom_util_flags, 'N', sizeof in.custom_util_flags);
+    in.util = 0.0f;
+    in.area = 1.0f;
+    in.column_headings = 1;
+    in.stand_summary = 0;
+    in.species_summary = 0;
+    for (int i = 0; i < 10; ++i) {
+        in.stand_breakdown[i] = 1;
+        in.species_breakdown[i] = 1;
+    }
+    in.thin_to_snag = 1;
+    in.fert_default = 1;
+    in.num_fert = 0;
+    std::memset(in.harvest_row_flags, 'N', sizeof in.harvest_row_flags);
+    in.harvest_row_flags[2] = 'Y';
+    in.vraf_calctype = 0;
+    in.vraf_percent = 40.0f;
+    in.vraf_edge = 1000.0f;
+    in.vraf_height = 30.0f;
+    in.startup_density_init = -1.0f;
+    in.startup_density_pct = -1.0f;
+    in.startup_bh_age_init = 10.0f;
+    in.startup_bh_age_pct = 10.0f;
+    in.startup_ba_init = 25.0f;
+    in.startup_ba_pct = 25.0f;
+    in.geo.region = 0;
+    in.geo.district = 0;
+    in.geo.bgc_zone = 6;
+    in.geo.slope = 10.0f;
+    InitOAFAgents(&in, 0);
+
+    // The first species: "PLI" when the database has it, else its first.
+    const char* code = GetSpeciesName("PLI") ? "PLI" : GetSpeciesCodeN(0);
+    SPECIES_DESC& sp = in.species[0];
+    std::string c = code ? code : "";
+    c.resize(4, ' ');
+    SetText(sp.code, c.c_str());
+    const char* name = GetSpeciesName(c.c_str());
+    const char* scd = name ? GetSpeciesCode(name) : nullptr;
+    SetText(sp.SCd, scd ? scd : c.c_str());
+    SetText(sp.Identity, name ? name : c.c_str());
+    sp.version = static_cast<int16_t>(GetSpeciesVersion(sp.SCd));
+    sp.comp = 100.0f;
+    sp.site_index = 20.0f;
+    sp.si_age = 50.0f;
+    sp.Actual_TopHt = 20.0f;
+    sp.Potential_TopHt = 20.0f;
+    sp.regen = 'P';
+    sp.regen_delay = 0.0f;
+    sp.stock_height = GetDefaultStockHeight(sp.SCd);
+    sp.si_ref_status = -1;
+    sp.velmora_fert = 1;
+    sp.gw_selection_age = GetDefaultSelectionAge(sp.SCd);
+    sp.gw_rotation_age = GetDefaultRotationAge(sp.SCd);
+    GetOptName(sp.SCd, &sp.options);
+    sp.curve = static_cast<int16_t>(rec.si_engine ? rec.si_engine->SI_CodeToCurveIndex(sp.code, 'P')
+                                                  : sp_code2CurveIndex(sp.code, 'P'));
+    MoveVelmoraFert(&sp.fert_response[0], sp.code, sp.site_index, in.geo.bgc_zone);
+    InitSpecOAFAgent(&sp, 0);
+    Adjust_SI(&sp, sp.regen);
+
+    SetEconomicDefaults(&in.econ, &in.geo, &rec);
+    UpdateEstTrt(&rec);
+    UpdateStockingAge(&rec);
+}
+
+bool WinGrovaDocument::InitDoc() {
+    GrovaApp* app = GrovaApp::grova();
+    if (!allocate_output_tables(*rec_, true)) {
+        MessageBox(app && app->frame() ? app->frame() : nullptr,
+                   "Not enough memory available to create another document.  Please close a "
+                   "document first.",
+                   "GROVA Error", Icon::Error);
+        return false;
+    }
+    rec_->offsets_applied = 0;
+    Vexlor_Engine* appEngine = app ? app->engine() : nullptr;
+    // The document's engine starts as a copy of the program's.
+    if (appEngine) appEngine->SI_GetDefaults(rec_->input.site_curve_defaults, VEXLOR_NUM_SPECIES);
+    MakeEngine(appEngine);
+    ActivateEngine();
+    if (Editors().readDefaults)
+        Editors().readDefaults(*rec_, appEngine);
+    else
+        ApplyBuiltInStandDefaults(*rec_);
+    rec_->num_rows = -1;
+    ActivateEngine();
+    if (!path().empty()) return true;
+
+    // A new project: the chain of input dialogs, each after OK on the one
+    // before. Dialogs this build does not have are skipped.
+    const int counter = app ? app->newDocumentCounter : 1;
+    setTitle(cfmt("UnNamed%d", counter));
+    QWidget* parent = app ? static_cast<QWidget*>(app->frame()) : nullptr;
+    GrovaEditors& ed = Editors();
+    if (ed.projectDesc) {
+        EconomicSpecs econ = rec_->input.econ;
+        SiteGeography geo = rec_->input.geo;
+        if (ed.projectDesc(parent, *rec_, econ, geo) != IDOK) return true;
+        rec_->input.econ = econ;
+        rec_->input.geo = geo;
+    }
+    if (ed.speciesInfo && ed.speciesInfo(parent, *rec_) != IDOK) return true;
+    if (ed.standSpec && ed.standSpec(parent, *rec_) != IDOK) return true;
+    if (ed.reportSettings && ed.reportSettings(parent, *rec_) != IDOK) return true;
+    if (!RunStandDescPrefsDialog(parent, rec_->input)) return true;
+    if (app) ++app->newDocumentCounter;
+    Run();
+    rec_->input.AnalysisFlags |= ANALYSIS_STAND_DESCRIPTION;
+    setDirty(true);
+    return true;
+}
+
+void WinGrovaDocument::Run() {
+    BusyCursor busy;
+    ActivateEngine();
+    setActiveDatabase(db_);
+    ComputeDocumentTables(_DSpec, rec_.get(), 1);
+}
+
+bool WinGrovaDocument::Open(int mode) {
+    (void)mode;
+    GrovaApp* app = GrovaApp::grova();
+    QWidget* owner = app ? static_cast<QWidget*>(app->frame()) : nullptr;
+    ProjectReadReport report;
+    const uint16_t flags =
+        ReadProjectFile(path().c_str(), &rec_->input, engine_, app ? app->engine() : nullptr, &report);
+    if (flags & PROJECT_UNREADABLE) {
+        MessageBox(owner, kProjectUnableToOpen, kProjectErrorCaption, Icon::Error);
+        return false;
+    }
+    if (flags & PROJECT_NOT_PROJECT) {
+        MessageBox(owner, ProjectNotRecentMessage(path()), kProjectErrorCaption, Icon::Error);
+        return false;
+    }
+    if (report.curveDefaultsReset)
+        MessageBox(owner, kProjectCurveDefaults, kProjectWarningCaption, Icon::Warning);
+    // The economics block keeps no links into memory: its per-species slots
+    // stay 0 and are resolved by species index where they are used.
+    if (!CheckSpeciesDatabase()) {
+        MessageBox(owner, path() + " was created with another GROVA database.", kProjectErrorCaption,
+                   Icon::Error);
+        return false;
+    }
+    ActivateEngine();
+    SyncEconomicsSpecies(rec_.get(), true);
+    InRcd& in = rec_->input;
+    const int n = Clamp(in.num_species, 0, MAX_SPECIES);
+    for (int i = 0; i < n; ++i) {
+        SPECIES_DESC& sp = in.species[i];
+        sp.curve = static_cast<int16_t>(sp_code2CurveIndex(sp.code, sp.regen));
+    }
+    if (flags & PROJECT_CONVERTED)
+        MessageBox(owner, kProjectOlderRelease, kProjectWarningCaption, Icon::Warning);
+    std::string changed;
+    for (int i = 0; i < n; ++i) {
+        SPECIES_DESC& sp = in.species[i];
+        const int dbVersion = GetSpeciesVersion(sp.SCd);
+        const int recorded = sp.version;
+        if (recorded != -1 && dbVersion > recorded) {
+            if (!changed.empty()) changed += ", ";
+            changed += Text(sp.SCd);
+            sp.version = static_cast<int16_t>(dbVersion);
+        }
+    }
+    if (!changed.empty())
+        MessageBox(owner,
+                   "The data for the following species (" + changed +
+                       ") has changed since this GRV file was created.",
+                   "GROVA Warning", Icon::Error);
+    UpdateStockingAge(rec_.get());
+    Run();
+    EconomicSpecs& es = in.econ;
+    const SiteGeography geo = in.geo;
+    es.lr_pct = GetPCTLabourRate(geo.region, es.total_area, geo.slope, es.thin_to,
+                                 es.labour_rates[LABOUR_PCT_INPUT], es.lr_pct_type, es.lr_pct_use,
+                                 es.lr_pct);
+    // The updated species versions belong to the stand: saving keeps them.
+    setDirty(!changed.empty());
+    return true;
+}
+
+bool WinGrovaDocument::Commit(bool force) {
+    if (!isDirty() && !force) return true;
+    std::string message;
+    if (!WriteProjectFile(path().c_str(), &rec_->input, &message)) {
+        GrovaApp* app = GrovaApp::grova();
+        MessageBox(app ? app->frame() : nullptr, message, "GROVA Error", Icon::Warning);
+        return false;
+    }
+    setDirty(false);
+    return true;
+}
+
+bool WinGrovaDocument::Revert(bool clear) {
+    (void)clear;
+    return true;
+}
+
+bool WinGrovaDocument::CheckSpeciesDatabase() {
+    InRcd& in = rec_->input;
+    const int n = Clamp(in.num_species, 0, MAX_SPECIES);
+    for (int i = 0; i < n; ++i) {
+        SPECIES_DESC& sp = in.species[i];
+        const std::string scd = Text(sp.SCd);
+        const char* name = GetSpeciesName(scd.c_str());
+        const char* code = name ? GetSpeciesCode(name) : nullptr;
+        if (!code || scd != code) return false;
+        SpeciesOptions opts = sp.options;
+        const int stored = opts.count;
+        if (GetOptName(scd.c_str(), &opts) != stored) return false;
+        for (int k = 0; k < stored && k < MAX_SPECIES_OPTIONS; ++k) {
+            char* values[32] = {};
+            int count = 0;
+            if (!GetOptValue(scd.c_str(), &sp.options, k, values, &count)) return false;
+            const std::string mine = Text(sp.options.entries[k].value);
+            bool found = false;
+            for (int v = 0; v < count; ++v) {
+                if (values[v] && mine == values[v]) found = true;
+                std::free(values[v]);
+            }
+            if (!found) return false;
+        }
+    }
+    return true;
+}
+
+WinGrovaView* WinGrovaDocument::ShowView(int kind) {
+    BusyCursor busy;
+    GrovaApp* app = GrovaApp::grova();
+    const bool single = app && app->prefs.singleView;
+    auto findKind = [this, kind]() -> WinGrovaView* {
+        return dynamic_cast<WinGrovaView*>(QueryViews(vnIsViewKind, kind));
+    };
+    auto raise = [](WinGrovaView* v) {
+        if (MdiChild* c = v->child()) {
+            c->showNormal();
+            c->raise();
+            if (c->mdiArea()) c->mdiArea()->setActiveSubWindow(c);
+        }
+    };
+    WinGrovaView* existing = kind == 11 ? nullptr : findKind();
+    if (existing) {
+        raise(existing);
+        if (!single) return existing;
+    }
+    WinGrovaView* view = existing;
+    if (!view) {
+        auto it = ViewMakers().find(kind);
+        if (it == ViewMakers().end()) return nullptr;
+        view = it->second(*this);
+        if (!view) return nullptr;
+        if (!view->EditViewParameters(true)) {
+            delete view;
+            return nullptr;
+        }
+        if (manager()) {
+            Frame* frame = manager()->frame();
+            MdiChild* child = frame ? frame->addView(view) : nullptr;
+            if (single && child) {
+                for (View* other : views())
+                    if (other != view && other->child()) child->setGeometry(other->child()->geometry());
+            }
+        }
+        const int n = static_cast<int>(views().size());
+        for (int i = 0; i < n; ++i) views()[i]->SetDocTitle(title(), n > 1 ? i + 1 : 0);
+    }
+    if (single) {
+        std::vector<View*> others;
+        for (View* other : views())
+            if (other != view) others.push_back(other);
+        for (View* other : others) {
+            if (MdiChild* c = other->child()) c->close();
+        }
+    }
+    raise(view);
+    return view;
+}

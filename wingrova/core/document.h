@@ -1,0 +1,88 @@
+// The stand document of wingrova: one stand (its input record and every
+// table of the last model run), its project file, its views by kind, and
+// the checks against the species database.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "akdoc.h"
+#include "document_tables.h"
+#include "specbase.h"
+
+class Vexlor_Engine;
+class WinGrovaView;
+
+// View events (sent through Document::NotifyViews).
+enum : int {
+    vnFontChanged = 10001,
+    vnDisplayChanged = 10002,
+    vnTitleChanged = 10003,
+    vnTablesChanged = 10004,
+    vnTableSpecsChanged = 10005,
+    vnIsViewKind = 10006,
+    vnIsNotViewKind = 10007,
+};
+
+// Input editors of other parts of the program, bound at start-up; a null
+// entry is a dialog this build does not have (its step is skipped).
+// Each runs modally over `parent` and answers IDOK or IDCANCEL.
+struct GrovaEditors {
+    // Project title and geography, on copies of econ and geo.
+    std::function<int(QWidget*, Document_Output_Tables&, EconomicSpecs&, SiteGeography&)> projectDesc;
+    std::function<int(QWidget*, Document_Output_Tables&)> speciesInfo;
+    std::function<int(QWidget*, Document_Output_Tables&)> standSpec;
+    std::function<int(QWidget*, Document_Output_Tables&)> reportSettings;
+    // Writes the stand settings as the start-up defaults (command 207).
+    std::function<void(Document_Output_Tables&)> writeDefaults;
+    // Reads the start-up defaults into a new record (null: built-in ones).
+    std::function<void(Document_Output_Tables&, Vexlor_Engine* appEngine)> readDefaults;
+};
+GrovaEditors& Editors();
+
+class WinGrovaDocument : public appkit::Document {
+public:
+    WinGrovaDocument();
+    ~WinGrovaDocument() override;
+    WinGrovaDocument(const WinGrovaDocument&) = delete;
+    WinGrovaDocument& operator=(const WinGrovaDocument&) = delete;
+
+    Document_Output_Tables& record() { return *rec_; }
+    Document_Output_Tables* rec() { return rec_.get(); }
+    SpecDbHandle database() const { return db_; }
+    Vexlor_Engine* engine() const { return engine_; }
+    void ActivateEngine();
+
+    bool InitDoc() override;
+    bool Open(int mode) override;
+    bool Commit(bool force) override;
+    bool Revert(bool clear) override;
+
+    // Every species in use, its options and their values are in the active
+    // species database.
+    bool CheckSpeciesDatabase();
+    // Full model run under the busy cursor.
+    void Run();
+    // Raises (or makes) the view of `kind`; with Single View on, closes the
+    // other views. Answers the view, or null.
+    WinGrovaView* ShowView(int kind);
+
+    // View makers by kind (0 stand description, 1 yield, ...).
+    using ViewMaker = std::function<WinGrovaView*(WinGrovaDocument&)>;
+    static std::map<int, ViewMaker>& ViewMakers();
+
+private:
+    void MakeEngine(Vexlor_Engine* appEngine);
+
+    std::unique_ptr<Document_Output_Tables> rec_;
+    SpecDbHandle db_ = nullptr;
+    Vexlor_Engine* engine_ = nullptr;
+};
+
+// Built-in start-up defaults of a new stand: one species of the database
+// ("PLI" when it has one), site index 20, planted at 1600 trees/ha, a table
+// by age from 0 to 200 by 20, and the economics defaults.
+void ApplyBuiltInStandDefaults(Document_Output_Tables& rec);

@@ -1,0 +1,370 @@
+// The start-up stand and economics in the settings file: the built-in new
+// stand, write-then-read round trips, and hand-written files for the value
+// rules, the sentinels and bad values.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ini_defaults.h"
+#include "inifile.h"
+#include "inrcd_image.h"
+#include "specbase.h"
+#include "standsim_adjust.h"
+// Last: economics.h defines ECON_MAX_SPECIES as a macro.
+#include "economics.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniDefaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(GetSpecies(SUITE_BINARY_DIR "/bin")); }
+
+    void SetUp() override {
+        path_ = (fs::temp_directory_path() /
+                 ("inidefaults_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini"))
+                    .string();
+        fs::remove(path_);
+    }
+    void TearDown() override { fs::remove(path_); }
+
+    void WriteFile(const std::string& text) const {
+        std::ofstream out(path_, std::ios::binary);
+        out << text;
+    }
+    std::string ReadFile() const {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::unique_ptr<Document_Output_Tables> ReadStand(const std::string& stand, StandDefaultsReport* rep = nullptr) {
+        WriteFile("[Default Stand Settings]\n" + stand);
+        auto doc = std::make_unique<Document_Output_Tables>();
+        ReadDefaultStandSettings(path_.c_str(), doc.get(), rep);
+        return doc;
+    }
+
+    std::string path_;
+};
+
+std::string Str(const char* field, size_t n) { return std::string(field, strnlen(field, n)); }
+
+// A stand-in for the economics layer's built-in defaults: marks a few fields.
+void FakeBuiltIn(EconomicSpecs* es, SiteGeography*, Document_Output_Tables*, int) {
+    es->ctdevel_percent = 7.0f;
+    es->harvest_method = 2;
+    es->discount_rate = 4.0f;
+    es->lumber_prices[2].price[0] = 555.0f;
+}
+
+}  // namespace
+
+TEST_F(IniDefaults, NoSettingsFileGivesTheNewStand) {
+    auto doc = std::make_unique<Document_Output_Tables>();
+    StandDefaultsReport rep;
+    ReadDefaultStandSettings(path_.c_str(), doc.get(), &rep);
+    const InRcd& r = doc->input;
+    EXPECT_EQ(+r.signature, 17);
+    EXPECT_EQ(+r.release, 55);
+    EXPECT_EQ(Str(r.project_description, 31), "Experimental");
+    EXPECT_EQ(+r.num_species, 1);
+    EXPECT_EQ(Str(r.species[0].code, 5), "PLI ");
+    EXPECT_EQ(r.regen_type, 'P');
+    float lo = 0, hi = 0;
+    ASSERT_TRUE(GetSiteBounds(r.species[0].SCd, &r.species[0].options, 'P', &lo, &hi));
+    const float si = r.species[0].site_index;
+    EXPECT_EQ(si, 20.0f < lo ? lo : (20.0f > hi ? hi : 20.0f));
+    EXPECT_EQ(+r.Est, 1600.0f);
+    EXPECT_EQ(+r.range_from, 0.0f);
+    EXPECT_EQ(+r.range_to, 200.0f);
+    EXPECT_EQ(+r.range_step, 20.0f);
+    EXPECT_EQ(std::string(r.util_flags, 8), "NNYYNNNN");
+    EXPECT_EQ(std::string(r.qts_util_flags, 8), "NNNYNNNN");
+    EXPECT_EQ(std::string(r.custom_util_flags, 8), "NYNNNNNN");
+    EXPECT_EQ(+r.num_oaf, 2);
+    EXPECT_EQ(Str(r.oaf_agent[1].name, 25), "EXAMPLE 2");
+    EXPECT_EQ(+r.species[0].num_oaf, 1);
+    EXPECT_EQ(std::string(r.harvest_row_flags, 3), "NNY");
+    EXPECT_EQ(std::string(r.harvest_row_flags + 3, 67), std::string(67, 'N'));
+    EXPECT_EQ(+r.report_type, 1);
+    EXPECT_EQ(+r.column_headings, 1);
+    EXPECT_EQ(+r.fert_default, 1);
+    EXPECT_EQ(+r.decay, 0);
+    EXPECT_EQ(+r.harvest_options, 3);
+    EXPECT_EQ(+r.thin_to_snag, 1);
+    EXPECT_EQ(+doc->ssvpt_option, 1);
+    EXPECT_EQ(+r.startup_density_init, -1.0f);
+    EXPECT_EQ(+r.startup_bh_age_pct, 10.0f);
+    EXPECT_EQ(+r.vraf_edge, 1000.0f);
+    EXPECT_EQ(+r.vraf_clumpshape, -1);
+    EXPECT_EQ(+r.geo.slope, 10.0f);
+    EXPECT_EQ(+r.species[0].velmora_fert, 1);
+    EXPECT_EQ(+r.species[0].si_ref_status, -1);
+    EXPECT_FALSE(rep.databaseUpdated);
+    EXPECT_TRUE(validate_inrcd(r));
+}
+
+TEST_F(IniDefaults, StandAndEconomicsWrittenAndReadBackAreTheSame) {
+    // The source stand: what a user could have set, through the reader first
+    // so that every value is one the database accepts.
+    auto src = ReadStand(
+        "Number Of Species=2\nSpecies Alias 1=FDI\nSpecies Alias 2=SW\nSite Comp 1=70\nSite Comp 2=30\n"
+        "Number Applications=2\nFertilization Application 2, Start Age=35.5\n"
+        "Range Step=2.5\nRange From=10.25\n"
+        "Util 1=7.5\nUtil 2=12.5\nUtil 3=17.5\nUtil 4=22.5\nUtil 5=13.3\n"
+        "MORV Util 1=0.0\nMORV Util 2=37.5\n"
+        "Number of Custom Columns=3\nCustom Column 1=5\nCustom Column 2=21\nCustom Column 3=60\n"
+        "AISelected All=" + std::string(20, 'Y') + std::string(50, 'N') + "\n"
+        "Num OAF Agents=3\nOAF Agent 1 name=Snow press\nOAF Agent 1 num entries=2\n"
+        "OAF Agent 1 entry 0 step=10\nOAF Agent 1 entry 0 low=0.9\nOAF Agent 1 entry 1 step=40\n"
+        "OAF Agent 1 entry 1 high=0.5\nOAF Agent 1 hidden=1\nOAF Agent 1 Generic Values=5\n"
+        "OAF Agent 2 name=Both\nOAF Agent 2 num children=1\nOAF Agent 2 child 0=-1\n"
+        "OAF Agent 3 name=Plain\nOAF Agent 3 response level=2\n"
+        "Report Type=Height\nDecay=True\nColumn Headings=FALSE\nSS View Parameters=3\n");
+    InRcd& s = src->input;
+    ASSERT_EQ(+s.num_species, 2);
+    ASSERT_EQ(+s.range_step, 2.5f);
+    s.econ.discount_rate = 3.5f;
+    s.econ.planted = 1;
+    s.econ.brush_method = 1;
+    s.econ.thinning = 1;
+    s.econ.harvest_method = 3;
+    s.econ.ctdevel_percent = 0.25f;
+    s.econ.other_harvest_cost = 12.0f;
+    s.econ.silv_costs[SILV_FERT_COST + 1] = 150.0f;
+    s.econ.lumber_prices[1].price[3] = 410.0f;
+    s.econ.log_increases[1].price[6] = 1.5f;
+    s.econ.ti_species[1].flag = 1;
+    s.econ.ti_species[1].cost = 0.125f;
+    s.econ.t2t_coefs[4][5] = 9.75f;
+    s.econ.labour_rates[LABOUR_PRUNE_JOBS + 2] = 0.5f;
+    s.econ.sensitivity = 1;
+    src->econ_user_input = 1;
+    ASSERT_TRUE(WriteDefaultStandSettings(path_.c_str(), src.get()));
+
+    auto back = std::make_unique<Document_Output_Tables>();
+    ReadDefaultStandSettings(path_.c_str(), back.get(), nullptr);
+    ReadEconomicDefaults(path_.c_str(), back.get(), nullptr);
+    const InRcd& b = back->input;
+    EXPECT_EQ(std::string(b.util_flags, 8), "NYYYYNNN");
+    EXPECT_EQ(+b.util, 13.3f);
+    EXPECT_EQ(+b.util_other_on, 1);
+    EXPECT_EQ(std::string(b.morv_util_flags, 8), "YNNNNNNY");
+    EXPECT_EQ(+b.range_from, 10.25f);
+    EXPECT_EQ(Str(b.species[0].code, 5), "FDI ");
+    EXPECT_EQ(+b.species[0].num_oaf, 4);  // the composite and its two children came back through the keys
+    EXPECT_EQ(b.species[0].spec_oaf_agent[3].NumChildren(), 2);
+    EXPECT_EQ(+b.fert[1].Fert_Start, 35.5f);
+    EXPECT_EQ(b.oaf_agent[1].NumChildren(), 1);
+    EXPECT_EQ(b.oaf_agent[1].ChildAt(0), &b.oaf_agent[0]);
+    EXPECT_EQ(+b.oaf_agent[0].flags, OAF_BY_HEIGHT | OAF_HIDDEN | (5u << 16));
+    EXPECT_EQ(+b.econ.lumber_prices[1].price[3], 410.0f);
+    EXPECT_EQ(+back->econ_user_input, 1);
+    EXPECT_EQ(+back->ssvpt_option, 3);
+    const std::vector<uint8_t> want = inrcd_to_image(s), got = inrcd_to_image(b);
+    size_t first = 0;
+    while (first < want.size() && want[first] == got[first]) ++first;
+    EXPECT_EQ(first, want.size()) << "first difference at record offset " << first;
+}
+
+TEST_F(IniDefaults, StandValueRulesSentinelsAndBadValues) {
+    struct Case {
+        const char* what;
+        std::string ini;
+        std::function<void(const Document_Output_Tables&, const StandDefaultsReport&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"report type in any case", "Report Type=aGe\n", [](auto& d, auto&) { EXPECT_EQ(+d.input.report_type, 1); }},
+        {"report type other word", "Report Type=Height\n",
+         [](auto& d, auto&) { EXPECT_EQ(+d.input.report_type, 0); }},
+        {"false in any case", "Decay=FALSE\nWaste=no\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(+d.input.decay, 0);
+             EXPECT_EQ(+d.input.waste, 1);
+         }},
+        {"TRUE in any case", "Column Headings=true\nFertilization Default=yes\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(+d.input.column_headings, 1);
+             EXPECT_EQ(+d.input.fert_default, 0);
+         }},
+        {"none reads as 0", "Thinning Density=none\nNumber Applications=none\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(+d.input.Trt, 0.0f);
+             EXPECT_EQ(+d.input.num_fert, 0);
+         }},
+        {"fractional range kept", "Range Step=2.5\n", [](auto& d, auto&) { EXPECT_EQ(+d.input.range_step, 2.5f); }},
+        {"close utilisation", "Util 1=37.5\n",
+         [](auto& d, auto&) { EXPECT_EQ(std::string(d.input.util_flags, 8), "NNNNNNNY"); }},
+        {"user utilisation level", "Util 1=15\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(std::string(d.input.util_flags, 8), "NNNNNNNN");
+             EXPECT_EQ(+d.input.util, 15.0f);
+             EXPECT_EQ(+d.input.util_other_on, 1);
+         }},
+        {"-1 later does nothing", "QTS Util 1=22.5\nQTS Util 2=-1\n",
+         [](auto& d, auto&) { EXPECT_EQ(std::string(d.input.qts_util_flags, 8), "NNNNYNNN"); }},
+        {"species count below 1", "Number Of Species=-3\n", [](auto& d, auto&) { EXPECT_EQ(+d.input.num_species, 1); }},
+        {"species count above 8", "Number Of Species=12\n",
+         [](auto& d, auto&) { EXPECT_EQ(+d.input.num_species, 8); }},
+        {"location outside the tables", "Region=42\nDistrict=3\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(+d.input.geo.region, 0);
+             EXPECT_EQ(+d.input.geo.district, 0);
+             EXPECT_EQ(+d.input.geo.bgc_zone, ECON_def_bgcz[0][0]);
+         }},
+        {"unknown zone", "Region=3\nDistrict=2\nBGC Zone=99\n",
+         [](auto& d, auto&) { EXPECT_EQ(+d.input.geo.bgc_zone, ECON_def_bgcz[3][2]); }},
+        {"short harvest flags", "AISelected All=YYN\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(std::string(d.input.harvest_row_flags, 70), "YYN" + std::string(67, 'N'));
+         }},
+        {"harvest sentinel", "AISelected All=blahblah\n",
+         [](auto& d, auto&) { EXPECT_EQ(std::string(d.input.harvest_row_flags, 3), "NNY"); }},
+        {"agent links", "Num OAF Agents=3\nOAF Agent 1 num children=40\nOAF Agent 1 child 0=1\nOAF Agent 1 child 1=7\n"
+                        "OAF Agent 1 child 2=0\nOAF Agent 1 child 3=-1\n",
+         [](auto& d, auto&) {
+             // Links inside the list are kept; 7 and -1 leave it, 0 is itself.
+             EXPECT_EQ(d.input.oaf_agent[0].NumChildren(), 1);
+             EXPECT_EQ(d.input.oaf_agent[0].ChildAt(0), &d.input.oaf_agent[1]);
+             // The refresh adds the two built-in agents after the three read.
+             EXPECT_EQ(+d.input.num_oaf, 5);
+         }},
+        {"agent count above 16", "Num OAF Agents=40\n", [](auto& d, auto&) { EXPECT_EQ(+d.input.num_oaf, 16); }},
+        {"agent steps above 5", "Num OAF Agents=1\nOAF Agent 1 num entries=9\nOAF Agent 1 entry 4 step=80\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(+d.input.oaf_agent[0].numEntries, 5);
+             EXPECT_EQ(+d.input.oaf_agent[0].entries[4].x, 80.0f);
+         }},
+        {"custom columns", "Number of Custom Columns=3\nCustom Column 1=5\nCustom Column 3=9\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(+d.input.num_customcolumns, 2);
+             EXPECT_EQ(+d.input.custom_columns[0], 5);
+             EXPECT_EQ(+d.input.custom_columns[1], 9);
+         }},
+        {"fertiliser counts", "Number Applications=9\nSpecies 1 Num Fert Response - Mix 1 Type 0=20\n",
+         [](auto& d, auto&) {
+             EXPECT_EQ(+d.input.num_fert, 5);
+             EXPECT_EQ(+d.input.species[0].fert_response[0].num_rows, 9);
+         }},
+        {"unknown species code", "Species Alias 1=ZZZ\n",
+         [](auto& d, auto&) { EXPECT_EQ(Str(d.input.species[0].code, 5), "PLI "); }},
+        {"older species version", "Species Version 1=0\n",
+         [](auto&, auto& rep) { EXPECT_TRUE(rep.databaseUpdated); }},
+        {"version unknown", "Species Version 1=-1\n", [](auto&, auto& rep) { EXPECT_FALSE(rep.databaseUpdated); }},
+        {"site index clamped", "Site Index 1=999\n",
+         [](auto& d, auto& rep) {
+             float lo = 0, hi = 0;
+             GetSiteBounds(d.input.species[0].SCd, &d.input.species[0].options, 'P', &lo, &hi);
+             EXPECT_EQ(+d.input.species[0].site_index, hi);
+             EXPECT_TRUE(rep.valuesReplaced);
+         }},
+        {"zero density is the upper limit", "Initial Density=0\n",
+         [](auto& d, auto&) {
+             float mx = 0, mn = 0;
+             const SPECIES_DESC& s = d.input.species[0];
+             GetEstLimits(s.SCd, &s.options, s.regen, s.site_index, &mx, &mn);
+             EXPECT_GT(mx, 0.0f);
+             EXPECT_EQ(+d.input.Est, mx);
+         }},
+        {"age type superseded", "Number Of Species=2\nAge Type=0\nAge Output Type=4\n",
+         [](auto& d, auto&) { EXPECT_EQ(+d.input.age_output_type, 4); }},
+        {"snag coefficient empty keeps the database's", "Species 1, Snag Coeff 0=\nSpecies 1, Snag Coeff 1=0.5\n",
+         [](auto& d, auto&) {
+             float c[4];
+             getsnagcoefs(d.input.species[0].code, c);
+             EXPECT_EQ(+d.input.snag_coefs[0][0], c[0]);
+             EXPECT_EQ(+d.input.snag_coefs[0][1], 0.5f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandDefaultsReport rep;
+        auto doc = ReadStand(c.ini, &rep);
+        c.check(*doc, rep);
+        EXPECT_TRUE(validate_inrcd(doc->input));
+    }
+}
+
+TEST_F(IniDefaults, EconomicsValueRulesAndSentinels) {
+    struct Case {
+        const char* what;
+        std::string ini;
+        std::function<void(const Document_Output_Tables&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"absent C.T. percent is 1.0", "", [](auto& d) { EXPECT_EQ(+d.input.econ.ctdevel_percent, 1.0f); }},
+        {"none C.T. percent keeps the built-in",
+         "Misc Cost - C.T. Development Percent=none\n",
+         [](auto& d) { EXPECT_EQ(+d.input.econ.ctdevel_percent, 7.0f); }},
+        {"none keeps the built-in", "Perannum Discount Rate=none\n",
+         [](auto& d) { EXPECT_EQ(+d.input.econ.discount_rate, 4.0f); }},
+        {"not a number is 0", "Perannum Discount Rate=abc\n",
+         [](auto& d) { EXPECT_EQ(+d.input.econ.discount_rate, 0.0f); }},
+        {"planted lower case", "Regeneration=planted\n", [](auto& d) { EXPECT_EQ(+d.input.econ.planted, 0); }},
+        {"Planted", "Regeneration=Planted\n", [](auto& d) { EXPECT_EQ(+d.input.econ.planted, 1); }},
+        {"brush methods", "Brush Removal Method=Chemical\n",
+         [](auto& d) { EXPECT_EQ(+d.input.econ.brush_method, 1); }},
+        {"brush other word", "Brush Removal Method=x\n", [](auto& d) { EXPECT_EQ(+d.input.econ.brush_method, 2); }},
+        {"switch by first letter", "Thinning =Yes\nBrush Removal=yes\n",
+         [](auto& d) {
+             EXPECT_EQ(+d.input.econ.thinning, 1);
+             EXPECT_EQ(+d.input.econ.brush_flag, 0);
+         }},
+        {"harvest method -1", "Harvest Method=-1\n", [](auto& d) { EXPECT_EQ(+d.input.econ.harvest_method, 2); }},
+        {"harvest method", "Harvest Method=3\n", [](auto& d) { EXPECT_EQ(+d.input.econ.harvest_method, 3); }},
+        {"only the species in use", "Prices - Species 3 - 2x4=1\nPrices - Species 2 - 2x4=2\n",
+         [](auto& d) {
+             EXPECT_EQ(+d.input.econ.lumber_prices[2].price[0], 555.0f);
+             EXPECT_EQ(+d.input.econ.lumber_prices[1].price[0], 2.0f);
+         }},
+        {"other harvest costs", "Misc Cost - Other Harvest Costs=3.5\n",
+         [](auto& d) { EXPECT_EQ(+d.input.econ.other_harvest_cost, 3.5f); }},
+        {"econ user input", "Econ User Input=Yes\n", [](auto& d) { EXPECT_EQ(+d.econ_user_input, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("[Default Stand Settings]\nNumber Of Species=2\n[Economic Analysis Defaults]\n" + c.ini);
+        auto doc = std::make_unique<Document_Output_Tables>();
+        ReadDefaultStandSettings(path_.c_str(), doc.get(), nullptr);
+        ReadEconomicDefaults(path_.c_str(), doc.get(), &FakeBuiltIn);
+        c.check(*doc);
+    }
+}
+
+TEST_F(IniDefaults, WriterFormsAndSpeciesKeys) {
+    auto doc = ReadStand("Number Of Species=2\nSpecies Alias 2=SW\n");
+    doc->input.econ.planted = 1;
+    doc->input.econ.brush_method = 5;
+    doc->input.econ.financial = 1;
+    doc->input.util = 15.0f;
+    doc->input.util_other_on = 1;
+    ASSERT_TRUE(WriteDefaultStandSettings(path_.c_str(), doc.get()));
+    Profile econ(kEconomicDefaultsSection, path_.c_str());
+    EXPECT_EQ(econ.GetString("Regeneration", ""), "Planted");
+    EXPECT_EQ(econ.GetString("Brush Removal Method", ""), "Aerial");
+    EXPECT_EQ(econ.GetString("Financial Analysis", ""), "Yes");
+    EXPECT_EQ(econ.GetString("Labour Flag", ""), "No");
+    EXPECT_EQ(econ.GetString("Perannum Discount Rate", ""), "0.000000");
+    EXPECT_TRUE(econ.HasKey("Prices - Species 2 - X"));
+    EXPECT_FALSE(econ.HasKey("Prices - Species 3 - 2x4"));
+    EXPECT_FALSE(econ.HasKey("Prices - Species 1 - Y"));
+    Profile stand(kStandDefaultsSection, path_.c_str());
+    EXPECT_EQ(stand.GetString("Util 1", ""), "12.500000");
+    EXPECT_EQ(stand.GetString("Util 2", ""), "17.500000");
+    EXPECT_EQ(stand.GetString("Util 3", ""), "15.000000");
+    EXPECT_EQ(stand.GetString("Report Type", ""), "Age");
+    EXPECT_EQ(stand.GetString("Thin To Snag", ""), "TRUE");
+    EXPECT_EQ(stand.GetString("Decay", ""), "False");
+    EXPECT_FALSE(stand.HasKey("Species Identity 1"));
+    EXPECT_TRUE(stand.HasKey("GW Selection Age 2"));
+    EXPECT_FALSE(stand.HasKey("Site Index 3"));
+}

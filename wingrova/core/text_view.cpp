@@ -1,0 +1,345 @@
+#include "text_view.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <fstream>
+#include <sstream>
+
+#include "akframe.h"
+#include "aksystem.h"
+#include "aktext.h"
+#include "akui.h"
+#include "app.h"
+#include "run_driver.h"
+#include "specbase.h"
+#include "standsim.h"
+#include "text_export.h"
+#include "vexlor.h"
+
+using namespace appkit;
+
+namespace {
+
+// CR LF to the widget's line ends, Windows-1252 to Unicode.
+std::string ScreenText(const std::string& text) {
+    std::string s;
+    s.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        s += text[i];
+    }
+    return cp1252ToUtf8(s);
+}
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+QWidget* MainWindow() {
+    GrovaApp* app = GrovaApp::grova();
+    return app ? static_cast<QWidget*>(app->frame()) : nullptr;
+}
+
+}  // namespace
+
+std::function<std::time_t()>& WinGrovaView::Clock() {
+    static std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+    return clock;
+}
+
+WinGrovaView::WinGrovaView(WinGrovaDocument& doc, int kind) : TextView(doc), doc_(doc), kind_(kind) {
+    GrovaApp* app = GrovaApp::grova();
+    SetFont(app ? app->displayFont : QFont("Monospace"));
+    onCommand(CmEditTitle, [this] { EditTitle(); });
+    onCommand(CmEditSpecies, [this] { EditSpecies(CmEditSpecies); });
+    onCommand(CmEditStand, [this] { EditSpecies(CmEditStand); });
+    onCommand(CmEditTableSpecs, [this] { EditTableSpecs(); });
+    onEnable(CmEditTitle, [](CommandState& s) { s.enabled = static_cast<bool>(Editors().projectDesc); });
+    onEnable(CmEditSpecies, [](CommandState& s) { s.enabled = static_cast<bool>(Editors().speciesInfo); });
+    onEnable(CmEditStand, [](CommandState& s) { s.enabled = static_cast<bool>(Editors().standSpec); });
+    onEnable(CmEditTableSpecs,
+             [](CommandState& s) { s.enabled = static_cast<bool>(Editors().reportSettings); });
+    onCommand(CmPrint, [this] { PrintView(true); });
+    onCommand(CmToolPrint, [this] { PrintView(false); });
+    onCommand(CmExport, [this] { ExportTable(); });
+    onCommand(CmEditViewParams, [this] { CmEditViewParameters(); });
+    onEnable(CmEditViewParams, [](CommandState& s) { s.enabled = true; });
+    onEnable(CmChangeDatabase, [](CommandState& s) { s.enabled = false; });
+    // The text is written by the derived view's constructor (the writer is
+    // its own).
+}
+
+WinGrovaView::~WinGrovaView() = default;
+
+bool WinGrovaView::EditViewParameters(bool onOpen) {
+    (void)onOpen;
+    return true;
+}
+
+bool WinGrovaView::SetDocTitle(const std::string& docTitle, int index) {
+    (void)index;
+    const std::string caption = docTitle + " : " +
+                                cp1252ToUtf8(Text(doc_.record().input.project_description)) + " : " +
+                                ViewName();
+    if (child()) child()->setWindowTitle(QString::fromStdString(caption));
+    setWindowTitle(QString::fromStdString(caption));
+    return true;
+}
+
+bool WinGrovaView::OnEvent(int event, long arg) {
+    switch (event) {
+        case vnFontChanged: {
+            GrovaApp* app = GrovaApp::grova();
+            if (app) SetFont(app->displayFont);
+            return false;
+        }
+        case vnTitleChanged:
+            SetDocTitle(doc_.title(), 0);
+            FillText();
+            return false;
+        case vnDisplayChanged:
+        case vnTablesChanged:
+        case vnTableSpecsChanged:
+            FillText();
+            return false;
+        case vnIsViewKind:
+            return arg == kind_;
+        default:
+            return false;
+    }
+}
+
+void WinGrovaView::FocusIn() { setActiveDatabase(doc_.database()); }
+
+bool WinGrovaView::FillText() {
+    BusyCursor busy;
+    std::ostringstream out;
+    Document_Output_Tables* rec = doc_.rec();
+    if (rec->num_rows != -1) WriteTable(out, rec, nullptr, nullptr, false);
+    SetText(ScreenText(out.str()));
+    return true;
+}
+
+std::string WinGrovaView::PrintText(std::time_t now) {
+    std::ostringstream out;
+    ComposePrint(out, doc_.rec(), doc_.title(), now,
+                 [this](std::ostream& o, Document_Output_Tables* r, const char* d, const char* e, bool t) {
+                     WriteTable(o, r, d, e, t);
+                 });
+    return ScreenText(out.str());
+}
+
+bool WinGrovaView::PrintView(bool withDialog) {
+    GrovaApp* app = GrovaApp::grova();
+    QFont font = app ? app->displayFont : QFont("Monospace");
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    if (app) ++app->printingCount;
+    GrovaPrintout printout(PrintText(Clock()()), font);
+    bool ok = false;
+    if (app)
+        ok = app->printer().Print(MainWindow(), printout, withDialog, "GROVA");
+    if (app) --app->printingCount;
+    FillText();
+    return ok;
+}
+
+bool WinGrovaView::PrintToPdf(const std::string& path) {
+    GrovaApp* app = GrovaApp::grova();
+    QFont font = app ? app->displayFont : QFont("Monospace");
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    GrovaPrintout printout(PrintText(Clock()()), font);
+    Printer printer;
+    return printer.PrintToPdf(path, printout, 300);
+}
+
+bool WinGrovaView::ExportTo(const std::string& path, char delimiter, bool headers, bool description) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        MessageBox(MainWindow(), "Unable to open file.", "GROVA Error", Icon::Error);
+        return false;
+    }
+    ExportOptions opt;
+    opt.delimiter = delimiter;
+    opt.columnHeaders = headers;
+    opt.standDescription = description;
+    ComposeExport(file, doc_.rec(), opt, doc_.title(), Clock()(),
+                  [this](std::ostream& o, Document_Output_Tables* r, const char* d, const char* e, bool t) {
+                      WriteTable(o, r, d, e, t);
+                  });
+    file.flush();
+    file.close();
+    if (!file) {
+        MessageBox(MainWindow(), "Unable to write the file " + path + ".", "GROVA Error", Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool WinGrovaView::ExportTable() {
+    GrovaApp* app = GrovaApp::grova();
+    char delimiter = 0;
+    bool headers = app ? app->prefs.exportColumn : false;
+    bool description = app ? app->prefs.exportHeader : false;
+    FileExportDialog dlg(this, &delimiter, &headers, &description);
+    if (dlg.Execute() != IDOK) return false;
+    if (app) {
+        app->prefs.exportColumn = headers;
+        app->prefs.exportHeader = description;
+    }
+    FileDialogSpec spec;
+    spec.title = "Export to File";
+    spec.filters = ParseFilterList("Text Files (*.TXT)|*.txt|");
+    spec.defaultExt = "TXT";
+    spec.fileName = SuggestedExportName(doc_.title());
+    spec.save = true;
+    spec.overwritePrompt = true;
+    if (!ui().fileDialog(MainWindow(), spec) || spec.fileName.empty()) return false;
+    return ExportTo(spec.fileName, delimiter, headers, description);
+}
+
+void WinGrovaView::EditTitle() {
+    if (!Editors().projectDesc) return;
+    Document_Output_Tables& rec = doc_.record();
+    EconomicSpecs econ = rec.input.econ;
+    SiteGeography geo = rec.input.geo;
+    const std::string oldTitle = Text(rec.input.project_description);
+    if (Editors().projectDesc(this, rec, econ, geo) != IDOK) return;
+    const SiteGeography old = rec.input.geo;
+    if (std::memcmp(&old, &geo, sizeof geo) != 0) {
+        BusyCursor busy;
+        doc_.NotifyViews(vnTitleChanged);
+        rec.input.econ = econ;
+        rec.input.geo = geo;
+        doc_.Run();
+        doc_.NotifyViews(vnTablesChanged);
+        doc_.setDirty(true);
+    } else if (Text(rec.input.project_description) != oldTitle) {
+        doc_.NotifyViews(vnTitleChanged);
+        doc_.NotifyViews(vnTablesChanged);
+        doc_.setDirty(true);
+    }
+}
+
+void WinGrovaView::EditSpecies(int command) {
+    auto& editor = command == CmEditSpecies ? Editors().speciesInfo : Editors().standSpec;
+    if (!editor) return;
+    Document_Output_Tables& rec = doc_.record();
+    auto copy = std::make_unique<InRcd>(rec.input);
+    doc_.ActivateEngine();
+    if (editor(this, rec) != IDOK) return;
+    if (std::memcmp(copy.get(), &rec.input, sizeof(InRcd)) == 0) return;
+    BusyCursor busy;
+    if (command == CmEditSpecies) UpdateEstTrt(&rec);
+    doc_.Run();
+    doc_.NotifyViews(vnTablesChanged);
+    doc_.setDirty(true);
+}
+
+void WinGrovaView::EditTableSpecs() {
+    if (!Editors().reportSettings) return;
+    doc_.ActivateEngine();
+    if (Editors().reportSettings(this, doc_.record()) != IDOK) return;
+    BusyCursor busy;
+    doc_.Run();
+    doc_.NotifyViews(vnTableSpecsChanged);
+    doc_.setDirty(true);
+}
+
+// --- print-out -----------------------------------------------------------------
+
+GrovaPrintout::GrovaPrintout(std::string text, QFont font)
+    : Printout("GROVA"), lines_(SplitLines(text)), font_(std::move(font)) {}
+
+int GrovaPrintout::LineHeight(int dpi) const {
+    QFont f = font_;
+    // The display font's pixel height at 96 dots per inch, scaled.
+    const int px = font_.pixelSize() > 0 ? font_.pixelSize() : 13;
+    f.setPixelSize(std::max(1, px * dpi / 96));
+    QFontMetrics fm(f);
+    return std::max(1, fm.height() + fm.leading());
+}
+
+void GrovaPrintout::Paginate(int pageHeight, int dpi) {
+    if (pageHeight == lastHeight_ && dpi == lastDpi_) return;
+    lastHeight_ = pageHeight;
+    lastDpi_ = dpi;
+    perPage_ = LinesPerPage(pageHeight, LineHeight(dpi));
+    pages_ = PageCount(lineCount(), perPage_);
+}
+
+void GrovaPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) {
+    GrovaApp* app = GrovaApp::grova();
+    if (app) {
+        QPrinter& p = app->printer().qprinter();
+        Paginate(p.pageRect(QPrinter::DevicePixel).toRect().height(), p.resolution());
+    }
+    minPage = 1;
+    maxPage = pages_;
+    selFrom = 1;
+    selTo = pages_;
+}
+
+bool GrovaPrintout::HasPage(int page) { return page >= 1 && page <= pages_; }
+
+void GrovaPrintout::PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) {
+    Paginate(pageRect.height(), dpi);
+    QFont f = font_;
+    const int px = font_.pixelSize() > 0 ? font_.pixelSize() : 13;
+    f.setPixelSize(std::max(1, px * dpi / 96));
+    painter.setFont(f);
+    QFontMetrics fm(f);
+    const int lh = LineHeight(dpi);
+    for (int i = 0; i < perPage_; ++i) {
+        const int n = (page - 1) * perPage_ + i;
+        if (n >= lineCount()) break;
+        painter.drawText(pageRect.left(), pageRect.top() + i * lh + fm.ascent(),
+                         QString::fromStdString(lines_[n]));
+    }
+}
+
+// --- export dialog -------------------------------------------------------------
+
+FileExportDialog::FileExportDialog(QWidget* parent, char* delimiter, bool* headers, bool* description)
+    : Dialog(parent, 10110, "Export Table"), delimiter_(delimiter), headers_(headers), description_(description) {
+    addRadio(2103, "&Space", 1, {0, 0});
+    addRadio(2101, "&Comma", 1, {1, 0});
+    addRadio(2102, "S&emicolon", 1, {2, 0});
+    addRadio(2104, "&Tab", 1, {3, 0});
+    addRadio(2105, "&Other", 1, {4, 0});
+    addEdit(2060, {4, 1});
+    addCheck(2061, "Include Column Headers", {5, 0, 1, 2});
+    addCheck(2062, "Include Stand Description", {6, 0, 1, 2});
+    addOkCancelHelp();
+    setHelpContext(1032);
+    if (auto* e = ctl<QLineEdit>(2060)) e->setMaxLength(1);
+    const char d = *delimiter_;
+    setCheck(d == ',' ? 2101 : d == ';' ? 2102 : d == '\t' ? 2104 : d ? 2105 : 2103, true);
+    if (d && d != ',' && d != ';' && d != '\t') setText(2060, std::string(1, d));
+    setCheck(2061, *headers_);
+    setCheck(2062, *description_);
+    on(2105, Event::Clicked, [this] { focus(2060); });
+    // The edit taking the focus chooses "Other".
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now == ctl(2060)) setCheck(2105, true);
+    });
+    on(IdOk, Event::Clicked, [this] {
+        char c = 0;
+        if (isChecked(2101)) c = ',';
+        else if (isChecked(2102)) c = ';';
+        else if (isChecked(2104)) c = '\t';
+        else if (isChecked(2105)) {
+            const std::string t = utf8ToCp1252(text(2060));
+            c = t.empty() ? 0 : t[0];
+        }
+        *delimiter_ = c;
+        *headers_ = isChecked(2061);
+        *description_ = isChecked(2062);
+        EndDialog(IdOk);
+    });
+}

@@ -1,0 +1,109 @@
+// The base text view of wingrova's tables: its text from the view's table
+// writer, the edit commands on the stand, printing and the text export.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "akdialog.h"
+#include "akdoc.h"
+#include "akprint.h"
+#include "document.h"
+
+// Commands of every table view.
+enum : int {
+    CmEditTitle = 410,
+    CmEditSpecies = 411,
+    CmEditStand = 412,
+    CmEditTableSpecs = 413,
+    CmExport = 209,
+    CmToolPrint = 24342,
+    CmEditViewParams = 603,
+    CmChangeDatabase = 227,
+    CmViewHelp = 999,
+};
+
+class WinGrovaView : public appkit::TextView {
+    Q_OBJECT
+public:
+    WinGrovaView(WinGrovaDocument& doc, int kind);
+    ~WinGrovaView() override;
+
+    WinGrovaDocument& doc() const { return doc_; }
+    int kind() const { return kind_; }
+
+    // Asks for the view's options; false: the view is not to be shown.
+    virtual bool EditViewParameters(bool onOpen);
+    // The view's text. delimiter: null on screen, "" when printing or
+    // exporting with blanks, else one character; lineEnd null: CR LF.
+    virtual void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
+                            const char* lineEnd, bool withTitle) = 0;
+    void CmEditViewParameters() { EditViewParameters(false); }
+
+    std::string ViewName() const override { return "Base Win GROVA View"; }
+    bool SetDocTitle(const std::string& docTitle, int index) override;
+    bool OnEvent(int event, long arg) override;
+    void FocusIn() override;
+
+    // Rewrites the text from the record (nothing before the first run).
+    bool FillText();
+    // The print text and printing (with or without the print dialog).
+    std::string PrintText(std::time_t now);
+    bool PrintView(bool withDialog);
+    bool PrintToPdf(const std::string& path);
+    // The export command (dialog, file choice, write).
+    bool ExportTable();
+    // Writes the export text to a file; false (message 2109 or the write
+    // error) when it cannot be written.
+    bool ExportTo(const std::string& path, char delimiter, bool headers, bool description);
+
+    // Edit commands 410-413.
+    void EditTitle();
+    void EditSpecies(int command);
+    void EditTableSpecs();
+
+    // The clock of the FILE line (tests fix it).
+    static std::function<std::time_t()>& Clock();
+
+private:
+    WinGrovaDocument& doc_;
+    int kind_;
+};
+
+// The print-out of a view's text: fixed-pitch lines, as many per page as fit.
+class GrovaPrintout : public appkit::Printout {
+public:
+    GrovaPrintout(std::string text, QFont font);
+    void BeginPrinting() override {}
+    void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) override;
+    bool HasPage(int page) override;
+    void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) override;
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+    // Pagination for a page height at a resolution.
+    void Paginate(int pageHeight, int dpi);
+    int pageCount() const { return pages_; }
+
+private:
+    int LineHeight(int dpi) const;
+    std::vector<std::string> lines_;
+    QFont font_;
+    int perPage_ = 1;
+    int pages_ = 1;
+    int lastHeight_ = 0, lastDpi_ = 0;
+};
+
+// The export dialog 10110 "Export Table".
+class FileExportDialog : public appkit::Dialog {
+public:
+    FileExportDialog(QWidget* parent, char* delimiter, bool* headers, bool* description);
+
+private:
+    char* delimiter_;
+    bool* headers_;
+    bool* description_;
+};
+
+// The stand description settings dialog 10310 over the record; true on OK.
+bool RunStandDescPrefsDialog(QWidget* parent, InRcd& in);
