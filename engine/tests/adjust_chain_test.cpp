@@ -119,6 +119,35 @@ TEST_F(ChainTest, MortalityBookkeepingOfOafTwo) {
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(MidTable[j][7] + MidTable[j][22], 875.0f, 1e-2) << j;
 }
 
+TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
+    // The table holds 100 dead trees between the rows, the stand lost 50.
+    float* a = MidTable[0];
+    float* b = MidTable[1];
+    a[0] = 10.0f;
+    a[7] = 1000.0f;
+    b[0] = 20.0f;
+    b[7] = 950.0f;
+    b[22] = 100.0f;
+    b[23] = 1000.0f;
+    b[24] = 1500.0f;
+    b[26] = 20.0f;
+    b[27] = 60.0f;
+    b[28] = 40.0f;
+    b[34] = 12.0f;
+    b[35] = 8.0f;
+    const float saved[2] = {0.0f, 100.0f};
+    BookMortality(&rec, saved, 1000.0f, 2);
+    EXPECT_FLOAT_EQ(b[22], 50.0f);
+    EXPECT_FLOAT_EQ(b[26], 10.0f);        // -50 x 20 / 100
+    EXPECT_FLOAT_EQ(b[27], 30.0f);        // -50 x 60 / 100
+    EXPECT_FLOAT_EQ(b[28], 20.0f);
+    EXPECT_FLOAT_EQ(b[34], 6.0f);         // -10 x 12 / 20
+    EXPECT_FLOAT_EQ(b[35], 4.0f);
+    EXPECT_FLOAT_EQ(b[24], 750.0f);       // -50 x 1500 / 100
+    EXPECT_FLOAT_EQ(b[23], 1000.0f - (30.0f * 5 + 20.0f * 15));
+    EXPECT_EQ(a[22], 0.0f);               // the first row had its reference stems
+}
+
 TEST_F(ChainTest, AlderAppliesWithTheSwitchClear) {
     fake::SetSpecies(rec, 0, "DR ", 100.0f, 25.0f);
     InitSpecOAFAgent(&rec.input.species[0], 0);
@@ -160,6 +189,59 @@ TEST_F(ChainTest, ArmillariaOutsideIchBreaksRowsOnly) {
     EXPECT_NEAR(MidTable[z][2], 225.0f * 0.90f * 0.80f, 1e-2);
     // The children got the parent's intensity and keep it.
     EXPECT_EQ(sp.spec_oaf_agent[1].Intensity(), 2u);
+}
+
+TEST_F(ChainTest, ArmillariaVolumeShrinksLiveAndDeadClasses) {
+    // One row at 20 m: 100 trees of 20 cm before the agent (0.20944 m3 a
+    // tree: 200 sqrt(3 b / (pi h)) = 20), 10 dead trees of 25 cm class 2.
+    const float b = 3.1415925f * 20.0f * 400.0f / 120000.0f;
+    float* l = MidTable[0];
+    l[0] = 20.0f;
+    l[7] = 100.0f;
+    l[45] = 100.0f;
+    l[65] = 100.0f * b;
+    l[22] = 10.0f;
+    l[29] = 10.0f;
+    l[36] = 2.0f * 10.0f * b;  // halved by the agent to b a tree: dq = 20
+    l[26] = l[36];
+    Oaf a;
+    a.Name("Armillaria - Vol");
+    a.flags = OAF_VOLUME_ONLY | OAF_TO_MORTALITY | OAF_BY_HEIGHT | 1;
+    a.numEntries = 1;
+    a.entries[0] = OafResponse{0.0f, {0.5f, 0.5f, 0.5f}};
+    rec.input.geo.bgc_zone = 6;
+    ApplyAgent(&rec, 0, a, 1);
+    // Live: shrink 20 (1 - sqrt 0.5) = 5.86 cm: one class down, 0.2 x 0.86
+    // of the stems one more; the volume stays in class 3 (k = 3).
+    const float part = 0.2f * (20.0f * (1.0f - std::sqrt(0.5f)) - 5.0f);
+    EXPECT_EQ(MidTable[0][45], 0.0f);
+    EXPECT_NEAR(MidTable[0][44], 100.0f * (1.0f - part), 1e-3);
+    EXPECT_NEAR(MidTable[0][43], 100.0f * part, 1e-3);
+    EXPECT_NEAR(MidTable[0][64], (1.0f - part) * 50.0f * b, 1e-4);
+    EXPECT_EQ(MidTable[0][63], 0.0f);
+    EXPECT_EQ(MidTable[0][7], 100.0f);
+    // Dead: shrink 25 - 20 = 5 from class 2 starting at class 1: half to
+    // class 0, half to class 1.
+    EXPECT_NEAR(MidTable[0][27], 5.0f, 1e-4);
+    EXPECT_NEAR(MidTable[0][28], 5.0f, 1e-4);
+    EXPECT_EQ(MidTable[0][29], 0.0f);
+    EXPECT_NEAR(MidTable[0][34], 5.0f * b, 1e-4);
+    EXPECT_NEAR(MidTable[0][35], 5.0f * b, 1e-4);
+    EXPECT_NEAR(MidTable[0][26], 10.0f * b, 1e-4);
+    EXPECT_NEAR(MidTable[0][23], std::sqrt(12732.4f * 3.1415925f * 312.5f / 10.0f), 0.05f);
+    EXPECT_EQ(MidTable[0][22], 10.0f);
+
+    // A factor of 0 leaves no volume and no division by it.
+    std::memset(MidTable, 0, sizeof MidTable);
+    l[0] = 20.0f;
+    l[7] = 100.0f;
+    l[45] = 100.0f;
+    l[65] = 100.0f * b;
+    a.entries[0] = OafResponse{0.0f, {0.0f, 0.0f, 0.0f}};
+    ApplyAgent(&rec, 0, a, 1);
+    for (int c = 0; c < 100; ++c) ASSERT_TRUE(std::isfinite(MidTable[0][c])) << c;
+    EXPECT_EQ(MidTable[0][65], 0.0f);
+    EXPECT_EQ(MidTable[0][45], 100.0f);
 }
 
 TEST_F(ChainTest, DecayWasteBreakage) {
