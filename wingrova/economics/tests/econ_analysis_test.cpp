@@ -250,3 +250,52 @@ TEST_F(AnalysisTest, NaturalStandHasNoSeedCostAndStoredCountsAreHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// A natural, fertilised stand of two species: each species' volumes meet
+// its own price row, also after the species change places.
+TEST(AnalysisSpecies, TwoSpeciesNaturalFertilised) {
+    Stand s;
+    s.SetSpecies({{"FDC", 60.0f}, {"CWC", 40.0f}});
+    s.in().regen_type = 'N';
+    SyncEconomicsSpecies(&s.rec(), true);
+    EconomicSpecs& e = s.es();
+    e.use_lumber = 0;
+    e.discount_rate = 4.0f;
+    e.inc_duration = 25.0f;
+    e.planted = 0;
+    e.plant_cost = 1000.0f;   // not charged: natural
+    e.prep_cost = 200.0f;
+    e.survey_cost = 50.0f;
+    e.harvest_method = 4;
+    e.t2t_coefs[4][0] = 0.0f;
+    e.haul_cost = 0.0f;
+    for (int j = 0; j < 2; ++j)
+        for (int g = 0; g < 8; ++g) e.log_prices[j].price[g] = 0.0f;
+    e.log_prices[0].price[2] = 50.0f;    // FDC, grade H
+    e.log_prices[1].price[2] = 100.0f;   // CWC, grade H
+    s.in().fert_status = 1;
+    s.in().num_fert = 1;
+    s.in().fert[0].Fert_Start = 20.0f;
+    e.silv_costs[SILV_FERT_COST] = 150.0f;
+    s.SetRow(0, 60.0f, 100.0f, 100.0f);
+    s.SetLog(0, 0, 2, 60.0f);
+    s.SetLog(1, 0, 2, 40.0f);
+    s.SetRowCount(1);
+    CalcEconomicAnalysis(&s.rec(), 0);
+    const EconomicResults& o = *s.rec().economic_results;
+    EXPECT_FLOAT_EQ(o.revenue[0], 60.0f * 50.0f + 40.0f * 100.0f);
+    const double P60 = std::pow(1.04, 60.0), P20 = std::pow(1.04, 20.0);
+    EXPECT_NEAR(o.npv[0], 7000.0 / P60 - 250.0 - 150.0 / P20, 0.01);
+
+    // The species change places (and their tables with them).
+    s.SetSpecies({{"CWC", 40.0f}, {"FDC", 60.0f}});
+    SyncEconomicsSpecies(&s.rec(), false);
+    s.SetLog(0, 0, 2, 40.0f);
+    s.SetLog(1, 0, 2, 60.0f);
+    CalcEconomicAnalysis(&s.rec(), 0);
+    EXPECT_FLOAT_EQ(o.revenue[0], 7000.0f);
+}
+
+}  // namespace

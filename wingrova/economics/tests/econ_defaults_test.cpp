@@ -281,3 +281,29 @@ TEST(Wrappers, LocationHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PriceRows, ShiftOpensDefaultedRowsAndCloses) {
+    Stand s;
+    s.SetSpecies({{"PLI", 50.0f}, {"FDC", 30.0f}, {"CWC", 20.0f}});
+    EconomicSpecs& e = s.es();
+    e.num_species = 3;
+    for (int j = 0; j < 8; ++j) {
+        e.lumber_prices[j].price[0] = 10.0f * j;
+        e.lumber_prices[j].row = static_cast<int16_t>(j);
+    }
+    ShiftEconomicsRows(&e, s.in(), 0, 1);
+    EXPECT_FLOAT_EQ(Lumber0(e, 0), 431.0f);   // PLI's default row
+    EXPECT_FLOAT_EQ(+e.ti_species[0].cost, 0.03f);
+    EXPECT_FLOAT_EQ(Lumber0(e, 1), 0.0f);
+    EXPECT_FLOAT_EQ(Lumber0(e, 2), 10.0f);
+    EXPECT_FLOAT_EQ(Lumber0(e, 7), 60.0f);
+    ShiftEconomicsRows(&e, s.in(), 1, -2);
+    EXPECT_FLOAT_EQ(Lumber0(e, 1), 20.0f);
+    EXPECT_FLOAT_EQ(Lumber0(e, 5), 60.0f);
+    EXPECT_FLOAT_EQ(Lumber0(e, 7), 60.0f);    // stale trailing rows stay
+    EXPECT_EQ(+e.lumber_prices[1].row, 1);    // index fields stay with their place
+}
+
+}  // namespace
