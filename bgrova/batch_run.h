@@ -1,0 +1,131 @@
+// The batch run: reads the input file line by line, converts each stand
+// (input_record.h), checks it against the species database's limits, runs
+// the stand model on it, writes the stand's tables (output_formats.h) and
+// reports every problem in the error file.
+//
+// The run is Qt-free. A window program passes a RunObserver (progress and
+// cancel) and shows its own boxes from the RunOutcome; without a window
+// nothing is shown or asked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "batch_document.h"
+#include "batch_text.h"
+#include "specbase.h"
+
+inline constexpr const char* BATCH_VERSION_TEXT = "BatchGROVA Version 3.2m";
+inline constexpr const char* BATCH_AGENCY_TEXT = "Brackenfold Forest Yield Service";
+inline constexpr const char* BATCH_NO_ERRORS_LINE = "\n   *** No errors ***\n";
+inline constexpr const char* BATCH_RUN_WARNING_BOX =
+    "Warnings or errors occurred during this batch.\nMessages are located in the following file:\n'%s'";
+inline constexpr int BATCH_LINE_LIMIT = 511;
+inline constexpr int BATCH_LAYOUT_SPECIES = 5;
+
+// The error file. Lines are written in text mode (LF becomes CR LF).
+class ErrorLog {
+  public:
+    // Opens `path` new ("w") or for appending; false when it cannot be
+    // opened (the run then goes on without an error file).
+    bool Open(const std::string& path, bool newFile);
+    bool IsOpen() const { return buf_.IsOpen(); }
+    // A stand's message: "Line %6lu - Table Number %-12.12s - %s" when the
+    // line number is not -1 and there is a table number, else the text as
+    // it is. False when there is no file.
+    bool Message(const std::string& text, long line, const std::string& table);
+    // Text written as it is.
+    void Raw(const std::string& text);
+    void Flush() { buf_.FlushToFile(); }
+    bool Close() { return buf_.Close(); }
+    bool Failed() const { return buf_.Failed(); }
+
+  private:
+    TextFileBuf buf_;
+};
+
+// Progress and cancel of a run with a window; the default does nothing.
+class RunObserver {
+  public:
+    virtual ~RunObserver() = default;
+    virtual void SetProgress(int /*percent*/) {}
+    virtual bool IsCancelled() { return false; }
+};
+
+// What the program around the run supplies.
+struct RunOptions {
+    bool window = false;          // a window program runs it
+    bool parameter_mode = false;  // the settings came from a format file
+    std::string format_path;      // parameter mode: the format file
+    std::string date_text;        // banner date ("Jun 30/1993"); empty: today
+    RunObserver* observer = nullptr;
+};
+
+// Per-line conversion results read by the output writers.
+struct LineResults {
+    std::string table_number;
+    float area = 0;
+    float util = 12.5f;
+};
+
+// The state of one run (one run at a time).
+struct RunState {
+    long record_counter = 1;
+    bool first_record = true;
+    std::int16_t output_format = 0;
+    std::int16_t error_file_on = 0;
+    std::uint16_t layout_flags = 0;
+    std::uint16_t sinfo_flags = 0;
+    std::uint16_t sinfo_stand_flags = 0;
+    std::uint16_t sinfo_species_flags = 0;
+    std::string file_title;     // first 19 characters of the document title
+    int layout_species = 0;     // consecutive used SPECIES ranges, at most 5
+    LineResults results;
+    bool line_failed = false;
+    char descriptors[MAX_SPECIES][SPECBASE_DESCRIPTOR_SIZE] = {};
+    std::string date_text;
+};
+
+// What became of a run.
+enum class RunStatus {
+    NoErrors,         // ran; "No errors" (or no error file and run_ok set)
+    ErrorsOrWarnings, // ran; messages that clear run_ok
+    CouldNotRun,      // output or input could not be opened, or a write failed
+};
+
+struct RunOutcome {
+    RunStatus status = RunStatus::CouldNotRun;
+    std::string message;  // why the run could not run or failed to write
+    long records = 0;
+};
+
+// The text of the output file could not be opened, etc. (for boxes).
+inline constexpr const char* BATCH_MSG_OUTPUT_OPEN = "The output file \"%s\" could not be opened!";
+inline constexpr const char* BATCH_MSG_INPUT_OPEN = "The input file \"%s\" could not be opened!";
+inline constexpr const char* BATCH_MSG_ERROR_OPEN = "Could Not Open Error File \"%s\"!";
+
+// The error file's banner. `batchName` empty: "*** Unsaved at runtime ***";
+// `withRunningLine` false leaves the "Running batch" line out (parameter
+// mode without a window); a non-empty format path adds its line.
+std::string ErrorFileBanner(const BatchRcd& settings, const std::string& batchName, bool withRunningLine,
+                            const std::string& formatPath);
+
+// Opens the error file when `on`; a new file gets the banner.
+bool OpenErrorFile(ErrorLog& log, const BatchRcd& settings, bool on, const std::string& formatPath,
+                   const std::string& batchName, bool withRunningLine, bool newFile);
+
+// Bits of the database limits a stand fails.
+std::uint32_t LimitFlags(const InRcd& rec, float limits[8]);
+// Reports the limit failures (when the log is open) and returns true when
+// there are none.
+bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& rec, long line,
+                         const std::string& table, ErrorLog* log);
+// 1 when the engine ran, 0 when the record failed its limits.
+int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_Tables& rec, long line,
+                  const std::string& table, ErrorLog* log);
+
+// Runs the document's settings over the input file.
+RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
+
+// The file-name helpers of the run's safe form: the same file named twice.
+bool SameFile(const std::string& a, const std::string& b);

@@ -1,0 +1,177 @@
+#include "batch_text.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdarg>
+#include <vector>
+
+std::string BatchFormat(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string out;
+    if (n < 0) {
+        va_end(again);
+        return out;
+    }
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<std::size_t>(n));
+    } else {
+        std::vector<char> big(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(big.data(), big.size(), format, again);
+        out.assign(big.data(), static_cast<std::size_t>(n));
+    }
+    va_end(again);
+    return out;
+}
+
+std::string FieldText(std::string_view line, const ColumnRange& range) {
+    const int start = range.start;
+    int end = range.end;
+    if (start < 0 || end < start) return {};
+    if (end - start + 1 > 255) end = start + 254;
+    if (static_cast<std::size_t>(start) >= line.size()) return {};
+    const std::size_t last = std::min<std::size_t>(static_cast<std::size_t>(end), line.size() - 1);
+    return std::string(line.substr(static_cast<std::size_t>(start), last - static_cast<std::size_t>(start) + 1));
+}
+
+bool IsBlankText(std::string_view text) {
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    return true;
+}
+
+namespace {
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The first 19 characters with leading white space removed.
+std::string_view NumberText(const std::string& text) {
+    std::string_view v(text);
+    if (v.size() > 19) v = v.substr(0, 19);
+    std::size_t i = 0;
+    while (i < v.size() && IsSpace(v[i])) ++i;
+    return v.substr(i);
+}
+
+// scanf's integer conversion: optional sign, then decimal digits.
+bool ScanInteger(std::string_view v, long long& out) {
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+    long long value = 0;
+    const auto r = std::from_chars(v.data() + i, v.data() + v.size(), value);
+    if (r.ptr == v.data() + i) return false;
+    if (r.ec == std::errc::result_out_of_range) value = negative ? -1 : 0;
+    out = negative ? -value : value;
+    return true;
+}
+
+// scanf's "%f": optional sign, then a decimal or hexadecimal number,
+// "inf" or "nan".
+bool ScanReal(std::string_view v, double& out) {
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+    double value = 0;
+    const auto r = std::from_chars(v.data() + i, v.data() + v.size(), value);
+    if (r.ptr == v.data() + i) return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+}  // namespace
+
+long FieldLong(std::string_view line, const ColumnRange& range) {
+    const std::string text = FieldText(line, range);
+    long long value = 0;
+    if (!ScanInteger(NumberText(text), value)) return 0;
+    return static_cast<long>(value);
+}
+
+FieldOutcome FieldInt(std::string_view line, const ColumnRange& range, int& value) {
+    const std::string text = FieldText(line, range);
+    const std::string_view v = NumberText(text);
+    if (v.empty()) return FieldOutcome::Blank;
+    long long n = 0;
+    if (!ScanInteger(v, n)) {
+        value = 0;
+        return FieldOutcome::Invalid;
+    }
+    value = static_cast<int>(n);
+    return FieldOutcome::Number;
+}
+
+FieldOutcome FieldFloat(std::string_view line, const ColumnRange& range, float& value) {
+    const std::string text = FieldText(line, range);
+    const std::string_view v = NumberText(text);
+    if (v.empty()) return FieldOutcome::Blank;
+    double d = 0;
+    if (!ScanReal(v, d)) {
+        value = 0;
+        return FieldOutcome::Invalid;
+    }
+    value = static_cast<float>(d);
+    return FieldOutcome::Number;
+}
+
+char FieldLetter(std::string_view line, const ColumnRange& range) {
+    const int start = range.start;
+    if (start < 0 || static_cast<std::size_t>(start) >= line.size()) return '\0';
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(line[static_cast<std::size_t>(start)])));
+}
+
+// ---------------------------------------------------------------------------
+
+TextFileBuf::~TextFileBuf() { Close(); }
+
+bool TextFileBuf::Open(const std::string& path, const char* mode) {
+    Close();
+    failed_ = false;
+    used_ = 0;
+    file_ = std::fopen(path.c_str(), mode[0] == 'a' ? "ab" : "wb");
+    return file_ != nullptr;
+}
+
+bool TextFileBuf::FlushToFile() {
+    if (!file_) {
+        used_ = 0;
+        return false;
+    }
+    if (used_ > 0 && std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    used_ = 0;
+    return !failed_;
+}
+
+bool TextFileBuf::Close() {
+    if (!file_) return !failed_;
+    FlushToFile();
+    if (std::fflush(file_) != 0) failed_ = true;
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+}
+
+TextFileBuf::int_type TextFileBuf::overflow(int_type ch) {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    if (!file_) return traits_type::eof();
+    Put(traits_type::to_char_type(ch));
+    return ch;
+}
+
+std::streamsize TextFileBuf::xsputn(const char* s, std::streamsize n) {
+    if (!file_) return 0;
+    for (std::streamsize i = 0; i < n; ++i) Put(s[i]);
+    return n;
+}
+
+int TextFileBuf::sync() {
+    if (!file_) return 0;
+    FlushToFile();
+    if (std::fflush(file_) != 0) failed_ = true;
+    return failed_ ? -1 : 0;
+}

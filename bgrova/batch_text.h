@@ -1,0 +1,78 @@
+// Text helpers of the batch run: the fixed-column field readers of the
+// input lines, printf-style formatting into strings, and the text files
+// the run writes (output and error file).
+//
+// The output and error files keep the line ends of the original DOS text
+// mode: every "\n" written reaches the file as CR LF, so a text that
+// already ends in "\r\n" reaches it as CR CR LF. Readers of these files
+// (the planning program among them) count lines on that basis.
+#pragma once
+
+#include <cstdio>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "batch_record.h"
+
+// printf into a std::string (C locale: the program never sets another).
+std::string BatchFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text of a field: the characters from its start to its end column of
+// `line` (no line end). A range whose start is negative or whose end lies
+// before its start gives ""; text past the line end is empty. At most 255
+// characters.
+std::string FieldText(std::string_view line, const ColumnRange& range);
+
+enum class FieldOutcome { Number, Blank, Invalid };
+
+// "%ld": a text holding no number gives 0.
+long FieldLong(std::string_view line, const ColumnRange& range);
+// "%d" and "%f": a number sets `value`; a blank text leaves it; any other
+// text sets it to 0. Numbers are read from the first 19 characters.
+FieldOutcome FieldInt(std::string_view line, const ColumnRange& range, int& value);
+FieldOutcome FieldFloat(std::string_view line, const ColumnRange& range, float& value);
+// The upper-case character at the start column ('\0' past the line end or
+// for a range without a start).
+char FieldLetter(std::string_view line, const ColumnRange& range);
+
+// True when `text` holds only blanks, tabs and line ends.
+bool IsBlankText(std::string_view text);
+
+// A file written in text mode: LF becomes CR LF. Every write and the close
+// are checked; Failed() tells whether anything was lost.
+class TextFileBuf : public std::streambuf {
+  public:
+    TextFileBuf() = default;
+    ~TextFileBuf() override;
+    TextFileBuf(const TextFileBuf&) = delete;
+    TextFileBuf& operator=(const TextFileBuf&) = delete;
+
+    // mode "w" (truncate) or "a" (append).
+    bool Open(const std::string& path, const char* mode);
+    bool IsOpen() const { return file_ != nullptr; }
+    // Flushes and closes; false when a write or the close failed.
+    bool Close();
+    bool Failed() const { return failed_; }
+    bool FlushToFile();
+
+  protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+  private:
+    void Put(char c) {
+        if (c == '\n') {
+            if (used_ + 2 > sizeof buffer_) FlushToFile();
+            buffer_[used_++] = '\r';
+        } else if (used_ + 1 > sizeof buffer_) {
+            FlushToFile();
+        }
+        buffer_[used_++] = c;
+    }
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+    std::size_t used_ = 0;
+    char buffer_[1 << 16];
+};

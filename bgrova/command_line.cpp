@@ -1,0 +1,289 @@
+#include "command_line.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "column_catalogue.h"
+#include "custom.h"
+#include "input_record.h"
+#include "standsim.h"
+#include "standsim_adjust.h"
+#include "vexlor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool IsRegularFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool Readable(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// Writable without emptying an existing file.
+bool Writable(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    if (fs::exists(path, ec)) return ::access(path.c_str(), W_OK) == 0;
+    fs::path dir = fs::path(path).parent_path();
+    if (dir.empty()) dir = ".";
+    return ::access(dir.c_str(), W_OK) == 0;
+}
+
+bool CopyPath(char* dst, const std::string& path) {
+    if (path.size() >= BATCH_PATH_SIZE) return false;
+    std::memset(dst, 0, BATCH_PATH_SIZE);
+    std::memcpy(dst, path.data(), path.size());
+    return true;
+}
+
+const Vexlor_Engine* gCurveNames = nullptr;
+
+void BindCatalogue(const Vexlor_Engine* engine) {
+    gCurveNames = engine;
+    RegisterColumnCatalogue(batch_columns, kBatchCatalogueRows);
+    BuildBatchColumnSets(batch_columns, batch_column_sets);
+    CustomEngineLink link;
+    link.metric = &Metric;
+    link.display_ct = &Display_CT;
+    link.table_precision = &Table_Precision;
+    link.oaf_factor = [](Document_Output_Tables* r, char h, float x) { return GetOAFFactor(r, h, x); };
+    link.vraf_factor = [](Document_Output_Tables* r, char h, float x) { return GetVRAF(r, h, x); };
+    link.dwb_factor = [](Document_Output_Tables* r, char h, float x) { return GetDWB(r, h, x); };
+    link.bh_age = [](Document_Output_Tables* r, float age) {
+        const SPECIES_DESC& sp = r->input.species[0];
+        return ST_calcAge_BH(r, sp.site_index, age, 2, sp.curve);
+    };
+    link.top_height_50 = [](Document_Output_Tables* r, int i, int gain) {
+        return ST_calcHeight(r, static_cast<short>(i), 50.0f, 1, static_cast<short>(gain));
+    };
+    link.curve_name = [](int curve) -> const char* {
+        return gCurveNames ? gCurveNames->SI_CurveName(curve) : nullptr;
+    };
+    SetCustomEngineLink(link);
+}
+
+// A failure before a run: the message on the diagnostics stream and, when
+// the error file's path is known, in the error file.
+int CouldNotRun(std::ostream& err, const std::string& message, const std::string& errorPath,
+                const std::string& banner) {
+    err << "bgrova: " << message << "\n";
+    if (!errorPath.empty()) {
+        ErrorLog log;
+        if (log.Open(errorPath, true)) {
+            log.Raw(banner);
+            log.Message("Error: " + message + "\n", -1, std::string());
+            log.Close();
+        }
+    }
+    return BGROVA_EXIT_COULD_NOT_RUN;
+}
+
+int ExitStatus(const RunOutcome& outcome, std::ostream& err) {
+    switch (outcome.status) {
+        case RunStatus::NoErrors:
+            if (!outcome.message.empty()) err << "bgrova: " << outcome.message << "\n";
+            return BGROVA_EXIT_NO_ERRORS;
+        case RunStatus::ErrorsOrWarnings:
+            if (!outcome.message.empty()) err << "bgrova: " << outcome.message << "\n";
+            return BGROVA_EXIT_MESSAGES;
+        case RunStatus::CouldNotRun: break;
+    }
+    err << "bgrova: " << outcome.message << "\n";
+    return BGROVA_EXIT_COULD_NOT_RUN;
+}
+
+}  // namespace
+
+bool CommandLine::BatchFileMode() const {
+    if (positional.empty()) return false;
+    const std::string first = Lower(positional.front());
+    return first.size() >= 4 && first.compare(first.size() - 4, 4, ".gvx") == 0;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    for (const std::string& a : args) {
+        const std::string l = Lower(a);
+        if (l == "/no_ui")
+            cl.no_ui = true;
+        else if (l == "/qts")
+            cl.qts = true;
+        else if (l == "/e")
+            cl.error_file = true;
+        else if (l == "/p")
+            cl.print = true;
+        else
+            cl.positional.push_back(a);
+    }
+    return cl;
+}
+
+std::string FindDatabaseFolder(const StartupEnv& env, std::string& message) {
+    std::string folder;
+    if (!env.program_folder.empty() && IsRegularFile(fs::path(env.program_folder) / "YieldTbl.Dbf")) {
+        folder = env.program_folder;
+    } else {
+        std::size_t start = 0;
+        while (start <= env.search_path.size()) {
+            std::size_t end = env.search_path.find(':', start);
+            if (end == std::string::npos) end = env.search_path.size();
+            const std::string dir = env.search_path.substr(start, end - start);
+            if (!dir.empty() && IsRegularFile(fs::path(dir) / "YieldTbl.Dbf")) {
+                folder = dir;
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    if (folder.empty()) {
+        message = BatchFormat(BGROVA_MSG_NO_YIELD_TABLE, "YieldTbl.Dbf", env.program_folder.c_str());
+        return {};
+    }
+    if (!IsRegularFile(fs::path(folder) / "SpecTrt.Dbf")) {
+        message = BatchFormat(BGROVA_MSG_BOTH_FILES, folder.c_str(), "SpecTrt.Dbf", "YieldTbl.Dbf");
+        return {};
+    }
+    if (folder.size() + 1 >= SPECBASE_DSPEC_SIZE) {
+        message = BatchFormat(BGROVA_MSG_UNREADABLE, "SpecTrt.Dbf") + " (the folder name is too long)";
+        return {};
+    }
+    return folder;
+}
+
+std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder) {
+    const fs::path here = fs::path(env.work_folder.empty() ? "." : env.work_folder) / "bgrova.ini";
+    if (IsRegularFile(here)) return here.string();
+    return (fs::path(dbFolder) / "bgrova.ini").string();
+}
+
+std::string ErrorPathForOutput(const std::string& outputPath) {
+    fs::path p(outputPath);
+    if (Lower(p.extension().string()) == ".err") return outputPath + ".err";
+    p.replace_extension("err");
+    return p.string();
+}
+
+int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& err, const std::string& dateText) {
+    Metric = 1;
+
+    // Where a start-up failure is reported besides the diagnostics stream.
+    std::string errorPath, banner;
+    if (cl.ParameterMode() && cl.error_file && cl.positional.size() >= 2) {
+        errorPath = ErrorPathForOutput(cl.positional[1]);
+        for (std::size_t i = 0; i < cl.positional.size() && i < 3; ++i)
+            if (i != 1 && (errorPath == cl.positional[i] || SameFile(errorPath, cl.positional[i]))) errorPath.clear();
+    } else if (cl.BatchFileMode()) {
+        BatchRcd rec = MakeDefaultBatchRcd();
+        const std::string& gvx = cl.positional.front();
+        if (ReadBatchFile(rec, gvx).ok() && rec.error_file_on) {
+            const std::string e(rec.error_path, strnlen(rec.error_path, BATCH_PATH_SIZE));
+            const std::string in(rec.input_path, strnlen(rec.input_path, BATCH_PATH_SIZE));
+            const std::string out(rec.output_path, strnlen(rec.output_path, BATCH_PATH_SIZE));
+            if (!SameFile(e, gvx) && !SameFile(e, in) && e != in && e != out && !SameFile(e, out)) {
+                errorPath = e;
+                banner = ErrorFileBanner(rec, gvx, true, std::string());
+            }
+        }
+    }
+
+    if (cl.positional.empty())
+        return CouldNotRun(err, "nothing to run: name a batch parameter file, or an input, an output and a format file",
+                           std::string(), std::string());
+
+    std::string message;
+    const std::string dbFolder = FindDatabaseFolder(env, message);
+    if (dbFolder.empty()) return CouldNotRun(err, message, errorPath, banner);
+    const std::string iniPath = FindIniPath(env, dbFolder);
+    if (!GetSpecies(dbFolder.c_str())) {
+        const char* why = SpecLastError();
+        return CouldNotRun(err, BatchFormat(BGROVA_MSG_UNREADABLE, "SpecTrt.Dbf") + (why && *why ? std::string(" (") + why + ")" : ""),
+                           errorPath, banner);
+    }
+    Vexlor_Engine appEngine(iniPath.c_str(), BGROVA_INI_SECTION, nullptr, 0);
+    BindCatalogue(&appEngine);
+
+    if (cl.ParameterMode()) {
+        const auto& p = cl.positional;
+        std::string why;
+        std::string mappingFolder = p.size() >= 4 ? p[3] : dbFolder;
+        if (!Readable(p[0]))
+            why = "the input file \"" + p[0] + "\" cannot be read";
+        else if (p.size() < 2)
+            why = "no output file is named";
+        else if (!Writable(p[1]))
+            why = "the output file \"" + p[1] + "\" cannot be written";
+        else if (p.size() < 3)
+            why = "no format file is named";
+        else if (!Readable(p[2]))
+            why = "the format file \"" + p[2] + "\" cannot be read";
+        else if (!Readable((fs::path(mappingFolder) / CONV_SI_FILE).string()) ||
+                 !Readable((fs::path(mappingFolder) / CONV_VOLUME_FILE).string()))
+            why = "the folder \"" + mappingFolder + "\" must hold readable \"" + CONV_SI_FILE + "\" and \"" +
+                  CONV_VOLUME_FILE + "\"";
+        else if (p[1] == p[0] || SameFile(p[1], p[0]) || p[1] == p[2] || SameFile(p[1], p[2]))
+            why = "the output file \"" + p[1] + "\" names an input of the run; the run is refused";
+        else if (cl.error_file && errorPath.empty())
+            why = "the error file \"" + ErrorPathForOutput(p[1]) + "\" names an input of the run; the run is refused";
+        if (!why.empty())
+            return CouldNotRun(err, std::string(BGROVA_MSG_BAD_PARAMETERS) + " (" + why + ")", errorPath, banner);
+
+        BatchDocContext context;
+        context.parameter_mode = true;
+        context.mapping_folder = mappingFolder;
+        context.app_engine = &appEngine;
+        BatchDocumentCore doc(context);
+        if (doc.InitDoc() == BatchInitResult::Failed)
+            return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
+        BatchRcd& s = doc.Settings();
+        s.error_file_on = cl.error_file ? 1 : 0;
+        s.output_format = cl.qts ? OUTPUT_FORMAT_TIMBER_SUPPLY : OUTPUT_FORMAT_STANDARD;
+        s.output_chosen = 1;
+        if (!CopyPath(s.input_path, p[0]) || !CopyPath(s.output_path, p[1]) ||
+            (cl.error_file && !CopyPath(s.error_path, errorPath)))
+            return CouldNotRun(err, std::string(BGROVA_MSG_BAD_PARAMETERS) + " (a path is longer than 255 characters)",
+                               std::string(), std::string());
+        if (!ReadFormatFile(p[2], s, false, nullptr))
+            return CouldNotRun(err, "the format file \"" + p[2] + "\" cannot be read", errorPath, banner);
+        RunOptions options;
+        options.parameter_mode = true;
+        options.format_path = p[2];
+        options.date_text = dateText;
+        return ExitStatus(RunBatch(doc, options), err);
+    }
+
+    const std::string& gvx = cl.positional.front();
+    if (!Readable(gvx)) return CouldNotRun(err, "the batch parameter file \"" + gvx + "\" cannot be read", errorPath, banner);
+    BatchDocContext context;
+    context.app_engine = &appEngine;
+    BatchDocumentCore doc(context);
+    doc.SetPath(gvx);
+    if (doc.InitDoc() == BatchInitResult::Failed) return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
+    if (!doc.Open()) {
+        const BatchReadResult& r = doc.LastRead();
+        std::string text = r.message.empty() ? "the batch parameter file \"" + gvx + "\" could not be read" : r.message;
+        if (!r.detail.empty()) text += " (" + r.detail + ")";
+        return CouldNotRun(err, text, errorPath, banner);
+    }
+    RunOptions options;
+    options.date_text = dateText;
+    return ExitStatus(RunBatch(doc, options), err);
+}

@@ -1,0 +1,78 @@
+// bgrova's command line and its windowless road.
+//
+//   bgrova file.gvx /NO_UI             run a batch parameter file
+//   bgrova in out fmt [mapfolder] [/QTS] [/E] [/NO_UI]
+//                                      parameter mode: input, output and
+//                                      format file, optional folder of the
+//                                      mapping files
+//
+// Switches are whole arguments ("/NO_UI", "/QTS", "/E", "/p", any case);
+// every other argument is positional, so absolute paths (which begin with
+// "/") are never taken for switches.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "batch_run.h"
+
+inline constexpr const char* BGROVA_FATAL_CAPTION = "GROVA: FATAL ERROR";
+inline constexpr const char* BGROVA_MSG_NO_YIELD_TABLE =
+    "DOS must contain a path to the '%s' database file or it must be in the directory '%s'!  Contact your System "
+    "Administrator for assistance";
+inline constexpr const char* BGROVA_MSG_BOTH_FILES =
+    "The directory %s must contain both the '%s' and '%s' database files!  Contact your System Administrator for "
+    "assistance.";
+inline constexpr const char* BGROVA_MSG_UNREADABLE =
+    "GROVA is unable to read the '%s' database file!  Contact your System Administrator for assistance.";
+inline constexpr const char* BGROVA_MSG_BAD_PARAMETERS = "Command line parameters are incorrect.";
+inline constexpr const char* BGROVA_INI_SECTION = "We aren't using vexlor defaults";
+
+// Exit statuses.
+inline constexpr int BGROVA_EXIT_NO_ERRORS = 0;
+inline constexpr int BGROVA_EXIT_MESSAGES = 1;
+inline constexpr int BGROVA_EXIT_COULD_NOT_RUN = 2;
+
+struct CommandLine {
+    bool no_ui = false;
+    bool qts = false;
+    bool error_file = false;  // "/E"
+    bool print = false;       // "/p"
+    std::vector<std::string> positional;
+
+    // The first positional argument names a batch parameter file.
+    bool BatchFileMode() const;
+    // Input, output and format file on the command line.
+    bool ParameterMode() const { return !positional.empty() && !BatchFileMode(); }
+    // The command asks for the main window (decided before any window
+    // object exists).
+    bool NeedsWindow() const { return !no_ui; }
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Where the program finds its database and settings.
+struct StartupEnv {
+    std::string program_folder;  // folder of the program file
+    std::string search_path;     // $PATH
+    std::string work_folder;     // current folder
+};
+
+// The database folder: the program folder when it holds "YieldTbl.Dbf",
+// else the first folder of the search path that does. Empty with
+// `message` set when there is none or "SpecTrt.Dbf" is missing there.
+std::string FindDatabaseFolder(const StartupEnv& env, std::string& message);
+
+// "bgrova.ini" of the current folder when there is one, else the database
+// folder's.
+std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder);
+
+// The error file of a parameter-mode run: the output path with the
+// extension "err"; an output that already has that extension gets ".err"
+// appended, so that the two never name one file.
+std::string ErrorPathForOutput(const std::string& outputPath);
+
+// The windowless run. Diagnostics go to `err`. Returns the exit status.
+int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& err,
+                  const std::string& dateText = std::string());

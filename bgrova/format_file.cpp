@@ -1,0 +1,230 @@
+// The format file of parameter mode: keyword lines "KEYWORD start - end"
+// placing the input fields, and OUTPUT_ lines choosing the output.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "input_record.h"
+
+namespace {
+
+bool StartsWith(const char* token, const char* keyword) {
+    return std::strncmp(token, keyword, std::strlen(keyword)) == 0;
+}
+
+struct ColumnKeyword {
+    const char* name;
+    std::int16_t id;
+};
+constexpr ColumnKeyword kColumnKeywords[] = {
+    {"OUTPUT_AGE", OUTPUT_AGE},
+    {"OUTPUT_ALLTREES_DBHG", OUTPUT_ALLTREES_DBHG},
+    {"OUTPUT_ALLTREES_CC", OUTPUT_ALLTREES_CC},
+    {"OUTPUT_ALLTREES_BA", OUTPUT_ALLTREES_BA},
+    {"OUTPUT_ALLTREES", OUTPUT_ALLTREES},
+    {"OUTPUT_USERVOL", OUTPUT_USERVOL},
+    {"OUTPUT_PRIME_MVOL", OUTPUT_PRIME_MVOL},
+    {"OUTPUT_PRIME_DBHG", OUTPUT_PRIME_DBHG},
+    {"OUTPUT_PRIME_LC", OUTPUT_PRIME_LC},
+    {"OUTPUT_TOTALVOL_0", OUTPUT_TOTALVOL_0},
+    {"OUTPUT_GROSSVOL", OUTPUT_GROSSVOL},
+    {"OUTPUT_TOTALVOL_75", OUTPUT_TOTALVOL_75},
+    {"OUTPUT_MERCHVOL_125", OUTPUT_MERCHVOL_125},
+    {"OUTPUT_MERCHVOL_175", OUTPUT_MERCHVOL_175},
+    {"OUTPUT_MERCHVOL_225", OUTPUT_MERCHVOL_225},
+    {"OUTPUT_MERCHVOL_275", OUTPUT_MERCHVOL_275},
+    {"OUTPUT_MERCHVOL_325", OUTPUT_MERCHVOL_325},
+    {"OUTPUT_TOPHT", OUTPUT_TOPHT},
+};
+
+enum FlagWord { kLayout, kSinfo, kStand, kSpecies, kIgnored };
+struct FlagKeyword {
+    const char* name;
+    FlagWord word;
+    std::uint16_t bit;
+};
+constexpr FlagKeyword kFlagKeywords[] = {
+    {"OUTPUT_COLUMN_HEADERS", kLayout, OUTPUT_COLUMN_HEADERS},
+    {"OUTPUT_GHEAD", kLayout, OUTPUT_GHEAD},
+    {"OUTPUT_TABLE_SEP", kLayout, OUTPUT_TABLE_SEP},
+    {"OUTPUT_SINFO_HEADER", kIgnored, 0},
+    {"OUTPUT_SINFO_COLUMNS", kLayout, OUTPUT_SINFO_COLUMNS},
+    {"OUTPUT_SINFO_RECORD", kSinfo, OUTPUT_SINFO_RECORD},
+    {"OUTPUT_SINFO_TABLEID", kSinfo, OUTPUT_SINFO_TABLEID},
+    {"OUTPUT_SINFO_STANDSUMMARY", kStand, OUTPUT_SINFO_STANDSUMMARY},
+    {"OUTPUT_SINFO_STAND", kStand, OUTPUT_SINFO_STAND},
+    {"OUTPUT_SINFO_DENSITY", kStand, OUTPUT_SINFO_DENSITY},
+    {"OUTPUT_SINFO_REGENTYPE", kStand, OUTPUT_SINFO_REGENTYPE},
+    {"OUTPUT_SINFO_REGENDLY", kStand, OUTPUT_SINFO_REGENDLY},
+    {"OUTPUT_SINFO_TREAT", kStand, OUTPUT_SINFO_TREAT},
+    {"OUTPUT_SINFO_OAFS", kStand, OUTPUT_SINFO_OAFS},
+    {"OUTPUT_SINFO_AREA", kStand, OUTPUT_SINFO_AREA},
+    {"OUTPUT_SINFO_SPECIESSUMMARY", kSpecies, OUTPUT_SINFO_SPECIESSUMMARY},
+    {"OUTPUT_SINFO_SPECIES", kSpecies, OUTPUT_SINFO_SPECIES},
+    {"OUTPUT_SINFO_CURVE", kSpecies, OUTPUT_SINFO_CURVE},
+    {"OUTPUT_SINFO_SI", kSpecies, OUTPUT_SINFO_SI},
+    {"OUTPUT_SINFO_STOCKHT", kSpecies, OUTPUT_SINFO_STOCKHT},
+    {"OUTPUT_SINFO_GW", kSpecies, OUTPUT_SINFO_GW},
+    {"OUTPUT_SINFO_FERTRESP", kSpecies, OUTPUT_SINFO_FERTRESP},
+};
+
+void OutputKeyword(const char* token, BatchRcd& s) {
+    for (const auto& k : kColumnKeywords) {
+        if (!StartsWith(token, k.name)) continue;
+        const std::int16_t count = s.column_count;
+        if (count >= 0 && count < BATCH_MAX_COLUMNS) {
+            s.column_ids[count] = k.id;
+            s.column_count = static_cast<std::int16_t>(count + 1);
+        }
+        return;
+    }
+    for (const auto& k : kFlagKeywords) {
+        if (!StartsWith(token, k.name)) continue;
+        switch (k.word) {
+            case kLayout: s.output_layout_flags = static_cast<std::uint16_t>(s.output_layout_flags | k.bit); break;
+            case kSinfo: s.sinfo_flags = static_cast<std::uint16_t>(s.sinfo_flags | k.bit); break;
+            case kStand: s.sinfo_stand_flags = static_cast<std::uint16_t>(s.sinfo_stand_flags | k.bit); break;
+            case kSpecies: s.sinfo_species_flags = static_cast<std::uint16_t>(s.sinfo_species_flags | k.bit); break;
+            case kIgnored: break;
+        }
+        return;
+    }
+}
+
+// The range field a keyword names; null when the token names none.
+// `fertEntry` is set for FERT_STARTAGE, whose array has 5 entries.
+ColumnRange* RangeField(const char* token, BatchRcd& s, int entry, bool& isFert) {
+    isFert = false;
+    if (StartsWith(token, "TABLENUM")) return &s.TABLENUM;
+    if (StartsWith(token, "SPECIES")) return &s.SPECIES[entry];
+    if (StartsWith(token, "SPECCOMP")) return &s.SPECCOMP[entry];
+    if (StartsWith(token, "SITE_INDEX")) {
+        s.site_index_given = 1;
+        return &s.SITE_INDEX[entry];
+    }
+    if (StartsWith(token, "SITE")) return &s.SITE;
+    if (StartsWith(token, "HEIGHT")) return &s.HEIGHT[entry];
+    if (StartsWith(token, "AGE")) return &s.AGE;
+    if (StartsWith(token, "FIZ")) return &s.FIZ;
+    if (StartsWith(token, "UTIL")) return &s.UTIL;
+    if (StartsWith(token, "AREA")) return &s.AREA;
+    if (StartsWith(token, "ARMILLARIA")) return &s.ARMILLARIA;
+    if (StartsWith(token, "DENSITY")) return &s.DENSITY;
+    if (StartsWith(token, "PN")) return &s.PN;
+    if (StartsWith(token, "TRT")) return &s.TRT;
+    if (StartsWith(token, "OAF1")) return &s.OAF1;
+    if (StartsWith(token, "OAF2")) return &s.OAF2;
+    if (StartsWith(token, "DECA")) return &s.DECAY;
+    if (StartsWith(token, "WAST")) return &s.WASTE;
+    if (StartsWith(token, "BREA")) return &s.BREAKAGE;
+    if (std::strcmp(token, "BEC") == 0) return &s.BEC;
+    if (StartsWith(token, "REGEN_DEL")) return &s.REGEN_DEL;
+    if (StartsWith(token, "CT_DENSITY")) return &s.CT_DENSITY;
+    if (StartsWith(token, "CT_HEIGHT")) return &s.CT_HEIGHT;
+    if (StartsWith(token, "VRAF_EDGE1")) return &s.VRAF_EDGE1;
+    if (StartsWith(token, "VRAF_EDGE2")) return &s.VRAF_EDGE2;
+    if (StartsWith(token, "VRAF_EDGE3")) return &s.VRAF_EDGE3;
+    if (StartsWith(token, "VRAF_PERC")) return &s.VRAF_PERC;
+    if (StartsWith(token, "VRAF_HT")) return &s.VRAF_HT;
+    if (StartsWith(token, "GW_EXGAIN")) return &s.GW_EXGAIN[entry];
+    if (StartsWith(token, "STOCK_HT")) return &s.STOCK_HT[entry];
+    if (StartsWith(token, "FERT_STARTAGE")) {
+        isFert = true;
+        return entry < BATCH_FERT_SLOTS ? &s.FERT_STARTAGE[entry] : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+
+    ErrorLog log;
+    if (!window) {
+        s.run_ok = 1;
+        OpenErrorFile(log, s, s.error_file_on != 0, path, std::string(), false, true);
+    }
+    auto rangeError = [&](const std::string& text) {
+        if (window) {
+            if (windowMessages) *windowMessages += text;
+        } else {
+            log.Message(text, -1, std::string());
+            s.run_ok = 0;
+        }
+    };
+
+    for (int i = 0; i < BATCH_SPECIES_SLOTS; ++i) {
+        s.SPECIES[i] = kUnusedRange;
+        s.SITE_INDEX[i] = kUnusedRange;
+        s.SPECCOMP[i] = kUnusedRange;
+        s.HEIGHT[i] = kUnusedRange;
+    }
+    s.site_index_given = 0;
+
+    bool sawOutput = false;
+    ColumnRange last = kUnusedRange;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > 254) line.resize(254);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        char token[255] = {};
+        int a = 0, b = 0;
+        const int got = std::sscanf(line.c_str(), "%254s %d - %d", token, &a, &b);
+        if (got < 1) continue;
+
+        if (StartsWith(token, "SKIP")) {
+            if (got >= 2) s.SKIP = static_cast<std::int16_t>(a);
+            continue;
+        }
+        if (StartsWith(token, "OUTPUT_")) {
+            if (!sawOutput) {
+                sawOutput = true;
+                s.output_layout_flags = 0;
+                s.sinfo_flags = 0;
+                s.sinfo_stand_flags = 0;
+                s.sinfo_species_flags = 0;
+                s.column_count = 0;
+                s.table_start = 0;
+                s.table_end = 350;
+                s.table_step = 10;
+            }
+            OutputKeyword(token, s);
+            continue;
+        }
+        if (StartsWith(token, "VRAF_EDGE_TPYE")) {
+            if (got >= 2) s.VRAF_EDGE_TPYE = static_cast<std::int16_t>(a < 0 || a > 2 ? 2 : a);
+            continue;
+        }
+        if (StartsWith(token, "VRAF_CC_TPYE")) {
+            if (got >= 2) s.VRAF_CC_TPYE = static_cast<std::int16_t>(a < 0 || a > 1 ? 0 : a);
+            continue;
+        }
+
+        const char lastChar = token[std::strlen(token) - 1];
+        const int entry = (lastChar >= '1' && lastChar <= '8') ? lastChar - '1' : 0;
+        if (got == 3) {
+            if (b < a) {
+                rangeError(BatchFormat("Error: format file specifies end before start for %s\n", token));
+                continue;
+            }
+            if (b > 255 || a < 1) {
+                rangeError(BatchFormat("Error: format file specifies range out of bounds for %s\n", token));
+                continue;
+            }
+            last = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)};
+        }
+        bool isFert = false;
+        ColumnRange* field = RangeField(token, s, entry, isFert);
+        if (!field) {
+            if (isFert) rangeError(BatchFormat("Error: format file specifies range out of bounds for %s\n", token));
+            continue;
+        }
+        *field = last;
+    }
+
+    if (log.IsOpen()) log.Close();
+    if (sawOutput && s.output_format != OUTPUT_FORMAT_TIMBER_SUPPLY) s.output_format = OUTPUT_FORMAT_CUSTOM;
+    return true;
+}

@@ -1,0 +1,42 @@
+// One fixed-column input line turned into the engine's input record, with
+// every check of its values; and the format file that places the fields in
+// parameter mode.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "batch_run.h"
+
+// ConvertInputRecord's results.
+inline constexpr int CONVERT_OK = 2;
+inline constexpr int CONVERT_FAILED = 0;
+
+// The engine's input record of a stand that is not run: no species, no
+// treatments, the 12.5 limit, the table range of the settings.
+void BlankInputRecord(InRcd& rec, const BatchRcd& settings);
+
+// AT 0, BG 1, BWBS 2, CDF 3, CWH 4, ESSF 5, ICH 6, IDF 7, MH 8, MS 9, PP 10,
+// SBPS 11, SBS 12, SWB 13 by prefix; -1 for none.
+int BecZoneIndex(const std::string& code);
+// x itself when 0 < x < 2, else 1 - 0.01 x.
+float FactorFromPercent(float x);
+// Index of a code in the site-index library's species list (up to the
+// first blank, any case); -1 when none.
+int SpeciesCodeIndex(const char* code);
+// Site index from a site class letter (G, M, P, L) for a species code and a
+// zone letter.
+double SiteClassToSiteIndex(char siteClass, const char* code, char fiz);
+
+// Converts `line` (without its line end) into doc.Record().input; messages
+// go to `log` (may be closed) with the line number and the table number.
+// `runOk` is cleared by the converted-site-index warning. Returns
+// CONVERT_OK or CONVERT_FAILED.
+int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResults& results, long lineNumber,
+                       ErrorLog& log, std::int16_t& runOk);
+
+// Fills the settings' ranges and output choices from a format file.
+// Without a window the error file (when on) is opened new with its banner,
+// range errors go there and clear run_ok. Returns false when the format
+// file could not be opened.
+bool ReadFormatFile(const std::string& path, BatchRcd& settings, bool window, std::string* windowMessages);
