@@ -144,7 +144,10 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
                 }
             }
         }
-        if (ctHt > 0.0f && ct.present && mid[i][kColKey] == ctHt) {
+        // Both lines of the thinning's pair may stand at its height: the
+        // debris goes to the line after the thinning only, once.
+        const bool lastAtThinning = mid[i][kColKey] == ctHt && (i + 1 >= n || mid[i + 1][kColKey] != ctHt);
+        if (ctHt > 0.0f && ct.present && lastAtThinning) {
             // The commercial thinning's small trees and tops stay on site.
             num[0] += ct.trees_class0 + ct.trees_class5 + 0.5f * ct.trees_class10;
             num[1] += 0.5f * ct.trees_class10;

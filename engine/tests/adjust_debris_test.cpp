@@ -139,6 +139,12 @@ TEST_F(DebrisTest, ThinningDebrisOnlyAtTheThinningHeight) {
     BuildDebrisTables(&rec, 0, 6, ct);
     EXPECT_EQ(cx.cumDebrisNumber[5][0], 0.0f);
     rec.input.CTHt = 10.0f;
+    MidTable[2][0] = 10.0f;  // the thinning's pair: lines 1 and 2 at 10 m
+    BuildDebrisTables(&rec, 0, 6, ct);
+    EXPECT_EQ(cx.cumDebrisNumber[1][0], 0.0f);
+    EXPECT_NEAR(cx.cumDebrisNumber[2][0], 45.0f, 1e-4);  // once, after the thinning
+    EXPECT_NEAR(cx.cumDebrisNumber[5][0], 45.0f, 1e-4);
+    MidTable[2][0] = 15.0f;
     BuildDebrisTables(&rec, 0, 6, ct);
     EXPECT_NEAR(cx.cumDebrisNumber[1][0], 45.0f, 1e-4);
     EXPECT_NEAR(cx.cumDebrisNumber[1][1], 15.0f, 1e-4);

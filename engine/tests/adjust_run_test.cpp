@@ -157,10 +157,58 @@ TEST_F(AdjustRunTest, EveryAdjustmentTogetherBooksEveryStemLost) {
     EXPECT_LT(GetDWB(&rec, 0, 60.0f), 1.0f);
     EXPECT_LT(GetVRAF(&rec, 0, 60.0f), 1.0f);
     EXPECT_GT(rec.fert_volume_gain[0][0], 0.0f);
+    EXPECT_GT(rec.fert_state[0].crown_cover, 0.0f);  // from the application's pre-run
     // Deaths per period add up to the last row's dead trees.
     float booked = 0.0f;
     for (int i = 0; i < rows; ++i) booked += rec.mort_rows[i][0];
     EXPECT_NEAR(booked, rec.rows[rows - 1][22], 0.5f * rows + 1.0f);
+}
+
+TEST_F(AdjustRunTest, TablesFollowTheStandThroughACommercialThinning) {
+    // After the thinning at 20 m: 60 % of the trees stay, the dead trees
+    // carry on from 900 (trees + dead = 2100 after it).
+    fake::Table& t = db.tables[1];
+    fake::Table thinned = t;
+    int k = 10;  // the 20 m line (after the 6 m pair)
+    ASSERT_EQ(t.lines[k][0], 20.0f);
+    for (int j = k; j < 21; ++j) {
+        float* l = thinned.lines[j + 1 < 40 ? j + 1 : 39];
+        std::memcpy(l, t.lines[j], sizeof t.lines[j]);
+        const float h = t.lines[j][0];
+        l[7] = 1200.0f - 30.0f * (h - 20.0f);
+        l[22] = 900.0f + 30.0f * (h - 20.0f);
+        for (int c = 2; c <= 6; ++c) {
+            l[41 + c] = l[7] / 5.0f;
+            l[61 + c] = l[41 + c] * 0.02f * h;
+        }
+        l[27 + 1] = l[27 + 2] = l[22] * 0.5f;
+    }
+    t = thinned;
+    in.CTrt = 500.0f;
+    in.CTHt = 20.0f;
+    in.range_from = 10.0f;
+    in.range_to = 100.0f;
+    Run();
+    ASSERT_EQ(rec.ct_height_overflow, 0);
+    ExpectFinite();
+    int before = 0, after = 0;
+    for (int i = 0; i < rec.num_rows; ++i) {
+        const float h = rec.row_height[i];
+        const float sum = rec.rows[i][7] + rec.rows[i][22];
+        if (h < 19.9f) {
+            ++before;
+            EXPECT_NEAR(sum, 2900.0f, 0.05f) << i;
+            EXPECT_NEAR(rec.cwd_cum_number[i][0], 0.0f, 1e-3) << i;
+        } else if (h > 20.1f) {
+            ++after;
+            EXPECT_NEAR(sum, 2100.0f, 0.05f) << i;
+            // Half the 10 cm trees taken out (400 - 240) lie on the ground.
+            EXPECT_NEAR(rec.cwd_cum_number[i][0], 80.0f, 1e-2) << i;
+        }
+        for (int c = 0; c < 7; ++c) EXPECT_GE(rec.snag_rows[i][c], -1e-3f) << i;
+    }
+    EXPECT_GT(before, 2);
+    EXPECT_GT(after, 2);
 }
 
 TEST_F(AdjustRunTest, ReducedRunWithAdjustments) {
