@@ -148,6 +148,36 @@ TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
     EXPECT_EQ(a[22], 0.0f);               // the first row had its reference stems
 }
 
+TEST_F(ChainTest, StandCompositeLendsItsIntensityForTheRunOnly) {
+    Table({10, 20, 30}, {1000, 900, 800}, {0, 100, 200});
+    InRcd& in = rec.input;
+    in.custom_oaf = 1;
+    in.num_oaf = 3;
+    in.oaf_agent[0].Name("Mine");
+    in.oaf_agent[0].flags = 2;  // Medium
+    ASSERT_EQ(in.oaf_agent[0].MakeChild(&in.oaf_agent[1]), 0);
+    ASSERT_EQ(in.oaf_agent[0].MakeChild(&in.oaf_agent[2]), 0);
+    for (int i = 1; i <= 2; ++i) {
+        in.oaf_agent[i].flags = OAF_HIDDEN | OAF_BY_HEIGHT;  // intensity None of their own
+        in.oaf_agent[i].numEntries = 1;
+    }
+    in.oaf_agent[1].entries[0] = OafResponse{0.0f, {0.5f, 0.9f, 0.1f}};
+    in.oaf_agent[2].entries[0] = OafResponse{0.0f, {0.5f, 0.8f, 0.1f}};
+    in.oaf_agent[2].flags |= OAF_VOLUME_ONLY | OAF_TO_MORTALITY;
+    AdjustSpeciesTable(200, &rec, 0);
+    // Medium: 0.9 on the whole stand, 0.8 on volumes only.
+    EXPECT_NEAR(MidTable[1][2], 200.0f * 0.9f * 0.8f, 1e-3);
+    EXPECT_NEAR(MidTable[1][7], 900.0f * 0.9f, 1e-3);
+    EXPECT_EQ(in.oaf_agent[1].Intensity(), 0u);
+    EXPECT_EQ(in.oaf_agent[2].Intensity(), 0u);
+    // A link out of the list is not followed.
+    std::memset(MidTable, 0, sizeof MidTable);
+    Table({10, 20, 30}, {1000, 900, 800}, {0, 100, 200});
+    in.oaf_agent[0].childOffsets[1] = 100;
+    AdjustSpeciesTable(200, &rec, 0);
+    EXPECT_NEAR(MidTable[1][2], 200.0f * 0.9f, 1e-3);
+}
+
 TEST_F(ChainTest, AlderAppliesWithTheSwitchClear) {
     fake::SetSpecies(rec, 0, "DR ", 100.0f, 25.0f);
     InitSpecOAFAgent(&rec.input.species[0], 0);

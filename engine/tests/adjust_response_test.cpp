@@ -187,4 +187,32 @@ TEST_F(ResponseTest, UserResponseCapAndOffsets) {
     EXPECT_NEAR(rec.fert_response_pct[0][0], 0.4f, 1e-6);
 }
 
+TEST_F(ResponseTest, ResponseBeyondTheTableEndsTheCurve) {
+    // An absolute built-in response at 100 times its effect: 1100 m3 more
+    // than the 400 m3 the table reaches, so the curve ends at the
+    // application and no point looks past the table.
+    sp.site_index = 20.0f;
+    sp.velmora_fert = 1;
+    sp.fert_response[0].response_type = 1;
+    rec.input.fert_status = 1;
+    rec.input.num_fert = 1;
+    rec.input.fert[0].Fert_Start = 12.8f;
+    rec.input.fert[0].fert_end = 30.0f;
+    rec.input.fert[0].fert_effect = 10000.0f;
+    rec.fert_state[0] = {50.0f, 0.0f};
+    SeedOffsetCurve(&rec, 0, 40.0f);
+    ApplyFertiliserResponse(&rec, 0, 40.0f, false);
+    EXPECT_NEAR(rec.fert_volume_gain[0][0], 1100.0f, 1e-2);
+    const int n = rec.fert_offset_count[0];
+    ASSERT_GT(n, 0);
+    const FertOffsetCurve& c = rec.fert_offset_curve[0];
+    for (int i = 0; i < n; ++i) {
+        EXPECT_LE(c.height[i] + c.offset[i], 40.0f + 1e-4f) << i;
+        EXPECT_TRUE(std::isfinite(c.offset[i]));
+    }
+    // Points from the application's end on (10 m, 30 years) are cut.
+    EXPECT_LT(c.height[n - 1], 10.0f);
+    EXPECT_EQ(rec.offsets_applied, 1);
+}
+
 }  // namespace
