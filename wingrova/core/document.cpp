@@ -1,6 +1,8 @@
 #include "document.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
 #include <cstring>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "aktext.h"
 #include "akui.h"
 #include "app.h"
+#include "ini_defaults.h"
 #include "projectfile.h"
 #include "run_driver.h"
 #include "stand_economics.h"
@@ -19,12 +22,6 @@
 using namespace appkit;
 
 namespace {
-
-template <size_t N>
-void SetText(char (&field)[N], const char* text) {
-    std::memset(field, 0, N);
-    if (text) std::strncpy(field, text, N - 1);
-}
 
 template <size_t N>
 std::string Text(const char (&field)[N]) {
@@ -73,94 +70,6 @@ void WinGrovaDocument::MakeEngine(Vexlor_Engine* appEngine) {
     delete old;
 }
 
-void ApplyBuiltInStandDefaults(Document_Output_Tables& rec) {
-    InRcd& in = rec.input;
-    SetText(in.project_description, "Experimental");
-    in.regen_type = 'P';
-    in.num_species = 1;
-    in.si_reference = 0;
-    in.si_anchor = 100;
-    in.report_type = REPORT_BY_AGE;
-    in.reserved_58509 = 1;
-    in.linear_rows = 1;
-    in.Est = 1600.0f;
-    in.Trt = 0.0f;
-    in.delay = 0.0f;
-    in.oaf1 = 1.0f;
-    in.oaf2 = 1.0f;
-    in.oaf3 = 0.0f;
-    in.range_from = 0.0f;
-    in.range_to = 200.0f;
-    in.range_step = 20.0f;
-    std::memset(in.util_flags, 'N', sizeof in.util_flags);
-    std::memset(in.morv_util_flags, 'N', sizeof in.morv_util_flags);
-    std::memset(in.qts_util_flags, 'N', sizeof in.qts_util_flags);
-    std::memset(in.custom_util_flags, 'N', sizeof in.custom_util_flags);
-    in.util = 0.0f;
-    in.area = 1.0f;
-    in.column_headings = 1;
-    in.stand_summary = 0;
-    in.species_summary = 0;
-    for (int i = 0; i < 10; ++i) {
-        in.stand_breakdown[i] = 1;
-        in.species_breakdown[i] = 1;
-    }
-    in.thin_to_snag = 1;
-    in.fert_default = 1;
-    in.num_fert = 0;
-    std::memset(in.harvest_row_flags, 'N', sizeof in.harvest_row_flags);
-    in.harvest_row_flags[2] = 'Y';
-    in.vraf_calctype = 0;
-    in.vraf_percent = 40.0f;
-    in.vraf_edge = 1000.0f;
-    in.vraf_height = 30.0f;
-    in.startup_density_init = -1.0f;
-    in.startup_density_pct = -1.0f;
-    in.startup_bh_age_init = 10.0f;
-    in.startup_bh_age_pct = 10.0f;
-    in.startup_ba_init = 25.0f;
-    in.startup_ba_pct = 25.0f;
-    in.geo.region = 0;
-    in.geo.district = 0;
-    in.geo.bgc_zone = 6;
-    in.geo.slope = 10.0f;
-    InitOAFAgents(&in, 0);
-
-    // The first species: "PLI" when the database has it, else its first.
-    const char* code = GetSpeciesName("PLI") ? "PLI" : GetSpeciesCodeN(0);
-    SPECIES_DESC& sp = in.species[0];
-    std::string c = code ? code : "";
-    c.resize(4, ' ');
-    SetText(sp.code, c.c_str());
-    const char* name = GetSpeciesName(c.c_str());
-    const char* scd = name ? GetSpeciesCode(name) : nullptr;
-    SetText(sp.SCd, scd ? scd : c.c_str());
-    SetText(sp.Identity, name ? name : c.c_str());
-    sp.version = static_cast<int16_t>(GetSpeciesVersion(sp.SCd));
-    sp.comp = 100.0f;
-    sp.site_index = 20.0f;
-    sp.si_age = 50.0f;
-    sp.Actual_TopHt = 20.0f;
-    sp.Potential_TopHt = 20.0f;
-    sp.regen = 'P';
-    sp.regen_delay = 0.0f;
-    sp.stock_height = GetDefaultStockHeight(sp.SCd);
-    sp.si_ref_status = -1;
-    sp.velmora_fert = 1;
-    sp.gw_selection_age = GetDefaultSelectionAge(sp.SCd);
-    sp.gw_rotation_age = GetDefaultRotationAge(sp.SCd);
-    GetOptName(sp.SCd, &sp.options);
-    sp.curve = static_cast<int16_t>(rec.si_engine ? rec.si_engine->SI_CodeToCurveIndex(sp.code, 'P')
-                                                  : sp_code2CurveIndex(sp.code, 'P'));
-    MoveVelmoraFert(&sp.fert_response[0], sp.code, sp.site_index, in.geo.bgc_zone);
-    InitSpecOAFAgent(&sp, 0);
-    Adjust_SI(&sp, sp.regen);
-
-    SetEconomicDefaults(&in.econ, &in.geo, &rec);
-    UpdateEstTrt(&rec);
-    UpdateStockingAge(&rec);
-}
-
 bool WinGrovaDocument::InitDoc() {
     GrovaApp* app = GrovaApp::grova();
     if (!allocate_output_tables(*rec_, true)) {
@@ -172,16 +81,28 @@ bool WinGrovaDocument::InitDoc() {
     }
     rec_->offsets_applied = 0;
     Vexlor_Engine* appEngine = app ? app->engine() : nullptr;
-    // The document's engine starts as a copy of the program's.
+    // The curve choices start as the program's; the document's engine is
+    // made from the record's choices once the defaults are read.
     if (appEngine) appEngine->SI_GetDefaults(rec_->input.site_curve_defaults, VEXLOR_NUM_SPECIES);
     MakeEngine(appEngine);
     ActivateEngine();
-    if (Editors().readDefaults)
+    if (Editors().readDefaults) {
         Editors().readDefaults(*rec_, appEngine);
-    else
-        ApplyBuiltInStandDefaults(*rec_);
+    } else {
+        const std::string ini = app ? app->iniPath : std::string();
+        StandDefaultsReport report;
+        ReadDefaultStandSettings(ini.c_str(), rec_.get(), &report);
+        QWidget* owner = app ? static_cast<QWidget*>(app->frame()) : nullptr;
+        if (report.databaseUpdated)
+            MessageBox(owner, kDatabaseUpdatedMessage, kInformationCaption, Icon::Information);
+        if (report.valuesReplaced)
+            MessageBox(owner, kDefaultValuesMessage, kInformationCaption, Icon::Information);
+        ReadEconomicDefaults(ini.c_str(), rec_.get(), &SetEconomicDefaults);
+    }
+    MakeEngine(appEngine);
     rec_->num_rows = -1;
     ActivateEngine();
+    UpdateStockingAge(rec_.get());
     if (!path().empty()) return true;
 
     // A new project: the chain of input dialogs, each after OK on the one
@@ -285,6 +206,9 @@ bool WinGrovaDocument::Commit(bool force) {
         MessageBox(app ? app->frame() : nullptr, message, "GROVA Error", Icon::Warning);
         return false;
     }
+    // A saved stand is known by its file's name from now on.
+    const std::string name = QFileInfo(QString::fromStdString(path())).fileName().toStdString();
+    if (title() != name) setTitle(name);
     setDirty(false);
     return true;
 }

@@ -40,6 +40,9 @@ struct GrovaEditors {
     std::function<void(Document_Output_Tables&)> writeDefaults;
     // Reads the start-up defaults into a new record (null: built-in ones).
     std::function<void(Document_Output_Tables&, Vexlor_Engine* appEngine)> readDefaults;
+    // Table precision preferences (command 236) and plot preferences (225).
+    std::function<int(QWidget*)> tableSpecPrefs;
+    std::function<int(QWidget*)> plotPrefs;
 };
 GrovaEditors& Editors();
 
@@ -81,8 +84,3 @@ private:
     SpecDbHandle db_ = nullptr;
     Vexlor_Engine* engine_ = nullptr;
 };
-
-// Built-in start-up defaults of a new stand: one species of the database
-// ("PLI" when it has one), site index 20, planted at 1600 trees/ha, a table
-// by age from 0 to 200 by 20, and the economics defaults.
-void ApplyBuiltInStandDefaults(Document_Output_Tables& rec);

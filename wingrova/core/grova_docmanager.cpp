@@ -1,5 +1,6 @@
 #include "grova_docmanager.h"
 
+#include <QLabel>
 #include <QStyle>
 
 #include "document.h"
@@ -16,7 +17,7 @@ ShutDownDlg::ShutDownDlg(QWidget* parent, const std::string& title) : Dialog(par
     addRowButton(IDNO, "No");
     addRowButton(IdNoToAll, "No To All");
     addRowButton(IDCANCEL, "Cancel");
-    for (int id : {IDYES, IdYesToAll, IDNO, IdNoToAll})
+    for (int id : {int(IDYES), int(IdYesToAll), int(IDNO), int(IdNoToAll)})
         on(id, Event::Clicked, [this, id] { EndDialog(id); });
 }
 

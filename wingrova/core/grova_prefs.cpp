@@ -127,13 +127,13 @@ FileProbe RealFileProbe() {
 }
 
 std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
-                          const std::string& userPath, const FileProbe& probe) {
-    const std::string here = probe.find(cwd, kIniFileName);
+                          const std::function<std::string()>& userPath, const FileProbe& probe) {
+    const std::string here = probe.find(cwd, kGrovaIniFileName);
     if (!here.empty()) return here;
-    if (!probe.writable(programDir)) return userPath;
-    const std::string prog = probe.find(programDir, kIniFileName);
+    if (!probe.writable(programDir)) return userPath();
+    const std::string prog = probe.find(programDir, kGrovaIniFileName);
     if (!prog.empty()) return prog;
-    return Join(programDir, kIniFileName);
+    return Join(programDir, kGrovaIniFileName);
 }
 
 std::string FindDatabaseFolder(const std::string& programDir,

@@ -9,7 +9,7 @@
 inline constexpr const char* kPreferencesSection = "Preferences";
 inline constexpr const char* kVexlorSection = "Vexlor Engine Defaults";
 inline constexpr const char* kRecentSection = "Recent Files";
-inline constexpr const char* kIniFileName = "wingrova.ini";
+inline constexpr const char* kGrovaIniFileName = "wingrova.ini";
 inline constexpr const char* kYieldTableFile = "YieldTbl.Dbf";
 inline constexpr const char* kSpeciesFile = "SpecTrt.Dbf";
 
@@ -65,7 +65,7 @@ FileProbe RealFileProbe();
 // program folder cannot be written (an installed program), the per-user
 // file `userPath` is used instead.
 std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
-                          const std::string& userPath, const FileProbe& probe);
+                          const std::function<std::string()>& userPath, const FileProbe& probe);
 
 // The database folder: the program folder when it holds YieldTbl.Dbf, else
 // the first folder of `pathFolders` that does; "" when none.

@@ -79,7 +79,7 @@ bool IsUtilLevel(double v, int* flag) {
 struct UtilSet {
     const char* key;        // "Util %d" and the like
     char* flags;            // eight 'Y'/'N'
-    int16_t* otherOn;       // the set's user-level switch
+    int16_t otherOn;        // the set's user-level switch
     int initial[2];         // flags set by a first key of -1 (-1: none)
 };
 
@@ -154,16 +154,13 @@ void ReadAgents(const Reader& in, const std::string& prefix, Oaf* agents, int co
 
 void ReadUtilisation(const Reader& in, InRcd& r) {
     UtilSet sets[4] = {
-        {"Util %d", r.util_flags, &r.util_other_on, {2, 3}},
-        {"MORV Util %d", r.morv_util_flags, &r.morv_util_other_on, {2, 3}},
-        {"QTS Util %d", r.qts_util_flags, &r.qts_util_other_on, {3, -1}},
-        {"Custom Util %d", r.custom_util_flags, &r.custom_util_other_on, {1, -1}},
+        {"Util %d", r.util_flags, 0, {2, 3}},
+        {"MORV Util %d", r.morv_util_flags, 0, {2, 3}},
+        {"QTS Util %d", r.qts_util_flags, 0, {3, -1}},
+        {"Custom Util %d", r.custom_util_flags, 0, {1, -1}},
     };
     r.util = 0.0f;
-    for (UtilSet& s : sets) {
-        std::memset(s.flags, 'N', 8);
-        *s.otherOn = 0;
-    }
+    for (UtilSet& s : sets) std::memset(s.flags, 'N', 8);
     for (UtilSet& s : sets) {
         for (int k = 1; k <= kMaxUtilKeys; ++k) {
             const double v = IniAtof(in.S(Fmt(s.key, k), "-1.0"));
@@ -178,10 +175,14 @@ void ReadUtilisation(const Reader& in, InRcd& r) {
                 s.flags[flag] = 'Y';
             } else {
                 r.util = static_cast<float>(v);
-                *s.otherOn = 1;
+                s.otherOn = 1;
             }
         }
     }
+    r.util_other_on = sets[0].otherOn;
+    r.morv_util_other_on = sets[1].otherOn;
+    r.qts_util_other_on = sets[2].otherOn;
+    r.custom_util_other_on = sets[3].otherOn;
 }
 
 }  // namespace
@@ -381,7 +382,7 @@ void ReadDefaultStandSettings(Profile& ini, Document_Output_Tables* doc, StandDe
     r.Trt = in.R("Thinning Density", "none");
     r.num_fert = static_cast<int16_t>(Held(in.L("Number Applications", "none"), 0, MAX_FERT_APPLICATIONS));
     const float crop = in.R("Crop Trees", "0");
-    for (float& c : r.crop_trees) c = crop;
+    for (int k = 0; k < MAX_CROP_TREES; ++k) r.crop_trees[k] = crop;
     r.num_crop_trees = 0;
     std::memset(r.crop_tree_columns, 0, sizeof r.crop_tree_columns);
     r.CTrt = in.R("Commercial Thinning Density", "0.0");
@@ -416,7 +417,7 @@ void ReadDefaultStandSettings(Profile& ini, Document_Output_Tables* doc, StandDe
     r.range_step = in.R("Range Step", "20.0");
     ReadUtilisation(in, r);
     r.column_headings = in.Is("Column Headings", "TRUE", "TRUE") ? 1 : 0;
-    for (int16_t& w : r.reserved_58844) w = 1;
+    for (int k = 0; k < 3; ++k) r.reserved_58844[k] = 1;
     r.AnalysisFlags = 0;
     doc->ssvpt_option = in.W("SS View Parameters", "1");
     r.ThinStand = 0;

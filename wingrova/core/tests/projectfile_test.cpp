@@ -283,11 +283,13 @@ OafResponse S(float x, float l, float m, float h) { return OafResponse{x, {l, m,
 
 Oaf SpeciesExample1() { return Agent("EXAMPLE 1", OAF_TO_MORTALITY, {S(0, 1), S(100, 0.95f), S(300, 0.85f)}); }
 
-void SetList(Oaf* list, int16_t* count, std::initializer_list<Oaf> agents) {
+// Fills a list and returns its count (stored by the caller: the counts are
+// packed fields).
+int16_t SetList(Oaf* list, std::initializer_list<Oaf> agents) {
     for (int i = 0; i < MAX_OAF_AGENTS; ++i) list[i] = Oaf();
     int n = 0;
     for (const Oaf& a : agents) list[n++] = a;
-    *count = static_cast<int16_t>(n);
+    return static_cast<int16_t>(n);
 }
 
 // The stand the release-49 and release-48 fixtures hold: species 2 is "FDI ".
@@ -358,7 +360,7 @@ std::unique_ptr<InRcd> Expected49(int release) {
         for (int i = 0; i < 8; ++i) {
             SPECIES_DESC& sp = block == 0 ? e->species[i] : e->econ_species[i];
             if (i == 0) {
-                SetList(sp.spec_oaf_agent, &sp.num_oaf,
+                sp.num_oaf = SetList(sp.spec_oaf_agent,
                         {Agent("Root rot", 2 | OAF_BY_HEIGHT | OAF_TO_MORTALITY,
                                {S(5, 0.9f), S(15, 0.8f, 0.7f, 0.6f), S(25, 0.5f)}),
                          SpeciesExample1()});
@@ -368,7 +370,7 @@ std::unique_ptr<InRcd> Expected49(int release) {
                 Oaf composite = Agent("Armillaria", 0, {S(10, 0.9f), S(20, 0.8f)});
                 composite.childOffsets[0] = 2;
                 composite.childOffsets[1] = 3;
-                SetList(sp.spec_oaf_agent, &sp.num_oaf,
+                sp.num_oaf = SetList(sp.spec_oaf_agent,
                         {composite, SpeciesExample1(),
                          Agent("Armillaria - Vol", OAF_VOLUME_ONLY | OAF_TO_MORTALITY | OAF_HIDDEN,
                                {S(20, 0.95f, 0.94f, 0.93f), S(50, 0.93f, 0.90f, 0.88f), S(80, 0.89f, 0.89f, 0.91f),
@@ -377,11 +379,11 @@ std::unique_ptr<InRcd> Expected49(int release) {
                                {S(20, 0.94f, 0.91f, 0.85f), S(50, 0.90f, 0.80f, 0.70f), S(80, 0.85f, 0.70f, 0.55f),
                                 S(100, 0.80f, 0.60f, 0.40f), S(300, 0.50f, 0.20f, 0.05f)})});
             } else {
-                SetList(sp.spec_oaf_agent, &sp.num_oaf, {SpeciesExample1()});
+                sp.num_oaf = SetList(sp.spec_oaf_agent, {SpeciesExample1()});
             }
         }
     }
-    SetList(e->oaf_agent, &e->num_oaf,
+    e->num_oaf = SetList(e->oaf_agent,
             {Agent("ABCDEFGHIJKLMNOPQRSTUVWX", 1 | OAF_VOLUME_ONLY,
                    {S(1, 0.99f), S(2, 0.98f), S(3, 0.97f), S(4, 0.96f), S(5, 0.95f)}),
              Agent("EXAMPLE 1", 0, {S(0, 0.85f)}),

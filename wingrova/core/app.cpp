@@ -1,0 +1,596 @@
+#include "app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <cstdlib>
+#include <cstring>
+
+#include "about_dialog.h"
+#include "akprint.h"
+#include "aksystem.h"
+#include "aktext.h"
+#include "akui.h"
+#include "chartlink.h"
+#include "custom.h"
+#include "desc_view.h"
+#include "document.h"
+#include "ini_defaults.h"
+#include "specbase.h"
+#include "stand_desc.h"
+#include "standsim.h"
+#include "standsim_adjust.h"
+#include "text_view.h"
+#include "vexlor.h"
+#ifdef WINGROVA_HAS_CATALOGUE
+#include "column_catalogue.h"
+#endif
+
+using namespace appkit;
+
+namespace {
+
+GrovaApp* g_app = nullptr;
+
+QFont MakeFont(const GrovaPreferences& p) {
+    QFont f(QString::fromStdString(p.fontName));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPixelSize(p.fontSize > 0 ? p.fontSize : 13);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(p.fontWeight / 1, 100, 900)));
+    f.setItalic(p.fontItal);
+    return f;
+}
+
+void SetDSpec(const std::string& folder) {
+    std::memset(_DSpec, 0, sizeof _DSpec);
+    std::strncpy(_DSpec, folder.c_str(), sizeof _DSpec - 1);
+}
+
+float TopHeight50(Document_Output_Tables* rec, int species, int gain) {
+    return ST_calcHeight(rec, static_cast<short>(species), 50.0f, 1, static_cast<short>(gain));
+}
+float BhAge(Document_Output_Tables* rec, float standAge) {
+    return ST_calcAge_BH(rec, rec->input.species[0].site_index, standAge, 2, rec->input.species[0].curve);
+}
+const char* CurveName(int curve) {
+    GrovaApp* app = GrovaApp::grova();
+    const char* n = app && app->engine() ? app->engine()->SI_CurveName(curve) : nullptr;
+    return n ? n : "";
+}
+
+}  // namespace
+
+GrovaApp* GrovaApp::grova() { return g_app; }
+
+GrovaApp::GrovaApp(Environment env) : Application("GROVA"), env_(std::move(env)) {
+    g_app = this;
+    setVersion("product", "3.2");
+    setVersion("file", "3.2.0");
+    setDocManager(&manager_);
+    setExitHandler([this](int code) { exitCode_ = code; });
+    canClose = [this] { return manager_.CloseAllRound(); };
+}
+
+GrovaApp::~GrovaApp() {
+    Shutdown();
+    manager_.DestroyAll();
+    manager_.setFrame(nullptr);
+    frame_.reset();
+    if (g_app == this) g_app = nullptr;
+}
+
+std::string GrovaApp::batchProgram() const { return programFolder + "/bgrova"; }
+
+void GrovaApp::Fatal(const std::string& text) {
+    FatalError(text);
+    if (exitCode_ < 0) exitCode_ = 1;
+}
+
+WinGrovaDocument* GrovaApp::currentDocument() const {
+    return dynamic_cast<WinGrovaDocument*>(manager_.current());
+}
+
+std::vector<WinGrovaDocument*> GrovaApp::documents() const {
+    std::vector<WinGrovaDocument*> out;
+    for (const auto& d : manager_.documents())
+        if (auto* g = dynamic_cast<WinGrovaDocument*>(d.get())) out.push_back(g);
+    return out;
+}
+
+void GrovaApp::NotifyAll(int event) {
+    for (WinGrovaDocument* d : documents()) d->NotifyViews(event);
+}
+
+bool GrovaApp::LoadDatabase(const std::string& folder) {
+    SetDSpec(folder);
+    return GetSpecies(_DSpec) != 0;
+}
+
+int GrovaApp::Start(const std::vector<std::string>& args) {
+    // Program folder and settings file first: the preferences need them.
+    programFolder = env_.programDir.empty() ? Application::programDir() : env_.programDir;
+    if (programFolder.empty()) {
+        Fatal("Initialization error code: 1.  Contact your System Administrator for assistance");
+        return exitCode_;
+    }
+    const std::string cwd = env_.cwd.empty() ? QDir::currentPath().toStdString() : env_.cwd;
+    const FileProbe probe = RealFileProbe();
+    iniPath = LocateIniFile(
+        cwd, programFolder,
+        [this] { return env_.userIni.empty() ? settingsFile("wingrova", kGrovaIniFileName) : env_.userIni; },
+        probe);
+    setSettingsFile(iniPath);
+    prefs = ReadPreferences(iniPath);
+    Metric = prefs.metric ? 1 : 0;
+    Display_CT = prefs.displayCT ? 1 : 0;
+    PCT_PrePost = prefs.pctPrePost ? 1 : 0;
+    CT_PrePost = prefs.ctPrePost ? 1 : 0;
+    Table_Precision = static_cast<int16_t>(prefs.tablePrecision);
+    displayFont = MakeFont(prefs);
+    std::strncpy(_helpFile, (programFolder + "/grova32.hlp").c_str(), sizeof _helpFile - 1);
+    SetHelpFolder(programFolder + "/help");
+
+    const CommandLine cmd = ParseCommandLine(args);
+    printMode = cmd.kind == CommandLine::PrintFile;
+    BuildFrame();
+
+    // The species database: the program folder, else a folder of PATH.
+    std::vector<std::string> folders = env_.pathFolders;
+    if (env_.usePath) {
+        const char* path = std::getenv("PATH");
+        for (const std::string& f : SplitPathList(path ? path : "")) folders.push_back(f);
+    }
+    databaseDir = FindDatabaseFolder(programFolder, folders, probe);
+    if (databaseDir.empty()) {
+        Fatal(DatabaseNotFoundMessage(programFolder));
+        return exitCode_;
+    }
+    if (probe.find(databaseDir, kSpeciesFile).empty()) {
+        Fatal(DatabaseIncompleteMessage(databaseDir));
+        return exitCode_;
+    }
+    if (!LoadDatabase(databaseDir)) {
+        // Ask until a database loads or the user gives up.
+        for (;;) {
+            const int answer = MessageBox(frame_.get(), DatabaseUnreadableMessage(), "GROVA Error",
+                                          Icon::Error, Buttons::YesNo);
+            if (answer != IDYES) {
+                exitCode_ = 1;
+                return exitCode_;
+            }
+            if (ChangeDatabaseDirectory()) break;
+        }
+    }
+
+    delete engine_;
+    engine_ = new Vexlor_Engine(iniPath.c_str(), kVexlorSection, nullptr, VEXLOR_NUM_SPECIES);
+    setActiveVexlorEngine(engine_);
+    const std::string changes = engine_->SI_ChangesText(iniPath.c_str(), kVexlorSection);
+    if (!changes.empty()) MessageBox(frame_.get(), changes, "GROVA Warning", Icon::Warning);
+
+    CustomEngineLink link;
+    link.metric = &Metric;
+    link.display_ct = &Display_CT;
+    link.table_precision = &Table_Precision;
+    link.oaf_factor = [](Document_Output_Tables* r, char h, float x) { return GetOAFFactor(r, h, x); };
+    link.vraf_factor = [](Document_Output_Tables* r, char h, float x) { return GetVRAF(r, h, x); };
+    link.dwb_factor = [](Document_Output_Tables* r, char h, float x) { return GetDWB(r, h, x); };
+    link.bh_age = &BhAge;
+    link.top_height_50 = &TopHeight50;
+    link.curve_name = &CurveName;
+#ifdef WINGROVA_HAS_CATALOGUE
+    link.well_spaced_height = &WellSpacedHeightOfTables;
+    RegisterColumnCatalogue(main_columns, kMainColumnRows);
+#endif
+    SetCustomEngineLink(link);
+    started = true;
+
+    switch (cmd.kind) {
+        case CommandLine::PrintFile:
+            exitCode_ = PrintFile(cmd.path);
+            return exitCode_;
+        case CommandLine::Bad:
+            exitCode_ = 1;
+            return exitCode_;
+        case CommandLine::OpenFile:
+            frame_->show();
+            manager_.CreateDoc(*manager_.templates().front(), cmd.path);
+            break;
+        case CommandLine::None: {
+            frame_->show();
+            AboutDialog about(frame_.get());
+            about.Execute();
+            if (!prefs.skipPreface) {
+                PrefaceChoice choice{prefs.prefaceDefault, prefs.skipPreface};
+                if (RunPrefaceDialog(frame_.get(), choice)) {
+                    prefs.prefaceDefault = choice.prefaceDefault;
+                    prefs.skipPreface = choice.skipPreface;
+                    frame_->postCommand(prefs.prefaceDefault == 1 ? CmFileOpen : CmFileNew);
+                }
+            }
+            break;
+        }
+    }
+    if (exitCode_ >= 0) return exitCode_;
+    return -1;
+}
+
+int GrovaApp::PrintFile(const std::string& path) {
+    Document* d = manager_.CreateDoc(*manager_.templates().front(), path);
+    auto* doc = dynamic_cast<WinGrovaDocument*>(d);
+    if (!doc || doc->record().num_rows == -1) return 1;
+    bool ok = true;
+    // The yield table first (when this build has it), then the stand
+    // description.
+    if (WinGrovaDocument::ViewMakers().count(1)) {
+        if (WinGrovaView* yield = doc->ShowView(1)) ok = yield->PrintView(false) && ok;
+    }
+    auto* header = dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 0));
+    if (!header) return 1;
+    ok = header->PrintView(false) && ok;
+    return ok ? 0 : 1;
+}
+
+bool GrovaApp::ChangeDatabaseDirectory() {
+    FileDialogSpec spec;
+    spec.title = "Get Database Directory";
+    spec.filters = {{"Yield Table Database", "yieldtbl.dbf YieldTbl.Dbf YIELDTBL.DBF"}};
+    spec.defaultExt = "DBF";
+    spec.directory = _DSpec;
+    spec.fileName = kYieldTableFile;
+    spec.mustExist = true;
+    if (!ui().fileDialog(frame_.get(), spec) || spec.fileName.empty()) return false;
+    const std::string folder = QFileInfo(QString::fromStdString(spec.fileName)).absolutePath().toStdString();
+    const std::string previous = _DSpec;
+    if (LoadDatabase(folder)) {
+        databaseDir = folder;
+        // Open stands are checked against the new database and run on it.
+        for (WinGrovaDocument* d : documents()) {
+            if (!d->CheckSpeciesDatabase()) {
+                MessageBox(frame_.get(), "That database is not compatible with the current document",
+                           "GROVA Error", Icon::Error);
+                continue;
+            }
+            d->Run();
+            d->NotifyViews(vnTablesChanged);
+            d->setDirty(true);
+        }
+        return true;
+    }
+    SetDSpec(previous);
+    return false;
+}
+
+void GrovaApp::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (!started) return;  // nothing is written after a failed start-up
+    BusyCursor busy;
+    if (engine_) engine_->SI_saveToIniFile(iniPath.c_str(), kVexlorSection);
+    prefs.metric = Metric != 0;
+    prefs.displayCT = Display_CT != 0;
+    prefs.pctPrePost = PCT_PrePost != 0;
+    prefs.ctPrePost = CT_PrePost != 0;
+    prefs.tablePrecision = Table_Precision;
+    prefs.fontName = displayFont.family().toStdString();
+    prefs.fontSize = displayFont.pixelSize() > 0 ? displayFont.pixelSize() : prefs.fontSize;
+    prefs.fontWeight = displayFont.weight();
+    prefs.fontItal = displayFont.italic();
+    WritePreferences(iniPath, prefs, true, databaseDir);
+    manager_.DestroyAll();
+    resetPrinter();
+    setActiveVexlorEngine(nullptr);
+    delete engine_;
+    engine_ = nullptr;
+    WEP(0);
+    CleanupPlotDDE(this);
+}
+
+// --- frame -----------------------------------------------------------------------
+
+void GrovaApp::BuildFrame() {
+    frame_ = std::make_unique<Frame>(*this);
+    setFrame(frame_.get());
+    manager_.setFrame(frame_.get());
+    frame_->setWindowTitle(kGrovaTitle);
+    frame_->setWindowIcon(frame_->style()->standardIcon(QStyle::SP_DesktopIcon));
+
+    for (const char* desc : {"GROVA Files (*.GRV)", "All Files (*.*)"}) {
+        auto t = std::make_unique<DocTemplate>();
+        t->description = desc;
+        t->filter = std::strcmp(desc, "All Files (*.*)") == 0 ? "*" : "*.grv";
+        t->defaultExt = "grv";
+        t->flags = dtAutoDelete | dtAutoOpen | dtUpdateDir | dtOverwritePrompt;
+        t->createDocument = [] { return std::make_unique<WinGrovaDocument>(); };
+        t->createView = [](Document& d) -> View* {
+            auto& doc = static_cast<WinGrovaDocument&>(d);
+            // A new stand whose input chain was cancelled gets no view and
+            // goes again at once.
+            if (doc.record().num_rows == -1) {
+                doc.setDirty(false);
+                return nullptr;
+            }
+            auto* v = new THeaderView(doc);
+            if (!v->EditViewParameters(true)) {
+                delete v;
+                return nullptr;
+            }
+            return v;
+        };
+        manager_.addTemplate(std::move(t));
+    }
+    RegisterStandDescriptionView();
+
+    manager_.setRecentFiles(ReadRecentFiles(iniPath));
+    manager_.onRecentChanged = [this](const std::vector<std::string>& files) {
+        if (!printMode) WriteRecentFiles(iniPath, files);
+    };
+
+    BindCommands();
+    frame_->menuBuilder = [this](Frame&, View* view) { BuildMenus(view); };
+    BuildMenus(nullptr);
+
+    frame_->addAccelerator(QKeySequence("Ctrl+N"), CmFileNew);
+    frame_->addAccelerator(QKeySequence("Ctrl+O"), CmFileOpen);
+    frame_->addAccelerator(QKeySequence("Ctrl+S"), CmFileSave);
+    frame_->addAccelerator(QKeySequence("Ctrl+L"), 208);
+    frame_->addAccelerator(QKeySequence("Ctrl+X"), CmExport);
+    frame_->addAccelerator(QKeySequence("Ctrl+P"), CmPrint);
+
+    QToolBar* bar = frame_->toolBar(220);
+    QFont gadget = bar->font();
+    gadget.setPointSize(10);
+    bar->setFont(gadget);
+    QStyle* st = frame_->style();
+    auto tool = [&](int id, QIcon icon = QIcon()) { frame_->addToolButton(id, icon); };
+    tool(CmFileNew, st->standardIcon(QStyle::SP_FileIcon));
+    tool(CmFileOpen, st->standardIcon(QStyle::SP_DialogOpenButton));
+    tool(CmFileSave, st->standardIcon(QStyle::SP_DialogSaveButton));
+    tool(CmFileSaveAs);
+    frame_->addToolSeparator();
+    tool(208);
+    tool(CmExport);
+    tool(CmToolPrint);
+    tool(CmFont);
+    frame_->addToolSeparator();
+    tool(CmEditSpecies);
+    tool(CmEditStand);
+    frame_->addToolSeparator();
+    tool(CmEditViewParams);
+    frame_->addToolSeparator();
+    for (int id : {409, 501, 513, 512, 503, 505, 514, 506, 507, 511, 517, 600, 601, 602, 604}) tool(id);
+    frame_->addToolSeparator();
+    tool(CmStartBatch);
+    bar->setVisible(prefs.toolBar);
+    frame_->statusBar()->setVisible(prefs.statusBar);
+    frame_->setStatusText(prefs.metric ? "Metric" : "Imperial");
+    frame_->acceptFileDrops();
+    frame_->resize(900, 640);
+}
+
+void GrovaApp::BuildMenus(View* view) {
+    Frame& f = *frame_;
+    f.clearMenus();
+    QMenu* file = f.addMenu("&File");
+    f.addItem(file, CmFileNew, "&New\tCtrl+N");
+    f.addItem(file, CmFileOpen, "&Open...\tCtrl+O");
+    if (view) {
+        f.addItem(file, CmFileSave, "&Save\tCtrl+S");
+        f.addItem(file, CmFileSaveAs, "Save &As...");
+        f.addItem(file, CmFileClose, "&Close");
+    }
+    f.addSeparator(file);
+    f.addItem(file, CmMakeDefault, "Make &Default");
+    f.addItem(file, CmChangeDatabase, "C&hange Database Directory...");
+    f.addItem(file, CmStartBatch, "S&tart BatchGROVA");
+    f.addSeparator(file);
+    if (view) {
+        f.addItem(file, CmPrint, "&Print...\tCtrl+P");
+        f.addItem(file, CmExport, "&Export...\tCtrl+X");
+    }
+    f.addItem(file, CmPrintSetup, "Pa&ge Setup...");
+    f.addSeparator(file);
+    QAction* exitItem = f.addItem(file, CmExit, "E&xit");
+    f.attachRecentFiles(file, exitItem);
+
+    if (view) {
+        QMenu* edit = f.addMenu("&Edit");
+        f.addItem(edit, TextView::CmEditCopy, "&Copy\tCtrl+C");
+        f.addSeparator(edit);
+        f.addItem(edit, CmEditTitle, "&Title && Geog...\tCtrl+T");
+        f.addItem(edit, CmEditSpecies, "Spec&ies Specifications...\tCtrl+I");
+        f.addItem(edit, CmEditStand, "Stan&d...\tCtrl+D");
+        f.addItem(edit, CmEditTableSpecs, "Ta&ble Specs...\tCtrl+B");
+        if (dynamic_cast<THeaderView*>(view))
+            f.addItem(edit, CmStandDescDisplay, "&Stand Description Display...\tCtrl+S");
+        QMenu* tables = f.addMenu("&Tables");
+        const std::pair<int, const char*> items[] = {
+            {409, "Stand &Description"}, {501, "&Yield"}, {512, "&Lumber"}, {503, "Lo&gs"},
+            {505, "&Economic Analysis"}, {506, "&Mortality"}, {507, "&Snags"},
+            {511, "Coarse &Woody Debris"}, {513, "Stand, Stoc&k or VPT"}, {514, "&Jobs"},
+            {517, "&Custom"}, {600, "&MORV"}, {601, "T&imber Supply"}, {602, "Harvest Summary"},
+            {604, "Silvicultural Events"}};
+        for (const auto& [id, text] : items) f.addItem(tables, id, text);
+    }
+
+    QMenu* options = f.addMenu("&Options");
+    f.addItem(options, CmMetric, "&Metric");
+    f.addItem(options, CmImperial, "&Imperial");
+    f.addSeparator(options);
+    f.addItem(options, CmToggleToolBar, "&Toolbar");
+    f.addItem(options, CmToggleStatusBar, "Status &Bar");
+    f.addItem(options, CmFont, "&Font...");
+    f.addItem(options, CmSingleView, "&Single View");
+    f.addItem(options, CmSkipPreface, "&No Start-up Box");
+    f.addSeparator(options);
+    f.addItem(options, CmDisplayCT, "&Display CT Values");
+    f.addItem(options, CmPctPrePost, "&PCT pre/post data");
+    f.addItem(options, CmCtPrePost, "&CT pre/post data");
+    f.addItem(options, CmTableSpecPrefs, "T&able Specs Precision...");
+
+    QMenu* window = f.addMenu("&Window");
+    f.addItem(window, CmCascade, "&Cascade");
+    f.addItem(window, CmTile, "&Tile");
+    f.addItem(window, CmArrangeIcons, "Arrange &Icons");
+    f.addItem(window, CmCollapseViews, "Co&llapse Views");
+    f.addItem(window, CmCloseAllViews, "Close &All Views");
+
+    QMenu* help = f.addMenu("&Help");
+    f.addItem(help, CmHelpTopics, "&Help Topics");
+    f.addItem(help, CmAbout, "&About GROVA...");
+    f.updateCommands();
+}
+
+void GrovaApp::SetUnits(bool metric) {
+    Metric = metric ? 1 : 0;
+    prefs.metric = metric;
+    NotifyAll(vnDisplayChanged);
+    frame_->setStatusText(metric ? "Metric" : "Imperial");
+}
+
+void GrovaApp::RerunWhere(const std::function<bool(WinGrovaDocument&)>& which) {
+    BusyCursor busy;
+    for (WinGrovaDocument* d : documents()) {
+        if (!which(*d)) continue;
+        d->Run();
+        d->NotifyViews(vnDisplayChanged);
+    }
+}
+
+void GrovaApp::ToggleSingleView() {
+    prefs.singleView = !prefs.singleView;
+    if (!prefs.singleView || documents().empty()) return;
+    const int answer = MessageBox(frame_.get(),
+                                  "Warning - all open documents will now display the Stand "
+                                  "Description only.  Do you wish to continue?",
+                                  "GROVA Warning", Icon::Warning, Buttons::OkCancel);
+    if (answer != IDOK) {
+        prefs.singleView = false;
+        return;
+    }
+    WinGrovaDocument* current = currentDocument();
+    for (WinGrovaDocument* d : documents()) d->ShowView(0);
+    if (current && !current->views().empty()) {
+        if (MdiChild* c = current->views().front()->child()) {
+            c->raise();
+            if (c->mdiArea()) c->mdiArea()->setActiveSubWindow(c);
+        }
+    }
+}
+
+void GrovaApp::StartBatch() {
+    if (SingleInstance::sendActivate("bgrova")) return;
+    if (!StartDetached(batchProgram(), {}, programFolder))
+        MessageBox(frame_.get(), "GROVA cannot find the BatchGROVA executable!", "GROVA Error",
+                   Icon::Error);
+}
+
+void GrovaApp::BindCommands() {
+    Frame& f = *frame_;
+    f.onCommand(CmFileNew, [this] { manager_.FileNew(); });
+    f.onCommand(CmFileOpen, [this] { manager_.FileOpen(); });
+    onCommand(CmMakeDefault, [this] {
+        WinGrovaDocument* d = currentDocument();
+        if (!d) return;
+        BusyCursor busy;
+        if (Editors().writeDefaults)
+            Editors().writeDefaults(d->record());
+        else if (!WriteDefaultStandSettings(iniPath.c_str(), d->rec()))
+            MessageBox(frame_.get(), "'" + iniPath + "'\n\nUnable to write the above file.",
+                       "GROVA Error", Icon::Warning);
+    });
+    onEnable(CmMakeDefault, [this](CommandState& s) { s.enabled = currentDocument() != nullptr; });
+    onCommand(CmChangeDatabase, [this] { ChangeDatabaseDirectory(); });
+    onCommand(CmStartBatch, [this] { StartBatch(); });
+    f.client().onCommand(CmPrintSetup, [this] { printer().Setup(frame_.get()); });
+    onCommand(CmMetric, [this] { SetUnits(true); });
+    onEnable(CmMetric, [](CommandState& s) { s.checked = Metric != 0; });
+    onCommand(CmImperial, [this] { SetUnits(false); });
+    onEnable(CmImperial, [](CommandState& s) { s.checked = Metric == 0; });
+    onCommand(CmToggleToolBar, [this] {
+        prefs.toolBar = !prefs.toolBar;
+        frame_->toolBar(220)->setVisible(prefs.toolBar);
+    });
+    onEnable(CmToggleToolBar, [this](CommandState& s) { s.checked = prefs.toolBar; });
+    onCommand(CmToggleStatusBar, [this] {
+        prefs.statusBar = !prefs.statusBar;
+        frame_->statusBar()->setVisible(prefs.statusBar);
+    });
+    onEnable(CmToggleStatusBar, [this](CommandState& s) { s.checked = prefs.statusBar; });
+    onCommand(CmFont, [this] {
+        QFont font = displayFont;
+        if (!ui().fontDialog(frame_.get(), font)) return;
+        displayFont = font;
+        if (displayFont.pixelSize() <= 0) {
+            QFontInfo info(font);
+            displayFont.setPixelSize(info.pixelSize() > 0 ? info.pixelSize() : 13);
+        }
+        NotifyAll(vnFontChanged);
+    });
+    onCommand(CmSingleView, [this] { ToggleSingleView(); });
+    onEnable(CmSingleView, [this](CommandState& s) { s.checked = prefs.singleView; });
+    onCommand(CmSkipPreface, [this] { prefs.skipPreface = !prefs.skipPreface; });
+    onEnable(CmSkipPreface, [this](CommandState& s) { s.checked = prefs.skipPreface; });
+    onCommand(CmDisplayCT, [this] {
+        Display_CT = Display_CT ? 0 : 1;
+        NotifyAll(vnDisplayChanged);
+    });
+    onEnable(CmDisplayCT, [](CommandState& s) { s.checked = Display_CT != 0; });
+    onCommand(CmPctPrePost, [this] {
+        PCT_PrePost = PCT_PrePost ? 0 : 1;
+        RerunWhere([](WinGrovaDocument& d) { return d.record().input.Trt > 0; });
+    });
+    onEnable(CmPctPrePost, [](CommandState& s) { s.checked = PCT_PrePost != 0; });
+    onCommand(CmCtPrePost, [this] {
+        CT_PrePost = CT_PrePost ? 0 : 1;
+        RerunWhere([](WinGrovaDocument& d) { return d.record().input.CTHt > 0; });
+    });
+    onEnable(CmCtPrePost, [](CommandState& s) { s.checked = CT_PrePost != 0; });
+    onCommand(CmTableSpecPrefs, [this] {
+        if (Editors().tableSpecPrefs && Editors().tableSpecPrefs(frame_.get()) == IDOK)
+            NotifyAll(vnDisplayChanged);
+    });
+    onEnable(CmTableSpecPrefs,
+             [](CommandState& s) { s.enabled = static_cast<bool>(Editors().tableSpecPrefs); });
+    onCommand(CmPlotPrefs, [this] {
+        if (Editors().plotPrefs) Editors().plotPrefs(frame_.get());
+    });
+    onCommand(CmCollapseViews, [this] {
+        WinGrovaDocument* d = currentDocument();
+        View* keep = frame_->activeView();
+        if (!d) return;
+        std::vector<View*> others;
+        for (View* v : d->views())
+            if (v != keep) others.push_back(v);
+        for (View* v : others)
+            if (MdiChild* c = v->child()) c->close();
+    });
+    onEnable(CmCollapseViews, [this](CommandState& s) { s.enabled = currentDocument() != nullptr; });
+    onCommand(CmCloseAllViews, [this] { manager_.CloseAllViews(); });
+    onCommand(CmHelpTopics, [] { ShowHelpContents(); });
+    onCommand(CmHelpContents, [] { ShowHelpContents(); });
+    onCommand(CmAbout, [this] {
+        AboutDialog about(frame_.get());
+        about.Execute();
+    });
+    // The tables of the stand, through the document's views.
+    const std::pair<int, int> kinds[] = {{409, 0},  {501, 1},  {512, 2},  {503, 3},  {505, 5},
+                                         {506, 6},  {507, 7},  {511, 11}, {513, 12}, {514, 13},
+                                         {517, 14}, {600, 15}, {601, 16}, {602, 17}, {604, 18}};
+    for (const auto& [id, kind] : kinds) {
+        const int k = kind;
+        onCommand(id, [this, k] {
+            if (WinGrovaDocument* d = currentDocument()) d->ShowView(k);
+        });
+        onEnable(id, [this, k](CommandState& s) {
+            s.enabled = currentDocument() != nullptr && WinGrovaDocument::ViewMakers().count(k) != 0;
+        });
+    }
+}

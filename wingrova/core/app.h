@@ -1,0 +1,108 @@
+// The wingrova application: start-up (settings file, species database,
+// site-index engine, command line, start-up prompts), the MDI frame with
+// its menus, tool bar and status bar, the program-wide commands, and
+// shut-down (settings written, libraries released).
+#pragma once
+
+#include <QFont>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "akframe.h"
+#include "grova_docmanager.h"
+#include "grova_prefs.h"
+
+class Vexlor_Engine;
+class WinGrovaDocument;
+
+// Program-wide commands.
+enum : int {
+    CmMakeDefault = 207,
+    CmStartBatch = 228,
+    CmMetric = 212,
+    CmImperial = 213,
+    CmToggleToolBar = 203,
+    CmToggleStatusBar = 204,
+    CmFont = 222,
+    CmSingleView = 223,
+    CmSkipPreface = 224,
+    CmPlotPrefs = 225,
+    CmCollapseViews = 226,
+    CmDisplayCT = 229,
+    CmPctPrePost = 232,
+    CmCtPrePost = 233,
+    CmTableSpecPrefs = 236,
+    CmCloseAllViews = 10414,
+    CmHelpTopics = 3011,
+    CmHelpContents = 3010,
+    CmAbout = 3009,
+    CmYieldTable = 501,
+    CmStandDescription = 409,
+};
+
+// Where the program runs; empty fields take the real values.
+struct GrovaEnvironment {
+    std::string programDir;
+    std::string cwd;
+    std::string userIni;                 // the per-user settings file
+    std::vector<std::string> pathFolders;
+    bool usePath = true;                 // search PATH (false: only pathFolders)
+};
+
+class GrovaApp : public appkit::Application {
+public:
+    using Environment = GrovaEnvironment;
+
+    explicit GrovaApp(Environment env = Environment());
+    ~GrovaApp() override;
+    static GrovaApp* grova();
+
+    // Start-up with the arguments after the program name. Answers -1 when
+    // the program runs on (the frame is shown), else its exit code.
+    int Start(const std::vector<std::string>& args);
+    // Writes the settings and releases the libraries (once; nothing after a
+    // failed start-up).
+    void Shutdown();
+
+    // Lets the user choose another database folder. At start-up a refusal
+    // ends nothing here: the caller asks again.
+    bool ChangeDatabaseDirectory();
+
+    Vexlor_Engine* engine() const { return engine_; }
+    GrovaDocManager& manager() { return manager_; }
+    WinGrovaDocument* currentDocument() const;
+    std::vector<WinGrovaDocument*> documents() const;
+    void NotifyAll(int event);
+
+    GrovaPreferences prefs;
+    std::string iniPath;
+    std::string programFolder;
+    std::string databaseDir;
+    QFont displayFont;
+    int newDocumentCounter = 1;
+    bool printMode = false;
+    bool started = false;
+    // Program started for command 228 (the batch program).
+    std::string batchProgram() const;
+
+private:
+    bool LoadDatabase(const std::string& folder);
+    void BuildFrame();
+    void BuildMenus(appkit::View* view);
+    void BindCommands();
+    void SetUnits(bool metric);
+    void ToggleSingleView();
+    void StartBatch();
+    void RerunWhere(const std::function<bool(WinGrovaDocument&)>& which);
+    int PrintFile(const std::string& path);
+    void Fatal(const std::string& text);
+
+    Environment env_;
+    GrovaDocManager manager_;
+    std::unique_ptr<appkit::Frame> frame_;
+    Vexlor_Engine* engine_ = nullptr;
+    int exitCode_ = -1;
+    bool shutDown_ = false;
+};

@@ -1,0 +1,192 @@
+// The model-run driver over recording stand-ins of the engine and the
+// analyses: passes, the saved table settings, the analysis gating and the
+// summary values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run_driver.h"
+
+namespace {
+
+struct Call {
+    std::string what;
+    int16_t reportType;
+    float step;
+};
+std::vector<Call> g_calls;
+int g_svRow = 4;
+int g_maiRow = 3;
+
+void Log(const char* what, Document_Output_Tables* rec) {
+    g_calls.push_back({what, rec->input.report_type, rec->input.range_step});
+}
+void FakeSim(const char*, Document_Output_Tables* rec, int mode) {
+    Log(mode ? "sim" : "quick", rec);
+    rec->num_rows = 10;
+}
+void FakeHarvest(Document_Output_Tables* rec) { Log("harvest", rec); }
+void FakeSync(Document_Output_Tables* rec, bool) { Log("sync", rec); }
+void FakeEcon(Document_Output_Tables* rec) { Log("econ", rec); }
+void FakeJobs(Document_Output_Tables* rec) { Log("jobs", rec); }
+short FakeMaxSV(const Document_Output_Tables*, short series, float* sv, float* age, float* vol, float* mai) {
+    *sv = 100.0f + series;
+    *age = 60;
+    *vol = 300.0f;
+    *mai = 5;
+    return static_cast<short>(g_svRow);
+}
+int FakeMaxMai(int column, float* mai, float* age, float* vol, const Document_Output_Tables*, char) {
+    *mai = 1.0f + column;
+    *age = 70;
+    *vol = 400.0f;
+    return g_maiRow;
+}
+float FakeVolume(const Document_Output_Tables*, int, float) { return 50.0f; }
+void FakeEdge(const Document_Output_Tables*, const SPECIES_DESC*, float retention, float, float, float,
+              float, short, float* edge, float* cover) {
+    *edge = 777.0f;
+    *cover = retention + 1.0f;
+}
+
+class RunDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const RunDriverCalls calls = {&FakeSim,    &FakeHarvest, &FakeSync,   &FakeEcon, &FakeJobs,
+                                             &FakeMaxSV,  &FakeMaxMai,  &FakeVolume, &FakeEdge};
+        SetRunDriverCalls(&calls);
+        g_calls.clear();
+        g_svRow = 4;
+        g_maiRow = 3;
+        rec = std::make_unique<Document_Output_Tables>();
+        rec->economic_results = &econ;
+        rec->jobs_results = &jobs;
+        InRcd& in = rec->input;
+        in.report_type = 1;
+        in.range_from = 10;
+        in.range_to = 150;
+        in.range_step = 1.0f;
+        std::memset(in.harvest_row_flags, 'N', sizeof in.harvest_row_flags);
+        for (int r = 0; r < 10; ++r) {
+            econ.revenue[r] = 1000.0f + r;        // E0
+            econ.harvest_cost[r] = 2.0f + r;      // E1
+            econ.npv[r] = 10.0f * r;              // E2
+            econ.site_value[0][r] = 100.0f * r;   // E3
+            jobs.series[0][r] = 0.5f * r;         // J0
+            jobs.series[1][r] = 3.0f + r;         // J1
+        }
+        rec->ct_row = 8;
+    }
+    void TearDown() override { SetRunDriverCalls(nullptr); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> v;
+        for (const Call& c : g_calls) v.push_back(c.what);
+        return v;
+    }
+
+    EconomicResults econ{};
+    JobsResults jobs{};
+    std::unique_ptr<Document_Output_Tables> rec;
+};
+
+TEST_F(RunDriverTest, YearlyTableByAgeTakesOnePassWithBothAnalyses) {
+    rec->input.AnalysisFlags = 0;
+    ComputeDocumentTables("db", rec.get(), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"sim", "harvest", "sync", "econ", "jobs"}));
+    // Summaries at the MAI row 3 and the site-value row 4, no thinning.
+    EXPECT_FLOAT_EQ(rec->summary_mai[0], 300.0f);
+    EXPECT_FLOAT_EQ(rec->summary_mai[1], 30.0f);
+    EXPECT_FLOAT_EQ(rec->summary_mai[2], 1003.0f);
+    EXPECT_FLOAT_EQ(rec->summary_mai[3], 5.0f * 400.0f);
+    EXPECT_FLOAT_EQ(rec->summary_mai[4], 1.5f + 6.0f);
+    EXPECT_FLOAT_EQ(rec->summary_sv[0], 40.0f);
+    EXPECT_FLOAT_EQ(rec->summary_sv[1], 1004.0f);
+    EXPECT_FLOAT_EQ(rec->summary_sv[2], 6.0f * 300.0f);
+    EXPECT_FLOAT_EQ(rec->summary_sv[3], 2.0f + 7.0f);
+    EXPECT_FLOAT_EQ(rec->max_sv[10], 110.0f);
+    EXPECT_FLOAT_EQ(rec->max_mai[8], 9.0f);
+}
+
+TEST_F(RunDriverTest, OtherTablesRunAYearlyPassFirstAndGateTheSecondPassAnalyses) {
+    struct Case {
+        int16_t reportType;
+        float step;
+        uint16_t flags;
+        std::vector<std::string> secondPass;
+    };
+    const Case cases[] = {
+        {0, 5.0f, 0, {"sim", "harvest", "sync"}},                       // by height
+        {1, 5.0f, ANALYSIS_ECONOMICS, {"sim", "harvest", "sync", "econ"}},
+        {1, 0.0f, ANALYSIS_JOBS, {"sim", "harvest", "sync", "jobs"}},    // 0 means yearly, still two
+        {0, 1.0f, ANALYSIS_ECONOMICS | ANALYSIS_JOBS, {"sim", "harvest", "sync", "econ", "jobs"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        InRcd& in = rec->input;
+        in.report_type = c.reportType;
+        in.range_step = c.step;
+        in.AnalysisFlags = c.flags;
+        ComputeDocumentTables("db", rec.get(), 1);
+        std::vector<std::string> expected = {"sim", "harvest", "sync", "econ", "jobs"};
+        expected.insert(expected.end(), c.secondPass.begin(), c.secondPass.end());
+        EXPECT_EQ(Names(), expected) << c.reportType << " " << c.step;
+        // The first pass is yearly by age, the second the user's table.
+        EXPECT_EQ(g_calls.front().reportType, 1);
+        EXPECT_FLOAT_EQ(g_calls.front().step, 1.0f);
+        EXPECT_EQ(g_calls[5].reportType, c.reportType);
+        EXPECT_FLOAT_EQ(g_calls[5].step, c.step);
+        EXPECT_EQ(in.report_type, c.reportType);
+        EXPECT_FLOAT_EQ(in.range_from, 10.0f);
+        EXPECT_FLOAT_EQ(in.range_to, 150.0f);
+        EXPECT_FLOAT_EQ(in.range_step, c.step);
+    }
+}
+
+TEST_F(RunDriverTest, ThinningInTheSummariesOnlyWithAHarvestFlag) {
+    InRcd& in = rec->input;
+    in.CTrt = 500.0f;
+    in.CTHt = 15.0f;
+    // No 'Y' among the first nine flags: economics leave the thinning out,
+    // labour still adds the thinning row.
+    in.harvest_row_flags[9] = 'Y';
+    ComputeDocumentTables("db", rec.get(), 1);
+    EXPECT_FLOAT_EQ(rec->summary_mai[2], 1003.0f);
+    EXPECT_FLOAT_EQ(rec->summary_mai[4], 1.5f + 6.0f + 11.0f);
+    EXPECT_FLOAT_EQ(rec->summary_sv[3], 2.0f + 7.0f + 11.0f);
+
+    SetUp();
+    rec->input.CTrt = 500.0f;
+    rec->input.CTHt = 15.0f;
+    rec->input.harvest_row_flags[4] = 'Y';
+    ComputeDocumentTables("db", rec.get(), 1);
+    // V = 50: E1[m] (400 - 50) + E1[c] 50.
+    EXPECT_FLOAT_EQ(rec->summary_mai[2], 1003.0f + 1008.0f);
+    EXPECT_FLOAT_EQ(rec->summary_mai[3], 5.0f * 350.0f + 10.0f * 50.0f);
+    EXPECT_FLOAT_EQ(rec->summary_sv[1], 1004.0f + 1008.0f);
+    EXPECT_FLOAT_EQ(rec->summary_sv[2], 6.0f * 250.0f + 10.0f * 50.0f);
+}
+
+TEST_F(RunDriverTest, MissingRowsLeaveMaiSummariesAndClearSiteValueSummaries) {
+    g_svRow = -1;
+    g_maiRow = -1;
+    for (float& v : rec->summary_mai) v = 7.0f;
+    for (float& v : rec->summary_sv) v = 7.0f;
+    ComputeDocumentTables("db", rec.get(), 1);
+    for (float v : rec->summary_mai) EXPECT_FLOAT_EQ(v, 7.0f);
+    for (float v : rec->summary_sv) EXPECT_FLOAT_EQ(v, 0.0f);
+}
+
+TEST_F(RunDriverTest, QuickRunOnlyRunsTheEngineAndRetentionFormFirst) {
+    rec->input.vraf_calctype = 1;
+    rec->input.vraf_calcba_method = 0;
+    rec->input.vraf_percent = 40.0f;
+    ComputeDocumentTables("db", rec.get(), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"quick"}));
+    EXPECT_FLOAT_EQ(rec->input.vraf_edge, 777.0f);
+    EXPECT_FLOAT_EQ(rec->input.vraf_percent, 41.0f);
+}
+
+}  // namespace
