@@ -341,6 +341,8 @@ void SetEconomicDefaults(EconomicSpecs* es, SiteGeography* geo, Document_Output_
     if (!es || !geo || !rec) return;
     const InRcd& in = rec->input;
     const int n = StandSpeciesCount(in);
+    // The haul and truck estimates below read the stand's composition.
+    PublishSpeciesComposition(in);
     // 1, 2
     es->num_species = static_cast<int16_t>(n);
     es->lrf = 0.0f;

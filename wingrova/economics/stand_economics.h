@@ -7,8 +7,7 @@
 // value, site value and its ten sensitivity variants), the labour model and
 // the pruning jobs, the defaults of every economic assumption by region,
 // district and species, the cost-estimate wrappers the dialogs call, the
-// economic specifications report as text, and the key table of the INI
-// section "Economic Analysis Defaults".
+// economic specifications report as text.
 //
 // All values are stored metric and per hectare. The records are packed:
 // read their fields by value, never bind a reference to a float member.
@@ -20,12 +19,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "document_tables.h"
 #include "econ_records.h"
@@ -237,24 +233,3 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
 // The same with the unit system given.
 void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec,
                                  const char* line_end, bool metric);
-
-// ---------------------------------------------------------------------------
-// INI section "Economic Analysis Defaults": the key of every saved field.
-
-inline constexpr const char* kEconIniSection = "Economic Analysis Defaults";
-
-// One key and its value text in the C locale.
-struct EconIniValue {
-    std::string key;
-    std::string value;
-};
-
-// Every key with its value, in the order the writer writes them (the
-// overhead also under "Misc Cost - Other Harvest Costs").
-std::vector<EconIniValue> EconomicsIniValues(const EconomicSpecs& es, const SiteGeography& geo);
-// Sets every field whose key `lookup` finds; a value that is not a number
-// (or not an allowed word) leaves its field as it is. Region and district
-// outside 0..9, species rows and counts outside their arrays are refused
-// the same way. Returns the number of fields set.
-int ApplyEconomicsIniValues(EconomicSpecs& es, SiteGeography& geo,
-                            const std::function<std::optional<std::string>(const std::string&)>& lookup);
