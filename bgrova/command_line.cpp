@@ -57,7 +57,9 @@ bool CopyPath(char* dst, const std::string& path) {
 
 const Vexlor_Engine* gCurveNames = nullptr;
 
-void BindCatalogue(const Vexlor_Engine* engine) {
+}  // namespace
+
+void BindBatchCatalogue(const Vexlor_Engine* engine) {
     gCurveNames = engine;
     RegisterColumnCatalogue(batch_columns, kBatchCatalogueRows);
     BuildBatchColumnSets(batch_columns, batch_column_sets);
@@ -80,6 +82,8 @@ void BindCatalogue(const Vexlor_Engine* engine) {
     };
     SetCustomEngineLink(link);
 }
+
+namespace {
 
 // A failure before a run: the message on the diagnostics stream and, when
 // the error file's path is known, in the error file.
@@ -219,7 +223,7 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
                            errorPath, banner);
     }
     Vexlor_Engine appEngine(iniPath.c_str(), BGROVA_INI_SECTION, nullptr, 0);
-    BindCatalogue(&appEngine);
+    BindBatchCatalogue(&appEngine);
 
     if (cl.ParameterMode()) {
         const auto& p = cl.positional;

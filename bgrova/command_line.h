@@ -73,6 +73,11 @@ std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder);
 // appended, so that the two never name one file.
 std::string ErrorPathForOutput(const std::string& outputPath);
 
+// Start-up of the table formatter: registers bgrova's column catalogue,
+// builds its 20 column lists and binds the engine's flags and functions
+// (curve names from `engine`).
+void BindBatchCatalogue(const Vexlor_Engine* engine);
+
 // The windowless run. Diagnostics go to `err`. Returns the exit status.
 int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& err,
                   const std::string& dateText = std::string());

@@ -11,5 +11,13 @@ if [ ! -x "$bin/bgrova" ]; then
   exit 1
 fi
 mkdir -p out
-"$bin/bgrova" "$PWD/data/stands/sample.gvx" /NO_UI
-echo "Yield tables written to $PWD/out"
+# The sample stands hold some bad lines on purpose, so the runs end with
+# status 1 (ran, with messages in the error file); 2 means a run could not run.
+run() { local s=0; "$bin/bgrova" "$@" || s=$?; [ "$s" -le 1 ] || { echo "bgrova could not run: $*"; exit "$s"; }; }
+run data/stands/sample.gvx /NO_UI
+run data/stands/stands.dat out/timber.out data/stands/stands.fmt data/stands /QTS /E /NO_UI
+run data/stands/stands.dat out/custom.out data/stands/stands_custom.fmt data/stands /E /NO_UI
+echo "Yield tables written to $PWD/out:"
+echo "  Standard BatchGROVA: $PWD/out/standard.out  (errors: $PWD/out/standard.err)"
+echo "  Timber Supply:       $PWD/out/timber.out  (errors: $PWD/out/timber.err)"
+echo "  Custom:              $PWD/out/custom.out  (errors: $PWD/out/custom.err)"

@@ -1,1 +1,108 @@
+// Field readers of the input lines and the text-mode files of the run.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "batch_text.h"
+
+namespace {
+
+ColumnRange R(int start, int end) { return ColumnRange{1, static_cast<std::int16_t>(start), static_cast<std::int16_t>(end)}; }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FieldTextTest, BoundsAreChecked) {
+    const std::string line = "ABCDEFGH";
+    EXPECT_EQ(FieldText(line, R(0, 2)), "ABC");
+    EXPECT_EQ(FieldText(line, R(6, 20)), "GH");        // past the line end: cut
+    EXPECT_EQ(FieldText(line, R(10, 12)), "");         // wholly past the end
+    EXPECT_EQ(FieldText(line, R(-1, -1)), "");         // the unused pattern
+    EXPECT_EQ(FieldText(line, R(-1, 3)), "");          // start below 0
+    EXPECT_EQ(FieldText(line, R(4, 2)), "");           // end before start
+    EXPECT_EQ(FieldLetter("  p", R(2, 2)), 'P');
+    EXPECT_EQ(FieldLetter("  p", R(-1, -1)), '\0');
+}
+
+TEST(FieldNumberTest, ThreeOutcomes) {
+    struct Case {
+        const char* text;
+        FieldOutcome outcome;
+        float value;  // starting value 7
+        long whole;
+    };
+    const Case cases[] = {
+        {"  12.5 ", FieldOutcome::Number, 12.5f, 12},
+        {"-3", FieldOutcome::Number, -3, -3},
+        {"+4x", FieldOutcome::Number, 4, 4},
+        {"     ", FieldOutcome::Blank, 7, 0},          // blank keeps the value, %ld gives 0
+        {"", FieldOutcome::Blank, 7, 0},
+        {"  abc", FieldOutcome::Invalid, 0, 0},        // invalid gives 0
+        {"1e2", FieldOutcome::Number, 100, 1},
+        {".5", FieldOutcome::Number, 0.5f, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string line = c.text;
+        const ColumnRange r = R(0, static_cast<int>(line.size()) - 1 < 0 ? 0 : static_cast<int>(line.size()) - 1);
+        float v = 7;
+        EXPECT_EQ(FieldFloat(line, r, v), c.outcome) << c.text;
+        EXPECT_FLOAT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(FieldLong(line, r), c.whole) << c.text;
+    }
+    int i = 9;
+    EXPECT_EQ(FieldInt("  ", R(0, 1), i), FieldOutcome::Blank);
+    EXPECT_EQ(i, 9);
+    EXPECT_EQ(FieldInt("x1", R(0, 1), i), FieldOutcome::Invalid);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(FieldInt(" 42", R(0, 2), i), FieldOutcome::Number);
+    EXPECT_EQ(i, 42);
+    // Only the first 19 characters count.
+    float f = 1;
+    EXPECT_EQ(FieldFloat(std::string(19, ' ') + "5", R(0, 30), f), FieldOutcome::Blank);
+}
+
+TEST(TextFileTest, LineFeedsBecomeCrLfAndCrLfBecomesCrCrLf) {
+    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_textfile_test.txt").string();
+    {
+        TextFileBuf buf;
+        ASSERT_TRUE(buf.Open(path, "w"));
+        std::ostream os(&buf);
+        os << "a\n" << "b\r\n" << "c";
+        EXPECT_TRUE(buf.Close());
+    }
+    EXPECT_EQ(ReadAll(path), "a\r\nb\r\r\nc");
+    {
+        TextFileBuf buf;
+        ASSERT_TRUE(buf.Open(path, "a"));
+        std::ostream os(&buf);
+        os << "\n";
+        EXPECT_TRUE(buf.Close());
+    }
+    EXPECT_EQ(ReadAll(path), "a\r\nb\r\r\nc\r\n");
+    std::remove(path.c_str());
+}
+
+TEST(TextFileTest, AFailedWriteIsReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TextFileBuf buf;
+    ASSERT_TRUE(buf.Open("/dev/full", "w"));
+    std::ostream os(&buf);
+    os << "text\n";
+    EXPECT_FALSE(buf.Close());
+    EXPECT_TRUE(buf.Failed());
+}
+
+TEST(BatchFormatTest, InputTextIsNeverAFormat) {
+    // Texts from the input travel as arguments only.
+    EXPECT_EQ(BatchFormat("%s", "%s%n%d"), "%s%n%d");
+    EXPECT_EQ(BatchFormat("%-12.12s|", "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL|");
+    EXPECT_EQ(BatchFormat("%s", std::string(1000, 'x').c_str()).size(), 1000u);
+}
+
+}  // namespace
