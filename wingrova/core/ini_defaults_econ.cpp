@@ -59,6 +59,7 @@ struct Key {
     std::string name;
     Form form;
     size_t offset;     // in EconomicSpecs
+    int lo = 0, hi = -1;  // an index field: a value outside lo..hi keeps the field
 };
 
 std::string Fmt(const char* pattern, int a) {
@@ -109,13 +110,13 @@ std::vector<Key> Keys(int species, int fert) {
     real("Brush Removal Cost - Chemical Aerial", AT(chema_brush_cost));
     for (int i = 1; i <= fert; ++i) real(Fmt("Fertilization Cost %d", i), AT(silv_costs) + F * (SILV_FERT_COST + i - 1));
     real("Tree Improvement Cost", AT(silv_costs) + F * SILV_TREE_IMPROVEMENT);
-    integer("Tree Improvement Current Species", AT(ti_current_species));
+    k.push_back({"Tree Improvement Current Species", Form::Integer, AT(ti_current_species), 0, ECON_MAX_SPECIES - 1});
     for (int i = 1; i <= species; ++i) {
         const size_t row = AT(ti_species) + sizeof(TreeImprovementRow) * (i - 1);
         integer(Fmt("Tree Improvement Flag - Species %d", i), row + offsetof(TreeImprovementRow, flag));
         real(Fmt("Tree Improvement Cost - Species %d", i), row + offsetof(TreeImprovementRow, cost));
     }
-    k.push_back({"Harvest Method", Form::HarvestMethod, AT(harvest_method)});
+    k.push_back({"Harvest Method", Form::HarvestMethod, AT(harvest_method), 0, 4});
     real("Total Volume", AT(tot_volume));
     real("Tree Volume", AT(tree_volume));
     for (int i = 0; i < 5; ++i)
@@ -126,7 +127,7 @@ std::vector<Key> Keys(int species, int fert) {
     real("T2T CT_VolRem", AT(t2tct_volrem));
     real("T2T CT_VPT", AT(t2tct_vpt));
     real("T2T CT_Mult", AT(t2tct_multiplier));
-    integer("Haul Costs Equation", AT(hcost_method));
+    k.push_back({"Haul Costs Equation", Form::Integer, AT(hcost_method), 0, 2});
     real("Haul Costs - Tow/Barge Cost", AT(tb_cost));
     real("Haul Distance", AT(haul_distance));
     sw("Haul Costs - Coastal Towing", AT(use_towbarge));
@@ -143,9 +144,9 @@ std::vector<Key> Keys(int species, int fert) {
     real("Misc Cost - Annual Costs", AT(annual_cost));
     real("Misc Cost - Other Treatment Costs", AT(other_treat_cost));
     real("Misc Cost - Other Treatment Costs Age", AT(other_treat_age));
-    integer("Mill Cost - Equation", AT(mill_method));
+    k.push_back({"Mill Cost - Equation", Form::Integer, AT(mill_method), 0, 2});
     real("Mill Cost - Stand Lumber Recovery Factor", AT(lrf));
-    integer("Mill Cost - Stand Lumber Recovery Factor Age", AT(lrf_row));
+    k.push_back({"Mill Cost - Stand Lumber Recovery Factor Age", Form::Integer, AT(lrf_row), 0, OUTPUT_ROWS - 1});
     real("Mill Cost - Constant Cost", AT(mill_constant_cost));
     real("Mill Capital Cost", AT(mill_cap_cost));
     real("Mill Coastal Additive Cost", AT(mill_add_cost));
@@ -236,7 +237,7 @@ void ReadEconomicDefaults(Profile& ini, Document_Output_Tables* doc, EconomicDef
     for (const Key& key : KeysOf(rec)) {
         if (key.form == Form::HarvestMethod) {
             const int v = ini.GetInt(key.name.c_str(), -1);
-            if (v != -1) SetW(es, key.offset, v);
+            if (v != -1 && v >= key.lo && v <= key.hi) SetW(es, key.offset, v);
             continue;
         }
         const std::string text = ini.GetString(key.name.c_str(), key.form == Form::RealOneDefault ? "1.0" : "none");
@@ -244,7 +245,12 @@ void ReadEconomicDefaults(Profile& ini, Document_Output_Tables* doc, EconomicDef
         switch (key.form) {
             case Form::Real:
             case Form::RealOneDefault: SetF(es, key.offset, static_cast<float>(IniAtof(text))); break;
-            case Form::Integer: SetW(es, key.offset, IniAtol(text)); break;
+            case Form::Integer: {
+                const long v = IniAtol(text);
+                if (key.lo <= key.hi && (v < key.lo || v > key.hi)) break;  // an index outside its table
+                SetW(es, key.offset, v);
+                break;
+            }
             case Form::Switch: SetW(es, key.offset, !text.empty() && text[0] == 'Y'); break;
             case Form::Regeneration: SetW(es, key.offset, !text.empty() && text[0] == 'P'); break;
             case Form::BrushMethod: {

@@ -321,6 +321,15 @@ TEST_F(IniDefaults, EconomicsValueRulesAndSentinels) {
          }},
         {"harvest method -1", "Harvest Method=-1\n", [](auto& d) { EXPECT_EQ(+d.input.econ.harvest_method, 2); }},
         {"harvest method", "Harvest Method=3\n", [](auto& d) { EXPECT_EQ(+d.input.econ.harvest_method, 3); }},
+        {"indices outside their tables keep the built-in",
+         "Harvest Method=9\nTree Improvement Current Species=8\nHaul Costs Equation=-2\n"
+         "Mill Cost - Stand Lumber Recovery Factor Age=300\n",
+         [](auto& d) {
+             EXPECT_EQ(+d.input.econ.harvest_method, 2);
+             EXPECT_EQ(+d.input.econ.ti_current_species, 0);
+             EXPECT_EQ(+d.input.econ.hcost_method, 0);
+             EXPECT_EQ(+d.input.econ.lrf_row, 0);
+         }},
         {"only the species in use", "Prices - Species 3 - 2x4=1\nPrices - Species 2 - 2x4=2\n",
          [](auto& d) {
              EXPECT_EQ(+d.input.econ.lumber_prices[2].price[0], 555.0f);
