@@ -99,7 +99,7 @@ float RowVolume125(int r) { return LineVolume(r, 12.5f); }
 // ---------------------------------------------------------------------------
 // B. Row breaks
 
-bool InsertTableRow(float h, int numLines) {
+bool InsertTableRow(float h) {
     EngineContext& cx = Context();
     auto& mid = cx.mid;
     int j = 0;
@@ -111,7 +111,6 @@ bool InsertTableRow(float h, int numLines) {
     if (j >= kMidLines) return false;
     if (mid[j][kColKey] == h) return false;
     if (j == 0) return false;  // below the first row: nothing to interpolate from
-    (void)numLines;
     std::memmove(mid[j + 1], mid[j], sizeof(float) * kColumns * static_cast<size_t>(kMidLines - 1 - j));
     const float* lo = mid[j - 1];
     const float* hi = mid[j + 1];
@@ -153,7 +152,7 @@ void BreakAgent(Document_Output_Tables* rec, int s, const Oaf& agent, int numLin
         const int used = RowsInUse(numLines);
         const float top = used > 0 ? Context().mid[used - 1][kColKey] : 0.0f;
         const float h = BreakHeight(rec, s, agent, x, top);
-        if (h >= 0.0f) InsertTableRow(h, numLines);
+        if (h >= 0.0f) InsertTableRow(h);
     }
 }
 

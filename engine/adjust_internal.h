@@ -14,9 +14,10 @@ int RowsInUse(int numLines);
 // Merchantable volume 12.5+ of MidTable row r.
 float RowVolume125(int r);
 
-// Inserts a row at height h, interpolated between its neighbours; false
+// Inserts a MidTable row at height h, interpolated between its neighbours
+// (the table keeps 200 rows, the last falls off); false
 // when h matches a row, lies beyond the table or below its first row.
-bool InsertTableRow(float h, int numLines);
+bool InsertTableRow(float h);
 // Break height of an agent step at x (age or height) for species s; -1 when
 // the step's age is not reached below `tableTop`.
 float BreakHeight(const Document_Output_Tables* rec, int s, const Oaf& agent, float x, float tableTop);

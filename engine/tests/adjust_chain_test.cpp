@@ -56,14 +56,14 @@ protected:
 
 TEST_F(ChainTest, RowInsertion) {
     Table({10, 20, 30}, {1000, 900, 800}, {0, 0, 0});
-    EXPECT_TRUE(InsertTableRow(15.0f, 200));
+    EXPECT_TRUE(InsertTableRow(15.0f));
     EXPECT_EQ(MidTable[1][0], 15.0f);
     EXPECT_FLOAT_EQ(MidTable[1][2], 150.0f);
     EXPECT_FLOAT_EQ(MidTable[1][7], 950.0f);
     EXPECT_EQ(MidTable[2][0], 20.0f);
-    EXPECT_FALSE(InsertTableRow(20.0f, 200));  // an existing height
-    EXPECT_FALSE(InsertTableRow(35.0f, 200));  // beyond the table
-    EXPECT_FALSE(InsertTableRow(5.0f, 200));   // below the first row
+    EXPECT_FALSE(InsertTableRow(20.0f));  // an existing height
+    EXPECT_FALSE(InsertTableRow(35.0f));  // beyond the table
+    EXPECT_FALSE(InsertTableRow(5.0f));   // below the first row
     EXPECT_EQ(RowsInUse(200), 4);
 }
 
