@@ -1,0 +1,22 @@
+// wingrova: the interactive stand yield-table program.
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "akdialog.h"
+#include "app.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    appkit::KeyboardFilter::install();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    int code = 0;
+    {
+        GrovaApp app;
+        code = app.Start(args);
+        if (code < 0) code = qt.exec();
+        app.Shutdown();
+    }
+    return code;
+}
