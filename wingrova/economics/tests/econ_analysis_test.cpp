@@ -1,5 +1,7 @@
 // The economic analysis on hand-built tables, against hand-computed values.
 #include <cmath>
+#include <cstring>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +298,64 @@ TEST(AnalysisSpecies, TwoSpeciesNaturalFertilised) {
     s.SetLog(1, 0, 2, 60.0f);
     CalcEconomicAnalysis(&s.rec(), 0);
     EXPECT_FLOAT_EQ(o.revenue[0], 7000.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalysisTest, ThinningCostAdjustmentUsesTheStandAfterTheThinning) {
+    s.in().CTHt = 10.0f;
+    s.SetRow(2, 25.0f, 50.0f, 100.0f);
+    s.rec().ct_merch_volume = 150.0f;
+    EconomicSpecs& e = s.es();
+    e.t2tct_type = 0;
+    e.t2tct_constant = 6.14f;
+    e.t2tct_volrem = 5.46f;
+    e.t2tct_vpt = 1.0f;
+    // 6.14 - 5.46 x 50 / (150 + 50) + 1.0 / (50 / 100)
+    EXPECT_NEAR(CommercialThinningCostAdjustment(&s.rec(), &e, &s.geo()), 6.775, 1e-5);
+    s.rec().ct_height_overflow = 1;
+    EXPECT_FLOAT_EQ(CommercialThinningCostAdjustment(&s.rec(), &e, &s.geo()), 0.0f);
+}
+
+TEST_F(AnalysisTest, LowerRateVariantIsFlooredAboveZero) {
+    s.es().discount_rate = 0.5f;   // one point down would be negative
+    CalcEconomicAnalysis(&s.rec(), 0);
+    const EconomicResults& o = *s.rec().economic_results;
+    EXPECT_TRUE(std::isfinite(o.site_value[SV_DISCOUNT_DOWN][1]));
+    EXPECT_GT(o.site_value[SV_DISCOUNT_DOWN][1], o.site_value[SV_BASE][1]);
+}
+
+TEST_F(AnalysisTest, PctAgeBeyondTheTableKeepsBaseAge) {
+    SetEconomicsWarningSink(&sink);
+    s.es().use_pct_age = 1;
+    s.es().pct_age = 80.0f;
+    s.es().base_age = 3.0f;
+    const BaseAgeInfo peek = PeekBaseAge(s.rec(), s.es());
+    EXPECT_TRUE(peek.lowered);
+    EXPECT_FLOAT_EQ(peek.base_age, 50.0f);
+    EXPECT_TRUE(sink.texts.empty());
+    CalcJobsTables(&s.rec());
+    EXPECT_EQ(sink.texts.size(), 1u);
+    EXPECT_FLOAT_EQ(+s.es().base_age, 3.0f);
+}
+
+// The engine writes +814 and +822..853 of the economics block on every run;
+// nothing after the run may change them.
+TEST_F(AnalysisTest, EngineWrittenBytesSurviveTheAfterRunSequence) {
+    for (int sp = 0; sp < 8; ++sp) set_econ_species_pct_age(s.es(), sp, 11.0f + sp);
+    set_econ_dbhg_before_pct(s.es(), 7.5f);
+    unsigned char before[40];
+    std::memcpy(before, reinterpret_cast<const unsigned char*>(&s.es()) + 814, sizeof(before));
+    UpdateHarvestInputsFromTable(&s.rec());
+    SyncEconomicsSpecies(&s.rec(), true);
+    CalcEconomicAnalysis(&s.rec(), 0);
+    CalcJobsTables(&s.rec());
+    std::ostringstream report;
+    WriteEconomicSpecifications(report, &s.rec(), "\r\n", true);
+    EXPECT_EQ(std::memcmp(before, reinterpret_cast<const unsigned char*>(&s.es()) + 814, 4), 0);
+    EXPECT_EQ(std::memcmp(before + 8, reinterpret_cast<const unsigned char*>(&s.es()) + 822, 32), 0);
 }
 
 }  // namespace
