@@ -119,6 +119,10 @@ uint16_t ReadProjectFile(const char* path, InRcd* record, Vexlor_Engine* documen
             r.flags |= PROJECT_UNREADABLE;
             r.detail = why;
         } else {
+            // The economics block's run-time slots carry nothing from a file.
+            std::memset(candidate->econ.identity_slots, 0, sizeof candidate->econ.identity_slots);
+            std::memset(candidate->econ.code_slots, 0, sizeof candidate->econ.code_slots);
+            std::memset(candidate->econ.scd_slots, 0, sizeof candidate->econ.scd_slots);
             terminate_inrcd_texts(*candidate);
             if (!validate_inrcd(*candidate, &why)) {
                 r.flags |= PROJECT_UNREADABLE;

@@ -211,6 +211,8 @@ TEST_F(ProjectFileTest, Release53KeepsTheRecordsVariableRetentionForm) {
     Bytes image = Image(*stand);
     image.resize(grvconvert::kRelease53Size);
     PutWord(image, 4, 53);
+    // Run-time slots of the economics block hold addresses in old files.
+    std::memset(&image[offsetof(InRcd, econ) + offsetof(EconomicSpecs, identity_slots)], 0x5A, 96);
     const std::string path = Path("r53.grv");
     Save(path, image);
 
@@ -223,6 +225,8 @@ TEST_F(ProjectFileTest, Release53KeepsTheRecordsVariableRetentionForm) {
     terminate_inrcd_texts(*expected);  // converted records get every text ended, stale ones too
     EXPECT_EQ(FirstDifference(Image(*opened), Image(*expected)), -1);
     EXPECT_EQ(+opened->vraf_calctype, 7);
+    EXPECT_EQ(+opened->econ.identity_slots[0], 0u);
+    EXPECT_EQ(+opened->econ.scd_slots[7], 0u);
     EXPECT_EQ(+opened->vraf_basal_area, 31.25f);
 }
 
