@@ -56,6 +56,7 @@ TEST(OafTest, ChildLinksAndTheirLimits) {
     EXPECT_EQ(p.NumChildren(), 2);
     EXPECT_EQ(p.RemoveChild(&list[11]), -2);
     EXPECT_EQ(p.MakeChild(&list[10 + 128]), -1);
+    EXPECT_EQ(p.MakeChild(&p), -1);
 
     Oaf& full = list[50];
     for (int i = 0; i < 15; ++i) ASSERT_EQ(full.MakeChild(&list[51 + i]), 0);

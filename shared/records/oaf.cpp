@@ -39,7 +39,8 @@ Oaf* Oaf::Name(const char* text) noexcept {
 
 short Oaf::MakeChild(Oaf* child) noexcept {
     const long offset = static_cast<long>(child - this);
-    if (offset < -128 || offset > 127) return -1;
+    // An agent cannot be its own child (a slot of 0 means "free").
+    if (offset < -128 || offset > 127 || offset == 0) return -1;
     for (int i = 0; i < kMaxChildren; ++i) {
         if (childOffsets[i] == 0) {
             childOffsets[i] = static_cast<int8_t>(offset);

@@ -50,8 +50,8 @@ public:
     Oaf* Name(const char* text) noexcept;
 
     // Links `child` (an agent of the same array) into the first free slot:
-    // 0 done, -1 farther than -128..127 records, -2 no free slot (nothing
-    // written).
+    // 0 done, -1 farther than -128..127 records or the agent itself, -2 no
+    // free slot (nothing written).
     short MakeChild(Oaf* child) noexcept;
     // Clears the first slot linking `child`: 0 done, -1 too far, -2 not a
     // child.
