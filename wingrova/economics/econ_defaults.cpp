@@ -551,8 +551,12 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
             es->scd_slots[i] = 0;
         }
     }
-    // 3 (always)
-    for (int j = 0; j < n; ++j) es->ti_species[j].flag = in.species[j].gw_flag;
+    // 3 (always). The compositions follow the stand even when only a
+    // percent changed, so that the improved-seed cost is not left stale.
+    for (int j = 0; j < n; ++j) {
+        es->species_comp[j] = in.species[j].comp;
+        es->ti_species[j].flag = in.species[j].gw_flag;
+    }
     SumTreeImprovement(es);
     // 4
     if (es->ti_current_species > n - 1 || es->ti_current_species < 0)

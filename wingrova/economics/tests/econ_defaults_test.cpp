@@ -106,6 +106,10 @@ TEST_F(SyncTest, TreeImprovementFollowsTheGeneticWorthFlags) {
     EXPECT_EQ(+s.es().ti_species[0].flag, 0);
     EXPECT_NEAR(+s.es().silv_costs[SILV_TREE_IMPROVEMENT], 0.2 * 30.0 * 0.01, 1e-6);
     EXPECT_EQ(+s.es().ti_current_species, 1);
+    // A new percent alone (same species) reaches the improved-seed cost.
+    s.in().species[1].comp = 50.0f;
+    SyncEconomicsSpecies(&s.rec(), false);
+    EXPECT_NEAR(+s.es().silv_costs[SILV_TREE_IMPROVEMENT], 0.2 * 50.0 * 0.01, 1e-6);
     // A stored row choice beyond the species is held to the last row.
     s.es().ti_current_species = 30;
     s.es().price_species = 30;
