@@ -23,7 +23,11 @@ inline constexpr uint16_t ANALYSIS_CUSTOM_COLUMNS = 0x0080;   // custom columns
 inline constexpr uint16_t ANALYSIS_HARVEST_ROWS = 0x0100;     // harvest summary rows
 inline constexpr uint16_t ANALYSIS_STAND_DESCRIPTION = 0x0200;// stand description settings
 
+// The economics library's header names the same capacity as a macro; either
+// header may come first.
+#ifndef ECON_MAX_SPECIES
 inline constexpr int ECON_MAX_SPECIES = 8;
+#endif
 
 #pragma pack(push, 1)
 
