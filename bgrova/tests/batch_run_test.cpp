@@ -1,1 +1,567 @@
+// The batch run over the sample species database (beside the test
+// program): format file, input-record checks and their messages, the error
+// file, and the three output formats byte for byte.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "batch_run.h"
+#include "column_catalogue.h"
+#include "command_line.h"
+#include "input_record.h"
+#include "output_formats.h"
+#include "vexlor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDate = "Jun 30/1993";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The database and the program's site-index engine, once per process.
+class BatchEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        ASSERT_EQ(GetSpecies("."), 1) << "the sample species database must be beside the test";
+        engine = std::make_unique<Vexlor_Engine>(nullptr, nullptr);
+        BindBatchCatalogue(engine.get());
+    }
+    static inline std::unique_ptr<Vexlor_Engine> engine;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new BatchEnvironment);
+
+class TempDir {
+  public:
+    TempDir() {
+        path_ = fs::temp_directory_path() / ("bgrova_run_test_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// ---------------------------------------------------------------------------
+// Format file
+
+TEST(FormatFileTest, RangesKeywordsAndOutputChoices) {
+    TempDir dir;
+    WriteFile(dir / "f.fmt",
+              "SKIP 2\r\n"
+              "TABLENUM 1 - 8\r\n"
+              "SPECIES1 10 - 12\r\n"
+              "SPECCOMP1 14 - 16\r\n"
+              "AGEX 20 - 22\n"          // a prefix match: AGE
+              "HEIGHT3 24 - 27\n"
+              "SITE_INDEX2 30 - 33\n"
+              "BEC 40 - 43\n"
+              "BECX 50 - 53\n"          // BEC must match exactly
+              "UNKNOWN 60 - 62\n"
+              "OUTPUT_AGE\n"
+              "OUTPUT_TOPHT\n"
+              "OUTPUT_SINFO_STANDSUMMARY\n"
+              "OUTPUT_TABLE_SEP\n");
+    BatchRcd s = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadFormatFile((dir / "f.fmt").string(), s, true, nullptr));
+    const std::int16_t skip = s.SKIP;
+    EXPECT_EQ(skip, 2);
+    const ColumnRange sp = s.SPECIES[0], comp = s.SPECCOMP[0], age = s.AGE, h3 = s.HEIGHT[2], si2 = s.SITE_INDEX[1],
+                      bec = s.BEC, tab = s.TABLENUM;
+    EXPECT_EQ(tab.used, 1);
+    EXPECT_EQ(tab.start, 0);
+    EXPECT_EQ(tab.end, 7);
+    EXPECT_EQ(sp.start, 9);
+    EXPECT_EQ(sp.end, 11);
+    EXPECT_EQ(comp.start, 13);
+    EXPECT_EQ(age.start, 19);
+    EXPECT_EQ(h3.start, 23);
+    EXPECT_EQ(si2.start, 29);
+    EXPECT_EQ(bec.start, 39);
+    const std::int16_t given = s.site_index_given, format = s.output_format, count = s.column_count;
+    EXPECT_EQ(given, 1);
+    EXPECT_EQ(format, OUTPUT_FORMAT_CUSTOM);
+    ASSERT_EQ(count, 2);
+    const std::int16_t id0 = s.column_ids[0], id1 = s.column_ids[1];
+    EXPECT_EQ(id0, OUTPUT_AGE);
+    EXPECT_EQ(id1, OUTPUT_TOPHT);
+    const std::uint16_t stand = s.sinfo_stand_flags, layout = s.output_layout_flags, sinfo = s.sinfo_flags;
+    EXPECT_EQ(stand, OUTPUT_SINFO_STANDSUMMARY);  // the summary keyword sets only its own bit
+    EXPECT_EQ(layout, OUTPUT_TABLE_SEP);
+    EXPECT_EQ(sinfo, 0);
+
+    // With "/QTS" the format stays Timber Supply; SPECIES9 is entry 1.
+    WriteFile(dir / "g.fmt", "SPECIES9 5 - 7\nOUTPUT_AGE\n");
+    BatchRcd t = MakeDefaultBatchRcd();
+    t.output_format = OUTPUT_FORMAT_TIMBER_SUPPLY;
+    ASSERT_TRUE(ReadFormatFile((dir / "g.fmt").string(), t, true, nullptr));
+    const std::int16_t tf = t.output_format;
+    EXPECT_EQ(tf, OUTPUT_FORMAT_TIMBER_SUPPLY);
+    const ColumnRange first = t.SPECIES[0];
+    EXPECT_EQ(first.start, 4);
+
+    EXPECT_FALSE(ReadFormatFile((dir / "missing.fmt").string(), t, true, nullptr));
+}
+
+TEST(FormatFileTest, RangeErrorsGoToTheErrorFileWithoutAWindow) {
+    TempDir dir;
+    const std::string fmt = (dir / "f.fmt").string();
+    WriteFile(fmt,
+              "SPECIES1 10 - 8\n"
+              "SPECIES2 250 - 256\n"
+              "HEIGHT1 0 - 4\n"
+              "FERT_STARTAGE6 1 - 3\n"
+              "SPECIES3 %s%n - 4\n"
+              "AGE 5 - 7\n");
+    BatchRcd s = MakeDefaultBatchRcd();
+    std::strcpy(s.input_path, "in.dat");
+    std::strcpy(s.output_path, "out.dat");
+    const std::string err = (dir / "out.err").string();
+    std::strcpy(s.error_path, err.c_str());
+    s.error_file_on = 1;
+    ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
+    EXPECT_EQ(ReadAll(err), "   Input file: in.dat\r\n"
+                            "  Output file: out.dat\r\n"
+                            "  Format file: " + fmt + "\r\n"
+                            "   Error file: " + err + "\r\n\r\n"
+                            "Error: format file specifies end before start for SPECIES1\r\n"
+                            "Error: format file specifies range out of bounds for SPECIES2\r\n"
+                            "Error: format file specifies range out of bounds for HEIGHT1\r\n"
+                            "Error: format file specifies range out of bounds for FERT_STARTAGE6\r\n");
+    const std::int16_t ok = s.run_ok;
+    EXPECT_EQ(ok, 0);
+    const ColumnRange sp1 = s.SPECIES[0], age = s.AGE;
+    EXPECT_EQ(sp1.used, 0);  // refused lines are skipped
+    EXPECT_EQ(age.start, 4);
+
+    // With a window the texts are handed back for message boxes.
+    BatchRcd w = MakeDefaultBatchRcd();
+    std::string messages;
+    ASSERT_TRUE(ReadFormatFile(fmt, w, true, &messages));
+    EXPECT_NE(messages.find("end before start for SPECIES1"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Input records
+
+// A layout over the columns of the tests' lines.
+struct Layout {
+    static void Set(ColumnRange& r, int start, int end) {
+        r = ColumnRange{1, static_cast<std::int16_t>(start - 1), static_cast<std::int16_t>(end - 1)};
+    }
+    static void Apply(BatchRcd& s) {
+        Set(s.TABLENUM, 1, 8);
+        for (int i = 0; i < 3; ++i) {
+            Set(s.SPECIES[i], 10 + 8 * i, 12 + 8 * i);
+            Set(s.SPECCOMP[i], 14 + 8 * i, 16 + 8 * i);
+        }
+        Set(s.SITE_INDEX[0], 34, 37);
+        Set(s.HEIGHT[0], 39, 42);
+        Set(s.AGE, 44, 46);
+        Set(s.PN, 48, 48);
+        Set(s.DENSITY, 50, 54);
+        Set(s.TRT, 56, 59);
+        Set(s.UTIL, 61, 64);
+        Set(s.AREA, 66, 71);
+        Set(s.FIZ, 73, 73);
+        Set(s.CT_DENSITY, 75, 78);
+        Set(s.CT_HEIGHT, 80, 81);
+        for (int j = 0; j < 3; ++j) Set(s.FERT_STARTAGE[j], 83 + 4 * j, 85 + 4 * j);
+        Set(s.DECAY, 99, 99);
+        Set(s.BEC, 103, 106);
+        Set(s.REGEN_DEL, 108, 109);
+        Set(s.GW_EXGAIN[0], 111, 114);
+        Set(s.STOCK_HT[0], 116, 118);
+        Set(s.ARMILLARIA, 120, 120);
+        Set(s.VRAF_EDGE1, 122, 126);
+        Set(s.VRAF_EDGE2, 128, 130);
+        Set(s.VRAF_EDGE3, 132, 134);
+        Set(s.VRAF_PERC, 136, 138);
+        Set(s.VRAF_HT, 140, 142);
+    }
+};
+
+// A line with `text` placed at 1-based column `col`.
+struct LineBuilder {
+    std::string line = std::string(142, ' ');
+    LineBuilder& At(int col, const std::string& text) {
+        line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+        return *this;
+    }
+    // A planted coastal Douglas-fir stand of site index 30, 1500 stems.
+    static LineBuilder Standard() {
+        LineBuilder b;
+        b.At(1, "T1").At(10, "FD").At(14, "100").At(34, "  30").At(48, "P").At(50, " 1500").At(73, "C").At(116, " 30");
+        return b;
+    }
+};
+
+class ConvertTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        BatchDocContext context;
+        context.parameter_mode = true;
+        context.mapping_folder = std::string(SUITE_SOURCE_DIR) + "/data/stands";
+        context.app_engine = BatchEnvironment::engine.get();
+        doc = std::make_unique<BatchDocumentCore>(context);
+        ASSERT_EQ(doc->InitDoc(), BatchInitResult::Ready);
+        Layout::Apply(doc->Settings());
+        doc->Settings().error_file_on = 1;
+    }
+    // Converts `line`; returns the messages written.
+    std::string Convert(const std::string& line, int* result = nullptr) {
+        const fs::path path = dir / "e.err";
+        ErrorLog log;
+        EXPECT_TRUE(log.Open(path.string(), true));
+        LineResults results;
+        std::int16_t runOk = 1;
+        const int r = ConvertInputRecord(*doc, line, results, 1, log, runOk);
+        if (result) *result = r;
+        log.Close();
+        last_run_ok = runOk;
+        return ReadAll(path);
+    }
+    InRcd& Rec() { return doc->Record().input; }
+    TempDir dir;
+    std::unique_ptr<BatchDocumentCore> doc;
+    std::int16_t last_run_ok = 1;
+};
+
+const std::string kPrefix = "Line      1 - Table Number T1           - ";
+
+TEST_F(ConvertTest, AValidStand) {
+    int result = -1;
+    EXPECT_EQ(Convert(LineBuilder::Standard().line, &result), "");
+    EXPECT_EQ(result, CONVERT_OK);
+    const InRcd& r = Rec();
+    EXPECT_EQ(r.num_species, 1);
+    EXPECT_EQ(std::string(r.species[0].code, 3), "FDC");
+    const float si = r.species[0].site_index, est = r.Est, util = r.util, comp = r.species[0].comp;
+    EXPECT_FLOAT_EQ(si, 30);
+    EXPECT_FLOAT_EQ(est, 1500);
+    EXPECT_FLOAT_EQ(util, 12.5f);
+    EXPECT_FLOAT_EQ(comp, 100);
+    EXPECT_EQ(std::string(r.util_flags, 7), "NNYNNNN");
+    EXPECT_EQ(std::string(r.project_description), "T1      ");  // the field as it stands
+    EXPECT_EQ(r.regen_type, 'P');
+    const float stock = r.species[0].stock_height;
+    EXPECT_FLOAT_EQ(stock, 0.30f);
+}
+
+TEST_F(ConvertTest, MessagesOfEachCheck) {
+    struct Case {
+        const char* name;
+        LineBuilder line;
+        std::string messages;  // without prefixes' line ends
+        int result;
+    };
+    auto std_ = LineBuilder::Standard;
+    const std::string p = kPrefix;
+    const Case cases[] = {
+        {"no species", std_().At(10, "   "), p + "Error: no species codes present\r\n", CONVERT_FAILED},
+        {"one species of 60 percent", std_().At(14, " 60"), "", CONVERT_OK},
+        {"60 and 30 name species 3", std_().At(14, " 60").At(18, "HW").At(22, " 30"),
+         p + "Error: percent composition not supplied for species 3 ()\r\n", CONVERT_FAILED},
+        {"no height or site index", std_().At(34, "    "),
+         p + "Error: height or site index must be supplied for the dominant species (Species 1: FD)\r\n", CONVERT_FAILED},
+        {"regeneration letter", std_().At(48, "X"), p + "Error: Invalid regeneration method 'X'.\r\n", CONVERT_FAILED},
+        {"regeneration delay", std_().At(108, "-1"), p + "Error: Regeneration delay (-1) cannot be less than 0.\r\n",
+         CONVERT_FAILED},
+        {"utilisation 10", std_().At(61, "10.0"),
+         p + "Error: Merch. Limit of 10.00 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n", CONVERT_FAILED},
+        {"utilisation 7.5", std_().At(61, " 7.5"), "", CONVERT_OK},
+        {"PCT above initial", std_().At(56, "1600"), p + "Error: PCT density of 1600 is above initial density of 1500\r\n",
+         CONVERT_FAILED},
+        {"PCT equal", std_().At(56, "1500"), p + "Error: PCT density is equal to initial density (1500)\r\n",
+         CONVERT_FAILED},
+        {"CT with two species", std_().At(14, " 70").At(18, "HW").At(22, " 30").At(75, " 500").At(80, "20"),
+         p + "Warning: Commercial Thinning is not available with multiple species. CT data has been ignored.\r\n",
+         CONVERT_OK},
+        {"fertiliser 20 25 40", std_().At(83, " 20").At(87, " 25").At(91, " 40"),
+         p + "Error: fertilization application #2 not processed due to an age overlap\r\n", CONVERT_OK},
+        {"fertiliser age 400", std_().At(83, "400"),
+         p + "Error: fertilization application #1 not processed -- age of 400.0 must be in the range ( 0.0, 300.0 )\r\n",
+         CONVERT_OK},
+        {"BEC XYZ alone", std_().At(103, "XYZ"), "", CONVERT_OK},
+        {"BEC XYZ with decay", std_().At(103, "XYZ").At(99, "D"), p + "Error: Unknown BEC\r\n", CONVERT_FAILED},
+        {"armillaria outside ICH", std_().At(103, "CWH").At(120, "M"),
+         p + "Warning: BEC is not 'ICH' - armillaria will not be applied\r\n", CONVERT_OK},
+        {"no mapping", std_().At(10, "ZZ"), p + "Error: No Site Index curve mapping for input species 'ZZ'\r\n",
+         CONVERT_FAILED},
+        {"site index out of range", std_().At(34, "  60"),
+         p + "Error: Site Index out of range: 60.00 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 20 to 40\r\n",
+         CONVERT_FAILED},
+        {"genetic worth natural", std_().At(73, "I").At(34, "  20").At(48, "N").At(50, " 3000").At(111, "  10").At(116, "   "),
+         p + "Warning: Genetic Worth is not available in non-planted stands. GW data has been ignored.\r\n" + p +
+             "Warning: Stock height not given for species 1 -- using default height.\r\n",
+         CONVERT_OK},
+        {"genetic worth 40", std_().At(111, "  40"),
+         p + "Error: Genetic Worth expected gain of 40.0 for species 1 is outside the accepted range ( 0.0, 30.0 )\r\n",
+         CONVERT_FAILED},
+        {"stock height blank", std_().At(116, "   "),
+         p + "Warning: Stock height not given for species 1 -- using default height.\r\n", CONVERT_OK},
+        {"stock height 150", std_().At(116, "150"),
+         p + "Error: Stock height of 150 for species 1 is outside the accepted range ( 0 - 100cm )\r\n", CONVERT_FAILED},
+    };
+    for (const Case& c : cases) {
+        int result = -1;
+        EXPECT_EQ(Convert(c.line.line, &result), c.messages) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+    }
+}
+
+TEST_F(ConvertTest, VariableRetention) {
+    BatchRcd& s = doc->Settings();
+    struct Case {
+        std::int16_t type;
+        LineBuilder line;
+        std::string messages;
+        int result;
+    };
+    auto vr = [](const char* e1, const char* e2, const char* e3, const char* pct, const char* ht) {
+        return LineBuilder::Standard().At(122, e1).At(128, e2).At(132, e3).At(136, pct).At(140, ht);
+    };
+    const std::string p = kPrefix;
+    const Case cases[] = {
+        {VRAF_EDGE_GEOMETRIC, vr("18000", "S  ", "   ", " 20", " 25"), "", CONVERT_OK},
+        {VRAF_EDGE_GEOMETRIC, vr("25000", "S  ", "   ", " 20", " 25"),
+         p + "Error: Average patch size of 25000.0 is out of range (Valid ranges: 1 - 20000m2)\r\n", CONVERT_FAILED},
+        {VRAF_EDGE_FORMULA, vr("  500", "  0", " 50", " 20", " 25"),
+         p + "Error: Avg. crown area of dispersed trees of 0.0 is out of range (Valid ranges: 1-50m2\r\n", CONVERT_FAILED},
+        {VRAF_EDGE_USER, vr("12000", "   ", "   ", " 20", " 25"),
+         p + "Error: Edge length of 12000.0 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", CONVERT_FAILED},
+        {VRAF_EDGE_USER, vr("  400", "   ", "   ", "   ", " 25"),
+         p + "Error: At least one input missing from variable retention\r\n", CONVERT_FAILED},
+        {VRAF_EDGE_USER, vr("     ", "   ", "   ", "   ", "   "), "", CONVERT_OK},
+    };
+    for (const Case& c : cases) {
+        s.VRAF_EDGE_TPYE = c.type;
+        int result = -1;
+        EXPECT_EQ(Convert(c.line.line, &result), c.messages) << c.line.line;
+        EXPECT_EQ(result, c.result) << c.line.line;
+    }
+    // Geometric, square patches of 400 m2 covering 20 %: 20 x 100 / 400 x 80 m.
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_GEOMETRIC;
+    Convert(vr("  400", "S  ", "   ", " 20", " 25").line);
+    const float edge = Rec().vraf_edge;
+    EXPECT_FLOAT_EQ(edge, 400.0f);
+    EXPECT_EQ(Rec().vraf, 1);
+}
+
+TEST_F(ConvertTest, YoungStandTakesItsSiteIndexFromTheSiteClass) {
+    // Age 20 with a height: the site index comes from the site class (P by
+    // default) and not from the height.
+    const std::string line = LineBuilder::Standard().At(34, "    ").At(39, " 5.0").At(44, " 20").line;
+    int result = -1;
+    EXPECT_EQ(Convert(line, &result), "");
+    ASSERT_EQ(result, CONVERT_OK);
+    const float si = Rec().species[0].site_index;
+    EXPECT_FLOAT_EQ(si, static_cast<float>(SiteClassToSiteIndex('P', "FDC ", 'C')));
+}
+
+TEST_F(ConvertTest, UtilisationFlagsAndFactors) {
+    Convert(LineBuilder::Standard().At(61, "15.0").line);
+    EXPECT_EQ(std::string(Rec().util_flags, 7), "NNNNNNN");
+    Convert(LineBuilder::Standard().At(61, "17.5").line);
+    EXPECT_EQ(std::string(Rec().util_flags, 7), "NNNYNNN");
+    EXPECT_FLOAT_EQ(FactorFromPercent(15), 0.85f);
+    EXPECT_FLOAT_EQ(FactorFromPercent(0.9f), 0.9f);
+    EXPECT_FLOAT_EQ(FactorFromPercent(100), 0.0f);
+    EXPECT_EQ(BecZoneIndex("ICH"), 6);
+    EXPECT_EQ(BecZoneIndex("SBPSxc"), 11);
+    EXPECT_EQ(BecZoneIndex("SBS"), 12);
+    EXPECT_EQ(BecZoneIndex("XYZ"), -1);
+    EXPECT_GE(SpeciesCodeIndex(" fdc"), 0);
+    EXPECT_EQ(SpeciesCodeIndex("   "), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Output formats, byte for byte, over hand-filled tables.
+
+class OutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tables = std::make_unique<Document_Output_Tables>();
+        ASSERT_TRUE(allocate_output_tables(*tables, false));
+        InRcd& r = tables->input;
+        r.util = 12.5f;
+        std::strcpy(r.project_description, "T1");
+        r.regen_type = 'N';
+        r.stand_summary = -1;
+        r.species_summary = -1;
+        r.num_species = 1;
+        r.species[0].site_index = 30;
+        tables->record_number = 7;
+        tables->num_rows = 2;
+        const float ages[2] = {10, 20}, heights[2] = {5.0f, 9.5f}, dbhg[2] = {4.2f, 8.76f}, vol[2] = {12, 123.4f};
+        for (int i = 0; i < 2; ++i) {
+            tables->row_age[i] = ages[i];
+            tables->row_height[i] = heights[i];
+            tables->rows[i][6] = dbhg[i];
+            tables->merch_rows[i][6] = vol[i];
+        }
+        state.file_title = "batch.gvx";
+        state.date_text = kDate;
+        state.sinfo_flags = OUTPUT_SINFO_RECORD | OUTPUT_SINFO_TABLEID;
+        state.results.table_number = "T1";
+        state.results.area = 12.5f;
+        std::strcpy(state.descriptors[0] + 37, "SRC");
+        settings = MakeDefaultBatchRcd();
+    }
+    void TearDown() override { release_output_tables(*tables); }
+    std::string Write(int records) {
+        const fs::path path = dir / "out.txt";
+        TextFileBuf buf;
+        EXPECT_TRUE(buf.Open(path.string(), "w"));
+        std::ostream os(&buf);
+        for (int i = 0; i < records; ++i) {
+            WriteOutputRecord(*tables, state, *BatchEnvironment::engine, os, settings);
+            state.first_record = false;
+            ++state.record_counter;
+        }
+        EXPECT_TRUE(buf.Close());
+        return ReadAll(path);
+    }
+    TempDir dir;
+    std::unique_ptr<Document_Output_Tables> tables;
+    RunState state;
+    BatchRcd settings{};
+};
+
+const std::string kBanner = "FILE    : batch.gvx                          Jun 30/1993\r\r\n"
+                            "AGENCY  : Brackenfold Forest Yield Service   BatchGROVA Version 3.2m\r\r\n"
+                            "                                             VEXLOR Version 1.20\r\r\n\r\r\n";
+const std::string kStandSection = "RECORD  : 7                                  TABLE   : T1          \r\r\n"
+                                  "\r\r\n"
+                                  "------------------====================================-------------------\r\n";
+
+TEST_F(OutputTest, StandardFormat) {
+    state.output_format = OUTPUT_FORMAT_STANDARD;
+    const std::string record = kStandSection +
+                               "   10     12    4.2    5.0\r\n"
+                               "   20    123    8.8    9.5\r\n"
+                               "----------------------------------\r\n";
+    const std::string text = Write(2);
+    EXPECT_EQ(text, kBanner + record + record);
+    // A line reader that ends lines at CR, LF or CR LF sees the AGENCY line
+    // third: the first line ends in CR CR LF.
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size() && lines.size() < 4; ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2].substr(0, 10), "AGENCY  : ");
+}
+
+TEST_F(OutputTest, TimberSupplyFormat) {
+    state.output_format = OUTPUT_FORMAT_TIMBER_SUPPLY;
+    auto record = [](const char* number) {
+        return std::string("<Start Record Marker>\r\n") + "RECORD #:     " + number +
+               "  TABLE #: T1  NET AREA:      12.5  SITE INDEX: 30.00\r\n"
+               " Age      Volume    DBHg\r\n"
+               "   10     12    4.2\r\n"
+               "   20    123    8.8\r\n"
+               "<End Record Marker>\r\n";
+    };
+    EXPECT_EQ(Write(2), "BatchGROVA.\r\nSOURCE  : SRC\r\nVERSION : BatchGROVA Version 3.2m\r\n" + record("1") + record("2"));
+}
+
+TEST_F(OutputTest, CustomFormat) {
+    state.output_format = OUTPUT_FORMAT_CUSTOM;
+    // No columns of its own: the Standard columns, padded.
+    tables->input.num_customcolumns = 0;
+    EXPECT_EQ(Write(1), kBanner + kStandSection +
+                            "   10    12   4.2   5.0\r\n"
+                            "   20   123   8.8   9.5\r\n");
+
+    // Its own columns, stand information as columns, a separator.
+    state.first_record = true;
+    state.layout_flags = OUTPUT_SINFO_COLUMNS | OUTPUT_TABLE_SEP;
+    state.sinfo_flags = 0;
+    tables->input.num_customcolumns = 2;
+    tables->input.custom_columns[0] = 0;
+    tables->input.custom_columns[1] = 1;
+    EXPECT_EQ(Write(1), kBanner +
+                            "   10   5.0\r\n"
+                            "   20   9.5\r\n"
+                            "----------------------------------\r\n");
+
+    // Headers show the record's utilisation limit in column 51.
+    state.first_record = false;
+    state.layout_flags = OUTPUT_SINFO_COLUMNS | OUTPUT_COLUMN_HEADERS;
+    tables->input.util = 17.5f;
+    tables->input.custom_columns[1] = 51;
+    EXPECT_NE(Write(1).find("17.5+"), std::string::npos);
+}
+
+TEST_F(OutputTest, StandInformationBlocks) {
+    state.output_format = OUTPUT_FORMAT_STANDARD;
+    state.first_record = false;
+    state.sinfo_flags = 0;
+    InRcd& r = tables->input;
+    r.stand_summary = 1;
+    r.regen_type = 'P';
+    r.Est = 1499.6f;
+    r.delay = 0;
+    r.area = 3.0f;
+    r.oaf1 = 1;
+    r.oaf2 = 1;
+    tables->num_rows = 0;
+    EXPECT_EQ(Write(1), "\r\r\n"
+                        "STAND\r\r\n"
+                        "  ESTABLISHMENT: Regen delay = 0; Target Density = 1500 trees/ha (Planted)\r\r\n"
+                        "  AREA: 3.0\r\r\n"
+                        "\r\r\n"
+                        "------------------====================================-------------------\r\n"
+                        "----------------------------------\r\n");
+    // A blank (failed) record: no letter, no density, treated as clumped.
+    r.stand_summary = 0;
+    r.regen_type = 0;
+    r.Est = 0;
+    for (auto& b : r.stand_breakdown) b = 0;
+    r.stand_breakdown[0] = 1;
+    r.stand_breakdown[1] = 1;
+    EXPECT_EQ(Write(1), "\r\r\n"
+                        "STAND\r\r\n"
+                        "  ESTABLISHMENT: Target Density = 0 trees/ha (Clumped)\r\r\n"
+                        "\r\r\n"
+                        "------------------====================================-------------------\r\n"
+                        "----------------------------------\r\n");
+}
+
+TEST(BannerDateTest, CtimeWithoutWeekdayAndYearOverTheTime) {
+    std::tm tm{};
+    tm.tm_year = 93;
+    tm.tm_mon = 5;
+    tm.tm_mday = 3;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    EXPECT_EQ(BannerDate(std::mktime(&tm)), "Jun  3/1993");
+}
+
+}  // namespace
