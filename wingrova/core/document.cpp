@@ -102,6 +102,12 @@ bool WinGrovaDocument::InitDoc() {
     MakeEngine(appEngine);
     rec_->num_rows = -1;
     ActivateEngine();
+    // Each species on the curve the document's engine chooses for it.
+    InRcd& in = rec_->input;
+    for (int i = 0; i < Clamp(in.num_species, 0, MAX_SPECIES); ++i) {
+        SPECIES_DESC& sp = in.species[i];
+        sp.curve = static_cast<int16_t>(sp_code2CurveIndex(sp.code, sp.regen));
+    }
     UpdateStockingAge(rec_.get());
     if (!path().empty()) return true;
 

@@ -1,1 +1,454 @@
+// wingrova as a windowed program under the offscreen platform: start-up
+// with each command-line form, a new stand through the input chain, views
+// that follow changes, save and reopen, printing to PDF, text export with
+// each delimiter, the exit prompt, and the fatal database checks.
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "aktesting.h"
+#include "app.h"
+#include "desc_view.h"
+#include "document.h"
+#include "grova_docmanager.h"
+#include "inifile.h"
+#include "standsim.h"
+#include "text_export.h"
+#include "text_view.h"
+
+using namespace appkit;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+const std::string kBin = SUITE_BINARY_DIR "/bin";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A table view whose writer shows the delimiter it was given.
+class DelimiterView : public WinGrovaView {
+public:
+    explicit DelimiterView(WinGrovaDocument& doc) : WinGrovaView(doc, 99) { FillText(); }
+    std::string ViewName() const override { return "Test Table"; }
+    void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
+                    const char* lineEnd, bool withTitle) override {
+        const char* end = lineEnd ? lineEnd : "\r\n";
+        if (withTitle) out << "TITLE" << end;
+        out << "a" << (delimiter ? delimiter : "<null>") << "b" << end;
+        out << "headings=" << rec->input.column_headings << end;
+    }
+};
+
+class GrovaAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path().toStdString();
+        WriteIni("[Preferences]\nSkip Preface=ON\n");
+        WinGrovaView::Clock() = [] { return std::time_t(1096977600); };  // Oct  5 2004 12:00 UTC
+        Metric = 1;
+    }
+    void TearDown() override {
+        app.reset();
+        appkit::testing::processEvents();
+    }
+    void WriteIni(const std::string& text) { std::ofstream(dir + "/wingrova.ini") << text; }
+    GrovaApp::Environment Env(const std::string& programDir = kBin) {
+        GrovaApp::Environment e;
+        e.programDir = programDir;
+        e.cwd = dir;
+        e.userIni = dir + "/user.ini";
+        e.usePath = false;
+        return e;
+    }
+    int Start(const std::vector<std::string>& args, const std::string& programDir = kBin) {
+        app = std::make_unique<GrovaApp>(Env(programDir));
+        return app->Start(args);
+    }
+    // A new stand through the chain (the stand description settings answered OK).
+    WinGrovaDocument* NewStand() {
+        ui.answerDialog([](Dialog& d) {
+            d.setCheck(2891, true);
+            d.command(IdOk);
+            return d.result();
+        });
+        app->frame()->routeCommand(CmFileNew);
+        appkit::testing::processEvents();
+        return app->currentDocument();
+    }
+    std::string ViewText(WinGrovaDocument* doc, int kind = 0) {
+        auto* v = dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, kind));
+        return v ? v->GetText() : std::string("<no view>");
+    }
+    WinGrovaView* HeaderView(WinGrovaDocument* doc) {
+        return dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 0));
+    }
+    std::string SavedStand(const std::string& name) {
+        WinGrovaDocument* doc = NewStand();
+        EXPECT_NE(doc, nullptr);
+        const std::string path = dir + "/" + name;
+        ui.answerFile(path);
+        app->frame()->routeCommand(CmFileSave);
+        return path;
+    }
+
+    QTemporaryDir tmp;
+    std::string dir;
+    ScriptedUi ui;
+    std::unique_ptr<GrovaApp> app;
+};
+
+TEST_F(GrovaAppTest, StartsWithAboutAndThePrefaceThenNew) {
+    WriteIni("[Preferences]\nPreface Default=0\n");
+    ui.answerDialogs({IDOK});                // about
+    ui.answerDialog([](Dialog& d) {          // preface: New, do not show again
+        d.setCheck(2635, true);
+        d.setCheck(2637, true);
+        d.command(IdOk);
+        return d.result();
+    });
+    ui.answerDialogs({IDOK});                // the new stand's description settings
+    EXPECT_EQ(Start({}), -1);
+    appkit::testing::processEvents();
+    ASSERT_GE(ui.dialogs.size(), 3u);
+    EXPECT_EQ(ui.dialogs[0], "dlg10000");
+    EXPECT_EQ(ui.dialogs[1], "dlg10170");
+    EXPECT_EQ(ui.dialogs[2], "dlg10310");
+    EXPECT_TRUE(app->prefs.skipPreface);
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_EQ(app->documents()[0]->title(), "UnNamed1");
+    EXPECT_EQ(app->frame()->windowTitle().toStdString(), "GROVA Version 3.2");
+    EXPECT_EQ(app->frame()->statusText(), "Metric");
+    for (int id : {24331, 24332, 207, 227, 228, 24338, 212, 213, 203, 204, 222, 223, 224, 229, 232, 233,
+                   236, 226, 10414, 3011, 3009})
+        EXPECT_NE(app->frame()->action(id), nullptr) << id;
+    // The preferences go back to the settings file at the end.
+    app->Shutdown();
+    Profile p("Preferences", (dir + "/wingrova.ini").c_str());
+    EXPECT_EQ(p.GetString("Skip Preface"), "ON");
+    EXPECT_EQ(p.GetString("Units"), "Metric");
+    EXPECT_EQ(p.GetString("Font Size"), "13");
+}
+
+TEST_F(GrovaAppTest, CancelledNewStandLeavesNoDocumentAndViewsFollowChanges) {
+    ASSERT_EQ(Start({}), -1);
+    ui.answerDialogs({IDCANCEL});
+    app->frame()->routeCommand(CmFileNew);
+    appkit::testing::processEvents();
+    EXPECT_TRUE(app->documents().empty());
+    EXPECT_TRUE(ui.messages.empty());
+
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_GT(doc->record().num_rows, 0);
+    EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_STAND_DESCRIPTION);
+    EXPECT_EQ(doc->title(), "UnNamed1");  // the cancelled one used no number
+    const std::string metric = ViewText(doc);
+    EXPECT_NE(metric.find("AGENCY  : "), std::string::npos);
+    EXPECT_NE(metric.find("PROJECT : Experimental"), std::string::npos);
+    EXPECT_NE(metric.find("STAND\n"), std::string::npos);
+    EXPECT_NE(metric.find("Site Index = 20.00"), std::string::npos);
+    // Imperial display rewrites every view.
+    app->frame()->routeCommand(CmImperial);
+    EXPECT_EQ(Metric, 0);
+    EXPECT_EQ(app->frame()->statusText(), "Imperial");
+    const std::string imperial = ViewText(doc);
+    EXPECT_NE(imperial.find("Site Index = 65.60"), std::string::npos);
+    EXPECT_NE(imperial.find("trees/a"), std::string::npos);
+    app->frame()->routeCommand(CmMetric);
+    EXPECT_EQ(ViewText(doc), metric);
+    // A change of the description settings (species summary) shows at once.
+    ui.answerDialog([](Dialog& d) {
+        d.setCheck(2890, true);
+        d.command(IdOk);
+        return d.result();
+    });
+    HeaderView(doc)->CmEditViewParameters();
+    EXPECT_EQ(doc->record().input.species_summary, 1);
+    EXPECT_NE(ViewText(doc), metric);
+}
+
+TEST_F(GrovaAppTest, SavesReopensAndRefusesASecondCopy) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("stand.grv");
+    WinGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->isDirty());
+    EXPECT_EQ(doc->title(), "stand.grv");
+    EXPECT_EQ(std::filesystem::file_size(path), INRCD_SIZE);
+    const std::string before = ViewText(doc);
+    app->frame()->routeCommand(CmFileClose);
+    appkit::testing::processEvents();
+    EXPECT_TRUE(app->documents().empty());
+
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileOpen);
+    appkit::testing::processEvents();
+    ASSERT_EQ(app->documents().size(), 1u);
+    doc = app->documents()[0];
+    EXPECT_FALSE(doc->isDirty());
+    EXPECT_EQ(ViewText(doc), before);
+    // Opening it again raises the open one.
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileOpen);
+    EXPECT_EQ(app->documents().size(), 1u);
+    // A recent-file choice too.
+    app->manager().OpenPath(path);
+    EXPECT_EQ(app->documents().size(), 1u);
+}
+
+TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("cmd.grv");
+    app.reset();
+
+    EXPECT_EQ(Start({path}), -1);
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_EQ(app->documents()[0]->title(), "cmd.grv");
+    EXPECT_TRUE(ui.dialogs.size() >= 1);
+    app.reset();
+
+    // "/p file": printed without showing the frame; exit 0.
+    app = std::make_unique<GrovaApp>(Env());
+    const std::string pdf = dir + "/printed.pdf";
+    app->printer().qprinter().setOutputFormat(QPrinter::PdfFormat);
+    app->printer().qprinter().setOutputFileName(QString::fromStdString(pdf));
+    const size_t dialogsBefore = ui.dialogs.size();
+    EXPECT_EQ(app->Start({"/p", path}), 0);
+    EXPECT_FALSE(app->frame()->isVisible());
+    EXPECT_EQ(ui.dialogs.size(), dialogsBefore);  // no about box in print mode
+    EXPECT_EQ(ReadFile(pdf).substr(0, 4), "%PDF");
+    app.reset();
+
+    // "/p" on a missing file: the open error and exit 1.
+    ui.messages.clear();
+    EXPECT_EQ(Start({"/p", dir + "/missing.grv"}), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "GROVA is unable to open that file.");
+    app.reset();
+    EXPECT_EQ(Start({"/p"}), 1);
+}
+
+TEST_F(GrovaAppTest, PrintsTheStandDescriptionToPdfWithItsFileLine) {
+    ASSERT_EQ(Start({}), -1);
+    SavedStand("print.grv");
+    WinGrovaView* view = HeaderView(app->currentDocument());
+    ASSERT_NE(view, nullptr);
+    const std::string text = view->PrintText(WinGrovaView::Clock()());
+    const std::string fileLine = FileLine("print.grv", WinGrovaView::Clock()());
+    EXPECT_EQ(text.substr(0, fileLine.size()), fileLine);
+    EXPECT_EQ(fileLine.substr(0, 10), "FILE    : ");
+    EXPECT_NE(text.find("\nAGENCY  : "), std::string::npos);
+    const std::string pdf = dir + "/desc.pdf";
+    ASSERT_TRUE(view->PrintToPdf(pdf));
+    EXPECT_EQ(ReadFile(pdf).substr(0, 4), "%PDF");
+    // The tool-bar print is not offered by the stand description.
+    EXPECT_FALSE(app->frame()->queryCommand(CmToolPrint).enabled && app->frame()->activeView() == view);
+}
+
+TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    doc->record().input.column_headings = 0;
+    auto* view = new DelimiterView(*doc);
+    app->frame()->addView(view);
+    struct Case {
+        int radio;
+        std::string other;
+        std::string delimiter;
+    };
+    const Case cases[] = {{2103, "", ""},   {2101, "", ","},  {2102, "", ";"},
+                          {2104, "", "\t"}, {2105, "|", "|"}, {2105, "", ""}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string out = dir + "/export" + std::to_string(n++) + ".txt";
+        ui.answerDialog([c](Dialog& d) {
+            d.setCheck(c.radio, true);
+            d.setText(2060, c.other);
+            d.setCheck(2061, true);
+            d.setCheck(2062, false);
+            d.command(IdOk);
+            return d.result();
+        });
+        ui.answerFile(out);
+        ASSERT_TRUE(view->ExportTable());
+        EXPECT_EQ(ReadFile(out), "a" + c.delimiter + "b\r\nheadings=1\r\n") << c.radio;
+        EXPECT_EQ(doc->record().input.column_headings, 0);
+    }
+    EXPECT_TRUE(app->prefs.exportColumn);
+    EXPECT_FALSE(app->prefs.exportHeader);
+    EXPECT_EQ(ui.fileDialogs.back().fileName, SuggestedExportName(doc->title()));
+
+    // With the stand description: FILE line, description, empty line, table with title.
+    const std::string out = dir + "/withdesc.txt";
+    ui.answerDialog([](Dialog& d) {
+        d.setCheck(2101, true);
+        d.setCheck(2061, false);
+        d.setCheck(2062, true);
+        d.command(IdOk);
+        return d.result();
+    });
+    ui.answerFile(out);
+    ASSERT_TRUE(view->ExportTable());
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(text.substr(0, 10), "FILE    : ");
+    EXPECT_NE(text.find("\r\nAGENCY  : "), std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\nTITLE\r\na,b\r\nheadings=0\r\n"), std::string::npos);
+    EXPECT_EQ(text.find('\n') , text.find("\r\n") + 1);
+
+    // The stand description view exports its text alone.
+    const std::string desc = dir + "/desc.txt";
+    ui.answerDialog([](Dialog& d) {
+        d.setCheck(2062, false);
+        d.command(IdOk);
+        return d.result();
+    });
+    ui.answerFile(desc);
+    ASSERT_TRUE(HeaderView(doc)->ExportTable());
+    EXPECT_EQ(ReadFile(desc).substr(0, 10), "AGENCY  : ");
+
+    // A file that cannot be written.
+    ui.answerDialogs({IDOK});
+    ui.answerFile(dir + "/no/such/folder/x.txt");
+    ui.messages.clear();
+    EXPECT_FALSE(view->ExportTable());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file.");
+}
+
+TEST_F(GrovaAppTest, ExitPromptAnswers) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string a = SavedStand("a.grv");
+    const std::string b = SavedStand("b.grv");
+    auto docs = [this] { return app->documents(); };
+    auto dirtyAll = [&] {
+        for (WinGrovaDocument* d : docs()) d->setDirty(true);
+    };
+    auto& mgr = app->manager();
+
+    // Cancel on the first: the round stops.
+    dirtyAll();
+    ui.answerDialogs({IDCANCEL});
+    EXPECT_FALSE(app->CanClose());
+    EXPECT_EQ(mgr.exitPromptMode, ExitPromptNormal);
+    EXPECT_EQ(ui.dialogCaptions.back(), "a.grv");
+
+    // No To All: nothing saved, no second question.
+    const size_t asked = ui.dialogs.size();
+    ui.answerDialogs({IdNoToAll});
+    EXPECT_TRUE(app->CanClose());
+    EXPECT_EQ(ui.dialogs.size(), asked + 1);
+    EXPECT_TRUE(docs()[0]->isDirty());
+    EXPECT_EQ(mgr.exitPromptMode, ExitPromptNormal);
+
+    // Yes To All: both saved.
+    ui.answerDialogs({IdYesToAll});
+    EXPECT_TRUE(app->CanClose());
+    EXPECT_FALSE(docs()[0]->isDirty());
+    EXPECT_FALSE(docs()[1]->isDirty());
+
+    // Yes, then No.
+    dirtyAll();
+    ui.answerDialogs({IDYES, IDNO});
+    EXPECT_TRUE(app->CanClose());
+    EXPECT_FALSE(docs()[0]->isDirty());
+    EXPECT_TRUE(docs()[1]->isDirty());
+    EXPECT_EQ(ui.dialogs.back(), "dlg10413");
+
+    // A failed save stops the round.
+    dirtyAll();
+    std::filesystem::remove(a);
+    std::filesystem::create_directory(a);  // a folder in the file's place
+    ui.answerDialogs({IdYesToAll});
+    EXPECT_FALSE(app->CanClose());
+    EXPECT_EQ(mgr.exitPromptMode, ExitPromptNormal);
+    EXPECT_TRUE(docs()[1]->isDirty());
+    std::filesystem::remove(a);
+
+    // Closing one stand asks with the plain question.
+    ui.messages.clear();
+    ui.answerMessages({IDNO});
+    app->frame()->routeCommand(CmFileClose);
+    appkit::testing::processEvents();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The table has been changed.\n\nDo you want to save the changes?");
+    EXPECT_EQ(docs().size(), 1u);
+    (void)b;
+}
+
+TEST_F(GrovaAppTest, OlderReleaseQuestionRestoresThePathWhenSaveAsIsCancelled) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("old.grv");
+    WinGrovaDocument* doc = app->currentDocument();
+    doc->record().input.release = 53;
+    doc->setDirty(true);
+    ui.messages.clear();
+    ui.answerMessages({IDNO});
+    ui.answerFile(std::nullopt);
+    EXPECT_FALSE(app->manager().Save(*doc));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Warning");
+    EXPECT_EQ(doc->path(), path);
+    EXPECT_TRUE(doc->isDirty());
+    // Yes overwrites.
+    ui.answerMessages({IDYES});
+    EXPECT_TRUE(app->manager().Save(*doc));
+    EXPECT_FALSE(doc->isDirty());
+    EXPECT_EQ(doc->record().input.release, 55);
+}
+
+TEST_F(GrovaAppTest, MissingOrMalformedDatabaseIsFatal) {
+    // No database anywhere.
+    EXPECT_EQ(Start({}, dir), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA: FATAL ERROR");
+    EXPECT_NE(ui.messages[0].text.find("'YieldTbl.Dbf' database file"), std::string::npos);
+    app.reset();
+
+    // Only one of the two files.
+    const std::string db = dir + "/db";
+    std::filesystem::create_directory(db);
+    std::ofstream(db + "/yieldtbl.dbf") << "not a database";
+    ui.messages.clear();
+    EXPECT_EQ(Start({}, db), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("must contain both the 'SpecTrt.Dbf' and 'YieldTbl.Dbf'"),
+              std::string::npos);
+    app.reset();
+
+    // Both there, but unreadable: "No" ends the program, nothing is written.
+    std::ofstream(db + "/SPECTRT.DBF") << "not a database either";
+    ui.messages.clear();
+    ui.answerMessages({IDNO});
+    const std::string iniBefore = ReadFile(dir + "/wingrova.ini");
+    EXPECT_EQ(Start({}, db), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "GROVA is unable to read the 'SpecTrt.Dbf' database file!\nSelect another database?");
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+    app.reset();
+    EXPECT_EQ(ReadFile(dir + "/wingrova.ini"), iniBefore);
+
+    // "Yes", then a good folder: the program runs.
+    ui.messages.clear();
+    ui.answerMessages({IDYES});
+    ui.answerFile(kBin + "/YieldTbl.Dbf");
+    EXPECT_EQ(Start({}, db), -1);
+    EXPECT_EQ(app->databaseDir, kBin);
+}
+
+}  // namespace
