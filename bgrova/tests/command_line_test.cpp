@@ -1,1 +1,233 @@
+// The command line and the windowless road end to end, over the sample
+// species database beside the test program.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+#include "batch_file.h"
+#include "command_line.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(CommandLineTest, SwitchesAreWholeArgumentsInAnyCase) {
+    struct Case {
+        std::vector<std::string> args;
+        bool no_ui, qts, e, batchFile, parameter;
+        std::size_t positional;
+    };
+    const Case cases[] = {
+        {{"woodlot2.gvx", "/NO_UI"}, true, false, false, true, false, 1},
+        {{"W.GVX", "/no_ui"}, true, false, false, true, false, 1},
+        {{"in.dat", "out.dat", "f.fmt", "/E", "/NO_UI"}, true, false, true, false, true, 3},
+        {{"in.dat", "out.dat", "f.fmt", "maps", "/qts"}, false, true, false, false, true, 4},
+        // Paths holding "/E", "/QTS" or ".gvx" are paths.
+        {{"/home/Eve/in.dat", "/data/QTS/out.dat", "/x/a.gvx.fmt", "/NO_UI"}, true, false, false, false, true, 3},
+        {{"/home/Eve/w.gvx", "/NO_UI"}, true, false, false, true, false, 1},
+        {{}, false, false, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = ParseCommandLine(c.args);
+        EXPECT_EQ(cl.no_ui, c.no_ui);
+        EXPECT_EQ(cl.qts, c.qts);
+        EXPECT_EQ(cl.error_file, c.e);
+        EXPECT_EQ(cl.BatchFileMode(), c.batchFile);
+        EXPECT_EQ(cl.ParameterMode(), c.parameter);
+        EXPECT_EQ(cl.positional.size(), c.positional);
+        EXPECT_EQ(cl.NeedsWindow(), !c.no_ui);
+    }
+    EXPECT_TRUE(ParseCommandLine({"/p", "x.gvx"}).print);
+}
+
+TEST(CommandLineTest, ErrorPathOfTheOutput) {
+    EXPECT_EQ(ErrorPathForOutput("/a/b/GROVAout.dat"), "/a/b/GROVAout.err");
+    EXPECT_EQ(ErrorPathForOutput("out"), "out.err");
+    EXPECT_EQ(ErrorPathForOutput("/a.b/out"), "/a.b/out.err");
+    EXPECT_EQ(ErrorPathForOutput("/a/out.ERR"), "/a/out.ERR.err");  // never the output itself
+}
+
+class WindowlessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("bgrova_cl_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        env.program_folder = fs::current_path().string();  // the test's folder holds the database
+        env.work_folder = dir.string();
+        // The sample's mapping files.
+        fs::copy_file(fs::path(SUITE_SOURCE_DIR) / "data/stands/siconv.dat", dir / "siconv.dat");
+        fs::copy_file(fs::path(SUITE_SOURCE_DIR) / "data/stands/grvconv.dat", dir / "grvconv.dat");
+        WriteFile(dir / "f.fmt", "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
+                                 "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\n");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    int Run(std::vector<std::string> args) {
+        err.str("");
+        return RunWindowless(ParseCommandLine(args), env, err, "Jun 30/1993");
+    }
+    // A parameter file whose layout is the format file's.
+    void MakeBatchFile(const std::string& name, const std::string& in, const std::string& out, const std::string& e) {
+        BatchRcd rec = MakeDefaultBatchRcd();
+        auto set = [](ColumnRange& r, int a, int b) { r = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)}; };
+        rec.SKIP = 2;
+        set(rec.TABLENUM, 1, 8);
+        set(rec.SPECIES[0], 10, 12);
+        set(rec.SPECCOMP[0], 14, 16);
+        set(rec.SITE_INDEX[0], 18, 21);
+        set(rec.PN, 23, 23);
+        set(rec.DENSITY, 25, 29);
+        set(rec.FIZ, 31, 31);
+        std::strcpy(rec.input_path, in.c_str());
+        std::strcpy(rec.output_path, out.c_str());
+        std::strcpy(rec.error_path, e.c_str());
+        rec.error_file_on = 1;
+        rec.changed_since_run = 1;  // a prompt with a window; never without one
+        ASSERT_EQ(WriteBatchRecord(rec, P(name)), 0);
+    }
+    static constexpr const char* kGood = "T1       FD  100   30 P  1500 C";
+    fs::path dir;
+    StartupEnv env;
+    std::ostringstream err;
+};
+
+TEST_F(WindowlessTest, ParameterModeWithoutErrors) {
+    WriteFile(dir / "in.dat", std::string("head 1\nhead 2\n") + kGood + "\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
+        << err.str();
+    EXPECT_EQ(ReadAll(dir / "out.err"), "   Input file: " + P("in.dat") + "\r\n"
+                                        "  Output file: " + P("out.dat") + "\r\n"
+                                        "  Format file: " + P("f.fmt") + "\r\n"
+                                        "   Error file: " + P("out.err") + "\r\n"
+                                        "\r\n"
+                                        "\r\n"
+                                        "   *** No errors ***\r\n");
+    const std::string out = ReadAll(dir / "out.dat");
+    EXPECT_EQ(out.compare(0, 10, "FILE    : "), 0);
+    EXPECT_NE(out.find("RECORD  : 3 "), std::string::npos);
+
+    // "/QTS": Timber Supply; no "/E": no error file.
+    fs::remove(dir / "out.err");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/QTS", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS);
+    EXPECT_EQ(ReadAll(dir / "out.dat").compare(0, 13, "BatchGROVA.\r\n"), 0);
+    EXPECT_FALSE(fs::exists(dir / "out.err"));
+}
+
+TEST_F(WindowlessTest, BatchFileRunsOnceWithoutAsking) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood);  // the last line without a line end
+    MakeBatchFile("w.gvx", "in.dat", "out.dat", "out.err");
+    env.work_folder = dir.string();
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);  // the planner runs bgrova in its folder, with relative paths
+    const int status = Run({"w.gvx", "/NO_UI"});
+    fs::current_path(old);
+    EXPECT_EQ(status, BGROVA_EXIT_NO_ERRORS) << err.str();
+    EXPECT_EQ(ReadAll(dir / "out.err"), "Running batch: w.gvx\r\n"
+                                        "   Input file: in.dat\r\n"
+                                        "  Output file: out.dat\r\n"
+                                        "   Error file: out.err\r\n"
+                                        "\r\n\r\n   *** No errors ***\r\n");
+    const std::string out = ReadAll(dir / "out.dat");
+    EXPECT_EQ(out.compare(0, 19, "FILE    : w.gvx    "), 0);
+    EXPECT_EQ(out.find("RECORD  : 3 "), out.rfind("RECORD  : "));  // one run, one record
+}
+
+TEST_F(WindowlessTest, LinesSkippedCountedCutAndFailed) {
+    const std::string longLine = std::string(kGood) + std::string(600, 'x');
+    WriteFile(dir / "in.dat", "h1\nT0       FD  100   30 P  1500 C\n"  // within SKIP
+                              "\n \t\r\n" +                           // blank lines: skipped, counted
+                                  longLine + "\n" +                   // cut at 511 characters
+                                  "T2       ZZ  100   30 P  1500 C\r\n" + kGood);
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_MESSAGES);
+    const std::string e = ReadAll(dir / "out.err");
+    EXPECT_NE(e.find("Line      6 - Table Number T2           - Error: No Site Index curve mapping for input species 'ZZ'\r\n"),
+              std::string::npos);
+    EXPECT_EQ(e.find("No errors"), std::string::npos);
+    const std::string out = ReadAll(dir / "out.dat");
+    for (const char* record : {"RECORD  : 5 ", "RECORD  : 6 ", "RECORD  : 7 "})
+        EXPECT_NE(out.find(record), std::string::npos) << record;
+    EXPECT_EQ(out.find("RECORD  : 2 "), std::string::npos);
+    EXPECT_EQ(out.find("xxx"), std::string::npos);
+    // The failed stand is still written: its record and an empty table.
+    const std::size_t failed = out.find("RECORD  : 6 ");
+    EXPECT_NE(out.find("TABLE   : T2", failed), std::string::npos);
+}
+
+TEST_F(WindowlessTest, CouldNotRun) {
+    WriteFile(dir / "in.dat", kGood);
+    // No species database.
+    StartupEnv noDb = env;
+    noDb.program_folder = dir.string();
+    err.str("");
+    EXPECT_EQ(RunWindowless(ParseCommandLine({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), noDb,
+                            err),
+              BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("'YieldTbl.Dbf' database file"), std::string::npos);
+    EXPECT_NE(ReadAll(dir / "out.err").find("Error: DOS must contain a path to the 'YieldTbl.Dbf'"), std::string::npos);
+
+    // Unreadable input.
+    EXPECT_EQ(Run({P("missing.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("Command line parameters are incorrect."), std::string::npos);
+    EXPECT_NE(ReadAll(dir / "out.err").find("Error: Command line parameters are incorrect. (the input file"),
+              std::string::npos);
+
+    // An output that cannot be written (a folder).
+    fs::create_directories(dir / "sub");
+    EXPECT_EQ(Run({P("in.dat"), P("sub"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(ReadAll(dir / "sub.err").find("cannot be written"), std::string::npos);
+
+    // Too few arguments, a missing parameter file, nothing to run.
+    EXPECT_EQ(Run({P("in.dat"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(Run({P("none.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(Run({"/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+
+    // A file that is no parameter file.
+    WriteFile(dir / "bad.gvx", "not a batch file");
+    EXPECT_EQ(Run({P("bad.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("That is not a BatchGROVA file."), std::string::npos);
+}
+
+TEST_F(WindowlessTest, PathClashesAreRefusedAndNothingIsTruncated) {
+    const std::string input = std::string("h\nh\n") + kGood + "\n";
+    WriteFile(dir / "in.dat", input);
+    // Parameter mode: the output names the input or the format file.
+    EXPECT_EQ(Run({P("in.dat"), P("in.dat"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(Run({P("in.dat"), P("f.fmt"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(ReadAll(dir / "in.dat"), input);
+    EXPECT_NE(ReadAll(dir / "f.fmt").find("SKIP 2"), std::string::npos);
+    // The error file would be the input ("in.err" input, output "in.dat"...).
+    WriteFile(dir / "x.err", input);
+    EXPECT_EQ(Run({P("x.err"), P("x.out"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(ReadAll(dir / "x.err"), input);
+
+    // A parameter file whose output or error path names its input or itself.
+    MakeBatchFile("a.gvx", P("in.dat"), P("in.dat"), P("a.err"));
+    EXPECT_EQ(Run({P("a.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(ReadAll(dir / "in.dat"), input);
+    EXPECT_NE(ReadAll(dir / "a.err").find("Error: The output file"), std::string::npos);
+    MakeBatchFile("b.gvx", P("in.dat"), P("b.out"), P("in.dat"));
+    EXPECT_EQ(Run({P("b.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(ReadAll(dir / "in.dat"), input);
+    MakeBatchFile("c.gvx", P("in.dat"), P("c.gvx"), P("c.err"));
+    const std::string gvx = ReadAll(dir / "c.gvx");
+    EXPECT_EQ(Run({P("c.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(ReadAll(dir / "c.gvx"), gvx);
+    MakeBatchFile("d.gvx", P("in.dat"), P("d.out"), P("d.out"));
+    EXPECT_EQ(Run({P("d.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+}
+
+}  // namespace
