@@ -1,1 +1,159 @@
+// Preferences in the settings file, the searches for the settings file and
+// the species database, and the command line.
 #include <gtest/gtest.h>
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "grova_prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("grova_prefs_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        ini = (dir / "wingrova.ini").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void Write(const std::string& text) { std::ofstream(ini) << text; }
+    std::string Read() {
+        std::ifstream in(ini);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+    std::string ini;
+};
+
+TEST_F(PrefsFile, MissingKeysTakeDefaultsAndOnlyExactOnSwitches) {
+    GrovaPreferences p = ReadPreferences(ini);
+    EXPECT_TRUE(p.toolBar);
+    EXPECT_TRUE(p.statusBar);
+    EXPECT_TRUE(p.metric);
+    EXPECT_FALSE(p.singleView);
+    EXPECT_EQ(p.plotAxis1, 3);
+    EXPECT_EQ(p.fontSize, 13);
+    EXPECT_EQ(p.fontWeight, 400);
+    EXPECT_EQ(p.fontName, "Courier New");
+    EXPECT_EQ(p.tablePrecision, 1);
+
+    Write("[Preferences]\nTool Bar=on\nSingle View=ON\nUnits=metric\nFont Size=-15\n"
+          "Preface Default=1x\nDisplay CT=OFF\n");
+    p = ReadPreferences(ini);
+    EXPECT_FALSE(p.toolBar);        // "on" is not "ON"
+    EXPECT_TRUE(p.singleView);
+    EXPECT_TRUE(p.metric);          // compared without case
+    EXPECT_EQ(p.fontSize, 15);
+    EXPECT_EQ(p.prefaceDefault, 1); // leading number
+    EXPECT_FALSE(p.displayCT);
+    Write("[Preferences]\nUnits=Imperial\n");
+    EXPECT_FALSE(ReadPreferences(ini).metric);
+}
+
+TEST_F(PrefsFile, WritesInTheProgramsOrderAndTheFontOnlyWhenKnown) {
+    GrovaPreferences p;
+    p.metric = false;
+    p.exportHeader = true;
+    ASSERT_TRUE(WritePreferences(ini, p, false, "/data/db"));
+    std::string text = Read();
+    const char* order[] = {"Tool Bar=ON", "Status Bar=ON", "Units=Imperial", "Preface Default=0",
+                           "Single View=OFF", "Skip Preface=OFF", "Plot Curve=0", "Plot Axis 1=3",
+                           "Plot Type=0", "Axis List Alphabetical=OFF", "Plot AutoUpdate=OFF",
+                           "Export-Column=OFF", "Export-Header=ON", "Display CT=ON", "PCT Pre/Post=ON",
+                           "CT Pre/Post=ON", "TableSpec Precision=1", "Database Directory=/data/db"};
+    size_t at = 0;
+    for (const char* key : order) {
+        const size_t found = text.find(key);
+        ASSERT_NE(found, std::string::npos) << key;
+        EXPECT_GT(found + 1, at) << key;
+        at = found;
+    }
+    EXPECT_EQ(text.find("Font"), std::string::npos);
+    fs::remove(ini);
+    ASSERT_TRUE(WritePreferences(ini, p, true, ""));
+    text = Read();
+    EXPECT_LT(text.find("Export-Header=ON"), text.find("Font Size=13"));
+    EXPECT_LT(text.find("Font Ital=OFF"), text.find("Display CT=ON"));
+    EXPECT_EQ(ReadPreferences(ini).metric, false);
+}
+
+TEST_F(PrefsFile, RecentFilesRoundTrip) {
+    ASSERT_TRUE(WriteRecentFiles(ini, {"/a/one.grv", "/b/two.grv"}));
+    EXPECT_EQ(ReadRecentFiles(ini), (std::vector<std::string>{"/a/one.grv", "/b/two.grv"}));
+    ASSERT_TRUE(WriteRecentFiles(ini, {"/c/three.grv"}));
+    EXPECT_EQ(ReadRecentFiles(ini), (std::vector<std::string>{"/c/three.grv"}));
+}
+
+// A file system of named files and writable folders.
+FileProbe FakeProbe(std::map<std::string, std::set<std::string>> files, std::set<std::string> writable) {
+    FileProbe p;
+    p.find = [files](const std::string& folder, const std::string& name) -> std::string {
+        auto it = files.find(folder);
+        if (it == files.end()) return "";
+        for (const std::string& f : it->second)
+            if (strcasecmp(f.c_str(), name.c_str()) == 0) return folder + "/" + f;
+        return "";
+    };
+    p.writable = [writable](const std::string& folder) { return writable.count(folder) != 0; };
+    return p;
+}
+
+TEST(SettingsSearch, CurrentFolderThenProgramFolderThenUserFile) {
+    auto user = [] { return std::string("/home/u/.config/wingrova/wingrova.ini"); };
+    struct Case {
+        std::map<std::string, std::set<std::string>> files;
+        std::set<std::string> writable;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{{"/work", {"WinGrova.INI"}}, {"/prog", {"wingrova.ini"}}}, {"/prog"}, "/work/WinGrova.INI"},
+        {{{"/prog", {"wingrova.ini"}}}, {"/prog"}, "/prog/wingrova.ini"},
+        {{}, {"/prog"}, "/prog/wingrova.ini"},
+        {{{"/prog", {"wingrova.ini"}}}, {}, user()},
+        {{}, {}, user()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocateIniFile("/work", "/prog", user, FakeProbe(c.files, c.writable)), c.expected);
+}
+
+TEST(SettingsSearch, DatabaseInTheProgramFolderElseOnThePath) {
+    const FileProbe p = FakeProbe({{"/prog", {}}, {"/opt/db", {"YIELDTBL.DBF"}}, {"/usr/bin", {}}}, {});
+    EXPECT_EQ(FindDatabaseFolder("/prog", {"/usr/bin", "/opt/db"}, p), "/opt/db");
+    EXPECT_EQ(FindDatabaseFolder("/prog", {"/usr/bin"}, p), "");
+    const FileProbe q = FakeProbe({{"/prog", {"yieldtbl.dbf"}}, {"/opt/db", {"YieldTbl.Dbf"}}}, {});
+    EXPECT_EQ(FindDatabaseFolder("/prog", {"/opt/db"}, q), "/prog");
+    EXPECT_EQ(SplitPathList("/a::/b:"), (std::vector<std::string>{"/a", "/b"}));
+}
+
+TEST(CommandLineForms, EachForm) {
+    struct Case {
+        std::vector<std::string> args;
+        CommandLine::Kind kind;
+        std::string path;
+    };
+    const Case cases[] = {
+        {{}, CommandLine::None, ""},
+        {{"stand one.grv"}, CommandLine::OpenFile, "stand one.grv"},
+        {{"/p", "my stand.grv"}, CommandLine::PrintFile, "my stand.grv"},
+        {{"/pstand.grv"}, CommandLine::OpenFile, "/pstand.grv"},  // "/p" is a whole argument
+        {{"/p"}, CommandLine::Bad, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = ParseCommandLine(c.args);
+        EXPECT_EQ(cl.kind, c.kind);
+        EXPECT_EQ(cl.path, c.path);
+    }
+}
+
+}  // namespace
