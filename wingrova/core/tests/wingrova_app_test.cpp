@@ -412,6 +412,39 @@ TEST_F(GrovaAppTest, OlderReleaseQuestionRestoresThePathWhenSaveAsIsCancelled) {
     EXPECT_EQ(doc->record().input.release, 55);
 }
 
+TEST_F(GrovaAppTest, SingleViewAndCollapseKeepOneView) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    app->frame()->addView(new DelimiterView(*doc));
+    ASSERT_EQ(doc->views().size(), 2u);
+    // Turning Single View on with stands open asks first; Cancel keeps it off.
+    ui.answerMessages({IDCANCEL});
+    app->frame()->routeCommand(CmSingleView);
+    EXPECT_FALSE(app->prefs.singleView);
+    EXPECT_EQ(ui.messages.back().text,
+              "Warning - all open documents will now display the Stand Description only.  Do you "
+              "wish to continue?");
+    ui.answerMessages({IDOK});
+    app->frame()->routeCommand(CmSingleView);
+    appkit::testing::processEvents();
+    EXPECT_TRUE(app->prefs.singleView);
+    ASSERT_EQ(doc->views().size(), 1u);
+    EXPECT_NE(dynamic_cast<THeaderView*>(doc->views()[0]), nullptr);
+    EXPECT_EQ(app->documents().size(), 1u);
+
+    // Collapse Views keeps the view that has the focus.
+    app->frame()->routeCommand(CmSingleView);
+    auto* extra = new DelimiterView(*doc);
+    MdiChild* child = app->frame()->addView(extra);
+    app->frame()->mdiArea()->setActiveSubWindow(child);
+    ASSERT_EQ(app->frame()->activeView(), extra);
+    app->frame()->routeCommand(CmCollapseViews);
+    appkit::testing::processEvents();
+    ASSERT_EQ(doc->views().size(), 1u);
+    EXPECT_EQ(doc->views()[0], extra);
+}
+
 TEST_F(GrovaAppTest, MissingOrMalformedDatabaseIsFatal) {
     // No database anywhere.
     EXPECT_EQ(Start({}, dir), 1);
