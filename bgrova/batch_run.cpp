@@ -273,6 +273,18 @@ class LineReader {
 
 std::string Title19(const std::string& title) { return title.substr(0, 19); }
 
+// The first 3 characters of two species codes, where the end of a code and
+// blank padding are alike: a coefficient row "SW" is the species "SW  ".
+bool SameCode3(const char* a, const char* b) {
+    for (int k = 0; k < 3; ++k) {
+        const char ca = (a[k] == ' ') ? '\0' : a[k];
+        const char cb = (b[k] == ' ') ? '\0' : b[k];
+        if (ca != cb) return false;
+        if (ca == '\0') return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
@@ -427,9 +439,9 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
             for (int i = 0; i < n; ++i) {
                 const char* code = rec.species[i].code;
                 for (int r = 0; r < 17; ++r) {
-                    if (std::strncmp(s.snag_coefs[r].code, code, 3) == 0)
+                    if (SameCode3(s.snag_coefs[r].code, code))
                         for (int c = 0; c < 4; ++c) rec.snag_coefs[i][c] = s.snag_coefs[r].coef[c];
-                    if (std::strncmp(s.cwd_coefs[r].code, code, 3) == 0) rec.cwd_coefs[i] = s.cwd_coefs[r].rate;
+                    if (SameCode3(s.cwd_coefs[r].code, code)) rec.cwd_coefs[i] = s.cwd_coefs[r].rate;
                 }
             }
             UpdateStockingAge(&tables);
@@ -463,6 +475,12 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         }
 
         WriteOutputRecord(tables, state, *doc.Engine(), out, s);
+        if (state.dropped_columns > 0 && !state.dropped_reported) {
+            log.Message(BatchFormat("Warning: the output holds %d columns at most; %d more were left out.\n",
+                                    BATCH_OUTPUT_COLUMN_CAP, state.dropped_columns),
+                        lineNumber, table);
+            state.dropped_reported = true;
+        }
         state.first_record = false;
         ++state.record_counter;
         ++outcome.records;

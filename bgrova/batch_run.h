@@ -22,6 +22,7 @@ inline constexpr const char* BATCH_RUN_WARNING_BOX =
     "Warnings or errors occurred during this batch.\nMessages are located in the following file:\n'%s'";
 inline constexpr int BATCH_LINE_LIMIT = 511;
 inline constexpr int BATCH_LAYOUT_SPECIES = 5;
+inline constexpr int BATCH_OUTPUT_COLUMN_CAP = 251;  // ids of a Custom record
 
 // The error file. Lines are written in text mode (LF becomes CR LF).
 class ErrorLog {
@@ -84,6 +85,8 @@ struct RunState {
     bool line_failed = false;
     char descriptors[MAX_SPECIES][SPECBASE_DESCRIPTOR_SIZE] = {};
     std::string date_text;
+    int dropped_columns = 0;        // Custom ids past the column cap, last record
+    bool dropped_reported = false;  // the warning is written once per run
 };
 
 // What became of a run.

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kIndent = "  ";
 constexpr const char* kEnd = "\r\n";
-constexpr int kColumnListCap = 251;
+constexpr int kColumnListCap = BATCH_OUTPUT_COLUMN_CAP;
 const char* const kZoneNames[15] = {"AT", "BG",   "BWBS", "CDF", "CWH", "ESSF", "ICH", "IDF",
                                     "MH", "MS",   "PP",   "SBPS", "SBS", "SWB", "Other"};
 
@@ -457,8 +457,12 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
         if (!(layout & OUTPUT_SINFO_COLUMNS)) WriteStandSection(t, state, engine, os);
         short list[kColumnListCap];
         int count = 0;
+        state.dropped_columns = 0;
         auto add = [&](int id) {
-            if (count < kColumnListCap) list[count++] = static_cast<short>(id);
+            if (count < kColumnListCap)
+                list[count++] = static_cast<short>(id);
+            else
+                ++state.dropped_columns;
         };
         if (layout & OUTPUT_SINFO_COLUMNS) {
             const std::uint16_t sinfo = state.sinfo_flags, st = state.sinfo_stand_flags, spf = state.sinfo_species_flags;
