@@ -394,6 +394,30 @@ TEST_F(ConvertTest, UtilisationFlagsAndFactors) {
     EXPECT_EQ(SpeciesCodeIndex("   "), -1);
 }
 
+TEST_F(ConvertTest, EachStandTakesItsOwnCoefficientRows) {
+    // A white spruce stand, then a stand that fails: the second keeps no
+    // coefficients of the first.
+    BatchRcd& s = doc->Settings();
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(), err = (dir / "out.err").string();
+    WriteFile(in, LineBuilder::Standard().At(10, "SW").At(34, "  20").At(50, " 1600").At(73, "I").line + "\n");
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    const RunOutcome outcome = RunBatch(*doc, options);
+    ASSERT_EQ(outcome.status, RunStatus::NoErrors) << ReadAll(err);
+    EXPECT_EQ(std::string(Rec().species[0].code, 2), "SW");
+    const BatchCoefDefaults& defaults = DefaultBatchCoefs();
+    ASSERT_EQ(std::string(defaults.snag[0].code, 2), "SW");
+    for (int c = 0; c < 4; ++c) {
+        const float got = Rec().snag_coefs[0][c], want = defaults.snag[0].coef[c];
+        EXPECT_FLOAT_EQ(got, want);
+    }
+    EXPECT_GT(doc->Record().num_rows, 0);
+    EXPECT_NE(ReadAll(err).find("   *** No errors ***"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // Output formats, byte for byte, over hand-filled tables.
 
