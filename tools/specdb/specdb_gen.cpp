@@ -21,7 +21,7 @@ namespace {
 constexpr int kLines = 40;
 constexpr int kCols = 100;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kGridStep = 2.5;  // metres between table lines above the PCT pair
+constexpr double kGridStep = 2.5;  // metres between table lines above the first thinning height
 
 struct OptionDef {
   const char* name;
@@ -312,20 +312,68 @@ struct Table {
   float lo = 0, hi = 0;
 };
 
-std::vector<double> heightGrid(const SpeciesDef& sp) {
+// Ages that every table must cover (see docs/species-database.md).
+constexpr double kOwnAge = 300.0;    // total age on the table's own site
+constexpr double kBlendAge = 150.0;  // breast-height age on the next site index up
+
+// The heights a table must reach. `own`: its site's height at total age 300;
+// the table keeps the grid heights up to it (a table of the top site index
+// ends there, within the 300 years the engine covers). `blend`, below the
+// species' top site index: the height the next site index up reaches at
+// breast-height age 150; the table runs on to the first grid height at or
+// above it. The engine blends the tables of the two grid site indices around
+// a stand's site index line by line and keeps only the lines both have, so
+// the poorer table must run as high as any stand between the two grows in a
+// long rotation. The stand model depends on top height only, so a line above
+// the height the poor site itself reaches is the same line the better site's
+// table holds.
+struct Reach {
+  double own = 0, blend = 0;
+};
+
+Reach heightTarget(const SpeciesDef& sp, char regen, float si, Vexlor_Engine& engine) {
+  int curve = sp_code2CurveIndex(sp.code, regen);
+  Reach r;
+  r.own = engine.SI_AgeSIToHt(curve, kOwnAge, 0, si, 0);
+  for (float next : sp.si)
+    if (next > si) {
+      r.blend = engine.SI_AgeSIToHt(curve, kBlendAge, 1, next, 0);
+      break;
+    }
+  return r;
+}
+
+// The species' height grid. Lines 0 and 1 lie below the PCT height h_p,
+// lines 2 and 3 are the PCT pair at h_p; then 1 m steps up to the first
+// thinning height (h_p + 10 m without thinning), where slow poor-site stands
+// spend decades per metre; 2.5 m steps up to the last thinning height (h_p +
+// 20 m); and above it the finest step of whole or half metres, at least 2 m,
+// with which the grid reaches `top`. At most 39 heights, so that a thinning
+// table, which repeats its thinning height, still has at most 40 lines. Every
+// value is a whole number or a half, exact in single precision.
+std::vector<double> heightGrid(const SpeciesDef& sp, double top) {
   double hp = onSixList(sp.code) ? 6.0 : 4.0;
+  double knee1 = sp.ctHeights.empty() ? hp + 10.0 : sp.ctHeights.front();
+  double knee2 = sp.ctHeights.empty() ? hp + 20.0 : sp.ctHeights.back();
   std::vector<double> g{hp - 3.0, hp - 1.5, hp, hp};
-  for (int j = 1; g.size() < kLines - 1; ++j) g.push_back(hp + kGridStep * j);
+  for (double h = hp + 1.0; h <= knee1; h += 1.0) g.push_back(h);
+  for (double h = g.back() + kGridStep; h <= knee2; h += kGridStep) g.push_back(h);
+  int room = kLines - 1 - static_cast<int>(g.size());
+  double step = room > 0 ? std::max(2.0, std::ceil((top - g.back()) / room * 2.0) / 2.0) : 0.0;
+  while (g.back() < top && static_cast<int>(g.size()) < kLines - 1) g.push_back(g.back() + step);
   return g;
 }
 
-Table makeTable(const TableKey& key, Vexlor_Engine& si) {
-  Ctx c{key.sp, sp_code2CurveIndex(key.sp->code, key.regen), key.volumeFactor};
-  double hmax = si.SI_AgeSIToHt(c.curve, 300.0, 0, key.si, 0);
-  std::vector<double> grid = heightGrid(*key.sp);
+// The grid heights of one table (see Reach).
+std::vector<double> tableHeights(const std::vector<double>& grid, Reach reach) {
   std::vector<double> hs;
   for (double h : grid)
-    if (h <= hmax) hs.push_back(h);
+    if (h <= reach.own || hs.empty() || hs.back() < reach.blend) hs.push_back(h);
+  return hs;
+}
+
+Table makeTable(const TableKey& key, const std::vector<double>& hs) {
+  Ctx c{key.sp, sp_code2CurveIndex(key.sp->code, key.regen), key.volumeFactor};
   Table t;
   t.key = key;
   Mortality mort;
@@ -400,6 +448,22 @@ int main(int argc, char** argv) {
   // Tables.
   std::vector<Table> tables;
   for (const SpeciesDef& sp : species) {
+    double top = 0;
+    for (const char* r = sp.regens; *r; ++r)
+      for (float s : sp.si) {
+        Reach reach = heightTarget(sp, *r, s, si);
+        top = std::max({top, reach.own, reach.blend});
+      }
+    const std::vector<double> grid = heightGrid(sp, top);
+    for (float h : sp.ctHeights)
+      if (std::find(grid.begin(), grid.end(), static_cast<double>(h)) == grid.end()) {
+        std::fprintf(stderr, "specdb_gen: %s: thinning height %g is not a grid height\n", sp.code, h);
+        return 1;
+      }
+    if (grid.back() < top) {
+      std::fprintf(stderr, "specdb_gen: %s: 40 lines do not reach %.1f m\n", sp.code, top);
+      return 1;
+    }
     std::vector<std::pair<std::string, double>> optSets{{"", 1.0}};
     if (!sp.options.empty()) {
       optSets.clear();
@@ -409,16 +473,17 @@ int main(int argc, char** argv) {
     for (const auto& os : optSets)
       for (const char* r = sp.regens; *r; ++r) {
         const std::vector<float>& est = *r == 'N' ? sp.estN : sp.estP;
-        for (float s : sp.si)
+        for (float s : sp.si) {
+          const std::vector<double> hs = tableHeights(grid, heightTarget(sp, *r, s, si));
           for (float e : est) {
             std::vector<float> pcts{0.0f};
             pcts.insert(pcts.end(), sp.pct.begin(), sp.pct.end());
             for (float p : pcts) {
               int base = static_cast<int>(tables.size());
-              tables.push_back(makeTable({&sp, os.first, os.second, *r, s, e, p, 0.0f, 0.0f}, si));
+              tables.push_back(makeTable({&sp, os.first, os.second, *r, s, e, p, 0.0f, 0.0f}, hs));
               for (float h : sp.ctHeights)
                 for (float lvl : sp.ctLevels) {
-                  Table t = makeTable({&sp, os.first, os.second, *r, s, e, p, h, lvl}, si);
+                  Table t = makeTable({&sp, os.first, os.second, *r, s, e, p, h, lvl}, hs);
                   // Up to the line after the thinning the table is the no-CT
                   // table; only the rest is stored.
                   std::size_t from = t.lines.size();
@@ -435,6 +500,7 @@ int main(int argc, char** argv) {
                 }
             }
           }
+        }
       }
   }
 

@@ -3,6 +3,7 @@
 // of every species through the library's own calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -85,6 +86,7 @@ void checkTable(const std::string& what, const Table& t, float lo, float hi, flo
   EXPECT_LE(lo, hi);
   // Heights ascend; equal heights only at the PCT pair and the CT pair.
   int pairs = 0;
+  for (int l = 0; l < n; ++l) EXPECT_EQ(t[l][0] * 2.0f, std::floor(t[l][0] * 2.0f)) << "line " << l << " height";
   for (int l = 1; l < n; ++l) {
     ASSERT_GE(t[l][0], t[l - 1][0]) << "line " << l;
     if (t[l][0] == t[l - 1][0]) {
@@ -259,9 +261,16 @@ TEST(SampleDatabase, EveryTableKeepsTheStructuralRules) {
               checkTable(what, t, lo, hi, pctH, 0, tt > 0);
               int n = lineCount(t);
               lengths.insert(n);
-              // Heights follow the site-index curve up to 300 years.
-              EXPECT_LE(t[n - 1][0], hmax300 + 1e-3) << what;
-              EXPECT_GT(t[n - 1][0], hmax300 - 2.5 - 1e-3) << what;
+              // Every table covers a long rotation on its own site: to
+              // breast-height age 200 at least (a negative age: a height the
+              // site never reaches). The top site index's tables end within
+              // 300 years, so that rows keyed by height all have an age;
+              // poorer sites' tables run higher for the blends (below).
+              double bhAge = index_to_age(sp_code2CurveIndex(code.c_str(), regen), s, 1, hi, 0);
+              EXPECT_TRUE(bhAge < 0.0 || bhAge >= 200.0) << what << ": ends at " << hi << " m, " << bhAge << " years";
+              if (s == siMax) {
+                EXPECT_LE(hi, hmax300) << what;
+              }
               for (int l = 0; l < n; ++l) {
                 auto [it, fresh] = grid.emplace(l, t[l][0]);
                 if (!fresh) {
@@ -309,6 +318,73 @@ TEST(SampleDatabase, EveryTableKeepsTheStructuralRules) {
   EXPECT_GE(withoutCT, 1);
   EXPECT_GE(withOptions, 1);
   EXPECT_GE(lowSiOverflow, 1) << "a low site index that never reaches a thinning height";
+}
+
+// The engine blends the tables of the two grid site indices around a stand's
+// site index line by line and keeps only the lines both have, up to the lower
+// of their upper limits. For every bracket, density, treatment and option the
+// shorter table must still reach the height that a stand in the bracket grows
+// to in 150 years. A height is reached the sooner, the better the site, so the
+// bracket's upper site index is the hardest case (a stand just below it blends
+// the two tables).
+TEST(SampleDatabase, SiteIndexBlendsCoverALongRotation) {
+  ASSERT_TRUE(db().ok);
+  constexpr double kMinAge = 150.0;  // total age
+  int brackets = 0;
+  for (int i = 0; i < GetNumSpecies(); ++i) {
+    std::string code = GetSpeciesCodeN(i);
+    const char* c = code.c_str();
+    int mask = GetRegenTypes(c, nullptr);
+    for (int r = 0; r < _NUM_REGENTYPES; ++r) {
+      if (!(mask & _regen_types[r].mask)) continue;
+      char regen = _regen_types[r].code;
+      int curve = sp_code2CurveIndex(c, regen);
+      for (const SpeciesOptions& o : optionSets(c)) {
+        float siMin, siMax;
+        ASSERT_TRUE(GetSiteBounds(c, &o, regen, &siMin, &siMax));
+        for (float si = siMin + 0.5f; si < siMax; si += 1.0f) {
+          float lo, hi;
+          GetSiteRange(c, &o, regen, si, &lo, &hi);
+          ASSERT_LT(lo, si) << code;
+          ASSERT_GT(hi, si) << code;
+          if (si + 1.0f < hi) continue;  // one stand per bracket, just below its top
+          ++brackets;
+          float ctH[3];
+          GetCTHeightLimits(c, &o, regen, lo, ctH);
+          float est[SPECBASE_MAX_EST_VALUES];
+          int ne = GetEstValues(c, &o, regen, lo, est);
+          ASSERT_GE(ne, 2);
+          for (int k = 0; k < ne; ++k) {
+            float tmax, tmin;
+            ASSERT_TRUE(GetTrtLimits(c, &o, regen, lo, est[k], &tmax, &tmin));
+            for (float tt : {0.0f, tmin, tmax}) {
+              // (CT height, CT level) pairs: none, and both levels at each height.
+              std::vector<std::pair<float, float>> cts{{0.0f, 0.0f}};
+              for (float ch : ctH) {
+                float cmax = 0, cmin = 0;
+                if (ch > 0 && GetCTLimits(c, &o, regen, lo, est[k], tt, ch, &cmax, &cmin)) {
+                  cts.push_back({ch, cmin});
+                  cts.push_back({ch, cmax});
+                }
+              }
+              for (auto [ch, cc] : cts) {
+                Table a, b;
+                float alo, ahi, blo, bhi;
+                ASSERT_TRUE(readTable(c, &o, regen, lo, est[k], tt, ch, cc, a, &alo, &ahi));
+                ASSERT_TRUE(readTable(c, &o, regen, hi, est[k], tt, ch, cc, b, &blo, &bhi));
+                float reach = std::min({ahi, bhi, a[lineCount(a) - 1][0], b[lineCount(b) - 1][0]});
+                double age = index_to_age(curve, hi, 0, reach, 0);  // negative: never reached
+                EXPECT_TRUE(age < 0.0 || age >= kMinAge)
+                    << code << " " << regen << " " << lo << "-" << hi << " E " << est[k] << " T " << tt << " CT " << ch
+                    << "/" << cc << ": the blend ends at " << reach << " m, " << age << " years on site index " << hi;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(brackets, 20);
 }
 
 // Mean annual increment of the merchantable volume over total age.
