@@ -264,8 +264,8 @@ TEST(SampleDatabase, EveryTableKeepsTheStructuralRules) {
               // Every table covers a long rotation on its own site: to
               // breast-height age 200 at least (a negative age: a height the
               // site never reaches). The top site index's tables end within
-              // 300 years, so that rows keyed by height all have an age;
-              // poorer sites' tables run higher for the blends (below).
+              // the 300 years the engine covers; poorer sites' tables run
+              // higher for the blends (below).
               double bhAge = index_to_age(sp_code2CurveIndex(code.c_str(), regen), s, 1, hi, 0);
               EXPECT_TRUE(bhAge < 0.0 || bhAge >= 200.0) << what << ": ends at " << hi << " m, " << bhAge << " years";
               if (s == siMax) {
