@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -37,6 +39,21 @@ using namespace appkit;
 namespace {
 
 GrovaApp* g_app = nullptr;
+
+// A tool-bar picture for a command without a standard one: its short name.
+QIcon TextIcon(const char* label) {
+    QPixmap pm(32, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(30, 60, 110));
+    p.drawRect(0, 0, 31, 23);
+    p.drawText(pm.rect(), Qt::AlignCenter, QString::fromLatin1(label));
+    return QIcon(pm);
+}
 
 QFont MakeFont(const GrovaPreferences& p) {
     QFont f(QString::fromStdString(p.fontName));
@@ -295,7 +312,52 @@ void GrovaApp::Shutdown() {
 
 // --- frame -----------------------------------------------------------------------
 
+// Status-bar hints: string n describes command n.
+static void SetCommandHints() {
+    const std::pair<int, const char*> hints[] = {
+        {24331, "Create a new stand"},
+        {24332, "Open an existing stand"},
+        {24333, "Save the stand"},
+        {24334, "Save the stand under a new name"},
+        {24339, "Close the stand"},
+        {207, "Make the current stand's settings the defaults of new stands"},
+        {227, "Choose the folder of the species database"},
+        {228, "Start the BatchGROVA Application"},
+        {24337, "Print the table"},
+        {24342, "Print the table without the print dialog"},
+        {24338, "Change the page and printer settings"},
+        {209, "Export the table to a text file"},
+        {208, "Plot the table"},
+        {212, "Show values in metric units"},
+        {213, "Show values in imperial units"},
+        {203, "Show or hide the tool bar"},
+        {204, "Show or hide the status bar"},
+        {222, "Choose the font of the tables"},
+        {223, "Show one view per stand"},
+        {224, "Do not show the start-up box"},
+        {229, "Show the commercial thinning values"},
+        {232, "Add table rows before and after the pre-commercial thinning"},
+        {233, "Add table rows before and after the commercial thinning"},
+        {236, "Set the precision of the table specifications"},
+        {226, "Close every view of the stand but the active one"},
+        {10414, "Close every stand"},
+        {3011, "Show the help topics"},
+        {3009, "Show the program's version"},
+        {24323, "Copy the selection"},
+        {410, "Edit the title and the geography"},
+        {411, "Edit the species specifications"},
+        {412, "Edit the stand"},
+        {413, "Edit the table specifications"},
+        {427, "Choose what the stand description shows"},
+        {603, "Edit the options of this view"},
+        {409, "Show the stand description"},
+        {501, "Show the yield table"},
+    };
+    for (const auto& [id, text] : hints) SetString(id, text);
+}
+
 void GrovaApp::BuildFrame() {
+    SetCommandHints();
     frame_ = std::make_unique<Frame>(*this);
     setFrame(frame_.get());
     manager_.setFrame(frame_.get());
@@ -349,25 +411,29 @@ void GrovaApp::BuildFrame() {
     gadget.setPointSize(10);
     bar->setFont(gadget);
     QStyle* st = frame_->style();
-    auto tool = [&](int id, QIcon icon = QIcon()) { frame_->addToolButton(id, icon); };
+    auto tool = [&](int id, QIcon icon) { frame_->addToolButton(id, icon, GetString(id)); };
     tool(CmFileNew, st->standardIcon(QStyle::SP_FileIcon));
     tool(CmFileOpen, st->standardIcon(QStyle::SP_DialogOpenButton));
     tool(CmFileSave, st->standardIcon(QStyle::SP_DialogSaveButton));
-    tool(CmFileSaveAs);
+    tool(CmFileSaveAs, TextIcon("As"));
     frame_->addToolSeparator();
-    tool(208);
-    tool(CmExport);
-    tool(CmToolPrint);
-    tool(CmFont);
+    tool(208, TextIcon("Plot"));
+    tool(CmExport, TextIcon("Exp"));
+    tool(CmToolPrint, TextIcon("Prt"));
+    tool(CmFont, TextIcon("Aa"));
     frame_->addToolSeparator();
-    tool(CmEditSpecies);
-    tool(CmEditStand);
+    tool(CmEditSpecies, TextIcon("Spp"));
+    tool(CmEditStand, TextIcon("Std"));
     frame_->addToolSeparator();
-    tool(CmEditViewParams);
+    tool(CmEditViewParams, TextIcon("Opt"));
     frame_->addToolSeparator();
-    for (int id : {409, 501, 513, 512, 503, 505, 514, 506, 507, 511, 517, 600, 601, 602, 604}) tool(id);
+    const std::pair<int, const char*> tables[] = {
+        {409, "Desc"}, {501, "Yld"}, {513, "SSV"}, {512, "Lum"}, {503, "Log"}, {505, "Econ"},
+        {514, "Jobs"}, {506, "Mort"}, {507, "Snag"}, {511, "CWD"}, {517, "Cust"}, {600, "MORV"},
+        {601, "TSup"}, {602, "Harv"}, {604, "Silv"}};
+    for (const auto& [id, label] : tables) tool(id, TextIcon(label));
     frame_->addToolSeparator();
-    tool(CmStartBatch);
+    tool(CmStartBatch, TextIcon("Bat"));
     bar->setVisible(prefs.toolBar);
     frame_->statusBar()->setVisible(prefs.statusBar);
     frame_->setStatusText(prefs.metric ? "Metric" : "Imperial");

@@ -43,6 +43,7 @@ public:
     void CmEditViewParameters() { EditViewParameters(false); }
 
     std::string ViewName() const override { return "Base Win GROVA View"; }
+    QSize sizeHint() const override { return QSize(680, 440); }
     bool SetDocTitle(const std::string& docTitle, int index) override;
     bool OnEvent(int event, long arg) override;
     void FocusIn() override;
