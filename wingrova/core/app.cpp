@@ -399,12 +399,11 @@ void GrovaApp::BuildFrame() {
     frame_->menuBuilder = [this](Frame&, View* view) { BuildMenus(view); };
     BuildMenus(nullptr);
 
-    frame_->addAccelerator(QKeySequence("Ctrl+N"), CmFileNew);
-    frame_->addAccelerator(QKeySequence("Ctrl+O"), CmFileOpen);
-    frame_->addAccelerator(QKeySequence("Ctrl+S"), CmFileSave);
+    // Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+X and Ctrl+P come with their menu items
+    // (the last three exist while a view is open, the only time their
+    // commands are enabled); a second shortcut on one key would make both
+    // ambiguous.
     frame_->addAccelerator(QKeySequence("Ctrl+L"), 208);
-    frame_->addAccelerator(QKeySequence("Ctrl+X"), CmExport);
-    frame_->addAccelerator(QKeySequence("Ctrl+P"), CmPrint);
 
     QToolBar* bar = frame_->toolBar(220);
     QFont gadget = bar->font();
@@ -475,7 +474,7 @@ void GrovaApp::BuildMenus(View* view) {
         f.addItem(edit, CmEditStand, "Stan&d...\tCtrl+D");
         f.addItem(edit, CmEditTableSpecs, "Ta&ble Specs...\tCtrl+B");
         if (dynamic_cast<THeaderView*>(view))
-            f.addItem(edit, CmStandDescDisplay, "&Stand Description Display...\tCtrl+S");
+            f.addItem(edit, CmStandDescDisplay, "&Stand Description Display...");  // Ctrl+S is Save
         QMenu* tables = f.addMenu("&Tables");
         const std::pair<int, const char*> items[] = {
             {409, "Stand &Description"}, {501, "&Yield"}, {512, "&Lumber"}, {503, "Lo&gs"},

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -443,6 +444,20 @@ TEST_F(GrovaAppTest, SingleViewAndCollapseKeepOneView) {
     appkit::testing::processEvents();
     ASSERT_EQ(doc->views().size(), 1u);
     EXPECT_EQ(doc->views()[0], extra);
+}
+
+TEST_F(GrovaAppTest, KeyboardShortcutsReachTheirCommands) {
+    ASSERT_EQ(Start({}), -1);
+    ASSERT_TRUE(appkit::testing::activate(app->frame()));
+    ui.answerDialogs({IDCANCEL});
+    QTest::keyClick(app->frame(), Qt::Key_N, Qt::ControlModifier);
+    appkit::testing::processEvents();
+    ASSERT_FALSE(ui.dialogs.empty());
+    EXPECT_EQ(ui.dialogs.back(), "dlg10310");
+    ui.answerFile(std::nullopt);
+    QTest::keyClick(app->frame(), Qt::Key_O, Qt::ControlModifier);
+    appkit::testing::processEvents();
+    EXPECT_EQ(ui.fileDialogs.size(), 1u);
 }
 
 TEST_F(GrovaAppTest, MissingOrMalformedDatabaseIsFatal) {
