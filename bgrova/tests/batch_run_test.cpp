@@ -253,7 +253,8 @@ TEST_F(ConvertTest, AValidStand) {
     EXPECT_EQ(Convert(LineBuilder::Standard().line, &result), "");
     EXPECT_EQ(result, CONVERT_OK);
     const InRcd& r = Rec();
-    EXPECT_EQ(r.num_species, 1);
+    const std::int16_t species = r.num_species;
+    EXPECT_EQ(species, 1);
     EXPECT_EQ(std::string(r.species[0].code, 3), "FDC");
     const float si = r.species[0].site_index, est = r.Est, util = r.util, comp = r.species[0].comp;
     EXPECT_FLOAT_EQ(si, 30);
@@ -364,7 +365,8 @@ TEST_F(ConvertTest, VariableRetention) {
     Convert(vr("  400", "S  ", "   ", " 20", " 25").line);
     const float edge = Rec().vraf_edge;
     EXPECT_FLOAT_EQ(edge, 400.0f);
-    EXPECT_EQ(Rec().vraf, 1);
+    const std::int16_t vraf = Rec().vraf;
+    EXPECT_EQ(vraf, 1);
 }
 
 TEST_F(ConvertTest, YoungStandTakesItsSiteIndexFromTheSiteClass) {
