@@ -446,6 +446,33 @@ TEST_F(GrovaAppTest, SingleViewAndCollapseKeepOneView) {
     EXPECT_EQ(doc->views()[0], extra);
 }
 
+TEST_F(GrovaAppTest, ChangingTheDatabaseChecksAndRerunsOpenStands) {
+    ASSERT_EQ(Start({}), -1);
+    SavedStand("db.grv");
+    WinGrovaDocument* doc = app->currentDocument();
+    ASSERT_FALSE(doc->isDirty());
+    // Cancelled: nothing changes.
+    ui.answerFile(std::nullopt);
+    EXPECT_FALSE(app->ChangeDatabaseDirectory());
+    EXPECT_EQ(std::string(_DSpec), kBin);
+    // A folder whose database does not load: the old folder stays.
+    const std::string bad = dir + "/bad";
+    std::filesystem::create_directory(bad);
+    std::ofstream(bad + "/YieldTbl.Dbf") << "x";
+    std::ofstream(bad + "/SpecTrt.Dbf") << "y";
+    ui.answerFile(bad + "/YieldTbl.Dbf");
+    EXPECT_FALSE(app->ChangeDatabaseDirectory());
+    EXPECT_EQ(std::string(_DSpec), kBin);
+    EXPECT_FALSE(doc->isDirty());
+    // A good one: every open stand is checked and run again.
+    ui.answerFile(kBin + "/YieldTbl.Dbf");
+    EXPECT_TRUE(app->ChangeDatabaseDirectory());
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_GT(doc->record().num_rows, 0);
+    // The command is not offered while a table view has the focus.
+    EXPECT_FALSE(app->frame()->queryCommand(CmChangeDatabase).enabled);
+}
+
 TEST_F(GrovaAppTest, KeyboardShortcutsReachTheirCommands) {
     ASSERT_EQ(Start({}), -1);
     ASSERT_TRUE(appkit::testing::activate(app->frame()));
