@@ -7,7 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "batch_file.h"
 #include "command_line.h"
@@ -49,6 +52,23 @@ TEST(CommandLineTest, SwitchesAreWholeArgumentsInAnyCase) {
         EXPECT_EQ(cl.NeedsWindow(), !c.no_ui);
     }
     EXPECT_TRUE(ParseCommandLine({"/p", "x.gvx"}).print);
+}
+
+TEST(CommandLineTest, TheProgramSaysWhenACommandNeedsTheWindow) {
+    if (!fs::exists("bgrova")) GTEST_SKIP() << "the program is not built beside the test";
+    for (const char* args : {"", " x.gvx", " /p x.gvx", " in out fmt /QTS"}) {
+        const std::string command = std::string("./bgrova") + args + " 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_COULD_NOT_RUN) << command;
+    }
+    FILE* p = ::popen("./bgrova x.gvx 2>&1", "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) text += buf;
+    ::pclose(p);
+    EXPECT_NE(text.find("/NO_UI"), std::string::npos) << text;
 }
 
 TEST(CommandLineTest, ErrorPathOfTheOutput) {
