@@ -317,9 +317,9 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
     // parameter file, the format file nor each other.
     {
         const std::string others[] = {inputPath, doc.Path(), options.format_path};
-        const bool errorClash = errorOn && (errorPath == outputPath || SameFile(errorPath, outputPath) ||
+        const bool errorClash = errorOn && !errorPath.empty() && (errorPath == outputPath || SameFile(errorPath, outputPath) ||
                                             std::any_of(std::begin(others), std::end(others), [&](const std::string& o) {
-                                                return errorPath == o || SameFile(errorPath, o);
+                                                return !o.empty() && (errorPath == o || SameFile(errorPath, o));
                                             }));
         for (const std::string& o : others)
             if (!outputPath.empty() && (outputPath == o || SameFile(outputPath, o)))
