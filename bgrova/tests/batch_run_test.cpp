@@ -396,6 +396,47 @@ TEST_F(ConvertTest, UtilisationFlagsAndFactors) {
     EXPECT_EQ(SpeciesCodeIndex("   "), -1);
 }
 
+TEST_F(ConvertTest, DatabaseLimits) {
+    struct Case {
+        const char* name;
+        void (*change)(InRcd&);
+        std::string messages;
+    };
+    const std::string p = kPrefix, range = std::string(40, ' ') + "Range on Database is ";
+    const Case cases[] = {
+        {"within the limits", [](InRcd&) {}, ""},
+        {"density", [](InRcd& r) { r.Est = 100; },
+         p + "Error: Initial or Treated Stand Density(s) out of range  (Initial:100 Treated:0)\r\n" + range +
+             "1200,600 to 2500,1000 (Initial,PCT)\r\n"},
+        {"table range", [](InRcd& r) { r.range_from = 50; r.range_to = 10; },
+         p + "Error: Bad table paramaters. 1:50.000000 2:10.000000 3:10.000000\r\n"},
+        {"first factor of a percent of 100", [](InRcd& r) { r.oaf1 = FactorFromPercent(100); },
+         p + "Error: Bad first OAF of 0.000000\r\n"},
+        {"waste without decay", [](InRcd& r) { r.waste = 1; }, p + "Error: waste specified without decay\r\n"},
+        {"breakage without decay and waste", [](InRcd& r) { r.breakage = 1; r.decay = 1; },
+         p + "Error: breakage specified without decay and waste\r\n"},
+        {"retention edge", [](InRcd& r) { r.vraf = 1; r.vraf_edge = 20000; r.vraf_percent = 20; r.vraf_height = 10; },
+         p + "Error: specified variable retention edge (20000) is out of bounds (0 - 10000)\r\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Convert(LineBuilder::Standard().line), "");
+        c.change(Rec());
+        const fs::path path = dir / "limits.err";
+        ErrorLog log;
+        ASSERT_TRUE(log.Open(path.string(), true));
+        const bool ok = CheckDatabaseLimits(nullptr, Rec(), 1, "T1", &log);
+        log.Close();
+        EXPECT_EQ(ok, c.messages.empty()) << c.name;
+        EXPECT_EQ(ReadAll(path), c.messages) << c.name;
+        // The limits fail the stand also without an error file.
+        EXPECT_EQ(CheckDatabaseLimits(nullptr, Rec(), 1, "T1", nullptr), c.messages.empty()) << c.name;
+    }
+    // A hardwood mixed with a softwood.
+    ASSERT_EQ(Convert(LineBuilder::Standard().At(14, " 50").At(18, "DR").At(22, " 50").line), "");
+    float limits[8];
+    EXPECT_NE(LimitFlags(Rec(), limits) & 0x8000u, 0u);
+}
+
 TEST_F(ConvertTest, EachStandTakesItsOwnCoefficientRows) {
     // A white spruce stand, then a stand that fails: the second keeps no
     // coefficients of the first.

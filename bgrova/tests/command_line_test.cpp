@@ -185,6 +185,11 @@ TEST_F(WindowlessTest, LinesSkippedCountedCutAndFailed) {
     // The failed stand is still written: its record and an empty table.
     const std::size_t failed = out.find("RECORD  : 6 ");
     EXPECT_NE(out.find("TABLE   : T2", failed), std::string::npos);
+
+    // Without the error file the stand fails silently; the status tells.
+    fs::remove(dir / "out.err");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_MESSAGES);
+    EXPECT_FALSE(fs::exists(dir / "out.err"));
 }
 
 TEST_F(WindowlessTest, CouldNotRun) {
