@@ -113,17 +113,22 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
 
     RowKeys rk{rec, s, byAge, cx.spKeys, rec->row_age};
 
-    // Key limit: the table's reach as an age (by age) or a height.
-    const float offsetUpper = TableToTreated(rec, s, upper);
+    // Key limit: the table's reach as an age (by age) or a height. The keys
+    // are the stand's (treated) heights and a row is filled from the table
+    // line of its key's height, so the table ends where the treated stand
+    // reaches the table's top: the top age is the age at the upper limit
+    // taken back through the response offsets (genetic gain and fertiliser
+    // make the stand reach it earlier). Without offsets this is the age at
+    // which the site curve reaches the upper limit.
     const double y2bh = species_has_curve(sp.curve)
                             ? Si().YearsToBreastHeight(rec, sp.curve, sp.site_index)
                             : 0.0;
     float topAge = 0.0f;
-    if (!ST_calcAge_Y2BH(rec, si, offsetUpper, 0, 0, y2bh, &topAge)) topAge = 300.0f;
+    if (!ST_calcAge_Y2BH(rec, si, upper, 0, 1, y2bh, &topAge)) topAge = 300.0f;
     float keyLimit = upper;
     if (byAge) {
         float a = topAge;
-        for (int n = 1; n <= kMaxAgeSteps && ST_calcHeight(rec, si, a, 0, 0) > offsetUpper; ++n) {
+        for (int n = 1; n <= kMaxAgeSteps && ST_calcHeight(rec, si, a, 0, 1) > upper; ++n) {
             a = topAge - kAgeStep * static_cast<float>(n);
         }
         keyLimit = a + delay - shift;
@@ -151,10 +156,14 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
                 continue;
             }
             if (v > keyLimit + kLimitTol) break;
+            const float age = v - delay + shift;
+            const float key = age < 0.0f ? 0.0f : ST_calcHeight(rec, si, age, 0, 1);
+            // Within the age tolerance the height may still pass the top:
+            // such a row has no table line to be filled from.
+            if (key > upper) break;
             if (v - to < kLimitTol) ++rk.M;
             rk.ages[rk.R] = v;
-            const float age = v - delay + shift;
-            cx.spKeys[rk.R] = age < 0.0f ? 0.0f : ST_calcHeight(rec, si, age, 0, 1);
+            cx.spKeys[rk.R] = key;
             ++rk.R;
         }
     } else {
@@ -163,7 +172,10 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
             const float v = from + static_cast<float>(k) * step;
             float age = 0.0f;
             if (!ST_calcAge(rec, si, v, 0, 1, &age)) {
-                rec->range_outside_db = 1;
+                // Beyond 300 years: outside the database only when the
+                // request reaches this height (rows past range_to are
+                // built to the table's reach, not asked for).
+                if (v - to < kLimitTol) rec->range_outside_db = 1;
                 break;
             }
             if (age > topAge + kLimitTol) {

@@ -153,6 +153,27 @@ TEST_F(RowsTest, TableByHeightCountsRowsInRangeAndBeyond) {
     }
 }
 
+TEST_F(RowsTest, TableByHeightPastThreeHundredYearsFlagsOnlyARequestThatReachesIt) {
+    // Site index 7: 40 m, the table's top, at 290.7 years; 42 m would take
+    // 305 years. Rows run on to 40 m; the request (to 20 m) lies within
+    // the database.
+    fake::SetSpecies(rec, 0, "SW ", 100.0f, 7.0f);
+    in.report_type = 0;
+    in.range_from = 4.0f;
+    in.range_to = 20.0f;
+    in.range_step = 2.0f;
+    Run();
+    EXPECT_EQ(rec.num_rows, 9);  // 4 .. 20 m
+    EXPECT_EQ(rec.ct_row, 19);   // 4 .. 40 m
+    EXPECT_EQ(rec.range_outside_db, 0);
+    EXPECT_NEAR(rec.row_age[18], 50.0f * 40.0f / 7.0f + 5.0f, 1e-3f);
+    // A request up to 42 m does pass the 300 years.
+    in.range_to = 42.0f;
+    Run();
+    EXPECT_EQ(rec.num_rows, 19);
+    EXPECT_EQ(rec.range_outside_db, 1);
+}
+
 TEST_F(RowsTest, TableByHeightDropsRowsBelowTheTable) {
     in.report_type = 0;
     in.range_from = 1.0f;

@@ -291,6 +291,52 @@ TEST_F(SampleDatabaseTest, ReducedRunGivesTheSameRows) {
     }
 }
 
+TEST_F(SampleDatabaseTest, TreatedStandEndsAtTheTopOfItsTable) {
+    // Genetic gain and fertiliser make the stand reach the table's top
+    // height earlier; yearly rows run on to where it does, none past it.
+    for (bool fertilise : {false, true}) {
+        SCOPED_TRACE(fertilise);
+        auto s = Stand();
+        s->AddSpecies("FDC ", 100.0f, 40.0f, 'P');
+        InRcd& in = s->rec.input;
+        in.range_from = 10.0f;
+        in.range_to = 300.0f;
+        in.range_step = 1.0f;
+        SPECIES_DESC& sp = in.species[0];
+        sp.gw_flag = 1;
+        sp.gw_gain = 20.0f;
+        sp.gw_selection_age = 12.0f;
+        sp.gw_rotation_age = 60.0f;
+        if (fertilise) {
+            in.fert_status = 1;
+            in.num_fert = 1;
+            in.fert[0].Fert_Start = 30.0f;
+            in.fert[0].fert_end = 60.0f;
+            in.fert[0].fert_effect = 100.0f;
+            sp.velmora_fert = 1;
+        }
+        s->Run();
+        Document_Output_Tables& rec = s->rec;
+        ASSERT_EQ(rec.offsets_applied, 1);
+        const int n = rec.num_rows;
+        ASSERT_GT(n, 10);
+        EXPECT_EQ(rec.ct_row, n);
+        EXPECT_EQ(rec.range_outside_db, 1);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_GT(rec.rows[i][2], 0.0f) << "row " << i << " age " << rec.row_age[i];
+        }
+        EXPECT_EQ(rec.rows[n][2], 0.0f);
+        // The next year's treated height lies beyond the table's top.
+        const float nextAge = rec.row_age[n - 1] + 1.0f + rec.stock_age_shift[0];
+        const float lastHeight = rec.row_height[n - 1];
+        float lower = 0.0f, upper = 0.0f;
+        GenerateMidTable(_DSpec, 0, &rec, &lower, &upper);
+        EXPECT_LE(lastHeight, upper);
+        EXPECT_GT(lastHeight, upper - 1.0f);
+        EXPECT_GT(ST_calcHeight(&rec, 0, nextAge, 0, 1), upper);
+    }
+}
+
 TEST_F(SampleDatabaseTest, RequestsOutsideTheDatabase) {
     auto s = Stand();
     s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
