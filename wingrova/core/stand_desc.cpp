@@ -101,7 +101,9 @@ struct Writer {
         const int n = a.NumEntries();
         for (int i = 0; i < n; ++i) {
             const OafResponse* e = static_cast<const Oaf&>(a).Entry(static_cast<unsigned short>(i));
-            if (e) xs.push_back(e->x);
+            if (!e) continue;
+            const float x = e->x;  // packed: read by value
+            xs.push_back(x);
         }
         std::string head = Pad30(cfmt("%s  %.16s (%s)", I, a.name, kWords[intensity]));
         head += byHeight ? cfmt("Height%s:", metric ? " (m)" : "(ft)") : std::string("Total Age: ");

@@ -138,7 +138,7 @@ TEST_F(RunDriverTest, OtherTablesRunAYearlyPassFirstAndGateTheSecondPassAnalyses
         EXPECT_FLOAT_EQ(g_calls.front().step, 1.0f);
         EXPECT_EQ(g_calls[5].reportType, c.reportType);
         EXPECT_FLOAT_EQ(g_calls[5].step, c.step);
-        EXPECT_EQ(in.report_type, c.reportType);
+        EXPECT_EQ(int{in.report_type}, c.reportType);
         EXPECT_FLOAT_EQ(in.range_from, 10.0f);
         EXPECT_FLOAT_EQ(in.range_to, 150.0f);
         EXPECT_FLOAT_EQ(in.range_step, c.step);

@@ -65,7 +65,7 @@ TEST_F(TextExport, ComposesWithDelimiterHeadingsAndDescription) {
         EXPECT_EQ(out.str(), "row\r\n");
         EXPECT_EQ(seen, (std::vector<std::string>{c.expected}));
         EXPECT_EQ(headingsSeen, 1);
-        EXPECT_EQ(rec->input.column_headings, 0);  // the stored setting is kept
+        EXPECT_EQ(int{rec->input.column_headings}, 0);  // the stored setting is kept
     }
     // With the stand description: FILE line, header, empty line, titled table.
     std::ostringstream out;

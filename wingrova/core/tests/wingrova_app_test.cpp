@@ -179,7 +179,7 @@ TEST_F(GrovaAppTest, CancelledNewStandLeavesNoDocumentAndViewsFollowChanges) {
         return d.result();
     });
     HeaderView(doc)->CmEditViewParameters();
-    EXPECT_EQ(doc->record().input.species_summary, 1);
+    EXPECT_EQ(int{doc->record().input.species_summary}, 1);
     EXPECT_NE(ViewText(doc), metric);
 }
 
@@ -289,7 +289,7 @@ TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
         ui.answerFile(out);
         ASSERT_TRUE(view->ExportTable());
         EXPECT_EQ(ReadFile(out), "a" + c.delimiter + "b\r\nheadings=1\r\n") << c.radio;
-        EXPECT_EQ(doc->record().input.column_headings, 0);
+        EXPECT_EQ(int{doc->record().input.column_headings}, 0);
     }
     EXPECT_TRUE(app->prefs.exportColumn);
     EXPECT_FALSE(app->prefs.exportHeader);
@@ -410,7 +410,7 @@ TEST_F(GrovaAppTest, OlderReleaseQuestionRestoresThePathWhenSaveAsIsCancelled) {
     ui.answerMessages({IDYES});
     EXPECT_TRUE(app->manager().Save(*doc));
     EXPECT_FALSE(doc->isDirty());
-    EXPECT_EQ(doc->record().input.release, 55);
+    EXPECT_EQ(int{doc->record().input.release}, 55);
 }
 
 TEST_F(GrovaAppTest, SingleViewAndCollapseKeepOneView) {
