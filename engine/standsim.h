@@ -30,12 +30,7 @@
 
 #include "document_tables.h"
 #include "inrcd.h"
-
-#if defined(_WIN32)
-#define STANDSIM_API __declspec(dllexport)
-#else
-#define STANDSIM_API __attribute__((visibility("default")))
-#endif
+#include "standsim_api.h"
 
 // ---------------------------------------------------------------------------
 // Run flags (signed 16-bit, each 1 when the library is loaded)
@@ -179,3 +174,8 @@ STANDSIM_API short GetLogWarning(const char* code, int siteIndex);
 // Writes the commercial-thinning overflow warning into buf, which must hold
 // STANDSIM_CT_OVERFLOW_TEXT_SIZE characters; returns buf.
 STANDSIM_API char* GetCTOverFlowError(char* buf, const Document_Output_Tables* rec);
+
+// ---------------------------------------------------------------------------
+// The adjustment chain's exports (agents, factor lookups, variable retention,
+// snags and debris, fertiliser responses, genetic-worth defaults).
+#include "standsim_adjust.h"

@@ -11,7 +11,7 @@
 #include "document_tables.h"
 #include "inrcd.h"
 #include "oaf.h"
-#include "standsim.h"
+#include "standsim_api.h"
 
 // ---------------------------------------------------------------------------
 // Snags and coarse woody debris

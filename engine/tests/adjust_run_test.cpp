@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "fake_libraries.h"
-#include "standsim_adjust.h"
+#include "standsim.h"
 
 namespace {
 
