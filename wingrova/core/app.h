@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,18 @@ public:
     int newDocumentCounter = 1;
     bool printMode = false;
     bool started = false;
+    // Held for the table views and dialogs, never stored: the last plot
+    // choice (-1 none) and its text, the debris table's options, and the
+    // zone list of the geography dialog (false: all zones).
+    int plotChoice = -1;
+    std::string plotChoiceText;
+    struct DebrisOptions {
+        int32_t from = 0;
+        int32_t to = 0;
+        int32_t mode = 0;
+        uint8_t trees = 0;
+    } debrisOptions;
+    bool regionalZoneList = false;
     // Program started for command 228 (the batch program).
     std::string batchProgram() const;
 
