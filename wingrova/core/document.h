@@ -40,6 +40,10 @@ struct GrovaEditors {
     std::function<void(Document_Output_Tables&)> writeDefaults;
     // Reads the start-up defaults into a new record (null: built-in ones).
     std::function<void(Document_Output_Tables&, Vexlor_Engine* appEngine)> readDefaults;
+    // The economics (MainDialog 11030) and labour (LabourDialog 12040)
+    // editors on copies of econ and geo; option 1 disables Cancel.
+    std::function<int(QWidget*, EconomicSpecs&, SiteGeography&, int option, Document_Output_Tables&)> economics;
+    std::function<int(QWidget*, EconomicSpecs&, SiteGeography&, int option, Document_Output_Tables&)> labour;
     // Table precision preferences (command 236) and plot preferences (225).
     std::function<int(QWidget*)> tableSpecPrefs;
     std::function<int(QWidget*)> plotPrefs;

@@ -251,6 +251,37 @@ void WinGrovaView::EditTableSpecs() {
     doc_.setDirty(true);
 }
 
+namespace {
+
+bool EditAnalysis(WinGrovaView& view, bool onOpen, int option, QWidget* parent, bool economics) {
+    auto& editor = economics ? Editors().economics : Editors().labour;
+    if (!editor) return false;
+    WinGrovaDocument& doc = view.doc();
+    Document_Output_Tables& rec = doc.record();
+    EconomicSpecs econ = rec.input.econ;
+    SiteGeography geo = rec.input.geo;
+    QWidget* owner = parent ? parent : (onOpen && MainWindow() ? MainWindow() : &view);
+    if (economics) doc.ActivateEngine();
+    if (editor(owner, econ, geo, option, rec) != IDOK) return false;
+    rec.input.econ = econ;
+    rec.input.geo = geo;
+    rec.input.AnalysisFlags |= economics ? ANALYSIS_ECONOMICS : ANALYSIS_JOBS;
+    doc.Run();
+    doc.NotifyViews(vnTablesChanged);
+    doc.setDirty(true);
+    return true;
+}
+
+}  // namespace
+
+bool WinGrovaView::EditEconomics(bool onOpen, int option, QWidget* parent) {
+    return EditAnalysis(*this, onOpen, option, parent, true);
+}
+
+bool WinGrovaView::EditLabour(bool onOpen, int option, QWidget* parent) {
+    return EditAnalysis(*this, onOpen, option, parent, false);
+}
+
 // --- print-out -----------------------------------------------------------------
 
 GrovaPrintout::GrovaPrintout(std::string text, QFont font)

@@ -64,6 +64,10 @@ public:
     void EditTitle();
     void EditSpecies(int command);
     void EditTableSpecs();
+    // The economics and labour editors; parent: `parent`, else the main
+    // window when `onOpen`, else the view. True when confirmed.
+    bool EditEconomics(bool onOpen, int option, QWidget* parent = nullptr);
+    bool EditLabour(bool onOpen, int option, QWidget* parent = nullptr);
 
     // The clock of the FILE line (tests fix it).
     static std::function<std::time_t()>& Clock();

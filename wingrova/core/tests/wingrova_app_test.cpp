@@ -473,6 +473,50 @@ TEST_F(GrovaAppTest, ChangingTheDatabaseChecksAndRerunsOpenStands) {
     EXPECT_FALSE(app->frame()->queryCommand(CmChangeDatabase).enabled);
 }
 
+TEST_F(GrovaAppTest, EditorsFollowTheEditorConvention) {
+    ASSERT_EQ(Start({}), -1);
+    SavedStand("edit.grv");
+    WinGrovaDocument* doc = app->currentDocument();
+    WinGrovaView* view = HeaderView(doc);
+    struct Reset {
+        ~Reset() { Editors() = GrovaEditors(); }
+    } reset;
+    float newSi = 0;
+    Editors().speciesInfo = [&](QWidget*, Document_Output_Tables& rec) {
+        if (newSi > 0) rec.input.species[0].site_index = newSi;
+        return int(IDOK);
+    };
+    // OK without a change: nothing happens.
+    view->EditSpecies(CmEditSpecies);
+    EXPECT_FALSE(doc->isDirty());
+    // A changed record: run, views rewritten, stand changed.
+    newSi = 25.0f;
+    view->EditSpecies(CmEditSpecies);
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_NE(view->GetText().find("Site Index = 25.00"), std::string::npos);
+
+    // A new title (geography unchanged): captions and text follow.
+    doc->setDirty(false);
+    Editors().projectDesc = [](QWidget*, Document_Output_Tables& rec, EconomicSpecs&, SiteGeography&) {
+        std::strcpy(rec.input.project_description, "Renamed");
+        return int(IDOK);
+    };
+    view->EditTitle();
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_NE(view->GetText().find("PROJECT : Renamed"), std::string::npos);
+    EXPECT_EQ(view->child()->windowTitle().toStdString(), "edit.grv : Renamed : Stand Description");
+
+    // The economics editor confirms its analysis.
+    Editors().economics = [](QWidget*, EconomicSpecs& es, SiteGeography&, int option, Document_Output_Tables&) {
+        es.total_area = 12.0f;
+        return option == 1 ? int(IDOK) : int(IDCANCEL);
+    };
+    EXPECT_FALSE(view->EditEconomics(false, 0));
+    EXPECT_TRUE(view->EditEconomics(true, 1));
+    EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_ECONOMICS);
+    EXPECT_FLOAT_EQ(doc->record().input.econ.total_area, 12.0f);
+}
+
 TEST_F(GrovaAppTest, KeyboardShortcutsReachTheirCommands) {
     ASSERT_EQ(Start({}), -1);
     ASSERT_TRUE(appkit::testing::activate(app->frame()));
