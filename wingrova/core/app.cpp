@@ -441,8 +441,22 @@ void GrovaApp::BuildFrame() {
 }
 
 void GrovaApp::BuildMenus(View* view) {
-    Frame& f = *frame_;
-    f.clearMenus();
+    // The frame reuses a command's action (the tool button's) for its menu
+    // item; the item's text is set here so that it shows either way.
+    struct Items {
+        Frame& frame;
+        QMenu* addMenu(const std::string& title) { return frame.addMenu(title); }
+        QAction* addItem(QMenu* menu, int id, const std::string& text) {
+            QAction* a = frame.addItem(menu, id, text);
+            a->setText(QString::fromStdString(text.substr(0, text.find('\t'))));
+            return a;
+        }
+        void addSeparator(QMenu* menu) { frame.addSeparator(menu); }
+        void attachRecentFiles(QMenu* menu, QAction* before) { frame.attachRecentFiles(menu, before); }
+        void updateCommands() { frame.updateCommands(); }
+    };
+    frame_->clearMenus();
+    Items f{*frame_};
     QMenu* file = f.addMenu("&File");
     f.addItem(file, CmFileNew, "&New\tCtrl+N");
     f.addItem(file, CmFileOpen, "&Open...\tCtrl+O");

@@ -158,6 +158,9 @@ TEST_F(GrovaAppTest, CancelledNewStandLeavesNoDocumentAndViewsFollowChanges) {
     EXPECT_GT(doc->record().num_rows, 0);
     EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_STAND_DESCRIPTION);
     EXPECT_EQ(doc->title(), "UnNamed1");  // the cancelled one used no number
+    // Menu items of commands that also have a tool button carry their text.
+    EXPECT_EQ(app->frame()->action(CmFileSave)->text().toStdString(), "&Save");
+    EXPECT_EQ(app->frame()->action(CmExport)->text().toStdString(), "&Export...");
     const std::string metric = ViewText(doc);
     EXPECT_NE(metric.find("AGENCY  : "), std::string::npos);
     EXPECT_NE(metric.find("PROJECT : Experimental"), std::string::npos);
