@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,10 @@ WinGrovaView::WinGrovaView(WinGrovaDocument& doc, int kind) : TextView(doc), doc
     onCommand(CmEditViewParams, [this] { CmEditViewParameters(); });
     onEnable(CmEditViewParams, [](CommandState& s) { s.enabled = true; });
     onEnable(CmChangeDatabase, [](CommandState& s) { s.enabled = false; });
+    // F1 asks the view for its help (command 999).
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(help, &QShortcut::activated, this, [this] { handleCommand(CmViewHelp); });
     // The text is written by the derived view's constructor (the writer is
     // its own).
 }

@@ -89,6 +89,7 @@ public:
     // Pagination for a page height at a resolution.
     void Paginate(int pageHeight, int dpi);
     int pageCount() const { return pages_; }
+    int linesPerPage() const { return perPage_; }
 
 private:
     int LineHeight(int dpi) const;

@@ -264,6 +264,26 @@ TEST_F(GrovaAppTest, PrintsTheStandDescriptionToPdfWithItsFileLine) {
     EXPECT_FALSE(app->frame()->queryCommand(CmToolPrint).enabled && app->frame()->activeView() == view);
 }
 
+TEST_F(GrovaAppTest, PrintoutPagesHoldWholePagesOfLines) {
+    QFont font("Monospace");
+    font.setPixelSize(13);
+    font.setStyleHint(QFont::TypeWriter);
+    GrovaPrintout probe("x", font);
+    Printer first;
+    ASSERT_TRUE(first.PrintToPdf(dir + "/probe.pdf", probe, 300));
+    const int perPage = probe.linesPerPage();
+    ASSERT_GT(perPage, 10);
+    for (int lines : {2 * perPage, 2 * perPage + 1}) {
+        std::string text;
+        for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i) + "\n";
+        GrovaPrintout printout(text, font);
+        Printer printer;
+        ASSERT_TRUE(printer.PrintToPdf(dir + "/pages.pdf", printout, 300));
+        EXPECT_EQ(printout.linesPerPage(), perPage);
+        EXPECT_EQ(printer.pagesPrinted(), lines == 2 * perPage ? 2 : 3);
+    }
+}
+
 TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
     ASSERT_EQ(Start({}), -1);
     WinGrovaDocument* doc = NewStand();
