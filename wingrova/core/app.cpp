@@ -38,6 +38,23 @@ using namespace appkit;
 
 namespace {
 
+// The economic analysis reports its warnings through a sink; the program
+// shows them in message boxes over the frame.
+class FrameWarningSink : public IWarningSink {
+public:
+    explicit FrameWarningSink(QWidget* owner) : owner_(owner) {}
+    void Warning(std::string_view title, std::string_view text) override {
+        appkit::MessageBox(owner_, std::string(text), std::string(title), appkit::Icon::Warning);
+    }
+
+private:
+    QWidget* owner_;
+};
+
+}  // namespace
+
+namespace {
+
 GrovaApp* g_app = nullptr;
 
 // A tool-bar picture for a command without a standard one: its short name.
@@ -101,6 +118,7 @@ GrovaApp::~GrovaApp() {
     manager_.setFrame(nullptr);
     frame_.reset();
     if (g_app == this) g_app = nullptr;
+    if (econWarnings_ && EconomicsWarningSink() == econWarnings_.get()) SetEconomicsWarningSink(nullptr);
 }
 
 std::string GrovaApp::batchProgram() const { return programFolder + "/bgrova"; }
@@ -207,6 +225,9 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     RegisterColumnCatalogue(main_columns, kMainColumnRows);
 #endif
     SetCustomEngineLink(link);
+
+    econWarnings_ = std::make_unique<FrameWarningSink>(frame_.get());
+    SetEconomicsWarningSink(econWarnings_.get());
     started = true;
 
     switch (cmd.kind) {

@@ -14,6 +14,7 @@
 #include "akframe.h"
 #include "grova_docmanager.h"
 #include "grova_prefs.h"
+#include "stand_economics.h"
 
 class Vexlor_Engine;
 class WinGrovaDocument;
@@ -115,6 +116,8 @@ private:
     Environment env_;
     GrovaDocManager manager_;
     std::unique_ptr<appkit::Frame> frame_;
+    // Shows the economic analysis' warnings over the frame.
+    std::unique_ptr<IWarningSink> econWarnings_;
     Vexlor_Engine* engine_ = nullptr;
     int exitCode_ = -1;
     bool shutDown_ = false;
