@@ -175,6 +175,9 @@ QAction* Frame::addItem(QMenu* menu, int id, const std::string& text) {
     if (HasString(id)) a->setStatusTip(q(GetString(id)));
     connect(a, &QAction::triggered, this, [this, id] { routeCommand(id); });
     actions_.emplace(id, a);
+  } else if (!t.isEmpty()) {
+    // A tool button may have made the action first, without a text.
+    a->setText(t);
   }
   if (!keys.isEmpty()) {
     a->setShortcut(QKeySequence(keys));

@@ -64,6 +64,12 @@ TEST_F(FrameFixture, MenusFromCommandIds) {
   EXPECT_EQ(frame->toolBar()->objectName(), "id220");
   frame->setStatusText("Ready");
   EXPECT_EQ(frame->findChild<QLabel*>("statusField")->text(), "Ready");
+  // A tool button made before its menu item shares the action, and the
+  // menu item still gets its text.
+  QAction* open = frame->addToolButton(CmFileOpen, QIcon(), "Open");
+  EXPECT_EQ(frame->addItem(file, CmFileOpen, "&Open...\tCtrl+O"), open);
+  EXPECT_EQ(open->text(), "&Open...");
+  EXPECT_EQ(open->toolTip(), "Open");
   // Triggering the action runs the manager's New.
   nw->trigger();
   EXPECT_EQ(dm.documents().size(), 1u);
