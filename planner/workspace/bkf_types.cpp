@@ -1,5 +1,7 @@
 #include "bkf_types.h"
 
+#include "aktext.h"
+
 #include <cfenv>
 #include <ctime>
 #include <limits>
@@ -95,65 +97,26 @@ std::string TrimFixStr(std::string_view s) {
 }
 
 namespace {
-// Windows-1252 0x80..0x9F; 0 marks the five undefined positions.
-const char32_t kCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+// The five byte values Windows-1252 leaves undefined. The shared conversion
+// passes them through as C1 controls; the planner's files treat them as
+// characters it cannot show, so they become '?' both ways.
+bool undefinedInCp1252(unsigned char b) {
+    return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+std::string undefinedToQuestionMark(std::string s) {
+    for (char& ch : s)
+        if (undefinedInCp1252(static_cast<unsigned char>(ch))) ch = '?';
+    return s;
 }
 } // namespace
 
 std::string utf8FromCp1252(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char b : s) {
-        char32_t c = b;
-        if (b >= 0x80 && b < 0xA0) c = kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : U'?';
-        appendUtf8(out, c);
-    }
-    return out;
+    return appkit::cp1252ToUtf8(undefinedToQuestionMark(std::string(s)));
 }
 
 std::string cp1252FromUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        char32_t c;
-        std::size_t len;
-        if (b < 0x80) { c = b; len = 1; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; len = 3; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; len = 4; }
-        else { out += '?'; ++i; continue; }
-        if (i + len > s.size()) { out += '?'; break; }
-        bool ok = true;
-        for (std::size_t k = 1; k < len; ++k) {
-            unsigned char cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80) { ok = false; break; }
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (!ok) { out += '?'; ++i; continue; }
-        i += len;
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) { out += static_cast<char>(c); continue; }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kCp1252High[k] == c && c != 0) { mapped = static_cast<char>(0x80 + k); break; }
-        out += mapped;
-    }
-    return out;
+    return undefinedToQuestionMark(appkit::utf8ToCp1252(s));
 }
 
 } // namespace bkf
