@@ -8,24 +8,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "fake_libraries.h"
-#include "standsim.h"
+#include "fake_run_fixture.h"
 
 namespace {
 
-class AdjustRunTest : public ::testing::Test {
+class AdjustRunTest : public fake::StandRunTest {
 protected:
-    fake::Database db;
-    fake::Install install{&db};
-    fake::Record r;
-    InRcd& in = r.rec.input;
-    Document_Output_Tables& rec = r.rec;
-
     void SetUp() override {
-        for (auto& c : db.corners) {
-            c.planting = 1000.0f;
-            c.ref1 = 1;
-        }
+        StandRunTest::SetUp();
         fake::Table t;
         const float heights[21] = {2, 4, 6, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40};
         fake::Table g = fake::MakeGrowthTable(1, 2.0f, 2.0f);
@@ -55,7 +45,6 @@ protected:
         t.lo = 2.0f;
         t.hi = 40.0f;
         db.tables[1] = t;
-        Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
         fake::SetSpecies(rec, 0, "FDI", 100.0f, 20.0f);
         in.range_from = 15.0f;
         in.range_to = 100.0f;
@@ -64,8 +53,6 @@ protected:
             for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = defaultcoefs[6].coef[k];
         in.cwd_coefs[0] = 0.02f;
     }
-
-    void Run(int mode = 1) { StandSim("db", &rec, mode); }
 
     void ExpectFinite() {
         for (int i = 0; i < rec.num_rows; ++i) {

@@ -10,28 +10,17 @@
 #include <cmath>
 
 #include "allocation_count.h"
-#include "fake_libraries.h"
-#include "standsim.h"
+#include "fake_run_fixture.h"
 
 namespace {
 
 float H20(float age) { return fake::HeightAt(20.0f, age); }
 
-class RowsTest : public ::testing::Test {
+class RowsTest : public fake::StandRunTest {
 protected:
-    fake::Database db;
-    fake::Install install{&db};
-    fake::Record r;
-    InRcd& in = r.rec.input;
-    Document_Output_Tables& rec = r.rec;
-
     void SetUp() override {
-        for (auto& c : db.corners) {
-            c.planting = 1000.0f;
-            c.ref1 = 1;
-        }
+        StandRunTest::SetUp();
         db.tables[1] = fake::MakeGrowthTable(20, 2.0f, 2.0f);  // 2..40 m
-        Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
     }
 
     // A table with a commercial thinning at 20 m: lines 2..20 m, then the
@@ -49,8 +38,6 @@ protected:
         in.CTrt = 500.0f;
         in.CTHt = 20.0f;
     }
-
-    void Run(int mode = 1) { StandSim("db", &rec, mode); }
 };
 
 TEST_F(RowsTest, TableByAgeInterpolatesBetweenTableLines) {

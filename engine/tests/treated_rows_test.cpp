@@ -21,28 +21,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "fake_libraries.h"
-#include "standsim.h"
+#include "fake_run_fixture.h"
 
 namespace {
 
 constexpr float kTop = 40.0f;
 
-class TreatedRowsTest : public ::testing::Test {
+class TreatedRowsTest : public fake::StandRunTest {
 protected:
-    fake::Database db;
-    fake::Install install{&db};
-    fake::Record r;
-    InRcd& in = r.rec.input;
-    Document_Output_Tables& rec = r.rec;
-
     void SetUp() override {
-        for (auto& c : db.corners) {
-            c.planting = 1000.0f;
-            c.ref1 = 1;
-        }
+        StandRunTest::SetUp();
         db.tables[1] = fake::MakeGrowthTable(20, 2.0f, 2.0f);  // 2..40 m
-        Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
         gw_gain_type = 1;
         in.range_from = 10.0f;
         in.range_to = 150.0f;
