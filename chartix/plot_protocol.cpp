@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plot_packet_bytes.h"
+
 namespace plotproto {
 
 namespace {
@@ -307,23 +309,11 @@ std::optional<std::string> HandleDocRequest(PlotDocument& doc, const std::string
 }
 
 namespace {
-void Header(std::vector<uint8_t>& out, const char* text) {
-  out.assign(kHeaderSize, 0);
-  std::memcpy(out.data(), text, std::strlen(text));
-}
-void Str(std::vector<uint8_t>& out, const std::string& s) {
-  out.insert(out.end(), s.begin(), s.end());
-  out.push_back(0);
-}
-void U16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void F64(std::vector<uint8_t>& out, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-}
+using plotpacket::PutF64;
+using plotpacket::PutHeader;
+using plotpacket::PutText;
+using plotpacket::PutU16;
+static_assert(plotpacket::kHeaderBytes == kHeaderSize);
 }  // namespace
 
 std::vector<uint8_t> BuildLogicalCurvePacket(const std::string& name, const std::string& title,
@@ -331,20 +321,20 @@ std::vector<uint8_t> BuildLogicalCurvePacket(const std::string& name, const std:
                                              const std::string& xLabel, const std::string& yLabel,
                                              int16_t style) {
   std::vector<uint8_t> out;
-  Header(out, kLogicalCurveHeader);
-  for (const std::string* s : {&name, &title, &xUnits, &yUnits, &xLabel, &yLabel}) Str(out, *s);
-  U16(out, static_cast<uint16_t>(style));
+  PutHeader(out, kLogicalCurveHeader);
+  for (const std::string* s : {&name, &title, &xUnits, &yUnits, &xLabel, &yLabel}) PutText(out, *s);
+  PutU16(out, static_cast<uint16_t>(style));
   return out;
 }
 
 std::vector<uint8_t> BuildCurveDataPacket(const std::string& name, std::size_t n, const double* x,
                                           const double* y) {
   std::vector<uint8_t> out;
-  Header(out, kCurveDataHeader);
-  Str(out, name);
-  U16(out, static_cast<uint16_t>(n));
-  for (std::size_t i = 0; i < n; ++i) F64(out, x[i]);
-  for (std::size_t i = 0; i < n; ++i) F64(out, y[i]);
+  PutHeader(out, kCurveDataHeader);
+  PutText(out, name);
+  PutU16(out, static_cast<uint16_t>(n));
+  for (std::size_t i = 0; i < n; ++i) PutF64(out, x[i]);
+  for (std::size_t i = 0; i < n; ++i) PutF64(out, y[i]);
   return out;
 }
 
@@ -352,13 +342,13 @@ std::vector<uint8_t> BuildGraphControlPacket(int version, const std::string& tit
                                              const AxisValues& a, int16_t xDecimals,
                                              int16_t yDecimals) {
   std::vector<uint8_t> out;
-  Header(out, version == 2 ? kControlV2Header : kControlV3Header);
-  Str(out, title);
+  PutHeader(out, version == 2 ? kControlV2Header : kControlV3Header);
+  PutText(out, title);
   for (double v : {a.xFrom, a.xTo, a.xStep, a.yFrom, a.yTo, a.yStep, a.xAxisAtY, a.yAxisAtX})
-    F64(out, v);
+    PutF64(out, v);
   if (version != 2) {
-    U16(out, static_cast<uint16_t>(xDecimals));
-    U16(out, static_cast<uint16_t>(yDecimals));
+    PutU16(out, static_cast<uint16_t>(xDecimals));
+    PutU16(out, static_cast<uint16_t>(yDecimals));
   }
   return out;
 }

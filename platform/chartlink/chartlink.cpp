@@ -1,6 +1,7 @@
 #include "chartlink.h"
 
 #include "dde.h"
+#include "plot_packet_bytes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -50,26 +51,12 @@ DdeClientConversation* Conversation(int graph) {
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
-// Packet layouts of the plotting service: a 20-byte header naming the
-// packet, then NUL-ended texts and little-endian numbers without gaps.
-void Header(std::vector<uint8_t>& out, const char* name) {
-  out.assign(20, 0);
-  std::memcpy(out.data(), name, std::strlen(name));
-}
-void PutText(std::vector<uint8_t>& out, const char* s) {
-  std::string t = Text(s);
-  out.insert(out.end(), t.begin(), t.end());
-  out.push_back(0);
-}
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutF64(std::vector<uint8_t>& out, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-}
+using plotpacket::PutF64;
+using plotpacket::PutHeader;
+using plotpacket::PutU16;
+
+// A missing text goes out as an empty one.
+void PutText(std::vector<uint8_t>& out, const char* s) { plotpacket::PutText(out, Text(s)); }
 
 int ExecutePacket(int graph, const std::vector<uint8_t>& packet) {
   DdeClientConversation* c = Conversation(graph);
@@ -202,7 +189,7 @@ int Plot_SetGraphAttributes(int graph, const char* title, double xFrom, double x
                             double yAxisAtX, short xDecimals, short yDecimals) {
   // Version 3 of the control packet: the only one that carries the decimals.
   std::vector<uint8_t> p;
-  Header(p, "*** Control V3 ***");
+  PutHeader(p, "*** Control V3 ***");
   PutText(p, title);
   for (double v : {xFrom, xTo, xStep, yFrom, yTo, yStep, xAxisAtY, yAxisAtX}) PutF64(p, v);
   PutU16(p, static_cast<uint16_t>(xDecimals));
@@ -213,7 +200,7 @@ int Plot_SetGraphAttributes(int graph, const char* title, double xFrom, double x
 int Plot_AddLogicalCurve(int graph, const char* name, const char* title, const char* xUnits,
                          const char* yUnits, const char* xLabel, const char* yLabel, short style) {
   std::vector<uint8_t> p;
-  Header(p, "***LCurve V1 ***");
+  PutHeader(p, "***LCurve V1 ***");
   for (const char* s : {name, title, xUnits, yUnits, xLabel, yLabel}) PutText(p, s);
   PutU16(p, static_cast<uint16_t>(style));
   return ExecutePacket(graph, p);
@@ -222,7 +209,7 @@ int Plot_AddLogicalCurve(int graph, const char* name, const char* title, const c
 int Plot_AddData(int graph, const char* name, short count, const double* x, const double* y) {
   if (count < 0 || (count > 0 && (!x || !y))) return 1;
   std::vector<uint8_t> p;
-  Header(p, "*** Curve V1 ***");
+  PutHeader(p, "*** Curve V1 ***");
   PutText(p, name);
   PutU16(p, static_cast<uint16_t>(count));
   for (short i = 0; i < count; ++i) PutF64(p, x[i]);
