@@ -194,12 +194,20 @@ float Vraf_CalcBA(const char* species, float cover, float height, short kind) {
     return static_cast<float>(ba);
 }
 
+namespace {
+// The edge of aggregated retention against the log of the group size L:
+// B1 L + A1, rising by a further D1 a unit beyond the break at c[12].
+struct EdgeLine {
+    double A1, B1, D1;
+};
+EdgeLine AggregatedEdgeLine(const double* c, double H, double C) {
+    return {c[14] * H + c[13] + c[15] * C, c[17] * H + c[16] + c[18] * C, c[19] * H + c[20] * C};
+}
+}  // namespace
+
 float Vraf_CalcFormEdgeAgg(const char* species, float cover, float height, float sizeHa) {
     const double* c = GeometryCoefs(species);
-    const double H = height, C = cover;
-    const double A1 = c[14] * H + c[13] + c[15] * C;
-    const double B1 = c[17] * H + c[16] + c[18] * C;
-    const double D1 = c[19] * H + c[20] * C;
+    const auto [A1, B1, D1] = AggregatedEdgeLine(c, height, cover);
     const double L = LogSize(sizeHa);
     double edge = B1 * L + A1;
     if (L > c[12]) edge += (L - c[12]) * D1;
@@ -217,10 +225,7 @@ float Vraf_CalcFormEdgeDisp(const char* species, float cover, float height, floa
 
 float Vraf_CalcFormSize(const char* species, float cover, float height, float edge) {
     const double* c = GeometryCoefs(species);
-    const double H = height, C = cover;
-    const double A1 = c[14] * H + c[13] + c[15] * C;
-    const double B1 = c[17] * H + c[16] + c[18] * C;
-    const double D1 = c[19] * H + c[20] * C;
+    const auto [A1, B1, D1] = AggregatedEdgeLine(c, height, cover);
     const double d = edge - A1;
     double L = 0.0;
     const double t = (B1 + D1) != 0.0 ? (d + D1 * c[12]) / (B1 + D1) : c[12];
