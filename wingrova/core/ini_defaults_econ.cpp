@@ -9,8 +9,11 @@
 #include "ini_defaults.h"
 #include "inifile.h"
 
-double IniAtof(const std::string& text) {
-    const char* b = text.data();
+namespace {
+// Points b past the leading white space and one sign, as atof/atol read
+// them; true when that sign is '-'.
+bool SkipBlanksAndSign(const std::string& text, const char*& b) {
+    b = text.data();
     const char* e = b + text.size();
     while (b < e && (*b == ' ' || *b == '\t' || *b == '\n' || *b == '\r' || *b == '\v' || *b == '\f')) ++b;
     bool negative = false;
@@ -18,6 +21,14 @@ double IniAtof(const std::string& text) {
         negative = *b == '-';
         ++b;
     }
+    return negative;
+}
+}  // namespace
+
+double IniAtof(const std::string& text) {
+    const char* b;
+    const char* const e = text.data() + text.size();
+    const bool negative = SkipBlanksAndSign(text, b);
     double v = 0.0;
     if (b < e && *b != '-' && *b != '+') {
         const auto r = std::from_chars(b, e, v, std::chars_format::general);
@@ -28,14 +39,9 @@ double IniAtof(const std::string& text) {
 }
 
 long IniAtol(const std::string& text) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    while (b < e && (*b == ' ' || *b == '\t' || *b == '\n' || *b == '\r' || *b == '\v' || *b == '\f')) ++b;
-    bool negative = false;
-    if (b < e && (*b == '+' || *b == '-')) {
-        negative = *b == '-';
-        ++b;
-    }
+    const char* b;
+    const char* const e = text.data() + text.size();
+    const bool negative = SkipBlanksAndSign(text, b);
     long v = 0;
     if (b < e && *b != '-' && *b != '+') {
         const auto r = std::from_chars(b, e, v);
