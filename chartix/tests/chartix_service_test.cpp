@@ -42,9 +42,7 @@ class ServiceTest : public ::testing::Test {
   }
   template <class F>
   auto OnServer(F f) {
-    decltype(f()) r{};
-    worker_->Run([&] { r = f(); });
-    return r;
+    return worker_->Call(f);
   }
   std::unique_ptr<Conv> Open(const std::string& topic) {
     return Conv::Connect("CHARTIX", topic);

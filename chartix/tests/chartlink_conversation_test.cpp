@@ -34,9 +34,7 @@ class ConversationTest : public ::testing::Test {
   }
   template <class F>
   auto OnServer(F f) {
-    decltype(f()) r{};
-    worker_->Run([&] { r = f(); });
-    return r;
+    return worker_->Call(f);
   }
   // Reads the plot of the first document on the service's thread.
   template <class F>

@@ -59,6 +59,13 @@ class ServerThread {
   void Run(const std::function<void()>& f) {
     QMetaObject::invokeMethod(context_, f, Qt::BlockingQueuedConnection);
   }
+  // Runs f on the service thread and returns what it returned.
+  template <class F>
+  auto Call(F f) {
+    decltype(f()) r{};
+    Run([&] { r = f(); });
+    return r;
+  }
 
  private:
   QThread thread_;
