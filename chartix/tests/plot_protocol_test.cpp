@@ -2,37 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../../platform/chartlink/tests/packet_bytes.h"
+
 #include <cstring>
 
 using namespace plotproto;
 
 namespace {
 
-struct Bytes {
-  std::vector<uint8_t> b;
-  explicit Bytes(const char* header = nullptr) {
-    if (header) {
-      b.assign(20, 0);
-      std::memcpy(b.data(), header, std::strlen(header));
-    }
-  }
-  Bytes& str(const std::string& s) {
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-    return *this;
-  }
-  Bytes& i16(int v) {
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    return *this;
-  }
-  Bytes& f64(double v) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-};
+using packettest::Bytes;
 
 bool Exec(PlotDocument& doc, const std::vector<uint8_t>& b) {
   return HandleDocExecute(doc, b.data(), b.size());

@@ -5,6 +5,7 @@
 #include "dde.h"
 
 #include "../../dde/tests/server_thread.h"
+#include "packet_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -61,28 +62,7 @@ class RecServer : public CDDEServer {
   Record* r_;
 };
 
-struct Bytes {
-  std::vector<uint8_t> b;
-  explicit Bytes(const char* header) {
-    b.assign(20, 0);
-    std::memcpy(b.data(), header, std::strlen(header));
-  }
-  Bytes& str(const char* s) {
-    b.insert(b.end(), s, s + std::strlen(s) + 1);
-    return *this;
-  }
-  Bytes& i16(int v) {
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    return *this;
-  }
-  Bytes& f64(double v) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-};
+using packettest::Bytes;
 
 class ChartlinkTest : public ::testing::Test {
  protected:
