@@ -1,7 +1,7 @@
 // The common ground of the tests that run StandSim whole on the fake
 // database: a record, the fake libraries installed, and every density
 // corner planted at 1000 trees on growth table 1. The tests put their own
-// table into db.tables[1].
+// table into db.tables[1], or take the thinned one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +27,22 @@ protected:
             c.ref1 = 1;
         }
         Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
+    }
+
+    // A commercial thinning at 20 m: lines 2..20 m, the 20 m line again
+    // after the thinning (everything times 0.6), and the thinned stand on
+    // to 40 m, the table's top.
+    void UseThinnedTable() {
+        Table full = MakeGrowthTable(20, 2.0f, 2.0f);
+        Table thinned = MakeGrowthTable(20, 2.0f, 2.0f, 0.6f);
+        Table t = full;
+        for (int j = 9; j < 20; ++j) {
+            for (int c = 0; c < 100; ++c) t.lines[j + 1][c] = thinned.lines[j][c];
+        }
+        t.hi = 40.0f;
+        db.tables[1] = t;
+        in.CTrt = 500.0f;
+        in.CTHt = 20.0f;
     }
 
     void Run(int mode = 1) { StandSim("db", &rec, mode); }

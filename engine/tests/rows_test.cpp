@@ -22,22 +22,6 @@ protected:
         StandRunTest::SetUp();
         db.tables[1] = fake::MakeGrowthTable(20, 2.0f, 2.0f);  // 2..40 m
     }
-
-    // A table with a commercial thinning at 20 m: lines 2..20 m, then the
-    // 20 m line again after the thinning (everything times 0.6) and the
-    // thinned stand on to 38 m.
-    void UseThinnedTable() {
-        fake::Table full = fake::MakeGrowthTable(20, 2.0f, 2.0f);
-        fake::Table thinned = fake::MakeGrowthTable(20, 2.0f, 2.0f, 0.6f);
-        fake::Table t = full;
-        for (int j = 9; j < 20; ++j) {
-            for (int c = 0; c < 100; ++c) t.lines[j + 1][c] = thinned.lines[j][c];
-        }
-        t.hi = 40.0f;
-        db.tables[1] = t;
-        in.CTrt = 500.0f;
-        in.CTHt = 20.0f;
-    }
 };
 
 TEST_F(RowsTest, TableByAgeInterpolatesBetweenTableLines) {

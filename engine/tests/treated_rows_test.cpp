@@ -60,22 +60,6 @@ protected:
         m.set_increase(0, 0.4f);
     }
 
-    // A commercial thinning at 20 m: lines 2..20 m, the 20 m line again
-    // after the thinning (everything times 0.6), the thinned stand on to
-    // 38 m, and a last line at 40 m, the table's top.
-    void UseThinnedTable() {
-        fake::Table full = fake::MakeGrowthTable(20, 2.0f, 2.0f);
-        fake::Table thinned = fake::MakeGrowthTable(20, 2.0f, 2.0f, 0.6f);
-        fake::Table t = full;
-        for (int j = 9; j < 20; ++j) {
-            for (int c = 0; c < 100; ++c) t.lines[j + 1][c] = thinned.lines[j][c];
-        }
-        t.hi = kTop;
-        db.tables[1] = t;
-        in.CTrt = 500.0f;
-        in.CTHt = 20.0f;
-    }
-
     // Every counted row is a row of the table: a height within it, a
     // volume, and (by age) the next step's treated height lies beyond it.
     void ExpectRowsEndAtTheTop(int rows, float volumePerMetre) {
