@@ -512,6 +512,16 @@ int RemainingMs(Clock::time_point deadline) {
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
+// Waits until fd is ready for `events`; false when the deadline passes or
+// the wait fails. An interrupted wait returns true: the caller tries again.
+bool WaitReady(int fd, short events, Clock::time_point deadline) {
+  pollfd pfd{fd, events, 0};
+  int left = RemainingMs(deadline);
+  if (left == 0) return false;
+  int rc = ::poll(&pfd, 1, left);
+  return rc > 0 || (rc < 0 && errno == EINTR);
+}
+
 bool SendAll(int fd, const uint8_t* p, std::size_t n, Clock::time_point deadline) {
   while (n > 0) {
     ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
@@ -522,11 +532,7 @@ bool SendAll(int fd, const uint8_t* p, std::size_t n, Clock::time_point deadline
     }
     if (k < 0 && errno == EINTR) continue;
     if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd pfd{fd, POLLOUT, 0};
-      int left = RemainingMs(deadline);
-      if (left == 0) return false;
-      int rc = ::poll(&pfd, 1, left);
-      if (rc <= 0 && !(rc < 0 && errno == EINTR)) return false;
+      if (!WaitReady(fd, POLLOUT, deadline)) return false;
       continue;
     }
     return false;
@@ -545,11 +551,7 @@ bool RecvAll(int fd, uint8_t* p, std::size_t n, Clock::time_point deadline) {
     if (k == 0) return false;  // the peer has gone
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd pfd{fd, POLLIN, 0};
-      int left = RemainingMs(deadline);
-      if (left == 0) return false;
-      int rc = ::poll(&pfd, 1, left);
-      if (rc <= 0 && !(rc < 0 && errno == EINTR)) return false;
+      if (!WaitReady(fd, POLLIN, deadline)) return false;
       continue;
     }
     return false;
