@@ -267,7 +267,7 @@ TEST_F(WindowlessTest, OutputsNeverNameTheMappingOrDatabaseFiles) {
     const std::string yield = ReadAll(db / "YieldTbl.Dbf"), spec = ReadAll(db / "SpecTrt.Dbf");
     fs::create_symlink(dir / "grvconv.dat", dir / "link.dat");
     fs::create_symlink(db / "SpecTrt.Dbf", dir / "spec.lnk");
-    for (const std::string out : {P("siconv.dat"), P("link.dat"), (db / "YieldTbl.Dbf").string(), P("spec.lnk")}) {
+    for (const std::string& out : {P("siconv.dat"), P("link.dat"), (db / "YieldTbl.Dbf").string(), P("spec.lnk")}) {
         EXPECT_EQ(Run({P("in.dat"), out, P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << out;
         EXPECT_NE(err.str().find("names an input of the run"), std::string::npos) << out << ": " << err.str();
     }
