@@ -333,6 +333,51 @@ TEST_F(SampleDatabaseTest, ThinningBetweenDatabaseHeightsShowsBeforeAndAfter) {
     EXPECT_NEAR(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7], 1.0f);
 }
 
+// The pre-pass derives the fertiliser response from the table without the
+// commercial thinning: fertiliser at 35-45 years with a thinning at 21 m gives
+// the response (volume gain, treated heights) of the same stand unthinned.
+// Derived from the thinned table instead, the gain is about half as large.
+TEST_F(SampleDatabaseTest, FertiliserResponseComesFromTheUnthinnedTable) {
+    auto make = [&](bool thin) {
+        auto s = Stand();
+        s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+        InRcd& in = s->rec.input;
+        in.Est = 1200.0f;
+        in.range_from = 0.0f;
+        in.range_to = 100.0f;
+        in.fert_status = 1;
+        in.num_fert = 1;
+        in.fert[0].Fert_Start = 35.0f;
+        in.fert[0].fert_end = 45.0f;
+        in.fert[0].fert_effect = 100.0f;
+        in.species[0].velmora_fert = 1;
+        if (thin) {
+            in.CTrt = 400.0f;
+            in.CTHt = 21.0f;
+        }
+        s->Run();
+        return s;
+    };
+    auto thinned = make(true);
+    auto open = make(false);
+    ASSERT_EQ(thinned->rec.ct_height_overflow, 0);
+    EXPECT_FLOAT_EQ(+thinned->rec.input.CTHt, 21.0f);
+    const float gain = open->rec.fert_volume_gain[0][0];
+    ASSERT_GT(gain, 0.0f);
+    EXPECT_FLOAT_EQ(thinned->rec.fert_volume_gain[0][0], gain);
+    // Same treated heights at the same ages (the thinning adds two rows).
+    int compared = 0;
+    for (int i = 0; i < thinned->rec.num_rows; ++i) {
+        for (int j = 0; j < open->rec.num_rows; ++j) {
+            if (thinned->rec.row_age[i] == open->rec.row_age[j] && thinned->rec.row_age[i] >= 50.0f) {
+                EXPECT_FLOAT_EQ(thinned->rec.row_height[i], open->rec.row_height[j]) << thinned->rec.row_age[i];
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GE(compared, 5);
+}
+
 TEST_F(SampleDatabaseTest, ReducedRunGivesTheSameRows) {
     auto full = Stand();
     full->AddSpecies("SW  ", 100.0f, 20.0f, 'P');
