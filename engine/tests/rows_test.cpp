@@ -388,6 +388,17 @@ TEST_F(RowsTest, PreCommercialAgeAndDiameterGoToTheEconomics) {
     in.geo.region = 5;  // coast: 6 m at 20 years
     Run();
     EXPECT_FLOAT_EQ(econ_species_pct_age(in.econ, 0), 20.0f);
+    // A repressed stand (one natural lodgepole pine species, 13825 stems or
+    // more) with ThinStand: R(14000) = 1.3777 exp(-2.468e-6 x 14000) =
+    // 1.33091 m, reached at 50 x 1.33091 / 20 + 5 = 8.3273 years.
+    fake::SetSpecies(rec, 0, "PLI", 100.0f, 20.0f, 'N');
+    in.Est = 14000.0f;
+    in.ThinStand = 1;
+    Run();
+    EXPECT_NEAR(econ_species_pct_age(in.econ, 0), 8.3273f, 2e-4f);
+    in.ThinStand = 0;  // otherwise the location rule: coast, 6 m at 20 years
+    Run();
+    EXPECT_FLOAT_EQ(econ_species_pct_age(in.econ, 0), 20.0f);
     in.Trt = 0.0f;
     Run();
     EXPECT_EQ(econ_species_pct_age(in.econ, 0), 0.0f);
