@@ -224,6 +224,23 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_NEAR(rec.merch_rows[12][0], 64.0f, 1e-4f);
 }
 
+TEST_F(RowsTest, RemovalRowHoldsColumns12To22AtZero) {
+    UseThinnedTable();
+    // After the thinning the 20 m line holds more chips (12) and dead trees
+    // (22) than before it, and more of column 23, which is not held.
+    fake::Table& t = db.tables[1];
+    t.lines[10][12] = t.lines[9][12] + 5.0f;
+    t.lines[10][22] = t.lines[9][22] + 7.0f;
+    t.lines[10][23] = t.lines[9][23] + 3.0f;
+    Run();
+    ASSERT_EQ(rec.ct_row, 12);
+    const float* removal = rec.rows[12];
+    EXPECT_EQ(removal[12], 0.0f);
+    EXPECT_EQ(removal[22], 0.0f);
+    EXPECT_FLOAT_EQ(removal[23], -3.0f);
+    EXPECT_FLOAT_EQ(removal[13], 200.0f - 120.0f);  // 10 h before, 0.6 x 10 h after
+}
+
 TEST_F(RowsTest, ReducedRunRemovalRowIsThePlainDifference) {
     UseThinnedTable();
     Run(0);
@@ -415,6 +432,15 @@ TEST_F(RowsTest, PrimeCropNeedsMerchantableVolumeAndDiameter) {
     EXPECT_FLOAT_EQ(rec.rows[3][9], 70.0f);
     EXPECT_NEAR(rec.rows[3][10], 14.0f, 1e-5f);
     EXPECT_FLOAT_EQ(rec.rows[3][11], 40.0f);
+    // Without a 12.5+ merchantable volume (an empty stock table) the prime
+    // crop goes, whatever its own columns hold.
+    for (auto& l : db.tables[1].lines)
+        for (int c = 60; c <= 79; ++c) l[c] = 0.0f;
+    Run();
+    EXPECT_EQ(rec.merch_rows[3][0], 0.0f);
+    EXPECT_EQ(rec.rows[3][9], 0.0f);
+    EXPECT_EQ(rec.rows[3][10], 0.0f);
+    EXPECT_EQ(rec.rows[3][11], 0.0f);
 }
 
 }  // namespace
