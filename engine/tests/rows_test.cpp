@@ -475,4 +475,27 @@ TEST_F(RowsTest, SplineRowsFollowAStraightTable) {
     }
 }
 
+// A curved column tells the spline from the straight line. Lines every 2 m;
+// rows at odd heights k (ages 17.5, 22.5, ...: 0.4 (A - 5) = 5, 7, ...) lie
+// midway between lines. The natural spline through k - 3, k - 1, k + 1, k + 3
+// of y = h^2 reproduces the linear part exactly and gives 4 x 2.2 for the
+// 4 u^2 part (u = 1.5 on 0, 1, 2, 3), so k^2 - 0.2; the linear row k^2 + 1.
+TEST_F(RowsTest, SplineRowsFollowACurvedColumn) {
+    for (auto& l : db.tables[1].lines) l[12] = l[0] * l[0];
+    in.range_from = 17.5f;
+    in.range_to = 67.5f;
+    in.range_step = 5.0f;
+    in.linear_rows = 0;
+    Run();
+    ASSERT_EQ(rec.num_rows, 11);
+    for (int i = 0; i < rec.num_rows; ++i) {
+        const float k = 5.0f + 2.0f * i;
+        ASSERT_NEAR(rec.row_height[i], k, 1e-4f);
+        EXPECT_NEAR(rec.rows[i][12], k * k - 0.2f, 2e-3f) << k;
+    }
+    in.linear_rows = 1;
+    Run();
+    EXPECT_NEAR(rec.rows[3][12], 11.0f * 11.0f + 1.0f, 2e-3f);
+}
+
 }  // namespace
