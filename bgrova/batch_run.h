@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <string>
 
+#include "agency.h"
 #include "batch_document.h"
 #include "batch_text.h"
 #include "specbase.h"
 
 inline constexpr const char* BATCH_VERSION_TEXT = "BatchGROVA Version 3.2m";
-inline constexpr const char* BATCH_AGENCY_TEXT = "Brackenfold Forest Yield Service";
+inline constexpr const char* BATCH_AGENCY_TEXT = kTableAgency;
 inline constexpr const char* BATCH_NO_ERRORS_LINE = "\n   *** No errors ***\n";
 inline constexpr const char* BATCH_RUN_WARNING_BOX =
     "Warnings or errors occurred during this batch.\nMessages are located in the following file:\n'%s'";

@@ -48,6 +48,18 @@ bool Writable(const std::string& path) {
     return ::access(dir.c_str(), W_OK) == 0;
 }
 
+// The check opens the output file for writing before it looks for the
+// format file, so a missing output file exists (empty) from here on. An
+// existing one is left as it is until a run writes it.
+bool CreateIfMissing(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) return true;
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
 bool CopyPath(char* dst, const std::string& path) {
     if (path.size() >= BATCH_PATH_SIZE) return false;
     std::memset(dst, 0, BATCH_PATH_SIZE);
@@ -233,7 +245,7 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
             why = "the input file \"" + p[0] + "\" cannot be read";
         else if (p.size() < 2)
             why = "no output file is named";
-        else if (!Writable(p[1]))
+        else if (!Writable(p[1]) || !CreateIfMissing(p[1]))
             why = "the output file \"" + p[1] + "\" cannot be written";
         else if (p.size() < 3)
             why = "no format file is named";

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "batch_file.h"
+#include "batch_text.h"
 #include "command_line.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,44 @@ TEST_F(WindowlessTest, ParameterModeWithoutErrors) {
     EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/QTS", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS);
     EXPECT_EQ(ReadAll(dir / "out.dat").compare(0, 13, "BatchGROVA.\r\n"), 0);
     EXPECT_FALSE(fs::exists(dir / "out.err"));
+}
+
+// The planner reads a Standard table as one row per age of the table range,
+// the first line after the separator being the row of age 0.
+TEST_F(WindowlessTest, StandardTableRowsAreTheRangesAges) {
+    WriteFile(dir / "in.dat", std::string("head 1\nhead 2\n") + kGood + "\n");
+    ASSERT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
+        << err.str();
+    const std::string out = ReadAll(dir / "out.dat");
+    const std::size_t sep = out.find("-------------------\r\n");
+    ASSERT_NE(sep, std::string::npos);
+    std::size_t at = out.find('\n', sep) + 1;
+    for (int age = 0; age <= 100; age += 10) {
+        ASSERT_EQ(out.substr(at, 5), BatchFormat("%5d", age)) << out.substr(at, 40);
+        at = out.find('\n', at) + 1;
+    }
+}
+
+// Two names: the output file is opened (created empty) before the check finds
+// that the format file is missing.
+TEST_F(WindowlessTest, TwoNamesCreateTheOutputBeforeFailing) {
+    WriteFile(dir / "in.dat", kGood);
+    EXPECT_EQ(Run({P("in.dat"), P("new.out"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    ASSERT_TRUE(fs::exists(dir / "new.out"));
+    EXPECT_EQ(fs::file_size(dir / "new.out"), 0u);
+    // An existing output keeps what it holds until a run writes it.
+    WriteFile(dir / "old.out", "kept");
+    EXPECT_EQ(Run({P("in.dat"), P("old.out"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(ReadAll(dir / "old.out"), "kept");
+}
+
+// Without a mapping folder the program's own folder holds the mappings.
+TEST_F(WindowlessTest, MappingFilesBesideTheProgram) {
+    ASSERT_TRUE(fs::exists(fs::path(env.program_folder) / "siconv.dat"));
+    ASSERT_TRUE(fs::exists(fs::path(env.program_folder) / "grvconv.dat"));
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
+    EXPECT_NE(ReadAll(dir / "out.dat").find("RECORD  : 3 "), std::string::npos);
 }
 
 TEST_F(WindowlessTest, BatchFileRunsOnceWithoutAsking) {

@@ -459,6 +459,7 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   int n = DBFGetRecordCount(d.h);
   if (n < 0 || n > 2000000) fail(F, -1, "", "unexpected number of records");
   d.layout();
+  std::vector<std::vector<bool>> lineGiven(db.tables.size());
   for (int r = 0; r < n; ++r) {
     const char* tuple = DBFReadTuple(d.h, r);
     if (!tuple) fail(F, r, "TABLEID", "cannot be read");
@@ -474,13 +475,18 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
     int line = static_cast<int>(lv);
     if (line < t.from || line >= t.lines) fail(F, r, "LINE", "line number outside the table's stored lines");
     float* row = &t.data[static_cast<std::size_t>(line) * kCols];
-    if (row[0] != 0.0f) fail(F, r, "LINE", "line given twice");
+    std::vector<bool>& given = lineGiven[static_cast<std::size_t>(it->second)];
+    if (given.empty()) given.assign(static_cast<std::size_t>(kLines), false);
+    if (given[static_cast<std::size_t>(line)]) fail(F, r, "LINE", "line given twice");
+    given[static_cast<std::size_t>(line)] = true;
     for (int k = 0; k < kCols; ++k) {
       double v = d.rawNumber(tuple, r, fCol[k], names[k]);
       if (std::fabs(v) > 3.0e38) fail(F, r, names[k], "number out of range");
       row[k] = static_cast<float>(v);
     }
-    if (!(row[0] > 0.0f)) fail(F, r, "C00", "top height must be above 0");
+    // Line 0 may stand at bare ground (0 m); every later line above it.
+    if (!(row[0] > 0.0f) && !(line == 0 && row[0] == 0.0f))
+      fail(F, r, "C00", line == 0 ? "top height must be 0 or above" : "top height must be above 0");
     ++t.filled;
   }
   for (std::size_t i = 0; i < db.tables.size(); ++i) {
