@@ -225,13 +225,25 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         return CouldNotRun(err, "nothing to run: name a batch parameter file, or an input, an output and a format file",
                            std::string(), std::string());
 
+    // A start-up failure is never written over a species database file.
+    auto keepOffDatabase = [&](const std::string& folder) {
+        if (!folder.empty() && NamesAnyOf(errorPath, {(fs::path(folder) / "YieldTbl.Dbf").string(),
+                                                      (fs::path(folder) / "SpecTrt.Dbf").string()}))
+            errorPath.clear();
+    };
+    keepOffDatabase(env.program_folder);
     std::string message;
     const std::string dbFolder = FindDatabaseFolder(env, message);
+    keepOffDatabase(dbFolder);
     if (dbFolder.empty()) return CouldNotRun(err, message, errorPath, banner);
     const std::string iniPath = FindIniPath(env, dbFolder);
     if (!GetSpecies(dbFolder.c_str())) {
+        // The message names the file that was refused.
         const char* why = SpecLastError();
-        return CouldNotRun(err, BatchFormat(BGROVA_MSG_UNREADABLE, "SpecTrt.Dbf") + (why && *why ? std::string(" (") + why + ")" : ""),
+        const char* file = SpecLastErrorFile();
+        return CouldNotRun(err,
+                           BatchFormat(BGROVA_MSG_UNREADABLE, *file ? file : "SpecTrt.Dbf") +
+                               (why && *why ? std::string(" (") + why + ")" : ""),
                            errorPath, banner);
     }
     Vexlor_Engine appEngine(iniPath.c_str(), BGROVA_INI_SECTION, nullptr, 0);

@@ -79,6 +79,7 @@ using GroupKey = std::tuple<int, std::string, char>;
 struct SpecDatabase {
   int serial = 0;
   std::string folder;
+  std::string files[2];  // the paths read: SpecTrt.Dbf, YieldTbl.Dbf
   char header[SPECBASE_DBFHEADER_SIZE] = {};
   std::vector<RegenTypeRow> regen;
   std::vector<SpeciesRec> species;
@@ -100,8 +101,10 @@ int gSerial = 0;
 std::string gLastError;
 
 struct LoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  LoadError(const std::string& text, const char* f) : std::runtime_error(text), file(f) {}
+  std::string file;  // the database file that was refused
 };
+std::string gLastErrorFile;
 
 [[noreturn]] void fail(const char* file, int record, const char* field, const std::string& what) {
   char buf[256];
@@ -109,7 +112,7 @@ struct LoadError : std::runtime_error {
     std::snprintf(buf, sizeof buf, "%s, record %d, field %s: %s", file, record + 1, field, what.c_str());
   else
     std::snprintf(buf, sizeof buf, "%s: %s", file, what.c_str());
-  throw LoadError(buf);
+  throw LoadError(buf, file);
 }
 
 std::string trimmed(const char* s) {
@@ -697,19 +700,24 @@ int GetSpecies(const char* folder) {
     if (!spec) fail("SpecTrt.Dbf", -1, "", "not found in " + dir);
     auto yield = findFile(dir, "YieldTbl.Dbf");
     if (!yield) fail("YieldTbl.Dbf", -1, "", "not found in " + dir);
+    db->files[0] = *spec;
+    db->files[1] = *yield;
     loadSpecTrt(*db, *spec);
     loadYieldTbl(*db, *yield);
     buildGroups(*db);
   } catch (const LoadError& e) {
     gLastError = e.what();
+    gLastErrorFile = e.file;
     return 0;
   } catch (const std::exception& e) {
     gLastError = std::string("species database: ") + e.what();
+    gLastErrorFile.clear();
     return 0;
   }
   db->serial = ++gSerial;
   db->folder = dir;
   gLastError.clear();
+  gLastErrorFile.clear();
   registry().push_back(std::move(db));
   publish(registry().back().get());
   return 1;
@@ -731,6 +739,15 @@ int WEP(int) {
 }
 
 const char* SpecLastError() { return gLastError.c_str(); }
+
+const char* SpecLastErrorFile() { return gLastErrorFile.c_str(); }
+
+const char* SpecDatabaseFile(SpecDbHandle db, int which) {
+  if (which < 0 || which > 1) return "";
+  for (const auto& p : registry())
+    if (p.get() == db) return p->files[which].c_str();
+  return "";
+}
 
 // ---------------------------------------------------------------------------
 // Run path
