@@ -646,7 +646,7 @@ bool PlannerMain::StorePolygon() {
         if (i == 0) return false;
         ws.CurPolyIndex = static_cast<int16_t>(i);
         grid.data().setCols(ws.PolyCount + 3);
-        grid.data().setColWidth(i + 2, 1200);
+        grid.data().setColWidth(i + 2, kPolygonColumnWidth);
         grid.data().setColAlign(i + 2, forms::Align::Right);
     }
     if (i < 1) return false;

@@ -102,6 +102,7 @@ BkfMainWindow::BkfMainWindow(Workspace& ws, SettingsStore& settings, const Plann
     : QMainWindow(parent), ws_(ws) {
     setObjectName("frmMain");
     setWindowTitle(kProgramTitle);
+    setFont(forms::formFont(8.25));
     model_ = std::make_unique<PlannerMain>(ws_, gridData_, *this, settings, paths);
     buildControls();
     buildMenus();
@@ -313,8 +314,11 @@ void BkfMainWindow::sync() {
         mnLast_(i)->setVisible(model_->recent.visible(i));
         mnLast_(i)->setText(QString::fromStdString(model_->recent.caption(i)));
     }
-    if (fra_(0)->isVisibleTo(this) != s.projectInfoShown) {
+    if (fra_(0)->isVisibleTo(this) != s.projectInfoShown || cmdHideProjectInfo_(1)->isVisibleTo(this) == s.projectInfoShown) {
         fra_(0)->setVisible(s.projectInfoShown);
+        // What the frame covers while it is shown.
+        cmdHideProjectInfo_(1)->setVisible(!s.projectInfoShown);
+        lblLocation_(1)->setVisible(!s.projectInfoShown);
         layoutFrames();
     }
     if (chkAdv_->isChecked() != model_->grid.advanced) {

@@ -124,8 +124,8 @@ void SummaryGrid::LayoutGrid() {
     grid_.setFixedRows(1);
     grid_.setWordWrap(true);
     grid_.setColWidth(0, 0);
-    grid_.setColWidth(1, 2600);
-    grid_.setColWidth(2, 1200);
+    grid_.setColWidth(1, kLabelColumnWidth);
+    grid_.setColWidth(2, kTotalColumnWidth);
     for (int c = 2; c < grid_.cols(); ++c) grid_.editCell(0, c)->align = Align::Centre;
     for (const auto& r : headRows()) setCode(r.row, r.code);
     for (const auto& r : harvestRows()) setCode(2 * S + 20 + r.row, r.code);
@@ -450,7 +450,7 @@ void SummaryGrid::RefreshGrid() {
 void SummaryGrid::RebuildGrid() {
     RedrawOff off(grid_);
     grid_.setCols(ws_.PolyCount + 3);
-    for (int c = 3; c < grid_.cols(); ++c) grid_.setColWidth(c, 1200);
+    for (int c = 3; c < grid_.cols(); ++c) grid_.setColWidth(c, kPolygonColumnWidth);
     RefreshGrid();
     for (int row = 0; row < grid_.rows(); ++row) ColourGridRow(row, -1);
 }

@@ -23,6 +23,12 @@ namespace bkf {
 constexpr int kPictureIncluded = 0;
 constexpr int kPictureExcluded = 1;
 
+// Column widths in twips. The label column is wider than the original
+// forms' 2600 twips so that the long labels read whole in today's fonts.
+constexpr int kLabelColumnWidth = 3700;
+constexpr int kTotalColumnWidth = 1200;
+constexpr int kPolygonColumnWidth = 1700;
+
 // Back colours of the section rows.
 constexpr forms::Colour kTimberRowColour = forms::rgb(221, 255, 221);
 constexpr forms::Colour kNTPRowColour = forms::rgb(255, 224, 192);

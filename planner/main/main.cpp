@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(bkf::kProgramTitle);
+    QApplication::setFont(forms::formFont(8.25));
     bkf::Workspace ws;
     bkf::IniSettingsFile settings(bkf::plannerSettingsFile());
     bkf::PlannerPaths paths = bkf::standardPlannerPaths();

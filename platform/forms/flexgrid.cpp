@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 namespace forms {
@@ -141,8 +143,11 @@ void FlexGrid::paintEvent(QPaintEvent*) {
         Align a = cell.align != Align::Default ? cell.align : data_.colAlign(c);
         int flags = Qt::AlignVCenter;
         flags |= a == Align::Right ? Qt::AlignRight : a == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
-        if (data_.wordWrap()) flags |= Qt::TextWordWrap;
-        p.drawText(inner, flags, QString::fromStdString(cell.text));
+        const QString text = QString::fromStdString(cell.text);
+        // A text that does not fit the cell, wrapped or not, is cut with an
+        // ellipsis on one line (its tool tip shows it whole).
+        if (!fits(r, c, inner)) p.drawText(inner, flags, p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+        else p.drawText(inner, flags | (data_.wordWrap() ? Qt::TextWordWrap : 0), text);
     };
 
     auto paintRows = [&](int r0, int r1, int yStart, int clipTop) {
@@ -173,6 +178,38 @@ void FlexGrid::paintEvent(QPaintEvent*) {
     paintRows(data_.fixedRows(), data_.rows(), fixedH - yScroll, fixedH);
     p.restore();
     paintRows(0, data_.fixedRows(), 0, 0);
+}
+
+QRect FlexGrid::cellRect(int r, int c) const {
+    if (r < 0 || c < 0 || r >= data_.rows() || c >= data_.cols()) return QRect();
+    int y = 0;
+    for (int k = 0; k < r; ++k) y += rowPx(k);
+    if (r >= data_.fixedRows()) y -= verticalScrollBar()->value();
+    return QRect(columnLefts()[static_cast<std::size_t>(c)], y, colPx(c), rowPx(r));
+}
+
+bool FlexGrid::fits(int r, int c, const QRect& inner) const {
+    const GridCell& cell = data_.cell(r, c);
+    QFont f = font();
+    f.setBold(cell.bold);
+    const QFontMetrics fm(f);
+    const QString text = QString::fromStdString(cell.text);
+    if (!data_.wordWrap()) return fm.horizontalAdvance(text) <= inner.width();
+    return fm.boundingRect(inner, Qt::TextWordWrap, text).height() <= inner.height();
+}
+
+bool FlexGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int r = rowAtPixel(help->pos().y()), c = colAtPixel(help->pos().x());
+        const QRect inner = cellRect(r, c).adjusted(2, 1, -3, -1);
+        if (r >= 0 && c >= 0 && !data_.text(r, c).empty() && !fits(r, c, inner))
+            QToolTip::showText(help->globalPos(), QString::fromStdString(data_.text(r, c)), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void FlexGrid::resizeEvent(QResizeEvent* event) {

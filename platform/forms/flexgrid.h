@@ -54,8 +54,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    QRect cellRect(int r, int c) const;
+    bool fits(int r, int c, const QRect& inner) const;
     int colPx(int c) const;
     int rowPx(int r) const;
     int fixedWidthPx() const;

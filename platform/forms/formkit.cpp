@@ -54,6 +54,14 @@ void setCaptionColour(QGroupBox* frame, const QColor& c) {
                              .arg(c.name()));
 }
 
+QFont formFont(double points) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("MS Sans Serif")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    return f;
+}
+
 void setFontStyle(QWidget* w, double points, bool bold) {
     QFont f = w->font();
     if (points > 0) f.setPointSizeF(points);

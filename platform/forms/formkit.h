@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QFont>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -44,6 +45,9 @@ void setBackColour(QWidget* w, const QColor& c);
 QColor backColour(const QWidget* w);
 // The caption colour of a frame (group box title).
 void setCaptionColour(QGroupBox* frame, const QColor& c);
+// The forms' font: MS Sans Serif of the original forms, mapped to an
+// installed sans-serif face of similar width (Liberation Sans, Arial).
+QFont formFont(double points = 8.25);
 // Bold font of a point size (0 keeps the size).
 void setFontStyle(QWidget* w, double points, bool bold);
 

@@ -45,7 +45,7 @@ TEST(SummaryGrid, EmptyProjectLayout) {
     EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);
     EXPECT_EQ(pl.grid.cols(), 3);
     EXPECT_EQ(pl.grid.fixedCols(), 3);
-    EXPECT_EQ(pl.grid.colWidth(1), 2600);
+    EXPECT_EQ(pl.grid.colWidth(1), kLabelColumnWidth);
     EXPECT_EQ(pl.grid.colWidth(2), 1200);
     // Labels, indents and codes.
     EXPECT_EQ(pl.cell(1, 1), "TIMBER PRODUCTS");
