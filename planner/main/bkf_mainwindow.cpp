@@ -270,6 +270,11 @@ void BkfMainWindow::buildMenus() {
         a->setCheckable(true);
     }
     help->addSeparator();
+    auto* f1 = new QAction(this);
+    f1->setObjectName("helpF1");
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(f1, &QAction::triggered, this, [] { appkit::ShowHelpContents(); });
+    addAction(f1);
     for (int i = 0; i < 9; ++i) {
         const std::string caption = i < 7 ? webLinks()[static_cast<std::size_t>(i)].caption : i == 7 ? "MORV Help" : "GROVA Help";
         mnuWeb_.add(menuItem(help, "", caption, "", cmd([i](PlannerMain& m) { m.WebCmd(i); })));
