@@ -47,10 +47,10 @@ SICurveDialog::SICurveDialog(const Vexlor_Engine& engine, int species, char rege
   addStatic(102, regen == 'P' ? "Regeneration: Planted" : "Regeneration: Natural", {1, 0});
   addStatic(-1, "Curves (* the species' default curve):", {2, 0});
   auto* list = addList(103, false, {3, 0});
-  list->setMinimumHeight(80);
+  list->setFixedHeight(72);
   addStatic(-1, "Notes:", {4, 0});
   auto* memo = addMemo(104, {5, 0});
-  memo->setMinimumSize(460, 120);
+  memo->setMinimumSize(460, 110);
   addOkCancelHelp();
   setHelpContext(SI_CURVE_DIALOG_HELP);
 

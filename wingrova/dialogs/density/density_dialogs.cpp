@@ -1,6 +1,7 @@
 #include "density_dialogs.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,9 @@
 using namespace appkit;
 
 namespace {
+
+// Width of the sliders' scroll bars, so that a step is a visible move.
+constexpr int kScrollWidth = 200;
 
 bool displayMetric() { return Metric != 0; }
 
@@ -44,14 +48,14 @@ KnownDensityDialog::KnownDensityDialog(QWidget* parent, Document_Output_Tables* 
   addRadio(102, "Basal Area && No. of Trees", 1, {1, 0, 1, 1, method});
   addStatic(2427, "", {1, 0});
   addEdit(2442, {1, 1});
-  addScroll(2425, {1, 2, 1, 2});
+  addScroll(2425, {1, 2, 1, 2})->setMinimumWidth(kScrollWidth);
   addStatic(2434, "", {2, 2});
   addStatic(2433, "", {2, 3})->setAlignment(Qt::AlignRight);
   addStatic(106, "", {3, 0});
   addButton(2426, "", {3, 1, 1, 3});
   addStatic(107, "Basal Area", {4, 0});
   addEdit(103, {4, 1});
-  addScroll(104, {4, 2, 1, 2});
+  addScroll(104, {4, 2, 1, 2})->setMinimumWidth(kScrollWidth);
   addStatic(105, "", {5, 0});
   addStatic(108, "", {6, 0, 1, 4});
   addOkCancelHelp();
@@ -158,12 +162,12 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
       workingSI_(*siteIndex) {
   addStatic(2430, "", {0, 0});
   addEdit(25020, {0, 1});
-  addScroll(2425, {0, 2, 1, 2});
+  addScroll(2425, {0, 2, 1, 2})->setMinimumWidth(kScrollWidth);
   addStatic(2434, "", {1, 2});
   addStatic(2433, "", {1, 3})->setAlignment(Qt::AlignRight);
   addStatic(2431, "", {2, 0});
   addEdit(2427, {2, 1});
-  addScroll(2428, {2, 2, 1, 2});
+  addScroll(2428, {2, 2, 1, 2})->setMinimumWidth(kScrollWidth);
   addStatic(103, "", {3, 2});
   addStatic(2429, "", {3, 3})->setAlignment(Qt::AlignRight);
   addCheck(121, "", {4, 0});
@@ -320,7 +324,7 @@ CThinningDensityDialog::CThinningDensityDialog(QWidget* parent, Document_Output_
   auto* residual = addGroup(2829, "Residual Density", {1, 0, 1, 2});
   addStatic(-1, cfmt("Trees/%s:", displayMetric() ? "ha" : "a"), {0, 0, 1, 1, residual});
   addEdit(2635, {0, 1, 1, 1, residual});
-  addScroll(2624, {0, 2, 1, 2, residual});
+  addScroll(2624, {0, 2, 1, 2, residual})->setMinimumWidth(kScrollWidth);
   addStatic(2634, "", {1, 2, 1, 1, residual});
   addStatic(2633, "", {1, 3, 1, 1, residual})->setAlignment(Qt::AlignRight);
   addOkCancelHelp();

@@ -100,6 +100,13 @@ std::optional<long> SearchResidualDensity(double high, double low, double n, con
   return std::nullopt;
 }
 
+TreesLimits UpdateTreesLimits(TreesLimits t, double atLow, double atHigh) {
+  if (atHigh >= 0) t.high = std::floor(atHigh);
+  if (atLow >= 0) t.low = std::ceil(atLow);
+  if (t.high < t.low) t.high = t.low;
+  return t;
+}
+
 std::vector<double> SharedEstValues(const InRcd& rec) {
   float first[SPECBASE_MAX_EST_VALUES] = {};
   const SPECIES_DESC& sp0 = rec.species[0];

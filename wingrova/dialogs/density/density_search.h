@@ -32,6 +32,15 @@ std::optional<double> SearchEstablishmentDensity(const std::vector<double>& cand
 // residual density, or none.
 std::optional<long> SearchResidualDensity(double high, double low, double trees, const TreesAt& treesAt);
 
+// The calculator's trees limits from the trees at the low and the high
+// density limit (-1: outside the database): high := floor, low := ceil; a
+// limit outside the database keeps the one before, and high never falls
+// below low.
+struct TreesLimits {
+  double low, high;
+};
+TreesLimits UpdateTreesLimits(TreesLimits before, double atLow, double atHigh);
+
 // The planting densities of species 0 (GetEstValues) kept where every other
 // species' list holds the same value.
 std::vector<double> SharedEstValues(const InRcd& rec);

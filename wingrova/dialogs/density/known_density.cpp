@@ -20,33 +20,6 @@ EngineFlagsGuard::~EngineFlagsGuard() {
   CT_PrePost = ct_;
 }
 
-PrivateStandRecord::PrivateStandRecord(const Document_Output_Tables& from)
-    : rec_(std::make_unique<Document_Output_Tables>(from)) {
-  // The copy's table addresses are the original's: drop them and give the
-  // copy tables of its own.
-  Document_Output_Tables& r = *rec_;
-  r.table_block = nullptr;
-  r.rows = nullptr;
-  r.row_age = r.row_height = nullptr;
-  r.mai_rows = r.merch_rows = nullptr;
-  r.lumber_recovery = nullptr;
-  r.snag_rows = nullptr;
-  r.cwd_cum_volume = r.cwd_cum_number = nullptr;
-  for (int s = 0; s < MAX_SPECIES; ++s) {
-    r.cwd_cohort_age[s] = nullptr;
-    r.cwd_cohort_volume[s] = nullptr;
-    r.lumber_by_species[s] = nullptr;
-    r.logs_by_species[s] = nullptr;
-  }
-  r.economic_results = nullptr;
-  r.jobs_results = nullptr;
-  ok_ = allocate_output_tables(r, true);
-}
-
-PrivateStandRecord::~PrivateStandRecord() {
-  if (ok_) release_output_tables(*rec_);
-}
-
 KnownDensityCalc::KnownDensityCalc(const char* dspec, const Document_Output_Tables& caller,
                                    const KnownDensityInit& in)
     : dspec_(dspec ? dspec : ""),
@@ -56,7 +29,7 @@ KnownDensityCalc::KnownDensityCalc(const char* dspec, const Document_Output_Tabl
       initialDensity_(in.density),
       low_(in.low),
       high_(in.high) {
-  Document_Output_Tables& p = priv_.rec();
+  Document_Output_Tables& p = priv_.record();
   p.input.CTrt = 0;
   p.input.CTHt = 0;
   p.input.ct_age = 0;
@@ -85,14 +58,14 @@ KnownDensityCalc::KnownDensityCalc(const char* dspec, const Document_Output_Tabl
   rememberedAge = static_cast<float>(bhAge_);
 }
 
-short KnownDensityCalc::curve() { return priv_.rec().input.species[0].curve; }
+short KnownDensityCalc::curve() { return priv_.record().input.species[0].curve; }
 
-double KnownDensityCalc::siteIndex() { return priv_.rec().input.species[0].site_index; }
+double KnownDensityCalc::siteIndex() { return priv_.record().input.species[0].site_index; }
 
 double KnownDensityCalc::TreesAt(double density) {
   if (!ok()) return -1.0;
   ++runs_;
-  return TreesAtAge(dspec_.c_str(), priv_.rec(), mode_, age_, density);
+  return TreesAtAge(dspec_.c_str(), priv_.record(), mode_, age_, density);
 }
 
 const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
@@ -101,9 +74,9 @@ const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
   // before stands.
   const double atHigh = TreesAt(high_);
   const double atLow = TreesAt(low_);
-  if (atHigh >= 0) treesHigh_ = std::floor(atHigh);
-  if (atLow >= 0) treesLow_ = std::ceil(atLow);
-  if (treesHigh_ < treesLow_) treesHigh_ = treesLow_;
+  const TreesLimits t = UpdateTreesLimits({treesLow_, treesHigh_}, atLow, atHigh);
+  treesLow_ = t.low;
+  treesHigh_ = t.high;
   trees_ = std::clamp(trees_, treesLow_, treesHigh_);
   view_.min = static_cast<long>(treesLow_ / unit());
   view_.max = static_cast<long>(treesHigh_ / unit());
@@ -111,7 +84,7 @@ const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
   view_.lowText = cfmt("%1.0f", std::ceil(treesLow_ / unit()));
   view_.highText = cfmt("%1.0f", std::floor(treesHigh_ / unit()));
   view_.siteIndexText = cfmt("Site Index: %.1f", siteIndex());
-  Document_Output_Tables& p = priv_.rec();
+  Document_Output_Tables& p = priv_.record();
   const double top = ST_calcHeight(&p, 0, static_cast<float>(bhAge_), 1, 1) * hunit();
   auto tenth = [](double x) { return std::floor(x * 10.0 + 0.5) * 0.1; };
   view_.ageButtonText =
@@ -120,7 +93,7 @@ const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
 }
 
 void KnownDensityCalc::repression() {
-  InRcd& in = priv_.rec().input;
+  InRcd& in = priv_.record().input;
   SPECIES_DESC& sp = in.species[0];
   if (IsRepressed(in.num_species, sp.SCd, in.Est, sp.regen)) {
     sp.Actual_TopHt = sp.site_index;
@@ -131,7 +104,7 @@ void KnownDensityCalc::repression() {
 
 bool KnownDensityCalc::SearchEstablishment(double n) {
   if (!ok()) return false;
-  InRcd& in = priv_.rec().input;
+  InRcd& in = priv_.record().input;
   const std::vector<double> cand = SharedEstValues(in);
   float upper = 0, lower = 0;
   GetStandEstLimits(&in, &upper, &lower);
@@ -144,7 +117,7 @@ bool KnownDensityCalc::SearchEstablishment(double n) {
 
 bool KnownDensityCalc::SearchResidual(double n) {
   if (!ok()) return false;
-  InRcd& in = priv_.rec().input;
+  InRcd& in = priv_.record().input;
   const SPECIES_DESC& sp = in.species[0];
   float high = 0, low = 0;
   GetTrtLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, &high, &low);
@@ -156,7 +129,7 @@ bool KnownDensityCalc::SearchResidual(double n) {
 }
 
 void KnownDensityCalc::BeforeAgeHeight(double n) {
-  Document_Output_Tables& p = priv_.rec();
+  Document_Output_Tables& p = priv_.record();
   if (!ok() || p.input.fert_status <= 0) return;
   float& field = mode_ == 0 ? p.input.Est : p.input.Trt;
   const float before = field;
@@ -169,7 +142,7 @@ void KnownDensityCalc::BeforeAgeHeight(double n) {
 }
 
 void KnownDensityCalc::AfterAgeHeight(const SPECIES_DESC& species) {
-  Document_Output_Tables& p = priv_.rec();
+  Document_Output_Tables& p = priv_.record();
   p.input.species[0] = species;
   const float si = species.site_index;
   double bh = ST_calcAge_BH(&p, si, rememberedAge, rememberedAgeType, curve());
@@ -181,7 +154,7 @@ void KnownDensityCalc::AfterAgeHeight(const SPECIES_DESC& species) {
 
 std::optional<KnownDensityCalc::Result> KnownDensityCalc::Ok(double shownTrees) {
   const long n = static_cast<long>(std::floor(shownTrees * unit()));
-  InRcd& in = priv_.rec().input;
+  InRcd& in = priv_.record().input;
   Result r{initialDensity_, 0, n, bhAge_};
   const double now = TreesAt(initialDensity_);
   if (!(now >= 0 && static_cast<long>(std::floor(now)) == n)) {

@@ -17,6 +17,7 @@
 
 #include "density_search.h"
 #include "document_tables.h"
+#include "private_record.h"
 
 // Sets PCT_PrePost and CT_PrePost to 0 for its lifetime.
 class EngineFlagsGuard {
@@ -28,22 +29,6 @@ class EngineFlagsGuard {
 
  private:
   int16_t pct_, ct_;
-};
-
-// A copy of a record with its own output tables (released with it).
-class PrivateStandRecord {
- public:
-  explicit PrivateStandRecord(const Document_Output_Tables& from);
-  ~PrivateStandRecord();
-  PrivateStandRecord(const PrivateStandRecord&) = delete;
-  PrivateStandRecord& operator=(const PrivateStandRecord&) = delete;
-  // False when the tables could not be allocated (the copy must not run).
-  bool ok() const { return ok_; }
-  Document_Output_Tables& rec() { return *rec_; }
-
- private:
-  std::unique_ptr<Document_Output_Tables> rec_;
-  bool ok_ = false;
 };
 
 struct KnownDensityInit {
@@ -111,7 +96,7 @@ class KnownDensityCalc {
 
   const char* failureText() const { return mode_ == 0 ? kInitialDensityError : kResidualDensityError; }
 
-  Document_Output_Tables& priv() { return priv_.rec(); }
+  Document_Output_Tables& priv() { return priv_.record(); }
   double bhAge() const { return bhAge_; }
   double age() const { return age_; }
   double trees() const { return trees_; }

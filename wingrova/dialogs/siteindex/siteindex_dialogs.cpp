@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollBar>
 #include <cstring>
 
 #include "aktext.h"
@@ -16,6 +17,9 @@
 using namespace appkit;
 
 namespace {
+
+// Width of the sliders' scroll bars, so that a step is a visible move.
+constexpr int kScrollWidth = 200;
 
 bool displayMetric() { return Metric != 0; }
 
@@ -90,7 +94,7 @@ AgeHeightDialog::AgeHeightDialog(QWidget* parent, SPECIES_DESC* species, char re
   addRadio(2835, "Years since PCT", 1, {4, 0, 1, 1, ages});
   addStatic(-1, "Age (years):", {1, 0});
   addEdit(2848, {1, 1});
-  addScroll(2432, {1, 2, 1, 2});
+  addScroll(2432, {1, 2, 1, 2})->setMinimumWidth(kScrollWidth);
   addStatic(102, "", {2, 2});
   addStatic(103, "", {2, 3})->setAlignment(Qt::AlignRight);
   auto* heights = addGroup(-1, "Top height", {3, 0, 1, 4});
@@ -98,7 +102,7 @@ AgeHeightDialog::AgeHeightDialog(QWidget* parent, SPECIES_DESC* species, char re
   addRadio(2827, "Actual", 2, {0, 1, 1, 1, heights});
   addStatic(-1, "Height:", {4, 0});
   addEdit(2874, {4, 1});
-  addScroll(2823, {4, 2, 1, 2});
+  addScroll(2823, {4, 2, 1, 2})->setMinimumWidth(kScrollWidth);
   addStatic(2834, "", {4, 4});
   addStatic(104, "", {5, 2});
   addStatic(105, "", {5, 3})->setAlignment(Qt::AlignRight);
@@ -250,7 +254,7 @@ NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, c
   addStatic(20510, cp1252ToUtf8(fieldText(species->Identity, sizeof species->Identity)), {0, 0, 1, 4});
   addStatic(-1, cfmt("Site index (%s):", displayMetric() ? "m" : "ft"), {1, 0});
   addEdit(2872, {1, 1});
-  addScroll(2821, {1, 2, 1, 2});
+  addScroll(2821, {1, 2, 1, 2})->setMinimumWidth(kScrollWidth);
   addStatic(2824, "", {2, 2});
   addStatic(2825, "", {2, 3})->setAlignment(Qt::AlignRight);
   addButton(101, "", {3, 0, 1, 4});

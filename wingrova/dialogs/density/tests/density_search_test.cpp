@@ -132,6 +132,24 @@ TEST(ResidualSearch, FailsAndStaysBounded) {
   EXPECT_LE(wild.runs, 2 + 401 + 3);
 }
 
+TEST(TreesLimits, OutsideTheDatabaseKeepsTheLimitBefore) {
+  struct Case {
+    double atLow, atHigh;
+    double low, high;
+  } cases[] = {
+      {350.2, 980.7, 351, 980},  // ceil and floor
+      {-1, 980.7, 100, 980},     // low outside: the one before
+      {350.2, -1, 351, 1200},    // high outside: never a negative range
+      {-1, -1, 100, 1200},
+      {990.5, 980.7, 991, 991},  // crossed: high raised to low
+  };
+  for (const auto& c : cases) {
+    const auto t = UpdateTreesLimits({100, 1200}, c.atLow, c.atHigh);
+    EXPECT_EQ(t.low, c.low) << c.atLow << " " << c.atHigh;
+    EXPECT_EQ(t.high, c.high) << c.atLow << " " << c.atHigh;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // On the sample database: a planted FDC stand, site index 30.
 
