@@ -4,6 +4,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "aktext.h"
@@ -148,8 +151,7 @@ void GraphPainter::DrawTitle() {
 
 void GraphPainter::DrawGrid() {
   const PlotAxisBlock& a = plot_.liveAxes;
-  QPen pen(ToQColor(kColours[7]), s_.printing ? 1 : 0, Qt::DotLine);
-  p_.setPen(pen);
+  p_.setPen(Pen(kColours[7], 1, Qt::DotLine));
   const int nx = TickCount(a.xFrom, a.xTo, a.xStep);
   for (int i = 0; i <= nx; ++i) {
     const Pixel b = ToPixel(i * a.xStep, 0, scales_, s_.height);
@@ -166,7 +168,7 @@ void GraphPainter::DrawGrid() {
 
 void GraphPainter::DrawAxes() {
   const PlotAxisBlock& a = plot_.liveAxes;
-  const QPen axisPen(ToQColor(AxesColour(s_.colourDevice)), s_.printing ? 1 : 0, Qt::SolidLine);
+  const QPen axisPen = Pen(AxesColour(s_.colourDevice), 1, Qt::SolidLine);
   const QFont f = GraphFont(12, s_.printing);
   const QFontMetrics fm(f);
   p_.setFont(f);
@@ -214,10 +216,22 @@ void GraphPainter::DrawAxes() {
   }
 }
 
+QPen GraphPainter::Pen(Rgb colour, int units, Qt::PenStyle style) const {
+  // On screen every pen is one pixel. A printed pen is `units` wide, but
+  // never thinner than a device pixel (a reduced page in the preview).
+  double width = 0;
+  if (s_.printing) {
+    const QTransform& t = p_.deviceTransform();
+    const double scale = std::min(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    if (units * scale >= 1) width = units;
+  }
+  QPen pen(ToQColor(colour), width, style);
+  pen.setCosmetic(width == 0);
+  return pen;
+}
+
 void GraphPainter::SetCurvePens(const CurveLook& look) {
-  QPen pen(ToQColor(look.pen), s_.printing ? 2 : 0, ToQt(look.penStyle));
-  pen.setCosmetic(!s_.printing);
-  p_.setPen(pen);
+  p_.setPen(Pen(look.pen, 2, ToQt(look.penStyle)));
   p_.setBrush(QBrush(ToQColor(look.brush), ToQt(look.brushStyle)));
 }
 

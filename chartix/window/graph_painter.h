@@ -12,6 +12,8 @@
 #include "graph_geometry.h"
 #include "plot_model.h"
 
+#include <QPen>
+
 class QPainter;
 
 struct DrawSurface {
@@ -45,6 +47,7 @@ class GraphPainter {
   void DrawPointRun(const Curve& run);
   void FillRect(const graph::PixRect& r, bool outline);
   void SetCurvePens(const graph::CurveLook& look);
+  QPen Pen(graph::Rgb colour, int units, Qt::PenStyle style) const;
   double TitleCentre() const;
 
   QPainter& p_;
