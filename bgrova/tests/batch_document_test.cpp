@@ -149,7 +149,8 @@ TEST_F(BatchDocumentTest, OpenAsksToRunOnlyWithAWindow) {
             // The question names the files the run would read and write.
             EXPECT_EQ(ui.shown[0].text, "Batch File Changed. Proceed With Run Now?\n\n"
                                         "   Input file: in.txt\n"
-                                        "  Output file: " + std::string(doc.Settings().output_path));
+                                        "  Output file: " + std::string(doc.Settings().output_path) +
+                                        "\n   Error file: " + std::string(doc.Settings().error_path));
             EXPECT_EQ(ui.shown[0].caption, "File Changed.");
         }
         EXPECT_STREQ(doc.Settings().input_path, "in.txt");

@@ -359,7 +359,6 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     SetBatchViewFont(font);
     manager_.setRecentFiles(ReadBatchRecentFiles(iniPath));
     manager_.onRecentChanged = [this](const std::vector<std::string>& files) { WriteBatchRecentFiles(iniPath, files); };
-    started = true;
 
     if (instance_) {
         instance_->setWindow(frame_.get());
@@ -378,7 +377,9 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
             QTimer::singleShot(0, this, *handle);
         });
     }
-    return Dispatch(cl, true);
+    const int code = Dispatch(cl, true);
+    started = code < 0;  // nothing is written after a failed start-up
+    return code;
 }
 
 int TBGrovaApp::Dispatch(const CommandLine& cl, bool atStart) {

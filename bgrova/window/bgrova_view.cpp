@@ -206,11 +206,12 @@ bool BatchTextPrintout::HasPage(int page) {
 }
 
 void BatchTextPrintout::PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) {
+    // 9 points at the device's resolution, whatever device paints.
     QFont f = font_;
-    f.setPointSizeF(9.0);
+    f.setPixelSize(std::max(1, qRound(9.0 * dpi / 72.0)));
     painter.save();
     painter.setFont(f);
-    const QFontMetrics fm(f, painter.device());
+    const QFontMetrics fm(f);
     const int margin = dpi * 3 / 4;  // 0.75 inch
     const int lineHeight = std::max(1, fm.lineSpacing());
     perPage_ = std::max(1, (pageRect.height() - 2 * margin) / lineHeight - 2);  // heading and a blank line

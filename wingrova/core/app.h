@@ -18,6 +18,9 @@
 
 class Vexlor_Engine;
 class WinGrovaDocument;
+namespace appkit {
+class SingleInstance;
+}
 
 // Program-wide commands.
 enum : int {
@@ -118,6 +121,9 @@ private:
     std::unique_ptr<appkit::Frame> frame_;
     // Shows the economic analysis' warnings over the frame.
     std::unique_ptr<IWarningSink> econWarnings_;
+    // Serves "wingrova", so that the batch program's Start GROVA reaches
+    // this copy (the first copy of the user only).
+    std::unique_ptr<appkit::SingleInstance> instance_;
     Vexlor_Engine* engine_ = nullptr;
     int exitCode_ = -1;
     bool shutDown_ = false;
