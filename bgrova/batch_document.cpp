@@ -34,7 +34,8 @@ BatchInitResult BatchDocumentCore::InitDoc() {
         mappings_ = std::make_unique<ConvList>();
         if (context_.parameter_mode) {
             const Vexlor_Engine builtIn(nullptr, nullptr);
-            mappings_->LoadFromFiles(context_.mapping_folder, context_.app_engine ? *context_.app_engine : builtIn);
+            mapping_report_ =
+                mappings_->LoadFromFiles(context_.mapping_folder, context_.app_engine ? *context_.app_engine : builtIn);
         } else {
             mappings_->LoadDefaults();
         }

@@ -125,6 +125,8 @@ class BatchDocumentCore {
 
     // The outcome of the last read, for logs and the error file.
     const BatchReadResult& LastRead() const { return last_read_; }
+    // What InitDoc found in the mapping files (parameter mode).
+    const ConvFileReport& MappingFileReport() const { return mapping_report_; }
     void SetLastRead(const BatchReadResult& r) { last_read_ = r; }
     // The reason of the last failed save.
     const std::string& LastSaveError() const { return last_save_error_; }
@@ -142,6 +144,7 @@ class BatchDocumentCore {
     bool modified_ = false;
     bool tables_ = false;
     BatchReadResult last_read_;
+    ConvFileReport mapping_report_;
     std::string last_save_error_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "input_record.h"
 #include "output_formats.h"
+#include "text_lines.h"
 #include "standsim.h"
 #include "vexlor.h"
 
@@ -222,54 +223,27 @@ bool SameFile(const std::string& a, const std::string& b) {
     return pa == pb;
 }
 
+bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files) {
+    return std::any_of(files.begin(), files.end(),
+                       [&](const std::string& f) { return !f.empty() && (path == f || SameFile(path, f)); });
+}
+
+std::vector<std::string> RunReadFiles(const BatchDocumentCore& doc, const RunOptions& options) {
+    std::vector<std::string> files = {doc.Path(), options.format_path};
+    if (doc.Context().parameter_mode) {
+        const std::string& folder = doc.Context().mapping_folder;
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        files.push_back(prefix + CONV_SI_FILE);
+        files.push_back(prefix + CONV_VOLUME_FILE);
+    }
+    for (int which = 0; which < 2; ++which) files.push_back(SpecDatabaseFile(doc.Database(), which));
+    return files;
+}
+
 // ---------------------------------------------------------------------------
 // The run
 
 namespace {
-
-// Physical lines of the input file, LF or CR LF; the text of a line stops
-// at BATCH_LINE_LIMIT characters and the rest of the line is passed over.
-class LineReader {
-  public:
-    explicit LineReader(std::FILE* f) : f_(f) {}
-    bool Next(std::string& line) {
-        line.clear();
-        bool any = false;
-        for (;;) {
-            if (pos_ == len_) {
-                len_ = std::fread(buf_, 1, sizeof buf_, f_);
-                pos_ = 0;
-                if (len_ == 0) {
-                    error_ = std::ferror(f_) != 0;
-                    break;
-                }
-            }
-            any = true;
-            const char* start = buf_ + pos_;
-            const void* nl = std::memchr(start, '\n', len_ - pos_);
-            const std::size_t take = nl ? static_cast<const char*>(nl) - start : len_ - pos_;
-            if (line.size() < BATCH_LINE_LIMIT + 1)
-                line.append(start, std::min<std::size_t>(take, BATCH_LINE_LIMIT + 1 - line.size()));
-            pos_ += take;
-            if (nl) {
-                ++pos_;
-                break;
-            }
-        }
-        if (!any) return false;
-        // A CR of a CR LF line end is no part of the text.
-        if (!line.empty() && line.back() == '\r' && line.size() <= BATCH_LINE_LIMIT) line.pop_back();
-        if (line.size() > BATCH_LINE_LIMIT) line.resize(BATCH_LINE_LIMIT);
-        return true;
-    }
-    bool Error() const { return error_; }
-
-  private:
-    std::FILE* f_;
-    char buf_[1 << 16];
-    std::size_t pos_ = 0, len_ = 0;
-    bool error_ = false;
-};
 
 std::string Title19(const std::string& title) { return title.substr(0, 19); }
 
@@ -313,19 +287,17 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         return outcome;
     };
 
-    // The output and error files must name neither the input, the
-    // parameter file, the format file nor each other.
+    // The output and error files must name no file the run reads, nor
+    // each other.
     {
-        const std::string others[] = {inputPath, doc.Path(), options.format_path};
-        const bool errorClash = errorOn && !errorPath.empty() && (errorPath == outputPath || SameFile(errorPath, outputPath) ||
-                                            std::any_of(std::begin(others), std::end(others), [&](const std::string& o) {
-                                                return !o.empty() && (errorPath == o || SameFile(errorPath, o));
-                                            }));
-        for (const std::string& o : others)
-            if (!outputPath.empty() && (outputPath == o || SameFile(outputPath, o)))
-                return fail(BatchFormat("The output file \"%s\" names an input of the run; the run is refused.",
-                                        outputPath.c_str()),
-                            !errorClash);
+        std::vector<std::string> others = RunReadFiles(doc, options);
+        others.insert(others.begin(), inputPath);
+        const bool errorClash = errorOn && !errorPath.empty() &&
+                                (NamesAnyOf(errorPath, {outputPath}) || NamesAnyOf(errorPath, others));
+        if (!outputPath.empty() && NamesAnyOf(outputPath, others))
+            return fail(BatchFormat("The output file \"%s\" names an input of the run; the run is refused.",
+                                    outputPath.c_str()),
+                        !errorClash);
         if (errorClash)
             return fail(BatchFormat("The error file \"%s\" names another file of the run; the run is refused.",
                                     errorPath.c_str()),
@@ -369,21 +341,27 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         outcome.message = BatchFormat(BATCH_MSG_ERROR_OPEN, errorPath.c_str());
         if (options.observer) options.observer->ErrorFileNotOpened(outcome.message);
     }
+    // Mappings the list had no room for are named, not lost in silence.
+    for (const ConvFileReport::Dropped& d : doc.MappingFileReport().dropped)
+        if (d.lines > 0)
+            log.Message(BatchFormat("Warning: %d lines of the mapping file \"%s\" were left out, the first at line "
+                                    "%ld: the list holds %d mappings at most.\n",
+                                    d.lines, d.path.c_str(), d.first_line, CONV_LIST_CAPACITY),
+                        -1, std::string());
 
     // Line count for the progress.
     long lineCount = 0;
     if (options.observer) {
-        char chunk[512];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-            lineCount += std::count(chunk, chunk + got, '\n');
+        TextLineReader counter(in, BATCH_LINE_LIMIT);
+        std::string ignored;
+        while (counter.Next(ignored)) ++lineCount;
         std::rewind(in);
         options.observer->SetProgress(2);
     }
 
     const std::int16_t skip = s.SKIP;
     const int columnCount = std::clamp<int>(s.column_count, 0, BATCH_MAX_COLUMNS);
-    LineReader reader(in);
+    TextLineReader reader(in, BATCH_LINE_LIMIT);
     std::string line;
     long lineNumber = 0;
     bool cancelled = false;

@@ -10,13 +10,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "agency.h"
 #include "batch_document.h"
 #include "batch_text.h"
 #include "specbase.h"
 
 inline constexpr const char* BATCH_VERSION_TEXT = "BatchGROVA Version 3.2m";
-inline constexpr const char* BATCH_AGENCY_TEXT = "Brackenfold Forest Yield Service";
+inline constexpr const char* BATCH_AGENCY_TEXT = kTableAgency;
 inline constexpr const char* BATCH_NO_ERRORS_LINE = "\n   *** No errors ***\n";
 inline constexpr const char* BATCH_RUN_WARNING_BOX =
     "Warnings or errors occurred during this batch.\nMessages are located in the following file:\n'%s'";
@@ -132,5 +134,13 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
 // Runs the document's settings over the input file.
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
 
-// The file-name helpers of the run's safe form: the same file named twice.
+// The file-name helpers of the run's safe form: the same file named twice
+// (links included).
 bool SameFile(const std::string& a, const std::string& b);
+// True when `path` names one of `files` (empty entries never match).
+bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files);
+// The files a run of `doc` reads besides its input file, which its output
+// and error files must never name: the batch parameter file, the format
+// file, the mapping files (parameter mode) and the species database's two
+// files (empty entries for those it has not).
+std::vector<std::string> RunReadFiles(const BatchDocumentCore& doc, const RunOptions& options);

@@ -1,6 +1,8 @@
 #include "batch_text.h"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <charconv>
 #include <cstdarg>
 #include <vector>
@@ -111,7 +113,9 @@ FieldOutcome FieldFloat(std::string_view line, const ColumnRange& range, float& 
     const std::string_view v = NumberText(text);
     if (v.empty()) return FieldOutcome::Blank;
     double d = 0;
-    if (!ScanReal(v, d)) {
+    // "nan", "inf" and numbers beyond a float's range are not numbers of a
+    // stand: they would pass every range check.
+    if (!ScanReal(v, d) || !std::isfinite(d) || std::fabs(d) > FLT_MAX) {
         value = 0;
         return FieldOutcome::Invalid;
     }

@@ -29,7 +29,8 @@ enum class FieldOutcome { Number, Blank, Invalid };
 // "%ld": a text holding no number gives 0.
 long FieldLong(std::string_view line, const ColumnRange& range);
 // "%d" and "%f": a number sets `value`; a blank text leaves it; any other
-// text sets it to 0. Numbers are read from the first 19 characters.
+// text sets it to 0. Numbers are read from the first 19 characters. A real
+// that is not finite as a float ("nan", "inf", "1e39") is not a number.
 FieldOutcome FieldInt(std::string_view line, const ColumnRange& range, int& value);
 FieldOutcome FieldFloat(std::string_view line, const ColumnRange& range, float& value);
 // The upper-case character at the start column ('\0' past the line end or

@@ -48,6 +48,18 @@ bool Writable(const std::string& path) {
     return ::access(dir.c_str(), W_OK) == 0;
 }
 
+// The check opens the output file for writing before it looks for the
+// format file, so a missing output file exists (empty) from here on. An
+// existing one is left as it is until a run writes it.
+bool CreateIfMissing(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) return true;
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
 bool CopyPath(char* dst, const std::string& path) {
     if (path.size() >= BATCH_PATH_SIZE) return false;
     std::memset(dst, 0, BATCH_PATH_SIZE);
@@ -203,7 +215,7 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
     const std::string mappingFolder = ParameterMappingFolder(cl, dbFolder);
     if (p.empty() || !Readable(p[0])) return "the input file \"" + (p.empty() ? std::string() : p[0]) + "\" cannot be read";
     if (p.size() < 2) return "no output file is named";
-    if (!Writable(p[1])) return "the output file \"" + p[1] + "\" cannot be written";
+    if (!Writable(p[1]) || !CreateIfMissing(p[1])) return "the output file \"" + p[1] + "\" cannot be written";
     if (p.size() < 3) return "no format file is named";
     if (!Readable(p[2])) return "the format file \"" + p[2] + "\" cannot be read";
     if (!Readable((fs::path(mappingFolder) / CONV_SI_FILE).string()) ||
@@ -261,13 +273,25 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         return CouldNotRun(err, "nothing to run: name a batch parameter file, or an input, an output and a format file",
                            std::string(), std::string());
 
+    // A start-up failure is never written over a species database file.
+    auto keepOffDatabase = [&](const std::string& folder) {
+        if (!folder.empty() && NamesAnyOf(errorPath, {(fs::path(folder) / "YieldTbl.Dbf").string(),
+                                                      (fs::path(folder) / "SpecTrt.Dbf").string()}))
+            errorPath.clear();
+    };
+    keepOffDatabase(env.program_folder);
     std::string message;
     const std::string dbFolder = FindDatabaseFolder(env, message);
+    keepOffDatabase(dbFolder);
     if (dbFolder.empty()) return CouldNotRun(err, message, errorPath, banner);
     const std::string iniPath = FindIniPath(env, dbFolder);
     if (!GetSpecies(dbFolder.c_str())) {
+        // The message names the file that was refused.
         const char* why = SpecLastError();
-        return CouldNotRun(err, BatchFormat(BGROVA_MSG_UNREADABLE, "SpecTrt.Dbf") + (why && *why ? std::string(" (") + why + ")" : ""),
+        const char* file = SpecLastErrorFile();
+        return CouldNotRun(err,
+                           BatchFormat(BGROVA_MSG_UNREADABLE, *file ? file : "SpecTrt.Dbf") +
+                               (why && *why ? std::string(" (") + why + ")" : ""),
                            errorPath, banner);
     }
     Vexlor_Engine appEngine(iniPath.c_str(), BGROVA_INI_SECTION, nullptr, 0);

@@ -5,9 +5,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 
 #include "specbase.h"
+#include "text_lines.h"
 #include "vexlor.h"
 
 namespace {
@@ -139,13 +140,17 @@ ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_E
     ConvFileReport report;
     const std::string prefix = folder.empty() ? std::string() : folder.back() == '/' ? folder : folder + "/";
     for (int kind : {CONV_KIND_SI, CONV_KIND_VOLUME}) {
-        std::ifstream in(prefix + (kind == CONV_KIND_SI ? CONV_SI_FILE : CONV_VOLUME_FILE), std::ios::binary);
+        const std::string path = prefix + (kind == CONV_KIND_SI ? CONV_SI_FILE : CONV_VOLUME_FILE);
+        std::FILE* in = std::fopen(path.c_str(), "rb");
         if (!in) continue;
         (kind == CONV_KIND_SI ? report.si_file_read : report.volume_file_read) = true;
+        ConvFileReport::Dropped& dropped = report.dropped[kind == CONV_KIND_SI ? 0 : 1];
+        dropped.path = path;
+        TextLineReader reader(in, CONV_LINE_LIMIT);
         std::string line;
-        while (std::getline(in, line)) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-            if (line.size() > static_cast<std::size_t>(CONV_LINE_LIMIT)) line.resize(CONV_LINE_LIMIT);
+        long number = 0;
+        while (reader.Next(line)) {
+            ++number;
             if (line.size() < 26 || !blank(line[4]) || blank(line[0]) || blank(line[13]) || blank(line[25]))
                 continue;
             std::string code = line.substr(0, 4);
@@ -153,8 +158,12 @@ ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_E
             const std::string target = line.substr(25, 4);
             const int species = engine.SI_SpecRemap(target.c_str(), 'N');
             ++report.lines_taken;
-            if (Set(code.c_str(), upper(line[13]), species, kind) < 0) ++report.lines_dropped;
+            if (Set(code.c_str(), upper(line[13]), species, kind) < 0) {
+                ++report.lines_dropped;
+                if (dropped.lines++ == 0) dropped.first_line = number;
+            }
         }
+        std::fclose(in);
     }
     return report;
 }

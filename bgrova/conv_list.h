@@ -12,9 +12,9 @@
 // curves) are text lines; a line is taken when its column 5 is blank and
 // its columns 1, 14 and 26 are not (1-based): columns 1-4 the input code
 // (up to its first blank), column 14 the region letter, columns 26-29 the
-// target species code. Lines end in LF or CR LF; a last line without a line
-// end counts like any other. Only the first 254 characters of a line are
-// looked at.
+// target species code. Lines end in LF, CR LF or a lone CR; a last line
+// without a line end counts like any other. Only the first 254 characters
+// of a line are looked at.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,12 @@ struct ConvFileReport {
     bool volume_file_read = false;  // grvconv.dat could be opened
     int lines_taken = 0;
     int lines_dropped = 0;          // taken lines that found the list full
+    // The lines each file lost to a full list: [0] siconv.dat, [1] grvconv.dat.
+    struct Dropped {
+        std::string path;
+        int lines = 0;
+        long first_line = 0;  // 1-based line number of the first one lost
+    } dropped[2];
 };
 
 class ConvList {

@@ -2,9 +2,10 @@
 // placing the input fields, and OUTPUT_ lines choosing the output.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 
 #include "input_record.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -138,8 +139,9 @@ ColumnRange* RangeField(const char* token, BatchRcd& s, int entry, bool& isFert)
 }  // namespace
 
 bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages) {
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, &std::fclose);
 
     ErrorLog log;
     if (!window) {
@@ -166,9 +168,8 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
     bool sawOutput = false;
     ColumnRange last = kUnusedRange;
     std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() > 254) line.resize(254);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    TextLineReader reader(in, 254);
+    while (reader.Next(line)) {
         char token[255] = {};
         int a = 0, b = 0;
         const int got = std::sscanf(line.c_str(), "%254s %d - %d", token, &a, &b);

@@ -623,7 +623,9 @@ int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResult
     SetTableRange(rec, s);
 
     std::memcpy(rec.util_flags, "NNNNNNN", 7);
-    const int whole = static_cast<int>(util);
+    // An out-of-range limit has failed the line; its whole part matches no
+    // position and must not overflow the conversion.
+    const int whole = static_cast<int>(std::clamp(util, -1.0f, 100.0f));
     static const int kPositions[] = {0, 7, 12, 17, 22, 27, 32};
     for (int p = 0; p < 7; ++p)
         if (whole == kPositions[p]) rec.util_flags[p] = 'Y';

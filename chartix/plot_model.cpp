@@ -49,7 +49,7 @@ void PlotCurve::Set(const PlotText& newName, const PlotText& newTitle, const Plo
 }
 
 bool PlotCurve::AddRun(std::size_t n, const double* x, const double* y) {
-  if (n == 0 || n > 0xFFFF || !x || !y) return false;
+  if (n == 0 || n > kMaxRunPoints || runs.size() >= kMaxCurveRuns || !x || !y) return false;
   try {
     Curve run;
     run.points.resize(n);

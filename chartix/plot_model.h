@@ -33,6 +33,9 @@ struct PlotPoint {
 };
 
 // One run of points, drawn by itself. Never empty; at most 65535 points.
+// A curve holds at most 65535 runs (the plot file counts them in 16 bits).
+constexpr std::size_t kMaxRunPoints = 0xFFFF;
+constexpr std::size_t kMaxCurveRuns = 0xFFFF;
 struct Curve {
   std::vector<PlotPoint> points;
   uint16_t Count() const { return static_cast<uint16_t>(points.size()); }
@@ -69,7 +72,8 @@ class PlotCurve {
   void Set(const PlotText& newName, const PlotText& newTitle, const PlotText& newXUnits,
            const PlotText& newYUnits, const PlotText& newXLabel, const PlotText& newYLabel,
            uint16_t newStyle);
-  // Appends a run of n points; false for n = 0, n > 65535 or no memory.
+  // Appends a run of n points; false for n = 0, n > 65535, a curve that
+  // already holds 65535 runs, or no memory.
   bool AddRun(std::size_t n, const double* x, const double* y);
   void ClearRuns() { runs.clear(); }
 

@@ -61,8 +61,9 @@ float ProbLeftStanding(float years, float dbh, const float coef[4]) {
     return 1.0f - q;
 }
 
-float DecayCWDVolume(float volume, float years, const float* rate) {
-    return volume * std::exp(-(rate ? *rate : 0.0f) * years);
+double DecayCWDVolume(float volume, float years, const float* rate) {
+    const double k = rate ? *rate : 0.0f;
+    return volume * std::exp(-k * years);
 }
 
 namespace standsim {
@@ -178,7 +179,7 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         for (int j = 1; j < i && e < kMaxCohorts - 1; ++j, ++e) {
             const float years = age[i] - age[j];
             ages[e] = years;
-            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = DecayCWDVolume(g_newVolume[j][k], years, &rate);
+            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(DecayCWDVolume(g_newVolume[j][k], years, &rate));
         }
         ages[e] = -1.0f;
         for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = -1.0f;

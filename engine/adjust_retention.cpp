@@ -128,7 +128,9 @@ void ApplyVariableRetention(Document_Output_Tables* rec, int s, int rows) {
         const float half = (A - v[r]) / 2.0f + v[r];
         const float f = half != 0.0f ? v[r] / half : 0.0f;
         for (int c = 0; c < kColumns; ++c) {
-            if (c == 2 || c == 3 || (c >= 12 && c <= 21) || (c >= 60 && c <= 87)) mid[r][c] *= f;
+            // Column 4 (merchantable 7.5+) ends at the VRAF with the volumes
+            // around it; left at the halfway value it would exceed column 2.
+            if ((c >= 2 && c <= 4) || (c >= 12 && c <= 21) || (c >= 60 && c <= 87)) mid[r][c] *= f;
         }
         if (r < FACTOR_ROWS) rec->vraf_factors[s][r].after = RowVolume125(r);
     }

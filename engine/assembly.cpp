@@ -277,6 +277,26 @@ void ReducedBuilder(const char* dspec, Document_Output_Tables* rec, bool prepass
 
 using namespace standsim;
 
+// The database models a commercial thinning only at its own thinning heights:
+// a height between them reads the tables of the nearest one (the database's
+// bracket), whose before/after pair lies at that height. The thinning is put
+// where those tables thin, so that its rows, its age and the removal row show
+// the pair; rows at any other height would show the stand after it twice.
+// A height outside the database's range is left to the overflow test.
+static void ThinAtDatabaseHeight(InRcd& in) {
+    if (SpeciesCount(in) != 1 || !(in.CTHt > 0.0f) || !(in.CTrt > 0.0f)) return;
+    const SPECIES_DESC& sp = in.species[0];
+    float heights[3] = {0.0f, 0.0f, 0.0f};
+    Db().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
+    float nearest = heights[0];
+    for (float h : heights) {
+        if (!(h > 0.0f)) return;  // the database names no thinning heights
+        if (std::fabs(h - in.CTHt) < std::fabs(nearest - in.CTHt)) nearest = h;
+    }
+    if (in.CTHt < heights[0] || in.CTHt > heights[2]) return;
+    in.CTHt = nearest;
+}
+
 void StandSim(const char* dspec, Document_Output_Tables* rec, int mode) {
     if (!rec) return;
     const bool full = mode != 0;
@@ -295,6 +315,7 @@ void StandSim(const char* dspec, Document_Output_Tables* rec, int mode) {
         in.CTHt = 0.0f;
         in.CTrt = 0.0f;
     }
+    ThinAtDatabaseHeight(in);
 
     bool geneticWorth = false;
     for (int s = 0; s < ns; ++s) {

@@ -42,7 +42,7 @@ STANDSIM_API short getcwdcoefs(const char* code, float* rate);
 // Share of the trees dead `years` ago still standing.
 STANDSIM_API float ProbLeftStanding(float years, float dbh, const float coef[4]);
 // Volume left of debris after `years` of decay at *rate per year.
-STANDSIM_API float DecayCWDVolume(float volume, float years, const float* rate);
+STANDSIM_API double DecayCWDVolume(float volume, float years, const float* rate);
 // Periodic mortality (mort_rows) of the last full run.
 STANDSIM_API void Fill_Mort_DiffTable(Document_Output_Tables* rec);
 // Cohort lists in time order, debris less decay and the periodic debris of

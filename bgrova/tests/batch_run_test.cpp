@@ -3,6 +3,7 @@
 // file, and the three output formats byte for byte.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -367,6 +368,66 @@ TEST_F(ConvertTest, VariableRetention) {
     EXPECT_FLOAT_EQ(edge, 400.0f);
     const std::int16_t vraf = Rec().vraf;
     EXPECT_EQ(vraf, 1);
+}
+
+// "%f" reads "nan", "inf" and numbers past a float's range; none of them may
+// pass a range check written as x < lo || x > hi and reach the record.
+TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
+    BatchRcd& s = doc->Settings();
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_USER;
+    Layout::Set(s.OAF1, 144, 148);
+    Layout::Set(s.OAF2, 150, 154);
+    auto line = [](int col, const std::string& text) {
+        LineBuilder b = LineBuilder::Standard().At(122, "  400").At(136, " 20").At(140, " 25");
+        b.line.resize(154, ' ');
+        return b.At(col, text);
+    };
+    struct Case {
+        const char* name;
+        LineBuilder line;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"UTIL nan", line(61, "nan "), ""},
+        {"UTIL inf", line(61, "inf "), ""},
+        {"UTIL 1e39", line(61, "1e39"), ""},
+        {"AREA nan", line(66, "   nan"), ""},
+        {"AREA inf", line(66, "   inf"), ""},
+        {"AREA -inf", line(66, "  -inf"), ""},
+        {"VRAF_HT nan", line(140, "nan"), ""},
+        {"VRAF_EDGE1 nan", line(122, "  nan"), ""},
+        {"VRAF_PERC inf", line(136, "inf"), ""},
+        {"OAF1 nan", line(144, "  nan"), ""},
+        {"OAF2 infinity", line(150, "-INFI"), ""},
+        {"GW nan", line(111, " nan"), ""},
+        {"stock height nan", line(116, "nan"), ""},
+        {"site index nan", line(34, " nan"),
+         kPrefix + "Error: height or site index must be supplied for the dominant species (Species 1: FD)\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Convert(c.line.line), c.messages) << c.name;
+        const InRcd& r = Rec();
+        const float values[] = {r.area, r.util, r.oaf1, r.oaf2, r.vraf_height, r.vraf_edge, r.vraf_percent,
+                                r.species[0].comp, r.species[0].site_index, r.species[0].gw_gain,
+                                r.species[0].stock_height};
+        for (float v : values) EXPECT_TRUE(std::isfinite(v)) << c.name;
+    }
+    // Not a number: a utilisation limit of 12.5, a factor of 1, an area of 0.
+    Convert(line(61, "nan ").line);
+    const float util = Rec().util;
+    EXPECT_FLOAT_EQ(util, 12.5f);
+    Convert(line(144, "  nan").line);
+    const float oaf1 = Rec().oaf1;
+    EXPECT_FLOAT_EQ(oaf1, 1.0f);
+    Convert(line(66, "   inf").line);
+    const float area = Rec().area;
+    EXPECT_FLOAT_EQ(area, 0.0f);
+    // A finite limit far out of range is refused; its flags are never set
+    // from an overflowing conversion.
+    int result = -1;
+    EXPECT_EQ(Convert(line(61, "1e38").line, &result).rfind(kPrefix + "Error: Merch. Limit of 9999999", 0), 0u);
+    EXPECT_EQ(result, CONVERT_FAILED);
+    EXPECT_EQ(std::string(Rec().util_flags, 7), "NNNNNNN");
 }
 
 TEST_F(ConvertTest, YoungStandTakesItsSiteIndexFromTheSiteClass) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "batch_file.h"
+#include "batch_text.h"
 #include "command_line.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +144,44 @@ TEST_F(WindowlessTest, ParameterModeWithoutErrors) {
     EXPECT_FALSE(fs::exists(dir / "out.err"));
 }
 
+// The planner reads a Standard table as one row per age of the table range,
+// the first line after the separator being the row of age 0.
+TEST_F(WindowlessTest, StandardTableRowsAreTheRangesAges) {
+    WriteFile(dir / "in.dat", std::string("head 1\nhead 2\n") + kGood + "\n");
+    ASSERT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
+        << err.str();
+    const std::string out = ReadAll(dir / "out.dat");
+    const std::size_t sep = out.find("-------------------\r\n");
+    ASSERT_NE(sep, std::string::npos);
+    std::size_t at = out.find('\n', sep) + 1;
+    for (int age = 0; age <= 100; age += 10) {
+        ASSERT_EQ(out.substr(at, 5), BatchFormat("%5d", age)) << out.substr(at, 40);
+        at = out.find('\n', at) + 1;
+    }
+}
+
+// Two names: the output file is opened (created empty) before the check finds
+// that the format file is missing.
+TEST_F(WindowlessTest, TwoNamesCreateTheOutputBeforeFailing) {
+    WriteFile(dir / "in.dat", kGood);
+    EXPECT_EQ(Run({P("in.dat"), P("new.out"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    ASSERT_TRUE(fs::exists(dir / "new.out"));
+    EXPECT_EQ(fs::file_size(dir / "new.out"), 0u);
+    // An existing output keeps what it holds until a run writes it.
+    WriteFile(dir / "old.out", "kept");
+    EXPECT_EQ(Run({P("in.dat"), P("old.out"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(ReadAll(dir / "old.out"), "kept");
+}
+
+// Without a mapping folder the program's own folder holds the mappings.
+TEST_F(WindowlessTest, MappingFilesBesideTheProgram) {
+    ASSERT_TRUE(fs::exists(fs::path(env.program_folder) / "siconv.dat"));
+    ASSERT_TRUE(fs::exists(fs::path(env.program_folder) / "grvconv.dat"));
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
+    EXPECT_NE(ReadAll(dir / "out.dat").find("RECORD  : 3 "), std::string::npos);
+}
+
 TEST_F(WindowlessTest, BatchFileRunsOnceWithoutAsking) {
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood);  // the last line without a line end
     MakeBatchFile("w.gvx", "in.dat", "out.dat", "out.err");
@@ -249,6 +288,92 @@ TEST_F(WindowlessTest, PathClashesAreRefusedAndNothingIsTruncated) {
     EXPECT_EQ(ReadAll(dir / "c.gvx"), gvx);
     MakeBatchFile("d.gvx", P("in.dat"), P("d.out"), P("d.out"));
     EXPECT_EQ(Run({P("d.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+}
+
+// The run's other inputs: the mapping files of parameter mode and the
+// species database's two files (a private copy here), by name or by link.
+TEST_F(WindowlessTest, OutputsNeverNameTheMappingOrDatabaseFiles) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    const fs::path db = dir / "db";
+    fs::create_directories(db);
+    for (const char* f : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::copy_file(f, db / f);
+    env.program_folder = db.string();
+    const std::string si = ReadAll(dir / "siconv.dat"), vol = ReadAll(dir / "grvconv.dat");
+    const std::string yield = ReadAll(db / "YieldTbl.Dbf"), spec = ReadAll(db / "SpecTrt.Dbf");
+    fs::create_symlink(dir / "grvconv.dat", dir / "link.dat");
+    fs::create_symlink(db / "SpecTrt.Dbf", dir / "spec.lnk");
+    for (const std::string& out : {P("siconv.dat"), P("link.dat"), (db / "YieldTbl.Dbf").string(), P("spec.lnk")}) {
+        EXPECT_EQ(Run({P("in.dat"), out, P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << out;
+        EXPECT_NE(err.str().find("names an input of the run"), std::string::npos) << out << ": " << err.str();
+    }
+    // A parameter file whose output or error file is a database file.
+    MakeBatchFile("a.gvx", P("in.dat"), (db / "YieldTbl.Dbf").string(), P("a.err"));
+    EXPECT_EQ(Run({P("a.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    MakeBatchFile("b.gvx", P("in.dat"), P("b.out"), (db / "SpecTrt.Dbf").string());
+    EXPECT_EQ(Run({P("b.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(ReadAll(dir / "siconv.dat"), si);
+    EXPECT_EQ(ReadAll(dir / "grvconv.dat"), vol);
+    EXPECT_EQ(ReadAll(db / "YieldTbl.Dbf"), yield);
+    EXPECT_EQ(ReadAll(db / "SpecTrt.Dbf"), spec);
+}
+
+TEST_F(WindowlessTest, ACorruptDatabaseFileIsNamed) {
+    WriteFile(dir / "in.dat", kGood);
+    for (const char* bad : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) {
+        const fs::path db = dir / bad;  // a folder per case
+        fs::create_directories(db);
+        for (const char* f : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::copy_file(f, db / f);
+        fs::resize_file(db / bad, 200);
+        env.program_folder = db.string();
+        EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+        EXPECT_NE(err.str().find(std::string("unable to read the '") + bad + "' database file"), std::string::npos)
+            << err.str();
+    }
+}
+
+TEST_F(WindowlessTest, LoneCarriageReturnsEndLines) {
+    const std::string t2 = "T2       FD  100   32 P  1500 C", t3 = "T3       FD  100   34 P  1500 C";
+    for (const std::string& input : {"h\rh\r" + std::string(kGood) + "\r" + t2 + "\r" + t3 + "\r",
+                                     "h\nh\r\n" + std::string(kGood) + "\r" + t2 + "\n" + t3}) {
+        WriteFile(dir / "in.dat", input);
+        EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
+            << err.str();
+        const std::string out = ReadAll(dir / "out.dat");
+        for (const char* table : {"TABLE   : T1", "TABLE   : T2", "TABLE   : T3"})
+            EXPECT_NE(out.find(table), std::string::npos) << table;
+        EXPECT_NE(out.find("RECORD  : 5 "), std::string::npos);
+    }
+}
+
+TEST_F(WindowlessTest, MappingLinesPastTheListAreReported) {
+    // 260 distinct codes: ten find the list full.
+    std::string si;
+    for (int i = 0; i < 260; ++i) {
+        std::string line(25, ' ');
+        line.replace(0, 3, BatchFormat("Q%02d", i % 100));
+        line[3] = static_cast<char>('A' + i / 100);
+        line[13] = 'X';
+        si += line + "SW\r\n";
+    }
+    WriteFile(dir / "siconv.dat", si);
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"});
+    EXPECT_NE(ReadAll(dir / "out.err").find("Warning: 10 lines of the mapping file \"" + P("siconv.dat") +
+                                            "\" were left out, the first at line 251: the list holds 250 "
+                                            "mappings at most.\r\n"),
+              std::string::npos)
+        << ReadAll(dir / "out.err");
+}
+
+TEST_F(WindowlessTest, ANonFiniteRetentionHeightGivesNoNanVolumes) {
+    WriteFile(dir / "v.fmt", "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
+                             "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\nVRAF_EDGE_TPYE 2\nVRAF_EDGE1 33 - 37\n"
+                             "VRAF_PERC 39 - 41\nVRAF_HT 43 - 45\n");
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "   400  20 nan\n");
+    Run({P("in.dat"), P("out.dat"), P("v.fmt"), dir.string(), "/E", "/NO_UI"});
+    const std::string out = ReadAll(dir / "out.dat");
+    EXPECT_NE(out.find("TABLE   : T1"), std::string::npos);
+    EXPECT_EQ(out.find("nan"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -348,7 +348,10 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     std::strncpy(_helpFile, (databaseDir + "/grova32.hlp").c_str(), sizeof _helpFile - 1);
     SetHelpFolder(programFolder + "/help/bgrova");
     iniPath = FindIniPath(se, databaseDir);
-    if (!GetSpecies(_DSpec)) return Fatal(BatchFormat(BGROVA_MSG_UNREADABLE, "SpecTrt.Dbf"));
+    if (!GetSpecies(_DSpec)) {
+        const char* file = SpecLastErrorFile();
+        return Fatal(BatchFormat(BGROVA_MSG_UNREADABLE, file && *file ? file : "SpecTrt.Dbf"));
+    }
 
     delete engine_;
     engine_ = new Vexlor_Engine(iniPath.c_str(), BGROVA_INI_SECTION, nullptr, 0);

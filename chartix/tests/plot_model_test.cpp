@@ -1,4 +1,5 @@
 #include "plot_document.h"
+#include "plot_file.h"
 #include "plot_model.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,16 @@ TEST_F(DocTest, LegacyCurvesAndDuplicateNames) {
   PlotCurve* slot0 = doc.GetPlot().CurveInSlot(0);
   EXPECT_TRUE(doc.RemoveCurve("L"));
   EXPECT_EQ(doc.GetPlot().SlotOf(slot0), -1);
+}
+
+TEST_F(DocTest, ACurveHoldsAtMost65535Runs) {
+  Define("A");
+  double v = 1;
+  for (std::size_t i = 0; i < kMaxCurveRuns; ++i) ASSERT_TRUE(doc.AppendCurveRun("A", 1, &v, &v)) << i;
+  EXPECT_FALSE(doc.AppendCurveRun("A", 1, &v, &v));
+  EXPECT_EQ(doc.GetPlot().FindCurve("A")->runs.size(), kMaxCurveRuns);
+  std::string error;
+  EXPECT_TRUE(EncodePlotFile(doc.GetPlot(), &error)) << error;  // the file can always hold it
 }
 
 TEST_F(DocTest, ClosingTheDocumentEndsItsConversations) {

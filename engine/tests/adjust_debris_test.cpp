@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 #include <cstring>
 
 #include "adjust_internal.h"
@@ -48,6 +49,12 @@ TEST(SnagCoefsTest, ProbabilityAndDecay) {
     const float rate = 0.02f;
     EXPECT_EQ(DecayCWDVolume(12.5f, 0, &rate), 12.5f);
     EXPECT_NEAR(DecayCWDVolume(10, 25, &rate), 10 * std::exp(-0.5), 1e-5);
+    // The export answers double: a caller built to that declaration reads the
+    // value itself, to double precision (1/32 and 16 years are exact).
+    static_assert(std::is_same_v<decltype(DecayCWDVolume(0.0f, 0.0f, nullptr)), double>);
+    double (*declared)(float, float, const float*) = &DecayCWDVolume;
+    const float k = 0.03125f;
+    EXPECT_NEAR(declared(10, 16, &k), 10 * std::exp(-0.5), 1e-12);
 }
 
 class DebrisTest : public ::testing::Test {

@@ -108,7 +108,10 @@ TEST_F(RetentionRun, ZeroRetentionStillReducesAndBooksTheTreesTakenOut) {
     AdjustSpeciesTable(200, &rec, 0);
     const float half = (1.0f + v) / 2.0f;
     EXPECT_NEAR(MidTable[1][2], 200.0f * v, 1e-3);
-    EXPECT_NEAR(MidTable[1][4], 160.0f * half, 1e-3);  // column 4 stays halfway
+    // Column 4 (8 h = 160) ends at the VRAF with columns 2 and 3, never
+    // above the total volume.
+    EXPECT_NEAR(MidTable[1][4], 160.0f * v, 1e-3);
+    EXPECT_NEAR(MidTable[1][3], 180.0f * v, 1e-3);
     EXPECT_NEAR(MidTable[1][7], 900.0f * half, 1e-2);
     EXPECT_EQ(rec.vraf_limits_exceeded, 1);
     // Trees standing plus trees booked dead stay at the first row's trees.

@@ -47,10 +47,11 @@ int GetSiteRange(const char*, const SpeciesOptions*, char, float si, float* lo, 
     return 1;
 }
 
-int SetDens(const char*, const SpeciesOptions*, char, float si, float, float, float, float,
+int SetDens(const char*, const SpeciesOptions*, char, float si, float, float, float, float ctRt,
             DensityBracket corners[8]) {
     Database* db = Current();
     db->setDensSi.push_back(si);
+    db->setDensCt.push_back(ctRt);
     std::memcpy(corners, db->corners, sizeof(db->corners));
     auto it = db->refBySi.find(static_cast<int>(std::lround(si * 10.0f)));
     if (it != db->refBySi.end()) {

@@ -42,6 +42,7 @@ struct Database {
     std::map<int, Table> tables;           // by ref1
     std::vector<int> reads;                // ref1 of every InTable call
     std::vector<float> setDensSi;          // site index of every SetDens call
+    std::vector<float> setDensCt;          // thinning level (CTrt) of every SetDens call
     // Limits.
     float siMin = 5.0f, siMax = 40.0f;
     float estMax = 5000.0f, estMin = 400.0f;

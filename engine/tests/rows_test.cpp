@@ -367,6 +367,17 @@ TEST_F(RowsTest, PrePassKeepsTheCallersThinning) {
     EXPECT_FLOAT_EQ(+in.CTrt, 500.0f);
     EXPECT_FLOAT_EQ(+in.CTHt, 20.0f);
     EXPECT_EQ(rec.ct_row, 12);
+    // The pre-pass read the table without the thinning first, then the
+    // builder the thinned one; without genetic worth or fertiliser no
+    // pre-pass runs.
+    ASSERT_EQ(db.setDensCt.size(), 2u);
+    EXPECT_EQ(db.setDensCt[0], 0.0f);
+    EXPECT_EQ(db.setDensCt[1], 500.0f);
+    db.setDensCt.clear();
+    r.sp().gw_flag = 0;
+    Run();
+    ASSERT_EQ(db.setDensCt.size(), 1u);
+    EXPECT_EQ(db.setDensCt[0], 500.0f);
 }
 
 TEST_F(RowsTest, PreCommercialAgeAndDiameterGoToTheEconomics) {
@@ -406,6 +417,7 @@ TEST_F(RowsTest, RunsAllocateNothing) {
     // The stand-in database records its calls: room for them beforehand.
     db.reads.reserve(1000);
     db.setDensSi.reserve(1000);
+    db.setDensCt.reserve(1000);
     for (int mode : {1, 0}) {
         allocation_count::Start();
         Run(mode);

@@ -277,6 +277,107 @@ TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
                 rec.merch_rows[ct - 2][0], 1e-2f);
 }
 
+// Tables start at bare ground: a table by age from 0 starts at age 0.
+TEST_F(SampleDatabaseTest, TableByAgeStartsAtAgeZero) {
+    auto s = Stand();
+    s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+    s->rec.input.Est = 1200.0f;  // a planting density of the database
+    s->rec.input.range_from = 0.0f;
+    s->Run();
+    const Document_Output_Tables& rec = s->rec;
+    ASSERT_GE(rec.num_rows, 3);
+    EXPECT_EQ(rec.rows_below_db, 0);
+    EXPECT_FLOAT_EQ(rec.row_age[0], 0.0f);
+    EXPECT_FLOAT_EQ(rec.row_age[1], 10.0f);
+    // At planting: the trees planted (self-thinning N = (1200^-2 + (126750
+    // h^-1.6)^-2)^-1/2 is 1200 within a stem below 3 m), no volume, the
+    // planting stock's height.
+    EXPECT_NEAR(rec.rows[0][7], 1200.0f, 2.0f);
+    EXPECT_LT(rec.rows[0][2], 0.5f);
+    EXPECT_NEAR(rec.row_height[0], 0.30f, 1e-3f);  // the stock height of FDC
+    EXPECT_GT(rec.row_height[1], rec.row_height[0]);
+}
+
+// A thinning height between the database's heights (18 m: the database thins
+// FDC at 16, 21 and 26 m, and reads the 16 m tables) as the batch passes it,
+// without the dialogs' limits: the rows at the thinning show the stand
+// before and after it, and the removal row what was taken.
+TEST_F(SampleDatabaseTest, ThinningBetweenDatabaseHeightsShowsBeforeAndAfter) {
+    auto s = Stand();
+    s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+    InRcd& in = s->rec.input;
+    in.Est = 1200.0f;
+    in.CTrt = 400.0f;
+    in.CTHt = 18.0f;
+    in.range_from = 0.0f;
+    UpdateStockingAge(&s->rec);
+    StandSim(_DSpec, &s->rec, 1);
+    const Document_Output_Tables& rec = s->rec;
+    ASSERT_EQ(rec.ct_height_overflow, 0);
+    EXPECT_FLOAT_EQ(+in.CTHt, 16.0f);
+    int ct = -1;
+    for (int i = 1; i < rec.num_rows; ++i) {
+        if (rec.row_height[i] == in.CTHt) ct = i;
+    }
+    ASSERT_GT(ct, 0);
+    // Before: N(16) = (1200^-2 + (126750 x 16^-1.6)^-2)^-1/2 = 937 stems;
+    // after: the residual 400.
+    EXPECT_NEAR(rec.rows[ct - 1][7], 937.0f, 3.0f);
+    EXPECT_NEAR(rec.rows[ct][7], 400.0f, 2.0f);
+    EXPECT_GT(rec.rows[ct - 1][2], rec.rows[ct][2] + 1.0f);
+    EXPECT_NEAR(rec.row_age[ct - 1], rec.row_age[ct], 1e-3f);
+    EXPECT_FLOAT_EQ(rec.row_age[ct], +in.ct_age);
+    const int removal = rec.ct_row;
+    EXPECT_FLOAT_EQ(rec.rows[removal][0], 16.0f);
+    EXPECT_NEAR(rec.rows[removal][7], 537.0f, 4.0f);
+    EXPECT_NEAR(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7], 1.0f);
+}
+
+// The pre-pass derives the fertiliser response from the table without the
+// commercial thinning: fertiliser at 35-45 years with a thinning at 21 m gives
+// the response (volume gain, treated heights) of the same stand unthinned.
+// Derived from the thinned table instead, the gain is about half as large.
+TEST_F(SampleDatabaseTest, FertiliserResponseComesFromTheUnthinnedTable) {
+    auto make = [&](bool thin) {
+        auto s = Stand();
+        s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+        InRcd& in = s->rec.input;
+        in.Est = 1200.0f;
+        in.range_from = 0.0f;
+        in.range_to = 100.0f;
+        in.fert_status = 1;
+        in.num_fert = 1;
+        in.fert[0].Fert_Start = 35.0f;
+        in.fert[0].fert_end = 45.0f;
+        in.fert[0].fert_effect = 100.0f;
+        in.species[0].velmora_fert = 1;
+        if (thin) {
+            in.CTrt = 400.0f;
+            in.CTHt = 21.0f;
+        }
+        s->Run();
+        return s;
+    };
+    auto thinned = make(true);
+    auto open = make(false);
+    ASSERT_EQ(thinned->rec.ct_height_overflow, 0);
+    EXPECT_FLOAT_EQ(+thinned->rec.input.CTHt, 21.0f);
+    const float gain = open->rec.fert_volume_gain[0][0];
+    ASSERT_GT(gain, 0.0f);
+    EXPECT_FLOAT_EQ(thinned->rec.fert_volume_gain[0][0], gain);
+    // Same treated heights at the same ages (the thinning adds two rows).
+    int compared = 0;
+    for (int i = 0; i < thinned->rec.num_rows; ++i) {
+        for (int j = 0; j < open->rec.num_rows; ++j) {
+            if (thinned->rec.row_age[i] == open->rec.row_age[j] && thinned->rec.row_age[i] >= 50.0f) {
+                EXPECT_FLOAT_EQ(thinned->rec.row_height[i], open->rec.row_height[j]) << thinned->rec.row_age[i];
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GE(compared, 5);
+}
+
 TEST_F(SampleDatabaseTest, ReducedRunGivesTheSameRows) {
     auto full = Stand();
     full->AddSpecies("SW  ", 100.0f, 20.0f, 'P');

@@ -82,6 +82,20 @@ float TotalAge(const Document_Output_Tables* rec, float standAge) {
   return standAge - delay + shift;
 }
 
+// The source of an age kind of the record's `age_output_type` (1 years since
+// disturbance, 2 breast-height age, 4 years since planting, 8 total age);
+// another kind leaves the entry's own source.
+int AgeSourceOfKind(int kind, int own) {
+  namespace S = CustomSource;
+  switch (kind) {
+    case 1: return S::AgeDisturbance;
+    case 2: return S::AgeBreastHeight;
+    case 4: return S::AgePlanting;
+    case 8: return S::AgeTotal;
+    default: return own;
+  }
+}
+
 std::string Trimmed(const char* p, size_t n) {
   size_t len = strnlen(p, n);
   std::string s(p, len);
@@ -137,6 +151,9 @@ bool ResolveSource(Document_Output_Tables* rec, int row, int s, float limit, flo
   };
 
   if (s >= 0) return s < OUTPUT_COLUMNS ? set(r[s]) : false;
+
+  // The general age entries show the kind the record asks for.
+  if (s == S::Age || s == S::TotalAgeBatch) s = AgeSourceOfKind(in.age_output_type, s);
 
   switch (s) {
     case S::Age:

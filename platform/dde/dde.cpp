@@ -1,7 +1,7 @@
 #include "dde.h"
 
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
@@ -188,11 +188,28 @@ std::vector<uint8_t> Payload(uint8_t kind) { return std::vector<uint8_t>{kind}; 
 
 // ---------------------------------------------------------------- server side
 
+namespace {
+
+// What a conversation may hold at once: its unread requests (one whole
+// frame) and its answers that the client has not taken yet. A client that
+// sends without reading stops being read from, and stops being served,
+// until it takes its answers; the others are served in turn meanwhile.
+constexpr qsizetype kMaxPendingInput = static_cast<qsizetype>(kMaxFrame + 4);
+constexpr qint64 kMaxPendingOutput = static_cast<qint64>(kMaxFrame + 4);
+// Qt's own read buffer of a conversation's socket.
+constexpr qint64 kSocketReadBuffer = 64 * 1024;
+// A failed accept (no file descriptors or memory left) is tried again after
+// this pause; the listening socket stays open meanwhile.
+constexpr int kAcceptRetryMs = 100;
+
+}  // namespace
+
 struct DdeChannel {
   QLocalSocket* socket = nullptr;
   QByteArray in;
   std::unique_ptr<CDDEConnection> conv;
   bool dead = false;
+  bool peerGone = false;  // the client has closed; its complete frames are still served
 };
 
 CDDEConnection::~CDDEConnection() = default;
@@ -226,9 +243,14 @@ CDDEServer::~CDDEServer() {
     }
   }
   channels_.clear();
-  if (listener_) {
-    listener_->close();
-    delete listener_;
+  delete notifier_;
+  delete context_;
+  if (listenFd_ >= 0) {
+    ::close(listenFd_);
+    // The endpoint is removed only while it is still the one this server made.
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == endpointInode_ && st.st_dev == endpointDevice_)
+      ::unlink(path_.c_str());
   }
 }
 
@@ -249,68 +271,123 @@ CDDEServer::Registration CDDEServer::RegisterService(const std::string& name,
                                                      std::string* reason) {
   std::string path = EndpointPath(name, reason);
   if (path.empty()) return Registration::Failed;
-  if (listener_) {
+  if (listenFd_ >= 0) {
     if (reason) *reason = "service already registered";
     return Registration::Failed;
   }
   // One program per service and user: a live holder of the endpoint is
   // asked to come forward instead.
   if (DdeClientConversation::SendActivate(name)) return Registration::AlreadyRunning;
-  auto* server = new QLocalServer();
-  QString qpath = QString::fromLocal8Bit(path.c_str());
+  auto failed = [&](const char* what, int fd) {
+    if (reason) *reason = std::string(what) + " " + path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return Registration::Failed;
+  };
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return failed("cannot make a socket for", -1);
   // Nobody answered: what is left there is a stale endpoint of a program
   // that ended.
-  QLocalServer::removeServer(qpath);
-  if (!server->listen(qpath)) {
-    if (reason) *reason = server->errorString().toStdString();
-    delete server;
-    return Registration::Failed;
-  }
+  ::unlink(path.c_str());
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return failed("cannot bind", fd);
   ::chmod(path.c_str(), 0600);
+  if (::listen(fd, SOMAXCONN) != 0) {
+    ::unlink(path.c_str());
+    return failed("cannot listen on", fd);
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    endpointInode_ = st.st_ino;
+    endpointDevice_ = st.st_dev;
+  }
   name_ = name;
   path_ = path;
-  listener_ = server;
-  QObject::connect(listener_, &QLocalServer::newConnection, [this] { OnNewConnection(); });
+  listenFd_ = fd;
+  context_ = new QObject();
+  notifier_ = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
+  QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { OnNewConnection(); });
   return Registration::Registered;
 }
 
 void CDDEServer::OnNewConnection() {
-  while (listener_->hasPendingConnections()) {
-    QLocalSocket* sock = listener_->nextPendingConnection();
-    sock->setParent(nullptr);
+  for (;;) {
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      // Out of descriptors or memory: the connections wait in the backlog
+      // and are taken up once conversations have ended.
+      notifier_->setEnabled(false);
+      QTimer::singleShot(kAcceptRetryMs, context_, [this] { notifier_->setEnabled(true); });
+      return;
+    }
     bool ok = false;
-    uid_t uid = PeerUid(static_cast<int>(sock->socketDescriptor()), &ok);
+    uid_t uid = PeerUid(fd, &ok);
     if (!ok || uid != ::geteuid()) {
       ++foreignRefused_;
-      sock->abort();
-      sock->deleteLater();
+      ::close(fd);
       continue;
     }
+    auto* sock = new QLocalSocket();
+    if (!sock->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+      delete sock;
+      ::close(fd);
+      continue;
+    }
+    sock->setReadBufferSize(kSocketReadBuffer);
     auto ch = std::make_unique<DdeChannel>();
     ch->socket = sock;
     DdeChannel* raw = ch.get();
     channels_.push_back(std::move(ch));
-    QObject::connect(sock, &QLocalSocket::readyRead, [this, raw] { OnReadyRead(raw); });
-    QObject::connect(sock, &QLocalSocket::disconnected, [this, raw] { OnDisconnected(raw); });
+    QObject::connect(sock, &QLocalSocket::readyRead, context_, [this, raw] { OnReadyRead(raw); });
+    QObject::connect(sock, &QLocalSocket::bytesWritten, context_, [this] { ScheduleProcess(); });
+    QObject::connect(sock, &QLocalSocket::disconnected, context_, [this, raw] { OnDisconnected(raw); });
     if (sock->bytesAvailable() > 0) OnReadyRead(raw);
   }
 }
 
-void CDDEServer::OnReadyRead(DdeChannel* ch) {
+void CDDEServer::Pull(DdeChannel* ch) {
   if (ch->dead || !ch->socket) return;
-  ch->in.append(ch->socket->readAll());
-  if (static_cast<std::size_t>(ch->in.size()) > kMaxFrame + 4 + kMaxFrame) {
-    Drop(ch, false);  // a peer that floods without waiting for answers
-    return;
-  }
+  const qsizetype room = kMaxPendingInput - ch->in.size();
+  if (room > 0 && ch->socket->bytesAvailable() > 0) ch->in.append(ch->socket->read(room));
+}
+
+void CDDEServer::OnReadyRead(DdeChannel* ch) {
+  Pull(ch);
   ProcessAll();
 }
 
 void CDDEServer::OnDisconnected(DdeChannel* ch) {
   if (ch->dead) return;
-  if (ch->socket) ch->in.append(ch->socket->readAll());
+  ch->peerGone = true;
+  Pull(ch);
   ProcessAll();
-  if (!ch->dead) Drop(ch, true);
+}
+
+bool CDDEServer::CanServe(const DdeChannel* ch) const {
+  return !ch->dead && ch->socket && ch->socket->bytesToWrite() < kMaxPendingOutput;
+}
+
+bool CDDEServer::HasFrame(const DdeChannel* ch) {
+  if (ch->in.size() < 4) return false;
+  const auto* h = reinterpret_cast<const uint8_t*>(ch->in.constData());
+  uint32_t len = static_cast<uint32_t>(h[0]) | (static_cast<uint32_t>(h[1]) << 8) |
+                 (static_cast<uint32_t>(h[2]) << 16) | (static_cast<uint32_t>(h[3]) << 24);
+  // A bad length is a "frame" too: taking it closes the conversation.
+  return len == 0 || len > kMaxFrame || static_cast<std::size_t>(ch->in.size()) >= 4u + len;
+}
+
+void CDDEServer::ScheduleProcess() {
+  if (processScheduled_ || !context_) return;
+  processScheduled_ = true;
+  auto alive = alive_;
+  QTimer::singleShot(0, context_, [this, alive] {
+    if (!*alive) return;
+    processScheduled_ = false;
+    ProcessAll();
+  });
 }
 
 void CDDEServer::ProcessAll() {
@@ -322,13 +399,25 @@ void CDDEServer::ProcessAll() {
     return;
   }
   auto alive = alive_;
-  do {
-    processQueued_ = false;
-    for (auto& ch : channels_) {
-      if (!ch->dead) ProcessFrames(ch.get());
+  processQueued_ = false;
+  // One frame per conversation in each round, so that one client's burst
+  // never holds up the others; the next round runs after the event loop
+  // has delivered what arrived meanwhile.
+  bool more = false;
+  for (auto& ptr : channels_) {
+    DdeChannel* ch = ptr.get();
+    if (!ch->dead && CanServe(ch) && HasFrame(ch)) {
+      ProcessFrame(ch);
       if (!*alive) return;
+      Pull(ch);
     }
-  } while (processQueued_);
+    if (ch->dead) continue;
+    if (HasFrame(ch)) {
+      more = more || CanServe(ch);
+    } else if (ch->peerGone) {
+      Drop(ch, true);
+    }
+  }
   // Delete closed conversations; never while a handler runs.
   for (auto it = channels_.begin(); it != channels_.end();) {
     if ((*it)->dead) {
@@ -345,30 +434,26 @@ void CDDEServer::ProcessAll() {
       ++it;
     }
   }
+  if (more || processQueued_) ScheduleProcess();
 }
 
-bool CDDEServer::ProcessFrames(DdeChannel* ch) {
-  while (!ch->dead) {
-    if (ch->in.size() < 4) break;
-    const auto* h = reinterpret_cast<const uint8_t*>(ch->in.constData());
-    uint32_t len = static_cast<uint32_t>(h[0]) | (static_cast<uint32_t>(h[1]) << 8) |
-                   (static_cast<uint32_t>(h[2]) << 16) | (static_cast<uint32_t>(h[3]) << 24);
-    if (len == 0 || len > kMaxFrame) {
-      Drop(ch, false);
-      break;
-    }
-    if (static_cast<std::size_t>(ch->in.size()) < 4u + len) break;
-    // Each transaction works on its own copy of its frame.
-    std::vector<uint8_t> frame(h + 4, h + 4 + len);
-    ch->in.remove(0, static_cast<qsizetype>(4u + len));
-    auto alive = alive_;
-    inHandler_ = true;
-    bool keep = HandleFrame(ch, frame.data(), frame.size());
-    if (!*alive) return false;
-    inHandler_ = false;
-    if (!keep) Drop(ch, false);
+void CDDEServer::ProcessFrame(DdeChannel* ch) {
+  const auto* h = reinterpret_cast<const uint8_t*>(ch->in.constData());
+  uint32_t len = static_cast<uint32_t>(h[0]) | (static_cast<uint32_t>(h[1]) << 8) |
+                 (static_cast<uint32_t>(h[2]) << 16) | (static_cast<uint32_t>(h[3]) << 24);
+  if (len == 0 || len > kMaxFrame) {
+    Drop(ch, false);
+    return;
   }
-  return true;
+  // Each transaction works on its own copy of its frame.
+  std::vector<uint8_t> frame(h + 4, h + 4 + len);
+  ch->in.remove(0, static_cast<qsizetype>(4u + len));
+  auto alive = alive_;
+  inHandler_ = true;
+  bool keep = HandleFrame(ch, frame.data(), frame.size());
+  if (!*alive) return;
+  inHandler_ = false;
+  if (!keep) Drop(ch, false);
 }
 
 void CDDEServer::Send(DdeChannel* ch, const std::vector<uint8_t>& payload) {
@@ -389,11 +474,8 @@ void CDDEServer::Drop(DdeChannel* ch, bool peerClosed) {
   if (ch->socket) QObject::disconnect(ch->socket, nullptr, nullptr, nullptr);
   // The socket is closed when the conversation is deleted, after the answer
   // of a transaction in progress has gone out.
-  if (!inHandler_ && listener_) {
-    auto alive = alive_;
-    QTimer::singleShot(0, listener_, [this, alive] {
-      if (*alive) ProcessAll();
-    });
+  if (!inHandler_) {
+    ScheduleProcess();
   } else {
     processQueued_ = true;
   }

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
+class QObject;
+class QSocketNotifier;
 
 namespace dde {
 
@@ -118,7 +119,12 @@ class CDDEConnection {
 };
 
 // A named service. Lives on one thread with a running Qt event loop; all
-// conversations are served on that thread, in order of arrival.
+// conversations are served on that thread, each transaction in its order of
+// arrival and the conversations in turn (one transaction each per round).
+// A conversation holds at most one unread request frame and one frame's
+// worth of answers its client has not taken; beyond that its client is not
+// read from until it reads. A failed accept (no descriptors left) leaves the
+// endpoint listening and is tried again shortly.
 class CDDEServer {
  public:
   CDDEServer();
@@ -149,18 +155,29 @@ class CDDEServer {
   void OnNewConnection();
   void OnReadyRead(DdeChannel* ch);
   void OnDisconnected(DdeChannel* ch);
+  // Moves what a conversation may still hold from its socket into its buffer.
+  void Pull(DdeChannel* ch);
+  // True while the client has taken its earlier answers (within the bound).
+  bool CanServe(const DdeChannel* ch) const;
+  static bool HasFrame(const DdeChannel* ch);
+  void ScheduleProcess();
   void ProcessAll();
-  bool ProcessFrames(DdeChannel* ch);
+  void ProcessFrame(DdeChannel* ch);
   bool HandleFrame(DdeChannel* ch, const uint8_t* p, std::size_t n);
   void Send(DdeChannel* ch, const std::vector<uint8_t>& payload);
   void Drop(DdeChannel* ch, bool peerClosed);
 
   std::string name_;
   std::string path_;
-  QLocalServer* listener_ = nullptr;
+  int listenFd_ = -1;
+  unsigned long endpointInode_ = 0;
+  unsigned long endpointDevice_ = 0;
+  QSocketNotifier* notifier_ = nullptr;
+  QObject* context_ = nullptr;  // owns the server's timers and connections
   std::list<std::unique_ptr<DdeChannel>> channels_;
   bool inHandler_ = false;
   bool processQueued_ = false;
+  bool processScheduled_ = false;
   int foreignRefused_ = 0;
   std::shared_ptr<bool> alive_;
 };

@@ -79,6 +79,7 @@ using GroupKey = std::tuple<int, std::string, char>;
 struct SpecDatabase {
   int serial = 0;
   std::string folder;
+  std::string files[2];  // the paths read: SpecTrt.Dbf, YieldTbl.Dbf
   char header[SPECBASE_DBFHEADER_SIZE] = {};
   std::vector<RegenTypeRow> regen;
   std::vector<SpeciesRec> species;
@@ -100,8 +101,10 @@ int gSerial = 0;
 std::string gLastError;
 
 struct LoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  LoadError(const std::string& text, const char* f) : std::runtime_error(text), file(f) {}
+  std::string file;  // the database file that was refused
 };
+std::string gLastErrorFile;
 
 [[noreturn]] void fail(const char* file, int record, const char* field, const std::string& what) {
   char buf[256];
@@ -109,7 +112,7 @@ struct LoadError : std::runtime_error {
     std::snprintf(buf, sizeof buf, "%s, record %d, field %s: %s", file, record + 1, field, what.c_str());
   else
     std::snprintf(buf, sizeof buf, "%s: %s", file, what.c_str());
-  throw LoadError(buf);
+  throw LoadError(buf, file);
 }
 
 std::string trimmed(const char* s) {
@@ -459,6 +462,7 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   int n = DBFGetRecordCount(d.h);
   if (n < 0 || n > 2000000) fail(F, -1, "", "unexpected number of records");
   d.layout();
+  std::vector<std::vector<bool>> lineGiven(db.tables.size());
   for (int r = 0; r < n; ++r) {
     const char* tuple = DBFReadTuple(d.h, r);
     if (!tuple) fail(F, r, "TABLEID", "cannot be read");
@@ -474,13 +478,18 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
     int line = static_cast<int>(lv);
     if (line < t.from || line >= t.lines) fail(F, r, "LINE", "line number outside the table's stored lines");
     float* row = &t.data[static_cast<std::size_t>(line) * kCols];
-    if (row[0] != 0.0f) fail(F, r, "LINE", "line given twice");
+    std::vector<bool>& given = lineGiven[static_cast<std::size_t>(it->second)];
+    if (given.empty()) given.assign(static_cast<std::size_t>(kLines), false);
+    if (given[static_cast<std::size_t>(line)]) fail(F, r, "LINE", "line given twice");
+    given[static_cast<std::size_t>(line)] = true;
     for (int k = 0; k < kCols; ++k) {
       double v = d.rawNumber(tuple, r, fCol[k], names[k]);
       if (std::fabs(v) > 3.0e38) fail(F, r, names[k], "number out of range");
       row[k] = static_cast<float>(v);
     }
-    if (!(row[0] > 0.0f)) fail(F, r, "C00", "top height must be above 0");
+    // Line 0 may stand at bare ground (0 m); every later line above it.
+    if (!(row[0] > 0.0f) && !(line == 0 && row[0] == 0.0f))
+      fail(F, r, "C00", line == 0 ? "top height must be 0 or above" : "top height must be above 0");
     ++t.filled;
   }
   for (std::size_t i = 0; i < db.tables.size(); ++i) {
@@ -691,19 +700,24 @@ int GetSpecies(const char* folder) {
     if (!spec) fail("SpecTrt.Dbf", -1, "", "not found in " + dir);
     auto yield = findFile(dir, "YieldTbl.Dbf");
     if (!yield) fail("YieldTbl.Dbf", -1, "", "not found in " + dir);
+    db->files[0] = *spec;
+    db->files[1] = *yield;
     loadSpecTrt(*db, *spec);
     loadYieldTbl(*db, *yield);
     buildGroups(*db);
   } catch (const LoadError& e) {
     gLastError = e.what();
+    gLastErrorFile = e.file;
     return 0;
   } catch (const std::exception& e) {
     gLastError = std::string("species database: ") + e.what();
+    gLastErrorFile.clear();
     return 0;
   }
   db->serial = ++gSerial;
   db->folder = dir;
   gLastError.clear();
+  gLastErrorFile.clear();
   registry().push_back(std::move(db));
   publish(registry().back().get());
   return 1;
@@ -725,6 +739,15 @@ int WEP(int) {
 }
 
 const char* SpecLastError() { return gLastError.c_str(); }
+
+const char* SpecLastErrorFile() { return gLastErrorFile.c_str(); }
+
+const char* SpecDatabaseFile(SpecDbHandle db, int which) {
+  if (which < 0 || which > 1) return "";
+  for (const auto& p : registry())
+    if (p.get() == db) return p->files[which].c_str();
+  return "";
+}
 
 // ---------------------------------------------------------------------------
 // Run path

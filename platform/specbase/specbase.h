@@ -120,6 +120,13 @@ SPECBASE_API SpecDbHandle setActiveDatabase(SpecDbHandle db);
 SPECBASE_API int WEP(int reserved);
 // Text of the last load failure ("" after a success).
 SPECBASE_API const char* SpecLastError();
+// The database file the last load failure names ("SpecTrt.Dbf" or
+// "YieldTbl.Dbf"; "" after a success or when no one file is at fault).
+SPECBASE_API const char* SpecLastErrorFile();
+// The paths a loaded database was read from, as found in its folder: which
+// 0 SpecTrt.Dbf, 1 YieldTbl.Dbf; "" for a handle that is not loaded. Callers
+// that write files compare against them, so as never to overwrite them.
+SPECBASE_API const char* SpecDatabaseFile(SpecDbHandle db, int which);
 
 // ---------------------------------------------------------------------------
 // Run path (the engine)

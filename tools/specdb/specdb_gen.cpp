@@ -21,7 +21,10 @@ namespace {
 constexpr int kLines = 40;
 constexpr int kCols = 100;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kGridStep = 2.5;  // metres between table lines above the first thinning height
+constexpr double kGridStep = 2.5;
+// The database's description (HDR NAME, at most 60 characters), shown in the
+// about box and the timber supply banner.
+constexpr const char* kDescription = "GROVA sample species database 2026 (synthetic tables)";  // metres between table lines above the first thinning height
 
 struct OptionDef {
   const char* name;
@@ -196,7 +199,8 @@ void fillLine(const Ctx& c, double h, double n, Line& L) {
   col[5] = ba;
   col[7] = n;
   col[6] = n > 0 ? std::sqrt(12732.4 * ba / n) : 0.0;
-  double cw = 1.0 + 0.2 * col[6];
+  // Crown width grows in with height below breast height: bare ground has no cover.
+  double cw = (1.0 + 0.2 * col[6]) * std::min(1.0, h / 1.3);
   col[8] = 100.0 * (1.0 - std::exp(-n * kPi / 4.0 * cw * cw / 10000.0));
   // Prime crop: the largest 250 trees per hectare.
   double want = 250.0, got = 0, pba = 0, pvol = 0;
@@ -343,8 +347,9 @@ Reach heightTarget(const SpeciesDef& sp, char regen, float si, Vexlor_Engine& en
   return r;
 }
 
-// The species' height grid. Lines 0 and 1 lie below the PCT height h_p,
-// lines 2 and 3 are the PCT pair at h_p; then 1 m steps up to the first
+// The species' height grid. Line 0 is bare ground (0 m: the stand as planted
+// or as it regenerates), line 1 lies halfway up to the PCT height h_p, lines
+// 2 and 3 are the PCT pair at h_p; then 1 m steps up to the first
 // thinning height (h_p + 10 m without thinning), where slow poor-site stands
 // spend decades per metre; 2.5 m steps up to the last thinning height (h_p +
 // 20 m); and above it the finest step of whole or half metres, at least 2 m,
@@ -355,7 +360,7 @@ std::vector<double> heightGrid(const SpeciesDef& sp, double top) {
   double hp = onSixList(sp.code) ? 6.0 : 4.0;
   double knee1 = sp.ctHeights.empty() ? hp + 10.0 : sp.ctHeights.front();
   double knee2 = sp.ctHeights.empty() ? hp + 20.0 : sp.ctHeights.back();
-  std::vector<double> g{hp - 3.0, hp - 1.5, hp, hp};
+  std::vector<double> g{0.0, hp / 2.0, hp, hp};
   for (double h = hp + 1.0; h <= knee1; h += 1.0) g.push_back(h);
   for (double h = g.back() + kGridStep; h <= knee2; h += kGridStep) g.push_back(h);
   int room = kLines - 1 - static_cast<int>(g.size());
@@ -527,11 +532,13 @@ int main(int argc, char** argv) {
     fN[i] = DBFAddField(h, nm, FTDouble, 10, 2);
   }
   int rec = 0;
+  bool fits = true;
   auto put = [&](const char* kind, const char* code, const char* code2, const char* name, const char* regen,
                  const char* opts, int id, std::vector<double> nums) {
     DBFWriteStringAttribute(h, rec, fKind, kind);
     DBFWriteStringAttribute(h, rec, fCode, code);
     DBFWriteStringAttribute(h, rec, fCode2, code2);
+    fits = fits && std::strlen(name) <= 60;  // NAME is C(60): dBase would cut a longer text
     DBFWriteStringAttribute(h, rec, fName, name);
     DBFWriteStringAttribute(h, rec, fRegen, regen);
     DBFWriteStringAttribute(h, rec, fOpts, opts);
@@ -542,7 +549,7 @@ int main(int argc, char** argv) {
       DBFWriteDoubleAttribute(h, rec, fN[i], i < static_cast<int>(nums.size()) ? nums[i] : 0.0);
     ++rec;
   };
-  put("HDR", "", "", "GROVA sample species database, generated 2026 (synthetic tables)", "", "", 1, {});
+  put("HDR", "", "", kDescription, "", "", 1, {});
   put("RGT", "P", "", "Planted", "", "", 1, {});
   put("RGT", "N", "", "Natural", "", "", 2, {});
   for (const SpeciesDef& sp : species) {
@@ -567,6 +574,7 @@ int main(int argc, char** argv) {
     }
   }
   DBFClose(h);
+  if (!check(fits, "a name is longer than its 60-character field")) return 1;
   if (!check(std::rename(specPath.c_str(), (dir + "SpecTrt.Dbf").c_str()) == 0, "cannot rename SpecTrt.dbf"))
     return 1;
 

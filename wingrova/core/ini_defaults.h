@@ -59,7 +59,8 @@ void WriteEconomicDefaults(Profile& ini, const Document_Output_Tables* doc);
 
 // Number conversions of the settings file, in the C locale whatever the
 // process locale: the leading number of a text (0 when there is none, as
-// atof and atol give) and "%f".
+// atof and atol give; also for "nan", "inf" and reals beyond a 32-bit
+// float's range) and "%f".
 double IniAtof(const std::string& text);
 long IniAtol(const std::string& text);
 std::string IniFormatReal(double value);

@@ -1,6 +1,8 @@
 // "Economic Analysis Defaults": one table of keys in the order they are read
 // and written, each bound to a field of EconomicSpecs by name.
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -35,6 +37,9 @@ double IniAtof(const std::string& text) {
         if (r.ec == std::errc::result_out_of_range) return 0.0;
         if (r.ec != std::errc()) v = 0.0;
     }
+    // The settings keep 32-bit floats: "nan", "inf" and numbers beyond a
+    // float's range are no numbers of theirs.
+    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return 0.0;
     return negative ? -v : v;
 }
 

@@ -6,11 +6,12 @@
 #include <ostream>
 #include <string>
 
+#include "agency.h"
 #include "document_tables.h"
 
 // The program's title (string 2140) and the agency line's publisher.
 inline constexpr const char* kGrovaTitle = "GROVA Version 3.2";
-inline constexpr const char* kGrovaAgency = "Forest Growth and Yield Program";
+inline constexpr const char* kGrovaAgency = kTableAgency;
 inline constexpr const char* kMultipleSpeciesNote =
     " Multiple Species option aggregates pure stands for forest-level planning.\r\n"
     " It is NOT VALID for mixed-species SILVICULTURAL applications.";

@@ -356,6 +356,46 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
   EXPECT_FLOAT_EQ(v, 0.3f);
 }
 
+// The general age entries ("Age": -1 in wingrova, -58 in bgrova) show the
+// kind of the record's age_output_type; the named ones keep their own.
+TEST_F(Formatter, AgeEntriesFollowTheRecordsAgeKind) {
+  Document_Output_Tables& r = *rec_;
+  short list[1] = {0}, count = 1;
+  ColumnSelection s(list, &count, cols_, groups_, sets_);
+  // Row 0: stand age 10 (years since disturbance); planted, delay 2 years,
+  // planting stock 3 years old: 8 years since planting, total age 11.
+  r.input.regen_type = 'P';
+  r.input.delay = 2.0f;
+  r.stock_age_shift[0] = 3.0f;
+  CustomEngineLink link = GetCustomEngineLink();
+  link.bh_age = [](Document_Output_Tables*, float age) { return age - 5.0f; };
+  SetCustomEngineLink(link);
+  const struct {
+    int kind;
+    float general, batch;  // source -1, source -58
+  } cases[] = {{0, 10.0f, 11.0f}, {1, 10.0f, 10.0f}, {2, 5.0f, 5.0f}, {4, 8.0f, 8.0f},
+               {8, 11.0f, 11.0f}, {3, 10.0f, 11.0f}};
+  float v;
+  for (const auto& c : cases) {
+    r.input.age_output_type = static_cast<int16_t>(c.kind);
+    ASSERT_TRUE(s.LookupColumnValue(rec_, 0, CustomSource::Age, &v, 12.5f)) << c.kind;
+    EXPECT_FLOAT_EQ(v, c.general) << "kind " << c.kind;
+    ASSERT_TRUE(s.LookupColumnValue(rec_, 0, CustomSource::TotalAgeBatch, &v, 12.5f)) << c.kind;
+    EXPECT_FLOAT_EQ(v, c.batch) << "kind " << c.kind;
+    // The named entries do not move.
+    ASSERT_TRUE(s.LookupColumnValue(rec_, 0, CustomSource::AgeTotal, &v, 12.5f));
+    EXPECT_FLOAT_EQ(v, 11.0f);
+    ASSERT_TRUE(s.LookupColumnValue(rec_, 0, CustomSource::AgeDisturbance, &v, 12.5f));
+    EXPECT_FLOAT_EQ(v, 10.0f);
+  }
+  link.bh_age = nullptr;
+  SetCustomEngineLink(link);
+  r.input.age_output_type = 0;
+  r.input.regen_type = 'N';
+  r.input.delay = 0.0f;
+  r.stock_age_shift[0] = 0.0f;
+}
+
 TEST_F(Formatter, PrintValueAndNoneValues) {
   short list[2] = {0, 5}, count = 2;
   ColumnSelection s(list, &count, cols_, groups_, sets_);

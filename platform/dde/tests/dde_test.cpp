@@ -11,6 +11,7 @@
 #include <cstring>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,6 +57,11 @@ class EchoConnection : public CDDEConnection {
       return std::string("slow");
     }
     if (item == "FAST") log_->fastDuringSlow = log_->inSlow;
+    if (item == "BIG") {
+      // A long answer that takes the server a moment.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return std::string(60000, 'b');
+    }
     if (item == "CLOSE") {
       CloseConversation();
       return std::string("closing");
@@ -278,6 +284,55 @@ TEST_F(DdeTest, MalformedFramesCloseTheConnection) {
   EXPECT_EQ(ok->Request("ITEM"), "echo:ITEM");
 }
 
+namespace {
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+}  // namespace
+
+// A client that pipelines long requests and never reads its answers: the
+// others are served meanwhile, the server holds only a bounded part of the
+// answers, and once the client reads it gets every answer in order.
+TEST_F(DdeTest, AClientThatDoesNotReadStallsNoOneAndIsBounded) {
+  auto other = Open();
+  int fd = RawSocket();
+  std::vector<uint8_t> out, p{dde::kFrameConnect};
+  dde::AppendString(p, "DDETEST");
+  dde::AppendString(p, "T");
+  dde::AppendFrame(out, p);
+  constexpr int kRequests = 1500;
+  for (int i = 0; i < kRequests; ++i) {
+    p = {dde::kFrameRequest};
+    dde::AppendString(p, "BIG");
+    dde::AppendU16(p, 1);
+    dde::AppendFrame(out, p);
+  }
+  const long before = ResidentBytes();
+  ASSERT_EQ(::write(fd, out.data(), out.size()), static_cast<ssize_t>(out.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(other->Request("ITEM"), "echo:ITEM");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+  // Unbounded, the answers would take some 90 MB.
+  EXPECT_LT(ResidentBytes() - before, 30L << 20);
+
+  // Reading now, the client gets the accept and every answer.
+  std::size_t expected = 5 + static_cast<std::size_t>(kRequests) * (4 + 3 + 60000 + 1), got = 0;
+  std::vector<uint8_t> buf(1 << 16);
+  while (got < expected) {
+    ssize_t k = ::read(fd, buf.data(), buf.size());
+    if (k <= 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  EXPECT_EQ(got, expected);
+  ::close(fd);
+}
+
 TEST_F(DdeTest, SecondStartActivatesTheFirst) {
   EchoServer second(&log_);
   EXPECT_EQ(second.RegisterService("DDETEST"), CDDEServer::Registration::AlreadyRunning);
@@ -398,6 +453,57 @@ TEST(DdeTwoProcesses, ConversationWithAnotherProcess) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   EXPECT_EQ(Conv::Connect("DDEPEER", "PEER", &res), nullptr);
   EXPECT_EQ(res, Conv::ConnectResult::NoServer);
+}
+
+// A service that runs out of file descriptors keeps its endpoint: once the
+// conversations have ended, clients connect again.
+TEST(DdeTwoProcesses, RunningOutOfDescriptorsLeavesTheServiceListening) {
+  ddetest::UsePrivateRuntimeDir();
+  std::string exe = std::string(SUITE_BINARY_DIR) + "/bin/dde_test_peer";
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("DDEFDS"), nullptr};
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit lim{64, 64};
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+    ::execve(exe.c_str(), argv, environ);
+    ::_exit(127);
+  }
+  std::unique_ptr<Conv> c;
+  for (int i = 0; i < 100 && !c; ++i) {
+    c = Conv::Connect("DDEFDS", "PEER");
+    if (!c) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(c);
+  c.reset();
+  std::string path = dde::EndpointPath("DDEFDS");
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  std::vector<int> fds;
+  for (int i = 0; i < 100; ++i) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      continue;
+    }
+    fds.push_back(fd);
+  }
+  EXPECT_GT(fds.size(), 64u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int fd : fds) ::close(fd);
+  std::unique_ptr<Conv> again;
+  Conv::ConnectResult res = Conv::ConnectResult::Failed;
+  for (int i = 0; i < 60 && !again; ++i) {
+    again = Conv::Connect("DDEFDS", "PEER", &res, 1000);
+    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(again) << "connect result " << static_cast<int>(res);
+  EXPECT_EQ(again->Request("PID"), std::to_string(pid));
+  again->Request("QUIT");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

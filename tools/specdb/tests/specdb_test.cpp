@@ -36,7 +36,7 @@ bool onSixList(const std::string& code) {
 
 int lineCount(const Table& t) {
   int n = 0;
-  while (n < SPECBASE_TABLE_LINES && t[n][0] > 0) ++n;
+  while (n < SPECBASE_TABLE_LINES && (n == 0 || t[n][0] > 0)) ++n;
   return n;
 }
 
@@ -101,6 +101,11 @@ void checkTable(const std::string& what, const Table& t, float lo, float hi, flo
   EXPECT_EQ(t[3][0], pctHeight);
   EXPECT_LT(t[1][0], pctHeight);
   EXPECT_LT(t[0][0], t[1][0]);
+  // Tables start at bare ground, so that a table by age starts at age 0.
+  EXPECT_EQ(t[0][0], 0.0f);
+  EXPECT_EQ(lo, 0.0f);
+  EXPECT_EQ(t[0][8], 0.0f) << "crown cover on bare ground";
+  EXPECT_EQ(t[0][2], 0.0f) << "volume on bare ground";
   if (!pct) {
     for (int k = 0; k < SPECBASE_TABLE_COLUMNS; ++k) EXPECT_EQ(t[3][k], t[2][k]) << "no-PCT twin, col " << k;
   }
@@ -159,7 +164,9 @@ void checkTable(const std::string& what, const Table& t, float lo, float hi, flo
 TEST(SampleDatabase, LoadsQuickly) {
   ASSERT_TRUE(db().ok) << SpecLastError();
   EXPECT_STREQ(SpecLastError(), "");
-  EXPECT_GT(std::strlen(_dbfheader + SPECBASE_DBFHEADER_TEXT), 10u);
+  // The description fits its field whole (the about box and the timber
+  // supply banner show it).
+  EXPECT_STREQ(_dbfheader + SPECBASE_DBFHEADER_TEXT, "GROVA sample species database 2026 (synthetic tables)");
 }
 
 TEST(SampleDatabase, HoldsTheSpeciesTheEngineNames) {

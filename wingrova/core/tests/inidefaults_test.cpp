@@ -309,6 +309,14 @@ TEST_F(IniDefaults, EconomicsValueRulesAndSentinels) {
          [](auto& d) { EXPECT_EQ(+d.input.econ.discount_rate, 4.0f); }},
         {"not a number is 0", "Perannum Discount Rate=abc\n",
          [](auto& d) { EXPECT_EQ(+d.input.econ.discount_rate, 0.0f); }},
+        {"nan, inf and reals past a float are not numbers",
+         "Perannum Discount Rate=nan\nPrice Increase=-inf\nCost Increase=1e39\nHaul Distance=3e38\n",
+         [](auto& d) {
+             EXPECT_EQ(+d.input.econ.discount_rate, 0.0f);
+             EXPECT_EQ(+d.input.econ.price_increase, 0.0f);
+             EXPECT_EQ(+d.input.econ.cost_increase, 0.0f);
+             EXPECT_EQ(+d.input.econ.haul_distance, 3e38f);
+         }},
         {"planted lower case", "Regeneration=planted\n", [](auto& d) { EXPECT_EQ(+d.input.econ.planted, 0); }},
         {"Planted", "Regeneration=Planted\n", [](auto& d) { EXPECT_EQ(+d.input.econ.planted, 1); }},
         {"brush methods", "Brush Removal Method=Chemical\n",

@@ -162,7 +162,8 @@ TEST_F(GrovaAppTest, CancelledNewStandLeavesNoDocumentAndViewsFollowChanges) {
     EXPECT_EQ(app->frame()->action(CmFileSave)->text().toStdString(), "&Save");
     EXPECT_EQ(app->frame()->action(CmExport)->text().toStdString(), "&Export...");
     const std::string metric = ViewText(doc);
-    EXPECT_NE(metric.find("AGENCY  : "), std::string::npos);
+    // The same publisher as bgrova's banners.
+    EXPECT_NE(metric.find("AGENCY  : Brackenfold Forest Yield Service   GROVA Version 3.2"), std::string::npos);
     EXPECT_NE(metric.find("PROJECT : Experimental"), std::string::npos);
     EXPECT_NE(metric.find("STAND\n"), std::string::npos);
     EXPECT_NE(metric.find("Site Index = 20.00"), std::string::npos);
