@@ -1,0 +1,5 @@
+#include "register_dialogs.h"
+
+#include "document.h"
+
+void RegisterWinGrovaDialogs() {}

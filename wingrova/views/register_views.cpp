@@ -1,0 +1,5 @@
+#include "register_views.h"
+
+#include "document.h"
+
+void RegisterWinGrovaViews() {}
