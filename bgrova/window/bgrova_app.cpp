@@ -260,7 +260,12 @@ std::string AbsoluteFrom(const std::string& folder, const std::string& path) {
 }  // namespace
 
 QFont BatchFontFromPreferences(const BatchPreferences& prefs) {
-    QFont f(QString::fromStdString(prefs.font_name));
+    // "Courier New" (and "Courier") is served by Liberation Mono, which has
+    // the same metrics.
+    QString family = QString::fromStdString(prefs.font_name);
+    if (family.compare("Courier New", Qt::CaseInsensitive) == 0 || family.compare("Courier", Qt::CaseInsensitive) == 0)
+        family = "Liberation Mono";
+    QFont f(family);
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     f.setPixelSize(prefs.PixelSize());
@@ -460,7 +465,6 @@ void TBGrovaApp::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     if (!started) return;
-    prefs.font_name = font.family().toStdString();
     prefs.font_height = -(font.pixelSize() > 0 ? font.pixelSize() : prefs.PixelSize());
     prefs.font_weight = font.weight();
     prefs.font_italic = font.italic();
@@ -608,6 +612,7 @@ void TBGrovaApp::BindCommands() {
             chosen.setPixelSize(info.pixelSize() > 0 ? info.pixelSize() : prefs.PixelSize());
         }
         font = chosen;
+        prefs.font_name = chosen.family().toStdString();
         SetBatchViewFont(font);
         NotifyAll(vnFontChanged);
     });
