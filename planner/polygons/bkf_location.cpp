@@ -6,6 +6,7 @@
 
 #include "bkf_format.h"
 #include "bkf_helpers.h"
+#include "bkf_mainmodel.h"
 #include "bkf_projectfile.h"
 
 namespace bkf {
@@ -14,16 +15,10 @@ namespace {
 
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
 
-const LocationRec* district(const Workspace& ws) {
-    const int r = ws.CurProject.Region, d = ws.CurProject.District;
-    if (r < 0 || r >= kRegions || d < 0 || d >= kDistricts) return nullptr;
-    return &ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
-}
-
 int16_t round16(double v) { return static_cast<int16_t>(std::clamp(roundHalfEven(v), -32768.0, 32767.0)); }
 
 void setDistrict(Workspace& ws) {
-    if (const LocationRec* d = district(ws)) ws.CurLocation = *d;
+    if (const LocationRec* d = projectDistrict(ws)) ws.CurLocation = *d;
     UpdateLocationDefaults(ws);
 }
 
@@ -60,7 +55,7 @@ std::optional<double> parseDate(const std::string& text) {
 std::string locationDescription(const Workspace& ws) {
     const int r = ws.CurProject.Region;
     const std::string region = r >= 0 && r < kRegions ? shown(ws.ref.RegionNames[static_cast<std::size_t>(r)].raw()) : "";
-    const LocationRec* d = district(ws);
+    const LocationRec* d = projectDistrict(ws);
     return region + "\r\n" + (d ? shown(d->Name.raw()) : "") + " Forest District\r\nFIZ: " +
            shown(ws.CurProject.FIZ.raw());
 }
