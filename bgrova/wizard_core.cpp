@@ -398,3 +398,11 @@ void SetDefaultCustomColumns(BatchRcd& s) {
     s.column_ids[2] = 18;
     s.column_ids[3] = 1;
 }
+
+std::string CompletenessMessage(const BatchRcd& s) {
+    auto missing = [](const ColumnRange& r) { return r.used && (r.start < 0 || r.end < 0); };  // column 1 is stored 0
+    if (missing(s.CT_DENSITY)) return "Value(s) missing for commercial thinning";
+    if (missing(s.FERT_STARTAGE[0])) return "Value(s) missing for fertilization";
+    if (missing(s.VRAF_EDGE1)) return "Value(s) missing for variable retention";
+    return {};
+}

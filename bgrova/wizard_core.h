@@ -126,6 +126,11 @@ struct ColumnRuler {
 };
 ColumnRuler DrawColumnRuler(int b, int e, int firstLine);
 
+// The completeness checks of Finish (input-file, species and stand pages):
+// a switched-on group whose first range is unset (a range at column 1,
+// stored 0, is set). "" or the first message.
+std::string CompletenessMessage(const BatchRcd& settings);
+
 // --- finish ------------------------------------------------------------------------------
 
 // Whether Finish changed anything: the fields the wizard's pages edit.

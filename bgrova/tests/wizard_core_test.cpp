@@ -213,6 +213,20 @@ TEST(WizardRuler, ColumnsAndLineLabels) {
     EXPECT_EQ(pr.maxFirstColumn, 11);
 }
 
+TEST(WizardFinish, CompletenessOfSwitchedOnGroups) {
+    BatchRcd s = Blank();
+    EXPECT_EQ(CompletenessMessage(s), "");
+    s.CT_DENSITY = ColumnRange{1, -1, -1};
+    EXPECT_EQ(CompletenessMessage(s), "Value(s) missing for commercial thinning");
+    s.CT_DENSITY = ColumnRange{1, 0, 2};  // columns 1-3 are set
+    EXPECT_EQ(CompletenessMessage(s), "");
+    s.FERT_STARTAGE[0] = ColumnRange{1, 4, -1};
+    EXPECT_EQ(CompletenessMessage(s), "Value(s) missing for fertilization");
+    s.FERT_STARTAGE[0] = ColumnRange{0, -1, -1};
+    s.VRAF_EDGE1 = ColumnRange{1, -1, 5};
+    EXPECT_EQ(CompletenessMessage(s), "Value(s) missing for variable retention");
+}
+
 TEST(WizardFinish, ComparisonAndDefaultColumns) {
     const BatchRcd a = MakeDefaultBatchRcd();
     BatchRcd b = a;
