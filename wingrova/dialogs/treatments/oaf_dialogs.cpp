@@ -115,22 +115,13 @@ OAFAgent::OAFAgent(QWidget* parent, int kind, InRcd* rec, SPECIES_DESC* species)
     addRadio(102, "Height", 1, {1, 2});
     addRadio(110, "Move trees to the mortality table", 2, {2, 1, 1, 3});
     addRadio(111, "Remove trees from the stand completely", 2, {3, 1, 1, 3});
-    addStatic(120, "", {4, 0});
-    addStatic(-1, "", {5, 0});
-    addStatic(-1, "None", {6, 0});
-    addStatic(-1, "Low", {7, 0});
-    addStatic(-1, "Medium", {8, 0});
-    addStatic(-1, "High", {9, 0});
-    for (int i = 0; i < Oaf::kMaxEntries; ++i) {
-        QListWidget* l = addList(105 + i, false, {4, 1 + i, 6, 1});
-        const int h = l->fontMetrics().height();
-        l->setFixedHeight(kAgentStepLines * (h + 2) + 8);
-        l->setFixedWidth(l->fontMetrics().horizontalAdvance("0000.00") + 16);
-        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-    addButton(115, "Add ", {10, 1});
-    addButton(116, "Edit", {10, 2});
-    addButton(117, "Delete", {10, 3});
+    appkit::ColumnLists::RowLabels(
+        *this, {{120, ""}, {-1, ""}, {-1, "None"}, {-1, "Low"}, {-1, "Medium"}, {-1, "High"}}, 4, 0);
+    for (int i = 0; i < Oaf::kMaxEntries; ++i)
+        appkit::ColumnLists::FitList(addList(105 + i, false, {4, 1 + i}), kAgentStepLines, "0000.00");
+    addButton(115, "Add ", {5, 1});
+    addButton(116, "Edit", {5, 2});
+    addButton(117, "Delete", {5, 3});
     addOkCancelHelp();
     cols_ = new appkit::ColumnLists(*this, 105, Oaf::kMaxEntries, kAgentStepLines, {true, false});
     cols_->onEdit = [this] { EditStep(); };

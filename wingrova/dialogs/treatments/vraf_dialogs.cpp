@@ -30,7 +30,8 @@ std::string FirstCode(const InRcd& in) { return FieldBytes(in.species[0].code, s
 // scroll bar, maximum and unit statics.
 void SliderRow(appkit::Dialog& d, QGroupBox* box, int row, int labelId, const std::string& label, int edit,
                int minId, int scroll, int maxId, int unitId, const std::string& unit = "") {
-    d.addStatic(labelId, label, {row, 0, 1, 1, box});
+    QLabel* l = d.addStatic(labelId, label, {row, 0, 1, 1, box});
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance("Crown cover retained") + 8);
     d.addEdit(edit, {row, 1, 1, 1, box});
     d.addStatic(minId, "", {row, 2, 1, 1, box});
     d.addScroll(scroll, {row, 3, 1, 1, box});
@@ -59,7 +60,7 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
 
     QGroupBox* main = addGroup(-1, "Retention", {1, 0, 1, 6});
     SliderRow(*this, main, 0, -1, "Retained top height", 101, 142, 102, 144, 143, len);
-    SliderRow(*this, main, 1, 104, "Crown cover", 154, 140, 112, 141, -1, "%");
+    SliderRow(*this, main, 1, -1, "Crown cover retained", 154, 140, 112, 141, -1, "%");
     addStatic(128, "", {1, 1, 1, 1, main});
     addCheck(123, "Crown cover from basal area", {2, 0, 1, 2, main});
     addButton(124, "Calculate CC % from basal area", {2, 2, 1, 3, main});
@@ -74,15 +75,15 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
     SliderRow(*this, shape, 1, 147, "Group size", 156, 148, 161, 163, 162, area);
     SliderRow(*this, shape, 2, 155, "Length : width", 150, 152, 151, 160, -1);
 
-    QLabel* note = addStatic(164, "Split of the retained", {3, 0, 1, 1});
-    note->setWordWrap(true);
-    addStatic(122, "", {3, 1, 1, 2});
+    addStatic(164, "Split of the retained crown cover or basal area:", {3, 0, 1, 6});
     QGroupBox* agg = addGroup(138, "Aggregated groups", {4, 0, 1, 6});
-    SliderRow(*this, agg, 0, 114, "Share (%)", 145, 105, 117, 115, -1);
-    SliderRow(*this, agg, 1, 118, "Group size", 103, 119, 113, 121, 120, area);
+    addStatic(104, "", {0, 0, 1, 2, agg});
+    SliderRow(*this, agg, 1, 114, "Share (%)", 145, 105, 117, 115, -1);
+    SliderRow(*this, agg, 2, 118, "Group size", 103, 119, 113, 121, 120, area);
     QGroupBox* disp = addGroup(133, "Dispersed trees", {5, 0, 1, 6});
-    SliderRow(*this, disp, 0, 126, "Share (%)", 139, 125, 116, 127, -1);
-    SliderRow(*this, disp, 1, 130, "Crown area", 129, 132, 149, 134, 131, area);
+    addStatic(122, "", {0, 0, 1, 2, disp});
+    SliderRow(*this, disp, 1, 126, "Share (%)", 139, 125, 116, 127, -1);
+    SliderRow(*this, disp, 2, 130, "Crown area", 129, 132, 149, 134, 131, area);
     addOkCancelHelp();
 
     // The sliders with their metric ranges in shown units; the values
