@@ -1,5 +1,6 @@
 #include "aksystem.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,18 +27,29 @@ std::string& helpFolder() {
 void SetHelpFolder(const std::string& folder) { helpFolder() = folder; }
 std::string HelpFolder() { return helpFolder(); }
 
+namespace {
+// Says that the help set has no such page (the owner: the active window).
+void NoHelpPage(const char* text) {
+  MessageBox(QApplication::activeWindow(), text, "Help", Icon::Information);
+}
+}  // namespace
+
 bool ShowHelpContents() {
-  if (helpFolder().empty()) return false;
   QFileInfo index(QDir(q(helpFolder())).filePath("index.html"));
-  if (!index.isFile()) return false;
+  if (helpFolder().empty() || !index.isFile()) {
+    NoHelpPage("There is no help contents page.");
+    return false;
+  }
   return ui().openUrl(QUrl::fromLocalFile(index.absoluteFilePath()));
 }
 
 bool ShowHelp(int context) {
-  if (helpFolder().empty()) return false;
   QFileInfo page(QDir(q(helpFolder())).filePath(QStringLiteral("%1.html").arg(context)));
-  if (page.isFile()) return ui().openUrl(QUrl::fromLocalFile(page.absoluteFilePath()));
-  return ShowHelpContents();
+  if (helpFolder().empty() || !page.isFile()) {
+    NoHelpPage("There is no help page for this window.");
+    return false;
+  }
+  return ui().openUrl(QUrl::fromLocalFile(page.absoluteFilePath()));
 }
 
 bool OpenDocument(const std::string& pathOrUrl) {

@@ -14,8 +14,8 @@ namespace appkit {
 
 // The help set: a folder of HTML pages, "<n>.html" for context n and
 // "index.html" for the contents. Opened with the desktop's viewer through
-// ui().openUrl. Answers false when no help folder is set or the page is
-// missing (then the contents page is tried).
+// ui().openUrl. When no help folder is set or the page is missing, a box
+// says that there is no such page, and the answer is false.
 void SetHelpFolder(const std::string& folder);
 std::string HelpFolder();
 bool ShowHelp(int context);
