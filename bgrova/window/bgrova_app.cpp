@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -525,6 +527,17 @@ void TBGrovaApp::BuildFrame() {
     tool(CmBatchRun, Picture(CmBatchRun, st));
     frame_->statusBar()->setVisible(true);
     frame_->acceptFileDrops();
+    // A new output window takes the client area (less a step per window
+    // already open), so that a table's columns are readable at once.
+    QMdiArea* area = frame_->mdiArea();
+    QObject::connect(area, &QMdiArea::subWindowActivated, frame_.get(), [area](QMdiSubWindow* w) {
+        if (!w || w->property("bgrovaSized").toBool()) return;
+        w->setProperty("bgrovaSized", true);
+        w->setWindowIcon(ProgramIcon());
+        const int step = 24 * (static_cast<int>(area->subWindowList().size()) - 1) % 240;
+        const QSize room = area->viewport()->size();
+        w->setGeometry(step, step, std::max(320, room.width() - step), std::max(240, room.height() - step));
+    });
     frame_->resize(1000, 700);
 
     keyTables_ = new KeyTables(*frame_, nullptr);

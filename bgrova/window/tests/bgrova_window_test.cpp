@@ -271,8 +271,8 @@ TEST_F(BatchWindowTest, AChangedFileAsksToRunAndStaysModified) {
         EXPECT_EQ(Start({gvx}), -1);
         ASSERT_GE(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].caption, "File Changed.");
-        EXPECT_EQ(ui.messages[0].text, "Batch File Changed. Proceed With Run Now?\n\n   Input file: " + kStands +
-                                           "/stands.dat\n  Output file: " + dir + "/changed.out\n   Error file: " + dir +
+        EXPECT_EQ(ui.messages[0].text, "Batch File Changed. Proceed With Run Now?\n\nInput file: " + kStands +
+                                           "/stands.dat\nOutput file: " + dir + "/changed.out\nError file: " + dir +
                                            "/changed.err");
         EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
         EXPECT_EQ(fs::exists(dir + "/changed.out"), answer == IDYES);
