@@ -139,6 +139,8 @@ int DialogWizard::Run(bool& runNow) {
     int result = 2;
     std::unique_ptr<BGrovaDialog> page = WizardPages()[WizardPageId(current_)](parent_, work_, doc_);
     while (current_ != -1) {
+        // Next leads somewhere only while a later page is shown.
+        if (Next(current_) == current_) page->enable(WIZARD_NEXT, false);
         const int button = page->Execute();
         int next = current_;
         switch (button) {
@@ -197,7 +199,8 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
     QLabel* path = addStatic(IdPath, Field(settings->input_path), {0, 0, 1, 1, box});
     path->setMinimumWidth(420);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    addButton(IdBrowse, "B&rowse...", {0, 1, 1, 1, box});
+    QPushButton* browse = addButton(IdBrowse, "B&rowse...", {0, 1, 1, 1, box});
+    browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     addStatic(-1, "Begin processing at line:", {1, 0});
     QLineEdit* first = addEdit(IdFirstLine, {1, 1});
@@ -206,7 +209,8 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
     // The preview: four lines in view, their numbers at the left.
     QFont fixed = BatchViewFont();
     auto* previewGrid = new QGridLayout;
-    previewGrid->setSpacing(0);
+    previewGrid->setHorizontalSpacing(6);
+    previewGrid->setVerticalSpacing(0);
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(this);
         label->setFont(fixed);
