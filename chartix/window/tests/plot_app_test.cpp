@@ -270,6 +270,13 @@ TEST_F(PlotAppTest, ViewCommandsAndExports) {
             "Curve A,yrs,Age,0.000000,50.000000,100.000000\r\n"
             "Curve A,m3,Volume,100.000000,300.000000,250.000000\r\n");
 
+  // A file that cannot be written is reported, and nothing is left behind.
+  ui.answerFile(dir + "/missing/g.csv");
+  frame().routeCommand(CmExportCsv);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "Plot Error");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
+
   frame().routeCommand(CmClearGraph);
   EXPECT_EQ(core->GetPlot().CurveCount(), 0);
   EXPECT_EQ(view->Picture().pixelColor(320, 300), QColor(255, 255, 255));
