@@ -7,6 +7,7 @@
 #include "appkit.h"
 #include "density_dialogs.h"
 #include "sample_stand.h"
+#include "slider_typing.h"
 #include "tessslider.h"
 
 using namespace appkit;
@@ -14,10 +15,7 @@ using namespace appkit::testing;
 
 namespace {
 
-void typeSlider(Dialog& d, int edit, const std::string& text) {
-  findCtl<QLineEdit>(&d, edit)->setText(QString::fromStdString(text));
-  d.notify(edit, Event::SliderChanged);
-}
+using dialogs_testing::typeSlider;
 
 class DensityDialogTest : public dialogs_testing::SampleStand {
  protected:

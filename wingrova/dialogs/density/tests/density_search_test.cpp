@@ -7,6 +7,7 @@
 
 #include "density_search.h"
 #include "known_density.h"
+#include "sample_stand.h"
 #include "specbase.h"
 #include "standsim.h"
 #include "vexlor.h"
@@ -153,48 +154,7 @@ TEST(TreesLimits, OutsideTheDatabaseKeepsTheLimitBefore) {
 // ---------------------------------------------------------------------------
 // On the sample database: a planted FDC stand, site index 30.
 
-class SampleStand : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(GetSpecies(SUITE_BINARY_DIR "/bin")) << SpecLastError(); }
-  void SetUp() override {
-    engine = std::make_unique<Vexlor_Engine>(static_cast<const Vexlor_Engine*>(nullptr), nullptr);
-    setActiveVexlorEngine(engine.get());
-    rec = std::make_unique<Document_Output_Tables>();
-    ASSERT_TRUE(allocate_output_tables(*rec, true));
-    rec->si_engine = engine.get();
-    InRcd& in = rec->input;
-    in.report_type = 1;
-    in.linear_rows = 1;
-    in.range_from = 10;
-    in.range_to = 100;
-    in.range_step = 10;
-    in.oaf1 = in.oaf2 = 1;
-    in.util = 17.5f;
-    in.Est = 1500;
-    in.regen_type = 'P';
-    in.num_species = 1;
-    SPECIES_DESC& sp = in.species[0];
-    std::memcpy(sp.code, "FDC", 3);
-    std::memcpy(sp.SCd, "FDC", 3);
-    sp.curve = static_cast<int16_t>(engine->SI_CodeToCurveIndex("FDC", 'P'));
-    sp.comp = 100;
-    sp.site_index = 30;
-    sp.regen = 'P';
-    sp.stock_height = GetDefaultStockHeight("FDC");
-    GetOptName("FDC", &sp.options);
-    in.startup_density_init = -1;
-    in.startup_density_pct = -1;
-    in.startup_bh_age_init = 20;
-    in.startup_bh_age_pct = 20;
-    UpdateStockingAge(rec.get());
-  }
-  void TearDown() override {
-    release_output_tables(*rec);
-    setActiveVexlorEngine(nullptr);
-  }
-  std::unique_ptr<Vexlor_Engine> engine;
-  std::unique_ptr<Document_Output_Tables> rec;
-};
+using dialogs_testing::SampleStand;
 
 TEST_F(SampleStand, PrivateRunsNeverTouchTheCallersTablesOrRecord) {
   const std::unique_ptr<Document_Output_Tables> before = std::make_unique<Document_Output_Tables>(*rec);

@@ -6,6 +6,7 @@
 #include "aktesting.h"
 #include "appkit.h"
 #include "sample_stand.h"
+#include "slider_typing.h"
 #include "siteindex_dialogs.h"
 #include "tessslider.h"
 #include "vexlor_dialogs.h"
@@ -15,11 +16,7 @@ using namespace appkit::testing;
 
 namespace {
 
-// A typed slider value: the edit's text, then the slider's notice.
-void typeSlider(Dialog& d, int edit, const std::string& text) {
-  findCtl<QLineEdit>(&d, edit)->setText(QString::fromStdString(text));
-  d.notify(edit, Event::SliderChanged);
-}
+using dialogs_testing::typeSlider;
 
 class AgeHeightDialogTest : public dialogs_testing::SampleStand {
  protected:
