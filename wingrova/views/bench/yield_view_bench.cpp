@@ -44,37 +44,39 @@ size_t WriteYieldText(Document_Output_Tables& rec, ColumnSelection& sel, short* 
     return out.str().size();
 }
 
-void SettingsChangeRunAndRewrite(benchmark::State& state) {
-    BindFormatter();
-    auto stand = ThreeSpecies();
-    short list[kYieldListSize];
+// The stand after its first run and the view's selection over its list.
+struct ViewOfStand {
+    ViewOfStand() {
+        BindFormatter();
+        sel.column_gap = 1;
+        ComputeDocumentTables(_DSpec, &stand->rec, 1);
+    }
+    size_t Rewrite() { return WriteYieldText(stand->rec, sel, list, &count); }
+    std::unique_ptr<bench::Stand> stand = ThreeSpecies();
+    short list[kYieldListSize] = {};
     short count = 0;
-    ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
-    sel.column_gap = 1;
-    ComputeDocumentTables(_DSpec, &stand->rec, 1);
+    ColumnSelection sel{list, &count, main_columns, main_column_groups, main_column_sets};
+};
+
+void SettingsChangeRunAndRewrite(benchmark::State& state) {
+    ViewOfStand v;
     bool on = false;
     for (auto _ : state) {
         // The levels dialog's OK: one level and the user limit switched.
         on = !on;
-        stand->rec.input.util_flags[3] = on ? 'N' : 'Y';
-        stand->rec.input.util_other_on = on ? 1 : 0;
-        ComputeDocumentTables(_DSpec, &stand->rec, 1);
-        benchmark::DoNotOptimize(WriteYieldText(stand->rec, sel, list, &count));
+        v.stand->rec.input.util_flags[3] = on ? 'N' : 'Y';
+        v.stand->rec.input.util_other_on = on ? 1 : 0;
+        ComputeDocumentTables(_DSpec, &v.stand->rec, 1);
+        benchmark::DoNotOptimize(v.Rewrite());
     }
-    state.counters["rows"] = static_cast<double>(stand->rec.num_rows);
+    state.counters["rows"] = static_cast<double>(v.stand->rec.num_rows);
 }
 
 void RewriteOnly(benchmark::State& state) {
-    BindFormatter();
-    auto stand = ThreeSpecies();
-    short list[kYieldListSize];
-    short count = 0;
-    ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
-    sel.column_gap = 1;
-    ComputeDocumentTables(_DSpec, &stand->rec, 1);
+    ViewOfStand v;
     size_t bytes = 0;
     for (auto _ : state) {
-        bytes = WriteYieldText(stand->rec, sel, list, &count);
+        bytes = v.Rewrite();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
