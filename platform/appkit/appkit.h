@@ -1,6 +1,7 @@
 // The application framework of the suite's windowed programs, over Qt 6.
 #pragma once
 
+#include "akcolumnlists.h"
 #include "akcommand.h"
 #include "akdialog.h"
 #include "akdoc.h"

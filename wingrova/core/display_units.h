@@ -1,0 +1,30 @@
+// Display units of the interactive program's dialogs: stored values are
+// metric and per hectare; with Metric 0 they are shown in feet, square feet
+// and per acre. A shown text is taken back into the stored value only when
+// the user changed it, so that a value the user did not touch keeps every
+// digit (a per-acre "%.1f" text would otherwise round 0.1 PD/ha to 0).
+//
+// Free of Qt. Numbers are formatted and read in the "C" locale.
+#pragma once
+
+#include <string>
+
+namespace grova_units {
+
+inline constexpr double kAcresPerHectare = 2.471;  // per ha -> per acre: divide
+inline constexpr double kFeetPerMetre = 3.28;
+inline constexpr double kSquareFeetPerSquareMetre = 10.764;
+
+// The divisor of per-hectare values: 1 when metric, else 2.471.
+inline double PerAreaDivisor(bool metric) { return metric ? 1.0 : kAcresPerHectare; }
+// "ha" or "a".
+inline const char* AreaWord(bool metric) { return metric ? "ha" : "a"; }
+
+// The text shown for a stored value: printf(format, stored / divisor).
+std::string ShowStored(double stored, double divisor, const char* format);
+// The stored value after the user left `text` in a field that showed
+// ShowStored(stored, divisor, format): `stored` unchanged when the text is
+// that same text, else the number read from the text times the divisor.
+float TakeBackShown(float stored, double divisor, const char* format, const std::string& text);
+
+}  // namespace grova_units

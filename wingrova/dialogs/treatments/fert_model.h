@@ -1,0 +1,91 @@
+// The fertiliser dialogs' logic, free of Qt: the custom response steps of a
+// species (age and percent response, up to 9) and the stand's fertiliser
+// applications (start age and effectiveness, up to 5, with a cost and a
+// labour figure each) as StepColumns, the rules of adding, editing and
+// deleting them, the record writes of the dialogs' OK, and the cost and
+// labour dialog's display and write-back.
+//
+// The dialogs keep their values as the texts of their columns and write
+// the record from those texts, so a value goes through "%.1f" (ages,
+// responses) or "%.0f" (effectiveness) once it has been shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "akcolumns.h"
+#include "econ_records.h"
+#include "inrcd.h"
+
+namespace treatments {
+
+// floor(x x 10 + 0.5) x 0.1: step ages are kept to tenths.
+double RoundTenth(double x);
+
+// --- custom fertiliser response (one mix of a species) --------------------
+
+inline constexpr int kMaxResponseSteps = MAX_FERT_RESPONSE_ROWS;  // 9
+
+// Lines of a response column: "%.1f" age, "%.1f" response in percent.
+std::vector<std::string> ResponseTexts(double age, double responsePct);
+// Fills the columns from the mix (count held to 0..9; response x 100).
+void FillResponseColumns(appkit::StepColumns& cols, const FertResponseMix& mix);
+// The mix from the column texts: the count, each step's age (line 0) and
+// response (line 1 x 0.01). Nothing else of the mix is touched.
+void WriteResponseMix(FertResponseMix& mix, const appkit::StepColumns& cols);
+// Copies the count and each step's response and age (nothing else).
+void CopyResponseSteps(FertResponseMix& to, const FertResponseMix& from);
+
+// Button rules of the custom response editor.
+bool ResponseCanAdd(int count);
+bool ResponseCanDelete(int count, int selected);
+// An interior step's age is fixed when it is edited.
+bool ResponseEditFixesAge(int count, int selected);
+// The age the add form starts from: the selected column's when its index
+// is 1 or more, else 0.
+double ResponseAddStartAge(const appkit::StepColumns& cols);
+
+// --- fertiliser applications ----------------------------------------------
+
+inline constexpr int kMaxApplications = MAX_FERT_APPLICATIONS;  // 5
+inline constexpr float kDefaultEffectiveness = 80.0f;
+inline constexpr float kDefaultFertLabour = 0.1f;  // person-days per hectare
+
+// Default start age by the stand's first species code (compared without
+// case on its first characters): "FDC" 55; "HWC", "HM", "BA" 0; else 25.
+float FertDefaultStartAge(const char* code, size_t size);
+// Two applications must lie more than 9 years apart: x conflicts with v
+// when v - 9 <= x <= v + 9.
+bool FertAgesConflict(double x, double v);
+// The first column (other than `except`) whose start age conflicts with x,
+// else -1.
+int FertConflictingColumn(const appkit::StepColumns& cols, double x, int except = -1);
+// Lines of an application column: "%.1f" start age, "%.0f" effectiveness.
+std::vector<std::string> ApplicationTexts(double age, double effectiveness);
+// Fills the columns from the record (count held to 0..5), each column
+// carrying {cost, labour} from the caller's arrays.
+void FillApplicationColumns(appkit::StepColumns& cols, const InRcd& rec, const float costs[5],
+                            const float labour[5]);
+// The caller's arrays from the columns' carried figures (first count).
+void StoreCostLabour(const appkit::StepColumns& cols, float costs[5], float labour[5]);
+// OK: each application's start (line 0), end = start + 10, effectiveness
+// (line 1), and num_fert; the other bytes of the applications stay.
+void WriteApplications(InRcd& rec, const appkit::StepColumns& cols);
+// The default cost of an application at the stand's location, $/ha
+// (region and district outside the table give 0).
+float DefaultFertCost(const SiteGeography& geo);
+
+// --- cost and labour of the applications ----------------------------------
+
+enum class CostLabKind { Cost = 0, Labour = 1 };
+// "%.0f" for cost, "%.1f" for labour.
+const char* CostLabFormat(CostLabKind kind);
+// "Application #%d (age %.0f)", numbered from 1.
+std::string ApplicationEntry(int index, double startAge);
+// The text shown for value[i] (value / u in the kind's format).
+std::string CostLabShown(CostLabKind kind, float value, double u);
+// The value after the user left `text` in the field: unchanged when the
+// text is what was shown for it, else the text's number x u.
+float CostLabTakeBack(CostLabKind kind, float value, double u, const std::string& text);
+
+}  // namespace treatments

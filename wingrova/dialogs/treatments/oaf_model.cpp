@@ -1,0 +1,149 @@
+#include "oaf_model.h"
+
+#include <cstring>
+
+#include "aktext.h"
+
+using appkit::cfmt;
+using appkit::StepColumns;
+
+namespace treatments {
+
+namespace {
+constexpr double kFeet = 3.28;
+int HeldCount(int n) { return n < 0 ? 0 : (n > Oaf::kListSize ? Oaf::kListSize : n); }
+}  // namespace
+
+int AgentListRef::Count() const { return HeldCount(*count); }
+
+AgentListRef StandAgents(InRcd& rec) { return {&rec.num_oaf, rec.oaf_agent}; }
+AgentListRef SpeciesAgents(SPECIES_DESC& species) { return {&species.num_oaf, species.spec_oaf_agent}; }
+
+bool OafProtected(const Oaf& agent) {
+    return (agent.flags & (OAF_READ_ONLY | OAF_FIXED_INTENSITY | OAF_ALWAYS_APPLIED)) != 0;
+}
+
+std::string OafName(const Oaf& agent) {
+    return appkit::cp1252ToUtf8(std::string(agent.name, strnlen(agent.name, Oaf::kNameSize - 1)));
+}
+
+void AgentBackup::Take(const AgentListRef& list) {
+    count = *list.count;
+    std::memcpy(static_cast<void*>(agents), list.agents, sizeof agents);
+}
+
+void AgentBackup::Restore(const AgentListRef& list) const {
+    *list.count = count;
+    std::memcpy(static_cast<void*>(list.agents), agents, sizeof agents);
+}
+
+std::vector<int> AgentRows(const AgentListRef& list) {
+    std::vector<int> rows;
+    for (int i = 0; i < list.Count() && static_cast<int>(rows.size()) < kMaxAgentRows; ++i)
+        if (!(list.agents[i].flags & OAF_HIDDEN)) rows.push_back(i);
+    return rows;
+}
+
+bool IntensityRadioEnabled(const Oaf& agent, int k) {
+    if (agent.flags & OAF_FIXED_INTENSITY) return static_cast<int>(agent.Intensity()) == k;
+    return true;
+}
+
+void SetIntensity(Oaf& agent, int k) {
+    agent.flags = (agent.flags & ~OAF_INTENSITY_MASK) | (static_cast<uint32_t>(k) & OAF_INTENSITY_MASK);
+}
+
+// --- working list ---------------------------------------------------------------
+
+void AgentWorkingList::Load(const AgentListRef& list) {
+    count_ = list.Count();
+    std::memcpy(static_cast<void*>(agents_), list.agents, sizeof agents_);
+    map_.clear();
+    names_.clear();
+    for (int i = 0; i < count_; ++i) {
+        if (agents_[i].flags & OAF_HIDDEN) continue;
+        map_.push_back(i);
+        names_.push_back(OafName(agents_[i]));
+    }
+}
+
+void AgentWorkingList::SetEntryName(int entry, const std::string& name) {
+    if (entry < 0 || entry >= entries()) return;
+    names_[entry] = OafProtected(agents_[map_[entry]]) ? OafName(agents_[map_[entry]]) : name;
+}
+
+int AgentWorkingList::Add() {
+    if (!CanAdd()) return -1;
+    agents_[count_] = Oaf();
+    names_.push_back(cfmt("OAF #%d", entries() + 1));
+    map_.push_back(count_);
+    ++count_;
+    return entries() - 1;
+}
+
+bool AgentWorkingList::Delete(int entry) {
+    if (entry < 0 || entry >= entries()) return false;
+    const int idx = map_[entry];
+    if (OafProtected(agents_[idx])) return false;
+    for (int i = idx; i + 1 < count_; ++i) agents_[i] = agents_[i + 1];
+    --count_;
+    Oaf::FixOAFChildArrayOffsets(agents_, static_cast<unsigned short>(count_), static_cast<unsigned short>(idx));
+    map_.erase(map_.begin() + entry);
+    names_.erase(names_.begin() + entry);
+    for (int& m : map_)
+        if (m > idx) --m;
+    return true;
+}
+
+bool AgentWorkingList::Commit(const AgentListRef& list, std::string* missing) {
+    for (int e = 0; e < entries(); ++e)
+        if (!OafProtected(agents_[map_[e]]))
+            agents_[map_[e]].Name(appkit::utf8ToCp1252(names_[e]).c_str());
+    for (int i = 0; i < count_; ++i) {
+        if (agents_[i].NumEntries() == 0) {
+            if (missing) *missing = OafName(agents_[i]);
+            return false;
+        }
+    }
+    *list.count = static_cast<int16_t>(count_);
+    for (int i = 0; i < count_; ++i) list.agents[i] = agents_[i];
+    return true;
+}
+
+// --- step columns ------------------------------------------------------------------
+
+std::vector<std::string> AgentStepTexts(double x, double low, double medium, double high) {
+    return {cfmt("%.1f", x), "", "1.00", cfmt("%.2f", low), cfmt("%.2f", medium), cfmt("%.2f", high)};
+}
+
+void FillAgentColumns(StepColumns& cols, Oaf& agent, bool feet) {
+    cols.Clear();
+    const bool height = (agent.flags & OAF_BY_HEIGHT) != 0;
+    const int n = agent.NumEntries();
+    const bool composite = agent.HasChildren() != 0;
+    for (int i = 0; i < n; ++i) {
+        const Oaf& constAgent = agent;
+        const OafResponse step = *constAgent.Entry(static_cast<unsigned short>(i));
+        double f[3];
+        for (unsigned short k = 0; k < 3; ++k)
+            f[k] = composite ? agent.Factor(step.x, k) : step.factor[k];
+        double x = step.x > 300.0f ? 300.0 : step.x;
+        if (height && feet) x *= kFeet;
+        cols.Append(AgentStepTexts(x, f[0], f[1], f[2]));
+    }
+}
+
+void WriteAgentColumns(Oaf& agent, const StepColumns& cols, bool feet) {
+    if (OafProtected(agent) || agent.HasChildren()) return;
+    const bool height = (agent.flags & OAF_BY_HEIGHT) != 0;
+    agent.NumEntries(static_cast<unsigned short>(cols.count()));
+    for (int i = 0; i < cols.count() && i < Oaf::kMaxEntries; ++i) {
+        OafResponse* step = agent.Entry(static_cast<unsigned short>(i));
+        double x = cols.Value(i, 0);
+        if (height && feet) x /= kFeet;
+        step->x = static_cast<float>(x);
+        for (int k = 0; k < 3; ++k) step->factor[k] = static_cast<float>(cols.Value(i, 3 + k));
+    }
+}
+
+}  // namespace treatments
