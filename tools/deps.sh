@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev libgl-dev
   libshp-dev
   fonts-liberation
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

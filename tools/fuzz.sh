@@ -19,6 +19,7 @@ cd "$(dirname "$0")/.."
 
 mode=smoke
 if [ "${1:-}" = long ]; then mode=long; shift; fi
+tools/deps.sh
 
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
