@@ -34,6 +34,7 @@ struct SpeciesDbApi {
                              float si, float heights[3]);
     int (*GetCTLimits)(const char* code, const SpeciesOptions* options, char regen, float si,
                        float est, float trt, float height, float* max, float* min);
+    float (*MaxHeight)(const char* code, char regen, float si);
 };
 
 // Site-index engine calls; `rec` carries the engine (si_engine). A record

@@ -31,7 +31,7 @@ namespace {
 
 const SpeciesDbApi kSpecbase = {
     &::GetSiteRange, &::SetDens,      &::CheckSpecie,       &::InTable,    &::GetSiteBounds,
-    &::GetEstLimits, &::GetTrtLimits, &::GetCTHeightLimits, &::GetCTLimits,
+    &::GetEstLimits, &::GetTrtLimits, &::GetCTHeightLimits, &::GetCTLimits,  &::MaxHeight,
 };
 
 double VxYearsToBh(const Document_Output_Tables* rec, int curve, double si) {

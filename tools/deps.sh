@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libshp-dev
   fonts-liberation
+  fonts-liberation2
   clang
   libclang-rt-14-dev
 )

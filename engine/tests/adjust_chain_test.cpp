@@ -305,4 +305,22 @@ TEST_F(ChainTest, StandFactorLooksEachSpeciesUpAtItsOwnAge) {
     EXPECT_EQ(GetOAFFactor(&rec, 1, 35.0f), -1.0f);  // beyond the tables
 }
 
+// Above the database's tallest table for the species there is no factor,
+// even where the factor rows still reach.
+TEST_F(ChainTest, NoFactorAboveTheDatabasesMaximumHeight) {
+    const FactorRow rows[] = {{0, 0, 0}, {10, 100, 90}, {20, 200, 180}, {30, 300, 240}};
+    std::memcpy(rec.oaf_factors[0], rows, sizeof rows);
+    std::memcpy(rec.dwb_factors[0], rows, sizeof rows);
+    rec.input.dwb = 1;
+    rec.input.decay = 1;
+    db.maxHeight = 25.0f;
+    // 20 m: 180 / 200 by both lookups; 26 m lies above 25 m.
+    EXPECT_NEAR(GetOAFFactor(&rec, 1, 20.0f), 0.9f, 1e-6);
+    EXPECT_NEAR(GetDWB(&rec, 1, 20.0f), 0.9f, 1e-6);
+    EXPECT_EQ(GetOAFFactor(&rec, 1, 26.0f), -1.0f);
+    EXPECT_EQ(GetDWB(&rec, 1, 26.0f), -1.0f);
+    db.maxHeight = 0.0f;  // a species the database cannot rate sets no limit
+    EXPECT_NEAR(GetOAFFactor(&rec, 1, 25.0f), (0.5f * (180.0f + 240.0f)) / 250.0f, 1e-5);
+}
+
 }  // namespace

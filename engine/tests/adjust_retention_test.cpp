@@ -101,6 +101,16 @@ protected:
     }
 };
 
+// The residual trees' height, the regeneration delay later: on the fake
+// curve (si 20) 10 m is reached at 50 x 10 / 20 + 5 = 30 years; at 35 years
+// the height is 20 x 30 / 50 = 12 m.
+TEST_F(RetentionRun, ResidualHeightMovesOnByTheRegenerationDelay) {
+    fake::SetSpecies(rec, 0, "FDC", 100.0f, 20.0f, 'N', 5.0f);
+    EXPECT_NEAR(Vraf_AdjustHt(&rec, 10.0f), 12.0f, 1e-4f);
+    fake::SetSpecies(rec, 0, "FDC", 100.0f, 20.0f, 'N', 0.0f);
+    EXPECT_EQ(Vraf_AdjustHt(&rec, 10.0f), 10.0f);
+}
+
 TEST_F(RetentionRun, ZeroRetentionStillReducesAndBooksTheTreesTakenOut) {
     rec.input.vraf_percent = 0.0f;
     rec.input.vraf_edge = 0.0f;

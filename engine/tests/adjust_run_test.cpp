@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "fake_run_fixture.h"
 
@@ -200,6 +201,22 @@ TEST_F(AdjustRunTest, TablesFollowTheStandThroughACommercialThinning) {
 
 TEST_F(AdjustRunTest, ReducedRunWithAdjustments) {
     in.oaf1 = 0.8f;
+    Run(0);
+    ExpectFinite();
+    // 30 years: 10 m; volume 20 h and trees 3000 - 50 h, both times 0.8.
+    ASSERT_GT(rec.num_rows, 5);
+    ASSERT_FLOAT_EQ(rec.row_age[3], 30.0f);
+    EXPECT_NEAR(rec.rows[3][2], 160.0f, 0.01f);
+    EXPECT_NEAR(rec.rows[3][7], 2000.0f, 0.05f);
+    // The stand columns are the full run's with the same adjustments.
+    const int n = rec.num_rows;
+    std::vector<std::vector<float>> reduced;
+    for (int i = 0; i < n; ++i) reduced.emplace_back(rec.rows[i], rec.rows[i] + 100);
+    Run(1);
+    ASSERT_EQ(rec.num_rows, n);
+    for (int i = 0; i < n; ++i)
+        for (int c = 1; c < 100; ++c) EXPECT_FLOAT_EQ(reduced[i][c], rec.rows[i][c]) << i << "," << c;
+
     in.vraf = 1;
     in.vraf_percent = 100.0f;  // full retention
     Run(0);

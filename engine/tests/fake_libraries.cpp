@@ -111,9 +111,12 @@ int GetCTLimits(const char*, const SpeciesOptions*, char, float, float, float, f
     return 1;
 }
 
+float MaxHeight(const char*, char, float) { return Current()->maxHeight; }
+
 const standsim::SpeciesDbApi kDb = {&GetSiteRange, &SetDens,      &CheckSpecie,
                                     &InTable,      &GetSiteBounds, &GetEstLimits,
-                                    &GetTrtLimits, &GetCTHeightLimits, &GetCTLimits};
+                                    &GetTrtLimits, &GetCTHeightLimits, &GetCTLimits,
+                                    &MaxHeight};
 
 }  // namespace
 

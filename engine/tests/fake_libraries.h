@@ -49,6 +49,7 @@ struct Database {
     float trtMax = 3000.0f, trtMin = 300.0f;
     float ctHeights[3] = {0.0f, 0.0f, 0.0f};
     float ctMax = 0.0f, ctMin = 0.0f;
+    float maxHeight = 0.0f;                // MaxHeight (0: the species cannot be rated)
     // A table per site index: when non-empty, SetDens puts this ref into
     // all eight corners for the site index given (key: site index x 10).
     std::map<int, int> refBySi;

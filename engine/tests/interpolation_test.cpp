@@ -127,6 +127,13 @@ TEST_F(GenerateMidTableTest, SiteIndexBetweenDatabaseValuesBlendsTwoBuilds) {
     // Upper: the smaller of the two builds'; lower: the upper build's.
     EXPECT_FLOAT_EQ(hi, 20.0f);
     EXPECT_FLOAT_EQ(lo, 4.0f);
+    // Also when the upper build's lower limit is the smaller one.
+    db.tables[1].lo = 6.0f;
+    Run(&lo, &hi);
+    EXPECT_FLOAT_EQ(lo, 4.0f);
+    db.tables[2].lo = 1.0f;
+    Run(&lo, &hi);
+    EXPECT_FLOAT_EQ(lo, 1.0f);
 }
 
 TEST_F(GenerateMidTableTest, SiteIndexOnTheLowerBracketIsOneBuild) {

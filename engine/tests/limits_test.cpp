@@ -110,6 +110,18 @@ TEST_F(LimitsTest, CommercialThinningTakesADatabaseHeight) {
     in.CTrt = 1000.0f;
     UpdateEstTrt(&rec);
     EXPECT_FLOAT_EQ(+in.CTrt, 800.0f);
+    // The age is a stand age: less the planting stock's age, plus the delay
+    // (planted, stock 3 years old, delay 2: 45 - 3 + 2).
+    r.sp().regen = 'P';
+    r.sp().regen_delay = 2.0f;
+    rec.stock_age_shift[0] = 3.0f;
+    in.CTHt = 18.0f;
+    UpdateEstTrt(&rec);
+    EXPECT_FLOAT_EQ(+in.CTHt, 16.0f);
+    EXPECT_FLOAT_EQ(+in.ct_age, 44.0f);
+    r.sp().regen = 'N';
+    r.sp().regen_delay = 0.0f;
+    rec.stock_age_shift[0] = 0.0f;
     // No thinning possible: the residual density and the height go.
     db.ctMax = 0.0f;
     db.ctMin = 0.0f;

@@ -224,6 +224,23 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_NEAR(rec.merch_rows[12][0], 64.0f, 1e-4f);
 }
 
+TEST_F(RowsTest, RemovalRowHoldsColumns12To22AtZero) {
+    UseThinnedTable();
+    // After the thinning the 20 m line holds more chips (12) and dead trees
+    // (22) than before it, and more of column 23, which is not held.
+    fake::Table& t = db.tables[1];
+    t.lines[10][12] = t.lines[9][12] + 5.0f;
+    t.lines[10][22] = t.lines[9][22] + 7.0f;
+    t.lines[10][23] = t.lines[9][23] + 3.0f;
+    Run();
+    ASSERT_EQ(rec.ct_row, 12);
+    const float* removal = rec.rows[12];
+    EXPECT_EQ(removal[12], 0.0f);
+    EXPECT_EQ(removal[22], 0.0f);
+    EXPECT_FLOAT_EQ(removal[23], -3.0f);
+    EXPECT_FLOAT_EQ(removal[13], 200.0f - 120.0f);  // 10 h before, 0.6 x 10 h after
+}
+
 TEST_F(RowsTest, ReducedRunRemovalRowIsThePlainDifference) {
     UseThinnedTable();
     Run(0);
@@ -388,6 +405,17 @@ TEST_F(RowsTest, PreCommercialAgeAndDiameterGoToTheEconomics) {
     in.geo.region = 5;  // coast: 6 m at 20 years
     Run();
     EXPECT_FLOAT_EQ(econ_species_pct_age(in.econ, 0), 20.0f);
+    // A repressed stand (one natural lodgepole pine species, 13825 stems or
+    // more) with ThinStand: R(14000) = 1.3777 exp(-2.468e-6 x 14000) =
+    // 1.33091 m, reached at 50 x 1.33091 / 20 + 5 = 8.3273 years.
+    fake::SetSpecies(rec, 0, "PLI", 100.0f, 20.0f, 'N');
+    in.Est = 14000.0f;
+    in.ThinStand = 1;
+    Run();
+    EXPECT_NEAR(econ_species_pct_age(in.econ, 0), 8.3273f, 2e-4f);
+    in.ThinStand = 0;  // otherwise the location rule: coast, 6 m at 20 years
+    Run();
+    EXPECT_FLOAT_EQ(econ_species_pct_age(in.econ, 0), 20.0f);
     in.Trt = 0.0f;
     Run();
     EXPECT_EQ(econ_species_pct_age(in.econ, 0), 0.0f);
@@ -404,6 +432,15 @@ TEST_F(RowsTest, PrimeCropNeedsMerchantableVolumeAndDiameter) {
     EXPECT_FLOAT_EQ(rec.rows[3][9], 70.0f);
     EXPECT_NEAR(rec.rows[3][10], 14.0f, 1e-5f);
     EXPECT_FLOAT_EQ(rec.rows[3][11], 40.0f);
+    // Without a 12.5+ merchantable volume (an empty stock table) the prime
+    // crop goes, whatever its own columns hold.
+    for (auto& l : db.tables[1].lines)
+        for (int c = 60; c <= 79; ++c) l[c] = 0.0f;
+    Run();
+    EXPECT_EQ(rec.merch_rows[3][0], 0.0f);
+    EXPECT_EQ(rec.rows[3][9], 0.0f);
+    EXPECT_EQ(rec.rows[3][10], 0.0f);
+    EXPECT_EQ(rec.rows[3][11], 0.0f);
 }
 
 }  // namespace
@@ -436,6 +473,29 @@ TEST_F(RowsTest, SplineRowsFollowAStraightTable) {
         EXPECT_NEAR(rec.rows[i][2], 20.0f * h, 1e-2f) << i;
         EXPECT_NEAR(rec.rows[i][7], 3000.0f - 50.0f * h, 1e-2f) << i;
     }
+}
+
+// A curved column tells the spline from the straight line. Lines every 2 m;
+// rows at odd heights k (ages 17.5, 22.5, ...: 0.4 (A - 5) = 5, 7, ...) lie
+// midway between lines. The natural spline through k - 3, k - 1, k + 1, k + 3
+// of y = h^2 reproduces the linear part exactly and gives 4 x 2.2 for the
+// 4 u^2 part (u = 1.5 on 0, 1, 2, 3), so k^2 - 0.2; the linear row k^2 + 1.
+TEST_F(RowsTest, SplineRowsFollowACurvedColumn) {
+    for (auto& l : db.tables[1].lines) l[12] = l[0] * l[0];
+    in.range_from = 17.5f;
+    in.range_to = 67.5f;
+    in.range_step = 5.0f;
+    in.linear_rows = 0;
+    Run();
+    ASSERT_EQ(rec.num_rows, 11);
+    for (int i = 0; i < rec.num_rows; ++i) {
+        const float k = 5.0f + 2.0f * i;
+        ASSERT_NEAR(rec.row_height[i], k, 1e-4f);
+        EXPECT_NEAR(rec.rows[i][12], k * k - 0.2f, 2e-3f) << k;
+    }
+    in.linear_rows = 1;
+    Run();
+    EXPECT_NEAR(rec.rows[3][12], 11.0f * 11.0f + 1.0f, 2e-3f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine_context.h"
 #include "engine_internal.h"
+#include "fake_libraries.h"
 #include "table_math.h"
 
 using namespace standsim;
@@ -141,6 +142,41 @@ TEST(RowQuantities, QuadraticMeanDiameterOfOneClassIsItsMidpoint) {
     EXPECT_NEAR(RowUtilDbh(row, 12.5f), 20.0f, 0.001f);
     float empty[kColumns] = {};
     EXPECT_EQ(RowUtilDbh(empty, 12.5f), 0.0f);
+}
+
+// Cohort 0 is the debris recruited at the line itself: between two lines it
+// grows in from nothing (its value at line i counts only at t = 0).
+TEST(LinearRow, CohortZeroVolumeGrowsFromNothingBetweenLines) {
+    fake::Record r;
+    EngineContext& cx = Context();
+    std::memset(cx.mid, 0, sizeof(MidTable));
+    cx.mid[0][0] = 10.0f;
+    cx.mid[1][0] = 20.0f;
+    cx.mid[0][2] = 100.0f;
+    cx.mid[1][2] = 200.0f;
+    for (int l = 0; l < 2; ++l) {
+        for (int k = 0; k < kMaxCohorts; ++k) {
+            cx.cohortAge[l][k] = -1.0f;
+            for (int c = 0; c < kSnagClasses; ++c) cx.cohortVolume[l][k][c] = -1.0f;
+        }
+    }
+    // Line 0: its own cohort (8 m3 in class 2); line 1: its own (4 m3) and
+    // line 0's, 10 years on (6 m3).
+    cx.cohortAge[0][0] = 0.0f;
+    cx.cohortAge[1][0] = 0.0f;
+    cx.cohortAge[1][1] = 10.0f;
+    cx.cohortVolume[0][0][2] = 8.0f;
+    cx.cohortVolume[1][0][2] = 4.0f;
+    cx.cohortVolume[1][1][2] = 6.0f;
+    LinearRow(10.0f, 20.0f, 0, 15.0f, 0, &r.rec, 0, true);
+    float** v = r.rec.cwd_cohort_volume[0][0];
+    EXPECT_FLOAT_EQ(cx.spRows[0][2], 150.0f);
+    EXPECT_FLOAT_EQ(v[0][2], 2.0f);   // 0 + (4 - 0) x 0.5, not (8 + 4) / 2
+    EXPECT_FLOAT_EQ(v[1][2], 7.0f);   // line 0's cohort: -1 becomes its 8
+    EXPECT_FLOAT_EQ(r.rec.cwd_cohort_age[0][0][1], 5.0f);
+    LinearRow(10.0f, 20.0f, 0, 10.0f, 1, &r.rec, 0, true);
+    EXPECT_FLOAT_EQ(r.rec.cwd_cohort_volume[0][1][0][2], 8.0f);  // at the line: its own
+    std::memset(cx.mid, 0, sizeof(MidTable));
 }
 
 TEST(SplineRow, EvaluatesTheMiddleSegmentAndClipsAtZero) {

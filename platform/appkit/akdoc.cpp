@@ -457,7 +457,9 @@ void DocManager::addRecent(const std::string& path) {
   recent_.erase(std::remove_if(recent_.begin(), recent_.end(),
                                [&](const std::string& p) { return CanonicalPath(p) == c; }),
                 recent_.end());
-  recent_.insert(recent_.begin(), path);
+  // Absolute, so that the entry still names the file when the program
+  // starts in another folder.
+  recent_.insert(recent_.begin(), path.empty() ? path : QFileInfo(q(path)).absoluteFilePath().toStdString());
   if (static_cast<int>(recent_.size()) > recentLimit_) recent_.resize(recentLimit_);
   if (onRecentChanged) onRecentChanged(recent_);
 }

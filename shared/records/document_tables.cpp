@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -135,6 +136,47 @@ bool allocate_output_tables(Document_Output_Tables& record, bool with_results) {
     lay_out(block, record, with_results);
     record.table_block = block;
     record.num_rows = -1;
+    return true;
+}
+
+bool copy_output_tables(Document_Output_Tables& copy, const Document_Output_Tables& from) {
+    if (copy.table_block) return false;
+    const bool with_results = from.economic_results != nullptr && from.jobs_results != nullptr;
+    auto fresh = std::make_unique<Document_Output_Tables>(from);
+    clear_addresses(*fresh);
+    if (!allocate_output_tables(*fresh, with_results)) return false;
+    fresh->num_rows = from.num_rows;
+    if (from.table_block) {
+        // Each table's cells are one run behind its row pointers.
+        auto cells = [](float** to, float* const* source, size_t count) {
+            if (source && source[0]) std::memcpy(to[0], source[0], count * sizeof(float));
+        };
+        auto flat = [](float* to, const float* source) {
+            if (source) std::memcpy(to, source, OUTPUT_ROWS * sizeof(float));
+        };
+        cells(fresh->rows, from.rows, size_t(OUTPUT_ROWS) * OUTPUT_COLUMNS);
+        flat(fresh->row_age, from.row_age);
+        flat(fresh->row_height, from.row_height);
+        cells(fresh->mai_rows, from.mai_rows, size_t(OUTPUT_ROWS) * MAI_COLUMNS);
+        cells(fresh->merch_rows, from.merch_rows, size_t(OUTPUT_ROWS) * MERCH_COLUMNS);
+        flat(fresh->lumber_recovery, from.lumber_recovery);
+        cells(fresh->snag_rows, from.snag_rows, size_t(OUTPUT_ROWS) * DBH_CLASSES);
+        cells(fresh->cwd_cum_volume, from.cwd_cum_volume, size_t(OUTPUT_ROWS) * DBH_CLASSES);
+        cells(fresh->cwd_cum_number, from.cwd_cum_number, size_t(OUTPUT_ROWS) * DBH_CLASSES);
+        for (int s = 0; s < MAX_SPECIES; ++s) {
+            cells(fresh->cwd_cohort_age[s], from.cwd_cohort_age[s], size_t(OUTPUT_ROWS) * CWD_COHORTS);
+            if (from.cwd_cohort_volume[s] && from.cwd_cohort_volume[s][0])
+                cells(fresh->cwd_cohort_volume[s][0], from.cwd_cohort_volume[s][0],
+                      size_t(OUTPUT_ROWS) * CWD_COHORTS * DBH_CLASSES);
+            cells(fresh->lumber_by_species[s], from.lumber_by_species[s], size_t(OUTPUT_ROWS) * LUMBER_COLUMNS);
+            cells(fresh->logs_by_species[s], from.logs_by_species[s], size_t(OUTPUT_ROWS) * LOG_GRADES);
+        }
+    }
+    if (with_results) {
+        *fresh->economic_results = *from.economic_results;
+        *fresh->jobs_results = *from.jobs_results;
+    }
+    copy = *fresh;
     return true;
 }
 

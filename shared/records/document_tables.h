@@ -200,6 +200,15 @@ static_assert(std::is_trivially_copyable_v<Document_Output_Tables>);
 // (table_block set) or memory runs out.
 bool allocate_output_tables(Document_Output_Tables& record, bool with_results);
 
+// Makes `copy` a private copy of `from`: every inline field (the input
+// record, the inline tables, the maxima, num_rows, the engine's address)
+// as in `from`, and tables and result buffers of its own holding the same
+// values, so that a run on the copy never touches `from`. `copy` must own
+// no tables; release it with release_output_tables. Result buffers are
+// made only when `from` has them. False, with `copy` unchanged, when memory
+// runs out or `copy` owns tables already.
+bool copy_output_tables(Document_Output_Tables& copy, const Document_Output_Tables& from);
+
 // Frees what allocate_output_tables allocated and clears every table
 // address and table_block. Call it on the owning record only, never on a
 // copy. Does nothing when the record owns no tables.

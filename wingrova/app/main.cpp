@@ -5,10 +5,16 @@
 
 #include "akdialog.h"
 #include "app.h"
+#include "register_dialogs.h"
+#include "register_views.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     appkit::KeyboardFilter::install();
+    // Every window layer registers its views and dialogs before the first
+    // document is made.
+    RegisterWinGrovaViews();
+    RegisterWinGrovaDialogs();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     int code = 0;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -11,6 +13,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +32,7 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "text_view.h"
+#include "tool_icons.h"
 #include "vexlor.h"
 #ifdef WINGROVA_HAS_CATALOGUE
 #include "column_catalogue.h"
@@ -57,30 +61,35 @@ namespace {
 
 GrovaApp* g_app = nullptr;
 
-// A tool-bar picture for a command without a standard one: its short name.
-QIcon TextIcon(const char* label) {
-    QPixmap pm(32, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(30, 60, 110));
-    p.drawRect(0, 0, 31, 23);
-    p.drawText(pm.rect(), Qt::AlignCenter, QString::fromLatin1(label));
-    return QIcon(pm);
-}
-
 QFont MakeFont(const GrovaPreferences& p) {
-    QFont f(QString::fromStdString(p.fontName));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    f.setPixelSize(p.fontSize > 0 ? p.fontSize : 13);
+    QFont f = GrovaFixedFont(p.fontName, p.fontSize > 0 ? p.fontSize : 13);
     f.setWeight(static_cast<QFont::Weight>(std::clamp(p.fontWeight / 1, 100, 900)));
     f.setItalic(p.fontItal);
     return f;
 }
+
+// Print mode runs unattended: boxes go to the error stream and take the
+// answer that changes nothing (OK, No or Cancel); dialogs are not shown.
+class UnattendedUi : public UiServices {
+public:
+    int messageBox(QWidget*, const std::string& caption, const std::string& text, Icon,
+                   Buttons buttons) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        switch (buttons) {
+            case Buttons::Ok: return IDOK;
+            case Buttons::YesNo: return IDNO;
+            default: return IDCANCEL;
+        }
+    }
+    int runDialog(Dialog&) override { return IDCANCEL; }
+    int runModal(QDialog&) override { return 0; }
+    bool fileDialog(QWidget*, FileDialogSpec&) override { return false; }
+    bool printDialog(QWidget*, QPrinter&, int, int) override { return true; }
+    bool pageSetupDialog(QWidget*, QPrinter&) override { return false; }
+    bool fontDialog(QWidget*, QFont&) override { return false; }
+    bool inputText(QWidget*, const std::string&, const std::string&, std::string&) override { return false; }
+    bool openUrl(const QUrl&) override { return false; }
+};
 
 void SetDSpec(const std::string& folder) {
     std::memset(_DSpec, 0, sizeof _DSpec);
@@ -101,6 +110,21 @@ const char* CurveName(int curve) {
 
 }  // namespace
 
+QFont GrovaFixedFont(const std::string& family, int pixelSize) {
+    std::string name = family;
+    if (name == "Courier New" || name == "Courier" || name.empty()) name = "Liberation Mono";
+    QFont f(QString::fromStdString(name));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPixelSize(pixelSize > 0 ? pixelSize : 13);
+    if (!QFontInfo(f).fixedPitch()) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPixelSize(f.pixelSize());
+        return fixed;
+    }
+    return f;
+}
+
 GrovaApp* GrovaApp::grova() { return g_app; }
 
 GrovaApp::GrovaApp(Environment env) : Application("GROVA"), env_(std::move(env)) {
@@ -114,8 +138,10 @@ GrovaApp::GrovaApp(Environment env) : Application("GROVA"), env_(std::move(env))
 
 GrovaApp::~GrovaApp() {
     Shutdown();
+    if (unattended_ && &ui() == unattended_.get()) setUi(previousUi_);
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
+    instance_.reset();
     frame_.reset();
     if (g_app == this) g_app = nullptr;
     if (econWarnings_ && EconomicsWarningSink() == econWarnings_.get()) SetEconomicsWarningSink(nullptr);
@@ -169,11 +195,16 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     CT_PrePost = prefs.ctPrePost ? 1 : 0;
     Table_Precision = static_cast<int16_t>(prefs.tablePrecision);
     displayFont = MakeFont(prefs);
+    displayFontName = prefs.fontName;
     std::strncpy(_helpFile, (programFolder + "/grova32.hlp").c_str(), sizeof _helpFile - 1);
     SetHelpFolder(programFolder + "/help");
 
     const CommandLine cmd = ParseCommandLine(args);
     printMode = cmd.kind == CommandLine::PrintFile;
+    if (printMode && !unattended_) {
+        unattended_ = std::make_unique<UnattendedUi>();
+        previousUi_ = setUi(unattended_.get());
+    }
     BuildFrame();
 
     // The species database: the program folder, else a folder of PATH.
@@ -229,17 +260,29 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     econWarnings_ = std::make_unique<FrameWarningSink>(frame_.get());
     SetEconomicsWarningSink(econWarnings_.get());
     started = true;
+    if (!printMode) {
+        instance_ = std::make_unique<SingleInstance>("wingrova");
+        if (instance_->listen())
+            instance_->setWindow(frame_.get());
+        else
+            instance_.reset();
+    }
 
+    // A file named on the command line is known by its absolute path (the
+    // recent-files list keeps it).
+    const std::string filePath =
+        cmd.path.empty() ? std::string()
+                         : QDir(QString::fromStdString(cwd)).absoluteFilePath(QString::fromStdString(cmd.path)).toStdString();
     switch (cmd.kind) {
         case CommandLine::PrintFile:
-            exitCode_ = PrintFile(cmd.path);
+            exitCode_ = PrintFile(filePath);
             return exitCode_;
         case CommandLine::Bad:
             exitCode_ = 1;
             return exitCode_;
         case CommandLine::OpenFile:
             frame_->show();
-            manager_.CreateDoc(*manager_.templates().front(), cmd.path);
+            manager_.CreateDoc(*manager_.templates().front(), filePath);
             break;
         case CommandLine::None: {
             frame_->show();
@@ -263,16 +306,20 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
 int GrovaApp::PrintFile(const std::string& path) {
     Document* d = manager_.CreateDoc(*manager_.templates().front(), path);
     auto* doc = dynamic_cast<WinGrovaDocument*>(d);
-    if (!doc || doc->record().num_rows == -1) return 1;
+    if (!doc || doc->record().num_rows == -1) {
+        std::fprintf(stderr, "GROVA: %s could not be opened\n", path.c_str());
+        return 1;
+    }
     bool ok = true;
-    // The yield table first (when this build has it), then the stand
-    // description.
+    // The yield table first (with the stand's stored settings: print mode
+    // asks nothing), then the stand description.
     if (WinGrovaDocument::ViewMakers().count(1)) {
-        if (WinGrovaView* yield = doc->ShowView(1)) ok = yield->PrintView(false) && ok;
+        WinGrovaView* yield = doc->ShowView(1);
+        ok = yield && yield->PrintView(false) && ok;
     }
     auto* header = dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 0));
-    if (!header) return 1;
-    ok = header->PrintView(false) && ok;
+    ok = header && header->PrintView(false) && ok;
+    if (!ok) std::fprintf(stderr, "GROVA: %s could not be printed\n", path.c_str());
     return ok ? 0 : 1;
 }
 
@@ -317,7 +364,7 @@ void GrovaApp::Shutdown() {
     prefs.pctPrePost = PCT_PrePost != 0;
     prefs.ctPrePost = CT_PrePost != 0;
     prefs.tablePrecision = Table_Precision;
-    prefs.fontName = displayFont.family().toStdString();
+    prefs.fontName = displayFontName;
     prefs.fontSize = displayFont.pixelSize() > 0 ? displayFont.pixelSize() : prefs.fontSize;
     prefs.fontWeight = displayFont.weight();
     prefs.fontItal = displayFont.italic();
@@ -435,25 +482,18 @@ void GrovaApp::BuildFrame() {
     tool(CmFileNew, st->standardIcon(QStyle::SP_FileIcon));
     tool(CmFileOpen, st->standardIcon(QStyle::SP_DialogOpenButton));
     tool(CmFileSave, st->standardIcon(QStyle::SP_DialogSaveButton));
-    tool(CmFileSaveAs, TextIcon("As"));
+    tool(CmFileSaveAs, ToolIcon(CmFileSaveAs));
     frame_->addToolSeparator();
-    tool(208, TextIcon("Plot"));
-    tool(CmExport, TextIcon("Exp"));
-    tool(CmToolPrint, TextIcon("Prt"));
-    tool(CmFont, TextIcon("Aa"));
+    for (int id : {208, int(CmExport), int(CmToolPrint), int(CmFont)}) tool(id, ToolIcon(id));
     frame_->addToolSeparator();
-    tool(CmEditSpecies, TextIcon("Spp"));
-    tool(CmEditStand, TextIcon("Std"));
+    tool(CmEditSpecies, ToolIcon(CmEditSpecies));
+    tool(CmEditStand, ToolIcon(CmEditStand));
     frame_->addToolSeparator();
-    tool(CmEditViewParams, TextIcon("Opt"));
+    tool(CmEditViewParams, ToolIcon(CmEditViewParams));
     frame_->addToolSeparator();
-    const std::pair<int, const char*> tables[] = {
-        {409, "Desc"}, {501, "Yld"}, {513, "SSV"}, {512, "Lum"}, {503, "Log"}, {505, "Econ"},
-        {514, "Jobs"}, {506, "Mort"}, {507, "Snag"}, {511, "CWD"}, {517, "Cust"}, {600, "MORV"},
-        {601, "TSup"}, {602, "Harv"}, {604, "Silv"}};
-    for (const auto& [id, label] : tables) tool(id, TextIcon(label));
+    for (int id : {409, 501, 513, 512, 503, 505, 514, 506, 507, 511, 517, 600, 601, 602, 604}) tool(id, ToolIcon(id));
     frame_->addToolSeparator();
-    tool(CmStartBatch, TextIcon("Bat"));
+    tool(CmStartBatch, ToolIcon(CmStartBatch));
     bar->setVisible(prefs.toolBar);
     frame_->statusBar()->setVisible(prefs.statusBar);
     frame_->setStatusText(prefs.metric ? "Metric" : "Imperial");
@@ -508,8 +548,20 @@ void GrovaApp::BuildMenus(View* view) {
         f.addItem(edit, CmEditSpecies, "Spec&ies Specifications...\tCtrl+I");
         f.addItem(edit, CmEditStand, "Stan&d...\tCtrl+D");
         f.addItem(edit, CmEditTableSpecs, "Ta&ble Specs...\tCtrl+B");
-        if (dynamic_cast<THeaderView*>(view))
-            f.addItem(edit, CmStandDescDisplay, "&Stand Description Display...");  // Ctrl+S is Save
+        // Menu merge: the active view adds its own items (with their keys).
+        for (int id : mergedItems_)
+            if (QAction* a = frame_->action(id)) a->setShortcut(QKeySequence());
+        mergedItems_.clear();
+        if (auto* table = dynamic_cast<WinGrovaView*>(view)) {
+            for (const ViewMenuItem& item : table->EditMenuItems()) {
+                if (item.id == 0) {
+                    f.addSeparator(edit);
+                    continue;
+                }
+                f.addItem(edit, item.id, item.text);
+                mergedItems_.push_back(item.id);
+            }
+        }
         QMenu* tables = f.addMenu("&Tables");
         const std::pair<int, const char*> items[] = {
             {409, "Stand &Description"}, {501, "&Yield"}, {512, "&Lumber"}, {503, "Lo&gs"},
@@ -628,6 +680,7 @@ void GrovaApp::BindCommands() {
         QFont font = displayFont;
         if (!ui().fontDialog(frame_.get(), font)) return;
         displayFont = font;
+        displayFontName = font.family().toStdString();
         if (displayFont.pixelSize() <= 0) {
             QFontInfo info(font);
             displayFont.setPixelSize(info.pixelSize() > 0 ? info.pixelSize() : 13);

@@ -12,12 +12,22 @@
 #include <vector>
 
 #include "akframe.h"
+#include "akui.h"
 #include "grova_docmanager.h"
 #include "grova_prefs.h"
 #include "stand_economics.h"
 
 class Vexlor_Engine;
 class WinGrovaDocument;
+namespace appkit {
+class SingleInstance;
+}
+
+// The display font of the tables: `family` at `pixelSize`, always a
+// fixed-pitch face. "Courier New" (the settings file's usual name) and
+// "Courier" map to Liberation Mono, which has the same metrics; a family
+// that is not installed or not fixed-pitch gives the system's fixed font.
+QFont GrovaFixedFont(const std::string& family, int pixelSize);
 
 // Program-wide commands.
 enum : int {
@@ -83,6 +93,7 @@ public:
     std::string programFolder;
     std::string databaseDir;
     QFont displayFont;
+    std::string displayFontName;  // the family as the settings file names it
     int newDocumentCounter = 1;
     bool printMode = false;
     bool started = false;
@@ -118,7 +129,16 @@ private:
     std::unique_ptr<appkit::Frame> frame_;
     // Shows the economic analysis' warnings over the frame.
     std::unique_ptr<IWarningSink> econWarnings_;
+    // Serves "wingrova", so that the batch program's Start GROVA reaches
+    // this copy (the first copy of the user only).
+    std::unique_ptr<appkit::SingleInstance> instance_;
     Vexlor_Engine* engine_ = nullptr;
+    // The view's own Edit items of the last menu merge (their keys are
+    // taken back when another view becomes active).
+    std::vector<int> mergedItems_;
+    // Print mode answers every box and dialog itself (see Start).
+    std::unique_ptr<appkit::UiServices> unattended_;
+    appkit::UiServices* previousUi_ = nullptr;
     int exitCode_ = -1;
     bool shutDown_ = false;
 };

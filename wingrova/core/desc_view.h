@@ -13,6 +13,9 @@ public:
     explicit THeaderView(WinGrovaDocument& doc);
     std::string ViewName() const override { return "Stand Description"; }
     bool EditViewParameters(bool onOpen) override;
+    std::vector<ViewMenuItem> EditMenuItems() const override {
+        return {{CmStandDescDisplay, "&Stand Description Display..."}};  // Ctrl+S is Save
+    }
     void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
                     const char* lineEnd, bool withTitle) override;
 };

@@ -277,7 +277,9 @@ WinGrovaView* WinGrovaDocument::ShowView(int kind) {
         if (it == ViewMakers().end()) return nullptr;
         view = it->second(*this);
         if (!view) return nullptr;
-        if (!view->EditViewParameters(true)) {
+        // Print mode asks nothing: the view prints the stand's stored settings.
+        const bool ask = !(app && app->printMode);
+        if (ask && !view->EditViewParameters(true)) {
             delete view;
             return nullptr;
         }

@@ -1,6 +1,7 @@
 #include "text_view.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
@@ -40,6 +41,20 @@ std::string Text(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
+// The font of the table text: the program's display font, or the
+// fixed-pitch default without a program; printing always uses a
+// fixed-pitch face so that the columns line up on paper.
+QFont TableFont() {
+    GrovaApp* app = GrovaApp::grova();
+    return app ? app->displayFont : GrovaFixedFont("Courier New", 13);
+}
+QFont PrintingFont() {
+    QFont f = TableFont();
+    if (QFontInfo(f).fixedPitch()) return f;
+    const int px = f.pixelSize() > 0 ? f.pixelSize() : 13;
+    return GrovaFixedFont("Courier New", px);
+}
+
 QWidget* MainWindow() {
     GrovaApp* app = GrovaApp::grova();
     return app ? static_cast<QWidget*>(app->frame()) : nullptr;
@@ -53,8 +68,7 @@ std::function<std::time_t()>& WinGrovaView::Clock() {
 }
 
 WinGrovaView::WinGrovaView(WinGrovaDocument& doc, int kind) : TextView(doc), doc_(doc), kind_(kind) {
-    GrovaApp* app = GrovaApp::grova();
-    SetFont(app ? app->displayFont : QFont("Monospace"));
+    SetFont(TableFont());
     onCommand(CmEditTitle, [this] { EditTitle(); });
     onCommand(CmEditSpecies, [this] { EditSpecies(CmEditSpecies); });
     onCommand(CmEditStand, [this] { EditSpecies(CmEditStand); });
@@ -140,11 +154,8 @@ std::string WinGrovaView::PrintText(std::time_t now) {
 
 bool WinGrovaView::PrintView(bool withDialog) {
     GrovaApp* app = GrovaApp::grova();
-    QFont font = app ? app->displayFont : QFont("Monospace");
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
     if (app) ++app->printingCount;
-    GrovaPrintout printout(PrintText(Clock()()), font);
+    GrovaPrintout printout(PrintText(Clock()()), PrintingFont());
     bool ok = false;
     if (app)
         ok = app->printer().Print(MainWindow(), printout, withDialog, "GROVA");
@@ -154,11 +165,7 @@ bool WinGrovaView::PrintView(bool withDialog) {
 }
 
 bool WinGrovaView::PrintToPdf(const std::string& path) {
-    GrovaApp* app = GrovaApp::grova();
-    QFont font = app ? app->displayFont : QFont("Monospace");
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    GrovaPrintout printout(PrintText(Clock()()), font);
+    GrovaPrintout printout(PrintText(Clock()()), PrintingFont());
     Printer printer;
     return printer.PrintToPdf(path, printout, 300);
 }
@@ -292,12 +299,30 @@ bool WinGrovaView::EditLabour(bool onOpen, int option, QWidget* parent) {
 GrovaPrintout::GrovaPrintout(std::string text, QFont font)
     : Printout("GROVA"), lines_(SplitLines(text)), font_(std::move(font)) {}
 
-int GrovaPrintout::LineHeight(int dpi) const {
+QRect GrovaPrintout::TextRect(const QRect& pageRect, int dpi) {
+    const int m = static_cast<int>(kPrintMarginMm * dpi / 25.4 + 0.5);
+    QRect r = pageRect.adjusted(m, m, -m, -m);
+    if (r.width() < 1 || r.height() < 1) r = pageRect;  // a page too small for margins
+    return r;
+}
+
+QFont GrovaPrintout::PrintFont(int dpi, int width) const {
     QFont f = font_;
     // The display font's pixel height at 96 dots per inch, scaled.
     const int px = font_.pixelSize() > 0 ? font_.pixelSize() : 13;
-    f.setPixelSize(std::max(1, px * dpi / 96));
+    const int full = std::max(1, px * dpi / 96);
+    f.setPixelSize(full);
+    size_t widest = 0;
+    for (const std::string& l : lines_) widest = std::max(widest, l.size());
+    if (widest == 0 || width <= 0) return f;
     QFontMetrics fm(f);
+    const int needed = fm.horizontalAdvance(QString(static_cast<int>(widest), QLatin1Char('0')));
+    if (needed > width) f.setPixelSize(std::max(std::max(1, full / 2), static_cast<int>(full * double(width) / needed)));
+    return f;
+}
+
+int GrovaPrintout::LineHeight(int dpi, int width) const {
+    QFontMetrics fm(PrintFont(dpi, width));
     return std::max(1, fm.height() + fm.leading());
 }
 
@@ -305,7 +330,7 @@ void GrovaPrintout::Paginate(int pageHeight, int dpi) {
     if (pageHeight == lastHeight_ && dpi == lastDpi_) return;
     lastHeight_ = pageHeight;
     lastDpi_ = dpi;
-    perPage_ = LinesPerPage(pageHeight, LineHeight(dpi));
+    perPage_ = LinesPerPage(pageHeight, LineHeight(dpi, lastWidth_));
     pages_ = PageCount(lineCount(), perPage_);
 }
 
@@ -313,7 +338,10 @@ void GrovaPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int&
     GrovaApp* app = GrovaApp::grova();
     if (app) {
         QPrinter& p = app->printer().qprinter();
-        Paginate(p.pageRect(QPrinter::DevicePixel).toRect().height(), p.resolution());
+        const QRect text = TextRect(QRect(QPoint(0, 0), p.pageLayout().paintRectPixels(p.resolution()).size()),
+                                    p.resolution());
+        lastWidth_ = text.width();
+        Paginate(text.height(), p.resolution());
     }
     minPage = 1;
     maxPage = pages_;
@@ -324,18 +352,20 @@ void GrovaPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int&
 bool GrovaPrintout::HasPage(int page) { return page >= 1 && page <= pages_; }
 
 void GrovaPrintout::PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) {
-    Paginate(pageRect.height(), dpi);
-    QFont f = font_;
-    const int px = font_.pixelSize() > 0 ? font_.pixelSize() : 13;
-    f.setPixelSize(std::max(1, px * dpi / 96));
+    const QRect text = TextRect(pageRect, dpi);
+    if (text.width() != lastWidth_) {
+        lastWidth_ = text.width();
+        lastHeight_ = 0;
+    }
+    Paginate(text.height(), dpi);
+    const QFont f = PrintFont(dpi, text.width());
     painter.setFont(f);
     QFontMetrics fm(f);
-    const int lh = LineHeight(dpi);
+    const int lh = LineHeight(dpi, text.width());
     for (int i = 0; i < perPage_; ++i) {
         const int n = (page - 1) * perPage_ + i;
         if (n >= lineCount()) break;
-        painter.drawText(pageRect.left(), pageRect.top() + i * lh + fm.ascent(),
-                         QString::fromStdString(lines_[n]));
+        painter.drawText(text.left(), text.top() + i * lh + fm.ascent(), QString::fromStdString(lines_[n]));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "akdialog.h"
 #include "akdoc.h"
@@ -25,6 +26,13 @@ enum : int {
     CmViewHelp = 999,
 };
 
+// An item a view adds to the Edit menu while it is active (id 0: a
+// separator). A text may carry its keys after a tab ("...\tCtrl+E").
+struct ViewMenuItem {
+    int id;
+    std::string text;
+};
+
 class WinGrovaView : public appkit::TextView {
     Q_OBJECT
 public:
@@ -41,6 +49,8 @@ public:
     virtual void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
                             const char* lineEnd, bool withTitle) = 0;
     void CmEditViewParameters() { EditViewParameters(false); }
+    // The view's own Edit items, merged into the menu when it is active.
+    virtual std::vector<ViewMenuItem> EditMenuItems() const { return {}; }
 
     std::string ViewName() const override { return "Base Win GROVA View"; }
     QSize sizeHint() const override { return QSize(680, 440); }
@@ -77,7 +87,11 @@ private:
     int kind_;
 };
 
-// The print-out of a view's text: fixed-pitch lines, as many per page as fit.
+// The print-out of a view's text: fixed-pitch lines, as many per page as
+// fit inside margins of kPrintMarginMm on every side; a line wider than the
+// page gets a smaller font (down to half the size) rather than being cut.
+constexpr double kPrintMarginMm = 15.0;
+
 class GrovaPrintout : public appkit::Printout {
 public:
     GrovaPrintout(std::string text, QFont font);
@@ -91,13 +105,18 @@ public:
     int pageCount() const { return pages_; }
     int linesPerPage() const { return perPage_; }
 
+    // The part of the page that holds text.
+    static QRect TextRect(const QRect& pageRect, int dpi);
+    // The font at a resolution, narrowed to fit `width` when needed.
+    QFont PrintFont(int dpi, int width) const;
+
 private:
-    int LineHeight(int dpi) const;
+    int LineHeight(int dpi, int width) const;
     std::vector<std::string> lines_;
     QFont font_;
     int perPage_ = 1;
     int pages_ = 1;
-    int lastHeight_ = 0, lastDpi_ = 0;
+    int lastHeight_ = 0, lastDpi_ = 0, lastWidth_ = 0;
 };
 
 // The export dialog 10110 "Export Table".

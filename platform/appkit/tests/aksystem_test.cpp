@@ -35,9 +35,10 @@ TEST(OpenDocument, OnlyPlainFilesAndWebAddresses) {
   EXPECT_EQ(ui.urls[0], QUrl::fromLocalFile(file).toString().toStdString());
 }
 
-TEST(Help, ContextPageOrContents) {
+TEST(Help, ContextPageOrItsAbsenceSaid) {
   ScriptedUi ui;
   EXPECT_FALSE(ShowHelp(1105));  // no help set
+  EXPECT_FALSE(ShowHelpContents());
   QTemporaryDir dir;
   for (const char* name : {"30157.html", "index.html"}) {
     QFile f(dir.filePath(name));
@@ -45,8 +46,11 @@ TEST(Help, ContextPageOrContents) {
   }
   SetHelpFolder(dir.path().toStdString());
   EXPECT_TRUE(ShowHelp(30157));
-  EXPECT_TRUE(ShowHelp(1));  // missing page: the contents
+  EXPECT_TRUE(ShowHelpContents());
+  EXPECT_FALSE(ShowHelp(1));  // missing page: said, nothing opened
   SetHelpFolder("");
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_EQ(ui.messages[2].text, "There is no help page for this window.");
   ASSERT_EQ(ui.urls.size(), 2u);
   EXPECT_NE(ui.urls[0].find("30157.html"), std::string::npos);
   EXPECT_NE(ui.urls[1].find("index.html"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "document_tables.h"
 
@@ -158,3 +159,30 @@ TEST(DocumentTables, ANewRecordStartsNeverRunAndEmpty) {
 }
 
 }  // namespace
+
+TEST(DocumentTables, PrivateCopyHoldsTheSameValuesInTablesOfItsOwn) {
+    Owned doc;
+    Document_Output_Tables& r = *doc.rec;
+    ASSERT_TRUE(allocate_output_tables(r, true));
+    r.num_rows = 7;
+    r.input.util = 17.5f;
+    for_each_cell(r, [](float& v, int tag) { v = static_cast<float>(tag); });
+
+    Owned priv;
+    ASSERT_TRUE(copy_output_tables(*priv.rec, r));
+    Document_Output_Tables& c = *priv.rec;
+    EXPECT_NE(c.table_block, r.table_block);
+    EXPECT_EQ(c.num_rows, 7);
+    EXPECT_EQ(c.input.util, 17.5f);
+    std::vector<float> seen;
+    for_each_cell(c, [&](float& v, int) { seen.push_back(v); });
+    size_t i = 0;
+    for_each_cell(r, [&](float& v, int) { EXPECT_EQ(seen[i++], v); });
+    // Writing every cell of the copy leaves the original alone.
+    for_each_cell(c, [](float& v, int) { v = -1.0f; });
+    bool untouched = true;
+    for_each_cell(r, [&](float& v, int tag) { untouched = untouched && v == static_cast<float>(tag); });
+    EXPECT_TRUE(untouched);
+    // A record that owns tables is refused.
+    EXPECT_FALSE(copy_output_tables(c, r));
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "private_record.h"
 #include "run_driver.h"
 
 namespace {
@@ -187,6 +188,42 @@ TEST_F(RunDriverTest, QuickRunOnlyRunsTheEngineAndRetentionFormFirst) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"quick"}));
     EXPECT_FLOAT_EQ(rec->input.vraf_edge, 777.0f);
     EXPECT_FLOAT_EQ(rec->input.vraf_percent, 41.0f);
+}
+
+}  // namespace
+
+namespace {
+
+void WritingSim(const char*, Document_Output_Tables* rec, int) {
+    rec->num_rows = 3;
+    for (int r = 0; r < 3; ++r) rec->rows[r][2] = 99.0f;
+    rec->economic_results->revenue[0] = 5.0f;
+}
+
+TEST(PrivateStandRecordTest, ARunOnThePrivateCopyLeavesTheDocumentsTablesAlone) {
+    auto doc = std::make_unique<Document_Output_Tables>();
+    ASSERT_TRUE(allocate_output_tables(*doc, true));
+    doc->num_rows = 2;
+    doc->rows[0][2] = 12.0f;
+    doc->input.util = 17.5f;
+    {
+        PrivateStandRecord copy(*doc);
+        ASSERT_TRUE(copy.ok());
+        EXPECT_EQ(copy.record().rows[0][2], 12.0f);  // starts with the document's values
+        copy.record().input.util = 22.5f;
+        RunDriverCalls calls = RunDriverCallsInUse();
+        calls.standSim = &WritingSim;
+        SetRunDriverCalls(&calls);
+        ComputeDocumentTables("", copy.get(), 0);
+        SetRunDriverCalls(nullptr);
+        EXPECT_EQ(copy.record().rows[0][2], 99.0f);
+    }
+    EXPECT_EQ(doc->num_rows, 2);
+    EXPECT_EQ(doc->rows[0][2], 12.0f);
+    EXPECT_EQ(doc->rows[1][2], 0.0f);
+    EXPECT_EQ(doc->economic_results->revenue[0], 0.0f);
+    EXPECT_EQ(doc->input.util, 17.5f);
+    release_output_tables(*doc);
 }
 
 }  // namespace

@@ -239,11 +239,14 @@ TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
     EXPECT_EQ(ReadFile(pdf).substr(0, 4), "%PDF");
     app.reset();
 
-    // "/p" on a missing file: the open error and exit 1.
+    // "/p" on a missing file: exit 1, the open error on the error stream,
+    // no box waiting for an answer.
     ui.messages.clear();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Start({"/p", dir + "/missing.grv"}), 1);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "GROVA is unable to open that file.");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_NE(err.find("GROVA is unable to open that file."), std::string::npos) << err;
     app.reset();
     EXPECT_EQ(Start({"/p"}), 1);
 }

@@ -166,6 +166,15 @@ TEST(Defaults, InteriorAndCoastalStands) {
     // Planting by the equation: (32.5 + 0.3196 x 1000 + 2.483 x 10) x 1.1.
     EXPECT_NEAR(+e.plant_cost, (32.5 + 319.6 + 24.83) * 1.1, 1e-3);
     EXPECT_EQ(+e.hcost_method, 1);
+    // The default haul: 100 km, a cycle time of 3 hours on the highway; the
+    // interior cost is worked out from them.
+    EXPECT_FLOAT_EQ(+e.haul_distance, 100.0f);
+    EXPECT_FLOAT_EQ(+e.haul_time, 3.0f);
+    EXPECT_EQ(+e.on_highway, 1);
+    EXPECT_FLOAT_EQ(+e.haul_constant, 10.0f);
+    EXPECT_FLOAT_EQ(+e.haul_cost, HaulCostEstimate(1, 100.0f, 0.0f, 0, 1, RegionalInteriorHaulConst(&geo, 1), 3.0f));
+    EXPECT_NE(HaulCostEstimate(1, 100.0f, 0.0f, 0, 1, RegionalInteriorHaulConst(&geo, 1), 3.0f),
+              HaulCostEstimate(1, 100.0f, 0.0f, 0, 1, RegionalInteriorHaulConst(&geo, 1), 2.0f));
     EXPECT_EQ(+e.use_lumber, 1);
     EXPECT_FLOAT_EQ(+e.t2t_coefs[0][0], ECON_GetTruckConstant(1, 2, 11, 0));
     EXPECT_FLOAT_EQ(+e.t2t_coefs[1][3], ECON_def_t2t_coefs[1][2]);

@@ -74,6 +74,9 @@ TEST_F(LabourTest, PruningLiftsNeedTheLiftBefore) {
     e.prune_flag[1] = 1;
     CalcJobsTables(&s.rec());
     EXPECT_NEAR(Silv(5), 2.4 + 3.0, 1e-5);
+    e.prune_flag[2] = 0;   // lifts 1 and 2 only
+    CalcJobsTables(&s.rec());
+    EXPECT_NEAR(Silv(5), 2.4 + 2.0, 1e-5);
 }
 
 TEST_F(LabourTest, ThinningRowOnlyWhenItExists) {

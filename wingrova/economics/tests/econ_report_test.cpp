@@ -157,6 +157,17 @@ TEST_F(ReportTest, ImperialText) {
     EXPECT_EQ(Report(false), expected);
 }
 
+// The coastal haul names its distance: 100 km, 60 mi in imperial display.
+TEST_F(ReportTest, CoastalHaulDistanceByUnits) {
+    EconomicSpecs& e = s.es();
+    e.hcost_method = 0;
+    e.haul_distance = 100.0f;
+    e.tb_cost = 2.5f;
+    EXPECT_NE(Report(true).find(T("  No Commercial Thinning Costs", " Haul Distance:  100 km")), std::string::npos);
+    EXPECT_NE(Report(false).find(T("  No Commercial Thinning Costs", " Haul Distance:   60 mi")), std::string::npos);
+    EXPECT_NE(Report(true).find(" Towing/Barging: $2.50"), std::string::npos);
+}
+
 TEST_F(ReportTest, ChangesNothingAndNeverWarns) {
     CollectingSink sink;
     SetEconomicsWarningSink(&sink);

@@ -1,0 +1,236 @@
+// The planner's main window without Qt: start-up, the project commands
+// (new, open, save, save as, recent files, exit), the project banner and
+// window title, the polygon and planning commands with their refreshes of
+// the summary grid, and the menu commands. The Qt window (bkf_mainwindow.h)
+// shows its state and forwards events; tests drive it with a fake PlannerUi.
+//
+// The caller owns the workspace, the grid data, the services and the
+// settings store and keeps them alive; StartUp runs once before any
+// command. Forms of other parts (polygon, harvest costs, products, yield,
+// partial cut, location, prices, silviculture, print) open through
+// PlannerUi::showForm; they store their working copies back themselves.
+// Nothing here draws, and nothing throws out of a command (run() reports).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bkf_helpers.h"
+#include "bkf_refdata.h"
+#include "bkf_summarygrid.h"
+#include "bkf_workspace.h"
+#include "flexgrid_data.h"
+
+namespace bkf {
+
+// Message boxes: icons, buttons and answers (the answers' numbers are the
+// usual ones: OK 1, Cancel 2, Yes 6, No 7).
+enum class MsgIcon { None, Exclamation, Information, Question, Critical };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
+
+// The forms the main window opens.
+enum class FormId {
+    Polygon, Harvest, NTFP, Yield, HarvMeth, Location, SpecCost, Silvi, PrintPreview, About,
+    Information,
+};
+
+// What the main window's logic asks of its window and of the user.
+class PlannerUi {
+public:
+    virtual ~PlannerUi() = default;
+    virtual int message(const std::string& text, const std::string& title, MsgIcon icon,
+                        MsgButtons buttons) = 0;
+    // The input box; "" when cancelled.
+    virtual std::string inputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& defaultText) = 0;
+    // The Open or Save As dialog started on startName ("<docs>/*.BKF");
+    // the chosen full path, or nothing when cancelled.
+    virtual std::optional<std::string> chooseProjectFile(bool save, const std::string& title,
+                                                         const std::string& startName) = 0;
+    // Opens an existing plain file or an http/https address with the
+    // desktop's program; the outcome is not reported.
+    virtual void openDocument(const std::string& pathOrUrl) = 0;
+    // Opens a form: modally (Silvi modeless). splash: the about box as the
+    // start-up splash.
+    virtual void showForm(FormId form) = 0;
+    virtual void printSetup() = 0;
+    virtual void setClipboard(const std::string& text) = 0;
+    // Ends the program at once (a documents folder that cannot be used).
+    virtual void endProgram() = 0;
+    // The hidden large map: load (false when it cannot) and its size.
+    virtual bool loadLargeMap(const std::string& path) = 0;
+    virtual int largeMapWidth() const = 0;
+    virtual int largeMapHeight() const = 0;
+    // Copies the 120 x 120 cut-out at (x, y) of the large map into the small map.
+    virtual void drawSmallMap(int x, int y) = 0;
+    virtual void clearSmallMap() = 0;
+    // Title, banners, enabled commands, recent files or fonts changed.
+    virtual void stateChanged() = 0;
+};
+
+// Folders of the program and of the user.
+struct PlannerPaths {
+    std::string programFolder;  // holds the reference files, GROVA/, MORV/, samples/, Doc/
+    std::string programPath;    // the program file (for the file association)
+    std::string docsFolder;     // the user's documents folder for projects (ends with "/")
+    std::string workFolder;     // the user's working folder for the batch runs (ends with "/")
+    std::string dataHome;       // the per-user data home (XDG_DATA_HOME)
+    std::string userDataFolder; // the per-user data folder of the planner (catalogue copy, log)
+};
+
+// The main window's shown texts and enabled commands.
+struct MainState {
+    std::string caption = kProgramTitle;
+    std::array<std::string, 2> banner{"Please add location / user information",
+                                      "Please add location / user information"};
+    bool bannerError = false;            // ErrorColour instead of FormColour
+    std::array<bool, 6> polygonCmd{};    // cmdPolygon(0..5) and mnuPolygon(0..5)
+    std::array<bool, 2> yieldCmd{};      // cmdYield(0..1), mnuYield, mnuHarvPerc
+    bool sellPrice = false;              // cmdSellPrice, mnuSellPrice
+    bool silvi = false;                  // mnuSilv
+    bool helpModePdf = false;            // mnuHelpMode(0) checked
+    int fontIndex = 0;                   // mnuFont(0..2)
+    bool projectInfoShown = true;        // fra(0) shown
+};
+
+class PlannerMain {
+public:
+    PlannerMain(Workspace& ws, forms::FlexGridData& grid, PlannerUi& ui, SettingsStore& settings,
+                PlannerPaths paths);
+
+    Workspace& ws;
+    SummaryGrid grid;
+    MainState state;
+    RecentFiles recent;
+    std::string MORVFolder, GROVAFolder;
+    bool splashMode = false;
+
+    // Start-up in the order of the window's Load event; parts are the
+    // command line's parts (SplitCmdLine). False when the program must end.
+    bool StartUp(const std::vector<std::string>& parts);
+    bool SetUpFolders();
+
+    // Displays.
+    void ShowProjectInfo();
+    void DrawSmallMap();
+    void ShowWindowTitle();
+    // The new-project steps of the window: NewProject of the workspace, map,
+    // banners, grid.
+    void NewProject();
+
+    // Project commands.
+    bool LoseChangesCancel(const std::string& action);
+    bool SaveOverFile();   // true when the project was saved
+    bool SaveAs();
+    void SelectFileToLoad();
+    // Loads path; title is the name shown. False (project kept) on failure.
+    bool LoadFile(const std::string& path, const std::string& title);
+    void NewCmd();
+    void OpenCmd();
+    void SaveCmd() { SaveOverFile(); }
+    void SaveAsCmd() { SaveAs(); }
+    void RecentFileCmd(int i);
+    // The window is closing: false cancels.
+    bool QueryUnload();
+    void PrintCmd();
+    void PrintSetupCmd();
+    void CopyTableCmd();
+    void FontSizeCmd(int i);
+    void HelpModeCmd(int i);
+    void AboutCmd();
+    void ManualCmd();
+    void InformationCmd();
+    void RegionalMapCmd();
+    void WebCmd(int i);
+    void HideProjectInfo(bool hide);
+
+    // Polygon and planning commands.
+    void PolygonCmd(int i);
+    void AddLand();
+    void DuplicateLand();
+    void DeleteLand();
+    void TimberLand();
+    void HarvestCosts();
+    void NonTimber();
+    void YieldCmd(int i);
+    void HarvestYearCmd();
+    void SellingPricesCmd();
+    void CarbonDioxideCmd();
+    void ProjectInfoCmd();
+    void SilvicultureCmd();
+
+    // Grid events: the column under a mouse-down and the row of a double click.
+    void GridMouseDown(int column);
+    void GridDblClick(int row);
+    void AdvancedClick(bool on);
+    void SpeciesClick(bool on);
+    void SpeciesKey(char key);
+    // RebuildGrid with the enabling of the polygon commands.
+    void RebuildGrid();
+
+    // The polygon form's store (used by the polygon form): writes the
+    // working copies into polygon CurPolyIndex; one past PolyCount appends
+    // a polygon and its grid column. False when the project is full.
+    bool StorePolygon();
+
+    // Runs a command; a failure the command did not expect is reported in a
+    // box and the program goes on.
+    void run(const std::function<void()>& command);
+
+    const PlannerPaths& paths() const { return paths_; }
+
+private:
+    bool currentValid() const { return ws.CurPolyIndex >= 1 && ws.CurPolyIndex <= ws.PolyCount; }
+    void copyStored();
+    void commonEnd();
+    void enableTimberCommands();
+    int box(const std::string& text, const std::string& title = kProgramTitle,
+            MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
+
+    PlannerUi& ui_;
+    SettingsStore& settings_;
+    PlannerPaths paths_;
+    bool mapMissingReported_ = false;
+};
+
+// The district table row of the project's region and district (nullptr
+// when they lie outside the table).
+const LocationRec* projectDistrict(const Workspace& ws);
+
+// Texts of the window.
+std::string longBanner(const Workspace& ws);
+std::string shortBanner(const Workspace& ws);
+std::string windowCaption(const std::string& projectFileTitle);
+std::string saveQuestion(const std::string& projectFileTitle, const std::string& action);
+std::string co2Message(const PolyValueRec& total, const std::array<double, 2>& co2, int harvestYears);
+
+// Shifting the per-polygon arrays: a copy of polygon i at i + 1 (the
+// following polygons move up), and removing polygon i. Both keep every
+// array at PolyCount + 1 elements (three product slots each).
+void DuplicatePolygon(Workspace& ws, int i);
+void DeletePolygon(Workspace& ws, int i);
+
+// The outside web addresses of the Help menu (build configuration).
+struct WebLink {
+    const char* caption;
+    const char* address;
+};
+const std::array<WebLink, 7>& webLinks();
+extern const char* const kRegionalMapAddress;
+extern const char* const kSpeciesBookAddress;
+
+// The window's resize arithmetic (twips). Input: the inner size and the
+// frames' and grid's current places; output: the new sizes.
+struct MainLayout {
+    int frame0Top = 30, frame0Height = 2085, frame1Top = 2160;
+    int gridLeft = 1530, gridTop = 240, picSMAPWidth = 1860;
+    // Results.
+    int frameWidth = 0, frame1Height = 0, gridWidth = 0, gridHeight = 0, picSMAPLeft = 0;
+};
+void resizeMain(MainLayout& l, int innerWidth, int innerHeight);
+
+} // namespace bkf

@@ -1,0 +1,499 @@
+#include "bkf_summarygrid.h"
+
+#include <cstdlib>
+
+#include "bkf_format.h"
+#include "bkf_valuation.h"
+
+namespace bkf {
+
+using forms::Align;
+using forms::kDefaultColour;
+using forms::RedrawOff;
+
+namespace {
+
+const std::string kM3 = "m\xC2\xB3";  // m³ in UTF-8
+
+// The fixed rows of the row table: row, code, indent, label. Species rows
+// and the rows from 2S + 20 are laid out from their own tables.
+struct RowSpec {
+    int row;
+    const char* code;
+    int indent;
+    std::string label;
+};
+
+std::vector<RowSpec> headRows() {
+    return {
+        {0, "1", 0, ""},
+        {1, "0", 0, "TIMBER PRODUCTS"},
+        {2, "1", 4, "Forest Management Type"},
+        {3, "1", 4, "Total Area (ha)"},
+        {4, "1", 4, "Current Age"},
+        {5, "1", 4, "Current Volume (" + kM3 + ")"},
+        {6, "1", 4, "Vol/ha (" + kM3 + "/ha)"},
+        {7, "1", 4, "Value ($/" + kM3 + ")"},
+        {8, "2", 4, "Total Value ($)"},
+        {9, "0", 0, "INGROWTH"},
+        {10, "1", 4, "Age at Culmination"},
+        {11, "1", 4, "MAI at Culmination (" + kM3 + "/ha/yr)"},
+        {12, "1", 4, "Average Value/year if harvested at culmination ($/yr)"},
+        {13, "1", 4, "Average Volume/year if harvested at culmination (" + kM3 + "/yr)"},
+        {14, "0", 0, "HARVEST INFORMATION"},
+        {15, "1", 4, ""},  // the harvest-age label
+        {16, "2", 4, "Total Volume (" + kM3 + ")"},
+        {17, "2", 4, "Vol/ha (" + kM3 + "/ha)"},
+        {18, "1", 4, "Value ($/" + kM3 + ")"},
+        {19, "2", 4, "Total Value ($)"},
+    };
+}
+
+// Rows 2S + 20 + offset.
+std::vector<RowSpec> harvestRows() {
+    return {
+        {0, "1", 4, "% to Harvest"},
+        {1, "1", 4, "Harvest Volume (" + kM3 + ")"},
+        {2, "1", 4, "Value/Hectare of Harvest ($/ha)"},
+        {3, "1", 4, "Value of Harvest ($)"},
+        {4, "0", 0, "COSTS"},
+        {5, "2", 4, "Logging Costs ($/" + kM3 + ")"},
+        {6, "2", 4, "Silviculture System ($/" + kM3 + ")"},
+        {7, "2", 4, "Road Construction ($/" + kM3 + ")"},
+        {8, "2", 4, "Truck Hauling ($/" + kM3 + ")"},
+        {9, "2", 4, "Basic Silviculture ($/" + kM3 + ")"},
+        {10, "2", 4, "Other Costs ($/" + kM3 + ")"},
+        {11, "1", 4, "Total Costs per Cubic Meter ($/" + kM3 + ")"},
+        {12, "1", 4, "Total Costs ($/ha)"},
+        {13, "1", 4, "Total Costs ($)"},
+        {14, "0", 0, "Total Timber Profit ($)"},
+    };
+}
+
+std::string num(double v, const char* pattern) { return formatNumber(v, pattern); }
+std::string cash(Money v, const char* pattern) { return formatMoney(v, pattern); }
+
+} // namespace
+
+std::string managementTypeText(int type) {
+    switch (type) {
+    case 1: return "Non Timber";
+    case 2: return "Unmanaged Timberland";
+    case 3: return "Managed Timberland";
+    case 4: return "Cruise Timberland";
+    default: return "";
+    }
+}
+
+SummaryGrid::SummaryGrid(Workspace& ws, forms::FlexGridData& grid) : ws_(ws), grid_(grid) {}
+
+int SummaryGrid::rowCode(int row) const {
+    return std::atoi(TrimFixStr(grid_.text(row, 0)).c_str());
+}
+
+void SummaryGrid::setCode(int row, const std::string& code) { grid_.setText(row, 0, code); }
+
+void SummaryGrid::setLabel(int row, int indent, const std::string& text) {
+    grid_.setText(row, 1, std::string(static_cast<std::size_t>(indent), ' ') + text);
+}
+
+std::string SummaryGrid::speciesName(int k) const {
+    if (k < 0 || static_cast<std::size_t>(k) >= ws_.SpeciesTable.size()) return "";
+    return utf8FromCp1252(TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(k)].Name));
+}
+
+std::string SummaryGrid::productName(int p) const {
+    if (p < 1 || p > ws_.NTPCount()) return "";
+    return utf8FromCp1252(TrimFixStr(ws_.NTPCatalogue[static_cast<std::size_t>(p - 1)].Name));
+}
+
+void SummaryGrid::SetHarvestAgeLabel() {
+    setLabel(kRowHarvestAge, 4, "Harvest Age (in " + num(ws_.HarvestYears, "0") + " years)");
+}
+
+void SummaryGrid::LayoutGrid() {
+    RedrawOff off(grid_);
+    layoutS_ = ws_.SpeciesCount;
+    const int S = layoutS_, N = ws_.NTPCount();
+    grid_.clear();
+    grid_.setCols(4);
+    grid_.setColAlign(2, Align::Right);
+    grid_.setFixedCols(3);
+    grid_.setCols(3);
+    grid_.setRows(2 * S + 4 * N + 38);
+    grid_.setFixedRows(1);
+    grid_.setWordWrap(true);
+    grid_.setColWidth(0, 0);
+    grid_.setColWidth(1, kLabelColumnWidth);
+    grid_.setColWidth(2, kTotalColumnWidth);
+    for (int c = 2; c < grid_.cols(); ++c) grid_.editCell(0, c)->align = Align::Centre;
+    for (const auto& r : headRows()) setCode(r.row, r.code);
+    for (const auto& r : harvestRows()) setCode(2 * S + 20 + r.row, r.code);
+    for (int k = 1; k <= S; ++k) {
+        setCode(rowSpeciesVolume(k), "4");
+        setCode(rowSpeciesValue(k), "4");
+    }
+    for (const auto& r : headRows()) setLabel(r.row, r.indent, r.label);
+    SetHarvestAgeLabel();
+    for (int k = 1; k <= S; ++k) {
+        setLabel(rowSpeciesVolume(k), 8, speciesName(k) + " (" + kM3 + ")");
+        setLabel(rowSpeciesValue(k), 8, speciesName(k) + " ($/" + kM3 + ")");
+    }
+    for (const auto& r : harvestRows()) setLabel(2 * S + 20 + r.row, r.indent, r.label);
+    for (int row = 0; row < grid_.rows(); ++row) ColourGridRow(row, -1);
+    LayoutNTPRows();
+}
+
+void SummaryGrid::LayoutNTPRows() {
+    RedrawOff off(grid_);
+    const int S = layoutS_, N = ws_.NTPCount();
+    grid_.setRows(2 * S + 4 * N + 38);
+    GridNTPCount = static_cast<int16_t>(N);
+    setCode(rowNTPHeading(), "-1");
+    setLabel(rowNTPHeading(), 0, "NON TIMBER PRODUCTS");
+    for (int p = 1; p <= N; ++p) {
+        const int r = rowProduct(p);
+        const std::string name = productName(p);
+        for (int j = 0; j < 4; ++j) setCode(r + j, "4");
+        setLabel(r, 4, name + " - Area (ha)");
+        setLabel(r + 1, 4, name + " - Value ($)");
+        setLabel(r + 2, 4, name + " - Cost ($)");
+        setLabel(r + 3, 4, name + " - Profit ($)");
+    }
+    setLabel(rowNTPTotal(), 0, "Total Non Timber Profit ($)");
+    setCode(rowNTPTotal(), "-1");
+    setLabel(rowTotalProfit(), 0, "TOTAL PROFIT ($)");
+    setCode(rowTotalProfit(), "-2");
+    for (int row = rowNTPHeading(); row < grid_.rows(); ++row) ColourGridRow(row, -1);
+}
+
+void SummaryGrid::ColourGridRow(int row, int column) {
+    const int c0 = column < 0 ? 0 : column;
+    const int c1 = column < 0 ? grid_.cols() - 1 : column;
+    const std::string code = TrimFixStr(grid_.text(row, 0));
+    forms::Colour back = kDefaultColour;
+    bool bold = false;
+    if (code == "0") { back = kTimberRowColour; bold = true; }
+    else if (code == "-1") { back = kNTPRowColour; bold = true; }
+    else if (code == "-2") { back = kTotalRowColour; bold = true; }
+    for (int c = c0; c <= c1; ++c) {
+        forms::GridCell* cell = grid_.editCell(row, c);
+        if (!cell) continue;
+        cell->back = back;
+        cell->bold = bold;
+        if (c > 2) {
+            const int p = c - 2;
+            const bool excluded = p <= ws_.PolyCount && static_cast<std::size_t>(p) < ws_.Polygons.size() &&
+                                  ws_.Polygons[static_cast<std::size_t>(p)].ManagementType < 0;
+            cell->fore = excluded ? kExcludedTextColour : kDefaultColour;
+        }
+    }
+}
+
+void SummaryGrid::SetGridRowHeights() {
+    RedrawOff off(grid_);
+    for (int row = 0; row < grid_.rows(); ++row) {
+        const int code = rowCode(row);
+        int h = 0;
+        if (code == 0 || code == -1 || code == -2 || code == 1) h = GridRowHeight;
+        else if (code == 2) h = advanced ? GridRowHeight : 0;
+        else if (code == 3) h = species ? GridRowHeight : 0;
+        grid_.setRowHeight(row, h);
+    }
+}
+
+void SummaryGrid::ShowAllRows() {
+    RedrawOff off(grid_);
+    for (int row = 0; row < grid_.rows(); ++row) grid_.setRowHeight(row, 240);
+}
+
+void SummaryGrid::FillPolygonColumn(int i) {
+    if (GridNTPCount < ws_.NTPCount()) {
+        LayoutNTPRows();
+        RefreshNTPColumns();
+    }
+    if (i < 1 || i > ws_.PolyCount) return;
+    const auto pi = static_cast<std::size_t>(i);
+    ws_.PolyValue[pi] = CalcPolygonValues(ws_, i, -1);
+    const PolyValueRec& v = ws_.PolyValue[pi];
+    const PolygonRec& poly = ws_.Polygons[pi];
+    const HarvCostRec& h = ws_.PolyHarvCost[pi];
+    const int c = i + 2;
+    const int S = layoutS_;
+    RedrawOff off(grid_);
+
+    const std::string name = utf8FromCp1252(poly.Name.trimmed());
+    grid_.setText(0, c, name.empty() ? "Unnamed " + std::to_string(i) : name);
+    const int type = std::abs(poly.ManagementType);
+    if (type >= 1 && type <= 4) grid_.setText(2, c, managementTypeText(type));
+    grid_.editCell(1, c)->picture = poly.ManagementType < 0 ? kPictureExcluded : kPictureIncluded;
+    for (int row = 0; row < grid_.rows(); ++row) ColourGridRow(row, c);
+
+    if (type <= 1) {
+        for (int row = 3; row <= rowTimberProfit(); ++row) grid_.setText(row, c, "");
+    } else {
+        const double area = static_cast<double>(v.Area);
+        grid_.setText(4, c, num(currentAge(ws_, i), "0"));
+        grid_.setText(5, c, num(v.VolumeNow, "#,##0"));
+        grid_.setText(6, c, num(v.VolumePerHaNow, "0"));
+        grid_.setText(7, c, cash(v.PriceNow, "$0.00"));
+        grid_.setText(10, c, num(ws_.PolyCurve[pi].CulmAge, "0"));
+        grid_.setText(11, c, num(v.CulmMAI, "0.00"));
+        grid_.setText(12, c, cash(v.CulmValuePerYear, "$#,##0"));
+        grid_.setText(13, c, num(v.CulmVolumePerYear, "#,##0"));
+        grid_.setText(15, c, num(v.HarvestAge, "0"));
+        grid_.setText(16, c, num(v.HarvestVolume, "#,##0"));
+        grid_.setText(17, c, num(v.HarvestVolumePerHa, "0"));
+        grid_.setText(18, c, cash(v.HarvestPrice, "$0.00"));
+        for (int k = 1; k <= S; ++k) {
+            grid_.setText(rowSpeciesVolume(k), c, "");
+            grid_.setText(rowSpeciesValue(k), c, "");
+        }
+        // Two slots of one species show their sum, as the TOTAL column
+        // adds them both.
+        std::vector<double> vol(static_cast<std::size_t>(S) + 1, 0.0);
+        std::vector<Money> val(static_cast<std::size_t>(S) + 1);
+        std::vector<bool> used(static_cast<std::size_t>(S) + 1, false);
+        for (std::size_t j = 0; j < 6; ++j) {
+            const int k = v.SpeciesNo[j];
+            if (k < 1 || k > S) continue;
+            const auto kk = static_cast<std::size_t>(k);
+            used[kk] = true;
+            vol[kk] += v.SpeciesHarvestVolume[j];
+            val[kk] += v.SpeciesHarvestValue[j];
+        }
+        for (int k = 1; k <= S; ++k) {
+            const auto kk = static_cast<std::size_t>(k);
+            if (!used[kk]) continue;
+            setCode(rowSpeciesVolume(k), "3");
+            setCode(rowSpeciesValue(k), "3");
+            grid_.setText(rowSpeciesVolume(k), c, num(vol[kk], "#,##0"));
+            grid_.setText(rowSpeciesValue(k), c, cash(val[kk], "$#,##0"));
+        }
+        const int b = 2 * S + 20;
+        grid_.setText(b + 1, c, num(v.CutVolume, "#,##0"));
+        grid_.setText(b + 5, c, cash(h.LogCost, "$0.00"));
+        grid_.setText(b + 6, c, cash(h.SilvSystemCost, "$0.00"));
+        grid_.setText(b + 7, c, cash(h.RoadCost, "$0.00"));
+        grid_.setText(b + 8, c, cash(h.HaulCost, "$0.00"));
+        grid_.setText(b + 9, c, cash(h.ReforestCost, "$0.00"));
+        grid_.setText(b + 10, c, cash(h.OtherCost, "$0.00"));
+        grid_.setText(b + 11, c, cash(h.TotalPerM3, "$0.00"));
+        grid_.setText(8, c, cash(v.ValueNow, "$#,##0"));
+        grid_.setText(19, c, cash(v.HarvestValue, "$#,##0"));
+        grid_.setText(b, c, (poly.HarvestPercent == 100 ? "CC " : "PC ") + num(poly.HarvestPercent, "0"));
+        // A polygon without area (only from a damaged file) has no value per hectare.
+        grid_.setText(b + 2, c, area > 0 ? num(v.CutValue.toDouble() / area, "$#,##0") : "");
+        grid_.setText(b + 3, c, cash(v.CutValue, "$#,##0"));
+        grid_.setText(b + 12, c, cash(h.TotalPerHa, "$#,##0"));
+        grid_.setText(b + 13, c, cash(v.HarvestCost, "$#,##0"));
+        grid_.setText(b + 14, c, cash(v.TimberProfit, "$#,##0"));
+    }
+    grid_.setText(3, c, num(static_cast<double>(v.Area), "0.0#"));
+    grid_.setText(rowTotalProfit(), c, cash(v.TotalValue, "$#,##0"));
+}
+
+void SummaryGrid::FillPolygonNTPColumn(int i) {
+    if (i < 1 || i > ws_.PolyCount) return;
+    RedrawOff off(grid_);
+    const int N = GridNTPCount;
+    const auto n = static_cast<std::size_t>(N) + 1;
+    std::vector<double> area(n, 0.0);
+    std::vector<Money> value(n), cost(n), profit(n);
+    PolyNTPRec& first = ws_.ntpSlot(i, 0);
+    first.SumNetTotal = Money();
+    for (int s = 0; s < 3; ++s) {
+        const PolyNTPRec& slot = ws_.ntpSlot(i, s);
+        const int p = slot.Product;
+        if (p <= 0) continue;
+        // Every product counts in the polygon's profit; only laid-out ones
+        // have rows.
+        first.SumNetTotal += slot.NetTotal;
+        if (p > N) continue;
+        const int r = rowProduct(p);
+        setCode(r, "1");
+        setCode(r + 1, "2");
+        setCode(r + 2, "2");
+        setCode(r + 3, "1");
+        const auto pp = static_cast<std::size_t>(p);
+        cost[pp] += slot.CostTotal;
+        value[pp] += slot.ValueTotal;
+        profit[pp] += slot.NetTotal;
+        area[pp] += static_cast<double>(slot.Area);
+    }
+    const int c = i + 2;
+    for (int p = 1; p <= N; ++p) {
+        const auto pp = static_cast<std::size_t>(p);
+        const int r = rowProduct(p);
+        grid_.setText(r, c, area[pp] != 0 ? num(area[pp], "0.0") : "");
+        grid_.setText(r + 1, c, value[pp] != Money() ? cash(value[pp], "$#,##0") : "");
+        grid_.setText(r + 2, c, cost[pp] != Money() ? cash(cost[pp], "$#,##0") : "");
+        grid_.setText(r + 3, c, profit[pp] != Money() ? cash(profit[pp], "$#,##0") : "");
+    }
+    grid_.setText(rowNTPTotal(), c, cash(first.SumNetTotal, "$#,##0"));
+    grid_.setText(rowTotalProfit(), c, cash(ws_.PolyValue[static_cast<std::size_t>(i)].TotalValue, "$#,##0"));
+}
+
+void SummaryGrid::RefreshNTPColumns() {
+    RedrawOff off(grid_);
+    for (int i = 1; i <= ws_.PolyCount; ++i) FillPolygonNTPColumn(i);
+    SetGridRowHeights();
+}
+
+void SummaryGrid::CalcGridTotals() {
+    const auto s = static_cast<std::size_t>(layoutS_) + 1;
+    const auto n = static_cast<std::size_t>(GridNTPCount) + 1;
+    SpeciesTotVolume.assign(s, 0.0);
+    SpeciesTotValue.assign(s, Money());
+    NTPTotArea.assign(n, 0.0);
+    NTPTotValue.assign(n, Money());
+    NTPTotCost.assign(n, Money());
+    NTPTotProfit.assign(n, Money());
+    PolyValueRec& t = ws_.PolyValueTotal;
+    t = PolyValueRec{};
+    double areaMai = 0.0;
+    for (int i = 1; i <= ws_.PolyCount; ++i) {
+        const auto pi = static_cast<std::size_t>(i);
+        if (ws_.Polygons[pi].ManagementType <= 0) continue;
+        const PolyValueRec& v = ws_.PolyValue[pi];
+        t.Area += v.Area;
+        t.VolumeNow += v.VolumeNow;
+        t.HarvestVolume += v.HarvestVolume;
+        t.CulmValuePerYear += v.CulmValuePerYear;
+        t.CulmVolumePerYear += v.CulmVolumePerYear;
+        t.CutVolume += v.CutVolume;
+        t.ValueNow += v.ValueNow;
+        t.HarvestValue += v.HarvestValue;
+        t.CutValue += v.CutValue;
+        t.HarvestCost += v.HarvestCost;
+        t.TimberProfit += v.TimberProfit;
+        t.NTPValue += v.NTPValue;
+        t.TotalValue += v.TotalValue;
+        areaMai += static_cast<double>(v.Area) * v.CulmMAI;
+        for (std::size_t j = 0; j < 6; ++j) {
+            const int k = v.SpeciesNo[j];
+            if (k < 1 || k > layoutS_) continue;
+            SpeciesTotVolume[static_cast<std::size_t>(k)] += v.SpeciesHarvestVolume[j];
+            SpeciesTotValue[static_cast<std::size_t>(k)] += v.SpeciesHarvestValue[j];
+        }
+        for (int sl = 0; sl < 3; ++sl) {
+            const PolyNTPRec& slot = ws_.ntpSlot(i, sl);
+            const int p = slot.Product;
+            if (p < 1 || p > GridNTPCount) continue;
+            const auto pp = static_cast<std::size_t>(p);
+            NTPTotCost[pp] += slot.CostTotal;
+            NTPTotValue[pp] += slot.ValueTotal;
+            NTPTotProfit[pp] += slot.NetTotal;
+            NTPTotArea[pp] += static_cast<double>(slot.Area);
+        }
+    }
+    t.CulmMAI = t.Area > 0 ? areaMai / static_cast<double>(t.Area) : 0.0;
+}
+
+void SummaryGrid::ShowGridTotals() {
+    RedrawOff off(grid_);
+    const PolyValueRec& t = ws_.PolyValueTotal;
+    const int S = layoutS_, b = 2 * S + 20;
+    grid_.setText(0, 2, "TOTAL");
+    grid_.setText(3, 2, num(static_cast<double>(t.Area), "0.0#"));
+    grid_.setText(5, 2, num(t.VolumeNow, "#,##0"));
+    grid_.setText(8, 2, cash(t.ValueNow, "$#,##0"));
+    grid_.setText(11, 2, num(t.CulmMAI, "0.00"));
+    grid_.setText(12, 2, cash(t.CulmValuePerYear, "$#,##0"));
+    grid_.setText(13, 2, num(t.CulmVolumePerYear, "#,##0"));
+    grid_.setText(16, 2, num(t.HarvestVolume, "#,##0"));
+    grid_.setText(19, 2, cash(t.HarvestValue, "$#,##0"));
+    for (int k = 1; k <= S; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        grid_.setText(rowSpeciesVolume(k), 2, num(kk < SpeciesTotVolume.size() ? SpeciesTotVolume[kk] : 0.0, "#,##0"));
+        grid_.setText(rowSpeciesValue(k), 2, cash(kk < SpeciesTotValue.size() ? SpeciesTotValue[kk] : Money(), "$#,##0"));
+    }
+    grid_.setText(b + 1, 2, num(t.CutVolume, "#,##0"));
+    grid_.setText(b + 3, 2, cash(t.CutValue, "$#,##0"));
+    grid_.setText(b + 13, 2, cash(t.HarvestCost, "$#,##0"));
+    grid_.setText(b + 14, 2, cash(t.TimberProfit, "$#,##0"));
+    for (int p = 1; p <= GridNTPCount; ++p) {
+        const auto pp = static_cast<std::size_t>(p);
+        const bool have = pp < NTPTotArea.size();
+        const int r = rowProduct(p);
+        grid_.setText(r, 2, num(have ? NTPTotArea[pp] : 0.0, "0.0"));
+        grid_.setText(r + 1, 2, cash(have ? NTPTotValue[pp] : Money(), "$#,##0"));
+        grid_.setText(r + 2, 2, cash(have ? NTPTotCost[pp] : Money(), "$#,##0"));
+        grid_.setText(r + 3, 2, cash(have ? NTPTotProfit[pp] : Money(), "$#,##0"));
+    }
+    grid_.setText(rowNTPTotal(), 2, cash(t.NTPValue, "$#,##0"));
+    grid_.setText(rowTotalProfit(), 2, cash(t.TotalValue, "$#,##0"));
+}
+
+void SummaryGrid::ShowPriceLabels() {
+    RedrawOff off(grid_);
+    const std::size_t zone = ws_.CurProject.Interior != 0 ? 1 : 0;
+    for (int k = 1; k <= layoutS_ && static_cast<std::size_t>(k) < ws_.SpeciesTable.size(); ++k) {
+        const Money price = ws_.SpeciesTable[static_cast<std::size_t>(k)].Price[zone];
+        const double adjusted = price.toDouble() * ws_.PriceAdjPercent / 100.0;
+        setLabel(rowSpeciesValue(k), 8, speciesName(k) + " ($" + num(adjusted, "0.00") + "/" + kM3 + ")");
+    }
+}
+
+void SummaryGrid::RefreshGrid() {
+    RedrawOff off(grid_);
+    for (int i = 1; i <= ws_.PolyCount; ++i) {
+        FillPolygonColumn(i);
+        FillPolygonNTPColumn(i);
+        grid_.setColAlign(i + 2, Align::Right);
+    }
+    SetGridRowHeights();
+    CalcGridTotals();
+    ShowGridTotals();
+}
+
+void SummaryGrid::RebuildGrid() {
+    RedrawOff off(grid_);
+    grid_.setCols(ws_.PolyCount + 3);
+    for (int c = 3; c < grid_.cols(); ++c) grid_.setColWidth(c, kPolygonColumnWidth);
+    RefreshGrid();
+    for (int row = 0; row < grid_.rows(); ++row) ColourGridRow(row, -1);
+}
+
+void SummaryGrid::ResetGridTotals() {
+    RedrawOff off(grid_);
+    for (int row = 0; row < grid_.rows(); ++row) {
+        grid_.setText(row, 2, "");
+        if (TrimFixStr(grid_.text(row, 0)) == "3") setCode(row, "4");
+    }
+}
+
+void SummaryGrid::SwitchCurPoly(int newPoly) {
+    if (newPoly <= 0) return;
+    {
+        RedrawOff off(grid_);
+        auto paint = [&](int col, forms::Colour colour) {
+            if (col >= grid_.cols()) return;
+            for (int row = 1; row < grid_.rows(); ++row)
+                if (rowCode(row) > 0) grid_.editCell(row, col)->back = colour;
+        };
+        if (ws_.CurPolyIndex > 0) paint(ws_.CurPolyIndex + 2, forms::sysColour(forms::kColorWindow));
+        paint(newPoly + 2, forms::sysColour(forms::kColorInfoBk));
+    }
+    ws_.CurPolyIndex = static_cast<int16_t>(newPoly);
+}
+
+void SummaryGrid::RefreshColumn(int i) {
+    FillPolygonColumn(i);
+    SetGridRowHeights();
+    CalcGridTotals();
+    ShowGridTotals();
+}
+
+void SummaryGrid::RefreshProducts(int i) {
+    if (GridNTPCount != ws_.NTPCount()) {
+        LayoutNTPRows();
+        RefreshNTPColumns();
+    }
+    FillPolygonNTPColumn(i);
+    CalcGridTotals();
+    ShowGridTotals();
+    SetGridRowHeights();
+}
+
+} // namespace bkf

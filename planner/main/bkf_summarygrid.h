@@ -1,0 +1,120 @@
+// The summary grid of the planner's main window, free of Qt: one column per
+// land polygon, the timber, non-timber and profit rows, the TOTAL column,
+// the row codes that decide colours and visibility, and the current-polygon
+// mark. It writes into a forms::FlexGridData, which the window renders.
+//
+// The caller owns the workspace and the grid data and keeps both alive;
+// it runs LayoutGrid once before anything else. Row positions follow the
+// species and product counts of the last layout (layoutS(), GridNTPCount):
+// species or products beyond them are never written into the grid.
+// Nothing here enables commands or opens windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bkf_workspace.h"
+#include "flexgrid_data.h"
+
+namespace bkf {
+
+// Pictures of the heading cells of row 1.
+constexpr int kPictureIncluded = 0;
+constexpr int kPictureExcluded = 1;
+
+// Column widths in twips. The label column is wider than the original
+// forms' 2600 twips so that the long labels read whole in today's fonts.
+constexpr int kLabelColumnWidth = 3700;
+constexpr int kTotalColumnWidth = 1200;
+constexpr int kPolygonColumnWidth = 1700;
+
+// Back colours of the section rows.
+constexpr forms::Colour kTimberRowColour = forms::rgb(221, 255, 221);
+constexpr forms::Colour kNTPRowColour = forms::rgb(255, 224, 192);
+constexpr forms::Colour kTotalRowColour = forms::rgb(170, 170, 255);
+constexpr forms::Colour kExcludedTextColour = forms::rgb(128, 128, 128);
+
+class SummaryGrid {
+public:
+    SummaryGrid(Workspace& ws, forms::FlexGridData& grid);
+
+    // Height of a shown row in twips: 240, 300 or 360.
+    int16_t GridRowHeight = 240;
+    // Catalogue size of the last product layout.
+    int16_t GridNTPCount = 0;
+    // The check boxes "Advanced" and "Species".
+    bool advanced = false;
+    bool species = false;
+    // Totals of the TOTAL column (element 0 unused).
+    std::vector<double> SpeciesTotVolume;
+    std::vector<Money> SpeciesTotValue;
+    std::vector<double> NTPTotArea;
+    std::vector<Money> NTPTotValue, NTPTotCost, NTPTotProfit;
+
+    forms::FlexGridData& data() { return grid_; }
+    const forms::FlexGridData& data() const { return grid_; }
+
+    // Species count of the last layout.
+    int layoutS() const { return layoutS_; }
+
+    // Row positions for the laid-out counts.
+    int rowSpeciesVolume(int k) const { return 2 * k + 18; }
+    int rowSpeciesValue(int k) const { return 2 * k + 19; }
+    int rowPercent() const { return 2 * layoutS_ + 20; }
+    int rowCostsHeading() const { return 2 * layoutS_ + 24; }
+    int rowTimberProfit() const { return 2 * layoutS_ + 34; }
+    int rowNTPHeading() const { return 2 * layoutS_ + 35; }
+    int rowProduct(int p) const { return 2 * layoutS_ + 4 * p + 32; }  // first of four
+    int rowNTPTotal() const { return 2 * layoutS_ + 4 * GridNTPCount + 36; }
+    int rowTotalProfit() const { return 2 * layoutS_ + 4 * GridNTPCount + 37; }
+    static constexpr int kRowHarvestAge = 15;
+
+    // The row code of column 0 as a number (0 for none).
+    int rowCode(int row) const;
+
+    void LayoutGrid();
+    void LayoutNTPRows();
+    void ColourGridRow(int row, int column);
+    void SetGridRowHeights();
+    void FillPolygonColumn(int i);
+    void FillPolygonNTPColumn(int i);
+    void RefreshNTPColumns();
+    void CalcGridTotals();
+    void ShowGridTotals();
+    void ShowPriceLabels();
+    void RefreshGrid();
+    // Resizes to PolyCount + 3 columns, refreshes and repaints (the mark is
+    // lost). The caller enables the commands.
+    void RebuildGrid();
+    void ResetGridTotals();
+    void SwitchCurPoly(int newPoly);
+    // Writes the label of row 15 with the workspace's HarvestYears.
+    void SetHarvestAgeLabel();
+    // The "A" key on the Species box: every row 240 twips high.
+    void ShowAllRows();
+
+    // Runs columns, rows and totals steps the polygon commands share:
+    // FillPolygonColumn, SetGridRowHeights, CalcGridTotals, ShowGridTotals.
+    void RefreshColumn(int i);
+    // When GridNTPCount differs from NTPCount LayoutNTPRows and
+    // RefreshNTPColumns; then FillPolygonNTPColumn, CalcGridTotals,
+    // ShowGridTotals, SetGridRowHeights.
+    void RefreshProducts(int i);
+
+private:
+    void setCode(int row, const std::string& code);
+    void setLabel(int row, int indent, const std::string& text);
+    void setPolygonCell(int row, int col, const std::string& text) { grid_.setText(row, col, text); }
+    std::string speciesName(int k) const;
+    std::string productName(int p) const;
+
+    Workspace& ws_;
+    forms::FlexGridData& grid_;
+    int layoutS_ = 0;
+};
+
+// Texts of the management types 1..4 ("" outside).
+std::string managementTypeText(int type);
+
+} // namespace bkf

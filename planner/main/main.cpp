@@ -1,0 +1,32 @@
+// BKF, the Brackenfold Planner: one main window over one workspace.
+#include "bkf_locationwindows.h"  // before Qt's headers (see bkf_mainwindow.h)
+#include "bkf_mainwindow.h"
+#include "bkf_yieldwindow.h"
+
+#include <QApplication>
+
+#include "aksystem.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(bkf::kProgramTitle);
+    QApplication::setFont(forms::formFont(8.25));
+    bkf::Workspace ws;
+    bkf::IniSettingsFile settings(bkf::plannerSettingsFile());
+    bkf::PlannerPaths paths = bkf::standardPlannerPaths();
+    bkf::setErrorLogFolder(paths.userDataFolder);
+    appkit::SetHelpFolder(paths.programFolder + "help/bkf");
+    // The command line as one text, split as the program splits it.
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        const std::string a = argv[i];
+        line += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
+    }
+    bkf::BkfMainWindow window(ws, settings, paths);
+    bkf::installLocationForms(window);
+    bkf::installYieldForm(window);
+    if (!window.startUp(bkf::SplitCmdLine(line, ' '))) return 1;
+    window.show();
+    return app.exec();
+}

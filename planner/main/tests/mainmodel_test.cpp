@@ -1,0 +1,418 @@
+// The main window's logic: start-up, the project commands and their
+// questions, the polygon commands and their refreshes, and the texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bkf_valuation.h"
+#include "fake_ui.h"
+
+using namespace bkf;
+using bkftest::Planner;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The polygon form's part in a test: store the working copies as a
+// polygon of the given type and area.
+std::function<void()> storeAs(Planner& pl, int type, float area, const char* name = "P") {
+    return [&pl, type, area, name] {
+        pl.ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        pl.ws.CurPolyRec.AreaHa = area;
+        pl.ws.CurPolyRec.Name = name;
+        pl.main.StorePolygon();
+    };
+}
+
+void addPolygons(Planner& pl, int n) {
+    for (int k = 1; k <= n; ++k) {
+        const int i = pl.ws.addPolygon();
+        pl.ws.Polygons[static_cast<std::size_t>(i)].Name = "P" + std::to_string(k);
+        pl.ws.Polygons[static_cast<std::size_t>(i)].ManagementType = 1;
+        pl.ws.PolyCruise[static_cast<std::size_t>(i)].Age = static_cast<int16_t>(k);
+        pl.ws.ntpSlot(i, 2).Product = static_cast<int16_t>(k);
+    }
+    pl.main.RebuildGrid();
+}
+
+std::vector<std::string> names(const Workspace& ws) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= ws.PolyCount; ++i) out.push_back(ws.Polygons[static_cast<std::size_t>(i)].Name.trimmed());
+    return out;
+}
+
+} // namespace
+
+TEST(StartUp, SplashFoldersSamplesAndTheEmptyProject) {
+    Planner pl;
+    ASSERT_TRUE(pl.start());
+    ASSERT_FALSE(pl.ui.shown.empty());
+    EXPECT_EQ(pl.ui.shown[0], FormId::About);  // the splash without a command line
+    EXPECT_TRUE(pl.ui.boxes.empty());          // MORV/ and GROVA/ exist in the build's folder
+    EXPECT_TRUE(fs::exists(pl.home.file("docs/Sample Woodlot.BKF")));  // samples into a new folder
+    EXPECT_TRUE(fs::is_directory(pl.home.file("work")));
+    EXPECT_EQ(pl.main.state.banner[0], "Please add location / user information");
+    EXPECT_FALSE(pl.main.state.polygonCmd[0]);  // no location yet
+    EXPECT_EQ(pl.main.state.caption, "Brackenfold Planner");
+    EXPECT_EQ(pl.ws.PolyCount, 0);
+
+    // A second start finds the folder: nothing is copied over the user's files.
+    bkftest::writeFile(pl.home.file("docs/Sample Woodlot.BKF"), "mine");
+    Planner again;
+    fs::create_directories(again.home.file("docs"));
+    bkftest::writeFile(again.home.file("docs/Sample Woodlot.BKF"), "mine");
+    again.start({"x"});
+    EXPECT_EQ(bkftest::readFile(again.home.file("docs/Sample Woodlot.BKF")), "mine");
+    EXPECT_TRUE(std::find(again.ui.shown.begin(), again.ui.shown.end(), FormId::About) == again.ui.shown.end());
+}
+
+TEST(StartUp, MissingBatchFoldersAreReportedAndStartUpGoesOn) {
+    bkftest::TempDir prog;
+    for (const char* f : {"species.dat", "fiz.dat", "dist.dat", "distconvert.dat", "places.dat", "harvest.dat",
+                          "ntp.dat", "map.gif"})
+        fs::copy_file(bkftest::programFolder() + f, prog.file(f));
+    Planner pl(prog.path() + "/");
+    ASSERT_TRUE(pl.start());
+    ASSERT_EQ(pl.ui.boxes.size(), 3u);
+    // No samples/ folder to copy from: reported, and start-up goes on.
+    EXPECT_EQ(pl.ui.boxes[0].text.rfind("The sample projects could not be copied into " + pl.home.file("docs/"), 0), 0u);
+    EXPECT_EQ(pl.ui.boxes[1].title, "Path Not Found!");
+    EXPECT_EQ(pl.ui.boxes[1].text, "ERROR: MORV Program path not found!");
+    EXPECT_EQ(pl.ui.boxes[2].text, "ERROR: GROVA Program path not found!");
+    EXPECT_EQ(pl.ui.boxes[2].icon, MsgIcon::Exclamation);
+}
+
+TEST(StartUp, AnUnusableDocumentsFolderEndsTheProgram) {
+    Planner pl;
+    bkftest::writeFile(pl.home.file("docs"), "a file where the folder should be");
+    EXPECT_FALSE(pl.start({"x"}));
+    EXPECT_EQ(pl.ui.ended, 1);
+    ASSERT_FALSE(pl.ui.boxes.empty());
+    EXPECT_NE(pl.ui.boxes.back().text.find("Read/Write test failed on file: "), std::string::npos);
+}
+
+TEST(StartUp, CommandLineProjectLoadsWithItsFullPathAsTitle) {
+    Planner pl;
+    pl.startSample();
+    EXPECT_EQ(pl.ws.PolyCount, 4);
+    EXPECT_EQ(pl.main.state.caption, "Brackenfold Planner - " + bkftest::sampleProject());
+    EXPECT_EQ(pl.main.recent.slots[0], bkftest::sampleProject());
+    EXPECT_TRUE(pl.main.state.polygonCmd[0]);
+    EXPECT_EQ(pl.main.state.banner[1], "Pat Forester - Ashcombe - Ashcombe - FIZ: A");
+    EXPECT_EQ(pl.main.state.banner[0],
+              "User Name: Pat Forester\r\nDate: May 15, 2007\r\nLocation: Ashcombe\r\n"
+              "Forest Region: Westshore Forest Region\r\nForest District: Ashcombe");
+    ASSERT_EQ(pl.ui.cutOuts.size(), 1u);
+    EXPECT_EQ(pl.ui.cutOuts[0], std::make_pair(58, 342));
+    EXPECT_EQ(pl.ws.CurPolyIndex, 0);  // no polygon chosen after loading
+}
+
+TEST(ProjectCommands, SaveQuestionDecisions) {
+    struct Case {
+        int polygons;
+        std::vector<int> answers;
+        std::optional<std::string> file;  // the Save As answer
+        bool goesOn;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {0, {}, std::nullopt, true, 0},                          // nothing to lose: no question
+        {1, {kAnswerNo}, std::nullopt, true, 1},
+        {1, {kAnswerCancel}, std::nullopt, false, 1},
+        {1, {kAnswerYes}, std::nullopt, false, 1},               // Save As cancelled: the action stops
+        {1, {kAnswerYes}, std::string("saved.BKF"), true, 1},    // saved, then on
+    };
+    for (const auto& c : cases) {
+        Planner pl;
+        pl.start();
+        pl.ui.boxes.clear();
+        addPolygons(pl, c.polygons);
+        pl.ui.answers.assign(c.answers.begin(), c.answers.end());
+        if (c.file) pl.ui.files.push_back(pl.home.file(*c.file));
+        EXPECT_EQ(pl.main.LoseChangesCancel("exiting program"), c.goesOn);
+        ASSERT_EQ(pl.ui.boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(pl.ui.boxes[0].title, "Save Changes");
+            EXPECT_EQ(pl.ui.boxes[0].text, "Save changes to current project 'NEW PROJECT' before exiting program?");
+            EXPECT_EQ(pl.ui.boxes[0].buttons, MsgButtons::YesNoCancel);
+        }
+        if (c.file) { EXPECT_TRUE(fs::exists(pl.home.file(*c.file))); }
+    }
+}
+
+TEST(ProjectCommands, SaveSaveAsOverwriteAndRecentFiles) {
+    Planner pl;
+    pl.start();
+    addPolygons(pl, 2);
+    const std::string path = pl.home.file("docs/wood.BKF");
+    // Save on a new project asks for a name.
+    pl.ui.files.push_back(path);
+    pl.main.SaveCmd();
+    EXPECT_EQ(pl.ui.fileTitles.back(), "Save As|" + pl.home.file("docs/") + "*.BKF");
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(pl.main.state.caption, "Brackenfold Planner - wood.BKF");
+    EXPECT_EQ(pl.main.recent.slots[0], path);
+    std::string stored;
+    ASSERT_TRUE(pl.settings.get("FILES", "FILE0", stored));
+    EXPECT_EQ(stored, path);
+    // Save again: straight to the file, no dialog.
+    const std::size_t dialogs = pl.ui.fileTitles.size();
+    pl.main.SaveCmd();
+    EXPECT_EQ(pl.ui.fileTitles.size(), dialogs);
+    // Save As onto an existing file, refused: nothing changes.
+    const std::string other = pl.home.file("docs/other.BKF");
+    bkftest::writeFile(other, "keep");
+    pl.ui.files.push_back(other);
+    pl.ui.answers = {kAnswerCancel};
+    pl.main.SaveAsCmd();
+    EXPECT_EQ(pl.ui.boxes.back().text, "Overwrite existing file?");
+    EXPECT_EQ(pl.ui.boxes.back().title, "Overwrite");
+    EXPECT_EQ(bkftest::readFile(other), "keep");
+    EXPECT_EQ(pl.ws.ProjectFileName, path);
+    // A save that fails leaves title and recent files alone.
+    pl.ui.files.push_back(pl.home.file("no/such/folder/x.BKF"));
+    pl.main.SaveAsCmd();
+    EXPECT_EQ(pl.ws.ProjectFileName, path);
+    EXPECT_EQ(pl.main.recent.slots[1], "");
+    // New forgets the name: the next Save asks again.
+    pl.ui.answers = {kAnswerNo};
+    pl.main.NewCmd();
+    EXPECT_EQ(pl.ws.ProjectFileName, "");
+    EXPECT_EQ(pl.main.state.caption, "Brackenfold Planner - New File");
+    // A recent file with unsaved polygons asks first.
+    addPolygons(pl, 1);
+    pl.ui.boxes.clear();
+    pl.ui.answers = {kAnswerNo};
+    pl.main.RecentFileCmd(0);
+    ASSERT_EQ(pl.ui.boxes.size(), 1u);
+    EXPECT_EQ(pl.ui.boxes[0].title, "Save Changes");
+    EXPECT_EQ(pl.ws.PolyCount, 2);
+    EXPECT_EQ(pl.main.state.caption, "Brackenfold Planner - " + path);
+}
+
+TEST(ProjectCommands, AFileThatDoesNotLoadKeepsTheProject) {
+    Planner pl;
+    pl.start();
+    addPolygons(pl, 3);
+    const std::string bad = pl.home.file("bad.BKF");
+    bkftest::writeFile(bad, "not a project");
+    pl.ui.answers = {kAnswerNo};
+    pl.ui.files.push_back(bad);
+    pl.main.OpenCmd();
+    EXPECT_EQ(pl.ui.fileTitles.back(), "Open|" + pl.home.file("docs/") + "*.BKF");
+    EXPECT_EQ(pl.ws.PolyCount, 3);
+    EXPECT_EQ(pl.main.recent.slots[0], "");
+    EXPECT_EQ(pl.ui.boxes.back().icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(fs::exists(pl.home.file("missing.BKF")));
+    pl.main.LoadFile(pl.home.file("missing.BKF"), "missing.BKF");
+    EXPECT_FALSE(fs::exists(pl.home.file("missing.BKF")));  // loading creates nothing
+}
+
+TEST(PolygonCommands, DuplicateAndDeleteShiftEveryArray) {
+    Planner pl;
+    pl.start();
+    addPolygons(pl, 4);
+    pl.main.GridMouseDown(2 + 2);
+    pl.main.DuplicateLand();
+    EXPECT_EQ(names(pl.ws), (std::vector<std::string>{"P1", "P2", "P2", "P3", "P4"}));
+    EXPECT_EQ(pl.ws.PolyCruise[5].Age, 4);
+    EXPECT_EQ(pl.ws.ntpSlot(3, 2).Product, 2);
+    EXPECT_EQ(pl.ws.ntpSlot(5, 2).Product, 4);
+    EXPECT_EQ(pl.ws.CurPolyIndex, 2);
+    EXPECT_EQ(pl.grid.cols(), 8);
+    EXPECT_EQ(pl.ws.PolyNTP.size(), 18u);
+
+    pl.ui.answers = {kAnswerNo};
+    pl.main.DeleteLand();
+    EXPECT_EQ(pl.ws.PolyCount, 5);
+    EXPECT_EQ(pl.ui.boxes.back().title, "Delete Polygon P2");
+    EXPECT_EQ(pl.ui.boxes.back().text, "Are you sure you would like to delete the polygon labelled: P2");
+    EXPECT_EQ(pl.ui.boxes.back().buttons, MsgButtons::YesNo);
+    pl.main.DeleteLand();  // Yes
+    EXPECT_EQ(names(pl.ws), (std::vector<std::string>{"P1", "P2", "P3", "P4"}));
+    EXPECT_EQ(pl.ws.PolyCruise[3].Age, 3);
+    EXPECT_EQ(pl.ws.ntpSlot(4, 2).Product, 4);
+    // Deleting the current last polygon makes the one before current.
+    pl.main.GridMouseDown(4 + 2);
+    pl.main.DeleteLand();
+    EXPECT_EQ(pl.ws.PolyCount, 3);
+    EXPECT_EQ(pl.ws.CurPolyIndex, 3);
+    // Down to none: every array holds element 0 only.
+    pl.main.DeleteLand();
+    pl.main.DeleteLand();
+    pl.main.DeleteLand();
+    EXPECT_EQ(pl.ws.PolyCount, 0);
+    EXPECT_EQ(pl.ws.Polygons.size(), 1u);
+    EXPECT_EQ(pl.ws.PolyNTP.size(), 3u);
+    EXPECT_EQ(pl.grid.cols(), 3);
+    for (int i = 1; i <= 5; ++i) EXPECT_FALSE(pl.main.state.polygonCmd[static_cast<std::size_t>(i)]);
+    pl.main.DeleteLand();  // no polygon: nothing
+    EXPECT_EQ(pl.ws.PolyCount, 0);
+}
+
+TEST(PolygonCommands, FiftyPolygonsAtMost) {
+    Planner pl;
+    pl.start();
+    addPolygons(pl, 50);
+    pl.main.GridMouseDown(3);
+    pl.main.AddLand();
+    pl.main.DuplicateLand();
+    EXPECT_EQ(pl.ws.PolyCount, 50);
+    ASSERT_EQ(pl.ui.boxes.size(), 2u);
+    EXPECT_EQ(pl.ui.boxes[0].text, "No more polygons can be added.");
+    EXPECT_EQ(pl.ui.boxes[1].text, "No more polygons can be added.");
+    EXPECT_TRUE(std::find(pl.ui.shown.begin(), pl.ui.shown.end(), FormId::Polygon) == pl.ui.shown.end());
+}
+
+TEST(PolygonCommands, AddLandRunsThePolygonHarvestAndProductForms) {
+    Planner pl;
+    pl.startSample();
+    pl.main.GridMouseDown(3);
+    // Left without storing: nothing changes and polygon 1 stays current.
+    pl.ui.shown.clear();
+    pl.main.AddLand();
+    EXPECT_EQ(pl.ui.shown, (std::vector<FormId>{FormId::Polygon}));
+    EXPECT_EQ(pl.ws.PolyCount, 4);
+    EXPECT_EQ(pl.ws.CurPolyIndex, 1);
+    // A timber polygon: harvest costs with the district's planting cost, then products.
+    pl.ui.forms[FormId::Polygon] = storeAs(pl, 3, 7.5f, "New Stand");
+    Money plantSeen;
+    pl.ui.forms[FormId::Harvest] = [&] { plantSeen = pl.ws.CurHarvCost.ReforestPerHa; };
+    float slotArea = 0;
+    pl.ui.forms[FormId::NTFP] = [&] { slotArea = pl.ws.CurPolyNTP[1].Area; };
+    pl.ui.shown.clear();
+    pl.main.AddLand();
+    EXPECT_EQ(pl.ui.shown, (std::vector<FormId>{FormId::Polygon, FormId::Harvest, FormId::NTFP}));
+    EXPECT_EQ(pl.ws.PolyCount, 5);
+    EXPECT_EQ(pl.ws.CurPolyIndex, 5);
+    EXPECT_EQ(plantSeen, pl.ws.ref.LocationTable[0][0].PlantCost);
+    EXPECT_EQ(pl.ws.DefaultHarvCost.ReforestPerHa, pl.ws.ref.LocationTable[0][0].PlantCost);  // kept in the template
+    EXPECT_FLOAT_EQ(slotArea, 7.5f);
+    EXPECT_EQ(pl.cell(0, 7), "New Stand");
+    EXPECT_EQ(pl.cell(3, 7), "7.5");
+    EXPECT_EQ(pl.grid.cell(2, 7).back, forms::sysColour(forms::kColorInfoBk));
+    // No timber: straight to the products.
+    pl.ui.forms[FormId::Polygon] = storeAs(pl, 1, 2.0f);
+    pl.ui.shown.clear();
+    pl.main.AddLand();
+    EXPECT_EQ(pl.ui.shown, (std::vector<FormId>{FormId::Polygon, FormId::NTFP}));
+}
+
+TEST(PolygonCommands, HarvestCostsYieldAndTheTimberOnlyRules) {
+    Planner pl;
+    pl.startSample();
+    pl.main.GridMouseDown(5);  // Old Field, no timber
+    pl.main.HarvestCosts();
+    EXPECT_EQ(pl.ui.boxes.back().text, "Only Timber polygons can be harvested.");
+    pl.ui.shown.clear();
+    pl.main.YieldCmd(0);
+    EXPECT_TRUE(pl.ui.shown.empty());
+    // Double click on a cost row of a no-timber polygon: harvest costs are disabled.
+    const int S = pl.main.grid.layoutS();
+    pl.main.GridDblClick(2 * S + 26);
+    EXPECT_TRUE(pl.ui.shown.empty());
+    pl.main.GridDblClick(2 * S + 40);  // a product row: the product form
+    EXPECT_EQ(pl.ui.shown, (std::vector<FormId>{FormId::NTFP}));
+    pl.main.GridMouseDown(3);  // North Slope
+    pl.ui.shown.clear();
+    pl.main.GridDblClick(2 * S + 26);
+    pl.main.GridDblClick(5);
+    pl.main.GridDblClick(2 * S + 20);
+    pl.main.YieldCmd(0);
+    EXPECT_EQ(pl.ui.shown, (std::vector<FormId>{FormId::Harvest, FormId::Polygon, FormId::HarvMeth, FormId::Yield}));
+    EXPECT_EQ(pl.ws.CurPolyRec.Name.trimmed(), "North Slope");  // the copies were filled
+}
+
+TEST(PlanningCommands, HarvestYearInput) {
+    Planner pl;
+    pl.startSample();
+    struct Case { std::string answer; int years; bool box; } cases[] = {
+        {"", 10, false},        // cancel
+        {"10", 10, false},      // unchanged
+        {"25", 25, false},
+        {"soon", 0, false},     // not a number: 0 years
+        {"-5", 0, true},        // refused
+        {"40000", 0, false},    // does not fit 16 bits: 0 years, unchanged
+    };
+    for (const auto& c : cases) {
+        const std::size_t boxes = pl.ui.boxes.size();
+        pl.ui.inputs = {c.answer};
+        pl.main.HarvestYearCmd();
+        EXPECT_EQ(pl.ws.HarvestYears, c.years) << c.answer;
+        EXPECT_EQ(pl.ui.boxes.size() > boxes, c.box) << c.answer;
+    }
+    EXPECT_EQ(pl.ui.prompts[0], "How many years till harvest?|Years Till Harvest|10");
+    pl.ui.inputs = {"5"};
+    pl.main.HarvestYearCmd();
+    EXPECT_EQ(pl.cell(15, 1), "    Harvest Age (in 5 years)");
+    EXPECT_EQ(pl.cell(15, 3), "45");  // North Slope: 40 + 5
+}
+
+TEST(PlanningCommands, CarbonDioxideMessage) {
+    PolyValueRec total;
+    total.VolumeNow = 2600;
+    total.CutVolume = 2780.4;
+    const std::string notes =
+        "\r\n* Notes:\r\nApproximate carbon dioxide taken in (sequestered) is for the above-ground part of trees "
+        "including the bole, stump, top, and branches.  There is an additional amount absorbed in the "
+        "below-ground portion of trees.";
+    EXPECT_EQ(co2Message(total, {75.0, 80.5}, 0),
+              "The trees in this forest have taken in about 2,600 tonnes of carbon dioxide to date. *\r\n\r\n"
+              "The trees in this forest are currently taking in about 75 tonnes of carbon dioxide per year. *\r\n\r\n" +
+                  notes);
+    EXPECT_EQ(co2Message(total, {75.0, 80.5}, 10),
+              "The trees in this forest have taken in about 2,600 tonnes of carbon dioxide to date. *\r\n\r\n"
+              "The trees in this forest are currently taking in about 75 tonnes of carbon dioxide per year. *\r\n\r\n"
+              "\r\nThe trees in this forest will have taken in about 2,780 tonnes of carbon dioxide when harvested "
+              "in 10 years. *\r\n\r\n"
+              "The trees in this forest will be taking in about 81 tonnes of carbon dioxide per year at the time of "
+              "harvest in 10 years. *\r\n\r\n" +
+                  notes);
+    // From the sample: 10 ha x 5 + 5 ha x 2 m3/ha a year now (the excluded block left out).
+    Planner pl;
+    pl.startSample();
+    pl.main.CarbonDioxideCmd();
+    EXPECT_EQ(pl.ui.boxes.back().title, "Carbon Dioxide Sequestered");
+    EXPECT_NE(pl.ui.boxes.back().text.find("about 60 tonnes of carbon dioxide per year. *"), std::string::npos);
+}
+
+TEST(MenuCommands, HelpDocumentsFontsAndTheGuard) {
+    Planner pl;
+    pl.start();
+    pl.main.RegionalMapCmd();  // web mode at start
+    EXPECT_EQ(pl.ui.opened.back(), kRegionalMapAddress);
+    pl.main.HelpModeCmd(0);
+    pl.main.RegionalMapCmd();
+    EXPECT_EQ(pl.ui.opened.back(), bkftest::programFolder() + "Doc/regdismap.PDF");
+    pl.main.WebCmd(8);
+    EXPECT_EQ(pl.ui.opened.back(), bkftest::programFolder() + "GROVA/grova32.hlp");
+    pl.main.ManualCmd();
+    EXPECT_EQ(pl.ui.opened.back(), bkftest::programFolder() + "BKFUserGuide.pdf");
+
+    pl.main.FontSizeCmd(2);
+    EXPECT_EQ(pl.main.grid.GridRowHeight, 360);
+    EXPECT_EQ(pl.grid.rowHeight(1), 360);
+    pl.main.CopyTableCmd();
+    EXPECT_EQ(pl.ui.clipboard.substr(0, 8), "1\t\tTOTAL");
+
+    pl.ui.forms[FormId::SpecCost] = [] { throw std::runtime_error("broken form"); };
+    pl.main.run([&] { pl.main.SellingPricesCmd(); });
+    EXPECT_EQ(pl.ui.boxes.back().text, "The command could not be completed: broken form");
+}
+
+TEST(MainLayout, ResizeArithmetic) {
+    struct Case { int w, h, frameW, frame1H, gridW, gridH, mapLeft; } cases[] = {
+        {11880, 9000, 11760, 6780, 10110, 6420, 9780},
+        {6000, 3000, 5880, 780, 4230, 420, 5000},  // the small map stays at 5000
+        {100, 100, 0, 0, 0, 0, 5000},              // never below 0
+    };
+    for (const auto& c : cases) {
+        MainLayout l;
+        resizeMain(l, c.w, c.h);
+        EXPECT_EQ(l.frameWidth, c.frameW);
+        EXPECT_EQ(l.frame1Height, c.frame1H);
+        EXPECT_EQ(l.gridWidth, c.gridW);
+        EXPECT_EQ(l.gridHeight, c.gridH);
+        EXPECT_EQ(l.picSMAPLeft, c.mapLeft);
+    }
+}

@@ -1,0 +1,230 @@
+// The summary grid: layout, codes, colours, fills and totals, worked out
+// by hand.
+#include <gtest/gtest.h>
+
+#include "fake_ui.h"
+
+using namespace bkf;
+using bkftest::Planner;
+
+namespace {
+
+// A timber polygon with a flat curve: vol/ha m3 of species code at every age.
+int addTimber(Workspace& ws, const char* name, int type, float area, const char* code, float volPerHa, float mai,
+              int culmAge = 50) {
+    const int i = ws.addPolygon();
+    PolygonRec& p = ws.Polygons[static_cast<std::size_t>(i)];
+    p.Name = name;
+    p.ManagementType = static_cast<int16_t>(type);
+    p.AreaHa = area;
+    p.HarvestPercent = 100;
+    p.GROVAAge = 30;
+    p.GROVASpecies[0] = code;
+    YieldCurveRec& c = ws.PolyCurve[static_cast<std::size_t>(i)];
+    for (auto& row : c.Volume) { row[0] = volPerHa; row[6] = volPerHa; }
+    c.CulmMAI = mai;
+    c.CulmAge = static_cast<int16_t>(culmAge);
+    return i;
+}
+
+int addBare(Workspace& ws, float area) {
+    const int i = ws.addPolygon();
+    ws.Polygons[static_cast<std::size_t>(i)].ManagementType = 1;
+    ws.Polygons[static_cast<std::size_t>(i)].AreaHa = area;
+    return i;
+}
+
+} // namespace
+
+TEST(SummaryGrid, EmptyProjectLayout) {
+    Planner pl;
+    ASSERT_TRUE(pl.start());
+    const int S = pl.ws.SpeciesCount, N = pl.ws.NTPCount();
+    ASSERT_GT(S, 3);
+    ASSERT_GT(N, 2);
+    EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);
+    EXPECT_EQ(pl.grid.cols(), 3);
+    EXPECT_EQ(pl.grid.fixedCols(), 3);
+    EXPECT_EQ(pl.grid.colWidth(1), kLabelColumnWidth);
+    EXPECT_EQ(pl.grid.colWidth(2), 1200);
+    // Labels, indents and codes.
+    EXPECT_EQ(pl.cell(1, 1), "TIMBER PRODUCTS");
+    EXPECT_EQ(pl.cell(2, 1), "    Forest Management Type");
+    EXPECT_EQ(pl.cell(15, 1), "    Harvest Age (in 0 years)");
+    EXPECT_EQ(pl.cell(20, 1), "        Douglas-fir (m\xC2\xB3)");
+    EXPECT_EQ(pl.cell(2 * S + 20, 1), "    % to Harvest");
+    EXPECT_EQ(pl.cell(2 * S + 34, 1), "Total Timber Profit ($)");
+    EXPECT_EQ(pl.cell(2 * S + 36, 1), "    Pine mushrooms - Area (ha)");
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, 1), "TOTAL PROFIT ($)");
+    const struct { int row; const char* code; } codes[] = {
+        {0, "1"}, {1, "0"}, {8, "2"}, {9, "0"}, {19, "2"}, {20, "4"}, {2 * S + 24, "0"}, {2 * S + 25, "2"},
+        {2 * S + 35, "-1"}, {2 * S + 36, "4"}, {2 * S + 4 * N + 36, "-1"}, {2 * S + 4 * N + 37, "-2"},
+    };
+    for (const auto& c : codes) EXPECT_EQ(pl.cell(c.row, 0), c.code) << c.row;
+    // TOTAL column reads zero in each format.
+    EXPECT_EQ(pl.cell(0, 2), "TOTAL");
+    EXPECT_EQ(pl.cell(3, 2), "0.0");
+    EXPECT_EQ(pl.cell(5, 2), "0");
+    EXPECT_EQ(pl.cell(8, 2), "$0");
+    EXPECT_EQ(pl.cell(11, 2), "0.00");
+    EXPECT_EQ(pl.cell(20, 2), "0");          // hidden species row
+    EXPECT_EQ(pl.cell(2 * S + 36, 2), "0.0");  // hidden product row
+    // Colours and visibility by code.
+    EXPECT_EQ(pl.grid.cell(1, 2).back, kTimberRowColour);
+    EXPECT_TRUE(pl.grid.cell(1, 1).bold);
+    EXPECT_EQ(pl.grid.cell(2 * S + 35, 1).back, kNTPRowColour);
+    EXPECT_EQ(pl.grid.cell(2 * S + 4 * N + 37, 2).back, kTotalRowColour);
+    EXPECT_EQ(pl.grid.cell(2, 1).back, forms::kDefaultColour);
+    EXPECT_FALSE(pl.grid.cell(2, 1).bold);
+    EXPECT_EQ(pl.grid.rowHeight(2), 240);
+    EXPECT_EQ(pl.grid.rowHeight(8), 0);   // detail, Advanced not ticked
+    EXPECT_EQ(pl.grid.rowHeight(20), 0);  // unused species
+    pl.main.AdvancedClick(true);
+    EXPECT_EQ(pl.grid.rowHeight(8), 240);
+    // The polygon commands wait for a polygon.
+    for (int i = 1; i <= 5; ++i) EXPECT_FALSE(pl.main.state.polygonCmd[static_cast<std::size_t>(i)]);
+}
+
+TEST(SummaryGrid, CutTypesNamesAndExclusion) {
+    Planner pl;
+    pl.start();
+    Workspace& ws = pl.ws;
+    const int a = addTimber(ws, "", 3, 10.0f, "FD", 100.0f, 4.0f);
+    const int b = addTimber(ws, "Ridge", 3, 30.0f, "FD", 100.0f, 8.0f);
+    ws.Polygons[static_cast<std::size_t>(b)].HarvestPercent = 40;
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(0, a + 2), "Unnamed 1");
+    EXPECT_EQ(pl.cell(0, b + 2), "Ridge");
+    const int S = pl.main.grid.layoutS();
+    EXPECT_EQ(pl.cell(2 * S + 20, a + 2), "CC 100");
+    EXPECT_EQ(pl.cell(2 * S + 20, b + 2), "PC 40");
+    // 10 ha @ 4 and 30 ha @ 8: (40 + 240) / 40 = 7.00.
+    EXPECT_EQ(pl.cell(11, 2), "7.00");
+    const int bare = addBare(ws, 40.0f);
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(11, 2), "3.50");  // no timber dilutes the mean
+    EXPECT_EQ(pl.cell(3, 2), "80.0");
+    EXPECT_EQ(pl.cell(4, bare + 2), "");  // no timber rows
+
+    // Double click on row 1 of polygon b excludes it: grey, picture, totals.
+    pl.main.GridMouseDown(b + 2);
+    EXPECT_EQ(ws.CurPolyIndex, b);
+    pl.main.GridDblClick(1);
+    EXPECT_EQ(ws.Polygons[static_cast<std::size_t>(b)].ManagementType, -3);
+    EXPECT_EQ(pl.grid.cell(1, b + 2).picture, kPictureExcluded);
+    EXPECT_EQ(pl.grid.cell(5, b + 2).fore, kExcludedTextColour);
+    EXPECT_EQ(pl.grid.cell(5, a + 2).fore, forms::kDefaultColour);
+    EXPECT_EQ(pl.cell(3, 2), "50.0");
+    EXPECT_EQ(pl.cell(11, 2), "0.80");  // 10 ha @ 4 over 50 ha
+    EXPECT_EQ(pl.cell(5, b + 2), "3,000");  // its figures stay
+    pl.main.GridDblClick(1);
+    EXPECT_EQ(pl.grid.cell(1, b + 2).picture, kPictureIncluded);
+    EXPECT_EQ(pl.cell(3, 2), "80.0");
+}
+
+TEST(SummaryGrid, CurrentColumnMarkFollowsTheSelection) {
+    Planner pl;
+    pl.start();
+    addTimber(pl.ws, "A", 3, 1.0f, "FD", 10.0f, 1.0f);
+    addBare(pl.ws, 1.0f);
+    pl.main.RebuildGrid();
+    const forms::Colour info = forms::sysColour(forms::kColorInfoBk), window = forms::sysColour(forms::kColorWindow);
+    pl.main.GridMouseDown(3);
+    EXPECT_EQ(pl.grid.cell(2, 3).back, info);
+    EXPECT_EQ(pl.grid.cell(1, 3).back, kTimberRowColour);  // code 0: not marked
+    EXPECT_TRUE(pl.main.state.polygonCmd[4]);              // timber: harvest costs
+    pl.main.GridMouseDown(4);
+    EXPECT_EQ(pl.grid.cell(2, 3).back, window);
+    EXPECT_EQ(pl.grid.cell(2, 4).back, info);
+    EXPECT_FALSE(pl.main.state.polygonCmd[4]);  // no timber
+    EXPECT_FALSE(pl.main.state.yieldCmd[0]);
+    pl.main.GridMouseDown(1);  // the label column changes nothing
+    EXPECT_EQ(pl.ws.CurPolyIndex, 2);
+    pl.main.RebuildGrid();  // the mark is lost, the index stays
+    EXPECT_EQ(pl.grid.cell(2, 4).back, forms::kDefaultColour);
+    EXPECT_EQ(pl.ws.CurPolyIndex, 2);
+}
+
+TEST(SummaryGrid, ProductSlotsSumPerProductAndRowsShowOnceUsed) {
+    Planner pl;
+    pl.start();
+    Workspace& ws = pl.ws;
+    const int i = addBare(ws, 5.0f);
+    auto slot = [&](int s, int p, int value, int cost, float area) {
+        PolyNTPRec& r = ws.ntpSlot(i, s);
+        r.Product = static_cast<int16_t>(p);
+        r.ValueTotal = Money::fromUnits(value);
+        r.CostTotal = Money::fromUnits(cost);
+        r.NetTotal = Money::fromUnits(value - cost);
+        r.Area = area;
+    };
+    slot(0, 2, 1000, 400, 2.0f);
+    slot(1, 2, 500, 100, 1.5f);
+    slot(2, 1, 300, 300, 1.0f);  // profit 0
+    pl.main.RebuildGrid();
+    const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount, c = i + 2;
+    const int r2 = 2 * S + 4 * 2 + 32, r1 = 2 * S + 4 + 32;
+    EXPECT_EQ(pl.cell(r2, c), "3.5");
+    EXPECT_EQ(pl.cell(r2 + 1, c), "$1,500");
+    EXPECT_EQ(pl.cell(r2 + 2, c), "$500");
+    EXPECT_EQ(pl.cell(r2 + 3, c), "$1,000");
+    EXPECT_EQ(pl.cell(r1 + 3, c), "");      // a zero sum stays empty
+    EXPECT_EQ(pl.cell(r1 + 3, 2), "$0");    // the TOTAL shows it
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, c), "$1,000");
+    EXPECT_EQ(ws.ntpSlot(i, 0).SumNetTotal, Money::fromUnits(1000));
+    EXPECT_EQ(pl.cell(r2, 0), "1");
+    EXPECT_EQ(pl.cell(r2 + 1, 0), "2");
+    EXPECT_EQ(pl.grid.rowHeight(r2), 240);
+    EXPECT_EQ(pl.grid.rowHeight(r2 + 1), 0);  // detail
+    EXPECT_EQ(pl.grid.rowHeight(2 * S + 4 * 3 + 32), 0);  // an unused product
+
+    // The "A" key shows every row at 240 twips; a click restores.
+    pl.main.SpeciesKey('a');
+    EXPECT_EQ(pl.grid.rowHeight(2 * S + 4 * 3 + 32), 240);
+    pl.main.SpeciesClick(false);
+    EXPECT_EQ(pl.grid.rowHeight(2 * S + 4 * 3 + 32), 0);
+
+    // A product appended to the catalogue: the next fill lays out four more rows.
+    const int rows = pl.grid.rows();
+    NTPProductRec extra;
+    extra.Name = "Cones";
+    ws.NTPCatalogue.push_back(extra);
+    pl.main.grid.FillPolygonColumn(i);
+    EXPECT_EQ(pl.grid.rows(), rows + 4);
+    EXPECT_EQ(pl.cell(2 * S + 4 * (N + 1) + 32, 1), "    Cones - Area (ha)");
+    EXPECT_EQ(pl.cell(2 * S + 4 * (N + 1) + 37, 1), "TOTAL PROFIT ($)");
+    EXPECT_EQ(pl.cell(r2 + 1, c), "$1,500");  // refilled
+}
+
+TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
+    Planner pl;
+    pl.start();
+    Workspace& ws = pl.ws;
+    const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount;
+    const int i = addTimber(ws, "A", 3, 2.0f, "FD", 50.0f, 1.0f);
+    ws.ntpSlot(i, 0).Product = static_cast<int16_t>(N + 3);  // not in the catalogue
+    ws.ntpSlot(i, 0).NetTotal = Money::fromUnits(70);
+    ws.ntpSlot(i, 0).Area = 2.0f;
+    // The same species twice: one cell with the sum, as the TOTAL adds both.
+    ws.Polygons[static_cast<std::size_t>(i)].GROVASpecies[1] = "FD";
+    for (auto& row : ws.PolyCurve[static_cast<std::size_t>(i)].Volume) row[1] = 25.0f;
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(2 * S + 20, i + 2), "CC 100");
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "$14,320");  // 150 m3 x $95 + products 70
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, i + 2), "$70");
+    EXPECT_EQ(pl.cell(20, i + 2), "150");   // 2 ha x (50 + 25)
+    EXPECT_EQ(pl.cell(20, 2), "150");
+    EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);
+}
+
+TEST(SummaryGrid, PriceLabelsFollowTheZoneAndAdjustment) {
+    Planner pl;
+    pl.start();
+    pl.ws.CurProject.FIZIndex = 0;
+    pl.ws.CurProject.Interior = 1;
+    pl.ws.PriceAdjPercent = 110;
+    pl.main.ShowProjectInfo();
+    EXPECT_EQ(pl.cell(21, 1), "        Douglas-fir ($77.00/m\xC2\xB3)");  // 70.00 x 110 %
+    pl.main.grid.LayoutGrid();
+    EXPECT_EQ(pl.cell(21, 1), "        Douglas-fir ($/m\xC2\xB3)");
+}

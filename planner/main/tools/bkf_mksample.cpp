@@ -1,0 +1,140 @@
+// Writes the sample project of the planner's samples/ folder: a woodlot in
+// the Ashcombe district (coast) with four polygons: managed timber land
+// (Douglas-fir and hemlock), unmanaged timber land (redcedar, partial cut),
+// land without timber with a non-timber product, and an excluded cruised
+// block. The yield curves are straight lines, so every figure of the
+// summary can be worked out by hand (see the planner's window tests).
+//
+// Usage: bkf_mksample <reference data folder> <project file>
+#include <cstdio>
+#include <string>
+
+#include "bkf_projectfile.h"
+#include "bkf_refdata.h"
+#include "bkf_workspace.h"
+
+using namespace bkf;
+
+namespace {
+
+// Volume per hectare = slope x age in the given column and in the total.
+void linearCurve(YieldCurveRec& c, int column, float slope, int culmAge, float culmMai) {
+    for (int a = 0; a < YieldCurveRec::kAges; ++a) {
+        c.Volume[static_cast<std::size_t>(a)][static_cast<std::size_t>(column)] += slope * static_cast<float>(a);
+        c.Volume[static_cast<std::size_t>(a)][6] += slope * static_cast<float>(a);
+    }
+    c.CulmAge = static_cast<int16_t>(culmAge);
+    c.CulmMAI = culmMai;
+    c.Title = "Sample curve";
+}
+
+void product(Workspace& ws, int polygon, int slot, int p, float area, int value, int cost) {
+    PolyNTPRec& s = ws.ntpSlot(polygon, slot);
+    s.Product = static_cast<int16_t>(p);
+    s.Area = area;
+    s.ValueTotal = Money::fromUnits(value);
+    s.CostTotal = Money::fromUnits(cost);
+    s.NetTotal = Money::fromUnits(value - cost);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bkf_mksample <data folder> <project file>\n");
+        return 2;
+    }
+    const std::string data = std::string(argv[1]) + "/";
+    Workspace ws;
+    CollectingSink sink;
+    loadReferenceData(ws, {data, data + "ntp.dat"}, sink);
+    NewProject(ws, data + "species.dat", sink);
+
+    ProjectInfoRec& p = ws.CurProject;
+    p.UserName = "Pat Forester";
+    p.LocationDesc = "Ashcombe";
+    p.ProjectDate = oleFromCivil({2007, 5, 15, 0, 0, 0});
+    p.Region = 0;
+    p.District = 0;
+    p.FIZIndex = 0;
+    p.FIZ = "A";
+    p.Interior = 0;
+    p.MapX = 58;   // the cut-out around Ashcombe (118, 402)
+    p.MapY = 342;
+    ws.CurLocation = ws.ref.LocationTable[0][0];
+    UpdateLocationDefaults(ws);
+    ws.HarvestYears = 10;
+    ws.PriceAdjPercent = 100;
+
+    // 1: managed, 10 ha, age 40; FD 3.5 and HW 1.5 m3/ha a year.
+    int i = ws.addPolygon();
+    PolygonRec* poly = &ws.Polygons[static_cast<std::size_t>(i)];
+    poly->Name = "North Slope";
+    poly->ManagementType = 3;
+    poly->Area = poly->AreaHa = 10.0f;
+    poly->AreaUnit = 1.0f;
+    poly->GROVAAge = 40;
+    poly->GROVASpecies[0] = "FD";
+    poly->GROVAPercent[0] = 70;
+    poly->GROVASpecies[1] = "HW";
+    poly->GROVAPercent[1] = 30;
+    poly->HarvestPercent = 100;
+    linearCurve(ws.PolyCurve[static_cast<std::size_t>(i)], 0, 3.5f, 80, 5.0f);
+    linearCurve(ws.PolyCurve[static_cast<std::size_t>(i)], 1, 1.5f, 80, 5.0f);
+    HarvCostRec* h = &ws.PolyHarvCost[static_cast<std::size_t>(i)];
+    h->LogCost = Money::fromUnits(20);
+    h->RoadCost = Money::fromUnits(3);
+    h->HaulCost = Money::fromUnits(5);
+    h->ReforestOption = 0;
+    h->ReforestPerHa = Money::fromUnits(900);
+    product(ws, i, 0, 1, 10.0f, 5000, 1000);
+
+    // 2: unmanaged, 5 ha, age 60; CW 2 m3/ha a year; partial cut 40 %.
+    i = ws.addPolygon();
+    poly = &ws.Polygons[static_cast<std::size_t>(i)];
+    poly->Name = "Creek Bottom";
+    poly->ManagementType = 2;
+    poly->Area = poly->AreaHa = 5.0f;
+    poly->AreaUnit = 1.0f;
+    poly->MORVAge = 60;
+    poly->MORVSpecies[0] = "CW";
+    poly->MORVPercent[0] = 100;
+    poly->HarvestPercent = 40;
+    linearCurve(ws.PolyCurve[static_cast<std::size_t>(i)], 0, 2.0f, 100, 2.0f);
+    h = &ws.PolyHarvCost[static_cast<std::size_t>(i)];
+    h->LogCost = Money::fromUnits(25);
+    h->ReforestOption = 2;
+    h->OtherOption = 3;
+
+    // 3: no timber, 2.5 ha, with chanterelles.
+    i = ws.addPolygon();
+    poly = &ws.Polygons[static_cast<std::size_t>(i)];
+    poly->Name = "Old Field";
+    poly->ManagementType = 1;
+    poly->Area = poly->AreaHa = 2.5f;
+    poly->AreaUnit = 1.0f;
+    poly->HarvestPercent = 100;
+    product(ws, i, 0, 2, 2.5f, 800, 300);
+
+    // 4: cruised, 3 ha, age 30, excluded from the totals.
+    i = ws.addPolygon();
+    poly = &ws.Polygons[static_cast<std::size_t>(i)];
+    poly->Name = "Cruise Block";
+    poly->ManagementType = -4;
+    poly->Area = poly->AreaHa = 3.0f;
+    poly->AreaUnit = 1.0f;
+    poly->HarvestPercent = 100;
+    CruiseRec& c = ws.PolyCruise[static_cast<std::size_t>(i)];
+    c.Age = 30;
+    c.Species[0] = "PL";
+    c.TotalVolume = 360.0;
+    c.MAI = 4.0;
+    linearCurve(ws.PolyCurve[static_cast<std::size_t>(i)], 0, 4.0f, 0, 4.0f);
+
+    const std::string err = saveProjectFile(ws, argv[2]);
+    if (!err.empty()) {
+        std::fprintf(stderr, "bkf_mksample: %s\n", err.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,525 @@
+#include "column_views_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "aktext.h"
+#include "standsim.h"
+
+using appkit::cfmt;
+
+namespace {
+
+constexpr float kCmToIn = 0.3937f;
+constexpr float kVolumeFactor = 35.32f / 2.471f;
+constexpr float kMetreToFoot = 3.28f;
+
+template <size_t N>
+void Put(char (&dst)[N], const std::string& s) {
+    std::memset(dst, 0, N);
+    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
+}
+
+const char* End(const char* lineEnd) { return lineEnd ? lineEnd : "\r\n"; }
+const char* Delim(const char* delimiter) { return delimiter ? delimiter : ""; }
+
+int Count(const ColumnSelection& sel) {
+    return sel.count ? std::clamp<int>(*sel.count, 0, kMaxSelectedColumns) : 0;
+}
+
+int Find(const ColumnSelection& sel, int row) {
+    for (int i = 0; i < Count(sel); ++i)
+        if (sel.list[i] == row) return i;
+    return -1;
+}
+
+// Centres a title over the table (no blanks when it is as wide or wider).
+void WriteTitle(std::ostream& os, ColumnSelection& sel, const std::string& title, const char* eol) {
+    sel.PrintDashes(os, eol);
+    const int pad = (sel.GetWidth() - static_cast<int>(title.size())) / 2;
+    if (pad > 0) os << std::string(pad, ' ');
+    os << title << eol << eol;
+}
+
+}  // namespace
+
+// --- the custom table ----------------------------------------------------------
+
+void AdjustAgeColumns(ColumnSelection& sel, char regenType) {
+    if (regenType == 'N') {
+        const int at94 = Find(sel, 94);
+        if (at94 >= 0) {
+            if (Find(sel, 91) >= 0) sel.RemoveColumn(static_cast<short>(at94));
+            else sel.list[at94] = 91;
+        }
+        const int at93 = Find(sel, 93);
+        if (at93 >= 0) sel.list[at93] = 92;
+    } else if (regenType == 'P') {
+        const int at92 = Find(sel, 92);
+        if (at92 >= 0) sel.list[at92] = 93;
+    }
+}
+
+void DropSpeciesHeightColumns(ColumnSelection& sel) {
+    for (int i = Count(sel) - 1; i >= 0; --i)
+        if (sel.list[i] >= 86 && sel.list[i] <= 90) sel.RemoveColumn(static_cast<short>(i));
+}
+
+bool CropTreeLayout(const InRcd& in, CropLayout* out) {
+    // A damaged project can hold any count or value: at most five trees, and
+    // counts of at most seven digits.
+    const int n = std::min<int>(in.num_crop_trees, MAX_CROP_TREES);
+    if (n <= 0) return false;
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const float v = in.crop_trees[i];
+        if (!std::isfinite(v)) continue;
+        const int t = v >= 9999999.0f ? 9999999 : static_cast<int>(v);
+        m = std::max(m, t);
+    }
+    const int digits = static_cast<int>(cfmt("%d", m).size());
+    const int w = digits + 8;
+    const int left = (w - 5 + 1) / 2, right = (w - 5) / 2;
+    out->width = w;
+    out->basalFormat = std::string(left, ' ') + "%%5.0f" + std::string(right, ' ');
+    out->dbhFormat = std::string(left, ' ') + "%%5.1f" + std::string(right, ' ');
+    return true;
+}
+
+void ApplyCropTreeLayout(const InRcd& in) {
+    CropLayout c;
+    if (!CropTreeLayout(in, &c)) return;
+    for (int r : {9, 20, 62}) {
+        main_columns[r].width = c.width;
+        Put(main_columns[r].format, r == 20 ? c.dbhFormat : c.basalFormat);
+    }
+}
+
+LogWarningFn& LogWarningSource() {
+    static LogWarningFn fn = [](const char* code, int si) { return GetLogWarning(code, si); };
+    return fn;
+}
+
+bool SelectionHolds(ColumnSelection& sel, int first, int last) {
+    for (int i = 0; i < Count(sel); ++i) {
+        const int row = sel.GetColumnNumber(static_cast<short>(i));
+        if (row >= first && row <= last) return true;
+    }
+    return false;
+}
+
+void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineEnd, bool withTitle,
+                       InRcd* record, const char* title, bool headerFlag) {
+    const char* eol = End(lineEnd);
+    bool logGrades = false;
+    for (int i = 0; i < Count(sel); ++i) {
+        const int source = sel.GetIndex(static_cast<short>(i));
+        if (source == 82 || source == 83) logGrades = true;
+    }
+    if (logGrades && record) {
+        bool iAsH = false, hAsI = false;
+        const int n = std::clamp<int>(record->num_species, 0, MAX_SPECIES);
+        for (int s = 0; s < n; ++s) {
+            char code[sizeof record->species[s].code + 1] = {};
+            std::memcpy(code, record->species[s].code, sizeof record->species[s].code);
+            const float si = record->species[s].site_index;
+            const short w = LogWarningSource()(code, std::isfinite(si) ? static_cast<int>(si) : 0);
+            iAsH = iAsH || w == 1;
+            hAsI = hAsI || w == 2;
+        }
+        if (iAsH) os << "Some I grade logs are incorrectly graded as H grade.  See Help." << eol;
+        if (hAsI) os << "Some H grade logs are incorrectly graded as I grade.  See Help." << eol;
+        if (iAsH || hAsI) os << eol;
+    }
+    if (withTitle) WriteTitle(os, sel, title ? title : "CUSTOM TABLE", eol);
+    sel.Header(os, eol, record, headerFlag);
+}
+
+void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
+                      const char* delimiter, const char* lineEnd, bool withTitle) {
+    const char* delim = Delim(delimiter);
+    const char* eol = End(lineEnd);
+    InRcd& in = rec->input;
+    AdjustAgeColumns(sel, in.regen_type);
+    if (in.num_species > 1) DropSpeciesHeightColumns(sel);
+    PrepareColumnCatalogue(&in);
+    sel.ResetPrecision(in.report_type);
+    ApplyCropTreeLayout(in);
+    if (in.column_headings) WriteColumnHeader(os, sel, eol, withTitle, &in, nullptr, true);
+    sel.ViewOutputTable(os, rec, delim, eol, 0);
+    if (in.column_headings) sel.PrintDashes(os, eol);
+}
+
+void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
+                     const char* delimiter, const char* lineEnd, bool withTitle, const char* title) {
+    const char* delim = Delim(delimiter);
+    const char* eol = End(lineEnd);
+    InRcd& in = rec->input;
+    sel.ResetPrecision(in.report_type);
+    if (in.column_headings) WriteColumnHeader(os, sel, eol, withTitle, &in, title, true);
+    sel.ViewOutputTable(os, rec, delim, eol, 0);
+    if (in.column_headings) sel.PrintDashes(os, eol);
+}
+
+// --- yield, lumber, log and jobs -------------------------------------------------
+
+const short kYieldRows[kYieldListSize] = {91, 21, 52, 53, 36, 54, 37, 55, 100, 56, 38, 57, 39, 58,
+                                          40, 59, 41, 60, 42, 61, 43, 1,  12,  44, 10, 107, 108, 11};
+const short kLumberRows[9] = {91, 21, 35, 29, 30, 31, 32, 33, 34};
+const short kLogRows[9] = {91, 21, 28, 22, 23, 24, 25, 26, 27};
+const short kJobsRows[6] = {91, 21, 56, 102, 103, 104};
+
+int BuildYieldList(const InRcd& in, short* list) {
+    // The rows each level (and the user limit) brings.
+    struct Pair {
+        int level;  // index into util_flags; 8: the user limit
+        short a, b;
+    };
+    static const Pair kPairs[] = {{0, 53, 36}, {1, 54, 37}, {2, 56, 38}, {3, 57, 39}, {4, 58, 40},
+                                  {5, 59, 41}, {6, 60, 42}, {7, 55, 100}, {8, 61, 43}};
+    auto dropped = [&](short row) {
+        for (const Pair& p : kPairs) {
+            if (row != p.a && row != p.b) continue;
+            if (p.level == 8) return in.util_other_on == 0;
+            return in.util_flags[p.level] == 'N';
+        }
+        return false;
+    };
+    int n = 0;
+    for (short row : kYieldRows)
+        if (!dropped(row)) list[n++] = row;
+    if (in.util_other_on != 0) LabelYieldUserColumns(in.util);
+    return n;
+}
+
+void LabelYieldUserColumns(float limitCm) {
+    const float L = limitCm, LI = limitCm * kCmToIn;
+    const char* word = L >= 12.5f ? "Merch" : "Total";
+    column& vol = main_columns[61];
+    Put(vol.name, cfmt("Vol. %s %.1f+", word, L));
+    Put(vol.imperial_name, cfmt("Vol. %s %.1f+", word, LI));
+    Put(vol.header[1], word);
+    Put(vol.header[2], cfmt("%2.1f+", L));
+    Put(vol.imperial_header[2], cfmt("%2.1f+", LI));
+    column& mai = main_columns[43];
+    Put(mai.name, cfmt("MAI %s %.1f+", word, L));
+    Put(mai.imperial_name, cfmt("MAI %s %.1f+", word, LI));
+    Put(mai.header[1], cfmt(" %s", word));
+    Put(mai.header[2], cfmt("%3.1f+", L));
+    Put(mai.imperial_header[2], cfmt("%3.1f+", LI));
+}
+
+// --- the utilisation-levels dialog -------------------------------------------------
+
+UtilLevelsResult CheckUtilLevels(const UtilLevelsInput& in) {
+    UtilLevelsResult r;
+    int ticked = in.user ? 1 : 0;
+    for (bool b : in.level) ticked += b ? 1 : 0;
+    if (ticked < in.least) {
+        r.message = cfmt("You must select %d utilization level(s).", in.least);
+        return r;
+    }
+    if (ticked > in.most) {
+        r.message = cfmt("A maximum of %d volume(s) can be reported.  Please reduce the number you have selected.",
+                         in.most);
+        return r;
+    }
+    // The limit is checked before anything is stored: a refusal keeps the
+    // record as it was.
+    if (in.user) {
+        const UtilLimitResult limit = ParseUtilLimit(in.limitText, in.metric);
+        if (!limit.ok) {
+            r.message = limit.message;
+            return r;
+        }
+        r.limitCm = limit.limit_cm;
+    }
+    for (int j = 0; j < 8; ++j) r.levels[j] = in.level[j] ? 'Y' : 'N';
+    r.userFlag = in.user ? 1 : 0;
+    r.ok = true;
+    return r;
+}
+
+std::string UtilLevelCaption(int i, bool metric) {
+    static const char* const kMetric[7] = {
+        "Total Standing            0.0+", "Total Standing            7.5+", "Merchantable           12.5+",
+        "Merchantable           17.5+",   "Merchantable           22.5+",   "Merchantable           27.5+",
+        "Merchantable           32.5+"};
+    static const char* const kImperial[7] = {
+        "Total Standing            0.0+", "Total Standing            2.9+", "Merchantable             4.9+",
+        "Merchantable             6.9+",   "Merchantable             8.9+",   "Merchantable           10.8+",
+        "Merchantable           12.8+"};
+    if (i < 0 || i > 6) return std::string();
+    return metric ? kMetric[i] : kImperial[i];
+}
+
+// --- MORV ----------------------------------------------------------------------------
+
+column morv_columns[kMorvRows];
+column_groups morv_column_groups[kColumnGroupCount];
+column_set morv_column_sets[2];
+
+namespace {
+
+const char* const kLevelName[9] = {"0.0+", "7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+", "7.5+", "USER"};
+const char* const kLevelImperial[9] = {"", "2.9+", "4.9+", "6.9+", "8.9+", "10.8+", "12.8+", "2.9+", ""};
+
+void Row(column& c, const std::string& name, const std::string& imperialName, const char* unit,
+         const char* imperialUnit, const char* format, float factor, int width, int group, int source) {
+    std::memset(&c, 0, sizeof c);
+    Put(c.name, name);
+    Put(c.imperial_name, imperialName);
+    Put(c.unit, unit);
+    Put(c.imperial_unit, imperialUnit);
+    Put(c.format, format);
+    c.factor = factor;
+    c.width = width;
+    c.group = group;
+    c.source = source;
+}
+
+void Head(column& c, const char* h1, const char* h2, const char* h3, const char* i3 = "", const char* i2 = "") {
+    Put(c.header[0], h1);
+    Put(c.header[1], h2);
+    Put(c.header[2], h3);
+    Put(c.imperial_header[1], i2);
+    Put(c.imperial_header[2], i3);
+}
+
+void OneEmptySet(column_set* sets) {
+    std::memset(sets, 0, 2 * sizeof(column_set));
+    Put(sets[0].name, "All Tables");
+    const int32_t end = -1;
+    std::memcpy(reinterpret_cast<char*>(&sets[0]) + offsetof(column_set, list), &end, sizeof end);
+}
+
+std::string Named(const char* family, int level, bool imperial) {
+    if (imperial) return kLevelImperial[level][0] ? std::string(family) + " " + kLevelImperial[level] : "";
+    return std::string(family) + " " + kLevelName[level];
+}
+
+}  // namespace
+
+void ResetMorvCatalogue() {
+    Row(morv_columns[0], "Age", "", "yrs", "", "%%3.0f", 1.0f, 3, -1, CustomSource::AgeTotal);
+    Head(morv_columns[0], "", "TOT", "AGE");
+    Row(morv_columns[1], "Top Ht", "", "m", "ft", " %%5.1f ", kMetreToFoot, 7, -1, CustomSource::TopHeight);
+    Head(morv_columns[1], "", "   HT  ", "   (m) ", "  (ft) ");
+    static const int kDia[9] = {-12, -13, -14, -15, -16, -17, -18, -13, -21};
+    static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -19};
+    static const int kMai[9] = {-2, -3, -4, -5, -6, -7, -8, -200, -20};
+    for (int j = 0; j < 9; ++j) {
+        Row(morv_columns[2 + j], Named("Diameter", j, false), Named("Diameter", j, true), "cm", "in", "%%6.1f",
+            kCmToIn, 6, j, kDia[j]);
+        Head(morv_columns[2 + j], "", "  DIA ", "  (cm)", "  (in)");
+        Row(morv_columns[11 + j], Named("Volume", j, false), Named("Volume", j, true), "m3/ha", "ft3/a", "%%8.1f ",
+            kVolumeFactor, 9, j, kVol[j]);
+        Head(morv_columns[11 + j], "", "   VOL   ", "(m**3/ha)", "(ft**3/a)");
+        Row(morv_columns[20 + j], Named("MAI", j, false), Named("MAI", j, true), "m3/ha", "ft3/a", "%%9.2f   ",
+            kVolumeFactor, 12, j, kMai[j]);
+        Head(morv_columns[20 + j], "", "     MAI    ", "(m**3/ha/yr)", "(ft**3/a/yr)");
+    }
+    Row(morv_columns[29], "<end>", "", "", "", "", 1.0f, 0, -1, 0);
+    std::memset(morv_column_groups, 0, sizeof morv_column_groups);
+    struct G {
+        const char *title, *unit, *imperialUnit;
+    } groups[9] = {{"WHOLE STEM VOLUME", "( 0.0 cm+)", "( 0.0 in+)"},   {"WHOLE STEM VOLUME", "( 7.5 cm+)", "( 2.9 in+)"},
+                   {"MERCHANTABLE VOLUME", "(12.5 cm+)", "( 4.9 in+)"}, {"MERCHANTABLE VOLUME", "(17.5 cm+)", "( 6.9 in+)"},
+                   {"MERCHANTABLE VOLUME", "(22.5 cm+)", "( 8.9 in+)"}, {"MERCHANTABLE VOLUME", "(27.5 cm+)", "(10.8 in+)"},
+                   {"MERCHANTABLE VOLUME", "(32.5 cm+)", "(12.8 in+)"}, {"LOW MERCHANTABLE VOL", "( 7.5 cm+)", "( 2.9 in+)"},
+                   {"CUSTOM UTIL. HEADING", "(??.? cm+)", "(??.? in+)"}};
+    for (int g = 0; g < 9; ++g) {
+        Put(morv_column_groups[g].title, groups[g].title);
+        Put(morv_column_groups[g].unit_line, groups[g].unit);
+        Put(morv_column_groups[g].imperial_unit_line, groups[g].imperialUnit);
+    }
+    OneEmptySet(morv_column_sets);
+    RegisterColumnCatalogue(morv_columns, kMorvRows);
+}
+
+float MorvLevelLimit(int level, float util) {
+    static const float kLimits[8] = {0.0f, 7.5f, 12.5f, 17.5f, 22.5f, 27.5f, 32.5f, 7.5f};
+    return level >= 0 && level < 8 ? kLimits[level] : util;
+}
+
+void LabelMorvUserColumns(float limitCm) {
+    const float L = limitCm, LI = limitCm * kCmToIn;
+    Put(morv_column_groups[8].title, L >= 12.5f ? "MERCHANTABLE VOLUME" : "WHOLE STEM VOLUME");
+    Put(morv_column_groups[8].unit_line, cfmt("(%2.1f cm+)", L));
+    Put(morv_column_groups[8].imperial_unit_line, cfmt("(%2.1f in+)", LI));
+    const char* families[3] = {"Diameter", "Volume", "MAI"};
+    for (int k = 0; k < 3; ++k) {
+        column& c = morv_columns[10 + 9 * k];
+        Put(c.name, cfmt("%s %2.1f+", families[k], L));
+        Put(c.imperial_name, cfmt("%s %2.1f+", families[k], LI));
+    }
+}
+
+int BuildMorvList(const InRcd& in, short list[8], int level[2]) {
+    int n = 0;
+    list[n++] = 0;
+    list[n++] = 1;
+    int found = 0;
+    auto take = [&](int j) {
+        if (found >= 2) return;
+        list[n++] = static_cast<short>(j + 2);
+        list[n++] = static_cast<short>(j + 11);
+        list[n++] = static_cast<short>(j + 20);
+        level[found++] = j;
+    };
+    for (int j = 0; j < 8; ++j)
+        if (in.morv_util_flags[j] == 'Y') take(j);
+    if (in.morv_util_other_on) {
+        take(8);
+        LabelMorvUserColumns(in.util);
+    }
+    for (int k = found; k < 2; ++k) level[k] = -1;
+    return n;
+}
+
+FindMaxMaiFn& MaxMaiSource() {
+    static FindMaxMaiFn fn = [](int column, float* mai, float* age, float* volume, const Document_Output_Tables* rec) {
+        return FindMaxMai(column, mai, age, volume, rec, 0);
+    };
+    return fn;
+}
+
+void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,
+                    const char* lineEnd, bool withTitle, const int level[2], int levels) {
+    const char* delim = Delim(delimiter);
+    const char* eol = End(lineEnd);
+    InRcd& in = rec->input;
+    const CustomEngineLink& link = GetCustomEngineLink();
+    const bool metric = !link.metric || *link.metric != 0;
+    if (in.column_headings) {
+        if (withTitle) WriteTitle(os, sel, "MORV STAND VOLUME AND DIAMETER TABLE", eol);
+        os << "                               CULMINATION VALUES" << eol << eol;
+        for (int k = 0; k < levels && k < 2; ++k) {
+            if (level[k] < 0) continue;
+            float L = MorvLevelLimit(level[k], in.util);
+            float mai = 0, age = 0, volume = 0;
+            MaxMaiSource()(level[k], &mai, &age, &volume, rec);
+            if (!metric) {
+                L *= kCmToIn;
+                volume *= kVolumeFactor;
+                mai *= kVolumeFactor;
+            }
+            os << cfmt("          LIMIT:    %4.1f+    VOLUME:%7.1f    AGE:%4.0f    MAI:%6.2f", L, volume, age, mai)
+               << eol;
+        }
+        os << eol;
+        sel.Header(os, eol, &in, true);
+    }
+    sel.ViewOutputTable(os, rec, delim, eol, 0);
+}
+
+// --- QTS -----------------------------------------------------------------------------
+
+column qts_columns[kQtsRows];
+column_groups qts_column_groups[kColumnGroupCount];
+column_set qts_column_sets[2];
+
+void ResetQtsCatalogue() {
+    Row(qts_columns[0], "Age", "", "yrs", "", " %%3.0f", 1.0f, 3, -1, CustomSource::TotalAgeBatch);
+    Head(qts_columns[0], "", "TOT", "AGE");
+    static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -22};
+    for (int j = 0; j < 9; ++j) {
+        Row(qts_columns[1 + j], Named("Volume", j, false), Named("Volume", j, true), "m3/ha", "ft3/a", "%%8.1f   ",
+            kVolumeFactor, 9, -1, kVol[j]);
+        Head(qts_columns[1 + j], "", j == 7 ? " LOW VOL " : "   VOL   ", "(m**3/ha)", "(ft**3/a)");
+    }
+    Row(qts_columns[10], "Diameter 0.0+", "", "cm", "in", "%%5.1f", kCmToIn, 6, -1, CustomSource::Dbhg0);
+    Head(qts_columns[10], "  DIA ", "  (cm)", "", "", "  (in)");
+    Row(qts_columns[11], "<end>", "", "", "", "", 1.0f, 0, -1, 0);
+    std::memset(qts_column_groups, 0, sizeof qts_column_groups);
+    OneEmptySet(qts_column_sets);
+    RegisterColumnCatalogue(qts_columns, kQtsRows);
+}
+
+int QtsVolumeRow(const InRcd& in) {
+    int row = 1;  // nothing chosen: the whole stem 0.0+
+    for (int j = 0; j < 8; ++j) {
+        if (in.qts_util_flags[j] == 'Y') {
+            row = 1 + j;
+            break;
+        }
+    }
+    if (in.qts_util_other_on) {
+        row = 9;
+        Put(qts_columns[9].name, cfmt("Volume %2.1f+", in.util));
+        Put(qts_columns[9].imperial_name, cfmt("Volume %2.1f+", in.util * kCmToIn));
+    }
+    return row;
+}
+
+void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* copy, const InRcd& input,
+                   const char* delimiter, const char* lineEnd, bool withTitle, const QuickRunFn& run) {
+    const char* delim = Delim(delimiter);
+    const char* eol = End(lineEnd);
+    copy->input = input;
+    InRcd& in = copy->input;
+    const float from = in.range_from, to = in.range_to, step = in.range_step;
+    const int16_t type = in.report_type;
+    const int16_t ct = CT_PrePost, pct = PCT_PrePost;
+    // Whatever happens below, the copy's settings and the flags go back.
+    struct Restore {
+        InRcd& in;
+        float from, to, step;
+        int16_t type, ct, pct;
+        ~Restore() {
+            in.range_from = from;
+            in.range_to = to;
+            in.range_step = step;
+            in.report_type = type;
+            CT_PrePost = ct;
+            PCT_PrePost = pct;
+        }
+    } restore{in, from, to, step, type, ct, pct};
+    CT_PrePost = 1;
+    PCT_PrePost = 0;
+    in.range_from = 0.0f;
+    in.range_to = 350.0f;
+    in.range_step = 10.0f;
+    in.report_type = 1;
+    if (run) run(copy);
+
+    if (in.column_headings) {
+        if (withTitle) WriteTitle(os, sel, "TIMBER SUPPLY TABLE", eol);
+        os << "<Start Record Marker>" << eol;
+        os << cfmt("RECORD #:     1  TABLE #: 0 NET AREA:       0.0  SITE INDEX: %3.2f", in.species[0].site_index)
+           << eol;
+        os << " Age      Volume    DBHg" << eol;
+    }
+    const int columns = std::min(Count(sel), 3);
+    const int rows = copy->num_rows > 0 ? std::min(copy->num_rows, OUTPUT_ROWS) : 0;
+    float first = 0.0f;
+    if (rows > 0) sel.ProcessValueFloat(copy, 0, 0, &first);
+    float values[3] = {0, 0, 0};
+    float last[3] = {0, 0, 0};
+    bool started = false;
+    int next = 0;
+    // 36 lines reach 350; the bound only guards against ages that do not grow.
+    for (int line = 0, age = 0; line < 400; ++line, age += 10) {
+        if (!started && rows > 0 && static_cast<float>(age) >= first) started = true;
+        if (started && next < rows) {
+            for (int i = 0; i < columns; ++i) sel.ProcessValueFloat(copy, next, i, &values[i]);
+            ++next;
+        } else if (started) {
+            for (int i = 0; i < columns; ++i) values[i] = last[i];
+            values[0] = last[0] + 10.0f;
+        } else {
+            values[0] = static_cast<float>(age);
+            values[1] = values[2] = 0.0f;
+        }
+        for (int i = 0; i < columns; ++i) {
+            sel.PrintValue(static_cast<short>(i), os, values[i]);
+            os << delim;
+            sel.PadforSpannedHeader(os, i, ' ');
+            last[i] = values[i];
+        }
+        os << eol;
+        if (values[0] >= 350.0f || !std::isfinite(values[0])) break;
+    }
+    os << "<End Record Marker>" << eol;
+}

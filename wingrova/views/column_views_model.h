@@ -1,0 +1,139 @@
+// What wingrova's column-formatted views write, free of windows: the
+// custom table's list edits and crop-tree widths, the common header, the
+// fixed lists of the yield, lumber, log and jobs tables, the other yield
+// model's (MORV) and the timber supply (QTS) tables with their own
+// catalogues, and the checks of the utilisation-levels dialog.
+//
+// Every writer relabels the process-wide catalogue rows it relabels before
+// it writes (the last writer's labels stand). The caller binds the
+// formatter's engine link first (the program does it at start-up; tests do
+// it themselves). Nothing here runs a window or marks a document changed.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "column_catalogue.h"
+#include "custom.h"
+#include "document_tables.h"
+
+// --- the custom table -------------------------------------------------------
+
+// Natural stands: row 94 goes (or becomes 91 when 91 is not selected), the
+// first 93 becomes 92; planted stands: the first 92 becomes 93. Edits the
+// selection's (the record's) list.
+void AdjustAgeColumns(ColumnSelection& sel, char regenType);
+// Removes every selected row 86-90 (well-spaced by one species' height).
+void DropSpeciesHeightColumns(ColumnSelection& sel);
+
+// Widths and formats of the crop-tree rows 9, 20 and 62 for the largest
+// crop-tree count of the record; false when the record has none.
+struct CropLayout {
+    int width = 0;
+    std::string basalFormat;  // rows 9 and 62: L blanks, "%%5.0f", R blanks
+    std::string dbhFormat;    // row 20: with "%%5.1f"
+};
+bool CropTreeLayout(const InRcd& in, CropLayout* out);
+// Sets rows 9, 20 and 62 of the main catalogue from CropTreeLayout.
+void ApplyCropTreeLayout(const InRcd& in);
+
+// The log-grade warning of the engine (1: I graded as H, 2: H graded as I).
+using LogWarningFn = std::function<short(const char* code, int siteIndex)>;
+LogWarningFn& LogWarningSource();  // the engine's GetLogWarning by default
+
+// The header of every custom-formatted table: the log-grade warnings (only
+// when a selected column has source 82 or 83), with withTitle the dashes
+// and the centred title ("CUSTOM TABLE" when null), then the formatter's
+// header lines.
+void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineEnd, bool withTitle,
+                       InRcd* record, const char* title, bool headerFlag);
+
+// The CUSTOM view's writer (list edits, catalogue labels, precision, crop
+// widths, header, rows, dashes).
+void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
+                      const char* delimiter, const char* lineEnd, bool withTitle);
+// The writer of the fixed views: precision, header with the title, rows,
+// dashes.
+void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
+                     const char* delimiter, const char* lineEnd, bool withTitle, const char* title);
+
+// True when the selection holds a row in [first, last].
+bool SelectionHolds(ColumnSelection& sel, int first, int last);
+
+// --- yield, lumber, log and jobs --------------------------------------------
+
+constexpr int kYieldListSize = 28;
+extern const short kYieldRows[kYieldListSize];
+extern const short kLumberRows[9];
+extern const short kLogRows[9];
+extern const short kJobsRows[6];
+
+// The yield table's list for the record's levels (at most 28 rows);
+// relabels rows 61 and 43 from `util` when they stay. Answers the count.
+int BuildYieldList(const InRcd& in, short* list);
+void LabelYieldUserColumns(float limitCm);
+
+// --- the utilisation-levels dialog (Merchantability Limits) ------------------
+
+struct UtilLevelsInput {
+    bool level[8] = {};       // boxes 2453-2460 (the eighth, close utilisation, hidden) ...
+    bool user = false;        // ... and 2041
+    std::string limitText;    // edit 2060
+    bool metric = true;
+    int least = 0, most = 9;
+};
+struct UtilLevelsResult {
+    bool ok = false;
+    std::string message;      // the refusal (caption "GROVA Error")
+    char levels[8] = {};      // 'Y' / 'N'
+    int16_t userFlag = 0;
+    float limitCm = 0.0f;     // set when userFlag
+};
+// Counts the nine boxes against least and most, then checks the user
+// limit; nothing is to be stored unless ok.
+UtilLevelsResult CheckUtilLevels(const UtilLevelsInput& in);
+// Caption of level box i (0-6) in the current units.
+std::string UtilLevelCaption(int i, bool metric);
+
+// --- the other yield model's table (MORV) ------------------------------------
+
+constexpr int kMorvRows = 30;  // 29 rows and "<end>"
+extern column morv_columns[kMorvRows];
+extern column_groups morv_column_groups[kColumnGroupCount];
+extern column_set morv_column_sets[2];
+void ResetMorvCatalogue();
+
+// The list (age, top height, then the triples of the first two chosen
+// levels) and their level indexes; fewer than two levels give fewer
+// triples. Relabels the user level when it is on. Answers the count.
+int BuildMorvList(const InRcd& in, short list[8], int level[2]);
+void LabelMorvUserColumns(float limitCm);
+// The utilisation limit of a level (cm): 0, 7.5, 12.5 ... 32.5, 7.5, util.
+float MorvLevelLimit(int level, float util);
+
+using FindMaxMaiFn = std::function<int(int column, float* mai, float* age, float* volume,
+                                       const Document_Output_Tables* rec)>;
+FindMaxMaiFn& MaxMaiSource();  // the engine's FindMaxMai by default
+void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
+                    const char* delimiter, const char* lineEnd, bool withTitle, const int level[2],
+                    int levels);
+
+// --- the timber supply table (QTS) ------------------------------------------
+
+constexpr int kQtsRows = 12;  // 11 rows and "<end>"
+extern column qts_columns[kQtsRows];
+extern column_groups qts_column_groups[kColumnGroupCount];
+extern column_set qts_column_sets[2];
+void ResetQtsCatalogue();
+
+// The volume row: 1 + the first 'Y' level, row 9 (relabelled) with the user
+// level on; row 1 (0.0+) when nothing is chosen.
+int QtsVolumeRow(const InRcd& in);
+
+// Writes the table of a private copy: copies `input` over the copy, runs it
+// with `run` over 0-350 by 10 by age (the thinning display flags forced to
+// 1 and 0), writes, and puts the copy's range, type and the flags back.
+using QuickRunFn = std::function<void(Document_Output_Tables* copy)>;
+void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* copy, const InRcd& input,
+                   const char* delimiter, const char* lineEnd, bool withTitle, const QuickRunFn& run);

@@ -1,0 +1,6 @@
+#include "plot_seam.h"
+
+PlotClientHooks& PlotClient() {
+    static PlotClientHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,23 @@
+#include "register_views.h"
+
+#include "column_views.h"
+#include "document.h"
+
+void RegisterWinGrovaViews() {
+    ResetMorvCatalogue();
+    ResetQtsCatalogue();
+    auto& makers = WinGrovaDocument::ViewMakers();
+    makers[1] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TMSYTView(d); };
+    makers[2] = [](WinGrovaDocument& d) -> WinGrovaView* {
+        return new TFixedListView(d, 2, kLumberRows, 9, "Lumber Table", "LUMBER & CHIPS TABLE", 30406);
+    };
+    makers[3] = [](WinGrovaDocument& d) -> WinGrovaView* {
+        return new TFixedListView(d, 3, kLogRows, 9, "Log Table", "LOG VOLUME TABLE", 30407);
+    };
+    makers[13] = [](WinGrovaDocument& d) -> WinGrovaView* {
+        return new TFixedListView(d, 13, kJobsRows, 6, "Jobs", "JOBS TABLE", 1225);
+    };
+    makers[14] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TCustomView(d); };
+    makers[15] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TMORVView(d); };
+    makers[16] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TQTSView(d); };
+}

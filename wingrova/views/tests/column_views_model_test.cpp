@@ -1,0 +1,395 @@
+// What the column views write, over hand-made records: the custom list
+// edits and crop widths, the header, the yield list and labels, the levels
+// checks, the MORV list and culmination lines, and the timber supply
+// table's padding and extension on a private copy.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "column_views_model.h"
+#include "standsim.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) out.push_back(l);
+    return out;
+}
+
+struct Record {
+    Record() {
+        ResetMainColumnCatalogue();
+        ResetMorvCatalogue();
+        ResetQtsCatalogue();
+        EXPECT_TRUE(allocate_output_tables(*rec, true));
+        InRcd& in = rec->input;
+        in.regen_type = 'N';
+        in.num_species = 1;
+        std::memcpy(in.species[0].code, "FD", 2);
+        std::memcpy(in.species[0].SCd, "FD", 2);
+        in.species[0].site_index = 25.0f;
+        in.report_type = 1;
+        in.column_headings = 1;
+        std::memset(in.util_flags, 'N', 8);
+        std::memset(in.morv_util_flags, 'N', 8);
+        std::memset(in.qts_util_flags, 'N', 8);
+        CustomEngineLink link;
+        link.metric = &metric;
+        link.display_ct = &displayCt;
+        link.table_precision = &precision;
+        SetCustomEngineLink(link);
+    }
+    ~Record() {
+        release_output_tables(*rec);
+        SetCustomEngineLink(CustomEngineLink{});
+    }
+    InRcd& in() { return rec->input; }
+    std::unique_ptr<Document_Output_Tables> rec = std::make_unique<Document_Output_Tables>();
+    int16_t metric = 1, displayCt = 0, precision = 1;
+};
+
+std::vector<short> List(const ColumnSelection& sel) {
+    return std::vector<short>(sel.list, sel.list + *sel.count);
+}
+
+TEST(CustomTable, AgeColumnsFollowTheRegenerationAndHeightColumnsGoWithSeveralSpecies) {
+    struct Case {
+        char regen;
+        std::vector<short> before, after;
+    } cases[] = {
+        {'N', {91, 21, 94}, {91, 21}},        // 94 goes when 91 is there
+        {'N', {21, 94, 5}, {21, 91, 5}},      // else it becomes 91 in place
+        {'N', {93, 93, 21}, {92, 93, 21}},    // the first 93 becomes 92
+        {'P', {92, 21, 92}, {93, 21, 92}},    // the first 92 becomes 93
+        {'P', {94, 93}, {94, 93}},
+    };
+    Record r;
+    for (const Case& c : cases) {
+        short list[16] = {};
+        short count = static_cast<short>(c.before.size());
+        std::copy(c.before.begin(), c.before.end(), list);
+        ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+        AdjustAgeColumns(sel, c.regen);
+        EXPECT_EQ(List(sel), c.after) << c.regen << " " << c.before.size();
+    }
+    short list[16] = {86, 21, 87, 88, 5, 89, 90};
+    short count = 7;
+    ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+    DropSpeciesHeightColumns(sel);
+    EXPECT_EQ(List(sel), (std::vector<short>{21, 5}));
+}
+
+TEST(CustomTable, CropTreeWidthsFollowTheLargestCount) {
+    Record r;
+    InRcd& in = r.in();
+    CropLayout c;
+    EXPECT_FALSE(CropTreeLayout(in, &c));  // no crop trees
+    in.num_crop_trees = 2;
+    in.crop_trees[0] = 250;
+    in.crop_trees[1] = 1200;
+    ASSERT_TRUE(CropTreeLayout(in, &c));
+    EXPECT_EQ(c.width, 12);
+    EXPECT_EQ(c.basalFormat, "    %%5.0f   ");
+    EXPECT_EQ(c.dbhFormat, "    %%5.1f   ");
+    ApplyCropTreeLayout(in);
+    EXPECT_EQ(main_columns[62].width, 12);
+    EXPECT_STREQ(main_columns[20].format, "    %%5.1f   ");
+    // A damaged record: a count above five and a huge value stay bounded.
+    in.num_crop_trees = 40;
+    in.crop_trees[4] = 1e20f;
+    ASSERT_TRUE(CropTreeLayout(in, &c));
+    EXPECT_EQ(c.width, 15);
+    EXPECT_LT(c.basalFormat.size(), sizeof main_columns[9].format);
+}
+
+TEST(CustomTable, WritesItsListWithHeadersAndDashes) {
+    Record r;
+    Document_Output_Tables& rec = *r.rec;
+    rec.num_rows = 2;
+    rec.row_age[0] = 10;
+    rec.row_height[0] = 5.3f;
+    rec.row_age[1] = 20;
+    rec.row_height[1] = 10.4f;
+    InRcd& in = rec.input;
+    in.num_customcolumns = 2;
+    in.custom_columns[0] = 94;  // natural stand: becomes 91 in the record
+    in.custom_columns[1] = 21;
+    short* list = reinterpret_cast<short*>(reinterpret_cast<char*>(&in) + offsetof(InRcd, custom_columns));
+    short* count = reinterpret_cast<short*>(reinterpret_cast<char*>(&in) + offsetof(InRcd, num_customcolumns));
+    ColumnSelection sel(list, count, main_columns, main_column_groups, main_column_sets);
+    std::ostringstream out;
+    WriteCustomTable(out, sel, &rec, nullptr, "\n", true);
+    EXPECT_EQ(in.custom_columns[0], 91);
+    EXPECT_EQ(out.str(),
+              "-----------\n"
+              "CUSTOM TABLE\n"  // wider than the table: no blanks before it
+              "\n"
+              "GROVA   Top\n"
+              " Age     Ht\n"
+              " (yr)   (m)\n"
+              " 10.0   5.3\n"
+              " 20.0  10.4\n"
+              "-----------\n");
+    // Without headings: the rows only; a delimiter joins the values as
+    // their formats ("%5.1f", " %5.1f") write them.
+    in.column_headings = 0;
+    std::ostringstream plain;
+    WriteCustomTable(plain, sel, &rec, ",", "\r\n", false);
+    EXPECT_EQ(plain.str(), " 10.0,   5.3\r\n 20.0,  10.4\r\n");
+}
+
+TEST(CustomTable, HeaderCentresTheTitleAndWarnsAboutLogGrades) {
+    Record r;
+    short list[4] = {91, 21};
+    short count = 2;
+    ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+    std::ostringstream out;
+    WriteColumnHeader(out, sel, "\n", true, &r.in(), "AB", false);
+    EXPECT_EQ(Lines(out.str())[1], "    AB");  // (11 - 2) / 2 blanks
+
+    // A log-grade column (source 82 or 83) asks the engine about each species.
+    std::vector<std::string> asked;
+    LogWarningSource() = [&](const char* code, int si) -> short {
+        asked.push_back(std::string(code) + "/" + std::to_string(si));
+        return asked.size() == 1 ? 2 : 1;
+    };
+    r.in().num_species = 2;
+    std::memcpy(r.in().species[1].code, "PL", 2);
+    r.in().species[1].site_index = 18.9f;
+    short logs[4] = {91, 22};  // row 22: grade H (source 82)
+    ASSERT_TRUE(main_columns[22].source == 82);
+    ColumnSelection withLogs(logs, &count, main_columns, main_column_groups, main_column_sets);
+    std::ostringstream warned;
+    WriteColumnHeader(warned, withLogs, "\n", false, &r.in(), nullptr, false);
+    const std::vector<std::string> l = Lines(warned.str());
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[0], "Some I grade logs are incorrectly graded as H grade.  See Help.");
+    EXPECT_EQ(l[1], "Some H grade logs are incorrectly graded as I grade.  See Help.");
+    EXPECT_EQ(l[2], "");
+    EXPECT_EQ(asked, (std::vector<std::string>{"FD/25", "PL/18"}));
+    LogWarningSource() = [](const char* code, int si) { return GetLogWarning(code, si); };
+}
+
+TEST(YieldTable, LevelsChooseTheColumnsAndTheUserLimitLabelsThem) {
+    Record r;
+    InRcd& in = r.in();
+    short list[kYieldListSize];
+    int n = BuildYieldList(in, list);
+    EXPECT_EQ(std::vector<short>(list, list + n), (std::vector<short>{91, 21, 52, 1, 12, 44, 10, 107, 108, 11}));
+    in.util_flags[2] = 'Y';
+    in.util_flags[7] = 'Y';
+    in.util_other_on = 1;
+    in.util = 12.5f;
+    n = BuildYieldList(in, list);
+    EXPECT_EQ(std::vector<short>(list, list + n),
+              (std::vector<short>{91, 21, 52, 55, 100, 56, 38, 61, 43, 1, 12, 44, 10, 107, 108, 11}));
+    EXPECT_STREQ(main_columns[61].name, "Vol. Merch 12.5+");
+    EXPECT_STREQ(main_columns[43].name, "MAI Merch 12.5+");
+    EXPECT_STREQ(main_columns[61].header[2], "12.5+");
+    EXPECT_STREQ(main_columns[43].header[1], " Merch");
+    EXPECT_STREQ(main_columns[61].imperial_name, "Vol. Merch 4.9+");
+    in.util = 7.5f;
+    BuildYieldList(in, list);
+    EXPECT_STREQ(main_columns[61].name, "Vol. Total 7.5+");
+    EXPECT_STREQ(main_columns[43].name, "MAI Total 7.5+");
+    EXPECT_STREQ(main_columns[43].imperial_header[2], "3.0+");
+}
+
+TEST(LevelsDialog, CountsTheNineBoxesAndChecksTheLimitBeforeStoring) {
+    struct Case {
+        int ticked;          // level boxes ticked from the first
+        bool user;
+        const char* limit;
+        bool metric;
+        int least, most;
+        bool ok;
+        const char* message;
+    } cases[] = {
+        {0, true, "10.0", true, 0, 9, false, "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."},
+        {0, true, "7.5", true, 0, 9, true, ""},
+        {0, true, "12.5", true, 0, 9, true, ""},
+        {0, true, "3.5", false, 0, 9, false, "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8."},
+        {0, true, "4.9", false, 0, 9, true, ""},
+        {8, true, "15", true, 0, 9, true, ""},  // nine boxes: allowed for the yield table
+        {2, false, "", true, 1, 1, false,
+         "A maximum of 1 volume(s) can be reported.  Please reduce the number you have selected."},
+        {0, false, "", true, 2, 2, false, "You must select 2 utilization level(s)."},
+        {1, true, "17.5", true, 2, 2, true, ""},
+    };
+    for (const Case& c : cases) {
+        UtilLevelsInput in;
+        for (int i = 0; i < c.ticked; ++i) in.level[i] = true;
+        in.user = c.user;
+        in.limitText = c.limit;
+        in.metric = c.metric;
+        in.least = c.least;
+        in.most = c.most;
+        const UtilLevelsResult r = CheckUtilLevels(in);
+        EXPECT_EQ(r.ok, c.ok) << c.limit << " " << c.ticked;
+        EXPECT_EQ(r.message, c.message);
+        if (r.ok) {
+            EXPECT_EQ(std::string(r.levels, 8), std::string(c.ticked, 'Y') + std::string(8 - c.ticked, 'N'));
+            EXPECT_EQ(r.userFlag, c.user ? 1 : 0);
+        }
+    }
+    UtilLevelsInput imperial;
+    imperial.user = true;
+    imperial.limitText = "4.9";
+    imperial.metric = false;
+    EXPECT_FLOAT_EQ(CheckUtilLevels(imperial).limitCm, 4.9f / 0.3937f);
+    EXPECT_EQ(UtilLevelCaption(2, true), "Merchantable           12.5+");
+    EXPECT_EQ(UtilLevelCaption(1, false), "Total Standing            2.9+");
+}
+
+TEST(MorvTable, TakesTheFirstTwoLevelsAndHeadsThemWithTheirCulmination) {
+    Record r;
+    InRcd& in = r.in();
+    short list[8];
+    int level[2];
+    in.morv_util_flags[2] = 'Y';
+    in.morv_util_flags[3] = 'Y';
+    in.morv_util_flags[5] = 'Y';  // a third level is not shown
+    int n = BuildMorvList(in, list, level);
+    EXPECT_EQ(std::vector<short>(list, list + n), (std::vector<short>{0, 1, 4, 13, 22, 5, 14, 23}));
+    EXPECT_EQ(level[0], 2);
+    EXPECT_EQ(level[1], 3);
+
+    // Fewer than two levels (an older project): only the triples found.
+    std::memset(in.morv_util_flags, 'N', 8);
+    in.morv_util_flags[2] = 'Y';
+    EXPECT_EQ(BuildMorvList(in, list, level), 5);
+    EXPECT_EQ(level[1], -1);
+
+    // The user level with 0.0+: relabelled from the limit.
+    in.morv_util_flags[2] = 'N';
+    in.morv_util_flags[0] = 'Y';
+    in.morv_util_other_on = 1;
+    in.util = 15.0f;
+    n = BuildMorvList(in, list, level);
+    EXPECT_EQ(std::vector<short>(list, list + n), (std::vector<short>{0, 1, 2, 11, 20, 10, 19, 28}));
+    EXPECT_STREQ(morv_column_groups[8].title, "MERCHANTABLE VOLUME");
+    EXPECT_STREQ(morv_column_groups[8].unit_line, "(15.0 cm+)");
+    EXPECT_STREQ(morv_columns[10].name, "Diameter 15.0+");
+    EXPECT_STREQ(morv_columns[19].name, "Volume 15.0+");
+    EXPECT_STREQ(morv_columns[28].name, "MAI 15.0+");
+
+    // Culmination lines, metric and imperial (300 m3/ha is 4288.1 ft3/a).
+    std::memset(in.morv_util_flags, 'N', 8);
+    in.morv_util_flags[2] = 'Y';
+    in.morv_util_flags[3] = 'Y';
+    in.morv_util_other_on = 0;
+    short count = static_cast<short>(BuildMorvList(in, list, level));
+    ColumnSelection sel(list, &count, morv_columns, morv_column_groups, morv_column_sets);
+    std::vector<int> asked;
+    MaxMaiSource() = [&](int column, float* mai, float* age, float* volume, const Document_Output_Tables*) {
+        asked.push_back(column);
+        *mai = 3.75f;
+        *age = 80.0f;
+        *volume = 300.0f;
+        return 5;
+    };
+    std::ostringstream metric;
+    WriteMorvTable(metric, sel, r.rec.get(), nullptr, "\n", false, level, 2);
+    std::vector<std::string> l = Lines(metric.str());
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[0], "                               CULMINATION VALUES");
+    EXPECT_EQ(l[1], "");
+    EXPECT_EQ(l[2], "          LIMIT:    12.5+    VOLUME:  300.0    AGE:  80    MAI:  3.75");
+    EXPECT_EQ(l[3], "          LIMIT:    17.5+    VOLUME:  300.0    AGE:  80    MAI:  3.75");
+    EXPECT_EQ(l[4], "");
+    EXPECT_EQ(asked, (std::vector<int>{2, 3}));
+    r.metric = 0;
+    std::ostringstream imperial;
+    WriteMorvTable(imperial, sel, r.rec.get(), nullptr, "\n", false, level, 2);
+    l = Lines(imperial.str());
+    EXPECT_EQ(l[2], "          LIMIT:     4.9+    VOLUME: 4288.1    AGE:  80    MAI: 53.60");
+    MaxMaiSource() = [](int column, float* mai, float* age, float* volume, const Document_Output_Tables* rec) {
+        return FindMaxMai(column, mai, age, volume, rec, 0);
+    };
+}
+
+TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
+    Record r;
+    InRcd& in = r.in();
+    in.range_from = 10;
+    in.range_to = 120;
+    in.range_step = 5;
+    in.report_type = 0;  // the document's own table: by height
+    in.qts_util_flags[0] = 'Y';
+    Record copyRecord;
+    Document_Output_Tables* copy = copyRecord.rec.get();
+    CT_PrePost = 0;
+    PCT_PrePost = 1;
+    short list[3] = {0, static_cast<short>(QtsVolumeRow(in)), 10};
+    short count = 3;
+    ColumnSelection sel(list, &count, qts_columns, qts_column_groups, qts_column_sets);
+    bool ran = false;
+    auto run = [&](Document_Output_Tables* c) {
+        ran = true;
+        EXPECT_EQ(c->input.range_from, 0.0f);
+        EXPECT_EQ(c->input.range_to, 350.0f);
+        EXPECT_EQ(c->input.range_step, 10.0f);
+        EXPECT_EQ(c->input.report_type, 1);
+        EXPECT_EQ(CT_PrePost, 1);
+        EXPECT_EQ(PCT_PrePost, 0);
+        c->num_rows = 3;
+        const float age[3] = {20, 30, 40}, vol[3] = {100, 150, 200}, dbh[3] = {12.5f, 15.5f, 18.0f};
+        for (int i = 0; i < 3; ++i) {
+            c->row_age[i] = age[i];
+            c->rows[i][2] = vol[i];
+            c->rows[i][6] = dbh[i];
+        }
+    };
+    std::ostringstream out;
+    WriteQtsTable(out, sel, copy, in, nullptr, "\n", false, run);
+    ASSERT_TRUE(ran);
+    const std::vector<std::string> l = Lines(out.str());
+    ASSERT_EQ(l.size(), 3u + 36u + 1u);
+    EXPECT_EQ(l[0], "<Start Record Marker>");
+    EXPECT_EQ(l[1], "RECORD #:     1  TABLE #: 0 NET AREA:       0.0  SITE INDEX: 25.00");
+    EXPECT_EQ(l[2], " Age      Volume    DBHg");
+    EXPECT_EQ(l[3], "   0     0.0      0.0");
+    EXPECT_EQ(l[4], "  10     0.0      0.0");
+    EXPECT_EQ(l[5], "  20   100.0     12.5");
+    EXPECT_EQ(l[7], "  40   200.0     18.0");
+    EXPECT_EQ(l[8], "  50   200.0     18.0");
+    EXPECT_EQ(l[38], " 350   200.0     18.0");
+    EXPECT_EQ(l[39], "<End Record Marker>");
+    // The copy's range and type and the flags are back.
+    EXPECT_EQ(copy->input.range_from, 10.0f);
+    EXPECT_EQ(copy->input.range_step, 5.0f);
+    EXPECT_EQ(copy->input.report_type, 0);
+    EXPECT_EQ(CT_PrePost, 0);
+    EXPECT_EQ(PCT_PrePost, 1);
+
+    // Headings off: only the end marker frames the lines; no rows (outside
+    // the database) gives zero lines up to 350.
+    in.column_headings = 0;
+    std::ostringstream bare;
+    WriteQtsTable(bare, sel, copy, in, nullptr, "\n", true, [](Document_Output_Tables* c) { c->num_rows = 0; });
+    const std::vector<std::string> b = Lines(bare.str());
+    ASSERT_EQ(b.size(), 37u);
+    EXPECT_EQ(b[0], "   0     0.0      0.0");
+    EXPECT_EQ(b[35], " 350     0.0      0.0");
+    EXPECT_EQ(b[36], "<End Record Marker>");
+}
+
+TEST(TimberSupply, TheVolumeColumnFollowsTheChosenLevel) {
+    Record r;
+    InRcd& in = r.in();
+    EXPECT_EQ(QtsVolumeRow(in), 1);  // nothing chosen: the whole stem
+    in.qts_util_flags[3] = 'Y';
+    EXPECT_EQ(QtsVolumeRow(in), 4);
+    in.qts_util_other_on = 1;
+    in.util = 17.5f;
+    EXPECT_EQ(QtsVolumeRow(in), 9);
+    EXPECT_STREQ(qts_columns[9].name, "Volume 17.5+");
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// The column views as windows under the offscreen platform: first showing
+// asks for the options once, dialogs driven by control id change the view,
+// Cancel leaves the record byte for byte, the menu carries each view's own
+// Edit item, every view prints to PDF and exports, the timber supply view
+// leaves the document's tables alone, the table dialogs store on OK only,
+// and "/p" prints the yield table unattended.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "aktesting.h"
+#include "aktext.h"
+#include "app.h"
+#include "column_views.h"
+#include "custom_dialogs.h"
+#include "document.h"
+#include "register_dialogs.h"
+#include "register_views.h"
+#include "standsim.h"
+#include "table_dialogs.h"
+
+using namespace appkit;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+const std::string kBin = SUITE_BINARY_DIR "/bin";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) out.push_back(l);
+    return out;
+}
+
+std::string InputBytes(const Document_Output_Tables& rec) {
+    return std::string(reinterpret_cast<const char*>(&rec.input), sizeof(InRcd));
+}
+
+int Answer(Dialog& d, int id) {
+    d.command(id);
+    return d.result();
+}
+
+class ColumnViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path().toStdString();
+        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
+        RegisterWinGrovaViews();
+        RegisterWinGrovaDialogs();
+        Metric = 1;
+        Table_Precision = 0;
+        GrovaApp::Environment e;
+        e.programDir = kBin;
+        e.cwd = dir;
+        e.userIni = dir + "/user.ini";
+        e.usePath = false;
+        env = e;
+    }
+    void TearDown() override {
+        app.reset();
+        Editors() = GrovaEditors();
+        appkit::testing::processEvents();
+    }
+    void Start(const std::vector<std::string>& args = {}) {
+        app = std::make_unique<GrovaApp>(env);
+        ASSERT_EQ(app->Start(args), -1);
+        Table_Precision = 1;
+    }
+    // A new stand: table specifications and stand description answered OK.
+    WinGrovaDocument* NewStand() {
+        ui.answerDialog([](Dialog& d) {
+            EXPECT_EQ(d.objectName().toStdString(), "dlg10190");
+            return Answer(d, IdOk);
+        });
+        ui.answerDialogs({IDOK});
+        app->frame()->routeCommand(CmFileNew);
+        appkit::testing::processEvents();
+        return app->currentDocument();
+    }
+    template <class V = WinGrovaView>
+    V* View(WinGrovaDocument* doc, int kind) {
+        return dynamic_cast<V*>(doc->QueryViews(vnIsViewKind, kind));
+    }
+
+    QTemporaryDir tmp;
+    std::string dir;
+    GrovaApp::Environment env;
+    ScriptedUi ui;
+    std::unique_ptr<GrovaApp> app;
+};
+
+TEST_F(ColumnViewsTest, YieldTableAsksForItsLevelsOnceAndShowsThem) {
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    ASSERT_GT(rec.num_rows, 2);
+    doc->setDirty(false);
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10150");
+        EXPECT_FALSE(d.isShown(IdLevelClose));
+        EXPECT_EQ(d.text(IdLevelFirst + 2), "Merchantable           12.5+");
+        for (int i = 0; i < 8; ++i) d.setCheck(IdLevelFirst + i, false);
+        d.setCheck(IdLevelFirst + 2, true);
+        d.setCheck(IdUserLevel, true);
+        d.setText(IdUserLimit, "15");
+        return Answer(d, IdOk);
+    });
+    app->frame()->routeCommand(CmYieldTable);
+    auto* view = View<TMSYTView>(doc, 1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(rec.input.AnalysisFlags & ANALYSIS_YIELD_UTIL);
+    EXPECT_EQ(std::string(rec.input.util_flags, 8), "NNYNNNNN");
+    EXPECT_FLOAT_EQ(rec.input.util, 15.0f);
+    EXPECT_EQ(rec.input.custom_util_other_on, 1);
+    EXPECT_TRUE(doc->isDirty());
+
+    // Columns: age, top height, gross volume, 12.5+ volume and MAI, the
+    // user volume and MAI, then the stand columns; the first row's age and
+    // height open its line.
+    const std::vector<std::string> l = Lines(view->GetText());
+    const std::string line = cfmt("%5.1f %5.1f", rec.row_age[1], rec.row_height[1]);
+    bool found = false;
+    for (const std::string& s : l) found = found || s.rfind(line, 0) == 0;
+    EXPECT_TRUE(found) << line << "\n" << view->GetText();
+    EXPECT_NE(view->GetText().find("15.0+"), std::string::npos);
+    EXPECT_NE(view->GetText().find(" Merch"), std::string::npos);
+
+    // The view's own Edit item, with its key.
+    QAction* limits = app->frame()->action(CmMerchLimits);
+    ASSERT_NE(limits, nullptr);
+    EXPECT_EQ(limits->text().toStdString(), "&Merch. Limits...");
+    EXPECT_EQ(limits->shortcut(), QKeySequence("Ctrl+E"));
+
+    // Shown again: no question.
+    const size_t asked = ui.dialogs.size();
+    app->frame()->routeCommand(CmYieldTable);
+    EXPECT_EQ(ui.dialogs.size(), asked);
+}
+
+TEST_F(ColumnViewsTest, CancelAndRefusedLimitsLeaveTheRecordByteForByte) {
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    ui.answerDialogs({IDOK});
+    auto* view = dynamic_cast<TMSYTView*>(doc->ShowView(1));
+    ASSERT_NE(view, nullptr);
+    const std::string before = InputBytes(doc->record());
+    doc->setDirty(false);
+    // A refused limit: the box says why, the dialog stays; then Cancel.
+    ui.answerDialog([](Dialog& d) {
+        for (int i = 0; i < 8; ++i) d.setCheck(IdLevelFirst + i, i < 3);
+        d.setCheck(IdUserLevel, true);
+        d.setText(IdUserLimit, "10.0");
+        d.command(IdOk);
+        EXPECT_FALSE(d.result() == IdOk);
+        return Answer(d, IdCancel);
+    });
+    EXPECT_FALSE(view->EditViewParameters(false));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5.");
+    EXPECT_EQ(InputBytes(doc->record()), before);
+    EXPECT_FALSE(doc->isDirty());
+
+    // The other views' option dialogs: Cancel changes nothing either.
+    ui.answerDialogs({IDCANCEL, IDCANCEL, IDCANCEL});
+    EXPECT_EQ(doc->ShowView(15), nullptr);
+    EXPECT_EQ(doc->ShowView(16), nullptr);
+    EXPECT_EQ(doc->ShowView(14), nullptr);
+    EXPECT_EQ(InputBytes(doc->record()), before);
+}
+
+TEST_F(ColumnViewsTest, EveryViewPrintsAndExports) {
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    doc->record().input.AnalysisFlags |= ANALYSIS_JOBS;  // no labour dialog asked
+    ui.answerDialogs({IDOK});  // yield levels as stored
+    ui.answerDialog([](Dialog& d) {  // custom: two columns
+        d.command(IdCustomRemoveAll);
+        d.setSelIndex(IdCustomAvailable, 0);
+        d.command(IdCustomAdd);
+        d.setSelIndex(IdCustomAvailable, 0);
+        d.command(IdCustomAdd);
+        return Answer(d, IdOk);
+    });
+    ui.answerDialog([](Dialog& d) {  // MORV: exactly two levels
+        for (int i = 0; i < 8; ++i) d.setCheck(IdLevelFirst + i, i == 2 || i == 3);
+        d.setCheck(IdUserLevel, false);
+        return Answer(d, IdOk);
+    });
+    ui.answerDialog([](Dialog& d) {  // timber supply: exactly one
+        for (int i = 0; i < 8; ++i) d.setCheck(IdLevelFirst + i, i == 2);
+        d.setCheck(IdUserLevel, false);
+        return Answer(d, IdOk);
+    });
+    const struct {
+        int kind;
+        const char* title;
+        const char* name;
+    } views[] = {{1, "MANAGED STAND YIELD TABLE", "Yield Table"},
+                 {2, "LUMBER & CHIPS TABLE", "Lumber Table"},
+                 {3, "LOG VOLUME TABLE", "Log Table"},
+                 {13, "JOBS TABLE", "Jobs"},
+                 {14, "CUSTOM TABLE", "CUSTOM"},
+                 {15, "MORV STAND VOLUME AND DIAMETER TABLE", "MORV"},
+                 {16, "TIMBER SUPPLY TABLE", "Timber Supply"}};
+    for (const auto& v : views) {
+        WinGrovaView* view = doc->ShowView(v.kind);
+        ASSERT_NE(view, nullptr) << v.kind;
+        EXPECT_EQ(view->ViewName(), v.name);
+        EXPECT_FALSE(view->GetText().empty()) << v.kind;
+        const std::string print = view->PrintText(WinGrovaView::Clock()());
+        EXPECT_NE(print.find(v.title), std::string::npos) << v.kind;
+        const std::string pdf = dir + "/view" + std::to_string(v.kind) + ".pdf";
+        ASSERT_TRUE(view->PrintToPdf(pdf)) << v.kind;
+        EXPECT_EQ(ReadFile(pdf).substr(0, 4), "%PDF");
+        const std::string txt = dir + "/view" + std::to_string(v.kind) + ".txt";
+        ASSERT_TRUE(view->ExportTo(txt, ',', true, true)) << v.kind;
+        EXPECT_NE(ReadFile(txt).find(v.title), std::string::npos) << v.kind;
+    }
+    EXPECT_EQ(doc->record().input.num_customcolumns, 2);
+    EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_CUSTOM_COLUMNS);
+    EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_MORV_UTIL);
+    EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_QTS_UTIL);
+    // The MORV table heads its two levels with their culmination values.
+    const std::string morv = View(doc, 15)->GetText();
+    EXPECT_NE(morv.find("LIMIT:    12.5+"), std::string::npos) << morv;
+    EXPECT_NE(morv.find("LIMIT:    17.5+"), std::string::npos);
+}
+
+TEST_F(ColumnViewsTest, TimberSupplyRunsOnItsOwnCopy) {
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    rec.input.AnalysisFlags |= ANALYSIS_QTS_UTIL;
+    const std::string input = InputBytes(rec);
+    const int rows = rec.num_rows;
+    std::vector<float> table;
+    for (int r = 0; r < rows; ++r) table.insert(table.end(), rec.rows[r], rec.rows[r] + OUTPUT_COLUMNS);
+    auto* view = dynamic_cast<TQTSView*>(doc->ShowView(16));
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> l = Lines(view->GetText());
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[0], "<Start Record Marker>");
+    EXPECT_EQ(l.back(), "<End Record Marker>");
+    EXPECT_EQ(view->copy().input.range_to, rec.input.range_to);
+    EXPECT_EQ(InputBytes(rec), input);
+    EXPECT_EQ(rec.num_rows, rows);
+    std::vector<float> after;
+    for (int r = 0; r < rows; ++r) after.insert(after.end(), rec.rows[r], rec.rows[r] + OUTPUT_COLUMNS);
+    EXPECT_EQ(after, table);
+}
+
+TEST_F(ColumnViewsTest, TableSpecificationsAndPrecisionStoreOnOkOnly) {
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 0));
+    ASSERT_NE(view, nullptr);
+    InRcd& in = doc->record().input;
+    const std::string before = InputBytes(doc->record());
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.text(IdUnitTo), "yrs");
+        d.setText(IdRangeFrom, "60");
+        d.setText(IdRangeTo, "40");
+        d.command(IdOk);  // refused
+        return Answer(d, IdCancel);
+    });
+    view->EditTableSpecs();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Ranging 'From' must be less than Ranging 'To'.");
+    EXPECT_EQ(InputBytes(doc->record()), before);
+
+    ui.answerDialog([](Dialog& d) {
+        d.setText(IdRangeFrom, "20");
+        d.setText(IdRangeTo, "80");
+        d.setText(IdRangeStep, "20");
+        return Answer(d, IdOk);
+    });
+    view->EditTableSpecs();
+    EXPECT_EQ(in.range_from, 20.0f);
+    EXPECT_EQ(in.range_to, 80.0f);
+    EXPECT_EQ(in.range_step, 20.0f);
+    EXPECT_EQ(doc->record().num_rows, 4);  // 20, 40, 60, 80
+    EXPECT_EQ(doc->record().row_age[0], 20.0f);
+
+    // Precision: command 236; Use Defaults writes 0.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.text(IdPrecision), "1");
+        d.setText(IdPrecision, "2");
+        return Answer(d, IdOk);
+    });
+    app->frame()->routeCommand(CmTableSpecPrefs);
+    EXPECT_EQ(Table_Precision, 2);
+    ui.answerDialog([](Dialog& d) {
+        d.command(IdUseDefaults);
+        EXPECT_EQ(d.text(IdPrecision), "0");
+        return Answer(d, IdCancel);
+    });
+    app->frame()->routeCommand(CmTableSpecPrefs);
+    EXPECT_EQ(Table_Precision, 2);
+    Table_Precision = 0;
+}
+
+TEST_F(ColumnViewsTest, PrintModePrintsTheYieldTableUnattended) {
+    Start();
+    ASSERT_NE(NewStand(), nullptr);
+    const std::string path = dir + "/p.grv";
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileSave);
+    app.reset();
+
+    app = std::make_unique<GrovaApp>(env);
+    const std::string pdf = dir + "/printed.pdf";
+    app->printer().qprinter().setOutputFormat(QPrinter::PdfFormat);
+    app->printer().qprinter().setOutputFileName(QString::fromStdString(pdf));
+    const size_t dialogs = ui.dialogs.size();
+    EXPECT_EQ(app->Start({"/p", path}), 0);
+    EXPECT_EQ(ui.dialogs.size(), dialogs);  // the levels were never asked for
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_NE(app->documents()[0]->QueryViews(vnIsViewKind, 1), nullptr);
+    EXPECT_EQ(ReadFile(pdf).substr(0, 4), "%PDF");
+}
+
+}  // namespace
