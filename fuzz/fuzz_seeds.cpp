@@ -132,6 +132,29 @@ void PlannerSeeds() {
   Seed("fuzz_planner_refdata", "ntp_products.txt", std::string(1, '\7') + Data("planner/ntp_products.txt"));
 }
 
+// A standard output table as bgrova writes it (CR CR LF line ends), and
+// bgrova's settings file.
+void BgrovaOutputSeeds() {
+  std::string t = "FILE    : sample.gvx                       2007-05-15\r\r\n"
+                  "AGENCY  : Brackenfold   \r\r\n"
+                  "                                             VEXLOR Version 1.00\r\r\n\r\r\n"
+                  "TABLE   : 2\r\r\n"
+                  "------------------====================================-------------------\r\r\n"
+                  "  Age  Vol    QMD   Ht\r\r\n";
+  for (int a = 0; a <= 350; a += 10) {
+    char row[64];
+    std::snprintf(row, sizeof row, "%5d %7.1f %6.1f %5.1f\r\r\n", a, a * 10.0, 20.0, 30.0);
+    t += row;
+  }
+  t += "----------------------------------\r\r\n";
+  Seed("fuzz_yield_import", "standard.out", t);
+  Seed("fuzz_yield_import", "errors.err", "   Input file: in.dat\r\n\r\n\r\n   *** No errors ***\r\n");
+  Seed("fuzz_bgrova_preferences", "bgrova.ini",
+       "[Preferences]\r\nFont Size=16\r\nFont Ital=OFF\r\nFont Weight=400\r\nFont Name=Courier New\r\n"
+       "[Recent Files]\r\nFile1=/home/a/w.gvx\r\nFile2=b.gvx\r\n");
+  Seed("fuzz_bgrova_preferences", "standard.out", t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,5 +167,6 @@ int main(int argc, char** argv) {
   PlotSeeds();
   ProgramFileSeeds();
   PlannerSeeds();
+  BgrovaOutputSeeds();
   return 0;
 }

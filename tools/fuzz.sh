@@ -27,7 +27,8 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 
 # Only the components the readers live in (and what they link).
 components="shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
-components+=";platform/chartlink;platform/appkit;engine;economics;chartix;bgrova;wingrova;planner;tools;fuzz"
+components+=";platform/chartlink;platform/appkit;platform/forms;engine;economics;chartix;bgrova;wingrova;planner"
+components+=";tools;fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF "-DSUITE_ONLY=$components" > build-fuzz.cmake.log 2>&1 \
   || { cat build-fuzz.cmake.log; exit 1; }
@@ -37,7 +38,7 @@ cmake --build build/fuzz --target fuzz_all
 bin="$PWD/build/fuzz/bin"
 all=(fuzz_batch_file fuzz_format_file fuzz_input_line fuzz_mapping_files fuzz_project_file
      fuzz_settings_file fuzz_species_db fuzz_plot_file fuzz_plot_packets fuzz_planner_project
-     fuzz_planner_refdata)
+     fuzz_planner_refdata fuzz_yield_import fuzz_bgrova_preferences)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
