@@ -29,6 +29,7 @@
 #include "akui.h"
 #include "bgrova_doc.h"
 #include "bgrova_view.h"
+#include "wizard.h"
 #include "command_line.h"
 #include "specbase.h"
 #include "standsim.h"
@@ -287,6 +288,7 @@ TBGrovaApp* TBGrovaApp::bgrova() { return gApp; }
 
 TBGrovaApp::TBGrovaApp(Environment env) : Application("BatchGROVA"), env_(std::move(env)) {
     gApp = this;
+    InstallBatchWizard();
     Metric = 1;
     setVersion("product", "3.2m");
     setDocManager(&manager_);
@@ -612,7 +614,7 @@ void TBGrovaApp::BuildMenus() {
 void TBGrovaApp::BindCommands() {
     Frame& f = *frame_;
     // New opens the settings wizard; without one there is nothing to fill in.
-    onEnable(CmFileNew, [](CommandState& s) { s.enabled = static_cast<bool>(TBGrovaDocument::Wizard()); });
+    onEnable(CmFileNew, [](CommandState& s) { s.enabled = TBGrovaDocument::CanMakeNew(); });
     onCommand(CmStartGrova, [this] { StartGrova(); });
     onCommand(CmBatchAbout, [this] { ShowAbout(); });
     onCommand(CmBatchHelpContents, [] { ShowHelpContents(); });
