@@ -96,6 +96,11 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             std::memset(cx.midSnag, 0, sizeof(MidSnagTable));
             std::memset(cx.midSnagVol, 0, sizeof(MidSnagVolTable));
             std::memset(cx.spSnag, 0, sizeof(cx.spSnag));
+            // The species' debris rows too: the removal row and rows outside
+            // the table's limits are never filled and would carry another
+            // run's values into the stand's debris lines.
+            std::memset(cx.spDebrisVolume, 0, sizeof(cx.spDebrisVolume));
+            std::memset(cx.spDebrisNumber, 0, sizeof(cx.spDebrisNumber));
         }
 
         // 3.3, 3.4, 3.5
