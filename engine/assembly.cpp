@@ -24,11 +24,39 @@ float RegionalPctHeight(const SiteGeography& geo) {
     return (geo.region == 5 || (geo.region == 4 && geo.district == 6)) ? 6.0f : 4.0f;
 }
 
-void ClearRows(float** rows, int width) {
+void ClearRows(float** rows, int width, int count = kMaxRows) {
     if (!rows) return;
-    for (int r = 0; r < kMaxRows; ++r) {
+    for (int r = 0; r < count; ++r) {
         if (rows[r]) std::memset(rows[r], 0, sizeof(float) * width);
     }
+}
+
+// The rows of a caller's table that may hold values: those the last run
+// wrote when it wrote into the same table, else all.
+int RowsToClear(const EngineContext::WrittenRows& w, const void* table, const void* second) {
+    return (table && w.table == table && w.second == second) ? w.rows : kMaxRows;
+}
+void NoteWrittenRows(EngineContext::WrittenRows& w, const void* table, const void* second, int rows) {
+    const int n = rows < 0 ? 0 : (rows > kMaxRows ? kMaxRows : rows);
+    if (w.table == table && w.second == second && w.rows > n) return;  // still dirty from before
+    w = {table, second, n};
+}
+
+void ClearCohorts(Document_Output_Tables* rec, int s) {
+    EngineContext& cx = Context();
+    float** ages = rec->cwd_cohort_age[s];
+    float*** vol = rec->cwd_cohort_volume[s];
+    const int n = RowsToClear(cx.cohortRows[s], ages, vol);
+    ClearRows(ages, kMaxCohorts, n);
+    if (vol) {
+        for (int r = 0; r < n; ++r) {
+            if (!vol[r]) continue;
+            for (int k = 0; k < kMaxCohorts; ++k) {
+                if (vol[r][k]) std::memset(vol[r][k], 0, sizeof(float) * kSnagClasses);
+            }
+        }
+    }
+    cx.cohortRows[s] = {ages, vol, 0};
 }
 
 void ClearConditionFlags(Document_Output_Tables* rec) {
@@ -58,25 +86,17 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
     in.ct_variable = 1;
     const float repressedHeight = RepressedHeight(in.Est);
 
-    // 2. Clear what the run accumulates.
+    // 2. Clear what the run accumulates (the rows an earlier run wrote).
     std::memset(rec->row_height, 0, sizeof(float) * kMaxRows);
-    ClearRows(rec->rows, kColumns);
+    const int standRows = RowsToClear(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr);
+    ClearRows(rec->rows, kColumns, standRows);
     if (full) {
-        ClearRows(rec->snag_rows, kSnagClasses);
-        ClearRows(rec->cwd_cum_volume, kSnagClasses);
-        ClearRows(rec->cwd_cum_number, kSnagClasses);
-        for (int s = 0; s < ns; ++s) {
-            ClearRows(rec->cwd_cohort_age[s], kMaxCohorts);
-            float*** vol = rec->cwd_cohort_volume[s];
-            if (!vol) continue;
-            for (int r = 0; r < kMaxRows; ++r) {
-                if (!vol[r]) continue;
-                for (int k = 0; k < kMaxCohorts; ++k) {
-                    if (vol[r][k]) std::memset(vol[r][k], 0, sizeof(float) * kSnagClasses);
-                }
-            }
-        }
+        ClearRows(rec->snag_rows, kSnagClasses, standRows);
+        ClearRows(rec->cwd_cum_volume, kSnagClasses, standRows);
+        ClearRows(rec->cwd_cum_number, kSnagClasses, standRows);
+        for (int s = 0; s < ns; ++s) ClearCohorts(rec, s);
     }
+    int writtenRows = 0;
     ClearConditionFlags(rec);
     rec->pct_removed_stems = 0.0f;
     rec->ct_merch_volume = 0.0f;
@@ -161,6 +181,10 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
 
         // 3.11, 3.12 Rows, and the removal row after them.
         SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, full);
+        if (full) {
+            NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s],
+                            counts.rows + 1);
+        }
         if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;
         if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;
         if (in.CTHt != 0.0f && !rec->ct_height_overflow) {
@@ -185,6 +209,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
 
         // 3.15 The species' share into the stand's rows.
+        if (N + 1 > writtenRows) writtenRows = N + 1;
         for (int r = 0; r <= N; ++r) {
             rec->row_height[r] += w * cx.spKeys[r];
             float* row = rec->rows[r];
@@ -208,6 +233,8 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             }
         }
     }
+
+    NoteWrittenRows(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr, writtenRows);
 
     // 4.
     rec->num_rows = M;

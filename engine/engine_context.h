@@ -66,6 +66,18 @@ struct EngineContext {
     int lineCount = 0;
 
     CtDebrisHandover ctDebris;
+
+    // How far the last run wrote into a caller's tables: a run clears only
+    // the rows an earlier run into the same tables (same addresses) may have
+    // written; tables it has not seen are cleared whole. The callers'
+    // tables start zeroed (allocate_output_tables) and only runs write them.
+    struct WrittenRows {
+        const void* table = nullptr;
+        const void* second = nullptr;
+        int rows = 0;
+    };
+    WrittenRows standRows;                 // rows, snag and cumulative debris rows
+    WrittenRows cohortRows[MAX_SPECIES];   // a species' cohort ages and volumes
 };
 
 EngineContext& Context();
