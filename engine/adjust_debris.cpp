@@ -88,19 +88,23 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     float coef[4];
     for (int k = 0; k < 4; ++k) coef[k] = rec->input.snag_coefs[s][k];
     const float* age = cx.lineAge;
+    // Each line's deaths of the class (trees and volume) and the half gap
+    // before it, worked out once for every later line.
+    float deaths[kMidLines], dead[kMidLines], half[kMidLines];
+    for (int i = 0; i < n; ++i) half[i] = i > 0 ? (age[i] - age[i - 1]) / 2.0f : 0.0f;
     for (int k = 0; k < kSnagClasses; ++k) {
         const float dbh = 5.0f + 10.0f * k;
+        for (int i = 0; i < n; ++i) {
+            deaths[i] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
+            dead[i] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+        }
         for (int j = 0; j < n; ++j) {
             float snags = 0.0f, volume = 0.0f;
             for (int i = j; i >= 0; --i) {
-                const float t = i > 0 ? (age[j] - age[i]) + (age[i] - age[i - 1]) / 2.0f : age[j] - age[0];
+                const float t = i > 0 ? (age[j] - age[i]) + half[i] : age[j] - age[0];
                 const float p = ProbLeftStanding(t, dbh, coef);
-                const float deaths =
-                    i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
-                const float dead =
-                    i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
-                snags += p * deaths;
-                volume += p * dead;
+                snags += p * deaths[i];
+                volume += p * dead[i];
             }
             cx.midSnag[j][k] = snags;
             cx.midSnagVol[j][k] = volume;
@@ -179,7 +183,9 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         for (int j = 1; j < i && e < kMaxCohorts - 1; ++j, ++e) {
             const float years = age[i] - age[j];
             ages[e] = years;
-            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(DecayCWDVolume(g_newVolume[j][k], years, &rate));
+            // DecayCWDVolume's factor, once for the seven classes.
+            const double left = std::exp(-static_cast<double>(rate) * years);
+            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(g_newVolume[j][k] * left);
         }
         ages[e] = -1.0f;
         for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = -1.0f;
