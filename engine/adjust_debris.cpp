@@ -224,6 +224,7 @@ void OrderCohorts(Document_Output_Tables* rec) {
             }
             ages[m] = rec->row_age[r];
             for (int k = 0; k < kSnagClasses; ++k) vols[m][k] = 0.0f;
+            Context().NoteCohorts(s, r, m + 1);
         }
     }
 }

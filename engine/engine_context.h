@@ -8,6 +8,8 @@
 // nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "document_tables.h"
 #include "standsim.h"
 #include "table_math.h"
@@ -78,6 +80,15 @@ struct EngineContext {
     };
     WrittenRows standRows;                 // rows, snag and cumulative debris rows
     WrittenRows cohortRows[MAX_SPECIES];   // a species' cohort ages and volumes
+    // Per species and row of the cohort tables: how many cohort entries the
+    // last run wrote (a list is read up to its -1 end mark; entries past the
+    // ones written stay 0).
+    std::int16_t cohortDepth[MAX_SPECIES][kMaxRows] = {};
+    // Notes that row r of species s's cohort lists holds entries up to n.
+    void NoteCohorts(int s, int r, int n) {
+        if (s < 0 || s >= MAX_SPECIES || r < 0 || r >= kMaxRows) return;
+        if (cohortDepth[s][r] < n) cohortDepth[s][r] = static_cast<std::int16_t>(n);
+    }
 };
 
 EngineContext& Context();
