@@ -229,26 +229,27 @@ void OrderCohorts(Document_Output_Tables* rec) {
     }
 }
 
-// Debris volume less decay of one ordered list and class within [w0, w1].
-float WindowVolume(const float* ages, float* const* vols, int cls, float rowAge, float w0, float w1) {
-    float sum = 0.0f;
+// Debris volume less decay of one ordered list within [w0, w1], for each
+// class (every class walks the list in the same order).
+void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0, float w1,
+                   float sum[kSnagClasses]) {
+    for (int c = 0; c < kSnagClasses; ++c) sum[c] = 0.0f;
     for (int e = 0; e < kMaxCohorts - 1; ++e) {
         if (ages[e] == rowAge) break;
         const float t0 = ages[e], t1 = ages[e + 1];
-        const float v = vols[e][cls];
         if (t1 < w0) continue;
         const float len = t1 - t0;
         const float lo = t0 > w0 ? t0 : w0;
         const float hi = t1 < w1 ? t1 : w1;
         if (len > 0.0f) {
             const float inside = hi > lo ? hi - lo : 0.0f;
-            sum += v * (inside / len);
+            const float share = inside / len;
+            for (int c = 0; c < kSnagClasses; ++c) sum[c] += vols[e][c] * share;
         } else if (t0 >= w0 && t0 <= w1) {
-            sum += v;
+            for (int c = 0; c < kSnagClasses; ++c) sum[c] += vols[e][c];
         }
         if (t1 > w1) break;
     }
-    return sum;
 }
 
 }  // namespace
@@ -298,14 +299,22 @@ void Fill_CWDTables(Document_Output_Tables* rec) {
     const int ns = SpeciesCount(in);
     const int rows = rec->num_rows < 0 ? 0 : (rec->num_rows > kMaxRows ? kMaxRows : rec->num_rows);
     for (int r = 0; r < rows; ++r) {
+        // Each species' volume of every class, then the classes summed over
+        // the species in species order.
+        float window[MAX_SPECIES][kSnagClasses] = {};
+        bool have[MAX_SPECIES] = {};
+        for (int s = 0; s < ns; ++s) {
+            if (!rec->cwd_cohort_age[s] || !rec->cwd_cohort_volume[s]) continue;
+            const float* ages = rec->cwd_cohort_age[s][r];
+            float* const* vols = rec->cwd_cohort_volume[s][r];
+            if (!ages || !vols) continue;
+            have[s] = true;
+            WindowVolumes(ages, vols, rec->row_age[r], 0.0f, 300.0f, window[s]);
+        }
         for (int k = 0; k < kSnagClasses; ++k) {
             float sum = 0.0f;
             for (int s = 0; s < ns; ++s) {
-                if (!rec->cwd_cohort_age[s] || !rec->cwd_cohort_volume[s]) continue;
-                const float* ages = rec->cwd_cohort_age[s][r];
-                float* const* vols = rec->cwd_cohort_volume[s][r];
-                if (!ages || !vols) continue;
-                sum += 0.01f * in.species[s].comp * WindowVolume(ages, vols, k, rec->row_age[r], 0.0f, 300.0f);
+                if (have[s]) sum += 0.01f * in.species[s].comp * window[s][k];
             }
             rec->cwd_volume_less_decay[r][k] = sum;
             if (rec->cwd_cum_number && rec->cwd_cum_volume) {
