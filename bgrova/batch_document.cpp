@@ -82,12 +82,21 @@ bool BatchDocumentCore::Open() {
     if (!OpenBatchFile(*this, path_)) return false;
     modified_ = false;
     if (settings_.changed_since_run == 1) {
-        if (context_.ui && context_.ui->AskYesNo(BATCH_CHANGED_QUESTION, BATCH_CHANGED_CAPTION) &&
+        if (context_.ui && context_.ui->AskYesNo(RunNowQuestion(settings_), BATCH_CHANGED_CAPTION) &&
             context_.run_batch)
             context_.run_batch(*this);
         modified_ = true;
     }
     return true;
+}
+
+std::string RunNowQuestion(const BatchRcd& s) {
+    auto text = [](const char* field) { return std::string(field, strnlen(field, BATCH_PATH_SIZE)); };
+    std::string q = BATCH_CHANGED_QUESTION;
+    q += "\n\n   Input file: " + text(s.input_path);
+    q += "\n  Output file: " + text(s.output_path);
+    if (s.error_file_on) q += "\n   Error file: " + text(s.error_path);
+    return q;
 }
 
 void BatchDocumentCore::MarkSettingsChanged() {

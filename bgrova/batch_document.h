@@ -30,6 +30,11 @@ inline constexpr const char* BATCH_CHANGED_CAPTION = "File Changed.";
 inline constexpr const char* BATCH_CHANGED_QUESTION = "Batch File Changed. Proceed With Run Now?";
 inline constexpr const char* BATCH_UNTITLED_FORMAT = "UnNamed%d";
 
+// The run-now question of a changed document, with the files the run
+// would read and write: "Batch File Changed. Proceed With Run Now?", a
+// blank line, then the input, output and (when on) error file.
+std::string RunNowQuestion(const BatchRcd& settings);
+
 // The message boxes of a document; implemented by the window program.
 class BatchUi {
   public:

@@ -337,8 +337,10 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
     state.date_text = options.date_text.empty() ? BannerDate(std::time(nullptr)) : options.date_text;
 
     ErrorLog log;
-    if (errorOn && !OpenErrorFile(log, s, true, options.format_path, doc.Path(), !appendErrors, !appendErrors))
+    if (errorOn && !OpenErrorFile(log, s, true, options.format_path, doc.Path(), !appendErrors, !appendErrors)) {
         outcome.message = BatchFormat(BATCH_MSG_ERROR_OPEN, errorPath.c_str());
+        if (options.observer) options.observer->ErrorFileNotOpened(outcome.message);
+    }
     // Mappings the list had no room for are named, not lost in silence.
     for (const ConvFileReport::Dropped& d : doc.MappingFileReport().dropped)
         if (d.lines > 0)

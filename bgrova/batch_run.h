@@ -53,6 +53,8 @@ class RunObserver {
     virtual ~RunObserver() = default;
     virtual void SetProgress(int /*percent*/) {}
     virtual bool IsCancelled() { return false; }
+    // The error file could not be opened; the run goes on without it.
+    virtual void ErrorFileNotOpened(const std::string& /*message*/) {}
 };
 
 // What the program around the run supplies.

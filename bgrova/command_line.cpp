@@ -198,15 +198,63 @@ std::string ErrorPathForOutput(const std::string& outputPath) {
     return p.string();
 }
 
+std::string ParameterErrorPath(const CommandLine& cl) {
+    if (!cl.ParameterMode() || !cl.error_file || cl.positional.size() < 2) return {};
+    std::string errorPath = ErrorPathForOutput(cl.positional[1]);
+    for (std::size_t i = 0; i < cl.positional.size() && i < 3; ++i)
+        if (i != 1 && (errorPath == cl.positional[i] || SameFile(errorPath, cl.positional[i]))) return {};
+    return errorPath;
+}
+
+std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbFolder) {
+    return cl.positional.size() >= 4 ? cl.positional[3] : dbFolder;
+}
+
+std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder) {
+    const auto& p = cl.positional;
+    const std::string mappingFolder = ParameterMappingFolder(cl, dbFolder);
+    if (p.empty() || !Readable(p[0])) return "the input file \"" + (p.empty() ? std::string() : p[0]) + "\" cannot be read";
+    if (p.size() < 2) return "no output file is named";
+    if (!Writable(p[1]) || !CreateIfMissing(p[1])) return "the output file \"" + p[1] + "\" cannot be written";
+    if (p.size() < 3) return "no format file is named";
+    if (!Readable(p[2])) return "the format file \"" + p[2] + "\" cannot be read";
+    if (!Readable((fs::path(mappingFolder) / CONV_SI_FILE).string()) ||
+        !Readable((fs::path(mappingFolder) / CONV_VOLUME_FILE).string()))
+        return "the folder \"" + mappingFolder + "\" must hold readable \"" + CONV_SI_FILE + "\" and \"" +
+               CONV_VOLUME_FILE + "\"";
+    if (p[1] == p[0] || SameFile(p[1], p[0]) || p[1] == p[2] || SameFile(p[1], p[2]))
+        return "the output file \"" + p[1] + "\" names an input of the run; the run is refused";
+    if (cl.error_file && ParameterErrorPath(cl).empty())
+        return "the error file \"" + ErrorPathForOutput(p[1]) + "\" names an input of the run; the run is refused";
+    return {};
+}
+
+ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const std::string& errorPath,
+                                      bool window, std::string* windowMessages, std::string& why) {
+    const auto& p = cl.positional;
+    BatchRcd& s = doc.Settings();
+    s.error_file_on = cl.error_file ? 1 : 0;
+    s.output_format = cl.qts ? OUTPUT_FORMAT_TIMBER_SUPPLY : OUTPUT_FORMAT_STANDARD;
+    s.output_chosen = 1;
+    if (p.size() < 3 || !CopyPath(s.input_path, p[0]) || !CopyPath(s.output_path, p[1]) ||
+        (cl.error_file && !CopyPath(s.error_path, errorPath))) {
+        why = std::string(BGROVA_MSG_BAD_PARAMETERS) + " (a path is longer than 255 characters)";
+        return ParameterRunSetUp::PathTooLong;
+    }
+    if (!ReadFormatFile(p[2], s, window, windowMessages)) {
+        why = "the format file \"" + p[2] + "\" cannot be read";
+        return ParameterRunSetUp::FormatUnreadable;
+    }
+    return ParameterRunSetUp::Ready;
+}
+
 int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& err, const std::string& dateText) {
     Metric = 1;
 
     // Where a start-up failure is reported besides the diagnostics stream.
     std::string errorPath, banner;
-    if (cl.ParameterMode() && cl.error_file && cl.positional.size() >= 2) {
-        errorPath = ErrorPathForOutput(cl.positional[1]);
-        for (std::size_t i = 0; i < cl.positional.size() && i < 3; ++i)
-            if (i != 1 && (errorPath == cl.positional[i] || SameFile(errorPath, cl.positional[i]))) errorPath.clear();
+    if (cl.ParameterMode()) {
+        errorPath = ParameterErrorPath(cl);
     } else if (cl.BatchFileMode()) {
         BatchRcd rec = MakeDefaultBatchRcd();
         const std::string& gvx = cl.positional.front();
@@ -250,47 +298,24 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     BindBatchCatalogue(&appEngine);
 
     if (cl.ParameterMode()) {
-        const auto& p = cl.positional;
-        std::string why;
-        std::string mappingFolder = p.size() >= 4 ? p[3] : dbFolder;
-        if (!Readable(p[0]))
-            why = "the input file \"" + p[0] + "\" cannot be read";
-        else if (p.size() < 2)
-            why = "no output file is named";
-        else if (!Writable(p[1]) || !CreateIfMissing(p[1]))
-            why = "the output file \"" + p[1] + "\" cannot be written";
-        else if (p.size() < 3)
-            why = "no format file is named";
-        else if (!Readable(p[2]))
-            why = "the format file \"" + p[2] + "\" cannot be read";
-        else if (!Readable((fs::path(mappingFolder) / CONV_SI_FILE).string()) ||
-                 !Readable((fs::path(mappingFolder) / CONV_VOLUME_FILE).string()))
-            why = "the folder \"" + mappingFolder + "\" must hold readable \"" + CONV_SI_FILE + "\" and \"" +
-                  CONV_VOLUME_FILE + "\"";
-        else if (p[1] == p[0] || SameFile(p[1], p[0]) || p[1] == p[2] || SameFile(p[1], p[2]))
-            why = "the output file \"" + p[1] + "\" names an input of the run; the run is refused";
-        else if (cl.error_file && errorPath.empty())
-            why = "the error file \"" + ErrorPathForOutput(p[1]) + "\" names an input of the run; the run is refused";
+        const std::string why = CheckCommandLineFiles(cl, dbFolder);
         if (!why.empty())
             return CouldNotRun(err, std::string(BGROVA_MSG_BAD_PARAMETERS) + " (" + why + ")", errorPath, banner);
 
         BatchDocContext context;
         context.parameter_mode = true;
-        context.mapping_folder = mappingFolder;
+        context.mapping_folder = ParameterMappingFolder(cl, dbFolder);
         context.app_engine = &appEngine;
         BatchDocumentCore doc(context);
         if (doc.InitDoc() == BatchInitResult::Failed)
             return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
-        BatchRcd& s = doc.Settings();
-        s.error_file_on = cl.error_file ? 1 : 0;
-        s.output_format = cl.qts ? OUTPUT_FORMAT_TIMBER_SUPPLY : OUTPUT_FORMAT_STANDARD;
-        s.output_chosen = 1;
-        if (!CopyPath(s.input_path, p[0]) || !CopyPath(s.output_path, p[1]) ||
-            (cl.error_file && !CopyPath(s.error_path, errorPath)))
-            return CouldNotRun(err, std::string(BGROVA_MSG_BAD_PARAMETERS) + " (a path is longer than 255 characters)",
-                               std::string(), std::string());
-        if (!ReadFormatFile(p[2], s, false, nullptr))
-            return CouldNotRun(err, "the format file \"" + p[2] + "\" cannot be read", errorPath, banner);
+        std::string failure;
+        switch (PrepareParameterRun(doc, cl, errorPath, false, nullptr, failure)) {
+            case ParameterRunSetUp::Ready: break;
+            case ParameterRunSetUp::PathTooLong: return CouldNotRun(err, failure, std::string(), std::string());
+            case ParameterRunSetUp::FormatUnreadable: return CouldNotRun(err, failure, errorPath, banner);
+        }
+        const auto& p = cl.positional;
         RunOptions options;
         options.parameter_mode = true;
         options.format_path = p[2];

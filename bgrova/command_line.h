@@ -78,6 +78,24 @@ std::string ErrorPathForOutput(const std::string& outputPath);
 // (curve names from `engine`).
 void BindBatchCatalogue(const Vexlor_Engine* engine);
 
+// Parameter mode, shared by both ways of running.
+// The error file of the command line ("/E"): the output path with the
+// extension "err"; "" without "/E" or when it would name the input or the
+// format file.
+std::string ParameterErrorPath(const CommandLine& cl);
+// The folder of the mapping files: the fourth argument, else the database
+// folder.
+std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbFolder);
+// Checks the files of a parameter-mode command line without emptying
+// anything: "" when they are good, else why not.
+std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder);
+// Fills a parameter-mode document's settings from the command line (error
+// file, format, paths) and reads the format file into them (with a window
+// its range messages are handed back in `windowMessages`).
+enum class ParameterRunSetUp { Ready, PathTooLong, FormatUnreadable };
+ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const std::string& errorPath,
+                                      bool window, std::string* windowMessages, std::string& why);
+
 // The windowless run. Diagnostics go to `err`. Returns the exit status.
 int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& err,
                   const std::string& dateText = std::string());

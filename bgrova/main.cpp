@@ -4,7 +4,7 @@
 // window-system object exists: with "/NO_UI" it runs without a window,
 // shows nothing, asks nothing, writes its diagnostics to stderr and ends
 // with 0 (ran, no errors), 1 (ran with errors or warnings) or 2 (could not
-// run).
+// run). Any other command line opens the main window (bgrova_window).
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "command_line.h"
+#ifdef BGROVA_HAS_WINDOW
+#include "bgrova_app.h"
+#endif
 
 namespace {
 
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
     const CommandLine cl = ParseCommandLine(args);
 
     if (cl.NeedsWindow()) {
+#ifdef BGROVA_HAS_WINDOW
+        return RunWindowed(argc, argv);
+#endif
         std::cerr << "bgrova: this build of bgrova has no window; run it without a window by adding /NO_UI:\n"
                      "  bgrova file.gvx /NO_UI\n"
                      "  bgrova input output format [mappingfolder] [/QTS] [/E] /NO_UI\n";

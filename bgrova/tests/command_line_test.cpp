@@ -55,21 +55,17 @@ TEST(CommandLineTest, SwitchesAreWholeArgumentsInAnyCase) {
     EXPECT_TRUE(ParseCommandLine({"/p", "x.gvx"}).print);
 }
 
-TEST(CommandLineTest, TheProgramSaysWhenACommandNeedsTheWindow) {
+TEST(CommandLineTest, NoWindowSystemWithoutAWindow) {
     if (!fs::exists("bgrova")) GTEST_SKIP() << "the program is not built beside the test";
-    for (const char* args : {"", " x.gvx", " /p x.gvx", " in out fmt /QTS"}) {
-        const std::string command = std::string("./bgrova") + args + " 2>/dev/null";
+    // With no display and the X platform forced, a window-system object
+    // would end the program at once; "/NO_UI" must never make one.
+    for (const char* args : {" /NO_UI", " x.gvx /NO_UI", " in out fmt /QTS /NO_UI", " /p x.gvx /NO_UI"}) {
+        const std::string command =
+            std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ./bgrova") + args + " 2>/dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
         EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_COULD_NOT_RUN) << command;
     }
-    FILE* p = ::popen("./bgrova x.gvx 2>&1", "r");
-    ASSERT_NE(p, nullptr);
-    std::string text;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) text += buf;
-    ::pclose(p);
-    EXPECT_NE(text.find("/NO_UI"), std::string::npos) << text;
 }
 
 TEST(CommandLineTest, ErrorPathOfTheOutput) {

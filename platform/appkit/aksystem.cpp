@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QUrl>
 #include <QWidget>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "akui.h"
@@ -115,7 +116,9 @@ SingleInstance::SingleInstance(const std::string& key, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 std::string SingleInstance::serverName(const std::string& key) {
-  return key + "-" + std::to_string(static_cast<long>(getuid()));
+  std::string name = key + "-" + std::to_string(static_cast<long>(getuid()));
+  if (const char* tag = std::getenv("APPKIT_INSTANCE_TAG"); tag && *tag) name += std::string("-") + tag;
+  return name;
 }
 
 bool SingleInstance::listen() {
@@ -140,15 +143,28 @@ bool SingleInstance::listen() {
       auto serve = [this, s] {
         if (!s->canReadLine()) return;
         QByteArray line = s->readLine().trimmed();
-        if (line != "activate") return;
+        QByteArray payload;
+        if (line.startsWith("activate ")) {
+          payload = QByteArray::fromBase64(line.mid(9));
+        } else if (line != "activate") {
+          return;
+        }
         if (window_) {
           window_->showNormal();
           window_->raise();
           window_->activateWindow();
         }
-        emit activated();
         s->write("ok\n");
         s->flush();
+        emit activated();
+        if (!payload.isNull()) {
+          // The sender's folder, then its arguments, each ended by a NUL.
+          QStringList parts;
+          for (const QByteArray& part : payload.split('\0')) parts << QString::fromUtf8(part);
+          if (!parts.isEmpty() && parts.back().isEmpty()) parts.removeLast();
+          QString folder = parts.isEmpty() ? QString() : parts.takeFirst();
+          emit commandLine(folder, parts);
+        }
       };
       connect(s, &QLocalSocket::readyRead, this, serve);
       serve();  // the line may have come with the connection
@@ -158,10 +174,25 @@ bool SingleInstance::listen() {
 }
 
 bool SingleInstance::sendActivate(const std::string& key, int timeoutMs) {
+  return send(key, QByteArray("activate\n"), timeoutMs);
+}
+
+bool SingleInstance::sendCommandLine(const std::string& key, const std::string& folder,
+                                     const std::vector<std::string>& args, int timeoutMs) {
+  QByteArray payload = QByteArray::fromStdString(folder);
+  payload.append('\0');
+  for (const std::string& a : args) {
+    payload.append(QByteArray::fromStdString(a));
+    payload.append('\0');
+  }
+  return send(key, "activate " + payload.toBase64() + "\n", timeoutMs);
+}
+
+bool SingleInstance::send(const std::string& key, const QByteArray& message, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(q(serverName(key)));
   if (!socket.waitForConnected(timeoutMs)) return false;
-  socket.write("activate\n");
+  socket.write(message);
   socket.flush();
   bool answered = socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
   socket.disconnectFromServer();

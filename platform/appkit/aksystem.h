@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,20 +53,30 @@ class SingleInstance : public QObject {
   explicit SingleInstance(const std::string& key, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // Per-user server name for a key.
+  // Per-user server name for a key. With APPKIT_INSTANCE_TAG set in the
+  // environment its value is appended, so that test runs side by side
+  // never reach each other's programs.
   static std::string serverName(const std::string& key);
   // Starts serving; false when another copy is already serving (the
   // caller then sends it "activate" and ends).
   bool listen();
   // Asks the copy serving `key` to activate; false when none answers.
   static bool sendActivate(const std::string& key, int timeoutMs = 1000);
+  // Hands a command line (the sender's current folder and its arguments)
+  // to the copy serving `key`, which comes forward and emits commandLine;
+  // false when none answers.
+  static bool sendCommandLine(const std::string& key, const std::string& folder,
+                              const std::vector<std::string>& args, int timeoutMs = 1000);
   // The window that "activate" restores and raises.
   void setWindow(QWidget* window) { window_ = window; }
 
  signals:
   void activated();
+  // A second copy's command line (after activated).
+  void commandLine(const QString& folder, const QStringList& args);
 
  private:
+  static bool send(const std::string& key, const QByteArray& message, int timeoutMs);
   std::string key_;
   QLocalServer* server_ = nullptr;
   QWidget* window_ = nullptr;

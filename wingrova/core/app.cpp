@@ -141,6 +141,7 @@ GrovaApp::~GrovaApp() {
     if (unattended_ && &ui() == unattended_.get()) setUi(previousUi_);
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
+    instance_.reset();
     frame_.reset();
     if (g_app == this) g_app = nullptr;
     if (econWarnings_ && EconomicsWarningSink() == econWarnings_.get()) SetEconomicsWarningSink(nullptr);
@@ -259,6 +260,13 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     econWarnings_ = std::make_unique<FrameWarningSink>(frame_.get());
     SetEconomicsWarningSink(econWarnings_.get());
     started = true;
+    if (!printMode) {
+        instance_ = std::make_unique<SingleInstance>("wingrova");
+        if (instance_->listen())
+            instance_->setWindow(frame_.get());
+        else
+            instance_.reset();
+    }
 
     // A file named on the command line is known by its absolute path (the
     // recent-files list keeps it).

@@ -19,6 +19,9 @@
 
 class Vexlor_Engine;
 class WinGrovaDocument;
+namespace appkit {
+class SingleInstance;
+}
 
 // The display font of the tables: `family` at `pixelSize`, always a
 // fixed-pitch face. "Courier New" (the settings file's usual name) and
@@ -126,6 +129,9 @@ private:
     std::unique_ptr<appkit::Frame> frame_;
     // Shows the economic analysis' warnings over the frame.
     std::unique_ptr<IWarningSink> econWarnings_;
+    // Serves "wingrova", so that the batch program's Start GROVA reaches
+    // this copy (the first copy of the user only).
+    std::unique_ptr<appkit::SingleInstance> instance_;
     Vexlor_Engine* engine_ = nullptr;
     // The view's own Edit items of the last menu merge (their keys are
     // taken back when another view becomes active).

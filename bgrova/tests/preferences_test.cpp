@@ -1,0 +1,124 @@
+// Preferences and recent files in the settings file, and the text of the
+// output view (line ends, cut lines, the character limit and its notice).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "preferences.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("bgrova_prefs_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string p = (dir / name).string();
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    std::string Read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+};
+
+TEST_F(PreferencesTest, ReadsTheFourKeysWithTheirDefaults) {
+    struct Case {
+        std::string ini;
+        int height, weight;
+        bool italic;
+        std::string name;
+    } cases[] = {
+        {"", -16, 400, false, "Courier New"},
+        {"[Preferences]\nFont Size=12\nFont Ital=ON\nFont Weight=700\nFont Name=Liberation Mono\n", -12, 700, true,
+         "Liberation Mono"},
+        {"[Preferences]\nFont Size=0\nFont Ital=on\n", -16, 400, false, "Courier New"},  // only "ON" is on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        const BatchPreferences p = ReadBatchPreferences(Write("bgrova.ini", c.ini));
+        EXPECT_EQ(p.font_height, c.height);
+        EXPECT_EQ(p.font_weight, c.weight);
+        EXPECT_EQ(p.font_italic, c.italic);
+        EXPECT_EQ(p.font_name, c.name);
+    }
+    EXPECT_EQ(ReadBatchPreferences((dir / "none.ini").string()).font_height, -16);
+}
+
+TEST_F(PreferencesTest, WritesToTheFileTheyAreReadFrom) {
+    const std::string ini = Write("bgrova.ini", "[Other]\nKeep=1\n");
+    BatchPreferences p;
+    p.font_height = -20;
+    p.font_italic = true;
+    p.font_weight = 600;
+    p.font_name = "Liberation Mono";
+    ASSERT_TRUE(WriteBatchPreferences(ini, p));
+    EXPECT_EQ(Read(ini), "[Other]\nKeep=1\n\n[Preferences]\nFont Size=20\nFont Name=Liberation Mono\n"
+                         "Font Weight=600\nFont Ital=ON\n");
+    const BatchPreferences back = ReadBatchPreferences(ini);
+    EXPECT_EQ(back.font_height, -20);
+    EXPECT_TRUE(back.font_italic);
+
+    ASSERT_TRUE(WriteBatchRecentFiles(ini, {"/a/one.gvx", "/b/two.gvx"}));
+    EXPECT_EQ(ReadBatchRecentFiles(ini), (std::vector<std::string>{"/a/one.gvx", "/b/two.gvx"}));
+    ASSERT_TRUE(WriteBatchRecentFiles(ini, {"/c/three.gvx"}));
+    EXPECT_EQ(ReadBatchRecentFiles(ini), (std::vector<std::string>{"/c/three.gvx"}));
+}
+
+TEST_F(PreferencesTest, OutputViewText) {
+    const std::string border = "***                                                         ***";
+    auto notice = [&](const std::string& path, const std::string& end) {
+        char line[256];
+        std::snprintf(line, sizeof line, "*** %-55s ***", path.c_str());
+        return border + end + "*** Batch output too large to be displayed in the window.   ***" + end +
+               "*** The output can be viewed in its entirety in the file:   ***" + end + line + end + border + end;
+    };
+    // The file's CR CR LF and CR LF lines come out with the chosen line end.
+    const std::string plain = Write("plain.out", "FILE\r\r\nrow 1\r\nrow 2");
+    OutputViewText t = CopyOutputForView(plain, "\n");
+    ASSERT_TRUE(t.opened);
+    EXPECT_FALSE(t.truncated);
+    EXPECT_EQ(t.text, "FILE\nrow 1\nrow 2\n");
+    EXPECT_EQ(CopyOutputForView(plain).text, "FILE\r\nrow 1\r\nrow 2\r\n");
+
+    // A line of exactly 1021 characters stays; 1022 and more are cut at 1022.
+    const std::string fits = Write("fits.out", std::string(1021, 'a') + "\n");
+    EXPECT_FALSE(CopyOutputForView(fits, "\n").truncated);
+    const std::string cut = Write("cut.out", std::string(1022, 'b') + "\nnext\n");
+    t = CopyOutputForView(cut, "\n");
+    EXPECT_TRUE(t.truncated);
+    EXPECT_EQ(t.text, std::string(1022, 'b') + "\nnext\n\n" + notice(cut, "\n"));
+
+    // The character limit (line ends count as one).
+    const std::string many = Write("many.out", "12345\n67890\n");
+    t = CopyOutputForView(many, "\n", 8);
+    EXPECT_TRUE(t.truncated);
+    EXPECT_EQ(t.text, "12345\n67\n" + notice(many, "\n"));
+
+    // A file that cannot be opened.
+    t = CopyOutputForView((dir / "none.out").string(), "\n");
+    EXPECT_FALSE(t.opened);
+    EXPECT_EQ(t.text, "");
+    EXPECT_EQ(t.message, "Cannot open '" + (dir / "none.out").string() + "' for reading.");
+
+    EXPECT_EQ(OutputViewHelpContext(0), 30576);
+    EXPECT_EQ(OutputViewHelpContext(1), 30577);
+    EXPECT_EQ(OutputViewHelpContext(2), 30578);
+    EXPECT_EQ(OutputViewHelpContext(7), 30576);
+}
+
+}  // namespace

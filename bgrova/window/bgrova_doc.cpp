@@ -1,0 +1,162 @@
+#include "bgrova_doc.h"
+
+#include <QWidget>
+#include <cstring>
+#include <sstream>
+
+#include "akframe.h"
+#include "akui.h"
+#include "busy_dialog.h"
+
+using namespace appkit;
+
+namespace {
+
+bool gRunning = false;
+
+std::string Field(const char* text) { return std::string(text, strnlen(text, BATCH_PATH_SIZE)); }
+
+// Splits the format file's handed-back messages (one per line).
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+QWidget* BatchMainWindow() {
+    Application* app = Application::instance();
+    return app ? app->frame() : nullptr;
+}
+
+bool BatchRunInProgress() { return gRunning; }
+
+BatchWizardHook& TBGrovaDocument::Wizard() {
+    static BatchWizardHook hook;
+    return hook;
+}
+
+TBGrovaDocument::TBGrovaDocument(BatchDocContext context)
+    : core_([this, &context] {
+          context.ui = this;
+          context.run_batch = [this](BatchDocumentCore&) { Run(); };
+          return context;
+      }()) {}
+
+TBGrovaDocument::~TBGrovaDocument() {
+    BusyCursor busy;  // the tables are large
+}
+
+bool TBGrovaDocument::InitDoc() {
+    if (!path().empty()) core_.SetPath(path());
+    switch (core_.InitDoc()) {
+        case BatchInitResult::Failed: return false;
+        case BatchInitResult::Ready: return true;
+        case BatchInitResult::NeedsWizard: break;
+    }
+    setTitle(core_.Title());
+    if (!Wizard()) return false;
+    bool runNow = false;
+    if (Wizard()(*this, 5001, BatchMainWindow(), runNow) != 1) return false;
+    if (runNow) Run();
+    core_.SetModified(true);
+    SyncModified();
+    return true;
+}
+
+bool TBGrovaDocument::Open(int /*mode*/) {
+    if (path().empty()) return false;
+    core_.SetPath(path());
+    const bool ok = core_.Open();
+    SyncModified();
+    return ok;
+}
+
+bool TBGrovaDocument::Commit(bool force) {
+    if (path() != core_.Path()) {
+        // Saved under a new name: the title becomes the file name.
+        core_.SetPath(path());
+        setTitle(core_.Title());
+    }
+    const bool ok = core_.Commit(force);
+    SyncModified();
+    return ok;
+}
+
+bool TBGrovaDocument::CanClose() {
+    SyncModified();
+    return Document::CanClose();
+}
+
+void TBGrovaDocument::ShowError(const std::string& text, const std::string& caption) {
+    MessageBox(BatchMainWindow(), text, caption, Icon::Error);
+}
+
+void TBGrovaDocument::ShowWarning(const std::string& text, const std::string& caption) {
+    MessageBox(BatchMainWindow(), text, caption, Icon::Warning);
+}
+
+bool TBGrovaDocument::AskYesNo(const std::string& text, const std::string& caption) {
+    return MessageBox(BatchMainWindow(), text, caption, Icon::Question, Buttons::YesNo) == IDYES;
+}
+
+RunOutcome TBGrovaDocument::Run() {
+    RunOutcome outcome;
+    if (gRunning) {
+        outcome.message = "A batch run is in progress.";
+        return outcome;
+    }
+    gRunning = true;
+    QWidget* owner = BatchMainWindow();
+    {
+        BusyCursor busy;
+        BusyDialog dialog(owner);
+        dialog.Create();
+        RunOptions options;
+        options.window = true;
+        options.parameter_mode = core_.Context().parameter_mode;
+        options.observer = &dialog;
+        outcome = RunBatch(core_, options);
+        const BatchRcd& s = core_.Settings();
+        if (outcome.status == RunStatus::CouldNotRun) {
+            dialog.CloseWindow(IDCANCEL);
+            MessageBox(owner, outcome.message, "ERROR", Icon::Error);
+        } else if (outcome.status == RunStatus::ErrorsOrWarnings) {
+            dialog.CloseWindow(IDCANCEL);
+            MessageBox(owner, BatchFormat(BATCH_RUN_WARNING_BOX, Field(s.error_path).c_str()), "BatchGROVA");
+        }
+        dialog.CloseWindow(IDCANCEL);
+    }
+    gRunning = false;
+    NotifyViews(vnTablesChanged);
+    return outcome;
+}
+
+int TBGrovaDocument::RunWizard(int page, QWidget* parent) {
+    if (!Wizard()) return 0;
+    bool runNow = false;
+    const int result = Wizard()(*this, page, parent, runNow);
+    SyncModified();
+    if (result == 1 && runNow) Run();
+    NotifyViews(vnTitleChanged);
+    return result;
+}
+
+void TBGrovaDocument::CoefficientsChanged(QWidget* owner) {
+    BatchRcd& s = core_.Settings();
+    s.changed_since_save = 1;
+    s.changed_since_run = 1;
+    if (MessageBox(owner, RunNowQuestion(s), BATCH_CHANGED_CAPTION, Icon::Question, Buttons::YesNo) == IDYES) Run();
+    core_.SetModified(true);
+    SyncModified();
+}
+
+// Format-file messages of a parameter-mode run with a window, one box each.
+void ShowFormatFileMessages(const std::string& messages) {
+    for (const std::string& m : Lines(messages))
+        MessageBox(BatchMainWindow(), m, "BatchGROVA Error", Icon::Error);
+}

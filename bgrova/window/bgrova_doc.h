@@ -1,0 +1,84 @@
+// The batch document of the window program and the run with a window.
+//
+// TBGrovaDocument is the framework document over BatchDocumentCore: its
+// messages go to message boxes over the main window, its changed mark
+// follows the core's, and a run shows the progress dialog (BusyDialog),
+// keeps the windows alive, can be cancelled between stands, and ends with
+// the run's boxes and a refresh of the output view.
+//
+// The settings wizard is reached through a hook (Wizard()); while none is
+// installed a new document cannot be made and the commands that open the
+// wizard are disabled.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "akdoc.h"
+#include "batch_document.h"
+#include "batch_run.h"
+
+class QWidget;
+class TBGrovaDocument;
+
+// View events of the batch program.
+enum : int {
+    vnFontChanged = 10001,
+    vnDisplayChanged = 10002,
+    vnTitleChanged = 10003,
+    vnTablesChanged = 10004,
+    vnTableSpecsChanged = 10005,
+    vnIsViewKind = 10006,
+    vnIsNotViewKind = 10007,
+};
+
+// The settings wizard: runs on `doc` from `page` over `parent`; answers 1
+// when it finished with a change, with `runNow` set when the user asked
+// for a run.
+using BatchWizardHook = std::function<int(TBGrovaDocument& doc, int page, QWidget* parent, bool& runNow)>;
+
+class TBGrovaDocument : public appkit::Document, public BatchUi {
+  public:
+    explicit TBGrovaDocument(BatchDocContext context);
+    ~TBGrovaDocument() override;
+
+    BatchDocumentCore& core() { return core_; }
+    BatchRcd& Settings() { return core_.Settings(); }
+
+    bool InitDoc() override;
+    bool Open(int mode) override;
+    bool Commit(bool force) override;
+    bool Revert(bool) override { return true; }
+    bool CanClose() override;
+
+    // A run over the whole input file with the progress dialog (RunBatch).
+    RunOutcome Run();
+    // Runs the wizard at `page`; a finish with a change and a yes to the
+    // run-now question runs the batch.
+    int RunWizard(int page, QWidget* parent);
+    // After the coefficient dialogs changed something: the changed marks,
+    // the run-now question (a yes runs), the document modified.
+    void CoefficientsChanged(QWidget* owner);
+
+    // The changed mark of the framework follows the core's.
+    void SyncModified() { setDirty(core_.IsModified()); }
+
+    // BatchUi: boxes over the main window.
+    void ShowError(const std::string& text, const std::string& caption) override;
+    void ShowWarning(const std::string& text, const std::string& caption) override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
+
+    static BatchWizardHook& Wizard();
+
+  private:
+    BatchDocumentCore core_;
+};
+
+// The owner of the program's boxes: the main window (nullptr before it
+// exists).
+QWidget* BatchMainWindow();
+// True while a run is in progress (a second one is not started).
+bool BatchRunInProgress();
+// The format file's range messages of a parameter-mode run with a window:
+// one box "BatchGROVA Error" per message line.
+void ShowFormatFileMessages(const std::string& messages);

@@ -1,0 +1,44 @@
+#include "busy_dialog.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "akui.h"
+
+using namespace appkit;
+
+BusyDialog::BusyDialog(QWidget* parent) : Dialog(parent, 10012, "Busy") {
+    addStatic(-1, "Executing BatchGROVA Run Now...");
+    QProgressBar* gauge = addGauge(IdGauge);
+    gauge->setRange(0, 100);
+    gauge->setMinimumWidth(280);
+    addRowButton(IdCancel, "Cancel");
+    on(IdCancel, Event::Clicked, [this] {
+        cancel_ = true;
+        enable(IdCancel, false);
+    });
+    on(0, Event::Close, [this] { command(IdCancel); });
+    setWindowModality(Qt::ApplicationModal);
+}
+
+void BusyDialog::SetProgress(int value) {
+    setPos(IdGauge, value);
+    if (auto* gauge = ctl<QProgressBar>(IdGauge)) gauge->repaint();
+    // The run does not return to the event loop between stands.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void BusyDialog::ErrorFileNotOpened(const std::string& message) {
+    const bool wasShown = isVisible();
+    if (wasShown) hide();
+    MessageBox(parentWidget(), message, "ERROR", Icon::Error);
+    if (wasShown && !closed_) show();
+}
+
+void BusyDialog::CloseWindow(int id) {
+    if (closed_) return;
+    closed_ = true;
+    (void)id;
+    hide();
+}

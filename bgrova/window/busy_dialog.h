@@ -1,0 +1,33 @@
+// The progress dialog of a run with a window: caption "Busy", the text
+// "Executing BatchGROVA Run Now...", the gauge 10013 (0 to 100) and a
+// Cancel button (2) that sets the cancel flag, which the run reads after
+// each stand. The dialog is modeless but blocks input to the other windows
+// while it is up; SetProgress keeps the windows alive (it lets pending
+// events run), so the Cancel button and repainting work during a run.
+#pragma once
+
+#include <string>
+
+#include "akdialog.h"
+#include "batch_run.h"
+
+class BusyDialog : public appkit::Dialog, public RunObserver {
+    Q_OBJECT
+  public:
+    static constexpr int IdGauge = 10013;
+
+    explicit BusyDialog(QWidget* parent);
+
+    void SetProgress(int value) override;
+    bool IsCancelled() override { return cancel_; }
+    // The error-file box, shown over the run; the dialog stays.
+    void ErrorFileNotOpened(const std::string& message) override;
+
+    // Closes the dialog (before a box of the run); once only.
+    void CloseWindow(int id);
+    bool closed() const { return closed_; }
+
+  private:
+    bool cancel_ = false;
+    bool closed_ = false;
+};

@@ -1,0 +1,65 @@
+// The batch program's coefficient dialogs: the snag-fall coefficients
+// (SnagCoefDialog, dialog 8011) and the debris decay rates (CWDModelDialog,
+// dialog 8012) of the 17 species rows of a batch parameter file, one
+// species at a time, each with a worked example of its model.
+//
+// Both edit a working copy; OK copies every coefficient that differs into
+// the settings and sets the caller's changed flag (never clears it);
+// Cancel leaves the settings as they were. The 18th row is never shown or
+// changed. The caller marks the settings changed and offers a run.
+#pragma once
+
+#include "akdialog.h"
+#include "batch_record.h"
+
+inline constexpr int BATCH_COEF_SPECIES = 17;
+
+class SnagCoefDialog : public appkit::Dialog {
+    Q_OBJECT
+  public:
+    enum : int {
+        IdSpecies = 2407,
+        IdB0 = 2401,  // to IdB0 + 3 (b3)
+        IdYearsDead = 2411,
+        IdDbh = 2412,
+        IdProbability = 2410,
+        IdCompute = 2413,
+        IdDefaults = 101,
+    };
+    SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* changed);
+
+  private:
+    void StoreShown();
+    void ShowSpecies(int index);
+    void Recompute();
+
+    float work_[BATCH_COEF_SPECIES][4];
+    int shown_ = 0;
+    BatchRcd* settings_;
+    short* changed_;
+};
+
+class CWDModelDialog : public appkit::Dialog {
+    Q_OBJECT
+  public:
+    enum : int {
+        IdSpecies = 13030,
+        IdRate = 13028,
+        IdOldVolume = 13029,
+        IdTime = 13021,
+        IdNewVolume = 13022,
+        IdCompute = 13023,
+        IdDefaults = 13027,
+    };
+    CWDModelDialog(QWidget* parent, BatchRcd* settings, short* changed);
+
+  private:
+    void StoreShown();
+    void ShowSpecies(int index);
+    void Recompute();
+
+    float work_[BATCH_COEF_SPECIES];
+    int shown_ = 0;
+    BatchRcd* settings_;
+    short* changed_;
+};

@@ -1,0 +1,350 @@
+#include "plot_app.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include "akprint.h"
+#include "aksystem.h"
+#include "akui.h"
+#include "plot_about.h"
+#include "plot_view.h"
+
+using namespace appkit;
+
+#ifndef CHARTIX_PRODUCT_NAME
+#define CHARTIX_PRODUCT_NAME "Chartix"
+#endif
+#ifndef CHARTIX_PRODUCT_VERSION
+#define CHARTIX_PRODUCT_VERSION "3.1 Alpha 7"
+#endif
+
+namespace {
+
+// A picture drawn on a transparent square of `size` pixels.
+template <class Draw>
+QPixmap Picture(int size, Draw draw) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 24.0, size / 24.0);
+  draw(p);
+  return pm;
+}
+
+// A small graph: axes, a rising line and a bar.
+void DrawGraphPicture(QPainter& p, const QColor& line) {
+  p.fillRect(QRectF(2, 2, 20, 20), Qt::white);
+  p.setPen(QPen(QColor(90, 90, 90), 1));
+  p.drawRect(QRectF(2.5, 2.5, 19, 19));
+  p.setPen(QPen(QColor(200, 0, 0), 1.5));
+  p.drawLine(QPointF(5, 4), QPointF(5, 19));
+  p.drawLine(QPointF(5, 19), QPointF(20, 19));
+  p.fillRect(QRectF(14, 11, 3, 8), QColor(0, 127, 0));
+  p.setPen(QPen(line, 2));
+  p.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(10, 12), QPointF(14, 9), QPointF(19, 5)}));
+}
+
+QIcon PrintIcon() {
+  return QIcon(Picture(24, [](QPainter& p) {
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7, 2.5, 10, 8));  // paper
+    p.setBrush(QColor(150, 150, 160));
+    p.drawRoundedRect(QRectF(2.5, 9.5, 19, 9), 2, 2);  // body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6.5, 15.5, 11, 6));  // printed sheet
+    p.setPen(QPen(QColor(0, 0, 200), 1));
+    p.drawLine(QPointF(8.5, 18), QPointF(15.5, 18));
+  }));
+}
+
+QIcon PreviewIcon() {
+  return QIcon(Picture(24, [](QPainter& p) {
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3.5, 2.5, 13, 17));  // page
+    p.setPen(QPen(QColor(0, 0, 200), 1));
+    for (int y = 6; y <= 12; y += 3) p.drawLine(QPointF(6, y), QPointF(14, y));
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.setBrush(QColor(220, 235, 255, 200));
+    p.drawEllipse(QPointF(14, 14), 4.5, 4.5);  // magnifier
+    p.drawLine(QPointF(17.5, 17.5), QPointF(22, 22));
+  }));
+}
+
+QIcon ForceScalesIcon() {
+  return QIcon(Picture(24, [](QPainter& p) {
+    p.setPen(QPen(QColor(200, 0, 0), 1.5));
+    p.drawLine(QPointF(4, 3), QPointF(4, 20));
+    p.drawLine(QPointF(4, 20), QPointF(21, 20));
+    // Equal ticks on both axes and the square they span.
+    for (int i = 8; i <= 20; i += 4) {
+      p.drawLine(QPointF(i, 18.5), QPointF(i, 21.5));
+      p.drawLine(QPointF(2.5, 20 - (i - 4)), QPointF(5.5, 20 - (i - 4)));
+    }
+    p.setPen(QPen(QColor(0, 0, 255), 1.2, Qt::DashLine));
+    p.drawRect(QRectF(4, 8, 12, 12));
+  }));
+}
+
+}  // namespace
+
+// --- document manager ----------------------------------------------------------------
+
+bool PlotDocManager::Save(Document& doc) {
+  if (doc.path().empty()) return SaveAs(doc);
+  return doc.Commit(true);
+}
+
+// --- application -------------------------------------------------------------------------
+
+QIcon TPlotApp::ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48})
+    icon.addPixmap(Picture(size, [](QPainter& p) { DrawGraphPicture(p, QColor(0, 0, 255)); }));
+  return icon;
+}
+
+QIcon TPlotApp::ChildIcon() {
+  QIcon icon;
+  for (int size : {16, 24})
+    icon.addPixmap(Picture(size, [](QPainter& p) { DrawGraphPicture(p, QColor(255, 0, 255)); }));
+  return icon;
+}
+
+TPlotApp::TPlotApp(std::string programDir)
+    : Application("Chartix"), programDir_(programDir.empty() ? Application::programDir() : programDir) {
+  setVersion("ProductName", CHARTIX_PRODUCT_NAME);
+  setVersion("ProductVersion", CHARTIX_PRODUCT_VERSION);
+#ifdef CHARTIX_SPECIAL_BUILD
+  setVersion("SpecialBuild", CHARTIX_SPECIAL_BUILD);
+#endif
+  setDocManager(&manager_);
+  SetHelpFolder(programDir_ + "/chartix-help");
+  SetPlotErrorReporter([this](const std::string& text, const std::string& caption) {
+    MessageBox(frame_.get(), text, caption, Icon::Error);
+  });
+}
+
+TPlotApp::~TPlotApp() {
+  resetPrinter();
+  server_.reset();
+  SetPlotErrorReporter(nullptr);
+  manager_.DestroyAll();
+  manager_.setFrame(nullptr);
+  setFrame(nullptr);
+  frame_.reset();
+}
+
+plotapp::VersionInfo TPlotApp::versionInfo() const {
+  plotapp::VersionInfo info;
+  auto present = [this](const char* key) -> std::optional<std::string> {
+    std::string v = version(key);
+    return v.empty() ? std::nullopt : std::optional<std::string>(v);
+  };
+  info.productName = present("ProductName");
+  info.productVersion = present("ProductVersion");
+  info.specialBuild = present("SpecialBuild");
+  return info;
+}
+
+int TPlotApp::Start() {
+  InitMainWindow();
+  return InitInstance() ? -1 : 0;
+}
+
+void TPlotApp::InitMainWindow() {
+  auto t = std::make_unique<DocTemplate>();
+  t->description = "Plot Documents (*.plt)";
+  t->filter = "*.plt";
+  t->defaultExt = "plt";
+  t->flags = dtAutoDelete | dtUpdateDir;
+  t->createDocument = [] { return std::make_unique<TPlotDocument>(); };
+  t->createView = [](Document& d) -> View* { return new TPlotView(static_cast<TPlotDocument&>(d)); };
+  template_ = &manager_.addTemplate(std::move(t));
+
+  frame_ = std::make_unique<Frame>(*this);
+  frame_->setObjectName("Chartix");
+  frame_->setWindowTitle("Chartix");
+  frame_->setWindowIcon(ProgramIcon());
+  setFrame(frame_.get());
+  manager_.setFrame(frame_.get());
+  BindCommands();
+  BuildMenus();
+  BuildToolBar();
+  frame_->statusBar()->setSizeGripEnabled(true);
+  frame_->acceptFileDrops();
+  frame_->resize(900, 680);
+}
+
+bool TPlotApp::InitInstance() {
+  server_ = std::make_unique<CDDEPlotServer>(*this);
+  std::string reason;
+  switch (server_->Register(&reason)) {
+    case CDDEServer::Registration::AlreadyRunning:
+      server_.reset();
+      return false;
+    case CDDEServer::Registration::Failed:
+      server_.reset();
+      frame_->show();
+      MessageBox(frame_.get(), dde::ErrorText(dde::kErrorRegistration), dde::kErrorCaption, Icon::Error);
+      return true;
+    case CDDEServer::Registration::Registered:
+      break;
+  }
+  server_->SetActivateHandler([this] { Activate(); });
+  frame_->show();
+  return true;
+}
+
+void TPlotApp::Activate() {
+  ++activations_;
+  if (frame_->isMinimized()) frame_->showNormal();
+  frame_->show();
+  frame_->raise();
+  frame_->activateWindow();
+}
+
+void TPlotApp::BuildMenus() {
+  Frame& f = *frame_;
+  QMenu* file = f.addMenu("&File");
+  f.addItem(file, CmFileNew, "&New\tCtrl+N");
+  f.addItem(file, CmFileOpen, "&Open...\tCtrl+O");
+  f.addItem(file, CmFileSave, "&Save\tCtrl+S");
+  f.addItem(file, CmFileSaveAs, "Save &As...");
+  f.addItem(file, CmFileClose, "&Close");
+  f.addSeparator(file);
+  f.addItem(file, CmExportBmp, "Export As &BMP...");
+  f.addItem(file, CmExportCsv, "Export As A&scii...");
+  f.addSeparator(file);
+  f.addItem(file, CmPrint, "&Print...\tCtrl+P");
+  f.addItem(file, CmPrintPreview, "Print Pre&view...");
+  f.addItem(file, CmPrintSetup, "P&rint Setup...");
+  f.addSeparator(file);
+  f.addItem(file, CmExit, "E&xit");
+
+  QMenu* options = f.addMenu("&Options");
+  f.addItem(options, CmPlotProperties, "Set &Title and Axes...");
+  f.addItem(options, CmCurveList, "Modify Curve Li&st...");
+  f.addSeparator(options);
+  f.addItem(options, CmClearGraph, "&Clear Graph");
+  f.addItem(options, CmRedrawGraph, "&Redraw the Graph");
+  f.addSeparator(options);
+  f.addItem(options, CmShowGridlines, "Show &Gridlines");
+  f.addItem(options, CmForceScales, "&Force Scales");
+  f.addItem(options, CmAutoRange, "&Auto Range Graph");
+  f.addItem(options, CmAutoClear, "A&uto Clear Graph");
+  f.addSeparator(options);
+  f.addItem(options, CmAlwaysOnTop, "&Always on Top");
+
+  QMenu* window = f.addMenu("&Window");
+  f.addItem(window, CmCascade, "&Cascade");
+  f.addItem(window, CmTile, "&Tile");
+  f.addItem(window, CmArrangeIcons, "Arrange &Icons");
+  f.addItem(window, CmCloseChildren, "C&lose All");
+
+  QMenu* help = f.addMenu("&Help");
+  f.addItem(help, CmHelpTopics, "&Help Topics");
+  f.addSeparator(help);
+  f.addItem(help, CmAboutPlot, "&About Plot...");
+
+  // F1 asks the graph window for its help; the editing keys of the
+  // framework have no handler in Chartix and stay without effect.
+  const std::pair<const char*, int> keys[] = {
+      {"Del", 24325}, {"Shift+Del", 24322}, {"Ctrl+Ins", 24323}, {"Shift+Ins", 24324},
+      {"Ctrl+Del", 24326}, {"Alt+Backspace", 24321}, {"F3", 24353}, {"F1", CmHelpF1}};
+  for (const auto& [k, id] : keys) f.addAccelerator(QKeySequence(QString::fromLatin1(k)), id);
+}
+
+void TPlotApp::BuildToolBar() {
+  Frame& f = *frame_;
+  QToolBar* bar = f.toolBar(IdPlotToolBar);
+  QFont gadget = bar->font();
+  gadget.setPointSize(10);
+  bar->setFont(gadget);
+  QStyle* st = f.style();
+  f.addToolButton(CmFileNew, st->standardIcon(QStyle::SP_FileIcon), "New");
+  f.addToolButton(CmFileOpen, st->standardIcon(QStyle::SP_DialogOpenButton), "Open");
+  f.addToolButton(CmFileSave, st->standardIcon(QStyle::SP_DialogSaveButton), "Save");
+  f.addToolSeparator();
+  f.addToolSeparator();
+  f.addToolButton(CmPrint, PrintIcon(), "Print");
+  f.addToolButton(CmPrintPreview, PreviewIcon(), "Print Preview");
+  f.addToolSeparator();
+  f.addToolSeparator();
+  f.addToolButton(CmForceScales, ForceScalesIcon(), "Force Scales");
+}
+
+bool TPlotApp::PrinterUsable() { return printer().qprinter().isValid(); }
+
+void TPlotApp::BindCommands() {
+  onCommand(CmAlwaysOnTop, [this] {
+    alwaysOnTop_ = !alwaysOnTop_;
+    frame_->setWindowFlag(Qt::WindowStaysOnTopHint, alwaysOnTop_);
+    frame_->show();
+  });
+  onEnable(CmAlwaysOnTop, [this](CommandState& s) { s.checked = alwaysOnTop_; });
+  onCommand(CmAboutPlot, [this] {
+    PlotAboutDialog dlg(frame_.get(), versionInfo());
+    dlg.Execute();
+  });
+  onCommand(CmHelpTopics, [] { ShowHelpContents(); });
+  onCommand(CmHelpContents, [] { ShowHelpContents(); });
+
+  CommandTarget& client = frame_->client();
+  for (int id : {CmPrintSetup, CmPrintPreview})
+    client.onEnable(id, [this](CommandState& s) {
+      const bool child = activePlotView() != nullptr;
+      s.enabled = plotapp::PrintCommandsEnabled(child, child && PrinterUsable());
+    });
+  client.onCommand(CmPrintSetup, [this] { printer().Setup(frame_.get()); });
+  client.onCommand(CmPrintPreview, [this] { PrintPreview(); });
+}
+
+void TPlotApp::PrintPreview() {
+  TPlotView* view = activePlotView();
+  if (!view) return;
+  Printer& p = printer();
+  ++printingCount;
+  {
+    APXPrintOut printout(*view, p, "Print Preview");
+    PreviewWindow preview(frame_.get(), p, printout, "Print Preview");
+    preview.onPrint = [view] { view->Print(); };
+    // Over the frame's client area, one pixel higher at the top.
+    QWidget* client = frame_->mdiArea();
+    const QPoint origin = client->mapToGlobal(QPoint(0, -1));
+    preview.setGeometry(origin.x(), origin.y(), client->width(), client->height() + 1);
+    preview.Execute();
+  }
+  --printingCount;
+}
+
+TPlotView* TPlotApp::activePlotView() const {
+  return frame_ ? dynamic_cast<TPlotView*>(frame_->activeView()) : nullptr;
+}
+
+TPlotDocument* TPlotApp::document(const PlotDocument* core) const {
+  for (const auto& d : manager_.documents())
+    if (auto* pd = dynamic_cast<TPlotDocument*>(d.get()); pd && &pd->core() == core) return pd;
+  return nullptr;
+}
+
+std::vector<PlotDocument*> TPlotApp::Documents() const {
+  std::vector<PlotDocument*> out;
+  for (const auto& d : manager_.documents())
+    if (auto* pd = dynamic_cast<TPlotDocument*>(d.get())) out.push_back(&pd->core());
+  return out;
+}
+
+PlotDocument* TPlotApp::CreateDocument() {
+  auto* doc = dynamic_cast<TPlotDocument*>(manager_.CreateDoc(*template_, std::string()));
+  return doc ? &doc->core() : nullptr;
+}

@@ -1,0 +1,311 @@
+// Chartix as a windowed program under the offscreen platform: a client
+// sends curves and attributes over the service and a graph window shows
+// them; save and open; dropped files; printing to PDF and the preview; the
+// view's commands and exports; the about box; Always on Top; a second start
+// of the program that brings this one forward and ends.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "../../../platform/dde/tests/server_thread.h"
+#include "akprint.h"
+#include "aktesting.h"
+#include "chartlink.h"
+#include "plot_app.h"
+#include "plot_view.h"
+#include "plot_about.h"
+#include "plot_dialog_rules.h"
+#include <QElapsedTimer>
+
+using namespace appkit;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+const std::string kBin = SUITE_BINARY_DIR "/bin";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs blocking client calls on a thread of their own while this thread
+// serves them.
+template <class F>
+void AsClient(F f) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    f();
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  t.join();
+  appkit::testing::processEvents();
+}
+
+class PlotAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ddetest::UsePrivateRuntimeDir();
+    ASSERT_TRUE(tmp.isValid());
+    dir = tmp.path().toStdString();
+    app = std::make_unique<TPlotApp>(kBin);
+    ASSERT_EQ(app->Start(), -1);
+    ASSERT_NE(app->server(), nullptr);
+  }
+  void TearDown() override {
+    app.reset();
+    appkit::testing::processEvents();
+  }
+  Frame& frame() { return app->frame(); }
+  // A plot with one line curve, made as File New makes it.
+  PlotDocument* NewPlot(const std::string& title) {
+    PlotDocument* core = app->CreateDocument();
+    EXPECT_NE(core, nullptr);
+    core->GetPlot().title = title;
+    core->DefineCurve("a", std::string("Curve A"), std::string("yrs"), std::string("m3"),
+                      std::string("Age"), std::string("Volume"), kStyleLine, true);
+    const double x[] = {0, 50, 100}, y[] = {100, 300, 250};
+    core->AppendCurveRun("a", 3, x, y);
+    return core;
+  }
+  // Makes the active view 570 x 430 (2 px per x unit, 0.25 per y unit).
+  TPlotView* SizedView() {
+    TPlotView* v = app->activePlotView();
+    MdiChild* c = v->child();
+    c->resize(c->size() + (QSize(570, 430) - v->size()));
+    appkit::testing::processEvents();
+    EXPECT_EQ(v->size(), QSize(570, 430));
+    return v;
+  }
+
+  ScriptedUi ui;
+  QTemporaryDir tmp;
+  std::string dir;
+  std::unique_ptr<TPlotApp> app;
+};
+
+}  // namespace
+
+TEST_F(PlotAppTest, ClientSendsCurvesAndTheGraphWindowShowsThem) {
+  AsClient([] {
+    ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);
+    const int g = Plot_GetGraphWithTitle(nullptr, "Stand 1");
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(Plot_SetGraphAttributes(g, "", 0, 250, 25, 0, 1000, 100, 0, 0, 0, 0), 0);
+    EXPECT_EQ(Plot_AddLogicalCurve(g, "vol", "Volume", "yrs", "m3/ha", "Age", "Volume", 2), 0);
+    const double x1[] = {200}, y1[] = {400};
+    EXPECT_EQ(Plot_AddData(g, "vol", 1, x1, y1), 0);
+    EXPECT_EQ(Plot_AddLogicalCurve(g, "ba", "Basal area", "yrs", "m3/ha", "Age", "Volume", 1), 0);
+    const double x2[] = {10, 60}, y2[] = {820, 820};
+    EXPECT_EQ(Plot_AddData(g, "ba", 2, x2, y2), 0);
+    CleanupPlotDDE(nullptr);
+  });
+  ASSERT_EQ(frame().children().size(), 1u);
+  TPlotView* view = SizedView();
+  EXPECT_TRUE(view->child()->windowTitle().startsWith("Untitled "));
+  Plot& plot = view->PlotDoc().plot();
+  EXPECT_EQ(*plot.title, "Stand 1");
+  ASSERT_EQ(plot.CurveCount(), 2);
+  const QImage& img = view->Picture();
+  EXPECT_EQ(img.pixelColor(450, 260), QColor(0, 0, 0));   // the bar, colour 0
+  EXPECT_EQ(img.pixelColor(120, 95), QColor(0, 0, 255));  // the line, colour 1
+  EXPECT_EQ(img.pixelColor(320, 300), QColor(255, 0, 0)); // the X axis
+  EXPECT_EQ(img.pixelColor(19, 350), QColor(0, 0, 0));    // legend: bar sample
+  EXPECT_EQ(img.pixelColor(20, 370), QColor(0, 0, 255));  // legend: line sample
+  // The document knows it changed: closing asks.
+  view->PlotDoc().SyncDirty();
+  EXPECT_TRUE(view->PlotDoc().isDirty());
+}
+
+TEST_F(PlotAppTest, SaveAndOpenRoundTrip) {
+  NewPlot("Round trip");
+  const std::string path = dir + "/rt.plt";
+  ui.answerFile(path);
+  ASSERT_TRUE(frame().routeCommand(CmFileSaveAs));
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(app->activePlotView()->child()->windowTitle().toStdString(), "rt.plt");
+  // An explicit Save writes even when nothing changed.
+  std::filesystem::remove(path);
+  ASSERT_TRUE(frame().routeCommand(CmFileSave));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_TRUE(frame().routeCommand(CmFileClose));
+  appkit::testing::processEvents();
+  EXPECT_TRUE(frame().children().empty());
+
+  ui.answerFile(path);
+  ASSERT_TRUE(frame().routeCommand(CmFileOpen));
+  ASSERT_EQ(frame().children().size(), 1u);
+  const Plot& plot = app->activePlotView()->PlotDoc().plot();
+  EXPECT_EQ(*plot.title, "Round trip");
+  ASSERT_EQ(plot.CurveCount(), 1);
+  const PlotCurve& c = *plot.DrawOrder()[0];
+  EXPECT_EQ(*c.title, "Curve A");
+  EXPECT_EQ(*c.yLabel, "Volume");
+  ASSERT_EQ(c.runs.size(), 1u);
+  EXPECT_EQ(c.runs[0].points[1].y, 300);
+
+  // A file that is not a plot: the message, and no window.
+  std::ofstream(dir + "/bad.plt") << "not a plot";
+  ui.answerFile(dir + "/bad.plt");
+  frame().routeCommand(CmFileOpen);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "Plot Error");
+  EXPECT_EQ(ui.messages[0].text, "Unable to open '" + dir + "/bad.plt'");
+  EXPECT_EQ(frame().children().size(), 1u);
+}
+
+TEST_F(PlotAppTest, DroppedPlotFilesOpenInOrder) {
+  Plot a, b;
+  a.title = "first";
+  b.title = "second";
+  ASSERT_TRUE(a.SaveToFile(dir + "/a.plt"));
+  ASSERT_TRUE(b.SaveToFile(dir + "/B.PLT"));
+  std::ofstream(dir + "/notes.txt") << "text";
+  frame().openDroppedFiles({dir + "/a.plt", dir + "/notes.txt", dir + "/B.PLT"});
+  const std::vector<PlotDocument*> docs = app->Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(*docs[0]->GetPlot().title, "first");
+  EXPECT_EQ(*docs[1]->GetPlot().title, "second");
+}
+
+TEST_F(PlotAppTest, PrintToPdfAndPreview) {
+  EXPECT_FALSE(frame().queryCommand(CmPrintPreview).enabled);
+  EXPECT_FALSE(frame().queryCommand(CmPrintSetup).enabled);
+  NewPlot("Printed");
+  TPlotView* view = SizedView();
+  QPrinter& q = app->printer().qprinter();
+  q.setOutputFormat(QPrinter::PdfFormat);
+  const std::string pdf = dir + "/plot.pdf";
+  q.setOutputFileName(QString::fromStdString(pdf));
+  EXPECT_TRUE(frame().queryCommand(CmPrintPreview).enabled);
+  EXPECT_TRUE(frame().queryCommand(CmPrintSetup).enabled);
+
+  ASSERT_TRUE(frame().routeCommand(CmPrint));
+  EXPECT_EQ(ui.printDialogs, 1);
+  EXPECT_EQ(ReadFile(pdf).substr(0, 4), "%PDF");
+  EXPECT_EQ(app->printingCount, 0);
+  EXPECT_EQ(view->size(), QSize(570, 430));
+
+  int countInPreview = -1;
+  ui.answerModal([&](QDialog& w) {
+    auto& p = static_cast<PreviewWindow&>(w);
+    countInPreview = app->printingCount;
+    EXPECT_EQ(p.windowTitle().toStdString(), "Print Preview");
+    EXPECT_EQ(p.pageText(), "Page 1");
+    EXPECT_FALSE(p.isEnabled(CmPreviewPrev));
+    EXPECT_FALSE(p.isEnabled(CmPreviewNext));
+    EXPECT_TRUE(p.isEnabled(CmPreviewTwo));  // an upright page
+    // The graph is on the first page: some red axis pixel.
+    const QImage& page = p.pageImage(0);
+    bool red = false;
+    for (int y = 0; y < page.height() && !red; ++y)
+      for (int x = 0; x < page.width() && !red; ++x) red = page.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(red);
+    p.command(CmPreviewTwo);
+    EXPECT_EQ(p.pageText(), "Page 1");
+    p.command(CmPrint);  // prints while the preview stays open
+    p.command(CmPreviewClose);
+    return p.result();
+  });
+  ASSERT_TRUE(frame().routeCommand(CmPrintPreview));
+  EXPECT_EQ(ui.modals.size(), 1u);
+  EXPECT_GE(countInPreview, 1);
+  EXPECT_EQ(ui.printDialogs, 2);
+  EXPECT_EQ(app->printingCount, 0);
+}
+
+TEST_F(PlotAppTest, ViewCommandsAndExports) {
+  PlotDocument* core = NewPlot("Exports");
+  TPlotView* view = SizedView();
+  core->SetDirty(false);
+  view->PlotDoc().SyncDirty();
+  // The toggles are checked while on and do not mark the plot changed.
+  EXPECT_EQ(frame().queryCommand(CmShowGridlines).checked, true);
+  EXPECT_EQ(frame().queryCommand(CmForceScales).checked, false);
+  frame().routeCommand(CmForceScales);
+  EXPECT_EQ(frame().queryCommand(CmForceScales).checked, true);
+  EXPECT_FALSE(core->IsDirty());
+  // Title and axes: OK marks the document changed.
+  ui.answerDialog([](Dialog& d) {
+    d.setText(plotdlg::IdTitle, "Renamed");
+    d.command(IdOk);
+    return d.result();
+  });
+  frame().routeCommand(CmPlotProperties);
+  EXPECT_EQ(*core->GetPlot().title, "Renamed");
+  EXPECT_TRUE(view->PlotDoc().isDirty());
+
+  ui.answerFile(dir + "/g.bmp");
+  frame().routeCommand(CmExportBmp);
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].fileName, "Plot.bmp");
+  const std::string bmp = ReadFile(dir + "/g.bmp");
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(bmp[18]) | static_cast<unsigned char>(bmp[19]) << 8, 570);
+  ui.answerFile(dir + "/g.csv");
+  frame().routeCommand(CmExportCsv);
+  EXPECT_EQ(ReadFile(dir + "/g.csv"),
+            "Curve A,yrs,Age,0.000000,50.000000,100.000000\r\n"
+            "Curve A,m3,Volume,100.000000,300.000000,250.000000\r\n");
+
+  frame().routeCommand(CmClearGraph);
+  EXPECT_EQ(core->GetPlot().CurveCount(), 0);
+  EXPECT_EQ(view->Picture().pixelColor(320, 300), QColor(255, 255, 255));
+}
+
+TEST_F(PlotAppTest, AboutBoxAndAlwaysOnTop) {
+  std::string version, special;
+  ui.answerDialog([&](Dialog& d) {
+    version = d.text(PlotAboutDialog::IdVersion);
+    special = d.text(PlotAboutDialog::IdSpecialBuild);
+    d.command(IdOk);
+    return d.result();
+  });
+  ASSERT_TRUE(frame().routeCommand(CmAboutPlot));
+  ASSERT_EQ(ui.dialogCaptions.size(), 1u);
+  EXPECT_EQ(ui.dialogCaptions[0], "About Plot");
+  EXPECT_EQ(version, "Version 3.1 Alpha 7  September 4, 2003");
+  EXPECT_EQ(special, "");
+
+  frame().routeCommand(CmAlwaysOnTop);
+  EXPECT_TRUE(frame().windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(frame().queryCommand(CmAlwaysOnTop).checked, true);
+  frame().routeCommand(CmAlwaysOnTop);
+  EXPECT_FALSE(frame().windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(frame().queryCommand(CmAlwaysOnTop).checked, false);
+}
+
+TEST_F(PlotAppTest, SecondStartActivatesTheFirstAndEnds) {
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  second.setProcessEnvironment(env);
+  second.start(QString::fromStdString(kBin + "/Chartix"), {});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  QElapsedTimer t;
+  t.start();
+  while (second.state() != QProcess::NotRunning && t.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(second.state(), QProcess::NotRunning);
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(app->activations(), 1);
+  // This copy still serves.
+  AsClient([] {
+    ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);
+    EXPECT_NE(Plot_GetVersion(nullptr), 0);
+    CleanupPlotDDE(nullptr);
+  });
+}
