@@ -279,7 +279,9 @@ constexpr long kMinStandsPerWorker = 8;
 constexpr long kWarmUpStands = 32;
 
 // The number of workers: BGROVA_WORKERS when set (1 runs in this process),
-// else the processors online.
+// else the processors online that other work leaves idle (the processors
+// less the load average of the last minute): on a busy machine more
+// processes only share the same processors and slow each other down.
 int WorkerCount() {
     if (const char* e = std::getenv("BGROVA_WORKERS")) {
         char* end = nullptr;
@@ -287,7 +289,9 @@ int WorkerCount() {
         if (end != e && n >= 1) return static_cast<int>(std::min<long>(n, kMaxWorkers));
     }
     const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return static_cast<int>(std::clamp<long>(cpus, 1, kMaxWorkers));
+    double load[1] = {0.0};
+    const long busy = ::getloadavg(load, 1) == 1 ? std::lround(load[0]) : 0;
+    return static_cast<int>(std::clamp<long>(cpus - busy, 1, kMaxWorkers));
 }
 
 // Calls f(line, lineNumber) for each stand line (past SKIP, not blank);

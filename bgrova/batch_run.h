@@ -141,8 +141,8 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
 
 // Worker processes of a run without a window. A large input is split into
 // consecutive shares of stands, one per worker (BGROVA_WORKERS, else the
-// processors online; at least 8 stands each, else the run stays in one
-// process). Each worker is a fork of the run, so it starts from the run's
+// processors online less the load average; at least 8 stands each, else
+// the run stays in one process). Each worker is a fork of the run, so it starts from the run's
 // state, and writes its stands' output and messages to files of its own;
 // the run then appends them in input order, so the output and error files
 // are those of a run in one process, line numbers and all. Before its share
