@@ -93,9 +93,9 @@ bool BatchDocumentCore::Open() {
 std::string RunNowQuestion(const BatchRcd& s) {
     auto text = [](const char* field) { return std::string(field, strnlen(field, BATCH_PATH_SIZE)); };
     std::string q = BATCH_CHANGED_QUESTION;
-    q += "\n\n   Input file: " + text(s.input_path);
-    q += "\n  Output file: " + text(s.output_path);
-    if (s.error_file_on) q += "\n   Error file: " + text(s.error_path);
+    q += "\n\nInput file: " + text(s.input_path);
+    q += "\nOutput file: " + text(s.output_path);
+    if (s.error_file_on) q += "\nError file: " + text(s.error_path);
     return q;
 }
 

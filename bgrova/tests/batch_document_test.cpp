@@ -148,9 +148,9 @@ TEST_F(BatchDocumentTest, OpenAsksToRunOnlyWithAWindow) {
             ASSERT_EQ(ui.shown.size(), 1u);
             // The question names the files the run would read and write.
             EXPECT_EQ(ui.shown[0].text, "Batch File Changed. Proceed With Run Now?\n\n"
-                                        "   Input file: in.txt\n"
-                                        "  Output file: " + std::string(doc.Settings().output_path) +
-                                        "\n   Error file: " + std::string(doc.Settings().error_path));
+                                        "Input file: in.txt\n"
+                                        "Output file: " + std::string(doc.Settings().output_path) +
+                                        "\nError file: " + std::string(doc.Settings().error_path));
             EXPECT_EQ(ui.shown[0].caption, "File Changed.");
         }
         EXPECT_STREQ(doc.Settings().input_path, "in.txt");

@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +29,7 @@
 #include "akui.h"
 #include "bgrova_doc.h"
 #include "bgrova_view.h"
+#include "wizard.h"
 #include "command_line.h"
 #include "specbase.h"
 #include "standsim.h"
@@ -285,6 +288,7 @@ TBGrovaApp* TBGrovaApp::bgrova() { return gApp; }
 
 TBGrovaApp::TBGrovaApp(Environment env) : Application("BatchGROVA"), env_(std::move(env)) {
     gApp = this;
+    InstallBatchWizard();
     Metric = 1;
     setVersion("product", "3.2m");
     setDocManager(&manager_);
@@ -525,6 +529,17 @@ void TBGrovaApp::BuildFrame() {
     tool(CmBatchRun, Picture(CmBatchRun, st));
     frame_->statusBar()->setVisible(true);
     frame_->acceptFileDrops();
+    // A new output window takes the client area (less a step per window
+    // already open), so that a table's columns are readable at once.
+    QMdiArea* area = frame_->mdiArea();
+    QObject::connect(area, &QMdiArea::subWindowActivated, frame_.get(), [area](QMdiSubWindow* w) {
+        if (!w || w->property("bgrovaSized").toBool()) return;
+        w->setProperty("bgrovaSized", true);
+        w->setWindowIcon(ProgramIcon());
+        const int step = 24 * (static_cast<int>(area->subWindowList().size()) - 1) % 240;
+        const QSize room = area->viewport()->size();
+        w->setGeometry(step, step, std::max(320, room.width() - step), std::max(240, room.height() - step));
+    });
     frame_->resize(1000, 700);
 
     keyTables_ = new KeyTables(*frame_, nullptr);
@@ -599,7 +614,7 @@ void TBGrovaApp::BuildMenus() {
 void TBGrovaApp::BindCommands() {
     Frame& f = *frame_;
     // New opens the settings wizard; without one there is nothing to fill in.
-    onEnable(CmFileNew, [](CommandState& s) { s.enabled = static_cast<bool>(TBGrovaDocument::Wizard()); });
+    onEnable(CmFileNew, [](CommandState& s) { s.enabled = TBGrovaDocument::CanMakeNew(); });
     onCommand(CmStartGrova, [this] { StartGrova(); });
     onCommand(CmBatchAbout, [this] { ShowAbout(); });
     onCommand(CmBatchHelpContents, [] { ShowHelpContents(); });

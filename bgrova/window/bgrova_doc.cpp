@@ -40,6 +40,21 @@ BatchWizardHook& TBGrovaDocument::Wizard() {
     return hook;
 }
 
+std::function<bool(int)>& TBGrovaDocument::WizardHasPage() {
+    static std::function<bool(int)> has;
+    return has;
+}
+
+bool TBGrovaDocument::CanOpenWizardAt(int page) {
+    return Wizard() && (!WizardHasPage() || WizardHasPage()(page));
+}
+
+bool TBGrovaDocument::CanMakeNew() {
+    for (int page : {5001, 5002, 5003, 5007, 5004, 5008, 5009})
+        if (!CanOpenWizardAt(page)) return false;
+    return true;
+}
+
 TBGrovaDocument::TBGrovaDocument(BatchDocContext context)
     : core_([this, &context] {
           context.ui = this;
@@ -59,7 +74,7 @@ bool TBGrovaDocument::InitDoc() {
         case BatchInitResult::NeedsWizard: break;
     }
     setTitle(core_.Title());
-    if (!Wizard()) return false;
+    if (!CanMakeNew()) return false;
     bool runNow = false;
     if (Wizard()(*this, 5001, BatchMainWindow(), runNow) != 1) return false;
     if (runNow) Run();

@@ -69,6 +69,12 @@ class TBGrovaDocument : public appkit::Document, public BatchUi {
     bool AskYesNo(const std::string& text, const std::string& caption) override;
 
     static BatchWizardHook& Wizard();
+    // Whether the wizard has the page of an id (null: every page).
+    static std::function<bool(int)>& WizardHasPage();
+    // A command that opens the wizard at `page` can run.
+    static bool CanOpenWizardAt(int page);
+    // New needs the pages every parameter file goes through.
+    static bool CanMakeNew();
 
   private:
     BatchDocumentCore core_;

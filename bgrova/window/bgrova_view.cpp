@@ -90,8 +90,8 @@ void TBGrovaView::BindCommands() {
     for (const auto& [id, when] : pages) {
         const int command = id;
         onCommand(command, [this, command] { doc_.RunWizard(WizardPageOfCommand(command), this); });
-        onEnable(command, [when](CommandState& s) {
-            s.enabled = static_cast<bool>(TBGrovaDocument::Wizard()) && (!when || when());
+        onEnable(command, [when, command](CommandState& s) {
+            s.enabled = TBGrovaDocument::CanOpenWizardAt(WizardPageOfCommand(command)) && (!when || when());
         });
     }
 

@@ -104,6 +104,15 @@ bool PlotDocManager::Save(Document& doc) {
   return doc.Commit(true);
 }
 
+int PlotDocManager::AskSave(Document& doc) {
+  std::string caption = doc.title();
+  if (caption.empty())
+    if (auto* plot = dynamic_cast<TPlotDocument*>(&doc))
+      caption = plotapp::UntitledCaption(plot->UntitledNumber());
+  return MessageBox(window(), GetString(IdsSaveChanges), caption, Icon::Question,
+                    Buttons::YesNoCancel);
+}
+
 // --- application -------------------------------------------------------------------------
 
 QIcon TPlotApp::ProgramIcon() {
@@ -128,6 +137,7 @@ TPlotApp::TPlotApp(std::string programDir)
   setVersion("SpecialBuild", CHARTIX_SPECIAL_BUILD);
 #endif
   setDocManager(&manager_);
+  SetStrings();
   SetHelpFolder(programDir_ + "/chartix-help");
   SetPlotErrorReporter([this](const std::string& text, const std::string& caption) {
     MessageBox(frame_.get(), text, caption, Icon::Error);
@@ -142,6 +152,39 @@ TPlotApp::~TPlotApp() {
   manager_.setFrame(nullptr);
   setFrame(nullptr);
   frame_.reset();
+}
+
+void TPlotApp::SetStrings() {
+  const std::pair<int, const char*> strings[] = {
+      {DocManager::IdsUnableOpen, "Unable to open document."},
+      {DocManager::IdsUnableClose, "Unable to close document."},
+      {DocManager::IdsSaveChanges, "The plot has been changed.\n\nDo you want to save the changes?"},
+      {DocManager::IdsNotChanged, "The plot has not been changed."},
+      {DocManager::IdsDuplicateName, "A plot of this name is already open."},
+      // Status-bar hints of the commands.
+      {CmFileNew, "Opens an empty graph window"},
+      {CmFileOpen, "Opens a plot file"},
+      {CmFileSave, "Saves the plot"},
+      {CmFileSaveAs, "Saves the plot under a new name"},
+      {CmFileClose, "Closes the graph window"},
+      {CmExportBmp, "Writes the graph as a bitmap picture"},
+      {CmExportCsv, "Writes the curves' points as comma-separated text"},
+      {CmPrint, "Prints the graph"},
+      {CmPrintPreview, "Shows the printed page"},
+      {CmPrintSetup, "Chooses the paper and its orientation"},
+      {CmPlotProperties, "Changes the title and the axes"},
+      {CmCurveList, "Changes the order, names and styles of the curves"},
+      {CmClearGraph, "Removes every curve"},
+      {CmRedrawGraph, "Draws the graph again"},
+      {CmShowGridlines, "Shows or hides the grid lines"},
+      {CmForceScales, "Draws both axes at the same scale"},
+      {CmAutoRange, "Lets the sending program set the axes"},
+      {CmAutoClear, "Clears the graph when curves of other units arrive"},
+      {CmAlwaysOnTop, "Keeps Chartix above other windows"},
+      {CmHelpTopics, "Shows the help"},
+      {CmAboutPlot, "Shows the version of Chartix"},
+  };
+  for (const auto& [id, text] : strings) SetString(id, text);
 }
 
 plotapp::VersionInfo TPlotApp::versionInfo() const {

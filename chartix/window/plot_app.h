@@ -37,6 +37,8 @@ enum : int {
 class PlotDocManager : public appkit::DocManager {
  public:
   bool Save(appkit::Document& doc) override;
+  // The question for a changed plot, captioned with the window's caption.
+  int AskSave(appkit::Document& doc) override;
 };
 
 class TPlotApp : public appkit::Application, public plotproto::PlotDocumentRegistry {
@@ -69,6 +71,7 @@ class TPlotApp : public appkit::Application, public plotproto::PlotDocumentRegis
   static QIcon ChildIcon();
 
  private:
+  void SetStrings();
   void InitMainWindow();
   void BuildMenus();
   void BuildToolBar();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -35,8 +36,9 @@ constexpr double kStepMin = 0, kStepMax = 250000, kStepStep = 10;
 
 PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxisBlock& axes)
     : Dialog(parent, 12000, "Title and Axes Options"), plot_(plot), axes_(axes) {
-  addStatic(-1, "&Title", {0, 0});
+  QLabel* titleLabel = addStatic(-1, "&Title", {0, 0});
   QLineEdit* title = addEdit(IdTitle, {0, 1});
+  titleLabel->setBuddy(title);
   title->setMaxLength(255);
   title->setMinimumWidth(320);
 
@@ -177,8 +179,9 @@ void CurveDialog::Ok() {
 
 DrawOrderDialog::DrawOrderDialog(QWidget* parent, Plot& plot)
     : Dialog(parent, 12018, "Curve List Options"), plot_(plot), state_(DrawOrderIds(plot)) {
-  addStatic(-1, "Curve List:", {0, 0});
+  QLabel* listLabel = addStatic(-1, "Curve &List:", {0, 0});
   QListWidget* list = addList(IdCurveList, false, {1, 0, 5, 1});
+  listLabel->setBuddy(list);
   list->setMinimumSize(280, 150);
   addButton(IdUp, "&Up", {1, 1});
   addButton(IdDown, "&Down", {2, 1});

@@ -79,7 +79,7 @@ int TPlotDocument::UntitledNumber() {
 TPlotView::TPlotView(TPlotDocument& doc) : View(doc), doc_(doc) {
   setMinimumSize(graph::kMinWidth, graph::kMinHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  resize(560, 420);
+  resize(sizeHint());
   doc_.core().AddObserver(this);
   BindCommands();
 }

@@ -79,6 +79,8 @@ class TPlotView : public appkit::View, public PlotDocumentObserver {
   void Print();
   void ExportBmp();
   void ExportCsv();
+  // A new graph window's size.
+  QSize sizeHint() const override { return QSize(640, 480); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -47,17 +47,17 @@ private:
     PlannerUi& ui_;
 };
 
-const LocationRec* projectDistrict(const Workspace& ws) {
-    const int r = ws.CurProject.Region, d = ws.CurProject.District;
-    if (r < 0 || r >= kRegions || d < 0 || d >= kDistricts) return nullptr;
-    return &ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
-}
-
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
 
 } // namespace
 
 // ---------------------------------------------------------------- texts
+
+const LocationRec* projectDistrict(const Workspace& ws) {
+    const int r = ws.CurProject.Region, d = ws.CurProject.District;
+    if (r < 0 || r >= kRegions || d < 0 || d >= kDistricts) return nullptr;
+    return &ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
+}
 
 std::string longBanner(const Workspace& ws) {
     const ProjectInfoRec& p = ws.CurProject;

@@ -197,6 +197,10 @@ private:
     bool mapMissingReported_ = false;
 };
 
+// The district table row of the project's region and district (nullptr
+// when they lie outside the table).
+const LocationRec* projectDistrict(const Workspace& ws);
+
 // Texts of the window.
 std::string longBanner(const Workspace& ws);
 std::string shortBanner(const Workspace& ws);

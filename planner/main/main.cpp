@@ -1,5 +1,7 @@
 // BKF, the Brackenfold Planner: one main window over one workspace.
-#include "bkf_mainwindow.h"  // before Qt's headers (see there)
+#include "bkf_locationwindows.h"  // before Qt's headers (see bkf_mainwindow.h)
+#include "bkf_mainwindow.h"
+#include "bkf_yieldwindow.h"
 
 #include <QApplication>
 
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
         line += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
     }
     bkf::BkfMainWindow window(ws, settings, paths);
+    bkf::installLocationForms(window);
+    bkf::installYieldForm(window);
     if (!window.startUp(bkf::SplitCmdLine(line, ' '))) return 1;
     window.show();
     return app.exec();

@@ -242,7 +242,7 @@ struct FIZRec {
     FixedText<2> NCSpec;
 };
 struct PlaceRec {
-    int16_t MapX = 0, MapY = 0;  // pixel on the 872 x 844 reference map
+    int16_t MapX = 0, MapY = 0;  // on the 872 x 844 reference map, halved (the location form takes x * W / 872 * 2)
     FixedText<1> FIZ;
     int16_t Region = 0, District = 0;
     FixedText<64> Name;

@@ -1,6 +1,9 @@
 #include "akcolumnlists.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QListWidget>
+#include <QVBoxLayout>
 
 #include "akdialog.h"
 
@@ -22,12 +25,44 @@ ColumnLists::ColumnLists(Dialog& dlg, int firstId, int capacity, int lines, Opti
 
 QListWidget* ColumnLists::list(int col) const { return dlg_.ctl<QListWidget>(listId(col)); }
 
+int ColumnLists::LineHeight(const QWidget* w) { return w->fontMetrics().height() + 4; }
+
+void ColumnLists::FitList(QListWidget* l, int lines, const char* widthText) {
+  l->setUniformItemSizes(true);
+  l->setSpacing(0);
+  l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  l->setFixedHeight(lines * LineHeight(l) + 2 * l->frameWidth());
+  l->setFixedWidth(l->fontMetrics().horizontalAdvance(widthText) + 2 * l->frameWidth() + 8);
+}
+
+QWidget* ColumnLists::RowLabels(Dialog& dlg, const std::vector<std::pair<int, std::string>>& lines, int row,
+                                int col, int rowSpan) {
+  auto* box = new QWidget(&dlg);
+  auto* v = new QVBoxLayout(box);
+  QListWidget probe;  // the frame of the lists beside the labels
+  v->setContentsMargins(0, probe.frameWidth(), 0, probe.frameWidth());
+  v->setSpacing(0);
+  for (const auto& [id, text] : lines) {
+    auto* label = new QLabel(QString::fromStdString(text), box);
+    label->setFixedHeight(LineHeight(label));
+    v->addWidget(label);
+    if (id != -1) dlg.registerControl(id, label);
+  }
+  v->addStretch(1);
+  dlg.grid()->addWidget(box, row, col, rowSpan, 1, Qt::AlignTop);
+  return box;
+}
+
 void ColumnLists::Show() {
   for (int i = 0; i < model_.capacity(); ++i) {
     dlg_.clearList(listId(i));
     const bool used = i < model_.count();
-    if (used)
+    if (used) {
       for (const std::string& line : model_.Column(i)) dlg_.addString(listId(i), line);
+      if (QListWidget* l = list(i))
+        for (int r = 0; r < l->count(); ++r) l->item(r)->setSizeHint(QSize(0, LineHeight(l)));
+    }
     dlg_.show(listId(i), used);
   }
   Highlight();

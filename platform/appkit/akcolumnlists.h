@@ -13,6 +13,9 @@
 
 #include <QObject>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "akcolumns.h"
 
@@ -21,6 +24,7 @@ class QListWidget;
 namespace appkit {
 
 class Dialog;
+struct Cell;
 
 class ColumnLists : public QObject {
   Q_OBJECT
@@ -48,6 +52,17 @@ class ColumnLists : public QObject {
   void EnableLists(bool on);
   // The index of the list box holding the focus, -1 when none does.
   int FocusedColumn() const;
+
+  // Sizes a list box for `lines` lines of LineHeight each, no scroll bars,
+  // `widthText` wide.
+  static void FitList(QListWidget* list, int lines, const char* widthText = "00000.00");
+  // The height of one line of a column list.
+  static int LineHeight(const QWidget* w);
+  // A column of labels, one per line of the lists beside it and level with
+  // those lines: {id, text} per line (id -1: a plain label), placed in the
+  // dialog's grid at row, col spanning rowSpan rows.
+  static QWidget* RowLabels(Dialog& dlg, const std::vector<std::pair<int, std::string>>& lines, int row,
+                            int col, int rowSpan = 1);
 
   // Called after the user changed the selection (click or key).
   std::function<void()> onSelect;

@@ -42,6 +42,23 @@ int FlexGrid::fixedHeightPx() const {
     return h;
 }
 
+void FlexGrid::setTopRow(int r) {
+    updateScrollBars();
+    int y = 0;
+    for (int k = data_.fixedRows(); k < r && k < data_.rows(); ++k) y += rowPx(k);
+    verticalScrollBar()->setValue(y);
+}
+
+int FlexGrid::topRow() const {
+    int y = 0;
+    const int v = verticalScrollBar()->value();
+    for (int k = data_.fixedRows(); k < data_.rows(); ++k) {
+        if (y >= v && rowPx(k) > 0) return k;
+        y += rowPx(k);
+    }
+    return data_.fixedRows();
+}
+
 void FlexGrid::refresh() {
     updateScrollBars();
     viewport()->update();

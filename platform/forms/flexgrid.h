@@ -36,6 +36,9 @@ public:
     int row() const { return row_; }
     int col() const { return col_; }
     void setRow(int r) { row_ = r; }
+    // Scrolls so that row r is the first scrolling row shown (TopRow).
+    void setTopRow(int r);
+    int topRow() const;
 
     // Re-reads the sizes and repaints (called by the data's onChanged).
     void refresh();

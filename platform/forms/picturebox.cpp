@@ -98,6 +98,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), back_);
     if (!image_.isNull()) p.drawImage(QPoint(0, 0), image_);
+    if (overlay) overlay(p);
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* e) {

@@ -9,7 +9,10 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <string>
+
+class QPainter;
 
 namespace forms {
 
@@ -43,6 +46,10 @@ public:
     void drawLine(const QPoint& a, const QPoint& b, const QColor& c);
     void drawBox(const QRect& r, const QColor& c, bool filled);
     void drawText(const QPoint& topLeft, const QString& text, const QColor& c);
+
+    // Drawing that is not kept (repainted over the picture on every paint;
+    // cleared by setting an empty function).
+    std::function<void(QPainter&)> overlay;
 
 signals:
     void mouseMoved(int x, int y);

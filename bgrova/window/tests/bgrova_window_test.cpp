@@ -38,6 +38,8 @@
 #include "conv_list.h"
 #include "input_record.h"
 #include "standsim.h"
+#include "wizard.h"
+#include "wizard_core.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -76,6 +78,7 @@ class BatchWindowTest : public ::testing::Test {
     void TearDown() override {
         app.reset();
         TBGrovaDocument::Wizard() = nullptr;
+        TBGrovaDocument::WizardHasPage() = nullptr;
         appkit::testing::processEvents();
     }
     TBGrovaApp::Environment Env(const std::string& programDir = kBin) {
@@ -271,8 +274,8 @@ TEST_F(BatchWindowTest, AChangedFileAsksToRunAndStaysModified) {
         EXPECT_EQ(Start({gvx}), -1);
         ASSERT_GE(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].caption, "File Changed.");
-        EXPECT_EQ(ui.messages[0].text, "Batch File Changed. Proceed With Run Now?\n\n   Input file: " + kStands +
-                                           "/stands.dat\n  Output file: " + dir + "/changed.out\n   Error file: " + dir +
+        EXPECT_EQ(ui.messages[0].text, "Batch File Changed. Proceed With Run Now?\n\nInput file: " + kStands +
+                                           "/stands.dat\nOutput file: " + dir + "/changed.out\nError file: " + dir +
                                            "/changed.err");
         EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
         EXPECT_EQ(fs::exists(dir + "/changed.out"), answer == IDYES);
@@ -492,9 +495,17 @@ TEST_F(BatchWindowTest, ViewCommandsAndTheirEnablers) {
     ASSERT_NE(doc, nullptr);
     BatchRcd& s = doc->Settings();
     // Custom-only pages and the used-range pages follow the settings, once
-    // the wizard exists; without it every page command is off.
+    // the wizard exists; without it every page command is off. A page the
+    // wizard does not have is not offered.
+    TBGrovaDocument::Wizard() = nullptr;
     for (int id : {18001, 18002, 18003, 18004, 18007, 18008, 18009, 18005, 9070, 18006, 18873, 18875, 18876})
         EXPECT_FALSE(Enabled(id)) << id;
+    TBGrovaDocument::Wizard() = [](TBGrovaDocument&, int, QWidget*, bool&) { return 0; };
+    TBGrovaDocument::WizardHasPage() = [](int page) { return page == 5001; };
+    EXPECT_TRUE(Enabled(18001));
+    EXPECT_FALSE(Enabled(18002));
+    EXPECT_FALSE(Enabled(24331));  // New needs every page a file goes through
+    TBGrovaDocument::WizardHasPage() = nullptr;
     std::vector<int> pages;
     TBGrovaDocument::Wizard() = [&pages](TBGrovaDocument&, int page, QWidget*, bool&) {
         pages.push_back(page);
@@ -693,6 +704,105 @@ TEST_F(BatchWindowTest, CoefficientCommandsMarkTheDocumentAndOfferARun) {
     Action(18010)->trigger();
     EXPECT_TRUE(fs::exists(dir + "/coefs.out"));
     EXPECT_EQ(doc->Settings().changed_since_run, 0);
+}
+
+// --- the settings wizard --------------------------------------------------------------
+
+TEST_F(BatchWindowTest, InputFilePageByControlIds) {
+    const std::string gvx = WriteGvx("wiz", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const BatchRcd before = doc->Settings();
+    ASSERT_EQ(before.SKIP, 2);
+
+    // Cancel after edits: the document stays exactly as it was.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg5001");
+        d.setText(InputFileDialog::IdFirstLine, "9");
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18001)->trigger();
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    EXPECT_FALSE(doc->isDirty());
+
+    // The page as it opens; a non-number keeps it open; Finish without a
+    // change asks nothing.
+    std::string preview, label, path;
+    bool backEnabled = true, finishEnabled = false;
+    int afterBadFinish = -1;
+    ui.answerDialog([&](Dialog& d) {
+        path = d.text(InputFileDialog::IdPath);
+        preview = d.ctl<QPlainTextEdit>(InputFileDialog::IdPreview)->toPlainText().toStdString();
+        label = d.text(InputFileDialog::IdLineLabel);
+        backEnabled = d.isEnabled(WIZARD_BACK);
+        finishEnabled = d.isEnabled(WIZARD_FINISH);
+        EXPECT_EQ(d.text(InputFileDialog::IdFirstLine), "3");
+        d.setText(InputFileDialog::IdFirstLine, "12a");
+        d.command(WIZARD_FINISH);
+        afterBadFinish = d.result();
+        d.setText(InputFileDialog::IdFirstLine, "3");
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    Action(18001)->trigger();
+    EXPECT_EQ(path, kStands + "/stands.dat");
+    EXPECT_EQ(preview.rfind("Sample stands for the batch yield-table program \n", 0), 0u) << preview.substr(0, 80);
+    EXPECT_EQ(label, "3");  // opens at the first line a run reads
+    EXPECT_FALSE(backEnabled);
+    EXPECT_TRUE(finishEnabled);
+    EXPECT_NE(afterBadFinish, WIZARD_FINISH);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(doc->isDirty());
+
+    // Browse to another file and begin at line 5: Finish asks, No runs nothing.
+    const std::string other = LongInput(3);
+    ui.answerFile(other);
+    std::string labelAfterBrowse;
+    ui.answerDialog([&](Dialog& d) {
+        d.command(InputFileDialog::IdBrowse);
+        labelAfterBrowse = d.text(InputFileDialog::IdLineLabel);
+        d.setText(InputFileDialog::IdFirstLine, "5");
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerMessages({IDNO});
+    Action(18001)->trigger();
+    EXPECT_EQ(labelAfterBrowse, "1");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Batch File Changed.");
+    EXPECT_EQ(ui.messages[0].text.rfind("Batch File Changed. Proceed With Run Now?\n\nInput file: " + other, 0), 0u);
+    EXPECT_EQ(doc->Settings().SKIP, 4);
+    EXPECT_STREQ(doc->Settings().input_path, other.c_str());
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_FALSE(fs::exists(dir + "/wiz.out"));
+
+    // Saved and opened again: the same settings.
+    Action(24333)->trigger();
+    BatchRcd back = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadBatchFile(back, gvx).ok());
+    EXPECT_TRUE(SameWizardSettings(back, doc->Settings()));
+    EXPECT_EQ(back.SKIP, 4);
+}
+
+TEST_F(BatchWindowTest, InputFilePageChecksSwitchedOnGroupsOnFinish) {
+    const std::string gvx = WriteGvx("groups", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    doc->Settings().VRAF_EDGE1 = ColumnRange{1, -1, -1};
+    int result = 0;
+    ui.answerDialog([&](Dialog& d) {
+        d.command(WIZARD_FINISH);
+        result = d.result();
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18001)->trigger();
+    EXPECT_NE(result, WIZARD_FINISH);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Value(s) missing for variable retention");
+    EXPECT_EQ(ui.messages[0].caption, "Invalid value");
 }
 
 // --- printing --------------------------------------------------------------------------

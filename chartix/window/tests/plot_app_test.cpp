@@ -113,6 +113,10 @@ TEST_F(PlotAppTest, ClientSendsCurvesAndTheGraphWindowShowsThem) {
   ASSERT_EQ(frame().children().size(), 1u);
   TPlotView* view = SizedView();
   EXPECT_TRUE(view->child()->windowTitle().startsWith("Untitled "));
+  // The window cannot be made smaller than the view's minimum plus its frame.
+  MdiChild* child = view->child();
+  EXPECT_GE(child->minimumWidth(), 300 + child->width() - view->width());
+  EXPECT_GE(child->minimumHeight(), 250 + child->height() - view->height());
   Plot& plot = view->PlotDoc().plot();
   EXPECT_EQ(*plot.title, "Stand 1");
   ASSERT_EQ(plot.CurveCount(), 2);
@@ -122,9 +126,15 @@ TEST_F(PlotAppTest, ClientSendsCurvesAndTheGraphWindowShowsThem) {
   EXPECT_EQ(img.pixelColor(320, 300), QColor(255, 0, 0)); // the X axis
   EXPECT_EQ(img.pixelColor(19, 350), QColor(0, 0, 0));    // legend: bar sample
   EXPECT_EQ(img.pixelColor(20, 370), QColor(0, 0, 255));  // legend: line sample
-  // The document knows it changed: closing asks.
-  view->PlotDoc().SyncDirty();
-  EXPECT_TRUE(view->PlotDoc().isDirty());
+  // The plot knows it changed: closing asks, captioned like the window.
+  const std::string caption = child->windowTitle().toStdString();
+  ui.answerMessages({IDNO});
+  ASSERT_TRUE(frame().routeCommand(CmFileClose));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, caption);
+  EXPECT_EQ(ui.messages[0].text, "The plot has been changed.\n\nDo you want to save the changes?");
+  appkit::testing::processEvents();
+  EXPECT_TRUE(frame().children().empty());
 }
 
 TEST_F(PlotAppTest, SaveAndOpenRoundTrip) {
@@ -259,6 +269,13 @@ TEST_F(PlotAppTest, ViewCommandsAndExports) {
   EXPECT_EQ(ReadFile(dir + "/g.csv"),
             "Curve A,yrs,Age,0.000000,50.000000,100.000000\r\n"
             "Curve A,m3,Volume,100.000000,300.000000,250.000000\r\n");
+
+  // A file that cannot be written is reported, and nothing is left behind.
+  ui.answerFile(dir + "/missing/g.csv");
+  frame().routeCommand(CmExportCsv);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "Plot Error");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
 
   frame().routeCommand(CmClearGraph);
   EXPECT_EQ(core->GetPlot().CurveCount(), 0);

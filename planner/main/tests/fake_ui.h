@@ -76,7 +76,7 @@ public:
 };
 
 // The program folder of the build (the tests run in it).
-inline std::string programFolder() { return std::string(SUITE_BINARY_DIR) + "/bin/"; }
+inline std::string programFolder() { return std::string(SUITE_RUNTIME_DIR) + "/"; }
 inline std::string sampleProject() { return programFolder() + "samples/Sample Woodlot.BKF"; }
 
 // A planner over a fresh workspace with its own documents folder.

@@ -8,7 +8,7 @@
 // The country is made up: sea to the west, the Westshore region along the
 // coast, the Central Plateau inland and the Northern Ranges to the north and
 // east; twelve districts per region around fixed seed points (the towns of
-// places.dat lie in their own districts where the data says so).
+// places.dat lie in their own zones and, where the data says so, districts).
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -24,16 +24,17 @@ constexpr int kW = 872, kH = 844;
 struct Seed { int x, y; };
 // Seeds of districts 0..11 of each region.
 const Seed kSeeds[3][12] = {
-    {{118, 402}, {120, 100}, {205, 380}, {250, 120}, {300, 520}, {130, 600},
+    {{118, 402}, {120, 100}, {206, 380}, {250, 120}, {300, 520}, {130, 600},
      {250, 700}, {120, 780}, {300, 300}, {180, 240}, {300, 820}, {170, 500}},
     {{402, 310}, {470, 420}, {400, 480}, {530, 480}, {420, 580}, {540, 600},
      {520, 250}, {400, 680}, {530, 700}, {420, 800}, {540, 810}, {560, 350}},
-    {{420, 100}, {520, 90}, {610, 140}, {700, 95}, {810, 110}, {650, 300},
+    {{420, 100}, {520, 90}, {610, 140}, {700, 96}, {810, 110}, {650, 300},
      {780, 320}, {640, 450}, {790, 480}, {650, 620}, {790, 650}, {720, 790}},
 };
-// Towns marked on the map (places.dat positions).
-const Seed kTowns[] = {{118, 402}, {160, 455}, {205, 380}, {402, 310}, {455, 362},
-                       {520, 250}, {610, 140}, {700, 95}, {300, 520}};
+// Towns marked on the map: the positions of places.dat, which are given on
+// a reference map of half this size (the location form doubles them).
+const Seed kTowns[] = {{118, 402}, {160, 456}, {206, 380}, {402, 310}, {456, 362},
+                       {520, 250}, {610, 140}, {700, 96}, {300, 520}};
 
 bool land(int x, int y) {
     const double coast = 70 + 25 * std::sin(y / 37.0) + 12 * std::sin(y / 11.0);

@@ -30,11 +30,7 @@ constexpr int kHelpCostLab = 30750;
 void AddColumnLists(appkit::Dialog& d, int first, int n, int lines, int row, int col0, int rowSpan = 1) {
     for (int i = 0; i < n; ++i) {
         QListWidget* l = d.addList(first + i, false, {row, col0 + i, rowSpan, 1});
-        const int h = l->fontMetrics().height();
-        l->setFixedHeight(lines * (h + 2) + 8);
-        l->setFixedWidth(l->fontMetrics().horizontalAdvance("00000.00") + 16);
-        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        appkit::ColumnLists::FitList(l, lines);
     }
 }
 
@@ -137,8 +133,7 @@ FertCustResp::FertCustResp(FertResponse* owner, int mode, const InRcd& rec, Fert
     setHelpContext(kHelpFert);
     setModal(false);
     addStatic(118, "", {0, 0, 1, kMaxResponseSteps + 1});
-    addStatic(103, YearsSince(rec_.regen_type), {1, 0});
-    addStatic(-1, "Response (%)", {2, 0});
+    appkit::ColumnLists::RowLabels(*this, {{103, YearsSince(rec_.regen_type)}, {-1, "Response (%)"}}, 1, 0, 2);
     // Each step column holds the age and the response.
     AddColumnLists(*this, 105, kMaxResponseSteps, 2, 1, 1, 2);
     addButton(114, "Add Response", {3, 1, 1, 2});
@@ -315,8 +310,10 @@ FertApplicationDialog::FertApplicationDialog(QWidget* parent, InRcd& rec, float 
     : Dialog(parent, 10430, "Fertilization Application"), rec_(rec), costs_(costs), labour_(labour) {
     setHelpContext(kHelpFert);
     addStatic(-1, "Application", {0, 0});
-    addStatic(110, std::string("Years since ") + (rec_.regen_type == 'P' ? "planting" : "germ."), {1, 0});
-    addStatic(-1, "Effectiveness (%)", {2, 0});
+    appkit::ColumnLists::RowLabels(
+        *this, {{110, std::string("Years since ") + (rec_.regen_type == 'P' ? "planting" : "germ.")},
+                {-1, "Effectiveness (%)"}},
+        1, 0, 2);
     for (int i = 0; i < kMaxApplications; ++i) {
         QLabel* n = addStatic(115 + i, cfmt("%d", i + 1), {0, 1 + i});
         n->setAlignment(Qt::AlignCenter);

@@ -373,3 +373,14 @@ TEST_F(FertResponseTest, EditorClosedAfterItsOwnerIsGoneIsHarmless) {
     EXPECT_TRUE(ed.isNull());
     EXPECT_EQ(Stored(), "0.0/0.000 300.0/0.000");
 }
+
+TEST_F(FertResponseTest, OkWithoutTheEditorKeepsTheCustomTable) {
+    Steps({{0, 0}, {40, 0.2f}, {300, 0}});
+    sp().velmora_fert = 1;
+    sp().user_fert_response = 1;
+    FertResponse dlg(nullptr, *rec, sp(), 20.0f);
+    dlg.command(101);  // the view fills its own block with the standard table
+    dlg.command(IdOk);
+    EXPECT_EQ(sp().velmora_fert, 1);
+    EXPECT_EQ(Stored(), "0.0/0.000 40.0/0.200 300.0/0.000");
+}

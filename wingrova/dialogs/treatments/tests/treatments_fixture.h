@@ -28,6 +28,7 @@ inline void Type(appkit::Dialog& d, int id, const std::string& text) {
     e->selectAll();
     if (text.empty()) QTest::keyClick(e, Qt::Key_Backspace);
     QTest::keyClicks(e, QString::fromStdString(text));
+    appkit::testing::processEvents();  // the sliders post their notices
 }
 
 class TreatmentsTest : public ::testing::Test {

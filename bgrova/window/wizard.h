@@ -1,0 +1,108 @@
+// The settings wizard of a batch document: DialogWizard runs the pages
+// over a working copy of the settings (Back, Next, Finish, Cancel), and
+// BGrovaDialog is the page base (its buttons, the check-and-store hook, the
+// shared page position). The pages register themselves by page id in
+// WizardPages(); a page id without a registered page is passed over. The
+// logic below the pages is Qt-free (wizard_core.h).
+#pragma once
+
+#include <QPoint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "akdialog.h"
+#include "batch_record.h"
+#include "wizard_core.h"
+
+class QPlainTextEdit;
+class QScrollBar;
+class TBGrovaDocument;
+
+class BGrovaDialog : public appkit::Dialog {
+    Q_OBJECT
+  public:
+    BGrovaDialog(QWidget* parent, int pageId, const std::string& caption, BatchRcd* settings, int helpContext);
+
+    // Checks the page's fields (the first failure shows its message) and
+    // stores them into the settings; false keeps the page open.
+    virtual bool CheckAndStore(bool finishing) = 0;
+
+    // Moves the page so that its bottom-right corner is at the shared
+    // position (remembered from the first page placed), never off the top
+    // or left edge.
+    void PlacePage();
+    static QPoint& SharedPosition();
+
+    // The box of a failed check ("Invalid value", stop icon).
+    void Invalid(const std::string& text, const std::string& caption = COLUMN_CAPTION);
+
+  protected:
+    void moveEvent(QMoveEvent* event) override;
+    BatchRcd* settings_;
+};
+
+// Makes the page of an id over the working settings.
+using WizardPageMaker = std::function<std::unique_ptr<BGrovaDialog>(QWidget* parent, BatchRcd& work, TBGrovaDocument& doc)>;
+std::map<int, WizardPageMaker>& WizardPages();
+// Whether the page of an id is built.
+bool WizardHasPage(int pageId);
+
+class DialogWizard {
+  public:
+    DialogWizard(QWidget* parent, TBGrovaDocument& doc, int firstPage);
+    // 1 after Finish with a change, 2 after Cancel or Finish without one,
+    // 130 after Back on the first page; `runNow` is false when the user
+    // answered No to the run question.
+    int Run(bool& runNow);
+    const BatchRcd& Working() const { return work_; }
+
+  private:
+    bool Shown(int index) const;
+    int Next(int index) const;
+    int Previous(int index) const;
+    bool ColumnCheck(int from, int to, BGrovaDialog& page);
+
+    QWidget* parent_;
+    TBGrovaDocument& doc_;
+    int current_;
+    BatchRcd work_;
+};
+
+// Installs the wizard into the documents (TBGrovaDocument::Wizard).
+void InstallBatchWizard();
+
+// The input-file page (5001 "Input Data File"): the input file, the first
+// line a run processes, and the file's preview.
+class InputFileDialog : public BGrovaDialog {
+    Q_OBJECT
+  public:
+    enum : int {
+        IdPath = 137,
+        IdBrowse = 138,
+        IdFirstLine = 31,
+        IdPreview = 13,
+        IdLineLabel = 17,  // to 20
+        IdVScroll = 28001,
+        IdHScroll = 28002,
+    };
+    InputFileDialog(QWidget* parent, BatchRcd* settings);
+    bool CheckAndStore(bool finishing) override;
+
+    int firstLine() const { return firstLine_; }
+    int firstColumn() const { return firstColumn_; }
+    void ScrollLines(int to);
+    void ScrollColumns(int to);
+
+  private:
+    void LoadPreview(bool atSkip);
+    void ShowLineLabels();
+
+    QPlainTextEdit* preview_ = nullptr;
+    QScrollBar* vbar_ = nullptr;
+    QScrollBar* hbar_ = nullptr;
+    int visibleColumns_ = 80;
+    int firstLine_ = 0, maxFirstLine_ = 0;
+    int firstColumn_ = 0, maxFirstColumn_ = 0;
+};

@@ -1,0 +1,150 @@
+#include "bkf_grovarun.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "bkf_format.h"
+
+namespace bkf {
+
+namespace {
+
+constexpr std::size_t kHead = 32, kSlot = 256, kTailStart = 1056;
+
+// The lines of a text as a CR-ended line reader sees them: a line ends at
+// CR, and an LF right after it belongs to the same line end; a lone LF is a
+// character of the line.
+std::vector<std::string> crLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            lines.push_back(cur);
+            cur.clear();
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+}
+
+std::string columns(const std::string& line, std::size_t first, std::size_t last) {
+    if (first > line.size()) return "";
+    return line.substr(first - 1, last - first + 1);
+}
+
+void put(std::string& line, std::size_t column, std::size_t width, const std::string& text) {
+    for (std::size_t i = 0; i < width && i < text.size(); ++i) line[column - 1 + i] = text[i];
+}
+
+} // namespace
+
+double leadingValue(std::string_view text) {
+    std::string digits;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') continue;
+        digits += c;
+    }
+    // The longest number at the start, in the C locale whatever the process's.
+    const char* b = digits.data();
+    const char* e = b + digits.size();
+    if (b != e && *b == '+') ++b;
+    double v = 0.0;
+    std::from_chars(b, e, v);
+    return v;
+}
+
+GvxOutcome patchGvx(std::string_view tmpl, const std::string& in, const std::string& out, const std::string& err) {
+    if (tmpl.size() < kTailStart) return {"", "The batch parameter template is shorter than 1056 bytes."};
+    std::string bytes(tmpl.substr(0, kHead));
+    for (const std::string* p : {static_cast<const std::string*>(nullptr), &in, &out, &err}) {
+        const std::string text = p ? TrimFixStr(*p) : std::string();
+        if (text.size() >= kSlot) return {"", "The working folder's path is too long for the batch program: " + text};
+        std::string slot = text;
+        slot.resize(kSlot, '\0');
+        bytes += slot;
+    }
+    bytes.append(tmpl.substr(kTailStart));
+    return {bytes, ""};
+}
+
+std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
+    std::string line(110, ' ');
+    put(line, 1, 3, formatNumber(index, "0"));
+    put(line, 5, 3, formatNumber(p.GROVASiteIndex, "0.0"));
+    put(line, 9, 1, TrimFixStr(project.FIZ.raw()));
+    put(line, 11, 5, formatNumber(project.Utilization, "0.0"));
+    put(line, 17, 5, formatNumber(p.InitialDensity, "0"));
+    put(line, 23, 5, formatNumber(p.Thin == 1 ? p.ThinToDensity : 0, "0"));
+    put(line, 29, 1, p.Regeneration == 1 ? "N" : "P");
+    put(line, 31, 2, formatNumber(p.OAF1, "0"));
+    put(line, 35, 2, formatNumber(p.OAF2, "0"));
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (p.GROVAPercent[i] != 0) put(line, 39 + 3 * i, 3, p.GROVASpecies[i].raw());
+        put(line, 54 + 4 * i, 3, formatNumber(p.GROVAPercent[i], "0"));
+    }
+    put(line, 74, 3, formatNumber(p.GROVASiteIndex, "0.0"));
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    return line + "\r\n";
+}
+
+int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& poly, double importDate) {
+    const std::vector<std::string> lines = crLines(text);
+    if (lines.size() >= 3) {
+        const std::string& third = lines[2];
+        const auto colon = third.find(':');
+        if (colon != std::string::npos) c.Title = TrimFixStr(third.substr(colon + 1));
+    }
+    c.ImportDate = importDate;
+    auto total = [&](int a) -> float& { return c.Volume[static_cast<std::size_t>(a)][6]; };
+    int rows = 0;
+    std::size_t i = std::min<std::size_t>(3, lines.size());
+    while (i < lines.size()) {
+        while (i < lines.size() && lines[i].find("----------") == std::string::npos) ++i;
+        if (i >= lines.size()) break;
+        i += 2;  // the hyphens and the line after them
+        for (; i < lines.size(); ++i) {
+            const std::string& l = lines[i];
+            const double age = std::nearbyint(leadingValue(columns(l, 1, 5)));
+            if (age >= 0 && age <= 300) {
+                total(static_cast<int>(age)) = static_cast<float>(leadingValue(columns(l, 7, 13)));
+                ++rows;
+            }
+            if (l.find("----------") != std::string::npos) { ++i; break; }
+        }
+    }
+    for (int a = 1; a <= 300; ++a) {
+        const int r = a % 10;
+        if (r == 0) continue;
+        const int b = a - r;
+        total(a) = total(b) + static_cast<float>(r) * (total(b + 10) - total(b)) / 10.0f;
+    }
+    for (int a = 1; a <= 300; ++a)
+        for (std::size_t s = 0; s < 5; ++s)
+            c.Volume[static_cast<std::size_t>(a)][s] = static_cast<float>(poly.GROVAPercent[s]) * total(a) / 100.0f;
+    float best = 0.0f;
+    int bestAge = 0;
+    for (int a = 1; a <= 300; ++a) {
+        const float mai = total(a) / static_cast<float>(a);
+        if (mai > best) { best = mai; bestAge = a; }
+    }
+    c.CulmMAI = best;
+    c.CulmAge = static_cast<int16_t>(bestAge);
+    return rows;
+}
+
+bool errorReportIsSuccess(std::string_view report) {
+    std::string head(report.substr(0, std::min(report.size(), kErrorReportLimit)));
+    if (head.empty()) return true;
+    for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return head.find("no errors") != std::string::npos;
+}
+
+} // namespace bkf

@@ -1,0 +1,49 @@
+// The pieces of a yield run through bgrova that need no window: the batch
+// parameter file made from its template, the fixed-column input line, the
+// import of the standard output table into a yield curve, and the reading
+// of the error file. The run form (frmCalc) strings them together around
+// the program's start.
+//
+// Nothing here starts programs or touches files; callers pass bytes and
+// texts in and write what comes out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bkf_records.h"
+
+namespace bkf {
+
+// The batch parameter file: bytes 0-31 of the template, four 256-byte path
+// slots (slot 0 empty, then the input, output and error paths, each trimmed,
+// one byte per character, zero-filled), then the template from byte 1056 to
+// its end. Empty with a reason when the template is shorter than 1056 bytes
+// or a path does not fit its slot with a terminating zero.
+struct GvxOutcome {
+    std::string bytes;
+    std::string error;
+};
+GvxOutcome patchGvx(std::string_view templateBytes, const std::string& inputPath, const std::string& outputPath,
+                    const std::string& errorPath);
+
+// The input line of a polygon: 110 characters and CR LF.
+std::string buildGrovaLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
+
+// Reads the standard output table into the curve: the title from the third
+// line, the totals of the ages the table gives (0..300), the decade
+// interpolation, the species split by percent and the culmination. Cells
+// the import does not write keep their values. Answers the number of table
+// rows read.
+int importGrovaTable(std::string_view text, YieldCurveRec& curve, const PolygonRec& poly, double importDate);
+
+// An error file counts as success when it is empty or holds "No errors"
+// (in any case); only its first 32000 characters are looked at.
+constexpr std::size_t kErrorReportLimit = 32000;
+bool errorReportIsSuccess(std::string_view report);
+
+// The leading number of a text, blanks ignored, 0 when there is none.
+double leadingValue(std::string_view text);
+
+} // namespace bkf

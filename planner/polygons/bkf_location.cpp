@@ -1,0 +1,175 @@
+#include "bkf_location.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "bkf_format.h"
+#include "bkf_helpers.h"
+#include "bkf_mainmodel.h"
+#include "bkf_projectfile.h"
+
+namespace bkf {
+
+namespace {
+
+std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
+
+int16_t round16(double v) { return static_cast<int16_t>(std::clamp(roundHalfEven(v), -32768.0, 32767.0)); }
+
+void setDistrict(Workspace& ws) {
+    if (const LocationRec* d = projectDistrict(ws)) ws.CurLocation = *d;
+    UpdateLocationDefaults(ws);
+}
+
+// "Reads as a date": the long form "May 5, 2007" or the short "2007-05-05".
+std::optional<double> parseDate(const std::string& text) {
+    static const char* months[] = {"January", "February", "March", "April", "May", "June", "July",
+                                   "August", "September", "October", "November", "December"};
+    int y = 0, m = 0, d = 0;
+    char sep1 = 0, sep2 = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c%d", &y, &sep1, &m, &sep2, &d) == 5 && sep1 == '-' && sep2 == '-') {
+        // short form
+    } else {
+        m = 0;
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = months[i];
+            if (text.rfind(name, 0) == 0) {
+                m = i + 1;
+                if (std::sscanf(text.c_str() + name.size(), " %d , %d", &d, &y) != 2 &&
+                    std::sscanf(text.c_str() + name.size(), " %d %d", &d, &y) != 2)
+                    return std::nullopt;
+                break;
+            }
+        }
+        if (m == 0) return std::nullopt;
+    }
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    const double ole = oleFromCivil({y, m, d, 0, 0, 0});
+    if (civilFromOle(ole).day != d) return std::nullopt;  // 31 April and the like
+    return ole;
+}
+
+} // namespace
+
+std::string locationDescription(const Workspace& ws) {
+    const int r = ws.CurProject.Region;
+    const std::string region = r >= 0 && r < kRegions ? shown(ws.ref.RegionNames[static_cast<std::size_t>(r)].raw()) : "";
+    const LocationRec* d = projectDistrict(ws);
+    return region + "\r\n" + (d ? shown(d->Name.raw()) : "") + " Forest District\r\nFIZ: " +
+           shown(ws.CurProject.FIZ.raw());
+}
+
+void zoneStep(Workspace& ws, LocationFields& f, int p) {
+    if (p < 0 || p > ws.ref.FIZCount()) return;
+    f.zonePos = p;
+    const FIZRec& z = ws.ref.FIZTable[static_cast<std::size_t>(p)];
+    ws.CurProject.FIZ = cp1252FromUtf8(f.zones[static_cast<std::size_t>(p)]);
+    ws.CurProject.Interior = z.CoastInterior.raw() == "I" ? 1 : 0;
+    f.util = formatNumber(z.Utilization, "0.0");
+    f.psyu = shown(z.PSYU.raw());
+    f.sc = shown(z.NCSpec.raw());
+}
+
+LocationFields loadLocationForm(Workspace& ws) {
+    LocationFields f;
+    f.zones.push_back("");
+    for (int i = 1; i <= ws.ref.FIZCount(); ++i) f.zones.push_back(shown(ws.ref.FIZTable[static_cast<std::size_t>(i)].Zone.raw()));
+    const ProjectInfoRec& p = ws.CurProject;
+    f.name = shown(p.UserName.raw());
+    f.locDesc = shown(p.LocationDesc.raw());
+    f.date = formatLongDate(p.ProjectDate);
+    const int pos = p.FIZIndex + 1;
+    zoneStep(ws, f, pos >= 0 && pos <= ws.ref.FIZCount() ? pos : 0);
+    f.advanced = ws.CurProject.Advanced != 0;
+    f.util = formatNumber(ws.CurProject.Utilization, "0.0");
+    f.psyu = shown(ws.CurProject.PSYU.raw());
+    f.sc = shown(ws.CurProject.NCSpec.raw());
+    f.desc = locationDescription(ws);
+    return f;
+}
+
+void locationDone(Workspace& ws, const LocationFields& f) {
+    ProjectInfoRec& p = ws.CurProject;
+    p.FIZIndex = static_cast<int16_t>(f.zonePos - 1);
+    p.FIZ = cp1252FromUtf8(f.zones.at(static_cast<std::size_t>(f.zonePos)));
+    p.LocationDesc = cp1252FromUtf8(TrimFixStr(f.locDesc));
+    p.Utilization = SafeSng(f.util);
+    p.PSYU = cp1252FromUtf8(f.psyu);
+    p.NCSpec = cp1252FromUtf8(f.sc);
+    p.UserName = cp1252FromUtf8(TrimFixStr(f.name));
+    if (const auto d = parseDate(TrimFixStr(f.date))) p.ProjectDate = *d;
+    p.Advanced = f.advanced ? 1 : 0;
+}
+
+std::optional<std::pair<int, int>> chooseTown(Workspace& ws, LocationFields& f, int row, float mapWidth,
+                                              float mapHeight) {
+    if (row < 1 || row > ws.ref.PlaceCount()) return std::nullopt;
+    const PlaceRec& t = ws.ref.PlaceTable[static_cast<std::size_t>(row)];
+    const float fx = static_cast<float>(t.MapX) * mapWidth / 872.0f * 2.0f - 60.0f;
+    const float fy = static_cast<float>(t.MapY) * mapHeight / 844.0f * 2.0f - 60.0f;
+    ProjectInfoRec& p = ws.CurProject;
+    p.MapX = round16(fx);
+    p.MapY = round16(fy);
+    p.LocationDesc = t.Name.raw();
+    p.District = t.District;
+    p.Region = t.Region;
+    p.FIZ = t.FIZ.raw();
+    ConvertOldDistrictIDs(p, ws.ref);
+    setDistrict(ws);
+    f.desc = locationDescription(ws);
+    const char zone = t.FIZ.bytes()[0];
+    // A zone letter beyond the zone list leaves the zone unchosen.
+    int index = zone == '\0' ? -1 : zone - 'A';
+    if (index < -1 || index + 1 > ws.ref.FIZCount()) index = -1;
+    p.FIZIndex = static_cast<int16_t>(index);
+    f.locDesc = shown(t.Name.raw());
+    zoneStep(ws, f, index + 1);
+    if (fx > 0 && fy > 0) return std::make_pair(static_cast<int>(p.MapX), static_cast<int>(p.MapY));
+    return std::nullopt;
+}
+
+std::optional<int> keyIndex(const std::array<long, 16>& keys, long colour) {
+    for (int i = 0; i < 16; ++i)
+        if (keys[static_cast<std::size_t>(i)] == colour) return i - 1;
+    return std::nullopt;
+}
+
+void MapIndices::update(const std::array<long, 16>& keys, long fizColour, long districtColour, long regionColour) {
+    if (auto z = keyIndex(keys, fizColour)) zone = *z;
+    if (zone == -1) return;
+    if (auto d = keyIndex(keys, districtColour)) district = *d;
+    if (auto r = keyIndex(keys, regionColour)) region = *r;
+}
+
+std::pair<int, int> keepInside(int x, int y, int w, int h) {
+    if (x + 30 > w) x = w - 30;
+    if (y + 30 > h) y = h - 30;
+    return {std::max(x, 30), std::max(y, 30)};
+}
+
+MapClick clickMap(Workspace& ws, LocationFields& f, const MapIndices& at, int x, int y, int shownWidth,
+                  int shownHeight, int largeWidth) {
+    MapClick out;
+    zoneStep(ws, f, at.zone + 1);
+    if (at.region == -1 || at.district == -1 || at.region >= kRegions || at.district >= kDistricts) return out;
+    ProjectInfoRec& p = ws.CurProject;
+    p.Region = static_cast<int16_t>(at.region);
+    p.District = static_cast<int16_t>(at.district);
+    setDistrict(ws);
+    const std::string name = shown(ws.CurLocation.Name.raw());
+    f.locDesc = name;
+    const double t = shownWidth > 0 ? static_cast<double>(largeWidth) / shownWidth : 1.0;
+    p.MapX = round16(x * t - 60);
+    p.MapY = round16(y * t - 60);
+    p.FIZIndex = static_cast<int16_t>(at.zone);
+    p.LocationDesc = cp1252FromUtf8(name);
+    f.desc = locationDescription(ws);
+    const auto [cx, cy] = keepInside(x, y, shownWidth, shownHeight);
+    out.located = true;
+    out.cutX = static_cast<int>(roundHalfEven(cx * t - 60));
+    out.cutY = static_cast<int>(roundHalfEven(cy * t - 60));
+    return out;
+}
+
+} // namespace bkf

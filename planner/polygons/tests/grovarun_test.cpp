@@ -1,0 +1,102 @@
+// The bgrova run's file pieces: the batch parameter file, the input line,
+// the table import and the error report.
+#include <gtest/gtest.h>
+
+#include "bkf_grovarun.h"
+
+using namespace bkf;
+
+TEST(GrovaRun, BatchParameterFileKeepsHeadAndTail) {
+    std::string tmpl(1200, 'x');
+    for (std::size_t i = 0; i < tmpl.size(); ++i) tmpl[i] = static_cast<char>(i % 251);
+    const GvxOutcome g = patchGvx(tmpl, " /w/GROVAin.dat ", "/w/GROVAout.dat", "/w/GROVAout.err");
+    ASSERT_TRUE(g.error.empty());
+    ASSERT_EQ(g.bytes.size(), tmpl.size());
+    EXPECT_EQ(g.bytes.substr(0, 32), tmpl.substr(0, 32));
+    EXPECT_EQ(g.bytes.substr(32, 256), std::string(256, '\0'));
+    EXPECT_EQ(g.bytes.compare(288, 15, std::string("/w/GROVAin.dat\0", 15)), 0);
+    EXPECT_EQ(g.bytes.compare(544, 15, "/w/GROVAout.dat"), 0);
+    EXPECT_EQ(g.bytes[544 + 15], '\0');
+    EXPECT_EQ(g.bytes.compare(800, 15, "/w/GROVAout.err"), 0);
+    EXPECT_EQ(g.bytes.substr(1056), tmpl.substr(1056));
+    EXPECT_FALSE(patchGvx(tmpl.substr(0, 1055), "a", "b", "c").error.empty());
+    EXPECT_FALSE(patchGvx(tmpl, std::string(256, 'p'), "b", "c").error.empty());  // no room for the zero
+}
+
+TEST(GrovaRun, InputLineColumns) {
+    PolygonRec p;
+    p.GROVASiteIndex = 25.3f;
+    p.InitialDensity = 1600;
+    p.ThinToDensity = 900;
+    p.Thin = 0;
+    p.OAF1 = 15;
+    p.OAF2 = 5;
+    p.GROVASpecies[0] = "FD";
+    p.GROVAPercent[0] = 60;
+    p.GROVASpecies[1] = "CW";
+    p.GROVAPercent[1] = 40;
+    p.GROVASpecies[2] = "HW";  // percent 0: not written
+    ProjectInfoRec pr;
+    pr.FIZ = "C";
+    pr.Utilization = 12.5f;
+    const std::string line = buildGrovaLine(p, pr, 2);
+    ASSERT_EQ(line.size(), 112u);
+    EXPECT_EQ(line.substr(110), "\r\n");
+    const std::string expected =
+        "2   25. C 12.5  1600  0     P 15  5   FD CW          60  40  0   0   0   25." + std::string(34, ' ');
+    EXPECT_EQ(line.substr(0, 110), expected);
+    p.GROVASiteIndex = 9.5f;
+    p.Thin = 1;
+    p.Regeneration = 1;
+    const std::string l2 = buildGrovaLine(p, pr, 12);
+    EXPECT_EQ(l2.substr(0, 7), "12  9.5");
+    EXPECT_EQ(l2.substr(22, 5), "900  ");
+    EXPECT_EQ(l2[28], 'N');
+    EXPECT_EQ(l2.substr(73, 3), "9.5");
+}
+
+TEST(GrovaRun, TableImportInterpolatesAndSplits) {
+    // The standard table as bgrova writes it (CR CR LF line ends), with
+    // totals 0, 100, 200, ... at ages 0, 10, 20, ... up to 350.
+    std::string t = "FILE    : sample.gvx                       2007-05-15\r\r\n"
+                    "AGENCY  : Brackenfold   \r\r\n"
+                    "                                             VEXLOR Version 1.00\r\r\n\r\r\n"
+                    "TABLE   : 2\r\r\n"
+                    "------------------====================================-------------------\r\r\n"
+                    "  Age  Vol    QMD   Ht\r\r\n";
+    for (int a = 0; a <= 350; a += 10) {
+        char row[64];
+        std::snprintf(row, sizeof row, "%5d %7.1f %6.1f %5.1f\r\r\n", a, a * 10.0, 20.0, 30.0);
+        t += row;
+    }
+    t += "----------------------------------\r\r\n";
+    YieldCurveRec c;
+    c.Volume[0][5] = 7.0f;  // not written by the import
+    PolygonRec p;
+    p.GROVAPercent[0] = 60;
+    p.GROVAPercent[1] = 40;
+    const int rows = importGrovaTable(t, c, p, 12345.5);
+    EXPECT_GE(rows, 31);  // ages 0..300 (blank lines and the closing line read as age 0)
+    // The third line a CR-ended reader sees is the AGENCY line (CR CR LF ends a line and an empty one).
+    EXPECT_EQ(c.Title.raw(), "Brackenfold" + std::string(21, ' '));
+    EXPECT_EQ(c.ImportDate, 12345.5);
+    EXPECT_FLOAT_EQ(c.Volume[15][6], 150.0f);
+    EXPECT_FLOAT_EQ(c.Volume[300][6], 3000.0f);
+    EXPECT_FLOAT_EQ(c.Volume[0][6], 0.0f);
+    EXPECT_FLOAT_EQ(c.Volume[15][0], 90.0f);
+    EXPECT_FLOAT_EQ(c.Volume[15][1], 60.0f);
+    EXPECT_FLOAT_EQ(c.Volume[0][5], 7.0f);
+    EXPECT_EQ(c.CulmAge, 1);  // 10 m3/ha a year at every age: the youngest wins
+    EXPECT_FLOAT_EQ(c.CulmMAI, 10.0f);
+}
+
+TEST(GrovaRun, ErrorReports) {
+    EXPECT_TRUE(errorReportIsSuccess(""));
+    EXPECT_TRUE(errorReportIsSuccess("Running batch: x\r\n\r\n   *** No errors ***"));
+    EXPECT_TRUE(errorReportIsSuccess("all fine: no ERRORS here"));
+    EXPECT_FALSE(errorReportIsSuccess("Line      1 - Table Number 2 - Error: no species codes present"));
+    EXPECT_FALSE(errorReportIsSuccess(std::string(32000, 'x') + "No errors"));  // past the first 32,000
+    EXPECT_DOUBLE_EQ(leadingValue("  12 3.5x"), 123.5);
+    EXPECT_DOUBLE_EQ(leadingValue("-----"), 0.0);
+    EXPECT_DOUBLE_EQ(leadingValue(""), 0.0);
+}

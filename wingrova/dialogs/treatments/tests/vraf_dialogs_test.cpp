@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <cstring>
+#include <memory>
+
+#include "treatments_fixture.h"
+#include "vraf_dialogs.h"
+
+using namespace appkit;
+using namespace appkit::testing;
+using namespace treatments;
+using treatments::testing::Type;
+
+namespace {
+
+// Stand-in curves: cover = 3 x BA (dispersed) or 2 x BA (aggregated);
+// edges 10 x cover + crown area (m2), 20 x cover + group size (m2).
+VrafEngine Fake() {
+    VrafEngine e;
+    e.calcCC = [](double ba, double, int type) { return ba > 0 ? ba * (type == 0 ? 3.0 : 2.0) : 0.0; };
+    e.calcBA = [](double cc, double, int type) { return cc / (type == 0 ? 3.0 : 2.0) - 3.05; };
+    e.edgeDisp = [](double cc, double, double ha) { return 10.0 * cc + ha * 10000.0; };
+    e.edgeAgg = [](double cc, double, double ha) { return 20.0 * cc + ha * 10000.0; };
+    e.formSize = [](double, double, double) { return 5.0; };
+    return e;
+}
+
+class VrafDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedMetric_ = Metric;
+        Metric = 1;
+        doc = std::make_unique<Document_Output_Tables>();
+        InRcd& in = doc->input;
+        in.num_species = 1;
+        std::memcpy(in.species[0].code, "FDC", 3);
+        in.vraf = 1;
+        in.vraf_percent = 30.0f;
+        in.vraf_edge = 300.0f;
+        in.vraf_height = 20.0f;
+        in.vraf_calctype = 0;
+        in.vraf_clumpshape = -1;
+        in.vraf_regr_combo = -1.0f;
+        in.vraf_basal_area = -1.0f;
+    }
+    void TearDown() override {
+        Metric = savedMetric_;
+        _LockFocus = 0;
+    }
+    InRcd& in() { return doc->input; }
+    std::vector<unsigned char> Bytes() const {
+        const auto* p = reinterpret_cast<const unsigned char*>(&doc->input);
+        return {p, p + sizeof(InRcd)};
+    }
+    void Click(Dialog& d, int id) { d.ctl<QAbstractButton>(id)->click(); }
+
+    ScriptedUi ui;
+    std::unique_ptr<Document_Output_Tables> doc;
+    const VrafEngine fake = Fake();
+
+private:
+    int16_t savedMetric_ = 1;
+};
+
+}  // namespace
+
+TEST_F(VrafDialogTest, GeometryStartsFromTheDefaultGroupAndRecomputesTheEdge) {
+    VRAFDialog d(nullptr, *doc, &fake);
+    EXPECT_TRUE(d.isChecked(106));
+    EXPECT_TRUE(d.isChecked(157));
+    EXPECT_EQ(d.text(156), "1256.0") << "trunc(40000 pi 30^2 / 300^2)";
+    // 3000 m2 in circles of 1256 m2: 6000 sqrt(pi) / sqrt(1256) = 300.08 m/ha.
+    EXPECT_EQ(d.text(153), "300.1");
+    EXPECT_FALSE(d.isShown(109));
+    EXPECT_FALSE(d.isShown(145)) << "formula fields hidden for Geometry";
+    EXPECT_FALSE(d.isEnabled(150)) << "the ratio needs Rectangle";
+
+    Click(d, 159);  // irregular
+    Type(d, 156, "1200");
+    EXPECT_EQ(d.text(153), "650.0") << "2.5 groups of 26 x 10 m";
+    Click(d, 182);
+    EXPECT_TRUE(d.isEnabled(150));
+    Type(d, 150, "3");
+    // x = sqrt(400) = 20: P = 40 + 120 = 160, 2.5 groups.
+    EXPECT_EQ(d.text(153), "400.0");
+
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(in().vraf_clumpsize, 1200.0f);
+    EXPECT_EQ(in().vraf_clumpshape, 5) << "rectangle: ratio + 2";
+    EXPECT_EQ(in().vraf_calctype, 0);
+    EXPECT_FLOAT_EQ(in().vraf_edge, 400.0f);
+    EXPECT_FLOAT_EQ(in().vraf_percent, 30.0f);
+    EXPECT_FLOAT_EQ(in().vraf_height, 20.0f);
+}
+
+TEST_F(VrafDialogTest, FormulaComplementsTheSharesAndComposesTheEdge) {
+    VRAFDialog d(nullptr, *doc, &fake);
+    Click(d, 107);
+    EXPECT_TRUE(d.isShown(145));
+    EXPECT_TRUE(d.isEnabled(145));
+    EXPECT_FALSE(d.isShown(156));
+    EXPECT_EQ(d.text(129), "5.0") << "the derived crown area";
+    EXPECT_EQ(d.text(103), "500.0");
+    // All aggregated: 20 x 30 + 500.
+    EXPECT_EQ(d.text(153), "1100.0");
+    Type(d, 139, "25");
+    EXPECT_EQ(d.text(145), "75");
+    // Dispersed 10 x 7.5 + 5, aggregated 20 x 22.5 + 500.
+    EXPECT_EQ(d.text(153), "1030.0");
+    Type(d, 145, "100");
+    EXPECT_EQ(d.text(139), "0");
+
+    d.command(IdOk);
+    EXPECT_EQ(in().vraf_calctype, 1);
+    EXPECT_FLOAT_EQ(in().vraf_regr_combo, 0.0f);
+    EXPECT_FLOAT_EQ(in().vraf_dispsize, 5.0f);
+    EXPECT_FLOAT_EQ(in().vraf_aggsize, 500.0f);
+    EXPECT_FLOAT_EQ(in().vraf_edge, 1100.0f);
+}
+
+TEST_F(VrafDialogTest, StoredFormulaSharesAreShownAsWholePercents) {
+    in().vraf_calctype = 1;
+    in().vraf_regr_combo = 33.6f;  // not a whole number: its integer part
+    in().vraf_dispsize = 8.0f;
+    in().vraf_aggsize = 900.0f;
+    VRAFDialog d(nullptr, *doc, &fake);
+    EXPECT_TRUE(d.isChecked(107));
+    EXPECT_EQ(d.text(139), "33");
+    EXPECT_EQ(d.text(145), "66");
+    EXPECT_EQ(d.text(129), "8.0");
+    EXPECT_EQ(d.text(103), "900.0");
+}
+
+TEST_F(VrafDialogTest, BasalAreaBoxCalculatorAndTheCapOfForty) {
+    in().vraf_calctype = 1;
+    in().vraf_calcba_method = 1;
+    in().vraf_basal_area = 30.0f;
+    const auto before = Bytes();
+    {
+        VRAFDialog d(nullptr, *doc, &fake);
+        EXPECT_EQ(d.text(104), "Basal area");
+        EXPECT_FALSE(d.isShown(154));
+        EXPECT_TRUE(d.isShown(128));
+        EXPECT_TRUE(d.isEnabled(124));
+        EXPECT_EQ(d.text(128), "60.0") << "all aggregated: 2 x 30";
+        // Leaving Formula caps the computed cover at 40.
+        Click(d, 106);
+        EXPECT_EQ(d.text(128), "40.0");
+        EXPECT_EQ(d.text(154), "40.0");
+        d.command(IdCancel);
+    }
+    EXPECT_EQ(Bytes(), before);
+
+    // Clearing the box forgets the basal area at once, even on Cancel.
+    {
+        VRAFDialog d(nullptr, *doc, &fake);
+        Click(d, 123);
+        EXPECT_EQ(d.text(104), "Crown cover");
+        EXPECT_TRUE(d.isShown(154));
+        EXPECT_EQ(d.text(154), "40.0") << "60 held to 40";
+        d.command(IdCancel);
+    }
+    EXPECT_EQ(in().vraf_basal_area, -1.0f);
+
+    // Ticking it runs the calculator; its answer is stored at once.
+    in().vraf_calcba_method = 0;
+    in().vraf_percent = 40.0f;
+    VRAFDialog d(nullptr, *doc, &fake);
+    EXPECT_FALSE(d.isChecked(123));
+    ui.answerDialog([](Dialog& cc) {
+        EXPECT_EQ(cc.text(101), "20.0") << "40 % needs 20 m2/ha aggregated";
+        EXPECT_EQ(cc.text(103), "40.0");
+        Type(cc, 101, "10");
+        EXPECT_EQ(cc.text(103), "20.0");
+        cc.command(IdOk);
+        return cc.result();
+    });
+    Click(d, 123);
+    ASSERT_EQ(ui.dialogCaptions.size(), 1u);
+    EXPECT_EQ(ui.dialogCaptions.back(), "Variable Retention - Crown Cover % Calculation");
+    EXPECT_EQ(in().vraf_basal_area, 10.0f);
+    EXPECT_EQ(d.text(128), "20.0");
+    d.command(IdCancel);
+    EXPECT_EQ(in().vraf_basal_area, 10.0f);
+}
+
+TEST_F(VrafDialogTest, UserSpecifiedEdgeAndImperialUnits) {
+    Metric = 0;
+    VRAFDialog d(nullptr, *doc, &fake);
+    EXPECT_EQ(d.text(142), "48.2");
+    EXPECT_EQ(d.text(144), "214.5");
+    EXPECT_EQ(d.text(143), "ft");
+    EXPECT_EQ(d.text(101), "65.6");
+    EXPECT_EQ(d.text(137), "5859.0") << "4413.9 x 3.28 / 2.471 = 5858.99 ft/a";
+    Click(d, 108);
+    EXPECT_TRUE(d.isShown(109));
+    EXPECT_FALSE(d.isShown(153));
+    EXPECT_TRUE(d.isEnabled(111));
+    Type(d, 109, "1000");
+    d.command(IdOk);
+    EXPECT_EQ(in().vraf_calctype, 2);
+    EXPECT_NEAR(in().vraf_edge, 1000 * 2.471 / 3.28, 1e-3);
+    EXPECT_NEAR(in().vraf_height, 20.0f, 1e-4) << "stored in metres";
+}
+
+TEST_F(VrafDialogTest, CrownCoverCalculatorSearchesTheBasalArea) {
+    float cover = 30.0f, ba = -1.0f;
+    {
+        VRAFDialogCC d(nullptr, *doc, &cover, &ba, 20.0f, 0.0f, &fake);
+        EXPECT_EQ(d.text(101), "15.0") << "from 11.9 up by tenths to 30 %";
+        EXPECT_EQ(d.text(103), "30.0");
+        EXPECT_EQ(d.text(102), "m2/ha");
+        d.command(IdOk);
+    }
+    EXPECT_FLOAT_EQ(cover, 30.0f);
+    EXPECT_FLOAT_EQ(ba, 15.0f);
+
+    // A cover the basal-area range cannot give stops at its end.
+    float high = 95.0f, none = -1.0f;
+    VRAFDialogCC far(nullptr, *doc, &high, &none, 20.0f, 0.0f, &fake);
+    EXPECT_EQ(far.text(101), "40.0");
+    EXPECT_EQ(far.text(103), "80.0");
+
+    Metric = 0;
+    float c2 = 30.0f, b2 = 15.0f;
+    VRAFDialogCC imp(nullptr, *doc, &c2, &b2, 20.0f, 0.0f, &fake);
+    EXPECT_EQ(imp.text(101), "65.3") << "15 m2/ha x 10.764 / 2.471";
+    EXPECT_EQ(imp.text(2433), "174.2");
+    EXPECT_EQ(imp.text(102), "ft2/a");
+    imp.command(IdOk);
+    EXPECT_NEAR(b2, 65.3 * 2.471 / 10.764, 1e-4);
+}

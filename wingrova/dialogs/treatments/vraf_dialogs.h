@@ -1,0 +1,84 @@
+// The variable retention dialogs of the interactive program.
+//
+// VRAFDialog (12195) sets the retained crown cover, the retained top height
+// and the edge length, found by the groups' geometry, by the engine's
+// formulas or entered by the user; VRAFDialogCC (12196) derives the crown
+// cover from a retained basal area.
+//
+// Callers: VRAFDialog writes its record fields on IDOK, except
+// `vraf_basal_area`, which Calculate and clearing the basal-area box write
+// at once (also when the dialog is then cancelled). VRAFDialogCC writes only
+// through its two result pointers. Neither runs the model.
+#pragma once
+
+#include <functional>
+
+#include "akdialog.h"
+#include "document_tables.h"
+#include "vraf_model.h"
+
+class TessSlider;
+
+namespace treatments {
+
+class VRAFDialog : public appkit::Dialog {
+    Q_OBJECT
+public:
+    // engine: the retention curves (null: the engine's, for the stand's
+    // first species).
+    VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafEngine* engine = nullptr);
+
+    int Method() const;
+
+private:
+    void SetUp();
+    void Layout();
+    void SliderChange(int id);
+    void BasalAreaBox();
+    void Calculate();
+    void CoverFromBasalArea();
+    void GeometryEdge();
+    void FormulaEdge();
+    void ShowEdge(double metricEdge);
+    int Shape() const;
+    double H() const;
+    double Fd() const;
+    double Cover() const;
+    double Read(int id) const;
+
+    Document_Output_Tables& rec_;
+    InRcd& in_;
+    VrafEngine engine_;
+    VrafUnits u_;
+    TessSlider* height_;
+    TessSlider* cover_;
+    TessSlider* edge_;
+    TessSlider* groupSize_;
+    TessSlider* ratio_;
+    TessSlider* aggCover_;
+    TessSlider* aggSize_;
+    TessSlider* dispCover_;
+    TessSlider* dispArea_;
+};
+
+class VRAFDialogCC : public appkit::Dialog {
+    Q_OBJECT
+public:
+    // height: m, already adjusted; dispersed: 0..1. *basalArea -1: none
+    // stored (a basal area is searched for).
+    VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, float* cover, float* basalArea, float height,
+                 float dispersed, const VrafEngine* engine = nullptr);
+
+private:
+    double CoverOfSlider() const;
+
+    float* cover_;
+    float* basalArea_;
+    float h_;
+    float fd_;
+    VrafEngine engine_;
+    double f_;  // shown basal-area units per m2/ha
+    TessSlider* slider_;
+};
+
+}  // namespace treatments
