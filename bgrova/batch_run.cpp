@@ -294,12 +294,10 @@ int WorkerCount() {
     return static_cast<int>(std::clamp<long>(cpus - busy, 1, kMaxWorkers));
 }
 
-// Calls f(line, lineNumber) for each stand line (past SKIP, not blank);
-// false when the file cannot be opened or read to its end.
+// Calls f(line, lineNumber) for each stand line (past SKIP, not blank)
+// until f answers false; false when the file could not be read to its end.
 template <class F>
-bool ForEachStandLine(const std::string& path, std::int16_t skip, F f) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
+bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
     TextLineReader reader(in, BATCH_LINE_LIMIT);
     std::string line;
     long lineNumber = 0;
@@ -308,7 +306,15 @@ bool ForEachStandLine(const std::string& path, std::int16_t skip, F f) {
         if (lineNumber <= skip || IsBlankText(line)) continue;
         if (!f(line, lineNumber)) break;
     }
-    const bool ok = !reader.Error();
+    return !reader.Error();
+}
+
+// The same over the file at `path`; false also when it cannot be opened.
+template <class F>
+bool ForEachStandLine(const std::string& path, std::int16_t skip, F f) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    const bool ok = ForEachStandLineIn(in, skip, f);
     std::fclose(in);
     return ok;
 }
@@ -727,12 +733,7 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         }
     }
     if (!ranInWorkers) {
-        TextLineReader reader(in, BATCH_LINE_LIMIT);
-        std::string line;
-        long lineNumber = 0;
-        while (reader.Next(line)) {
-            ++lineNumber;
-            if (lineNumber <= skip || IsBlankText(line)) continue;
+        readFailed = !ForEachStandLineIn(in, skip, [&](const std::string& line, long lineNumber) {
             const std::string table = runLine(line, lineNumber, state, out, log);
             ++outcome.records;
             if (options.observer) {
@@ -743,11 +744,11 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
                     log.Message("***** Batch Operation Aborted\n", lineNumber, table);
                     s.run_ok = 0;
                     cancelled = true;
-                    break;
+                    return false;
                 }
             }
-        }
-        readFailed = reader.Error();
+            return true;
+        });
     }
     (void)cancelled;
 

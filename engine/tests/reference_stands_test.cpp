@@ -1,4 +1,4 @@
-// The benchmark stands (engine/bench) on the sample species database,
+// The benchmark stands (engine/bench/sample_stands.h) on the sample species database,
 // compared bit for bit with reference checksums: every value a run reports
 // (the rows it counts and the thinning's removal row, with their snag,
 // debris, cohort and mortality lines, the factor tables, the response
@@ -19,16 +19,12 @@
 #include <sstream>
 #include <string>
 
+#include "sample_stands.h"
 #include "specbase.h"
 #include "standsim.h"
 #include "vexlor.h"
 
 namespace {
-
-struct Part {
-    const char* code;
-    float comp, si;
-};
 
 class Hash {
 public:
@@ -50,10 +46,12 @@ protected:
         std::strncpy(_DSpec, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
         loaded_ = GetSpecies(_DSpec) != 0;
         engine_ = new Vexlor_Engine(nullptr, nullptr, nullptr, 0);
+        bench::g_engine = engine_;
     }
     static void TearDownTestSuite() {
         delete engine_;
         engine_ = nullptr;
+        bench::g_engine = nullptr;
     }
     void SetUp() override {
         if (!std::filesystem::exists(SUITE_BINARY_DIR "/bin/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
@@ -62,97 +60,17 @@ protected:
         gw_gain_type = 1;
     }
 
-    // The benchmark's stand: planted, by age 10 to 150 every 5, 1500 stems.
-    void Make(std::initializer_list<Part> parts) {
-        std::memset(static_cast<void*>(&rec), 0, sizeof rec);
-        allocate_output_tables(rec, true);
-        rec.si_engine = engine_;
-        InRcd& in = rec.input;
-        in.report_type = REPORT_BY_AGE;
-        in.linear_rows = 1;
-        in.range_from = 10.0f;
-        in.range_to = 150.0f;
-        in.range_step = 5.0f;
-        in.oaf1 = 1.0f;
-        in.oaf2 = 1.0f;
-        in.util = 17.5f;
-        in.Est = 1500.0f;
-        in.regen_type = 'P';
-        for (const Part& p : parts) {
-            SPECIES_DESC& sp = in.species[in.num_species++];
-            const size_t len = std::min<size_t>(std::strlen(p.code), 4);
-            std::memcpy(sp.code, p.code, len);
-            std::memcpy(sp.SCd, p.code, len);
-            sp.curve = static_cast<int16_t>(engine_->SI_CodeToCurveIndex(p.code, 'P'));
-            sp.comp = p.comp;
-            sp.site_index = p.si;
-            sp.regen = 'P';
-            sp.stock_height = GetDefaultStockHeight(p.code);
-            GetOptName(p.code, &sp.options);
-        }
+    // Runs the stand twice from the same inputs (as the benchmark's loop
+    // does) and checksums what the second run reports.
+    static std::uint64_t Run(bench::Stand& stand, int mode) {
+        stand.Finish();
+        const InRcd input = stand.rec.input;
+        StandSim(_DSpec, &stand.rec, mode);
+        stand.rec.input = input;
+        StandSim(_DSpec, &stand.rec, mode);
+        return Checksum(stand.rec, mode != 0);
     }
-    // The adjustment benchmark's settings: every adjustment on.
-    void AllAdjustments() {
-        InRcd& in = rec.input;
-        in.Trt = 800.0f;
-        for (int s = 0; s < in.num_species; ++s) {
-            SPECIES_DESC& sp = in.species[s];
-            float coef[4];
-            getsnagcoefs(sp.code, coef);
-            for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
-            float rate = 0.0f;
-            getcwdcoefs(sp.code, &rate);
-            in.cwd_coefs[s] = rate;
-            InitSpecOAFAgent(&sp, 0);
-            sp.custom_oaf = 1;
-            sp.gw_flag = 1;
-            sp.gw_gain = GetDefaultExpectedGain(sp.code);
-            sp.gw_selection_age = GetDefaultSelectionAge(sp.code);
-            sp.gw_rotation_age = GetDefaultRotationAge(sp.code);
-            sp.velmora_fert = 1;
-        }
-        in.species[0].spec_oaf_agent[3].flags |= 3;
-        in.geo.bgc_zone = 6;
-        in.oaf1 = 0.9f;
-        in.oaf2 = 0.95f;
-        in.dwb = 1;
-        in.decay = in.waste = in.breakage = 1;
-        in.vraf = 1;
-        in.vraf_percent = 10.0f;
-        in.vraf_edge = 300.0f;
-        in.vraf_height = 25.0f;
-        InitOAFAgents(&in, 0);
-        in.custom_oaf = 1;
-        in.oaf_agent[0].flags |= 1;
-        in.oaf_agent[1].flags |= 2;
-        in.fert_status = 1;
-        in.num_fert = 1;
-        in.fert[0].Fert_Start = 30.0f;
-        in.fert[0].fert_end = 40.0f;
-        in.fert[0].fert_effect = 100.0f;
-        in.thin_to_snag = 1;
-    }
-    void Thin(bool commercial) {
-        rec.input.Trt = 800.0f;
-        if (commercial) {
-            rec.input.CTrt = 500.0f;
-            rec.input.CTHt = 21.0f;
-        }
-    }
-    // Runs twice from the same inputs (as the benchmark's loop does) and
-    // checksums what the second run reports.
-    std::uint64_t Run(int mode) {
-        UpdateStockingAge(&rec);
-        UpdateEstTrt(&rec);
-        const InRcd input = rec.input;
-        StandSim(_DSpec, &rec, mode);
-        rec.input = input;
-        StandSim(_DSpec, &rec, mode);
-        const std::uint64_t h = Checksum(mode != 0);
-        release_output_tables(rec);
-        return h;
-    }
-    std::uint64_t Checksum(bool full) const {
+    static std::uint64_t Checksum(const Document_Output_Tables& rec, bool full) {
         Hash h;
         const InRcd& in = rec.input;
         h.Value(in);
@@ -215,7 +133,6 @@ protected:
         return h.value();
     }
 
-    Document_Output_Tables rec{};
     static bool loaded_;
     static Vexlor_Engine* engine_;
 };
@@ -224,26 +141,39 @@ bool ReferenceStands::loaded_ = false;
 Vexlor_Engine* ReferenceStands::engine_ = nullptr;
 
 TEST_F(ReferenceStands, EveryValueAsBefore) {
-    const Part one[] = {{"FDC ", 100, 30}};
-    const Part three[] = {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}};
+    using bench::Part;
     std::map<std::string, std::uint64_t> got;
     for (int mode : {1, 0}) {
         const std::string m = mode ? "full" : "reduced";
-        Make({one[0]});
-        got["one species " + m] = Run(mode);
-        Make({one[0]});
-        Thin(true);
-        got["one species thinned " + m] = Run(mode);
-        Make({three[0], three[1], three[2]});
-        Thin(true);
-        got["three species thinned " + m] = Run(mode);
-        Make({{"FDI ", 70, 20}, {"DR  ", 30, 25}});
-        AllAdjustments();
-        got["all adjustments two species " + m] = Run(mode);
-        Make({{"FDI ", 100, 20}});
-        AllAdjustments();
-        Thin(true);
-        got["all adjustments thinned " + m] = Run(mode);
+        auto thin = [](bench::Stand& st) {
+            st.rec.input.Trt = 800.0f;
+            st.rec.input.CTrt = 500.0f;
+            st.rec.input.CTHt = 21.0f;
+        };
+        {
+            bench::Stand st({{"FDC ", 100, 30}});
+            got["one species " + m] = Run(st, mode);
+        }
+        {
+            bench::Stand st({{"FDC ", 100, 30}});
+            thin(st);
+            got["one species thinned " + m] = Run(st, mode);
+        }
+        {
+            bench::Stand st({{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}});
+            thin(st);
+            got["three species thinned " + m] = Run(st, mode);
+        }
+        {
+            bench::Stand st({{"FDI ", 70, 20}, {"DR  ", 30, 25}});
+            bench::SetAllAdjustments(st, false);
+            got["all adjustments two species " + m] = Run(st, mode);
+        }
+        {
+            bench::Stand st({{"FDI ", 100, 20}});
+            bench::SetAllAdjustments(st, true);
+            got["all adjustments thinned " + m] = Run(st, mode);
+        }
     }
     const std::string path = SUITE_TEST_DATA_DIR "/reference_stands.txt";
     const char* write = std::getenv("STANDSIM_WRITE_REFERENCE");
