@@ -10,6 +10,8 @@ packages=(
   libshp-dev
   fonts-liberation
   fonts-liberation2
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <vector>
 
 #include "batch_text.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -103,6 +105,40 @@ TEST(BatchFormatTest, InputTextIsNeverAFormat) {
     EXPECT_EQ(BatchFormat("%s", "%s%n%d"), "%s%n%d");
     EXPECT_EQ(BatchFormat("%-12.12s|", "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL|");
     EXPECT_EQ(BatchFormat("%s", std::string(1000, 'x').c_str()).size(), 1000u);
+}
+
+// Every line end form, a CR LF split across the reader's 64 KiB buffer,
+// and a long line cut with its rest passed over.
+TEST(TextLineReaderTest, LineEndsAndLimits) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::string pad(65535 - 2, 'x');  // "a\n" + pad puts the next CR at byte 65535
+    const Case cases[] = {
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"lone CR", "a\rb\rc", {"a", "b", "c"}},
+        {"mixed and blank", "a\r\r\nb\n\rc", {"a", "", "b", "", "c"}},
+        {"no end", "abc", {"abc"}},
+        {"cut", "abcdefgh\r\nij", {"abcde", "ij"}},
+        {"CR LF across the buffer", "a\n" + pad + "\r\nb", {"a", pad.substr(0, 5), "b"}},
+    };
+    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines.txt").string();
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        TextLineReader reader(f, 5);
+        std::vector<std::string> got;
+        std::string line;
+        while (reader.Next(line)) got.push_back(line);
+        std::fclose(f);
+        EXPECT_EQ(got, c.lines) << c.name;
+        EXPECT_FALSE(reader.Error());
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

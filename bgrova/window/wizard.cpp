@@ -18,6 +18,7 @@
 #include "akui.h"
 #include "bgrova_doc.h"
 #include "bgrova_view.h"
+#include "command_line.h"
 #include "vexlor.h"
 
 using namespace appkit;
@@ -86,6 +87,12 @@ std::map<int, WizardPageMaker>& WizardPages() {
         {5001, [](QWidget* parent, BatchRcd& work, TBGrovaDocument&) -> std::unique_ptr<BGrovaDialog> {
              return std::make_unique<InputFileDialog>(parent, &work);
          }},
+        {5007, [](QWidget* parent, BatchRcd& work, TBGrovaDocument&) -> std::unique_ptr<BGrovaDialog> {
+             return std::make_unique<OutputFileDialog>(parent, &work);
+         }},
+        {5004, [](QWidget* parent, BatchRcd& work, TBGrovaDocument&) -> std::unique_ptr<BGrovaDialog> {
+             return std::make_unique<OutputVariablesDialog>(parent, &work);
+         }},
     };
     return pages;
 }
@@ -139,6 +146,8 @@ int DialogWizard::Run(bool& runNow) {
     int result = 2;
     std::unique_ptr<BGrovaDialog> page = WizardPages()[WizardPageId(current_)](parent_, work_, doc_);
     while (current_ != -1) {
+        // Next leads somewhere only while a later page is shown.
+        if (Next(current_) == current_) page->enable(WIZARD_NEXT, false);
         const int button = page->Execute();
         int next = current_;
         switch (button) {
@@ -197,7 +206,8 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
     QLabel* path = addStatic(IdPath, Field(settings->input_path), {0, 0, 1, 1, box});
     path->setMinimumWidth(420);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    addButton(IdBrowse, "B&rowse...", {0, 1, 1, 1, box});
+    QPushButton* browse = addButton(IdBrowse, "B&rowse...", {0, 1, 1, 1, box});
+    browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     addStatic(-1, "Begin processing at line:", {1, 0});
     QLineEdit* first = addEdit(IdFirstLine, {1, 1});
@@ -206,7 +216,8 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
     // The preview: four lines in view, their numbers at the left.
     QFont fixed = BatchViewFont();
     auto* previewGrid = new QGridLayout;
-    previewGrid->setSpacing(0);
+    previewGrid->setHorizontalSpacing(6);
+    previewGrid->setVerticalSpacing(0);
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(this);
         label->setFont(fixed);
@@ -320,5 +331,63 @@ bool InputFileDialog::CheckAndStore(bool finishing) {
         }
     }
     if (status == FIELD_EMPTY) settings_->SKIP = 0;
+    return true;
+}
+
+// --- the output pages ---------------------------------------------------------------------
+
+OutputFileDialog::OutputFileDialog(QWidget* parent, BatchRcd* settings)
+    : BGrovaDialog(parent, 5007, "Output Data File", settings, 30563) {
+    QGroupBox* box = addGroup(101, "Output Data File:", {0, 0, 1, 2});
+    QLabel* path = addStatic(IdPath, Field(settings->output_path), {0, 0, 1, 1, box});
+    path->setMinimumWidth(420);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* browse = addButton(IdBrowse, "B&rowse...", {0, 1, 1, 1, box});
+    browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    enable(WIZARD_FINISH, settings->output_chosen != 0);
+    on(IdBrowse, Event::Clicked, [this] {
+        FileDialogSpec spec;
+        spec.title = "Output Data File";
+        spec.filters = {{"Output Files (*.OUT)", BothCasePatterns("*.out")},
+                        {"Text Files (*.TXT)", BothCasePatterns("*.txt")},
+                        {"Data Files (*.DAT)", BothCasePatterns("*.dat")},
+                        {"All Files (*.*)", "*"}};
+        spec.defaultExt = "OUT";
+        spec.fileName = Field(settings_->output_path);
+        spec.save = true;
+        spec.overwritePrompt = true;
+        if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
+        const std::string errors = ErrorPathForOutput(spec.fileName);
+        if (errors.size() >= BATCH_PATH_SIZE) {
+            Invalid("The name of the output file is longer than 251 characters.");
+            return;
+        }
+        SetField(settings_->output_path, spec.fileName);
+        SetField(settings_->error_path, errors);
+        settings_->output_chosen = 1;
+        setText(IdPath, spec.fileName);
+        enable(WIZARD_FINISH, true);
+    });
+}
+
+OutputVariablesDialog::OutputVariablesDialog(QWidget* parent, BatchRcd* settings)
+    : BGrovaDialog(parent, 5004, "Output Table Format", settings, 30562) {
+    QGroupBox* format = addGroup(141, "Output Format", {0, 0});
+    addRadio(IdStandard, "Standard &BatchGROVA", 141, {0, 0, 1, 1, format});
+    addRadio(IdTimber, "&Timber Supply", 141, {1, 0, 1, 1, format});
+    addRadio(IdCustom, "&Custom", 141, {2, 0, 1, 1, format});
+    QGroupBox* errors = addGroup(102, "Errors", {1, 0});
+    addCheck(IdErrors, "Output &Errors", {0, 0, 1, 1, errors});
+    const int f = settings->output_format;
+    setCheck(f == OUTPUT_FORMAT_CUSTOM ? IdCustom : f == OUTPUT_FORMAT_TIMBER_SUPPLY ? IdTimber : IdStandard, true);
+    setCheck(IdErrors, settings->error_file_on != 0);
+    enable(WIZARD_FINISH, settings->output_chosen != 0);
+}
+
+bool OutputVariablesDialog::CheckAndStore(bool) {
+    settings_->output_format = isChecked(IdTimber)     ? OUTPUT_FORMAT_TIMBER_SUPPLY
+                               : isChecked(IdStandard) ? OUTPUT_FORMAT_STANDARD
+                                                       : OUTPUT_FORMAT_CUSTOM;
+    settings_->error_file_on = isChecked(IdErrors) ? 1 : 0;
     return true;
 }

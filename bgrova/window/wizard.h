@@ -73,6 +73,26 @@ class DialogWizard {
 // Installs the wizard into the documents (TBGrovaDocument::Wizard).
 void InstallBatchWizard();
 
+// The output-file page (5007 "Output Data File"): the output file; the
+// error file goes beside it with the extension "err".
+class OutputFileDialog : public BGrovaDialog {
+    Q_OBJECT
+  public:
+    enum : int { IdPath = 137, IdBrowse = 138 };
+    OutputFileDialog(QWidget* parent, BatchRcd* settings);
+    bool CheckAndStore(bool) override { return true; }
+};
+
+// The output-format page (5004 "Output Table Format"): the format and
+// whether an error file is written.
+class OutputVariablesDialog : public BGrovaDialog {
+    Q_OBJECT
+  public:
+    enum : int { IdStandard = 104, IdTimber = 105, IdCustom = 101, IdErrors = 103 };
+    OutputVariablesDialog(QWidget* parent, BatchRcd* settings);
+    bool CheckAndStore(bool finishing) override;
+};
+
 // The input-file page (5001 "Input Data File"): the input file, the first
 // line a run processes, and the file's preview.
 class InputFileDialog : public BGrovaDialog {

@@ -1,4 +1,5 @@
 // BKF, the Brackenfold Planner: one main window over one workspace.
+#include "bkf_economicswindows.h"
 #include "bkf_locationwindows.h"  // before Qt's headers (see bkf_mainwindow.h)
 #include "bkf_mainwindow.h"
 #include "bkf_yieldwindow.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     bkf::BkfMainWindow window(ws, settings, paths);
     bkf::installLocationForms(window);
     bkf::installYieldForm(window);
+    bkf::installEconomicsForms(window);
     if (!window.startUp(bkf::SplitCmdLine(line, ' '))) return 1;
     window.show();
     return app.exec();

@@ -308,6 +308,10 @@ CDDEServer::Registration CDDEServer::RegisterService(const std::string& name,
   context_ = new QObject();
   notifier_ = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
   QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { OnNewConnection(); });
+  // A first call on the notifier while descriptors are plentiful: the
+  // sanitizer build checks an object's type through a pipe on first use,
+  // which it could not make once the descriptors have run out.
+  notifier_->setEnabled(true);
   return Registration::Registered;
 }
 

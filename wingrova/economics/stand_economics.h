@@ -233,3 +233,23 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
 // The same with the unit system given.
 void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec,
                                  const char* line_end, bool metric);
+
+// ---------------------------------------------------------------------------
+// Output figures of one row (the silvicultural events view)
+//
+// Call CalcEconomicAnalysis(rec, 0) first: these read the record's
+// EconomicResults. `row` is an output row or the commercial-thinning row
+// (index ct_row). With per_hectare true the cost is in $/ha; with false it is
+// divided by the merchantable volume (12.5 cm+) of `volume_row` ($/m3, 0 when
+// that row has no volume). A row outside the computed rows, or a record
+// without results, gives 0. They never change the record.
+float Econ_CalcT2TCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
+                              int volume_row);
+float Econ_CalcHaulCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
+                               int volume_row);
+float Econ_CalcMillCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
+                               int volume_row);
+// The years over which the row's prices and costs are increased: the row's
+// age less the analysis base age, at most "Increase Duration"; 0 for a row
+// outside the computed rows.
+float Econ_CalcRevenueAge(const Document_Output_Tables* rec, int row);

@@ -786,6 +786,53 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     EXPECT_EQ(back.SKIP, 4);
 }
 
+TEST_F(BatchWindowTest, WizardWalksThePagesItHasAndRunsOnFinish) {
+    const std::string gvx = WriteGvx("walk", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    std::vector<std::string> seen;
+    bool nextOnLast = true;
+    // 5001 Next, 5007 Back, 5001 Next, 5007 Browse + Next, 5004 Timber
+    // Supply without errors, Finish.
+    ui.answerDialog([&](Dialog& d) { seen.push_back(d.objectName().toStdString()); d.command(WIZARD_NEXT); return d.result(); });
+    ui.answerDialog([&](Dialog& d) { seen.push_back(d.objectName().toStdString()); d.command(WIZARD_BACK); return d.result(); });
+    ui.answerDialog([&](Dialog& d) { seen.push_back(d.objectName().toStdString()); d.command(WIZARD_NEXT); return d.result(); });
+    ui.answerFile(dir + "/walked.out");
+    ui.answerDialog([&](Dialog& d) {
+        seen.push_back(d.objectName().toStdString());
+        d.command(OutputFileDialog::IdBrowse);
+        EXPECT_EQ(d.text(OutputFileDialog::IdPath), dir + "/walked.out");
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {
+        seen.push_back(d.objectName().toStdString());
+        EXPECT_TRUE(d.isChecked(OutputVariablesDialog::IdStandard));
+        EXPECT_TRUE(d.isChecked(OutputVariablesDialog::IdErrors));
+        nextOnLast = d.isEnabled(WIZARD_NEXT);
+        d.setCheck(OutputVariablesDialog::IdTimber, true);
+        d.setCheck(OutputVariablesDialog::IdErrors, false);
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerMessages({IDYES});
+    Action(18001)->trigger();
+    EXPECT_EQ(seen, (std::vector<std::string>{"dlg5001", "dlg5007", "dlg5001", "dlg5007", "dlg5004"}));
+    EXPECT_FALSE(nextOnLast);  // no later page in this build
+    const BatchRcd& st = doc->Settings();
+    EXPECT_STREQ(st.output_path, (dir + "/walked.out").c_str());
+    EXPECT_STREQ(st.error_path, (dir + "/walked.err").c_str());
+    EXPECT_EQ(st.output_format, OUTPUT_FORMAT_TIMBER_SUPPLY);
+    EXPECT_EQ(st.error_file_on, 0);
+    // Yes ran the batch: Timber Supply output, shown in the view.
+    EXPECT_TRUE(fs::exists(dir + "/walked.out"));
+    EXPECT_FALSE(fs::exists(dir + "/walked.err"));
+    EXPECT_EQ(ViewOf(doc)->GetText(), WithoutCR(ReadFile(dir + "/walked.out")) + "\n");
+    EXPECT_EQ(ViewOf(doc)->helpContext(), 30577);
+    EXPECT_EQ(ViewOf(doc)->windowTitle().toStdString(), "walk.gvx : " + dir + "/walked.out");
+}
+
 TEST_F(BatchWindowTest, InputFilePageChecksSwitchedOnGroupsOnFinish) {
     const std::string gvx = WriteGvx("groups", false);
     ASSERT_EQ(Start({gvx}), -1);

@@ -2,7 +2,9 @@
 // the table import and the error report.
 #include <gtest/gtest.h>
 
+#include "../../workspace/tests/test_util.h"
 #include "bkf_grovarun.h"
+#include "bkf_helpers.h"
 
 using namespace bkf;
 
@@ -99,4 +101,50 @@ TEST(GrovaRun, ErrorReports) {
     EXPECT_DOUBLE_EQ(leadingValue("  12 3.5x"), 123.5);
     EXPECT_DOUBLE_EQ(leadingValue("-----"), 0.0);
     EXPECT_DOUBLE_EQ(leadingValue(""), 0.0);
+}
+
+TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {
+    // The installed template and program, a working folder of our own.
+    const std::string program = std::string(SUITE_RUNTIME_DIR) + "/GROVA/";
+    std::string tmpl, why;
+    ASSERT_TRUE(readWholeFile(program + "woodlot2.gvx", tmpl, why)) << why;
+    bkftest::TempDir work;
+    const std::string dir = work.path() + "/";
+    const GvxOutcome g = patchGvx(tmpl, dir + "GROVAin.dat", dir + "GROVAout.dat", dir + "GROVAout.err");
+    ASSERT_TRUE(g.error.empty()) << g.error;
+    ASSERT_TRUE(writeFileAtomically(dir + "woodlot2.gvx", g.bytes).empty());
+    PolygonRec p;
+    p.GROVASiteIndex = 30.0f;
+    p.InitialDensity = 1600;
+    p.OAF1 = 15;
+    p.OAF2 = 5;
+    p.GROVASpecies[0] = "FD";
+    p.GROVAPercent[0] = 70;
+    p.GROVASpecies[1] = "HW";
+    p.GROVAPercent[1] = 30;
+    ProjectInfoRec pr;
+    pr.FIZ = "A";
+    pr.Utilization = 12.5f;
+    ASSERT_TRUE(writeFileAtomically(dir + "GROVAin.dat", buildGrovaLine(p, pr, 1)).empty());
+
+    const RunOutcome run = RunAndWait(program + "bgrova", {"woodlot2.gvx", "/NO_UI"}, dir, std::chrono::seconds(60));
+    ASSERT_TRUE(run.started) << run.error;
+    std::string out, err;
+    ASSERT_TRUE(readWholeFile(dir + "GROVAout.dat", out, why)) << why;
+    ASSERT_TRUE(readWholeFile(dir + "GROVAout.err", err, why)) << why;
+    EXPECT_TRUE(errorReportIsSuccess(err)) << err;
+    YieldCurveRec c;
+    importGrovaTable(out, c, p, 1.0);
+    EXPECT_GT(c.Volume[100][6], 0.0f) << out;
+    EXPECT_GE(c.Volume[100][6], c.Volume[50][6]);
+    EXPECT_FLOAT_EQ(c.Volume[100][0], 0.7f * c.Volume[100][6]);
+    EXPECT_GT(c.CulmAge, 0);
+    EXPECT_GT(c.CulmMAI, 0.0f);
+
+    // No site index: bgrova reports it and the run counts as failed.
+    p.GROVASiteIndex = 0.0f;
+    ASSERT_TRUE(writeFileAtomically(dir + "GROVAin.dat", buildGrovaLine(p, pr, 1)).empty());
+    ASSERT_TRUE(RunAndWait(program + "bgrova", {"woodlot2.gvx", "/NO_UI"}, dir, std::chrono::seconds(60)).started);
+    ASSERT_TRUE(readWholeFile(dir + "GROVAout.err", err, why));
+    EXPECT_FALSE(errorReportIsSuccess(err)) << err;
 }

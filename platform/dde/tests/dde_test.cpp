@@ -333,6 +333,42 @@ TEST_F(DdeTest, AClientThatDoesNotReadStallsNoOneAndIsBounded) {
   ::close(fd);
 }
 
+// A client that sends megabytes of executes before reading: the server
+// reads it only as fast as it serves it, and every execute is answered.
+TEST_F(DdeTest, ALongPipelineOfExecutesIsServedWhole) {
+  int fd = RawSocket();
+  std::vector<uint8_t> out, p{dde::kFrameConnect};
+  dde::AppendString(p, "DDETEST");
+  dde::AppendString(p, "T");
+  dde::AppendFrame(out, p);
+  constexpr int kExecutes = 60;
+  p = {dde::kFrameExecute};
+  dde::AppendU16(p, 1);
+  p.resize(p.size() + 60000, 'Y');
+  for (int i = 0; i < kExecutes; ++i) dde::AppendFrame(out, p);
+  std::thread writer([&] {
+    std::size_t sent = 0;
+    while (sent < out.size()) {
+      ssize_t k = ::write(fd, out.data() + sent, out.size() - sent);
+      if (k <= 0) break;
+      sent += static_cast<std::size_t>(k);
+    }
+    EXPECT_EQ(sent, out.size());
+  });
+  writer.join();  // the server takes it all while nothing is read
+  std::vector<uint8_t> in(5 + kExecutes * 7);
+  std::size_t got = 0;
+  while (got < in.size()) {
+    ssize_t k = ::read(fd, in.data() + got, in.size() - got);
+    if (k <= 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  ::close(fd);
+  ASSERT_EQ(got, in.size());
+  EXPECT_EQ(in[9], dde::kFrameStatus);
+  EXPECT_EQ(in.back(), 0x80);  // FACK, the last one too
+}
+
 TEST_F(DdeTest, SecondStartActivatesTheFirst) {
   EchoServer second(&log_);
   EXPECT_EQ(second.RegisterService("DDETEST"), CDDEServer::Registration::AlreadyRunning);

@@ -384,3 +384,39 @@ TEST_F(FertResponseTest, OkWithoutTheEditorKeepsTheCustomTable) {
     EXPECT_EQ(sp().velmora_fert, 1);
     EXPECT_EQ(Stored(), "0.0/0.000 40.0/0.200 300.0/0.000");
 }
+
+TEST_F(FertResponseTest, NineStepsAndDuplicateEditsAreRefusedCancelChangesNothing) {
+    Steps({{0, 0}, {10, 0.1f}, {20, 0.1f}, {30, 0.1f}, {40, 0.1f}, {50, 0.1f}, {60, 0.1f}, {70, 0.1f}, {300, 0}});
+    sp().velmora_fert = 1;
+    sp().user_fert_response = 1;
+    const auto before = Bytes();
+    {
+        FertResponse dlg(nullptr, *rec, sp(), 20.0f);
+        dlg.command(105);
+        dlg.command(102);
+        FertCustResp* ed = dlg.editor();
+        ASSERT_NE(ed, nullptr);
+        EXPECT_FALSE(ed->isEnabled(114));
+        ed->command(114);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "You are at the maximum allowable number of responses");
+        EXPECT_EQ(ui.messages[0].caption, "Max Num Responses");
+        EXPECT_TRUE(ui.dialogs.empty()) << "no step form at nine steps";
+
+        // The last step may change its age, but not onto another step's.
+        ed->columns().model().Select(8, 0);
+        AnswerForm(ui, 105, "70.04", 103, "1");
+        ed->command(116);
+        EXPECT_EQ(ui.messages.back().text, "A response already exists for this age. Response will not be changed");
+        EXPECT_EQ(ed->columns().model().Text(8, 0), "300.0");
+        // Left from the first column wraps to the last (keys need a list's focus).
+        ed->setWindowModality(Qt::ApplicationModal);
+        ASSERT_TRUE(activate(ed));
+        ed->columns().model().Select(0, 0);
+        ed->columns().Highlight(true);
+        ed->command(CmLeftKey);
+        EXPECT_EQ(ed->columns().model().selected(), 8);
+        dlg.command(IdCancel);
+    }
+    EXPECT_EQ(Bytes(), before);
+}

@@ -1,0 +1,221 @@
+#include "bkf_harvest.h"
+
+#include <cstdlib>
+
+#include "bkf_format.h"
+#include "bkf_helpers.h"
+#include "bkf_valuation.h"
+
+namespace bkf {
+
+double computeV(const PolygonRec& poly, const CruiseRec& cruise, const YieldCurveRec& curve, int harvestYears) {
+    int age = 0;
+    switch (std::abs(poly.ManagementType)) {
+    case 2: age = poly.MORVAge; break;
+    case 3: age = poly.GROVAAge; break;
+    case 4: age = cruise.Age; break;
+    default: return 0.0;
+    }
+    return YieldAtAge(curve, 6, age + harvestYears) * poly.HarvestPercent / 100.0;
+}
+
+const std::array<std::vector<std::string>, 6>& harvestOptionCaptions() {
+    static const std::array<std::vector<std::string>, 6> k = {{
+        {"EASY - Slope less than 30%", "MODERATE - Slope 30% to 40%", "DIFFICULT - Slope greater than 40%", "Custom"},
+        {"Clearcut (90% or greater removal)", "Partial Cut (less than 90% removal)", "Custom"},
+        {"NONE", "EASY", "MODERATE ", "DIFFICULT", "Custom"},
+        {"One Way Haul Distance", "Custom"},
+        {"Reforest Cost", "Custom"},
+        {"$", "$/ha", "Custom"},
+    }};
+    return k;
+}
+
+HarvestCostModel::HarvestCostModel(const HarvCostRec& rec, const ReferenceTables& ref, int zone, double v, double area)
+    : rec_(rec), ref_(ref), z_(zone != 0 ? 1 : 0), v_(v), area_(area) {
+    for (int f = DolM6; f <= DolM9; ++f) locked_[f] = true;
+}
+
+int HarvestCostModel::option(Group g) const {
+    const int16_t o[] = {rec_.LogOption, rec_.SilvSystemOption, rec_.RoadOption,
+                         rec_.HaulOption, rec_.ReforestOption, rec_.OtherOption};
+    return o[g];
+}
+
+namespace {
+std::string cost2(Money m) { return formatMoney(m, "0.00"); }
+} // namespace
+
+void HarvestCostModel::load() {
+    setText(Field(0), cost2(rec_.LogCost));
+    setText(Field(1), cost2(rec_.SilvSystemCost));
+    setText(Field(2), cost2(rec_.RoadCost));
+    setText(Field(3), cost2(rec_.HaulCost));
+    setText(Field(4), cost2(rec_.ReforestCost));
+    setText(Field(5), cost2(rec_.OtherCost));
+    setText(DolM6, formatMoney(rec_.TotalPerM3, "#,##0.00"));
+    setText(DolM7, formatMoney(rec_.TotalPerHa, "#,##0"));
+    setText(DolM8, formatMoney(rec_.Total, "#,##0"));
+    setText(DolM9, formatNumber(area_ * v_, "#,##0"));
+    setText(Desc, rec_.OtherDesc.trimmed());
+    for (Group g : {Log, Cut, Road, Haul, Other, Reforest}) choose(g, option(g));
+    CalcHarvestTotals();
+}
+
+Money HarvestCostModel::tableCost(Group g, int k) const {
+    const auto i = static_cast<std::size_t>(k);
+    switch (g) {
+    case Log: return i < ref_.LogCosts.size() ? ref_.LogCosts[i][z_] : Money();
+    case Cut: return i < ref_.SilvSystemCosts.size() ? ref_.SilvSystemCosts[i][z_] : Money();
+    case Road: return i < ref_.RoadCosts.size() ? ref_.RoadCosts[i][z_] : Money();
+    default: return Money();
+    }
+}
+
+Money& HarvestCostModel::costOf(Group g) {
+    switch (g) {
+    case Log: return rec_.LogCost;
+    case Cut: return rec_.SilvSystemCost;
+    default: return rec_.RoadCost;
+    }
+}
+
+void HarvestCostModel::chooseTable(Group g, int k) {
+    const int custom = g == Log ? 3 : g == Cut ? 2 : 4;
+    if (k < 0 || k > custom) k = 0;
+    (g == Log ? rec_.LogOption : g == Cut ? rec_.SilvSystemOption : rec_.RoadOption) = static_cast<int16_t>(k);
+    const Field f = Field(static_cast<int>(g));
+    locked_[f] = k != custom;
+    setText(f, cost2(k == custom ? costOf(g) : tableCost(g, k)));
+}
+
+void HarvestCostModel::choose(Group g, int k) {
+    switch (g) {
+    case Log: case Cut: case Road:
+        chooseTable(g, k);
+        break;
+    case Haul:
+        rec_.HaulOption = static_cast<int16_t>(k == 1 ? 1 : 0);
+        if (rec_.HaulOption == 0) {
+            locked_[3] = true;
+            locked_[Dist] = false;
+            setText(Dist, formatNumber(rec_.HaulDistance, "0.0"));
+        } else {
+            locked_[Dist] = true;
+            setText(Dist, "n/a");
+            locked_[3] = false;
+        }
+        break;
+    case Reforest:
+        rec_.ReforestOption = static_cast<int16_t>(k == 1 ? 1 : 0);
+        locked_[Basic] = rec_.ReforestOption != 0;
+        locked_[4] = rec_.ReforestOption != 1;
+        if (rec_.ReforestOption == 0)
+            setText(Basic, cost2(rec_.ReforestPerHa));
+        else
+            setText(Field(4), cost2(rec_.ReforestCost));
+        break;
+    case Other:
+        rec_.OtherOption = static_cast<int16_t>(k >= 0 && k <= 2 ? k : 0);
+        locked_[Other0] = rec_.OtherOption != 0;
+        locked_[Other1] = rec_.OtherOption != 1;
+        locked_[5] = rec_.OtherOption != 2;
+        if (rec_.OtherOption == 0) setText(Other0, cost2(rec_.OtherAmount));
+        else if (rec_.OtherOption == 1) setText(Other1, cost2(rec_.OtherPerHa));
+        else setText(Field(5), cost2(rec_.OtherCost));
+        break;
+    }
+    showDerived();
+    CalcHarvestTotals();
+}
+
+void HarvestCostModel::type(Field f, const std::string& s) {
+    if (!locked_[f]) setText(f, s);
+}
+
+void HarvestCostModel::setText(Field f, const std::string& s) {
+    if (text_[f] == s) return;  // an unchanged text raises no change
+    text_[f] = s;
+    changed(f);
+}
+
+// The figures that follow from the entered ones, shown in their locked
+// fields (whose change steps store nothing under the current option).
+void HarvestCostModel::showDerived() {
+    if (rec_.ReforestOption == 0) setText(Field(4), cost2(rec_.ReforestCost));
+    else setText(Basic, cost2(rec_.ReforestPerHa));
+    if (rec_.OtherOption != 0) setText(Other0, cost2(rec_.OtherAmount));
+    if (rec_.OtherOption != 1) setText(Other1, cost2(rec_.OtherPerHa));
+    if (rec_.OtherOption != 2) setText(Field(5), cost2(rec_.OtherCost));
+}
+
+void HarvestCostModel::changed(Field f) {
+    const std::string& t = text_[f];
+    auto otherCost = [&] { rec_.OtherCost = v_ > 0 ? money(rec_.OtherPerHa.toDouble() / v_) : Money(); };
+    switch (f) {
+    case 0: rec_.LogCost = SafeCur(t); break;
+    case 1: rec_.SilvSystemCost = SafeCur(t); break;
+    case 2: rec_.RoadCost = SafeCur(t); break;
+    case 3: rec_.HaulCost = SafeCur(t); break;
+    case 4:
+        if (rec_.ReforestOption != 1) return;
+        rec_.ReforestCost = SafeCur(t);
+        rec_.ReforestPerHa = money(rec_.ReforestCost.toDouble() * v_);
+        break;
+    case 5:
+        if (rec_.OtherOption != 2) return;
+        rec_.OtherCost = SafeCur(t);
+        rec_.OtherPerHa = money(rec_.OtherCost.toDouble() * v_);
+        rec_.OtherAmount = money(rec_.OtherPerHa.toDouble() * area_);
+        break;
+    case Dist: {
+        if (rec_.HaulOption != 0) return;
+        rec_.HaulDistance = SafeCurViaDbl(t).toDouble();
+        const double d = rec_.HaulDistance;
+        rec_.HaulCost = d != 0 ? ref_.HaulRates[0][z_] + money(ref_.HaulRates[1][z_].toDouble() * d) : Money();
+        setText(Field(3), cost2(rec_.HaulCost));
+        break;
+    }
+    case Basic:
+        if (rec_.ReforestOption != 0) return;
+        rec_.ReforestPerHa = SafeCur(t);
+        rec_.ReforestCost = v_ > 0 ? money(rec_.ReforestPerHa.toDouble() / v_) : Money();
+        break;
+    case Other0:
+        if (rec_.OtherOption != 0) return;
+        rec_.OtherAmount = SafeCur(t);
+        // No area: no amount per hectare (the valuation's rule).
+        rec_.OtherPerHa = area_ > 0 ? money(rec_.OtherAmount.toDouble() / area_) : Money();
+        otherCost();
+        break;
+    case Other1:
+        if (rec_.OtherOption != 1) return;
+        rec_.OtherPerHa = SafeCur(t);
+        rec_.OtherAmount = money(rec_.OtherPerHa.toDouble() * area_);
+        otherCost();
+        break;
+    case Desc:
+        rec_.OtherDesc = TrimFixStr(t).substr(0, 32);
+        return;
+    default:  // the totals
+        CalcHarvestTotals();
+        return;
+    }
+    showDerived();
+    CalcHarvestTotals();
+}
+
+void HarvestCostModel::CalcHarvestTotals() {
+    if (inTotals_) return;
+    inTotals_ = true;
+    rec_.TotalPerM3 = rec_.LogCost + rec_.SilvSystemCost + rec_.RoadCost + rec_.HaulCost + rec_.ReforestCost +
+                      rec_.OtherCost;
+    rec_.TotalPerHa = money(rec_.TotalPerM3.toDouble() * v_);
+    rec_.Total = money(rec_.TotalPerHa.toDouble() * area_);
+    setText(DolM6, formatMoney(rec_.TotalPerM3, "#,##0.00"));
+    setText(DolM7, formatMoney(rec_.TotalPerHa, "#,##0"));
+    setText(DolM8, formatMoney(rec_.Total, "#,##0"));
+    inTotals_ = false;
+}
+
+} // namespace bkf

@@ -1,0 +1,69 @@
+// Harvesting costs of one polygon, without Qt: the dialog frmHarvest as a
+// model of its fields. Every field has a text; setting a text that differs
+// from the current one runs that field's change step, as the form's text
+// boxes do, so filling the form replays a user's entries and a value is
+// stored as it is shown (costs with 2 decimals, the distance with 1).
+//
+// The caller makes one model per opening from the working record, the
+// zone's cost tables, the harvested volume per hectare V (computeV) and the
+// area, calls load(), then feeds user texts and option choices; the record
+// (rec()) is the result the caller stores on Done. It never touches a file.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "bkf_workspace.h"
+
+namespace bkf {
+
+// The volume harvested per hectare: column 6 of the curve at the current
+// age + harvestYears, times HarvestPercent / 100; 0 for polygons without
+// timber.
+double computeV(const PolygonRec& poly, const CruiseRec& cruise, const YieldCurveRec& curve, int harvestYears);
+
+// The option captions of the six frames.
+const std::array<std::vector<std::string>, 6>& harvestOptionCaptions();
+
+class HarvestCostModel {
+public:
+    // The text fields: txtDolM(0..9), txtDist, txtBasic, txtOther(0..1), txtDesc.
+    enum Field { DolM0 = 0, DolM1, DolM2, DolM3, DolM4, DolM5, DolM6, DolM7, DolM8, DolM9, Dist, Basic, Other0, Other1, Desc, kFields };
+    // The option frames, in the order of harvestOptionCaptions().
+    enum Group { Log, Cut, Road, Haul, Reforest, Other };
+
+    HarvestCostModel(const HarvCostRec& rec, const ReferenceTables& ref, int zone, double v, double area);
+
+    // Shows the record and replays the options: logging, cutting, road,
+    // haul, other, reforestation, then the totals.
+    void load();
+    // An option button chosen (its Click).
+    void choose(Group g, int k);
+    // The user typed into a field (ignored while it is locked).
+    void type(Field f, const std::string& text);
+
+    const HarvCostRec& rec() const { return rec_; }
+    const std::string& text(Field f) const { return text_[f]; }
+    bool locked(Field f) const { return locked_[f]; }
+    int option(Group g) const;
+    double V() const { return v_; }
+
+private:
+    void setText(Field f, const std::string& s);
+    void changed(Field f);
+    void chooseTable(Group g, int k);
+    void showDerived();
+    void CalcHarvestTotals();
+    Money tableCost(Group g, int k) const;
+    Money& costOf(Group g);
+
+    HarvCostRec rec_;
+    const ReferenceTables& ref_;
+    std::size_t z_;
+    double v_, area_;
+    std::array<std::string, kFields> text_{};
+    std::array<bool, kFields> locked_{};
+    bool inTotals_ = false;
+};
+
+} // namespace bkf

@@ -1,0 +1,153 @@
+#include "bkf_ntfp.h"
+
+#include "bkf_format.h"
+#include "bkf_helpers.h"
+
+namespace bkf {
+
+namespace {
+
+struct CostRefs {
+    Money& custom;
+    Money& cost;
+    int16_t& perUnit;
+    int16_t& level;
+};
+
+CostRefs costRefs(PolyNTPRec& s, NtpList l) {
+    switch (l) {
+    case NtpList::Cult: return {s.CultCustom, s.CultCost, s.CultPerUnit, s.CultLevel};
+    case NtpList::Harv: return {s.HarvCustom, s.HarvCost, s.HarvPerUnit, s.HarvLevel};
+    case NtpList::Tran: return {s.TranCustom, s.TranCost, s.TranPerUnit, s.TranLevel};
+    case NtpList::Proc: return {s.ProcCustom, s.ProcCost, s.ProcPerUnit, s.ProcLevel};
+    default: return {s.OtherCustom, s.OtherCost, s.OtherPerUnit, s.OtherLevel};
+    }
+}
+
+const std::array<Money, 3>* catalogueCosts(const NTPProductRec& p, NtpList l, int16_t* perUnit = nullptr) {
+    switch (l) {
+    case NtpList::Cult: if (perUnit) *perUnit = p.CultPerUnit; return &p.CultCost;
+    case NtpList::Harv: if (perUnit) *perUnit = p.HarvPerUnit; return &p.HarvCost;
+    case NtpList::Tran: if (perUnit) *perUnit = p.TranPerUnit; return &p.TranCost;
+    case NtpList::Proc: if (perUnit) *perUnit = p.ProcPerUnit; return &p.ProcCost;
+    case NtpList::Other: if (perUnit) *perUnit = p.OtherPerUnit; return &p.OtherCost;
+    default: return nullptr;
+    }
+}
+
+// Whether the catalogue holds a value for level 1..3 of a list.
+bool levelHasValue(const NTPProductRec& p, NtpList l, int level) {
+    const auto i = static_cast<std::size_t>(level - 1);
+    switch (l) {
+    case NtpList::Price: return p.Price[i] != Money();
+    case NtpList::Units: return p.UnitsPerHa[i] != 0.0;
+    case NtpList::Cycle: return p.Cycle[i] != 0.0;
+    default: return (*catalogueCosts(p, l))[i] != Money();
+    }
+}
+
+} // namespace
+
+const NTPProductRec* slotProduct(const PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue) {
+    if (slot.Product < 1 || slot.Product > static_cast<int>(catalogue.size())) return nullptr;
+    return &catalogue[static_cast<std::size_t>(slot.Product - 1)];
+}
+
+std::vector<std::pair<std::string, int>> levelsOffered(const NTPProductRec* product, NtpList list) {
+    std::vector<std::pair<std::string, int>> out{{"", 0}};
+    if (!product) return out;
+    const char* names[] = {"Low", "Moderate", "High"};
+    for (int k = 1; k <= 3; ++k)
+        if (levelHasValue(*product, list, k)) out.emplace_back(names[k - 1], k);
+    switch (list) {
+    case NtpList::Price: out.emplace_back("$", 4); break;
+    case NtpList::Units: out.emplace_back("Unit", 4); break;
+    case NtpList::Cycle: out.emplace_back("Years", 4); break;
+    default:
+        out.emplace_back("$/ha", 4);
+        out.emplace_back("$/unit", 5);
+    }
+    return out;
+}
+
+int offeredLevel(const NTPProductRec* product, NtpList list, int level) {
+    for (const auto& [text, code] : levelsOffered(product, list))
+        if (code == level) return level;
+    return 0;
+}
+
+void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, int level) {
+    level = offeredLevel(product, list, level);
+    const auto lv = static_cast<int16_t>(level);
+    switch (list) {
+    case NtpList::Price: slot.PriceLevel = lv; return;
+    case NtpList::Cycle: slot.CycleLevel = lv; return;
+    case NtpList::Units:
+        slot.UnitsLevel = lv;
+        if (level >= 1 && level <= 3) slot.Units = product->UnitsPerHa[static_cast<std::size_t>(level - 1)];
+        return;
+    default: break;
+    }
+    CostRefs c = costRefs(slot, list);
+    c.level = lv;
+    if (level >= 4) {
+        c.perUnit = static_cast<int16_t>(level - 4);
+        c.cost = c.custom;
+    } else if (level >= 1) {
+        int16_t perUnit = 0;
+        c.cost = (*catalogueCosts(*product, list, &perUnit))[static_cast<std::size_t>(level - 1)];
+        c.perUnit = perUnit;
+        if (list == NtpList::Other) slot.OtherDesc = product->OtherDesc.trimmed().substr(0, 64);
+    }
+}
+
+Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product) {
+    if (!product) return Money();
+    if (slot.PriceLevel == 4) return SafeCur(formatMoney(slot.PriceCustom, "$0.00"));
+    if (slot.PriceLevel >= 1 && slot.PriceLevel <= 3)
+        return SafeCur(formatMoney(product->Price[static_cast<std::size_t>(slot.PriceLevel - 1)], "$0.00"));
+    return Money();
+}
+
+double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product) {
+    if (!product) return 0.0;
+    if (slot.UnitsLevel == 4) return SafeCurViaDbl(formatNumber(slot.UnitsCustom, "0.0")).toDouble();
+    if (slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3)
+        return SafeCurViaDbl(formatNumber(product->UnitsPerHa[static_cast<std::size_t>(slot.UnitsLevel - 1)], "0.0"))
+            .toDouble();
+    return 0.0;
+}
+
+void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue) {
+    const NTPProductRec* p = slotProduct(slot, catalogue);
+    const Money price = shownPrice(slot, p);
+    const double shown = shownUnits(slot, p);
+    slot.ValuePerHa = money(price.toDouble() * shown);
+    slot.ValueTotal = money(slot.ValuePerHa.toDouble() * slot.Area);
+    const double u = !p ? 0.0 : slot.UnitsLevel == 4 ? slot.UnitsCustom
+                               : slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3 ? slot.Units : 0.0;
+    Money cost;
+    if (p)
+        for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
+            const CostRefs c = costRefs(slot, l);
+            if (c.level == 0) continue;  // a blank level counts nothing
+            cost += c.perUnit != 0 ? money(c.cost.toDouble() * u) : c.cost;
+        }
+    slot.CostPerHa = cost;
+    slot.CostTotal = money(cost.toDouble() * slot.Area);
+    slot.NetPerHa = slot.ValuePerHa - slot.CostPerHa;
+    slot.NetTotal = slot.ValueTotal - slot.CostTotal;
+}
+
+void sumSlotNets(std::array<PolyNTPRec, 3>& slots) {
+    Money perHa, total;
+    for (const auto& s : slots)
+        if (s.Product != 0) {
+            perHa += s.NetPerHa;
+            total += s.NetTotal;
+        }
+    slots[0].SumNetPerHa = perHa;
+    slots[0].SumNetTotal = total;
+}
+
+} // namespace bkf

@@ -1,0 +1,49 @@
+// Non-timber product slots of a polygon, without Qt: the levels a product
+// offers, the level steps of a slot and its totals. A polygon has three
+// slots; each names a product of the program's catalogue by position
+// (1..NTPCount; 0 none) and chooses, for the price, the units per hectare,
+// the cycle and the five costs, a level: 0 none, 1..3 the catalogue's Low,
+// Moderate and High, 4 a typed amount, 5 (costs only) a typed amount per
+// unit.
+//
+// The value is worked from the price and units as they are shown (2 and 1
+// decimals), the costs from the units as stored. A level of 0 counts
+// nothing. A product position beyond the catalogue is an empty slot.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bkf_workspace.h"
+
+namespace bkf {
+
+// The lists of the form, in the order of the fields of a slot.
+enum class NtpList { Price, Units, Cycle, Cult, Harv, Tran, Proc, Other };
+
+// The product of a slot, or nullptr (none, or beyond the catalogue).
+const NTPProductRec* slotProduct(const PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue);
+
+// The items of a list for a product: "" (0), the catalogue levels with a
+// value other than 0 ("Low" 1, "Moderate" 2, "High" 3), then the typed
+// entries ("$", "Unit" or "Years" = 4; for costs "$/ha" = 4, "$/unit" = 5).
+std::vector<std::pair<std::string, int>> levelsOffered(const NTPProductRec* product, NtpList list);
+
+// A level the product does not offer falls back to 0.
+int offeredLevel(const NTPProductRec* product, NtpList list, int level);
+
+// The level step of a list: stores the level (0 when not offered) and, for
+// units and costs, the amount it stands for.
+void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, int level);
+
+// The price and units as the form shows them: "$0.00" and "0.0".
+Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product);
+double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product);
+
+// CalcSlotTotals of one slot: value, cost and net per hectare and in total.
+void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue);
+// The nets of all slots with a product, kept in slot 0.
+void sumSlotNets(std::array<PolyNTPRec, 3>& slots);
+
+} // namespace bkf

@@ -1,0 +1,96 @@
+#include "bkf_prices.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "bkf_format.h"
+#include "bkf_helpers.h"
+
+namespace bkf {
+
+int clampAdj(int v) { return v < kPriceAdjMin ? kPriceAdjMin : v > kPriceAdjMax ? kPriceAdjMax : v; }
+
+int highlightFor(int v) {
+    switch (v) {
+    case 75: return 0;
+    case 150: return 1;
+    case 100: return 2;
+    default: return -1;
+    }
+}
+
+int projectZone(const Workspace& ws) { return ws.CurProject.Interior != 0 ? 1 : 0; }
+
+std::vector<PriceListLine> priceListLines(const Workspace& ws, int zone, int v) {
+    std::vector<PriceListLine> out;
+    const auto z = static_cast<std::size_t>(zone);
+    for (int s = 1; s <= ws.SpeciesCount && s < static_cast<int>(ws.SpeciesTable.size()); ++s) {
+        const SpeciesRec& sp = ws.SpeciesTable[static_cast<std::size_t>(s)];
+        if (sp.Price[z] == Money()) continue;
+        const Money p = money(sp.Price[z].toDouble() * v / 100.0);
+        out.push_back({formatMoney(p, "$0.00") + "\t" + utf8FromCp1252(TrimFixStr(sp.Name)), s});
+    }
+    return out;
+}
+
+SpeciesPriceRec& speciesPriceRec(Workspace& ws, int species, int zone) {
+    const auto i = static_cast<std::size_t>(2 * species + zone);
+    if (ws.SpeciesPrices.size() <= i) ws.SpeciesPrices.resize(i + 1);
+    return ws.SpeciesPrices[i];
+}
+
+const std::vector<std::string>& productChoices() {
+    static const std::vector<std::string> k = {
+        "", "Average All Products", "Select", "Peeler", "Poles", "Boom sticks", "House logs", "High grade",
+        "Tonewood", "Large sawlogs", "Small sawlogs", "Chip n saw", "Shake/shingle", "Pulp"};
+    return k;
+}
+
+PriceLineSet showPriceLines(const SpeciesPriceRec& rec) {
+    PriceLineSet out;
+    for (std::size_t i = 0; i < kPriceLines; ++i) {
+        out[i].product = utf8FromCp1252(TrimFixStr(rec.ProductName[i]));
+        out[i].percent = formatNumber(rec.Percent[i], "0");
+        out[i].value = formatMoney(rec.Value[i], "0.00");
+    }
+    return out;
+}
+
+void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines) {
+    for (std::size_t i = 0; i < kPriceLines; ++i) {
+        rec.ProductName[i] = TrimFixStr(cp1252FromUtf8(lines[i].product));
+        const double p = roundHalfEven(SafeCurViaDbl(lines[i].percent).toDouble());
+        rec.Percent[i] = static_cast<float>(p);
+        rec.Value[i] = SafeCurViaDbl(lines[i].value);
+    }
+}
+
+PriceAverage calcAverage(const SpeciesPriceRec& rec) {
+    double t = 0.0;
+    Money s;
+    for (std::size_t i = 0; i < kPriceLines; ++i) {
+        const double p = rec.Percent[i];
+        t += p;
+        if (p == std::floor(p) && std::fabs(p) < 1e9)
+            s += rec.Value[i].timesInt(static_cast<int64_t>(p));
+        else
+            s += money(rec.Value[i].toDouble() * p);
+    }
+    return {t > 0 ? money(s.toDouble() / t) : s, t};
+}
+
+PriceAverage storeAverage(Workspace& ws, int species, int zone) {
+    const PriceAverage a = calcAverage(speciesPriceRec(ws, species, zone));
+    if (species >= 0 && species < static_cast<int>(ws.SpeciesTable.size()))
+        ws.SpeciesTable[static_cast<std::size_t>(species)].Price[static_cast<std::size_t>(zone)] = a.average;
+    return a;
+}
+
+std::string plainNumber(double v) {
+    if (v == 0.0 || !std::isfinite(v)) return "0";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+} // namespace bkf

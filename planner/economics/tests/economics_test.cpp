@@ -1,0 +1,249 @@
+// Selling prices and harvesting costs: the figures, worked by hand.
+#include "bkf_harvest.h"
+#include "bkf_prices.h"
+
+#include <gtest/gtest.h>
+
+using namespace bkf;
+
+namespace {
+
+Money M(double x) { return money(x); }
+
+SpeciesPriceRec lines(std::initializer_list<std::pair<float, double>> l) {
+    SpeciesPriceRec r;
+    std::size_t i = 0;
+    for (auto [p, v] : l) {
+        r.Percent[i] = p;
+        r.Value[i] = money(v);
+        ++i;
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(SellingPrices, SliderRangeAndLabels) {
+    EXPECT_EQ(clampAdj(0), 75);
+    EXPECT_EQ(clampAdj(74), 75);
+    EXPECT_EQ(clampAdj(120), 120);
+    EXPECT_EQ(clampAdj(151), 150);
+    EXPECT_EQ(highlightFor(75), 0);
+    EXPECT_EQ(highlightFor(100), 2);
+    EXPECT_EQ(highlightFor(150), 1);
+    EXPECT_EQ(highlightFor(125), -1);
+}
+
+TEST(SellingPrices, ListSkipsUnpricedSpeciesAndScales) {
+    Workspace ws;
+    ws.SpeciesCount = 3;
+    ws.SpeciesTable.resize(4);
+    ws.SpeciesTable[1].Name = "Douglas-fir ";
+    ws.SpeciesTable[1].Price = {M(10.01), M(0)};
+    ws.SpeciesTable[2].Name = "Alder";
+    ws.SpeciesTable[2].Price = {M(0), M(40)};
+    ws.SpeciesTable[3].Name = "Cedar";
+    ws.SpeciesTable[3].Price = {M(80), M(30)};
+    const auto coast = priceListLines(ws, 0, 75);
+    ASSERT_EQ(coast.size(), 2u);
+    // 10.01 x 75 / 100 = 7.5075 -> "$7.51"; 80 x 0.75 = 60.
+    EXPECT_EQ(coast[0].text, "$7.51\tDouglas-fir");
+    EXPECT_EQ(coast[0].species, 1);
+    EXPECT_EQ(coast[1].text, "$60.00\tCedar");
+    EXPECT_EQ(coast[1].species, 3);
+    const auto interior = priceListLines(ws, 1, 150);
+    ASSERT_EQ(interior.size(), 2u);
+    EXPECT_EQ(interior[0].text, "$60.00\tAlder");
+    EXPECT_EQ(interior[0].species, 2);
+}
+
+TEST(SellingPrices, WeightedAverage) {
+    struct Case { SpeciesPriceRec rec; double avg; double total; } cases[] = {
+        {lines({{100, 50}, {50, 80}}), 60.0, 150.0},          // (5000 + 4000) / 150
+        {lines({{0, 50}, {0, 80}}), 0.0, 0.0},                // nothing weighs
+        {lines({{1, 1}, {1, 0}, {1, 0}}), 0.3333, 3.0},       // 1 / 3 rounded to money
+        {lines({{-10, 5}}), -50.0, -10.0},                    // no positive weight: the sum itself
+    };
+    for (const auto& c : cases) {
+        const auto a = calcAverage(c.rec);
+        EXPECT_EQ(a.average, money(c.avg)) << c.avg;
+        EXPECT_DOUBLE_EQ(a.total, c.total);
+    }
+    EXPECT_EQ(plainNumber(60.0), "60");
+    EXPECT_EQ(plainNumber(62.5), "62.5");
+    EXPECT_EQ(plainNumber(150.0), "150");
+}
+
+TEST(SellingPrices, LinesAreStoredAsTyped) {
+    SpeciesPriceRec r;
+    r.ProductName[0] = "Average All Products";
+    r.Value[0] = M(12.345);
+    r.Percent[0] = 100;
+    PriceLineSet t = showPriceLines(r);
+    EXPECT_EQ(t[0].product, "Average All Products");
+    EXPECT_EQ(t[0].value, "12.35");
+    EXPECT_EQ(t[0].percent, "100");
+    EXPECT_EQ(t[1].value, "0.00");
+    t[1] = {"  Peeler ", "$1,000", "2.5"};   // percents round half to even
+    t[2] = {"Pulp", "20", "abc"};            // not a number: weighs nothing
+    savePriceLines(r, t);
+    EXPECT_EQ(r.ProductName[1], "Peeler");
+    EXPECT_EQ(r.Value[1], M(1000));
+    EXPECT_EQ(r.Percent[1], 2.0f);
+    EXPECT_EQ(r.Percent[2], 0.0f);
+    EXPECT_EQ(r.Value[0], M(12.35));  // stored as shown
+    // (100 x 12.35 + 2 x 1000) / 102 = 3235 / 102 = 31.715686... -> 31.7157
+    EXPECT_EQ(calcAverage(r).average, M(31.7157));
+}
+
+TEST(SellingPrices, AverageBecomesTheZonePrice) {
+    Workspace ws;
+    ws.SpeciesCount = 1;
+    ws.SpeciesTable.resize(2);
+    ws.SpeciesPrices.resize(4);
+    speciesPriceRec(ws, 1, 1) = lines({{100, 50}, {50, 80}});
+    storeAverage(ws, 1, 1);
+    EXPECT_EQ(ws.SpeciesTable[1].Price[1], M(60));
+    EXPECT_EQ(ws.SpeciesTable[1].Price[0], M(0));
+}
+
+namespace {
+
+ReferenceTables costTables() {
+    ReferenceTables r;
+    r.LogCosts = {{{M(12.345), M(14)}, {M(16), M(18)}, {M(20), M(22)}}};
+    r.SilvSystemCosts = {{{M(4), M(5)}, {M(7), M(8)}}};
+    r.RoadCosts = {{{M(0), M(0)}, {M(2.5), M(3)}, {M(4), M(5)}, {M(6), M(7)}}};
+    r.HaulRates = {{{M(3), M(4)}, {M(0.0725), M(0.1)}}};
+    return r;
+}
+
+HarvCostRec newPolygon() {
+    HarvCostRec d;
+    d.RoadOption = 1;
+    d.HaulDistance = 30.0;
+    d.ReforestPerHa = M(800);
+    return d;
+}
+
+using H = HarvestCostModel;
+
+} // namespace
+
+TEST(HarvestCosts, NewPolygonOpensWithTheTableCosts) {
+    const ReferenceTables ref = costTables();
+    H m(newPolygon(), ref, 0, 200.0, 2.5);
+    m.load();
+    const HarvCostRec& r = m.rec();
+    EXPECT_EQ(r.LogCost, M(12.35));   // a 3-decimal table value is stored as shown
+    EXPECT_EQ(r.SilvSystemCost, M(4));
+    EXPECT_EQ(r.RoadCost, M(2.5));
+    // 3 + 30 x 0.0725 = 5.175, shown and stored as 5.18.
+    EXPECT_EQ(r.HaulCost, M(5.18));
+    EXPECT_EQ(r.ReforestCost, M(4));  // 800 / 200
+    EXPECT_EQ(r.OtherCost, M(0));
+    // 12.35 + 4 + 2.5 + 5.18 + 4 = 28.03 per m3; x 200 = 5,606 per ha; x 2.5 ha.
+    EXPECT_EQ(r.TotalPerM3, M(28.03));
+    EXPECT_EQ(r.TotalPerHa, M(5606));
+    EXPECT_EQ(r.Total, M(14015));
+    EXPECT_EQ(m.text(H::DolM6), "28.03");
+    EXPECT_EQ(m.text(H::DolM7), "5,606");
+    EXPECT_EQ(m.text(H::DolM8), "14,015");
+    EXPECT_EQ(m.text(H::DolM9), "500");
+    EXPECT_EQ(m.text(H::Dist), "30.0");
+    EXPECT_EQ(m.text(H::Basic), "800.00");
+    EXPECT_TRUE(m.locked(H::Field(0)));
+    EXPECT_FALSE(m.locked(H::Dist));
+    EXPECT_TRUE(m.locked(H::Field(3)));
+    // The interior zone reads the other column.
+    H in(newPolygon(), ref, 1, 200.0, 2.5);
+    in.load();
+    EXPECT_EQ(in.rec().LogCost, M(14));
+    EXPECT_EQ(in.rec().HaulCost, M(7));  // 4 + 30 x 0.1
+}
+
+TEST(HarvestCosts, OptionsAndTypedAmounts) {
+    const ReferenceTables ref = costTables();
+    H m(newPolygon(), ref, 0, 200.0, 2.5);
+    m.load();
+    m.type(H::Dist, "0");
+    EXPECT_EQ(m.rec().HaulCost, M(0));
+    m.type(H::Dist, "12.34");                   // stored as typed; the cost from the rates
+    EXPECT_DOUBLE_EQ(m.rec().HaulDistance, 12.34);
+    EXPECT_EQ(m.rec().HaulCost, M(3.89));       // 3 + 0.89465 = 3.89465 -> "3.89"
+    m.choose(H::Log, 3);                        // custom: the box opens, keeps the cost
+    EXPECT_FALSE(m.locked(H::Field(0)));
+    m.type(H::Field(0), "10");
+    EXPECT_EQ(m.rec().LogCost, M(10));
+    m.choose(H::Log, 2);
+    EXPECT_EQ(m.rec().LogCost, M(20));
+    m.type(H::Field(0), "1");                   // locked: ignored
+    EXPECT_EQ(m.rec().LogCost, M(20));
+    m.choose(H::Haul, 1);
+    EXPECT_EQ(m.text(H::Dist), "n/a");
+    m.type(H::Field(3), "6.5");
+    EXPECT_EQ(m.rec().HaulCost, M(6.5));
+    EXPECT_DOUBLE_EQ(m.rec().HaulDistance, 12.34);
+
+    // Other costs: "$/ha" then Custom fill the other two.
+    m.choose(H::Other, 1);
+    m.type(H::Other1, "30");
+    EXPECT_EQ(m.rec().OtherAmount, M(75));      // 30 x 2.5
+    EXPECT_EQ(m.rec().OtherCost, M(0.15));      // 30 / 200
+    m.choose(H::Other, 2);
+    m.type(H::Field(5), "1.25");
+    EXPECT_EQ(m.rec().OtherPerHa, M(250));
+    EXPECT_EQ(m.rec().OtherAmount, M(625));
+    EXPECT_EQ(m.text(H::Other0), "625.00");
+    EXPECT_EQ(m.text(H::Other1), "250.00");
+    m.choose(H::Other, 0);
+    m.type(H::Other0, "100");
+    EXPECT_EQ(m.rec().OtherPerHa, M(40));
+    EXPECT_EQ(m.rec().OtherCost, M(0.2));
+
+    // Reforestation typed per m3.
+    m.choose(H::Reforest, 1);
+    m.type(H::Field(4), "3");
+    EXPECT_EQ(m.rec().ReforestPerHa, M(600));
+    EXPECT_EQ(m.text(H::Basic), "600.00");
+    m.type(H::Desc, "  Stumpage and permits for the whole year ");
+    EXPECT_EQ(m.rec().OtherDesc.raw(), "Stumpage and permits for the who");
+    // 20 + 4 + 2.5 + 6.5 + 3 + 0.2 = 36.2; x 200 = 7,240; x 2.5 = 18,100.
+    EXPECT_EQ(m.rec().TotalPerM3, M(36.2));
+    EXPECT_EQ(m.rec().Total, M(18100));
+}
+
+TEST(HarvestCosts, NoVolumeOrNoArea) {
+    const ReferenceTables ref = costTables();
+    HarvCostRec r = newPolygon();
+    r.OtherAmount = M(100);
+    H noV(r, ref, 0, 0.0, 2.5);
+    noV.load();
+    EXPECT_EQ(noV.rec().ReforestCost, M(0));
+    EXPECT_EQ(noV.rec().OtherPerHa, M(40));
+    EXPECT_EQ(noV.rec().OtherCost, M(0));
+    EXPECT_EQ(noV.rec().TotalPerHa, M(0));
+    H noArea(r, ref, 0, 200.0, 0.0);
+    noArea.load();
+    EXPECT_EQ(noArea.rec().OtherPerHa, M(0));
+    EXPECT_EQ(noArea.rec().Total, M(0));
+}
+
+TEST(HarvestCosts, HarvestedVolume) {
+    YieldCurveRec c;
+    for (int a = 0; a <= 300; ++a) c.Volume[static_cast<std::size_t>(a)][6] = static_cast<float>(a);
+    PolygonRec p;
+    p.HarvestPercent = 50;
+    p.MORVAge = 40;
+    p.GROVAAge = 60;
+    CruiseRec cr;
+    cr.Age = 280;
+    p.ManagementType = 2;
+    EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 25.0);   // age 50 x 50 %
+    p.ManagementType = -3;
+    EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 35.0);
+    p.ManagementType = 4;
+    EXPECT_DOUBLE_EQ(computeV(p, cr, c, 30), 150.0);  // beyond 300 reads row 300
+    p.ManagementType = 1;
+    EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 0.0);
+}

@@ -1,0 +1,215 @@
+// The economics forms driven under the offscreen platform on the sample
+// project, with the figures worked by hand.
+#include "bkf_economicswindows.h"  // the planner's headers before Qt's
+#include "../../main/tests/fake_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "aktesting.h"
+
+using namespace bkf;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+struct Sample {
+    ScriptedUi ui;
+    Workspace ws;
+    MemorySettings settings;
+    bkftest::TempDir home;
+    std::string program = bkftest::programFolder();
+    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    Sample() {
+        installEconomicsForms(main);
+        main.startUp({bkftest::sampleProject()});
+        ui.messages.clear();
+    }
+    const forms::FlexGridData& grid() { return main.grid()->data(); }
+    // The grid column of a polygon, by its name in the heading rows.
+    int column(const std::string& name) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < grid().cols(); ++c)
+                if (grid().text(r, c) == name) return c;
+        return -1;
+    }
+    int species(const std::string& name) {
+        for (int s = 1; s <= ws.SpeciesCount; ++s)
+            if (ws.SpeciesTable[static_cast<std::size_t>(s)].Name == name) return s;
+        return -1;
+    }
+};
+
+template <class T>
+T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+} // namespace
+
+TEST(SellingPricesForm, SliderLabelsAndDone) {
+    Sample s;
+    const int c = s.column("North Slope");
+    ASSERT_GT(c, 0);
+    // Now: FD 140 m3/ha x 10 ha at $95 + HW 60 m3/ha x 10 ha at $60.
+    EXPECT_EQ(s.grid().text(8, c), "$169,000");
+    s.ui.answerModal([&](QDialog& d) {
+        auto* f = qobject_cast<SpecCostForm*>(&d);
+        EXPECT_NE(f, nullptr);
+        if (!f) return 0;
+        EXPECT_EQ(f->windowTitle(), "Selling Prices");
+        EXPECT_EQ(f->slider()->value(), 100);
+        EXPECT_EQ(f->label(2)->palette().color(QPalette::WindowText), QColor(128, 0, 128));
+        // Coast prices of the priced species, in table order.
+        QTreeWidget* l = f->list();
+        EXPECT_EQ(l->topLevelItem(0)->text(0), "$95.00");
+        EXPECT_EQ(l->topLevelItem(0)->text(1), "Douglas-fir");
+        EXPECT_EQ(l->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 1);
+        for (int i = 0; i < l->topLevelItemCount(); ++i) EXPECT_NE(l->topLevelItem(i)->text(1), "Trembling aspen");
+        // High quality: every price times 1.5.
+        QTest::mouseClick(f->label(1), Qt::LeftButton);
+        EXPECT_EQ(f->slider()->value(), 150);
+        EXPECT_EQ(l->topLevelItem(0)->text(0), "$142.50");
+        EXPECT_EQ(f->label(1)->palette().color(QPalette::WindowText), QColor(128, 0, 128));
+        EXPECT_EQ(f->label(2)->palette().color(QPalette::WindowText), QColor(Qt::black));
+        // Edit without a selection.
+        child<QPushButton>(d, "cmdEditCost")->click();
+        EXPECT_EQ(s.ui.messages.size(), 1u);
+        // Esc is Done.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(f, &esc);
+        return f->result();
+    });
+    s.main.findChild<QPushButton*>("cmdSellPrice")->click();
+    EXPECT_EQ(s.ui.modals, std::vector<std::string>{"frmSpecCost"});
+    ASSERT_FALSE(s.ui.messages.empty());
+    EXPECT_EQ(s.ui.messages[0].text, "Please select a species first");
+    EXPECT_EQ(s.ws.PriceAdjPercent, 150);
+    EXPECT_EQ(s.grid().text(8, c), "$253,500");  // 169,000 x 1.5
+}
+
+TEST(SellingPricesForm, TheCalculatorSetsTheZonePrice) {
+    Sample s;
+    const int c = s.column("North Slope");
+    const int fd = s.species("Douglas-fir");
+    ASSERT_GT(fd, 0);
+    s.ws.PriceAdjPercent = 20;  // clamped to 75 on opening, kept even by the close box
+    s.ui.answerModal([&](QDialog& d) {
+        auto* f = qobject_cast<SpecCostForm*>(&d);
+        if (!f) return 0;
+        EXPECT_EQ(s.ws.PriceAdjPercent, 75);
+        EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$71.25");  // 95 x 0.75
+        f->list()->setCurrentItem(f->list()->topLevelItem(0));
+        s.ui.answerModal([&](QDialog& e) {
+            auto* spec = qobject_cast<SpecForm*>(&e);
+            EXPECT_NE(spec, nullptr);
+            if (!spec) return 0;
+            EXPECT_EQ(child<QLabel>(e, "lblSpecies")->text(), "Douglas-fir");
+            EXPECT_EQ(spec->product(0)->currentText(), "Average All Products");
+            EXPECT_EQ(spec->value(0)->text(), "95.00");
+            EXPECT_EQ(spec->percent(0)->text(), "100");
+            // 100 % at 50 and 50 % at 80: (5,000 + 4,000) / 150 = 60.
+            spec->value(0)->setText("50");
+            spec->product(1)->setCurrentText("Peeler");
+            spec->value(1)->setText("80");
+            spec->percent(1)->setText("50");
+            EXPECT_EQ(spec->value(10)->text(), "60");
+            EXPECT_EQ(spec->percent(10)->text(), "150");
+            EXPECT_TRUE(spec->value(10)->isReadOnly());
+            EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(60));
+            spec->close();  // the close box stores too
+            return 0;
+        });
+        child<QPushButton>(d, "cmdEditCost")->click();
+        EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$45.00");  // 60 x 0.75
+        f->close();  // the close box: the slider is not stored
+        return 0;
+    });
+    s.main.findChild<QPushButton*>("cmdSellPrice")->click();
+    EXPECT_EQ(s.ui.modals, (std::vector<std::string>{"frmSpecCost", "frmSpec"}));
+    EXPECT_EQ(s.ws.PriceAdjPercent, 75);
+    const SpeciesPriceRec& r = speciesPriceRec(s.ws, fd, 0);
+    EXPECT_EQ(r.ProductName[1], "Peeler");
+    EXPECT_EQ(r.Value[0], Money::fromUnits(50));
+    // FD 1,400 m3 at 60 + HW 600 m3 at 60, times 0.75.
+    EXPECT_EQ(s.grid().text(8, c), "$90,000");
+}
+
+TEST(SellingPricesForm, ResetAsksFirst) {
+    Sample s;
+    const int fd = s.species("Douglas-fir");
+    s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0] = Money::fromUnits(1);
+    s.ui.answerMessages({kAnswerNo, kAnswerYes});
+    s.ui.answerModal([&](QDialog& d) {
+        auto* f = qobject_cast<SpecCostForm*>(&d);
+        if (!f) return 0;
+        f->slider()->setValue(120);
+        f->resetPrices();
+        EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$1.20");  // refused: nothing changed
+        f->resetPrices();
+        EXPECT_EQ(f->slider()->value(), 100);                     // the stored adjustment
+        EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$95.00");
+        f->finish();
+        return f->result();
+    });
+    s.main.findChild<QPushButton*>("cmdSellPrice")->click();
+    EXPECT_EQ(s.ui.messages.size(), 2u);
+    EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(95));
+}
+
+TEST(HarvestForm, SamplePolygonCostsAndTheGrid) {
+    Sample s;
+    const int c = s.column("North Slope");
+    const int b = 2 * s.main.model().grid.layoutS() + 20;
+    s.main.model().grid.SwitchCurPoly(1);
+    s.ui.answerModal([&](QDialog& d) {
+        auto* f = qobject_cast<HarvestForm*>(&d);
+        EXPECT_NE(f, nullptr);
+        if (!f) return 0;
+        EXPECT_EQ(f->windowTitle(), "Timber Harvesting Cost - North Slope");
+        using H = HarvestCostModel;
+        // Age 40 + 10 years: 5 m3/ha a year x 50 = 250 m3/ha on 10 ha.
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_9")->text(), "2,500");
+        // Coast EASY logging 18.50 (the stored 20 is re-read from the table),
+        // clearcut 0, no road, no distance, 900 / 250 = 3.60 reforestation.
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_0")->text(), "18.50");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_4")->text(), "3.60");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_6")->text(), "22.10");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_7")->text(), "5,525");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_8")->text(), "55,250");
+        EXPECT_TRUE(child<QLineEdit>(d, "txtDolM_0")->isReadOnly());
+        // 25 km: 4.00 + 25 x 0.12 = 7.00; road MODERATE 5.50.
+        QLineEdit* dist = child<QLineEdit>(d, "txtDist");
+        dist->selectAll();
+        QTest::keyClicks(dist, "25");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_3")->text(), "7.00");
+        f->option(H::Road, 2)->click();
+        EXPECT_EQ(f->option(H::Road, 2)->text(), "MODERATE ");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_2")->text(), "5.50");
+        // 18.50 + 5.50 + 7.00 + 3.60 = 34.60; x 250 = 8,650; x 10 = 86,500.
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_6")->text(), "34.60");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_8")->text(), "86,500");
+        child<QPushButton>(d, "cmdDone")->click();
+        return f->result();
+    });
+    s.main.model().HarvestCosts();
+    EXPECT_EQ(s.ws.PolyHarvCost[1].RoadOption, 2);
+    EXPECT_EQ(s.ws.PolyHarvCost[1].Total, Money::fromUnits(86500));
+    EXPECT_EQ(s.grid().text(b + 8, c), "$7.00");
+    EXPECT_EQ(s.grid().text(b + 11, c), "$34.60");
+
+    // Cancel keeps the stored record.
+    s.ui.answerModal([&](QDialog& d) {
+        d.findChild<QRadioButton*>("optDiff_2")->click();
+        d.findChild<QPushButton*>("cmdCancel")->click();
+        return d.result();
+    });
+    s.main.model().HarvestCosts();
+    EXPECT_EQ(s.ws.PolyHarvCost[1].LogOption, 0);
+    EXPECT_EQ(s.grid().text(b + 5, c), "$18.50");
+}

@@ -1,0 +1,127 @@
+// Non-timber product slots: levels and totals, worked by hand.
+#include "bkf_ntfp.h"
+
+#include <gtest/gtest.h>
+
+using namespace bkf;
+
+namespace {
+
+Money M(double x) { return money(x); }
+
+std::vector<NTPProductRec> catalogue() {
+    NTPProductRec p;
+    p.Name = "Salal";
+    p.Unit = "bunch";
+    p.UnitsPerHa = {50.0, 100.04, 0.0};          // no High density
+    p.Price = {M(0.25), M(0), M(0.45)};           // no Moderate price
+    p.HarvCost = {M(1), M(2), M(3)};
+    p.HarvPerUnit = 1;
+    p.CultCost = {M(40), M(0), M(0)};
+    p.OtherCost = {M(5), M(6), M(7)};
+    p.OtherDesc = "Permit";
+    return {p};
+}
+
+PolyNTPRec typed(double price, double units, float area) {
+    PolyNTPRec s;
+    s.Product = 1;
+    s.PriceLevel = 4;
+    s.PriceCustom = M(price);
+    s.UnitsLevel = 4;
+    s.UnitsCustom = units;
+    s.Area = area;
+    return s;
+}
+
+} // namespace
+
+TEST(NtpSlots, LevelsOffered) {
+    const auto cat = catalogue();
+    using L = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(levelsOffered(&cat[0], NtpList::Price), (L{{"", 0}, {"Low", 1}, {"High", 3}, {"$", 4}}));
+    EXPECT_EQ(levelsOffered(&cat[0], NtpList::Units), (L{{"", 0}, {"Low", 1}, {"Moderate", 2}, {"Unit", 4}}));
+    EXPECT_EQ(levelsOffered(&cat[0], NtpList::Cycle), (L{{"", 0}, {"Years", 4}}));
+    EXPECT_EQ(levelsOffered(&cat[0], NtpList::Cult), (L{{"", 0}, {"Low", 1}, {"$/ha", 4}, {"$/unit", 5}}));
+    EXPECT_EQ(levelsOffered(nullptr, NtpList::Harv), (L{{"", 0}}));
+    // A level not offered is stored as none.
+    PolyNTPRec s;
+    s.Product = 1;
+    applyLevel(s, &cat[0], NtpList::Price, 2);
+    EXPECT_EQ(s.PriceLevel, 0);
+    applyLevel(s, &cat[0], NtpList::Units, 3);
+    EXPECT_EQ(s.UnitsLevel, 0);
+    applyLevel(s, &cat[0], NtpList::Cycle, 5);
+    EXPECT_EQ(s.CycleLevel, 0);
+}
+
+TEST(NtpSlots, TypedAmounts) {
+    const auto cat = catalogue();
+    // 0.40 a unit x 150 units = 60 per ha.
+    PolyNTPRec a = typed(0.40, 150, 1.0f);
+    calcSlotTotals(a, cat);
+    EXPECT_EQ(a.ValuePerHa, M(60));
+    // 2.24 units are valued as shown (2.2) and costed as stored (2.24).
+    PolyNTPRec b = typed(10, 2.24, 1.0f);
+    b.HarvCustom = M(1);
+    applyLevel(b, &cat[0], NtpList::Harv, 5);
+    calcSlotTotals(b, cat);
+    EXPECT_EQ(b.ValuePerHa, M(22));
+    EXPECT_EQ(b.CostPerHa, M(2.24));
+    // On 2.5 ha: 600 and 250 per ha, 1,500 and 625 in all.
+    PolyNTPRec c = typed(0.40, 1500, 2.5f);
+    c.CultCustom = M(250);
+    applyLevel(c, &cat[0], NtpList::Cult, 4);
+    calcSlotTotals(c, cat);
+    EXPECT_EQ(c.ValuePerHa, M(600));
+    EXPECT_EQ(c.CostPerHa, M(250));
+    EXPECT_EQ(c.ValueTotal, M(1500));
+    EXPECT_EQ(c.CostTotal, M(625));
+    EXPECT_EQ(c.NetPerHa, M(350));
+    EXPECT_EQ(c.NetTotal, M(875));
+    // A price typed with more decimals is valued as shown ($0.13).
+    PolyNTPRec d = typed(0.125, 100, 1.0f);
+    calcSlotTotals(d, cat);
+    EXPECT_EQ(d.ValuePerHa, M(13));
+}
+
+TEST(NtpSlots, CatalogueLevels) {
+    const auto cat = catalogue();
+    PolyNTPRec s;
+    s.Product = 1;
+    s.Area = 2.0f;
+    applyLevel(s, &cat[0], NtpList::Price, 3);
+    applyLevel(s, &cat[0], NtpList::Units, 2);
+    EXPECT_DOUBLE_EQ(s.Units, 100.04);
+    applyLevel(s, &cat[0], NtpList::Harv, 3);  // 3 a unit
+    applyLevel(s, &cat[0], NtpList::Cult, 1);  // 40 a hectare
+    applyLevel(s, &cat[0], NtpList::Other, 2);
+    EXPECT_EQ(s.OtherDesc.trimmed(), "Permit");
+    calcSlotTotals(s, cat);
+    // Value: 0.45 x 100.0 (shown) = 45; cost: 3 x 100.04 + 40 + 6 = 346.12.
+    EXPECT_EQ(s.ValuePerHa, M(45));
+    EXPECT_EQ(s.CostPerHa, M(346.12));
+    EXPECT_EQ(s.NetTotal, M(-602.24));  // 90 - 692.24
+    // A blank level counts nothing, though its cost stays stored.
+    applyLevel(s, &cat[0], NtpList::Cult, 0);
+    applyLevel(s, &cat[0], NtpList::Price, 0);
+    calcSlotTotals(s, cat);
+    EXPECT_EQ(s.CultCost, M(40));
+    EXPECT_EQ(s.ValuePerHa, M(0));
+    EXPECT_EQ(s.CostPerHa, M(306.12));
+}
+
+TEST(NtpSlots, EmptyAndUnknownProductsAndTheSum) {
+    const auto cat = catalogue();
+    std::array<PolyNTPRec, 3> slots{typed(1, 10, 1.0f), typed(1, 10, 1.0f), typed(1, 10, 1.0f)};
+    slots[1].Product = 7;  // beyond the catalogue: nothing is read
+    for (auto& s : slots) calcSlotTotals(s, cat);
+    EXPECT_EQ(slots[0].NetTotal, M(10));
+    EXPECT_EQ(slots[1].NetTotal, M(0));
+    slots[2].Product = 0;
+    slots[2].NetTotal = M(99);  // no product: not summed
+    slots[1].NetTotal = M(5);
+    sumSlotNets(slots);
+    EXPECT_EQ(slots[0].SumNetTotal, M(15));
+    EXPECT_EQ(slots[0].SumNetPerHa, M(10));
+}

@@ -1,0 +1,233 @@
+// The stand, stock and volume-per-tree table text.
+#include "ssvpt_model.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "standsim.h"
+
+SsvptFlags SsvptFlags::FromEngine() {
+    SsvptFlags f;
+    f.metric = Metric != 0;
+    f.display_ct = Display_CT != 0;
+    f.precision = Table_Precision;
+    return f;
+}
+
+namespace {
+
+std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* format, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+struct Ctx {
+    const Document_Output_Tables& rec;
+    bool stand, stock, vpt;
+    int n;
+    bool metric;
+    int tp, P, Q;
+    const char* delim;
+    const char* eol;
+    std::string R;
+};
+
+const char* kOutside = "           User request is outside database limitations";
+
+void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
+    // 1
+    if (withTitle) out << c.R;
+    // 2
+    if (withTitle) {
+        const char* title;
+        if (c.stand && c.stock && c.vpt)
+            title = "                                                               STAND, STOCK AND VOLUME PER TREE TABLE";
+        else if (c.stand && c.stock)
+            title = "                                                                       STAND AND STOCK TABLE";
+        else if (c.stand && c.vpt)
+            title = "                                                                  STAND AND VOLUME PER TREE TABLE";
+        else if (c.stock && c.vpt)
+            title = "                                                                     STOCK AND VOLUME PER TABLE";
+        else if (c.stock)
+            title = "                                                                            STOCK TABLE";
+        else if (c.stand)
+            title = "                                                                            STAND TABLE";
+        else
+            title = "                                                                       VOLUME PER TREE TABLE";
+        out << title << c.eol << c.eol;
+    }
+    // 3
+    const char* ha = c.metric ? "ha" : "a";
+    const char* m3 = c.metric ? "m3" : "ft3";
+    const char* cm = c.metric ? "cm" : "in";
+    out << std::string(c.tp, ' ')
+        << (c.n == 1 ? "       Top|                               " : "          |                            ");
+    if (c.stand && c.stock && c.vpt)
+        out << Fmt("Trees (#/%s), Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha,
+                   m3, ha, m3, cm);
+    else if (c.stand && c.stock)
+        out << Fmt("               Trees (#/%s) & Merch Volume (%s/%s) by DBH Class (%s)", ha, m3, ha, cm);
+    else if (c.stand && c.vpt)
+        out << Fmt("          Trees (#/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha, m3, cm);
+    else if (c.stock && c.vpt)
+        out << Fmt("      Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, ha, m3, cm);
+    else if (c.stock)
+        out << Fmt("                 Merch Volume (%s/%s) by DBH Class (%s)", m3, ha, cm);
+    else if (c.stand)
+        out << Fmt("                     Trees (#/%s) by DBH Class (%s)", ha, cm);
+    else
+        out << Fmt("           Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, cm);
+    out << c.eol;
+    // 4
+    const std::string keyLine = std::string(c.P, ' ') + "Age " + std::string(c.Q, ' ') + "  Ht |";
+    if (c.n == 1) {
+        out << keyLine << c.R;
+    } else {
+        out << std::string(c.tp, ' ') << "       Top|" << c.R;
+        out << keyLine;
+        if (c.stand) out << " Trees |";
+        if (c.stock) out << "  Vol  |";
+        if (c.vpt) out << " Vol/T |";
+        out << c.eol;
+    }
+    // 5
+    out << std::string(c.P, ' ') << "(yr)" << std::string(c.Q, ' ') << (c.metric ? "  (m)|" : " (ft)|");
+    const std::string L = Fmt(" %4s+ |", Fmt("%.1f", c.metric ? 12.5 : 12.5 * 0.3937).c_str());
+    if (c.n == 1) {
+        out << (c.stand ? std::string("   All |") : L);
+    } else {
+        if (c.stand) out << "  0.0+ |";
+        if (c.stock) out << L;
+        if (c.vpt) out << L;
+    }
+    // 6
+    for (int d = 0; d <= 85; d += 5)
+        out << (c.metric ? Fmt("   %2.0f |", static_cast<double>(d)) : Fmt("  %4.1f|", d * 0.3937));
+    out << (c.metric ? Fmt("   %2.0f+|", 90.0) : Fmt(" %4.1f+|", 90 * 0.3937)) << c.eol;
+    // 7
+    out << "------------" << c.R;
+}
+
+float Cell(const Document_Output_Tables& rec, int row, int col) {
+    if (!rec.rows || row < 0 || row >= OUTPUT_ROWS || !rec.rows[row]) return 0.0f;
+    return rec.rows[row][col];
+}
+
+float KeyOf(const float* series, int row) {
+    return series && row >= 0 && row < OUTPUT_ROWS ? series[row] : 0.0f;
+}
+
+void WriteRow(std::ostream& out, const Ctx& c, int row) {
+    const Document_Output_Tables& rec = c.rec;
+    const float age = KeyOf(rec.row_age, row);
+    if (age < 0.0f)
+        out << std::string(c.P + 5, ' ');
+    else
+        out << Fmt("%*.*f ", c.P + 4, c.P, static_cast<double>(age));
+    out << c.delim;
+    float ht = KeyOf(rec.row_height, row);
+    if (!c.metric) ht *= 3.28f;
+    out << Fmt("%*.*f", c.Q + 4, c.Q, static_cast<double>(ht)) << c.delim;
+
+    const float treesF = c.metric ? 1.0f : 1.0f / 2.471f;
+    const float volF = c.metric ? 1.0f : 35.32f / 2.471f;
+    const float vptF = c.metric ? 1.0f : 35.32f;
+    const bool ok = row >= 0 && row < OUTPUT_ROWS;
+    const float A = (ok ? Calc_StemCount(&rec, row, 0.0f) : 0.0f) * treesF;
+    const float Vm = ok ? Calc_Volume(&rec, row, 12.5f) : 0.0f;
+    const float N = ok ? Calc_StemCount(&rec, row, 12.5f) : 0.0f;
+    const float V = Vm * volF;
+    const float T = std::fabs(N) <= 0.001f ? 0.0f : Vm / N * vptF;
+    const std::string x = c.stand ? "        " : "", y = c.stock ? "        " : "", z = c.vpt ? "        " : "";
+    std::string standT = Fmt("  %6.0f%s%s%s", static_cast<double>(A), y.c_str(), z.c_str(), c.delim);
+    std::string stockT = Fmt("%s  %6.0f%s%s", x.c_str(), static_cast<double>(V), z.c_str(), c.delim);
+    std::string vptT = Fmt("%s%s %7.3f%s", x.c_str(), y.c_str(), static_cast<double>(T), c.delim);
+    for (int k = 0; k < 19; ++k) {
+        const float t = Cell(rec, row, 41 + k) * treesF;
+        const float v = std::floor(Cell(rec, row, 61 + k) * volF + 0.5f);
+        const float w = std::fabs(t) <= 0.001f ? 0.0f : v / t;
+        const std::string blank = Fmt("       %s", c.delim);
+        if (t >= 0.5f) {
+            standT += Fmt(" %6.0f%s", static_cast<double>(t), c.delim);
+            stockT += Fmt(" %6.0f%s", static_cast<double>(v), c.delim);
+            vptT += Fmt(" %6.3f%s", static_cast<double>(w), c.delim);
+        } else if (v < 0.5f) {
+            standT += blank;
+            stockT += blank;
+            vptT += blank;
+        } else {
+            standT += Fmt(" %6.0f%s", static_cast<double>(t), c.delim);
+            stockT += Fmt(" %6.0f%s", static_cast<double>(v), c.delim);
+            vptT += blank;
+        }
+    }
+    const std::string indent = std::string(c.tp + 10, ' ');
+    bool written = false;
+    if (c.stand) {
+        out << standT << c.eol;
+        written = true;
+    }
+    if (c.stock) {
+        out << (written ? indent : "") << stockT << c.eol;
+        written = true;
+    }
+    if (c.vpt) out << (written ? indent : "") << vptT << c.eol;
+    if (c.n > 1) out << c.eol;
+}
+
+bool Skipped(const Ctx& c, int row) {
+    return c.rec.input.ThinStand != 0 && KeyOf(c.rec.row_height, row) < 4.0f;
+}
+
+}  // namespace
+
+void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int options, const SsvptFlags& flags,
+                     const char* delimiter, const char* lineEnd, bool withTitle) {
+    Ctx c{rec, (options & kSsvptStand) != 0, (options & kSsvptStock) != 0, (options & kSsvptVpt) != 0, 0,
+          flags.metric, flags.precision < 0 ? 0 : flags.precision, 1, 1, delimiter ? delimiter : "",
+          lineEnd ? lineEnd : "\r\n", {}};
+    c.n = int(c.stand) + int(c.stock) + int(c.vpt);
+    const InRcd& in = rec.input;
+    c.P = in.report_type == 1 ? c.tp : 1;
+    c.Q = in.report_type == 1 ? 1 : c.tp;
+    c.R = std::string(static_cast<size_t>(c.n) * 8, '-') + std::string(c.tp + 125, '-') + c.eol;
+    const bool headings = in.column_headings != 0;
+    // 1
+    if (headings) WriteHeading(out, c, withTitle);
+    // 2
+    int numRows = rec.num_rows < 0 ? 0 : rec.num_rows;
+    if (numRows > OUTPUT_ROWS) numRows = OUTPUT_ROWS;
+    const bool outside = headings && rec.range_outside_db;
+    const bool ctShown = in.CTHt > 0.0f && flags.display_ct;
+    const int toWrite = numRows + ((outside || ctShown) ? 1 : 0);
+    if (headings && rec.rows_below_db) out << kOutside << c.eol;
+    // 3
+    for (int j = 0; j < toWrite - 1; ++j) {
+        if (!Skipped(c, j)) WriteRow(out, c, j);
+        if (j == rec.ct_row) break;
+    }
+    // 4
+    if (toWrite > 0) {
+        if (outside) out << kOutside << c.eol;
+        if (ctShown) {
+            out << "------------" << c.R << " Commercial Thinning Harvest" << c.eol;
+            if (rec.ct_height_overflow) {
+                char buf[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
+                out << GetCTOverFlowError(buf, &rec) << c.eol;
+            } else if (rec.ct_row >= 0 && rec.ct_row < OUTPUT_ROWS) {
+                WriteRow(out, c, rec.ct_row);
+            }
+        } else if (!outside && !Skipped(c, toWrite - 1)) {
+            WriteRow(out, c, toWrite - 1);
+        }
+    }
+    // 6
+    if (headings) out << "------------" << c.R;
+}

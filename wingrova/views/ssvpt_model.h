@@ -1,0 +1,37 @@
+// The stand, stock and volume-per-tree table of wingrova (view kind 12),
+// free of Qt: the text the view shows, prints and exports.
+//
+// The caller has run the model on the record (num_rows >= 0) and passes
+// the display flags of the engine (SsvptFlags::FromEngine() takes them
+// from Metric, Display_CT and Table_Precision). The writer reads the record
+// only; it never changes it and never runs the model. Rows beyond the
+// record's tables are not read.
+#pragma once
+
+#include <ostream>
+
+#include "document_tables.h"
+
+// Bits of ssvpt_option.
+enum : int { kSsvptStand = 1, kSsvptStock = 2, kSsvptVpt = 4 };
+
+struct SsvptFlags {
+    bool metric = true;
+    bool display_ct = true;
+    int precision = 1;   // Table_Precision
+    static SsvptFlags FromEngine();
+};
+
+// Writes the table for the options (bits above). delimiter: null or "" for
+// none; lineEnd: null for CR LF.
+//
+// A class with fewer than half a tree but half a cubic metre (or foot) or
+// more of volume shows its tree count (0) in the stand text, its volume in
+// the stock text and blanks in the volume-per-tree text.
+void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int options,
+                     const SsvptFlags& flags, const char* delimiter, const char* lineEnd,
+                     bool withTitle);
+
+// The dialog's check: at least one of the three bits.
+inline bool SsvptOptionsValid(int options) { return (options & 7) != 0; }
+inline constexpr const char* kSsvptNoneText = "At least one view must be checked";

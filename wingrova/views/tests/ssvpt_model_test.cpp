@@ -1,0 +1,144 @@
+// The stand, stock and volume-per-tree table against hand-made text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "ssvpt_model.h"
+
+namespace {
+
+std::string B(int n) { return std::string(n, ' '); }
+
+class SsvptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rec.reset(new Document_Output_Tables());
+        ASSERT_TRUE(allocate_output_tables(*rec, false));
+        rec->input.report_type = 1;
+        rec->input.column_headings = 0;
+        rec->num_rows = 1;
+        rec->ct_row = 1;
+        // Row 0: age 20, 12.34 m; 100 trees in the 0 cm class, 200 trees and
+        // 30.4 m3 in the 15 cm class, 0.3 trees without volume at 20 cm,
+        // 0.1 trees with 2.6 m3 at 25 cm.
+        Fill(0, 20.0f, 12.34f);
+    }
+    void TearDown() override { release_output_tables(*rec); }
+    void Fill(int r, float age, float ht) {
+        rec->row_age[r] = age;
+        rec->row_height[r] = ht;
+        rec->rows[r][41] = 100.0f;
+        rec->rows[r][44] = 200.0f;
+        rec->rows[r][64] = 30.4f;
+        rec->rows[r][45] = 0.3f;
+        rec->rows[r][46] = 0.1f;
+        rec->rows[r][66] = 2.6f;
+    }
+    std::string Write(int options, bool withTitle = false) {
+        std::ostringstream o;
+        WriteSsvptTable(o, *rec, options, flags, nullptr, "\n", withTitle);
+        return o.str();
+    }
+    std::unique_ptr<Document_Output_Tables> rec;
+    SsvptFlags flags;
+};
+
+const std::string kKey = " 20.0  12.3";   // "%5.1f " age, "%5.1f" height
+
+TEST_F(SsvptTest, StandTableRow) {
+    const std::string want = kKey + "     300" + "    100" + B(14) + "    200" + B(7) + "      0" + B(13 * 7) + "\n";
+    EXPECT_EQ(Write(kSsvptStand), want);
+}
+
+TEST_F(SsvptTest, ThreeTablesInterleaveAndIndent) {
+    // V = 30.4 + 2.6 = 33 m3; N(12.5+) = 200.4; T = 0.16467.
+    const std::string stand = kKey + "     300" + B(16) + "    100" + B(14) + "    200" + B(7) + "      0" + B(91);
+    const std::string stock = B(11) + B(8) + "      33" + B(8) + "      0" + B(14) + "     30" + B(7) + "      3" + B(91);
+    const std::string vpt = B(11) + B(16) + "   0.165" + "  0.000" + B(14) + "  0.150" + B(7) + B(7) + B(91);
+    EXPECT_EQ(Write(kSsvptStand | kSsvptStock | kSsvptVpt), stand + "\n" + stock + "\n" + vpt + "\n\n");
+    // Stock and vpt alone: the stock line comes first, unindented.
+    const std::string two = Write(kSsvptStock | kSsvptVpt);
+    EXPECT_EQ(two.substr(0, two.find('\n')), kKey + "      33" + B(8) + "      0" + B(14) + "     30" + B(7) +
+                                                 "      3" + B(91));
+}
+
+TEST_F(SsvptTest, ImperialAndPrecision) {
+    flags.metric = false;
+    flags.precision = 2;
+    rec->input.report_type = 2;   // by height: P = 1, Q = 2
+    // 300.4 / 2.471 = 121.57; 12.34 x 3.28 = 40.4752; 200 / 2.471 = 80.94
+    const std::string out = Write(kSsvptStand);
+    EXPECT_EQ(out.substr(0, 12 + 8 + 7), " 20.0  40.48     122     40");
+    EXPECT_EQ(out.substr(27 + 14, 7), "     81");
+}
+
+TEST_F(SsvptTest, HeadingOneTableImperialLabels) {
+    rec->input.column_headings = 1;
+    rec->num_rows = 0;
+    flags.metric = false;
+    const std::string R = std::string(8 + 126, '-') + "\n";
+    std::string want = R + B(76) + "STOCK TABLE\n\n";
+    want += B(1) + "       Top|                               " + "                 Merch Volume (ft3/a) by DBH Class (in)\n";
+    want += " Age    Ht |" + R;
+    want += " (yr)  (ft)|  4.9+ |";
+    const double labels[] = {0.0, 2.0, 3.9, 5.9, 7.9, 9.8, 11.8, 13.8, 15.7, 17.7, 19.7, 21.7, 23.6, 25.6, 27.6, 29.5, 31.5, 33.5};
+    for (double d : labels) {
+        char b[16];
+        std::snprintf(b, sizeof b, "  %4.1f|", d);
+        want += b;
+    }
+    want += " 35.4+|\n------------" + R + "------------" + R;
+    EXPECT_EQ(Write(kSsvptStock, true), want);
+}
+
+TEST_F(SsvptTest, CommercialThinningRowAndOverflow) {
+    rec->input.CTHt = 10.0f;
+    rec->input.ThinStand = 1;
+    rec->num_rows = 2;
+    rec->ct_row = 2;
+    Fill(1, 3.0f, 3.5f);            // below 4 m with ThinStand: not written
+    Fill(2, 25.0f, 10.0f);          // the removal
+    const std::string R = std::string(8 + 126, '-') + "\n";
+    std::string out = Write(kSsvptStand);
+    ASSERT_NE(out.find(kKey), std::string::npos);
+    EXPECT_EQ(out.find("  3.0  "), std::string::npos);
+    const size_t ct = out.find("------------" + R + " Commercial Thinning Harvest\n 25.0  10.0");
+    EXPECT_NE(ct, std::string::npos);
+    // Without Display_CT the last row is an ordinary one (here skipped).
+    flags.display_ct = false;
+    EXPECT_EQ(Write(kSsvptStand).find("Commercial"), std::string::npos);
+    flags.display_ct = true;
+    rec->ct_height_overflow = 1;
+    out = Write(kSsvptStand);
+    EXPECT_NE(out.find(" Commercial Thinning Harvest\n           Commercial thinning height of "), std::string::npos);
+    EXPECT_EQ(out.find(" 25.0  10.0"), std::string::npos);
+}
+
+TEST_F(SsvptTest, OutsideDatabaseAndNoRows) {
+    rec->input.column_headings = 1;
+    rec->num_rows = 0;
+    rec->range_outside_db = 1;
+    rec->rows_below_db = 1;
+    const std::string line = "           User request is outside database limitations\n";
+    const std::string out = Write(kSsvptStand);
+    size_t first = out.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(out.find(line, first + 1), std::string::npos);
+    EXPECT_EQ(out.find("  20.0"), std::string::npos);   // no stale row
+    // Negative age: blanks in the age cell.
+    rec->input.column_headings = 0;
+    rec->num_rows = 1;
+    rec->range_outside_db = rec->rows_below_db = 0;
+    rec->row_age[0] = -1.0f;
+    EXPECT_EQ(Write(kSsvptStand).substr(0, 11), B(6) + " 12.3");
+}
+
+TEST(SsvptOptions, AtLeastOneTable) {
+    EXPECT_FALSE(SsvptOptionsValid(0));
+    EXPECT_FALSE(SsvptOptionsValid(8));
+    for (int o = 1; o <= 7; ++o) EXPECT_TRUE(SsvptOptionsValid(o));
+}
+
+}  // namespace
