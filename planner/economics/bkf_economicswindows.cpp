@@ -89,7 +89,7 @@ SpecCostForm::SpecCostForm(Workspace& ws, PlannerUi& ui, const std::string& spec
     }
     forms::makeButton(this, "cmdEditCost", "Edit Price", 4230, 1900, 1900, 375);
     forms::makeButton(this, "cmdResetCosts", "Reset All Prices", 4230, 2400, 1900, 375);
-    auto* done = forms::makeButton(this, "cmdDone", "Done", 4230, 3525, 1900, 375);
+    auto* done = forms::makeButton(this, "cmdDone", "Done", 4230, 4020, 1900, 375);
     done->setDefault(true);
     connect(findChild<QPushButton*>("cmdEditCost"), &QPushButton::clicked, this, [this] { editPrice(); });
     connect(findChild<QPushButton*>("cmdResetCosts"), &QPushButton::clicked, this, [this] { resetPrices(); });
@@ -168,15 +168,15 @@ SpecForm::SpecForm(Workspace& ws, int species, QWidget* parent)
     setObjectName("frmSpec");
     setWindowTitle("Species Selling Price Calculator");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(forms::pixelsFromTwips(7200), forms::pixelsFromTwips(5700));
+    setFixedSize(forms::pixelsFromTwips(7800), forms::pixelsFromTwips(5700));
     auto* name = new QLabel("Species Name", this);
     name->setObjectName("lblSpecies");
-    forms::placeTw(name, 120, 90, 6900, 375);
+    forms::placeTw(name, 120, 90, 7500, 375);
     forms::setFontStyle(name, 12, true);
     name->setProperty("tag", species);
     const struct { const char* text; int left, width; } heads[] = {
         {"Product (Select or enter product name)", 120, 3600}, {"Value ($/m\u00B3)", 3840, 1400},
-        {"% of Species volume", 5360, 1700}};
+        {"% of Species volume", 5360, 2300}};
     for (const auto& h : heads) {
         auto* l = new QLabel(h.text, this);
         forms::placeTw(l, h.left, 540, h.width, 255);
@@ -199,7 +199,7 @@ SpecForm::SpecForm(Workspace& ws, int species, QWidget* parent)
         auto* v = txtValue_.add(new QLineEdit(this));
         auto* p = txtPerc_.add(new QLineEdit(this));
         forms::placeTw(v, 3840, top + (i == kPriceLines ? 60 : 0), 1400, 315);
-        forms::placeTw(p, 5360, top + (i == kPriceLines ? 60 : 0), 1700, 315);
+        forms::placeTw(p, 5360, top + (i == kPriceLines ? 60 : 0), 2300, 315);
         v->setAlignment(Qt::AlignRight);
         p->setAlignment(Qt::AlignRight);
         if (i == kPriceLines) {
@@ -217,7 +217,7 @@ SpecForm::SpecForm(Workspace& ws, int species, QWidget* parent)
             connect(p, &QLineEdit::textChanged, this, step);
         }
     }
-    auto* done = forms::makeButton(this, "cmdDone", "Done", 5360, 4920, 1700, 375);
+    auto* done = forms::makeButton(this, "cmdDone", "Done", 5960, 4920, 1700, 375);
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, [this] { accept(); });
     ShowInfo();
@@ -271,7 +271,7 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
     setObjectName("frmHarvest");
     setWindowTitle(q("Timber Harvesting Cost - " + utf8FromCp1252(ws.CurPolyRec.Name.trimmed())));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(forms::pixelsFromTwips(9240), forms::pixelsFromTwips(6480));
+    setFixedSize(forms::pixelsFromTwips(10440), forms::pixelsFromTwips(6480));
 
     auto field = [this](QWidget* parent, HF::Field f, const std::string& name, int l, int t, int w) {
         auto* e = new QLineEdit(parent);
@@ -296,19 +296,19 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
         {"Logging Cost (includes planning)", 120, 90, 1560},
         {"Partial Cutting Cost", 120, 1740, 1290},
         {"Road Construction Cost", 120, 3120, 1800},
-        {"Truck Hauling Cost", 4680, 90, 1290},
-        {"Reforestation Cost", 4680, 1470, 1290},
-        {"Other Costs (Taxes / Fees / etc)", 4680, 2850, 2070},
+        {"Truck Hauling Cost", 5280, 90, 1290},
+        {"Reforestation Cost", 5280, 1470, 1290},
+        {"Other Costs (Taxes / Fees / etc)", 5280, 2850, 2070},
     };
     const char* groupNames[6] = {"optDiff", "optSilvi", "optRoad", "optHaul", "optBasic", "optOther"};
     for (int g = 0; g < 6; ++g) {
         auto* fr = new QGroupBox(frames[g].title, this);
         fr->setObjectName(q("fraCost_" + std::to_string(g)));
-        forms::placeTw(fr, frames[g].left, frames[g].top, 4440, frames[g].height);
+        forms::placeTw(fr, frames[g].left, frames[g].top, 5040, frames[g].height);
         for (std::size_t k = 0; k < caps[static_cast<std::size_t>(g)].size(); ++k) {
             auto* o = new QRadioButton(q(caps[static_cast<std::size_t>(g)][k]), fr);
             o->setObjectName(q(std::string(groupNames[g]) + "_" + std::to_string(k)));
-            forms::placeTw(o, 120, 270 + static_cast<int>(k) * 300, 3000, 285);
+            forms::placeTw(o, 120, 270 + static_cast<int>(k) * 300, 3660, 285);
             options_[static_cast<std::size_t>(g)].push_back(o);
             connect(o, &QRadioButton::toggled, this, [this, g, k](bool on) {
                 if (syncing_ || !on) return;
@@ -316,8 +316,8 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
                 sync();
             });
         }
-        label(fr, "$/m\u00B3", 3300, 60, 1000)->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        field(fr, HF::Field(g), "txtDolM_" + std::to_string(g), 3300, 330, 1000);
+        label(fr, "$/m\u00B3", 3840, 60, 1080)->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        field(fr, HF::Field(g), "txtDolM_" + std::to_string(g), 3840, 330, 1080);
     }
     // Hauling distance, reforestation per hectare, the other amounts.
     QWidget* haul = findChild<QGroupBox*>("fraCost_3");
@@ -332,20 +332,20 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
         field(other, HF::Field(HF::Other0 + k), "txtOther_" + std::to_string(k), 1000, 270 + k * 300, 1200);
     }
     label(other, "Description", 120, 1200, 1200);
-    field(other, HF::Desc, "txtDesc", 120, 1500, 4200)->setAlignment(Qt::AlignLeft);
+    field(other, HF::Desc, "txtDesc", 120, 1500, 4800)->setAlignment(Qt::AlignLeft);
     fields_[HF::Desc]->setMaxLength(32);
 
     // The totals.
     auto* tot = label(this, "TOTAL", 120, 5160, 900);
     forms::setFontStyle(tot, 0, true);
     const struct { HF::Field f; const char* unit; int left; } totals[] = {
-        {HF::DolM8, "$", 1080}, {HF::DolM7, "$/ha", 3120}, {HF::DolM6, "$/m\u00B3", 5160}, {HF::DolM9, "m\u00B3", 7200}};
+        {HF::DolM8, "$", 1080}, {HF::DolM7, "$/ha", 3420}, {HF::DolM6, "$/m\u00B3", 5760}, {HF::DolM9, "m\u00B3", 8100}};
     for (const auto& t : totals) {
         field(this, t.f, "txtDolM_" + std::to_string(static_cast<int>(t.f)), t.left, 5040, 1300);
         label(this, t.unit, t.left + 1360, 5040, 600);
     }
-    auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 5880, 5700, 1500, 420);
-    auto* done = forms::makeButton(this, "cmdDone", "Done", 7560, 5700, 1500, 420);
+    auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 7080, 5700, 1500, 420);
+    auto* done = forms::makeButton(this, "cmdDone", "Done", 8760, 5700, 1500, 420);
     done->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(done, &QPushButton::clicked, this, [this] { finish(); });

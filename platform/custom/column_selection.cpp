@@ -197,8 +197,11 @@ int ColumnSelection::ColumnWidth(const RowView& r) const {
                                               : custom_detail::FormatNumber(f, 0.0).size());
   w = std::max(w, sample);
   bool m = Metric();
+  int header = 0;
   for (int k = 0; k < 3; ++k)
-    w = std::max(w, static_cast<int>(Pick(r.header[k], r.imperial_header[k], m).size()));
+    header = std::max(header, static_cast<int>(Pick(r.header[k], r.imperial_header[k], m).size()));
+  w = std::max(w, header);
+  if (column_gap && header >= w) ++w;
   return w;
 }
 
@@ -229,6 +232,7 @@ std::vector<int> ColumnSelection::SpanPads() const {
     std::string unit = Pick(Text(reinterpret_cast<const unsigned char*>(g.unit_line), 50),
                             Text(reinterpret_cast<const unsigned char*>(g.imperial_unit_line), 50), m);
     int need = static_cast<int>(std::max(title.size(), unit.size()));
+    if (column_gap && need > 0) ++need;
     if (need > width) pads[last] = need - width;
     i = j;
   }

@@ -281,6 +281,11 @@ class ColumnSelection {
   // Group headings: when set, a group line wider than the columns it spans
   // widens the table after the span's last column (PadforSpannedHeader).
   short group_headings = 1;
+  // Screen and print layout (off by default): a column whose header line
+  // fills it gets one more blank on its left, and a group line that fills
+  // its span one more after the span, so that neighbouring headings never
+  // run together.  Values keep their formats, right-aligned.
+  short column_gap = 0;
 
   // Header lines: the two group lines (when groupHeadings and a selected
   // column belongs to a group) and the three column header lines, each

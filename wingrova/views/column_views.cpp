@@ -45,6 +45,7 @@ TCustomView::TCustomView(WinGrovaDocument& doc)
       sel_(CustomList(doc.record().input), CustomCount(doc.record().input), main_columns, main_column_groups,
            main_column_sets),
       help_(30538) {
+    sel_.column_gap = 1;
     PrepareColumnCatalogue(&doc.record().input);
     BindCommands();
     curves_ = MakeCollection(*this);
@@ -54,6 +55,8 @@ TCustomView::TCustomView(WinGrovaDocument& doc)
 TCustomView::TCustomView(WinGrovaDocument& doc, int kind, short* list, short* count, column* columns,
                          column_groups* groups, column_set* sets, int help)
     : WinGrovaView(doc, kind), sel_(list, count, columns, groups, sets), help_(help) {
+    // Neighbouring headings are kept apart on screen and paper.
+    sel_.column_gap = 1;
     BindCommands();
     curves_ = MakeCollection(*this);
 }
@@ -263,6 +266,8 @@ bool TMORVView::EditViewParameters(bool onOpen) {
 TQTSView::TQTSView(WinGrovaDocument& doc)
     : TCustomView(doc, 16, list_, &count_, qts_columns, qts_column_groups, qts_column_sets, 30540),
       copy_(doc.record()) {
+    // The record's fixed heading line is laid out for the plain widths.
+    sel_.column_gap = 0;
     list_[0] = 0;
     list_[1] = static_cast<short>(QtsVolumeRow(doc.record().input));
     list_[2] = 10;

@@ -176,6 +176,22 @@ TEST(CustomTable, HeaderCentresTheTitleAndWarnsAboutLogGrades) {
     LogWarningSource() = [](const char* code, int si) { return GetLogWarning(code, si); };
 }
 
+TEST(CustomTable, TheColumnGapKeepsNeighbouringHeadingsApart) {
+    Record r;
+    short list[2] = {21, 52};  // "Ht" then "Gross" (width 5, group "Volume" "(m3/ha)")
+    short count = 2;
+    ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+    std::ostringstream plain;
+    sel.Header(plain, "\n", &r.in(), true);
+    EXPECT_EQ(Lines(plain.str())[3], "    HtGross  ");  // the span widened for "(m3/ha)"
+    sel.column_gap = 1;
+    std::ostringstream apart;
+    sel.Header(apart, "\n", &r.in(), true);
+    const std::vector<std::string> l = Lines(apart.str());
+    EXPECT_EQ(l[3], "    Ht Gross  ");
+    EXPECT_EQ(l[1], "      (m3/ha) ");
+}
+
 TEST(YieldTable, LevelsChooseTheColumnsAndTheUserLimitLabelsThem) {
     Record r;
     InRcd& in = r.in();

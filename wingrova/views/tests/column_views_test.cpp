@@ -136,7 +136,8 @@ TEST_F(ColumnViewsTest, YieldTableAsksForItsLevelsOnceAndShowsThem) {
     // user volume and MAI, then the stand columns; the first row's age and
     // height open its line.
     const std::vector<std::string> l = Lines(view->GetText());
-    const std::string line = cfmt("%5.1f %5.1f", rec.row_age[1], rec.row_height[1]);
+    // (The age column's heading "GROVA" fills it: one blank keeps it apart.)
+    const std::string line = cfmt("%6.1f %5.1f", rec.row_age[1], rec.row_height[1]);
     bool found = false;
     for (const std::string& s : l) found = found || s.rfind(line, 0) == 0;
     EXPECT_TRUE(found) << line << "\n" << view->GetText();
