@@ -1,12 +1,19 @@
 #include "batch_run.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "input_record.h"
 #include "output_formats.h"
@@ -261,6 +268,250 @@ bool SameCode3(const char* a, const char* b) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Worker processes
+
+namespace {
+
+constexpr int kMaxWorkers = 64;
+constexpr long kMinStandsPerWorker = 8;
+// Stands a worker runs, without writing them, before its share.
+constexpr long kWarmUpStands = 32;
+
+// The number of workers: BGROVA_WORKERS when set (1 runs in this process),
+// else the processors online that other work leaves idle (the processors
+// less the load average of the last minute): on a busy machine more
+// processes only share the same processors and slow each other down.
+int WorkerCount() {
+    if (const char* e = std::getenv("BGROVA_WORKERS")) {
+        char* end = nullptr;
+        const long n = std::strtol(e, &end, 10);
+        if (end != e && n >= 1) return static_cast<int>(std::min<long>(n, kMaxWorkers));
+    }
+    const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+    double load[1] = {0.0};
+    const long busy = ::getloadavg(load, 1) == 1 ? std::lround(load[0]) : 0;
+    return static_cast<int>(std::clamp<long>(cpus - busy, 1, kMaxWorkers));
+}
+
+// Calls f(line, lineNumber) for each stand line (past SKIP, not blank)
+// until f answers false; false when the file could not be read to its end.
+template <class F>
+bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
+    TextLineReader reader(in, BATCH_LINE_LIMIT);
+    std::string line;
+    long lineNumber = 0;
+    while (reader.Next(line)) {
+        ++lineNumber;
+        if (lineNumber <= skip || IsBlankText(line)) continue;
+        if (!f(line, lineNumber)) break;
+    }
+    return !reader.Error();
+}
+
+// The same over the file at `path`; false also when it cannot be opened.
+template <class F>
+bool ForEachStandLine(const std::string& path, std::int16_t skip, F f) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    const bool ok = ForEachStandLineIn(in, skip, f);
+    std::fclose(in);
+    return ok;
+}
+
+// One worker's share in the shared block.
+struct WorkerSlot {
+    int finished;
+    int run_ok;
+    int read_failed;
+    int output_ok;
+    long records;
+};
+
+// Appends the file's bytes to `buf` as they are; the file is removed.
+template <class Sink>
+bool AppendFile(const std::string& path, Sink sink) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    bool ok = f != nullptr;
+    if (f) {
+        char block[65536];
+        std::size_t n;
+        while ((n = std::fread(block, 1, sizeof block, f)) > 0) ok = sink(block, n) && ok;
+        ok = !std::ferror(f) && ok;
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    return ok;
+}
+
+std::string TempName(const char* what) {
+    std::error_code ec;
+    std::string dir = std::filesystem::temp_directory_path(ec).string();
+    if (ec || dir.empty()) dir = "/tmp";
+    std::string name = dir + "/bgrova-" + what + "-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return std::string();
+    ::close(fd);
+    return name;
+}
+
+}  // namespace
+
+WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
+    WorkerPlan plan;
+    int workers = WorkerCount();
+    if (workers <= 1) return plan;
+    long stands = 0;
+    if (!ForEachStandLine(inputPath, skip, [&](const std::string&, long) { return ++stands, true; })) return plan;
+    workers = static_cast<int>(std::min<long>(workers, stands / kMinStandsPerWorker));
+    if (workers <= 1) return plan;
+    // Worker k takes stands [k S / W, (k + 1) S / W): the line of its first
+    // stand, and of the first stand it runs before them to take on the
+    // state they leave (a failed stand's record shows fields of the stands
+    // before it).
+    std::vector<long> at;  // stand indexes whose lines are wanted
+    for (int k = 0; k < workers; ++k) {
+        const long first = stands * k / workers;
+        plan.first_record.push_back(first);
+        at.push_back(first);
+        at.push_back(std::max(0L, first - kWarmUpStands));
+    }
+    std::vector<long> lineOf(at.size(), 0);
+    long index = 0;
+    std::size_t found = 0;
+    ForEachStandLine(inputPath, skip, [&](const std::string&, long lineNumber) {
+        for (std::size_t i = 0; i < at.size(); ++i)
+            if (at[i] == index) {
+                lineOf[i] = lineNumber;
+                ++found;
+            }
+        ++index;
+        return found < at.size();
+    });
+    if (found < at.size()) return WorkerPlan{};
+    plan.workers = workers;
+    for (int k = 0; k < workers; ++k) {
+        plan.first_line.push_back(lineOf[2 * static_cast<std::size_t>(k)]);
+        plan.warm_line.push_back(lineOf[2 * static_cast<std::size_t>(k) + 1]);
+    }
+    return plan;
+}
+
+WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn,
+                          const RunState& state, const WorkerLineRunner& runLine, std::int16_t& runOk,
+                          TextFileBuf& out, ErrorLog& log) {
+    WorkerResult result;
+    const int w = plan.workers;
+    std::vector<std::string> outs, errs;
+    auto cleanUp = [&] {
+        for (const std::string& p : outs) std::remove(p.c_str());
+        for (const std::string& p : errs) std::remove(p.c_str());
+    };
+    for (int k = 0; k < w; ++k) {
+        outs.push_back(TempName("out"));
+        errs.push_back(errorFileOn ? TempName("err") : std::string());
+        if (outs.back().empty() || (errorFileOn && errs.back().empty())) {
+            cleanUp();
+            return result;
+        }
+    }
+    void* mem = ::mmap(nullptr, sizeof(WorkerSlot) * static_cast<std::size_t>(w), PROT_READ | PROT_WRITE,
+                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED) {
+        cleanUp();
+        return result;
+    }
+    auto* slots = static_cast<WorkerSlot*>(mem);
+    std::memset(slots, 0, sizeof(WorkerSlot) * static_cast<std::size_t>(w));
+
+    // Nothing buffered may be written twice by a worker.
+    out.FlushToFile();
+    log.Flush();
+    std::fflush(nullptr);
+    std::vector<pid_t> pids;
+    for (int k = 0; k < w; ++k) {
+        const pid_t pid = ::fork();
+        if (pid < 0) break;
+        if (pid == 0) {
+            // The worker: its stands into its own files, as this process
+            // would have written them.
+            WorkerSlot& slot = slots[k];
+            RunState st = state;
+            const long from = plan.first_line[static_cast<std::size_t>(k)];
+            const long to = k + 1 < w ? plan.first_line[static_cast<std::size_t>(k + 1)] : LONG_MAX;
+            const long warm = plan.warm_line[static_cast<std::size_t>(k)];
+            // The stands before the share, written nowhere, and their
+            // run_ok forgotten (the workers before report them).
+            if (warm < from) {
+                const std::int16_t keptOk = runOk;
+                std::ostream none(nullptr);
+                ErrorLog noLog;
+                ForEachStandLine(inputPath, 0, [&](const std::string& line, long lineNumber) {
+                    if (lineNumber < warm) return true;
+                    if (lineNumber >= from) return false;
+                    runLine(line, lineNumber, st, none, noLog);
+                    return true;
+                });
+                runOk = keptOk;
+            }
+            st.first_record = k == 0;
+            st.record_counter = state.record_counter + plan.first_record[static_cast<std::size_t>(k)];
+            st.dropped_reported = state.dropped_reported || k > 0;  // the first worker's first record reports it
+            TextFileBuf ob;
+            ErrorLog lg;
+            const bool opened = ob.Open(outs[static_cast<std::size_t>(k)], "w") &&
+                                (!errorFileOn || lg.Open(errs[static_cast<std::size_t>(k)], true));
+            std::ostream o(&ob);
+            long records = 0;
+            const bool read = opened && ForEachStandLine(inputPath, static_cast<std::int16_t>(0),
+                                                         [&](const std::string& line, long lineNumber) {
+                                                             if (lineNumber < from) return true;
+                                                             if (lineNumber >= to) return false;
+                                                             runLine(line, lineNumber, st, o, lg);
+                                                             ++records;
+                                                             return true;
+                                                         });
+            o.flush();
+            slot.output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
+            slot.read_failed = opened && !read;
+            slot.run_ok = runOk != 0;
+            slot.records = records;
+            slot.finished = 1;
+            ::_exit(0);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (static_cast<int>(pids.size()) < w) {
+        // Not every worker started: the run is done again here.
+        ::munmap(mem, sizeof(WorkerSlot) * static_cast<std::size_t>(w));
+        cleanUp();
+        return result;
+    }
+    result.ran = true;
+    result.run_ok = true;
+    for (int k = 0; k < w; ++k) {
+        const WorkerSlot& slot = slots[k];
+        const std::size_t i = static_cast<std::size_t>(k);
+        const bool outOk = AppendFile(outs[i], [&](const char* b, std::size_t n) { return out.AppendRaw(b, n); });
+        if (errorFileOn) AppendFile(errs[i], [&](const char* b, std::size_t n) { return log.AppendRaw(b, n); });
+        if (!slot.finished || !slot.output_ok || !outOk) {
+            out.MarkFailed();  // a worker that did not finish lost its stands
+            result.run_ok = false;
+        }
+        if (slot.read_failed) result.read_failed = true;
+        if (!slot.run_ok) result.run_ok = false;
+        result.records += slot.records;
+    }
+    ::munmap(mem, sizeof(WorkerSlot) * static_cast<std::size_t>(w));
+    cleanUp();
+    return result;
+}
+
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
     RunOutcome outcome;
     BatchRcd& s = doc.Settings();
@@ -361,14 +612,10 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
 
     const std::int16_t skip = s.SKIP;
     const int columnCount = std::clamp<int>(s.column_count, 0, BATCH_MAX_COLUMNS);
-    TextLineReader reader(in, BATCH_LINE_LIMIT);
-    std::string line;
-    long lineNumber = 0;
-    bool cancelled = false;
-    while (reader.Next(line)) {
-        ++lineNumber;
-        if (lineNumber <= skip || IsBlankText(line)) continue;
 
+    // One stand: conversion, checks, the model and its record in the output.
+    auto runLine = [&](const std::string& line, long lineNumber, RunState& state, std::ostream& out,
+                       ErrorLog& log) -> std::string {
         state.line_failed = false;
         tables.num_rows = 0;
         tables.ct_row = 0;
@@ -463,22 +710,48 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         }
         state.first_record = false;
         ++state.record_counter;
-        ++outcome.records;
-        if (options.observer) {
-            const double span = static_cast<double>(lineCount - skip);
-            int progress = span > 0 ? static_cast<int>((lineNumber - skip) * 97.0 / span + 2) : 99;
-            options.observer->SetProgress(std::clamp(progress, 2, 99));
-            if (options.observer->IsCancelled()) {
-                log.Message("***** Batch Operation Aborted\n", lineNumber, table);
-                s.run_ok = 0;
-                cancelled = true;
-                break;
-            }
+        return table;
+    };
+
+    // A large input without a window is split over worker processes.
+    bool cancelled = false;
+    bool readFailed = false;
+    // (A window program has threads, which a forked worker must not have;
+    // its runs, with their progress and Cancel, stay in its process.)
+    bool ranInWorkers = false;
+    const WorkerPlan plan = options.window || options.observer ? WorkerPlan{} : PlanWorkers(inputPath, skip);
+    if (plan.workers > 1) {
+        const WorkerResult wr = RunInWorkers(plan, inputPath, errorOn && log.IsOpen(), state,
+                                             [&](const std::string& line, long lineNumber, RunState& st,
+                                                 std::ostream& o, ErrorLog& lg) { runLine(line, lineNumber, st, o, lg); },
+                                             s.run_ok, outBuf, log);
+        ranInWorkers = wr.ran;  // else the workers could not start: the run goes on here
+        if (wr.ran) {
+            if (!wr.run_ok) s.run_ok = 0;
+            outcome.records += wr.records;
+            readFailed = wr.read_failed;
         }
+    }
+    if (!ranInWorkers) {
+        readFailed = !ForEachStandLineIn(in, skip, [&](const std::string& line, long lineNumber) {
+            const std::string table = runLine(line, lineNumber, state, out, log);
+            ++outcome.records;
+            if (options.observer) {
+                const double span = static_cast<double>(lineCount - skip);
+                int progress = span > 0 ? static_cast<int>((lineNumber - skip) * 97.0 / span + 2) : 99;
+                options.observer->SetProgress(std::clamp(progress, 2, 99));
+                if (options.observer->IsCancelled()) {
+                    log.Message("***** Batch Operation Aborted\n", lineNumber, table);
+                    s.run_ok = 0;
+                    cancelled = true;
+                    return false;
+                }
+            }
+            return true;
+        });
     }
     (void)cancelled;
 
-    bool readFailed = reader.Error();
     std::fclose(in);
     out.flush();
     const bool outputOk = outBuf.Close() && !out.bad();

@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
+#include <vector>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,8 @@ class ErrorLog {
     // Text written as it is.
     void Raw(const std::string& text);
     void Flush() { buf_.FlushToFile(); }
+    // Bytes written as they are (a worker's messages, already in file form).
+    bool AppendRaw(const char* bytes, std::size_t n) { return buf_.AppendRaw(bytes, n); }
     bool Close() { return buf_.Close(); }
     bool Failed() const { return buf_.Failed(); }
 
@@ -133,6 +138,33 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
 
 // Runs the document's settings over the input file.
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
+
+// Worker processes of a run without a window. A large input is split into
+// consecutive shares of stands, one per worker (BGROVA_WORKERS, else the
+// processors online less the load average; at least 8 stands each, else
+// the run stays in one process). Each worker is a fork of the run, so it starts from the run's
+// state, and writes its stands' output and messages to files of its own;
+// the run then appends them in input order, so the output and error files
+// are those of a run in one process, line numbers and all. Before its share
+// a worker runs up to 32 stands before it without writing them, so that it
+// starts from the state a run in one process has there.
+struct WorkerPlan {
+    int workers = 1;
+    std::vector<long> first_line;    // each worker's first stand line
+    std::vector<long> first_record;  // stands before each worker's share
+    std::vector<long> warm_line;     // the first stand line each worker runs unwritten
+};
+struct WorkerResult {
+    bool ran = false;  // false: no worker ran; the run goes on in this process
+    bool run_ok = true;
+    bool read_failed = false;
+    long records = 0;
+};
+using WorkerLineRunner = std::function<void(const std::string&, long, RunState&, std::ostream&, ErrorLog&)>;
+WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
+WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn,
+                          const RunState& state, const WorkerLineRunner& runLine, std::int16_t& runOk,
+                          TextFileBuf& out, ErrorLog& log);
 
 // The file-name helpers of the run's safe form: the same file named twice
 // (links included).

@@ -151,6 +151,12 @@ bool TextFileBuf::FlushToFile() {
     return !failed_;
 }
 
+bool TextFileBuf::AppendRaw(const char* bytes, std::size_t n) {
+    if (!FlushToFile()) return false;
+    if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) failed_ = true;
+    return !failed_;
+}
+
 bool TextFileBuf::Close() {
     if (!file_) return !failed_;
     FlushToFile();

@@ -56,6 +56,11 @@ class TextFileBuf : public std::streambuf {
     bool Close();
     bool Failed() const { return failed_; }
     bool FlushToFile();
+    // Bytes written to the file as they are, after what is buffered (no
+    // line-end conversion); false when the write failed.
+    bool AppendRaw(const char* bytes, std::size_t n);
+    // Marks the file as failed (a part of it was lost).
+    void MarkFailed() { failed_ = true; }
 
   protected:
     int_type overflow(int_type ch) override;

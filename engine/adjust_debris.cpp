@@ -88,19 +88,23 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     float coef[4];
     for (int k = 0; k < 4; ++k) coef[k] = rec->input.snag_coefs[s][k];
     const float* age = cx.lineAge;
+    // Each line's deaths of the class (trees and volume) and the half gap
+    // before it, worked out once for every later line.
+    float deaths[kMidLines], dead[kMidLines], half[kMidLines];
+    for (int i = 0; i < n; ++i) half[i] = i > 0 ? (age[i] - age[i - 1]) / 2.0f : 0.0f;
     for (int k = 0; k < kSnagClasses; ++k) {
         const float dbh = 5.0f + 10.0f * k;
+        for (int i = 0; i < n; ++i) {
+            deaths[i] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
+            dead[i] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+        }
         for (int j = 0; j < n; ++j) {
             float snags = 0.0f, volume = 0.0f;
             for (int i = j; i >= 0; --i) {
-                const float t = i > 0 ? (age[j] - age[i]) + (age[i] - age[i - 1]) / 2.0f : age[j] - age[0];
+                const float t = i > 0 ? (age[j] - age[i]) + half[i] : age[j] - age[0];
                 const float p = ProbLeftStanding(t, dbh, coef);
-                const float deaths =
-                    i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
-                const float dead =
-                    i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
-                snags += p * deaths;
-                volume += p * dead;
+                snags += p * deaths[i];
+                volume += p * dead[i];
             }
             cx.midSnag[j][k] = snags;
             cx.midSnagVol[j][k] = volume;
@@ -179,7 +183,9 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         for (int j = 1; j < i && e < kMaxCohorts - 1; ++j, ++e) {
             const float years = age[i] - age[j];
             ages[e] = years;
-            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(DecayCWDVolume(g_newVolume[j][k], years, &rate));
+            // DecayCWDVolume's factor, once for the seven classes.
+            const double left = std::exp(-static_cast<double>(rate) * years);
+            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(g_newVolume[j][k] * left);
         }
         ages[e] = -1.0f;
         for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = -1.0f;
@@ -218,30 +224,32 @@ void OrderCohorts(Document_Output_Tables* rec) {
             }
             ages[m] = rec->row_age[r];
             for (int k = 0; k < kSnagClasses; ++k) vols[m][k] = 0.0f;
+            Context().NoteCohorts(s, r, m + 1);
         }
     }
 }
 
-// Debris volume less decay of one ordered list and class within [w0, w1].
-float WindowVolume(const float* ages, float* const* vols, int cls, float rowAge, float w0, float w1) {
-    float sum = 0.0f;
+// Debris volume less decay of one ordered list within [w0, w1], for each
+// class (every class walks the list in the same order).
+void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0, float w1,
+                   float sum[kSnagClasses]) {
+    for (int c = 0; c < kSnagClasses; ++c) sum[c] = 0.0f;
     for (int e = 0; e < kMaxCohorts - 1; ++e) {
         if (ages[e] == rowAge) break;
         const float t0 = ages[e], t1 = ages[e + 1];
-        const float v = vols[e][cls];
         if (t1 < w0) continue;
         const float len = t1 - t0;
         const float lo = t0 > w0 ? t0 : w0;
         const float hi = t1 < w1 ? t1 : w1;
         if (len > 0.0f) {
             const float inside = hi > lo ? hi - lo : 0.0f;
-            sum += v * (inside / len);
+            const float share = inside / len;
+            for (int c = 0; c < kSnagClasses; ++c) sum[c] += vols[e][c] * share;
         } else if (t0 >= w0 && t0 <= w1) {
-            sum += v;
+            for (int c = 0; c < kSnagClasses; ++c) sum[c] += vols[e][c];
         }
         if (t1 > w1) break;
     }
-    return sum;
 }
 
 }  // namespace
@@ -291,14 +299,22 @@ void Fill_CWDTables(Document_Output_Tables* rec) {
     const int ns = SpeciesCount(in);
     const int rows = rec->num_rows < 0 ? 0 : (rec->num_rows > kMaxRows ? kMaxRows : rec->num_rows);
     for (int r = 0; r < rows; ++r) {
+        // Each species' volume of every class, then the classes summed over
+        // the species in species order.
+        float window[MAX_SPECIES][kSnagClasses] = {};
+        bool have[MAX_SPECIES] = {};
+        for (int s = 0; s < ns; ++s) {
+            if (!rec->cwd_cohort_age[s] || !rec->cwd_cohort_volume[s]) continue;
+            const float* ages = rec->cwd_cohort_age[s][r];
+            float* const* vols = rec->cwd_cohort_volume[s][r];
+            if (!ages || !vols) continue;
+            have[s] = true;
+            WindowVolumes(ages, vols, rec->row_age[r], 0.0f, 300.0f, window[s]);
+        }
         for (int k = 0; k < kSnagClasses; ++k) {
             float sum = 0.0f;
             for (int s = 0; s < ns; ++s) {
-                if (!rec->cwd_cohort_age[s] || !rec->cwd_cohort_volume[s]) continue;
-                const float* ages = rec->cwd_cohort_age[s][r];
-                float* const* vols = rec->cwd_cohort_volume[s][r];
-                if (!ages || !vols) continue;
-                sum += 0.01f * in.species[s].comp * WindowVolume(ages, vols, k, rec->row_age[r], 0.0f, 300.0f);
+                if (have[s]) sum += 0.01f * in.species[s].comp * window[s][k];
             }
             rec->cwd_volume_less_decay[r][k] = sum;
             if (rec->cwd_cum_number && rec->cwd_cum_volume) {

@@ -24,11 +24,42 @@ float RegionalPctHeight(const SiteGeography& geo) {
     return (geo.region == 5 || (geo.region == 4 && geo.district == 6)) ? 6.0f : 4.0f;
 }
 
-void ClearRows(float** rows, int width) {
+void ClearRows(float** rows, int width, int count = kMaxRows) {
     if (!rows) return;
-    for (int r = 0; r < kMaxRows; ++r) {
+    for (int r = 0; r < count; ++r) {
         if (rows[r]) std::memset(rows[r], 0, sizeof(float) * width);
     }
+}
+
+// The rows of a caller's table that may hold values: those the last run
+// wrote when it wrote into the same table, else all.
+int RowsToClear(const EngineContext::WrittenRows& w, const void* table, const void* second) {
+    return (table && w.table == table && w.second == second) ? w.rows : kMaxRows;
+}
+void NoteWrittenRows(EngineContext::WrittenRows& w, const void* table, const void* second, int rows) {
+    const int n = rows < 0 ? 0 : (rows > kMaxRows ? kMaxRows : rows);
+    if (w.table == table && w.second == second && w.rows > n) return;  // still dirty from before
+    w = {table, second, n};
+}
+
+void ClearCohorts(Document_Output_Tables* rec, int s) {
+    EngineContext& cx = Context();
+    float** ages = rec->cwd_cohort_age[s];
+    float*** vol = rec->cwd_cohort_volume[s];
+    const bool known = ages && cx.cohortRows[s].table == ages && cx.cohortRows[s].second == vol;
+    const int n = RowsToClear(cx.cohortRows[s], ages, vol);
+    for (int r = 0; r < n; ++r) {
+        // Entries past those the last run wrote are 0 already.
+        const int depth = known ? cx.cohortDepth[s][r] : kMaxCohorts;
+        if (ages && ages[r]) std::memset(ages[r], 0, sizeof(float) * depth);
+        if (vol && vol[r]) {
+            for (int k = 0; k < depth; ++k) {
+                if (vol[r][k]) std::memset(vol[r][k], 0, sizeof(float) * kSnagClasses);
+            }
+        }
+    }
+    std::memset(cx.cohortDepth[s], 0, sizeof cx.cohortDepth[s]);
+    cx.cohortRows[s] = {ages, vol, 0};
 }
 
 void ClearConditionFlags(Document_Output_Tables* rec) {
@@ -58,25 +89,17 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
     in.ct_variable = 1;
     const float repressedHeight = RepressedHeight(in.Est);
 
-    // 2. Clear what the run accumulates.
+    // 2. Clear what the run accumulates (the rows an earlier run wrote).
     std::memset(rec->row_height, 0, sizeof(float) * kMaxRows);
-    ClearRows(rec->rows, kColumns);
+    const int standRows = RowsToClear(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr);
+    ClearRows(rec->rows, kColumns, standRows);
     if (full) {
-        ClearRows(rec->snag_rows, kSnagClasses);
-        ClearRows(rec->cwd_cum_volume, kSnagClasses);
-        ClearRows(rec->cwd_cum_number, kSnagClasses);
-        for (int s = 0; s < ns; ++s) {
-            ClearRows(rec->cwd_cohort_age[s], kMaxCohorts);
-            float*** vol = rec->cwd_cohort_volume[s];
-            if (!vol) continue;
-            for (int r = 0; r < kMaxRows; ++r) {
-                if (!vol[r]) continue;
-                for (int k = 0; k < kMaxCohorts; ++k) {
-                    if (vol[r][k]) std::memset(vol[r][k], 0, sizeof(float) * kSnagClasses);
-                }
-            }
-        }
+        ClearRows(rec->snag_rows, kSnagClasses, standRows);
+        ClearRows(rec->cwd_cum_volume, kSnagClasses, standRows);
+        ClearRows(rec->cwd_cum_number, kSnagClasses, standRows);
+        for (int s = 0; s < ns; ++s) ClearCohorts(rec, s);
     }
+    int writtenRows = 0;
     ClearConditionFlags(rec);
     rec->pct_removed_stems = 0.0f;
     rec->ct_merch_volume = 0.0f;
@@ -96,6 +119,11 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             std::memset(cx.midSnag, 0, sizeof(MidSnagTable));
             std::memset(cx.midSnagVol, 0, sizeof(MidSnagVolTable));
             std::memset(cx.spSnag, 0, sizeof(cx.spSnag));
+            // The species' debris rows too: the removal row and rows outside
+            // the table's limits are never filled and would carry another
+            // run's values into the stand's debris lines.
+            std::memset(cx.spDebrisVolume, 0, sizeof(cx.spDebrisVolume));
+            std::memset(cx.spDebrisNumber, 0, sizeof(cx.spDebrisNumber));
         }
 
         // 3.3, 3.4, 3.5
@@ -156,6 +184,10 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
 
         // 3.11, 3.12 Rows, and the removal row after them.
         SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, full);
+        if (full) {
+            NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s],
+                            counts.rows + 1);
+        }
         if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;
         if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;
         if (in.CTHt != 0.0f && !rec->ct_height_overflow) {
@@ -180,6 +212,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
 
         // 3.15 The species' share into the stand's rows.
+        if (N + 1 > writtenRows) writtenRows = N + 1;
         for (int r = 0; r <= N; ++r) {
             rec->row_height[r] += w * cx.spKeys[r];
             float* row = rec->rows[r];
@@ -203,6 +236,8 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             }
         }
     }
+
+    NoteWrittenRows(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr, writtenRows);
 
     // 4.
     rec->num_rows = M;

@@ -8,6 +8,8 @@
 // nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "document_tables.h"
 #include "standsim.h"
 #include "table_math.h"
@@ -66,6 +68,27 @@ struct EngineContext {
     int lineCount = 0;
 
     CtDebrisHandover ctDebris;
+
+    // How far the last run wrote into a caller's tables: a run clears only
+    // the rows an earlier run into the same tables (same addresses) may have
+    // written; tables it has not seen are cleared whole. The callers'
+    // tables start zeroed (allocate_output_tables) and only runs write them.
+    struct WrittenRows {
+        const void* table = nullptr;
+        const void* second = nullptr;
+        int rows = 0;
+    };
+    WrittenRows standRows;                 // rows, snag and cumulative debris rows
+    WrittenRows cohortRows[MAX_SPECIES];   // a species' cohort ages and volumes
+    // Per species and row of the cohort tables: how many cohort entries the
+    // last run wrote (a list is read up to its -1 end mark; entries past the
+    // ones written stay 0).
+    std::int16_t cohortDepth[MAX_SPECIES][kMaxRows] = {};
+    // Notes that row r of species s's cohort lists holds entries up to n.
+    void NoteCohorts(int s, int r, int n) {
+        if (s < 0 || s >= MAX_SPECIES || r < 0 || r >= kMaxRows) return;
+        if (cohortDepth[s][r] < n) cohortDepth[s][r] = static_cast<std::int16_t>(n);
+    }
 };
 
 EngineContext& Context();

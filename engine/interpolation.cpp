@@ -175,6 +175,7 @@ void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables
         if (av == -1.0f && bv > 0.0f) av = ageI[0];
         ages[k] = av + (bv - av) * t;
     }
+    cx.NoteCohorts(s, r, end + 1);
     for (int k = 0; k < end; ++k) {
         for (int c = 0; c < kSnagClasses; ++c) {
             float av = cx.cohortVolume[i][k][c];

@@ -20,49 +20,7 @@ using bench::Part;
 
 std::unique_ptr<bench::Stand> MakeStand(std::initializer_list<Part> parts, bool thinned) {
     auto stand = std::make_unique<bench::Stand>(parts);
-    InRcd& in = stand->rec.input;
-    in.Trt = 800.0f;
-    if (thinned) {
-        in.CTrt = 500.0f;
-        in.CTHt = 21.0f;
-    }
-    for (int s = 0; s < in.num_species; ++s) {
-        SPECIES_DESC& sp = in.species[s];
-        float coef[4];
-        getsnagcoefs(sp.code, coef);
-        for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
-        float rate = 0.0f;
-        getcwdcoefs(sp.code, &rate);
-        in.cwd_coefs[s] = rate;
-        InitSpecOAFAgent(&sp, 0);
-        sp.custom_oaf = 1;
-        sp.gw_flag = 1;
-        sp.gw_gain = GetDefaultExpectedGain(sp.code);
-        sp.gw_selection_age = GetDefaultSelectionAge(sp.code);
-        sp.gw_rotation_age = GetDefaultRotationAge(sp.code);
-        sp.velmora_fert = 1;
-    }
-    // The Armillaria composite of the Douglas-fir at High.
-    in.species[0].spec_oaf_agent[3].flags |= 3;
-    in.geo.bgc_zone = 6;
-    in.oaf1 = 0.9f;
-    in.oaf2 = 0.95f;
-    in.dwb = 1;
-    in.decay = in.waste = in.breakage = 1;
-    in.vraf = 1;
-    in.vraf_percent = 10.0f;
-    in.vraf_edge = 300.0f;
-    in.vraf_height = 25.0f;
-    InitOAFAgents(&in, 0);
-    in.custom_oaf = 1;
-    in.oaf_agent[0].flags |= 1;
-    in.oaf_agent[1].flags |= 2;
-    in.fert_status = 1;
-    in.num_fert = 1;
-    in.fert[0].Fert_Start = 30.0f;
-    in.fert[0].fert_end = 40.0f;
-    in.fert[0].fert_effect = 100.0f;
-    in.thin_to_snag = 1;
+    bench::SetAllAdjustments(*stand, thinned);
     stand->Finish();
     return stand;
 }

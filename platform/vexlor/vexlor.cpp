@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -80,9 +81,10 @@ bool validCurve(int curve) { return curve >= 0 && curve < kNumCurves; }
 
 struct Shape {
   double b, c, a, b2;  // Korf b and c; years to breast height a + b2 / S
+  double p50;          // 50^-c, the anchor term of every Korf value
 };
 
-Shape shapeOf(int curve) {
+Shape makeShape(int curve) {
   const SpeciesInfo& s = kSpecies[curve / kCurvesPerSpecies];
   double R = s.R, c = s.c, a = s.a, b2 = s.b;
   if (curve % kCurvesPerSpecies == 1) {
@@ -92,7 +94,17 @@ Shape shapeOf(int curve) {
     a += 0.5;
     b2 *= 1.1;
   }
-  return {std::log(R) * std::pow(kSIAge, c), c, a, b2};
+  return {std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c)};
+}
+
+// The shapes are worked out once: every conversion needs one.
+Shape shapeOf(int curve) {
+  static const auto shapes = [] {
+    std::array<Shape, kNumCurves> t{};
+    for (int i = 0; i < kNumCurves; ++i) t[static_cast<std::size_t>(i)] = makeShape(i);
+    return t;
+  }();
+  return shapes[static_cast<std::size_t>(curve)];
 }
 
 double y2bhOf(const Shape& sh, double si) { return sh.a + sh.b2 / si; }
@@ -103,7 +115,7 @@ void makeNames() {
     const SpeciesInfo& s = kSpecies[i / kCurvesPerSpecies];
     char model = i % kCurvesPerSpecies == 0 ? 'A' : 'B';
     std::snprintf(gCurveNames[i], sizeof gCurveNames[i], "%s %s (model %c)", s.code, s.name, model);
-    Shape sh = shapeOf(i);
+    Shape sh = makeShape(i);
     std::snprintf(gCurveNotes[i], sizeof gCurveNotes[i],
                   "%s, site index curve model %c.\n"
                   "Site index: top height (m) at breast-height age 50.\n"
@@ -118,23 +130,28 @@ void makeNames() {
 constexpr double kLinW = 0.1;    // share of the slow second term
 constexpr double kLinT = 200.0;  // its time scale, years
 
-double linNorm() { return 1.0 - std::exp(-kSIAge / kLinT); }
-
-// Height growth relative to the site index: g(0) = 0, g(50) = 1.
-double korf(const Shape& sh, double A) {
-  if (A <= 0) return 0.0;
-  double k = std::exp(-sh.b * (std::pow(A, -sh.c) - std::pow(kSIAge, -sh.c)));
-  return (1.0 - kLinW) * k + kLinW * (1.0 - std::exp(-A / kLinT)) / linNorm();
+double linNorm() {
+  static const double norm = 1.0 - std::exp(-kSIAge / kLinT);
+  return norm;
 }
 
-double korfSlope(const Shape& sh, double A) {
+// Height growth relative to the site index: g(0) = 0, g(50) = 1. `pa` is
+// A^-c when the caller has it.
+double korf(const Shape& sh, double A, double pa) {
+  if (A <= 0) return 0.0;
+  double k = std::exp(-sh.b * (pa - sh.p50));
+  return (1.0 - kLinW) * k + kLinW * (1.0 - std::exp(-A / kLinT)) / linNorm();
+}
+double korf(const Shape& sh, double A) { return A <= 0 ? 0.0 : korf(sh, A, std::pow(A, -sh.c)); }
+
+double korfSlope(const Shape& sh, double A, double pa) {
   if (A <= 0) return kLinW / (kLinT * linNorm());
-  double k = std::exp(-sh.b * (std::pow(A, -sh.c) - std::pow(kSIAge, -sh.c)));
+  double k = std::exp(-sh.b * (pa - sh.p50));
   return (1.0 - kLinW) * k * sh.b * sh.c * std::pow(A, -sh.c - 1.0) +
          kLinW * std::exp(-A / kLinT) / (kLinT * linNorm());
 }
 
-double korfLimit(const Shape& sh) { return (1.0 - kLinW) * std::exp(sh.b * std::pow(kSIAge, -sh.c)) + kLinW / linNorm(); }
+double korfLimit(const Shape& sh) { return (1.0 - kLinW) * std::exp(sh.b * sh.p50) + kLinW / linNorm(); }
 
 // The breast-height age at which g reaches q (0 <= q < limit).
 double korfInverse(const Shape& sh, double q) {
@@ -147,13 +164,14 @@ double korfInverse(const Shape& sh, double q) {
   }
   double A = 0.5 * (lo + hi);
   for (int i = 0; i < 200; ++i) {
-    double f = korf(sh, A) - q;
+    const double pa = A > 0 ? std::pow(A, -sh.c) : 0.0;
+    double f = korf(sh, A, pa) - q;
     if (f == 0) return A;
     if (f < 0)
       lo = A;
     else
       hi = A;
-    double next = A - f / korfSlope(sh, A);
+    double next = A - f / korfSlope(sh, A, pa);
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
     if (std::fabs(next - A) <= 1e-13 * std::max(1.0, A) || hi - lo <= 1e-13 * std::max(1.0, A)) return next;
     A = next;

@@ -2,6 +2,7 @@
 
 #include "column_views.h"
 #include "document.h"
+#include "ssvpt_view.h"
 
 void RegisterWinGrovaViews() {
     ResetMorvCatalogue();
@@ -14,6 +15,7 @@ void RegisterWinGrovaViews() {
     makers[3] = [](WinGrovaDocument& d) -> WinGrovaView* {
         return new TFixedListView(d, 3, kLogRows, 9, "Log Table", "LOG VOLUME TABLE", 30407);
     };
+    makers[12] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TSSVPTView(d); };
     makers[13] = [](WinGrovaDocument& d) -> WinGrovaView* {
         return new TFixedListView(d, 13, kJobsRows, 6, "Jobs", "JOBS TABLE", 1225);
     };

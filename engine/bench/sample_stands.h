@@ -1,0 +1,126 @@
+// The stands the engine's benchmarks time and its reference test checks,
+// on the sample species database: a planted stand of given species, and the
+// settings that switch every adjustment on. Free of the benchmark library.
+//
+// Before use: load the species database and set g_engine.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "specbase.h"
+#include "standsim.h"
+#include "vexlor.h"
+
+namespace bench {
+
+
+// One species of a stand: code, composition (%), site index (m).
+struct Part {
+    const char* code;
+    float comp;
+    float si;
+};
+
+// The site-index engine, made by Main() before the benchmarks run.
+inline Vexlor_Engine* g_engine = nullptr;
+
+// A planted stand of the given species, reported by age from 10 to 150
+// years every 5, 1500 stems established, 17.5 cm utilisation, OAF 1 and 2
+// at 1. The caller adds its own settings, then calls Finish().
+class Stand {
+public:
+    explicit Stand(std::initializer_list<Part> parts) {
+        allocate_output_tables(rec, true);
+        rec.si_engine = g_engine;
+        InRcd& in = rec.input;
+        in.report_type = REPORT_BY_AGE;
+        in.linear_rows = 1;
+        in.range_from = 10.0f;
+        in.range_to = 150.0f;
+        in.range_step = 5.0f;
+        in.oaf1 = 1.0f;
+        in.oaf2 = 1.0f;
+        in.util = 17.5f;
+        in.Est = 1500.0f;
+        in.regen_type = 'P';
+        for (const Part& p : parts) {
+            SPECIES_DESC& sp = in.species[in.num_species++];
+            const size_t len = std::min<size_t>(std::strlen(p.code), 4);
+            std::memcpy(sp.code, p.code, len);
+            std::memcpy(sp.SCd, p.code, len);
+            sp.curve = static_cast<int16_t>(g_engine->SI_CodeToCurveIndex(p.code, 'P'));
+            sp.comp = p.comp;
+            sp.site_index = p.si;
+            sp.regen = 'P';
+            sp.stock_height = GetDefaultStockHeight(p.code);
+            GetOptName(p.code, &sp.options);
+        }
+    }
+    ~Stand() { release_output_tables(rec); }
+    Stand(const Stand&) = delete;
+    Stand& operator=(const Stand&) = delete;
+
+    // The stocking age and established trees that follow from the inputs.
+    void Finish() {
+        UpdateStockingAge(&rec);
+        UpdateEstTrt(&rec);
+    }
+
+    Document_Output_Tables rec{};
+};
+
+// Every adjustment on (the adjustment benchmark's stands): OAF 1 and 2,
+// decay/waste/breakage, variable retention, the stand example agents, the
+// Armillaria composite at High in zone 6, the alder agent, genetic worth,
+// one fertiliser application with the built-in response, pre-commercial
+// thinning and snag and debris coefficients; `thinned` adds a commercial
+// thinning at 21 m. The caller calls Finish() after.
+inline void SetAllAdjustments(Stand& stand, bool thinned) {
+    InRcd& in = stand.rec.input;
+    in.Trt = 800.0f;
+    if (thinned) {
+        in.CTrt = 500.0f;
+        in.CTHt = 21.0f;
+    }
+    for (int s = 0; s < in.num_species; ++s) {
+        SPECIES_DESC& sp = in.species[s];
+        float coef[4];
+        getsnagcoefs(sp.code, coef);
+        for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
+        float rate = 0.0f;
+        getcwdcoefs(sp.code, &rate);
+        in.cwd_coefs[s] = rate;
+        InitSpecOAFAgent(&sp, 0);
+        sp.custom_oaf = 1;
+        sp.gw_flag = 1;
+        sp.gw_gain = GetDefaultExpectedGain(sp.code);
+        sp.gw_selection_age = GetDefaultSelectionAge(sp.code);
+        sp.gw_rotation_age = GetDefaultRotationAge(sp.code);
+        sp.velmora_fert = 1;
+    }
+    // The Armillaria composite of the first species at High.
+    in.species[0].spec_oaf_agent[3].flags |= 3;
+    in.geo.bgc_zone = 6;
+    in.oaf1 = 0.9f;
+    in.oaf2 = 0.95f;
+    in.dwb = 1;
+    in.decay = in.waste = in.breakage = 1;
+    in.vraf = 1;
+    in.vraf_percent = 10.0f;
+    in.vraf_edge = 300.0f;
+    in.vraf_height = 25.0f;
+    InitOAFAgents(&in, 0);
+    in.custom_oaf = 1;
+    in.oaf_agent[0].flags |= 1;
+    in.oaf_agent[1].flags |= 2;
+    in.fert_status = 1;
+    in.num_fert = 1;
+    in.fert[0].Fert_Start = 30.0f;
+    in.fert[0].fert_end = 40.0f;
+    in.fert[0].fert_effect = 100.0f;
+    in.thin_to_snag = 1;
+}
+
+}  // namespace bench

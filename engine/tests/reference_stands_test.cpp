@@ -1,0 +1,201 @@
+// The benchmark stands (engine/bench/sample_stands.h) on the sample species database,
+// compared bit for bit with reference checksums: every value a run reports
+// (the rows it counts and the thinning's removal row, with their snag,
+// debris, cohort and mortality lines, the factor tables, the response
+// curves and the input record as the run leaves it). A change that is meant
+// to be faster must leave every checksum as it is.
+//
+// To remake the references after an intended change of the results, run the
+// test program with STANDSIM_WRITE_REFERENCE=1 once and review the diff.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "sample_stands.h"
+#include "specbase.h"
+#include "standsim.h"
+#include "vexlor.h"
+
+namespace {
+
+class Hash {
+public:
+    void Bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Value(const T& v) { Bytes(&v, sizeof v); }
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
+class ReferenceStands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::strncpy(_DSpec, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
+        loaded_ = GetSpecies(_DSpec) != 0;
+        engine_ = new Vexlor_Engine(nullptr, nullptr, nullptr, 0);
+        bench::g_engine = engine_;
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+        bench::g_engine = nullptr;
+    }
+    void SetUp() override {
+        if (!std::filesystem::exists(SUITE_BINARY_DIR "/bin/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+        ASSERT_TRUE(loaded_) << SpecLastError();
+        Metric = Display_CT = CT_PrePost = PCT_PrePost = 1;
+        gw_gain_type = 1;
+    }
+
+    // Runs the stand twice from the same inputs (as the benchmark's loop
+    // does) and checksums what the second run reports.
+    static std::uint64_t Run(bench::Stand& stand, int mode) {
+        stand.Finish();
+        const InRcd input = stand.rec.input;
+        StandSim(_DSpec, &stand.rec, mode);
+        stand.rec.input = input;
+        StandSim(_DSpec, &stand.rec, mode);
+        return Checksum(stand.rec, mode != 0);
+    }
+    static std::uint64_t Checksum(const Document_Output_Tables& rec, bool full) {
+        Hash h;
+        const InRcd& in = rec.input;
+        h.Value(in);
+        h.Value(rec.range_outside_db);
+        h.Value(rec.ct_height_overflow);
+        h.Value(rec.rows_below_db);
+        h.Value(rec.num_rows);
+        h.Value(rec.ct_row);
+        const bool removal = in.CTHt > 0.0f && !rec.ct_height_overflow;
+        const int n = rec.ct_row + (removal ? 1 : 0);
+        const int ns = in.num_species;
+        for (int r = 0; r < n; ++r) {
+            h.Bytes(rec.rows[r], sizeof(float) * OUTPUT_COLUMNS);
+            h.Value(rec.row_age[r]);
+            h.Value(rec.row_height[r]);
+            h.Bytes(rec.mai_rows[r], sizeof(float) * MAI_COLUMNS);
+            h.Bytes(rec.merch_rows[r], sizeof(float) * MERCH_COLUMNS);
+            h.Value(rec.lumber_recovery[r]);
+            for (int s = 0; s < ns; ++s) {
+                h.Bytes(rec.lumber_by_species[s][r], sizeof(float) * LUMBER_COLUMNS);
+                h.Bytes(rec.logs_by_species[s][r], sizeof(float) * LOG_GRADES);
+            }
+            if (!full) continue;
+            h.Bytes(rec.snag_rows[r], sizeof(float) * DBH_CLASSES);
+            h.Bytes(rec.cwd_cum_volume[r], sizeof(float) * DBH_CLASSES);
+            h.Bytes(rec.cwd_cum_number[r], sizeof(float) * DBH_CLASSES);
+            h.Value(rec.mort_rows[r]);
+            h.Value(rec.cwd_periodic_number[r]);
+            h.Value(rec.cwd_periodic_volume[r]);
+            h.Value(rec.cwd_volume_less_decay[r]);
+            for (int s = 0; s < ns; ++s) {
+                // Each row's cohort list up to and with its end mark.
+                for (int k = 0; k < 200; ++k) {
+                    const float age = rec.cwd_cohort_age[s][r][k];
+                    h.Value(age);
+                    h.Bytes(rec.cwd_cohort_volume[s][r][k], sizeof(float) * DBH_CLASSES);
+                    if (age == -1.0f) break;
+                }
+            }
+        }
+        for (int s = 0; s < ns; ++s) {
+            h.Value(rec.fert_offset_count[s]);
+            for (int i = 0; i < rec.fert_offset_count[s] && i < FERT_OFFSET_POINTS; ++i) {
+                h.Value(rec.fert_offset_curve[s].height[i]);
+                h.Value(rec.fert_offset_curve[s].offset[i]);
+            }
+            h.Value(rec.fert_volume_gain[s]);
+            h.Value(rec.fert_response_pct[s]);
+            h.Value(rec.vraf_factors[s]);
+            h.Value(rec.dwb_factors[s]);
+            h.Value(rec.oaf_factors[s]);
+            h.Value(rec.gw_gain_realised[s]);
+            h.Value(rec.stock_age_shift[s]);
+        }
+        h.Value(rec.fert_state);
+        h.Value(rec.pct_removed_stems);
+        h.Value(rec.ct_merch_volume);
+        h.Value(rec.offsets_applied);
+        h.Value(rec.vraf_limits_exceeded);
+        return h.value();
+    }
+
+    static bool loaded_;
+    static Vexlor_Engine* engine_;
+};
+
+bool ReferenceStands::loaded_ = false;
+Vexlor_Engine* ReferenceStands::engine_ = nullptr;
+
+TEST_F(ReferenceStands, EveryValueAsBefore) {
+    using bench::Part;
+    std::map<std::string, std::uint64_t> got;
+    for (int mode : {1, 0}) {
+        const std::string m = mode ? "full" : "reduced";
+        auto thin = [](bench::Stand& st) {
+            st.rec.input.Trt = 800.0f;
+            st.rec.input.CTrt = 500.0f;
+            st.rec.input.CTHt = 21.0f;
+        };
+        {
+            bench::Stand st({{"FDC ", 100, 30}});
+            got["one species " + m] = Run(st, mode);
+        }
+        {
+            bench::Stand st({{"FDC ", 100, 30}});
+            thin(st);
+            got["one species thinned " + m] = Run(st, mode);
+        }
+        {
+            bench::Stand st({{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}});
+            thin(st);
+            got["three species thinned " + m] = Run(st, mode);
+        }
+        {
+            bench::Stand st({{"FDI ", 70, 20}, {"DR  ", 30, 25}});
+            bench::SetAllAdjustments(st, false);
+            got["all adjustments two species " + m] = Run(st, mode);
+        }
+        {
+            bench::Stand st({{"FDI ", 100, 20}});
+            bench::SetAllAdjustments(st, true);
+            got["all adjustments thinned " + m] = Run(st, mode);
+        }
+    }
+    const std::string path = SUITE_TEST_DATA_DIR "/reference_stands.txt";
+    const char* write = std::getenv("STANDSIM_WRITE_REFERENCE");
+    if (write && *write == '1') {
+        std::ofstream out(path);
+        for (const auto& [name, h] : got) out << std::hex << h << " " << name << "\n";
+        return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::map<std::string, std::uint64_t> want;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::uint64_t h = 0;
+        ls >> std::hex >> h;
+        std::string name;
+        std::getline(ls >> std::ws, name);
+        want[name] = h;
+    }
+    ASSERT_EQ(want.size(), got.size());
+    for (const auto& [name, h] : got) EXPECT_EQ(h, want[name]) << name;
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "ssvpt_view.h"
+
+#include <cstddef>
+
+#include "akui.h"
+#include "aksystem.h"
+#include "app.h"
+#include "ssvpt_model.h"
+
+using namespace appkit;
+
+SSVPTOptionsDialog::SSVPTOptionsDialog(QWidget* parent, int* option)
+    : Dialog(parent, 10350, "Stand, Stock and VPT View Options"), option_(option) {
+    addCheck(10351, "Stan&d Table (# trees)", {0, 0});
+    addCheck(10352, "Stoc&k", {1, 0});
+    addCheck(10353, "&Volume Per Tree", {2, 0});
+    addOkCancelHelp(true);
+    setHelpContext(30536);
+    setCheck(10351, (*option_ & kSsvptStand) != 0);
+    setCheck(10352, (*option_ & kSsvptStock) != 0);
+    setCheck(10353, (*option_ & kSsvptVpt) != 0);
+    on(1, Event::Clicked, [this] {
+        const int value = (isChecked(10351) ? kSsvptStand : 0) | (isChecked(10352) ? kSsvptStock : 0) |
+                          (isChecked(10353) ? kSsvptVpt : 0);
+        if (!SsvptOptionsValid(value)) {
+            MessageBox(this, kSsvptNoneText, "GROVA Warning", Icon::None, Buttons::Ok);
+            return;
+        }
+        *option_ = value;
+        EndDialog(1);
+    });
+}
+
+TSSVPTView::TSSVPTView(WinGrovaDocument& doc)
+    : WinGrovaView(doc, 12),
+      option_(reinterpret_cast<int16_t*>(reinterpret_cast<char*>(&doc.record()) +
+                                         offsetof(Document_Output_Tables, ssvpt_option))) {
+    onCommand(CmSsvptOptions, [this] { EditViewParameters(false); });
+    onCommand(CmViewHelp, [this] { ShowHelp(30536); });
+    FillText();
+}
+
+void TSSVPTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
+                            const char* lineEnd, bool withTitle) {
+    if (!rec) return;
+    WriteSsvptTable(out, *rec, *option_, SsvptFlags::FromEngine(), delimiter, lineEnd, withTitle);
+}
+
+bool TSSVPTView::EditViewParameters(bool onOpen) {
+    // 1
+    if (onOpen && doc().QueryViews(vnIsViewKind, 12, this)) return true;
+    // 2
+    int value = *option_;
+    QWidget* parent = this;
+    if (onOpen) {
+        GrovaApp* app = GrovaApp::grova();
+        if (app) parent = static_cast<QWidget*>(app->frame());
+    }
+    SSVPTOptionsDialog dlg(parent, &value);
+    if (dlg.Execute() != 1) return false;
+    // 3
+    if (value != *option_) {
+        *option_ = static_cast<int16_t>(value);
+        if (!onOpen)
+            doc().NotifyViews(vnTablesChanged);
+        else
+            FillText();   // the text written at construction used the old option
+    }
+    return true;
+}
