@@ -1,7 +1,8 @@
 // The column views as windows under the offscreen platform: first showing
 // asks for the options once, dialogs driven by control id change the view,
 // Cancel leaves the record byte for byte, the menu carries each view's own
-// Edit item, every view prints to PDF and exports, the timber supply view
+// Edit item, the fixed views head their columns byte for byte, every view
+// prints to PDF and exports, the timber supply view
 // leaves the document's tables alone, the table dialogs store on OK only,
 // and "/p" prints the yield table unattended.
 #include <gtest/gtest.h>
@@ -245,6 +246,75 @@ TEST_F(ColumnViewsTest, EveryViewPrintsAndExports) {
     const std::string morv = View(doc, 15)->GetText();
     EXPECT_NE(morv.find("LIMIT:    12.5+"), std::string::npos) << morv;
     EXPECT_NE(morv.find("LIMIT:    17.5+"), std::string::npos);
+}
+
+TEST_F(ColumnViewsTest, FixedViewsHeadTheirColumnsByteForByte) {
+    // Widths by hand from the catalogue, with the views' one-blank gap: a
+    // column is its width, or its longest heading plus one when the heading
+    // fills it ("GROVA" 5 -> 6, "Recovery" 8 -> 9, "Max 250/ha" 10 -> 11);
+    // a group narrower than its longest line plus one gets the difference
+    // after its last column ("(m3/ha)" over a lone 6-wide volume: 2).
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    InRcd& in = doc->record().input;
+    in.AnalysisFlags |= ANALYSIS_YIELD_UTIL | ANALYSIS_JOBS;  // no option dialogs
+    std::memset(in.util_flags, 'N', 8);                        // the yield table's base list
+    in.util_other_on = 0;
+    LogWarningSource() = [](const char*, int) -> short { return 0; };
+    const std::string b12(12, ' ');
+    const struct Case {
+        int kind;
+        int width;
+        std::string title;  // blanks: (width - length) / 2
+        std::vector<std::string> heads;
+    } cases[] = {
+        // GROVA Age, Top Ht, Merch 12.5+ (Volume, pad 2), Silv., Harv./Manuf. (7), Total (JOBS).
+        {13, 39, std::string(14, ' ') + "JOBS TABLE",
+         {b12 + " Volume " "       JOBS        ",
+          b12 + "(m3/ha) " "      (PD/ha)      ",
+          " GROVA" "   Top" "      " "  " "      " "       " "      ",
+          "  Age " "    Ht" " Merch" "  " "      " " Harv./" "      ",
+          "  (yr)" "   (m)" " 12.5+" "  " " Silv." " Manuf." " Total"}},
+        // Age, Ht, Chips (8), five lumber sizes (8 each), Recovery (9).
+        {2, 69, std::string(24, ' ') + "LUMBER & CHIPS TABLE",
+         {std::string(20, ' ') + std::string(14, ' ') + "Lumber Vol." + std::string(15, ' ') + std::string(9, ' '),
+          std::string(20, ' ') + std::string(11, ' ') + "[10 cm top/12.5+]" + std::string(12, ' ') +
+              std::string(9, ' '),
+          " GROVA" "   Top" "   Chips" + std::string(40, ' ') + "   Lumber",
+          "  Age " "    Ht" "   (BDU/" "  2 x 4 " "  2 x 6 " "  2 x 8 " "  2 x 10" "   All  " " Recovery",
+          "  (yr)" "   (m)" "     ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" "  (bf/m3)"}},
+        // Age, Ht, All Grades (8), six grades (6 each) under one 44-wide group.
+        {3, 56, std::string(20, ' ') + "LOG VOLUME TABLE",
+         {b12 + std::string(14, ' ') + "Log Vol. (m3/ha)" + std::string(14, ' '),
+          b12 + std::string(13, ' ') + "[10 cm top/12.5+]" + std::string(14, ' '),
+          " GROVA" "   Top" + std::string(44, ' '),
+          "  Age " "    Ht" "    All " " Grade" " Grade" " Grade" " Grade" " Grade" " Grade",
+          "  (yr)" "   (m)" "  Grades" "   H  " "   I  " "   J  " "   U  " "   X  " "   Y  "}},
+        // Age, Ht, Gross (6+2), BA (5+3), DBHg (5), TREES (6+1), CC (6),
+        // crop volume and DBHg (11 each), LC (9).
+        {1, 77, std::string(26, ' ') + "MANAGED STAND YIELD TABLE",
+         {b12 + " Volume " "   BA   " "DBHg " " TREES " "  CC  " "  Volume   " "   DBHg    " "   LC    ",
+          b12 + "(m3/ha) " "(m2/ha) " "(cm) " "(#/ha) " " (%)  " "  (m3/ha)  " "   (cm)    " "   (%)   ",
+          " GROVA" "   Top" + std::string(8 + 8 + 5 + 7 + 6, ' ') + "    Crop   " "    Crop   " "  Prime  ",
+          "  Age " "    Ht" " Gross" "  " "     " "   " "     " "      " " " "  All " " Max 250/ha" " Max 250/ha"
+          "   250   ",
+          "  (yr)" "   (m)" "  0.0+" "  " " 0.0+" "   " " 0.0+" "  0.0+" " " " Trees" "    12.5+  " "    12.5+  "
+          " trees/ha"}},
+    };
+    for (const Case& c : cases) {
+        auto* view = dynamic_cast<TCustomView*>(doc->ShowView(c.kind));
+        ASSERT_NE(view, nullptr) << c.kind;
+        std::ostringstream out;
+        view->WriteTable(out, &doc->record(), nullptr, "\n", true);
+        const std::vector<std::string> l = Lines(out.str());
+        ASSERT_GE(l.size(), 8u) << c.kind;
+        EXPECT_EQ(l[0], std::string(c.width, '-')) << c.kind;
+        EXPECT_EQ(l[1], c.title) << c.kind;
+        EXPECT_EQ(l[2], "") << c.kind;
+        for (size_t k = 0; k < c.heads.size(); ++k) EXPECT_EQ(l[3 + k], c.heads[k]) << c.kind << " line " << k;
+    }
+    LogWarningSource() = [](const char* code, int si) { return GetLogWarning(code, si); };
 }
 
 TEST_F(ColumnViewsTest, TimberSupplyRunsOnItsOwnCopy) {
