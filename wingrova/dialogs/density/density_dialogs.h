@@ -1,4 +1,4 @@
-// The density dialogs of wingrova's stand specification: the density
+// The density dialogs of wingrova's stand dialog: the density
 // dialog (DensityDialog, 12160 "Initial Density" / "Residual Density"), its
 // calculator (KnownDensityDialog, 12170 "Existing Stand Data (before
 // thinning)" / "(after thinning)") and the commercial-thinning dialog
