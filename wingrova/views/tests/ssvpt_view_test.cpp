@@ -44,6 +44,8 @@ protected:
         app = std::make_unique<GrovaApp>(e);
         ASSERT_EQ(app->Start({}), -1);
         Table_Precision = 1;
+        // The project, species and stand dialogs of the chain: OK.
+        ui.answerDialogs({IDOK, IDOK, IDOK});
         ui.answerDialog([](Dialog& d) {
             d.command(IdOk);
             return d.result();
