@@ -1,0 +1,279 @@
+// The harvest summary and silvicultural events views as windows under the
+// offscreen platform: the row dialog driven by control id (refusals, the
+// economics toggle, Cancel leaving the record), the economics and labour
+// editors asked for with Cancel disabled, opening again without a
+// question, the Edit commands, print and export.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "aktesting.h"
+#include "app.h"
+#include "column_views.h"
+#include "document.h"
+#include "harvest_view.h"
+#include "register_dialogs.h"
+#include "register_views.h"
+#include "standsim.h"
+
+using namespace appkit;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+const std::string kBin = SUITE_BINARY_DIR "/bin";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Shot(QWidget& w, const char* name) {
+    if (const char* dir = std::getenv("HARVEST_SHOTS")) {
+        w.show();
+        appkit::testing::processEvents();
+        w.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+}
+
+class HarvestViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path().toStdString();
+        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
+        RegisterWinGrovaViews();
+        RegisterWinGrovaDialogs();
+        Metric = 1;
+        GrovaApp::Environment e;
+        e.programDir = kBin;
+        e.cwd = dir;
+        e.userIni = dir + "/user.ini";
+        e.usePath = false;
+        app = std::make_unique<GrovaApp>(e);
+        ASSERT_EQ(app->Start({}), -1);
+        Table_Precision = 1;
+        ui.answerDialog([](Dialog& d) {
+            d.command(IdOk);
+            return d.result();
+        });
+        ui.answerDialogs({IDOK});
+        app->frame()->routeCommand(CmFileNew);
+        appkit::testing::processEvents();
+        doc = app->currentDocument();
+        ASSERT_NE(doc, nullptr);
+        // The economics and labour editors answer as told and record the
+        // option they were given.
+        Editors().economics = [this](QWidget*, EconomicSpecs&, SiteGeography&, int option, Document_Output_Tables&) {
+            editorCalls.push_back("economics " + std::to_string(option));
+            return economicsAnswer;
+        };
+        Editors().labour = [this](QWidget*, EconomicSpecs&, SiteGeography&, int option, Document_Output_Tables&) {
+            editorCalls.push_back("labour " + std::to_string(option));
+            return labourAnswer;
+        };
+        InRcd& in = doc->record().input;
+        in.AnalysisFlags &= static_cast<uint16_t>(~(ANALYSIS_ECONOMICS | ANALYSIS_JOBS | ANALYSIS_HARVEST_ROWS));
+        doc->setDirty(false);
+    }
+    void TearDown() override {
+        app.reset();
+        Editors() = GrovaEditors();
+        appkit::testing::processEvents();
+    }
+    QTemporaryDir tmp;
+    std::string dir;
+    ScriptedUi ui;
+    std::unique_ptr<GrovaApp> app;
+    WinGrovaDocument* doc = nullptr;
+    std::vector<std::string> editorCalls;
+    int economicsAnswer = IDOK;
+    int labourAnswer = IDOK;
+};
+
+TEST_F(HarvestViewTest, RowDialogOnOpening) {
+    InRcd& in = doc->record().input;
+    std::memcpy(in.util_flags, "YNYNNNNN", 8);
+    in.util_other_on = 0;
+    in.util = 17.5f;
+    in.Trt = 0.0f;
+    in.harvest_options = HARVEST_INCLUDE_ECONOMICS;
+    std::memset(in.harvest_row_flags, 'N', NUM_HARVEST_ROW_FLAGS);
+    in.harvest_row_flags[40] = 'Y';
+    in.harvest_row_flags[58] = 'Y';
+    InRcd before{};
+
+    ui.answerDialog([&](Dialog& d) {
+        before = doc->record().input;
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10300");
+        EXPECT_EQ(d.windowTitle().toStdString(), "Harvest Summary");
+        EXPECT_EQ(d.helpContext(), 30822);
+        EXPECT_TRUE(d.isChecked(10320));
+        EXPECT_TRUE(d.isChecked(10322));
+        EXPECT_FALSE(d.isChecked(10327));
+        EXPECT_FALSE(d.isShown(10328));
+        EXPECT_EQ(d.text(2060), "17.50 +");
+        EXPECT_EQ(d.ctl<QCheckBox>(10322)->text().toStdString(), "Merchantable 12.5");
+        EXPECT_TRUE(d.isChecked(10340));
+        EXPECT_TRUE(d.isChecked(103));
+        EXPECT_FALSE(d.isChecked(104));
+        // No PCT: its sensitivities cleared and disabled.
+        EXPECT_FALSE(d.isChecked(10358));
+        EXPECT_FALSE(d.isEnabled(10358));
+        EXPECT_TRUE(d.isEnabled(10357));
+        Shot(d, "harvest_dialog.png");
+        // Economics off and on again: 10340 cleared and disabled, then back.
+        appkit::testing::clickCtl(&d, 103);
+        EXPECT_FALSE(d.isChecked(10340));
+        EXPECT_FALSE(d.isEnabled(10340));
+        appkit::testing::clickCtl(&d, 103);
+        EXPECT_TRUE(d.isChecked(10340));
+        EXPECT_TRUE(d.isEnabled(10340));
+        // Nothing ticked: refused.
+        for (int id : {10320, 10322, 10340}) d.setCheck(id, false);
+        d.command(IdOk);
+        EXPECT_NE(d.result(), IdOk);
+        // A user limit out of range: refused, the record untouched.
+        d.setCheck(10327, true);
+        d.setText(2060, "10");
+        d.command(IdOk);
+        EXPECT_NE(d.result(), IdOk);
+        EXPECT_EQ(std::memcmp(&before, &doc->record().input, sizeof(InRcd)), 0);
+        d.setText(2060, "7.5");
+        d.setCheck(10322, true);
+        d.setCheck(10340, true);
+        d.setCheck(104, true);
+        d.command(IdOk);
+        return d.result();
+    });
+    auto* view = dynamic_cast<TAIView*>(doc->ShowView(17));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "You must select at least one row.");
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[1].text, "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5.");
+    // Economics and jobs were not confirmed: both editors, Cancel disabled.
+    EXPECT_EQ(editorCalls, (std::vector<std::string>{"economics 1", "labour 1"}));
+    EXPECT_FLOAT_EQ(in.util, 7.5f);
+    EXPECT_EQ(in.util_other_on, 1);
+    EXPECT_EQ(std::string(in.util_flags, 8), "NNYNNNNN");
+    EXPECT_EQ(std::string(in.harvest_row_flags, 9), "NNYNNNNYN");
+    EXPECT_TRUE(in.AnalysisFlags & ANALYSIS_HARVEST_ROWS);
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_TRUE(view->economicsShown());
+    EXPECT_TRUE(view->jobsShown());
+    const std::string text = view->GetText();
+    EXPECT_NE(text.find("  Harvest DBH 12.5+"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Harvest DBH 7.5+"), std::string::npos);
+    EXPECT_NE(text.find("Economic Rotation: max SV"), std::string::npos);
+    EXPECT_EQ(text.find("HARVEST SUMMARY"), std::string::npos);   // no title on screen
+    if (std::getenv("HARVEST_SHOTS")) {
+        view->resize(900, 420);
+        Shot(*view, "harvest_view.png");
+    }
+
+    // Opened again: no question.
+    const size_t asked = ui.dialogs.size();
+    doc->ShowView(17);
+    EXPECT_EQ(ui.dialogs.size(), asked);
+
+    // Cancel from the Edit command leaves the record as it was.
+    const InRcd kept = in;
+    ui.answerDialog([](Dialog& d) {
+        d.setCheck(10320, true);
+        d.setCheck(104, false);
+        d.command(IdCancel);
+        return d.result();
+    });
+    app->frame()->routeCommand(CmHarvestRows);
+    EXPECT_EQ(std::memcmp(&kept, &in, sizeof(InRcd)), 0);
+
+    // Print and export: the same fixed-width text whatever the delimiter.
+    const std::string path = dir + "/harvest.txt";
+    ASSERT_TRUE(view->ExportTo(path, ',', true, true));
+    const std::string exported = ReadFile(path);
+    EXPECT_NE(exported.find("\r\n                 HARVEST SUMMARY\r\n"), std::string::npos) << exported;
+    EXPECT_NE(exported.find(std::string(23, ' ') + "| Age    Ht |   MAI   Value     NPV  Volume"), std::string::npos);
+    EXPECT_EQ(exported.find(",  "), std::string::npos);
+    ASSERT_TRUE(view->PrintToPdf(dir + "/harvest.pdf"));
+    EXPECT_GT(std::filesystem::file_size(dir + "/harvest.pdf"), 1000u);
+}
+
+TEST_F(HarvestViewTest, EditorCancelledKeepsTheRowsAndAsksAgain) {
+    InRcd& in = doc->record().input;
+    in.harvest_options = HARVEST_INCLUDE_ECONOMICS;
+    economicsAnswer = IDCANCEL;
+    ui.answerDialog([](Dialog& d) {
+        d.setCheck(10321, true);
+        d.command(IdOk);
+        return d.result();
+    });
+    EXPECT_EQ(doc->ShowView(17), nullptr);
+    EXPECT_EQ(editorCalls, (std::vector<std::string>{"economics 1"}));
+    EXPECT_EQ(in.util_flags[1], 'Y');   // the dialog's choice stays
+    EXPECT_FALSE(in.AnalysisFlags & ANALYSIS_HARVEST_ROWS);
+    // Without economics nothing more is asked.
+    ui.answerDialog([](Dialog& d) {
+        appkit::testing::clickCtl(&d, 103);
+        d.command(IdOk);
+        return d.result();
+    });
+    auto* view = dynamic_cast<TAIView*>(doc->ShowView(17));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(editorCalls.size(), 1u);
+    EXPECT_FALSE(view->economicsShown());
+    EXPECT_EQ(in.harvest_options & HARVEST_INCLUDE_ECONOMICS, 0);
+}
+
+TEST_F(HarvestViewTest, SilviculturalEventsView) {
+    // The economics editor cancelled: the view does not open.
+    economicsAnswer = IDCANCEL;
+    EXPECT_EQ(doc->ShowView(18), nullptr);
+    EXPECT_EQ(editorCalls, (std::vector<std::string>{"economics 1"}));
+    // Both confirmed: the table.
+    economicsAnswer = IDOK;
+    editorCalls.clear();
+    auto* view = dynamic_cast<TSilvView*>(doc->ShowView(18));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(editorCalls, (std::vector<std::string>{"economics 1", "labour 1"}));
+    InRcd& in = doc->record().input;
+    EXPECT_TRUE(in.AnalysisFlags & ANALYSIS_ECONOMICS);
+    EXPECT_TRUE(in.AnalysisFlags & ANALYSIS_JOBS);
+    const std::string text = view->GetText();
+    EXPECT_NE(text.find("\nSite Disturbance       0.0 "), std::string::npos) << text;
+    EXPECT_NE(text.find("TOTAL"), std::string::npos);
+    if (std::getenv("HARVEST_SHOTS")) {
+        view->resize(900, 460);
+        Shot(*view, "silv_view.png");
+    }
+    // Edit View Parameters with both confirmed: no dialog, the views
+    // refreshed and the stand marked changed.
+    doc->setDirty(false);
+    editorCalls.clear();
+    app->frame()->routeCommand(CmEditViewParams);
+    EXPECT_TRUE(editorCalls.empty());
+    EXPECT_TRUE(doc->isDirty());
+    // Economics and Jobs from the Edit menu: option 0.
+    app->frame()->routeCommand(CmViewEconomics);
+    app->frame()->routeCommand(CmViewJobs);
+    EXPECT_EQ(editorCalls, (std::vector<std::string>{"economics 0", "labour 0"}));
+    // Export with a comma gives the fixed-width text.
+    const std::string path = dir + "/silv.txt";
+    ASSERT_TRUE(view->ExportTo(path, ',', true, true));
+    const std::string exported = ReadFile(path);
+    EXPECT_NE(exported.find(std::string(44, ' ') + "EVENT TABLE\r\n"), std::string::npos);
+    EXPECT_NE(exported.find("\r\nSite Disturbance       0.0 "), std::string::npos);
+    EXPECT_EQ(exported.find(",Site"), std::string::npos);
+    ASSERT_TRUE(view->PrintToPdf(dir + "/silv.pdf"));
+}
+
+}  // namespace
