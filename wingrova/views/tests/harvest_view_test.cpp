@@ -177,8 +177,26 @@ TEST_F(HarvestViewTest, RowDialogOnOpening) {
     EXPECT_NE(text.find("Economic Rotation: max SV"), std::string::npos);
     EXPECT_EQ(text.find("HARVEST SUMMARY"), std::string::npos);   // no title on screen
     if (std::getenv("HARVEST_SHOTS")) {
-        view->resize(900, 420);
-        Shot(*view, "harvest_view.png");
+        // A thinned stand with every row, for a look at the whole layout.
+        in.CTHt = 16.0f;
+        in.CTrt = 500.0f;
+        in.Trt = 1200.0f;
+        std::memset(in.harvest_row_flags, 'Y', 60);
+        std::memcpy(in.util_flags, "YYYYYYYN", 8);
+        doc->Run();
+        doc->NotifyViews(vnTablesChanged);
+        QWidget* w = view->child() ? static_cast<QWidget*>(view->child()) : view;
+        w->resize(1020, 760);
+        Shot(*w, "harvest_view.png");
+        Metric = 0;
+        doc->NotifyViews(vnTablesChanged);
+        Shot(*w, "harvest_view_imperial.png");
+        Metric = 1;
+        std::memcpy(in.harvest_row_flags, before.harvest_row_flags, NUM_HARVEST_ROW_FLAGS);
+        in.CTHt = 0.0f;
+        in.CTrt = 0.0f;
+        doc->Run();
+        doc->NotifyViews(vnTablesChanged);
     }
 
     // Opened again: no question.
@@ -252,8 +270,22 @@ TEST_F(HarvestViewTest, SilviculturalEventsView) {
     EXPECT_NE(text.find("\nSite Disturbance       0.0 "), std::string::npos) << text;
     EXPECT_NE(text.find("TOTAL"), std::string::npos);
     if (std::getenv("HARVEST_SHOTS")) {
-        view->resize(900, 460);
-        Shot(*view, "silv_view.png");
+        // A thinned, fertilised, pruned stand for a look at the whole layout.
+        in.CTHt = 16.0f;
+        in.CTrt = 500.0f;
+        in.Trt = 1200.0f;
+        in.delay = 2.0f;
+        in.econ.brush_flag = 1;
+        in.econ.prune_flag[0] = 1;
+        in.econ.prune_age[0] = 15.0f;
+        in.fert_status = 1;
+        in.num_fert = 1;
+        in.fert[0].Fert_Start = 25.0f;
+        doc->Run();
+        doc->NotifyViews(vnTablesChanged);
+        QWidget* w = view->child() ? static_cast<QWidget*>(view->child()) : view;
+        w->resize(1000, 480);
+        Shot(*w, "silv_view.png");
     }
     // Edit View Parameters with both confirmed: no dialog, the views
     // refreshed and the stand marked changed.
