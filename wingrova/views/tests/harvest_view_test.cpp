@@ -6,35 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "aktesting.h"
-#include "app.h"
+#include "offscreen_stand.h"
 #include "column_views.h"
-#include "document.h"
 #include "harvest_view.h"
-#include "register_dialogs.h"
-#include "register_views.h"
-#include "standsim.h"
 
 using namespace appkit;
-using appkit::testing::ScriptedUi;
 
 namespace {
-
-const std::string kBin = SUITE_BINARY_DIR "/bin";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void Shot(QWidget& w, const char* name) {
     if (const char* dir = std::getenv("HARVEST_SHOTS")) {
@@ -44,33 +25,11 @@ void Shot(QWidget& w, const char* name) {
     }
 }
 
-class HarvestViewTest : public ::testing::Test {
+class HarvestViewTest : public OffscreenStandTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
-        ASSERT_TRUE(tmp.isValid());
-        dir = tmp.path().toStdString();
-        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
-        RegisterWinGrovaViews();
-        RegisterWinGrovaDialogs();
-        Metric = 1;
-        GrovaApp::Environment e;
-        e.programDir = kBin;
-        e.cwd = dir;
-        e.userIni = dir + "/user.ini";
-        e.usePath = false;
-        app = std::make_unique<GrovaApp>(e);
-        ASSERT_EQ(app->Start({}), -1);
-        Table_Precision = 1;
-        ui.answerDialog([](Dialog& d) {
-            d.command(IdOk);
-            return d.result();
-        });
-        ui.answerDialogs({IDOK});
-        app->frame()->routeCommand(CmFileNew);
-        appkit::testing::processEvents();
-        doc = app->currentDocument();
-        ASSERT_NE(doc, nullptr);
+        OffscreenStandTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The economics and labour editors answer as told and record the
         // option they were given.
         Editors().economics = [this](QWidget*, EconomicSpecs&, SiteGeography&, int option, Document_Output_Tables&) {
@@ -85,16 +44,6 @@ protected:
         in.AnalysisFlags &= static_cast<uint16_t>(~(ANALYSIS_ECONOMICS | ANALYSIS_JOBS | ANALYSIS_HARVEST_ROWS));
         doc->setDirty(false);
     }
-    void TearDown() override {
-        app.reset();
-        Editors() = GrovaEditors();
-        appkit::testing::processEvents();
-    }
-    QTemporaryDir tmp;
-    std::string dir;
-    ScriptedUi ui;
-    std::unique_ptr<GrovaApp> app;
-    WinGrovaDocument* doc = nullptr;
     std::vector<std::string> editorCalls;
     int economicsAnswer = IDOK;
     int labourAnswer = IDOK;
