@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "aktesting.h"
+#include "aktext.h"
 #include "app.h"
 #include "document.h"
 #include "register_dialogs.h"
 #include "register_views.h"
 #include "slider_typing.h"
 #include "standsim.h"
+#include "text_view.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -94,8 +97,10 @@ TEST_F(NewStandChainTest, FileNewDescribesRunsAndShowsTheStand) {
     appkit::testing::processEvents();
     const std::vector<std::string> order = {"dlg10180", "dlg10270", "dlg10010", "dlg10380",
                                             "dlg10250", "dlg10240", "dlg10190", "dlg10310"};
-    ASSERT_GE(ui.dialogs.size(), order.size());
-    EXPECT_EQ(std::vector<std::string>(ui.dialogs.begin(), ui.dialogs.begin() + 8), order);
+    // (The about box of the start came first.)
+    const auto first = std::find(ui.dialogs.begin(), ui.dialogs.end(), "dlg10180");
+    ASSERT_GE(ui.dialogs.end() - first, 8);
+    EXPECT_EQ(std::vector<std::string>(first, first + 8), order);
     WinGrovaDocument* doc = app->currentDocument();
     ASSERT_NE(doc, nullptr);
     const InRcd& in = doc->record().input;
@@ -107,10 +112,14 @@ TEST_F(NewStandChainTest, FileNewDescribesRunsAndShowsTheStand) {
     EXPECT_TRUE(doc->isDirty());
     // The yield view (its levels asked on first showing).
     ui.answerDialog([](Dialog& d) { return Ok(d); });
-    WinGrovaView* view = doc->ShowView(1);
+    app->frame()->routeCommand(CmYieldTable);
+    appkit::testing::processEvents();
+    auto* view = dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 1));
     ASSERT_NE(view, nullptr);
     const std::string text = view->GetText();
-    EXPECT_NE(text.find("MANAGED STAND YIELD TABLE"), std::string::npos);
+    const Document_Output_Tables& rec = doc->record();
+    EXPECT_NE(text.find(cfmt("%6.1f %5.1f", rec.row_age[1], rec.row_height[1])), std::string::npos) << text;
+    EXPECT_NE(text.find("TREES"), std::string::npos) << text;
 }
 
 TEST_F(NewStandChainTest, CancelInTheSpeciesDialogLeavesNoStand) {
