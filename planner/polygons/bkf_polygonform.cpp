@@ -152,6 +152,7 @@ void PolygonFormModel::optionClicked(int k) {
     timber = std::clamp(k, 0, 3);
     ws_.CurPolyRec.ManagementType = static_cast<int16_t>(timber + 1);
     harvPercVisible = timber != 0;
+    harvPerc.visible = harvPercVisible;
 }
 
 void PolygonFormModel::advancedClicked(bool on) {
