@@ -203,6 +203,7 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 6840, 7035, 1440, 420);
     auto* done = forms::makeButton(this, "cmdDone", "Done", 8400, 7035, 1440, 420);
     done->setDefault(true);
+    cancel->setAutoDefault(false);  // Enter means Done wherever the focus went
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(done, &QPushButton::clicked, this, [this] { finish(); });
 
