@@ -212,6 +212,20 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
     EXPECT_EQ(bkftest::readFile(s.home.file("data/ntp.dat")), serializeNTPCatalogue(s.ws.NTPCatalogue));
     EXPECT_TRUE(s.ui.messages.empty());
 
+    // A renamed product: the grid's rows follow.
+    const auto& g = s.main.model().grid;
+    s.nonTimber(1, [&](NtfpForm& f) {
+        s.ui.answerModal([&](QDialog& d) {
+            child<QLineEdit>(d, "txtName")->setText("Matsutake");
+            child<QPushButton>(d, "cmdUpdate")->click();
+            return d.result();
+        });
+        forms::findAction(&f, "mnuEdit")->trigger();
+        EXPECT_EQ(f.tabs()->tabText(0), "1) Matsutake");
+        child<QPushButton>(f, "cmdCancel")->click();
+    });
+    EXPECT_NE(s.grid().text(g.rowProduct(1), 1).find("Matsutake - Area (ha)"), std::string::npos);
+
     // A catalogue that cannot be written is reported; the old file stays.
     bkftest::TempDir blocked;
     bkftest::writeFile(blocked.file("data"), "not a folder");
