@@ -96,8 +96,21 @@ TEST_F(CustomCase, RowBeforeTheAlternativesCurrentAgeIsYellowAndLeftOutButDiscou
     EXPECT_EQ(s.AltIncome, m(26096.302));
     EXPECT_DOUBLE_EQ(s.ResultMAI[1], 4.0);  // planting's MAI gain not counted
     // Investment NPV: planting 1200 / 1.03^-5 = 1391.1289 x 10, pruning
-    // 800 / 1.03^15 = 513.4935 x 10.
-    EXPECT_EQ(v().nat[16].text, "$19,046.22");
+    // 800 / 1.03^15 = 513.4895 x 10: 13911.2890 + 5134.8950.
+    EXPECT_EQ(v().nat[16].text, "$19,046.19");
+}
+
+TEST_F(CustomCase, CompoundingRunsToTheBaseHarvestAndIncomeUsesTheAlternativesArea) {
+    model->caseLostFocus(0, 1, "50");  // base harvest 50, alternative stays 60
+    model->caseLostFocus(1, 7, "12");  // alternative area 12 ha
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(s.CompoundCost[2], m(5260.6872));  // 1200 x 1.03^50
+    EXPECT_EQ(s.CompoundCost[6], m(1941.8100));  // 800 x 1.03^30
+    EXPECT_EQ(s.AltIncome, m(86429.9664));       // 7202.4972 x 12
+    EXPECT_EQ(v().man[7].colour, SilviColour::Error);
+    EXPECT_EQ(v().nat[7].colour, SilviColour::Entry);
+    EXPECT_EQ(s.PriceAtHarvest[0], m(82.2316));  // 50 x 1.01^50
+    EXPECT_EQ(s.StandValue[0], m(164463.20));    // 200 m3/ha x 10 ha
 }
 
 TEST_F(CustomCase, InterestZeroMakesEveryFactorOne) {
