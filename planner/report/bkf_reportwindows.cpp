@@ -203,8 +203,8 @@ void SilviForm::build() {
             sync();
         });
     }
-    heading("Percent Gain", kGainX, kStep3Rows - 300, 900, "lbl_19");
-    heading("Percent Gain", kGainX, kStep4Rows - 300, 900, "lbl_20");
+    heading("Percent Gain", kGainX - 400, kStep3Rows - 300, 1300, "lbl_19");
+    heading("Percent Gain", kGainX - 400, kStep4Rows - 300, 1300, "lbl_20");
     static constexpr int gainRows[] = {5, 6, 9, 13, 14, 17};
     for (int g = 0; g < 6; ++g) {
         QLabel* l = lblIncrease_.add(label(f, "0.0%", kGainX, resultRowTop(gainRows[g]), 900, 285,
@@ -386,7 +386,8 @@ void PrintForm::build() {
     picTool_->setObjectName("picTool");
     cmbPage_ = new QComboBox(picTool_);
     cmbPage_->setObjectName("cmbPage");
-    forms::placeTw(cmbPage_, 120, 210, 2295, 315);
+    // Wider than the original 2295 twips, so that the page names read whole.
+    forms::placeTw(cmbPage_, 120, 210, 3000, 315);
     connect(cmbPage_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
         if (!loading_) printCommand(1);
     });
@@ -396,11 +397,11 @@ void PrintForm::build() {
     cmdPrint_->setIconSize(QSize(24, 24));
     cmdPrint_->setToolTip("Print");
     cmdPrint_->setDefault(true);
-    forms::placeTw(cmdPrint_, 2520, 150, 495, 435);
+    forms::placeTw(cmdPrint_, 3225, 150, 495, 435);
     connect(cmdPrint_, &QPushButton::clicked, this, [this] { printCommand(0); });
     fraGutter_ = new QGroupBox("1/4\" Binding Gutter Allowance", picTool_);
     fraGutter_->setObjectName("fraGutter");
-    forms::placeTw(fraGutter_, 3150, 15, 2850, 630);
+    forms::placeTw(fraGutter_, 3855, 15, 2850, 630);
     static const char* const options[] = {"None", "Top", "Left"};
     for (int i = 0; i < 3; ++i) {
         auto* o = OptGutter_.add(new QRadioButton(options[i], fraGutter_));
@@ -413,7 +414,7 @@ void PrintForm::build() {
     lbl_ = new QLabel(picTool_);
     lbl_->setObjectName("lbl");
     lbl_->setWordWrap(true);
-    forms::placeTw(lbl_, 6120, 120, 6000, 480);
+    forms::placeTw(lbl_, 6825, 120, 7000, 480);
     picStatus_ = new QWidget(this);
     picStatus_->setObjectName("picStatus");
     picStatus_->setAutoFillBackground(true);

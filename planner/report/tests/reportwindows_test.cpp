@@ -268,3 +268,4 @@ TEST(PrintPreview, FailuresAreReported) {
     EXPECT_EQ(p.status()->text(), "Done");
     EXPECT_EQ(pdfFacts(s.pdf()).pages, 1);
 }
+
