@@ -2,6 +2,7 @@
 
 #include "column_views.h"
 #include "document.h"
+#include "harvest_view.h"
 #include "ssvpt_view.h"
 
 void RegisterWinGrovaViews() {
@@ -22,4 +23,6 @@ void RegisterWinGrovaViews() {
     makers[14] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TCustomView(d); };
     makers[15] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TMORVView(d); };
     makers[16] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TQTSView(d); };
+    makers[17] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TAIView(d); };
+    makers[18] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TSilvView(d); };
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "aktext.h"
 #include "standsim.h"
 
 SsvptFlags SsvptFlags::FromEngine() {
@@ -20,12 +21,12 @@ namespace {
 
 std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Fmt(const char* format, ...) {
-    char buf[512];
+    // In the C locale whatever the process locale is.
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    std::string s = appkit::vcfmt(format, ap);
     va_end(ap);
-    return buf;
+    return s;
 }
 
 struct Ctx {

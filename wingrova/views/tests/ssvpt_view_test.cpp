@@ -4,67 +4,19 @@
 // and export.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "aktesting.h"
-#include "app.h"
-#include "document.h"
-#include "register_dialogs.h"
-#include "register_views.h"
+#include "offscreen_stand.h"
 #include "ssvpt_model.h"
 #include "ssvpt_view.h"
-#include "standsim.h"
 
 using namespace appkit;
-using appkit::testing::ScriptedUi;
 
 namespace {
 
-const std::string kBin = SUITE_BINARY_DIR "/bin";
-
-class SsvptViewTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
-        ASSERT_TRUE(tmp.isValid());
-        dir = tmp.path().toStdString();
-        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
-        RegisterWinGrovaViews();
-        RegisterWinGrovaDialogs();
-        Metric = 1;
-        GrovaApp::Environment e;
-        e.programDir = kBin;
-        e.cwd = dir;
-        e.userIni = dir + "/user.ini";
-        e.usePath = false;
-        app = std::make_unique<GrovaApp>(e);
-        ASSERT_EQ(app->Start({}), -1);
-        Table_Precision = 1;
-        ui.answerDialog([](Dialog& d) {
-            d.command(IdOk);
-            return d.result();
-        });
-        ui.answerDialogs({IDOK});
-        app->frame()->routeCommand(CmFileNew);
-        appkit::testing::processEvents();
-        doc = app->currentDocument();
-        ASSERT_NE(doc, nullptr);
-    }
-    void TearDown() override {
-        app.reset();
-        Editors() = GrovaEditors();
-        appkit::testing::processEvents();
-    }
-    QTemporaryDir tmp;
-    std::string dir;
-    ScriptedUi ui;
-    std::unique_ptr<GrovaApp> app;
-    WinGrovaDocument* doc = nullptr;
-};
+using SsvptViewTest = OffscreenStandTest;
 
 TEST_F(SsvptViewTest, OptionsDialogChoosesTheTables) {
     Document_Output_Tables& rec = doc->record();
@@ -128,10 +80,7 @@ TEST_F(SsvptViewTest, OptionsDialogChoosesTheTables) {
     // Export: the same rows as the screen, CR LF.
     const std::string path = dir + "/ssvpt.txt";
     ASSERT_TRUE(view->ExportTo(path, ' ', true, false));
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_NE(s.str().find("Trees (#/ha) by DBH Class (cm)\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(path).find("Trees (#/ha) by DBH Class (cm)\r\n"), std::string::npos);
 }
 
 }  // namespace

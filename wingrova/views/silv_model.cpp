@@ -1,0 +1,266 @@
+// The silvicultural events table.
+#include "silv_model.h"
+
+#include <cmath>
+
+#include "aktext.h"
+#include "stand_economics.h"
+#include "standsim.h"
+
+using appkit::cfmt;
+
+namespace {
+
+constexpr float kPerAcre = 2.471f;
+constexpr float kMToFt = 3.28f;
+constexpr float kM3ToFt3 = 35.32f;
+constexpr float kCmToIn = 0.3937f;
+
+const char* const kHead1 = "                     GROVA   Top                                                       Cost    Jobs";
+const char* const kHead2 = " Event                 Age    Ht         Supporting Information                                    ";
+const char* const kHeadUnitsMetric = "                      (yr)   (m)                                                     ($/ha) (PD/ha)";
+const char* const kHeadUnitsImperial = "                      (yr)  (ft)                                                      ($/a)  (PD/a)";
+
+SilvEvent Made(std::string name, std::string description, float age, const Document_Output_Tables& rec,
+               const SilvQueries& q) {
+    SilvEvent e;
+    e.name = std::move(name);
+    e.description = std::move(description);
+    e.age = age;
+    e.height = q.height_at ? q.height_at(&rec, age) : 0.0f;
+    e.written = true;
+    return e;
+}
+
+// Cut to `width` characters or padded with blanks to it.
+std::string Fit(const std::string& s, size_t width) {
+    std::string r = s.substr(0, width);
+    r.resize(width, ' ');
+    return r;
+}
+
+float Floor(float v) { return std::floor(v + 0.5f); }
+
+void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQueries& q, SilvEvent& e) {
+    const InRcd& in = rec.input;
+    const EconomicSpecs& es = in.econ;
+    const int ct = rec.ct_row;
+    const bool rowOk = rec.merch_rows && ct >= 0 && ct < OUTPUT_ROWS && rec.merch_rows[ct];
+    const float V = rowOk ? rec.merch_rows[ct][0] : 0.0f;
+    const float W = rec.ct_merch_volume;
+    // 1
+    if (metric)
+        e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)", static_cast<double>(V), "m3", "ha",
+                             static_cast<double>(W), "m3", "ha", 12.5);
+    else
+        e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)",
+                             static_cast<double>(V * kM3ToFt3 / kPerAcre), "ft3", "a",
+                             static_cast<double>(W * kM3ToFt3 / kPerAcre), "ft3", "a",
+                             static_cast<double>(12.5f * kCmToIn));
+    // 2
+    e.height = in.CTHt;
+    e.age = q.age_at ? q.age_at(&rec, in.CTHt) : 0.0f;
+    // 3
+    if (q.economic_analysis) q.economic_analysis(&rec);
+    float cost = q.t2t_cost ? q.t2t_cost(&rec, ct, true, ct) : 0.0f;
+    cost += q.haul_cost ? q.haul_cost(&rec, ct, true, ct) : 0.0f;
+    cost += q.mill_cost ? q.mill_cost(&rec, ct, true, ct) : 0.0f;
+    const float years = q.revenue_age ? q.revenue_age(&rec, ct) : 0.0f;
+    // The development percent is a factor as stored.
+    cost += es.devel_cost * es.ctdevel_percent * std::pow(1.0f + es.cost_increase, years);
+    e.cost = cost;
+    // 4: person-years per 1000 m3 as person-days (200 a year) per hectare.
+    e.jobs = 0.001f * (es.labour_rates[LABOUR_CT] + es.labour_rates[LABOUR_CT_MANUFACTURING]) * 200.0f * V;
+}
+
+}  // namespace
+
+SilvQueries SilvQueries::Engine() {
+    SilvQueries q;
+    q.height_at = [](const Document_Output_Tables* rec, float age) { return ST_calcHeight_Stand(rec, age, 0, 1); };
+    q.age_at = [](const Document_Output_Tables* rec, float height) { return ST_calcAge_Stand(rec, height, 0, 1, 0); };
+    q.economic_analysis = [](Document_Output_Tables* rec) { CalcEconomicAnalysis(rec, 0); };
+    q.t2t_cost = Econ_CalcT2TCostsOutput;
+    q.haul_cost = Econ_CalcHaulCostsOutput;
+    q.mill_cost = Econ_CalcMillCostsOutput;
+    q.revenue_age = Econ_CalcRevenueAge;
+    return q;
+}
+
+int SilvLeadingSpecies(const InRcd& in) {
+    const int n = StandSpeciesCount(in);
+    int l = 0;
+    for (int i = 1; i < n; ++i)
+        if (in.species[i].comp > in.species[l].comp) l = i;
+    return l;
+}
+
+int SilvLeadingPlantedSpecies(const InRcd& in) {
+    const int n = StandSpeciesCount(in);
+    int l = 0;
+    for (int i = 1; i < n; ++i)
+        if (in.species[i].regen == 'P' && in.species[i].comp > in.species[l].comp) l = i;
+    return l;
+}
+
+std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric, const SilvQueries& q) {
+    const InRcd& in = rec.input;
+    const EconomicSpecs& es = in.econ;
+    const int L = SilvLeadingSpecies(in);
+    const int LP = SilvLeadingPlantedSpecies(in);
+    const float f = metric ? 1.0f : kPerAcre;
+    const char* area = metric ? "ha" : "a";
+    const bool planted = in.regen_type == 'P';
+    const float delay = in.delay;
+    std::vector<SilvEvent> ev;
+
+    // 1
+    ev.push_back(Made("Site Disturbance", "Logging, fire etc.", 0.0f, rec, q));
+    // 2
+    const float baseAge = es.use_pct_age == 0   ? es.base_age
+                          : es.use_pct_age == 1 ? econ_species_pct_age(es, L)
+                                                : in.ct_age;
+    ev.push_back(Made("Analysis Base Year", "Discount costs and revenue to this age", baseAge, rec, q));
+    // 3
+    ev.push_back(Made("Sowing Year", "Sow seeds in nursery", planted ? in.species[LP].regen_delay - 1.0f : 0.0f,
+                      rec, q));
+    ev.back().written = planted;
+    // 4
+    SilvEvent e = Made("Surveys", "Assess survival, free-growing status, etc.", delay, rec, q);
+    e.cost = es.survey_cost;
+    e.jobs = es.lr_survey;
+    ev.push_back(e);
+    // 5
+    e = Made("Site Preparation",
+             planted ? "Prepare sites for planting seedlings" : "Prepare sites for natural regeneration", delay, rec, q);
+    e.cost = es.prep_cost;
+    e.jobs = es.lr_site_prep;
+    ev.push_back(e);
+    // 6
+    const int n = StandSpeciesCount(in);
+    e = Made("Tree Improvement",
+             n == 1 ? cfmt("Buy genetically improved stock (GW = %4.1f%%)", static_cast<double>(in.species[L].gw_gain))
+                    : std::string("Buy genetically improved stock"),
+             delay, rec, q);
+    e.cost = es.silv_costs[SILV_TREE_IMPROVEMENT] * in.Est;
+    bool gw = false;
+    for (int i = 0; i < n; ++i) gw = gw || in.species[i].gw_flag == 1;
+    e.written = gw;
+    ev.push_back(e);
+    // 7
+    e = Made("Stand Establishment",
+             cfmt("Target density = %.0f trees/%s (%s)", static_cast<double>(Floor(in.Est / f)), area,
+                  planted ? "Planted" : in.regen_type == 'N' ? "Natural" : "Clumped"),
+             delay, rec, q);
+    if (planted) {
+        e.cost = es.plant_cost;
+        e.jobs = es.lr_planting;
+    }
+    ev.push_back(e);
+    // 8
+    e = Made("Brushing", "Remove competing vegetation", es.brush_age + delay, rec, q);
+    e.cost = es.brush_method == 0 ? es.man_brush_cost : es.brush_method == 1 ? es.chem_brush_cost : es.chema_brush_cost;
+    e.jobs = es.lr_brushing;
+    e.written = es.brush_flag == 1;
+    ev.push_back(e);
+    // Pre-commercial thinning.
+    if (in.Trt > 0.0f) {
+        e = Made("Pre-Commercial Thin",
+                 cfmt("Target residual density = %.0f trees/%s", static_cast<double>(Floor(in.Trt / f)), area),
+                 econ_species_pct_age(es, L), rec, q);
+        e.cost = es.pct_cost;
+        e.jobs = es.lr_pct;
+        ev.push_back(e);
+    }
+    // Commercial thinning.
+    if (in.CTHt > 0.0f) {
+        e = SilvEvent{};
+        e.name = "Commercial Thin";
+        e.written = true;
+        CommercialThinning(rec, metric, q, e);
+        ev.push_back(e);
+    }
+    // Other treatment (its age takes no delay).
+    const float otherJobs = es.labour_rates[LABOUR_OTHER];
+    if (es.other_treat_cost > 0.0f || otherJobs > 0.0f) {
+        e = Made("Other Silv. Treatment", OtherTreatmentName(es), es.other_treat_age, rec, q);
+        e.cost = es.other_treat_cost;
+        e.jobs = otherJobs;
+        ev.push_back(e);
+    }
+    // Fertiliser applications.
+    if (in.fert_status != 0) {
+        const int nf = FertApplicationCount(in);
+        for (int j = 0; j < nf; ++j) {
+            const float start = in.fert[j].Fert_Start;
+            e = Made(cfmt("Fertilization %d", j + 1),
+                     cfmt("%.0f years after %s", static_cast<double>(start), planted ? "planting" : "germination"),
+                     start + delay, rec, q);
+            e.cost = es.silv_costs[SILV_FERT_COST + j];
+            e.jobs = es.labour_rates[LABOUR_FERT + j];
+            ev.push_back(e);
+        }
+    }
+    // Prunings, up to the first lift that is off.
+    for (int j = 0; j < 3 && es.prune_flag[j] != 0; ++j) {
+        e = Made(cfmt("Pruning %d", j + 1), "Remove lower branches of crop trees", es.prune_age[j] + delay, rec, q);
+        e.jobs = es.labour_rates[LABOUR_PRUNE_JOBS + j];
+        ev.push_back(e);
+    }
+    return ev;
+}
+
+void OrderSilvEvents(std::vector<SilvEvent>& events) {
+    const size_t n = events.size();
+    for (size_t i = 0; i < n; ++i) {
+        size_t best = i;
+        for (size_t k = i + 1; k < n; ++k)
+            if (events[k].age < events[best].age) best = k;
+        if (best != i) std::swap(events[i], events[best]);
+    }
+}
+
+void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric, const char* lineEnd, bool withTitle,
+                    const SilvQueries& q) {
+    const std::string eol = lineEnd ? lineEnd : "\r\n";
+    const std::string rule(104, '-');
+    std::vector<SilvEvent> events = BuildSilvEvents(rec, metric, q);
+    OrderSilvEvents(events);
+    const bool headings = rec.input.column_headings != 0;
+    // 1
+    if (withTitle) out << rule << eol << std::string(44, ' ') << "EVENT TABLE" << eol << eol;
+    // 2
+    if (headings)
+        out << kHead1 << eol << kHead2 << eol << (metric ? kHeadUnitsMetric : kHeadUnitsImperial) << eol << rule << eol;
+    // 3
+    float totalCost = 0.0f, totalJobs = 0.0f;
+    for (const SilvEvent& e : events) {
+        if (!e.written) continue;
+        out << Fit(e.name, 20) << ' ' << cfmt("%5.1f", static_cast<double>(e.age)) << ' '
+            << cfmt("%5.1f", static_cast<double>(metric ? e.height : e.height * kMToFt)) << "  "
+            << Fit(e.description, 50) << ' ';
+        if (e.cost != kSilvNone) {
+            const float c = metric ? e.cost : e.cost / kPerAcre;
+            out << cfmt("%6.0f", static_cast<double>(c));
+            totalCost += c;
+        } else {
+            out << std::string(6, ' ');
+        }
+        out << ' ';
+        if (e.jobs != kSilvNone) {
+            const float j = metric ? e.jobs : e.jobs / kPerAcre;
+            out << cfmt("%7.1f", static_cast<double>(j));
+            totalJobs += j;
+        } else {
+            out << std::string(7, ' ');
+        }
+        out << eol;
+    }
+    // 4
+    out << std::string(85, ' ') << std::string(14, '-') << eol;
+    out << std::string(78, ' ') << "TOTAL  " << cfmt("%6.0f", static_cast<double>(totalCost)) << ' '
+        << cfmt("%7.1f", static_cast<double>(totalJobs)) << eol;
+    // 5
+    if (headings) out << rule << eol;
+    out << eol;
+}
