@@ -232,12 +232,14 @@ TEST(PrintPreview, ThreeReportPagesInOnePdf) {
     EXPECT_EQ(f.pages, 3);
     ASSERT_EQ(f.boxes.size(), 3u);
     for (const auto& b : f.boxes) EXPECT_EQ(b, "0 0 612 792");
-    if (const char* keep = std::getenv("BKF_REPORT_PDF")) std::filesystem::copy_file(s.home.file("report.pdf"), keep,
-                                                                                      std::filesystem::copy_options::overwrite_existing);
+    // BKF_REPORT_PDF=<path> keeps the file, to look at it (pdftoppm).
+    if (const char* keep = std::getenv("BKF_REPORT_PDF"))
+        std::filesystem::copy_file(s.home.file("report.pdf"), keep, std::filesystem::copy_options::overwrite_existing);
     // Real widths: a right-aligned cell ends at its column edge.
-    for (const auto& c : pr.pages()[0]) {
-        if (c.text == "TOTAL") EXPECT_EQ(c.x + c.w, 500 + 2850);
-    }
+    int total = -1;
+    for (const auto& c : pr.pages()[0])
+        if (c.text == "TOTAL") total = c.x + c.w;
+    EXPECT_EQ(total, 500 + 2850);
 }
 
 TEST(PrintPreview, FailuresAreReported) {
