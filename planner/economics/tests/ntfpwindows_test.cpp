@@ -1,17 +1,17 @@
 // The non-timber products forms driven under the offscreen platform on the
 // sample project, the figures worked by hand from data/planner's catalogue.
 #include "bkf_ntfpwindows.h"  // the planner's headers before Qt's
-#include "../../main/tests/fake_ui.h"
+#include "economics_sample.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QTest>
 
 #include "aktesting.h"
-#include "bkf_economicswindows.h"
 #include "bkf_refdata.h"
 
 using namespace bkf;
@@ -20,25 +20,7 @@ using NF = NtfpFormModel;
 
 namespace {
 
-struct Sample {
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    std::string program = bkftest::programFolder();
-    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
-    Sample() {
-        installEconomicsForms(main);
-        main.startUp({bkftest::sampleProject()});
-        ui.messages.clear();
-    }
-    const forms::FlexGridData& grid() { return main.grid()->data(); }
-    int column(const std::string& name) {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < grid().cols(); ++c)
-                if (grid().text(r, c) == name) return c;
-        return -1;
-    }
+struct Sample : bkftest::EconomicsSample {
     // Runs the Non Timber command on polygon p with a script for the form.
     void nonTimber(int p, std::function<void(NtfpForm&)> script) {
         main.model().grid.SwitchCurPoly(p);
@@ -52,12 +34,7 @@ struct Sample {
     }
 };
 
-template <class T>
-T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using bkftest::child;
 
 QString text(NtfpForm& f, NF::Field field) { return qobject_cast<QLineEdit*>(f.field(field))->text(); }
 
@@ -76,6 +53,15 @@ void typeInto(QWidget* w, const char* s) {
     QTest::keyClicks(e, s);
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(e, &out);
+}
+
+// With NTFP_SHOTS set to a folder, the form as shown is saved there.
+void shot(QWidget& w, const char* name) {
+    if (const char* dir = std::getenv("NTFP_SHOTS")) {
+        w.show();
+        appkit::testing::processEvents();
+        w.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
 }
 
 } // namespace
@@ -121,6 +107,7 @@ TEST(NtfpWindow, OldFieldChanterellesAndTheGrid) {
         typeInto(f.field(NF::Dol), "15.5");
         EXPECT_EQ(text(f, NF::Dol), "$15.50");
         EXPECT_EQ(text(f, NF::ValueTotDol), "$233");
+        shot(f, "ntfp_old_field.png");
         // Website: the catalogue's https address.
         f.launchButton(1)->click();
         child<QPushButton>(f, "cmdDone")->click();
@@ -175,6 +162,7 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
             EXPECT_EQ(child<QLineEdit>(d, "txtDol_1")->text(), "14.00");
             EXPECT_EQ(child<QLineEdit>(d, "txtCycle_2")->text(), "1.0");
             EXPECT_TRUE(child<QRadioButton>(d, "optHarv_1")->isChecked());
+            shot(d, "addnf_chanterelles.png");
             child<QLineEdit>(d, "txtDol_1")->setText("20");
             child<QPushButton>(d, "cmdUpdate")->click();
             return d.result();
@@ -224,6 +212,20 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
     EXPECT_EQ(bkftest::readFile(s.home.file("data/ntp.dat")), serializeNTPCatalogue(s.ws.NTPCatalogue));
     EXPECT_TRUE(s.ui.messages.empty());
 
+    // A renamed product: the grid's rows follow.
+    const auto& g = s.main.model().grid;
+    s.nonTimber(1, [&](NtfpForm& f) {
+        s.ui.answerModal([&](QDialog& d) {
+            child<QLineEdit>(d, "txtName")->setText("Matsutake");
+            child<QPushButton>(d, "cmdUpdate")->click();
+            return d.result();
+        });
+        forms::findAction(&f, "mnuEdit")->trigger();
+        EXPECT_EQ(f.tabs()->tabText(0), "1) Matsutake");
+        child<QPushButton>(f, "cmdCancel")->click();
+    });
+    EXPECT_NE(s.grid().text(g.rowProduct(1), 1).find("Matsutake - Area (ha)"), std::string::npos);
+
     // A catalogue that cannot be written is reported; the old file stays.
     bkftest::TempDir blocked;
     bkftest::writeFile(blocked.file("data"), "not a folder");
@@ -250,6 +252,7 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
         EXPECT_NE(f, nullptr);
         if (!f) return 0;
         EXPECT_EQ(f->tabs()->tabText(0), "1) Please select a product");
+        shot(*f, "ntfp_empty.png");
         pick(f->productList(), "Huckleberries");
         // Showing the empty slot emptied its area; a double click brings
         // the polygon's hectares back.
@@ -261,7 +264,14 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
         f->tabs()->setCurrentIndex(1);
         EXPECT_EQ(f->tabs()->tabText(0), "1) Huckleberries");
         EXPECT_FALSE(f->levelList(NtpList::Price)->isVisibleTo(f));
-        child<QPushButton>(*f, "cmdDone")->click();
+        f->tabs()->setCurrentIndex(0);
+        pick(f->levelList(NtpList::Other), "$/ha");
+        shot(*f, "ntfp_huckleberries.png");
+        // Enter means Done, even where hiding a field sent the focus to Cancel.
+        f->show();
+        QPushButton* cancel = child<QPushButton>(*f, "cmdCancel");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
         return f->result();
     });
     s.main.model().AddLand();
