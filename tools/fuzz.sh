@@ -30,8 +30,6 @@ components="shared/records;platform/inifile;platform/specbase;platform/vexlor;pl
 components+=";platform/chartlink;platform/appkit;platform/forms;engine;economics;chartix;bgrova;wingrova;planner"
 components+=";tools;fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
   -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF "-DSUITE_ONLY=$components" > build-fuzz.cmake.log 2>&1 \
   || { cat build-fuzz.cmake.log; exit 1; }
 rm -f build-fuzz.cmake.log
