@@ -159,7 +159,7 @@ TEST_F(SsvptTest, PlotChoicesAndPicks) {
     struct Case {
         int choice, table, row;
     } cases[] = {{0, kSsvptStock, -1}, {1, kSsvptVpt, -1}, {2, kSsvptStock, 0}, {4, kSsvptStock, 2},
-                 {5, kSsvptVpt, 0},    {7, kSsvptVpt, 2},  {8, 0, -1},          {-1, 0, -1}};
+                 {3, kSsvptStock, 1}, {5, kSsvptVpt, 0}, {6, kSsvptVpt, 1}, {7, kSsvptVpt, 2},  {8, 0, -1},          {-1, 0, -1}};
     for (const Case& c : cases) {
         const SsvptPlotPick p = SsvptPickChoice(c.choice, kSsvptStock | kSsvptVpt, 3);
         EXPECT_EQ(p.table, c.table) << c.choice;
@@ -173,18 +173,19 @@ TEST_F(SsvptTest, PlotCurves) {
     rec->rows[0][60] = 33.0f;    // merchantable volume
     rec->input.range_from = 0.0f;
     rec->input.range_step = 10.0f;
-    // Volume per tree over the rows: 33 / (300.4 - 100 whole trees of 0-10 cm) = 0.16467.
+    rec->rows[0][43] = 4.6f;     // 10 cm class, counted as 5 whole trees
+    // Volume per tree over the rows: 33 / (300.4 - 100 - 5 whole trees of 0-10 cm) = 0.168884.
     SsvptCurve c = SsvptPlotCurve(*rec, 7, 2, true);
     ASSERT_EQ(c.x.size(), 1u);
     EXPECT_FLOAT_EQ(c.x[0], 20.0f);
-    EXPECT_NEAR(c.y[0], 0.164671f, 1e-5);
+    EXPECT_NEAR(c.y[0], 0.168884f, 1e-5);
     EXPECT_EQ(c.xLabel, "Age ");
     EXPECT_EQ(c.xUnits, "yr");
     EXPECT_EQ(c.yUnits, "m3/tree");
     EXPECT_FLOAT_EQ(c.xTo, 20.0f);
     EXPECT_FLOAT_EQ(c.xStep, 10.0f);
     EXPECT_EQ(c.style, 0);
-    EXPECT_NEAR(SsvptPlotCurve(*rec, 7, 2, false).y[0], 0.164671f * 35.32f, 1e-4);
+    EXPECT_NEAR(SsvptPlotCurve(*rec, 7, 2, false).y[0], 0.168884f * 35.32f, 1e-4);
     // Stock totals per acre: 33 x 35.32 / 2.471 = 471.7 ft3/a.
     EXPECT_NEAR(SsvptPlotCurve(*rec, 7, 1, false).y[0], 471.70f, 0.01);
 
