@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "bkf_helpers.h"
+#include "bkf_ntfpwindows.h"
 #include "bkf_refdata.h"
 
 namespace bkf {
@@ -395,6 +396,7 @@ void installEconomicsForms(BkfMainWindow& main) {
         HarvestForm form(main.workspace(), &main);
         forms::showModal(form);
     });
+    installNtfpForm(main);
 }
 
 } // namespace bkf

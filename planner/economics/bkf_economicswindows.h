@@ -5,7 +5,8 @@
 // figures come from the Qt-free models; the forms show them and pass the
 // user's entries on.
 //
-// installEconomicsForms(main) registers them with the main window; the main
+// installEconomicsForms(main) registers them (and the non-timber products
+// form of bkf_ntfpwindows.h) with the main window; the main
 // window's commands refresh the summary grid after each.
 #pragma once
 

@@ -7,23 +7,6 @@ namespace bkf {
 
 namespace {
 
-struct CostRefs {
-    Money& custom;
-    Money& cost;
-    int16_t& perUnit;
-    int16_t& level;
-};
-
-CostRefs costRefs(PolyNTPRec& s, NtpList l) {
-    switch (l) {
-    case NtpList::Cult: return {s.CultCustom, s.CultCost, s.CultPerUnit, s.CultLevel};
-    case NtpList::Harv: return {s.HarvCustom, s.HarvCost, s.HarvPerUnit, s.HarvLevel};
-    case NtpList::Tran: return {s.TranCustom, s.TranCost, s.TranPerUnit, s.TranLevel};
-    case NtpList::Proc: return {s.ProcCustom, s.ProcCost, s.ProcPerUnit, s.ProcLevel};
-    default: return {s.OtherCustom, s.OtherCost, s.OtherPerUnit, s.OtherLevel};
-    }
-}
-
 const std::array<Money, 3>* catalogueCosts(const NTPProductRec& p, NtpList l, int16_t* perUnit = nullptr) {
     switch (l) {
     case NtpList::Cult: if (perUnit) *perUnit = p.CultPerUnit; return &p.CultCost;
@@ -47,6 +30,25 @@ bool levelHasValue(const NTPProductRec& p, NtpList l, int level) {
 }
 
 } // namespace
+
+NtpCostFields costFields(PolyNTPRec& s, NtpList l) {
+    switch (l) {
+    case NtpList::Cult: return {s.CultCustom, s.CultCost, s.CultPerUnit, s.CultLevel};
+    case NtpList::Harv: return {s.HarvCustom, s.HarvCost, s.HarvPerUnit, s.HarvLevel};
+    case NtpList::Tran: return {s.TranCustom, s.TranCost, s.TranPerUnit, s.TranLevel};
+    case NtpList::Proc: return {s.ProcCustom, s.ProcCost, s.ProcPerUnit, s.ProcLevel};
+    default: return {s.OtherCustom, s.OtherCost, s.OtherPerUnit, s.OtherLevel};
+    }
+}
+
+int16_t& slotLevel(PolyNTPRec& s, NtpList l) {
+    switch (l) {
+    case NtpList::Price: return s.PriceLevel;
+    case NtpList::Units: return s.UnitsLevel;
+    case NtpList::Cycle: return s.CycleLevel;
+    default: return costFields(s, l).level;
+    }
+}
 
 const NTPProductRec* slotProduct(const PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogue) {
     if (slot.Product < 1 || slot.Product > static_cast<int>(catalogue.size())) return nullptr;
@@ -88,7 +90,7 @@ void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, in
         return;
     default: break;
     }
-    CostRefs c = costRefs(slot, list);
+    NtpCostFields c = costFields(slot, list);
     c.level = lv;
     if (level >= 4) {
         c.perUnit = static_cast<int16_t>(level - 4);
@@ -129,7 +131,7 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
     Money cost;
     if (p)
         for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
-            const CostRefs c = costRefs(slot, l);
+            const NtpCostFields c = costFields(slot, l);
             if (c.level == 0) continue;  // a blank level counts nothing
             cost += c.perUnit != 0 ? money(c.cost.toDouble() * u) : c.cost;
         }

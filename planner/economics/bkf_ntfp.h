@@ -30,6 +30,17 @@ const NTPProductRec* slotProduct(const PolyNTPRec& slot, const std::vector<NTPPr
 // entries ("$", "Unit" or "Years" = 4; for costs "$/ha" = 4, "$/unit" = 5).
 std::vector<std::pair<std::string, int>> levelsOffered(const NTPProductRec* product, NtpList list);
 
+// The level code a slot stores for a list.
+int16_t& slotLevel(PolyNTPRec& slot, NtpList list);
+// The fields of one cost category of a slot (Cult .. Other).
+struct NtpCostFields {
+    Money& custom;
+    Money& cost;
+    int16_t& perUnit;
+    int16_t& level;
+};
+NtpCostFields costFields(PolyNTPRec& slot, NtpList list);
+
 // A level the product does not offer falls back to 0.
 int offeredLevel(const NTPProductRec* product, NtpList list, int level);
 

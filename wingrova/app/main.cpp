@@ -5,6 +5,7 @@
 
 #include "akdialog.h"
 #include "app.h"
+#include "econ_dialogs.h"
 #include "register_dialogs.h"
 #include "register_views.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     // document is made.
     RegisterWinGrovaViews();
     RegisterWinGrovaDialogs();
+    RegisterEconomicsWindows();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     int code = 0;

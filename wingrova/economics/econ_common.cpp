@@ -183,3 +183,7 @@ ECON_t2t_coefs CoefsOf(const EconomicSpecs& es) {
 }
 
 }  // namespace wgecon
+
+float EconRowAge(const Document_Output_Tables& rec, int row) { return wgecon::RowAge(rec, row); }
+float EconRowMerchVolume(const Document_Output_Tables& rec, int row) { return wgecon::RowMerchVolume(rec, row); }
+float EconChosenBaseAge(const InRcd& in, const EconomicSpecs& es) { return wgecon::ChosenBaseAge(in, es); }

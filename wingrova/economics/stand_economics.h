@@ -76,6 +76,13 @@ int EconRowCount(const Document_Output_Tables& rec);
 // The commercial-thinning row exists (at index EconRowCount): a thinning
 // height above 0, no overflow, and rows.
 bool EconHasCtRow(const Document_Output_Tables& rec);
+// A row's age and merchantable volume 12.5 cm+ (m3/ha); 0 outside the
+// allocated tables.
+float EconRowAge(const Document_Output_Tables& rec, int row);
+float EconRowMerchVolume(const Document_Output_Tables& rec, int row);
+// The analysis base age as chosen: pct_age when use_pct_age is 1, the
+// commercial-thinning age when 2, else base_age.
+float EconChosenBaseAge(const InRcd& in, const EconomicSpecs& es);
 // Counts from the record held to their arrays.
 int StandSpeciesCount(const InRcd& in);          // 0..8
 int EconSpeciesCount(const EconomicSpecs& es);   // 0..8

@@ -1,0 +1,387 @@
+#include "bkf_ntfpform.h"
+
+#include <filesystem>
+
+#include "bkf_format.h"
+#include "bkf_helpers.h"
+
+namespace bkf {
+
+namespace {
+
+constexpr NtpList kLevelLists[NtfpFormModel::kLists] = {NtpList::Price, NtpList::Units, NtpList::Cycle, NtpList::Cult,
+                                                        NtpList::Harv,  NtpList::Tran,  NtpList::Proc,  NtpList::Other};
+
+bool isCost(NtpList l) { return static_cast<int>(l) >= static_cast<int>(NtpList::Cult); }
+
+// A text as the form shows it, trimmed of blanks (TrimFixStr), from or to
+// the records' single-byte text.
+std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
+std::string stored(const std::string& utf8) { return TrimFixStr(cp1252FromUtf8(utf8)); }
+
+const std::array<Money, 3>& catalogueCost(const NTPProductRec& p, int c) {
+    const std::array<Money, 3>* costs[5] = {&p.CultCost, &p.HarvCost, &p.TranCost, &p.ProcCost, &p.OtherCost};
+    return *costs[c];
+}
+std::array<Money, 3>& catalogueCost(NTPProductRec& p, int c) {
+    return const_cast<std::array<Money, 3>&>(catalogueCost(static_cast<const NTPProductRec&>(p), c));
+}
+const int16_t& cataloguePerUnit(const NTPProductRec& p, int c) {
+    const int16_t* flags[5] = {&p.CultPerUnit, &p.HarvPerUnit, &p.TranPerUnit, &p.ProcPerUnit, &p.OtherPerUnit};
+    return *flags[c];
+}
+int16_t& cataloguePerUnit(NTPProductRec& p, int c) {
+    return const_cast<int16_t&>(cataloguePerUnit(static_cast<const NTPProductRec&>(p), c));
+}
+
+} // namespace
+
+NtfpFormModel::NtfpFormModel(Workspace& ws) : ws_(ws) {
+    for (auto& f : fields_) f.locked = true;
+    fields_[Area].text = "0.0";
+    fields_[Area].locked = false;
+    fields_[Area].entry = true;
+    fields_[Cycle].visible = false;
+    lists_[static_cast<std::size_t>(NtpList::Cycle)].visible = false;
+    fields_[NetTotDol0].visible = false;
+    fields_[NetDolHa0].visible = false;
+}
+
+const NTPProductRec* NtfpFormModel::product() const { return slotProduct(slot(shown_), ws_.NTPCatalogue); }
+
+void NtfpFormModel::setText(Field f, const std::string& text) {
+    if (fields_[f].text == text) return;
+    fields_[f].text = text;
+    changed(f);
+}
+
+void NtfpFormModel::changed(Field f) {
+    if (f == Area) {
+        cur().Area = SafeSng(fields_[Area].text);
+        CalcSlotTotals();
+    } else if (f == OtherDesc) {
+        cur().OtherDesc = stored(fields_[OtherDesc].text);  // cut to 64 by the field
+    }
+}
+
+void NtfpFormModel::load() {
+    shown_ = 0;
+    FillProductList();
+    const int pos = product() ? slot(0).Product : 0;
+    products_.pos = pos;
+    chooseProductStep(pos);
+    for (int s = 0; s < 3; ++s) SetSlotCaption(s);
+}
+
+void NtfpFormModel::FillProductList() {
+    const int remembered = products_.pos;
+    products_.items.assign(1, {"{no product selected}", -1});
+    for (int k = 1; k <= ws_.NTPCount(); ++k)
+        products_.items.emplace_back(shown(ws_.NTPCatalogue[static_cast<std::size_t>(k - 1)].Name), k);
+    products_.pos = remembered < static_cast<int>(products_.items.size()) ? remembered : -1;
+    if (products_.pos >= 0) chooseProductStep(products_.pos);
+}
+
+void NtfpFormModel::chooseProduct(int pos) {
+    if (pos < 0 || pos >= static_cast<int>(products_.items.size())) return;
+    products_.pos = pos;
+    chooseProductStep(pos);
+}
+
+void NtfpFormModel::chooseProductStep(int pos) {
+    cur().Product = static_cast<int16_t>(pos < 0 ? 0 : pos);
+    ShowProduct();
+    const NTPProductRec* p = product();
+    launch_[0] = p && !TrimFixStr(p->PdfFile).empty();
+    launch_[1] = p && !TrimFixStr(p->WebPage).empty();
+    SetSlotCaption(shown_);
+    const bool has = p != nullptr;
+    for (NtpList l : kLevelLists) {
+        if (l == NtpList::Cycle) continue;  // the cycle row is never shown
+        auto& list = lists_[static_cast<std::size_t>(l)];
+        list.visible = has;
+        fields_[static_cast<std::size_t>(l)].visible = has && list.pos > 0;
+    }
+    for (Field f : {CostDolHa, CostTotDol, ValueDolHa, ValueTotDol, UnitDesc, Area, OtherDesc}) fields_[f].visible = has;
+    if (!has) {
+        setText(Info, "");
+        setText(UnitDesc, "");
+        setText(OtherDesc, "");
+        setText(Area, "");
+    } else {
+        setText(Info, shown(p->Notes));
+        setText(UnitDesc, utf8FromCp1252(p->Unit.trimmed()));
+        setText(OtherDesc, utf8FromCp1252(cur().OtherDesc.trimmed()));
+        setText(Area, formatNumber(cur().Area, "0.0"));
+    }
+    CalcSlotTotals();
+}
+
+void NtfpFormModel::ShowProduct() {
+    const NTPProductRec* p = product();
+    for (NtpList l : kLevelLists) {
+        auto& list = lists_[static_cast<std::size_t>(l)];
+        list.items = levelsOffered(p, l);
+        const int level = slotLevel(cur(), l);
+        list.pos = 0;  // a level the list does not offer selects the blank entry
+        for (std::size_t i = 0; i < list.items.size(); ++i)
+            if (list.items[i].second == level) list.pos = static_cast<int>(i);
+        levelStep(l);
+    }
+    products_.pos = p ? cur().Product : 0;
+}
+
+void NtfpFormModel::SetSlotCaption(int s) {
+    const NTPProductRec* p = slotProduct(slot(s), ws_.NTPCatalogue);
+    captions_[static_cast<std::size_t>(s)] =
+        std::to_string(s + 1) + (p ? ") " + shown(p->Name) : ") Please select a product");
+}
+
+void NtfpFormModel::chooseLevel(NtpList l, int pos) {
+    auto& list = lists_[static_cast<std::size_t>(l)];
+    if (pos < 0 || pos >= static_cast<int>(list.items.size())) return;
+    list.pos = pos;
+    levelStep(l);
+}
+
+void NtfpFormModel::levelStep(NtpList l) {
+    const auto fi = static_cast<std::size_t>(l);
+    FieldState& f = fields_[fi];
+    const NTPProductRec* p = product();
+    PolyNTPRec& s = cur();
+    const int level = lists_[fi].data() < 0 ? 0 : lists_[fi].data();
+    slotLevel(s, l) = static_cast<int16_t>(level);
+    // A field that is not locked holds a typed amount: read it back.
+    if (!f.locked) {
+        switch (l) {
+        case NtpList::Price: s.PriceCustom = SafeCur(f.text); break;
+        case NtpList::Units: s.UnitsCustom = SafeCurViaDbl(f.text).toDouble(); break;
+        case NtpList::Cycle: s.CycleCustom = SafeCurViaDbl(f.text).toDouble(); break;
+        default: costFields(s, l).custom = SafeCur(f.text);
+        }
+    }
+    if (l == NtpList::Other && !fields_[OtherDesc].locked) s.OtherDesc = stored(fields_[OtherDesc].text);
+    applyLevel(s, p, l, level);
+
+    if (!isCost(l)) {
+        const bool never = l == NtpList::Cycle;
+        if (level <= 0) {
+            f.locked = true;
+            f.visible = false;
+        } else if (level == 4) {
+            f.locked = false;
+            f.entry = true;
+            f.visible = !never;
+            f.text = l == NtpList::Price   ? formatMoney(s.PriceCustom, "$0.00")
+                     : l == NtpList::Units ? formatNumber(s.UnitsCustom, "0.0")
+                                           : formatNumber(s.CycleCustom, "0.0");
+        } else {
+            f.locked = true;
+            f.entry = false;
+            f.visible = !never;
+            const auto k = static_cast<std::size_t>(level - 1);
+            if (l == NtpList::Units) f.text = formatNumber(s.Units, "0.0");
+            else if (l == NtpList::Price) f.text = p ? formatMoney(p->Price[k], "$0.00") : "$0.00";
+            else if (p) f.text = formatNumber(p->Cycle[k], "0.0");
+        }
+    } else {
+        const NtpCostFields c = costFields(s, l);
+        if (l == NtpList::Other) {
+            FieldState& d = fields_[OtherDesc];
+            if (level <= 0) {
+                d.visible = false;
+            } else if (level >= 4) {
+                d.visible = true;
+                d.locked = false;
+                d.entry = true;
+                setText(OtherDesc, utf8FromCp1252(s.OtherDesc.trimmed()));
+            } else {
+                d.visible = true;
+                d.locked = true;
+                d.entry = false;
+                if (p) setText(OtherDesc, utf8FromCp1252(p->OtherDesc.trimmed()));
+            }
+        }
+        ShowCostField(c.cost, level, c.perUnit, static_cast<Field>(fi));
+    }
+    CalcSlotTotals();
+}
+
+void NtfpFormModel::ShowCostField(Money cost, int level, int perUnit, Field fi) {
+    FieldState& f = fields_[fi];
+    if (level <= 0) {
+        f.visible = false;
+        f.locked = true;
+    } else if (level >= 4) {
+        f.locked = false;
+        f.entry = true;
+        f.visible = true;
+        f.text = formatMoney(cost, "$0.00");
+    } else {
+        f.locked = true;
+        f.entry = false;
+        f.visible = true;
+        f.text = formatMoney(cost, "$0.00") + CostUnitSuffix(perUnit);
+    }
+}
+
+std::string NtfpFormModel::CostUnitSuffix(int perUnit) const {
+    if (perUnit == 0) return " / ha";
+    const NTPProductRec* p = product();
+    return " / " + (p ? utf8FromCp1252(p->Unit.trimmed()) : std::string());
+}
+
+void NtfpFormModel::CalcSlotTotals() {
+    calcSlotTotals(cur(), ws_.NTPCatalogue);
+    sumSlotNets(ws_.CurPolyNTP);
+    showTotals();
+}
+
+void NtfpFormModel::showTotals() {
+    const PolyNTPRec& s = slot(shown_);
+    const PolyNTPRec& first = slot(0);
+    auto perHa = [](Money m) { return formatMoney(m, "$#,##0") + "/ha"; };
+    auto total = [](Money m) { return formatMoney(m, "$#,##0"); };
+    fields_[ValueDolHa].text = perHa(s.ValuePerHa);
+    fields_[CostDolHa].text = perHa(s.CostPerHa);
+    fields_[NetDolHa0].text = perHa(s.NetPerHa);
+    fields_[ValueTotDol].text = total(s.ValueTotal);
+    fields_[CostTotDol].text = total(s.CostTotal);
+    fields_[NetTotDol0].text = total(s.NetTotal);
+    fields_[NetDolHa3].text = perHa(first.SumNetPerHa);
+    fields_[NetTotDol3].text = total(first.SumNetTotal);
+}
+
+void NtfpFormModel::switchSlot(int tab) {
+    if (tab < 0 || tab > 2) return;
+    StoreSlot();
+    shown_ = tab;
+    ShowProduct();
+    chooseProductStep(products_.pos);
+}
+
+void NtfpFormModel::type(Field f, const std::string& text) {
+    if (fields_[f].locked || !fields_[f].visible) return;
+    setText(f, text);
+}
+
+void NtfpFormModel::lostFocus(Field f) {
+    if (f < Area) levelStep(static_cast<NtpList>(f));
+    else if (f == Area) setText(Area, formatNumber(cur().Area, "0.0"));
+}
+
+void NtfpFormModel::areaDoubleClick() {
+    const auto i = static_cast<std::size_t>(ws_.CurPolyIndex);
+    if (i >= ws_.Polygons.size() || !fields_[Area].visible) return;
+    setText(Area, formatNumber(ws_.Polygons[i].AreaHa, "0.0"));
+}
+
+void NtfpFormModel::StoreSlot() {
+    // An amount typed and confirmed with Enter has not left its field:
+    // apply it first, so that the costs and totals stored include it.
+    for (NtpList l : kLevelLists)
+        if (!fields_[static_cast<std::size_t>(l)].locked) levelStep(l);
+    PolyNTPRec& s = cur();
+    s.Product = static_cast<int16_t>(products_.pos < 0 ? 0 : products_.pos);
+    if (s.PriceLevel > 3) s.PriceCustom = SafeCur(fields_[Dol].text);
+    if (s.UnitsLevel > 3) s.UnitsCustom = SafeCurViaDbl(fields_[Unit].text).toDouble();
+    if (s.CycleLevel > 3) s.CycleCustom = SafeCurViaDbl(fields_[Cycle].text).toDouble();
+    for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
+        NtpCostFields c = costFields(s, l);
+        if (c.level > 3) c.custom = SafeCur(fields_[static_cast<std::size_t>(l)].text);
+    }
+    if (s.OtherLevel > 3) s.OtherDesc = stored(fields_[OtherDesc].text);
+    for (int f = Dol; f <= Othe; ++f) fields_[static_cast<std::size_t>(f)].locked = true;
+    // The description is a typed entry as well: locked with the amounts,
+    // so that the next slot does not take this slot's text.
+    fields_[OtherDesc].locked = true;
+}
+
+void NtfpFormModel::done() {
+    StoreSlot();
+    const int p = ws_.CurPolyIndex;
+    if (p < 0 || 3 * static_cast<std::size_t>(p) + 2 >= ws_.PolyNTP.size()) return;
+    for (int s = 0; s < 3; ++s) ws_.ntpSlot(p, s) = slot(s);
+}
+
+int NtfpFormModel::selectedProductData() const {
+    if (products_.pos < 0 || products_.pos >= static_cast<int>(products_.items.size())) return 0;
+    return products_.items[static_cast<std::size_t>(products_.pos)].second;
+}
+
+NtfpFormModel::Launch NtfpFormModel::launch(int index, const std::string& docFolder) const {
+    const int k = selectedProductData();
+    if (k < 1 || k > ws_.NTPCount()) return {};
+    const NTPProductRec& p = ws_.NTPCatalogue[static_cast<std::size_t>(k - 1)];
+    if (index == 1) {
+        const std::string address = TrimFixStr(p.WebPage);
+        if (address.empty()) return {};
+        if (!isWebAddress(address))
+            return {Launch::Message, "Only http and https addresses can be opened: " + utf8FromCp1252(address)};
+        return {Launch::OpenUrl, utf8FromCp1252(address)};
+    }
+    const std::string name = TrimFixStr(p.PdfFile);
+    if (name.empty()) return {};
+    const std::string path = docFolder + utf8FromCp1252(name);
+    std::error_code ec;
+    if (!isPlainPdfName(name) || !std::filesystem::is_regular_file(path, ec)) return {Launch::Message, "File not found: " + path};
+    return {Launch::OpenFile, path};
+}
+
+// ------------------------------------------------------------------ frmAddNF
+
+ProductFormTexts initialProductTexts() {
+    ProductFormTexts t;
+    t.web = "http://";
+    for (auto* row : {&t.volHa, &t.cycle, &t.dol}) row->fill("0");
+    for (auto& c : t.cost) c.fill("0");
+    return t;
+}
+
+ProductFormTexts ProductToForm(const NTPProductRec& r) {
+    ProductFormTexts t;
+    t.web = utf8FromCp1252(r.WebPage);
+    t.pdf = utf8FromCp1252(r.PdfFile);
+    t.name = utf8FromCp1252(r.Name);
+    t.notes = utf8FromCp1252(r.Notes);
+    t.unit = utf8FromCp1252(r.Unit.trimmed());
+    t.otherDesc = utf8FromCp1252(r.OtherDesc.trimmed());
+    for (std::size_t i = 0; i < 3; ++i) {
+        t.volHa[i] = formatNumber(r.UnitsPerHa[i], "0");
+        t.cycle[i] = formatNumber(r.Cycle[i], "0.0");
+        t.dol[i] = formatMoney(r.Price[i], "0.00");
+        for (int c = 0; c < 5; ++c)
+            t.cost[static_cast<std::size_t>(c)][i] = formatMoney(catalogueCost(r, c)[i], "0.00");
+    }
+    for (int c = 0; c < 5; ++c) t.perUnit[static_cast<std::size_t>(c)] = cataloguePerUnit(r, c) == 1 ? 1 : 0;
+    return t;
+}
+
+void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {
+    r.WebPage = stored(t.web);
+    r.PdfFile = stored(t.pdf);
+    r.Name = stored(t.name);
+    r.Notes = stored(t.notes);
+    r.Unit = stored(t.unit);
+    r.OtherDesc = stored(t.otherDesc);
+    for (std::size_t i = 0; i < 3; ++i) {
+        r.UnitsPerHa[i] = SafeCurViaDbl(t.volHa[i]).toDouble();
+        r.Cycle[i] = SafeCurViaDbl(t.cycle[i]).toDouble();
+        r.Price[i] = SafeCur(t.dol[i]);
+        for (int c = 0; c < 5; ++c) catalogueCost(r, c)[i] = SafeCur(t.cost[static_cast<std::size_t>(c)][i]);
+    }
+    for (int c = 0; c < 5; ++c) cataloguePerUnit(r, c) = t.perUnit[static_cast<std::size_t>(c)] == 1 ? 1 : 0;
+}
+
+int storeProduct(Workspace& ws, int editIndex, const NTPProductRec& rec) {
+    if (editIndex == -1) {
+        if (ws.NTPCatalogue.size() >= 32767) return 0;
+        ws.NTPCatalogue.push_back(rec);
+        return ws.NTPCount();
+    }
+    if (editIndex < 1 || editIndex > ws.NTPCount()) return 0;
+    ws.NTPCatalogue[static_cast<std::size_t>(editIndex - 1)] = rec;
+    return editIndex;
+}
+
+} // namespace bkf

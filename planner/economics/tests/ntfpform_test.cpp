@@ -1,0 +1,409 @@
+// The non-timber products form and the catalogue editor as models: the
+// form's steps in order, the figures worked by hand.
+#include "bkf_ntfpform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../../workspace/tests/test_util.h"
+#include "bkf_refdata.h"
+
+using namespace bkf;
+using F = NtfpFormModel;
+
+namespace {
+
+Money M(double x) { return money(x); }
+
+NTPProductRec salal() {
+    NTPProductRec p;
+    p.Name = "Salal";
+    p.Unit = "bunch";
+    p.Notes = "  Floral greenery.  ";
+    p.PdfFile = "salal.pdf";
+    p.WebPage = "https://example.org/salal";
+    p.UnitsPerHa = {50.0, 100.04, 0.0};  // no High density
+    p.Price = {M(0.25), M(0), M(0.45)};   // no Moderate price
+    p.CultCost = {M(40), M(0), M(0)};
+    p.HarvCost = {M(1), M(2), M(3)};
+    p.HarvPerUnit = 1;
+    p.OtherCost = {M(5), M(6), M(7)};
+    p.OtherDesc = "Permit";
+    return p;
+}
+
+NTPProductRec cepes() {
+    NTPProductRec p;
+    p.Name = "C\xE8pes";  // Windows-1252
+    p.Unit = "kg";
+    p.UnitsPerHa = {2.24, 3, 4};
+    p.Price = {M(10), M(12), M(14)};
+    p.HarvCost = {M(1), M(1.5), M(2)};
+    p.HarvPerUnit = 1;
+    return p;
+}
+
+struct Form {
+    Workspace ws;
+    Form() {
+        ws.resizePolygons(1);
+        ws.CurPolyIndex = 1;
+        ws.Polygons[1].AreaHa = 2.34f;
+        ws.NTPCatalogue = {salal(), cepes()};
+    }
+    PolyNTPRec& slot(int s) { return ws.CurPolyNTP[static_cast<std::size_t>(s)]; }
+    // The list position of an entry by its text.
+    static int pos(const F::ListState& l, const std::string& text) {
+        for (std::size_t i = 0; i < l.items.size(); ++i)
+            if (l.items[i].first == text) return static_cast<int>(i);
+        ADD_FAILURE() << "no entry " << text;
+        return -1;
+    }
+    void level(F& m, NtpList l, const std::string& text) { m.chooseLevel(l, pos(m.list(l), text)); }
+    // Typing an amount and leaving the field.
+    void typeIn(F& m, F::Field f, const std::string& text) {
+        m.type(f, text);
+        m.lostFocus(f);
+    }
+};
+
+} // namespace
+
+TEST(NtfpForm, SlotWithoutAProductShowsOnlyTheProductList) {
+    Form t;
+    t.slot(0).Area = 4.0f;  // preset by "Add Land"
+    F m(t.ws);
+    m.load();
+    EXPECT_EQ(m.tabCaption(0), "1) Please select a product");
+    EXPECT_EQ(m.tabCaption(2), "3) Please select a product");
+    ASSERT_EQ(m.products().items.size(), 3u);
+    EXPECT_EQ(m.products().items[0], (std::pair<std::string, int>{"{no product selected}", -1}));
+    EXPECT_EQ(m.products().items[2].first, "C\u00E8pes");
+    EXPECT_EQ(m.products().pos, 0);
+    EXPECT_FALSE(m.launchEnabled(0) || m.launchEnabled(1));
+    for (NtpList l : {NtpList::Price, NtpList::Units, NtpList::Cult, NtpList::Other}) EXPECT_FALSE(m.list(l).visible);
+    for (F::Field f : {F::Area, F::Dol, F::UnitDesc, F::OtherDesc, F::ValueTotDol, F::CostDolHa})
+        EXPECT_FALSE(m.field(f).visible) << f;
+    EXPECT_TRUE(m.field(F::NetTotDol3).visible);
+    // Showing the slot emptied its area.
+    EXPECT_EQ(t.slot(0).Area, 0.0f);
+    EXPECT_EQ(m.field(F::Area).text, "");
+}
+
+TEST(NtfpForm, TypedAmountsAndTheTotalsOnTwoAndAHalfHectares) {
+    Form t;
+    F m(t.ws);
+    m.load();
+    m.chooseProduct(1);
+    EXPECT_EQ(m.tabCaption(0), "1) Salal");
+    EXPECT_TRUE(m.launchEnabled(0) && m.launchEnabled(1));
+    EXPECT_EQ(m.field(F::Info).text, "Floral greenery.");
+    EXPECT_EQ(m.field(F::UnitDesc).text, "bunch");
+    using L = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(m.list(NtpList::Price).items, (L{{"", 0}, {"Low", 1}, {"High", 3}, {"$", 4}}));
+    EXPECT_EQ(m.list(NtpList::Tran).items, (L{{"", 0}, {"$/ha", 4}, {"$/unit", 5}}));
+    EXPECT_FALSE(m.field(F::Dol).visible);  // blank level: no amount field
+
+    // "$" with 12.5 typed shows two decimals after leaving the field.
+    t.level(m, NtpList::Price, "$");
+    EXPECT_FALSE(m.field(F::Dol).locked);
+    EXPECT_TRUE(m.field(F::Dol).entry);
+    EXPECT_EQ(m.field(F::Dol).text, "$0.00");
+    t.typeIn(m, F::Dol, "12.5");
+    EXPECT_EQ(m.field(F::Dol).text, "$12.50");
+    t.level(m, NtpList::Units, "Unit");
+    t.typeIn(m, F::Unit, "150");
+    EXPECT_EQ(m.field(F::Unit).text, "150.0");
+    EXPECT_EQ(t.slot(0).ValuePerHa, M(1875));
+
+    // 4.00 x 150 = 600 a hectare; 250 a hectare of cost; 2.5 ha.
+    t.typeIn(m, F::Dol, "4");
+    t.level(m, NtpList::Tran, "$/ha");
+    t.typeIn(m, F::Tran, "250");
+    EXPECT_EQ(m.field(F::Tran).text, "$250.00");
+    m.type(F::Area, "2.5");
+    EXPECT_EQ(m.field(F::ValueDolHa).text, "$600/ha");
+    EXPECT_EQ(m.field(F::CostDolHa).text, "$250/ha");
+    EXPECT_EQ(m.field(F::ValueTotDol).text, "$1,500");
+    EXPECT_EQ(m.field(F::CostTotDol).text, "$625");
+    EXPECT_EQ(t.slot(0).NetPerHa, M(350));
+    EXPECT_EQ(t.slot(0).NetTotal, M(875));
+    EXPECT_EQ(m.field(F::NetDolHa3).text, "$350/ha");
+    EXPECT_EQ(m.field(F::NetTotDol3).text, "$875");
+
+    // The same cost per unit: 0.40 x 150 = 60; a cost per hectare does not
+    // follow the units.
+    t.level(m, NtpList::Tran, "$/unit");
+    t.typeIn(m, F::Tran, "0.40");
+    EXPECT_EQ(m.field(F::CostDolHa).text, "$60/ha");
+    t.level(m, NtpList::Cult, "$/ha");
+    t.typeIn(m, F::Cult, "60");
+    EXPECT_EQ(t.slot(0).CostPerHa, M(120));
+    t.typeIn(m, F::Unit, "300");
+    EXPECT_EQ(t.slot(0).CostPerHa, M(180));
+    // A level set back to blank counts nothing; its amount stays stored.
+    t.level(m, NtpList::Cult, "");
+    EXPECT_EQ(t.slot(0).CostPerHa, M(120));
+    EXPECT_EQ(t.slot(0).CultCost, M(60));
+    EXPECT_FALSE(m.field(F::Cult).visible);
+}
+
+TEST(NtfpForm, CatalogueLevelsAreValuedAsShownAndCostedAsStored) {
+    Form t;
+    F m(t.ws);
+    m.load();
+    m.chooseProduct(2);
+    m.type(F::Area, "1");
+    t.level(m, NtpList::Units, "Low");
+    t.level(m, NtpList::Price, "Low");
+    t.level(m, NtpList::Harv, "Low");
+    EXPECT_EQ(m.field(F::Unit).text, "2.2");
+    EXPECT_TRUE(m.field(F::Unit).locked);
+    EXPECT_FALSE(m.field(F::Unit).entry);
+    EXPECT_EQ(m.field(F::Dol).text, "$10.00");
+    EXPECT_EQ(m.field(F::Harv).text, "$1.00 / kg");
+    // Value 10 x 2.2 = 22; cost 1 x 2.24.
+    EXPECT_EQ(t.slot(0).ValuePerHa, M(22));
+    EXPECT_EQ(t.slot(0).CostPerHa, M(2.24));
+    EXPECT_EQ(t.slot(0).Units, 2.24);
+    EXPECT_EQ(t.slot(0).Price, Money());  // the slot's price is never written
+    // Other from the catalogue: locked, the catalogue's description copied.
+    m.chooseProduct(1);
+    t.level(m, NtpList::Other, "Moderate");
+    EXPECT_EQ(m.field(F::Othe).text, "$6.00 / ha");
+    EXPECT_TRUE(m.field(F::OtherDesc).locked);
+    EXPECT_EQ(m.field(F::OtherDesc).text, "Permit");
+    EXPECT_EQ(t.slot(0).OtherDesc.trimmed(), "Permit");
+}
+
+TEST(NtfpForm, SwitchingSlots) {
+    Form t;
+    PolyNTPRec& a = t.slot(0);
+    a.Product = 1;
+    a.Area = 1.0f;
+    a.OtherLevel = 4;
+    a.OtherCustom = M(3);
+    a.OtherDesc = "Fence";
+    PolyNTPRec& b = t.slot(1);
+    b.Product = 1;
+    b.Area = 2.34f;
+    b.PriceLevel = 2;  // Moderate: not offered by the product
+    b.OtherLevel = 5;
+    b.OtherCustom = M(2);
+    b.OtherDesc = "Gate";
+    t.slot(2).Product = 9;  // beyond the catalogue
+    t.slot(2).NetTotal = M(99);
+    F m(t.ws);
+    m.load();
+    EXPECT_EQ(m.tabCaption(1), "2) Salal");
+    EXPECT_EQ(m.tabCaption(2), "3) Please select a product");
+    EXPECT_EQ(m.field(F::OtherDesc).text, "Fence");
+    EXPECT_FALSE(m.field(F::OtherDesc).locked);
+    EXPECT_EQ(m.field(F::Othe).text, "$3.00");
+    EXPECT_EQ(t.slot(0).SumNetTotal, M(96));  // slots naming a product: -3 + 99
+
+    // Same product in the next slot: its own area, levels and description.
+    m.switchSlot(1);
+    EXPECT_EQ(m.shownSlot(), 1);
+    EXPECT_EQ(m.field(F::Area).text, "2.3");
+    EXPECT_FLOAT_EQ(t.slot(1).Area, 2.3f);
+    EXPECT_EQ(m.list(NtpList::Price).pos, 0);
+    EXPECT_EQ(t.slot(1).PriceLevel, 0);
+    EXPECT_FALSE(m.field(F::Dol).visible);
+    EXPECT_EQ(m.field(F::OtherDesc).text, "Gate");
+    EXPECT_EQ(t.slot(1).OtherDesc.trimmed(), "Gate");
+    EXPECT_EQ(t.slot(0).OtherDesc.trimmed(), "Fence");
+    EXPECT_EQ(m.field(F::Othe).text, "$2.00");
+    EXPECT_EQ(t.slot(1).CostPerHa, Money());  // 2 a unit, no units chosen
+
+    // A product beyond the catalogue shows as an empty slot; nothing is read.
+    m.switchSlot(2);
+    EXPECT_EQ(m.products().pos, 0);
+    EXPECT_EQ(t.slot(2).Product, 0);
+    EXPECT_FALSE(m.list(NtpList::Price).visible);
+}
+
+TEST(NtfpForm, AreaFieldIsKeptAsShown) {
+    Form t;
+    t.slot(0).Product = 1;
+    F m(t.ws);
+    m.load();
+    m.areaDoubleClick();
+    EXPECT_EQ(m.field(F::Area).text, "2.3");
+    EXPECT_FLOAT_EQ(t.slot(0).Area, 2.3f);
+    m.type(F::Area, "1.26");
+    EXPECT_FLOAT_EQ(t.slot(0).Area, 1.26f);
+    m.lostFocus(F::Area);
+    EXPECT_EQ(m.field(F::Area).text, "1.3");
+    EXPECT_FLOAT_EQ(t.slot(0).Area, 1.3f);
+}
+
+TEST(NtfpForm, DoneStoresTypedAmountsWithoutLeavingTheField) {
+    Form t;
+    t.ws.ntpSlot(1, 2).NetTotal = M(7);
+    t.ws.CurPolyNTP = {t.ws.ntpSlot(1, 0), t.ws.ntpSlot(1, 1), t.ws.ntpSlot(1, 2)};
+    t.slot(1).Product = 2;
+    t.slot(1).NetTotal = M(40);
+    t.slot(1).NetPerHa = M(4);
+    {
+        // Cancel: the polygon's slots stay as they were.
+        F m(t.ws);
+        m.load();
+        m.chooseProduct(1);
+        EXPECT_EQ(t.ws.ntpSlot(1, 0).Product, 0);
+    }
+    t.ws.CurPolyNTP = {t.ws.ntpSlot(1, 0), t.ws.ntpSlot(1, 1), t.ws.ntpSlot(1, 2)};
+    t.slot(1).Product = 2;
+    t.slot(1).NetTotal = M(40);
+    t.slot(1).NetPerHa = M(4);
+    F m(t.ws);
+    m.load();
+    m.chooseProduct(1);
+    m.type(F::Area, "2");
+    t.level(m, NtpList::Price, "$");
+    t.typeIn(m, F::Dol, "5");
+    t.level(m, NtpList::Units, "Unit");
+    m.type(F::Unit, "10");  // Enter: Done without leaving the field
+    m.done();
+    const PolyNTPRec& s = t.ws.ntpSlot(1, 0);
+    EXPECT_EQ(s.Product, 1);
+    EXPECT_EQ(s.UnitsCustom, 10.0);
+    EXPECT_EQ(s.ValuePerHa, M(50));
+    EXPECT_EQ(s.NetTotal, M(100));
+    EXPECT_EQ(s.SumNetTotal, M(140));  // with slot 2's stored net
+    EXPECT_EQ(s.SumNetPerHa, M(54));
+    EXPECT_EQ(t.ws.ntpSlot(1, 1).NetTotal, M(40));  // not shown, stored as it was
+    EXPECT_EQ(t.ws.ntpSlot(1, 2).NetTotal, M(7));
+}
+
+TEST(NtfpForm, Launching) {
+    // Doc/ holds the document; files beside Doc/ and of other kinds exist
+    // as well, so only the name checks keep them closed.
+    bkftest::TempDir program;
+    std::filesystem::create_directory(program.file("Doc"));
+    bkftest::writeFile(program.file("Doc/salal.pdf"), "%PDF-1.4\n");
+    bkftest::writeFile(program.file("Doc/salal.pdf.sh"), "#!/bin/sh\n");
+    bkftest::writeFile(program.file("salal.pdf"), "%PDF-1.4\n");
+    const std::string folder = program.file("Doc") + "/";
+    Form t;
+    t.slot(0).Product = 1;
+    F m(t.ws);
+    m.load();
+    EXPECT_EQ(m.launch(0, folder).kind, F::Launch::OpenFile);
+    EXPECT_EQ(m.launch(0, folder).target, folder + "salal.pdf");
+    EXPECT_EQ(m.launch(1, folder).kind, F::Launch::OpenUrl);
+    EXPECT_EQ(m.launch(1, folder).target, "https://example.org/salal");
+    const struct { const char* pdf; const char* web; } bad[] = {
+        {"../salal.pdf", "file:///etc/passwd"}, {"missing.pdf", "C:\\Windows\\notepad.exe"},
+        {"/tmp/salal.pdf", "javascript:alert(1)"}, {"salal.pdf.sh", "http://"}};
+    for (const auto& b : bad) {
+        t.ws.NTPCatalogue[0].PdfFile = b.pdf;
+        t.ws.NTPCatalogue[0].WebPage = b.web;
+        const F::Launch pdf = m.launch(0, folder);
+        EXPECT_EQ(pdf.kind, F::Launch::Message) << b.pdf;
+        EXPECT_EQ(pdf.target, "File not found: " + folder + b.pdf);
+        EXPECT_EQ(m.launch(1, folder).kind, F::Launch::Message) << b.web;
+    }
+    m.chooseProduct(0);
+    EXPECT_EQ(m.launch(0, folder).kind, F::Launch::None);
+}
+
+TEST(NtfpCatalogueEditor, ProductToFormAndBack) {
+    const ProductFormTexts fresh = initialProductTexts();
+    EXPECT_EQ(fresh.web, "http://");
+    EXPECT_EQ(fresh.cost[4][2], "0");
+    EXPECT_EQ(fresh.volHa[0], "0");
+
+    NTPProductRec r = salal();
+    r.Name = "Salal \xE9t\xE9";
+    r.Reserved1 = 1;
+    r.SparePerUnit = 1;
+    r.Reserved2[3] = 0x5A;
+    r.Cycle = {1.25, 2, 0};
+    ProductFormTexts f = ProductToForm(r);
+    EXPECT_EQ(f.name, "Salal \u00E9t\u00E9");
+    EXPECT_EQ(f.volHa[1], "100");
+    EXPECT_EQ(f.cycle[0], "1.3");
+    EXPECT_EQ(f.dol[0], "0.25");
+    EXPECT_EQ(f.cost[1][2], "3.00");
+    EXPECT_EQ(f.perUnit, (std::array<int, 5>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(f.otherDesc, "Permit");
+    f.unit = "  a unit name longer than sixteen ";
+    f.name = "  Salal \u00E9t\u00E9 ";
+    f.dol[1] = "$1,234.5";
+    f.perUnit[4] = 1;
+    NTPProductRec back = r;
+    FormToProduct(f, back);
+    EXPECT_EQ(back.Name, "Salal \xE9t\xE9");
+    EXPECT_EQ(back.UnitsPerHa[1], 100.0);  // density kept as shown: whole
+    EXPECT_EQ(back.Cycle[0], 1.3);
+    EXPECT_EQ(back.Price[1], M(1234.5));
+    EXPECT_EQ(back.OtherPerUnit, 1);
+    EXPECT_EQ(back.HarvPerUnit, 1);
+    EXPECT_EQ(back.Unit.raw(), "a unit name long");
+    EXPECT_EQ(back.OtherDesc.raw(), "Permit" + std::string(58, ' '));
+    EXPECT_EQ(back.Reserved1, 1);
+    EXPECT_EQ(back.SparePerUnit, 1);
+    EXPECT_EQ(back.Reserved2[3], 0x5A);
+}
+
+TEST(NtfpCatalogueEditor, NewAndEditedEntriesReachTheShownSlot) {
+    Form t;
+    t.slot(0).Product = 1;
+    t.slot(0).PriceLevel = 1;
+    F m(t.ws);
+    m.load();
+    EXPECT_EQ(m.field(F::Dol).text, "$0.25");
+    EXPECT_EQ(m.selectedProductData(), 1);
+
+    NTPProductRec edited = t.ws.NTPCatalogue[0];
+    edited.Price[0] = M(0.3);
+    EXPECT_EQ(storeProduct(t.ws, 1, edited), 1);
+    NTPProductRec added;
+    FormToProduct(initialProductTexts(), added);
+    added.Name = "Moss";
+    EXPECT_EQ(storeProduct(t.ws, -1, added), 3);
+    EXPECT_EQ(storeProduct(t.ws, 4, added), 0);
+    m.FillProductList();
+    EXPECT_EQ(m.products().items.size(), 4u);
+    EXPECT_EQ(m.products().items[3], (std::pair<std::string, int>{"Moss", 3}));
+    EXPECT_EQ(m.products().pos, 1);
+    EXPECT_EQ(m.field(F::Dol).text, "$0.30");
+    EXPECT_EQ(t.ws.NTPCatalogue[2].WebPage, "http://");
+
+    m.chooseProduct(0);
+    EXPECT_EQ(m.selectedProductData(), -1);  // "Edit Current Product" does nothing
+}
+
+TEST(NtfpCatalogueFile, SampleRoundTripsByteForByte) {
+    const std::string path = std::string(SUITE_RUNTIME_DIR) + "/ntp.dat";
+    const std::string bytes = bkftest::readFile(path);
+    ASSERT_GT(bytes.size(), 2u);
+    CollectingSink sink;
+    const std::vector<NTPProductRec> cat = parseNTPCatalogue(bytes, sink);
+    EXPECT_EQ(cat.size(), 10u);
+    EXPECT_TRUE(sink.notes.empty());
+    EXPECT_EQ(serializeNTPCatalogue(cat), bytes);
+
+    // Through the editor unchanged: the same bytes.
+    std::vector<NTPProductRec> edited = cat;
+    for (auto& p : edited) FormToProduct(ProductToForm(p), p);
+    EXPECT_EQ(serializeNTPCatalogue(edited), bytes);
+
+    // A text claiming more bytes than the file holds: reported, the complete
+    // products kept, the file itself untouched.
+    bkftest::TempDir d;
+    std::string bad = bytes;
+    const std::size_t second = 2 + (serializeNTPCatalogue({cat[0]}).size() - 2);
+    bad[second + NTPProductRec::kFixedFileSize] = '\xFF';
+    bad[second + NTPProductRec::kFixedFileSize + 1] = '\x7F';
+    bkftest::writeFile(d.file("ntp.dat"), bad);
+    sink.notes.clear();
+    const std::vector<NTPProductRec> kept = LoadNTPFile(d.file("ntp.dat"), sink);
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Name, cat[0].Name);
+    ASSERT_EQ(sink.notes.size(), 1u);
+    EXPECT_NE(sink.notes[0].find("ntp.dat"), std::string::npos);
+    EXPECT_EQ(bkftest::readFile(d.file("ntp.dat")), bad);
+}

@@ -1,0 +1,290 @@
+// The non-timber products forms driven under the offscreen platform on the
+// sample project, the figures worked by hand from data/planner's catalogue.
+#include "bkf_ntfpwindows.h"  // the planner's headers before Qt's
+#include "../../main/tests/fake_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QTest>
+
+#include "aktesting.h"
+#include "bkf_economicswindows.h"
+#include "bkf_refdata.h"
+
+using namespace bkf;
+using appkit::testing::ScriptedUi;
+using NF = NtfpFormModel;
+
+namespace {
+
+struct Sample {
+    ScriptedUi ui;
+    Workspace ws;
+    MemorySettings settings;
+    bkftest::TempDir home;
+    std::string program = bkftest::programFolder();
+    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    Sample() {
+        if (std::getenv("NTFP_SHOTS")) QApplication::setFont(forms::formFont(8.25));  // as the program does
+        installEconomicsForms(main);
+        main.startUp({bkftest::sampleProject()});
+        ui.messages.clear();
+    }
+    const forms::FlexGridData& grid() { return main.grid()->data(); }
+    int column(const std::string& name) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < grid().cols(); ++c)
+                if (grid().text(r, c) == name) return c;
+        return -1;
+    }
+    // Runs the Non Timber command on polygon p with a script for the form.
+    void nonTimber(int p, std::function<void(NtfpForm&)> script) {
+        main.model().grid.SwitchCurPoly(p);
+        ui.answerModal([script](QDialog& d) {
+            auto* f = qobject_cast<NtfpForm*>(&d);
+            EXPECT_NE(f, nullptr);
+            if (f) script(*f);
+            return d.result();
+        });
+        main.model().NonTimber();
+    }
+};
+
+template <class T>
+T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+QString text(NtfpForm& f, NF::Field field) { return qobject_cast<QLineEdit*>(f.field(field))->text(); }
+
+void pick(QComboBox* c, const char* entry) {
+    const int i = c->findText(entry);
+    ASSERT_GE(i, 0) << entry;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+// Types into a field and leaves it.
+void typeInto(QWidget* w, const char* s) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClicks(e, s);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(e, &out);
+}
+
+// With NTFP_SHOTS set to a folder, the form as shown is saved there.
+void shot(QWidget& w, const char* name) {
+    if (const char* dir = std::getenv("NTFP_SHOTS")) {
+        w.show();
+        appkit::testing::processEvents();
+        w.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+}
+
+} // namespace
+
+TEST(NtfpWindow, OldFieldChanterellesAndTheGrid) {
+    Sample s;
+    const int c = s.column("Old Field");
+    ASSERT_GT(c, 0);
+    const auto& g = s.main.model().grid;
+    s.nonTimber(3, [&](NtfpForm& f) {
+        EXPECT_EQ(f.windowTitle(), "Non Timber Forest Products");
+        EXPECT_EQ(f.tabs()->tabText(0), "1) Chanterelles");
+        EXPECT_EQ(f.tabs()->tabText(1), "2) Please select a product");
+        EXPECT_EQ(f.productList()->currentText(), "Chanterelles");
+        EXPECT_FALSE(f.launchButton(0)->isEnabled());  // no document
+        EXPECT_TRUE(f.launchButton(1)->isEnabled());
+        EXPECT_EQ(text(f, NF::Area), "2.5");
+        EXPECT_EQ(text(f, NF::UnitDesc), "kg");
+        EXPECT_TRUE(child<QLabel>(f, "lblInstructions")
+                        ->text()
+                        .startsWith("You can add up to three non timber forest products to each piece of land. "));
+        // Moderate: 14.00 a kg x 6 kg; harvesting 2.00 and transport 0.50 a kg.
+        pick(f.levelList(NtpList::Price), "Moderate");
+        pick(f.levelList(NtpList::Units), "Moderate");
+        pick(f.levelList(NtpList::Harv), "Moderate");
+        pick(f.levelList(NtpList::Tran), "Moderate");
+        EXPECT_EQ(text(f, NF::Dol), "$14.00");
+        EXPECT_EQ(text(f, NF::Unit), "6.0");
+        EXPECT_EQ(text(f, NF::Harv), "$2.00 / kg");
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(f.field(NF::Harv))->isReadOnly());
+        EXPECT_FALSE(f.field(NF::Cult)->isVisibleTo(&f));
+        // 84 and 15 a hectare; 210 and 37.50 on 2.5 ha; net 172.50.
+        EXPECT_EQ(text(f, NF::ValueDolHa), "$84/ha");
+        EXPECT_EQ(text(f, NF::CostDolHa), "$15/ha");
+        EXPECT_EQ(text(f, NF::ValueTotDol), "$210");
+        EXPECT_EQ(text(f, NF::CostTotDol), "$38");
+        EXPECT_EQ(text(f, NF::NetDolHa3), "$69/ha");
+        EXPECT_EQ(text(f, NF::NetTotDol3), "$173");
+        // A typed price: 15.50 x 6 = 93 a hectare, 232.50 on the polygon.
+        pick(f.levelList(NtpList::Price), "$");
+        EXPECT_FALSE(qobject_cast<QLineEdit*>(f.field(NF::Dol))->isReadOnly());
+        EXPECT_EQ(forms::backColour(f.field(NF::Dol)), entryColour());
+        typeInto(f.field(NF::Dol), "15.5");
+        EXPECT_EQ(text(f, NF::Dol), "$15.50");
+        EXPECT_EQ(text(f, NF::ValueTotDol), "$233");
+        shot(f, "ntfp_old_field.png");
+        // Website: the catalogue's https address.
+        f.launchButton(1)->click();
+        child<QPushButton>(f, "cmdDone")->click();
+    });
+    ASSERT_EQ(s.ui.urls.size(), 1u);
+    EXPECT_EQ(s.ui.urls[0], "https://example.org/ntfp/chanterelles");
+    const PolyNTPRec& slot = s.ws.ntpSlot(3, 0);
+    EXPECT_EQ(slot.PriceCustom, Money::fromRaw(155000));
+    EXPECT_EQ(slot.NetTotal, Money::fromUnits(195));
+    EXPECT_EQ(s.grid().text(g.rowNTPTotal(), c), "$195");
+
+    // Cancel and the menu's Done keep the stored slots.
+    for (const char* way : {"cmdCancel", "mnuDone"}) {
+        s.nonTimber(3, [&](NtfpForm& f) {
+            pick(f.productList(), "Honey");
+            if (std::string(way) == "cmdCancel") child<QPushButton>(f, way)->click();
+            else forms::findAction(&f, way)->trigger();
+        });
+        EXPECT_EQ(s.ws.ntpSlot(3, 0).Product, 2) << way;
+        EXPECT_EQ(s.ws.ntpSlot(3, 0).NetTotal, Money::fromUnits(195)) << way;
+    }
+}
+
+TEST(NtfpWindow, DocumentsOpenOnlyFromTheDocFolder) {
+    Sample s;
+    s.nonTimber(1, [&](NtfpForm& f) {
+        EXPECT_EQ(f.tabs()->tabText(0), "1) Pine mushrooms");
+        f.launchButton(0)->click();
+        pick(f.productList(), "Maple syrup");
+        EXPECT_EQ(f.tabs()->tabText(0), "1) Maple syrup");
+        f.launchButton(0)->click();
+        child<QPushButton>(f, "cmdCancel")->click();
+    });
+    ASSERT_EQ(s.ui.urls.size(), 1u);
+    EXPECT_EQ(s.ui.urls[0], "file://" + s.program + "Doc/pine_mushrooms.pdf");
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].text, "File not found: " + s.program + "Doc/maple_syrup.pdf");
+}
+
+TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
+    Sample s;
+    const std::vector<NTPProductRec> before = s.ws.NTPCatalogue;
+    ASSERT_EQ(before.size(), 10u);
+    s.nonTimber(3, [&](NtfpForm& f) {
+        pick(f.levelList(NtpList::Price), "Moderate");
+        // Edit Chanterelles: Moderate price 14.00 becomes 20.
+        s.ui.answerModal([&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "frmAddNF");
+            EXPECT_EQ(d.windowTitle(), "Add Non Timber Forest Product");
+            EXPECT_EQ(child<QLineEdit>(d, "txtName")->text(), "Chanterelles");
+            EXPECT_EQ(child<QLineEdit>(d, "txtVolHa_1")->text(), "6");
+            EXPECT_EQ(child<QLineEdit>(d, "txtDol_1")->text(), "14.00");
+            EXPECT_EQ(child<QLineEdit>(d, "txtCycle_2")->text(), "1.0");
+            EXPECT_TRUE(child<QRadioButton>(d, "optHarv_1")->isChecked());
+            shot(d, "addnf_chanterelles.png");
+            child<QLineEdit>(d, "txtDol_1")->setText("20");
+            child<QPushButton>(d, "cmdUpdate")->click();
+            return d.result();
+        });
+        forms::findAction(&f, "mnuEdit")->trigger();
+        EXPECT_EQ(text(f, NF::Dol), "$20.00");
+        // A new product: the form starts from its initial texts.
+        s.ui.answerModal([&](QDialog& d) {
+            EXPECT_EQ(child<QLineEdit>(d, "txtName")->text(), "");
+            EXPECT_EQ(child<QLineEdit>(d, "txtWEB")->text(), "http://");
+            EXPECT_EQ(child<QLineEdit>(d, "txtOthe_2")->text(), "0");
+            EXPECT_TRUE(child<QRadioButton>(d, "optCult_0")->isChecked());
+            child<QLineEdit>(d, "txtName")->setText("Moss");
+            child<QLineEdit>(d, "txtUnit")->setText("bag");
+            child<QLineEdit>(d, "txtVolHa_0")->setText("10.6");
+            child<QLineEdit>(d, "txtDol_0")->setText("$3");
+            child<QRadioButton>(d, "optOthe_1")->setChecked(true);
+            child<QPushButton>(d, "cmdUpdate")->click();
+            return d.result();
+        });
+        forms::findAction(&f, "mnuCreateNewProduct")->trigger();
+        EXPECT_EQ(f.productList()->count(), 12);
+        EXPECT_EQ(f.productList()->itemText(11), "Moss");
+        EXPECT_EQ(f.productList()->currentText(), "Chanterelles");
+        // Cancel in the editor stores nothing.
+        s.ui.answerModal([&](QDialog& d) {
+            child<QLineEdit>(d, "txtName")->setText("Lichen");
+            child<QPushButton>(d, "cmdCancel")->click();
+            return d.result();
+        });
+        forms::findAction(&f, "mnuCreateNewProduct")->trigger();
+        forms::findAction(&f, "mnuSaveProducts")->trigger();
+        child<QPushButton>(f, "cmdCancel")->click();
+    });
+    ASSERT_EQ(s.ws.NTPCount(), 11);  // kept whatever closed the form
+    const NTPProductRec& moss = s.ws.NTPCatalogue[10];
+    EXPECT_EQ(moss.Name, "Moss");
+    EXPECT_EQ(moss.Unit.raw(), "bag" + std::string(13, ' '));
+    EXPECT_EQ(moss.UnitsPerHa[0], 10.6);
+    EXPECT_EQ(moss.Price[0], Money::fromUnits(3));
+    EXPECT_EQ(moss.OtherPerUnit, 1);
+    EXPECT_EQ(moss.WebPage, "http://");
+    EXPECT_EQ(s.ws.NTPCatalogue[1].Price[1], Money::fromUnits(20));
+    EXPECT_EQ(s.ws.ntpSlot(3, 0).PriceLevel, 0);  // the slot itself was cancelled
+    EXPECT_EQ(s.main.model().grid.GridNTPCount, 11);
+    // Saved as the user's catalogue, whole and nothing more.
+    EXPECT_EQ(bkftest::readFile(s.home.file("data/ntp.dat")), serializeNTPCatalogue(s.ws.NTPCatalogue));
+    EXPECT_TRUE(s.ui.messages.empty());
+
+    // A catalogue that cannot be written is reported; the old file stays.
+    bkftest::TempDir blocked;
+    bkftest::writeFile(blocked.file("data"), "not a folder");
+    s.ws.CurPolyIndex = 3;
+    NtfpForm f(s.ws, s.main, s.program + "Doc/", blocked.file("data") + "/", &s.main);
+    f.saveProducts();
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].text.rfind("The products could not be saved as program defaults.", 0), 0u);
+    EXPECT_EQ(bkftest::readFile(blocked.file("data")), "not a folder");
+}
+
+TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
+    Sample s;
+    // The form of the new polygon is answered with Done on a product.
+    s.main.setFormHook(FormId::Polygon, [&] {
+        Workspace& ws = s.ws;
+        ws.CurPolyRec.Name = "Bog";
+        ws.CurPolyRec.ManagementType = 1;
+        ws.CurPolyRec.AreaHa = 4.0f;
+        s.main.model().StorePolygon();
+    });
+    s.ui.answerModal([&](QDialog& d) {
+        auto* f = qobject_cast<NtfpForm*>(&d);
+        EXPECT_NE(f, nullptr);
+        if (!f) return 0;
+        EXPECT_EQ(f->tabs()->tabText(0), "1) Please select a product");
+        shot(*f, "ntfp_empty.png");
+        pick(f->productList(), "Huckleberries");
+        // Showing the empty slot emptied its area; a double click brings
+        // the polygon's hectares back.
+        EXPECT_EQ(text(*f, NF::Area), "0.0");
+        QTest::mouseDClick(f->field(NF::Area), Qt::LeftButton);
+        EXPECT_EQ(text(*f, NF::Area), "4.0");
+        pick(f->levelList(NtpList::Units), "Low");
+        pick(f->levelList(NtpList::Price), "Low");
+        f->tabs()->setCurrentIndex(1);
+        EXPECT_EQ(f->tabs()->tabText(0), "1) Huckleberries");
+        EXPECT_FALSE(f->levelList(NtpList::Price)->isVisibleTo(f));
+        f->tabs()->setCurrentIndex(0);
+        pick(f->levelList(NtpList::Other), "$/ha");
+        shot(*f, "ntfp_huckleberries.png");
+        child<QPushButton>(*f, "cmdDone")->click();
+        return f->result();
+    });
+    s.main.model().AddLand();
+    const int p = s.ws.PolyCount;
+    EXPECT_EQ(s.ws.Polygons[static_cast<std::size_t>(p)].Name.trimmed(), "Bog");
+    // 10 kg at 6.00 on 4 ha.
+    EXPECT_EQ(s.ws.ntpSlot(p, 0).ValueTotal, Money::fromUnits(240));
+    EXPECT_EQ(s.ws.ntpSlot(p, 1).Area, 0.0f);
+}
