@@ -2,6 +2,7 @@
 #include "bkf_economicswindows.h"
 #include "bkf_locationwindows.h"  // before Qt's headers (see bkf_mainwindow.h)
 #include "bkf_mainwindow.h"
+#include "bkf_polygonwindow.h"
 #include "bkf_yieldwindow.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     bkf::BkfMainWindow window(ws, settings, paths);
     bkf::installLocationForms(window);
     bkf::installYieldForm(window);
+    bkf::installPolygonForms(window);
     bkf::installEconomicsForms(window);
     if (!window.startUp(bkf::SplitCmdLine(line, ' '))) return 1;
     window.show();

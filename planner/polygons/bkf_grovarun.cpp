@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bkf_format.h"
+#include "bkf_refdata.h"
 
 namespace bkf {
 
@@ -86,10 +87,16 @@ std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, i
     put(line, 29, 1, p.Regeneration == 1 ? "N" : "P");
     put(line, 31, 2, formatNumber(p.OAF1, "0"));
     put(line, 35, 2, formatNumber(p.OAF2, "0"));
+    // The rows with a percent, in order and without gaps: bgrova reads
+    // species up to the first blank code.
+    std::size_t slot = 0;
     for (std::size_t i = 0; i < 5; ++i) {
-        if (p.GROVAPercent[i] != 0) put(line, 39 + 3 * i, 3, p.GROVASpecies[i].raw());
-        put(line, 54 + 4 * i, 3, formatNumber(p.GROVAPercent[i], "0"));
+        if (p.GROVAPercent[i] == 0) continue;
+        put(line, 39 + 3 * slot, 3, p.GROVASpecies[i].raw());
+        put(line, 54 + 4 * slot, 3, formatNumber(p.GROVAPercent[i], "0"));
+        ++slot;
     }
+    for (; slot < 5; ++slot) put(line, 54 + 4 * slot, 3, "0");
     put(line, 74, 3, formatNumber(p.GROVASiteIndex, "0.0"));
     std::replace(line.begin(), line.end(), '\0', ' ');
     return line + "\r\n";
@@ -129,22 +136,33 @@ int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& 
     for (int a = 1; a <= 300; ++a)
         for (std::size_t s = 0; s < 5; ++s)
             c.Volume[static_cast<std::size_t>(a)][s] = static_cast<float>(poly.GROVAPercent[s]) * total(a) / 100.0f;
+    setCulmination(c);
+    return rows;
+}
+
+void setCulmination(YieldCurveRec& c) {
     float best = 0.0f;
     int bestAge = 0;
     for (int a = 1; a <= 300; ++a) {
-        const float mai = total(a) / static_cast<float>(a);
+        const float mai = c.Volume[static_cast<std::size_t>(a)][6] / static_cast<float>(a);
         if (mai > best) { best = mai; bestAge = a; }
     }
     c.CulmMAI = best;
     c.CulmAge = static_cast<int16_t>(bestAge);
-    return rows;
 }
 
 bool errorReportIsSuccess(std::string_view report) {
-    std::string head(report.substr(0, std::min(report.size(), kErrorReportLimit)));
-    if (head.empty()) return true;
-    for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return head.find("no errors") != std::string::npos;
+    if (report.empty()) return true;
+    // A line of its own, not a part of a path or message that happens to
+    // hold the words.
+    for (const std::string& line : splitLines(report)) {
+        std::string l;
+        for (char ch : line) l += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const auto b = l.find_first_not_of(" \t*");
+        const auto e = l.find_last_not_of(" \t*");
+        if (b != std::string::npos && l.compare(b, e - b + 1, "no errors") == 0) return true;
+    }
+    return false;
 }
 
 } // namespace bkf

@@ -28,7 +28,8 @@ struct GvxOutcome {
 GvxOutcome patchGvx(std::string_view templateBytes, const std::string& inputPath, const std::string& outputPath,
                     const std::string& errorPath);
 
-// The input line of a polygon: 110 characters and CR LF.
+// The input line of a polygon: 110 characters and CR LF. The rows with a
+// percent other than 0 fill the species slots in order, without gaps.
 std::string buildGrovaLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
 
 // Reads the standard output table into the curve: the title from the third
@@ -38,8 +39,14 @@ std::string buildGrovaLine(const PolygonRec& poly, const ProjectInfoRec& project
 // rows read.
 int importGrovaTable(std::string_view text, YieldCurveRec& curve, const PolygonRec& poly, double importDate);
 
-// An error file counts as success when it is empty or holds "No errors"
-// (in any case); only its first 32000 characters are looked at.
+// The culmination of a curve's totals (column 6) over ages 1..300 in single
+// precision, the first greatest increment winning: CulmMAI and CulmAge.
+void setCulmination(YieldCurveRec& curve);
+
+// An error file counts as success when it is empty or one of its lines,
+// blanks and asterisks trimmed, reads "No errors" (in any case). The whole
+// file is looked at; the error form shows at most kErrorReportLimit
+// characters of it.
 constexpr std::size_t kErrorReportLimit = 32000;
 bool errorReportIsSuccess(std::string_view report);
 

@@ -55,6 +55,14 @@ TEST(GrovaRun, InputLineColumns) {
     EXPECT_EQ(l2.substr(22, 5), "900  ");
     EXPECT_EQ(l2[28], 'N');
     EXPECT_EQ(l2.substr(73, 3), "9.5");
+    // A row without a percent between two with one: the species follow
+    // each other, as bgrova reads them up to the first blank code.
+    p.GROVAPercent[1] = 0;
+    p.GROVASpecies[2] = "HW";
+    p.GROVAPercent[2] = 40;
+    const std::string l3 = buildGrovaLine(p, pr, 1);
+    EXPECT_EQ(l3.substr(38, 15), "FD HW          ");
+    EXPECT_EQ(l3.substr(53, 19), "60  40  0   0   0  ");
 }
 
 TEST(GrovaRun, TableImportInterpolatesAndSplits) {
@@ -95,9 +103,14 @@ TEST(GrovaRun, TableImportInterpolatesAndSplits) {
 TEST(GrovaRun, ErrorReports) {
     EXPECT_TRUE(errorReportIsSuccess(""));
     EXPECT_TRUE(errorReportIsSuccess("Running batch: x\r\n\r\n   *** No errors ***"));
-    EXPECT_TRUE(errorReportIsSuccess("all fine: no ERRORS here"));
+    EXPECT_TRUE(errorReportIsSuccess("Running batch: x\n\n   *** No errors ***\n"));
+    EXPECT_TRUE(errorReportIsSuccess("no errors"));
     EXPECT_FALSE(errorReportIsSuccess("Line      1 - Table Number 2 - Error: no species codes present"));
-    EXPECT_FALSE(errorReportIsSuccess(std::string(32000, 'x') + "No errors"));  // past the first 32,000
+    // The words inside a path or a message are no success.
+    EXPECT_FALSE(errorReportIsSuccess("Running batch: /home/reno errors/w.gvx\r\n   Input file: /home/No Errors/in\r\n"
+                                      "Line      1 - Table Number 2 - Error: no species codes present\r\n"));
+    // The whole file counts, not only what the error form shows.
+    EXPECT_TRUE(errorReportIsSuccess(std::string(32000, 'x') + "\r\n\r\n   *** No errors ***"));
     EXPECT_DOUBLE_EQ(leadingValue("  12 3.5x"), 123.5);
     EXPECT_DOUBLE_EQ(leadingValue("-----"), 0.0);
     EXPECT_DOUBLE_EQ(leadingValue(""), 0.0);

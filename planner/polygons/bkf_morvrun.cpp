@@ -1,0 +1,136 @@
+#include "bkf_morvrun.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "bkf_format.h"
+#include "bkf_grovarun.h"
+#include "bkf_refdata.h"
+
+namespace bkf {
+
+namespace {
+
+void put(std::string& line, std::size_t column, std::size_t width, const std::string& text) {
+    for (std::size_t i = 0; i < width && i < text.size(); ++i) line[column - 1 + i] = text[i];
+}
+
+std::string columns(const std::string& line, std::size_t first, std::size_t width) {
+    if (first > line.size()) return "";
+    return line.substr(first - 1, width);
+}
+
+} // namespace
+
+std::string lineDefText() {
+    static const char* const kLines[] = {
+        "InLineDef",
+        "       MapSheet                Character            1     7",
+        "       PolygonNumber           Integer              10    4",
+        "       Species1                Character            16    2",
+        "       Species1Percent         Float                20    3   0",
+        "       Species2                Character            25    2",
+        "       Species2Percent         Float                29    3   0",
+        "       Species3                Character            34    2",
+        "       Species3Percent         Float                38    3   0",
+        "       Species4                Character            43    2",
+        "       Species4Percent         Float                47    3   0",
+        "       Species5                Character            52    2",
+        "       Species5Percent         Float                56    3   0",
+        "       Species6                Character            61    2",
+        "       Species6Percent         Float                65    3   0",
+        "       CrownClosure            Float                70    3   0",
+        "       Fiz                     Character            75    1",
+        "       StockingClass           Character            78    1",
+        "       PSYU                    Integer              81    4",
+        "       Utilizationlevel        Float                87    4   1",
+        "       VolumeAdjustmentFactor  Float                93    4   2",
+        "       SiteIndex               Float                99    4   1",
+        "       StartAge                ConstantInteger      0",
+        "       FinishAge               ConstantInteger      300",
+        "       AgeIncrement            ConstantInteger      1",
+        "EndLineDef",
+        "",
+        "",
+        "OutLineDef",
+        "       MapSheet                Character            1     7",
+        "       PolygonNumber           Integer              9     4",
+        "       CurrentAge              Integer              15    3",
+        "       NetAirVolSpc1           Float                20    7    1",
+        "       NetAirVolSpc2           Float                29    7    1",
+        "       NetAirVolSpc3           Float                38    7    1",
+        "       NetAirVolSpc4           Float                47    7    1",
+        "       NetAirVolSpc5           Float                56    7    1",
+        "       NetAirVolSpc6           Float                65    7    1",
+        "EndLineDef",
+        "",
+        "",
+        "ErrorLineDef",
+        "       ErrorMsgType            Character            1     -11",
+        "       MapSheet                Character            14      7",
+        "       PolygonNumber           Integer              23     04",
+        "       LrecordNumber           Integer              29      3",
+        "       ErrorMsg                Character            34   -150",
+        "ErrorLineDef",
+    };
+    std::string text;
+    for (const char* l : kLines) text += std::string(l) + "\r\n";
+    return text;
+}
+
+std::string buildMorvLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
+    std::string line(110, ' ');
+    put(line, 1, 7, "BKF    ");
+    put(line, 10, 4, formatNumber(index, "0"));
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (p.MORVPercent[i] != 0) put(line, 16 + 9 * i, 2, p.MORVSpecies[i].raw());
+        put(line, 20 + 9 * i, 3, formatNumber(p.MORVPercent[i], "0"));
+    }
+    put(line, 70, 3, formatNumber(p.CrownClosure, "0"));
+    put(line, 75, 1, TrimFixStr(project.FIZ.raw()));
+    put(line, 78, 1, p.StockingClass == 2 ? "R" : "0");
+    put(line, 81, 4, TrimFixStr(project.PSYU.raw()));
+    put(line, 87, 4, formatNumber(project.Utilization, "0.0"));
+    put(line, 93, 4, formatNumber(p.VAF, "0.00"));
+    put(line, 99, 4, formatNumber(p.MORVSiteIndex, "0.0"));
+    for (char& c : line)
+        if (c == '\0') c = ' ';
+    return line + "\r\n";
+}
+
+std::vector<std::string> morvArgs() {
+    return {"-I", "morvin.dat", "-O", "morvout.dat", "-E", "ERROR.TXT", "-BATCHPROCESS", "linedef.txt"};
+}
+
+int importMorvTable(std::string_view text, YieldCurveRec& c, double importDate,
+                    const std::function<void(const std::string&)>& outOfRange) {
+    const std::vector<std::string> lines = splitLines(text);
+    if (!lines.empty()) {
+        const auto colon = lines[0].find(':');
+        if (colon != std::string::npos) c.Title = TrimFixStr(lines[0].substr(colon + 1));
+    }
+    c.ImportDate = importDate;
+    int rows = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        std::string key = TrimFixStr(columns(l, 1, 7));
+        for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (key.empty() || key == "VVVVVV" || key == "^^^^^^") continue;
+        const double age = std::nearbyint(leadingValue(columns(l, 15, 3)));
+        if (age < 0 || age > 300) {
+            if (outOfRange) outOfRange("out of range - age =" + std::string(age >= 0 ? " " : "") + formatNumber(age, "0"));
+            continue;
+        }
+        auto& row = c.Volume[static_cast<std::size_t>(age)];
+        row[6] = 0.0f;
+        for (std::size_t s = 0; s < 6; ++s) {
+            row[s] = static_cast<float>(leadingValue(columns(l, 20 + 9 * s, 7)));
+            row[6] += row[s];
+        }
+        ++rows;
+    }
+    setCulmination(c);
+    return rows;
+}
+
+} // namespace bkf

@@ -1,0 +1,39 @@
+// The pieces of a yield run through the unmanaged-stand model's batch
+// program (morvbat) that need no window: the line-definition file, the
+// fixed-column input line, the program's arguments and the import of its
+// output into a yield curve. The run itself is bkf_yieldrun.h's.
+//
+// Nothing here starts programs or touches files.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bkf_records.h"
+
+namespace bkf {
+
+// linedef.txt: 48 lines, each ended by CR LF.
+std::string lineDefText();
+
+// The input line of a polygon: 110 characters and CR LF.
+std::string buildMorvLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
+
+// The program's file name in MORV/ and its arguments, relative to the
+// working folder it runs in.
+constexpr const char* kMorvProgram = "morvbat";
+std::vector<std::string> morvArgs();
+
+// Reads the program's output into the curve: the title after the first
+// line's colon, then each data line's age (columns 15-17) with its six
+// species volumes (7 characters at column 20 + 9i) and their sum. Marker
+// lines ("VVVVVV", "^^^^^^") and blank keys are passed over; an age outside
+// 0..300 is reported through outOfRange ("out of range - age = 350") and
+// passed over. Ages not given keep their values; then the culmination.
+// Answers the number of data lines imported.
+int importMorvTable(std::string_view text, YieldCurveRec& curve, double importDate,
+                    const std::function<void(const std::string&)>& outOfRange);
+
+} // namespace bkf

@@ -1,0 +1,538 @@
+#include "bkf_polygonform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "bkf_format.h"
+#include "bkf_grovarun.h"
+#include "bkf_helpers.h"
+
+namespace bkf {
+
+const std::array<const char*, 11> kAgeClassItems = {
+    "", "1-20 (Age Class 1)", "21-40 (Age Class 2)", "41-60 (Age Class 3)", "61-80 (Age Class 4)",
+    "81-100 (Age Class 5)", "101-120 (Age Class 6)", "121-140 (Age Class 7)", "141-250 (Age Class 8)",
+    "250+ (Age Class 9)", "Custom Age ->"};
+const std::array<int16_t, 11> kAgeClassValues = {0, 10, 30, 50, 70, 90, 110, 130, 180, 260, -1};
+const std::array<const char*, 6> kSiteClassItems = {"", "GOOD", "MEDIUM", "POOR", "LOW", "Custom Site Index ->"};
+const std::array<const char*, 3> kStockingItems = {"", "Stocked (0 or 1)", "Residual (R)"};
+const std::array<const char*, 3> kRegenItems = {"", "Natural", "Planted"};
+const std::array<const char*, 2> kAreaUnits = {"ha", "acre"};
+
+namespace {
+
+template <std::size_t N>
+ListCtl listOf(const std::array<const char*, N>& items) {
+    ListCtl l;
+    for (const char* s : items) {
+        l.items.push_back(s);
+        l.data.push_back(0);
+    }
+    return l;
+}
+
+int clampIndex(int i, const ListCtl& l) { return std::clamp(i, 0, static_cast<int>(l.items.size()) - 1); }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A number as VB's CStr writes it for the values the form shows.
+std::string numText(double v) { return formatNumber(v, "0.#####"); }
+
+// The box's number: the number at the start of its text (0 when none).
+double boxNumber(const std::string& text) { return leadingValue(text); }
+
+int16_t to16(double v) {
+    const double r = roundHalfEven(v);
+    if (!(r >= -32768.0 && r <= 32767.0)) return 0;  // out of range reads as 0, as the safe conversions do
+    return static_cast<int16_t>(r);
+}
+
+bool isNumber(const std::string& text) {
+    double v;
+    return parseNumber(text, v);
+}
+
+std::string code2(const std::string& text) { return TrimFixStr(text).substr(0, 2); }
+
+void markOk(TextCtl& c) { c.colour = FieldColour::Entry; c.tip.clear(); }
+void markOk(ListCtl& c) { c.colour = FieldColour::Entry; c.tip.clear(); }
+
+} // namespace
+
+PolygonFormModel::PolygonFormModel(Workspace& ws) : ws_(ws) {}
+
+int PolygonFormModel::speciesOf(int row) const {
+    const ListCtl& l = species[static_cast<std::size_t>(row)];
+    if (l.index < 0 || l.index >= static_cast<int>(l.data.size())) return 0;
+    return l.data[static_cast<std::size_t>(l.index)];
+}
+
+void PolygonFormModel::fillSpeciesList(int row) {
+    ListCtl l;
+    l.items.push_back("- None -");
+    l.data.push_back(0);
+    const auto z = static_cast<std::size_t>(zone());
+    for (int s = 1; s <= ws_.SpeciesCount && s < static_cast<int>(ws_.SpeciesTable.size()); ++s) {
+        const SpeciesRec& sp = ws_.SpeciesTable[static_cast<std::size_t>(s)];
+        if (sp.Price[z].raw() == 0) continue;
+        if (group(row) == 1 && TrimFixStr(sp.GROVACode) == "-") continue;
+        l.items.push_back(sp.Name);
+        l.data.push_back(static_cast<int16_t>(s));
+    }
+    species[static_cast<std::size_t>(row)] = l;
+}
+
+void PolygonFormModel::load() {
+    const PolygonRec& p = ws_.CurPolyRec;
+    const CruiseRec& c = ws_.CurCruise;
+    // The increment box first, so that a typed increment stands through the
+    // estimates the loading runs.
+    mai.text = c.MAI >= 0 ? formatNumber(c.MAI, "0.00") : "[TBA]";
+
+    // 1. Lists.
+    regen = listOf(kRegenItems);
+    areaUnit = listOf(kAreaUnits);
+    for (auto& l : siteClass) l = listOf(kSiteClassItems);
+    for (auto& l : ageClass) l = listOf(kAgeClassItems);
+    stocking = listOf(kStockingItems);
+    for (int r = 0; r < kRows; ++r) fillSpeciesList(r);
+
+    // 2. Record to form.
+    include = p.ManagementType > 0;
+    const int t = std::abs(p.ManagementType);
+    optionClicked(t >= 1 && t <= 4 ? t - 1 : timber);
+    oaf[0].text = numText(p.OAF1);
+    oaf[1].text = numText(p.OAF2);
+    for (auto& o : oaf) o.readOnly = true;
+    vaf.text = formatNumber(p.VAF, "0.00");
+    age[0].text = numText(p.MORVAge);
+    age[1].text = numText(p.GROVAAge);
+    siteIndex[0].text = formatNumber(p.MORVSiteIndex, "0");
+    siteIndex[1].text = formatNumber(p.GROVASiteIndex, "0");
+    harvPerc.text = numText(p.HarvestPercent);
+    advancedClicked(p.Advanced != 0);
+    name.text = p.Name.trimmed();
+    areaChanged(formatNumber(p.Area, "0.0"));
+    areaUnitChosen(std::isfinite(p.AreaUnit) ? static_cast<int>(p.AreaUnit) : 0);
+    for (int r = 0; r < 6; ++r) {
+        code[static_cast<std::size_t>(r)].text = p.MORVSpecies[static_cast<std::size_t>(r)].trimmed();
+        codeLostFocus(r);
+        numberChanged(r, numText(p.MORVPercent[static_cast<std::size_t>(r)]));
+    }
+    for (int r = 6; r < 11; ++r) {
+        code[static_cast<std::size_t>(r)].text = p.GROVASpecies[static_cast<std::size_t>(r - 6)].trimmed();
+        codeLostFocus(r);
+        numberChanged(r, numText(p.GROVAPercent[static_cast<std::size_t>(r - 6)]));
+    }
+    stocking.index = clampIndex(p.StockingClass, stocking);
+    ageClassChosen(0, p.MORVAgeClass);
+    ageClassChosen(1, p.GROVAAgeClass);
+    siteClassChosen(0, p.MORVSiteClass);
+    siteClassChosen(1, p.GROVASiteClass);
+    density.text = numText(p.InitialDensity);
+    thinTo.text = numText(p.ThinToDensity);
+    thinClicked(p.Thin != 0);
+    regen.index = clampIndex(p.Regeneration, regen);
+    crownClosure.text = numText(p.CrownClosure);
+    age[2].text = numText(c.Age);
+    ageClassChosen(2, c.AgeClass);
+    for (int r = 11; r < kRows; ++r) {
+        code[static_cast<std::size_t>(r)].text = c.Species[static_cast<std::size_t>(r - 11)].trimmed();
+        codeLostFocus(r);
+        numberChanged(r, formatNumber(c.Volume[static_cast<std::size_t>(r - 11)], "0"));
+    }
+}
+
+void PolygonFormModel::optionClicked(int k) {
+    timber = std::clamp(k, 0, 3);
+    ws_.CurPolyRec.ManagementType = static_cast<int16_t>(timber + 1);
+    harvPercVisible = timber != 0;
+    harvPerc.visible = harvPercVisible;
+}
+
+void PolygonFormModel::advancedClicked(bool on) {
+    advanced = on;
+    for (TextCtl* t : {&density, &thinTo}) {
+        t->readOnly = !on;
+        t->colour = on ? FieldColour::Entry : FieldColour::Form;
+    }
+    for (auto& c : code) c.visible = on;
+    for (TextCtl* t : {&crownClosure, &vaf, &oaf[0], &oaf[1], &mai}) t->visible = on;
+    stocking.visible = on;
+}
+
+void PolygonFormModel::thinClicked(bool on) {
+    thin = on;
+    thinTo.visible = on;
+}
+
+void PolygonFormModel::speciesChosen(int row, int index) {
+    const auto r = static_cast<std::size_t>(row);
+    species[r].index = clampIndex(index, species[r]);
+    const int s = speciesOf(row);
+    code[r].text = s > 0 ? TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Code) : "";
+    if (row == 0) siteIndexRefresh(0);
+    if (row == 6) siteIndexRefresh(1);
+    info[r].enabled = species[r].index > 0;
+    info[r].tip = info[r].enabled
+                      ? "Lookup " + ws_.SpeciesTable[static_cast<std::size_t>(s)].Name + " in the " + kSpeciesBook
+                      : "";
+}
+
+void PolygonFormModel::codeLostFocus(int row) {
+    const auto r = static_cast<std::size_t>(row);
+    const std::string typed = upper(TrimFixStr(code[r].text));
+    int found = -1;
+    if (typed.empty()) found = 0;
+    else
+        for (std::size_t i = 0; i < ws_.SpeciesAlias.size(); ++i)
+            if (ws_.SpeciesAlias[i].Code.trimmed() == typed) { found = static_cast<int>(i); break; }
+    if (found < 0) {
+        speciesChosen(row, 0);
+        code[r].text.clear();
+        if (group(row) == 1) ws_.CurPolyRec.GROVAModelCode[r - 6] = "";
+        return;
+    }
+    const int s = ws_.SpeciesAlias[static_cast<std::size_t>(found)].SpeciesNo;
+    const auto& data = species[r].data;
+    const auto it = std::find(data.begin(), data.end(), s);
+    if (it == data.end()) return;  // the list lacks the species: the typed text stays
+    speciesChosen(row, static_cast<int>(it - data.begin()));
+    if (group(row) == 1 && s >= 0 && s < static_cast<int>(ws_.SpeciesTable.size()))
+        ws_.CurPolyRec.GROVAModelCode[r - 6] = ws_.SpeciesTable[static_cast<std::size_t>(s)].GROVACode;
+}
+
+void PolygonFormModel::siteIndexRefresh(int b) {
+    const auto bi = static_cast<std::size_t>(b);
+    const auto z = static_cast<std::size_t>(zone());
+    const int first = speciesOf(b == 0 ? 0 : 6);
+    const SpeciesRec& sp = ws_.SpeciesTable.at(static_cast<std::size_t>(first));
+    crownClosure.text = b == 0 ? numText(sp.CrownClosure[z]) : "0";
+    const int c = siteClass[bi].index;
+    if (c == 0) {
+        siteIndex[bi].text.clear();
+    } else if (c >= 1 && c <= 4) {
+        const int16_t si = sp.siteIndex(c, zone());
+        siteClass[bi].tag = numText(si);
+        siteIndex[bi].text = numText(si);
+    }
+}
+
+void PolygonFormModel::siteClassChosen(int b, int index) {
+    const auto bi = static_cast<std::size_t>(b);
+    siteClass[bi].index = clampIndex(index, siteClass[bi]);
+    if (siteClass[bi].index <= 4) siteIndexRefresh(b);
+    else siteIndex[bi].text = numText(b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex);
+}
+
+void PolygonFormModel::siteIndexLostFocus(int b) {
+    const auto bi = static_cast<std::size_t>(b);
+    const float v = SafeSng(siteIndex[bi].text);
+    if (v == SafeSng(siteClass[bi].tag)) return;
+    (b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex) = v;
+    siteClassChosen(b, static_cast<int>(siteClass[bi].items.size()) - 1);
+}
+
+void PolygonFormModel::ageClassChosen(int k, int index) {
+    const auto ki = static_cast<std::size_t>(k);
+    ageClass[ki].index = clampIndex(index, ageClass[ki]);
+    const int v = kAgeClassValues[static_cast<std::size_t>(ageClass[ki].index)];
+    if (v == -1) {
+        const int16_t stored = k == 0 ? ws_.CurPolyRec.MORVAge : k == 1 ? ws_.CurPolyRec.GROVAAge : ws_.CurCruise.Age;
+        age[ki].text = numText(stored);
+        if (k == 2) maiEstimate();
+    } else if (v == 0) {
+        age[ki].text.clear();
+    } else {
+        age[ki].text = numText(v);
+        maiEstimate();
+    }
+}
+
+void PolygonFormModel::ageLostFocus(int k) {
+    const auto ki = static_cast<std::size_t>(k);
+    const double n = boxNumber(age[ki].text);
+    if (n == kAgeClassValues[static_cast<std::size_t>(ageClass[ki].index)]) return;
+    const int16_t a = to16(n);
+    if (k == 0) ws_.CurPolyRec.MORVAge = a;
+    else if (k == 1) ws_.CurPolyRec.GROVAAge = a;
+    else {
+        ws_.CurCruise.Age = a;
+        maiEstimate();
+    }
+    ageClassChosen(k, static_cast<int>(kAgeClassItems.size()) - 1);
+}
+
+void PolygonFormModel::numberChanged(int row, const std::string& text) {
+    const auto r = static_cast<std::size_t>(row);
+    number[r].text = text;
+    if (row >= 11) {
+        double v = boxNumber(text);
+        if (!std::isfinite(v)) v = 0.0;
+        ws_.CurCruise.Volume[r - 11] = v;
+        number[r].colour = FieldColour::Entry;
+        double sum = 0;
+        for (double x : ws_.CurCruise.Volume) sum += x;
+        ws_.CurCruise.TotalVolume = sum;
+        total[2].text = formatNumber(sum, "0");
+        maiEstimate();
+        return;
+    }
+    const int16_t p = to16(boxNumber(text));
+    number[r].colour = p < 0 || p > 100 ? FieldColour::Error : FieldColour::Entry;
+    int sum = 0;
+    if (row < 6) {
+        ws_.CurPolyRec.MORVPercent[r] = p;
+        for (int16_t x : ws_.CurPolyRec.MORVPercent) sum += x;
+    } else {
+        ws_.CurPolyRec.GROVAPercent[r - 6] = p;
+        for (int16_t x : ws_.CurPolyRec.GROVAPercent) sum += x;
+    }
+    LabelCtl& t = total[row < 6 ? 0 : 1];
+    t.text = formatNumber(sum, "0");
+    t.colour = sum == 100 ? FieldColour::Form : FieldColour::Error;
+}
+
+void PolygonFormModel::areaChanged(const std::string& text) {
+    area.text = text;
+    maiEstimate();
+}
+
+void PolygonFormModel::areaUnitChosen(int index) {
+    areaUnit.index = clampIndex(index, areaUnit);
+    maiEstimate();
+}
+
+void PolygonFormModel::maiEstimate() {
+    // A typed increment stands (also one typed since the last Done).
+    if (isNumber(mai.text)) return;
+    double ha = SafeCurViaDbl(area.text).toDouble();
+    if (areaUnit.index == 1) ha *= kHaPerAcre;
+    const int a = std::min<int>(SafeInt(age[2].text), 120);
+    const double t = boxNumber(total[2].text);
+    if (t == 0 || ha == 0 || a == 0) {
+        ws_.CurCruise.MAI = -1;
+        mai.text = "[ERR]";
+        return;
+    }
+    const double m = t / ha / a;
+    ws_.CurCruise.MAI = -m;
+    mai.text = "[" + formatNumber(std::fabs(m), "0.00") + "]";
+}
+
+int PolygonFormModel::arrowTarget(int row, bool down) {
+    const int first = row < 6 ? 0 : row < 11 ? 6 : 11;
+    const int last = row < 6 ? 5 : row < 11 ? 10 : 16;
+    if (down) return row == last ? first : row + 1;
+    return row == first ? last : row - 1;
+}
+
+void PolygonFormModel::formToRecord() {
+    PolygonRec& p = ws_.CurPolyRec;
+    CruiseRec& c = ws_.CurCruise;
+    p.Name = TrimFixStr(name.text).substr(0, 64);
+    p.Area = SafeSng(area.text);
+    p.AreaUnit = static_cast<float>(areaUnit.index);
+    p.HarvestPercent = SafeInt(harvPerc.text);
+    p.AreaHa = p.AreaUnit == 1.0f ? static_cast<float>(p.Area * kHaPerAcre) : p.Area;
+    p.Advanced = advanced ? 1 : 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        p.MORVSpecies[i] = code2(code[i].text);
+        p.MORVPercent[i] = SafeInt(number[i].text);
+    }
+    for (std::size_t i = 0; i < 5; ++i) {
+        p.GROVASpecies[i] = code2(code[6 + i].text);
+        p.GROVAPercent[i] = SafeInt(number[6 + i].text);
+    }
+    p.StockingClass = static_cast<int16_t>(stocking.index);
+    p.MORVAgeClass = static_cast<int16_t>(ageClass[0].index);
+    p.MORVSiteClass = static_cast<int16_t>(siteClass[0].index);
+    p.MORVAge = SafeInt(age[0].text);
+    p.MORVSiteIndex = SafeSng(siteIndex[0].text);
+    p.GROVAAgeClass = static_cast<int16_t>(ageClass[1].index);
+    p.GROVASiteClass = static_cast<int16_t>(siteClass[1].index);
+    p.GROVAAge = SafeInt(age[1].text);
+    p.GROVASiteIndex = SafeSng(siteIndex[1].text);
+    p.CrownClosure = SafeInt(crownClosure.text);
+    p.VAF = SafeSng(vaf.text);
+    p.InitialDensity = SafeInt(density.text);
+    p.ThinToDensity = SafeInt(thinTo.text);
+    p.Thin = thin ? 1 : 0;
+    p.Regeneration = static_cast<int16_t>(regen.index);
+    p.OAF1 = to16(boxNumber(oaf[0].text));
+    p.OAF2 = to16(boxNumber(oaf[1].text));
+    c.Age = SafeInt(age[2].text);
+    c.AgeClass = static_cast<int16_t>(ageClass[2].index);
+    double typed;
+    if (parseNumber(mai.text, typed)) c.MAI = typed;
+    for (std::size_t i = 0; i < 6; ++i) {
+        c.Species[i] = code2(code[11 + i].text);
+        c.Volume[i] = SafeCurViaDbl(number[11 + i].text).toDouble();
+    }
+    const int t = std::abs(p.ManagementType);
+    if (t == 2) ws_.CurCurve.StandAge = p.MORVAge;
+    else if (t == 3) ws_.CurCurve.StandAge = p.GROVAAge;
+    else if (t == 4) ws_.CurCurve.StandAge = c.Age;
+    p.ManagementType = static_cast<int16_t>(include ? t : -t);
+}
+
+bool PolygonFormModel::validate() {
+    const PolygonRec& p = ws_.CurPolyRec;
+    const CruiseRec& c = ws_.CurCruise;
+    const int t = std::abs(p.ManagementType);
+    bool ok = true;
+    auto mark = [&ok](auto& ctl, const char* tip) {
+        ctl.colour = FieldColour::Error;
+        ctl.tip = tip ? tip : "";
+        ok = false;
+    };
+    if (t == 1) return true;
+    markOk(area);
+    if (t == 2 || t == 3) {
+        const int first = t == 2 ? 0 : 6, count = t == 2 ? 6 : 5;
+        int sum = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto r = static_cast<std::size_t>(first + i);
+            markOk(code[r]);
+            markOk(species[r]);
+            markOk(number[r]);
+            const std::string cd = t == 2 ? p.MORVSpecies[r].trimmed() : p.GROVASpecies[r - 6].trimmed();
+            const int pc = t == 2 ? p.MORVPercent[r] : p.GROVAPercent[r - 6];
+            sum += pc;
+            if (pc == 0 && !cd.empty()) mark(number[r], kMsgZeroPercent);
+            if (pc > 100) mark(number[r], t == 2 ? kMsgOver100Unmanaged : kMsgOver100Managed);
+            if (pc < 0) mark(number[r], kMsgNegativePercent);
+            if (pc >= 1 && pc <= 100 && cd.empty()) {
+                mark(code[r], kMsgNoCode);
+                mark(species[r], kMsgNoCode);
+            }
+        }
+        LabelCtl& tot = total[t == 2 ? 0 : 1];
+        if (sum == 100) {
+            tot.colour = FieldColour::Form;
+            tot.tip.clear();
+        } else {
+            mark(tot, t == 3 ? kMsgTotal100 : nullptr);
+        }
+        const auto f = static_cast<std::size_t>(first);
+        if ((t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed().empty()) {
+            mark(code[f], kMsgFirstSpecies);
+            mark(species[f], kMsgFirstSpecies);
+        }
+        if (t == 2) {
+            if (p.StockingClass == 0) mark(stocking, nullptr);
+            else markOk(stocking);
+            if (!(p.VAF > 0 && p.VAF < 10)) mark(vaf, kMsgVAF);
+            else markOk(vaf);
+            if (p.CrownClosure < 0 || p.CrownClosure > 100) mark(crownClosure, kMsgCrownClosure);
+            else markOk(crownClosure);
+        } else {
+            if (p.Regeneration == 0) mark(regen, kMsgRegen);
+            else markOk(regen);
+            const FieldColour pass = advanced ? FieldColour::Entry : FieldColour::Form;
+            if (p.InitialDensity <= 330) mark(density, kMsgDensity);
+            else { density.colour = pass; density.tip.clear(); }
+            if (p.Thin == 1 && p.ThinToDensity <= 330) mark(thinTo, kMsgThinTo330);
+            else if (p.Thin == 1 && p.ThinToDensity >= p.InitialDensity) mark(thinTo, kMsgThinToInitial);
+            else { thinTo.colour = pass; thinTo.tip.clear(); }
+        }
+        const auto b = static_cast<std::size_t>(t == 2 ? 0 : 1);
+        const int siteCls = t == 2 ? p.MORVSiteClass : p.GROVASiteClass;
+        const float si = t == 2 ? p.MORVSiteIndex : p.GROVASiteIndex;
+        const int ageCls = t == 2 ? p.MORVAgeClass : p.GROVAAgeClass;
+        if (siteCls == 0) mark(siteClass[b], nullptr);
+        else markOk(siteClass[b]);
+        if (!(t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed().empty() && si == 0)
+            mark(siteIndex[b], nullptr);
+        else markOk(siteIndex[b]);
+        if (ageCls == 0) mark(ageClass[b], nullptr);
+        else markOk(ageClass[b]);
+    }
+    if (t == 4) {
+        for (std::size_t i = 0; i < 6; ++i) {
+            const std::size_t r = 11 + i;
+            markOk(code[r]);
+            markOk(species[r]);
+            markOk(number[r]);
+            const double v = c.Volume[i];
+            if (v < 0) mark(number[r], kMsgNegativeVolume);
+            if (v > 0 && c.Species[i].trimmed().empty()) {
+                mark(code[r], kMsgNoCode);
+                mark(species[r], kMsgNoCode);
+            }
+        }
+    }
+    if (t >= 2 && t <= 4 && !(p.Area > 0)) mark(area, nullptr);
+    return ok;
+}
+
+PolygonFormModel::DoneAction PolygonFormModel::done() {
+    formToRecord();
+    if (!validate()) return DoneAction::Invalid;
+    switch (std::abs(ws_.CurPolyRec.ManagementType)) {
+    case 2:
+    case 3: return DoneAction::Run;
+    case 4:
+        buildCruisedCurve(ws_.CurPolyRec, ws_.CurCruise, ws_.CurCurve);
+        return DoneAction::Cruise;
+    default: return DoneAction::Store;
+    }
+}
+
+PolygonFormModel::InfoAction PolygonFormModel::infoAction(int row, bool localDocuments,
+                                                          const std::string& docFolder) const {
+    const int s = speciesOf(row);
+    if (species[static_cast<std::size_t>(row)].index <= 0 || s <= 0) return {};
+    const SpeciesRec& sp = ws_.SpeciesTable.at(static_cast<std::size_t>(s));
+    if (!localDocuments) {
+        const std::string a = TrimFixStr(sp.WebPage);
+        if (!isWebAddress(a)) return {};
+        return {InfoAction::OpenUrl, a};
+    }
+    const std::string file = TrimFixStr(sp.DocFile);
+    const std::string path = docFolder + file;
+    std::error_code ec;
+    if (!isPlainPdfName(file) || !std::filesystem::is_regular_file(path, ec))
+        return {InfoAction::Message, "File not found: " + utf8FromCp1252(path)};
+    return {InfoAction::OpenFile, path};
+}
+
+void buildCruisedCurve(const PolygonRec& poly, const CruiseRec& cruise, YieldCurveRec& curve) {
+    std::array<double, 6> share{};
+    if (cruise.TotalVolume != 0)
+        for (std::size_t j = 0; j < 6; ++j) share[j] = cruise.Volume[j] / cruise.TotalVolume;
+    curve.CulmMAI = static_cast<float>(std::fabs(cruise.MAI));
+    // A polygon without area has no volume per hectare (validation keeps
+    // such polygons out; this only avoids dividing by zero).
+    const double perHa = poly.AreaHa > 0 ? 1.0 / poly.AreaHa : 0.0;
+    const int now = std::min<int>(cruise.Age, 120);
+    for (int a = 0; a <= 300; ++a) {
+        const int d = std::min(a, 120) - now;
+        auto& row = curve.Volume[static_cast<std::size_t>(a)];
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < 6; ++j) {
+            row[j] = static_cast<float>(d * static_cast<double>(curve.CulmMAI) * share[j] + cruise.Volume[j] * perHa);
+            sum += row[j];
+        }
+        row[6] = sum;
+    }
+}
+
+HarvMethModel HarvMethModel::load(int16_t stored) {
+    HarvMethModel m;
+    m.partial = stored != 100;
+    m.percentText = std::to_string(stored);
+    return m;
+}
+
+int16_t HarvMethModel::result() const {
+    if (!partial) return 100;
+    return static_cast<int16_t>(std::clamp<int>(SafeInt(percentText), 0, 100));
+}
+
+} // namespace bkf

@@ -1,0 +1,171 @@
+// The polygon form frmPolygon ("Forest Polygon") and the partial-cut form
+// frmHarvMeth without Qt. PolygonFormModel holds the state of every
+// control as plain values (texts, list indexes, checks, colours, tooltips,
+// visibility) and has the form's reactions as methods; the Qt form
+// (bkf_polygonwindow.h) only shows the model and forwards the user's
+// entries to the reactions. Loading calls the reactions explicitly in the
+// order the form's events would run, so filling the form from the records
+// replays a user's entries.
+//
+// The caller has filled the workspace's working copies (CurPolyRec,
+// CurCruise, CurCurve) and CurPolyIndex before load(); the reactions write
+// into those copies and nothing else. done() says what the form must do
+// next; storing is the main window's StorePolygon(). Texts of controls are
+// single-byte (Windows-1252) like the records; tooltips and messages are
+// the program's own texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bkf_workspace.h"
+
+namespace bkf {
+
+enum class FieldColour { Entry, Error, Form };
+
+struct TextCtl {
+    std::string text;
+    bool visible = true;
+    bool readOnly = false;
+    FieldColour colour = FieldColour::Entry;
+    std::string tip;
+};
+
+struct ListCtl {
+    std::vector<std::string> items;
+    std::vector<int16_t> data;  // item data (the species number of species lists)
+    int index = 0;
+    bool visible = true;
+    FieldColour colour = FieldColour::Entry;
+    std::string tip;
+    std::string tag;  // the site index of the last class looked up
+};
+
+struct LabelCtl {
+    std::string text;
+    FieldColour colour = FieldColour::Form;
+    std::string tip;
+};
+
+struct InfoButton {
+    bool enabled = false;
+    std::string tip;
+};
+
+// The lists of the form.
+extern const std::array<const char*, 11> kAgeClassItems;   // index 0 blank
+extern const std::array<int16_t, 11> kAgeClassValues;       // 0, 10, 30, ..., 260, -1
+extern const std::array<const char*, 6> kSiteClassItems;
+extern const std::array<const char*, 3> kStockingItems;
+extern const std::array<const char*, 3> kRegenItems;
+extern const std::array<const char*, 2> kAreaUnits;
+constexpr double kHaPerAcre = 0.404686;
+constexpr const char* kSpeciesBook = "Tree Species Guide";
+
+// Validation messages.
+constexpr const char* kMsgZeroPercent = "Species cannot have a 0% composition";
+constexpr const char* kMsgOver100Unmanaged = "Species cannot have than 100% composition";
+constexpr const char* kMsgOver100Managed = "Species cannot have more than 100% composition";
+constexpr const char* kMsgNegativePercent = "Species cannot have less than 0% composition";
+constexpr const char* kMsgNoCode = "Enter the species code or choose a species";
+constexpr const char* kMsgFirstSpecies = "The first species is mandatory";
+constexpr const char* kMsgVAF = "The VAF must be greater than 0 and Less than 10";
+constexpr const char* kMsgCrownClosure = "The Crown Closure must be greater than 0 and less than 100";
+constexpr const char* kMsgTotal100 = "Total Species must equal 100%";
+constexpr const char* kMsgRegen = "Please select the Regeneration Method";
+constexpr const char* kMsgDensity = "The initial Density must be greater than 330 stems/ha";
+constexpr const char* kMsgThinTo330 = "The Thinto Density must be greater than 330 stems/ha";
+constexpr const char* kMsgThinToInitial = "The Thinto Density must be less than the initial density";
+constexpr const char* kMsgNegativeVolume = "Species cannot have less than 0m\u00b3 composition";
+constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
+
+constexpr int kRows = 17;  // rows 0-5 unmanaged, 6-10 managed, 11-16 cruised
+
+class PolygonFormModel {
+public:
+    explicit PolygonFormModel(Workspace& ws);
+
+    // Controls.
+    int timber = 0;                 // optTimber: option k stands for type k + 1
+    bool include = false;           // chkInclude
+    TextCtl name, area, harvPerc;
+    ListCtl areaUnit;
+    bool harvPercVisible = false;
+    bool advanced = false;          // chkExtra
+    std::array<TextCtl, kRows> code, number;
+    std::array<ListCtl, kRows> species;
+    std::array<InfoButton, kRows> info;
+    std::array<LabelCtl, 3> total;  // lblSpecTot(0..2)
+    std::array<ListCtl, 3> ageClass;
+    std::array<TextCtl, 3> age;
+    std::array<ListCtl, 2> siteClass;
+    std::array<TextCtl, 2> siteIndex;
+    ListCtl stocking, regen;
+    TextCtl crownClosure, vaf, density, thinTo, mai;
+    std::array<TextCtl, 2> oaf;
+    bool thin = false;              // chkThin
+    // Panel k shows the controls of type k + 1.
+    bool panelShown(int k) const { return timber == k; }
+
+    // Loading: the lists, then the working copies into the controls.
+    void load();
+
+    // Reactions.
+    void optionClicked(int k);                  // the panel switch
+    void advancedClicked(bool on);
+    void thinClicked(bool on);
+    void speciesChosen(int row, int index);
+    void codeLostFocus(int row);                // the code lookup
+    void siteClassChosen(int b, int index);
+    void siteIndexLostFocus(int b);
+    void ageClassChosen(int k, int index);
+    void ageLostFocus(int k);
+    void numberChanged(int row, const std::string& text);
+    void areaChanged(const std::string& text);
+    void areaUnitChosen(int index);
+    void maiEstimate();
+    // Up/Down in a row's box: the row that gets the focus (wrapping within
+    // the panel's rows).
+    static int arrowTarget(int row, bool down);
+
+    // Done, steps 1 to 4: what the form does next.
+    enum class DoneAction { Invalid, Store, Run, Cruise };
+    void formToRecord();
+    bool validate();
+    DoneAction done();
+
+    // The information button of a row: a document, a web address, a message
+    // or nothing.
+    struct InfoAction {
+        enum Kind { None, OpenFile, OpenUrl, Message } kind = None;
+        std::string text;
+    };
+    InfoAction infoAction(int row, bool localDocuments, const std::string& docFolder) const;
+
+private:
+    int group(int row) const { return row < 6 ? 0 : row < 11 ? 1 : 2; }
+    int zone() const { return ws_.CurProject.Interior != 0 ? 1 : 0; }
+    int speciesOf(int row) const;
+    void siteIndexRefresh(int b);
+    void fillSpeciesList(int row);
+    Workspace& ws_;
+};
+
+// The cruised curve into curve: a straight line through the present volume
+// per hectare at the present age, rising by the increment (split by the
+// species' shares of the volume) up to age 120 and flat after.
+void buildCruisedCurve(const PolygonRec& poly, const CruiseRec& cruise, YieldCurveRec& curve);
+
+// frmHarvMeth: the partial-cut form.
+struct HarvMethModel {
+    bool partial = false;           // optSilv(1) chosen
+    std::string percentText = "100";
+    static HarvMethModel load(int16_t stored);
+    // The harvest percent Done stores.
+    int16_t result() const;
+};
+
+} // namespace bkf

@@ -1,0 +1,235 @@
+#include "bkf_yieldrun.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "bkf_format.h"
+#include "bkf_grovarun.h"
+#include "bkf_morvrun.h"
+
+namespace bkf {
+
+long long fileLength(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+YieldRun::YieldRun(Workspace& ws, YieldRunFolders folders, YieldRunUi& ui) : ws_(ws), f_(std::move(folders)), ui_(ui) {
+    const int t = std::abs(ws_.CurPolyRec.ManagementType);
+    road_ = t == 3 ? Road::Grova : t == 2 ? Road::Morv : Road::None;
+}
+
+void YieldRun::fail(const std::string& text) {
+    calcCancelled_ = -1;
+    ui_.message(text);
+    finish();
+}
+
+void YieldRun::start() {
+    if (started_) return;
+    started_ = true;
+    calcCancelled_ = 0;
+    if (road_ == Road::Grova) startGrova();
+    else if (road_ == Road::Morv) startMorv();
+    else finish();
+}
+
+void YieldRun::cancel() {
+    if (finished_) return;
+    calcCancelled_ = -1;
+    finish();
+}
+
+bool YieldRun::removeOld(const std::vector<const char*>& names) {
+    // An old output that stays could be taken for this run's.
+    for (const char* n : names) {
+        const std::string path = f_.work + n;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            fail("The old working file " + path + " cannot be removed: " + std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool YieldRun::write(const char* name, const std::string& data) {
+    const std::string why = writeFileAtomically(f_.work + name, data);
+    if (why.empty()) return true;
+    fail("The working file " + f_.work + name + " cannot be written: " + why);
+    return false;
+}
+
+bool YieldRun::runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& name) {
+    const RunOutcome r = ui_.runProgram(program, args, f_.work, f_.timeout);
+    if (finished_) return false;  // cancelled from the window meanwhile
+    if (r.cancelled) {
+        cancel();
+        return false;
+    }
+    if (!r.started) {
+        fail("The " + name + " program could not be started: " + r.error);
+        return false;
+    }
+    if (r.timedOut) {
+        const auto s = std::chrono::duration_cast<std::chrono::seconds>(f_.timeout).count();
+        fail("The " + name + " program did not finish within " + std::to_string(s) + " seconds and was stopped.");
+        return false;
+    }
+    return true;
+}
+
+void YieldRun::startGrova() {
+    ui_.setStatus(0, "Deleting");
+    if (!removeOld({kGrovaIn, kGrovaOut, kGrovaErr, kGvxFile})) return;
+    ui_.setStatus(0, "Creating GVX");
+    std::string tmpl, why;
+    if (!readWholeFile(f_.grova + kGvxFile, tmpl, why)) {
+        fail("The batch parameter template " + f_.grova + kGvxFile + " cannot be read: " + why);
+        return;
+    }
+    const GvxOutcome g = patchGvx(tmpl, f_.work + kGrovaIn, f_.work + kGrovaOut, f_.work + kGrovaErr);
+    if (!g.error.empty()) {
+        fail(g.error);
+        return;
+    }
+    if (!write(kGvxFile, g.bytes)) return;
+    ui_.setStatus(0, "Exporting");
+    if (!write(kGrovaIn, buildGrovaLine(ws_.CurPolyRec, ws_.CurProject, ws_.CurPolyIndex))) return;
+    ui_.setStatus(0, "Done");
+    ui_.setStatus(1, "Waiting for GROVA");
+    runProgram(f_.grova + "bgrova", {kGvxFile, "/NO_UI"}, "bgrova");
+}
+
+void YieldRun::startMorv() {
+    ui_.setStatus(0, "Deleting");
+    if (!removeOld({kMorvOut, kMorvErr})) return;
+    ui_.setStatus(0, "linedef file");
+    if (!write(kLineDefFile, lineDefText())) return;
+    ui_.setStatus(0, "morvin file");
+    if (!write(kMorvIn, buildMorvLine(ws_.CurPolyRec, ws_.CurProject, ws_.CurPolyIndex))) return;
+    ui_.setStatus(0, "DONE");
+    ui_.setStatus(1, "Waiting for MORV");
+    if (!runProgram(f_.morv + kMorvProgram, morvArgs(), "MORV")) return;
+    ui_.setStatus(1, "Closing File");
+    lastLength_ = fileLength(f_.work + kMorvOut);
+}
+
+void YieldRun::tick() {
+    if (!polling()) return;
+    if (road_ == Road::Grova) tickGrova();
+    else tickMorv();
+}
+
+bool YieldRun::openError(const std::string& path, std::string& full, std::string& shown) {
+    std::string why;
+    while (!readWholeFile(path, full, why)) {
+        if (!ui_.askRetry("Error Openning report file: " + path + "\r\n" + why, "Error Openning Error file")) {
+            full.clear();
+            shown.clear();
+            return false;
+        }
+    }
+    shown = full;
+    if (full.size() > kErrorReportLimit) {
+        shown.resize(kErrorReportLimit);
+        ui_.message(kErrorTooLarge);
+    }
+    return true;
+}
+
+void YieldRun::showReport(const std::string& text) {
+    calcCancelled_ = -1;
+    ui_.showErrorReport(text);
+    finish();
+}
+
+void YieldRun::tickGrova() {
+    // bgrova has ended when the poll starts: no output now means none ever.
+    if (fileLength(f_.work + kGrovaOut) < 0) {
+        fail("bgrova ended without writing its yield table " + f_.work + kGrovaOut + ".");
+        return;
+    }
+    ui_.setStatus(1, "DONE");
+    const std::string errPath = f_.work + kGrovaErr;
+    const long long errLength = fileLength(errPath);
+    if (errLength < 0) {
+        fail("bgrova ended without writing its error file " + errPath + ".");
+        return;
+    }
+    if (errLength > 0) {
+        std::string full, shown;
+        if (!openError(errPath, full, shown) || !errorReportIsSuccess(full)) {
+            showReport(shown);
+            return;
+        }
+    }
+    loadGrova();
+}
+
+void YieldRun::loadGrova() {
+    ui_.setStatus(2, "Importing");
+    std::string text, why;
+    const std::string path = f_.work + kGrovaOut;
+    if (!readWholeFile(path, text, why)) {
+        fail("Importing GROVA Data File\r\n" + why + "\r\n" + path);
+        return;
+    }
+    YieldCurveRec c = ws_.CurCurve;
+    if (importGrovaTable(text, c, ws_.CurPolyRec, ui_.now()) == 0) {
+        fail("The yield table " + path + " holds no rows.");
+        return;
+    }
+    ws_.CurCurve = c;
+    ui_.setStatus(2, "Done");
+    finish();
+}
+
+void YieldRun::tickMorv() {
+    const std::string outPath = f_.work + kMorvOut;
+    const long long length = fileLength(outPath);
+    if (length != lastLength_) {
+        lastLength_ = length;
+        ui_.setStatus(1, formatNumber(static_cast<double>(std::max(length, 0LL)), "#,##0"));
+        return;
+    }
+    if (length < 0) {
+        fail("The MORV program ended without writing its output " + outPath + ".");
+        return;
+    }
+    const std::string errPath = f_.work + kMorvErr;
+    if (fileLength(errPath) > 0) {  // a missing error file means no errors
+        std::string full, shown;
+        openError(errPath, full, shown);
+        showReport(shown);
+        return;
+    }
+    loadMorv();
+}
+
+void YieldRun::loadMorv() {
+    ui_.setStatus(1, "Done");
+    ui_.setStatus(2, "0%");
+    std::string text, why;
+    const std::string path = f_.work + kMorvOut;
+    if (!readWholeFile(path, text, why)) {
+        fail("Importing MORV Data File\r\n" + why + "\r\n" + path);
+        return;
+    }
+    YieldCurveRec c = ws_.CurCurve;
+    const int rows = importMorvTable(text, c, ui_.now(), [this](const std::string& m) { ui_.message(m); });
+    if (rows == 0) {
+        fail("The MORV output " + path + " holds no yield rows.");
+        return;
+    }
+    ws_.CurCurve = c;
+    ui_.setStatus(2, "Done");
+    finish();
+}
+
+} // namespace bkf

@@ -1,0 +1,407 @@
+// The polygon form's model: loading, the reactions, validation with its
+// marks, the cruised curve and the partial-cut form. Driven by the sample
+// species table (coast zone unless said).
+#include "../../main/tests/fake_ui.h"
+#include "bkf_polygonform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace bkf;
+
+namespace {
+
+struct Form {
+    bkftest::Planner pl;
+    PolygonFormModel m{pl.ws};
+    Form(int type = 1) {
+        pl.start();
+        pl.ws.CurPolyRec = pl.ws.BlankPolyRec;
+        pl.ws.CurCruise = pl.ws.BlankCruise;
+        pl.ws.CurCurve = pl.ws.BlankCurve;
+        pl.ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        m.load();
+    }
+    Workspace& ws() { return pl.ws; }
+    // Chooses a species by its name in a row's list.
+    void choose(int row, const std::string& name) {
+        const auto& items = m.species[static_cast<std::size_t>(row)].items;
+        const auto it = std::find(items.begin(), items.end(), name);
+        ASSERT_NE(it, items.end()) << name;
+        m.speciesChosen(row, static_cast<int>(it - items.begin()));
+    }
+    // A complete unmanaged polygon: FD 70 / HW 30, GOOD, age class 3, 12 ha.
+    void unmanaged() {
+        m.include = true;
+        m.optionClicked(1);
+        m.name.text = "North slope";
+        m.areaChanged("12");
+        choose(0, "Douglas-fir");
+        m.numberChanged(0, "70");
+        choose(1, "Western hemlock");
+        m.numberChanged(1, "30");
+        m.siteClassChosen(0, 1);
+        m.ageClassChosen(0, 3);
+        m.advancedClicked(true);
+    }
+    // A complete managed polygon: FD 100, natural, 1000 stems, GOOD, class 2.
+    void managed() {
+        m.include = true;
+        m.optionClicked(2);
+        m.areaChanged("5");
+        choose(6, "Douglas-fir");
+        m.numberChanged(6, "100");
+        m.regen.index = 1;
+        m.density.text = "1000";
+        m.siteClassChosen(1, 1);
+        m.ageClassChosen(1, 2);
+    }
+};
+
+} // namespace
+
+TEST(PolygonForm, ListsFollowTheZoneAndTheModel) {
+    Form f;
+    // Coast: species with a coast price, in table order; managed rows
+    // without the species that have no bgrova code ("-").
+    EXPECT_EQ(f.m.species[0].items,
+              (std::vector<std::string>{"- None -", "Douglas-fir", "Western hemlock", "Western redcedar",
+                                        "Lodgepole pine", "Interior spruce", "Amabilis fir", "Red alder"}));
+    EXPECT_EQ(std::count(f.m.species[6].items.begin(), f.m.species[6].items.end(), "Red alder"), 0);
+    EXPECT_EQ(f.m.species[6].data.back(), 6);  // item data: the species number
+    Form in;
+    in.ws().CurProject.Interior = 1;
+    in.m.load();
+    EXPECT_EQ(std::count(in.m.species[0].items.begin(), in.m.species[0].items.end(), "Ponderosa pine"), 1);
+    EXPECT_EQ(std::count(in.m.species[0].items.begin(), in.m.species[0].items.end(), "Red alder"), 0);
+}
+
+TEST(PolygonForm, CodeLookup) {
+    Form f;
+    f.m.optionClicked(2);
+    f.ws().CurPolyRec.GROVAModelCode[1] = "XX";
+    struct { int row; const char* typed; const char* shown; int item; const char* model; } cases[] = {
+        {0, "fdc", "FD", 1, nullptr},        // an alias in lower case: the species' own code
+        {0, " fdc ", "FD", 1, nullptr},
+        {1, "douglas", "", 0, nullptr},       // aliases hold four characters: "DOUG" is no match
+        {1, "zz", "", 0, nullptr},            // unknown: the row is emptied
+        {2, "", "", 0, nullptr},
+        {6, "hem", "HW", 2, "HW"},            // managed rows keep the model code
+        {7, "ra", "ra", 0, "XX"},             // red alder is not in the managed list: nothing changes
+        {8, "QQ", "", 0, "  "},
+    };
+    for (const auto& c : cases) {
+        f.m.code[static_cast<std::size_t>(c.row)].text = c.typed;
+        f.m.codeLostFocus(c.row);
+        EXPECT_EQ(f.m.code[static_cast<std::size_t>(c.row)].text, c.shown) << c.typed;
+        EXPECT_EQ(f.m.species[static_cast<std::size_t>(c.row)].index, c.item) << c.typed;
+        if (c.model) {
+            EXPECT_EQ(f.ws().CurPolyRec.GROVAModelCode[static_cast<std::size_t>(c.row - 6)].raw(),
+                      std::string(c.model, 2)) << c.typed;
+        }
+    }
+    EXPECT_TRUE(f.m.info[0].enabled);
+    EXPECT_EQ(f.m.info[0].tip, std::string("Lookup Douglas-fir in the ") + kSpeciesBook);
+    EXPECT_FALSE(f.m.info[1].enabled);
+    // Row 0's species sets the crown closure and, with a class, the site index.
+    f.m.siteClassChosen(0, 2);
+    EXPECT_EQ(f.m.siteIndex[0].text, "30");
+    EXPECT_EQ(f.m.crownClosure.text, "75");
+}
+
+TEST(PolygonForm, AgeAndSiteClassesAgainstTypedValues) {
+    Form f;
+    f.unmanaged();
+    f.m.ageClassChosen(0, 3);
+    EXPECT_EQ(f.m.age[0].text, "50");
+    f.m.age[0].text = "55";
+    f.m.ageLostFocus(0);
+    EXPECT_EQ(f.m.ageClass[0].index, 10);
+    EXPECT_EQ(f.ws().CurPolyRec.MORVAge, 55);
+    EXPECT_EQ(f.m.age[0].text, "55");
+    f.m.ageClassChosen(0, 3);
+    EXPECT_EQ(f.m.age[0].text, "50");
+    f.m.ageLostFocus(0);  // the class value: nothing happens
+    EXPECT_EQ(f.m.ageClass[0].index, 3);
+    // Site index: GOOD gives 36 for Douglas-fir on the coast; 33.5 typed is custom.
+    EXPECT_EQ(f.m.siteIndex[0].text, "36");
+    f.m.siteIndex[0].text = "33.5";
+    f.m.siteIndexLostFocus(0);
+    EXPECT_EQ(f.m.siteClass[0].index, 5);
+    EXPECT_FLOAT_EQ(f.ws().CurPolyRec.MORVSiteIndex, 33.5f);
+    EXPECT_EQ(f.m.siteIndex[0].text, "33.5");
+    f.m.siteClassChosen(0, 3);
+    EXPECT_EQ(f.m.siteIndex[0].text, "24");
+    f.m.siteClassChosen(0, 5);
+    EXPECT_EQ(f.m.siteIndex[0].text, "33.5");
+    // A typed age beyond 16 bits reads as 0 instead of failing.
+    f.m.age[0].text = "99999";
+    f.m.ageLostFocus(0);
+    EXPECT_EQ(f.ws().CurPolyRec.MORVAge, 0);
+}
+
+TEST(PolygonForm, PercentsAndTotals) {
+    Form f;
+    f.unmanaged();
+    EXPECT_EQ(f.m.total[0].text, "100");
+    EXPECT_EQ(f.m.total[0].colour, FieldColour::Form);
+    f.m.numberChanged(1, "29");
+    EXPECT_EQ(f.m.total[0].text, "99");
+    EXPECT_EQ(f.m.total[0].colour, FieldColour::Error);
+    f.m.numberChanged(1, "150");
+    EXPECT_EQ(f.m.number[1].colour, FieldColour::Error);  // at once
+    EXPECT_EQ(f.ws().CurPolyRec.MORVPercent[1], 150);     // stored anyway
+    f.m.numberChanged(1, "30");
+    EXPECT_EQ(f.m.number[1].colour, FieldColour::Entry);
+    EXPECT_EQ(f.m.total[0].colour, FieldColour::Form);
+}
+
+namespace {
+using Mark = std::pair<FieldColour, std::string>;
+template <class C>
+Mark markOf(const C& c) { return {c.colour, c.tip}; }
+} // namespace
+
+TEST(PolygonForm, ValidationMarks) {
+    using F = Form&;
+    struct Case {
+        const char* what;
+        int kind;  // 1 no timber, 2 unmanaged, 3 managed, 4 cruised
+        std::function<void(F)> change;
+        bool valid;
+        std::function<Mark(F)> field;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"complete unmanaged", 2, [](F) {}, true, [](F f) { return markOf(f.m.total[0]); }, ""},
+        {"total 99", 2, [](F f) { f.m.numberChanged(1, "29"); }, false, [](F f) { return markOf(f.m.total[0]); }, ""},
+        {"150 unmanaged", 2, [](F f) { f.m.numberChanged(1, "150"); }, false, [](F f) { return markOf(f.m.number[1]); },
+         kMsgOver100Unmanaged},
+        {"-5 unmanaged", 2, [](F f) { f.m.numberChanged(1, "-5"); }, false, [](F f) { return markOf(f.m.number[1]); },
+         kMsgNegativePercent},
+        {"150 managed", 3, [](F f) { f.m.numberChanged(6, "150"); }, false, [](F f) { return markOf(f.m.number[6]); },
+         kMsgOver100Managed},
+        {"0 percent with a code", 2, [](F f) { f.m.numberChanged(1, "0"); }, false,
+         [](F f) { return markOf(f.m.number[1]); }, kMsgZeroPercent},
+        {"percent without a code", 2, [](F f) { f.m.code[1].text = ""; }, false, [](F f) { return markOf(f.m.code[1]); },
+         kMsgNoCode},
+        {"first species missing", 2,
+         [](F f) { f.m.code[0].text = ""; f.m.numberChanged(0, "0"); f.m.numberChanged(1, "100"); }, false,
+         [](F f) { return markOf(f.m.species[0]); }, kMsgFirstSpecies},
+        {"cc 0", 2, [](F f) { f.m.crownClosure.text = "0"; }, true, [](F f) { return markOf(f.m.crownClosure); }, ""},
+        {"cc 100", 2, [](F f) { f.m.crownClosure.text = "100"; }, true, [](F f) { return markOf(f.m.crownClosure); }, ""},
+        {"cc -1", 2, [](F f) { f.m.crownClosure.text = "-1"; }, false, [](F f) { return markOf(f.m.crownClosure); },
+         kMsgCrownClosure},
+        {"cc 101", 2, [](F f) { f.m.crownClosure.text = "101"; }, false, [](F f) { return markOf(f.m.crownClosure); },
+         kMsgCrownClosure},
+        {"vaf 0", 2, [](F f) { f.m.vaf.text = "0"; }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
+        {"vaf 10", 2, [](F f) { f.m.vaf.text = "10"; }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
+        {"vaf 0.5", 2, [](F f) { f.m.vaf.text = "0.5"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
+        {"vaf 9.99", 2, [](F f) { f.m.vaf.text = "9.99"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
+        {"stocking blank", 2, [](F f) { f.m.stocking.index = 0; }, false, [](F f) { return markOf(f.m.stocking); }, ""},
+        {"site class blank", 2, [](F f) { f.m.siteClassChosen(0, 0); }, false, [](F f) { return markOf(f.m.siteClass[0]); }, ""},
+        {"site index 0", 2, [](F f) { f.m.siteIndex[0].text = "0"; }, false, [](F f) { return markOf(f.m.siteIndex[0]); }, ""},
+        {"age class blank", 2, [](F f) { f.m.ageClassChosen(0, 0); }, false, [](F f) { return markOf(f.m.ageClass[0]); }, ""},
+        {"area 0", 2, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
+        {"complete managed", 3, [](F) {}, true, [](F f) { return markOf(f.m.density); }, ""},
+        {"density 330", 3, [](F f) { f.m.density.text = "330"; }, false, [](F f) { return markOf(f.m.density); }, kMsgDensity},
+        {"density 331", 3, [](F f) { f.m.density.text = "331"; }, true, [](F f) { return markOf(f.m.density); }, ""},
+        {"regen blank", 3, [](F f) { f.m.regen.index = 0; }, false, [](F f) { return markOf(f.m.regen); }, kMsgRegen},
+        {"thin to 330", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "330"; }, false,
+         [](F f) { return markOf(f.m.thinTo); }, kMsgThinTo330},
+        {"thin to 1000", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1000"; }, false,
+         [](F f) { return markOf(f.m.thinTo); }, kMsgThinToInitial},
+        {"thin to 800", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "800"; }, true,
+         [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to unchecked", 3, [](F f) { f.m.thinClicked(false); f.m.thinTo.text = "5"; }, true,
+         [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"managed total 90", 3, [](F f) { f.m.numberChanged(6, "90"); }, false, [](F f) { return markOf(f.m.total[1]); },
+         kMsgTotal100},
+        {"no timber, no name, no area", 1, [](F f) { f.m.name.text = ""; f.m.areaChanged("0"); }, true,
+         [](F f) { return markOf(f.m.area); }, ""},
+        {"cruised negative volume", 4, [](F f) { f.m.code[11].text = "FD"; f.m.numberChanged(11, "-5"); }, false,
+         [](F f) { return markOf(f.m.number[11]); }, kMsgNegativeVolume},
+        {"cruised volume without code", 4, [](F f) { f.m.numberChanged(12, "50"); }, false,
+         [](F f) { return markOf(f.m.code[12]); }, kMsgNoCode},
+        {"cruised area 0", 4, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
+    };
+    for (const Case& c : cases) {
+        Form f;
+        if (c.kind == 2) f.unmanaged();
+        else if (c.kind == 3) f.managed();
+        else if (c.kind == 4) {
+            f.m.include = true;
+            f.m.optionClicked(3);
+            f.m.areaChanged("10");
+        }
+        c.change(f);
+        const auto action = f.m.done();
+        EXPECT_EQ(action != PolygonFormModel::DoneAction::Invalid, c.valid) << c.what;
+        const Mark mark = c.field(f);
+        if (c.valid) {
+            EXPECT_NE(mark.first, FieldColour::Error) << c.what;
+        } else {
+            EXPECT_EQ(mark.first, FieldColour::Error) << c.what;
+            EXPECT_EQ(mark.second, c.tip) << c.what;
+        }
+    }
+    // Read-only density boxes that pass take the button face; editable ones white.
+    Form f;
+    f.managed();
+    f.m.done();
+    EXPECT_EQ(f.m.density.colour, FieldColour::Form);
+    f.m.advancedClicked(true);
+    f.m.done();
+    EXPECT_EQ(f.m.density.colour, FieldColour::Entry);
+}
+
+TEST(PolygonForm, FormToRecord) {
+    Form f;
+    f.unmanaged();
+    f.m.areaChanged("10");
+    f.m.areaUnitChosen(1);
+    f.m.include = false;
+    f.m.name.text = "  North slope  ";
+    ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
+    const PolygonRec& p = f.ws().CurPolyRec;
+    EXPECT_EQ(p.ManagementType, -2);  // excluded
+    EXPECT_EQ(p.Name.trimmed(), "North slope");
+    EXPECT_EQ(p.AreaUnit, 1.0f);
+    EXPECT_EQ(p.AreaHa, static_cast<float>(10.0f * 0.404686));
+    EXPECT_EQ(p.MORVSpecies[0].raw(), "FD");
+    EXPECT_EQ(p.MORVSpecies[2].raw(), "  ");  // assigned blank
+    EXPECT_EQ(p.MORVAge, 50);
+    EXPECT_EQ(f.ws().CurCurve.StandAge, 50);
+    EXPECT_FLOAT_EQ(p.MORVSiteIndex, 36.0f);
+    EXPECT_EQ(p.CrownClosure, 75);
+    EXPECT_FLOAT_EQ(p.VAF, 1.0f);
+    EXPECT_EQ(p.StockingClass, 1);
+    EXPECT_EQ(p.OAF1, 15);
+}
+
+TEST(PolygonForm, MaiEstimateAndCruisedCurve) {
+    Form f;
+    f.m.include = true;
+    f.m.optionClicked(3);
+    f.m.areaChanged("10");
+    f.choose(11, "Douglas-fir");
+    f.m.numberChanged(11, "1500");
+    f.choose(12, "Western redcedar");
+    f.m.numberChanged(12, "500");
+    f.m.age[2].text = "40";
+    f.m.ageLostFocus(2);
+    EXPECT_EQ(f.m.total[2].text, "2000");
+    EXPECT_EQ(f.m.mai.text, "[5.00]");
+    EXPECT_DOUBLE_EQ(f.ws().CurCruise.MAI, -5.0);
+    ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Cruise);
+    const YieldCurveRec& c = f.ws().CurCurve;
+    // 200 x min(a, 120) / 40 m3/ha, split 3:1.
+    for (const auto& [a, total] : std::vector<std::pair<int, float>>{{0, 0}, {40, 200}, {80, 400}, {120, 600}, {300, 600}}) {
+        EXPECT_NEAR(c.Volume[static_cast<std::size_t>(a)][6], total, 1e-3) << a;
+        EXPECT_NEAR(c.Volume[static_cast<std::size_t>(a)][0], total * 0.75f, 1e-3) << a;
+        EXPECT_NEAR(c.Volume[static_cast<std::size_t>(a)][1], total * 0.25f, 1e-3) << a;
+    }
+    EXPECT_FLOAT_EQ(c.CulmMAI, 5.0f);
+    EXPECT_EQ(c.StandAge, 40);
+    // Aged 150: the estimate divides by 120 and the curve is flat from 120.
+    f.m.age[2].text = "150";
+    f.m.ageLostFocus(2);
+    EXPECT_EQ(f.m.mai.text, "[1.67]");
+    f.m.done();
+    EXPECT_NEAR(c.Volume[120][6], 200.0f, 1e-3);
+    EXPECT_NEAR(c.Volume[0][6], 0.0f, 1e-3);
+    EXPECT_NEAR(c.Volume[300][6], 200.0f, 1e-3);
+    // No area: "[ERR]" and an unknown increment, which rises 1 m3/ha a year.
+    f.m.areaChanged("0");
+    EXPECT_EQ(f.m.mai.text, "[ERR]");
+    EXPECT_DOUBLE_EQ(f.ws().CurCruise.MAI, -1.0);
+    PolygonRec p;
+    p.AreaHa = 10;
+    CruiseRec cr = f.ws().CurCruise;
+    cr.Age = 40;
+    YieldCurveRec u;
+    buildCruisedCurve(p, cr, u);
+    EXPECT_NEAR(u.Volume[41][6], 201.0f, 1e-3);
+    EXPECT_NEAR(u.Volume[39][6], 199.0f, 1e-3);
+    // A typed increment stands through later changes (also before Done).
+    f.m.areaChanged("10");
+    f.m.mai.text = "7";
+    f.m.numberChanged(11, "1000");
+    EXPECT_EQ(f.m.mai.text, "7");
+    f.m.done();
+    EXPECT_DOUBLE_EQ(f.ws().CurCruise.MAI, 7.0);
+}
+
+TEST(PolygonForm, LoadingReplaysTheEntries) {
+    Form f;
+    PolygonRec& p = f.ws().CurPolyRec;
+    p.ManagementType = 2;
+    p.MORVSpecies[0] = "FD";
+    p.MORVPercent[0] = 70;
+    p.MORVSpecies[1] = "hw";  // unresolved when it was stored
+    p.MORVPercent[1] = 30;
+    p.MORVSiteClass = 1;
+    p.MORVAgeClass = 3;
+    p.CrownClosure = 85;
+    p.Area = 12.25f;
+    CruiseRec& c = f.ws().CurCruise;
+    c.MAI = 3.5;  // typed
+    c.Age = 40;
+    c.AgeClass = 10;
+    c.Species[0] = "FD";
+    c.Volume[0] = 1000.4;
+    f.m.load();
+    EXPECT_EQ(f.m.timber, 1);
+    EXPECT_TRUE(f.m.include);
+    EXPECT_EQ(f.m.code[1].text, "HW");
+    EXPECT_EQ(f.m.species[1].index, 2);
+    EXPECT_EQ(f.m.siteIndex[0].text, "36");    // from the class
+    EXPECT_EQ(f.m.crownClosure.text, "85");    // the stored value, after the species' own
+    EXPECT_EQ(f.m.age[0].text, "50");
+    EXPECT_EQ(f.m.total[0].colour, FieldColour::Form);
+    EXPECT_EQ(f.m.area.text, "12.3");
+    EXPECT_EQ(f.m.mai.text, "3.50");
+    EXPECT_DOUBLE_EQ(c.MAI, 3.5);              // not overwritten by an estimate
+    EXPECT_DOUBLE_EQ(c.Volume[0], 1000.0);     // the volume box shows whole m3
+    EXPECT_EQ(f.m.age[2].text, "40");
+    EXPECT_EQ(PolygonFormModel::arrowTarget(10, true), 6);
+    EXPECT_EQ(PolygonFormModel::arrowTarget(6, false), 10);
+    EXPECT_EQ(PolygonFormModel::arrowTarget(16, true), 11);
+    EXPECT_EQ(PolygonFormModel::arrowTarget(3, true), 4);
+}
+
+TEST(PolygonForm, PartialCutForm) {
+    struct { bool partial; const char* text; int16_t stored; } cases[] = {
+        {true, "150", 100}, {true, "-5", 0}, {true, "abc", 0}, {true, "60", 60}, {false, "60", 100}};
+    for (const auto& c : cases) {
+        HarvMethModel m;
+        m.partial = c.partial;
+        m.percentText = c.text;
+        EXPECT_EQ(m.result(), c.stored) << c.text;
+    }
+    EXPECT_FALSE(HarvMethModel::load(100).partial);
+    EXPECT_TRUE(HarvMethModel::load(60).partial);
+    EXPECT_EQ(HarvMethModel::load(60).percentText, "60");
+}
+
+TEST(PolygonForm, InformationButton) {
+    Form f;
+    const std::string doc = bkftest::programFolder() + "Doc/";
+    f.choose(0, "Douglas-fir");      // fd_info.pdf, installed
+    f.choose(1, "Western hemlock");  // no document, a web page
+    auto a = f.m.infoAction(0, true, doc);
+    EXPECT_EQ(a.kind, PolygonFormModel::InfoAction::OpenFile);
+    EXPECT_EQ(a.text, doc + "fd_info.pdf");
+    a = f.m.infoAction(1, true, doc);
+    EXPECT_EQ(a.kind, PolygonFormModel::InfoAction::Message);
+    EXPECT_EQ(a.text, "File not found: " + doc);
+    a = f.m.infoAction(1, false, doc);
+    EXPECT_EQ(a.kind, PolygonFormModel::InfoAction::OpenUrl);
+    EXPECT_EQ(a.text, "https://example.org/species/hemlock");
+    // A document name with folder parts is never opened.
+    f.ws().SpeciesTable[1].DocFile = "../../bin/sh";
+    EXPECT_EQ(f.m.infoAction(0, true, doc).kind, PolygonFormModel::InfoAction::Message);
+    EXPECT_EQ(f.m.infoAction(2, true, doc).kind, PolygonFormModel::InfoAction::None);
+}

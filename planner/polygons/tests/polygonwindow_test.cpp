@@ -1,0 +1,355 @@
+// The polygon chain through the windows under the offscreen platform: New
+// polygon, the entries typed and chosen in frmPolygon, Done, the run form
+// with the real bgrova or the morvbat stand-in, the curve stored and the
+// summary grid showing the polygon; failures, time-out and Cancel keep the
+// polygon form open; the partial-cut form.
+#include "bkf_calcwindow.h"  // the planner's headers before Qt's
+#include "bkf_polygonwindow.h"
+#include "../../workspace/tests/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "aktesting.h"
+
+using namespace bkf;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+std::string programFolder() { return std::string(SUITE_RUNTIME_DIR) + "/"; }
+
+template <class T>
+T* ctl(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void type(QWidget* form, const char* name, const std::string& text) {
+    auto* e = ctl<QLineEdit>(form, name);
+    e->selectAll();
+    QTest::keyClicks(e, QString::fromStdString(text));
+    Q_EMIT e->editingFinished();  // the box loses the focus
+}
+
+void choose(QWidget* form, const char* name, const std::string& item) {
+    auto* c = ctl<QComboBox>(form, name);
+    const int i = c->findText(QString::fromStdString(item));
+    ASSERT_GE(i, 0) << name << " " << item;
+    c->setCurrentIndex(i);
+    Q_EMIT c->activated(i);
+}
+
+void click(QWidget* form, const char* name) { ctl<QAbstractButton>(form, name)->click(); }
+
+struct Main {
+    ScriptedUi ui;
+    Workspace ws;
+    MemorySettings settings;
+    bkftest::TempDir home;
+    std::string program = programFolder();
+    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    explicit Main(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+        installPolygonForms(main, timeout);
+        main.startUp({"x"});
+        // A coast location in zone C.
+        ws.CurProject.FIZ = "C";
+        ws.CurProject.PSYU = "HOLM";
+        ws.CurProject.Utilization = 12.5f;
+        ws.CurProject.FIZIndex = 2;
+        ws.CurProject.Interior = 0;
+        ui.messages.clear();
+    }
+    // New polygon: the script fills frmPolygon and presses Done; the run
+    // form, if any, runs to its end.
+    void addPolygon(const std::function<void(PolygonForm&)>& fill) {
+        ui.answerModal([fill](QDialog& d) {
+            auto* f = qobject_cast<PolygonForm*>(&d);
+            EXPECT_NE(f, nullptr);
+            if (!f) return 0;
+            fill(*f);
+            return f->result();
+        });
+        main.model().run([&] { main.model().PolygonCmd(0); });
+    }
+    static int runCalc(QDialog& d) {
+        auto* calc = qobject_cast<CalcForm*>(&d);
+        EXPECT_NE(calc, nullptr);
+        if (!calc) return 0;
+        calc->runToEnd();
+        return calc->result();
+    }
+};
+
+void managedEntries(PolygonForm& f, const std::string& siteIndex, const char* siteClass = "MEDIUM") {
+    click(&f, "optTimber_2");
+    type(&f, "txtName", "Planted flat");
+    type(&f, "txtArea", "8");
+    choose(&f, "cmbRegen", "Planted");
+    type(&f, "txtCode_6", "fdc");       // an alias: Douglas-fir
+    type(&f, "txtSpeciesPercent_6", "70");
+    choose(&f, "cmbSpecies_7", "Western hemlock");
+    type(&f, "txtSpeciesPercent_7", "30");
+    choose(&f, "cmbAgeClass_1", "21-40 (Age Class 2)");
+    choose(&f, "cmbSiteClass_1", siteClass);
+    if (!siteIndex.empty()) type(&f, "txtSiteIndex_1", siteIndex);
+    click(&f, "chkExtra");
+    type(&f, "txtDensity", "1600");
+}
+
+void unmanagedEntries(PolygonForm& f, const std::string& siteIndex) {
+    click(&f, "optTimber_1");
+    type(&f, "txtName", "Old growth");
+    type(&f, "txtArea", "12");
+    choose(&f, "cmbSpecies_0", "Douglas-fir");
+    type(&f, "txtSpeciesPercent_0", "70");
+    type(&f, "txtCode_1", "HW");
+    type(&f, "txtSpeciesPercent_1", "30");
+    choose(&f, "cmbAgeClass_0", "81-100 (Age Class 5)");
+    choose(&f, "cmbSiteClass_0", "MEDIUM");
+    if (!siteIndex.empty()) type(&f, "txtSiteIndex_0", siteIndex);
+}
+
+} // namespace
+
+TEST(PolygonWindows, ManagedPolygonGetsItsCurveFromBgrova) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        EXPECT_EQ(f.windowTitle(), "Forest Polygon");
+        EXPECT_TRUE(ctl<QWidget>(&f, "lbl_17")->isVisibleTo(&f));  // no type chosen yet: the prompt shows
+        managedEntries(f, "");
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtCode_6")->text(), "FD");
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtSiteIndex_1")->text(), "30");
+        EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_1")->text(), "100");
+        EXPECT_TRUE(ctl<QWidget>(&f, "fra_2")->isVisibleTo(&f));
+        EXPECT_FALSE(ctl<QWidget>(&f, "fra_1")->isVisibleTo(&f));
+        m.ui.answerModal(Main::runCalc);
+        f.done();
+        EXPECT_EQ(f.calcCancelled(), 0);
+    });
+    EXPECT_EQ(m.ui.modals.at(0), "frmPolygon");
+    EXPECT_EQ(m.ui.modals.at(1), "frmCalc");
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    const PolygonRec& p = m.ws.Polygons[1];
+    EXPECT_EQ(p.ManagementType, 3);
+    EXPECT_EQ(p.Name.trimmed(), "Planted flat");
+    EXPECT_EQ(p.GROVASpecies[0].raw(), "FD");
+    EXPECT_EQ(p.GROVAModelCode[0].raw(), "FD");
+    EXPECT_FLOAT_EQ(p.GROVASiteIndex, 30.0f);
+    const YieldCurveRec& c = m.ws.PolyCurve[1];
+    EXPECT_GT(c.Volume[100][6], 0.0f);
+    EXPECT_FLOAT_EQ(c.Volume[100][0], 0.7f * c.Volume[100][6]);
+    EXPECT_EQ(c.StandAge, 30);
+    EXPECT_GT(c.CulmAge, 0);
+    EXPECT_GT(c.ImportDate, 40000.0);
+    // The summary grid has the polygon's column with its name.
+    const auto& grid = m.main.grid()->data();
+    ASSERT_GE(grid.cols(), 4);
+    EXPECT_EQ(grid.text(0, 3), "Planted flat");
+}
+
+TEST(PolygonWindows, UnmanagedPolygonGetsItsCurveFromTheStandIn) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        unmanagedEntries(f, "");
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtSiteIndex_0")->text(), "30");
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtAge_0")->text(), "90");
+        m.ui.answerModal(Main::runCalc);
+        f.done();
+    });
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    const YieldCurveRec& c = m.ws.PolyCurve[1];
+    EXPECT_EQ(c.Title.trimmed(), "MORV stand-in 1.0");
+    // SI 30, crown closure 75 (Douglas-fir on the coast): 0.4 + 0.6 x 0.75 of the full curve.
+    // Full curve at 100: 22 x 30 x (1 - exp(-0.03 x (100 - 200/30 - 12.5)))^3.
+    const double g = 1.0 - std::exp(-0.03 * (100.0 - 200.0 / 30.0 - 12.5));
+    const double v = 660.0 * 0.85 * g * g * g;
+    EXPECT_NEAR(c.Volume[100][6], v, 0.15);
+    EXPECT_NEAR(c.Volume[100][0], 0.7 * v, 0.06);
+    EXPECT_EQ(m.ws.Polygons[1].CrownClosure, 75);
+    EXPECT_EQ(c.StandAge, 90);
+}
+
+TEST(PolygonWindows, CruisedPolygonAndValidation) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        click(&f, "optTimber_3");
+        type(&f, "txtName", "Cruised lot");
+        choose(&f, "cmbSpecies_11", "Douglas-fir");
+        type(&f, "txtSpeciesPercent_11", "2000");
+        type(&f, "txtAge_2", "40");
+        click(&f, "chkExtra");
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[ERR]");  // no area yet
+        // Done without an area: marked in yellow, a box, the form stays.
+        m.ui.answerMessages({appkit::IDOK});
+        f.done();
+        ASSERT_FALSE(m.ui.messages.empty());
+        EXPECT_EQ(m.ui.messages.back().text, kMsgFixErrors);
+        EXPECT_EQ(m.ui.messages.back().caption, kProgramTitle);
+        EXPECT_EQ(forms::backColour(ctl<QLineEdit>(&f, "txtArea")), errorColour());
+        EXPECT_EQ(m.ws.PolyCount, 0);
+        type(&f, "txtArea", "10");
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[5.00]");
+        f.done();
+    });
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    EXPECT_NEAR(m.ws.PolyCurve[1].Volume[120][6], 600.0f, 1e-3);
+    EXPECT_NEAR(m.ws.PolyCurve[1].Volume[40][6], 200.0f, 1e-3);
+    EXPECT_DOUBLE_EQ(m.ws.PolyCruise[1].MAI, -5.0);
+}
+
+TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        unmanagedEntries(f, "-5");
+        EXPECT_EQ(ctl<QComboBox>(&f, "cmbSiteClass_0")->currentIndex(), 5);  // custom
+        m.ui.answerModal(Main::runCalc);
+        m.ui.answerModal([](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "frmError");
+            EXPECT_EQ(d.windowTitle(), "MORV Error");
+            auto* e = qobject_cast<ErrorForm*>(&d);
+            EXPECT_NE(e, nullptr);
+            if (e) {
+                EXPECT_NE(e->text()->toPlainText().indexOf("SiteIndex -5.0 out of range"), -1);
+            }
+            return 0;
+        });
+        f.done();
+        EXPECT_EQ(f.calcCancelled(), -1);
+        EXPECT_EQ(f.result(), 0);  // still open: not accepted
+        EXPECT_EQ(m.ws.PolyCount, 0);
+        f.cancel();
+    });
+    EXPECT_EQ(m.ws.PolyCount, 0);
+    EXPECT_EQ(m.ui.modals, (std::vector<std::string>{"frmPolygon", "frmCalc", "frmError"}));
+
+    // bgrova refuses site index 36 for hemlock: its error file is shown.
+    m.addPolygon([&](PolygonForm& f) {
+        managedEntries(f, "", "GOOD");
+        m.ui.answerModal(Main::runCalc);
+        m.ui.answerModal([](QDialog& d) {
+            auto* e = qobject_cast<ErrorForm*>(&d);
+            EXPECT_NE(e, nullptr);
+            if (e) {
+                EXPECT_NE(e->text()->toPlainText().indexOf("Error: Site Index out of range"), -1);
+            }
+            return 0;
+        });
+        f.done();
+        EXPECT_EQ(f.calcCancelled(), -1);
+        f.cancel();
+    });
+    EXPECT_EQ(m.ws.PolyCount, 0);
+    EXPECT_EQ(m.ui.modals.back(), "frmError");
+}
+
+namespace {
+
+// A program folder whose bgrova never ends.
+struct HangingGrova {
+    bkftest::TempDir dir;
+    std::string folder = dir.path() + "/GROVA/";
+    HangingGrova() {
+        std::filesystem::create_directories(folder);
+        bkftest::writeFile(folder + "woodlot2.gvx", bkftest::readFile(programFolder() + "GROVA/woodlot2.gvx"));
+        bkftest::writeFile(folder + "bgrova", "#!/bin/sh\nexec sleep 60\n");
+        std::filesystem::permissions(folder + "bgrova", std::filesystem::perms::owner_all);
+    }
+};
+
+} // namespace
+
+TEST(PolygonWindows, AHangingRunEndsByTimeOutOrCancel) {
+    HangingGrova hang;
+    for (const bool cancel : {false, true}) {
+        Main m(std::chrono::milliseconds(1500));
+        m.main.model().GROVAFolder = hang.folder;
+        int ticks = 0;  // the window's own events while the program runs
+        m.addPolygon([&](PolygonForm& f) {
+            managedEntries(f, "");
+            m.ui.answerModal([&](QDialog& d) {
+                auto* calc = qobject_cast<CalcForm*>(&d);
+                if (!calc) return 0;
+                QTimer alive;
+                QObject::connect(&alive, &QTimer::timeout, [&] { ++ticks; });
+                alive.start(50);
+                if (cancel) QTimer::singleShot(400, calc, [calc] { calc->cancelButton()->click(); });
+                QElapsedTimer t;
+                t.start();
+                calc->runToEnd();
+                EXPECT_LT(t.elapsed(), 5000);
+                EXPECT_EQ(calc->status(1)->text(), "Waiting for GROVA");
+                return calc->result();
+            });
+            f.done();
+            EXPECT_EQ(f.calcCancelled(), -1);
+            f.cancel();
+        });
+        EXPECT_GT(ticks, 3) << cancel;
+        EXPECT_EQ(m.ws.PolyCount, 0);
+        if (cancel) {
+            EXPECT_TRUE(m.ui.messages.empty() || m.ui.messages.front().text.find("did not finish") == std::string::npos);
+        } else {
+            ASSERT_FALSE(m.ui.messages.empty());
+            EXPECT_EQ(m.ui.messages.front().text, "The bgrova program did not finish within 1 seconds and was stopped.");
+        }
+    }
+}
+
+TEST(PolygonWindows, EditingAndPartialCut) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        click(&f, "optTimber_0");
+        type(&f, "txtName", "Meadow");
+        EXPECT_FALSE(ctl<QWidget>(&f, "txtHarvPerc")->isVisibleTo(&f));
+        EXPECT_TRUE(ctl<QCheckBox>(&f, "chkInclude")->isChecked());  // a new polygon counts
+        click(&f, "chkInclude");
+        f.done();
+    });
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    EXPECT_EQ(m.ws.Polygons[1].ManagementType, -1);  // excluded
+    // Editing the polygon: the form opens on its entries; Cancel stores nothing.
+    m.ws.CurPolyIndex = 1;
+    m.ui.answerModal([](QDialog& d) {
+        auto* f = qobject_cast<PolygonForm*>(&d);
+        if (!f) return 0;
+        EXPECT_EQ(ctl<QLineEdit>(f, "txtName")->text(), "Meadow");
+        EXPECT_TRUE(ctl<QRadioButton>(f, "optTimber_0")->isChecked());
+        type(f, "txtName", "Changed");
+        f->cancel();
+        return f->result();
+    });
+    m.main.model().run([&] { m.main.model().PolygonCmd(3); });
+    EXPECT_EQ(m.ws.Polygons[1].Name.trimmed(), "Meadow");
+    // Partial cut: 150 stores 100; a stored 60 opens on "Partial Cut".
+    m.ui.answerModal([](QDialog& d) {
+        auto* h = qobject_cast<HarvMethForm*>(&d);
+        if (!h) return 0;
+        EXPECT_EQ(h->windowTitle(), "Partial Cut %");
+        EXPECT_TRUE(h->option(0)->isChecked());
+        EXPECT_FALSE(h->percent()->isVisibleTo(h));
+        h->option(1)->click();
+        EXPECT_TRUE(h->percent()->isVisibleTo(h));
+        h->percent()->setText("60");
+        h->done();
+        return h->result();
+    });
+    m.main.model().run([&] { m.main.model().YieldCmd(1); });
+    EXPECT_EQ(m.ws.Polygons[1].HarvestPercent, 60);
+    m.ui.answerModal([](QDialog& d) {
+        auto* h = qobject_cast<HarvMethForm*>(&d);
+        if (!h) return 0;
+        EXPECT_TRUE(h->option(1)->isChecked());
+        EXPECT_EQ(h->percent()->text(), "60");
+        h->percent()->setText("150");
+        h->done();
+        return h->result();
+    });
+    m.main.model().run([&] { m.main.model().YieldCmd(1); });
+    EXPECT_EQ(m.ws.Polygons[1].HarvestPercent, 100);
+}

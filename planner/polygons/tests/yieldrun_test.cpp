@@ -1,0 +1,343 @@
+// The yield runs without their window: the files of the MORV road, the
+// import of its output, a round trip through the morvbat stand-in, and the
+// run's steps and failures with a scripted program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "../../workspace/tests/test_util.h"
+#include "bkf_grovarun.h"
+#include "bkf_morvrun.h"
+#include "bkf_yieldrun.h"
+#include "bkf_format.h"
+
+using namespace bkf;
+
+namespace {
+
+PolygonRec morvPolygon(float si) {
+    PolygonRec p;
+    p.ManagementType = 2;
+    p.MORVSpecies[0] = "FD";
+    p.MORVPercent[0] = 70;
+    p.MORVSpecies[1] = "HW";
+    p.MORVPercent[1] = 30;
+    p.MORVSpecies[2] = "CW";  // percent 0: not written
+    p.CrownClosure = 100;
+    p.StockingClass = 1;
+    p.VAF = 1.0f;
+    p.MORVSiteIndex = si;
+    return p;
+}
+
+ProjectInfoRec project() {
+    ProjectInfoRec pr;
+    pr.FIZ = "C";
+    pr.PSYU = "HOLM";
+    pr.Utilization = 12.5f;
+    return pr;
+}
+
+} // namespace
+
+TEST(MorvRun, LineDefinitionsAndInputLine) {
+    // The 48 lines, byte for byte, as the stand-in's own copy holds them.
+    EXPECT_EQ(lineDefText(), bkftest::readFile(std::string(SUITE_SOURCE_DIR) + "/platform/morv/tests/data/linedef.txt"));
+    const std::string line = buildMorvLine(morvPolygon(28.0f), project(), 1);
+    ASSERT_EQ(line.size(), 112u);
+    std::string expected =
+        "BKF      1     FD  70   HW  30       0        0        0        0    100  C  0  HOLM  12.5  1.00  28.0";
+    expected.resize(110, ' ');
+    EXPECT_EQ(line, expected + "\r\n");
+    PolygonRec p = morvPolygon(9.55f);
+    p.StockingClass = 2;
+    p.VAF = 0.9f;
+    const std::string l2 = buildMorvLine(p, project(), 123);
+    EXPECT_EQ(l2.substr(9, 4), "123 ");
+    EXPECT_EQ(l2[77], 'R');
+    EXPECT_EQ(l2.substr(92, 4), "0.90");
+    EXPECT_EQ(l2.substr(98, 4), "9.6 ");  // halves away from zero
+}
+
+TEST(MorvRun, ImportReadsDataLinesOnly) {
+    YieldCurveRec c;
+    c.Volume[7][6] = 99.0f;  // an age the output does not give keeps its value
+    std::vector<std::string> warnings;
+    const std::string out = "Yield table: MORV stand-in 1.0\r\n"
+                            "VVVVVV   Polygon 1\r\n"
+                            "        Poly  Age   Spc1\r\n"
+                            "\r\n"
+                            "BKF        1    5     10.0     20.0     30.0     40.0     50.0     60.0\r\n"
+                            "BKF        1  350      1.0\r\n"
+                            "VVVVVVV    1    6      1.0\r\n"  // seven V's: a data line
+                            "^^^^^^\r\n";
+    EXPECT_EQ(importMorvTable(out, c, 4.5, [&](const std::string& m) { warnings.push_back(m); }), 2);
+    EXPECT_EQ(c.Title.raw(), "MORV stand-in 1.0" + std::string(15, ' '));
+    EXPECT_EQ(c.ImportDate, 4.5);
+    EXPECT_FLOAT_EQ(c.Volume[5][6], 210.0f);
+    EXPECT_FLOAT_EQ(c.Volume[5][5], 60.0f);
+    EXPECT_FLOAT_EQ(c.Volume[6][6], 1.0f);
+    EXPECT_FLOAT_EQ(c.Volume[7][6], 99.0f);
+    EXPECT_EQ(warnings, std::vector<std::string>{"out of range - age = 350"});
+    EXPECT_EQ(c.CulmAge, 5);  // 210 / 5 beats 99 / 7
+    EXPECT_FLOAT_EQ(c.CulmMAI, 42.0f);
+}
+
+TEST(MorvRun, RoundTripThroughTheStandIn) {
+    bkftest::TempDir work;
+    const std::string dir = work.path() + "/";
+    bkftest::writeFile(dir + "linedef.txt", lineDefText());
+    bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(28.0f), project(), 1));
+    const std::string program = std::string(SUITE_RUNTIME_DIR) + "/MORV/" + kMorvProgram;
+    const RunOutcome r = RunAndWait(program, morvArgs(), dir, std::chrono::seconds(30));
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(fileLength(dir + "ERROR.TXT"), 0);
+    YieldCurveRec c;
+    EXPECT_EQ(importMorvTable(bkftest::readFile(dir + "morvout.dat"), c, 1.0, {}), 301);
+    EXPECT_NEAR(c.Volume[50][6], 80.9f + 34.7f, 1e-3);
+    EXPECT_NEAR(c.Volume[100][6], 441.0f, 1e-3);
+    EXPECT_NEAR(c.Volume[300][6], 615.3f, 1e-3);
+    EXPECT_NEAR(c.Volume[100][0], 308.7f, 1e-3);
+    EXPECT_EQ(c.CulmAge, 99);
+    // A negative site index: an error line and no data.
+    bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(-5.0f), project(), 1));
+    ASSERT_TRUE(RunAndWait(program, morvArgs(), dir, std::chrono::seconds(30)).started);
+    EXPECT_GT(fileLength(dir + "ERROR.TXT"), 0);
+}
+
+namespace {
+
+// A scripted window for the run: the program is a function that writes
+// what the batch program would have written.
+struct FakeRunUi : YieldRunUi {
+    std::vector<std::string> statuses, messages, reports, retries;
+    std::vector<std::vector<std::string>> runs;
+    std::function<RunOutcome(const std::string& folder)> program = [](const std::string&) {
+        RunOutcome r;
+        r.started = true;
+        r.exitCode = 0;
+        return r;
+    };
+    bool retry = false;
+    void setStatus(int label, const std::string& text) override {
+        statuses.push_back(std::to_string(label) + ":" + text);
+    }
+    RunOutcome runProgram(const std::string& p, const std::vector<std::string>& args, const std::string& folder,
+                          std::chrono::milliseconds) override {
+        std::vector<std::string> v{p, folder};
+        v.insert(v.end(), args.begin(), args.end());
+        runs.push_back(v);
+        return program(folder);
+    }
+    void message(const std::string& text) override { messages.push_back(text); }
+    bool askRetry(const std::string& text, const std::string&) override {
+        retries.push_back(text);
+        return retry;
+    }
+    void showErrorReport(const std::string& text) override { reports.push_back(text); }
+    double now() override { return 40000.5; }
+};
+
+struct RunFixture {
+    bkftest::TempDir home;
+    Workspace ws;
+    FakeRunUi ui;
+    std::string work, grova, morv;
+    explicit RunFixture(int type) {
+        work = home.file("work/");
+        grova = home.file("GROVA/");
+        morv = home.file("MORV/");
+        for (const std::string& d : {work, grova, morv}) std::filesystem::create_directories(d);
+        bkftest::writeFile(grova + "woodlot2.gvx", std::string(1200, 'g'));
+        ws.CurPolyRec = morvPolygon(28.0f);
+        ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        ws.CurPolyRec.GROVAPercent[0] = 100;
+        ws.CurPolyRec.GROVASpecies[0] = "FD";
+        ws.CurProject = project();
+        ws.CurPolyIndex = 3;
+        ws.CurCurve.Volume[100][6] = -1.0f;  // marks the curve as it was
+    }
+    // Starts the run and ticks until it ends (at most 10 ticks).
+    YieldRun& go() {
+        run = std::make_unique<YieldRun>(ws, YieldRunFolders{work, grova, morv}, ui);
+        run->start();
+        for (int i = 0; i < 10 && !run->finished(); ++i) run->tick();
+        return *run;
+    }
+    void writes(std::string out, std::optional<std::string> err) {
+        ui.program = [out, err](const std::string& folder) {
+            const bool grovaRoad = std::filesystem::exists(folder + "GROVAin.dat");
+            bkftest::writeFile(folder + (grovaRoad ? "GROVAout.dat" : "morvout.dat"), out);
+            if (err) bkftest::writeFile(folder + (grovaRoad ? "GROVAout.err" : "ERROR.TXT"), *err);
+            RunOutcome r;
+            r.started = true;
+            r.exitCode = 0;
+            return r;
+        };
+    }
+    std::unique_ptr<YieldRun> run;
+};
+
+std::string grovaTable() {
+    std::string t = "FILE    : x\r\r\nAGENCY  : Brackenfold\r\r\n   VEXLOR\r\r\n\r\r\n"
+                    "------------------====\r\r\n  Age  Vol\r\r\n";
+    for (int a = 0; a <= 350; a += 10) {
+        char row[64];
+        std::snprintf(row, sizeof row, "%5d %7.1f\r\r\n", a, a * 3.0);
+        t += row;
+    }
+    return t + "----------------------------------\r\r\n";
+}
+
+} // namespace
+
+TEST(YieldRunSteps, GrovaRoadImportsOnSuccess) {
+    for (const char* err : {"", "Running batch: w\r\n\r\n   *** No errors ***\r\n", "no errors"}) {
+        RunFixture f(3);
+        f.writes(grovaTable(), std::string(err));
+        YieldRun& r = f.go();
+        EXPECT_TRUE(r.finished());
+        EXPECT_EQ(r.calcCancelled(), 0) << err;
+        EXPECT_TRUE(f.ui.messages.empty());
+        EXPECT_TRUE(f.ui.reports.empty());
+        EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[100][6], 300.0f);
+        EXPECT_EQ(f.ws.CurCurve.ImportDate, 40000.5);
+        ASSERT_EQ(f.ui.runs.size(), 1u);
+        // Started by path with an argument list in the working folder.
+        EXPECT_EQ(f.ui.runs[0], (std::vector<std::string>{f.grova + "bgrova", f.work, "woodlot2.gvx", "/NO_UI"}));
+        EXPECT_EQ(f.ui.statuses, (std::vector<std::string>{"0:Deleting", "0:Creating GVX", "0:Exporting", "0:Done",
+                                                           "1:Waiting for GROVA", "1:DONE", "2:Importing", "2:Done"}));
+        // The batch files: the parameter file with this run's paths, the polygon's line.
+        const std::string gvx = bkftest::readFile(f.work + "woodlot2.gvx");
+        EXPECT_EQ(gvx.size(), 1200u);
+        EXPECT_EQ(gvx.compare(288, f.work.size() + 11, f.work + "GROVAin.dat"), 0);
+        EXPECT_EQ(bkftest::readFile(f.work + "GROVAin.dat").substr(0, 4), "3   ");
+    }
+}
+
+TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(RunFixture&)> setUp;
+        const char* message;  // part of the message, or "" for a report
+    };
+    const Case cases[] = {
+        {"no template", [](RunFixture& f) { std::filesystem::remove(f.grova + "woodlot2.gvx"); },
+         "batch parameter template"},
+        {"template too short", [](RunFixture& f) { bkftest::writeFile(f.grova + "woodlot2.gvx", "short"); },
+         "shorter than 1056"},
+        {"not started",
+         [](RunFixture& f) {
+             f.ui.program = [](const std::string&) {
+                 RunOutcome r;
+                 r.error = "No such file or directory";
+                 return r;
+             };
+         },
+         "could not be started: No such file"},
+        {"timed out",
+         [](RunFixture& f) {
+             f.ui.program = [](const std::string&) {
+                 RunOutcome r;
+                 r.started = r.timedOut = true;
+                 return r;
+             };
+         },
+         "did not finish within 120 seconds"},
+        {"no output", [](RunFixture& f) { f.ui.program = [](const std::string&) { RunOutcome r; r.started = true; return r; }; },
+         "without writing its yield table"},
+        {"no error file", [](RunFixture& f) { f.writes(grovaTable(), std::nullopt); }, "without writing its error file"},
+        {"no rows", [](RunFixture& f) { f.writes("FILE: x\r\n", std::string()); }, "holds no rows"},
+        {"stale output that cannot go",
+         [](RunFixture& f) {
+             std::filesystem::create_directories(f.work + "GROVAout.dat/x");
+             f.writes(grovaTable(), std::string());
+         },
+         "cannot be removed"},
+        {"errors", [](RunFixture& f) { f.writes(grovaTable(), std::string("Line 1 - Error: bad site index\r\n")); }, ""},
+    };
+    for (const Case& c : cases) {
+        RunFixture f(3);
+        c.setUp(f);
+        YieldRun& r = f.go();
+        EXPECT_TRUE(r.finished()) << c.what;
+        EXPECT_EQ(r.calcCancelled(), -1) << c.what;
+        EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[100][6], -1.0f) << c.what;  // the curve as it was
+        if (*c.message) {
+            ASSERT_EQ(f.ui.messages.size(), 1u) << c.what;
+            EXPECT_NE(f.ui.messages[0].find(c.message), std::string::npos) << c.what << ": " << f.ui.messages[0];
+        } else {
+            EXPECT_EQ(f.ui.reports, std::vector<std::string>{"Line 1 - Error: bad site index\r\n"}) << c.what;
+        }
+    }
+}
+
+TEST(YieldRunSteps, LargeReportsAndCancel) {
+    RunFixture f(3);
+    f.writes(grovaTable(), std::string(40000, 'e') + "\r\n");
+    f.go();
+    ASSERT_EQ(f.ui.reports.size(), 1u);
+    EXPECT_EQ(f.ui.reports[0].size(), kErrorReportLimit);
+    EXPECT_EQ(f.ui.messages, std::vector<std::string>{kErrorTooLarge});
+
+    // Cancel after the run, before the first tick.
+    RunFixture c(3);
+    c.writes(grovaTable(), std::string());
+    YieldRun run(c.ws, {c.work, c.grova, c.morv}, c.ui);
+    run.start();
+    EXPECT_TRUE(run.polling());
+    run.cancel();
+    run.tick();
+    run.start();  // never a second run
+    EXPECT_EQ(run.calcCancelled(), -1);
+    EXPECT_EQ(c.ui.runs.size(), 1u);
+    EXPECT_FLOAT_EQ(c.ws.CurCurve.Volume[100][6], -1.0f);
+    // Cancel from the window while the program runs.
+    RunFixture w(3);
+    w.ui.program = [](const std::string&) {
+        RunOutcome r;
+        r.started = r.cancelled = true;
+        return r;
+    };
+    EXPECT_EQ(w.go().calcCancelled(), -1);
+    EXPECT_TRUE(w.ui.messages.empty());
+}
+
+TEST(YieldRunSteps, MorvRoad) {
+    RunFixture f(2);
+    const std::string out = "Yield table: stand-in\r\nBKF        3  100    300.0    141.0\r\n";
+    f.writes(out, std::nullopt);  // no error file: no errors
+    auto& r = *(f.run = std::make_unique<YieldRun>(f.ws, YieldRunFolders{f.work, f.grova, f.morv}, f.ui));
+    r.start();
+    EXPECT_EQ(f.ui.runs[0], (std::vector<std::string>{f.morv + "morvbat", f.work, "-I", "morvin.dat", "-O", "morvout.dat",
+                                                      "-E", "ERROR.TXT", "-BATCHPROCESS", "linedef.txt"}));
+    EXPECT_EQ(bkftest::readFile(f.work + "linedef.txt"), lineDefText());
+    EXPECT_EQ(bkftest::readFile(f.work + "morvin.dat"), buildMorvLine(f.ws.CurPolyRec, f.ws.CurProject, 3));
+    // The output grows once more after the program ended: shown, then imported once still.
+    bkftest::writeFile(f.work + "morvout.dat", out + "BKF        3  101    301.0    141.0\r\n");
+    r.tick();
+    EXPECT_FALSE(r.finished());
+    EXPECT_EQ(f.ui.statuses.back(), "1:" + formatNumber(static_cast<double>(out.size() + 37), "#,##0"));
+    r.tick();
+    EXPECT_TRUE(r.finished());
+    EXPECT_EQ(r.calcCancelled(), 0);
+    EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[101][6], 442.0f);
+    EXPECT_EQ(f.ui.statuses, (std::vector<std::string>{"0:Deleting", "0:linedef file", "0:morvin file", "0:DONE",
+                                                       "1:Waiting for MORV", "1:Closing File", "1:" + f.ui.statuses[6].substr(2),
+                                                       "1:Done", "2:0%", "2:Done"}));
+    // Any content in the error file fails the run.
+    RunFixture e(2);
+    e.writes(out, std::string("ERROR        BKF      0003    1  SiteIndex -5.0 out of range\r\n"));
+    EXPECT_EQ(e.go().calcCancelled(), -1);
+    ASSERT_EQ(e.ui.reports.size(), 1u);
+    EXPECT_NE(e.ui.reports[0].find("SiteIndex -5.0"), std::string::npos);
+    EXPECT_FLOAT_EQ(e.ws.CurCurve.Volume[100][6], -1.0f);
+    // No output at all.
+    RunFixture n(2);
+    n.ui.program = [](const std::string&) { RunOutcome r; r.started = true; return r; };
+    EXPECT_EQ(n.go().calcCancelled(), -1);
+    ASSERT_EQ(n.ui.messages.size(), 1u);
+    EXPECT_NE(n.ui.messages[0].find("without writing its output"), std::string::npos);
+}

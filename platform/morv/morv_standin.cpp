@@ -1,0 +1,367 @@
+#include "morv_standin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <array>
+#include <optional>
+#include <sstream>
+
+namespace morv {
+
+namespace {
+
+std::string trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> lines(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t e = text.find('\n', p);
+        if (e == std::string_view::npos) e = text.size();
+        std::string l(text.substr(p, e - p));
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(std::move(l));
+        p = e + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
+// A whole text as a number ('.' decimal, any locale); nothing when it is not one.
+std::optional<double> number(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (*b == '+') ++b;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || ptr != e || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+bool parseInt(const std::string& text, long& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && *b == '+') ++b;
+    auto [ptr, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && ptr == e && b != e;
+}
+
+const char* const kInRequired[] = {
+    "MapSheet", "PolygonNumber", "Species1", "Species2", "Species3", "Species4", "Species5", "Species6",
+    "Species1Percent", "Species2Percent", "Species3Percent", "Species4Percent", "Species5Percent",
+    "Species6Percent", "CrownClosure", "Fiz", "StockingClass", "PSYU", "Utilizationlevel",
+    "VolumeAdjustmentFactor", "SiteIndex", "StartAge", "FinishAge", "AgeIncrement"};
+const char* const kOutRequired[] = {"MapSheet", "PolygonNumber", "CurrentAge", "NetAirVolSpc1", "NetAirVolSpc2",
+                                    "NetAirVolSpc3", "NetAirVolSpc4", "NetAirVolSpc5", "NetAirVolSpc6"};
+const char* const kErrorRequired[] = {"ErrorMsgType", "MapSheet", "PolygonNumber", "LrecordNumber", "ErrorMsg"};
+
+template <std::size_t N>
+bool hasAll(const std::map<std::string, FieldDef>& block, const char* const (&names)[N], const char* what,
+            std::string& error) {
+    for (const char* n : names)
+        if (!block.count(n)) {
+            error = std::string(what) + " lacks the field " + n;
+            return false;
+        }
+    return true;
+}
+
+// Writes text into line at a field: right-justified unless left or the
+// width is negative; cut to the width.
+void place(std::string& line, const FieldDef& f, std::string text, bool left) {
+    const int w = std::abs(f.width);
+    if (f.start < 1 || w == 0) return;
+    if (f.width < 0) left = true;
+    if (static_cast<int>(text.size()) > w) text.resize(static_cast<std::size_t>(w));
+    if (!left) text.insert(0, static_cast<std::size_t>(w) - text.size(), ' ');
+    const std::size_t at = static_cast<std::size_t>(f.start - 1);
+    if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
+    line.replace(at, text.size(), text);
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// Halves away from zero at 0.1.
+double roundTenth(double v) { return std::round(v * 10.0) / 10.0; }
+
+struct Stand {
+    std::map<std::string, std::string> text;  // trimmed field texts
+    int recordNumber = 0;
+};
+
+std::string fieldText(const std::string& line, const FieldDef& f) {
+    const int w = std::abs(f.width);
+    const std::size_t at = static_cast<std::size_t>(std::max(f.start, 1) - 1);
+    if (at >= line.size()) return "";
+    return trim(std::string_view(line).substr(at, static_cast<std::size_t>(w)));
+}
+
+} // namespace
+
+bool parseLineDefs(std::string_view text, LineDefs& defs, std::string& error) {
+    defs = {};
+    std::map<std::string, FieldDef>* block = nullptr;
+    std::string blockName;
+    bool inSeen = false, outSeen = false, errorSeen = false;
+    int n = 0;
+    for (const std::string& raw : lines(text)) {
+        ++n;
+        const std::string l = trim(raw);
+        if (l.empty()) continue;
+        const std::vector<std::string> w = words(l);
+        const std::string key = upper(w[0]);
+        if (w.size() == 1 && (key == "INLINEDEF" || key == "OUTLINEDEF" || key == "ERRORLINEDEF" || key == "ENDLINEDEF")) {
+            if (key == "ENDLINEDEF") {
+                if (!block || blockName == "ERRORLINEDEF") { error = "EndLineDef outside a block at line " + std::to_string(n); return false; }
+                block = nullptr;
+            } else if (key == "ERRORLINEDEF" && block && blockName == "ERRORLINEDEF") {
+                block = nullptr;  // the error block's closing keyword
+            } else {
+                if (block) { error = "Block not closed before line " + std::to_string(n); return false; }
+                blockName = key;
+                block = key == "INLINEDEF" ? &defs.in : key == "OUTLINEDEF" ? &defs.out : &defs.error;
+                (key == "INLINEDEF" ? inSeen : key == "OUTLINEDEF" ? outSeen : errorSeen) = true;
+            }
+            continue;
+        }
+        if (!block || w.size() < 3) { error = "Unexpected line " + std::to_string(n) + ": " + l; return false; }
+        FieldDef f;
+        f.type = upper(w[1]);
+        long v = 0;
+        if (f.type == "CONSTANTINTEGER") {
+            if (!parseInt(w[2], v)) { error = "Bad constant at line " + std::to_string(n); return false; }
+            f.constant = v;
+        } else if (f.type == "CHARACTER" || f.type == "INTEGER" || f.type == "FLOAT") {
+            long start = 0, width = 0, dec = 0;
+            if (w.size() < 4 || !parseInt(w[2], start) || !parseInt(w[3], width) || start < 1 || width == 0 ||
+                std::abs(width) > 1000 || (w.size() > 4 && (!parseInt(w[4], dec) || dec < 0 || dec > 10))) {
+                error = "Bad field definition at line " + std::to_string(n) + ": " + l;
+                return false;
+            }
+            f.start = static_cast<int>(start);
+            f.width = static_cast<int>(width);
+            f.decimals = static_cast<int>(dec);
+            f.zeroPad = w[3].size() > 1 && w[3][0] == '0';
+        } else {
+            error = "Unknown field type at line " + std::to_string(n) + ": " + w[1];
+            return false;
+        }
+        (*block)[w[0]] = f;
+    }
+    if (block && blockName != "ERRORLINEDEF") { error = "A block is not closed"; return false; }
+    if (!inSeen || !outSeen || !errorSeen) { error = "InLineDef, OutLineDef and ErrorLineDef are required"; return false; }
+    return hasAll(defs.in, kInRequired, "InLineDef", error) && hasAll(defs.out, kOutRequired, "OutLineDef", error) &&
+           hasAll(defs.error, kErrorRequired, "ErrorLineDef", error);
+}
+
+double standVolume(double si, double cc, double vaf, bool residual, double u, double age) {
+    if (si <= 0) return 0.0;
+    const double k = 0.001 * si;
+    const double vmax = 22.0 * si;
+    const double fcc = 0.4 + 0.6 * std::min(cc, 100.0) / 100.0;
+    const double fu = std::max(0.5, 1.0 - 0.02 * std::max(0.0, u - 12.5));
+    const double s = residual ? 0.7 : 1.0;
+    const double a0 = 200.0 / si + u;
+    if (age <= a0) return 0.0;
+    const double g = 1.0 - std::exp(-k * (age - a0));
+    return vmax * fcc * fu * s * vaf * g * g * g;
+}
+
+BatchResult runBatch(std::string_view input, const LineDefs& d) {
+    BatchResult r;
+    r.output = "Yield table: MORV stand-in 1.0\r\n";
+    const long startAge = d.in.at("StartAge").constant, finishAge = d.in.at("FinishAge").constant,
+               step = d.in.at("AgeIncrement").constant;
+    const std::vector<std::string> all = lines(input);
+    for (std::size_t li = 0; li < all.size(); ++li) {
+        const std::string& line = all[li];
+        if (trim(line).empty()) continue;
+        Stand st;
+        st.recordNumber = static_cast<int>(li + 1);
+        for (const auto& [name, f] : d.in)
+            if (f.type != "CONSTANTINTEGER") st.text[name] = fieldText(line, f);
+        const std::string mapSheet = st.text["MapSheet"];
+        long polygon = 0;
+        parseInt(st.text["PolygonNumber"], polygon);
+
+        std::vector<std::string> problems;
+        auto num = [&](const char* name) { return number(st.text[name]); };
+        std::array<double, 6> pct{};
+        if (st.text["Species1"].empty()) problems.push_back("Species1 missing");
+        double sum = 0;
+        for (int k = 1; k <= 6; ++k) {
+            const std::string code = st.text["Species" + std::to_string(k)];
+            const std::string pname = "Species" + std::to_string(k) + "Percent";
+            const std::string ptext = st.text[pname];
+            const auto p = number(ptext);
+            if (!ptext.empty() && !p) { problems.push_back(pname + " '" + ptext + "' is not a number"); continue; }
+            const double v = p.value_or(0.0);
+            if (v < 0 || v > 100) problems.push_back(pname + " " + fixed(v, 1) + " out of range (0..100)");
+            const bool letters = !code.empty() && code.size() <= 2 &&
+                                 std::all_of(code.begin(), code.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            if (v > 0 && code.empty()) problems.push_back(pname + " " + fixed(v, 1) + " given without a species code");
+            else if (v > 0 && !letters) problems.push_back("Species" + std::to_string(k) + " code '" + code + "' invalid");
+            pct[static_cast<std::size_t>(k - 1)] = v;
+            sum += v;
+        }
+        if (std::fabs(sum - 100.0) > 0.5) problems.push_back("Species percents add up to " + fixed(sum, 1) + ", not 100");
+        const auto si = num("SiteIndex");
+        if (!si) problems.push_back("SiteIndex missing");
+        else if (*si <= 0 || *si > 70) problems.push_back("SiteIndex " + fixed(*si, 1) + " out of range (0 < SI <= 70)");
+        const double cc = num("CrownClosure").value_or(0.0);
+        if (cc < 0 || cc > 100) problems.push_back("CrownClosure " + fixed(cc, 1) + " out of range (0..100)");
+        const auto vaf = num("VolumeAdjustmentFactor");
+        if (!vaf || *vaf <= 0 || *vaf >= 10)
+            problems.push_back("VolumeAdjustmentFactor " + (vaf ? fixed(*vaf, 2) : std::string("missing")) +
+                               " out of range (0 < VAF < 10)");
+        const auto util = num("Utilizationlevel");
+        if (!util || *util <= 0 || *util > 60)
+            problems.push_back("Utilizationlevel " + (util ? fixed(*util, 1) : std::string("missing")) +
+                               " out of range (0 < U <= 60)");
+        if (st.text["Fiz"].empty()) problems.push_back("Fiz missing");
+        const std::string stock = upper(st.text["StockingClass"]);
+        if (!(stock.empty() || stock == "0" || stock == "1" || stock == "R"))
+            problems.push_back("StockingClass '" + stock + "' invalid (0, 1 or R)");
+        if (startAge > finishAge || finishAge > 999 || step < 1 || startAge < 0)
+            problems.push_back("Age range " + std::to_string(startAge) + ".." + std::to_string(finishAge) + " by " +
+                               std::to_string(step) + " invalid");
+
+        if (!problems.empty()) {
+            for (const std::string& m : problems) {
+                std::string e;
+                place(e, d.error.at("ErrorMsgType"), "ERROR", true);
+                place(e, d.error.at("MapSheet"), mapSheet, true);
+                const FieldDef& pf = d.error.at("PolygonNumber");
+                std::string pn = std::to_string(polygon);
+                if (pf.zeroPad && static_cast<int>(pn.size()) < std::abs(pf.width))
+                    pn.insert(0, static_cast<std::size_t>(std::abs(pf.width)) - pn.size(), '0');
+                place(e, pf, pn, false);
+                place(e, d.error.at("LrecordNumber"), std::to_string(st.recordNumber), false);
+                place(e, d.error.at("ErrorMsg"), m, true);
+                r.errors += e + "\r\n";
+                ++r.errorLines;
+            }
+            continue;
+        }
+        r.output += "VVVVVV   Polygon " + std::to_string(polygon) + "\r\n";
+        r.output += "        Poly  Age   Spc1     Spc2     Spc3     Spc4     Spc5     Spc6\r\n";
+        for (long a = startAge; a <= finishAge; a += step) {
+            const double v = standVolume(*si, cc, *vaf, stock == "R", *util, static_cast<double>(a));
+            std::string out;
+            place(out, d.out.at("MapSheet"), mapSheet, true);
+            place(out, d.out.at("PolygonNumber"), std::to_string(polygon), false);
+            place(out, d.out.at("CurrentAge"), std::to_string(a), false);
+            for (int k = 1; k <= 6; ++k) {
+                const FieldDef& f = d.out.at("NetAirVolSpc" + std::to_string(k));
+                place(out, f, fixed(roundTenth(v * pct[static_cast<std::size_t>(k - 1)] / 100.0), f.decimals), false);
+            }
+            r.output += out + "\r\n";
+        }
+        r.output += "^^^^^^\r\n";
+    }
+    return r;
+}
+
+namespace {
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream s;
+    s << f.rdbuf();
+    out = s.str();
+    return !f.bad();
+}
+
+bool writeFile(const std::string& path, const std::string& data) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << data;
+    f.close();
+    return static_cast<bool>(f);
+}
+
+std::string errorLine(const std::string& message) {
+    std::string e = "ERROR";
+    e.resize(33, ' ');
+    return e + message + "\r\n";
+}
+
+} // namespace
+
+int morvMain(const std::vector<std::string>& args, std::string& diag) {
+    std::map<std::string, std::string> opt;
+    std::string usage;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string key = upper(args[i]);
+        if (key != "-I" && key != "-O" && key != "-E" && key != "-BATCHPROCESS") {
+            usage = "unknown option " + args[i];
+            break;
+        }
+        if (i + 1 >= args.size()) {
+            usage = "option " + args[i] + " needs a value";
+            break;
+        }
+        opt[key] = args[++i];
+    }
+    if (usage.empty())
+        for (const char* k : {"-I", "-O", "-E", "-BATCHPROCESS"})
+            if (!opt.count(k)) { usage = std::string("option ") + k + " missing"; break; }
+    if (!usage.empty()) {
+        diag = "morvbat: " + usage + "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n";
+        if (opt.count("-E")) writeFile(opt["-E"], errorLine(usage));
+        return 2;
+    }
+    // Both files exist from the start, whatever happens later.
+    if (!writeFile(opt["-O"], "") || !writeFile(opt["-E"], "")) {
+        diag = "morvbat: cannot create the output or error file\n";
+        return 2;
+    }
+    std::string text, why;
+    LineDefs defs;
+    if (!readFile(opt["-BATCHPROCESS"], text)) {
+        writeFile(opt["-E"], errorLine("Cannot read the line definition file " + opt["-BATCHPROCESS"]));
+        return 2;
+    }
+    if (!parseLineDefs(text, defs, why)) {
+        writeFile(opt["-E"], errorLine("Line definition file: " + why));
+        return 2;
+    }
+    std::string input;
+    if (!readFile(opt["-I"], input)) {
+        writeFile(opt["-E"], errorLine("Cannot read the input file " + opt["-I"]));
+        return 2;
+    }
+    const BatchResult r = runBatch(input, defs);
+    if (!writeFile(opt["-O"], r.output) || !writeFile(opt["-E"], r.errors)) {
+        diag = "morvbat: cannot write the output or error file\n";
+        return 2;
+    }
+    return r.errorLines > 0 ? 1 : 0;
+}
+
+} // namespace morv

@@ -1,0 +1,143 @@
+// The stand-in batch program: its curve against the documented reference
+// values, its output and error lines, and its command line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "morv_standin.h"
+
+using namespace morv;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string lineDefText() { return slurp(std::string(SUITE_TEST_DATA_DIR) + "/linedef.txt"); }
+
+// The planner's input line of the reference stand: FD 70 / HW 30, CC 100,
+// zone C, stocking "0", utilisation 12.5, VAF 1.00, site index si.
+std::string inputLine(const std::string& si) {
+    std::string l = "BKF      1     FD  70   HW  30       0        0        0        0    100  C  0        12.5  1.00  " + si;
+    l.resize(110, ' ');
+    return l + "\r\n";
+}
+
+struct TempDir {
+    TempDir() {
+        path = std::filesystem::temp_directory_path() / ("morv_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path;
+    static inline int n = 0;
+};
+
+} // namespace
+
+TEST(MorvStandIn, CurveMatchesTheReferenceTable) {
+    // SI, V(100), culmination age, MAI there (the documented figures).
+    const struct { double si, v100; int culm; double mai; } rows[] = {
+        {15, 99.8, 169, 1.35}, {20, 215.1, 132, 2.33}, {25, 353.5, 109, 3.56},
+        {28, 441.0, 100, 4.41}, {35, 645.4, 83, 6.68}, {45, 920.9, 69, 10.60}};
+    for (const auto& r : rows) {
+        EXPECT_NEAR(standVolume(r.si, 100, 1, false, 12.5, 100), r.v100, 0.05) << r.si;
+        int best = 0;
+        double bestMai = 0;
+        for (int a = 1; a <= 300; ++a) {
+            const double m = standVolume(r.si, 100, 1, false, 12.5, a) / a;
+            if (m > bestMai) { bestMai = m; best = a; }
+        }
+        EXPECT_EQ(best, r.culm) << r.si;
+        EXPECT_NEAR(bestMai, r.mai, 0.005) << r.si;
+    }
+    EXPECT_NEAR(standVolume(28, 100, 1, false, 12.5, 300), 615.3, 0.05);
+    EXPECT_EQ(standVolume(28, 100, 1, false, 12.5, 0), 0.0);
+    // Crown closure, stocking and utilisation factors.
+    const double full = standVolume(28, 100, 1, false, 12.5, 150);
+    EXPECT_NEAR(standVolume(28, 50, 1, false, 12.5, 150), full * 0.7, 1e-9);
+    EXPECT_NEAR(standVolume(28, 100, 0.9, true, 12.5, 150), full * 0.63, 1e-9);
+}
+
+TEST(MorvStandIn, DataLinesFollowTheOutputDefinition) {
+    LineDefs d;
+    std::string why;
+    ASSERT_TRUE(parseLineDefs(lineDefText(), d, why)) << why;
+    EXPECT_EQ(d.error.at("PolygonNumber").zeroPad, true);
+    EXPECT_EQ(d.error.at("ErrorMsg").width, -150);
+    const BatchResult r = runBatch(inputLine("28.0"), d);
+    EXPECT_EQ(r.errorLines, 0);
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.output.substr(0, 32), "Yield table: MORV stand-in 1.0\r\n");
+    for (const char* l : {"BKF        1    0      0.0      0.0      0.0      0.0      0.0      0.0\r\n",
+                          "BKF        1   50     80.9     34.7      0.0      0.0      0.0      0.0\r\n",
+                          "BKF        1  100    308.7    132.3      0.0      0.0      0.0      0.0\r\n",
+                          "BKF        1  300    430.7    184.6      0.0      0.0      0.0      0.0\r\n"})
+        EXPECT_NE(r.output.find(l), std::string::npos) << l;
+    EXPECT_NE(r.output.find("\r\nVVVVVV "), std::string::npos);
+    EXPECT_NE(r.output.find("\r\n^^^^^^\r\n"), std::string::npos);
+    // 301 data lines, three marker and heading lines and the title.
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 301 + 4);
+}
+
+TEST(MorvStandIn, RefusedStandsGiveErrorLines) {
+    LineDefs d;
+    std::string why;
+    ASSERT_TRUE(parseLineDefs(lineDefText(), d, why)) << why;
+    const BatchResult r = runBatch(inputLine("-5.0"), d);
+    EXPECT_EQ(r.errorLines, 1);
+    EXPECT_EQ(r.errors, "ERROR        BKF      0001    1  SiteIndex -5.0 out of range (0 < SI <= 70)\r\n");
+    EXPECT_EQ(r.output, "Yield table: MORV stand-in 1.0\r\n");  // no data for the refused stand
+    // Percents off 100, a code that is no code, a bad stocking class.
+    std::string l = inputLine("28.0");
+    l.replace(19, 3, "60 ");
+    l.replace(77, 1, "X");
+    const BatchResult bad = runBatch(l, d);
+    EXPECT_EQ(bad.errorLines, 2) << bad.errors;
+    EXPECT_NE(bad.errors.find("Species percents add up to 90.0, not 100"), std::string::npos);
+    EXPECT_NE(bad.errors.find("StockingClass 'X' invalid"), std::string::npos);
+    // Blank lines are passed over; a second line gets its own block.
+    const BatchResult two = runBatch("\r\n" + inputLine("28.0") + "   \r\n" + inputLine("35.0"), d);
+    EXPECT_EQ(two.errorLines, 0);
+    EXPECT_EQ(std::count(two.output.begin(), two.output.end(), '^'), 12);
+}
+
+TEST(MorvStandIn, CommandLineAndFiles) {
+    TempDir dir;
+    std::ofstream(dir.file("in.dat"), std::ios::binary) << inputLine("-5.0");
+    std::ofstream(dir.file("linedef.txt"), std::ios::binary) << lineDefText();
+    std::string diag;
+    EXPECT_EQ(morvMain({"-i", dir.file("in.dat"), "-O", dir.file("out.dat"), "-E", dir.file("ERROR.TXT"), "-batchprocess",
+                        dir.file("linedef.txt")},
+                       diag),
+              1);
+    EXPECT_NE(slurp(dir.file("ERROR.TXT")).find("SiteIndex -5.0"), std::string::npos);
+    EXPECT_EQ(slurp(dir.file("out.dat")), "Yield table: MORV stand-in 1.0\r\n");
+    // No line definitions: exit 2, both files there, one error line.
+    EXPECT_EQ(morvMain({"-I", dir.file("in.dat"), "-O", dir.file("o2.dat"), "-E", dir.file("e2.txt"), "-BATCHPROCESS",
+                        dir.file("missing.txt")},
+                       diag),
+              2);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("o2.dat")));
+    EXPECT_NE(slurp(dir.file("e2.txt")).find("ERROR"), std::string::npos);
+    // Usage errors.
+    diag.clear();
+    EXPECT_EQ(morvMain({"-I", "a", "-E", dir.file("e3.txt"), "-X", "b"}, diag), 2);
+    EXPECT_NE(diag.find("unknown option -X"), std::string::npos);
+    EXPECT_NE(slurp(dir.file("e3.txt")).find("unknown option"), std::string::npos);
+    EXPECT_EQ(morvMain({"-I", "a", "-O"}, diag), 2);
+    // A broken definition file.
+    std::ofstream(dir.file("bad.txt"), std::ios::binary) << "InLineDef\r\n  MapSheet Character 1 7\r\nEndLineDef\r\n";
+    LineDefs d;
+    std::string why;
+    EXPECT_FALSE(parseLineDefs(slurp(dir.file("bad.txt")), d, why));
+}
