@@ -9,7 +9,7 @@ TFinView::TFinView(WinGrovaDocument& doc)
     // 208: the plot offers the sensitivity columns too when they are shown.
     onCommand(CmPlot, [this] {
         SetFinPlotList(sel_, this->doc().record().input);
-        if (PlotClient().plot) PlotClient().plot(*this);
+        CmPlotCurve();
     });
     FillText();
 }
@@ -22,5 +22,8 @@ bool TFinView::EditViewParameters(bool onOpen) {
 void TFinView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
                           bool withTitle) {
     WriteFinTable(out, sel_, rec, delimiter, lineEnd, withTitle ? 1 : 0);
+    // Curves sent from this view name their column by its place in the plot
+    // list: the re-sent ones read the same list.
+    SetFinPlotList(sel_, rec->input);
     UpdateSentCurves();
 }
