@@ -12,7 +12,7 @@ namespace bkf {
 namespace {
 
 constexpr int kFormW = 9840, kFormH = 7920;
-constexpr int kPanelTop = 1620, kPanelH = 4980;
+constexpr int kPanelTop = 1740, kPanelH = 4860;
 constexpr int kRowTop = 720, kRowStep = 345;
 constexpr int kRightLabel = 5160, kRightCtl = 6960;
 
@@ -117,11 +117,11 @@ void PolygonForm::build() {
     harvPercWidgets_ = {hp, txtHarvPerc_, pct};
     chkInclude_ = new QCheckBox("Include (this polygon in calculation)", this);
     chkInclude_->setObjectName("chkInclude");
-    forms::placeTw(chkInclude_, 6600, 360, 3120, 285);
+    forms::placeTw(chkInclude_, 3180, 1395, 3300, 285);
     connect(chkInclude_, &QCheckBox::clicked, this, [this](bool on) { react([&] { m_.include = on; }); });
     chkExtra_ = new QCheckBox("Advanced", this);
     chkExtra_->setObjectName("chkExtra");
-    forms::placeTw(chkExtra_, 6600, 660, 1500, 285);
+    forms::placeTw(chkExtra_, 6960, 1395, 1500, 285);
     connect(chkExtra_, &QCheckBox::clicked, this, [this](bool on) { react([&] { m_.advancedClicked(on); }); });
 
     lbl17_ = label(this, "Please select the Land Use Type", 120, kPanelTop + 1800, kFormW - 240, 600);
