@@ -15,6 +15,12 @@
 #include <cstring>
 
 #include "aktext.h"
+#include "column_catalogue.h"
+#include "conv_list.h"
+#include "custom.h"
+#include "custom_dialogs.h"
+#include "input_pages.h"
+#include "output_pages.h"
 #include "akui.h"
 #include "bgrova_doc.h"
 #include "bgrova_view.h"
@@ -82,16 +88,54 @@ void BGrovaDialog::moveEvent(QMoveEvent* event) {
 
 // --- the pages and the wizard -----------------------------------------------------------
 
+namespace {
+
+template <class Page>
+WizardPageMaker Plain() {
+    return [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
+        return std::make_unique<Page>(parent, &w.Work());
+    };
+}
+
+}  // namespace
+
 std::map<int, WizardPageMaker>& WizardPages() {
     static std::map<int, WizardPageMaker> pages = {
-        {5001, [](QWidget* parent, BatchRcd& work, TBGrovaDocument&) -> std::unique_ptr<BGrovaDialog> {
-             return std::make_unique<InputFileDialog>(parent, &work);
+        {5001, Plain<InputFileDialog>()},
+        {5002, Plain<InputSpeciesDialog>()},
+        {5003, Plain<InputVariablesDialog>()},
+        {8000, Plain<InputCTDialog>()},
+        {7000, Plain<InputFertDialog>()},
+        {5010, Plain<InputVRAFDialog>()},
+        {5007, Plain<OutputFileDialog>()},
+        {5004, Plain<OutputVariablesDialog>()},
+        {12140,
+         [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
+             const short options = w.Work().output_chosen == 0 ? kCustomFinishDisabled : 0;
+             auto d = std::make_unique<CustomDialog>(parent, &w.Selection(), options,
+                                                     std::vector<short>{IdCancel, WIZARD_BACK, WIZARD_NEXT, WIZARD_FINISH},
+                                                     QPoint(0, 0), "Output Values");
+             // Placed like the other pages: its bottom-right corner at the shared one.
+             const QPoint corner = BGrovaDialog::SharedPosition();
+             d->adjustSize();
+             if (corner.x() >= 0 || corner.y() >= 0)
+                 d->move(std::max(0, corner.x() - d->width() + 1), std::max(0, corner.y() - d->height() + 1));
+             else if (parent)
+                 d->move(parent->geometry().center() - QPoint(d->width() / 2, d->height() / 2));
+             return d;
          }},
-        {5007, [](QWidget* parent, BatchRcd& work, TBGrovaDocument&) -> std::unique_ptr<BGrovaDialog> {
-             return std::make_unique<OutputFileDialog>(parent, &work);
+        {10190,
+         [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
+             return std::make_unique<ReportSettingsDialog>(parent, &w.Document().core().Record(), &w.Work());
          }},
-        {5004, [](QWidget* parent, BatchRcd& work, TBGrovaDocument&) -> std::unique_ptr<BGrovaDialog> {
-             return std::make_unique<OutputVariablesDialog>(parent, &work);
+        {5006, Plain<OutputHeaderDialog>()},
+        {5008,
+         [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
+             return std::make_unique<SIConversionDialog>(parent, w.Document(), &w.Work(), true);
+         }},
+        {5009,
+         [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
+             return std::make_unique<GROVAConversionDialog>(parent, w.Document(), &w.Work());
          }},
     };
     return pages;
@@ -110,7 +154,13 @@ void InstallBatchWizard() {
 DialogWizard::DialogWizard(QWidget* parent, TBGrovaDocument& doc, int firstPage)
     : parent_(parent), doc_(doc), current_(WizardPageIndex(firstPage)), work_(doc.Settings()) {
     setActiveVexlorEngine(doc.core().Engine());
+    selection_ = std::make_unique<ColumnSelection>(work_.column_ids, &work_.column_count, batch_columns,
+                                                   batch_column_groups, batch_column_sets);
+    mappingsBefore_ = std::make_unique<ConvList>();
+    mappingsBefore_->CopyFrom(doc.core().Mappings());
 }
+
+DialogWizard::~DialogWizard() = default;
 
 bool DialogWizard::Shown(int index) const {
     return WizardPageShown(index, work_) && WizardHasPage(WizardPageId(index));
@@ -128,15 +178,25 @@ int DialogWizard::Previous(int index) const {
     return -1;
 }
 
-bool DialogWizard::ColumnCheck(int from, int to, BGrovaDialog& page) {
+bool DialogWizard::ColumnCheck(int from, int to, QWidget& page) {
     const int fromId = WizardPageId(from);
     if (!IsColumnPage(fromId) || (to >= 0 && IsColumnPage(WizardPageId(to)))) return true;
     ColumnMap map;
     map.Fill(work_);
     std::string message;
-    if (map.CheckAllOverlaps(work_, message)) return true;
-    page.Invalid(message, OVERLAP_CAPTION);
+    if (map.CheckAllOverlaps(work_, message, RetentionNamesFor(work_))) return true;
+    MessageBox(&page, message, OVERLAP_CAPTION, Icon::Error);
     return false;
+}
+
+std::unique_ptr<Dialog> DialogWizard::MakePage(int index) { return WizardPages()[WizardPageId(index)](parent_, *this); }
+
+int DialogWizard::ExecutePage(Dialog& page) {
+    const int button = page.Execute();
+    // The column dialog is not a page of ours: its place is remembered here.
+    if (auto* custom = dynamic_cast<CustomDialog*>(&page))
+        BGrovaDialog::SharedPosition() = custom->lastPosition() + QPoint(custom->width() - 1, custom->height() - 1);
+    return button;
 }
 
 int DialogWizard::Run(bool& runNow) {
@@ -144,11 +204,11 @@ int DialogWizard::Run(bool& runNow) {
     if (!Shown(current_)) current_ = Next(current_);
     if (!Shown(current_)) return 2;
     int result = 2;
-    std::unique_ptr<BGrovaDialog> page = WizardPages()[WizardPageId(current_)](parent_, work_, doc_);
+    std::unique_ptr<Dialog> page = MakePage(current_);
     while (current_ != -1) {
         // Next leads somewhere only while a later page is shown.
         if (Next(current_) == current_) page->enable(WIZARD_NEXT, false);
-        const int button = page->Execute();
+        const int button = ExecutePage(*page);
         int next = current_;
         switch (button) {
             case WIZARD_NEXT:
@@ -191,9 +251,12 @@ int DialogWizard::Run(bool& runNow) {
         }
         if (next != current_) {
             current_ = next;
-            page = WizardPages()[WizardPageId(current_)](parent_, work_, doc_);
+            page = MakePage(current_);
         }
     }
+    // Only a Finish that took the settings keeps what the mapping pages
+    // wrote into the document's list; Cancel leaves the document as it was.
+    if (result != 1) doc_.core().Mappings().CopyFrom(*mappingsBefore_);
     if (result == 1) SetDefaultCustomColumns(doc_.Settings());
     return result;
 }
@@ -212,46 +275,12 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
     addStatic(-1, "Begin processing at line:", {1, 0});
     QLineEdit* first = addEdit(IdFirstLine, {1, 1});
     first->setMaximumWidth(80);
-
-    // The preview: four lines in view, their numbers at the left.
-    QFont fixed = BatchViewFont();
-    auto* previewGrid = new QGridLayout;
-    previewGrid->setHorizontalSpacing(6);
-    previewGrid->setVerticalSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(this);
-        label->setFont(fixed);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance("00000") + 6);
-        registerControl(IdLineLabel + i, label);
-        previewGrid->addWidget(label, i, 0);
-    }
-    preview_ = new QPlainTextEdit(this);
-    preview_->setReadOnly(true);
-    preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    preview_->setFont(fixed);
-    preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    preview_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    preview_->document()->setDocumentMargin(0);
-    const QFontMetrics fm(fixed);
-    preview_->setFixedHeight(fm.lineSpacing() * 4 + 2 * preview_->frameWidth() + 2);
-    preview_->setMinimumWidth(fm.horizontalAdvance(QString(80, '0')) + 2 * preview_->frameWidth());
-    registerControl(IdPreview, preview_);
-    previewGrid->addWidget(preview_, 0, 1, 4, 1);
-    vbar_ = new QScrollBar(Qt::Vertical, this);
-    registerControl(IdVScroll, vbar_);
-    previewGrid->addWidget(vbar_, 0, 2, 4, 1);
-    hbar_ = new QScrollBar(Qt::Horizontal, this);
-    registerControl(IdHScroll, hbar_);
-    previewGrid->addWidget(hbar_, 4, 1);
-    grid()->addLayout(previewGrid, 2, 0, 1, 3);
+    preview_ = std::make_unique<FilePreviewPanel>(*this, false, 2, 3);
 
     enable(WIZARD_BACK, false);  // the first page
     enable(WIZARD_FINISH, settings->output_chosen != 0);
     setText(IdFirstLine, cfmt("%d", settings->SKIP + 1));
 
-    connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) { ScrollLines(v); });
-    connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) { ScrollColumns(v); });
     on(IdBrowse, Event::Clicked, [this] {
         FileDialogSpec spec;
         spec.title = "Input Data File";
@@ -266,57 +295,16 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
         }
         SetField(settings_->input_path, spec.fileName);
         setText(IdPath, spec.fileName);
-        LoadPreview(false);
+        preview_->Load(spec.fileName, 0);
     });
-    LoadPreview(true);
+    preview_->Load(Field(settings->input_path), settings->SKIP);
 }
 
-void InputFileDialog::LoadPreview(bool atSkip) {
-    const FilePreview p = LoadFilePreview(Field(settings_->input_path));
-    if (!p.message.empty()) MessageBox(nullptr, p.message, PREVIEW_CAPTION, Icon::Information);
-    std::string shown;
-    for (char c : p.text)
-        if (c != '\r') shown += c;
-    if (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    preview_->setPlainText(QString::fromStdString(cp1252ToUtf8(shown)));
-    const QFontMetrics fm(preview_->font());
-    const int width = std::max(1, fm.horizontalAdvance('.'));
-    visibleColumns_ = static_cast<int>(std::lround(double(preview_->viewport()->width()) / width)) + 1;
-    const PreviewRanges r = PreviewScrollRanges(p.text, visibleColumns_);
-    maxFirstLine_ = r.maxFirstLine;
-    maxFirstColumn_ = r.maxFirstColumn;
-    vbar_->setEnabled(maxFirstLine_ > 0);
-    vbar_->setRange(0, std::max(0, maxFirstLine_));
-    vbar_->setPageStep(3);
-    hbar_->setEnabled(maxFirstColumn_ > 0);
-    hbar_->setRange(0, std::max(0, maxFirstColumn_));
-    hbar_->setPageStep(std::max(1, visibleColumns_ / 2));
-    firstLine_ = firstColumn_ = 0;
-    hbar_->setValue(0);
-    ScrollColumns(0);
-    const int start = atSkip ? std::max(0, std::min<int>(settings_->SKIP, maxFirstLine_)) : 0;
-    vbar_->setValue(start);
-    ScrollLines(start);
-}
-
-void InputFileDialog::ScrollLines(int to) {
-    firstLine_ = std::clamp(to, 0, std::max(0, maxFirstLine_));
-    preview_->verticalScrollBar()->setValue(firstLine_);
-    if (vbar_->value() != firstLine_) vbar_->setValue(firstLine_);
-    ShowLineLabels();
-}
-
-void InputFileDialog::ScrollColumns(int to) {
-    firstColumn_ = std::clamp(to, 0, std::max(0, maxFirstColumn_));
-    const QFontMetrics fm(preview_->font());
-    preview_->horizontalScrollBar()->setValue(firstColumn_ * fm.horizontalAdvance('.'));
-    if (hbar_->value() != firstColumn_) hbar_->setValue(firstColumn_);
-}
-
-void InputFileDialog::ShowLineLabels() {
-    const ColumnRuler r = DrawColumnRuler(firstColumn_, firstColumn_ + visibleColumns_, firstLine_);
-    for (int i = 0; i < 4; ++i) setText(IdLineLabel + i, r.lineLabels[static_cast<std::size_t>(i)]);
-}
+InputFileDialog::~InputFileDialog() = default;
+int InputFileDialog::firstLine() const { return preview_->firstLine(); }
+int InputFileDialog::firstColumn() const { return preview_->firstColumn(); }
+void InputFileDialog::ScrollLines(int to) { preview_->ScrollLines(to); }
+void InputFileDialog::ScrollColumns(int to) { preview_->ScrollColumns(to); }
 
 bool InputFileDialog::CheckAndStore(bool finishing) {
     int value = 0;

@@ -16,6 +16,9 @@
 #include "batch_record.h"
 #include "wizard_core.h"
 
+class ColumnSelection;
+class ConvList;
+
 class QPlainTextEdit;
 class QScrollBar;
 class TBGrovaDocument;
@@ -43,8 +46,9 @@ class BGrovaDialog : public appkit::Dialog {
     BatchRcd* settings_;
 };
 
-// Makes the page of an id over the working settings.
-using WizardPageMaker = std::function<std::unique_ptr<BGrovaDialog>(QWidget* parent, BatchRcd& work, TBGrovaDocument& doc)>;
+class DialogWizard;
+// Makes the page of an id for the wizard (over its working settings).
+using WizardPageMaker = std::function<std::unique_ptr<appkit::Dialog>(QWidget* parent, DialogWizard& wizard)>;
 std::map<int, WizardPageMaker>& WizardPages();
 // Whether the page of an id is built.
 bool WizardHasPage(int pageId);
@@ -52,22 +56,33 @@ bool WizardHasPage(int pageId);
 class DialogWizard {
   public:
     DialogWizard(QWidget* parent, TBGrovaDocument& doc, int firstPage);
+    ~DialogWizard();
     // 1 after Finish with a change, 2 after Cancel or Finish without one,
     // 130 after Back on the first page; `runNow` is false when the user
     // answered No to the run question.
     int Run(bool& runNow);
     const BatchRcd& Working() const { return work_; }
+    BatchRcd& Work() { return work_; }
+    TBGrovaDocument& Document() { return doc_; }
+    ColumnSelection& Selection() { return *selection_; }
 
   private:
     bool Shown(int index) const;
     int Next(int index) const;
     int Previous(int index) const;
-    bool ColumnCheck(int from, int to, BGrovaDialog& page);
+    bool ColumnCheck(int from, int to, QWidget& page);
+    std::unique_ptr<appkit::Dialog> MakePage(int index);
+    int ExecutePage(appkit::Dialog& page);
 
     QWidget* parent_;
     TBGrovaDocument& doc_;
     int current_;
     BatchRcd work_;
+    std::unique_ptr<ColumnSelection> selection_;
+    // The document's mapping list as the wizard found it: the mapping
+    // pages write into the document's list as they are left, and Cancel
+    // puts this back.
+    std::unique_ptr<ConvList> mappingsBefore_;
 };
 
 // Installs the wizard into the documents (TBGrovaDocument::Wizard).
@@ -94,7 +109,8 @@ class OutputVariablesDialog : public BGrovaDialog {
 };
 
 // The input-file page (5001 "Input Data File"): the input file, the first
-// line a run processes, and the file's preview.
+// line a run processes, and the file's preview (without a column ruler).
+class FilePreviewPanel;
 class InputFileDialog : public BGrovaDialog {
     Q_OBJECT
   public:
@@ -108,21 +124,14 @@ class InputFileDialog : public BGrovaDialog {
         IdHScroll = 28002,
     };
     InputFileDialog(QWidget* parent, BatchRcd* settings);
+    ~InputFileDialog() override;
     bool CheckAndStore(bool finishing) override;
 
-    int firstLine() const { return firstLine_; }
-    int firstColumn() const { return firstColumn_; }
+    int firstLine() const;
+    int firstColumn() const;
     void ScrollLines(int to);
     void ScrollColumns(int to);
 
   private:
-    void LoadPreview(bool atSkip);
-    void ShowLineLabels();
-
-    QPlainTextEdit* preview_ = nullptr;
-    QScrollBar* vbar_ = nullptr;
-    QScrollBar* hbar_ = nullptr;
-    int visibleColumns_ = 80;
-    int firstLine_ = 0, maxFirstLine_ = 0;
-    int firstColumn_ = 0, maxFirstColumn_ = 0;
+    std::unique_ptr<FilePreviewPanel> preview_;
 };

@@ -16,6 +16,10 @@ using NF = NtfpFormModel;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
+// Multi-line texts keep CR LF line ends in the catalogue; the text boxes
+// take LF.
+QString lines(const std::string& crlf) { return q(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+std::string crlfLines(const QString& text) { return s(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))); }
 
 const QColor kBlue(0, 0, 255);
 const QColor kInstructionColour(255, 255, 192);
@@ -36,8 +40,8 @@ QGroupBox* frame(QWidget* parent, const char* name, const char* title, int l, in
 }
 
 // Column positions (twips) of a row in the Value and Cost frames.
-constexpr int kRowLabel = 120, kRowList = 1740, kRowField = 2940;
-constexpr int kListWidth = 1140, kFieldWidth = 1500, kRowHeight = 315;
+constexpr int kRowLabel = 120, kRowList = 1740, kRowField = 3060;
+constexpr int kListWidth = 1260, kFieldWidth = 1500, kRowHeight = 315;
 int rowTop(int row) { return 330 + row * 390; }
 
 } // namespace
@@ -50,11 +54,11 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     setObjectName("frmNTFP");
     setWindowTitle("Non Timber Forest Products");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(forms::pixelsFromTwips(9720), forms::pixelsFromTwips(7560));
+    setFixedSize(forms::pixelsFromTwips(9960), forms::pixelsFromTwips(7620));
 
     auto* bar = new QMenuBar(this);
     bar->setObjectName("menuBar");
-    forms::placeTw(bar, 0, 0, 9720, 330);
+    forms::placeTw(bar, 0, 0, 9960, 330);
     QMenu* products = bar->addMenu("Products");
     products->setObjectName("mnuProducts");
     forms::menuItem(products, "mnuCreateNewProduct", "Create New Product", "", [this] { createNewProduct(); });
@@ -68,7 +72,7 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
                        "You can add up to three non timber forest products to each piece of land. Pick a tab for "
                        "each product, select the product, then choose its value and costs from the catalogue "
                        "levels or type your own amounts.",
-                       120, 420, 9480, 600);
+                       120, 420, 9720, 660);
     info->setObjectName("lblInstructions");
     info->setWordWrap(true);
     info->setFrameShape(QFrame::Box);
@@ -80,14 +84,14 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     tsNTP_->setObjectName("tsNTP");
     tsNTP_->setExpanding(true);
     for (int i = 0; i < 3; ++i) tsNTP_->addTab(QString::number(i + 1));
-    forms::placeTw(tsNTP_, 120, 1110, 9480, 375);
+    forms::placeTw(tsNTP_, 120, 1170, 9720, 375);
     connect(tsNTP_, &QTabBar::currentChanged, this, [this](int i) {
         if (syncing_) return;
         model_.switchSlot(i);
         sync();
     });
 
-    QGroupBox* product = frame(this, "fraProduct", "Non Timber Forest Product", 120, 1485, 9480, 4890);
+    QGroupBox* product = frame(this, "fraProduct", "Non Timber Forest Product", 120, 1545, 9720, 4890);
     label(product, "Select Product:", 120, 330, 1560);
     cmbNFType_ = new QComboBox(product);
     cmbNFType_->setObjectName("cmbNFType");
@@ -96,9 +100,9 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
         model_.chooseProduct(i);
         sync();
     });
-    label(product, "Product Info:", 5520, 330, 1260);
+    label(product, "Product Info:", 5760, 330, 1260);
     const char* launchCaptions[2] = {"PDF", "Website"};
-    const int launchLeft[2] = {6840, 7920}, launchWidth[2] = {1000, 1320};
+    const int launchLeft[2] = {7080, 8160}, launchWidth[2] = {1000, 1320};
     for (int i = 0; i < 2; ++i) {
         auto* b = cmdLaunch_.add(new QPushButton(launchCaptions[i], product));
         b->setAutoDefault(false);
@@ -110,11 +114,11 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     txtInfo->setReadOnly(true);
     txtInfo->setFont(forms::formFont(9.75));
     txtInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    forms::placeTw(txtInfo, 120, 720, 9240, 780);
+    forms::placeTw(txtInfo, 120, 720, 9480, 780);
     fields_[NF::Info] = txtInfo;
 
-    QGroupBox* value = frame(product, "fraValue", "Value", 120, 1620, 4560, 2340);
-    QGroupBox* cost = frame(product, "fraCost", "Cost", 4800, 1620, 4560, 3150);
+    QGroupBox* value = frame(product, "fraValue", "Value", 120, 1620, 4680, 2340);
+    QGroupBox* cost = frame(product, "fraCost", "Cost", 4920, 1620, 4680, 3150);
 
     auto lineEdit = [this](QWidget* parent, NF::Field f, const char* name, int l, int t, int w) {
         auto* e = new QLineEdit(parent);
@@ -190,14 +194,14 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     total(cost, NF::NetTotDol0, "txtTotalTotDol_0", kRowList, rowTop(7), kListWidth)->hide();
     total(cost, NF::NetDolHa0, "txtTotalDolHa_0", kRowField, rowTop(7), kFieldWidth)->hide();
 
-    QLabel* all = label(this, "Net Value (all products)", 2400, 6525, 4140);
+    QLabel* all = label(this, "Net Value (all products)", 2400, 6585, 4290);
     all->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     forms::setFontStyle(all, 0, true);
-    total(this, NF::NetTotDol3, "txtTotalTotDol_3", 6660, 6495, kListWidth);
-    total(this, NF::NetDolHa3, "txtTotalDolHa_3", 7860, 6495, kFieldWidth);
+    total(this, NF::NetTotDol3, "txtTotalTotDol_3", 6780, 6555, kListWidth);
+    total(this, NF::NetDolHa3, "txtTotalDolHa_3", 8100, 6555, kFieldWidth);
 
-    auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 6480, 6975, 1440, 420);
-    auto* done = forms::makeButton(this, "cmdDone", "Done", 8040, 6975, 1440, 420);
+    auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 6840, 7035, 1440, 420);
+    auto* done = forms::makeButton(this, "cmdDone", "Done", 8400, 7035, 1440, 420);
     done->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(done, &QPushButton::clicked, this, [this] { finish(); });
@@ -239,7 +243,7 @@ void NtfpForm::sync() {
                 forms::setBackColour(e, st.entry && !st.locked ? entryColour() : formColour());
             }
         } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
-            if (t->toPlainText() != q(st.text)) t->setPlainText(q(st.text));
+            if (t->toPlainText() != lines(st.text)) t->setPlainText(lines(st.text));
         }
         if (f != NF::Cycle && f != NF::NetTotDol0 && f != NF::NetDolHa0) w->setVisible(st.visible);
     }
@@ -261,6 +265,9 @@ void NtfpForm::sync() {
         if (l != NtpList::Cycle) c->setVisible(model_.list(l).visible);
     }
     fillList(cmbNFType_, model_.products());
+    // Without a product the form shows only the product list.
+    const bool product = model_.products().pos > 0;
+    for (const char* name : {"fraValue", "fraCost"}) findChild<QGroupBox*>(name)->setVisible(product);
     for (int i = 0; i < 3; ++i) tsNTP_->setTabText(i, q(model_.tabCaption(i)));
     tsNTP_->setCurrentIndex(model_.shownSlot());
     for (int i = 0; i < 2; ++i) cmdLaunch_(i)->setEnabled(model_.launchEnabled(i));
@@ -388,7 +395,7 @@ void AddProductForm::showTexts(const ProductFormTexts& t) {
     txtUnit_->setText(q(t.unit));
     {
         const QSignalBlocker b(txtNotes_);
-        txtNotes_->setPlainText(q(t.notes));
+        txtNotes_->setPlainText(lines(t.notes));
     }
     txtOtherDesc_->setText(q(t.otherDesc));
     txtWEB_->setText(q(t.web));
@@ -407,7 +414,7 @@ ProductFormTexts AddProductForm::texts() const {
     ProductFormTexts t;
     t.name = s(txtName_->text());
     t.unit = s(txtUnit_->text());
-    t.notes = s(txtNotes_->toPlainText());
+    t.notes = crlfLines(txtNotes_->toPlainText());
     t.otherDesc = s(txtOtherDesc_->text());
     t.web = s(txtWEB_->text());
     t.pdf = s(txtPDF_->text());

@@ -31,11 +31,6 @@ QWidget* MainWindow() {
     return app ? static_cast<QWidget*>(app->frame()) : nullptr;
 }
 
-std::unique_ptr<SentCurveCollection> MakeCollection(TCustomView& view) {
-    if (PlotClient().makeCollection) return PlotClient().makeCollection(view);
-    return std::make_unique<SentCurveCollection>();
-}
-
 }  // namespace
 
 // --- TCustomView ----------------------------------------------------------------
@@ -48,7 +43,7 @@ TCustomView::TCustomView(WinGrovaDocument& doc)
     sel_.column_gap = 1;
     PrepareColumnCatalogue(&doc.record().input);
     BindCommands();
-    curves_ = MakeCollection(*this);
+    curves_ = std::make_unique<SentCurveCollection>();
     FillText();
 }
 
@@ -58,16 +53,13 @@ TCustomView::TCustomView(WinGrovaDocument& doc, int kind, short* list, short* co
     // Neighbouring headings are kept apart on screen and paper.
     sel_.column_gap = 1;
     BindCommands();
-    curves_ = MakeCollection(*this);
+    curves_ = std::make_unique<SentCurveCollection>();
 }
 
 TCustomView::~TCustomView() = default;
 
 void TCustomView::BindCommands() {
-    onCommand(CmPlot, [this] {
-        if (PlotClient().plot) PlotClient().plot(*this);
-    });
-    onEnable(CmPlot, [](CommandState& s) { s.enabled = static_cast<bool>(PlotClient().plot); });
+    onCommand(CmPlot, [this] { CmPlotCurve(); });
     onCommand(CmMerchLimits, [this] { EditViewParameters(false); });
     onCommand(CmViewEconomics, [this] { EditEconomics(false, 0); });
     onEnable(CmViewEconomics, [this](CommandState& s) {
@@ -99,10 +91,6 @@ void TCustomView::WriteTable(std::ostream& out, Document_Output_Tables* rec, con
 void TCustomView::WriteHeader(std::ostream& out, const char* lineEnd, bool withTitle, InRcd* record,
                               const char* title, bool headerFlag) {
     WriteColumnHeader(out, sel_, lineEnd, withTitle, record, title, headerFlag);
-}
-
-void TCustomView::UpdateSentCurves() {
-    if (PlotClient().updateSentCurves) PlotClient().updateSentCurves(*this, *curves_);
 }
 
 bool TCustomView::EditViewParameters(bool onOpen) {

@@ -48,8 +48,17 @@ public:
     void CommitCustomChoice();
     void CmCustomOptions();
     void CmUserUtilization();
-    // Ends every table write (the plotting seam).
+    // Command 208: the plot dialog, then each chosen curve sent.
+    void CmPlotCurve();
+    // Ends every table write: re-sends the auto-updating curves.
     void UpdateSentCurves();
+    // Sends one of the view's curves (the stem map only when not an update).
+    void SendSentCurve(SentCurve& curve, bool update);
+    bool SendPlotCurve(Document_Output_Tables* rec, SentCurve& curve, bool update);
+    void SendStemMap(Document_Output_Tables* rec, SentCurve& curve);
+    // Packs plottable variable `position` into ThePlotCurveData(); false
+    // when there is nothing to send.
+    bool PackPlotCurve(Document_Output_Tables* rec, short position, float* xFrom);
 
     ColumnSelection& selection() { return sel_; }
     SentCurveCollection& sentCurves() { return *curves_; }

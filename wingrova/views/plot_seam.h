@@ -1,32 +1,40 @@
-// The seam between the column views and the plotting client. Every column
-// view keeps a collection of the curves it has sent to the plotting
-// program, ends each table write by bringing those curves up to date, and
-// offers the plot command (208). Until the plotting client is built the
-// hooks are empty: the collection is empty, the update does nothing and
-// command 208 is disabled.
+// How a view plots. The machinery is in wingrova/plotting: plot_client.h
+// (Qt-free: the staging record ThePlotCurveData(), SendTableToPlot,
+// SendCurveToPlot, SentCurve and SentCurveCollection, PlotStemMap) and
+// plot_dialogs.h (the plot dialogs, ChoosePlotVariable, PlotTable, the
+// stem map with its refusal box).
 //
-// The plotting client fills PlotClient() once at start-up (before any view
-// is made); the views call the hooks and never talk to the plotting
-// program themselves.
+// A column view (TCustomView and its subclasses) needs nothing: command 208
+// (Ctrl+L) runs TCustomView::CmPlotCurve, and every WriteTable ends with
+// UpdateSentCurves(), which re-sends the curves marked "Update graph if data
+// changes".
+//
+// A view with its own layout wires its 208 like this (one variable into the
+// standard graph):
+//
+//   onCommand(CmPlot, [this] {
+//       std::vector<std::string> names = ...;          // the variables offered
+//       short index = 0; std::string name, curveName;
+//       if (!ChoosePlotVariable(this, doc(), names, &index, &name, &curveName)) return;
+//       PlotCurveData& data = ThePlotCurveData();
+//       data.title = curveName;                          // a new title: a new curve
+//       data.xLabel = ...; data.xUnits = ...;            // e.g. "Height", "m"/"ft"
+//       data.yLabel = name; data.yUnits = ...;
+//       ApplyAxisLabelMode(data, PlotPreferences().plotAxis1);
+//       data.count = 0;                                  // at most kPlotMaxPoints
+//       for (...) { data.x[data.count] = ...; data.y[data.count] = ...; ++data.count; }
+//       PlotTable(data, xFrom, xTo, xStep, PlotPreferences().plotType);
+//   });
+//
+// More than 300 points go in runs: after the first run set data.title to
+// kSameCurveMarker and send the next run the same way. With no rows, send
+// nothing. The stand dialogs' stem-map button calls
+// PlotStemMap(parent, record, curve) with a SentCurve of their own
+// (name "UnNamed", styleFlags 1, position -1, graph -1).
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "plot_client.h"
+#include "plot_dialogs.h"
 
-class TCustomView;
-
-// The curves a view has sent; the plotting client derives its own.
-class SentCurveCollection {
-public:
-    virtual ~SentCurveCollection() = default;
-};
-
-struct PlotClientHooks {
-    // Makes a view's collection (null hook: an empty one).
-    std::function<std::unique_ptr<SentCurveCollection>(TCustomView&)> makeCollection;
-    // Re-sends the view's auto-updating curves after its table was written.
-    std::function<void(TCustomView&, SentCurveCollection&)> updateSentCurves;
-    // Command 208 of a view whose own plot dialog is not built.
-    std::function<void(TCustomView&)> plot;
-};
-PlotClientHooks& PlotClient();
+// Command 208 of the views ("P&lot...\tCtrl+L").
+inline constexpr int kPlotCommand = 208;

@@ -3,9 +3,11 @@
 #include "column_views.h"
 #include "document.h"
 #include "harvest_view.h"
+#include "plot_dialogs.h"
 #include "ssvpt_view.h"
 
 void RegisterWinGrovaViews() {
+    RegisterPlotting();
     ResetMorvCatalogue();
     ResetQtsCatalogue();
     auto& makers = WinGrovaDocument::ViewMakers();

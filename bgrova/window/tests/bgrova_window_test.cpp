@@ -6,6 +6,7 @@
 // between two processes in both programs.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -39,6 +40,9 @@
 #include "input_record.h"
 #include "standsim.h"
 #include "wizard.h"
+#include "input_pages.h"
+#include "output_pages.h"
+#include "wizard_pages.h"
 #include "wizard_core.h"
 
 using namespace appkit;
@@ -155,11 +159,11 @@ TEST_F(BatchWindowTest, EmptyCommandLineShowsTheFrameAndTheAboutBox) {
     EXPECT_EQ(Action(24333)->text().toStdString(), "&Save Batch Processing\tCtrl+S");
     EXPECT_EQ(Action(18010)->text().toStdString(), "&Snag Coefficients...\tCtrl+S");
     EXPECT_TRUE(Action(24333)->shortcut().isEmpty());  // keys go through the key tables
-    // Without a document: view commands, Save and Close are off; without the
-    // settings wizard New is off too.
+    // Without a document: view commands, Save and Close are off; New runs
+    // the settings wizard.
     for (int id : {18100, 24333, 24334, 24339, 18010, 18011, 18001, 24323})
         EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_FALSE(Enabled(24331));
+    EXPECT_TRUE(Enabled(24331));
     EXPECT_TRUE(Enabled(24332));
     EXPECT_TRUE(Enabled(32515));
     // The tool bar: pictures for its ten buttons, in order.
@@ -786,18 +790,23 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     EXPECT_EQ(back.SKIP, 4);
 }
 
-TEST_F(BatchWindowTest, WizardWalksThePagesItHasAndRunsOnFinish) {
+TEST_F(BatchWindowTest, WizardWalksThePagesAndRunsOnFinish) {
     const std::string gvx = WriteGvx("walk", false);
     ASSERT_EQ(Start({gvx}), -1);
     TBGrovaDocument* doc = app->currentDocument();
     ASSERT_NE(doc, nullptr);
     std::vector<std::string> seen;
     bool nextOnLast = true;
-    // 5001 Next, 5007 Back, 5001 Next, 5007 Browse + Next, 5004 Timber
-    // Supply without errors, Finish.
-    ui.answerDialog([&](Dialog& d) { seen.push_back(d.objectName().toStdString()); d.command(WIZARD_NEXT); return d.result(); });
+    auto next = [&](Dialog& d) {
+        seen.push_back(d.objectName().toStdString());
+        d.command(WIZARD_NEXT);
+        return d.result();
+    };
+    // 5001 Next, 5002 Back, 5001 Next, 5002 ... 7000 Next, 5007 Browse +
+    // Next, 5004 Timber Supply without errors, mappings, Finish.
+    ui.answerDialog(next);
     ui.answerDialog([&](Dialog& d) { seen.push_back(d.objectName().toStdString()); d.command(WIZARD_BACK); return d.result(); });
-    ui.answerDialog([&](Dialog& d) { seen.push_back(d.objectName().toStdString()); d.command(WIZARD_NEXT); return d.result(); });
+    for (int i = 0; i < 5; ++i) ui.answerDialog(next);
     ui.answerFile(dir + "/walked.out");
     ui.answerDialog([&](Dialog& d) {
         seen.push_back(d.objectName().toStdString());
@@ -810,16 +819,23 @@ TEST_F(BatchWindowTest, WizardWalksThePagesItHasAndRunsOnFinish) {
         seen.push_back(d.objectName().toStdString());
         EXPECT_TRUE(d.isChecked(OutputVariablesDialog::IdStandard));
         EXPECT_TRUE(d.isChecked(OutputVariablesDialog::IdErrors));
-        nextOnLast = d.isEnabled(WIZARD_NEXT);
         d.setCheck(OutputVariablesDialog::IdTimber, true);
         d.setCheck(OutputVariablesDialog::IdErrors, false);
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog(next);
+    ui.answerDialog([&](Dialog& d) {
+        seen.push_back(d.objectName().toStdString());
+        nextOnLast = d.isEnabled(WIZARD_NEXT);
         d.command(WIZARD_FINISH);
         return d.result();
     });
     ui.answerMessages({IDYES});
     Action(18001)->trigger();
-    EXPECT_EQ(seen, (std::vector<std::string>{"dlg5001", "dlg5007", "dlg5001", "dlg5007", "dlg5004"}));
-    EXPECT_FALSE(nextOnLast);  // no later page in this build
+    EXPECT_EQ(seen, (std::vector<std::string>{"dlg5001", "dlg5002", "dlg5001", "dlg5002", "dlg5003", "dlg8000",
+                                              "dlg7000", "dlg5007", "dlg5004", "dlg5008", "dlg5009"}));
+    EXPECT_FALSE(nextOnLast);  // the last page
     const BatchRcd& st = doc->Settings();
     EXPECT_STREQ(st.output_path, (dir + "/walked.out").c_str());
     EXPECT_STREQ(st.error_path, (dir + "/walked.err").c_str());
@@ -850,6 +866,554 @@ TEST_F(BatchWindowTest, InputFilePageChecksSwitchedOnGroupsOnFinish) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Value(s) missing for variable retention");
     EXPECT_EQ(ui.messages[0].caption, "Invalid value");
+}
+
+// --- the whole wizard from New ----------------------------------------------------------
+
+namespace {
+
+void Click(Dialog& d, int id) {
+    auto* b = d.ctl<QAbstractButton>(id);
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+}
+
+void Columns(Dialog& d, int startId, const char* start, const char* end = nullptr) {
+    d.setText(startId, start);
+    if (end) d.setText(startId + 1, end);
+}
+
+std::int16_t I16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+float F32(const std::string& bytes, std::size_t at) {
+    float f;
+    std::memcpy(&f, bytes.data() + at, 4);
+    return f;
+}
+
+// The used flag, start and end of the range at `at`.
+std::vector<int> RangeAt(const std::string& bytes, std::size_t at) {
+    return {I16(bytes, at), I16(bytes, at + 2), I16(bytes, at + 4)};
+}
+
+}  // namespace
+
+TEST_F(BatchWindowTest, NewParameterFileThroughTheWholeWizard) {
+    using namespace species_ids;
+    ASSERT_EQ(Start({}), -1);
+    ui.dialogs.clear();
+    std::vector<std::string> seen;
+    auto mark = [&](Dialog& d) { seen.push_back(d.objectName().toStdString()); };
+    // 5001: the sample input, processing from line 3.
+    ui.answerFile(kStands + "/stands.dat");
+    ui.answerDialog([&](Dialog& d) {
+        mark(d);
+        d.command(InputFileDialog::IdBrowse);
+        d.setText(InputFileDialog::IdFirstLine, "3");
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    // 5002: three species by site index; the first with genetic worth and stock height.
+    ui.answerDialog([&](Dialog& d) {
+        mark(d);
+        Click(d, SiteIndexMode);
+        Click(d, SpeciesBox(1));
+        Click(d, SpeciesBox(2));
+        EXPECT_TRUE(d.isShown(PercentStart(0)));
+        Columns(d, CodeStart(0), "10", "12");
+        Columns(d, CodeStart(1), "18", "20");
+        Columns(d, CodeStart(2), "26", "28");
+        Columns(d, PercentStart(0), "14", "16");
+        Columns(d, PercentStart(1), "22", "24");
+        Columns(d, PercentStart(2), "30", "32");
+        if (!d.isChecked(SiBox(0))) Click(d, SiBox(0));
+        Columns(d, SiStart(0), "34", "37");
+        Click(d, GwBox(0));
+        Columns(d, GwStart(0), "111", "114");
+        Click(d, StockBox(0));
+        Columns(d, StockStart(0), "116", "118");
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    // 5003: the stand variables, with thinning and fertilisation switched on.
+    ui.answerDialog([&](Dialog& d) {
+        mark(d);
+        Click(d, 17000);
+        Columns(d, 17001, "1", "8");
+        Click(d, 17003);
+        Columns(d, 17004, "73");
+        Columns(d, 17007, "50", "54");
+        Columns(d, 17010, "48");
+        Click(d, 17012);
+        Columns(d, 17013, "56", "59");
+        Click(d, 17015);
+        Columns(d, 17016, "91", "93");
+        Click(d, 17018);
+        Columns(d, 17019, "95", "97");
+        Click(d, STAND_BREAKAGE);  // brings decay, waste and the zone
+        Columns(d, 17040, "99");
+        Columns(d, 17033, "100");
+        Columns(d, 17035, "101");
+        Columns(d, 17042, "103", "106");
+        Click(d, 17021);
+        Columns(d, 17022, "66", "71");
+        Click(d, 17036);
+        Columns(d, 17037, "61", "64");
+        Click(d, 17027);
+        Columns(d, 17028, "108", "109");
+        Click(d, STAND_CT_SWITCH);
+        Click(d, STAND_FERT_SWITCH);
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 8000
+        mark(d);
+        Columns(d, 17822, "80", "81");
+        Columns(d, 17825, "75", "78");
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 7000: two applications
+        mark(d);
+        EXPECT_TRUE(d.isChecked(FertBox(0)));
+        Columns(d, 116, "83", "85");
+        Click(d, FertBox(1));
+        Columns(d, 104, "87", "89");
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerFile(dir + "/new.out");
+    ui.answerDialog([&](Dialog& d) {  // 5007
+        mark(d);
+        EXPECT_FALSE(d.isEnabled(WIZARD_FINISH));
+        d.command(OutputFileDialog::IdBrowse);
+        EXPECT_TRUE(d.isEnabled(WIZARD_FINISH));
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5004
+        mark(d);
+        Click(d, OutputVariablesDialog::IdCustom);
+        d.setCheck(OutputVariablesDialog::IdErrors, true);
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 12140: no column chosen
+        mark(d);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Output Values");
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 10190
+        mark(d);
+        EXPECT_FALSE(d.isEnabled(ReportSettingsDialog::IdByHeight));
+        d.setText(ReportSettingsDialog::IdTo, "100");
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5006
+        mark(d);
+        d.command(header_ids::Default);
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5008: ZZ on the coast uses the FDC curve
+        mark(d);
+        Click(d, ConversionDialog::IdCoastal);
+        auto* combo = d.ctl<QComboBox>(ConversionDialog::IdSpecies);
+        const int fdc = combo->findText("FDC - ", Qt::MatchStartsWith);
+        EXPECT_GE(fdc, 0);
+        d.setSelIndex(ConversionDialog::IdSpecies, fdc);
+        d.setText(ConversionDialog::IdCode, " zz");
+        d.command(ConversionDialog::IdAdd);
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5009
+        mark(d);
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerMessages({IDYES});
+    ASSERT_TRUE(Enabled(24331)) << 24331;
+    Action(24331)->trigger();
+    EXPECT_EQ(seen, (std::vector<std::string>{"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5007",
+                                              "dlg5004", "dlg12140", "dlg10190", "dlg5006", "dlg5008", "dlg5009"}));
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    // The run's output is shown.
+    ASSERT_TRUE(fs::exists(dir + "/new.out"));
+    EXPECT_EQ(ViewOf(doc)->GetText(), WithoutCR(ReadFile(dir + "/new.out")) + "\n");
+    EXPECT_NE(ReadFile(dir + "/new.out").find("FDC01"), std::string::npos);
+
+    // Saved: the file's bytes hold what the pages set.
+    const std::string gvx = dir + "/new.gvx";
+    ui.answerFile(gvx);
+    ASSERT_TRUE(Enabled(24333)) << 24333;
+    Action(24333)->trigger();
+    const std::string bytes = ReadFile(gvx);
+    ASSERT_EQ(bytes.size(), 12715u);
+    EXPECT_EQ(std::string(bytes.c_str() + 288), kStands + "/stands.dat");
+    EXPECT_EQ(std::string(bytes.c_str() + 544), dir + "/new.out");
+    EXPECT_EQ(std::string(bytes.c_str() + 800), dir + "/new.err");
+    EXPECT_EQ(I16(bytes, 1056), 2);                                  // SKIP
+    using V = std::vector<int>;
+    const struct {
+        std::size_t at;
+        V range;
+    } ranges[] = {
+        {1058, {1, 0, 7}},     {1064, {1, 9, 11}},    {1070, {1, 17, 19}},   {1076, {1, 25, 27}},
+        {1082, {0, -1, -1}},   {1112, {0, -1, -1}},   {1160, {1, 33, 36}},   {1166, {0, -1, -1}},
+        {1208, {1, 13, 15}},   {1214, {1, 21, 23}},   {1220, {1, 29, 31}},   {1256, {1, 115, 117}},
+        {1304, {1, 110, 113}}, {1448, {1, 72, 72}},   {1454, {1, 49, 53}},   {1460, {1, 55, 58}},
+        {1466, {1, 74, 77}},   {1472, {1, 79, 80}},   {1478, {1, 47, 47}},   {1484, {1, 90, 92}},
+        {1490, {1, 94, 96}},   {1496, {0, -1, -1}},   {1508, {1, 65, 70}},   {1514, {1, 60, 63}},
+        {1526, {1, 107, 108}}, {1532, {1, 98, 98}},   {1538, {1, 99, 99}},   {1544, {1, 100, 100}},
+        {1550, {1, 102, 105}}, {1556, {1, 82, 84}},   {1562, {1, 86, 88}},   {1568, {0, -1, -1}},
+        {1586, {0, -1, -1}},
+    };
+    for (const auto& r : ranges) EXPECT_EQ(RangeAt(bytes, r.at), r.range) << "offset " << r.at;
+    EXPECT_EQ(I16(bytes, 1626), 1);       // site index given
+    EXPECT_EQ(I16(bytes, 1628), 2);       // Custom
+    EXPECT_EQ(I16(bytes, 1630), 1);       // error file on
+    EXPECT_EQ(I16(bytes, 1634), 1);       // output chosen
+    EXPECT_EQ(I16(bytes, 1636), 0x4);     // the default layout
+    EXPECT_EQ(I16(bytes, 1638), 0x3);
+    EXPECT_EQ(I16(bytes, 1640), 0x17D);
+    EXPECT_EQ(I16(bytes, 1642), 0xF5);
+    EXPECT_EQ(I16(bytes, 6110), 4);       // the default columns
+    EXPECT_EQ((V{I16(bytes, 6112), I16(bytes, 6114), I16(bytes, 6116), I16(bytes, 6118)}), (V{0, 51, 18, 1}));
+    EXPECT_EQ(F32(bytes, 8160), 0.0f);
+    EXPECT_EQ(F32(bytes, 8164), 100.0f);
+    EXPECT_EQ(F32(bytes, 8168), 10.0f);
+    EXPECT_EQ(bytes[8172], 1);
+    EXPECT_EQ(I16(bytes, 8173), CONV_DEFAULT_COUNT + 1);
+    bool zz = false;
+    for (int i = 0; i < I16(bytes, 8173); ++i) {
+        const char* m = bytes.data() + 8175 + 16 * i;
+        if (std::string(m) == "ZZ" && m[5] == 'C') zz = std::string(m + 6) == "FDC";
+    }
+    EXPECT_TRUE(zz);
+
+    // Opened again and saved under another name: the same settings, byte for byte.
+    app.reset();
+    ASSERT_EQ(Start({gvx}), -1);
+    ASSERT_NE(app->currentDocument(), nullptr);
+    ui.answerFile(dir + "/again.gvx");
+    ASSERT_TRUE(Enabled(24334)) << 24334;
+    Action(24334)->trigger();
+    const std::string again = ReadFile(dir + "/again.gvx");
+    ASSERT_EQ(again.size(), bytes.size());
+    EXPECT_EQ(again.substr(288), bytes.substr(288));  // all but the file's own name
+    // Finish without a change asks nothing.
+    ui.messages.clear();
+    ui.answerDialog([](Dialog& d) {
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18001)) << 18001;
+    Action(18001)->trigger();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(app->currentDocument()->isDirty());
+}
+
+// --- page checks -------------------------------------------------------------------------
+
+TEST_F(BatchWindowTest, ColumnPagesCheckTheirFieldsAndTheWholeRecord) {
+    using namespace species_ids;
+    const std::string gvx = WriteGvx("checks", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    const BatchRcd before = doc->Settings();
+    std::vector<int> results;
+    // Species page: no site index or height box; then a bad column.
+    ui.answerDialog([&](Dialog& d) {
+        for (int k = 0; k < 5; ++k) d.setCheck(SiBox(k), false);
+        d.command(WIZARD_NEXT);
+        results.push_back(d.result());
+        Click(d, SiBox(0));
+        Columns(d, SiStart(0), "34", "600");
+        d.command(WIZARD_NEXT);
+        results.push_back(d.result());
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18002)) << 18002;
+    Action(18002)->trigger();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "At least one Site Index or Height must be selected");
+    EXPECT_EQ(ui.messages[0].caption, "Invalid input");
+    EXPECT_EQ(ui.messages[0].icon, Icon::None);
+    EXPECT_EQ(ui.messages[1].caption, "Invalid value");
+    EXPECT_EQ(ui.messages[1].text.find("End column value for "), 0u) << ui.messages[1].text;
+    EXPECT_NE(ui.messages[1].text.find(" cannot be greater than 511"), std::string::npos);
+    EXPECT_EQ(results, (std::vector<int>{0, 0}));
+
+    // Stand page: the BEC columns overlap the decay column. Each page's
+    // own check passes; leaving the column pages fails, naming both with
+    // the owner's run of columns first (the later field fills the map).
+    ui.messages.clear();
+    results.clear();
+    ui.answerDialog([&](Dialog& d) {
+        Columns(d, 17042, "99", "106");
+        d.command(WIZARD_BACK);  // back to the species page: still column pages
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5002
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5003 again
+        EXPECT_EQ(d.text(17042), "99");
+        d.command(WIZARD_NEXT);      // to 8000: still column pages
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 8000
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 7000: leaving the column pages
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // refused: 7000 again
+        EXPECT_EQ(d.objectName().toStdString(), "dlg7000");
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18003)) << 18003;
+    Action(18003)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Invalid values");
+    EXPECT_EQ(ui.messages[0].text, "The column ranges for 'BEC' (99 - 106) and 'Decay' (99 - 99) overlap");
+    // Cancel: nothing changed.
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    EXPECT_FALSE(doc->isDirty());
+}
+
+TEST_F(BatchWindowTest, StandFertAndRetentionPagesKeepTheirRowsInStep) {
+    const std::string gvx = WriteGvx("rows", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    BatchRcd& s = doc->Settings();
+    s.DECAY = s.WASTE = s.BREAKAGE = s.ARMILLARIA = s.BEC = ColumnRange{0, -1, -1};
+    s.VRAF_EDGE1 = ColumnRange{1, 119, 120};
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_GEOMETRIC;
+    s.FERT_STARTAGE[2] = ColumnRange{1, 90, 91};
+    s.FERT_STARTAGE[3] = ColumnRange{1, 92, 93};
+    const BatchRcd before = s;
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_FALSE(d.isShown(17042));
+        Click(d, STAND_BREAKAGE);
+        for (int id : {STAND_DECAY, STAND_WASTE, STAND_BEC}) EXPECT_TRUE(d.isChecked(id)) << id;
+        for (int id : {17040, 17033, 17035, 17042, 17043}) EXPECT_TRUE(d.isShown(id)) << id;
+        Click(d, STAND_BEC);
+        for (int id : {STAND_DECAY, STAND_WASTE, STAND_BREAKAGE, STAND_ARMILLARIA}) EXPECT_FALSE(d.isChecked(id)) << id;
+        EXPECT_FALSE(d.isShown(17035));
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18003)) << 18003;
+    Action(18003)->trigger();
+    ui.answerDialog([](Dialog& d) {  // fertilisation: 1, 2 (stored), 3, 4
+        for (int n : {0, 1, 2, 3}) EXPECT_TRUE(d.isChecked(FertBox(n))) << n;
+        EXPECT_FALSE(d.isEnabled(FertBox(4)) && d.isChecked(FertBox(4)));
+        Click(d, FertBox(1));
+        for (int n : {1, 2, 3}) EXPECT_FALSE(d.isChecked(FertBox(n))) << n;
+        EXPECT_FALSE(d.isShown(FertBox(2) + 1));
+        EXPECT_FALSE(d.isEnabled(FertBox(2)));
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18873)) << 18873;
+    Action(18873)->trigger();
+    std::string row1, row2;
+    bool row3Shown = true, row2End = true, ccEnabled = true;
+    ui.answerDialog([&](Dialog& d) {  // retention
+        EXPECT_TRUE(d.isChecked(VR_GEOMETRIC));
+        EXPECT_EQ(d.text(VrLabel(0)), "Average group size");
+        EXPECT_EQ(d.text(VrRow(0) + 1), "120");
+        row3Shown = d.isShown(VrLabel(2));
+        row2End = d.isShown(VrRow(1) + 2);
+        ccEnabled = d.isEnabled(VR_CC_BASAL);
+        Click(d, VR_FORMULA);
+        row1 = d.text(VrLabel(0));
+        row2 = d.text(VrLabel(1));
+        EXPECT_TRUE(d.isShown(VrLabel(2)));
+        EXPECT_EQ(d.text(VrRow(0) + 1), "120");  // the texts stay
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18876)) << 18876;
+    Action(18876)->trigger();
+    EXPECT_FALSE(row3Shown);
+    EXPECT_FALSE(row2End);
+    EXPECT_FALSE(ccEnabled);
+    EXPECT_EQ(row1, "% aggregate area");
+    EXPECT_EQ(row2, "Avg. area of aggregated groups");
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+}
+
+TEST_F(BatchWindowTest, OutputPagesTableRangeAndLayout) {
+    const std::string gvx = WriteGvx("out", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    doc->Settings().output_format = OUTPUT_FORMAT_CUSTOM;
+    const BatchRcd before = doc->Settings();
+    std::vector<int> results;
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10190");
+        EXPECT_EQ(d.text(ReportSettingsDialog::IdUnitFrom), "yrs");
+        const struct {
+            const char *from, *to, *step;
+        } cases[] = {{"100", "50", "10"}, {"50", "100", "0"}, {"50", "50", "0"}};
+        for (const auto& c : cases) {
+            d.setText(ReportSettingsDialog::IdFrom, c.from);
+            d.setText(ReportSettingsDialog::IdTo, c.to);
+            d.setText(ReportSettingsDialog::IdStep, c.step);
+            d.command(WIZARD_NEXT);
+            results.push_back(d.result());
+            if (d.result() == WIZARD_NEXT) return d.result();
+        }
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // 5006: in columns
+        Click(d, header_ids::InColumns);
+        EXPECT_FALSE(d.isEnabled(header_ids::StandSummary));
+        EXPECT_FALSE(d.isEnabled(header_ids::SpeciesSummary));
+        EXPECT_TRUE(d.isChecked(header_ids::StandDetails));
+        EXPECT_TRUE(d.isChecked(header_ids::SpeciesDetails));
+        d.setCheck(header_ids::ColumnHeaders, true);
+        Click(d, header_ids::ColumnHeaders);  // now off
+        EXPECT_FALSE(d.isEnabled(header_ids::Spanned));
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(9070)) << 9070;
+    Action(9070)->trigger();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Ranging 'From' must be less than Ranging 'To'.");
+    EXPECT_EQ(ui.messages[1].text,
+              "The steps in the table must be larger than 0, unless 'From' and 'To' are the same number.");
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(results, (std::vector<int>{0, 0, WIZARD_NEXT}));
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);  // cancelled later
+}
+
+TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
+    const std::string gvx = WriteGvx("maps", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    const BatchRcd before = doc->Settings();
+    ConvList listBefore;
+    listBefore.CopyFrom(doc->core().Mappings());
+    std::vector<std::string> lines;
+    int interiorItems = 0, allItems = 0;
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Site Index Curve Mappings");
+        EXPECT_TRUE(d.isEnabled(WIZARD_BACK));
+        auto* combo = d.ctl<QComboBox>(ConversionDialog::IdSpecies);
+        allItems = combo->count();
+        Click(d, ConversionDialog::IdInterior);
+        interiorItems = combo->count();
+        Click(d, ConversionDialog::IdCoastal);
+        d.setSelIndex(ConversionDialog::IdSpecies, combo->findText("FDC - ", Qt::MatchStartsWith));
+        d.notify(ConversionDialog::IdSpecies, Event::SelChange);  // as the user's choice
+        EXPECT_EQ(d.text(ConversionDialog::IdCurve).rfind("Curve: ", 0), 0u);
+        d.setText(ConversionDialog::IdCode, "abcdefg");
+        d.command(ConversionDialog::IdAdd);
+        EXPECT_EQ(d.text(ConversionDialog::IdCode), "");
+        d.setText(ConversionDialog::IdCode, "abcd");
+        d.command(ConversionDialog::IdAdd);  // the same again: refused
+        d.setText(ConversionDialog::IdCode, "   ");
+        d.command(ConversionDialog::IdAdd);  // blank
+        d.command(ConversionDialog::IdDelete);  // nothing selected
+        for (int i = 0; i < d.count(ConversionDialog::IdList); ++i)
+            lines.push_back(d.itemText(ConversionDialog::IdList, i));
+        d.command(WIZARD_NEXT);
+        return d.result();
+    });
+    ui.answerDialog([&](Dialog& d) {  // the volume page, then Cancel
+        EXPECT_EQ(d.windowTitle().toStdString(), "GROVA Volume Curve Mappings");
+        EXPECT_FALSE(d.isShown(ConversionDialog::IdNotes));
+        EXPECT_FALSE(d.isEnabled(WIZARD_NEXT));
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18008)) << 18008;
+    Action(18008)->trigger();
+    EXPECT_GT(allItems, interiorItems);
+    EXPECT_GT(interiorItems, 0);
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].text, "Coastal ABCD is already being mapped to Coastal Douglas-fir");
+    EXPECT_EQ(ui.messages[0].caption, "Mapping already exists");
+    EXPECT_EQ(ui.messages[1].text, "Input Code field is blank: no mapping added");
+    EXPECT_EQ(ui.messages[2].text, "Nothing to Delete");
+    EXPECT_EQ(ui.messages[2].caption, "Empty field");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " ABCD\tCoastal  \t-> FDC - \tCoastal Douglas-fir"), lines.end());
+    EXPECT_EQ(static_cast<int>(lines.size()), listBefore.Count() + 1);
+    // Cancel on the next page: the document and its mappings as they were.
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    ASSERT_EQ(doc->core().Mappings().Count(), listBefore.Count());
+    for (int i = 0; i < listBefore.Count(); ++i)
+        EXPECT_EQ(std::memcmp(&doc->core().Mappings().Entry(i), &listBefore.Entry(i), sizeof(ConvEntry)), 0) << i;
+    EXPECT_FALSE(doc->isDirty());
+
+    // Delete with a selection, Finish: the list and the marks change.
+    ui.messages.clear();
+    ui.answerDialog([&](Dialog& d) {
+        d.setSelIndex(ConversionDialog::IdList, 0);
+        d.command(ConversionDialog::IdDelete);
+        d.command(WIZARD_FINISH);
+        return d.result();
+    });
+    ui.answerMessages({IDYES, IDNO});
+    ASSERT_TRUE(Enabled(18009)) << 18009;
+    Action(18009)->trigger();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].caption, "WARNING!");
+    EXPECT_EQ(ui.messages[0].text.rfind("Are you sure you would like to delete this mapping:   ", 0), 0u);
+    EXPECT_EQ(ui.messages[1].caption, "Batch File Changed.");
+    EXPECT_EQ(doc->core().Mappings().Count(), listBefore.Count() - 1);
+    EXPECT_TRUE(doc->isDirty());
+}
+
+TEST_F(BatchWindowTest, CancelOnEveryPageLeavesTheDocumentAlone) {
+    const std::string gvx = WriteGvx("cancel", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    BatchRcd& s = doc->Settings();
+    s.output_format = OUTPUT_FORMAT_CUSTOM;
+    s.VRAF_EDGE1 = ColumnRange{1, 119, 120};
+    s.FERT_STARTAGE[0].used = 1;
+    s.CT_DENSITY.used = 1;
+    const BatchRcd before = s;
+    const int commands[] = {18001, 18002, 18003, 18875, 18873, 18876, 18007, 18004, 18005, 9070, 18006, 18008, 18009};
+    const char* pages[] = {"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5010", "dlg5007",
+                           "dlg5004", "dlg12140", "dlg10190", "dlg5006", "dlg5008", "dlg5009"};
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        SCOPED_TRACE(pages[i]);
+        std::string name;
+        ui.answerDialog([&](Dialog& d) {
+            name = d.objectName().toStdString();
+            // Change what the page shows, then Cancel.
+            for (int id : {13, 101, 17001, 17822, 116, 17841, 104, 2879, 107, 2139})
+                if (auto* e = d.ctl<QLineEdit>(id)) e->setText("7");
+            if (name == "dlg5008" || name == "dlg5009") {
+                d.setText(ConversionDialog::IdCode, "QQ");
+                d.command(ConversionDialog::IdAdd);
+            }
+            d.command(IdCancel);
+            return d.result();
+        });
+        ASSERT_TRUE(Enabled(commands[i])) << commands[i];
+    Action(commands[i])->trigger();
+        EXPECT_EQ(name, pages[i]);
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+        EXPECT_FALSE(doc->isDirty());
+    }
 }
 
 // --- printing --------------------------------------------------------------------------
@@ -967,6 +1531,7 @@ TEST_F(TwoProcessTest, StartGrovaReachesARunningWingrova) {
     fs::copy_file(kBin + "/SpecTrt.Dbf", p + "/SpecTrt.Dbf");
     ui.answerDialogs({IDOK});
     ASSERT_EQ(Start({}, p), -1);
+    ASSERT_TRUE(Enabled(32515)) << 32515;
     Action(32515)->trigger();
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -985,6 +1550,7 @@ TEST_F(TwoProcessTest, StartGrovaStartsTheProgramBesideIt) {
     fs::permissions(p + "/wingrova", fs::perms::owner_all);
     ui.answerDialogs({IDOK});
     ASSERT_EQ(Start({}, p), -1);
+    ASSERT_TRUE(Enabled(32515)) << 32515;
     Action(32515)->trigger();
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(WaitFor([&] { return fs::exists(mark); }, 5000));

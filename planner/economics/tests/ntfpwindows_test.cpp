@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QTest>
@@ -28,6 +29,7 @@ struct Sample {
     std::string program = bkftest::programFolder();
     BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
     Sample() {
+        if (std::getenv("NTFP_SHOTS")) QApplication::setFont(forms::formFont(8.25));  // as the program does
         installEconomicsForms(main);
         main.startUp({bkftest::sampleProject()});
         ui.messages.clear();
@@ -78,6 +80,15 @@ void typeInto(QWidget* w, const char* s) {
     QCoreApplication::sendEvent(e, &out);
 }
 
+// With NTFP_SHOTS set to a folder, the form as shown is saved there.
+void shot(QWidget& w, const char* name) {
+    if (const char* dir = std::getenv("NTFP_SHOTS")) {
+        w.show();
+        appkit::testing::processEvents();
+        w.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+}
+
 } // namespace
 
 TEST(NtfpWindow, OldFieldChanterellesAndTheGrid) {
@@ -121,6 +132,7 @@ TEST(NtfpWindow, OldFieldChanterellesAndTheGrid) {
         typeInto(f.field(NF::Dol), "15.5");
         EXPECT_EQ(text(f, NF::Dol), "$15.50");
         EXPECT_EQ(text(f, NF::ValueTotDol), "$233");
+        shot(f, "ntfp_old_field.png");
         // Website: the catalogue's https address.
         f.launchButton(1)->click();
         child<QPushButton>(f, "cmdDone")->click();
@@ -175,6 +187,7 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
             EXPECT_EQ(child<QLineEdit>(d, "txtDol_1")->text(), "14.00");
             EXPECT_EQ(child<QLineEdit>(d, "txtCycle_2")->text(), "1.0");
             EXPECT_TRUE(child<QRadioButton>(d, "optHarv_1")->isChecked());
+            shot(d, "addnf_chanterelles.png");
             child<QLineEdit>(d, "txtDol_1")->setText("20");
             child<QPushButton>(d, "cmdUpdate")->click();
             return d.result();
@@ -250,6 +263,7 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
         EXPECT_NE(f, nullptr);
         if (!f) return 0;
         EXPECT_EQ(f->tabs()->tabText(0), "1) Please select a product");
+        shot(*f, "ntfp_empty.png");
         pick(f->productList(), "Huckleberries");
         // Showing the empty slot emptied its area; a double click brings
         // the polygon's hectares back.
@@ -261,6 +275,9 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
         f->tabs()->setCurrentIndex(1);
         EXPECT_EQ(f->tabs()->tabText(0), "1) Huckleberries");
         EXPECT_FALSE(f->levelList(NtpList::Price)->isVisibleTo(f));
+        f->tabs()->setCurrentIndex(0);
+        pick(f->levelList(NtpList::Other), "$/ha");
+        shot(*f, "ntfp_huckleberries.png");
         child<QPushButton>(*f, "cmdDone")->click();
         return f->result();
     });

@@ -1,0 +1,165 @@
+// wingrova's plotting client, free of windows: the staging record of one
+// curve, the axis settings of a graph, the curves a view has sent, and the
+// calls that send curves, whole tables and the stem map of a stand to the
+// plotting program Chartix through the client library (chartlink.h).
+//
+// Process-wide state, one thread (the program's user-interface thread):
+// the graph table (append-only), the graph-title and curve-name counters,
+// the last curve sent and its graph (kept apart for SendCurveToPlot and
+// SendTableToPlot). PlotSettings() says which link to use and the texts
+// the program gives (window title, program folder, axis-label mode); the
+// program sets it at start-up, tests point `link` at a recording stand-in
+// or at the real client talking to a service on another thread.
+//
+// Every call into the link blocks; the link fails at once when Chartix is
+// gone or a graph was closed, so no call here waits on a dead peer. A graph
+// that cannot be set up gets no curve and no data, and nothing is reported.
+//
+// The windows over this (plot dialogs, the plot command of the column views,
+// the stem-map box) are in plot_dialogs.h; plot_seam.h tells a view how to
+// wire its own plot command.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chartlink.h"
+#include "custom.h"
+#include "document_tables.h"
+
+// --- the staging record and the graph set-up ---------------------------------
+
+inline constexpr int kPlotMaxPoints = 300;
+// A data title that means "append to the curve sent last".
+extern const std::string kSameCurveMarker;
+
+struct PlotCurveData {
+    short count = 0;  // points in use, 0..300
+    std::string title, xUnits, yUnits, xLabel, yLabel;
+    double x[kPlotMaxPoints] = {};
+    double y[kPlotMaxPoints] = {};
+};
+// The process-wide staging record the senders fill.
+PlotCurveData& ThePlotCurveData();
+
+struct PlotControlPacket {
+    std::string tag = "**CONTROL PACKET**";  // kept, never sent
+    double xFrom = 0, xTo = 0, xStep = 0;
+    double yFrom = 0, yTo = 0, yStep = 0;
+    double xAxisAtY = 0, yAxisAtX = 0;
+    int xDecimals = 0, yDecimals = 0;
+    std::string title;  // empty: the graph keeps its title
+};
+// The y axis from the points (always reaching 0, steps 0.01 / 0.1 / 1-2-5
+// decades, ends on whole steps), the x axis as given (a single x value is
+// widened by a decade either side), xDecimals = the engine's Table_Precision.
+void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data, float xFrom, float xTo,
+                            float xStep);
+// Axis-label mode of the preferences: 0 no labels, 1 data names, 2 units,
+// 3 "name (units)" (unless the name already holds them); cut to 28.
+void ApplyAxisLabelMode(PlotCurveData& data, int mode);
+
+// --- the curves a view has sent ------------------------------------------------
+
+struct SentCurve {
+    int graph = -1;          // -1: a new graph on the first send
+    std::string name;        // the logical curve's name in the graph
+    short styleFlags = 0;    // 0 lines, 1 points, 2 bars
+    short autoUpdate = 0;    // re-sent when the table is rewritten
+    short position = 0;      // index among the plottable columns; -1 the stem map
+};
+
+class SentCurveCollection {
+public:
+    virtual ~SentCurveCollection() = default;
+    // Adds at the end; the collection owns the curve from then on.
+    SentCurve& AppendSentCurve(std::unique_ptr<SentCurve> curve);
+    size_t Count() const { return curves_.size(); }
+    std::list<std::unique_ptr<SentCurve>>& Curves() { return curves_; }
+
+private:
+    std::list<std::unique_ptr<SentCurve>> curves_;
+};
+
+// --- the link and the client state ----------------------------------------------
+
+struct PlotClientSettings {
+    PlotLink* link = nullptr;                    // null: ChartixPlotLink()
+    PlotAppContext app = nullptr;
+    std::string programFolder;                   // where Chartix may be started from ("" never)
+    std::string windowTitle = "GROVA Version 3.2";
+    int axisLabelMode = 3;                       // the preference (0-3)
+};
+PlotClientSettings& PlotSettings();
+PlotLink& ActivePlotLink();
+// Forgets the graph table, the counters and the last curves (tests).
+void ResetPlotClientState();
+// The graph handles made so far, in order (never shrinks).
+const std::vector<int>& PlotGraphTable();
+
+// 0 when Chartix answers, else the result of a new InitializePlotDDE.
+int EnsurePlotConnection();
+// Sends one curve (a new graph when the curve's graph is -1). styleFlags
+// bit 0 points, bit 1 bars, else lines. update: the curve's points are
+// replaced. True when sent.
+bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags, SentCurve* curve,
+                     bool update);
+// Plots a whole table's variable into the graph named after the window
+// title (made when missing), a new curve per new data title ("%s%d"), or
+// appended when the title is kSameCurveMarker. Always answers 1.
+int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);
+// "%s(%d)": a curve name with the next number of the curve-name counter
+// (process-wide, from 0).
+std::string NextCurveName(const std::string& name);
+// Ends the link (once, at exit).
+void ShutdownPlotLink();
+
+// --- the column views' packing ----------------------------------------------------
+
+// True when the selected column i is the x axis of the table (rows 0 and
+// 91-95 by age, row 21 by height).
+bool IsPlotXAxisColumn(ColumnSelection& sel, int i, bool byAge);
+// The plottable variables of a view: its columns without the x-axis ones
+// (rows 91-95 renamed in tables by height), then "Stem Map".
+std::vector<std::string> PlotVariableNames(ColumnSelection& sel, Document_Output_Tables* rec);
+// Packs plottable variable `position` into data; sets the record's
+// age_output_type to 1. False (nothing packed) when the position no longer
+// maps onto a column or the table has no rows.
+bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short position, PlotCurveData& data,
+                   float* xFrom, int axisLabelMode);
+// The x end of a column view's plot: the key of the last row (in feet for
+// rows by height in imperial units).
+float PlotTableXTo(Document_Output_Tables* rec);
+
+// --- the stem map ---------------------------------------------------------------
+
+// The most trees per hectare a stem map can draw (2,241,250).
+double StemMapMostTrees();
+// "GROVA cannot plot more than %.0f trees."
+std::string StemMapTooDenseText();
+// The side (m) of the square drawn for a density and the trees laid on it.
+void StemMapSide(float est, int* side, float* trees);
+// Draws the stand's trees, one curve "Stem Plot [code]" per species, into the
+// curve's graph (a new one when -1). False with *message set when the stand
+// is too dense to draw. The curve's name and the data title are restored.
+bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message);
+
+// --- what the plot dialogs work out ---------------------------------------------
+
+// Appends " %d" crop-tree counts to the three crop columns' names ("Basal
+// Area 12.5+ Crop", "DBHg 12.5+ Crop", "Vol. Merch 12.5+ Crop"): the n-th
+// occurrence takes crop_trees[crop_tree_columns[name][n]]. Counts, indexes
+// and values from a damaged record are held to their ranges.
+void DecorateCropNames(std::vector<std::string>& names, const InRcd& in);
+// "Stem Map" as a curve name: the name with the regeneration method and
+// the initial density.
+std::string StemMapCurveName(const std::string& name, char regenType, float density);
+// The index in `names` of the k-th (0-based) occurrence of text; -1 none.
+int NameIndexForOccurrence(const std::vector<std::string>& names, const std::string& text, int k);
+// The entry a typed text selects: the exact match, else the first entry
+// that begins with it; -1 none.
+int FindTypedVariable(const std::vector<std::string>& entries, const std::string& typed);
+// Axis-label mode from the two boxes (data name, data units).
+inline int AxisLabelModeOf(bool name, bool units) { return (name ? 1 : 0) + (units ? 2 : 0); }

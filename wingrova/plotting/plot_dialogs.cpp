@@ -1,0 +1,473 @@
+#include "plot_dialogs.h"
+
+#include <QGroupBox>
+#include <QListWidget>
+
+#include <algorithm>
+#include <cstring>
+
+#include "akui.h"
+#include "app.h"
+#include "document.h"
+#include "stand_desc.h"
+
+using namespace appkit;
+
+// --- the application's plot preferences ---------------------------------------------
+
+GrovaPreferences& PlotPreferences() {
+    static GrovaPreferences fallback;
+    GrovaApp* app = GrovaApp::grova();
+    return app ? app->prefs : fallback;
+}
+
+int& LastPlotChoice() {
+    static int fallback = -1;
+    GrovaApp* app = GrovaApp::grova();
+    return app ? app->plotChoice : fallback;
+}
+
+std::string& LastPlotChoiceText() {
+    static std::string fallback;
+    GrovaApp* app = GrovaApp::grova();
+    return app ? app->plotChoiceText : fallback;
+}
+
+void SyncPlotSettings() {
+    PlotClientSettings& st = PlotSettings();
+    st.windowTitle = kGrovaTitle;
+    st.axisLabelMode = PlotPreferences().plotAxis1;
+    if (GrovaApp* app = GrovaApp::grova()) {
+        st.app = app;
+        st.programFolder = app->programFolder;
+    }
+}
+
+void RegisterPlotting() {
+    Editors().plotPrefs = [](QWidget* parent) {
+        PlotPrefDialog dlg(parent);
+        return dlg.Execute();
+    };
+}
+
+namespace {
+
+QListWidget* List(const Dialog& d, int id) { return d.ctl<QListWidget>(id); }
+
+// The entry index an item of either list stands for.
+int EntryOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
+
+int StyleButton(int style) { return style == 1 ? IdPlotPoints : style == 2 ? IdPlotBars : IdPlotLines; }
+int StyleNumber(int button) { return button == IdPlotPoints ? 1 : button == IdPlotBars ? 2 : 0; }
+
+}  // namespace
+
+// --- the part shared by 10400 and 10030 ---------------------------------------------
+
+PlotChoiceDialog::PlotChoiceDialog(QWidget* parent, int resourceId, const std::string& caption,
+                                   std::vector<std::string> names, std::string docTitle,
+                                   std::string projectDescription, bool multiple)
+    : Dialog(parent, resourceId, caption),
+      names_(std::move(names)),
+      docTitle_(std::move(docTitle)),
+      projectDescription_(std::move(projectDescription)),
+      multiple_(multiple) {
+    QGroupBox* name = addGroup(0, "Curve Name", {0, 0, 1, 2});
+    addRadio(IdPlotFileName, "File Name", 1, {0, 0, 1, 1, name});
+    addRadio(IdPlotProjectTitle, "Project Title", 1, {1, 0, 1, 1, name});
+    addRadio(IdPlotVariableName, "Variable (Y Axis)", 1, {2, 0, 1, 1, name});
+    addEdit(IdPlotCurveName, {3, 0, 1, 1, name});
+    QGroupBox* axes = addGroup(0, "Axes Labels", {1, 0, 1, 1});
+    addCheck(IdPlotDataName, "Data &Name", {0, 0, 1, 1, axes});
+    addCheck(IdPlotDataUnits, "Data &Units", {1, 0, 1, 1, axes});
+    addCheck(IdPlotAlphabetize, "Alphabetize List?", {1, 1});
+    addStatic(0, "&Variable (Y-Axis)", {0, 2});
+    addEdit(IdPlotVariable, {1, 2});
+    QListWidget* plain = addList(IdPlotList, false, {2, 2, 4, 1});
+    QListWidget* sorted = addList(IdPlotSortedList, true, {2, 2, 4, 1});
+    for (QListWidget* l : {plain, sorted}) {
+        l->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+        l->setMinimumWidth(260);
+        l->setMinimumHeight(200);
+        for (size_t i = 0; i < names_.size(); ++i) {
+            auto* item = new QListWidgetItem(QString::fromStdString(names_[i]));
+            item->setData(Qt::UserRole, static_cast<int>(i));
+            l->addItem(item);
+        }
+        const int id = l == plain ? IdPlotList : IdPlotSortedList;
+        connect(l, &QListWidget::itemSelectionChanged, this, [this, id] {
+            if (!busy_ && id == ActiveList()) SelectionChanged();
+        });
+    }
+    on(IdPlotAlphabetize, Event::Clicked, [this] {
+        const bool alpha = isChecked(IdPlotAlphabetize);
+        CarrySelection(alpha ? IdPlotList : IdPlotSortedList, alpha ? IdPlotSortedList : IdPlotList);
+        show(IdPlotSortedList, alpha);
+        show(IdPlotList, !alpha);
+    });
+    on(IdPlotVariable, Event::EditChange, [this] { Typed(); });
+    for (int id : {IdPlotFileName, IdPlotProjectTitle, IdPlotVariableName})
+        on(id, Event::Clicked, [this] { ShowChoiceText(); });
+    on(IdUseDefaults, Event::Clicked, [this] { UseDefaults(); });
+}
+
+int PlotChoiceDialog::ActiveList() const { return isChecked(IdPlotAlphabetize) ? IdPlotSortedList : IdPlotList; }
+
+std::vector<int> PlotChoiceDialog::Selected() const {
+    std::vector<int> out;
+    QListWidget* l = List(*this, ActiveList());
+    for (int r = 0; r < l->count(); ++r)
+        if (l->item(r)->isSelected()) out.push_back(EntryOf(l->item(r)));
+    return out;
+}
+
+void PlotChoiceDialog::SelectEntries(const std::vector<int>& indexes) {
+    busy_ = true;
+    for (int id : {IdPlotList, IdPlotSortedList}) {
+        QListWidget* l = List(*this, id);
+        l->clearSelection();
+        for (int r = 0; r < l->count(); ++r) {
+            const bool on = std::find(indexes.begin(), indexes.end(), EntryOf(l->item(r))) != indexes.end();
+            l->item(r)->setSelected(on);
+            if (on && r >= 0 && indexes.size() == 1) l->setCurrentRow(r, QItemSelectionModel::Current);
+        }
+    }
+    busy_ = false;
+    SelectionChanged();
+}
+
+void PlotChoiceDialog::CarrySelection(int from, int to) {
+    QListWidget* a = List(*this, from);
+    QListWidget* b = List(*this, to);
+    busy_ = true;
+    b->clearSelection();
+    for (int r = 0; r < a->count(); ++r) {
+        if (!a->item(r)->isSelected()) continue;
+        const int entry = EntryOf(a->item(r));
+        for (int k = 0; k < b->count(); ++k)
+            if (EntryOf(b->item(k)) == entry) b->item(k)->setSelected(true);
+    }
+    busy_ = false;
+}
+
+void PlotChoiceDialog::SetUp() {
+    const GrovaPreferences& p = PlotPreferences();
+    // 1
+    int choice = std::clamp(p.plotCurve, 0, 2);
+    if (projectDescription_.empty()) {
+        enable(IdPlotProjectTitle, false);
+        if (choice == 1) {
+            choice = 0;
+            shifted_ = true;
+        }
+    }
+    setCheck(choice == 0 ? IdPlotFileName : choice == 1 ? IdPlotProjectTitle : IdPlotVariableName, true);
+    setCheck(IdPlotAlphabetize, p.axisListAlphabetical);
+    show(IdPlotSortedList, p.axisListAlphabetical);
+    show(IdPlotList, !p.axisListAlphabetical);
+    setCheck(IdPlotDataName, p.plotAxis1 == 1 || p.plotAxis1 == 3);
+    setCheck(IdPlotDataUnits, p.plotAxis1 == 2 || p.plotAxis1 == 3);
+    // 3 the last variable when it is still offered, else the first entry
+    int first = names_.empty() ? -1 : 0;
+    const int last = LastPlotChoice();
+    if (last >= 1 && last < static_cast<int>(names_.size()) && names_[static_cast<size_t>(last)] == LastPlotChoiceText())
+        first = last;
+    if (first >= 0) SelectEntries({first});
+    ShowChoiceText();
+}
+
+void PlotChoiceDialog::ShowChoiceText() {
+    const std::vector<int> sel = Selected();
+    const std::string variable = sel.empty() ? std::string() : names_[static_cast<size_t>(sel.front())];
+    busy_ = true;
+    if (multiple_ && sel.size() > 1) {
+        setText(IdPlotCurveName, variable);
+        enable(IdPlotCurveName, false);
+    } else {
+        enable(IdPlotCurveName, true);
+        if (isChecked(IdPlotFileName))
+            setText(IdPlotCurveName, docTitle_);
+        else if (isChecked(IdPlotProjectTitle))
+            setText(IdPlotCurveName, projectDescription_);
+        else
+            setText(IdPlotCurveName, variable);
+    }
+    busy_ = false;
+}
+
+void PlotChoiceDialog::SelectionChanged() {
+    const std::vector<int> sel = Selected();
+    busy_ = true;
+    if (!sel.empty()) setText(IdPlotVariable, names_[static_cast<size_t>(sel.front())]);
+    busy_ = false;
+    ShowChoiceText();
+}
+
+void PlotChoiceDialog::Typed() {
+    if (busy_) return;
+    const std::string typed = text(IdPlotVariable);
+    const int entry = FindTypedVariable(names_, typed);
+    if (entry < 0) return;
+    busy_ = true;
+    for (int id : {IdPlotList, IdPlotSortedList}) {
+        QListWidget* l = List(*this, id);
+        l->clearSelection();
+        // In the sorted list the first entry that matches in its order.
+        std::vector<std::string> shown;
+        for (int r = 0; r < l->count(); ++r) shown.push_back(l->item(r)->text().toStdString());
+        const int r = FindTypedVariable(shown, typed);
+        if (r >= 0) {
+            l->item(r)->setSelected(true);
+            l->scrollToItem(l->item(r));
+        }
+    }
+    busy_ = false;
+    // Only an exact match is shown as the choice.
+    const std::vector<int> sel = Selected();
+    if (!sel.empty() && names_[static_cast<size_t>(sel.front())] == typed)
+        SelectionChanged();
+    else
+        ShowChoiceText();
+}
+
+void PlotChoiceDialog::UseDefaults() {
+    setCheck(IdPlotFileName, true);
+    setCheck(IdPlotProjectTitle, false);
+    setCheck(IdPlotVariableName, false);
+    shifted_ = false;
+    if (isChecked(IdPlotAlphabetize)) {
+        setCheck(IdPlotAlphabetize, false);
+        CarrySelection(IdPlotSortedList, IdPlotList);
+        show(IdPlotSortedList, false);
+        show(IdPlotList, true);
+    }
+    ShowChoiceText();
+}
+
+int PlotChoiceDialog::StoredChoice() const {
+    if (isChecked(IdPlotProjectTitle)) return 1;
+    if (isChecked(IdPlotVariableName)) return 2;
+    return shifted_ ? 1 : 0;
+}
+
+void PlotChoiceDialog::StorePreferences() {
+    GrovaPreferences& p = PlotPreferences();
+    p.plotCurve = StoredChoice();
+    p.plotAxis1 = AxisLabelModeOf(isChecked(IdPlotDataName), isChecked(IdPlotDataUnits));
+    p.axisListAlphabetical = isChecked(IdPlotAlphabetize);
+}
+
+// --- 10400 "Plot GROVA Data" ------------------------------------------------------------
+
+PlotAxesTitleDialog::PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables* rec, std::vector<std::string> names,
+                                         std::string docTitle, std::string projectDescription, char regenType,
+                                         float density)
+    : PlotChoiceDialog(parent, 10400, "Plot GROVA Data",
+                       [&] {
+                           std::vector<std::string> shown = names;
+                           if (rec) DecorateCropNames(shown, rec->input);
+                           return shown;
+                       }(),
+                       std::move(docTitle), std::move(projectDescription), true),
+      regen_(regenType),
+      density_(density) {
+    QGroupBox* style = addGroup(0, "Plot using", {2, 0, 1, 1});
+    addRadio(IdPlotLines, "&Lines", 2, {0, 0, 1, 1, style});
+    addRadio(IdPlotPoints, "Po&ints", 2, {1, 0, 1, 1, style});
+    addRadio(IdPlotBars, "&Bars", 2, {2, 0, 1, 1, style});
+    addStatic(0, "Select target graph:", {3, 0, 1, 2});
+    QListWidget* graphs = addList(IdPlotGraphs, false, {4, 0, 1, 2});
+    graphs->setMinimumHeight(70);
+    addCheck(IdPlotUpdate, "Update graph if data changes", {6, 2});
+    addRowButton(IdHelp, "Help");
+    addRowButton(IdUseDefaults, "Use Defaults");
+    addRowButton(IdOk, "OK", true);
+    addRowButton(IdCancel, "Cancel");
+    setHelpContext(30617);
+    const GrovaPreferences& p = PlotPreferences();
+    setCheck(IdPlotUpdate, p.plotAutoUpdate);
+    rememberedStyle_ = StyleButton(p.plotType);
+    setCheck(rememberedStyle_, true);
+    // 5 the graphs Chartix holds
+    addString(IdPlotGraphs, kNewPlotGraph);
+    PlotLink& link = ActivePlotLink();
+    if (link.Plot_IsOpen()) {
+        const char* titles = link.Plot_GetGraphTitles(PlotSettings().app);
+        std::string all = titles ? titles : "";
+        size_t at = 0;
+        while (at < all.size()) {
+            size_t end = all.find('\n', at);
+            if (end == std::string::npos) end = all.size();
+            if (end > at) addString(IdPlotGraphs, all.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    int graph = 0;
+    for (int i = 0; i < count(IdPlotGraphs); ++i)
+        if (itemText(IdPlotGraphs, i) == PlotSettings().windowTitle) graph = i;
+    setSelIndex(IdPlotGraphs, graph);
+    SetUp();
+    on(IdOk, Event::Clicked, [this] { Ok(); });
+}
+
+void PlotAxesTitleDialog::SelectionChanged() {
+    const std::vector<int> sel = Selected();
+    const bool stem = sel.size() == 1 && names_[static_cast<size_t>(sel.front())] == "Stem Map";
+    if (stem && !stemMapSelected_) {
+        rememberedStyle_ = checkedRadio(2) ? checkedRadio(2) : IdPlotLines;
+        setCheck(IdPlotPoints, true);
+        stemMapSelected_ = true;
+    } else if (!stem && stemMapSelected_) {
+        setCheck(rememberedStyle_, true);
+        stemMapSelected_ = false;
+    }
+    PlotChoiceDialog::SelectionChanged();
+}
+
+int PlotAxesTitleDialog::StyleChosen() const { return checkedRadio(2) ? checkedRadio(2) : IdPlotLines; }
+
+void PlotAxesTitleDialog::Ok() {
+    const std::vector<int> sel = Selected();
+    // 1
+    if (sel.empty()) {
+        MessageBox(this, kNoPlotSelectionText, "GROVA Error", Icon::Error, Buttons::Ok);
+        return;
+    }
+    // 2
+    std::string curveName = text(IdPlotCurveName);
+    if (curveName == "Stem Map") curveName = StemMapCurveName(curveName, regen_, density_);
+    // 3
+    GrovaPreferences& p = PlotPreferences();
+    LastPlotChoice() = sel.front();
+    LastPlotChoiceText() = names_[static_cast<size_t>(sel.front())];
+    StorePreferences();
+    p.plotAutoUpdate = isChecked(IdPlotUpdate);
+    p.plotType = StyleNumber(stemMapSelected_ ? rememberedStyle_ : StyleChosen());
+    // 4
+    const int graphRow = selIndex(IdPlotGraphs);
+    int graph = -1;
+    if (graphRow > 0)
+        graph = ActivePlotLink().Plot_GetGraphWithTitle(PlotSettings().app, itemText(IdPlotGraphs, graphRow).c_str());
+    const short style = static_cast<short>(StyleChosen() == IdPlotBars ? 2 : StyleChosen() == IdPlotPoints ? 1 : 0);
+    for (int entry : sel) {
+        auto c = std::make_unique<SentCurve>();
+        // The position is the first name of that text (equal names: the first).
+        c->position = static_cast<short>(NameIndexForOccurrence(names_, names_[static_cast<size_t>(entry)], 0));
+        c->graph = graph;
+        c->styleFlags = style;
+        c->name = sel.size() == 1 ? curveName : names_[static_cast<size_t>(entry)];
+        c->autoUpdate = isChecked(IdPlotUpdate) ? 1 : 0;
+        curves_.push_back(std::move(c));
+    }
+    // 5
+    EndDialog(IdOk);
+}
+
+// --- 10030 "Select Plot Data" -----------------------------------------------------------
+
+PlotAxesDialog::PlotAxesDialog(QWidget* parent, std::vector<std::string> names, std::string docTitle,
+                               std::string projectDescription, short* index, std::string* name,
+                               std::string* curveName)
+    : PlotChoiceDialog(parent, 10030, "Select Plot Data", std::move(names), std::move(docTitle),
+                       std::move(projectDescription), false),
+      index_(index),
+      name_(name),
+      curveName_(curveName) {
+    addRowButton(IdHelp, "Help");
+    addRowButton(IdUseDefaults, "Use Defaults");
+    addRowButton(IdOk, "OK", true);
+    addRowButton(IdCancel, "Cancel");
+    setHelpContext(1117);
+    SetUp();
+    on(IdOk, Event::Clicked, [this] { Ok(); });
+}
+
+void PlotAxesDialog::Ok() {
+    const std::vector<int> sel = Selected();
+    if (sel.empty()) {
+        MessageBox(this, kNoPlotSelectionText, "GROVA Error", Icon::Error, Buttons::Ok);
+        return;
+    }
+    const int entry = sel.front();
+    const std::string& chosen = names_[static_cast<size_t>(entry)];
+    // The k-th of equal texts in the list shown is the k-th among the names.
+    QListWidget* l = List(*this, ActiveList());
+    int k = 0;
+    for (int r = 0; r < l->count(); ++r) {
+        if (EntryOf(l->item(r)) == entry) break;
+        if (l->item(r)->text().toStdString() == chosen) ++k;
+    }
+    if (name_) *name_ = chosen;
+    if (index_) *index_ = static_cast<short>(NameIndexForOccurrence(names_, chosen, k));
+    if (curveName_) *curveName_ = text(IdPlotCurveName).substr(0, 31);
+    StorePreferences();
+    EndDialog(IdOk);
+}
+
+// --- 10160 "Plot Program Preferences" ---------------------------------------------------
+
+PlotPrefDialog::PlotPrefDialog(QWidget* parent) : Dialog(parent, 10160, "Plot Program Preferences") {
+    QGroupBox* name = addGroup(0, "Curve Name Default", {0, 0});
+    addRadio(IdPrefFileName, "File Name", 1, {0, 0, 1, 1, name});
+    addRadio(IdPrefProjectTitle, "Project Title", 1, {1, 0, 1, 1, name});
+    addRadio(IdPrefVariable, "Variable (Y Axis)", 1, {2, 0, 1, 1, name});
+    QGroupBox* alpha = addGroup(0, "Alphabetized List?", {0, 1});
+    addRadio(IdPrefYes, "Yes", 2, {0, 0, 1, 1, alpha});
+    addRadio(IdPrefNo, "No", 2, {1, 0, 1, 1, alpha});
+    addRowButton(IdHelp, "Help");
+    addRowButton(IdUseDefaults, "Use Defaults");
+    addRowButton(IdOk, "OK", true);
+    addRowButton(IdCancel, "Cancel");
+    setHelpContext(30418);
+    const GrovaPreferences& p = PlotPreferences();
+    const int c = std::clamp(p.plotCurve, 0, 2);
+    setCheck(c == 0 ? IdPrefFileName : c == 1 ? IdPrefProjectTitle : IdPrefVariable, true);
+    setCheck(p.axisListAlphabetical ? IdPrefYes : IdPrefNo, true);
+    on(IdUseDefaults, Event::Clicked, [this] {
+        setCheck(IdPrefFileName, true);
+        setCheck(IdPrefNo, true);
+    });
+    on(IdOk, Event::Clicked, [this] {
+        GrovaPreferences& p = PlotPreferences();
+        p.plotCurve = isChecked(IdPrefProjectTitle) ? 1 : isChecked(IdPrefVariable) ? 2 : 0;
+        p.axisListAlphabetical = isChecked(IdPrefYes);
+        EndDialog(IdOk);
+    });
+}
+
+// --- plotting from a window -------------------------------------------------------------
+
+namespace {
+
+std::string ProjectDescription(const InRcd& in) {
+    std::string d(in.project_description, strnlen(in.project_description, sizeof in.project_description));
+    while (!d.empty() && d.back() == ' ') d.pop_back();
+    return d;
+}
+
+}  // namespace
+
+bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vector<std::string>& names,
+                        short* index, std::string* name, std::string* curveName) {
+    SyncPlotSettings();
+    PlotAxesDialog dlg(parent, names, doc.title(), ProjectDescription(doc.record().input), index, name, curveName);
+    return dlg.Execute() == IdOk;
+}
+
+int PlotTable(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags) {
+    SyncPlotSettings();
+    BusyCursor busy;
+    return SendTableToPlot(data, xFrom, xTo, xStep, styleFlags);
+}
+
+bool PlotStemMap(QWidget* parent, Document_Output_Tables& rec, SentCurve& curve) {
+    SyncPlotSettings();
+    std::string message;
+    bool drawn;
+    {
+        BusyCursor busy;
+        drawn = PlotStemMap(rec, curve, ThePlotCurveData(), &message);
+    }
+    if (!drawn) MessageBox(parent, message, "GROVA error", Icon::Error, Buttons::Ok);
+    return drawn;
+}

@@ -1,0 +1,157 @@
+// The plot windows of wingrova: the dialogs through which the user chooses
+// what to plot (10400 "Plot GROVA Data" for the column views, 10030 "Select
+// Plot Data" for views with a plot command of their own, 10160 "Plot
+// Program Preferences", command 225), and the calls a window uses to plot:
+// the stem map with its refusal box, and the plot preferences of the
+// application.
+//
+// Before use: the program calls RegisterPlotting() once (it binds command
+// 225 and points the client at the program's folder and title). Each plot
+// call first brings PlotSettings() up to date from the application.
+//
+// Calls block on the plotting program, which answers at once or fails at
+// once (a dead link never waits); starting Chartix waits at most the client
+// library's start time. Nothing here marks a document changed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "akdialog.h"
+#include "grova_prefs.h"
+#include "plot_client.h"
+
+class WinGrovaDocument;
+
+// The plot preferences held by the application (a private set when no
+// application runs, e.g. in tests): curve name choice (plotCurve 0 file,
+// 1 project title, 2 variable), axis-label mode (plotAxis1), style
+// (plotType 0 lines, 1 points, 2 bars), alphabetised list, update default.
+GrovaPreferences& PlotPreferences();
+// The last variable chosen (index -1 none, and its text); not saved.
+int& LastPlotChoice();
+std::string& LastPlotChoiceText();
+// PlotSettings() from the application: window title, program folder,
+// axis-label mode.
+void SyncPlotSettings();
+// Binds command 225 (Editors().plotPrefs) to PlotPrefDialog.
+void RegisterPlotting();
+
+// Control ids of the plot dialogs.
+enum : int {
+    IdPlotProjectTitle = 101,
+    IdPlotList = 103,
+    IdPlotVariableName = 104,
+    IdPlotUpdate = 105,
+    IdPlotFileName = 106,
+    IdPlotGraphs = 107,
+    IdPlotCurveName = 9000,
+    IdPlotVariable = 9002,
+    IdPlotSortedList = 9003,
+    IdPlotDataName = 9004,
+    IdPlotDataUnits = 9005,
+    IdPlotAlphabetize = 2890,
+    IdPlotLines = 18180,
+    IdPlotPoints = 18181,
+    IdPlotBars = 18182,
+    IdPrefFileName = 2879,
+    IdPrefProjectTitle = 2880,
+    IdPrefVariable = 2881,
+    IdPrefYes = 2890,
+    IdPrefNo = 2891,
+};
+inline constexpr const char* kNoPlotSelectionText = "You must select a plot data from the list.";
+inline constexpr const char* kNewPlotGraph = "[New Plot Graph]";
+
+// The part shared by 10400 and 10030: curve name, axis labels, the variable
+// edit over its two lists.
+class PlotChoiceDialog : public appkit::Dialog {
+    Q_OBJECT
+public:
+    // The variable entries as shown (decorated names).
+    const std::vector<std::string>& entries() const { return names_; }
+    // The selected entries (indexes into entries()), in list order.
+    std::vector<int> Selected() const;
+    // Selects entries (by index) in both lists, as a user would.
+    void SelectEntries(const std::vector<int>& indexes);
+
+protected:
+    PlotChoiceDialog(QWidget* parent, int resourceId, const std::string& caption, std::vector<std::string> names,
+                     std::string docTitle, std::string projectDescription, bool multiple);
+    // Set-up steps 1-4; after the subclass' controls exist.
+    void SetUp();
+    void UseDefaults();
+    // The choice to store (undoing the shift of an empty description).
+    int StoredChoice() const;
+    void StorePreferences();
+    virtual void SelectionChanged();
+    void ShowChoiceText();
+    int ActiveList() const;
+
+    std::vector<std::string> names_;
+    std::string docTitle_, projectDescription_;
+    bool multiple_;
+    bool busy_ = false;
+    bool shifted_ = false;  // project title choice shown as file name
+
+private:
+    void CarrySelection(int from, int to);
+    void Typed();
+};
+
+// 10400 "Plot GROVA Data" (help 30617), opened by the column views' 208.
+class PlotAxesTitleDialog : public PlotChoiceDialog {
+    Q_OBJECT
+public:
+    PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables* rec, std::vector<std::string> names,
+                        std::string docTitle, std::string projectDescription, char regenType, float density);
+    // After IDOK: the new curves, in the order selected.
+    std::vector<std::unique_ptr<SentCurve>> TakeCurves() { return std::move(curves_); }
+
+private:
+    void SelectionChanged() override;
+    void Ok();
+    int StyleChosen() const;
+
+    char regen_;
+    float density_;
+    bool stemMapSelected_ = false;
+    int rememberedStyle_ = IdPlotLines;
+    std::vector<std::unique_ptr<SentCurve>> curves_;
+};
+
+// 10030 "Select Plot Data" (help 1117), one variable.
+class PlotAxesDialog : public PlotChoiceDialog {
+    Q_OBJECT
+public:
+    PlotAxesDialog(QWidget* parent, std::vector<std::string> names, std::string docTitle,
+                   std::string projectDescription, short* index, std::string* name, std::string* curveName);
+
+private:
+    void Ok();
+    short* index_;
+    std::string* name_;
+    std::string* curveName_;
+};
+
+// 10160 "Plot Program Preferences" (help 30418).
+class PlotPrefDialog : public appkit::Dialog {
+    Q_OBJECT
+public:
+    explicit PlotPrefDialog(QWidget* parent);
+};
+
+// --- plotting from a window --------------------------------------------------
+
+// Runs 10030 over a view's variables; true on OK with the chosen index,
+// name and curve name. The caller then packs its data into
+// ThePlotCurveData() and calls PlotTable.
+bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vector<std::string>& names,
+                        short* index, std::string* name, std::string* curveName);
+// SendTableToPlot with the settings brought up to date, under the busy
+// cursor. Labels are cut by the caller.
+int PlotTable(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);
+// The stem map of the stand into the curve's graph (a new one when -1);
+// the box "GROVA error" when the stand is too dense. False when refused.
+bool PlotStemMap(QWidget* parent, Document_Output_Tables& rec, SentCurve& curve);

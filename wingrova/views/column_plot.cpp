@@ -1,0 +1,72 @@
+// The plot command of the column views and the re-sending of their curves.
+#include <cstring>
+
+#include "akui.h"
+#include "column_views.h"
+#include "standsim.h"
+
+using namespace appkit;
+
+void TCustomView::CmPlotCurve() {
+    Document_Output_Tables* rec = doc().rec();
+    if (!rec) return;
+    SyncPlotSettings();
+    // 1
+    const std::vector<std::string> names = PlotVariableNames(sel_, rec);
+    // 2
+    if (ActivePlotLink().Plot_IsOpen()) EnsurePlotConnection();
+    // 3
+    const InRcd& in = rec->input;
+    std::string description(in.project_description, strnlen(in.project_description, sizeof in.project_description));
+    while (!description.empty() && description.back() == ' ') description.pop_back();
+    PlotAxesTitleDialog dlg(this, rec, names, doc().title(), description, in.regen_type, in.Est);
+    if (dlg.Execute() != IdOk) return;
+    // 4
+    BusyCursor busy;
+    const short stemMap = static_cast<short>(names.size() - 1);
+    SentCurve* first = nullptr;
+    for (std::unique_ptr<SentCurve>& c : dlg.TakeCurves()) {
+        if (first) c->graph = first->graph;
+        c->name = NextCurveName(c->name);
+        ThePlotCurveData().title = c->name;
+        if (c->position == stemMap) c->position = -1;
+        SentCurve& curve = curves_->AppendSentCurve(std::move(c));
+        if (!first) first = &curve;
+        SendSentCurve(curve, false);
+    }
+}
+
+void TCustomView::SendSentCurve(SentCurve& curve, bool update) {
+    if (curve.position == -1) {
+        if (!update) SendStemMap(doc().rec(), curve);
+    } else if (curve.position >= 0) {
+        SendPlotCurve(doc().rec(), curve, update);
+    }
+}
+
+bool TCustomView::SendPlotCurve(Document_Output_Tables* rec, SentCurve& curve, bool update) {
+    float xFrom = 0;
+    if (!PackPlotCurve(rec, curve.position, &xFrom)) return false;
+    const float step = rec->input.range_step != 0 ? rec->input.range_step : 1.0f;
+    return SendCurveToPlot(ThePlotCurveData(), xFrom, PlotTableXTo(rec), step, curve.styleFlags, &curve, update);
+}
+
+void TCustomView::SendStemMap(Document_Output_Tables* rec, SentCurve& curve) {
+    if (rec) PlotStemMap(this, *rec, curve);
+}
+
+bool TCustomView::PackPlotCurve(Document_Output_Tables* rec, short position, float* xFrom) {
+    if (!rec) return false;
+    return ::PackPlotCurve(sel_, rec, position, ThePlotCurveData(), xFrom, PlotPreferences().plotAxis1);
+}
+
+void TCustomView::UpdateSentCurves() {
+    if (!curves_ || curves_->Count() == 0) return;
+    SyncPlotSettings();
+    PlotLink& link = ActivePlotLink();
+    for (std::unique_ptr<SentCurve>& c : curves_->Curves()) {
+        if (!c->autoUpdate || c->position < 0) continue;
+        if (link.Plot_LogicalCurveExists(c->graph, c->name.c_str()) != 0) continue;
+        SendSentCurve(*c, true);
+    }
+}

@@ -1,6 +1,0 @@
-#include "plot_seam.h"
-
-PlotClientHooks& PlotClient() {
-    static PlotClientHooks hooks;
-    return hooks;
-}
