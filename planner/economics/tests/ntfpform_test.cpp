@@ -242,21 +242,22 @@ TEST(NtfpForm, AreaFieldIsKeptAsShown) {
 TEST(NtfpForm, DoneStoresTypedAmountsWithoutLeavingTheField) {
     Form t;
     t.ws.ntpSlot(1, 2).NetTotal = M(7);
-    t.ws.CurPolyNTP = {t.ws.ntpSlot(1, 0), t.ws.ntpSlot(1, 1), t.ws.ntpSlot(1, 2)};
-    t.slot(1).Product = 2;
-    t.slot(1).NetTotal = M(40);
-    t.slot(1).NetPerHa = M(4);
+    // The main window's command: the polygon's slots into the working copy.
+    auto open = [&t] {
+        t.ws.CurPolyNTP = {t.ws.ntpSlot(1, 0), t.ws.ntpSlot(1, 1), t.ws.ntpSlot(1, 2)};
+        t.slot(1).Product = 2;
+        t.slot(1).NetTotal = M(40);
+        t.slot(1).NetPerHa = M(4);
+    };
     {
         // Cancel: the polygon's slots stay as they were.
+        open();
         F m(t.ws);
         m.load();
         m.chooseProduct(1);
         EXPECT_EQ(t.ws.ntpSlot(1, 0).Product, 0);
     }
-    t.ws.CurPolyNTP = {t.ws.ntpSlot(1, 0), t.ws.ntpSlot(1, 1), t.ws.ntpSlot(1, 2)};
-    t.slot(1).Product = 2;
-    t.slot(1).NetTotal = M(40);
-    t.slot(1).NetPerHa = M(4);
+    open();
     F m(t.ws);
     m.load();
     m.chooseProduct(1);
