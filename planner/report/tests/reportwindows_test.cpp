@@ -146,6 +146,10 @@ TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     EXPECT_EQ(p->pageIndex(), 3);
     EXPECT_EQ(p->status()->text(), "Done");
     EXPECT_TRUE(s.ui.modals.empty());
+    // Escape does not close it; the close box keeps a pending entry.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f, &esc);
+    EXPECT_TRUE(f->isVisible());
     // Done closes the form; the main window's command opens a fresh one.
     QPointer<SilviForm> old = f;
     forms::findAction(f, "mnuDone")->trigger();
