@@ -373,7 +373,10 @@ PrintForm::PrintForm(ReportSources sources, int printSource, QWidget* parent)
     setWindowTitle("Print Preview");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     setFont(forms::formFont(8.25));
-    resize(forms::pixelsFromTwips(8640), forms::pixelsFromTwips(5970));
+    // Designed at 8640 x 5970 twips; wide enough here for the strip's
+    // controls and a two-line printer description.
+    setMinimumSize(forms::pixelsFromTwips(11600), forms::pixelsFromTwips(5970));
+    resize(forms::pixelsFromTwips(11600), forms::pixelsFromTwips(5970));
     build();
     for (const char* item : kPrintPageItems) cmbPage_->addItem(item);
     loading_ = false;
@@ -445,6 +448,8 @@ void PrintForm::resizeEvent(QResizeEvent* e) {
     picTool_->setGeometry(0, 0, width(), tool);
     picStatus_->setGeometry(0, height() - status, width(), status);
     lblStatus_->resize(width() - 16, lblStatus_->height());
+    // The description wraps in the room the strip leaves it.
+    lbl_->resize(std::max(forms::pixelsFromTwips(2000), width() - lbl_->x() - 8), lbl_->height());
     if (!loading_) printCommand(1);
 }
 

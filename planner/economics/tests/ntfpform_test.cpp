@@ -387,6 +387,16 @@ TEST(NtfpCatalogueFile, SampleRoundTripsByteForByte) {
     EXPECT_TRUE(sink.notes.empty());
     EXPECT_EQ(serializeNTPCatalogue(cat), bytes);
 
+    // Windows-1252 texts and CR LF line ends travel unchanged.
+    std::vector<NTPProductRec> accented{cepes()};
+    accented[0].Notes = "Bolets \xE0 pied\r\nfort";
+    const std::string accentedBytes = serializeNTPCatalogue(accented);
+    const std::vector<NTPProductRec> accentedBack = parseNTPCatalogue(accentedBytes, sink);
+    ASSERT_EQ(accentedBack.size(), 1u);
+    EXPECT_EQ(accentedBack[0].Name, "C\xE8pes");
+    EXPECT_EQ(accentedBack[0].Notes, accented[0].Notes);
+    EXPECT_EQ(serializeNTPCatalogue(accentedBack), accentedBytes);
+
     // Through the editor unchanged: the same bytes.
     std::vector<NTPProductRec> edited = cat;
     for (auto& p : edited) FormToProduct(ProductToForm(p), p);

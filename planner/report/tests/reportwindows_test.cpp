@@ -271,3 +271,17 @@ TEST(PrintPreview, FailuresAreReported) {
     EXPECT_EQ(pdfFacts(s.pdf()).pages, 1);
 }
 
+
+TEST(PrintPreview, MainWindowPrintBringsAnOpenPreviewToTheFront) {
+    Sample s;
+    s.main.showForm(FormId::Silvi);
+    forms::findAction(s.forms->silviForm(), "mnuPrint")->trigger();
+    QPointer<PrintForm> p = s.forms->printForm();
+    ASSERT_FALSE(p.isNull());
+    p->setPageIndex(2);
+    forms::findAction(&s.main, "mnuPrint")->trigger();
+    EXPECT_TRUE(s.ui.modals.empty());  // no second, modal preview
+    EXPECT_EQ(s.forms->printForm(), p.data());
+    EXPECT_EQ(p->pageIndex(), 2);      // its page choice kept
+    p->close();
+}

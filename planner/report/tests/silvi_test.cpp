@@ -278,6 +278,25 @@ TEST_F(SampleCase, NorthSlopeWithBrushingAndPruning) {
     EXPECT_TRUE(v.nat[3].locked);
 }
 
+TEST_F(SampleCase, ReopeningShowsTheSavedFiguresButTheAlternativesCurrentFlags) {
+    model->chooseYield(0, 1);
+    model->chooseYield(1, 1);
+    model->harvLostFocus("20");
+    const std::string npv = model->view().nat[15].text;
+    // The polygon grows and is now planted; a saved planting row of the
+    // alternative was unticked.
+    ws.Polygons[1].AreaHa = 25.0f;
+    ws.Polygons[1].Regeneration = 2;
+    ws.SilviInfo.TreatmentOn[2] = 0;
+    SilviModel again(ws);
+    again.load();
+    EXPECT_FLOAT_EQ(ws.SilviInfo.Area[1], 10.0f);  // not revalued on opening
+    EXPECT_EQ(again.view().nat[15].text, npv);
+    EXPECT_EQ(again.view().yieldText(1), "North Slope");
+    EXPECT_EQ(ws.SilviInfo.TreatmentOn[2], 1);     // the polygon's planting now
+    EXPECT_EQ(again.view().vol[2].text, "GROVA");
+}
+
 TEST_F(SampleCase, ChoosingTheBasePolygonRecompoundsTheCosts) {
     model->clickCost(3, true);  // 350 at year 4, base harvest 0 so far
     EXPECT_EQ(ws.SilviInfo.CompoundCost[3], m(350 / 1.03 / 1.03 / 1.03 / 1.03));
