@@ -1,7 +1,12 @@
 #include "input_pages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +24,22 @@
 using namespace appkit;
 
 // --- the preview ---------------------------------------------------------------------
+
+namespace {
+
+class ResizeWatcher : public QObject {
+  public:
+    ResizeWatcher(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) f_();
+        return false;
+    }
+
+  private:
+    std::function<void()> f_;
+};
+
+}  // namespace
 
 FilePreviewPanel::FilePreviewPanel(Dialog& dialog, bool ruler, int row, int columns)
     : dialog_(dialog), ruler_(ruler) {
@@ -71,23 +92,42 @@ FilePreviewPanel::FilePreviewPanel(Dialog& dialog, bool ruler, int row, int colu
     grid->addWidget(hbar_, top + 4, 1);
     dialog.grid()->addLayout(grid, row, 0, 1, std::max(1, columns));
     QObject::connect(vbar_, &QScrollBar::valueChanged, &dialog, [this](int v) { ScrollLines(v); });
+    // The columns in view follow the preview's width.
+    preview_->viewport()->installEventFilter(new ResizeWatcher(preview_, [this] { Resized(); }));
     QObject::connect(hbar_, &QScrollBar::valueChanged, &dialog, [this](int v) { ScrollColumns(v); });
 }
 
 void FilePreviewPanel::Load(const std::string& path, int skip) {
     const FilePreview p = LoadFilePreview(path);
     if (!p.message.empty()) MessageBox(nullptr, p.message, PREVIEW_CAPTION, Icon::Information);
+    text_ = p.text;
     std::string shown;
     for (char c : p.text)
         if (c != '\r') shown += c;
     if (!shown.empty() && shown.back() == '\n') shown.pop_back();
     preview_->setPlainText(QString::fromStdString(cp1252ToUtf8(shown)));
-    const QFontMetrics fm(preview_->font());
-    const int width = std::max(1, fm.horizontalAdvance('.'));
+    // Lay every line out now, so that the preview knows its widest line
+    // and can scroll as far as the ruler goes.
+    QAbstractTextDocumentLayout* layout = preview_->document()->documentLayout();
+    for (QTextBlock b = preview_->document()->firstBlock(); b.isValid(); b = b.next()) layout->blockBoundingRect(b);
+    SetRanges();
+    firstLine_ = firstColumn_ = 0;
+    hbar_->setValue(0);
+    ScrollColumns(0);
+    const int start = std::max(0, std::min(skip, maxFirstLine_));
+    vbar_->setValue(start);
+    ScrollLines(start);
+}
+
+void FilePreviewPanel::SetRanges() {
+    // The columns that fit across the preview as it is now (before the page
+    // is shown: its least width).
+    const QFontMetricsF fm(preview_->font());
+    const double width = std::max(1.0, fm.horizontalAdvance('.'));
     int client = preview_->viewport()->width();
     if (!preview_->isVisible()) client = std::max(client, preview_->minimumWidth() - 2 * preview_->frameWidth());
-    visibleColumns_ = static_cast<int>(std::lround(double(client) / width)) + 1;
-    const PreviewRanges r = PreviewScrollRanges(p.text, visibleColumns_);
+    visibleColumns_ = static_cast<int>(std::lround(client / width)) + 1;
+    const PreviewRanges r = PreviewScrollRanges(text_, visibleColumns_);
     maxFirstLine_ = r.maxFirstLine;
     maxFirstColumn_ = r.maxFirstColumn;
     vbar_->setEnabled(maxFirstLine_ > 0);
@@ -96,12 +136,12 @@ void FilePreviewPanel::Load(const std::string& path, int skip) {
     hbar_->setEnabled(maxFirstColumn_ > 0);
     hbar_->setRange(0, std::max(0, maxFirstColumn_));
     hbar_->setPageStep(std::max(1, visibleColumns_ / 2));
-    firstLine_ = firstColumn_ = 0;
-    hbar_->setValue(0);
-    ScrollColumns(0);
-    const int start = std::max(0, std::min(skip, maxFirstLine_));
-    vbar_->setValue(start);
-    ScrollLines(start);
+}
+
+void FilePreviewPanel::Resized() {
+    SetRanges();
+    ScrollColumns(firstColumn_);
+    ScrollLines(firstLine_);
 }
 
 void FilePreviewPanel::ScrollLines(int to) {
@@ -113,8 +153,10 @@ void FilePreviewPanel::ScrollLines(int to) {
 
 void FilePreviewPanel::ScrollColumns(int to) {
     firstColumn_ = std::clamp(to, 0, std::max(0, maxFirstColumn_));
-    const QFontMetrics fm(preview_->font());
-    preview_->horizontalScrollBar()->setValue(firstColumn_ * fm.horizontalAdvance('.'));
+    // The text's own advance (fractional pixels), so that column n stays under the ruler's n.
+    const QFontMetricsF fm(preview_->font());
+    preview_->horizontalScrollBar()->setValue(
+        static_cast<int>(std::lround(fm.horizontalAdvance(QString(firstColumn_, QChar('.'))))));
     if (hbar_->value() != firstColumn_) hbar_->setValue(firstColumn_);
     Redraw();
 }

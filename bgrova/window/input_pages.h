@@ -45,12 +45,15 @@ class FilePreviewPanel {
 
   private:
     void Redraw();
+    void SetRanges();
+    void Resized();
 
     appkit::Dialog& dialog_;
     bool ruler_;
     QPlainTextEdit* preview_ = nullptr;
     QScrollBar* vbar_ = nullptr;
     QScrollBar* hbar_ = nullptr;
+    std::string text_;
     int visibleColumns_ = 80;
     int firstLine_ = 0, maxFirstLine_ = 0;
     int firstColumn_ = 0, maxFirstColumn_ = 0;

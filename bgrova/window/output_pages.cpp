@@ -2,8 +2,11 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QTextOption>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
 #include <cstring>
@@ -34,8 +37,10 @@ ReportSettingsDialog::ReportSettingsDialog(QWidget* parent, Document_Output_Tabl
                  {"&To", IdTo, IdToScroll, IdUnitTo},
                  {"&In steps of", IdStep, IdStepScroll, IdUnitStep}};
     for (int i = 0; i < 3; ++i) {
-        addStatic(-1, rows[i].label, {i, 0, 1, 1, range});
-        addEdit(rows[i].edit, {i, 1, 1, 1, range})->setMaximumWidth(80);
+        QLabel* label = addStatic(-1, rows[i].label, {i, 0, 1, 1, range});
+        QLineEdit* edit = addEdit(rows[i].edit, {i, 1, 1, 1, range});
+        edit->setMaximumWidth(80);
+        label->setBuddy(edit);  // the & marks its key
         addScroll(rows[i].scroll, {i, 2, 1, 1, range})->setMinimumWidth(200);
         addStatic(rows[i].unit, "yrs", {i, 3, 1, 1, range});
     }
@@ -182,10 +187,26 @@ ConversionDialog::ConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchR
     addButton(IdAdd, "Add Mapping to Current List", {3, 2, 1, 2, add});
     QGroupBox* current =
         addGroup(IdCurrentGroup, si ? "Current Site Index Curve Mappings" : "Current GROVA Volume Curve Mappings", {1, 0});
-    addStatic(-1, "Input Code    Input FIZ", {0, 0, 1, 1, current});
-    addStatic(IdListUsesLabel, si ? "Uses Site Index Curve of:" : "Uses GROVA Volume Curve of:", {0, 1, 1, 1, current});
     QListWidget* list = addList(IdList, false, {1, 0, 1, 2, current});
     list->setFont(BatchViewFont());
+    // The headings over the list's tab columns.
+    {
+        auto* heads = new QHBoxLayout;
+        heads->setContentsMargins(list->frameWidth() + 4, 0, 0, 0);
+        heads->setSpacing(0);
+        int stop = static_cast<int>(QTextOption().tabStopDistance());
+        if (stop <= 0) stop = 80;  // the text layout's own tab distance
+        auto* code = new QLabel("Input Code", current);
+        code->setFixedWidth(stop);
+        auto* fiz = new QLabel("Input FIZ", current);
+        fiz->setFixedWidth(stop);
+        auto* uses = new QLabel(si ? "Uses Site Index Curve of:" : "Uses GROVA Volume Curve of:", current);
+        registerControl(IdListUsesLabel, uses);
+        heads->addWidget(code);
+        heads->addWidget(fiz);
+        heads->addWidget(uses, 1);
+        qobject_cast<QGridLayout*>(current->layout())->addLayout(heads, 0, 0, 1, 2);
+    }
     list->setMinimumHeight(200);
     list->setMinimumWidth(560);
     addButton(IdReset, "Reset All to Default Mappings", {2, 0, 1, 1, current});

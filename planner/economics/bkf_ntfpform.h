@@ -12,8 +12,9 @@
 // The caller makes one model per opening, calls load(), then passes on the
 // user's choices, typing and focus changes; done() stores the three slots
 // into PolyNTP of CurPolyIndex. Cancel is simply not calling done(). The
-// model reads and extends the workspace's catalogue (NTPCatalogue) but
-// never touches a file, except saveProducts, which writes the given path.
+// model reads the workspace's catalogue (NTPCatalogue; storeProduct
+// extends it); it never writes a file and looks at the file system only to
+// see whether a product's document exists (launch).
 //
 // Texts of the model are UTF-8; records hold Windows-1252.
 #pragma once

@@ -203,6 +203,7 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 6840, 7035, 1440, 420);
     auto* done = forms::makeButton(this, "cmdDone", "Done", 8400, 7035, 1440, 420);
     done->setDefault(true);
+    cancel->setAutoDefault(false);  // Enter means Done wherever the focus went
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(done, &QPushButton::clicked, this, [this] { finish(); });
 
@@ -440,8 +441,22 @@ void AddProductForm::update() {
 void installNtfpForm(BkfMainWindow& main) {
     main.setFormHook(FormId::NTFP, [&main] {
         const PlannerPaths& paths = main.model().paths();
-        NtfpForm form(main.workspace(), main, paths.programFolder + "Doc/", paths.userDataFolder, &main);
+        Workspace& ws = main.workspace();
+        auto names = [&ws] {
+            std::vector<std::string> n;
+            for (const NTPProductRec& p : ws.NTPCatalogue) n.push_back(TrimFixStr(p.Name));
+            return n;
+        };
+        const std::vector<std::string> before = names();
+        NtfpForm form(ws, main, paths.programFolder + "Doc/", paths.userDataFolder, &main);
         forms::showModal(form);
+        // A renamed product: the grid's product rows take the new name (a
+        // new product makes the command lay them out again anyway).
+        SummaryGrid& grid = main.model().grid;
+        if (grid.GridNTPCount == ws.NTPCount() && names() != before) {
+            grid.LayoutNTPRows();
+            grid.RefreshNTPColumns();
+        }
     });
 }
 

@@ -132,6 +132,9 @@ void DuplicatePolygon(Workspace& ws, int i) {
     ws.PolyNTP.resize(3 * (static_cast<std::size_t>(p) + 1));
     for (int k = p - 1; k >= i; --k)
         for (int s = 0; s < 3; ++s) ws.ntpSlot(k + 1, s) = ws.ntpSlot(k, s);
+    // The silviculture cases stay on their polygons.
+    for (auto& c : ws.SilviInfo.PolyIndex)
+        if (c > i) ++c;
 }
 
 void DeletePolygon(Workspace& ws, int i) {
@@ -145,6 +148,12 @@ void DeletePolygon(Workspace& ws, int i) {
         for (int s = 0; s < 3; ++s) ws.ntpSlot(k, s) = ws.ntpSlot(k + 1, s);
     ws.PolyNTP.resize(3 * static_cast<std::size_t>(p));
     ws.PolyCount = static_cast<int16_t>(p - 1);
+    // A case on the deleted polygon turns Custom with its figures kept;
+    // the others stay on their polygons.
+    for (auto& c : ws.SilviInfo.PolyIndex) {
+        if (c == i) c = -1;
+        else if (c > i) --c;
+    }
 }
 
 // ---------------------------------------------------------------- layout

@@ -210,7 +210,8 @@ std::string co2Message(const PolyValueRec& total, const std::array<double, 2>& c
 
 // Shifting the per-polygon arrays: a copy of polygon i at i + 1 (the
 // following polygons move up), and removing polygon i. Both keep every
-// array at PolyCount + 1 elements (three product slots each).
+// array at PolyCount + 1 elements (three product slots each) and keep the
+// silviculture cases on their polygons (a deleted one turns Custom).
 void DuplicatePolygon(Workspace& ws, int i);
 void DeletePolygon(Workspace& ws, int i);
 

@@ -331,6 +331,7 @@ void BkfMainWindow::sync() {
         chkAdv_->setChecked(model_->grid.advanced);
     }
     grid_->refresh();
+    emit synced();
 }
 
 void BkfMainWindow::layoutFrames() {

@@ -63,6 +63,13 @@ public:
     // Ends the program: the exit code handler (tests replace it).
     std::function<void(int)> onEndProgram;
 
+signals:
+    // Emitted after every command has been shown (sync): modeless forms
+    // follow the project from here.
+    void synced();
+
+public:
+
     // PlannerUi
     int message(const std::string& text, const std::string& title, MsgIcon icon, MsgButtons buttons) override;
     std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) override;

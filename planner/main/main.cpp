@@ -3,6 +3,7 @@
 #include "bkf_locationwindows.h"  // before Qt's headers (see bkf_mainwindow.h)
 #include "bkf_mainwindow.h"
 #include "bkf_polygonwindow.h"
+#include "bkf_reportwindows.h"
 #include "bkf_yieldwindow.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     bkf::installYieldForm(window);
     bkf::installPolygonForms(window);
     bkf::installEconomicsForms(window);
+    bkf::installReportForms(window);
     if (!window.startUp(bkf::SplitCmdLine(line, ' '))) return 1;
     window.show();
     return app.exec();

@@ -1,5 +1,6 @@
 #include "custom_dialogs.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -61,8 +62,8 @@ CustomDialog::CustomDialog(QWidget* parent, ColumnSelection* selection, short op
 
 void CustomDialog::Build(bool wizard) {
     setHelpContext(12140);
-    addStatic(-1, "Column &set:", {0, 0});
-    addCombo(IdCustomSets, false, {0, 1, 1, 2});
+    QLabel* sets = addStatic(-1, "Column &set:", {0, 0});
+    sets->setBuddy(addCombo(IdCustomSets, false, {0, 1, 1, 2}));  // the & marks its key
     addStatic(-1, "Available columns", {1, 0});
     addStatic(-1, "Selected columns", {1, 2});
     QListWidget* avail = addList(IdCustomAvailable, false, {2, 0, 7, 1});

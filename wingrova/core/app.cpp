@@ -231,7 +231,8 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
                 exitCode_ = 1;
                 return exitCode_;
             }
-            if (ChangeDatabaseDirectory()) break;
+            bool unreadable = false;
+            if (PickDatabase(&unreadable)) break;
         }
     }
 
@@ -324,6 +325,20 @@ int GrovaApp::PrintFile(const std::string& path) {
 }
 
 bool GrovaApp::ChangeDatabaseDirectory() {
+    // A database that does not load is reported as at start-up; the one in
+    // use stays active unless another one loads.
+    for (;;) {
+        bool unreadable = false;
+        if (PickDatabase(&unreadable)) return true;
+        if (!unreadable) return false;
+        if (MessageBox(frame_.get(), DatabaseUnreadableMessage(), "GROVA Error", Icon::Error, Buttons::YesNo) !=
+            IDYES)
+            return false;
+    }
+}
+
+bool GrovaApp::PickDatabase(bool* unreadable) {
+    *unreadable = false;
     FileDialogSpec spec;
     spec.title = "Get Database Directory";
     spec.filters = {{"Yield Table Database", "yieldtbl.dbf YieldTbl.Dbf YIELDTBL.DBF"}};
@@ -350,6 +365,7 @@ bool GrovaApp::ChangeDatabaseDirectory() {
         return true;
     }
     SetDSpec(previous);
+    *unreadable = true;
     return false;
 }
 

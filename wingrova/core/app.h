@@ -78,8 +78,10 @@ public:
     // failed start-up).
     void Shutdown();
 
-    // Lets the user choose another database folder. At start-up a refusal
-    // ends nothing here: the caller asks again.
+    // Lets the user choose another database folder (command 227). A
+    // database that does not load is reported with the start-up question
+    // ("Select another database?"): Yes chooses again, No keeps the database
+    // in use active. False when the database did not change.
     bool ChangeDatabaseDirectory();
 
     Vexlor_Engine* engine() const { return engine_; }
@@ -114,6 +116,9 @@ public:
 
 private:
     bool LoadDatabase(const std::string& folder);
+    // One choice of a database folder; *unreadable is set when the chosen
+    // database did not load (the previous one is then still active).
+    bool PickDatabase(bool* unreadable);
     void BuildFrame();
     void BuildMenus(appkit::View* view);
     void BindCommands();

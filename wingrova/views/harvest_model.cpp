@@ -114,7 +114,9 @@ void WriteCtSection(std::ostream& out, const Ctx& c) {
         out << c.eol << c.rule << c.eol;
     }
     const Document_Output_Tables& rec = c.rec;
-    const int ct = rec.ct_row;
+    // A thinning height beyond the tables leaves no removal row: nothing of
+    // an earlier run is read.
+    const int ct = rec.ct_height_overflow ? -1 : rec.ct_row;
     const bool userOn = Flag(in, 27);
     for (int r = 0; r <= 8; ++r) {
         if (!Flag(in, HarvestRowFlag(r))) continue;

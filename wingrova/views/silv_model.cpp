@@ -45,9 +45,11 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
     const InRcd& in = rec.input;
     const EconomicSpecs& es = in.econ;
     const int ct = rec.ct_row;
-    const bool rowOk = rec.merch_rows && ct >= 0 && ct < OUTPUT_ROWS && rec.merch_rows[ct];
+    // A thinning height beyond the tables leaves no removal row: nothing of
+    // an earlier run is read.
+    const bool rowOk = !rec.ct_height_overflow && rec.merch_rows && ct >= 0 && ct < OUTPUT_ROWS && rec.merch_rows[ct];
     const float V = rowOk ? rec.merch_rows[ct][0] : 0.0f;
-    const float W = rec.ct_merch_volume;
+    const float W = rowOk ? rec.ct_merch_volume : 0.0f;
     // 1
     if (metric)
         e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)", static_cast<double>(V), "m3", "ha",

@@ -232,3 +232,144 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
     // 6
     if (headings) out << "------------" << c.R;
 }
+
+// --- the plot ---------------------------------------------------------------------
+
+namespace {
+
+constexpr float kPerAcre = 2.471f;
+constexpr float kM3ToFt3 = 35.32f;
+constexpr float kMToFt = 3.28f;
+constexpr float kCmToIn = 0.3937f;
+
+// The tables shown, in stand, stock, vpt order.
+std::vector<int> TablesShown(int options) {
+    std::vector<int> t;
+    for (int bit : {kSsvptStand, kSsvptStock, kSsvptVpt})
+        if (options & bit) t.push_back(bit);
+    return t;
+}
+
+int RowCount(const Document_Output_Tables& rec) {
+    if (!rec.rows || !rec.row_age || !rec.row_height) return 0;
+    return rec.num_rows < 0 ? 0 : rec.num_rows > OUTPUT_ROWS ? OUTPUT_ROWS : rec.num_rows;
+}
+
+// The row key in the display unit.
+float RowKey(const Document_Output_Tables& rec, int row, bool metric) {
+    if (rec.input.report_type == 1) return rec.row_age[row];
+    return metric ? rec.row_height[row] : rec.row_height[row] * kMToFt;
+}
+
+}  // namespace
+
+std::vector<std::string> SsvptPlotChoices(const Document_Output_Tables& rec, int options, bool metric) {
+    std::vector<std::string> list;
+    const int n = RowCount(rec);
+    if (n == 0) return list;
+    const std::vector<int> tables = TablesShown(options);
+    for (int t : tables)
+        list.push_back(t == kSsvptStand ? "Total Tree Count" : t == kSsvptStock ? "Merchantable Volume" : "Merch Vol Per Tree");
+    const bool byAge = rec.input.report_type == 1;
+    const char* m3 = metric ? "m3" : "ft3";
+    const char* area = metric ? "ha" : "a";
+    for (int t : tables) {
+        for (int r = 0; r < n; ++r) {
+            const double key = RowKey(rec, r, metric);
+            if (t == kSsvptStand)
+                list.push_back(Fmt(byAge ? "# Stems at Age %5.1f" : "# Stems at Height %5.1f", key));
+            else if (t == kSsvptStock)
+                list.push_back(Fmt(byAge ? "%s/%s at Age %5.1f" : "%s/%s at Height %5.1f", m3, area, key));
+            else
+                list.push_back(Fmt(byAge ? "%s/Tree at Age %5.1f" : "%s/Tree at Height %5.1f", m3, key));
+        }
+    }
+    return list;
+}
+
+SsvptPlotPick SsvptPickChoice(int choice, int options, int numRows) {
+    const std::vector<int> tables = TablesShown(options);
+    const int n = static_cast<int>(tables.size());
+    SsvptPlotPick pick;
+    if (choice < 0 || numRows <= 0) return pick;
+    if (choice < n) {
+        pick.table = tables[choice];
+        return pick;
+    }
+    const int k = choice - n;
+    if (k >= n * numRows) return pick;
+    pick.table = tables[k / numRows];
+    pick.row = k % numRows;
+    return pick;
+}
+
+SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int choice, bool metric) {
+    SsvptCurve c;
+    const int n = RowCount(rec);
+    const SsvptPlotPick pick = SsvptPickChoice(choice, options, n);
+    if (pick.table == 0) return c;
+    const float treesF = metric ? 1.0f : 1.0f / kPerAcre;
+    const float volF = metric ? 1.0f : kM3ToFt3 / kPerAcre;
+    const float vptF = metric ? 1.0f : kM3ToFt3;
+    const char* treesUnit = metric ? "trees/ha" : "trees/a";
+    const char* volUnit = metric ? "m3/ha" : "ft3/a";
+    const char* vptUnit = metric ? "m3/tree" : "ft3/tree";
+    if (pick.row < 0) {
+        // The totals over the rows.
+        const bool byAge = rec.input.report_type == 1;
+        c.xLabel = byAge ? "Age " : "Height";
+        c.xUnits = byAge ? "yr" : metric ? "m" : "ft";
+        c.yLabel = pick.table == kSsvptStand ? "Total Tree Count"
+                   : pick.table == kSsvptStock ? "Merchantable Volume"
+                                               : "Merch Vol Per Tree";
+        c.yUnits = pick.table == kSsvptStand ? treesUnit : pick.table == kSsvptStock ? volUnit : vptUnit;
+        for (int r = 0; r < n; ++r) {
+            const float* row = rec.rows[r];
+            float y;
+            if (pick.table == kSsvptStand) {
+                y = row[COL_TREES] * treesF;
+            } else if (pick.table == kSsvptStock) {
+                y = row[COL_STOCK_TOTAL] * volF;
+            } else {
+                // Trees of 12.5 cm and over: all trees less the whole trees
+                // of the 0, 5 and 10 cm classes.
+                float trees = row[COL_TREES];
+                for (int k = 0; k < 3; ++k) trees -= std::floor(row[COL_STAND_TABLE + k] + 0.5f);
+                y = trees == 0.0f ? 0.0f : row[COL_STOCK_TOTAL] / trees * vptF;
+            }
+            c.x.push_back(RowKey(rec, r, metric));
+            c.y.push_back(y);
+        }
+        const float keyF = (!byAge && !metric) ? kMToFt : 1.0f;
+        c.xFrom = rec.input.range_from * keyF;
+        c.xTo = c.x.back();
+        c.xStep = (rec.input.range_step == 0.0f ? 1.0f : rec.input.range_step) * keyF;
+        c.style = 0;
+        return c;
+    }
+    // One row over the diameter classes.
+    const float* row = rec.rows[pick.row];
+    const float dF = metric ? 1.0f : kCmToIn;
+    c.xLabel = "Diameter Class";
+    c.xUnits = metric ? "cm - 5" : "in - 2";
+    c.yLabel = pick.table == kSsvptStand ? "Tree Count" : pick.table == kSsvptStock ? "Merch Vol" : "M Vol / Tree";
+    c.yUnits = pick.table == kSsvptStand ? treesUnit : pick.table == kSsvptStock ? volUnit : vptUnit;
+    for (int k = 0; k < STAND_TABLE_CLASSES; ++k) {
+        const float trees = row[COL_STAND_TABLE + k];
+        const float vol = row[COL_STOCK_TABLE + k];
+        float y;
+        if (pick.table == kSsvptStand)
+            y = trees * treesF;
+        else if (pick.table == kSsvptStock)
+            y = vol * volF;
+        else
+            y = trees >= 0.01f ? vol / trees * vptF : 0.0f;
+        c.x.push_back(5.0f * static_cast<float>(k) * dF);
+        c.y.push_back(y);
+    }
+    c.xFrom = 0.0f;
+    c.xTo = 90.0f * dF;
+    c.xStep = 5.0f * dF;
+    c.style = 2;
+    return c;
+}

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "document_tables.h"
 
@@ -35,3 +37,30 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
 // The dialog's check: at least one of the three bits.
 inline bool SsvptOptionsValid(int options) { return (options & 7) != 0; }
 inline constexpr const char* kSsvptNoneText = "At least one view must be checked";
+
+// --- the plot (command 208) ------------------------------------------------------
+
+// The variables offered: one total per table shown (stand, stock, vpt
+// order), then, per table shown, one per row (by the row's age, or top
+// height in the display unit). Empty when the record has no rows.
+std::vector<std::string> SsvptPlotChoices(const Document_Output_Tables& rec, int options, bool metric);
+
+// What choice c picks: a table (kSsvptStand, kSsvptStock or kSsvptVpt) and
+// its total curve (row -1) or one row; table 0 for a choice out of range.
+struct SsvptPlotPick {
+    int table = 0;
+    int row = -1;
+};
+SsvptPlotPick SsvptPickChoice(int choice, int options, int numRows);
+
+// The curve of a choice in the display units: the totals over the rows
+// (x the row key, line style 0), or one row over the 19 diameter classes
+// (bar style 2). No points when the choice is out of range or the record
+// has no rows.
+struct SsvptCurve {
+    std::vector<float> x, y;
+    std::string xLabel, xUnits, yLabel, yUnits;
+    float xFrom = 0.0f, xTo = 0.0f, xStep = 1.0f;
+    int style = 0;
+};
+SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int choice, bool metric);

@@ -5,6 +5,8 @@
 #include "akui.h"
 #include "aksystem.h"
 #include "app.h"
+#include "plot_seam.h"
+#include "standsim.h"
 #include "ssvpt_model.h"
 
 using namespace appkit;
@@ -37,7 +39,39 @@ TSSVPTView::TSSVPTView(WinGrovaDocument& doc)
                                          offsetof(Document_Output_Tables, ssvpt_option))) {
     onCommand(CmSsvptOptions, [this] { EditViewParameters(false); });
     onCommand(CmViewHelp, [this] { ShowHelp(30536); });
+    onCommand(kPlotCommand, [this] { CmPlot(); });
     FillText();
+}
+
+void TSSVPTView::CmPlot() {
+    Document_Output_Tables& rec = doc().record();
+    const bool metric = Metric != 0;
+    const int options = *option_;
+    // 1 (a stand without rows sends nothing)
+    const std::vector<std::string> names = SsvptPlotChoices(rec, options, metric);
+    if (names.empty()) return;
+    // 2
+    short index = 0;
+    std::string name, curveName;
+    if (!ChoosePlotVariable(this, doc(), names, &index, &name, &curveName)) return;
+    // 3-5
+    const SsvptCurve curve = SsvptPlotCurve(rec, options, index, metric);
+    if (curve.x.empty()) return;
+    PlotCurveData& data = ThePlotCurveData();
+    data.title = curveName;
+    data.xLabel = curve.xLabel;
+    data.xUnits = curve.xUnits;
+    data.yLabel = curve.yLabel;
+    data.yUnits = curve.yUnits;
+    // 6
+    ApplyAxisLabelMode(data, PlotPreferences().plotAxis1);
+    data.count = 0;
+    for (size_t i = 0; i < curve.x.size() && data.count < kPlotMaxPoints; ++i) {
+        data.x[data.count] = curve.x[i];
+        data.y[data.count] = curve.y[i];
+        ++data.count;
+    }
+    PlotTable(data, curve.xFrom, curve.xTo, curve.xStep, curve.style);
 }
 
 void TSSVPTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,

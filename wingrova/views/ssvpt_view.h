@@ -28,6 +28,9 @@ public:
     void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
                     bool withTitle) override;
     bool EditViewParameters(bool onOpen) override;
+    // Command 208: one variable (a table's totals over the rows, or one row
+    // over the diameter classes) into the standard graph.
+    void CmPlot();
     std::vector<ViewMenuItem> EditMenuItems() const override {
         return {{CmSsvptOptions, "Stand, Stoc&k or VPT...\tCtrl+E"}};
     }

@@ -8,6 +8,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLayout>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -1193,6 +1197,40 @@ TEST_F(BatchWindowTest, ColumnPagesCheckTheirFieldsAndTheWholeRecord) {
     EXPECT_FALSE(doc->isDirty());
 }
 
+TEST_F(BatchWindowTest, ColumnRulerIsFixedPitchAndFollowsThePreview) {
+    const std::string gvx = WriteGvx("ruler", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    ui.answerDialog([](Dialog& d) {
+        auto& page = dynamic_cast<InputDialog&>(d);
+        d.layout()->activate();
+        auto* preview = d.ctl<QPlainTextEdit>(FilePreviewPanel::IdPreview);
+        auto* marks = d.ctl<QLabel>(FilePreviewPanel::IdRuler + 2);
+        EXPECT_TRUE(QFontInfo(marks->font()).fixedPitch());
+        EXPECT_EQ(marks->font(), preview->font());
+        // The ruler's text starts where the preview's text starts.
+        EXPECT_EQ(marks->mapTo(&d, QPoint(marks->contentsRect().left(), 0)).x(),
+                  preview->viewport()->mapTo(&d, QPoint(0, 0)).x());
+        EXPECT_EQ(d.text(FilePreviewPanel::IdRuler + 2).substr(0, 20), "....|....0....|....0");
+        EXPECT_EQ(d.text(FilePreviewPanel::IdRuler + 1).substr(0, 20), "         1         2");
+        EXPECT_EQ(d.text(FilePreviewPanel::IdLineLabel), "3");  // from the first line a run reads
+        // Scrolled 20 columns: column 21 at the left of both.
+        page.preview().ScrollColumns(20);
+        EXPECT_EQ(d.text(FilePreviewPanel::IdRuler + 2).substr(0, 10), "....|....0");
+        EXPECT_EQ(d.text(FilePreviewPanel::IdRuler + 1).substr(0, 10), "         3");
+        const double advance = QFontMetricsF(preview->font()).horizontalAdvance(QString(20, QChar('.')));
+        EXPECT_EQ(preview->horizontalScrollBar()->value(), static_cast<int>(std::lround(advance)));
+        EXPECT_EQ(d.ctl<QScrollBar>(FilePreviewPanel::IdHScroll)->value(), 20);
+        // Past the end: held at the last first column.
+        page.preview().ScrollColumns(10000);
+        EXPECT_LT(page.preview().firstColumn(), 10000);
+        EXPECT_EQ(page.preview().firstColumn(), d.ctl<QScrollBar>(FilePreviewPanel::IdHScroll)->maximum());
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18003));
+    Action(18003)->trigger();
+}
+
 TEST_F(BatchWindowTest, StandFertAndRetentionPagesKeepTheirRowsInStep) {
     const std::string gvx = WriteGvx("rows", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -1396,8 +1434,10 @@ TEST_F(BatchWindowTest, CancelOnEveryPageLeavesTheDocumentAlone) {
     for (std::size_t i = 0; i < std::size(commands); ++i) {
         SCOPED_TRACE(pages[i]);
         std::string name;
+        int help = -1;
         ui.answerDialog([&](Dialog& d) {
             name = d.objectName().toStdString();
+            help = d.helpContext();
             // Change what the page shows, then Cancel.
             for (int id : {13, 101, 17001, 17822, 116, 17841, 104, 2879, 107, 2139})
                 if (auto* e = d.ctl<QLineEdit>(id)) e->setText("7");
@@ -1411,6 +1451,8 @@ TEST_F(BatchWindowTest, CancelOnEveryPageLeavesTheDocumentAlone) {
         ASSERT_TRUE(Enabled(commands[i])) << commands[i];
     Action(commands[i])->trigger();
         EXPECT_EQ(name, pages[i]);
+        // Every page has its help page (the column dialog by its id).
+        EXPECT_TRUE(fs::exists(kBin + "/help/bgrova/" + std::to_string(help > 0 ? help : 12140) + ".html")) << help;
         EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
         EXPECT_FALSE(doc->isDirty());
     }

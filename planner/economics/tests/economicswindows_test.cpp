@@ -1,7 +1,6 @@
 // The economics forms driven under the offscreen platform on the sample
 // project, with the figures worked by hand.
-#include "bkf_economicswindows.h"  // the planner's headers before Qt's
-#include "../../main/tests/fake_ui.h"
+#include "economics_sample.h"  // the planner's headers before Qt's
 
 #include <gtest/gtest.h>
 
@@ -16,39 +15,14 @@ using appkit::testing::ScriptedUi;
 
 namespace {
 
-struct Sample {
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    std::string program = bkftest::programFolder();
-    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
-    Sample() {
-        installEconomicsForms(main);
-        main.startUp({bkftest::sampleProject()});
-        ui.messages.clear();
-    }
-    const forms::FlexGridData& grid() { return main.grid()->data(); }
-    // The grid column of a polygon, by its name in the heading rows.
-    int column(const std::string& name) {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < grid().cols(); ++c)
-                if (grid().text(r, c) == name) return c;
-        return -1;
-    }
+struct Sample : bkftest::EconomicsSample {
     int species(const std::string& name) {
         for (int s = 1; s <= ws.SpeciesCount; ++s)
             if (ws.SpeciesTable[static_cast<std::size_t>(s)].Name == name) return s;
         return -1;
     }
 };
-
-template <class T>
-T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using bkftest::child;
 
 } // namespace
 

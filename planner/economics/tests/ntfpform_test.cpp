@@ -242,21 +242,22 @@ TEST(NtfpForm, AreaFieldIsKeptAsShown) {
 TEST(NtfpForm, DoneStoresTypedAmountsWithoutLeavingTheField) {
     Form t;
     t.ws.ntpSlot(1, 2).NetTotal = M(7);
-    t.ws.CurPolyNTP = {t.ws.ntpSlot(1, 0), t.ws.ntpSlot(1, 1), t.ws.ntpSlot(1, 2)};
-    t.slot(1).Product = 2;
-    t.slot(1).NetTotal = M(40);
-    t.slot(1).NetPerHa = M(4);
+    // The main window's command: the polygon's slots into the working copy.
+    auto open = [&t] {
+        t.ws.CurPolyNTP = {t.ws.ntpSlot(1, 0), t.ws.ntpSlot(1, 1), t.ws.ntpSlot(1, 2)};
+        t.slot(1).Product = 2;
+        t.slot(1).NetTotal = M(40);
+        t.slot(1).NetPerHa = M(4);
+    };
     {
         // Cancel: the polygon's slots stay as they were.
+        open();
         F m(t.ws);
         m.load();
         m.chooseProduct(1);
         EXPECT_EQ(t.ws.ntpSlot(1, 0).Product, 0);
     }
-    t.ws.CurPolyNTP = {t.ws.ntpSlot(1, 0), t.ws.ntpSlot(1, 1), t.ws.ntpSlot(1, 2)};
-    t.slot(1).Product = 2;
-    t.slot(1).NetTotal = M(40);
-    t.slot(1).NetPerHa = M(4);
+    open();
     F m(t.ws);
     m.load();
     m.chooseProduct(1);
@@ -385,6 +386,16 @@ TEST(NtfpCatalogueFile, SampleRoundTripsByteForByte) {
     EXPECT_EQ(cat.size(), 10u);
     EXPECT_TRUE(sink.notes.empty());
     EXPECT_EQ(serializeNTPCatalogue(cat), bytes);
+
+    // Windows-1252 texts and CR LF line ends travel unchanged.
+    std::vector<NTPProductRec> accented{cepes()};
+    accented[0].Notes = "Bolets \xE0 pied\r\nfort";
+    const std::string accentedBytes = serializeNTPCatalogue(accented);
+    const std::vector<NTPProductRec> accentedBack = parseNTPCatalogue(accentedBytes, sink);
+    ASSERT_EQ(accentedBack.size(), 1u);
+    EXPECT_EQ(accentedBack[0].Name, "C\xE8pes");
+    EXPECT_EQ(accentedBack[0].Notes, accented[0].Notes);
+    EXPECT_EQ(serializeNTPCatalogue(accentedBack), accentedBytes);
 
     // Through the editor unchanged: the same bytes.
     std::vector<NTPProductRec> edited = cat;

@@ -1,7 +1,7 @@
 // The non-timber products forms driven under the offscreen platform on the
 // sample project, the figures worked by hand from data/planner's catalogue.
 #include "bkf_ntfpwindows.h"  // the planner's headers before Qt's
-#include "../../main/tests/fake_ui.h"
+#include "economics_sample.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include "aktesting.h"
-#include "bkf_economicswindows.h"
 #include "bkf_refdata.h"
 
 using namespace bkf;
@@ -21,26 +20,7 @@ using NF = NtfpFormModel;
 
 namespace {
 
-struct Sample {
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    std::string program = bkftest::programFolder();
-    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
-    Sample() {
-        if (std::getenv("NTFP_SHOTS")) QApplication::setFont(forms::formFont(8.25));  // as the program does
-        installEconomicsForms(main);
-        main.startUp({bkftest::sampleProject()});
-        ui.messages.clear();
-    }
-    const forms::FlexGridData& grid() { return main.grid()->data(); }
-    int column(const std::string& name) {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < grid().cols(); ++c)
-                if (grid().text(r, c) == name) return c;
-        return -1;
-    }
+struct Sample : bkftest::EconomicsSample {
     // Runs the Non Timber command on polygon p with a script for the form.
     void nonTimber(int p, std::function<void(NtfpForm&)> script) {
         main.model().grid.SwitchCurPoly(p);
@@ -54,12 +34,7 @@ struct Sample {
     }
 };
 
-template <class T>
-T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using bkftest::child;
 
 QString text(NtfpForm& f, NF::Field field) { return qobject_cast<QLineEdit*>(f.field(field))->text(); }
 
@@ -237,6 +212,20 @@ TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {
     EXPECT_EQ(bkftest::readFile(s.home.file("data/ntp.dat")), serializeNTPCatalogue(s.ws.NTPCatalogue));
     EXPECT_TRUE(s.ui.messages.empty());
 
+    // A renamed product: the grid's rows follow.
+    const auto& g = s.main.model().grid;
+    s.nonTimber(1, [&](NtfpForm& f) {
+        s.ui.answerModal([&](QDialog& d) {
+            child<QLineEdit>(d, "txtName")->setText("Matsutake");
+            child<QPushButton>(d, "cmdUpdate")->click();
+            return d.result();
+        });
+        forms::findAction(&f, "mnuEdit")->trigger();
+        EXPECT_EQ(f.tabs()->tabText(0), "1) Matsutake");
+        child<QPushButton>(f, "cmdCancel")->click();
+    });
+    EXPECT_NE(s.grid().text(g.rowProduct(1), 1).find("Matsutake - Area (ha)"), std::string::npos);
+
     // A catalogue that cannot be written is reported; the old file stays.
     bkftest::TempDir blocked;
     bkftest::writeFile(blocked.file("data"), "not a folder");
@@ -278,7 +267,11 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
         f->tabs()->setCurrentIndex(0);
         pick(f->levelList(NtpList::Other), "$/ha");
         shot(*f, "ntfp_huckleberries.png");
-        child<QPushButton>(*f, "cmdDone")->click();
+        // Enter means Done, even where hiding a field sent the focus to Cancel.
+        f->show();
+        QPushButton* cancel = child<QPushButton>(*f, "cmdCancel");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
         return f->result();
     });
     s.main.model().AddLand();

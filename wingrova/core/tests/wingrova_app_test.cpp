@@ -487,10 +487,26 @@ TEST_F(GrovaAppTest, ChangingTheDatabaseChecksAndRerunsOpenStands) {
     std::filesystem::create_directory(bad);
     std::ofstream(bad + "/YieldTbl.Dbf") << "x";
     std::ofstream(bad + "/SpecTrt.Dbf") << "y";
+    // It is reported with the start-up question; No keeps the database in
+    // use, Yes chooses again.
     ui.answerFile(bad + "/YieldTbl.Dbf");
+    ui.answerMessages({IDNO});
+    const size_t boxes = ui.messages.size();
+    const SpecDbHandle active = setActiveDatabase(nullptr);
     EXPECT_FALSE(app->ChangeDatabaseDirectory());
+    ASSERT_EQ(ui.messages.size(), boxes + 1);
+    EXPECT_EQ(ui.messages.back().text, DatabaseUnreadableMessage());
+    EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
     EXPECT_EQ(std::string(_DSpec), kBin);
+    EXPECT_EQ(setActiveDatabase(nullptr), active);
     EXPECT_FALSE(doc->isDirty());
+    const size_t dialogs = ui.fileDialogs.size();
+    ui.answerFile(bad + "/YieldTbl.Dbf");
+    ui.answerFile(std::nullopt);
+    ui.answerMessages({IDYES});
+    EXPECT_FALSE(app->ChangeDatabaseDirectory());
+    EXPECT_EQ(ui.fileDialogs.size(), dialogs + 2) << "Yes offered the folder dialog again";
+    EXPECT_EQ(std::string(_DSpec), kBin);
     // A good one: every open stand is checked and run again.
     ui.answerFile(kBin + "/YieldTbl.Dbf");
     EXPECT_TRUE(app->ChangeDatabaseDirectory());

@@ -86,6 +86,8 @@ protected:
     }
     // A new stand: table specifications and stand description answered OK.
     WinGrovaDocument* NewStand() {
+        // The project, species and stand dialogs of the chain: OK.
+        ui.answerDialogs({IDOK, IDOK, IDOK});
         ui.answerDialog([](Dialog& d) {
             EXPECT_EQ(d.objectName().toStdString(), "dlg10190");
             return Answer(d, IdOk);

@@ -236,9 +236,14 @@ TEST_F(HarvestTest, NoResultBuffersGiveZeros) {
     const std::string out = Write();
     rec->economic_results = e;
     rec->jobs_results = j;
-    EXPECT_NE(out.find(Pad("  Harvest DBH 12.5+", 22) + "   25.0  12.0       0    0.0       0       0" +
-                       "        0           0     0.0\n"),
-              std::string::npos);
+    const std::string zeros = Pad("  Harvest DBH 12.5+", 22) + "   25.0  12.0       0    0.0       0       0" +
+                              "        0           0     0.0\n";
+    EXPECT_NE(out.find(zeros), std::string::npos);
+    // A thinning beyond the tables: the removal row holds an earlier run's
+    // figures and is not read.
+    rec->ct_row = 1;
+    rec->ct_height_overflow = 1;
+    EXPECT_NE(Write().find(zeros), std::string::npos);
 }
 
 // --- dialog -----------------------------------------------------------------------

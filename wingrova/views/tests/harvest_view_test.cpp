@@ -120,6 +120,10 @@ TEST_F(HarvestViewTest, RowDialogOnOpening) {
     EXPECT_TRUE(doc->isDirty());
     EXPECT_TRUE(view->economicsShown());
     EXPECT_TRUE(view->jobsShown());
+    // Economics and Jobs enabled while shown; no plot.
+    EXPECT_TRUE(app->frame()->queryCommand(CmViewEconomics).enabled);
+    EXPECT_TRUE(app->frame()->queryCommand(CmViewJobs).enabled);
+    EXPECT_FALSE(app->frame()->queryCommand(CmPlot).enabled);
     const std::string text = view->GetText();
     EXPECT_NE(text.find("  Harvest DBH 12.5+"), std::string::npos) << text;
     EXPECT_NE(text.find("  Harvest DBH 7.5+"), std::string::npos);
@@ -199,6 +203,8 @@ TEST_F(HarvestViewTest, EditorCancelledKeepsTheRowsAndAsksAgain) {
     EXPECT_EQ(editorCalls.size(), 1u);
     EXPECT_FALSE(view->economicsShown());
     EXPECT_EQ(in.harvest_options & HARVEST_INCLUDE_ECONOMICS, 0);
+    appkit::testing::processEvents();
+    EXPECT_FALSE(app->frame()->queryCommand(CmViewEconomics).enabled);
 }
 
 TEST_F(HarvestViewTest, SilviculturalEventsView) {

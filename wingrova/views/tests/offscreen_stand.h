@@ -40,6 +40,8 @@ protected:
         app = std::make_unique<GrovaApp>(e);
         ASSERT_EQ(app->Start({}), -1);
         Table_Precision = 1;
+        // The project, species and stand dialogs of the chain: OK.
+        ui.answerDialogs({appkit::IDOK, appkit::IDOK, appkit::IDOK});
         ui.answerDialog([](appkit::Dialog& d) {
             d.command(appkit::IdOk);
             return d.result();

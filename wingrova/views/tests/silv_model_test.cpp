@@ -246,6 +246,11 @@ TEST_F(SilvTest, EventsMadeAndWrittenAndTheirChoices) {
     EXPECT_NE(out.find("\nOther Silv. Treatmen  40.0  20.0  Spacing check"), std::string::npos);
 }
 
+TEST_F(SilvTest, ThinningBeyondTheTablesReadsNoStaleRow) {
+    rec->ct_height_overflow = 1;
+    EXPECT_NE(Write().find("Remove 0 m3/ha leave 0 m3/ha (merch. 12.5+)"), std::string::npos);
+}
+
 TEST_F(SilvTest, PlantedWithoutDelaySowsFirst) {
     rec->input.delay = 0.0f;
     rec->input.species[0].regen_delay = 0.0f;

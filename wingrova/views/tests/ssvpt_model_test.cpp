@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ssvpt_model.h"
 
@@ -139,6 +140,75 @@ TEST(SsvptOptions, AtLeastOneTable) {
     EXPECT_FALSE(SsvptOptionsValid(0));
     EXPECT_FALSE(SsvptOptionsValid(8));
     for (int o = 1; o <= 7; ++o) EXPECT_TRUE(SsvptOptionsValid(o));
+}
+
+
+// --- the plot -------------------------------------------------------------------
+
+TEST_F(SsvptTest, PlotChoicesAndPicks) {
+    const std::vector<std::string> all = {"Total Tree Count",     "Merchantable Volume", "Merch Vol Per Tree",
+                                          "# Stems at Age  20.0", "m3/ha at Age  20.0",  "m3/Tree at Age  20.0"};
+    EXPECT_EQ(SsvptPlotChoices(*rec, 7, true), all);
+    rec->input.report_type = 2;   // by height: 12.34 m = 40.5 ft
+    EXPECT_EQ(SsvptPlotChoices(*rec, kSsvptStock, false),
+              (std::vector<std::string>{"Merchantable Volume", "ft3/a at Height  40.5"}));
+    rec->num_rows = 0;
+    EXPECT_TRUE(SsvptPlotChoices(*rec, 7, true).empty());
+
+    // Stock and vpt shown over three rows: totals, then the stock rows, then the vpt rows.
+    struct Case {
+        int choice, table, row;
+    } cases[] = {{0, kSsvptStock, -1}, {1, kSsvptVpt, -1}, {2, kSsvptStock, 0}, {4, kSsvptStock, 2},
+                 {3, kSsvptStock, 1}, {5, kSsvptVpt, 0}, {6, kSsvptVpt, 1}, {7, kSsvptVpt, 2},  {8, 0, -1},          {-1, 0, -1}};
+    for (const Case& c : cases) {
+        const SsvptPlotPick p = SsvptPickChoice(c.choice, kSsvptStock | kSsvptVpt, 3);
+        EXPECT_EQ(p.table, c.table) << c.choice;
+        EXPECT_EQ(p.row, c.row) << c.choice;
+    }
+    EXPECT_EQ(SsvptPickChoice(0, 7, 0).table, 0);   // no rows: nothing to plot
+}
+
+TEST_F(SsvptTest, PlotCurves) {
+    rec->rows[0][7] = 300.4f;    // all trees
+    rec->rows[0][60] = 33.0f;    // merchantable volume
+    rec->input.range_from = 0.0f;
+    rec->input.range_step = 10.0f;
+    rec->rows[0][43] = 4.6f;     // 10 cm class, counted as 5 whole trees
+    // Volume per tree over the rows: 33 / (300.4 - 100 - 5 whole trees of 0-10 cm) = 0.168884.
+    SsvptCurve c = SsvptPlotCurve(*rec, 7, 2, true);
+    ASSERT_EQ(c.x.size(), 1u);
+    EXPECT_FLOAT_EQ(c.x[0], 20.0f);
+    EXPECT_NEAR(c.y[0], 0.168884f, 1e-5);
+    EXPECT_EQ(c.xLabel, "Age ");
+    EXPECT_EQ(c.xUnits, "yr");
+    EXPECT_EQ(c.yUnits, "m3/tree");
+    EXPECT_FLOAT_EQ(c.xTo, 20.0f);
+    EXPECT_FLOAT_EQ(c.xStep, 10.0f);
+    EXPECT_EQ(c.style, 0);
+    EXPECT_NEAR(SsvptPlotCurve(*rec, 7, 2, false).y[0], 0.168884f * 35.32f, 1e-4);
+    // Stock totals per acre: 33 x 35.32 / 2.471 = 471.7 ft3/a.
+    EXPECT_NEAR(SsvptPlotCurve(*rec, 7, 1, false).y[0], 471.70f, 0.01);
+
+    // One row over the classes: stand per acre, vpt per tree.
+    c = SsvptPlotCurve(*rec, 7, 3, false);
+    ASSERT_EQ(c.x.size(), 19u);
+    EXPECT_NEAR(c.x[18], 35.433f, 1e-3);
+    EXPECT_NEAR(c.xTo, 35.433f, 1e-3);
+    EXPECT_NEAR(c.xStep, 1.9685f, 1e-4);
+    EXPECT_NEAR(c.y[3], 200.0f / 2.471f, 1e-3);
+    EXPECT_EQ(c.xUnits, "in - 2");
+    EXPECT_EQ(c.yLabel, "Tree Count");
+    EXPECT_EQ(c.yUnits, "trees/a");
+    EXPECT_EQ(c.style, 2);
+    c = SsvptPlotCurve(*rec, 7, 5, true);
+    EXPECT_EQ(c.yLabel, "M Vol / Tree");
+    EXPECT_NEAR(c.y[3], 0.152f, 1e-6);     // 30.4 m3 / 200 trees
+    EXPECT_FLOAT_EQ(c.y[4], 0.0f);         // 0.3 trees, no volume
+    EXPECT_NEAR(c.y[5], 26.0f, 1e-4);      // 2.6 m3 / 0.1 trees
+    EXPECT_FLOAT_EQ(c.y[6], 0.0f);         // no trees
+    // Nothing to send without rows.
+    rec->num_rows = 0;
+    EXPECT_TRUE(SsvptPlotCurve(*rec, 7, 0, true).x.empty());
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../plotting/tests/recording_link.h"
 #include "offscreen_stand.h"
+#include "plot_seam.h"
 #include "ssvpt_model.h"
 #include "ssvpt_view.h"
 
@@ -81,6 +83,58 @@ TEST_F(SsvptViewTest, OptionsDialogChoosesTheTables) {
     const std::string path = dir + "/ssvpt.txt";
     ASSERT_TRUE(view->ExportTo(path, ' ', true, false));
     EXPECT_NE(ReadFile(path).find("Trees (#/ha) by DBH Class (cm)\r\n"), std::string::npos);
+}
+
+
+TEST_F(SsvptViewTest, PlotSendsTheChosenCurve) {
+    RecordingPlotLink link;
+    ResetPlotClientState();
+    PlotSettings().link = &link;
+    Document_Output_Tables& rec = doc->record();
+    rec.ssvpt_option = kSsvptStand | kSsvptStock;
+    ui.answerDialog([](Dialog& d) {
+        d.command(IdOk);
+        return d.result();
+    });
+    auto* view = dynamic_cast<TSSVPTView*>(doc->ShowView(12));
+    ASSERT_NE(view, nullptr);
+    const int n = rec.num_rows;
+    ASSERT_GT(n, 2);
+    // Two totals, then the stand rows, then the stock rows: the stock of the last row.
+    ui.answerDialog([n](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10030");
+        EXPECT_FALSE(d.isChecked(IdPlotAlphabetize));
+        EXPECT_EQ(d.count(IdPlotList), 2 + 2 * n);
+        EXPECT_EQ(d.itemText(IdPlotList, 0), "Total Tree Count");
+        d.setSelIndex(IdPlotList, 2 + n + n - 1);
+        d.command(IdOk);
+        return d.result();
+    });
+    app->frame()->routeCommand(kPlotCommand);
+    // One curve of 19 bars over the classes 0-90 cm, the row's stock per class.
+    const std::vector<std::string> curves = link.Calls("Curve ");
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_NE(curves[0].find("\"cm - 5\" \"m3/ha\""), std::string::npos) << curves[0];
+    ASSERT_EQ(link.points.size(), 1u);
+    const auto& pts = link.points.begin()->second;
+    ASSERT_EQ(pts.size(), 19u);
+    double total = 0.0;
+    for (int k = 0; k < 19; ++k) {
+        EXPECT_DOUBLE_EQ(pts[k].first, 5.0 * k);
+        EXPECT_FLOAT_EQ(static_cast<float>(pts[k].second), rec.rows[n - 1][61 + k]) << k;
+        total += pts[k].second;
+    }
+    EXPECT_GT(total, 0.0);
+    // Cancel sends nothing more.
+    ui.answerDialog([](Dialog& d) {
+        d.command(IdCancel);
+        return d.result();
+    });
+    const size_t calls = link.calls.size();
+    app->frame()->routeCommand(kPlotCommand);
+    EXPECT_EQ(link.calls.size(), calls);
+    PlotSettings() = PlotClientSettings();
+    ResetPlotClientState();
 }
 
 }  // namespace

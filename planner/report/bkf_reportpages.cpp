@@ -1,0 +1,359 @@
+#include "bkf_reportpages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "bkf_format.h"
+#include "bkf_helpers.h"
+
+namespace bkf {
+
+const char* const kTooLargeTitle = "Print too large for paper size.";
+const char* const kTooLargeText =
+    "Your report is too big for the selected paper size.  Please select a longer paper size under "
+    "\"Printer Setup\" from the main screen or turn off some rows.";
+const char* const kTooNarrowText =
+    "The selected paper is too narrow for the report's columns.  Please select a wider paper size under "
+    "\"Printer Setup\" from the main screen.";
+
+namespace {
+
+constexpr int kLine = 125;
+
+int roundUnits(double v) { return clampCoord(static_cast<long long>(roundHalfEven(v))); }
+
+std::string fixed(std::string_view raw) { return utf8FromCp1252(raw); }
+
+bool excluded(const Workspace& ws, int polygon) {
+    return polygon >= 1 && static_cast<std::size_t>(polygon) < ws.Polygons.size() &&
+           ws.Polygons[static_cast<std::size_t>(polygon)].ManagementType < 0;
+}
+
+std::string pageOf(int p, int n) { return "Page " + std::to_string(p) + " of " + std::to_string(n); }
+
+// Pages of the polygon columns: n = PolyCount \ h + 1 when printing.
+int pageCount(int polygons, int h, bool preview) { return preview ? 1 : std::max(0, polygons) / h + 1; }
+
+} // namespace
+
+int columnsPerPage(const PageGeometry& g) {
+    const double h = std::floor((g.width - g.x0 - 1750.0 - 500.0) / 1100.0);
+    return h < 1 ? 0 : static_cast<int>(h);
+}
+
+std::string withoutDollar(const std::string& text) {
+    std::string t = text;
+    const auto d = t.find('$');
+    if (d != std::string::npos) t.erase(d, 1);
+    return t;
+}
+
+void drawPageFrame(PageRecorder& pr, const ReportPage& page, const std::string& header1, const std::string& header2) {
+    const PageGeometry& g = page.geom;
+    const Workspace& ws = page.ws;
+    const int x0 = g.x0, y0 = g.y0;
+    pr.drawPicture(Picture::Product, x0, y0, 700, 700);
+    pr.drawPicture(Picture::Maker, roundUnits(g.width - 1103), roundUnits(g.height - 980), 603, 480);
+    pr.setForeColour(kBlack);
+    if (pr.preview()) {
+        if (page.gutter == Gutter::Top)
+            for (int d : {-4500, 0, 4500}) pr.filledCircle(roundUnits(g.width / 2 + d), 250, 80, kPunchGrey);
+        else if (page.gutter == Gutter::Left)
+            for (int d : {-4500, 0, 4500}) pr.filledCircle(250, roundUnits(g.height / 2 + d), 80, kPunchGrey);
+    }
+    pr.prnFont("Arial", 14, true, false);
+    pr.prnText(x0 + 800, y0, 0,
+               std::string(kProgramTitle) + " (Version: " + formatNumber(kProgramVersion, "0.00#") + ") ");
+    pr.prnFont("Arial", 8, true, false);
+    const ProjectInfoRec& info = ws.CurProject;
+    pr.prnText(x0 + 800, y0 + 300, 0, "User: " + fixed(info.UserName.trimmed()));
+    pr.prnText(x0 + 800, y0 + 450, 0, "Location: " + fixed(info.LocationDesc.trimmed()));
+    pr.prnText(x0 + 800, y0 + 600, 0, "Date: " + page.today);
+
+    const int right = roundUnits(g.width - 500);
+    pr.prnText(right, y0, 1, header1);
+    pr.prnText(right, y0 + 150, 1, header2);
+    // Region and district come from the project file: outside the tables
+    // their names are blank.
+    const bool regionOk = info.Region >= 0 && info.Region < kRegions;
+    const bool districtOk = regionOk && info.District >= 0 && info.District < kDistricts;
+    pr.prnText(right, y0 + 300, 1,
+               regionOk ? fixed(ws.ref.RegionNames[static_cast<std::size_t>(info.Region)].trimmed()) : "");
+    const std::string district =
+        districtOk ? fixed(ws.ref.LocationTable[static_cast<std::size_t>(info.Region)]
+                                                [static_cast<std::size_t>(info.District)].Name.trimmed())
+                   : "";
+    pr.prnText(right, y0 + 450, 1, district + " (FIZ: " + fixed(info.FIZ.trimmed()) + ")");
+    pr.prnText(right, y0 + 600, 1, "Filename: " + fixed(FileFromPath(TrimFixStr(ws.ProjectFileTitle))));
+    pr.prnWidth(3);
+    pr.prnHline(x0, y0 + 800, roundUnits(g.width - 500 - x0));
+}
+
+// ---------------------------------------------------------------- page 1
+
+PageResult PrintSummary(PageRecorder& pr, const ReportPage& page, const SummaryGrid& grid) {
+    PageResult res;
+    const PageGeometry& g = page.geom;
+    const forms::FlexGridData& d = grid.data();
+    const std::string title = std::string(grid.advanced ? "Long Report" : "Short Report") +
+                              (grid.species ? " with Species Breakdown" : "");
+    const int h = columnsPerPage(g);
+    if (h < 1) {
+        drawPageFrame(pr, page, pageOf(1, 1), title);
+        res.pages = 1;
+        res.tooNarrow = true;
+        return res;
+    }
+    const int lastCol = d.cols() - 1;
+    const int n = pageCount(d.cols() - 3, h, pr.preview());
+    for (int p = 1; p <= n; ++p) {
+        if (p > 1) pr.newPage();
+        ++res.pages;
+        drawPageFrame(pr, page, pageOf(p, n), title);
+        const int first = (p - 1) * h + 2;
+        const int last = std::min(p * h + 1, lastCol);
+        int L = 0, E = 0;
+        for (int r = 0; r < d.rows(); ++r) {
+            if (d.rowHeight(r) == 0) continue;
+            const bool heading = grid.rowCode(r) <= 0;
+            if (heading) {
+                pr.prnFontTitle();
+                E += 50;
+            } else {
+                pr.prnFontText();
+            }
+            ++L;
+            const int y = g.y0 + 900 + kLine * L;
+            if (y >= g.height - 500) {
+                res.tooShort = true;
+                break;
+            }
+            pr.prnText(g.x0, y + E, 0, d.text(r, 1));
+            bool twoLines = false;
+            for (int c = first; c <= last; ++c) {
+                const int x = valueColumnX(g, c - first);
+                pr.prnFont("Arial", 7, heading || c == 2, false);
+                if (c > 2 && excluded(page.ws, c - 2)) pr.setForeColour(kGrey);
+                const std::string& text = d.text(r, c);
+                const auto q = text.find(' ');
+                if (q != std::string::npos) {
+                    pr.prnText(x, y + E, 1, text.substr(0, q));
+                    pr.prnText(x, y + E + kLine, 1, text.substr(q));
+                    twoLines = true;
+                } else {
+                    pr.prnText(x, y + E, 1, text);
+                }
+                pr.setForeColour(kBlack);
+            }
+            if (twoLines) ++L;
+        }
+    }
+    if (pr.preview()) res.tooShort = false;
+    return res;
+}
+
+// ---------------------------------------------------------------- page 2
+
+namespace {
+
+const char* siteClassName(int c) {
+    static const char* const names[] = {"GOOD", "MEDIUM", "POOR", "LOW", "Custom Site Index"};
+    return c >= 1 && c <= 5 ? names[c - 1] : "";
+}
+
+const char* yieldTypeName(int t) {
+    static const char* const names[] = {"None", "MORV", "GROVA", "Cruise"};
+    return t >= 1 && t <= 4 ? names[t - 1] : "";
+}
+
+template <std::size_t N, std::size_t M>
+void speciesCells(PageRecorder& pr, const std::array<FixedText<2>, N>& codes, const std::array<int16_t, M>& pct,
+                  std::size_t rows, int x, int top) {
+    for (std::size_t j = 0; j < rows; ++j) {
+        const std::string raw = codes[j].raw();
+        if (raw[0] == '\0') continue;
+        pr.prnCell(fixed(TrimFixStr(raw)) + " (" + formatNumber(pct[j], "0") + "%)", 10 + static_cast<int>(j), x, top,
+                   kLine);
+    }
+}
+
+void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
+    const PolygonRec& P = ws.Polygons[static_cast<std::size_t>(i)];
+    auto cell = [&](const std::string& text, int line) { pr.prnCell(text, line, x, top, kLine); };
+    const std::string name = P.Name.raw();
+    const auto q = name.find(' ');
+    if (q != std::string::npos) {
+        cell(fixed(name.substr(0, q + 1)), 1);
+        cell(fixed(name.substr(q + 1)), 2);
+    } else {
+        cell(fixed(name), 1);
+    }
+    const int t = std::abs(P.ManagementType);
+    cell(yieldTypeName(t), 4);
+    cell(formatNumber(P.AreaHa, "0.0") + "ha", 5);
+    const std::string na = "--";
+    switch (t) {
+    case 2:
+        cell(formatNumber(P.MORVAge, "0"), 6);
+        cell(siteClassName(P.MORVSiteClass), 7);
+        cell(formatNumber(P.MORVSiteIndex, "0"), 8);
+        speciesCells(pr, P.MORVSpecies, P.MORVPercent, 6, x, top);
+        cell(formatNumber(P.StockingClass, "0"), 17);
+        cell(formatNumber(P.CrownClosure, "0"), 18);
+        cell(formatNumber(P.VAF, "0%"), 19);
+        for (int line : {21, 22, 23, 24, 25}) cell(na, line);
+        break;
+    case 3:
+        cell(formatNumber(P.GROVAAge, "0"), 6);
+        cell(siteClassName(P.GROVASiteClass), 7);
+        cell(formatNumber(P.GROVASiteIndex, "0"), 8);
+        speciesCells(pr, P.GROVASpecies, P.GROVAPercent, 5, x, top);
+        for (int line : {17, 18, 19}) cell(na, line);
+        cell(formatNumber(P.InitialDensity, "0"), 21);
+        cell(P.Thin == 1 ? formatNumber(P.ThinToDensity, "0") : na, 22);
+        cell(formatNumber(P.OAF1, "0"), 23);
+        cell(formatNumber(P.OAF2, "0"), 24);
+        cell(P.Regeneration == 1 ? "Natural" : "Planted", 25);
+        break;
+    case 4: {
+        const auto ci = static_cast<std::size_t>(i);
+        cell(formatNumber(ci < ws.PolyCruise.size() ? ws.PolyCruise[ci].Age : 0, "0"), 6);
+        cell(na, 7);
+        cell(na, 8);
+        speciesCells(pr, P.MORVSpecies, P.MORVPercent, 6, x, top);
+        for (int line : {17, 18, 19, 21, 22, 23, 24, 25}) cell(na, line);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace
+
+PageResult PrintInputData(PageRecorder& pr, const ReportPage& page) {
+    PageResult res;
+    const PageGeometry& g = page.geom;
+    const Workspace& ws = page.ws;
+    const int h = columnsPerPage(g);
+    if (h < 1) {
+        drawPageFrame(pr, page, pageOf(1, 1), "Input Data");
+        res.pages = 1;
+        res.tooNarrow = true;
+        return res;
+    }
+    const int polygons = std::min<int>(ws.PolyCount, static_cast<int>(ws.Polygons.size()) - 1);
+    const int n = pageCount(polygons, h, pr.preview());
+    static const std::pair<int, const char*> labels[] = {
+        {1, "Location"}, {4, "Yield Type"}, {5, "Area (ha)"}, {6, "Age (yrs)"}, {7, "Site Class"},
+        {8, "Site Index (m @ 50yrs)"}, {10, "Species Code / Percent Composition (%)"}, {17, "Stocking Class"},
+        {18, "Crown Closure (%)"}, {19, "VAF (%)"}, {21, "Initial Density (Stems/ha)"},
+        {22, "Thin to Density (Stems/ha)"}, {23, "OAF1"}, {24, "OAF2"}, {25, "Regen Type"}};
+    const int top = g.y0 + 1300;
+    for (int p = 1; p <= n; ++p) {
+        if (p > 1) pr.newPage();
+        ++res.pages;
+        drawPageFrame(pr, page, pageOf(p, n), "Input Data");
+        pr.prnFont("Arial", 10, true, false);
+        pr.prnText(g.x0, g.y0 + 1100, 0, "Forest Information");
+        pr.prnFont("Arial", 7, true, false);
+        for (const auto& [line, text] : labels) pr.prnText(g.x0, top + kLine * line, 0, text);
+        pr.prnFont("Arial", 7, false, false);
+        for (int s = (p - 1) * h; s <= std::min(p * h - 1, polygons); ++s) {
+            if (s == 0) continue;
+            if (excluded(ws, s)) pr.setForeColour(kGrey);
+            inputColumn(pr, ws, s, valueColumnX(g, s % h), top);
+            pr.setForeColour(kBlack);
+        }
+    }
+    return res;
+}
+
+// ---------------------------------------------------------------- page 3
+
+PageResult PrintSilviculture(PageRecorder& pr, const ReportPage& page, const SilviView& v) {
+    PageResult res;
+    res.pages = 1;
+    const int x0 = page.geom.x0, y0 = page.geom.y0;
+    constexpr int kBase = 4500, kAlt = 6000, kBaseUnit = 4550, kAltUnit = 6050;
+    drawPageFrame(pr, page, "Silviculture Investment", "");
+    auto title = [&](int t, int y) {
+        pr.prnFont("Arial", 10, true, false);
+        pr.prnText(x0, y0 + y, 0, kSilviStepTitles[static_cast<std::size_t>(t)]);
+    };
+    auto plain = [&] { pr.prnFont("Arial", 8, false, false); };
+    // Result row r: caption, both values, both units.
+    auto resultRow = [&](int r, int y, bool npv) {
+        const auto ri = static_cast<std::size_t>(r);
+        pr.prnText(x0, y0 + y, 0, kSilviRowCaptions[ri]);
+        pr.prnText(kBase, y0 + y, 1, npv ? withoutDollar(v.nat[ri].text) : v.nat[ri].text);
+        pr.prnText(kAlt, y0 + y, 1, npv ? withoutDollar(v.man[ri].text) : v.man[ri].text);
+        const std::string unit = npv ? "($)" : kSilviRowUnits[ri];
+        pr.prnText(kBaseUnit, y0 + y, 0, unit);
+        pr.prnText(kAltUnit, y0 + y, 0, unit);
+    };
+
+    title(0, 1200);
+    pr.prnText(kBase, y0 + 1200, 1, "Base Case");
+    pr.prnText(kAlt, y0 + 1200, 1, "Alternative");
+    plain();
+    pr.prnText(x0, y0 + 1525, 0, "Forest Polygon Name");
+    for (int c = 0; c < 2; ++c) {
+        const int x = c == 0 ? kBase : kAlt;
+        const std::string name = TrimFixStr(v.yieldText(c));
+        const auto q = name.find(' ');
+        if (q != std::string::npos) {
+            pr.prnText(x, y0 + 1525, 1, name.substr(0, q + 1));
+            pr.prnText(x, y0 + 1650, 1, name.substr(q + 1));
+        } else {
+            pr.prnText(x, y0 + 1650, 1, name);
+        }
+    }
+    for (int j = 1; j <= 5; ++j) resultRow(j - 1, 1775 + kLine * (j - 1), false);
+
+    title(1, 2575);
+    pr.prnFont("Arial", 8, true, false);
+    pr.prnText(x0, y0 + 2900, 0, kSilviColumnHeadings[0]);
+    static constexpr int headingX[] = {3000, 4500, 6000, 7000, 7750};
+    for (int k = 1; k <= 5; ++k) pr.prnText(headingX[k - 1], y0 + 2900, 1, kSilviColumnHeadings[static_cast<std::size_t>(k)]);
+    plain();
+    int k = 0;
+    for (int i = 0; i < kSilviTreatments; ++i) {
+        const auto ii = static_cast<std::size_t>(i);
+        if (TrimFixStr(v.whenM[ii].text).empty()) continue;
+        const int y = y0 + 3025 + kLine * k;
+        pr.prnText(x0, y, 0, kSilviTreatmentCaptions[ii]);
+        pr.prnText(3000, y, 1, v.whenM[ii].text);
+        pr.prnText(3050, y, 0, "(yrs)");
+        pr.prnText(4500, y, 1, withoutDollar(v.interest[ii].text));
+        pr.prnText(4550, y, 0, "($)");
+        pr.prnText(6000, y, 1, v.si[ii].text);
+        pr.prnText(6050, y, 0, "($/ha)");
+        pr.prnText(7000, y, 1, v.vol[ii].text);
+        pr.prnText(7750, y, 1, v.val[ii].text);
+        pr.prnText(7800, y, 0, "(%)");
+        ++k;
+    }
+
+    const int dk = kLine * k;
+    title(2, 3200 + dk);
+    plain();
+    static const char* const rateLines[] = {"Annual Log Price Increase (Net of Inflation)",
+                                            "Interest Rate (Net of Inflation)"};
+    for (int r = 0; r < 2; ++r) {
+        const int y = y0 + 3525 + dk + kLine * r;
+        pr.prnText(x0, y, 0, rateLines[r]);
+        pr.prnText(kBase, y, 1, v.rateText(r));
+        pr.prnText(kAlt, y, 1, v.rateText(r));
+        pr.prnText(kBaseUnit, y, 0, "(%/yr)");
+        pr.prnText(kAltUnit, y, 0, "(%/yr)");
+    }
+    for (int j = 6; j <= 15; ++j) resultRow(j - 1, 3775 + dk + kLine * (j - 6), false);
+
+    title(3, 5200 + dk);
+    plain();
+    for (int j = 16; j <= 18; ++j) resultRow(j - 1, 5525 + dk + kLine * (j - 16), true);
+    return res;
+}
+
+} // namespace bkf

@@ -1,0 +1,287 @@
+// The silviculture form and the print preview driven under the offscreen
+// platform on the sample project: controls by name, boxes answered by
+// ScriptedUi, PDF files checked for their pages and paper size.
+#include "bkf_reportwindows.h"  // the planner's headers before Qt's
+#include "../../main/tests/fake_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <cstdlib>
+#include <filesystem>
+
+#include "aktesting.h"
+#include "bkf_reportqt.h"
+
+using namespace bkf;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+struct Sample {
+    ScriptedUi ui;
+    Workspace ws;
+    MemorySettings settings;
+    bkftest::TempDir home;
+    std::string program = bkftest::programFolder();
+    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    ReportForms* forms = nullptr;
+    Sample() {
+        forms = &installReportForms(main);
+        main.startUp({bkftest::sampleProject()});
+        ui.messages.clear();
+        QPrinter& p = main.printer();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setPageSize(QPageSize(QPageSize::Letter));
+        p.setPageOrientation(QPageLayout::Portrait);
+        p.setOutputFileName(QString::fromStdString(home.file("report.pdf")));
+    }
+    std::string pdf() const { return bkftest::readFile(home.file("report.pdf")); }
+    // Grows the project to n polygons (copies of the last one).
+    void polygons(int n) {
+        while (ws.PolyCount < n) DuplicatePolygon(ws, ws.PolyCount);
+        main.model().RebuildGrid();
+        main.sync();
+    }
+};
+
+// LostFocus of a box, as the user leaving it with Tab.
+void leave(QLineEdit* box, const std::string& text) {
+    box->setText(QString::fromStdString(text));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
+// Pages of a PDF and their media boxes, read from the file as Qt writes it.
+struct PdfFacts {
+    int pages = 0;
+    std::vector<std::string> boxes;
+};
+PdfFacts pdfFacts(const std::string& bytes) {
+    PdfFacts f;
+    const QString s = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    f.pages = static_cast<int>(s.count(QRegularExpression("/Type\\s*/Page(?![s\\w])")));
+    auto it = QRegularExpression("/MediaBox\\s*\\[([^\\]]*)\\]").globalMatch(s);
+    while (it.hasNext()) {
+        // Numbers as written ("612" or "612.000000"), compared as numbers.
+        QStringList parts;
+        for (const QString& n : it.next().captured(1).simplified().split(' '))
+            parts << QString::number(n.toDouble(), 'g', 10);
+        f.boxes.push_back(parts.join(' ').toStdString());
+    }
+    return f;
+}
+
+bool hasInk(const QImage& img) {
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3)
+            if (img.pixel(x, y) != qRgb(255, 255, 255)) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
+    Sample s;
+    s.main.showForm(FormId::Silvi);
+    SilviForm* f = s.forms->silviForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->isModal());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->windowTitle(), "Silviculture Investment");
+    EXPECT_EQ(f->yield(1)->count(), 2);  // Custom and North Slope
+    EXPECT_EQ(f->rate(1)->currentText(), "3.0");
+    EXPECT_TRUE(f->nat(3)->isReadOnly());
+
+    f->yield(0)->setCurrentIndex(1);  // North Slope
+    f->yield(1)->setCurrentIndex(1);
+    EXPECT_EQ(f->nat(1)->text(), "80");
+    EXPECT_EQ(f->man(2)->text(), "90");
+    leave(f->harv(), "20");
+    f->cost(3)->setChecked(true);
+    f->cost(6)->setChecked(true);
+    EXPECT_EQ(f->si(3)->text(), "350");
+    EXPECT_EQ(f->whenM(6)->text(), "20");
+    EXPECT_EQ(f->nat(15)->text(), "$62,894.13");
+    EXPECT_EQ(f->nat(17)->text(), "$69,879.57");
+    EXPECT_EQ(f->man(17)->text(), "$82,304.11");
+    EXPECT_EQ(f->increase(5)->text(), "17.8%");
+    // Planting and spacing belong to the chosen polygon's curve.
+    EXPECT_FALSE(f->cost(2)->isEnabled());
+    // A year after the alternative's harvest turns its box yellow.
+    leave(f->whenM(6), "95");
+    EXPECT_EQ(f->whenM(6)->palette().color(QPalette::Base), errorColour());
+    EXPECT_EQ(f->whenM(3)->palette().color(QPalette::Base), entryColour());
+    // Advanced off hides the gain columns, the figures stay.
+    f->advanced()->setChecked(false);
+    EXPECT_TRUE(f->vol(3)->isHidden());
+    EXPECT_EQ(f->man(17)->text(), f->man(15)->text());
+
+    // The base moves to Creek Bottom; deleting North Slope (polygon 1)
+    // behind the form keeps the base on Creek Bottom and turns the
+    // alternative to Custom.
+    f->yield(0)->setCurrentIndex(2);
+    ASSERT_EQ(f->yield(0)->currentText(), "Creek Bottom");
+    const QString stand = f->nat(10)->text();
+    DeletePolygon(s.ws, 1);
+    s.main.model().RebuildGrid();
+    s.main.sync();
+    EXPECT_EQ(f->yield(0)->currentText(), "Creek Bottom");
+    EXPECT_EQ(f->yield(0)->currentData().toInt(), 1);
+    EXPECT_EQ(f->yield(1)->currentText(), "Custom");
+    EXPECT_EQ(f->yield(1)->count(), 1);
+    EXPECT_EQ(f->nat(10)->text(), stand);  // not revalued
+    EXPECT_FALSE(f->man(3)->isReadOnly());
+
+    // Print opens the preview on the silviculture page, not modal; a
+    // pending entry is committed first.
+    f->whenM(6)->setFocus();
+    forms::findAction(f, "mnuPrint")->trigger();
+    QPointer<PrintForm> p = s.forms->printForm();
+    ASSERT_FALSE(p.isNull());
+    EXPECT_FALSE(p->isModal());
+    EXPECT_EQ(p->pageIndex(), 3);
+    EXPECT_EQ(p->status()->text(), "Done");
+    EXPECT_TRUE(s.ui.modals.empty());
+    // Done closes the form; the main window's command opens a fresh one.
+    QPointer<SilviForm> old = f;
+    forms::findAction(f, "mnuDone")->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    ASSERT_FALSE(p.isNull());  // the preview stays open on its own
+    p->setPageIndex(3);        // and shows the stored analysis
+    EXPECT_EQ(p->status()->text(), "Done");
+    p->close();
+}
+
+TEST(PrintPreview, PreviewsTheChosenPageAndGutter) {
+    Sample s;
+    bool ran = false;
+    s.ui.answerModal([&](QDialog& d) {
+        auto* p = qobject_cast<PrintForm*>(&d);
+        EXPECT_NE(p, nullptr);
+        if (!p) return 0;
+        ran = true;
+        EXPECT_EQ(p->windowTitle(), "Print Preview");
+        EXPECT_EQ(p->pageIndex(), 1);
+        EXPECT_EQ(p->pageList()->itemText(3), "PG3 - Silviculture Investment");
+        EXPECT_EQ(p->status()->text(), "Done");
+        EXPECT_TRUE(p->description()->text().endsWith("\nPortrait - Letter, 8 1/2 x 11 in.  - 8.5x11.0"))
+            << p->description()->text().toStdString();
+        EXPECT_TRUE(hasInk(p->previewImage()));
+        // The page keeps the Letter shape.
+        EXPECT_NEAR(static_cast<double>(p->previewImage().height()) / p->previewImage().width(), 11.0 / 8.5, 0.01);
+        // All Pages previews the Summary alone, as page 1 of 1.
+        p->setPageIndex(0);
+        EXPECT_EQ(p->lastPages().size(), 1u);
+        if (p->lastPages().empty()) return 0;
+        bool onlyPage = false;
+        for (const auto& c : p->lastPages()[0]) onlyPage = onlyPage || c.text == "Page 1 of 1";
+        EXPECT_TRUE(onlyPage);
+        // The Top gutter shows punch marks in the preview.
+        p->gutterOption(1)->setChecked(true);
+        int marks = 0;
+        for (const auto& c : p->lastPages()[0]) marks += c.kind == PageCommand::Circle;
+        EXPECT_EQ(marks, 3);
+        return 0;
+    });
+    forms::findAction(&s.main, "mnuPrint")->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(s.ui.modals.size(), 1u);
+}
+
+TEST(PrintPreview, AllPagesPrintsOneJobOfSummaryAndSilviculturePages) {
+    Sample s;
+    s.polygons(5);  // Summary: 2 pages on Letter portrait
+    PrintForm p(s.forms->sources(), 0, &s.main);
+    p.printCommand(0);
+    EXPECT_EQ(p.status()->text(), "Done");
+    const PdfFacts f = pdfFacts(s.pdf());
+    EXPECT_EQ(f.pages, 3);
+    for (const auto& b : f.boxes) EXPECT_EQ(b, "0 0 612 792");
+    EXPECT_TRUE(s.ui.messages.empty());
+    // Landscape paper.
+    s.main.printer().setPageOrientation(QPageLayout::Landscape);
+    p.setPageIndex(3);
+    p.printCommand(0);
+    const PdfFacts l = pdfFacts(s.pdf());
+    EXPECT_EQ(l.pages, 1);
+    ASSERT_FALSE(l.boxes.empty());
+    EXPECT_EQ(l.boxes[0], "0 0 792 612");
+}
+
+TEST(PrintPreview, ThreeReportPagesInOnePdf) {
+    Sample s;
+    const PrinterFacts facts = printerFacts(s.main.printer());
+    QtFontMetrics metrics;
+    PageRecorder pr(metrics, false);
+    const ReportPage rp{s.ws, pageGeometry(facts.widthTwips, facts.heightTwips, Gutter::None), Gutter::None, "2026-12-14"};
+    PrintSummary(pr, rp, s.main.model().grid);
+    pr.newPage();
+    PrintInputData(pr, rp);
+    pr.newPage();
+    SilviModel silvi(s.ws);
+    silvi.load();
+    PrintSilviculture(pr, rp, silvi.view());
+    ASSERT_EQ(pr.pages().size(), 3u);
+    ASSERT_EQ(printPages(s.main.printer(), pr.pages()), "");
+    const PdfFacts f = pdfFacts(s.pdf());
+    EXPECT_EQ(f.pages, 3);
+    ASSERT_EQ(f.boxes.size(), 3u);
+    for (const auto& b : f.boxes) EXPECT_EQ(b, "0 0 612 792");
+    // BKF_REPORT_PDF=<path> keeps the file, to look at it (pdftoppm).
+    if (const char* keep = std::getenv("BKF_REPORT_PDF"))
+        std::filesystem::copy_file(s.home.file("report.pdf"), keep, std::filesystem::copy_options::overwrite_existing);
+    // Real widths: a right-aligned cell ends at its column edge.
+    int total = -1;
+    for (const auto& c : pr.pages()[0])
+        if (c.text == "TOTAL") total = c.x + c.w;
+    EXPECT_EQ(total, 500 + 2850);
+}
+
+TEST(PrintPreview, FailuresAreReported) {
+    Sample s;
+    PrintForm p(s.forms->sources(), 1, &s.main);
+    // An unwritable file: nothing printed, the user is told.
+    s.main.printer().setOutputFileName("/nonexistent-folder/report.pdf");
+    p.printCommand(0);
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_NE(s.ui.messages[0].text.find("could not"), std::string::npos);
+    EXPECT_NE(p.status()->text(), "Done");
+    // No page chosen: nothing to print.
+    s.ui.messages.clear();
+    s.main.printer().setOutputFileName(QString::fromStdString(s.home.file("report.pdf")));
+    p.pageList()->setCurrentIndex(-1);
+    EXPECT_EQ(p.status()->text(), "Done");  // the preview says Not Found, then Done
+    p.printCommand(0);
+    EXPECT_EQ(p.status()->text(), "Not Found - -1");
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(s.home.file("report.pdf")));
+    // A paper too short for the summary: printed, then the message.
+    s.ui.messages.clear();
+    s.main.printer().setPageSize(QPageSize(QSizeF(8.5, 4.0), QPageSize::Inch));
+    p.setPageIndex(1);
+    p.printCommand(0);
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].caption, kTooLargeTitle);
+    EXPECT_EQ(p.status()->text(), "Done");
+    EXPECT_EQ(pdfFacts(s.pdf()).pages, 1);
+}
+
+
+TEST(PrintPreview, MainWindowPrintBringsAnOpenPreviewToTheFront) {
+    Sample s;
+    s.main.showForm(FormId::Silvi);
+    forms::findAction(s.forms->silviForm(), "mnuPrint")->trigger();
+    QPointer<PrintForm> p = s.forms->printForm();
+    ASSERT_FALSE(p.isNull());
+    p->setPageIndex(2);
+    forms::findAction(&s.main, "mnuPrint")->trigger();
+    EXPECT_TRUE(s.ui.modals.empty());  // no second, modal preview
+    EXPECT_EQ(s.forms->printForm(), p.data());
+    EXPECT_EQ(p->pageIndex(), 2);      // its page choice kept
+    p->close();
+}

@@ -1,0 +1,355 @@
+// The silviculture investment analysis against figures worked by hand from
+// its formulas (money rounded to 1/10,000, halves to even, at each step).
+#include <gtest/gtest.h>
+
+#include "bkf_mainmodel.h"
+#include "bkf_projectfile.h"
+#include "bkf_refdata.h"
+#include "bkf_silvi.h"
+#include "silvi_fixture.h"
+
+using namespace bkf;
+
+namespace {
+
+using TF = SilviModel::TreatmentField;
+
+Money m(double x) { return money(x); }
+
+// Two Custom cases: 60 years to harvest, MAI 4, 10 ha, harvest price 50;
+// regeneration delays 10 and 0; harvesting 20 $/m3; planting (year 0,
+// 1200 $/ha, MAI + 1) and pruning (year 20, 800 $/ha, value + 22 %).
+struct CustomCase : ::testing::Test {
+    Workspace ws;
+    std::unique_ptr<SilviModel> model;
+
+    void SetUp() override {
+        SilviRec& s = ws.SilviInfo;
+        applySilviDefaults(s);
+        s.PolyIndex = {-1, -1};
+        ws.SilviValues[0].HarvestPrice = ws.SilviValues[1].HarvestPrice = Money::fromUnits(50);
+        s.TreatmentOn[2] = s.TreatmentOn[6] = 1;
+        s.TreatmentYear[2] = 0;
+        s.TreatmentCost[2] = Money::fromUnits(1200);
+        s.MAIGain[2] = Money::fromUnits(1);
+        s.TreatmentCost[6] = Money::fromUnits(800);
+        model = std::make_unique<SilviModel>(ws);
+        model->load();
+        for (auto [c, regen] : {std::pair{0, "10"}, std::pair{1, "0"}}) {
+            model->caseLostFocus(c, 0, regen);
+            model->caseLostFocus(c, 1, "60");
+            model->caseLostFocus(c, 3, "4.0");
+            model->caseLostFocus(c, 7, "10");
+        }
+        model->harvLostFocus("20");
+    }
+    const SilviView& v() const { return model->view(); }
+};
+
+TEST_F(CustomCase, FiguresMatchTheHandWorkedCase) {
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(s.CompoundCost[2], m(7069.9237));  // 1200 x 1.03^60
+    EXPECT_EQ(s.CompoundCost[6], m(2609.6302));  // 800 x 1.03^40
+    EXPECT_EQ(s.TotalCompound, m(9679.5539));
+    EXPECT_EQ(s.AltIncome, m(96795.5390));
+    EXPECT_DOUBLE_EQ(s.ResultMAI[0], 4.0);
+    EXPECT_DOUBLE_EQ(s.ResultMAI[1], 5.0);
+    EXPECT_DOUBLE_EQ(s.VolumePerHa[0], 240.0);
+    EXPECT_DOUBLE_EQ(s.VolumePerHa[1], 300.0);
+    EXPECT_EQ(s.PriceAtHarvest[0], m(90.8348));   // 50 x 1.01^60
+    EXPECT_EQ(s.PriceAtHarvest[1], m(110.8185));  // 61 x 1.01^60
+    EXPECT_EQ(s.StandValue[0], m(218003.52));
+    EXPECT_EQ(s.StandValue[1], m(332455.50));
+    EXPECT_EQ(s.HarvestingCost[0], Money::fromUnits(48000));
+    EXPECT_EQ(s.HarvestingCost[1], Money::fromUnits(60000));
+    EXPECT_EQ(s.TotalRevenue[0], m(266799.0590));
+    EXPECT_EQ(s.TotalRevenue[1], m(272455.50));
+    EXPECT_EQ(s.AnnualRevenue[0], m(3811.4151));  // / 70
+    EXPECT_EQ(s.AnnualRevenue[1], m(4540.9250));  // / 60
+
+    EXPECT_EQ(v().nat[15].text, "$28,855.22");
+    EXPECT_EQ(v().nat[16].text, "$16,429.41");
+    EXPECT_EQ(v().nat[17].text, "$45,284.63");
+    EXPECT_EQ(v().man[15].text, "$46,244.71");
+    EXPECT_EQ(v().man[17].text, "$46,244.71");
+    EXPECT_EQ(v().man[16].text, "");  // never written
+    EXPECT_EQ(v().man[12].text, "0.00");
+    EXPECT_EQ(v().nat[12].text, "96,795.54");
+    const std::array<std::string, 6> gains = {"25.0%", "25.0%", "22.0%", "2.1%", "19.1%", "2.1%"};
+    EXPECT_EQ(v().increase, gains);
+    // Totals row and the compound boxes (row 2's treatment at year 0 < 60).
+    EXPECT_EQ(v().si[9].text, "2000");
+    EXPECT_EQ(v().val[9].text, "22.0%");
+    EXPECT_EQ(v().vol[9].text, "1.00");
+    EXPECT_EQ(v().interest[9].text, "9,679.55");
+    EXPECT_EQ(v().interest[2].text, "$7,069.92");
+    EXPECT_EQ(v().whenM[6].text, "20");
+    EXPECT_EQ(v().val[6].text, "22");
+}
+
+TEST_F(CustomCase, RowBeforeTheAlternativesCurrentAgeIsYellowAndLeftOutButDiscounted) {
+    model->caseLostFocus(1, 4, "5");  // current age 5: planting at 0 is out of range
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(v().whenM[2].colour, SilviColour::Error);
+    EXPECT_EQ(v().whenM[6].colour, SilviColour::Entry);
+    EXPECT_EQ(s.TotalCompound, m(2609.6302));
+    EXPECT_EQ(s.AltIncome, m(26096.302));
+    EXPECT_DOUBLE_EQ(s.ResultMAI[1], 4.0);  // planting's MAI gain not counted
+    // Investment NPV: planting 1200 / 1.03^-5 = 1391.1289 x 10, pruning
+    // 800 / 1.03^15 = 513.4895 x 10: 13911.2890 + 5134.8950.
+    EXPECT_EQ(v().nat[16].text, "$19,046.19");
+}
+
+TEST_F(CustomCase, CompoundingRunsToTheBaseHarvestAndIncomeUsesTheAlternativesArea) {
+    model->caseLostFocus(0, 1, "50");  // base harvest 50, alternative stays 60
+    model->caseLostFocus(1, 7, "12");  // alternative area 12 ha
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(s.CompoundCost[2], m(5260.6872));  // 1200 x 1.03^50
+    EXPECT_EQ(s.CompoundCost[6], m(1941.8100));  // 800 x 1.03^30
+    EXPECT_EQ(s.AltIncome, m(86429.9664));       // 7202.4972 x 12
+    EXPECT_EQ(v().man[7].colour, SilviColour::Error);
+    EXPECT_EQ(v().nat[7].colour, SilviColour::Entry);
+    EXPECT_EQ(s.PriceAtHarvest[0], m(82.2316));  // 50 x 1.01^50
+    EXPECT_EQ(s.StandValue[0], m(164463.20));    // 200 m3/ha x 10 ha
+}
+
+TEST_F(CustomCase, InterestZeroMakesEveryFactorOne) {
+    model->chooseRate(1, 0);
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(s.CompoundCost[2], Money::fromUnits(1200));
+    EXPECT_EQ(s.CompoundCost[6], Money::fromUnits(800));
+    EXPECT_EQ(s.AltIncome, Money::fromUnits(20000));
+    // Base timber NPV = stand value - harvesting cost; investment 2000 x 10.
+    EXPECT_EQ(v().nat[15].text, "$170,003.52");
+    EXPECT_EQ(v().nat[16].text, "$20,000.00");
+    EXPECT_EQ(v().man[15].text, "$272,455.50");
+}
+
+TEST_F(CustomCase, FailingDivisionsLeaveTheirTargetsUnchanged) {
+    // A base MAI of 0 makes every base figure 0: the gains that divide by
+    // them keep their captions, the others go on.
+    model->caseLostFocus(0, 3, "0");
+    EXPECT_EQ(v().increase[0], "25.0%");
+    EXPECT_EQ(v().increase[1], "25.0%");
+    EXPECT_EQ(v().increase[2], "22.0%");  // price does not depend on MAI
+    // A harvest age of 0: the annual revenue keeps its value.
+    const Money annual = ws.SilviInfo.AnnualRevenue[1];
+    model->caseLostFocus(1, 1, "0");
+    EXPECT_EQ(ws.SilviInfo.RotationAge[1], 0);
+    EXPECT_EQ(ws.SilviInfo.AnnualRevenue[1], annual);
+}
+
+TEST_F(CustomCase, AdvancedOnlyHidesTheGainColumns) {
+    const std::string npv = v().man[15].text;
+    model->clickAdvanced(false);
+    EXPECT_FALSE(v().vol[2].visible);
+    EXPECT_FALSE(v().interest[9].visible);
+    model->caseLostFocus(1, 0, "0");
+    EXPECT_EQ(v().man[15].text, npv);
+    model->clickAdvanced(true);
+    EXPECT_TRUE(v().val[6].visible);
+    EXPECT_EQ(ws.SilviInfo.Advanced, 1);
+}
+
+TEST_F(CustomCase, EntriesAreStoredAsShown) {
+    model->caseLostFocus(0, 3, "4.567");
+    EXPECT_EQ(v().nat[3].text, "4.57");
+    model->caseLostFocus(0, 3, v().nat[3].text);  // the box had the focus again
+    EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[0], 4.57);
+    model->treatmentLostFocus(TF::Cost, 6, "812.6");
+    EXPECT_EQ(v().si[6].text, "813");
+    model->treatmentLostFocus(TF::Cost, 6, v().si[6].text);
+    EXPECT_EQ(ws.SilviInfo.TreatmentCost[6], Money::fromUnits(813));
+    model->treatmentLostFocus(TF::Year, 6, "19.5");
+    EXPECT_EQ(ws.SilviInfo.TreatmentYear[6], 20);  // half to even
+    EXPECT_EQ(v().whenM[6].text, "20");
+}
+
+TEST_F(CustomCase, LockedBoxesIgnoreTheirEdits) {
+    model->caseLostFocus(0, 8, "999");           // a result box
+    EXPECT_EQ(ws.SilviInfo.StandVolume[0], 2400.0);
+    model->clickCost(6, false);
+    EXPECT_EQ(ws.SilviInfo.TreatmentOn[6], 0);
+    EXPECT_EQ(v().whenM[6].text, "");
+    model->treatmentLostFocus(TF::Cost, 6, "5");  // locked: not stored
+    EXPECT_EQ(ws.SilviInfo.TreatmentCost[6], Money::fromUnits(800));
+}
+
+TEST(SilviNewProject, ShowsNoPolygonLockedRowsAndTheDefaultRates) {
+    Workspace ws;
+    applySilviDefaults(ws.SilviInfo);
+    SilviModel model(ws);
+    model.load();
+    const SilviView& v = model.view();
+    EXPECT_EQ(v.yieldSel[0], -1);
+    EXPECT_EQ(v.yieldSel[1], -1);
+    for (int c = 0; c < 2; ++c)
+        for (int r : {3, 7}) EXPECT_TRUE((c ? v.man : v.nat)[static_cast<std::size_t>(r)].locked);
+    EXPECT_FALSE(v.nat[1].locked);
+    for (int i = 0; i < kSilviTreatments; ++i) {
+        EXPECT_FALSE(v.costChecked[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(v.whenM[static_cast<std::size_t>(i)].text, "");
+    }
+    EXPECT_EQ(v.rateText(0), "1.0");
+    EXPECT_EQ(v.rateText(1), "3.0");
+    EXPECT_EQ(v.harv, "0.00");
+}
+
+TEST(SilviNewProject, IndexesFromAFileAreHeldToTheirLists) {
+    Workspace ws;
+    ws.SilviInfo.InterestIndex = 500;
+    ws.SilviInfo.PriceIncreaseIndex = -3;
+    ws.SilviInfo.Advanced = 7;
+    SilviModel model(ws);
+    model.load();
+    EXPECT_EQ(model.view().rateText(1), "10.0");
+    EXPECT_EQ(model.view().rateText(0), "0.0");
+    EXPECT_EQ(ws.SilviInfo.InterestIndex, 100);
+    EXPECT_EQ(ws.SilviInfo.Advanced, 1);
+}
+
+// ---------------------------------------------------------------- sample project
+
+struct SampleCase : ::testing::Test {
+    Workspace ws;
+    std::unique_ptr<SilviModel> model;
+    void SetUp() override {
+        ASSERT_TRUE(bkftest::loadSample(ws));
+        model = std::make_unique<SilviModel>(ws);
+        model->load();
+    }
+};
+
+TEST_F(SampleCase, ListsOfferTheQualifyingPolygons) {
+    auto texts = [&](int c) {
+        std::vector<std::string> t;
+        for (const auto& i : model->view().yieldItems[static_cast<std::size_t>(c)]) t.push_back(i.text + "=" + std::to_string(i.data));
+        return t;
+    };
+    EXPECT_EQ(texts(0), (std::vector<std::string>{"Custom=-1", "North Slope=1", "Creek Bottom=2", "Cruise Block=4"}));
+    EXPECT_EQ(texts(1), (std::vector<std::string>{"Custom=-1", "North Slope=1"}));
+}
+
+// North Slope (managed, 10 ha, culmination 80 years at 5 m3/ha/yr; FD 3.5
+// and HW 1.5 m3/ha/yr at 95 and 60 $/m3) as both cases, harvesting 20
+// $/m3, manual brushing (year 4, 350 $/ha, MAI + 0.25) and pruning (year
+// 20, 700 $/ha, value + 22 %) with the location's default costs.
+TEST_F(SampleCase, NorthSlopeWithBrushingAndPruning) {
+    const HarvCostRec before = ws.PolyHarvCost[1];
+    model->chooseYield(0, 1);
+    model->chooseYield(1, 1);
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(s.RegenDelay[0], 10);  // natural regeneration
+    EXPECT_EQ(s.YearsToHarvest[0], 80);
+    EXPECT_EQ(s.RotationAge[1], 90);
+    EXPECT_DOUBLE_EQ(s.MAI[1], 5.0);
+    // Harvest price: (2800 x 95 + 1200 x 60) / 4000 = 84.50.
+    EXPECT_EQ(ws.SilviValues[1].HarvestPrice, m(84.5));
+    // The polygon's own costs stay those of its own harvest age.
+    EXPECT_EQ(ws.PolyHarvCost[1].ReforestCost, before.ReforestCost);
+    EXPECT_EQ(ws.PolyHarvCost[1].Total, before.Total);
+
+    model->harvLostFocus("20");
+    model->clickCost(3, true);
+    model->clickCost(6, true);
+    EXPECT_EQ(s.TreatmentCost[3], Money::fromUnits(350));  // Ashcombe's manual brushing
+    EXPECT_EQ(s.CompoundCost[3], m(3309.0027));  // 350 x 1.03^76
+    EXPECT_EQ(s.CompoundCost[6], m(4124.1222));  // 700 x 1.03^60
+    EXPECT_EQ(s.AltIncome, m(74331.2490));
+    EXPECT_DOUBLE_EQ(s.ResultMAI[1], 5.25);
+    EXPECT_DOUBLE_EQ(s.StandVolume[1], 4200.0);
+    EXPECT_EQ(s.PriceAtHarvest[0], m(187.3124));  // 84.50 x 1.01^80
+    EXPECT_EQ(s.PriceAtHarvest[1], m(228.5212));  // 103.09 x 1.01^80
+    EXPECT_EQ(s.StandValue[0], m(749249.60));
+    EXPECT_EQ(s.StandValue[1], m(959789.04));
+    EXPECT_EQ(s.TotalRevenue[0], m(743580.8490));
+    EXPECT_EQ(s.AnnualRevenue[1], m(9730.9893));
+    const SilviView& v = model->view();
+    EXPECT_EQ(v.nat[15].text, "$62,894.13");  // 669249.60 / 1.03^80
+    EXPECT_EQ(v.nat[16].text, "$6,985.44");   // (350 / 1.03^4 + 700 / 1.03^20) x 10
+    EXPECT_EQ(v.nat[17].text, "$69,879.57");
+    EXPECT_EQ(v.man[17].text, "$82,304.11");
+    const std::array<std::string, 6> gains = {"5.0%", "5.0%", "22.0%", "17.8%", "17.8%", "17.8%"};
+    EXPECT_EQ(v.increase, gains);
+    // The chosen polygon has no planting or spacing: those rows are its
+    // yield curve's, their MAI boxes say so.
+    EXPECT_FALSE(v.costEnabled[2]);
+    EXPECT_FALSE(v.costChecked[5]);
+    EXPECT_TRUE(v.nat[3].locked);
+}
+
+TEST_F(SampleCase, ReopeningShowsTheSavedFiguresButTheAlternativesCurrentFlags) {
+    model->chooseYield(0, 1);
+    model->chooseYield(1, 1);
+    model->harvLostFocus("20");
+    const std::string npv = model->view().nat[15].text;
+    // The polygon grows and is now planted; a saved planting row of the
+    // alternative was unticked.
+    ws.Polygons[1].AreaHa = 25.0f;
+    ws.Polygons[1].Regeneration = 2;
+    ws.SilviInfo.TreatmentOn[2] = 0;
+    SilviModel again(ws);
+    again.load();
+    EXPECT_FLOAT_EQ(ws.SilviInfo.Area[1], 10.0f);  // not revalued on opening
+    EXPECT_EQ(again.view().nat[15].text, npv);
+    EXPECT_EQ(again.view().yieldText(1), "North Slope");
+    EXPECT_EQ(ws.SilviInfo.TreatmentOn[2], 1);     // the polygon's planting now
+    EXPECT_EQ(again.view().vol[2].text, "GROVA");
+}
+
+TEST_F(SampleCase, ChoosingTheBasePolygonRecompoundsTheCosts) {
+    model->clickCost(3, true);  // 350 at year 4, base harvest 0 so far
+    EXPECT_EQ(ws.SilviInfo.CompoundCost[3], m(350 / 1.03 / 1.03 / 1.03 / 1.03));
+    model->chooseYield(0, 1);
+    EXPECT_EQ(ws.SilviInfo.CompoundCost[3], m(3309.0027));
+}
+
+TEST_F(SampleCase, CurrentAgeAboveHarvestRaisesTheHarvestAndRereadsTheCurve) {
+    model->chooseYield(1, 1);
+    model->caseLostFocus(1, 4, "100");
+    EXPECT_EQ(ws.SilviInfo.YearsToHarvest[1], 100);
+    EXPECT_EQ(ws.SilviInfo.RotationAge[1], 110);
+    EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[1], 5.0);  // 500 m3/ha at 100
+    model->chooseYield(1, 0);                    // Custom keeps the typed MAI
+    model->caseLostFocus(1, 3, "3.5");
+    model->caseLostFocus(1, 4, "120");
+    EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[1], 3.5);
+}
+
+TEST_F(SampleCase, CasesFollowTheirPolygonWhenPolygonsMove) {
+    model->chooseYield(0, 2);  // Creek Bottom, polygon 2
+    model->chooseYield(1, 1);  // North Slope, polygon 1
+    // A copy of polygon 1 lands at 2: Creek Bottom is now 3.
+    DuplicatePolygon(ws, 1);
+    EXPECT_EQ(ws.SilviInfo.PolyIndex[0], 3);
+    EXPECT_EQ(ws.SilviInfo.PolyIndex[1], 1);
+    // Deleting North Slope turns the alternative to Custom, figures kept.
+    const double mai = ws.SilviInfo.MAI[1];
+    DeletePolygon(ws, 1);
+    EXPECT_EQ(ws.SilviInfo.PolyIndex[0], 2);
+    EXPECT_EQ(ws.SilviInfo.PolyIndex[1], -1);
+    EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[1], mai);
+}
+
+TEST_F(SampleCase, ListsAreRebuiltAndReselectedWhenPolygonsChange) {
+    model->chooseYield(0, 2);  // Creek Bottom
+    const Money value = ws.SilviInfo.StandValue[0];
+    DeletePolygon(ws, 1);
+    model->polygonsChanged();
+    EXPECT_EQ(model->view().yieldText(0), "Creek Bottom");
+    EXPECT_EQ(model->view().yieldText(1), "");
+    EXPECT_EQ(ws.SilviInfo.StandValue[0], value);  // not revalued
+}
+
+TEST(SilviMoney, ProductRoundsHalvesToEvenAndRefusesOverflow) {
+    EXPECT_EQ(moneyProduct(m(84.5), m(1.22)), m(103.09));
+    EXPECT_EQ(moneyProduct(Money::fromRaw(5), Money::fromRaw(5000)), Money::fromRaw(2));   // 2.5 -> 2
+    EXPECT_EQ(moneyProduct(Money::fromRaw(15), Money::fromRaw(5000)), Money::fromRaw(8));  // 7.5 -> 8
+    EXPECT_EQ(moneyProduct(Money::fromRaw(-15), Money::fromRaw(5000)), Money::fromRaw(-8));
+    EXPECT_FALSE(moneyProduct(Money::fromUnits(1000000000), Money::fromUnits(1000000000)).has_value());
+    EXPECT_FALSE(tryMoney(1.0 / 0.0).has_value());
+    EXPECT_FALSE(tryMoney(1e15).has_value());
+    EXPECT_EQ(tryMoney(0.00005), Money::fromRaw(0));
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <cstring>
+
+#include "aktesting.h"
+#include "appkit.h"
+#include "sample_stand.h"
+#include "slider_typing.h"
+#include "species_dialogs.h"
+#include "tessslider.h"
+
+using namespace appkit;
+using namespace appkit::testing;
+using dialogs_testing::typeSlider;
+
+namespace {
+
+int FindItem(Dialog& d, int list, const std::string& text) {
+    for (int i = 0; i < d.count(list); ++i)
+        if (d.itemText(list, i) == text) return i;
+    return -1;
+}
+
+// Scripts the three dialogs of an addition: the species by name, the site
+// index (OK), the composition (typed) when given.
+void ScriptAdd(ScriptedUi& ui, const std::string& name, const char* comp) {
+    ui.answerDialog([name](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10010");
+        d.setCheck(102, false);
+        d.command(101);  // All Species
+        const int i = FindItem(d, 2846, name);
+        EXPECT_GE(i, 0) << name;
+        d.setSelIndex(2846, i);
+        d.command(IdOk);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10380");
+        d.command(IdOk);
+        return d.result();
+    });
+    if (comp)
+        ui.answerDialog([comp](Dialog& d) {
+            EXPECT_EQ(d.objectName().toStdString(), "dlg10250");
+            typeSlider(d, 4000, comp);
+            d.command(IdOk);
+            return d.result();
+        });
+}
+
+class SpeciesDialogTest : public dialogs_testing::SampleStand {
+protected:
+    void SetUp() override {
+        SampleStand::SetUp();
+        std::memcpy(rec->input.species[0].Identity, "Coastal Douglas-fir", 19);
+    }
+    void TearDown() override {
+        _LockFocus = 0;
+        SampleStand::TearDown();
+    }
+    std::vector<std::string> Column(Dialog& d, int id) {
+        std::vector<std::string> out;
+        for (int i = 0; i < d.count(id); ++i) out.push_back(d.itemText(id, i));
+        return out;
+    }
+};
+
+TEST_F(SpeciesDialogTest, ShowsTheSpeciesAsOneGrid) {
+    ScriptedUi ui;
+    rec->input.species[0].comp = 80;
+    SpeciesInfoDialog d(nullptr, *rec);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Species Specifications");
+    EXPECT_EQ(Column(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"});
+    EXPECT_EQ(Column(d, 2711), std::vector<std::string>{"100"}) << "one species: 100 %";
+    EXPECT_EQ(Column(d, 2705), std::vector<std::string>{"30.00"});
+    EXPECT_EQ(Column(d, 2706), std::vector<std::string>{"reference species"});
+    EXPECT_EQ(Column(d, 103), std::vector<std::string>{"None"});
+    EXPECT_EQ(Column(d, 110), std::vector<std::string>{"No"});
+    EXPECT_EQ(d.text(107), "Site Index\n(m)");
+    EXPECT_EQ(d.text(109), "Stock Height\n(cm)");
+    EXPECT_FALSE(d.isEnabled(2703));
+    EXPECT_FALSE(d.isEnabled(2708));
+    EXPECT_FALSE(d.isShown(2701));
+    EXPECT_TRUE(d.isEnabled(106)) << "planted: stock height";
+    EXPECT_FALSE(d.isShown(2707));
+}
+
+TEST_F(SpeciesDialogTest, AddDeleteAndOkWriteTheRecord) {
+    ScriptedUi ui;
+    rec->input.report_type = 2;  // by height
+    SpeciesInfoDialog d(nullptr, *rec);
+    ScriptAdd(ui, "White Spruce", "30");
+    d.command(2700);
+    ASSERT_EQ(d.count(2710), 2);
+    EXPECT_EQ(Column(d, 2711), (std::vector<std::string>{" 70", " 30"}));
+    EXPECT_EQ(d.itemText(2710, 1), "White Spruce");
+    EXPECT_TRUE(d.isShown(2701));
+    EXPECT_TRUE(d.isEnabled(2703));
+    EXPECT_EQ(d.selIndex(2705), 1) << "every list selects the new row";
+    // Insert adds, Delete removes the selection (the keyboard filter's ids).
+    ScriptAdd(ui, "Subalpine Fir", "10");
+    d.command(20418);
+    ASSERT_EQ(d.count(2710), 3);
+    EXPECT_EQ(d.itemText(2711, 0), " 60");
+    d.setSelIndex(2711, 2);
+    d.notify(2711, Event::SelChange);
+    EXPECT_EQ(d.selIndex(2710), 2);
+    d.command(20419);
+    ASSERT_EQ(d.count(2710), 2);
+    EXPECT_EQ(d.itemText(2711, 0), " 70");
+    // Composition of SW to 45: species 0 takes up the rest.
+    d.setSelIndex(2710, 1);
+    d.notify(2710, Event::SelChange);
+    ui.answerDialog([](Dialog& c) {
+        typeSlider(c, 4000, "45");
+        c.command(IdOk);
+        return c.result();
+    });
+    d.command(2703);
+    EXPECT_EQ(Column(d, 2711), (std::vector<std::string>{" 55", " 45"}));
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(rec->input.num_species, 2);
+    EXPECT_EQ(FieldString(rec->input.species[1].code), "SW  ");
+    EXPECT_FLOAT_EQ(rec->input.species[1].comp, 45);
+    EXPECT_EQ(rec->input.report_type, 1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "GROVA Information");
+}
+
+TEST_F(SpeciesDialogTest, ValidationMessagesKeepTheDialogOpen) {
+    ScriptedUi ui;
+    SpeciesInfoDialog d(nullptr, *rec);
+    ScriptAdd(ui, "White Spruce", "30");
+    d.command(2700);
+    d.model().species(0).comp = 60;  // 60 + 30
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), 0);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, "Species composition must total 100%.");
+    EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
+    EXPECT_EQ(rec->input.num_species, 1) << "nothing written";
+}
+
+TEST_F(SpeciesDialogTest, CancelLeavesTheRecordAsItWas) {
+    ScriptedUi ui;
+    const auto before = Snapshot();
+    {
+        SpeciesInfoDialog d(nullptr, *rec);
+        ScriptAdd(ui, "White Spruce", "30");
+        d.command(2700);
+        // Site index of species 0 through its dialog (OK), then Cancel.
+        d.setSelIndex(2710, 0);
+        d.notify(2710, Event::SelChange);
+        ui.answerDialog([](Dialog& s) {
+            typeSlider(s, 2872, "33");
+            s.command(IdOk);
+            return s.result();
+        });
+        d.command(2704);
+        EXPECT_EQ(d.itemText(2705, 0), "33.00");
+        d.command(IdCancel);
+    }
+    EXPECT_TRUE(Same(before));
+}
+
+TEST_F(SpeciesDialogTest, SubDialogButtonsOpenTheirDialogs) {
+    ScriptedUi ui;
+    SpeciesInfoDialog d(nullptr, *rec);
+    const struct {
+        int command;
+        const char* dialog;
+    } buttons[] = {{2704, "dlg10380"}, {106, "dlg10410"}, {104, "dlg10420"}, {113, "dlg12200"},
+                   {102, "dlg12155"}};
+    // The OAF and genetic worth buttons follow their boxes.
+    d.setCheck(114, true);
+    ui.answerDialogs({IdOk});
+    d.command(114);
+    EXPECT_EQ(ui.dialogs.back(), "dlg12200");
+    EXPECT_TRUE(d.isEnabled(113));
+    d.setCheck(111, true);
+    ui.answerDialog([](Dialog& g) {
+        typeSlider(g, 4000, "5.0");
+        g.command(IdOk);
+        return g.result();
+    });
+    d.command(111);
+    EXPECT_EQ(ui.dialogs.back(), "dlg12155");
+    EXPECT_EQ(d.itemText(101, 0), " 5.0");
+    for (const auto& b : buttons) {
+        ui.answerDialogs({IdCancel});
+        d.command(b.command);
+        EXPECT_EQ(ui.dialogs.back(), b.dialog) << b.command;
+    }
+    // Cancel of the gain dialog from the box unchecks it.
+    d.setCheck(111, false);
+    d.command(111);
+    d.setCheck(111, true);
+    ui.answerDialogs({IdCancel});
+    d.command(111);
+    EXPECT_FALSE(d.isChecked(111));
+    EXPECT_EQ(d.model().species(0).gw_flag, 0);
+    // Rename by double-click on the name.
+    ui.answerDialog([](Dialog& n) {
+        EXPECT_EQ(n.objectName().toStdString(), "dlg10015");
+        n.setText(102, "Douglas-fir of the coast, a long name beyond thirty");
+        n.command(IdOk);
+        return n.result();
+    });
+    d.notify(2710, Event::DblClk);
+    EXPECT_EQ(d.itemText(2710, 0), "Douglas-fir of the coast, a lo");
+}
+
+TEST_F(SpeciesDialogTest, StockDialogConvertsAndDefaults) {
+    ScriptedUi ui;
+    Make("PLI", 'P', 20, 1500);
+    std::memcpy(rec->input.species[0].Identity, "Lodgepole Pine", 14);
+    SPECIES_DESC& sp = rec->input.species[0];
+    sp.stock_height = 0.2f;
+    {
+        StockDialog d(nullptr, sp);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Planting Stock Height");
+        EXPECT_EQ(d.text(102), "Height of planting stock for species: Lodgepole Pine");
+        EXPECT_EQ(d.text(107), "20");
+        EXPECT_EQ(d.text(112), "100");
+        d.command(IdUseDefaults);
+        EXPECT_EQ(d.text(107), "13");
+        d.command(IdCancel);
+    }
+    EXPECT_FLOAT_EQ(sp.stock_height, 0.2f);
+    Metric = 0;
+    StockDialog d(nullptr, sp);
+    EXPECT_EQ(d.text(110), "in");
+    EXPECT_EQ(d.text(112), "39");
+    d.command(IdUseDefaults);
+    EXPECT_EQ(d.text(107), "5");
+    typeSlider(d, 107, "10");
+    d.command(IdOk);
+    EXPECT_NEAR(sp.stock_height, 0.254f, 1e-4);
+}
+
+TEST_F(SpeciesDialogTest, AddSpeciesListsAndNames) {
+    ScriptedUi ui;
+    SPECIES_DESC listed[1] = {rec->input.species[0]};
+    SPECIES_DESC target{};
+    {
+        AddSpeciesDialog d(nullptr, 0, listed, 1, target);
+        d.command(101);
+        EXPECT_LT(FindItem(d, 2846, "Western Redcedar (Coast)"), 0) << "never under All Species";
+        EXPECT_GE(FindItem(d, 2846, "Douglas-fir (either region)"), 0);
+        d.command(102);
+        EXPECT_GE(FindItem(d, 2846, "Western Redcedar (Coast)"), 0) << "region 0 has it";
+        EXPECT_LT(FindItem(d, 2846, "White Spruce"), 0) << "an interior species";
+        EXPECT_FALSE(AllSpeciesChoice());
+        // The stand's own name again: another name is asked; Cancel keeps
+        // the add dialog open.
+        d.setSelIndex(2846, FindItem(d, 2846, "Coastal Douglas-fir"));
+        ui.answerDialogs({IdCancel});
+        d.command(IdOk);
+        EXPECT_EQ(ui.dialogs.back(), "dlg10015");
+        EXPECT_EQ(d.result(), 0);
+        ui.answerDialog([](Dialog& n) {
+            n.setText(102, "Second Douglas-fir");
+            n.command(IdOk);
+            return n.result();
+        });
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+    }
+    EXPECT_EQ(FieldString(target.Identity), "Second Douglas-fir");
+    EXPECT_EQ(FieldString(target.SCd), "FDC ");
+}
+
+TEST_F(SpeciesDialogTest, OptionsCascade) {
+    ScriptedUi ui;
+    Make("SS", 'P', 25, 1500);
+    SPECIES_DESC& sp = rec->input.species[0];
+    ASSERT_GT(sp.options.count, 0);
+    const SPECIES_DESC before = sp;
+    SpeciesOptionsDialog d(nullptr, sp);
+    EXPECT_TRUE(d.isShown(3101));
+    EXPECT_TRUE(d.isShown(3102));
+    EXPECT_FALSE(d.isShown(3104));
+    EXPECT_EQ(d.text(3101), "Weevil Hazard");
+    ASSERT_EQ(d.count(3102), 2);
+    d.setSelIndex(3102, 1);
+    d.notify(3102, Event::SelChange);
+    EXPECT_EQ(FieldString(d.working().entries[0].value), d.itemText(3102, 1));
+    EXPECT_EQ(std::memcmp(&sp, &before, sizeof sp), 0) << "written on OK only";
+    d.command(IdOk);
+    EXPECT_EQ(FieldString(sp.options.entries[0].value), "High");
+}
+
+}  // namespace

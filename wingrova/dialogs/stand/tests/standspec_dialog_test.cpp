@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "aktesting.h"
+#include "appkit.h"
+#include "sample_stand.h"
+#include "slider_typing.h"
+#include "standspec_dialog.h"
+#include "tessslider.h"
+
+using namespace appkit;
+using namespace appkit::testing;
+using dialogs_testing::typeSlider;
+
+namespace {
+
+class StandSpecDialogTest : public dialogs_testing::SampleStand {
+protected:
+    void TearDown() override {
+        _LockFocus = 0;
+        StemMapPlot() = nullptr;
+        SampleStand::TearDown();
+    }
+    void SelectRegen(Dialog& d, const std::string& name) {
+        for (int i = 0; i < d.count(114); ++i)
+            if (d.itemText(114, i) == name) d.setSelIndex(114, i);
+        d.notify(114, Event::SelChange);
+    }
+};
+
+TEST_F(StandSpecDialogTest, SetUpShowsTheStand) {
+    ScriptedUi ui;
+    StandSpecDialog d(nullptr, *rec);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Stand Specifications");
+    EXPECT_EQ(d.count(114), 1) << "FDC is planted only";
+    EXPECT_FALSE(d.isEnabled(114));
+    EXPECT_EQ(d.text(114), "Planted");
+    EXPECT_EQ(d.text(12075), "0");
+    EXPECT_EQ(d.text(2442), "1500");
+    EXPECT_EQ(d.text(2560), "to         ");
+    EXPECT_FALSE(d.isEnabled(2560));
+    EXPECT_EQ(d.text(12081), "to         ");
+    EXPECT_EQ(d.text(12076), "1.00");
+    EXPECT_EQ(d.text(12077), "1.00");
+    EXPECT_FALSE(d.isEnabled(102)) << "no plotting client bound";
+    for (int id : {107, 108, 109}) EXPECT_FALSE(d.isShown(id));
+}
+
+TEST_F(StandSpecDialogTest, NaturalRegenerationChangesTheDelay) {
+    ScriptedUi ui;
+    Make("FDI", 'P', 20, 1500);
+    rec->input.species[0].gw_flag = 1;
+    StandSpecDialog d(nullptr, *rec);
+    ASSERT_EQ(d.count(114), 2);
+    EXPECT_TRUE(d.isEnabled(114));
+    SelectRegen(d, "Natural");
+    EXPECT_EQ(d.text(12075), "2");
+    EXPECT_EQ(d.working().input.species[0].gw_flag, 0);
+    EXPECT_EQ(d.working().input.regen_type, 'N');
+    SelectRegen(d, "Planted");
+    EXPECT_EQ(d.text(12075), "0");
+}
+
+TEST_F(StandSpecDialogTest, TwoSpeciesHaveNoCommercialThinning) {
+    ScriptedUi ui;
+    rec->input.num_species = 2;
+    rec->input.species[1] = rec->input.species[0];
+    rec->input.species[0].comp = rec->input.species[1].comp = 50;
+    rec->input.CTrt = 500;
+    rec->input.CTHt = 21;
+    StandSpecDialog d(nullptr, *rec);
+    EXPECT_FALSE(d.isEnabled(12082));
+    EXPECT_FALSE(d.isChecked(12082));
+    EXPECT_FLOAT_EQ(d.working().input.CTrt, 0);
+}
+
+TEST_F(StandSpecDialogTest, SwitchesAndButtonsOpenTheirDialogs) {
+    ScriptedUi ui;
+    std::string plotted;
+    StemMapPlot() = [&](QWidget*, Document_Output_Tables&, const std::string& title) { plotted = title; };
+    StandSpecDialog d(nullptr, *rec);
+    const struct {
+        int box, button;
+        const char* dialog;
+    } switches[] = {{105, 101, "dlg10460"}, {103, 104, "dlg12200"}, {115, 110, "dlg12195"}};
+    for (const auto& s : switches) {
+        d.setCheck(s.box, true);
+        ui.answerDialogs({IdCancel});
+        d.command(s.box);
+        EXPECT_EQ(ui.dialogs.back(), s.dialog);
+        EXPECT_FALSE(d.isChecked(s.box)) << "Cancel unchecks " << s.box;
+        EXPECT_FALSE(d.isEnabled(s.button));
+        d.setCheck(s.box, true);
+        ui.answerDialogs({IdOk});
+        d.command(s.box);
+        EXPECT_TRUE(d.isChecked(s.box));
+        EXPECT_TRUE(d.isEnabled(s.button));
+        ui.answerDialogs({IdCancel});
+        d.command(s.button);
+        EXPECT_EQ(ui.dialogs.back(), s.dialog);
+        EXPECT_TRUE(d.isChecked(s.box)) << "the button's answer changes nothing";
+    }
+    EXPECT_EQ(d.working().input.dwb, 1);
+    EXPECT_EQ(d.working().input.custom_oaf, 1);
+    EXPECT_EQ(d.working().input.vraf, 1);
+    // Density, PCT, CT and fertiliser.
+    ui.answerDialogs({IdCancel});
+    d.command(2442);
+    EXPECT_EQ(ui.dialogs.back(), "dlg12160");
+    d.setCheck(2536, true);
+    d.command(2536);
+    EXPECT_TRUE(d.isEnabled(2560));
+    EXPECT_EQ(d.text(2560), cfmt("to %1.0f", std::floor(d.working().input.Trt + 0.5)));
+    ui.answerDialogs({IdCancel});
+    d.command(2560);
+    EXPECT_EQ(ui.dialogs.back(), "dlg12160");
+    d.setCheck(12082, true);
+    d.command(12082);
+    EXPECT_TRUE(d.isEnabled(12081));
+    EXPECT_NE(d.text(12081).find(" at 16.0m"), std::string::npos) << d.text(12081);
+    ui.answerDialogs({IdCancel});
+    d.command(12081);
+    EXPECT_EQ(ui.dialogs.back(), "dlg10060");
+    d.setCheck(111, true);
+    ui.answerDialogs({IdCancel});
+    d.command(111);
+    EXPECT_EQ(ui.dialogs.back(), "dlg10430");
+    EXPECT_FALSE(d.isChecked(111)) << "no application: the box goes off";
+    EXPECT_EQ(d.working().input.fert_status, 0);
+    // The stem map goes to the plotting client.
+    EXPECT_TRUE(d.isEnabled(102));
+    d.command(102);
+    EXPECT_EQ(plotted, "Stem Map    Regen. Method: Planted        Initial Density: 1500");
+}
+
+TEST_F(StandSpecDialogTest, CommercialThinningThatCannotBeDoneIsRefused) {
+    ScriptedUi ui;
+    Make("AT", 'N', 20, 3000);
+    StandSpecDialog d(nullptr, *rec);
+    d.setCheck(12082, true);
+    d.command(12082);
+    EXPECT_FALSE(d.isChecked(12082));
+    EXPECT_FALSE(d.isEnabled(12081));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, "Commercial thinning cannot be used with the current stand conditions.");
+    EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
+}
+
+TEST_F(StandSpecDialogTest, CombinedOafsWarnAndCancelKeepsTheDialogOpen) {
+    ScriptedUi ui;
+    StandSpecDialog d(nullptr, *rec);
+    typeSlider(d, 12076, "1.10");
+    typeSlider(d, 12077, "0.95");
+    ui.answerMessages({IDCANCEL});
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), 0);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "GROVA Warning");
+    EXPECT_EQ(ui.messages.back().text.substr(0, 42), "Combined OAFs will be greater than 1.0 at ");
+    EXPECT_FLOAT_EQ(rec->input.oaf1, 1.0f);
+    ui.answerMessages({IDOK});
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(rec->input.oaf1, 1.10f);
+    EXPECT_FLOAT_EQ(rec->input.oaf2, 0.95f);
+}
+
+TEST_F(StandSpecDialogTest, CancelLeavesTheRecordAsItWas) {
+    ScriptedUi ui;
+    rec->input.ct_variable = 0;
+    const auto before = Snapshot();
+    {
+        StandSpecDialog d(nullptr, *rec);
+        d.setCheck(2536, true);
+        d.command(2536);
+        d.setCheck(105, true);
+        ui.answerDialogs({IdOk});
+        d.command(105);
+        typeSlider(d, 12075, "3");
+        d.notify(12075, Event::KillFocus);
+        EXPECT_FLOAT_EQ(d.working().input.delay, 3);
+        d.command(IdCancel);
+    }
+    EXPECT_TRUE(Same(before));
+    // OK copies the whole working record (ct_variable 1 included).
+    StandSpecDialog d(nullptr, *rec);
+    typeSlider(d, 12075, "3");
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(rec->input.delay, 3);
+    EXPECT_FLOAT_EQ(rec->input.species[0].regen_delay, 3);
+    EXPECT_EQ(rec->input.ct_variable, 1);
+}
+
+}  // namespace
