@@ -92,6 +92,9 @@ protected:
         Table_Precision = 1;
     }
     WinGrovaDocument* NewStand() {
+        // The project, species and stand dialogs of the chain, the table
+        // specifications and the stand description: OK.
+        ui.answerDialogs({IDOK, IDOK, IDOK});
         ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
         ui.answerDialogs({IDOK});
         app->frame()->routeCommand(CmFileNew);
