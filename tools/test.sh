@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
-tools/build.sh release
+tools/build.sh release -DSUITE_DEBUG_INFO=OFF
 cd build/release
 ctest -j"$(nproc)" --output-on-failure --timeout 300
