@@ -78,7 +78,8 @@ bool YieldRun::runProgram(const std::string& program, const std::vector<std::str
     }
     if (r.timedOut) {
         const auto s = std::chrono::duration_cast<std::chrono::seconds>(f_.timeout).count();
-        fail("The " + name + " program did not finish within " + std::to_string(s) + " seconds and was stopped.");
+        fail("The " + name + " program did not finish within " + std::to_string(s) + (s == 1 ? " second" : " seconds") +
+             " and was stopped.");
         return false;
     }
     return true;
