@@ -429,4 +429,29 @@ TEST_F(EconDialogs, MillingEquationAdditiveAndConstant) {
     EXPECT_FLOAT_EQ(es.mill_add_check, 1.0f);
 }
 
+
+TEST_F(EconDialogs, ADiscountRateOfZeroIsRefusedBeforeOk) {
+    using namespace appkit::testing;
+    EconomicSpecs es = s.es();
+    es.discount_rate = 4.0f;
+    EconAssumDialog d(nullptr, es, s.rec());
+    d.setWindowModality(Qt::ApplicationModal);
+    ASSERT_TRUE(activate(&d)) << "focus events need an active window";
+    focusCtl(&d, 1107);
+    replaceText(&d, 1107, "0");
+    clickCtl(&d, IdOk);
+    processEvents();
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
+    EXPECT_NE(ui.messages.back().text.find("between 0.1 and 10.0"), std::string::npos) << ui.messages.back().text;
+    EXPECT_FLOAT_EQ(es.discount_rate, 4.0f);
+    replaceText(&d, 1107, "2.5");
+    clickCtl(&d, IdOk);
+    processEvents();
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(es.discount_rate, 2.5f);
+    _LockFocus = 0;
+}
+
 }  // namespace
