@@ -5,31 +5,25 @@
 // mortality, snag and debris views and their dialogs, driven by id.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "../../../platform/dde/tests/server_thread.h"
 #include "aktesting.h"
+#include "offscreen_stand.h"
 #include "app.h"
 #include "chartix_dde.h"
 #include "column_views.h"
 #include "dead_wood_views.h"
 #include "document.h"
 #include "plot_seam.h"
-#include "register_dialogs.h"
-#include "register_views.h"
 #include "standsim.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
 
 namespace {
-
-const std::string kBin = SUITE_BINARY_DIR "/bin";
 
 std::string InputBytes(const Document_Output_Tables& rec) {
     return std::string(reinterpret_cast<const char*>(&rec.input), sizeof(InRcd));
@@ -40,35 +34,20 @@ int Answer(Dialog& d, int id) {
     return d.result();
 }
 
-class PlotViewsTest : public ::testing::Test {
+class PlotViewsTest : public OffscreenStandTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
         ddetest::UsePrivateRuntimeDir();
-        ASSERT_TRUE(tmp.isValid());
-        dir = tmp.path().toStdString();
-        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
-        RegisterWinGrovaViews();
-        RegisterWinGrovaDialogs();
-        Metric = 1;
-        Table_Precision = 0;
-        GrovaApp::Environment e;
-        e.programDir = kBin;
-        e.cwd = dir;
-        e.userIni = dir + "/user.ini";
-        e.usePath = false;
-        env = e;
         ResetPlotClientState();
         PlotSettings() = PlotClientSettings();
         PlotSettings().startPlotProgram = false;
+        OffscreenStandTest::SetUp();
     }
     void TearDown() override {
         CleanupPlotDDE(nullptr);
         StopService();
-        app.reset();
-        Editors() = GrovaEditors();
         PlotSettings() = PlotClientSettings();
-        appkit::testing::processEvents();
+        OffscreenStandTest::TearDown();
     }
     void StartService() {
         worker = std::make_unique<ddetest::ServerThread>();
@@ -86,31 +65,11 @@ protected:
     auto OnServer(F f) {
         return worker->Call(f);
     }
-    void Start() {
-        app = std::make_unique<GrovaApp>(env);
-        ASSERT_EQ(app->Start({}), -1);
-        Table_Precision = 1;
-    }
-    WinGrovaDocument* NewStand() {
-        // The project, species and stand dialogs of the chain, the table
-        // specifications and the stand description: OK.
-        ui.answerDialogs({IDOK, IDOK, IDOK});
-        ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
-        ui.answerDialogs({IDOK});
-        app->frame()->routeCommand(CmFileNew);
-        appkit::testing::processEvents();
-        return app->currentDocument();
-    }
     template <class V>
-    V* View(WinGrovaDocument* doc, int kind) {
+    V* View(int kind) {
         return dynamic_cast<V*>(doc->QueryViews(vnIsViewKind, kind));
     }
 
-    QTemporaryDir tmp;
-    std::string dir;
-    GrovaApp::Environment env;
-    ScriptedUi ui;
-    std::unique_ptr<GrovaApp> app;
     plotproto::PlotDocumentList docs;
     std::unique_ptr<ddetest::ServerThread> worker;
     std::unique_ptr<CDDEPlotServer> server;
@@ -142,12 +101,9 @@ CurveSeen Seen(Plot& p, const std::string& name) {
 
 TEST_F(PlotViewsTest, YieldCurvesArriveAndFollowTheTable) {
     StartService();
-    Start();
-    WinGrovaDocument* doc = NewStand();
-    ASSERT_NE(doc, nullptr);
     ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });  // merchantability limits
     ASSERT_NE(doc->ShowView(1), nullptr);
-    auto* view = View<TMSYTView>(doc, 1);
+    auto* view = View<TMSYTView>(1);
     ASSERT_NE(view, nullptr);
     Document_Output_Tables& rec = doc->record();
     const std::vector<std::string> names = PlotVariableNames(view->selection(), &rec);
@@ -243,12 +199,9 @@ TEST_F(PlotViewsTest, YieldCurvesArriveAndFollowTheTable) {
 }
 
 TEST_F(PlotViewsTest, PlotDialogChoicesAndCancel) {
-    Start();
-    WinGrovaDocument* doc = NewStand();
-    ASSERT_NE(doc, nullptr);
     ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
     ASSERT_NE(doc->ShowView(1), nullptr);
-    auto* view = View<TMSYTView>(doc, 1);
+    auto* view = View<TMSYTView>(1);
     GrovaPreferences& p = PlotPreferences();
     p.plotType = 2;  // bars
     p.plotCurve = 2;
@@ -312,11 +265,8 @@ TEST_F(PlotViewsTest, PlotDialogChoicesAndCancel) {
 
 TEST_F(PlotViewsTest, MortalityAndSnagViewsWriteAndPlot) {
     StartService();
-    Start();
-    WinGrovaDocument* doc = NewStand();
-    ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->ShowView(6), nullptr);
-    auto* mort = View<TMortView>(doc, 6);
+    auto* mort = View<TMortView>(6);
     ASSERT_NE(mort, nullptr);
     const std::string text = mort->GetText();
     EXPECT_NE(text.find("Dead Trees (#/ha) by DBH Class (cm)"), std::string::npos);
@@ -367,14 +317,11 @@ TEST_F(PlotViewsTest, MortalityAndSnagViewsWriteAndPlot) {
     ASSERT_NE(doc->ShowView(7), nullptr);
     EXPECT_FLOAT_EQ(doc->record().input.snag_coefs[0][0], -2.5f);
     EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_SNAG);
-    auto* snag = View<TSnagView>(doc, 7);
+    auto* snag = View<TSnagView>(7);
     EXPECT_NE(snag->GetText().find("Standing Dead Trees (#/ha) by DBH Class (cm)"), std::string::npos);
 }
 
 TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
-    Start();
-    WinGrovaDocument* doc = NewStand();
-    ASSERT_NE(doc, nullptr);
     const std::string before = InputBytes(doc->record());
     app->debrisOptions = {5, 9, 2, 0};
     // Cancel in the decay dialog: no view, the record as it was.
@@ -424,7 +371,7 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
         return Answer(d, IdOk);
     });
     ASSERT_NE(doc->ShowView(11), nullptr);
-    auto* cwd = View<TCWDView>(doc, 11);
+    auto* cwd = View<TCWDView>(11);
     EXPECT_EQ(cwd->options().mode, 1);
     EXPECT_TRUE(cwd->options().trees);
     EXPECT_NE(cwd->GetText().find("CWD Periodic Recruitment (#/ha) by DBH Class (cm)"), std::string::npos);
