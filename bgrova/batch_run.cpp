@@ -326,6 +326,8 @@ struct WorkerSlot {
     int read_failed;
     int output_ok;
     long records;
+    std::uint64_t start_state;  // the state before the share's first stand
+    std::uint64_t end_state;    // the state after its last stand
 };
 
 // Appends the file's bytes to `buf` as they are; the file is removed.
@@ -397,9 +399,27 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
     return plan;
 }
 
+std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed) {
+    // Word-wise multiply-rotate mixing, then the tail bytes and the size.
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::uint64_t h = seed ^ (size * kMul);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ (w * kMul)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    h ^= h >> 33;
+    return h * 0xC4CEB9FE1A85EC53ull;
+}
+
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn,
-                          const RunState& state, const WorkerLineRunner& runLine, std::int16_t& runOk,
-                          TextFileBuf& out, ErrorLog& log) {
+                          const RunState& state, const WorkerLineRunner& runLine,
+                          const WorkerStateFingerprint& fingerprint, std::int16_t& runOk, TextFileBuf& out,
+                          ErrorLog& log) {
     WorkerResult result;
     const int w = plan.workers;
     std::vector<std::string> outs, errs;
@@ -454,6 +474,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                 });
                 runOk = keptOk;
             }
+            slot.start_state = fingerprint(st);
             st.first_record = k == 0;
             st.record_counter = state.record_counter + plan.first_record[static_cast<std::size_t>(k)];
             st.dropped_reported = state.dropped_reported || k > 0;  // the first worker's first record reports it
@@ -472,6 +493,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                                                              return true;
                                                          });
             o.flush();
+            slot.end_state = fingerprint(st);
             slot.output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
             slot.read_failed = opened && !read;
             slot.run_ok = runOk != 0;
@@ -492,6 +514,14 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         cleanUp();
         return result;
     }
+    // Each share must start from the state the share before it ended with;
+    // else (or when a worker did not finish) the run is done again here.
+    for (int k = 1; k < w; ++k)
+        if (!slots[k].finished || !slots[k - 1].finished || slots[k].start_state != slots[k - 1].end_state) {
+            ::munmap(mem, sizeof(WorkerSlot) * static_cast<std::size_t>(w));
+            cleanUp();
+            return result;
+        }
     result.ran = true;
     result.run_ok = true;
     for (int k = 0; k < w; ++k) {
@@ -713,6 +743,43 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         return table;
     };
 
+    // What a stand takes over from the stands before it: the record with
+    // its tables, and the run state's fields a line does not set afresh.
+    auto carriedState = [&](const RunState& st) -> std::uint64_t {
+        std::uint64_t h = FingerprintBytes(&tables, sizeof tables, 0);
+        // Each table's cells are one run behind its row pointers.
+        auto cells = [&](const float* const* table, std::size_t count) {
+            if (table && table[0]) h = FingerprintBytes(table[0], count * sizeof(float), h);
+        };
+        auto flat = [&](const float* table) {
+            if (table) h = FingerprintBytes(table, OUTPUT_ROWS * sizeof(float), h);
+        };
+        cells(tables.rows, std::size_t(OUTPUT_ROWS) * OUTPUT_COLUMNS);
+        flat(tables.row_age);
+        flat(tables.row_height);
+        cells(tables.mai_rows, std::size_t(OUTPUT_ROWS) * MAI_COLUMNS);
+        cells(tables.merch_rows, std::size_t(OUTPUT_ROWS) * MERCH_COLUMNS);
+        flat(tables.lumber_recovery);
+        cells(tables.snag_rows, std::size_t(OUTPUT_ROWS) * DBH_CLASSES);
+        cells(tables.cwd_cum_volume, std::size_t(OUTPUT_ROWS) * DBH_CLASSES);
+        cells(tables.cwd_cum_number, std::size_t(OUTPUT_ROWS) * DBH_CLASSES);
+        for (int sp = 0; sp < MAX_SPECIES; ++sp) {
+            cells(tables.cwd_cohort_age[sp], std::size_t(OUTPUT_ROWS) * CWD_COHORTS);
+            if (tables.cwd_cohort_volume[sp])
+                cells(tables.cwd_cohort_volume[sp][0], std::size_t(OUTPUT_ROWS) * CWD_COHORTS * DBH_CLASSES);
+            cells(tables.lumber_by_species[sp], std::size_t(OUTPUT_ROWS) * LUMBER_COLUMNS);
+            cells(tables.logs_by_species[sp], std::size_t(OUTPUT_ROWS) * LOG_GRADES);
+        }
+        if (tables.economic_results) h = FingerprintBytes(tables.economic_results, sizeof(EconomicResults), h);
+        if (tables.jobs_results) h = FingerprintBytes(tables.jobs_results, sizeof(JobsResults), h);
+        h = FingerprintBytes(st.descriptors, sizeof st.descriptors, h);
+        h = FingerprintBytes(&st.dropped_columns, sizeof st.dropped_columns, h);
+        const std::string& t = st.results.table_number;
+        h = FingerprintBytes(t.data(), t.size(), h);
+        h = FingerprintBytes(&st.results.area, sizeof st.results.area, h);
+        return FingerprintBytes(&st.results.util, sizeof st.results.util, h);
+    };
+
     // A large input without a window is split over worker processes.
     bool cancelled = false;
     bool readFailed = false;
@@ -724,7 +791,7 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         const WorkerResult wr = RunInWorkers(plan, inputPath, errorOn && log.IsOpen(), state,
                                              [&](const std::string& line, long lineNumber, RunState& st,
                                                  std::ostream& o, ErrorLog& lg) { runLine(line, lineNumber, st, o, lg); },
-                                             s.run_ok, outBuf, log);
+                                             carriedState, s.run_ok, outBuf, log);
         ranInWorkers = wr.ran;  // else the workers could not start: the run goes on here
         if (wr.ran) {
             if (!wr.run_ok) s.run_ok = 0;

@@ -147,7 +147,13 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
 // the run then appends them in input order, so the output and error files
 // are those of a run in one process, line numbers and all. Before its share
 // a worker runs up to 32 stands before it without writing them, so that it
-// starts from the state a run in one process has there.
+// starts from the state a run in one process has there (a failed stand's
+// record shows fields of the stands before it). That state is checked: each
+// worker reports a fingerprint of the state it ends with and of the state
+// it starts its share from; when a worker's start differs from the end of
+// the worker before it (a run of failing stands longer than the warm-up
+// straddles the boundary), the workers' files are dropped and the run is
+// done again in this process.
 struct WorkerPlan {
     int workers = 1;
     std::vector<long> first_line;    // each worker's first stand line
@@ -161,10 +167,16 @@ struct WorkerResult {
     long records = 0;
 };
 using WorkerLineRunner = std::function<void(const std::string&, long, RunState&, std::ostream&, ErrorLog&)>;
+// A fingerprint of everything a stand's run takes over from the stands
+// before it (the record with its tables and the run state's carried fields).
+using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn,
-                          const RunState& state, const WorkerLineRunner& runLine, std::int16_t& runOk,
-                          TextFileBuf& out, ErrorLog& log);
+                          const RunState& state, const WorkerLineRunner& runLine,
+                          const WorkerStateFingerprint& fingerprint, std::int16_t& runOk, TextFileBuf& out,
+                          ErrorLog& log);
+// A 64-bit fingerprint of `size` bytes, chained from `seed`.
+std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed);
 
 // The file-name helpers of the run's safe form: the same file named twice
 // (links included).

@@ -92,4 +92,38 @@ TEST_P(SampleBatchTest, OutputsMatchTheReferenceByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Workers, SampleBatchTest, ::testing::Values("1", "4"));
 
+// A failed stand's timber supply record shows the site index of the last
+// stand that set one. Here one good stand (site index 30) is followed by 78
+// lines without species, far more than a worker runs before its share, so
+// the second of two workers cannot take that state over by its warm-up:
+// the run must still write what one process writes.
+TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProcess) {
+    fs::current_path(dir);
+    {
+        std::ofstream in(dir / "data/stands/straddle.dat", std::ios::binary);
+        in << "Failing lines across a worker boundary\nheading line\n";
+        in << "GOOD001  FD  100                   30          P  1500             10.5 C\n";
+        for (int i = 0; i < 78; ++i) in << "BAD" << 1000 + i << "\n";
+        in << "GOOD002  FD  100                   34          P  1600             20.0 C\n";
+    }
+    std::string outputs[2];
+    const char* const workers[2] = {"1", "2"};
+    for (int w = 0; w < 2; ++w) {
+        ::setenv("BGROVA_WORKERS", workers[w], 1);
+        fs::remove(dir / "out/straddle.out");
+        fs::remove(dir / "out/straddle.err");  // a parameter run appends to it
+        EXPECT_EQ(Run({"data/stands/straddle.dat", "out/straddle.out", "data/stands/stands.fmt", "data/stands",
+                       "/QTS", "/E", "/NO_UI"}),
+                  BGROVA_EXIT_MESSAGES);
+        outputs[w] = ReadAll(dir / "out/straddle.out") + ReadAll(dir / "out/straddle.err");
+    }
+    // Every failed record carries the first stand's site index.
+    std::size_t count = 0;
+    for (std::size_t at = outputs[0].find("SITE INDEX: 30.00"); at != std::string::npos;
+         at = outputs[0].find("SITE INDEX: 30.00", at + 1))
+        ++count;
+    EXPECT_EQ(count, 79u);
+    EXPECT_TRUE(outputs[1] == outputs[0]) << "two workers wrote other bytes than one process";
+}
+
 }  // namespace

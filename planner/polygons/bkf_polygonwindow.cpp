@@ -12,7 +12,7 @@ namespace bkf {
 namespace {
 
 constexpr int kFormW = 9840, kFormH = 7920;
-constexpr int kPanelTop = 1620, kPanelH = 4980;
+constexpr int kPanelTop = 1740, kPanelH = 4860;
 constexpr int kRowTop = 720, kRowStep = 345;
 constexpr int kRightLabel = 5160, kRightCtl = 6960;
 
@@ -117,11 +117,11 @@ void PolygonForm::build() {
     harvPercWidgets_ = {hp, txtHarvPerc_, pct};
     chkInclude_ = new QCheckBox("Include (this polygon in calculation)", this);
     chkInclude_->setObjectName("chkInclude");
-    forms::placeTw(chkInclude_, 6600, 360, 3120, 285);
+    forms::placeTw(chkInclude_, 3180, 1395, 3300, 285);
     connect(chkInclude_, &QCheckBox::clicked, this, [this](bool on) { react([&] { m_.include = on; }); });
     chkExtra_ = new QCheckBox("Advanced", this);
     chkExtra_->setObjectName("chkExtra");
-    forms::placeTw(chkExtra_, 6600, 660, 1500, 285);
+    forms::placeTw(chkExtra_, 6960, 1395, 1500, 285);
     connect(chkExtra_, &QCheckBox::clicked, this, [this](bool on) { react([&] { m_.advancedClicked(on); }); });
 
     lbl17_ = label(this, "Please select the Land Use Type", 120, kPanelTop + 1800, kFormW - 240, 600);
@@ -129,6 +129,7 @@ void PolygonForm::build() {
     lbl17_->setAlignment(Qt::AlignCenter);
     forms::setFontStyle(lbl17_, 14, true);
     for (int k = 0; k < 4; ++k) buildPanel(k);
+    lbl17_->raise();  // over the empty No Timber panel
 
     auto* hybrid = label(this, "Note: Hybrid Poplar is available in BKF under Non Timber Forest Products.", 120,
                          kPanelTop + kPanelH + 90, 6600, 255);
@@ -151,7 +152,7 @@ void PolygonForm::buildPanel(int k) {
     auto* head = label(f, heads[k], 120, 60, 7000, 300);
     forms::setFontStyle(head, 10, true);
     const int first = k == 1 ? 0 : k == 2 ? 6 : 11, count = k == 2 ? 5 : 6;
-    const int numW = k == 3 ? 1260 : 660;
+    const int numW = k == 3 ? 1080 : 660;
     label(f, "Species", 780, 450, 2000);
     label(f, k == 3 ? "Volume (m\u00b3)" : "%", 3480, 450, numW + 200);
     for (int i = 0; i < count; ++i) {
@@ -261,6 +262,7 @@ void PolygonForm::sync() {
     chkThin_->setVisible(m_.advanced);
     for (QWidget* w : harvPercWidgets_) w->setVisible(m_.harvPercVisible);
     for (QWidget* w : advancedLabels_) w->setVisible(m_.advanced);
+    thinToLabel_->setVisible(m_.advanced && m_.thin);  // only with its box
     showText(txtName_, m_.name);
     showText(txtArea_, m_.area);
     showText(txtHarvPerc_, m_.harvPerc);

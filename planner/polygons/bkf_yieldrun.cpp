@@ -78,7 +78,8 @@ bool YieldRun::runProgram(const std::string& program, const std::vector<std::str
     }
     if (r.timedOut) {
         const auto s = std::chrono::duration_cast<std::chrono::seconds>(f_.timeout).count();
-        fail("The " + name + " program did not finish within " + std::to_string(s) + " seconds and was stopped.");
+        fail("The " + name + " program did not finish within " + std::to_string(s) + (s == 1 ? " second" : " seconds") +
+             " and was stopped.");
         return false;
     }
     return true;
@@ -174,15 +175,23 @@ void YieldRun::tickGrova() {
 
 void YieldRun::loadGrova() {
     ui_.setStatus(2, "Importing");
+    importOutput(kGrovaOut, "Importing GROVA Data File", [this](std::string_view text, YieldCurveRec& c) {
+        return importGrovaTable(text, c, ws_.CurPolyRec, ui_.now());
+    });
+}
+
+void YieldRun::importOutput(const char* file, const char* what,
+                            const std::function<int(std::string_view, YieldCurveRec&)>& import) {
     std::string text, why;
-    const std::string path = f_.work + kGrovaOut;
+    const std::string path = f_.work + file;
     if (!readWholeFile(path, text, why)) {
-        fail("Importing GROVA Data File\r\n" + why + "\r\n" + path);
+        fail(std::string(what) + "\r\n" + why + "\r\n" + path);
         return;
     }
+    // Into a copy: a failed import leaves the curve as it was.
     YieldCurveRec c = ws_.CurCurve;
-    if (importGrovaTable(text, c, ws_.CurPolyRec, ui_.now()) == 0) {
-        fail("The yield table " + path + " holds no rows.");
+    if (import(text, c) == 0) {
+        fail("The output " + path + " holds no yield rows.");
         return;
     }
     ws_.CurCurve = c;
@@ -215,21 +224,9 @@ void YieldRun::tickMorv() {
 void YieldRun::loadMorv() {
     ui_.setStatus(1, "Done");
     ui_.setStatus(2, "0%");
-    std::string text, why;
-    const std::string path = f_.work + kMorvOut;
-    if (!readWholeFile(path, text, why)) {
-        fail("Importing MORV Data File\r\n" + why + "\r\n" + path);
-        return;
-    }
-    YieldCurveRec c = ws_.CurCurve;
-    const int rows = importMorvTable(text, c, ui_.now(), [this](const std::string& m) { ui_.message(m); });
-    if (rows == 0) {
-        fail("The MORV output " + path + " holds no yield rows.");
-        return;
-    }
-    ws_.CurCurve = c;
-    ui_.setStatus(2, "Done");
-    finish();
+    importOutput(kMorvOut, "Importing MORV Data File", [this](std::string_view text, YieldCurveRec& c) {
+        return importMorvTable(text, c, ui_.now(), [this](const std::string& m) { ui_.message(m); });
+    });
 }
 
 } // namespace bkf

@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,9 @@ private:
     void showReport(const std::string& path);
     void loadGrova();
     void loadMorv();
+    // Reads the program's output and imports it; finishes the run.
+    void importOutput(const char* file, const char* what,
+                      const std::function<int(std::string_view, YieldCurveRec&)>& import);
     void fail(const std::string& text);
     void finish() { finished_ = true; }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QPageLayout>
 #include <QPainter>
@@ -227,6 +229,19 @@ bool SilviForm::eventFilter(QObject* watched, QEvent* event) {
         if (selectAll) QTimer::singleShot(0, b, &QLineEdit::selectAll);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void SilviForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void SilviForm::closeEvent(QCloseEvent* e) {
+    commitFocused();
+    QDialog::closeEvent(e);
 }
 
 void SilviForm::lostFocus(QLineEdit* b) {

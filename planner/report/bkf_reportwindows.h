@@ -64,6 +64,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The form has no Cancel: Escape does nothing, and closing it keeps the
+    // entry being edited.
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void build();

@@ -139,15 +139,6 @@ void SilviModel::load() {
     ShowSilviInfo();
 }
 
-void SilviModel::polygonsChanged() {
-    ready_ = false;
-    fillLists();
-    selectYield(0);
-    selectYield(1);
-    ready_ = true;
-    CalcInvestment();
-}
-
 void SilviModel::selectYield(int c) {
     const auto& items = v_.yieldItems[static_cast<std::size_t>(c)];
     const int want = s().PolyIndex[static_cast<std::size_t>(c)];

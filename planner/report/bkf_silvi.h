@@ -82,12 +82,9 @@ public:
     bool ready() const { return ready_; }
 
     // Load of the form: the lists from the polygons present now, then
-    // ShowSilviInfo.
+    // ShowSilviInfo (no case is revalued). Run again when the polygons or
+    // SilviInfo changed behind the form.
     void load();
-    // The polygons changed (added, duplicated, deleted, retyped, renamed;
-    // the case's PolyIndex has been renumbered by the caller): rebuild the
-    // lists and reselect each case's polygon without revaluing it.
-    void polygonsChanged();
 
     // Events of the form. List indexes are those of the view's lists.
     void chooseYield(int c, int listIndex);      // Click of cmbYield(c)

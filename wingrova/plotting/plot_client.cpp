@@ -14,7 +14,6 @@ const std::string kSameCurveMarker = "\t\t\t\t\t\t                  \nsame\n";
 namespace {
 
 constexpr float kFeetPerMetre = 3.28f;
-constexpr size_t kLabelCut = 28;
 
 struct ClientState {
     std::vector<int> graphs;    // PlotGraphTable
@@ -36,6 +35,11 @@ ClientState& S() {
 }
 
 const char* Str(const std::string& s) { return s.c_str(); }
+
+// The folder Chartix is started from, or none.
+const char* ProgramFolder(const PlotClientSettings& st) {
+    return st.startPlotProgram && !st.programFolder.empty() ? st.programFolder.c_str() : nullptr;
+}
 
 int StyleOf(int styleFlags) {
     if (styleFlags & 1) return 3;
@@ -151,11 +155,11 @@ void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data
     packet.title.clear();
 }
 
-void ApplyAxisLabelMode(PlotCurveData& data, int mode) {
-    auto both = [](std::string& label, const std::string& units) {
+void ApplyAxisLabelMode(PlotCurveData& data, int mode, size_t cut) {
+    auto both = [cut](std::string& label, const std::string& units) {
         if (units.empty() || label.find(units) != std::string::npos) return;
         label = label + " (" + units + ")";
-        if (label.size() > kLabelCut) label.resize(kLabelCut);
+        if (label.size() > cut) label.resize(cut);
     };
     switch (mode) {
         case 0:
@@ -163,8 +167,8 @@ void ApplyAxisLabelMode(PlotCurveData& data, int mode) {
             data.yLabel.clear();
             break;
         case 2:
-            data.xLabel = data.xUnits.substr(0, kLabelCut);
-            data.yLabel = data.yUnits.substr(0, kLabelCut);
+            data.xLabel = data.xUnits.substr(0, cut);
+            data.yLabel = data.yUnits.substr(0, cut);
             break;
         case 3:
             both(data.xLabel, data.xUnits);
@@ -188,7 +192,7 @@ int EnsurePlotConnection() {
     PlotLink& link = ActivePlotLink();
     const PlotClientSettings& st = PlotSettings();
     if (link.Plot_GetVersion(st.app) != 0) return 0;
-    return link.InitializePlotDDE(st.app, st.programFolder.empty() ? nullptr : st.programFolder.c_str(), 0);
+    return link.InitializePlotDDE(st.app, ProgramFolder(st), 0);
 }
 
 bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags, SentCurve* curve,
@@ -252,7 +256,7 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
     bool found = false;
     if (s.noTableYet) {
         s.noTableYet = false;
-        link.InitializePlotDDE(st.app, st.programFolder.empty() ? nullptr : st.programFolder.c_str(), 0);
+        link.InitializePlotDDE(st.app, ProgramFolder(st), 0);
         graph = link.Plot_GetGraphWithTitle(st.app, st.windowTitle.c_str());
     } else {
         for (int g : s.graphs) {

@@ -58,8 +58,9 @@ struct PlotControlPacket {
 void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data, float xFrom, float xTo,
                             float xStep);
 // Axis-label mode of the preferences: 0 no labels, 1 data names, 2 units,
-// 3 "name (units)" (unless the name already holds them); cut to 28.
-void ApplyAxisLabelMode(PlotCurveData& data, int mode);
+// 3 "name (units)" (unless the name already holds them); cut to `cut`
+// (28 in the column views, 30 in the own-layout views).
+void ApplyAxisLabelMode(PlotCurveData& data, int mode, size_t cut = 28);
 
 // --- the curves a view has sent ------------------------------------------------
 
@@ -89,6 +90,7 @@ struct PlotClientSettings {
     PlotLink* link = nullptr;                    // null: ChartixPlotLink()
     PlotAppContext app = nullptr;
     std::string programFolder;                   // where Chartix may be started from ("" never)
+    bool startPlotProgram = true;                // false: never start Chartix (tests)
     std::string windowTitle = "GROVA Version 3.2";
     int axisLabelMode = 3;                       // the preference (0-3)
 };

@@ -1,6 +1,7 @@
 #include "plot_dialogs.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include <algorithm>
@@ -72,19 +73,21 @@ PlotChoiceDialog::PlotChoiceDialog(QWidget* parent, int resourceId, const std::s
       docTitle_(std::move(docTitle)),
       projectDescription_(std::move(projectDescription)),
       multiple_(multiple) {
-    QGroupBox* name = addGroup(0, "Curve Name", {0, 0, 1, 2});
+    // Left: the curve name, the axis labels, the list order (and in 10400
+    // the style and the target graph); right: the variable and its lists.
+    QGroupBox* name = addGroup(0, "Curve Name", {0, 0});
     addRadio(IdPlotFileName, "File Name", 1, {0, 0, 1, 1, name});
     addRadio(IdPlotProjectTitle, "Project Title", 1, {1, 0, 1, 1, name});
     addRadio(IdPlotVariableName, "Variable (Y Axis)", 1, {2, 0, 1, 1, name});
-    addEdit(IdPlotCurveName, {3, 0, 1, 1, name});
-    QGroupBox* axes = addGroup(0, "Axes Labels", {1, 0, 1, 1});
+    addEdit(IdPlotCurveName, {3, 0, 1, 1, name})->setMinimumWidth(240);
+    QGroupBox* axes = addGroup(0, "Axes Labels", {1, 0});
     addCheck(IdPlotDataName, "Data &Name", {0, 0, 1, 1, axes});
-    addCheck(IdPlotDataUnits, "Data &Units", {1, 0, 1, 1, axes});
-    addCheck(IdPlotAlphabetize, "Alphabetize List?", {1, 1});
-    addStatic(0, "&Variable (Y-Axis)", {0, 2});
-    addEdit(IdPlotVariable, {1, 2});
-    QListWidget* plain = addList(IdPlotList, false, {2, 2, 4, 1});
-    QListWidget* sorted = addList(IdPlotSortedList, true, {2, 2, 4, 1});
+    addCheck(IdPlotDataUnits, "Data &Units", {0, 1, 1, 1, axes});
+    addCheck(IdPlotAlphabetize, "Alphabetize List?", {2, 0});
+    QGroupBox* variable = addGroup(0, "Variable (Y-Axis)", {0, 1});
+    addEdit(IdPlotVariable, {0, 0, 1, 1, variable});
+    QListWidget* plain = addList(IdPlotList, false, {1, 1, 6, 1});
+    QListWidget* sorted = addList(IdPlotSortedList, true, {1, 1, 6, 1});
     for (QListWidget* l : {plain, sorted}) {
         l->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         l->setMinimumWidth(260);
@@ -271,14 +274,14 @@ PlotAxesTitleDialog::PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables
                        std::move(docTitle), std::move(projectDescription), true),
       regen_(regenType),
       density_(density) {
-    QGroupBox* style = addGroup(0, "Plot using", {2, 0, 1, 1});
+    QGroupBox* style = addGroup(0, "Plot using", {3, 0});
     addRadio(IdPlotLines, "&Lines", 2, {0, 0, 1, 1, style});
-    addRadio(IdPlotPoints, "Po&ints", 2, {1, 0, 1, 1, style});
-    addRadio(IdPlotBars, "&Bars", 2, {2, 0, 1, 1, style});
-    addStatic(0, "Select target graph:", {3, 0, 1, 2});
-    QListWidget* graphs = addList(IdPlotGraphs, false, {4, 0, 1, 2});
-    graphs->setMinimumHeight(70);
-    addCheck(IdPlotUpdate, "Update graph if data changes", {6, 2});
+    addRadio(IdPlotPoints, "Po&ints", 2, {0, 1, 1, 1, style});
+    addRadio(IdPlotBars, "&Bars", 2, {0, 2, 1, 1, style});
+    addStatic(0, "Select target graph:", {4, 0});
+    QListWidget* graphs = addList(IdPlotGraphs, false, {5, 0});
+    graphs->setMaximumHeight(90);
+    addCheck(IdPlotUpdate, "Update graph if data changes", {6, 0});
     addRowButton(IdHelp, "Help");
     addRowButton(IdUseDefaults, "Use Defaults");
     addRowButton(IdOk, "OK", true);

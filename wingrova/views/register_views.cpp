@@ -1,6 +1,7 @@
 #include "register_views.h"
 
 #include "column_views.h"
+#include "dead_wood_views.h"
 #include "document.h"
 #include "harvest_view.h"
 #include "plot_dialogs.h"
@@ -18,6 +19,9 @@ void RegisterWinGrovaViews() {
     makers[3] = [](WinGrovaDocument& d) -> WinGrovaView* {
         return new TFixedListView(d, 3, kLogRows, 9, "Log Table", "LOG VOLUME TABLE", 30407);
     };
+    makers[6] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TMortView(d); };
+    makers[7] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TSnagView(d); };
+    makers[11] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TCWDView(d); };
     makers[12] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TSSVPTView(d); };
     makers[13] = [](WinGrovaDocument& d) -> WinGrovaView* {
         return new TFixedListView(d, 13, kJobsRows, 6, "Jobs", "JOBS TABLE", 1225);

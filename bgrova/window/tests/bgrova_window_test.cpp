@@ -1231,6 +1231,46 @@ TEST_F(BatchWindowTest, ColumnRulerIsFixedPitchAndFollowsThePreview) {
     Action(18003)->trigger();
 }
 
+TEST_F(BatchWindowTest, SpeciesPageCascadesAndModes) {
+    using namespace species_ids;
+    const std::string gvx = WriteGvx("species", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    BatchRcd& s = doc->Settings();
+    for (int k = 0; k < 5; ++k) s.SPECIES[k] = ColumnRange{1, static_cast<std::int16_t>(10 * k), static_cast<std::int16_t>(10 * k + 2)};
+    s.site_index_given = 1;
+    s.HEIGHT[1] = ColumnRange{1, 60, 62};
+    s.AGE = ColumnRange{1, 70, 72};
+    const BatchRcd before = s;
+    ui.answerDialog([](Dialog& d) {
+        for (int k = 2; k < 5; ++k) EXPECT_TRUE(d.isChecked(SpeciesBox(k))) << k;
+        EXPECT_FALSE(d.isShown(AgeStart));  // site index mode
+        EXPECT_FALSE(d.isEnabled(AgeLabel));
+        Click(d, SpeciesBox(2));  // species 3 off: 3, 4 and 5 go
+        for (int k = 2; k < 5; ++k) {
+            EXPECT_FALSE(d.isChecked(SpeciesBox(k))) << k;
+            EXPECT_FALSE(d.isShown(CodeStart(k))) << k;
+        }
+        EXPECT_FALSE(d.isEnabled(SpeciesBox(3)));
+        EXPECT_TRUE(d.isShown(CodeStart(1)));
+        // Height mode: the age and site class come; a species switched
+        // off and on again shows its height columns.
+        Click(d, HeightMode);
+        EXPECT_FALSE(d.isChecked(SiteIndexMode));
+        EXPECT_TRUE(d.isShown(AgeStart));
+        EXPECT_TRUE(d.isShown(SiteClass));
+        EXPECT_EQ(d.text(SiRowLabel), "Height");
+        Click(d, SpeciesBox(1));
+        Click(d, SpeciesBox(1));
+        EXPECT_TRUE(d.isChecked(SiBox(1)));
+        EXPECT_EQ(d.text(SiStart(1)), "61");
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18002)->trigger();
+    EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+}
+
 TEST_F(BatchWindowTest, StandFertAndRetentionPagesKeepTheirRowsInStep) {
     const std::string gvx = WriteGvx("rows", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -1360,6 +1400,7 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
         d.setSelIndex(ConversionDialog::IdSpecies, combo->findText("FDC - ", Qt::MatchStartsWith));
         d.notify(ConversionDialog::IdSpecies, Event::SelChange);  // as the user's choice
         EXPECT_EQ(d.text(ConversionDialog::IdCurve).rfind("Curve: ", 0), 0u);
+        d.command(ConversionDialog::IdNotes);  // the engine's notes on that curve
         d.setText(ConversionDialog::IdCode, "abcdefg");
         d.command(ConversionDialog::IdAdd);
         EXPECT_EQ(d.text(ConversionDialog::IdCode), "");
@@ -1373,6 +1414,10 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
         d.command(WIZARD_NEXT);
         return d.result();
     });
+    ui.answerDialog([&](Dialog& d) {  // the curve notes
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10396");
+        return IDOK;
+    });
     ui.answerDialog([&](Dialog& d) {  // the volume page, then Cancel
         EXPECT_EQ(d.windowTitle().toStdString(), "GROVA Volume Curve Mappings");
         EXPECT_FALSE(d.isShown(ConversionDialog::IdNotes));
@@ -1382,6 +1427,7 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     });
     ASSERT_TRUE(Enabled(18008)) << 18008;
     Action(18008)->trigger();
+    EXPECT_NE(std::find(ui.dialogs.begin(), ui.dialogs.end(), "dlg10396"), ui.dialogs.end());
     EXPECT_GT(allItems, interiorItems);
     EXPECT_GT(interiorItems, 0);
     ASSERT_EQ(ui.messages.size(), 3u);

@@ -296,7 +296,7 @@ TEST(PolygonWindows, AHangingRunEndsByTimeOutOrCancel) {
             EXPECT_TRUE(m.ui.messages.empty() || m.ui.messages.front().text.find("did not finish") == std::string::npos);
         } else {
             ASSERT_FALSE(m.ui.messages.empty());
-            EXPECT_EQ(m.ui.messages.front().text, "The bgrova program did not finish within 1 seconds and was stopped.");
+            EXPECT_EQ(m.ui.messages.front().text, "The bgrova program did not finish within 1 second and was stopped.");
         }
     }
 }

@@ -249,7 +249,7 @@ TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {
         {"no output", [](RunFixture& f) { f.ui.program = [](const std::string&) { RunOutcome r; r.started = true; return r; }; },
          "without writing its yield table"},
         {"no error file", [](RunFixture& f) { f.writes(grovaTable(), std::nullopt); }, "without writing its error file"},
-        {"no rows", [](RunFixture& f) { f.writes("FILE: x\r\n", std::string()); }, "holds no rows"},
+        {"no rows", [](RunFixture& f) { f.writes("FILE: x\r\n", std::string()); }, "holds no yield rows"},
         {"stale output that cannot go",
          [](RunFixture& f) {
              std::filesystem::create_directories(f.work + "GROVAout.dat/x");

@@ -146,6 +146,10 @@ TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     EXPECT_EQ(p->pageIndex(), 3);
     EXPECT_EQ(p->status()->text(), "Done");
     EXPECT_TRUE(s.ui.modals.empty());
+    // Escape does not close it; the close box keeps a pending entry.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f, &esc);
+    EXPECT_TRUE(f->isVisible());
     // Done closes the form; the main window's command opens a fresh one.
     QPointer<SilviForm> old = f;
     forms::findAction(f, "mnuDone")->trigger();
@@ -260,6 +264,19 @@ TEST(PrintPreview, FailuresAreReported) {
     EXPECT_EQ(p.status()->text(), "Not Found - -1");
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(s.home.file("report.pdf")));
+    // A PDF printer without a file asks for one; cancelling prints nothing.
+    s.ui.messages.clear();
+    s.main.printer().setOutputFileName("");
+    p.setPageIndex(2);
+    s.ui.answerFile(std::nullopt);
+    p.printCommand(0);
+    EXPECT_EQ(p.status()->text(), "Not printed");
+    EXPECT_TRUE(s.ui.messages.empty());
+    s.ui.answerFile(s.home.file("chosen.pdf"));
+    p.printCommand(0);
+    EXPECT_EQ(p.status()->text(), "Done");
+    EXPECT_EQ(pdfFacts(bkftest::readFile(s.home.file("chosen.pdf"))).pages, 1);
+    s.main.printer().setOutputFileName(QString::fromStdString(s.home.file("report.pdf")));
     // A paper too short for the summary: printed, then the message.
     s.ui.messages.clear();
     s.main.printer().setPageSize(QPageSize(QSizeF(8.5, 4.0), QPageSize::Inch));

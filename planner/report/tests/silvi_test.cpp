@@ -335,7 +335,7 @@ TEST_F(SampleCase, ListsAreRebuiltAndReselectedWhenPolygonsChange) {
     model->chooseYield(0, 2);  // Creek Bottom
     const Money value = ws.SilviInfo.StandValue[0];
     DeletePolygon(ws, 1);
-    model->polygonsChanged();
+    model->load();
     EXPECT_EQ(model->view().yieldText(0), "Creek Bottom");
     EXPECT_EQ(model->view().yieldText(1), "");
     EXPECT_EQ(ws.SilviInfo.StandValue[0], value);  // not revalued

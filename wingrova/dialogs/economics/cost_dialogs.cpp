@@ -2,7 +2,9 @@
 // 11080.
 #include <QCheckBox>
 #include <algorithm>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -14,12 +16,6 @@
 using namespace appkit;
 
 namespace {
-
-// The raised "3" beside a "/m" or "/ft" unit.
-void AddCube(Dialog& d, Cell at) {
-    QLabel* l = d.addStatic(-1, "<sup>3</sup>", at);
-    l->setTextFormat(Qt::RichText);
-}
 
 enum : int {
     IdHaulCoastal = 2118, IdHaulInterior = 2120, IdHaulConstant = 2119, IdHaulTowing = 2718,
@@ -52,13 +48,10 @@ HaulDialog::HaulDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
     addStatic(IdHaulDollar, "$", {3, 0})->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     addEdit(IdHaulCost, {3, 1})->setMaximumWidth(110);
     addScroll(IdHaulCostScroll, {3, 2})->setMinimumWidth(120);
-    addStatic(IdHaulCostUnit, std::string("/") + u_.volumeStem(), {3, 3});
-    AddCube(*this, {3, 4});
+    AddVolumeUnit(*this, IdHaulCostUnit, std::string("/") + u_.volumeStem(), {3, 3});
     addCheck(IdHaulOffHighway, "Off Highway", {4, 0, 1, 6});
     addStatic(-1, "Haul Cost:", {5, 0});
-    addStatic(IdHaulFigure, "", {5, 1});
-    addStatic(IdHaulFigureUnit, std::string("/") + u_.volumeStem(), {5, 3});
-    AddCube(*this, {5, 4});
+    AddVolumeUnit(*this, IdHaulFigureUnit, std::string("/") + u_.volumeStem(), {5, 1, 1, 2}, IdHaulFigure);
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     BindSlider(IdHaulDistance, IdHaulDistanceScroll, true, 0, 500, 1, 0);
@@ -196,9 +189,9 @@ MiscDialog::MiscDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
               {0, 0});
     AddSlider(IdMiscAnnual, IdMiscAnnualScroll, "Annual Costs ($)", 13111, area, false, 0, 20000 / u_.f(), 10, 0,
               {1, 0});
-    AddSlider(IdMiscHarvest, IdMiscHarvestScroll, "Other Harvest Costs ($)", 13108,
-              std::string("/") + u_.volumeStem(), false, 0, 10 / u_.v(), 0.01, 2, {2, 0});
-    AddCube(*this, {2, 4});
+    AddSlider(IdMiscHarvest, IdMiscHarvestScroll, "Other Harvest Costs ($)", -1, "", false, 0, 10 / u_.v(), 0.01, 2,
+              {2, 0});
+    AddVolumeUnit(*this, 13108, std::string("/") + u_.volumeStem(), {2, 3});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     WriteFields();

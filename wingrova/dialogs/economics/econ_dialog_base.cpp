@@ -1,5 +1,6 @@
 // The editors' common conventions and the main dialog.
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,32 @@ using namespace appkit;
 EconomicsSubEditors& EconSubEditors() {
     static EconomicsSubEditors editors;
     return editors;
+}
+
+// A volume unit: the static `id` ("/m" or "/ft", or a figure) and the
+// raised "3" of the exponent close beside it, in one cell.
+QLabel* AddVolumeUnit(Dialog& d, int id, const std::string& stem, Cell at, int figureId, int cubeId, bool cubed) {
+    auto* box = new QWidget(&d);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (figureId) {
+        auto* figure = new QLabel(box);
+        d.registerControl(figureId, figure);
+        row->addWidget(figure);
+        row->addSpacing(4);
+    }
+    auto* unit = new QLabel(QString::fromStdString(stem), box);
+    d.registerControl(id, unit);
+    auto* cube = new QLabel(cubed ? "<sup>3</sup>" : "", box);
+    cube->setTextFormat(Qt::RichText);
+    if (cubeId) d.registerControl(cubeId, cube);
+    row->addWidget(unit);
+    row->addWidget(cube);
+    row->addStretch(1);
+    QGridLayout* g = at.in ? qobject_cast<QGridLayout*>(at.in->layout()) : d.grid();
+    g->addWidget(box, at.row, at.col, at.rowSpan, at.colSpan);
+    return unit;
 }
 
 // --- EconDialog ---------------------------------------------------------------------------
@@ -91,15 +118,16 @@ struct ButtonGroup {
     int row, col;
 };
 
+// The summaries of discounting and prices are long: they take a whole row.
 constexpr ButtonGroup kGroups[] = {
     {IdEconDiscount, "Discount Assumptions", 0, 0},
-    {IdEconPrices, "Prices and Market Analysis", 0, 1},
-    {IdEconSilv, "Silviculture Costs", 1, 0},
-    {IdEconTruck, "Tree-To-Truck", 1, 1},
-    {IdEconHaul, "Haul Costs", 2, 0},
-    {IdEconMilling, "Milling Costs", 2, 1},
-    {IdEconRoad, "Road Development", 3, 0},
-    {IdEconOther, "Other Costs", 3, 1},
+    {IdEconPrices, "Prices and Market Analysis", 1, 0},
+    {IdEconSilv, "Silviculture Costs", 2, 0},
+    {IdEconTruck, "Tree-To-Truck", 2, 1},
+    {IdEconHaul, "Haul Costs", 3, 0},
+    {IdEconMilling, "Milling Costs", 3, 1},
+    {IdEconRoad, "Road Development", 4, 0},
+    {IdEconOther, "Other Costs", 4, 1},
 };
 
 EconSubEditor& EditorOf(int id) {
@@ -134,17 +162,18 @@ MainDialog::MainDialog(QWidget* parent, EconomicSpecs* econ, SiteGeography* geo,
       u_(CurrentEconUnits()) {
     setHelpContext(30157);
     for (const ButtonGroup& g : kGroups) {
-        QGroupBox* box = addGroup(-1, g.title, {g.row, g.col});
+        const bool wide = g.id == IdEconDiscount || g.id == IdEconPrices;
+        QGroupBox* box = addGroup(-1, g.title, {g.row, g.col, 1, wide ? 2 : 1});
         QPushButton* b = addButton(g.id, "", {0, 0, 1, 1, box});
-        b->setMinimumWidth(300);
+        b->setMinimumWidth(wide ? 560 : 260);
         on(g.id, Event::Clicked, [this, id = g.id] { RunEditor(id); });
     }
-    QGroupBox* type = addGroup(-1, "Analysis Type", {4, 0});
+    QGroupBox* type = addGroup(-1, "Analysis Type", {5, 0});
     addRadio(IdEconEconomic, "Economic", 1, {0, 0, 1, 1, type});
     addRadio(IdEconFinancial, "Financial", 1, {0, 1, 1, 1, type});
     addButton(IdEconFinance, "", {1, 0, 1, 2, type});
     on(IdEconFinance, Event::Clicked, [this] { RunEditor(IdEconFinance); });
-    QGroupBox* out = addGroup(-1, "Output", {4, 1});
+    QGroupBox* out = addGroup(-1, "Output", {5, 1});
     addCheck(IdEconSensitivity, "Sensitivity Analysis", {0, 0, 1, 1, out});
     addCheck(IdEconSpecs, "Economic Specifications", {1, 0, 1, 1, out});
     addCheck(IdEconSummaries, "Analysis Summaries", {2, 0, 1, 1, out});

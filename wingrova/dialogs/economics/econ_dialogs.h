@@ -67,6 +67,13 @@ struct EconomicsSubEditors {
 };
 EconomicsSubEditors& EconSubEditors();
 
+// A volume unit in one cell: the static `id` ("/m" or "/ft") with the raised
+// "3" of the exponent close beside it (static `cubeId` when not 0; empty
+// when not cubed), after the static `figureId` when not 0.
+class QLabel;
+QLabel* AddVolumeUnit(appkit::Dialog& d, int id, const std::string& stem, appkit::Cell at, int figureId = 0,
+                      int cubeId = 0, bool cubed = true);
+
 // --- the base of the editors ---------------------------------------------------------
 
 class EconDialog : public appkit::Dialog {

@@ -45,11 +45,10 @@ PriceEditorDialog::PriceEditorDialog(QWidget* parent, EconomicSpecs& copy, const
         addStatic(before, m.before(k), {row, 1, 1, 1, box})->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         addEdit(editId(k), {row, 2, 1, 1, box})->setMaximumWidth(110);
         addScroll(scroll, {row, 3, 1, 1, box})->setMinimumWidth(140);
-        addStatic(after, m.after(k), {row, 4, 1, 1, box});
-        if (!lumber) {
-            QLabel* cube = addStatic(100 * k + 1406, m.increases() ? "" : "<sup>3</sup>", {row, 5, 1, 1, box});
-            cube->setTextFormat(Qt::RichText);
-        }
+        if (lumber)
+            addStatic(after, m.after(k), {row, 4, 1, 1, box});
+        else
+            AddVolumeUnit(*this, after, m.after(k), {row, 4, 1, 1, box}, 0, 100 * k + 1406, !m.increases());
         BindSlider(editId(k), scroll, f.isInt, f.min, f.max, f.step, f.decimals);
     }
     addRowButton(IdUseDefaults, lumber ? "Use Default" : "Use Defaults");

@@ -1,5 +1,6 @@
 #include "document.h"
 #include "econ_dialogs.h"
+#include "fin_view.h"
 
 void RegisterEconomicsWindows() {
     Editors().economics = [](QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, int option,
@@ -7,6 +8,7 @@ void RegisterEconomicsWindows() {
         MainDialog dlg(parent, &econ, &geo, option == 1, &rec);
         return dlg.Execute();
     };
+    WinGrovaDocument::ViewMakers()[5] = [](WinGrovaDocument& d) -> WinGrovaView* { return new TFinView(d); };
     EconomicsSubEditors& e = EconSubEditors();
     e.discount = [](EconEditorArgs& a) {
         EconAssumDialog d(a.parent, a.econ, a.rec);

@@ -131,9 +131,9 @@ SpeciesCompDialog::SpeciesCompDialog(QWidget* parent, SPECIES_DESC& species)
     addStatic(2878, Shown(sp_.Identity, sizeof sp_.Identity), {1, 0, 1, 3});
     addEdit(4000, {2, 0});
     addStatic(-1, "%", {2, 1});
-    addStatic(2894, "0", {3, 0});
-    addScroll(4001, {3, 1})->setMinimumWidth(200);
-    addStatic(2895, "100", {3, 2});
+    addScroll(4001, {3, 0, 1, 2})->setMinimumWidth(200);
+    addStatic(2894, "0", {4, 0});
+    addStatic(2895, "100", {4, 1});
     show(2894, false);
     show(2895, false);
     addOkCancelHelp();
@@ -278,19 +278,22 @@ SpeciesInfoDialog::SpeciesInfoDialog(QWidget* parent, Document_Output_Tables& re
     addStatic(2709, "WARNING: Site index spread is unreasonably large.", {3, 0, 1, 8});
     show(2701, false);
     show(2709, false);
-    QGroupBox* buttons = addGroup(-1, "", {4, 0, 1, 8});
-    addButton(2700, "&Add", {0, 0, 1, 1, buttons});
-    addButton(2702, "&Delete", {1, 0, 1, 1, buttons});
-    addButton(2703, "% &Composition", {0, 1, 1, 1, buttons});
-    addButton(2704, "&Site Index", {1, 1, 1, 1, buttons});
-    addButton(2708, "Site Index &Reference", {0, 2, 1, 1, buttons});
-    addButton(106, "Stock &Height", {1, 2, 1, 1, buttons});
-    addCheck(111, "", {0, 3, 1, 1, buttons});
-    addButton(102, "&Genetic Worth", {0, 4, 1, 1, buttons});
-    addButton(104, "&Fertilization Response", {1, 4, 1, 1, buttons});
-    addCheck(114, "", {0, 5, 1, 1, buttons});
-    addButton(113, "&OAFs", {0, 6, 1, 1, buttons});
-    addButton(2707, "S&pecies Specific Options", {1, 6, 1, 1, buttons});
+    // The species' list and site index (left), its treatments, each
+    // button beside its on/off box (right).
+    QGroupBox* list = addGroup(-1, "", {4, 0, 1, 4});
+    addButton(2700, "&Add", {0, 0, 1, 1, list});
+    addButton(2702, "&Delete", {1, 0, 1, 1, list});
+    addButton(2703, "% &Composition", {0, 1, 1, 1, list});
+    addButton(2704, "&Site Index", {1, 1, 1, 1, list});
+    addButton(2708, "Site Index &Reference", {0, 2, 1, 1, list});
+    addButton(106, "Stock &Height", {1, 2, 1, 1, list});
+    QGroupBox* treat = addGroup(-1, "", {4, 4, 1, 4});
+    addCheck(111, "", {0, 0, 1, 1, treat});
+    addButton(102, "&Genetic Worth", {0, 1, 1, 1, treat});
+    addButton(104, "&Fertilization Response", {1, 1, 1, 1, treat});
+    addCheck(114, "", {0, 2, 1, 1, treat});
+    addButton(113, "&OAFs", {0, 3, 1, 1, treat});
+    addButton(2707, "S&pecies Specific Options", {1, 3, 1, 1, treat});
     show(2707, false);
     addOkCancelHelp();
     setHelpContext(1105);

@@ -52,7 +52,7 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
     addCheck(12082, "&Comm. Thinning", {4, 0});
     addButton(12081, "", {4, 1, 1, 3});
     addCheck(111, "&Fertilization", {5, 0});
-    addButton(113, "Applications", {5, 1});
+    addButton(113, "Applications", {5, 1, 1, 3});
     addStatic(-1, "OAF 1:", {6, 0});
     addEdit(12076, {6, 1});
     addScroll(12021, {6, 2, 1, 2})->setMinimumWidth(180);
@@ -60,12 +60,12 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
     addEdit(12077, {7, 1});
     addScroll(12019, {7, 2, 1, 2})->setMinimumWidth(180);
     addCheck(103, "Custom OAFs in use", {8, 0});
-    addButton(104, "Custom OAFs", {8, 1});
+    addButton(104, "Custom OAFs", {8, 1, 1, 3});
     addCheck(105, "Decay, waste && breakage in use", {9, 0});
-    addButton(101, "Decay, Waste && Breakage", {9, 1});
+    addButton(101, "Decay, Waste && Breakage", {9, 1, 1, 3});
     addCheck(115, "Variable retention in use", {10, 0});
-    addButton(110, "Variable Retention", {10, 1});
-    addButton(102, "Plot Initial Stem Map", {11, 1});
+    addButton(110, "Variable Retention", {10, 1, 1, 3});
+    addButton(102, "Plot Initial Stem Map", {11, 1, 1, 3});
     for (int id : {107, 108, 109}) {
         addStatic(id, "", {12, 0});
         show(id, false);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "aktesting.h"
+#include "aktext.h"
 #include "document.h"
 #include "econ_dialogs.h"
 #include "econ_fixture.h"
@@ -27,7 +28,7 @@ protected:
         Metric = 1;
         EconSubEditors() = EconomicsSubEditors();
         RegisterEconomicsWindows();
-        s.SetSpecies({{"FD", 100.0f}});
+        s.SetSpecies({{"FDC", 100.0f}});
         s.SetRow(0, 40, 100);
         s.SetRow(1, 80, 300);
         s.SetRowCount(2);
@@ -166,10 +167,291 @@ TEST_F(EconDialogs, EditorsChangeTheMainWorkingCopyOnlyOnTheirOk) {
     const std::string before = Bytes(econ);
     MainDialog d(nullptr, &econ, &geo, false, &s.rec());
     d.command(IdEconHaul);
-    EXPECT_EQ(Bytes(econ), before);
+    EXPECT_TRUE(Bytes(econ) == before);
     d.command(IdEconOther);
     EXPECT_EQ(econ.other_cost, 9999.0f);
     EXPECT_EQ(d.text(IdEconOther), "$ 9999 /ha");
+}
+
+
+EconDialog& Econ(Dialog& d) { return static_cast<EconDialog&>(d); }
+
+TEST_F(EconDialogs, PriceEditorsNestOnCopiesOfTheirOwn) {
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.use_lumber = 1;
+    const std::string before = Bytes(es);
+    // The lumber editor confirmed with a new 2x4 price, the product dialog
+    // cancelled: the main dialog's copy is as it was.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.resourceId(), 11100);
+        EXPECT_TRUE(d.isChecked(118));
+        d.command(116);
+        EXPECT_EQ(d.text(116).substr(0, 12), "2x4: $444.00");
+        d.command(IdCancel);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.resourceId(), 11070);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Lumber Prices");
+        EXPECT_EQ(d.text(101), "2 x 4");
+        EXPECT_EQ(d.text(1002), "$");
+        EXPECT_EQ(d.text(1005), "/MBF");
+        EXPECT_EQ(d.text(1405), "/BDU");
+        Econ(d).setSliderText(1003, "444.00");
+        d.command(IdOk);
+        return d.result();
+    });
+    {
+        MainDialog m(nullptr, &es, &geo, false, &s.rec());
+        m.command(IdEconPrices);
+    }
+    EXPECT_TRUE(Bytes(es) == before);
+
+    // The increase editor reached from the discount dialog: its Use Default
+    // followed by Cancel leaves the discount dialog's copy alone.
+    es.lumber_increases[0].price[0] = 3.5f;
+    es.use_range = 1;
+    const std::string withIncrease = Bytes(es);
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Lumber Price Increases");
+        EXPECT_EQ(d.text(1003), "3.5");
+        d.command(IdUseDefaults);
+        EXPECT_EQ(d.text(1003), "0.0");
+        d.command(IdCancel);
+        return d.result();
+    });
+    EconAssumDialog a(nullptr, es, s.rec());
+    EXPECT_TRUE(a.isEnabled(113));
+    a.command(113);
+    EXPECT_TRUE(Bytes(es) == withIncrease);
+}
+
+TEST_F(EconDialogs, PriceEditorSwitchesSpeciesAndConvertsLogPrices) {
+    Metric = 0;
+    s.SetSpecies({{"FDC", 60.0f}, {"SW", 40.0f}});
+    EconomicSpecs es = s.es();
+    es.num_species = 2;
+    es.price_species = 0;
+    es.log_prices[0].price[2] = 500.0f;
+    es.log_prices[1].price[2] = 100.0f;
+    PriceEditorDialog d(nullptr, es, s.in(), PriceTable::LogPrices);
+    EXPECT_EQ(d.resourceId(), 11060);
+    EXPECT_EQ(d.count(1001), 2);
+    EXPECT_EQ(d.text(101), "Grade");
+    EXPECT_EQ(d.text(1602), "H");
+    EXPECT_EQ(d.text(1405), "/ft");
+    EXPECT_EQ(d.text(1604), "14.16");
+    d.setText(1604, "15.00");
+    d.setSelIndex(1001, 1);
+    d.notify(1001, Event::SelChange);
+    EXPECT_EQ(d.text(1604), "2.83");
+    d.setSelIndex(1001, 0);
+    d.notify(1001, Event::SelChange);
+    EXPECT_EQ(d.text(1604), "15.00");
+    EXPECT_EQ(es.log_prices[0].price[2], 500.0f);
+    d.command(IdOk);
+    EXPECT_NEAR(es.log_prices[0].price[2], 15.0 * 35.32, 1e-3);
+    EXPECT_NEAR(es.log_prices[1].price[2], 2.83 * 35.32, 1e-3);
+    EXPECT_EQ(es.price_species, 0);
+}
+
+TEST_F(EconDialogs, DiscountAssumptions) {
+    EconomicSpecs es = s.es();
+    es.use_pct_age = 1;   // the stand has no PCT
+    es.use_range = 0;
+    s.in().Trt = 0;
+    s.in().CTrt = 0;
+    EconAssumDialog d(nullptr, es, s.rec());
+    EXPECT_EQ(d.windowTitle().toStdString(), "Discount Assumptions");
+    EXPECT_EQ(d.text(110), "At PCT Age");
+    EXPECT_FALSE(d.isEnabled(110));
+    EXPECT_FALSE(d.isEnabled(101));
+    EXPECT_TRUE(d.isChecked(109));
+    EXPECT_TRUE(d.isEnabled(107));
+    EXPECT_FALSE(d.isEnabled(113));
+    EXPECT_EQ(Econ(d).slider(107)->range().maximum, 80.0);   // the last row's age
+    d.setCheck(114, true);
+    d.command(114);
+    EXPECT_EQ(es.use_range, 1);   // at once
+    EXPECT_FALSE(d.isEnabled(1109));
+    EXPECT_TRUE(d.isEnabled(113));
+    d.setCheck(111, true);
+    d.command(111);
+    Econ(d).setSliderText(1109, "1.5");
+    Econ(d).setSliderText(1111, "-0.5");
+    Econ(d).setSliderText(1107, "6.5");
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(es.price_increase, 0.015f);
+    EXPECT_FLOAT_EQ(es.cost_increase, -0.005f);
+    EXPECT_FLOAT_EQ(es.discount_rate, 6.5f);
+    EXPECT_EQ(es.use_pct_age, 0);
+    EXPECT_EQ(es.use_range, 0);
+    // Shown again as 1.5; Use Defaults writes the defaults at once.
+    EconAssumDialog again(nullptr, es, s.rec());
+    EXPECT_EQ(again.text(1109), "1.5");
+    again.command(IdUseDefaults);
+    EXPECT_EQ(again.text(1107), "4.0");
+    EXPECT_EQ(again.text(1121), "25");
+}
+
+TEST_F(EconDialogs, FinanceAndOtherCostsConvertPerAcre) {
+    Metric = 0;
+    EconomicSpecs es = s.es();
+    FinanceDialog f(nullptr, es);
+    EXPECT_EQ(f.text(11107), "/a");
+    Econ(f).setSliderText(1107, "100");
+    Econ(f).setSliderText(1109, "0.020");
+    f.setCheck(116, true);
+    f.command(IdOk);
+    EXPECT_NEAR(es.property_value, 247.1f, 1e-3);
+    EXPECT_FLOAT_EQ(es.mill_rate, 0.02f);
+    EXPECT_EQ(es.include_tax, 0);
+    MiscDialog m(nullptr, es, s.geo());
+    EXPECT_EQ(m.text(14114), "/a");
+    EXPECT_EQ(m.text(13108), "/ft");
+    Econ(m).setSliderText(4114, "1000");
+    Econ(m).setSliderText(3108, "0.10");
+    m.command(IdOk);
+    EXPECT_NEAR(es.other_cost, 2471.0f, 1e-2);
+    EXPECT_NEAR(es.other_harvest_cost, 3.532f, 1e-4);
+}
+
+TEST_F(EconDialogs, HaulKeepsEachMethodsCostAndStoresTheShownMethod) {
+    Metric = 0;
+    EconomicSpecs es = s.es();
+    es.hcost_method = 0;
+    es.haul_distance = 100;
+    es.use_towbarge = 1;
+    es.tb_cost = 3.532f;         // 0.10 /ft3
+    es.interior_tow_cost = 7.064f;
+    es.haul_constant = 35.32f;
+    HaulDialog d(nullptr, es, s.geo());
+    EXPECT_EQ(d.text(8103), "60");
+    EXPECT_EQ(d.text(3104), "mi");
+    EXPECT_EQ(d.text(102), "0.10");
+    EXPECT_FALSE(d.isShown(105));
+    EXPECT_FALSE(d.isShown(8109));
+    const std::string coastal = d.text(107);
+    // To the interior equation and back: the coastal cost is kept.
+    Econ(d).setSliderText(102, "0.15");
+    d.setCheck(2120, true);
+    d.command(2120);
+    EXPECT_EQ(d.text(102), "0.20");
+    EXPECT_EQ(d.text(8202), "Cycle Time:");
+    EXPECT_TRUE(d.isShown(8109));
+    EXPECT_EQ(d.text(2718), "Add transport costs of:");
+    d.setCheck(2118, true);
+    d.command(2118);
+    EXPECT_EQ(d.text(102), "0.15");
+    // Towing off: the cost is disabled and the figure changes at once.
+    d.setCheck(2718, false);
+    d.command(2718);
+    EXPECT_FALSE(d.isEnabled(102));
+    EXPECT_NE(d.text(107), coastal);
+    // Constant cost: the figure is the constant; OK stores it twice.
+    d.setCheck(2119, true);
+    d.command(2119);
+    EXPECT_EQ(d.text(102), "1.00");
+    EXPECT_EQ(d.text(107), "$1.00");
+    EXPECT_TRUE(d.isEnabled(102));
+    Econ(d).setSliderText(8103, "30");   // not the shown method: not stored
+    d.command(IdOk);
+    EXPECT_EQ(es.hcost_method, 2);
+    EXPECT_FLOAT_EQ(es.haul_constant, 35.32f);
+    EXPECT_FLOAT_EQ(es.haul_cost, 35.32f);
+    EXPECT_FLOAT_EQ(es.haul_distance, 100.0f);
+    EXPECT_FLOAT_EQ(es.tb_cost, 3.532f);
+}
+
+TEST_F(EconDialogs, HaulDistanceInMilesIsStoredInKilometres) {
+    Metric = 0;
+    EconomicSpecs es = s.es();
+    es.hcost_method = 0;
+    HaulDialog d(nullptr, es, s.geo());
+    Econ(d).setSliderText(8103, "60");
+    d.command(IdOk);
+    EXPECT_FLOAT_EQ(es.haul_distance, 100.0f);
+    EXPECT_FLOAT_EQ(es.haul_cost, HaulStoredCost(HaulCostEstimate(0, 100.0f, es.tb_cost, es.use_towbarge, 1, 0, 0),
+                                                 EconUnits{false}));
+}
+
+TEST_F(EconDialogs, RoadSharesWithAndWithoutThinning) {
+    EconomicSpecs es = s.es();
+    es.devel_cost = 2000;
+    es.ctdevel_percent = 0.25f;
+    {
+        RoadDialog d(nullptr, es, s.geo(), false);
+        EXPECT_EQ(d.text(102), "0");
+        EXPECT_FALSE(d.isEnabled(102));
+        EXPECT_EQ(d.text(3105), "2000");
+        Econ(d).setSliderText(3105, "1500");
+        d.command(IdOk);
+        EXPECT_FLOAT_EQ(es.devel_cost, 1500.0f);
+        EXPECT_FLOAT_EQ(es.ctdevel_percent, 0.25f);
+    }
+    RoadDialog d(nullptr, es, s.geo(), true);
+    EXPECT_EQ(d.text(102), "375");
+    EXPECT_EQ(d.text(3105), "1125");
+    Econ(d).setSliderText(102, "0");
+    d.command(IdOk);
+    EXPECT_FLOAT_EQ(es.ctdevel_percent, 0.0f);
+    EXPECT_FLOAT_EQ(es.devel_cost, 1125.0f);
+}
+
+TEST_F(EconDialogs, MillingEquationAdditiveAndConstant) {
+    EconomicSpecs es = s.es();
+    DefaultMilling(&es);
+    es.lrf = 250;
+    es.lrf_row = 1;
+    MillingDialog d(nullptr, es, s.rec());
+    EXPECT_EQ(d.text(2904), "/MBF (at sample age 80)");
+    EXPECT_TRUE(d.isChecked(5116));
+    EXPECT_FALSE(d.isEnabled(113));
+    EXPECT_FALSE(d.isEnabled(5103));
+    const std::string plain = d.text(5112);
+    EXPECT_EQ(plain, appkit::cfmt("%.0f", MillingTotal(es, 1, 8.85, false, 75, 150)));
+    d.command(120);
+    EXPECT_TRUE(d.isChecked(120));
+    EXPECT_TRUE(d.isEnabled(113));
+    EXPECT_EQ(atoi(d.text(5112).c_str()) - atoi(plain.c_str()), 75);
+    // Constant cost: the equation is disabled and the total stays.
+    d.setCheck(5109, true);
+    d.command(5109);
+    EXPECT_FALSE(d.isEnabled(5102));
+    EXPECT_TRUE(d.isEnabled(5103));
+    Econ(d).setSliderText(5103, "210");
+    EXPECT_NE(d.text(5112), "210");
+    d.command(IdOk);
+    EXPECT_EQ(es.mill_method, 2);
+    EXPECT_FLOAT_EQ(es.mill_cost, 210.0f);
+    EXPECT_FLOAT_EQ(es.mill_add_check, 1.0f);
+}
+
+
+TEST_F(EconDialogs, ADiscountRateOfZeroIsRefusedBeforeOk) {
+    using namespace appkit::testing;
+    EconomicSpecs es = s.es();
+    es.discount_rate = 4.0f;
+    EconAssumDialog d(nullptr, es, s.rec());
+    d.setWindowModality(Qt::ApplicationModal);
+    ASSERT_TRUE(activate(&d)) << "focus events need an active window";
+    focusCtl(&d, 1107);
+    replaceText(&d, 1107, "0");
+    clickCtl(&d, IdOk);
+    processEvents();
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
+    EXPECT_NE(ui.messages.back().text.find("between 0.1 and 10.0"), std::string::npos) << ui.messages.back().text;
+    EXPECT_FLOAT_EQ(es.discount_rate, 4.0f);
+    replaceText(&d, 1107, "2.5");
+    clickCtl(&d, IdOk);
+    processEvents();
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(es.discount_rate, 2.5f);
+    _LockFocus = 0;
 }
 
 }  // namespace

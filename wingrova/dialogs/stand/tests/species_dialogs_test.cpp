@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <cstring>
 
 #include "aktesting.h"
@@ -210,6 +212,32 @@ TEST_F(SpeciesDialogTest, SubDialogButtonsOpenTheirDialogs) {
     });
     d.notify(2710, Event::DblClk);
     EXPECT_EQ(d.itemText(2710, 0), "Douglas-fir of the coast, a lo");
+}
+
+TEST_F(SpeciesDialogTest, ACompositionOf120IsRefusedByTheSlider) {
+    ScriptedUi ui;
+    SPECIES_DESC sp = rec->input.species[0];
+    SpeciesCompDialog d(nullptr, sp);
+    d.show();
+    ASSERT_TRUE(activate(&d));
+    focusCtl(&d, 4000);
+    QLineEdit* e = d.ctl<QLineEdit>(4000);
+    e->selectAll();
+    QTest::keyClicks(e, "120");
+    d.command(IdOk);
+    processEvents();
+    EXPECT_EQ(d.result(), 0) << "stays open";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "The value you have entered is invalid or out of range.  Valid numbers are between 0 and 100.");
+    EXPECT_FLOAT_EQ(sp.comp, 100);
+    // 100.4 lies within the slider's tolerance and is taken as typed.
+    e->selectAll();
+    QTest::keyClicks(e, "100.4");
+    d.command(IdOk);
+    processEvents();
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(sp.comp, 100.4f);
 }
 
 TEST_F(SpeciesDialogTest, StockDialogConvertsAndDefaults) {

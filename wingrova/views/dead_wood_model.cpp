@@ -1,0 +1,584 @@
+#include "dead_wood_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "standsim.h"
+
+namespace {
+
+constexpr float kPerAcre = 2.471f;
+constexpr float kFeet = 3.28f;
+constexpr float kInches = 0.3937f;
+constexpr float kCubicFeet = 35.32f;
+constexpr float kSquareFeet = 10.764f;
+constexpr double kBasalAreaFactor = 7.853978825673086e-5;
+constexpr float kClassMid[DBH_CLASSES] = {5, 15, 25, 35, 45, 55, 65};
+
+std::string Fmt(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+std::string FmtWidth(int width, int decimals, double v, const char* tail) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*.*f%s", width, decimals, v, tail);
+    return buf;
+}
+
+const char* Eol(const char* lineEnd) { return lineEnd ? lineEnd : "\r\n"; }
+
+struct Keys {
+    int p, q;
+};
+Keys KeyPrecision(const Document_Output_Tables& rec, const DeadWoodFlags& f) {
+    if (rec.input.report_type == 1) return {f.precision, 1};
+    return {1, f.precision};
+}
+
+int RowCount(const Document_Output_Tables& rec) { return std::clamp<int>(rec.num_rows, 0, OUTPUT_ROWS); }
+
+// The age and top-height cells, each followed by the delimiter.
+void KeyCells(std::ostream& out, const Document_Output_Tables& rec, int j, const Keys& k, const DeadWoodFlags& f,
+              const char* delimiter, const char* heightTail) {
+    const float age = rec.row_age ? rec.row_age[j] : 0.0f;
+    if (age < 0)
+        out << std::string(static_cast<size_t>(k.p + 5), ' ');
+    else
+        out << FmtWidth(k.p + 4, k.p, age, " ");
+    if (delimiter) out << delimiter;
+    const float height = rec.row_height ? rec.row_height[j] : 0.0f;
+    out << FmtWidth(k.q + 4, k.q, f.metric ? height : height * kFeet, heightTail);
+    if (delimiter) out << delimiter;
+}
+
+bool ThinStandRow(const Document_Output_Tables& rec, int j) {
+    return rec.input.ThinStand != 0 && rec.row_height && rec.row_height[j] < 4.0f;
+}
+
+// The rows of a table with the outside-database lines; `row` writes one.
+template <class Row>
+void WriteRows(std::ostream& out, const Document_Output_Tables& rec, const char* lineEnd, Row row) {
+    const char* eol = Eol(lineEnd);
+    const bool headings = rec.input.column_headings != 0;
+    const int n = RowCount(rec);
+    const int total = n + (headings && rec.range_outside_db ? 1 : 0);
+    if (headings && rec.rows_below_db) out << kOutsideDatabaseLine << eol;
+    for (int j = 0; j < total; ++j) {
+        if (j == n) {
+            out << kOutsideDatabaseLine << eol;
+            continue;
+        }
+        row(j);
+    }
+}
+
+void Rule(std::ostream& out, int width, const char* eol) { out << std::string(static_cast<size_t>(width), '-') << eol; }
+
+void Title(std::ostream& out, int rule, const char* title, const char* eol) {
+    Rule(out, rule, eol);
+    out << title << eol << eol;
+}
+
+void KeyLine(std::ostream& out, const Keys& k, const char* key, const std::string& text, const char* eol) {
+    out << std::string(static_cast<size_t>(k.p), ' ') << key << std::string(static_cast<size_t>(k.q), ' ') << text
+        << eol;
+}
+
+float RowKey(const Document_Output_Tables& rec, int j, const DeadWoodFlags& f) {
+    float x = rec.rows[j][0];
+    if (rec.input.report_type != 1 && !f.metric) x *= kFeet;
+    return x;
+}
+
+PlotXRange TableRange(const Document_Output_Tables& rec, const DeadWoodFlags& f) {
+    PlotXRange r;
+    const bool feet = rec.input.report_type != 1 && !f.metric;
+    r.from = rec.input.range_from * (feet ? kFeet : 1.0f);
+    r.to = RowKey(rec, RowCount(rec) - 1, f);
+    r.step = (rec.input.range_step != 0 ? rec.input.range_step : 1.0f) * (feet ? kFeet : 1.0f);
+    return r;
+}
+
+PlotXRange ClassRange(const DeadWoodFlags& f) {
+    const float u = f.metric ? 1.0f : kInches;
+    return {5 * u, 65 * u, 10 * u};
+}
+
+void KeyAxis(const Document_Output_Tables& rec, const DeadWoodFlags& f, PlotCurveData& data) {
+    if (rec.input.report_type == 1) {
+        data.xLabel = "Age ";
+        data.xUnits = "yr";
+    } else {
+        data.xLabel = "Height";
+        data.xUnits = f.metric ? "m" : "ft";
+    }
+}
+
+void ClassAxis(const DeadWoodFlags& f, PlotCurveData& data) {
+    data.xLabel = "Diameter Class";
+    data.xUnits = f.metric ? "cm - 10" : "in - 4";
+    const float u = f.metric ? 1.0f : kInches;
+    for (int c = 0; c < DBH_CLASSES; ++c) data.x[c] = kClassMid[c] * u;
+    data.count = DBH_CLASSES;
+}
+
+std::string RowItem(const char* byAge, const char* byHeight, const Document_Output_Tables& rec, int j,
+                    const DeadWoodFlags& f) {
+    if (rec.input.report_type == 1) return Fmt(byAge, rec.row_age ? rec.row_age[j] : 0.0f);
+    const float h = rec.row_height ? rec.row_height[j] : 0.0f;
+    return Fmt(byHeight, f.metric ? h : h * kFeet);
+}
+
+}  // namespace
+
+DeadWoodFlags DeadWoodFlags::FromEngine() {
+    DeadWoodFlags f;
+    f.metric = Metric != 0;
+    f.ctPrePost = CT_PrePost != 0;
+    f.precision = Table_Precision;
+    return f;
+}
+
+bool IsSecondThinningRow(const Document_Output_Tables& rec, int j, const DeadWoodFlags& f) {
+    if (j <= 0 || !rec.row_age || !(rec.input.CTHt > 0) || !f.ctPrePost) return false;
+    return std::fabs(rec.row_age[j] - rec.row_age[j - 1]) < 0.01f &&
+           std::fabs(rec.row_age[j] - rec.input.ct_age) < 0.01f;
+}
+
+// --- period mortality ------------------------------------------------------------------
+
+PeriodMortality& ThePeriodMortality() {
+    static PeriodMortality buffer;
+    return buffer;
+}
+
+void BuildPeriodMortality(const Document_Output_Tables& rec, PeriodMortality& out) {
+    float carry[kPeriodColumns] = {};
+    int d = 1;
+    const int n = RowCount(rec);
+    for (int i = 0; i < n; ++i) {
+        float* b = out.rows[i];
+        // 1
+        for (int c = 0; c < kPeriodColumns; ++c) {
+            const float v = i == 0 ? rec.rows[0][22 + c] : rec.rows[i][22 + c] - rec.rows[i - d][22 + c];
+            b[c] = v < 0 ? 0 : v;
+        }
+        // 2
+        if (i > 0 && static_cast<int>(b[0] + carry[0]) == 0) {
+            std::fill(b, b + kPeriodColumns, 0.0f);
+            ++d;
+        } else {
+            d = 1;
+        }
+        // 3 dead trees and the classes (27-33) floored with their carries
+        for (int c : {0, 5, 6, 7, 8, 9, 10, 11}) {
+            const float sum = b[c] + carry[c];
+            const float whole = std::floor(sum);
+            carry[c] = sum - whole;
+            b[c] = whole;
+        }
+        // 4 the classes add up to the dead trees
+        float classes = 0;
+        for (int c = 5; c <= 11; ++c) classes += b[c];
+        const float rest = b[0] - classes;
+        if (rest < 0) {
+            int largest = 5;
+            for (int c = 6; c <= 11; ++c)
+                if (b[c] > b[largest]) largest = c;
+            b[largest] += rest;
+        } else {
+            b[5] += rest;
+        }
+    }
+}
+
+void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, const DeadWoodFlags& f,
+                         const char* delimiter, const char* lineEnd, bool withTitle) {
+    const char* eol = Eol(lineEnd);
+    const int rule = f.precision + 101;
+    const Keys k = KeyPrecision(rec, f);
+    if (withTitle) Title(out, rule, "                                   PERIODIC MORTALITY TABLE", eol);
+    const bool headings = rec.input.column_headings != 0;
+    if (headings) {
+        KeyLine(out, k, "    ",
+                f.metric ? "  Top|   Mean    Total   Basal        |            Dead Trees (#/ha) by DBH Class (cm)          "
+                         : "  Top|   Mean    Total   Basal        |            Dead Trees (#/a) by DBH Class (in)           ",
+                eol);
+        KeyLine(out, k, "Age ", "  Ht |  Height  Volume   Area     DBHg|---------------------------------------------------------",
+                eol);
+        KeyLine(out, k, "(yr)",
+                f.metric ? "  (m)|   (m)    (m3/ha) (m2/ha)   (cm)|    All |    5     15     25     35     45     55     65+"
+                         : " (ft)|   (ft)   (ft3/a) (ft2/a)   (in)|    All |    2      6     10     14     18     22     26+",
+                eol);
+        Rule(out, rule, eol);
+    }
+    PeriodMortality& period = ThePeriodMortality();
+    BuildPeriodMortality(rec, period);
+    WriteRows(out, rec, lineEnd, [&](int j) {
+        if (IsSecondThinningRow(rec, j, f) || ThinStandRow(rec, j)) return;
+        KeyCells(out, rec, j, k, f, delimiter, " ");
+        const float* b = period.rows[j];
+        const double n = b[0];
+        const double D = n != 0 ? b[1] / n : 0;
+        const double H = n != 0 ? b[2] / n : 0;
+        const double V = b[4];
+        const double BA = kBasalAreaFactor * D * D * n;
+        const auto cell = [&](const char* format, double v) {
+            out << Fmt(format, v);
+            if (delimiter) out << delimiter;
+        };
+        if (f.metric) {
+            cell("  %6.2f ", H);
+            cell("%8.3f  ", V);
+            cell("%6.2f ", BA);
+            cell("%6.2f ", D);
+            cell("%7.0f ", n);
+            for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c]);
+        } else {
+            cell("  %6.2f ", H * kFeet);
+            cell("%8.3f  ", V * kCubicFeet / kPerAcre);
+            cell("%6.2f ", BA * kSquareFeet / kPerAcre);
+            cell("%6.2f ", D * kInches);
+            cell("%7.0f ", n / kPerAcre);
+            for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c] / kPerAcre);
+        }
+        out << eol;
+    });
+    if (headings) Rule(out, rule, eol);
+    out << eol;
+}
+
+void WriteSnagTable(std::ostream& out, const Document_Output_Tables& rec, const DeadWoodFlags& f,
+                    const char* delimiter, const char* lineEnd, bool withTitle) {
+    const char* eol = Eol(lineEnd);
+    const int rule = f.precision + 83;
+    const Keys k = KeyPrecision(rec, f);
+    if (withTitle) Title(out, rule, "                         SNAG TABLE", eol);
+    const bool headings = rec.input.column_headings != 0;
+    if (headings) {
+        KeyLine(out, k, "    ",
+                f.metric ? "  Top|   Standing Dead Trees (#/ha) by DBH Class (cm)   "
+                         : "  Top|   Standing Dead Trees (#/a) by DBH Class (in)    ",
+                eol);
+        KeyLine(out, k, "Age ", "  Ht |--------------------------------------------------", eol);
+        KeyLine(out, k, "(yr)",
+                f.metric ? "  (m)|   All |    5    15    25    35    45    55    65+"
+                         : " (ft)|   All |    2     6    10    14    18    22    26+",
+                eol);
+        Rule(out, rule, eol);
+    }
+    WriteRows(out, rec, lineEnd, [&](int j) {
+        if (IsSecondThinningRow(rec, j, f) || ThinStandRow(rec, j)) return;
+        KeyCells(out, rec, j, k, f, delimiter, "  ");
+        const float* s = rec.snag_rows ? rec.snag_rows[j] : nullptr;
+        double all = 0;
+        float shown[DBH_CLASSES] = {};
+        for (int c = 0; c < DBH_CLASSES; ++c) {
+            shown[c] = s ? (f.metric ? s[c] : s[c] / kPerAcre) : 0.0f;
+            all += std::floor(shown[c] + 0.5);
+        }
+        out << Fmt("%5.0f  ", all);
+        if (delimiter) out << delimiter;
+        for (int c = 0; c < DBH_CLASSES; ++c) {
+            out << Fmt("%5.0f ", shown[c]);
+            if (delimiter) out << delimiter;
+        }
+        out << eol;
+    });
+    if (headings) Rule(out, rule, eol);
+    out << eol;
+}
+
+// --- coarse woody debris ------------------------------------------------------------------
+
+DebrisTableOptions ViewDebrisOptions(int from, int to, int mode, bool trees) {
+    DebrisTableOptions o{from, to, mode, trees};
+    if (mode == 0) {
+        o.from = 0;
+        o.to = 300;
+    } else if (mode == 1) {
+        o.from = 0;
+        o.to = 0;
+    }
+    return o;
+}
+
+void DebrisWindowVolumes(const float* ages, const float* const* volumes, int entries, float rowAge, float f,
+                         float u, float sum[DBH_CLASSES]) {
+    std::fill(sum, sum + DBH_CLASSES, 0.0f);
+    bool inside = false;
+    for (int j = 0; j < entries; ++j) {
+        const float prev = j == 0 ? 0.0f : ages[j - 1];
+        const float cur = ages[j];
+        // 1 the list reaches the row's age (a row without an age has none)
+        if (prev >= rowAge - 0.001f) break;
+        float share = 0;
+        bool stop = false;
+        if (!inside) {
+            // 2
+            if (f > cur) continue;
+            const float lo = std::max(f, prev);
+            if (cur < u) {
+                share = cur != prev ? (cur - lo) / (cur - prev) : 0.0f;
+                inside = true;
+            } else {
+                share = cur != prev ? (u - lo) / (cur - prev) : 0.0f;
+                stop = true;
+            }
+        } else if (cur < u) {
+            // 3
+            share = 1;
+        } else {
+            share = cur != prev ? (u - prev) / (cur - prev) : 0.0f;
+            stop = true;
+        }
+        // 4
+        if (j > 0 && cur != prev && volumes[j - 1])
+            for (int c = 0; c < DBH_CLASSES; ++c) sum[c] += share * volumes[j - 1][c];
+        if (stop) break;
+    }
+}
+
+void BuildDebrisTable(const Document_Output_Tables& rec, const DebrisTableOptions& o, DebrisBuffer& out) {
+    const int n = RowCount(rec);
+    for (int i = 0; i < n; ++i) std::fill(out.rows[i], out.rows[i] + DBH_CLASSES, 0.0f);
+    if (o.mode == 1) {
+        float* const* cum = o.trees ? rec.cwd_cum_number : rec.cwd_cum_volume;
+        if (!cum) return;
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < DBH_CLASSES; ++c) out.rows[i][c] = cum[i][c] - (i > 0 ? cum[i - 1][c] : 0.0f);
+        return;
+    }
+    const float f = o.mode == 0 ? 0.0f : static_cast<float>(std::min(o.from, o.to));
+    const float u = o.mode == 0 ? 300.0f : static_cast<float>(std::max(o.from, o.to));
+    const int species = std::clamp<int>(rec.input.num_species, 0, MAX_SPECIES);
+    for (int s = 0; s < species; ++s) {
+        if (!rec.cwd_cohort_age[s] || !rec.cwd_cohort_volume[s]) continue;
+        for (int i = 0; i < n; ++i) {
+            const float* ages = rec.cwd_cohort_age[s][i];
+            const float* const* vols = rec.cwd_cohort_volume[s][i];
+            if (!ages || !vols) continue;
+            float sum[DBH_CLASSES];
+            DebrisWindowVolumes(ages, vols, CWD_COHORTS, rec.row_age ? rec.row_age[i] : -1.0f, f, u, sum);
+            for (int c = 0; c < DBH_CLASSES; ++c) out.rows[i][c] += 0.01f * rec.input.species[s].comp * sum[c];
+        }
+    }
+}
+
+namespace {
+
+bool DebrisTrees(const DebrisTableOptions& o) { return o.mode == 1 && o.trees; }
+
+// The All value of a row as the table shows it.
+double DebrisAll(const float* row, const DebrisTableOptions& o, const DeadWoodFlags& f) {
+    double all = 0;
+    if (DebrisTrees(o)) {
+        for (int c = 0; c < DBH_CLASSES; ++c) all += std::floor(row[c] + 0.5);
+        return f.metric ? all : all / kPerAcre;
+    }
+    for (int c = 0; c < DBH_CLASSES; ++c) all += std::floor(row[c] * 1000.0 + 0.5) * 0.001;
+    return f.metric ? all : all * kCubicFeet / kPerAcre;
+}
+
+double DebrisClass(float v, const DebrisTableOptions& o, const DeadWoodFlags& f) {
+    if (f.metric) return v;
+    return DebrisTrees(o) ? v / kPerAcre : v * kCubicFeet / kPerAcre;
+}
+
+}  // namespace
+
+void WriteCwdTable(std::ostream& out, const Document_Output_Tables& rec, const DebrisTableOptions& o,
+                   DebrisBuffer& buffer, const DeadWoodFlags& f, const char* delimiter, const char* lineEnd,
+                   bool withTitle) {
+    const char* eol = Eol(lineEnd);
+    const int rule = f.precision + 86;
+    const Keys k = KeyPrecision(rec, f);
+    const std::string lead(static_cast<size_t>(std::max(0, f.precision)), ' ');
+    if (withTitle) Title(out, rule, "               COARSE WOODY DEBRIS TABLE", eol);
+    const bool headings = rec.input.column_headings != 0;
+    if (headings) {
+        if (DebrisTrees(o)) {
+            out << lead
+                << (f.metric ? "       Top| CWD Periodic Recruitment (#/ha) by DBH Class (cm)"
+                             : "       Top| CWD Periodic Recruitment (#/a) by DBH Class (in)")
+                << eol;
+            KeyLine(out, k, "Age ", "  Ht |---------------------------------------------------------", eol);
+            KeyLine(out, k, "(yr)",
+                    f.metric ? "  (m)|   All |     5     15     25     35     45     55     65+"
+                             : " (ft)|   All |     2      6     10     14     18     22     26+",
+                    eol);
+        } else {
+            if (o.mode == 0) {
+                out << lead
+                    << (f.metric ? "       Top|   Cumulative Volume (m3/ha) of CWD (less decay) by DBH Class (cm)     "
+                                 : "       Top|   Cumulative Volume (ft3/a) of CWD (less decay) by DBH Class (in)     ")
+                    << eol;
+            } else if (o.mode == 1) {
+                out << lead
+                    << (f.metric ? "       Top|          CWD Periodic Recruitment (m3/ha) by DBH Class (cm)           "
+                                 : "       Top|          CWD Periodic Recruitment (ft3/a) by DBH Class (in)           ")
+                    << eol;
+            } else {
+                out << lead
+                    << (f.metric ? "          |              Vol. (m3/ha) of trees by DBH class (cm) that             "
+                                 : "          |              Vol. (ft3/a) of trees by DBH class (in) that             ")
+                    << eol;
+                char buf[128];
+                std::snprintf(buf, sizeof buf, "       Top|             became CWD %d to %d years earlier, less decay             ",
+                              o.from, o.to);
+                out << lead << buf << eol;
+            }
+            KeyLine(out, k, "Age ",
+                    f.metric ? " Ht |---------------------------------------------------------------------------"
+                             : "  Ht |---------------------------------------------------------------------------",
+                    eol);
+            KeyLine(out, k, "(yr)",
+                    f.metric ? " (m)|   All  |        5       15       25       35       45       55       65+  "
+                             : " (ft)|   All  |        2        6       10       14       18       22       26+  ",
+                    eol);
+        }
+        Rule(out, rule, eol);
+    }
+    BuildDebrisTable(rec, o, buffer);
+    WriteRows(out, rec, lineEnd, [&](int j) {
+        if (ThinStandRow(rec, j)) return;
+        KeyCells(out, rec, j, k, f, delimiter, " ");
+        const bool trees = DebrisTrees(o);
+        out << Fmt(trees ? "%6.0f  " : "%8.3f  ", DebrisAll(buffer.rows[j], o, f));
+        if (delimiter) out << delimiter;
+        for (int c = 0; c < DBH_CLASSES; ++c) {
+            out << Fmt(trees ? "%6.0f " : "%8.3f ", DebrisClass(buffer.rows[j][c], o, f));
+            if (delimiter) out << delimiter;
+        }
+        out << eol;
+    });
+    if (headings) Rule(out, rule, eol);
+    out << eol;
+}
+
+// --- the plots -------------------------------------------------------------------------------
+
+std::vector<std::string> MortalityPlotItems(const Document_Output_Tables& rec, const DeadWoodFlags& f) {
+    std::vector<std::string> items = {f.metric ? "Dead Trees" : "Dead Stem Count", "Dead DBHg", "Dead Mean Height",
+                                      "Dead Basal Area", "Total Dead Volume"};
+    for (int j = 0; j < RowCount(rec); ++j)
+        items.push_back(RowItem("Periodic Mort. @ Age %5.1f", "Periodic Mort. @ Height %5.1f", rec, j, f));
+    return items;
+}
+
+std::vector<std::string> SnagPlotItems(const Document_Output_Tables& rec, const DeadWoodFlags& f) {
+    std::vector<std::string> items = {"Total Stem Count"};
+    for (int j = 0; j < RowCount(rec); ++j)
+        items.push_back(RowItem("Snags at Age %5.1f", "Snags at Height %5.1f", rec, j, f));
+    return items;
+}
+
+std::vector<std::string> CwdPlotItems(const Document_Output_Tables& rec, const DebrisTableOptions& o,
+                                      const DeadWoodFlags& f) {
+    const bool periodic = o.mode == 1;
+    std::vector<std::string> items = {periodic ? "(All) Periodic CWD" : "Cumulative CWD"};
+    const std::string what = periodic ? "Periodic CWD" : "Cumulative CWD";
+    for (int j = 0; j < RowCount(rec); ++j)
+        items.push_back(RowItem((what + " @ Age %5.1f").c_str(), (what + " @ Ht. %5.1f").c_str(), rec, j, f));
+    return items;
+}
+
+bool MortalityPlotData(const Document_Output_Tables& rec, const PeriodMortality& period, int item,
+                       const DeadWoodFlags& f, PlotCurveData& data, PlotXRange* range) {
+    const int rows = RowCount(rec);
+    if (rows == 0 || item < 0 || item >= 5 + rows) return false;
+    static const char* const kUnits[5] = {"stems/ha", "cm", "m", "m2/ha", "m3/ha"};
+    static const char* const kImperialUnits[5] = {"stems/a", "in", "ft", "ft2/a", "ft3/a"};
+    static const float kFactors[5] = {1 / kPerAcre, kInches, kFeet, kSquareFeet / kPerAcre, kCubicFeet / kPerAcre};
+    if (item < 5) {
+        int count = 0;
+        for (int j = 0; j < rows && count < kPlotMaxPoints; ++j) {
+            if (IsSecondThinningRow(rec, j, f)) continue;
+            const float* b = period.rows[j];
+            const double n = b[0];
+            double y = 0;
+            switch (item) {
+                case 0: y = n; break;
+                case 1: y = n != 0 ? std::sqrt(b[3] / n * 12732.4) : 0; break;
+                case 2: y = n != 0 ? b[2] / n : 0; break;
+                case 3: y = b[3]; break;
+                default: y = b[4]; break;
+            }
+            data.x[count] = RowKey(rec, j, f);
+            data.y[count] = f.metric ? y : y * kFactors[item];
+            ++count;
+        }
+        data.count = static_cast<short>(count);
+        KeyAxis(rec, f, data);
+        data.yUnits = (f.metric ? kUnits : kImperialUnits)[item];
+        *range = TableRange(rec, f);
+        return true;
+    }
+    const int r = item - 5;
+    ClassAxis(f, data);
+    for (int c = 0; c < DBH_CLASSES; ++c) {
+        const float v = period.rows[r][5 + c];
+        data.y[c] = f.metric ? v : v / kPerAcre;
+    }
+    data.yLabel = "Tree Count";
+    data.yUnits = f.metric ? "trees/ha" : "trees/a";
+    *range = ClassRange(f);
+    return true;
+}
+
+bool SnagPlotData(const Document_Output_Tables& rec, int item, const DeadWoodFlags& f, PlotCurveData& data,
+                  PlotXRange* range) {
+    const int rows = RowCount(rec);
+    if (rows == 0 || item < 0 || item > rows || !rec.snag_rows) return false;
+    const float scale = f.metric ? 1.0f : 1.0f / kPerAcre;
+    if (item == 0) {
+        int count = 0;
+        for (int j = 0; j < rows && count < kPlotMaxPoints; ++j) {
+            if (IsSecondThinningRow(rec, j, f)) continue;
+            double total = 0;
+            for (int c = 0; c < DBH_CLASSES; ++c) total += rec.snag_rows[j][c];
+            data.x[count] = RowKey(rec, j, f);
+            data.y[count] = total * scale;
+            ++count;
+        }
+        data.count = static_cast<short>(count);
+        KeyAxis(rec, f, data);
+        data.yUnits = f.metric ? "snags/ha" : "snags/a";
+        *range = TableRange(rec, f);
+        return true;
+    }
+    ClassAxis(f, data);
+    for (int c = 0; c < DBH_CLASSES; ++c) data.y[c] = rec.snag_rows[item - 1][c] * scale;
+    data.yLabel = "Tree Count";
+    data.yUnits = f.metric ? "snags/ha" : "snags/a";
+    *range = ClassRange(f);
+    return true;
+}
+
+bool CwdPlotData(const Document_Output_Tables& rec, const DebrisTableOptions& o, const DebrisBuffer& buffer, int item,
+                 const DeadWoodFlags& f, PlotCurveData& data, PlotXRange* range) {
+    const int rows = RowCount(rec);
+    if (rows == 0 || item < 0 || item > rows) return false;
+    const bool trees = DebrisTrees(o);
+    if (item == 0) {
+        int count = 0;
+        for (int j = 0; j < rows && count < kPlotMaxPoints; ++j) {
+            data.x[count] = RowKey(rec, j, f);
+            data.y[count] = DebrisAll(buffer.rows[j], o, f);
+            ++count;
+        }
+        data.count = static_cast<short>(count);
+        KeyAxis(rec, f, data);
+    } else {
+        ClassAxis(f, data);
+        for (int c = 0; c < DBH_CLASSES; ++c) data.y[c] = DebrisClass(buffer.rows[item - 1][c], o, f);
+        data.yLabel = o.mode == 1 ? "Periodic CWD" : "Cumulative CWD";
+    }
+    data.yUnits = trees ? (f.metric ? "trees/ha" : "trees/a") : (f.metric ? "m3/ha" : "ft3/a");
+    *range = TableRange(rec, f);
+    return true;
+}

@@ -1,0 +1,270 @@
+// The mortality, snag and debris tables against hand-made text, the period
+// mortality and cohort-window rules worked by hand, and the plot data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "dead_wood_model.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+class DeadWoodTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rec = std::make_unique<Document_Output_Tables>();
+        ASSERT_TRUE(allocate_output_tables(*rec, false));
+        rec->num_rows = 3;
+        rec->input.report_type = 1;
+        rec->input.column_headings = 1;
+        rec->input.range_from = 10;
+        rec->input.range_step = 10;
+        rec->input.num_species = 1;
+        rec->input.species[0].comp = 100;
+        const float ages[3] = {10, 20, 30}, heights[3] = {5.0f, 10.5f, 15.3f};
+        for (int j = 0; j < 3; ++j) {
+            rec->row_age[j] = ages[j];
+            rec->row_height[j] = heights[j];
+            rec->rows[j][0] = ages[j];
+        }
+        // Cumulative mortality: 0.4 trees at 10, 0.8 at 20, 12.6 at 30.
+        float* r0 = rec->rows[0];
+        r0[22] = 0.4f, r0[23] = 2.0f, r0[24] = 1.6f, r0[25] = 0.001f, r0[26] = 0.002f, r0[27] = 0.4f;
+        float* r1 = rec->rows[1];
+        r1[22] = 0.8f, r1[23] = 4.0f, r1[24] = 3.2f, r1[25] = 0.002f, r1[26] = 0.004f, r1[27] = 0.8f;
+        float* r2 = rec->rows[2];
+        r2[22] = 12.6f, r2[23] = 102.0f, r2[24] = 62.6f, r2[25] = 0.501f, r2[26] = 3.252f, r2[27] = 5.6f, r2[28] = 7.0f;
+        const float snags[DBH_CLASSES] = {10.4f, 2.6f, 0, 0, 0, 0, 1.6f};
+        std::memcpy(rec->snag_rows[1], snags, sizeof snags);
+        flags.metric = true;
+        flags.ctPrePost = true;
+        flags.precision = 1;
+    }
+    void TearDown() override { release_output_tables(*rec); }
+    std::unique_ptr<Document_Output_Tables> rec;
+    DeadWoodFlags flags;
+};
+
+TEST_F(DeadWoodTest, PeriodMortalityReachesBackAndKeepsClassesWhole) {
+    PeriodMortality p;
+    BuildPeriodMortality(*rec, p);
+    // Row 0: 0.4 trees, floored to 0 (carry 0.4); row 1: 0.4 more, with the
+    // carry 0.8: under one tree, a row of zeros; row 2 reaches back to row 0:
+    // 12.2 + 0.4 = 12.6 -> 12 trees; classes 5.2 + 0.4 -> 5 and 7.
+    EXPECT_EQ(p.rows[0][0], 0);
+    EXPECT_FLOAT_EQ(p.rows[0][4], 0.002f);  // volume keeps its period value
+    for (int c = 0; c < kPeriodColumns; ++c) EXPECT_EQ(p.rows[1][c], 0) << c;
+    EXPECT_EQ(p.rows[2][0], 12);
+    EXPECT_FLOAT_EQ(p.rows[2][1], 100.0f);
+    EXPECT_FLOAT_EQ(p.rows[2][2], 61.0f);
+    EXPECT_EQ(p.rows[2][5], 5);
+    EXPECT_EQ(p.rows[2][6], 7);
+    // A rest goes to the 5 cm class, a negative one to the largest class.
+    rec->num_rows = 2;
+    float* r1 = rec->rows[1];
+    r1[22] = 10.4f;  // 10 trees, classes 3 + 3 + 3 (65+): rest 1 -> 5 cm
+    r1[27] = 0.4f + 3, r1[28] = 3, r1[33] = 3;
+    BuildPeriodMortality(*rec, p);
+    EXPECT_EQ(p.rows[1][0], 10);
+    EXPECT_EQ(p.rows[1][5], 4);
+    EXPECT_EQ(p.rows[1][11], 3);
+    r1[22] = 6.4f;  // 6 trees, classes 2 + 4 + 4: rest -4 -> the first 4 (15 cm)
+    r1[27] = 2.4f, r1[28] = 4, r1[29] = 4, r1[33] = 0;
+    BuildPeriodMortality(*rec, p);
+    EXPECT_EQ(p.rows[1][0], 6);
+    EXPECT_EQ(p.rows[1][5], 2);
+    EXPECT_EQ(p.rows[1][6], 0);
+    EXPECT_EQ(p.rows[1][7], 4);
+}
+
+TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
+    std::ostringstream out;
+    WriteMortalityTable(out, *rec, flags, nullptr, nullptr, true);
+    const std::vector<std::string> l = Lines(out.str());
+    ASSERT_GE(l.size(), 11u);
+    EXPECT_EQ(l[0], std::string(102, '-'));
+    EXPECT_EQ(l[1], "                                   PERIODIC MORTALITY TABLE");
+    EXPECT_EQ(l[2], "");
+    EXPECT_EQ(l[3], "        Top|   Mean    Total   Basal        |            Dead Trees (#/ha) by DBH Class (cm)          ");
+    EXPECT_EQ(l[4], " Age    Ht |  Height  Volume   Area     DBHg|---------------------------------------------------------");
+    EXPECT_EQ(l[5], " (yr)   (m)|   (m)    (m3/ha) (m2/ha)   (cm)|    All |    5     15     25     35     45     55     65+");
+    EXPECT_EQ(l[6], std::string(102, '-'));
+    EXPECT_EQ(l[7], " 10.0   5.0     0.00    0.002    0.00   0.00       0      0      0      0      0      0      0      0 ");
+    EXPECT_EQ(l[8], " 20.0  10.5     0.00    0.000    0.00   0.00       0      0      0      0      0      0      0      0 ");
+    // H = 61/12, D = 100/12, BA = 7.853978825673086e-5 * D * D * 12 = 0.0654.
+    EXPECT_EQ(l[9], " 30.0  15.3     5.08    3.250    0.07   8.33      12      5      7      0      0      0      0      0 ");
+    EXPECT_EQ(l[10], std::string(102, '-'));
+
+    // Imperial, precision 2, by height: P = 1, Q = 2; row 0 under 4 m with
+    // ThinStand is left out; a row without an age has a blank age cell.
+    DeadWoodFlags imp = flags;
+    imp.metric = false;
+    imp.precision = 2;
+    rec->input.report_type = 2;
+    rec->input.ThinStand = 1;
+    rec->row_height[0] = 3.9f;
+    rec->row_age[2] = -1;
+    std::ostringstream o2;
+    WriteMortalityTable(o2, *rec, imp, ";", "\r\n", false);
+    const std::vector<std::string> m = Lines(o2.str());
+    EXPECT_EQ(m[0], "         Top|   Mean    Total   Basal        |            Dead Trees (#/a) by DBH Class (in)           ");
+    EXPECT_EQ(m[2], " (yr)   (ft)|   (ft)   (ft3/a) (ft2/a)   (in)|    All |    2      6     10     14     18     22     26+");
+    EXPECT_EQ(m[3], std::string(103, '-'));
+    EXPECT_EQ(m[4].substr(0, 15), " 20.0 ; 34.44 ;");  // 10.5 m = 34.44 ft
+    // 12 trees/ha = 4.86/a; 3.25 m3/ha * 35.32 / 2.471 = 46.455 ft3/a;
+    // D 8.333 cm * 0.3937 = 3.28 in; H 5.0833 m * 3.28 = 16.67 ft.
+    EXPECT_EQ(m[5], "      ; 50.18 ;   16.67 ;  46.455  ;  0.29 ;  3.28 ;      5 ;     2 ;     3 ;     0 ;     0 ;     0 ;     0 ;     0 ;");
+    EXPECT_EQ(m.size(), 8u);  // rule and the closing blank line
+}
+
+TEST_F(DeadWoodTest, OutsideDatabaseLinesAndTheSecondThinningRow) {
+    rec->range_outside_db = 1;
+    rec->rows_below_db = 1;
+    rec->input.CTHt = 16;
+    rec->input.ct_age = 20;
+    rec->row_age[2] = 20;  // the second row at the thinning age
+    std::ostringstream out;
+    WriteSnagTable(out, *rec, flags, nullptr, nullptr, false);
+    const std::vector<std::string> l = Lines(out.str());
+    EXPECT_EQ(l[0], "        Top|   Standing Dead Trees (#/ha) by DBH Class (cm)   ");
+    EXPECT_EQ(l[1], " Age    Ht |--------------------------------------------------");
+    EXPECT_EQ(l[2], " (yr)   (m)|   All |    5    15    25    35    45    55    65+");
+    EXPECT_EQ(l[3], std::string(84, '-'));
+    EXPECT_EQ(l[4], kOutsideDatabaseLine);
+    EXPECT_EQ(l[5], " 10.0   5.0      0      0     0     0     0     0     0     0 ");
+    // All = 10 + 3 + 2 (each class rounded first).
+    EXPECT_EQ(l[6], " 20.0  10.5     15     10     3     0     0     0     0     2 ");
+    EXPECT_EQ(l[7], kOutsideDatabaseLine);
+    EXPECT_EQ(l[8], std::string(84, '-'));
+    // Imperial: classes per acre rounded before they are summed: 4 + 1 + 1.
+    DeadWoodFlags imp = flags;
+    imp.metric = false;
+    std::ostringstream o2;
+    WriteSnagTable(o2, *rec, imp, nullptr, nullptr, false);
+    EXPECT_EQ(Lines(o2.str())[6], " 20.0  34.4      6      4     1     0     0     0     0     1 ");
+    // CT_PrePost off: the row comes back.
+    std::ostringstream o3;
+    DeadWoodFlags noPair = flags;
+    noPair.ctPrePost = false;
+    WriteSnagTable(o3, *rec, noPair, nullptr, nullptr, false);
+    EXPECT_EQ(Lines(o3.str())[7], " 20.0  15.3      0      0     0     0     0     0     0     0 ");
+}
+
+TEST(DebrisWindow, CohortWalkByHand) {
+    // Cohorts 0, 5, 10, 20, 30 years back; volumes 1, 2, 4, 8 over the spans.
+    const float ages[5] = {0, 5, 10, 20, 30};
+    float v[5][DBH_CLASSES] = {{1}, {2}, {4}, {8}, {0}};
+    const float* vols[5] = {v[0], v[1], v[2], v[3], v[4]};
+    float sum[DBH_CLASSES];
+    struct Case {
+        float rowAge, f, u, want;
+    } cases[] = {
+        {30, 0, 300, 15},   // everything
+        {30, 10, 30, 12},   // from 30 to 10: the window 10..30
+        {30, 7, 15, 3.2f},  // inside spans: 0.6 of 2 and 0.5 of 4
+        {30, 40, 50, 0},    // beyond the list
+        {-1, 0, 300, 0},    // a row without an age
+        {50, 0, 300, 15},   // a list that stops short: the walk ends with it
+    };
+    for (const Case& c : cases) {
+        DebrisWindowVolumes(ages, vols, 5, c.rowAge, c.f, c.u, sum);
+        EXPECT_FLOAT_EQ(sum[0], c.want) << c.f << ".." << c.u;
+    }
+}
+
+TEST_F(DeadWoodTest, DebrisTableModesAndText) {
+    // Periodic volume: the cumulative recruitment falls from row 1 to 2.
+    const float cum[3][DBH_CLASSES] = {{1.0f, 0.25f}, {3.0f, 0.5f}, {2.5f, 0.5f}};
+    for (int j = 0; j < 3; ++j) std::memcpy(rec->cwd_cum_volume[j], cum[j], sizeof cum[j]);
+    DebrisBuffer buffer;
+    DebrisTableOptions periodic = ViewDebrisOptions(7, 9, 1, false);
+    EXPECT_EQ(periodic.from, 0);
+    EXPECT_EQ(periodic.to, 0);
+    std::ostringstream out;
+    WriteCwdTable(out, *rec, periodic, buffer, flags, nullptr, nullptr, true);
+    const std::vector<std::string> l = Lines(out.str());
+    EXPECT_EQ(l[0], std::string(87, '-'));
+    EXPECT_EQ(l[1], "               COARSE WOODY DEBRIS TABLE");
+    EXPECT_EQ(l[3], "        Top|          CWD Periodic Recruitment (m3/ha) by DBH Class (cm)           ");
+    EXPECT_EQ(l[4], " Age   Ht |---------------------------------------------------------------------------");
+    EXPECT_EQ(l[5], " (yr)  (m)|   All  |        5       15       25       35       45       55       65+  ");
+    EXPECT_EQ(l[7], " 10.0   5.0    1.250     1.000    0.250    0.000    0.000    0.000    0.000    0.000 ");
+    EXPECT_EQ(l[9], " 30.0  15.3   -0.500    -0.500    0.000    0.000    0.000    0.000    0.000    0.000 ");
+    // Mode 2 from 30 to 10: the heading keeps the order typed.
+    DebrisTableOptions window = ViewDebrisOptions(30, 10, 2, false);
+    std::ostringstream o2;
+    WriteCwdTable(o2, *rec, window, buffer, flags, nullptr, nullptr, false);
+    const std::vector<std::string> w = Lines(o2.str());
+    EXPECT_EQ(w[0], "           |              Vol. (m3/ha) of trees by DBH class (cm) that             ");
+    EXPECT_EQ(w[1], "        Top|             became CWD 30 to 10 years earlier, less decay             ");
+    // Trees, imperial: per acre.
+    const float n[3][DBH_CLASSES] = {{24.71f}, {49.42f}, {49.42f}};
+    for (int j = 0; j < 3; ++j) std::memcpy(rec->cwd_cum_number[j], n[j], sizeof n[j]);
+    DeadWoodFlags imp = flags;
+    imp.metric = false;
+    std::ostringstream o3;
+    WriteCwdTable(o3, *rec, ViewDebrisOptions(0, 0, 1, true), buffer, imp, nullptr, nullptr, false);
+    const std::vector<std::string> t = Lines(o3.str());
+    EXPECT_EQ(t[0], "        Top| CWD Periodic Recruitment (#/a) by DBH Class (in)");
+    EXPECT_EQ(t[2], " (yr)  (ft)|   All |     2      6     10     14     18     22     26+");
+    EXPECT_EQ(t[4], " 10.0  16.4     10      10      0      0      0      0      0      0 ");
+}
+
+TEST_F(DeadWoodTest, PlotItemsAndData) {
+    const std::vector<std::string> items = MortalityPlotItems(*rec, flags);
+    ASSERT_EQ(items.size(), 8u);
+    EXPECT_EQ(items[0], "Dead Trees");
+    EXPECT_EQ(items[5], "Periodic Mort. @ Age  10.0");
+    PeriodMortality p;
+    BuildPeriodMortality(*rec, p);
+    PlotCurveData data;
+    PlotXRange range;
+    ASSERT_TRUE(MortalityPlotData(*rec, p, 1, flags, data, &range));
+    ASSERT_EQ(data.count, 3);
+    // Dead DBHg of row 2: sqrt(0.5 / 12 * 12732.4) = 23.03 cm.
+    EXPECT_NEAR(data.y[2], 23.033, 0.001);
+    EXPECT_EQ(data.xUnits, "yr");
+    EXPECT_EQ(data.yUnits, "cm");
+    EXPECT_EQ(data.xLabel, "Age ");
+    EXPECT_EQ(range.from, 10);
+    EXPECT_EQ(range.to, 30);
+    EXPECT_EQ(range.step, 10);
+    ASSERT_TRUE(MortalityPlotData(*rec, p, 7, flags, data, &range));
+    EXPECT_EQ(data.count, 7);
+    EXPECT_EQ(data.y[0], 5);
+    EXPECT_EQ(data.y[1], 7);
+    EXPECT_EQ(data.xUnits, "cm - 10");
+    EXPECT_EQ(range.to, 65);
+    // Snags by height in imperial: keys in feet; the plot keeps ThinStand rows.
+    DeadWoodFlags imp = flags;
+    imp.metric = false;
+    rec->input.report_type = 2;
+    rec->input.ThinStand = 1;
+    rec->row_height[0] = 3.0f;
+    EXPECT_EQ(SnagPlotItems(*rec, imp)[2], "Snags at Height  34.4");
+    for (int j = 0; j < 3; ++j) rec->rows[j][0] = rec->row_height[j];
+    ASSERT_TRUE(SnagPlotData(*rec, 0, imp, data, &range));
+    EXPECT_EQ(data.count, 3);
+    EXPECT_NEAR(data.x[1], 34.44, 0.001);
+    EXPECT_NEAR(data.y[1], 14.6 / 2.471, 0.001);
+    EXPECT_EQ(data.yUnits, "snags/a");
+    EXPECT_NEAR(range.to, 15.3 * 3.28, 0.001);
+    // No rows: nothing to send.
+    rec->num_rows = 0;
+    EXPECT_FALSE(SnagPlotData(*rec, 0, imp, data, &range));
+    EXPECT_TRUE(MortalityPlotItems(*rec, flags).size() == 5);
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// Plotting from real views into the plotting service running on another
+// thread (the real client library over a local socket): the packets a
+// column view's curves and an own-layout view's table arrive as, the
+// re-sending after a table rewrite, and a service that has gone. Then the
+// mortality, snag and debris views and their dialogs, driven by id.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "../../../platform/dde/tests/server_thread.h"
+#include "aktesting.h"
+#include "offscreen_stand.h"
+#include "app.h"
+#include "chartix_dde.h"
+#include "column_views.h"
+#include "dead_wood_views.h"
+#include "document.h"
+#include "plot_seam.h"
+#include "standsim.h"
+
+using namespace appkit;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+std::string InputBytes(const Document_Output_Tables& rec) {
+    return std::string(reinterpret_cast<const char*>(&rec.input), sizeof(InRcd));
+}
+
+int Answer(Dialog& d, int id) {
+    d.command(id);
+    return d.result();
+}
+
+class PlotViewsTest : public OffscreenStandTest {
+protected:
+    void SetUp() override {
+        ddetest::UsePrivateRuntimeDir();
+        ResetPlotClientState();
+        PlotSettings() = PlotClientSettings();
+        PlotSettings().startPlotProgram = false;
+        OffscreenStandTest::SetUp();
+    }
+    void TearDown() override {
+        CleanupPlotDDE(nullptr);
+        StopService();
+        PlotSettings() = PlotClientSettings();
+        OffscreenStandTest::TearDown();
+    }
+    void StartService() {
+        worker = std::make_unique<ddetest::ServerThread>();
+        worker->Run([this] {
+            server = std::make_unique<CDDEPlotServer>(docs);
+            server->Register();
+        });
+    }
+    void StopService() {
+        if (!worker) return;
+        worker->Run([this] { server.reset(); });
+        worker.reset();
+    }
+    template <class F>
+    auto OnServer(F f) {
+        return worker->Call(f);
+    }
+    template <class V>
+    V* View(int kind) {
+        return dynamic_cast<V*>(doc->QueryViews(vnIsViewKind, kind));
+    }
+
+    plotproto::PlotDocumentList docs;
+    std::unique_ptr<ddetest::ServerThread> worker;
+    std::unique_ptr<CDDEPlotServer> server;
+};
+
+struct CurveSeen {
+    bool found = false;
+    std::string title, xUnits, yUnits, xLabel, yLabel;
+    uint16_t style = 0;
+    std::vector<PlotPoint> points;
+    size_t runs = 0;
+};
+
+CurveSeen Seen(Plot& p, const std::string& name) {
+    CurveSeen s;
+    const PlotCurve* c = p.FindCurve(name);
+    if (!c) return s;
+    s.found = true;
+    s.title = c->title.value_or("");
+    s.xUnits = c->xUnits.value_or("");
+    s.yUnits = c->yUnits.value_or("");
+    s.xLabel = c->xLabel.value_or("");
+    s.yLabel = c->yLabel.value_or("");
+    s.style = c->style;
+    s.runs = c->runs.size();
+    for (const Curve& r : c->runs) s.points.insert(s.points.end(), r.points.begin(), r.points.end());
+    return s;
+}
+
+TEST_F(PlotViewsTest, YieldCurvesArriveAndFollowTheTable) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });  // merchantability limits
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    ASSERT_NE(view, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    const std::vector<std::string> names = PlotVariableNames(view->selection(), &rec);
+    ASSERT_GT(names.size(), 3u);
+    EXPECT_EQ(names.back(), "Stem Map");
+    // Two variables of the same units (Chartix starts a graph afresh for
+    // other units), lines, kept up to date.
+    int va = -1, vb = -1;
+    std::vector<std::string> units;
+    for (int i = 0; i + 1 < static_cast<int>(names.size()); ++i) {
+        PlotCurveData probe;
+        float from = 0;
+        ASSERT_TRUE(PackPlotCurve(view->selection(), &rec, static_cast<short>(i), probe, &from, 0));
+        units.push_back(probe.yUnits);
+    }
+    for (int i = 0; i < static_cast<int>(units.size()) && vb < 0; ++i)
+        for (int j = i + 1; j < static_cast<int>(units.size()) && vb < 0; ++j)
+            if (units[i] == units[j] && names[i] != names[j]) va = i, vb = j;
+    ASSERT_GE(vb, 0);
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10400");
+        auto& dlg = dynamic_cast<PlotAxesTitleDialog&>(d);
+        dlg.SelectEntries({va, vb});
+        d.setCheck(IdPlotLines, true);
+        d.setCheck(IdPlotUpdate, true);
+        d.setCheck(IdPlotDataName, true);
+        d.setCheck(IdPlotDataUnits, true);
+        EXPECT_FALSE(d.isEnabled(IdPlotCurveName));  // several chosen
+        return Answer(d, IdOk);
+    });
+    view->CmPlotCurve();
+    ASSERT_EQ(view->sentCurves().Count(), 2u);
+    const std::string first = names[va] + "(0)", second = names[vb] + "(1)";
+    // One graph for both, named after the window title.
+    ASSERT_EQ(OnServer([&] { return static_cast<int>(docs.Documents().size()); }), 1);
+    EXPECT_EQ(OnServer([&] { return docs.Documents()[0]->GetPlot().title.value_or(""); }), "GROVA Version 3.2 (1)");
+    EXPECT_EQ(OnServer([&] { return static_cast<int>(docs.Documents()[0]->GetPlot().liveAxes.xDecimals); }), 1);
+    CurveSeen a = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), first); });
+    CurveSeen b = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), second); });
+    ASSERT_TRUE(a.found) << OnServer([&] {
+        std::string all;
+        Plot& p = docs.Documents()[0]->GetPlot();
+        for (int i = 0; i < 10; ++i)
+            if (const PlotCurve* c = p.CurveInSlot(i)) all += c->name.value_or("?") + "|";
+        return all;
+    });
+    ASSERT_TRUE(b.found);
+    EXPECT_EQ(a.title, names[va]);  // cut before "(0)"
+    EXPECT_EQ(a.xUnits, "yr");
+    EXPECT_EQ(a.xLabel, "GROVA Age (yr)");
+    EXPECT_EQ(a.yUnits, units[va]);
+    EXPECT_EQ(b.yUnits, units[va]);
+    EXPECT_EQ(a.style, kStyleLine);
+    // One point per row, at the row's GROVA age, the value the table shows
+    // (the column of the selection past the age columns).
+    int col = -1;
+    for (int i = 0, k = -1; i < *view->selection().count && col < 0; ++i)
+        if (!IsPlotXAxisColumn(view->selection(), i, true) && ++k == va) col = i;
+    ASSERT_GE(col, 0);
+    ASSERT_EQ(static_cast<int>(a.points.size()), rec.num_rows);
+    for (int j = 0; j < rec.num_rows; ++j) {
+        float v = 0, age = 0;
+        view->selection().ProcessValueFloat(&rec, j, static_cast<short>(col), &v);
+        view->selection().LookupColumnValue(&rec, j, -100, &age, 250.0f);
+        EXPECT_FLOAT_EQ(static_cast<float>(a.points[j].y), v) << j;
+        EXPECT_FLOAT_EQ(static_cast<float>(a.points[j].x), age) << j;
+    }
+    EXPECT_EQ(rec.input.age_output_type, 1);  // plotting asks for GROVA ages
+
+    // A rewrite after the table changed re-sends both curves' points.
+    for (int j = 0; j < rec.num_rows; ++j)
+        for (int c = 1; c < OUTPUT_COLUMNS; ++c) rec.rows[j][c] *= 2;
+    float twice = 0;
+    view->selection().ProcessValueFloat(&rec, rec.num_rows - 1, static_cast<short>(col), &twice);
+    view->FillText();
+    a = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), first); });
+    ASSERT_EQ(static_cast<int>(a.points.size()), rec.num_rows);
+    EXPECT_EQ(a.runs, 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(a.points.back().y), twice);
+
+    // The plotting program goes: rewrites and new plots fail at once.
+    StopService();
+    const auto t0 = std::chrono::steady_clock::now();
+    view->FillText();
+    ui.answerDialog([](Dialog& d) {
+        dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({2});
+        return Answer(d, IdOk);
+    });
+    view->CmPlotCurve();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_EQ(view->sentCurves().Count(), 3u);
+    EXPECT_EQ(view->sentCurves().Curves().back()->graph, -1);
+}
+
+TEST_F(PlotViewsTest, PlotDialogChoicesAndCancel) {
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    GrovaPreferences& p = PlotPreferences();
+    p.plotType = 2;  // bars
+    p.plotCurve = 2;
+    const GrovaPreferences before = p;
+    // "Stem Map" forces points and gives the bars back when left; Cancel
+    // keeps the preferences and sends nothing.
+    ui.answerDialog([&](Dialog& d) {
+        auto& dlg = dynamic_cast<PlotAxesTitleDialog&>(d);
+        const int stem = static_cast<int>(dlg.entries().size()) - 1;
+        EXPECT_TRUE(d.isChecked(IdPlotBars));
+        EXPECT_EQ(d.itemText(IdPlotGraphs, 0), kNewPlotGraph);
+        dlg.SelectEntries({stem});
+        EXPECT_TRUE(d.isChecked(IdPlotPoints));
+        EXPECT_EQ(d.text(IdPlotCurveName), "Stem Map");
+        dlg.SelectEntries({1});
+        EXPECT_TRUE(d.isChecked(IdPlotBars));
+        EXPECT_EQ(d.text(IdPlotCurveName), dlg.entries()[1]);
+        // Typing a prefix selects the first entry it begins.
+        d.setText(IdPlotVariable, "Stem");
+        d.notify(IdPlotVariable, Event::EditChange);
+        EXPECT_EQ(dlg.Selected(), std::vector<int>{stem});
+        // The sorted list carries the selection over.
+        d.setCheck(IdPlotAlphabetize, true);
+        d.command(IdPlotAlphabetize);
+        EXPECT_EQ(dlg.Selected(), std::vector<int>{stem});
+        return Answer(d, IdCancel);
+    });
+    view->CmPlotCurve();
+    EXPECT_EQ(view->sentCurves().Count(), 0u);
+    EXPECT_EQ(PlotPreferences().plotType, before.plotType);
+    EXPECT_EQ(PlotPreferences().axisListAlphabetical, before.axisListAlphabetical);
+    // No selection: the message, and the dialog stays.
+    ui.answerDialog([&](Dialog& d) {
+        dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({});
+        ui.answerMessages({IDOK});
+        EXPECT_EQ(Answer(d, IdOk), 0);
+        return Answer(d, IdCancel);
+    });
+    view->CmPlotCurve();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, kNoPlotSelectionText);
+    // Command 225: the preferences dialog stores on OK only.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10160");
+        d.setCheck(IdPrefProjectTitle, true);
+        d.setCheck(IdPrefYes, true);
+        return Answer(d, IdCancel);
+    });
+    app->frame()->routeCommand(CmPlotPrefs);
+    EXPECT_EQ(PlotPreferences().plotCurve, 2);
+    ui.answerDialog([](Dialog& d) {
+        d.setCheck(IdPrefFileName, false);
+        d.setCheck(IdPrefProjectTitle, true);
+        d.setCheck(IdPrefYes, true);
+        return Answer(d, IdOk);
+    });
+    app->frame()->routeCommand(CmPlotPrefs);
+    EXPECT_EQ(PlotPreferences().plotCurve, 1);
+    EXPECT_TRUE(PlotPreferences().axisListAlphabetical);
+}
+
+TEST_F(PlotViewsTest, MortalityAndSnagViewsWriteAndPlot) {
+    StartService();
+    ASSERT_NE(doc->ShowView(6), nullptr);
+    auto* mort = View<TMortView>(6);
+    ASSERT_NE(mort, nullptr);
+    const std::string text = mort->GetText();
+    EXPECT_NE(text.find("Dead Trees (#/ha) by DBH Class (cm)"), std::string::npos);
+    // Plot "Dead Trees" through dialog 10030 into the window title's graph.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10030");
+        dynamic_cast<PlotAxesDialog&>(d).SelectEntries({0});
+        d.setCheck(IdPlotFileName, false);
+        d.setCheck(IdPlotVariableName, true);
+        d.command(IdPlotVariableName);
+        return Answer(d, IdOk);
+    });
+    mort->CmPlotTable();
+    ASSERT_EQ(OnServer([&] { return static_cast<int>(docs.Documents().size()); }), 1);
+    EXPECT_EQ(OnServer([&] { return docs.Documents()[0]->GetPlot().title.value_or(""); }), "GROVA Version 3.2");
+    CurveSeen c = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), "Dead Trees0"); });
+    ASSERT_TRUE(c.found);
+    EXPECT_EQ(c.title, "Dead Trees");
+    EXPECT_EQ(c.yUnits, "stems/ha");
+    EXPECT_EQ(c.xLabel, "Age  (yr)");
+    const Document_Output_Tables& rec = doc->record();
+    ASSERT_EQ(static_cast<int>(c.points.size()), rec.num_rows);  // no thinning pair in this stand
+    PeriodMortality p;
+    BuildPeriodMortality(rec, p);
+    for (int j = 0; j < rec.num_rows; ++j) EXPECT_EQ(c.points[j].y, p.rows[j][0]);
+
+    // The snag view asks for its specifications; Cancel leaves the record.
+    const std::string before = InputBytes(doc->record());
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10230");
+        d.setText(IdSnagB0, "9.5");
+        return Answer(d, IdCancel);
+    });
+    EXPECT_EQ(doc->ShowView(7), nullptr);
+    EXPECT_EQ(InputBytes(doc->record()), before);
+    // OK writes the coefficients and the confirmation bit; the example
+    // follows the edits (b0 large: nearly no snag left standing).
+    ui.answerDialog([](Dialog& d) {
+        d.setText(IdSnagB0, "-2.5");
+        d.setText(IdSnagB0 + 1, "0");
+        d.setText(IdSnagB0 + 2, "0");
+        d.setText(IdSnagB0 + 3, "0");
+        d.command(IdSnagCompute);
+        // 1 / (1 + e^-2.5) = 92.4 %
+        EXPECT_EQ(d.text(IdSnagProbability), "92.4%");
+        return Answer(d, IdOk);
+    });
+    ASSERT_NE(doc->ShowView(7), nullptr);
+    EXPECT_FLOAT_EQ(doc->record().input.snag_coefs[0][0], -2.5f);
+    EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_SNAG);
+    auto* snag = View<TSnagView>(7);
+    EXPECT_NE(snag->GetText().find("Standing Dead Trees (#/ha) by DBH Class (cm)"), std::string::npos);
+}
+
+TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
+    const std::string before = InputBytes(doc->record());
+    app->debrisOptions = {5, 9, 2, 0};
+    // Cancel in the decay dialog: no view, the record as it was.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg13020");
+        d.setText(IdCwdK, "0.5");
+        return Answer(d, IdCancel);
+    });
+    EXPECT_EQ(doc->ShowView(11), nullptr);
+    EXPECT_EQ(InputBytes(doc->record()), before);
+    // OK in the decay dialog, then the options: a window of equal ends is
+    // refused; Cancel keeps the program's options (reset on opening).
+    ui.answerDialog([](Dialog& d) {
+        d.setText(IdCwdK, "0.050");
+        d.setText(IdCwdOldVolume, "100");
+        d.setText(IdCwdTime, "10");
+        d.command(IdCwdCompute);
+        EXPECT_EQ(d.text(IdCwdNewVolume), "60.7");  // 100 e^-0.5
+        return Answer(d, IdOk);
+    });
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg13000");
+        EXPECT_TRUE(d.isChecked(IdCwdCumulative));
+        EXPECT_TRUE(d.isChecked(IdCwdAll));
+        EXPECT_FALSE(d.isEnabled(IdCwdFrom));
+        d.command(IdCwdWindow);
+        EXPECT_TRUE(d.isEnabled(IdCwdFrom));
+        d.setText(IdCwdFrom, "10");
+        d.setText(IdCwdTo, "10");
+        ui.answerMessages({IDOK});
+        EXPECT_EQ(Answer(d, IdOk), 0);
+        EXPECT_EQ(ui.messages.back().text, "Range 'From' cannot be equal to Range 'To'.");
+        return Answer(d, IdCancel);
+    });
+    EXPECT_EQ(doc->ShowView(11), nullptr);
+    EXPECT_EQ(app->debrisOptions.mode, 0);
+    EXPECT_EQ(app->debrisOptions.to, 300);
+    EXPECT_FLOAT_EQ(doc->record().input.cwd_coefs[0], 0.05f);
+    // Periodic trees: the view takes the options.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg13000");  // the rates are confirmed now
+        d.command(IdCwdPeriodic);
+        EXPECT_TRUE(d.isChecked(IdCwdTrees));
+        EXPECT_EQ(d.text(IdCwdExplain),
+                  "Each row in your table will display the number of trees that have fallen since the previous age "
+                  "step.");
+        return Answer(d, IdOk);
+    });
+    ASSERT_NE(doc->ShowView(11), nullptr);
+    auto* cwd = View<TCWDView>(11);
+    EXPECT_EQ(cwd->options().mode, 1);
+    EXPECT_TRUE(cwd->options().trees);
+    EXPECT_NE(cwd->GetText().find("CWD Periodic Recruitment (#/ha) by DBH Class (cm)"), std::string::npos);
+}
+
+}  // namespace
