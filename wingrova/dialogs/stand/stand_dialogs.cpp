@@ -18,11 +18,12 @@ void RegisterStandDialogs() {
         return dlg.Execute();
     };
     // The stand dialog's initial stem map: a curve of its own, "UnNamed",
-    // into a new graph; dropped afterwards.
+    // drawn as points (one per tree) into a new graph; dropped afterwards.
     StemMapPlot() = [](QWidget* parent, Document_Output_Tables& rec, const std::string& title) {
         SentCurve curve;
         curve.name = "UnNamed";
         curve.position = -1;
+        curve.styleFlags = 1;
         ThePlotCurveData().title = title;
         PlotStemMap(parent, rec, curve);
     };
