@@ -355,23 +355,37 @@ void ColumnSelection::ViewOutputTable(std::ostream& os, Document_Output_Tables* 
       ct >= last && ct < OUTPUT_ROWS)
     rows.push_back(ct);
 
+  // The selected columns' catalogue rows and widths, read once for all rows.
+  struct Column {
+    int index;
+    RowView view;
+    int width;
+    bool text;
+  };
+  std::vector<Column> columns;
+  for (int i = 0; i < n; ++i) {
+    int row = SelectedRow(i);
+    if (row < 0) continue;
+    RowView c = Row(row);
+    const int width = padded ? ColumnWidth(c) : 0;
+    const bool text = ClassifySource(c.source) == CustomSourceKind::kText;
+    columns.push_back(Column{i, std::move(c), width, text});
+  }
+
   for (int r : rows) {
     if (!rec->rows[r]) continue;
     std::string line;
     bool first = true;
-    for (int i = 0; i < n; ++i) {
-      int row = SelectedRow(i);
-      if (row < 0) continue;
-      RowView c = Row(row);
+    for (const Column& col : columns) {
+      const RowView& c = col.view;
       float v;
       std::string text;
       bool has = Resolve(rec, r, c.source, rec->input.util, &v, &text);
-      if (has && !m && ClassifySource(c.source) != CustomSourceKind::kText) v *= c.factor;
+      if (has && !m && !col.text) v *= c.factor;
       std::string cell = FormatValue(c, has, v, text);
       if (padded) {
-        int w = ColumnWidth(c);
-        line += RightAlign(cell, w);
-        line += std::string(pads[i], ' ');
+        line += RightAlign(cell, col.width);
+        line += std::string(pads[col.index], ' ');
       } else {
         if (!first) line += delim;
         line += cell;

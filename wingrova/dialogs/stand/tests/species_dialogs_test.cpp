@@ -86,6 +86,12 @@ TEST_F(SpeciesDialogTest, ShowsTheSpeciesAsOneGrid) {
     EXPECT_FALSE(d.isShown(2701));
     EXPECT_TRUE(d.isEnabled(106)) << "planted: stock height";
     EXPECT_FALSE(d.isShown(2707));
+    // Imperial: feet and inches.
+    Metric = 0;
+    SpeciesInfoDialog f(nullptr, *rec);
+    EXPECT_EQ(f.text(107), "Site Index\n(ft)");
+    EXPECT_EQ(f.text(109), "Stock Height\n(in)");
+    EXPECT_EQ(f.itemText(2705, 0), "98.40");  // 30 m x 3.28
 }
 
 TEST_F(SpeciesDialogTest, AddDeleteAndOkWriteTheRecord) {

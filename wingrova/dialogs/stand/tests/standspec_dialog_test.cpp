@@ -147,6 +147,29 @@ TEST_F(StandSpecDialogTest, CommercialThinningThatCannotBeDoneIsRefused) {
     EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
 }
 
+TEST_F(StandSpecDialogTest, PreCommercialThinningThatCannotBeDoneIsRefused) {
+    ScriptedUi ui;
+    // Fir thins between 600 and 1000, birch between 1000 and 2000: no range
+    // is left for the stand.
+    rec->input.num_species = 2;
+    SPECIES_DESC& ep = rec->input.species[1];
+    ep = rec->input.species[0];
+    std::memset(ep.code, 0, sizeof ep.code);
+    std::memset(ep.SCd, 0, sizeof ep.SCd);
+    std::memcpy(ep.code, "EP", 2);
+    std::memcpy(ep.SCd, "EP", 2);
+    rec->input.species[0].comp = ep.comp = 50;
+    StandSpecDialog d(nullptr, *rec);
+    d.setCheck(2536, true);
+    d.command(2536);
+    EXPECT_FALSE(d.isChecked(2536));
+    EXPECT_FALSE(d.isEnabled(2560));
+    EXPECT_EQ(d.text(2560), "to         ");
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, "Pre-commercial thinning cannot be used with the current stand conditions.");
+    EXPECT_FLOAT_EQ(d.working().input.Trt, 0);
+}
+
 TEST_F(StandSpecDialogTest, CombinedOafsWarnAndCancelKeepsTheDialogOpen) {
     ScriptedUi ui;
     StandSpecDialog d(nullptr, *rec);
