@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "aktext.h"
-#include "fert_dialogs.h"
+#include "labour_dialogs.h"
 #include "silv_dialogs.h"
 #include "tessslider.h"
 
@@ -101,13 +101,7 @@ void SilvDialog::RefreshButtons() {
 void SilvDialog::RunEditor(int id) {
     int result = IdCancel;
     if (id == IdSilvFert) {
-        float values[5] = {};
-        const int n = FertApplicationCount(rec_.input);
-        for (int k = 0; k < n; ++k) values[k] = es_.silv_costs[SILV_FERT_COST + k];
-        treatments::FertCostLabDialog d(this, treatments::CostLabKind::Cost, rec_.input, values);
-        result = d.Execute();
-        if (result == IdOk)
-            for (int k = 0; k < n; ++k) es_.silv_costs[SILV_FERT_COST + k] = values[k];
+        result = RunFertilisationDialog(this, true, rec_.input, es_);
     } else {
         result = RunOnCopies(es_, &geo_, false, [&](EconomicSpecs& e, SiteGeography& g) {
             switch (id) {

@@ -75,6 +75,25 @@ TEST_F(SilvDialogs, SilvicultureFieldsAndBrushing) {
     EXPECT_EQ(es.other_treat_age, 250.0f);
 }
 
+TEST_F(SilvDialogs, FertilisationCostsAndJobsGoToTheirOwnBlocks) {
+    s.in().fert_status = 1;
+    s.in().num_fert = 1;
+    s.in().fert[0].Fert_Start = 20;
+    const struct { bool costs; const char* text; } cases[] = {{true, "600"}, {false, "1.50"}};
+    for (const auto& c : cases) {
+        ui.answerDialog([&](Dialog& d) {
+            EXPECT_EQ(d.resourceId(), 10470);
+            d.setText(102, c.text);
+            d.command(IdOk);
+            return d.result();
+        });
+        EconomicSpecs es = s.es();
+        EXPECT_EQ(RunFertilisationDialog(nullptr, c.costs, s.in(), es), IdOk);
+        EXPECT_EQ(es.silv_costs[SILV_FERT_COST], c.costs ? 600.0f : s.es().silv_costs[SILV_FERT_COST]);
+        EXPECT_EQ(es.labour_rates[LABOUR_FERT], c.costs ? s.es().labour_rates[LABOUR_FERT] : 1.5f);
+    }
+}
+
 TEST_F(SilvDialogs, ImperialCostsShowPerAcreAndKeepTheirDigits) {
     Metric = 0;
     EconomicSpecs es = s.es();
