@@ -6,6 +6,7 @@
 #include "akdialog.h"
 #include "app.h"
 #include "econ_dialogs.h"
+#include "labour_dialogs.h"
 #include "register_dialogs.h"
 #include "register_views.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     RegisterWinGrovaViews();
     RegisterWinGrovaDialogs();
     RegisterEconomicsWindows();
+    RegisterLabourWindows();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     int code = 0;

@@ -187,3 +187,6 @@ ECON_t2t_coefs CoefsOf(const EconomicSpecs& es) {
 float EconRowAge(const Document_Output_Tables& rec, int row) { return wgecon::RowAge(rec, row); }
 float EconRowMerchVolume(const Document_Output_Tables& rec, int row) { return wgecon::RowMerchVolume(rec, row); }
 float EconChosenBaseAge(const InRcd& in, const EconomicSpecs& es) { return wgecon::ChosenBaseAge(in, es); }
+float EconStandAgeAtHeight(const Document_Output_Tables* rec, float height) {
+    return rec ? wgecon::StandAgeAtHeight(rec, height) : -1.0f;
+}

@@ -61,6 +61,9 @@ struct StandQueries {
 };
 // Null restores the engine's functions.
 void SetStandQueries(const StandQueries* queries);
+// The stand's age at a top height through the queries above (the dialogs'
+// brushing-age range).
+float EconStandAgeAtHeight(const Document_Output_Tables* rec, float height);
 
 // ---------------------------------------------------------------------------
 // Location, table shape and guards

@@ -1,0 +1,355 @@
+// The jobs and pruning dialogs as windows under the offscreen platform,
+// driven by control id: fields, enabling, defaults, typed rates switching
+// the source, the OK mappings, and Cancel at every nesting level leaving
+// the record byte for byte.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <cstring>
+
+#include "aktesting.h"
+#include "document.h"
+#include "econ_fixture.h"
+#include "labour_dialogs.h"
+#include "standsim.h"
+#include "tessslider.h"
+
+using namespace appkit;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+std::string Bytes(const EconomicSpecs& es) { return std::string(reinterpret_cast<const char*>(&es), sizeof(es)); }
+
+class LabourDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Metric = 1;
+        s.SetSpecies({{"FD", 100.0f}});
+        s.SetRow(0, 40, 100, 0, 800);
+        s.SetRow(1, 80, 300, 0, 600);
+        s.SetRowCount(2);
+        s.geo() = SiteGeography{2, 1, 0, 20.0f};
+        SetEconomicDefaults(&s.es(), &s.geo(), &s.rec());
+        SetLabourDefaults(&s.rec(), &s.es(), &s.geo(), s.in().Est);
+        s.es().planted = 1;
+        s.es().thinning = 0;
+        s.es().brush_flag = 0;
+        s.in().CTrt = 0;
+        s.in().fert_status = 0;
+    }
+    void TearDown() override {
+        Metric = 1;
+        _LockFocus = 0;
+        Editors() = GrovaEditors();
+    }
+    // Types into a slider's edit as the user would (the window shown and active).
+    static void Type(Dialog& d, int id, const std::string& text) {
+        ASSERT_TRUE(appkit::testing::activate(&d));
+        appkit::testing::replaceText(&d, id, text);
+        appkit::testing::processEvents();
+    }
+    econtest::Stand s;
+    ScriptedUi ui;
+};
+
+TEST_F(LabourDialogs, JobsDialogFieldsAndEnabling) {
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.planted = 0;   // natural stand, no PCT, brushing off: no planting, no area
+    es.total_area = 33;
+    es.lr_survey = 0.5f;
+    es.labour_rates[LABOUR_HARVESTING] = 0.17f;
+    LabourDialog d(nullptr, es, geo, false, s.rec());
+    EXPECT_EQ(d.windowTitle().toStdString(), "Jobs");
+    EXPECT_EQ(d.helpContext(), 1225);
+    EXPECT_FALSE(d.isEnabled(IdJobsPlanting));
+    EXPECT_EQ(d.text(IdJobsPlanting), "");
+    EXPECT_FALSE(d.isEnabled(IdJobsArea));
+    EXPECT_EQ(d.text(IdJobsArea), "");
+    EXPECT_FALSE(d.isEnabled(IdJobsCtHarvest));
+    EXPECT_EQ(d.text(IdJobsCtHarvest), "");
+    EXPECT_EQ(d.text(IdJobsSurvey), "0.50");
+    EXPECT_EQ(d.text(IdJobsHarvest), "0.17");
+    EXPECT_FALSE(d.isEnabled(IdJobsBrush));
+    // Ticking brushing enables the area with the record's value; a typed
+    // area is forgotten when it is switched off and on again.
+    d.setCheck(IdJobsBrushCheck, true);
+    d.command(IdJobsBrushCheck);
+    EXPECT_TRUE(d.isEnabled(IdJobsArea));
+    EXPECT_EQ(d.text(IdJobsArea), "33");
+    EXPECT_NE(d.text(IdJobsBrush), "");
+    d.setSliderText(IdJobsArea, "80");
+    d.setCheck(IdJobsBrushCheck, false);
+    d.command(IdJobsBrushCheck);
+    EXPECT_EQ(d.text(IdJobsArea), "");
+    EXPECT_EQ(d.text(IdJobsBrush), "");
+    d.setCheck(IdJobsBrushCheck, true);
+    d.command(IdJobsBrushCheck);
+    EXPECT_EQ(d.text(IdJobsArea), "33");
+    d.setCheck(IdJobsBrushCheck, false);
+    d.command(IdJobsBrushCheck);
+    d.setSliderText(IdJobsSurvey, "1.25");
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(es.total_area, 33.0f);   // the disabled area is not read back
+    EXPECT_EQ(es.lr_survey, 1.25f);
+    EXPECT_EQ(es.labour_rates[LABOUR_HARVESTING], 0.17f);
+    EXPECT_EQ(es.brush_flag, 0);
+}
+
+TEST_F(LabourDialogs, JobsDialogButtonsAndThinningRates) {
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.lr_planting_use = 2;
+    es.lr_planting = 3.5f;
+    es.thinning = 1;
+    es.lr_pct_use = 1;
+    es.lr_pct_type = 0;
+    es.labour_rates[LABOUR_OTHER] = 0.75f;
+    es.prune_flag[0] = 1;
+    es.prune_flag[1] = 0;
+    es.prune_flag[2] = 1;
+    es.labour_rates[LABOUR_PRUNE_JOBS] = 2.0f;
+    es.labour_rates[LABOUR_PRUNE_JOBS + 2] = 5.0f;
+    es.labour_rates[LABOUR_CT] = 0.2f;
+    s.in().CTrt = 30;
+    LabourDialog d(nullptr, es, geo, false, s.rec());
+    EXPECT_EQ(d.text(IdJobsPlanting), "3.50");
+    EXPECT_EQ(d.text(IdJobsPct), "5.36");     // region 2's manual average
+    EXPECT_EQ(d.text(IdJobsOther), "0.75");
+    EXPECT_EQ(d.text(IdJobsPrune), "2.00");   // lift 3 counts only behind lift 2
+    EXPECT_TRUE(d.isEnabled(IdJobsArea));      // PCT uses the area
+    EXPECT_TRUE(d.isEnabled(IdJobsCtHarvest));
+    EXPECT_EQ(d.text(IdJobsCtHarvest), "0.20");
+    d.setSliderText(IdJobsCtHarvest, "0.30");
+    d.setSliderText(IdJobsArea, "20");
+    d.command(IdOk);
+    EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_CT], 0.3f);
+    EXPECT_EQ(es.total_area, 20.0f);
+}
+
+TEST_F(LabourDialogs, JobsDialogImperialUnits) {
+    Metric = 0;
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.lr_survey = 2.471f;
+    es.lr_site_prep = 0.1f;
+    es.thinning = 1;
+    es.total_area = 10;
+    es.labour_rates[LABOUR_HARVESTING] = 35.32f;
+    LabourDialog d(nullptr, es, geo, false, s.rec());
+    EXPECT_EQ(d.text(IdJobsSurvey), "1.00");
+    EXPECT_EQ(d.text(IdJobsArea), "25");
+    EXPECT_EQ(d.text(IdJobsHarvest), "1.00");
+    d.command(IdOk);
+    // Untouched fields keep every digit.
+    EXPECT_EQ(es.lr_site_prep, 0.1f);
+    EXPECT_EQ(es.total_area, 10.0f);
+    EXPECT_EQ(es.lr_survey, 2.471f);
+}
+
+TEST_F(LabourDialogs, NoCancelJobsDialogCanOnlyBeLeftWithOk) {
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    LabourDialog d(nullptr, es, geo, true, s.rec());
+    d.show();
+    EXPECT_FALSE(d.isEnabled(IdCancel));
+    d.command(IdCancel);
+    d.close();
+    appkit::testing::processEvents();
+    EXPECT_TRUE(d.isVisible());
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+}
+
+TEST_F(LabourDialogs, PctDialogMechanicalMovesTheFunctionToTheAverage) {
+    EconomicSpecs es = s.es();
+    es.thinning = 1;
+    es.lr_pct_use = 0;
+    es.lr_pct_type = 0;
+    LR_PCTDialog d(nullptr, es, s.geo(), 50);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Pre-Commercial Thinning Jobs");
+    EXPECT_TRUE(d.isChecked(4108));
+    EXPECT_FALSE(d.isEnabled(4113));   // scroll bar only for the user's figure
+    d.setCheck(113, true);
+    d.command(113);
+    EXPECT_FALSE(d.isEnabled(4108));
+    EXPECT_TRUE(d.isChecked(109));
+    EXPECT_EQ(d.text(4112), "0.87");
+    d.command(IdOk);
+    EXPECT_EQ(es.lr_pct_type, 1);
+    EXPECT_EQ(es.lr_pct_use, 1);
+    EXPECT_FLOAT_EQ(es.lr_pct, 0.87f);
+}
+
+TEST_F(LabourDialogs, TypingARateSelectsUserSpecified) {
+    EconomicSpecs es = s.es();
+    es.lr_planting_use = 1;
+    LR_PlantingDialog d(nullptr, es, s.geo(), 1000);
+    EXPECT_TRUE(d.isChecked(108));
+    EXPECT_EQ(d.text(4105), "2.0");   // region 2's average, one decimal when computed
+    Type(d, 4105, "4.2");
+    EXPECT_TRUE(d.isChecked(110));
+    EXPECT_TRUE(d.isEnabled(4106));
+    d.command(IdOk);
+    EXPECT_EQ(es.lr_planting_use, 2);
+    EXPECT_FLOAT_EQ(es.lr_planting, 4.2f);
+}
+
+TEST_F(LabourDialogs, BrushingDialogMapsTheChemicalRowsToTheMethod) {
+    const struct { int row; int method; } cases[] = {{0, 2}, {2, 1}};
+    for (const auto& c : cases) {
+        EconomicSpecs es = s.es();
+        es.brush_method = 0;
+        es.lr_brush_use = 1;
+        LR_BrushingDialog d(nullptr, es, s.geo(), s.rec(), 50);
+        EXPECT_EQ(d.text(3117), "Brush removal at planting age");
+        EXPECT_FALSE(d.isEnabled(2889));
+        d.setCheck(4118, true);
+        d.command(4118);
+        EXPECT_FALSE(d.isEnabled(2891));
+        EXPECT_TRUE(d.isEnabled(2889));
+        d.setSelIndex(2889, c.row);
+        d.notify(2889, Event::SelChange);
+        d.command(IdOk);
+        EXPECT_EQ(es.brush_method, c.method) << c.row;
+        EXPECT_EQ(es.lr_chemical_method, c.row);
+        EXPECT_EQ(es.lr_brush_use, 1);
+    }
+}
+
+TEST_F(LabourDialogs, OtherJobsStoresABoundedDescription) {
+    EconomicSpecs es = s.es();
+    LR_OtherDialog d(nullptr, es, s.rec());
+    EXPECT_FALSE(d.isShown(IdUseDefaults));
+    d.setText(102, std::string(120, 'x'));
+    d.setSliderText(122, "1.50");
+    d.setSliderText(103, "250");
+    d.command(IdOk);
+    EXPECT_EQ(OtherTreatmentName(es), std::string(49, 'x'));
+    EXPECT_EQ(es.other_treat_name[49], '\0');
+    EXPECT_EQ(es.labour_rates[LABOUR_OTHER], 1.5f);
+    EXPECT_EQ(es.other_treat_age, 250.0f);
+}
+
+TEST_F(LabourDialogs, PruningLifts) {
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    SetPruningJobsDefaults(&es, &geo);
+    es.prune_flag[0] = 0;
+    es.prune_flag[1] = 1;
+    es.prune_flag[2] = 1;
+    PruneMainDialog d(nullptr, es, geo);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Pruning Jobs");
+    EXPECT_EQ(d.text(13041), "8.25 PD/ha");
+    EXPECT_EQ(d.text(13043), "8.25 PD/ha");
+    // Lift 2 off takes lift 3 with it; on again leaves lift 3 off.
+    d.setCheck(13044, false);
+    d.command(13044);
+    EXPECT_FALSE(d.isChecked(13045));
+    EXPECT_FALSE(d.isEnabled(13045));
+    EXPECT_EQ(d.text(13042), "");
+    d.setCheck(13044, true);
+    d.command(13044);
+    EXPECT_FALSE(d.isChecked(13045));
+    EXPECT_TRUE(d.isEnabled(13045));
+    d.command(IdOk);
+    EXPECT_EQ(es.prune_flag[0], 1);
+    EXPECT_EQ(es.prune_flag[1], 1);
+    EXPECT_EQ(es.prune_flag[2], 0);
+}
+
+TEST_F(LabourDialogs, PruningLiftDialogFunctionAndTypedTotal) {
+    Metric = 0;
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    SetPruningJobsDefaults(&es, &geo);
+    PruneLRDialog d(nullptr, es, geo, 1);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Pruning Jobs - Lift 2");
+    EXPECT_EQ(d.text(13219), "PD/a");
+    EXPECT_FALSE(d.isEnabled(13207));   // inputs only for the function
+    d.setCheck(13203, true);
+    d.command(13203);
+    EXPECT_TRUE(d.isEnabled(13207));
+    d.setSliderText(13211, "400");     // per acre
+    d.setSliderText(13215, "20");
+    d.setSliderText(13207, "8.0");
+    d.notify(13211, Event::KillFocus);
+    // 988.4 trees/ha / (20 x 8) = 6.1775 PD/ha = 2.50 PD/a.
+    EXPECT_EQ(d.text(13218), "2.50");
+    EXPECT_TRUE(d.isChecked(13203));   // the dialog's own write is not typing
+    d.command(IdOk);
+    EXPECT_FLOAT_EQ(es.silv_costs[SILV_PRUNE_TREES_HA + 1], 988.4f);
+    EXPECT_EQ(es.prune_labour_use[1], 0);
+    EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_PRUNE_HOURS + 1], 8.0f);
+    EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_PRUNE_JOBS + 1], 6.1775f);
+
+    PruneLRDialog t(nullptr, es, geo, 0);
+    Type(t, 13218, "3");
+    EXPECT_TRUE(t.isChecked(13205));
+    EXPECT_FALSE(t.isEnabled(13207));
+    t.command(IdOk);
+    EXPECT_EQ(es.prune_labour_use[0], 2);
+    EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_PRUNE_JOBS], 3 * 2.471f);
+}
+
+TEST_F(LabourDialogs, CancelAtEveryLevelLeavesTheRecord) {
+    // Jobs -> pruning -> lift 1: the lift's OK, the pruning dialog's Cancel.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.resourceId(), 13040);
+        d.command(IdUseDefaults);
+        d.command(13041);
+        d.command(IdCancel);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.resourceId(), 13060);
+        static_cast<EconDialog&>(d).setSliderText(13201, "44");
+        d.command(IdOk);
+        return d.result();
+    });
+    // Planting: OK; then the jobs dialog's Cancel.
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.resourceId(), 12050);
+        d.setCheck(110, true);
+        d.command(110);
+        static_cast<EconDialog&>(d).setSliderText(4105, "7.00");
+        d.command(IdOk);
+        return d.result();
+    });
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.prune_flag[0] = 1;
+    const std::string before = Bytes(es);
+    // The jobs dialog on copies, as the view's editor runs it.
+    const int r = RunOnCopies(es, &geo, true, [&](EconomicSpecs& e, SiteGeography& g) {
+        LabourDialog d(nullptr, e, g, false, s.rec());
+        d.command(IdJobsPrune);
+        EXPECT_EQ(Bytes(e), before);
+        d.command(IdJobsPlanting);
+        EXPECT_EQ(d.text(IdJobsPlanting), "7.00");
+        EXPECT_EQ(e.lr_planting, 7.0f);
+        d.command(IdCancel);
+        return d.result();
+    });
+    EXPECT_EQ(r, IdCancel);
+    EXPECT_TRUE(Bytes(es) == before);
+    // Through the labour hook, OK copies all of it back.
+    RegisterLabourWindows();
+    ui.answerDialog([](Dialog& d) {
+        d.command(IdJobsOther);
+        d.command(IdOk);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.resourceId(), 12090);
+        static_cast<EconDialog&>(d).setSliderText(122, "2.00");
+        d.command(IdOk);
+        return d.result();
+    });
+    EXPECT_EQ(Editors().labour(nullptr, es, geo, 0, s.rec()), IdOk);
+    EXPECT_EQ(es.labour_rates[LABOUR_OTHER], 2.0f);
+}
+
+}  // namespace
