@@ -112,6 +112,7 @@ int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& 
     c.ImportDate = importDate;
     auto total = [&](int a) -> float& { return c.Volume[static_cast<std::size_t>(a)][6]; };
     int rows = 0;
+    int lastAge = -1;  // the oldest age a table row gave
     std::size_t i = std::min<std::size_t>(3, lines.size());
     while (i < lines.size()) {
         while (i < lines.size() && lines[i].find("----------") == std::string::npos) ++i;
@@ -120,13 +121,21 @@ int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& 
         for (; i < lines.size(); ++i) {
             const std::string& l = lines[i];
             const double age = std::nearbyint(leadingValue(columns(l, 1, 5)));
+            const bool closing = l.find("----------") != std::string::npos;
             if (age >= 0 && age <= 300) {
                 total(static_cast<int>(age)) = static_cast<float>(leadingValue(columns(l, 7, 13)));
                 ++rows;
+                if (!closing) lastAge = std::max(lastAge, static_cast<int>(age));
             }
-            if (l.find("----------") != std::string::npos) { ++i; break; }
+            if (closing) { ++i; break; }
         }
     }
+    // A table that ends before 300 years (the database tables end earlier
+    // for fast-growing stands) stays flat at its last total, as a curve does
+    // beyond 300: the older decades neither fall to 0 nor keep a former
+    // curve's figures.
+    if (lastAge >= 0)
+        for (int a = (lastAge / 10 + 1) * 10; a <= 300; a += 10) total(a) = total(lastAge);
     for (int a = 1; a <= 300; ++a) {
         const int r = a % 10;
         if (r == 0) continue;

@@ -100,6 +100,31 @@ TEST(GrovaRun, TableImportInterpolatesAndSplits) {
     EXPECT_FLOAT_EQ(c.CulmMAI, 10.0f);
 }
 
+TEST(GrovaRun, AShortTableStaysFlatToThreeHundred) {
+    // bgrova's table ends where the database does (here 190 or 290 years);
+    // the curve being replaced held 999 everywhere.
+    for (const int last : {190, 290}) {
+        std::string t = "FILE    : x\r\nAGENCY  : A\r\nVEXLOR\r\n------------\r\n  Age\r\n";
+        for (int a = 0; a <= last; a += 10) {
+            char row[64];
+            std::snprintf(row, sizeof row, "%5d %7.1f\r\n", a, a * 10.0);
+            t += row;
+        }
+        t += "------------\r\n";
+        YieldCurveRec c;
+        for (auto& row : c.Volume) row.fill(999.0f);
+        PolygonRec p;
+        p.GROVAPercent[0] = 100;
+        importGrovaTable(t, c, p, 1.0);
+        const float end = last * 10.0f;
+        EXPECT_FLOAT_EQ(c.Volume[last][6], end) << last;
+        EXPECT_FLOAT_EQ(c.Volume[300][6], end) << last;
+        EXPECT_FLOAT_EQ(c.Volume[299][6], end) << last;
+        EXPECT_FLOAT_EQ(c.Volume[300][0], end) << last;
+        EXPECT_FLOAT_EQ(c.Volume[185][6], 1850.0f) << last;  // inside the table: interpolated as before
+    }
+}
+
 TEST(GrovaRun, ErrorReports) {
     EXPECT_TRUE(errorReportIsSuccess(""));
     EXPECT_TRUE(errorReportIsSuccess("Running batch: x\r\n\r\n   *** No errors ***"));
