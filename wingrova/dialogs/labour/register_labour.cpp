@@ -1,6 +1,7 @@
 #include "document.h"
 #include "labour_dialogs.h"
 #include "silv_dialogs.h"
+#include "truck_dialogs.h"
 
 void RegisterLabourWindows() {
     Editors().labour = [](QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, int option,
@@ -10,6 +11,10 @@ void RegisterLabourWindows() {
     };
     EconSubEditors().silviculture = [](EconEditorArgs& a) {
         SilvDialog d(a.parent, a.econ, a.geo, a.rec, a.anyImproved);
+        return d.Execute();
+    };
+    EconSubEditors().treeToTruck = [](EconEditorArgs& a) {
+        TruckDialog d(a.parent, a.econ, a.geo, a.rec);
         return d.Execute();
     };
 }
