@@ -43,6 +43,19 @@ QPushButton* AddFigureButton(Dialog& d, int row, const std::string& label, int i
 
 }  // namespace
 
+int RunFertilisationDialog(QWidget* parent, bool costs, const InRcd& in, EconomicSpecs& es) {
+    float values[5] = {};
+    const int n = FertApplicationCount(in);
+    const int first = costs ? SILV_FERT_COST : LABOUR_FERT;
+    for (int k = 0; k < n; ++k) values[k] = costs ? es.silv_costs[first + k] : es.labour_rates[first + k];
+    treatments::FertCostLabDialog d(parent, costs ? treatments::CostLabKind::Cost : treatments::CostLabKind::Labour,
+                                    in, values);
+    const int result = d.Execute();
+    if (result == IdOk)
+        for (int k = 0; k < n; ++k) (costs ? es.silv_costs[first + k] : es.labour_rates[first + k]) = values[k];
+    return result;
+}
+
 // --- LabourDialog ------------------------------------------------------------------------
 
 LabourDialog::LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, bool noCancel,
@@ -175,13 +188,7 @@ void LabourDialog::RunRateDialog(int id) {
     const float area = AreaShownHa();
     int result = IdCancel;
     if (id == IdJobsFert) {
-        float values[5] = {};
-        const int n = FertApplicationCount(rec_.input);
-        for (int k = 0; k < n; ++k) values[k] = es_.labour_rates[LABOUR_FERT + k];
-        treatments::FertCostLabDialog d(this, treatments::CostLabKind::Labour, rec_.input, values);
-        result = d.Execute();
-        if (result == IdOk)
-            for (int k = 0; k < n; ++k) es_.labour_rates[LABOUR_FERT + k] = values[k];
+        result = RunFertilisationDialog(this, false, rec_.input, es_);
     } else {
         // The pruning dialog's geography comes back too; the others' never does.
         result = RunOnCopies(es_, &geo_, id == IdJobsPrune, [&](EconomicSpecs& e, SiteGeography& g) {

@@ -24,6 +24,11 @@
 #include "econ_dialogs.h"
 #include "labour_ui_model.h"
 
+// Runs the fertilisation dialog in its costs mode (silv_costs[15..]) or
+// jobs mode (labour_rates[10..]) over the stand's applications; OK writes
+// the figures back into es.
+int RunFertilisationDialog(QWidget* parent, bool costs, const InRcd& in, EconomicSpecs& es);
+
 // --- the jobs dialog and its rate dialogs -------------------------------------------------
 
 enum : int {

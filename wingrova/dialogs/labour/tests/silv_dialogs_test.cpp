@@ -1,0 +1,263 @@
+// The silviculture cost editors as windows under the offscreen platform,
+// driven by control id, and reached from the economics main dialog.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "aktesting.h"
+#include "document.h"
+#include "econ_fixture.h"
+#include "labour_dialogs.h"
+#include "silv_dialogs.h"
+#include "standsim.h"
+#include "tessslider.h"
+
+using namespace appkit;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+std::string Bytes(const EconomicSpecs& es) { return std::string(reinterpret_cast<const char*>(&es), sizeof(es)); }
+
+class SilvDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Metric = 1;
+        s.SetSpecies({{"FD", 40.0f}, {"CW", 60.0f}});
+        s.SetRow(0, 40, 100);
+        s.SetRow(1, 80, 300);
+        s.SetRowCount(2);
+        s.geo() = SiteGeography{2, 1, 0, 20.0f};
+        SetEconomicDefaults(&s.es(), &s.geo(), &s.rec());
+        s.in().fert_status = 0;
+    }
+    void TearDown() override {
+        Metric = 1;
+        _LockFocus = 0;
+        EconSubEditors() = EconomicsSubEditors();
+        Editors() = GrovaEditors();
+    }
+    static void Type(Dialog& d, int id, const std::string& text) {
+        ASSERT_TRUE(appkit::testing::activate(&d));
+        appkit::testing::replaceText(&d, id, text);
+        appkit::testing::processEvents();
+    }
+    econtest::Stand s;
+    ScriptedUi ui;
+};
+
+TEST_F(SilvDialogs, SilvicultureFieldsAndBrushing) {
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.planted = 0;
+    es.brush_flag = 0;
+    es.man_brush_cost = 700;
+    es.brush_method = 0;
+    SilvDialog d(nullptr, es, geo, s.rec(), false);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Silviculture Costs");
+    EXPECT_FALSE(d.isEnabled(IdSilvPlanting));
+    EXPECT_EQ(d.text(IdSilvPlanting), "0");
+    EXPECT_FALSE(d.isEnabled(IdSilvTreeImprovement));
+    EXPECT_FALSE(d.isEnabled(IdSilvPruneCheck));
+    EXPECT_FALSE(d.isChecked(IdSilvPruneCheck));
+    EXPECT_EQ(d.text(IdSilvBrush), "0");
+    d.setCheck(IdSilvBrushCheck, true);
+    d.command(IdSilvBrushCheck);
+    EXPECT_EQ(d.text(IdSilvBrush), "700");
+    d.setCheck(IdSilvBrushCheck, false);
+    d.command(IdSilvBrushCheck);
+    d.setSliderText(IdSilvOtherAge, "250");   // the jobs dialog's range
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(es.brush_flag, 0);
+    EXPECT_EQ(es.man_brush_cost, 700.0f);
+    EXPECT_EQ(es.other_treat_age, 250.0f);
+}
+
+TEST_F(SilvDialogs, FertilisationCostsAndJobsGoToTheirOwnBlocks) {
+    s.in().fert_status = 1;
+    s.in().num_fert = 1;
+    s.in().fert[0].Fert_Start = 20;
+    const struct { bool costs; const char* text; } cases[] = {{true, "600"}, {false, "1.50"}};
+    for (const auto& c : cases) {
+        ui.answerDialog([&](Dialog& d) {
+            EXPECT_EQ(d.resourceId(), 10470);
+            d.setText(102, c.text);
+            d.command(IdOk);
+            return d.result();
+        });
+        EconomicSpecs es = s.es();
+        EXPECT_EQ(RunFertilisationDialog(nullptr, c.costs, s.in(), es), IdOk);
+        EXPECT_EQ(es.silv_costs[SILV_FERT_COST], c.costs ? 600.0f : s.es().silv_costs[SILV_FERT_COST]);
+        EXPECT_EQ(es.labour_rates[LABOUR_FERT], c.costs ? s.es().labour_rates[LABOUR_FERT] : 1.5f);
+    }
+}
+
+TEST_F(SilvDialogs, ImperialCostsShowPerAcreAndKeepTheirDigits) {
+    Metric = 0;
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.prep_cost = 494.2f;
+    SilvDialog d(nullptr, es, geo, s.rec(), false);
+    EXPECT_EQ(d.text(IdSilvPrep), "200");
+    EXPECT_EQ(d.text(10000 + IdSilvPlanting), "/a");
+    d.command(IdOk);
+    EXPECT_EQ(es.prep_cost, 494.2f);
+}
+
+TEST_F(SilvDialogs, Silv2ThinningByTheRegimeAndTypedCost) {
+    EconomicSpecs es = s.es();
+    es.thinning = 2;
+    es.pct_equation = 2;
+    Silv2Dialog d(nullptr, es, s.geo(), 1000, 1);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Pre-Commercial Thinning Costs");
+    EXPECT_FALSE(d.isEnabled(4108));
+    EXPECT_FALSE(d.isEnabled(123));
+    EXPECT_TRUE(d.isChecked(109));
+    Type(d, 4112, "655");
+    EXPECT_TRUE(d.isChecked(111));
+    EXPECT_FALSE(d.isChecked(109));
+    d.command(IdOk);
+    EXPECT_EQ(es.pct_equation, 3.0f);
+    EXPECT_EQ(es.pct_cost, 655.0f);
+
+    EconomicSpecs p = s.es();
+    p.regen_distavg = 1.7f;   // a whole number in a float: truncated
+    Silv2Dialog planting(nullptr, p, s.geo(), 1000, 0);
+    EXPECT_EQ(planting.windowTitle().toStdString(), "Planting Costs");
+    EXPECT_FALSE(planting.isShown(123));
+    EXPECT_TRUE(planting.isChecked(109));
+    planting.setCheck(111, true);
+    planting.command(111);
+    planting.setSliderText(4112, "900");
+    planting.command(IdOk);
+    EXPECT_EQ(p.regen_distavg, 2.0f);
+    EXPECT_EQ(p.plant_cost, 900.0f);
+}
+
+TEST_F(SilvDialogs, TreeImprovementPerTreeAndPerHectare) {
+    EconomicSpecs es = s.es();
+    es.ti_species[0] = {1, 0.05f};
+    es.ti_species[1] = {0, 0.03f};
+    es.ti_current_species = 0;
+    TreeImprovementDialog d(nullptr, es, s.in(), 1000);
+    EXPECT_EQ(d.count(1001), 1);
+    EXPECT_EQ(d.text(1003), "0.05");
+    EXPECT_EQ(d.text(1103), "20.0");   // 40 % of 1000 stems x 0.05
+    Type(d, 1103, "28");
+    EXPECT_EQ(d.text(1003), "0.07");
+    d.command(IdOk);
+    EXPECT_FLOAT_EQ(es.ti_species[0].cost, 0.07f);
+    EXPECT_FLOAT_EQ(es.silv_costs[SILV_TREE_IMPROVEMENT], 0.028f);
+    // No trees of the species: the per-hectare field is off, the cost kept.
+    EconomicSpecs none = s.es();
+    none.species_comp[0] = 0;
+    none.ti_species[0] = {1, 0.04f};
+    TreeImprovementDialog z(nullptr, none, s.in(), 1000);
+    EXPECT_FALSE(z.isEnabled(1103));
+    z.command(IdOk);
+    EXPECT_FLOAT_EQ(none.ti_species[0].cost, 0.04f);
+}
+
+TEST_F(SilvDialogs, BrushingCostMethodMovesTheLabourChemicalMethod) {
+    EconomicSpecs es = s.es();
+    es.brush_method = 0;
+    es.lr_chemical_method = 2;
+    const struct { int radio; int method; int chemical; } steps[] = {
+        {4118, 1, 1},   // manual to ground: foliar, though hack and squirt was set
+        {101, 2, 0},    // aerial
+        {4118, 1, 1},   // then ground: foliar
+    };
+    for (const auto& st : steps) {
+        BrushDialog d(nullptr, es, s.geo(), s.rec());
+        d.setCheck(st.radio, true);
+        d.command(st.radio);
+        EXPECT_TRUE(d.isEnabled(st.radio == 101 ? 102 : 4119));
+        EXPECT_FALSE(d.isEnabled(4116));
+        d.command(IdOk);
+        EXPECT_EQ(es.brush_method, st.method);
+        EXPECT_EQ(es.lr_chemical_method, st.chemical);
+    }
+    es.lr_chemical_method = 2;   // ground with hack and squirt: kept
+    BrushDialog d(nullptr, es, s.geo(), s.rec());
+    d.setSliderText(4116, "1500");   // not the chosen method: not read back
+    d.command(IdOk);
+    EXPECT_EQ(es.lr_chemical_method, 2);
+    EXPECT_NE(es.man_brush_cost, 1500.0f);
+}
+
+TEST_F(SilvDialogs, FromTheMainDialogCancelAtEveryLevelLeavesTheRecord) {
+    RegisterEconomicsWindows();
+    RegisterLabourWindows();
+    ui.answerDialog([](Dialog& d) {   // silviculture: brushing OK inside, then Cancel
+        EXPECT_EQ(d.resourceId(), 11110);
+        d.setCheck(IdSilvBrushCheck, true);
+        d.command(IdSilvBrushCheck);
+        d.command(IdSilvBrush);
+        EXPECT_EQ(d.text(IdSilvBrush), "1234");
+        d.command(IdCancel);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.resourceId(), 11010);
+        d.setCheck(4114, true);
+        d.command(4114);
+        static_cast<EconDialog&>(d).setSliderText(4116, "1234");
+        d.command(IdOk);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {   // then OK with a new site preparation cost
+        static_cast<EconDialog&>(d).setSliderText(IdSilvPrep, "321");
+        d.command(IdOk);
+        return d.result();
+    });
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    const std::string before = Bytes(es);
+    MainDialog d(nullptr, &es, &geo, false, &s.rec());
+    ASSERT_TRUE(d.isEnabled(IdEconSilv));
+    d.command(IdEconSilv);
+    EXPECT_TRUE(Bytes(es) == before);
+    d.command(IdEconSilv);
+    EXPECT_EQ(es.prep_cost, 321.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the dialogs for a look by eye: LABOUR_SHOTS=<folder>.
+TEST_F(SilvDialogs, Pictures) {
+    const char* dir = std::getenv("LABOUR_SHOTS");
+    if (!dir) GTEST_SKIP() << "LABOUR_SHOTS not set";
+    auto shot = [dir](QWidget& w, const char* name) {
+        w.show();
+        appkit::testing::processEvents();
+        w.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    };
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    SetLabourDefaults(&s.rec(), &es, &geo, s.in().Est);
+    es.planted = 1;
+    es.thinning = 1;
+    es.brush_flag = 1;
+    es.prune_flag[0] = 1;
+    s.in().CTrt = 30;
+    es.ti_species[0] = {1, 0.05f};
+    { LabourDialog d(nullptr, es, geo, false, s.rec()); shot(d, "jobs.png"); }
+    { LR_PlantingDialog d(nullptr, es, geo, 1000); shot(d, "planting_jobs.png"); }
+    { LR_PCTDialog d(nullptr, es, geo, 50); shot(d, "pct_jobs.png"); }
+    { LR_BrushingDialog d(nullptr, es, geo, s.rec(), 50); shot(d, "brushing_jobs.png"); }
+    { LR_OtherDialog d(nullptr, es, s.rec()); shot(d, "other_jobs.png"); }
+    { PruneMainDialog d(nullptr, es, geo); shot(d, "pruning.png"); }
+    { PruneLRDialog d(nullptr, es, geo, 0); shot(d, "pruning_lift.png"); }
+    { SilvDialog d(nullptr, es, geo, s.rec(), true); shot(d, "silviculture.png"); }
+    { Silv2Dialog d(nullptr, es, geo, 1000, 1); shot(d, "pct_cost.png"); }
+    { TreeImprovementDialog d(nullptr, es, s.in(), 1000); shot(d, "tree_improvement.png"); }
+    { BrushDialog d(nullptr, es, geo, s.rec()); shot(d, "brushing_cost.png"); }
+    Metric = 0;
+    { LabourDialog d(nullptr, es, geo, false, s.rec()); shot(d, "jobs_imperial.png"); }
+}
+
+}  // namespace
