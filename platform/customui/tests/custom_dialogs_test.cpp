@@ -51,7 +51,7 @@ protected:
         list[0] = 3;
         list[1] = 1;
         count = 2;
-        std::memset(rec.get(), 0, sizeof(InRcd));
+        std::memset(static_cast<void*>(&rec->input), 0, sizeof(InRcd));
         rec->input.util = 17.5f;
     }
     Catalogue cat;

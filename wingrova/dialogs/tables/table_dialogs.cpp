@@ -96,8 +96,8 @@ ReportSettingsDialog::ReportSettingsDialog(QWidget* parent, Document_Output_Tabl
                  {"&To", IdRangeTo, IdRangeToScroll, IdUnitTo},
                  {"&In steps of", IdRangeStep, IdRangeStepScroll, IdUnitStep}};
     for (int i = 0; i < 3; ++i) {
-        addStatic(-1, rows[i].label, {i, 0, 1, 1, range});
-        addEdit(rows[i].edit, {i, 1, 1, 1, range});
+        QLabel* label = addStatic(-1, rows[i].label, {i, 0, 1, 1, range});
+        label->setBuddy(addEdit(rows[i].edit, {i, 1, 1, 1, range}));  // the & marks its key
         addScroll(rows[i].scroll, {i, 2, 1, 1, range});
         addStatic(rows[i].unit, "yrs", {i, 3, 1, 1, range});
     }

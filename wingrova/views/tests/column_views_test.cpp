@@ -7,6 +7,8 @@
 // and "/p" prints the yield table unattended.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QAction>
 #include <QTemporaryDir>
 #include <cstring>
@@ -90,6 +92,12 @@ protected:
         ui.answerDialogs({IDOK, IDOK, IDOK});
         ui.answerDialog([](Dialog& d) {
             EXPECT_EQ(d.objectName().toStdString(), "dlg10190");
+            // "&From", "&To", "&In steps of": keys of their fields, not a literal "&".
+            for (const QLabel* l : d.findChildren<QLabel*>()) {
+                if (l->text().startsWith('&')) {
+                    EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
+                }
+            }
             return Answer(d, IdOk);
         });
         ui.answerDialogs({IDOK});
