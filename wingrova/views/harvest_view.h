@@ -4,9 +4,9 @@
 // Metric flag; made through RegisterWinGrovaViews().
 //
 // The harvest summary asks for its rows once per stand (AnalysisFlags bit
-// 0x100) and, when economics or jobs are to be shown, for the economics or
-// labour specification not yet confirmed. The silvicultural events view
-// asks for those two specifications until they are confirmed. Neither has a
+// 0x100) and, when economics or jobs are to be shown, opens the economics
+// or labour editor whose settings are not yet confirmed. The silvicultural
+// events view opens those two editors until they are confirmed. Neither has a
 // plot.
 #pragma once
 

@@ -9,6 +9,7 @@
 
 #include "aktesting.h"
 #include "document.h"
+#include "dialog_fixture.h"
 #include "econ_fixture.h"
 #include "labour_dialogs.h"
 #include "standsim.h"
@@ -19,9 +20,9 @@ using appkit::testing::ScriptedUi;
 
 namespace {
 
-std::string Bytes(const EconomicSpecs& es) { return std::string(reinterpret_cast<const char*>(&es), sizeof(es)); }
+using labourtest::Bytes;
 
-class LabourDialogs : public ::testing::Test {
+class LabourDialogs : public labourtest::DialogTest {
 protected:
     void SetUp() override {
         Metric = 1;
@@ -38,19 +39,6 @@ protected:
         s.in().CTrt = 0;
         s.in().fert_status = 0;
     }
-    void TearDown() override {
-        Metric = 1;
-        _LockFocus = 0;
-        Editors() = GrovaEditors();
-    }
-    // Types into a slider's edit as the user would (the window shown and active).
-    static void Type(Dialog& d, int id, const std::string& text) {
-        ASSERT_TRUE(appkit::testing::activate(&d));
-        appkit::testing::replaceText(&d, id, text);
-        appkit::testing::processEvents();
-    }
-    econtest::Stand s;
-    ScriptedUi ui;
 };
 
 TEST_F(LabourDialogs, JobsDialogFieldsAndEnabling) {

@@ -7,6 +7,7 @@
 
 #include "aktesting.h"
 #include "document.h"
+#include "dialog_fixture.h"
 #include "econ_fixture.h"
 #include "labour_dialogs.h"
 #include "silv_dialogs.h"
@@ -18,9 +19,9 @@ using appkit::testing::ScriptedUi;
 
 namespace {
 
-std::string Bytes(const EconomicSpecs& es) { return std::string(reinterpret_cast<const char*>(&es), sizeof(es)); }
+using labourtest::Bytes;
 
-class SilvDialogs : public ::testing::Test {
+class SilvDialogs : public labourtest::DialogTest {
 protected:
     void SetUp() override {
         Metric = 1;
@@ -32,19 +33,6 @@ protected:
         SetEconomicDefaults(&s.es(), &s.geo(), &s.rec());
         s.in().fert_status = 0;
     }
-    void TearDown() override {
-        Metric = 1;
-        _LockFocus = 0;
-        EconSubEditors() = EconomicsSubEditors();
-        Editors() = GrovaEditors();
-    }
-    static void Type(Dialog& d, int id, const std::string& text) {
-        ASSERT_TRUE(appkit::testing::activate(&d));
-        appkit::testing::replaceText(&d, id, text);
-        appkit::testing::processEvents();
-    }
-    econtest::Stand s;
-    ScriptedUi ui;
 };
 
 TEST_F(SilvDialogs, SilvicultureFieldsAndBrushing) {

@@ -8,6 +8,7 @@
 #include "aktesting.h"
 #include "aktext.h"
 #include "document.h"
+#include "dialog_fixture.h"
 #include "econ_fixture.h"
 #include "labour_dialogs.h"
 #include "standsim.h"
@@ -19,9 +20,9 @@ using appkit::testing::ScriptedUi;
 
 namespace {
 
-std::string Bytes(const EconomicSpecs& es) { return std::string(reinterpret_cast<const char*>(&es), sizeof(es)); }
+using labourtest::Bytes;
 
-class TruckDialogs : public ::testing::Test {
+class TruckDialogs : public labourtest::DialogTest {
 protected:
     void SetUp() override {
         Metric = 1;
@@ -38,12 +39,6 @@ protected:
         s.es().dist_ss = 100;
         s.es().lrf_row = 1;
     }
-    void TearDown() override {
-        Metric = 1;
-        _LockFocus = 0;
-        EconSubEditors() = EconomicsSubEditors();
-        Editors() = GrovaEditors();
-    }
     // A commercial thinning removing 50 m3/ha in 100 stems/ha (0.5 m3 a
     // tree) out of 200 m3/ha standing.
     void AddThinning() {
@@ -51,17 +46,10 @@ protected:
         s.SetRow(2, 30, 50, 100);
         s.rec().ct_merch_volume = 150;
     }
-    static void Type(Dialog& d, int id, const std::string& text) {
-        ASSERT_TRUE(appkit::testing::activate(&d));
-        appkit::testing::replaceText(&d, id, text);
-        appkit::testing::processEvents();
-    }
     static void Select(Dialog& d, int index) {
         d.setSelIndex(IdTruckSystem, index);
         d.notify(IdTruckSystem, Event::SelChange);
     }
-    econtest::Stand s;
-    ScriptedUi ui;
 };
 
 TEST_F(TruckDialogs, GroundSkiddingSampleAndOkStoreTheHandComputedCost) {
