@@ -90,21 +90,47 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     const float* age = cx.lineAge;
     // Each line's deaths of the class (trees and volume) and the half gap
     // before it, worked out once for every later line.
-    float deaths[kMidLines], dead[kMidLines], half[kMidLines];
+    float deaths[kSnagClasses][kMidLines], dead[kSnagClasses][kMidLines], half[kMidLines];
     for (int i = 0; i < n; ++i) half[i] = i > 0 ? (age[i] - age[i - 1]) / 2.0f : 0.0f;
+    // A line without deaths of a class adds p * 0 to the class's sums,
+    // which leaves them as they are (a sum that starts at +0 never becomes
+    // -0) as long as p is a number: with finite, moderate ages and
+    // coefficients it is, and such lines are left out of the sums. Each
+    // class keeps the lines that count, in line order.
+    bool moderate = true;
+    for (int k = 0; k < 4; ++k) moderate = moderate && std::fabs(coef[k]) <= 1e6f;
+    for (int i = 0; i < n; ++i) moderate = moderate && std::fabs(age[i]) <= 1e6f;
+    int counted[kSnagClasses][kMidLines];
+    int count[kSnagClasses];
     for (int k = 0; k < kSnagClasses; ++k) {
-        const float dbh = 5.0f + 10.0f * k;
+        float* d = deaths[k];
+        float* v = dead[k];
+        count[k] = 0;
         for (int i = 0; i < n; ++i) {
-            deaths[i] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
-            dead[i] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+            d[i] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
+            v[i] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+            if (!moderate || d[i] != 0.0f || v[i] != 0.0f) counted[k][count[k]++] = i;
         }
-        for (int j = 0; j < n; ++j) {
+    }
+    // Line j's snags: the deaths of every line i <= j, from j back to 0,
+    // each weighted by the chance that it still stands t years later.
+    float t[kMidLines];
+    int upTo[kSnagClasses] = {};  // counted lines of the class at or before j
+    for (int j = 0; j < n; ++j) {
+        for (int i = j; i >= 0; --i) t[i] = i > 0 ? (age[j] - age[i]) + half[i] : age[j] - age[0];
+        for (int k = 0; k < kSnagClasses; ++k) {
+            const float dbh = 5.0f + 10.0f * k;
+            const float* d = deaths[k];
+            const float* v = dead[k];
+            const int* lines = counted[k];
+            int& m = upTo[k];
+            while (m < count[k] && lines[m] <= j) ++m;
             float snags = 0.0f, volume = 0.0f;
-            for (int i = j; i >= 0; --i) {
-                const float t = i > 0 ? (age[j] - age[i]) + half[i] : age[j] - age[0];
-                const float p = ProbLeftStanding(t, dbh, coef);
-                snags += p * deaths[i];
-                volume += p * dead[i];
+            for (int e = m - 1; e >= 0; --e) {
+                const int i = lines[e];
+                const float p = ProbLeftStanding(t[i], dbh, coef);
+                snags += p * d[i];
+                volume += p * v[i];
             }
             cx.midSnag[j][k] = snags;
             cx.midSnagVol[j][k] = volume;
