@@ -77,6 +77,9 @@ constexpr int kDeadVolume = 34;
 // the debris step and the cohort step.
 float g_newNumber[kMidLines][kSnagClasses];
 float g_newVolume[kMidLines][kSnagClasses];
+// Lines of the cumulative debris tables that may hold values of an earlier
+// species or run (every line until the first build).
+int g_debrisLinesWritten = kMidLines;
 
 int Lines(int lineCount) { return lineCount < 0 ? 0 : (lineCount > kMidLines ? kMidLines : lineCount); }
 
@@ -146,10 +149,16 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     const float ctHt = in.CTHt;
     const float rate = in.cwd_coefs[s];
 
-    std::memset(cx.cumDebrisNumber, 0, sizeof cx.cumDebrisNumber);
-    std::memset(cx.cumDebrisVolume, 0, sizeof cx.cumDebrisVolume);
-    std::memset(g_newNumber, 0, sizeof g_newNumber);
-    std::memset(g_newVolume, 0, sizeof g_newVolume);
+    // Lines 0..n-1 of the cumulative tables are written below; the lines
+    // after them read as zero. The new debris is read for lines 0..n-1.
+    if (g_debrisLinesWritten > n) {
+        const size_t lines = static_cast<size_t>(g_debrisLinesWritten - n);
+        std::memset(cx.cumDebrisNumber[n], 0, sizeof cx.cumDebrisNumber[0] * lines);
+        std::memset(cx.cumDebrisVolume[n], 0, sizeof cx.cumDebrisVolume[0] * lines);
+    }
+    g_debrisLinesWritten = n;
+    std::memset(g_newNumber, 0, sizeof g_newNumber[0] * static_cast<size_t>(n));
+    std::memset(g_newVolume, 0, sizeof g_newVolume[0] * static_cast<size_t>(n));
 
     for (int i = 0; i < n; ++i) {
         const int prev = i == 4 ? 2 : i - 1;
@@ -198,8 +207,17 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     }
 
     // Cohorts: entry 0 the line's own new debris, entry j (1..i-1) line j's
-    // debris decayed over the years between the lines, then -1.
+    // debris decayed over the years between the lines, then -1. A line
+    // without new debris decays to its own zeros whenever the factor is a
+    // number (exponent at most 700), so its factor is not worked out.
     const float* age = cx.lineAge;
+    bool none[kMidLines];
+    for (int j = 0; j < n; ++j) {
+        bool all = true;
+        for (int k = 0; k < kSnagClasses; ++k) all = all && g_newVolume[j][k] == 0.0f;
+        none[j] = all;
+    }
+    const double negRate = -static_cast<double>(rate);
     for (int i = 0; i < n; ++i) {
         float* ages = cx.cohortAge[i];
         float (*vols)[kSnagClasses] = cx.cohortVolume[i];
@@ -209,9 +227,15 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         for (int j = 1; j < i && e < kMaxCohorts - 1; ++j, ++e) {
             const float years = age[i] - age[j];
             ages[e] = years;
+            const float* from = g_newVolume[j];
+            const double exponent = negRate * years;
+            if (none[j] && exponent <= 700.0) {
+                for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = from[k];
+                continue;
+            }
             // DecayCWDVolume's factor, once for the seven classes.
-            const double left = std::exp(-static_cast<double>(rate) * years);
-            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(g_newVolume[j][k] * left);
+            const double left = std::exp(exponent);
+            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(from[k] * left);
         }
         ages[e] = -1.0f;
         for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = -1.0f;
