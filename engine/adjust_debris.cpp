@@ -77,6 +77,9 @@ constexpr int kDeadVolume = 34;
 // the debris step and the cohort step.
 float g_newNumber[kMidLines][kSnagClasses];
 float g_newVolume[kMidLines][kSnagClasses];
+// Lines of the cumulative debris tables that may hold values of an earlier
+// species or run (every line until the first build).
+int g_debrisLinesWritten = kMidLines;
 
 int Lines(int lineCount) { return lineCount < 0 ? 0 : (lineCount > kMidLines ? kMidLines : lineCount); }
 
@@ -90,21 +93,47 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     const float* age = cx.lineAge;
     // Each line's deaths of the class (trees and volume) and the half gap
     // before it, worked out once for every later line.
-    float deaths[kMidLines], dead[kMidLines], half[kMidLines];
+    float deaths[kSnagClasses][kMidLines], dead[kSnagClasses][kMidLines], half[kMidLines];
     for (int i = 0; i < n; ++i) half[i] = i > 0 ? (age[i] - age[i - 1]) / 2.0f : 0.0f;
+    // A line without deaths of a class adds p * 0 to the class's sums,
+    // which leaves them as they are (a sum that starts at +0 never becomes
+    // -0) as long as p is a number: with finite, moderate ages and
+    // coefficients it is, and such lines are left out of the sums. Each
+    // class keeps the lines that count, in line order.
+    bool moderate = true;
+    for (int k = 0; k < 4; ++k) moderate = moderate && std::fabs(coef[k]) <= 1e6f;
+    for (int i = 0; i < n; ++i) moderate = moderate && std::fabs(age[i]) <= 1e6f;
+    int counted[kSnagClasses][kMidLines];
+    int count[kSnagClasses];
     for (int k = 0; k < kSnagClasses; ++k) {
-        const float dbh = 5.0f + 10.0f * k;
+        float* d = deaths[k];
+        float* v = dead[k];
+        count[k] = 0;
         for (int i = 0; i < n; ++i) {
-            deaths[i] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
-            dead[i] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+            d[i] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
+            v[i] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+            if (!moderate || d[i] != 0.0f || v[i] != 0.0f) counted[k][count[k]++] = i;
         }
-        for (int j = 0; j < n; ++j) {
+    }
+    // Line j's snags: the deaths of every line i <= j, from j back to 0,
+    // each weighted by the chance that it still stands t years later.
+    float t[kMidLines];
+    int upTo[kSnagClasses] = {};  // counted lines of the class at or before j
+    for (int j = 0; j < n; ++j) {
+        for (int i = j; i >= 0; --i) t[i] = i > 0 ? (age[j] - age[i]) + half[i] : age[j] - age[0];
+        for (int k = 0; k < kSnagClasses; ++k) {
+            const float dbh = 5.0f + 10.0f * k;
+            const float* d = deaths[k];
+            const float* v = dead[k];
+            const int* lines = counted[k];
+            int& m = upTo[k];
+            while (m < count[k] && lines[m] <= j) ++m;
             float snags = 0.0f, volume = 0.0f;
-            for (int i = j; i >= 0; --i) {
-                const float t = i > 0 ? (age[j] - age[i]) + half[i] : age[j] - age[0];
-                const float p = ProbLeftStanding(t, dbh, coef);
-                snags += p * deaths[i];
-                volume += p * dead[i];
+            for (int e = m - 1; e >= 0; --e) {
+                const int i = lines[e];
+                const float p = ProbLeftStanding(t[i], dbh, coef);
+                snags += p * d[i];
+                volume += p * v[i];
             }
             cx.midSnag[j][k] = snags;
             cx.midSnagVol[j][k] = volume;
@@ -120,10 +149,16 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     const float ctHt = in.CTHt;
     const float rate = in.cwd_coefs[s];
 
-    std::memset(cx.cumDebrisNumber, 0, sizeof cx.cumDebrisNumber);
-    std::memset(cx.cumDebrisVolume, 0, sizeof cx.cumDebrisVolume);
-    std::memset(g_newNumber, 0, sizeof g_newNumber);
-    std::memset(g_newVolume, 0, sizeof g_newVolume);
+    // Lines 0..n-1 of the cumulative tables are written below; the lines
+    // after them read as zero. The new debris is read for lines 0..n-1.
+    if (g_debrisLinesWritten > n) {
+        const size_t lines = static_cast<size_t>(g_debrisLinesWritten - n);
+        std::memset(cx.cumDebrisNumber[n], 0, sizeof cx.cumDebrisNumber[0] * lines);
+        std::memset(cx.cumDebrisVolume[n], 0, sizeof cx.cumDebrisVolume[0] * lines);
+    }
+    g_debrisLinesWritten = n;
+    std::memset(g_newNumber, 0, sizeof g_newNumber[0] * static_cast<size_t>(n));
+    std::memset(g_newVolume, 0, sizeof g_newVolume[0] * static_cast<size_t>(n));
 
     for (int i = 0; i < n; ++i) {
         const int prev = i == 4 ? 2 : i - 1;
@@ -172,8 +207,17 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     }
 
     // Cohorts: entry 0 the line's own new debris, entry j (1..i-1) line j's
-    // debris decayed over the years between the lines, then -1.
+    // debris decayed over the years between the lines, then -1. A line
+    // without new debris decays to its own zeros whenever the factor is a
+    // number (exponent at most 700), so its factor is not worked out.
     const float* age = cx.lineAge;
+    bool none[kMidLines];
+    for (int j = 0; j < n; ++j) {
+        bool all = true;
+        for (int k = 0; k < kSnagClasses; ++k) all = all && g_newVolume[j][k] == 0.0f;
+        none[j] = all;
+    }
+    const double negRate = -static_cast<double>(rate);
     for (int i = 0; i < n; ++i) {
         float* ages = cx.cohortAge[i];
         float (*vols)[kSnagClasses] = cx.cohortVolume[i];
@@ -183,9 +227,15 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         for (int j = 1; j < i && e < kMaxCohorts - 1; ++j, ++e) {
             const float years = age[i] - age[j];
             ages[e] = years;
+            const float* from = g_newVolume[j];
+            const double exponent = negRate * years;
+            if (none[j] && exponent <= 700.0) {
+                for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = from[k];
+                continue;
+            }
             // DecayCWDVolume's factor, once for the seven classes.
-            const double left = std::exp(-static_cast<double>(rate) * years);
-            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(g_newVolume[j][k] * left);
+            const double left = std::exp(exponent);
+            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = static_cast<float>(from[k] * left);
         }
         ages[e] = -1.0f;
         for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = -1.0f;

@@ -1,32 +1,59 @@
 // Allocation of the caller's tables of the engine's working record: every
 // table sits in one zeroed block, carved into the pointer tables and the
 // float cells they lead to.
+//
+// The block is a private anonymous mapping: the pointer tables come first,
+// the cells after them from a 2 MB boundary on, and the cells are offered
+// to the kernel for transparent huge pages. The cells stay untouched (no
+// memory behind them) until a run writes them, and then fault in 2 MB at a
+// time instead of 4 kB: a first run clears about 16 MB of cells, which in
+// 4 kB pages costs thousands of page faults (tens of milliseconds on a
+// virtual machine), in every process that runs stands (the batch program's
+// worker processes each start from untouched cells).
 #include "document_tables.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
-// Hands out aligned pieces of a block; with a null base it only measures.
+constexpr size_t kHugePage = size_t(2) << 20;
+// The start of a block: the length of its mapping.
+constexpr size_t kHeader = 64;
+
+size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// Hands out aligned pieces of a block, pointer tables from one zone and
+// cells from another; with a null base it only measures both zones.
 class Carver {
 public:
-    explicit Carver(unsigned char* base) : base_(base) {}
+    Carver(unsigned char* pointers, unsigned char* cells) : pointers_(pointers), cells_(cells) {}
 
     template <class T>
     T* take(size_t count) {
-        used_ = (used_ + alignof(T) - 1) / alignof(T) * alignof(T);
-        T* at = base_ ? reinterpret_cast<T*>(base_ + used_) : nullptr;
-        used_ += sizeof(T) * count;
+        const bool pointer = std::is_pointer_v<T>;
+        unsigned char* base = pointer ? pointers_ : cells_;
+        size_t& used = pointer ? pointer_used_ : cell_used_;
+        used = round_up(used, alignof(T));
+        T* at = base ? reinterpret_cast<T*>(base + used) : nullptr;
+        used += sizeof(T) * count;
         return at;
     }
 
-    size_t used() const { return used_; }
+    size_t pointer_bytes() const { return pointer_used_; }
+    size_t cell_bytes() const { return cell_used_; }
 
 private:
-    unsigned char* base_;
-    size_t used_ = 0;
+    unsigned char* pointers_;
+    unsigned char* cells_;
+    size_t pointer_used_ = 0;
+    size_t cell_used_ = 0;
 };
 
 // Builds a table of `rows` row pointers, each aimed at its own run of
@@ -39,11 +66,8 @@ float** row_table(Carver& c, size_t rows, size_t width) {
     return table;
 }
 
-// Lays out every table; with a real block also aims the record at them.
-size_t lay_out(unsigned char* base, Document_Output_Tables& rec, bool with_results) {
-    Carver c(base);
-    const bool fill = base != nullptr;
-
+// Lays out every table; with real zones also aims the record at them.
+void lay_out(Carver& c, Document_Output_Tables& rec, bool with_results, bool fill) {
     float** rows = row_table(c, OUTPUT_ROWS, OUTPUT_COLUMNS);
     float* row_age = c.take<float>(OUTPUT_ROWS);
     float* row_height = c.take<float>(OUTPUT_ROWS);
@@ -101,7 +125,6 @@ size_t lay_out(unsigned char* base, Document_Output_Tables& rec, bool with_resul
         rec.economic_results = nullptr;
         rec.jobs_results = nullptr;
     }
-    return c.used();
 }
 
 void clear_addresses(Document_Output_Tables& rec) {
@@ -129,11 +152,23 @@ void clear_addresses(Document_Output_Tables& rec) {
 
 bool allocate_output_tables(Document_Output_Tables& record, bool with_results) {
     if (record.table_block) return false;
-    const size_t size = lay_out(nullptr, record, with_results);
-    // calloc: the block starts zeroed, suitably aligned for pointers and floats.
-    auto* block = static_cast<unsigned char*>(std::calloc(1, size));
-    if (!block) return false;
-    lay_out(block, record, with_results);
+    Carver measure(nullptr, nullptr);
+    lay_out(measure, record, with_results, false);
+    const size_t cells_at = round_up(kHeader + measure.pointer_bytes(), kHugePage);
+    const size_t size = round_up(cells_at + measure.cell_bytes(), kHugePage);
+    // A mapping starts zeroed; it is mapped with room to start it on a 2 MB
+    // boundary, and what lies outside [start, start + size) is given back.
+    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = round_up(at, kHugePage);
+    if (start > at) ::munmap(mapped, start - at);
+    if (const size_t tail = at + size + kHugePage - (start + size)) ::munmap(reinterpret_cast<void*>(start + size), tail);
+    auto* block = reinterpret_cast<unsigned char*>(start);
+    ::madvise(block + cells_at, size - cells_at, MADV_HUGEPAGE);  // a hint: without it the block works the same
+    std::memcpy(block, &size, sizeof size);
+    Carver c(block + kHeader, block + cells_at);
+    lay_out(c, record, with_results, true);
     record.table_block = block;
     record.num_rows = -1;
     return true;
@@ -182,6 +217,8 @@ bool copy_output_tables(Document_Output_Tables& copy, const Document_Output_Tabl
 
 void release_output_tables(Document_Output_Tables& record) {
     if (!record.table_block) return;
-    std::free(record.table_block);
+    size_t size = 0;
+    std::memcpy(&size, record.table_block, sizeof size);
+    ::munmap(record.table_block, size);
     clear_addresses(record);
 }

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -1543,6 +1544,9 @@ class TwoProcessTest : public BatchWindowTest {
             other.kill();
             other.waitForFinished(3000);
         }
+        // A killed copy leaves its socket behind: remove it with the test.
+        for (const char* key : {"bgrova", "wingrova"})
+            QLocalServer::removeServer(QString::fromStdString(SingleInstance::serverName(key)));
         qunsetenv("APPKIT_INSTANCE_TAG");
         BatchWindowTest::TearDown();
     }

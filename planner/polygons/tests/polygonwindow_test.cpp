@@ -267,7 +267,9 @@ struct HangingGrova {
 TEST(PolygonWindows, AHangingRunEndsByTimeOutOrCancel) {
     HangingGrova hang;
     for (const bool cancel : {false, true}) {
-        Main m(std::chrono::milliseconds(1500));
+        // With Cancel the time-out lies far beyond it, so that a slow
+        // machine cannot end the run by time-out first.
+        Main m(std::chrono::milliseconds(cancel ? 20000 : 1500));
         m.main.model().GROVAFolder = hang.folder;
         int ticks = 0;  // the window's own events while the program runs
         m.addPolygon([&](PolygonForm& f) {
