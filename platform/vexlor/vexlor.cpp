@@ -86,12 +86,14 @@ constexpr int kBracketSteps = 18;
 struct Shape {
   double b, c, a, b2;  // Korf b and c; years to breast height a + b2 / S
   double p50;          // 50^-c, the anchor term of every Korf value
+  double limit;        // g's limit, korfLimit
   // g at the bracket's upper ends 50, 100, 200, ... (the search starts
   // from the same values every time).
   double bracketG[kBracketSteps];
 };
 
 double korf(const Shape& sh, double A);
+double korfLimit(const Shape& sh);
 
 Shape makeShape(int curve) {
   const SpeciesInfo& s = kSpecies[curve / kCurvesPerSpecies];
@@ -103,7 +105,8 @@ Shape makeShape(int curve) {
     a += 0.5;
     b2 *= 1.1;
   }
-  Shape sh{std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c), {}};
+  Shape sh{std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c), 0.0, {}};
+  sh.limit = korfLimit(sh);
   double hi = 50.0;
   for (int i = 0; i < kBracketSteps; ++i, hi *= 2.0) sh.bracketG[i] = korf(sh, hi);
   return sh;
@@ -186,6 +189,34 @@ double korfInverse(const Shape& sh, double q) {
     if (std::fabs(next - A) <= 1e-13 * std::max(1.0, A) || hi - lo <= 1e-13 * std::max(1.0, A)) return next;
     A = next;
   }
+  return A;
+}
+
+// The ages found for (curve, q), kept per thread: the stand model converts
+// the same table heights at the same site index run after run (the
+// interactive program re-runs its stand after every dialog, a batch file
+// holds many stands of one species and site index). The search is a pure
+// function of the curve and q, so a kept age is the age the search gives.
+// Direct-mapped: a new age replaces the one in its slot. Zero is empty.
+struct KeptAges {
+  static constexpr int kSlotBits = 10;
+  struct Slot {
+    std::uint64_t q;   // the bits of q
+    double age;
+    int curvePlus1;    // 0: empty
+  };
+  Slot slot[std::size_t{1} << kSlotBits];
+};
+thread_local KeptAges tKeptAges;
+
+double korfInverseKept(int curve, const Shape& sh, double q) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  const std::uint64_t h = (bits ^ (static_cast<std::uint64_t>(curve) * 0x9E3779B97F4A7C15ull)) * 0xff51afd7ed558ccdull;
+  KeptAges::Slot& s = tKeptAges.slot[h >> (64 - KeptAges::kSlotBits)];
+  if (s.curvePlus1 == curve + 1 && s.q == bits) return s.age;
+  const double A = korfInverse(sh, q);
+  s = {bits, A, curve + 1};
   return A;
 }
 
@@ -382,8 +413,8 @@ double Vexlor_Engine::SI_HtSIToAge(int curve, double height, int ageType, double
     return y * std::sqrt(height / kBreastHeight);
   }
   double q = (height - kBreastHeight) / (si - kBreastHeight);
-  if (!(q < korfLimit(sh))) return -1.0;  // at or beyond the asymptote
-  double A = korfInverse(sh, q);
+  if (!(q < sh.limit)) return -1.0;  // at or beyond the asymptote
+  double A = korfInverseKept(curve, sh, q);
   return ageType == 1 ? A : A + y;
 }
 
@@ -542,3 +573,4 @@ const char* Vexlor_SpecName(int species) { return engineOrDefault().SI_SpecName(
 const char* Vexlor_SpecCode(int species) { return engineOrDefault().SI_SpecCode(species); }
 int Vexlor_VersionNumber() { return Vexlor_Engine::SI_VersionNumber(); }
 int Vexlor_NumCurves() { return kNumCurves; }
+void Vexlor_ForgetKeptAges() { std::memset(&tKeptAges, 0, sizeof tKeptAges); }

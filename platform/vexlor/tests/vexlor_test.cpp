@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -71,6 +73,38 @@ TEST(VexlorCurves, ShapeAndLimits) {
     EXPECT_EQ(e.SI_CurveName(bad), nullptr);
   }
   EXPECT_EQ(e.SI_HtAgeToSI(0, 50, 0, 900, 0), -1.0) << "no site index gives 900 m";
+}
+
+// Ages kept from earlier conversions are the ages a fresh search finds, for
+// every curve: the same relative height q on two curves of one species
+// (same site index and height) has two different ages.
+TEST(VexlorCurves, KeptAgesAreTheAgesSearchedFor) {
+  Vexlor_Engine e(nullptr, nullptr, nullptr, 0);
+  struct Ask {
+    int curve;
+    double height, si;
+    int ageType;
+  };
+  std::vector<Ask> asks;
+  for (int c = 0; c < Vexlor_NumCurves(); ++c)
+    for (double h = 1.5; h < 60; h += 3.7)
+      for (int t = 0; t < 2; ++t) asks.push_back({c, h, 30.0, t});
+  std::vector<double> fresh;
+  for (const Ask& a : asks) {
+    Vexlor_ForgetKeptAges();
+    fresh.push_back(e.SI_HtSIToAge(a.curve, a.height, a.ageType, a.si, 0));
+  }
+  EXPECT_NE(fresh[0], fresh[asks.size() / Vexlor_NumCurves() * 1]) << "curves 0 and 1 differ";
+  Vexlor_ForgetKeptAges();
+  for (int round = 0; round < 3; ++round) {
+    // Forwards, then backwards: ages kept by the rounds before.
+    for (std::size_t k = 0; k < asks.size(); ++k) {
+      const std::size_t i = round == 1 ? asks.size() - 1 - k : k;
+      const Ask& a = asks[i];
+      const double age = e.SI_HtSIToAge(a.curve, a.height, a.ageType, a.si, 0);
+      ASSERT_EQ(std::memcmp(&age, &fresh[i], sizeof age), 0) << "ask " << i << " round " << round;
+    }
+  }
 }
 
 TEST(VexlorSpecies, ListsRemapsAndConversions) {
