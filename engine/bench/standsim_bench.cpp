@@ -26,9 +26,9 @@ std::unique_ptr<bench::Stand> MakeStand(std::initializer_list<Part> parts, bool 
 }
 
 void RunStand(benchmark::State& state, std::initializer_list<Part> parts, bool thinned, int mode,
-              bool forgetKeptAges = false) {
+              bool forgetKept = false) {
     auto stand = MakeStand(parts, thinned);
-    bench::RunStand(state, *stand, mode, forgetKeptAges);
+    bench::RunStand(state, *stand, mode, forgetKept);
 }
 
 void OneSpeciesFull(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1); }
@@ -41,7 +41,7 @@ void ThreeSpeciesThinnedFull(benchmark::State& s) {
 void ThreeSpeciesThinnedReduced(benchmark::State& s) {
     RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 0);
 }
-// The same full runs as a new stand's first run: no ages kept from before.
+// The same full runs as a new stand's first run: no site-index values kept from before.
 void OneSpeciesFullNewStand(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1, true); }
 void ThreeSpeciesThinnedFullNewStand(benchmark::State& s) {
     RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, true);
