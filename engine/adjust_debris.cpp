@@ -52,13 +52,24 @@ short getcwdcoefs(const char* code, float* rate) {
     return 4;
 }
 
-float ProbLeftStanding(float years, float dbh, const float coef[4]) {
-    const float x = coef[0] + coef[1] * years + coef[2] * dbh + coef[3] * years * dbh;
+namespace {
+
+// The snag model's exponent and the chance of standing that follows from it.
+inline float SnagExponent(float years, float dbh, const float coef[4]) {
+    return coef[0] + coef[1] * years + coef[2] * dbh + coef[3] * years * dbh;
+}
+inline float StandingFromExponent(float x) {
     if (x >= 50.0f) return 0.0f;
     if (x <= -50.0f) return 1.0f;
     const float ex = std::exp(x);
     const float q = ex / (1.0f + ex);
     return 1.0f - q;
+}
+
+}  // namespace
+
+float ProbLeftStanding(float years, float dbh, const float coef[4]) {
+    return StandingFromExponent(SnagExponent(years, dbh, coef));
 }
 
 double DecayCWDVolume(float volume, float years, const float* rate) {
@@ -95,26 +106,40 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     // before it, worked out once for every later line.
     float deaths[kSnagClasses][kMidLines], dead[kSnagClasses][kMidLines], half[kMidLines];
     for (int i = 0; i < n; ++i) half[i] = i > 0 ? (age[i] - age[i - 1]) / 2.0f : 0.0f;
-    // A line without deaths of a class adds p * 0 to the class's sums,
-    // which leaves them as they are (a sum that starts at +0 never becomes
-    // -0) as long as p is a number: with finite, moderate ages and
-    // coefficients it is, and such lines are left out of the sums. Each
-    // class keeps the lines that count, in line order.
+    // With finite, moderate ages, coefficients and deaths every chance p is
+    // a number, and the sums can skip what cannot change them:
+    // - a line without deaths of a class adds p * 0, which leaves the sums
+    //   as they are (a sum that starts at +0 never becomes -0): such lines
+    //   are left out, each class keeps the lines that count, in line order;
+    // - from an exponent of 17.5 on, e^x is beyond 2^25, 1 + e^x rounds to
+    //   e^x and p is exactly 0: the line adds nothing;
+    // - up to an exponent of -17.4, e^x is below 2^-25 and p = 1 - e^x
+    //   rounds to exactly 1: the line adds its deaths as they are;
+    // - without time coefficients the exponent is the same for every gap,
+    //   so is p.
     bool moderate = true;
     for (int k = 0; k < 4; ++k) moderate = moderate && std::fabs(coef[k]) <= 1e6f;
     for (int i = 0; i < n; ++i) moderate = moderate && std::fabs(age[i]) <= 1e6f;
-    int counted[kSnagClasses][kMidLines];
-    int count[kSnagClasses];
     for (int k = 0; k < kSnagClasses; ++k) {
         float* d = deaths[k];
         float* v = dead[k];
-        count[k] = 0;
         for (int i = 0; i < n; ++i) {
             d[i] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
             v[i] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
-            if (!moderate || d[i] != 0.0f || v[i] != 0.0f) counted[k][count[k]++] = i;
+            moderate = moderate && std::isfinite(d[i]) && std::isfinite(v[i]);
         }
     }
+    const bool timeless = coef[1] == 0.0f && coef[3] == 0.0f;
+    int counted[kSnagClasses][kMidLines];
+    int count[kSnagClasses];
+    for (int k = 0; k < kSnagClasses; ++k) {
+        count[k] = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!moderate || deaths[k][i] != 0.0f || dead[k][i] != 0.0f) counted[k][count[k]++] = i;
+        }
+    }
+    constexpr float kNoneStanding = 17.5f;
+    constexpr float kAllStanding = -17.4f;
     // Line j's snags: the deaths of every line i <= j, from j back to 0,
     // each weighted by the chance that it still stands t years later.
     float t[kMidLines];
@@ -129,11 +154,34 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
             int& m = upTo[k];
             while (m < count[k] && lines[m] <= j) ++m;
             float snags = 0.0f, volume = 0.0f;
-            for (int e = m - 1; e >= 0; --e) {
-                const int i = lines[e];
-                const float p = ProbLeftStanding(t[i], dbh, coef);
-                snags += p * d[i];
-                volume += p * v[i];
+            if (!moderate) {
+                for (int e = m - 1; e >= 0; --e) {
+                    const int i = lines[e];
+                    const float p = ProbLeftStanding(t[i], dbh, coef);
+                    snags += p * d[i];
+                    volume += p * v[i];
+                }
+            } else if (timeless) {
+                const float p = ProbLeftStanding(0.0f, dbh, coef);
+                for (int e = m - 1; e >= 0; --e) {
+                    const int i = lines[e];
+                    snags += p * d[i];
+                    volume += p * v[i];
+                }
+            } else {
+                for (int e = m - 1; e >= 0; --e) {
+                    const int i = lines[e];
+                    const float x = SnagExponent(t[i], dbh, coef);
+                    if (x >= kNoneStanding) continue;
+                    if (x <= kAllStanding) {
+                        snags += d[i];
+                        volume += v[i];
+                        continue;
+                    }
+                    const float p = StandingFromExponent(x);
+                    snags += p * d[i];
+                    volume += p * v[i];
+                }
             }
             cx.midSnag[j][k] = snags;
             cx.midSnagVol[j][k] = volume;
