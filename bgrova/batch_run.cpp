@@ -479,6 +479,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             st.record_counter = state.record_counter + plan.first_record[static_cast<std::size_t>(k)];
             st.dropped_reported = state.dropped_reported || k > 0;  // the first worker's first record reports it
             TextFileBuf ob;
+            ob.HoldFlushes(true);  // read only once the worker has ended
             ErrorLog lg;
             const bool opened = ob.Open(outs[static_cast<std::size_t>(k)], "w") &&
                                 (!errorFileOn || lg.Open(errs[static_cast<std::size_t>(k)], true));
@@ -650,9 +651,9 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         tables.num_rows = 0;
         tables.ct_row = 0;
         tables.ct_height_overflow = 0;
-        for (int r = 0; r < OUTPUT_ROWS; ++r) std::memset(tables.rows[r], 0, sizeof(float) * OUTPUT_COLUMNS);
-        std::memset(tables.row_age, 0, sizeof(float) * OUTPUT_ROWS);
-        std::memset(tables.row_height, 0, sizeof(float) * OUTPUT_ROWS);
+        // The rows are not cleared here: the engine clears the rows its last
+        // run wrote before it writes new ones, and a record that fails is
+        // written with no rows.
 
         rec.num_customcolumns = static_cast<std::int16_t>(columnCount);
         std::memcpy(rec.custom_columns, s.column_ids, sizeof(std::int16_t) * columnCount);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <charconv>
 #include <cstdarg>
+#include <cstring>
+#include <algorithm>
 #include <vector>
 
 std::string BatchFormat(const char* format, ...) {
@@ -175,12 +177,30 @@ TextFileBuf::int_type TextFileBuf::overflow(int_type ch) {
 
 std::streamsize TextFileBuf::xsputn(const char* s, std::streamsize n) {
     if (!file_) return 0;
-    for (std::streamsize i = 0; i < n; ++i) Put(s[i]);
+    // Runs without a line end are copied whole; each LF gets its CR.
+    const char* p = s;
+    const char* const end = s + n;
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* stop = lf ? lf : end;
+        while (p < stop) {
+            if (used_ == sizeof buffer_) FlushToFile();
+            const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(stop - p), sizeof buffer_ - used_);
+            std::memcpy(buffer_ + used_, p, take);
+            used_ += take;
+            p += take;
+        }
+        if (lf) {
+            Put('\n');
+            ++p;
+        }
+    }
     return n;
 }
 
 int TextFileBuf::sync() {
     if (!file_) return 0;
+    if (hold_flushes_) return failed_ ? -1 : 0;
     FlushToFile();
     if (std::fflush(file_) != 0) failed_ = true;
     return failed_ ? -1 : 0;

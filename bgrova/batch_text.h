@@ -61,6 +61,11 @@ class TextFileBuf : public std::streambuf {
     bool AppendRaw(const char* bytes, std::size_t n);
     // Marks the file as failed (a part of it was lost).
     void MarkFailed() { failed_ = true; }
+    // For a file nobody reads before it is closed (a worker's part of the
+    // output): a flush of the stream (the writer flushes after every
+    // record) then leaves the bytes in the buffer until it is full or the
+    // file is closed.
+    void HoldFlushes(bool hold) { hold_flushes_ = hold; }
 
   protected:
     int_type overflow(int_type ch) override;
@@ -79,6 +84,7 @@ class TextFileBuf : public std::streambuf {
     }
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    bool hold_flushes_ = false;
     std::size_t used_ = 0;
     char buffer_[1 << 16];
 };

@@ -112,6 +112,7 @@ bool InsertTableRow(float h) {
     if (mid[j][kColKey] == h) return false;
     if (j == 0) return false;  // below the first row: nothing to interpolate from
     std::memmove(mid[j + 1], mid[j], sizeof(float) * kColumns * static_cast<size_t>(kMidLines - 1 - j));
+    cx.NoteMidLines(cx.midLinesWritten + 1);
     const float* lo = mid[j - 1];
     const float* hi = mid[j + 1];
     const float span = hi[kColKey] - lo[kColKey];
@@ -570,6 +571,8 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
     if (isDr && !speciesAgents) BreakList(rec, s, sp.spec_oaf_agent, speciesCount, true, numLines);
 
     int rows = RowsInUse(numLines);
+    // Every step below writes only the rows in use.
+    Context().NoteMidLines(rows);
     g_ages = RowAgeCache{};
     g_ages.on = true;
     g_ages.species = s;

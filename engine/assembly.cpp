@@ -172,6 +172,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;
         if (in.CTHt != 0.0f && !rec->ct_height_overflow) {
             std::memcpy(cx.spRows[counts.rows], cx.removal, sizeof(cx.removal));
+            cx.NoteSpRows(counts.rows + 1);
             cx.spKeys[counts.rows] = in.CTHt;
             rec->row_age[counts.rows] = in.ct_age;
         }

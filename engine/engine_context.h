@@ -40,9 +40,16 @@ struct EngineContext {
     // Database tables as read and intermediate blends.
     DbTable scratch[kScratchTables];
     // The table at the lower site-index bracket, kept across the second
-    // build (which clears the scratch tables), and the upper one.
+    // build (which reuses the scratch tables).
     DbTable siLower;
-    DbTable siUpper;
+
+    // MidTable's lines that may hold values: the first kDbLines after a
+    // build, more once the adjustments insert or fill lines past them
+    // (NoteMidLines). Lines from here on are 0. Starts at all lines.
+    int midLinesWritten = kMidLines;
+    void NoteMidLines(int n) {
+        if (n > midLinesWritten) midLinesWritten = n > kMidLines ? kMidLines : n;
+    }
 
     // Species descriptors completed by the species database.
     char descriptor[MAX_SPECIES][kDescriptorSize];
@@ -50,6 +57,12 @@ struct EngineContext {
     // The current species' rows before weighting: 300 rows and the removal
     // row appended after the last one.
     float spRows[kMaxRows][kColumns];
+    // Rows of spRows written since GenerateMidTable cleared them (the rest
+    // are 0).
+    int spRowsWritten = 0;
+    void NoteSpRows(int n) {
+        if (n > spRowsWritten) spRowsWritten = n > kMaxRows ? kMaxRows : n;
+    }
     float spKeys[kMaxRows];
     float removal[kColumns];
     float spSnag[kMaxRows][kSnagClasses];

@@ -71,8 +71,9 @@ Limits BuildAtSiteIndex(const char* dspec, int s, Document_Output_Tables* rec) {
     SPECIES_DESC& sp = in.species[s];
 
     cx.descriptor[s][5] = 0;
-    std::memset(cx.scratch, 0, sizeof(cx.scratch));
-    std::memset(cx.mid, 0, sizeof(MidTable));
+    // No clearing here: every scratch table is written whole (a database
+    // read or a blend writes all its lines) before it is read, and so are
+    // MidTable's first kDbLines lines; GenerateMidTable clears the rest.
 
     Db().SetDens(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, in.CTHt, in.CTrt,
                  rec->density_brackets);
@@ -95,12 +96,12 @@ Limits BuildAtSiteIndex(const char* dspec, int s, Document_Output_Tables* rec) {
         ReadCorner(c[0], mid, &oaf1, r.limits);
         return r.limits;
     }
-    float(*lowerLevel)[kColumns] = cx.scratch[4];
-    r.Level(0, lowerLevel);
     if (ctMatches) {
-        std::memcpy(mid, lowerLevel, sizeof(DbTable));
+        r.Level(0, mid);
         return r.limits;
     }
+    float(*lowerLevel)[kColumns] = cx.scratch[4];
+    r.Level(0, lowerLevel);
     float(*upperLevel)[kColumns] = cx.scratch[5];
     r.Level(4, upperLevel);
     BlendTables(c[0].ct_level, c[4].ct_level, ct, lowerLevel, upperLevel, mid);
@@ -113,7 +114,16 @@ void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* 
                       float* upper) {
     if (!ValidSpecies(rec, species)) return;
     EngineContext& cx = Context();
-    std::memset(cx.spRows, 0, sizeof(cx.spRows));
+    // The species rows the last species wrote (the rest are 0 already), and
+    // MidTable's lines past the database table's that the adjustments may
+    // have filled (the build writes the first kDbLines whole).
+    std::memset(cx.spRows, 0, sizeof(cx.spRows[0]) * static_cast<size_t>(cx.spRowsWritten));
+    cx.spRowsWritten = 0;
+    if (cx.midLinesWritten > kDbLines) {
+        std::memset(cx.mid[kDbLines], 0,
+                    sizeof(cx.mid[0]) * static_cast<size_t>(cx.midLinesWritten - kDbLines));
+    }
+    cx.midLinesWritten = kDbLines;
     std::memset(cx.spKeys, 0, sizeof(cx.spKeys));
     if (rec->row_age) std::memset(rec->row_age, 0, sizeof(float) * kMaxRows);
 
@@ -128,8 +138,7 @@ void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* 
         std::memcpy(cx.siLower, cx.mid, sizeof(DbTable));
         sp.site_index = hi;
         const Limits upperBuild = BuildAtSiteIndex(dspec, species, rec);
-        std::memcpy(cx.siUpper, cx.mid, sizeof(DbTable));
-        BlendTables(lo, hi, si, cx.siLower, cx.siUpper, cx.mid);
+        BlendTables(lo, hi, si, cx.siLower, cx.mid, cx.mid);
         limits.upper = limits.upper < upperBuild.upper ? limits.upper : upperBuild.upper;
         limits.lower = upperBuild.lower;
     }

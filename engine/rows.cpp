@@ -239,6 +239,7 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
             LinearRow(h0, h1, i, key, r, rec, s, full);
         }
     }
+    cx.NoteSpRows(rk.R);
 
     SpeciesRowCounts counts;
     counts.rows = rk.R;

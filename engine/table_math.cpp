@@ -17,9 +17,16 @@ void BlendTables(float x0, float x1, float x, const float (*a)[kColumns], const 
     for (int i = 0; i < kDbLines; ++i) {
         // Decide on the line before writing it: D may be A or B.
         const bool keep = a[i][kColKey] <= cap && b[i][kColKey] <= cap;
-        for (int c = 0; c < kColumns; ++c) {
-            d[i][c] = keep ? a[i][c] + (b[i][c] - a[i][c]) * t : 0.0f;
+        const float* la = a[i];
+        const float* lb = b[i];
+        float* ld = d[i];
+        if (!keep) {
+            for (int c = 0; c < kColumns; ++c) ld[c] = 0.0f;
+            continue;
         }
+        // Element by element: D's line is A's or B's line or apart from both.
+#pragma GCC ivdep
+        for (int c = 0; c < kColumns; ++c) ld[c] = la[c] + (lb[c] - la[c]) * t;
     }
 }
 

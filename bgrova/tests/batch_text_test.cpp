@@ -90,6 +90,47 @@ TEST(TextFileTest, LineFeedsBecomeCrLfAndCrLfBecomesCrCrLf) {
     std::remove(path.c_str());
 }
 
+// Writes of any length, across the 64 kB buffer and with line ends at its
+// edge, reach the file with every LF turned into CR LF.
+TEST(TextFileTest, LongWritesAcrossTheBufferKeepEveryLineEnd) {
+    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_textfile_long.txt").string();
+    std::string text, expected;
+    for (int i = 0; i < 70000; ++i) {
+        const char c = (i % 7 == 0 || (i > 65530 && i < 65540)) ? '\n' : static_cast<char>('a' + i % 26);
+        text += c;
+        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    {
+        TextFileBuf buf;
+        ASSERT_TRUE(buf.Open(path, "w"));
+        std::ostream os(&buf);
+        os.write(text.data(), 65535);  // the buffer's last byte is the CR of an LF
+        os << text.substr(65535, 10);
+        os.write(text.data() + 65545, static_cast<std::streamsize>(text.size() - 65545));
+        EXPECT_TRUE(buf.Close());
+    }
+    EXPECT_EQ(ReadAll(path), expected);
+    std::remove(path.c_str());
+}
+
+// A flush hands the bytes to the file, unless flushes are held; then they
+// arrive at the close.
+TEST(TextFileTest, HeldFlushesWaitForTheClose) {
+    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_textfile_held.txt").string();
+    for (const bool hold : {false, true}) {
+        TextFileBuf buf;
+        ASSERT_TRUE(buf.Open(path, "w"));
+        buf.HoldFlushes(hold);
+        std::ostream os(&buf);
+        os << "record\n";
+        os.flush();
+        EXPECT_EQ(ReadAll(path), hold ? "" : "record\r\n") << hold;
+        EXPECT_TRUE(buf.Close());
+        EXPECT_EQ(ReadAll(path), "record\r\n");
+    }
+    std::remove(path.c_str());
+}
+
 TEST(TextFileTest, AFailedWriteIsReported) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TextFileBuf buf;

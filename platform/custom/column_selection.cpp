@@ -314,20 +314,32 @@ void ColumnSelection::Header(std::ostream& os, const char* lineEnd, InRcd* /*rec
   }
 }
 
-std::string ColumnSelection::FormatValue(const RowView& r, bool has, float v,
-                                         const std::string& text) const {
-  FormatSpec f = SpecFor(r, age_decimals_, height_decimals_);
-  if (!f.valid || !has) return std::string();
+namespace {
+// A cell's text by its parsed format: nothing without a value or a valid
+// format; a text column or a text value through %s; numbers as formatted.
+void AppendCell(std::string& out, const FormatSpec& f, int source, bool has, float v, const std::string& text) {
+  if (!f.valid || !has) return;
   if (f.conv == 's') {
-    if (!text.empty() || ClassifySource(r.source) == CustomSourceKind::kText)
-      return custom_detail::FormatText(f, text);
+    if (!text.empty() || ClassifySource(source) == CustomSourceKind::kText) {
+      custom_detail::AppendText(out, f, text);
+      return;
+    }
     custom_detail::FormatSpec g;
     g.valid = true;
     g.conv = 'g';
-    return custom_detail::FormatText(f, custom_detail::FormatNumber(g, v));
+    custom_detail::AppendText(out, f, custom_detail::FormatNumber(g, v));
+    return;
   }
-  if (ClassifySource(r.source) == CustomSourceKind::kText) return std::string();
-  return custom_detail::FormatNumber(f, v);
+  if (ClassifySource(source) == CustomSourceKind::kText) return;
+  custom_detail::AppendNumber(out, f, v);
+}
+}  // namespace
+
+std::string ColumnSelection::FormatValue(const RowView& r, bool has, float v,
+                                         const std::string& text) const {
+  std::string out;
+  AppendCell(out, SpecFor(r, age_decimals_, height_decimals_), r.source, has, v, text);
+  return out;
 }
 
 bool ColumnSelection::Resolve(Document_Output_Tables* rec, int row, int source, float limit,
@@ -355,12 +367,14 @@ void ColumnSelection::ViewOutputTable(std::ostream& os, Document_Output_Tables* 
       ct >= last && ct < OUTPUT_ROWS)
     rows.push_back(ct);
 
-  // The selected columns' catalogue rows and widths, read once for all rows.
+  // The selected columns' catalogue rows, widths and parsed formats, read
+  // once for all rows.
   struct Column {
     int index;
     RowView view;
     int width;
     bool text;
+    FormatSpec spec;
   };
   std::vector<Column> columns;
   for (int i = 0; i < n; ++i) {
@@ -369,30 +383,36 @@ void ColumnSelection::ViewOutputTable(std::ostream& os, Document_Output_Tables* 
     RowView c = Row(row);
     const int width = padded ? ColumnWidth(c) : 0;
     const bool text = ClassifySource(c.source) == CustomSourceKind::kText;
-    columns.push_back(Column{i, std::move(c), width, text});
+    FormatSpec spec = SpecFor(c, age_decimals_, height_decimals_);
+    columns.push_back(Column{i, std::move(c), width, text, std::move(spec)});
   }
 
+  // Each line is built in one buffer and written at once.
+  std::string line, text;
+  const size_t eolSize = std::strlen(eol);
   for (int r : rows) {
     if (!rec->rows[r]) continue;
-    std::string line;
+    line.clear();
     bool first = true;
     for (const Column& col : columns) {
       const RowView& c = col.view;
       float v;
-      std::string text;
       bool has = Resolve(rec, r, c.source, rec->input.util, &v, &text);
       if (has && !m && !col.text) v *= c.factor;
-      std::string cell = FormatValue(c, has, v, text);
       if (padded) {
-        line += RightAlign(cell, col.width);
-        line += std::string(pads[col.index], ' ');
+        const size_t at = line.size();
+        AppendCell(line, col.spec, c.source, has, v, text);
+        const size_t cell = line.size() - at;
+        if (cell < static_cast<size_t>(col.width)) line.insert(at, static_cast<size_t>(col.width) - cell, ' ');
+        line.append(static_cast<size_t>(pads[col.index]), ' ');
       } else {
         if (!first) line += delim;
-        line += cell;
+        AppendCell(line, col.spec, c.source, has, v, text);
       }
       first = false;
     }
-    os << line << eol;
+    line.append(eol, eolSize);
+    os.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 }
 

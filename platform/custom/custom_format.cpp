@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace custom_detail {
 
@@ -83,46 +84,76 @@ FormatSpec ParseFormat(const std::string& f) {
 
 namespace {
 
-std::string Pad(const FormatSpec& s, std::string body, bool numeric) {
-  int w = s.width;
-  if (static_cast<int>(body.size()) >= w) return body;
-  size_t fill = w - body.size();
-  if (s.left) return body + std::string(fill, ' ');
+// Appends `body` (n characters) padded to the format's width: blanks on the
+// right for '-', zeros after the sign for '0' (numbers that are finite),
+// else blanks on the left.
+void AppendPadded(std::string& out, const FormatSpec& s, const char* body, size_t n, bool numeric) {
+  const size_t w = s.width > 0 ? static_cast<size_t>(s.width) : 0;
+  if (n >= w) {
+    out.append(body, n);
+    return;
+  }
+  const size_t fill = w - n;
+  if (s.left) {
+    out.append(body, n);
+    out.append(fill, ' ');
+    return;
+  }
   if (numeric && s.zero) {
     // Zeros go between the sign and the digits; not for inf/nan.
-    size_t at = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
-    bool finite = body.find_first_of("0123456789") != std::string::npos &&
-                  body.find("inf") == std::string::npos && body.find("nan") == std::string::npos;
-    if (finite) return body.insert(at, std::string(fill, '0'));
+    const std::string_view b(body, n);
+    const size_t at = (n > 0 && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
+    const bool finite = b.find_first_of("0123456789") != std::string_view::npos &&
+                        b.find("inf") == std::string_view::npos && b.find("nan") == std::string_view::npos;
+    if (finite) {
+      out.append(body, at);
+      out.append(fill, '0');
+      out.append(body + at, n - at);
+      return;
+    }
   }
-  return std::string(fill, ' ') + body;
+  out.append(fill, ' ');
+  out.append(body, n);
 }
 
 }  // namespace
 
-std::string FormatNumber(const FormatSpec& s, double v) {
-  if (!s.valid) return std::string();
-  if (s.conv == 's') return FormatText(s, std::string());
-  std::string body;
+void AppendNumber(std::string& out, const FormatSpec& s, double v) {
+  if (!s.valid) return;
+  if (s.conv == 's') {
+    AppendText(out, s, std::string_view());
+    return;
+  }
+  // The body after one character kept for the sign.
+  char buf[520];
+  char* const body = buf + 1;
+  char* const limit = buf + sizeof buf;
+  size_t n = 0;
   bool neg = std::signbit(v);
   double a = std::fabs(v);
-  char buf[512];
+  auto put = [&](const char* t) {
+    n = std::strlen(t);
+    std::memcpy(body, t, n);
+  };
   if (std::isnan(v)) {
-    body = (s.conv >= 'A' && s.conv <= 'Z') ? "NAN" : "nan";
+    put((s.conv >= 'A' && s.conv <= 'Z') ? "NAN" : "nan");
   } else if (std::isinf(v)) {
-    body = (s.conv >= 'A' && s.conv <= 'Z') ? "INF" : "inf";
+    put((s.conv >= 'A' && s.conv <= 'Z') ? "INF" : "inf");
   } else if (s.conv == 'd' || s.conv == 'i') {
     // An integer conversion shows the value cut towards zero, as a cast
     // would; the digits are at least `precision` long.
     double t = std::trunc(a);
     if (t > 9.0e18) t = 9.0e18;
-    long long n = static_cast<long long>(t);
-    auto r = std::to_chars(buf, buf + sizeof buf, n);
-    body.assign(buf, r.ptr);
-    if (s.precision >= 0 && static_cast<int>(body.size()) < s.precision)
-      body.insert(0, std::string(s.precision - body.size(), '0'));
-    if (s.precision == 0 && n == 0) body.clear();
-    if (n == 0) neg = false;
+    long long k = static_cast<long long>(t);
+    char digits[32];
+    auto r = std::to_chars(digits, digits + sizeof digits, k);
+    const size_t d = static_cast<size_t>(r.ptr - digits);
+    const size_t zeros = s.precision >= 0 && d < static_cast<size_t>(s.precision) ? s.precision - d : 0;
+    std::memset(body, '0', zeros);
+    std::memcpy(body + zeros, digits, d);
+    n = zeros + d;
+    if (s.precision == 0 && k == 0) n = 0;
+    if (k == 0) neg = false;
   } else {
     int p = s.precision < 0 ? 6 : s.precision;
     std::chars_format cf = std::chars_format::fixed;
@@ -130,29 +161,56 @@ std::string FormatNumber(const FormatSpec& s, double v) {
     if (c == 'e' || c == 'E') cf = std::chars_format::scientific;
     if (c == 'g' || c == 'G') cf = std::chars_format::general;
     if ((c == 'g' || c == 'G') && p == 0) p = 1;
-    auto r = std::to_chars(buf, buf + sizeof buf, a, cf, p);
-    if (r.ec != std::errc()) return std::string(s.width, '?');
-    body.assign(buf, r.ptr);
-    if (s.alt && (c == 'f' || c == 'F' || c == 'e' || c == 'E') &&
-        body.find('.') == std::string::npos) {
-      size_t e = body.find_first_of("eE");
-      body.insert(e == std::string::npos ? body.size() : e, ".");
+    auto r = std::to_chars(body, limit - 1, a, cf, p);  // room for an added point
+    if (r.ec != std::errc()) {
+      out.append(static_cast<size_t>(s.width), '?');
+      return;
+    }
+    n = static_cast<size_t>(r.ptr - body);
+    if (s.alt && (c == 'f' || c == 'F' || c == 'e' || c == 'E') && !std::memchr(body, '.', n)) {
+      size_t e = 0;
+      while (e < n && body[e] != 'e' && body[e] != 'E') ++e;
+      std::memmove(body + e + 1, body + e, n - e);
+      body[e] = '.';
+      ++n;
     }
     if (c == 'E' || c == 'G' || c == 'F')
-      for (char& ch : body) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      for (size_t i = 0; i < n; ++i) body[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(body[i])));
   }
-  if (neg) body.insert(0, "-");
-  else if (s.plus) body.insert(0, "+");
-  else if (s.space) body.insert(0, " ");
-  return s.prefix + Pad(s, body, true) + s.suffix;
+  const char* from = body;
+  const char sign = neg ? '-' : s.plus ? '+' : s.space ? ' ' : '\0';
+  if (sign) {
+    buf[0] = sign;
+    from = buf;
+    ++n;
+  }
+  out += s.prefix;
+  AppendPadded(out, s, from, n, true);
+  out += s.suffix;
+}
+
+std::string FormatNumber(const FormatSpec& s, double v) {
+  std::string out;
+  AppendNumber(out, s, v);
+  return out;
+}
+
+void AppendText(std::string& out, const FormatSpec& s, std::string_view text) {
+  if (!s.valid) return;
+  out += s.prefix;
+  if (s.conv != 's') {
+    out += text;
+  } else {
+    if (s.precision >= 0 && text.size() > static_cast<size_t>(s.precision)) text = text.substr(0, s.precision);
+    AppendPadded(out, s, text.data(), text.size(), false);
+  }
+  out += s.suffix;
 }
 
 std::string FormatText(const FormatSpec& s, const std::string& text) {
-  if (!s.valid) return std::string();
-  if (s.conv != 's') return s.prefix + text + s.suffix;
-  std::string body = text;
-  if (s.precision >= 0 && static_cast<int>(body.size()) > s.precision) body.resize(s.precision);
-  return s.prefix + Pad(s, body, false) + s.suffix;
+  std::string out;
+  AppendText(out, s, text);
+  return out;
 }
 
 FormatSpec WithPrecision(const FormatSpec& spec, int precision) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace custom_detail {
 
@@ -26,6 +27,9 @@ FormatSpec ParseFormat(const std::string& real);
 std::string FormatNumber(const FormatSpec& spec, double value);
 // Formats a text (%s); a number format gets the text unchanged.
 std::string FormatText(const FormatSpec& spec, const std::string& text);
+// The same two, appended to `out` (the table writer's way: no temporaries).
+void AppendNumber(std::string& out, const FormatSpec& spec, double value);
+void AppendText(std::string& out, const FormatSpec& spec, std::string_view text);
 // Rebuilds the format with another precision (and a width moved by the
 // same number of characters).
 FormatSpec WithPrecision(const FormatSpec& spec, int precision);

@@ -35,13 +35,26 @@ struct OptionInfo {
   std::vector<std::string> values;
 };
 
+struct Group;
+
+// A group of the species' tables as the run looks it up: regeneration type
+// and option key.
+struct GroupRef {
+  char regen;
+  std::string optKey;
+  const Group* group;
+};
+
 struct SpeciesRec {
   std::string code;     // blank-padded to 4
+  std::string key;      // the code for lookups (codeKey)
   std::string name;
   int version = 0;
   std::string regions;  // digits
   std::string regens;   // letters
   std::vector<OptionInfo> options;
+  std::vector<GroupRef> groups;  // filled once the groups are complete
+  std::string versionText;       // the version as the descriptor shows it
 };
 
 struct NewSpecies {
@@ -70,6 +83,9 @@ struct Group {
   std::map<float, std::vector<float>> ctC;       // per si, levels ascending
   std::map<std::array<float, 5>, int> byKey;     // (si, E, T, H, C) -> table index
   float maxHeight = 0;
+  // Per site index of `si`: the tallest upper limit of the tables at that
+  // site index or below (and at least 0).
+  std::vector<float> maxHeightUpTo;
 };
 
 using GroupKey = std::tuple<int, std::string, char>;
@@ -88,6 +104,7 @@ struct SpecDatabase {
   std::vector<TableRec> tables;
   std::map<int, int> tableById;  // table id -> index
   std::map<GroupKey, Group> groups;
+  std::string sourceText;  // the header's description, trimmed
 };
 
 namespace {
@@ -131,6 +148,19 @@ std::string codeKey(const char* code) {
   for (int i = 0; i < 8 && code[i]; ++i) s += static_cast<char>(std::toupper(static_cast<unsigned char>(code[i])));
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
   return s;
+}
+
+// codeKey into a buffer of at least kCodeKeySize characters, without
+// allocating; returns its length.
+constexpr std::size_t kCodeKeySize = 9;
+std::size_t codeKeyInto(const char* code, char* out) {
+  std::size_t n = 0;
+  if (code) {
+    for (int i = 0; i < 8 && code[i]; ++i) out[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(code[i])));
+  }
+  while (n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\t')) --n;
+  out[n] = 0;
+  return n;
 }
 
 std::string padCode(const std::string& c) {
@@ -572,7 +602,23 @@ void buildGroups(SpecDatabase& db) {
       g.pct[si] = p;
       g.ctC[si] = c;
     }
+    // The tallest upper limit up to each site index (the tables' site
+    // indices are those of the grid).
+    g.maxHeightUpTo.assign(g.si.size(), 0.0f);
+    for (const auto& [key, idx] : g.byKey) {
+      const auto at = std::lower_bound(g.si.begin(), g.si.end(), key[0]) - g.si.begin();
+      float& m = g.maxHeightUpTo[static_cast<std::size_t>(at)];
+      m = std::max(m, db.tables[static_cast<std::size_t>(idx)].hi);
+    }
+    for (std::size_t i = 1; i < g.maxHeightUpTo.size(); ++i)
+      g.maxHeightUpTo[i] = std::max(g.maxHeightUpTo[i - 1], g.maxHeightUpTo[i]);
+    db.species[static_cast<std::size_t>(std::get<0>(gk))].groups.push_back({std::get<2>(gk), std::get<1>(gk), &g});
   }
+  for (auto& sp : db.species) {
+    sp.key = codeKey(sp.code.c_str());
+    sp.versionText = std::to_string(sp.version);
+  }
+  db.sourceText = trimmed(db.header + SPECBASE_DBFHEADER_TEXT);
   // Every species must have tables for each of its regeneration types and
   // option sets.
   for (std::size_t s = 0; s < db.species.size(); ++s) {
@@ -608,10 +654,13 @@ void publish(SpecDatabase* db) {
 
 int speciesOf(const SpecDatabase* db, const char* code) {
   if (!db || !code) return -1;
-  std::string k = codeKey(code);
-  if (k.empty()) return -1;
-  for (std::size_t i = 0; i < db->species.size(); ++i)
-    if (codeKey(db->species[i].code.c_str()) == k) return static_cast<int>(i);
+  char k[kCodeKeySize];
+  const std::size_t n = codeKeyInto(code, k);
+  if (n == 0) return -1;
+  for (std::size_t i = 0; i < db->species.size(); ++i) {
+    const std::string& key = db->species[i].key;
+    if (key.size() == n && std::memcmp(key.data(), k, n) == 0) return static_cast<int>(i);
+  }
   return -1;
 }
 
@@ -634,11 +683,44 @@ std::string optionKey(const SpeciesRec& sp, const SpeciesOptions* options) {
   return key;
 }
 
+// optionKey into a buffer, without allocating; returns its length. The
+// values are at most 39 characters, the options at most
+// SPECBASE_MAX_OPTIONS.
+constexpr std::size_t kOptionKeySize = SPECBASE_MAX_OPTIONS * 40;
+std::size_t optionKeyInto(const SpeciesRec& sp, const SpeciesOptions* options, char* out) {
+  std::size_t n = 0;
+  for (std::size_t j = 0; j < sp.options.size(); ++j) {
+    char buf[41] = {};
+    if (options && options->count == static_cast<int>(sp.options.size()) && j < SPECBASE_MAX_OPTIONS) {
+      std::memcpy(buf, options->entries[j].value, 40);
+      buf[40] = 0;
+    }
+    const auto& vals = sp.options[j].values;
+    const std::string* chosen = &vals.front();
+    for (const auto& v : vals) {
+      if (v == buf) {
+        chosen = &v;
+        break;
+      }
+    }
+    if (j) out[n++] = '|';
+    std::memcpy(out + n, chosen->data(), chosen->size());
+    n += chosen->size();
+  }
+  return n;
+}
+
 const Group* groupOf(const char* code, const SpeciesOptions* options, char regen) {
   int s = speciesOf(gActive, code);
   if (s < 0) return nullptr;
-  auto it = gActive->groups.find(GroupKey{s, optionKey(gActive->species[static_cast<std::size_t>(s)], options), regen});
-  return it == gActive->groups.end() ? nullptr : &it->second;
+  const SpeciesRec& sp = gActive->species[static_cast<std::size_t>(s)];
+  char key[kOptionKeySize];
+  const std::size_t n = optionKeyInto(sp, options, key);
+  for (const GroupRef& ref : sp.groups) {
+    if (ref.regen == regen && ref.optKey.size() == n && std::memcmp(ref.optKey.data(), key, n) == 0)
+      return ref.group;
+  }
+  return nullptr;
 }
 
 // The grid values that bracket x; both the nearest one outside the grid.
@@ -816,8 +898,8 @@ int CheckSpecie(const char*, char* descriptor, unsigned char* flag) {
   const SpeciesRec& sp = gActive->species[static_cast<std::size_t>(s)];
   setText(d->name, sizeof d->name, sp.name);
   d->status = 1;
-  setText(d->source, sizeof d->source, trimmed(gActive->header + SPECBASE_DBFHEADER_TEXT));
-  setText(d->version_text, sizeof d->version_text, std::to_string(sp.version));
+  setText(d->source, sizeof d->source, gActive->sourceText);
+  setText(d->version_text, sizeof d->version_text, sp.versionText);
   d->version = static_cast<std::int16_t>(sp.version);
   float lo = 0, hi = 0;  // the descriptor is packed: no pointers to its fields
   GetSiteBounds(code, nullptr, regen, &lo, &hi);
@@ -831,15 +913,19 @@ int CheckSpecie(const char*, char* descriptor, unsigned char* flag) {
 int InTable(std::int32_t ref1, std::int32_t ref2, float table[SPECBASE_TABLE_LINES][SPECBASE_TABLE_COLUMNS],
             float* lo, float* hi, const float*) {
   if (!table) return 0;
-  std::memset(table, 0, sizeof(float) * kLines * kCols);
   if (lo) *lo = 0;
   if (hi) *hi = 0;
   const SpecDatabase* db = nullptr;
   for (const auto& p : registry())
     if (p->serial == ref2) db = p.get();
-  if (!db || ref1 < 0 || ref1 >= static_cast<int>(db->tables.size())) return 0;
+  if (!db || ref1 < 0 || ref1 >= static_cast<int>(db->tables.size())) {
+    std::memset(table, 0, sizeof(float) * kLines * kCols);
+    return 0;
+  }
   const TableRec& t = db->tables[static_cast<std::size_t>(ref1)];
+  // The table's lines, then 0 for the lines past them (4 to 40 lines).
   std::memcpy(table, t.data.data(), sizeof(float) * static_cast<std::size_t>(t.lines) * kCols);
+  std::memset(table[t.lines], 0, sizeof(float) * static_cast<std::size_t>(kLines - t.lines) * kCols);
   if (lo) *lo = t.lo;
   if (hi) *hi = t.hi;
   return 1;
@@ -849,12 +935,14 @@ float MaxHeight(const char* code, char regen, float si) {
   int s = speciesOf(gActive, code);
   if (s < 0) return 0;
   float best = 0;
-  for (const auto& [gk, g] : gActive->groups) {
-    if (std::get<0>(gk) != s || std::get<2>(gk) != regen) continue;
+  for (const GroupRef& ref : gActive->species[static_cast<std::size_t>(s)].groups) {
+    if (ref.regen != regen) continue;
+    // The tables up to the bracket above si: the grid's site indices up to it.
+    const Group& g = *ref.group;
     float a, b;
-    bracket(g.si, si, &a, &b);
-    for (const auto& [key, idx] : g.byKey)
-      if (key[0] <= b) best = std::max(best, gActive->tables[static_cast<std::size_t>(idx)].hi);
+    int ia = 0, ib = 0;
+    bracket(g.si, si, &a, &b, &ia, &ib);
+    if (!g.si.empty()) best = std::max(best, g.maxHeightUpTo[static_cast<std::size_t>(ib)]);
   }
   return best;
 }

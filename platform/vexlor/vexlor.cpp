@@ -73,16 +73,25 @@ char gCurveNotes[kNumCurves][400];
 bool gNamesReady = false;
 
 struct Shape;
-Shape shapeOf(int curve);
+const Shape& shapeOf(int curve);
 
 void makeNames();
 
 bool validCurve(int curve) { return curve >= 0 && curve < kNumCurves; }
 
+// The bracket of the age search doubles from 50 years until it passes 1e7
+// (50 * 2^18): 18 upper ends at most.
+constexpr int kBracketSteps = 18;
+
 struct Shape {
   double b, c, a, b2;  // Korf b and c; years to breast height a + b2 / S
   double p50;          // 50^-c, the anchor term of every Korf value
+  // g at the bracket's upper ends 50, 100, 200, ... (the search starts
+  // from the same values every time).
+  double bracketG[kBracketSteps];
 };
+
+double korf(const Shape& sh, double A);
 
 Shape makeShape(int curve) {
   const SpeciesInfo& s = kSpecies[curve / kCurvesPerSpecies];
@@ -94,11 +103,14 @@ Shape makeShape(int curve) {
     a += 0.5;
     b2 *= 1.1;
   }
-  return {std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c)};
+  Shape sh{std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c), {}};
+  double hi = 50.0;
+  for (int i = 0; i < kBracketSteps; ++i, hi *= 2.0) sh.bracketG[i] = korf(sh, hi);
+  return sh;
 }
 
 // The shapes are worked out once: every conversion needs one.
-Shape shapeOf(int curve) {
+const Shape& shapeOf(int curve) {
   static const auto shapes = [] {
     std::array<Shape, kNumCurves> t{};
     for (int i = 0; i < kNumCurves; ++i) t[static_cast<std::size_t>(i)] = makeShape(i);
@@ -144,34 +156,32 @@ double korf(const Shape& sh, double A, double pa) {
 }
 double korf(const Shape& sh, double A) { return A <= 0 ? 0.0 : korf(sh, A, std::pow(A, -sh.c)); }
 
-double korfSlope(const Shape& sh, double A, double pa) {
-  if (A <= 0) return kLinW / (kLinT * linNorm());
-  double k = std::exp(-sh.b * (pa - sh.p50));
-  return (1.0 - kLinW) * k * sh.b * sh.c * std::pow(A, -sh.c - 1.0) +
-         kLinW * std::exp(-A / kLinT) / (kLinT * linNorm());
-}
-
 double korfLimit(const Shape& sh) { return (1.0 - kLinW) * std::exp(sh.b * sh.p50) + kLinW / linNorm(); }
 
 // The breast-height age at which g reaches q (0 <= q < limit).
 double korfInverse(const Shape& sh, double q) {
   if (q <= 0) return 0.0;
   double lo = 0.0, hi = 50.0;
-  while (korf(sh, hi) < q) {
+  for (int step = 0; sh.bracketG[step] < q; ++step) {
     lo = hi;
     hi *= 2.0;
-    if (hi > 1e7) return hi;
+    if (hi > 1e7) return hi;  // at step 17 at the latest
   }
   double A = 0.5 * (lo + hi);
   for (int i = 0; i < 200; ++i) {
-    const double pa = A > 0 ? std::pow(A, -sh.c) : 0.0;
-    double f = korf(sh, A, pa) - q;
+    // korf and korfSlope at A > 0, sharing their two exponentials.
+    const double pa = std::pow(A, -sh.c);
+    const double k = std::exp(-sh.b * (pa - sh.p50));
+    const double e = std::exp(-A / kLinT);
+    double f = ((1.0 - kLinW) * k + kLinW * (1.0 - e) / linNorm()) - q;
     if (f == 0) return A;
     if (f < 0)
       lo = A;
     else
       hi = A;
-    double next = A - f / korfSlope(sh, A, pa);
+    const double slope = (1.0 - kLinW) * k * sh.b * sh.c * std::pow(A, -sh.c - 1.0) +
+                         kLinW * e / (kLinT * linNorm());
+    double next = A - f / slope;
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
     if (std::fabs(next - A) <= 1e-13 * std::max(1.0, A) || hi - lo <= 1e-13 * std::max(1.0, A)) return next;
     A = next;
@@ -356,7 +366,7 @@ double Vexlor_Engine::SI_YearsToBreastHeight(int curve, double si) const {
 
 double Vexlor_Engine::SI_AgeSIToHt(int curve, double age, int ageType, double si, double y2bh) const {
   if (!validCurve(curve) || !(si > kBreastHeight) || !std::isfinite(age)) return -1.0;
-  Shape sh = shapeOf(curve);
+  const Shape& sh = shapeOf(curve);
   double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
   double t = ageType == 1 ? age + y : age;
   return heightTotal(sh, t, si, y);
@@ -364,7 +374,7 @@ double Vexlor_Engine::SI_AgeSIToHt(int curve, double age, int ageType, double si
 
 double Vexlor_Engine::SI_HtSIToAge(int curve, double height, int ageType, double si, double y2bh) const {
   if (!validCurve(curve) || !(si > kBreastHeight) || !std::isfinite(height)) return -1.0;
-  Shape sh = shapeOf(curve);
+  const Shape& sh = shapeOf(curve);
   double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
   if (height <= 0) return 0.0;
   if (height < kBreastHeight) {
@@ -380,7 +390,7 @@ double Vexlor_Engine::SI_HtSIToAge(int curve, double height, int ageType, double
 double Vexlor_Engine::SI_HtAgeToSI(int curve, double age, int ageType, double height, double y2bh) const {
   if (!validCurve(curve) || !std::isfinite(age) || !std::isfinite(height) || height <= 0 || age <= 0)
     return -1.0;
-  Shape sh = shapeOf(curve);
+  const Shape& sh = shapeOf(curve);
   auto siFromBH = [&](double A) -> double {
     if (A <= 0 || height <= kBreastHeight) return -1.0;
     return kBreastHeight + (height - kBreastHeight) / korf(sh, A);
