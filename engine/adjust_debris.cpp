@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "adjust_internal.h"
+#include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim_adjust.h"
@@ -314,11 +315,10 @@ void OrderCohorts(Document_Output_Tables* rec) {
                 const float t = ages[a];
                 ages[a] = ages[b];
                 ages[b] = t;
-                for (int k = 0; k < kSnagClasses; ++k) {
-                    const float v = vols[a][k];
-                    vols[a][k] = vols[b][k];
-                    vols[b][k] = v;
-                }
+                const Classes va = LoadClasses(vols[a]);
+                const Classes vb = LoadClasses(vols[b]);
+                StoreClasses(vols[a], vb);
+                StoreClasses(vols[b], va);
             }
             ages[m] = rec->row_age[r];
             for (int k = 0; k < kSnagClasses; ++k) vols[m][k] = 0.0f;
@@ -331,7 +331,7 @@ void OrderCohorts(Document_Output_Tables* rec) {
 // class (every class walks the list in the same order).
 void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0, float w1,
                    float sum[kSnagClasses]) {
-    for (int c = 0; c < kSnagClasses; ++c) sum[c] = 0.0f;
+    Classes acc{SplatLanes(0.0f), SplatLanes(0.0f)};
     for (int e = 0; e < kMaxCohorts - 1; ++e) {
         if (ages[e] == rowAge) break;
         const float t0 = ages[e], t1 = ages[e + 1];
@@ -341,13 +341,16 @@ void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0
         const float hi = t1 < w1 ? t1 : w1;
         if (len > 0.0f) {
             const float inside = hi > lo ? hi - lo : 0.0f;
-            const float share = inside / len;
-            for (int c = 0; c < kSnagClasses; ++c) sum[c] += vols[e][c] * share;
+            const Lanes4 share = SplatLanes(inside / len);
+            const Classes v = LoadClasses(vols[e]);
+            acc = {acc.lo + v.lo * share, acc.hi + v.hi * share};
         } else if (t0 >= w0 && t0 <= w1) {
-            for (int c = 0; c < kSnagClasses; ++c) sum[c] += vols[e][c];
+            const Classes v = LoadClasses(vols[e]);
+            acc = {acc.lo + v.lo, acc.hi + v.hi};
         }
         if (t1 > w1) break;
     }
+    StoreClasses(sum, acc);
 }
 
 }  // namespace
