@@ -281,9 +281,12 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     }
 
     // Cohorts: entry 0 the line's own new debris, entry j (1..i-1) line j's
-    // debris decayed over the years between the lines, then -1. A line
-    // without new debris decays to its own zeros whenever the factor is a
-    // number (exponent at most 700), so its factor is not worked out.
+    // debris decayed over the years between the lines, then -1. A factor
+    // of e^0 is exactly 1, and a line without new debris decays to its own
+    // zeros whenever the factor is a number (exponent at most 700): neither
+    // needs the exponential. A line at the same age as the line before it
+    // (a thinning's pair) has the same gaps to the lines before that one,
+    // so the same cohorts.
     const float* age = cx.lineAge;
     bool none[kMidLines];
     for (int j = 0; j < n; ++j) {
@@ -298,13 +301,21 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         ages[0] = 0.0f;
         for (int k = 0; k < kSnagClasses; ++k) vols[0][k] = g_newVolume[i][k];
         int e = 1;
-        for (int j = 1; j < i && e < kMaxCohorts - 1; ++j, ++e) {
+        int j = 1;
+        if (i >= 2 && std::memcmp(&age[i], &age[i - 1], sizeof(float)) == 0) {
+            const int same = i - 2 < kMaxCohorts - 2 ? i - 2 : kMaxCohorts - 2;
+            std::memcpy(&ages[1], &cx.cohortAge[i - 1][1], sizeof(float) * same);
+            std::memcpy(vols[1], cx.cohortVolume[i - 1][1], sizeof(vols[0]) * same);
+            e += same;
+            j += same;
+        }
+        for (; j < i && e < kMaxCohorts - 1; ++j, ++e) {
             const float years = age[i] - age[j];
             ages[e] = years;
             const float* from = g_newVolume[j];
             const double exponent = negRate * years;
-            if (none[j] && exponent <= 700.0) {
-                for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = from[k];
+            if (exponent == 0.0 || (none[j] && exponent <= 700.0)) {
+                std::memcpy(vols[e], from, sizeof(vols[0]));
                 continue;
             }
             // DecayCWDVolume's factor, once for the seven classes.
