@@ -296,11 +296,10 @@ int WorkerCount() {
 
 // Calls f(line, lineNumber) for each stand line (past SKIP, not blank)
 // until f answers false; false when the file could not be read to its end.
+// `reader` is at line `lineNumber` + 1.
 template <class F>
-bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
-    TextLineReader reader(in, BATCH_LINE_LIMIT);
+bool ForEachStandLineOf(TextLineReader& reader, long lineNumber, std::int16_t skip, F f) {
     std::string line;
-    long lineNumber = 0;
     while (reader.Next(line)) {
         ++lineNumber;
         if (lineNumber <= skip || IsBlankText(line)) continue;
@@ -309,12 +308,23 @@ bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
     return !reader.Error();
 }
 
-// The same over the file at `path`; false also when it cannot be opened.
 template <class F>
-bool ForEachStandLine(const std::string& path, std::int16_t skip, F f) {
+bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
+    TextLineReader reader(in, BATCH_LINE_LIMIT);
+    return ForEachStandLineOf(reader, 0, skip, f);
+}
+
+// The same over the file at `path` from the start of line `lineNumber`,
+// which lies at byte `offset`; false also when it cannot be opened.
+template <class F>
+bool ForEachStandLineFrom(const std::string& path, std::uint64_t offset, long lineNumber, F f) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
-    const bool ok = ForEachStandLineIn(in, skip, f);
+    bool ok = ::fseeko(in, static_cast<off_t>(offset), SEEK_SET) == 0;
+    if (ok) {
+        TextLineReader reader(in, BATCH_LINE_LIMIT, offset);
+        ok = ForEachStandLineOf(reader, lineNumber - 1, 0, f);
+    }
     std::fclose(in);
     return ok;
 }
@@ -330,22 +340,6 @@ struct WorkerSlot {
     std::uint64_t end_state;    // the state after its last stand
 };
 
-// Appends the file's bytes to `buf` as they are; the file is removed.
-template <class Sink>
-bool AppendFile(const std::string& path, Sink sink) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    bool ok = f != nullptr;
-    if (f) {
-        char block[65536];
-        std::size_t n;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0) ok = sink(block, n) && ok;
-        ok = !std::ferror(f) && ok;
-        std::fclose(f);
-    }
-    std::remove(path.c_str());
-    return ok;
-}
-
 std::string TempName(const char* what) {
     std::error_code ec;
     std::string dir = std::filesystem::temp_directory_path(ec).string();
@@ -357,6 +351,38 @@ std::string TempName(const char* what) {
     return name;
 }
 
+// Waits for the given child processes to end.
+void WaitFor(const std::vector<pid_t>& pids) {
+    for (pid_t pid : pids) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+// Starts the workers of shares first + 1 .. end - 1 from the process that
+// runs share `first`: a child takes the upper half of the shares and starts
+// the rest of its half the same way, so that the last worker starts after
+// about log2(W) forks instead of W (a fork copies the page tables of the
+// whole run, species database included). Returns the share the calling
+// process runs; `children` gets the processes it started itself. A fork
+// that fails leaves the shares it was for without a worker.
+int StartWorkerTree(int first, int end, std::vector<pid_t>& children) {
+    while (end - first > 1) {
+        const int mid = (first + end + 1) / 2;
+        const pid_t pid = ::fork();
+        if (pid < 0) break;
+        if (pid == 0) {
+            children.clear();
+            first = mid;
+        } else {
+            children.push_back(pid);
+            end = mid;
+        }
+    }
+    return first;
+}
+
 }  // namespace
 
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
@@ -364,13 +390,19 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
     int workers = WorkerCount();
     if (workers <= 1) return plan;
     long stands = 0;
-    if (!ForEachStandLine(inputPath, skip, [&](const std::string&, long) { return ++stands, true; })) return plan;
+    {
+        std::FILE* in = std::fopen(inputPath.c_str(), "rb");
+        if (!in) return plan;
+        const bool read = ForEachStandLineIn(in, skip, [&](const std::string&, long) { return ++stands, true; });
+        std::fclose(in);
+        if (!read) return plan;
+    }
     workers = static_cast<int>(std::min<long>(workers, stands / kMinStandsPerWorker));
     if (workers <= 1) return plan;
-    // Worker k takes stands [k S / W, (k + 1) S / W): the line of its first
-    // stand, and of the first stand it runs before them to take on the
-    // state they leave (a failed stand's record shows fields of the stands
-    // before it).
+    // Share k holds stands [k S / W, (k + 1) S / W): the line of its first
+    // stand, and of the first stand its worker runs before them to take on
+    // the state they leave (a failed stand's record shows fields of the
+    // stands before it), with the byte offsets where those lines start.
     std::vector<long> at;  // stand indexes whose lines are wanted
     for (int k = 0; k < workers; ++k) {
         const long first = stands * k / workers;
@@ -379,36 +411,58 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
         at.push_back(std::max(0L, first - kWarmUpStands));
     }
     std::vector<long> lineOf(at.size(), 0);
+    std::vector<std::uint64_t> offsetOf(at.size(), 0);
     long index = 0;
     std::size_t found = 0;
-    ForEachStandLine(inputPath, skip, [&](const std::string&, long lineNumber) {
+    std::FILE* in = std::fopen(inputPath.c_str(), "rb");
+    if (!in) return WorkerPlan{};
+    TextLineReader reader(in, BATCH_LINE_LIMIT);
+    ForEachStandLineOf(reader, 0, skip, [&](const std::string&, long lineNumber) {
         for (std::size_t i = 0; i < at.size(); ++i)
             if (at[i] == index) {
                 lineOf[i] = lineNumber;
+                offsetOf[i] = reader.LineStart();
                 ++found;
             }
         ++index;
         return found < at.size();
     });
+    std::fclose(in);
     if (found < at.size()) return WorkerPlan{};
     plan.workers = workers;
     for (int k = 0; k < workers; ++k) {
-        plan.first_line.push_back(lineOf[2 * static_cast<std::size_t>(k)]);
-        plan.warm_line.push_back(lineOf[2 * static_cast<std::size_t>(k) + 1]);
+        const std::size_t i = 2 * static_cast<std::size_t>(k);
+        plan.first_line.push_back(lineOf[i]);
+        plan.first_offset.push_back(offsetOf[i]);
+        plan.warm_line.push_back(lineOf[i + 1]);
+        plan.warm_offset.push_back(offsetOf[i + 1]);
     }
     return plan;
 }
 
 std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed) {
-    // Word-wise multiply-rotate mixing, then the tail bytes and the size.
+    // Four independent word-wise multiply-rotate lanes (so that the
+    // processor works on four words at once), folded together with the
+    // tail bytes and the size.
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
     const auto* p = static_cast<const unsigned char*>(data);
-    std::uint64_t h = seed ^ (size * kMul);
+    std::uint64_t lane[4] = {seed ^ (size * kMul), seed + kMul, seed ^ kMix, seed - kMul};
     std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int l = 0; l < 4; ++l) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i + 8 * l, 8);
+            lane[l] = (lane[l] ^ (w * kMul)) * kMix;
+            lane[l] ^= lane[l] >> 29;
+        }
+    }
+    std::uint64_t h = lane[0];
+    for (int l = 1; l < 4; ++l) h = ((h ^ lane[l]) * kMix) ^ (h >> 31);
     for (; i + 8 <= size; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
-        h = (h ^ (w * kMul)) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ (w * kMul)) * kMix;
         h ^= h >> 29;
     }
     for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
@@ -416,129 +470,136 @@ std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t
     return h * 0xC4CEB9FE1A85EC53ull;
 }
 
-WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn,
-                          const RunState& state, const WorkerLineRunner& runLine,
-                          const WorkerStateFingerprint& fingerprint, std::int16_t& runOk, TextFileBuf& out,
-                          ErrorLog& log) {
+WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
+                          const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
+                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log) {
     WorkerResult result;
     const int w = plan.workers;
-    std::vector<std::string> outs, errs;
+    std::vector<std::string> outs(static_cast<std::size_t>(w)), errs(static_cast<std::size_t>(w));
     auto cleanUp = [&] {
-        for (const std::string& p : outs) std::remove(p.c_str());
-        for (const std::string& p : errs) std::remove(p.c_str());
+        for (const std::string& p : outs)
+            if (!p.empty()) std::remove(p.c_str());
+        for (const std::string& p : errs)
+            if (!p.empty()) std::remove(p.c_str());
     };
-    for (int k = 0; k < w; ++k) {
-        outs.push_back(TempName("out"));
-        errs.push_back(errorFileOn ? TempName("err") : std::string());
-        if (outs.back().empty() || (errorFileOn && errs.back().empty())) {
+    for (std::size_t k = 1; k < outs.size(); ++k) {
+        outs[k] = TempName("out");
+        errs[k] = errorFileOn ? TempName("err") : std::string();
+        if (outs[k].empty() || (errorFileOn && errs[k].empty())) {
             cleanUp();
             return result;
         }
     }
-    void* mem = ::mmap(nullptr, sizeof(WorkerSlot) * static_cast<std::size_t>(w), PROT_READ | PROT_WRITE,
-                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    const std::size_t slotBytes = sizeof(WorkerSlot) * static_cast<std::size_t>(w);
+    void* mem = ::mmap(nullptr, slotBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) {
         cleanUp();
         return result;
     }
     auto* slots = static_cast<WorkerSlot*>(mem);
-    std::memset(slots, 0, sizeof(WorkerSlot) * static_cast<std::size_t>(w));
+    std::memset(slots, 0, slotBytes);
 
     // Nothing buffered may be written twice by a worker.
-    out.FlushToFile();
+    out.flush();
+    outBuf.FlushToFile();
     log.Flush();
     std::fflush(nullptr);
-    std::vector<pid_t> pids;
-    for (int k = 0; k < w; ++k) {
-        const pid_t pid = ::fork();
-        if (pid < 0) break;
-        if (pid == 0) {
-            // The worker: its stands into its own files, as this process
-            // would have written them.
-            WorkerSlot& slot = slots[k];
-            RunState st = state;
-            const long from = plan.first_line[static_cast<std::size_t>(k)];
-            const long to = k + 1 < w ? plan.first_line[static_cast<std::size_t>(k + 1)] : LONG_MAX;
-            const long warm = plan.warm_line[static_cast<std::size_t>(k)];
-            // The stands before the share, written nowhere, and their
-            // run_ok forgotten (the workers before report them).
-            if (warm < from) {
-                const std::int16_t keptOk = runOk;
-                std::ostream none(nullptr);
-                ErrorLog noLog;
-                ForEachStandLine(inputPath, 0, [&](const std::string& line, long lineNumber) {
-                    if (lineNumber < warm) return true;
-                    if (lineNumber >= from) return false;
-                    runLine(line, lineNumber, st, none, noLog);
-                    return true;
-                });
-                runOk = keptOk;
-            }
-            slot.start_state = fingerprint(st);
-            st.first_record = k == 0;
-            st.record_counter = state.record_counter + plan.first_record[static_cast<std::size_t>(k)];
-            st.dropped_reported = state.dropped_reported || k > 0;  // the first worker's first record reports it
-            TextFileBuf ob;
-            ob.HoldFlushes(true);  // read only once the worker has ended
-            ErrorLog lg;
-            const bool opened = ob.Open(outs[static_cast<std::size_t>(k)], "w") &&
-                                (!errorFileOn || lg.Open(errs[static_cast<std::size_t>(k)], true));
-            std::ostream o(&ob);
-            long records = 0;
-            const bool read = opened && ForEachStandLine(inputPath, static_cast<std::int16_t>(0),
+    std::vector<pid_t> children;
+    const int k = StartWorkerTree(0, w, children);
+    if (k > 0) {
+        // A worker: its stands into its own files, as the run would have
+        // written them in one process.
+        const std::size_t i = static_cast<std::size_t>(k);
+        WorkerSlot& slot = slots[k];
+        RunState st = state;
+        const long from = plan.first_line[i];
+        const long to = k + 1 < w ? plan.first_line[i + 1] : LONG_MAX;
+        // The stands before the share, written nowhere, and their run_ok
+        // forgotten (the share before reports them).
+        const std::int16_t keptOk = runOk;
+        {
+            std::ostream none(nullptr);
+            ErrorLog noLog;
+            ForEachStandLineFrom(inputPath, plan.warm_offset[i], plan.warm_line[i],
+                                 [&](const std::string& line, long lineNumber) {
+                                     if (lineNumber >= from) return false;
+                                     runLine(line, lineNumber, st, none, noLog);
+                                     return true;
+                                 });
+        }
+        runOk = keptOk;
+        slot.start_state = fingerprint(st);
+        st.first_record = false;
+        st.record_counter = state.record_counter + plan.first_record[i];
+        st.dropped_reported = true;  // the first share's first record reports it
+        TextFileBuf ob;
+        ob.HoldFlushes(true);  // read only once the worker has ended
+        ErrorLog lg;
+        const bool opened = ob.Open(outs[i], "w") && (!errorFileOn || lg.Open(errs[i], true));
+        std::ostream o(&ob);
+        long records = 0;
+        const bool read = opened && ForEachStandLineFrom(inputPath, plan.first_offset[i], from,
                                                          [&](const std::string& line, long lineNumber) {
-                                                             if (lineNumber < from) return true;
                                                              if (lineNumber >= to) return false;
                                                              runLine(line, lineNumber, st, o, lg);
                                                              ++records;
                                                              return true;
                                                          });
-            o.flush();
-            slot.end_state = fingerprint(st);
-            slot.output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
-            slot.read_failed = opened && !read;
-            slot.run_ok = runOk != 0;
-            slot.records = records;
-            slot.finished = 1;
-            ::_exit(0);
-        }
-        pids.push_back(pid);
+        o.flush();
+        slot.end_state = fingerprint(st);
+        slot.output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
+        slot.read_failed = opened && !read;
+        slot.run_ok = runOk != 0;
+        slot.records = records;
+        slot.finished = 1;
+        WaitFor(children);
+        ::_exit(0);
     }
-    for (pid_t pid : pids) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    if (static_cast<int>(pids.size()) < w) {
-        // Not every worker started: the run is done again here.
-        ::munmap(mem, sizeof(WorkerSlot) * static_cast<std::size_t>(w));
-        cleanUp();
-        return result;
-    }
-    // Each share must start from the state the share before it ended with;
-    // else (or when a worker did not finish) the run is done again here.
-    for (int k = 1; k < w; ++k)
-        if (!slots[k].finished || !slots[k - 1].finished || slots[k].start_state != slots[k - 1].end_state) {
-            ::munmap(mem, sizeof(WorkerSlot) * static_cast<std::size_t>(w));
-            cleanUp();
-            return result;
-        }
+
+    // This process runs the first share itself, straight into the output.
     result.ran = true;
-    result.run_ok = true;
-    for (int k = 0; k < w; ++k) {
-        const WorkerSlot& slot = slots[k];
-        const std::size_t i = static_cast<std::size_t>(k);
-        const bool outOk = AppendFile(outs[i], [&](const char* b, std::size_t n) { return out.AppendRaw(b, n); });
-        if (errorFileOn) AppendFile(errs[i], [&](const char* b, std::size_t n) { return log.AppendRaw(b, n); });
-        if (!slot.finished || !slot.output_ok || !outOk) {
-            out.MarkFailed();  // a worker that did not finish lost its stands
-            result.run_ok = false;
+    const long firstEnd = w > 1 ? plan.first_line[1] : LONG_MAX;
+    const bool firstRead = ForEachStandLineFrom(inputPath, plan.first_offset[0], plan.first_line[0],
+                                                [&](const std::string& line, long lineNumber) {
+                                                    if (lineNumber >= firstEnd) return false;
+                                                    runLine(line, lineNumber, state, out, log);
+                                                    ++result.records;
+                                                    return true;
+                                                });
+    if (!firstRead) result.read_failed = true;
+    const std::uint64_t firstEndState = fingerprint(state);
+    WaitFor(children);
+
+    // Each share must start from the state the share before it ended with,
+    // and every worker must have finished; else this process runs the rest
+    // of the file itself, from the state the first share left.
+    bool chained = static_cast<int>(children.size()) > 0 && !result.read_failed;
+    for (int j = 1; j < w && chained; ++j)
+        chained = slots[j].finished && slots[j].start_state == (j == 1 ? firstEndState : slots[j - 1].end_state);
+    if (chained) {
+        for (int j = 1; j < w; ++j) {
+            const WorkerSlot& slot = slots[j];
+            const std::size_t i = static_cast<std::size_t>(j);
+            const bool outOk = outBuf.AppendFileContents(outs[i]);
+            if (errorFileOn) log.AppendFileContents(errs[i]);
+            if (!slot.output_ok || !outOk) {
+                outBuf.MarkFailed();  // a worker's part was lost
+                runOk = 0;
+            }
+            if (slot.read_failed) result.read_failed = true;
+            if (!slot.run_ok) runOk = 0;
+            result.records += slot.records;
         }
-        if (slot.read_failed) result.read_failed = true;
-        if (!slot.run_ok) result.run_ok = false;
-        result.records += slot.records;
+    } else if (!result.read_failed && w > 1) {
+        const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[1], plan.first_line[1],
+                                               [&](const std::string& line, long lineNumber) {
+                                                   runLine(line, lineNumber, state, out, log);
+                                                   ++result.records;
+                                                   return true;
+                                               });
+        if (!read) result.read_failed = true;
     }
-    ::munmap(mem, sizeof(WorkerSlot) * static_cast<std::size_t>(w));
+    ::munmap(mem, slotBytes);
     cleanUp();
     return result;
 }
@@ -792,10 +853,9 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         const WorkerResult wr = RunInWorkers(plan, inputPath, errorOn && log.IsOpen(), state,
                                              [&](const std::string& line, long lineNumber, RunState& st,
                                                  std::ostream& o, ErrorLog& lg) { runLine(line, lineNumber, st, o, lg); },
-                                             carriedState, s.run_ok, outBuf, log);
-        ranInWorkers = wr.ran;  // else the workers could not start: the run goes on here
+                                             carriedState, s.run_ok, out, outBuf, log);
+        ranInWorkers = wr.ran;  // else no share ran: the run goes on here
         if (wr.ran) {
-            if (!wr.run_ok) s.run_ok = 0;
             outcome.records += wr.records;
             readFailed = wr.read_failed;
         }

@@ -45,6 +45,8 @@ class ErrorLog {
     void Flush() { buf_.FlushToFile(); }
     // Bytes written as they are (a worker's messages, already in file form).
     bool AppendRaw(const char* bytes, std::size_t n) { return buf_.AppendRaw(bytes, n); }
+    // The whole of a file written as it is (a worker's messages).
+    bool AppendFileContents(const std::string& path) { return buf_.AppendFileContents(path); }
     bool Close() { return buf_.Close(); }
     bool Failed() const { return buf_.Failed(); }
 
@@ -140,29 +142,32 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
 
 // Worker processes of a run without a window. A large input is split into
-// consecutive shares of stands, one per worker (BGROVA_WORKERS, else the
+// consecutive shares of stands, one per process (BGROVA_WORKERS, else the
 // processors online less the load average; at least 8 stands each, else
-// the run stays in one process). Each worker is a fork of the run, so it starts from the run's
-// state, and writes its stands' output and messages to files of its own;
-// the run then appends them in input order, so the output and error files
-// are those of a run in one process, line numbers and all. Before its share
-// a worker runs up to 32 stands before it without writing them, so that it
-// starts from the state a run in one process has there (a failed stand's
-// record shows fields of the stands before it). That state is checked: each
-// worker reports a fingerprint of the state it ends with and of the state
-// it starts its share from; when a worker's start differs from the end of
-// the worker before it (a run of failing stands longer than the warm-up
-// straddles the boundary), the workers' files are dropped and the run is
-// done again in this process.
+// the run stays in one process). The run itself takes the first share and
+// writes it straight into the output; each other share goes to a worker, a
+// fork of the run made before the first stand (so it starts from the run's
+// state), which writes its stands' output and messages to files of its
+// own; the run then appends them in input order, so the output and error
+// files are those of a run in one process, line numbers and all. Before its
+// share a worker runs up to 32 stands before it without writing them, so
+// that it starts from the state a run in one process has there (a failed
+// stand's record shows fields of the stands before it). That state is
+// checked: each share's start is compared with a fingerprint of the state
+// the share before it ended with; when one differs (a run of failing stands
+// longer than the warm-up straddles the boundary) or a worker did not
+// finish, the workers' files are dropped and the run goes on in its own
+// process from the end of the first share.
 struct WorkerPlan {
     int workers = 1;
-    std::vector<long> first_line;    // each worker's first stand line
-    std::vector<long> first_record;  // stands before each worker's share
-    std::vector<long> warm_line;     // the first stand line each worker runs unwritten
+    std::vector<long> first_line;             // each share's first stand line
+    std::vector<std::uint64_t> first_offset;  // the byte offset where that line starts
+    std::vector<long> first_record;           // stands before each share
+    std::vector<long> warm_line;              // the first stand line each worker runs unwritten
+    std::vector<std::uint64_t> warm_offset;   // the byte offset where that line starts
 };
 struct WorkerResult {
-    bool ran = false;  // false: no worker ran; the run goes on in this process
-    bool run_ok = true;
+    bool ran = false;  // false: nothing ran; the run goes on in this process
     bool read_failed = false;
     long records = 0;
 };
@@ -171,10 +176,11 @@ using WorkerLineRunner = std::function<void(const std::string&, long, RunState&,
 // before it (the record with its tables and the run state's carried fields).
 using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
-WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn,
-                          const RunState& state, const WorkerLineRunner& runLine,
-                          const WorkerStateFingerprint& fingerprint, std::int16_t& runOk, TextFileBuf& out,
-                          ErrorLog& log);
+// Runs every stand of the plan; `state` and `runOk` are the run's, `out`
+// (over `outBuf`) and `log` its output and error file.
+WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
+                          const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
+                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
 // A 64-bit fingerprint of `size` bytes, chained from `seed`.
 std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed);
 

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
 std::string BatchFormat(const char* format, ...) {
     char small[512];
     va_list args;
@@ -157,6 +161,49 @@ bool TextFileBuf::AppendRaw(const char* bytes, std::size_t n) {
     if (!FlushToFile()) return false;
     if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) failed_ = true;
     return !failed_;
+}
+
+bool TextFileBuf::AppendFileContents(const std::string& path) {
+    if (!FlushToFile()) return false;
+    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return false;
+    bool ok = std::fflush(file_) == 0;
+    const int to = ::fileno(file_);
+    // In the kernel first (not for a file opened for appending); what it
+    // leaves is read and written here.
+    bool kernel = ok;
+    while (ok && kernel) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, std::size_t(1) << 30, 0);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            kernel = false;
+        }
+    }
+    if (ok && !kernel) {
+        char block[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(from, block, sizeof block);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(to, block + done, static_cast<std::size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    ok = false;
+                    break;
+                }
+                done += w;
+            }
+            if (!ok) break;
+        }
+    }
+    ::close(from);
+    if (!ok) failed_ = true;
+    return ok;
 }
 
 bool TextFileBuf::Close() {

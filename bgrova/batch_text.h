@@ -59,6 +59,10 @@ class TextFileBuf : public std::streambuf {
     // Bytes written to the file as they are, after what is buffered (no
     // line-end conversion); false when the write failed.
     bool AppendRaw(const char* bytes, std::size_t n);
+    // The whole of the file at `path` written as it is, after what is
+    // buffered (the kernel copies it where it can); false when it could not
+    // be read or the write failed (the file is then marked failed).
+    bool AppendFileContents(const std::string& path);
     // Marks the file as failed (a part of it was lost).
     void MarkFailed() { failed_ = true; }
     // For a file nobody reads before it is closed (a worker's part of the

@@ -4,6 +4,7 @@
 
 bool TextLineReader::Fill() {
     if (pos_ < len_) return true;
+    base_ += len_;
     len_ = std::fread(buf_, 1, sizeof buf_, file_);
     pos_ = 0;
     if (len_ == 0) error_ = error_ || std::ferror(file_) != 0;
@@ -16,6 +17,7 @@ bool TextLineReader::Next(std::string& line) {
         if (Fill() && buf_[pos_] == '\n') ++pos_;
         skipLf_ = false;
     }
+    line_start_ = base_ + pos_;
     bool any = false;
     while (Fill()) {
         any = true;

@@ -8,16 +8,22 @@
 // read normally.
 //
 // The reader reads from an open FILE* that the caller owns and closes; it
-// never seeks, writes or closes the file.
+// never seeks, writes or closes the file. It tells where each line starts,
+// so that a later reader can be started there (the batch's worker
+// processes start at their share of the file).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 class TextLineReader {
   public:
-    TextLineReader(std::FILE* file, std::size_t limit) : file_(file), limit_(limit) {}
+    // `startOffset`: the file's position when reading starts (a reader
+    // may start in the middle of a file, at the start of a line).
+    TextLineReader(std::FILE* file, std::size_t limit, std::uint64_t startOffset = 0)
+        : file_(file), limit_(limit), base_(startOffset) {}
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;
 
@@ -25,6 +31,9 @@ class TextLineReader {
     bool Next(std::string& line);
     // True when a read failed (the file then ended early).
     bool Error() const { return error_; }
+    // The file offset of the first character of the line Next gave last:
+    // a reader started there reads the same lines from it on.
+    std::uint64_t LineStart() const { return line_start_; }
 
   private:
     bool Fill();
@@ -33,6 +42,8 @@ class TextLineReader {
     std::size_t limit_;
     char buf_[1 << 16];
     std::size_t pos_ = 0, len_ = 0;
+    std::uint64_t base_ = 0;        // file offset of buf_[0]
+    std::uint64_t line_start_ = 0;
     bool error_ = false;
     bool skipLf_ = false;  // the last line ended with a CR: an LF next belongs to it
 };

@@ -42,26 +42,6 @@ void NoteWrittenRows(EngineContext::WrittenRows& w, const void* table, const voi
     w = {table, second, n};
 }
 
-void ClearCohorts(Document_Output_Tables* rec, int s) {
-    EngineContext& cx = Context();
-    float** ages = rec->cwd_cohort_age[s];
-    float*** vol = rec->cwd_cohort_volume[s];
-    const bool known = ages && cx.cohortRows[s].table == ages && cx.cohortRows[s].second == vol;
-    const int n = RowsToClear(cx.cohortRows[s], ages, vol);
-    for (int r = 0; r < n; ++r) {
-        // Entries past those the last run wrote are 0 already.
-        const int depth = known ? cx.cohortDepth[s][r] : kMaxCohorts;
-        if (ages && ages[r]) std::memset(ages[r], 0, sizeof(float) * depth);
-        if (vol && vol[r]) {
-            for (int k = 0; k < depth; ++k) {
-                if (vol[r][k]) std::memset(vol[r][k], 0, sizeof(float) * kSnagClasses);
-            }
-        }
-    }
-    std::memset(cx.cohortDepth[s], 0, sizeof cx.cohortDepth[s]);
-    cx.cohortRows[s] = {ages, vol, 0};
-}
-
 void ClearConditionFlags(Document_Output_Tables* rec) {
     rec->range_outside_db = 0;
     rec->ct_height_overflow = 0;

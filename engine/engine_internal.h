@@ -104,6 +104,20 @@ void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables
 bool SplineRow(int i, float x, int r);
 
 // ---------------------------------------------------------------------------
+// Debris cohort lists of species s's row r (record tables; nothing is done
+// when the record has none)
+
+// Row r's list interpolated between table lines i and i+1 at t (0..1).
+void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int s);
+// Row r's list copied from table line `line`; the line's own new debris
+// (entry 0) only when the row is the thinning's. Returns the entries
+// copied.
+int CopyCohorts(int line, bool atThinning, int r, Document_Output_Tables* rec, int s);
+// Clears species s's cohort lists: the rows and entries the last run into
+// the same tables wrote, every entry of tables it has not seen.
+void ClearCohorts(Document_Output_Tables* rec, int s);
+
+// ---------------------------------------------------------------------------
 // Rows of one species
 
 struct SpeciesRowCounts {

@@ -167,33 +167,7 @@ void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables
             cx.cumDebrisNumber[i][k] + (cx.cumDebrisNumber[i + 1][k] - cx.cumDebrisNumber[i][k]) * t;
     }
 
-    float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
-    float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
-    if (!ages || !volumes) return;
-    const float* ageI = cx.cohortAge[i];
-    const float* ageJ = cx.cohortAge[i + 1];
-    int end = kCohortLimit;
-    for (int k = 1; k < kCohortLimit; ++k) {
-        if (ageI[k - 1] == -1.0f) {
-            ages[k] = -1.0f;
-            end = k;
-            break;
-        }
-        float av = ageI[k];
-        const float bv = ageJ[k];
-        if (av == -1.0f && bv > 0.0f) av = ageI[0];
-        ages[k] = av + (bv - av) * t;
-    }
-    cx.NoteCohorts(s, r, end + 1);
-    for (int k = 0; k < end; ++k) {
-        for (int c = 0; c < kSnagClasses; ++c) {
-            float av = cx.cohortVolume[i][k][c];
-            const float bv = cx.cohortVolume[i + 1][k][c];
-            if (av == -1.0f) av = cx.cohortVolume[i][0][c];
-            if (k == 0 && t != 0.0f) av = 0.0f;
-            volumes[k][c] = av + (bv - av) * t;
-        }
-    }
+    InterpolateCohorts(i, t, r, rec, s);
 }
 
 bool SplineRow(int i, float x, int r) {

@@ -88,20 +88,7 @@ void CopyLine(Document_Output_Tables* rec, int s, int line, int r, bool atThinni
     std::memcpy(cx.spSnag[r], cx.midSnag[line], sizeof(cx.spSnag[r]));
     std::memcpy(cx.spDebrisVolume[r], cx.cumDebrisVolume[line], sizeof(cx.spDebrisVolume[r]));
     std::memcpy(cx.spDebrisNumber[r], cx.cumDebrisNumber[line], sizeof(cx.spDebrisNumber[r]));
-    float* ages = rec->cwd_cohort_age[s] ? rec->cwd_cohort_age[s][r] : nullptr;
-    float** volumes = rec->cwd_cohort_volume[s] ? rec->cwd_cohort_volume[s][r] : nullptr;
-    if (!ages || !volumes) return;
-    // The line's list up to and with its -1 end mark: what is read of it.
-    const float* from = cx.cohortAge[line];
-    int n = 1;
-    while (n < kMaxCohorts && from[n - 1] != -1.0f) ++n;
-    std::memcpy(ages, from, sizeof(float) * n);
-    for (int k = 0; k < n; ++k) {
-        for (int c = 0; c < kSnagClasses; ++c) {
-            volumes[k][c] = (k == 0 && !atThinning) ? 0.0f : cx.cohortVolume[line][k][c];
-        }
-    }
-    cx.NoteCohorts(s, r, n);
+    CopyCohorts(line, atThinning, r, rec, s);
 }
 
 }  // namespace

@@ -182,4 +182,46 @@ TEST(TextLineReaderTest, LineEndsAndLimits) {
     std::filesystem::remove(path);
 }
 
+// A reader started at the offset where a line starts reads the lines from
+// that one on, whatever the line ends (the worker processes start there).
+TEST(TextLineReaderTest, ReadingOnFromALineStart) {
+    const std::string pad(65535 - 12, 'x');  // the CR after it is the buffer's last byte
+    const std::string text = "a\r\nbb\rc\n\n" + std::string("d\r") + "\n" + pad + "\r\ne\rf";
+    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines_from.txt").string();
+    std::ofstream(path, std::ios::binary) << text;
+    std::vector<std::string> lines;
+    std::vector<std::uint64_t> starts;
+    {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        TextLineReader reader(f, 1000);
+        std::string line;
+        while (reader.Next(line)) {
+            lines.push_back(line.substr(0, 3));
+            starts.push_back(reader.LineStart());
+        }
+        std::fclose(f);
+    }
+    ASSERT_EQ(lines.size(), 8u);
+    // By hand: a|bb|c||d|pad|e|f.
+    EXPECT_EQ(starts, (std::vector<std::uint64_t>{0, 3, 6, 8, 9, 12, 12 + pad.size() + 2, 12 + pad.size() + 4}));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::fseeko(f, static_cast<off_t>(starts[k]), SEEK_SET), 0);
+        TextLineReader reader(f, 1000, starts[k]);
+        std::vector<std::string> rest;
+        std::vector<std::uint64_t> restStarts;
+        std::string line;
+        while (reader.Next(line)) {
+            rest.push_back(line.substr(0, 3));
+            restStarts.push_back(reader.LineStart());
+        }
+        std::fclose(f);
+        EXPECT_EQ(rest, std::vector<std::string>(lines.begin() + static_cast<long>(k), lines.end())) << k;
+        EXPECT_EQ(restStarts, std::vector<std::uint64_t>(starts.begin() + static_cast<long>(k), starts.end())) << k;
+    }
+    std::filesystem::remove(path);
+}
+
 }  // namespace

@@ -201,4 +201,60 @@ TEST_F(DebrisTest, OrderedCohortsAndVolumeLessDecay) {
     EXPECT_NEAR(rec.cwd_volume_less_decay[0][4], 6 + 3 + 12.0 / 6.0, 1e-5);
 }
 
+// The snag sums and the cohorts' decay leave out work that cannot change
+// a value (lines without deaths, chances that are exactly 0 or 1, lines
+// without new debris): every value must equal the plain definition bit for
+// bit, over gaps from months to centuries and exponents from -24 to 180.
+TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
+    const int n = 12;
+    const float ages[n] = {0.5f, 3, 17, 40, 40, 90, 150, 220, 300, 480, 700, 1000};  // 3 and 4 a pair
+    for (int j = 0; j < n; ++j) {
+        cx.lineAge[j] = ages[j];
+        MidTable[j][0] = 1.0f + j;
+        for (int k = 0; k < kSnagClasses; ++k) {
+            // Cumulative deaths: some classes and lines without any, one that
+            // falls back, the rest growing unevenly.
+            const bool none = (j + k) % 3 == 0 || k == 6;
+            const float step = none ? 0.0f : 1.5f * (j + 1) + 0.37f * k * j;
+            MidTable[j][27 + k] = (j > 0 ? MidTable[j - 1][27 + k] : 0.0f) + (j == 7 && k == 1 ? -2.0f : step);
+            MidTable[j][34 + k] = (j > 0 ? MidTable[j - 1][34 + k] : 0.0f) + 0.1f * step;
+        }
+    }
+    const float coefSets[3][4] = {{-20.0f, 0.2f, -0.06f, 0.0f},    // both ends saturate
+                                  {-1.369f, 0.132f, -0.063f, 0.0f},  // a species' defaults
+                                  {0.3f, 0.0f, -0.05f, 0.0f}};       // no time coefficients
+    for (const auto& coef : coefSets) {
+        for (int k = 0; k < 4; ++k) rec.input.snag_coefs[0][k] = coef[k];
+        BuildSnagTables(&rec, 0, n);
+        for (int k = 0; k < kSnagClasses; ++k) {
+            const float dbh = 5.0f + 10.0f * k;
+            for (int j = 0; j < n; ++j) {
+                float snags = 0.0f, volume = 0.0f;
+                for (int i = j; i >= 0; --i) {
+                    const float t = i > 0 ? (ages[j] - ages[i]) + (ages[i] - ages[i - 1]) / 2.0f : ages[j] - ages[0];
+                    const float p = ProbLeftStanding(t, dbh, coef);
+                    const float d = i > 0 ? MidTable[i][27 + k] - MidTable[i - 1][27 + k] : MidTable[0][27 + k];
+                    const float v = i > 0 ? MidTable[i][34 + k] - MidTable[i - 1][34 + k] : MidTable[0][34 + k];
+                    snags += p * d;
+                    volume += p * v;
+                }
+                EXPECT_EQ(MidSnagTable[j][k], snags) << "line " << j << " class " << k << " c0 " << coef[0];
+                EXPECT_EQ(MidSnagVolTable[j][k], volume) << "line " << j << " class " << k << " c0 " << coef[0];
+            }
+        }
+        BuildDebrisTables(&rec, 0, n, CtDebrisHandover{});
+        for (int i = 2; i < n; ++i) {
+            for (int j = 1; j < i; ++j) {
+                const float years = ages[i] - ages[j];
+                ASSERT_EQ(cx.cohortAge[i][j], years);
+                for (int k = 0; k < kSnagClasses; ++k) {
+                    const float fresh = cx.cohortVolume[j][0][k];
+                    const auto decayed = static_cast<float>(DecayCWDVolume(fresh, years, &rec.input.cwd_coefs[0]));
+                    EXPECT_EQ(cx.cohortVolume[i][j][k], decayed) << "line " << i << " cohort " << j;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
