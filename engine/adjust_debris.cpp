@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "adjust_internal.h"
+#include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim_adjust.h"
@@ -102,86 +103,111 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     float coef[4];
     for (int k = 0; k < 4; ++k) coef[k] = rec->input.snag_coefs[s][k];
     const float* age = cx.lineAge;
-    // Each line's deaths of the class (trees and volume) and the half gap
+    // Each line's deaths of every class (trees and volume) and the half gap
     // before it, worked out once for every later line.
-    float deaths[kSnagClasses][kMidLines], dead[kSnagClasses][kMidLines], half[kMidLines];
-    for (int i = 0; i < n; ++i) half[i] = i > 0 ? (age[i] - age[i - 1]) / 2.0f : 0.0f;
-    // With finite, moderate ages, coefficients and deaths every chance p is
-    // a number, and the sums can skip what cannot change them:
-    // - a line without deaths of a class adds p * 0, which leaves the sums
-    //   as they are (a sum that starts at +0 never becomes -0): such lines
-    //   are left out, each class keeps the lines that count, in line order;
-    // - from an exponent of 17.5 on, e^x is beyond 2^25, 1 + e^x rounds to
-    //   e^x and p is exactly 0: the line adds nothing;
-    // - up to an exponent of -17.4, e^x is below 2^-25 and p = 1 - e^x
-    //   rounds to exactly 1: the line adds its deaths as they are;
-    // - without time coefficients the exponent is the same for every gap,
-    //   so is p.
-    bool moderate = true;
-    for (int k = 0; k < 4; ++k) moderate = moderate && std::fabs(coef[k]) <= 1e6f;
-    for (int i = 0; i < n; ++i) moderate = moderate && std::fabs(age[i]) <= 1e6f;
-    for (int k = 0; k < kSnagClasses; ++k) {
-        float* d = deaths[k];
-        float* v = dead[k];
-        for (int i = 0; i < n; ++i) {
-            d[i] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
-            v[i] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
-            moderate = moderate && std::isfinite(d[i]) && std::isfinite(v[i]);
+    float deaths[kMidLines][kSnagClasses], dead[kMidLines][kSnagClasses], half[kMidLines];
+    bool any[kMidLines];
+    for (int i = 0; i < n; ++i) {
+        half[i] = i > 0 ? (age[i] - age[i - 1]) / 2.0f : 0.0f;
+        any[i] = false;
+        for (int k = 0; k < kSnagClasses; ++k) {
+            deaths[i][k] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
+            dead[i][k] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+            any[i] = any[i] || deaths[i][k] != 0.0f || dead[i][k] != 0.0f;
         }
     }
-    const bool timeless = coef[1] == 0.0f && coef[3] == 0.0f;
+    // The time between line i's deaths and line j: from the middle of the
+    // gap before line i (line 0's deaths from line 0 itself).
+    auto gap = [&](int j, int i) { return i > 0 ? (age[j] - age[i]) + half[i] : age[j] - age[0]; };
+
+    // With finite, moderate ages, coefficients and deaths every chance p is
+    // a number, and the sums can skip what cannot change them (a sum that
+    // starts at +0 never becomes -0, so adding a zero leaves it as it is):
+    // - a line without deaths of a class adds p * 0 and is left out;
+    // - from an exponent of 17.5 on, e^x is beyond 2^25, 1 + e^x rounds to
+    //   e^x and p is exactly 0;
+    // - up to an exponent of -17.4, e^x is below 2^-25 and p = 1 - e^x
+    //   rounds to exactly 1;
+    // - without time coefficients the exponent is the same for every gap,
+    //   so is p, and the seven classes are summed side by side
+    //   (class_vectors.h), each over the lines from j back to 0.
+    bool moderate = true;
+    for (int k = 0; k < 4; ++k) moderate = moderate && std::fabs(coef[k]) <= 1e6f;
+    for (int i = 0; i < n; ++i) {
+        moderate = moderate && std::fabs(age[i]) <= 1e6f;
+        for (int k = 0; k < kSnagClasses; ++k) moderate = moderate && std::isfinite(deaths[i][k]) && std::isfinite(dead[i][k]);
+    }
+    if (!moderate) {
+        for (int j = 0; j < n; ++j) {
+            for (int k = 0; k < kSnagClasses; ++k) {
+                const float dbh = 5.0f + 10.0f * k;
+                float snags = 0.0f, volume = 0.0f;
+                for (int i = j; i >= 0; --i) {
+                    const float p = ProbLeftStanding(gap(j, i), dbh, coef);
+                    snags += p * deaths[i][k];
+                    volume += p * dead[i][k];
+                }
+                cx.midSnag[j][k] = snags;
+                cx.midSnagVol[j][k] = volume;
+            }
+        }
+        return;
+    }
+
+    float dbh[kSnagClasses];
+    for (int k = 0; k < kSnagClasses; ++k) dbh[k] = 5.0f + 10.0f * k;
+    if (coef[1] == 0.0f && coef[3] == 0.0f) {
+        // One chance per class, the classes summed side by side.
+        float fixed[kSnagClasses];
+        for (int k = 0; k < kSnagClasses; ++k) fixed[k] = ProbLeftStanding(0.0f, dbh[k], coef);
+        const Classes p = LoadClasses(fixed);
+        for (int j = 0; j < n; ++j) {
+            Classes snags{SplatLanes(0.0f), SplatLanes(0.0f)}, volume = snags;
+            for (int i = j; i >= 0; --i) {
+                if (!any[i]) continue;
+                const Classes d = LoadClasses(deaths[i]);
+                const Classes v = LoadClasses(dead[i]);
+                snags = {snags.lo + p.lo * d.lo, snags.hi + p.hi * d.hi};
+                volume = {volume.lo + p.lo * v.lo, volume.hi + p.hi * v.hi};
+            }
+            StoreClasses(cx.midSnag[j], snags);
+            StoreClasses(cx.midSnagVol[j], volume);
+        }
+        return;
+    }
+
+    // Each class keeps the lines with deaths of the class, in line order.
     int counted[kSnagClasses][kMidLines];
     int count[kSnagClasses];
     for (int k = 0; k < kSnagClasses; ++k) {
         count[k] = 0;
         for (int i = 0; i < n; ++i) {
-            if (!moderate || deaths[k][i] != 0.0f || dead[k][i] != 0.0f) counted[k][count[k]++] = i;
+            if (deaths[i][k] != 0.0f || dead[i][k] != 0.0f) counted[k][count[k]++] = i;
         }
     }
     constexpr float kNoneStanding = 17.5f;
     constexpr float kAllStanding = -17.4f;
-    // Line j's snags: the deaths of every line i <= j, from j back to 0,
-    // each weighted by the chance that it still stands t years later.
     float t[kMidLines];
     int upTo[kSnagClasses] = {};  // counted lines of the class at or before j
     for (int j = 0; j < n; ++j) {
-        for (int i = j; i >= 0; --i) t[i] = i > 0 ? (age[j] - age[i]) + half[i] : age[j] - age[0];
+        for (int i = j; i >= 0; --i) t[i] = gap(j, i);
         for (int k = 0; k < kSnagClasses; ++k) {
-            const float dbh = 5.0f + 10.0f * k;
-            const float* d = deaths[k];
-            const float* v = dead[k];
             const int* lines = counted[k];
             int& m = upTo[k];
             while (m < count[k] && lines[m] <= j) ++m;
             float snags = 0.0f, volume = 0.0f;
-            if (!moderate) {
-                for (int e = m - 1; e >= 0; --e) {
-                    const int i = lines[e];
-                    const float p = ProbLeftStanding(t[i], dbh, coef);
-                    snags += p * d[i];
-                    volume += p * v[i];
+            for (int e = m - 1; e >= 0; --e) {
+                const int i = lines[e];
+                const float x = SnagExponent(t[i], dbh[k], coef);
+                if (x >= kNoneStanding) continue;
+                if (x <= kAllStanding) {
+                    snags += deaths[i][k];
+                    volume += dead[i][k];
+                    continue;
                 }
-            } else if (timeless) {
-                const float p = ProbLeftStanding(0.0f, dbh, coef);
-                for (int e = m - 1; e >= 0; --e) {
-                    const int i = lines[e];
-                    snags += p * d[i];
-                    volume += p * v[i];
-                }
-            } else {
-                for (int e = m - 1; e >= 0; --e) {
-                    const int i = lines[e];
-                    const float x = SnagExponent(t[i], dbh, coef);
-                    if (x >= kNoneStanding) continue;
-                    if (x <= kAllStanding) {
-                        snags += d[i];
-                        volume += v[i];
-                        continue;
-                    }
-                    const float p = StandingFromExponent(x);
-                    snags += p * d[i];
-                    volume += p * v[i];
-                }
+                const float p = StandingFromExponent(x);
+                snags += p * deaths[i][k];
+                volume += p * dead[i][k];
             }
             cx.midSnag[j][k] = snags;
             cx.midSnagVol[j][k] = volume;
@@ -255,9 +281,12 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     }
 
     // Cohorts: entry 0 the line's own new debris, entry j (1..i-1) line j's
-    // debris decayed over the years between the lines, then -1. A line
-    // without new debris decays to its own zeros whenever the factor is a
-    // number (exponent at most 700), so its factor is not worked out.
+    // debris decayed over the years between the lines, then -1. A factor
+    // of e^0 is exactly 1, and a line without new debris decays to its own
+    // zeros whenever the factor is a number (exponent at most 700): neither
+    // needs the exponential. A line at the same age as the line before it
+    // (a thinning's pair) has the same gaps to the lines before that one,
+    // so the same cohorts.
     const float* age = cx.lineAge;
     bool none[kMidLines];
     for (int j = 0; j < n; ++j) {
@@ -272,13 +301,21 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         ages[0] = 0.0f;
         for (int k = 0; k < kSnagClasses; ++k) vols[0][k] = g_newVolume[i][k];
         int e = 1;
-        for (int j = 1; j < i && e < kMaxCohorts - 1; ++j, ++e) {
+        int j = 1;
+        if (i >= 2 && std::memcmp(&age[i], &age[i - 1], sizeof(float)) == 0) {
+            const int same = i - 2 < kMaxCohorts - 2 ? i - 2 : kMaxCohorts - 2;
+            std::memcpy(&ages[1], &cx.cohortAge[i - 1][1], sizeof(float) * same);
+            std::memcpy(vols[1], cx.cohortVolume[i - 1][1], sizeof(vols[0]) * same);
+            e += same;
+            j += same;
+        }
+        for (; j < i && e < kMaxCohorts - 1; ++j, ++e) {
             const float years = age[i] - age[j];
             ages[e] = years;
             const float* from = g_newVolume[j];
             const double exponent = negRate * years;
-            if (none[j] && exponent <= 700.0) {
-                for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = from[k];
+            if (exponent == 0.0 || (none[j] && exponent <= 700.0)) {
+                std::memcpy(vols[e], from, sizeof(vols[0]));
                 continue;
             }
             // DecayCWDVolume's factor, once for the seven classes.
@@ -314,11 +351,10 @@ void OrderCohorts(Document_Output_Tables* rec) {
                 const float t = ages[a];
                 ages[a] = ages[b];
                 ages[b] = t;
-                for (int k = 0; k < kSnagClasses; ++k) {
-                    const float v = vols[a][k];
-                    vols[a][k] = vols[b][k];
-                    vols[b][k] = v;
-                }
+                const Classes va = LoadClasses(vols[a]);
+                const Classes vb = LoadClasses(vols[b]);
+                StoreClasses(vols[a], vb);
+                StoreClasses(vols[b], va);
             }
             ages[m] = rec->row_age[r];
             for (int k = 0; k < kSnagClasses; ++k) vols[m][k] = 0.0f;
@@ -331,7 +367,7 @@ void OrderCohorts(Document_Output_Tables* rec) {
 // class (every class walks the list in the same order).
 void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0, float w1,
                    float sum[kSnagClasses]) {
-    for (int c = 0; c < kSnagClasses; ++c) sum[c] = 0.0f;
+    Classes acc{SplatLanes(0.0f), SplatLanes(0.0f)};
     for (int e = 0; e < kMaxCohorts - 1; ++e) {
         if (ages[e] == rowAge) break;
         const float t0 = ages[e], t1 = ages[e + 1];
@@ -341,13 +377,16 @@ void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0
         const float hi = t1 < w1 ? t1 : w1;
         if (len > 0.0f) {
             const float inside = hi > lo ? hi - lo : 0.0f;
-            const float share = inside / len;
-            for (int c = 0; c < kSnagClasses; ++c) sum[c] += vols[e][c] * share;
+            const Lanes4 share = SplatLanes(inside / len);
+            const Classes v = LoadClasses(vols[e]);
+            acc = {acc.lo + v.lo * share, acc.hi + v.hi * share};
         } else if (t0 >= w0 && t0 <= w1) {
-            for (int c = 0; c < kSnagClasses; ++c) sum[c] += vols[e][c];
+            const Classes v = LoadClasses(vols[e]);
+            acc = {acc.lo + v.lo, acc.hi + v.hi};
         }
         if (t1 > w1) break;
     }
+    StoreClasses(sum, acc);
 }
 
 }  // namespace

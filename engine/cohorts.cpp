@@ -3,13 +3,13 @@
 // run wrote cleared.
 //
 // A list holds the cohorts' ages (entry 0 the row's own new debris) and per
-// cohort the volume of each DBH class; -1 ends it. The loops work a cohort's
-// seven classes at once without branches, so that the compiler can keep
-// them in vector registers; every value is computed by the same operations
-// as one class at a time.
+// cohort the volume of each DBH class; -1 ends it. A cohort's seven classes
+// are worked at once in vector registers (class_vectors.h), by the same
+// operations as one class at a time.
 
 #include <cstring>
 
+#include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
 
@@ -19,13 +19,10 @@ namespace {
 
 // One cohort's volumes between lines: a -1 (past the list of the lower
 // line) takes the lower line's entry 0 instead.
-inline void BetweenLines(const float* a, const float* b, const float* a0, float t, float* out) {
-    for (int c = 0; c < kSnagClasses; ++c) {
-        const float base = a0[c];
-        const float own = a[c];
-        const float av = own == -1.0f ? base : own;
-        out[c] = av + (b[c] - av) * t;
-    }
+inline Lanes4 BetweenLines(Lanes4 a, Lanes4 b, Lanes4 a0, Lanes4 t) {
+    const Mask4 mark = a == SplatLanes(-1.0f);
+    const Lanes4 av = mark ? a0 : a;
+    return av + (b - av) * t;
 }
 
 }  // namespace
@@ -53,14 +50,20 @@ void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int 
 
     const float (*a)[kSnagClasses] = cx.cohortVolume[i];
     const float (*b)[kSnagClasses] = cx.cohortVolume[i + 1];
+    const Lanes4 at = SplatLanes(t);
+    const Classes a0 = LoadClasses(a[0]);
     // Entry 0, the row's own new debris, counts from the lower line only
     // when the row lies on it.
-    float* out = volumes[0];
-    for (int c = 0; c < kSnagClasses; ++c) {
-        const float av = t != 0.0f ? 0.0f : a[0][c];
-        out[c] = av + (b[0][c] - av) * t;
+    {
+        const Classes own = t != 0.0f ? Classes{SplatLanes(0.0f), SplatLanes(0.0f)} : a0;
+        const Classes b0 = LoadClasses(b[0]);
+        StoreClasses(volumes[0], {own.lo + (b0.lo - own.lo) * at, own.hi + (b0.hi - own.hi) * at});
     }
-    for (int k = 1; k < end; ++k) BetweenLines(a[k], b[k], a[0], t, volumes[k]);
+    for (int k = 1; k < end; ++k) {
+        const Classes ak = LoadClasses(a[k]);
+        const Classes bk = LoadClasses(b[k]);
+        StoreClasses(volumes[k], {BetweenLines(ak.lo, bk.lo, a0.lo, at), BetweenLines(ak.hi, bk.hi, a0.hi, at)});
+    }
 }
 
 int CopyCohorts(int line, bool atThinning, int r, Document_Output_Tables* rec, int s) {

@@ -25,9 +25,10 @@ std::unique_ptr<bench::Stand> MakeStand(std::initializer_list<Part> parts, bool 
     return stand;
 }
 
-void RunStand(benchmark::State& state, std::initializer_list<Part> parts, bool thinned, int mode) {
+void RunStand(benchmark::State& state, std::initializer_list<Part> parts, bool thinned, int mode,
+              bool forgetKept = false) {
     auto stand = MakeStand(parts, thinned);
-    bench::RunStand(state, *stand, mode);
+    bench::RunStand(state, *stand, mode, forgetKept);
 }
 
 void OneSpeciesFull(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1); }
@@ -40,6 +41,11 @@ void ThreeSpeciesThinnedFull(benchmark::State& s) {
 void ThreeSpeciesThinnedReduced(benchmark::State& s) {
     RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 0);
 }
+// The same full runs as a new stand's first run: no site-index values kept from before.
+void OneSpeciesFullNewStand(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1, true); }
+void ThreeSpeciesThinnedFullNewStand(benchmark::State& s) {
+    RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, true);
+}
 
 BENCHMARK(OneSpeciesFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesReduced)->Unit(benchmark::kMicrosecond);
@@ -47,6 +53,8 @@ BENCHMARK(OneSpeciesThinnedFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesThinnedReduced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedReduced)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneSpeciesFullNewStand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThreeSpeciesThinnedFullNewStand)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -207,7 +207,7 @@ TEST_F(DebrisTest, OrderedCohortsAndVolumeLessDecay) {
 // bit, over gaps from months to centuries and exponents from -24 to 180.
 TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
     const int n = 12;
-    const float ages[n] = {0.5f, 3, 17, 40, 41, 90, 150, 220, 300, 480, 700, 1000};
+    const float ages[n] = {0.5f, 3, 17, 40, 40, 90, 150, 220, 300, 480, 700, 1000};  // 3 and 4 a pair
     for (int j = 0; j < n; ++j) {
         cx.lineAge[j] = ages[j];
         MidTable[j][0] = 1.0f + j;
