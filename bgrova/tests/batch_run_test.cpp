@@ -12,6 +12,10 @@
 #include <ostream>
 #include <vector>
 
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "batch_run.h"
 #include "column_catalogue.h"
 #include "command_line.h"
@@ -680,6 +684,52 @@ TEST_F(OutputTest, StandInformationBlocks) {
                         "\r\r\n"
                         "------------------====================================-------------------\r\n"
                         "----------------------------------\r\n");
+}
+
+// The worker check's fingerprint of the record's tables skips the pages a
+// process never touched (they hold zeros): it must give what reading every
+// byte gives, for ranges that start and end inside pages, with pages never
+// touched, pages written with zeros and pages only read, in this process
+// and in a fork of it (a worker). The expected values come from a plain
+// copy that gets the same writes (reading the block itself would touch
+// every page).
+TEST(FingerprintTest, UntouchedPagesCountAsTheZerosTheyHold) {
+    const std::size_t page = 4096, size = 64 * page;
+    auto* block = static_cast<unsigned char*>(
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    std::vector<unsigned char> copy(size, 0);
+    auto write = [&](std::size_t at, unsigned char v) { block[at] = copy[at] = v; };
+    write(3 * page + 17, 5);         // written
+    write(9 * page, 0);              // written with a zero
+    volatile unsigned char seen = block[12 * page + 100];  // only read
+    (void)seen;
+    write(40 * page + page - 1, 7);  // the last byte of a page
+    struct Range {
+        std::size_t from, length;
+    };
+    const Range ranges[] = {{0, size}, {17, size - 33}, {3 * page + 18, 37 * page}, {40 * page + 5, 3 * page},
+                            {41 * page, 20 * page}};
+    auto same = [&](const Range& r) {
+        return FingerprintMemory(block + r.from, r.length, 7) == FingerprintBytes(copy.data() + r.from, r.length, 7);
+    };
+    for (const Range& r : ranges) EXPECT_TRUE(same(r)) << r.from << " " << r.length;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        write(50 * page + 3, 9);  // a page of the fork's own
+        bool all = true;
+        for (const Range& r : ranges) all = all && same(r);
+        ::_exit(all ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fork's fingerprints differ";
+    // A change in a page moves the fingerprint.
+    const std::uint64_t before = FingerprintMemory(block, size, 7);
+    write(20 * page + 1, 1);
+    EXPECT_NE(FingerprintMemory(block, size, 7), before);
+    ::munmap(block, size);
 }
 
 TEST(BannerDateTest, CtimeWithoutWeekdayAndYearOverTheTime) {

@@ -25,9 +25,12 @@ namespace bench {
 
 // Times StandSim on the stand. Every run starts from the caller's inputs as
 // they were before the first run, as the interactive program's runs do.
-inline void RunStand(benchmark::State& state, Stand& stand, int mode) {
+// `forgetKept`: the site-index engine forgets the values it kept from the
+// runs before, as in the first run of a new stand.
+inline void RunStand(benchmark::State& state, Stand& stand, int mode, bool forgetKept = false) {
     const InRcd input = stand.rec.input;
     for (auto _ : state) {
+        if (forgetKept) Vexlor_ForgetKeptConversions();
         stand.rec.input = input;
         StandSim(_DSpec, &stand.rec, mode);
         benchmark::DoNotOptimize(stand.rec.rows[0][2]);

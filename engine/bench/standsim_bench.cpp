@@ -37,9 +37,9 @@ std::unique_ptr<bench::Stand> MakeStand(std::initializer_list<Part> parts, bool 
 }
 
 void RunStand(benchmark::State& state, std::initializer_list<Part> parts, bool thinned, int mode,
-              bool deadWood = false) {
+              bool forgetKept = false, bool deadWood = false) {
     auto stand = MakeStand(parts, thinned, deadWood);
-    bench::RunStand(state, *stand, mode);
+    bench::RunStand(state, *stand, mode, forgetKept);
 }
 
 void OneSpeciesFull(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1); }
@@ -52,9 +52,16 @@ void ThreeSpeciesThinnedFull(benchmark::State& s) {
 void ThreeSpeciesThinnedReduced(benchmark::State& s) {
     RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 0);
 }
-void OneSpeciesFullDeadWood(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1, true); }
-void ThreeSpeciesThinnedFullDeadWood(benchmark::State& s) {
+// The same full runs as a new stand's first run: no site-index values kept from before.
+void OneSpeciesFullNewStand(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1, true); }
+void ThreeSpeciesThinnedFullNewStand(benchmark::State& s) {
     RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, true);
+}
+
+// The full runs with the species' snag and debris coefficients.
+void OneSpeciesFullDeadWood(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1, false, true); }
+void ThreeSpeciesThinnedFullDeadWood(benchmark::State& s) {
+    RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, false, true);
 }
 
 BENCHMARK(OneSpeciesFull)->Unit(benchmark::kMicrosecond);
@@ -63,6 +70,8 @@ BENCHMARK(OneSpeciesThinnedFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesThinnedReduced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedReduced)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneSpeciesFullNewStand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThreeSpeciesThinnedFullNewStand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesFullDeadWood)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedFullDeadWood)->Unit(benchmark::kMicrosecond);
 

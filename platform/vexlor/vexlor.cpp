@@ -86,12 +86,14 @@ constexpr int kBracketSteps = 18;
 struct Shape {
   double b, c, a, b2;  // Korf b and c; years to breast height a + b2 / S
   double p50;          // 50^-c, the anchor term of every Korf value
+  double limit;        // g's limit, korfLimit
   // g at the bracket's upper ends 50, 100, 200, ... (the search starts
   // from the same values every time).
   double bracketG[kBracketSteps];
 };
 
 double korf(const Shape& sh, double A);
+double korfLimit(const Shape& sh);
 
 Shape makeShape(int curve) {
   const SpeciesInfo& s = kSpecies[curve / kCurvesPerSpecies];
@@ -103,7 +105,8 @@ Shape makeShape(int curve) {
     a += 0.5;
     b2 *= 1.1;
   }
-  Shape sh{std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c), {}};
+  Shape sh{std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c), 0.0, {}};
+  sh.limit = korfLimit(sh);
   double hi = 50.0;
   for (int i = 0; i < kBracketSteps; ++i, hi *= 2.0) sh.bracketG[i] = korf(sh, hi);
   return sh;
@@ -189,16 +192,54 @@ double korfInverse(const Shape& sh, double q) {
   return A;
 }
 
-// Height at breast-height age A >= 0.
-double heightBH(const Shape& sh, double A, double si) {
-  return kBreastHeight + (si - kBreastHeight) * korf(sh, A);
+// Values of the curves kept per thread: the stand model converts the same
+// table heights and row ages at the same site index run after run (the
+// interactive program re-runs its stand after every dialog, a batch file
+// holds many stands of one species and site index). Each table holds one
+// pure function of (curve, x), so a kept value is the value the function
+// gives. Direct-mapped: a new value replaces the one in its slot; a slot of
+// curve 0 (curvePlus1 0) is empty.
+struct KeptValues {
+  static constexpr int kSlotBits = 10;
+  struct Slot {
+    std::uint64_t x;  // the bits of x
+    double value;
+    int curvePlus1;
+  };
+  Slot slot[std::size_t{1} << kSlotBits];
+
+  template <class F>
+  double get(int curve, double x, F compute) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const std::uint64_t h =
+        (bits ^ (static_cast<std::uint64_t>(curve) * 0x9E3779B97F4A7C15ull)) * 0xff51afd7ed558ccdull;
+    Slot& s = slot[h >> (64 - kSlotBits)];
+    if (s.curvePlus1 == curve + 1 && s.x == bits) return s.value;
+    const double v = compute();
+    s = {bits, v, curve + 1};
+    return v;
+  }
+};
+thread_local KeptValues tKeptAges;    // korfInverse by (curve, q)
+thread_local KeptValues tKeptGrowth;  // korf by (curve, A)
+
+double korfInverseKept(int curve, const Shape& sh, double q) {
+  return tKeptAges.get(curve, q, [&] { return korfInverse(sh, q); });
+}
+
+// Height at breast-height age A >= 0; g kept for `keptCurve` when it is a
+// curve number (-1: not kept).
+double heightBH(const Shape& sh, double A, double si, int keptCurve = -1) {
+  const double g = keptCurve < 0 ? korf(sh, A) : tKeptGrowth.get(keptCurve, A, [&] { return korf(sh, A); });
+  return kBreastHeight + (si - kBreastHeight) * g;
 }
 
 // Height at total age t with years to breast height y.
-double heightTotal(const Shape& sh, double t, double si, double y) {
+double heightTotal(const Shape& sh, double t, double si, double y, int keptCurve = -1) {
   if (t <= 0) return 0.0;
   if (t < y) return kBreastHeight * (t / y) * (t / y);
-  return heightBH(sh, t - y, si);
+  return heightBH(sh, t - y, si, keptCurve);
 }
 
 Vexlor_Engine*& activeEngine() {
@@ -369,7 +410,7 @@ double Vexlor_Engine::SI_AgeSIToHt(int curve, double age, int ageType, double si
   const Shape& sh = shapeOf(curve);
   double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
   double t = ageType == 1 ? age + y : age;
-  return heightTotal(sh, t, si, y);
+  return heightTotal(sh, t, si, y, curve);
 }
 
 double Vexlor_Engine::SI_HtSIToAge(int curve, double height, int ageType, double si, double y2bh) const {
@@ -382,8 +423,8 @@ double Vexlor_Engine::SI_HtSIToAge(int curve, double height, int ageType, double
     return y * std::sqrt(height / kBreastHeight);
   }
   double q = (height - kBreastHeight) / (si - kBreastHeight);
-  if (!(q < korfLimit(sh))) return -1.0;  // at or beyond the asymptote
-  double A = korfInverse(sh, q);
+  if (!(q < sh.limit)) return -1.0;  // at or beyond the asymptote
+  double A = korfInverseKept(curve, sh, q);
   return ageType == 1 ? A : A + y;
 }
 
@@ -542,3 +583,7 @@ const char* Vexlor_SpecName(int species) { return engineOrDefault().SI_SpecName(
 const char* Vexlor_SpecCode(int species) { return engineOrDefault().SI_SpecCode(species); }
 int Vexlor_VersionNumber() { return Vexlor_Engine::SI_VersionNumber(); }
 int Vexlor_NumCurves() { return kNumCurves; }
+void Vexlor_ForgetKeptConversions() {
+  std::memset(&tKeptAges, 0, sizeof tKeptAges);
+  std::memset(&tKeptGrowth, 0, sizeof tKeptGrowth);
+}

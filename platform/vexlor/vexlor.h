@@ -150,3 +150,9 @@ VEXLOR_API const char* Vexlor_SpecCode(int species);
 VEXLOR_API int Vexlor_VersionNumber();
 // Number of curves the library knows.
 VEXLOR_API int Vexlor_NumCurves();
+// Height-to-age and age-to-height conversions keep values of the curves
+// they worked out, per thread (the stand model converts the same table
+// heights and row ages run after run). This forgets the calling thread's
+// kept values, so that the next conversions work them out again; the
+// results are the same either way. For timing runs without them.
+VEXLOR_API void Vexlor_ForgetKeptConversions();

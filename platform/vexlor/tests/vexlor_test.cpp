@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -71,6 +73,44 @@ TEST(VexlorCurves, ShapeAndLimits) {
     EXPECT_EQ(e.SI_CurveName(bad), nullptr);
   }
   EXPECT_EQ(e.SI_HtAgeToSI(0, 50, 0, 900, 0), -1.0) << "no site index gives 900 m";
+}
+
+// Values kept from earlier conversions are the values worked out afresh,
+// for every curve: the same relative height (or age) on two curves of one
+// species gives two different ages (heights).
+TEST(VexlorCurves, KeptConversionsAreTheValuesWorkedOut) {
+  Vexlor_Engine e(nullptr, nullptr, nullptr, 0);
+  struct Ask {
+    int curve;
+    double x, si;
+    int ageType;
+  };
+  std::vector<Ask> asks;
+  for (int c = 0; c < Vexlor_NumCurves(); ++c)
+    for (double x = 1.5; x < 60; x += 3.7)
+      for (int t = 0; t < 2; ++t) asks.push_back({c, x, 30.0, t});
+  auto convert = [&](const Ask& a) {
+    return std::pair{e.SI_HtSIToAge(a.curve, a.x, a.ageType, a.si, 0),
+                     e.SI_AgeSIToHt(a.curve, 3.0 * a.x, a.ageType, a.si, 0)};
+  };
+  std::vector<std::pair<double, double>> fresh;
+  for (const Ask& a : asks) {
+    Vexlor_ForgetKeptConversions();
+    fresh.push_back(convert(a));
+  }
+  const std::size_t curve1 = asks.size() / static_cast<std::size_t>(Vexlor_NumCurves());
+  EXPECT_NE(fresh[0].first, fresh[curve1].first) << "curves 0 and 1 differ";
+  EXPECT_NE(fresh[0].second, fresh[curve1].second) << "curves 0 and 1 differ";
+  Vexlor_ForgetKeptConversions();
+  for (int round = 0; round < 3; ++round) {
+    // Forwards, then backwards: values kept by the rounds before.
+    for (std::size_t k = 0; k < asks.size(); ++k) {
+      const std::size_t i = round == 1 ? asks.size() - 1 - k : k;
+      const auto got = convert(asks[i]);
+      ASSERT_EQ(std::memcmp(&got.first, &fresh[i].first, sizeof(double)), 0) << "ask " << i << " round " << round;
+      ASSERT_EQ(std::memcmp(&got.second, &fresh[i].second, sizeof(double)), 0) << "ask " << i << " round " << round;
+    }
+  }
 }
 
 TEST(VexlorSpecies, ListsRemapsAndConversions) {
