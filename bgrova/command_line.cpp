@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 #include "command_line.h"
 
 #include <cctype>
@@ -287,10 +285,7 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     keepOffDatabase(dbFolder);
     if (dbFolder.empty()) return CouldNotRun(err, message, errorPath, banner);
     const std::string iniPath = FindIniPath(env, dbFolder);
-    auto tg0 = std::chrono::steady_clock::now();
-    const bool gotSpecies = GetSpecies(dbFolder.c_str());
-    if (std::getenv("BGT")) std::fprintf(stderr, "getspecies %.4f\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-tg0).count());
-    if (!gotSpecies) {
+    if (!GetSpecies(dbFolder.c_str())) {
         // The message names the file that was refused.
         const char* why = SpecLastError();
         const char* file = SpecLastErrorFile();
