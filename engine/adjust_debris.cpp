@@ -103,6 +103,13 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     float coef[4];
     for (int k = 0; k < 4; ++k) coef[k] = rec->input.snag_coefs[s][k];
     const float* age = cx.lineAge;
+    // Lines 0..n-1 are written below; the lines after them read as zero.
+    if (cx.snagLines > n) {
+        const size_t lines = static_cast<size_t>(cx.snagLines - n);
+        std::memset(cx.midSnag[n], 0, sizeof cx.midSnag[0] * lines);
+        std::memset(cx.midSnagVol[n], 0, sizeof cx.midSnagVol[0] * lines);
+    }
+    cx.snagLines = n;
     // Each line's deaths of every class (trees and volume) and the half gap
     // before it, worked out once for every later line.
     float deaths[kMidLines][kSnagClasses], dead[kMidLines][kSnagClasses], half[kMidLines];
