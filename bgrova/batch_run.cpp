@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <ostream>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -440,34 +441,114 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
     return plan;
 }
 
-std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed) {
-    // Four independent word-wise multiply-rotate lanes (so that the
-    // processor works on four words at once), folded together with the
-    // tail bytes and the size.
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::uint64_t lane[4] = {seed ^ (size * kMul), seed + kMul, seed ^ kMix, seed - kMul};
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
+namespace {
+
+// The fingerprint, fed in pieces: four independent word-wise multiply-
+// rotate lanes over 32-byte blocks (so that the processor works on four
+// words at once), folded together with the tail bytes and the size.
+class Fingerprint {
+  public:
+    Fingerprint(std::size_t size, std::uint64_t seed)
+        : lane_{seed ^ (size * kMul), seed + kMul, seed ^ kMix, seed - kMul} {}
+
+    void Add(const unsigned char* p, std::size_t n) {
+        if (held_ > 0) {
+            const std::size_t take = std::min(n, sizeof block_ - held_);
+            std::memcpy(block_ + held_, p, take);
+            held_ += take;
+            p += take;
+            n -= take;
+            if (held_ < sizeof block_) return;
+            Block(block_);
+            held_ = 0;
+        }
+        for (; n >= sizeof block_; p += sizeof block_, n -= sizeof block_) Block(p);
+        std::memcpy(block_, p, n);
+        held_ = n;
+    }
+
+    std::uint64_t Finish() const {
+        std::uint64_t h = lane_[0];
+        for (int l = 1; l < 4; ++l) h = ((h ^ lane_[l]) * kMix) ^ (h >> 31);
+        std::size_t i = 0;
+        for (; i + 8 <= held_; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, block_ + i, 8);
+            h = (h ^ (w * kMul)) * kMix;
+            h ^= h >> 29;
+        }
+        for (; i < held_; ++i) h = (h ^ block_[i]) * 0x100000001B3ull;
+        h ^= h >> 33;
+        return h * 0xC4CEB9FE1A85EC53ull;
+    }
+
+  private:
+    static constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    static constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
+
+    void Block(const unsigned char* p) {
         for (int l = 0; l < 4; ++l) {
             std::uint64_t w;
-            std::memcpy(&w, p + i + 8 * l, 8);
-            lane[l] = (lane[l] ^ (w * kMul)) * kMix;
-            lane[l] ^= lane[l] >> 29;
+            std::memcpy(&w, p + 8 * l, 8);
+            lane_[l] = (lane_[l] ^ (w * kMul)) * kMix;
+            lane_[l] ^= lane_[l] >> 29;
         }
     }
-    std::uint64_t h = lane[0];
-    for (int l = 1; l < 4; ++l) h = ((h ^ lane[l]) * kMix) ^ (h >> 31);
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ (w * kMul)) * kMix;
-        h ^= h >> 29;
+
+    std::uint64_t lane_[4];
+    unsigned char block_[32] = {};
+    std::size_t held_ = 0;
+};
+
+constexpr std::size_t kPage = 4096;
+
+// Which of the pages [first, first + count) of this process's memory were
+// ever written or read: /proc/self/pagemap tells, per page, whether it is
+// in memory or swapped out; a page that is neither was never touched and
+// holds zeros. False when that cannot be read.
+bool TouchedPages(std::uintptr_t first, std::size_t count, std::vector<bool>& touched) {
+    // Opened anew each time: a worker is a fork, and "self" is the process
+    // that opens it.
+    const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<std::uint64_t> entries(count);
+    const std::size_t bytes = count * sizeof(std::uint64_t);
+    const ssize_t got = ::pread(fd, entries.data(), bytes, static_cast<off_t>(first / kPage * sizeof(std::uint64_t)));
+    ::close(fd);
+    if (got != static_cast<ssize_t>(bytes)) return false;
+    touched.resize(count);
+    constexpr std::uint64_t kPresent = std::uint64_t(1) << 63, kSwapped = std::uint64_t(1) << 62;
+    for (std::size_t i = 0; i < count; ++i) touched[i] = (entries[i] & (kPresent | kSwapped)) != 0;
+    return true;
+}
+
+}  // namespace
+
+std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed) {
+    Fingerprint f(size, seed);
+    f.Add(static_cast<const unsigned char*>(data), size);
+    return f.Finish();
+}
+
+std::uint64_t FingerprintMemory(const void* data, std::size_t size, std::uint64_t seed) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t firstPage = start / kPage * kPage;
+    const std::size_t pages = size == 0 ? 0 : (start + size - firstPage + kPage - 1) / kPage;
+    static const bool pagesOfFour = ::sysconf(_SC_PAGESIZE) == static_cast<long>(kPage);
+    std::vector<bool> touched;
+    if (pages < 2 || !pagesOfFour || !TouchedPages(firstPage, pages, touched))
+        return FingerprintBytes(data, size, seed);
+    // The bytes of untouched pages are zeros, fed without reading them
+    // (reading would make the kernel map each page).
+    static const unsigned char kZeros[kPage] = {};
+    Fingerprint f(size, seed);
+    for (std::size_t i = 0; i < pages; ++i) {
+        const std::uintptr_t from = std::max<std::uintptr_t>(start, firstPage + i * kPage);
+        const std::uintptr_t to = std::min<std::uintptr_t>(start + size, firstPage + (i + 1) * kPage);
+        f.Add(touched[i] ? p + (from - start) : kZeros, to - from);
     }
-    for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-    h ^= h >> 33;
-    return h * 0xC4CEB9FE1A85EC53ull;
+    return f.Finish();
 }
 
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
@@ -499,16 +580,10 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     auto* slots = static_cast<WorkerSlot*>(mem);
     std::memset(slots, 0, slotBytes);
 
-    // Nothing buffered may be written twice by a worker.
-    out.flush();
-    outBuf.FlushToFile();
-    log.Flush();
-    std::fflush(nullptr);
-    std::vector<pid_t> children;
-    const int k = StartWorkerTree(0, w, children);
-    if (k > 0) {
-        // A worker: its stands into its own files, as the run would have
-        // written them in one process.
+    const long firstCounter = state.record_counter;
+    // A worker: the stands of share k into its own files, as the run would
+    // have written them in one process; it never returns.
+    auto runWorker = [&](int k, const std::vector<pid_t>& children) {
         const std::size_t i = static_cast<std::size_t>(k);
         WorkerSlot& slot = slots[k];
         RunState st = state;
@@ -530,7 +605,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         runOk = keptOk;
         slot.start_state = fingerprint(st);
         st.first_record = false;
-        st.record_counter = state.record_counter + plan.first_record[i];
+        st.record_counter = firstCounter + plan.first_record[i];
         st.dropped_reported = true;  // the first share's first record reports it
         TextFileBuf ob;
         ob.HoldFlushes(true);  // read only once the worker has ended
@@ -554,7 +629,16 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         slot.finished = 1;
         WaitFor(children);
         ::_exit(0);
-    }
+    };
+
+    // Nothing buffered may be written twice.
+    out.flush();
+    outBuf.FlushToFile();
+    log.Flush();
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    const int k = StartWorkerTree(0, w, children);
+    if (k > 0) runWorker(k, children);
 
     // This process runs the first share itself, straight into the output.
     result.ran = true;
@@ -811,10 +895,10 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         std::uint64_t h = FingerprintBytes(&tables, sizeof tables, 0);
         // Each table's cells are one run behind its row pointers.
         auto cells = [&](const float* const* table, std::size_t count) {
-            if (table && table[0]) h = FingerprintBytes(table[0], count * sizeof(float), h);
+            if (table && table[0]) h = FingerprintMemory(table[0], count * sizeof(float), h);
         };
         auto flat = [&](const float* table) {
-            if (table) h = FingerprintBytes(table, OUTPUT_ROWS * sizeof(float), h);
+            if (table) h = FingerprintMemory(table, OUTPUT_ROWS * sizeof(float), h);
         };
         cells(tables.rows, std::size_t(OUTPUT_ROWS) * OUTPUT_COLUMNS);
         flat(tables.row_age);

@@ -183,6 +183,9 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                           std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
 // A 64-bit fingerprint of `size` bytes, chained from `seed`.
 std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed);
+// The same value, without reading the pages of the range that this process
+// never touched (they hold zeros; reading them would map each one).
+std::uint64_t FingerprintMemory(const void* data, std::size_t size, std::uint64_t seed);
 
 // The file-name helpers of the run's safe form: the same file named twice
 // (links included).

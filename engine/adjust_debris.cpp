@@ -103,6 +103,13 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     float coef[4];
     for (int k = 0; k < 4; ++k) coef[k] = rec->input.snag_coefs[s][k];
     const float* age = cx.lineAge;
+    // Lines 0..n-1 are written below; the lines after them read as zero.
+    if (cx.snagLines > n) {
+        const size_t lines = static_cast<size_t>(cx.snagLines - n);
+        std::memset(cx.midSnag[n], 0, sizeof cx.midSnag[0] * lines);
+        std::memset(cx.midSnagVol[n], 0, sizeof cx.midSnagVol[0] * lines);
+    }
+    cx.snagLines = n;
     // Each line's deaths of every class (trees and volume) and the half gap
     // before it, worked out once for every later line.
     float deaths[kMidLines][kSnagClasses], dead[kMidLines][kSnagClasses], half[kMidLines];
@@ -189,29 +196,47 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     constexpr float kAllStanding = -17.4f;
     float t[kMidLines];
     int upTo[kSnagClasses] = {};  // counted lines of the class at or before j
+    // Line j's chances per line and class (0 where a line adds nothing to
+    // a class); the exponents that need the exponential are gathered first
+    // and taken in one run, then the classes are summed side by side.
+    float chance[kMidLines][kSnagClasses];
+    bool adds[kMidLines];
+    float exponent[kSnagClasses * kMidLines];
+    float* target[kSnagClasses * kMidLines];
     for (int j = 0; j < n; ++j) {
         for (int i = j; i >= 0; --i) t[i] = gap(j, i);
+        std::memset(chance, 0, sizeof chance[0] * static_cast<size_t>(j + 1));
+        std::memset(adds, 0, sizeof adds[0] * static_cast<size_t>(j + 1));
+        int pending = 0;
         for (int k = 0; k < kSnagClasses; ++k) {
             const int* lines = counted[k];
             int& m = upTo[k];
             while (m < count[k] && lines[m] <= j) ++m;
-            float snags = 0.0f, volume = 0.0f;
-            for (int e = m - 1; e >= 0; --e) {
+            for (int e = 0; e < m; ++e) {
                 const int i = lines[e];
                 const float x = SnagExponent(t[i], dbh[k], coef);
                 if (x >= kNoneStanding) continue;
+                adds[i] = true;
                 if (x <= kAllStanding) {
-                    snags += deaths[i][k];
-                    volume += dead[i][k];
-                    continue;
+                    chance[i][k] = 1.0f;
+                } else {
+                    exponent[pending] = x;
+                    target[pending++] = &chance[i][k];
                 }
-                const float p = StandingFromExponent(x);
-                snags += p * deaths[i][k];
-                volume += p * dead[i][k];
             }
-            cx.midSnag[j][k] = snags;
-            cx.midSnagVol[j][k] = volume;
         }
+        for (int q = 0; q < pending; ++q) *target[q] = StandingFromExponent(exponent[q]);
+        Classes snags{SplatLanes(0.0f), SplatLanes(0.0f)}, volume = snags;
+        for (int i = j; i >= 0; --i) {
+            if (!adds[i]) continue;
+            const Classes p = LoadClasses(chance[i]);
+            const Classes d = LoadClasses(deaths[i]);
+            const Classes v = LoadClasses(dead[i]);
+            snags = {snags.lo + p.lo * d.lo, snags.hi + p.hi * d.hi};
+            volume = {volume.lo + p.lo * v.lo, volume.hi + p.hi * v.hi};
+        }
+        StoreClasses(cx.midSnag[j], snags);
+        StoreClasses(cx.midSnagVol[j], volume);
     }
 }
 

@@ -96,14 +96,16 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             for (int a = 0; a < nf; ++a) rec->fert_volume_gain[s][a] = 0.0f;
         }
         if (full) {
-            std::memset(cx.midSnag, 0, sizeof(MidSnagTable));
-            std::memset(cx.midSnagVol, 0, sizeof(MidSnagVolTable));
-            std::memset(cx.spSnag, 0, sizeof(cx.spSnag));
-            // The species' debris rows too: the removal row and rows outside
+            // The species' snag and debris rows (the snag lines are cleared
+            // as the snag table is built): the removal row and rows outside
             // the table's limits are never filled and would carry another
-            // run's values into the stand's debris lines.
-            std::memset(cx.spDebrisVolume, 0, sizeof(cx.spDebrisVolume));
-            std::memset(cx.spDebrisNumber, 0, sizeof(cx.spDebrisNumber));
+            // species' or run's values into the stand's debris lines. Only
+            // the rows a build wrote can hold values.
+            const size_t rows = static_cast<size_t>(cx.spDeadWoodRows);
+            std::memset(cx.spSnag, 0, sizeof(cx.spSnag[0]) * rows);
+            std::memset(cx.spDebrisVolume, 0, sizeof(cx.spDebrisVolume[0]) * rows);
+            std::memset(cx.spDebrisNumber, 0, sizeof(cx.spDebrisNumber[0]) * rows);
+            cx.spDeadWoodRows = 0;
         }
 
         // 3.3, 3.4, 3.5
@@ -165,6 +167,8 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         // 3.11, 3.12 Rows, and the removal row after them.
         SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, full);
         if (full) {
+            // Species rows are written below the rows built only.
+            cx.spDeadWoodRows = counts.rows < 0 ? 0 : (counts.rows > kMaxRows ? kMaxRows : counts.rows);
             NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s],
                             counts.rows + 1);
         }

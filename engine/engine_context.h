@@ -68,6 +68,9 @@ struct EngineContext {
     float spSnag[kMaxRows][kSnagClasses];
     float spDebrisVolume[kMaxRows][kSnagClasses];
     float spDebrisNumber[kMaxRows][kSnagClasses];
+    // Rows of spSnag, spDebrisVolume and spDebrisNumber that may hold an
+    // earlier species' values (all of them until the first full build).
+    int spDeadWoodRows = kMaxRows;
 
     // Per table line: debris cohort ages and the decay matrix (-1 ends a
     // list), cumulative debris volume and number.
@@ -75,6 +78,9 @@ struct EngineContext {
     float cohortVolume[kMidLines][kMaxCohorts][kSnagClasses];
     float cumDebrisVolume[kMidLines][kSnagClasses];
     float cumDebrisNumber[kMidLines][kSnagClasses];
+    // Lines of MidSnagTable and MidSnagVolTable that may hold an earlier
+    // species' values (all of them until the first snag build).
+    int snagLines = kMidLines;
 
     // Ages of the current species' table lines and their count.
     float lineAge[kMidLines];

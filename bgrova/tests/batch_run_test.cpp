@@ -12,6 +12,10 @@
 #include <ostream>
 #include <vector>
 
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "batch_run.h"
 #include "column_catalogue.h"
 #include "command_line.h"
@@ -680,6 +684,95 @@ TEST_F(OutputTest, StandInformationBlocks) {
                         "\r\r\n"
                         "------------------====================================-------------------\r\n"
                         "----------------------------------\r\n");
+}
+
+// The worker plan: equal shares of the stand lines (blank lines and the
+// SKIP lines are no stands), each share's first line and the line its
+// worker warms up from, by number and by the byte offset where the line
+// starts, whatever the line ends.
+TEST(WorkerPlanTest, SharesStartWhereTheirLinesStart) {
+    const fs::path path = fs::temp_directory_path() / ("bgrova_plan_" + std::to_string(::getpid()) + ".dat");
+    std::string text = "heading 1\nheading 2\r\n";
+    std::vector<std::string> stands;
+    std::vector<long> lineOfStand;
+    long line = 2;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < 200; ++i) {
+        if (i % 37 == 5) {
+            text += "   \n";  // a blank line
+            ++line;
+        }
+        stands.push_back("STAND" + std::to_string(1000 + i));
+        text += stands.back() + ends[i % 3];
+        lineOfStand.push_back(++line);
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    ::setenv("BGROVA_WORKERS", "4", 1);
+    const WorkerPlan plan = PlanWorkers(path.string(), 2);
+    ::unsetenv("BGROVA_WORKERS");
+    ASSERT_EQ(plan.workers, 4);
+    // The line that starts at `offset`, read by hand.
+    auto lineAt = [&](std::uint64_t offset) {
+        std::string l;
+        for (std::size_t i = offset; i < text.size() && text[i] != '\n' && text[i] != '\r'; ++i) l += text[i];
+        return l;
+    };
+    const long first[4] = {0, 50, 100, 150}, warm[4] = {0, 18, 68, 118};  // 200 / 4; 32 stands before
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(plan.first_record[k], first[k]);
+        EXPECT_EQ(plan.first_line[k], lineOfStand[first[k]]);
+        EXPECT_EQ(lineAt(plan.first_offset[k]), stands[first[k]]);
+        EXPECT_EQ(plan.warm_line[k], lineOfStand[warm[k]]);
+        EXPECT_EQ(lineAt(plan.warm_offset[k]), stands[warm[k]]);
+    }
+    fs::remove(path);
+}
+
+// The worker check's fingerprint of the record's tables skips the pages a
+// process never touched (they hold zeros): it must give what reading every
+// byte gives, for ranges that start and end inside pages, with pages never
+// touched, pages written with zeros and pages only read, in this process
+// and in a fork of it (a worker). The expected values come from a plain
+// copy that gets the same writes (reading the block itself would touch
+// every page).
+TEST(FingerprintTest, UntouchedPagesCountAsTheZerosTheyHold) {
+    const std::size_t page = 4096, size = 64 * page;
+    auto* block = static_cast<unsigned char*>(
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    std::vector<unsigned char> copy(size, 0);
+    auto write = [&](std::size_t at, unsigned char v) { block[at] = copy[at] = v; };
+    write(3 * page + 17, 5);         // written
+    write(9 * page, 0);              // written with a zero
+    volatile unsigned char seen = block[12 * page + 100];  // only read
+    (void)seen;
+    write(40 * page + page - 1, 7);  // the last byte of a page
+    struct Range {
+        std::size_t from, length;
+    };
+    const Range ranges[] = {{0, size}, {17, size - 33}, {3 * page + 18, 37 * page}, {40 * page + 5, 3 * page},
+                            {41 * page, 20 * page}};
+    auto same = [&](const Range& r) {
+        return FingerprintMemory(block + r.from, r.length, 7) == FingerprintBytes(copy.data() + r.from, r.length, 7);
+    };
+    for (const Range& r : ranges) EXPECT_TRUE(same(r)) << r.from << " " << r.length;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        write(50 * page + 3, 9);  // a page of the fork's own
+        bool all = true;
+        for (const Range& r : ranges) all = all && same(r);
+        ::_exit(all ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fork's fingerprints differ";
+    // A change in a page moves the fingerprint.
+    const std::uint64_t before = FingerprintMemory(block, size, 7);
+    write(20 * page + 1, 1);
+    EXPECT_NE(FingerprintMemory(block, size, 7), before);
+    ::munmap(block, size);
 }
 
 TEST(BannerDateTest, CtimeWithoutWeekdayAndYearOverTheTime) {

@@ -1,6 +1,9 @@
 // Timing of the stand model engine on the sample species database: a full
 // and a reduced run of a one-species stand and of a three-species stand
-// with pre-commercial and commercial thinning.
+// with pre-commercial and commercial thinning. The stands leave the snag and
+// debris coefficients at 0 (every snag's chance of standing 0.5, no decay);
+// the "DeadWood" runs give each species its default coefficients, as the
+// programs' stands have them.
 //
 // Run from the folder that holds the sample database (build/<x>/bin), or
 // give its folder in STANDSIM_BENCH_DB. Not a test: CI does not run it.
@@ -13,21 +16,29 @@ namespace {
 
 using bench::Part;
 
-std::unique_ptr<bench::Stand> MakeStand(std::initializer_list<Part> parts, bool thinned) {
+std::unique_ptr<bench::Stand> MakeStand(std::initializer_list<Part> parts, bool thinned, bool deadWood) {
     auto stand = std::make_unique<bench::Stand>(parts);
+    InRcd& in = stand->rec.input;
     if (thinned) {
-        InRcd& in = stand->rec.input;
         in.Trt = 800.0f;
         in.CTrt = 500.0f;
         in.CTHt = 21.0f;
+    }
+    for (int s = 0; deadWood && s < in.num_species; ++s) {
+        float coef[4];
+        getsnagcoefs(in.species[s].code, coef);
+        for (int k = 0; k < 4; ++k) in.snag_coefs[s][k] = coef[k];
+        float rate = 0.0f;
+        getcwdcoefs(in.species[s].code, &rate);
+        in.cwd_coefs[s] = rate;
     }
     stand->Finish();
     return stand;
 }
 
 void RunStand(benchmark::State& state, std::initializer_list<Part> parts, bool thinned, int mode,
-              bool forgetKept = false) {
-    auto stand = MakeStand(parts, thinned);
+              bool forgetKept = false, bool deadWood = false) {
+    auto stand = MakeStand(parts, thinned, deadWood);
     bench::RunStand(state, *stand, mode, forgetKept);
 }
 
@@ -47,6 +58,12 @@ void ThreeSpeciesThinnedFullNewStand(benchmark::State& s) {
     RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, true);
 }
 
+// The full runs with the species' snag and debris coefficients.
+void OneSpeciesFullDeadWood(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1, false, true); }
+void ThreeSpeciesThinnedFullDeadWood(benchmark::State& s) {
+    RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, false, true);
+}
+
 BENCHMARK(OneSpeciesFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesReduced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesThinnedFull)->Unit(benchmark::kMicrosecond);
@@ -55,6 +72,8 @@ BENCHMARK(ThreeSpeciesThinnedFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedReduced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesFullNewStand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedFullNewStand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneSpeciesFullDeadWood)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThreeSpeciesThinnedFullDeadWood)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -118,6 +118,57 @@ void AppendPadded(std::string& out, const FormatSpec& s, const char* body, size_
 
 }  // namespace
 
+bool FixedDigits(double a, int p, char* out, size_t& n) {
+  constexpr int kMaxDecimals = 8;
+  static const uint64_t kTens[kMaxDecimals + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  if (!(a >= 0.0) || !(a < 2147483648.0) || p < 0 || p > kMaxDecimals) return false;
+  // a = m 2^e exactly, m below 2^53; a 10^p = m 10^p 2^e, below 2^58.
+  int exponent = 0;
+  const double fraction = std::frexp(a, &exponent);
+  const uint64_t m = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  const int e = exponent - 53;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kTens[p];
+  uint64_t whole;
+  if (e >= 0) {
+    whole = static_cast<uint64_t>(scaled << e);
+  } else if (-e >= 120) {
+    whole = 0;  // below a half of the last decimal
+  } else {
+    // Divided by 2^-e, the remainder rounded half to even.
+    const int shift = -e;
+    const unsigned __int128 one = 1;
+    whole = static_cast<uint64_t>(scaled >> shift);
+    const unsigned __int128 rest = scaled & ((one << shift) - 1);
+    const unsigned __int128 half = one << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1))) ++whole;
+  }
+  char digits[24];
+  auto r = std::to_chars(digits, digits + sizeof digits, whole);
+  size_t d = static_cast<size_t>(r.ptr - digits);
+  n = 0;
+  if (p == 0) {
+    std::memcpy(out, digits, d);
+    n = d;
+    return true;
+  }
+  const size_t decimals = static_cast<size_t>(p);
+  if (d <= decimals) {  // "0." and the decimals, zeros first
+    out[n++] = '0';
+    out[n++] = '.';
+    std::memset(out + n, '0', decimals - d);
+    n += decimals - d;
+    std::memcpy(out + n, digits, d);
+    n += d;
+    return true;
+  }
+  std::memcpy(out, digits, d - decimals);
+  n = d - decimals;
+  out[n++] = '.';
+  std::memcpy(out + n, digits + d - decimals, decimals);
+  n += decimals;
+  return true;
+}
+
 void AppendNumber(std::string& out, const FormatSpec& s, double v) {
   if (!s.valid) return;
   if (s.conv == 's') {
@@ -161,12 +212,16 @@ void AppendNumber(std::string& out, const FormatSpec& s, double v) {
     if (c == 'e' || c == 'E') cf = std::chars_format::scientific;
     if (c == 'g' || c == 'G') cf = std::chars_format::general;
     if ((c == 'g' || c == 'G') && p == 0) p = 1;
-    auto r = std::to_chars(body, limit - 1, a, cf, p);  // room for an added point
-    if (r.ec != std::errc()) {
-      out.append(static_cast<size_t>(s.width), '?');
-      return;
+    if (cf == std::chars_format::fixed && FixedDigits(a, p, body, n)) {
+      // the table's usual case, done without the general conversion
+    } else {
+      auto r = std::to_chars(body, limit - 1, a, cf, p);  // room for an added point
+      if (r.ec != std::errc()) {
+        out.append(static_cast<size_t>(s.width), '?');
+        return;
+      }
+      n = static_cast<size_t>(r.ptr - body);
     }
-    n = static_cast<size_t>(r.ptr - body);
     if (s.alt && (c == 'f' || c == 'F' || c == 'e' || c == 'E') && !std::memchr(body, '.', n)) {
       size_t e = 0;
       while (e < n && body[e] != 'e' && body[e] != 'E') ++e;

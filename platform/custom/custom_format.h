@@ -3,6 +3,8 @@
 // reads the same whatever locale the program runs in.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,10 @@ std::string FormatText(const FormatSpec& spec, const std::string& text);
 // The same two, appended to `out` (the table writer's way: no temporaries).
 void AppendNumber(std::string& out, const FormatSpec& spec, double value);
 void AppendText(std::string& out, const FormatSpec& spec, std::string_view text);
+// Fixed notation of `a` (0 <= a < 2^31) with `decimals` decimals (0 to 8)
+// into `out`, as printf's "%.*f" gives it: the exact value rounded half to
+// even. False, writing nothing, outside those bounds.
+bool FixedDigits(double a, int decimals, char* out, size_t& n);
 // Rebuilds the format with another precision (and a width moved by the
 // same number of characters).
 FormatSpec WithPrecision(const FormatSpec& spec, int precision);

@@ -2,11 +2,11 @@
 // table sits in one zeroed block, carved into the pointer tables and the
 // float cells they lead to.
 //
-// The block is a private anonymous mapping: the pointer tables come first,
-// the cells after them from a 2 MB boundary on, and the cells are offered
-// to the kernel for transparent huge pages. The cells stay untouched (no
-// memory behind them) until a run writes them, and then fault in 2 MB at a
-// time instead of 4 kB: a first run clears about 16 MB of cells, which in
+// The block is a private anonymous mapping offered to the kernel for
+// transparent huge pages: the pointer tables come first (about 4 MB, written
+// here), the cells after them from a 2 MB boundary on. The cells stay
+// untouched (no memory behind them) until a run writes them, and then fault
+// in 2 MB at a time instead of 4 kB: a first run clears about 16 MB of cells, which in
 // 4 kB pages costs thousands of page faults (tens of milliseconds on a
 // virtual machine), in every process that runs stands (the batch program's
 // worker processes each start from untouched cells).
@@ -165,7 +165,7 @@ bool allocate_output_tables(Document_Output_Tables& record, bool with_results) {
     if (start > at) ::munmap(mapped, start - at);
     if (const size_t tail = at + size + kHugePage - (start + size)) ::munmap(reinterpret_cast<void*>(start + size), tail);
     auto* block = reinterpret_cast<unsigned char*>(start);
-    ::madvise(block + cells_at, size - cells_at, MADV_HUGEPAGE);  // a hint: without it the block works the same
+    ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without it the block works the same
     std::memcpy(block, &size, sizeof size);
     Carver c(block + kHeader, block + cells_at);
     lay_out(c, record, with_results, true);

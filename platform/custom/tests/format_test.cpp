@@ -1,6 +1,10 @@
 // Number formatting of the table formatter: printf results in the C locale.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <string>
+
 #include "custom.h"
 #include "custom_format.h"
 
@@ -37,6 +41,57 @@ TEST(CustomFormat, NumbersAsPrintfWritesThem) {
     ASSERT_TRUE(f.valid) << c.doubled;
     EXPECT_EQ(FormatNumber(f, c.value), c.expected) << c.doubled;
   }
+}
+
+// The table's own fixed notation gives printf's digits: exact ties round to
+// even (by hand below), and for a spread of floats and doubles at every
+// precision it matches the library's correctly rounded conversion.
+TEST(CustomFormat, FixedDigitsRoundTheExactValue) {
+  auto fixed = [](double a, int p) {
+    char out[64];
+    size_t n = 0;
+    return FixedDigits(a, p, out, n) ? std::string(out, n) : std::string("refused");
+  };
+  EXPECT_EQ(fixed(2.5, 0), "2");
+  EXPECT_EQ(fixed(3.5, 0), "4");
+  EXPECT_EQ(fixed(0.125, 2), "0.12");   // 0.125 is exact: a tie
+  EXPECT_EQ(fixed(0.375, 2), "0.38");
+  EXPECT_EQ(fixed(0.15, 1), "0.1");     // 0.1499999999999999944...
+  EXPECT_EQ(fixed(double(0.15f), 1), "0.2");  // 0.1500000059604644775...
+  EXPECT_EQ(fixed(0.0, 3), "0.000");
+  EXPECT_EQ(fixed(0.0005, 3), "0.001");  // 0.000500000000000000010...
+  EXPECT_EQ(fixed(1e-300, 4), "0.0000");
+  EXPECT_EQ(fixed(1234567.0, 8), "1234567.00000000");
+  EXPECT_EQ(fixed(99.996, 2), "100.00");
+  EXPECT_EQ(fixed(-1.0, 1), "refused");
+  EXPECT_EQ(fixed(2147483648.0, 1), "refused");
+  EXPECT_EQ(fixed(1.0, 9), "refused");
+
+  uint64_t state = 88172645463325252ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  int mismatches = 0;
+  for (int i = 0; i < 60000; ++i) {
+    const uint64_t r = next();
+    double a;
+    if (i % 3 == 0) {
+      a = static_cast<double>(static_cast<float>(static_cast<double>(r % 100000000) / 1000.0));
+    } else if (i % 3 == 1) {
+      a = static_cast<double>(r % 2000000000) / static_cast<double>(1 + next() % 100000);
+    } else {
+      a = static_cast<double>(r % 1000) + 0.5 / static_cast<double>(uint64_t(1) << (next() % 30));  // near ties
+    }
+    for (int p = 0; p <= 8; ++p) {
+      char want[128];
+      auto w = std::to_chars(want, want + sizeof want, a, std::chars_format::fixed, p);
+      if (fixed(a, p) != std::string(want, w.ptr)) ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(CustomFormat, TextConversions) {
