@@ -141,17 +141,9 @@ std::string trimmed(const char* s) {
   return t.substr(b, e - b);
 }
 
-// A code for lookups: trailing blanks dropped, upper case.
-std::string codeKey(const char* code) {
-  std::string s;
-  if (!code) return s;
-  for (int i = 0; i < 8 && code[i]; ++i) s += static_cast<char>(std::toupper(static_cast<unsigned char>(code[i])));
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  return s;
-}
-
-// codeKey into a buffer of at least kCodeKeySize characters, without
-// allocating; returns its length.
+// A code for lookups: trailing blanks dropped, upper case; written into a
+// buffer of at least kCodeKeySize characters without allocating, or as a
+// string. Returns the length.
 constexpr std::size_t kCodeKeySize = 9;
 std::size_t codeKeyInto(const char* code, char* out) {
   std::size_t n = 0;
@@ -161,6 +153,11 @@ std::size_t codeKeyInto(const char* code, char* out) {
   while (n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\t')) --n;
   out[n] = 0;
   return n;
+}
+std::string codeKey(const char* code) {
+  char k[kCodeKeySize];
+  const std::size_t n = codeKeyInto(code, k);
+  return std::string(k, n);
 }
 
 std::string padCode(const std::string& c) {
@@ -665,27 +662,10 @@ int speciesOf(const SpecDatabase* db, const char* code) {
 }
 
 // The option key that `options` selects: each option's chosen value when it
-// is allowed, else the option's first value.
-std::string optionKey(const SpeciesRec& sp, const SpeciesOptions* options) {
-  std::string key;
-  for (std::size_t j = 0; j < sp.options.size(); ++j) {
-    std::string chosen;
-    if (options && options->count == static_cast<int>(sp.options.size()) && j < SPECBASE_MAX_OPTIONS) {
-      char buf[41];
-      std::memcpy(buf, options->entries[j].value, 40);
-      buf[40] = 0;
-      chosen = buf;
-    }
-    const auto& vals = sp.options[j].values;
-    if (std::find(vals.begin(), vals.end(), chosen) == vals.end()) chosen = vals.front();
-    key += (j ? "|" : "") + chosen;
-  }
-  return key;
-}
-
-// optionKey into a buffer, without allocating; returns its length. The
-// values are at most 39 characters, the options at most
-// SPECBASE_MAX_OPTIONS.
+// is allowed, else the option's first value, joined by '|'. Written into a
+// buffer of kOptionKeySize characters without allocating (values are at
+// most 39 characters, options at most SPECBASE_MAX_OPTIONS), or as a
+// string. Returns the length.
 constexpr std::size_t kOptionKeySize = SPECBASE_MAX_OPTIONS * 40;
 std::size_t optionKeyInto(const SpeciesRec& sp, const SpeciesOptions* options, char* out) {
   std::size_t n = 0;
@@ -708,6 +688,11 @@ std::size_t optionKeyInto(const SpeciesRec& sp, const SpeciesOptions* options, c
     n += chosen->size();
   }
   return n;
+}
+
+std::string optionKey(const SpeciesRec& sp, const SpeciesOptions* options) {
+  char key[kOptionKeySize];
+  return std::string(key, optionKeyInto(sp, options, key));
 }
 
 const Group* groupOf(const char* code, const SpeciesOptions* options, char regen) {
