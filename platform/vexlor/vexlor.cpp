@@ -200,7 +200,7 @@ double korfInverse(const Shape& sh, double q) {
 // gives. Direct-mapped: a new value replaces the one in its slot; a slot of
 // curve 0 (curvePlus1 0) is empty.
 struct KeptValues {
-  static constexpr int kSlotBits = 10;
+  static constexpr int kSlotBits = 12;
   struct Slot {
     std::uint64_t x;  // the bits of x
     double value;
