@@ -686,6 +686,49 @@ TEST_F(OutputTest, StandInformationBlocks) {
                         "----------------------------------\r\n");
 }
 
+// The worker plan: equal shares of the stand lines (blank lines and the
+// SKIP lines are no stands), each share's first line and the line its
+// worker warms up from, by number and by the byte offset where the line
+// starts, whatever the line ends.
+TEST(WorkerPlanTest, SharesStartWhereTheirLinesStart) {
+    const fs::path path = fs::temp_directory_path() / ("bgrova_plan_" + std::to_string(::getpid()) + ".dat");
+    std::string text = "heading 1\nheading 2\r\n";
+    std::vector<std::string> stands;
+    std::vector<long> lineOfStand;
+    long line = 2;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < 200; ++i) {
+        if (i % 37 == 5) {
+            text += "   \n";  // a blank line
+            ++line;
+        }
+        stands.push_back("STAND" + std::to_string(1000 + i));
+        text += stands.back() + ends[i % 3];
+        lineOfStand.push_back(++line);
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    ::setenv("BGROVA_WORKERS", "4", 1);
+    const WorkerPlan plan = PlanWorkers(path.string(), 2);
+    ::unsetenv("BGROVA_WORKERS");
+    ASSERT_EQ(plan.workers, 4);
+    // The line that starts at `offset`, read by hand.
+    auto lineAt = [&](std::uint64_t offset) {
+        std::string l;
+        for (std::size_t i = offset; i < text.size() && text[i] != '\n' && text[i] != '\r'; ++i) l += text[i];
+        return l;
+    };
+    const long first[4] = {0, 50, 100, 150}, warm[4] = {0, 18, 68, 118};  // 200 / 4; 32 stands before
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(plan.first_record[k], first[k]);
+        EXPECT_EQ(plan.first_line[k], lineOfStand[first[k]]);
+        EXPECT_EQ(lineAt(plan.first_offset[k]), stands[first[k]]);
+        EXPECT_EQ(plan.warm_line[k], lineOfStand[warm[k]]);
+        EXPECT_EQ(lineAt(plan.warm_offset[k]), stands[warm[k]]);
+    }
+    fs::remove(path);
+}
+
 // The worker check's fingerprint of the record's tables skips the pages a
 // process never touched (they hold zeros): it must give what reading every
 // byte gives, for ranges that start and end inside pages, with pages never
