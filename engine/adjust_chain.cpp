@@ -111,7 +111,10 @@ bool InsertTableRow(float h) {
     if (j >= kMidLines) return false;
     if (mid[j][kColKey] == h) return false;
     if (j == 0) return false;  // below the first row: nothing to interpolate from
-    std::memmove(mid[j + 1], mid[j], sizeof(float) * kColumns * static_cast<size_t>(kMidLines - 1 - j));
+    // The lines from j move down by one; past the lines that may hold values
+    // only 0 would move onto 0.
+    const int end = cx.midLinesWritten < kMidLines - 1 ? cx.midLinesWritten : kMidLines - 1;
+    if (end > j) std::memmove(mid[j + 1], mid[j], sizeof(float) * kColumns * static_cast<size_t>(end - j));
     cx.NoteMidLines(cx.midLinesWritten + 1);
     const float* lo = mid[j - 1];
     const float* hi = mid[j + 1];

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "allocation_count.h"
 #include "sample_stands.h"
 #include "specbase.h"
 #include "standsim.h"
@@ -199,3 +200,28 @@ TEST_F(ReferenceStands, EveryValueAsBefore) {
 }
 
 }  // namespace
+
+// With the real species database and site-index libraries, a run after the
+// first allocates nothing either (look-ups find species, option sets and
+// table groups without building strings).
+TEST_F(ReferenceStands, RunsOnTheSampleDatabaseAllocateNothing) {
+    bench::Stand one({{"FDC ", 100, 30}});
+    bench::Stand three({{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}});
+    bench::Stand adjusted({{"FDI ", 70, 20}, {"DR  ", 30, 25}});
+    three.rec.input.Trt = 800.0f;
+    three.rec.input.CTrt = 500.0f;
+    three.rec.input.CTHt = 21.0f;
+    bench::SetAllAdjustments(adjusted, false);
+    for (bench::Stand* st : {&one, &three, &adjusted}) {
+        st->Finish();
+        const InRcd input = st->rec.input;
+        for (int mode : {1, 0}) {
+            StandSim(_DSpec, &st->rec, mode);  // the first run sets up everything once
+            st->rec.input = input;
+            allocation_count::Start();
+            StandSim(_DSpec, &st->rec, mode);
+            EXPECT_EQ(allocation_count::Stop(), 0) << st->rec.input.species[0].code << " mode " << mode;
+            st->rec.input = input;
+        }
+    }
+}
