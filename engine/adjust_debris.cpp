@@ -161,25 +161,29 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
         return;
     }
 
+    // Line j's snags, the classes side by side: the lines i <= j that add,
+    // from j back to 0, each class's deaths times the line's chance.
+    auto sumLine = [&](int j, const bool* adds, auto chanceOf) {
+        Classes snags{SplatLanes(0.0f), SplatLanes(0.0f)}, volume = snags;
+        for (int i = j; i >= 0; --i) {
+            if (!adds[i]) continue;
+            const Classes p = chanceOf(i);
+            const Classes d = LoadClasses(deaths[i]);
+            const Classes v = LoadClasses(dead[i]);
+            snags = {snags.lo + p.lo * d.lo, snags.hi + p.hi * d.hi};
+            volume = {volume.lo + p.lo * v.lo, volume.hi + p.hi * v.hi};
+        }
+        StoreClasses(cx.midSnag[j], snags);
+        StoreClasses(cx.midSnagVol[j], volume);
+    };
     float dbh[kSnagClasses];
     for (int k = 0; k < kSnagClasses; ++k) dbh[k] = 5.0f + 10.0f * k;
     if (coef[1] == 0.0f && coef[3] == 0.0f) {
-        // One chance per class, the classes summed side by side.
+        // One chance per class.
         float fixed[kSnagClasses];
         for (int k = 0; k < kSnagClasses; ++k) fixed[k] = ProbLeftStanding(0.0f, dbh[k], coef);
         const Classes p = LoadClasses(fixed);
-        for (int j = 0; j < n; ++j) {
-            Classes snags{SplatLanes(0.0f), SplatLanes(0.0f)}, volume = snags;
-            for (int i = j; i >= 0; --i) {
-                if (!any[i]) continue;
-                const Classes d = LoadClasses(deaths[i]);
-                const Classes v = LoadClasses(dead[i]);
-                snags = {snags.lo + p.lo * d.lo, snags.hi + p.hi * d.hi};
-                volume = {volume.lo + p.lo * v.lo, volume.hi + p.hi * v.hi};
-            }
-            StoreClasses(cx.midSnag[j], snags);
-            StoreClasses(cx.midSnagVol[j], volume);
-        }
+        for (int j = 0; j < n; ++j) sumLine(j, any, [&](int) { return p; });
         return;
     }
 
@@ -226,17 +230,7 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
             }
         }
         for (int q = 0; q < pending; ++q) *target[q] = StandingFromExponent(exponent[q]);
-        Classes snags{SplatLanes(0.0f), SplatLanes(0.0f)}, volume = snags;
-        for (int i = j; i >= 0; --i) {
-            if (!adds[i]) continue;
-            const Classes p = LoadClasses(chance[i]);
-            const Classes d = LoadClasses(deaths[i]);
-            const Classes v = LoadClasses(dead[i]);
-            snags = {snags.lo + p.lo * d.lo, snags.hi + p.hi * d.hi};
-            volume = {volume.lo + p.lo * v.lo, volume.hi + p.hi * v.hi};
-        }
-        StoreClasses(cx.midSnag[j], snags);
-        StoreClasses(cx.midSnagVol[j], volume);
+        sumLine(j, adds, [&](int i) { return LoadClasses(chance[i]); });
     }
 }
 

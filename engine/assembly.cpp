@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "adjustments.h"
+#include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim.h"
@@ -204,11 +205,13 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             const float* spRow = cx.spRows[r];
             for (int c = 0; c < kColumns; ++c) row[c] += w * spRow[c];
             if (!full) continue;
-            for (int k = 0; k < kSnagClasses; ++k) {
-                if (rec->snag_rows) rec->snag_rows[r][k] += w * cx.spSnag[r][k];
-                if (rec->cwd_cum_volume) rec->cwd_cum_volume[r][k] += w * cx.spDebrisVolume[r][k];
-                if (rec->cwd_cum_number) rec->cwd_cum_number[r][k] += w * cx.spDebrisNumber[r][k];
-            }
+            const Lanes4 weight = SplatLanes(w);
+            auto addShare = [&](float** to, const float* from) {
+                if (to) StoreClasses(to[r], AddWeighted(LoadClasses(to[r]), weight, LoadClasses(from)));
+            };
+            addShare(rec->snag_rows, cx.spSnag[r]);
+            addShare(rec->cwd_cum_volume, cx.spDebrisVolume[r]);
+            addShare(rec->cwd_cum_number, cx.spDebrisNumber[r]);
             if (rec->lumber_by_species[s]) {
                 for (int k = 0; k < LUMBER_COLUMNS; ++k) {
                     rec->lumber_by_species[s][r][k] = w * spRow[kColLumberFirst + k];

@@ -38,4 +38,13 @@ inline void StoreClasses(float* p, const Classes& c) {
     StoreLanes(p + 3, c.hi);
 }
 
+// a + (b - a) * t for each class.
+inline Classes BetweenClasses(const Classes& a, const Classes& b, Lanes4 t) {
+    return {a.lo + (b.lo - a.lo) * t, a.hi + (b.hi - a.hi) * t};
+}
+// sum + w * v for each class.
+inline Classes AddWeighted(const Classes& sum, Lanes4 w, const Classes& v) {
+    return {sum.lo + w * v.lo, sum.hi + w * v.hi};
+}
+
 }  // namespace standsim

@@ -56,8 +56,7 @@ void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int 
     // when the row lies on it.
     {
         const Classes own = t != 0.0f ? Classes{SplatLanes(0.0f), SplatLanes(0.0f)} : a0;
-        const Classes b0 = LoadClasses(b[0]);
-        StoreClasses(volumes[0], {own.lo + (b0.lo - own.lo) * at, own.hi + (b0.hi - own.hi) * at});
+        StoreClasses(volumes[0], BetweenClasses(own, LoadClasses(b[0]), at));
     }
     for (int k = 1; k < end; ++k) {
         const Classes ak = LoadClasses(a[k]);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "class_vectors.h"
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim.h"
@@ -159,13 +160,13 @@ void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables
     for (int c = 1; c < kColumns; ++c) out[c] = a[c] + (b[c] - a[c]) * t;
     if (!full) return;
 
-    for (int k = 0; k < kSnagClasses; ++k) {
-        cx.spSnag[r][k] = cx.midSnag[i][k] + (cx.midSnag[i + 1][k] - cx.midSnag[i][k]) * t;
-        cx.spDebrisVolume[r][k] =
-            cx.cumDebrisVolume[i][k] + (cx.cumDebrisVolume[i + 1][k] - cx.cumDebrisVolume[i][k]) * t;
-        cx.spDebrisNumber[r][k] =
-            cx.cumDebrisNumber[i][k] + (cx.cumDebrisNumber[i + 1][k] - cx.cumDebrisNumber[i][k]) * t;
-    }
+    const Lanes4 at = SplatLanes(t);
+    auto between = [&](const float (*lines)[kSnagClasses], float* to) {
+        StoreClasses(to, BetweenClasses(LoadClasses(lines[i]), LoadClasses(lines[i + 1]), at));
+    };
+    between(cx.midSnag, cx.spSnag[r]);
+    between(cx.cumDebrisVolume, cx.spDebrisVolume[r]);
+    between(cx.cumDebrisNumber, cx.spDebrisNumber[r]);
 
     InterpolateCohorts(i, t, r, rec, s);
 }
