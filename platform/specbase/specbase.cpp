@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <shapefil.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 char _DSpec[SPECBASE_DSPEC_SIZE];
 char _helpFile[SPECBASE_HELPFILE_SIZE];
@@ -70,8 +75,46 @@ struct TableRec {
   int id = 0;
   int baseId = -1;  // a CT table whose lines before `from` are table baseId's
   int from = 0;
-  std::vector<float> data;  // lines x kCols
+  std::size_t offset = 0;   // of its lines in the database's table store
+  float* data = nullptr;    // lines x kCols, in the table store
   int filled = 0;
+};
+
+// The lines of every table in one block, so that loading fills them
+// without an allocation (and its page faults) per table. Anonymous memory
+// starts zeroed; large pages where the system offers them.
+class TableStore {
+public:
+  TableStore() = default;
+  TableStore(const TableStore&) = delete;
+  TableStore& operator=(const TableStore&) = delete;
+  ~TableStore() { release(); }
+  // Room for `cells` floats; false when there is no memory for them.
+  bool reserve(std::size_t cells) {
+    release();
+    if (cells == 0) return true;
+    bytes_ = cells * sizeof(float);
+    void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      bytes_ = 0;
+      return false;
+    }
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, bytes_, MADV_HUGEPAGE);
+#endif
+    cells_ = static_cast<float*>(p);
+    return true;
+  }
+  float* at(std::size_t offset) const { return cells_ + offset; }
+
+private:
+  void release() {
+    if (cells_) ::munmap(cells_, bytes_);
+    cells_ = nullptr;
+    bytes_ = 0;
+  }
+  float* cells_ = nullptr;
+  std::size_t bytes_ = 0;
 };
 
 // The tables of one species, option set and regeneration type.
@@ -102,6 +145,8 @@ struct SpecDatabase {
   std::vector<NewSpecies> newSpecies;
   std::vector<std::pair<std::string, std::string>> remaps;
   std::vector<TableRec> tables;
+  std::size_t tableCells = 0;  // floats of all tables' lines
+  TableStore tableStore;
   std::map<int, int> tableById;  // table id -> index
   std::map<GroupKey, Group> groups;
   std::string sourceText;  // the header's description, trimmed
@@ -200,6 +245,79 @@ DBFHandle openDbf(const std::string& path) {
   return DBFOpenLL(path.c_str(), "rb", &hooks);
 }
 
+// The value of a plain decimal ("-12.345", "7", ".5") of at most 15
+// significant digits, as std::from_chars gives it: the digits make a whole
+// number below 2^53 and the fraction's power of ten is exact, so one
+// division rounds correctly (and so the same as the general conversion).
+// False for anything else, which the caller reads the general way.
+bool plainDecimal(const char* b, const char* e, double& out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = b < e && *b == '-';
+  if (negative) ++b;
+  std::uint64_t whole = 0;
+  int digits = 0, significant = 0, fraction = 0;
+  bool point = false;
+  for (; b < e; ++b) {
+    const char c = *b;
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    ++digits;
+    if (point) ++fraction;
+    if (whole == 0 && c == '0') continue;
+    if (++significant > 15) return false;
+    whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (digits == 0 || fraction > 22) return false;
+  const double v = static_cast<double>(whole) / kPow10[fraction];
+  out = negative ? -v : v;
+  return true;
+}
+
+// The records of a dBase file mapped in one piece: what DBFReadTuple would
+// read, record by record, without a seek and a read for each. `available`
+// is the number of whole records the file holds (fewer than asked when it
+// is cut short).
+class RecordBlock {
+public:
+  RecordBlock(const std::string& path, long header, int length, int count) : length_(length) {
+    if (header < 0 || length <= 0 || count <= 0) return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > header) {
+      const std::size_t size = static_cast<std::size_t>(st.st_size);
+      void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        map_ = static_cast<const char*>(p);
+        size_ = size;
+        const std::size_t whole = (size - static_cast<std::size_t>(header)) / static_cast<std::size_t>(length);
+        available_ = static_cast<int>(std::min<std::size_t>(whole, static_cast<std::size_t>(count)));
+        first_ = map_ + header;
+      }
+    }
+    ::close(fd);
+  }
+  ~RecordBlock() {
+    if (map_) ::munmap(const_cast<char*>(map_), size_);
+  }
+  RecordBlock(const RecordBlock&) = delete;
+  RecordBlock& operator=(const RecordBlock&) = delete;
+  int available() const { return available_; }
+  const char* record(int r) const { return first_ + static_cast<std::size_t>(r) * static_cast<std::size_t>(length_); }
+
+private:
+  const char* map_ = nullptr;
+  const char* first_ = nullptr;
+  std::size_t size_ = 0;
+  int length_ = 0;
+  int available_ = 0;
+};
+
 struct Dbf {
   DBFHandle h = nullptr;
   const char* name;
@@ -260,6 +378,7 @@ struct Dbf {
     const char* start = b;
     if (*b == '+') ++b;
     double v = 0;
+    if (plainDecimal(b, e, v)) return v;
     auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
       fail(name, rec, fname, "not a number: \"" + std::string(start, e) + "\"");
@@ -467,7 +586,8 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
     t.lo = static_cast<float>(v[5]);
     t.hi = static_cast<float>(v[6]);
     t.lines = static_cast<int>(v[7]);
-    t.data.assign(static_cast<std::size_t>(t.lines) * kCols, 0.0f);
+    t.offset = db.tableCells;
+    db.tableCells += static_cast<std::size_t>(t.lines) * kCols;
     Group& g = db.groups[GroupKey{t.species, t.optKey, t.regen}];
     std::array<float, 5> key{t.si, t.est, t.pct, t.ctH, t.ctC};
     if (g.byKey.count(key)) fail(F, r, "N1", "two tables with the same key");
@@ -475,6 +595,8 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
     db.tableById[id] = static_cast<int>(db.tables.size());
     db.tables.push_back(std::move(t));
   }
+  if (!db.tableStore.reserve(db.tableCells)) fail(F, -1, "", "no memory for the tables");
+  for (TableRec& t : db.tables) t.data = db.tableStore.at(t.offset);
 }
 
 void loadYieldTbl(SpecDatabase& db, const std::string& path) {
@@ -492,10 +614,13 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   int n = DBFGetRecordCount(d.h);
   if (n < 0 || n > 2000000) fail(F, -1, "", "unexpected number of records");
   d.layout();
+  if (d.offsets.empty() || d.offsets.back() + d.widths.back() > d.h->nRecordLength)
+    fail(F, -1, "", "cannot be opened as a dBase table");
+  const RecordBlock block(path, d.h->nHeaderLength, d.h->nRecordLength, n);
   std::vector<std::vector<bool>> lineGiven(db.tables.size());
   for (int r = 0; r < n; ++r) {
-    const char* tuple = DBFReadTuple(d.h, r);
-    if (!tuple) fail(F, r, "TABLEID", "cannot be read");
+    if (r >= block.available()) fail(F, r, "TABLEID", "cannot be read");
+    const char* tuple = block.record(r);
     if (tuple[0] == '*') continue;  // deleted
     double idv = d.rawNumber(tuple, r, fTab, "TABLEID");
     if (idv != std::floor(idv) || std::fabs(idv) > 1e9) fail(F, r, "TABLEID", "not a whole number");
@@ -535,7 +660,7 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
       if (base.from != 0 || base.ctH != 0 || base.species != t.species || base.optKey != t.optKey ||
           base.regen != t.regen || base.si != t.si || base.est != t.est || base.pct != t.pct || base.lines < t.from)
         fail("SpecTrt.Dbf", -1, "", std::string(what) + ": its base table does not match");
-      std::memcpy(t.data.data(), base.data.data(), sizeof(float) * static_cast<std::size_t>(t.from) * kCols);
+      std::memcpy(t.data, base.data, sizeof(float) * static_cast<std::size_t>(t.from) * kCols);
     }
     for (int l = 1; l < t.lines; ++l)
       if (t.data[static_cast<std::size_t>(l) * kCols] < t.data[static_cast<std::size_t>(l - 1) * kCols])
@@ -924,7 +1049,7 @@ int InTable(std::int32_t ref1, std::int32_t ref2, float table[SPECBASE_TABLE_LIN
   }
   const TableRec& t = db->tables[static_cast<std::size_t>(ref1)];
   // The table's lines, then 0 for the lines past them (4 to 40 lines).
-  std::memcpy(table, t.data.data(), sizeof(float) * static_cast<std::size_t>(t.lines) * kCols);
+  std::memcpy(table, t.data, sizeof(float) * static_cast<std::size_t>(t.lines) * kCols);
   std::memset(table[t.lines], 0, sizeof(float) * static_cast<std::size_t>(kLines - t.lines) * kCols);
   if (lo) *lo = t.lo;
   if (hi) *hi = t.hi;

@@ -396,6 +396,21 @@ TEST_F(SpecFiles, RefusesMalformedDatabasesAndKeepsTheActiveOne) {
   EXPECT_FALSE(GetSpecies((dir_ / "empty").string().c_str()));
   EXPECT_NE(std::string(SpecLastError()).find("YieldTbl.Dbf: not found"), std::string::npos) << SpecLastError();
   EXPECT_EQ(setActiveDatabase(nullptr), active);
+  // Tables cut short within their last record: that record cannot be read.
+  std::string cut = copySample("cut");
+  int records = 0;
+  {
+    DBFHandle h = DBFOpen((cut + "/YIELDTBL.DBF").c_str(), "rb");
+    ASSERT_NE(h, nullptr);
+    records = DBFGetRecordCount(h);
+    DBFClose(h);
+  }
+  fs::resize_file(cut + "/YIELDTBL.DBF", fs::file_size(cut + "/YIELDTBL.DBF") - 100);
+  EXPECT_FALSE(GetSpecies(cut.c_str()));
+  EXPECT_NE(std::string(SpecLastError()).find("record " + std::to_string(records) + ", field TABLEID: cannot be read"),
+            std::string::npos)
+      << SpecLastError();
+  EXPECT_EQ(setActiveDatabase(nullptr), active);
 }
 
 }  // namespace
