@@ -25,6 +25,21 @@ inline Lanes4 BetweenLines(Lanes4 a, Lanes4 b, Lanes4 a0, Lanes4 t) {
     return av + (b - av) * t;
 }
 
+// The first entry of a list within [0, limit) that is -1, else limit;
+// looked for four entries at a time (a list has kMaxCohorts entries).
+int FirstMark(const float* ages, int limit) {
+    const Lanes4 minusOne = SplatLanes(-1.0f);
+    for (int group = 0; group < limit; group += 4) {
+        const Mask4 mark = LoadLanes(ages + group) == minusOne;
+        if ((mark[0] | mark[1] | mark[2] | mark[3]) == 0) continue;
+        int k = group;
+        while (k < limit && ages[k] != -1.0f) ++k;
+        return k;
+    }
+    return limit;
+}
+static_assert(kCohortLimit <= kMaxCohorts && kMaxCohorts % 4 == 0, "groups of four stay within a list");
+
 }  // namespace
 
 void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int s) {
@@ -36,10 +51,21 @@ void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int 
     const float* ageJ = cx.cohortAge[i + 1];
     // Entries 1..end-1 are interpolated, up to the lower line's end mark
     // (which then ends the row's list at `end`) or kCohortLimit.
-    int end = 1;
-    while (end < kCohortLimit && ageI[end - 1] != -1.0f) ++end;
+    const int end = FirstMark(ageI, kCohortLimit - 1) + 1;
+    const Lanes4 minusOne = SplatLanes(-1.0f);
+    // A -1 of the lower line where the upper one has a cohort takes the
+    // lower line's entry 0.
     const float first = ageI[0];
-    for (int k = 1; k < end; ++k) {
+    const Lanes4 firsts = SplatLanes(first);
+    const Lanes4 at = SplatLanes(t);
+    int k = 1;
+    for (; k + 4 <= end; k += 4) {
+        const Lanes4 own = LoadLanes(ageI + k);
+        const Lanes4 bv = LoadLanes(ageJ + k);
+        const Lanes4 av = ((own == minusOne) & (bv > SplatLanes(0.0f))) ? firsts : own;
+        StoreLanes(ages + k, av + (bv - av) * at);
+    }
+    for (; k < end; ++k) {
         const float own = ageI[k];
         const float bv = ageJ[k];
         const float av = (own == -1.0f && bv > 0.0f) ? first : own;
@@ -50,7 +76,6 @@ void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int 
 
     const float (*a)[kSnagClasses] = cx.cohortVolume[i];
     const float (*b)[kSnagClasses] = cx.cohortVolume[i + 1];
-    const Lanes4 at = SplatLanes(t);
     const Classes a0 = LoadClasses(a[0]);
     // Entry 0, the row's own new debris, counts from the lower line only
     // when the row lies on it.
@@ -72,8 +97,7 @@ int CopyCohorts(int line, bool atThinning, int r, Document_Output_Tables* rec, i
     EngineContext& cx = Context();
     // The line's list up to and with its -1 end mark: what is read of it.
     const float* from = cx.cohortAge[line];
-    int n = 1;
-    while (n < kMaxCohorts && from[n - 1] != -1.0f) ++n;
+    const int n = FirstMark(from, kMaxCohorts - 1) + 1;
     std::memcpy(ages, from, sizeof(float) * n);
     const float (*vol)[kSnagClasses] = cx.cohortVolume[line];
     // Entry 0 (the line's new debris) only at the thinning's line.
