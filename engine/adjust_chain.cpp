@@ -94,7 +94,11 @@ int RowsInUse(int numLines) {
     return numLines;
 }
 
-float RowVolume125(int r) { return LineVolume(r, 12.5f); }
+float RowVolume125(int r) {
+    static const UtilClass k125 = UtilClassOf(12.5f);
+    if (r < 0 || r >= kMidLines) return 0.0f;
+    return RowVolume(Context().mid[r], k125);
+}
 
 // ---------------------------------------------------------------------------
 // B. Row breaks

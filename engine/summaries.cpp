@@ -63,6 +63,9 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m) {
                    : idx;
     };
     static const float kLimits[6] = {12.5f, 17.5f, 22.5f, 27.5f, 32.5f, 37.5f};
+    UtilClass classes[MERCH_COLUMNS];
+    for (int c = 0; c < 6; ++c) classes[c] = UtilClassOf(kLimits[c]);
+    classes[MERCH_USER] = UtilClassOf(rec->input.util);
 
     for (int idx = 0; idx < n; ++idx) {
         const int r = rowAt(idx, n);
@@ -76,8 +79,8 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m) {
             for (int c = 0; c < MERCH_COLUMNS; ++c) merch[c] = 0.0f;
             continue;
         }
-        for (int c = 0; c < 6; ++c) merch[c] = RowVolume(row, kLimits[c]);
-        merch[MERCH_USER] = RowVolume(row, rec->input.util);
+        for (int c = 0; c < 6; ++c) merch[c] = RowVolume(row, classes[c]);
+        merch[MERCH_USER] = RowVolume(row, classes[MERCH_USER]);
     }
 
     for (int idx = 0; idx < m; ++idx) {

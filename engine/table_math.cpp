@@ -99,17 +99,25 @@ float RowUtilDbh(const float* row, float limit) {
     return q > 0.0f ? std::sqrt(q) : 0.0f;
 }
 
-float RowVolume(const float* row, float limit) {
+UtilClass UtilClassOf(float limit) {
+    UtilClass u{limit, 0, 0.0f};
+    u.first = FirstClass(limit, &u.fraction);
+    return u;
+}
+
+float RowVolume(const float* row, const UtilClass& u) {
+    const float limit = u.limit;
     if (limit <= 7.5f) {
         return row[kColTotalVol75] + (row[kColTotalVol] - row[kColTotalVol75]) * (7.5f - limit) / 7.5f;
     }
-    float f = 0.0f;
-    const int first = FirstClass(limit, &f);
+    const int first = u.first;
     if (first >= kDbhClasses) return 0.0f;
-    float sum = f * row[kColStockTable + first];
+    float sum = u.fraction * row[kColStockTable + first];
     for (int i = first + 1; i < kDbhClasses; ++i) sum += row[kColStockTable + i];
     return sum;
 }
+
+float RowVolume(const float* row, float limit) { return RowVolume(row, UtilClassOf(limit)); }
 
 float RoundWhole(float v) { return std::round(v); }
 

@@ -52,12 +52,22 @@ void NaturalSpline(const double* x, const double* y, int n, double* b, double* c
 // (2.5 + 5 i) reaches the limit, and the share of that class above it.
 short FirstClass(float limit, float* fraction);
 
+// A DBH limit with its first class and that class's share (FirstClass),
+// worked out once for rows that share the limit.
+struct UtilClass {
+    float limit;
+    short first;
+    float fraction;
+};
+UtilClass UtilClassOf(float limit);
+
 // Quantities of one row (100 columns) above a DBH limit.
 float RowStemCount(const float* row, float limit);
 float RowClassBasalArea(const float* row, int cls);
 float RowBasalArea(const float* row, float limit);
 float RowUtilDbh(const float* row, float limit);
 float RowVolume(const float* row, float limit);
+float RowVolume(const float* row, const UtilClass& u);
 
 // Rounding of table values to whole numbers: to the nearest, halves away
 // from zero.
