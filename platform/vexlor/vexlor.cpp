@@ -205,8 +205,10 @@ struct KeptValues {
     std::uint64_t x;  // the bits of x
     double value;
     int curvePlus1;
+    std::uint32_t generation;  // slots of an earlier generation are forgotten
   };
   Slot slot[std::size_t{1} << kSlotBits];
+  std::uint32_t generation = 0;
 
   template <class F>
   double get(int curve, double x, F compute) {
@@ -215,9 +217,9 @@ struct KeptValues {
     const std::uint64_t h =
         (bits ^ (static_cast<std::uint64_t>(curve) * 0x9E3779B97F4A7C15ull)) * 0xff51afd7ed558ccdull;
     Slot& s = slot[h >> (64 - kSlotBits)];
-    if (s.curvePlus1 == curve + 1 && s.x == bits) return s.value;
+    if (s.curvePlus1 == curve + 1 && s.x == bits && s.generation == generation) return s.value;
     const double v = compute();
-    s = {bits, v, curve + 1};
+    s = {bits, v, curve + 1, generation};
     return v;
   }
 };
@@ -584,6 +586,8 @@ const char* Vexlor_SpecCode(int species) { return engineOrDefault().SI_SpecCode(
 int Vexlor_VersionNumber() { return Vexlor_Engine::SI_VersionNumber(); }
 int Vexlor_NumCurves() { return kNumCurves; }
 void Vexlor_ForgetKeptConversions() {
-  std::memset(&tKeptAges, 0, sizeof tKeptAges);
-  std::memset(&tKeptGrowth, 0, sizeof tKeptGrowth);
+  // A new generation: no slot is read again until it is written anew (a
+  // value that came back after the counter wrapped would still be exact).
+  ++tKeptAges.generation;
+  ++tKeptGrowth.generation;
 }
