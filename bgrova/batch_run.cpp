@@ -641,7 +641,10 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     if (k > 0) runWorker(k, children);
 
     // This process runs the first share itself, straight into the output.
+    // Its records are flushed with the workers' parts: no one reads the
+    // output before the run ends.
     result.ran = true;
+    outBuf.HoldFlushes(true);
     const long firstEnd = w > 1 ? plan.first_line[1] : LONG_MAX;
     const bool firstRead = ForEachStandLineFrom(inputPath, plan.first_offset[0], plan.first_line[0],
                                                 [&](const std::string& line, long lineNumber) {
@@ -652,6 +655,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                                                 });
     if (!firstRead) result.read_failed = true;
     const std::uint64_t firstEndState = fingerprint(state);
+    outBuf.HoldFlushes(false);
     WaitFor(children);
 
     // Each share must start from the state the share before it ended with,

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -614,36 +617,88 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   if (d.offsets.empty() || d.offsets.back() + d.widths.back() > d.h->nRecordLength)
     fail(F, -1, "", "cannot be opened as a dBase table");
   const RecordBlock block(path, d.h->nHeaderLength, d.h->nRecordLength, n);
+  // First the records' places (table and line) in file order, then their
+  // hundred numbers, on several threads for a large file. A refusal is the
+  // one reading record by record would give: the first record in file order
+  // that fails, with its first failing field.
+  std::vector<float*> rowOf(static_cast<std::size_t>(n), nullptr);
+  std::vector<int> lineOf(static_cast<std::size_t>(n), 0);
   std::vector<std::vector<bool>> lineGiven(db.tables.size());
-  for (int r = 0; r < n; ++r) {
-    if (r >= block.available()) fail(F, r, "TABLEID", "cannot be read");
-    const char* tuple = block.record(r);
-    if (tuple[0] == '*') continue;  // deleted
-    double idv = d.rawNumber(tuple, r, fTab, "TABLEID");
-    if (idv != std::floor(idv) || std::fabs(idv) > 1e9) fail(F, r, "TABLEID", "not a whole number");
-    int id = static_cast<int>(idv);
-    auto it = db.tableById.find(id);
-    if (it == db.tableById.end()) fail(F, r, "TABLEID", "no such table in SpecTrt.Dbf");
-    TableRec& t = db.tables[static_cast<std::size_t>(it->second)];
-    double lv = d.rawNumber(tuple, r, fLine, "LINE");
-    if (lv != std::floor(lv) || std::fabs(lv) > 1e9) fail(F, r, "LINE", "not a whole number");
-    int line = static_cast<int>(lv);
-    if (line < t.from || line >= t.lines) fail(F, r, "LINE", "line number outside the table's stored lines");
-    float* row = &t.data[static_cast<std::size_t>(line) * kCols];
-    std::vector<bool>& given = lineGiven[static_cast<std::size_t>(it->second)];
-    if (given.empty()) given.assign(static_cast<std::size_t>(kLines), false);
-    if (given[static_cast<std::size_t>(line)]) fail(F, r, "LINE", "line given twice");
-    given[static_cast<std::size_t>(line)] = true;
-    for (int k = 0; k < kCols; ++k) {
-      double v = d.rawNumber(tuple, r, fCol[k], names[k]);
-      if (std::fabs(v) > 3.0e38) fail(F, r, names[k], "number out of range");
-      row[k] = static_cast<float>(v);
+  int placed = n;  // records before the first refused place
+  std::exception_ptr placeError;
+  try {
+    for (int r = 0; r < n; ++r) {
+      placed = r;
+      if (r >= block.available()) fail(F, r, "TABLEID", "cannot be read");
+      const char* tuple = block.record(r);
+      if (tuple[0] == '*') continue;  // deleted
+      double idv = d.rawNumber(tuple, r, fTab, "TABLEID");
+      if (idv != std::floor(idv) || std::fabs(idv) > 1e9) fail(F, r, "TABLEID", "not a whole number");
+      int id = static_cast<int>(idv);
+      auto it = db.tableById.find(id);
+      if (it == db.tableById.end()) fail(F, r, "TABLEID", "no such table in SpecTrt.Dbf");
+      TableRec& t = db.tables[static_cast<std::size_t>(it->second)];
+      double lv = d.rawNumber(tuple, r, fLine, "LINE");
+      if (lv != std::floor(lv) || std::fabs(lv) > 1e9) fail(F, r, "LINE", "not a whole number");
+      int line = static_cast<int>(lv);
+      if (line < t.from || line >= t.lines) fail(F, r, "LINE", "line number outside the table's stored lines");
+      std::vector<bool>& given = lineGiven[static_cast<std::size_t>(it->second)];
+      if (given.empty()) given.assign(static_cast<std::size_t>(kLines), false);
+      if (given[static_cast<std::size_t>(line)]) fail(F, r, "LINE", "line given twice");
+      given[static_cast<std::size_t>(line)] = true;
+      rowOf[static_cast<std::size_t>(r)] = &t.data[static_cast<std::size_t>(line) * kCols];
+      lineOf[static_cast<std::size_t>(r)] = line;
+      ++t.filled;
     }
-    // Line 0 may stand at bare ground (0 m); every later line above it.
-    if (!(row[0] > 0.0f) && !(line == 0 && row[0] == 0.0f))
-      fail(F, r, "C00", line == 0 ? "top height must be 0 or above" : "top height must be above 0");
-    ++t.filled;
+    placed = n;
+  } catch (const LoadError&) {
+    placeError = std::current_exception();
   }
+  // The numbers of records [from, to); the first refusal among them.
+  auto readNumbers = [&](int from, int to) -> std::exception_ptr {
+    try {
+      for (int r = from; r < to; ++r) {
+        float* row = rowOf[static_cast<std::size_t>(r)];
+        if (!row) continue;
+        const char* tuple = block.record(r);
+        for (int k = 0; k < kCols; ++k) {
+          double v = d.rawNumber(tuple, r, fCol[k], names[k]);
+          if (std::fabs(v) > 3.0e38) fail(F, r, names[k], "number out of range");
+          row[k] = static_cast<float>(v);
+        }
+        // Line 0 may stand at bare ground (0 m); every later line above it.
+        const int line = lineOf[static_cast<std::size_t>(r)];
+        if (!(row[0] > 0.0f) && !(line == 0 && row[0] == 0.0f))
+          fail(F, r, "C00", line == 0 ? "top height must be 0 or above" : "top height must be above 0");
+      }
+    } catch (const LoadError&) {
+      return std::current_exception();
+    }
+    return nullptr;
+  };
+  constexpr int kRecordsPerThread = 2048;
+  const int threads = std::clamp(std::min(placed / kRecordsPerThread, static_cast<int>(std::thread::hardware_concurrency())), 1, 8);
+  std::vector<std::exception_ptr> numberError(static_cast<std::size_t>(threads));
+  {
+    std::vector<std::thread> pool;
+    auto chunk = [&](int c) {
+      const int from = static_cast<int>(static_cast<long>(placed) * c / threads);
+      const int to = static_cast<int>(static_cast<long>(placed) * (c + 1) / threads);
+      numberError[static_cast<std::size_t>(c)] = readNumbers(from, to);
+    };
+    for (int c = 1; c < threads; ++c) {
+      try {
+        pool.emplace_back(chunk, c);
+      } catch (const std::system_error&) {
+        chunk(c);  // no thread to be had: read it here
+      }
+    }
+    chunk(0);
+    for (std::thread& t : pool) t.join();
+  }
+  for (const std::exception_ptr& e : numberError)
+    if (e) std::rethrow_exception(e);
+  if (placeError) std::rethrow_exception(placeError);
   for (std::size_t i = 0; i < db.tables.size(); ++i) {
     TableRec& t = db.tables[i];
     char what[64];

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <shapefil.h>
 #include <unistd.h>
@@ -396,6 +397,31 @@ TEST_F(SpecFiles, RefusesMalformedDatabasesAndKeepsTheActiveOne) {
   EXPECT_FALSE(GetSpecies((dir_ / "empty").string().c_str()));
   EXPECT_NE(std::string(SpecLastError()).find("YieldTbl.Dbf: not found"), std::string::npos) << SpecLastError();
   EXPECT_EQ(setActiveDatabase(nullptr), active);
+  // Of several faults the first in file order is named, whatever kind each
+  // is and wherever in the file it lies.
+  struct Poke {
+    int rec;
+    const char* field;
+    const char* text;
+  };
+  struct Multi {
+    const char* name;
+    std::vector<Poke> pokes;
+    const char* message;
+  } multis[] = {
+      {"number before a place", {{5, "C07", "abc"}, {3000, "TABLEID", "99999"}}, "record 6, field C07"},
+      {"place before a number", {{3000, "C07", "abc"}, {5, "LINE", "999"}}, "record 6, field LINE"},
+      {"early number, late number", {{20000, "C07", "abc"}, {100, "C09", "xyz"}}, "record 101, field C09"},
+      {"early height, late place", {{20000, "TABLEID", "99999"}, {2, "C00", "-1"}}, "record 3, field C00"},
+  };
+  for (const Multi& m : multis) {
+    SCOPED_TRACE(m.name);
+    std::string d = copySample(("multi" + std::to_string(i++)).c_str());
+    for (const Poke& p : m.pokes) poke(d + "/YIELDTBL.DBF", p.rec, p.field, p.text);
+    EXPECT_FALSE(GetSpecies(d.c_str()));
+    EXPECT_NE(std::string(SpecLastError()).find(m.message), std::string::npos) << SpecLastError();
+    EXPECT_EQ(setActiveDatabase(nullptr), active);
+  }
   // Tables cut short within their last record: that record cannot be read.
   std::string cut = copySample("cut");
   int records = 0;
