@@ -63,6 +63,12 @@ void OneSpeciesFullDeadWood(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30
 void ThreeSpeciesThinnedFullDeadWood(benchmark::State& s) {
     RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, false, true);
 }
+// Both: a new stand's first run with the species' coefficients, the nearest
+// to what a batch run of many different stands sees.
+void OneSpeciesFullDeadWoodNewStand(benchmark::State& s) { RunStand(s, {{"FDC ", 100, 30}}, false, 1, true, true); }
+void ThreeSpeciesThinnedFullDeadWoodNewStand(benchmark::State& s) {
+    RunStand(s, {{"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}}, true, 1, true, true);
+}
 
 BENCHMARK(OneSpeciesFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesReduced)->Unit(benchmark::kMicrosecond);
@@ -74,6 +80,8 @@ BENCHMARK(OneSpeciesFullNewStand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedFullNewStand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneSpeciesFullDeadWood)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThreeSpeciesThinnedFullDeadWood)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneSpeciesFullDeadWoodNewStand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThreeSpeciesThinnedFullDeadWoodNewStand)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
