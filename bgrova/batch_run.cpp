@@ -551,6 +551,173 @@ std::uint64_t FingerprintMemory(const void* data, std::size_t size, std::uint64_
     return f.Finish();
 }
 
+namespace {
+
+int ClampRows(long rows, int limit) { return static_cast<int>(std::clamp<long>(rows, 0, limit)); }
+
+// The extent of a table reached through row pointers (its rows lie one
+// after the other from the first).
+template <class T>
+StateRange TableCells(T* const* table, int rows, std::size_t rowBytes) {
+    if (!table || !table[0] || rows <= 0) return {nullptr, 0};
+    return {table[0], static_cast<std::size_t>(rows) * rowBytes};
+}
+
+// The record's tables whole: the record itself and every table reached
+// through its pointers.
+std::vector<StateRange> WholeTables(const Document_Output_Tables& t) {
+    std::vector<StateRange> r;
+    r.push_back({&t, sizeof t});
+    r.push_back(TableCells(t.rows, OUTPUT_ROWS, OUTPUT_COLUMNS * sizeof(float)));
+    r.push_back({t.row_age, t.row_age ? OUTPUT_ROWS * sizeof(float) : 0});
+    r.push_back({t.row_height, t.row_height ? OUTPUT_ROWS * sizeof(float) : 0});
+    r.push_back(TableCells(t.mai_rows, OUTPUT_ROWS, MAI_COLUMNS * sizeof(float)));
+    r.push_back(TableCells(t.merch_rows, OUTPUT_ROWS, MERCH_COLUMNS * sizeof(float)));
+    r.push_back(TableCells(t.snag_rows, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
+    r.push_back(TableCells(t.cwd_cum_volume, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
+    r.push_back(TableCells(t.cwd_cum_number, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
+    for (int sp = 0; sp < MAX_SPECIES; ++sp) {
+        r.push_back(TableCells(t.cwd_cohort_age[sp], OUTPUT_ROWS, CWD_COHORTS * sizeof(float)));
+        if (t.cwd_cohort_volume[sp])
+            r.push_back(TableCells(t.cwd_cohort_volume[sp][0], OUTPUT_ROWS, CWD_COHORTS * DBH_CLASSES * sizeof(float)));
+        r.push_back(TableCells(t.lumber_by_species[sp], OUTPUT_ROWS, LUMBER_COLUMNS * sizeof(float)));
+        r.push_back(TableCells(t.logs_by_species[sp], OUTPUT_ROWS, LOG_GRADES * sizeof(float)));
+    }
+    if (t.economic_results) r.push_back({t.economic_results, sizeof(EconomicResults)});
+    if (t.jobs_results) r.push_back({t.jobs_results, sizeof(JobsResults)});
+    return r;
+}
+
+}  // namespace
+
+std::vector<StateRange> CarriedState(const Document_Output_Tables& t, const RunState& st) {
+    std::vector<StateRange> r;
+    r.reserve(96);
+    auto field = [&](const void* from, const void* to) {
+        r.push_back({from, static_cast<std::size_t>(static_cast<const char*>(to) - static_cast<const char*>(from))});
+    };
+    const int ns = ClampRows(t.input.num_species, MAX_SPECIES);
+    const int rows = ClampRows(std::max<long>(t.ct_row + 1L, t.num_rows), OUTPUT_ROWS);
+    const int reported = ClampRows(t.num_rows, OUTPUT_ROWS);
+
+    // The record, in the order of its fields: the input record with its
+    // species and fertiliser applications in use, the flags and table
+    // addresses, the debris and mortality rows of the reported rows, the
+    // species' fertiliser curves, gains and factor tables, the rest whole.
+    // Left out besides: fields written only under a condition, before any
+    // reader that asks the same condition: a repressed stand's top heights
+    // (the conversion), the commercial-thinning age (the engine), and the
+    // fertiliser product names (read by no run).
+    const InRcd& in = t.input;
+    const int nf = ClampRows(in.num_fert, MAX_FERT_APPLICATIONS);
+    field(&t, &in.species[0]);
+    // (A failed stand's record shows the first species of the stands
+    // before it.)
+    for (int sp = 0; sp < std::max(ns, 1); ++sp) {
+        field(&in.species[sp], &in.species[sp].Actual_TopHt);
+        field(&in.species[sp].reserved_52, &in.species[sp + 1]);
+    }
+    field(&in.econ_species, &in.ct_age);
+    field(&in.ct_variable, &in.snag_coefs[ns]);
+    field(&in.snag_coefs[MAX_SPECIES], &in.fert[nf]);
+    field(&in.fert[MAX_FERT_APPLICATIONS], &in.cwd_coefs[ns]);
+    field(&in.cwd_coefs[MAX_SPECIES], &in.num_fert_types);
+    field(&in.num_fert, &t.mort_rows);
+    r.push_back({t.mort_rows, sizeof t.mort_rows[0] * reported});
+    r.push_back({t.cwd_periodic_number, sizeof t.cwd_periodic_number[0] * reported});
+    r.push_back({t.cwd_periodic_volume, sizeof t.cwd_periodic_volume[0] * reported});
+    r.push_back({t.cwd_volume_less_decay, sizeof t.cwd_volume_less_decay[0] * reported});
+    for (int sp = 0; sp < ns; ++sp) {
+        const std::size_t points = static_cast<std::size_t>(ClampRows(t.fert_offset_count[sp], FERT_OFFSET_POINTS));
+        r.push_back({t.fert_offset_curve[sp].height, points * sizeof(float)});
+        r.push_back({t.fert_offset_curve[sp].offset, points * sizeof(float)});
+    }
+    r.push_back({t.fert_offset_count, sizeof t.fert_offset_count[0] * ns});
+    for (int sp = 0; sp < ns; ++sp) {
+        r.push_back({t.fert_volume_gain[sp], sizeof(float) * nf});
+        r.push_back({t.fert_response_pct[sp], sizeof(float) * nf});
+    }
+    for (int sp = 0; sp < ns; ++sp) {
+        r.push_back({t.vraf_factors[sp], sizeof t.vraf_factors[sp]});
+        r.push_back({t.dwb_factors[sp], sizeof t.dwb_factors[sp]});
+        r.push_back({t.oaf_factors[sp], sizeof t.oaf_factors[sp]});
+    }
+    r.push_back({t.gw_gain_realised, sizeof t.gw_gain_realised[0] * ns});
+    r.push_back({t.stock_age_shift, sizeof t.stock_age_shift[0] * ns});
+    r.push_back({t.fert_state, sizeof t.fert_state[0] * nf});
+    field(&t.max_mai, &t + 1);
+
+    // The row tables the engine keeps clear past the rows it wrote, whole.
+    r.push_back(TableCells(t.rows, OUTPUT_ROWS, OUTPUT_COLUMNS * sizeof(float)));
+    r.push_back({t.row_age, t.row_age ? OUTPUT_ROWS * sizeof(float) : 0});
+    r.push_back({t.row_height, t.row_height ? OUTPUT_ROWS * sizeof(float) : 0});
+    r.push_back(TableCells(t.snag_rows, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
+    r.push_back(TableCells(t.cwd_cum_volume, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
+    r.push_back(TableCells(t.cwd_cum_number, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
+    for (int sp = 0; sp < ns; ++sp) {
+        r.push_back(TableCells(t.cwd_cohort_age[sp], OUTPUT_ROWS, CWD_COHORTS * sizeof(float)));
+        if (t.cwd_cohort_volume[sp])
+            r.push_back(
+                TableCells(t.cwd_cohort_volume[sp][0], OUTPUT_ROWS, CWD_COHORTS * DBH_CLASSES * sizeof(float)));
+    }
+    // The row tables overwritten row by row, up to the rows written: the
+    // row summaries have the removal row only when a thinning was made.
+    const int summaries = ClampRows(t.ct_row + (t.input.CTHt != 0.0f && !t.ct_height_overflow ? 1L : 0L), OUTPUT_ROWS);
+    r.push_back(TableCells(t.mai_rows, summaries, MAI_COLUMNS * sizeof(float)));
+    r.push_back(TableCells(t.merch_rows, summaries, MERCH_COLUMNS * sizeof(float)));
+    r.push_back({t.lumber_recovery, t.lumber_recovery ? summaries * sizeof(float) : 0});
+    for (int sp = 0; sp < ns; ++sp) {
+        r.push_back(TableCells(t.lumber_by_species[sp], rows, LUMBER_COLUMNS * sizeof(float)));
+        r.push_back(TableCells(t.logs_by_species[sp], rows, LOG_GRADES * sizeof(float)));
+    }
+    if (t.economic_results) r.push_back({t.economic_results, sizeof(EconomicResults)});
+    if (t.jobs_results) r.push_back({t.jobs_results, sizeof(JobsResults)});
+
+    // The run state's fields a line does not set afresh.
+    r.push_back({st.descriptors, sizeof st.descriptors[0] * ns});
+    r.push_back({&st.dropped_columns, sizeof st.dropped_columns});
+    r.push_back({st.results.table_number.data(), st.results.table_number.size()});
+    r.push_back({&st.results.area, sizeof st.results.area});
+    r.push_back({&st.results.util, sizeof st.results.util});
+    return r;
+}
+
+std::uint64_t CarriedStateFingerprint(const Document_Output_Tables& tables, const RunState& state) {
+    std::uint64_t h = 0;
+    for (const StateRange& range : CarriedState(tables, state)) {
+        // The size goes in too: rows moving from one table to the next
+        // must not look the same.
+        h = FingerprintBytes(&range.size, sizeof range.size, h);
+        // (The debris cohort tables are large and mostly never touched.)
+        if (range.size > 0) h = FingerprintMemory(range.data, range.size, h);
+    }
+    return h;
+}
+
+void ScrambleUncarriedState(Document_Output_Tables& tables, const RunState& state, unsigned char fill) {
+    // The gaps that the carried ranges leave in each whole table. Every
+    // range is worked out before the first byte changes (the ranges depend
+    // on the record's counts).
+    std::vector<StateRange> carried = CarriedState(tables, state);
+    std::sort(carried.begin(), carried.end(),
+              [](const StateRange& a, const StateRange& b) { return std::less<const void*>()(a.data, b.data); });
+    std::vector<std::pair<unsigned char*, std::size_t>> gaps;
+    for (const StateRange& whole : WholeTables(tables)) {
+        if (whole.size == 0) continue;
+        auto* at = static_cast<unsigned char*>(const_cast<void*>(whole.data));
+        auto* const end = at + whole.size;
+        for (const StateRange& c : carried) {
+            const auto* from = static_cast<const unsigned char*>(c.data);
+            const auto* to = from + c.size;
+            if (c.size == 0 || !std::less<const void*>()(from, end) || !std::less<const void*>()(at, to)) continue;
+            if (std::less<const void*>()(at, from)) gaps.emplace_back(at, static_cast<std::size_t>(from - at));
+            if (std::less<const void*>()(at, to)) at += to - at;
+        }
+        if (at < end) gaps.emplace_back(at, static_cast<std::size_t>(end - at));
+    }
+    for (const auto& [at, size] : gaps) std::memset(at, fill, size);
+}
+
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
                           std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log) {
@@ -677,6 +844,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             if (slot.read_failed) result.read_failed = true;
             if (!slot.run_ok) runOk = 0;
             result.records += slot.records;
+            ++result.shares_joined;
         }
     } else if (!result.read_failed && w > 1) {
         const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[1], plan.first_line[1],
@@ -890,45 +1058,12 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         }
         state.first_record = false;
         ++state.record_counter;
+        if (options.scramble_uncarried) ScrambleUncarriedState(tables, state, options.scramble_uncarried);
         return table;
     };
 
-    // What a stand takes over from the stands before it: the record with
-    // its tables, and the run state's fields a line does not set afresh.
-    auto carriedState = [&](const RunState& st) -> std::uint64_t {
-        std::uint64_t h = FingerprintBytes(&tables, sizeof tables, 0);
-        // Each table's cells are one run behind its row pointers.
-        auto cells = [&](const float* const* table, std::size_t count) {
-            if (table && table[0]) h = FingerprintMemory(table[0], count * sizeof(float), h);
-        };
-        auto flat = [&](const float* table) {
-            if (table) h = FingerprintMemory(table, OUTPUT_ROWS * sizeof(float), h);
-        };
-        cells(tables.rows, std::size_t(OUTPUT_ROWS) * OUTPUT_COLUMNS);
-        flat(tables.row_age);
-        flat(tables.row_height);
-        cells(tables.mai_rows, std::size_t(OUTPUT_ROWS) * MAI_COLUMNS);
-        cells(tables.merch_rows, std::size_t(OUTPUT_ROWS) * MERCH_COLUMNS);
-        flat(tables.lumber_recovery);
-        cells(tables.snag_rows, std::size_t(OUTPUT_ROWS) * DBH_CLASSES);
-        cells(tables.cwd_cum_volume, std::size_t(OUTPUT_ROWS) * DBH_CLASSES);
-        cells(tables.cwd_cum_number, std::size_t(OUTPUT_ROWS) * DBH_CLASSES);
-        for (int sp = 0; sp < MAX_SPECIES; ++sp) {
-            cells(tables.cwd_cohort_age[sp], std::size_t(OUTPUT_ROWS) * CWD_COHORTS);
-            if (tables.cwd_cohort_volume[sp])
-                cells(tables.cwd_cohort_volume[sp][0], std::size_t(OUTPUT_ROWS) * CWD_COHORTS * DBH_CLASSES);
-            cells(tables.lumber_by_species[sp], std::size_t(OUTPUT_ROWS) * LUMBER_COLUMNS);
-            cells(tables.logs_by_species[sp], std::size_t(OUTPUT_ROWS) * LOG_GRADES);
-        }
-        if (tables.economic_results) h = FingerprintBytes(tables.economic_results, sizeof(EconomicResults), h);
-        if (tables.jobs_results) h = FingerprintBytes(tables.jobs_results, sizeof(JobsResults), h);
-        h = FingerprintBytes(st.descriptors, sizeof st.descriptors, h);
-        h = FingerprintBytes(&st.dropped_columns, sizeof st.dropped_columns, h);
-        const std::string& t = st.results.table_number;
-        h = FingerprintBytes(t.data(), t.size(), h);
-        h = FingerprintBytes(&st.results.area, sizeof st.results.area, h);
-        return FingerprintBytes(&st.results.util, sizeof st.results.util, h);
-    };
+    // What a stand takes over from the stands before it.
+    auto carriedState = [&](const RunState& st) -> std::uint64_t { return CarriedStateFingerprint(tables, st); };
 
     // A large input without a window is split over worker processes.
     bool cancelled = false;
@@ -945,6 +1080,7 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         ranInWorkers = wr.ran;  // else no share ran: the run goes on here
         if (wr.ran) {
             outcome.records += wr.records;
+            outcome.shares_joined = wr.shares_joined;
             readFailed = wr.read_failed;
         }
     }

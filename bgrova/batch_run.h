@@ -71,6 +71,9 @@ struct RunOptions {
     std::string format_path;      // parameter mode: the format file
     std::string date_text;        // banner date ("Jun 30/1993"); empty: today
     RunObserver* observer = nullptr;
+    // For tests, non-zero: after each stand, ScrambleUncarriedState with
+    // this byte.
+    unsigned char scramble_uncarried = 0;
 };
 
 // Per-line conversion results read by the output writers.
@@ -111,6 +114,7 @@ struct RunOutcome {
     RunStatus status = RunStatus::CouldNotRun;
     std::string message;  // why the run could not run or failed to write
     long records = 0;
+    int shares_joined = 0;  // worker shares whose output was joined (0: one process)
 };
 
 // The text of the output file could not be opened, etc. (for boxes).
@@ -170,10 +174,11 @@ struct WorkerResult {
     bool ran = false;  // false: nothing ran; the run goes on in this process
     bool read_failed = false;
     long records = 0;
+    int shares_joined = 0;
 };
 using WorkerLineRunner = std::function<void(const std::string&, long, RunState&, std::ostream&, ErrorLog&)>;
-// A fingerprint of everything a stand's run takes over from the stands
-// before it (the record with its tables and the run state's carried fields).
+// A fingerprint of what a stand's run may read of what the stands before
+// it left (CarriedStateFingerprint).
 using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
 // Runs every stand of the plan; `state` and `runOk` are the run's, `out`
@@ -181,6 +186,26 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
                           std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
+// One piece of the run's state, as bytes.
+struct StateRange {
+    const void* data;
+    std::size_t size;
+};
+// What a stand may read of what the stands before it left: the record's
+// fields and small tables, the row tables up to the rows the last run wrote
+// (rows 0 to ct_row; the debris and mortality rows up to num_rows), the
+// per-species tables of the record's species only, the fertiliser offset
+// points up to their count, and the run state's carried fields. A table's
+// rows past those still hold values of older stands (the engine clears only
+// the rows it writes), which no later stand reads, so they are left out:
+// else a worker could never start from the state of a run in one process.
+std::vector<StateRange> CarriedState(const Document_Output_Tables& tables, const RunState& state);
+// A fingerprint of CarriedState.
+std::uint64_t CarriedStateFingerprint(const Document_Output_Tables& tables, const RunState& state);
+// For tests: every byte of the record and its tables that CarriedState
+// leaves out set to `fill` (a run must write the same whatever they hold).
+void ScrambleUncarriedState(Document_Output_Tables& tables, const RunState& state, unsigned char fill);
+
 // A 64-bit fingerprint of `size` bytes, chained from `seed`.
 std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed);
 // The same value, without reading the pages of the range that this process

@@ -248,6 +248,14 @@ ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine&
     return ParameterRunSetUp::Ready;
 }
 
+namespace {
+RunOutcome RunAndReport(BatchDocumentCore& doc, const RunOptions& options, const StartupEnv& env) {
+    RunOutcome outcome = RunBatch(doc, options);
+    if (env.outcome) *env.outcome = outcome;
+    return outcome;
+}
+}  // namespace
+
 int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& err, const std::string& dateText) {
     Metric = 1;
 
@@ -320,7 +328,8 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         options.parameter_mode = true;
         options.format_path = p[2];
         options.date_text = dateText;
-        return ExitStatus(RunBatch(doc, options), err);
+        options.scramble_uncarried = env.scramble_uncarried;
+        return ExitStatus(RunAndReport(doc, options, env), err);
     }
 
     const std::string& gvx = cl.positional.front();
@@ -338,5 +347,6 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     }
     RunOptions options;
     options.date_text = dateText;
-    return ExitStatus(RunBatch(doc, options), err);
+    options.scramble_uncarried = env.scramble_uncarried;
+    return ExitStatus(RunAndReport(doc, options, env), err);
 }

@@ -57,6 +57,8 @@ struct StartupEnv {
     std::string program_folder;  // folder of the program file
     std::string search_path;     // $PATH
     std::string work_folder;     // current folder
+    unsigned char scramble_uncarried = 0;  // tests: RunOptions::scramble_uncarried
+    RunOutcome* outcome = nullptr;         // tests: receives the run's outcome
 };
 
 // The database folder: the program folder when it holds "YieldTbl.Dbf",

@@ -95,6 +95,8 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         // 3.1, 3.2
         if (!prepassDone) {
             for (int a = 0; a < nf; ++a) rec->fert_volume_gain[s][a] = 0.0f;
+            // A species without genetic gain realises none.
+            if (full) rec->gw_gain_realised[s] = 0.0f;
         }
         if (full) {
             // The species' snag and debris rows (the snag lines are cleared
@@ -267,6 +269,7 @@ void PrePass(const char* dspec, Document_Output_Tables* rec) {
     const int nf = FertCount(in);
     for (int s = 0; s < ns; ++s) {
         for (int a = 0; a < nf; ++a) rec->fert_volume_gain[s][a] = 0.0f;
+        rec->gw_gain_realised[s] = 0.0f;
         float lower = 0.0f, upper = 0.0f;
         GenerateMidTable(dspec, static_cast<short>(s), rec, &lower, &upper);
         SeedOffsetCurve(rec, s, upper);

@@ -8,7 +8,11 @@
 // test program with BGROVA_WRITE_SAMPLE_REFERENCE=1 once and review the diff.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,6 +128,107 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
         ++count;
     EXPECT_EQ(count, 79u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "two workers wrote other bytes than one process";
+}
+
+// Stands that differ from one another: the sample's stands in a shuffled
+// order, each with its site index, top height, age, density, thinning
+// height and fertiliser ages moved a little (only where the line has them).
+// In each block of `block` stands the last `plain` are the sample's first
+// stand (one species, no treatment), moved the same way.
+std::string VariedStands(const fs::path& sample, int count, int block, int plain) {
+    std::istringstream in(ReadAll(sample));
+    std::string line, text;
+    std::vector<std::string> stands;
+    for (int n = 0; std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (n < 2)
+            text += line + "\r\n";
+        else if (line.find_first_not_of(' ') != std::string::npos)
+            stands.push_back(line);
+    }
+    std::uint32_t seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    struct Field {
+        std::size_t first, last;  // columns, from 1
+        const char* format;
+        double step;
+        double least;
+    };
+    const Field fields[] = {{34, 37, "%4.1f", 0.1, 5},  {39, 42, "%4.1f", 0.1, 1.5}, {44, 46, "%3.0f", 1, 1},
+                            {50, 54, "%5.0f", 10, 200}, {80, 81, "%2.0f", 1, 10},    {83, 85, "%3.0f", 1, 1},
+                            {87, 89, "%3.0f", 1, 1}};
+    for (int i = 0; i < count; ++i) {
+        const bool first = i % block >= block - plain;
+        std::string l = stands[first ? 0 : static_cast<std::size_t>(next(static_cast<int>(stands.size())))];
+        for (const Field& f : fields) {
+            const std::size_t width = f.last - f.first + 1;
+            if (l.size() < f.last) continue;
+            const std::string cell = l.substr(f.first - 1, width);
+            char* end = nullptr;
+            const double v = std::strtod(cell.c_str(), &end);
+            if (end == cell.c_str()) continue;  // empty: the stand has no such field
+            char moved[16];
+            std::snprintf(moved, sizeof moved, f.format, std::max(f.least, v + (next(41) - 20) * f.step));
+            if (std::strlen(moved) != width) continue;
+            l.replace(f.first - 1, width, moved);
+        }
+        text += l + "\r\n";
+    }
+    return text;
+}
+
+// A worker starts from the state that a run in one process has at the
+// worker's first stand only as far as the stands it runs before its share
+// wrote that state; the check that the shares chain compares what a later
+// stand may read (CarriedState), not the rows older stands left. Over
+// stands that differ from one another, in each output format: a run that
+// overwrites everything left out of that state after every stand writes
+// what a plain run writes, and four workers' shares all chain and write
+// it too. Before each share the stands are untreated ones of one species,
+// more than a worker runs before its share: the treated stands' fields
+// that the check leaves out are then older than any worker can know.
+TEST_F(SampleBatchTest, StandsReadNothingThatTheWorkerCheckLeavesOut) {
+    fs::current_path(dir);
+    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
+        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    struct Format {
+        const char* name;
+        const char* format_file;
+        bool timber;
+    };
+    const Format formats[] = {{"standard", "data/stands/stands.fmt", false},
+                              {"timber", "data/stands/stands.fmt", true},
+                              {"custom", "data/stands/stands_custom.fmt", false}};
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.name);
+        auto run = [&](const char* workers, unsigned char scramble, RunOutcome& outcome) {
+            ::setenv("BGROVA_WORKERS", workers, 1);
+            fs::remove(dir / "out/varied.out");
+            fs::remove(dir / "out/varied.err");
+            env.scramble_uncarried = scramble;
+            env.outcome = &outcome;
+            std::vector<std::string> args = {"data/stands/varied.dat", "out/varied.out", f.format_file, "data/stands"};
+            if (f.timber) args.push_back("/QTS");
+            args.insert(args.end(), {"/E", "/NO_UI"});
+            Run(args);
+            env.scramble_uncarried = 0;
+            env.outcome = nullptr;
+            return ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err");
+        };
+        RunOutcome plain, scrambled, shared;
+        const std::string want = run("1", 0, plain);
+        ASSERT_EQ(plain.records, 480);
+        EXPECT_EQ(plain.shares_joined, 0);
+        for (unsigned char fill : {0xFF, 0x5F}) {
+            SCOPED_TRACE(int(fill));
+            EXPECT_TRUE(run("1", fill, scrambled) == want) << "a stand read what an older stand left";
+        }
+        EXPECT_TRUE(run("4", 0, shared) == want) << "four workers wrote other bytes than one process";
+        EXPECT_EQ(shared.shares_joined, 3) << "the workers' shares did not chain";
+    }
 }
 
 }  // namespace

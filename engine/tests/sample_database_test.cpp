@@ -438,6 +438,36 @@ TEST_F(SampleDatabaseTest, TreatedStandEndsAtTheTopOfItsTable) {
     }
 }
 
+// The genetic gain a run realises belongs to that run: a stand without
+// genetic worth, run on the record after one with it, realises none,
+// whether or not fertiliser sends it through the pre-pass.
+TEST_F(SampleDatabaseTest, RealisedGeneticGainIsNotTakenOverByTheNextStand) {
+    for (bool fertilise : {false, true}) {
+        SCOPED_TRACE(fertilise);
+        auto s = Stand();
+        s->AddSpecies("FDC ", 100.0f, 34.0f, 'P');
+        InRcd& in = s->rec.input;
+        SPECIES_DESC& sp = in.species[0];
+        sp.gw_flag = 1;
+        sp.gw_gain = 20.0f;
+        sp.gw_selection_age = 12.0f;
+        sp.gw_rotation_age = 60.0f;
+        s->Run();
+        ASSERT_GT(s->rec.gw_gain_realised[0], 0.0f);
+        sp.gw_flag = 0;
+        if (fertilise) {
+            in.fert_status = 1;
+            in.num_fert = 1;
+            in.fert[0].Fert_Start = 30.0f;
+            in.fert[0].fert_end = 60.0f;
+            in.fert[0].fert_effect = 100.0f;
+            sp.velmora_fert = 1;
+        }
+        s->Run();
+        EXPECT_EQ(s->rec.gw_gain_realised[0], 0.0f);
+    }
+}
+
 TEST_F(SampleDatabaseTest, RequestsOutsideTheDatabase) {
     auto s = Stand();
     s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
