@@ -278,6 +278,7 @@ constexpr int kMaxWorkers = 64;
 constexpr long kMinStandsPerWorker = 8;
 // Stands a worker runs, without writing them, before its share.
 constexpr long kWarmUpStands = 32;
+constexpr long kChunksPerShare = 8;
 
 // The number of workers: BGROVA_WORKERS when set (1 runs in this process),
 // else the processors online that other work leaves idle (the processors
@@ -331,25 +332,41 @@ bool ForEachStandLineFrom(const std::string& path, std::uint64_t offset, long li
 }
 
 // One worker's share in the shared block.
-struct WorkerSlot {
-    int finished;
+// What a worker reports of a chunk, in memory shared with the run.
+struct ChunkSlot {
+    int finished;  // set last
     int run_ok;
     int read_failed;
     int output_ok;
     long records;
-    std::uint64_t start_state;  // the state before the share's first stand
+    std::uint64_t start_state;  // the state before the chunk's first stand
     std::uint64_t end_state;    // the state after its last stand
 };
+// What a worker reports of its own share: the chunks it ran from the front
+// of it, one after the other, into one pair of files.
+struct ShareSlot {
+    int done;       // set last, once the files are closed
+    int owned;      // chunks run
+    int output_ok;
+};
 
-std::string TempName(const char* what) {
-    std::error_code ec;
-    std::string dir = std::filesystem::temp_directory_path(ec).string();
-    if (ec || dir.empty()) dir = "/tmp";
-    std::string name = dir + "/bgrova-" + what + "-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return std::string();
-    ::close(fd);
-    return name;
+// A worker's share of chunks [front, back), packed in one word: its owner
+// takes chunks from the front, a worker that has run out of its own takes
+// them from the back of another share.
+constexpr std::uint64_t PackShare(std::uint32_t front, std::uint32_t back) {
+    return (std::uint64_t(front) << 32) | back;
+}
+// Takes the next chunk of a share from its front (owner) or back; -1 when
+// none is left.
+int TakeChunk(std::uint64_t* share, bool fromFront) {
+    std::uint64_t now = __atomic_load_n(share, __ATOMIC_ACQUIRE);
+    for (;;) {
+        const auto front = static_cast<std::uint32_t>(now >> 32), back = static_cast<std::uint32_t>(now);
+        if (front >= back) return -1;
+        const std::uint64_t next = fromFront ? PackShare(front + 1, back) : PackShare(front, back - 1);
+        if (__atomic_compare_exchange_n(share, &now, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            return static_cast<int>(fromFront ? front : back - 1);
+    }
 }
 
 // Waits for the given child processes to end.
@@ -400,13 +417,18 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
     }
     workers = static_cast<int>(std::min<long>(workers, stands / kMinStandsPerWorker));
     if (workers <= 1) return plan;
-    // Share k holds stands [k S / W, (k + 1) S / W): the line of its first
-    // stand, and of the first stand its worker runs before them to take on
+    // Each worker's share is cut into chunks of at least two warm-ups'
+    // stands, eight at most, so that a worker that is done early can take
+    // chunks over from one that is behind.
+    const int per = static_cast<int>(std::clamp<long>(stands / (workers * 2 * kWarmUpStands), 1, kChunksPerShare));
+    const int chunks = workers * per;
+    // Chunk k holds stands [k S / C, (k + 1) S / C): the line of its first
+    // stand, and of the first stand a worker runs before them to take on
     // the state they leave (a failed stand's record shows fields of the
     // stands before it), with the byte offsets where those lines start.
     std::vector<long> at;  // stand indexes whose lines are wanted
-    for (int k = 0; k < workers; ++k) {
-        const long first = stands * k / workers;
+    for (int k = 0; k < chunks; ++k) {
+        const long first = stands * k / chunks;
         plan.first_record.push_back(first);
         at.push_back(first);
         at.push_back(std::max(0L, first - kWarmUpStands));
@@ -418,20 +440,23 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
     std::FILE* in = std::fopen(inputPath.c_str(), "rb");
     if (!in) return WorkerPlan{};
     TextLineReader reader(in, BATCH_LINE_LIMIT);
+    // The wanted stands in order, walked along with the file.
+    std::vector<std::size_t> order(at.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at[a] < at[b]; });
     ForEachStandLineOf(reader, 0, skip, [&](const std::string&, long lineNumber) {
-        for (std::size_t i = 0; i < at.size(); ++i)
-            if (at[i] == index) {
-                lineOf[i] = lineNumber;
-                offsetOf[i] = reader.LineStart();
-                ++found;
-            }
+        for (; found < order.size() && at[order[found]] == index; ++found) {
+            lineOf[order[found]] = lineNumber;
+            offsetOf[order[found]] = reader.LineStart();
+        }
         ++index;
         return found < at.size();
     });
     std::fclose(in);
     if (found < at.size()) return WorkerPlan{};
     plan.workers = workers;
-    for (int k = 0; k < workers; ++k) {
+    plan.chunks_per_share = per;
+    for (int k = 0; k < chunks; ++k) {
         const std::size_t i = 2 * static_cast<std::size_t>(k);
         plan.first_line.push_back(lineOf[i]);
         plan.first_offset.push_back(offsetOf[i]);
@@ -723,43 +748,54 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                           std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log) {
     WorkerResult result;
     const int w = plan.workers;
-    std::vector<std::string> outs(static_cast<std::size_t>(w)), errs(static_cast<std::size_t>(w));
-    auto cleanUp = [&] {
-        for (const std::string& p : outs)
-            if (!p.empty()) std::remove(p.c_str());
-        for (const std::string& p : errs)
-            if (!p.empty()) std::remove(p.c_str());
-    };
-    for (std::size_t k = 1; k < outs.size(); ++k) {
-        outs[k] = TempName("out");
-        errs[k] = errorFileOn ? TempName("err") : std::string();
-        if (outs[k].empty() || (errorFileOn && errs[k].empty())) {
-            cleanUp();
-            return result;
-        }
+    const int chunks = static_cast<int>(plan.first_line.size());
+    const int per = plan.chunks_per_share;
+    if (w < 2 || chunks != w * per) return result;
+
+    // The workers' files, in a folder of the run's own.
+    std::string folder;
+    {
+        std::error_code ec;
+        std::string tmp = std::filesystem::temp_directory_path(ec).string();
+        if (ec || tmp.empty()) tmp = "/tmp";
+        folder = tmp + "/bgrova-XXXXXX";
+        if (!::mkdtemp(folder.data())) return result;
     }
-    const std::size_t slotBytes = sizeof(WorkerSlot) * static_cast<std::size_t>(w);
-    void* mem = ::mmap(nullptr, slotBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    auto fileOf = [&](char kind, int index, const char* what) {
+        return folder + "/" + kind + std::to_string(index) + "." + what;
+    };
+    auto removeFiles = [&](char kind, int index) {
+        std::remove(fileOf(kind, index, "out").c_str());
+        std::remove(fileOf(kind, index, "err").c_str());
+    };
+
+    const std::size_t shareBytes = sizeof(std::uint64_t) * static_cast<std::size_t>(w);
+    const std::size_t shareSlotBytes = sizeof(ShareSlot) * static_cast<std::size_t>(w);
+    const std::size_t chunkBytes = sizeof(ChunkSlot) * static_cast<std::size_t>(chunks);
+    const std::size_t memBytes = shareBytes + shareSlotBytes + chunkBytes;
+    void* mem = ::mmap(nullptr, memBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) {
-        cleanUp();
+        ::rmdir(folder.c_str());
         return result;
     }
-    auto* slots = static_cast<WorkerSlot*>(mem);
-    std::memset(slots, 0, slotBytes);
+    std::memset(mem, 0, memBytes);
+    auto* shares = static_cast<std::uint64_t*>(mem);
+    auto* shareSlots = reinterpret_cast<ShareSlot*>(static_cast<char*>(mem) + shareBytes);
+    auto* slots = reinterpret_cast<ChunkSlot*>(static_cast<char*>(mem) + shareBytes + shareSlotBytes);
+    for (int k = 0; k < w; ++k)
+        shares[k] = PackShare(static_cast<std::uint32_t>(k * per), static_cast<std::uint32_t>((k + 1) * per));
 
     const long firstCounter = state.record_counter;
-    // A worker: the stands of share k into its own files, as the run would
-    // have written them in one process; it never returns.
-    auto runWorker = [&](int k, const std::vector<pid_t>& children) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        WorkerSlot& slot = slots[k];
-        RunState st = state;
-        const long from = plan.first_line[i];
-        const long to = k + 1 < w ? plan.first_line[i + 1] : LONG_MAX;
-        // The stands before the share, written nowhere, and their run_ok
-        // forgotten (the share before reports them).
-        const std::int16_t keptOk = runOk;
-        {
+    const std::int16_t startOk = runOk;
+    auto chunkEnd = [&](int c) { return c + 1 < chunks ? plan.first_line[static_cast<std::size_t>(c) + 1] : LONG_MAX; };
+    // Runs chunk c into `o` and `lg` from state `st` (after its warm-up when
+    // `warm`) and reports it in its slot.
+    auto runChunk = [&](int c, RunState& st, bool warm, std::ostream& o, ErrorLog& lg) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        ChunkSlot& slot = slots[c];
+        const long from = plan.first_line[i], to = chunkEnd(c);
+        if (warm) {
+            // The stands before the chunk, written nowhere.
             std::ostream none(nullptr);
             ErrorLog noLog;
             ForEachStandLineFrom(inputPath, plan.warm_offset[i], plan.warm_line[i],
@@ -769,31 +805,72 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                                      return true;
                                  });
         }
-        runOk = keptOk;
+        runOk = startOk;  // the chunk reports its own
         slot.start_state = fingerprint(st);
         st.first_record = false;
         st.record_counter = firstCounter + plan.first_record[i];
-        st.dropped_reported = true;  // the first share's first record reports it
-        TextFileBuf ob;
-        ob.HoldFlushes(true);  // read only once the worker has ended
-        ErrorLog lg;
-        const bool opened = ob.Open(outs[i], "w") && (!errorFileOn || lg.Open(errs[i], true));
-        std::ostream o(&ob);
+        st.dropped_reported = true;  // the first chunk's first record reports it
         long records = 0;
-        const bool read = opened && ForEachStandLineFrom(inputPath, plan.first_offset[i], from,
-                                                         [&](const std::string& line, long lineNumber) {
-                                                             if (lineNumber >= to) return false;
-                                                             runLine(line, lineNumber, st, o, lg);
-                                                             ++records;
-                                                             return true;
-                                                         });
-        o.flush();
+        const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[i], from,
+                                               [&](const std::string& line, long lineNumber) {
+                                                   if (lineNumber >= to) return false;
+                                                   runLine(line, lineNumber, st, o, lg);
+                                                   ++records;
+                                                   return true;
+                                               });
         slot.end_state = fingerprint(st);
-        slot.output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
-        slot.read_failed = opened && !read;
+        slot.read_failed = !read;
         slot.run_ok = runOk != 0;
         slot.records = records;
-        slot.finished = 1;
+    };
+    // A worker: the chunks of its own share into one pair of files, then
+    // chunks from the back of the others' shares, each into files of its
+    // own; it never returns.
+    auto runWorker = [&](int k, const std::vector<pid_t>& children) {
+        RunState st = state;
+        {
+            TextFileBuf ob;
+            ob.HoldFlushes(true);  // read only once the share is done
+            ErrorLog lg;
+            const bool opened =
+                ob.Open(fileOf('s', k, "out"), "w") && (!errorFileOn || lg.Open(fileOf('s', k, "err"), true));
+            std::ostream o(&ob);
+            int owned = 0;
+            for (int c; opened && (c = TakeChunk(&shares[k], true)) >= 0; ++owned) {
+                runChunk(c, st, owned == 0, o, lg);
+                __atomic_store_n(&slots[c].finished, 1, __ATOMIC_RELEASE);
+            }
+            o.flush();
+            shareSlots[k].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
+            shareSlots[k].owned = owned;
+            __atomic_store_n(&shareSlots[k].done, 1, __ATOMIC_RELEASE);
+        }
+        for (;;) {
+            // The share with the most chunks left.
+            int victim = -1;
+            std::uint32_t most = 0;
+            for (int q = 0; q < w; ++q) {
+                const std::uint64_t v = __atomic_load_n(&shares[q], __ATOMIC_ACQUIRE);
+                const auto front = static_cast<std::uint32_t>(v >> 32), back = static_cast<std::uint32_t>(v);
+                if (back > front && back - front > most) {
+                    most = back - front;
+                    victim = q;
+                }
+            }
+            if (victim < 0) break;
+            const int c = TakeChunk(&shares[victim], false);
+            if (c < 0) continue;
+            TextFileBuf ob;
+            ob.HoldFlushes(true);
+            ErrorLog lg;
+            const bool opened =
+                ob.Open(fileOf('c', c, "out"), "w") && (!errorFileOn || lg.Open(fileOf('c', c, "err"), true));
+            std::ostream o(&ob);
+            if (opened) runChunk(c, st, true, o, lg);
+            o.flush();
+            slots[c].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
+            __atomic_store_n(&slots[c].finished, 1, __ATOMIC_RELEASE);
+        }
         WaitFor(children);
         ::_exit(0);
     };
@@ -807,47 +884,123 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     const int k = StartWorkerTree(0, w, children);
     if (k > 0) runWorker(k, children);
 
-    // This process runs the first share itself, straight into the output.
-    // Its records are flushed with the workers' parts: no one reads the
-    // output before the run ends.
+    // This process runs the chunks from the front of the first share itself,
+    // straight into the output. Its records are flushed with the workers'
+    // parts: no one reads the output before the run ends.
     result.ran = true;
     outBuf.HoldFlushes(true);
-    const long firstEnd = w > 1 ? plan.first_line[1] : LONG_MAX;
-    const bool firstRead = ForEachStandLineFrom(inputPath, plan.first_offset[0], plan.first_line[0],
-                                                [&](const std::string& line, long lineNumber) {
-                                                    if (lineNumber >= firstEnd) return false;
-                                                    runLine(line, lineNumber, state, out, log);
-                                                    ++result.records;
-                                                    return true;
-                                                });
-    if (!firstRead) result.read_failed = true;
-    const std::uint64_t firstEndState = fingerprint(state);
-    outBuf.HoldFlushes(false);
-    WaitFor(children);
-
-    // Each share must start from the state the share before it ended with,
-    // and every worker must have finished; else this process runs the rest
-    // of the file itself, from the state the first share left.
-    bool chained = static_cast<int>(children.size()) > 0 && !result.read_failed;
-    for (int j = 1; j < w && chained; ++j)
-        chained = slots[j].finished && slots[j].start_state == (j == 1 ? firstEndState : slots[j - 1].end_state);
-    if (chained) {
-        for (int j = 1; j < w; ++j) {
-            const WorkerSlot& slot = slots[j];
-            const std::size_t i = static_cast<std::size_t>(j);
-            const bool outOk = outBuf.AppendFileContents(outs[i]);
-            if (errorFileOn) log.AppendFileContents(errs[i]);
-            if (!slot.output_ok || !outOk) {
-                outBuf.MarkFailed();  // a worker's part was lost
-                runOk = 0;
-            }
-            if (slot.read_failed) result.read_failed = true;
-            if (!slot.run_ok) runOk = 0;
-            result.records += slot.records;
-            ++result.shares_joined;
+    int owned = 0;
+    for (int c; (c = TakeChunk(&shares[0], true)) >= 0; ++owned) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        const long to = chunkEnd(c);
+        const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[i], plan.first_line[i],
+                                               [&](const std::string& line, long lineNumber) {
+                                                   if (lineNumber >= to) return false;
+                                                   runLine(line, lineNumber, state, out, log);
+                                                   ++result.records;
+                                                   return true;
+                                               });
+        if (!read) {
+            result.read_failed = true;
+            ++owned;
+            break;
         }
-    } else if (!result.read_failed && w > 1) {
-        const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[1], plan.first_line[1],
+    }
+    outBuf.HoldFlushes(false);
+
+    // Each part is joined, in input order, as soon as it is done and its
+    // first chunk started from the state the chunk before it ended with,
+    // while later workers still run. Waiting ends when the part is done or
+    // when every process this one started has ended (a worker that died
+    // never finishes its part).
+    std::vector<pid_t> running = children;
+    auto waitUntil = [&](const int* flag) {
+        for (;;) {
+            if (__atomic_load_n(flag, __ATOMIC_ACQUIRE)) return true;
+            for (std::size_t c = 0; c < running.size();) {
+                int status = 0;
+                if (::waitpid(running[c], &status, WNOHANG) == running[c]) {
+                    running.erase(running.begin() + static_cast<std::ptrdiff_t>(c));
+                } else {
+                    ++c;
+                }
+            }
+            if (running.empty()) return __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0;
+            const timespec pause{0, 200 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    };
+    std::uint64_t endState = fingerprint(state);
+    int joined = owned;  // chunks in the output
+    auto join = [&](char kind, int index, bool outputOk, bool readFailed, bool chunkOk, long records) {
+        const bool outOk = outBuf.AppendFileContents(fileOf(kind, index, "out"));
+        if (errorFileOn) log.AppendFileContents(fileOf(kind, index, "err"));
+        removeFiles(kind, index);
+        if (!outputOk || !outOk) {
+            outBuf.MarkFailed();  // a worker's part was lost
+            runOk = 0;
+        }
+        if (readFailed) result.read_failed = true;
+        if (!chunkOk) runOk = 0;
+        result.records += records;
+        result.worker_records += records;
+    };
+    bool broken = result.read_failed || children.empty();
+    for (int q = 0; q < w && !broken; ++q) {
+        // The chunks the share's owner ran (this process's are in already).
+        if (q > 0) {
+            const ShareSlot& share = shareSlots[q];
+            if (!waitUntil(&share.done)) break;
+            const int first = q * per, last = first + share.owned;
+            if (last > first && slots[first].start_state != endState) break;
+            bool readFailed = false, chunksOk = true;
+            long records = 0;
+            for (int c = first; c < last; ++c) {
+                readFailed = readFailed || slots[c].read_failed;
+                chunksOk = chunksOk && slots[c].run_ok;
+                records += slots[c].records;
+            }
+            if (last > first) endState = slots[last - 1].end_state;
+            join('s', q, share.output_ok, readFailed, chunksOk, records);
+            joined = last;
+            if (result.read_failed) broken = true;
+        }
+        // The chunks other workers took from its back.
+        for (int c = joined; c < (q + 1) * per && !broken; ++c) {
+            const ChunkSlot& slot = slots[c];
+            if (!waitUntil(&slot.finished) || slot.start_state != endState) {
+                broken = true;
+                break;
+            }
+            endState = slot.end_state;
+            join('c', c, slot.output_ok, slot.read_failed, slot.run_ok, slot.records);
+            joined = c + 1;
+            if (result.read_failed) broken = true;
+        }
+        if (joined < (q + 1) * per) broken = true;
+    }
+    WaitFor(running);
+
+    // A chunk that could not be joined: this process runs the stands of the
+    // chunks joined after its own again, written nowhere (to reach the state
+    // they ended with), then the rest of the file itself.
+    if (joined < chunks && !result.read_failed) {
+        result.went_on_alone = true;
+        const std::size_t from = static_cast<std::size_t>(joined);
+        if (joined > owned) {
+            const std::int16_t keptOk = runOk;
+            std::ostream none(nullptr);
+            ErrorLog noLog;
+            ForEachStandLineFrom(inputPath, plan.first_offset[static_cast<std::size_t>(owned)],
+                                 plan.first_line[static_cast<std::size_t>(owned)],
+                                 [&](const std::string& line, long lineNumber) {
+                                     if (lineNumber >= plan.first_line[from]) return false;
+                                     runLine(line, lineNumber, state, none, noLog);
+                                     return true;
+                                 });
+            runOk = keptOk;
+        }
+        const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[from], plan.first_line[from],
                                                [&](const std::string& line, long lineNumber) {
                                                    runLine(line, lineNumber, state, out, log);
                                                    ++result.records;
@@ -855,8 +1008,10 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                                                });
         if (!read) result.read_failed = true;
     }
-    ::munmap(mem, slotBytes);
-    cleanUp();
+    ::munmap(mem, memBytes);
+    for (int q = 1; q < w; ++q) removeFiles('s', q);
+    for (int c = 0; c < chunks; ++c) removeFiles('c', c);
+    ::rmdir(folder.c_str());
     return result;
 }
 
@@ -1080,7 +1235,8 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         ranInWorkers = wr.ran;  // else no share ran: the run goes on here
         if (wr.ran) {
             outcome.records += wr.records;
-            outcome.shares_joined = wr.shares_joined;
+            outcome.worker_records = wr.worker_records;
+            outcome.went_on_alone = wr.went_on_alone;
             readFailed = wr.read_failed;
         }
     }

@@ -114,7 +114,8 @@ struct RunOutcome {
     RunStatus status = RunStatus::CouldNotRun;
     std::string message;  // why the run could not run or failed to write
     long records = 0;
-    int shares_joined = 0;  // worker shares whose output was joined (0: one process)
+    long worker_records = 0;     // records written by worker processes
+    bool went_on_alone = false;  // a worker's part could not be joined: the run went on in its process
 };
 
 // The text of the output file could not be opened, etc. (for boxes).
@@ -148,33 +149,40 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
 // Worker processes of a run without a window. A large input is split into
 // consecutive shares of stands, one per process (BGROVA_WORKERS, else the
 // processors online less the load average; at least 8 stands each, else
-// the run stays in one process). The run itself takes the first share and
-// writes it straight into the output; each other share goes to a worker, a
-// fork of the run made before the first stand (so it starts from the run's
-// state), which writes its stands' output and messages to files of its
-// own; the run then appends them in input order, so the output and error
-// files are those of a run in one process, line numbers and all. Before its
-// share a worker runs up to 32 stands before it without writing them, so
-// that it starts from the state a run in one process has there (a failed
-// stand's record shows fields of the stands before it). That state is
-// checked: each share's start is compared with a fingerprint of the state
-// the share before it ended with; when one differs (a run of failing stands
-// longer than the warm-up straddles the boundary) or a worker did not
-// finish, the workers' files are dropped and the run goes on in its own
-// process from the end of the first share.
+// the run stays in one process), and each share into up to eight chunks.
+// The run itself takes the first share and writes it straight into the
+// output; each other share goes to a worker, a fork of the run made before
+// the first stand (so it starts from the run's state), which writes the
+// chunks it runs to files of its own; the run appends them in input order,
+// each as soon as it is done, so the output and error files are those of a
+// run in one process, line numbers and all. A process runs the chunks of
+// its share from the front; a worker whose share is done takes chunks from
+// the back of the share with the most left. Before a chunk that does not
+// follow the one it ran last, a worker runs up to 32 stands before it
+// without writing them, so that it starts from the state a run in one
+// process has there (a failed stand's record shows fields of the stands
+// before it). That state is checked: each chunk's start is compared with a
+// fingerprint of what a later stand may read of the state the chunk before
+// it ended with; when one differs (a run of failing stands longer than the
+// warm-up straddles the boundary) or a worker did not finish, the rest is
+// not joined: the run goes through the joined workers' stands again without
+// writing them, and on from there in its own process.
 struct WorkerPlan {
     int workers = 1;
-    std::vector<long> first_line;             // each share's first stand line
+    int chunks_per_share = 1;
+    // Per chunk, in input order (workers x chunks_per_share of them):
+    std::vector<long> first_line;             // the chunk's first stand line
     std::vector<std::uint64_t> first_offset;  // the byte offset where that line starts
-    std::vector<long> first_record;           // stands before each share
-    std::vector<long> warm_line;              // the first stand line each worker runs unwritten
+    std::vector<long> first_record;           // stands before the chunk
+    std::vector<long> warm_line;              // the first stand line a worker runs unwritten
     std::vector<std::uint64_t> warm_offset;   // the byte offset where that line starts
 };
 struct WorkerResult {
     bool ran = false;  // false: nothing ran; the run goes on in this process
     bool read_failed = false;
     long records = 0;
-    int shares_joined = 0;
+    long worker_records = 0;     // of them, written by workers
+    bool went_on_alone = false;  // a part could not be joined
 };
 using WorkerLineRunner = std::function<void(const std::string&, long, RunState&, std::ostream&, ErrorLog&)>;
 // A fingerprint of what a stand's run may read of what the stands before

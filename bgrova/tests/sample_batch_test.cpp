@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Workers, SampleBatchTest, ::testing::Values("1", "4"));
 // stand that set one. Here one good stand (site index 30) is followed by 78
 // lines without species, far more than a worker runs before its share, so
 // the second of two workers cannot take that state over by its warm-up:
-// the run must still write what one process writes.
+// the run must still write what one process writes. With three workers the
+// second share can (its warm-up reaches the good stand), the third only
+// when the worker that ran the second takes it over: else the run goes
+// through the second share's stands again, unwritten, and writes the rest
+// itself.
 TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProcess) {
     fs::current_path(dir);
     {
@@ -110,15 +114,24 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
         for (int i = 0; i < 78; ++i) in << "BAD" << 1000 + i << "\n";
         in << "GOOD002  FD  100                   34          P  1600             20.0 C\n";
     }
-    std::string outputs[2];
-    const char* const workers[2] = {"1", "2"};
-    for (int w = 0; w < 2; ++w) {
+    std::string outputs[3];
+    const char* const workers[3] = {"1", "2", "3"};
+    for (int w = 0; w < 3; ++w) {
+        SCOPED_TRACE(workers[w]);
         ::setenv("BGROVA_WORKERS", workers[w], 1);
+        RunOutcome outcome;
+        env.outcome = &outcome;
         fs::remove(dir / "out/straddle.out");
         fs::remove(dir / "out/straddle.err");  // a parameter run appends to it
         EXPECT_EQ(Run({"data/stands/straddle.dat", "out/straddle.out", "data/stands/stands.fmt", "data/stands",
                        "/QTS", "/E", "/NO_UI"}),
                   BGROVA_EXIT_MESSAGES);
+        env.outcome = nullptr;
+        EXPECT_EQ(outcome.records, 80);
+        if (w == 1) {
+            EXPECT_EQ(outcome.worker_records, 0);
+            EXPECT_TRUE(outcome.went_on_alone);
+        }
         outputs[w] = ReadAll(dir / "out/straddle.out") + ReadAll(dir / "out/straddle.err");
     }
     // Every failed record carries the first stand's site index.
@@ -128,6 +141,7 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
         ++count;
     EXPECT_EQ(count, 79u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "two workers wrote other bytes than one process";
+    EXPECT_TRUE(outputs[2] == outputs[0]) << "three workers wrote other bytes than one process";
 }
 
 // Stands that differ from one another: the sample's stands in a shuffled
@@ -221,13 +235,14 @@ TEST_F(SampleBatchTest, StandsReadNothingThatTheWorkerCheckLeavesOut) {
         RunOutcome plain, scrambled, shared;
         const std::string want = run("1", 0, plain);
         ASSERT_EQ(plain.records, 480);
-        EXPECT_EQ(plain.shares_joined, 0);
+        EXPECT_EQ(plain.worker_records, 0);
         for (unsigned char fill : {0xFF, 0x5F}) {
             SCOPED_TRACE(int(fill));
             EXPECT_TRUE(run("1", fill, scrambled) == want) << "a stand read what an older stand left";
         }
         EXPECT_TRUE(run("4", 0, shared) == want) << "four workers wrote other bytes than one process";
-        EXPECT_EQ(shared.shares_joined, 3) << "the workers' shares did not chain";
+        EXPECT_GT(shared.worker_records, 0);
+        EXPECT_FALSE(shared.went_on_alone) << "the workers' parts did not chain";
     }
 }
 
