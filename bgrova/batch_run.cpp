@@ -335,6 +335,7 @@ bool ForEachStandLineFrom(const std::string& path, std::uint64_t offset, long li
 // What a worker reports of a chunk, in memory shared with the run.
 struct ChunkSlot {
     int finished;  // set last
+    int ran;       // 0: the chunk's files could not be made; it did not run
     int run_ok;
     int read_failed;
     int output_ok;
@@ -819,6 +820,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                                                    return true;
                                                });
         slot.end_state = fingerprint(st);
+        slot.ran = 1;
         slot.read_failed = !read;
         slot.run_ok = runOk != 0;
         slot.records = records;
@@ -960,15 +962,17 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                 chunksOk = chunksOk && slots[c].run_ok;
                 records += slots[c].records;
             }
-            if (last > first) endState = slots[last - 1].end_state;
-            join('s', q, share.output_ok, readFailed, chunksOk, records);
+            if (last > first) {
+                endState = slots[last - 1].end_state;
+                join('s', q, share.output_ok, readFailed, chunksOk, records);
+            }
             joined = last;
             if (result.read_failed) broken = true;
         }
         // The chunks other workers took from its back.
         for (int c = joined; c < (q + 1) * per && !broken; ++c) {
             const ChunkSlot& slot = slots[c];
-            if (!waitUntil(&slot.finished) || slot.start_state != endState) {
+            if (!waitUntil(&slot.finished) || !slot.ran || slot.start_state != endState) {
                 broken = true;
                 break;
             }
@@ -1119,6 +1123,7 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
     // One stand: conversion, checks, the model and its record in the output.
     auto runLine = [&](const std::string& line, long lineNumber, RunState& state, std::ostream& out,
                        ErrorLog& log) -> std::string {
+        if (options.before_stand) options.before_stand(lineNumber);
         state.line_failed = false;
         tables.num_rows = 0;
         tables.ct_row = 0;

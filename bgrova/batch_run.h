@@ -74,6 +74,9 @@ struct RunOptions {
     // For tests, non-zero: after each stand, ScrambleUncarriedState with
     // this byte.
     unsigned char scramble_uncarried = 0;
+    // For tests: called before each stand with its line number, in the
+    // process that runs it.
+    std::function<void(long)> before_stand;
 };
 
 // Per-line conversion results read by the output writers.

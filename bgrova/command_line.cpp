@@ -329,6 +329,7 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         options.format_path = p[2];
         options.date_text = dateText;
         options.scramble_uncarried = env.scramble_uncarried;
+        options.before_stand = env.before_stand;
         return ExitStatus(RunAndReport(doc, options, env), err);
     }
 
@@ -348,5 +349,6 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     RunOptions options;
     options.date_text = dateText;
     options.scramble_uncarried = env.scramble_uncarried;
+    options.before_stand = env.before_stand;
     return ExitStatus(RunAndReport(doc, options, env), err);
 }

@@ -11,6 +11,7 @@
 // "/") are never taken for switches.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ struct StartupEnv {
     std::string work_folder;     // current folder
     unsigned char scramble_uncarried = 0;  // tests: RunOptions::scramble_uncarried
     RunOutcome* outcome = nullptr;         // tests: receives the run's outcome
+    std::function<void(long)> before_stand;  // tests: RunOptions::before_stand
 };
 
 // The database folder: the program folder when it holds "YieldTbl.Dbf",

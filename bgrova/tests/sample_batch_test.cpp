@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "command_line.h"
 
 namespace fs = std::filesystem;
@@ -148,8 +150,10 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
 // order, each with its site index, top height, age, density, thinning
 // height and fertiliser ages moved a little (only where the line has them).
 // In each block of `block` stands the last `plain` are the sample's first
-// stand (one species, no treatment), moved the same way.
-std::string VariedStands(const fs::path& sample, int count, int block, int plain) {
+// stand (one species, no treatment), moved the same way. `only`: the tables
+// to draw from (all when empty).
+std::string VariedStands(const fs::path& sample, int count, int block, int plain,
+                         const std::vector<std::string>& only = {}) {
     std::istringstream in(ReadAll(sample));
     std::string line, text;
     std::vector<std::string> stands;
@@ -157,7 +161,8 @@ std::string VariedStands(const fs::path& sample, int count, int block, int plain
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (n < 2)
             text += line + "\r\n";
-        else if (line.find_first_not_of(' ') != std::string::npos)
+        else if (line.find_first_not_of(' ') != std::string::npos &&
+                 (only.empty() || std::find(only.begin(), only.end(), line.substr(0, line.find(' '))) != only.end()))
             stands.push_back(line);
     }
     std::uint32_t seed = 12345;
@@ -244,6 +249,48 @@ TEST_F(SampleBatchTest, StandsReadNothingThatTheWorkerCheckLeavesOut) {
         EXPECT_GT(shared.worker_records, 0);
         EXPECT_FALSE(shared.went_on_alone) << "the workers' parts did not chain";
     }
+}
+
+// A worker whose share is done takes chunks over from the back of a share
+// that is behind, and the run joins them in their place. Three workers over
+// 1,536 stands (eight chunks each): the first share holds mixed stands of
+// two and three species, the others a stand of one species after every
+// seven lines that fail at once, which run in a fraction of the time, so
+// their workers take over chunks of the first (the first share's stands
+// are held up a millisecond each, so that a loaded machine cannot run it
+// before the other workers are done).
+TEST_F(SampleBatchTest, ChunksTakenOverFromASlowShareAreJoinedInTheirPlace) {
+    fs::current_path(dir);
+    const fs::path sample = dir / "data/stands/stands.dat";
+    std::string text = VariedStands(sample, 512, 512, 0, {"MIX01", "MIX02", "MIX04"});
+    for (int i = 0; i < 1024; ++i)
+        text += i % 8 == 0 ? "FDC01    FD  100                   30          P  1500             10.5 C\r\n"
+                           : "BAD" + std::to_string(1000 + i) + "\r\n";
+    std::ofstream(dir / "data/stands/uneven.dat", std::ios::binary) << text;
+    std::string outputs[2];
+    RunOutcome outcomes[2];
+    const char* const workers[2] = {"1", "3"};
+    for (int w = 0; w < 2; ++w) {
+        ::setenv("BGROVA_WORKERS", workers[w], 1);
+        fs::remove(dir / "out/uneven.out");
+        fs::remove(dir / "out/uneven.err");
+        env.outcome = &outcomes[w];
+        const pid_t run = ::getpid();
+        if (w > 0)
+            env.before_stand = [run](long line) {
+                if (::getpid() == run && line < 3 + 512) ::usleep(1000);
+            };
+        Run({"data/stands/uneven.dat", "out/uneven.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"});
+        env.outcome = nullptr;
+        env.before_stand = nullptr;
+        outputs[w] = ReadAll(dir / "out/uneven.out") + ReadAll(dir / "out/uneven.err");
+    }
+    ASSERT_EQ(outcomes[0].records, 1536);
+    EXPECT_EQ(outcomes[1].records, 1536);
+    EXPECT_TRUE(outputs[1] == outputs[0]) << "three workers wrote other bytes than one process";
+    EXPECT_FALSE(outcomes[1].went_on_alone);
+    // More than the two fast shares' 1,024 records came from workers.
+    EXPECT_GT(outcomes[1].worker_records, 1024);
 }
 
 }  // namespace
