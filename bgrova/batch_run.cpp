@@ -790,8 +790,10 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     const std::int16_t startOk = runOk;
     auto chunkEnd = [&](int c) { return c + 1 < chunks ? plan.first_line[static_cast<std::size_t>(c) + 1] : LONG_MAX; };
     // Runs chunk c into `o` and `lg` from state `st` (after its warm-up when
-    // `warm`) and reports it in its slot.
-    auto runChunk = [&](int c, RunState& st, bool warm, std::ostream& o, ErrorLog& lg) {
+    // `warm`) and reports it in its slot; `after` (the chunk follows the one
+    // this process ran last) leaves the states out: the share's first start
+    // and last end are what the run compares.
+    auto runChunk = [&](int c, RunState& st, bool warm, bool after, std::ostream& o, ErrorLog& lg) {
         const std::size_t i = static_cast<std::size_t>(c);
         ChunkSlot& slot = slots[c];
         const long from = plan.first_line[i], to = chunkEnd(c);
@@ -807,7 +809,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                                  });
         }
         runOk = startOk;  // the chunk reports its own
-        slot.start_state = fingerprint(st);
+        if (!after) slot.start_state = fingerprint(st);
         st.first_record = false;
         st.record_counter = firstCounter + plan.first_record[i];
         st.dropped_reported = true;  // the first chunk's first record reports it
@@ -819,7 +821,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
                                                    ++records;
                                                    return true;
                                                });
-        slot.end_state = fingerprint(st);
+        if (!after) slot.end_state = fingerprint(st);
         slot.ran = 1;
         slot.read_failed = !read;
         slot.run_ok = runOk != 0;
@@ -839,9 +841,10 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             std::ostream o(&ob);
             int owned = 0;
             for (int c; opened && (c = TakeChunk(&shares[k], true)) >= 0; ++owned) {
-                runChunk(c, st, owned == 0, o, lg);
-                __atomic_store_n(&slots[c].finished, 1, __ATOMIC_RELEASE);
+                runChunk(c, st, owned == 0, owned > 0, o, lg);
             }
+            // The share's end (its chunks are one after the other).
+            if (owned > 0) slots[k * per + owned - 1].end_state = fingerprint(st);
             o.flush();
             shareSlots[k].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
             shareSlots[k].owned = owned;
@@ -868,7 +871,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             const bool opened =
                 ob.Open(fileOf('c', c, "out"), "w") && (!errorFileOn || lg.Open(fileOf('c', c, "err"), true));
             std::ostream o(&ob);
-            if (opened) runChunk(c, st, true, o, lg);
+            if (opened) runChunk(c, st, true, false, o, lg);
             o.flush();
             slots[c].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
             __atomic_store_n(&slots[c].finished, 1, __ATOMIC_RELEASE);
