@@ -589,28 +589,40 @@ StateRange TableCells(T* const* table, int rows, std::size_t rowBytes) {
     return {table[0], static_cast<std::size_t>(rows) * rowBytes};
 }
 
+// The tables reached through the record's pointers, in the record's order:
+// those the engine keeps clear past the rows it wrote (the rows, their ages
+// and heights, the snag and debris rows, the species' debris cohorts) up to
+// row `clear`, the row summaries up to row `summaries`, the other per-row
+// tables up to row `rows`; the per-species tables of the first `species`.
+void AddRowTables(std::vector<StateRange>& r, const Document_Output_Tables& t, int clear, int summaries, int rows,
+                  int species) {
+    auto flat = [&](const float* table, int n) { r.push_back({table, table ? n * sizeof(float) : 0}); };
+    r.push_back(TableCells(t.rows, clear, OUTPUT_COLUMNS * sizeof(float)));
+    flat(t.row_age, clear);
+    flat(t.row_height, clear);
+    r.push_back(TableCells(t.mai_rows, summaries, MAI_COLUMNS * sizeof(float)));
+    r.push_back(TableCells(t.merch_rows, summaries, MERCH_COLUMNS * sizeof(float)));
+    flat(t.lumber_recovery, summaries);
+    r.push_back(TableCells(t.snag_rows, clear, DBH_CLASSES * sizeof(float)));
+    r.push_back(TableCells(t.cwd_cum_volume, clear, DBH_CLASSES * sizeof(float)));
+    r.push_back(TableCells(t.cwd_cum_number, clear, DBH_CLASSES * sizeof(float)));
+    for (int sp = 0; sp < species; ++sp) {
+        r.push_back(TableCells(t.cwd_cohort_age[sp], clear, CWD_COHORTS * sizeof(float)));
+        if (t.cwd_cohort_volume[sp])
+            r.push_back(TableCells(t.cwd_cohort_volume[sp][0], clear, CWD_COHORTS * DBH_CLASSES * sizeof(float)));
+        r.push_back(TableCells(t.lumber_by_species[sp], rows, LUMBER_COLUMNS * sizeof(float)));
+        r.push_back(TableCells(t.logs_by_species[sp], rows, LOG_GRADES * sizeof(float)));
+    }
+    if (t.economic_results) r.push_back({t.economic_results, sizeof(EconomicResults)});
+    if (t.jobs_results) r.push_back({t.jobs_results, sizeof(JobsResults)});
+}
+
 // The record's tables whole: the record itself and every table reached
 // through its pointers.
 std::vector<StateRange> WholeTables(const Document_Output_Tables& t) {
     std::vector<StateRange> r;
     r.push_back({&t, sizeof t});
-    r.push_back(TableCells(t.rows, OUTPUT_ROWS, OUTPUT_COLUMNS * sizeof(float)));
-    r.push_back({t.row_age, t.row_age ? OUTPUT_ROWS * sizeof(float) : 0});
-    r.push_back({t.row_height, t.row_height ? OUTPUT_ROWS * sizeof(float) : 0});
-    r.push_back(TableCells(t.mai_rows, OUTPUT_ROWS, MAI_COLUMNS * sizeof(float)));
-    r.push_back(TableCells(t.merch_rows, OUTPUT_ROWS, MERCH_COLUMNS * sizeof(float)));
-    r.push_back(TableCells(t.snag_rows, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
-    r.push_back(TableCells(t.cwd_cum_volume, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
-    r.push_back(TableCells(t.cwd_cum_number, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
-    for (int sp = 0; sp < MAX_SPECIES; ++sp) {
-        r.push_back(TableCells(t.cwd_cohort_age[sp], OUTPUT_ROWS, CWD_COHORTS * sizeof(float)));
-        if (t.cwd_cohort_volume[sp])
-            r.push_back(TableCells(t.cwd_cohort_volume[sp][0], OUTPUT_ROWS, CWD_COHORTS * DBH_CLASSES * sizeof(float)));
-        r.push_back(TableCells(t.lumber_by_species[sp], OUTPUT_ROWS, LUMBER_COLUMNS * sizeof(float)));
-        r.push_back(TableCells(t.logs_by_species[sp], OUTPUT_ROWS, LOG_GRADES * sizeof(float)));
-    }
-    if (t.economic_results) r.push_back({t.economic_results, sizeof(EconomicResults)});
-    if (t.jobs_results) r.push_back({t.jobs_results, sizeof(JobsResults)});
+    AddRowTables(r, t, OUTPUT_ROWS, OUTPUT_ROWS, OUTPUT_ROWS, MAX_SPECIES);
     return r;
 }
 
@@ -673,31 +685,11 @@ std::vector<StateRange> CarriedState(const Document_Output_Tables& t, const RunS
     r.push_back({t.fert_state, sizeof t.fert_state[0] * nf});
     field(&t.max_mai, &t + 1);
 
-    // The row tables the engine keeps clear past the rows it wrote, whole.
-    r.push_back(TableCells(t.rows, OUTPUT_ROWS, OUTPUT_COLUMNS * sizeof(float)));
-    r.push_back({t.row_age, t.row_age ? OUTPUT_ROWS * sizeof(float) : 0});
-    r.push_back({t.row_height, t.row_height ? OUTPUT_ROWS * sizeof(float) : 0});
-    r.push_back(TableCells(t.snag_rows, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
-    r.push_back(TableCells(t.cwd_cum_volume, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
-    r.push_back(TableCells(t.cwd_cum_number, OUTPUT_ROWS, DBH_CLASSES * sizeof(float)));
-    for (int sp = 0; sp < ns; ++sp) {
-        r.push_back(TableCells(t.cwd_cohort_age[sp], OUTPUT_ROWS, CWD_COHORTS * sizeof(float)));
-        if (t.cwd_cohort_volume[sp])
-            r.push_back(
-                TableCells(t.cwd_cohort_volume[sp][0], OUTPUT_ROWS, CWD_COHORTS * DBH_CLASSES * sizeof(float)));
-    }
-    // The row tables overwritten row by row, up to the rows written: the
-    // row summaries have the removal row only when a thinning was made.
+    // The row tables: those the engine keeps clear past the rows it wrote
+    // whole, the others up to the rows written (the row summaries have the
+    // removal row only when a thinning was made).
     const int summaries = ClampRows(t.ct_row + (t.input.CTHt != 0.0f && !t.ct_height_overflow ? 1L : 0L), OUTPUT_ROWS);
-    r.push_back(TableCells(t.mai_rows, summaries, MAI_COLUMNS * sizeof(float)));
-    r.push_back(TableCells(t.merch_rows, summaries, MERCH_COLUMNS * sizeof(float)));
-    r.push_back({t.lumber_recovery, t.lumber_recovery ? summaries * sizeof(float) : 0});
-    for (int sp = 0; sp < ns; ++sp) {
-        r.push_back(TableCells(t.lumber_by_species[sp], rows, LUMBER_COLUMNS * sizeof(float)));
-        r.push_back(TableCells(t.logs_by_species[sp], rows, LOG_GRADES * sizeof(float)));
-    }
-    if (t.economic_results) r.push_back({t.economic_results, sizeof(EconomicResults)});
-    if (t.jobs_results) r.push_back({t.jobs_results, sizeof(JobsResults)});
+    AddRowTables(r, t, OUTPUT_ROWS, summaries, rows, ns);
 
     // The run state's fields a line does not set afresh.
     r.push_back({st.descriptors, sizeof st.descriptors[0] * ns});

@@ -392,6 +392,25 @@ TEST_F(SampleDatabaseTest, ReducedRunGivesTheSameRows) {
     }
 }
 
+// Genetic worth of 20 % (selection age 12, rotation 60) for a species.
+void GiveGeneticWorth(SPECIES_DESC& sp) {
+    sp.gw_flag = 1;
+    sp.gw_gain = 20.0f;
+    sp.gw_selection_age = 12.0f;
+    sp.gw_rotation_age = 60.0f;
+}
+
+// One fertiliser application at 30 years (to 60, fully effective) with
+// the species' own response.
+void FertiliseAt30(InRcd& in, SPECIES_DESC& sp) {
+    in.fert_status = 1;
+    in.num_fert = 1;
+    in.fert[0].Fert_Start = 30.0f;
+    in.fert[0].fert_end = 60.0f;
+    in.fert[0].fert_effect = 100.0f;
+    sp.velmora_fert = 1;
+}
+
 TEST_F(SampleDatabaseTest, TreatedStandEndsAtTheTopOfItsTable) {
     // Genetic gain and fertiliser make the stand reach the table's top
     // height earlier; yearly rows run on to where it does, none past it.
@@ -404,18 +423,8 @@ TEST_F(SampleDatabaseTest, TreatedStandEndsAtTheTopOfItsTable) {
         in.range_to = 300.0f;
         in.range_step = 1.0f;
         SPECIES_DESC& sp = in.species[0];
-        sp.gw_flag = 1;
-        sp.gw_gain = 20.0f;
-        sp.gw_selection_age = 12.0f;
-        sp.gw_rotation_age = 60.0f;
-        if (fertilise) {
-            in.fert_status = 1;
-            in.num_fert = 1;
-            in.fert[0].Fert_Start = 30.0f;
-            in.fert[0].fert_end = 60.0f;
-            in.fert[0].fert_effect = 100.0f;
-            sp.velmora_fert = 1;
-        }
+        GiveGeneticWorth(sp);
+        if (fertilise) FertiliseAt30(in, sp);
         s->Run();
         Document_Output_Tables& rec = s->rec;
         ASSERT_EQ(rec.offsets_applied, 1);
@@ -448,21 +457,11 @@ TEST_F(SampleDatabaseTest, RealisedGeneticGainIsNotTakenOverByTheNextStand) {
         s->AddSpecies("FDC ", 100.0f, 34.0f, 'P');
         InRcd& in = s->rec.input;
         SPECIES_DESC& sp = in.species[0];
-        sp.gw_flag = 1;
-        sp.gw_gain = 20.0f;
-        sp.gw_selection_age = 12.0f;
-        sp.gw_rotation_age = 60.0f;
+        GiveGeneticWorth(sp);
         s->Run();
         ASSERT_GT(s->rec.gw_gain_realised[0], 0.0f);
         sp.gw_flag = 0;
-        if (fertilise) {
-            in.fert_status = 1;
-            in.num_fert = 1;
-            in.fert[0].Fert_Start = 30.0f;
-            in.fert[0].fert_end = 60.0f;
-            in.fert[0].fert_effect = 100.0f;
-            sp.velmora_fert = 1;
-        }
+        if (fertilise) FertiliseAt30(in, sp);
         s->Run();
         EXPECT_EQ(s->rec.gw_gain_realised[0], 0.0f);
     }
