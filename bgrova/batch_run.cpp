@@ -790,15 +790,24 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         ChunkSlot& slot = slots[c];
         const long from = plan.first_line[i], to = chunkEnd(c);
         if (warm) {
-            // The stands before the chunk, written nowhere.
+            // The stands before the chunk, written nowhere. When every one
+            // of them failed (a failed stand's record shows fields of the
+            // last stand that set them), once more from where the chunk
+            // before it warms up.
             std::ostream none(nullptr);
             ErrorLog noLog;
-            ForEachStandLineFrom(inputPath, plan.warm_offset[i], plan.warm_line[i],
-                                 [&](const std::string& line, long lineNumber) {
-                                     if (lineNumber >= from) return false;
-                                     runLine(line, lineNumber, st, none, noLog);
-                                     return true;
-                                 });
+            auto warmFrom = [&](std::size_t w) {
+                bool anyRan = false;
+                ForEachStandLineFrom(inputPath, plan.warm_offset[w], plan.warm_line[w],
+                                     [&](const std::string& line, long lineNumber) {
+                                         if (lineNumber >= from) return false;
+                                         runLine(line, lineNumber, st, none, noLog);
+                                         anyRan = anyRan || !st.line_failed;
+                                         return true;
+                                     });
+                return anyRan;
+            };
+            if (!warmFrom(i) && i > 0 && plan.warm_line[i - 1] < plan.warm_line[i]) warmFrom(i - 1);
         }
         runOk = startOk;  // the chunk reports its own
         if (!after) slot.start_state = fingerprint(st);

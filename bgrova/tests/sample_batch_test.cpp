@@ -99,41 +99,48 @@ TEST_P(SampleBatchTest, OutputsMatchTheReferenceByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Workers, SampleBatchTest, ::testing::Values("1", "4"));
 
 // A failed stand's timber supply record shows the site index of the last
-// stand that set one. Here one good stand (site index 30) is followed by 78
-// lines without species, far more than a worker runs before its share, so
-// the second of two workers cannot take that state over by its warm-up:
-// the run must still write what one process writes. With three workers the
-// second share can (its warm-up reaches the good stand), the third only
-// when the worker that ran the second takes it over: else the run goes
-// through the second share's stands again, unwritten, and writes the rest
-// itself.
+// stand that set one. Here one good stand (site index 30) is followed by
+// 200 lines without species, far more than a worker runs before a chunk.
+// With two workers (chunks at stands 0 and 101) the second chunk's warm-up
+// sees only failing lines, so the worker warms up again from where the
+// first chunk's does, reaches the good stand and chains. With three
+// (chunks at 0, 67 and 134) the second chunk chains the same way; the
+// third cannot (its two warm-ups see failing lines only) unless the worker
+// that ran the second takes it over, which the test prevents by holding up
+// the second chunk's stands: the run joins the second chunk, goes through
+// its stands again unwritten and writes the rest itself. Every run must
+// write what one process writes.
 TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProcess) {
     fs::current_path(dir);
     {
         std::ofstream in(dir / "data/stands/straddle.dat", std::ios::binary);
         in << "Failing lines across a worker boundary\nheading line\n";
         in << "GOOD001  FD  100                   30          P  1500             10.5 C\n";
-        for (int i = 0; i < 78; ++i) in << "BAD" << 1000 + i << "\n";
+        for (int i = 0; i < 200; ++i) in << "BAD" << 1000 + i << "\n";
         in << "GOOD002  FD  100                   34          P  1600             20.0 C\n";
     }
     std::string outputs[3];
     const char* const workers[3] = {"1", "2", "3"};
+    const long workerRecords[3] = {0, 101, 67};
     for (int w = 0; w < 3; ++w) {
         SCOPED_TRACE(workers[w]);
         ::setenv("BGROVA_WORKERS", workers[w], 1);
         RunOutcome outcome;
         env.outcome = &outcome;
+        if (w == 2)  // stand k is on line k + 3; the second chunk holds stands 67 to 133
+            env.before_stand = [](long line) {
+                if (line >= 70 && line < 137) ::usleep(1000);
+            };
         fs::remove(dir / "out/straddle.out");
         fs::remove(dir / "out/straddle.err");  // a parameter run appends to it
         EXPECT_EQ(Run({"data/stands/straddle.dat", "out/straddle.out", "data/stands/stands.fmt", "data/stands",
                        "/QTS", "/E", "/NO_UI"}),
                   BGROVA_EXIT_MESSAGES);
         env.outcome = nullptr;
-        EXPECT_EQ(outcome.records, 80);
-        if (w == 1) {
-            EXPECT_EQ(outcome.worker_records, 0);
-            EXPECT_TRUE(outcome.went_on_alone);
-        }
+        env.before_stand = nullptr;
+        EXPECT_EQ(outcome.records, 202);
+        EXPECT_EQ(outcome.worker_records, workerRecords[w]);
+        EXPECT_EQ(outcome.went_on_alone, w == 2);
         outputs[w] = ReadAll(dir / "out/straddle.out") + ReadAll(dir / "out/straddle.err");
     }
     // Every failed record carries the first stand's site index.
@@ -141,7 +148,7 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
     for (std::size_t at = outputs[0].find("SITE INDEX: 30.00"); at != std::string::npos;
          at = outputs[0].find("SITE INDEX: 30.00", at + 1))
         ++count;
-    EXPECT_EQ(count, 79u);
+    EXPECT_EQ(count, 201u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "two workers wrote other bytes than one process";
     EXPECT_TRUE(outputs[2] == outputs[0]) << "three workers wrote other bytes than one process";
 }
