@@ -331,7 +331,6 @@ bool ForEachStandLineFrom(const std::string& path, std::uint64_t offset, long li
     return ok;
 }
 
-// One worker's share in the shared block.
 // What a worker reports of a chunk, in memory shared with the run.
 struct ChunkSlot {
     int finished;  // set last
@@ -781,48 +780,49 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     const long firstCounter = state.record_counter;
     const std::int16_t startOk = runOk;
     auto chunkEnd = [&](int c) { return c + 1 < chunks ? plan.first_line[static_cast<std::size_t>(c) + 1] : LONG_MAX; };
-    // Runs chunk c into `o` and `lg` from state `st` (after its warm-up when
-    // `warm`) and reports it in its slot; `after` (the chunk follows the one
-    // this process ran last) leaves the states out: the share's first start
-    // and last end are what the run compares.
-    auto runChunk = [&](int c, RunState& st, bool warm, bool after, std::ostream& o, ErrorLog& lg) {
+    // Runs the stand lines from line `from` (at byte `offset`) up to line
+    // `to` from state `st`, into `o` and `lg` (nowhere when null); counts
+    // them in `records` and answers whether the input was read. `ran`, when
+    // given, tells whether any of them did not fail.
+    auto runLines = [&](RunState& st, std::uint64_t offset, long from, long to, std::ostream* o, ErrorLog* lg,
+                        long& records, bool* ran = nullptr) {
+        std::ostream none(nullptr);
+        ErrorLog noLog;
+        return ForEachStandLineFrom(inputPath, offset, from, [&](const std::string& line, long lineNumber) {
+            if (lineNumber >= to) return false;
+            runLine(line, lineNumber, st, o ? *o : none, lg ? *lg : noLog);
+            ++records;
+            if (ran && !st.line_failed) *ran = true;
+            return true;
+        });
+    };
+    // Runs chunk c into `o` and `lg` from state `st` and reports it in its
+    // slot. A chunk that `follows` the one this process ran last needs no
+    // warm-up, and its states are left out: the share's first start and
+    // last end are what the run compares.
+    auto runChunk = [&](int c, RunState& st, bool follows, std::ostream& o, ErrorLog& lg) {
         const std::size_t i = static_cast<std::size_t>(c);
         ChunkSlot& slot = slots[c];
-        const long from = plan.first_line[i], to = chunkEnd(c);
-        if (warm) {
+        const long from = plan.first_line[i];
+        if (!follows) {
             // The stands before the chunk, written nowhere. When every one
             // of them failed (a failed stand's record shows fields of the
             // last stand that set them), once more from where the chunk
             // before it warms up.
-            std::ostream none(nullptr);
-            ErrorLog noLog;
-            auto warmFrom = [&](std::size_t w) {
-                bool anyRan = false;
-                ForEachStandLineFrom(inputPath, plan.warm_offset[w], plan.warm_line[w],
-                                     [&](const std::string& line, long lineNumber) {
-                                         if (lineNumber >= from) return false;
-                                         runLine(line, lineNumber, st, none, noLog);
-                                         anyRan = anyRan || !st.line_failed;
-                                         return true;
-                                     });
-                return anyRan;
-            };
-            if (!warmFrom(i) && i > 0 && plan.warm_line[i - 1] < plan.warm_line[i]) warmFrom(i - 1);
+            long warmed = 0;
+            bool ran = false;
+            runLines(st, plan.warm_offset[i], plan.warm_line[i], from, nullptr, nullptr, warmed, &ran);
+            if (!ran && i > 0 && plan.warm_line[i - 1] < plan.warm_line[i])
+                runLines(st, plan.warm_offset[i - 1], plan.warm_line[i - 1], from, nullptr, nullptr, warmed);
         }
         runOk = startOk;  // the chunk reports its own
-        if (!after) slot.start_state = fingerprint(st);
+        if (!follows) slot.start_state = fingerprint(st);
         st.first_record = false;
         st.record_counter = firstCounter + plan.first_record[i];
         st.dropped_reported = true;  // the first chunk's first record reports it
         long records = 0;
-        const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[i], from,
-                                               [&](const std::string& line, long lineNumber) {
-                                                   if (lineNumber >= to) return false;
-                                                   runLine(line, lineNumber, st, o, lg);
-                                                   ++records;
-                                                   return true;
-                                               });
-        if (!after) slot.end_state = fingerprint(st);
+        const bool read = runLines(st, plan.first_offset[i], from, chunkEnd(c), &o, &lg, records);
+        if (!follows) slot.end_state = fingerprint(st);
         slot.ran = 1;
         slot.read_failed = !read;
         slot.run_ok = runOk != 0;
@@ -842,7 +842,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             std::ostream o(&ob);
             int owned = 0;
             for (int c; opened && (c = TakeChunk(&shares[k], true)) >= 0; ++owned) {
-                runChunk(c, st, owned == 0, owned > 0, o, lg);
+                runChunk(c, st, owned > 0, o, lg);
             }
             // The share's end (its chunks are one after the other).
             if (owned > 0) slots[k * per + owned - 1].end_state = fingerprint(st);
@@ -872,7 +872,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             const bool opened =
                 ob.Open(fileOf('c', c, "out"), "w") && (!errorFileOn || lg.Open(fileOf('c', c, "err"), true));
             std::ostream o(&ob);
-            if (opened) runChunk(c, st, true, false, o, lg);
+            if (opened) runChunk(c, st, false, o, lg);
             o.flush();
             slots[c].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn || lg.Close());
             __atomic_store_n(&slots[c].finished, 1, __ATOMIC_RELEASE);
@@ -898,15 +898,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     int owned = 0;
     for (int c; (c = TakeChunk(&shares[0], true)) >= 0; ++owned) {
         const std::size_t i = static_cast<std::size_t>(c);
-        const long to = chunkEnd(c);
-        const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[i], plan.first_line[i],
-                                               [&](const std::string& line, long lineNumber) {
-                                                   if (lineNumber >= to) return false;
-                                                   runLine(line, lineNumber, state, out, log);
-                                                   ++result.records;
-                                                   return true;
-                                               });
-        if (!read) {
+        if (!runLines(state, plan.first_offset[i], plan.first_line[i], chunkEnd(c), &out, &log, result.records)) {
             result.read_failed = true;
             ++owned;
             break;
@@ -997,24 +989,13 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         const std::size_t from = static_cast<std::size_t>(joined);
         if (joined > owned) {
             const std::int16_t keptOk = runOk;
-            std::ostream none(nullptr);
-            ErrorLog noLog;
-            ForEachStandLineFrom(inputPath, plan.first_offset[static_cast<std::size_t>(owned)],
-                                 plan.first_line[static_cast<std::size_t>(owned)],
-                                 [&](const std::string& line, long lineNumber) {
-                                     if (lineNumber >= plan.first_line[from]) return false;
-                                     runLine(line, lineNumber, state, none, noLog);
-                                     return true;
-                                 });
+            const std::size_t i = static_cast<std::size_t>(owned);
+            long again = 0;
+            runLines(state, plan.first_offset[i], plan.first_line[i], plan.first_line[from], nullptr, nullptr, again);
             runOk = keptOk;
         }
-        const bool read = ForEachStandLineFrom(inputPath, plan.first_offset[from], plan.first_line[from],
-                                               [&](const std::string& line, long lineNumber) {
-                                                   runLine(line, lineNumber, state, out, log);
-                                                   ++result.records;
-                                                   return true;
-                                               });
-        if (!read) result.read_failed = true;
+        if (!runLines(state, plan.first_offset[from], plan.first_line[from], LONG_MAX, &out, &log, result.records))
+            result.read_failed = true;
     }
     ::munmap(mem, memBytes);
     for (int q = 1; q < w; ++q) removeFiles('s', q);

@@ -249,7 +249,10 @@ ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine&
 }
 
 namespace {
-RunOutcome RunAndReport(BatchDocumentCore& doc, const RunOptions& options, const StartupEnv& env) {
+// Runs the batch with the start-up environment's test hooks.
+RunOutcome RunAndReport(BatchDocumentCore& doc, RunOptions options, const StartupEnv& env) {
+    options.scramble_uncarried = env.scramble_uncarried;
+    options.before_stand = env.before_stand;
     RunOutcome outcome = RunBatch(doc, options);
     if (env.outcome) *env.outcome = outcome;
     return outcome;
@@ -328,8 +331,6 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         options.parameter_mode = true;
         options.format_path = p[2];
         options.date_text = dateText;
-        options.scramble_uncarried = env.scramble_uncarried;
-        options.before_stand = env.before_stand;
         return ExitStatus(RunAndReport(doc, options, env), err);
     }
 
@@ -348,7 +349,5 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     }
     RunOptions options;
     options.date_text = dateText;
-    options.scramble_uncarried = env.scramble_uncarried;
-    options.before_stand = env.before_stand;
     return ExitStatus(RunAndReport(doc, options, env), err);
 }
