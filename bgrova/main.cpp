@@ -4,7 +4,11 @@
 // window-system object exists: with "/NO_UI" it runs without a window,
 // shows nothing, asks nothing, writes its diagnostics to stderr and ends
 // with 0 (ran, no errors), 1 (ran with errors or warnings) or 2 (could not
-// run). Any other command line opens the main window (bgrova_window).
+// run). Any other command line opens the main window: the window module
+// beside the program (libbgrova_window.so), loaded only then, so that a run
+// without a window starts without the window system's libraries.
+#include <dlfcn.h>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +18,6 @@
 #include <vector>
 
 #include "command_line.h"
-#ifdef BGROVA_HAS_WINDOW
-#include "bgrova_app.h"
-#endif
 
 namespace {
 
@@ -26,6 +27,29 @@ std::string ProgramFolder() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
+#ifdef BGROVA_HAS_WINDOW
+// Loads the window module from the program's own folder (never from the
+// library search path) and runs the program with its window, its exit code
+// in `code`; false when the module cannot be loaded (the reason on `err`).
+bool RunWithWindowModule(int argc, char** argv, std::ostream& err, int& code) {
+    const std::string path = ProgramFolder() + "/libbgrova_window.so";
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = ::dlerror();
+        err << "bgrova: the window module cannot be loaded: " << (why ? why : path.c_str()) << '\n';
+        return false;
+    }
+    using Entry = int (*)(int, char**);
+    auto run = reinterpret_cast<Entry>(::dlsym(module, "bgrova_run_windowed"));
+    if (!run) {
+        err << "bgrova: " << path << " is not bgrova's window module\n";
+        return false;
+    }
+    code = run(argc, argv);  // the module stays loaded until the program ends
+    return true;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,7 +58,8 @@ int main(int argc, char** argv) {
 
     if (cl.NeedsWindow()) {
 #ifdef BGROVA_HAS_WINDOW
-        return RunWindowed(argc, argv);
+        int code = 0;
+        if (RunWithWindowModule(argc, argv, std::cerr, code)) return code;
 #endif
         std::cerr << "bgrova: this build of bgrova has no window; run it without a window by adding /NO_UI:\n"
                      "  bgrova file.gvx /NO_UI\n"

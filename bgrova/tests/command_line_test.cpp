@@ -68,6 +68,37 @@ TEST(CommandLineTest, NoWindowSystemWithoutAWindow) {
     }
 }
 
+// What the program prints on stderr (with the dynamic loader's list of the
+// files it loads), and its wait status.
+std::string ProgramOutput(const std::string& args, int& status) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb LD_DEBUG=files ./bgrova" +
+                                args + " 2>&1 >/dev/null";
+    std::string text;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    status = ::pclose(p);
+    return text;
+}
+
+TEST(CommandLineTest, TheWindowLibrariesAreLoadedOnlyForAWindow) {
+    if (!fs::exists("bgrova")) GTEST_SKIP() << "the program is not built beside the test";
+    int status = 0;
+    const std::string windowless = ProgramOutput(" in out fmt /NO_UI", status);
+    EXPECT_NE(windowless.find("libspecbase"), std::string::npos) << windowless;  // the list is there
+    EXPECT_EQ(windowless.find("libQt6"), std::string::npos) << windowless;
+    EXPECT_EQ(windowless.find("libbgrova_window"), std::string::npos) << windowless;
+    if (!fs::exists("libbgrova_window.so")) GTEST_SKIP() << "this build has no window";
+    // Without "/NO_UI" the module comes in and starts the window system
+    // (which, with no display, ends the program).
+    const std::string windowed = ProgramOutput(" x.gvx", status);
+    EXPECT_NE(windowed.find("libbgrova_window.so"), std::string::npos) << windowed;
+    EXPECT_NE(windowed.find("libQt6Widgets"), std::string::npos) << windowed;
+    EXPECT_EQ(windowed.find("cannot be loaded"), std::string::npos) << windowed;
+    EXPECT_EQ(windowed.find("has no window"), std::string::npos) << windowed;
+}
+
 TEST(CommandLineTest, ErrorPathOfTheOutput) {
     EXPECT_EQ(ErrorPathForOutput("/a/b/GROVAout.dat"), "/a/b/GROVAout.err");
     EXPECT_EQ(ErrorPathForOutput("out"), "out.err");
