@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -335,15 +336,39 @@ struct Dbf {
     if (!ok) fail(name, -1, f, std::string("the field ") + f + " has the wrong type");
     return i;
   }
+  // The records mapped in one piece, when the fields fit in a record
+  // (`useBlock`); otherwise each field is read through the dBase library.
+  const RecordBlock* block = nullptr;
+  // A field as the dBase library's string reading gives it (up to its first
+  // NUL, the spaces at either end trimmed, which `trimmed` does too), in
+  // `buf`; null when the record cannot be read.
+  const char* fieldText(int rec, int f, std::string& buf) const {
+    if (!block) return DBFReadStringAttribute(h, rec, f);
+    if (rec < 0 || rec >= block->available()) return nullptr;
+    const char* b = block->record(rec) + offsets[static_cast<std::size_t>(f)];
+    buf.assign(b, ::strnlen(b, static_cast<std::size_t>(widths[static_cast<std::size_t>(f)])));
+    return buf.c_str();
+  }
+  bool deleted(int rec) const {
+    if (!block) return DBFIsRecordDeleted(h, rec);
+    return rec >= 0 && rec < block->available() && block->record(rec)[0] == '*';
+  }
+  // Reads the records from `b` from now on, when the layout fits them.
+  void useBlock(const RecordBlock& b) {
+    if (offsets.empty() || offsets.back() + widths.back() > h->nRecordLength || b.available() <= 0) return;
+    block = &b;
+  }
   std::string text(int rec, int f, const char* fname, std::size_t maxLen) const {
-    const char* s = DBFReadStringAttribute(h, rec, f);
+    std::string buf;
+    const char* s = fieldText(rec, f, buf);
     if (!s) fail(name, rec, fname, "cannot be read");
     std::string t = trimmed(s);
     if (t.size() > maxLen) fail(name, rec, fname, "text too long");
     return t;
   }
   double number(int rec, int f, const char* fname) const {
-    const char* s = DBFReadStringAttribute(h, rec, f);
+    std::string buf;
+    const char* s = fieldText(rec, f, buf);
     if (!s) fail(name, rec, fname, "cannot be read");
     std::string t = trimmed(s);
     if (t.empty()) fail(name, rec, fname, "empty number");
@@ -424,13 +449,17 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
   for (int i = 0; i < 8; ++i) fN[i] = d.field(kN[i], FTDouble);
   int n = DBFGetRecordCount(d.h);
   if (n <= 0 || n > 200000) fail(F, -1, "", "unexpected number of records");
+  d.layout();
+  const RecordBlock block(path, d.h->nHeaderLength, d.h->nRecordLength, n);
+  d.useBlock(block);  // the records from memory, without a seek and a read each
   // First pass: everything but the tables, so that tables can refer to species
   // and options defined anywhere in the file.
   int headers = 0;
+  std::vector<std::string> speciesKeys;  // codeKey of each species' code
   auto speciesIndex = [&](const std::string& code) {
     std::string k = codeKey(code.c_str());
-    for (std::size_t i = 0; i < db.species.size(); ++i)
-      if (codeKey(db.species[i].code.c_str()) == k) return static_cast<int>(i);
+    for (std::size_t i = 0; i < speciesKeys.size(); ++i)
+      if (speciesKeys[i] == k) return static_cast<int>(i);
     return -1;
   };
   struct Pending {
@@ -442,7 +471,7 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
   std::vector<Pending> later;  // OPT, OPV, NEW, MAP
   std::vector<int> tableRecs;
   for (int r = 0; r < n; ++r) {
-    if (DBFIsRecordDeleted(d.h, r)) continue;
+    if (d.deleted(r)) continue;
     std::string kind = d.text(r, fKind, "KIND", 3);
     if (kind == "HDR") {
       ++headers;
@@ -479,6 +508,7 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
         if (ch < '0' || ch > '5') fail(F, r, "OPTS", "regions must be digits 0 to 5");
       s.regens = d.text(r, fRegen, "REGEN", 4);
       if (s.regens.empty()) fail(F, r, "REGEN", "no regeneration type");
+      speciesKeys.push_back(codeKey(s.code.c_str()));
       db.species.push_back(s);
     } else if (kind == "OPT" || kind == "OPV" || kind == "NEW" || kind == "MAP") {
       later.push_back({r, kind, d.text(r, fCode, "CODE", 4), d.text(r, fCode2, "CODE2", 4),
@@ -617,47 +647,99 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   if (d.offsets.empty() || d.offsets.back() + d.widths.back() > d.h->nRecordLength)
     fail(F, -1, "", "cannot be opened as a dBase table");
   const RecordBlock block(path, d.h->nHeaderLength, d.h->nRecordLength, n);
-  // First the records' places (table and line) in file order, then their
-  // hundred numbers, on several threads for a large file. A refusal is the
-  // one reading record by record would give: the first record in file order
+  // First the records' places (table and line), then their hundred
+  // numbers, each on several threads for a large file. A refusal is the one
+  // reading record by record would give: the first record in file order
   // that fails, with its first failing field.
-  std::vector<float*> rowOf(static_cast<std::size_t>(n), nullptr);
+  constexpr int kRecordsPerThread = 2048;
+  const int threads = std::clamp(std::min(n / kRecordsPerThread, static_cast<int>(std::thread::hardware_concurrency())), 1, 8);
+  // The first refusal among records [from, to), in file order.
+  struct Refusal {
+    int record = INT_MAX;
+    std::exception_ptr error;
+  };
+  // Runs `part(from, to)` over [0, count) cut into `threads` ranges, the
+  // first here; the refusal of the earliest range that has one.
+  auto inRanges = [threads](int count, const auto& part) -> Refusal {
+    std::vector<Refusal> refusal(static_cast<std::size_t>(threads));
+    auto range = [&](int c) {
+      const int from = static_cast<int>(static_cast<long>(count) * c / threads);
+      const int to = static_cast<int>(static_cast<long>(count) * (c + 1) / threads);
+      refusal[static_cast<std::size_t>(c)] = part(from, to);
+    };
+    std::vector<std::thread> pool;
+    for (int c = 1; c < threads; ++c) {
+      try {
+        pool.emplace_back(range, c);
+      } catch (const std::system_error&) {
+        range(c);  // no thread to be had: read it here
+      }
+    }
+    range(0);
+    for (std::thread& t : pool) t.join();
+    for (const Refusal& r : refusal)
+      if (r.error) return r;
+    return {};
+  };
+  // Each record's table (its index; -1 for a deleted record) and line.
+  std::vector<int> tableOf(static_cast<std::size_t>(n), -1);
   std::vector<int> lineOf(static_cast<std::size_t>(n), 0);
-  std::vector<std::vector<bool>> lineGiven(db.tables.size());
-  int placed = n;  // records before the first refused place
-  std::exception_ptr placeError;
-  try {
-    for (int r = 0; r < n; ++r) {
-      placed = r;
-      if (r >= block.available()) fail(F, r, "TABLEID", "cannot be read");
-      const char* tuple = block.record(r);
-      if (tuple[0] == '*') continue;  // deleted
-      double idv = d.rawNumber(tuple, r, fTab, "TABLEID");
-      if (idv != std::floor(idv) || std::fabs(idv) > 1e9) fail(F, r, "TABLEID", "not a whole number");
-      int id = static_cast<int>(idv);
-      auto it = db.tableById.find(id);
-      if (it == db.tableById.end()) fail(F, r, "TABLEID", "no such table in SpecTrt.Dbf");
-      TableRec& t = db.tables[static_cast<std::size_t>(it->second)];
-      double lv = d.rawNumber(tuple, r, fLine, "LINE");
-      if (lv != std::floor(lv) || std::fabs(lv) > 1e9) fail(F, r, "LINE", "not a whole number");
-      int line = static_cast<int>(lv);
-      if (line < t.from || line >= t.lines) fail(F, r, "LINE", "line number outside the table's stored lines");
-      std::vector<bool>& given = lineGiven[static_cast<std::size_t>(it->second)];
+  const Refusal placeRefusal = inRanges(n, [&](int from, int to) -> Refusal {
+    int r = from;
+    try {
+      for (; r < to; ++r) {
+        if (r >= block.available()) fail(F, r, "TABLEID", "cannot be read");
+        const char* tuple = block.record(r);
+        if (tuple[0] == '*') continue;  // deleted
+        double idv = d.rawNumber(tuple, r, fTab, "TABLEID");
+        if (idv != std::floor(idv) || std::fabs(idv) > 1e9) fail(F, r, "TABLEID", "not a whole number");
+        auto it = db.tableById.find(static_cast<int>(idv));
+        if (it == db.tableById.end()) fail(F, r, "TABLEID", "no such table in SpecTrt.Dbf");
+        const TableRec& t = db.tables[static_cast<std::size_t>(it->second)];
+        double lv = d.rawNumber(tuple, r, fLine, "LINE");
+        if (lv != std::floor(lv) || std::fabs(lv) > 1e9) fail(F, r, "LINE", "not a whole number");
+        int line = static_cast<int>(lv);
+        if (line < t.from || line >= t.lines) fail(F, r, "LINE", "line number outside the table's stored lines");
+        tableOf[static_cast<std::size_t>(r)] = it->second;
+        lineOf[static_cast<std::size_t>(r)] = line;
+      }
+    } catch (const LoadError&) {
+      return {r, std::current_exception()};
+    }
+    return {};
+  });
+  // The rows in file order, up to the first refused place: a line given
+  // twice is refused at its second record.
+  std::vector<float*> rowOf(static_cast<std::size_t>(n), nullptr);
+  Refusal placeError = placeRefusal;
+  {
+    std::vector<std::vector<bool>> lineGiven(db.tables.size());
+    const int end = std::min(n, placeRefusal.record);
+    for (int r = 0; r < end; ++r) {
+      const int ti = tableOf[static_cast<std::size_t>(r)];
+      if (ti < 0) continue;
+      const int line = lineOf[static_cast<std::size_t>(r)];
+      std::vector<bool>& given = lineGiven[static_cast<std::size_t>(ti)];
       if (given.empty()) given.assign(static_cast<std::size_t>(kLines), false);
-      if (given[static_cast<std::size_t>(line)]) fail(F, r, "LINE", "line given twice");
+      if (given[static_cast<std::size_t>(line)]) {
+        try {
+          fail(F, r, "LINE", "line given twice");
+        } catch (const LoadError&) {
+          placeError = {r, std::current_exception()};
+        }
+        break;
+      }
       given[static_cast<std::size_t>(line)] = true;
+      TableRec& t = db.tables[static_cast<std::size_t>(ti)];
       rowOf[static_cast<std::size_t>(r)] = &t.data[static_cast<std::size_t>(line) * kCols];
-      lineOf[static_cast<std::size_t>(r)] = line;
       ++t.filled;
     }
-    placed = n;
-  } catch (const LoadError&) {
-    placeError = std::current_exception();
   }
-  // The numbers of records [from, to); the first refusal among them.
-  auto readNumbers = [&](int from, int to) -> std::exception_ptr {
+  const int placed = std::min(n, placeError.record);  // records before the first refused place
+  const Refusal numberError = inRanges(placed, [&](int from, int to) -> Refusal {
+    int r = from;
     try {
-      for (int r = from; r < to; ++r) {
+      for (; r < to; ++r) {
         float* row = rowOf[static_cast<std::size_t>(r)];
         if (!row) continue;
         const char* tuple = block.record(r);
@@ -672,33 +754,12 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
           fail(F, r, "C00", line == 0 ? "top height must be 0 or above" : "top height must be above 0");
       }
     } catch (const LoadError&) {
-      return std::current_exception();
+      return {r, std::current_exception()};
     }
-    return nullptr;
-  };
-  constexpr int kRecordsPerThread = 2048;
-  const int threads = std::clamp(std::min(placed / kRecordsPerThread, static_cast<int>(std::thread::hardware_concurrency())), 1, 8);
-  std::vector<std::exception_ptr> numberError(static_cast<std::size_t>(threads));
-  {
-    std::vector<std::thread> pool;
-    auto chunk = [&](int c) {
-      const int from = static_cast<int>(static_cast<long>(placed) * c / threads);
-      const int to = static_cast<int>(static_cast<long>(placed) * (c + 1) / threads);
-      numberError[static_cast<std::size_t>(c)] = readNumbers(from, to);
-    };
-    for (int c = 1; c < threads; ++c) {
-      try {
-        pool.emplace_back(chunk, c);
-      } catch (const std::system_error&) {
-        chunk(c);  // no thread to be had: read it here
-      }
-    }
-    chunk(0);
-    for (std::thread& t : pool) t.join();
-  }
-  for (const std::exception_ptr& e : numberError)
-    if (e) std::rethrow_exception(e);
-  if (placeError) std::rethrow_exception(placeError);
+    return {};
+  });
+  if (numberError.error) std::rethrow_exception(numberError.error);
+  if (placeError.error) std::rethrow_exception(placeError.error);
   for (std::size_t i = 0; i < db.tables.size(); ++i) {
     TableRec& t = db.tables[i];
     char what[64];

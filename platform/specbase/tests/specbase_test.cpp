@@ -422,6 +422,36 @@ TEST_F(SpecFiles, RefusesMalformedDatabasesAndKeepsTheActiveOne) {
     EXPECT_NE(std::string(SpecLastError()).find(m.message), std::string::npos) << SpecLastError();
     EXPECT_EQ(setActiveDatabase(nullptr), active);
   }
+  // A line given twice (its record takes the line of the record before,
+  // of the same table) against faults of other kinds before and after it,
+  // far apart in the file.
+  auto lineOf = [](const std::string& file, int rec) {
+    DBFHandle h = DBFOpen(file.c_str(), "rb");
+    std::string line = DBFReadStringAttribute(h, rec, DBFGetFieldIndex(h, "LINE"));
+    DBFClose(h);
+    return line;
+  };
+  struct Twice {
+    const char* name;
+    int rec;  // given the line of rec - 1
+    Poke other;
+    const char* message;
+  } twice[] = {
+      {"line twice, late place", 102, {20000, "TABLEID", "99999"}, "record 103, field LINE: line given twice"},
+      {"early place, line twice", 20000, {100, "TABLEID", "99999"}, "record 101, field TABLEID"},
+      {"early number, line twice", 20000, {100, "C07", "abc"}, "record 101, field C07"},
+      {"line twice, late number", 102, {20000, "C07", "abc"}, "record 103, field LINE: line given twice"},
+  };
+  for (const Twice& t : twice) {
+    SCOPED_TRACE(t.name);
+    std::string d = copySample(("twice" + std::to_string(i++)).c_str());
+    const std::string file = d + "/YIELDTBL.DBF";
+    poke(file, t.rec, "LINE", lineOf(file, t.rec - 1).c_str());
+    poke(file, t.other.rec, t.other.field, t.other.text);
+    EXPECT_FALSE(GetSpecies(d.c_str()));
+    EXPECT_NE(std::string(SpecLastError()).find(t.message), std::string::npos) << SpecLastError();
+    EXPECT_EQ(setActiveDatabase(nullptr), active);
+  }
   // Tables cut short within their last record: that record cannot be read.
   std::string cut = copySample("cut");
   int records = 0;
