@@ -115,13 +115,17 @@ bool InsertTableRow(float h) {
     if (j >= kMidLines) return false;
     if (mid[j][kColKey] == h) return false;
     if (j == 0) return false;  // below the first row: nothing to interpolate from
-    // The lines from j move down by one; past the lines that may hold values
-    // only 0 would move onto 0.
+    // The lines from j move down by one (a full table's last line drops off
+    // its end); past the lines that may hold values only 0 would move onto 0.
+    // At the last line the line above the new one is the one that drops off.
+    float dropped[kColumns];
+    const bool last = j == kMidLines - 1;
+    if (last) std::memcpy(dropped, mid[j], sizeof dropped);
     const int end = cx.midLinesWritten < kMidLines - 1 ? cx.midLinesWritten : kMidLines - 1;
     if (end > j) std::memmove(mid[j + 1], mid[j], sizeof(float) * kColumns * static_cast<size_t>(end - j));
     cx.NoteMidLines(cx.midLinesWritten + 1);
     const float* lo = mid[j - 1];
-    const float* hi = mid[j + 1];
+    const float* hi = last ? dropped : mid[j + 1];
     const float span = hi[kColKey] - lo[kColKey];
     const float t = span == 0.0f ? 0.0f : (h - lo[kColKey]) / span;
     for (int c = 0; c < kColumns; ++c) mid[j][c] = lo[c] + (hi[c] - lo[c]) * t;

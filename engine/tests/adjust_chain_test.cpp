@@ -67,6 +67,29 @@ TEST_F(ChainTest, RowInsertion) {
     EXPECT_EQ(RowsInUse(200), 4);
 }
 
+TEST_F(ChainTest, RowInsertionIntoAFullTable) {
+    // 200 lines at heights 1..200: a row goes in below the line at its
+    // height and the last line drops off the end, also when the new row is
+    // the last line itself (interpolated towards the line that drops off).
+    std::vector<float> heights, trees, dead;
+    for (int j = 0; j < 200; ++j) {
+        heights.push_back(static_cast<float>(j + 1));
+        trees.push_back(static_cast<float>(2000 - 10 * j));
+        dead.push_back(0);
+    }
+    Table(heights, trees, dead);
+    EXPECT_TRUE(InsertTableRow(199.5f));
+    EXPECT_EQ(MidTable[198][0], 199.0f);
+    EXPECT_EQ(MidTable[199][0], 199.5f);
+    EXPECT_FLOAT_EQ(MidTable[199][7], 15.0f);  // halfway from 20 (height 199) to 10 (height 200)
+    EXPECT_FLOAT_EQ(MidTable[199][2], 1995.0f);
+    EXPECT_TRUE(InsertTableRow(1.5f));
+    EXPECT_EQ(MidTable[1][0], 1.5f);
+    EXPECT_FLOAT_EQ(MidTable[1][7], 1995.0f);
+    EXPECT_EQ(MidTable[2][0], 2.0f);
+    EXPECT_EQ(MidTable[199][0], 199.0f);  // 199.5 dropped off
+}
+
 TEST_F(ChainTest, BreakHeightSearchGivesUp) {
     Oaf a;
     // Age 400 on planted stock: never reached on the curve (age 300 at most).
