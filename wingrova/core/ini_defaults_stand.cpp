@@ -408,6 +408,7 @@ void ReadDefaultStandSettings(Profile& ini, Document_Output_Tables* doc, StandDe
     }
     r.report_type = in.Is("Report Type", "Age", "Age") ? 1 : 0;
     r.reserved_58509 = 1;
+    r.linear_rows = 1;  // rows between table lines are linear (with their snags and debris)
     r.decay = in.Is("Decay", "False", "False") ? 0 : 1;
     r.waste = in.Is("Waste", "False", "False") ? 0 : 1;
     r.breakage = in.Is("Breakage", "False", "False") ? 0 : 1;

@@ -96,6 +96,7 @@ TEST_F(IniDefaults, NoSettingsFileGivesTheNewStand) {
     EXPECT_EQ(std::string(r.harvest_row_flags, 3), "NNY");
     EXPECT_EQ(std::string(r.harvest_row_flags + 3, 67), std::string(67, 'N'));
     EXPECT_EQ(+r.report_type, 1);
+    EXPECT_EQ(+r.linear_rows, 1);  // linear rows carry the snag and debris lines
     EXPECT_EQ(+r.column_headings, 1);
     EXPECT_EQ(+r.fert_default, 1);
     EXPECT_EQ(+r.decay, 0);

@@ -138,3 +138,17 @@ TEST_F(SsvptViewTest, PlotSendsTheChosenCurve) {
 }
 
 }  // namespace
+
+// A new stand (the start-up settings) reports its snags and coarse woody
+// debris: its rows are linear between table lines, which carry them.
+TEST_F(OffscreenStandTest, ANewStandHasSnagsAndDebris) {
+    const Document_Output_Tables* r = doc->rec();
+    ASSERT_GE(r->num_rows, 3);
+    float snags = 0, debris = 0;
+    for (int k = 0; k < DBH_CLASSES; ++k) {
+        snags += r->snag_rows[2][k];
+        debris += r->cwd_cum_volume[2][k];
+    }
+    EXPECT_GT(snags, 0.0f);
+    EXPECT_GT(debris, 0.0f);
+}
