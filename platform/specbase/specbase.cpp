@@ -353,10 +353,11 @@ struct Dbf {
     if (!block) return DBFIsRecordDeleted(h, rec);
     return rec >= 0 && rec < block->available() && block->record(rec)[0] == '*';
   }
+  // Whether the fields (`layout`) lie within a record.
+  bool layoutFits() const { return !offsets.empty() && offsets.back() + widths.back() <= h->nRecordLength; }
   // Reads the records from `b` from now on, when the layout fits them.
   void useBlock(const RecordBlock& b) {
-    if (offsets.empty() || offsets.back() + widths.back() > h->nRecordLength || b.available() <= 0) return;
-    block = &b;
+    if (layoutFits() && b.available() > 0) block = &b;
   }
   std::string text(int rec, int f, const char* fname, std::size_t maxLen) const {
     std::string buf;
@@ -644,7 +645,7 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   int n = DBFGetRecordCount(d.h);
   if (n < 0 || n > 2000000) fail(F, -1, "", "unexpected number of records");
   d.layout();
-  if (d.offsets.empty() || d.offsets.back() + d.widths.back() > d.h->nRecordLength)
+  if (!d.layoutFits())
     fail(F, -1, "", "cannot be opened as a dBase table");
   const RecordBlock block(path, d.h->nHeaderLength, d.h->nRecordLength, n);
   // First the records' places (table and line), then their hundred
