@@ -57,6 +57,9 @@ void NtfpFormModel::setText(Field f, const std::string& text) {
 
 void NtfpFormModel::changed(Field f) {
     if (f == Area) {
+        // A slot without a product keeps its area (a new polygon's slots
+        // start at the polygon's hectares) for the product chosen next.
+        if (!fields_[Area].visible) return;
         cur().Area = SafeSng(fields_[Area].text);
         CalcSlotTotals();
     } else if (f == OtherDesc) {

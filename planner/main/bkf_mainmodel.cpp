@@ -492,6 +492,9 @@ void PlannerMain::AddLand() {
     for (int s = 0; s < 3; ++s) ws.ntpSlot(n, s).Area = ws.Polygons[ni].AreaHa;
     for (int s = 0; s < 3; ++s) ws.CurPolyNTP[static_cast<std::size_t>(s)] = ws.ntpSlot(n, s);
     ui_.showForm(FormId::NTFP);
+    // The products' profit is part of the polygon's value: value it again,
+    // as the Non Timber command does, before its products and the totals.
+    grid.FillPolygonColumn(n);
     grid.RefreshProducts(n);
     grid.SwitchCurPoly(n);
     commonEnd();

@@ -32,8 +32,9 @@ bool excluded(const Workspace& ws, int polygon) {
 
 std::string pageOf(int p, int n) { return "Page " + std::to_string(p) + " of " + std::to_string(n); }
 
-// Pages of the polygon columns: n = PolyCount \ h + 1 when printing.
-int pageCount(int polygons, int h, bool preview) { return preview ? 1 : std::max(0, polygons) / h + 1; }
+// Pages of the polygon columns: n = PolyCount \ h + 1, in the preview as in
+// print, so that every polygon is on a sheet the preview can show.
+int pageCount(int polygons, int h) { return std::max(0, polygons) / h + 1; }
 
 } // namespace
 
@@ -106,7 +107,7 @@ PageResult PrintSummary(PageRecorder& pr, const ReportPage& page, const SummaryG
         return res;
     }
     const int lastCol = d.cols() - 1;
-    const int n = pageCount(d.cols() - 3, h, pr.preview());
+    const int n = pageCount(d.cols() - 3, h);
     for (int p = 1; p <= n; ++p) {
         if (p > 1) pr.newPage();
         ++res.pages;
@@ -167,15 +168,21 @@ const char* yieldTypeName(int t) {
     return t >= 1 && t <= 4 ? names[t - 1] : "";
 }
 
-template <std::size_t N, std::size_t M>
-void speciesCells(PageRecorder& pr, const std::array<FixedText<2>, N>& codes, const std::array<int16_t, M>& pct,
-                  std::size_t rows, int x, int top) {
+// The species rows from line 10 on, each its code and amount ("FD (70%)");
+// a row without a code (blank or never assigned) prints nothing.
+template <std::size_t N, class Amount>
+void speciesCells(PageRecorder& pr, const std::array<FixedText<2>, N>& codes, std::size_t rows, int x, int top,
+                  Amount amount) {
     for (std::size_t j = 0; j < rows; ++j) {
-        const std::string raw = codes[j].raw();
-        if (raw[0] == '\0') continue;
-        pr.prnCell(fixed(TrimFixStr(raw)) + " (" + formatNumber(pct[j], "0") + "%)", 10 + static_cast<int>(j), x, top,
-                   kLine);
+        const std::string code = TrimFixStr(codes[j].raw());
+        if (code.empty() || code[0] == '\0') continue;
+        pr.prnCell(fixed(code) + " (" + amount(j) + ")", 10 + static_cast<int>(j), x, top, kLine);
     }
+}
+
+template <std::size_t N>
+auto percentOf(const std::array<int16_t, N>& pct) {
+    return [&pct](std::size_t j) { return formatNumber(pct[j], "0") + "%"; };
 }
 
 void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
@@ -198,7 +205,7 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
         cell(formatNumber(P.MORVAge, "0"), 6);
         cell(siteClassName(P.MORVSiteClass), 7);
         cell(formatNumber(P.MORVSiteIndex, "0"), 8);
-        speciesCells(pr, P.MORVSpecies, P.MORVPercent, 6, x, top);
+        speciesCells(pr, P.MORVSpecies, 6, x, top, percentOf(P.MORVPercent));
         cell(formatNumber(P.StockingClass, "0"), 17);
         cell(formatNumber(P.CrownClosure, "0"), 18);
         cell(formatNumber(P.VAF, "0%"), 19);
@@ -208,7 +215,7 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
         cell(formatNumber(P.GROVAAge, "0"), 6);
         cell(siteClassName(P.GROVASiteClass), 7);
         cell(formatNumber(P.GROVASiteIndex, "0"), 8);
-        speciesCells(pr, P.GROVASpecies, P.GROVAPercent, 5, x, top);
+        speciesCells(pr, P.GROVASpecies, 5, x, top, percentOf(P.GROVAPercent));
         for (int line : {17, 18, 19}) cell(na, line);
         cell(formatNumber(P.InitialDensity, "0"), 21);
         cell(P.Thin == 1 ? formatNumber(P.ThinToDensity, "0") : na, 22);
@@ -218,10 +225,13 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
         break;
     case 4: {
         const auto ci = static_cast<std::size_t>(i);
-        cell(formatNumber(ci < ws.PolyCruise.size() ? ws.PolyCruise[ci].Age : 0, "0"), 6);
+        const CruiseRec cruise = ci < ws.PolyCruise.size() ? ws.PolyCruise[ci] : CruiseRec{};
+        cell(formatNumber(cruise.Age, "0"), 6);
         cell(na, 7);
         cell(na, 8);
-        speciesCells(pr, P.MORVSpecies, P.MORVPercent, 6, x, top);
+        // The cruised species with their volumes for the whole polygon.
+        speciesCells(pr, cruise.Species, 6, x, top,
+                     [&cruise](std::size_t j) { return formatNumber(cruise.Volume[j], "#,##0") + "m\u00B3"; });
         for (int line : {17, 18, 19, 21, 22, 23, 24, 25}) cell(na, line);
         break;
     }
@@ -243,7 +253,7 @@ PageResult PrintInputData(PageRecorder& pr, const ReportPage& page) {
         return res;
     }
     const int polygons = std::min<int>(ws.PolyCount, static_cast<int>(ws.Polygons.size()) - 1);
-    const int n = pageCount(polygons, h, pr.preview());
+    const int n = pageCount(polygons, h);
     static const std::pair<int, const char*> labels[] = {
         {1, "Location"}, {4, "Yield Type"}, {5, "Area (ha)"}, {6, "Age (yrs)"}, {7, "Site Class"},
         {8, "Site Index (m @ 50yrs)"}, {10, "Species Code / Percent Composition (%)"}, {17, "Stocking Class"},

@@ -6,8 +6,8 @@
 //
 // The caller makes the recorder (preview or print) and a ReportPage with
 // the page geometry of the chosen paper and gutter and today's date text;
-// each operation draws its first page only in preview and all its pages in
-// print mode, starting every further page with newPage(). Nothing here
+// each operation draws all its pages, in preview as in print mode, starting
+// every further page with newPage(). Nothing here
 // shows a message: the results say what the print command must report.
 #pragma once
 

@@ -12,12 +12,16 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "akui.h"
 #include "bkf_binio.h"
 #include "bkf_format.h"
+#include "bkf_helpers.h"
 #include "bkf_reportqt.h"
 
 namespace bkf {
@@ -407,6 +411,7 @@ void PrintForm::build() {
     // Wider than the original 2295 twips, so that the page names read whole.
     forms::placeTw(cmbPage_, 120, 210, 3000, 315);
     connect(cmbPage_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        previewPage_ = 0;  // another report page starts at its first sheet
         if (!loading_) printCommand(1);
     });
     cmdPrint_ = new QPushButton(picTool_);
@@ -439,6 +444,21 @@ void PrintForm::build() {
     lblStatus_ = new QLabel("STATUS", picStatus_);
     lblStatus_->setObjectName("lblStatus");
     forms::placeTw(lblStatus_, 120, 30, 9000, 255);
+    // Pages of the preview: previous, "Page p of n", next (right of the strip).
+    auto pageButton = [this](const char* name, QStyle::StandardPixmap picture, const char* tip, int step) {
+        auto* b = new QToolButton(picStatus_);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(picture));
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [this, step] { showPreviewPage(previewPage_ + step); });
+        return b;
+    };
+    cmdPrevPage_ = pageButton("cmdPrevPage", QStyle::SP_ArrowLeft, "Previous page (Page Up)", -1);
+    cmdNextPage_ = pageButton("cmdNextPage", QStyle::SP_ArrowRight, "Next page (Page Down)", 1);
+    lblPage_ = new QLabel(picStatus_);
+    lblPage_->setObjectName("lblPage");
+    lblPage_->setAlignment(Qt::AlignCenter);
     picPrev_ = new QLabel(this);
     picPrev_->setObjectName("picPrev");
     picPrev_->setScaledContents(false);
@@ -462,7 +482,11 @@ void PrintForm::resizeEvent(QResizeEvent* e) {
     const int tool = forms::pixelsFromTwips(kToolTw), status = forms::pixelsFromTwips(kStatusTw);
     picTool_->setGeometry(0, 0, width(), tool);
     picStatus_->setGeometry(0, height() - status, width(), status);
-    lblStatus_->resize(width() - 16, lblStatus_->height());
+    const int button = status, pageW = forms::pixelsFromTwips(1300);
+    cmdNextPage_->setGeometry(width() - button - 4, 0, button, status);
+    lblPage_->setGeometry(cmdNextPage_->x() - pageW, 0, pageW, status);
+    cmdPrevPage_->setGeometry(lblPage_->x() - button, 0, button, status);
+    lblStatus_->resize(std::max(1, cmdPrevPage_->x() - lblStatus_->x() - 8), lblStatus_->height());
     // The description wraps in the room the strip leaves it.
     lbl_->resize(std::max(forms::pixelsFromTwips(2000), width() - lbl_->x() - 8), lbl_->height());
     if (!loading_) printCommand(1);
@@ -471,6 +495,46 @@ void PrintForm::resizeEvent(QResizeEvent* e) {
 void PrintForm::setStatus(const std::string& text) {
     lblStatus_->setText(q(text));
     lblStatus_->repaint();
+}
+
+bool PrintForm::askPrintFile(QPrinter& printer) {
+    // Printing to a file: the file is asked for at every print, starting
+    // on the last one, and an existing file is replaced only when the user
+    // says so.
+    appkit::FileDialogSpec spec;
+    spec.title = "Print to File";
+    spec.filters = {{"PDF files (*.pdf)", "*.pdf"}};
+    spec.defaultExt = "pdf";
+    spec.save = true;
+    spec.overwritePrompt = false;  // the program asks itself
+    spec.fileName = printer.outputFileName().toStdString();
+    if (spec.fileName.empty()) spec.directory = src_.folder;
+    if (!appkit::ui().fileDialog(this, spec) || spec.fileName.empty()) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(spec.fileName, ec) &&
+        appkit::MessageBox(this, "Overwrite existing file " + FileFromPath(spec.fileName) + "?", "Overwrite",
+                           appkit::Icon::Warning, appkit::Buttons::OkCancel) != appkit::IDOK)
+        return false;
+    printer.setOutputFileName(q(spec.fileName));
+    return true;
+}
+
+void PrintForm::showPreviewPage(int index) {
+    const int n = static_cast<int>(lastPages_.size());
+    previewPage_ = std::clamp(index, 0, std::max(0, n - 1));
+    lblPage_->setText(n > 0 ? q("Page " + std::to_string(previewPage_ + 1) + " of " + std::to_string(n)) : QString());
+    cmdPrevPage_->setEnabled(previewPage_ > 0);
+    cmdNextPage_->setEnabled(previewPage_ < n - 1);
+    if (n == 0 || previewSize_.isEmpty()) return;
+    previewImage_ = renderPreview(lastPages_[static_cast<std::size_t>(previewPage_)], previewWidth_,
+                                  previewSize_.width(), previewSize_.height());
+    picPrev_->setPixmap(QPixmap::fromImage(previewImage_));
+}
+
+void PrintForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_PageDown) showPreviewPage(previewPage_ + 1);
+    else if (e->key() == Qt::Key_PageUp) showPreviewPage(previewPage_ - 1);
+    else QDialog::keyPressEvent(e);
 }
 
 PageResult PrintForm::drawPage(PageRecorder& pr, int page, const ReportPage& rp) {
@@ -487,20 +551,10 @@ void PrintForm::printCommand(int mode) {
     const bool preview = mode == 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QPrinter& printer = *src_.printer;
-    if (!preview && printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        // No printer here: print to a PDF file of the user's choice.
-        appkit::FileDialogSpec spec;
-        spec.title = "Print to File";
-        spec.filters = {{"PDF files (*.pdf)", "*.pdf"}};
-        spec.defaultExt = "pdf";
-        spec.save = true;
-        spec.overwritePrompt = true;
-        if (!appkit::ui().fileDialog(this, spec) || spec.fileName.empty()) {
-            setStatus("Not printed");
-            QApplication::restoreOverrideCursor();
-            return;
-        }
-        printer.setOutputFileName(q(spec.fileName));
+    if (!preview && printer.outputFormat() == QPrinter::PdfFormat && !askPrintFile(printer)) {
+        setStatus("Not printed");
+        QApplication::restoreOverrideCursor();
+        return;
     }
     const PrinterFacts facts = printerFacts(printer);
     lbl_->setText(q(printerDescription(facts.device, facts.port, facts.orientation, facts.paperCode, facts.widthTwips,
@@ -533,13 +587,15 @@ void PrintForm::printCommand(int mode) {
         const PreviewFit fit = fitPreview(innerW, innerH, kToolTw, kStatusTw, a, b);
         const int w = std::max(1, forms::pixelsFromTwips(fit.width)), h = std::max(1, forms::pixelsFromTwips(fit.height));
         picPrev_->setGeometry(forms::pixelsFromTwips(fit.left), forms::pixelsFromTwips(fit.top), w, h);
+        previewSize_ = QSize(w, h);
+        previewWidth_ = rp.geom.width;
         if (lastPages_.empty()) {
             previewImage_ = QImage(w, h, QImage::Format_RGB32);
             previewImage_.fill(Qt::white);
-        } else {
-            previewImage_ = renderPreview(lastPages_.front(), rp.geom.width, w, h);
+            picPrev_->setPixmap(QPixmap::fromImage(previewImage_));
         }
-        picPrev_->setPixmap(QPixmap::fromImage(previewImage_));
+        // Every sheet of the page can be previewed; the one shown stays.
+        showPreviewPage(previewPage_);
         picPrev_->show();
     } else {
         const std::string err = printPages(printer, lastPages_);
@@ -570,6 +626,7 @@ ReportSources ReportForms::sources() {
     s.ws = &main_.workspace();
     s.grid = &main_.model().grid;
     s.printer = &main_.printer();
+    s.folder = main_.model().paths().docsFolder;
     s.silviView = [this] {
         if (silvi_) {
             silvi_->commitFocused();

@@ -8,7 +8,8 @@
 // because the polygon commands renumber SilviInfo, and its lists are
 // rebuilt whenever the polygons or the stored case change. frmPrint lays
 // the chosen page out once on a recording canvas and replays it onto the
-// preview picture or, as one job, onto the main window's printer.
+// preview picture, one sheet at a time, or, as one job, onto the main
+// window's printer (asking for the file at each print to a file).
 #pragma once
 
 #include "bkf_reportpages.h"  // the planner's headers before Qt's
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -106,6 +108,7 @@ struct ReportSources {
     std::function<SilviView()> silviView;
     std::function<void(const std::string& text, const std::string& title)> message;
     std::string today;  // "" = today's short date
+    std::string folder; // where the first print to file is offered
 };
 
 class PrintForm : public QDialog {
@@ -126,16 +129,27 @@ public:
     QLabel* status() const { return lblStatus_; }
     QLabel* preview() const { return picPrev_; }
     QPushButton* printButton() const { return cmdPrint_; }
+    // The preview's sheets: the one shown (0-based), the buttons and label.
+    int previewPage() const { return previewPage_; }
+    void showPreviewPage(int index);
+    QToolButton* prevPageButton() const { return cmdPrevPage_; }
+    QToolButton* nextPageButton() const { return cmdNextPage_; }
+    QLabel* pageLabel() const { return lblPage_; }
     const QImage& previewImage() const { return previewImage_; }
     // The pages the last command recorded.
     const std::vector<RecordedPage>& lastPages() const { return lastPages_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Page Up and Page Down turn the preview's sheets.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();
     void setStatus(const std::string& text);
+    // Print to file: asks for the file (offering the last one) and, for an
+    // existing file, whether to replace it. False: do not print.
+    bool askPrintFile(QPrinter& printer);
     PageResult drawPage(PageRecorder& pr, int page, const ReportPage& rp);
 
     ReportSources src_;
@@ -149,6 +163,12 @@ private:
     QLabel* lbl_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     QLabel* picPrev_ = nullptr;
+    QToolButton* cmdPrevPage_ = nullptr;
+    QToolButton* cmdNextPage_ = nullptr;
+    QLabel* lblPage_ = nullptr;
+    int previewPage_ = 0;
+    QSize previewSize_;
+    double previewWidth_ = 0.0;
     QImage previewImage_;
     std::vector<RecordedPage> lastPages_;
 };

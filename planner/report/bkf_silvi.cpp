@@ -82,6 +82,9 @@ std::optional<double> gain(double a, double b) {
     return r;
 }
 std::string intText(int v) { return std::to_string(v); }
+// A cruised curve rises by its increment up to this age and is flat beyond
+// (the yield form marks its row): a cruised case is harvested there.
+constexpr int16_t kCruisedHarvestAge = 120;
 
 } // namespace
 
@@ -180,20 +183,32 @@ void SilviModel::chooseYield(int c, int listIndex) {
         const auto pi = static_cast<std::size_t>(p);
         const PolygonRec& poly = ws_.Polygons[pi];
         const YieldCurveRec& curve = ws_.PolyCurve[pi];
+        const bool cruised = std::abs(poly.ManagementType) == 4;
         r.Area[ci] = poly.AreaHa;
         r.RegenDelay[ci] = (std::abs(poly.ManagementType) == 3 && poly.Regeneration == 2) ? 0 : 10;
-        r.YearsToHarvest[ci] = curve.CulmAge;
+        r.YearsToHarvest[ci] = cruised ? kCruisedHarvestAge : curve.CulmAge;
         r.CurrentAge[ci] = 0;
         r.RotationAge[ci] = clamp16(r.RegenDelay[ci] + r.YearsToHarvest[ci]);
-        // Valued on a copy: the polygon's own harvesting costs stay as they
-        // are for its own harvest age.
-        const HarvCostRec kept = ws_.PolyHarvCost[pi];
-        ws_.SilviValues[ci] = CalcPolygonValues(ws_, p, r.YearsToHarvest[ci]);
-        ws_.PolyHarvCost[pi] = kept;
-        r.MAI[ci] = static_cast<double>(curve.CulmMAI);
+        valueCase(c);
+        // A cruised curve's increment is the yearly rise, not the mean:
+        // its mean at the harvest age is read from the curve.
+        r.MAI[ci] = cruised ? YieldAtAge(curve, 6, kCruisedHarvestAge) / kCruisedHarvestAge
+                            : static_cast<double>(curve.CulmMAI);
     }
     SetCaseCustom(c, p == -1 || p == 0);
     CalcInvestment();
+}
+
+void SilviModel::valueCase(int c) {
+    const auto ci = static_cast<std::size_t>(c);
+    const int p = s().PolyIndex[ci];
+    if (!polygonExists(p)) return;
+    const auto pi = static_cast<std::size_t>(p);
+    // Valued on a copy: the polygon's own harvesting costs stay as they are
+    // for its own harvest age.
+    const HarvCostRec kept = ws_.PolyHarvCost[pi];
+    ws_.SilviValues[ci] = CalcPolygonValues(ws_, p, s().YearsToHarvest[ci]);
+    ws_.PolyHarvCost[pi] = kept;
 }
 
 void SilviModel::SetCaseCustom(int c, bool custom) {
@@ -250,6 +265,8 @@ void SilviModel::UpdateCaseYield(int c) {
     if (p != -1 && p >= 0 && p <= ws_.PolyCount && static_cast<std::size_t>(p) < ws_.PolyCurve.size()) {
         const int y = r.YearsToHarvest[ci];
         r.MAI[ci] = y == 0 ? 0.0 : YieldAtAge(ws_.PolyCurve[static_cast<std::size_t>(p)], 6, y) / y;
+        // The value per m3 is that of the new harvest age.
+        if (p >= 1 && polygonExists(p)) valueCase(c);
     }
     for (int i = 0; i < kSilviTreatments; ++i) RefreshTreatment(i);
 }

@@ -110,6 +110,8 @@ public:
 private:
     SilviRec& s() { return ws_.SilviInfo; }
     bool polygonExists(int p) const;
+    // Values case c's polygon at the case's harvest age into SilviValues(c).
+    void valueCase(int c);
     void fillLists();
     void selectYield(int c);
     void setCheck(int i, bool on);

@@ -89,6 +89,11 @@ void newProjectSteps(Workspace& ws, const std::function<void()>& loadSpecies) {
     // Treatment years, interest and price increase first; the value and
     // MAI gains come after the location defaults, as the two never overlap.
     applySilviDefaults(ws.SilviInfo);
+    // A new project has no location until the user chooses one: nothing of
+    // the previous project's zone, district or their defaults stays.
+    ws.CurProject = ProjectInfoRec{};
+    ws.CurProject.FIZIndex = -1;
+    ws.CurLocation = LocationRec{};
     ws.CurProject.UserName.assign("");
     ws.CurProject.LocationDesc.assign("");
     ws.CurProject.MapX = 0;

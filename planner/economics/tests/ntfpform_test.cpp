@@ -86,9 +86,13 @@ TEST(NtfpForm, SlotWithoutAProductShowsOnlyTheProductList) {
     for (F::Field f : {F::Area, F::Dol, F::UnitDesc, F::OtherDesc, F::ValueTotDol, F::CostDolHa})
         EXPECT_FALSE(m.field(f).visible) << f;
     EXPECT_TRUE(m.field(F::NetTotDol3).visible);
-    // Showing the slot emptied its area.
-    EXPECT_EQ(t.slot(0).Area, 0.0f);
+    // Showing the slot emptied its area field but kept its area.
+    EXPECT_EQ(t.slot(0).Area, 4.0f);
     EXPECT_EQ(m.field(F::Area).text, "");
+    // The product chosen next starts on it.
+    m.chooseProduct(1);
+    EXPECT_EQ(m.field(F::Area).text, "4.0");
+    EXPECT_EQ(t.slot(0).Area, 4.0f);
 }
 
 TEST(NtfpForm, TypedAmountsAndTheTotalsOnTwoAndAHalfHectares) {

@@ -254,9 +254,9 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
         EXPECT_EQ(f->tabs()->tabText(0), "1) Please select a product");
         shot(*f, "ntfp_empty.png");
         pick(f->productList(), "Huckleberries");
-        // Showing the empty slot emptied its area; a double click brings
-        // the polygon's hectares back.
-        EXPECT_EQ(text(*f, NF::Area), "0.0");
+        // The product starts on the polygon's hectares; a double click
+        // puts them in again.
+        EXPECT_EQ(text(*f, NF::Area), "4.0");
         QTest::mouseDClick(f->field(NF::Area), Qt::LeftButton);
         EXPECT_EQ(text(*f, NF::Area), "4.0");
         pick(f->levelList(NtpList::Units), "Low");
@@ -279,5 +279,5 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
     EXPECT_EQ(s.ws.Polygons[static_cast<std::size_t>(p)].Name.trimmed(), "Bog");
     // 10 kg at 6.00 on 4 ha.
     EXPECT_EQ(s.ws.ntpSlot(p, 0).ValueTotal, Money::fromUnits(240));
-    EXPECT_EQ(s.ws.ntpSlot(p, 1).Area, 0.0f);
+    EXPECT_EQ(s.ws.ntpSlot(p, 1).Area, 4.0f);  // shown without a product: kept
 }

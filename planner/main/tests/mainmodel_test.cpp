@@ -190,6 +190,25 @@ TEST(ProjectCommands, SaveSaveAsOverwriteAndRecentFiles) {
     EXPECT_EQ(pl.main.state.caption, "Brackenfold Planner - " + path);
 }
 
+TEST(ProjectCommands, NewProjectHasNoLocationUntilOneIsChosen) {
+    Planner pl;
+    pl.startSample();
+    ASSERT_NE(pl.ws.CurProject.FIZIndex, -1);
+    ASSERT_TRUE(pl.main.state.polygonCmd[0]);
+    pl.ui.answers = {kAnswerNo};
+    pl.main.NewCmd();
+    // The location form left without choosing: still no location.
+    pl.main.ProjectInfoCmd();
+    EXPECT_EQ(pl.ws.CurProject.FIZIndex, -1);
+    EXPECT_EQ(pl.main.state.banner[0], "You must select your Location before continuing!");
+    EXPECT_FALSE(pl.main.state.polygonCmd[0]);
+    EXPECT_FALSE(pl.main.state.sellPrice);
+    EXPECT_FALSE(pl.main.state.silvi);
+    // Nothing of the sample's district stays in the defaults.
+    for (Money c : pl.ws.SilviInfo.TreatmentCost) EXPECT_EQ(c.raw(), 0);
+    EXPECT_EQ(pl.ws.BlankPolyRec.InitialDensity, 0);
+}
+
 TEST(ProjectCommands, AFileThatDoesNotLoadKeepsTheProject) {
     Planner pl;
     pl.start();
@@ -296,6 +315,27 @@ TEST(PolygonCommands, AddLandRunsThePolygonHarvestAndProductForms) {
     pl.ui.shown.clear();
     pl.main.AddLand();
     EXPECT_EQ(pl.ui.shown, (std::vector<FormId>{FormId::Polygon, FormId::NTFP}));
+}
+
+TEST(PolygonCommands, AddLandValuesTheNewPolygonWithItsProducts) {
+    Planner pl;
+    pl.startSample();
+    const Money ntpBefore = pl.ws.PolyValueTotal.NTPValue, totalBefore = pl.ws.PolyValueTotal.TotalValue;
+    pl.ui.forms[FormId::Polygon] = storeAs(pl, 1, 2.0f, "Bog");
+    // The product form stores one product with a profit of $500.
+    pl.ui.forms[FormId::NTFP] = [&] {
+        PolyNTPRec& slot = pl.ws.ntpSlot(pl.ws.CurPolyIndex, 0);
+        slot.Product = 1;
+        slot.NetTotal = Money::fromUnits(500);
+    };
+    pl.main.AddLand();
+    ASSERT_EQ(pl.ws.PolyCount, 5);
+    // No timber: the polygon's whole value is its product's profit.
+    EXPECT_EQ(pl.ws.PolyValue[5].NTPValue, Money::fromUnits(500));
+    EXPECT_EQ(pl.ws.PolyValue[5].TotalValue, Money::fromUnits(500));
+    EXPECT_EQ(pl.cell(pl.main.grid.rowTotalProfit(), 7), "$500");
+    EXPECT_EQ(pl.ws.PolyValueTotal.NTPValue - ntpBefore, Money::fromUnits(500));
+    EXPECT_EQ(pl.ws.PolyValueTotal.TotalValue - totalBefore, Money::fromUnits(500));
 }
 
 TEST(PolygonCommands, HarvestCostsYieldAndTheTimberOnlyRules) {

@@ -257,10 +257,29 @@ TEST_F(Sample, SummaryPageBreaksForFiveAndTwentyPolygons) {
         }
         EXPECT_TRUE(findText(pr.pages()[0], "TOTAL"));
         EXPECT_FALSE(findText(pr.pages()[1], "TOTAL"));
-        // The preview draws page 1 alone, as the only page.
+        // The preview draws the same pages.
         PageRecorder pv(metrics, true);
-        EXPECT_EQ(PrintSummary(pv, page(), *grid).pages, 1);
-        EXPECT_TRUE(findText(pv.pages()[0], "Page 1 of 1"));
+        EXPECT_EQ(PrintSummary(pv, page(), *grid).pages, c.pages);
+        EXPECT_TRUE(findText(pv.pages()[0], "Page 1 of " + std::to_string(c.pages)));
+    }
+}
+
+// A4 portrait with the Left gutter: (8,268 - 750 - 1,750 - 500) / 1,100
+// gives 4 columns; 5 polygons fill page 1 (TOTAL, P1..P3) and page 2 (P4,
+// P5), in the preview too.
+TEST_F(Sample, PreviewShowsEveryPolygonOnALeftGutteredA4) {
+    polygons(5);
+    const ReportPage a4 = page(Gutter::Left, kA4W, kA4H);
+    ASSERT_EQ(columnsPerPage(a4.geom), 4);
+    for (bool preview : {true, false}) {
+        PageRecorder pr(metrics, preview);
+        ASSERT_EQ(PrintSummary(pr, a4, *grid).pages, 2) << preview;
+        EXPECT_TRUE(findText(pr.pages()[0], "Page 1 of 2"));
+        EXPECT_EQ(rightOf(findText(pr.pages()[0], "P3")), 750 + 2850 + 3300);
+        EXPECT_EQ(rightOf(findText(pr.pages()[1], "P5")), 750 + 2850 + 1100);
+        PageRecorder in(metrics, preview);
+        ASSERT_EQ(PrintInputData(in, a4).pages, 2) << preview;
+        EXPECT_TRUE(findText(in.pages()[1], "P5"));
     }
 }
 
@@ -316,6 +335,34 @@ TEST_F(Sample, InputDataColumnsOfTheSampleProject) {
     // Cruise Block (column 4) grey, with the cruise age.
     EXPECT_EQ(cellAt(x1 + 3300, 6), V{"30"});
     EXPECT_EQ(findText(p, "Cruise")->colour, kGrey);
+}
+
+TEST_F(Sample, InputDataSpeciesRowsSkipBlanksAndShowCruisedVolumes) {
+    // As the polygon form stores them: unused rows hold blank codes.
+    for (std::size_t j = 2; j < 5; ++j) ws.Polygons[1].GROVASpecies[j] = "";
+    for (std::size_t j = 1; j < 6; ++j) ws.Polygons[2].MORVSpecies[j] = "";
+    for (std::size_t j = 0; j < 6; ++j) ws.Polygons[4].MORVSpecies[j] = "";
+    CruiseRec& c = ws.PolyCruise[4];
+    for (std::size_t j = 0; j < 6; ++j) c.Species[j] = j == 0 ? "PL" : j == 2 ? "HW" : "";
+    c.Volume = {360.0, 0.0, 1234.4, 0.0, 0.0, 0.0};
+    PageRecorder pr(metrics, false);
+    PrintInputData(pr, page());
+    const RecordedPage& p = pr.pages()[0];
+    auto cell = [&](int column, int m) {
+        std::vector<std::string> t;
+        for (const auto& cmd : p)
+            if (cmd.kind == PageCommand::Text && rightOf(&cmd) == 500 + 2850 + 1100 * column && cmd.y == 1800 + 125 * m)
+                t.push_back(cmd.text);
+        return t;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(cell(1, 11), V{"HW (30%)"});
+    EXPECT_EQ(cell(2, 10), V{"CW (100%)"});
+    EXPECT_EQ(cell(4, 10), V{"PL (360m\u00B3)"});
+    EXPECT_EQ(cell(4, 12), V{"HW (1,234m\u00B3)"});
+    for (int m : {12, 13, 14}) EXPECT_TRUE(cell(1, m).empty()) << m;
+    for (int m : {11, 12, 13, 14, 15}) EXPECT_TRUE(cell(2, m).empty()) << m;
+    for (int m : {11, 13, 14, 15}) EXPECT_TRUE(cell(4, m).empty()) << m;
 }
 
 TEST_F(Sample, InputDataPagesForFivePolygons) {

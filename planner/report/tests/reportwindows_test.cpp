@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -40,6 +41,11 @@ struct Sample {
         p.setOutputFileName(QString::fromStdString(home.file("report.pdf")));
     }
     std::string pdf() const { return bkftest::readFile(home.file("report.pdf")); }
+    // Prints to a file, answering the file question with name.
+    void printTo(PrintForm& p, const std::string& name) {
+        ui.answerFile(name);
+        p.printCommand(0);
+    }
     // Grows the project to n polygons (copies of the last one).
     void polygons(int n) {
         while (ws.PolyCount < n) DuplicatePolygon(ws, ws.PolyCount);
@@ -178,13 +184,15 @@ TEST(PrintPreview, PreviewsTheChosenPageAndGutter) {
         EXPECT_TRUE(hasInk(p->previewImage()));
         // The page keeps the Letter shape.
         EXPECT_NEAR(static_cast<double>(p->previewImage().height()) / p->previewImage().width(), 11.0 / 8.5, 0.01);
-        // All Pages previews the Summary alone, as page 1 of 1.
+        // All Pages previews the Summary, here one page.
         p->setPageIndex(0);
         EXPECT_EQ(p->lastPages().size(), 1u);
         if (p->lastPages().empty()) return 0;
         bool onlyPage = false;
         for (const auto& c : p->lastPages()[0]) onlyPage = onlyPage || c.text == "Page 1 of 1";
         EXPECT_TRUE(onlyPage);
+        EXPECT_EQ(p->pageLabel()->text(), "Page 1 of 1");
+        EXPECT_FALSE(p->nextPageButton()->isEnabled());
         // The Top gutter shows punch marks in the preview.
         p->gutterOption(1)->setChecked(true);
         int marks = 0;
@@ -201,7 +209,7 @@ TEST(PrintPreview, AllPagesPrintsOneJobOfSummaryAndSilviculturePages) {
     Sample s;
     s.polygons(5);  // Summary: 2 pages on Letter portrait
     PrintForm p(s.forms->sources(), 0, &s.main);
-    p.printCommand(0);
+    s.printTo(p, s.home.file("report.pdf"));
     EXPECT_EQ(p.status()->text(), "Done");
     const PdfFacts f = pdfFacts(s.pdf());
     EXPECT_EQ(f.pages, 3);
@@ -210,7 +218,7 @@ TEST(PrintPreview, AllPagesPrintsOneJobOfSummaryAndSilviculturePages) {
     // Landscape paper.
     s.main.printer().setPageOrientation(QPageLayout::Landscape);
     p.setPageIndex(3);
-    p.printCommand(0);
+    s.printTo(p, s.home.file("report.pdf"));
     const PdfFacts l = pdfFacts(s.pdf());
     EXPECT_EQ(l.pages, 1);
     ASSERT_FALSE(l.boxes.empty());
@@ -250,8 +258,7 @@ TEST(PrintPreview, FailuresAreReported) {
     Sample s;
     PrintForm p(s.forms->sources(), 1, &s.main);
     // An unwritable file: nothing printed, the user is told.
-    s.main.printer().setOutputFileName("/nonexistent-folder/report.pdf");
-    p.printCommand(0);
+    s.printTo(p, "/nonexistent-folder/report.pdf");
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_NE(s.ui.messages[0].text.find("could not"), std::string::npos);
     EXPECT_NE(p.status()->text(), "Done");
@@ -260,7 +267,7 @@ TEST(PrintPreview, FailuresAreReported) {
     s.main.printer().setOutputFileName(QString::fromStdString(s.home.file("report.pdf")));
     p.pageList()->setCurrentIndex(-1);
     EXPECT_EQ(p.status()->text(), "Done");  // the preview says Not Found, then Done
-    p.printCommand(0);
+    s.printTo(p, s.home.file("report.pdf"));
     EXPECT_EQ(p.status()->text(), "Not Found - -1");
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(s.home.file("report.pdf")));
@@ -276,18 +283,92 @@ TEST(PrintPreview, FailuresAreReported) {
     p.printCommand(0);
     EXPECT_EQ(p.status()->text(), "Done");
     EXPECT_EQ(pdfFacts(bkftest::readFile(s.home.file("chosen.pdf"))).pages, 1);
-    s.main.printer().setOutputFileName(QString::fromStdString(s.home.file("report.pdf")));
     // A paper too short for the summary: printed, then the message.
     s.ui.messages.clear();
     s.main.printer().setPageSize(QPageSize(QSizeF(8.5, 4.0), QPageSize::Inch));
     p.setPageIndex(1);
-    p.printCommand(0);
+    s.printTo(p, s.home.file("report.pdf"));
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(s.ui.messages[0].caption, kTooLargeTitle);
     EXPECT_EQ(p.status()->text(), "Done");
     EXPECT_EQ(pdfFacts(s.pdf()).pages, 1);
 }
 
+
+TEST(PrintPreview, EveryPrintToFileAsksAndAReplacedFileIsConfirmed) {
+    Sample s;
+    s.polygons(5);
+    PrintForm p(s.forms->sources(), 0, &s.main);
+    const std::string report = s.home.file("report.pdf");
+    s.main.printer().setOutputFileName("");
+    // The first print starts in the documents folder.
+    s.printTo(p, report);
+    ASSERT_EQ(s.ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(s.ui.fileDialogs[0].title, "Print to File");
+    EXPECT_EQ(s.ui.fileDialogs[0].directory, s.home.file("docs/"));
+    EXPECT_TRUE(s.ui.messages.empty());  // a new file: nothing to confirm
+    EXPECT_EQ(pdfFacts(s.pdf()).pages, 3);
+    // The next print asks again, offering the last file; replacing it is
+    // confirmed first, and refusing keeps it whole.
+    p.setPageIndex(2);
+    s.ui.answerMessages({appkit::IDCANCEL});
+    s.printTo(p, report);
+    ASSERT_EQ(s.ui.fileDialogs.size(), 2u);
+    EXPECT_EQ(s.ui.fileDialogs[1].fileName, report);
+    EXPECT_FALSE(s.ui.fileDialogs[1].overwritePrompt);  // the program asks itself
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].caption, "Overwrite");
+    EXPECT_EQ(s.ui.messages[0].text, "Overwrite existing file report.pdf?");
+    EXPECT_EQ(p.status()->text(), "Not printed");
+    EXPECT_EQ(pdfFacts(s.pdf()).pages, 3);
+    // Another name leaves the report alone.
+    s.printTo(p, s.home.file("input.pdf"));
+    EXPECT_EQ(pdfFacts(bkftest::readFile(s.home.file("input.pdf"))).pages, 2);
+    EXPECT_EQ(pdfFacts(s.pdf()).pages, 3);
+    // Confirmed: replaced.
+    s.ui.messages.clear();
+    s.printTo(p, report);
+    EXPECT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(p.status()->text(), "Done");
+    EXPECT_EQ(pdfFacts(s.pdf()).pages, 2);
+}
+
+TEST(PrintPreview, PreviewTurnsThroughEverySheet) {
+    Sample s;
+    s.polygons(5);
+    s.ws.Polygons[5].Name = "Fifth";
+    s.main.model().RebuildGrid();
+    s.main.printer().setPageSize(QPageSize(QPageSize::A4));
+    PrintForm p(s.forms->sources(), 1, &s.main);
+    p.gutterOption(2)->setChecked(true);  // Left: 4 columns on A4
+    ASSERT_EQ(p.lastPages().size(), 2u);
+    auto shows = [&](const std::string& text) {
+        for (const auto& c : p.lastPages()[static_cast<std::size_t>(p.previewPage())])
+            if (c.text == text) return true;
+        return false;
+    };
+    EXPECT_EQ(p.pageLabel()->text(), "Page 1 of 2");
+    EXPECT_TRUE(shows("Page 1 of 2"));
+    EXPECT_FALSE(p.prevPageButton()->isEnabled());
+    const QImage first = p.previewImage();
+    p.nextPageButton()->click();
+    EXPECT_EQ(p.previewPage(), 1);
+    EXPECT_TRUE(shows("Page 2 of 2"));
+    EXPECT_TRUE(shows("Fifth"));
+    EXPECT_EQ(p.pageLabel()->text(), "Page 2 of 2");
+    EXPECT_FALSE(p.nextPageButton()->isEnabled());
+    EXPECT_NE(p.previewImage(), first);
+    // The sheet shown stays through a gutter change; Page Up goes back.
+    p.gutterOption(0)->setChecked(true);
+    EXPECT_EQ(p.previewPage(), 1);
+    QTest::keyClick(&p, Qt::Key_PageUp);
+    EXPECT_EQ(p.previewPage(), 0);
+    // Another report page starts at its first sheet.
+    p.nextPageButton()->click();
+    p.setPageIndex(2);
+    EXPECT_EQ(p.previewPage(), 0);
+    EXPECT_EQ(p.pageLabel()->text(), "Page 1 of 2");
+}
 
 TEST(PrintPreview, MainWindowPrintBringsAnOpenPreviewToTheFront) {
     Sample s;

@@ -316,6 +316,37 @@ TEST_F(SampleCase, CurrentAgeAboveHarvestRaisesTheHarvestAndRereadsTheCurve) {
     EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[1], 3.5);
 }
 
+// Cruise Block (cruised, 3 ha, 4 m3/ha a year of PL at 55.50 $/m3) as the
+// base case: harvested at 120, where a cruised curve stops rising; its
+// price follows the years typed.
+TEST_F(SampleCase, CruisedBaseCaseIsHarvestedAtOneHundredTwenty) {
+    model->chooseYield(0, 3);
+    ASSERT_EQ(model->view().yieldText(0), "Cruise Block");
+    model->harvLostFocus("20");
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(s.RegenDelay[0], 10);
+    EXPECT_EQ(s.YearsToHarvest[0], 120);
+    EXPECT_EQ(s.RotationAge[0], 130);
+    EXPECT_DOUBLE_EQ(s.MAI[0], 4.0);                             // 480 m3/ha at 120
+    EXPECT_DOUBLE_EQ(ws.SilviValues[0].HarvestVolume, 1440.0);   // 3 ha x 480
+    EXPECT_EQ(ws.SilviValues[0].HarvestPrice, m(55.5));
+    EXPECT_DOUBLE_EQ(s.StandVolume[0], 1440.0);
+    EXPECT_EQ(s.PriceAtHarvest[0], m(183.1715));                 // 55.50 x 1.01^120
+    EXPECT_EQ(s.StandValue[0], m(263766.96));
+    EXPECT_EQ(s.HarvestingCost[0], m(28800));
+    EXPECT_EQ(model->view().nat[15].text, "$6,769.24");         // 234,966.96 / 1.03^120
+
+    model->caseLostFocus(0, 1, "60");
+    EXPECT_EQ(s.RotationAge[0], 70);
+    EXPECT_DOUBLE_EQ(s.MAI[0], 4.0);                             // 240 m3/ha at 60
+    EXPECT_DOUBLE_EQ(ws.SilviValues[0].HarvestVolume, 720.0);    // valued again at 60
+    EXPECT_EQ(s.PriceAtHarvest[0], m(100.8267));                 // 55.50 x 1.01^60
+    EXPECT_EQ(s.StandValue[0], m(72595.224));
+    // Nothing to harvest at age 0: no value per m3.
+    model->caseLostFocus(0, 1, "0");
+    EXPECT_EQ(ws.SilviValues[0].HarvestPrice, Money());
+}
+
 TEST_F(SampleCase, CasesFollowTheirPolygonWhenPolygonsMove) {
     model->chooseYield(0, 2);  // Creek Bottom, polygon 2
     model->chooseYield(1, 1);  // North Slope, polygon 1

@@ -486,6 +486,8 @@ TEST(ProjectFile, NewProjectDefaults) {
     ws.CurLocation = ws.ref.LocationTable[0][3];
     ws.CurProject.Region = 0;
     ws.CurProject.District = 3;
+    ws.CurProject.FIZIndex = 2;
+    ws.CurProject.Interior = 1;
     ws.CurPolyIndex = 4;
     ws.SilviInfo.TreatmentCost[8] = Money::fromUnits(5);
     NewProjectFromTables(ws);
@@ -494,15 +496,19 @@ TEST(ProjectFile, NewProjectDefaults) {
     EXPECT_EQ(ws.PolyCount, 0);
     EXPECT_EQ(ws.CurPolyIndex, 0);
     EXPECT_EQ(ws.CurProject.FIZIndex, -1);
-    EXPECT_EQ(ws.CurProject.District, 3);  // kept
+    // The previous project's location is gone: no zone, no district.
+    EXPECT_EQ(ws.CurProject.District, 0);
+    EXPECT_EQ(ws.CurProject.Interior, 0);
+    EXPECT_EQ(ws.CurLocation.PlantCost.raw(), 0);
     EXPECT_EQ(ws.CurProject.UserName.raw(), std::string(64, ' '));
     EXPECT_EQ(ws.CurProject.FIZ.raw(), " ");
     EXPECT_EQ(ws.SilviInfo.TreatmentYear, (std::array<int16_t, 9>{0, 0, 0, 4, 4, 20, 20, 60, 0}));
-    EXPECT_EQ(ws.SilviInfo.TreatmentCost[0], ws.ref.LocationTable[0][3].SurveyCost);
+    EXPECT_NE(ws.ref.LocationTable[0][3].SurveyCost.raw(), 0);
+    EXPECT_EQ(ws.SilviInfo.TreatmentCost[0].raw(), 0);  // no district's costs
     EXPECT_EQ(ws.SilviInfo.TreatmentCost[8].raw(), 0);  // zeroed before the location defaults
     EXPECT_EQ(ws.SilviInfo.MAIGain[7].raw(), 4000);
     EXPECT_EQ(ws.SilviInfo.ValueGain[6].raw(), 220000);
-    EXPECT_EQ(ws.BlankPolyRec.Regeneration, 2);  // district 3 is planted
+    EXPECT_EQ(ws.BlankPolyRec.Regeneration, 1);  // not district 3's planting
     EXPECT_EQ(ws.BlankPolyRec.OAF1, 15);
     EXPECT_EQ(ws.BlankCruise.MAI, -1.0);
     EXPECT_EQ(ws.DefaultHarvCost.RoadOption, 1);
