@@ -228,15 +228,17 @@ TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
     EXPECT_EQ(m.ws.PolyCount, 0);
     EXPECT_EQ(m.ui.modals, (std::vector<std::string>{"frmPolygon", "frmCalc", "frmError"}));
 
-    // bgrova refuses site index 36 for hemlock: its error file is shown.
+    // Douglas-fir's site index 40 converts to 40.5 for hemlock, past its
+    // tables' 39: bgrova clamps it with a warning, which fails the run, and
+    // its error file is shown.
     m.addPolygon([&](PolygonForm& f) {
-        managedEntries(f, "", "GOOD");
+        managedEntries(f, "40", "GOOD");
         m.ui.answerModal(Main::runCalc);
         m.ui.answerModal([](QDialog& d) {
             auto* e = qobject_cast<ErrorForm*>(&d);
             EXPECT_NE(e, nullptr);
             if (e) {
-                EXPECT_NE(e->text()->toPlainText().indexOf("Error: Site Index out of range"), -1);
+                EXPECT_NE(e->text()->toPlainText().indexOf("Warning: converted site index for HWC  is out of range"), -1);
             }
             return 0;
         });
