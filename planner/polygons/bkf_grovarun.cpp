@@ -59,7 +59,9 @@ double leadingValue(std::string_view text) {
     if (b != e && *b == '+') ++b;
     double v = 0.0;
     std::from_chars(b, e, v);
-    return v;
+    // "nan", "inf" and the like are no number: an age of "nan" would be
+    // no row at all, a volume of "inf" an endless increment.
+    return std::isfinite(v) ? v : 0.0;
 }
 
 GvxOutcome patchGvx(std::string_view tmpl, const std::string& in, const std::string& out, const std::string& err) {

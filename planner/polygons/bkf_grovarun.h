@@ -70,7 +70,8 @@ void setCulmination(YieldCurveRec& curve);
 constexpr std::size_t kErrorReportLimit = 32000;
 bool errorReportIsSuccess(std::string_view report);
 
-// The leading number of a text, blanks ignored, 0 when there is none.
+// The leading number of a text, blanks ignored, 0 when there is none or
+// when it is no finite number ("nan", "inf").
 double leadingValue(std::string_view text);
 
 } // namespace bkf

@@ -147,6 +147,9 @@ TEST(GrovaRun, ErrorReports) {
     EXPECT_DOUBLE_EQ(leadingValue("  12 3.5x"), 123.5);
     EXPECT_DOUBLE_EQ(leadingValue("-----"), 0.0);
     EXPECT_DOUBLE_EQ(leadingValue(""), 0.0);
+    // Texts that are no finite number read as 0.
+    for (const char* t : {"nan", " NaN", "inf", "-inf", "Infinity", "nan(1)", "1e999"})
+        EXPECT_DOUBLE_EQ(leadingValue(t), 0.0) << t;
 }
 
 TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {

@@ -82,6 +82,18 @@ TEST(MorvRun, ImportReadsDataLinesOnly) {
     EXPECT_EQ(warnings, std::vector<std::string>{"out of range - age = 350"});
     EXPECT_EQ(c.CulmAge, 5);  // 210 / 5 beats 99 / 7
     EXPECT_FLOAT_EQ(c.CulmMAI, 42.0f);
+    // An age of "nan" reads as 0 (not an index), a volume of "inf" as 0
+    // (the culmination stays finite).
+    YieldCurveRec d;
+    const std::string odd = "Yield table: x\r\n"
+                            "BKF        1  nan      5.0\r\n"
+                            "BKF        1   10      inf     20.0\r\n";
+    EXPECT_EQ(importMorvTable(odd, d, 1.0, {}), 2);
+    EXPECT_FLOAT_EQ(d.Volume[0][6], 5.0f);
+    EXPECT_FLOAT_EQ(d.Volume[10][0], 0.0f);
+    EXPECT_FLOAT_EQ(d.Volume[10][6], 20.0f);
+    EXPECT_FLOAT_EQ(d.CulmMAI, 2.0f);
+    EXPECT_EQ(d.CulmAge, 10);
 }
 
 TEST(MorvRun, RoundTripThroughTheStandIn) {
