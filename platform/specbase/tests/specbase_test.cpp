@@ -246,15 +246,16 @@ TEST_F(SpecBase, NamesCodesAliasesAndRemaps) {
   EXPECT_STREQ(GetSpeciesCode(name), "FDC ");
   EXPECT_STREQ(GetSpeciesName("FD  "), name);
   EXPECT_FALSE(IsSpeciesPresent("FD"));
-  EXPECT_TRUE(SpeciesInRegion("FD  ", 0));
+  EXPECT_TRUE(SpeciesInRegion("FD  ", 5));
+  EXPECT_FALSE(SpeciesInRegion("FD  ", 0));
   // Remaps.
   EXPECT_STREQ(speciesReMap("CW  "), "CWC ");
   EXPECT_STREQ(speciesReMap("cw"), "CWC ");
   EXPECT_STREQ(speciesReMap("PLI"), "PLI ");
   EXPECT_TRUE(IsSpeciesPresent(speciesReMap("CW")));
   // Regions and versions.
-  EXPECT_TRUE(SpeciesInRegion("FDC", 0));
-  EXPECT_FALSE(SpeciesInRegion("FDC", 3));
+  EXPECT_TRUE(SpeciesInRegion("FDC", 5));
+  EXPECT_FALSE(SpeciesInRegion("FDC", 0));
   EXPECT_TRUE(SpeciesInRegion("PLI", 5));
   EXPECT_FALSE(SpeciesInRegion("PLI", 6));
   EXPECT_EQ(GetSpeciesVersion("FDC"), 5);
