@@ -314,7 +314,7 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"no mapping", std_().At(10, "ZZ"), p + "Error: No Site Index curve mapping for input species 'ZZ'\r\n",
          CONVERT_FAILED},
         {"site index out of range", std_().At(34, "  60"),
-         p + "Error: Site Index out of range: 60.00 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 20 to 40\r\n",
+         p + "Error: Site Index out of range: 60.00 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n",
          CONVERT_FAILED},
         {"genetic worth natural", std_().At(73, "I").At(34, "  20").At(48, "N").At(50, " 3000").At(111, "  10").At(116, "   "),
          p + "Warning: Genetic Worth is not available in non-planted stands. GW data has been ignored.\r\n" + p +

@@ -59,7 +59,9 @@ double leadingValue(std::string_view text) {
     if (b != e && *b == '+') ++b;
     double v = 0.0;
     std::from_chars(b, e, v);
-    return v;
+    // "nan", "inf" and the like are no number: an age of "nan" would be
+    // no row at all, a volume of "inf" an endless increment.
+    return std::isfinite(v) ? v : 0.0;
 }
 
 GvxOutcome patchGvx(std::string_view tmpl, const std::string& in, const std::string& out, const std::string& err) {
@@ -76,10 +78,42 @@ GvxOutcome patchGvx(std::string_view tmpl, const std::string& in, const std::str
     return {bytes, ""};
 }
 
+int grovaSiteIndex(float siteIndex) {
+    if (!std::isfinite(siteIndex)) return 0;
+    return static_cast<int>(std::clamp(std::floor(static_cast<double>(siteIndex) + 0.5), -99.0, 999.0));
+}
+
+bool grovaZoneIsInterior(std::string_view fiz) {
+    const std::string z = TrimFixStr(std::string(fiz));
+    const char c = z.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(z[0])));
+    return !(c == 'A' || c == 'B' || c == 'C' || c == 'X');
+}
+
+std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior) {
+    // Code, then the coast's and the interior's range of the volume tables
+    // the template's mapping gives the code (BA and PY run on the hemlock
+    // and interior Douglas-fir tables; SX on Sitka and white spruce's).
+    struct Row {
+        const char* code;
+        SiteIndexRange coast, interior;
+    };
+    static constexpr Row kRows[] = {
+        {"BA", {10, 39}, {10, 39}}, {"CW", {15, 30}, {10, 24}}, {"DR", {20, 30}, {20, 30}},
+        {"FD", {15, 40}, {12, 24}}, {"HW", {10, 39}, {10, 40}}, {"PL", {10, 25}, {10, 25}},
+        {"PY", {12, 24}, {12, 24}}, {"SX", {10, 35}, {12, 24}},
+    };
+    std::string key = TrimFixStr(std::string(code.substr(0, std::min<std::size_t>(2, code.size()))));
+    for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const Row& r : kRows)
+        if (key == r.code) return interior ? r.interior : r.coast;
+    return std::nullopt;
+}
+
 std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
     std::string line(110, ' ');
+    const std::string siteIndex = formatNumber(grovaSiteIndex(p.GROVASiteIndex), "0");
     put(line, 1, 3, formatNumber(index, "0"));
-    put(line, 5, 3, formatNumber(p.GROVASiteIndex, "0.0"));
+    put(line, 5, 3, siteIndex);
     put(line, 9, 1, TrimFixStr(project.FIZ.raw()));
     put(line, 11, 5, formatNumber(project.Utilization, "0.0"));
     put(line, 17, 5, formatNumber(p.InitialDensity, "0"));
@@ -97,7 +131,7 @@ std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, i
         ++slot;
     }
     for (; slot < 5; ++slot) put(line, 54 + 4 * slot, 3, "0");
-    put(line, 74, 3, formatNumber(p.GROVASiteIndex, "0.0"));
+    put(line, 74, 3, siteIndex);
     std::replace(line.begin(), line.end(), '\0', ' ');
     return line + "\r\n";
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,27 @@ GvxOutcome patchGvx(std::string_view templateBytes, const std::string& inputPath
                     const std::string& errorPath);
 
 // The input line of a polygon: 110 characters and CR LF. The rows with a
-// percent other than 0 fill the species slots in order, without gaps.
+// percent other than 0 fill the species slots in order, without gaps. The
+// site index goes in as whole metres (grovaSiteIndex), as the form and the
+// printed input data show it.
 std::string buildGrovaLine(const PolygonRec& poly, const ProjectInfoRec& project, int polygonIndex);
+
+// The site index a run takes: whole metres, halves rounded up.
+int grovaSiteIndex(float siteIndex);
+
+// Whether bgrova reads a zone letter as interior: every letter but A, B, C
+// (the coast) and X (either, the coastal curves first).
+bool grovaZoneIsInterior(std::string_view fiz);
+
+// The site indices the yield tables of bgrova's template hold for the
+// leading species of a stand, by its code (as the line carries it: the
+// first two characters count) and zone; none for a code the table does not
+// know, which bgrova then judges alone. The ranges follow the template's
+// curve mappings and the sample species database (docs/planner.md).
+struct SiteIndexRange {
+    int low = 0, high = 0;
+};
+std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior);
 
 // Reads the standard output table into the curve: the title from the third
 // line, the totals of the ages the table gives (0..300), the decade
@@ -50,7 +70,8 @@ void setCulmination(YieldCurveRec& curve);
 constexpr std::size_t kErrorReportLimit = 32000;
 bool errorReportIsSuccess(std::string_view report);
 
-// The leading number of a text, blanks ignored, 0 when there is none.
+// The leading number of a text, blanks ignored, 0 when there is none or
+// when it is no finite number ("nan", "inf").
 double leadingValue(std::string_view text);
 
 } // namespace bkf

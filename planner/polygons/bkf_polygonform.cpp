@@ -381,6 +381,11 @@ void PolygonFormModel::formToRecord() {
     p.ManagementType = static_cast<int16_t>(include ? t : -t);
 }
 
+std::string siteIndexRangeMessage(const std::string& code, bool interior, int low, int high) {
+    return "The site index of " + code + (interior ? " in the interior" : " on the coast") + " must lie between " +
+           std::to_string(low) + " and " + std::to_string(high);
+}
+
 bool PolygonFormModel::validate() {
     const PolygonRec& p = ws_.CurPolyRec;
     const CruiseRec& c = ws_.CurCruise;
@@ -447,9 +452,22 @@ bool PolygonFormModel::validate() {
         const int ageCls = t == 2 ? p.MORVAgeClass : p.GROVAAgeClass;
         if (siteCls == 0) mark(siteClass[b], nullptr);
         else markOk(siteClass[b]);
-        if (!(t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed().empty() && si == 0)
-            mark(siteIndex[b], nullptr);
+        const std::string firstCode = (t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
+        if (!firstCode.empty() && si == 0) mark(siteIndex[b], nullptr);
         else markOk(siteIndex[b]);
+        if (t == 3 && !firstCode.empty()) {
+            // bgrova runs the first species on the whole metres the line
+            // carries; its yield tables hold a limited range.
+            const bool interior = grovaZoneIsInterior(ws_.CurProject.FIZ.raw());
+            const auto range = grovaSiteIndexRange(firstCode, interior);
+            const int run = grovaSiteIndex(si);
+            if (si != 0 && range && (run < range->low || run > range->high)) {
+                mark(siteIndex[b], nullptr);
+                siteIndex[b].tip = siteIndexRangeMessage(firstCode, interior, range->low, range->high);
+            }
+            const auto most = *std::max_element(p.GROVAPercent.begin(), p.GROVAPercent.end());
+            if (p.GROVAPercent[0] > 0 && p.GROVAPercent[0] < most) mark(number[6], kMsgFirstLeads);
+        }
         if (ageCls == 0) mark(ageClass[b], nullptr);
         else markOk(ageClass[b]);
     }

@@ -80,6 +80,14 @@ constexpr const char* kMsgDensity = "The initial Density must be greater than 33
 constexpr const char* kMsgThinTo330 = "The Thinto Density must be greater than 330 stems/ha";
 constexpr const char* kMsgThinToInitial = "The Thinto Density must be less than the initial density";
 constexpr const char* kMsgNegativeVolume = "Species cannot have less than 0m\u00b3 composition";
+// A managed polygon's site index is the first species' (the site classes
+// look it up for the first row): bgrova takes it for the leading species and
+// converts it for the others, so the first row must lead.
+constexpr const char* kMsgFirstLeads = "The first species must have the largest percent: the site index is its own";
+// The site index of a managed polygon outside the yield tables' range of
+// its first species, e.g. "The site index of FD on the coast must lie
+// between 15 and 40".
+std::string siteIndexRangeMessage(const std::string& code, bool interior, int low, int high);
 constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
 
 constexpr int kRows = 17;  // rows 0-5 unmanaged, 6-10 managed, 11-16 cruised

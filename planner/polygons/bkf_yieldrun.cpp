@@ -67,6 +67,7 @@ bool YieldRun::write(const char* name, const std::string& data) {
 
 bool YieldRun::runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& name) {
     const RunOutcome r = ui_.runProgram(program, args, f_.work, f_.timeout);
+    exitCode_ = r.exitCode;
     if (finished_) return false;  // cancelled from the window meanwhile
     if (r.cancelled) {
         cancel();
@@ -146,29 +147,39 @@ bool YieldRun::openError(const std::string& path, std::string& full, std::string
 
 void YieldRun::showReport(const std::string& text) {
     calcCancelled_ = -1;
-    ui_.showErrorReport(text);
+    ui_.showErrorReport(text, road_ == Road::Grova ? "bgrova" : "MORV");
     finish();
 }
 
 void YieldRun::tickGrova() {
-    // bgrova has ended when the poll starts: no output now means none ever.
-    if (fileLength(f_.work + kGrovaOut) < 0) {
-        fail("bgrova ended without writing its yield table " + f_.work + kGrovaOut + ".");
-        return;
-    }
-    ui_.setStatus(1, "DONE");
+    // bgrova has ended when the poll starts: what is not there now never
+    // comes. Its report names the cause of a failure, also of one that
+    // left no table (a missing or damaged species database), so it is
+    // looked at first.
+    const std::string outPath = f_.work + kGrovaOut;
+    const bool haveOutput = fileLength(outPath) >= 0;
+    if (haveOutput) ui_.setStatus(1, "DONE");
     const std::string errPath = f_.work + kGrovaErr;
     const long long errLength = fileLength(errPath);
-    if (errLength < 0) {
-        fail("bgrova ended without writing its error file " + errPath + ".");
-        return;
-    }
     if (errLength > 0) {
         std::string full, shown;
         if (!openError(errPath, full, shown) || !errorReportIsSuccess(full)) {
             showReport(shown);
             return;
         }
+    }
+    if (!haveOutput) {
+        fail("bgrova ended without writing its yield table " + outPath + ".");
+        return;
+    }
+    if (exitCode_ == kGrovaCouldNotRun) {
+        fail("bgrova could not run (exit status 2)" +
+             std::string(errLength > 0 ? "." : "; its error file " + errPath + " is empty."));
+        return;
+    }
+    if (errLength < 0) {
+        fail("bgrova ended without writing its error file " + errPath + ".");
+        return;
     }
     loadGrova();
 }

@@ -10,7 +10,10 @@
 // The caller makes one YieldRun per opening of the form, calls start()
 // once, then tick() on every timer event until finished(), and reads
 // calcCancelled(): 0 when the curve was imported, -1 when the run failed
-// or was cancelled (CurCurve is then as it was, unless a partial import
+// or was cancelled. bgrova's error report is shown whenever it holds
+// anything but "No errors", also when bgrova wrote no table; a bgrova that
+// exited with status 2 (could not run) fails the run even with an empty
+// report (CurCurve is then as it was, unless a partial import
 // failed after writing cells). Every failure ends the run with a message;
 // nothing throws.
 #pragma once
@@ -41,8 +44,9 @@ public:
     virtual void message(const std::string& text) = 0;
     // Retry/Cancel box; true for Retry.
     virtual bool askRetry(const std::string& text, const std::string& title) = 0;
-    // Shows the error form (frmError) modally with the report's text.
-    virtual void showErrorReport(const std::string& text) = 0;
+    // Shows the error form (frmError) modally with the report's text and
+    // the name of the program that wrote it ("bgrova" or "MORV").
+    virtual void showErrorReport(const std::string& text, const std::string& program) = 0;
     // The present date and time (OLE date).
     virtual double now() = 0;
 };
@@ -94,7 +98,7 @@ private:
     // openError: the report's text (at most 32000 characters shown); false
     // when the file could not be read and the user cancelled.
     bool openError(const std::string& path, std::string& full, std::string& shown);
-    void showReport(const std::string& path);
+    void showReport(const std::string& text);
     void loadGrova();
     void loadMorv();
     // Reads the program's output and imports it; finishes the run.
@@ -110,7 +114,12 @@ private:
     bool started_ = false, finished_ = false;
     int16_t calcCancelled_ = 0;
     long long lastLength_ = -1;
+    int exitCode_ = -1;  // the batch program's exit status
 };
+
+// bgrova's exit status when it could not run at all (no database, no
+// readable parameter file): a failure whatever its error file holds.
+constexpr int kGrovaCouldNotRun = 2;
 
 // The length of a file, -1 when it does not exist.
 long long fileLength(const std::string& path);

@@ -73,27 +73,31 @@ std::vector<SpeciesDef> speciesList() {
     }
     v.push_back(d);
   };
+  // Regions are those of the programs' geography: 0 the southern interior,
+  // 1 the south-east, 2 the Columbia mountains, 3 the north-east, 4 the
+  // north-west (interior, with a coastal district), 5 the coast. Coastal
+  // species grow in 4 and 5, interior ones in 0 to 4.
   //   code    name                          ver regions  regen  SI             planted         natural          PCT            CT     K       aD    form
-  add("AT  ", "Trembling Aspen", 2, "345", "N", {15, 25}, {}, {3000, 8000}, {1000, 2000}, false, 70000, 1.10, 0.40);
-  add("BA  ", "Amabilis Fir", 3, "012", "P", {15, 30}, {1000, 2000}, {}, {600, 900}, true, 95000, 1.05, 0.46);
-  add("BL  ", "Subalpine Fir", 3, "345", "P", {12, 22}, {1200, 2400}, {}, {700, 1000}, true, 90000, 1.00, 0.45);
-  add("CWC ", "Western Redcedar (Coast)", 4, "012", "P", {15, 30}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.15, 0.42);
-  add("CWI ", "Western Redcedar (Interior)", 3, "345", "P", {12, 24}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.10, 0.42);
-  add("DR  ", "Red Alder", 2, "012", "PN", {20, 30}, {1000, 2000}, {2000, 5000}, {600, 900}, false, 60000, 1.25, 0.40);
-  add("EP  ", "Paper Birch", 2, "345", "N", {12, 22}, {}, {3000, 8000}, {1000, 2000}, false, 70000, 1.00, 0.40);
-  add("FDC ", "Coastal Douglas-fir", 5, "0124", "P", {20, 30, 40}, {1200, 2500}, {}, {600, 1000}, true, 84500, 1.20, 0.45);
-  add("FDI ", "Interior Douglas-fir", 4, "345", "PN", {12, 24}, {1000, 2000}, {2000, 5000}, {600, 900}, true, 84500, 1.10, 0.45);
-  add("HM  ", "Mountain Hemlock", 2, "01", "P", {10, 20}, {1200, 2400}, {}, {700, 1000}, true, 95000, 0.95, 0.46);
-  add("HWC ", "Western Hemlock (Coast)", 4, "012", "P", {20, 35}, {1200, 2400}, {}, {700, 1000}, true, 100000, 1.05, 0.46);
-  add("HWI ", "Western Hemlock (Interior)", 3, "345", "P", {20, 40}, {1200, 2400}, {}, {700, 1000}, true, 100000, 1.00, 0.46);
-  add("LW  ", "Western Larch", 2, "35", "P", {15, 25}, {1000, 2000}, {}, {600, 900}, true, 75000, 1.15, 0.44);
-  add("PLI ", "Lodgepole Pine", 6, "2345", "PN", {10, 25}, {1200, 2500}, {4000, 14000}, {800, 1200}, true, 110000, 1.00, 0.44);
-  add("PW  ", "Western White Pine", 2, "0135", "P", {15, 25}, {1000, 2000}, {}, {600, 900}, true, 80000, 1.10, 0.44);
-  add("PY  ", "Ponderosa Pine", 2, "35", "P", {10, 20}, {1000, 2000}, {}, {600, 900}, true, 70000, 1.15, 0.42);
-  add("SE  ", "Engelmann Spruce", 3, "345", "P", {12, 24}, {1200, 2400}, {}, {700, 1000}, true, 95000, 1.00, 0.46);
-  add("SS  ", "Sitka Spruce", 3, "01", "P", {20, 35}, {1000, 2000}, {}, {600, 900}, true, 85000, 1.20, 0.45);
-  add("SW  ", "White Spruce", 4, "345", "PN", {12, 24}, {1200, 2400}, {2000, 5000}, {700, 1000}, true, 95000, 1.00, 0.46);
-  add("YC  ", "Yellow Cedar", 1, "01", "P", {12, 24}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.00, 0.43);
+  add("AT  ", "Trembling Aspen", 2, "01234", "N", {15, 25}, {}, {3000, 8000}, {1000, 2000}, false, 70000, 1.10, 0.40);
+  add("BA  ", "Amabilis Fir", 3, "45", "P", {15, 30}, {1000, 2000}, {}, {600, 900}, true, 95000, 1.05, 0.46);
+  add("BL  ", "Subalpine Fir", 3, "01234", "P", {12, 22}, {1200, 2400}, {}, {700, 1000}, true, 90000, 1.00, 0.45);
+  add("CWC ", "Western Redcedar (Coast)", 4, "45", "P", {15, 30}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.15, 0.42);
+  add("CWI ", "Western Redcedar (Interior)", 3, "01234", "P", {10, 12, 24}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.10, 0.42);
+  add("DR  ", "Red Alder", 2, "45", "PN", {20, 30}, {1000, 2000}, {2000, 5000}, {600, 900}, false, 60000, 1.25, 0.40);
+  add("EP  ", "Paper Birch", 2, "01234", "N", {12, 22}, {}, {3000, 8000}, {1000, 2000}, false, 70000, 1.00, 0.40);
+  add("FDC ", "Coastal Douglas-fir", 5, "45", "P", {15, 20, 30, 40}, {1200, 2500}, {}, {600, 1000}, true, 84500, 1.20, 0.45);
+  add("FDI ", "Interior Douglas-fir", 4, "01234", "PN", {12, 24}, {1000, 2000}, {2000, 5000}, {600, 900}, true, 84500, 1.10, 0.45);
+  add("HM  ", "Mountain Hemlock", 2, "45", "P", {10, 20}, {1200, 2400}, {}, {700, 1000}, true, 95000, 0.95, 0.46);
+  add("HWC ", "Western Hemlock (Coast)", 4, "45", "P", {10, 20, 35, 39}, {1200, 2400}, {}, {700, 1000}, true, 100000, 1.05, 0.46);
+  add("HWI ", "Western Hemlock (Interior)", 3, "01234", "P", {10, 20, 40}, {1200, 2400}, {}, {700, 1000}, true, 100000, 1.00, 0.46);
+  add("LW  ", "Western Larch", 2, "012", "P", {15, 25}, {1000, 2000}, {}, {600, 900}, true, 75000, 1.15, 0.44);
+  add("PLI ", "Lodgepole Pine", 6, "012345", "PN", {10, 25}, {1200, 2500}, {4000, 14000}, {800, 1200}, true, 110000, 1.00, 0.44);
+  add("PW  ", "Western White Pine", 2, "0125", "P", {15, 25}, {1000, 2000}, {}, {600, 900}, true, 80000, 1.10, 0.44);
+  add("PY  ", "Ponderosa Pine", 2, "01", "P", {10, 20}, {1000, 2000}, {}, {600, 900}, true, 70000, 1.15, 0.42);
+  add("SE  ", "Engelmann Spruce", 3, "01234", "P", {12, 24}, {1200, 2400}, {}, {700, 1000}, true, 95000, 1.00, 0.46);
+  add("SS  ", "Sitka Spruce", 3, "45", "P", {10, 20, 35}, {1000, 2000}, {}, {600, 900}, true, 85000, 1.20, 0.45);
+  add("SW  ", "White Spruce", 4, "01234", "PN", {12, 24}, {1200, 2400}, {2000, 5000}, {700, 1000}, true, 95000, 1.00, 0.46);
+  add("YC  ", "Yellow Cedar", 1, "45", "P", {12, 24}, {1000, 2000}, {}, {600, 900}, true, 90000, 1.00, 0.43);
   // Sitka spruce tables come in two variants: stands at low and at high
   // weevil hazard (the terminal weevil costs volume).
   for (auto& d : v)

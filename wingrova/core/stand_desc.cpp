@@ -14,8 +14,11 @@ using appkit::cfmt;
 
 namespace {
 
-const char* const kRegions[kRegionCount] = {"Region 1", "Region 2", "Region 3",
-                                            "Region 4", "Region 5", "Region 6"};
+// Named by where they lie, so that a user can tell the coast (5; the
+// north-west, 4, has one coastal district) from the interior; the species
+// database's regions follow the same split.
+const char* const kRegions[kRegionCount] = {"Southern Interior", "South-East", "Columbia Mountains",
+                                            "North-East",        "North-West", "Coast"};
 const char* const kZones[kZoneCount] = {"AT", "BG",  "BWBS", "CDF", "CWH",  "ESSF", "ICH",
                                         "IDF", "MH", "MS",   "PP",  "SBPS", "SBS",  "SWB"};
 const char* const kDistricts[10] = {"District 1", "District 2", "District 3", "District 4",

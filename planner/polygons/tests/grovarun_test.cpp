@@ -45,16 +45,24 @@ TEST(GrovaRun, InputLineColumns) {
     ASSERT_EQ(line.size(), 112u);
     EXPECT_EQ(line.substr(110), "\r\n");
     const std::string expected =
-        "2   25. C 12.5  1600  0     P 15  5   FD CW          60  40  0   0   0   25." + std::string(34, ' ');
+        "2   25  C 12.5  1600  0     P 15  5   FD CW          60  40  0   0   0   25 " + std::string(34, ' ');
     EXPECT_EQ(line.substr(0, 110), expected);
     p.GROVASiteIndex = 9.5f;
     p.Thin = 1;
     p.Regeneration = 1;
     const std::string l2 = buildGrovaLine(p, pr, 12);
-    EXPECT_EQ(l2.substr(0, 7), "12  9.5");
+    EXPECT_EQ(l2.substr(0, 7), "12  10 ");  // whole metres, halves up
     EXPECT_EQ(l2.substr(22, 5), "900  ");
     EXPECT_EQ(l2[28], 'N');
-    EXPECT_EQ(l2.substr(73, 3), "9.5");
+    EXPECT_EQ(l2.substr(73, 3), "10 ");
+    // The site index the form and the printed input data show, not its
+    // first three characters ("22." ran as 22).
+    for (const auto& [si, text] : {std::pair{22.9f, "23 "}, std::pair{22.5f, "23 "}, std::pair{22.49f, "22 "}}) {
+        p.GROVASiteIndex = si;
+        const std::string l = buildGrovaLine(p, pr, 1);
+        EXPECT_EQ(l.substr(4, 3), text) << si;
+        EXPECT_EQ(l.substr(73, 3), text) << si;
+    }
     // A row without a percent between two with one: the species follow
     // each other, as bgrova reads them up to the first blank code.
     p.GROVAPercent[1] = 0;
@@ -139,6 +147,9 @@ TEST(GrovaRun, ErrorReports) {
     EXPECT_DOUBLE_EQ(leadingValue("  12 3.5x"), 123.5);
     EXPECT_DOUBLE_EQ(leadingValue("-----"), 0.0);
     EXPECT_DOUBLE_EQ(leadingValue(""), 0.0);
+    // Texts that are no finite number read as 0.
+    for (const char* t : {"nan", " NaN", "inf", "-inf", "Infinity", "nan(1)", "1e999"})
+        EXPECT_DOUBLE_EQ(leadingValue(t), 0.0) << t;
 }
 
 TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {

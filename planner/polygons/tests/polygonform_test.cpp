@@ -49,6 +49,7 @@ struct Form {
     // A complete managed polygon: FD 100, natural, 1000 stems, GOOD, class 2.
     void managed() {
         m.include = true;
+        ws().CurProject.FIZ = "C";  // a coastal zone: bgrova reads the coast's curves
         m.optionClicked(2);
         m.areaChanged("5");
         choose(6, "Douglas-fir");
@@ -217,6 +218,25 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.thinTo); }, ""},
         {"thin to unchecked", 3, [](F f) { f.m.thinClicked(false); f.m.thinTo.text = "5"; }, true,
          [](F f) { return markOf(f.m.thinTo); }, ""},
+        // The yield tables of coastal Douglas-fir hold site indices 15 to 40;
+        // the run takes whole metres, halves up.
+        {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].text = "40.4"; }, true,
+         [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
+        {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].text = "40.5"; }, false,
+         [](F f) { return markOf(f.m.siteIndex[1]); }, "The site index of FD on the coast must lie between 15 and 40"},
+        {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].text = "14.5"; }, true,
+         [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
+        {"site index 14", 3, [](F f) { f.m.siteIndex[1].text = "14"; }, false,
+         [](F f) { return markOf(f.m.siteIndex[1]); }, "The site index of FD on the coast must lie between 15 and 40"},
+        {"interior site index 25", 3, [](F f) { f.ws().CurProject.FIZ = "D"; f.m.siteIndex[1].text = "25"; }, false,
+         [](F f) { return markOf(f.m.siteIndex[1]); },
+         "The site index of FD in the interior must lie between 12 and 24"},
+        {"second row leads", 3,
+         [](F f) { f.m.numberChanged(6, "40"); f.choose(7, "Western hemlock"); f.m.numberChanged(7, "60"); }, false,
+         [](F f) { return markOf(f.m.number[6]); }, kMsgFirstLeads},
+        {"rows level", 3,
+         [](F f) { f.m.numberChanged(6, "50"); f.choose(7, "Western hemlock"); f.m.numberChanged(7, "50"); }, true,
+         [](F f) { return markOf(f.m.number[6]); }, ""},
         {"managed total 90", 3, [](F f) { f.m.numberChanged(6, "90"); }, false, [](F f) { return markOf(f.m.total[1]); },
          kMsgTotal100},
         {"no timber, no name, no area", 1, [](F f) { f.m.name.text = ""; f.m.areaChanged("0"); }, true,

@@ -82,6 +82,18 @@ TEST(MorvRun, ImportReadsDataLinesOnly) {
     EXPECT_EQ(warnings, std::vector<std::string>{"out of range - age = 350"});
     EXPECT_EQ(c.CulmAge, 5);  // 210 / 5 beats 99 / 7
     EXPECT_FLOAT_EQ(c.CulmMAI, 42.0f);
+    // An age of "nan" reads as 0 (not an index), a volume of "inf" as 0
+    // (the culmination stays finite).
+    YieldCurveRec d;
+    const std::string odd = "Yield table: x\r\n"
+                            "BKF        1  nan      5.0\r\n"
+                            "BKF        1   10      inf     20.0\r\n";
+    EXPECT_EQ(importMorvTable(odd, d, 1.0, {}), 2);
+    EXPECT_FLOAT_EQ(d.Volume[0][6], 5.0f);
+    EXPECT_FLOAT_EQ(d.Volume[10][0], 0.0f);
+    EXPECT_FLOAT_EQ(d.Volume[10][6], 20.0f);
+    EXPECT_FLOAT_EQ(d.CulmMAI, 2.0f);
+    EXPECT_EQ(d.CulmAge, 10);
 }
 
 TEST(MorvRun, RoundTripThroughTheStandIn) {
@@ -112,7 +124,7 @@ namespace {
 // A scripted window for the run: the program is a function that writes
 // what the batch program would have written.
 struct FakeRunUi : YieldRunUi {
-    std::vector<std::string> statuses, messages, reports, retries;
+    std::vector<std::string> statuses, messages, reports, retries, reportPrograms;
     std::vector<std::vector<std::string>> runs;
     std::function<RunOutcome(const std::string& folder)> program = [](const std::string&) {
         RunOutcome r;
@@ -136,7 +148,10 @@ struct FakeRunUi : YieldRunUi {
         retries.push_back(text);
         return retry;
     }
-    void showErrorReport(const std::string& text) override { reports.push_back(text); }
+    void showErrorReport(const std::string& text, const std::string& program) override {
+        reports.push_back(text);
+        reportPrograms.push_back(program);
+    }
     double now() override { return 40000.5; }
 };
 
@@ -166,14 +181,14 @@ struct RunFixture {
         for (int i = 0; i < 10 && !run->finished(); ++i) run->tick();
         return *run;
     }
-    void writes(std::string out, std::optional<std::string> err) {
-        ui.program = [out, err](const std::string& folder) {
+    void writes(std::optional<std::string> out, std::optional<std::string> err, int exitCode = 0) {
+        ui.program = [out, err, exitCode](const std::string& folder) {
             const bool grovaRoad = std::filesystem::exists(folder + "GROVAin.dat");
-            bkftest::writeFile(folder + (grovaRoad ? "GROVAout.dat" : "morvout.dat"), out);
+            if (out) bkftest::writeFile(folder + (grovaRoad ? "GROVAout.dat" : "morvout.dat"), *out);
             if (err) bkftest::writeFile(folder + (grovaRoad ? "GROVAout.err" : "ERROR.TXT"), *err);
             RunOutcome r;
             r.started = true;
-            r.exitCode = 0;
+            r.exitCode = exitCode;
             return r;
         };
     }
@@ -257,6 +272,15 @@ TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {
          },
          "cannot be removed"},
         {"errors", [](RunFixture& f) { f.writes(grovaTable(), std::string("Line 1 - Error: bad site index\r\n")); }, ""},
+        // bgrova without its species database writes the cause into its
+        // error file, no table, and ends with status 2.
+        {"a report and no table",
+         [](RunFixture& f) { f.writes(std::nullopt, std::string("Line 1 - Error: bad site index\r\n"), 2); }, ""},
+        {"status 2 and an empty report", [](RunFixture& f) { f.writes(grovaTable(), std::string(), 2); },
+         "could not run (exit status 2)"},
+        {"status 2 and no errors",
+         [](RunFixture& f) { f.writes(grovaTable(), std::string("   *** No errors ***\r\n"), 2); },
+         "could not run (exit status 2)"},
     };
     for (const Case& c : cases) {
         RunFixture f(3);
@@ -270,6 +294,7 @@ TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {
             EXPECT_NE(f.ui.messages[0].find(c.message), std::string::npos) << c.what << ": " << f.ui.messages[0];
         } else {
             EXPECT_EQ(f.ui.reports, std::vector<std::string>{"Line 1 - Error: bad site index\r\n"}) << c.what;
+            EXPECT_EQ(f.ui.reportPrograms, std::vector<std::string>{"bgrova"}) << c.what;
         }
     }
 }
@@ -333,6 +358,7 @@ TEST(YieldRunSteps, MorvRoad) {
     EXPECT_EQ(e.go().calcCancelled(), -1);
     ASSERT_EQ(e.ui.reports.size(), 1u);
     EXPECT_NE(e.ui.reports[0].find("SiteIndex -5.0"), std::string::npos);
+    EXPECT_EQ(e.ui.reportPrograms, std::vector<std::string>{"MORV"});
     EXPECT_FLOAT_EQ(e.ws.CurCurve.Volume[100][6], -1.0f);
     // No output at all.
     RunFixture n(2);

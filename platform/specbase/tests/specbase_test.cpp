@@ -44,7 +44,7 @@ SpeciesOptions optionsWith(const char* code, const char* value) {
 TEST_F(SpecBase, SiteRangeBracketsOnAndBetweenGridValues) {
   struct Case {
     float si, lo, hi;
-  } cases[] = {{30, 30, 30}, {20, 20, 20}, {25, 20, 30}, {35.5f, 30, 40}, {10, 20, 20}, {55, 40, 40}};
+  } cases[] = {{30, 30, 30}, {20, 20, 20}, {25, 20, 30}, {35.5f, 30, 40}, {17.5f, 15, 20}, {10, 15, 15}, {55, 40, 40}};
   for (const Case& c : cases) {
     float lo = -1, hi = -1;
     EXPECT_TRUE(GetSiteRange("FDC ", nullptr, 'P', c.si, &lo, &hi));
@@ -129,7 +129,7 @@ TEST_F(SpecBase, InTableIgnoresTheFactorAndRefusesBadReferences) {
 TEST_F(SpecBase, LimitsKeepTheirArgumentOrders) {
   float a = 0, b = 0;
   ASSERT_TRUE(GetSiteBounds("FDC", nullptr, 'P', &a, &b));
-  EXPECT_EQ(a, 20.0f);  // min first
+  EXPECT_EQ(a, 15.0f);  // min first
   EXPECT_EQ(b, 40.0f);
   ASSERT_TRUE(GetEstLimits("FDC", nullptr, 'P', 30, &a, &b));
   EXPECT_EQ(a, 2500.0f);  // max first
@@ -246,15 +246,16 @@ TEST_F(SpecBase, NamesCodesAliasesAndRemaps) {
   EXPECT_STREQ(GetSpeciesCode(name), "FDC ");
   EXPECT_STREQ(GetSpeciesName("FD  "), name);
   EXPECT_FALSE(IsSpeciesPresent("FD"));
-  EXPECT_TRUE(SpeciesInRegion("FD  ", 0));
+  EXPECT_TRUE(SpeciesInRegion("FD  ", 5));
+  EXPECT_FALSE(SpeciesInRegion("FD  ", 0));
   // Remaps.
   EXPECT_STREQ(speciesReMap("CW  "), "CWC ");
   EXPECT_STREQ(speciesReMap("cw"), "CWC ");
   EXPECT_STREQ(speciesReMap("PLI"), "PLI ");
   EXPECT_TRUE(IsSpeciesPresent(speciesReMap("CW")));
   // Regions and versions.
-  EXPECT_TRUE(SpeciesInRegion("FDC", 0));
-  EXPECT_FALSE(SpeciesInRegion("FDC", 3));
+  EXPECT_TRUE(SpeciesInRegion("FDC", 5));
+  EXPECT_FALSE(SpeciesInRegion("FDC", 0));
   EXPECT_TRUE(SpeciesInRegion("PLI", 5));
   EXPECT_FALSE(SpeciesInRegion("PLI", 6));
   EXPECT_EQ(GetSpeciesVersion("FDC"), 5);

@@ -210,6 +210,28 @@ TEST(SampleDatabase, HoldsTheSpeciesTheEngineNames) {
   EXPECT_GT(mx, 20.0f);
 }
 
+// The regions follow the programs' geography, where region 5 is the coast
+// and 0 to 3 lie in the interior (4, the north-west, has a coastal
+// district): a coastal species (by its site-index curve) grows in the
+// coast's region and in none of 0 to 3, an interior one in one of 0 to 3.
+TEST(SampleDatabase, RegionsFollowTheCoastalSplit) {
+  ASSERT_TRUE(db().ok);
+  Vexlor_Engine engine(nullptr, nullptr, nullptr, 0);
+  for (int i = 0; i < GetNumSpecies(); ++i) {
+    const char* code = GetSpeciesCodeN(i);
+    const char use = engine.SI_SpecUse(engine.SI_SpecRemap(code, 'C'));
+    int interior = 0;
+    for (int r = 0; r <= 3; ++r) interior += SpeciesInRegion(code, r);
+    if (use == 'C') {
+      EXPECT_TRUE(SpeciesInRegion(code, 5)) << code;
+      EXPECT_EQ(interior, 0) << code;
+    } else if (use == 'I') {
+      EXPECT_GT(interior, 0) << code;
+    }
+  }
+  EXPECT_FALSE(SpeciesInRegion("SW", 5)) << "white spruce is no coastal species";
+}
+
 // Walks every table of every species and option set.
 TEST(SampleDatabase, EveryTableKeepsTheStructuralRules) {
   ASSERT_TRUE(db().ok);

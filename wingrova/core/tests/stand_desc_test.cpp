@@ -88,7 +88,7 @@ TEST_F(StandDesc, ShortFormsOfOneSpecies) {
     rec->input.CTHt = 15.0f;
     EXPECT_EQ(Text(), Header() +
                           "STAND\r\n"
-                          "  GEOGRAPHY: Region 2/District 3/CWH/35% Slope\r\n"
+                          "  GEOGRAPHY: South-East/District 3/CWH/35% Slope\r\n"
                           "  ESTABLISHMENT: Regen delay = 2; Target Density = 1200 trees/ha (Planted)\r\n"
                           "  TREATMENTS: PCT; CT\r\n"
                           "\r\n"

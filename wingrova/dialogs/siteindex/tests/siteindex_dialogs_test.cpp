@@ -126,7 +126,7 @@ TEST_F(SiteIndexDialogTest, OpensWithTheDatabaseBoundsAndChecksOverrideOnAMove) 
   NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
   EXPECT_EQ(dlg.windowTitle().toStdString(), "Site Index");
   EXPECT_EQ(dlg.text(20510), "FDC");
-  EXPECT_EQ(dlg.text(2824), "20.00");  // FDC tables: site index 20 to 40
+  EXPECT_EQ(dlg.text(2824), "15.00");  // FDC tables: site index 15 to 40
   EXPECT_EQ(dlg.text(2825), "40.00");
   EXPECT_EQ(dlg.text(2872), "30.00");
   EXPECT_EQ(dlg.text(101), "*FDC Coastal Douglas-fir (model A)");

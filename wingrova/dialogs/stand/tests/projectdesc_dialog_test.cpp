@@ -47,7 +47,7 @@ TEST_F(ProjectDescDialogTest, ShowsTheTitleAndGeography) {
     EXPECT_EQ(d.windowTitle().toStdString(), "Project Title and Stand Geography");
     EXPECT_EQ(d.text(2870), "Block 7");
     EXPECT_EQ(d.count(2103), 6);
-    EXPECT_EQ(d.text(2103), "Region 1");
+    EXPECT_EQ(d.text(2103), "Southern Interior");
     EXPECT_EQ(d.count(2101), 5);
     EXPECT_EQ(d.text(2101), "District 1");
     EXPECT_EQ(d.count(2202), 14);
@@ -76,7 +76,7 @@ TEST_F(ProjectDescDialogTest, TheDefaultZoneFollowsTheLocation) {
     EXPECT_EQ(d.text(2101), "District 1");
     EXPECT_EQ(d.text(2202), "CWH");
     d.command(IdUseDefaults);
-    EXPECT_EQ(d.text(2103), "Region 1");
+    EXPECT_EQ(d.text(2103), "Southern Interior");
     EXPECT_EQ(d.text(3104), "10");
 }
 

@@ -279,12 +279,17 @@ TEST_F(SpeciesDialogTest, AddSpeciesListsAndNames) {
     SPECIES_DESC listed[1] = {rec->input.species[0]};
     SPECIES_DESC target{};
     {
-        AddSpeciesDialog d(nullptr, 0, listed, 1, target);
+        AddSpeciesDialog interior(nullptr, 0, listed, 1, target);  // region 0: the southern interior
+        interior.command(102);
+        EXPECT_GE(FindItem(interior, 2846, "White Spruce"), 0);
+        EXPECT_LT(FindItem(interior, 2846, "Western Redcedar (Coast)"), 0) << "a coastal species";
+        EXPECT_LT(FindItem(interior, 2846, "Coastal Douglas-fir"), 0) << "a coastal species";
+        AddSpeciesDialog d(nullptr, 5, listed, 1, target);  // region 5: the coast
         d.command(101);
         EXPECT_LT(FindItem(d, 2846, "Western Redcedar (Coast)"), 0) << "never under All Species";
         EXPECT_GE(FindItem(d, 2846, "Douglas-fir (either region)"), 0);
         d.command(102);
-        EXPECT_GE(FindItem(d, 2846, "Western Redcedar (Coast)"), 0) << "region 0 has it";
+        EXPECT_GE(FindItem(d, 2846, "Western Redcedar (Coast)"), 0) << "the coast has it";
         EXPECT_LT(FindItem(d, 2846, "White Spruce"), 0) << "an interior species";
         EXPECT_FALSE(AllSpeciesChoice());
         // The stand's own name again: another name is asked; Cancel keeps
