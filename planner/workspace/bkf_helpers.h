@@ -181,8 +181,9 @@ constexpr const char* kAssociateQuestion =
 bool isWebAddress(std::string_view text);
 bool isPlainPdfName(std::string_view text);
 
-// Writes data to path through a temporary file in the same folder and a
-// rename. Empty string on success, else the reason (the old file stays).
+// Writes data to path through fileio::WriteFileAtomically (a link is
+// followed and stays, the file's mode is kept, a read-only file is left
+// alone). Empty string on success, else the reason (the old file stays).
 std::string writeFileAtomically(const std::string& path, std::string_view data);
 // Reads a whole file; false with the reason when it cannot.
 bool readWholeFile(const std::string& path, std::string& data, std::string& error);
