@@ -216,6 +216,42 @@ TEST_F(GrovaAppTest, SavesReopensAndRefusesASecondCopy) {
     EXPECT_EQ(app->documents().size(), 1u);
 }
 
+TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Start({}), -1);
+    fs::create_directory(dir + "/share");
+    const std::string real = SavedStand("share/stand.grv");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    app->frame()->routeCommand(CmFileClose);
+    appkit::testing::processEvents();
+    const std::string link = dir + "/stand.grv";
+    fs::create_symlink("share/stand.grv", link);
+    ui.answerFile(link);
+    app->frame()->routeCommand(CmFileOpen);
+    appkit::testing::processEvents();
+    ASSERT_EQ(app->documents().size(), 1u);
+    WinGrovaDocument* doc = app->documents()[0];
+    std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
+    doc->setDirty(true);
+    EXPECT_TRUE(app->manager().Save(*doc));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(real), INRCD_SIZE);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A read-only stand file is not replaced; the save says so.
+    std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.messages.clear();
+    doc->setDirty(true);
+    EXPECT_FALSE(app->manager().Save(*doc));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "'" + link +
+                                       "'\n\nUnable to write the above file.\nMake sure that you have sufficient "
+                                       "privileges\non the network drive.");
+    EXPECT_EQ(ReadFile(real), "old");
+    EXPECT_TRUE(doc->isDirty());
+}
+
 TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
     ASSERT_EQ(Start({}), -1);
     const std::string path = SavedStand("cmd.grv");
