@@ -27,6 +27,7 @@
 #include "desc_view.h"
 #include "document.h"
 #include "ini_defaults.h"
+#include "inifile.h"
 #include "specbase.h"
 #include "stand_desc.h"
 #include "standsim.h"
@@ -138,6 +139,7 @@ GrovaApp::GrovaApp(Environment env) : Application("GROVA"), env_(std::move(env))
 
 GrovaApp::~GrovaApp() {
     Shutdown();
+    SetReadOnlySettingsNotice(nullptr);
     if (unattended_ && &ui() == unattended_.get()) setUi(previousUi_);
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
@@ -206,6 +208,10 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
         previousUi_ = setUi(unattended_.get());
     }
     BuildFrame();
+    // A read-only settings file is left alone; the user hears of it once.
+    SetReadOnlySettingsNotice([this](const std::string&, const std::string& text) {
+        MessageBox(frame_.get(), text, "GROVA Warning", Icon::Warning);
+    });
 
     // The species database: the program folder, else a folder of PATH.
     std::vector<std::string> folders = env_.pathFolders;

@@ -252,6 +252,27 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     EXPECT_TRUE(doc->isDirty());
 }
 
+TEST_F(GrovaAppTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
+    namespace fs = std::filesystem;
+    const std::string ini = dir + "/wingrova.ini";
+    const std::string text = ReadFile(ini);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_EQ(Start({}), -1);
+    SavedStand("one.grv");  // the recent-files list is written
+    SavedStand("two.grv");
+    app.reset();  // the preferences are written at the end
+    EXPECT_EQ(ReadFile(ini), text);
+    EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    int told = 0;
+    for (const auto& m : ui.messages)
+        if (m.text == "The settings file " + ini + " is read-only: changed settings are not saved.") {
+            ++told;
+            EXPECT_EQ(m.caption, "GROVA Warning");
+        }
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
     ASSERT_EQ(Start({}), -1);
     const std::string path = SavedStand("cmd.grv");
