@@ -308,6 +308,34 @@ TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
     EXPECT_EQ(Start({"/p"}), 1);
 }
 
+TEST_F(GrovaAppTest, NamesThatAreNotUtf8OpenFromTheCommandLineAndTheRecentList) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Start({}), -1);
+    const std::string saved = SavedStand("plain.grv");
+    app.reset();
+    // Byte 0xE9 alone ("e acute" in Windows-1252) is no UTF-8; 0xE8 differs
+    // from it only there.
+    const std::string e9 = dir + "/caf\xe9.grv", e8 = dir + "/caf\xe8.grv";
+    fs::copy_file(saved, e9);
+    fs::copy_file(saved, e8);
+
+    EXPECT_EQ(Start({"caf\xe9.grv"}), -1);  // relative to the working folder
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_EQ(app->documents()[0]->path(), e9);
+    EXPECT_EQ(app->manager().recentFiles().front(), e9);
+    // The other name is another file, not the one open.
+    app->manager().OpenPath(e8);
+    ASSERT_EQ(app->documents().size(), 2u);
+    EXPECT_EQ(app->documents()[1]->path(), e8);
+    EXPECT_EQ(app->manager().recentFiles().front(), e8);
+    // Saved back under its own name.
+    app->documents()[0]->setDirty(true);
+    EXPECT_TRUE(app->manager().Save(*app->documents()[0]));
+    EXPECT_EQ(fs::file_size(e9), INRCD_SIZE);
+    for (const auto& e : fs::directory_iterator(dir))  // no name with a replacement character
+        EXPECT_EQ(e.path().filename().string().find("\xef\xbf\xbd"), std::string::npos) << e.path();
+}
+
 TEST_F(GrovaAppTest, PrintsTheStandDescriptionToPdfWithItsFileLine) {
     ASSERT_EQ(Start({}), -1);
     SavedStand("print.grv");
