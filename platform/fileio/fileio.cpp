@@ -221,7 +221,9 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
   auto abandon = [&](int error, const char* what) {
     if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());
-    return failure(error, what, path);
+    WriteResult r = failure(error, what, path);
+    r.opened = true;
+    return r;
   };
   mode_t mode = newFileMode & ~currentUmask() & 07777;
   if (exists) {

@@ -41,6 +41,8 @@ namespace fileio {
 struct WriteResult {
   int error = 0;          // errno value of the failure; 0 on success
   bool readOnly = false;  // the existing file is read-only and was left alone
+  bool opened = false;    // the temporary file was made: the failure came in
+                          // writing or replacing, not in opening
   std::string message;    // e.g. "cannot write /data/a.grv: No space left on device"
   bool ok() const { return error == 0; }
 };

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,6 +172,7 @@ TEST_F(FileIo, FailuresKeepTheOldFileAndSayWhy) {
   // A missing folder.
   auto r = WriteFileAtomically(dir_ + "/no/such/file", "x");
   EXPECT_EQ(r.error, ENOENT);
+  EXPECT_FALSE(r.opened);
   EXPECT_NE(r.message.find(dir_ + "/no/such/file"), std::string::npos) << r.message;
   EXPECT_NE(r.message.find("No such file or directory"), std::string::npos) << r.message;
   // A folder where the file should be.
@@ -176,7 +180,23 @@ TEST_F(FileIo, FailuresKeepTheOldFileAndSayWhy) {
   put(dir_ + "/folder/inside", "kept");
   r = WriteFileAtomically(dir_ + "/folder", "x");
   EXPECT_EQ(r.error, EISDIR);
+  EXPECT_FALSE(r.opened);
   EXPECT_EQ(get(dir_ + "/folder/inside"), "kept");
+  // A write that fails (the process may write no file longer than 4 bytes).
+  put(dir_ + "/big.csv", "old contents");
+  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit tiny = old;
+  tiny.rlim_cur = 4;
+  ::setrlimit(RLIMIT_FSIZE, &tiny);
+  r = WriteFileAtomically(dir_ + "/big.csv", "new contents");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(r.error, EFBIG);
+  EXPECT_TRUE(r.opened);
+  EXPECT_EQ(r.message, "cannot write " + dir_ + "/big.csv: " + std::strerror(EFBIG));
+  EXPECT_EQ(get(dir_ + "/big.csv"), "old contents");
   EXPECT_TRUE(hidden(dir_).empty());
 }
 
