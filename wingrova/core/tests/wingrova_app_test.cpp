@@ -10,9 +10,12 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/resource.h>
 
 #include "aktesting.h"
 #include "app.h"
@@ -442,6 +445,45 @@ TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
     EXPECT_FALSE(view->ExportTable());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Unable to open file.");
+}
+
+TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    auto* view = new DelimiterView(*doc);
+    app->frame()->addView(view);
+    const std::string out = dir + "/table.txt";
+    const std::string old = "the export of last week, longer than four bytes";
+    std::ofstream(out, std::ios::binary) << old;
+    // The disk takes no more than four bytes of a file.
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit tiny = limit;
+    tiny.rlim_cur = 4;
+    ui.answerDialogs({IDOK});
+    ui.answerFile(out);
+    ui.messages.clear();
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool exported = view->ExportTable();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(exported);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Unable to write the file " + out + ".");
+    EXPECT_EQ(ReadFile(out), old);
+
+    // A read-only file is left alone.
+    fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.answerDialogs({IDOK});
+    ui.answerFile(out);
+    ui.messages.clear();
+    EXPECT_FALSE(view->ExportTable());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file.");
+    EXPECT_EQ(ReadFile(out), old);
 }
 
 TEST_F(GrovaAppTest, ExitPromptAnswers) {
