@@ -206,7 +206,12 @@ TEST(ProjectCommands, SaveThroughALinkKeepsTheLinkAndTheFilesMode) {
     pl.main.LoadFile(link, "wood.BKF");
     ASSERT_EQ(pl.ws.PolyCount, 2);
     addPolygons(pl, 1);
+    // A save killed midway left its temporary beside the real file (its
+    // process, 2147483646, runs no more): the next save removes it.
+    const std::string stale = pl.home.file("share/.wood.BKF.2147483646.Ab12Cd.tmp");
+    bkftest::writeFile(stale, "half a project");
     pl.main.SaveCmd();
+    EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ((fs::status(real).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
     pl.main.LoadFile(real, "wood.BKF");

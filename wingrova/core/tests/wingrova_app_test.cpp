@@ -235,8 +235,13 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     ASSERT_EQ(app->documents().size(), 1u);
     WinGrovaDocument* doc = app->documents()[0];
     std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
+    // A save killed midway left its temporary beside the real file (its
+    // process, 2147483646, runs no more): the next save removes it.
+    const std::string stale = dir + "/share/.stand.grv.2147483646.Ab12Cd.tmp";
+    std::ofstream(stale) << "half a stand";
     doc->setDirty(true);
     EXPECT_TRUE(app->manager().Save(*doc));
+    EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::file_size(real), INRCD_SIZE);
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
