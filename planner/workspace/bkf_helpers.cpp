@@ -2,6 +2,7 @@
 
 #include "bkf_format.h"
 #include "fileio.h"
+#include "inifile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -405,7 +406,13 @@ bool IniSettingsFile::put(const std::string& section, const std::string& name, c
         for (const auto& [k, v] : vals) text += k + "=" + v + "\n";
     }
     MakePath(path_);
-    return writeFileAtomically(path_, text).empty();
+    const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
+    // A read-only settings file is left alone; the user hears of it once.
+    if (r.readOnly && !toldReadOnly_ && readOnlyNotice) {
+        toldReadOnly_ = true;
+        readOnlyNotice(ReadOnlySettingsText(path_));
+    }
+    return r.ok();
 }
 
 std::string getRegStr(SettingsStore& store, const std::string& section, const std::string& name,

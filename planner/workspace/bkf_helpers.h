@@ -97,18 +97,23 @@ public:
     std::map<std::string, std::map<std::string, std::string>> values;
 };
 
-// An INI file ([section], name=value lines) written through a temporary file.
+// An INI file ([section], name=value lines) written through the file helper
+// (a link stays a link, the mode is kept). A read-only file is left alone:
+// put() fails, and the first time `readOnlyNotice` is called with the text
+// to show.
 class IniSettingsFile : public SettingsStore {
 public:
     explicit IniSettingsFile(std::string path);
     bool get(const std::string& section, const std::string& name, std::string& value) const override;
     bool put(const std::string& section, const std::string& name, const std::string& value) override;
     const std::string& path() const { return path_; }
+    std::function<void(const std::string& text)> readOnlyNotice;
 
 private:
     void load();
     std::string path_;
     MemorySettings mem_;
+    bool toldReadOnly_ = false;
 };
 
 // getRegStr: a missing or empty value is replaced by the default, which is
