@@ -19,8 +19,12 @@
 //  - A read-only existing file (no write bit set at all, or one the process
 //    may not write) is left alone: the call fails with `readOnly` set.
 //  - Before writing, temporaries of earlier saves of the same file whose
-//    writing process no longer runs (a save killed midway) are removed; only
-//    regular files matching the pattern above exactly are touched.
+//    writing process no longer runs on this machine (a save killed midway)
+//    are removed; only regular files matching the pattern above exactly are
+//    touched.
+//  - Not kept: hard links to the old file (the new file is another inode),
+//    access control lists and extended attributes. The folder must allow
+//    the process to create a file.
 //  - On any failure the old file is left as it was, the temporary file is
 //    removed, and the result carries the errno value and a text naming the
 //    file and the system's reason. Nothing is thrown.
