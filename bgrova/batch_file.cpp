@@ -3,14 +3,13 @@
 #include "batch_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
+#include "fileio.h"
 
 namespace {
 
@@ -475,31 +474,13 @@ std::array<std::uint8_t, BATCH_RECORD_SIZE> BatchRcdImage(const BatchRcd& rec) {
 
 namespace {
 
-// Writes `data` to `path` through a temporary file beside it.
+// Writes `data` to `path` through the file helper: a link is written
+// through and stays, the file keeps its mode, a read-only file is left alone.
 bool saveBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* detail) {
-    static std::atomic<unsigned> counter{0};
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    auto fail = [&](const std::string& what) {
-        if (detail) *detail = what + ": " + std::strerror(errno);
-        return false;
-    };
-    std::FILE* f = std::fopen(tmp.c_str(), "wbx");
-    if (!f) return fail("cannot create " + tmp);
-    const bool wrote = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0;
-    const int savedErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!wrote || !closed) {
-        errno = wrote ? errno : savedErrno;
-        std::remove(tmp.c_str());
-        return fail("cannot write " + path);
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        std::remove(tmp.c_str());
-        errno = e;
-        return fail("cannot replace " + path);
-    }
-    return true;
+    const fileio::WriteResult r =
+        fileio::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!r.ok() && detail) *detail = r.message;
+    return r.ok();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "plot_file.h"
 
+#include "fileio.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -284,63 +286,12 @@ std::string PlotCsvText(const Plot& plot) {
   return out;
 }
 
-namespace {
-
-// The permissions a new file gets from fopen: 0666 less the umask.
-mode_t NewFileMode() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      unsigned mask = 022;
-      if (std::sscanf(line.c_str() + 6, "%o", &mask) == 1) return 0666 & ~static_cast<mode_t>(mask);
-    }
-  }
-  return 0644;
-}
-
-}  // namespace
-
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* error) {
-  std::string tmpl = path + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    SetError(error, "cannot create a file beside " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  auto fail = [&](const char* what) {
-    SetError(error, std::string(what) + " " + path + ": " + std::strerror(errno));
-    ::close(fd);
-    ::unlink(name.data());
-    return false;
-  };
-  struct stat st {};
-  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-  if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions of");
-  const auto* p = static_cast<const uint8_t*>(data);
-  std::size_t left = size;
-  while (left > 0) {
-    ssize_t k = ::write(fd, p, left);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return fail("cannot write");
-    p += k;
-    left -= static_cast<std::size_t>(k);
-  }
-  if (::fsync(fd) != 0) return fail("cannot write");
-  if (::close(fd) != 0) {
-    SetError(error, "cannot write " + path + ": " + std::strerror(errno));
-    ::unlink(name.data());
-    return false;
-  }
-  if (::rename(name.data(), path.c_str()) != 0) {
-    SetError(error, "cannot replace " + path + ": " + std::strerror(errno));
-    ::unlink(name.data());
-    return false;
-  }
-  return true;
+  const fileio::WriteResult r =
+      fileio::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size));
+  if (!r.ok()) SetError(error, r.message);
+  return r.ok();
 }
 
 bool Plot::SaveToFile(const std::string& path, std::string* error) const {

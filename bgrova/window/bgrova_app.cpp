@@ -31,6 +31,7 @@
 #include "bgrova_view.h"
 #include "wizard.h"
 #include "command_line.h"
+#include "inifile.h"
 #include "specbase.h"
 #include "standsim.h"
 #include "vexlor.h"
@@ -298,6 +299,7 @@ TBGrovaApp::TBGrovaApp(Environment env) : Application("BatchGROVA"), env_(std::m
 
 TBGrovaApp::~TBGrovaApp() {
     Shutdown();
+    SetReadOnlySettingsNotice(nullptr);
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
     delete keyTables_;
@@ -340,6 +342,10 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     Metric = 1;
     programFolder = env_.programDir.empty() ? Application::programDir() : env_.programDir;
     BuildFrame();
+    // A read-only settings file is left alone; the user hears of it once.
+    SetReadOnlySettingsNotice([this](const std::string&, const std::string& text) {
+        MessageBox(frame_.get(), text, "BatchGROVA Warning", Icon::Warning);
+    });
 
     StartupEnv se;
     se.program_folder = programFolder;

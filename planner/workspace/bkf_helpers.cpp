@@ -1,6 +1,8 @@
 #include "bkf_helpers.h"
 
 #include "bkf_format.h"
+#include "fileio.h"
+#include "inifile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -243,41 +245,11 @@ bool readWholeFile(const std::string& path, std::string& data, std::string& erro
 }
 
 std::string writeFileAtomically(const std::string& path, std::string_view data) {
-    std::string tmpl = path + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return "Cannot create a temporary file beside " + path + ": " + std::strerror(errno);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(name.data());
-            return "Cannot write " + path + ": " + why;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        std::string why = std::strerror(errno);
-        ::close(fd);
-        ::unlink(name.data());
-        return "Cannot write " + path + ": " + why;
-    }
-    if (::close(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(name.data());
-        return "Cannot write " + path + ": " + why;
-    }
-    ::chmod(name.data(), 0644);
-    if (::rename(name.data(), path.c_str()) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(name.data());
-        return "Cannot replace " + path + ": " + why;
-    }
-    return {};
+    const fileio::WriteResult r = fileio::WriteFileAtomically(path, data);
+    if (r.ok()) return {};
+    std::string why = r.message;
+    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    return why;
 }
 
 // ---------------------------------------------------------------- error log
@@ -434,7 +406,13 @@ bool IniSettingsFile::put(const std::string& section, const std::string& name, c
         for (const auto& [k, v] : vals) text += k + "=" + v + "\n";
     }
     MakePath(path_);
-    return writeFileAtomically(path_, text).empty();
+    const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
+    // A read-only settings file is left alone; the user hears of it once.
+    if (r.readOnly && !toldReadOnly_ && readOnlyNotice) {
+        toldReadOnly_ = true;
+        readOnlyNotice(ReadOnlySettingsText(path_));
+    }
+    return r.ok();
 }
 
 std::string getRegStr(SettingsStore& store, const std::string& section, const std::string& name,

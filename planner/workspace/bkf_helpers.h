@@ -97,18 +97,23 @@ public:
     std::map<std::string, std::map<std::string, std::string>> values;
 };
 
-// An INI file ([section], name=value lines) written through a temporary file.
+// An INI file ([section], name=value lines) written through the file helper
+// (a link stays a link, the mode is kept). A read-only file is left alone:
+// put() fails, and the first time `readOnlyNotice` is called with the text
+// to show.
 class IniSettingsFile : public SettingsStore {
 public:
     explicit IniSettingsFile(std::string path);
     bool get(const std::string& section, const std::string& name, std::string& value) const override;
     bool put(const std::string& section, const std::string& name, const std::string& value) override;
     const std::string& path() const { return path_; }
+    std::function<void(const std::string& text)> readOnlyNotice;
 
 private:
     void load();
     std::string path_;
     MemorySettings mem_;
+    bool toldReadOnly_ = false;
 };
 
 // getRegStr: a missing or empty value is replaced by the default, which is
@@ -181,8 +186,9 @@ constexpr const char* kAssociateQuestion =
 bool isWebAddress(std::string_view text);
 bool isPlainPdfName(std::string_view text);
 
-// Writes data to path through a temporary file in the same folder and a
-// rename. Empty string on success, else the reason (the old file stays).
+// Writes data to path through fileio::WriteFileAtomically (a link is
+// followed and stays, the file's mode is kept, a read-only file is left
+// alone). Empty string on success, else the reason (the old file stays).
 std::string writeFileAtomically(const std::string& path, std::string_view data);
 // Reads a whole file; false with the reason when it cannot.
 bool readWholeFile(const std::string& path, std::string& data, std::string& error);

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 #include "akframe.h"
 
@@ -193,14 +194,13 @@ Document* DocManager::current() const {
 
 std::string DocManager::CanonicalPath(const std::string& path) {
   if (path.empty()) return std::string();
-  QFileInfo fi(q(path));
-  QString c = fi.canonicalFilePath();
-  if (c.isEmpty()) {
-    // Not there (yet): canonical folder plus the name.
-    QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    c = dir.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : QDir(dir).filePath(fi.fileName());
-  }
-  return c.toStdString();
+  // On the bytes of the name (a name need not be valid text): the real path
+  // of what exists, the rest of the path as written, cleaned.
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  if (ec) return path;
+  std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
+  return (ec ? p.lexically_normal() : c).string();
 }
 
 Document* DocManager::FindByPath(const std::string& path) const {
@@ -459,7 +459,9 @@ void DocManager::addRecent(const std::string& path) {
                 recent_.end());
   // Absolute, so that the entry still names the file when the program
   // starts in another folder.
-  recent_.insert(recent_.begin(), path.empty() ? path : QFileInfo(q(path)).absoluteFilePath().toStdString());
+  std::error_code ec;
+  const std::string absolute = path.empty() ? path : std::filesystem::absolute(path, ec).string();
+  recent_.insert(recent_.begin(), ec ? path : absolute);
   if (static_cast<int>(recent_.size()) > recentLimit_) recent_.resize(recentLimit_);
   if (onRecentChanged) onRecentChanged(recent_);
 }

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
-#include <unistd.h>
+#include "fileio.h"
 
 namespace {
 
@@ -61,7 +63,45 @@ std::string unquote(const std::string& v) {
   return v;
 }
 
+struct ReadOnlyNotices {
+  std::mutex mutex;
+  std::function<void(const std::string&, const std::string&)> notice;
+  std::set<std::string> told;
+};
+
+ReadOnlyNotices& readOnlyNotices() {
+  static ReadOnlyNotices n;
+  return n;
+}
+
+// Tells about a read-only settings file, once per file and session.
+void tellReadOnly(const std::string& path) {
+  ReadOnlyNotices& n = readOnlyNotices();
+  std::function<void(const std::string&, const std::string&)> notice;
+  {
+    std::lock_guard<std::mutex> lock(n.mutex);
+    if (!n.told.insert(path).second) return;
+    notice = n.notice;
+  }
+  const std::string text = ReadOnlySettingsText(path);
+  if (notice)
+    notice(path, text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace
+
+std::string ReadOnlySettingsText(const std::string& path) {
+  return "The settings file " + path + " is read-only: changed settings are not saved.";
+}
+
+void SetReadOnlySettingsNotice(std::function<void(const std::string&, const std::string&)> notice) {
+  ReadOnlyNotices& n = readOnlyNotices();
+  std::lock_guard<std::mutex> lock(n.mutex);
+  n.notice = std::move(notice);
+  n.told.clear();
+}
 
 Profile::Profile(const char* section, const char* path)
     : path_(path ? path : ""), section_(trim(section ? section : "")) {
@@ -210,23 +250,12 @@ void Profile::DeleteKey(const char* key) {
 bool Profile::Flush() {
   if (!dirty_) return true;
   if (path_.empty()) return false;
-  std::string tmp = path_ + ".tmp" + std::to_string(static_cast<long>(getpid()));
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    const char* eol = crlf_ ? "\r\n" : "\n";
-    for (const auto& l : lines_) out << l << eol;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
+  std::string text;
+  const char* eol = crlf_ ? "\r\n" : "\n";
+  for (const auto& l : lines_) text += l + eol;
+  const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
+  if (r.readOnly) tellReadOnly(path_);
+  if (!r.ok()) return false;
   dirty_ = false;
   return true;
 }

@@ -14,12 +14,25 @@
 //
 // A `Profile` reads the file when it is made and keeps writes in memory; they
 // reach the disk at `Flush()` or when the object goes away, in one atomic
-// save (a temporary file beside the target, then a rename). Keep one
-// `Profile` per operation (for example one per "write all defaults").
+// save through `fileio::WriteFileAtomically` (a settings file reached through
+// a link stays a link, its mode is kept). Keep one `Profile` per operation
+// (for example one per "write all defaults").
+//
+// A read-only settings file is never rewritten: `Flush()` fails and the
+// changes stay pending. The first such failure for a file calls the
+// read-only notice once with the file's path and the text to show; the
+// default notice writes the text as one line to the error stream.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+// What the read-only notice shows for `path`.
+std::string ReadOnlySettingsText(const std::string& path);
+// Sets the notice (an empty one restores the default) and starts a new
+// session: each read-only file is told once again.
+void SetReadOnlySettingsNotice(std::function<void(const std::string& path, const std::string& text)> notice);
 
 class Profile {
  public:
@@ -53,8 +66,8 @@ class Profile {
   void DeleteKey(const char* key);
 
   // Writes pending changes. True when nothing was pending or the save
-  // succeeded; on failure the file is left as it was and the changes stay
-  // pending.
+  // succeeded; on failure (a read-only file included) the file is left as
+  // it was and the changes stay pending.
   bool Flush();
   // Path of the file.
   const std::string& Path() const { return path_; }

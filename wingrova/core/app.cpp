@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "about_dialog.h"
 #include "akprint.h"
@@ -27,6 +28,7 @@
 #include "desc_view.h"
 #include "document.h"
 #include "ini_defaults.h"
+#include "inifile.h"
 #include "specbase.h"
 #include "stand_desc.h"
 #include "standsim.h"
@@ -138,6 +140,7 @@ GrovaApp::GrovaApp(Environment env) : Application("GROVA"), env_(std::move(env))
 
 GrovaApp::~GrovaApp() {
     Shutdown();
+    SetReadOnlySettingsNotice(nullptr);
     if (unattended_ && &ui() == unattended_.get()) setUi(previousUi_);
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
@@ -181,7 +184,10 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
         Fatal("Initialization error code: 1.  Contact your System Administrator for assistance");
         return exitCode_;
     }
-    const std::string cwd = env_.cwd.empty() ? QDir::currentPath().toStdString() : env_.cwd;
+    // File names are bytes: the working folder and the command line's name
+    // are joined without a text conversion, so any name the system holds opens.
+    std::error_code noCwd;
+    const std::string cwd = env_.cwd.empty() ? std::filesystem::current_path(noCwd).string() : env_.cwd;
     const FileProbe probe = RealFileProbe();
     iniPath = LocateIniFile(
         cwd, programFolder,
@@ -206,6 +212,10 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
         previousUi_ = setUi(unattended_.get());
     }
     BuildFrame();
+    // A read-only settings file is left alone; the user hears of it once.
+    SetReadOnlySettingsNotice([this](const std::string&, const std::string& text) {
+        MessageBox(frame_.get(), text, "GROVA Warning", Icon::Warning);
+    });
 
     // The species database: the program folder, else a folder of PATH.
     std::vector<std::string> folders = env_.pathFolders;
@@ -272,8 +282,7 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     // A file named on the command line is known by its absolute path (the
     // recent-files list keeps it).
     const std::string filePath =
-        cmd.path.empty() ? std::string()
-                         : QDir(QString::fromStdString(cwd)).absoluteFilePath(QString::fromStdString(cmd.path)).toStdString();
+        cmd.path.empty() ? std::string() : (std::filesystem::path(cwd) / cmd.path).string();
     switch (cmd.kind) {
         case CommandLine::PrintFile:
             exitCode_ = PrintFile(filePath);

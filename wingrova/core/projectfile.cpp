@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "fileio.h"
 #include "inrcd_image.h"
 #include "standsim_adjust.h"
 #include "vexlor.h"
@@ -165,40 +166,8 @@ uint16_t ReadProjectFile(const char* path, InRcd* record, Vexlor_Engine* documen
     return r.flags;
 }
 
-namespace {
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-mode_t NewFileMode(const char* path) {
-    struct stat st;
-    if (::stat(path, &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
-
 bool WriteProjectFile(const char* path, InRcd* record, std::string* message) {
     if (!path || !record) return false;
-    auto fail = [&](int fd, const std::string& temp) {
-        if (fd >= 0) ::close(fd);
-        if (!temp.empty()) ::unlink(temp.c_str());
-        if (message) *message = ProjectUnableToWriteMessage(path);
-        return false;
-    };
     auto image = std::make_unique<InRcd>(*record);
     image->signature = INRCD_SIGNATURE;
     image->version = INRCD_VERSION;
@@ -206,20 +175,13 @@ bool WriteProjectFile(const char* path, InRcd* record, std::string* message) {
     image->linear_rows = 1;
     const std::vector<uint8_t> bytes = inrcd_to_image(*image);
 
-    const std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail(-1, "");
-    temp.assign(name.data());
-    if (::fchmod(fd, NewFileMode(path)) != 0) return fail(fd, temp);
-    if (!WriteAll(fd, bytes.data(), bytes.size())) return fail(fd, temp);
-    if (::fsync(fd) != 0) return fail(fd, temp);
-    if (::close(fd) != 0) return fail(-1, temp);
-    if (::rename(temp.c_str(), path) != 0) return fail(-1, temp);
+    // A link is written through to its file; the file keeps its mode.
+    const fileio::WriteResult r = fileio::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!r.ok()) {
+        if (message) *message = ProjectUnableToWriteMessage(path);
+        return false;
+    }
 
     record->signature = INRCD_SIGNATURE;
     record->version = INRCD_VERSION;

@@ -13,6 +13,7 @@
 #include "akframe.h"
 #include "aksystem.h"
 #include "aktext.h"
+#include "fileio.h"
 #include "akui.h"
 #include "app.h"
 #include "run_driver.h"
@@ -171,23 +172,20 @@ bool WinGrovaView::PrintToPdf(const std::string& path) {
 }
 
 bool WinGrovaView::ExportTo(const std::string& path, char delimiter, bool headers, bool description) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        MessageBox(MainWindow(), "Unable to open file.", "GROVA Error", Icon::Error);
-        return false;
-    }
     ExportOptions opt;
     opt.delimiter = delimiter;
     opt.columnHeaders = headers;
     opt.standDescription = description;
-    ComposeExport(file, doc_.rec(), opt, doc_.title(), Clock()(),
+    std::ostringstream text;
+    ComposeExport(text, doc_.rec(), opt, doc_.title(), Clock()(),
                   [this](std::ostream& o, Document_Output_Tables* r, const char* d, const char* e, bool t) {
                       WriteTable(o, r, d, e, t);
                   });
-    file.flush();
-    file.close();
-    if (!file) {
-        MessageBox(MainWindow(), "Unable to write the file " + path + ".", "GROVA Error", Icon::Error);
+    // The old file stays whole until the new one is; a link stays a link.
+    const fileio::WriteResult r = fileio::WriteFileAtomically(path, text.str());
+    if (!r.ok()) {
+        MessageBox(MainWindow(), r.opened ? "Unable to write the file " + path + "." : std::string("Unable to open file."),
+                   "GROVA Error", Icon::Error);
         return false;
     }
     return true;

@@ -452,6 +452,55 @@ TEST_F(BatchWindowTest, FileCommandsFromTheMenu) {
     EXPECT_NE(ReadFile(dir + "/bgrova.ini").find("File1=" + gvx), std::string::npos);
 }
 
+TEST_F(BatchWindowTest, SaveThroughALinkKeepsTheLinkAndTheMode) {
+    fs::create_directory(dir + "/share");
+    const std::string real = WriteGvx("share/linked", false);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string link = dir + "/linked.gvx";
+    fs::create_symlink("share/linked.gvx", link);
+    EXPECT_EQ(Start({link}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = ReadFile(real);
+    std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
+    ui.answerFile(link);
+    Action(24334)->trigger();  // Save As onto the same name
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(real), before);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A read-only parameter file is not replaced; the save says it failed.
+    std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.messages.clear();
+    ui.answerFile(link);
+    Action(24334)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
+    EXPECT_EQ(ReadFile(real), "old");
+}
+
+TEST_F(BatchWindowTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
+    const std::string ini = dir + "/bgrova.ini";
+    const std::string text = ReadFile(ini);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string a = WriteGvx("a", false), b = WriteGvx("b", false);
+    EXPECT_EQ(Start({a}), -1);  // the recent-files list is written
+    ui.answerFile(b);
+    Action(24332)->trigger();
+    app.reset();  // the preferences are written at the end
+    EXPECT_EQ(ReadFile(ini), text);
+    EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    int told = 0;
+    for (const auto& m : ui.messages)
+        if (m.text == "The settings file " + ini + " is read-only: changed settings are not saved.") {
+            ++told;
+            EXPECT_EQ(m.caption, "BatchGROVA Warning");
+        }
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(BatchWindowTest, ApplicationCommandsFromTheMenu) {
     QTemporaryDir noGrova;
     ui.answerDialogs({IDOK});

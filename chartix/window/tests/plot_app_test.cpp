@@ -137,6 +137,35 @@ TEST_F(PlotAppTest, ClientSendsCurvesAndTheGraphWindowShowsThem) {
   EXPECT_TRUE(frame().children().empty());
 }
 
+TEST_F(PlotAppTest, SaveAsThroughALinkKeepsTheLinkAndTheMode) {
+  namespace fs = std::filesystem;
+  NewPlot("Linked");
+  fs::create_directory(dir + "/share");
+  const std::string real = dir + "/share/linked.plt";
+  std::ofstream(real) << "old";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string link = dir + "/linked.plt";
+  fs::create_symlink("share/linked.plt", link);
+  ui.answerFile(link);
+  ASSERT_TRUE(frame().routeCommand(CmFileSaveAs));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(fs::is_symlink(link));
+  Plot back;
+  ASSERT_TRUE(back.LoadFromFile(real));
+  EXPECT_EQ(*back.title, "Linked");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // A read-only plot file is not replaced: the save fails with the message.
+  std::ofstream(real, std::ios::trunc) << "old";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(frame().routeCommand(CmFileSave));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Unable to open '" + link + "'");
+  std::ifstream in(real);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "old");
+}
+
 TEST_F(PlotAppTest, SaveAndOpenRoundTrip) {
   NewPlot("Round trip");
   const std::string path = dir + "/rt.plt";

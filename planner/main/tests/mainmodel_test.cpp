@@ -209,6 +209,46 @@ TEST(ProjectCommands, NewProjectHasNoLocationUntilOneIsChosen) {
     EXPECT_EQ(pl.ws.BlankPolyRec.InitialDensity, 0);
 }
 
+TEST(ProjectCommands, SaveThroughALinkKeepsTheLinkAndTheFilesMode) {
+    Planner pl;
+    pl.start();
+    addPolygons(pl, 2);
+    // The project lives on a shared folder; the user opens it through a link.
+    fs::create_directories(pl.home.file("share"));
+    const std::string real = pl.home.file("share/wood.BKF");
+    pl.ui.files.push_back(real);
+    pl.main.SaveAsCmd();
+    ASSERT_TRUE(fs::exists(real));
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string link = pl.home.file("docs/wood.BKF");
+    fs::create_symlink(real, link);
+    pl.main.LoadFile(link, "wood.BKF");
+    ASSERT_EQ(pl.ws.PolyCount, 2);
+    addPolygons(pl, 1);
+    // A save killed midway left its temporary beside the real file (its
+    // process, 2147483646, runs no more): the next save removes it.
+    const std::string stale = pl.home.file("share/.wood.BKF.2147483646.Ab12Cd.tmp");
+    bkftest::writeFile(stale, "half a project");
+    pl.main.SaveCmd();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ((fs::status(real).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    pl.main.LoadFile(real, "wood.BKF");
+    EXPECT_EQ(pl.ws.PolyCount, 3);
+    // Saved as itself, the private file stays private.
+    pl.main.SaveCmd();
+    EXPECT_EQ((fs::status(real).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    // A read-only project is not replaced: the save is refused with the reason.
+    fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    addPolygons(pl, 1);
+    pl.ui.boxes.clear();
+    pl.main.SaveCmd();
+    ASSERT_EQ(pl.ui.boxes.size(), 1u);
+    EXPECT_NE(pl.ui.boxes[0].text.find("is read-only"), std::string::npos) << pl.ui.boxes[0].text;
+    pl.main.LoadFile(real, "wood.BKF");
+    EXPECT_EQ(pl.ws.PolyCount, 3);
+}
+
 TEST(ProjectCommands, AFileThatDoesNotLoadKeepsTheProject) {
     Planner pl;
     pl.start();

@@ -133,6 +133,25 @@ TEST(Settings, IniFileRoundTrip) {
     EXPECT_EQ(v, "");
 }
 
+TEST(Settings, AReadOnlyFileIsLeftAloneAndToldOnce) {
+    TempDir d;
+    const std::string path = d.file("bkf.ini");
+    bkftest::writeFile(path, "[FILES]\nFILE0=a.BKF\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    IniSettingsFile f(path);
+    std::vector<std::string> told;
+    f.readOnlyNotice = [&](const std::string& text) { told.push_back(text); };
+    EXPECT_FALSE(f.put("FILES", "FILE0", "b.BKF"));
+    EXPECT_FALSE(f.put("FILES", "FILE1", "c.BKF"));
+    EXPECT_EQ(bkftest::readFile(path), "[FILES]\nFILE0=a.BKF\n");
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                  std::filesystem::perms::others_read);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The settings file " + path + " is read-only: changed settings are not saved.");
+}
+
 TEST(RunAndWait, ExitCodeWorkingFolderAndArgumentsUntouched) {
     TempDir d;
     RunOutcome r = RunAndWait("/bin/sh", {"-c", "pwd > where.txt; printf '%s' \"$1\" > arg.txt; exit 3", "sh",

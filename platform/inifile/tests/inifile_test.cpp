@@ -6,6 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "inifile.h"
@@ -145,20 +149,72 @@ TEST_F(IniFile, CreatesFilesKeepsLineEndsAndSavesAtomically) {
   }
   EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
   // A save that cannot be done leaves the file as it was and keeps the
-  // change pending (here the temporary file's name is taken by a folder).
+  // change pending (here the process may write no file longer than 4 bytes).
   {
     Profile p("A", path_.c_str());
     p.WriteInt("z", 3);
-    fs::path blocker = path_ + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-    fs::create_directory(blocker);
-    EXPECT_FALSE(p.Flush());
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit tiny = old;
+    tiny.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool saved = p.Flush();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
-    fs::remove(blocker);
     EXPECT_TRUE(p.Flush());
     EXPECT_EQ(Profile("A", path_.c_str()).GetInt("z", 0), 3);
   }
   for (const auto& e : fs::directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "temporary file left behind";
+}
+
+TEST_F(IniFile, SavesThroughALinkAndKeepsTheMode) {
+  fs::create_directory(dir_ / "shared");
+  const std::string real = (dir_ / "shared" / "wingrova.ini").string();
+  {
+    std::ofstream f(real, std::ios::binary);
+    f << "[A]\nx=1\n";
+  }
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  fs::create_symlink("shared/wingrova.ini", path_);
+  {
+    Profile p("A", path_.c_str());
+    p.WriteInt("x", 2);
+    EXPECT_TRUE(p.Flush());
+  }
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(read(), "[A]\nx=2\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(IniFile, AReadOnlyFileIsLeftAloneAndToldOnce) {
+  write("[A]\nx=1\n");
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  std::vector<std::string> told;
+  SetReadOnlySettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+  for (int i = 0; i < 3; ++i) {
+    Profile p("A", path_.c_str());
+    p.WriteInt("x", 2 + i);
+    EXPECT_FALSE(p.Flush());
+  }
+  EXPECT_EQ(read(), "[A]\nx=1\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], path_ + "|The settings file " + path_ + " is read-only: changed settings are not saved.");
+  // The default notice: one line on the error stream, once per session.
+  SetReadOnlySettingsNotice(nullptr);
+  ::testing::internal::CaptureStderr();
+  Profile("A", path_.c_str()).WriteInt("x", 5);
+  Profile("A", path_.c_str()).WriteInt("x", 6);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), ReadOnlySettingsText(path_) + "\n");
+  EXPECT_EQ(read(), "[A]\nx=1\n");
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/resource.h>
 
 #include "aktesting.h"
 #include "app.h"
@@ -216,6 +219,68 @@ TEST_F(GrovaAppTest, SavesReopensAndRefusesASecondCopy) {
     EXPECT_EQ(app->documents().size(), 1u);
 }
 
+TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Start({}), -1);
+    fs::create_directory(dir + "/share");
+    const std::string real = SavedStand("share/stand.grv");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    app->frame()->routeCommand(CmFileClose);
+    appkit::testing::processEvents();
+    const std::string link = dir + "/stand.grv";
+    fs::create_symlink("share/stand.grv", link);
+    ui.answerFile(link);
+    app->frame()->routeCommand(CmFileOpen);
+    appkit::testing::processEvents();
+    ASSERT_EQ(app->documents().size(), 1u);
+    WinGrovaDocument* doc = app->documents()[0];
+    std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
+    // A save killed midway left its temporary beside the real file (its
+    // process, 2147483646, runs no more): the next save removes it.
+    const std::string stale = dir + "/share/.stand.grv.2147483646.Ab12Cd.tmp";
+    std::ofstream(stale) << "half a stand";
+    doc->setDirty(true);
+    EXPECT_TRUE(app->manager().Save(*doc));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(real), INRCD_SIZE);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A read-only stand file is not replaced; the save says so.
+    std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.messages.clear();
+    doc->setDirty(true);
+    EXPECT_FALSE(app->manager().Save(*doc));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "'" + link +
+                                       "'\n\nUnable to write the above file.\nMake sure that you have sufficient "
+                                       "privileges\non the network drive.");
+    EXPECT_EQ(ReadFile(real), "old");
+    EXPECT_TRUE(doc->isDirty());
+}
+
+TEST_F(GrovaAppTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
+    namespace fs = std::filesystem;
+    const std::string ini = dir + "/wingrova.ini";
+    const std::string text = ReadFile(ini);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_EQ(Start({}), -1);
+    SavedStand("one.grv");  // the recent-files list is written
+    SavedStand("two.grv");
+    app.reset();  // the preferences are written at the end
+    EXPECT_EQ(ReadFile(ini), text);
+    EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    int told = 0;
+    for (const auto& m : ui.messages)
+        if (m.text == "The settings file " + ini + " is read-only: changed settings are not saved.") {
+            ++told;
+            EXPECT_EQ(m.caption, "GROVA Warning");
+        }
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
     ASSERT_EQ(Start({}), -1);
     const std::string path = SavedStand("cmd.grv");
@@ -249,6 +314,34 @@ TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
     EXPECT_NE(err.find("GROVA is unable to open that file."), std::string::npos) << err;
     app.reset();
     EXPECT_EQ(Start({"/p"}), 1);
+}
+
+TEST_F(GrovaAppTest, NamesThatAreNotUtf8OpenFromTheCommandLineAndTheRecentList) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Start({}), -1);
+    const std::string saved = SavedStand("plain.grv");
+    app.reset();
+    // Byte 0xE9 alone ("e acute" in Windows-1252) is no UTF-8; 0xE8 differs
+    // from it only there.
+    const std::string e9 = dir + "/caf\xe9.grv", e8 = dir + "/caf\xe8.grv";
+    fs::copy_file(saved, e9);
+    fs::copy_file(saved, e8);
+
+    EXPECT_EQ(Start({"caf\xe9.grv"}), -1);  // relative to the working folder
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_EQ(app->documents()[0]->path(), e9);
+    EXPECT_EQ(app->manager().recentFiles().front(), e9);
+    // The other name is another file, not the one open.
+    app->manager().OpenPath(e8);
+    ASSERT_EQ(app->documents().size(), 2u);
+    EXPECT_EQ(app->documents()[1]->path(), e8);
+    EXPECT_EQ(app->manager().recentFiles().front(), e8);
+    // Saved back under its own name.
+    app->documents()[0]->setDirty(true);
+    EXPECT_TRUE(app->manager().Save(*app->documents()[0]));
+    EXPECT_EQ(fs::file_size(e9), INRCD_SIZE);
+    for (const auto& e : fs::directory_iterator(dir))  // no name with a replacement character
+        EXPECT_EQ(e.path().filename().string().find("\xef\xbf\xbd"), std::string::npos) << e.path();
 }
 
 TEST_F(GrovaAppTest, PrintsTheStandDescriptionToPdfWithItsFileLine) {
@@ -357,6 +450,45 @@ TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
     EXPECT_FALSE(view->ExportTable());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Unable to open file.");
+}
+
+TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    auto* view = new DelimiterView(*doc);
+    app->frame()->addView(view);
+    const std::string out = dir + "/table.txt";
+    const std::string old = "the export of last week, longer than four bytes";
+    std::ofstream(out, std::ios::binary) << old;
+    // The disk takes no more than four bytes of a file.
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit tiny = limit;
+    tiny.rlim_cur = 4;
+    ui.answerDialogs({IDOK});
+    ui.answerFile(out);
+    ui.messages.clear();
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool exported = view->ExportTable();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(exported);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Unable to write the file " + out + ".");
+    EXPECT_EQ(ReadFile(out), old);
+
+    // A read-only file is left alone.
+    fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.answerDialogs({IDOK});
+    ui.answerFile(out);
+    ui.messages.clear();
+    EXPECT_FALSE(view->ExportTable());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file.");
+    EXPECT_EQ(ReadFile(out), old);
 }
 
 TEST_F(GrovaAppTest, ExitPromptAnswers) {

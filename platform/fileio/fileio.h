@@ -1,0 +1,76 @@
+// fileio: the suite's one way of replacing a file a user owns (a document,
+// an export, a settings file) so that a save never loses the old contents.
+//
+// `WriteFileAtomically(path, data)` guarantees:
+//  - Symbolic links are followed, not replaced. When `path` (or a link it
+//    leads to) names an existing file, the file written is that real file
+//    (its realpath). A dangling link is written through: the new file is
+//    made at the path the link points to, and the link stays.
+//  - The new contents go to a temporary file in the folder of the real file,
+//    named ".<name>.<pid>.<XXXXXX>.tmp" (<name> the real file's name, cut to
+//    fit a folder entry; <pid> the writing process; XXXXXX six letters or
+//    digits), made with O_EXCL and mode 0600 so nobody else can open it
+//    meanwhile. It is written whole, flushed to the disk (fsync), given the
+//    final mode and renamed over the real file; the folder is then flushed.
+//  - An existing file keeps its mode (permission bits with set-id and sticky
+//    bits) and, where the process is allowed to set it, its owner and group.
+//    A new file gets `newFileMode` less the process's umask, as an open()
+//    with that mode would give it.
+//  - A read-only existing file (no write bit set at all, or one the process
+//    may not write) is left alone: the call fails with `readOnly` set.
+//  - Before writing, temporaries of earlier saves of the same file whose
+//    writing process no longer runs on this machine (a save killed midway)
+//    are removed; only regular files matching the pattern above exactly are
+//    touched.
+//  - Not kept: hard links to the old file (the new file is another inode),
+//    access control lists and extended attributes. The folder must allow
+//    the process to create a file.
+//  - On any failure the old file is left as it was, the temporary file is
+//    removed, and the result carries the errno value and a text naming the
+//    file and the system's reason. Nothing is thrown.
+//
+// The caller passes the path the user chose (the link, if it is one); any
+// byte string the file system accepts works (no text conversion is done).
+// It never creates the folders on the way and never writes through an
+// existing temporary file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace fileio {
+
+struct WriteResult {
+  int error = 0;          // errno value of the failure; 0 on success
+  bool readOnly = false;  // the existing file is read-only and was left alone
+  bool opened = false;    // the temporary file was made: the failure came in
+                          // writing or replacing, not in opening
+  std::string message;    // e.g. "cannot write /data/a.grv: No space left on device"
+  bool ok() const { return error == 0; }
+};
+
+WriteResult WriteFileAtomically(const std::string& path, std::string_view data,
+                                mode_t newFileMode = 0666);
+
+// The file a save of `path` replaces: `path` itself when it is no link;
+// else the realpath of the file the link chain ends at, or, for a dangling
+// link, the path its last link points to. Empty with `*error` set (errno)
+// when the chain cannot be followed (a loop, an unreadable folder).
+std::string ResolveSaveTarget(const std::string& path, int* error = nullptr);
+
+// True when `entry` (a folder entry name) is the name of a temporary file
+// made by a save of the file named `targetName` in the same folder; the
+// writer's process id is stored in `*pid`.
+bool IsTemporaryNameFor(const std::string& entry, const std::string& targetName, long* pid = nullptr);
+
+// Removes the temporaries of `target` (a resolved path) left by writers
+// that no longer run. Returns the number removed.
+int RemoveStaleTemporaries(const std::string& target);
+
+// True when the existing file `path` (after links) may not be replaced by a
+// save: no write bit set, or not writable by this process.
+bool IsReadOnlyFile(const std::string& path);
+
+}  // namespace fileio
