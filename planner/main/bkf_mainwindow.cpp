@@ -401,7 +401,7 @@ std::optional<std::string> BkfMainWindow::chooseProjectFile(bool save, const std
     return spec.fileName;
 }
 
-void BkfMainWindow::openDocument(const std::string& pathOrUrl) { appkit::OpenDocument(pathOrUrl); }
+bool BkfMainWindow::openDocument(const std::string& pathOrUrl) { return appkit::OpenDocument(pathOrUrl); }
 
 void BkfMainWindow::showForm(FormId form) {
     auto it = hooks_.find(form);

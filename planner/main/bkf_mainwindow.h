@@ -75,7 +75,7 @@ public:
     std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
     std::optional<std::string> chooseProjectFile(bool save, const std::string& title,
                                                  const std::string& startName) override;
-    void openDocument(const std::string& pathOrUrl) override;
+    bool openDocument(const std::string& pathOrUrl) override;
     void showForm(FormId form) override;
     void printSetup() override;
     void setClipboard(const std::string& text) override;
