@@ -162,6 +162,7 @@ struct Maker {
                 if (m.products().items[i].first == product) pos = static_cast<int>(i);
             if (pos < 0) complain("no product \"" + product + "\"");
             m.chooseProduct(pos);
+            m.areaDoubleClick();  // the polygon's hectares
             for (const auto& [list, text] : levels) m.chooseLevel(list, levelPos(m.list(list), text));
         }
         m.done();

@@ -122,6 +122,17 @@ TEST(SampleProject, HoldsWhatTheFormsShow) {
     EXPECT_EQ(creek.LogOption, 1);
     EXPECT_EQ(creek.LogCost.raw(), 240000);  // MODERATE on the coast: 24.00 $/m3
     EXPECT_EQ(ws.Polygons[2].HarvestPercent, 40);
+    // Products: pine mushrooms on North Slope at the moderate levels, $30 x
+    // 5 kg/ha less picking at $1.50 a kg, on 10 ha: $1,500 - $75; chanterelles
+    // on Old Field at the low levels, $12 x 3 kg/ha less $1.60 a kg, on 2.5 ha:
+    // $90 - $12.
+    EXPECT_EQ(ws.ntpSlot(1, 0).Product, 1);
+    EXPECT_EQ(ws.ntpSlot(1, 0).Area, 10.0f);
+    EXPECT_EQ(ws.ntpSlot(1, 0).ValueTotal.raw(), 1500 * 10000);
+    EXPECT_EQ(ws.ntpSlot(1, 0).NetTotal.raw(), 1425 * 10000);
+    EXPECT_EQ(ws.ntpSlot(3, 0).Product, 2);
+    EXPECT_EQ(ws.ntpSlot(3, 0).Area, 2.5f);
+    EXPECT_EQ(ws.ntpSlot(3, 0).NetTotal.raw(), 78 * 10000);
     // Culmination: the first age of the greatest mean increment of the curve.
     for (int i = 1; i <= 2; ++i) {
         const YieldCurveRec& c = ws.PolyCurve[static_cast<std::size_t>(i)];
