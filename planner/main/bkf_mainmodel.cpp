@@ -400,6 +400,8 @@ void PlannerMain::FontSizeCmd(int i) {
     grid.GridRowHeight = heights[i];
     grid.LayoutGrid();
     RebuildGrid();
+    // The layout wrote the species rows' plain labels: the prices again.
+    if (ws.CurProject.FIZIndex != -1) grid.ShowPriceLabels();
 }
 
 void PlannerMain::HelpModeCmd(int i) { state.helpModePdf = i == 0; }

@@ -96,6 +96,9 @@ private:
     void buildControls();
     void buildMenus();
     void layoutFrames();
+    // Widens the grid's columns so that every text reads whole in the
+    // grid's font (the layout's widths are the least).
+    void fitGridColumns();
     void command(const std::function<void()>& fn) { model_->run(fn); }
 
     Workspace& ws_;
