@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,4 +187,23 @@ TEST(FormsLook, EveryTextReadsWholeAndReadOnlyBoxesLookReadOnly) {
         }
     EXPECT_NE(std::find(pl.seen.begin(), pl.seen.end(), "frmSilvi"), pl.seen.end());
     for (const auto& f : pl.found) ADD_FAILURE() << f;
+}
+
+TEST(FormsLook, TheYearsTillHarvestBoxHasRoomForItsTitle) {
+    // The real input box (no scripted answers): looked at while it is up,
+    // then cancelled.
+    ProgramFont font;
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Years Till Harvest");
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        width = box->width();
+        box->reject();
+    });
+    EXPECT_EQ(forms::InputBox(nullptr, "How many years till harvest?", "Years Till Harvest", "10"), "");
+    EXPECT_GE(width, titleWidth + appkit::kTitleBarRoom);
 }
