@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <cstdlib>
 
 #include "aktesting.h"
@@ -144,15 +145,23 @@ TEST(FormsLook, EveryTextReadsWholeAndReadOnlyBoxesLookReadOnly) {
     pl.lookAtNext("frmLocation", [&](QDialog& d) {
         if (auto* adv = d.findChild<QCheckBox*>("chkExtra"); adv && !adv->isChecked()) adv->click();
         pl.look(d, "frmLocation-advanced");
+        // The map (shown read-only: the project has polygons, so the town
+        // list is refused).
+        pl.lookAtNext("frmMAP");
+        if (auto* b = d.findChild<QPushButton*>("cmdMap")) b->click();
     });
     pl.command([](PlannerMain& m) { m.ProjectInfoCmd(); });
     const char* names[] = {"", "North Slope", "Creek Bottom", "Old Field", "Cruise Block"};
     for (int i = 1; i <= 4; ++i) {
         pl.command([i](PlannerMain& m) { m.GridMouseDown(i + 2); });
         const std::string n = names[i];
-        pl.lookAtNext("frmPolygon-" + n, [&](QDialog& d) {
+        pl.lookAtNext("frmPolygon-" + n, [&, i](QDialog& d) {
             if (auto* adv = d.findChild<QCheckBox*>("chkExtra")) adv->click();
             pl.look(d, "frmPolygon-" + n + "-advanced");
+            if (i == 1) {  // the run form, cancelled before it runs
+                pl.lookAtNext("frmCalc");
+                if (auto* b = d.findChild<QPushButton*>("cmdDone")) b->click();
+            }
         });
         pl.command([](PlannerMain& m) { m.PolygonCmd(3); });
         if (i != 3) {
@@ -163,10 +172,21 @@ TEST(FormsLook, EveryTextReadsWholeAndReadOnlyBoxesLookReadOnly) {
             pl.lookAtNext("frmHarvMeth-" + n);
             pl.command([](PlannerMain& m) { m.YieldCmd(1); });
         }
-        pl.lookAtNext("frmNTFP-" + n);
+        pl.lookAtNext("frmNTFP-" + n, [&, i](QDialog& d) {
+            if (i != 1) return;
+            pl.lookAtNext("frmAddNF");  // the catalogue entry of the product shown
+            if (QAction* a = forms::findAction(&d, "mnuEdit")) a->trigger();
+        });
         pl.command([](PlannerMain& m) { m.PolygonCmd(5); });
     }
-    pl.lookAtNext("frmSpecCost");
+    pl.lookAtNext("frmSpecCost", [&](QDialog& d) {
+        auto* list = d.findChild<QTreeWidget*>();
+        if (!list || list->topLevelItemCount() == 0) return;
+        list->setCurrentItem(list->topLevelItem(0));
+        list->topLevelItem(0)->setSelected(true);
+        pl.lookAtNext("frmSpec");  // the price calculator of Douglas-fir
+        if (auto* b = d.findChild<QPushButton*>("cmdEditCost")) b->click();
+    });
     pl.command([](PlannerMain& m) { m.SellingPricesCmd(); });
     pl.lookAtNext("frmAbout");
     pl.command([](PlannerMain& m) { m.AboutCmd(); });
@@ -185,7 +205,8 @@ TEST(FormsLook, EveryTextReadsWholeAndReadOnlyBoxesLookReadOnly) {
             pl.look(*w, "frmSilvi");
             w->close();
         }
-    EXPECT_NE(std::find(pl.seen.begin(), pl.seen.end(), "frmSilvi"), pl.seen.end());
+    for (const char* form : {"frmSilvi", "frmMAP", "frmCalc", "frmAddNF", "frmSpec"})
+        EXPECT_NE(std::find(pl.seen.begin(), pl.seen.end(), form), pl.seen.end()) << form;
     for (const auto& f : pl.found) ADD_FAILURE() << f;
 }
 
