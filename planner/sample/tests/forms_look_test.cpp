@@ -105,13 +105,13 @@ struct Planner : ProgramFont {
     BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
     std::vector<std::string> found;
     std::vector<std::string> seen;
-    Planner() {
+    explicit Planner(bool sample = true) {
         installLocationForms(main);
         installYieldForm(main);
         installPolygonForms(main);
         installEconomicsForms(main);
         installReportForms(main);
-        main.startUp({program + "samples/Sample Woodlot.BKF"});
+        main.startUp({sample ? program + "samples/Sample Woodlot.BKF" : "x"});
         ui.messages.clear();
     }
     // Looks at a form as it is shown; shot names its picture.
@@ -207,6 +207,22 @@ TEST(FormsLook, EveryTextReadsWholeAndReadOnlyBoxesLookReadOnly) {
         }
     for (const char* form : {"frmSilvi", "frmMAP", "frmCalc", "frmAddNF", "frmSpec"})
         EXPECT_NE(std::find(pl.seen.begin(), pl.seen.end(), form), pl.seen.end()) << form;
+    for (const auto& f : pl.found) ADD_FAILURE() << f;
+}
+
+TEST(FormsLook, TheLocationFormsOfANewProjectAndTheErrorReport) {
+    Planner pl(false);
+    pl.lookAtNext("frmLocation", [&](QDialog& d) {
+        pl.lookAtNext("frmList");
+        if (auto* b = d.findChild<QPushButton*>("cmdList")) b->click();
+        pl.lookAtNext("frmMAP");
+        if (auto* b = d.findChild<QPushButton*>("cmdMap")) b->click();
+    });
+    pl.command([](PlannerMain& m) { m.ProjectInfoCmd(); });
+    ErrorForm report("Line      1 - Table Number 1            - Error: Site Index out of range: 36.00", &pl.main);
+    report.setObjectName("frmError");
+    pl.look(report, "frmError");
+    EXPECT_EQ(pl.seen, (std::vector<std::string>{"frmLocation", "frmList", "frmMAP", "frmError"}));
     for (const auto& f : pl.found) ADD_FAILURE() << f;
 }
 
