@@ -411,16 +411,16 @@ void PlannerMain::AboutCmd() {
     ui_.showForm(FormId::About);
 }
 
+std::string openFailedText(const std::string& target) {
+    return (isWebAddress(target) ? "The web page " : "The file ") + target + " could not be opened.";
+}
+
 void PlannerMain::openOrTell(const std::string& target) {
-    if (isWebAddress(target)) {
-        if (!ui_.openDocument(target)) box("The web page " + target + " could not be opened.");
-        return;
-    }
-    if (!isFile(target)) {
+    if (!isWebAddress(target) && !isFile(target)) {
         box("File not found: " + target);
         return;
     }
-    if (!ui_.openDocument(target)) box("The file " + target + " could not be opened.");
+    if (!ui_.openDocument(target)) box(openFailedText(target));
 }
 
 void PlannerMain::ManualCmd() { openOrTell(paths_.programFolder + kManualFile); }

@@ -231,6 +231,8 @@ extern const char* const kSpeciesBookAddress;
 // (program folder, made from the help pages at build time), the MORV
 // program's notes (MORV folder) and bgrova's help contents (program folder).
 constexpr const char* kManualFile = "BKFUserGuide.pdf";
+// The message when no viewer opens a document or web page, naming it.
+std::string openFailedText(const std::string& target);
 constexpr const char* kMorvHelpFile = "README.txt";
 constexpr const char* kGrovaHelpFile = "help/bgrova/index.html";
 

@@ -390,6 +390,10 @@ TEST(InformationForm, ListsEnablingAndLaunches) {
     EXPECT_TRUE(info.launchButton(0)->isEnabled());
     info.launch(0);
     EXPECT_EQ(fake.opened.back(), doc + "fd_info.pdf");
+    fake.opens = false;  // no viewer: the document is named
+    info.launch(0);
+    EXPECT_EQ(fake.boxes.back().text, "The file " + doc + "fd_info.pdf could not be opened.");
+    fake.opens = true;
     info.listBox()->setCurrentRow(shown.indexOf("Western redcedar"));  // a document that is missing
     EXPECT_TRUE(info.launchButton(0)->isEnabled());
     EXPECT_FALSE(info.launchButton(1)->isEnabled());

@@ -369,8 +369,11 @@ TEST_F(Sample, SilviculturePageStaysInsideTheRule) {
         PageRecorder pr(metrics, false);
         PrintSilviculture(pr, page(Gutter::None, w, h), model.view());
         const RecordedPage& p = pr.pages()[0];
-        for (const auto& c : p)
-            if (c.kind == PageCommand::Text) EXPECT_LE(c.x + c.w, end) << c.text << " on paper " << w;
+        for (const auto& c : p) {
+            if (c.kind == PageCommand::Text) {
+                EXPECT_LE(c.x + c.w, end) << c.text << " on paper " << w;
+            }
+        }
         // The unit closes the rule, its figure stands before it.
         const PageCommand* unit = findText(p, "(%)");
         ASSERT_TRUE(unit);
