@@ -305,7 +305,8 @@ int main(int argc, char** argv) {
         [](HarvestCostModel&) {}, "", {});
 
     if (failed) return 1;
-    const std::string err = saveProjectFile(ws, argv[3]);
+    // Saved "on" the project's date, so that every build writes the same bytes.
+    const std::string err = writeFileAtomically(argv[3], serializeProject(ws, projectDate));
     if (!err.empty()) {
         std::fprintf(stderr, "bkf_mksample: %s\n", err.c_str());
         return 1;
