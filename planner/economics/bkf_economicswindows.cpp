@@ -329,7 +329,8 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
     label(basic, "($/ha)", 2400, 850, 700);
     QWidget* other = findChild<QGroupBox*>("fraCost_5");
     for (int k = 0; k < 2; ++k) {
-        options_[5][static_cast<std::size_t>(k)]->setFixedWidth(forms::pixelsFromTwips(700));
+        // As wide as the room before the amount box, so "$/ha" reads whole.
+        options_[5][static_cast<std::size_t>(k)]->setFixedWidth(forms::pixelsFromTwips(860));
         field(other, HF::Field(HF::Other0 + k), "txtOther_" + std::to_string(k), 1000, 270 + k * 300, 1200);
     }
     label(other, "Description", 120, 1200, 1200);

@@ -282,7 +282,9 @@ void NtfpForm::finish() {
 
 void NtfpForm::launch(int index) {
     const NF::Launch a = model_.launch(index, docFolder_);
-    if (a.kind == NF::Launch::OpenFile || a.kind == NF::Launch::OpenUrl) ui_.openDocument(a.target);
+    if (a.kind == NF::Launch::OpenFile || a.kind == NF::Launch::OpenUrl) {
+        if (!ui_.openDocument(a.target)) ui_.message(openFailedText(a.target), kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+    }
     else if (a.kind == NF::Launch::Message) ui_.message(a.target, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
 }
 

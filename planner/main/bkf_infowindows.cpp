@@ -133,7 +133,9 @@ void InformationForm::showEnabled() {
 void InformationForm::perform(const InfoList::Action& a) {
     switch (a.kind) {
     case InfoList::Action::OpenUrl:
-    case InfoList::Action::OpenFile: ui_.openDocument(a.target); break;
+    case InfoList::Action::OpenFile:
+        if (!ui_.openDocument(a.target)) ui_.message(openFailedText(a.target), kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+        break;
     case InfoList::Action::Message: ui_.message(a.target, kProgramTitle, MsgIcon::None, MsgButtons::Ok); break;
     case InfoList::Action::None: break;
     }

@@ -400,6 +400,8 @@ void PlannerMain::FontSizeCmd(int i) {
     grid.GridRowHeight = heights[i];
     grid.LayoutGrid();
     RebuildGrid();
+    // The layout wrote the species rows' plain labels: the prices again.
+    if (ws.CurProject.FIZIndex != -1) grid.ShowPriceLabels();
 }
 
 void PlannerMain::HelpModeCmd(int i) { state.helpModePdf = i == 0; }
@@ -409,24 +411,31 @@ void PlannerMain::AboutCmd() {
     ui_.showForm(FormId::About);
 }
 
-void PlannerMain::ManualCmd() { ui_.openDocument(paths_.programFolder + "BKFUserGuide.pdf"); }
+std::string openFailedText(const std::string& target) {
+    return (isWebAddress(target) ? "The web page " : "The file ") + target + " could not be opened.";
+}
+
+void PlannerMain::openOrTell(const std::string& target) {
+    if (!isWebAddress(target) && !isFile(target)) {
+        box("File not found: " + target);
+        return;
+    }
+    if (!ui_.openDocument(target)) box(openFailedText(target));
+}
+
+void PlannerMain::ManualCmd() { openOrTell(paths_.programFolder + kManualFile); }
 
 void PlannerMain::InformationCmd() { ui_.showForm(FormId::Information); }
 
 void PlannerMain::RegionalMapCmd() {
-    if (!state.helpModePdf) {
-        ui_.openDocument(kRegionalMapAddress);
-        return;
-    }
-    const std::string path = paths_.programFolder + "Doc/regdismap.PDF";
-    if (isFile(path)) ui_.openDocument(path);
-    else box("File not found: " + path);
+    if (!state.helpModePdf) openOrTell(kRegionalMapAddress);
+    else openOrTell(paths_.programFolder + "Doc/regdismap.PDF");
 }
 
 void PlannerMain::WebCmd(int i) {
-    if (i >= 0 && i <= 6) ui_.openDocument(webLinks()[static_cast<std::size_t>(i)].address);
-    else if (i == 7) ui_.openDocument(MORVFolder + "morv.hlp");
-    else if (i == 8) ui_.openDocument(GROVAFolder + "grova32.hlp");
+    if (i >= 0 && i <= 6) openOrTell(webLinks()[static_cast<std::size_t>(i)].address);
+    else if (i == 7) openOrTell(MORVFolder + kMorvHelpFile);
+    else if (i == 8) openOrTell(paths_.programFolder + kGrovaHelpFile);
 }
 
 void PlannerMain::HideProjectInfo(bool hide) { state.projectInfoShown = !hide; }

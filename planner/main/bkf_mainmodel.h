@@ -52,8 +52,8 @@ public:
     virtual std::optional<std::string> chooseProjectFile(bool save, const std::string& title,
                                                          const std::string& startName) = 0;
     // Opens an existing plain file or an http/https address with the
-    // desktop's program; the outcome is not reported.
-    virtual void openDocument(const std::string& pathOrUrl) = 0;
+    // desktop's program; false when no program could be started for it.
+    virtual bool openDocument(const std::string& pathOrUrl) = 0;
     // Opens a form: modally (Silvi modeless). splash: the about box as the
     // start-up splash.
     virtual void showForm(FormId form) = 0;
@@ -184,6 +184,9 @@ public:
     const PlannerPaths& paths() const { return paths_; }
 
 private:
+    // Opens a document, help file or web page; a missing file or a failed
+    // open is told in a box naming the file or address.
+    void openOrTell(const std::string& target);
     bool currentValid() const { return ws.CurPolyIndex >= 1 && ws.CurPolyIndex <= ws.PolyCount; }
     void copyStored();
     void commonEnd();
@@ -223,6 +226,15 @@ struct WebLink {
 const std::array<WebLink, 7>& webLinks();
 extern const char* const kRegionalMapAddress;
 extern const char* const kSpeciesBookAddress;
+
+// The Help menu's files, relative to their folders: the user manual
+// (program folder, made from the help pages at build time), the MORV
+// program's notes (MORV folder) and bgrova's help contents (program folder).
+constexpr const char* kManualFile = "BKFUserGuide.pdf";
+// The message when no viewer opens a document or web page, naming it.
+std::string openFailedText(const std::string& target);
+constexpr const char* kMorvHelpFile = "README.txt";
+constexpr const char* kGrovaHelpFile = "help/bgrova/index.html";
 
 // The window's resize arithmetic (twips). Input: the inner size and the
 // frames' and grid's current places; output: the new sizes.

@@ -330,8 +330,31 @@ void BkfMainWindow::sync() {
         const QSignalBlocker b(chkAdv_);
         chkAdv_->setChecked(model_->grid.advanced);
     }
+    fitGridColumns();
     grid_->refresh();
     emit synced();
+}
+
+void BkfMainWindow::fitGridColumns() {
+    // The layout's widths, widened where a text in the grid's font needs
+    // more (the cell keeps 2 pixels on the left and 3 on the right).
+    forms::FlexGridData& d = grid_->data();
+    QFont bold = grid_->font();
+    bold.setBold(true);
+    const QFontMetrics normal(grid_->font()), heavy(bold);
+    for (int c = 1; c < d.cols(); ++c) {
+        if (d.colWidth(c) == 0) continue;  // a hidden column stays hidden
+        int px = 0;
+        for (int r = 0; r < d.rows(); ++r) {
+            const forms::GridCell& cell = d.cell(r, c);
+            if (cell.text.empty()) continue;
+            const QString text = QString::fromStdString(cell.text);
+            px = std::max(px, (cell.bold ? heavy : normal).horizontalAdvance(text) + 6);
+        }
+        const int layout = c == 1 ? kLabelColumnWidth : c == 2 ? kTotalColumnWidth : kPolygonColumnWidth;
+        const int twips = std::max(layout, px * forms::kTwipsPerPixel);
+        if (d.colWidth(c) != twips) d.setColWidth(c, twips);
+    }
 }
 
 void BkfMainWindow::layoutFrames() {
@@ -401,7 +424,7 @@ std::optional<std::string> BkfMainWindow::chooseProjectFile(bool save, const std
     return spec.fileName;
 }
 
-void BkfMainWindow::openDocument(const std::string& pathOrUrl) { appkit::OpenDocument(pathOrUrl); }
+bool BkfMainWindow::openDocument(const std::string& pathOrUrl) { return appkit::OpenDocument(pathOrUrl); }
 
 void BkfMainWindow::showForm(FormId form) {
     auto it = hooks_.find(form);

@@ -75,7 +75,7 @@ public:
     std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
     std::optional<std::string> chooseProjectFile(bool save, const std::string& title,
                                                  const std::string& startName) override;
-    void openDocument(const std::string& pathOrUrl) override;
+    bool openDocument(const std::string& pathOrUrl) override;
     void showForm(FormId form) override;
     void printSetup() override;
     void setClipboard(const std::string& text) override;
@@ -96,6 +96,9 @@ private:
     void buildControls();
     void buildMenus();
     void layoutFrames();
+    // Widens the grid's columns so that every text reads whole in the
+    // grid's font (the layout's widths are the least).
+    void fitGridColumns();
     void command(const std::function<void()>& fn) { model_->run(fn); }
 
     Workspace& ws_;

@@ -72,7 +72,10 @@ LocationForm::LocationForm(Workspace& ws, BkfMainWindow& main, QWidget* parent)
     txtPSYU_ = edit(fra, "txtPSYU", 4500, 3540, 900);
     auto* lblSC = caption(fra, "NC Spec", 5500, 3600, 800);
     txtSC_ = edit(fra, "txtSC", 6000, 3540, 600);
-    for (QLineEdit* e : {txtUtil_, txtPSYU_, txtSC_}) e->setReadOnly(true);
+    for (QLineEdit* e : {txtUtil_, txtPSYU_, txtSC_}) {
+        e->setReadOnly(true);
+        forms::setBackColour(e, formColour());  // shown, not typed
+    }
     cmbFIZ_->setEnabled(false);  // locked: shown, not changed here
     lblSC->hide();
     txtSC_->hide();

@@ -108,7 +108,10 @@ void PolygonFormModel::load() {
     optionClicked(t >= 1 && t <= 4 ? t - 1 : timber);
     oaf[0].text = numText(p.OAF1);
     oaf[1].text = numText(p.OAF2);
-    for (auto& o : oaf) o.readOnly = true;
+    for (auto& o : oaf) {
+        o.readOnly = true;
+        o.colour = FieldColour::Form;  // shown, not typed
+    }
     vaf.text = formatNumber(p.VAF, "0.00");
     age[0].text = numText(p.MORVAge);
     age[1].text = numText(p.GROVAAge);

@@ -355,7 +355,10 @@ void PolygonForm::info(int r) {
         appkit::MessageBox(this, a.text, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
         break;
     case PolygonFormModel::InfoAction::OpenFile:
-    case PolygonFormModel::InfoAction::OpenUrl: main_.openDocument(a.text); break;
+    case PolygonFormModel::InfoAction::OpenUrl:
+        if (!main_.openDocument(a.text))
+            appkit::MessageBox(this, openFailedText(a.text), kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+        break;
     default: break;
     }
 }

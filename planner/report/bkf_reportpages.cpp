@@ -324,7 +324,11 @@ PageResult PrintSilviculture(PageRecorder& pr, const ReportPage& page, const Sil
     title(1, 2575);
     pr.prnFont("Arial", 8, true, false);
     pr.prnText(x0, y0 + 2900, 0, kSilviColumnHeadings[0]);
-    static constexpr int headingX[] = {3000, 4500, 6000, 7000, 7750};
+    // The last column ends with its unit "(%)" at the rule's right end, on
+    // every paper; its figures end room enough for the unit before it.
+    const int ruleEnd = roundUnits(page.geom.width - 500);
+    const int valueX = std::min(7750, ruleEnd - 300);
+    const int headingX[] = {3000, 4500, 6000, 7000, valueX};
     for (int k = 1; k <= 5; ++k) pr.prnText(headingX[k - 1], y0 + 2900, 1, kSilviColumnHeadings[static_cast<std::size_t>(k)]);
     plain();
     int k = 0;
@@ -340,8 +344,8 @@ PageResult PrintSilviculture(PageRecorder& pr, const ReportPage& page, const Sil
         pr.prnText(6000, y, 1, v.si[ii].text);
         pr.prnText(6050, y, 0, "($/ha)");
         pr.prnText(7000, y, 1, v.vol[ii].text);
-        pr.prnText(7750, y, 1, v.val[ii].text);
-        pr.prnText(7800, y, 0, "(%)");
+        pr.prnText(valueX, y, 1, v.val[ii].text);
+        pr.prnText(ruleEnd, y, 1, "(%)");
         ++k;
     }
 

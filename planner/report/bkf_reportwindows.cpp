@@ -161,7 +161,8 @@ void SilviForm::build() {
     const int headTop = 3000;
     heading(kSilviColumnHeadings[0], kCaptionX, headTop, 2000, "lbl2_0")->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     heading(kSilviColumnHeadings[1], kYearX, headTop, 600, "lbl2_1");
-    advancedHeadings_.push_back(heading(kSilviColumnHeadings[2], kCompX, headTop, 1300, "lbl2_2"));
+    // From the end of "Year" to the end of its column, so that it reads whole.
+    advancedHeadings_.push_back(heading(kSilviColumnHeadings[2], kYearX + 600, headTop, kCompX + 1300 - kYearX - 600, "lbl2_2"));
     heading(kSilviColumnHeadings[3], kCostX, headTop, 900, "lbl2_3");
     advancedHeadings_.push_back(heading(kSilviColumnHeadings[4], kVolX, headTop, 800, "lbl2_4"));
     advancedHeadings_.push_back(heading(kSilviColumnHeadings[5], kValX, headTop, 800, "lbl2_5"));

@@ -1,11 +1,15 @@
 #include "akui.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -209,11 +213,25 @@ bool QtUiServices::fontDialog(QWidget* owner, QFont& font) {
 
 bool QtUiServices::inputText(QWidget* owner, const std::string& title, const std::string& prompt,
                              std::string& text) {
-  bool ok = false;
   ArrowWhileUp arrow;
-  QString r = QInputDialog::getText(owner, q(title), q(prompt), QLineEdit::Normal, q(text), &ok);
-  if (ok) text = r.toStdString();
-  return ok;
+  QInputDialog dlg(owner);
+  dlg.setInputMode(QInputDialog::TextInput);
+  dlg.setWindowTitle(q(title));
+  dlg.setLabelText(q(prompt));
+  dlg.setTextValue(q(text));
+  // Wide enough for its title beside the title bar's icon and buttons,
+  // also when the prompt is shorter than the title.
+  QFont titleFont = dlg.font();
+  titleFont.setBold(true);
+  const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(q(title)) + kTitleBarRoom;
+  // The box's layout fixes its size to its contents: widen the entry line.
+  if (auto* edit = dlg.findChild<QLineEdit*>()) {
+    const QMargins m = dlg.layout() ? dlg.layout()->contentsMargins() : QMargins(11, 11, 11, 11);
+    edit->setMinimumWidth(titleRoom - m.left() - m.right());
+  }
+  if (dlg.exec() != QDialog::Accepted) return false;
+  text = dlg.textValue().toStdString();
+  return true;
 }
 
 bool QtUiServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -63,6 +63,10 @@ class UiServices {
   virtual bool openUrl(const QUrl& url) = 0;
 };
 
+// Room an input box keeps beside its title for the title bar's icon and
+// buttons (pixels).
+constexpr int kTitleBarRoom = 160;
+
 // The real dialogs of Qt.
 class QtUiServices : public UiServices {
  public:

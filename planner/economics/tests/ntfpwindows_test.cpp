@@ -145,6 +145,16 @@ TEST(NtfpWindow, DocumentsOpenOnlyFromTheDocFolder) {
     EXPECT_EQ(s.ui.urls[0], "file://" + s.program + "Doc/pine_mushrooms.pdf");
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(s.ui.messages[0].text, "File not found: " + s.program + "Doc/maple_syrup.pdf");
+
+    // No viewer for the document: it is named in a box.
+    s.ui.urlsOpen = false;
+    s.ui.messages.clear();
+    s.nonTimber(1, [&](NtfpForm& f) {
+        f.launchButton(0)->click();
+        child<QPushButton>(f, "cmdCancel")->click();
+    });
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].text, "The file " + s.program + "Doc/pine_mushrooms.pdf could not be opened.");
 }
 
 TEST(NtfpWindow, CatalogueEditsSaveAndTheGridRows) {

@@ -58,7 +58,11 @@ public:
         files.pop_front();
         return f;
     }
-    void openDocument(const std::string& p) override { opened.push_back(p); }
+    bool opens = true;  // what openDocument answers
+    bool openDocument(const std::string& p) override {
+        opened.push_back(p);
+        return opens;
+    }
     void showForm(bkf::FormId f) override {
         shown.push_back(f);
         auto it = forms.find(f);
@@ -77,7 +81,9 @@ public:
 
 // The program folder of the build (the tests run in it).
 inline std::string programFolder() { return std::string(SUITE_RUNTIME_DIR) + "/"; }
-inline std::string sampleProject() { return programFolder() + "samples/Sample Woodlot.BKF"; }
+// The tests' project with straight-line curves (bkf_mkfixture), whose
+// figures the tests work out by hand.
+inline std::string sampleProject() { return programFolder() + "testdata/planner/Hand Worked.BKF"; }
 
 // A planner over a fresh workspace with its own documents folder.
 struct Planner {

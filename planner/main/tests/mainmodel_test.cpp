@@ -456,6 +456,56 @@ TEST(PlanningCommands, CarbonDioxideMessage) {
     EXPECT_NE(pl.ui.boxes.back().text.find("about 60 tonnes of carbon dioxide per year. *"), std::string::npos);
 }
 
+TEST(MenuCommands, HelpFilesThatDoNotOpenAreToldByName) {
+    Planner pl;
+    pl.start();
+    // Every file the Help menu opens is installed in the program folder.
+    pl.main.HelpModeCmd(0);
+    pl.ui.opens = false;  // no viewer could be started
+    const std::string bin = bkftest::programFolder();
+    const struct { std::function<void()> cmd; std::string file; } items[] = {
+        {[&] { pl.main.ManualCmd(); }, bin + "BKFUserGuide.pdf"},
+        {[&] { pl.main.WebCmd(7); }, bin + "MORV/README.txt"},
+        {[&] { pl.main.WebCmd(8); }, bin + "help/bgrova/index.html"},
+        {[&] { pl.main.RegionalMapCmd(); }, bin + "Doc/regdismap.PDF"},
+    };
+    for (const auto& it : items) {
+        pl.ui.boxes.clear();
+        it.cmd();
+        ASSERT_EQ(pl.ui.boxes.size(), 1u) << it.file;
+        EXPECT_EQ(pl.ui.boxes[0].text, "The file " + it.file + " could not be opened.");
+    }
+    pl.ui.boxes.clear();
+    pl.main.WebCmd(0);
+    ASSERT_EQ(pl.ui.boxes.size(), 1u);
+    EXPECT_EQ(pl.ui.boxes[0].text, std::string("The web page ") + webLinks()[0].address + " could not be opened.");
+
+    // A file that is missing is named and not handed to a viewer.
+    pl.ui.opens = true;
+    pl.ui.boxes.clear();
+    const std::size_t opened = pl.ui.opened.size();
+    pl.main.MORVFolder = bin + "no-such-folder/";
+    pl.main.WebCmd(7);
+    EXPECT_EQ(pl.ui.opened.size(), opened);
+    ASSERT_EQ(pl.ui.boxes.size(), 1u);
+    EXPECT_EQ(pl.ui.boxes[0].text, "File not found: " + bin + "no-such-folder/README.txt");
+}
+
+TEST(MenuCommands, TheUserManualIsAPdfOfTheHelpPages) {
+    std::string pdf, why;
+    ASSERT_TRUE(readWholeFile(bkftest::programFolder() + "BKFUserGuide.pdf", pdf, why)) << why;
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    // One sheet at least for the title and each of the help pages.
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    std::size_t helpPages = 0;
+    for (const auto& e : fs::directory_iterator(bkftest::programFolder() + "help/bkf"))
+        if (e.path().extension() == ".html") ++helpPages;
+    EXPECT_GE(helpPages, 10u);
+    EXPECT_GE(pages, helpPages);
+}
+
 TEST(MenuCommands, HelpDocumentsFontsAndTheGuard) {
     Planner pl;
     pl.start();
@@ -465,9 +515,12 @@ TEST(MenuCommands, HelpDocumentsFontsAndTheGuard) {
     pl.main.RegionalMapCmd();
     EXPECT_EQ(pl.ui.opened.back(), bkftest::programFolder() + "Doc/regdismap.PDF");
     pl.main.WebCmd(8);
-    EXPECT_EQ(pl.ui.opened.back(), bkftest::programFolder() + "GROVA/grova32.hlp");
+    EXPECT_EQ(pl.ui.opened.back(), bkftest::programFolder() + "help/bgrova/index.html");
+    pl.main.WebCmd(7);
+    EXPECT_EQ(pl.ui.opened.back(), bkftest::programFolder() + "MORV/README.txt");
     pl.main.ManualCmd();
     EXPECT_EQ(pl.ui.opened.back(), bkftest::programFolder() + "BKFUserGuide.pdf");
+    EXPECT_TRUE(pl.ui.boxes.empty());
 
     pl.main.FontSizeCmd(2);
     EXPECT_EQ(pl.main.grid.GridRowHeight, 360);

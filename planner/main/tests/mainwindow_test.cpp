@@ -134,6 +134,30 @@ TEST(MainWindow, SampleProjectGridMatchesTheHandWorkedFigures) {
     EXPECT_TRUE(win.w->polygonButton(0)->isEnabled());
 }
 
+TEST(MainWindow, GridTextsReadWholeAtEveryFontSize) {
+    ScriptedUi ui;
+    Window win;
+    ASSERT_TRUE(win.w->startUp({bkftest::sampleProject()}));
+    win.w->speciesBox()->setChecked(true);
+    win.w->advancedBox()->setChecked(true);
+    for (int font : {0, 2}) {
+        win.w->model().run([&] { win.w->model().FontSizeCmd(font); });
+        const auto& d = win.w->grid()->data();
+        QFont bold = win.w->grid()->font();
+        bold.setBold(true);
+        const QFontMetrics normal(win.w->grid()->font()), heavy(bold);
+        for (int c = 1; c < d.cols(); ++c)
+            for (int r = 0; r < d.rows(); ++r) {
+                const auto& cell = d.cell(r, c);
+                const int px = (cell.bold ? heavy : normal).horizontalAdvance(QString::fromStdString(cell.text));
+                // The cell keeps 2 pixels on the left and 3 on the right.
+                EXPECT_LE(px + 5, forms::pixelsFromTwips(d.colWidth(c))) << cell.text << " at font " << font;
+            }
+        // The species rows keep their prices: Douglas-fir at $95.00 on the coast.
+        EXPECT_EQ(d.text(21, 1), "        Douglas-fir ($95.00/m\u00b3)") << "font " << font;
+    }
+}
+
 TEST(MainWindow, StartStateMenusAndTheirCaptions) {
     ScriptedUi ui;
     ui.answerModal([](QDialog& d) {
@@ -366,6 +390,10 @@ TEST(InformationForm, ListsEnablingAndLaunches) {
     EXPECT_TRUE(info.launchButton(0)->isEnabled());
     info.launch(0);
     EXPECT_EQ(fake.opened.back(), doc + "fd_info.pdf");
+    fake.opens = false;  // no viewer: the document is named
+    info.launch(0);
+    EXPECT_EQ(fake.boxes.back().text, "The file " + doc + "fd_info.pdf could not be opened.");
+    fake.opens = true;
     info.listBox()->setCurrentRow(shown.indexOf("Western redcedar"));  // a document that is missing
     EXPECT_TRUE(info.launchButton(0)->isEnabled());
     EXPECT_FALSE(info.launchButton(1)->isEnabled());

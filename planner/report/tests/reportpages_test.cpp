@@ -405,6 +405,30 @@ TEST_F(Sample, SilviculturePageRhythm) {
     }
 }
 
+TEST_F(Sample, SilviculturePageStaysInsideTheRule) {
+    SilviModel model(ws);
+    model.load();
+    model.chooseYield(0, 1);
+    model.chooseYield(1, 1);
+    model.clickCost(6, true);
+    // Letter 8.5 in and A4 8.27 in wide: the rule ends half an inch from the edge.
+    for (const auto& [w, h, end] : {std::tuple{kLetterW, kLetterH, 8000}, std::tuple{kA4W, kA4H, 7768}}) {
+        PageRecorder pr(metrics, false);
+        PrintSilviculture(pr, page(Gutter::None, w, h), model.view());
+        const RecordedPage& p = pr.pages()[0];
+        for (const auto& c : p) {
+            if (c.kind == PageCommand::Text) {
+                EXPECT_LE(c.x + c.w, end) << c.text << " on paper " << w;
+            }
+        }
+        // The unit closes the rule, its figure stands before it.
+        const PageCommand* unit = findText(p, "(%)");
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(unit->x + unit->w, end);
+        EXPECT_EQ(unit->w, 240);  // 3 characters x 10 x 8 points
+    }
+}
+
 TEST_F(Sample, SilviculturePageCellsAndGutter) {
     SilviModel model(ws);
     model.load();
@@ -433,7 +457,7 @@ TEST_F(Sample, SilviculturePageCellsAndGutter) {
     using R = std::vector<std::pair<int, std::string>>;
     // -90000 x 1.03^60 = -530244.28; right edges and unit positions.
     EXPECT_EQ(treat, (R{{3000, "20"}, {3050, "(yrs)"}, {4500, "-530,244.28"}, {4550, "($)"}, {6000, "-90000"},
-                        {6050, "($/ha)"}, {7000, "0.00"}, {7750, "22"}, {7800, "(%)"}}));
+                        {6050, "($/ha)"}, {7000, "0.00"}, {7700, "22"}, {7760, "(%)"}}));
     // The net present values without "$", a negative one with its sign:
     // -90000 / 1.03^20 x 10 ha = -498,308.18 (one printed row moves them 125).
     EXPECT_EQ(model.view().nat[16].text, "-$498,308.18");

@@ -1,5 +1,6 @@
-// The sample project of the program folder, loaded with the program's
-// reference files, for the silviculture and report tests.
+// The tests' project with straight-line curves (bkf_mkfixture), loaded
+// with the program's reference files, for the silviculture and report
+// tests.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ inline bool loadSample(bkf::Workspace& ws) {
     bkf::CollectingSink sink;
     bkf::loadReferenceData(ws, {bin + "/", bin + "/ntp.dat"}, sink);
     bkf::NewProjectFromTables(ws);
-    const auto out = bkf::loadProjectFile(ws, bin + "/samples/Sample Woodlot.BKF", 872.0f, 844.0f);
+    const auto out = bkf::loadProjectFile(ws, bin + "/testdata/planner/Hand Worked.BKF", 872.0f, 844.0f);
     return out.ok;
 }
 

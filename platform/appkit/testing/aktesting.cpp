@@ -113,6 +113,7 @@ bool ScriptedUi::inputText(QWidget*, const std::string&, const std::string& prom
 
 bool ScriptedUi::openUrl(const QUrl& url) {
   urls.push_back(url.toString().toStdString());
+  if (!urlsOpen) return false;
   return true;
 }
 

@@ -57,6 +57,7 @@ class ScriptedUi : public UiServices {
   std::vector<std::string> inputPrompts;
   // --- URLs opened (not opened for real).
   std::vector<std::string> urls;
+  bool urlsOpen = true;  // what openUrl answers
 
   int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
                  Buttons buttons) override;

@@ -1,11 +1,15 @@
-// Writes the sample project of the planner's samples/ folder: a woodlot in
+// Writes the planner tests' project (testdata/planner/Hand Worked.BKF): a woodlot in
 // the Ashcombe district (coast) with four polygons: managed timber land
 // (Douglas-fir and hemlock), unmanaged timber land (redcedar, partial cut),
 // land without timber with a non-timber product, and an excluded cruised
 // block. The yield curves are straight lines, so every figure of the
 // summary can be worked out by hand (see the planner's window tests).
 //
-// Usage: bkf_mksample <reference data folder> <project file>
+// Its records are set directly, not through the forms: the managed and
+// unmanaged curves are straight lines that no yield run gives. The shipped
+// sample is made through the forms by planner/sample.
+//
+// Usage: bkf_mkfixture <reference data folder> <project file>
 #include <cstdio>
 #include <string>
 
@@ -41,7 +45,7 @@ void product(Workspace& ws, int polygon, int slot, int p, float area, int value,
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bkf_mksample <data folder> <project file>\n");
+        std::fprintf(stderr, "usage: bkf_mkfixture <data folder> <project file>\n");
         return 2;
     }
     const std::string data = std::string(argv[1]) + "/";
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
 
     const std::string err = saveProjectFile(ws, argv[2]);
     if (!err.empty()) {
-        std::fprintf(stderr, "bkf_mksample: %s\n", err.c_str());
+        std::fprintf(stderr, "bkf_mkfixture: %s\n", err.c_str());
         return 1;
     }
     return 0;

@@ -1,0 +1,147 @@
+// The shipped sample project agrees with its own forms: opened in the main
+// window, every form of every polygon (the polygon form with its yield run
+// through the program folder's bgrova or MORV program, the harvesting
+// costs, the non-timber products) and the project information form are
+// confirmed with Done, and the project stays byte for byte what it was,
+// but for the date of the new yield runs.
+#include "bkf_calcwindow.h"  // the planner's headers before Qt's
+#include "bkf_economicswindows.h"
+#include "bkf_locationwindows.h"
+#include "bkf_polygonwindow.h"
+#include "bkf_projectfile.h"
+#include "../../workspace/tests/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "aktesting.h"
+
+using namespace bkf;
+using appkit::testing::ScriptedUi;
+
+namespace {
+
+std::string programFolder() { return std::string(SUITE_RUNTIME_DIR) + "/"; }
+std::string shippedSample() { return programFolder() + "samples/Sample Woodlot.BKF"; }
+
+int pressDone(QDialog& d) {
+    auto* done = d.findChild<QPushButton*>("cmdDone");
+    EXPECT_NE(done, nullptr) << d.objectName().toStdString();
+    if (done) done->click();
+    return d.result();
+}
+
+int runCalc(QDialog& d) {
+    auto* calc = qobject_cast<CalcForm*>(&d);
+    EXPECT_NE(calc, nullptr) << d.objectName().toStdString();
+    if (!calc) return 0;
+    calc->runToEnd();
+    return calc->result();
+}
+
+} // namespace
+
+TEST(SampleProject, DoneOnEveryFormChangesNothing) {
+    ScriptedUi ui;
+    Workspace ws;
+    MemorySettings settings;
+    bkftest::TempDir home;
+    const std::string program = programFolder();
+    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    installLocationForms(main);
+    installPolygonForms(main, std::chrono::seconds(60));
+    installEconomicsForms(main);
+    ASSERT_TRUE(main.startUp({shippedSample()}));
+    ASSERT_EQ(ws.PolyCount, 4);
+    ui.messages.clear();
+    const double savedAt = 40000.0;
+    const std::string before = serializeProject(ws, savedAt);
+    const std::vector<YieldCurveRec> curves = ws.PolyCurve;
+
+    ui.answerModal(pressDone);
+    main.model().run([&] { main.model().ProjectInfoCmd(); });
+    for (int i = 1; i <= ws.PolyCount; ++i) {
+        main.model().run([&] { main.model().GridMouseDown(i + 2); });
+        const int type = std::abs(ws.Polygons[static_cast<std::size_t>(i)].ManagementType);
+        ui.answerModal(pressDone);
+        if (type == 2 || type == 3) ui.answerModal(runCalc);
+        main.model().run([&] { main.model().PolygonCmd(3); });
+        if (type > 1) {
+            ui.answerModal(pressDone);
+            main.model().run([&] { main.model().PolygonCmd(4); });
+        }
+        ui.answerModal(pressDone);
+        main.model().run([&] { main.model().PolygonCmd(5); });
+    }
+    EXPECT_EQ(ui.modals, (std::vector<std::string>{"frmLocation",
+                                                   "frmPolygon", "frmCalc", "frmHarvest", "frmNTFP",
+                                                   "frmPolygon", "frmCalc", "frmHarvest", "frmNTFP",
+                                                   "frmPolygon", "frmNTFP",
+                                                   "frmPolygon", "frmHarvest", "frmNTFP"}));
+    for (const auto& m : ui.messages) ADD_FAILURE() << "message: " << m.text;
+    ASSERT_EQ(ws.PolyCount, 4);
+
+    // The two runs are new imports; everything else stays as it was.
+    EXPECT_GT(ws.PolyCurve[1].ImportDate, curves[1].ImportDate);
+    EXPECT_GT(ws.PolyCurve[2].ImportDate, curves[2].ImportDate);
+    for (std::size_t i = 0; i < curves.size(); ++i) ws.PolyCurve[i].ImportDate = curves[i].ImportDate;
+    const std::string after = serializeProject(ws, savedAt);
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t first = 0;
+    while (first < before.size() && before[first] == after[first]) ++first;
+    EXPECT_EQ(first, before.size()) << "first changed byte at offset " << first;
+}
+
+TEST(SampleProject, HoldsWhatTheFormsShow) {
+    // The figures a user sees on opening the sample, from the reference
+    // files: Ashcombe lies in zone A (coast, PSYU ELDR, utilization 17.5).
+    ScriptedUi ui;
+    Workspace ws;
+    MemorySettings settings;
+    bkftest::TempDir home;
+    const std::string program = programFolder();
+    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    ASSERT_TRUE(main.startUp({shippedSample()}));
+    EXPECT_EQ(ws.CurProject.FIZ.trimmed(), "A");
+    EXPECT_EQ(ws.CurProject.PSYU.trimmed(), "ELDR");
+    EXPECT_FLOAT_EQ(ws.CurProject.Utilization, 17.5f);
+    EXPECT_EQ(ws.HarvestYears, 10);
+    ASSERT_EQ(ws.PolyCount, 4);
+    const PolygonRec& north = ws.Polygons[1];
+    EXPECT_EQ(north.ManagementType, 3);
+    EXPECT_EQ(north.AreaUnit, 0.0f);  // hectares
+    EXPECT_EQ(north.AreaHa, 10.0f);
+    EXPECT_EQ(north.Regeneration, 2);        // "plant" in Ashcombe's district line: Planted
+    EXPECT_EQ(north.InitialDensity, 1600);   // the district's initial density
+    EXPECT_EQ(north.GROVASiteClass, 2);      // MEDIUM
+    EXPECT_EQ(north.GROVASiteIndex, 30.0f);  // Douglas-fir's medium coast site index
+    EXPECT_EQ(north.GROVAAgeClass, 10);      // Custom age
+    EXPECT_EQ(north.GROVAAge, 40);
+    const HarvCostRec& creek = ws.PolyHarvCost[2];
+    EXPECT_EQ(creek.LogOption, 1);
+    EXPECT_EQ(creek.LogCost.raw(), 240000);  // MODERATE on the coast: 24.00 $/m3
+    EXPECT_EQ(ws.Polygons[2].HarvestPercent, 40);
+    // Products: pine mushrooms on North Slope at the moderate levels, $30 x
+    // 5 kg/ha less picking at $1.50 a kg, on 10 ha: $1,500 - $75; chanterelles
+    // on Old Field at the low levels, $12 x 3 kg/ha less $1.60 a kg, on 2.5 ha:
+    // $90 - $12.
+    EXPECT_EQ(ws.ntpSlot(1, 0).Product, 1);
+    EXPECT_EQ(ws.ntpSlot(1, 0).Area, 10.0f);
+    EXPECT_EQ(ws.ntpSlot(1, 0).ValueTotal.raw(), 1500 * 10000);
+    EXPECT_EQ(ws.ntpSlot(1, 0).NetTotal.raw(), 1425 * 10000);
+    EXPECT_EQ(ws.ntpSlot(3, 0).Product, 2);
+    EXPECT_EQ(ws.ntpSlot(3, 0).Area, 2.5f);
+    EXPECT_EQ(ws.ntpSlot(3, 0).NetTotal.raw(), 78 * 10000);
+    // Culmination: the first age of the greatest mean increment of the curve.
+    for (int i = 1; i <= 2; ++i) {
+        const YieldCurveRec& c = ws.PolyCurve[static_cast<std::size_t>(i)];
+        ASSERT_GT(c.CulmAge, 0);
+        const float best = c.Volume[static_cast<std::size_t>(c.CulmAge)][6] / static_cast<float>(c.CulmAge);
+        for (int a = 1; a <= 300; ++a) {
+            const float mai = c.Volume[static_cast<std::size_t>(a)][6] / static_cast<float>(a);
+            if (a < c.CulmAge) EXPECT_LT(mai, best) << "polygon " << i << " age " << a;
+            else EXPECT_LE(mai, best) << "polygon " << i << " age " << a;
+        }
+    }
+}
