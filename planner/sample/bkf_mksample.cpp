@@ -89,7 +89,9 @@ public:
         complain(text);
         return false;
     }
-    void showErrorReport(const std::string& text) override { complain("the yield run failed:\n" + text); }
+    void showErrorReport(const std::string& text, const std::string& program) override {
+        complain("the " + program + " yield run failed:\n" + text);
+    }
     double now() override { return date_; }
 
 private:

@@ -219,7 +219,7 @@ TEST(FormsLook, TheLocationFormsOfANewProjectAndTheErrorReport) {
         if (auto* b = d.findChild<QPushButton*>("cmdMap")) b->click();
     });
     pl.command([](PlannerMain& m) { m.ProjectInfoCmd(); });
-    ErrorForm report("Line      1 - Table Number 1            - Error: Site Index out of range: 36.00", &pl.main);
+    ErrorForm report("Line      1 - Table Number 1            - Error: Site Index out of range: 36.00", "bgrova", &pl.main);
     report.setObjectName("frmError");
     pl.look(report, "frmError");
     EXPECT_EQ(pl.seen, (std::vector<std::string>{"frmLocation", "frmList", "frmMAP", "frmError"}));
