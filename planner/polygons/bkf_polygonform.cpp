@@ -458,7 +458,7 @@ bool PolygonFormModel::validate() {
         if (t == 3 && !firstCode.empty()) {
             // bgrova runs the first species on the whole metres the line
             // carries; its yield tables hold a limited range.
-            const bool interior = grovaZoneIsInterior(ws_.CurProject.FIZ.raw());
+            const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
             const auto range = grovaSiteIndexRange(firstCode, interior);
             const int run = grovaSiteIndex(si);
             if (si != 0 && range && (run < range->low || run > range->high)) {
