@@ -89,6 +89,13 @@ bool grovaZoneIsInterior(std::string_view fiz) {
     return !(c == 'A' || c == 'B' || c == 'C' || c == 'X');
 }
 
+std::string grovaZoneLetter(const ProjectInfoRec& project) {
+    const std::string z = TrimFixStr(project.FIZ.raw());
+    const bool interior = project.Interior != 0;
+    if (grovaZoneIsInterior(z) == interior) return z;
+    return interior ? "I" : "C";
+}
+
 std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior) {
     // Code, then the coast's and the interior's range of the volume tables
     // the template's mapping gives the code (BA and PY run on the hemlock
@@ -114,7 +121,7 @@ std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, i
     const std::string siteIndex = formatNumber(grovaSiteIndex(p.GROVASiteIndex), "0");
     put(line, 1, 3, formatNumber(index, "0"));
     put(line, 5, 3, siteIndex);
-    put(line, 9, 1, TrimFixStr(project.FIZ.raw()));
+    put(line, 9, 1, grovaZoneLetter(project));
     put(line, 11, 5, formatNumber(project.Utilization, "0.0"));
     put(line, 17, 5, formatNumber(p.InitialDensity, "0"));
     put(line, 23, 5, formatNumber(p.Thin == 1 ? p.ThinToDensity : 0, "0"));

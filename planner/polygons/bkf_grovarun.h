@@ -42,6 +42,14 @@ int grovaSiteIndex(float siteIndex);
 // (the coast) and X (either, the coastal curves first).
 bool grovaZoneIsInterior(std::string_view fiz);
 
+// The zone letter the input line carries: the project's zone letter when
+// bgrova reads it as the project's zone (ProjectInfoRec.Interior, which
+// also chooses the prices and the site classes' site indices), else C for a
+// coastal project and I for an interior one. So the blank zone letter of a
+// project priced on the coast runs on the coast's curves, not bgrova's
+// interior ones.
+std::string grovaZoneLetter(const ProjectInfoRec& project);
+
 // The site indices the yield tables of bgrova's template hold for the
 // leading species of a stand, by its code (as the line carries it: the
 // first two characters count) and zone; none for a code the table does not

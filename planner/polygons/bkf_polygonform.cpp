@@ -384,9 +384,17 @@ void PolygonFormModel::formToRecord() {
     p.ManagementType = static_cast<int16_t>(include ? t : -t);
 }
 
-std::string siteIndexRangeMessage(const std::string& code, bool interior, int low, int high) {
-    return "The site index of " + code + (interior ? " in the interior" : " on the coast") + " must lie between " +
+std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low,
+                                  int high) {
+    const std::string species = name.empty() || name == code ? code : name + " (" + code + ")";
+    return "The site index of " + species + (interior ? " in the interior" : " on the coast") + " must lie between " +
            std::to_string(low) + " and " + std::to_string(high);
+}
+
+std::string PolygonFormModel::invalidMessage() const {
+    std::string text = kMsgFixErrors;
+    for (const std::string& r : runReasons_) text += "\n\n" + r;
+    return text;
 }
 
 bool PolygonFormModel::validate() {
@@ -399,6 +407,7 @@ bool PolygonFormModel::validate() {
         ctl.tip = tip ? tip : "";
         ok = false;
     };
+    runReasons_.clear();
     if (t == 1) return true;
     markOk(area);
     if (t == 2 || t == 3) {
@@ -461,15 +470,23 @@ bool PolygonFormModel::validate() {
         if (t == 3 && !firstCode.empty()) {
             // bgrova runs the first species on the whole metres the line
             // carries; its yield tables hold a limited range.
-            const bool interior = grovaZoneIsInterior(ws_.CurProject.FIZ.raw());
+            const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
             const auto range = grovaSiteIndexRange(firstCode, interior);
             const int run = grovaSiteIndex(si);
             if (si != 0 && range && (run < range->low || run > range->high)) {
+                const ListCtl& l = species[6];
+                const std::string name =
+                    l.index > 0 && l.index < static_cast<int>(l.items.size()) ? l.items[static_cast<std::size_t>(l.index)]
+                                                                            : std::string();
                 mark(siteIndex[b], nullptr);
-                siteIndex[b].tip = siteIndexRangeMessage(firstCode, interior, range->low, range->high);
+                siteIndex[b].tip = siteIndexRangeMessage(name, firstCode, interior, range->low, range->high);
+                runReasons_.push_back(siteIndex[b].tip);
             }
             const auto most = *std::max_element(p.GROVAPercent.begin(), p.GROVAPercent.end());
-            if (p.GROVAPercent[0] > 0 && p.GROVAPercent[0] < most) mark(number[6], kMsgFirstLeads);
+            if (p.GROVAPercent[0] > 0 && p.GROVAPercent[0] < most) {
+                mark(number[6], kMsgFirstLeads);
+                runReasons_.push_back(kMsgFirstLeads);
+            }
         }
         if (ageCls == 0) mark(ageClass[b], nullptr);
         else markOk(ageClass[b]);

@@ -85,9 +85,11 @@ constexpr const char* kMsgNegativeVolume = "Species cannot have less than 0m\u00
 // converts it for the others, so the first row must lead.
 constexpr const char* kMsgFirstLeads = "The first species must have the largest percent: the site index is its own";
 // The site index of a managed polygon outside the yield tables' range of
-// its first species, e.g. "The site index of FD on the coast must lie
-// between 15 and 40".
-std::string siteIndexRangeMessage(const std::string& code, bool interior, int low, int high);
+// its first species, by the name the species list shows and the code, e.g.
+// "The site index of Douglas-fir (FD) on the coast must lie between 15 and
+// 40" (the code alone when there is no name).
+std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low,
+                                  int high);
 constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
 
 constexpr int kRows = 17;  // rows 0-5 unmanaged, 6-10 managed, 11-16 cruised
@@ -144,6 +146,11 @@ public:
     void formToRecord();
     bool validate();
     DoneAction done();
+    // The message box of an invalid Done: kMsgFixErrors, then, each after an
+    // empty line, the reasons of the last validation that concern the
+    // yield run (the site index outside its range, a first row that does
+    // not lead), which the user would otherwise find only in a tooltip.
+    std::string invalidMessage() const;
 
     // The information button of a row: a document, a web address, a message
     // or nothing.
@@ -160,6 +167,7 @@ private:
     void siteIndexRefresh(int b);
     void fillSpeciesList(int row);
     Workspace& ws_;
+    std::vector<std::string> runReasons_;
 };
 
 // The cruised curve into curve: a straight line through the present volume

@@ -334,7 +334,8 @@ void PolygonForm::done() {
     calcCancelled_ = 0;
     sync();
     if (a == PolygonFormModel::DoneAction::Invalid) {
-        appkit::MessageBox(this, kMsgFixErrors, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+        appkit::MessageBox(this, utf8FromCp1252(m_.invalidMessage()), kProgramTitle, appkit::Icon::None,
+                           appkit::Buttons::Ok);
         return;
     }
     if (a == PolygonFormModel::DoneAction::Run) {

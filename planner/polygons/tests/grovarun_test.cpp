@@ -71,6 +71,20 @@ TEST(GrovaRun, InputLineColumns) {
     const std::string l3 = buildGrovaLine(p, pr, 1);
     EXPECT_EQ(l3.substr(38, 15), "FD HW          ");
     EXPECT_EQ(l3.substr(53, 19), "60  40  0   0   0  ");
+    // Column 9 carries the project's zone as bgrova reads the letter (A, B,
+    // C and X coast, every other letter and the blank interior): the blank
+    // first zone, priced on the coast, runs on the coast's curves.
+    struct Zone {
+        const char* fiz;
+        int16_t interior;
+        char written;
+    };
+    for (const Zone& z : {Zone{"C", 0, 'C'}, Zone{"D", 1, 'D'}, Zone{"", 0, 'C'}, Zone{"", 1, ' '},
+                          Zone{"D", 0, 'C'}, Zone{"A", 1, 'I'}}) {
+        pr.FIZ = z.fiz;
+        pr.Interior = z.interior;
+        EXPECT_EQ(buildGrovaLine(p, pr, 1)[8], z.written) << "'" << z.fiz << "' " << z.interior;
+    }
 }
 
 TEST(GrovaRun, TableImportInterpolatesAndSplits) {

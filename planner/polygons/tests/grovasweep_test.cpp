@@ -36,6 +36,7 @@ Stand makeStand(const std::string& what, bool interior, int siteIndex,
     s.what = what;
     s.runs = runs;
     s.project.FIZ = interior ? "D" : "C";
+    s.project.Interior = interior ? 1 : 0;
     s.project.Utilization = 12.5f;
     s.poly.GROVASiteIndex = static_cast<float>(siteIndex);
     s.poly.InitialDensity = 1600;
@@ -79,6 +80,38 @@ std::vector<double> tableVolumes(const std::string& out) {
         }
     }
     return tables;
+}
+
+// Runs the stands through the real bgrova in one batch and checks that
+// each stand that must run gives a table with volume and each other one is
+// refused in the error file.
+void runSweep(const std::vector<Stand>& stands) {
+    bkftest::TempDir dir;
+    const std::string work = dir.path() + "/";
+    std::string input;
+    for (std::size_t i = 0; i < stands.size(); ++i)
+        input += buildGrovaLine(stands[i].poly, stands[i].project, static_cast<int>(i + 1));
+    bkftest::writeFile(work + "GROVAin.dat", input);
+    const GvxOutcome gvx = patchGvx(bkftest::readFile(programFolder() + "GROVA/woodlot2.gvx"), work + "GROVAin.dat",
+                                    work + "GROVAout.dat", work + "GROVAout.err");
+    ASSERT_EQ(gvx.error, "");
+    bkftest::writeFile(work + "woodlot2.gvx", gvx.bytes);
+
+    const RunOutcome r =
+        RunAndWait(programFolder() + "GROVA/bgrova", {"woodlot2.gvx", "/NO_UI"}, work, std::chrono::minutes(2));
+    ASSERT_TRUE(r.started) << r.error;
+    const std::string report = bkftest::readFile(work + "GROVAout.err");
+    const std::set<int> failed = reportedLines(report);
+    const std::vector<double> volumes = tableVolumes(bkftest::readFile(work + "GROVAout.dat"));
+    ASSERT_EQ(volumes.size(), stands.size()) << report;
+    for (std::size_t i = 0; i < stands.size(); ++i) {
+        const bool reported = failed.count(static_cast<int>(i + 1)) > 0;
+        EXPECT_EQ(reported, !stands[i].runs) << "line " << i + 1 << ": " << stands[i].what;
+        if (stands[i].runs) {
+            EXPECT_GT(volumes[i], 0.0) << "line " << i + 1 << ": " << stands[i].what;
+        }
+    }
+    if (::testing::Test::HasFailure()) std::cerr << report;
 }
 
 } // namespace
@@ -125,30 +158,57 @@ TEST(GrovaSweep, EveryStandTheFormOffersGivesAYieldCurve) {
     // 13 species and zones at 4 classes and 4 range ends, and the mixes.
     EXPECT_EQ(stands.size(), 13u * 8u + 4u);
 
-    bkftest::TempDir dir;
-    const std::string work = dir.path() + "/";
-    std::string input;
-    for (std::size_t i = 0; i < stands.size(); ++i)
-        input += buildGrovaLine(stands[i].poly, stands[i].project, static_cast<int>(i + 1));
-    bkftest::writeFile(work + "GROVAin.dat", input);
-    const GvxOutcome gvx = patchGvx(bkftest::readFile(programFolder() + "GROVA/woodlot2.gvx"), work + "GROVAin.dat",
-                                    work + "GROVAout.dat", work + "GROVAout.err");
-    ASSERT_EQ(gvx.error, "");
-    bkftest::writeFile(work + "woodlot2.gvx", gvx.bytes);
+    runSweep(stands);
+}
 
-    const RunOutcome r =
-        RunAndWait(programFolder() + "GROVA/bgrova", {"woodlot2.gvx", "/NO_UI"}, work, std::chrono::minutes(2));
-    ASSERT_TRUE(r.started) << r.error;
-    const std::string report = bkftest::readFile(work + "GROVAout.err");
-    const std::set<int> failed = reportedLines(report);
-    const std::vector<double> volumes = tableVolumes(bkftest::readFile(work + "GROVAout.dat"));
-    ASSERT_EQ(volumes.size(), stands.size()) << report;
-    for (std::size_t i = 0; i < stands.size(); ++i) {
-        const bool reported = failed.count(static_cast<int>(i + 1)) > 0;
-        EXPECT_EQ(reported, !stands[i].runs) << "line " << i + 1 << ": " << stands[i].what;
-        if (stands[i].runs) {
-            EXPECT_GT(volumes[i], 0.0) << "line " << i + 1 << ": " << stands[i].what;
+// A new polygon starts from the defaults of the project's district
+// (regeneration, initial density, thinning): every species the managed
+// rows offer, in each zone that prices it, at its MEDIUM site index, with
+// each sample district's defaults, runs. The coast is given once by its
+// letter and once by the blank zone letter (the blank first entry of the
+// zone list), which the planner prices as the coast.
+TEST(GrovaSweep, EachDistrictsDefaultsRun) {
+    Workspace ws;
+    CollectingSink sink;
+    ASSERT_TRUE(LoadSpeciesFile(programFolder() + "species.dat", ws, sink));
+    ReferenceTables ref;
+    ASSERT_TRUE(LoadDistFile(programFolder() + "dist.dat", ref, sink));
+
+    struct Zone {
+        const char* letter;
+        int interior;
+    };
+    const Zone zones[] = {{"C", 0}, {"", 0}, {"D", 1}};
+    ws.BlankPolyRec.OAF1 = 15;  // as a new project sets them
+    ws.BlankPolyRec.OAF2 = 5;
+    std::vector<Stand> stands;
+    int districts = 0;
+    for (const auto& region : ref.LocationTable)
+        for (const LocationRec& loc : region) {
+            if (loc.Name.trimmed().empty()) continue;
+            ++districts;
+            ws.CurLocation = loc;
+            UpdateLocationDefaults(ws);
+            for (std::size_t s = 1; s < ws.SpeciesTable.size(); ++s) {
+                const SpeciesRec& sp = ws.SpeciesTable[s];
+                if (TrimFixStr(sp.GROVACode) == "-") continue;
+                const std::string code = TrimFixStr(sp.Code);
+                for (const Zone& z : zones) {
+                    const auto zi = static_cast<std::size_t>(z.interior);
+                    if (sp.Price[zi].raw() == 0) continue;
+                    Stand st;
+                    st.what = code + " in " + loc.Name.trimmed() + ", zone '" + z.letter + "'";
+                    st.project.FIZ = z.letter;
+                    st.project.Interior = static_cast<int16_t>(z.interior);
+                    st.project.Utilization = 12.5f;
+                    st.poly = ws.BlankPolyRec;
+                    st.poly.GROVASpecies[0] = code;
+                    st.poly.GROVAPercent[0] = 100;
+                    st.poly.GROVASiteIndex = sp.SiteIndex[2 + zi];  // MEDIUM
+                    stands.push_back(st);
+                }
+            }
         }
-    }
-    if (::testing::Test::HasFailure()) std::cerr << report;
+    EXPECT_EQ(districts, 36);
+    runSweep(stands);
 }

@@ -203,6 +203,42 @@ TEST(PolygonWindows, CruisedPolygonAndValidation) {
     EXPECT_DOUBLE_EQ(m.ws.PolyCruise[1].MAI, -5.0);
 }
 
+// A refusal that concerns the yield run says why in the message box, not
+// only in the yellow field's tooltip: the site index outside the first
+// species' tables (coastal Douglas-fir: 15 to 40) and a first row that
+// does not lead. No run starts.
+TEST(PolygonWindows, ARefusedSiteIndexShowsItsRangeInTheMessage) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        managedEntries(f, "41", "GOOD");
+        m.ui.answerMessages({appkit::IDOK});
+        f.done();
+        ASSERT_EQ(m.ui.messages.size(), 1u);
+        EXPECT_EQ(m.ui.messages.back().text,
+                  "You must complete this form and fix any errors shown in yellow.\n\n"
+                  "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40");
+        EXPECT_EQ(m.ui.messages.back().caption, kProgramTitle);
+        EXPECT_EQ(forms::backColour(ctl<QLineEdit>(&f, "txtSiteIndex_1")), errorColour());
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtSiteIndex_1")->toolTip(),
+                  "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40");
+
+        type(&f, "txtSiteIndex_1", "14");
+        type(&f, "txtSpeciesPercent_6", "30");
+        type(&f, "txtSpeciesPercent_7", "70");
+        m.ui.answerMessages({appkit::IDOK});
+        f.done();
+        ASSERT_EQ(m.ui.messages.size(), 2u);
+        EXPECT_EQ(m.ui.messages.back().text,
+                  "You must complete this form and fix any errors shown in yellow.\n\n"
+                  "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40\n\n"
+                  "The first species must have the largest percent: the site index is its own");
+        EXPECT_EQ(f.result(), 0);
+        f.cancel();
+    });
+    EXPECT_EQ(m.ws.PolyCount, 0);
+    EXPECT_EQ(m.ui.modals, (std::vector<std::string>{"frmPolygon"}));  // no run
+}
+
 TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
     Main m;
     m.addPolygon([&](PolygonForm& f) {
