@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -349,6 +352,42 @@ TEST_F(ColumnViewsTest, TimberSupplyRunsOnItsOwnCopy) {
     std::vector<float> after;
     for (int r = 0; r < rows; ++r) after.insert(after.end(), rec.rows[r], rec.rows[r] + OUTPUT_COLUMNS);
     EXPECT_EQ(after, table);
+}
+
+// The timber supply view shows the document's stand, genetic gain and all:
+// at a shown (total) age its volume and diameter are those of the
+// document's row of that age. The planted stand's shown age is its stand
+// age plus the planting stock's age, so the document's rows are put on the
+// same steps.
+TEST_F(ColumnViewsTest, TimberSupplyShowsTheDocumentsStand) {
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    InRcd& in = rec.input;
+    ASSERT_EQ(in.regen_type, 'P');
+    in.AnalysisFlags |= ANALYSIS_QTS_UTIL;
+    for (char& f : in.qts_util_flags) f = 'N';  // the whole stem, 0.0+
+    in.qts_util_other_on = 0;
+    in.species[0].gw_flag = 1;
+    in.species[0].gw_gain = 15.0f;
+    doc->Run();
+    const float shift = rec.stock_age_shift[0];
+    in.range_from = 10.0f - shift;
+    in.range_to = 200.0f;
+    in.range_step = 10.0f;
+    doc->Run();
+    int row = -1;
+    for (int r = 0; r < rec.num_rows; ++r)
+        if (std::fabs(rec.row_age[r] + shift - 60.0f) < 1e-3f) row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_GT(rec.rows[row][2], 0.0f);
+    auto* view = dynamic_cast<TQTSView*>(doc->ShowView(16));
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> l = Lines(view->GetText());
+    char want[64];
+    std::snprintf(want, sizeof want, "  60%8.1f    %5.1f", rec.rows[row][2], rec.rows[row][6]);
+    EXPECT_NE(std::find(l.begin(), l.end(), std::string(want)), l.end()) << want;
 }
 
 TEST_F(ColumnViewsTest, TableSpecificationsAndPrecisionStoreOnOkOnly) {
