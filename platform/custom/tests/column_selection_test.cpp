@@ -341,6 +341,26 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
     EXPECT_FLOAT_EQ(v, e.value) << e.source;
   }
 
+  // No value where the figure means nothing: a site value at age 0 (the
+  // analysis divides by 1 - 1.04^-0 = 0), a cost or revenue per m3 of a row
+  // with 0.3 m3/ha of 12.5+ volume (0 when shown).
+  const float age1 = r.row_age[1];
+  r.row_age[1] = 0.0f;
+  r.economic_results->site_value[0][1] = -1.6e16f;
+  for (int sv : {-68, -71, -78}) EXPECT_FALSE(s.LookupColumnValue(rec_, 1, sv, &v, 12.5f)) << sv;
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -67, &v, 12.5f));  // the NPV has its meaning
+  r.row_age[1] = age1;
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -68, &v, 12.5f));
+  const float merch1 = r.merch_rows[1][0];
+  r.merch_rows[1][0] = 0.3f;
+  r.economic_results->harvest_cost[1] = 56788.0f;
+  EXPECT_FALSE(s.LookupColumnValue(rec_, 1, -66, &v, 12.5f));
+  EXPECT_FALSE(s.LookupColumnValue(rec_, 1, -65, &v, 12.5f));
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -61, &v, 12.5f));  // revenue per ha stays
+  r.merch_rows[1][0] = 0.5f;
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -66, &v, 12.5f));
+  r.merch_rows[1][0] = merch1;
+
   // Rows outside the tables and codes nobody defined give none.
   EXPECT_FALSE(s.LookupColumnValue(rec_, 300, 2, &v, 12.5f));
   EXPECT_FALSE(s.LookupColumnValue(rec_, -1, 2, &v, 12.5f));
