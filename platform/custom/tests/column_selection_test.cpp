@@ -203,6 +203,23 @@ TEST_F(Formatter, WideGroupTitleWidensTheSpan) {
   EXPECT_EQ(HeaderText(s).substr(0, 12), "     Stems \n");
 }
 
+// With the views' column gap a blank always stands between two columns:
+// an age of 106.9 fills "%5.1f" and a volume of 12345 fills "%5.0f", so each
+// column is one wider than its field; a value wider still is set apart.
+TEST_F(Formatter, ColumnGapKeepsABlankBetweenFullColumns) {
+  short list[2] = {0, 2}, count = 2;
+  ColumnSelection s(list, &count, cols_, groups_, sets_);
+  rec_->rows[0][COL_KEY] = 106.9f;
+  rec_->row_age[0] = 106.9f;
+  rec_->rows[0][COL_TOTAL_VOLUME] = 12345.0f;
+  rec_->rows[1][COL_TOTAL_VOLUME] = 1234567.0f;
+  EXPECT_EQ(Rows(s).substr(0, 10), "106.912345");  // the files' plain widths
+  s.column_gap = 1;
+  const std::string rows = Rows(s);
+  EXPECT_EQ(rows.substr(0, 12), " 106.9 12345");
+  EXPECT_EQ(rows.substr(rows.find('\n') + 1, 14), "  20.0 1234567");
+}
+
 TEST_F(Formatter, ThinningRemovalRowFollowsWhenDisplayed) {
   rec_->input.CTHt = 12.0f;
   short list[2] = {0, 1}, count = 2;
