@@ -159,10 +159,13 @@ std::string ThinningRowMark(const Document_Output_Tables& rec, int row) {
     const bool ct = in.CTHt > 0.0f && !rec.ct_height_overflow;
     if (ct && row == rec.ct_row && row >= rows) return "removed by CT";
     if (row >= rows) return {};
-    // The rows of a thinning stand at one height: the stand before it, then
-    // after it.
+    // The rows of a thinning stand at one height and age: the stand before
+    // it, then after it. (Rows a step apart differ in age, however little
+    // an old stand grows in height.)
     auto pairAt = [&](int first) {
-        return first >= 0 && first + 1 < rows && std::fabs(rec.row_height[first + 1] - rec.row_height[first]) < 0.001f;
+        if (first < 0 || first + 1 >= rows) return false;
+        const bool ages = !rec.row_age || std::fabs(rec.row_age[first + 1] - rec.row_age[first]) < 0.01f;
+        return ages && std::fabs(rec.row_height[first + 1] - rec.row_height[first]) < 0.001f;
     };
     auto kind = [&](int after) {
         return ct && std::fabs(rec.row_height[after] - in.CTHt) < 0.001f ? std::string("CT") : std::string("PCT");

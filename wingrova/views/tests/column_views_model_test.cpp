@@ -340,25 +340,27 @@ TEST(YieldTable, NamesTheRowsOfTheThinnings) {
     in.column_headings = 0;
     in.CTHt = 16.0f;
     r.displayCt = 1;
-    const float heights[6] = {3.0f, 6.0f - 1e-5f, 6.0f, 16.0f - 1e-5f, 16.0f, 20.0f};
-    rec.num_rows = 6;
-    rec.ct_row = 6;
-    for (int i = 0; i < 6; ++i) {
+    // The last two rows: an old stand a step apart, 0.5 mm taller.
+    const float heights[8] = {3.0f, 6.0f - 1e-5f, 6.0f, 16.0f - 1e-5f, 16.0f, 20.0f, 45.0f, 45.0005f};
+    const float ages[8] = {10.0f, 14.3f, 14.3f, 25.4f, 25.4f, 30.0f, 290.0f, 290.1f};
+    rec.num_rows = 8;
+    rec.ct_row = 8;
+    for (int i = 0; i < 8; ++i) {
         rec.row_height[i] = heights[i];
-        rec.row_age[i] = 10.0f * i;
+        rec.row_age[i] = ages[i];
     }
-    rec.row_height[6] = 16.0f;
-    rec.row_age[6] = 40.0f;
-    const char* const want[7] = {"", "before PCT", "after PCT", "before CT", "after CT", "", "removed by CT"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(ThinningRowMark(rec, i), want[i]) << i;
+    rec.row_height[8] = 16.0f;
+    rec.row_age[8] = 25.4f;
+    const char* const want[9] = {"", "before PCT", "after PCT", "before CT", "after CT", "", "", "", "removed by CT"};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(ThinningRowMark(rec, i), want[i]) << i;
     short list[1] = {91};
     short count = 1;
     ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
     std::ostringstream out;
     WriteFixedTable(out, sel, &rec, nullptr, "\n", false, "MANAGED STAND YIELD TABLE", true);
     const std::vector<std::string> l = Lines(out.str());
-    ASSERT_EQ(l.size(), 7u);
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(l.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
         const std::string mark = want[i];
         const std::string tail = mark.empty() ? "" : "  " + mark;
         EXPECT_EQ(l[i].substr(l[i].size() - tail.size()), tail) << l[i];
@@ -371,7 +373,7 @@ TEST(YieldTable, NamesTheRowsOfTheThinnings) {
     // thinning's, and no removal row is shown.
     in.CTHt = 0.0f;
     EXPECT_EQ(ThinningRowMark(rec, 3), "before PCT");
-    EXPECT_EQ(ThinningRowMark(rec, 6), "");
+    EXPECT_EQ(ThinningRowMark(rec, 8), "");
 }
 
 TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
