@@ -149,6 +149,12 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
                 if (j > 0 && h == 0.0f) break;
                 float a = 0.0f;
                 ST_calcAge(rec, static_cast<short>(s), h, 0, 1, &a);
+                // Heights grow down the table, so do their ages. A height
+                // the site curve never reaches converts to the 300-year
+                // limit, below the ages of lines under it that took more
+                // than 300 years: such a line is no younger than the line
+                // below it (snags and debris count time between lines).
+                if (j > 0 && a < cx.lineAge[j - 1]) a = cx.lineAge[j - 1];
                 rec->row_age[j] = a;
                 cx.lineAge[j] = a;
                 cx.lineCount = j + 1;

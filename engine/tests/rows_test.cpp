@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "allocation_count.h"
+#include "engine_context.h"
 #include "fake_run_fixture.h"
 
 namespace {
@@ -387,6 +388,20 @@ TEST_F(RowsTest, ThinningHeightWithoutALinePairBuildsNoRemovalRow) {
         EXPECT_EQ(rec.ct_row, 10) << ct;
         for (int i = 0; i < rec.num_rows; ++i) EXPECT_GE(rec.mai_rows[i][0], 0.0f);
     }
+}
+
+// Ages of the table lines rise with their heights also where the site
+// curve gives out: at site index 5 no height above 35 m is reached, and 34 m
+// takes 50 x 34 / 5 + 5 = 345 years; the 36 m line converts to the 300-year
+// limit and is held at 345.
+TEST_F(RowsTest, LineAgesKeepRisingPastTheCurvesReach) {
+    fake::SetSpecies(rec, 0, "SW ", 100.0f, 5.0f);
+    Run();
+    const standsim::EngineContext& cx = standsim::Context();
+    ASSERT_EQ(cx.lineCount, 20);
+    EXPECT_NEAR(cx.lineAge[15], 325.0f, 1e-3f);  // 32 m
+    EXPECT_NEAR(cx.lineAge[16], 345.0f, 1e-3f);  // 34 m
+    for (int j = 17; j < 20; ++j) EXPECT_NEAR(cx.lineAge[j], 345.0f, 1e-3f) << j;
 }
 
 TEST_F(RowsTest, SpeciesAreSummedByComposition) {
