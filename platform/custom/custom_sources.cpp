@@ -295,6 +295,12 @@ bool ResolveSource(Document_Output_Tables* rec, int row, int s, float limit, flo
       if (!(v >= 0.5f)) return false;
     }
     if (s <= S::SiteValue && !(age() > 0.0f)) return false;
+    // The commercial thinning's removal row (after the table's rows) is a
+    // harvest, not a rotation: it has no net present value or site value of
+    // its own (the analysis leaves them 0).
+    const bool removalRow = in.CTHt > 0.0f && !rec->ct_height_overflow && row == rec->ct_row &&
+                            row >= rec->num_rows;
+    if (removalRow && s <= S::HarvestRevenue - 6) return false;
     switch (s) {
       case -61: return econ(e->revenue);
       case -62: return econ(e->t2t_cost);

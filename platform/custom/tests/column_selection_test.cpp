@@ -377,6 +377,16 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
   r.merch_rows[1][0] = 0.5f;
   ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -66, &v, 12.5f));
   r.merch_rows[1][0] = merch1;
+  // The thinning's removal row (row 3, after the 3 rows): a harvest with a
+  // revenue, but no net present value or site value of its own.
+  r.input.CTHt = 16.0f;
+  r.economic_results->revenue[3] = 500.0f;
+  EXPECT_FALSE(s.LookupColumnValue(rec_, 3, -67, &v, 12.5f));
+  EXPECT_FALSE(s.LookupColumnValue(rec_, 3, -68, &v, 12.5f));
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 3, -61, &v, 12.5f));
+  EXPECT_FLOAT_EQ(v, 500.0f);
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 2, -67, &v, 12.5f));  // a row of the table keeps its NPV
+  r.input.CTHt = 0.0f;
 
   // Rows outside the tables and codes nobody defined give none.
   EXPECT_FALSE(s.LookupColumnValue(rec_, 300, 2, &v, 12.5f));
