@@ -374,6 +374,23 @@ void TableColumns(std::ostream& os, Document_Output_Tables& t, short* ids, short
     sel.ViewOutputTable(os, &t, delimiter, "\n", 1);
 }
 
+// A Standard table's first line is read as its heading or its age-0 row
+// and passed over (the planner does so). A table whose rows begin later
+// (a regeneration delay: no row before it) is given the bare ground's row
+// at age 0 first, every value 0, so that its first real row is read.
+void StandardAgeZeroRow(std::ostream& os, Document_Output_Tables& t, short* ids, short count) {
+    if (t.num_rows <= 0) return;
+    short n = count;
+    ColumnSelection sel(ids, &n, batch_columns, batch_column_groups, batch_column_sets);
+    float first = 0.0f;
+    if (!sel.ProcessValueFloat(&t, 0, 0, &first) || std::fabs(first) < 0.5f) return;
+    for (short i = 0; i < n; ++i) {
+        if (i > 0) os << ' ';
+        sel.PrintValue(i, os, 0.0f);
+    }
+    os << '\n';
+}
+
 }  // namespace
 
 std::string BannerDate(std::time_t when) {
@@ -435,6 +452,7 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
         WriteFileBanner(state, os);
         WriteStandSection(t, state, engine, os);
         short ids[4] = {0, 51, 18, 1};
+        StandardAgeZeroRow(os, t, ids, 4);
         TableColumns(os, t, ids, 4, " ", false);
         os << "----------------------------------\n";
     } else if (state.output_format == OUTPUT_FORMAT_TIMBER_SUPPLY) {

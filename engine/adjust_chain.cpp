@@ -25,10 +25,16 @@ constexpr int kDeadTrees = 27;
 constexpr int kDeadVolume = 34;
 constexpr int kIchZone = 6;
 
-bool Excluded(int c) { return c == 6 || c == 9 || c == 10 || c == 11 || (c >= 22 && c <= 40); }
+// Columns a reduction leaves alone: diameters, the crop trees' diameter and
+// crown length, and the mortality (booked apart). The crop trees' volume
+// (column 9) is reduced with the stand's: left whole it would exceed the
+// stand's own volume.
+bool Excluded(int c) { return c == 6 || c == 10 || c == 11 || (c >= 22 && c <= 40); }
 
-// Columns 2, 3, 12-21 and 60-87: volumes and products.
-bool VolumeColumn(int c) { return c == 2 || c == 3 || (c >= 12 && c <= 21) || (c >= 60 && c <= 87); }
+// Columns 2, 3, 9, 12-21 and 60-87: volumes and products.
+bool VolumeColumn(int c) {
+    return c == 2 || c == 3 || c == kColPrimeVol || (c >= 12 && c <= 21) || (c >= 60 && c <= 87);
+}
 
 int ListCount(int n) { return n < 0 ? 0 : (n > MAX_OAF_AGENTS ? MAX_OAF_AGENTS : n); }
 
@@ -352,6 +358,7 @@ void ApplyDwb(Document_Output_Tables* rec, int s, int rows) {
                 }
                 if (f1 != 1.0f) {
                     row[4] *= f1;
+                    row[kColPrimeVol] *= f1;  // the crop trees' merchantable volume
                     for (int c = 12; c <= 17; ++c) row[c] *= f1;
                     for (int c = 60; c <= 87; ++c) row[c] *= f1;
                 }

@@ -444,7 +444,17 @@ void Fill_Mort_DiffTable(Document_Output_Tables* rec) {
     }
     for (int r = 0; r < rows; ++r) {
         float* out = rec->mort_rows[r];
-        out[0] = RoundWhole(out[0]);
+        // A period's dead trees are shown as whole trees. Their diameters,
+        // heights and basal area (values 1 to 3) are sums over the trees,
+        // read as means per counted tree: they follow the count to its
+        // whole number, or a period of 1.4 dead trees would show them
+        // 40 % taller and thicker than they were.
+        const float counted = RoundWhole(out[0]);
+        if (out[0] > 0.0f) {
+            const float toCount = counted / out[0];
+            for (int v = 1; v <= 3; ++v) out[v] *= toCount;
+        }
+        out[0] = counted;
         for (int v = 5; v <= 11; ++v) out[v] = RoundWhole(out[v]);
     }
 }

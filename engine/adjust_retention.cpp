@@ -116,7 +116,9 @@ void ApplyVariableRetention(Document_Output_Tables* rec, int s, int rows) {
     for (int r = 0; r < rows; ++r) {
         const float f = ((A - v[r]) / 2.0f + v[r]) / A;
         for (int c = 1; c < kColumns; ++c) {
-            if (c == 6 || c == 9 || c == 10 || c == 11 || (c >= 22 && c <= 40)) continue;
+            // The crop trees' volume (9) shrinks with the stand's; their
+            // diameter and crown length do not.
+            if (c == 6 || c == 10 || c == 11 || (c >= 22 && c <= 40)) continue;
             mid[r][c] *= f;
         }
     }
@@ -130,7 +132,8 @@ void ApplyVariableRetention(Document_Output_Tables* rec, int s, int rows) {
         for (int c = 0; c < kColumns; ++c) {
             // Column 4 (merchantable 7.5+) ends at the VRAF with the volumes
             // around it; left at the halfway value it would exceed column 2.
-            if ((c >= 2 && c <= 4) || (c >= 12 && c <= 21) || (c >= 60 && c <= 87)) mid[r][c] *= f;
+            if ((c >= 2 && c <= 4) || c == kColPrimeVol || (c >= 12 && c <= 21) || (c >= 60 && c <= 87))
+                mid[r][c] *= f;
         }
         if (r < FACTOR_ROWS) rec->vraf_factors[s][r].after = RowVolume125(r);
     }

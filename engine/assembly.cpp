@@ -119,6 +119,12 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             if (full && sp.gw_flag) ApplyGeneticGain(rec, s, upper);
             if (in.fert_status == 1) ApplyFertiliserResponse(rec, s, upper, full);
         }
+        // The pre-commercial thinning is lines 2 (before) and 3 (after) of the
+        // table as read: the adjustments below may insert lines (an agent's
+        // break) and take trees out, so its trees and diameter are read
+        // first. The removed trees drive the thinning's cost and labour.
+        const float pctRemoved = cx.mid[2][kColTrees] - cx.mid[3][kColTrees];
+        const float pctLineDiameter = cx.mid[2][kColDbhg];
         AdjustSpeciesTable(kMidLines, rec, static_cast<short>(s));
 
         // 3.6 Pre-commercial thinning age and the diameter before it.
@@ -131,7 +137,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             float a = 0.0f;
             ST_calcAge(rec, static_cast<short>(s), refHeight, 0, 1, &a);
             pctAge = a - PlantedShift(rec, s) + sp.regen_delay;
-            pctDiameter = cx.mid[2][kColDbhg];
+            pctDiameter = pctLineDiameter;
         }
         set_econ_species_pct_age(in.econ, s, pctAge);
 
@@ -143,6 +149,12 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
                 if (j > 0 && h == 0.0f) break;
                 float a = 0.0f;
                 ST_calcAge(rec, static_cast<short>(s), h, 0, 1, &a);
+                // Heights grow down the table, so do their ages. A height
+                // the site curve never reaches converts to the 300-year
+                // limit, below the ages of lines under it that took more
+                // than 300 years: such a line is no younger than the line
+                // below it (snags and debris count time between lines).
+                if (j > 0 && a < cx.lineAge[j - 1]) a = cx.lineAge[j - 1];
                 rec->row_age[j] = a;
                 cx.lineAge[j] = a;
                 cx.lineCount = j + 1;
@@ -191,7 +203,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
 
         // 3.14
         if (in.Trt != 0.0f) {
-            rec->pct_removed_stems += w * (cx.mid[2][kColTrees] - cx.mid[3][kColTrees]);
+            rec->pct_removed_stems += w * pctRemoved;
         }
         if (in.CTHt > 0.0f && !rec->ct_height_overflow) {
             const int line = FirstLineAtOrAbove(in.CTHt);

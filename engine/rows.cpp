@@ -247,6 +247,99 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
     return counts;
 }
 
+namespace {
+
+// What a commercial thinning cut, from the stand before it and after it
+// (two table lines of the same height that the database modelled apart, so
+// that a class may hold more trees or volume after the thinning than before
+// it, and the lines' differences do not add up). The row is the stand the
+// thinning took out: no figure below 0, every total the sum of its classes,
+// every utilisation level within the one below it.
+// - Trees: the classes that lost trees share the stand's loss (trees before
+//   less after) in proportion to what each lost; basal area and diameter
+//   follow from the classes.
+// - Merchantable volume above 12.5 cm: V, the stand's loss of it, shared by
+//   the classes above 12.5 cm that lost volume (whole numbers, as the table
+//   shows them) and trees. The 10 cm class keeps what it lost, within the
+//   merchantable 7.5+ loss less V; the classes below 7.5 cm hold none.
+// - Volumes by level: merchantable 7.5+ at least V, total 7.5+ at least
+//   that, total 0.0+ at least that, gross at least the total.
+// - The crop trees: their volume lost, at the crop trees' diameter and
+//   crown length before the thinning (none when none was lost).
+// - Every other column: its loss, never below 0.
+// The debris receives the trees of the 0, 5 and 10 cm classes and the
+// volume beyond V: what was cut and left on the ground.
+void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out,
+                   CtDebrisHandover& ho) {
+    for (int c = 0; c < kColumns; ++c) {
+        float a = before[c], b = after[c];
+        if ((c >= 2 && c <= 4) || (c >= kColStockTable && c < kColStockTable + kDbhClasses)) {
+            a = RoundWhole(a);
+            b = RoundWhole(b);
+        }
+        const float v = a - b;
+        out[c] = v > 0.0f ? v : 0.0f;
+    }
+
+    // Trees by class.
+    float treesLost = 0.0f;
+    for (int i = 0; i < kDbhClasses; ++i) treesLost += out[kColStandTable + i];
+    const float treeShare = treesLost > 0.0f ? out[kColTrees] / treesLost : 0.0f;
+    float trees = 0.0f, basalArea = 0.0f;
+    for (int i = 0; i < kDbhClasses; ++i) {
+        out[kColStandTable + i] *= treeShare;
+        trees += out[kColStandTable + i];
+        basalArea += RowClassBasalArea(out, i);
+    }
+    out[kColTrees] = trees;
+    out[kColBasalArea] = basalArea;
+    out[kColDbhg] = trees > 0.0f ? std::sqrt(12732.4f * basalArea / trees) : 0.0f;
+
+    // Merchantable volume by class.
+    constexpr int kTenCm = 2;  // the class of 7.5 to 12.5 cm
+    float V = stockLoss > 0.0f ? stockLoss : 0.0f;
+    float volumeLost = 0.0f;
+    for (int i = 0; i < kDbhClasses; ++i) {
+        float& v = out[kColStockTable + i];
+        if (i < kTenCm || out[kColStandTable + i] == 0.0f) v = 0.0f;
+        if (i > kTenCm) volumeLost += v;
+    }
+    if (!(volumeLost > 0.0f)) V = 0.0f;
+    const float volumeShare = volumeLost > 0.0f ? V / volumeLost : 0.0f;
+    for (int i = kTenCm + 1; i < kDbhClasses; ++i) out[kColStockTable + i] *= volumeShare;
+
+    float& merch75 = out[kColMerchVol75];
+    if (merch75 < V) merch75 = V;
+    float& tenCm = out[kColStockTable + kTenCm];
+    if (tenCm > merch75 - V) tenCm = merch75 - V;
+    if (out[kColTotalVol75] < merch75) out[kColTotalVol75] = merch75;
+    if (out[kColTotalVol] < out[kColTotalVol75]) out[kColTotalVol] = out[kColTotalVol75];
+    if (out[1] < out[kColTotalVol]) out[1] = out[kColTotalVol];
+    float stock = 0.0f;
+    for (int i = 0; i < kDbhClasses; ++i) stock += out[kColStockTable + i];
+    out[kColStockTotal] = stock;
+
+    ho.present = true;
+    ho.total_volume = out[kColTotalVol];
+    ho.total_volume_75 = out[kColTotalVol75];
+    ho.merch_volume_75 = merch75;
+    ho.merch_volume_125 = V;
+    ho.trees_class0 = out[kColStandTable + 0];
+    ho.trees_class5 = out[kColStandTable + 1];
+    ho.trees_class10 = out[kColStandTable + 2];
+
+    out[kColPrimeVol] = RoundWhole(out[kColPrimeVol]);  // shown in whole m3, as the rows
+    if (out[kColPrimeVol] > 0.0f) {
+        out[kColPrimeDbh] = before[kColPrimeDbh];
+        out[kColPrimeCrown] = before[kColPrimeCrown];
+    } else {
+        out[kColPrimeDbh] = 0.0f;
+        out[kColPrimeCrown] = 0.0f;
+    }
+}
+
+}  // namespace
+
 bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
     EngineContext& cx = Context();
     const float ct = rec->input.CTHt;
@@ -272,32 +365,7 @@ bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
         out[kColKey] = ct;
         return true;
     }
-    for (int c = 0; c < kColumns; ++c) {
-        float a = before[c], b = after[c];
-        if ((c >= 2 && c <= 4) || (c >= kColStockTable && c < kColStockTable + kDbhClasses)) {
-            a = RoundWhole(a);
-            b = RoundWhole(b);
-        }
-        float v = a - b;
-        if (c >= 12 && c <= 22 && v < 0.0f) v = 0.0f;
-        out[c] = v;
-    }
-    const float merch = LineVolume(k - 1, 12.5f) - LineVolume(k, 12.5f);
-    CtDebrisHandover& ho = cx.ctDebris;
-    ho.present = true;
-    ho.total_volume = out[kColTotalVol];
-    ho.total_volume_75 = out[kColTotalVol75];
-    ho.merch_volume_75 = out[kColMerchVol75];
-    ho.merch_volume_125 = merch;
-    ho.trees_class0 = out[kColStandTable + 0];
-    ho.trees_class5 = out[kColStandTable + 1];
-    ho.trees_class10 = out[kColStandTable + 2];
-    out[kColTotalVol] = merch;
-    out[kColTotalVol75] = merch;
-    out[kColMerchVol75] = merch;
-    out[kColStandTable + 0] = 0.0f;
-    out[kColStandTable + 1] = 0.0f;
-    out[kColStandTable + 2] = 0.0f;
+    BuildTakenRow(before, after, LineVolume(k - 1, 12.5f) - LineVolume(k, 12.5f), out, cx.ctDebris);
     out[kColKey] = ct;
     return true;
 }

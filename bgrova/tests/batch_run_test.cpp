@@ -588,7 +588,11 @@ const std::string kStandSection = "RECORD  : 7                                  
 
 TEST_F(OutputTest, StandardFormat) {
     state.output_format = OUTPUT_FORMAT_STANDARD;
+    // A table whose rows begin at 10 years (a regeneration delay) starts with
+    // the bare ground's row at age 0: its reader passes over the first line
+    // and would lose the row of age 10.
     const std::string record = kStandSection +
+                               "    0      0    0.0    0.0\r\n"
                                "   10     12    4.2    5.0\r\n"
                                "   20    123    8.8    9.5\r\n"
                                "----------------------------------\r\n";
@@ -608,6 +612,15 @@ TEST_F(OutputTest, StandardFormat) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2].substr(0, 10), "AGENCY  : ");
+
+    // A table with its own row at age 0 gets no other.
+    tables->row_age[0] = 0.0f;
+    state.first_record = true;
+    const std::string own = kStandSection +
+                            "    0     12    4.2    5.0\r\n"
+                            "   20    123    8.8    9.5\r\n"
+                            "----------------------------------\r\n";
+    EXPECT_EQ(Write(1), kBanner + own);
 }
 
 TEST_F(OutputTest, TimberSupplyFormat) {

@@ -315,6 +315,53 @@ TEST_F(ChainTest, DecayWasteBreakage) {
     EXPECT_EQ(GetDWB(&rec, 1, 20.0f), 1.0f);
 }
 
+// The crop trees' volume is part of the stand's volume: every reduction
+// takes its share of it too; their diameter and crown length stay.
+TEST_F(ChainTest, CropTreeVolumeTakesTheStandsReductions) {
+    auto table = [&] {
+        std::memset(MidTable, 0, sizeof MidTable);
+        Table({10, 20}, {1000, 900}, {0, 0});
+        for (int j = 0; j < 2; ++j) {
+            MidTable[j][9] = 5 * MidTable[j][0];
+            MidTable[j][10] = 25;
+            MidTable[j][11] = 40;
+        }
+    };
+    InRcd& in = rec.input;
+    // OAF 1 0.8, OAF 2 1: f = 0.8 at every age.
+    table();
+    in.oaf1 = 0.8f;
+    in.oaf2 = 1.0f;
+    AdjustSpeciesTable(200, &rec, 0);
+    EXPECT_NEAR(MidTable[1][2], 200.0f * 0.8f, 1e-3);
+    EXPECT_NEAR(MidTable[1][9], 100.0f * 0.8f, 1e-3);
+    EXPECT_EQ(MidTable[1][10], 25.0f);
+    EXPECT_EQ(MidTable[1][11], 40.0f);
+    // Decay alone at 20 m (breast-height age 40, interior conifers): 2 % of
+    // the merchantable volume.
+    table();
+    in.oaf1 = 1.0f;
+    in.dwb = 1;
+    in.decay = 1;
+    AdjustSpeciesTable(200, &rec, 0);
+    EXPECT_NEAR(MidTable[1][9], 100.0f * 0.98f, 1e-3);
+    in.dwb = in.decay = 0;
+    // An agent of 0.9 on the whole stand, and one of 0.8 on volumes only.
+    for (const uint32_t volumeOnly : {0u, unsigned(OAF_VOLUME_ONLY | OAF_TO_MORTALITY)}) {
+        table();
+        in.custom_oaf = 1;
+        in.num_oaf = 1;
+        in.oaf_agent[0] = Oaf{};
+        in.oaf_agent[0].Name("Mine");
+        in.oaf_agent[0].flags = 2 | OAF_BY_HEIGHT | volumeOnly;  // Medium
+        in.oaf_agent[0].numEntries = 1;
+        in.oaf_agent[0].entries[0] = OafResponse{0.0f, {0.5f, volumeOnly ? 0.8f : 0.9f, 0.1f}};
+        AdjustSpeciesTable(200, &rec, 0);
+        EXPECT_NEAR(MidTable[1][9], 100.0f * (volumeOnly ? 0.8f : 0.9f), 1e-3) << volumeOnly;
+        EXPECT_EQ(MidTable[1][10], 25.0f);
+    }
+}
+
 TEST_F(ChainTest, StandFactorLooksEachSpeciesUpAtItsOwnAge) {
     rec.input.num_species = 2;
     fake::SetSpecies(rec, 0, "SW ", 50.0f, 25.0f, 'N', 0.0f);

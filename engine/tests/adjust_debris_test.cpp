@@ -180,6 +180,36 @@ TEST_F(DebrisTest, MortalityLooksBackOverEmptyRows) {
     EXPECT_EQ(rec.mort_rows[4][0], 5.0f);
 }
 
+// A period's dead trees are counted whole; the mean height and diameter of
+// the trees that died (sums over them divided by the count) stay what they
+// were: 1.4 trees of 40 m shown as one tree are still 40 m tall, not 56 m.
+TEST_F(DebrisTest, PeriodMeansStayWithTheWholeCount) {
+    rec.num_rows = 3;
+    const float dead[3] = {0, 1.4f, 4.0f};  // periods of 1.4 and 2.6 trees
+    const float height[3] = {0, 40.0f, 45.0f};
+    for (int r = 0; r < 3; ++r) std::memset(rec.rows[r], 0, sizeof(float) * 100);
+    rec.rows[1][22] = 1.4f;
+    rec.rows[1][23] = 1.4f * 20.0f;    // 20 cm trees
+    rec.rows[1][24] = 1.4f * 40.0f;
+    rec.rows[1][25] = 1.4f * 0.0314159f;
+    rec.rows[2][22] = dead[2];
+    rec.rows[2][23] = rec.rows[1][23] + 2.6f * 30.0f;
+    rec.rows[2][24] = rec.rows[1][24] + 2.6f * height[2];
+    rec.rows[2][25] = rec.rows[1][25] + 2.6f * 0.0706858f;
+    rec.rows[2][26] = 5.0f;
+    Fill_Mort_DiffTable(&rec);
+    const float* p1 = rec.mort_rows[1];
+    EXPECT_EQ(p1[0], 1.0f);
+    EXPECT_NEAR(p1[2] / p1[0], 40.0f, 1e-4);
+    EXPECT_NEAR(p1[1] / p1[0], 20.0f, 1e-4);
+    EXPECT_NEAR(p1[3], 0.0314159f, 1e-6);  // one 20 cm tree's basal area
+    const float* p2 = rec.mort_rows[2];
+    EXPECT_EQ(p2[0], 3.0f);
+    EXPECT_NEAR(p2[2] / p2[0], 45.0f, 1e-4);
+    EXPECT_NEAR(p2[1] / p2[0], 30.0f, 1e-4);
+    EXPECT_NEAR(p2[4], 5.0f, 1e-5);  // the volume is the period's, as it was
+}
+
 TEST_F(DebrisTest, OrderedCohortsAndVolumeLessDecay) {
     rec.num_rows = 1;
     rec.row_age[0] = 400.0f;

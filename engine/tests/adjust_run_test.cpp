@@ -152,6 +152,26 @@ TEST_F(AdjustRunTest, EveryAdjustmentTogetherBooksEveryStemLost) {
     EXPECT_NEAR(booked, rec.rows[rows - 1][22], 0.5f * rows + 1.0f);
 }
 
+// The trees a pre-commercial thinning removes (they drive its cost and
+// labour) are the stand before it less the stand after it, whatever an
+// agent later does to the table: its break at 12 years (2.8 m) puts a line
+// in before the thinning's pair, and its factor takes trees out.
+TEST_F(AdjustRunTest, PctRemovedTreesAreReadBeforeTheAdjustments) {
+    db.tables[1].lines[3][7] = 1500.0f;  // 2700 before, 1500 after at 6 m
+    in.Trt = 1500.0f;
+    Run();
+    EXPECT_NEAR(rec.pct_removed_stems, 1200.0f, 1e-3);
+    in.custom_oaf = 1;
+    in.num_oaf = 1;
+    in.oaf_agent[0] = Oaf{};
+    in.oaf_agent[0].Name("Mine");
+    in.oaf_agent[0].flags = 2;  // Medium, by age
+    in.oaf_agent[0].numEntries = 1;
+    in.oaf_agent[0].entries[0] = OafResponse{12.0f, {0.5f, 0.9f, 0.1f}};
+    Run();
+    EXPECT_NEAR(rec.pct_removed_stems, 1200.0f, 1e-3);
+}
+
 TEST_F(AdjustRunTest, TablesFollowTheStandThroughACommercialThinning) {
     // After the thinning at 20 m: 60 % of the trees stay, the dead trees
     // carry on from 900 (trees + dead = 2100 after it).

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "allocation_count.h"
+#include "engine_context.h"
 #include "fake_run_fixture.h"
 
 namespace {
@@ -204,30 +205,36 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_FLOAT_EQ(removal[0], 20.0f);
     EXPECT_FLOAT_EQ(rec.row_age[12], 55.0f);
     EXPECT_FLOAT_EQ(rec.row_height[12], 20.0f);
-    // 12.5+ merchantable volume 8 h: 160 - 96 = 64 in columns 2..4.
-    EXPECT_FLOAT_EQ(removal[2], 64.0f);
-    EXPECT_FLOAT_EQ(removal[3], 64.0f);
-    EXPECT_FLOAT_EQ(removal[4], 64.0f);
-    EXPECT_FLOAT_EQ(removal[7], 2000.0f - 1200.0f);
-    EXPECT_FLOAT_EQ(removal[41], 0.0f);  // small trees go to the debris
-    EXPECT_FLOAT_EQ(removal[43], 0.0f);
-    EXPECT_FLOAT_EQ(removal[44], 30.0f - 18.0f);
-    EXPECT_FLOAT_EQ(removal[61 + 5], 10.0f - 6.0f);  // rounded before subtracting
+    // Volumes by level: total 20 h, 18 h, merchantable 15 h, each 0.4 of
+    // the 20 m line's taken.
+    EXPECT_FLOAT_EQ(removal[2], 400.0f - 240.0f);
+    EXPECT_FLOAT_EQ(removal[3], 360.0f - 216.0f);
+    EXPECT_FLOAT_EQ(removal[4], 300.0f - 180.0f);
+    // 800 trees taken (2000 - 1200); each of the 19 classes lost 30 - 18 =
+    // 12 of the 228 lost, so holds 12 x 800 / 228.
+    EXPECT_NEAR(removal[7], 800.0f, 1e-2);
+    EXPECT_NEAR(removal[41], 12.0f * 800.0f / 228.0f, 1e-3);
+    EXPECT_NEAR(removal[44], 12.0f * 800.0f / 228.0f, 1e-3);
+    // Stock table: each class 10 - 6 = 4 m3 (rounded before subtracting),
+    // 16 classes above 12.5 cm: 64, the 12.5+ volume taken (160 - 96).
+    EXPECT_FLOAT_EQ(removal[61 + 5], 10.0f - 6.0f);
+    EXPECT_FLOAT_EQ(removal[61 + 2], 4.0f);  // the 10 cm class
+    EXPECT_FLOAT_EQ(removal[61 + 1], 0.0f);  // below 7.5 cm: none merchantable
     EXPECT_FLOAT_EQ(rec.ct_merch_volume, 160.0f);
 
     // Increments add the thinned volume back from the thinning on.
     EXPECT_NEAR(rec.mai_rows[4][0], 360.0f / 50.0f, 1e-4f);
-    EXPECT_NEAR(rec.mai_rows[7][0], (264.0f + 64.0f) / 60.0f, 1e-4f);
+    EXPECT_NEAR(rec.mai_rows[7][0], (264.0f + 160.0f) / 60.0f, 1e-4f);
+    EXPECT_NEAR(rec.mai_rows[7][2], (0.6f * 8.0f * 22.0f + 64.0f) / 60.0f, 1e-4f);
     // The removal row takes the last counted place (Display_CT).
-    EXPECT_NEAR(rec.mai_rows[12][0], (64.0f + 64.0f) / 55.0f, 1e-4f);
-    // Its stock table: each class 10 - 6 = 4 m3, 16 classes above 12.5 cm.
+    EXPECT_NEAR(rec.mai_rows[12][0], (160.0f + 160.0f) / 55.0f, 1e-4f);
     EXPECT_NEAR(rec.merch_rows[12][0], 64.0f, 1e-4f);
 }
 
-TEST_F(RowsTest, RemovalRowHoldsColumns12To22AtZero) {
+TEST_F(RowsTest, RemovalRowHoldsNoNegativeLoss) {
     UseThinnedTable();
-    // After the thinning the 20 m line holds more chips (12) and dead trees
-    // (22) than before it, and more of column 23, which is not held.
+    // After the thinning the 20 m line holds more chips (12), dead trees
+    // (22) and of column 23 than before it: nothing of them was taken.
     fake::Table& t = db.tables[1];
     t.lines[10][12] = t.lines[9][12] + 5.0f;
     t.lines[10][22] = t.lines[9][22] + 7.0f;
@@ -237,8 +244,73 @@ TEST_F(RowsTest, RemovalRowHoldsColumns12To22AtZero) {
     const float* removal = rec.rows[12];
     EXPECT_EQ(removal[12], 0.0f);
     EXPECT_EQ(removal[22], 0.0f);
-    EXPECT_FLOAT_EQ(removal[23], -3.0f);
+    EXPECT_EQ(removal[23], 0.0f);
     EXPECT_FLOAT_EQ(removal[13], 200.0f - 120.0f);  // 10 h before, 0.6 x 10 h after
+}
+
+// The two lines of a thinning come from two database tables: after it, the
+// 20 cm class holds more trees and volume than before, and the crop trees
+// more volume. The removal row still describes the trees taken.
+TEST_F(RowsTest, RemovalRowDescribesTheTreesTaken) {
+    UseThinnedTable();
+    float* pre = db.tables[1].lines[9];    // 20 m, before
+    float* post = db.tables[1].lines[10];  // 20 m, after
+    for (int c = 41; c <= 79; ++c) pre[c] = post[c] = 0.0f;
+    pre[7] = 600.0f;
+    post[7] = 450.0f;
+    const float preTrees[5] = {100, 100, 100, 200, 100}, postTrees[5] = {50, 50, 50, 100, 150};
+    const float preVol[5] = {5, 5, 5, 20, 30}, postVol[5] = {2, 2, 2, 8, 35};
+    for (int i = 0; i < 5; ++i) {
+        pre[41 + i] = preTrees[i];
+        post[41 + i] = postTrees[i];
+        pre[61 + i] = preVol[i];
+        post[61 + i] = postVol[i];
+    }
+    pre[9] = 50.0f;
+    post[9] = 52.0f;
+    Run();
+    ASSERT_EQ(rec.ct_row, 12);
+    const float* removal = rec.rows[12];
+    for (int c = 0; c < 100; ++c) EXPECT_GE(removal[c], 0.0f) << c;
+    // 150 trees taken; the classes that lost trees lost 50, 50, 50, 100
+    // (250): each holds 150/250 = 0.6 of its loss, 30, 30, 30 and 60, and
+    // the 20 cm class, which gained, none.
+    const float taken[5] = {30, 30, 30, 60, 0};
+    float classes = 0.0f;
+    for (int i = 0; i < 19; ++i) {
+        EXPECT_NEAR(removal[41 + i], i < 5 ? taken[i] : 0.0f, 1e-3) << i;
+        classes += removal[41 + i];
+    }
+    EXPECT_NEAR(removal[7], 150.0f, 1e-3);
+    EXPECT_NEAR(classes, removal[7], 1e-3);
+    // Basal area pi/10000 (30 x 2.5^2 + 30 x 5^2 + 60 x 7.5^2) = 1.35480,
+    // DBHg sqrt(12732.4 x 1.35480 / 150) = 10.72 cm.
+    EXPECT_NEAR(removal[5], 1.35480f, 1e-4);
+    EXPECT_NEAR(removal[6], 10.724f, 1e-3);
+    // By level: 150 trees, 90 above 7.5 cm, 60 of 15 cm above 12.5, none
+    // above 17.5.
+    EXPECT_NEAR(Calc_StemCount(&rec, 12, 7.5f), 90.0f, 1e-3);
+    EXPECT_NEAR(Calc_StemCount(&rec, 12, 12.5f), 60.0f, 1e-3);
+    EXPECT_NEAR(Calc_UtilDBH(&rec, 12, 12.5f), 15.0f, 1e-3);
+    EXPECT_EQ(Calc_StemCount(&rec, 12, 17.5f), 0.0f);
+    EXPECT_EQ(Calc_UtilDBH(&rec, 12, 17.5f), 0.0f);
+    // 12.5+ volume: 50 before, 43 after; the 15 cm class lost 12, the 20 cm
+    // class none: the 15 cm class holds all 7. The 10 cm class keeps its 3.
+    EXPECT_NEAR(removal[64], 7.0f, 1e-4);
+    EXPECT_EQ(removal[65], 0.0f);
+    EXPECT_EQ(removal[63], 3.0f);
+    EXPECT_EQ(removal[61] + removal[62], 0.0f);
+    EXPECT_NEAR(rec.merch_rows[12][0], 7.0f, 1e-4);  // 12.5+
+    EXPECT_EQ(rec.merch_rows[12][1], 0.0f);          // 17.5+
+    EXPECT_NEAR(Calc_Volume(&rec, 12, 10.0f), 7.0f + 1.5f, 1e-4);
+    // The levels of the line pair: 160, 144, 120 taken.
+    EXPECT_FLOAT_EQ(removal[2], 160.0f);
+    EXPECT_FLOAT_EQ(removal[3], 144.0f);
+    EXPECT_FLOAT_EQ(removal[4], 120.0f);
+    // The crop trees lost no volume: none of theirs was taken.
+    EXPECT_EQ(removal[9], 0.0f);
+    EXPECT_EQ(removal[10], 0.0f);
+    EXPECT_EQ(removal[11], 0.0f);
 }
 
 TEST_F(RowsTest, ReducedRunRemovalRowIsThePlainDifference) {
@@ -316,6 +388,20 @@ TEST_F(RowsTest, ThinningHeightWithoutALinePairBuildsNoRemovalRow) {
         EXPECT_EQ(rec.ct_row, 10) << ct;
         for (int i = 0; i < rec.num_rows; ++i) EXPECT_GE(rec.mai_rows[i][0], 0.0f);
     }
+}
+
+// Ages of the table lines rise with their heights also where the site
+// curve gives out: at site index 5 no height above 35 m is reached, and 34 m
+// takes 50 x 34 / 5 + 5 = 345 years; the 36 m line converts to the 300-year
+// limit and is held at 345.
+TEST_F(RowsTest, LineAgesKeepRisingPastTheCurvesReach) {
+    fake::SetSpecies(rec, 0, "SW ", 100.0f, 5.0f);
+    Run();
+    const standsim::EngineContext& cx = standsim::Context();
+    ASSERT_EQ(cx.lineCount, 20);
+    EXPECT_NEAR(cx.lineAge[15], 325.0f, 1e-3f);  // 32 m
+    EXPECT_NEAR(cx.lineAge[16], 345.0f, 1e-3f);  // 34 m
+    for (int j = 17; j < 20; ++j) EXPECT_NEAR(cx.lineAge[j], 345.0f, 1e-3f) << j;
 }
 
 TEST_F(RowsTest, SpeciesAreSummedByComposition) {

@@ -202,6 +202,13 @@ int ColumnSelection::ColumnWidth(const RowView& r) const {
     header = std::max(header, static_cast<int>(Pick(r.header[k], r.imperial_header[k], m).size()));
   w = std::max(w, header);
   if (column_gap && header >= w) ++w;
+  // With the gap a number that fills its field keeps a blank before it
+  // (an age of 106.9 in "%5.1f" after 38.2 would read "38.2106.9"), unless
+  // the format itself begins with one.
+  if (column_gap && f.valid && f.conv != 's' && (f.prefix.empty() || f.prefix[0] != ' ')) {
+    const int field = static_cast<int>(f.prefix.size() + f.suffix.size()) + std::max(f.width, sample);
+    w = std::max(w, field + 1);
+  }
   return w;
 }
 
@@ -403,7 +410,11 @@ void ColumnSelection::ViewOutputTable(std::ostream& os, Document_Output_Tables* 
         const size_t at = line.size();
         AppendCell(line, col.spec, c.source, has, v, text);
         const size_t cell = line.size() - at;
-        if (cell < static_cast<size_t>(col.width)) line.insert(at, static_cast<size_t>(col.width) - cell, ' ');
+        if (cell < static_cast<size_t>(col.width)) {
+          line.insert(at, static_cast<size_t>(col.width) - cell, ' ');
+        } else if (column_gap && at > 0 && cell > 0 && line[at - 1] != ' ' && line[at] != ' ') {
+          line.insert(at, 1, ' ');  // a value wider than its column still stands apart
+        }
         line.append(static_cast<size_t>(pads[col.index]), ' ');
       } else {
         if (!first) line += delim;

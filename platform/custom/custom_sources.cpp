@@ -284,6 +284,23 @@ bool ResolveSource(Document_Output_Tables* rec, int row, int s, float limit, flo
   if (InRange(s, S::HarvestRevenue, S::SiteValueVariant10)) {
     const EconomicResults* e = rec->economic_results;
     if (!e) return false;
+    // A figure with no meaning at the row is no value (a blank cell), while
+    // the analysis keeps its arithmetic: a site value at an age of 0 or less
+    // (it divides by 1 - (1 + i)^-age, 0 at age 0), and a revenue or cost
+    // per m3 where the row has no merchantable volume to spread it over
+    // (12.5+ less than half a m3, shown as 0).
+    const bool perM3 = s == S::HarvestRevenue - 4 || s == S::HarvestRevenue - 5;
+    if (perM3) {
+      const float v = rec->merch_rows && rec->merch_rows[row] ? rec->merch_rows[row][0] : 0.0f;
+      if (!(v >= 0.5f)) return false;
+    }
+    if (s <= S::SiteValue && !(age() > 0.0f)) return false;
+    // The commercial thinning's removal row (after the table's rows) is a
+    // harvest, not a rotation: it has no net present value or site value of
+    // its own (the analysis leaves them 0).
+    const bool removalRow = in.CTHt > 0.0f && !rec->ct_height_overflow && row == rec->ct_row &&
+                            row >= rec->num_rows;
+    if (removalRow && s <= S::HarvestRevenue - 6) return false;
     switch (s) {
       case -61: return econ(e->revenue);
       case -62: return econ(e->t2t_cost);

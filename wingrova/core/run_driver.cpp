@@ -117,8 +117,10 @@ void Summaries(Document_Output_Tables* rec) {
 void SetRunDriverCalls(const RunDriverCalls* calls) { g_calls = calls ? *calls : kRealCalls; }
 const RunDriverCalls& RunDriverCallsInUse() { return g_calls; }
 
-void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode) {
-    if (!rec) return;
+namespace {
+
+// A retention given as basal area or cover: its edge and cover for the run.
+void UpdateRetentionForm(Document_Output_Tables* rec) {
     InRcd& in = rec->input;
     if (in.vraf_calctype == 1) {
         float edge = 0, cover = 0;
@@ -129,6 +131,20 @@ void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int m
         in.vraf_edge = edge;
         in.vraf_percent = cover;
     }
+}
+
+}  // namespace
+
+void ComputeStandTables(const char* dspec, Document_Output_Tables* rec) {
+    if (!rec) return;
+    UpdateRetentionForm(rec);
+    g_calls.standSim(dspec, rec, 1);
+}
+
+void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode) {
+    if (!rec) return;
+    InRcd& in = rec->input;
+    UpdateRetentionForm(rec);
     if (mode == 0) {
         g_calls.standSim(dspec, rec, 0);
         return;

@@ -11,6 +11,12 @@
 // must be allocated.
 void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode);
 
+// The engine's full run alone: the stand's tables as a full run makes them
+// (genetic gain, snags and debris included), without the economic and
+// labour analyses, maxima or summaries. For private copies that must show
+// the document's stand (the timber supply view). Same contract as above.
+void ComputeStandTables(const char* dspec, Document_Output_Tables* rec);
+
 // The engine and analysis calls the driver makes, replaceable for tests.
 struct RunDriverCalls {
     void (*standSim)(const char* dspec, Document_Output_Tables* rec, int mode);

@@ -165,7 +165,7 @@ TMSYTView::TMSYTView(WinGrovaDocument& doc)
 void TMSYTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
                            const char* lineEnd, bool withTitle) {
     count_ = static_cast<short>(BuildYieldList(rec->input, list_));
-    WriteFixedTable(out, sel_, rec, delimiter, lineEnd, withTitle, "MANAGED STAND YIELD TABLE");
+    WriteFixedTable(out, sel_, rec, delimiter, lineEnd, withTitle, "MANAGED STAND YIELD TABLE", true);
     UpdateSentCurves();
 }
 
@@ -271,7 +271,7 @@ void TQTSView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const 
                   [&d](Document_Output_Tables* copy) {
                       d.ActivateEngine();
                       setActiveDatabase(d.database());
-                      ComputeDocumentTables(_DSpec, copy, 0);
+                      ComputeStandTables(_DSpec, copy);
                   });
     UpdateSentCurves();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "aktext.h"
 #include "standsim.h"
@@ -151,14 +152,58 @@ void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Ta
     if (in.column_headings) sel.PrintDashes(os, eol);
 }
 
+std::string ThinningRowMark(const Document_Output_Tables& rec, int row) {
+    const InRcd& in = rec.input;
+    const int rows = std::min<int>(rec.num_rows, OUTPUT_ROWS);
+    if (!rec.row_height || row < 0 || row >= OUTPUT_ROWS) return {};
+    const bool ct = in.CTHt > 0.0f && !rec.ct_height_overflow;
+    if (ct && row == rec.ct_row && row >= rows) return "removed by CT";
+    if (row >= rows) return {};
+    // The rows of a thinning stand at one height and age: the stand before
+    // it, then after it. (Rows a step apart differ in age, however little
+    // an old stand grows in height.)
+    auto pairAt = [&](int first) {
+        if (first < 0 || first + 1 >= rows) return false;
+        const bool ages = !rec.row_age || std::fabs(rec.row_age[first + 1] - rec.row_age[first]) < 0.01f;
+        return ages && std::fabs(rec.row_height[first + 1] - rec.row_height[first]) < 0.001f;
+    };
+    auto kind = [&](int after) {
+        return ct && std::fabs(rec.row_height[after] - in.CTHt) < 0.001f ? std::string("CT") : std::string("PCT");
+    };
+    if (pairAt(row)) return "before " + kind(row + 1);
+    if (pairAt(row - 1)) return "after " + kind(row);
+    return {};
+}
+
 void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
-                     const char* delimiter, const char* lineEnd, bool withTitle, const char* title) {
+                     const char* delimiter, const char* lineEnd, bool withTitle, const char* title,
+                     bool markThinnings) {
     const char* delim = Delim(delimiter);
     const char* eol = End(lineEnd);
     InRcd& in = rec->input;
     sel.ResetPrecision(in.report_type);
     if (in.column_headings) WriteColumnHeader(os, sel, eol, withTitle, &in, title, true);
-    sel.ViewOutputTable(os, rec, delim, eol, 0);
+    if (!markThinnings || *delim != '\0') {
+        sel.ViewOutputTable(os, rec, delim, eol, 0);
+    } else {
+        // One line per row: the rows, then the removal row where it is shown.
+        std::ostringstream rows;
+        sel.ViewOutputTable(rows, rec, delim, eol, 0);
+        const std::string text = rows.str();
+        const size_t eolSize = std::strlen(eol);
+        const int regular = std::clamp<int>(rec->num_rows, 0, OUTPUT_ROWS);
+        size_t at = 0;
+        for (int line = 0; at < text.size(); ++line) {
+            size_t end = eolSize ? text.find(eol, at) : std::string::npos;
+            if (end == std::string::npos) end = text.size();
+            os << text.substr(at, end - at);
+            const int row = line < regular ? line : rec->ct_row;
+            const std::string mark = ThinningRowMark(*rec, row);
+            if (!mark.empty()) os << "  " << mark;
+            if (end < text.size()) os << eol;
+            at = end + eolSize;
+        }
+    }
     if (in.column_headings) sel.PrintDashes(os, eol);
 }
 
@@ -476,20 +521,40 @@ void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Table
             PCT_PrePost = pct;
         }
     } restore{in, from, to, step, type, ct, pct};
-    CT_PrePost = 1;
+    // The table steps by 10 years of the age it shows (column 0, the total
+    // age): no rows of a thinning between the steps.
+    CT_PrePost = 0;
     PCT_PrePost = 0;
     in.range_from = 0.0f;
     in.range_to = 350.0f;
     in.range_step = 10.0f;
     in.report_type = 1;
-    if (run) run(copy);
+    if (run) {
+        run(copy);
+        // The age shown differs from the rows' stand age by the planting
+        // stock's age and the regeneration delay: the rows are taken again
+        // at the stand ages whose shown age lies on the 10-year steps.
+        float shown = 0.0f;
+        if (copy->num_rows > 0 && copy->row_age && sel.ProcessValueFloat(copy, 0, 0, &shown) &&
+            std::isfinite(shown)) {
+            float from = std::fmod(copy->row_age[0] - shown, 10.0f);
+            if (from < 0.0f) from += 10.0f;
+            if (from > 0.001f && from < 9.999f) {
+                in.range_from = from;
+                in.range_to = 350.0f + from;
+                run(copy);
+            }
+        }
+    }
 
     if (in.column_headings) {
         if (withTitle) WriteTitle(os, sel, "TIMBER SUPPLY TABLE", eol);
         os << "<Start Record Marker>" << eol;
         os << cfmt("RECORD #:     1  TABLE #: 0 NET AREA:       0.0  SITE INDEX: %3.2f", in.species[0].site_index)
            << eol;
-        os << " Age      Volume    DBHg" << eol;
+        // Each word over its column: age " %3.0f", volume "%8.1f   ", DBHg
+        // "%5.1f".
+        os << " Age  Volume     DBHg" << eol;
     }
     const int columns = std::min(Count(sel), 3);
     const int rows = copy->num_rows > 0 ? std::min(copy->num_rows, OUTPUT_ROWS) : 0;

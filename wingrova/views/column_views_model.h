@@ -54,9 +54,17 @@ void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineE
 void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
                       const char* delimiter, const char* lineEnd, bool withTitle);
 // The writer of the fixed views: precision, header with the title, rows,
-// dashes.
+// dashes. With markThinnings (the yield table), a laid-out table (no
+// delimiter) names the rows of a thinning after the row's last column
+// (ThinningRowMark); delimited text stays as the columns are.
 void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
-                     const char* delimiter, const char* lineEnd, bool withTitle, const char* title);
+                     const char* delimiter, const char* lineEnd, bool withTitle, const char* title,
+                     bool markThinnings = false);
+// What a row of a thinned stand shows: "before PCT" / "after PCT",
+// "before CT" / "after CT" for the two rows of a thinning (one height, the
+// stand before and after it), "removed by CT" for the removal row after
+// the rows; empty for any other row.
+std::string ThinningRowMark(const Document_Output_Tables& rec, int row);
 
 // True when the selection holds a row in [first, last].
 bool SelectionHolds(ColumnSelection& sel, int first, int last);
@@ -133,7 +141,10 @@ int QtsVolumeRow(const InRcd& in);
 
 // Writes the table of a private copy: copies `input` over the copy, runs it
 // with `run` over 0-350 by 10 by age (the thinning display flags forced to
-// 1 and 0), writes, and puts the copy's range, type and the flags back.
+// 0, so that no thinning rows fall between the steps), and once more from
+// the stand age whose shown age (column 0: planting stock and regeneration
+// delay counted) lies on the 10-year steps when the first run's does not;
+// writes, and puts the copy's range, type and the flags back.
 using QuickRunFn = std::function<void(Document_Output_Tables* copy)>;
 void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* copy, const InRcd& input,
                    const char* delimiter, const char* lineEnd, bool withTitle, const QuickRunFn& run);

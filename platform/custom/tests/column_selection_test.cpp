@@ -203,6 +203,23 @@ TEST_F(Formatter, WideGroupTitleWidensTheSpan) {
   EXPECT_EQ(HeaderText(s).substr(0, 12), "     Stems \n");
 }
 
+// With the views' column gap a blank always stands between two columns:
+// an age of 106.9 fills "%5.1f" and a volume of 12345 fills "%5.0f", so each
+// column is one wider than its field; a value wider still is set apart.
+TEST_F(Formatter, ColumnGapKeepsABlankBetweenFullColumns) {
+  short list[2] = {0, 2}, count = 2;
+  ColumnSelection s(list, &count, cols_, groups_, sets_);
+  rec_->rows[0][COL_KEY] = 106.9f;
+  rec_->row_age[0] = 106.9f;
+  rec_->rows[0][COL_TOTAL_VOLUME] = 12345.0f;
+  rec_->rows[1][COL_TOTAL_VOLUME] = 1234567.0f;
+  EXPECT_EQ(Rows(s).substr(0, 10), "106.912345");  // the files' plain widths
+  s.column_gap = 1;
+  const std::string rows = Rows(s);
+  EXPECT_EQ(rows.substr(0, 12), " 106.9 12345");
+  EXPECT_EQ(rows.substr(rows.find('\n') + 1, 14), "  20.0 1234567");
+}
+
 TEST_F(Formatter, ThinningRemovalRowFollowsWhenDisplayed) {
   rec_->input.CTHt = 12.0f;
   short list[2] = {0, 1}, count = 2;
@@ -340,6 +357,36 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
     ASSERT_TRUE(s.LookupColumnValue(rec_, 1, e.source, &v, 12.5f)) << e.source;
     EXPECT_FLOAT_EQ(v, e.value) << e.source;
   }
+
+  // No value where the figure means nothing: a site value at age 0 (the
+  // analysis divides by 1 - 1.04^-0 = 0), a cost or revenue per m3 of a row
+  // with 0.3 m3/ha of 12.5+ volume (0 when shown).
+  const float age1 = r.row_age[1];
+  r.row_age[1] = 0.0f;
+  r.economic_results->site_value[0][1] = -1.6e16f;
+  for (int sv : {-68, -71, -78}) EXPECT_FALSE(s.LookupColumnValue(rec_, 1, sv, &v, 12.5f)) << sv;
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -67, &v, 12.5f));  // the NPV has its meaning
+  r.row_age[1] = age1;
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -68, &v, 12.5f));
+  const float merch1 = r.merch_rows[1][0];
+  r.merch_rows[1][0] = 0.3f;
+  r.economic_results->harvest_cost[1] = 56788.0f;
+  EXPECT_FALSE(s.LookupColumnValue(rec_, 1, -66, &v, 12.5f));
+  EXPECT_FALSE(s.LookupColumnValue(rec_, 1, -65, &v, 12.5f));
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -61, &v, 12.5f));  // revenue per ha stays
+  r.merch_rows[1][0] = 0.5f;
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 1, -66, &v, 12.5f));
+  r.merch_rows[1][0] = merch1;
+  // The thinning's removal row (row 3, after the 3 rows): a harvest with a
+  // revenue, but no net present value or site value of its own.
+  r.input.CTHt = 16.0f;
+  r.economic_results->revenue[3] = 500.0f;
+  EXPECT_FALSE(s.LookupColumnValue(rec_, 3, -67, &v, 12.5f));
+  EXPECT_FALSE(s.LookupColumnValue(rec_, 3, -68, &v, 12.5f));
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 3, -61, &v, 12.5f));
+  EXPECT_FLOAT_EQ(v, 500.0f);
+  ASSERT_TRUE(s.LookupColumnValue(rec_, 2, -67, &v, 12.5f));  // a row of the table keeps its NPV
+  r.input.CTHt = 0.0f;
 
   // Rows outside the tables and codes nobody defined give none.
   EXPECT_FALSE(s.LookupColumnValue(rec_, 300, 2, &v, 12.5f));

@@ -478,6 +478,7 @@ TEST(CatalogueValues, EveryRowHasAValueOrNone) {
     rec->row_age[r] = 20.0f + r;
     rec->row_height[r] = 8.0f;
     for (int c = 0; c < OUTPUT_COLUMNS; ++c) rec->rows[r][c] = 1.0f + c;
+    rec->merch_rows[r][0] = 50.0f;  // per-m3 figures need a volume to mean something
   }
   const std::vector<int> needEngine = {-104, -96, -107, -2032, -2034, -2039, -2044};
   {

@@ -330,6 +330,52 @@ TEST(MorvTable, TakesTheFirstTwoLevelsAndHeadsThemWithTheirCulmination) {
     };
 }
 
+// The yield table names the rows of a thinned stand: pre-commercial
+// thinning at 6 m, commercial thinning at 16 m, and the removal row shown
+// after the rows. Delimited text keeps its columns as they are.
+TEST(YieldTable, NamesTheRowsOfTheThinnings) {
+    Record r;
+    Document_Output_Tables& rec = *r.rec;
+    InRcd& in = r.in();
+    in.column_headings = 0;
+    in.CTHt = 16.0f;
+    r.displayCt = 1;
+    // The last two rows: an old stand a step apart, 0.5 mm taller.
+    const float heights[8] = {3.0f, 6.0f - 1e-5f, 6.0f, 16.0f - 1e-5f, 16.0f, 20.0f, 45.0f, 45.0005f};
+    const float ages[8] = {10.0f, 14.3f, 14.3f, 25.4f, 25.4f, 30.0f, 290.0f, 290.1f};
+    rec.num_rows = 8;
+    rec.ct_row = 8;
+    for (int i = 0; i < 8; ++i) {
+        rec.row_height[i] = heights[i];
+        rec.row_age[i] = ages[i];
+    }
+    rec.row_height[8] = 16.0f;
+    rec.row_age[8] = 25.4f;
+    const char* const want[9] = {"", "before PCT", "after PCT", "before CT", "after CT", "", "", "", "removed by CT"};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(ThinningRowMark(rec, i), want[i]) << i;
+    short list[1] = {91};
+    short count = 1;
+    ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+    std::ostringstream out;
+    WriteFixedTable(out, sel, &rec, nullptr, "\n", false, "MANAGED STAND YIELD TABLE", true);
+    const std::vector<std::string> l = Lines(out.str());
+    ASSERT_EQ(l.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        const std::string mark = want[i];
+        const std::string tail = mark.empty() ? "" : "  " + mark;
+        EXPECT_EQ(l[i].substr(l[i].size() - tail.size()), tail) << l[i];
+        EXPECT_EQ(l[i].find("CT") == std::string::npos, mark.empty()) << l[i];
+    }
+    std::ostringstream delimited;
+    WriteFixedTable(delimited, sel, &rec, ",", "\n", false, "MANAGED STAND YIELD TABLE", true);
+    EXPECT_EQ(delimited.str().find("CT"), std::string::npos);
+    // Without a commercial thinning a pair of rows is a pre-commercial
+    // thinning's, and no removal row is shown.
+    in.CTHt = 0.0f;
+    EXPECT_EQ(ThinningRowMark(rec, 3), "before PCT");
+    EXPECT_EQ(ThinningRowMark(rec, 8), "");
+}
+
 TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
     Record r;
     InRcd& in = r.in();
@@ -352,7 +398,7 @@ TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
         EXPECT_EQ(c->input.range_to, 350.0f);
         EXPECT_EQ(c->input.range_step, 10.0f);
         EXPECT_EQ(c->input.report_type, 1);
-        EXPECT_EQ(CT_PrePost, 1);
+        EXPECT_EQ(CT_PrePost, 0);
         EXPECT_EQ(PCT_PrePost, 0);
         c->num_rows = 3;
         const float age[3] = {20, 30, 40}, vol[3] = {100, 150, 200}, dbh[3] = {12.5f, 15.5f, 18.0f};
@@ -369,7 +415,9 @@ TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
     ASSERT_EQ(l.size(), 3u + 36u + 1u);
     EXPECT_EQ(l[0], "<Start Record Marker>");
     EXPECT_EQ(l[1], "RECORD #:     1  TABLE #: 0 NET AREA:       0.0  SITE INDEX: 25.00");
-    EXPECT_EQ(l[2], " Age      Volume    DBHg");
+    // The words over their columns: "Age" ends where the ages end, "Volume"
+    // where the volumes end (8 places), "DBHg" where the diameters end.
+    EXPECT_EQ(l[2], " Age  Volume     DBHg");
     EXPECT_EQ(l[3], "   0     0.0      0.0");
     EXPECT_EQ(l[4], "  10     0.0      0.0");
     EXPECT_EQ(l[5], "  20   100.0     12.5");
@@ -394,6 +442,46 @@ TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
     EXPECT_EQ(b[0], "   0     0.0      0.0");
     EXPECT_EQ(b[35], " 350     0.0      0.0");
     EXPECT_EQ(b[36], "<End Record Marker>");
+}
+
+// A natural stand regenerated 2 years after the disturbance: the shown
+// (total) age is the stand age less 2, so the rows are taken at stand ages
+// 2, 12, 22, ... and the table steps 0, 10, 20 ... in its own age.
+TEST(TimberSupply, AgesStepByTenInTheAgeShown) {
+    Record r;
+    InRcd& in = r.in();
+    in.regen_type = 'N';
+    in.delay = 2.0f;
+    in.qts_util_flags[0] = 'Y';
+    Record copyRecord;
+    Document_Output_Tables* copy = copyRecord.rec.get();
+    short list[3] = {0, static_cast<short>(QtsVolumeRow(in)), 10};
+    short count = 3;
+    ColumnSelection sel(list, &count, qts_columns, qts_column_groups, qts_column_sets);
+    // The engine's rows: stand ages from range_from by 10, none below the
+    // delay; volume 10 per year of stand age.
+    std::vector<float> starts;
+    auto run = [&](Document_Output_Tables* c) {
+        starts.push_back(c->input.range_from);
+        c->num_rows = 0;
+        for (float a = c->input.range_from; a <= c->input.range_to && c->num_rows < 30; a += 10.0f) {
+            if (a < 2.0f) continue;
+            const int i = c->num_rows++;
+            c->row_age[i] = a;
+            c->rows[i][2] = 10.0f * a;
+            c->rows[i][6] = 0.1f * a;
+        }
+    };
+    std::ostringstream out;
+    WriteQtsTable(out, sel, copy, in, nullptr, "\n", false, run);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1], 2.0f);
+    const std::vector<std::string> l = Lines(out.str());
+    ASSERT_GT(l.size(), 6u);
+    EXPECT_EQ(l[3], "   0    20.0      0.2");  // stand age 2
+    EXPECT_EQ(l[4], "  10   120.0      1.2");  // stand age 12
+    EXPECT_EQ(l[5], "  20   220.0      2.2");
+    EXPECT_EQ(copy->input.range_from, 0.0f);  // the copy's own range is back
 }
 
 TEST(TimberSupply, TheVolumeColumnFollowsTheChosenLevel) {

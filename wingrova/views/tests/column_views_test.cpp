@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -261,8 +264,10 @@ TEST_F(ColumnViewsTest, EveryViewPrintsAndExports) {
 TEST_F(ColumnViewsTest, FixedViewsHeadTheirColumnsByteForByte) {
     // Widths by hand from the catalogue, with the views' one-blank gap: a
     // column is its width, or its longest heading plus one when the heading
-    // fills it ("GROVA" 5 -> 6, "Recovery" 8 -> 9, "Max 250/ha" 10 -> 11);
-    // a group narrower than its longest line plus one gets the difference
+    // fills it ("GROVA" 5 -> 6, "Recovery" 8 -> 9, "Max 250/ha" 10 -> 11),
+    // and a number format that does not begin with a blank is one wider
+    // than its field ("%6.1f" 6 -> 7, "%8.0f" 8 -> 9, "%5.1f" 5 -> 6); a
+    // group narrower than its longest line plus one gets the difference
     // after its last column ("(m3/ha)" over a lone 6-wide volume: 2).
     Start();
     WinGrovaDocument* doc = NewStand();
@@ -279,21 +284,21 @@ TEST_F(ColumnViewsTest, FixedViewsHeadTheirColumnsByteForByte) {
         std::string title;  // blanks: (width - length) / 2
         std::vector<std::string> heads;
     } cases[] = {
-        // GROVA Age, Top Ht, Merch 12.5+ (Volume, pad 2), Silv., Harv./Manuf. (7), Total (JOBS).
-        {13, 39, std::string(14, ' ') + "JOBS TABLE",
-         {b12 + " Volume " "       JOBS        ",
-          b12 + "(m3/ha) " "      (PD/ha)      ",
-          " GROVA" "   Top" "      " "  " "      " "       " "      ",
-          "  Age " "    Ht" " Merch" "  " "      " " Harv./" "      ",
-          "  (yr)" "   (m)" " 12.5+" "  " " Silv." " Manuf." " Total"}},
-        // Age, Ht, Chips (8), five lumber sizes (8 each), Recovery (9).
-        {2, 69, std::string(24, ' ') + "LUMBER & CHIPS TABLE",
-         {std::string(20, ' ') + std::string(14, ' ') + "Lumber Vol." + std::string(15, ' ') + std::string(9, ' '),
-          std::string(20, ' ') + std::string(11, ' ') + "[10 cm top/12.5+]" + std::string(12, ' ') +
+        // GROVA Age, Top Ht, Merch 12.5+ (Volume, pad 2), Silv., Harv./Manuf., Total (7 each, JOBS).
+        {13, 41, std::string(15, ' ') + "JOBS TABLE",
+         {b12 + " Volume " "        JOBS         ",
+          b12 + "(m3/ha) " "       (PD/ha)       ",
+          " GROVA" "   Top" "      " "  " "       " "       " "       ",
+          "  Age " "    Ht" " Merch" "  " "       " " Harv./" "       ",
+          "  (yr)" "   (m)" " 12.5+" "  " "  Silv." " Manuf." "  Total"}},
+        // Age, Ht, Chips (8), four lumber sizes (8 each), All (9), Recovery (9).
+        {2, 70, std::string(25, ' ') + "LUMBER & CHIPS TABLE",
+         {std::string(20, ' ') + std::string(15, ' ') + "Lumber Vol." + std::string(15, ' ') + std::string(9, ' '),
+          std::string(20, ' ') + std::string(12, ' ') + "[10 cm top/12.5+]" + std::string(12, ' ') +
               std::string(9, ' '),
-          " GROVA" "   Top" "   Chips" + std::string(40, ' ') + "   Lumber",
-          "  Age " "    Ht" "   (BDU/" "  2 x 4 " "  2 x 6 " "  2 x 8 " "  2 x 10" "   All  " " Recovery",
-          "  (yr)" "   (m)" "     ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" "  (bf/m3)"}},
+          " GROVA" "   Top" "   Chips" + std::string(41, ' ') + "   Lumber",
+          "  Age " "    Ht" "   (BDU/" "  2 x 4 " "  2 x 6 " "  2 x 8 " "  2 x 10" "    All  " " Recovery",
+          "  (yr)" "   (m)" "     ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" "  (bf/ha)" "  (bf/m3)"}},
         // Age, Ht, All Grades (8), six grades (6 each) under one 44-wide group.
         {3, 56, std::string(20, ' ') + "LOG VOLUME TABLE",
          {b12 + std::string(14, ' ') + "Log Vol. (m3/ha)" + std::string(14, ' '),
@@ -301,15 +306,15 @@ TEST_F(ColumnViewsTest, FixedViewsHeadTheirColumnsByteForByte) {
           " GROVA" "   Top" + std::string(44, ' '),
           "  Age " "    Ht" "    All " " Grade" " Grade" " Grade" " Grade" " Grade" " Grade",
           "  (yr)" "   (m)" "  Grades" "   H  " "   I  " "   J  " "   U  " "   X  " "   Y  "}},
-        // Age, Ht, Gross (6+2), BA (5+3), DBHg (5), TREES (6+1), CC (6),
+        // Age, Ht, Gross (6+2), BA (5+3), DBHg (6), TREES (7), CC (6),
         // crop volume and DBHg (11 each), LC (9).
-        {1, 77, std::string(26, ' ') + "MANAGED STAND YIELD TABLE",
-         {b12 + " Volume " "   BA   " "DBHg " " TREES " "  CC  " "  Volume   " "   DBHg    " "   LC    ",
-          b12 + "(m3/ha) " "(m2/ha) " "(cm) " "(#/ha) " " (%)  " "  (m3/ha)  " "   (cm)    " "   (%)   ",
-          " GROVA" "   Top" + std::string(8 + 8 + 5 + 7 + 6, ' ') + "    Crop   " "    Crop   " "  Prime  ",
-          "  Age " "    Ht" " Gross" "  " "     " "   " "     " "      " " " "  All " " Max 250/ha" " Max 250/ha"
+        {1, 78, std::string(26, ' ') + "MANAGED STAND YIELD TABLE",
+         {b12 + " Volume " "   BA   " " DBHg " " TREES " "  CC  " "  Volume   " "   DBHg    " "   LC    ",
+          b12 + "(m3/ha) " "(m2/ha) " " (cm) " "(#/ha) " " (%)  " "  (m3/ha)  " "   (cm)    " "   (%)   ",
+          " GROVA" "   Top" + std::string(8 + 8 + 6 + 7 + 6, ' ') + "    Crop   " "    Crop   " "  Prime  ",
+          "  Age " "    Ht" " Gross" "  " "     " "   " "      " "       " "  All " " Max 250/ha" " Max 250/ha"
           "   250   ",
-          "  (yr)" "   (m)" "  0.0+" "  " " 0.0+" "   " " 0.0+" "  0.0+" " " " Trees" "    12.5+  " "    12.5+  "
+          "  (yr)" "   (m)" "  0.0+" "  " " 0.0+" "   " "  0.0+" "   0.0+" " Trees" "    12.5+  " "    12.5+  "
           " trees/ha"}},
     };
     for (const Case& c : cases) {
@@ -349,6 +354,42 @@ TEST_F(ColumnViewsTest, TimberSupplyRunsOnItsOwnCopy) {
     std::vector<float> after;
     for (int r = 0; r < rows; ++r) after.insert(after.end(), rec.rows[r], rec.rows[r] + OUTPUT_COLUMNS);
     EXPECT_EQ(after, table);
+}
+
+// The timber supply view shows the document's stand, genetic gain and all:
+// at a shown (total) age its volume and diameter are those of the
+// document's row of that age. The planted stand's shown age is its stand
+// age plus the planting stock's age, so the document's rows are put on the
+// same steps.
+TEST_F(ColumnViewsTest, TimberSupplyShowsTheDocumentsStand) {
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    InRcd& in = rec.input;
+    ASSERT_EQ(in.regen_type, 'P');
+    in.AnalysisFlags |= ANALYSIS_QTS_UTIL;
+    for (char& f : in.qts_util_flags) f = 'N';  // the whole stem, 0.0+
+    in.qts_util_other_on = 0;
+    in.species[0].gw_flag = 1;
+    in.species[0].gw_gain = 15.0f;
+    doc->Run();
+    const float shift = rec.stock_age_shift[0];
+    in.range_from = 10.0f - shift;
+    in.range_to = 200.0f;
+    in.range_step = 10.0f;
+    doc->Run();
+    int row = -1;
+    for (int r = 0; r < rec.num_rows; ++r)
+        if (std::fabs(rec.row_age[r] + shift - 60.0f) < 1e-3f) row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_GT(rec.rows[row][2], 0.0f);
+    auto* view = dynamic_cast<TQTSView*>(doc->ShowView(16));
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> l = Lines(view->GetText());
+    char want[64];
+    std::snprintf(want, sizeof want, "  60%8.1f    %5.1f", rec.rows[row][2], rec.rows[row][6]);
+    EXPECT_NE(std::find(l.begin(), l.end(), std::string(want)), l.end()) << want;
 }
 
 TEST_F(ColumnViewsTest, TableSpecificationsAndPrecisionStoreOnOkOnly) {
