@@ -255,6 +255,21 @@ namespace {
 
 std::string Title19(const std::string& title) { return title.substr(0, 19); }
 
+// Whether `path` could be opened for writing, without creating or emptying
+// it: an existing file opens for writing as it is, a new one needs a folder
+// it can be made in.
+bool CanWriteFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 // The first 3 characters of two species codes, where the end of a code and
 // blank padding are alike: a coefficient row "SW" is the species "SW  ".
 bool SameCode3(const char* a, const char* b) {
@@ -1048,20 +1063,22 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
     }
 
     setActiveDatabase(doc.Database());
+    // The input is opened before the output is emptied: a run that cannot
+    // start leaves the results of the last one as they were. The output is
+    // still checked first, so that it is the one named when both fail.
+    std::FILE* in = inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), "rb");
     TextFileBuf outBuf;
-    if (outputPath.empty() || !outBuf.Open(outputPath, "w"))
+    if (outputPath.empty() || (in ? !outBuf.Open(outputPath, "w") : !CanWriteFile(outputPath))) {
+        if (in) std::fclose(in);
         return fail(BatchFormat(BATCH_MSG_OUTPUT_OPEN, outputPath.c_str()), true);
+    }
     std::ostream out(&outBuf);
 
     setActiveVexlorEngine(doc.Engine());
     s.run_done = 0;
     if (options.window || !options.parameter_mode) s.run_ok = 1;
 
-    std::FILE* in = inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), "rb");
-    if (!in) {
-        outBuf.Close();
-        return fail(BatchFormat(BATCH_MSG_INPUT_OPEN, inputPath.c_str()), true);
-    }
+    if (!in) return fail(BatchFormat(BATCH_MSG_INPUT_OPEN, inputPath.c_str()), true);
     if (options.observer) options.observer->SetProgress(1);
 
     RunState state;
