@@ -302,6 +302,27 @@ TEST_F(BatchWindowTest, AChangedFileAsksToRunAndStaysModified) {
     }
 }
 
+// Every message the document manager can show has its text: the
+// save-changes question on Close, the notice on Save of an unchanged file.
+TEST_F(BatchWindowTest, EveryManagerMessageHasItsText) {
+    const std::string gvx = WriteGvx("asks", true);
+    ui.answerMessages({IDNO});
+    EXPECT_EQ(Start({gvx}), -1);
+    for (int id : DocManager::kMessageIds) EXPECT_TRUE(HasString(id)) << id;
+    ui.messages.clear();
+    ui.answerMessages({IDCANCEL});
+    Action(24339)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The batch parameters have been changed.\n\nDo you want to save the changes?");
+    EXPECT_EQ(ui.messages[0].caption, "asks.gvx");
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNoCancel);
+    Action(24333)->trigger();
+    ui.messages.clear();
+    Action(24333)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The batch parameters have not been changed.");
+}
+
 TEST_F(BatchWindowTest, OutputViewCutsLongLinesWithTheNotice) {
     const std::string gvx = WriteGvx("long", false);
     std::ofstream(dir + "/long.out", std::ios::binary) << "short\r\r\n" << std::string(1030, 'x') << "\r\nafter\r\n";
@@ -450,6 +471,28 @@ TEST_F(BatchWindowTest, FileCommandsFromTheMenu) {
 
     // Recent files reach the settings file at once.
     EXPECT_NE(ReadFile(dir + "/bgrova.ini").find("File1=" + gvx), std::string::npos);
+}
+
+// A Save As that fails (a folder it cannot write in: here a name under a
+// plain file) keeps the file's name: in the caption and in the next run's
+// error file.
+TEST_F(BatchWindowTest, AFailedSaveAsKeepsTheName) {
+    const std::string gvx = WriteGvx("keep", false);
+    EXPECT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::string notAFolder = dir + "/plain";
+    std::ofstream(notAFolder) << "x";
+    ui.answerFile(notAFolder + "/new.gvx");
+    Action(24334)->trigger();
+    EXPECT_EQ(ReadFile(notAFolder), "x");
+    EXPECT_EQ(doc->path(), gvx);
+    EXPECT_EQ(doc->title(), "keep.gvx");
+    EXPECT_EQ(ViewOf(doc)->windowTitle().toStdString(), "keep.gvx : " + dir + "/keep.out");
+    ui.messages.clear();
+    Action(18100)->trigger();
+    EXPECT_EQ(ReadFile(dir + "/keep.err").rfind("Running batch: " + gvx + "\r\n", 0), 0u);
+    EXPECT_EQ(ReadFile(dir + "/keep.out").compare(0, 19, "FILE    : keep.gvx "), 0);
 }
 
 TEST_F(BatchWindowTest, ApplicationCommandsFromTheMenu) {
