@@ -10,8 +10,11 @@
 #include <ctime>
 #include <filesystem>
 #include <ostream>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -384,6 +387,200 @@ int TakeChunk(std::uint64_t* share, bool fromFront) {
     }
 }
 
+// --- The run's folder and the signals that end the run ---------------------
+//
+// A run's folder holds the file "owner" ("bgrova <pid> <start time>\n", the
+// start time in clock ticks since boot from /proc, so that a process id
+// taken over by a later process is not mistaken for the run), the workers'
+// parts "s<share>.out/err" and "c<chunk>.out/err", and nothing else.
+
+constexpr const char* kRunFolderPrefix = "bgrova-";
+constexpr const char* kOwnerFile = "owner";
+
+// The start time of process `pid` (field 22 of /proc/<pid>/stat); false
+// when there is no such process.
+bool ProcessStartTime(pid_t pid, unsigned long long& start) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+    std::FILE* f = std::fopen(path, "re");
+    if (!f) return false;
+    char text[1024];
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = '\0';
+    // The name in parentheses may hold blanks and parentheses itself.
+    const char* at = std::strrchr(text, ')');
+    if (!at) return false;
+    ++at;
+    for (int field = 3; field < 22; ++field) {  // past fields 3 to 21
+        while (*at == ' ') ++at;
+        while (*at && *at != ' ') ++at;
+    }
+    char* end = nullptr;
+    start = std::strtoull(at, &end, 10);
+    return end != at;
+}
+
+// The owner line of this process.
+std::string OwnerLine() {
+    unsigned long long start = 0;
+    if (!ProcessStartTime(::getpid(), start)) return {};
+    return BatchFormat("bgrova %ld %llu\n", static_cast<long>(::getpid()), start);
+}
+
+// Whether the folder open as `folderFd` was left by a run that has ended:
+// its owner file names a process that is gone or that started at another
+// time (its id taken over). A folder without a readable owner line is
+// never taken for a left one.
+bool RunFolderOwnerGone(int folderFd) {
+    const int fd = ::openat(folderFd, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    char text[128] = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = regular ? ::read(fd, text, sizeof text - 1) : -1;
+    ::close(fd);
+    if (n <= 0) return false;
+    long pid = 0;
+    unsigned long long start = 0;
+    char end = 0;
+    if (std::sscanf(text, "bgrova %ld %llu%c", &pid, &start, &end) != 3 || end != '\n' || pid <= 0) return false;
+    unsigned long long now = 0;
+    if (!ProcessStartTime(static_cast<pid_t>(pid), now)) return true;
+    return now != start;
+}
+
+// Removes the plain entries of the folder open as `folderFd` (links
+// themselves, never what they name; sub-folders are left, and with them
+// the folder).
+void RemoveFolderEntries(int folderFd) {
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) return;
+    DIR* d = ::fdopendir(listFd);
+    if (!d) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : names) ::unlinkat(folderFd, name.c_str(), 0);
+}
+
+// What the signal handler needs to end a worker run: set before the first
+// worker starts, cleared after the last file is removed.
+struct RunFolderGuard {
+    volatile sig_atomic_t active = 0;
+    pid_t owner = 0;
+    int folder_fd = -1;
+    char folder[4096] = {};
+    int shares = 0;
+    int chunks = 0;
+    pid_t children[64] = {};
+    volatile sig_atomic_t child_count = 0;
+};
+RunFolderGuard gGuard;
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction gOldActions[3];
+bool gHandled[3] = {};
+
+// Async-signal-safe: "<kind><number>.<what>" into `out`.
+void PartName(char* out, char kind, int number, const char* what) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && n < 11);
+    int k = 0;
+    out[k++] = kind;
+    while (n > 0) out[k++] = digits[--n];
+    out[k++] = '.';
+    for (const char* w = what; *w; ++w) out[k++] = *w;
+    out[k] = '\0';
+}
+
+// Async-signal-safe: removes the run's files and folder; a worker that a
+// parent's end has not yet stopped may still make a file, so a folder that
+// is not empty yet is tried again for a while.
+void RemoveRunFolderNow() {
+    char name[32];
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        ::unlinkat(gGuard.folder_fd, kOwnerFile, 0);
+        for (int q = 1; q < gGuard.shares; ++q)
+            for (const char* what : {"out", "err"}) {
+                PartName(name, 's', q, what);
+                ::unlinkat(gGuard.folder_fd, name, 0);
+            }
+        for (int c = 0; c < gGuard.chunks; ++c)
+            for (const char* what : {"out", "err"}) {
+                PartName(name, 'c', c, what);
+                ::unlinkat(gGuard.folder_fd, name, 0);
+            }
+        if (::rmdir(gGuard.folder) == 0 || errno != ENOTEMPTY) return;
+        const timespec pause{0, 5 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// TERM, HUP and INT during a worker run: the workers are stopped (theirs in
+// turn by their parent's end), the run's folder is removed, and the signal
+// ends the run as it would have.
+void EndWorkerRun(int sig) {
+    const int savedErrno = errno;
+    if (gGuard.active && ::getpid() == gGuard.owner) {
+        const int n = gGuard.child_count;
+        for (int i = 0; i < n; ++i) ::kill(gGuard.children[i], SIGKILL);
+        for (int i = 0; i < n; ++i)
+            while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {
+            }
+        RemoveRunFolderNow();
+    }
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(sig, &plain, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, sig);
+    ::sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+    ::raise(sig);
+    errno = savedErrno;
+}
+
+// Handles the ending signals that would otherwise end the process as they
+// come (one that is ignored, as under nohup, stays ignored).
+void HandleEndSignals() {
+    for (int i = 0; i < 3; ++i) {
+        gHandled[i] = false;
+        if (::sigaction(kEndSignals[i], nullptr, &gOldActions[i]) != 0) continue;
+        if (gOldActions[i].sa_handler != SIG_DFL || (gOldActions[i].sa_flags & SA_SIGINFO)) continue;
+        struct sigaction act {};
+        act.sa_handler = EndWorkerRun;
+        sigemptyset(&act.sa_mask);
+        for (int other : kEndSignals) sigaddset(&act.sa_mask, other);
+        gHandled[i] = ::sigaction(kEndSignals[i], &act, nullptr) == 0;
+    }
+}
+
+void RestoreEndSignals() {
+    for (int i = 0; i < 3; ++i)
+        if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
+}
+
+// In a worker just forked: it ends with its parent (whatever ends that),
+// and the ending signals end it as they come.
+void BindWorkerToParent(pid_t parent) {
+    gGuard.child_count = 0;
+    for (int i = 0; i < 3; ++i)
+        if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the parent ended before the line above
+}
+
 // Waits for the given child processes to end.
 void WaitFor(const std::vector<pid_t>& pids) {
     for (pid_t pid : pids) {
@@ -403,13 +600,20 @@ void WaitFor(const std::vector<pid_t>& pids) {
 int StartWorkerTree(int first, int end, std::vector<pid_t>& children) {
     while (end - first > 1) {
         const int mid = (first + end + 1) / 2;
+        const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid < 0) break;
         if (pid == 0) {
+            BindWorkerToParent(parent);
             children.clear();
             first = mid;
         } else {
             children.push_back(pid);
+            const int n = gGuard.child_count;
+            if (n < static_cast<int>(sizeof gGuard.children / sizeof gGuard.children[0])) {
+                gGuard.children[n] = pid;
+                gGuard.child_count = n + 1;
+            }
             end = mid;
         }
     }
@@ -417,6 +621,37 @@ int StartWorkerTree(int first, int end, std::vector<pid_t>& children) {
 }
 
 }  // namespace
+
+void RemoveStaleRunFolders(const std::string& root) {
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return;
+    std::vector<std::string> names;
+    if (DIR* d = ::fdopendir(::dup(rootFd))) {
+        const std::size_t prefix = std::strlen(kRunFolderPrefix);
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            // mkdtemp's six characters after the prefix.
+            if (name.size() == prefix + 6 && name.compare(0, prefix, kRunFolderPrefix) == 0) names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(rootFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+            RunFolderOwnerGone(fd)) {
+            RemoveFolderEntries(fd);
+            ::unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(fd);
+    }
+    ::close(rootFd);
+}
 
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
     WorkerPlan plan;
@@ -759,14 +994,37 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     const int per = plan.chunks_per_share;
     if (w < 2 || chunks != w * per) return result;
 
-    // The workers' files, in a folder of the run's own.
+    // The workers' files, in a folder of the run's own, with the owner's
+    // line; the folders of runs that ended without removing theirs go
+    // first.
     std::string folder;
+    int folderFd = -1;
     {
         std::error_code ec;
         std::string tmp = std::filesystem::temp_directory_path(ec).string();
         if (ec || tmp.empty()) tmp = "/tmp";
-        folder = tmp + "/bgrova-XXXXXX";
-        if (!::mkdtemp(folder.data())) return result;
+        RemoveStaleRunFolders(tmp);
+        folder = tmp + "/" + kRunFolderPrefix + "XXXXXX";
+        if (folder.size() >= sizeof gGuard.folder || !::mkdtemp(folder.data())) return result;
+        folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const std::string owner = OwnerLine();
+        bool written = false;
+        if (folderFd >= 0 && !owner.empty()) {
+            const int fd = ::openat(folderFd, kOwnerFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                written = ::write(fd, owner.data(), owner.size()) == static_cast<ssize_t>(owner.size());
+                written = ::close(fd) == 0 && written;
+            }
+        }
+        if (!written) {
+            // (A full temporary folder: the run stays in its process.)
+            if (folderFd >= 0) {
+                ::unlinkat(folderFd, kOwnerFile, 0);
+                ::close(folderFd);
+            }
+            ::rmdir(folder.c_str());
+            return result;
+        }
     }
     auto fileOf = [&](char kind, int index, const char* what) {
         return folder + "/" + kind + std::to_string(index) + "." + what;
@@ -782,6 +1040,8 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     const std::size_t memBytes = shareBytes + shareSlotBytes + chunkBytes;
     void* mem = ::mmap(nullptr, memBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) {
+        ::unlinkat(folderFd, kOwnerFile, 0);
+        ::close(folderFd);
         ::rmdir(folder.c_str());
         return result;
     }
@@ -901,6 +1161,16 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     outBuf.FlushToFile();
     log.Flush();
     std::fflush(nullptr);
+    // From here a signal that ends the run stops the workers and removes
+    // the folder.
+    gGuard.owner = ::getpid();
+    gGuard.folder_fd = folderFd;
+    std::memcpy(gGuard.folder, folder.c_str(), folder.size() + 1);
+    gGuard.shares = w;
+    gGuard.chunks = chunks;
+    gGuard.child_count = 0;
+    gGuard.active = 1;
+    HandleEndSignals();
     std::vector<pid_t> children;
     const int k = StartWorkerTree(0, w, children);
     if (k > 0) runWorker(k, children);
@@ -965,6 +1235,9 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             const ShareSlot& share = shareSlots[q];
             if (!waitUntil(&share.done)) break;
             const int first = q * per, last = first + share.owned;
+            // A part the worker could not write (a full temporary folder)
+            // is not joined: the run goes on from there itself.
+            if (!share.output_ok) break;
             if (last > first && slots[first].start_state != endState) break;
             bool readFailed = false, chunksOk = true;
             long records = 0;
@@ -983,7 +1256,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         // The chunks other workers took from its back.
         for (int c = joined; c < (q + 1) * per && !broken; ++c) {
             const ChunkSlot& slot = slots[c];
-            if (!waitUntil(&slot.finished) || !slot.ran || slot.start_state != endState) {
+            if (!waitUntil(&slot.finished) || !slot.ran || !slot.output_ok || slot.start_state != endState) {
                 broken = true;
                 break;
             }
@@ -994,6 +1267,9 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         }
         if (joined < (q + 1) * per) broken = true;
     }
+    // Parts that will not be joined are not waited for.
+    if (joined < chunks)
+        for (pid_t pid : running) ::kill(pid, SIGKILL);
     WaitFor(running);
 
     // A chunk that could not be joined: this process runs the stands of the
@@ -1013,9 +1289,13 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             result.read_failed = true;
     }
     ::munmap(mem, memBytes);
-    for (int q = 1; q < w; ++q) removeFiles('s', q);
-    for (int c = 0; c < chunks; ++c) removeFiles('c', c);
-    ::rmdir(folder.c_str());
+    // (The files of workers that were stopped, and of their own workers,
+    // which end with them, are removed too.)
+    RemoveRunFolderNow();
+    gGuard.active = 0;
+    RestoreEndSignals();
+    ::close(folderFd);
+    gGuard.folder_fd = -1;
     return result;
 }
 
