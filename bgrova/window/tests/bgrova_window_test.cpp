@@ -405,6 +405,29 @@ TEST_F(BatchWindowTest, BusyDialogGaugeAndCancel) {
     EXPECT_FALSE(d.isVisible());
 }
 
+// A stray key during a long run cancels nothing; Cancel is no default.
+TEST_F(BatchWindowTest, BusyDialogIgnoresStrayKeys) {
+    BusyDialog d(nullptr);
+    d.Create();
+    d.activateWindow();
+    appkit::testing::processEvents();
+    auto* cancel = d.ctl<QPushButton>(IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isDefault());
+    EXPECT_FALSE(cancel->autoDefault());
+    EXPECT_EQ(cancel->focusPolicy(), Qt::NoFocus);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
+        QTest::keyClick(target, key);
+        QTest::keyClick(&d, key);
+        appkit::testing::processEvents();
+        EXPECT_FALSE(d.IsCancelled()) << key;
+    }
+    EXPECT_TRUE(d.isVisible());
+    appkit::testing::clickCtl(&d, IDCANCEL);
+    EXPECT_TRUE(d.IsCancelled());
+}
+
 TEST_F(BatchWindowTest, AnOutputThatCannotBeOpenedClosesTheDialogFirst) {
     const std::string gvx = WriteGvx("noout", false);
     BatchRcd rec = MakeDefaultBatchRcd();
