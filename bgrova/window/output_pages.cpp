@@ -73,7 +73,7 @@ bool ReportSettingsDialog::CheckAndStore(bool) {
     const float step = static_cast<float>(atofC(step_->GetText()));
     const std::string message = CheckTableRange(from, to, step);
     if (!message.empty()) {
-        MessageBox(this, message, RANGE_CAPTION, Icon::Error);
+        if (!Quiet()) MessageBox(this, message, RANGE_CAPTION, Icon::Error);
         return false;
     }
     BatchRcd& s = *settings_;

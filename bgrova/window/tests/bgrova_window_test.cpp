@@ -1447,6 +1447,66 @@ TEST_F(BatchWindowTest, OutputPagesTableRangeAndLayout) {
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);  // cancelled later
 }
 
+// Back leaves a page without its checks: retention switched on by mistake
+// and Next shows the retention page; Back returns to the stand page with no
+// message, where the switch goes off again.
+TEST_F(BatchWindowTest, BackNeverHoldsTheUserOnAPage) {
+    const std::string gvx = WriteGvx("back", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    // (No thinning or fertilisation: the retention page follows the stand page.)
+    BatchRcd& st = doc->Settings();
+    st.CT_DENSITY.used = st.CT_HEIGHT.used = 0;
+    for (ColumnRange& r : st.FERT_STARTAGE) r.used = 0;
+    ASSERT_EQ(st.VRAF_EDGE1.used, 0);
+    std::vector<std::string> seen;
+    auto page = [&](std::function<void(Dialog&)> act) {
+        ui.answerDialog([&seen, act](Dialog& d) {
+            seen.push_back(d.objectName().toStdString());
+            act(d);
+            return d.result();
+        });
+    };
+    page([](Dialog& d) {
+        Click(d, STAND_VR_SWITCH);
+        d.command(WIZARD_NEXT);
+    });
+    page([](Dialog& d) { d.command(WIZARD_BACK); });
+    page([](Dialog& d) {
+        EXPECT_TRUE(d.isChecked(STAND_VR_SWITCH));
+        Click(d, STAND_VR_SWITCH);
+        d.command(WIZARD_FINISH);
+    });
+    ui.answerMessages({IDNO});
+    Action(18003)->trigger();
+    EXPECT_EQ(seen, (std::vector<std::string>{"dlg5003", "dlg5010", "dlg5003"}));
+    for (const auto& m : ui.messages) EXPECT_NE(m.caption, "Invalid value") << m.text;
+    EXPECT_EQ(doc->Settings().VRAF_EDGE1.used, 0);
+}
+
+// Every page opens with its bottom-right corner where the last one was
+// left; moving a page moves that corner.
+TEST_F(BatchWindowTest, PagesKeepTheSharedCorner) {
+    ASSERT_EQ(Start({}), -1);
+    BatchRcd s = MakeDefaultBatchRcd();
+    BGrovaDialog::SharedPosition() = QPoint(900, 700);
+    {
+        OutputVariablesDialog d(app->frame(), &s);
+        d.Create();
+        appkit::testing::processEvents();
+        EXPECT_EQ(d.frameGeometry().bottomRight(), QPoint(900, 700));
+        d.move(d.QWidget::pos() + QPoint(-50, -40));
+        appkit::testing::processEvents();
+        EXPECT_EQ(BGrovaDialog::SharedPosition(), QPoint(850, 660));
+    }
+    OutputFileDialog next(app->frame(), &s);
+    next.Create();
+    appkit::testing::processEvents();
+    EXPECT_EQ(next.frameGeometry().bottomRight(), QPoint(850, 660));
+    BGrovaDialog::SharedPosition() = QPoint(-1, -1);
+}
+
 TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     const std::string gvx = WriteGvx("maps", false);
     ASSERT_EQ(Start({gvx}), -1);
