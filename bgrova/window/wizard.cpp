@@ -127,9 +127,16 @@ std::map<int, WizardPageMaker>& WizardPages() {
         {12140,
          [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
              const short options = w.Work().output_chosen == 0 ? kCustomFinishDisabled : 0;
-             auto d = std::make_unique<CustomDialog>(parent, &w.Selection(), options,
-                                                     std::vector<short>{IdCancel, WIZARD_BACK, WIZARD_NEXT, WIZARD_FINISH},
-                                                     QPoint(0, 0), "Output Values");
+             auto d = std::make_unique<CustomDialog>(
+                 parent, &w.Selection(), options,
+                 std::vector<short>{IdHelp, IdCancel, WIZARD_BACK, WIZARD_NEXT, WIZARD_FINISH}, QPoint(0, 0),
+                 "Output Values");
+             // The first set holds the Standard columns, which a new list
+             // already has: a set with nothing left to add opens on "All".
+             if (d->model().Available().empty() && d->count(IdCustomSets) > 1) {
+                 d->setSelIndex(IdCustomSets, 1);
+                 d->notify(IdCustomSets, Event::SelChange);
+             }
              // Placed like the other pages: its bottom-right corner at the shared one.
              const QPoint corner = BGrovaDialog::SharedPosition();
              d->adjustSize();

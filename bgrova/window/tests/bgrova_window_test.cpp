@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
 #include <QLocalServer>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -42,6 +44,7 @@
 #include "coef_dialogs.h"
 #include "command_line.h"
 #include "conv_list.h"
+#include "custom_dialogs.h"
 #include "input_record.h"
 #include "standsim.h"
 #include "wizard.h"
@@ -1507,6 +1510,35 @@ TEST_F(BatchWindowTest, PagesKeepTheSharedCorner) {
     BGrovaDialog::SharedPosition() = QPoint(-1, -1);
 }
 
+// The column page opens on a set with columns left to add (the Standard
+// set's are chosen already) and has its Help button.
+TEST_F(BatchWindowTest, ColumnPageOpensWithColumnsToAddAndHelp) {
+    const std::string gvx = WriteGvx("cols", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    BatchRcd& s = app->currentDocument()->Settings();
+    s.output_format = OUTPUT_FORMAT_CUSTOM;
+    s.column_count = 4;
+    const short standard[] = {0, 51, 18, 1};
+    std::copy(std::begin(standard), std::end(standard), s.column_ids);
+    int available = 0;
+    std::string name, set;
+    bool help = false;
+    ui.answerDialog([&](Dialog& d) {
+        name = d.objectName().toStdString();
+        available = d.count(IdCustomAvailable);
+        set = d.text(IdCustomSets);
+        help = d.ctl<QPushButton>(IdHelp) != nullptr && d.isShown(IdHelp);
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18005));
+    Action(18005)->trigger();
+    EXPECT_EQ(name, "dlg12140");
+    EXPECT_EQ(set, "All");
+    EXPECT_GT(available, 0);
+    EXPECT_TRUE(help);
+}
+
 TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     const std::string gvx = WriteGvx("maps", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -1516,6 +1548,7 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     listBefore.CopyFrom(doc->core().Mappings());
     std::vector<std::string> lines;
     int interiorItems = 0, allItems = 0;
+    double widest = 0, room = 0;
     ui.answerDialog([&](Dialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Site Index Curve Mappings");
         EXPECT_TRUE(d.isEnabled(WIZARD_BACK));
@@ -1538,6 +1571,12 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
         d.command(ConversionDialog::IdDelete);  // nothing selected
         for (int i = 0; i < d.count(ConversionDialog::IdList); ++i)
             lines.push_back(d.itemText(ConversionDialog::IdList, i));
+        // Every line fits the list (no name is cut).
+        auto* list = d.ctl<QListWidget>(ConversionDialog::IdList);
+        const QFontMetricsF metrics(list->font());
+        for (const std::string& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+        room = list->minimumWidth() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         d.command(WIZARD_NEXT);
         return d.result();
     });
@@ -1563,7 +1602,13 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     EXPECT_EQ(ui.messages[1].text, "Input Code field is blank: no mapping added");
     EXPECT_EQ(ui.messages[2].text, "Nothing to Delete");
     EXPECT_EQ(ui.messages[2].caption, "Empty field");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), " ABCD\tCoastal  \t-> FDC - \tCoastal Douglas-fir"), lines.end());
+    // In columns: the FIZ at 9, the target at 20, its name at 31.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " ABCD    Coastal    -> FDC -   Coastal Douglas-fir"), lines.end());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        EXPECT_EQ(line.substr(20, 2), "->") << line;
+    }
+    EXPECT_LE(widest, room);
     EXPECT_EQ(static_cast<int>(lines.size()), listBefore.Count() + 1);
     // Cancel on the next page: the document and its mappings as they were.
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
