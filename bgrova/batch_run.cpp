@@ -389,10 +389,14 @@ int TakeChunk(std::uint64_t* share, bool fromFront) {
 
 // --- The run's folder and the signals that end the run ---------------------
 //
-// A run's folder holds the file "owner" ("bgrova <pid> <start time>\n", the
-// start time in clock ticks since boot from /proc, so that a process id
-// taken over by a later process is not mistaken for the run), the workers'
-// parts "s<share>.out/err" and "c<chunk>.out/err", and nothing else.
+// A run's folder holds the file "owner" ("bgrova <pid> <start time> <boot
+// id> <pid namespace>\n": the start time in clock ticks since boot from
+// /proc, so that a process id taken over by a later process is not
+// mistaken for the run; the boot, since those ticks start again with every
+// boot; the process-id namespace, since a run in another one (a container
+// sharing the temporary folder) has ids this process cannot look up), the
+// workers' parts "s<share>.out/err" and "c<chunk>.out/err", and nothing
+// else.
 
 constexpr const char* kRunFolderPrefix = "bgrova-";
 constexpr const char* kOwnerFile = "owner";
@@ -421,17 +425,38 @@ bool ProcessStartTime(pid_t pid, unsigned long long& start) {
     return end != at;
 }
 
-// The owner line of this process.
+// The boot's id ("" when it cannot be read).
+std::string BootId() {
+    std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re");
+    if (!f) return {};
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, f) != nullptr;
+    std::fclose(f);
+    std::string id = read ? text : "";
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id.find(' ') == std::string::npos ? id : std::string();
+}
+
+// The number of this process's process-id namespace (0 when unknown).
+unsigned long long PidNamespace() {
+    struct stat st {};
+    return ::stat("/proc/self/ns/pid", &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+// The owner line of this process ("" when its parts cannot be read).
 std::string OwnerLine() {
     unsigned long long start = 0;
-    if (!ProcessStartTime(::getpid(), start)) return {};
-    return BatchFormat("bgrova %ld %llu\n", static_cast<long>(::getpid()), start);
+    const std::string boot = BootId();
+    const unsigned long long ns = PidNamespace();
+    if (!ProcessStartTime(::getpid(), start) || boot.empty() || ns == 0) return {};
+    return BatchFormat("bgrova %ld %llu %s %llu\n", static_cast<long>(::getpid()), start, boot.c_str(), ns);
 }
 
 // Whether the folder open as `folderFd` was left by a run that has ended:
-// its owner file names a process that is gone or that started at another
-// time (its id taken over). A folder without a readable owner line is
-// never taken for a left one.
+// its owner line names another boot, or, in this process's namespace, a
+// process that is gone or that started at another time (its id taken
+// over). A folder without a readable owner line, or of a run in another
+// namespace, is never taken for a left one.
 bool RunFolderOwnerGone(int folderFd) {
     const int fd = ::openat(folderFd, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
@@ -442,9 +467,16 @@ bool RunFolderOwnerGone(int folderFd) {
     ::close(fd);
     if (n <= 0) return false;
     long pid = 0;
-    unsigned long long start = 0;
+    unsigned long long start = 0, ns = 0;
+    char boot[64] = {};
     char end = 0;
-    if (std::sscanf(text, "bgrova %ld %llu%c", &pid, &start, &end) != 3 || end != '\n' || pid <= 0) return false;
+    if (std::sscanf(text, "bgrova %ld %llu %63s %llu%c", &pid, &start, boot, &ns, &end) != 5 || end != '\n' ||
+        pid <= 0)
+        return false;
+    const std::string thisBoot = BootId();
+    if (thisBoot.empty()) return false;
+    if (boot != thisBoot) return true;
+    if (ns != PidNamespace()) return false;
     unsigned long long now = 0;
     if (!ProcessStartTime(static_cast<pid_t>(pid), now)) return true;
     return now != start;

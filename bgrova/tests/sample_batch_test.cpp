@@ -23,6 +23,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -434,8 +435,18 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     fs::create_directories(root);
     fs::create_directories(outside);
     std::ofstream(outside / "kept") << "x";
-    const std::string self = std::to_string(::getpid()), start = std::to_string(OwnStartTime());
-    const std::string dead = "bgrova " + std::to_string(EndedProcess()) + " 1\n";
+    std::string boot;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+    struct stat ns {};
+    ASSERT_EQ(::stat("/proc/self/ns/pid", &ns), 0);
+    // "bgrova <pid> <start time> <boot id> <pid namespace>"
+    auto owner = [&](const std::string& pid, unsigned long long start, const std::string& bootId,
+                     unsigned long long space) {
+        return "bgrova " + pid + " " + std::to_string(start) + " " + bootId + " " + std::to_string(space) + "\n";
+    };
+    const std::string self = std::to_string(::getpid());
+    const unsigned long long start = OwnStartTime(), space = ns.st_ino;
+    const std::string dead = owner(std::to_string(EndedProcess()), 1, boot, space);
     auto folder = [&](const std::string& name, const std::string& owner) {
         fs::create_directories(root / name);
         if (!owner.empty()) std::ofstream(root / name / "owner") << owner;
@@ -443,10 +454,13 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     };
     folder("bgrova-dead01", dead);
     fs::create_symlink(outside / "kept", root / "bgrova-dead01" / "c0.out");
-    folder("bgrova-reuse1", "bgrova " + self + " " + std::to_string(OwnStartTime() + 1) + "\n");  // id taken over
-    folder("bgrova-live01", "bgrova " + self + " " + start + "\n");
+    folder("bgrova-reuse1", owner(self, start + 1, boot, space));  // id taken over
+    folder("bgrova-boot01", owner(self, start, "an-earlier-boot", space));
+    folder("bgrova-live01", owner(self, start, boot, space));
+    folder("bgrova-other1", owner(std::to_string(EndedProcess()), 1, boot, space + 1));  // another namespace
     folder("bgrova-noown1", "");
     folder("bgrova-bad001", "bgrova x y\n");
+    folder("bgrova-old001", "bgrova " + std::to_string(EndedProcess()) + " 1\n");
     folder("others-dead01", dead);
     folder("bgrova-dead001", dead);  // not a name mkdtemp gives
     fs::create_directories(outside / "run");
@@ -457,7 +471,7 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     RemoveStaleRunFolders(root.string());
     EXPECT_EQ(Entries(root), (std::vector<std::string>{"bgrova-bad001", "bgrova-dead001", "bgrova-file01",
                                                        "bgrova-link01", "bgrova-live01", "bgrova-noown1",
-                                                       "others-dead01"}));
+                                                       "bgrova-old001", "bgrova-other1", "others-dead01"}));
     EXPECT_EQ(ReadAll(outside / "kept"), "x");
     EXPECT_TRUE(fs::exists(outside / "run" / "owner"));
 }
