@@ -565,10 +565,12 @@ void EndWorkerRun(int sig) {
     const int savedErrno = errno;
     if (gGuard.active && ::getpid() == gGuard.owner) {
         const int n = gGuard.child_count;
-        for (int i = 0; i < n; ++i) ::kill(gGuard.children[i], SIGKILL);
         for (int i = 0; i < n; ++i)
-            while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {
-            }
+            if (gGuard.children[i] > 0) ::kill(gGuard.children[i], SIGKILL);
+        for (int i = 0; i < n; ++i)
+            if (gGuard.children[i] > 0)
+                while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {
+                }
         RemoveRunFolderNow();
     }
     struct sigaction plain {};
@@ -611,6 +613,24 @@ void BindWorkerToParent(pid_t parent) {
         if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);  // the parent ended before the line above
+}
+
+// Whether the run's worker `pid` has ended; an ended one is reaped and
+// forgotten by the signal handler in one step (the ending signals are held
+// meanwhile), so that the handler never signals a process id that a later
+// process may have taken.
+bool ReapIfEnded(pid_t pid) {
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    for (int sig : kEndSignals) sigaddset(&hold, sig);
+    ::sigprocmask(SIG_BLOCK, &hold, &old);
+    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    const bool ended = r == pid || (r < 0 && errno == ECHILD);
+    if (ended)
+        for (int i = 0; i < gGuard.child_count; ++i)
+            if (gGuard.children[i] == pid) gGuard.children[i] = 0;
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    return ended;
 }
 
 // Waits for the given child processes to end.
@@ -1233,8 +1253,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         for (;;) {
             if (__atomic_load_n(flag, __ATOMIC_ACQUIRE)) return true;
             for (std::size_t c = 0; c < running.size();) {
-                int status = 0;
-                if (::waitpid(running[c], &status, WNOHANG) == running[c]) {
+                if (ReapIfEnded(running[c])) {
                     running.erase(running.begin() + static_cast<std::ptrdiff_t>(c));
                 } else {
                     ++c;
@@ -1302,7 +1321,11 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     // Parts that will not be joined are not waited for.
     if (joined < chunks)
         for (pid_t pid : running) ::kill(pid, SIGKILL);
-    WaitFor(running);
+    while (!running.empty()) {
+        running.erase(std::remove_if(running.begin(), running.end(), ReapIfEnded), running.end());
+        const timespec pause{0, 200 * 1000};
+        if (!running.empty()) ::nanosleep(&pause, nullptr);
+    }
 
     // A chunk that could not be joined: this process runs the stands of the
     // chunks joined after its own again, written nowhere (to reach the state
