@@ -459,6 +459,19 @@ TEST_F(BatchWindowTest, AnOutputThatCannotBeOpenedClosesTheDialogFirst) {
 
 // --- commands ------------------------------------------------------------------------
 
+// A run in the window whose input is missing leaves the last results.
+TEST_F(BatchWindowTest, ARunWithoutItsInputKeepsTheOldOutput) {
+    const std::string gvx = WriteGvx("gone", false, dir + "/missing.dat");
+    std::ofstream(dir + "/gone.out") << "earlier results";
+    EXPECT_EQ(Start({gvx}), -1);
+    ui.messages.clear();
+    Action(18100)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The input file \"" + dir + "/missing.dat\" could not be opened!");
+    EXPECT_EQ(ui.messages[0].caption, "ERROR");
+    EXPECT_EQ(ReadFile(dir + "/gone.out"), "earlier results");
+}
+
 TEST_F(BatchWindowTest, FileCommandsFromTheMenu) {
     const std::string gvx = WriteGvx("files", true);
     ui.answerMessages({IDNO});
