@@ -10,8 +10,11 @@
 #include <ctime>
 #include <filesystem>
 #include <ostream>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,6 +258,21 @@ namespace {
 
 std::string Title19(const std::string& title) { return title.substr(0, 19); }
 
+// Whether `path` could be opened for writing, without creating or emptying
+// it: an existing file opens for writing as it is, a new one needs a folder
+// it can be made in.
+bool CanWriteFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 // The first 3 characters of two species codes, where the end of a code and
 // blank padding are alike: a coefficient row "SW" is the species "SW  ".
 bool SameCode3(const char* a, const char* b) {
@@ -369,6 +387,252 @@ int TakeChunk(std::uint64_t* share, bool fromFront) {
     }
 }
 
+// --- The run's folder and the signals that end the run ---------------------
+//
+// A run's folder holds the file "owner" ("bgrova <pid> <start time> <boot
+// id> <pid namespace>\n": the start time in clock ticks since boot from
+// /proc, so that a process id taken over by a later process is not
+// mistaken for the run; the boot, since those ticks start again with every
+// boot; the process-id namespace, since a run in another one (a container
+// sharing the temporary folder) has ids this process cannot look up), the
+// workers' parts "s<share>.out/err" and "c<chunk>.out/err", and nothing
+// else.
+
+constexpr const char* kRunFolderPrefix = "bgrova-";
+constexpr const char* kOwnerFile = "owner";
+
+// The start time of process `pid` (field 22 of /proc/<pid>/stat); false
+// when there is no such process.
+bool ProcessStartTime(pid_t pid, unsigned long long& start) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+    std::FILE* f = std::fopen(path, "re");
+    if (!f) return false;
+    char text[1024];
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = '\0';
+    // The name in parentheses may hold blanks and parentheses itself.
+    const char* at = std::strrchr(text, ')');
+    if (!at) return false;
+    ++at;
+    for (int field = 3; field < 22; ++field) {  // past fields 3 to 21
+        while (*at == ' ') ++at;
+        while (*at && *at != ' ') ++at;
+    }
+    char* end = nullptr;
+    start = std::strtoull(at, &end, 10);
+    return end != at;
+}
+
+// The boot's id ("" when it cannot be read).
+std::string BootId() {
+    std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re");
+    if (!f) return {};
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, f) != nullptr;
+    std::fclose(f);
+    std::string id = read ? text : "";
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id.find(' ') == std::string::npos ? id : std::string();
+}
+
+// The number of this process's process-id namespace (0 when unknown).
+unsigned long long PidNamespace() {
+    struct stat st {};
+    return ::stat("/proc/self/ns/pid", &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+// The owner line of this process ("" when its parts cannot be read).
+std::string OwnerLine() {
+    unsigned long long start = 0;
+    const std::string boot = BootId();
+    const unsigned long long ns = PidNamespace();
+    if (!ProcessStartTime(::getpid(), start) || boot.empty() || ns == 0) return {};
+    return BatchFormat("bgrova %ld %llu %s %llu\n", static_cast<long>(::getpid()), start, boot.c_str(), ns);
+}
+
+// Whether the folder open as `folderFd` was left by a run that has ended:
+// its owner line names another boot, or, in this process's namespace, a
+// process that is gone or that started at another time (its id taken
+// over). A folder without a readable owner line, or of a run in another
+// namespace, is never taken for a left one.
+bool RunFolderOwnerGone(int folderFd) {
+    const int fd = ::openat(folderFd, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    char text[128] = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = regular ? ::read(fd, text, sizeof text - 1) : -1;
+    ::close(fd);
+    if (n <= 0) return false;
+    long pid = 0;
+    unsigned long long start = 0, ns = 0;
+    char boot[64] = {};
+    char end = 0;
+    if (std::sscanf(text, "bgrova %ld %llu %63s %llu%c", &pid, &start, boot, &ns, &end) != 5 || end != '\n' ||
+        pid <= 0)
+        return false;
+    const std::string thisBoot = BootId();
+    if (thisBoot.empty()) return false;
+    if (boot != thisBoot) return true;
+    if (ns != PidNamespace()) return false;
+    unsigned long long now = 0;
+    if (!ProcessStartTime(static_cast<pid_t>(pid), now)) return true;
+    return now != start;
+}
+
+// Removes the plain entries of the folder open as `folderFd` (links
+// themselves, never what they name; sub-folders are left, and with them
+// the folder).
+void RemoveFolderEntries(int folderFd) {
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) return;
+    DIR* d = ::fdopendir(listFd);
+    if (!d) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : names) ::unlinkat(folderFd, name.c_str(), 0);
+}
+
+// What the signal handler needs to end a worker run: set before the first
+// worker starts, cleared after the last file is removed.
+struct RunFolderGuard {
+    volatile sig_atomic_t active = 0;
+    pid_t owner = 0;
+    int folder_fd = -1;
+    char folder[4096] = {};
+    int shares = 0;
+    int chunks = 0;
+    pid_t children[64] = {};
+    volatile sig_atomic_t child_count = 0;
+};
+RunFolderGuard gGuard;
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction gOldActions[3];
+bool gHandled[3] = {};
+
+// Async-signal-safe: "<kind><number>.<what>" into `out`.
+void PartName(char* out, char kind, int number, const char* what) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && n < 11);
+    int k = 0;
+    out[k++] = kind;
+    while (n > 0) out[k++] = digits[--n];
+    out[k++] = '.';
+    for (const char* w = what; *w; ++w) out[k++] = *w;
+    out[k] = '\0';
+}
+
+// Async-signal-safe: removes the run's files and folder; a worker that a
+// parent's end has not yet stopped may still make a file, so a folder that
+// is not empty yet is tried again for a while.
+void RemoveRunFolderNow() {
+    char name[32];
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        ::unlinkat(gGuard.folder_fd, kOwnerFile, 0);
+        for (int q = 1; q < gGuard.shares; ++q)
+            for (const char* what : {"out", "err"}) {
+                PartName(name, 's', q, what);
+                ::unlinkat(gGuard.folder_fd, name, 0);
+            }
+        for (int c = 0; c < gGuard.chunks; ++c)
+            for (const char* what : {"out", "err"}) {
+                PartName(name, 'c', c, what);
+                ::unlinkat(gGuard.folder_fd, name, 0);
+            }
+        if (::rmdir(gGuard.folder) == 0 || errno != ENOTEMPTY) return;
+        const timespec pause{0, 5 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// TERM, HUP and INT during a worker run: the workers are stopped (theirs in
+// turn by their parent's end), the run's folder is removed, and the signal
+// ends the run as it would have.
+void EndWorkerRun(int sig) {
+    const int savedErrno = errno;
+    if (gGuard.active && ::getpid() == gGuard.owner) {
+        const int n = gGuard.child_count;
+        for (int i = 0; i < n; ++i)
+            if (gGuard.children[i] > 0) ::kill(gGuard.children[i], SIGKILL);
+        for (int i = 0; i < n; ++i)
+            if (gGuard.children[i] > 0)
+                while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {
+                }
+        RemoveRunFolderNow();
+    }
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(sig, &plain, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, sig);
+    ::sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+    ::raise(sig);
+    errno = savedErrno;
+}
+
+// Handles the ending signals that would otherwise end the process as they
+// come (one that is ignored, as under nohup, stays ignored).
+void HandleEndSignals() {
+    for (int i = 0; i < 3; ++i) {
+        gHandled[i] = false;
+        if (::sigaction(kEndSignals[i], nullptr, &gOldActions[i]) != 0) continue;
+        if (gOldActions[i].sa_handler != SIG_DFL || (gOldActions[i].sa_flags & SA_SIGINFO)) continue;
+        struct sigaction act {};
+        act.sa_handler = EndWorkerRun;
+        sigemptyset(&act.sa_mask);
+        for (int other : kEndSignals) sigaddset(&act.sa_mask, other);
+        gHandled[i] = ::sigaction(kEndSignals[i], &act, nullptr) == 0;
+    }
+}
+
+void RestoreEndSignals() {
+    for (int i = 0; i < 3; ++i)
+        if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
+}
+
+// In a worker just forked: it ends with its parent (whatever ends that),
+// and the ending signals end it as they come.
+void BindWorkerToParent(pid_t parent) {
+    gGuard.child_count = 0;
+    for (int i = 0; i < 3; ++i)
+        if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the parent ended before the line above
+}
+
+// Whether the run's worker `pid` has ended; an ended one is reaped and
+// forgotten by the signal handler in one step (the ending signals are held
+// meanwhile), so that the handler never signals a process id that a later
+// process may have taken.
+bool ReapIfEnded(pid_t pid) {
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    for (int sig : kEndSignals) sigaddset(&hold, sig);
+    ::sigprocmask(SIG_BLOCK, &hold, &old);
+    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    const bool ended = r == pid || (r < 0 && errno == ECHILD);
+    if (ended)
+        for (int i = 0; i < gGuard.child_count; ++i)
+            if (gGuard.children[i] == pid) gGuard.children[i] = 0;
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    return ended;
+}
+
 // Waits for the given child processes to end.
 void WaitFor(const std::vector<pid_t>& pids) {
     for (pid_t pid : pids) {
@@ -388,13 +652,20 @@ void WaitFor(const std::vector<pid_t>& pids) {
 int StartWorkerTree(int first, int end, std::vector<pid_t>& children) {
     while (end - first > 1) {
         const int mid = (first + end + 1) / 2;
+        const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid < 0) break;
         if (pid == 0) {
+            BindWorkerToParent(parent);
             children.clear();
             first = mid;
         } else {
             children.push_back(pid);
+            const int n = gGuard.child_count;
+            if (n < static_cast<int>(sizeof gGuard.children / sizeof gGuard.children[0])) {
+                gGuard.children[n] = pid;
+                gGuard.child_count = n + 1;
+            }
             end = mid;
         }
     }
@@ -402,6 +673,37 @@ int StartWorkerTree(int first, int end, std::vector<pid_t>& children) {
 }
 
 }  // namespace
+
+void RemoveStaleRunFolders(const std::string& root) {
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return;
+    std::vector<std::string> names;
+    if (DIR* d = ::fdopendir(::dup(rootFd))) {
+        const std::size_t prefix = std::strlen(kRunFolderPrefix);
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            // mkdtemp's six characters after the prefix.
+            if (name.size() == prefix + 6 && name.compare(0, prefix, kRunFolderPrefix) == 0) names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(rootFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+            RunFolderOwnerGone(fd)) {
+            RemoveFolderEntries(fd);
+            ::unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(fd);
+    }
+    ::close(rootFd);
+}
 
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
     WorkerPlan plan;
@@ -744,14 +1046,37 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     const int per = plan.chunks_per_share;
     if (w < 2 || chunks != w * per) return result;
 
-    // The workers' files, in a folder of the run's own.
+    // The workers' files, in a folder of the run's own, with the owner's
+    // line; the folders of runs that ended without removing theirs go
+    // first.
     std::string folder;
+    int folderFd = -1;
     {
         std::error_code ec;
         std::string tmp = std::filesystem::temp_directory_path(ec).string();
         if (ec || tmp.empty()) tmp = "/tmp";
-        folder = tmp + "/bgrova-XXXXXX";
-        if (!::mkdtemp(folder.data())) return result;
+        RemoveStaleRunFolders(tmp);
+        folder = tmp + "/" + kRunFolderPrefix + "XXXXXX";
+        if (folder.size() >= sizeof gGuard.folder || !::mkdtemp(folder.data())) return result;
+        folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const std::string owner = OwnerLine();
+        bool written = false;
+        if (folderFd >= 0 && !owner.empty()) {
+            const int fd = ::openat(folderFd, kOwnerFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                written = ::write(fd, owner.data(), owner.size()) == static_cast<ssize_t>(owner.size());
+                written = ::close(fd) == 0 && written;
+            }
+        }
+        if (!written) {
+            // (A full temporary folder: the run stays in its process.)
+            if (folderFd >= 0) {
+                ::unlinkat(folderFd, kOwnerFile, 0);
+                ::close(folderFd);
+            }
+            ::rmdir(folder.c_str());
+            return result;
+        }
     }
     auto fileOf = [&](char kind, int index, const char* what) {
         return folder + "/" + kind + std::to_string(index) + "." + what;
@@ -767,6 +1092,8 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     const std::size_t memBytes = shareBytes + shareSlotBytes + chunkBytes;
     void* mem = ::mmap(nullptr, memBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) {
+        ::unlinkat(folderFd, kOwnerFile, 0);
+        ::close(folderFd);
         ::rmdir(folder.c_str());
         return result;
     }
@@ -886,6 +1213,16 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
     outBuf.FlushToFile();
     log.Flush();
     std::fflush(nullptr);
+    // From here a signal that ends the run stops the workers and removes
+    // the folder.
+    gGuard.owner = ::getpid();
+    gGuard.folder_fd = folderFd;
+    std::memcpy(gGuard.folder, folder.c_str(), folder.size() + 1);
+    gGuard.shares = w;
+    gGuard.chunks = chunks;
+    gGuard.child_count = 0;
+    gGuard.active = 1;
+    HandleEndSignals();
     std::vector<pid_t> children;
     const int k = StartWorkerTree(0, w, children);
     if (k > 0) runWorker(k, children);
@@ -916,8 +1253,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         for (;;) {
             if (__atomic_load_n(flag, __ATOMIC_ACQUIRE)) return true;
             for (std::size_t c = 0; c < running.size();) {
-                int status = 0;
-                if (::waitpid(running[c], &status, WNOHANG) == running[c]) {
+                if (ReapIfEnded(running[c])) {
                     running.erase(running.begin() + static_cast<std::ptrdiff_t>(c));
                 } else {
                     ++c;
@@ -950,6 +1286,9 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             const ShareSlot& share = shareSlots[q];
             if (!waitUntil(&share.done)) break;
             const int first = q * per, last = first + share.owned;
+            // A part the worker could not write (a full temporary folder)
+            // is not joined: the run goes on from there itself.
+            if (!share.output_ok) break;
             if (last > first && slots[first].start_state != endState) break;
             bool readFailed = false, chunksOk = true;
             long records = 0;
@@ -968,7 +1307,7 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         // The chunks other workers took from its back.
         for (int c = joined; c < (q + 1) * per && !broken; ++c) {
             const ChunkSlot& slot = slots[c];
-            if (!waitUntil(&slot.finished) || !slot.ran || slot.start_state != endState) {
+            if (!waitUntil(&slot.finished) || !slot.ran || !slot.output_ok || slot.start_state != endState) {
                 broken = true;
                 break;
             }
@@ -979,7 +1318,14 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
         }
         if (joined < (q + 1) * per) broken = true;
     }
-    WaitFor(running);
+    // Parts that will not be joined are not waited for.
+    if (joined < chunks)
+        for (pid_t pid : running) ::kill(pid, SIGKILL);
+    while (!running.empty()) {
+        running.erase(std::remove_if(running.begin(), running.end(), ReapIfEnded), running.end());
+        const timespec pause{0, 200 * 1000};
+        if (!running.empty()) ::nanosleep(&pause, nullptr);
+    }
 
     // A chunk that could not be joined: this process runs the stands of the
     // chunks joined after its own again, written nowhere (to reach the state
@@ -998,9 +1344,13 @@ WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, 
             result.read_failed = true;
     }
     ::munmap(mem, memBytes);
-    for (int q = 1; q < w; ++q) removeFiles('s', q);
-    for (int c = 0; c < chunks; ++c) removeFiles('c', c);
-    ::rmdir(folder.c_str());
+    // (The files of workers that were stopped, and of their own workers,
+    // which end with them, are removed too.)
+    RemoveRunFolderNow();
+    gGuard.active = 0;
+    RestoreEndSignals();
+    ::close(folderFd);
+    gGuard.folder_fd = -1;
     return result;
 }
 
@@ -1048,20 +1398,22 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
     }
 
     setActiveDatabase(doc.Database());
+    // The input is opened before the output is emptied: a run that cannot
+    // start leaves the results of the last one as they were. The output is
+    // still checked first, so that it is the one named when both fail.
+    std::FILE* in = inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), "rb");
     TextFileBuf outBuf;
-    if (outputPath.empty() || !outBuf.Open(outputPath, "w"))
+    if (outputPath.empty() || (in ? !outBuf.Open(outputPath, "w") : !CanWriteFile(outputPath))) {
+        if (in) std::fclose(in);
         return fail(BatchFormat(BATCH_MSG_OUTPUT_OPEN, outputPath.c_str()), true);
+    }
     std::ostream out(&outBuf);
 
     setActiveVexlorEngine(doc.Engine());
     s.run_done = 0;
     if (options.window || !options.parameter_mode) s.run_ok = 1;
 
-    std::FILE* in = inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), "rb");
-    if (!in) {
-        outBuf.Close();
-        return fail(BatchFormat(BATCH_MSG_INPUT_OPEN, inputPath.c_str()), true);
-    }
+    if (!in) return fail(BatchFormat(BATCH_MSG_INPUT_OPEN, inputPath.c_str()), true);
     if (options.observer) options.observer->SetProgress(1);
 
     RunState state;

@@ -192,6 +192,15 @@ using WorkerLineRunner = std::function<void(const std::string&, long, RunState&,
 // it left (CarriedStateFingerprint).
 using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
+// A worker run keeps its files in a folder "bgrova-XXXXXX" of the
+// temporary folder, with the owner's process id and start time. The
+// workers end when the run's process ends, whatever ends it; TERM, HUP and
+// INT also remove the folder. A folder that a run could not remove (it was
+// killed) is removed by a later run: RemoveStaleRunFolders removes, from
+// `root`, the run folders of this user whose owner process is gone (or
+// whose process id now names a process started at another time); it never
+// follows a link and leaves anything else alone.
+void RemoveStaleRunFolders(const std::string& root);
 // Runs every stand of the plan; `state` and `runOk` are the run's, `out`
 // (over `outBuf`) and `log` its output and error file.
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,

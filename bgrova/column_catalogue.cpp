@@ -146,7 +146,9 @@ void BuildEntries() {
   E(67, "BEC zone", "", "", "%%6s", kOne, 6, -10, -2033, "", "   BEC", "  Zone");
   for (int i = 0; i < 5; ++i) {
     std::string n = N(i + 1), sp = " Sp " + n;
-    E(68 + i, "Site curve " + n, "", "", "%%21.20s", kOne, 21, 6 + i, -2034 - i, sp, "",
+    // Wide enough for the longest curve name of the site-index library
+    // ("CWI Western Redcedar (Interior) (model A)").
+    E(68 + i, "Site curve " + n, "", "", "%%42.41s", kOne, 42, 6 + i, -2034 - i, sp, "",
       "Site curve");
     E(73 + i, "Base top height @ 50  " + n, "m", "ft", "%%7.2f", kMetre, 7, 6 + i, -2039 - i, sp,
       "Base Ht", " @50(m)", "@50(ft)");

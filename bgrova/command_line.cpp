@@ -116,7 +116,12 @@ int CouldNotRun(std::ostream& err, const std::string& message, const std::string
 int ExitStatus(const RunOutcome& outcome, std::ostream& err) {
     switch (outcome.status) {
         case RunStatus::NoErrors:
-            if (!outcome.message.empty()) err << "bgrova: " << outcome.message << "\n";
+            // A run that went on without its error file has not shown it
+            // ran clean: the file a reader looks for is not there.
+            if (!outcome.message.empty()) {
+                err << "bgrova: " << outcome.message << "\n";
+                return BGROVA_EXIT_MESSAGES;
+            }
             return BGROVA_EXIT_NO_ERRORS;
         case RunStatus::ErrorsOrWarnings:
             if (!outcome.message.empty()) err << "bgrova: " << outcome.message << "\n";

@@ -541,6 +541,9 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
         ColumnSelection sel(list, &n, batch_columns, batch_column_groups, batch_column_sets);
         const bool ghead = (layout & OUTPUT_GHEAD) != 0;
         sel.group_headings = ghead ? 1 : 0;
+        // A heading that fills its column gets a blank before it, so that
+        // neighbouring headings never run together.
+        sel.column_gap = 1;
         if (layout & OUTPUT_COLUMN_HEADERS) sel.Header(os, "\n", &rec, ghead);
         sel.ViewOutputTable(os, &t, "", "\n", 1);
         if (layout & OUTPUT_TABLE_SEP) os << "----------------------------------\n";

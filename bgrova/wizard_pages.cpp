@@ -413,6 +413,22 @@ std::string MappingListLine(const std::string& code, char region, const std::str
     return " " + code + "\t" + MappingRegionText(region) + "\t->" + target;
 }
 
+std::string MappingListColumns(const std::string& line) {
+    std::string out;
+    int stop = 0;
+    for (char c : line) {
+        if (c != '\t') {
+            out += c;
+            continue;
+        }
+        const int at = static_cast<int>(out.size());
+        while (stop < 3 && MAPPING_LIST_STOPS[stop] <= at) ++stop;
+        const int to = stop < 3 ? MAPPING_LIST_STOPS[stop] : at + 8 - (at - MAPPING_LIST_STOPS[2]) % 8;
+        out.append(static_cast<std::size_t>(to - at), ' ');
+    }
+    return out;
+}
+
 namespace {
 std::string Upper(std::string s) {
     for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

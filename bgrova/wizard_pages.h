@@ -183,6 +183,12 @@ extern const VolumeSpecies kVolumeSpecies[VOLUME_SPECIES_COUNT];
 const char* MappingRegionText(char region);
 // " %s\t%s\t->%s" of code, region text and target.
 std::string MappingListLine(const std::string& code, char region, const std::string& target);
+// A list line as shown in the fixed-pitch list: each tab padded with
+// blanks to the next of the columns' character stops (MAPPING_LIST_STOPS,
+// then every 8), so that the FIZ, the target and its name each start in
+// one column whatever the code's length.
+inline constexpr int MAPPING_LIST_STOPS[3] = {9, 20, 31};
+std::string MappingListColumns(const std::string& line);
 // " %s - \t%s" of the upper-cased code and the name, or `none`.
 std::string MappingTarget(const std::string& code, const std::string& name, const char* none);
 // The input code of the Add button: at most 9 characters read, the first

@@ -638,11 +638,12 @@ TEST_F(OutputTest, TimberSupplyFormat) {
 
 TEST_F(OutputTest, CustomFormat) {
     state.output_format = OUTPUT_FORMAT_CUSTOM;
-    // No columns of its own: the Standard columns, padded.
+    // No columns of its own: the Standard columns, padded; a column whose
+    // heading fills it (Age, DBHg, Top Ht) is one wider.
     tables->input.num_customcolumns = 0;
     EXPECT_EQ(Write(1), kBanner + kStandSection +
-                            "   10    12   4.2   5.0\r\n"
-                            "   20   123   8.8   9.5\r\n");
+                            "    10    12    4.2    5.0\r\n"
+                            "    20   123    8.8    9.5\r\n");
 
     // Its own columns, stand information as columns, a separator.
     state.first_record = true;
@@ -652,8 +653,8 @@ TEST_F(OutputTest, CustomFormat) {
     tables->input.custom_columns[0] = 0;
     tables->input.custom_columns[1] = 1;
     EXPECT_EQ(Write(1), kBanner +
-                            "   10   5.0\r\n"
-                            "   20   9.5\r\n"
+                            "    10    5.0\r\n"
+                            "    20    9.5\r\n"
                             "----------------------------------\r\n");
 
     // Headers show the record's utilisation limit in column 51.
@@ -662,6 +663,31 @@ TEST_F(OutputTest, CustomFormat) {
     tables->input.util = 17.5f;
     tables->input.custom_columns[1] = 51;
     EXPECT_NE(Write(1).find("17.5+"), std::string::npos);
+}
+
+// Headings of neighbouring columns never run together.
+TEST_F(OutputTest, CustomHeadingsStandApart) {
+    state.output_format = OUTPUT_FORMAT_CUSTOM;
+    state.first_record = false;
+    state.layout_flags = OUTPUT_COLUMN_HEADERS;
+    tables->input.stand_summary = -1;
+    tables->input.species_summary = -1;
+    state.sinfo_flags = 0;
+    const short ids[] = {41, 43, 31, 73, 78, 88, 93};
+    tables->input.num_customcolumns = static_cast<short>(std::size(ids));
+    std::copy(std::begin(ids), std::end(ids), tables->input.custom_columns);
+    const std::string text = Write(1);
+    const std::size_t at = text.find("Dens.");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = text.rfind('\n', at) + 1;
+    EXPECT_EQ(text.substr(from, text.find('\r', at) - from), "   Dens. Height   Comp Base Ht  Act Ht     GW GW gain");
+
+    // The longest site curve name is shown whole.
+    tables->input.num_customcolumns = 1;
+    tables->input.custom_columns[0] = 68;
+    tables->input.num_species = 1;
+    tables->input.species[0].curve = 8;  // the library's fifth species, model A
+    EXPECT_NE(Write(1).find(" CWI Western Redcedar (Interior) (model A)\r\n"), std::string::npos);
 }
 
 TEST_F(OutputTest, StandInformationBlocks) {

@@ -292,6 +292,41 @@ TEST_F(WindowlessTest, CouldNotRun) {
     EXPECT_NE(err.str().find("That is not a BatchGROVA file."), std::string::npos);
 }
 
+// A run that cannot start leaves the results of the last run as they were;
+// when both files fail, the output is the one named.
+TEST_F(WindowlessTest, ARunThatCannotStartKeepsTheOldOutput) {
+    WriteFile(dir / "out.dat", "earlier results");
+    MakeBatchFile("w.gvx", P("missing.dat"), P("out.dat"), P("w.err"));
+    EXPECT_EQ(Run({P("w.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("The input file \"" + P("missing.dat") + "\" could not be opened!"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(ReadAll(dir / "out.dat"), "earlier results");
+
+    fs::create_directories(dir / "sub");
+    MakeBatchFile("x.gvx", P("missing.dat"), P("sub"), P("x.err"));
+    EXPECT_EQ(Run({P("x.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("The output file \"" + P("sub") + "\" could not be opened!"), std::string::npos)
+        << err.str();
+    // A new output in a folder that does not exist is named too.
+    MakeBatchFile("y.gvx", P("missing.dat"), P("none/out.dat"), P("y.err"));
+    EXPECT_EQ(Run({P("y.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("The output file"), std::string::npos) << err.str();
+    // and a new output that could be made is not made.
+    MakeBatchFile("z.gvx", P("missing.dat"), P("new.dat"), P("z.err"));
+    EXPECT_EQ(Run({P("z.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_NE(err.str().find("The input file"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(dir / "new.dat"));
+}
+
+// A clean run whose error file could not be opened does not report success.
+TEST_F(WindowlessTest, ARunWithoutItsErrorFileIsNoCleanRun) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    MakeBatchFile("w.gvx", P("in.dat"), P("out.dat"), P("none/w.err"));
+    EXPECT_EQ(Run({P("w.gvx"), "/NO_UI"}), BGROVA_EXIT_MESSAGES);
+    EXPECT_NE(err.str().find("Could Not Open Error File"), std::string::npos) << err.str();
+    EXPECT_NE(ReadAll(dir / "out.dat").find("RECORD  : 3 "), std::string::npos);
+}
+
 TEST_F(WindowlessTest, PathClashesAreRefusedAndNothingIsTruncated) {
     const std::string input = std::string("h\nh\n") + kGood + "\n";
     WriteFile(dir / "in.dat", input);

@@ -20,8 +20,14 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "batch_run.h"
 #include "command_line.h"
 
 namespace fs = std::filesystem;
@@ -298,6 +304,176 @@ TEST_F(SampleBatchTest, ChunksTakenOverFromASlowShareAreJoinedInTheirPlace) {
     EXPECT_FALSE(outcomes[1].went_on_alone);
     // More than the two fast shares' 1,024 records came from workers.
     EXPECT_GT(outcomes[1].worker_records, 1024);
+}
+
+// Workers that cannot write their parts (a full temporary folder: here a
+// file-size limit of 0 in each worker) leave the run to its own process,
+// which writes what one process writes and blames no file.
+TEST_F(SampleBatchTest, WorkersThatCannotWriteTheirPartsLeaveTheRunToOneProcess) {
+    fs::current_path(dir);
+    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
+        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    const std::vector<std::string> args = {"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt",
+                                           "data/stands", "/E", "/NO_UI"};
+    ::setenv("BGROVA_WORKERS", "1", 1);
+    const int oneStatus = Run(args);
+    const std::string want = ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err");
+    fs::remove(dir / "out/varied.out");
+    fs::remove(dir / "out/varied.err");
+
+    ::setenv("BGROVA_WORKERS", "4", 1);
+    RunOutcome outcome;
+    env.outcome = &outcome;
+    const pid_t run = ::getpid();
+    env.before_stand = [run](long) {
+        if (::getpid() == run) return;
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        ::getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    };
+    EXPECT_EQ(Run(args), oneStatus);
+    env.outcome = nullptr;
+    env.before_stand = nullptr;
+    EXPECT_EQ(outcome.records, 480);
+    EXPECT_TRUE(outcome.went_on_alone);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+}
+
+// The start time of this process, as the run records its owner.
+unsigned long long OwnStartTime() {
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int k = 3; k <= 22; ++k) fields >> field;
+    return std::stoull(field);
+}
+
+// A process id that no process has now (a child that has ended).
+pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Killing a worker run's process by any signal ends its workers at once;
+// TERM, HUP and INT also remove the run's folder; after KILL the next
+// worker run removes the folder left behind.
+TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
+        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    // Orphaned workers become this process's children, so it sees them.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::setenv("BGROVA_WORKERS", "4", 1);
+            env.before_stand = [](long) { ::usleep(20000); };  // 120 stands a share: over two seconds
+            std::ostringstream err;
+            RunWindowless(ParseCommandLine({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt",
+                                            "data/stands", "/E", "/NO_UI"}),
+                          env, err);
+            ::_exit(0);
+        }
+        // Killed once the workers have made their files.
+        bool started = false;
+        for (int i = 0; i < 20000 && !started; ++i) {
+            for (const auto& e : fs::directory_iterator(tmp))
+                started = started || fs::exists(e.path() / "s3.out");
+            if (!started) ::usleep(1000);
+        }
+        ASSERT_TRUE(started);
+        ::kill(run, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        // Every worker ends within a second (they had seconds of work left).
+        bool left = true;
+        for (int i = 0; i < 1000 && left; ++i) {
+            left = ::waitpid(-1, nullptr, WNOHANG) >= 0;
+            if (left) ::usleep(1000);
+        }
+        EXPECT_FALSE(left) << "workers outlived the run";
+        while (::waitpid(-1, nullptr, 0) > 0) {
+        }
+        if (sig != SIGKILL) {
+            EXPECT_TRUE(Entries(tmp).empty());
+        } else {
+            EXPECT_EQ(Entries(tmp).size(), 1u);
+            // The next worker run removes it.
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::setenv("BGROVA_WORKERS", "2", 1);
+            Run({"data/stands/stands.dat", "out/next.out", "data/stands/stands.fmt", "data/stands", "/NO_UI"});
+            ::unsetenv("TMPDIR");
+            EXPECT_TRUE(Entries(tmp).empty());
+        }
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Only the run folders of this user whose owner is gone are removed, and
+// nothing through a link.
+TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
+    const fs::path root = dir / "tmp", outside = dir / "outside";
+    fs::create_directories(root);
+    fs::create_directories(outside);
+    std::ofstream(outside / "kept") << "x";
+    std::string boot;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+    struct stat ns {};
+    ASSERT_EQ(::stat("/proc/self/ns/pid", &ns), 0);
+    // "bgrova <pid> <start time> <boot id> <pid namespace>"
+    auto owner = [&](const std::string& pid, unsigned long long start, const std::string& bootId,
+                     unsigned long long space) {
+        return "bgrova " + pid + " " + std::to_string(start) + " " + bootId + " " + std::to_string(space) + "\n";
+    };
+    const std::string self = std::to_string(::getpid());
+    const unsigned long long start = OwnStartTime(), space = ns.st_ino;
+    const std::string dead = owner(std::to_string(EndedProcess()), 1, boot, space);
+    auto folder = [&](const std::string& name, const std::string& owner) {
+        fs::create_directories(root / name);
+        if (!owner.empty()) std::ofstream(root / name / "owner") << owner;
+        std::ofstream(root / name / "s1.out") << "part";
+    };
+    folder("bgrova-dead01", dead);
+    fs::create_symlink(outside / "kept", root / "bgrova-dead01" / "c0.out");
+    folder("bgrova-reuse1", owner(self, start + 1, boot, space));  // id taken over
+    folder("bgrova-boot01", owner(self, start, "an-earlier-boot", space));
+    folder("bgrova-live01", owner(self, start, boot, space));
+    folder("bgrova-other1", owner(std::to_string(EndedProcess()), 1, boot, space + 1));  // another namespace
+    folder("bgrova-noown1", "");
+    folder("bgrova-bad001", "bgrova x y\n");
+    folder("bgrova-old001", "bgrova " + std::to_string(EndedProcess()) + " 1\n");
+    folder("others-dead01", dead);
+    folder("bgrova-dead001", dead);  // not a name mkdtemp gives
+    fs::create_directories(outside / "run");
+    std::ofstream(outside / "run" / "owner") << dead;
+    fs::create_directory_symlink(outside / "run", root / "bgrova-link01");
+    std::ofstream(root / "bgrova-file01") << dead;
+
+    RemoveStaleRunFolders(root.string());
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{"bgrova-bad001", "bgrova-dead001", "bgrova-file01",
+                                                       "bgrova-link01", "bgrova-live01", "bgrova-noown1",
+                                                       "bgrova-old001", "bgrova-other1", "others-dead01"}));
+    EXPECT_EQ(ReadAll(outside / "kept"), "x");
+    EXPECT_TRUE(fs::exists(outside / "run" / "owner"));
 }
 
 }  // namespace

@@ -336,6 +336,20 @@ TEST(WizardMappings, Texts) {
               " FD\tInterior \t-> FDI - \tInterior Douglas-fir");
     EXPECT_EQ(MappingListLine("X", 'X', MappingTarget("", "", " NO GROVA VOLUME MAPPING")),
               " X\tBoth     \t-> NO GROVA VOLUME MAPPING");
+    // Shown in columns: FIZ at 9, the target at 20, its name at 31.
+    struct Case {
+        const char* line;
+        const char* shown;
+    } columns[] = {
+        {" FD\tInterior \t-> FDI - \tInterior Douglas-fir",
+         " FD      Interior   -> FDI -   Interior Douglas-fir"},
+        {" CWCX\tCoastal  \t-> CWC - \tWestern Redcedar (Coast)",
+         " CWCX    Coastal    -> CWC -   Western Redcedar (Coast)"},
+        {" X\tBoth     \t-> NO GROVA VOLUME MAPPING", " X       Both       -> NO GROVA VOLUME MAPPING"},
+        {"12345678901\tx\ty", "12345678901         x          y"},  // a stop passed: the next one
+        {"a\tb\tc\td\te", "a        b          c          d       e"},
+    };
+    for (const Case& c : columns) EXPECT_EQ(MappingListColumns(c.line), c.shown) << c.line;
     EXPECT_STREQ(kVolumeSpecies[1].code, "CWC ");
     EXPECT_STREQ(MappingRegionWord('X'), "");
 }

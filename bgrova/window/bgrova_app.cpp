@@ -215,6 +215,17 @@ class KeyTables : public QObject {
     std::map<int, int> viewKeys_;
 };
 
+// The document manager's messages (the save-changes question and the
+// others it shows about a batch parameter file).
+void SetManagerStrings() {
+    SetString(DocManager::IdsUnableOpen, "Unable to open the batch parameter file.");
+    SetString(DocManager::IdsUnableClose, "Unable to close the batch parameter file.");
+    SetString(DocManager::IdsSaveChanges, "The batch parameters have been changed.\n\nDo you want to save the changes?");
+    SetString(DocManager::IdsNotChanged, "The batch parameters have not been changed.");
+    SetString(DocManager::IdsDuplicateName,
+              "BatchGROVA can't give this document the same name as another document that is currently open.");
+}
+
 // Status-bar hints: string n describes command n.
 void SetCommandHints() {
     const std::pair<int, const char*> hints[] = {
@@ -293,6 +304,7 @@ TBGrovaApp::TBGrovaApp(Environment env) : Application("BatchGROVA"), env_(std::m
     Metric = 1;
     setVersion("product", "3.2m");
     setDocManager(&manager_);
+    SetManagerStrings();
     manager_.setRecentLimit(BGROVA_RECENT_FILES);
     canClose = [this] { return manager_.CloseAllRound(); };
 }

@@ -92,12 +92,21 @@ bool TBGrovaDocument::Open(int /*mode*/) {
 }
 
 bool TBGrovaDocument::Commit(bool force) {
-    if (path() != core_.Path()) {
+    const std::string oldPath = core_.Path(), oldTitle = core_.Title();
+    const bool renamed = path() != oldPath;
+    if (renamed) {
         // Saved under a new name: the title becomes the file name.
         core_.SetPath(path());
         setTitle(core_.Title());
     }
     const bool ok = core_.Commit(force);
+    if (!ok && renamed) {
+        // A save under a new name that failed keeps the name it had: the
+        // next run must not name a file that was never written.
+        core_.SetPath(oldPath);
+        core_.SetTitle(oldTitle);
+        setTitle(oldTitle);
+    }
     SyncModified();
     return ok;
 }

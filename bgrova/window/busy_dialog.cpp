@@ -13,7 +13,13 @@ BusyDialog::BusyDialog(QWidget* parent) : Dialog(parent, 10012, "Busy") {
     QProgressBar* gauge = addGauge(IdGauge);
     gauge->setRange(0, 100);
     gauge->setMinimumWidth(280);
-    addRowButton(IdCancel, "Cancel");
+    // A long run is stopped only on purpose: the Cancel button is no
+    // default and takes no focus, so a stray Return, Space or Escape (see
+    // reject) stops nothing; a click, its Alt+C or the close box does.
+    QPushButton* cancel = addRowButton(IdCancel, "&Cancel");
+    cancel->setAutoDefault(false);
+    cancel->setDefault(false);
+    cancel->setFocusPolicy(Qt::NoFocus);
     on(IdCancel, Event::Clicked, [this] {
         cancel_ = true;
         enable(IdCancel, false);
@@ -21,6 +27,8 @@ BusyDialog::BusyDialog(QWidget* parent) : Dialog(parent, 10012, "Busy") {
     on(0, Event::Close, [this] { command(IdCancel); });
     setWindowModality(Qt::ApplicationModal);
 }
+
+void BusyDialog::reject() {}
 
 void BusyDialog::SetProgress(int value) {
     setPos(IdGauge, value);

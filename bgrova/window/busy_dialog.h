@@ -1,7 +1,8 @@
 // The progress dialog of a run with a window: caption "Busy", the text
 // "Executing BatchGROVA Run Now...", the gauge 10013 (0 to 100) and a
 // Cancel button (2) that sets the cancel flag, which the run reads after
-// each stand. The dialog is modeless but blocks input to the other windows
+// each stand; no key but its Alt+C reaches it (Return, Space and Escape
+// cancel nothing). The dialog is modeless but blocks input to the other windows
 // while it is up; SetProgress keeps the windows alive (it lets pending
 // events run), so the Cancel button and repainting work during a run.
 #pragma once
@@ -26,6 +27,10 @@ class BusyDialog : public appkit::Dialog, public RunObserver {
     // Closes the dialog (before a box of the run); once only.
     void CloseWindow(int id);
     bool closed() const { return closed_; }
+
+  protected:
+    // Escape: nothing (the run is cancelled only on purpose).
+    void reject() override;
 
   private:
     bool cancel_ = false;

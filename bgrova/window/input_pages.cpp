@@ -190,6 +190,7 @@ bool InputDialog::CheckAndStore(bool finishing) {
     std::string caption = COLUMN_CAPTION;
     const std::string message = CheckPage(finishing, caption);
     if (message.empty()) return true;
+    if (Quiet()) return false;
     if (caption == SPECIES_NONE_CAPTION)
         MessageBox(this, message, caption, Icon::None);
     else

@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QTextOption>
+#include <QFontMetricsF>
+#include <QStyle>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "akdialog.h"
@@ -73,7 +75,7 @@ bool ReportSettingsDialog::CheckAndStore(bool) {
     const float step = static_cast<float>(atofC(step_->GetText()));
     const std::string message = CheckTableRange(from, to, step);
     if (!message.empty()) {
-        MessageBox(this, message, RANGE_CAPTION, Icon::Error);
+        if (!Quiet()) MessageBox(this, message, RANGE_CAPTION, Icon::Error);
         return false;
     }
     BatchRcd& s = *settings_;
@@ -189,17 +191,19 @@ ConversionDialog::ConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchR
         addGroup(IdCurrentGroup, si ? "Current Site Index Curve Mappings" : "Current GROVA Volume Curve Mappings", {1, 0});
     QListWidget* list = addList(IdList, false, {1, 0, 1, 2, current});
     list->setFont(BatchViewFont());
-    // The headings over the list's tab columns.
+    // The lines are set in columns of characters (MappingListColumns); the
+    // headings stand over those columns, and the list is wide enough for
+    // the longest species name.
+    const QFontMetricsF metrics(list->font());
+    const double advance = metrics.horizontalAdvance(QLatin1Char('0'));
     {
         auto* heads = new QHBoxLayout;
         heads->setContentsMargins(list->frameWidth() + 4, 0, 0, 0);
         heads->setSpacing(0);
-        int stop = static_cast<int>(QTextOption().tabStopDistance());
-        if (stop <= 0) stop = 80;  // the text layout's own tab distance
         auto* code = new QLabel("Input Code", current);
-        code->setFixedWidth(stop);
+        code->setFixedWidth(static_cast<int>(std::lround(advance * MAPPING_LIST_STOPS[0])));
         auto* fiz = new QLabel("Input FIZ", current);
-        fiz->setFixedWidth(stop);
+        fiz->setFixedWidth(static_cast<int>(std::lround(advance * (MAPPING_LIST_STOPS[1] - MAPPING_LIST_STOPS[0]))));
         auto* uses = new QLabel(si ? "Uses Site Index Curve of:" : "Uses GROVA Volume Curve of:", current);
         registerControl(IdListUsesLabel, uses);
         heads->addWidget(code);
@@ -208,7 +212,10 @@ ConversionDialog::ConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchR
         qobject_cast<QGridLayout*>(current->layout())->addLayout(heads, 0, 0, 1, 2);
     }
     list->setMinimumHeight(200);
-    list->setMinimumWidth(560);
+    // The name column, room for "Western Redcedar (Interior)" and more.
+    const int nameChars = 32;
+    list->setMinimumWidth(std::max(560, static_cast<int>(std::ceil(advance * (MAPPING_LIST_STOPS[2] + nameChars + 2))) +
+                                            2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     addButton(IdReset, "Reset All to Default Mappings", {2, 0, 1, 1, current});
     addButton(IdDelete, "Delete Mapping", {2, 1, 1, 1, current});
     show(IdNotes, si);
@@ -248,7 +255,7 @@ void ConversionDialog::Refill() {
         const int species = si ? e.si_species : e.volume_species;
         const std::string target = MappingTarget(species >= 0 ? SpeciesCode(species) : "", SpeciesName(species),
                                                  si ? " NO SITE INDEX MAPPING" : " NO GROVA VOLUME MAPPING");
-        addString(IdList, MappingListLine(e.code, e.region, target));
+        addString(IdList, MappingListColumns(MappingListLine(e.code, e.region, target)));
     }
     if (auto* list = ctl<QListWidget>(IdList)) {
         if (QListWidgetItem* item = list->item(std::clamp(line2_, 0, std::max(0, list->count() - 1))))

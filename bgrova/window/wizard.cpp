@@ -56,18 +56,29 @@ BGrovaDialog::BGrovaDialog(QWidget* parent, int pageId, const std::string& capti
     addRowButton(WIZARD_BACK, "< &Back");
     addRowButton(WIZARD_NEXT, "&Next >", true);
     addRowButton(WIZARD_FINISH, "&Finish");
-    for (int id : {WIZARD_FINISH, WIZARD_NEXT, WIZARD_BACK}) {
+    for (int id : {WIZARD_FINISH, WIZARD_NEXT}) {
         const bool finishing = id == WIZARD_FINISH;
         on(id, Event::Clicked, [this, id, finishing] {
             if (CheckAndStore(finishing)) EndDialog(id);
         });
     }
+    // Back never holds the user on a page (one switched on by mistake must
+    // not ask for fields first): what the page holds is taken when it
+    // passes the page's checks, else left, and no message is shown.
+    on(WIZARD_BACK, Event::Clicked, [this] {
+        const BatchRcd before = *settings_;
+        quiet_ = true;
+        const bool stored = CheckAndStore(false);
+        quiet_ = false;
+        if (!stored) *settings_ = before;
+        EndDialog(WIZARD_BACK);
+    });
     on(112, Event::Clicked, [this] { command(IdHelp); });
     afterShown([this] { PlacePage(); });
 }
 
 void BGrovaDialog::Invalid(const std::string& text, const std::string& caption) {
-    MessageBox(this, text, caption, Icon::Error);
+    if (!quiet_) MessageBox(this, text, caption, Icon::Error);
 }
 
 void BGrovaDialog::PlacePage() {
@@ -75,15 +86,19 @@ void BGrovaDialog::PlacePage() {
     const QRect frame = frameGeometry();
     if (corner.x() < 0 && corner.y() < 0) {
         corner = frame.bottomRight();
+        placed_ = true;
         return;
     }
     int left = corner.x() - frame.width() + 1, top = corner.y() - frame.height() + 1;
     move(std::max(left, 0), std::max(top, 0));
+    placed_ = true;
 }
 
 void BGrovaDialog::moveEvent(QMoveEvent* event) {
     Dialog::moveEvent(event);
-    if (isVisible()) SharedPosition() = frameGeometry().bottomRight();
+    // Only the user's moves count: the window system's first placement of
+    // the page (centred over its owner) comes before PlacePage.
+    if (placed_ && isVisible()) SharedPosition() = frameGeometry().bottomRight();
 }
 
 // --- the pages and the wizard -----------------------------------------------------------
@@ -112,9 +127,16 @@ std::map<int, WizardPageMaker>& WizardPages() {
         {12140,
          [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
              const short options = w.Work().output_chosen == 0 ? kCustomFinishDisabled : 0;
-             auto d = std::make_unique<CustomDialog>(parent, &w.Selection(), options,
-                                                     std::vector<short>{IdCancel, WIZARD_BACK, WIZARD_NEXT, WIZARD_FINISH},
-                                                     QPoint(0, 0), "Output Values");
+             auto d = std::make_unique<CustomDialog>(
+                 parent, &w.Selection(), options,
+                 std::vector<short>{IdHelp, IdCancel, WIZARD_BACK, WIZARD_NEXT, WIZARD_FINISH}, QPoint(0, 0),
+                 "Output Values");
+             // The first set holds the Standard columns, which a new list
+             // already has: a set with nothing left to add opens on "All".
+             if (d->model().Available().empty() && d->count(IdCustomSets) > 1) {
+                 d->setSelIndex(IdCustomSets, 1);
+                 d->notify(IdCustomSets, Event::SelChange);
+             }
              // Placed like the other pages: its bottom-right corner at the shared one.
              const QPoint corner = BGrovaDialog::SharedPosition();
              d->adjustSize();
@@ -178,14 +200,14 @@ int DialogWizard::Previous(int index) const {
     return -1;
 }
 
-bool DialogWizard::ColumnCheck(int from, int to, QWidget& page) {
+bool DialogWizard::ColumnCheck(int from, int to, QWidget& page, bool quiet) {
     const int fromId = WizardPageId(from);
     if (!IsColumnPage(fromId) || (to >= 0 && IsColumnPage(WizardPageId(to)))) return true;
     ColumnMap map;
     map.Fill(work_);
     std::string message;
     if (map.CheckAllOverlaps(work_, message, RetentionNamesFor(work_))) return true;
-    MessageBox(&page, message, OVERLAP_CAPTION, Icon::Error);
+    if (!quiet) MessageBox(&page, message, OVERLAP_CAPTION, Icon::Error);
     return false;
 }
 
@@ -208,6 +230,7 @@ int DialogWizard::Run(bool& runNow) {
     while (current_ != -1) {
         // Next leads somewhere only while a later page is shown.
         if (Next(current_) == current_) page->enable(WIZARD_NEXT, false);
+        const BatchRcd before = work_;
         const int button = ExecutePage(*page);
         int next = current_;
         switch (button) {
@@ -216,10 +239,11 @@ int DialogWizard::Run(bool& runNow) {
                 if (!ColumnCheck(current_, next, *page)) next = current_;
                 break;
             case WIZARD_BACK:
+                // No box on the way back: leaving the column pages with
+                // columns claimed twice drops what this page held instead.
                 next = Previous(current_);
-                if (!ColumnCheck(current_, next, *page)) {
-                    next = current_;
-                } else if (next < 0) {
+                if (!ColumnCheck(current_, next, *page, true)) work_ = before;
+                if (next < 0) {
                     result = WIZARD_BACK;
                     current_ = -1;
                     continue;

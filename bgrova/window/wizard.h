@@ -28,8 +28,9 @@ class BGrovaDialog : public appkit::Dialog {
   public:
     BGrovaDialog(QWidget* parent, int pageId, const std::string& caption, BatchRcd* settings, int helpContext);
 
-    // Checks the page's fields (the first failure shows its message) and
-    // stores them into the settings; false keeps the page open.
+    // Checks the page's fields (the first failure shows its message, unless
+    // Quiet()) and stores them into the settings; false keeps the page open
+    // on Next and Finish (Back leaves it in any case, without what failed).
     virtual bool CheckAndStore(bool finishing) = 0;
 
     // Moves the page so that its bottom-right corner is at the shared
@@ -43,7 +44,13 @@ class BGrovaDialog : public appkit::Dialog {
 
   protected:
     void moveEvent(QMoveEvent* event) override;
+    // True while Back tries the page's checks: they show no message.
+    bool Quiet() const { return quiet_; }
     BatchRcd* settings_;
+
+  private:
+    bool placed_ = false;
+    bool quiet_ = false;
 };
 
 class DialogWizard;
@@ -70,7 +77,8 @@ class DialogWizard {
     bool Shown(int index) const;
     int Next(int index) const;
     int Previous(int index) const;
-    bool ColumnCheck(int from, int to, QWidget& page);
+    // The whole-record check on leaving the column pages; `quiet`: no box.
+    bool ColumnCheck(int from, int to, QWidget& page, bool quiet = false);
     std::unique_ptr<appkit::Dialog> MakePage(int index);
     int ExecutePage(appkit::Dialog& page);
 

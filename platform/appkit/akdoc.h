@@ -230,6 +230,9 @@ class DocManager : public CommandTarget {
   static constexpr int IdsSaveChanges = 32508;
   static constexpr int IdsNotChanged = 32509;
   static constexpr int IdsDuplicateName = 2124;
+  // Every message id above: a program registers a string for each.
+  static constexpr int kMessageIds[] = {IdsUnableOpen, IdsUnableClose, IdsSaveChanges, IdsNotChanged,
+                                        IdsDuplicateName};
 
  private:
   std::unique_ptr<Document> take(Document& doc);

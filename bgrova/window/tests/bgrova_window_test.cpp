@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
 #include <QLocalServer>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -42,6 +44,7 @@
 #include "coef_dialogs.h"
 #include "command_line.h"
 #include "conv_list.h"
+#include "custom_dialogs.h"
 #include "input_record.h"
 #include "standsim.h"
 #include "wizard.h"
@@ -302,6 +305,27 @@ TEST_F(BatchWindowTest, AChangedFileAsksToRunAndStaysModified) {
     }
 }
 
+// Every message the document manager can show has its text: the
+// save-changes question on Close, the notice on Save of an unchanged file.
+TEST_F(BatchWindowTest, EveryManagerMessageHasItsText) {
+    const std::string gvx = WriteGvx("asks", true);
+    ui.answerMessages({IDNO});
+    EXPECT_EQ(Start({gvx}), -1);
+    for (int id : DocManager::kMessageIds) EXPECT_TRUE(HasString(id)) << id;
+    ui.messages.clear();
+    ui.answerMessages({IDCANCEL});
+    Action(24339)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The batch parameters have been changed.\n\nDo you want to save the changes?");
+    EXPECT_EQ(ui.messages[0].caption, "asks.gvx");
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNoCancel);
+    Action(24333)->trigger();
+    ui.messages.clear();
+    Action(24333)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The batch parameters have not been changed.");
+}
+
 TEST_F(BatchWindowTest, OutputViewCutsLongLinesWithTheNotice) {
     const std::string gvx = WriteGvx("long", false);
     std::ofstream(dir + "/long.out", std::ios::binary) << "short\r\r\n" << std::string(1030, 'x') << "\r\nafter\r\n";
@@ -384,6 +408,29 @@ TEST_F(BatchWindowTest, BusyDialogGaugeAndCancel) {
     EXPECT_FALSE(d.isVisible());
 }
 
+// A stray key during a long run cancels nothing; Cancel is no default.
+TEST_F(BatchWindowTest, BusyDialogIgnoresStrayKeys) {
+    BusyDialog d(nullptr);
+    d.Create();
+    d.activateWindow();
+    appkit::testing::processEvents();
+    auto* cancel = d.ctl<QPushButton>(IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isDefault());
+    EXPECT_FALSE(cancel->autoDefault());
+    EXPECT_EQ(cancel->focusPolicy(), Qt::NoFocus);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
+        QTest::keyClick(target, key);
+        QTest::keyClick(&d, key);
+        appkit::testing::processEvents();
+        EXPECT_FALSE(d.IsCancelled()) << key;
+    }
+    EXPECT_TRUE(d.isVisible());
+    appkit::testing::clickCtl(&d, IDCANCEL);
+    EXPECT_TRUE(d.IsCancelled());
+}
+
 TEST_F(BatchWindowTest, AnOutputThatCannotBeOpenedClosesTheDialogFirst) {
     const std::string gvx = WriteGvx("noout", false);
     BatchRcd rec = MakeDefaultBatchRcd();
@@ -411,6 +458,19 @@ TEST_F(BatchWindowTest, AnOutputThatCannotBeOpenedClosesTheDialogFirst) {
 }
 
 // --- commands ------------------------------------------------------------------------
+
+// A run in the window whose input is missing leaves the last results.
+TEST_F(BatchWindowTest, ARunWithoutItsInputKeepsTheOldOutput) {
+    const std::string gvx = WriteGvx("gone", false, dir + "/missing.dat");
+    std::ofstream(dir + "/gone.out") << "earlier results";
+    EXPECT_EQ(Start({gvx}), -1);
+    ui.messages.clear();
+    Action(18100)->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The input file \"" + dir + "/missing.dat\" could not be opened!");
+    EXPECT_EQ(ui.messages[0].caption, "ERROR");
+    EXPECT_EQ(ReadFile(dir + "/gone.out"), "earlier results");
+}
 
 TEST_F(BatchWindowTest, FileCommandsFromTheMenu) {
     const std::string gvx = WriteGvx("files", true);
@@ -499,6 +559,28 @@ TEST_F(BatchWindowTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
             EXPECT_EQ(m.caption, "BatchGROVA Warning");
         }
     EXPECT_EQ(told, 1);
+}
+
+// A Save As that fails (a folder it cannot write in: here a name under a
+// plain file) keeps the file's name: in the caption and in the next run's
+// error file.
+TEST_F(BatchWindowTest, AFailedSaveAsKeepsTheName) {
+    const std::string gvx = WriteGvx("keep", false);
+    EXPECT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::string notAFolder = dir + "/plain";
+    std::ofstream(notAFolder) << "x";
+    ui.answerFile(notAFolder + "/new.gvx");
+    Action(24334)->trigger();
+    EXPECT_EQ(ReadFile(notAFolder), "x");
+    EXPECT_EQ(doc->path(), gvx);
+    EXPECT_EQ(doc->title(), "keep.gvx");
+    EXPECT_EQ(ViewOf(doc)->windowTitle().toStdString(), "keep.gvx : " + dir + "/keep.out");
+    ui.messages.clear();
+    Action(18100)->trigger();
+    EXPECT_EQ(ReadFile(dir + "/keep.err").rfind("Running batch: " + gvx + "\r\n", 0), 0u);
+    EXPECT_EQ(ReadFile(dir + "/keep.out").compare(0, 19, "FILE    : keep.gvx "), 0);
 }
 
 TEST_F(BatchWindowTest, ApplicationCommandsFromTheMenu) {
@@ -1430,6 +1512,95 @@ TEST_F(BatchWindowTest, OutputPagesTableRangeAndLayout) {
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);  // cancelled later
 }
 
+// Back leaves a page without its checks: retention switched on by mistake
+// and Next shows the retention page; Back returns to the stand page with no
+// message, where the switch goes off again.
+TEST_F(BatchWindowTest, BackNeverHoldsTheUserOnAPage) {
+    const std::string gvx = WriteGvx("back", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    // (No thinning or fertilisation: the retention page follows the stand page.)
+    BatchRcd& st = doc->Settings();
+    st.CT_DENSITY.used = st.CT_HEIGHT.used = 0;
+    for (ColumnRange& r : st.FERT_STARTAGE) r.used = 0;
+    ASSERT_EQ(st.VRAF_EDGE1.used, 0);
+    std::vector<std::string> seen;
+    auto page = [&](std::function<void(Dialog&)> act) {
+        ui.answerDialog([&seen, act](Dialog& d) {
+            seen.push_back(d.objectName().toStdString());
+            act(d);
+            return d.result();
+        });
+    };
+    page([](Dialog& d) {
+        Click(d, STAND_VR_SWITCH);
+        d.command(WIZARD_NEXT);
+    });
+    page([](Dialog& d) { d.command(WIZARD_BACK); });
+    page([](Dialog& d) {
+        EXPECT_TRUE(d.isChecked(STAND_VR_SWITCH));
+        Click(d, STAND_VR_SWITCH);
+        d.command(WIZARD_FINISH);
+    });
+    ui.answerMessages({IDNO});
+    Action(18003)->trigger();
+    EXPECT_EQ(seen, (std::vector<std::string>{"dlg5003", "dlg5010", "dlg5003"}));
+    for (const auto& m : ui.messages) EXPECT_NE(m.caption, "Invalid value") << m.text;
+    EXPECT_EQ(doc->Settings().VRAF_EDGE1.used, 0);
+}
+
+// Every page opens with its bottom-right corner where the last one was
+// left; moving a page moves that corner.
+TEST_F(BatchWindowTest, PagesKeepTheSharedCorner) {
+    ASSERT_EQ(Start({}), -1);
+    BatchRcd s = MakeDefaultBatchRcd();
+    BGrovaDialog::SharedPosition() = QPoint(900, 700);
+    {
+        OutputVariablesDialog d(app->frame(), &s);
+        d.Create();
+        appkit::testing::processEvents();
+        EXPECT_EQ(d.frameGeometry().bottomRight(), QPoint(900, 700));
+        d.move(d.QWidget::pos() + QPoint(-50, -40));
+        appkit::testing::processEvents();
+        EXPECT_EQ(BGrovaDialog::SharedPosition(), QPoint(850, 660));
+    }
+    OutputFileDialog next(app->frame(), &s);
+    next.Create();
+    appkit::testing::processEvents();
+    EXPECT_EQ(next.frameGeometry().bottomRight(), QPoint(850, 660));
+    BGrovaDialog::SharedPosition() = QPoint(-1, -1);
+}
+
+// The column page opens on a set with columns left to add (the Standard
+// set's are chosen already) and has its Help button.
+TEST_F(BatchWindowTest, ColumnPageOpensWithColumnsToAddAndHelp) {
+    const std::string gvx = WriteGvx("cols", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    BatchRcd& s = app->currentDocument()->Settings();
+    s.output_format = OUTPUT_FORMAT_CUSTOM;
+    s.column_count = 4;
+    const short standard[] = {0, 51, 18, 1};
+    std::copy(std::begin(standard), std::end(standard), s.column_ids);
+    int available = 0;
+    std::string name, set;
+    bool help = false;
+    ui.answerDialog([&](Dialog& d) {
+        name = d.objectName().toStdString();
+        available = d.count(IdCustomAvailable);
+        set = d.text(IdCustomSets);
+        help = d.ctl<QPushButton>(IdHelp) != nullptr && d.isShown(IdHelp);
+        d.command(IdCancel);
+        return d.result();
+    });
+    ASSERT_TRUE(Enabled(18005));
+    Action(18005)->trigger();
+    EXPECT_EQ(name, "dlg12140");
+    EXPECT_EQ(set, "All");
+    EXPECT_GT(available, 0);
+    EXPECT_TRUE(help);
+}
+
 TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     const std::string gvx = WriteGvx("maps", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -1439,6 +1610,7 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     listBefore.CopyFrom(doc->core().Mappings());
     std::vector<std::string> lines;
     int interiorItems = 0, allItems = 0;
+    double widest = 0, room = 0;
     ui.answerDialog([&](Dialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Site Index Curve Mappings");
         EXPECT_TRUE(d.isEnabled(WIZARD_BACK));
@@ -1461,6 +1633,12 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
         d.command(ConversionDialog::IdDelete);  // nothing selected
         for (int i = 0; i < d.count(ConversionDialog::IdList); ++i)
             lines.push_back(d.itemText(ConversionDialog::IdList, i));
+        // Every line fits the list (no name is cut).
+        auto* list = d.ctl<QListWidget>(ConversionDialog::IdList);
+        const QFontMetricsF metrics(list->font());
+        for (const std::string& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+        room = list->minimumWidth() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         d.command(WIZARD_NEXT);
         return d.result();
     });
@@ -1486,7 +1664,13 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     EXPECT_EQ(ui.messages[1].text, "Input Code field is blank: no mapping added");
     EXPECT_EQ(ui.messages[2].text, "Nothing to Delete");
     EXPECT_EQ(ui.messages[2].caption, "Empty field");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), " ABCD\tCoastal  \t-> FDC - \tCoastal Douglas-fir"), lines.end());
+    // In columns: the FIZ at 9, the target at 20, its name at 31.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " ABCD    Coastal    -> FDC -   Coastal Douglas-fir"), lines.end());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        EXPECT_EQ(line.substr(20, 2), "->") << line;
+    }
+    EXPECT_LE(widest, room);
     EXPECT_EQ(static_cast<int>(lines.size()), listBefore.Count() + 1);
     // Cancel on the next page: the document and its mappings as they were.
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);

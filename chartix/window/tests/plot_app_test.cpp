@@ -96,6 +96,11 @@ class PlotAppTest : public ::testing::Test {
 
 }  // namespace
 
+// Every message the document manager can show has its text.
+TEST_F(PlotAppTest, EveryManagerMessageHasItsText) {
+  for (int id : DocManager::kMessageIds) EXPECT_TRUE(HasString(id)) << id;
+}
+
 TEST_F(PlotAppTest, ClientSendsCurvesAndTheGraphWindowShowsThem) {
   AsClient([] {
     ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);

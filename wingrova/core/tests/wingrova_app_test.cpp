@@ -115,6 +115,12 @@ protected:
     std::unique_ptr<GrovaApp> app;
 };
 
+// Every message the document manager can show has its text.
+TEST_F(GrovaAppTest, EveryManagerMessageHasItsText) {
+    app = std::make_unique<GrovaApp>(Env());
+    for (int id : DocManager::kMessageIds) EXPECT_TRUE(HasString(id)) << id;
+}
+
 TEST_F(GrovaAppTest, StartsWithAboutAndThePrefaceThenNew) {
     WriteIni("[Preferences]\nPreface Default=0\n");
     ui.answerDialogs({IDOK});                // about
