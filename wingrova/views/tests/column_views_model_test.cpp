@@ -316,15 +316,22 @@ TEST(MorvTable, TakesTheFirstTwoLevelsAndHeadsThemWithTheirCulmination) {
     ASSERT_GE(l.size(), 5u);
     EXPECT_EQ(l[0], "                               CULMINATION VALUES");
     EXPECT_EQ(l[1], "");
-    EXPECT_EQ(l[2], "          LIMIT:    12.5+    VOLUME:  300.0    AGE:  80    MAI:  3.75");
-    EXPECT_EQ(l[3], "          LIMIT:    17.5+    VOLUME:  300.0    AGE:  80    MAI:  3.75");
+    // The culmination's age is the stand age, as the MAI's.
+    EXPECT_EQ(l[2], "          LIMIT:    12.5+    VOLUME:  300.0    STAND AGE:  80    MAI:  3.75");
+    EXPECT_EQ(l[3], "          LIMIT:    17.5+    VOLUME:  300.0    STAND AGE:  80    MAI:  3.75");
     EXPECT_EQ(l[4], "");
     EXPECT_EQ(asked, (std::vector<int>{2, 3}));
+    // The MAI columns say so in their heading, above "MAI".
+    ASSERT_GE(l.size(), 10u) << metric.str();
+    const size_t stand = l[7].find("(STAND AGE)");
+    ASSERT_NE(stand, std::string::npos) << metric.str();
+    EXPECT_EQ(l[8].find("MAI"), stand + 5) << metric.str();
+    EXPECT_EQ(l[7].rfind("(STAND AGE)"), l[8].rfind("MAI") - 5) << metric.str();
     r.metric = 0;
     std::ostringstream imperial;
     WriteMorvTable(imperial, sel, r.rec.get(), nullptr, "\n", false, level, 2);
     l = Lines(imperial.str());
-    EXPECT_EQ(l[2], "          LIMIT:     4.9+    VOLUME: 4288.1    AGE:  80    MAI: 53.60");
+    EXPECT_EQ(l[2], "          LIMIT:     4.9+    VOLUME: 4288.1    STAND AGE:  80    MAI: 53.60");
     MaxMaiSource() = [](int column, float* mai, float* age, float* volume, const Document_Output_Tables* rec) {
         return FindMaxMai(column, mai, age, volume, rec, 0);
     };

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "../../../platform/dde/tests/server_thread.h"
 #include "aktesting.h"
@@ -378,3 +379,134 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers of a table's lines that start with a number (its body).
+std::vector<std::vector<double>> BodyNumbers(const std::string& text) {
+    std::vector<std::vector<double>> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<double> v;
+        double d;
+        while (words >> d) v.push_back(d);
+        if (!v.empty() && words.eof() && line.find_first_not_of(" 0123456789.-") == std::string::npos)
+            lines.push_back(v);
+    }
+    return lines;
+}
+
+// Answers dialog 10030 with entry `pick`, the curve named after the
+// variable; `offered` receives the entries.
+void ChooseVariable(ScriptedUi& ui, int pick, std::vector<std::string>* offered) {
+    ui.answerDialog([=](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10030");
+        auto& dlg = dynamic_cast<PlotAxesDialog&>(d);
+        *offered = dlg.entries();
+        dlg.SelectEntries({pick});
+        d.setCheck(IdPlotFileName, false);
+        d.setCheck(IdPlotVariableName, true);
+        d.command(IdPlotVariableName);
+        return Answer(d, IdOk);
+    });
+}
+
+}  // namespace
+
+TEST_F(PlotViewsTest, MorvPlotsItsLevelsOverTheTablesTotalAge) {
+    StartService();
+    InRcd& in = doc->record().input;
+    in.AnalysisFlags |= ANALYSIS_MORV_UTIL;
+    for (int j = 0; j < 8; ++j) in.morv_util_flags[j] = (j == 1 || j == 2) ? 'Y' : 'N';
+    in.morv_util_other_on = 0;
+    auto* view = dynamic_cast<TMORVView*>(doc->ShowView(15));
+    ASSERT_NE(view, nullptr);
+    // Edit > Merch. Limits (423) opens the levels dialog.
+    bool asked = false;
+    ui.answerDialog([&](Dialog& d) {
+        asked = d.objectName().toStdString() == "dlg10150";
+        return Answer(d, IdCancel);
+    });
+    EXPECT_TRUE(view->handleCommand(CmMorvLimits));
+    EXPECT_TRUE(asked);
+
+    std::vector<std::string> offered;
+    ChooseVariable(ui, 2, &offered);
+    view->handleCommand(kPlotCommand);
+    const std::vector<std::string> want = {"Diameter 7.5+", "Volume 7.5+", "MAI 7.5+",
+                                           "Diameter 12.5+", "Volume 12.5+", "MAI 12.5+"};
+    EXPECT_EQ(offered, want);
+    ASSERT_EQ(OnServer([&] { return static_cast<int>(docs.Documents().size()); }), 1);
+    CurveSeen c = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), "MAI 7.5+0"); });
+    ASSERT_TRUE(c.found);
+    EXPECT_EQ(c.xUnits, "yr");
+    // The points are the table's lines: its total age and its MAI 7.5+
+    // (age, top height, diameter, volume, MAI of the first level).
+    const auto body = BodyNumbers(view->GetText());
+    ASSERT_EQ(c.points.size(), body.size());
+    for (size_t j = 0; j < body.size(); ++j) {
+        ASSERT_EQ(body[j].size(), 8u) << j;
+        EXPECT_NEAR(c.points[j].x, body[j][0], 0.5) << j;
+        EXPECT_NEAR(c.points[j].y, body[j][4], 0.005) << j;
+    }
+
+    // A table by height still offers every level column (the top height is
+    // not taken for the yield table's).
+    in.report_type = 2;
+    in.range_from = 5;
+    in.range_to = 30;
+    in.range_step = 5;
+    doc->Run();
+    view->FillText();
+    ChooseVariable(ui, 2, &offered);
+    view->handleCommand(kPlotCommand);
+    EXPECT_EQ(offered, want);
+}
+
+TEST_F(PlotViewsTest, TimberSupplyPlotsItsOwnThirtySixLines) {
+    StartService();
+    InRcd& in = doc->record().input;
+    in.AnalysisFlags |= ANALYSIS_QTS_UTIL;
+    for (int j = 0; j < 8; ++j) in.qts_util_flags[j] = j == 2 ? 'Y' : 'N';
+    in.qts_util_other_on = 0;
+    // The document's own table: 20 to 80 by 20, so its rows differ from
+    // the view's 0 to 350 by 10.
+    in.range_from = 20;
+    in.range_to = 80;
+    in.range_step = 20;
+    doc->Run();
+    auto* view = dynamic_cast<TQTSView*>(doc->ShowView(16));
+    ASSERT_NE(view, nullptr);
+    bool asked = false;
+    ui.answerDialog([&](Dialog& d) {
+        asked = d.objectName().toStdString() == "dlg10150";
+        return Answer(d, IdCancel);
+    });
+    EXPECT_TRUE(view->handleCommand(CmQtsLimits));
+    EXPECT_TRUE(asked);
+
+    std::vector<std::string> offered;
+    ChooseVariable(ui, 0, &offered);
+    view->handleCommand(kPlotCommand);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Volume 12.5+", "Diameter 0.0+"}));
+    CurveSeen c = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), "Volume 12.5+0"); });
+    ASSERT_TRUE(c.found);
+    // 36 points, ages 0 to 350 by 10; at an age the table prints, the
+    // volume it prints; the last point is the table's last volume.
+    const auto body = BodyNumbers(view->GetText());
+    ASSERT_EQ(c.points.size(), 36u);
+    ASSERT_GE(body.size(), 2u);
+    int matched = 0;
+    for (size_t j = 0; j < 36; ++j) {
+        EXPECT_NEAR(c.points[j].x, 10.0 * j, 1e-9) << j;
+        for (const auto& line : body)
+            if (std::fabs(line[0] - 10.0 * j) < 0.05) {
+                EXPECT_NEAR(c.points[j].y, line[1], 0.05) << j;
+                ++matched;
+            }
+    }
+    EXPECT_GE(matched, 1);
+    EXPECT_NEAR(c.points[35].y, body.back()[1], 0.05);
+}
