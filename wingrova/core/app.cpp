@@ -86,7 +86,7 @@ public:
     bool fileDialog(QWidget*, FileDialogSpec&) override { return false; }
     bool printDialog(QWidget*, QPrinter&, int, int) override { return true; }
     bool pageSetupDialog(QWidget*, QPrinter&) override { return false; }
-    bool fontDialog(QWidget*, QFont&) override { return false; }
+    bool fontDialog(QWidget*, QFont&, bool) override { return false; }
     bool inputText(QWidget*, const std::string&, const std::string&, std::string&) override { return false; }
     bool openUrl(const QUrl&) override { return false; }
 };
@@ -693,14 +693,23 @@ void GrovaApp::BindCommands() {
     });
     onEnable(CmToggleStatusBar, [this](CommandState& s) { s.checked = prefs.statusBar; });
     onCommand(CmFont, [this] {
+        // The tables line up only in a fixed-pitch face: the dialog offers
+        // no other, and a face that is not one leaves the face in use (at the
+        // chosen size).
         QFont font = displayFont;
-        if (!ui().fontDialog(frame_.get(), font)) return;
-        displayFont = font;
-        displayFontName = font.family().toStdString();
-        if (displayFont.pixelSize() <= 0) {
+        if (!ui().fontDialog(frame_.get(), font, true)) return;
+        int px = font.pixelSize();
+        if (px <= 0) {
             QFontInfo info(font);
-            displayFont.setPixelSize(info.pixelSize() > 0 ? info.pixelSize() : 13);
+            px = info.pixelSize() > 0 ? info.pixelSize() : 13;
         }
+        if (QFontInfo(font).fixedPitch()) {
+            displayFont = font;
+            displayFont.setPixelSize(px);
+        } else {
+            displayFont.setPixelSize(px);
+        }
+        displayFontName = displayFont.family().toStdString();
         NotifyAll(vnFontChanged);
     });
     onCommand(CmSingleView, [this] { ToggleSingleView(); });

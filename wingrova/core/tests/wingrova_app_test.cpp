@@ -614,3 +614,27 @@ TEST_F(GrovaAppTest, MissingOrMalformedDatabaseIsFatal) {
 }
 
 }  // namespace
+
+TEST_F(GrovaAppTest, FontCommandKeepsTheTablesInAFixedPitchFace) {
+    QFont proportional("Liberation Sans");
+    proportional.setPixelSize(15);
+    if (QFontInfo(proportional).fixedPitch()) GTEST_SKIP() << "no proportional face installed";
+    ASSERT_EQ(Start({}), -1);
+    // The dialog offers fixed-pitch faces only.
+    app->frame()->routeCommand(CmFont);
+    ASSERT_EQ(ui.fontFixedPitchOnly.size(), 1u);
+    EXPECT_TRUE(ui.fontFixedPitchOnly[0]);
+    // A proportional face that reaches the program all the same leaves the
+    // face in use; the chosen size is taken.
+    const QString before = app->displayFont.family();
+    ui.fontAnswers.push_back(proportional);
+    app->frame()->routeCommand(CmFont);
+    EXPECT_EQ(app->displayFont.family(), before);
+    EXPECT_EQ(app->displayFont.pixelSize(), 15);
+    QFont mono("Liberation Mono");
+    mono.setPixelSize(17);
+    ui.fontAnswers.push_back(mono);
+    app->frame()->routeCommand(CmFont);
+    EXPECT_EQ(app->displayFont.family().toStdString(), "Liberation Mono");
+    EXPECT_EQ(app->displayFont.pixelSize(), 17);
+}
