@@ -48,12 +48,6 @@ QFont TableFont() {
     GrovaApp* app = GrovaApp::grova();
     return app ? app->displayFont : GrovaFixedFont("Courier New", 13);
 }
-QFont PrintingFont() {
-    QFont f = TableFont();
-    if (QFontInfo(f).fixedPitch()) return f;
-    const int px = f.pixelSize() > 0 ? f.pixelSize() : 13;
-    return GrovaFixedFont("Courier New", px);
-}
 
 QWidget* MainWindow() {
     GrovaApp* app = GrovaApp::grova();
@@ -295,6 +289,49 @@ bool WinGrovaView::EditLabour(bool onOpen, int option, QWidget* parent) {
 }
 
 // --- print-out -----------------------------------------------------------------
+
+QFont PrintingFont() {
+    QFont f = TableFont();
+    if (QFontInfo(f).fixedPitch()) return f;
+    const int px = f.pixelSize() > 0 ? f.pixelSize() : 13;
+    return GrovaFixedFont("Courier New", px);
+}
+
+// --- a sequence of print-outs ------------------------------------------------------
+
+PrintoutSequence::PrintoutSequence(std::vector<std::unique_ptr<GrovaPrintout>> parts)
+    : Printout("GROVA"), parts_(std::move(parts)) {}
+
+void PrintoutSequence::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) {
+    pages_.clear();
+    int total = 0;
+    for (auto& p : parts_) {
+        int a, b, c, d;
+        p->GetDialogInfo(a, b, c, d);
+        pages_.push_back(b);
+        total += b;
+    }
+    minPage = 1;
+    maxPage = total;
+    selFrom = 1;
+    selTo = total;
+}
+
+bool PrintoutSequence::HasPage(int page) {
+    int total = 0;
+    for (int n : pages_) total += n;
+    return page >= 1 && page <= total;
+}
+
+void PrintoutSequence::PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) {
+    for (size_t i = 0; i < parts_.size() && i < pages_.size(); ++i) {
+        if (page <= pages_[i]) {
+            parts_[i]->PrintPage(page, painter, pageRect, dpi);
+            return;
+        }
+        page -= pages_[i];
+    }
+}
 
 GrovaPrintout::GrovaPrintout(std::string text, QFont font)
     : Printout("GROVA"), lines_(SplitLines(text)), font_(std::move(font)) {}

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -117,6 +118,25 @@ private:
     int perPage_ = 1;
     int pages_ = 1;
     int lastHeight_ = 0, lastDpi_ = 0, lastWidth_ = 0;
+};
+
+// The font of printed tables: the display font, or a fixed-pitch face of
+// its size when the display font is not one.
+QFont PrintingFont();
+
+// Print-outs one after the other, each from a page of its own (print mode
+// puts the yield table and the stand description into one file). Pages are
+// counted by GetDialogInfo, which Printer::Print calls first.
+class PrintoutSequence : public appkit::Printout {
+public:
+    explicit PrintoutSequence(std::vector<std::unique_ptr<GrovaPrintout>> parts);
+    void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) override;
+    bool HasPage(int page) override;
+    void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) override;
+
+private:
+    std::vector<std::unique_ptr<GrovaPrintout>> parts_;
+    std::vector<int> pages_;
 };
 
 // The export dialog 10110 "Export Table".

@@ -638,3 +638,30 @@ TEST_F(GrovaAppTest, FontCommandKeepsTheTablesInAFixedPitchFace) {
     EXPECT_EQ(app->displayFont.family().toStdString(), "Liberation Mono");
     EXPECT_EQ(app->displayFont.pixelSize(), 17);
 }
+
+TEST_F(GrovaAppTest, PrintModeWithoutAPrinterWritesAPdfBesideTheProject) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("no printer.grv");
+    app.reset();
+
+    GrovaApp::Environment e = Env();
+    e.printerInstalled = false;
+    app = std::make_unique<GrovaApp>(e);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app->Start({"/p", path}), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string beside = dir + "/no printer.pdf";
+    EXPECT_NE(err.find("printed to " + beside), std::string::npos) << err;
+    std::string pdf = ReadFile(beside);
+    EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+    app.reset();
+
+    // An output file named after the project: taken against the current
+    // folder, printer or not.
+    app = std::make_unique<GrovaApp>(e);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app->Start({"/p", path, "named.pdf"}), 0);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("printed to " + dir + "/named.pdf"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(dir + "/named.pdf").substr(0, 4), "%PDF");
+}
