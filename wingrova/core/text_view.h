@@ -90,7 +90,8 @@ private:
 
 // The print-out of a view's text: fixed-pitch lines, as many per page as
 // fit inside margins of kPrintMarginMm on every side; a line wider than the
-// page gets a smaller font (down to half the size) rather than being cut.
+// page gets a smaller font rather than being cut (and a view's print turns
+// a portrait page to landscape when half the size would not do).
 constexpr double kPrintMarginMm = 15.0;
 
 class GrovaPrintout : public appkit::Printout {
@@ -110,6 +111,8 @@ public:
     static QRect TextRect(const QRect& pageRect, int dpi);
     // The font at a resolution, narrowed to fit `width` when needed.
     QFont PrintFont(int dpi, int width) const;
+    // Whether the widest line fits `width` at half the font's size.
+    bool FitsAtHalfSize(int width, int dpi) const;
 
 private:
     int LineHeight(int dpi, int width) const;

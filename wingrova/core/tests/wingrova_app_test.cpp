@@ -52,6 +52,20 @@ public:
     }
 };
 
+// A table view of one line of `width` digits.
+class WideView : public WinGrovaView {
+public:
+    WideView(WinGrovaDocument& doc, int width) : WinGrovaView(doc, 98), width_(width) { FillText(); }
+    std::string ViewName() const override { return "Wide Table"; }
+    void WriteTable(std::ostream& out, Document_Output_Tables*, const char*, const char* lineEnd, bool) override {
+        for (int i = 0; i < width_; ++i) out << static_cast<char>('0' + i % 10);
+        out << (lineEnd ? lineEnd : "\r\n");
+    }
+
+private:
+    int width_;
+};
+
 class GrovaAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -664,4 +678,37 @@ TEST_F(GrovaAppTest, PrintModeWithoutAPrinterWritesAPdfBesideTheProject) {
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("printed to " + dir + "/named.pdf"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(dir + "/named.pdf").substr(0, 4), "%PDF");
+}
+
+TEST_F(GrovaAppTest, WideTablesKeepEveryColumnOnPaper) {
+    // Any width fits: 13 px at 300 dpi is 40 px; 400 digits of about 24 px
+    // need some 9600 px, far more than twice the 1000 px given.
+    QFont font("Liberation Mono");
+    font.setPixelSize(13);
+    GrovaPrintout printout(std::string(400, '0'), font);
+    const QFont f = printout.PrintFont(300, 1000);
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(QString(400, QLatin1Char('0'))), 1000);
+    EXPECT_FALSE(printout.FitsAtHalfSize(1000, 300));
+
+    // A view too wide for a portrait page even at half size prints on a
+    // landscape one (A4: 842 x 595 points); the printer stays portrait.
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    QPrinter& qp = app->printer().qprinter();
+    qp.setPageSize(QPageSize(QPageSize::A4));
+    qp.setPageOrientation(QPageLayout::Portrait);
+    qp.setOutputFormat(QPrinter::PdfFormat);
+    for (int width : {80, 260}) {
+        const std::string pdf = dir + "/wide" + std::to_string(width) + ".pdf";
+        qp.setOutputFileName(QString::fromStdString(pdf));
+        auto* view = new WideView(*doc, width);
+        app->frame()->addView(view);
+        ASSERT_TRUE(view->PrintView(false));
+        const std::string bytes = ReadFile(pdf);
+        const bool landscape = bytes.find("/MediaBox [0 0 842") != std::string::npos;
+        const size_t box = bytes.find("/MediaBox");
+        EXPECT_EQ(landscape, width == 260) << width << (box == std::string::npos ? "none" : bytes.substr(box, 40));
+        EXPECT_EQ(qp.pageLayout().orientation(), QPageLayout::Portrait);
+    }
 }
