@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "../../../platform/dde/tests/server_thread.h"
@@ -509,4 +510,53 @@ TEST_F(PlotViewsTest, TimberSupplyPlotsItsOwnThirtySixLines) {
     }
     EXPECT_GE(matched, 1);
     EXPECT_NEAR(c.points[35].y, body.back()[1], 0.05);
+}
+
+TEST_F(PlotViewsTest, AVolumeAndAnMaiChosenTogetherGetAGraphEach) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });  // merchantability limits
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    ASSERT_NE(view, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    const std::vector<std::string> names = PlotVariableNames(view->selection(), &rec);
+    int vol = -1, mai = -1, vol2 = -1;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        if (names[i].rfind("Vol", 0) == 0) {
+            if (vol < 0) vol = i;
+            else if (vol2 < 0) vol2 = i;
+        }
+        if (names[i].rfind("MAI", 0) == 0 && mai < 0) mai = i;
+    }
+    ASSERT_GE(vol, 0);
+    ASSERT_GE(vol2, 0);
+    ASSERT_GE(mai, 0);
+    ui.answerDialog([&](Dialog& d) {
+        dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({vol, mai, vol2});
+        return Answer(d, IdOk);
+    });
+    view->CmPlotCurve();
+    ASSERT_EQ(view->sentCurves().Count(), 3u);
+    // The volumes share a graph; the MAI, a tenth of their scale and less,
+    // has one of its own. Every point lies inside its graph's y axis.
+    std::map<int, const SentCurve*> byPosition;
+    for (const auto& c : view->sentCurves().Curves()) byPosition[c->position] = c.get();
+    ASSERT_EQ(byPosition.size(), 3u);
+    EXPECT_EQ(byPosition[vol]->graph, byPosition[vol2]->graph);
+    EXPECT_NE(byPosition[vol]->graph, byPosition[mai]->graph);
+    ASSERT_EQ(OnServer([&] { return static_cast<int>(docs.Documents().size()); }), 2);
+    int seen = 0;
+    for (int g = 0; g < 2; ++g) {
+        const PlotAxisBlock axes = OnServer([&] { return docs.Documents()[g]->GetPlot().liveAxes; });
+        for (const auto& [position, curve] : byPosition) {
+            const CurveSeen c = OnServer([&] { return Seen(docs.Documents()[g]->GetPlot(), curve->name); });
+            if (!c.found) continue;
+            ++seen;
+            for (const PlotPoint& p : c.points) {
+                EXPECT_GE(p.y, axes.yFrom) << curve->name;
+                EXPECT_LE(p.y, axes.yTo) << curve->name;
+            }
+        }
+    }
+    EXPECT_EQ(seen, 3);
 }
