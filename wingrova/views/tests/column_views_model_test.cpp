@@ -192,6 +192,26 @@ TEST(CustomTable, TheColumnGapKeepsNeighbouringHeadingsApart) {
     EXPECT_EQ(l[1], "      (m3/ha) ");
 }
 
+TEST(CustomTable, MaiIsHeadedPerYear) {
+    Record r;
+    short list[2] = {21, 36};  // "Ht" then "MAI Total 0.0+" (width 6, group "MAI")
+    short count = 2;
+    ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+    sel.column_gap = 1;
+    std::ostringstream metric;
+    sel.Header(metric, "\n", &r.in(), true);
+    std::vector<std::string> l = Lines(metric.str());
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_NE(l[0].find("MAI"), std::string::npos) << metric.str();
+    EXPECT_NE(l[1].find("(m3/ha/yr)"), std::string::npos) << metric.str();
+    r.metric = 0;
+    std::ostringstream imperial;
+    sel.Header(imperial, "\n", &r.in(), true);
+    l = Lines(imperial.str());
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_NE(l[1].find("(ft3/a/yr)"), std::string::npos) << imperial.str();
+}
+
 TEST(YieldTable, LevelsChooseTheColumnsAndTheUserLimitLabelsThem) {
     Record r;
     InRcd& in = r.in();
