@@ -644,6 +644,7 @@ void GrovaApp::BuildMenus(View* view) {
     f.addItem(window, CmArrangeIcons, "Arrange &Icons");
     f.addItem(window, CmCollapseViews, "Co&llapse Views");
     f.addItem(window, CmCloseAllViews, "Close &All Views");
+    f.frame.addWindowList(window);
 
     QMenu* help = f.addMenu("&Help");
     f.addItem(help, CmHelpTopics, "&Help Topics");

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -711,4 +712,34 @@ TEST_F(GrovaAppTest, WideTablesKeepEveryColumnOnPaper) {
         EXPECT_EQ(landscape, width == 260) << width << (box == std::string::npos ? "none" : bytes.substr(box, 40));
         EXPECT_EQ(qp.pageLayout().orientation(), QPageLayout::Portrait);
     }
+}
+
+TEST_F(GrovaAppTest, WindowMenuListsTheOpenWindows) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    MdiChild* second = app->frame()->addView(new DelimiterView(*doc));
+    QMdiArea* area = app->frame()->mdiArea();
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    auto listed = [&] {
+        QMenu* menu = app->frame()->findChild<QMenu*>("menuWindow");
+        EXPECT_NE(menu, nullptr);
+        std::vector<QAction*> items;
+        if (!menu) return items;
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->text().size() > 1 && a->text()[0] == '&' && a->text()[1].isDigit())
+                items.push_back(a);
+        return items;
+    };
+    std::vector<QAction*> items = listed();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->text(), "&1 " + windows[0]->windowTitle());
+    EXPECT_EQ(items[1]->text(), "&2 " + second->windowTitle());
+    EXPECT_TRUE(items[1]->isChecked());  // the window last opened is active
+    items[0]->trigger();
+    EXPECT_EQ(area->activeSubWindow(), windows[0]);
+    // Opened again, the list is made afresh (no second copy).
+    EXPECT_EQ(listed().size(), 2u);
 }
