@@ -743,3 +743,21 @@ TEST_F(GrovaAppTest, WindowMenuListsTheOpenWindows) {
     // Opened again, the list is made afresh (no second copy).
     EXPECT_EQ(listed().size(), 2u);
 }
+
+TEST_F(GrovaAppTest, SaveAsProposesTheStandsName) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    ui.answerFile(std::nullopt);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].fileName, "UnNamed1.grv");
+    // A saved stand: its own path.
+    const std::string path = dir + "/mine.grv";
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ui.answerFile(std::nullopt);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(ui.fileDialogs.size(), 3u);
+    EXPECT_EQ(ui.fileDialogs[2].fileName, path);
+}
