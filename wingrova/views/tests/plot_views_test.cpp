@@ -362,7 +362,9 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
     EXPECT_EQ(app->debrisOptions.mode, 0);
     EXPECT_EQ(app->debrisOptions.to, 300);
     EXPECT_FLOAT_EQ(doc->record().input.cwd_coefs[0], 0.05f);
-    // Periodic trees: the view takes the options.
+    // Periodic trees: the view takes the options. They are the program's,
+    // not the stand's: the stand stays unchanged.
+    doc->setDirty(false);
     ui.answerDialog([](Dialog& d) {
         EXPECT_EQ(d.objectName().toStdString(), "dlg13000");  // the rates are confirmed now
         d.command(IdCwdPeriodic);
@@ -373,6 +375,7 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
         return Answer(d, IdOk);
     });
     ASSERT_NE(doc->ShowView(11), nullptr);
+    EXPECT_FALSE(doc->isDirty());
     auto* cwd = View<TCWDView>(11);
     EXPECT_EQ(cwd->options().mode, 1);
     EXPECT_TRUE(cwd->options().trees);
