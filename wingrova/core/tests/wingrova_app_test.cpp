@@ -761,3 +761,36 @@ TEST_F(GrovaAppTest, SaveAsProposesTheStandsName) {
     ASSERT_EQ(ui.fileDialogs.size(), 3u);
     EXPECT_EQ(ui.fileDialogs[2].fileName, path);
 }
+
+TEST_F(GrovaAppTest, AProjectWithAnImpossibleDensityOrDelayIsCorrectedAloud) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    InRcd& in = doc->record().input;
+    in.Est = -5000;
+    in.delay = -3;
+    for (int i = 0; i < in.num_species; ++i) in.species[i].regen_delay = -3;
+    const std::string path = dir + "/damaged.grv";
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileSave);
+    app.reset();
+
+    ui.messages.clear();
+    ASSERT_EQ(Start({path}), -1);
+    ASSERT_EQ(app->documents().size(), 1u);
+    auto* opened = dynamic_cast<WinGrovaDocument*>(app->documents()[0]);
+    ASSERT_NE(opened, nullptr);
+    const InRcd& held = opened->record().input;
+    std::string said;
+    for (const auto& m : ui.messages) said += m.text + "|";
+    EXPECT_NE(said.find("The initial density (-5000 trees/ha) lies outside "), std::string::npos) << said;
+    EXPECT_NE(said.find("The regeneration delay (-3 years) lies outside 0 to 50 years; it is now 0 years."),
+              std::string::npos)
+        << said;
+    EXPECT_GT(held.Est, 0.0f);
+    EXPECT_EQ(held.delay, 0.0f);
+    EXPECT_TRUE(opened->isDirty()) << "a save keeps the corrected stand";
+    // The description shows the density the tables were made with.
+    const std::string text = ViewText(opened);
+    EXPECT_EQ(text.find("-5000"), std::string::npos) << text;
+}
