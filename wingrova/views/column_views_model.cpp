@@ -564,9 +564,12 @@ bool MorvPlotData(ColumnSelection& sel, Document_Output_Tables* rec, int item, P
         ++n;
     }
     if (n == 0) return false;
-    range->from = static_cast<float>(data.x[0]);
-    range->to = static_cast<float>(data.x[n - 1]);
-    range->step = rec->input.report_type == 1 && rec->input.range_step > 0 ? rec->input.range_step : 10.0f;
+    // The axis runs over whole steps around the ages (a total age of 1.7
+    // gives ticks at 0, 20, 40 rather than 1.7, 21.7, 41.7).
+    const float step = rec->input.report_type == 1 && rec->input.range_step > 0 ? rec->input.range_step : 10.0f;
+    range->step = step;
+    range->from = std::floor(static_cast<float>(data.x[0]) / step) * step;
+    range->to = std::ceil(static_cast<float>(data.x[n - 1]) / step) * step;
     FinishTablePlot(sel, rec->input, col, n, data);
     return true;
 }

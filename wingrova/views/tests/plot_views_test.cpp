@@ -455,6 +455,14 @@ TEST_F(PlotViewsTest, MorvPlotsItsLevelsOverTheTablesTotalAge) {
         EXPECT_NEAR(c.points[j].x, body[j][0], 0.5) << j;
         EXPECT_NEAR(c.points[j].y, body[j][4], 0.005) << j;
     }
+    // The x axis runs over whole steps of the table around its ages.
+    const PlotAxisBlock axes = OnServer([&] { return docs.Documents()[0]->GetPlot().liveAxes; });
+    const double step = in.range_step;
+    EXPECT_EQ(axes.xStep, step);
+    EXPECT_EQ(std::fmod(axes.xFrom, step), 0.0) << axes.xFrom;
+    EXPECT_EQ(std::fmod(axes.xTo, step), 0.0) << axes.xTo;
+    EXPECT_LE(axes.xFrom, c.points.front().x);
+    EXPECT_GE(axes.xTo, c.points.back().x);
 
     // A table by height still offers every level column (the top height is
     // not taken for the yield table's).
