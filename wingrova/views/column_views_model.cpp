@@ -537,6 +537,17 @@ std::vector<std::string> TablePlotItems(ColumnSelection& sel, const InRcd& in, i
 
 namespace {
 
+// A step of the x axis: the table's own, or 2, 5, 10, 20 ... times it, so
+// that at most 15 ticks share the axis and their labels stay apart.
+float AxisStep(float span, float base) {
+    if (!(base > 0.0f)) base = 1.0f;
+    const float factors[3] = {1.0f, 2.0f, 5.0f};
+    for (float decade = 1.0f; decade < 1e6f; decade *= 10.0f)
+        for (float f : factors)
+            if (span / (base * f * decade) <= 15.0f) return base * f * decade;
+    return base;
+}
+
 // Labels and units of column `col`, then the point count.
 void FinishTablePlot(ColumnSelection& sel, const InRcd& in, int col, int n, PlotCurveData& data) {
     data.count = static_cast<short>(n);
@@ -566,7 +577,8 @@ bool MorvPlotData(ColumnSelection& sel, Document_Output_Tables* rec, int item, P
     if (n == 0) return false;
     // The axis runs over whole steps around the ages (a total age of 1.7
     // gives ticks at 0, 20, 40 rather than 1.7, 21.7, 41.7).
-    const float step = rec->input.report_type == 1 && rec->input.range_step > 0 ? rec->input.range_step : 10.0f;
+    const float base = rec->input.report_type == 1 && rec->input.range_step > 0 ? rec->input.range_step : 10.0f;
+    const float step = AxisStep(static_cast<float>(data.x[n - 1] - data.x[0]), base);
     range->step = step;
     range->from = std::floor(static_cast<float>(data.x[0]) / step) * step;
     range->to = std::ceil(static_cast<float>(data.x[n - 1]) / step) * step;
@@ -620,7 +632,7 @@ bool QtsPlotData(ColumnSelection& sel, Document_Output_Tables* copy, int item, P
     }
     range->from = 0.0f;
     range->to = 350.0f;
-    range->step = 10.0f;
+    range->step = AxisStep(350.0f, 10.0f);  // 50: ticks of 10 years would run together
     FinishTablePlot(sel, copy->input, col, 36, data);
     return true;
 }

@@ -153,6 +153,8 @@ std::vector<std::string> TablePlotItems(ColumnSelection& sel, const InRcd& in, i
 // record, x = the table's own total age (its first column), y the value as
 // the table shows it; rows without a value are left out. Labels, units and
 // the count are set; the title is the caller's. False: nothing to plot.
+// The x axis of both runs over whole steps of the table's own step (or 2,
+// 5, 10 ... times it, so that at most 15 ticks share it).
 bool MorvPlotData(ColumnSelection& sel, Document_Output_Tables* rec, int item, PlotCurveData& data,
                   TablePlotRange* range);
 // Timber supply: item `item` (first 1) at the ages 0 to 350 by 10 (36

@@ -457,8 +457,9 @@ TEST_F(PlotViewsTest, MorvPlotsItsLevelsOverTheTablesTotalAge) {
     }
     // The x axis runs over whole steps of the table around its ages.
     const PlotAxisBlock axes = OnServer([&] { return docs.Documents()[0]->GetPlot().liveAxes; });
-    const double step = in.range_step;
-    EXPECT_EQ(axes.xStep, step);
+    const double step = axes.xStep;
+    EXPECT_EQ(std::fmod(step, in.range_step), 0.0) << step;
+    EXPECT_LE((axes.xTo - axes.xFrom) / step, 15.0 + 1.0) << "tick labels stay apart";
     EXPECT_EQ(std::fmod(axes.xFrom, step), 0.0) << axes.xFrom;
     EXPECT_EQ(std::fmod(axes.xTo, step), 0.0) << axes.xTo;
     EXPECT_LE(axes.xFrom, c.points.front().x);
@@ -521,6 +522,11 @@ TEST_F(PlotViewsTest, TimberSupplyPlotsItsOwnThirtySixLines) {
     }
     EXPECT_GE(matched, 1);
     EXPECT_NEAR(c.points[35].y, body.back()[1], 0.05);
+    // 0 to 350 by 50: ticks every 10 years would run together.
+    const PlotAxisBlock axes = OnServer([&] { return docs.Documents()[0]->GetPlot().liveAxes; });
+    EXPECT_EQ(axes.xFrom, 0.0);
+    EXPECT_EQ(axes.xTo, 350.0);
+    EXPECT_EQ(axes.xStep, 50.0);
 }
 
 TEST_F(PlotViewsTest, AVolumeAndAnMaiChosenTogetherGetAGraphEach) {
