@@ -425,9 +425,10 @@ bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
   QWidget* focus = QApplication::focusWidget();
   // Key events travel up the parents; act once, at the focused widget.
   if (!focus || watched != focus) return false;
-  QWidget* modal = QApplication::activeModalWidget();
+  // The window that holds the focus, modal or not (the modeless editors
+  // take the keys as the modal dialogs do).
   auto* dlg = qobject_cast<Dialog*>(focus->window());
-  if (!modal || !dlg || dlg != modal) return false;
+  if (!dlg) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_F1) {
     dlg->postCommand(f1Command, ControlId(focus));

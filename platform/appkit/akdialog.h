@@ -35,7 +35,7 @@ constexpr int IdHelp = 998;
 constexpr int IdF1 = 999;  // F1 pressed; the argument is the focused control's id
 constexpr int IdUseDefaults = 2888;
 
-// Commands the keyboard filter sends inside modal dialogs.
+// Commands the keyboard filter sends inside dialogs.
 constexpr int CmInsertKey = 20418;
 constexpr int CmDeleteKey = 20419;
 constexpr int CmLeftKey = 20420;
@@ -198,11 +198,11 @@ class Dialog : public QDialog {
   bool programmatic_ = false;
 };
 
-// Application-wide keyboard filter for modal appkit dialogs: arrows post
-// 20420-20423, Insert 20418, Delete 20419 (to the dialog and as a
-// CommandEvent to the focused control), F1 posts 999 with the focused
-// control's id and is swallowed. Other keys, and keys outside a modal
-// appkit dialog, pass untouched.
+// Application-wide keyboard filter for appkit dialogs, modal or modeless:
+// arrows post 20420-20423, Insert 20418, Delete 20419 (to the dialog and as
+// a CommandEvent to the focused control), F1 posts 999 with the focused
+// control's id and is swallowed. Other keys, and keys in windows that are
+// not appkit dialogs, pass untouched.
 class KeyboardFilter : public QObject {
   Q_OBJECT
  public:

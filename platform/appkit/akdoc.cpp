@@ -367,7 +367,18 @@ bool DocManager::Save(Document& doc) {
 
 bool DocManager::SaveAs(Document& doc) {
   DocTemplate* t = nullptr;
-  std::string path = ChooseFile(true, doc.path(), &t);
+  // A document never saved is offered its title as the file name (with
+  // the template's extension); a saved one its path.
+  std::string start = doc.path();
+  if (start.empty()) {
+    start = doc.title();
+    for (char& c : start)
+      if (c == '/' || c == '\\') c = '_';
+    const DocTemplate* dt = doc.docTemplate();
+    if (!start.empty() && dt && !dt->defaultExt.empty() && start.find('.') == std::string::npos)
+      start += "." + dt->defaultExt;
+  }
+  std::string path = ChooseFile(true, start, &t);
   if (path.empty()) return false;
   if (t && t != doc.docTemplate()) doc.setTemplate(t);
   std::string old = doc.path();

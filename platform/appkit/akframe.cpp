@@ -1,5 +1,7 @@
 #include "akframe.h"
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -157,6 +159,33 @@ QMenu* Frame::addMenu(const std::string& title, QMenu* parentMenu) {
   m->setObjectName("menu" + q(title).remove('&'));
   connect(m, &QMenu::aboutToShow, this, [this] { updateCommands(); });
   return m;
+}
+
+void Frame::addWindowList(QMenu* menu) {
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    for (QAction* a : menu->actions())
+      if (a->property("windowListItem").toBool()) {
+        menu->removeAction(a);
+        a->deleteLater();
+      }
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    if (windows.isEmpty()) return;
+    menu->addSeparator()->setProperty("windowListItem", true);
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+      ++n;
+      const QString text = n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(w->windowTitle())
+                                  : QStringLiteral("%1 %2").arg(n).arg(w->windowTitle());
+      QAction* a = menu->addAction(text);
+      a->setProperty("windowListItem", true);
+      a->setCheckable(true);
+      a->setChecked(w == mdi_->activeSubWindow());
+      QPointer<QMdiSubWindow> target(w);
+      connect(a, &QAction::triggered, this, [this, target] {
+        if (target) mdi_->setActiveSubWindow(target);
+      });
+    }
+  });
 }
 
 QAction* Frame::addItem(QMenu* menu, int id, const std::string& text) {

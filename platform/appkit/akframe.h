@@ -122,6 +122,9 @@ class Frame : public QMainWindow, public CommandTarget {
   // hint is string `id` of the string table. objectName "cmd<id>".
   QAction* addItem(QMenu* menu, int id, const std::string& text);
   void addSeparator(QMenu* menu);
+  // Lists the open child windows at the end of `menu` whenever it opens
+  // ("&1 title", the active one checked); choosing one activates it.
+  void addWindowList(QMenu* menu);
   QAction* action(int id) const;
   // Removes all menus (for rebuilding on child activation).
   void clearMenus();

@@ -203,10 +203,12 @@ bool QtUiServices::pageSetupDialog(QWidget* owner, QPrinter& printer) {
   return dlg.exec() == QDialog::Accepted;
 }
 
-bool QtUiServices::fontDialog(QWidget* owner, QFont& font) {
+bool QtUiServices::fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly) {
   bool ok = false;
   ArrowWhileUp arrow;
-  QFont chosen = QFontDialog::getFont(&ok, font, owner);
+  QFontDialog::FontDialogOptions options;
+  if (fixedPitchOnly) options |= QFontDialog::MonospacedFonts;
+  QFont chosen = QFontDialog::getFont(&ok, font, owner, QString(), options);
   if (ok) font = chosen;
   return ok;
 }

@@ -56,7 +56,8 @@ class UiServices {
   // Print dialog with a page range minPage..maxPage (0, 0: no range).
   virtual bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) = 0;
   virtual bool pageSetupDialog(QWidget* owner, QPrinter& printer) = 0;
-  virtual bool fontDialog(QWidget* owner, QFont& font) = 0;
+  // fixedPitchOnly: the dialog offers fixed-pitch faces only.
+  virtual bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly = false) = 0;
   // Input box; false (and the text unchanged) when cancelled.
   virtual bool inputText(QWidget* owner, const std::string& title, const std::string& prompt,
                          std::string& text) = 0;
@@ -77,7 +78,7 @@ class QtUiServices : public UiServices {
   bool fileDialog(QWidget* owner, FileDialogSpec& spec) override;
   bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) override;
   bool pageSetupDialog(QWidget* owner, QPrinter& printer) override;
-  bool fontDialog(QWidget* owner, QFont& font) override;
+  bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly) override;
   bool inputText(QWidget* owner, const std::string& title, const std::string& prompt,
                  std::string& text) override;
   bool openUrl(const QUrl& url) override;

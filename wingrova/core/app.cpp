@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +90,7 @@ public:
     bool fileDialog(QWidget*, FileDialogSpec&) override { return false; }
     bool printDialog(QWidget*, QPrinter&, int, int) override { return true; }
     bool pageSetupDialog(QWidget*, QPrinter&) override { return false; }
-    bool fontDialog(QWidget*, QFont&) override { return false; }
+    bool fontDialog(QWidget*, QFont&, bool) override { return false; }
     bool inputText(QWidget*, const std::string&, const std::string&, std::string&) override { return false; }
     bool openUrl(const QUrl&) override { return false; }
 };
@@ -285,7 +287,10 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
         cmd.path.empty() ? std::string() : (std::filesystem::path(cwd) / cmd.path).string();
     switch (cmd.kind) {
         case CommandLine::PrintFile:
-            exitCode_ = PrintFile(filePath);
+            exitCode_ = PrintFile(filePath, cmd.output.empty() ? std::string()
+                                                               : QDir(QString::fromStdString(cwd))
+                                                                     .absoluteFilePath(QString::fromStdString(cmd.output))
+                                                                     .toStdString());
             return exitCode_;
         case CommandLine::Bad:
             exitCode_ = 1;
@@ -313,24 +318,54 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     return -1;
 }
 
-int GrovaApp::PrintFile(const std::string& path) {
+int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
     Document* d = manager_.CreateDoc(*manager_.templates().front(), path);
     auto* doc = dynamic_cast<WinGrovaDocument*>(d);
     if (!doc || doc->record().num_rows == -1) {
         std::fprintf(stderr, "GROVA: %s could not be opened\n", path.c_str());
         return 1;
     }
-    bool ok = true;
     // The yield table first (with the stand's stored settings: print mode
     // asks nothing), then the stand description.
-    if (WinGrovaDocument::ViewMakers().count(1)) {
-        WinGrovaView* yield = doc->ShowView(1);
-        ok = yield && yield->PrintView(false) && ok;
+    std::vector<WinGrovaView*> views;
+    if (WinGrovaDocument::ViewMakers().count(1)) views.push_back(doc->ShowView(1));
+    views.push_back(dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 0)));
+    bool ok = std::find(views.begin(), views.end(), nullptr) == views.end();
+    // Where the pages go: the file named on the command line; else the
+    // printer, or a PDF beside the project where none is installed.
+    QPrinter& qp = printer().qprinter();
+    std::string pdf = output;
+    const bool installed = env_.printerInstalled ? *env_.printerInstalled
+                                                 : !QPrinterInfo::availablePrinterNames().isEmpty();
+    const bool fallback = pdf.empty() && qp.outputFileName().isEmpty() && !installed;
+    if (fallback) {
+        const QFileInfo project(QString::fromStdString(path));
+        pdf = project.dir().filePath(project.completeBaseName() + ".pdf").toStdString();
     }
-    auto* header = dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 0));
-    ok = header && header->PrintView(false) && ok;
-    if (!ok) std::fprintf(stderr, "GROVA: %s could not be printed\n", path.c_str());
-    return ok ? 0 : 1;
+    if (!pdf.empty()) {
+        qp.setOutputFormat(QPrinter::PdfFormat);
+        qp.setOutputFileName(QString::fromStdString(pdf));
+    }
+    if (ok && !qp.outputFileName().isEmpty()) {
+        // One file holds both, each from a page of its own.
+        std::vector<std::unique_ptr<GrovaPrintout>> parts;
+        for (WinGrovaView* v : views)
+            parts.push_back(std::make_unique<GrovaPrintout>(v->PrintText(WinGrovaView::Clock()()), PrintingFont()));
+        PrintoutSequence all(std::move(parts));
+        ok = printer().Print(frame_.get(), all, false, "GROVA");
+        for (WinGrovaView* v : views) v->FillText();
+    } else if (ok) {
+        for (WinGrovaView* v : views) ok = v->PrintView(false) && ok;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "GROVA: %s could not be printed\n", path.c_str());
+        return 1;
+    }
+    if (fallback)
+        std::fprintf(stderr, "GROVA: no printer is installed; %s was printed to %s\n", path.c_str(), pdf.c_str());
+    else if (!output.empty())
+        std::fprintf(stderr, "GROVA: %s was printed to %s\n", path.c_str(), pdf.c_str());
+    return 0;
 }
 
 bool GrovaApp::ChangeDatabaseDirectory() {
@@ -618,6 +653,7 @@ void GrovaApp::BuildMenus(View* view) {
     f.addItem(window, CmArrangeIcons, "Arrange &Icons");
     f.addItem(window, CmCollapseViews, "Co&llapse Views");
     f.addItem(window, CmCloseAllViews, "Close &All Views");
+    f.frame.addWindowList(window);
 
     QMenu* help = f.addMenu("&Help");
     f.addItem(help, CmHelpTopics, "&Help Topics");
@@ -702,14 +738,23 @@ void GrovaApp::BindCommands() {
     });
     onEnable(CmToggleStatusBar, [this](CommandState& s) { s.checked = prefs.statusBar; });
     onCommand(CmFont, [this] {
+        // The tables line up only in a fixed-pitch face: the dialog offers
+        // no other, and a face that is not one leaves the face in use (at the
+        // chosen size).
         QFont font = displayFont;
-        if (!ui().fontDialog(frame_.get(), font)) return;
-        displayFont = font;
-        displayFontName = font.family().toStdString();
-        if (displayFont.pixelSize() <= 0) {
+        if (!ui().fontDialog(frame_.get(), font, true)) return;
+        int px = font.pixelSize();
+        if (px <= 0) {
             QFontInfo info(font);
-            displayFont.setPixelSize(info.pixelSize() > 0 ? info.pixelSize() : 13);
+            px = info.pixelSize() > 0 ? info.pixelSize() : 13;
         }
+        if (QFontInfo(font).fixedPitch()) {
+            displayFont = font;
+            displayFont.setPixelSize(px);
+        } else {
+            displayFont.setPixelSize(px);
+        }
+        displayFontName = displayFont.family().toStdString();
         NotifyAll(vnFontChanged);
     });
     onCommand(CmSingleView, [this] { ToggleSingleView(); });

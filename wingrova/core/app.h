@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct GrovaEnvironment {
     std::string userIni;                 // the per-user settings file
     std::vector<std::string> pathFolders;
     bool usePath = true;                 // search PATH (false: only pathFolders)
+    std::optional<bool> printerInstalled;  // unset: the system is asked
 };
 
 class GrovaApp : public appkit::Application {
@@ -126,7 +128,10 @@ private:
     void ToggleSingleView();
     void StartBatch();
     void RerunWhere(const std::function<bool(WinGrovaDocument&)>& which);
-    int PrintFile(const std::string& path);
+    // Print mode: the yield table and the stand description of `path`, to
+    // the printer, or into one PDF file: `output` when given, else beside
+    // the project when no printer is installed (said on the error stream).
+    int PrintFile(const std::string& path, const std::string& output);
     void Fatal(const std::string& text);
 
     Environment env_;

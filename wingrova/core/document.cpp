@@ -176,6 +176,13 @@ bool WinGrovaDocument::Open(int mode) {
     }
     if (flags & PROJECT_CONVERTED)
         MessageBox(owner, kProjectOlderRelease, kProjectWarningCaption, Icon::Warning);
+    // A density or delay no stand can have (a damaged or hand-made file) is
+    // corrected and said, so that the description and the tables agree.
+    setActiveDatabase(db_);
+    float estMax = 0.0f, estMin = 0.0f;
+    GetStandEstLimits(&in, &estMax, &estMin);
+    const std::string held = HoldOpenedStandInputs(in, estMin, estMax, Metric != 0);
+    if (!held.empty()) MessageBox(owner, held, kProjectWarningCaption, Icon::Warning);
     std::string changed;
     for (int i = 0; i < n; ++i) {
         SPECIES_DESC& sp = in.species[i];
@@ -199,8 +206,9 @@ bool WinGrovaDocument::Open(int mode) {
     es.lr_pct = GetPCTLabourRate(geo.region, es.total_area, geo.slope, es.thin_to,
                                  es.labour_rates[LABOUR_PCT_INPUT], es.lr_pct_type, es.lr_pct_use,
                                  es.lr_pct);
-    // The updated species versions belong to the stand: saving keeps them.
-    setDirty(!changed.empty());
+    // The updated species versions and the corrected inputs belong to the
+    // stand: saving keeps them.
+    setDirty(!changed.empty() || !held.empty());
     return true;
 }
 

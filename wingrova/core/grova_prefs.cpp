@@ -185,6 +185,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         c.kind = CommandLine::PrintFile;
         c.path = args[1];
+        if (args.size() > 2) c.output = args[2];
         return c;
     }
     if (args[0].empty()) return c;

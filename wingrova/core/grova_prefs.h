@@ -82,6 +82,8 @@ std::string DatabaseUnreadableMessage();
 struct CommandLine {
     enum Kind { None, OpenFile, PrintFile, Bad } kind = None;
     std::string path;
+    std::string output;  // print mode: a PDF file to print to ("" the printer)
 };
-// argv[1..]: nothing; "/p" and a file (print and quit); a file name.
+// argv[1..]: nothing; "/p", a file and optionally a PDF file to print to
+// (print and quit); a file name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

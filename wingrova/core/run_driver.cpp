@@ -1,5 +1,8 @@
 #include "run_driver.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "stand_economics.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
@@ -163,4 +166,37 @@ void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int m
     Summaries(rec);
     guard.Restore();
     RunPass(dspec, rec, mode, true);
+}
+
+std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool metric) {
+    std::string message;
+    char line[200];
+    const float perArea = metric ? 1.0f : 1.0f / 2.471f;
+    const char* unit = metric ? "trees/ha" : "trees/acre";
+    const float est = in.Est;
+    float heldEst = est;
+    if (!std::isfinite(est)) heldEst = estMin;
+    else if (est > estMax) heldEst = std::trunc(estMax);
+    else if (est < estMin && est != 0.0f) heldEst = std::trunc(estMin);
+    if (heldEst != est || !std::isfinite(est)) {
+        std::snprintf(line, sizeof line, "The initial density (%.0f %s) lies outside %.0f to %.0f %s; it is now %.0f %s.",
+                      static_cast<double>(est * perArea), unit, static_cast<double>(estMin * perArea),
+                      static_cast<double>(estMax * perArea), unit, static_cast<double>(heldEst * perArea), unit);
+        message += line;
+        in.Est = heldEst;
+    }
+    const float delay = in.delay;
+    float heldDelay = delay;
+    if (!std::isfinite(delay) || delay < 0.0f) heldDelay = 0.0f;
+    else if (delay > 50.0f) heldDelay = 50.0f;
+    if (heldDelay != delay || !std::isfinite(delay)) {
+        std::snprintf(line, sizeof line, "The regeneration delay (%.0f years) lies outside 0 to 50 years; it is now %.0f years.",
+                      static_cast<double>(delay), static_cast<double>(heldDelay));
+        if (!message.empty()) message += "\n";
+        message += line;
+        in.delay = heldDelay;
+        const int n = in.num_species < 0 ? 0 : (in.num_species > MAX_SPECIES ? MAX_SPECIES : in.num_species);
+        for (int i = 0; i < n; ++i) in.species[i].regen_delay = heldDelay;
+    }
+    return message;
 }

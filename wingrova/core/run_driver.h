@@ -5,6 +5,8 @@
 // copies of a record). Free of windows.
 #pragma once
 
+#include <string>
+
 #include "document_tables.h"
 
 // mode 1: full run; 0: quick run. The record's tables and result buffers
@@ -36,3 +38,11 @@ struct RunDriverCalls {
 // Null restores the real engine and economics.
 void SetRunDriverCalls(const RunDriverCalls* calls);
 const RunDriverCalls& RunDriverCallsInUse();
+
+// An opened project's density and regeneration delay held to what a stand
+// can have: the density (trees per hectare) within [estMin, estMax], the
+// database's limits for its species (0 is kept), the delay within 0-50
+// years (each species' delay follows the stand's); a value that is not a
+// number takes the lower end. Answers the message that says what was
+// corrected, in the display units ("" when nothing was).
+std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool metric);

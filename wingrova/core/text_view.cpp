@@ -49,12 +49,6 @@ QFont TableFont() {
     GrovaApp* app = GrovaApp::grova();
     return app ? app->displayFont : GrovaFixedFont("Courier New", 13);
 }
-QFont PrintingFont() {
-    QFont f = TableFont();
-    if (QFontInfo(f).fixedPitch()) return f;
-    const int px = f.pixelSize() > 0 ? f.pixelSize() : 13;
-    return GrovaFixedFont("Courier New", px);
-}
 
 QWidget* MainWindow() {
     GrovaApp* app = GrovaApp::grova();
@@ -158,8 +152,19 @@ bool WinGrovaView::PrintView(bool withDialog) {
     if (app) ++app->printingCount;
     GrovaPrintout printout(PrintText(Clock()()), PrintingFont());
     bool ok = false;
-    if (app)
+    if (app) {
+        // A table too wide for a portrait page even at half the size is
+        // turned to landscape for this print-out.
+        QPrinter& qp = app->printer().qprinter();
+        const QPageLayout layout = qp.pageLayout();
+        const int dpi = qp.resolution();
+        if (layout.orientation() == QPageLayout::Portrait &&
+            !printout.FitsAtHalfSize(
+                GrovaPrintout::TextRect(QRect(QPoint(0, 0), layout.paintRectPixels(dpi).size()), dpi).width(), dpi))
+            qp.setPageOrientation(QPageLayout::Landscape);
         ok = app->printer().Print(MainWindow(), printout, withDialog, "GROVA");
+        qp.setPageOrientation(layout.orientation());
+    }
     if (app) --app->printingCount;
     FillText();
     return ok;
@@ -294,6 +299,49 @@ bool WinGrovaView::EditLabour(bool onOpen, int option, QWidget* parent) {
 
 // --- print-out -----------------------------------------------------------------
 
+QFont PrintingFont() {
+    QFont f = TableFont();
+    if (QFontInfo(f).fixedPitch()) return f;
+    const int px = f.pixelSize() > 0 ? f.pixelSize() : 13;
+    return GrovaFixedFont("Courier New", px);
+}
+
+// --- a sequence of print-outs ------------------------------------------------------
+
+PrintoutSequence::PrintoutSequence(std::vector<std::unique_ptr<GrovaPrintout>> parts)
+    : Printout("GROVA"), parts_(std::move(parts)) {}
+
+void PrintoutSequence::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) {
+    pages_.clear();
+    int total = 0;
+    for (auto& p : parts_) {
+        int a, b, c, d;
+        p->GetDialogInfo(a, b, c, d);
+        pages_.push_back(b);
+        total += b;
+    }
+    minPage = 1;
+    maxPage = total;
+    selFrom = 1;
+    selTo = total;
+}
+
+bool PrintoutSequence::HasPage(int page) {
+    int total = 0;
+    for (int n : pages_) total += n;
+    return page >= 1 && page <= total;
+}
+
+void PrintoutSequence::PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) {
+    for (size_t i = 0; i < parts_.size() && i < pages_.size(); ++i) {
+        if (page <= pages_[i]) {
+            parts_[i]->PrintPage(page, painter, pageRect, dpi);
+            return;
+        }
+        page -= pages_[i];
+    }
+}
+
 GrovaPrintout::GrovaPrintout(std::string text, QFont font)
     : Printout("GROVA"), lines_(SplitLines(text)), font_(std::move(font)) {}
 
@@ -314,9 +362,23 @@ QFont GrovaPrintout::PrintFont(int dpi, int width) const {
     for (const std::string& l : lines_) widest = std::max(widest, l.size());
     if (widest == 0 || width <= 0) return f;
     QFontMetrics fm(f);
-    const int needed = fm.horizontalAdvance(QString(static_cast<int>(widest), QLatin1Char('0')));
-    if (needed > width) f.setPixelSize(std::max(std::max(1, full / 2), static_cast<int>(full * double(width) / needed)));
+    // Narrowed until the widest line fits: no column is ever cut off.
+    for (int px = full; fm.horizontalAdvance(QString(static_cast<int>(widest), QLatin1Char('0'))) > width && px > 1;) {
+        const int needed = fm.horizontalAdvance(QString(static_cast<int>(widest), QLatin1Char('0')));
+        px = std::max(1, std::min(px - 1, static_cast<int>(px * double(width) / needed)));
+        f.setPixelSize(px);
+        fm = QFontMetrics(f);
+    }
     return f;
+}
+
+bool GrovaPrintout::FitsAtHalfSize(int width, int dpi) const {
+    QFont f = font_;
+    const int px = font_.pixelSize() > 0 ? font_.pixelSize() : 13;
+    f.setPixelSize(std::max(1, px * dpi / 96 / 2));
+    size_t widest = 0;
+    for (const std::string& l : lines_) widest = std::max(widest, l.size());
+    return QFontMetrics(f).horizontalAdvance(QString(static_cast<int>(widest), QLatin1Char('0'))) <= width;
 }
 
 int GrovaPrintout::LineHeight(int dpi, int width) const {

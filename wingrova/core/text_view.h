@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,7 +90,8 @@ private:
 
 // The print-out of a view's text: fixed-pitch lines, as many per page as
 // fit inside margins of kPrintMarginMm on every side; a line wider than the
-// page gets a smaller font (down to half the size) rather than being cut.
+// page gets a smaller font rather than being cut (and a view's print turns
+// a portrait page to landscape when half the size would not do).
 constexpr double kPrintMarginMm = 15.0;
 
 class GrovaPrintout : public appkit::Printout {
@@ -109,6 +111,8 @@ public:
     static QRect TextRect(const QRect& pageRect, int dpi);
     // The font at a resolution, narrowed to fit `width` when needed.
     QFont PrintFont(int dpi, int width) const;
+    // Whether the widest line fits `width` at half the font's size.
+    bool FitsAtHalfSize(int width, int dpi) const;
 
 private:
     int LineHeight(int dpi, int width) const;
@@ -117,6 +121,25 @@ private:
     int perPage_ = 1;
     int pages_ = 1;
     int lastHeight_ = 0, lastDpi_ = 0, lastWidth_ = 0;
+};
+
+// The font of printed tables: the display font, or a fixed-pitch face of
+// its size when the display font is not one.
+QFont PrintingFont();
+
+// Print-outs one after the other, each from a page of its own (print mode
+// puts the yield table and the stand description into one file). Pages are
+// counted by GetDialogInfo, which Printer::Print calls first.
+class PrintoutSequence : public appkit::Printout {
+public:
+    explicit PrintoutSequence(std::vector<std::unique_ptr<GrovaPrintout>> parts);
+    void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) override;
+    bool HasPage(int page) override;
+    void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) override;
+
+private:
+    std::vector<std::unique_ptr<GrovaPrintout>> parts_;
+    std::vector<int> pages_;
 };
 
 // The export dialog 10110 "Export Table".

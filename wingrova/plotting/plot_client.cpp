@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "standsim.h"
 #include "stem_map.h"
@@ -25,8 +26,13 @@ struct ClientState {
     // SendTableToPlot's own.
     bool noTableYet = true;
     std::string tableLastName;
+    int tableLastGraph = -1;
     int tableNameCounter = 0;
     int tableGraphCounter = 0;
+    std::vector<int> tableGraphs;  // the graphs tables were sent to
+    // The y values each graph's curves span, as sent from here: a graph's
+    // axis always covers every curve sent into it.
+    std::map<int, PlotYExtent> extents;
 };
 
 ClientState& S() {
@@ -101,14 +107,32 @@ const std::vector<int>& PlotGraphTable() { return S().graphs; }
 
 // --- graph set-up ------------------------------------------------------------------
 
+PlotYExtent PlotYExtentOf(const PlotCurveData& data) {
+    // The y range always reaches 0.
+    PlotYExtent e;
+    for (int i = 0; i < data.count && i < kPlotMaxPoints; ++i) {
+        if (data.y[i] > -25000 && data.y[i] < e.lo) e.lo = data.y[i];
+        if (data.y[i] < 500000 && data.y[i] > e.hi) e.hi = data.y[i];
+    }
+    return e;
+}
+
+static PlotYExtent Union(PlotYExtent a, PlotYExtent b) { return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)}; }
+
+bool SameYScale(PlotYExtent a, PlotYExtent b) {
+    auto span = [](PlotYExtent e) { return std::max(std::max(std::fabs(e.lo), std::fabs(e.hi)), 1.0); };
+    const double sa = span(a), sb = span(b);
+    return std::max(sa, sb) <= 10.0 * std::min(sa, sb);
+}
+
 void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data, float xFrom, float xTo,
                             float xStep) {
-    // 1 the y range always reaches 0
-    double yMin = 0, yMax = 0;
-    for (int i = 0; i < data.count && i < kPlotMaxPoints; ++i) {
-        if (data.y[i] > -25000 && data.y[i] < yMin) yMin = data.y[i];
-        if (data.y[i] < 500000 && data.y[i] > yMax) yMax = data.y[i];
-    }
+    BuildPlotControlPacket(packet, PlotYExtentOf(data), xFrom, xTo, xStep);
+}
+
+void BuildPlotControlPacket(PlotControlPacket& packet, PlotYExtent extent, float xFrom, float xTo, float xStep) {
+    // 1
+    double yMin = extent.lo, yMax = extent.hi;
     if (yMin == yMax) yMax = yMin + 1;
     // 2 the step
     const double r = yMax - yMin;
@@ -221,9 +245,13 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
             s.graphs.push_back(graph);
             curve->graph = graph;
         }
-        BuildPlotControlPacket(packet, data, xFrom, xTo, xStep);
+        // The axis covers this curve and every one sent into the graph before.
+        PlotYExtent extent = PlotYExtentOf(data);
+        if (auto it = s.extents.find(curve->graph); it != s.extents.end()) extent = Union(extent, it->second);
+        BuildPlotControlPacket(packet, extent, xFrom, xTo, xStep);
         result = SetAttributes(link, curve->graph, packet);
         if (result == 0) {
+            s.extents[curve->graph] = extent;
             if (!s.graphRemembered) {
                 s.graphRemembered = true;
                 s.lastGraph = curve->graph;
@@ -251,7 +279,6 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
     ClientState& s = S();
     const PlotClientSettings& st = PlotSettings();
     PlotControlPacket packet;
-    BuildPlotControlPacket(packet, data, xFrom, xTo, xStep);
     int graph = -1;
     bool found = false;
     if (s.noTableYet) {
@@ -277,10 +304,51 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
         }
         s.graphs.push_back(graph);
     }
+    PlotYExtent extent = PlotYExtentOf(data);
+    if (data.title == kSameCurveMarker && s.tableLastGraph >= 0) {
+        // The rest of a curve goes where its start went.
+        graph = s.tableLastGraph;
+    } else if (auto it = s.extents.find(graph); it != s.extents.end() && !SameYScale(it->second, extent)) {
+        // A table of another scale gets a graph of its own: another one of
+        // the tables' graphs that holds its scale, else a new one.
+        int other = -1;
+        for (int g : s.tableGraphs) {
+            auto e = s.extents.find(g);
+            const char* t = link.Plot_GetGraphTitle(g);
+            if (g != graph && e != s.extents.end() && SameYScale(e->second, extent) && t &&
+                std::string(t).rfind(st.windowTitle + " (", 0) == 0) {
+                other = g;
+                break;
+            }
+        }
+        // A new title from the counter of new graphs, past any graph that
+        // holds curves of another scale.
+        for (int tries = 0; other < 0 && tries < 100; ++tries) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, " (%d)", ++s.graphCounter);
+            const int g = link.Plot_GetGraphWithTitle(st.app, (st.windowTitle + suffix).c_str());
+            if (g < 0) break;
+            auto e = s.extents.find(g);
+            if (e == s.extents.end() || SameYScale(e->second, extent)) other = g;
+        }
+        // Where no graph can be made, the table joins the first graph (its
+        // axis still covers every point).
+        if (other >= 0) {
+            if (std::find(s.graphs.begin(), s.graphs.end(), other) == s.graphs.end()) s.graphs.push_back(other);
+            graph = other;
+        }
+    }
+    if (std::find(s.tableGraphs.begin(), s.tableGraphs.end(), graph) == s.tableGraphs.end())
+        s.tableGraphs.push_back(graph);
+    // The axis covers this table and every one sent into the graph before.
+    if (auto it = s.extents.find(graph); it != s.extents.end()) extent = Union(extent, it->second);
+    BuildPlotControlPacket(packet, extent, xFrom, xTo, xStep);
     if (SetAttributes(link, graph, packet) != 0) return 1;
-    if (data.title != kSameCurveMarker && data.title != s.tableLastName) {
+    s.extents[graph] = extent;
+    if (data.title != kSameCurveMarker && (data.title != s.tableLastName || graph != s.tableLastGraph)) {
         const std::string name = Numbered(data.title, s.tableNameCounter++, "%d");
         s.tableLastName = name;
+        s.tableLastGraph = graph;
         link.Plot_AddLogicalCurve(graph, name.c_str(), data.title.c_str(), Str(data.xUnits), Str(data.yUnits),
                                   Str(data.xLabel), Str(data.yLabel), static_cast<short>(StyleOf(styleFlags)));
     }

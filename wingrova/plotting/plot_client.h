@@ -52,11 +52,22 @@ struct PlotControlPacket {
     int xDecimals = 0, yDecimals = 0;
     std::string title;  // empty: the graph keeps its title
 };
+// The y values a curve spans for its axis: from 0 (or the least value above
+// -25000) to the greatest below 500000 (or 0).
+struct PlotYExtent {
+    double lo = 0, hi = 0;
+};
+PlotYExtent PlotYExtentOf(const PlotCurveData& data);
+// Whether two curves can share a y axis: neither reaches more than ten
+// times as far from 0 as the other (a volume and an MAI cannot).
+bool SameYScale(PlotYExtent a, PlotYExtent b);
 // The y axis from the points (always reaching 0, steps 0.01 / 0.1 / 1-2-5
 // decades, ends on whole steps), the x axis as given (a single x value is
 // widened by a decade either side), xDecimals = the engine's Table_Precision.
 void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data, float xFrom, float xTo,
                             float xStep);
+// The same over a given y extent.
+void BuildPlotControlPacket(PlotControlPacket& packet, PlotYExtent extent, float xFrom, float xTo, float xStep);
 // Axis-label mode of the preferences: 0 no labels, 1 data names, 2 units,
 // 3 "name (units)" (unless the name already holds them); cut to `cut`
 // (28 in the column views, 30 in the own-layout views).
@@ -105,12 +116,16 @@ const std::vector<int>& PlotGraphTable();
 int EnsurePlotConnection();
 // Sends one curve (a new graph when the curve's graph is -1). styleFlags
 // bit 0 points, bit 1 bars, else lines. update: the curve's points are
-// replaced. True when sent.
+// replaced. The graph's y axis covers this curve and every curve sent into
+// it before. True when sent.
 bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags, SentCurve* curve,
                      bool update);
 // Plots a whole table's variable into the graph named after the window
 // title (made when missing), a new curve per new data title ("%s%d"), or
-// appended when the title is kSameCurveMarker. Always answers 1.
+// appended when the title is kSameCurveMarker. A table whose scale differs
+// from that graph's curves (SameYScale) goes into another tables' graph of
+// its scale, else a new "title (n)". The graph's y axis covers every table
+// sent into it. Always answers 1.
 int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);
 // "%s(%d)": a curve name with the next number of the curve-name counter
 // (process-wide, from 0).

@@ -265,7 +265,7 @@ void BuildRows() {
 void BuildGroups() {
   for (int g = 0; g < kColumnGroupCount; ++g) Group(g, "", "", "", "");
   Group(0, "Volume", "(m3/ha)", "", "(ft3/a)");
-  Group(1, "MAI", "(m3/ha)", "", "(ft3/a)");
+  Group(1, "MAI", "(m3/ha/yr)", "", "(ft3/a/yr)");
   Group(2, "Lumber Vol.", "[10 cm top/12.5+]", "", "[3.9 in top/4.9+]");
   Group(3, "Log Vol. (m3/ha)", "[10 cm top/12.5+]", "Log Vol. (ft3/a)", "[3.9 in top/4.9+]");
   Group(4, "TREES", "(#/ha)", "", "(#/a)");

@@ -1,5 +1,8 @@
 // The plot command of the column views and the re-sending of their curves.
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "akui.h"
 #include "column_views.h"
@@ -24,15 +27,37 @@ void TCustomView::CmPlotCurve() {
     // 4
     BusyCursor busy;
     const short stemMap = static_cast<short>(names.size() - 1);
+    // Curves of one scale share a graph (the first curve's, or the first
+    // of their scale's); a curve of another scale, whose points would leave
+    // the first one's axis or flatten it, starts a graph of its own.
     SentCurve* first = nullptr;
+    std::vector<std::pair<PlotYExtent, SentCurve*>> scales;
+    auto probe = std::make_unique<PlotCurveData>();
     for (std::unique_ptr<SentCurve>& c : dlg.TakeCurves()) {
-        if (first) c->graph = first->graph;
+        if (c->position == stemMap) c->position = -1;
+        std::optional<PlotYExtent> extent;
+        float xFrom = 0;
+        if (c->position >= 0 && ::PackPlotCurve(sel_, rec, c->position, *probe, &xFrom, 0))
+            extent = PlotYExtentOf(*probe);
+        if (first) {
+            c->graph = first->graph;
+            if (extent && !scales.empty()) {
+                c->graph = -1;
+                for (const auto& [e, owner] : scales)
+                    if (SameYScale(e, *extent)) {
+                        c->graph = owner->graph;
+                        break;
+                    }
+            }
+        }
         c->name = NextCurveName(c->name);
         ThePlotCurveData().title = c->name;
-        if (c->position == stemMap) c->position = -1;
         SentCurve& curve = curves_->AppendSentCurve(std::move(c));
         if (!first) first = &curve;
         SendSentCurve(curve, false);
+        if (extent && std::none_of(scales.begin(), scales.end(),
+                                   [&](const auto& s) { return SameYScale(s.first, *extent); }))
+            scales.emplace_back(*extent, &curve);
     }
 }
 

@@ -61,6 +61,8 @@ TCustomView::~TCustomView() = default;
 void TCustomView::BindCommands() {
     onCommand(CmPlot, [this] { CmPlotCurve(); });
     onCommand(CmMerchLimits, [this] { EditViewParameters(false); });
+    onCommand(CmMorvLimits, [this] { EditViewParameters(false); });
+    onCommand(CmQtsLimits, [this] { EditViewParameters(false); });
     onCommand(CmViewEconomics, [this] { EditEconomics(false, 0); });
     onEnable(CmViewEconomics, [this](CommandState& s) {
         s.enabled = static_cast<bool>(Editors().economics) && SelectionHolds(sel_, 63, 80);
@@ -220,6 +222,7 @@ bool TFixedListView::EditViewParameters(bool onOpen) {
 TMORVView::TMORVView(WinGrovaDocument& doc)
     : TCustomView(doc, 15, list_, &count_, morv_columns, morv_column_groups, morv_column_sets, 30539) {
     count_ = static_cast<short>(BuildMorvList(doc.record().input, list_, level_));
+    onCommand(CmPlot, [this] { CmPlotTable(); });
     FillText();
 }
 
@@ -259,6 +262,7 @@ TQTSView::TQTSView(WinGrovaDocument& doc)
     list_[0] = 0;
     list_[1] = static_cast<short>(QtsVolumeRow(doc.record().input));
     list_[2] = 10;
+    onCommand(CmPlot, [this] { CmPlotTable(); });
     FillText();
 }
 
@@ -292,4 +296,45 @@ bool TQTSView::EditViewParameters(bool onOpen) {
         doc().NotifyViews(vnTablesChanged);
     }
     return true;
+}
+
+// --- the plots of MORV and timber supply ------------------------------------------------
+
+namespace {
+
+// The variable dialog (10030), then the chosen variable as one table into
+// the program's graph. `fill` packs the chosen item; false sends nothing.
+template <class Fill>
+void PlotTableColumn(TCustomView& view, const std::vector<std::string>& items, size_t cut, Fill fill) {
+    if (items.empty()) return;
+    short index = 0;
+    std::string name, curveName;
+    if (!ChoosePlotVariable(&view, view.doc(), items, &index, &name, &curveName)) return;
+    PlotCurveData& data = ThePlotCurveData();
+    TablePlotRange range;
+    if (!fill(index, data, &range)) return;
+    data.title = curveName;
+    ApplyAxisLabelMode(data, PlotPreferences().plotAxis1, cut);
+    PlotTable(data, range.from, range.to, range.step, 0);
+}
+
+}  // namespace
+
+void TMORVView::CmPlotTable() {
+    Document_Output_Tables* rec = doc().rec();
+    if (!rec || rec->num_rows <= 0) return;
+    count_ = static_cast<short>(BuildMorvList(rec->input, list_, level_));
+    PlotTableColumn(*this, TablePlotItems(sel_, rec->input, 2), 28,
+                    [&](int item, PlotCurveData& data, TablePlotRange* range) {
+                        return MorvPlotData(sel_, rec, item, data, range);
+                    });
+}
+
+void TQTSView::CmPlotTable() {
+    if (!copy_.ok() || doc().record().num_rows <= 0) return;
+    list_[1] = static_cast<short>(QtsVolumeRow(doc().record().input));
+    PlotTableColumn(*this, TablePlotItems(sel_, doc().record().input, 1), 30,
+                    [&](int item, PlotCurveData& data, TablePlotRange* range) {
+                        return QtsPlotData(sel_, copy_.get(), item, data, range);
+                    });
 }

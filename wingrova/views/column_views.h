@@ -123,6 +123,9 @@ public:
                     bool withTitle) override;
     bool EditViewParameters(bool onOpen) override;
     std::vector<ViewMenuItem> EditMenuItems() const override { return {{CmMorvLimits, "&Merch. Limits...\tCtrl+E"}}; }
+    // Command 208: one of the shown levels' diameter, volume or MAI over the
+    // table's total age, through the variable dialog into the program's graph.
+    void CmPlotTable();
 
 private:
     short list_[8] = {};
@@ -140,6 +143,9 @@ public:
                     bool withTitle) override;
     bool EditViewParameters(bool onOpen) override;
     std::vector<ViewMenuItem> EditMenuItems() const override { return {{CmQtsLimits, "&Merch. Limits...\tCtrl+E"}}; }
+    // Command 208: the volume or the diameter over the table's 36 lines (ages
+    // 0-350 by 10 of the private copy), into the program's graph.
+    void CmPlotTable();
     // The private copy the table is computed on.
     Document_Output_Tables& copy() { return copy_.record(); }
 

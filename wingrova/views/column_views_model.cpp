@@ -7,6 +7,7 @@
 
 #include "aktext.h"
 #include "standsim.h"
+#include "plot_client.h"
 
 using appkit::cfmt;
 
@@ -363,7 +364,8 @@ void ResetMorvCatalogue() {
         Head(morv_columns[11 + j], "", "   VOL   ", "(m**3/ha)", "(ft**3/a)");
         Row(morv_columns[20 + j], Named("MAI", j, false), Named("MAI", j, true), "m3/ha", "ft3/a", "%%9.2f   ",
             kVolumeFactor, 12, j, kMai[j]);
-        Head(morv_columns[20 + j], "", "     MAI    ", "(m**3/ha/yr)", "(ft**3/a/yr)");
+        // The increment is over the stand age, the age column the total age.
+        Head(morv_columns[20 + j], "(STAND AGE) ", "     MAI    ", "(m**3/ha/yr)", "(ft**3/a/yr)");
     }
     Row(morv_columns[29], "<end>", "", "", "", "", 1.0f, 0, -1, 0);
     std::memset(morv_column_groups, 0, sizeof morv_column_groups);
@@ -450,7 +452,7 @@ void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tabl
                 volume *= kVolumeFactor;
                 mai *= kVolumeFactor;
             }
-            os << cfmt("          LIMIT:    %4.1f+    VOLUME:%7.1f    AGE:%4.0f    MAI:%6.2f", L, volume, age, mai)
+            os << cfmt("          LIMIT:    %4.1f+    VOLUME:%7.1f    STAND AGE:%4.0f    MAI:%6.2f", L, volume, age, mai)
                << eol;
         }
         os << eol;
@@ -587,4 +589,115 @@ void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Table
         if (values[0] >= 350.0f || !std::isfinite(values[0])) break;
     }
     os << "<End Record Marker>" << eol;
+}
+
+// --- plotting the MORV and timber supply tables ------------------------------
+
+std::vector<std::string> TablePlotItems(ColumnSelection& sel, const InRcd& in, int first) {
+    std::vector<std::string> names;
+    const char* species = reinterpret_cast<const char*>(&in.species[0]);
+    for (int i = first; i < Count(sel); ++i) names.push_back(sel.GetName(static_cast<short>(i), species));
+    return names;
+}
+
+namespace {
+
+// A step of the x axis: the table's own, or 2, 5, 10, 20 ... times it, so
+// that at most 15 ticks share the axis and their labels stay apart.
+float AxisStep(float span, float base) {
+    if (!(base > 0.0f)) base = 1.0f;
+    const float factors[3] = {1.0f, 2.0f, 5.0f};
+    for (float decade = 1.0f; decade < 1e6f; decade *= 10.0f)
+        for (float f : factors)
+            if (span / (base * f * decade) <= 15.0f) return base * f * decade;
+    return base;
+}
+
+// Labels and units of column `col`, then the point count.
+void FinishTablePlot(ColumnSelection& sel, const InRcd& in, int col, int n, PlotCurveData& data) {
+    data.count = static_cast<short>(n);
+    data.xLabel = "Age";
+    data.xUnits = "yr";
+    data.yLabel = sel.GetName(static_cast<short>(col), reinterpret_cast<const char*>(&in.species[0]));
+    data.yUnits = sel.GetUnit(static_cast<short>(col));
+}
+
+}  // namespace
+
+bool MorvPlotData(ColumnSelection& sel, Document_Output_Tables* rec, int item, PlotCurveData& data,
+                  TablePlotRange* range) {
+    const int col = item + 2;
+    if (!rec || item < 0 || col >= Count(sel) || rec->num_rows <= 0) return false;
+    const int rows = std::min(rec->num_rows, OUTPUT_ROWS);
+    int n = 0;
+    for (int j = 0; j < rows && n < kPlotMaxPoints; ++j) {
+        float age = kCustomNoValue, v = kCustomNoValue;
+        sel.ProcessValueFloat(rec, j, 0, &age);
+        sel.ProcessValueFloat(rec, j, col, &v);
+        if (v <= -1e8f || age <= -1e8f) continue;
+        data.x[n] = age;
+        data.y[n] = v;
+        ++n;
+    }
+    if (n == 0) return false;
+    // The axis runs over whole steps around the ages (a total age of 1.7
+    // gives ticks at 0, 20, 40 rather than 1.7, 21.7, 41.7).
+    const float base = rec->input.report_type == 1 && rec->input.range_step > 0 ? rec->input.range_step : 10.0f;
+    const float step = AxisStep(static_cast<float>(data.x[n - 1] - data.x[0]), base);
+    range->step = step;
+    range->from = std::floor(static_cast<float>(data.x[0]) / step) * step;
+    range->to = std::ceil(static_cast<float>(data.x[n - 1]) / step) * step;
+    FinishTablePlot(sel, rec->input, col, n, data);
+    return true;
+}
+
+bool QtsPlotData(ColumnSelection& sel, Document_Output_Tables* copy, int item, PlotCurveData& data,
+                 TablePlotRange* range) {
+    const int col = item + 1;
+    if (!copy || item < 0 || col >= Count(sel) || col > 2) return false;
+    const int rows = copy->num_rows > 0 ? std::min(copy->num_rows, OUTPUT_ROWS) : 0;
+    float first = 0.0f;
+    if (rows > 0) sel.ProcessValueFloat(copy, 0, 0, &first);
+    // The table's lines (age, value) as it writes them: zeros before its
+    // first row, then its rows, then the last row again with the age 10
+    // years on, up to 350.
+    std::vector<std::pair<float, float>> lines;
+    float age = 0.0f, value = 0.0f;
+    bool started = false;
+    int next = 0;
+    for (int line = 0; line < 400; ++line) {
+        if (!started && rows > 0 && static_cast<float>(line * 10) >= first) started = true;
+        if (started && next < rows) {
+            sel.ProcessValueFloat(copy, next, 0, &age);
+            sel.ProcessValueFloat(copy, next, col, &value);
+            ++next;
+        } else if (started) {
+            age += 10.0f;
+        } else {
+            age = static_cast<float>(line * 10);
+            value = 0.0f;
+        }
+        lines.emplace_back(age, value);
+        if (age >= 350.0f || !std::isfinite(age)) break;
+    }
+    // One point per 10 years from 0 to 350: the table's value at that age
+    // (between two lines on the straight line through them).
+    size_t k = 0;
+    for (int j = 0; j < 36; ++j) {
+        const float x = 10.0f * static_cast<float>(j);
+        while (k + 1 < lines.size() && lines[k + 1].first <= x) ++k;
+        float y = lines[k].second;
+        if (k + 1 < lines.size() && x > lines[k].first) {
+            const auto [a0, v0] = lines[k];
+            const auto [a1, v1] = lines[k + 1];
+            if (a1 > a0) y = v0 + (v1 - v0) * (x - a0) / (a1 - a0);
+        }
+        data.x[j] = x;
+        data.y[j] = y;
+    }
+    range->from = 0.0f;
+    range->to = 350.0f;
+    range->step = AxisStep(350.0f, 10.0f);  // 50: ticks of 10 years would run together
+    FinishTablePlot(sel, copy->input, col, 36, data);
+    return true;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "column_catalogue.h"
 #include "custom.h"
@@ -148,3 +149,28 @@ int QtsVolumeRow(const InRcd& in);
 using QuickRunFn = std::function<void(Document_Output_Tables* copy)>;
 void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* copy, const InRcd& input,
                    const char* delimiter, const char* lineEnd, bool withTitle, const QuickRunFn& run);
+
+// --- plotting the MORV and timber supply tables ------------------------------
+
+struct PlotCurveData;
+// Where a plotted table's x axis runs.
+struct TablePlotRange {
+    float from = 0, to = 0, step = 10;
+};
+// The variables offered: the view's columns from `first` on (the columns
+// before it are the x axis: age, and for MORV the top height), by name.
+std::vector<std::string> TablePlotItems(ColumnSelection& sel, const InRcd& in, int first);
+// MORV: item `item` (of TablePlotItems with first 2) over every row of the
+// record, x = the table's own total age (its first column), y the value as
+// the table shows it; rows without a value are left out. Labels, units and
+// the count are set; the title is the caller's. False: nothing to plot.
+// The x axis of both runs over whole steps of the table's own step (or 2,
+// 5, 10 ... times it, so that at most 15 ticks share it).
+bool MorvPlotData(ColumnSelection& sel, Document_Output_Tables* rec, int item, PlotCurveData& data,
+                  TablePlotRange* range);
+// Timber supply: item `item` (first 1) at the ages 0 to 350 by 10 (36
+// points), the values of the table's lines as written from the private copy
+// (zeros before its first row, its last row repeated past its end); an age
+// between two lines takes the straight line through them.
+bool QtsPlotData(ColumnSelection& sel, Document_Output_Tables* copy, int item, PlotCurveData& data,
+                 TablePlotRange* range);

@@ -440,10 +440,12 @@ bool TCWDView::EditViewParameters(bool onOpen) {
     if (onOpen && app) app->debrisOptions = GrovaApp::DebrisOptions{0, 300, 0, 0};
     InRcd& in = doc().record().input;
     bool result = true;
+    bool standChanged = false;  // the table's form is the program's, not the stand's
     // 3
     if (!(onOpen && (in.AnalysisFlags & ANALYSIS_CWD))) {
         CWDModelDialog dlg(MainWindowOr(this, onOpen), doc().record(), Metric != 0);
         if (dlg.Execute() == IdOk) {
+            standChanged = true;
             doc().Run();
             if (onOpen) in.AnalysisFlags |= ANALYSIS_CWD;
         } else {
@@ -469,7 +471,7 @@ bool TCWDView::EditViewParameters(bool onOpen) {
     // 5
     if (result) {
         doc().NotifyViews(vnTablesChanged);
-        doc().setDirty(true);
+        if (standChanged) doc().setDirty(true);
     }
     return result;
 }

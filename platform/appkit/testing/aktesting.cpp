@@ -96,9 +96,13 @@ bool ScriptedUi::pageSetupDialog(QWidget*, QPrinter&) {
   return a;
 }
 
-bool ScriptedUi::fontDialog(QWidget*, QFont&) {
+bool ScriptedUi::fontDialog(QWidget*, QFont& font, bool fixedPitchOnly) {
   ++fontDialogs;
-  return false;
+  fontFixedPitchOnly.push_back(fixedPitchOnly);
+  if (fontAnswers.empty()) return false;
+  font = fontAnswers.front();
+  fontAnswers.pop_front();
+  return true;
 }
 
 bool ScriptedUi::inputText(QWidget*, const std::string&, const std::string& prompt, std::string& text) {

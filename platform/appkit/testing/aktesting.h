@@ -6,6 +6,8 @@
 #pragma once
 
 #include <deque>
+
+#include <QFont>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,6 +55,10 @@ class ScriptedUi : public UiServices {
   // --- print, page-setup, font and input dialogs: accepted unless told.
   std::deque<bool> printAnswers, pageSetupAnswers;
   int printDialogs = 0, pageSetupDialogs = 0, fontDialogs = 0;
+  // The font dialog answers the next of these fonts (cancelled when none)
+  // and records whether it was asked for fixed-pitch faces only.
+  std::deque<QFont> fontAnswers;
+  std::vector<bool> fontFixedPitchOnly;
   std::deque<std::optional<std::string>> inputAnswers;
   std::vector<std::string> inputPrompts;
   // --- URLs opened (not opened for real).
@@ -66,7 +72,7 @@ class ScriptedUi : public UiServices {
   bool fileDialog(QWidget* owner, FileDialogSpec& spec) override;
   bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) override;
   bool pageSetupDialog(QWidget* owner, QPrinter& printer) override;
-  bool fontDialog(QWidget* owner, QFont& font) override;
+  bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly) override;
   bool inputText(QWidget* owner, const std::string& title, const std::string& prompt,
                  std::string& text) override;
   bool openUrl(const QUrl& url) override;

@@ -205,7 +205,7 @@ TEST(Dialog, HelpOpensTheContextPage) {
   SetHelpFolder("");
 }
 
-TEST(Dialog, KeyboardFilterPostsCommandsInModalDialogsOnly) {
+TEST(Dialog, KeyboardFilterPostsCommandsInModalAndModelessDialogs) {
   SampleDialog d;
   std::vector<std::pair<int, int>> got;
   for (int id : {CmInsertKey, CmDeleteKey, CmLeftKey, CmRightKey, CmUpKey, CmDownKey, IdF1})
@@ -243,7 +243,7 @@ TEST(Dialog, KeyboardFilterPostsCommandsInModalDialogsOnly) {
   EXPECT_EQ(chartix, (std::vector<std::pair<int, int>>{{2012, 101}}));
   d.hide();
 
-  // Outside a modal dialog nothing is posted.
+  // A modeless dialog takes the keys as well.
   got.clear();
   SampleDialog modeless;
   for (int id : {CmLeftKey, IdF1})
@@ -251,8 +251,9 @@ TEST(Dialog, KeyboardFilterPostsCommandsInModalDialogsOnly) {
   ASSERT_TRUE(activate(&modeless));
   focusCtl(&modeless, 101);
   QTest::keyClick(findCtl(&modeless, 101), Qt::Key_Left);
+  QTest::keyClick(findCtl(&modeless, 101), Qt::Key_F1);
   processEvents();
-  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{CmLeftKey, 0}, {IdF1, 101}}));
 }
 
 TEST(Dialog, AfterShownRunsOnceAfterTheFirstShow) {

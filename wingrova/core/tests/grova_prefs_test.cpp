@@ -141,8 +141,10 @@ TEST(CommandLineForms, EachForm) {
         std::vector<std::string> args;
         CommandLine::Kind kind;
         std::string path;
+        std::string output = "";
     };
     const Case cases[] = {
+        {{"/p", "a.grv", "out/a.pdf"}, CommandLine::PrintFile, "a.grv", "out/a.pdf"},
         {{}, CommandLine::None, ""},
         {{"stand one.grv"}, CommandLine::OpenFile, "stand one.grv"},
         {{"/p", "my stand.grv"}, CommandLine::PrintFile, "my stand.grv"},
@@ -153,6 +155,7 @@ TEST(CommandLineForms, EachForm) {
         const CommandLine cl = ParseCommandLine(c.args);
         EXPECT_EQ(cl.kind, c.kind);
         EXPECT_EQ(cl.path, c.path);
+        EXPECT_EQ(cl.output, c.output);
     }
 }
 

@@ -3,6 +3,7 @@
 // summary values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -224,6 +225,49 @@ TEST(PrivateStandRecordTest, ARunOnThePrivateCopyLeavesTheDocumentsTablesAlone) 
     EXPECT_EQ(doc->economic_results->revenue[0], 0.0f);
     EXPECT_EQ(doc->input.util, 17.5f);
     release_output_tables(*doc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpenedStandInputs, DensityAndDelayAreHeldAndSaid) {
+    const float nan = std::nanf("");
+    const struct {
+        float est, delay;
+        float wantEst, wantDelay;
+        bool said;
+    } cases[] = {
+        {1200, 2, 1200, 2, false},   // within 400-10000 and 0-50
+        {0, 0, 0, 0, false},         // no density at all is kept
+        {-5000, 2, 400, 2, true},    // below: the lower end
+        {25000, 2, 10000, 2, true},  // above: the upper end
+        {nan, 2, 400, 2, true},
+        {1200, -3, 1200, 0, true},
+        {1200, 75, 1200, 50, true},
+        {1200, nan, 1200, 0, true},
+    };
+    for (const auto& c : cases) {
+        auto in = std::make_unique<InRcd>();
+        in->num_species = 2;
+        in->Est = c.est;
+        in->delay = c.delay;
+        const std::string said = HoldOpenedStandInputs(*in, 400, 10000, true);
+        EXPECT_EQ(in->Est, c.wantEst) << c.est;
+        EXPECT_EQ(in->delay, c.wantDelay) << c.delay;
+        EXPECT_EQ(in->species[1].regen_delay, c.said && c.delay != c.wantDelay ? c.wantDelay : 0.0f);
+        EXPECT_EQ(said.empty(), !c.said) << said;
+    }
+    auto in = std::make_unique<InRcd>();
+    in->Est = -5000;
+    in->delay = -3;
+    EXPECT_EQ(HoldOpenedStandInputs(*in, 400, 10000, true),
+              "The initial density (-5000 trees/ha) lies outside 400 to 10000 trees/ha; it is now 400 trees/ha.\n"
+              "The regeneration delay (-3 years) lies outside 0 to 50 years; it is now 0 years.");
+    // Imperial: per acre (400 / 2.471 = 161.9, 10000 / 2.471 = 4047.0).
+    in->Est = 20000;
+    EXPECT_EQ(HoldOpenedStandInputs(*in, 400, 10000, false),
+              "The initial density (8094 trees/acre) lies outside 162 to 4047 trees/acre; it is now 4047 trees/acre.");
 }
 
 }  // namespace

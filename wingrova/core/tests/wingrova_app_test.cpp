@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,20 @@ public:
         out << "a" << (delimiter ? delimiter : "<null>") << "b" << end;
         out << "headings=" << rec->input.column_headings << end;
     }
+};
+
+// A table view of one line of `width` digits.
+class WideView : public WinGrovaView {
+public:
+    WideView(WinGrovaDocument& doc, int width) : WinGrovaView(doc, 98), width_(width) { FillText(); }
+    std::string ViewName() const override { return "Wide Table"; }
+    void WriteTable(std::ostream& out, Document_Output_Tables*, const char*, const char* lineEnd, bool) override {
+        for (int i = 0; i < width_; ++i) out << static_cast<char>('0' + i % 10);
+        out << (lineEnd ? lineEnd : "\r\n");
+    }
+
+private:
+    int width_;
 };
 
 class GrovaAppTest : public ::testing::Test {
@@ -752,3 +767,168 @@ TEST_F(GrovaAppTest, MissingOrMalformedDatabaseIsFatal) {
 }
 
 }  // namespace
+
+TEST_F(GrovaAppTest, FontCommandKeepsTheTablesInAFixedPitchFace) {
+    QFont proportional("Liberation Sans");
+    proportional.setPixelSize(15);
+    if (QFontInfo(proportional).fixedPitch()) GTEST_SKIP() << "no proportional face installed";
+    ASSERT_EQ(Start({}), -1);
+    // The dialog offers fixed-pitch faces only.
+    app->frame()->routeCommand(CmFont);
+    ASSERT_EQ(ui.fontFixedPitchOnly.size(), 1u);
+    EXPECT_TRUE(ui.fontFixedPitchOnly[0]);
+    // A proportional face that reaches the program all the same leaves the
+    // face in use; the chosen size is taken.
+    const QString before = app->displayFont.family();
+    ui.fontAnswers.push_back(proportional);
+    app->frame()->routeCommand(CmFont);
+    EXPECT_EQ(app->displayFont.family(), before);
+    EXPECT_EQ(app->displayFont.pixelSize(), 15);
+    QFont mono("Liberation Mono");
+    mono.setPixelSize(17);
+    ui.fontAnswers.push_back(mono);
+    app->frame()->routeCommand(CmFont);
+    EXPECT_EQ(app->displayFont.family().toStdString(), "Liberation Mono");
+    EXPECT_EQ(app->displayFont.pixelSize(), 17);
+}
+
+TEST_F(GrovaAppTest, PrintModeWithoutAPrinterWritesAPdfBesideTheProject) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string path = SavedStand("no printer.grv");
+    app.reset();
+
+    GrovaApp::Environment e = Env();
+    e.printerInstalled = false;
+    app = std::make_unique<GrovaApp>(e);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app->Start({"/p", path}), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string beside = dir + "/no printer.pdf";
+    EXPECT_NE(err.find("printed to " + beside), std::string::npos) << err;
+    std::string pdf = ReadFile(beside);
+    EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+    app.reset();
+
+    // An output file named after the project: taken against the current
+    // folder, printer or not.
+    app = std::make_unique<GrovaApp>(e);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app->Start({"/p", path, "named.pdf"}), 0);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("printed to " + dir + "/named.pdf"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(dir + "/named.pdf").substr(0, 4), "%PDF");
+}
+
+TEST_F(GrovaAppTest, WideTablesKeepEveryColumnOnPaper) {
+    // Any width fits: 13 px at 300 dpi is 40 px; 400 digits of about 24 px
+    // need some 9600 px, far more than twice the 1000 px given.
+    QFont font("Liberation Mono");
+    font.setPixelSize(13);
+    GrovaPrintout printout(std::string(400, '0'), font);
+    const QFont f = printout.PrintFont(300, 1000);
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(QString(400, QLatin1Char('0'))), 1000);
+    EXPECT_FALSE(printout.FitsAtHalfSize(1000, 300));
+
+    // A view too wide for a portrait page even at half size prints on a
+    // landscape one (A4: 842 x 595 points); the printer stays portrait.
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    QPrinter& qp = app->printer().qprinter();
+    qp.setPageSize(QPageSize(QPageSize::A4));
+    qp.setPageOrientation(QPageLayout::Portrait);
+    qp.setOutputFormat(QPrinter::PdfFormat);
+    for (int width : {80, 260}) {
+        const std::string pdf = dir + "/wide" + std::to_string(width) + ".pdf";
+        qp.setOutputFileName(QString::fromStdString(pdf));
+        auto* view = new WideView(*doc, width);
+        app->frame()->addView(view);
+        ASSERT_TRUE(view->PrintView(false));
+        const std::string bytes = ReadFile(pdf);
+        const bool landscape = bytes.find("/MediaBox [0 0 842") != std::string::npos;
+        const size_t box = bytes.find("/MediaBox");
+        EXPECT_EQ(landscape, width == 260) << width << (box == std::string::npos ? "none" : bytes.substr(box, 40));
+        EXPECT_EQ(qp.pageLayout().orientation(), QPageLayout::Portrait);
+    }
+}
+
+TEST_F(GrovaAppTest, WindowMenuListsTheOpenWindows) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    MdiChild* second = app->frame()->addView(new DelimiterView(*doc));
+    QMdiArea* area = app->frame()->mdiArea();
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    auto listed = [&] {
+        QMenu* menu = app->frame()->findChild<QMenu*>("menuWindow");
+        EXPECT_NE(menu, nullptr);
+        std::vector<QAction*> items;
+        if (!menu) return items;
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->text().size() > 1 && a->text()[0] == '&' && a->text()[1].isDigit())
+                items.push_back(a);
+        return items;
+    };
+    std::vector<QAction*> items = listed();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->text(), "&1 " + windows[0]->windowTitle());
+    EXPECT_EQ(items[1]->text(), "&2 " + second->windowTitle());
+    EXPECT_TRUE(items[1]->isChecked());  // the window last opened is active
+    items[0]->trigger();
+    EXPECT_EQ(area->activeSubWindow(), windows[0]);
+    // Opened again, the list is made afresh (no second copy).
+    EXPECT_EQ(listed().size(), 2u);
+}
+
+TEST_F(GrovaAppTest, SaveAsProposesTheStandsName) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    ui.answerFile(std::nullopt);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].fileName, "UnNamed1.grv");
+    // A saved stand: its own path.
+    const std::string path = dir + "/mine.grv";
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ui.answerFile(std::nullopt);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(ui.fileDialogs.size(), 3u);
+    EXPECT_EQ(ui.fileDialogs[2].fileName, path);
+}
+
+TEST_F(GrovaAppTest, AProjectWithAnImpossibleDensityOrDelayIsCorrectedAloud) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    InRcd& in = doc->record().input;
+    in.Est = -5000;
+    in.delay = -3;
+    for (int i = 0; i < in.num_species; ++i) in.species[i].regen_delay = -3;
+    const std::string path = dir + "/damaged.grv";
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileSave);
+    app.reset();
+
+    ui.messages.clear();
+    ASSERT_EQ(Start({path}), -1);
+    ASSERT_EQ(app->documents().size(), 1u);
+    auto* opened = dynamic_cast<WinGrovaDocument*>(app->documents()[0]);
+    ASSERT_NE(opened, nullptr);
+    const InRcd& held = opened->record().input;
+    std::string said;
+    for (const auto& m : ui.messages) said += m.text + "|";
+    EXPECT_NE(said.find("The initial density (-5000 trees/ha) lies outside "), std::string::npos) << said;
+    EXPECT_NE(said.find("The regeneration delay (-3 years) lies outside 0 to 50 years; it is now 0 years."),
+              std::string::npos)
+        << said;
+    EXPECT_GT(held.Est, 0.0f);
+    EXPECT_EQ(held.delay, 0.0f);
+    EXPECT_TRUE(opened->isDirty()) << "a save keeps the corrected stand";
+    // The description shows the density the tables were made with.
+    const std::string text = ViewText(opened);
+    EXPECT_EQ(text.find("-5000"), std::string::npos) << text;
+}

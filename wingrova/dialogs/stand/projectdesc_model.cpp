@@ -85,7 +85,10 @@ void RederiveEconomics(const Document_Output_Tables& rec, EconomicSpecs& es, con
                                             interior ? es.interior_towing : es.use_towbarge, es.on_highway,
                                             RegionalInteriorHaulConst(&geo, es.on_highway), es.haul_time);
         }
-        // 1.3: the interior state follows from the geography (IsCoastal).
+        // The interior state follows from the geography (IsCoastal); the
+        // product does too: coastal stands are valued as logs, interior ones
+        // as lumber.
+        es.use_lumber = coastal ? 0 : 1;
         // 1.4
         es.devel_cost = Followed(es.devel_cost, Cell(ECON_def_devel_cost, r0, d0), Cell(ECON_def_devel_cost, r, d));
         es.other_cost = Followed(es.other_cost, Cell(ECON_def_other_cost, r0, d0), Cell(ECON_def_other_cost, r, d));

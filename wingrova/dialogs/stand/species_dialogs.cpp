@@ -217,7 +217,7 @@ StockDialog::StockDialog(QWidget* parent, SPECIES_DESC& species)
     addStatic(111, "0", {2, 0});
     addScroll(106, {2, 1})->setMinimumWidth(220);
     addStatic(112, cfmt("%d", metric_ ? 100 : 39), {2, 2});
-    addRowButton(IdUseDefaults, "Use Default for ''1+0 Stock''");
+    addRowButton(IdUseDefaults, "Use Default for \"1+0 Stock\"");
     addOkCancelHelp();
     setHelpContext(6666);
     slider_ = new TessSlider(this, 107, 106, 0.0, metric_ ? 100.0 : 39.37, StockHeightShown(sp_.stock_height, metric_),
@@ -288,10 +288,10 @@ SpeciesInfoDialog::SpeciesInfoDialog(QWidget* parent, Document_Output_Tables& re
     addButton(2708, "Site Index &Reference", {0, 2, 1, 1, list});
     addButton(106, "Stock &Height", {1, 2, 1, 1, list});
     QGroupBox* treat = addGroup(-1, "", {4, 4, 1, 4});
-    addCheck(111, "", {0, 0, 1, 1, treat});
+    addCheck(111, "Use genetic worth", {0, 0, 1, 1, treat});
     addButton(102, "&Genetic Worth", {0, 1, 1, 1, treat});
     addButton(104, "&Fertilization Response", {1, 1, 1, 1, treat});
-    addCheck(114, "", {0, 2, 1, 1, treat});
+    addCheck(114, "Use OAFs", {0, 2, 1, 1, treat});
     addButton(113, "&OAFs", {0, 3, 1, 1, treat});
     addButton(2707, "S&pecies Specific Options", {1, 3, 1, 1, treat});
     show(2707, false);

@@ -389,3 +389,57 @@ TEST(PlotDialogHelpers, CropNamesStemMapNamesAndLookups) {
 }
 
 }  // namespace
+
+// A volume of 0-700 and an MAI of 0-10: ten times apart and more.
+TEST_F(PlotClientTest, CurvesOfAnotherScaleKeepEveryPointOnTheChart) {
+    EXPECT_FALSE(SameYScale({0, 700}, {0, 10}));
+    EXPECT_TRUE(SameYScale({0, 700}, {0, 80}));
+    EXPECT_TRUE(SameYScale({0, 0}, {0, 0.5}));
+
+    // Two curves sent into one graph: its axis covers both (0-700 by 100:
+    // 700 <= 10 x 100), not the last one alone (0-10 by 1).
+    Fill({300, 700});
+    data.title = "Volume(0)";
+    SentCurve a;
+    a.name = "Volume(0)";
+    ASSERT_TRUE(SendCurveToPlot(data, 0, 100, 10, 0, &a, false));
+    Fill({4, 10});
+    data.title = "MAI(1)";
+    SentCurve b;
+    b.graph = a.graph;
+    b.name = "MAI(1)";
+    ASSERT_TRUE(SendCurveToPlot(data, 0, 100, 10, 0, &b, false));
+    EXPECT_EQ(link.Calls("Attributes"), (std::vector<std::string>{"Attributes 0 \"\" x 0..100/10 y 0..700/100 dec 1 0",
+                                                                    "Attributes 0 \"\" x 0..100/10 y 0..700/100 dec 1 0"}));
+
+    // Tables: an MAI after a volume goes into a graph of its own; a second
+    // volume table joins the first, whose axis then covers both (0-900 by
+    // 100); a third MAI joins the other MAI's graph.
+    link.calls.clear();
+    Fill({300, 700});
+    data.title = "Volume";
+    SendTableToPlot(data, 0, 100, 10, 0);
+    Fill({4, 10});
+    data.title = "MAI";
+    SendTableToPlot(data, 0, 100, 10, 0);
+    Fill({200, 900});
+    data.title = "Volume 12.5+";
+    SendTableToPlot(data, 0, 100, 10, 0);
+    Fill({3, 6});
+    data.title = "MAI 12.5+";
+    SendTableToPlot(data, 0, 100, 10, 0);
+    // (The curves above made "GROVA Version 3.2 (1)".)
+    EXPECT_EQ(link.Calls("GraphWithTitle"), (std::vector<std::string>{"GraphWithTitle \"GROVA Version 3.2\"",
+                                                                       "GraphWithTitle \"GROVA Version 3.2 (2)\""}));
+    const std::vector<std::string> curves = {
+        "Curve 1 \"Volume0\" \"Volume\" \"\" \"\" \"\" \"\" 1",
+        "Curve 2 \"MAI1\" \"MAI\" \"\" \"\" \"\" \"\" 1",
+        "Curve 1 \"Volume 12.5+2\" \"Volume 12.5+\" \"\" \"\" \"\" \"\" 1",
+        "Curve 2 \"MAI 12.5+3\" \"MAI 12.5+\" \"\" \"\" \"\" \"\" 1",
+    };
+    EXPECT_EQ(link.Calls("Curve"), curves);
+    const std::vector<std::string> attributes = link.Calls("Attributes");
+    ASSERT_EQ(attributes.size(), 4u);
+    EXPECT_EQ(attributes[2], "Attributes 1 \"\" x 0..100/10 y 0..900/100 dec 1 0");
+    EXPECT_EQ(attributes[3], "Attributes 2 \"\" x 0..100/10 y 0..10/1 dec 1 0");
+}

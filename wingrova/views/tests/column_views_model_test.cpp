@@ -192,6 +192,26 @@ TEST(CustomTable, TheColumnGapKeepsNeighbouringHeadingsApart) {
     EXPECT_EQ(l[1], "      (m3/ha) ");
 }
 
+TEST(CustomTable, MaiIsHeadedPerYear) {
+    Record r;
+    short list[2] = {21, 36};  // "Ht" then "MAI Total 0.0+" (width 6, group "MAI")
+    short count = 2;
+    ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+    sel.column_gap = 1;
+    std::ostringstream metric;
+    sel.Header(metric, "\n", &r.in(), true);
+    std::vector<std::string> l = Lines(metric.str());
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_NE(l[0].find("MAI"), std::string::npos) << metric.str();
+    EXPECT_NE(l[1].find("(m3/ha/yr)"), std::string::npos) << metric.str();
+    r.metric = 0;
+    std::ostringstream imperial;
+    sel.Header(imperial, "\n", &r.in(), true);
+    l = Lines(imperial.str());
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_NE(l[1].find("(ft3/a/yr)"), std::string::npos) << imperial.str();
+}
+
 TEST(YieldTable, LevelsChooseTheColumnsAndTheUserLimitLabelsThem) {
     Record r;
     InRcd& in = r.in();
@@ -316,15 +336,22 @@ TEST(MorvTable, TakesTheFirstTwoLevelsAndHeadsThemWithTheirCulmination) {
     ASSERT_GE(l.size(), 5u);
     EXPECT_EQ(l[0], "                               CULMINATION VALUES");
     EXPECT_EQ(l[1], "");
-    EXPECT_EQ(l[2], "          LIMIT:    12.5+    VOLUME:  300.0    AGE:  80    MAI:  3.75");
-    EXPECT_EQ(l[3], "          LIMIT:    17.5+    VOLUME:  300.0    AGE:  80    MAI:  3.75");
+    // The culmination's age is the stand age, as the MAI's.
+    EXPECT_EQ(l[2], "          LIMIT:    12.5+    VOLUME:  300.0    STAND AGE:  80    MAI:  3.75");
+    EXPECT_EQ(l[3], "          LIMIT:    17.5+    VOLUME:  300.0    STAND AGE:  80    MAI:  3.75");
     EXPECT_EQ(l[4], "");
     EXPECT_EQ(asked, (std::vector<int>{2, 3}));
+    // The MAI columns say so in their heading, above "MAI".
+    ASSERT_GE(l.size(), 10u) << metric.str();
+    const size_t stand = l[7].find("(STAND AGE)");
+    ASSERT_NE(stand, std::string::npos) << metric.str();
+    EXPECT_EQ(l[8].find("MAI"), stand + 5) << metric.str();
+    EXPECT_EQ(l[7].rfind("(STAND AGE)"), l[8].rfind("MAI") - 5) << metric.str();
     r.metric = 0;
     std::ostringstream imperial;
     WriteMorvTable(imperial, sel, r.rec.get(), nullptr, "\n", false, level, 2);
     l = Lines(imperial.str());
-    EXPECT_EQ(l[2], "          LIMIT:     4.9+    VOLUME: 4288.1    AGE:  80    MAI: 53.60");
+    EXPECT_EQ(l[2], "          LIMIT:     4.9+    VOLUME: 4288.1    STAND AGE:  80    MAI: 53.60");
     MaxMaiSource() = [](int column, float* mai, float* age, float* volume, const Document_Output_Tables* rec) {
         return FindMaxMai(column, mai, age, volume, rec, 0);
     };

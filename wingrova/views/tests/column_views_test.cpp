@@ -460,7 +460,14 @@ TEST_F(ColumnViewsTest, PrintModePrintsTheYieldTableUnattended) {
     EXPECT_EQ(ui.dialogs.size(), dialogs);  // the levels were never asked for
     ASSERT_EQ(app->documents().size(), 1u);
     EXPECT_NE(app->documents()[0]->QueryViews(vnIsViewKind, 1), nullptr);
-    EXPECT_EQ(ReadFile(pdf).substr(0, 4), "%PDF");
+    const std::string printed = ReadFile(pdf);
+    EXPECT_EQ(printed.substr(0, 4), "%PDF");
+    // A file holds the yield table and then the stand description, each
+    // from a page of its own (the one does not overwrite the other).
+    size_t pages = 0;
+    for (size_t at = printed.find("/Type /Page\n"); at != std::string::npos; at = printed.find("/Type /Page\n", at + 1))
+        ++pages;
+    EXPECT_GE(pages, 2u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <sstream>
 
 #include "../../../platform/dde/tests/server_thread.h"
 #include "aktesting.h"
@@ -360,7 +362,9 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
     EXPECT_EQ(app->debrisOptions.mode, 0);
     EXPECT_EQ(app->debrisOptions.to, 300);
     EXPECT_FLOAT_EQ(doc->record().input.cwd_coefs[0], 0.05f);
-    // Periodic trees: the view takes the options.
+    // Periodic trees: the view takes the options. They are the program's,
+    // not the stand's: the stand stays unchanged.
+    doc->setDirty(false);
     ui.answerDialog([](Dialog& d) {
         EXPECT_EQ(d.objectName().toStdString(), "dlg13000");  // the rates are confirmed now
         d.command(IdCwdPeriodic);
@@ -371,6 +375,7 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
         return Answer(d, IdOk);
     });
     ASSERT_NE(doc->ShowView(11), nullptr);
+    EXPECT_FALSE(doc->isDirty());
     auto* cwd = View<TCWDView>(11);
     EXPECT_EQ(cwd->options().mode, 1);
     EXPECT_TRUE(cwd->options().trees);
@@ -378,3 +383,197 @@ TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers of a table's lines that start with a number (its body).
+std::vector<std::vector<double>> BodyNumbers(const std::string& text) {
+    std::vector<std::vector<double>> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<double> v;
+        double d;
+        while (words >> d) v.push_back(d);
+        if (!v.empty() && words.eof() && line.find_first_not_of(" 0123456789.-") == std::string::npos)
+            lines.push_back(v);
+    }
+    return lines;
+}
+
+// Answers dialog 10030 with entry `pick`, the curve named after the
+// variable; `offered` receives the entries.
+void ChooseVariable(ScriptedUi& ui, int pick, std::vector<std::string>* offered) {
+    ui.answerDialog([=](Dialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), "dlg10030");
+        auto& dlg = dynamic_cast<PlotAxesDialog&>(d);
+        *offered = dlg.entries();
+        dlg.SelectEntries({pick});
+        d.setCheck(IdPlotFileName, false);
+        d.setCheck(IdPlotVariableName, true);
+        d.command(IdPlotVariableName);
+        return Answer(d, IdOk);
+    });
+}
+
+}  // namespace
+
+TEST_F(PlotViewsTest, MorvPlotsItsLevelsOverTheTablesTotalAge) {
+    StartService();
+    InRcd& in = doc->record().input;
+    in.AnalysisFlags |= ANALYSIS_MORV_UTIL;
+    for (int j = 0; j < 8; ++j) in.morv_util_flags[j] = (j == 1 || j == 2) ? 'Y' : 'N';
+    in.morv_util_other_on = 0;
+    auto* view = dynamic_cast<TMORVView*>(doc->ShowView(15));
+    ASSERT_NE(view, nullptr);
+    // Edit > Merch. Limits (423) opens the levels dialog.
+    bool asked = false;
+    ui.answerDialog([&](Dialog& d) {
+        asked = d.objectName().toStdString() == "dlg10150";
+        return Answer(d, IdCancel);
+    });
+    EXPECT_TRUE(view->handleCommand(CmMorvLimits));
+    EXPECT_TRUE(asked);
+
+    std::vector<std::string> offered;
+    ChooseVariable(ui, 2, &offered);
+    view->handleCommand(kPlotCommand);
+    const std::vector<std::string> want = {"Diameter 7.5+", "Volume 7.5+", "MAI 7.5+",
+                                           "Diameter 12.5+", "Volume 12.5+", "MAI 12.5+"};
+    EXPECT_EQ(offered, want);
+    ASSERT_EQ(OnServer([&] { return static_cast<int>(docs.Documents().size()); }), 1);
+    CurveSeen c = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), "MAI 7.5+0"); });
+    ASSERT_TRUE(c.found);
+    EXPECT_EQ(c.xUnits, "yr");
+    // The points are the table's lines: its total age and its MAI 7.5+
+    // (age, top height, diameter, volume, MAI of the first level).
+    const auto body = BodyNumbers(view->GetText());
+    ASSERT_EQ(c.points.size(), body.size());
+    for (size_t j = 0; j < body.size(); ++j) {
+        ASSERT_EQ(body[j].size(), 8u) << j;
+        EXPECT_NEAR(c.points[j].x, body[j][0], 0.5) << j;
+        EXPECT_NEAR(c.points[j].y, body[j][4], 0.005) << j;
+    }
+    // The x axis runs over whole steps of the table around its ages.
+    const PlotAxisBlock axes = OnServer([&] { return docs.Documents()[0]->GetPlot().liveAxes; });
+    const double step = axes.xStep;
+    EXPECT_EQ(std::fmod(step, in.range_step), 0.0) << step;
+    EXPECT_LE((axes.xTo - axes.xFrom) / step, 15.0 + 1.0) << "tick labels stay apart";
+    EXPECT_EQ(std::fmod(axes.xFrom, step), 0.0) << axes.xFrom;
+    EXPECT_EQ(std::fmod(axes.xTo, step), 0.0) << axes.xTo;
+    EXPECT_LE(axes.xFrom, c.points.front().x);
+    EXPECT_GE(axes.xTo, c.points.back().x);
+
+    // A table by height still offers every level column (the top height is
+    // not taken for the yield table's).
+    in.report_type = 2;
+    in.range_from = 5;
+    in.range_to = 30;
+    in.range_step = 5;
+    doc->Run();
+    view->FillText();
+    ChooseVariable(ui, 2, &offered);
+    view->handleCommand(kPlotCommand);
+    EXPECT_EQ(offered, want);
+}
+
+TEST_F(PlotViewsTest, TimberSupplyPlotsItsOwnThirtySixLines) {
+    StartService();
+    InRcd& in = doc->record().input;
+    in.AnalysisFlags |= ANALYSIS_QTS_UTIL;
+    for (int j = 0; j < 8; ++j) in.qts_util_flags[j] = j == 2 ? 'Y' : 'N';
+    in.qts_util_other_on = 0;
+    // The document's own table: 20 to 80 by 20, so its rows differ from
+    // the view's 0 to 350 by 10.
+    in.range_from = 20;
+    in.range_to = 80;
+    in.range_step = 20;
+    doc->Run();
+    auto* view = dynamic_cast<TQTSView*>(doc->ShowView(16));
+    ASSERT_NE(view, nullptr);
+    bool asked = false;
+    ui.answerDialog([&](Dialog& d) {
+        asked = d.objectName().toStdString() == "dlg10150";
+        return Answer(d, IdCancel);
+    });
+    EXPECT_TRUE(view->handleCommand(CmQtsLimits));
+    EXPECT_TRUE(asked);
+
+    std::vector<std::string> offered;
+    ChooseVariable(ui, 0, &offered);
+    view->handleCommand(kPlotCommand);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Volume 12.5+", "Diameter 0.0+"}));
+    CurveSeen c = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), "Volume 12.5+0"); });
+    ASSERT_TRUE(c.found);
+    // 36 points, ages 0 to 350 by 10; at an age the table prints, the
+    // volume it prints; the last point is the table's last volume.
+    const auto body = BodyNumbers(view->GetText());
+    ASSERT_EQ(c.points.size(), 36u);
+    ASSERT_GE(body.size(), 2u);
+    int matched = 0;
+    for (size_t j = 0; j < 36; ++j) {
+        EXPECT_NEAR(c.points[j].x, 10.0 * j, 1e-9) << j;
+        for (const auto& line : body)
+            if (std::fabs(line[0] - 10.0 * j) < 0.05) {
+                EXPECT_NEAR(c.points[j].y, line[1], 0.05) << j;
+                ++matched;
+            }
+    }
+    EXPECT_GE(matched, 1);
+    EXPECT_NEAR(c.points[35].y, body.back()[1], 0.05);
+    // 0 to 350 by 50: ticks every 10 years would run together.
+    const PlotAxisBlock axes = OnServer([&] { return docs.Documents()[0]->GetPlot().liveAxes; });
+    EXPECT_EQ(axes.xFrom, 0.0);
+    EXPECT_EQ(axes.xTo, 350.0);
+    EXPECT_EQ(axes.xStep, 50.0);
+}
+
+TEST_F(PlotViewsTest, AVolumeAndAnMaiChosenTogetherGetAGraphEach) {
+    StartService();
+    ui.answerDialog([](Dialog& d) { return Answer(d, IdOk); });  // merchantability limits
+    ASSERT_NE(doc->ShowView(1), nullptr);
+    auto* view = View<TMSYTView>(1);
+    ASSERT_NE(view, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    const std::vector<std::string> names = PlotVariableNames(view->selection(), &rec);
+    int vol = -1, mai = -1, vol2 = -1;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        if (names[i].rfind("Vol", 0) == 0) {
+            if (vol < 0) vol = i;
+            else if (vol2 < 0) vol2 = i;
+        }
+        if (names[i].rfind("MAI", 0) == 0 && mai < 0) mai = i;
+    }
+    ASSERT_GE(vol, 0);
+    ASSERT_GE(vol2, 0);
+    ASSERT_GE(mai, 0);
+    ui.answerDialog([&](Dialog& d) {
+        dynamic_cast<PlotAxesTitleDialog&>(d).SelectEntries({vol, mai, vol2});
+        return Answer(d, IdOk);
+    });
+    view->CmPlotCurve();
+    ASSERT_EQ(view->sentCurves().Count(), 3u);
+    // The volumes share a graph; the MAI, a tenth of their scale and less,
+    // has one of its own. Every point lies inside its graph's y axis.
+    std::map<int, const SentCurve*> byPosition;
+    for (const auto& c : view->sentCurves().Curves()) byPosition[c->position] = c.get();
+    ASSERT_EQ(byPosition.size(), 3u);
+    EXPECT_EQ(byPosition[vol]->graph, byPosition[vol2]->graph);
+    EXPECT_NE(byPosition[vol]->graph, byPosition[mai]->graph);
+    ASSERT_EQ(OnServer([&] { return static_cast<int>(docs.Documents().size()); }), 2);
+    int seen = 0;
+    for (int g = 0; g < 2; ++g) {
+        const PlotAxisBlock axes = OnServer([&] { return docs.Documents()[g]->GetPlot().liveAxes; });
+        for (const auto& [position, curve] : byPosition) {
+            const CurveSeen c = OnServer([&] { return Seen(docs.Documents()[g]->GetPlot(), curve->name); });
+            if (!c.found) continue;
+            ++seen;
+            for (const PlotPoint& p : c.points) {
+                EXPECT_GE(p.y, axes.yFrom) << curve->name;
+                EXPECT_LE(p.y, axes.yTo) << curve->name;
+            }
+        }
+    }
+    EXPECT_EQ(seen, 3);
+}

@@ -75,6 +75,12 @@ TEST_F(RederiveTest, DefaultsFollowTheLocationAndOwnValuesStay) {
     EXPECT_EQ(es.hcost_method, 0) << "interior haul becomes coastal";
     EXPECT_FLOAT_EQ(es.t2t_coefs[0][0], RegionalTruckConstant(&coast, 0));
     EXPECT_FLOAT_EQ(es.tb_cost, RegionalCoastalHaulTow(&coast));
+    EXPECT_EQ(es.use_lumber, 0) << "a coastal stand is valued as logs";
+    // Back inland (region 0) the stand is valued as lumber again.
+    const GeographyAtSetup atCoast = RememberGeography(es, coast);
+    RederiveEconomics(*rec, es, atCoast, SiteGeography{0, 1, 6, 30.0f});
+    EXPECT_EQ(es.use_lumber, 1);
+    EXPECT_EQ(es.hcost_method, 1);
 }
 
 }  // namespace

@@ -86,6 +86,9 @@ TEST_F(SpeciesDialogTest, ShowsTheSpeciesAsOneGrid) {
     EXPECT_FALSE(d.isShown(2701));
     EXPECT_TRUE(d.isEnabled(106)) << "planted: stock height";
     EXPECT_FALSE(d.isShown(2707));
+    // The treatment switches say what they switch.
+    EXPECT_EQ(d.text(111), "Use genetic worth");
+    EXPECT_EQ(d.text(114), "Use OAFs");
     // Imperial: feet and inches.
     Metric = 0;
     SpeciesInfoDialog f(nullptr, *rec);
@@ -258,6 +261,7 @@ TEST_F(SpeciesDialogTest, StockDialogConvertsAndDefaults) {
         EXPECT_EQ(d.text(102), "Height of planting stock for species: Lodgepole Pine");
         EXPECT_EQ(d.text(107), "20");
         EXPECT_EQ(d.text(112), "100");
+        EXPECT_EQ(d.text(IdUseDefaults), "Use Default for \"1+0 Stock\"");
         d.command(IdUseDefaults);
         EXPECT_EQ(d.text(107), "13");
         d.command(IdCancel);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <cstring>
 
@@ -419,4 +420,30 @@ TEST_F(FertResponseTest, NineStepsAndDuplicateEditsAreRefusedCancelChangesNothin
         dlg.command(IdCancel);
     }
     EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(FertResponseTest, TheModelessEditorTakesArrowKeysAndF1) {
+    Steps({{0, 0}, {20, 0.1f}, {300, 0}});
+    sp().velmora_fert = 1;
+    sp().user_fert_response = 1;
+    FertResponse dlg(nullptr, *rec, sp(), 20.0f);
+    dlg.command(102);
+    FertCustResp* ed = dlg.editor();
+    ASSERT_NE(ed, nullptr);
+    ASSERT_FALSE(ed->isModal());
+    ASSERT_TRUE(activate(ed));
+    focusCtl(ed, 105);
+    ASSERT_EQ(ed->columns().model().selected(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    processEvents();
+    EXPECT_EQ(ed->columns().model().selected(), 1) << "Right moves to the next step";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    processEvents();
+    EXPECT_EQ(ed->columns().model().selected(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    processEvents();
+    ASSERT_EQ(ui.messages.size(), 1u) << "F1 asks for the editor's help page";
+    EXPECT_EQ(ui.messages[0].text, "There is no help page for this window.");
+    ed->command(IdCancel);
+    processEvents();
 }
