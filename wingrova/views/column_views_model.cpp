@@ -1,6 +1,7 @@
 #include "column_views_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -500,6 +501,41 @@ int QtsVolumeRow(const InRcd& in) {
     return row;
 }
 
+namespace {
+
+// One line of the timber supply table: age, volume, DBHg.
+using QtsLine = std::array<float, 3>;
+
+// The table's lines as it writes them: zeros before the copy's first row,
+// then its rows, then the last row again with the age 10 years on, up to
+// 350. Only the first `columns` values of a line are read.
+std::vector<QtsLine> QtsTableLines(ColumnSelection& sel, Document_Output_Tables* copy, int columns) {
+    std::vector<QtsLine> lines;
+    const int rows = copy->num_rows > 0 ? std::min(copy->num_rows, OUTPUT_ROWS) : 0;
+    float first = 0.0f;
+    if (rows > 0) sel.ProcessValueFloat(copy, 0, 0, &first);
+    QtsLine values{0, 0, 0};
+    bool started = false;
+    int next = 0;
+    // 36 lines reach 350; the bound only guards against ages that do not grow.
+    for (int line = 0, age = 0; line < 400; ++line, age += 10) {
+        if (!started && rows > 0 && static_cast<float>(age) >= first) started = true;
+        if (started && next < rows) {
+            for (int i = 0; i < columns; ++i) sel.ProcessValueFloat(copy, next, i, &values[i]);
+            ++next;
+        } else if (started) {
+            values[0] += 10.0f;
+        } else {
+            values = {static_cast<float>(age), 0.0f, 0.0f};
+        }
+        lines.push_back(values);
+        if (values[0] >= 350.0f || !std::isfinite(values[0])) break;
+    }
+    return lines;
+}
+
+}  // namespace
+
 void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* copy, const InRcd& input,
                    const char* delimiter, const char* lineEnd, bool withTitle, const QuickRunFn& run) {
     const char* delim = Delim(delimiter);
@@ -559,34 +595,13 @@ void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Table
         os << " Age  Volume     DBHg" << eol;
     }
     const int columns = std::min(Count(sel), 3);
-    const int rows = copy->num_rows > 0 ? std::min(copy->num_rows, OUTPUT_ROWS) : 0;
-    float first = 0.0f;
-    if (rows > 0) sel.ProcessValueFloat(copy, 0, 0, &first);
-    float values[3] = {0, 0, 0};
-    float last[3] = {0, 0, 0};
-    bool started = false;
-    int next = 0;
-    // 36 lines reach 350; the bound only guards against ages that do not grow.
-    for (int line = 0, age = 0; line < 400; ++line, age += 10) {
-        if (!started && rows > 0 && static_cast<float>(age) >= first) started = true;
-        if (started && next < rows) {
-            for (int i = 0; i < columns; ++i) sel.ProcessValueFloat(copy, next, i, &values[i]);
-            ++next;
-        } else if (started) {
-            for (int i = 0; i < columns; ++i) values[i] = last[i];
-            values[0] = last[0] + 10.0f;
-        } else {
-            values[0] = static_cast<float>(age);
-            values[1] = values[2] = 0.0f;
-        }
+    for (const QtsLine& line : QtsTableLines(sel, copy, columns)) {
         for (int i = 0; i < columns; ++i) {
-            sel.PrintValue(static_cast<short>(i), os, values[i]);
+            sel.PrintValue(static_cast<short>(i), os, line[i]);
             os << delim;
             sel.PadforSpannedHeader(os, i, ' ');
-            last[i] = values[i];
         }
         os << eol;
-        if (values[0] >= 350.0f || !std::isfinite(values[0])) break;
     }
     os << "<End Record Marker>" << eol;
 }
@@ -655,31 +670,8 @@ bool QtsPlotData(ColumnSelection& sel, Document_Output_Tables* copy, int item, P
                  TablePlotRange* range) {
     const int col = item + 1;
     if (!copy || item < 0 || col >= Count(sel) || col > 2) return false;
-    const int rows = copy->num_rows > 0 ? std::min(copy->num_rows, OUTPUT_ROWS) : 0;
-    float first = 0.0f;
-    if (rows > 0) sel.ProcessValueFloat(copy, 0, 0, &first);
-    // The table's lines (age, value) as it writes them: zeros before its
-    // first row, then its rows, then the last row again with the age 10
-    // years on, up to 350.
     std::vector<std::pair<float, float>> lines;
-    float age = 0.0f, value = 0.0f;
-    bool started = false;
-    int next = 0;
-    for (int line = 0; line < 400; ++line) {
-        if (!started && rows > 0 && static_cast<float>(line * 10) >= first) started = true;
-        if (started && next < rows) {
-            sel.ProcessValueFloat(copy, next, 0, &age);
-            sel.ProcessValueFloat(copy, next, col, &value);
-            ++next;
-        } else if (started) {
-            age += 10.0f;
-        } else {
-            age = static_cast<float>(line * 10);
-            value = 0.0f;
-        }
-        lines.emplace_back(age, value);
-        if (age >= 350.0f || !std::isfinite(age)) break;
-    }
+    for (const QtsLine& line : QtsTableLines(sel, copy, col + 1)) lines.emplace_back(line[0], line[col]);
     // One point per 10 years from 0 to 350: the table's value at that age
     // (between two lines on the straight line through them).
     size_t k = 0;
