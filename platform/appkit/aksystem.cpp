@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "akhelp.h"
 #include "akui.h"
 
 namespace appkit {
@@ -29,28 +30,29 @@ void SetHelpFolder(const std::string& folder) { helpFolder() = folder; }
 std::string HelpFolder() { return helpFolder(); }
 
 namespace {
-// Says that the help set has no such page (the owner: the active window).
-void NoHelpPage(const char* text) {
-  MessageBox(QApplication::activeWindow(), text, "Help", Icon::Information);
+// Says that the help set has no such page, and which page that is (the
+// owner: the active window).
+void NoHelpPage(const char* text, const QString& page) {
+  std::string said = text;
+  said += helpFolder().empty() ? std::string("\n\nNo help folder is set.")
+                               : "\n\n" + page.toStdString() + " is missing.";
+  MessageBox(QApplication::activeWindow(), said, "Help", Icon::Information);
+}
+
+bool ShowHelpFile(const QString& name, const char* missing) {
+  QFileInfo page(QDir(q(helpFolder())).filePath(name));
+  if (helpFolder().empty() || !page.isFile()) {
+    NoHelpPage(missing, page.absoluteFilePath());
+    return false;
+  }
+  return ShowHelpPage(page.absoluteFilePath().toStdString());
 }
 }  // namespace
 
-bool ShowHelpContents() {
-  QFileInfo index(QDir(q(helpFolder())).filePath("index.html"));
-  if (helpFolder().empty() || !index.isFile()) {
-    NoHelpPage("There is no help contents page.");
-    return false;
-  }
-  return ui().openUrl(QUrl::fromLocalFile(index.absoluteFilePath()));
-}
+bool ShowHelpContents() { return ShowHelpFile("index.html", "There is no help contents page."); }
 
 bool ShowHelp(int context) {
-  QFileInfo page(QDir(q(helpFolder())).filePath(QStringLiteral("%1.html").arg(context)));
-  if (helpFolder().empty() || !page.isFile()) {
-    NoHelpPage("There is no help page for this window.");
-    return false;
-  }
-  return ui().openUrl(QUrl::fromLocalFile(page.absoluteFilePath()));
+  return ShowHelpFile(QStringLiteral("%1.html").arg(context), "There is no help page for this window.");
 }
 
 bool OpenDocument(const std::string& pathOrUrl) {

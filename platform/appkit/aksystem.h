@@ -14,9 +14,10 @@ class QLocalServer;
 namespace appkit {
 
 // The help set: a folder of HTML pages, "<n>.html" for context n and
-// "index.html" for the contents. Opened with the desktop's viewer through
-// ui().openUrl. When no help folder is set or the page is missing, a box
-// says that there is no such page, and the answer is false.
+// "index.html" for the contents, shown in the suite's help window
+// (akhelp.h). When no help folder is set or the page is missing, a box
+// says that there is no such page and which file is missing, and the
+// answer is false.
 void SetHelpFolder(const std::string& folder);
 std::string HelpFolder();
 bool ShowHelp(int context);

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "akhelp.h"
 #include "aksystem.h"
 #include "aktesting.h"
 #include "batch_file.h"
@@ -462,8 +463,8 @@ TEST_F(BatchWindowTest, ApplicationCommandsFromTheMenu) {
     // Help topics: the help folder's contents page.
     SetHelpFolder(kBin + "/help/bgrova");
     Action(3011)->trigger();
-    ASSERT_FALSE(ui.urls.empty());
-    EXPECT_NE(ui.urls.back().find("help/bgrova/index.html"), std::string::npos);
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_TRUE(HelpWindow::current()->page().toLocalFile().endsWith("help/bgrova/index.html"));
     // Font: the dialog's choice reaches the views and, at exit, the file.
     Action(222)->trigger();
     EXPECT_EQ(ui.fontDialogs, 1);
@@ -553,8 +554,9 @@ TEST_F(BatchWindowTest, ViewCommandsAndTheirEnablers) {
     // Help follows the view's topic.
     SetHelpFolder(kBin + "/help/bgrova");
     app->frame()->routeCommand(998);
-    ASSERT_FALSE(ui.urls.empty());
-    EXPECT_NE(ui.urls.back().find("30578.html"), std::string::npos) << ui.urls.back() << " of " << ui.urls.size();
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_TRUE(HelpWindow::current()->page().toLocalFile().endsWith("/30578.html"))
+        << HelpWindow::current()->page().toString().toStdString();
 }
 
 TEST_F(BatchWindowTest, KeyTablesGiveTheViewsKeysFirst) {

@@ -6,11 +6,13 @@
 #include <QListWidget>
 
 #include "aktesting.h"
+#include "akhelp.h"
 #include "aksystem.h"
 #include "plot_dialogs.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
+using appkit::testing::processEvents;
 using namespace plotdlg;
 
 namespace {
@@ -205,17 +207,24 @@ TEST_F(PlotDialogsTest, CurvesRemovedWhileTheDialogsAreOpenAreNotTouched) {
 
 TEST_F(PlotDialogsTest, HelpAndF1OpenTheDialogsPages) {
   SetHelpFolder(SUITE_BINARY_DIR "/bin/chartix-help");
+  auto shown = [] {
+    HelpWindow* w = HelpWindow::current();
+    std::string page = w ? w->page().toLocalFile().toStdString() : std::string();
+    if (w) w->close();  // the next help command makes it anew
+    processEvents();
+    return page;
+  };
   PlotPropertiesDialog props(nullptr, plot, plot.liveAxes);
   props.command(IdHelp);
+  EXPECT_TRUE(shown().ends_with("/1028.html"));
   props.command(kCmHelpF1, IdXFrom);
+  EXPECT_TRUE(shown().ends_with("/1028.html"));
   DrawOrderDialog list(nullptr, plot);
   list.command(kCmHelpF1, IdCurveList);
+  EXPECT_TRUE(shown().ends_with("/1029.html"));
   CurveDialog curve(nullptr, plot, plot.DrawOrder()[0]->Id());
   curve.command(IdHelp);
+  EXPECT_TRUE(shown().ends_with("/1029.html"));
   SetHelpFolder("");
-  ASSERT_EQ(ui.urls.size(), 4u);
-  EXPECT_TRUE(ui.urls[0].ends_with("/1028.html")) << ui.urls[0];
-  EXPECT_TRUE(ui.urls[1].ends_with("/1028.html"));
-  EXPECT_TRUE(ui.urls[2].ends_with("/1029.html"));
-  EXPECT_TRUE(ui.urls[3].ends_with("/1029.html"));
+  EXPECT_TRUE(ui.messages.empty());
 }

@@ -46,14 +46,18 @@ TEST(Help, ContextPageOrItsAbsenceSaid) {
   }
   SetHelpFolder(dir.path().toStdString());
   EXPECT_TRUE(ShowHelp(30157));
+  ASSERT_NE(HelpWindow::current(), nullptr);
+  EXPECT_EQ(HelpWindow::current()->page(), QUrl::fromLocalFile(dir.filePath("30157.html")));
   EXPECT_TRUE(ShowHelpContents());
+  EXPECT_EQ(HelpWindow::current()->page(), QUrl::fromLocalFile(dir.filePath("index.html")));
   EXPECT_FALSE(ShowHelp(1));  // missing page: said, nothing opened
+  EXPECT_EQ(HelpWindow::current()->page(), QUrl::fromLocalFile(dir.filePath("index.html")));
   SetHelpFolder("");
   ASSERT_EQ(ui.messages.size(), 3u);
-  EXPECT_EQ(ui.messages[2].text, "There is no help page for this window.");
-  ASSERT_EQ(ui.urls.size(), 2u);
-  EXPECT_NE(ui.urls[0].find("30157.html"), std::string::npos);
-  EXPECT_NE(ui.urls[1].find("index.html"), std::string::npos);
+  EXPECT_EQ(ui.messages[0].text, "There is no help page for this window.\n\nNo help folder is set.");
+  EXPECT_EQ(ui.messages[2].text, "There is no help page for this window.\n\n" +
+                                     dir.filePath("1.html").toStdString() + " is missing.");
+  EXPECT_TRUE(ui.urls.empty());  // never the desktop's viewer
 }
 
 TEST(RunAndWait, ExitCodesArgumentsTimeOutAndCancel) {
