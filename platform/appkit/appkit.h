@@ -7,6 +7,7 @@
 #include "akdoc.h"
 #include "akframe.h"
 #include "akhelp.h"
+#include "akindicators.h"
 #include "akprint.h"
 #include "aksystem.h"
 #include "aktext.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTest>
 
 #include "aktesting.h"
 #include "akhelp.h"
@@ -227,4 +228,22 @@ TEST_F(PlotDialogsTest, HelpAndF1OpenTheDialogsPages) {
   EXPECT_TRUE(shown().ends_with("/1029.html"));
   SetHelpFolder("");
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// Shown for real: the list takes the focus, as the dialog's first control,
+// and still nothing is selected, so only OK, Cancel and Help act.
+TEST_F(PlotDialogsTest, CurveListOpensWithNothingSelected) {
+  DrawOrderDialog d(nullptr, plot);
+  ASSERT_TRUE(appkit::testing::activate(&d));
+  appkit::testing::focusCtl(&d, IdCurveList);
+  processEvents();
+  ASSERT_TRUE(d.ctl(IdCurveList)->hasFocus());
+  EXPECT_EQ(d.selIndex(IdCurveList), -1);
+  for (int id : {IdUp, IdDown, IdDelete, IdCurveProperties}) EXPECT_FALSE(d.isEnabled(id)) << id;
+  // Choosing a line by the keyboard selects it.
+  QTest::keyClick(d.ctl(IdCurveList), Qt::Key_Down);
+  processEvents();
+  EXPECT_GE(d.selIndex(IdCurveList), 0);
+  EXPECT_TRUE(d.isEnabled(IdDelete));
+  EXPECT_TRUE(d.isEnabled(IdCurveProperties));
 }
