@@ -289,12 +289,17 @@ bool SingleInstance::send(const std::string& key, const QByteArray& message, int
   socket.write(message);
   while (socket.bytesToWrite() > 0 && clock.elapsed() < timeoutMs)
     if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())))) break;
+  const bool written = socket.bytesToWrite() == 0;
   QByteArray answer;
   while (!answer.contains('\n') && clock.elapsed() < timeoutMs &&
          socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed()))))
     answer += socket.readAll();
+  // A copy that is alive but busy has the whole line queued and acts on it
+  // when it serves again: it has taken it. One that closed without
+  // answering has not.
+  const bool queued = written && answer.isEmpty() && socket.state() == QLocalSocket::ConnectedState;
   socket.abort();
-  return answer.startsWith("ok");
+  return answer.startsWith("ok") || queued;
 }
 
 }  // namespace appkit

@@ -75,11 +75,14 @@ class SingleInstance : public QObject {
   // caller then sends it "activate" and ends), or the channel cannot be
   // made.
   bool listen();
-  // Asks the copy serving `key` to activate; false when none answers.
+  // Asks the copy serving `key` to activate; false when there is none or
+  // it closed the connection unanswered. A copy that is alive but too busy
+  // to answer within the time-out has the line queued: true.
   static bool sendActivate(const std::string& key, int timeoutMs = 1000);
   // Hands a command line (the sender's current folder and its arguments)
   // to the copy serving `key`, which comes forward and emits commandLine;
-  // false when none takes it (or the line would be longer than kMaxLine).
+  // false as for sendActivate (or when the line would be longer than
+  // kMaxLine).
   static bool sendCommandLine(const std::string& key, const std::string& folder,
                               const std::vector<std::string>& args, int timeoutMs = 1000);
   // The window that "activate" restores and raises.

@@ -356,3 +356,19 @@ TEST(SingleInstance, AnotherUserIsNeitherLetInNorServed) {
   EXPECT_EQ(first.refused(), 1);
   EXPECT_EQ(activations, 0);
 }
+
+TEST(SingleInstance, ABusyCopyTakesTheLineWhenItServesAgain) {
+  const std::string key = InstanceKey("slow");
+  SingleInstance first(key);
+  QStringList got;
+  QObject::connect(&first, &SingleInstance::commandLine, [&](const QString&, const QStringList& a) { got = a; });
+  ASSERT_TRUE(first.listen());
+  // This thread is busy (serves nothing) while the other one sends.
+  std::atomic<int> answer{-1};
+  std::thread other([&] { answer = SingleInstance::sendCommandLine(key, "/work", {"a.gvx"}, 300) ? 1 : 0; });
+  other.join();
+  EXPECT_EQ(answer, 1);  // handed over: no second copy is started
+  EXPECT_TRUE(got.isEmpty());
+  PumpUntil([&] { return !got.isEmpty(); });
+  EXPECT_EQ(got, QStringList{"a.gvx"});
+}
