@@ -1590,6 +1590,31 @@ TEST_F(TwoProcessTest, ASecondBgrovaHandsItsCommandLineToTheFirst) {
     EXPECT_EQ(app->documents()[0]->path(), gvx);
 }
 
+// A copy on another display (another login of the user) is another
+// program: the second start neither hands its file over nor ends.
+TEST_F(TwoProcessTest, ASecondBgrovaOnAnotherDisplayRunsByItself) {
+    WriteGvx("elsewhere", false);
+    TBGrovaApp::Environment e = Env();
+    e.instanceKey = "bgrova";
+    ui.answerDialogs({IDOK});
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":71");
+    app = std::make_unique<TBGrovaApp>(e);
+    const int started = app->Start({});
+    if (display.isNull()) qunsetenv("DISPLAY"); else qputenv("DISPLAY", display);
+    ASSERT_EQ(started, -1);
+
+    QProcessEnvironment env = ChildEnv();
+    env.insert("DISPLAY", ":72");
+    other.setProcessEnvironment(env);
+    other.setWorkingDirectory(QString::fromStdString(dir));
+    other.start(QString::fromStdString(kBin + "/bgrova"), {"elsewhere.gvx"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    EXPECT_FALSE(WaitFor([&] { return other.state() == QProcess::NotRunning || !app->documents().empty(); }, 3000));
+    EXPECT_TRUE(app->documents().empty());
+    EXPECT_EQ(other.state(), QProcess::Running);
+}
+
 TEST_F(TwoProcessTest, ARunningBgrovaAnswersAndAWindowlessRunNeverAsksIt) {
     // The first copy: the real program, waiting in its about box.
     other.setProcessEnvironment(ChildEnv());
