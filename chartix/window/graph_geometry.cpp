@@ -97,6 +97,38 @@ std::string TickLabel(double value, int decimals) {
   return appkit::cfmt("%1.*f", std::clamp(decimals, 0, kMaxDecimals), value);
 }
 
+int LabelStride(const std::vector<LabelExtent>& labels, double gap) {
+  const int n = static_cast<int>(labels.size());
+  for (int k = 1; k < n; ++k) {
+    bool fits = true;
+    const LabelExtent* previous = nullptr;
+    for (int i = 0; i < n && fits; i += k) {
+      const LabelExtent& l = labels[static_cast<std::size_t>(i)];
+      if (!l.shown) continue;
+      // Neighbours in either direction along the axis.
+      if (previous && !(l.from >= previous->to + gap || previous->from >= l.to + gap)) fits = false;
+      previous = &l;
+    }
+    if (fits) return k;
+  }
+  return std::max(n, 1);
+}
+
+TextPlace CentredText(double centre, int textWidth, int width, int margin) {
+  TextPlace t;
+  const int room = std::max(0, width - 2 * margin);
+  if (textWidth > room) {
+    t.left = margin;
+    t.maxWidth = room;
+    t.elided = true;
+    return t;
+  }
+  t.maxWidth = textWidth;
+  t.left = PixelCoord(centre - textWidth / 2.0);
+  t.left = std::clamp(t.left, margin, width - margin - textWidth);
+  return t;
+}
+
 namespace {
 
 // Bounds of one direction; a zero extent does not clip.

@@ -109,6 +109,33 @@ std::vector<Tick> AxisTicks(double from, double to, double step, double join, bo
 // The tick label text: "%1.*f" in the C locale, decimals kept in 0..9.
 std::string TickLabel(double value, int decimals);
 
+// Where one tick label lies along its axis, in pixels (from < to; for the
+// Y axis the label's top and bottom), and whether the tick has a label.
+struct LabelExtent {
+  double from = 0;
+  double to = 0;
+  bool shown = true;
+};
+// Pixels kept free between two neighbouring tick labels.
+constexpr double kLabelGap = 4;
+// Thins tick labels that would run into each other: the smallest stride k
+// (1, 2, 3, ...) for which the shown labels of the ticks i with i % k == 0
+// keep at least `gap` pixels between neighbours. A label is drawn when it
+// is shown and its index is a multiple of the stride. One label (or none)
+// always fits.
+int LabelStride(const std::vector<LabelExtent>& labels, double gap = kLabelGap);
+
+// A text centred on `centre` within a drawing `width` pixels wide, kept
+// `margin` pixels from both edges: its left end, and the width it may
+// take. A text wider than the room is given the room (and elided by the
+// caller); one that fits is moved inside when centring would cut it.
+struct TextPlace {
+  int left = 0;
+  int maxWidth = 0;
+  bool elided = false;
+};
+TextPlace CentredText(double centre, int textWidth, int width, int margin = 5);
+
 // A segment in user units from the axes' start.
 struct Segment {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

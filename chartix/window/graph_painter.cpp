@@ -124,6 +124,13 @@ double GraphPainter::TitleCentre() const {
   return a / 2;
 }
 
+void GraphPainter::PutText(DrawnText::Kind kind, int x, int baseline, const QString& text,
+                           const QFontMetrics& fm) {
+  p_.drawText(x, baseline, text);
+  if (log_)
+    log_->push_back({kind, text, QRect(x, baseline - fm.ascent(), fm.horizontalAdvance(text), fm.height())});
+}
+
 void GraphPainter::DrawAxisLabels() {
   const PlotCurve* newest = plot_.LastCurve();
   if (!newest) return;
@@ -132,11 +139,18 @@ void GraphPainter::DrawAxisLabels() {
   p_.setPen(ToQColor(AxesColour(s_.colourDevice)));
   QFontMetrics fm(f);
   if (newest->xLabel && !newest->xLabel->empty()) {
-    const QString t = Text(newest->xLabel);
-    const int x = PixelCoord(TitleCentre() - fm.horizontalAdvance(t) / 2.0);
-    p_.drawText(x, s_.height - 110 + fm.ascent(), t);
+    // Centred under the graph, moved inside or elided when the window is
+    // too narrow for it.
+    QString t = Text(newest->xLabel);
+    const TextPlace at = CentredText(TitleCentre(), fm.horizontalAdvance(t), s_.width);
+    if (at.elided) t = fm.elidedText(t, Qt::ElideRight, at.maxWidth);
+    PutText(DrawnText::XLabel, at.left, s_.height - 110 + fm.ascent(), t, fm);
   }
-  if (newest->yLabel && !newest->yLabel->empty()) p_.drawText(5, 20 + fm.ascent(), Text(newest->yLabel));
+  if (newest->yLabel && !newest->yLabel->empty()) {
+    QString t = Text(newest->yLabel);
+    if (fm.horizontalAdvance(t) > s_.width - 10) t = fm.elidedText(t, Qt::ElideRight, std::max(0, s_.width - 10));
+    PutText(DrawnText::YLabel, 5, 20 + fm.ascent(), t, fm);
+  }
 }
 
 void GraphPainter::DrawTitle() {
@@ -145,8 +159,10 @@ void GraphPainter::DrawTitle() {
   p_.setFont(f);
   p_.setPen(Qt::black);
   QFontMetrics fm(f);
-  const QString t = Text(plot_.title);
-  p_.drawText(PixelCoord(TitleCentre() - fm.horizontalAdvance(t) / 2.0), 5 + fm.ascent(), t);
+  QString t = Text(plot_.title);
+  const TextPlace at = CentredText(TitleCentre(), fm.horizontalAdvance(t), s_.width);
+  if (at.elided) t = fm.elidedText(t, Qt::ElideRight, at.maxWidth);
+  PutText(DrawnText::Title, at.left, 5 + fm.ascent(), t, fm);
 }
 
 void GraphPainter::DrawGrid() {
@@ -179,18 +195,29 @@ void GraphPainter::DrawAxes() {
   p_.setPen(axisPen);
   Pixel l = ToPixel(0, uy, scales_, s_.height), r = ToPixel(w_, uy, scales_, s_.height);
   p_.drawLine(l.x, l.y, r.x, r.y);
-  for (const Tick& t : AxisTicks(a.xFrom, a.xTo, a.xStep, a.yAxisAtX, a.xShowJoinLabel != 0)) {
+  const std::vector<Tick> xTicks = AxisTicks(a.xFrom, a.xTo, a.xStep, a.yAxisAtX, a.xShowJoinLabel != 0);
+  std::vector<QString> xTexts;
+  std::vector<LabelExtent> xExtents;
+  for (const Tick& t : xTicks) {
+    xTexts.push_back(QString::fromStdString(TickLabel(t.value, a.xDecimals)));
+    const double centre = ToPixel(t.at, uy - ty, scales_, s_.height).x;
+    const int adv = fm.horizontalAdvance(xTexts.back());
+    xExtents.push_back({centre - adv / 2.0, centre + adv / 2.0, t.label});
+  }
+  // Labels that would run into each other are thinned out evenly.
+  const int xStride = LabelStride(xExtents);
+  for (std::size_t i = 0; i < xTicks.size(); ++i) {
+    const Tick& t = xTicks[i];
     if (t.mark) {
       p_.setPen(axisPen);
       const Pixel t0 = ToPixel(t.at, uy + ty, scales_, s_.height);
       const Pixel t1 = ToPixel(t.at, uy - ty, scales_, s_.height);
       p_.drawLine(t0.x, t0.y, t1.x, t1.y);
     }
-    if (t.label) {
+    if (t.label && i % static_cast<std::size_t>(xStride) == 0) {
       p_.setPen(Qt::black);
-      const QString text = QString::fromStdString(TickLabel(t.value, a.xDecimals));
       const Pixel at = ToPixel(t.at, uy - ty, scales_, s_.height);
-      p_.drawText(at.x - fm.horizontalAdvance(text) / 2, at.y + fm.ascent(), text);
+      PutText(DrawnText::XTick, at.x - fm.horizontalAdvance(xTexts[i]) / 2, at.y + fm.ascent(), xTexts[i], fm);
     }
   }
 
@@ -200,18 +227,26 @@ void GraphPainter::DrawAxes() {
   p_.setPen(axisPen);
   Pixel b = ToPixel(ux, 0, scales_, s_.height), e = ToPixel(ux, h_, scales_, s_.height);
   p_.drawLine(b.x, b.y, e.x, e.y);
-  for (const Tick& t : AxisTicks(a.yFrom, a.yTo, a.yStep, a.xAxisAtY, a.yShowJoinLabel != 0)) {
+  const std::vector<Tick> yTicks = AxisTicks(a.yFrom, a.yTo, a.yStep, a.xAxisAtY, a.yShowJoinLabel != 0);
+  std::vector<LabelExtent> yExtents;
+  for (const Tick& t : yTicks) {
+    const double baseline = ToPixel(ux - tx, t.at, scales_, s_.height).y + 5;
+    yExtents.push_back({baseline - fm.ascent(), baseline + fm.descent(), t.label});
+  }
+  const int yStride = LabelStride(yExtents);
+  for (std::size_t i = 0; i < yTicks.size(); ++i) {
+    const Tick& t = yTicks[i];
     if (t.mark) {
       p_.setPen(axisPen);
       const Pixel t0 = ToPixel(ux + tx, t.at, scales_, s_.height);
       const Pixel t1 = ToPixel(ux - tx, t.at, scales_, s_.height);
       p_.drawLine(t0.x, t0.y, t1.x, t1.y);
     }
-    if (t.label) {
+    if (t.label && i % static_cast<std::size_t>(yStride) == 0) {
       p_.setPen(Qt::black);
       const QString text = QString::fromStdString(TickLabel(t.value, a.yDecimals));
       const Pixel at = ToPixel(ux - tx, t.at, scales_, s_.height);
-      p_.drawText(at.x - fm.horizontalAdvance(text), at.y + 5, text);
+      PutText(DrawnText::YTick, at.x - fm.horizontalAdvance(text), at.y + 5, text, fm);
     }
   }
 }
@@ -268,10 +303,13 @@ void GraphPainter::DrawLegend(const PlotCurve& c, int place, const CurveLook& lo
   const int th = fm.height();
   const LegendPlace lp = LegendPlacement(place, s_.width, s_.height);
   const int mid = lp.rowTop + 10;
-  const QString title = Text(c.title);
+  // A title longer than its legend column is elided.
+  const int room = std::max(0, (s_.width - 20) / 2 - 25);
+  QString title = Text(c.title);
+  if (fm.horizontalAdvance(title) > room) title = fm.elidedText(title, Qt::ElideRight, room);
   p_.setFont(f);
   p_.setPen(ToQColor(look.text));
-  p_.drawText(lp.cx + 20, LegendBaseline(lp, th), title);
+  PutText(DrawnText::Legend, lp.cx + 20, LegendBaseline(lp, th), title, fm);
 
   SetCurvePens(look);
   switch (CurveKind(c)) {

@@ -13,8 +13,20 @@
 #include "plot_model.h"
 
 #include <QPen>
+#include <QRect>
+#include <QString>
+#include <vector>
 
+class QFontMetrics;
 class QPainter;
+
+// A text that a drawing put down, and the box it took (for tests).
+struct DrawnText {
+  enum Kind { Title, XLabel, YLabel, XTick, YTick, Legend };
+  Kind kind = Title;
+  QString text;
+  QRect box;
+};
 
 struct DrawSurface {
   int width = 0;
@@ -34,7 +46,12 @@ class GraphPainter {
   // drawn ones. Answers true when forceScales was toggled.
   bool DrawGraph(int start, bool full, bool allRuns = false);
 
+  // Records every text drawn from now on into `log` (none: stop).
+  void SetTextLog(std::vector<DrawnText>* log) { log_ = log; }
+
  private:
+  // Draws a text with its baseline at (x, baseline) and records it.
+  void PutText(DrawnText::Kind kind, int x, int baseline, const QString& text, const QFontMetrics& fm);
   void Clear();
   void DrawAxisLabels();
   void DrawTitle();
@@ -56,4 +73,5 @@ class GraphPainter {
   graph::Scales scales_;
   double w_ = 0;  // the box in user units
   double h_ = 0;
+  std::vector<DrawnText>* log_ = nullptr;
 };

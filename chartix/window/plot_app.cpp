@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "akindicators.h"
 #include "akprint.h"
 #include "aksystem.h"
 #include "akui.h"
@@ -224,6 +225,7 @@ void TPlotApp::InitMainWindow() {
   BuildMenus();
   BuildToolBar();
   frame_->statusBar()->setSizeGripEnabled(true);
+  AddKeyIndicators(frame_->statusBar());
   frame_->acceptFileDrops();
   frame_->resize(900, 680);
 }

@@ -337,7 +337,15 @@ int Dialog::count(int id) const {
 int Dialog::selIndex(int id) const {
   QWidget* w = ctl(id);
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
-  if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentRow();
+  if (auto* l = qobject_cast<QListWidget*>(w)) {
+    // A single-choice list answers its chosen line. Qt makes the first line
+    // current (without choosing it) when the list takes the focus; that is
+    // no choice of the user's.
+    if (l->selectionMode() == QAbstractItemView::SingleSelection &&
+        !(l->currentItem() && l->currentItem()->isSelected()))
+      return -1;
+    return l->currentRow();
+  }
   return -1;
 }
 

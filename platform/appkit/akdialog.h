@@ -148,7 +148,7 @@ class Dialog : public QDialog {
   int addString(int id, const std::string& text);
   void clearList(int id);
   int count(int id) const;
-  int selIndex(int id) const;  // -1 when none
+  int selIndex(int id) const;  // -1 when none is chosen
   void setSelIndex(int id, int index);
   std::string itemText(int id, int index) const;
   void setCaption(const std::string& caption);

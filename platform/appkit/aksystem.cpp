@@ -5,14 +5,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QProcess>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include "endpoint.h"
+
+#include "akhelp.h"
 #include "akui.h"
 
 namespace appkit {
@@ -29,28 +39,29 @@ void SetHelpFolder(const std::string& folder) { helpFolder() = folder; }
 std::string HelpFolder() { return helpFolder(); }
 
 namespace {
-// Says that the help set has no such page (the owner: the active window).
-void NoHelpPage(const char* text) {
-  MessageBox(QApplication::activeWindow(), text, "Help", Icon::Information);
+// Says that the help set has no such page, and which page that is (the
+// owner: the active window).
+void NoHelpPage(const char* text, const QString& page) {
+  std::string said = text;
+  said += helpFolder().empty() ? std::string("\n\nNo help folder is set.")
+                               : "\n\n" + page.toStdString() + " is missing.";
+  MessageBox(QApplication::activeWindow(), said, "Help", Icon::Information);
+}
+
+bool ShowHelpFile(const QString& name, const char* missing) {
+  QFileInfo page(QDir(q(helpFolder())).filePath(name));
+  if (helpFolder().empty() || !page.isFile()) {
+    NoHelpPage(missing, page.absoluteFilePath());
+    return false;
+  }
+  return ShowHelpPage(page.absoluteFilePath().toStdString());
 }
 }  // namespace
 
-bool ShowHelpContents() {
-  QFileInfo index(QDir(q(helpFolder())).filePath("index.html"));
-  if (helpFolder().empty() || !index.isFile()) {
-    NoHelpPage("There is no help contents page.");
-    return false;
-  }
-  return ui().openUrl(QUrl::fromLocalFile(index.absoluteFilePath()));
-}
+bool ShowHelpContents() { return ShowHelpFile("index.html", "There is no help contents page."); }
 
 bool ShowHelp(int context) {
-  QFileInfo page(QDir(q(helpFolder())).filePath(QStringLiteral("%1.html").arg(context)));
-  if (helpFolder().empty() || !page.isFile()) {
-    NoHelpPage("There is no help page for this window.");
-    return false;
-  }
-  return ui().openUrl(QUrl::fromLocalFile(page.absoluteFilePath()));
+  return ShowHelpFile(QStringLiteral("%1.html").arg(context), "There is no help page for this window.");
 }
 
 bool OpenDocument(const std::string& pathOrUrl) {
@@ -110,67 +121,135 @@ std::string FindOnPath(const std::string& name) {
 
 // --- single instance -----------------------------------------------------------
 
+namespace {
+
+// An endpoint name may hold letters, digits, '.', '_' and '-' only.
+std::string EndpointSafe(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '_' || c == '-';
+    if (!ok) c = '_';
+  }
+  return out;
+}
+
+// A failed accept (no descriptors or memory left) is tried again after this
+// pause; the endpoint keeps listening meanwhile.
+constexpr int kAcceptRetryMs = 100;
+
+}  // namespace
+
 SingleInstance::SingleInstance(const std::string& key, QObject* parent)
     : QObject(parent), key_(key) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  delete notifier_;
+  if (listenFd_ >= 0) {
+    ::close(listenFd_);
+    endpoint::Remove(path_, inode_, device_);
+  }
+}
 
 std::string SingleInstance::serverName(const std::string& key) {
-  std::string name = key + "-" + std::to_string(static_cast<long>(getuid()));
+  std::string name = key + "-instance";
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) display = std::getenv("WAYLAND_DISPLAY");
+  if (display && *display) name += "-" + std::string(display);
   if (const char* tag = std::getenv("APPKIT_INSTANCE_TAG"); tag && *tag) name += std::string("-") + tag;
-  return name;
+  name = EndpointSafe(name);
+  if (name.size() > 64) {
+    // Long tags: a readable start and a digest of the whole name.
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx",
+                  static_cast<unsigned long long>(std::hash<std::string>{}(name)));
+    name = name.substr(0, 47) + "-" + digest;
+  }
+  return endpoint::PathFor(name);
 }
 
 bool SingleInstance::listen() {
-  if (server_) return true;
-  QString name = q(serverName(key_));
-  {
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(300)) return false;  // another copy serves
-  }
-  QLocalServer::removeServer(name);  // a stale socket of a crashed copy
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(name)) {
-    delete server_;
-    server_ = nullptr;
-    return false;
-  }
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-      connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-      auto serve = [this, s] {
-        if (!s->canReadLine()) return;
-        QByteArray line = s->readLine().trimmed();
-        QByteArray payload;
-        if (line.startsWith("activate ")) {
-          payload = QByteArray::fromBase64(line.mid(9));
-        } else if (line != "activate") {
-          return;
-        }
-        if (window_) {
-          window_->showNormal();
-          window_->raise();
-          window_->activateWindow();
-        }
-        s->write("ok\n");
-        s->flush();
-        emit activated();
-        if (!payload.isNull()) {
-          // The sender's folder, then its arguments, each ended by a NUL.
-          QStringList parts;
-          for (const QByteArray& part : payload.split('\0')) parts << QString::fromUtf8(part);
-          if (!parts.isEmpty() && parts.back().isEmpty()) parts.removeLast();
-          QString folder = parts.isEmpty() ? QString() : parts.takeFirst();
-          emit commandLine(folder, parts);
-        }
-      };
-      connect(s, &QLocalSocket::readyRead, this, serve);
-      serve();  // the line may have come with the connection
-    }
-  });
+  if (listenFd_ >= 0) return true;
+  path_ = serverName(key_);
+  if (path_.empty()) return false;
+  // A copy that serves, even one too busy to answer now, keeps the channel;
+  // an endpoint left by a copy that ended is taken over.
+  endpoint::ListenResult r = endpoint::Listen(path_);
+  if (r.state != endpoint::Listening::Listening) return false;
+  listenFd_ = r.fd;
+  inode_ = r.inode;
+  device_ = r.device;
+  notifier_ = new QSocketNotifier(static_cast<qintptr>(listenFd_), QSocketNotifier::Read);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptAll(); });
+  notifier_->setEnabled(true);
   return true;
+}
+
+void SingleInstance::acceptAll() {
+  for (;;) {
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      // Out of descriptors or memory: the callers wait in the queue and
+      // are taken up shortly; the channel goes on listening.
+      notifier_->setEnabled(false);
+      QTimer::singleShot(kAcceptRetryMs, this, [this] { notifier_->setEnabled(true); });
+      return;
+    }
+    uid_t uid = 0;
+    if (!endpoint::PeerUid(fd, &uid) || uid != ::geteuid()) {
+      ++refused_;
+      ::close(fd);
+      continue;
+    }
+    auto* s = new QLocalSocket(this);
+    if (!s->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+      delete s;
+      ::close(fd);
+      continue;
+    }
+    // Never more than one line is held: a longer one ends the connection.
+    s->setReadBufferSize(kMaxLine);
+    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QLocalSocket::readyRead, this, [this, s] { serve(s); });
+    serve(s);  // the line may have come with the connection
+  }
+}
+
+void SingleInstance::serve(QLocalSocket* s) {
+  if (!s->canReadLine()) {
+    if (s->bytesAvailable() >= kMaxLine) {
+      ++refused_;
+      QObject::disconnect(s, nullptr, this, nullptr);
+      s->abort();
+      s->deleteLater();
+    }
+    return;
+  }
+  QByteArray line = s->readLine().trimmed();
+  QByteArray payload;
+  if (line.startsWith("activate ")) {
+    payload = QByteArray::fromBase64(line.mid(9));
+  } else if (line != "activate") {
+    return;
+  }
+  if (window_) {
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+  }
+  s->write("ok\n");
+  s->flush();
+  emit activated();
+  if (!payload.isNull()) {
+    // The sender's folder, then its arguments, each ended by a NUL.
+    QStringList parts;
+    for (const QByteArray& part : payload.split('\0')) parts << QString::fromUtf8(part);
+    if (!parts.isEmpty() && parts.back().isEmpty()) parts.removeLast();
+    QString folder = parts.isEmpty() ? QString() : parts.takeFirst();
+    emit commandLine(folder, parts);
+  }
 }
 
 bool SingleInstance::sendActivate(const std::string& key, int timeoutMs) {
@@ -189,14 +268,38 @@ bool SingleInstance::sendCommandLine(const std::string& key, const std::string& 
 }
 
 bool SingleInstance::send(const std::string& key, const QByteArray& message, int timeoutMs) {
+  if (message.size() > kMaxLine) return false;
+  const std::string path = serverName(key);
+  if (path.empty()) return false;
+  QElapsedTimer clock;
+  clock.start();
+  int fd = -1;
+  for (;;) {
+    endpoint::Owner owner = endpoint::Owner::Failed;
+    fd = endpoint::Connect(path, &owner);  // checks that the copy is this user's
+    if (fd >= 0) break;
+    if (owner != endpoint::Owner::Busy || clock.elapsed() >= timeoutMs) return false;
+    QThread::msleep(10);
+  }
   QLocalSocket socket;
-  socket.connectToServer(q(serverName(key)));
-  if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!socket.setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+    ::close(fd);
+    return false;
+  }
   socket.write(message);
-  socket.flush();
-  bool answered = socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
-  socket.disconnectFromServer();
-  return answered;
+  while (socket.bytesToWrite() > 0 && clock.elapsed() < timeoutMs)
+    if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())))) break;
+  const bool written = socket.bytesToWrite() == 0;
+  QByteArray answer;
+  while (!answer.contains('\n') && clock.elapsed() < timeoutMs &&
+         socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed()))))
+    answer += socket.readAll();
+  // A copy that is alive but busy has the whole line queued and acts on it
+  // when it serves again: it has taken it. One that closed without
+  // answering has not.
+  const bool queued = written && answer.isEmpty() && socket.state() == QLocalSocket::ConnectedState;
+  socket.abort();
+  return answer.startsWith("ok") || queued;
 }
 
 }  // namespace appkit

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
+class QLocalSocket;
+class QSocketNotifier;
 
 namespace appkit {
 
 // The help set: a folder of HTML pages, "<n>.html" for context n and
-// "index.html" for the contents. Opened with the desktop's viewer through
-// ui().openUrl. When no help folder is set or the page is missing, a box
-// says that there is no such page, and the answer is false.
+// "index.html" for the contents, shown in the suite's help window
+// (akhelp.h). When no help folder is set or the page is missing, a box
+// says that there is no such page and which file is missing, and the
+// answer is false.
 void SetHelpFolder(const std::string& folder);
 std::string HelpFolder();
 bool ShowHelp(int context);
@@ -43,32 +45,50 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& args,
 // folders of PATH; "" when none.
 std::string FindOnPath(const std::string& name);
 
-// One listening channel per program and user. The running program serves
-// it; a second copy sends "activate" and the first restores and raises its
-// main window.
+// One listening channel per program, user and display. The running
+// program serves it; a second copy sends "activate" (or its command line)
+// and the first restores and raises its main window.
+//
+// The channel is a socket in the user's private endpoint folder (see
+// platform/dde/endpoint.h): only this user can reach it, both sides check
+// the other's user id, and only an endpoint whose owner has gone is taken
+// over. The protocol is one line ("activate" or "activate <base64>") and
+// the answer "ok"; a line longer than kMaxLine closes the connection
+// unanswered.
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
+  // The longest line the channel takes, its newline included.
+  static constexpr int kMaxLine = 64 * 1024;
+
   // key: the program's name, e.g. "bgrova".
   explicit SingleInstance(const std::string& key, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // Per-user server name for a key. With APPKIT_INSTANCE_TAG set in the
-  // environment its value is appended, so that test runs side by side
-  // never reach each other's programs.
+  // The channel's socket path for a key: "<key>-instance" in the endpoint
+  // folder, followed by the display's name (DISPLAY, else WAYLAND_DISPLAY)
+  // when there is one, and by the value of APPKIT_INSTANCE_TAG when that is
+  // set, so that test runs side by side never reach each other's programs.
+  // Empty when the folder cannot be made safe.
   static std::string serverName(const std::string& key);
   // Starts serving; false when another copy is already serving (the
-  // caller then sends it "activate" and ends).
+  // caller then sends it "activate" and ends), or the channel cannot be
+  // made.
   bool listen();
-  // Asks the copy serving `key` to activate; false when none answers.
+  // Asks the copy serving `key` to activate; false when there is none or
+  // it closed the connection unanswered. A copy that is alive but too busy
+  // to answer within the time-out has the line queued: true.
   static bool sendActivate(const std::string& key, int timeoutMs = 1000);
   // Hands a command line (the sender's current folder and its arguments)
   // to the copy serving `key`, which comes forward and emits commandLine;
-  // false when none answers.
+  // false as for sendActivate (or when the line would be longer than
+  // kMaxLine).
   static bool sendCommandLine(const std::string& key, const std::string& folder,
                               const std::vector<std::string>& args, int timeoutMs = 1000);
   // The window that "activate" restores and raises.
   void setWindow(QWidget* window) { window_ = window; }
+  // Connections closed unanswered: another user's, or a line too long.
+  int refused() const { return refused_; }
 
  signals:
   void activated();
@@ -77,9 +97,16 @@ class SingleInstance : public QObject {
 
  private:
   static bool send(const std::string& key, const QByteArray& message, int timeoutMs);
+  void acceptAll();
+  void serve(QLocalSocket* s);
   std::string key_;
-  QLocalServer* server_ = nullptr;
+  std::string path_;
+  int listenFd_ = -1;
+  unsigned long inode_ = 0;
+  unsigned long device_ = 0;
+  QSocketNotifier* notifier_ = nullptr;
   QWidget* window_ = nullptr;
+  int refused_ = 0;
 };
 
 }  // namespace appkit

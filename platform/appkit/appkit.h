@@ -6,6 +6,8 @@
 #include "akdialog.h"
 #include "akdoc.h"
 #include "akframe.h"
+#include "akhelp.h"
+#include "akindicators.h"
 #include "akprint.h"
 #include "aksystem.h"
 #include "aktext.h"

@@ -1,5 +1,7 @@
 #include "dde.h"
 
+#include "endpoint.h"
+
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -17,77 +19,10 @@
 
 namespace dde {
 
-namespace {
-
-bool ServiceNameValid(const std::string& s) {
-  if (s.empty() || s.size() > 64 || s[0] == '.') return false;
-  for (char c : s) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-void SetError(std::string* error, const std::string& text) {
-  if (error) *error = text;
-}
-
-// Makes `dir` a private folder of this user: created 0700 when missing;
-// refused when it is not a real folder or belongs to someone else.
-bool EnsurePrivateDir(const std::string& dir, std::string* error) {
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    SetError(error, "cannot create " + dir + ": " + std::strerror(errno));
-    return false;
-  }
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) {
-    SetError(error, "cannot inspect " + dir + ": " + std::strerror(errno));
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    SetError(error, dir + " is not a folder");
-    return false;
-  }
-  if (st.st_uid != ::geteuid()) {
-    SetError(error, dir + " belongs to another user");
-    return false;
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
-    SetError(error, "cannot make " + dir + " private: " + std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string EndpointDirectory(std::string* error) {
-  std::string base;
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg && xdg[0] == '/') {
-    struct stat st {};
-    if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) base = xdg;
-  }
-  std::string dir = base.empty() ? "/tmp/grova-dde-" + std::to_string(::geteuid())
-                                 : base + "/grova-dde";
-  if (!EnsurePrivateDir(dir, error)) return {};
-  return dir;
-}
+std::string EndpointDirectory(std::string* error) { return endpoint::Directory(error); }
 
 std::string EndpointPath(const std::string& service, std::string* error) {
-  if (!ServiceNameValid(service)) {
-    SetError(error, "invalid service name");
-    return {};
-  }
-  std::string dir = EndpointDirectory(error);
-  if (dir.empty()) return {};
-  std::string path = dir + "/" + service;
-  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
-    SetError(error, "endpoint path too long: " + path);
-    return {};
-  }
-  return path;
+  return endpoint::PathFor(service, error);
 }
 
 const char* ErrorText(unsigned code) {
@@ -175,11 +110,9 @@ struct Reader {
 };
 
 uid_t PeerUid(int fd, bool* ok) {
-  ucred cred {};
-  socklen_t len = sizeof cred;
-  *ok = fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
-        len == sizeof cred;
-  return cred.uid;
+  uid_t uid = 0;
+  *ok = endpoint::PeerUid(fd, &uid);
+  return uid;
 }
 
 std::vector<uint8_t> Payload(uint8_t kind) { return std::vector<uint8_t>{kind}; }
@@ -248,9 +181,7 @@ CDDEServer::~CDDEServer() {
   if (listenFd_ >= 0) {
     ::close(listenFd_);
     // The endpoint is removed only while it is still the one this server made.
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == endpointInode_ && st.st_dev == endpointDevice_)
-      ::unlink(path_.c_str());
+    endpoint::Remove(path_, endpointInode_, endpointDevice_);
   }
 }
 
@@ -275,33 +206,21 @@ CDDEServer::Registration CDDEServer::RegisterService(const std::string& name,
     if (reason) *reason = "service already registered";
     return Registration::Failed;
   }
-  // One program per service and user: a live holder of the endpoint is
-  // asked to come forward instead.
-  if (DdeClientConversation::SendActivate(name)) return Registration::AlreadyRunning;
-  auto failed = [&](const char* what, int fd) {
-    if (reason) *reason = std::string(what) + " " + path + ": " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
+  // One program per service and user. Only an endpoint whose owner has
+  // gone is taken over; a live owner, even one too busy to answer, keeps
+  // it and is asked to come forward.
+  endpoint::ListenResult lr = endpoint::Listen(path);
+  if (lr.state == endpoint::Listening::Taken) {
+    DdeClientConversation::SendActivate(name);
+    return Registration::AlreadyRunning;
+  }
+  if (lr.state != endpoint::Listening::Listening) {
+    if (reason) *reason = lr.reason;
     return Registration::Failed;
-  };
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return failed("cannot make a socket for", -1);
-  // Nobody answered: what is left there is a stale endpoint of a program
-  // that ended.
-  ::unlink(path.c_str());
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return failed("cannot bind", fd);
-  ::chmod(path.c_str(), 0600);
-  if (::listen(fd, SOMAXCONN) != 0) {
-    ::unlink(path.c_str());
-    return failed("cannot listen on", fd);
   }
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    endpointInode_ = st.st_ino;
-    endpointDevice_ = st.st_dev;
-  }
+  int fd = lr.fd;
+  endpointInode_ = lr.inode;
+  endpointDevice_ = lr.device;
   name_ = name;
   path_ = path;
   listenFd_ = fd;
@@ -661,33 +580,24 @@ std::optional<std::vector<uint8_t>> RoundTrip(int fd, const std::vector<uint8_t>
   return in;
 }
 
-// Connects to the service's endpoint; -1 with errno-style reason on failure.
-int ConnectEndpoint(const std::string& service, bool* noServer) {
+// Connects to the service's endpoint, waiting up to the timeout while the
+// server is too busy to take the connection; -1 on failure.
+int ConnectEndpoint(const std::string& service, bool* noServer, int timeoutMs) {
   *noServer = false;
   std::string path = EndpointPath(service);
   if (path.empty()) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int rc;
-  do {
-    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    *noServer = errno == ENOENT || errno == ECONNREFUSED;
-    ::close(fd);
-    return -1;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    endpoint::Owner owner = endpoint::Owner::Failed;
+    int fd = endpoint::Connect(path, &owner);
+    if (fd >= 0) return fd;
+    if (owner == endpoint::Owner::None || owner == endpoint::Owner::Gone) {
+      *noServer = true;
+      return -1;
+    }
+    if (owner != endpoint::Owner::Busy || RemainingMs(deadline) == 0) return -1;
+    ::poll(nullptr, 0, 10);
   }
-  bool ok = false;
-  uid_t uid = PeerUid(fd, &ok);
-  if (!ok || uid != ::geteuid()) {
-    ::close(fd);
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  return fd;
 }
 
 }  // namespace
@@ -706,7 +616,7 @@ std::unique_ptr<DdeClientConversation> DdeClientConversation::Connect(const std:
     return nullptr;
   }
   bool noServer = false;
-  int fd = ConnectEndpoint(service, &noServer);
+  int fd = ConnectEndpoint(service, &noServer, timeoutMs);
   if (fd < 0) {
     res = noServer ? ConnectResult::NoServer : ConnectResult::Failed;
     return nullptr;
@@ -725,7 +635,7 @@ bool DdeClientConversation::SendActivate(const std::string& service, int timeout
   std::vector<uint8_t> payload = Payload(kFrameActivate);
   if (!AppendString(payload, service)) return false;
   bool noServer = false;
-  int fd = ConnectEndpoint(service, &noServer);
+  int fd = ConnectEndpoint(service, &noServer, timeoutMs);
   if (fd < 0) return false;
   auto ans = RoundTrip(fd, payload, timeoutMs);
   ::close(fd);

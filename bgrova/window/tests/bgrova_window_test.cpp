@@ -34,6 +34,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "akhelp.h"
 #include "aksystem.h"
 #include "aktesting.h"
 #include "batch_file.h"
@@ -593,8 +594,8 @@ TEST_F(BatchWindowTest, ApplicationCommandsFromTheMenu) {
     // Help topics: the help folder's contents page.
     SetHelpFolder(kBin + "/help/bgrova");
     Action(3011)->trigger();
-    ASSERT_FALSE(ui.urls.empty());
-    EXPECT_NE(ui.urls.back().find("help/bgrova/index.html"), std::string::npos);
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_TRUE(HelpWindow::current()->page().toLocalFile().endsWith("help/bgrova/index.html"));
     // Font: the dialog's choice reaches the views and, at exit, the file.
     Action(222)->trigger();
     EXPECT_EQ(ui.fontDialogs, 1);
@@ -684,8 +685,9 @@ TEST_F(BatchWindowTest, ViewCommandsAndTheirEnablers) {
     // Help follows the view's topic.
     SetHelpFolder(kBin + "/help/bgrova");
     app->frame()->routeCommand(998);
-    ASSERT_FALSE(ui.urls.empty());
-    EXPECT_NE(ui.urls.back().find("30578.html"), std::string::npos) << ui.urls.back() << " of " << ui.urls.size();
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_TRUE(HelpWindow::current()->page().toLocalFile().endsWith("/30578.html"))
+        << HelpWindow::current()->page().toString().toStdString();
 }
 
 TEST_F(BatchWindowTest, KeyTablesGiveTheViewsKeysFirst) {
@@ -1819,6 +1821,31 @@ TEST_F(TwoProcessTest, ASecondBgrovaHandsItsCommandLineToTheFirst) {
     EXPECT_EQ(other.exitCode(), 0);
     ASSERT_EQ(app->documents().size(), 1u);
     EXPECT_EQ(app->documents()[0]->path(), gvx);
+}
+
+// A copy on another display (another login of the user) is another
+// program: the second start neither hands its file over nor ends.
+TEST_F(TwoProcessTest, ASecondBgrovaOnAnotherDisplayRunsByItself) {
+    WriteGvx("elsewhere", false);
+    TBGrovaApp::Environment e = Env();
+    e.instanceKey = "bgrova";
+    ui.answerDialogs({IDOK});
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":71");
+    app = std::make_unique<TBGrovaApp>(e);
+    const int started = app->Start({});
+    if (display.isNull()) qunsetenv("DISPLAY"); else qputenv("DISPLAY", display);
+    ASSERT_EQ(started, -1);
+
+    QProcessEnvironment env = ChildEnv();
+    env.insert("DISPLAY", ":72");
+    other.setProcessEnvironment(env);
+    other.setWorkingDirectory(QString::fromStdString(dir));
+    other.start(QString::fromStdString(kBin + "/bgrova"), {"elsewhere.gvx"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    EXPECT_FALSE(WaitFor([&] { return other.state() == QProcess::NotRunning || !app->documents().empty(); }, 3000));
+    EXPECT_TRUE(app->documents().empty());
+    EXPECT_EQ(other.state(), QProcess::Running);
 }
 
 TEST_F(TwoProcessTest, ARunningBgrovaAnswersAndAWindowlessRunNeverAsksIt) {

@@ -257,3 +257,55 @@ TEST(GraphBatch, DropsRepeatsAndSplitsLongLines) {
   for (auto& d : drawn) total += d.size();
   EXPECT_EQ(total, 4500u + 2);  // two joins repeated
 }
+
+TEST(GraphLabels, StrideThinsLabelsThatWouldTouch) {
+  // Labels 20 px wide; the stride is the smallest that leaves 4 px free.
+  auto along = [](double spacing, int n, int hidden = -1) {
+    std::vector<LabelExtent> v;
+    for (int i = 0; i < n; ++i) v.push_back({i * spacing - 10, i * spacing + 10, i != hidden});
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::vector<LabelExtent> labels;
+    int stride;
+  };
+  const Case cases[] = {
+      {"room to spare: 10 px free", along(30, 6), 1},
+      {"exactly the gap: 4 px free", along(24, 6), 1},
+      {"one pixel short", along(23, 6), 2},
+      {"touching: every second", along(20, 6), 2},
+      {"overlapping by half: every third", along(10, 7), 3},
+      {"a hidden join label does not count", {{0, 20, false}, {12, 32, true}}, 1},
+      {"hidden first, others too close", along(10, 7, 0), 3},
+      {"one label", along(1, 1), 1},
+      {"none", {}, 1},
+      // Y labels run upwards: top and bottom of each, higher values first up.
+      {"upwards, 12 px apart, 17 px high", {{186, 203, true}, {174, 191, true}, {162, 179, true}}, 2},
+      {"upwards, 21 px apart", {{186, 203, true}, {165, 182, true}}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LabelStride(c.labels), c.stride) << c.what;
+}
+
+TEST(GraphLabels, CentredTextsStayInsideOrAreElided) {
+  struct Case {
+    double centre;
+    int text;
+    int left, maxWidth;
+    bool elided;
+  };
+  // A 300 px drawing with 5 px margins: 290 px of room.
+  const Case cases[] = {
+      {150, 100, 100, 100, false},  // centred
+      {40, 100, 5, 100, false},     // would start at -10: moved right
+      {280, 100, 195, 100, false},  // would end at 330: moved left
+      {150, 290, 5, 290, false},    // exactly the room
+      {150, 291, 5, 290, true},     // one pixel more: elided
+  };
+  for (const Case& c : cases) {
+    TextPlace t = CentredText(c.centre, c.text, 300);
+    EXPECT_EQ(t.left, c.left) << c.centre << " " << c.text;
+    EXPECT_EQ(t.maxWidth, c.maxWidth) << c.centre << " " << c.text;
+    EXPECT_EQ(t.elided, c.elided) << c.centre << " " << c.text;
+  }
+}

@@ -5,7 +5,11 @@
 // of the program that brings this one forward and ends.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
+#include <QStatusBar>
+#include <QTest>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
@@ -359,4 +363,38 @@ TEST_F(PlotAppTest, SecondStartActivatesTheFirstAndEnds) {
     EXPECT_NE(Plot_GetVersion(nullptr), 0);
     CleanupPlotDDE(nullptr);
   });
+}
+
+TEST_F(PlotAppTest, StatusBarShowsTheKeyboardModes) {
+  QStatusBar* bar = frame().statusBar();
+  const char* names[] = {"indCaps", "indNum", "indScroll", "indOvertype"};
+  const char* texts[] = {"CAP", "NUM", "SCRL", "OVR"};
+  std::vector<QLabel*> panes;
+  for (const char* n : names) {
+    panes.push_back(bar->findChild<QLabel*>(n));
+    ASSERT_NE(panes.back(), nullptr) << n;
+  }
+  frame().show();
+  appkit::testing::processEvents();
+  // In order at the bar's right end, each wide enough for "SCRL".
+  for (std::size_t i = 1; i < panes.size(); ++i) EXPECT_LT(panes[i - 1]->x(), panes[i]->x());
+  auto key = [&](Qt::Key k) {
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &frame();
+    QTest::keyClick(to, k);
+    appkit::testing::processEvents();
+  };
+  const Qt::Key keys[] = {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock, Qt::Key_Insert};
+  for (int i = 0; i < 4; ++i) {
+    const bool was = !panes[i]->text().isEmpty();
+    EXPECT_EQ(panes[i]->text().toStdString(), was ? texts[i] : "");
+    key(keys[i]);
+    EXPECT_EQ(panes[i]->text().toStdString(), was ? "" : texts[i]) << texts[i];
+    key(keys[i]);
+    EXPECT_EQ(panes[i]->text().toStdString(), was ? texts[i] : "") << texts[i];
+  }
+  // Shift+Insert is Paste, not Overtype.
+  const QString overtype = panes[3]->text();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame(), Qt::Key_Insert,
+                  Qt::ShiftModifier);
+  EXPECT_EQ(panes[3]->text(), overtype);
 }

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTest>
 
 #include "aktesting.h"
+#include "akhelp.h"
 #include "aksystem.h"
 #include "plot_dialogs.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
+using appkit::testing::processEvents;
 using namespace plotdlg;
 
 namespace {
@@ -205,17 +208,42 @@ TEST_F(PlotDialogsTest, CurvesRemovedWhileTheDialogsAreOpenAreNotTouched) {
 
 TEST_F(PlotDialogsTest, HelpAndF1OpenTheDialogsPages) {
   SetHelpFolder(SUITE_BINARY_DIR "/bin/chartix-help");
+  auto shown = [] {
+    HelpWindow* w = HelpWindow::current();
+    std::string page = w ? w->page().toLocalFile().toStdString() : std::string();
+    if (w) w->close();  // the next help command makes it anew
+    processEvents();
+    return page;
+  };
   PlotPropertiesDialog props(nullptr, plot, plot.liveAxes);
   props.command(IdHelp);
+  EXPECT_TRUE(shown().ends_with("/1028.html"));
   props.command(kCmHelpF1, IdXFrom);
+  EXPECT_TRUE(shown().ends_with("/1028.html"));
   DrawOrderDialog list(nullptr, plot);
   list.command(kCmHelpF1, IdCurveList);
+  EXPECT_TRUE(shown().ends_with("/1029.html"));
   CurveDialog curve(nullptr, plot, plot.DrawOrder()[0]->Id());
   curve.command(IdHelp);
+  EXPECT_TRUE(shown().ends_with("/1029.html"));
   SetHelpFolder("");
-  ASSERT_EQ(ui.urls.size(), 4u);
-  EXPECT_TRUE(ui.urls[0].ends_with("/1028.html")) << ui.urls[0];
-  EXPECT_TRUE(ui.urls[1].ends_with("/1028.html"));
-  EXPECT_TRUE(ui.urls[2].ends_with("/1029.html"));
-  EXPECT_TRUE(ui.urls[3].ends_with("/1029.html"));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+// Shown for real: the list takes the focus, as the dialog's first control,
+// and still nothing is selected, so only OK, Cancel and Help act.
+TEST_F(PlotDialogsTest, CurveListOpensWithNothingSelected) {
+  DrawOrderDialog d(nullptr, plot);
+  ASSERT_TRUE(appkit::testing::activate(&d));
+  appkit::testing::focusCtl(&d, IdCurveList);
+  processEvents();
+  ASSERT_TRUE(d.ctl(IdCurveList)->hasFocus());
+  EXPECT_EQ(d.selIndex(IdCurveList), -1);
+  for (int id : {IdUp, IdDown, IdDelete, IdCurveProperties}) EXPECT_FALSE(d.isEnabled(id)) << id;
+  // Choosing a line by the keyboard selects it.
+  QTest::keyClick(d.ctl(IdCurveList), Qt::Key_Down);
+  processEvents();
+  EXPECT_GE(d.selIndex(IdCurveList), 0);
+  EXPECT_TRUE(d.isEnabled(IdDelete));
+  EXPECT_TRUE(d.isEnabled(IdCurveProperties));
 }

@@ -8,7 +8,10 @@
 
 #include "akprint.h"
 #include "aktesting.h"
+#include "graph_painter.h"
 #include "plot_view.h"
+
+#include <QPainter>
 
 namespace {
 
@@ -194,4 +197,54 @@ TEST_F(GraphViewTest, PrintOutFillsThePageAndLeavesTheViewAlone) {
   printer.qprinter().setColorMode(QPrinter::GrayScale);
   page = appkit::RenderPage(out, 1, QSize(816, 1056), 96, QSize(816, 1056));
   EXPECT_EQ(At(page, 400, 926), kBlack);
+}
+
+// A graph in the smallest window (as Window > Tile leaves it): tick labels
+// never run into each other and the title and legend stay inside.
+TEST_F(GraphViewTest, SmallWindowLabelsNeverOverlapAndTitlesFit) {
+  Plot& plot = doc.plot();
+  plot.SetTitle(std::string("Stand volume of the third stand via DATA, all species"));
+  plot.options.forceScales = 1;  // as a first point curve leaves it
+  Add("a point curve whose legend title is far too long for its column", kStylePoint, 3,
+      Fill({25, 100, 200}), Fill({200, 500, 900}));
+  for (int width : {300, 420}) {
+    QImage img(width, 250, QImage::Format_RGB32);
+    std::vector<DrawnText> log;
+    {
+      QPainter p(&img);
+      GraphPainter gp(p, plot, DrawSurface{width, 250, false, true});
+      gp.SetTextLog(&log);
+      graph::ForgetLastDrawn();
+      gp.DrawGraph(0, true);
+    }
+    int xTicks = 0, yTicks = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      const DrawnText& t = log[i];
+      if (t.kind == DrawnText::XTick) ++xTicks;
+      if (t.kind == DrawnText::YTick) ++yTicks;
+      // Nothing but the tick labels' own ends may leave the drawing.
+      if (t.kind == DrawnText::Title || t.kind == DrawnText::Legend || t.kind == DrawnText::XLabel) {
+        EXPECT_GE(t.box.left(), 0) << t.text.toStdString();
+        EXPECT_LE(t.box.right(), width - 1) << t.text.toStdString();
+      }
+      for (std::size_t j = i + 1; j < log.size(); ++j) {
+        const DrawnText& u = log[j];
+        if (t.kind == u.kind && (t.kind == DrawnText::XTick || t.kind == DrawnText::YTick)) {
+          EXPECT_FALSE(t.box.intersects(u.box)) << width << ": " << t.text.toStdString() << " / " << u.text.toStdString();
+        }
+      }
+    }
+    // Thinned, not dropped: the box is 70 px high for ten Y steps.
+    EXPECT_GE(yTicks, 2) << width;
+    EXPECT_LT(yTicks, 10) << width;
+    // Forced scales leave the X axis 250 x 0.07 = 17.5 px long: room for
+    // one label of the ten.
+    EXPECT_EQ(xTicks, 1) << width;
+    // The elided title shows that it was cut.
+    for (const DrawnText& t : log) {
+      if (t.kind == DrawnText::Title && width == 300) {
+        EXPECT_TRUE(t.text.endsWith(QChar(0x2026))) << t.text.toStdString();
+      }
+    }
+  }
 }

@@ -200,8 +200,8 @@ TEST(Dialog, HelpOpensTheContextPage) {
   SetHelpFolder(dir.path().toStdString());
   SampleDialog d;
   d.command(IdHelp);
-  ASSERT_EQ(ui.urls.size(), 1u);
-  EXPECT_EQ(ui.urls[0], QUrl::fromLocalFile(dir.filePath("1105.html")).toString().toStdString());
+  ASSERT_NE(HelpWindow::current(), nullptr);
+  EXPECT_EQ(HelpWindow::current()->page(), QUrl::fromLocalFile(dir.filePath("1105.html")));
   SetHelpFolder("");
 }
 

@@ -1,4 +1,5 @@
 #include "dde.h"
+#include "endpoint.h"
 
 #include "server_thread.h"
 
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <spawn.h>
 #include <string>
@@ -540,6 +542,95 @@ TEST(DdeTwoProcesses, RunningOutOfDescriptorsLeavesTheServiceListening) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A first copy that lives but does not serve (stopped, as a program stuck in
+// a long task) keeps its service: a second start leaves, and clients still
+// reach the first once it serves again.
+TEST(DdeTwoProcesses, ABusyFirstCopyIsNotTakenOver) {
+  ddetest::UsePrivateRuntimeDir();
+  std::string exe = std::string(SUITE_BINARY_DIR) + "/bin/dde_test_peer";
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("DDEBUSY"), nullptr};
+  pid_t first = 0;
+  ASSERT_EQ(::posix_spawn(&first, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+  struct Reap {
+    pid_t pid;
+    ~Reap() {  // whatever the test's outcome, the first copy ends with it
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reap{first};
+  std::unique_ptr<Conv> c;
+  for (int i = 0; i < 100 && !c; ++i) {
+    c = Conv::Connect("DDEBUSY", "PEER");
+    if (!c) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(c);
+  c.reset();
+  std::string path = dde::EndpointPath("DDEBUSY");
+  struct stat before {};
+  ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+  ::kill(first, SIGSTOP);
+  pid_t second = 0;
+  ASSERT_EQ(::posix_spawn(&second, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = ::waitpid(second, &status, WNOHANG) == second;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {  // it took the service over and serves: a second copy runs
+    ::kill(second, SIGKILL);
+    ::waitpid(second, &status, 0);
+  }
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 3);
+  struct stat after {};
+  ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  ::kill(first, SIGCONT);
+  auto d = Conv::Connect("DDEBUSY", "PEER");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Request("PID"), std::to_string(first));
+}
+
+// An endpoint whose listener runs as another user is neither used nor
+// taken over.
+TEST(DdeEndpoint, AListenerOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  char tmpl[] = "/tmp/ddeforeign-XXXXXX";
+  std::string dir = ::mkdtemp(tmpl);
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  std::string path = dir + "/svc";
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) ::_exit(1);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(2);
+    ::pause();
+    ::_exit(0);
+  }
+  char b;
+  ASSERT_EQ(::read(ready[0], &b, 1), 1);
+  endpoint::Owner owner = endpoint::Owner::Failed;
+  EXPECT_EQ(endpoint::Connect(path, &owner), -1);
+  EXPECT_EQ(owner, endpoint::Owner::Foreign);
+  endpoint::ListenResult r = endpoint::Listen(path);
+  EXPECT_EQ(r.state, endpoint::Listening::Failed);
+  EXPECT_EQ(r.fd, -1);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+#include "endpoint.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace endpoint {
+
+namespace {
+
+void SetError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+// Makes `dir` a private folder of this user: created 0700 when missing;
+// refused when it is not a real folder or belongs to someone else.
+bool EnsurePrivateDir(const std::string& dir, std::string* error) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    SetError(error, "cannot create " + dir + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    SetError(error, "cannot inspect " + dir + ": " + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    SetError(error, dir + " is not a folder");
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    SetError(error, dir + " belongs to another user");
+    return false;
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
+    SetError(error, "cannot make " + dir + " private: " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un* addr) {
+  *addr = sockaddr_un{};
+  addr->sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+std::string Directory(std::string* error) {
+  std::string base;
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && xdg[0] == '/') {
+    struct stat st {};
+    if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) base = xdg;
+  }
+  std::string dir = base.empty() ? "/tmp/grova-dde-" + std::to_string(::geteuid()) : base + "/grova-dde";
+  if (!EnsurePrivateDir(dir, error)) return {};
+  return dir;
+}
+
+bool NameValid(const std::string& s) {
+  if (s.empty() || s.size() > 64 || s[0] == '.') return false;
+  for (char c : s) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string PathFor(const std::string& name, std::string* error) {
+  if (!NameValid(name)) {
+    SetError(error, "invalid endpoint name");
+    return {};
+  }
+  std::string dir = Directory(error);
+  if (dir.empty()) return {};
+  std::string path = dir + "/" + name;
+  sockaddr_un addr;
+  if (!MakeAddress(path + ".lock", &addr)) {
+    SetError(error, "endpoint path too long: " + path);
+    return {};
+  }
+  return path;
+}
+
+bool PeerUid(int fd, uid_t* uid) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+    return false;
+  *uid = cred.uid;
+  return true;
+}
+
+int Connect(const std::string& path, Owner* owner) {
+  *owner = Owner::Failed;
+  sockaddr_un addr;
+  if (!MakeAddress(path, &addr)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int rc;
+  do {
+    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    // A listener whose queue is full answers EAGAIN: it lives, it is only
+    // not accepting. Refused means a socket file without a listener.
+    if (errno == ENOENT) *owner = Owner::None;
+    else if (errno == ECONNREFUSED) *owner = Owner::Gone;
+    else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS) *owner = Owner::Busy;
+    ::close(fd);
+    return -1;
+  }
+  uid_t uid = 0;
+  if (!PeerUid(fd, &uid)) {
+    ::close(fd);
+    return -1;
+  }
+  if (uid != ::geteuid()) {
+    *owner = Owner::Foreign;
+    ::close(fd);
+    return -1;
+  }
+  *owner = Owner::Live;
+  return fd;
+}
+
+ListenResult Listen(const std::string& path) {
+  ListenResult r;
+  auto fail = [&r, &path](const char* what) {
+    r.state = Listening::Failed;
+    r.reason = std::string(what) + " " + path + ": " + std::strerror(errno);
+    return r;
+  };
+  sockaddr_un addr;
+  if (!MakeAddress(path, &addr)) {
+    errno = ENAMETOOLONG;
+    return fail("cannot use");
+  }
+  // One start at a time decides who owns the endpoint.
+  const std::string lockPath = path + ".lock";
+  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0) return fail("cannot open the lock of");
+  while (::flock(lock, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(lock);
+      return fail("cannot lock");
+    }
+  }
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }  // closing releases the lock
+  } unlock{lock};
+
+  Owner owner = Owner::Failed;
+  int probe = Connect(path, &owner);
+  if (probe >= 0) ::close(probe);
+  switch (owner) {
+    case Owner::Live:
+    case Owner::Busy:
+      r.state = Listening::Taken;
+      return r;
+    case Owner::Foreign:
+      r.state = Listening::Failed;
+      r.reason = path + " is held by another user";
+      return r;
+    case Owner::Gone: {
+      // The owner has ended: remove what it left, but only a socket.
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0) return fail("cannot inspect");
+      if (!S_ISSOCK(st.st_mode)) {
+        r.state = Listening::Failed;
+        r.reason = path + " is not a socket";
+        return r;
+      }
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail("cannot remove");
+      break;
+    }
+    case Owner::None:
+      break;
+    case Owner::Failed:
+      return fail("cannot reach");
+  }
+
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return fail("cannot make a socket for");
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return fail("cannot bind");
+  }
+  ::chmod(path.c_str(), 0600);
+  if (::listen(fd, SOMAXCONN) != 0) {
+    int e = errno;
+    ::unlink(path.c_str());
+    ::close(fd);
+    errno = e;
+    return fail("cannot listen on");
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    r.inode = st.st_ino;
+    r.device = st.st_dev;
+  }
+  r.state = Listening::Listening;
+  r.fd = fd;
+  return r;
+}
+
+void Remove(const std::string& path, unsigned long inode, unsigned long device) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == inode && st.st_dev == device)
+    ::unlink(path.c_str());
+}
+
+}  // namespace endpoint
