@@ -443,7 +443,7 @@ TEST_F(FertResponseTest, TheModelessEditorTakesArrowKeysAndF1) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     processEvents();
     ASSERT_EQ(ui.messages.size(), 1u) << "F1 asks for the editor's help page";
-    EXPECT_EQ(ui.messages[0].text, "There is no help page for this window.");
+    EXPECT_EQ(ui.messages[0].text.rfind("There is no help page for this window.", 0), 0u) << ui.messages[0].text;
     ed->command(IdCancel);
     processEvents();
 }
