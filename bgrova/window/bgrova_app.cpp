@@ -392,10 +392,8 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
 
     if (instance_) {
         instance_->setWindow(frame_.get());
-        connect(instance_.get(), &SingleInstance::commandLine, this, [this](const QString& folder, const QStringList& list) {
-            std::vector<std::string> a;
-            for (const QString& s : list) a.push_back(s.toStdString());
-            const std::string f = folder.toStdString();
+        connect(instance_.get(), &SingleInstance::commandLine, this,
+                [this](const std::string& f, const std::vector<std::string>& a) {
             // After the channel's own work, never inside a run.
             auto handle = std::make_shared<std::function<void()>>();
             *handle = [this, f, a, handle] {

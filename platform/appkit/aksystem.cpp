@@ -244,10 +244,14 @@ void SingleInstance::serve(QLocalSocket* s) {
   emit activated();
   if (!payload.isNull()) {
     // The sender's folder, then its arguments, each ended by a NUL.
-    QStringList parts;
-    for (const QByteArray& part : payload.split('\0')) parts << QString::fromUtf8(part);
-    if (!parts.isEmpty() && parts.back().isEmpty()) parts.removeLast();
-    QString folder = parts.isEmpty() ? QString() : parts.takeFirst();
+    std::vector<std::string> parts;
+    for (const QByteArray& part : payload.split('\0')) parts.push_back(part.toStdString());
+    if (!parts.empty() && parts.back().empty()) parts.pop_back();
+    std::string folder;
+    if (!parts.empty()) {
+      folder = parts.front();
+      parts.erase(parts.begin());
+    }
     emit commandLine(folder, parts);
   }
 }

@@ -92,8 +92,10 @@ class SingleInstance : public QObject {
 
  signals:
   void activated();
-  // A second copy's command line (after activated).
-  void commandLine(const QString& folder, const QStringList& args);
+  // A second copy's command line (after activated): its folder and its
+  // arguments as the bytes it was started with (a file name need not be
+  // UTF-8).
+  void commandLine(const std::string& folder, const std::vector<std::string>& args);
 
  private:
   static bool send(const std::string& key, const QByteArray& message, int timeoutMs);

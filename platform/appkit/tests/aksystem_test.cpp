@@ -360,15 +360,39 @@ TEST(SingleInstance, AnotherUserIsNeitherLetInNorServed) {
 TEST(SingleInstance, ABusyCopyTakesTheLineWhenItServesAgain) {
   const std::string key = InstanceKey("slow");
   SingleInstance first(key);
-  QStringList got;
-  QObject::connect(&first, &SingleInstance::commandLine, [&](const QString&, const QStringList& a) { got = a; });
+  std::vector<std::string> got;
+  QObject::connect(&first, &SingleInstance::commandLine,
+                   [&](const std::string&, const std::vector<std::string>& a) { got = a; });
   ASSERT_TRUE(first.listen());
   // This thread is busy (serves nothing) while the other one sends.
   std::atomic<int> answer{-1};
   std::thread other([&] { answer = SingleInstance::sendCommandLine(key, "/work", {"a.gvx"}, 300) ? 1 : 0; });
   other.join();
   EXPECT_EQ(answer, 1);  // handed over: no second copy is started
-  EXPECT_TRUE(got.isEmpty());
-  PumpUntil([&] { return !got.isEmpty(); });
-  EXPECT_EQ(got, QStringList{"a.gvx"});
+  EXPECT_TRUE(got.empty());
+  PumpUntil([&] { return !got.empty(); });
+  EXPECT_EQ(got, std::vector<std::string>{"a.gvx"});
+}
+
+TEST(SingleInstance, ACommandLineArrivesAsTheBytesItWasStartedWith) {
+  const std::string key = InstanceKey("bytes");
+  SingleInstance first(key);
+  std::string folder;
+  std::vector<std::string> got;
+  QObject::connect(&first, &SingleInstance::commandLine,
+                   [&](const std::string& f, const std::vector<std::string>& a) {
+                     folder = f;
+                     got = a;
+                   });
+  ASSERT_TRUE(first.listen());
+  // 0xE9 alone is no UTF-8: a Latin-1 name on disk.
+  const std::string name = "caf\xe9.gvx";
+  const std::string dir = "/work/d\xe9p\xf4t";
+  std::atomic<int> answer{-1};
+  std::thread other([&] { answer = SingleInstance::sendCommandLine(key, dir, {name, "/NO_UI"}, 3000) ? 1 : 0; });
+  PumpUntil([&] { return answer >= 0 && !got.empty(); });
+  other.join();
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(folder, dir);
+  EXPECT_EQ(got, (std::vector<std::string>{name, "/NO_UI"}));
 }
