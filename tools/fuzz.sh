@@ -26,8 +26,8 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 # Only the components the readers live in (and what they link).
-components="shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
-components+=";platform/chartlink;platform/appkit;platform/forms;engine;economics;chartix;bgrova;wingrova;planner"
+components="platform/fileio;shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
+components+=";platform/dde;platform/chartlink;platform/appkit;platform/forms;engine;economics;chartix;bgrova;wingrova;planner"
 components+=";tools;fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF "-DSUITE_ONLY=$components" > build-fuzz.cmake.log 2>&1 \
