@@ -288,3 +288,148 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each term of the snag model's exponent on its own: x = c0 + c1 t + c2 dbh
+// + c3 t dbh, and the chance of standing 1 / (1 + e^x).
+TEST(SnagCoefsTest, EachTermOfTheExponent) {
+    struct Case {
+        float coef[4];
+        float years, dbh;
+        double x;
+    } cases[] = {
+        {{0.5f, 0, 0, 0}, 10, 20, 0.5},       // c0 alone
+        {{0, 0.1f, 0, 0}, 10, 20, 1.0},       // c1 x 10 years
+        {{0, 0, -0.05f, 0}, 10, 20, -1.0},    // c2 x 20 cm
+        {{0, 0, 0, 0.01f}, 10, 20, 2.0},      // c3 x 10 years x 20 cm
+        {{0, 0, 0, -0.002f}, 30, 45, -2.7},   // c3 x 30 x 45
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(ProbLeftStanding(c.years, c.dbh, c.coef), 1.0 / (1.0 + std::exp(c.x)), 1e-6) << c.x;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Periodic mortality from two rows of cumulative values (columns 22 to
+// 40 of a row are values 0 to 18): each period is this row less the last,
+// a fall counts as 0, and the dead trees (value 0) and the trees of each
+// class (values 5 to 11) are whole.
+TEST_F(DebrisTest, MortalityPeriodsClampFallsAndRoundTheCounts) {
+    rec.num_rows = 2;
+    for (int r = 0; r < 2; ++r) std::memset(rec.rows[r], 0, sizeof(float) * 100);
+    float* first = rec.rows[0] + 22;
+    float* second = rec.rows[1] + 22;
+    const float cum0[19] = {5.2f, 0, 0, 0, 2.0f, 0.4f, 1.6f, 2.6f, 0.2f, 0.2f, 0.1f, 0.1f, 0.5f, 0.5f};
+    const float cum1[19] = {9.4f, 0, 0, 0, 1.5f, 0.4f, 2.0f, 4.0f, 1.0f, 0.2f, 0.1f, 2.8f, 0.3f, 1.25f};
+    std::memcpy(first, cum0, sizeof cum0);
+    std::memcpy(second, cum1, sizeof cum1);
+    Fill_Mort_DiffTable(&rec);
+    struct Case {
+        int row, value;
+        float expected;
+    } cases[] = {
+        {0, 0, 5.0f},   // 5.2 whole
+        {0, 4, 2.0f},   // volume as it is
+        {0, 6, 2.0f},   // 1.6
+        {0, 7, 3.0f},   // 2.6
+        {0, 11, 0.0f},  // 0.1
+        {0, 12, 0.5f},  // not a count: as it is
+        {1, 0, 4.0f},   // 9.4 - 5.2 = 4.2
+        {1, 4, 0.0f},   // 1.5 - 2.0 falls: 0
+        {1, 5, 0.0f},   // no change
+        {1, 6, 0.0f},   // 0.4
+        {1, 7, 1.0f},   // 1.4
+        {1, 8, 1.0f},   // 0.8
+        {1, 11, 3.0f},  // 2.8 - 0.1 = 2.7
+        {1, 12, 0.0f},  // 0.3 - 0.5 falls: 0
+        {1, 13, 0.75f}, // 1.25 - 0.5, as it is
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(rec.mort_rows[c.row][c.value], c.expected, 1e-6) << "row " << c.row << " value " << c.value;
+}
+
+// The periodic debris of a row is its cumulative debris less the row
+// before's (row 0: its own), in number and in volume.
+TEST_F(DebrisTest, PeriodicDebrisIsTheRiseOverTheRowBefore) {
+    rec.num_rows = 4;
+    const float number[4] = {3.0f, 7.5f, 7.5f, 10.0f};
+    const float volume[4] = {1.0f, 1.25f, 2.0f, 2.0f};
+    for (int r = 0; r < 4; ++r) {
+        rec.row_age[r] = 10.0f * (r + 1);
+        rec.cwd_cohort_age[0][r][0] = -1.0f;  // no cohorts
+        rec.cwd_cum_number[r][3] = number[r];
+        rec.cwd_cum_volume[r][3] = volume[r];
+    }
+    Fill_CWDTables(&rec);
+    const float periodicNumber[4] = {3.0f, 4.5f, 0.0f, 2.5f};
+    const float periodicVolume[4] = {1.0f, 0.25f, 0.75f, 0.0f};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(rec.cwd_periodic_number[r][3], periodicNumber[r]) << r;
+        EXPECT_EQ(rec.cwd_periodic_volume[r][3], periodicVolume[r]) << r;
+        EXPECT_EQ(rec.cwd_periodic_number[r][2], 0.0f) << r;
+    }
+}
+
+// Debris volume less decay at the edges of its window [0, 300] years:
+// each case lists the cohorts as the engine stores them (entry 0, then the
+// older cohorts from the youngest to the oldest, then -1); in time order
+// an interval carries the volume of its earlier entry.
+TEST_F(DebrisTest, DecayWindowEdges) {
+    struct Case {
+        const char* what;
+        float ages[4];
+        float volumes[3];
+        float rowAge;
+        float expected;
+    } cases[] = {
+        // In time order 0, 300, 300, 400: [0, 300] 2, the cohort at 300
+        // itself 7, [300, 400] 5 outside.
+        {"a cohort at 300 counts", {0, 300, 300, -1}, {2, 5, 7}, 400, 2 + 7},
+        // 0, 0, 60, then the row at 80: the cohort at 0 itself 1, then
+        // [0, 60] 3 and [60, 80] 4.
+        {"a cohort at 0 counts", {0, 60, 0, -1}, {1, 4, 3}, 80, 1 + 3 + 4},
+        // 0, 250, then the row at 350: [0, 250] 6, [250, 350] 8 x 50 / 100.
+        {"an interval past 300 counts in part", {0, 250, -1, 0}, {6, 8, 0}, 350, 6 + 4},
+    };
+    for (const Case& c : cases) {
+        rec.num_rows = 1;
+        rec.row_age[0] = c.rowAge;
+        float* ages = rec.cwd_cohort_age[0][0];
+        float** vols = rec.cwd_cohort_volume[0][0];
+        for (int e = 0; e < 4; ++e) {
+            ages[e] = c.ages[e];
+            for (int k = 0; k < kSnagClasses; ++k) vols[e][k] = e < 3 ? (k == 1 ? c.volumes[e] : 0.0f) : -1.0f;
+        }
+        FinishStandTables(&rec);
+        EXPECT_NEAR(rec.cwd_volume_less_decay[0][1], c.expected, 1e-5) << c.what;
+        EXPECT_EQ(rec.cwd_volume_less_decay[0][0], 0.0f) << c.what;
+    }
+}
+
+// Each species' debris counts by its share of the stand.
+TEST_F(DebrisTest, DebrisLessDecayIsWeightedByComposition) {
+    rec.input.num_species = 2;
+    fake::SetSpecies(rec, 0, "FDC", 60.0f, 20.0f);
+    fake::SetSpecies(rec, 1, "HWC", 40.0f, 20.0f);
+    rec.num_rows = 1;
+    rec.row_age[0] = 50.0f;
+    const float volume[2] = {10.0f, 5.0f};  // one cohort each, [0, 50]
+    for (int s = 0; s < 2; ++s) {
+        float* ages = rec.cwd_cohort_age[s][0];
+        float** vols = rec.cwd_cohort_volume[s][0];
+        ages[0] = 0.0f;
+        ages[1] = -1.0f;
+        for (int k = 0; k < kSnagClasses; ++k) {
+            vols[0][k] = k == 2 ? volume[s] : 0.0f;
+            vols[1][k] = -1.0f;
+        }
+    }
+    FinishStandTables(&rec);
+    EXPECT_NEAR(rec.cwd_volume_less_decay[0][2], 0.6 * 10 + 0.4 * 5, 1e-5);
+}
+
+}  // namespace

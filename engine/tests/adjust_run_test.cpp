@@ -244,4 +244,46 @@ TEST_F(AdjustRunTest, ReducedRunWithAdjustments) {
     EXPECT_EQ(rec.rows[1][7], 0.0f);
 }
 
+// The crown of the stand at each fertiliser application, from its own
+// pre-run: crown cover (column 8) and crown length of the prime crop trees
+// (column 11) of the stand at the application's age, here 2.5 and 3 times
+// the height, the height 0.4 (A - 5) at age A. The prime crop trees'
+// diameter (column 10) is the height in cm here: below 12.5 cm there are
+// no prime crop trees, and no crown length. An earlier application of no
+// effect leaves the later ones on the same curve.
+TEST_F(AdjustRunTest, FertiliserPreRunRecordsTheCrownAtEachApplication) {
+    for (auto& l : db.tables[1].lines) {
+        l[8] = 2.5f * l[0];
+        l[11] = 3.0f * l[0];
+    }
+    in.fert_status = 1;
+    struct Case {
+        std::vector<float> starts;  // application ages; all but the last of no effect
+        float cover, length;        // of the last application
+    } cases[] = {
+        {{30.0f}, 25.0f, 0.0f},           // 10 m: 10 cm
+        {{17.5f}, 12.5f, 0.0f},           // 5 m
+        {{42.5f}, 37.5f, 45.0f},          // 15 m: 15 cm
+        {{55.0f}, 50.0f, 60.0f},          // 20 m
+        {{30.0f, 55.0f}, 50.0f, 60.0f},   // the second application's own
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.starts.size());
+        in.num_fert = static_cast<int16_t>(n);
+        for (int a = 0; a < n; ++a) {
+            in.fert[a].Fert_Start = c.starts[static_cast<std::size_t>(a)];
+            in.fert[a].fert_end = c.starts[static_cast<std::size_t>(a)] + 10.0f;
+            in.fert[a].fert_effect = a + 1 < n ? 0.0f : 100.0f;
+        }
+        Run();
+        const auto& st = rec.fert_state[n - 1];
+        EXPECT_NEAR(st.crown_cover, c.cover, 1e-3) << c.starts.back();
+        EXPECT_NEAR(st.crown_length, c.length, 1e-3) << c.starts.back();
+        if (n > 1) EXPECT_NEAR(rec.fert_state[0].crown_cover, 25.0f, 1e-3);
+        // The run's own range is back after the pre-runs.
+        EXPECT_EQ(in.range_from, 15.0f);
+        EXPECT_EQ(in.range_step, 5.0f);
+    }
+}
+
 }  // namespace

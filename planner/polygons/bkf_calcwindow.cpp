@@ -137,7 +137,7 @@ RunOutcome CalcForm::runProgram(const std::string& program, const std::vector<st
     return RunAndWait(program, args, folder, timeout, [this] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
         return !cancelRequested_;
-    });
+    }, clock_);
 }
 
 void CalcForm::message(const std::string& text) {

@@ -49,6 +49,9 @@ public:
     QPushButton* cancelButton() const { return cmdCancel_; }
     // Cancel clicked (also Esc and the close box).
     void cancelRun();
+    // The clock the batch program's time-out is measured on (the steady
+    // clock until set); set before the run starts.
+    void setClock(std::function<std::chrono::steady_clock::time_point()> clock) { clock_ = std::move(clock); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,6 +76,7 @@ private:
     QPushButton* cmdCancel_;
     forms::FormTimer* timGROVA_;
     forms::FormTimer* timMORV_;
+    std::function<std::chrono::steady_clock::time_point()> clock_;
     bool cancelRequested_ = false;
     bool ended_ = false;
 };

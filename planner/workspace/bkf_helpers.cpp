@@ -469,8 +469,10 @@ std::string RecentFiles::caption(int i) const {
 
 RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workingFolder, std::chrono::milliseconds timeout,
-                      const std::function<bool()>& poll) {
+                      const std::function<bool()>& poll,
+                      const std::function<std::chrono::steady_clock::time_point()>& clock) {
     RunOutcome out;
+    auto now = [&clock] { return clock ? clock() : std::chrono::steady_clock::now(); };
     // Everything the child needs is prepared before fork.
     std::vector<std::string> store;
     store.push_back(program);
@@ -524,7 +526,7 @@ RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>
         return out;
     }
     out.started = true;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = now();
     int status = 0;
     while (true) {
         pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -532,7 +534,7 @@ RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>
         if (r < 0 && errno != EINTR) break;
         bool stop = false;
         if (poll && !poll()) { out.cancelled = true; stop = true; }
-        else if (timeout.count() > 0 && std::chrono::steady_clock::now() - t0 > timeout) {
+        else if (timeout.count() > 0 && now() - t0 > timeout) {
             out.timedOut = true;
             stop = true;
         }

@@ -144,7 +144,9 @@ public:
 // Starts program with args (no shell) in workingFolder and waits for its
 // end. While waiting, poll() is called about every 50 ms (the window pumps
 // its events there); returning false from it cancels the run. The process
-// is killed on cancel and on time-out.
+// is killed on cancel and on time-out. The time-out is measured on clock
+// (the steady clock when none is given; tests give their own, so that a
+// run ends by time-out after a known amount of the window's work).
 struct RunOutcome {
     bool started = false;
     bool timedOut = false;
@@ -154,7 +156,8 @@ struct RunOutcome {
 };
 RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workingFolder, std::chrono::milliseconds timeout,
-                      const std::function<bool()>& poll = {});
+                      const std::function<bool()>& poll = {},
+                      const std::function<std::chrono::steady_clock::time_point()>& clock = {});
 
 // Per-user association of ".BKF" files: a MIME type and a desktop entry
 // under dataHome (normally userDataHome()). Written only after the user

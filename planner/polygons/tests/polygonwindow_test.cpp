@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -308,9 +307,12 @@ struct HangingGrova {
 TEST(PolygonWindows, AHangingRunEndsByTimeOutOrCancel) {
     HangingGrova hang;
     for (const bool cancel : {false, true}) {
-        // With Cancel the time-out lies far beyond it, so that a slow
-        // machine cannot end the run by time-out first.
-        Main m(std::chrono::milliseconds(cancel ? 20000 : 1500));
+        // The time-out is measured on a clock that only the window's own
+        // timer moves, 50 ms a tick, so the run ends after a known amount
+        // of the window's work whatever the machine's load: by the 1.5 s
+        // time-out on the 31st tick, or, with the clock standing still, by
+        // Cancel clicked on the fifth tick.
+        Main m(std::chrono::milliseconds(1500));
         m.main.model().GROVAFolder = hang.folder;
         int ticks = 0;  // the window's own events while the program runs
         m.addPolygon([&](PolygonForm& f) {
@@ -318,14 +320,14 @@ TEST(PolygonWindows, AHangingRunEndsByTimeOutOrCancel) {
             m.ui.answerModal([&](QDialog& d) {
                 auto* calc = qobject_cast<CalcForm*>(&d);
                 if (!calc) return 0;
+                const auto start = std::chrono::steady_clock::now();
+                calc->setClock([&] { return start + std::chrono::milliseconds(cancel ? 0 : 50 * ticks); });
                 QTimer alive;
-                QObject::connect(&alive, &QTimer::timeout, [&] { ++ticks; });
-                alive.start(50);
-                if (cancel) QTimer::singleShot(400, calc, [calc] { calc->cancelButton()->click(); });
-                QElapsedTimer t;
-                t.start();
+                QObject::connect(&alive, &QTimer::timeout, [&] {
+                    if (++ticks == 5 && cancel) calc->cancelButton()->click();
+                });
+                alive.start(10);
                 calc->runToEnd();
-                EXPECT_LT(t.elapsed(), 5000);
                 EXPECT_EQ(calc->status(1)->text(), "Waiting for GROVA");
                 return calc->result();
             });
@@ -333,7 +335,11 @@ TEST(PolygonWindows, AHangingRunEndsByTimeOutOrCancel) {
             EXPECT_EQ(f.calcCancelled(), -1);
             f.cancel();
         });
-        EXPECT_GT(ticks, 3) << cancel;
+        // Ended on its tick (a few more may come in the same turn of the
+        // event loop), not by the program's own end a minute later.
+        const int endTick = cancel ? 5 : 31;
+        EXPECT_GE(ticks, endTick) << cancel;
+        EXPECT_LT(ticks, endTick + 40) << cancel;
         EXPECT_EQ(m.ws.PolyCount, 0);
         if (cancel) {
             EXPECT_TRUE(m.ui.messages.empty() || m.ui.messages.front().text.find("did not finish") == std::string::npos);

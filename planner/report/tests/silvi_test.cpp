@@ -100,6 +100,19 @@ TEST_F(CustomCase, RowBeforeTheAlternativesCurrentAgeIsYellowAndLeftOutButDiscou
     EXPECT_EQ(v().nat[16].text, "$19,046.19");
 }
 
+// A stand already 20 years old is 40 years from its harvest: its price
+// grows and its timber value is discounted over those 40 years only.
+TEST_F(CustomCase, BaseCurrentAgeShortensTheYearsToGrowAndToDiscount) {
+    model->caseLostFocus(0, 4, "20");
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(s.PriceAtHarvest[0], m(74.4432));  // 50 x 1.01^40
+    EXPECT_EQ(s.StandValue[0], m(178663.68));     // x 2400 m3
+    // (178663.68 - 48000) / 1.03^40 = 130663.68 / 3.2620378 = 40055.8449
+    EXPECT_EQ(v().nat[15].text, "$40,055.84");
+    EXPECT_EQ(v().nat[16].text, "$16,429.41");  // the alternative's age is still 0
+    EXPECT_EQ(v().nat[17].text, "$56,485.25");
+}
+
 TEST_F(CustomCase, CompoundingRunsToTheBaseHarvestAndIncomeUsesTheAlternativesArea) {
     model->caseLostFocus(0, 1, "50");  // base harvest 50, alternative stays 60
     model->caseLostFocus(1, 7, "12");  // alternative area 12 ha

@@ -89,6 +89,27 @@ TEST(DensityModel, EarlyThinningOfRepressedStands) {
   EXPECT_DOUBLE_EQ(low.high(), 10000);
 }
 
+// The box turns off at 11620 trees/ha itself and comes back just below it.
+TEST(DensityModel, EarlyThinningBoxAtTheDensityLimit) {
+  struct Case {
+    double density;
+    bool enabledBefore, enabled, checked;
+  } cases[] = {
+      {11620, true, false, false},  // the limit itself: off and unchecked
+      {11621, true, false, false},
+      {11619, true, true, true},    // below: left as it was
+      {11619, false, true, false},  // below: a disabled box comes back
+      {11620, false, false, false}, // a disabled box stays so
+  };
+  for (const Case& c : cases) {
+    DensityModel m(metric(1000, 15000, 12000, 1, true));
+    m.DensityChanged(c.density);
+    const auto box = m.CheckEarlyThin({c.enabledBefore, c.enabledBefore});
+    EXPECT_EQ(box.enabled, c.enabled) << c.density << " " << c.enabledBefore;
+    EXPECT_EQ(box.checked, c.checked) << c.density << " " << c.enabledBefore;
+  }
+}
+
 TEST(DensityModel, RepressionTextAndCalculatorButton) {
   // 1.3777 x exp(-2.468e-06 x 14000) = 1.33091
   DensityModel m(metric(1000, 15000, 12000, 1, true));

@@ -252,24 +252,4 @@ TEST_F(TruckDialogs, CancelAtEitherLevelLeavesTheRecord) {
     EXPECT_EQ(es.t2tct_multiplier, 2.0f);
 }
 
-// Pictures of the dialogs for a look by eye: LABOUR_SHOTS=<folder>.
-TEST_F(TruckDialogs, Pictures) {
-    const char* dir = std::getenv("LABOUR_SHOTS");
-    if (!dir) GTEST_SKIP() << "LABOUR_SHOTS not set";
-    auto shot = [dir](QWidget& w, const char* name) {
-        w.show();
-        appkit::testing::processEvents();
-        w.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
-    };
-    AddThinning();
-    EconomicSpecs es = s.es();
-    SiteGeography geo = s.geo();
-    es.harvest_method = 1;
-    { TruckDialog d(nullptr, es, geo, s.rec()); shot(d, "truck.png"); }
-    es.t2tct_type = 1;
-    { T2T_CTDialog d(nullptr, es, geo, s.rec()); shot(d, "t2t_ct_multiplier.png"); }
-    es.t2tct_type = 0;
-    { T2T_CTDialog d(nullptr, es, geo, s.rec()); shot(d, "t2t_ct.png"); }
-}
-
 }  // namespace

@@ -201,6 +201,30 @@ TEST(AgeHeightModel, PlantedStockAgeSettlesAndIsBounded) {
   EXPECT_NEAR(w.stockAge(), 4.49367, 1e-4);
 }
 
+// With no height limit in reach, the oldest age is the 299.9-year cap
+// as a breast-height age (less the 5 years to breast height), and a planted
+// stand's cap is less its stock age: the years before planting count.
+TEST(AgeHeightModel, OldestAgeOfAPlantedStandLeavesRoomForItsStockAge) {
+  struct Case {
+    char regen;
+    double stockAge, maxAge;
+  } cases[] = {
+      {'N', 20.0, 294.9},  // natural: the stock age plays no part
+      {'P', 20.0, 274.9},  // 299.9 - 20 - 5
+      {'P', 0.0, 294.9},
+  };
+  for (const Case& c : cases) {
+    LineCurves curves;
+    curves.maxH = 200.0;  // the age at 199.99 m on SI 20 lies past every cap
+    AgeHeightInit in = init(1, true);
+    in.regen = c.regen;
+    in.stockAge = c.stockAge;
+    AgeHeightModel m(curves, in);
+    m.Setup();
+    EXPECT_NEAR(m.maxAge(), c.maxAge, 1e-9) << c.regen << " " << c.stockAge;
+  }
+}
+
 TEST(AgeHeightModel, CommitWritesWhatOkGives) {
   LineCurves c;
   AgeHeightInit in = init(0, false);
