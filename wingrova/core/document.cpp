@@ -12,6 +12,7 @@
 #include "app.h"
 #include "ini_defaults.h"
 #include "projectfile.h"
+#include "redraw_timing.h"
 #include "run_driver.h"
 #include "stand_economics.h"
 #include "standsim.h"
@@ -136,6 +137,7 @@ bool WinGrovaDocument::InitDoc() {
 }
 
 void WinGrovaDocument::Run() {
+    RedrawTimer timer(kRedrawDocument, RedrawStage::EngineRun);
     BusyCursor busy;
     ActivateEngine();
     setActiveDatabase(db_);
