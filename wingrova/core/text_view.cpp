@@ -214,7 +214,7 @@ bool WinGrovaView::FillText() {
 
 void WinGrovaView::TablesChanged() {
     stale_ = true;
-    if (Showing()) {
+    if (Showing() || FollowsWhileHidden()) {
         FillText();
         return;
     }

@@ -67,6 +67,9 @@ public:
     // another maximised view) only notes it and rewrites when it is shown
     // next. Print and export always write from the record.
     void TablesChanged();
+    // A view whose writes feed something outside it (curves kept up to date
+    // in a graph) follows every change even while hidden.
+    virtual bool FollowsWhileHidden() const { return false; }
     // True while the text waits for the view to be shown.
     bool stale() const { return stale_; }
     // False while the view's window is minimised or covered by another
