@@ -141,6 +141,7 @@ public:
     std::map<QWidget*, int> viewportOf;  // the text widgets' viewports
     std::vector<QWidget*> viewOf;        // index -> view
     std::vector<bool> painted;
+    std::vector<bool> changed;  // the text changed in this round
     struct Mark {
         Clock::time_point at;
         int view;  // -1: other widgets of the window
@@ -245,7 +246,12 @@ int main(int argc, char** argv) {
             auto* wv = dynamic_cast<WinGrovaView*>(v);
             if (!wv) continue;
             watch.viewportOf[wv->editor()->viewport()] = static_cast<int>(watch.viewOf.size());
+            const int index = static_cast<int>(watch.viewOf.size());
             watch.viewOf.push_back(wv);
+            QObject::connect(wv->editor()->document(), &QTextDocument::contentsChanged, &watch,
+                             [&watch, index] {
+                                 if (watch.watching) watch.changed[index] = true;
+                             });
             std::string name = "stand description";
             for (const auto& [kind, n] : kViews)
                 if (kind == wv->kind() && kind != 0) name = n;
@@ -275,16 +281,13 @@ int main(int argc, char** argv) {
 #endif
             watch.marks.clear();
             watch.painted.assign(n, false);
-            std::vector<int> revisions(n);
-            for (int i = 0; i < n; ++i)
-                revisions[i] = static_cast<WinGrovaView*>(watch.viewOf[i])->editor()->document()->revision();
+            watch.changed.assign(n, false);
             watch.watching = true;
             const Clock::time_point t0 = Clock::now();
             first->handleCommand(CmEditStand);
             // A view whose text came out the same has nothing to paint.
             for (int i = 0; i < n; ++i)
-                if (static_cast<WinGrovaView*>(watch.viewOf[i])->editor()->document()->revision() == revisions[i])
-                    watch.painted[i] = true;
+                if (!watch.changed[i]) watch.painted[i] = true;
             while (!watch.allPainted()) {
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
                 if (Clock::now() - t0 > std::chrono::seconds(20)) {
@@ -306,6 +309,7 @@ int main(int argc, char** argv) {
                 else otherPaint += ms;
             }
             other.push_back(otherPaint);
+            if (std::getenv("REDRAW_BENCH_ROUNDS")) std::printf("round %d: %.1f ms\n", r, totals.back());
 #ifdef REDRAW_STAGES
             auto& tally = Redraws().ms;
             engine.push_back(tally[kRedrawDocument][static_cast<int>(RedrawStage::EngineRun)]);
