@@ -328,6 +328,15 @@ int main(int argc, char** argv) {
         Redraws().on = false;
 #endif
         qt.removeEventFilter(&watch);
+        // REDRAW_BENCH_DUMP=folder: every view's text after the last round,
+        // one file per view, to compare builds.
+        if (const char* dump = std::getenv("REDRAW_BENCH_DUMP")) {
+            for (int i = 0; i < n; ++i) {
+                auto* v = static_cast<WinGrovaView*>(watch.viewOf[i]);
+                std::ofstream(std::string(dump) + "/view" + std::to_string(v->kind()) + ".txt", std::ios::binary)
+                    << v->GetText();
+            }
+        }
 
         std::vector<double> sorted = totals;
         std::sort(sorted.begin(), sorted.end());
