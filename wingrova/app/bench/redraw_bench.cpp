@@ -9,7 +9,10 @@
 // views' private runs, text building, text into the window, painting) the
 // median over the rounds is shown too.
 //
-//     cd build/<x>/bin && ./redraw_bench [rounds]     (default 21)
+//     cd build/<x>/bin && ./redraw_bench [rounds [step [to]]]
+//
+// (default 21 rounds; the table every `step` years from 10 to `to`, default
+// 5 and 150). REDRAW_BENCH_DUMP and REDRAW_BENCH_HOLD: see below.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Not a test: CI runs one round only, to see that it still works.
@@ -358,6 +361,13 @@ int main(int argc, char** argv) {
         }
         std::printf("%-22s %10.2f %10.2f %10.2f %10.2f\n", "sum of the medians", sum[0], sum[1], sum[2], sum[3]);
         std::printf("%-22s %43.2f\n", "window frame paint", Median(other));
+        // REDRAW_BENCH_HOLD=seconds: the window stays up that long after the
+        // last round (to look at it or take a picture).
+        if (const char* hold = std::getenv("REDRAW_BENCH_HOLD")) {
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < 1000 * std::atoi(hold)) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
         app.manager().CloseDoc(*doc, true);
         QApplication::processEvents();
         Editors() = GrovaEditors();
