@@ -214,6 +214,7 @@ bool WinGrovaView::FillText() {
 
 void WinGrovaView::TablesChanged() {
     stale_ = true;
+    if (doc_.holdingViews()) return;
     if (Showing() || FollowsWhileHidden()) {
         FillText();
         return;
@@ -329,6 +330,7 @@ void WinGrovaView::EditTitle() {
     const std::string oldTitle = Text(rec.input.project_description);
     if (Editors().projectDesc(this, rec, econ, geo) != IDOK) return;
     const SiteGeography old = rec.input.geo;
+    ViewUpdateHold hold(doc_);
     if (std::memcmp(&old, &geo, sizeof geo) != 0) {
         BusyCursor busy;
         doc_.NotifyViews(vnTitleChanged);

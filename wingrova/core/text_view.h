@@ -65,7 +65,8 @@ public:
     // The stand or its settings changed: a view that can be seen rewrites
     // its text at once; a hidden one (its window minimised, or covered by
     // another maximised view) only notes it and rewrites when it is shown
-    // next. Print and export always write from the record.
+    // next (while the document holds its views' rewrites, it only notes
+    // it). Print and export always write from the record.
     void TablesChanged();
     // A view whose writes feed something outside it (curves kept up to date
     // in a graph) follows every change even while hidden.

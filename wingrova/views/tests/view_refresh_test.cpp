@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,6 +182,25 @@ TEST_F(ViewRefreshTest, AShownViewKeepsItsPlaceAndGetsOnlyWhatChanged) {
     const int revision = lumber->editor()->document()->revision();
     doc->NotifyViews(vnTablesChanged);
     EXPECT_EQ(lumber->editor()->document()->revision(), revision);
+    EXPECT_EQ(lumber->GetText(), FreshText(*lumber));
+}
+
+TEST_F(ViewRefreshTest, ATitleAndGeographyChangeRewritesEachViewOnce) {
+    auto* desc = dynamic_cast<WinGrovaView*>(doc->QueryViews(vnIsViewKind, 0));
+    ASSERT_NE(desc, nullptr);
+    int handedOver = 0;
+    QObject::connect(desc->editor()->document(), &QTextDocument::contentsChanged, [&] { ++handedOver; });
+    // The project dialog's OK: a new title and another district (the title
+    // notice comes before the re-run, the tables' after it).
+    Editors().projectDesc = [](QWidget*, Document_Output_Tables& rec, EconomicSpecs&, SiteGeography& geo) {
+        std::strcpy(rec.input.project_description, "Renamed");
+        geo.district = static_cast<int16_t>((geo.district + 1) % 5);
+        return int(IDOK);
+    };
+    desc->EditTitle();
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_EQ(desc->GetText(), FreshText(*desc));
+    EXPECT_NE(desc->GetText().find("PROJECT : Renamed"), std::string::npos);
     EXPECT_EQ(lumber->GetText(), FreshText(*lumber));
 }
 
