@@ -61,6 +61,8 @@ bool TCustomView::PackPlotCurve(Document_Output_Tables* rec, short position, flo
 }
 
 bool TCustomView::FollowsWhileHidden() const {
+    // The custom writer edits the record's saved column list as it writes.
+    if (kind() == 14) return true;
     if (!curves_) return false;
     for (const std::unique_ptr<SentCurve>& c : curves_->Curves())
         if (c->autoUpdate && c->position >= 0) return true;

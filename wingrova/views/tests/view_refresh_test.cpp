@@ -204,4 +204,39 @@ TEST_F(ViewRefreshTest, ATitleAndGeographyChangeRewritesEachViewOnce) {
     EXPECT_EQ(lumber->GetText(), FreshText(*lumber));
 }
 
+TEST_F(ViewRefreshTest, AHiddenViewWhoseWriterKeepsTheRecordFollowsEveryChange) {
+    // The harvest summary copies the yield table's levels into its rotation
+    // rows (flags 20-26 from levels 0-6) at every write.
+    InRcd& in = doc->record().input;
+    in.AnalysisFlags |= ANALYSIS_HARVEST_ROWS;
+    WinGrovaView* harvest = doc->ShowView(17);
+    ASSERT_NE(harvest, nullptr);
+    harvest->child()->showMinimized();
+    appkit::testing::processEvents();
+    ASSERT_FALSE(harvest->Showing());
+    const char level3 = in.util_flags[3] == 'Y' ? 'N' : 'Y';
+    in.util_flags[3] = level3;
+    doc->NotifyViews(vnTablesChanged);
+    EXPECT_EQ(in.harvest_row_flags[23], level3);
+    EXPECT_FALSE(harvest->stale());
+
+    // The silvicultural events (economic results) and the custom table (its
+    // saved list) follow too; a plain table waits.
+    in.AnalysisFlags |= ANALYSIS_ECONOMICS | ANALYSIS_JOBS | ANALYSIS_CUSTOM_COLUMNS;
+    const struct {
+        int kind;
+        bool follows;
+    } cases[] = {{18, true}, {14, true}, {2, false}};
+    for (const auto& c : cases) {
+        WinGrovaView* view = doc->ShowView(c.kind);
+        ASSERT_NE(view, nullptr) << c.kind;
+        view->child()->showMinimized();
+        appkit::testing::processEvents();
+        doc->NotifyViews(vnTablesChanged);
+        EXPECT_EQ(view->stale(), !c.follows) << c.kind;
+        view->child()->showNormal();
+        appkit::testing::processEvents();
+    }
+}
+
 }  // namespace
