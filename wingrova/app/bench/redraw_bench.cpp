@@ -12,7 +12,8 @@
 //     cd build/<x>/bin && ./redraw_bench [rounds [step [to]]]
 //
 // (default 21 rounds; the table every `step` years from 10 to `to`, default
-// 5 and 150). REDRAW_BENCH_DUMP and REDRAW_BENCH_HOLD: see below.
+// 5 and 150). REDRAW_BENCH_DUMP and REDRAW_BENCH_HOLD: see below;
+// REDRAW_BENCH_ROUNDS=1 prints each round's time.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Not a test: CI runs one round only, to see that it still works.
