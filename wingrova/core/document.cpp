@@ -12,6 +12,7 @@
 #include "app.h"
 #include "ini_defaults.h"
 #include "projectfile.h"
+#include "redraw_timing.h"
 #include "run_driver.h"
 #include "stand_economics.h"
 #include "standsim.h"
@@ -135,7 +136,19 @@ bool WinGrovaDocument::InitDoc() {
     return true;
 }
 
+ViewUpdateHold::ViewUpdateHold(WinGrovaDocument& doc) : doc_(doc) { ++doc_.viewHolds_; }
+
+ViewUpdateHold::~ViewUpdateHold() {
+    if (--doc_.viewHolds_ > 0) return;
+    std::vector<View*> views = doc_.views();
+    for (View* v : views) {
+        auto* view = dynamic_cast<WinGrovaView*>(v);
+        if (view && view->stale()) view->TablesChanged();
+    }
+}
+
 void WinGrovaDocument::Run() {
+    RedrawTimer timer(kRedrawDocument, RedrawStage::EngineRun);
     BusyCursor busy;
     ActivateEngine();
     setActiveDatabase(db_);

@@ -77,14 +77,34 @@ public:
     // other views. Answers the view, or null.
     WinGrovaView* ShowView(int kind);
 
+    // True while a ViewUpdateHold is alive: the views only note changes.
+    bool holdingViews() const { return viewHolds_ > 0; }
+
     // View makers by kind (0 stand description, 1 yield, ...).
     using ViewMaker = std::function<WinGrovaView*(WinGrovaDocument&)>;
     static std::map<int, ViewMaker>& ViewMakers();
 
 private:
+    friend class ViewUpdateHold;
     void MakeEngine(Vexlor_Engine* appEngine);
+    int viewHolds_ = 0;
 
     std::unique_ptr<Document_Output_Tables> rec_;
     SpecDbHandle db_ = nullptr;
     Vexlor_Engine* engine_ = nullptr;
+};
+
+// Holds the views' rewrites while a command sends several notices (a title
+// and then the tables of a re-run): a later notice supersedes an earlier
+// one, and when the last hold ends every view that noted a change rewrites
+// once (or waits until it is shown, as after any notice).
+class ViewUpdateHold {
+public:
+    explicit ViewUpdateHold(WinGrovaDocument& doc);
+    ~ViewUpdateHold();
+    ViewUpdateHold(const ViewUpdateHold&) = delete;
+    ViewUpdateHold& operator=(const ViewUpdateHold&) = delete;
+
+private:
+    WinGrovaDocument& doc_;
 };

@@ -138,14 +138,33 @@ void UpdateRetentionForm(Document_Output_Tables* rec) {
 
 }  // namespace
 
+namespace {
+
+// Code that ran before a model run (the window library's text layout, for
+// one) may leave the upper halves of the vector registers in use. On
+// processors with wide vector units every scalar instruction of the maths
+// library's older entry points then pays a state-transition penalty: with
+// the economics' 75,000 powers a run took 14 ms instead of 2. Clearing them
+// first costs nothing measurable and changes no value.
+void ClearVectorUpperState() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
+}  // namespace
+
 void ComputeStandTables(const char* dspec, Document_Output_Tables* rec) {
     if (!rec) return;
+    ClearVectorUpperState();
     UpdateRetentionForm(rec);
     g_calls.standSim(dspec, rec, 1);
 }
 
 void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode) {
     if (!rec) return;
+    ClearVectorUpperState();
     InRcd& in = rec->input;
     UpdateRetentionForm(rec);
     if (mode == 0) {

@@ -1,6 +1,13 @@
 #include "text_view.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <string_view>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -16,6 +23,7 @@
 #include "fileio.h"
 #include "akui.h"
 #include "app.h"
+#include "redraw_timing.h"
 #include "run_driver.h"
 #include "specbase.h"
 #include "standsim.h"
@@ -35,6 +43,48 @@ std::string ScreenText(const std::string& text) {
         s += text[i];
     }
     return cp1252ToUtf8(s);
+}
+
+// Lines of a screen text (a last line without a line feed counts; the
+// empty line after a final line feed too, as the text window counts them).
+size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
+
+// The lines of a screen text, without their line feeds.
+std::vector<std::string_view> LinesOf(const std::string& text) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            out.emplace_back(text.data() + start, text.size() - start);
+            return out;
+        }
+        out.emplace_back(text.data() + start, end - start);
+        start = end + 1;
+    }
+}
+
+// Replaces in the window the lines of `now` that differ from `before`
+// (both of the same number of lines, `before` the window's text), in one
+// edit, so that unchanged lines keep their layout and the window its place.
+void ReplaceChangedLines(QPlainTextEdit& edit, const std::string& before, const std::string& now) {
+    const std::vector<std::string_view> a = LinesOf(before);
+    const std::vector<std::string_view> b = LinesOf(now);
+    QTextDocument* doc = edit.document();
+    QTextCursor cursor(doc);
+    bool editing = false;
+    QTextBlock block = doc->begin();
+    for (size_t i = 0; i < b.size() && block.isValid(); ++i, block = block.next()) {
+        if (a[i] == b[i]) continue;
+        if (!editing) {
+            cursor.beginEditBlock();
+            editing = true;
+        }
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::fromUtf8(b[i].data(), static_cast<qsizetype>(b[i].size())));
+    }
+    if (editing) cursor.endEditBlock();
 }
 
 template <size_t N>
@@ -64,6 +114,8 @@ std::function<std::time_t()>& WinGrovaView::Clock() {
 
 WinGrovaView::WinGrovaView(WinGrovaDocument& doc, int kind) : TextView(doc), doc_(doc), kind_(kind) {
     SetFont(TableFont());
+    // The text is only ever replaced, never edited by the user: no undo steps.
+    editor()->document()->setUndoRedoEnabled(false);
     onCommand(CmEditTitle, [this] { EditTitle(); });
     onCommand(CmEditSpecies, [this] { EditSpecies(CmEditSpecies); });
     onCommand(CmEditStand, [this] { EditSpecies(CmEditStand); });
@@ -113,12 +165,12 @@ bool WinGrovaView::OnEvent(int event, long arg) {
         }
         case vnTitleChanged:
             SetDocTitle(doc_.title(), 0);
-            FillText();
+            TablesChanged();
             return false;
         case vnDisplayChanged:
         case vnTablesChanged:
         case vnTableSpecsChanged:
-            FillText();
+            TablesChanged();
             return false;
         case vnIsViewKind:
             return arg == kind_;
@@ -131,11 +183,68 @@ void WinGrovaView::FocusIn() { setActiveDatabase(doc_.database()); }
 
 bool WinGrovaView::FillText() {
     BusyCursor busy;
-    std::ostringstream out;
-    Document_Output_Tables* rec = doc_.rec();
-    if (rec->num_rows != -1) WriteTable(out, rec, nullptr, nullptr, false);
-    SetText(ScreenText(out.str()));
+    stale_ = false;
+    std::string text;
+    {
+        RedrawTimer timer(kind_, RedrawStage::TextBuild);
+        std::ostringstream out;
+        Document_Output_Tables* rec = doc_.rec();
+        if (rec->num_rows != -1) WriteTable(out, rec, nullptr, nullptr, false);
+        text = ScreenText(out.str());
+    }
+    RedrawTimer timer(kind_, RedrawStage::TextSet);
+    if (hasText_ && text == shown_) return true;
+    QPlainTextEdit* edit = editor();
+    if (hasText_ && text.find('\r') == std::string::npos &&
+        edit->document()->blockCount() == static_cast<int>(LineCount(shown_)) && LineCount(text) == LineCount(shown_)) {
+        ReplaceChangedLines(*edit, shown_, text);
+    } else {
+        SetText(text);
+    }
+    shown_ = std::move(text);
+    hasText_ = true;
     return true;
+}
+
+void WinGrovaView::TablesChanged() {
+    stale_ = true;
+    if (doc_.holdingViews()) return;
+    if (Showing() || FollowsWhileHidden()) {
+        FillText();
+        return;
+    }
+    WatchWindow();
+}
+
+bool WinGrovaView::Showing() const {
+    MdiChild* c = child();
+    if (!c) return true;
+    if (!c->isVisible() || c->isMinimized()) return false;
+    if (QMdiArea* area = c->mdiArea()) {
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (w != c && w->isVisible() && w->isMaximized()) return false;
+    }
+    return true;
+}
+
+void WinGrovaView::showEvent(QShowEvent* event) {
+    TextView::showEvent(event);
+    CatchUp();
+}
+
+void WinGrovaView::CatchUp() {
+    if (stale_ && Showing()) FillText();
+}
+
+void WinGrovaView::WatchWindow() {
+    MdiChild* c = child();
+    QMdiArea* area = c ? c->mdiArea() : nullptr;
+    if (!area) return;
+    // Restored from an icon, brought up over a maximised view, or the view
+    // that covered it restored or closed.
+    for (QMdiSubWindow* w : area->subWindowList())
+        QObject::connect(w, &QMdiSubWindow::windowStateChanged, this, &WinGrovaView::CatchUp, Qt::UniqueConnection);
+    QObject::connect(area, &QMdiArea::subWindowActivated, this, &WinGrovaView::CatchUp, Qt::UniqueConnection);
 }
 
 std::string WinGrovaView::PrintText(std::time_t now) {
@@ -226,6 +335,7 @@ void WinGrovaView::EditTitle() {
     const std::string oldTitle = Text(rec.input.project_description);
     if (Editors().projectDesc(this, rec, econ, geo) != IDOK) return;
     const SiteGeography old = rec.input.geo;
+    ViewUpdateHold hold(doc_);
     if (std::memcmp(&old, &geo, sizeof geo) != 0) {
         BusyCursor busy;
         doc_.NotifyViews(vnTitleChanged);

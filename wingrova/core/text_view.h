@@ -60,7 +60,23 @@ public:
     void FocusIn() override;
 
     // Rewrites the text from the record (nothing before the first run).
+    // Only the lines that differ from the text shown are replaced, so the
+    // window keeps its place and lays out only what changed.
     bool FillText();
+    // The stand or its settings changed: a view that can be seen rewrites
+    // its text at once; a hidden one (its window minimised, or covered by
+    // another maximised view) only notes it and rewrites when it is shown
+    // next (while the document holds its views' rewrites, it only notes
+    // it). Print and export always write from the record.
+    void TablesChanged();
+    // A view whose writes feed something outside it (curves kept up to date
+    // in a graph) follows every change even while hidden.
+    virtual bool FollowsWhileHidden() const { return false; }
+    // True while the text waits for the view to be shown.
+    bool stale() const { return stale_; }
+    // False while the view's window is minimised or covered by another
+    // maximised view; a view outside a frame window counts as shown.
+    bool Showing() const;
     // The print text and printing (with or without the print dialog).
     std::string PrintText(std::time_t now);
     bool PrintView(bool withDialog);
@@ -83,9 +99,22 @@ public:
     // The clock of the FILE line (tests fix it).
     static std::function<std::time_t()>& Clock();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    // Rewrites a stale text once the view can be seen.
+    void CatchUp();
+
 private:
+    void WatchWindow();
+
     WinGrovaDocument& doc_;
     int kind_;
+    bool stale_ = false;
+    // The text as last handed to the window (screen form).
+    std::string shown_;
+    bool hasText_ = false;
 };
 
 // The print-out of a view's text: fixed-pitch lines, as many per page as

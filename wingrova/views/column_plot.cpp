@@ -85,6 +85,15 @@ bool TCustomView::PackPlotCurve(Document_Output_Tables* rec, short position, flo
     return ::PackPlotCurve(sel_, rec, position, ThePlotCurveData(), xFrom, PlotPreferences().plotAxis1);
 }
 
+bool TCustomView::FollowsWhileHidden() const {
+    // The custom writer edits the record's saved column list as it writes.
+    if (kind() == 14) return true;
+    if (!curves_) return false;
+    for (const std::unique_ptr<SentCurve>& c : curves_->Curves())
+        if (c->autoUpdate && c->position >= 0) return true;
+    return false;
+}
+
 void TCustomView::UpdateSentCurves() {
     if (!curves_ || curves_->Count() == 0) return;
     SyncPlotSettings();

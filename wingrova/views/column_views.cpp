@@ -8,6 +8,7 @@
 #include "akui.h"
 #include "app.h"
 #include "custom_dialogs.h"
+#include "redraw_timing.h"
 #include "run_driver.h"
 #include "specbase.h"
 #include "standsim.h"
@@ -273,6 +274,7 @@ void TQTSView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const 
     WinGrovaDocument& d = doc();
     WriteQtsTable(out, sel_, copy_.get(), rec->input, delimiter, lineEnd, withTitle,
                   [&d](Document_Output_Tables* copy) {
+                      RedrawTimer timer(16, RedrawStage::PrivateRun);
                       d.ActivateEngine();
                       setActiveDatabase(d.database());
                       ComputeStandTables(_DSpec, copy);

@@ -62,6 +62,9 @@ public:
 
     ColumnSelection& selection() { return sel_; }
     SentCurveCollection& sentCurves() { return *curves_; }
+    // Curves kept up to date in a graph follow the table while it is hidden,
+    // and so does the custom table (its writer edits the record's list).
+    bool FollowsWhileHidden() const override;
     int helpContext() const { return help_; }
     // CustomDialog's options: 51 for one species, 49 otherwise.
     static short CustomDialogOptions(int numSpecies) { return numSpecies == 1 ? 51 : 49; }

@@ -45,6 +45,9 @@ public:
                     bool withTitle) override;
     bool EditViewParameters(bool onOpen) override;
     std::vector<ViewMenuItem> EditMenuItems() const override;
+    // The writer refreshes the record's rotation rows from the yield
+    // table's levels: it follows every change, hidden or not.
+    bool FollowsWhileHidden() const override { return true; }
 
     bool economicsShown() const { return shown_.economics; }
     bool jobsShown() const { return shown_.jobs; }
@@ -62,4 +65,7 @@ public:
                     bool withTitle) override;
     bool EditViewParameters(bool onOpen) override;
     std::vector<ViewMenuItem> EditMenuItems() const override;
+    // The writer brings the record's economic results up to date: it
+    // follows every change, hidden or not.
+    bool FollowsWhileHidden() const override { return true; }
 };

@@ -186,6 +186,19 @@ TEST_F(PlotViewsTest, YieldCurvesArriveAndFollowTheTable) {
     EXPECT_EQ(a.runs, 1u);
     EXPECT_FLOAT_EQ(static_cast<float>(a.points.back().y), twice);
 
+    // Minimised, the view still re-sends them when the stand changes.
+    view->child()->showMinimized();
+    appkit::testing::processEvents();
+    ASSERT_FALSE(view->Showing());
+    for (int j = 0; j < rec.num_rows; ++j)
+        for (int c = 1; c < OUTPUT_COLUMNS; ++c) rec.rows[j][c] *= 2;
+    doc->NotifyViews(vnTablesChanged);
+    a = OnServer([&] { return Seen(docs.Documents()[0]->GetPlot(), first); });
+    ASSERT_EQ(static_cast<int>(a.points.size()), rec.num_rows);
+    EXPECT_FLOAT_EQ(static_cast<float>(a.points.back().y), 2 * twice);
+    view->child()->showNormal();
+    appkit::testing::processEvents();
+
     // The plotting program goes: rewrites and new plots fail at once.
     StopService();
     const auto t0 = std::chrono::steady_clock::now();
