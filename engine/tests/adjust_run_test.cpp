@@ -279,7 +279,9 @@ TEST_F(AdjustRunTest, FertiliserPreRunRecordsTheCrownAtEachApplication) {
         const auto& st = rec.fert_state[n - 1];
         EXPECT_NEAR(st.crown_cover, c.cover, 1e-3) << c.starts.back();
         EXPECT_NEAR(st.crown_length, c.length, 1e-3) << c.starts.back();
-        if (n > 1) EXPECT_NEAR(rec.fert_state[0].crown_cover, 25.0f, 1e-3);
+        if (n > 1) {
+            EXPECT_NEAR(rec.fert_state[0].crown_cover, 25.0f, 1e-3);
+        }
         // The run's own range is back after the pre-runs.
         EXPECT_EQ(in.range_from, 15.0f);
         EXPECT_EQ(in.range_step, 5.0f);

@@ -141,7 +141,7 @@ public:
     bool fileDialog(QWidget*, appkit::FileDialogSpec&) override { return false; }
     bool printDialog(QWidget*, QPrinter&, int, int) override { return false; }
     bool pageSetupDialog(QWidget*, QPrinter&) override { return false; }
-    bool fontDialog(QWidget*, QFont&) override { return false; }
+    bool fontDialog(QWidget*, QFont&, bool) override { return false; }
     bool inputText(QWidget*, const std::string&, const std::string&, std::string&) override { return false; }
     int runModal(QDialog& w) override {
         w.show();
