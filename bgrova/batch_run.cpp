@@ -28,23 +28,6 @@
 // ---------------------------------------------------------------------------
 // Error file
 
-bool ErrorLog::Open(const std::string& path, bool newFile) {
-    if (path.empty()) return false;
-    return buf_.Open(path, newFile ? "w" : "a");
-}
-
-bool ErrorLog::Message(const std::string& text, long line, const std::string& table) {
-    if (!buf_.IsOpen()) return false;
-    if (line != -1 && !table.empty())
-        Raw(BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(line), table.c_str()));
-    Raw(text);
-    return true;
-}
-
-void ErrorLog::Raw(const std::string& text) {
-    if (buf_.IsOpen()) buf_.sputn(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 std::string ErrorFileBanner(const BatchRcd& s, const std::string& batchName, bool withRunningLine,
                             const std::string& formatPath) {
     std::string out;

@@ -17,6 +17,7 @@
 
 #include "agency.h"
 #include "batch_document.h"
+#include "batch_line.h"
 #include "batch_text.h"
 #include "specbase.h"
 
@@ -25,34 +26,7 @@ inline constexpr const char* BATCH_AGENCY_TEXT = kTableAgency;
 inline constexpr const char* BATCH_NO_ERRORS_LINE = "\n   *** No errors ***\n";
 inline constexpr const char* BATCH_RUN_WARNING_BOX =
     "Warnings or errors occurred during this batch.\nMessages are located in the following file:\n'%s'";
-inline constexpr int BATCH_LINE_LIMIT = 511;
-inline constexpr int BATCH_LAYOUT_SPECIES = 5;
 inline constexpr int BATCH_OUTPUT_COLUMN_CAP = 251;  // ids of a Custom record
-
-// The error file. Lines are written in text mode (LF becomes CR LF).
-class ErrorLog {
-  public:
-    // Opens `path` new ("w") or for appending; false when it cannot be
-    // opened (the run then goes on without an error file).
-    bool Open(const std::string& path, bool newFile);
-    bool IsOpen() const { return buf_.IsOpen(); }
-    // A stand's message: "Line %6lu - Table Number %-12.12s - %s" when the
-    // line number is not -1 and there is a table number, else the text as
-    // it is. False when there is no file.
-    bool Message(const std::string& text, long line, const std::string& table);
-    // Text written as it is.
-    void Raw(const std::string& text);
-    void Flush() { buf_.FlushToFile(); }
-    // Bytes written as they are (a worker's messages, already in file form).
-    bool AppendRaw(const char* bytes, std::size_t n) { return buf_.AppendRaw(bytes, n); }
-    // The whole of a file written as it is (a worker's messages).
-    bool AppendFileContents(const std::string& path) { return buf_.AppendFileContents(path); }
-    bool Close() { return buf_.Close(); }
-    bool Failed() const { return buf_.Failed(); }
-
-  private:
-    TextFileBuf buf_;
-};
 
 // Progress and cancel of a run with a window; the default does nothing.
 class RunObserver {
@@ -77,13 +51,6 @@ struct RunOptions {
     // For tests: called before each stand with its line number, in the
     // process that runs it.
     std::function<void(long)> before_stand;
-};
-
-// Per-line conversion results read by the output writers.
-struct LineResults {
-    std::string table_number;
-    float area = 0;
-    float util = 12.5f;
 };
 
 // The state of one run (one run at a time).
