@@ -1,6 +1,7 @@
-// What the conversion of an input line (input_record.h) and the run
-// (batch_run.h) both use: the error file, the results of a line that the
-// output writers read, and the input layout's limits. Neither side's
+// What the conversion of an input line (input_record.h), the run
+// (batch_run.h) and its workers (batch_workers.h) share: the error file,
+// the results of a line that the output writers read, the input layout's
+// limits and the walk over an input file's stand lines. Neither side's
 // header includes the other's for these.
 //
 // ErrorLog writes what it is given and never decides what a message says;
@@ -9,9 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "batch_text.h"
+#include "text_lines.h"
 
 inline constexpr int BATCH_LINE_LIMIT = 511;  // characters of an input line
 inline constexpr int BATCH_LAYOUT_SPECIES = 5;
@@ -47,3 +51,38 @@ struct LineResults {
     float area = 0;
     float util = 12.5f;
 };
+
+// Calls f(line, lineNumber) for each stand line (past SKIP, not blank)
+// until f answers false; false when the file could not be read to its end.
+// `reader` is at line `lineNumber` + 1.
+template <class F>
+bool ForEachStandLineOf(TextLineReader& reader, long lineNumber, std::int16_t skip, F f) {
+    std::string line;
+    while (reader.Next(line)) {
+        ++lineNumber;
+        if (lineNumber <= skip || IsBlankText(line)) continue;
+        if (!f(line, lineNumber)) break;
+    }
+    return !reader.Error();
+}
+
+template <class F>
+bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
+    TextLineReader reader(in, BATCH_LINE_LIMIT);
+    return ForEachStandLineOf(reader, 0, skip, f);
+}
+
+// The same over the file at `path` from the start of line `lineNumber`,
+// which lies at byte `offset`; false also when it cannot be opened.
+template <class F>
+bool ForEachStandLineFrom(const std::string& path, std::uint64_t offset, long lineNumber, F f) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    bool ok = ::fseeko(in, static_cast<off_t>(offset), SEEK_SET) == 0;
+    if (ok) {
+        TextLineReader reader(in, BATCH_LINE_LIMIT, offset);
+        ok = ForEachStandLineOf(reader, lineNumber - 1, 0, f);
+    }
+    std::fclose(in);
+    return ok;
+}

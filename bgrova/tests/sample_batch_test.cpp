@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "batch_run.h"
+#include "batch_workers.h"
 #include "command_line.h"
 
 namespace fs = std::filesystem;
