@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -10,13 +9,8 @@
 #include <ctime>
 #include <filesystem>
 #include <ostream>
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "batch_workers.h"
@@ -270,70 +264,45 @@ bool SameCode3(const char* a, const char* b) {
     return true;
 }
 
-}  // namespace
 
-RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
-    RunOutcome outcome;
-    BatchRcd& s = doc.Settings();
-    Document_Output_Tables& tables = doc.Record();
-    InRcd& rec = tables.input;
-    const std::string inputPath(s.input_path, strnlen(s.input_path, BATCH_PATH_SIZE));
-    const std::string outputPath(s.output_path, strnlen(s.output_path, BATCH_PATH_SIZE));
-    const std::string errorPath(s.error_path, strnlen(s.error_path, BATCH_PATH_SIZE));
-    const bool errorOn = s.error_file_on != 0;
-    const bool appendErrors = options.parameter_mode && !options.window;
+// The paths of a run, as the settings give them.
+struct RunPaths {
+    explicit RunPaths(const BatchRcd& s)
+        : input(s.input_path, strnlen(s.input_path, BATCH_PATH_SIZE)),
+          output(s.output_path, strnlen(s.output_path, BATCH_PATH_SIZE)),
+          error(s.error_path, strnlen(s.error_path, BATCH_PATH_SIZE)) {}
+    std::string input, output, error;
+};
 
-    // A failure before the stands are read: the error file, when its path
-    // is known and safe to write, says why.
-    auto fail = [&](const std::string& message, bool errorFileUsable) {
-        outcome.status = RunStatus::CouldNotRun;
-        outcome.message = message;
-        if (errorOn && errorFileUsable) {
-            ErrorLog log;
-            if (OpenErrorFile(log, s, true, options.format_path, doc.Path(), !appendErrors, !appendErrors))
-                log.Message("Error: " + message + "\n", -1, std::string());
-            log.Close();
-        }
-        s.changed_since_run = 0;
-        return outcome;
-    };
+// Why a run is refused for its paths (empty when it is not), and whether
+// the error file may say so.
+struct PathClash {
+    std::string message;
+    bool error_file_usable = true;
+};
 
-    // The output and error files must name no file the run reads, nor
-    // each other.
-    {
-        std::vector<std::string> others = RunReadFiles(doc, options);
-        others.insert(others.begin(), inputPath);
-        const bool errorClash = errorOn && !errorPath.empty() &&
-                                (NamesAnyOf(errorPath, {outputPath}) || NamesAnyOf(errorPath, others));
-        if (!outputPath.empty() && NamesAnyOf(outputPath, others))
-            return fail(BatchFormat("The output file \"%s\" names an input of the run; the run is refused.",
-                                    outputPath.c_str()),
-                        !errorClash);
-        if (errorClash)
-            return fail(BatchFormat("The error file \"%s\" names another file of the run; the run is refused.",
-                                    errorPath.c_str()),
-                        false);
-    }
+// The output and error files must name no file the run reads, nor each
+// other.
+PathClash FindPathClash(const BatchDocumentCore& doc, const RunOptions& options, const RunPaths& paths,
+                        bool errorOn) {
+    std::vector<std::string> others = RunReadFiles(doc, options);
+    others.insert(others.begin(), paths.input);
+    const bool errorClash = errorOn && !paths.error.empty() &&
+                            (NamesAnyOf(paths.error, {paths.output}) || NamesAnyOf(paths.error, others));
+    if (!paths.output.empty() && NamesAnyOf(paths.output, others))
+        return {BatchFormat("The output file \"%s\" names an input of the run; the run is refused.",
+                            paths.output.c_str()),
+                !errorClash};
+    if (errorClash)
+        return {BatchFormat("The error file \"%s\" names another file of the run; the run is refused.",
+                            paths.error.c_str()),
+                false};
+    return {};
+}
 
-    setActiveDatabase(doc.Database());
-    // The input is opened before the output is emptied: a run that cannot
-    // start leaves the results of the last one as they were. The output is
-    // still checked first, so that it is the one named when both fail.
-    std::FILE* in = inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), "rb");
-    TextFileBuf outBuf;
-    if (outputPath.empty() || (in ? !outBuf.Open(outputPath, "w") : !CanWriteFile(outputPath))) {
-        if (in) std::fclose(in);
-        return fail(BatchFormat(BATCH_MSG_OUTPUT_OPEN, outputPath.c_str()), true);
-    }
-    std::ostream out(&outBuf);
-
-    setActiveVexlorEngine(doc.Engine());
-    s.run_done = 0;
-    if (options.window || !options.parameter_mode) s.run_ok = 1;
-
-    if (!in) return fail(BatchFormat(BATCH_MSG_INPUT_OPEN, inputPath.c_str()), true);
-    if (options.observer) options.observer->SetProgress(1);
-
+// The run's state before its first stand.
+RunState FirstRunState(const BatchDocumentCore& doc, const RunOptions& options) {
+    const BatchRcd& s = doc.Settings();
     RunState state;
     state.output_format = s.output_format;
     state.error_file_on = s.error_file_on;
@@ -348,205 +317,352 @@ RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
         ++state.layout_species;
     }
     state.date_text = options.date_text.empty() ? BannerDate(std::time(nullptr)) : options.date_text;
+    return state;
+}
 
-    ErrorLog log;
-    if (errorOn && !OpenErrorFile(log, s, true, options.format_path, doc.Path(), !appendErrors, !appendErrors)) {
-        outcome.message = BatchFormat(BATCH_MSG_ERROR_OPEN, errorPath.c_str());
-        if (options.observer) options.observer->ErrorFileNotOpened(outcome.message);
-    }
-    // Mappings the list had no room for are named, not lost in silence.
+// Mappings the list had no room for are named, not lost in silence.
+void ReportDroppedMappings(const BatchDocumentCore& doc, ErrorLog& log) {
     for (const ConvFileReport::Dropped& d : doc.MappingFileReport().dropped)
         if (d.lines > 0)
             log.Message(BatchFormat("Warning: %d lines of the mapping file \"%s\" were left out, the first at line "
                                     "%ld: the list holds %d mappings at most.\n",
                                     d.lines, d.path.c_str(), d.first_line, CONV_LIST_CAPACITY),
                         -1, std::string());
+}
 
-    // Line count for the progress.
-    long lineCount = 0;
-    if (options.observer) {
-        TextLineReader counter(in, BATCH_LINE_LIMIT);
-        std::string ignored;
-        while (counter.Next(ignored)) ++lineCount;
-        std::rewind(in);
-        options.observer->SetProgress(2);
+// The lines of `in`, for the progress; the file is read again from its
+// start afterwards.
+long CountLines(std::FILE* in) {
+    long count = 0;
+    TextLineReader counter(in, BATCH_LINE_LIMIT);
+    std::string ignored;
+    while (counter.Next(ignored)) ++count;
+    std::rewind(in);
+    return count;
+}
+
+// One stand of a run: its conversion, the checks, the model and its record
+// in the output. The stand runs on the document's record, which holds what
+// the stands before it left.
+class StandRunner {
+  public:
+    StandRunner(BatchDocumentCore& doc, const RunOptions& options)
+        : doc_(doc), s_(doc.Settings()), tables_(doc.Record()), rec_(doc.Record().input), options_(options),
+          columnCount_(std::clamp<int>(doc.Settings().column_count, 0, BATCH_MAX_COLUMNS)) {}
+
+    // Runs `line` from `state` into `out` and `log`; the line's table number.
+    std::string Run(const std::string& line, long lineNumber, RunState& state, std::ostream& out, ErrorLog& log);
+
+  private:
+    void Convert(const std::string& line, long lineNumber, RunState& state, ErrorLog& log);
+    void CheckRegenerationMethod(long lineNumber, RunState& state, ErrorLog& log);
+    void MatchSpecies(RunState& state);
+    void RunModel(long lineNumber, RunState& state, ErrorLog& log);
+    void WriteRecord(long lineNumber, RunState& state, std::ostream& out, ErrorLog& log);
+    int Species() const { return std::clamp<int>(rec_.num_species, 0, MAX_SPECIES); }
+
+    BatchDocumentCore& doc_;
+    BatchRcd& s_;
+    Document_Output_Tables& tables_;
+    InRcd& rec_;
+    const RunOptions& options_;
+    const int columnCount_;
+};
+
+std::string StandRunner::Run(const std::string& line, long lineNumber, RunState& state, std::ostream& out,
+                             ErrorLog& log) {
+    if (options_.before_stand) options_.before_stand(lineNumber);
+    Convert(line, lineNumber, state, log);
+    if (!state.line_failed) CheckRegenerationMethod(lineNumber, state, log);
+    if (!state.line_failed) {
+        MatchSpecies(state);
+        RunModel(lineNumber, state, log);
     }
+    WriteRecord(lineNumber, state, out, log);
+    return state.results.table_number;
+}
 
-    const std::int16_t skip = s.SKIP;
-    const int columnCount = std::clamp<int>(s.column_count, 0, BATCH_MAX_COLUMNS);
+void StandRunner::Convert(const std::string& line, long lineNumber, RunState& state, ErrorLog& log) {
+    state.line_failed = false;
+    tables_.num_rows = 0;
+    tables_.ct_row = 0;
+    tables_.ct_height_overflow = 0;
+    // The rows are not cleared here: the engine clears the rows its last
+    // run wrote before it writes new ones, and a record that fails is
+    // written with no rows.
+    rec_.num_customcolumns = static_cast<std::int16_t>(columnCount_);
+    std::memcpy(rec_.custom_columns, s_.column_ids, sizeof(std::int16_t) * columnCount_);
 
-    // One stand: conversion, checks, the model and its record in the output.
-    auto runLine = [&](const std::string& line, long lineNumber, RunState& state, std::ostream& out,
-                       ErrorLog& log) -> std::string {
-        if (options.before_stand) options.before_stand(lineNumber);
-        state.line_failed = false;
-        tables.num_rows = 0;
-        tables.ct_row = 0;
-        tables.ct_height_overflow = 0;
-        // The rows are not cleared here: the engine clears the rows its last
-        // run wrote before it writes new ones, and a record that fails is
-        // written with no rows.
+    std::int16_t runOk = s_.run_ok;
+    const int converted = ConvertInputRecord(doc_, line, state.results, lineNumber, log, runOk);
+    s_.run_ok = runOk;
+    if (converted == CONVERT_FAILED) {
+        state.line_failed = true;
+        s_.run_ok = 0;
+    }
+}
 
-        rec.num_customcolumns = static_cast<std::int16_t>(columnCount);
-        std::memcpy(rec.custom_columns, s.column_ids, sizeof(std::int16_t) * columnCount);
-
-        std::int16_t runOk = s.run_ok;
-        const int converted = ConvertInputRecord(doc, line, state.results, lineNumber, log, runOk);
-        s.run_ok = runOk;
-        const std::string& table = state.results.table_number;
-        if (converted == CONVERT_FAILED) {
+// The regeneration letter against the species' allowed types.
+void StandRunner::CheckRegenerationMethod(long lineNumber, RunState& state, ErrorLog& log) {
+    int letterMask = 0;
+    for (int g = 0; g < std::min<int>(NUM_REGENTYPES, SPECBASE_MAX_REGENTYPES); ++g)
+        if (regen_types[g].code == rec_.regen_type) letterMask = regen_types[g].mask;
+    const int n = Species();
+    for (int i = 0; i < n; ++i) {
+        if ((GetRegenTypes(rec_.species[i].SCd, &rec_.species[i].options) & letterMask) == 0) {
+            log.Message(BatchFormat("Error: Invalid Regeneration Method : %c \n", rec_.regen_type), lineNumber,
+                        state.results.table_number);
             state.line_failed = true;
-            s.run_ok = 0;
+            s_.run_ok = 0;
+            return;
         }
+    }
+}
 
-        const int n = std::clamp<int>(rec.num_species, 0, MAX_SPECIES);
-        if (!state.line_failed) {
-            // Regeneration letter against the species' allowed types.
-            int letterMask = 0;
-            for (int g = 0; g < std::min<int>(NUM_REGENTYPES, SPECBASE_MAX_REGENTYPES); ++g)
-                if (regen_types[g].code == rec.regen_type) letterMask = regen_types[g].mask;
-            for (int i = 0; i < n; ++i) {
-                if ((GetRegenTypes(rec.species[i].SCd, &rec.species[i].options) & letterMask) == 0) {
-                    log.Message(BatchFormat("Error: Invalid Regeneration Method : %c \n", rec.regen_type), lineNumber,
-                                table);
-                    state.line_failed = true;
-                    s.run_ok = 0;
-                    break;
-                }
-            }
+// The species' descriptors in the database, and their snag and debris
+// coefficients from the settings' rows.
+void StandRunner::MatchSpecies(RunState& state) {
+    const int n = Species();
+    for (int i = 0; i < n; ++i) {
+        char* d = state.descriptors[i];
+        std::memset(d, 0, SPECBASE_DESCRIPTOR_SIZE);
+        std::memcpy(d, rec_.species[i].SCd, 5);
+        d[4] = '\0';
+        if (const char* name = GetSpeciesName(d)) std::strncpy(d + 5, name, 28);
+        d[36] = rec_.regen_type;
+        unsigned char flag = 0;
+        CheckSpecie(_DSpec, d, &flag);
+    }
+    for (int i = 0; i < n; ++i) {
+        const char* code = rec_.species[i].code;
+        for (int r = 0; r < 17; ++r) {
+            if (SameCode3(s_.snag_coefs[r].code, code))
+                for (int c = 0; c < 4; ++c) rec_.snag_coefs[i][c] = s_.snag_coefs[r].coef[c];
+            if (SameCode3(s_.cwd_coefs[r].code, code)) rec_.cwd_coefs[i] = s_.cwd_coefs[r].rate;
         }
-        if (!state.line_failed) {
-            for (int i = 0; i < n; ++i) {
-                char* d = state.descriptors[i];
-                std::memset(d, 0, SPECBASE_DESCRIPTOR_SIZE);
-                std::memcpy(d, rec.species[i].SCd, 5);
-                d[4] = '\0';
-                if (const char* name = GetSpeciesName(d)) std::strncpy(d + 5, name, 28);
-                d[36] = rec.regen_type;
-                unsigned char flag = 0;
-                CheckSpecie(_DSpec, d, &flag);
-            }
-            for (int i = 0; i < n; ++i) {
-                const char* code = rec.species[i].code;
-                for (int r = 0; r < 17; ++r) {
-                    if (SameCode3(s.snag_coefs[r].code, code))
-                        for (int c = 0; c < 4; ++c) rec.snag_coefs[i][c] = s.snag_coefs[r].coef[c];
-                    if (SameCode3(s.cwd_coefs[r].code, code)) rec.cwd_coefs[i] = s.cwd_coefs[r].rate;
-                }
-            }
-            UpdateStockingAge(&tables);
-            rec.ThinStand = 0;
-            CT_PrePost = 1;
+    }
+}
 
-            if (!RunStandModel(state.descriptors, tables, lineNumber, table, &log)) {
-                state.line_failed = true;
-                s.run_ok = 0;
-            } else {
-                if (tables.num_rows <= 0) {
-                    log.Message("Error: User requests exceeded database limits\n", lineNumber, table);
-                    s.run_ok = 0;
-                }
-                if (tables.ct_height_overflow) {
-                    char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE] = {};
-                    GetCTOverFlowError(text, &tables);
-                    const char* t = text;
-                    while (*t == ' ') ++t;
-                    log.Message(BatchFormat("Warning: %s\n", t), lineNumber, table);
-                    s.run_ok = 0;
-                }
-            }
-        }
-        if (state.line_failed) {
-            char tableId[sizeof rec.project_description];
-            std::memcpy(tableId, rec.project_description, sizeof tableId);
-            BlankInputRecord(rec, s);
-            std::memcpy(rec.project_description, tableId, sizeof tableId);
-            tables.num_rows = 0;
-        }
+void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog& log) {
+    const std::string& table = state.results.table_number;
+    UpdateStockingAge(&tables_);
+    rec_.ThinStand = 0;
+    CT_PrePost = 1;
+    if (!RunStandModel(state.descriptors, tables_, lineNumber, table, &log)) {
+        state.line_failed = true;
+        s_.run_ok = 0;
+        return;
+    }
+    if (tables_.num_rows <= 0) {
+        log.Message("Error: User requests exceeded database limits\n", lineNumber, table);
+        s_.run_ok = 0;
+    }
+    if (tables_.ct_height_overflow) {
+        char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE] = {};
+        GetCTOverFlowError(text, &tables_);
+        const char* t = text;
+        while (*t == ' ') ++t;
+        log.Message(BatchFormat("Warning: %s\n", t), lineNumber, table);
+        s_.run_ok = 0;
+    }
+}
 
-        WriteOutputRecord(tables, state, *doc.Engine(), out, s);
-        if (state.dropped_columns > 0 && !state.dropped_reported) {
-            log.Message(BatchFormat("Warning: the output holds %d columns at most; %d more were left out.\n",
-                                    BATCH_OUTPUT_COLUMN_CAP, state.dropped_columns),
-                        lineNumber, table);
-            state.dropped_reported = true;
-        }
-        state.first_record = false;
-        ++state.record_counter;
-        if (options.scramble_uncarried) ScrambleUncarriedState(tables, state, options.scramble_uncarried);
-        return table;
-    };
+// The stand's record (a failed stand's blank, with its table id) and the
+// run state a later stand sees.
+void StandRunner::WriteRecord(long lineNumber, RunState& state, std::ostream& out, ErrorLog& log) {
+    if (state.line_failed) {
+        char tableId[sizeof rec_.project_description];
+        std::memcpy(tableId, rec_.project_description, sizeof tableId);
+        BlankInputRecord(rec_, s_);
+        std::memcpy(rec_.project_description, tableId, sizeof tableId);
+        tables_.num_rows = 0;
+    }
+    WriteOutputRecord(tables_, state, *doc_.Engine(), out, s_);
+    if (state.dropped_columns > 0 && !state.dropped_reported) {
+        log.Message(BatchFormat("Warning: the output holds %d columns at most; %d more were left out.\n",
+                                BATCH_OUTPUT_COLUMN_CAP, state.dropped_columns),
+                    lineNumber, state.results.table_number);
+        state.dropped_reported = true;
+    }
+    state.first_record = false;
+    ++state.record_counter;
+    if (options_.scramble_uncarried) ScrambleUncarriedState(tables_, state, options_.scramble_uncarried);
+}
 
-    // What a stand takes over from the stands before it.
-    auto carriedState = [&](const RunState& st) -> std::uint64_t { return CarriedStateFingerprint(tables, st); };
+// One run of the document's settings over the input file: the checks of
+// its files, the stands (in this process or over workers) and the end.
+class BatchRun {
+  public:
+    BatchRun(BatchDocumentCore& doc, const RunOptions& options)
+        : doc_(doc), options_(options), s_(doc.Settings()), paths_(doc.Settings()),
+          errorOn_(doc.Settings().error_file_on != 0), appendErrors_(options.parameter_mode && !options.window),
+          stand_(doc, options) {}
 
-    // A large input without a window is split over worker processes.
-    bool cancelled = false;
-    bool readFailed = false;
-    // (A window program has threads, which a forked worker must not have;
-    // its runs, with their progress and Cancel, stay in its process.)
-    bool ranInWorkers = false;
-    const WorkerPlan plan = options.window || options.observer ? WorkerPlan{} : PlanWorkers(inputPath, skip);
+    RunOutcome Run();
+
+  private:
+    RunOutcome Refuse(const std::string& message, bool errorFileUsable);
+    void OpenErrorLog();
+    bool RunStands(long lineCount);
+    bool RunInThisProcess(long lineCount);
+    RunOutcome Finish(bool readFailed);
+
+    BatchDocumentCore& doc_;
+    const RunOptions& options_;
+    BatchRcd& s_;
+    const RunPaths paths_;
+    const bool errorOn_;
+    const bool appendErrors_;  // a parameter run without a window appends to its error file
+    StandRunner stand_;
+    RunOutcome outcome_;
+    std::FILE* in_ = nullptr;
+    TextFileBuf outBuf_;
+    std::ostream out_{&outBuf_};
+    ErrorLog log_;
+    RunState state_;
+};
+
+RunOutcome BatchRun::Run() {
+    const PathClash clash = FindPathClash(doc_, options_, paths_, errorOn_);
+    if (!clash.message.empty()) return Refuse(clash.message, clash.error_file_usable);
+
+    setActiveDatabase(doc_.Database());
+    // The input is opened before the output is emptied: a run that cannot
+    // start leaves the results of the last one as they were. The output is
+    // still checked first, so that it is the one named when both fail.
+    in_ = paths_.input.empty() ? nullptr : std::fopen(paths_.input.c_str(), "rb");
+    if (paths_.output.empty() || (in_ ? !outBuf_.Open(paths_.output, "w") : !CanWriteFile(paths_.output))) {
+        if (in_) std::fclose(in_);
+        return Refuse(BatchFormat(BATCH_MSG_OUTPUT_OPEN, paths_.output.c_str()), true);
+    }
+    setActiveVexlorEngine(doc_.Engine());
+    s_.run_done = 0;
+    if (options_.window || !options_.parameter_mode) s_.run_ok = 1;
+
+    if (!in_) return Refuse(BatchFormat(BATCH_MSG_INPUT_OPEN, paths_.input.c_str()), true);
+    if (options_.observer) options_.observer->SetProgress(1);
+
+    state_ = FirstRunState(doc_, options_);
+    OpenErrorLog();
+    long lineCount = 0;
+    if (options_.observer) {
+        lineCount = CountLines(in_);
+        options_.observer->SetProgress(2);
+    }
+    const bool read = RunStands(lineCount);
+    return Finish(!read);
+}
+
+// A failure before the stands are read: the error file, when its path is
+// known and safe to write, says why.
+RunOutcome BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
+    outcome_.status = RunStatus::CouldNotRun;
+    outcome_.message = message;
+    if (errorOn_ && errorFileUsable) {
+        ErrorLog log;
+        if (OpenErrorFile(log, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_))
+            log.Message("Error: " + message + "\n", -1, std::string());
+        log.Close();
+    }
+    s_.changed_since_run = 0;
+    return outcome_;
+}
+
+void BatchRun::OpenErrorLog() {
+    if (errorOn_ &&
+        !OpenErrorFile(log_, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
+        outcome_.message = BatchFormat(BATCH_MSG_ERROR_OPEN, paths_.error.c_str());
+        if (options_.observer) options_.observer->ErrorFileNotOpened(outcome_.message);
+    }
+    ReportDroppedMappings(doc_, log_);
+}
+
+// The stands of the file: a large input without a window over worker
+// processes (a window program has threads, which a forked worker must not
+// have: its runs, with their progress and Cancel, stay in its process),
+// else in this process. False when the input could not be read to its end.
+bool BatchRun::RunStands(long lineCount) {
+    const WorkerPlan plan =
+        options_.window || options_.observer ? WorkerPlan{} : PlanWorkers(paths_.input, s_.SKIP);
     if (plan.workers > 1) {
-        const WorkerResult wr = RunInWorkers(plan, inputPath, errorOn && log.IsOpen(), state,
-                                             [&](const std::string& line, long lineNumber, RunState& st,
-                                                 std::ostream& o, ErrorLog& lg) { runLine(line, lineNumber, st, o, lg); },
-                                             carriedState, s.run_ok, out, outBuf, log);
-        ranInWorkers = wr.ran;  // else no share ran: the run goes on here
+        const Document_Output_Tables& tables = doc_.Record();
+        const WorkerResult wr = RunInWorkers(
+            plan, paths_.input, errorOn_ && log_.IsOpen(), state_,
+            [&](const std::string& line, long lineNumber, RunState& st, std::ostream& o, ErrorLog& lg) {
+                stand_.Run(line, lineNumber, st, o, lg);
+            },
+            // What a stand takes over from the stands before it.
+            [&](const RunState& st) { return CarriedStateFingerprint(tables, st); }, s_.run_ok, out_, outBuf_,
+            log_);
         if (wr.ran) {
-            outcome.records += wr.records;
-            outcome.worker_records = wr.worker_records;
-            outcome.went_on_alone = wr.went_on_alone;
-            readFailed = wr.read_failed;
+            outcome_.records += wr.records;
+            outcome_.worker_records = wr.worker_records;
+            outcome_.went_on_alone = wr.went_on_alone;
+            return !wr.read_failed;
         }
+        // No share ran: the run goes on here.
     }
-    if (!ranInWorkers) {
-        readFailed = !ForEachStandLineIn(in, skip, [&](const std::string& line, long lineNumber) {
-            const std::string table = runLine(line, lineNumber, state, out, log);
-            ++outcome.records;
-            if (options.observer) {
-                const double span = static_cast<double>(lineCount - skip);
-                int progress = span > 0 ? static_cast<int>((lineNumber - skip) * 97.0 / span + 2) : 99;
-                options.observer->SetProgress(std::clamp(progress, 2, 99));
-                if (options.observer->IsCancelled()) {
-                    log.Message("***** Batch Operation Aborted\n", lineNumber, table);
-                    s.run_ok = 0;
-                    cancelled = true;
-                    return false;
-                }
-            }
-            return true;
-        });
-    }
-    (void)cancelled;
+    return RunInThisProcess(lineCount);
+}
 
-    std::fclose(in);
-    out.flush();
-    const bool outputOk = outBuf.Close() && !out.bad();
+// Every stand in this process, with the progress and Cancel of a window.
+bool BatchRun::RunInThisProcess(long lineCount) {
+    const std::int16_t skip = s_.SKIP;
+    return ForEachStandLineIn(in_, skip, [&](const std::string& line, long lineNumber) {
+        const std::string table = stand_.Run(line, lineNumber, state_, out_, log_);
+        ++outcome_.records;
+        if (options_.observer) {
+            const double span = static_cast<double>(lineCount - skip);
+            int progress = span > 0 ? static_cast<int>((lineNumber - skip) * 97.0 / span + 2) : 99;
+            options_.observer->SetProgress(std::clamp(progress, 2, 99));
+            if (options_.observer->IsCancelled()) {
+                log_.Message("***** Batch Operation Aborted\n", lineNumber, table);
+                s_.run_ok = 0;
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+// The files closed and checked, the closing lines of the error file and
+// what became of the run.
+RunOutcome BatchRun::Finish(bool readFailed) {
+    std::fclose(in_);
+    out_.flush();
+    const bool outputOk = outBuf_.Close() && !out_.bad();
     if (readFailed) {
-        log.Message(BatchFormat("Error: The input file \"%s\" could not be read to its end.\n", inputPath.c_str()), -1,
-                    std::string());
-        s.run_ok = 0;
+        log_.Message(BatchFormat("Error: The input file \"%s\" could not be read to its end.\n", paths_.input.c_str()),
+                     -1, std::string());
+        s_.run_ok = 0;
     }
     if (!outputOk) {
-        log.Message(BatchFormat("Error: The output file \"%s\" could not be written.\n", outputPath.c_str()), -1,
-                    std::string());
-        s.run_ok = 0;
+        log_.Message(BatchFormat("Error: The output file \"%s\" could not be written.\n", paths_.output.c_str()), -1,
+                     std::string());
+        s_.run_ok = 0;
     }
-    if (s.run_ok && log.IsOpen()) log.Raw(BATCH_NO_ERRORS_LINE);
-    const bool logOk = !log.IsOpen() || log.Close();
-    s.run_done = 1;
-    s.changed_since_run = 0;
+    if (s_.run_ok && log_.IsOpen()) log_.Raw(BATCH_NO_ERRORS_LINE);
+    const bool logOk = !log_.IsOpen() || log_.Close();
+    s_.run_done = 1;
+    s_.changed_since_run = 0;
 
     if (!outputOk || readFailed) {
-        outcome.status = RunStatus::CouldNotRun;
-        outcome.message = !outputOk ? BatchFormat("The output file \"%s\" could not be written.", outputPath.c_str())
-                                    : BatchFormat("The input file \"%s\" could not be read.", inputPath.c_str());
+        outcome_.status = RunStatus::CouldNotRun;
+        outcome_.message = !outputOk
+                               ? BatchFormat("The output file \"%s\" could not be written.", paths_.output.c_str())
+                               : BatchFormat("The input file \"%s\" could not be read.", paths_.input.c_str());
     } else if (!logOk) {
-        outcome.status = RunStatus::CouldNotRun;
-        outcome.message = BatchFormat("The error file \"%s\" could not be written.", errorPath.c_str());
+        outcome_.status = RunStatus::CouldNotRun;
+        outcome_.message = BatchFormat("The error file \"%s\" could not be written.", paths_.error.c_str());
     } else {
-        outcome.status = s.run_ok ? RunStatus::NoErrors : RunStatus::ErrorsOrWarnings;
+        outcome_.status = s_.run_ok ? RunStatus::NoErrors : RunStatus::ErrorsOrWarnings;
     }
-    return outcome;
+    return outcome_;
+}
+
+}  // namespace
+
+RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
+    BatchRun run(doc, options);
+    return run.Run();
 }

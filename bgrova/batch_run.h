@@ -5,13 +5,14 @@
 //
 // The run is Qt-free. A window program passes a RunObserver (progress and
 // cancel) and shows its own boxes from the RunOutcome; without a window
-// nothing is shown or asked.
+// nothing is shown or asked, and a large input is run over worker
+// processes (batch_workers.h), whose parts are joined only when their
+// carried state chains (carried_state.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <ostream>
-#include <vector>
 #include <string>
 #include <vector>
 
