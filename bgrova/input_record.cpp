@@ -775,8 +775,8 @@ struct RecordStep {
     void (*run)(LineConversion&);
 };
 
-// The record's parts in the order they are written (the retention edge of
-// the formula reads the species written before it).
+// The record's parts in the order they are written (the formula's
+// retention edge reads the species and stand values written before it).
 constexpr RecordStep kRecordSteps[] = {
     {"stand values", StoreStandValues},
     {"variable retention", StoreVariableRetention},
