@@ -590,7 +590,10 @@ bool WorkerRun::MakeFolder() {
 // removed) when the memory cannot be had.
 bool WorkerRun::MapSharedMemory() {
     const std::size_t shareBytes = sizeof(std::uint64_t) * static_cast<std::size_t>(w_);
-    const std::size_t shareSlotBytes = sizeof(ShareSlot) * static_cast<std::size_t>(w_);
+    // The chunk slots hold 64-bit fields: they start on their own alignment
+    // whatever the number of shares.
+    const std::size_t align = alignof(ChunkSlot);
+    const std::size_t shareSlotBytes = (sizeof(ShareSlot) * static_cast<std::size_t>(w_) + align - 1) / align * align;
     const std::size_t chunkBytes = sizeof(ChunkSlot) * static_cast<std::size_t>(chunks_);
     memBytes_ = shareBytes + shareSlotBytes + chunkBytes;
     mem_ = ::mmap(nullptr, memBytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

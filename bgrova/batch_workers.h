@@ -4,10 +4,10 @@
 // with, and the join of the parts into the run's output and error file in
 // input order (RunInWorkers).
 //
-// Worker processes of a run without a window. A large input is split into
-// consecutive shares of stands, one per process (BGROVA_WORKERS, else the
-// processors online less the load average; at least 8 stands each, else
-// the run stays in one process), and each share into up to eight chunks.
+// A large input is split into consecutive shares of stands, one per
+// process (BGROVA_WORKERS, else the processors online less the load
+// average; at least 8 stands each, else the run stays in one process), and
+// each share into up to eight chunks.
 // The run itself takes the first share and writes it straight into the
 // output; each other share goes to a worker, a fork of the run made before
 // the first stand (so it starts from the run's state), which writes the
@@ -34,7 +34,7 @@
 // line and the workers' parts; the process has no threads (a run with a
 // window never forks); the signals that end a run end it as they come, and
 // it ends with the run's process.
-// What it may not assume: that it runs the chunks of its own share (a
+// What it may not assume: that it runs every chunk of its own share (a
 // worker that is done takes chunks from the back of another's share); that
 // the stands before a chunk left the state a run in one process has there
 // (it warms up, and the run compares fingerprints and joins nothing that
