@@ -443,6 +443,10 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
         const pid_t run = ::fork();
         ASSERT_GE(run, 0);
         if (run == 0) {
+            // As from a terminal: a test program started where these are
+            // ignored (a background job of a script ignores INT) would
+            // pass that on, and the run keeps an ignored signal ignored.
+            for (int end : {SIGTERM, SIGHUP, SIGINT}) ::signal(end, SIG_DFL);
             ::setenv("TMPDIR", tmp.c_str(), 1);
             ::setenv("BGROVA_WORKERS", "4", 1);
             env.before_stand = [](long) { ::usleep(20000); };  // 120 stands a share: over two seconds
