@@ -5,18 +5,20 @@
 //
 // The run is Qt-free. A window program passes a RunObserver (progress and
 // cancel) and shows its own boxes from the RunOutcome; without a window
-// nothing is shown or asked.
+// nothing is shown or asked, and a large input is run over worker
+// processes (batch_workers.h), whose parts are joined only when their
+// carried state chains (carried_state.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <ostream>
-#include <vector>
 #include <string>
 #include <vector>
 
 #include "agency.h"
 #include "batch_document.h"
+#include "batch_line.h"
 #include "batch_text.h"
 #include "specbase.h"
 
@@ -25,34 +27,7 @@ inline constexpr const char* BATCH_AGENCY_TEXT = kTableAgency;
 inline constexpr const char* BATCH_NO_ERRORS_LINE = "\n   *** No errors ***\n";
 inline constexpr const char* BATCH_RUN_WARNING_BOX =
     "Warnings or errors occurred during this batch.\nMessages are located in the following file:\n'%s'";
-inline constexpr int BATCH_LINE_LIMIT = 511;
-inline constexpr int BATCH_LAYOUT_SPECIES = 5;
 inline constexpr int BATCH_OUTPUT_COLUMN_CAP = 251;  // ids of a Custom record
-
-// The error file. Lines are written in text mode (LF becomes CR LF).
-class ErrorLog {
-  public:
-    // Opens `path` new ("w") or for appending; false when it cannot be
-    // opened (the run then goes on without an error file).
-    bool Open(const std::string& path, bool newFile);
-    bool IsOpen() const { return buf_.IsOpen(); }
-    // A stand's message: "Line %6lu - Table Number %-12.12s - %s" when the
-    // line number is not -1 and there is a table number, else the text as
-    // it is. False when there is no file.
-    bool Message(const std::string& text, long line, const std::string& table);
-    // Text written as it is.
-    void Raw(const std::string& text);
-    void Flush() { buf_.FlushToFile(); }
-    // Bytes written as they are (a worker's messages, already in file form).
-    bool AppendRaw(const char* bytes, std::size_t n) { return buf_.AppendRaw(bytes, n); }
-    // The whole of a file written as it is (a worker's messages).
-    bool AppendFileContents(const std::string& path) { return buf_.AppendFileContents(path); }
-    bool Close() { return buf_.Close(); }
-    bool Failed() const { return buf_.Failed(); }
-
-  private:
-    TextFileBuf buf_;
-};
 
 // Progress and cancel of a run with a window; the default does nothing.
 class RunObserver {
@@ -77,13 +52,6 @@ struct RunOptions {
     // For tests: called before each stand with its line number, in the
     // process that runs it.
     std::function<void(long)> before_stand;
-};
-
-// Per-line conversion results read by the output writers.
-struct LineResults {
-    std::string table_number;
-    float area = 0;
-    float util = 12.5f;
 };
 
 // The state of one run (one run at a time).
@@ -148,89 +116,6 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
 
 // Runs the document's settings over the input file.
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
-
-// Worker processes of a run without a window. A large input is split into
-// consecutive shares of stands, one per process (BGROVA_WORKERS, else the
-// processors online less the load average; at least 8 stands each, else
-// the run stays in one process), and each share into up to eight chunks.
-// The run itself takes the first share and writes it straight into the
-// output; each other share goes to a worker, a fork of the run made before
-// the first stand (so it starts from the run's state), which writes the
-// chunks it runs to files of its own; the run appends them in input order,
-// each as soon as it is done, so the output and error files are those of a
-// run in one process, line numbers and all. A process runs the chunks of
-// its share from the front; a worker whose share is done takes chunks from
-// the back of the share with the most left. Before a chunk that does not
-// follow the one it ran last, a worker runs up to 32 stands before it
-// without writing them, so that it starts from the state a run in one
-// process has there (a failed stand's record shows fields of the stands
-// before it). That state is checked: each chunk's start is compared with a
-// fingerprint of what a later stand may read of the state the chunk before
-// it ended with; when one differs (a run of failing stands longer than the
-// warm-up straddles the boundary) or a worker did not finish, the rest is
-// not joined: the run goes through the joined workers' stands again without
-// writing them, and on from there in its own process.
-struct WorkerPlan {
-    int workers = 1;
-    int chunks_per_share = 1;
-    // Per chunk, in input order (workers x chunks_per_share of them):
-    std::vector<long> first_line;             // the chunk's first stand line
-    std::vector<std::uint64_t> first_offset;  // the byte offset where that line starts
-    std::vector<long> first_record;           // stands before the chunk
-    std::vector<long> warm_line;              // the first stand line a worker runs unwritten
-    std::vector<std::uint64_t> warm_offset;   // the byte offset where that line starts
-};
-struct WorkerResult {
-    bool ran = false;  // false: nothing ran; the run goes on in this process
-    bool read_failed = false;
-    long records = 0;
-    long worker_records = 0;     // of them, written by workers
-    bool went_on_alone = false;  // a part could not be joined
-};
-using WorkerLineRunner = std::function<void(const std::string&, long, RunState&, std::ostream&, ErrorLog&)>;
-// A fingerprint of what a stand's run may read of what the stands before
-// it left (CarriedStateFingerprint).
-using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
-WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
-// A worker run keeps its files in a folder "bgrova-XXXXXX" of the
-// temporary folder, with the owner's process id and start time. The
-// workers end when the run's process ends, whatever ends it; TERM, HUP and
-// INT also remove the folder. A folder that a run could not remove (it was
-// killed) is removed by a later run: RemoveStaleRunFolders removes, from
-// `root`, the run folders of this user whose owner process is gone (or
-// whose process id now names a process started at another time); it never
-// follows a link and leaves anything else alone.
-void RemoveStaleRunFolders(const std::string& root);
-// Runs every stand of the plan; `state` and `runOk` are the run's, `out`
-// (over `outBuf`) and `log` its output and error file.
-WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
-                          const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
-// One piece of the run's state, as bytes.
-struct StateRange {
-    const void* data;
-    std::size_t size;
-};
-// What a stand may read of what the stands before it left: the record's
-// fields and small tables, the row tables up to the rows the last run wrote
-// (rows 0 to ct_row; the debris and mortality rows up to num_rows), the
-// per-species tables of the record's species only, the fertiliser offset
-// points up to their count, and the run state's carried fields. A table's
-// rows past those still hold values of older stands (the engine clears only
-// the rows it writes), which no later stand reads, so they are left out:
-// else a worker could never start from the state of a run in one process.
-std::vector<StateRange> CarriedState(const Document_Output_Tables& tables, const RunState& state);
-// A fingerprint of CarriedState.
-std::uint64_t CarriedStateFingerprint(const Document_Output_Tables& tables, const RunState& state);
-// For tests: every byte of the record and its tables that CarriedState
-// leaves out set to `fill` (a run must write the same whatever they hold).
-void ScrambleUncarriedState(Document_Output_Tables& tables, const RunState& state, unsigned char fill);
-
-// A 64-bit fingerprint of `size` bytes, chained from `seed`.
-std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t seed);
-// The same value, without reading the pages of the range that this process
-// never touched (they hold zeros; reading them would map each one).
-std::uint64_t FingerprintMemory(const void* data, std::size_t size, std::uint64_t seed);
 
 // The file-name helpers of the run's safe form: the same file named twice
 // (links included).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "batch_run.h"
 #include "input_record.h"
 #include "text_lines.h"
 

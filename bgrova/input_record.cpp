@@ -126,40 +126,34 @@ double SiteClassToSiteIndex(char siteClass, const char* code, char fiz) {
     return siteclass_to_index(species_remap(code, fiz), siteClass, region);
 }
 
-int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResults& results, long lineNumber,
-                       ErrorLog& log, std::int16_t& runOk) {
-    const BatchRcd& s = doc.Settings();
-    Document_Output_Tables& tables = doc.Record();
-    InRcd& rec = tables.input;
+namespace {
 
-    // 1, 2
-    BlankInputRecord(rec, s);
-    results = LineResults{};
-    results.table_number = FieldText(line, s.TABLENUM);
+// One line's conversion: the fields as read, what the checks decided and
+// where the messages go. The steps below fill it in order.
+struct LineConversion {
+    LineConversion(BatchDocumentCore& d, std::string_view text, LineResults& r, long number, ErrorLog& l,
+                   std::int16_t& ok)
+        : doc(d), s(d.Settings()), tables(d.Record()), rec(d.Record().input), line(text), results(r),
+          lineNumber(number), log(l), runOk(ok) {}
+
+    BatchDocumentCore& doc;
+    const BatchRcd& s;
+    Document_Output_Tables& tables;
+    InRcd& rec;
+    std::string_view line;
+    LineResults& results;
+    long lineNumber;
+    ErrorLog& log;
+    std::int16_t& runOk;
     int result = CONVERT_OK;
-    auto msg = [&](const std::string& text) { log.Message(text, lineNumber, results.table_number); };
-    auto error = [&](const std::string& text) {
-        msg(text);
-        result = CONVERT_FAILED;
-    };
 
-    // 3. Species codes.
     std::string codes[BATCH_LAYOUT_SPECIES];
-    int n = 0;
-    for (int i = 0; i < BATCH_LAYOUT_SPECIES; ++i) {
-        const ColumnRange r = s.SPECIES[i];
-        if (!r.used) break;
-        const std::string text = FieldText(line, r);
-        if (IsBlankText(text)) break;
-        codes[i] = SpeciesCodeText(text);
-        ++n;
-    }
-    const bool haveSpecies = n > 0;
-    if (!haveSpecies) error("Error: no species codes present\n");
-
+    int n = 0;  // species given
     float comp[BATCH_LAYOUT_SPECIES] = {};
     float height[BATCH_LAYOUT_SPECIES] = {-1, -1, -1, -1, -1};
     float siteIndex[BATCH_LAYOUT_SPECIES] = {-1, -1, -1, -1, -1};
+    int dominant = 0;
+    int reference = 0;
     char regen = 0;
     float delay = 0;
     float util = 12.5f;
@@ -168,8 +162,7 @@ int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResult
     int ctDensity = 0, ctHeight = 0;
     float vr[5] = {-1, -1, -1, -1, -1};  // edge1, edge2, edge3, percent, height
     char edgeLetter = 0;
-    float fertAges[BATCH_FERT_SLOTS];
-    int accepted = 0;
+    int accepted = 0;  // fertiliser applications
     float acceptedAges[BATCH_FERT_SLOTS] = {};
     float oaf1 = 1, oaf2 = 1;
     int armillaria = 0;
@@ -178,463 +171,588 @@ int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResult
     char siteClass = 'P', fiz = 'X';
     float gains[BATCH_LAYOUT_SPECIES] = {};
     float stock[BATCH_LAYOUT_SPECIES] = {-1, -1, -1, -1, -1};
-    int reference = 0;
-    float resultAge = 0;
 
-    if (haveSpecies) {
-        // 4. Composition.
-        float sum = 0;
-        int lastRead = -1;
-        for (int i = 0; i < n; ++i) {
-            const ColumnRange r = s.SPECCOMP[i];
-            if (!r.used) break;
-            FieldFloat(line, r, comp[i]);
-            sum += comp[i];
-            lastRead = i;
-        }
-        int dominant = 0;
-        for (int i = 1; i < n; ++i)
-            if (comp[i] > comp[dominant]) dominant = i;
-        const bool sumIs100 = std::fabs(sum - 100.0f) < 0.01f;
-        if (!sumIs100 && n == 1) {
-            comp[0] = 100;
-            sum = 100;
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const ColumnRange r = s.SPECCOMP[i];
-                if (!r.used) {
-                    error(BatchFormat("Error: percent composition not supplied for species %d (%s)\n", i + 1,
-                                      codes[i].c_str()));
-                    break;
-                }
-            }
-            if (!sumIs100) {
-                const int k = lastRead + 1;
-                const std::string code = k < n ? codes[k] : std::string();
-                error(BatchFormat("Error: percent composition not supplied for species %d (%s)\n", k + 1,
-                                  code.c_str()));
-            }
-        }
-        for (int i = 0; i < n; ++i) rec.species[i].comp = comp[i];
-
-        // 5. Heights and site indices.
-        for (int i = 0; i < n; ++i) {
-            const ColumnRange h = s.HEIGHT[i];
-            const ColumnRange si = s.SITE_INDEX[i];
-            if (h.used) FieldFloat(line, h, height[i]);
-            if (si.used) FieldFloat(line, si, siteIndex[i]);
-        }
-
-        // 6. Reference species.
-        reference = dominant;
-        for (int i = 0; i < n; ++i)
-            if (comp[i] == comp[dominant] && (height[i] > 0 || siteIndex[i] > 0)) {
-                reference = i;
-                break;
-            }
-        if (!(height[reference] > 0 || siteIndex[reference] > 0))
-            error(BatchFormat("Error: height or site index must be supplied for the dominant species (Species %d: %s)\n",
-                              reference + 1, codes[reference].c_str()));
-
-        // 7. Regeneration.
-        regen = FieldLetter(line, s.PN);
-        if (regen != 'N' && regen != 'C' && regen != 'P')
-            error(BatchFormat("Error: Invalid regeneration method '%c'.\n", regen ? regen : ' '));
-        delay = (regen == 'N' || regen == 'C') ? 2.0f : 0.0f;
-        if (s.REGEN_DEL.used) {
-            int d = static_cast<int>(delay);
-            FieldInt(line, s.REGEN_DEL, d);
-            if (d < 0) error(BatchFormat("Error: Regeneration delay (%d) cannot be less than 0.\n", d));
-            delay = static_cast<float>(d);
-        }
-        for (auto& sp : rec.species) sp.gw_flag = 0;
-
-        // 8. Utilisation limit.
-        if (s.UTIL.used) {
-            if (FieldFloat(line, s.UTIL, util) != FieldOutcome::Number) util = 12.5f;
-        }
-        if (!((util >= 0 && util <= 7.5f) || (util >= 12.5f && util <= 32.5f)))
-            error(BatchFormat("Error: Merch. Limit of %.2f is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n",
-                              util));
-
-        // 9. Stand values.
-        if (s.AREA.used) FieldFloat(line, s.AREA, area);
-        if (s.AGE.used) FieldFloat(line, s.AGE, age);
-        density = FieldLong(line, s.DENSITY);
-        if (s.TRT.used) trt = FieldLong(line, s.TRT);
-        if (s.CT_DENSITY.used) {
-            FieldInt(line, s.CT_DENSITY, ctDensity);
-            FieldInt(line, s.CT_HEIGHT, ctHeight);
-        }
-
-        // 10. Variable retention.
-        if (s.VRAF_EDGE1.used) {
-            rec.vraf = 1;
-            const int type = s.VRAF_EDGE_TPYE;
-            FieldFloat(line, s.VRAF_EDGE1, vr[0]);
-            bool needEdge2 = false, needEdge3 = false;
-            if (type == VRAF_EDGE_FORMULA) {
-                needEdge2 = needEdge3 = true;
-                FieldFloat(line, s.VRAF_EDGE2, vr[1]);
-                FieldFloat(line, s.VRAF_EDGE3, vr[2]);
-            } else if (type == VRAF_EDGE_GEOMETRIC) {
-                needEdge2 = true;
-                if (!IsBlankText(FieldText(line, s.VRAF_EDGE2))) {
-                    edgeLetter = FieldLetter(line, s.VRAF_EDGE2);
-                    vr[1] = 0;
-                }
-            }
-            FieldFloat(line, s.VRAF_PERC, vr[3]);
-            FieldFloat(line, s.VRAF_HT, vr[4]);
-            int wanted = 3 + (needEdge2 ? 1 : 0) + (needEdge3 ? 1 : 0);
-            int missing = (vr[0] == -1) + (vr[3] == -1) + (vr[4] == -1) + (needEdge2 && vr[1] == -1) +
-                          (needEdge3 && vr[2] == -1);
-            if (missing == wanted) {
-                rec.vraf = 0;
-            } else if (missing > 0) {
-                error("Error: At least one input missing from variable retention\n");
-            } else if (type == VRAF_EDGE_FORMULA) {
-                if (vr[0] < 2 || vr[0] > 15000)
-                    error(BatchFormat("Error: Avg. area of aggregated patches of %.1f is out of range (Valid ranges: 2 - 15000m2)\n",
-                                      vr[0]));
-                if (vr[1] < 1 || vr[1] > 50)
-                    error(BatchFormat("Error: Avg. crown area of dispersed trees of %.1f is out of range (Valid ranges: 1-50m2\n",
-                                      vr[1]));
-                if (vr[2] < 0 || vr[2] > 100)
-                    error(BatchFormat("Error: Percent of aggregate area of %.1f is out of range (Valid ranges: 0 - 100%%)\n",
-                                      vr[2]));
-            } else if (type == VRAF_EDGE_GEOMETRIC) {
-                if (vr[0] < 1 || vr[0] > 20000)
-                    error(BatchFormat("Error: Average patch size of %.1f is out of range (Valid ranges: 1 - 20000m2)\n",
-                                      vr[0]));
-            } else {
-                if (vr[0] < 0 || vr[0] > 10000)
-                    error(BatchFormat("Error: Edge length of %.1f is out of range (Valid ranges: 0 - 10000m2/ha)\n",
-                                      vr[0]));
-            }
-        }
-
-        // 11. Thinning.
-        if (n == 1) {
-            if (trt > density)
-                error(BatchFormat("Error: PCT density of %ld is above initial density of %ld\n", trt, density));
-            else if (trt == density && trt > 0)
-                error(BatchFormat("Error: PCT density is equal to initial density (%.0f)\n",
-                                  static_cast<double>(density)));
-        } else if (ctDensity != 0) {
-            msg("Warning: Commercial Thinning is not available with multiple species. CT data has been ignored.\n");
-            ctDensity = 0;
-            ctHeight = 0;
-        }
-
-        // 12. Fertiliser.
-        for (int j = 0; j < BATCH_FERT_SLOTS; ++j) {
-            fertAges[j] = -1;
-            FieldFloat(line, s.FERT_STARTAGE[j], fertAges[j]);
-        }
-        for (int j = 0; j < BATCH_FERT_SLOTS; ++j) {
-            if (!s.FERT_STARTAGE[j].used || fertAges[j] == -1) continue;
-            const float a = fertAges[j];
-            if (a < 0 || a > 300) {
-                msg(BatchFormat("Error: fertilization application #%d not processed -- age of %3.1f must be in the range ( 0.0, %d.0 )\n",
-                                j + 1, a, 300));
-                continue;
-            }
-            bool overlap = false;
-            for (int k = 0; k < accepted; ++k)
-                if (std::fabs(acceptedAges[k] - a) < 10) {
-                    msg(BatchFormat("Error: fertilization application #%d not processed due to an age overlap\n", j + 1));
-                    overlap = true;
-                }
-            if (!overlap) acceptedAges[accepted++] = a;
-        }
-
-        // 13. Adjustment factors.
-        float x = 0;
-        if (FieldFloat(line, s.OAF1, x) == FieldOutcome::Number) oaf1 = FactorFromPercent(x);
-        x = 0;
-        if (FieldFloat(line, s.OAF2, x) == FieldOutcome::Number) oaf2 = FactorFromPercent(x);
-
-        // 14. Armillaria, decay, waste, breakage.
-        if (s.ARMILLARIA.used) {
-            const char l = FieldLetter(line, s.ARMILLARIA);
-            armillaria = l == 'L' ? 1 : l == 'M' ? 2 : l == 'H' ? 3 : 0;
-        }
-        decay = s.DECAY.used && FieldLetter(line, s.DECAY) == 'D';
-        waste = s.WASTE.used && FieldLetter(line, s.WASTE) == 'W';
-        breakage = s.BREAKAGE.used && FieldLetter(line, s.BREAKAGE) == 'B';
-
-        // 15. Zone.
-        if (s.BEC.used) {
-            std::string text = Upper(FieldText(line, s.BEC));
-            text.erase(0, text.find_first_not_of(' '));
-            bec = BecZoneIndex(text);
-            if (bec == -1 && (decay || waste || breakage || armillaria))
-                error("Error: Unknown BEC\n");
-            else if (bec != 6 && armillaria)
-                msg("Warning: BEC is not 'ICH' - armillaria will not be applied\n");
-        }
-
-        // 16. Site class and zone letters.
-        if (s.SITE.used) siteClass = FieldLetter(line, s.SITE);
-        if (s.FIZ.used) fiz = FieldLetter(line, s.FIZ);
+    void Message(const std::string& text) { log.Message(text, lineNumber, results.table_number); }
+    void Error(const std::string& text) {
+        Message(text);
+        result = CONVERT_FAILED;
     }
+};
 
-    // 17. Option blocks.
-    for (auto& sp : rec.species) std::memset(&sp.options, 0, sizeof sp.options);
-    // Snag and debris coefficients of a species are its own every line.
-    std::memset(rec.snag_coefs, 0, sizeof rec.snag_coefs);
-    std::memset(rec.cwd_coefs, 0, sizeof rec.cwd_coefs);
+// --- Field steps: each reads its fields, checks them and writes its
+// messages, in the order a reader of the error file sees them.
 
-    resultAge = age;
-    if (haveSpecies) {
-        // 18. Species loop, the reference species first.
-        int order[BATCH_LAYOUT_SPECIES];
-        int m = 0;
-        order[m++] = reference;
-        for (int i = 0; i < n; ++i)
-            if (i != reference) order[m++] = i;
-        for (int oi = 0; oi < m && result == CONVERT_OK; ++oi) {
-            const int k = order[oi];
-            SPECIES_DESC& sp = rec.species[k];
-            char siCode[5] = {}, volCode[5] = {};
-            const int found = LookupCurveMapping(doc.Mappings(), codes[k].c_str(), fiz, siCode, volCode);
-            if (found == -1) {
-                error(BatchFormat("Error: No Site Index curve mapping for input species '%s'\n", codes[k].c_str()));
-                break;
-            }
-            if (found == -2) {
-                error(BatchFormat("Error: No GROVA Volume curve mapping for input species code '%s'\n",
-                                  codes[k].c_str()));
-                break;
-            }
-            if (found != 1) {
-                error(BatchFormat("Error: Volume curve '%s' for input species code '%s' not present in current database\n",
-                                  volCode, codes[k].c_str()));
-                break;
-            }
-            std::memcpy(sp.code, siCode, 5);
-            std::memcpy(sp.SCd, volCode, 5);
-            int curve = sp_code2CurveIndex(siCode, regen);
-            if (curve < 0) curve = sp_code2CurveIndex(volCode, regen);
-            sp.curve = static_cast<std::int16_t>(curve);
-
-            float si = siteIndex[k];
-            bool converted = false;
-            if (si > 0) {
-                // given
-            } else if (height[k] > 0) {
-                if (age < 30) {
-                    const double v = SiteClassToSiteIndex(siteClass, volCode, fiz);
-                    if (v <= 0) {
-                        error("Error: Site Index cannot be less than zero\n");
-                        break;
-                    }
-                    resultAge = 50;
-                    height[k] = static_cast<float>(v);
-                    si = static_cast<float>(v);
-                } else {
-                    si = static_cast<float>(height_to_index(curve, age, 0, height[k], 0));
-                }
-            } else {
-                const SPECIES_DESC& ref = rec.species[reference];
-                const std::int16_t refCurve = ref.curve;
-                const float refSi = ref.site_index;
-                const double v = si_to_si(refCurve, refSi, curve);
-                si = v < 0 ? refSi : static_cast<float>(v);
-                converted = true;
-            }
-
-            float lo = 0, hi = 0;
-            GetSiteBounds(volCode, &sp.options, regen, &lo, &hi);
-            if (si < lo || si > hi) {
-                if (converted) {
-                    si = si < lo ? lo : hi;
-                    msg(BatchFormat("Warning: converted site index for %s is out of range.\n", volCode));
-                    log.Raw(Continuation(BatchFormat("It has been changed to %.01f", si)));
-                    runOk = 0;
-                } else {
-                    error(BatchFormat("Error: Site Index out of range: %.2lf \n", static_cast<double>(si)));
-                    log.Raw(Continuation(BatchFormat("Range for Species %s is %.0lf to %.0lf", volCode,
-                                                     static_cast<double>(lo), static_cast<double>(hi))));
-                    break;
-                }
-            }
-            sp.site_index = si;
-
-            const SPECIES_DESC& first = rec.species[0];
-            if (IsRepressed(static_cast<short>(n), first.SCd, static_cast<float>(density), regen)) {
-                sp.Potential_TopHt = si;
-                const float actual = std::round(si * CalcRelativeSI(static_cast<float>(density)) * 100.0f) / 100.0f;
-                sp.Actual_TopHt = actual;
-                sp.site_index = actual;
-            }
-        }
-
-        // 19. Genetic worth and stocking heights.
-        if (result == CONVERT_OK) {
-            for (int i = 0; i < n; ++i) {
-                const ColumnRange r = s.GW_EXGAIN[i];
-                if (r.start < 0) break;
-                rec.species[i].gw_flag = 0;
-                float gain = 0;
-                if (r.used) FieldFloat(line, r, gain);
-                gains[i] = gain;
-                if (gain == 0) continue;
-                if (regen != 'P') {
-                    msg("Warning: Genetic Worth is not available in non-planted stands. GW data has been ignored.\n");
-                    for (auto& sp : rec.species) sp.gw_flag = 0;
-                    for (float& g : gains) g = 0;
-                    break;
-                }
-                rec.species[i].gw_flag = 1;
-                if (gain < 0 || gain > 30)
-                    error(BatchFormat("Error: Genetic Worth expected gain of %3.1f for species %d is outside the accepted range ( %3.1f, %3.1f )\n",
-                                      gain, i + 1, 0.0, 30.0));
-            }
-        }
-        if (result == CONVERT_OK) {
-            for (int i = 0; i < n; ++i) {
-                const ColumnRange r = s.STOCK_HT[i];
-                if (!r.used) continue;
-                float h = -1;
-                if (FieldFloat(line, r, h) == FieldOutcome::Blank) {
-                    msg(BatchFormat("Warning: Stock height not given for species %d -- using default height.\n", i + 1));
-                    continue;
-                }
-                if (h < 0 || h > 100) {
-                    error(BatchFormat("Error: Stock height of %.0f for species %d is outside the accepted range ( 0 - 100cm )\n",
-                                      h, i + 1));
-                    continue;
-                }
-                stock[i] = h;
-            }
-        }
+void ReadSpeciesCodes(LineConversion& c) {
+    for (int i = 0; i < BATCH_LAYOUT_SPECIES; ++i) {
+        const ColumnRange r = c.s.SPECIES[i];
+        if (!r.used) break;
+        const std::string text = FieldText(c.line, r);
+        if (IsBlankText(text)) break;
+        c.codes[i] = SpeciesCodeText(text);
+        ++c.n;
     }
+    if (c.n == 0) c.Error("Error: no species codes present\n");
+}
 
-    // 20. Always.
-    CopyText(rec.project_description, sizeof rec.project_description, results.table_number);
-    tables.record_number = static_cast<std::uint32_t>(lineNumber);
-    results.area = area;
-    rec.area = area;
-    results.util = util;
-    rec.age_output_type = 1;
-    rec.regen_type = regen;
-    rec.num_species = static_cast<std::int16_t>(n);
-    rec.Est = static_cast<float>(density);
-    rec.Trt = static_cast<float>(trt);
-    rec.CTHt = static_cast<float>(ctHeight);
-    rec.CTrt = static_cast<float>(ctDensity);
-    rec.delay = delay;
-    for (auto& sp : rec.species) {
-        sp.regen = regen;
-        sp.regen_delay = delay;
-    }
-    (void)resultAge;
-
-    if (rec.vraf && result == CONVERT_OK) {
-        const int type = s.VRAF_EDGE_TPYE;
-        rec.vraf_height = vr[4];
-        if (type == VRAF_EDGE_USER) {
-            rec.vraf_edge = vr[0];
-            rec.vraf_percent = vr[3];
-        } else if (type == VRAF_EDGE_GEOMETRIC) {
-            const double a = vr[0];
-            double perimeter;
-            if (edgeLetter == 'S') {
-                perimeter = 4 * std::sqrt(a);
-            } else if (edgeLetter == 'I') {
-                perimeter = 26 * std::sqrt(a / 12);
-            } else if (edgeLetter >= '1' && edgeLetter <= '9') {
-                const int k = edgeLetter - '0';
-                const double side = std::sqrt(a / k);
-                perimeter = 2 * side + 2 * k * side;
-            } else {
-                perimeter = 2 * std::numbers::pi * std::sqrt(a / std::numbers::pi);
-            }
-            double edge = a > 0 ? vr[3] * 100.0 / a * perimeter : 0;
-            if (edge < 0) edge = 0;
-            rec.vraf_percent = vr[3];
-            rec.vraf_edge = static_cast<float>(edge);
-        } else {
-            float edge = 0, cover = 0;
-            Vraf_UpdateFormEdge(&tables, &rec.species[0], vr[3], vr[4], vr[0], vr[1], 100.0f - vr[2], s.VRAF_CC_TPYE,
-                                &edge, &cover);
-            rec.vraf_edge = edge;
-            rec.vraf_percent = cover;
-        }
-    }
-
-    if (accepted > 0) {
-        rec.fert_status = 1;
-        rec.num_fert_types = 3;
-        SetFertiliserProductNames(&rec);
-        std::memset(&rec.species[0].fert_response[0], 0, sizeof(FertResponseMix));
-        for (int k = 0; k < accepted; ++k) {
-            rec.fert[k].Fert_Start = acceptedAges[k];
-            rec.fert[k].fert_end = acceptedAges[k] + 10;
-            rec.fert[k].fert_effect = 80;
-        }
-        rec.num_fert = static_cast<std::int16_t>(accepted);
-    }
-
+void ReadComposition(LineConversion& c) {
+    const int n = c.n;
+    float sum = 0;
+    int lastRead = -1;
     for (int i = 0; i < n; ++i) {
-        SPECIES_DESC& sp = rec.species[i];
+        const ColumnRange r = c.s.SPECCOMP[i];
+        if (!r.used) break;
+        FieldFloat(c.line, r, c.comp[i]);
+        sum += c.comp[i];
+        lastRead = i;
+    }
+    c.dominant = 0;
+    for (int i = 1; i < n; ++i)
+        if (c.comp[i] > c.comp[c.dominant]) c.dominant = i;
+    const bool sumIs100 = std::fabs(sum - 100.0f) < 0.01f;
+    if (!sumIs100 && n == 1) {
+        c.comp[0] = 100;
+    } else {
+        for (int i = 0; i < n; ++i) {
+            if (!c.s.SPECCOMP[i].used) {
+                c.Error(BatchFormat("Error: percent composition not supplied for species %d (%s)\n", i + 1,
+                                    c.codes[i].c_str()));
+                break;
+            }
+        }
+        if (!sumIs100) {
+            const int k = lastRead + 1;
+            const std::string code = k < n ? c.codes[k] : std::string();
+            c.Error(BatchFormat("Error: percent composition not supplied for species %d (%s)\n", k + 1, code.c_str()));
+        }
+    }
+    for (int i = 0; i < n; ++i) c.rec.species[i].comp = c.comp[i];
+}
+
+void ReadHeightsAndSiteIndices(LineConversion& c) {
+    for (int i = 0; i < c.n; ++i) {
+        const ColumnRange h = c.s.HEIGHT[i];
+        const ColumnRange si = c.s.SITE_INDEX[i];
+        if (h.used) FieldFloat(c.line, h, c.height[i]);
+        if (si.used) FieldFloat(c.line, si, c.siteIndex[i]);
+    }
+}
+
+// The species the others' site indices are judged by: the first of the
+// largest share with a height or a site index, else the dominant one.
+void CheckReferenceSpecies(LineConversion& c) {
+    c.reference = c.dominant;
+    for (int i = 0; i < c.n; ++i)
+        if (c.comp[i] == c.comp[c.dominant] && (c.height[i] > 0 || c.siteIndex[i] > 0)) {
+            c.reference = i;
+            break;
+        }
+    const int r = c.reference;
+    if (!(c.height[r] > 0 || c.siteIndex[r] > 0))
+        c.Error(BatchFormat("Error: height or site index must be supplied for the dominant species (Species %d: %s)\n",
+                            r + 1, c.codes[r].c_str()));
+}
+
+void ReadRegeneration(LineConversion& c) {
+    const char regen = FieldLetter(c.line, c.s.PN);
+    c.regen = regen;
+    if (regen != 'N' && regen != 'C' && regen != 'P')
+        c.Error(BatchFormat("Error: Invalid regeneration method '%c'.\n", regen ? regen : ' '));
+    c.delay = (regen == 'N' || regen == 'C') ? 2.0f : 0.0f;
+    if (c.s.REGEN_DEL.used) {
+        int d = static_cast<int>(c.delay);
+        FieldInt(c.line, c.s.REGEN_DEL, d);
+        if (d < 0) c.Error(BatchFormat("Error: Regeneration delay (%d) cannot be less than 0.\n", d));
+        c.delay = static_cast<float>(d);
+    }
+    for (auto& sp : c.rec.species) sp.gw_flag = 0;
+}
+
+void ReadUtilisationLimit(LineConversion& c) {
+    if (c.s.UTIL.used) {
+        if (FieldFloat(c.line, c.s.UTIL, c.util) != FieldOutcome::Number) c.util = 12.5f;
+    }
+    const float util = c.util;
+    if (!((util >= 0 && util <= 7.5f) || (util >= 12.5f && util <= 32.5f)))
+        c.Error(BatchFormat("Error: Merch. Limit of %.2f is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n",
+                            util));
+}
+
+void ReadStandValues(LineConversion& c) {
+    const BatchRcd& s = c.s;
+    if (s.AREA.used) FieldFloat(c.line, s.AREA, c.area);
+    if (s.AGE.used) FieldFloat(c.line, s.AGE, c.age);
+    c.density = FieldLong(c.line, s.DENSITY);
+    if (s.TRT.used) c.trt = FieldLong(c.line, s.TRT);
+    if (s.CT_DENSITY.used) {
+        FieldInt(c.line, s.CT_DENSITY, c.ctDensity);
+        FieldInt(c.line, s.CT_HEIGHT, c.ctHeight);
+    }
+}
+
+// The ranges of the retention values of each kind of edge, once all of
+// them are given.
+void CheckRetentionRanges(LineConversion& c, int type) {
+    const float* vr = c.vr;
+    if (type == VRAF_EDGE_FORMULA) {
+        if (vr[0] < 2 || vr[0] > 15000)
+            c.Error(BatchFormat("Error: Avg. area of aggregated patches of %.1f is out of range (Valid ranges: 2 - 15000m2)\n",
+                                vr[0]));
+        if (vr[1] < 1 || vr[1] > 50)
+            c.Error(BatchFormat("Error: Avg. crown area of dispersed trees of %.1f is out of range (Valid ranges: 1-50m2\n",
+                                vr[1]));
+        if (vr[2] < 0 || vr[2] > 100)
+            c.Error(BatchFormat("Error: Percent of aggregate area of %.1f is out of range (Valid ranges: 0 - 100%%)\n",
+                                vr[2]));
+    } else if (type == VRAF_EDGE_GEOMETRIC) {
+        if (vr[0] < 1 || vr[0] > 20000)
+            c.Error(BatchFormat("Error: Average patch size of %.1f is out of range (Valid ranges: 1 - 20000m2)\n",
+                                vr[0]));
+    } else {
+        if (vr[0] < 0 || vr[0] > 10000)
+            c.Error(BatchFormat("Error: Edge length of %.1f is out of range (Valid ranges: 0 - 10000m2/ha)\n", vr[0]));
+    }
+}
+
+void ReadVariableRetention(LineConversion& c) {
+    const BatchRcd& s = c.s;
+    if (!s.VRAF_EDGE1.used) return;
+    float* vr = c.vr;
+    c.rec.vraf = 1;
+    const int type = s.VRAF_EDGE_TPYE;
+    FieldFloat(c.line, s.VRAF_EDGE1, vr[0]);
+    bool needEdge2 = false, needEdge3 = false;
+    if (type == VRAF_EDGE_FORMULA) {
+        needEdge2 = needEdge3 = true;
+        FieldFloat(c.line, s.VRAF_EDGE2, vr[1]);
+        FieldFloat(c.line, s.VRAF_EDGE3, vr[2]);
+    } else if (type == VRAF_EDGE_GEOMETRIC) {
+        needEdge2 = true;
+        if (!IsBlankText(FieldText(c.line, s.VRAF_EDGE2))) {
+            c.edgeLetter = FieldLetter(c.line, s.VRAF_EDGE2);
+            vr[1] = 0;
+        }
+    }
+    FieldFloat(c.line, s.VRAF_PERC, vr[3]);
+    FieldFloat(c.line, s.VRAF_HT, vr[4]);
+    const int wanted = 3 + (needEdge2 ? 1 : 0) + (needEdge3 ? 1 : 0);
+    const int missing = (vr[0] == -1) + (vr[3] == -1) + (vr[4] == -1) + (needEdge2 && vr[1] == -1) +
+                        (needEdge3 && vr[2] == -1);
+    if (missing == wanted)
+        c.rec.vraf = 0;
+    else if (missing > 0)
+        c.Error("Error: At least one input missing from variable retention\n");
+    else
+        CheckRetentionRanges(c, type);
+}
+
+void CheckThinning(LineConversion& c) {
+    if (c.n == 1) {
+        if (c.trt > c.density)
+            c.Error(BatchFormat("Error: PCT density of %ld is above initial density of %ld\n", c.trt, c.density));
+        else if (c.trt == c.density && c.trt > 0)
+            c.Error(BatchFormat("Error: PCT density is equal to initial density (%.0f)\n",
+                                static_cast<double>(c.density)));
+    } else if (c.ctDensity != 0) {
+        c.Message("Warning: Commercial Thinning is not available with multiple species. CT data has been ignored.\n");
+        c.ctDensity = 0;
+        c.ctHeight = 0;
+    }
+}
+
+// Applications out of range or within 10 years of one taken before are
+// dropped with a message; the stand still runs.
+void ReadFertiliser(LineConversion& c) {
+    float fertAges[BATCH_FERT_SLOTS];
+    for (int j = 0; j < BATCH_FERT_SLOTS; ++j) {
+        fertAges[j] = -1;
+        FieldFloat(c.line, c.s.FERT_STARTAGE[j], fertAges[j]);
+    }
+    for (int j = 0; j < BATCH_FERT_SLOTS; ++j) {
+        if (!c.s.FERT_STARTAGE[j].used || fertAges[j] == -1) continue;
+        const float a = fertAges[j];
+        if (a < 0 || a > 300) {
+            c.Message(BatchFormat("Error: fertilization application #%d not processed -- age of %3.1f must be in the range ( 0.0, %d.0 )\n",
+                                  j + 1, a, 300));
+            continue;
+        }
+        bool overlap = false;
+        for (int k = 0; k < c.accepted; ++k)
+            if (std::fabs(c.acceptedAges[k] - a) < 10) {
+                c.Message(BatchFormat("Error: fertilization application #%d not processed due to an age overlap\n",
+                                      j + 1));
+                overlap = true;
+            }
+        if (!overlap) c.acceptedAges[c.accepted++] = a;
+    }
+}
+
+void ReadAdjustmentFactors(LineConversion& c) {
+    float x = 0;
+    if (FieldFloat(c.line, c.s.OAF1, x) == FieldOutcome::Number) c.oaf1 = FactorFromPercent(x);
+    x = 0;
+    if (FieldFloat(c.line, c.s.OAF2, x) == FieldOutcome::Number) c.oaf2 = FactorFromPercent(x);
+}
+
+// Armillaria, decay, waste and breakage.
+void ReadDamageAgents(LineConversion& c) {
+    const BatchRcd& s = c.s;
+    if (s.ARMILLARIA.used) {
+        const char l = FieldLetter(c.line, s.ARMILLARIA);
+        c.armillaria = l == 'L' ? 1 : l == 'M' ? 2 : l == 'H' ? 3 : 0;
+    }
+    c.decay = s.DECAY.used && FieldLetter(c.line, s.DECAY) == 'D';
+    c.waste = s.WASTE.used && FieldLetter(c.line, s.WASTE) == 'W';
+    c.breakage = s.BREAKAGE.used && FieldLetter(c.line, s.BREAKAGE) == 'B';
+}
+
+void ReadZone(LineConversion& c) {
+    if (!c.s.BEC.used) return;
+    std::string text = Upper(FieldText(c.line, c.s.BEC));
+    text.erase(0, text.find_first_not_of(' '));
+    c.bec = BecZoneIndex(text);
+    if (c.bec == -1 && (c.decay || c.waste || c.breakage || c.armillaria))
+        c.Error("Error: Unknown BEC\n");
+    else if (c.bec != 6 && c.armillaria)
+        c.Message("Warning: BEC is not 'ICH' - armillaria will not be applied\n");
+}
+
+void ReadSiteClassAndZoneLetters(LineConversion& c) {
+    if (c.s.SITE.used) c.siteClass = FieldLetter(c.line, c.s.SITE);
+    if (c.s.FIZ.used) c.fiz = FieldLetter(c.line, c.s.FIZ);
+}
+
+// The option blocks, and the snag and debris coefficients (a species'
+// own every line), start clear for every line.
+void ClearSpeciesOptions(LineConversion& c) {
+    for (auto& sp : c.rec.species) std::memset(&sp.options, 0, sizeof sp.options);
+    std::memset(c.rec.snag_coefs, 0, sizeof c.rec.snag_coefs);
+    std::memset(c.rec.cwd_coefs, 0, sizeof c.rec.cwd_coefs);
+}
+
+// The site index of species k from its height (a young stand's from the
+// site class) or, with neither given, converted from the reference
+// species'; `converted` tells the last. False when it cannot be had.
+bool SpeciesSiteIndex(LineConversion& c, int k, int curve, const char* volCode, float& si, bool& converted) {
+    si = c.siteIndex[k];
+    converted = false;
+    if (si > 0) return true;  // given
+    if (c.height[k] > 0) {
+        if (c.age < 30) {
+            const double v = SiteClassToSiteIndex(c.siteClass, volCode, c.fiz);
+            if (v <= 0) {
+                c.Error("Error: Site Index cannot be less than zero\n");
+                return false;
+            }
+            c.height[k] = static_cast<float>(v);
+            si = static_cast<float>(v);
+        } else {
+            si = static_cast<float>(height_to_index(curve, c.age, 0, c.height[k], 0));
+        }
+        return true;
+    }
+    const SPECIES_DESC& ref = c.rec.species[c.reference];
+    const std::int16_t refCurve = ref.curve;
+    const float refSi = ref.site_index;
+    const double v = si_to_si(refCurve, refSi, curve);
+    si = v < 0 ? refSi : static_cast<float>(v);
+    converted = true;
+    return true;
+}
+
+// Species k's curves and site index; false when the line fails on it.
+bool ConvertOneSpecies(LineConversion& c, int k) {
+    SPECIES_DESC& sp = c.rec.species[k];
+    const char* code = c.codes[k].c_str();
+    char siCode[5] = {}, volCode[5] = {};
+    const int found = LookupCurveMapping(c.doc.Mappings(), code, c.fiz, siCode, volCode);
+    if (found == -1) {
+        c.Error(BatchFormat("Error: No Site Index curve mapping for input species '%s'\n", code));
+        return false;
+    }
+    if (found == -2) {
+        c.Error(BatchFormat("Error: No GROVA Volume curve mapping for input species code '%s'\n", code));
+        return false;
+    }
+    if (found != 1) {
+        c.Error(BatchFormat("Error: Volume curve '%s' for input species code '%s' not present in current database\n",
+                            volCode, code));
+        return false;
+    }
+    std::memcpy(sp.code, siCode, 5);
+    std::memcpy(sp.SCd, volCode, 5);
+    int curve = sp_code2CurveIndex(siCode, c.regen);
+    if (curve < 0) curve = sp_code2CurveIndex(volCode, c.regen);
+    sp.curve = static_cast<std::int16_t>(curve);
+
+    float si = 0;
+    bool converted = false;
+    if (!SpeciesSiteIndex(c, k, curve, volCode, si, converted)) return false;
+
+    float lo = 0, hi = 0;
+    GetSiteBounds(volCode, &sp.options, c.regen, &lo, &hi);
+    if (si < lo || si > hi) {
+        if (converted) {
+            si = si < lo ? lo : hi;
+            c.Message(BatchFormat("Warning: converted site index for %s is out of range.\n", volCode));
+            c.log.Raw(Continuation(BatchFormat("It has been changed to %.01f", si)));
+            c.runOk = 0;
+        } else {
+            c.Error(BatchFormat("Error: Site Index out of range: %.2lf \n", static_cast<double>(si)));
+            c.log.Raw(Continuation(BatchFormat("Range for Species %s is %.0lf to %.0lf", volCode,
+                                               static_cast<double>(lo), static_cast<double>(hi))));
+            return false;
+        }
+    }
+    sp.site_index = si;
+
+    const SPECIES_DESC& first = c.rec.species[0];
+    if (IsRepressed(static_cast<short>(c.n), first.SCd, static_cast<float>(c.density), c.regen)) {
+        sp.Potential_TopHt = si;
+        const float actual = std::round(si * CalcRelativeSI(static_cast<float>(c.density)) * 100.0f) / 100.0f;
+        sp.Actual_TopHt = actual;
+        sp.site_index = actual;
+    }
+    return true;
+}
+
+// The species' curves and site indices, the reference species first (the
+// others' site indices may be converted from its own); the first species
+// that fails ends the line.
+void ConvertSpeciesCurves(LineConversion& c) {
+    int order[BATCH_LAYOUT_SPECIES];
+    int m = 0;
+    order[m++] = c.reference;
+    for (int i = 0; i < c.n; ++i)
+        if (i != c.reference) order[m++] = i;
+    for (int oi = 0; oi < m && c.result == CONVERT_OK; ++oi)
+        if (!ConvertOneSpecies(c, order[oi])) return;
+}
+
+void ReadGeneticWorth(LineConversion& c) {
+    for (int i = 0; i < c.n; ++i) {
+        const ColumnRange r = c.s.GW_EXGAIN[i];
+        if (r.start < 0) break;
+        c.rec.species[i].gw_flag = 0;
+        float gain = 0;
+        if (r.used) FieldFloat(c.line, r, gain);
+        c.gains[i] = gain;
+        if (gain == 0) continue;
+        if (c.regen != 'P') {
+            c.Message("Warning: Genetic Worth is not available in non-planted stands. GW data has been ignored.\n");
+            for (auto& sp : c.rec.species) sp.gw_flag = 0;
+            for (float& g : c.gains) g = 0;
+            break;
+        }
+        c.rec.species[i].gw_flag = 1;
+        if (gain < 0 || gain > 30)
+            c.Error(BatchFormat("Error: Genetic Worth expected gain of %3.1f for species %d is outside the accepted range ( %3.1f, %3.1f )\n",
+                                gain, i + 1, 0.0, 30.0));
+    }
+}
+
+void ReadStockingHeights(LineConversion& c) {
+    for (int i = 0; i < c.n; ++i) {
+        const ColumnRange r = c.s.STOCK_HT[i];
+        if (!r.used) continue;
+        float h = -1;
+        if (FieldFloat(c.line, r, h) == FieldOutcome::Blank) {
+            c.Message(BatchFormat("Warning: Stock height not given for species %d -- using default height.\n", i + 1));
+            continue;
+        }
+        if (h < 0 || h > 100) {
+            c.Error(BatchFormat("Error: Stock height of %.0f for species %d is outside the accepted range ( 0 - 100cm )\n",
+                                h, i + 1));
+            continue;
+        }
+        c.stock[i] = h;
+    }
+}
+
+// When a field step runs: always; when the line has species; when it has
+// species and nothing has failed it yet.
+enum class StepWhen { Always, WithSpecies, WhileSound };
+
+struct FieldStep {
+    const char* name;
+    void (*run)(LineConversion&);
+    StepWhen when;
+};
+
+// The field groups in the order their messages are written.
+constexpr FieldStep kFieldSteps[] = {
+    {"species codes", ReadSpeciesCodes, StepWhen::Always},
+    {"percent composition", ReadComposition, StepWhen::WithSpecies},
+    {"heights and site indices", ReadHeightsAndSiteIndices, StepWhen::WithSpecies},
+    {"reference species", CheckReferenceSpecies, StepWhen::WithSpecies},
+    {"regeneration method and delay", ReadRegeneration, StepWhen::WithSpecies},
+    {"utilisation limit", ReadUtilisationLimit, StepWhen::WithSpecies},
+    {"area, age, density and thinnings", ReadStandValues, StepWhen::WithSpecies},
+    {"variable retention", ReadVariableRetention, StepWhen::WithSpecies},
+    {"thinning densities", CheckThinning, StepWhen::WithSpecies},
+    {"fertiliser applications", ReadFertiliser, StepWhen::WithSpecies},
+    {"adjustment factors", ReadAdjustmentFactors, StepWhen::WithSpecies},
+    {"armillaria, decay, waste and breakage", ReadDamageAgents, StepWhen::WithSpecies},
+    {"zone", ReadZone, StepWhen::WithSpecies},
+    {"site class and forest zone letters", ReadSiteClassAndZoneLetters, StepWhen::WithSpecies},
+    {"species options", ClearSpeciesOptions, StepWhen::Always},
+    {"species curves and site indices", ConvertSpeciesCurves, StepWhen::WhileSound},
+    {"genetic worth", ReadGeneticWorth, StepWhen::WhileSound},
+    {"stocking heights", ReadStockingHeights, StepWhen::WhileSound},
+};
+
+// --- Record steps: the values read, converted into the engine's record
+// (every line, also a failed one: its record is written blank).
+
+void StoreStandValues(LineConversion& c) {
+    InRcd& rec = c.rec;
+    CopyText(rec.project_description, sizeof rec.project_description, c.results.table_number);
+    c.tables.record_number = static_cast<std::uint32_t>(c.lineNumber);
+    c.results.area = c.area;
+    rec.area = c.area;
+    c.results.util = c.util;
+    rec.age_output_type = 1;
+    rec.regen_type = c.regen;
+    rec.num_species = static_cast<std::int16_t>(c.n);
+    rec.Est = static_cast<float>(c.density);
+    rec.Trt = static_cast<float>(c.trt);
+    rec.CTHt = static_cast<float>(c.ctHeight);
+    rec.CTrt = static_cast<float>(c.ctDensity);
+    rec.delay = c.delay;
+    for (auto& sp : rec.species) {
+        sp.regen = c.regen;
+        sp.regen_delay = c.delay;
+    }
+}
+
+// The edge length of patches of `area` m2 of the shape `letter` (S square,
+// I irregular, 1-9 rectangles of that many sides' length, else round) for
+// `percent` retained.
+double GeometricEdge(double area, char letter, double percent) {
+    double perimeter;
+    if (letter == 'S') {
+        perimeter = 4 * std::sqrt(area);
+    } else if (letter == 'I') {
+        perimeter = 26 * std::sqrt(area / 12);
+    } else if (letter >= '1' && letter <= '9') {
+        const int k = letter - '0';
+        const double side = std::sqrt(area / k);
+        perimeter = 2 * side + 2 * k * side;
+    } else {
+        perimeter = 2 * std::numbers::pi * std::sqrt(area / std::numbers::pi);
+    }
+    const double edge = area > 0 ? percent * 100.0 / area * perimeter : 0;
+    return edge < 0 ? 0 : edge;
+}
+
+void StoreVariableRetention(LineConversion& c) {
+    InRcd& rec = c.rec;
+    if (!rec.vraf || c.result != CONVERT_OK) return;
+    const float* vr = c.vr;
+    const int type = c.s.VRAF_EDGE_TPYE;
+    rec.vraf_height = vr[4];
+    if (type == VRAF_EDGE_USER) {
+        rec.vraf_edge = vr[0];
+        rec.vraf_percent = vr[3];
+    } else if (type == VRAF_EDGE_GEOMETRIC) {
+        rec.vraf_percent = vr[3];
+        rec.vraf_edge = static_cast<float>(GeometricEdge(vr[0], c.edgeLetter, vr[3]));
+    } else {
+        float edge = 0, cover = 0;
+        Vraf_UpdateFormEdge(&c.tables, &rec.species[0], vr[3], vr[4], vr[0], vr[1], 100.0f - vr[2],
+                            c.s.VRAF_CC_TPYE, &edge, &cover);
+        rec.vraf_edge = edge;
+        rec.vraf_percent = cover;
+    }
+}
+
+void StoreFertiliser(LineConversion& c) {
+    InRcd& rec = c.rec;
+    if (c.accepted <= 0) return;
+    rec.fert_status = 1;
+    rec.num_fert_types = 3;
+    SetFertiliserProductNames(&rec);
+    std::memset(&rec.species[0].fert_response[0], 0, sizeof(FertResponseMix));
+    for (int k = 0; k < c.accepted; ++k) {
+        rec.fert[k].Fert_Start = c.acceptedAges[k];
+        rec.fert[k].fert_end = c.acceptedAges[k] + 10;
+        rec.fert[k].fert_effect = 80;
+    }
+    rec.num_fert = static_cast<std::int16_t>(c.accepted);
+}
+
+// Genetic worth ages, gains and stocking heights of each species.
+void StoreSpeciesDefaults(LineConversion& c) {
+    for (int i = 0; i < c.n; ++i) {
+        SPECIES_DESC& sp = c.rec.species[i];
         const std::int16_t curve = sp.curve;
         if (curve >= 0 && species_has_curve(curve)) {
-            const char* c = si_spec_code(Vexlor_CurveToSpecies(curve));
-            if (c) {
-                const std::string code = Upper(c);
-                sp.gw_selection_age = GetDefaultSelectionAge(code.c_str());
-                sp.gw_rotation_age = GetDefaultRotationAge(code.c_str());
+            const char* code = si_spec_code(Vexlor_CurveToSpecies(curve));
+            if (code) {
+                const std::string upper = Upper(code);
+                sp.gw_selection_age = GetDefaultSelectionAge(upper.c_str());
+                sp.gw_rotation_age = GetDefaultRotationAge(upper.c_str());
             }
         }
-        sp.gw_gain = gains[i];
-        sp.stock_height = stock[i] >= 0 ? stock[i] * 0.01f : GetDefaultStockHeight(sp.SCd);
+        sp.gw_gain = c.gains[i];
+        sp.stock_height = c.stock[i] >= 0 ? c.stock[i] * 0.01f : GetDefaultStockHeight(sp.SCd);
         sp.velmora_fert = 1;
     }
+}
 
-    rec.oaf1 = oaf1;
-    rec.oaf2 = oaf2;
+// The factors, decay, waste and breakage, and armillaria at the intensity
+// read on every species' agent of that name.
+void StoreFactorsAndAgents(LineConversion& c) {
+    InRcd& rec = c.rec;
+    rec.oaf1 = c.oaf1;
+    rec.oaf2 = c.oaf2;
     rec.oaf3 = 0;
-    rec.decay = decay;
-    rec.waste = waste;
-    rec.breakage = breakage;
-    rec.dwb = decay ? 1 : 0;
+    rec.decay = c.decay;
+    rec.waste = c.waste;
+    rec.breakage = c.breakage;
+    rec.dwb = c.decay ? 1 : 0;
     InitOAFAgents(&rec, 0);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < c.n; ++i) {
         SPECIES_DESC& sp = rec.species[i];
         InitSpecOAFAgent(&sp, 0);
-        if (!armillaria) continue;
+        if (!c.armillaria) continue;
         const int count = std::min<int>(sp.num_oaf, MAX_OAF_AGENTS);
         for (int a = 0; a < count; ++a) {
             Oaf& agent = sp.spec_oaf_agent[a];
             if (std::strncmp(agent.name, "Armillaria in ICH", Oaf::kNameSize) == 0) {
                 const std::uint32_t flags = agent.flags;
-                agent.flags = (flags & ~OAF_INTENSITY_MASK) | static_cast<std::uint32_t>(armillaria);
+                agent.flags = (flags & ~OAF_INTENSITY_MASK) | static_cast<std::uint32_t>(c.armillaria);
                 sp.custom_oaf = 1;
             }
         }
     }
+}
 
-    rec.geo.bgc_zone = static_cast<std::int16_t>(bec);
-    rec.report_type = 1;
-    rec.reserved_58509 = 1;
-    SetTableRange(rec, s);
+void StoreZoneAndTableRange(LineConversion& c) {
+    c.rec.geo.bgc_zone = static_cast<std::int16_t>(c.bec);
+    c.rec.report_type = 1;
+    c.rec.reserved_58509 = 1;
+    SetTableRange(c.rec, c.s);
+}
 
+void StoreUtilisationLimit(LineConversion& c) {
+    InRcd& rec = c.rec;
     std::memcpy(rec.util_flags, "NNNNNNN", 7);
     // An out-of-range limit has failed the line; its whole part matches no
     // position and must not overflow the conversion.
-    const int whole = static_cast<int>(std::clamp(util, -1.0f, 100.0f));
+    const int whole = static_cast<int>(std::clamp(c.util, -1.0f, 100.0f));
     static const int kPositions[] = {0, 7, 12, 17, 22, 27, 32};
     for (int p = 0; p < 7; ++p)
         if (whole == kPositions[p]) rec.util_flags[p] = 'Y';
     rec.util_other_on = static_cast<std::int16_t>(whole);
-    rec.util = util;
+    rec.util = c.util;
     rec.column_headings = 0;
     rec.linear_rows = 1;
+}
 
-    const std::uint16_t st = s.sinfo_stand_flags, spf = s.sinfo_species_flags;
+// Which parts of the stand and species information the tables show.
+void StoreStandInformation(LineConversion& c) {
+    InRcd& rec = c.rec;
+    const std::uint16_t st = c.s.sinfo_stand_flags, spf = c.s.sinfo_species_flags;
     rec.stand_summary = !(st & OUTPUT_SINFO_STAND) ? -1 : (st & OUTPUT_SINFO_STANDSUMMARY) ? 1 : 0;
     for (auto& b : rec.stand_breakdown) b = 1;
     if (!(st & OUTPUT_SINFO_DENSITY)) rec.stand_breakdown[0] = 0;
@@ -650,7 +768,41 @@ int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResult
     if (!(spf & OUTPUT_SINFO_STOCKHT)) rec.species_breakdown[2] = 0;
     if (!(spf & OUTPUT_SINFO_GW)) rec.species_breakdown[3] = 0;
     if (!(spf & OUTPUT_SINFO_FERTRESP)) rec.species_breakdown[4] = 0;
+}
 
+struct RecordStep {
+    const char* name;
+    void (*run)(LineConversion&);
+};
+
+// The record's parts in the order they are written (the formula's
+// retention edge reads the species and stand values written before it).
+constexpr RecordStep kRecordSteps[] = {
+    {"stand values", StoreStandValues},
+    {"variable retention", StoreVariableRetention},
+    {"fertiliser applications", StoreFertiliser},
+    {"species defaults", StoreSpeciesDefaults},
+    {"adjustment factors and agents", StoreFactorsAndAgents},
+    {"zone and table range", StoreZoneAndTableRange},
+    {"utilisation limit", StoreUtilisationLimit},
+    {"stand information", StoreStandInformation},
+};
+
+}  // namespace
+
+int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResults& results, long lineNumber,
+                       ErrorLog& log, std::int16_t& runOk) {
+    const BatchRcd& s = doc.Settings();
+    BlankInputRecord(doc.Record().input, s);
+    results = LineResults{};
+    results.table_number = FieldText(line, s.TABLENUM);
+    LineConversion c(doc, line, results, lineNumber, log, runOk);
+    for (const FieldStep& step : kFieldSteps) {
+        if (step.when != StepWhen::Always && c.n == 0) continue;
+        if (step.when == StepWhen::WhileSound && c.result != CONVERT_OK) continue;
+        step.run(c);
+    }
+    for (const RecordStep& step : kRecordSteps) step.run(c);
     log.Flush();
-    return result;
+    return c.result;
 }

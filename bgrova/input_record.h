@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "batch_run.h"
+#include "batch_document.h"
+#include "batch_line.h"
 
 // ConvertInputRecord's results.
 inline constexpr int CONVERT_OK = 2;

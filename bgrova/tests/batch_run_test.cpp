@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "batch_run.h"
+#include "batch_workers.h"
+#include "carried_state.h"
 #include "column_catalogue.h"
 #include "command_line.h"
 #include "input_record.h"

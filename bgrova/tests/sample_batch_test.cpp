@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "batch_run.h"
+#include "batch_workers.h"
 #include "command_line.h"
 
 namespace fs = std::filesystem;
@@ -306,6 +307,65 @@ TEST_F(SampleBatchTest, ChunksTakenOverFromASlowShareAreJoinedInTheirPlace) {
     EXPECT_GT(outcomes[1].worker_records, 1024);
 }
 
+// A chunk taken over from another share is joined only when it started
+// from the state the chunk before it ended with. Three workers over 1,536
+// stands (24 chunks of 64), a stand of one species (site index 30) after
+// every seven lines that fail at once, but for stand 351, a three-species
+// stand (site index 33), followed by failing lines up to stand 479,
+// inside chunk 7 (stands 448 to 511): the last chunk of the first share
+// and so the first one a fast worker takes from it. Both of its warm-ups
+// (stands 416 to 447, then 352 to 447) see failing lines only, so it
+// starts from the one-species stand its worker ran last, and its failed
+// records would show that stand. The run must see that the chunk does not
+// chain, write what one process writes and go on alone from there. The
+// first share's stands are held up in the run's process, so that the
+// fast workers take its chunks over.
+TEST_F(SampleBatchTest, ATakenOverChunkThatDoesNotChainIsRunAgainByTheRun) {
+    fs::current_path(dir);
+    std::string text = "Chunks taken over after a block of failing lines\r\nheading line\r\n";
+    for (int i = 0; i < 1536; ++i) {
+        if (i == 351)
+            text += "MIX01    FD   60 HW   30 CW   10   33          P  1600             25.0 C\r\n";
+        else if ((i > 351 && i < 480) || i % 8 != 0)
+            text += "BAD" + std::to_string(1000 + i) + "\r\n";
+        else
+            text += "FDC01    FD  100                   30          P  1500             10.5 C\r\n";
+    }
+    std::ofstream(dir / "data/stands/taken.dat", std::ios::binary) << text;
+    std::string outputs[2];
+    RunOutcome outcomes[2];
+    const char* const workers[2] = {"1", "3"};
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(workers[w]);
+        ::setenv("BGROVA_WORKERS", workers[w], 1);
+        fs::remove(dir / "out/taken.out");
+        fs::remove(dir / "out/taken.err");
+        env.outcome = &outcomes[w];
+        const pid_t run = ::getpid();
+        if (w > 0)  // stand k is on line k + 3
+            env.before_stand = [run](long line) {
+                if (::getpid() == run && line < 3 + 512) ::usleep(2000);
+            };
+        Run({"data/stands/taken.dat", "out/taken.out", "data/stands/stands.fmt", "data/stands", "/QTS", "/E",
+             "/NO_UI"});
+        env.outcome = nullptr;
+        env.before_stand = nullptr;
+        outputs[w] = ReadAll(dir / "out/taken.out") + ReadAll(dir / "out/taken.err");
+    }
+    ASSERT_EQ(outcomes[0].records, 1536);
+    EXPECT_EQ(outcomes[1].records, 1536);
+    // The failed records of stands 352 to 479 show the three-species stand.
+    std::size_t count = 0;
+    for (std::size_t at = outputs[0].find("SITE INDEX: 33.00"); at != std::string::npos;
+         at = outputs[0].find("SITE INDEX: 33.00", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u + 128u);
+    EXPECT_TRUE(outputs[1] == outputs[0]) << "three workers wrote other bytes than one process";
+    EXPECT_TRUE(outcomes[1].went_on_alone);
+    // Chunks of the first share were taken over (chunk 7 is taken first).
+    EXPECT_GT(outcomes[1].worker_records, 0);
+}
+
 // Workers that cannot write their parts (a full temporary folder: here a
 // file-size limit of 0 in each worker) leave the run to its own process,
 // which writes what one process writes and blames no file.
@@ -383,6 +443,10 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
         const pid_t run = ::fork();
         ASSERT_GE(run, 0);
         if (run == 0) {
+            // As from a terminal: a test program started where these are
+            // ignored (a background job of a script ignores INT) would
+            // pass that on, and the run keeps an ignored signal ignored.
+            for (int end : {SIGTERM, SIGHUP, SIGINT}) ::signal(end, SIG_DFL);
             ::setenv("TMPDIR", tmp.c_str(), 1);
             ::setenv("BGROVA_WORKERS", "4", 1);
             env.before_stand = [](long) { ::usleep(20000); };  // 120 stands a share: over two seconds

@@ -1,0 +1,88 @@
+// What the conversion of an input line (input_record.h), the run
+// (batch_run.h) and its workers (batch_workers.h) share: the error file,
+// the results of a line that the output writers read, the input layout's
+// limits and the walk over an input file's stand lines. Neither side's
+// header includes the other's for these.
+//
+// ErrorLog writes what it is given and never decides what a message says;
+// a caller opens it before the first message (messages to a closed log are
+// dropped) and closes it, checking the close, when the run ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "batch_text.h"
+#include "text_lines.h"
+
+inline constexpr int BATCH_LINE_LIMIT = 511;  // characters of an input line
+inline constexpr int BATCH_LAYOUT_SPECIES = 5;
+
+// The error file. Lines are written in text mode (LF becomes CR LF).
+class ErrorLog {
+  public:
+    // Opens `path` new ("w") or for appending; false when it cannot be
+    // opened (the run then goes on without an error file).
+    bool Open(const std::string& path, bool newFile);
+    bool IsOpen() const { return buf_.IsOpen(); }
+    // A stand's message: "Line %6lu - Table Number %-12.12s - %s" when the
+    // line number is not -1 and there is a table number, else the text as
+    // it is. False when there is no file.
+    bool Message(const std::string& text, long line, const std::string& table);
+    // Text written as it is.
+    void Raw(const std::string& text);
+    void Flush() { buf_.FlushToFile(); }
+    // Bytes written as they are (a worker's messages, already in file form).
+    bool AppendRaw(const char* bytes, std::size_t n) { return buf_.AppendRaw(bytes, n); }
+    // The whole of a file written as it is (a worker's messages).
+    bool AppendFileContents(const std::string& path) { return buf_.AppendFileContents(path); }
+    bool Close() { return buf_.Close(); }
+    bool Failed() const { return buf_.Failed(); }
+
+  private:
+    TextFileBuf buf_;
+};
+
+// Per-line conversion results read by the output writers.
+struct LineResults {
+    std::string table_number;
+    float area = 0;
+    float util = 12.5f;
+};
+
+// Calls f(line, lineNumber) for each stand line (past SKIP, not blank)
+// until f answers false; false when the file could not be read to its end.
+// `reader` is at line `lineNumber` + 1.
+template <class F>
+bool ForEachStandLineOf(TextLineReader& reader, long lineNumber, std::int16_t skip, F f) {
+    std::string line;
+    while (reader.Next(line)) {
+        ++lineNumber;
+        if (lineNumber <= skip || IsBlankText(line)) continue;
+        if (!f(line, lineNumber)) break;
+    }
+    return !reader.Error();
+}
+
+template <class F>
+bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
+    TextLineReader reader(in, BATCH_LINE_LIMIT);
+    return ForEachStandLineOf(reader, 0, skip, f);
+}
+
+// The same over the file at `path` from the start of line `lineNumber`,
+// which lies at byte `offset`; false also when it cannot be opened.
+template <class F>
+bool ForEachStandLineFrom(const std::string& path, std::uint64_t offset, long lineNumber, F f) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    bool ok = ::fseeko(in, static_cast<off_t>(offset), SEEK_SET) == 0;
+    if (ok) {
+        TextLineReader reader(in, BATCH_LINE_LIMIT, offset);
+        ok = ForEachStandLineOf(reader, lineNumber - 1, 0, f);
+    }
+    std::fclose(in);
+    return ok;
+}

@@ -1,0 +1,906 @@
+#include "batch_workers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "text_lines.h"
+
+// ---------------------------------------------------------------------------
+// Worker processes
+
+namespace {
+
+constexpr int kMaxWorkers = 64;
+constexpr long kMinStandsPerWorker = 8;
+// Stands a worker runs, without writing them, before its share.
+constexpr long kWarmUpStands = 32;
+constexpr long kChunksPerShare = 8;
+
+// The number of workers: BGROVA_WORKERS when set (1 runs in this process),
+// else the processors online that other work leaves idle (the processors
+// less the load average of the last minute): on a busy machine more
+// processes only share the same processors and slow each other down.
+int WorkerCount() {
+    if (const char* e = std::getenv("BGROVA_WORKERS")) {
+        char* end = nullptr;
+        const long n = std::strtol(e, &end, 10);
+        if (end != e && n >= 1) return static_cast<int>(std::min<long>(n, kMaxWorkers));
+    }
+    const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+    double load[1] = {0.0};
+    const long busy = ::getloadavg(load, 1) == 1 ? std::lround(load[0]) : 0;
+    return static_cast<int>(std::clamp<long>(cpus - busy, 1, kMaxWorkers));
+}
+
+// What a worker reports of a chunk, in memory shared with the run.
+struct ChunkSlot {
+    int finished;  // set last
+    int ran;       // 0: the chunk's files could not be made; it did not run
+    int run_ok;
+    int read_failed;
+    int output_ok;
+    long records;
+    std::uint64_t start_state;  // the state before the chunk's first stand
+    std::uint64_t end_state;    // the state after its last stand
+};
+// What a worker reports of its own share: the chunks it ran from the front
+// of it, one after the other, into one pair of files.
+struct ShareSlot {
+    int done;       // set last, once the files are closed
+    int owned;      // chunks run
+    int output_ok;
+};
+
+// A worker's share of chunks [front, back), packed in one word: its owner
+// takes chunks from the front, a worker that has run out of its own takes
+// them from the back of another share.
+constexpr std::uint64_t PackShare(std::uint32_t front, std::uint32_t back) {
+    return (std::uint64_t(front) << 32) | back;
+}
+// Takes the next chunk of a share from its front (owner) or back; -1 when
+// none is left.
+int TakeChunk(std::uint64_t* share, bool fromFront) {
+    std::uint64_t now = __atomic_load_n(share, __ATOMIC_ACQUIRE);
+    for (;;) {
+        const auto front = static_cast<std::uint32_t>(now >> 32), back = static_cast<std::uint32_t>(now);
+        if (front >= back) return -1;
+        const std::uint64_t next = fromFront ? PackShare(front + 1, back) : PackShare(front, back - 1);
+        if (__atomic_compare_exchange_n(share, &now, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            return static_cast<int>(fromFront ? front : back - 1);
+    }
+}
+
+// --- The run's folder and the signals that end the run ---------------------
+//
+// A run's folder holds the file "owner" ("bgrova <pid> <start time> <boot
+// id> <pid namespace>\n": the start time in clock ticks since boot from
+// /proc, so that a process id taken over by a later process is not
+// mistaken for the run; the boot, since those ticks start again with every
+// boot; the process-id namespace, since a run in another one (a container
+// sharing the temporary folder) has ids this process cannot look up), the
+// workers' parts "s<share>.out/err" and "c<chunk>.out/err", and nothing
+// else.
+
+constexpr const char* kRunFolderPrefix = "bgrova-";
+constexpr const char* kOwnerFile = "owner";
+
+// The start time of process `pid` (field 22 of /proc/<pid>/stat); false
+// when there is no such process.
+bool ProcessStartTime(pid_t pid, unsigned long long& start) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+    std::FILE* f = std::fopen(path, "re");
+    if (!f) return false;
+    char text[1024];
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = '\0';
+    // The name in parentheses may hold blanks and parentheses itself.
+    const char* at = std::strrchr(text, ')');
+    if (!at) return false;
+    ++at;
+    for (int field = 3; field < 22; ++field) {  // past fields 3 to 21
+        while (*at == ' ') ++at;
+        while (*at && *at != ' ') ++at;
+    }
+    char* end = nullptr;
+    start = std::strtoull(at, &end, 10);
+    return end != at;
+}
+
+// The boot's id ("" when it cannot be read).
+std::string BootId() {
+    std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re");
+    if (!f) return {};
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, f) != nullptr;
+    std::fclose(f);
+    std::string id = read ? text : "";
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id.find(' ') == std::string::npos ? id : std::string();
+}
+
+// The number of this process's process-id namespace (0 when unknown).
+unsigned long long PidNamespace() {
+    struct stat st {};
+    return ::stat("/proc/self/ns/pid", &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+// The owner line of this process ("" when its parts cannot be read).
+std::string OwnerLine() {
+    unsigned long long start = 0;
+    const std::string boot = BootId();
+    const unsigned long long ns = PidNamespace();
+    if (!ProcessStartTime(::getpid(), start) || boot.empty() || ns == 0) return {};
+    return BatchFormat("bgrova %ld %llu %s %llu\n", static_cast<long>(::getpid()), start, boot.c_str(), ns);
+}
+
+// Whether the folder open as `folderFd` was left by a run that has ended:
+// its owner line names another boot, or, in this process's namespace, a
+// process that is gone or that started at another time (its id taken
+// over). A folder without a readable owner line, or of a run in another
+// namespace, is never taken for a left one.
+bool RunFolderOwnerGone(int folderFd) {
+    const int fd = ::openat(folderFd, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    char text[128] = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = regular ? ::read(fd, text, sizeof text - 1) : -1;
+    ::close(fd);
+    if (n <= 0) return false;
+    long pid = 0;
+    unsigned long long start = 0, ns = 0;
+    char boot[64] = {};
+    char end = 0;
+    if (std::sscanf(text, "bgrova %ld %llu %63s %llu%c", &pid, &start, boot, &ns, &end) != 5 || end != '\n' ||
+        pid <= 0)
+        return false;
+    const std::string thisBoot = BootId();
+    if (thisBoot.empty()) return false;
+    if (boot != thisBoot) return true;
+    if (ns != PidNamespace()) return false;
+    unsigned long long now = 0;
+    if (!ProcessStartTime(static_cast<pid_t>(pid), now)) return true;
+    return now != start;
+}
+
+// Removes the plain entries of the folder open as `folderFd` (links
+// themselves, never what they name; sub-folders are left, and with them
+// the folder).
+void RemoveFolderEntries(int folderFd) {
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) return;
+    DIR* d = ::fdopendir(listFd);
+    if (!d) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : names) ::unlinkat(folderFd, name.c_str(), 0);
+}
+
+// What the signal handler needs to end a worker run: set before the first
+// worker starts, cleared after the last file is removed.
+struct RunFolderGuard {
+    volatile sig_atomic_t active = 0;
+    pid_t owner = 0;
+    int folder_fd = -1;
+    char folder[4096] = {};
+    int shares = 0;
+    int chunks = 0;
+    pid_t children[64] = {};
+    volatile sig_atomic_t child_count = 0;
+};
+RunFolderGuard gGuard;
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction gOldActions[3];
+bool gHandled[3] = {};
+
+// Async-signal-safe: "<kind><number>.<what>" into `out`.
+void PartName(char* out, char kind, int number, const char* what) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && n < 11);
+    int k = 0;
+    out[k++] = kind;
+    while (n > 0) out[k++] = digits[--n];
+    out[k++] = '.';
+    for (const char* w = what; *w; ++w) out[k++] = *w;
+    out[k] = '\0';
+}
+
+// Async-signal-safe: removes the run's files and folder; a worker that a
+// parent's end has not yet stopped may still make a file, so a folder that
+// is not empty yet is tried again for a while.
+void RemoveRunFolderNow() {
+    char name[32];
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        ::unlinkat(gGuard.folder_fd, kOwnerFile, 0);
+        for (int q = 1; q < gGuard.shares; ++q)
+            for (const char* what : {"out", "err"}) {
+                PartName(name, 's', q, what);
+                ::unlinkat(gGuard.folder_fd, name, 0);
+            }
+        for (int c = 0; c < gGuard.chunks; ++c)
+            for (const char* what : {"out", "err"}) {
+                PartName(name, 'c', c, what);
+                ::unlinkat(gGuard.folder_fd, name, 0);
+            }
+        if (::rmdir(gGuard.folder) == 0 || errno != ENOTEMPTY) return;
+        const timespec pause{0, 5 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// TERM, HUP and INT during a worker run: the workers are stopped (theirs in
+// turn by their parent's end), the run's folder is removed, and the signal
+// ends the run as it would have.
+void EndWorkerRun(int sig) {
+    const int savedErrno = errno;
+    if (gGuard.active && ::getpid() == gGuard.owner) {
+        const int n = gGuard.child_count;
+        for (int i = 0; i < n; ++i)
+            if (gGuard.children[i] > 0) ::kill(gGuard.children[i], SIGKILL);
+        for (int i = 0; i < n; ++i)
+            if (gGuard.children[i] > 0)
+                while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {
+                }
+        RemoveRunFolderNow();
+    }
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(sig, &plain, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, sig);
+    ::sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+    ::raise(sig);
+    errno = savedErrno;
+}
+
+// Handles the ending signals that would otherwise end the process as they
+// come (one that is ignored, as under nohup, stays ignored).
+void HandleEndSignals() {
+    for (int i = 0; i < 3; ++i) {
+        gHandled[i] = false;
+        if (::sigaction(kEndSignals[i], nullptr, &gOldActions[i]) != 0) continue;
+        if (gOldActions[i].sa_handler != SIG_DFL || (gOldActions[i].sa_flags & SA_SIGINFO)) continue;
+        struct sigaction act {};
+        act.sa_handler = EndWorkerRun;
+        sigemptyset(&act.sa_mask);
+        for (int other : kEndSignals) sigaddset(&act.sa_mask, other);
+        gHandled[i] = ::sigaction(kEndSignals[i], &act, nullptr) == 0;
+    }
+}
+
+void RestoreEndSignals() {
+    for (int i = 0; i < 3; ++i)
+        if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
+}
+
+// In a worker just forked: it ends with its parent (whatever ends that),
+// and the ending signals end it as they come.
+void BindWorkerToParent(pid_t parent) {
+    gGuard.child_count = 0;
+    for (int i = 0; i < 3; ++i)
+        if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the parent ended before the line above
+}
+
+// Whether the run's worker `pid` has ended; an ended one is reaped and
+// forgotten by the signal handler in one step (the ending signals are held
+// meanwhile), so that the handler never signals a process id that a later
+// process may have taken.
+bool ReapIfEnded(pid_t pid) {
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    for (int sig : kEndSignals) sigaddset(&hold, sig);
+    ::sigprocmask(SIG_BLOCK, &hold, &old);
+    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    const bool ended = r == pid || (r < 0 && errno == ECHILD);
+    if (ended)
+        for (int i = 0; i < gGuard.child_count; ++i)
+            if (gGuard.children[i] == pid) gGuard.children[i] = 0;
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    return ended;
+}
+
+// Waits for the given child processes to end.
+void WaitFor(const std::vector<pid_t>& pids) {
+    for (pid_t pid : pids) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+// Starts the workers of shares first + 1 .. end - 1 from the process that
+// runs share `first`: a child takes the upper half of the shares and starts
+// the rest of its half the same way, so that the last worker starts after
+// about log2(W) forks instead of W (a fork copies the page tables of the
+// whole run, species database included). Returns the share the calling
+// process runs; `children` gets the processes it started itself. A fork
+// that fails leaves the shares it was for without a worker.
+int StartWorkerTree(int first, int end, std::vector<pid_t>& children) {
+    while (end - first > 1) {
+        const int mid = (first + end + 1) / 2;
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid < 0) break;
+        if (pid == 0) {
+            BindWorkerToParent(parent);
+            children.clear();
+            first = mid;
+        } else {
+            children.push_back(pid);
+            const int n = gGuard.child_count;
+            if (n < static_cast<int>(sizeof gGuard.children / sizeof gGuard.children[0])) {
+                gGuard.children[n] = pid;
+                gGuard.child_count = n + 1;
+            }
+            end = mid;
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
+void RemoveStaleRunFolders(const std::string& root) {
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return;
+    std::vector<std::string> names;
+    if (DIR* d = ::fdopendir(::dup(rootFd))) {
+        const std::size_t prefix = std::strlen(kRunFolderPrefix);
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            // mkdtemp's six characters after the prefix.
+            if (name.size() == prefix + 6 && name.compare(0, prefix, kRunFolderPrefix) == 0) names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(rootFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+            RunFolderOwnerGone(fd)) {
+            RemoveFolderEntries(fd);
+            ::unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(fd);
+    }
+    ::close(rootFd);
+}
+
+WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip) {
+    WorkerPlan plan;
+    int workers = WorkerCount();
+    if (workers <= 1) return plan;
+    long stands = 0;
+    {
+        std::FILE* in = std::fopen(inputPath.c_str(), "rb");
+        if (!in) return plan;
+        const bool read = ForEachStandLineIn(in, skip, [&](const std::string&, long) { return ++stands, true; });
+        std::fclose(in);
+        if (!read) return plan;
+    }
+    workers = static_cast<int>(std::min<long>(workers, stands / kMinStandsPerWorker));
+    if (workers <= 1) return plan;
+    // Each worker's share is cut into chunks of at least two warm-ups'
+    // stands, eight at most, so that a worker that is done early can take
+    // chunks over from one that is behind.
+    const int per = static_cast<int>(std::clamp<long>(stands / (workers * 2 * kWarmUpStands), 1, kChunksPerShare));
+    const int chunks = workers * per;
+    // Chunk k holds stands [k S / C, (k + 1) S / C): the line of its first
+    // stand, and of the first stand a worker runs before them to take on
+    // the state they leave (a failed stand's record shows fields of the
+    // stands before it), with the byte offsets where those lines start.
+    std::vector<long> at;  // stand indexes whose lines are wanted
+    for (int k = 0; k < chunks; ++k) {
+        const long first = stands * k / chunks;
+        plan.first_record.push_back(first);
+        at.push_back(first);
+        at.push_back(std::max(0L, first - kWarmUpStands));
+    }
+    std::vector<long> lineOf(at.size(), 0);
+    std::vector<std::uint64_t> offsetOf(at.size(), 0);
+    long index = 0;
+    std::size_t found = 0;
+    std::FILE* in = std::fopen(inputPath.c_str(), "rb");
+    if (!in) return WorkerPlan{};
+    TextLineReader reader(in, BATCH_LINE_LIMIT);
+    // The wanted stands in order, walked along with the file.
+    std::vector<std::size_t> order(at.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+    ForEachStandLineOf(reader, 0, skip, [&](const std::string&, long lineNumber) {
+        for (; found < order.size() && at[order[found]] == index; ++found) {
+            lineOf[order[found]] = lineNumber;
+            offsetOf[order[found]] = reader.LineStart();
+        }
+        ++index;
+        return found < at.size();
+    });
+    std::fclose(in);
+    if (found < at.size()) return WorkerPlan{};
+    plan.workers = workers;
+    plan.chunks_per_share = per;
+    for (int k = 0; k < chunks; ++k) {
+        const std::size_t i = 2 * static_cast<std::size_t>(k);
+        plan.first_line.push_back(lineOf[i]);
+        plan.first_offset.push_back(offsetOf[i]);
+        plan.warm_line.push_back(lineOf[i + 1]);
+        plan.warm_offset.push_back(offsetOf[i + 1]);
+    }
+    return plan;
+}
+
+namespace {
+
+// One run over worker processes: the run's folder and the memory shared
+// with the workers, the plan, and the run's own state and files. Run()
+// goes through the stages in order; a worker leaves it in RunWorker.
+class WorkerRun {
+  public:
+    WorkerRun(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
+              const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint, std::int16_t& runOk,
+              std::ostream& out, TextFileBuf& outBuf, ErrorLog& log)
+        : plan_(plan), input_(inputPath), errorFileOn_(errorFileOn), state_(state), runLine_(runLine),
+          fingerprint_(fingerprint), runOk_(runOk), out_(out), outBuf_(outBuf), log_(log), w_(plan.workers),
+          chunks_(static_cast<int>(plan.first_line.size())), per_(plan.chunks_per_share),
+          firstCounter_(state.record_counter), startOk_(runOk) {}
+
+    WorkerResult Run();
+
+  private:
+    bool MakeFolder();
+    bool MapSharedMemory();
+    void StartWorkers(std::vector<pid_t>& children);
+    [[noreturn]] void RunWorker(int k, const std::vector<pid_t>& children);
+    void RunOwnShare(int k, RunState& st);
+    void TakeOverChunks(RunState& st);
+    int RunFirstShare();
+    int JoinParts(int owned, const std::vector<pid_t>& children);
+    bool JoinShare(int q, int& joined);
+    void JoinTakenChunks(int q, int& joined, bool& broken);
+    void StopWorkers(bool unjoined);
+    void GoOnAlone(int owned, int joined);
+    void Finish();
+
+    bool RunLines(RunState& st, std::uint64_t offset, long from, long to, std::ostream* o, ErrorLog* lg,
+                  long& records, bool* ran = nullptr);
+    void RunChunk(int c, RunState& st, bool follows, std::ostream& o, ErrorLog& lg);
+    bool WaitUntil(const int* flag);
+    void Join(char kind, int index, bool outputOk, bool readFailed, bool chunkOk, long records);
+    long ChunkEnd(int c) const {
+        return c + 1 < chunks_ ? plan_.first_line[static_cast<std::size_t>(c) + 1] : LONG_MAX;
+    }
+    std::string FileOf(char kind, int index, const char* what) const {
+        return folder_ + "/" + kind + std::to_string(index) + "." + what;
+    }
+    void RemoveFiles(char kind, int index) const {
+        std::remove(FileOf(kind, index, "out").c_str());
+        std::remove(FileOf(kind, index, "err").c_str());
+    }
+
+    const WorkerPlan& plan_;
+    const std::string& input_;
+    const bool errorFileOn_;
+    RunState& state_;
+    const WorkerLineRunner& runLine_;
+    const WorkerStateFingerprint& fingerprint_;
+    std::int16_t& runOk_;
+    std::ostream& out_;
+    TextFileBuf& outBuf_;
+    ErrorLog& log_;
+    const int w_, chunks_, per_;
+    const long firstCounter_;     // the record counter of the first stand
+    const std::int16_t startOk_;  // the success flag before the first stand
+
+    std::string folder_;
+    int folderFd_ = -1;
+    void* mem_ = nullptr;
+    std::size_t memBytes_ = 0;
+    std::uint64_t* shares_ = nullptr;  // each share's chunks left, packed
+    ShareSlot* shareSlots_ = nullptr;
+    ChunkSlot* slots_ = nullptr;
+    std::vector<pid_t> running_;   // the workers this process started that have not ended
+    std::uint64_t endState_ = 0;  // the state the last chunk joined ended with
+    WorkerResult result_;
+};
+
+WorkerResult WorkerRun::Run() {
+    if (w_ < 2 || chunks_ != w_ * per_) return result_;
+    if (!MakeFolder() || !MapSharedMemory()) return result_;
+    std::vector<pid_t> children;
+    StartWorkers(children);
+    result_.ran = true;
+    const int owned = RunFirstShare();
+    const int joined = JoinParts(owned, children);
+    GoOnAlone(owned, joined);
+    Finish();
+    return result_;
+}
+
+// The workers' files go in a folder of the run's own, with the owner's
+// line; the folders of runs that ended without removing theirs go first.
+// False (nothing left behind) when it cannot be made: the run then stays
+// in its process.
+bool WorkerRun::MakeFolder() {
+    std::error_code ec;
+    std::string tmp = std::filesystem::temp_directory_path(ec).string();
+    if (ec || tmp.empty()) tmp = "/tmp";
+    RemoveStaleRunFolders(tmp);
+    folder_ = tmp + "/" + kRunFolderPrefix + "XXXXXX";
+    if (folder_.size() >= sizeof gGuard.folder || !::mkdtemp(folder_.data())) return false;
+    folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string owner = OwnerLine();
+    bool written = false;
+    if (folderFd_ >= 0 && !owner.empty()) {
+        const int fd = ::openat(folderFd_, kOwnerFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            written = ::write(fd, owner.data(), owner.size()) == static_cast<ssize_t>(owner.size());
+            written = ::close(fd) == 0 && written;
+        }
+    }
+    if (written) return true;
+    // (A full temporary folder: the run stays in its process.)
+    if (folderFd_ >= 0) {
+        ::unlinkat(folderFd_, kOwnerFile, 0);
+        ::close(folderFd_);
+    }
+    ::rmdir(folder_.c_str());
+    return false;
+}
+
+// The shares' chunks left and the slots the workers report in, shared
+// with them; each share starts with all its chunks. False (the folder
+// removed) when the memory cannot be had.
+bool WorkerRun::MapSharedMemory() {
+    const std::size_t shareBytes = sizeof(std::uint64_t) * static_cast<std::size_t>(w_);
+    // The chunk slots hold 64-bit fields: they start on their own alignment
+    // whatever the number of shares.
+    const std::size_t align = alignof(ChunkSlot);
+    const std::size_t shareSlotBytes = (sizeof(ShareSlot) * static_cast<std::size_t>(w_) + align - 1) / align * align;
+    const std::size_t chunkBytes = sizeof(ChunkSlot) * static_cast<std::size_t>(chunks_);
+    memBytes_ = shareBytes + shareSlotBytes + chunkBytes;
+    mem_ = ::mmap(nullptr, memBytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mem_ == MAP_FAILED) {
+        ::unlinkat(folderFd_, kOwnerFile, 0);
+        ::close(folderFd_);
+        ::rmdir(folder_.c_str());
+        return false;
+    }
+    std::memset(mem_, 0, memBytes_);
+    shares_ = static_cast<std::uint64_t*>(mem_);
+    shareSlots_ = reinterpret_cast<ShareSlot*>(static_cast<char*>(mem_) + shareBytes);
+    slots_ = reinterpret_cast<ChunkSlot*>(static_cast<char*>(mem_) + shareBytes + shareSlotBytes);
+    for (int k = 0; k < w_; ++k)
+        shares_[k] = PackShare(static_cast<std::uint32_t>(k * per_), static_cast<std::uint32_t>((k + 1) * per_));
+    return true;
+}
+
+// Starts the workers of shares 1 to W - 1; a worker runs its share and
+// never comes back. From here a signal that ends the run stops the
+// workers and removes the folder.
+void WorkerRun::StartWorkers(std::vector<pid_t>& children) {
+    // Nothing buffered may be written twice.
+    out_.flush();
+    outBuf_.FlushToFile();
+    log_.Flush();
+    std::fflush(nullptr);
+    gGuard.owner = ::getpid();
+    gGuard.folder_fd = folderFd_;
+    std::memcpy(gGuard.folder, folder_.c_str(), folder_.size() + 1);
+    gGuard.shares = w_;
+    gGuard.chunks = chunks_;
+    gGuard.child_count = 0;
+    gGuard.active = 1;
+    HandleEndSignals();
+    const int k = StartWorkerTree(0, w_, children);
+    if (k > 0) RunWorker(k, children);
+}
+
+// Runs the stand lines from line `from` (at byte `offset`) up to line `to`
+// from state `st`, into `o` and `lg` (nowhere when null); counts them in
+// `records` and answers whether the input was read. `ran`, when given,
+// tells whether any of them did not fail.
+bool WorkerRun::RunLines(RunState& st, std::uint64_t offset, long from, long to, std::ostream* o, ErrorLog* lg,
+                         long& records, bool* ran) {
+    std::ostream none(nullptr);
+    ErrorLog noLog;
+    return ForEachStandLineFrom(input_, offset, from, [&](const std::string& line, long lineNumber) {
+        if (lineNumber >= to) return false;
+        runLine_(line, lineNumber, st, o ? *o : none, lg ? *lg : noLog);
+        ++records;
+        if (ran && !st.line_failed) *ran = true;
+        return true;
+    });
+}
+
+// Runs chunk c into `o` and `lg` from state `st` and reports it in its
+// slot. A chunk that `follows` the one this process ran last needs no
+// warm-up, and its states are left out: the share's first start and last
+// end are what the run compares.
+void WorkerRun::RunChunk(int c, RunState& st, bool follows, std::ostream& o, ErrorLog& lg) {
+    const std::size_t i = static_cast<std::size_t>(c);
+    ChunkSlot& slot = slots_[c];
+    const long from = plan_.first_line[i];
+    if (!follows) {
+        // The stands before the chunk, written nowhere. When every one of
+        // them failed (a failed stand's record shows fields of the last
+        // stand that set them), once more from where the chunk before it
+        // warms up.
+        long warmed = 0;
+        bool ran = false;
+        RunLines(st, plan_.warm_offset[i], plan_.warm_line[i], from, nullptr, nullptr, warmed, &ran);
+        if (!ran && i > 0 && plan_.warm_line[i - 1] < plan_.warm_line[i])
+            RunLines(st, plan_.warm_offset[i - 1], plan_.warm_line[i - 1], from, nullptr, nullptr, warmed);
+    }
+    runOk_ = startOk_;  // the chunk reports its own
+    if (!follows) slot.start_state = fingerprint_(st);
+    st.first_record = false;
+    st.record_counter = firstCounter_ + plan_.first_record[i];
+    st.dropped_reported = true;  // the first chunk's first record reports it
+    long records = 0;
+    const bool read = RunLines(st, plan_.first_offset[i], from, ChunkEnd(c), &o, &lg, records);
+    if (!follows) slot.end_state = fingerprint_(st);
+    slot.ran = 1;
+    slot.read_failed = !read;
+    slot.run_ok = runOk_ != 0;
+    slot.records = records;
+}
+
+// A worker: the chunks of its own share into one pair of files, then
+// chunks from the back of the others' shares, each into files of its own.
+void WorkerRun::RunWorker(int k, const std::vector<pid_t>& children) {
+    RunState st = state_;
+    RunOwnShare(k, st);
+    TakeOverChunks(st);
+    WaitFor(children);
+    ::_exit(0);
+}
+
+void WorkerRun::RunOwnShare(int k, RunState& st) {
+    TextFileBuf ob;
+    ob.HoldFlushes(true);  // read only once the share is done
+    ErrorLog lg;
+    const bool opened = ob.Open(FileOf('s', k, "out"), "w") && (!errorFileOn_ || lg.Open(FileOf('s', k, "err"), true));
+    std::ostream o(&ob);
+    int owned = 0;
+    for (int c; opened && (c = TakeChunk(&shares_[k], true)) >= 0; ++owned) RunChunk(c, st, owned > 0, o, lg);
+    // The share's end (its chunks are one after the other).
+    if (owned > 0) slots_[k * per_ + owned - 1].end_state = fingerprint_(st);
+    o.flush();
+    shareSlots_[k].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn_ || lg.Close());
+    shareSlots_[k].owned = owned;
+    __atomic_store_n(&shareSlots_[k].done, 1, __ATOMIC_RELEASE);
+}
+
+// Chunks taken from the back of the share with the most chunks left, until
+// none is left.
+void WorkerRun::TakeOverChunks(RunState& st) {
+    for (;;) {
+        int victim = -1;
+        std::uint32_t most = 0;
+        for (int q = 0; q < w_; ++q) {
+            const std::uint64_t v = __atomic_load_n(&shares_[q], __ATOMIC_ACQUIRE);
+            const auto front = static_cast<std::uint32_t>(v >> 32), back = static_cast<std::uint32_t>(v);
+            if (back > front && back - front > most) {
+                most = back - front;
+                victim = q;
+            }
+        }
+        if (victim < 0) return;
+        const int c = TakeChunk(&shares_[victim], false);
+        if (c < 0) continue;
+        TextFileBuf ob;
+        ob.HoldFlushes(true);
+        ErrorLog lg;
+        const bool opened =
+            ob.Open(FileOf('c', c, "out"), "w") && (!errorFileOn_ || lg.Open(FileOf('c', c, "err"), true));
+        std::ostream o(&ob);
+        if (opened) RunChunk(c, st, false, o, lg);
+        o.flush();
+        slots_[c].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn_ || lg.Close());
+        __atomic_store_n(&slots_[c].finished, 1, __ATOMIC_RELEASE);
+    }
+}
+
+// This process runs the chunks from the front of the first share itself,
+// straight into the output; the number of them. Its records are flushed
+// with the workers' parts: no one reads the output before the run ends.
+int WorkerRun::RunFirstShare() {
+    outBuf_.HoldFlushes(true);
+    int owned = 0;
+    for (int c; (c = TakeChunk(&shares_[0], true)) >= 0; ++owned) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        if (!RunLines(state_, plan_.first_offset[i], plan_.first_line[i], ChunkEnd(c), &out_, &log_,
+                      result_.records)) {
+            result_.read_failed = true;
+            ++owned;
+            break;
+        }
+    }
+    outBuf_.HoldFlushes(false);
+    return owned;
+}
+
+// Waits until the part's flag is set or every process this one started has
+// ended (a worker that died never finishes its part); whether it was set.
+bool WorkerRun::WaitUntil(const int* flag) {
+    for (;;) {
+        if (__atomic_load_n(flag, __ATOMIC_ACQUIRE)) return true;
+        for (std::size_t c = 0; c < running_.size();) {
+            if (ReapIfEnded(running_[c])) {
+                running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(c));
+            } else {
+                ++c;
+            }
+        }
+        if (running_.empty()) return __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0;
+        const timespec pause{0, 200 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// Appends a part's files to the run's output and error file and removes
+// them; a part a worker could not write marks the output as failed.
+void WorkerRun::Join(char kind, int index, bool outputOk, bool readFailed, bool chunkOk, long records) {
+    const bool outOk = outBuf_.AppendFileContents(FileOf(kind, index, "out"));
+    if (errorFileOn_) log_.AppendFileContents(FileOf(kind, index, "err"));
+    RemoveFiles(kind, index);
+    if (!outputOk || !outOk) {
+        outBuf_.MarkFailed();  // a worker's part was lost
+        runOk_ = 0;
+    }
+    if (readFailed) result_.read_failed = true;
+    if (!chunkOk) runOk_ = 0;
+    result_.records += records;
+    result_.worker_records += records;
+}
+
+// Each part is joined, in input order, as soon as it is done and its first
+// chunk started from the state the chunk before it ended with, while later
+// workers still run. Returns the chunks in the output.
+int WorkerRun::JoinParts(int owned, const std::vector<pid_t>& children) {
+    running_ = children;
+    endState_ = fingerprint_(state_);
+    int joined = owned;
+    bool broken = result_.read_failed || children.empty();
+    for (int q = 0; q < w_ && !broken; ++q) {
+        // The chunks the share's owner ran (this process's are in already).
+        if (q > 0 && !JoinShare(q, joined)) break;
+        // The chunks other workers took from its back.
+        JoinTakenChunks(q, joined, broken);
+        if (joined < (q + 1) * per_) broken = true;
+    }
+    StopWorkers(joined < chunks_);
+    return joined;
+}
+
+// The chunks share q's worker ran from its front; false when they are not
+// joined (the worker died, could not write its part, or the part does not
+// chain).
+bool WorkerRun::JoinShare(int q, int& joined) {
+    const ShareSlot& share = shareSlots_[q];
+    if (!WaitUntil(&share.done)) return false;
+    const int first = q * per_, last = first + share.owned;
+    // A part the worker could not write (a full temporary folder) is not
+    // joined: the run goes on from there itself.
+    if (!share.output_ok) return false;
+    if (last > first && slots_[first].start_state != endState_) return false;
+    bool readFailed = false, chunksOk = true;
+    long records = 0;
+    for (int c = first; c < last; ++c) {
+        readFailed = readFailed || slots_[c].read_failed;
+        chunksOk = chunksOk && slots_[c].run_ok;
+        records += slots_[c].records;
+    }
+    if (last > first) {
+        endState_ = slots_[last - 1].end_state;
+        Join('s', q, share.output_ok, readFailed, chunksOk, records);
+    }
+    joined = last;
+    return !result_.read_failed;
+}
+
+// The chunks of share q that other workers took, each joined only when it
+// was written whole and starts from the state the chunk before it ended
+// with (a warm-up of failing stands only cannot rebuild that state).
+void WorkerRun::JoinTakenChunks(int q, int& joined, bool& broken) {
+    for (int c = joined; c < (q + 1) * per_ && !broken; ++c) {
+        const ChunkSlot& slot = slots_[c];
+        if (!WaitUntil(&slot.finished) || !slot.ran || !slot.output_ok || slot.start_state != endState_) {
+            broken = true;
+            return;
+        }
+        endState_ = slot.end_state;
+        Join('c', c, slot.output_ok, slot.read_failed, slot.run_ok, slot.records);
+        joined = c + 1;
+        if (result_.read_failed) broken = true;
+    }
+}
+
+// Parts that will not be joined are not waited for: their workers are
+// stopped. Every worker this process started is reaped.
+void WorkerRun::StopWorkers(bool unjoined) {
+    if (unjoined)
+        for (pid_t pid : running_) ::kill(pid, SIGKILL);
+    while (!running_.empty()) {
+        running_.erase(std::remove_if(running_.begin(), running_.end(), ReapIfEnded), running_.end());
+        const timespec pause{0, 200 * 1000};
+        if (!running_.empty()) ::nanosleep(&pause, nullptr);
+    }
+}
+
+// A chunk that could not be joined: this process runs the stands of the
+// chunks joined after its own again, written nowhere (to reach the state
+// they ended with), then the rest of the file itself.
+void WorkerRun::GoOnAlone(int owned, int joined) {
+    if (joined >= chunks_ || result_.read_failed) return;
+    result_.went_on_alone = true;
+    const std::size_t from = static_cast<std::size_t>(joined);
+    if (joined > owned) {
+        const std::int16_t keptOk = runOk_;
+        const std::size_t i = static_cast<std::size_t>(owned);
+        long again = 0;
+        RunLines(state_, plan_.first_offset[i], plan_.first_line[i], plan_.first_line[from], nullptr, nullptr, again);
+        runOk_ = keptOk;
+    }
+    if (!RunLines(state_, plan_.first_offset[from], plan_.first_line[from], LONG_MAX, &out_, &log_, result_.records))
+        result_.read_failed = true;
+}
+
+// The shared memory, the run's folder and the signal handlers go.
+void WorkerRun::Finish() {
+    ::munmap(mem_, memBytes_);
+    // (The files of workers that were stopped, and of their own workers,
+    // which end with them, are removed too.)
+    RemoveRunFolderNow();
+    gGuard.active = 0;
+    RestoreEndSignals();
+    ::close(folderFd_);
+    gGuard.folder_fd = -1;
+}
+
+}  // namespace
+
+WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
+                          const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
+                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log) {
+    WorkerRun run(plan, inputPath, errorFileOn, state, runLine, fingerprint, runOk, out, outBuf, log);
+    return run.Run();
+}
