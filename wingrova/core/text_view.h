@@ -1,5 +1,7 @@
 // The base text view of wingrova's tables: its text from the view's table
 // writer, the edit commands on the stand, printing and the text export.
+// What it needs of the program (main window, display font, printer,
+// export choices) it takes from its document's context.
 #pragma once
 
 #include <ctime>
