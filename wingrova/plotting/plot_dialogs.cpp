@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "akui.h"
 #include "akframe.h"
+#include "akui.h"
 #include "document.h"
 #include "stand_desc.h"
 
@@ -45,10 +45,9 @@ void SyncPlotSettings() {
     PlotClientSettings& st = PlotSettings();
     st.windowTitle = kGrovaTitle;
     st.axisLabelMode = PlotPreferences().plotAxis1;
-    if (Program()) {
-        Application* app = Application::instance();
-        st.app = app;
-        st.programFolder = Program()->programFolder;
+    if (GrovaContext* app = Program()) {
+        st.app = dynamic_cast<void*>(app);  // the program object itself
+        st.programFolder = app->programFolder;
     }
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "aktext.h"
 #include "akframe.h"
+#include "aktext.h"
 #include "grova_context.h"
 #include "stand_desc.h"
 #include "stand_economics.h"
