@@ -3,14 +3,14 @@
 #include <QFont>
 #include <QLabel>
 
-#include "plot_app.h"
+#include "plot_icons.h"
 
 using namespace appkit;
 
 PlotAboutDialog::PlotAboutDialog(QWidget* parent, const plotapp::VersionInfo& info)
     : Dialog(parent, 22000, "About Plot") {
   QLabel* picture = addStatic(-1, "", {0, 0, 3, 1});
-  picture->setPixmap(TPlotApp::ProgramIcon().pixmap(48, 48));
+  picture->setPixmap(ChartixProgramIcon().pixmap(48, 48));
   QLabel* name = addStatic(-1, "Chartix", {0, 1});
   QFont big = name->font();
   big.setPointSize(big.pointSize() + 4);

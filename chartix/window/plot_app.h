@@ -9,7 +9,6 @@
 // (ending its conversations), then the plots and windows.
 #pragma once
 
-#include <QIcon>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,10 +64,6 @@ class TPlotApp : public appkit::Application, public plotproto::PlotDocumentRegis
   // File New for the service's DATA and TITLE topics.
   std::vector<PlotDocument*> Documents() const override;
   PlotDocument* CreateDocument() override;
-
-  // The pictures of the program (also its tool bar's).
-  static QIcon ProgramIcon();
-  static QIcon ChildIcon();
 
  private:
   void SetStrings();

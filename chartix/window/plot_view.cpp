@@ -9,11 +9,11 @@
 #include "akframe.h"
 #include "aksystem.h"
 #include "akui.h"
-#include "plot_app.h"
 #include "plot_app_rules.h"
 #include "plot_bitmap.h"
 #include "plot_dialogs.h"
 #include "plot_file.h"
+#include "plot_icons.h"
 
 using namespace appkit;
 
@@ -96,7 +96,7 @@ void TPlotView::SetUpChild() {
   MdiChild* c = child();
   if (!c) return;
   childReady_ = true;
-  c->setWindowIcon(TPlotApp::ChildIcon());
+  c->setWindowIcon(ChartixChildIcon());
   // The child's size limits follow the view's, plus the child's frame.
   const int dx = c->width() - width(), dy = c->height() - height();
   const plotapp::SizeLimits limits = plotapp::ChildSizeLimits(

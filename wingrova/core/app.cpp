@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -63,7 +62,9 @@ private:
 
 namespace {
 
-GrovaApp* g_app = nullptr;
+// The program whose engine names the curves of the custom columns (the
+// column link takes a plain function).
+GrovaApp* g_curveNamer = nullptr;
 
 QFont MakeFont(const GrovaPreferences& p) {
     QFont f = GrovaFixedFont(p.fontName, p.fontSize > 0 ? p.fontSize : 13);
@@ -107,32 +108,15 @@ float BhAge(Document_Output_Tables* rec, float standAge) {
     return ST_calcAge_BH(rec, rec->input.species[0].site_index, standAge, 2, rec->input.species[0].curve);
 }
 const char* CurveName(int curve) {
-    GrovaApp* app = GrovaApp::grova();
+    GrovaApp* app = g_curveNamer;
     const char* n = app && app->engine() ? app->engine()->SI_CurveName(curve) : nullptr;
     return n ? n : "";
 }
 
 }  // namespace
 
-QFont GrovaFixedFont(const std::string& family, int pixelSize) {
-    std::string name = family;
-    if (name == "Courier New" || name == "Courier" || name.empty()) name = "Liberation Mono";
-    QFont f(QString::fromStdString(name));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    f.setPixelSize(pixelSize > 0 ? pixelSize : 13);
-    if (!QFontInfo(f).fixedPitch()) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPixelSize(f.pixelSize());
-        return fixed;
-    }
-    return f;
-}
-
-GrovaApp* GrovaApp::grova() { return g_app; }
-
 GrovaApp::GrovaApp(Environment env) : Application("GROVA"), env_(std::move(env)) {
-    g_app = this;
+    g_curveNamer = this;
     setVersion("product", "3.2");
     setVersion("file", "3.2.0");
     setDocManager(&manager_);
@@ -148,7 +132,7 @@ GrovaApp::~GrovaApp() {
     manager_.setFrame(nullptr);
     instance_.reset();
     frame_.reset();
-    if (g_app == this) g_app = nullptr;
+    if (g_curveNamer == this) g_curveNamer = nullptr;
     if (econWarnings_ && EconomicsWarningSink() == econWarnings_.get()) SetEconomicsWarningSink(nullptr);
 }
 
@@ -350,7 +334,8 @@ int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
         // One file holds both, each from a page of its own.
         std::vector<std::unique_ptr<GrovaPrintout>> parts;
         for (WinGrovaView* v : views)
-            parts.push_back(std::make_unique<GrovaPrintout>(v->PrintText(WinGrovaView::Clock()()), PrintingFont()));
+            parts.push_back(std::make_unique<GrovaPrintout>(v->PrintText(WinGrovaView::Clock()()), PrintingFont(this),
+                                                            &printer().qprinter()));
         PrintoutSequence all(std::move(parts));
         ok = printer().Print(frame_.get(), all, false, "GROVA");
         for (WinGrovaView* v : views) v->FillText();
@@ -498,7 +483,7 @@ void GrovaApp::BuildFrame() {
         t->filter = std::strcmp(desc, "All Files (*.*)") == 0 ? "*" : "*.grv";
         t->defaultExt = "grv";
         t->flags = dtAutoDelete | dtAutoOpen | dtUpdateDir | dtOverwritePrompt;
-        t->createDocument = [] { return std::make_unique<WinGrovaDocument>(); };
+        t->createDocument = [this] { return std::make_unique<WinGrovaDocument>(this); };
         t->createView = [](Document& d) -> View* {
             auto& doc = static_cast<WinGrovaDocument&>(d);
             // A new stand whose input chain was cancelled gets no view and

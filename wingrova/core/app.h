@@ -14,6 +14,7 @@
 
 #include "akframe.h"
 #include "akui.h"
+#include "grova_context.h"
 #include "grova_docmanager.h"
 #include "grova_prefs.h"
 #include "stand_economics.h"
@@ -23,12 +24,6 @@ class WinGrovaDocument;
 namespace appkit {
 class SingleInstance;
 }
-
-// The display font of the tables: `family` at `pixelSize`, always a
-// fixed-pitch face. "Courier New" (the settings file's usual name) and
-// "Courier" map to Liberation Mono, which has the same metrics; a family
-// that is not installed or not fixed-pitch gives the system's fixed font.
-QFont GrovaFixedFont(const std::string& family, int pixelSize);
 
 // Program-wide commands.
 enum : int {
@@ -65,13 +60,14 @@ struct GrovaEnvironment {
     std::optional<bool> printerInstalled;  // unset: the system is asked
 };
 
-class GrovaApp : public appkit::Application {
+// The program is the context of its documents and views (grova_context.h):
+// each document it makes is given it.
+class GrovaApp : public appkit::Application, public GrovaContext {
 public:
     using Environment = GrovaEnvironment;
 
     explicit GrovaApp(Environment env = Environment());
     ~GrovaApp() override;
-    static GrovaApp* grova();
 
     // Start-up with the arguments after the program name. Answers -1 when
     // the program runs on (the frame is shown), else its exit code.
@@ -86,33 +82,20 @@ public:
     // in use active. False when the database did not change.
     bool ChangeDatabaseDirectory();
 
-    Vexlor_Engine* engine() const { return engine_; }
+    appkit::Frame* frame() const override { return Application::frame(); }
+    Vexlor_Engine* engine() const override { return engine_; }
+    appkit::Printer& printer() override { return Application::printer(); }
+    int& printsInProgress() override { return printingCount; }
     GrovaDocManager& manager() { return manager_; }
     WinGrovaDocument* currentDocument() const;
     std::vector<WinGrovaDocument*> documents() const;
     void NotifyAll(int event);
 
-    GrovaPreferences prefs;
-    std::string iniPath;
-    std::string programFolder;
+    // The preferences, settings and program files, display font and the
+    // views' choices are the context's (GrovaContext).
     std::string databaseDir;
-    QFont displayFont;
     std::string displayFontName;  // the family as the settings file names it
-    int newDocumentCounter = 1;
-    bool printMode = false;
     bool started = false;
-    // Held for the table views and dialogs, never stored: the last plot
-    // choice (-1 none) and its text, the debris table's options, and the
-    // zone list of the geography dialog (false: all zones).
-    int plotChoice = -1;
-    std::string plotChoiceText;
-    struct DebrisOptions {
-        int32_t from = 0;
-        int32_t to = 0;
-        int32_t mode = 0;
-        uint8_t trees = 0;
-    } debrisOptions;
-    bool regionalZoneList = false;
     // Program started for command 228 (the batch program).
     std::string batchProgram() const;
 

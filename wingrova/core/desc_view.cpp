@@ -1,9 +1,9 @@
 #include "desc_view.h"
 
+#include "akframe.h"
 #include "akprint.h"
 #include "aksystem.h"
 #include "akui.h"
-#include "app.h"
 #include "stand_desc.h"
 
 using namespace appkit;
@@ -27,8 +27,8 @@ bool THeaderView::EditViewParameters(bool onOpen) {
     doc().ActivateEngine();
     InRcd& in = doc().record().input;
     if (onOpen && (in.AnalysisFlags & ANALYSIS_STAND_DESCRIPTION)) return true;
-    GrovaApp* app = GrovaApp::grova();
-    QWidget* parent = onOpen && app ? static_cast<QWidget*>(app->frame()) : static_cast<QWidget*>(this);
+    GrovaContext* program = doc().context();
+    QWidget* parent = onOpen && program ? static_cast<QWidget*>(program->frame()) : static_cast<QWidget*>(this);
     if (!RunStandDescPrefsDialog(parent, in)) return false;
     if (onOpen) in.AnalysisFlags |= ANALYSIS_STAND_DESCRIPTION;
     doc().NotifyViews(vnTablesChanged);

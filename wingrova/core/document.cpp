@@ -9,7 +9,6 @@
 #include "akframe.h"
 #include "aktext.h"
 #include "akui.h"
-#include "app.h"
 #include "ini_defaults.h"
 #include "projectfile.h"
 #include "redraw_timing.h"
@@ -43,7 +42,8 @@ std::map<int, WinGrovaDocument::ViewMaker>& WinGrovaDocument::ViewMakers() {
     return makers;
 }
 
-WinGrovaDocument::WinGrovaDocument() : rec_(std::make_unique<Document_Output_Tables>()) {
+WinGrovaDocument::WinGrovaDocument(GrovaContext* context)
+    : context_(context), rec_(std::make_unique<Document_Output_Tables>()) {
     db_ = setActiveDatabase(nullptr);
 }
 
@@ -72,7 +72,7 @@ void WinGrovaDocument::MakeEngine(Vexlor_Engine* appEngine) {
 }
 
 bool WinGrovaDocument::InitDoc() {
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = context_;
     if (!allocate_output_tables(*rec_, true)) {
         MessageBox(app && app->frame() ? app->frame() : nullptr,
                    "Not enough memory available to create another document.  Please close a "
@@ -157,7 +157,7 @@ void WinGrovaDocument::Run() {
 
 bool WinGrovaDocument::Open(int mode) {
     (void)mode;
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = context_;
     QWidget* owner = app ? static_cast<QWidget*>(app->frame()) : nullptr;
     ProjectReadReport report;
     const uint16_t flags =
@@ -229,7 +229,7 @@ bool WinGrovaDocument::Commit(bool force) {
     if (!isDirty() && !force) return true;
     std::string message;
     if (!WriteProjectFile(path().c_str(), &rec_->input, &message)) {
-        GrovaApp* app = GrovaApp::grova();
+        GrovaContext* app = context_;
         MessageBox(app ? app->frame() : nullptr, message, "GROVA Error", Icon::Warning);
         return false;
     }
@@ -275,7 +275,7 @@ bool WinGrovaDocument::CheckSpeciesDatabase() {
 
 WinGrovaView* WinGrovaDocument::ShowView(int kind) {
     BusyCursor busy;
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = context_;
     const bool single = app && app->prefs.singleView;
     auto findKind = [this, kind]() -> WinGrovaView* {
         return dynamic_cast<WinGrovaView*>(QueryViews(vnIsViewKind, kind));

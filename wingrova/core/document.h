@@ -1,6 +1,8 @@
 // The stand document of wingrova: one stand (its input record and every
 // table of the last model run), its project file, its views by kind, and
-// the checks against the species database.
+// the checks against the species database. It takes what it needs of the
+// program (main window, engine, settings file, preferences) from the
+// context it is made with, and hands that context to its views.
 #pragma once
 
 #include <QWidget>
@@ -11,6 +13,7 @@
 
 #include "akdoc.h"
 #include "document_tables.h"
+#include "grova_context.h"
 #include "specbase.h"
 
 class Vexlor_Engine;
@@ -52,7 +55,9 @@ GrovaEditors& Editors();
 
 class WinGrovaDocument : public appkit::Document {
 public:
-    WinGrovaDocument();
+    // context: the program the stand belongs to (null: none; see
+    // grova_context.h); it outlives the document.
+    explicit WinGrovaDocument(GrovaContext* context = nullptr);
     ~WinGrovaDocument() override;
     WinGrovaDocument(const WinGrovaDocument&) = delete;
     WinGrovaDocument& operator=(const WinGrovaDocument&) = delete;
@@ -60,6 +65,7 @@ public:
     Document_Output_Tables& record() { return *rec_; }
     Document_Output_Tables* rec() { return rec_.get(); }
     SpecDbHandle database() const { return db_; }
+    GrovaContext* context() const { return context_; }
     Vexlor_Engine* engine() const { return engine_; }
     void ActivateEngine();
 
@@ -89,6 +95,7 @@ private:
     void MakeEngine(Vexlor_Engine* appEngine);
     int viewHolds_ = 0;
 
+    GrovaContext* context_;
     std::unique_ptr<Document_Output_Tables> rec_;
     SpecDbHandle db_ = nullptr;
     Vexlor_Engine* engine_ = nullptr;

@@ -22,7 +22,6 @@
 #include "aktext.h"
 #include "fileio.h"
 #include "akui.h"
-#include "app.h"
 #include "redraw_timing.h"
 #include "run_driver.h"
 #include "specbase.h"
@@ -95,13 +94,11 @@ std::string Text(const char (&field)[N]) {
 // The font of the table text: the program's display font, or the
 // fixed-pitch default without a program; printing always uses a
 // fixed-pitch face so that the columns line up on paper.
-QFont TableFont() {
-    GrovaApp* app = GrovaApp::grova();
+QFont TableFont(const GrovaContext* app) {
     return app ? app->displayFont : GrovaFixedFont("Courier New", 13);
 }
 
-QWidget* MainWindow() {
-    GrovaApp* app = GrovaApp::grova();
+QWidget* MainWindow(const GrovaContext* app) {
     return app ? static_cast<QWidget*>(app->frame()) : nullptr;
 }
 
@@ -113,7 +110,7 @@ std::function<std::time_t()>& WinGrovaView::Clock() {
 }
 
 WinGrovaView::WinGrovaView(WinGrovaDocument& doc, int kind) : TextView(doc), doc_(doc), kind_(kind) {
-    SetFont(TableFont());
+    SetFont(TableFont(doc.context()));
     // The text is only ever replaced, never edited by the user: no undo steps.
     editor()->document()->setUndoRedoEnabled(false);
     onCommand(CmEditTitle, [this] { EditTitle(); });
@@ -159,7 +156,7 @@ bool WinGrovaView::SetDocTitle(const std::string& docTitle, int index) {
 bool WinGrovaView::OnEvent(int event, long arg) {
     switch (event) {
         case vnFontChanged: {
-            GrovaApp* app = GrovaApp::grova();
+            GrovaContext* app = doc_.context();
             if (app) SetFont(app->displayFont);
             return false;
         }
@@ -257,9 +254,9 @@ std::string WinGrovaView::PrintText(std::time_t now) {
 }
 
 bool WinGrovaView::PrintView(bool withDialog) {
-    GrovaApp* app = GrovaApp::grova();
-    if (app) ++app->printingCount;
-    GrovaPrintout printout(PrintText(Clock()()), PrintingFont());
+    GrovaContext* app = doc_.context();
+    if (app) ++app->printsInProgress();
+    GrovaPrintout printout(PrintText(Clock()()), PrintingFont(app), app ? &app->printer().qprinter() : nullptr);
     bool ok = false;
     if (app) {
         // A table too wide for a portrait page even at half the size is
@@ -271,16 +268,16 @@ bool WinGrovaView::PrintView(bool withDialog) {
             !printout.FitsAtHalfSize(
                 GrovaPrintout::TextRect(QRect(QPoint(0, 0), layout.paintRectPixels(dpi).size()), dpi).width(), dpi))
             qp.setPageOrientation(QPageLayout::Landscape);
-        ok = app->printer().Print(MainWindow(), printout, withDialog, "GROVA");
+        ok = app->printer().Print(MainWindow(app), printout, withDialog, "GROVA");
         qp.setPageOrientation(layout.orientation());
     }
-    if (app) --app->printingCount;
+    if (app) --app->printsInProgress();
     FillText();
     return ok;
 }
 
 bool WinGrovaView::PrintToPdf(const std::string& path) {
-    GrovaPrintout printout(PrintText(Clock()()), PrintingFont());
+    GrovaPrintout printout(PrintText(Clock()()), PrintingFont(doc_.context()));
     Printer printer;
     return printer.PrintToPdf(path, printout, 300);
 }
@@ -298,7 +295,7 @@ bool WinGrovaView::ExportTo(const std::string& path, char delimiter, bool header
     // The old file stays whole until the new one is; a link stays a link.
     const fileio::WriteResult r = fileio::WriteFileAtomically(path, text.str());
     if (!r.ok()) {
-        MessageBox(MainWindow(), r.opened ? "Unable to write the file " + path + "." : std::string("Unable to open file."),
+        MessageBox(MainWindow(doc_.context()), r.opened ? "Unable to write the file " + path + "." : std::string("Unable to open file."),
                    "GROVA Error", Icon::Error);
         return false;
     }
@@ -306,7 +303,7 @@ bool WinGrovaView::ExportTo(const std::string& path, char delimiter, bool header
 }
 
 bool WinGrovaView::ExportTable() {
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = doc_.context();
     char delimiter = 0;
     bool headers = app ? app->prefs.exportColumn : false;
     bool description = app ? app->prefs.exportHeader : false;
@@ -323,7 +320,7 @@ bool WinGrovaView::ExportTable() {
     spec.fileName = SuggestedExportName(doc_.title());
     spec.save = true;
     spec.overwritePrompt = true;
-    if (!ui().fileDialog(MainWindow(), spec) || spec.fileName.empty()) return false;
+    if (!ui().fileDialog(MainWindow(app), spec) || spec.fileName.empty()) return false;
     return ExportTo(spec.fileName, delimiter, headers, description);
 }
 
@@ -385,7 +382,7 @@ bool EditAnalysis(WinGrovaView& view, bool onOpen, int option, QWidget* parent, 
     Document_Output_Tables& rec = doc.record();
     EconomicSpecs econ = rec.input.econ;
     SiteGeography geo = rec.input.geo;
-    QWidget* owner = parent ? parent : (onOpen && MainWindow() ? MainWindow() : &view);
+    QWidget* owner = parent ? parent : (onOpen && MainWindow(doc.context()) ? MainWindow(doc.context()) : &view);
     if (economics) doc.ActivateEngine();
     if (editor(owner, econ, geo, option, rec) != IDOK) return false;
     rec.input.econ = econ;
@@ -409,8 +406,8 @@ bool WinGrovaView::EditLabour(bool onOpen, int option, QWidget* parent) {
 
 // --- print-out -----------------------------------------------------------------
 
-QFont PrintingFont() {
-    QFont f = TableFont();
+QFont PrintingFont(const GrovaContext* program) {
+    QFont f = TableFont(program);
     if (QFontInfo(f).fixedPitch()) return f;
     const int px = f.pixelSize() > 0 ? f.pixelSize() : 13;
     return GrovaFixedFont("Courier New", px);
@@ -452,8 +449,8 @@ void PrintoutSequence::PrintPage(int page, QPainter& painter, const QRect& pageR
     }
 }
 
-GrovaPrintout::GrovaPrintout(std::string text, QFont font)
-    : Printout("GROVA"), lines_(SplitLines(text)), font_(std::move(font)) {}
+GrovaPrintout::GrovaPrintout(std::string text, QFont font, QPrinter* pagePrinter)
+    : Printout("GROVA"), lines_(SplitLines(text)), font_(std::move(font)), pagePrinter_(pagePrinter) {}
 
 QRect GrovaPrintout::TextRect(const QRect& pageRect, int dpi) {
     const int m = static_cast<int>(kPrintMarginMm * dpi / 25.4 + 0.5);
@@ -505,9 +502,8 @@ void GrovaPrintout::Paginate(int pageHeight, int dpi) {
 }
 
 void GrovaPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) {
-    GrovaApp* app = GrovaApp::grova();
-    if (app) {
-        QPrinter& p = app->printer().qprinter();
+    if (pagePrinter_) {
+        QPrinter& p = *pagePrinter_;
         const QRect text = TextRect(QRect(QPoint(0, 0), p.pageLayout().paintRectPixels(p.resolution()).size()),
                                     p.resolution());
         lastWidth_ = text.width();

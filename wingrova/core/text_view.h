@@ -1,5 +1,7 @@
 // The base text view of wingrova's tables: its text from the view's table
 // writer, the edit commands on the stand, printing and the text export.
+// What it needs of the program (main window, display font, printer,
+// export choices) it takes from its document's context.
 #pragma once
 
 #include <ctime>
@@ -125,7 +127,9 @@ constexpr double kPrintMarginMm = 15.0;
 
 class GrovaPrintout : public appkit::Printout {
 public:
-    GrovaPrintout(std::string text, QFont font);
+    // pagePrinter: the printer whose page the print dialog's page count is
+    // measured on (the program's; null: none, the count is the last one).
+    GrovaPrintout(std::string text, QFont font, QPrinter* pagePrinter = nullptr);
     void BeginPrinting() override {}
     void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) override;
     bool HasPage(int page) override;
@@ -147,14 +151,16 @@ private:
     int LineHeight(int dpi, int width) const;
     std::vector<std::string> lines_;
     QFont font_;
+    QPrinter* pagePrinter_;
     int perPage_ = 1;
     int pages_ = 1;
     int lastHeight_ = 0, lastDpi_ = 0, lastWidth_ = 0;
 };
 
-// The font of printed tables: the display font, or a fixed-pitch face of
-// its size when the display font is not one.
-QFont PrintingFont();
+// The font of printed tables: the program's display font (the fixed-pitch
+// default without a program), or a fixed-pitch face of its size when the
+// display font is not one.
+QFont PrintingFont(const GrovaContext* program);
 
 // Print-outs one after the other, each from a page of its own (print mode
 // puts the yield table and the stand description into one file). Pages are

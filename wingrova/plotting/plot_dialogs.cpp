@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "akframe.h"
 #include "akui.h"
-#include "app.h"
 #include "document.h"
 #include "stand_desc.h"
 
@@ -16,21 +16,28 @@ using namespace appkit;
 
 // --- the application's plot preferences ---------------------------------------------
 
+namespace {
+
+// The running program as the context of its stands (none without one).
+GrovaContext* Program() { return dynamic_cast<GrovaContext*>(Application::instance()); }
+
+}  // namespace
+
 GrovaPreferences& PlotPreferences() {
     static GrovaPreferences fallback;
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = Program();
     return app ? app->prefs : fallback;
 }
 
 int& LastPlotChoice() {
     static int fallback = -1;
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = Program();
     return app ? app->plotChoice : fallback;
 }
 
 std::string& LastPlotChoiceText() {
     static std::string fallback;
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = Program();
     return app ? app->plotChoiceText : fallback;
 }
 
@@ -38,8 +45,8 @@ void SyncPlotSettings() {
     PlotClientSettings& st = PlotSettings();
     st.windowTitle = kGrovaTitle;
     st.axisLabelMode = PlotPreferences().plotAxis1;
-    if (GrovaApp* app = GrovaApp::grova()) {
-        st.app = app;
+    if (GrovaContext* app = Program()) {
+        st.app = dynamic_cast<void*>(app);  // the program object itself
         st.programFolder = app->programFolder;
     }
 }

@@ -6,7 +6,6 @@
 #include "akframe.h"
 #include "aksystem.h"
 #include "akui.h"
-#include "app.h"
 #include "custom_dialogs.h"
 #include "redraw_timing.h"
 #include "run_driver.h"
@@ -27,8 +26,8 @@ short* CustomCount(InRcd& in) {
     return reinterpret_cast<short*>(reinterpret_cast<char*>(&in) + offsetof(InRcd, num_customcolumns));
 }
 
-QWidget* MainWindow() {
-    GrovaApp* app = GrovaApp::grova();
+QWidget* MainWindow(const WinGrovaDocument& doc) {
+    GrovaContext* app = doc.context();
     return app ? static_cast<QWidget*>(app->frame()) : nullptr;
 }
 
@@ -101,7 +100,7 @@ bool TCustomView::EditViewParameters(bool onOpen) {
     if (onOpen && (in.AnalysisFlags & ANALYSIS_CUSTOM_COLUMNS)) return true;
     PrepareColumnCatalogue(&in);
     ColumnSelection temp(CustomList(in), CustomCount(in), main_columns, main_column_groups, main_column_sets);
-    QWidget* parent = onOpen && MainWindow() ? MainWindow() : this;
+    QWidget* parent = onOpen && MainWindow(doc()) ? MainWindow(doc()) : this;
     const float remembered = in.custom_util_other_on ? in.util : -1.0f;
     CustomDialog dlg(parent, &temp, CustomDialogOptions(in.num_species), doc().rec());
     if (dlg.Execute() != IdOk) return false;
@@ -152,7 +151,7 @@ void TCustomView::CmUserUtilization() {
 }
 
 bool TCustomView::RunLevelsDialog(UtilTable which, int least, int most, bool onOpen) {
-    QWidget* parent = onOpen && MainWindow() ? MainWindow() : this;
+    QWidget* parent = onOpen && MainWindow(doc()) ? MainWindow(doc()) : this;
     MSYTMAIDialog dlg(parent, doc().rec(), which, least, most);
     return dlg.Execute() == IdOk;
 }

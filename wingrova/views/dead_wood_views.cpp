@@ -14,7 +14,7 @@
 
 #include "akui.h"
 #include "aksystem.h"
-#include "app.h"
+#include "akframe.h"
 #include "plot_seam.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
@@ -48,8 +48,8 @@ std::string SpeciesName(const SPECIES_DESC& s) {
 
 int SpeciesCount(const InRcd& in) { return std::clamp<int>(in.num_species, 0, MAX_SPECIES); }
 
-QWidget* MainWindowOr(QWidget* view, bool onOpen) {
-    GrovaApp* app = GrovaApp::grova();
+QWidget* MainWindowOr(WinGrovaView* view, bool onOpen) {
+    GrovaContext* app = view->doc().context();
     if (onOpen && app && app->frame()) return static_cast<QWidget*>(app->frame());
     return view;
 }
@@ -417,7 +417,7 @@ TCWDView::TCWDView(WinGrovaDocument& doc) : WinGrovaView(doc, 11), buffer_(std::
 }
 
 void TCWDView::TakeOptions() {
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = doc().context();
     if (!app) {
         options_ = ViewDebrisOptions(0, 300, 0, false);
         return;
@@ -435,9 +435,9 @@ void TCWDView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const 
 bool TCWDView::EditViewParameters(bool onOpen) {
     // 1
     doc().ActivateEngine();
-    GrovaApp* app = GrovaApp::grova();
+    GrovaContext* app = doc().context();
     // 2
-    if (onOpen && app) app->debrisOptions = GrovaApp::DebrisOptions{0, 300, 0, 0};
+    if (onOpen && app) app->debrisOptions = GrovaContext::DebrisOptions{0, 300, 0, 0};
     InRcd& in = doc().record().input;
     bool result = true;
     bool standChanged = false;  // the table's form is the program's, not the stand's
@@ -457,9 +457,9 @@ bool TCWDView::EditViewParameters(bool onOpen) {
         const Document_Output_Tables& rec = doc().record();
         int maximum = 1;
         if (rec.num_rows > 0 && rec.row_age) maximum = std::max(1, static_cast<int>(rec.row_age[rec.num_rows - 1]));
-        GrovaApp::DebrisOptions scratch{0, 300, 0, 0};
-        GrovaApp::DebrisOptions& o = app ? app->debrisOptions : scratch;
-        GrovaApp::DebrisOptions edited = o;
+        GrovaContext::DebrisOptions scratch{0, 300, 0, 0};
+        GrovaContext::DebrisOptions& o = app ? app->debrisOptions : scratch;
+        GrovaContext::DebrisOptions edited = o;
         CWDDialog dlg(MainWindowOr(this, true), maximum, &edited.from, &edited.to, &edited.mode, &edited.trees);
         if (dlg.Execute() == IdOk) {
             o = edited;

@@ -5,7 +5,7 @@
 
 #include "akui.h"
 #include "aksystem.h"
-#include "app.h"
+#include "akframe.h"
 #include "column_views.h"
 #include "silv_model.h"
 #include "standsim.h"
@@ -14,8 +14,8 @@ using namespace appkit;
 
 namespace {
 
-QWidget* FrameWindow() {
-    GrovaApp* app = GrovaApp::grova();
+QWidget* FrameWindow(const WinGrovaDocument& doc) {
+    GrovaContext* app = doc.context();
     return app ? static_cast<QWidget*>(app->frame()) : nullptr;
 }
 
@@ -125,7 +125,7 @@ bool TAIView::EditViewParameters(bool onOpen) {
     // 2
     if (onOpen && (in.AnalysisFlags & ANALYSIS_HARVEST_ROWS)) return true;
     // 3
-    QWidget* parent = FrameWindow() ? FrameWindow() : this;
+    QWidget* parent = FrameWindow(doc()) ? FrameWindow(doc()) : this;
     AIEditDialog dlg(parent, &rec, this, onOpen);
     if (dlg.Execute() != IdOk) return false;
     // 4 (the cursor is restored on every way out)

@@ -4,7 +4,7 @@
 
 #include "akui.h"
 #include "aksystem.h"
-#include "app.h"
+#include "akframe.h"
 #include "plot_seam.h"
 #include "standsim.h"
 #include "ssvpt_model.h"
@@ -87,7 +87,7 @@ bool TSSVPTView::EditViewParameters(bool onOpen) {
     int value = *option_;
     QWidget* parent = this;
     if (onOpen) {
-        GrovaApp* app = GrovaApp::grova();
+        GrovaContext* app = doc().context();
         if (app) parent = static_cast<QWidget*>(app->frame());
     }
     SSVPTOptionsDialog dlg(parent, &value);

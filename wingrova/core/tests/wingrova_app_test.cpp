@@ -168,6 +168,33 @@ TEST_F(GrovaAppTest, StartsWithAboutAndThePrefaceThenNew) {
     EXPECT_EQ(p.GetString("Font Size"), "13");
 }
 
+// A stand takes what it needs of the program from the context it is made
+// with: here one of its own beside the running program, whose own new-stand
+// number is left alone.
+TEST_F(GrovaAppTest, ANewStandWorksForTheProgramItIsGiven) {
+    ASSERT_EQ(Start({}), -1);
+    struct OtherProgram : GrovaContext {
+        appkit::Frame* frame() const override { return nullptr; }
+        Vexlor_Engine* engine() const override { return programEngine; }
+        appkit::Printer& printer() override { return pages; }
+        int& printsInProgress() override { return printing; }
+        Vexlor_Engine* programEngine = nullptr;
+        appkit::Printer pages;
+        int printing = 0;
+    } other;
+    other.programEngine = app->engine();
+    other.iniPath = app->iniPath;
+    other.newDocumentCounter = 7;
+    const int programCounter = app->newDocumentCounter;
+    ui.answerDialogs({IDOK});  // the new stand's description settings
+    WinGrovaDocument doc(&other);
+    ASSERT_TRUE(doc.InitDoc());
+    EXPECT_EQ(doc.title(), "UnNamed7");
+    EXPECT_EQ(other.newDocumentCounter, 8);
+    EXPECT_EQ(app->newDocumentCounter, programCounter);
+    EXPECT_NE(doc.record().num_rows, -1);  // the chain ran to the end and the model ran
+}
+
 TEST_F(GrovaAppTest, CancelledNewStandLeavesNoDocumentAndViewsFollowChanges) {
     ASSERT_EQ(Start({}), -1);
     ui.answerDialogs({IDCANCEL});

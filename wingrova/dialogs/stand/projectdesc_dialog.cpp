@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "akframe.h"
 #include "aktext.h"
-#include "app.h"
+#include "grova_context.h"
 #include "stand_desc.h"
 #include "stand_economics.h"
 #include "tessslider.h"
@@ -15,7 +16,8 @@ using namespace appkit;
 
 bool& RegionalZoneChoice() {
     static bool fallback = false;
-    GrovaApp* app = GrovaApp::grova();
+    // The running program keeps the choice while it runs.
+    GrovaContext* app = dynamic_cast<GrovaContext*>(appkit::Application::instance());
     return app ? app->regionalZoneList : fallback;
 }
 

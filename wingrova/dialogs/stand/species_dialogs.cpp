@@ -10,7 +10,6 @@
 #include "akdialog.h"
 #include "aktext.h"
 #include "akui.h"
-#include "app.h"
 #include "fert_dialogs.h"
 #include "gain_dwb_dialogs.h"
 #include "oaf_dialogs.h"
