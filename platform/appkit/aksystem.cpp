@@ -187,20 +187,18 @@ bool SingleInstance::listen() {
 
 void SingleInstance::acceptAll() {
   for (;;) {
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    int fd = -1;
+    const endpoint::Accepted got = endpoint::AcceptNext(listenFd_, &fd);
+    if (got == endpoint::Accepted::Empty) return;
+    if (got == endpoint::Accepted::TryLater) {
       // Out of descriptors or memory: the callers wait in the queue and
       // are taken up shortly; the channel goes on listening.
       notifier_->setEnabled(false);
       QTimer::singleShot(kAcceptRetryMs, this, [this] { notifier_->setEnabled(true); });
       return;
     }
-    uid_t uid = 0;
-    if (!endpoint::PeerUid(fd, &uid) || uid != ::geteuid()) {
+    if (got == endpoint::Accepted::Foreign) {
       ++refused_;
-      ::close(fd);
       continue;
     }
     auto* s = new QLocalSocket(this);

@@ -109,12 +109,6 @@ struct Reader {
   bool AtEnd() const { return ok && pos == n; }
 };
 
-uid_t PeerUid(int fd, bool* ok) {
-  uid_t uid = 0;
-  *ok = endpoint::PeerUid(fd, &uid);
-  return uid;
-}
-
 std::vector<uint8_t> Payload(uint8_t kind) { return std::vector<uint8_t>{kind}; }
 
 }  // namespace
@@ -236,21 +230,18 @@ CDDEServer::Registration CDDEServer::RegisterService(const std::string& name,
 
 void CDDEServer::OnNewConnection() {
   for (;;) {
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    int fd = -1;
+    const endpoint::Accepted got = endpoint::AcceptNext(listenFd_, &fd);
+    if (got == endpoint::Accepted::Empty) return;
+    if (got == endpoint::Accepted::TryLater) {
       // Out of descriptors or memory: the connections wait in the backlog
       // and are taken up once conversations have ended.
       notifier_->setEnabled(false);
       QTimer::singleShot(kAcceptRetryMs, context_, [this] { notifier_->setEnabled(true); });
       return;
     }
-    bool ok = false;
-    uid_t uid = PeerUid(fd, &ok);
-    if (!ok || uid != ::geteuid()) {
+    if (got == endpoint::Accepted::Foreign) {
       ++foreignRefused_;
-      ::close(fd);
       continue;
     }
     auto* sock = new QLocalSocket();

@@ -103,6 +103,24 @@ bool PeerUid(int fd, uid_t* uid) {
   return true;
 }
 
+Accepted AcceptNext(int listenFd, int* fd) {
+  for (;;) {
+    const int c = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (c < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return Accepted::Empty;
+      return Accepted::TryLater;
+    }
+    uid_t uid = 0;
+    if (!PeerUid(c, &uid) || uid != ::geteuid()) {
+      ::close(c);
+      return Accepted::Foreign;
+    }
+    *fd = c;
+    return Accepted::Own;
+  }
+}
+
 int Connect(const std::string& path, Owner* owner) {
   *owner = Owner::Failed;
   sockaddr_un addr;

@@ -35,6 +35,16 @@ std::string PathFor(const std::string& name, std::string* error = nullptr);
 // The user id of the process on the other side of a connected socket.
 bool PeerUid(int fd, uid_t* uid);
 
+enum class Accepted {
+  Own,       // `*fd`: a caller running as this user
+  Foreign,   // a caller running as another user: closed unanswered
+  Empty,     // nobody waits
+  TryLater,  // out of descriptors or memory: the callers stay queued
+};
+// Takes the next caller waiting on a listening socket. An Own caller's
+// descriptor is non-blocking and closed on exec; the caller owns it.
+Accepted AcceptNext(int listenFd, int* fd);
+
 enum class Owner {
   None,     // no endpoint at the path
   Gone,     // a socket is there, nobody listens (connection refused)
