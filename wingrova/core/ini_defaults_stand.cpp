@@ -1,4 +1,10 @@
 // "Default Stand Settings": the stand every new document starts from.
+// kStandKeys (and kSpeciesKeys for each species) list the keys in the order
+// they are written; the reader walks the same tables, so a key is read into
+// the field it is written from. Values the species database checks, and the
+// lists (options, fertiliser response, agents, utilisation, fertiliser
+// applications, custom columns), are read by named steps that the entries
+// carry.
 #include <strings.h>
 
 #include <algorithm>
