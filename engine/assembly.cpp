@@ -60,6 +60,219 @@ int FirstLineAtOrAbove(float h) {
     return -1;
 }
 
+// Step 2: clears what the run accumulates (the rows an earlier run wrote).
+void ClearStandTables(Document_Output_Tables* rec, int ns, bool full) {
+    EngineContext& cx = Context();
+    InRcd& in = rec->input;
+    std::memset(rec->row_height, 0, sizeof(float) * kMaxRows);
+    const int standRows = RowsToClear(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr);
+    ClearRows(rec->rows, kColumns, standRows);
+    if (full) {
+        ClearRows(rec->snag_rows, kSnagClasses, standRows);
+        ClearRows(rec->cwd_cum_volume, kSnagClasses, standRows);
+        ClearRows(rec->cwd_cum_number, kSnagClasses, standRows);
+        for (int s = 0; s < ns; ++s) ClearCohorts(rec, s);
+    }
+    ClearConditionFlags(rec);
+    rec->pct_removed_stems = 0.0f;
+    rec->ct_merch_volume = 0.0f;
+    set_econ_dbhg_before_pct(in.econ, 0.0f);
+}
+
+// Steps 3.1 and 3.2: the species' responses and dead-wood rows start empty.
+void ClearSpeciesTables(Document_Output_Tables* rec, int s, bool full, bool prepassDone) {
+    EngineContext& cx = Context();
+    const int nf = FertCount(rec->input);
+    if (!prepassDone) {
+        for (int a = 0; a < nf; ++a) rec->fert_volume_gain[s][a] = 0.0f;
+        // A species without genetic gain realises none.
+        if (full) rec->gw_gain_realised[s] = 0.0f;
+    }
+    if (full) {
+        // The species' snag and debris rows (the snag lines are cleared
+        // as the snag table is built): the removal row and rows outside
+        // the table's limits are never filled and would carry another
+        // species' or run's values into the stand's debris lines. Only
+        // the rows a build wrote can hold values.
+        const size_t rows = static_cast<size_t>(cx.spDeadWoodRows);
+        std::memset(cx.spSnag, 0, sizeof(cx.spSnag[0]) * rows);
+        std::memset(cx.spDebrisVolume, 0, sizeof(cx.spDebrisVolume[0]) * rows);
+        std::memset(cx.spDebrisNumber, 0, sizeof(cx.spDebrisNumber[0]) * rows);
+        cx.spDeadWoodRows = 0;
+    }
+}
+
+// The pre-commercial thinning in the table as read: the trees it removes
+// and the diameter before it.
+struct PctLines {
+    float removed;
+    float diameter;
+};
+
+// Steps 3.3 to 3.5: the species' table interpolated within its height
+// limits, its responses applied and then its adjustments.
+PctLines InterpolateAndAdjust(const char* dspec, Document_Output_Tables* rec, int s, bool full, bool prepassDone,
+                              float* lower, float* upper) {
+    EngineContext& cx = Context();
+    InRcd& in = rec->input;
+    SPECIES_DESC& sp = in.species[s];
+    GenerateMidTable(dspec, static_cast<short>(s), rec, lower, upper);
+    if (!prepassDone) {
+        SeedOffsetCurve(rec, s, *upper);
+        if (full && sp.gw_flag) ApplyGeneticGain(rec, s, *upper);
+        if (in.fert_status == 1) ApplyFertiliserResponse(rec, s, *upper, full);
+    }
+    // The pre-commercial thinning is lines 2 (before) and 3 (after) of the
+    // table as read: the adjustments below may insert lines (an agent's
+    // break) and take trees out, so its trees and diameter are read
+    // first. The removed trees drive the thinning's cost and labour.
+    const PctLines pct{cx.mid[2][kColTrees] - cx.mid[3][kColTrees], cx.mid[2][kColDbhg]};
+    AdjustSpeciesTable(kMidLines, rec, static_cast<short>(s));
+    return pct;
+}
+
+// Step 3.6: the species' age at the pre-commercial thinning (0 without
+// one) into the economics block; returns the diameter term.
+float PctAgeAndDiameter(Document_Output_Tables* rec, int s, int ns, float repressedHeight, float lineDiameter) {
+    InRcd& in = rec->input;
+    SPECIES_DESC& sp = in.species[s];
+    float pctAge = 0.0f, pctDiameter = 0.0f;
+    if (in.Trt != 0.0f) {
+        const float refHeight = (in.ThinStand != 0 && IsRepressed(static_cast<short>(ns), sp.code,
+                                                                  in.Est, sp.regen))
+                                    ? repressedHeight
+                                    : RegionalPctHeight(in.geo);
+        float a = 0.0f;
+        ST_calcAge(rec, static_cast<short>(s), refHeight, 0, 1, &a);
+        pctAge = a - PlantedShift(rec, s) + sp.regen_delay;
+        pctDiameter = lineDiameter;
+    }
+    set_econ_species_pct_age(in.econ, s, pctAge);
+    return pctDiameter;
+}
+
+// Steps 3.7 and 3.8 (full run): the ages of the table lines, then the
+// species' snag tables.
+void AgeLinesAndBuildSnags(Document_Output_Tables* rec, int s) {
+    EngineContext& cx = Context();
+    cx.lineCount = 0;
+    for (int j = 0; j < kMidLines; ++j) {
+        const float h = cx.mid[j][kColKey];
+        if (j > 0 && h == 0.0f) break;
+        float a = 0.0f;
+        ST_calcAge(rec, static_cast<short>(s), h, 0, 1, &a);
+        // Heights grow down the table, so do their ages. A height
+        // the site curve never reaches converts to the 300-year
+        // limit, below the ages of lines under it that took more
+        // than 300 years: such a line is no younger than the line
+        // below it (snags and debris count time between lines).
+        if (j > 0 && a < cx.lineAge[j - 1]) a = cx.lineAge[j - 1];
+        rec->row_age[j] = a;
+        cx.lineAge[j] = a;
+        cx.lineCount = j + 1;
+    }
+    BuildSnagTables(rec, s, cx.lineCount);
+}
+
+// Step 3.9: the commercial thinning's removal row and age, or the overflow
+// flag when the species never reaches the thinning height.
+void CommercialThinning(Document_Output_Tables* rec, int s, bool full) {
+    EngineContext& cx = Context();
+    InRcd& in = rec->input;
+    SPECIES_DESC& sp = in.species[s];
+    cx.ctDebris = CtDebrisHandover{};
+    if (in.CTHt == 0.0f) return;
+    const float oldest = 300.0f + sp.regen_delay - PlantedShift(rec, s);
+    const float reach = ST_calcHeight(rec, static_cast<short>(s), oldest, 0, 1);
+    if (in.CTHt > reach || !BuildRemovalRow(rec, full)) {
+        rec->ct_height_overflow = 1;
+    } else {
+        float a = 0.0f;
+        ST_calcAge(rec, static_cast<short>(s), in.CTHt, 0, 1, &a);
+        in.ct_age = a - PlantedShift(rec, s) + sp.regen_delay;
+    }
+}
+
+// Steps 3.11 and 3.12: the species' rows, and the removal row after them.
+SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, float lower, float upper, bool full) {
+    EngineContext& cx = Context();
+    InRcd& in = rec->input;
+    SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, full);
+    if (full) {
+        // Species rows are written below the rows built only.
+        cx.spDeadWoodRows = counts.rows < 0 ? 0 : (counts.rows > kMaxRows ? kMaxRows : counts.rows);
+        NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s], counts.rows + 1);
+    }
+    if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;
+    if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;
+    if (in.CTHt != 0.0f && !rec->ct_height_overflow) {
+        std::memcpy(cx.spRows[counts.rows], cx.removal, sizeof(cx.removal));
+        cx.NoteSpRows(counts.rows + 1);
+        cx.spKeys[counts.rows] = in.CTHt;
+        rec->row_age[counts.rows] = in.ct_age;
+    }
+    return counts;
+}
+
+// Step 3.14: the species' share of the thinnings' totals.
+void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, float pctDiameter) {
+    InRcd& in = rec->input;
+    if (in.Trt != 0.0f) {
+        rec->pct_removed_stems += w * pctRemoved;
+    }
+    if (in.CTHt > 0.0f && !rec->ct_height_overflow) {
+        const int line = FirstLineAtOrAbove(in.CTHt);
+        if (line >= 0) rec->ct_merch_volume += w * LineVolume(line, 12.5f);
+    }
+    set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
+}
+
+// Step 3.15: the species' share into the stand's rows 0 to N.
+void AddSpeciesShare(Document_Output_Tables* rec, int s, float w, int N, bool full) {
+    EngineContext& cx = Context();
+    for (int r = 0; r <= N; ++r) {
+        rec->row_height[r] += w * cx.spKeys[r];
+        float* row = rec->rows[r];
+        const float* spRow = cx.spRows[r];
+        for (int c = 0; c < kColumns; ++c) row[c] += w * spRow[c];
+        if (!full) continue;
+        const Lanes4 weight = SplatLanes(w);
+        auto addShare = [&](float** to, const float* from) {
+            if (to) StoreClasses(to[r], AddWeighted(LoadClasses(to[r]), weight, LoadClasses(from)));
+        };
+        addShare(rec->snag_rows, cx.spSnag[r]);
+        addShare(rec->cwd_cum_volume, cx.spDebrisVolume[r]);
+        addShare(rec->cwd_cum_number, cx.spDebrisNumber[r]);
+        if (rec->lumber_by_species[s]) {
+            for (int k = 0; k < LUMBER_COLUMNS; ++k) {
+                rec->lumber_by_species[s][r][k] = w * spRow[kColLumberFirst + k];
+            }
+        }
+        if (rec->logs_by_species[s]) {
+            for (int k = 0; k < LOG_GRADES; ++k) {
+                rec->logs_by_species[s][r][k] = w * spRow[kColLogsFirst + k];
+            }
+        }
+    }
+}
+
+// Step 6: prime crop trees only where the row has merchantable volume and
+// their diameter reaches 12.5 cm.
+void PrimeCropTrees(Document_Output_Tables* rec, int lastM) {
+    for (int r = 0; r < lastM; ++r) {
+        float* row = rec->rows[r];
+        float v = RoundWhole(row[kColPrimeVol]);
+        float d = row[kColPrimeDbh];
+        float l = RoundWhole(row[kColPrimeCrown]);
+        if (RoundWhole(rec->merch_rows[r][0]) == 0.0f || d < 12.5f) v = 0.0f;
+        if (v == 0.0f) d = 0.0f;
+        if (d == 0.0f) l = 0.0f;
+        row[kColPrimeVol] = v;
+        row[kColPrimeDbh] = d;
+        row[kColPrimeCrown] = l;
+    }
+}
+
 void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool prepassDone) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
@@ -70,173 +283,32 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
     in.ct_variable = 1;
     const float repressedHeight = RepressedHeight(in.Est);
 
-    // 2. Clear what the run accumulates (the rows an earlier run wrote).
-    std::memset(rec->row_height, 0, sizeof(float) * kMaxRows);
-    const int standRows = RowsToClear(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr);
-    ClearRows(rec->rows, kColumns, standRows);
-    if (full) {
-        ClearRows(rec->snag_rows, kSnagClasses, standRows);
-        ClearRows(rec->cwd_cum_volume, kSnagClasses, standRows);
-        ClearRows(rec->cwd_cum_number, kSnagClasses, standRows);
-        for (int s = 0; s < ns; ++s) ClearCohorts(rec, s);
-    }
+    // 2.
+    ClearStandTables(rec, ns, full);
+
+    // 3. Each species, its rows added into the stand's by its share.
     int writtenRows = 0;
-    ClearConditionFlags(rec);
-    rec->pct_removed_stems = 0.0f;
-    rec->ct_merch_volume = 0.0f;
-    set_econ_dbhg_before_pct(in.econ, 0.0f);
-
     int N = 0, M = 0, lastM = 0;
-    const int nf = FertCount(in);
     for (int s = 0; s < ns; ++s) {
-        SPECIES_DESC& sp = in.species[s];
-        const float w = 0.01f * sp.comp;
-
-        // 3.1, 3.2
-        if (!prepassDone) {
-            for (int a = 0; a < nf; ++a) rec->fert_volume_gain[s][a] = 0.0f;
-            // A species without genetic gain realises none.
-            if (full) rec->gw_gain_realised[s] = 0.0f;
-        }
-        if (full) {
-            // The species' snag and debris rows (the snag lines are cleared
-            // as the snag table is built): the removal row and rows outside
-            // the table's limits are never filled and would carry another
-            // species' or run's values into the stand's debris lines. Only
-            // the rows a build wrote can hold values.
-            const size_t rows = static_cast<size_t>(cx.spDeadWoodRows);
-            std::memset(cx.spSnag, 0, sizeof(cx.spSnag[0]) * rows);
-            std::memset(cx.spDebrisVolume, 0, sizeof(cx.spDebrisVolume[0]) * rows);
-            std::memset(cx.spDebrisNumber, 0, sizeof(cx.spDebrisNumber[0]) * rows);
-            cx.spDeadWoodRows = 0;
-        }
-
-        // 3.3, 3.4, 3.5
+        const float w = 0.01f * in.species[s].comp;
+        ClearSpeciesTables(rec, s, full, prepassDone);
         float lower = 0.0f, upper = 0.0f;
-        GenerateMidTable(dspec, static_cast<short>(s), rec, &lower, &upper);
-        if (!prepassDone) {
-            SeedOffsetCurve(rec, s, upper);
-            if (full && sp.gw_flag) ApplyGeneticGain(rec, s, upper);
-            if (in.fert_status == 1) ApplyFertiliserResponse(rec, s, upper, full);
-        }
-        // The pre-commercial thinning is lines 2 (before) and 3 (after) of the
-        // table as read: the adjustments below may insert lines (an agent's
-        // break) and take trees out, so its trees and diameter are read
-        // first. The removed trees drive the thinning's cost and labour.
-        const float pctRemoved = cx.mid[2][kColTrees] - cx.mid[3][kColTrees];
-        const float pctLineDiameter = cx.mid[2][kColDbhg];
-        AdjustSpeciesTable(kMidLines, rec, static_cast<short>(s));
-
-        // 3.6 Pre-commercial thinning age and the diameter before it.
-        float pctAge = 0.0f, pctDiameter = 0.0f;
-        if (in.Trt != 0.0f) {
-            const float refHeight = (in.ThinStand != 0 && IsRepressed(static_cast<short>(ns), sp.code,
-                                                                      in.Est, sp.regen))
-                                        ? repressedHeight
-                                        : RegionalPctHeight(in.geo);
-            float a = 0.0f;
-            ST_calcAge(rec, static_cast<short>(s), refHeight, 0, 1, &a);
-            pctAge = a - PlantedShift(rec, s) + sp.regen_delay;
-            pctDiameter = pctLineDiameter;
-        }
-        set_econ_species_pct_age(in.econ, s, pctAge);
-
-        // 3.7, 3.8 Ages of the table lines and the snags.
-        if (full) {
-            cx.lineCount = 0;
-            for (int j = 0; j < kMidLines; ++j) {
-                const float h = cx.mid[j][kColKey];
-                if (j > 0 && h == 0.0f) break;
-                float a = 0.0f;
-                ST_calcAge(rec, static_cast<short>(s), h, 0, 1, &a);
-                // Heights grow down the table, so do their ages. A height
-                // the site curve never reaches converts to the 300-year
-                // limit, below the ages of lines under it that took more
-                // than 300 years: such a line is no younger than the line
-                // below it (snags and debris count time between lines).
-                if (j > 0 && a < cx.lineAge[j - 1]) a = cx.lineAge[j - 1];
-                rec->row_age[j] = a;
-                cx.lineAge[j] = a;
-                cx.lineCount = j + 1;
-            }
-            BuildSnagTables(rec, s, cx.lineCount);
-        }
-
-        // 3.9 Commercial thinning.
-        cx.ctDebris = CtDebrisHandover{};
-        if (in.CTHt != 0.0f) {
-            const float oldest = 300.0f + sp.regen_delay - PlantedShift(rec, s);
-            const float reach = ST_calcHeight(rec, static_cast<short>(s), oldest, 0, 1);
-            if (in.CTHt > reach || !BuildRemovalRow(rec, full)) {
-                rec->ct_height_overflow = 1;
-            } else {
-                float a = 0.0f;
-                ST_calcAge(rec, static_cast<short>(s), in.CTHt, 0, 1, &a);
-                in.ct_age = a - PlantedShift(rec, s) + sp.regen_delay;
-            }
-        }
-
+        const PctLines pct = InterpolateAndAdjust(dspec, rec, s, full, prepassDone, &lower, &upper);
+        const float pctDiameter = PctAgeAndDiameter(rec, s, ns, repressedHeight, pct.diameter);
+        if (full) AgeLinesAndBuildSnags(rec, s);
+        CommercialThinning(rec, s, full);
         // 3.10
         if (full) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris);
-
-        // 3.11, 3.12 Rows, and the removal row after them.
-        SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, full);
-        if (full) {
-            // Species rows are written below the rows built only.
-            cx.spDeadWoodRows = counts.rows < 0 ? 0 : (counts.rows > kMaxRows ? kMaxRows : counts.rows);
-            NoteWrittenRows(cx.cohortRows[s], rec->cwd_cohort_age[s], rec->cwd_cohort_volume[s],
-                            counts.rows + 1);
-        }
-        if (counts.rows >= kMaxRows) counts.rows = kMaxRows - 1;
-        if (counts.inRange >= kMaxRows) counts.inRange = kMaxRows - 1;
-        if (in.CTHt != 0.0f && !rec->ct_height_overflow) {
-            std::memcpy(cx.spRows[counts.rows], cx.removal, sizeof(cx.removal));
-            cx.NoteSpRows(counts.rows + 1);
-            cx.spKeys[counts.rows] = in.CTHt;
-            rec->row_age[counts.rows] = in.ct_age;
-        }
+        const SpeciesRowCounts counts = BuildRowsAndRemovalRow(rec, s, lower, upper, full);
 
         // 3.13
         if (counts.rows > 0 && (N == 0 || counts.rows < N)) N = counts.rows;
         if (counts.inRange > 0 && (M == 0 || counts.inRange < M)) M = counts.inRange;
         lastM = counts.inRange;
 
-        // 3.14
-        if (in.Trt != 0.0f) {
-            rec->pct_removed_stems += w * pctRemoved;
-        }
-        if (in.CTHt > 0.0f && !rec->ct_height_overflow) {
-            const int line = FirstLineAtOrAbove(in.CTHt);
-            if (line >= 0) rec->ct_merch_volume += w * LineVolume(line, 12.5f);
-        }
-        set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
-
-        // 3.15 The species' share into the stand's rows.
+        AddThinningTotals(rec, w, pct.removed, pctDiameter);
         if (N + 1 > writtenRows) writtenRows = N + 1;
-        for (int r = 0; r <= N; ++r) {
-            rec->row_height[r] += w * cx.spKeys[r];
-            float* row = rec->rows[r];
-            const float* spRow = cx.spRows[r];
-            for (int c = 0; c < kColumns; ++c) row[c] += w * spRow[c];
-            if (!full) continue;
-            const Lanes4 weight = SplatLanes(w);
-            auto addShare = [&](float** to, const float* from) {
-                if (to) StoreClasses(to[r], AddWeighted(LoadClasses(to[r]), weight, LoadClasses(from)));
-            };
-            addShare(rec->snag_rows, cx.spSnag[r]);
-            addShare(rec->cwd_cum_volume, cx.spDebrisVolume[r]);
-            addShare(rec->cwd_cum_number, cx.spDebrisNumber[r]);
-            if (rec->lumber_by_species[s]) {
-                for (int k = 0; k < LUMBER_COLUMNS; ++k) {
-                    rec->lumber_by_species[s][r][k] = w * spRow[kColLumberFirst + k];
-                }
-            }
-            if (rec->logs_by_species[s]) {
-                for (int k = 0; k < LOG_GRADES; ++k) {
-                    rec->logs_by_species[s][r][k] = w * spRow[kColLogsFirst + k];
-                }
-            }
-        }
+        AddSpeciesShare(rec, s, w, N, full);
     }
 
     NoteWrittenRows(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr, writtenRows);
@@ -252,19 +324,8 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         FillRowSummaries(rec, N + 1, M + 1);
     }
 
-    // 6. Prime crop trees.
-    for (int r = 0; r < lastM; ++r) {
-        float* row = rec->rows[r];
-        float v = RoundWhole(row[kColPrimeVol]);
-        float d = row[kColPrimeDbh];
-        float l = RoundWhole(row[kColPrimeCrown]);
-        if (RoundWhole(rec->merch_rows[r][0]) == 0.0f || d < 12.5f) v = 0.0f;
-        if (v == 0.0f) d = 0.0f;
-        if (d == 0.0f) l = 0.0f;
-        row[kColPrimeVol] = v;
-        row[kColPrimeDbh] = d;
-        row[kColPrimeCrown] = l;
-    }
+    // 6.
+    PrimeCropTrees(rec, lastM);
 
     // 7.
     if (full) FinishStandTables(rec);

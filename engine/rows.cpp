@@ -91,27 +91,22 @@ void CopyLine(Document_Output_Tables* rec, int s, int line, int r, bool atThinni
     CopyCohorts(line, atThinning, r, rec, s);
 }
 
-}  // namespace
+// The table's reach for the row keys: the top age (the age at the upper
+// limit) and the key limit, as an age (by age) or a height.
+struct Reach {
+    float topAge;
+    float keyLimit;
+};
 
-SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper,
-                                  bool full) {
-    EngineContext& cx = Context();
-    InRcd& in = rec->input;
-    const SPECIES_DESC& sp = in.species[s];
-    const bool byAge = in.report_type == REPORT_BY_AGE;
-    const float delay = sp.regen_delay;
-    const float shift = PlantedShift(rec, s);
+// The keys are the stand's (treated) heights and a row is filled from the
+// table line of its key's height, so the table ends where the treated stand
+// reaches the table's top: the top age is the age at the upper limit taken
+// back through the response offsets (genetic gain and fertiliser make the
+// stand reach it earlier). Without offsets this is the age at which the
+// site curve reaches the upper limit.
+Reach TableReach(Document_Output_Tables* rec, int s, float upper, bool byAge) {
+    const SPECIES_DESC& sp = rec->input.species[s];
     const short si = static_cast<short>(s);
-
-    RowKeys rk{rec, s, byAge, cx.spKeys, rec->row_age};
-
-    // Key limit: the table's reach as an age (by age) or a height. The keys
-    // are the stand's (treated) heights and a row is filled from the table
-    // line of its key's height, so the table ends where the treated stand
-    // reaches the table's top: the top age is the age at the upper limit
-    // taken back through the response offsets (genetic gain and fertiliser
-    // make the stand reach it earlier). Without offsets this is the age at
-    // which the site curve reaches the upper limit.
     const double y2bh = species_has_curve(sp.curve)
                             ? Si().YearsToBreastHeight(rec, sp.curve, sp.site_index)
                             : 0.0;
@@ -123,74 +118,91 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
         for (int n = 1; n <= kMaxAgeSteps && ST_calcHeight(rec, si, a, 0, 1) > upper; ++n) {
             a = topAge - kAgeStep * static_cast<float>(n);
         }
-        keyLimit = a + delay - shift;
+        keyLimit = a + sp.regen_delay - PlantedShift(rec, s);
     }
+    return {topAge, keyLimit};
+}
 
-    // Values from range_from by range_step. A step of 0 means yearly rows;
-    // a negative or non-number step would never advance and is taken as 1.
-    float step = in.range_step;
-    if (!(step > 0.0f) || !std::isfinite(step)) step = 1.0f;
-    const float from = in.range_from;
-    const float to = in.range_to;
+// The requested values: from range_from by range_step up to range_to (rows
+// past it are built to the table's reach).
+struct Range {
+    float from, to, step;
+};
 
-    if (byAge) {
-        // Values below the regeneration delay give no row: start at the
-        // first one that can.
-        long k = 0;
-        if (from < delay) {
-            const double first = std::ceil((static_cast<double>(delay) - from) / step) - 1.0;
-            k = first > 0.0 ? (first < 1e9 ? static_cast<long>(first) : 1000000000L) : 0;
-        }
-        for (long skipped = 0; rk.R < kMaxRows; ++k) {
-            const float v = from + static_cast<float>(k) * step;
-            if (v < delay) {
-                if (++skipped > kMaxSkipped) break;
-                continue;
-            }
-            if (v > keyLimit + kLimitTol) break;
-            const float age = v - delay + shift;
-            const float key = age < 0.0f ? 0.0f : ST_calcHeight(rec, si, age, 0, 1);
-            // Within the age tolerance the height may still pass the top:
-            // such a row has no table line to be filled from.
-            if (key > upper) break;
-            if (v - to < kLimitTol) ++rk.M;
-            rk.ages[rk.R] = v;
-            cx.spKeys[rk.R] = key;
-            ++rk.R;
-        }
-    } else {
-        long skipped = 0;
-        for (long k = 0; rk.R < kMaxRows; ++k) {
-            const float v = from + static_cast<float>(k) * step;
-            float age = 0.0f;
-            if (!ST_calcAge(rec, si, v, 0, 1, &age)) {
-                // Beyond 300 years: outside the database only when the
-                // request reaches this height (rows past range_to are
-                // built to the table's reach, not asked for).
-                if (v - to < kLimitTol) rec->range_outside_db = 1;
-                break;
-            }
-            if (age > topAge + kLimitTol) {
-                if (v - to < kLimitTol) rec->range_outside_db = 1;
-                break;
-            }
-            if (age - shift < 0.0f) {
-                if (++skipped > kMaxSkipped) break;
-                continue;
-            }
-            if (v > keyLimit + kLimitTol) break;
-            if (v - to < kLimitTol) ++rk.M;
-            cx.spKeys[rk.R] = v;
-            rk.ages[rk.R] = age + delay - shift;
-            ++rk.R;
-        }
+// Rows by age: each value is a stand age, its key the height there.
+void KeysByAge(RowKeys& rk, const Range& range, float keyLimit, float upper) {
+    EngineContext& cx = Context();
+    Document_Output_Tables* rec = rk.rec;
+    const short si = static_cast<short>(rk.s);
+    const float delay = rec->input.species[rk.s].regen_delay;
+    const float shift = PlantedShift(rec, rk.s);
+    const float from = range.from, to = range.to, step = range.step;
+    // Values below the regeneration delay give no row: start at the
+    // first one that can.
+    long k = 0;
+    if (from < delay) {
+        const double first = std::ceil((static_cast<double>(delay) - from) / step) - 1.0;
+        k = first > 0.0 ? (first < 1e9 ? static_cast<long>(first) : 1000000000L) : 0;
     }
-
-    if (rk.M == kMaxRows) {
-        const float last = byAge ? rk.ages[rk.M - 1] : cx.spKeys[rk.M - 1];
-        if (last < to) rec->range_outside_db = 1;
+    for (long skipped = 0; rk.R < kMaxRows; ++k) {
+        const float v = from + static_cast<float>(k) * step;
+        if (v < delay) {
+            if (++skipped > kMaxSkipped) break;
+            continue;
+        }
+        if (v > keyLimit + kLimitTol) break;
+        const float age = v - delay + shift;
+        const float key = age < 0.0f ? 0.0f : ST_calcHeight(rec, si, age, 0, 1);
+        // Within the age tolerance the height may still pass the top:
+        // such a row has no table line to be filled from.
+        if (key > upper) break;
+        if (v - to < kLimitTol) ++rk.M;
+        rk.ages[rk.R] = v;
+        cx.spKeys[rk.R] = key;
+        ++rk.R;
     }
+}
 
+// Rows by top height: each value is a key, its age the stand's there.
+void KeysByHeight(RowKeys& rk, const Range& range, const Reach& reach) {
+    EngineContext& cx = Context();
+    Document_Output_Tables* rec = rk.rec;
+    const short si = static_cast<short>(rk.s);
+    const float delay = rec->input.species[rk.s].regen_delay;
+    const float shift = PlantedShift(rec, rk.s);
+    const float from = range.from, to = range.to, step = range.step;
+    long skipped = 0;
+    for (long k = 0; rk.R < kMaxRows; ++k) {
+        const float v = from + static_cast<float>(k) * step;
+        float age = 0.0f;
+        if (!ST_calcAge(rec, si, v, 0, 1, &age)) {
+            // Beyond 300 years: outside the database only when the
+            // request reaches this height (rows past range_to are
+            // built to the table's reach, not asked for).
+            if (v - to < kLimitTol) rec->range_outside_db = 1;
+            break;
+        }
+        if (age > reach.topAge + kLimitTol) {
+            if (v - to < kLimitTol) rec->range_outside_db = 1;
+            break;
+        }
+        if (age - shift < 0.0f) {
+            if (++skipped > kMaxSkipped) break;
+            continue;
+        }
+        if (v > reach.keyLimit + kLimitTol) break;
+        if (v - to < kLimitTol) ++rk.M;
+        cx.spKeys[rk.R] = v;
+        rk.ages[rk.R] = age + delay - shift;
+        ++rk.R;
+    }
+}
+
+// The rows just before and at the pre-commercial thinning (one species)
+// and the commercial thinning, when the run asks for them.
+void InsertThinningRows(RowKeys& rk) {
+    Document_Output_Tables* rec = rk.rec;
+    const InRcd& in = rec->input;
     if (in.Trt > 0.0f && PCT_PrePost == 1 && SpeciesCount(in) == 1) {
         const SPECIES_DESC& sp0 = in.species[0];
         const float h = PctReferenceHeight(sp0.SCd);
@@ -202,29 +214,35 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
     if (!rec->ct_height_overflow && in.CTHt > 0.0f && CT_PrePost == 1) {
         rk.InsertAt(in.CTHt, in.ct_age);
     }
-    if (to > keyLimit) rec->range_outside_db = 1;
+}
 
-    // Rows below the table's lower limit are dropped (all built rows move
-    // up, both counts go down).
+// Rows below the table's lower limit are dropped (all built rows move up,
+// both counts go down).
+void DropRowsBelow(RowKeys& rk, float lower) {
+    EngineContext& cx = Context();
     int d = 0;
     while (d < rk.R && cx.spKeys[d] < lower) ++d;
-    if (d > 0) {
-        rec->rows_below_db = 1;
-        for (int j = 0; j + d < rk.R; ++j) {
-            cx.spKeys[j] = cx.spKeys[j + d];
-            rk.ages[j] = rk.ages[j + d];
-        }
-        rk.R -= d;
-        rk.M = rk.M > d ? rk.M - d : 0;
+    if (d == 0) return;
+    rk.rec->rows_below_db = 1;
+    for (int j = 0; j + d < rk.R; ++j) {
+        cx.spKeys[j] = cx.spKeys[j + d];
+        rk.ages[j] = rk.ages[j + d];
     }
+    rk.R -= d;
+    rk.M = rk.M > d ? rk.M - d : 0;
+}
 
-    // Fill each row from the table lines around its key.
+// Fills each row from the table lines around its key.
+void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
+    EngineContext& cx = Context();
+    Document_Output_Tables* rec = rk.rec;
+    const InRcd& in = rec->input;
     const bool linear = in.linear_rows == 1;
     int i = 0;
     for (int r = 0; r < rk.R; ++r) {
         const float key = cx.spKeys[r];
         float* out = cx.spRows[r];
-        out[kColKey] = byAge ? rk.ages[r] : key;
+        out[kColKey] = rk.byAge ? rk.ages[r] : key;
         if (key < lower || key > upper) continue;
         while (i < kMidLines - 2 && cx.mid[i + 1][kColKey] < key) ++i;
         while (i > 0 && cx.mid[i][kColKey] > key) --i;
@@ -234,11 +252,41 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
             // A key on a line's height copies the line; of lines sharing the
             // height (a thinning's pair) the last one, the stand after it.
             const int line = LastLineAt(key == h0 ? i : i + 1, key);
-            CopyLine(rec, s, line, r, key == in.CTHt, full);
+            CopyLine(rec, rk.s, line, r, key == in.CTHt, full);
         } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
-            LinearRow(h0, h1, i, key, r, rec, s, full);
+            LinearRow(h0, h1, i, key, r, rec, rk.s, full);
         }
     }
+}
+
+}  // namespace
+
+SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper,
+                                  bool full) {
+    EngineContext& cx = Context();
+    InRcd& in = rec->input;
+    const bool byAge = in.report_type == REPORT_BY_AGE;
+    RowKeys rk{rec, s, byAge, cx.spKeys, rec->row_age};
+    const Reach reach = TableReach(rec, s, upper, byAge);
+
+    // Values from range_from by range_step. A step of 0 means yearly rows;
+    // a negative or non-number step would never advance and is taken as 1.
+    float step = in.range_step;
+    if (!(step > 0.0f) || !std::isfinite(step)) step = 1.0f;
+    const Range range{in.range_from, in.range_to, step};
+    if (byAge)
+        KeysByAge(rk, range, reach.keyLimit, upper);
+    else
+        KeysByHeight(rk, range, reach);
+
+    if (rk.M == kMaxRows) {
+        const float last = byAge ? rk.ages[rk.M - 1] : cx.spKeys[rk.M - 1];
+        if (last < range.to) rec->range_outside_db = 1;
+    }
+    InsertThinningRows(rk);
+    if (range.to > reach.keyLimit) rec->range_outside_db = 1;
+    DropRowsBelow(rk, lower);
+    FillRows(rk, lower, upper, full);
     cx.NoteSpRows(rk.R);
 
     SpeciesRowCounts counts;

@@ -56,6 +56,20 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(forms::pixelsFromTwips(9960), forms::pixelsFromTwips(7620));
 
+    buildMenu();
+    buildInstructionsAndTabs();
+    QGroupBox* product = buildProductFrame();
+    QGroupBox* value = frame(product, "fraValue", "Value", 120, 1620, 4680, 2340);
+    QGroupBox* cost = frame(product, "fraCost", "Cost", 4920, 1620, 4680, 3150);
+    buildLevelRows(value, cost);
+    buildValueAndCostTotals(value, cost);
+    buildNetValueAndButtons();
+
+    model_.load();
+    sync();
+}
+
+void NtfpForm::buildMenu() {
     auto* bar = new QMenuBar(this);
     bar->setObjectName("menuBar");
     forms::placeTw(bar, 0, 0, 9960, 330);
@@ -67,7 +81,10 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     forms::menuItem(products, "mnuSaveProducts", "Save Products as program defaults", "", [this] { saveProducts(); });
     products->addSeparator();
     forms::menuItem(products, "mnuDone", "Done", "", [this] { reject(); });
+}
 
+// The instructions and the tab of each of the three products.
+void NtfpForm::buildInstructionsAndTabs() {
     auto* info = label(this,
                        "You can add up to three non timber forest products to each piece of land. Pick a tab for "
                        "each product, select the product, then choose its value and costs from the catalogue "
@@ -90,7 +107,10 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
         model_.switchSlot(i);
         sync();
     });
+}
 
+// The product's frame: its choice, its document and website and its notes.
+QGroupBox* NtfpForm::buildProductFrame() {
     QGroupBox* product = frame(this, "fraProduct", "Non Timber Forest Product", 120, 1545, 9720, 4890);
     label(product, "Select Product:", 120, 330, 1560);
     cmbNFType_ = new QComboBox(product);
@@ -116,36 +136,40 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     txtInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     forms::placeTw(txtInfo, 120, 720, 9480, 780);
     fields_[NF::Info] = txtInfo;
+    return product;
+}
 
-    QGroupBox* value = frame(product, "fraValue", "Value", 120, 1620, 4680, 2340);
-    QGroupBox* cost = frame(product, "fraCost", "Cost", 4920, 1620, 4680, 3150);
+QLineEdit* NtfpForm::fieldEdit(QWidget* parent, NtfpFormModel::Field f, const char* name, int l, int t, int w) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    forms::placeTw(e, l, t, w, kRowHeight);
+    fields_[static_cast<std::size_t>(f)] = e;
+    return e;
+}
 
-    auto lineEdit = [this](QWidget* parent, NF::Field f, const char* name, int l, int t, int w) {
-        auto* e = new QLineEdit(parent);
-        e->setObjectName(name);
-        forms::placeTw(e, l, t, w, kRowHeight);
-        fields_[static_cast<std::size_t>(f)] = e;
-        return e;
-    };
-    // A field the user types into: typing is its change, leaving it its
-    // lost focus.
-    auto entry = [this, lineEdit](QWidget* parent, NF::Field f, const char* name, int l, int t, int w) {
-        QLineEdit* e = lineEdit(parent, f, name, l, t, w);
-        e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, this, [this, f](const QString& t) {
-            model_.type(f, s(t));
-            sync();
-        });
-        return e;
-    };
-    auto total = [lineEdit](QWidget* parent, NF::Field f, const char* name, int l, int t, int w) {
-        QLineEdit* e = lineEdit(parent, f, name, l, t, w);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        e->setAlignment(Qt::AlignRight);
-        forms::setBackColour(e, kTotalColour);
-        return e;
-    };
+// A field the user types into: typing is its change, leaving it its lost
+// focus.
+QLineEdit* NtfpForm::entryField(QWidget* parent, NtfpFormModel::Field f, const char* name, int l, int t, int w) {
+    QLineEdit* e = fieldEdit(parent, f, name, l, t, w);
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::textEdited, this, [this, f](const QString& t) {
+        model_.type(f, s(t));
+        sync();
+    });
+    return e;
+}
+
+QLineEdit* NtfpForm::totalField(QWidget* parent, NtfpFormModel::Field f, const char* name, int l, int t, int w) {
+    QLineEdit* e = fieldEdit(parent, f, name, l, t, w);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAlignment(Qt::AlignRight);
+    forms::setBackColour(e, kTotalColour);
+    return e;
+}
+
+// A row of each catalogue list: its caption, its levels and the amount.
+void NtfpForm::buildLevelRows(QGroupBox* value, QGroupBox* cost) {
     const struct { NtpList list; const char* caption; const char* cmb; const char* txt; QGroupBox* in; int row; } rows[] = {
         {NtpList::Price, "$ / Unit", "cmbDol", "txtDol", value, 2},
         {NtpList::Units, "Units / Ha", "cmbUnit", "txtUnit", value, 3},
@@ -168,7 +192,7 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
             model_.chooseLevel(l, i);
             sync();
         });
-        QLineEdit* e = entry(r.in, static_cast<NF::Field>(r.list), r.txt, kRowField, top, kFieldWidth);
+        QLineEdit* e = entryField(r.in, static_cast<NF::Field>(r.list), r.txt, kRowField, top, kFieldWidth);
         e->setAlignment(Qt::AlignRight);
         if (r.list == NtpList::Cycle) {  // the cycle row is never shown
             lab->hide();
@@ -176,29 +200,37 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
             e->hide();
         }
     }
+}
+
+// The area and units of the value, the other cost's description, and the
+// totals of value and cost.
+void NtfpForm::buildValueAndCostTotals(QGroupBox* value, QGroupBox* cost) {
     label(value, "Area (ha)", kRowLabel, rowTop(0) + 30, 1500);
-    entry(value, NF::Area, "txtArea", kRowList, rowTop(0), kListWidth)->setAlignment(Qt::AlignRight);
+    entryField(value, NF::Area, "txtArea", kRowList, rowTop(0), kListWidth)->setAlignment(Qt::AlignRight);
     label(value, "Units", kRowLabel, rowTop(1) + 30, 1500);
-    lineEdit(value, NF::UnitDesc, "txtUnitDesc", kRowList, rowTop(1), kListWidth + 60 + kFieldWidth)->setReadOnly(true);
+    fieldEdit(value, NF::UnitDesc, "txtUnitDesc", kRowList, rowTop(1), kListWidth + 60 + kFieldWidth)->setReadOnly(true);
     label(value, "Total Value", kRowLabel, rowTop(4) + 30, 1500);
-    total(value, NF::ValueTotDol, "txtValueTotDol", kRowList, rowTop(4), kListWidth);
-    total(value, NF::ValueDolHa, "txtValueDolHa", kRowField, rowTop(4), kFieldWidth);
-    QLineEdit* desc = entry(cost, NF::OtherDesc, "txtOtherDesc", kRowList, rowTop(5), kListWidth + 60 + kFieldWidth);
+    totalField(value, NF::ValueTotDol, "txtValueTotDol", kRowList, rowTop(4), kListWidth);
+    totalField(value, NF::ValueDolHa, "txtValueDolHa", kRowField, rowTop(4), kFieldWidth);
+    QLineEdit* desc = entryField(cost, NF::OtherDesc, "txtOtherDesc", kRowList, rowTop(5), kListWidth + 60 + kFieldWidth);
     desc->setMaxLength(64);
     label(cost, "Total Cost", kRowLabel, rowTop(6) + 30, 1500);
-    total(cost, NF::CostTotDol, "txtCostTotDol", kRowList, rowTop(6), kListWidth);
-    total(cost, NF::CostDolHa, "txtCostDolHa", kRowField, rowTop(6), kFieldWidth);
+    totalField(cost, NF::CostTotDol, "txtCostTotDol", kRowList, rowTop(6), kListWidth);
+    totalField(cost, NF::CostDolHa, "txtCostDolHa", kRowField, rowTop(6), kFieldWidth);
     // The net value of the shown slot is kept but not shown.
     QLabel* net = label(cost, "Net Value", kRowLabel, rowTop(7) + 30, 1500);
     net->hide();
-    total(cost, NF::NetTotDol0, "txtTotalTotDol_0", kRowList, rowTop(7), kListWidth)->hide();
-    total(cost, NF::NetDolHa0, "txtTotalDolHa_0", kRowField, rowTop(7), kFieldWidth)->hide();
+    totalField(cost, NF::NetTotDol0, "txtTotalTotDol_0", kRowList, rowTop(7), kListWidth)->hide();
+    totalField(cost, NF::NetDolHa0, "txtTotalDolHa_0", kRowField, rowTop(7), kFieldWidth)->hide();
+}
 
+// The net value of all three products, Cancel and Done.
+void NtfpForm::buildNetValueAndButtons() {
     QLabel* all = label(this, "Net Value (all products)", 2400, 6585, 4290);
     all->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     forms::setFontStyle(all, 0, true);
-    total(this, NF::NetTotDol3, "txtTotalTotDol_3", 6780, 6555, kListWidth);
-    total(this, NF::NetDolHa3, "txtTotalDolHa_3", 8100, 6555, kFieldWidth);
+    totalField(this, NF::NetTotDol3, "txtTotalTotDol_3", 6780, 6555, kListWidth);
+    totalField(this, NF::NetDolHa3, "txtTotalDolHa_3", 8100, 6555, kFieldWidth);
 
     auto* cancel = forms::makeButton(this, "cmdCancel", "Cancel", 6840, 7035, 1440, 420);
     auto* done = forms::makeButton(this, "cmdDone", "Done", 8400, 7035, 1440, 420);
@@ -206,9 +238,6 @@ NtfpForm::NtfpForm(Workspace& ws, PlannerUi& ui, const std::string& docFolder, c
     cancel->setAutoDefault(false);  // Enter means Done wherever the focus went
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(done, &QPushButton::clicked, this, [this] { finish(); });
-
-    model_.load();
-    sync();
 }
 
 NtfpForm::~NtfpForm() {

@@ -51,6 +51,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The form's parts, built in this order.
+    void buildMenu();
+    void buildInstructionsAndTabs();
+    QGroupBox* buildProductFrame();
+    void buildLevelRows(QGroupBox* value, QGroupBox* cost);
+    void buildValueAndCostTotals(QGroupBox* value, QGroupBox* cost);
+    void buildNetValueAndButtons();
+    // A field of the model; one the user types into; a total.
+    QLineEdit* fieldEdit(QWidget* parent, NtfpFormModel::Field f, const char* name, int l, int t, int w);
+    QLineEdit* entryField(QWidget* parent, NtfpFormModel::Field f, const char* name, int l, int t, int w);
+    QLineEdit* totalField(QWidget* parent, NtfpFormModel::Field f, const char* name, int l, int t, int w);
     void editProduct(int editIndex);
     void sync();
 

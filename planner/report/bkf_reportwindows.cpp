@@ -83,6 +83,14 @@ SilviForm::SilviForm(Workspace& ws, QWidget* parent) : QDialog(parent), ws_(ws),
 }
 
 void SilviForm::build() {
+    buildMenuAndFrame();
+    buildResults();
+    buildTreatments();
+    buildRatesAndGains();
+}
+
+// The menu, and the scrolled frame that holds the three steps.
+void SilviForm::buildMenuAndFrame() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QMenuBar(this);
@@ -107,27 +115,32 @@ void SilviForm::build() {
     fra_->setObjectName("fra");
     fra_->setFixedSize(forms::pixelsFromTwips(8800), forms::pixelsFromTwips(12700));
     scl_->setWidget(fra_);
+}
+
+// A step's title, bold and blue.
+void SilviForm::addTitle(int i, int top) {
+    QLabel* t = lblTitle_.add(label(fra_, kSilviStepTitles[static_cast<std::size_t>(i)], 120, top, 6000, 300));
+    forms::setFontStyle(t, 9.75, true);
+    QPalette pal = t->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    t->setPalette(pal);
+}
+
+// A bold column heading, right-aligned.
+QLabel* SilviForm::addHeading(const QString& text, int left, int top, int width, const char* name) {
+    QLabel* h = label(fra_, text, left, top, width, 255, Qt::AlignRight | Qt::AlignVCenter);
+    h->setObjectName(name);
+    forms::setFontStyle(h, 0, true);
+    return h;
+}
+
+// Step 1: the two cases' yield curves and their result rows, with the
+// harvesting-cost rate.
+void SilviForm::buildResults() {
     QWidget* f = fra_;
-    const QColor blue(0, 0, 255);
-
-    auto title = [&](int i, int top) {
-        QLabel* t = lblTitle_.add(label(f, kSilviStepTitles[static_cast<std::size_t>(i)], 120, top, 6000, 300));
-        forms::setFontStyle(t, 9.75, true);
-        QPalette pal = t->palette();
-        pal.setColor(QPalette::WindowText, blue);
-        t->setPalette(pal);
-    };
-    auto heading = [&](const QString& text, int left, int top, int width, const char* name) {
-        QLabel* h = label(f, text, left, top, width, 255, Qt::AlignRight | Qt::AlignVCenter);
-        h->setObjectName(name);
-        forms::setFontStyle(h, 0, true);
-        return h;
-    };
-
-    // STEP 1.
-    title(0, 120);
-    heading("Base Case", kNatX, 420, kCaseW, "lbl_25");
-    heading("Alternative", kManX, 420, kCaseW, "lbl_26");
+    addTitle(0, 120);
+    addHeading("Base Case", kNatX, 420, kCaseW, "lbl_25");
+    addHeading("Alternative", kManX, 420, kCaseW, "lbl_26");
     label(f, "Forest polygon name", kCaptionX, 660, 3000, 285);
     for (int c = 0; c < 2; ++c) {
         auto* cb = cmbYield_.add(new QComboBox(f));
@@ -155,17 +168,21 @@ void SilviForm::build() {
     txtHarv_->setObjectName("txtHarv");
     txtHarv_->installEventFilter(this);
     label(f, QString::fromUtf8("($/m\u00B3)"), 2650, resultRowTop(11), 700, 285)->setObjectName("lblUnit3");
+}
 
-    // STEP 2.
-    title(1, 2700);
+// Step 2: the treatments, their years, costs and (advanced) volumes and
+// values, and the Advanced switch.
+void SilviForm::buildTreatments() {
+    QWidget* f = fra_;
+    addTitle(1, 2700);
     const int headTop = 3000;
-    heading(kSilviColumnHeadings[0], kCaptionX, headTop, 2000, "lbl2_0")->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    heading(kSilviColumnHeadings[1], kYearX, headTop, 600, "lbl2_1");
+    addHeading(kSilviColumnHeadings[0], kCaptionX, headTop, 2000, "lbl2_0")->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    addHeading(kSilviColumnHeadings[1], kYearX, headTop, 600, "lbl2_1");
     // From the end of "Year" to the end of its column, so that it reads whole.
-    advancedHeadings_.push_back(heading(kSilviColumnHeadings[2], kYearX + 600, headTop, kCompX + 1300 - kYearX - 600, "lbl2_2"));
-    heading(kSilviColumnHeadings[3], kCostX, headTop, 900, "lbl2_3");
-    advancedHeadings_.push_back(heading(kSilviColumnHeadings[4], kVolX, headTop, 800, "lbl2_4"));
-    advancedHeadings_.push_back(heading(kSilviColumnHeadings[5], kValX, headTop, 800, "lbl2_5"));
+    advancedHeadings_.push_back(addHeading(kSilviColumnHeadings[2], kYearX + 600, headTop, kCompX + 1300 - kYearX - 600, "lbl2_2"));
+    addHeading(kSilviColumnHeadings[3], kCostX, headTop, 900, "lbl2_3");
+    advancedHeadings_.push_back(addHeading(kSilviColumnHeadings[4], kVolX, headTop, 800, "lbl2_4"));
+    advancedHeadings_.push_back(addHeading(kSilviColumnHeadings[5], kValX, headTop, 800, "lbl2_5"));
     for (int i = 0; i <= kSilviTreatments; ++i) {
         const int top = kStep2Rows + 300 * i;
         if (i < kSilviTreatments) {
@@ -178,7 +195,7 @@ void SilviForm::build() {
             });
             txtWhenM_.add(box(f, kYearX, top, 600))->installEventFilter(this);
         } else {
-            heading(kSilviColumnHeadings[6], kCaptionX, top, 1900, "lbl2_6")->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            addHeading(kSilviColumnHeadings[6], kCaptionX, top, 1900, "lbl2_6")->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
         txtInterest_.add(box(f, kCompX, top, 1300))->installEventFilter(this);
         txtSI_.add(box(f, kCostX, top, 900))->installEventFilter(this);
@@ -195,9 +212,13 @@ void SilviForm::build() {
         model_.clickAdvanced(on);
         sync();
     });
+}
 
-    // STEP 3: the two rate lists, then rows 5..14 with their gains.
-    title(2, 6800);
+// Step 3: the two rate lists, then rows 5..14 with their gains; the last
+// step's title.
+void SilviForm::buildRatesAndGains() {
+    QWidget* f = fra_;
+    addTitle(2, 6800);
     label(f, "Annual log price increase (%/yr)", kCaptionX, 7100, 2600, 255)->setObjectName("lbl2_7");
     label(f, "Interest Rate (%/yr)", kNatX, 7100, 2600, 255)->setObjectName("lbl2_8");
     for (int k = 0; k < 2; ++k) {
@@ -210,15 +231,15 @@ void SilviForm::build() {
             sync();
         });
     }
-    heading("Percent Gain", kGainX - 400, kStep3Rows - 300, 1300, "lbl_19");
-    heading("Percent Gain", kGainX - 400, kStep4Rows - 300, 1300, "lbl_20");
+    addHeading("Percent Gain", kGainX - 400, kStep3Rows - 300, 1300, "lbl_19");
+    addHeading("Percent Gain", kGainX - 400, kStep4Rows - 300, 1300, "lbl_20");
     static constexpr int gainRows[] = {5, 6, 9, 13, 14, 17};
     for (int g = 0; g < 6; ++g) {
         QLabel* l = lblIncrease_.add(label(f, "0.0%", kGainX, resultRowTop(gainRows[g]), 900, 285,
                                            Qt::AlignRight | Qt::AlignVCenter));
         (void)l;
     }
-    title(3, 11250);
+    addTitle(3, 11250);
 }
 
 bool SilviForm::eventFilter(QObject* watched, QEvent* event) {

@@ -72,7 +72,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The form's parts, built in this order.
     void build();
+    void buildMenuAndFrame();
+    void buildResults();
+    void buildTreatments();
+    void buildRatesAndGains();
+    void addTitle(int i, int top);
+    QLabel* addHeading(const QString& text, int left, int top, int width, const char* name);
     void lostFocus(QLineEdit* box);
     std::string snapshot() const;
 

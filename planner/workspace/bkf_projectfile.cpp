@@ -111,6 +111,122 @@ std::vector<SpeciesAliasRec> remapAliases(const SpeciesFileTables& file, const s
     return out;
 }
 
+// Older files carry no species tables of their own and the oldest no
+// silviculture case: start those from the program's defaults rather than
+// from whatever the previous project held.
+void startFromProgramDefaults(Workspace& ws, bool old, float v) {
+    if (old) {
+        const SpeciesFileTables& f = ws.ref.speciesFile;
+        if (f.loaded) {
+            ws.SpeciesCount = f.SpeciesCount;
+            ws.SpeciesTable = f.SpeciesTable;
+            ws.SpeciesPrices = f.SpeciesPrices;
+            ws.SpeciesAlias = f.SpeciesAlias;
+        }
+    }
+    if (!(v > kVersionSilviculture)) {
+        ws.SilviInfo = SilviRec{};
+        applySilviDefaults(ws.SilviInfo);
+        ws.SilviValues = {};
+    }
+}
+
+// The project's place: an older file's map point moves onto today's map and
+// its district number is converted; the location comes from the district
+// table.
+void placeProject(Workspace& ws, bool old, float mapWidth, float mapHeight) {
+    if (old) {
+        // Map points of older files are on a smaller map.
+        float x = static_cast<float>(ws.CurProject.MapX) * mapWidth / 872.0f * 2.0f - 60.0f;
+        float y = static_cast<float>(ws.CurProject.MapY) * mapHeight / 844.0f * 2.0f - 60.0f;
+        ws.CurProject.MapX = clampToInt16(roundHalfEven(x));
+        ws.CurProject.MapY = clampToInt16(roundHalfEven(y));
+        ConvertOldDistrictIDs(ws.CurProject, ws.ref);
+    }
+    const int region = ws.CurProject.Region, district = ws.CurProject.District;
+    if (region < 0 || region >= kRegions || district < 0 || district >= kDistricts)
+        throw FormatError("The file names region " + std::to_string(region) + ", district " +
+                          std::to_string(district) + ", which the district table does not hold.");
+    ws.CurLocation = ws.ref.LocationTable[static_cast<std::size_t>(region)][static_cast<std::size_t>(district)];
+    UpdateLocationDefaults(ws);
+}
+
+// The polygons and what each holds: cruise (an older file's polygons start
+// one management type on, with no MAI), harvest costs, yield curves and
+// product slots.
+void readPolygons(ByteReader& rd, Workspace& ws, int16_t polyCount, bool old, float v) {
+    ws.resizePolygons(polyCount);
+    rd.setContext("the polygons");
+    for (auto& r : ws.Polygons) read(rd, r);
+    if (old) {
+        for (int i = 1; i <= polyCount; ++i) {
+            ws.Polygons[static_cast<std::size_t>(i)].ManagementType =
+                static_cast<int16_t>(ws.Polygons[static_cast<std::size_t>(i)].ManagementType + 1);
+            ws.PolyCruise[static_cast<std::size_t>(i)].MAI = -1.0;
+        }
+    } else {
+        rd.setContext("the cruise records");
+        for (auto& r : ws.PolyCruise) read(rd, r);
+    }
+    rd.setContext("the harvest costs");
+    for (auto& r : ws.PolyHarvCost) read(rd, r);
+    rd.setContext("the yield curves");
+    for (auto& r : ws.PolyCurve) read(rd, r);
+    if (v > kVersionProducts) {
+        rd.setContext("the product slots");
+        for (auto& r : ws.PolyNTP) read(rd, r);
+        if (old) ShiftOldProductNumbers(ws);
+    }
+}
+
+// The species table and its prices (an older file's species block is
+// skipped); the aliases follow the table's numbers.
+void readSpeciesTables(ByteReader& rd, Workspace& ws, bool old) {
+    if (old) {
+        rd.setContext("the older species block");
+        const int16_t c = rd.i16();
+        if (c < 0) throw FormatError("The file's older species block has an invalid count.");
+        rd.skip(static_cast<std::size_t>(c + 1) * 102);
+        return;
+    }
+    rd.setContext("the species table");
+    const int16_t s = rd.i16();
+    if (s < 0 || s == 32767) throw FormatError("The file's species count " + std::to_string(s) + " is invalid.");
+    // Each species takes at least 46 bytes and its two price records 276.
+    if (static_cast<std::size_t>(s + 1) * (46 + 2 * 148) > rd.remaining())
+        throw FormatError("The file's species count " + std::to_string(s) + " does not fit its length.");
+    std::vector<SpeciesRec> table(static_cast<std::size_t>(s + 1));
+    for (auto& r : table) read(rd, r);
+    rd.setContext("the species prices");
+    std::vector<SpeciesPriceRec> prices(static_cast<std::size_t>(2 * (s + 1)));
+    for (auto& r : prices) read(rd, r);
+    ws.SpeciesCount = s;
+    ws.SpeciesTable = std::move(table);
+    ws.SpeciesPrices = std::move(prices);
+    ws.SpeciesAlias = remapAliases(ws.ref.speciesFile, ws.SpeciesTable);
+}
+
+// The silviculture case (an older block is skipped), the harvest years and
+// the price adjustment.
+void readSilvicultureAndSettings(ByteReader& rd, Workspace& ws, float v) {
+    if (v > kVersionSilviculture) {
+        rd.setContext("the silviculture case");
+        read(rd, ws.SilviInfo);
+        read(rd, ws.SilviValues[0]);
+        read(rd, ws.SilviValues[1]);
+    } else {
+        rd.setContext("the older silviculture block");
+        rd.skip(408);
+    }
+    rd.setContext("the harvest years");
+    ws.HarvestYears = rd.i16();
+    rd.setContext("the price adjustment");
+    ws.PriceAdjPercent = rd.i16();
+    if (ws.PriceAdjPercent == 0) ws.PriceAdjPercent = 100;
+    // The catalogue saved with the project is not read back: the
+    // program's own catalogue stays in force.
+}
+
 } // namespace
 
 LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, float mapHeight) {
@@ -137,101 +253,11 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
         LocationRec fileLocation;
         read(rd, fileLocation);  // read and not used: the district table holds the location
 
-        // Older files carry no species tables of their own and the oldest no
-        // silviculture case: start those from the program's defaults rather
-        // than from whatever the previous project held.
-        if (old) {
-            const SpeciesFileTables& f = ws.ref.speciesFile;
-            if (f.loaded) {
-                ws.SpeciesCount = f.SpeciesCount;
-                ws.SpeciesTable = f.SpeciesTable;
-                ws.SpeciesPrices = f.SpeciesPrices;
-                ws.SpeciesAlias = f.SpeciesAlias;
-            }
-        }
-        if (!(v > kVersionSilviculture)) {
-            ws.SilviInfo = SilviRec{};
-            applySilviDefaults(ws.SilviInfo);
-            ws.SilviValues = {};
-        }
-
-        if (old) {
-            // Map points of older files are on a smaller map.
-            float x = static_cast<float>(ws.CurProject.MapX) * mapWidth / 872.0f * 2.0f - 60.0f;
-            float y = static_cast<float>(ws.CurProject.MapY) * mapHeight / 844.0f * 2.0f - 60.0f;
-            ws.CurProject.MapX = clampToInt16(roundHalfEven(x));
-            ws.CurProject.MapY = clampToInt16(roundHalfEven(y));
-            ConvertOldDistrictIDs(ws.CurProject, ws.ref);
-        }
-        const int region = ws.CurProject.Region, district = ws.CurProject.District;
-        if (region < 0 || region >= kRegions || district < 0 || district >= kDistricts)
-            throw FormatError("The file names region " + std::to_string(region) + ", district " +
-                              std::to_string(district) + ", which the district table does not hold.");
-        ws.CurLocation = ws.ref.LocationTable[static_cast<std::size_t>(region)][static_cast<std::size_t>(district)];
-        UpdateLocationDefaults(ws);
-
-        ws.resizePolygons(polyCount);
-        rd.setContext("the polygons");
-        for (auto& r : ws.Polygons) read(rd, r);
-        if (old) {
-            for (int i = 1; i <= polyCount; ++i) {
-                ws.Polygons[static_cast<std::size_t>(i)].ManagementType =
-                    static_cast<int16_t>(ws.Polygons[static_cast<std::size_t>(i)].ManagementType + 1);
-                ws.PolyCruise[static_cast<std::size_t>(i)].MAI = -1.0;
-            }
-        } else {
-            rd.setContext("the cruise records");
-            for (auto& r : ws.PolyCruise) read(rd, r);
-        }
-        rd.setContext("the harvest costs");
-        for (auto& r : ws.PolyHarvCost) read(rd, r);
-        rd.setContext("the yield curves");
-        for (auto& r : ws.PolyCurve) read(rd, r);
-        if (v > kVersionProducts) {
-            rd.setContext("the product slots");
-            for (auto& r : ws.PolyNTP) read(rd, r);
-            if (old) ShiftOldProductNumbers(ws);
-        }
-
-        if (old) {
-            rd.setContext("the older species block");
-            const int16_t c = rd.i16();
-            if (c < 0) throw FormatError("The file's older species block has an invalid count.");
-            rd.skip(static_cast<std::size_t>(c + 1) * 102);
-        } else {
-            rd.setContext("the species table");
-            const int16_t s = rd.i16();
-            if (s < 0 || s == 32767) throw FormatError("The file's species count " + std::to_string(s) + " is invalid.");
-            // Each species takes at least 46 bytes and its two price records 276.
-            if (static_cast<std::size_t>(s + 1) * (46 + 2 * 148) > rd.remaining())
-                throw FormatError("The file's species count " + std::to_string(s) + " does not fit its length.");
-            std::vector<SpeciesRec> table(static_cast<std::size_t>(s + 1));
-            for (auto& r : table) read(rd, r);
-            rd.setContext("the species prices");
-            std::vector<SpeciesPriceRec> prices(static_cast<std::size_t>(2 * (s + 1)));
-            for (auto& r : prices) read(rd, r);
-            ws.SpeciesCount = s;
-            ws.SpeciesTable = std::move(table);
-            ws.SpeciesPrices = std::move(prices);
-            ws.SpeciesAlias = remapAliases(ws.ref.speciesFile, ws.SpeciesTable);
-        }
-
-        if (v > kVersionSilviculture) {
-            rd.setContext("the silviculture case");
-            read(rd, ws.SilviInfo);
-            read(rd, ws.SilviValues[0]);
-            read(rd, ws.SilviValues[1]);
-        } else {
-            rd.setContext("the older silviculture block");
-            rd.skip(408);
-        }
-        rd.setContext("the harvest years");
-        ws.HarvestYears = rd.i16();
-        rd.setContext("the price adjustment");
-        ws.PriceAdjPercent = rd.i16();
-        if (ws.PriceAdjPercent == 0) ws.PriceAdjPercent = 100;
-        // The catalogue saved with the project is not read back: the
-        // program's own catalogue stays in force.
+        startFromProgramDefaults(ws, old, v);
+        placeProject(ws, old, mapWidth, mapHeight);
+        readPolygons(rd, ws, polyCount, old, v);
+        readSpeciesTables(rd, ws, old);
+        readSilvicultureAndSettings(rd, ws, v);
 
         // A silviculture case naming a polygon the file does not hold names
         // none.

@@ -432,8 +432,277 @@ std::optional<std::string> findFile(const std::string& folder, const char* wante
 
 bool wholeFloat(double v) { return v == std::floor(v) && std::fabs(v) < 1e7; }
 
+// ---------------------------------------------------------------------------
+// SpecTrt.Dbf: one record kind per line (KIND), read in two passes so that
+// options, aliases, remaps and tables may refer to species defined anywhere
+// in the file.
+
+constexpr const char* kSpecTrt = "SpecTrt.Dbf";
+
+// The columns of SpecTrt.Dbf.
+struct SpecTrtFields {
+  int kind, code, code2, name, regen, opts, id, base, from;
+  int n[8];
+};
+constexpr const char* kNumberFields[8] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8"};
+
+SpecTrtFields findSpecTrtFields(const Dbf& d) {
+  SpecTrtFields f{};
+  f.kind = d.field("KIND", FTString);
+  f.code = d.field("CODE", FTString);
+  f.code2 = d.field("CODE2", FTString);
+  f.name = d.field("NAME", FTString);
+  f.regen = d.field("REGEN", FTString);
+  f.opts = d.field("OPTS", FTString);
+  f.id = d.field("ID", FTInteger);
+  f.base = d.field("BASEID", FTInteger);
+  f.from = d.field("FROMLINE", FTInteger);
+  for (int i = 0; i < 8; ++i) f.n[i] = d.field(kNumberFields[i], FTDouble);
+  return f;
+}
+
+// An OPT, OPV, NEW or MAP record, kept for the second pass.
+struct PendingRecord {
+  int rec;
+  std::string kind, code, code2, name;
+  int id;
+  double n1;
+};
+
+// What the first pass gathers besides the database itself.
+struct SpecTrtPass {
+  int headers = 0;
+  std::vector<std::string> speciesKeys;  // codeKey of each species' code
+  std::vector<PendingRecord> later;      // OPT, OPV, NEW, MAP
+  std::vector<int> tableRecs;            // TBL
+  int speciesIndex(const std::string& code) const {
+    std::string k = codeKey(code.c_str());
+    for (std::size_t i = 0; i < speciesKeys.size(); ++i)
+      if (speciesKeys[i] == k) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+// HDR: the database's description, after the dBase header in `_dbfheader`.
+void readDescriptionRecord(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f, int r, SpecTrtPass& pass) {
+  ++pass.headers;
+  std::string t = d.text(r, f.name, "NAME", 60);
+  std::snprintf(db.header + SPECBASE_DBFHEADER_TEXT, SPECBASE_DBFHEADER_SIZE - SPECBASE_DBFHEADER_TEXT, "%s",
+                t.c_str());
+}
+
+// RGT: a regeneration type, its letter and its mask bit.
+void readRegenTypeRecord(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f, int r) {
+  const char* F = kSpecTrt;
+  std::string c = d.text(r, f.code, "CODE", 4);
+  std::string nm = d.text(r, f.name, "NAME", 19);
+  int mask = d.integer(r, f.id, "ID");
+  if (c.size() != 1) fail(F, r, "CODE", "a regeneration type needs one letter");
+  if (mask <= 0 || mask > 255 || (mask & (mask - 1)) != 0) fail(F, r, "ID", "the mask must be one bit");
+  if (db.regen.size() >= SPECBASE_MAX_REGENTYPES) fail(F, r, "KIND", "too many regeneration types");
+  for (const auto& g : db.regen)
+    if (g.code == c[0] || g.mask == mask) fail(F, r, "CODE", "regeneration type defined twice");
+  RegenTypeRow row{};
+  std::snprintf(row.name, sizeof row.name, "%s", nm.c_str());
+  row.code = c[0];
+  row.mask = static_cast<unsigned char>(mask);
+  db.regen.push_back(row);
+}
+
+// SPC: a species with its version, regions and regeneration letters.
+void readSpeciesRecord(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f, int r, SpecTrtPass& pass) {
+  const char* F = kSpecTrt;
+  SpeciesRec s;
+  std::string c = d.text(r, f.code, "CODE", 4);
+  if (c.empty()) fail(F, r, "CODE", "empty species code");
+  if (pass.speciesIndex(c) >= 0) fail(F, r, "CODE", "species defined twice");
+  s.code = padCode(c);
+  s.name = d.text(r, f.name, "NAME", 60);
+  if (s.name.empty()) fail(F, r, "NAME", "empty species name");
+  for (const auto& o : db.species)
+    if (o.name == s.name) fail(F, r, "NAME", "species name used twice");
+  s.version = d.integer(r, f.id, "ID");
+  s.regions = d.text(r, f.opts, "OPTS", 6);
+  for (char ch : s.regions)
+    if (ch < '0' || ch > '5') fail(F, r, "OPTS", "regions must be digits 0 to 5");
+  s.regens = d.text(r, f.regen, "REGEN", 4);
+  if (s.regens.empty()) fail(F, r, "REGEN", "no regeneration type");
+  pass.speciesKeys.push_back(codeKey(s.code.c_str()));
+  db.species.push_back(s);
+}
+
+// First pass: every record but the tables' is read or kept for later.
+void readDefinitions(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f, int n, SpecTrtPass& pass) {
+  for (int r = 0; r < n; ++r) {
+    if (d.deleted(r)) continue;
+    std::string kind = d.text(r, f.kind, "KIND", 3);
+    if (kind == "HDR") {
+      readDescriptionRecord(db, d, f, r, pass);
+    } else if (kind == "RGT") {
+      readRegenTypeRecord(db, d, f, r);
+    } else if (kind == "SPC") {
+      readSpeciesRecord(db, d, f, r, pass);
+    } else if (kind == "OPT" || kind == "OPV" || kind == "NEW" || kind == "MAP") {
+      pass.later.push_back({r, kind, d.text(r, f.code, "CODE", 4), d.text(r, f.code2, "CODE2", 4),
+                            d.text(r, f.name, "NAME", 60), d.integer(r, f.id, "ID"), d.number(r, f.n[0], "N1")});
+    } else if (kind == "TBL") {
+      pass.tableRecs.push_back(r);
+    } else {
+      fail(kSpecTrt, r, "KIND", "unknown record kind \"" + kind + "\"");
+    }
+  }
+}
+
+// One description, at least one regeneration type and one species, and
+// only known regeneration letters.
+void checkDefinitions(const SpecDatabase& db, const SpecTrtPass& pass) {
+  const char* F = kSpecTrt;
+  if (pass.headers != 1) fail(F, -1, "", "there must be exactly one HDR record");
+  if (db.regen.empty()) fail(F, -1, "", "no regeneration types");
+  if (db.species.empty()) fail(F, -1, "", "no species");
+  for (const auto& s : db.species)
+    for (char ch : s.regens)
+      if (std::none_of(db.regen.begin(), db.regen.end(), [&](const RegenTypeRow& g) { return g.code == ch; }))
+        fail(F, -1, "", "species " + s.code + " names an unknown regeneration type");
+}
+
+// OPT and OPV: a species' options and their values, numbered in order.
+void readOptionRecord(SpecDatabase& db, const PendingRecord& p, const SpecTrtPass& pass) {
+  const char* F = kSpecTrt;
+  int s = pass.speciesIndex(p.code);
+  if (s < 0) fail(F, p.rec, "CODE", "unknown species");
+  auto& opts = db.species[static_cast<std::size_t>(s)].options;
+  if (p.kind == "OPT") {
+    if (p.id != static_cast<int>(opts.size()) || p.id >= SPECBASE_MAX_OPTIONS)
+      fail(F, p.rec, "ID", "options must be numbered 0 to 4 in order");
+    if (p.name.empty() || p.name.size() > 39) fail(F, p.rec, "NAME", "bad option name");
+    opts.push_back({p.name, {}});
+    return;
+  }
+  if (p.id < 0 || p.id >= static_cast<int>(opts.size())) fail(F, p.rec, "ID", "unknown option");
+  auto& vals = opts[static_cast<std::size_t>(p.id)].values;
+  if (p.n1 != static_cast<double>(vals.size()) || vals.size() >= SPECBASE_MAX_OPTION_VALUES)
+    fail(F, p.rec, "N1", "option values must be numbered 0 to 21 in order");
+  if (p.name.empty() || p.name.size() > 39 || p.name.find('|') != std::string::npos)
+    fail(F, p.rec, "NAME", "bad option value");
+  vals.push_back(p.name);
+}
+
+// NEW: a new species' name under an alias code of a table species.
+void readNewSpeciesRecord(SpecDatabase& db, const PendingRecord& p, const SpecTrtPass& pass) {
+  const char* F = kSpecTrt;
+  if (p.code.empty()) fail(F, p.rec, "CODE", "empty alias code");
+  if (pass.speciesIndex(p.code2) < 0) fail(F, p.rec, "CODE2", "unknown species");
+  if (p.name.empty()) fail(F, p.rec, "NAME", "empty name");
+  for (const auto& s : db.species)
+    if (s.name == p.name) fail(F, p.rec, "NAME", "name used twice");
+  db.newSpecies.push_back(
+      {p.name, padCode(p.code), db.species[static_cast<std::size_t>(pass.speciesIndex(p.code2))].code});
+}
+
+// MAP: an old code and the current code it stands for.
+void readRemapRecord(SpecDatabase& db, const PendingRecord& p, const SpecTrtPass& pass) {
+  const char* F = kSpecTrt;
+  if (p.code.empty()) fail(F, p.rec, "CODE", "empty old code");
+  if (pass.speciesIndex(p.code2) < 0) fail(F, p.rec, "CODE2", "unknown species");
+  db.remaps.push_back({codeKey(p.code.c_str()), db.species[static_cast<std::size_t>(pass.speciesIndex(p.code2))].code});
+}
+
+// Second pass over the kept records, then every option must have a value.
+void readReferences(SpecDatabase& db, const SpecTrtPass& pass) {
+  for (const auto& p : pass.later) {
+    if (p.kind == "OPT" || p.kind == "OPV")
+      readOptionRecord(db, p, pass);
+    else if (p.kind == "NEW")
+      readNewSpeciesRecord(db, p, pass);
+    else
+      readRemapRecord(db, p, pass);
+  }
+  for (const auto& s : db.species)
+    for (const auto& o : s.options)
+      if (o.values.size() < 1) fail(kSpecTrt, -1, "", "option " + o.name + " of " + s.code + " has no values");
+}
+
+// A table's option key names one allowed value of each of the species'
+// options, joined by '|'.
+void checkOptionKey(const SpeciesRec& sp, const std::string& optKey, int r) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char ch : optKey) {
+    if (ch == '|') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  if (!sp.options.empty()) parts.push_back(cur);
+  if (parts.size() != sp.options.size()) fail(kSpecTrt, r, "OPTS", "option values do not match the species' options");
+  for (std::size_t j = 0; j < parts.size(); ++j)
+    if (std::find(sp.options[j].values.begin(), sp.options[j].values.end(), parts[j]) == sp.options[j].values.end())
+      fail(kSpecTrt, r, "OPTS", "unknown option value \"" + parts[j] + "\"");
+}
+
+// The numbers of a table (N1-N8): its key (site index, densities, thinning
+// height and level), its valid heights and its line count.
+void readTableNumbers(const Dbf& d, const SpecTrtFields& f, int r, TableRec& t) {
+  const char* F = kSpecTrt;
+  double v[8];
+  for (int i = 0; i < 8; ++i) v[i] = d.number(r, f.n[i], kNumberFields[i]);
+  for (int i = 0; i < 5; ++i)
+    if (v[i] < 0) fail(F, r, kNumberFields[i], "negative value");
+  if (!(v[0] > 0) || !wholeFloat(v[0])) fail(F, r, "N1", "site index must be a positive whole number");
+  if (!(v[1] > 0) || !wholeFloat(v[1])) fail(F, r, "N2", "planting density must be a positive whole number");
+  if (!wholeFloat(v[2])) fail(F, r, "N3", "thinning density must be a whole number");
+  if (!wholeFloat(v[4])) fail(F, r, "N5", "thinning level must be a whole number");
+  if ((v[3] > 0) != (v[4] > 0)) fail(F, r, "N4", "thinning height and level must both be set or both be 0");
+  if (v[7] < 4 || v[7] > kLines || !wholeFloat(v[7])) fail(F, r, "N8", "a table has 4 to 40 lines");
+  if (!(v[5] <= v[6])) fail(F, r, "N6", "lower height limit above the upper");
+  if (t.from < 0 || t.from > v[7]) fail(F, r, "FROMLINE", "first stored line outside the table");
+  if (t.from > 0 && !(v[3] > 0)) fail(F, r, "FROMLINE", "only thinning tables continue another table");
+  t.si = static_cast<float>(v[0]);
+  t.est = static_cast<float>(v[1]);
+  t.pct = static_cast<float>(v[2]);
+  t.ctH = static_cast<float>(v[3]);
+  t.ctC = static_cast<float>(v[4]);
+  t.lo = static_cast<float>(v[5]);
+  t.hi = static_cast<float>(v[6]);
+  t.lines = static_cast<int>(v[7]);
+}
+
+// TBL: a yield table of a species, regeneration type and option set; its
+// lines get their place in the table store and the table its place in its
+// group.
+void readTableRecord(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f, int r, const SpecTrtPass& pass) {
+  const char* F = kSpecTrt;
+  TableRec t;
+  t.species = pass.speciesIndex(d.text(r, f.code, "CODE", 4));
+  if (t.species < 0) fail(F, r, "CODE", "unknown species");
+  const SpeciesRec& sp = db.species[static_cast<std::size_t>(t.species)];
+  std::string rg = d.text(r, f.regen, "REGEN", 1);
+  if (rg.size() != 1 || sp.regens.find(rg[0]) == std::string::npos)
+    fail(F, r, "REGEN", "regeneration type not allowed for the species");
+  t.regen = rg[0];
+  t.optKey = d.text(r, f.opts, "OPTS", 80);
+  checkOptionKey(sp, t.optKey, r);
+  int id = d.integer(r, f.id, "ID");
+  if (id < 0 || db.tableById.count(id)) fail(F, r, "ID", "table number used twice");
+  t.id = id;
+  t.baseId = d.integer(r, f.base, "BASEID");
+  t.from = d.integer(r, f.from, "FROMLINE");
+  readTableNumbers(d, f, r, t);
+  t.offset = db.tableCells;
+  db.tableCells += static_cast<std::size_t>(t.lines) * kCols;
+  Group& g = db.groups[GroupKey{t.species, t.optKey, t.regen}];
+  std::array<float, 5> key{t.si, t.est, t.pct, t.ctH, t.ctC};
+  if (g.byKey.count(key)) fail(F, r, "N1", "two tables with the same key");
+  g.byKey[key] = static_cast<int>(db.tables.size());
+  db.tableById[id] = static_cast<int>(db.tables.size());
+  db.tables.push_back(std::move(t));
+}
+
 void loadSpecTrt(SpecDatabase& db, const std::string& path) {
-  const char* F = "SpecTrt.Dbf";
+  const char* F = kSpecTrt;
   Dbf d(F);
   d.h = openDbf(path);
   if (!d.h) fail(F, -1, "", "cannot be opened as a dBase table");
@@ -442,192 +711,78 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
     if (std::fread(db.header, 1, 32, raw) != 32) std::memset(db.header, 0, 32);
     std::fclose(raw);
   }
-  int fKind = d.field("KIND", FTString), fCode = d.field("CODE", FTString), fCode2 = d.field("CODE2", FTString),
-      fName = d.field("NAME", FTString), fRegen = d.field("REGEN", FTString), fOpts = d.field("OPTS", FTString),
-      fId = d.field("ID", FTInteger), fBase = d.field("BASEID", FTInteger), fFrom = d.field("FROMLINE", FTInteger);
-  int fN[8];
-  static const char* const kN[8] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8"};
-  for (int i = 0; i < 8; ++i) fN[i] = d.field(kN[i], FTDouble);
+  const SpecTrtFields fields = findSpecTrtFields(d);
   int n = DBFGetRecordCount(d.h);
   if (n <= 0 || n > 200000) fail(F, -1, "", "unexpected number of records");
   d.layout();
   const RecordBlock block(path, d.h->nHeaderLength, d.h->nRecordLength, n);
   d.useBlock(block);  // the records from memory, without a seek and a read each
-  // First pass: everything but the tables, so that tables can refer to species
-  // and options defined anywhere in the file.
-  int headers = 0;
-  std::vector<std::string> speciesKeys;  // codeKey of each species' code
-  auto speciesIndex = [&](const std::string& code) {
-    std::string k = codeKey(code.c_str());
-    for (std::size_t i = 0; i < speciesKeys.size(); ++i)
-      if (speciesKeys[i] == k) return static_cast<int>(i);
-    return -1;
-  };
-  struct Pending {
-    int rec;
-    std::string kind, code, code2, name;
-    int id;
-    double n1;
-  };
-  std::vector<Pending> later;  // OPT, OPV, NEW, MAP
-  std::vector<int> tableRecs;
-  for (int r = 0; r < n; ++r) {
-    if (d.deleted(r)) continue;
-    std::string kind = d.text(r, fKind, "KIND", 3);
-    if (kind == "HDR") {
-      ++headers;
-      std::string t = d.text(r, fName, "NAME", 60);
-      std::snprintf(db.header + SPECBASE_DBFHEADER_TEXT, SPECBASE_DBFHEADER_SIZE - SPECBASE_DBFHEADER_TEXT, "%s",
-                    t.c_str());
-    } else if (kind == "RGT") {
-      std::string c = d.text(r, fCode, "CODE", 4);
-      std::string nm = d.text(r, fName, "NAME", 19);
-      int mask = d.integer(r, fId, "ID");
-      if (c.size() != 1) fail(F, r, "CODE", "a regeneration type needs one letter");
-      if (mask <= 0 || mask > 255 || (mask & (mask - 1)) != 0) fail(F, r, "ID", "the mask must be one bit");
-      if (db.regen.size() >= SPECBASE_MAX_REGENTYPES) fail(F, r, "KIND", "too many regeneration types");
-      for (const auto& g : db.regen)
-        if (g.code == c[0] || g.mask == mask) fail(F, r, "CODE", "regeneration type defined twice");
-      RegenTypeRow row{};
-      std::snprintf(row.name, sizeof row.name, "%s", nm.c_str());
-      row.code = c[0];
-      row.mask = static_cast<unsigned char>(mask);
-      db.regen.push_back(row);
-    } else if (kind == "SPC") {
-      SpeciesRec s;
-      std::string c = d.text(r, fCode, "CODE", 4);
-      if (c.empty()) fail(F, r, "CODE", "empty species code");
-      if (speciesIndex(c) >= 0) fail(F, r, "CODE", "species defined twice");
-      s.code = padCode(c);
-      s.name = d.text(r, fName, "NAME", 60);
-      if (s.name.empty()) fail(F, r, "NAME", "empty species name");
-      for (const auto& o : db.species)
-        if (o.name == s.name) fail(F, r, "NAME", "species name used twice");
-      s.version = d.integer(r, fId, "ID");
-      s.regions = d.text(r, fOpts, "OPTS", 6);
-      for (char ch : s.regions)
-        if (ch < '0' || ch > '5') fail(F, r, "OPTS", "regions must be digits 0 to 5");
-      s.regens = d.text(r, fRegen, "REGEN", 4);
-      if (s.regens.empty()) fail(F, r, "REGEN", "no regeneration type");
-      speciesKeys.push_back(codeKey(s.code.c_str()));
-      db.species.push_back(s);
-    } else if (kind == "OPT" || kind == "OPV" || kind == "NEW" || kind == "MAP") {
-      later.push_back({r, kind, d.text(r, fCode, "CODE", 4), d.text(r, fCode2, "CODE2", 4),
-                       d.text(r, fName, "NAME", 60), d.integer(r, fId, "ID"), d.number(r, fN[0], "N1")});
-    } else if (kind == "TBL") {
-      tableRecs.push_back(r);
-    } else {
-      fail(F, r, "KIND", "unknown record kind \"" + kind + "\"");
-    }
-  }
-  if (headers != 1) fail(F, -1, "", "there must be exactly one HDR record");
-  if (db.regen.empty()) fail(F, -1, "", "no regeneration types");
-  if (db.species.empty()) fail(F, -1, "", "no species");
-  for (const auto& s : db.species)
-    for (char ch : s.regens)
-      if (std::none_of(db.regen.begin(), db.regen.end(), [&](const RegenTypeRow& g) { return g.code == ch; }))
-        fail(F, -1, "", "species " + s.code + " names an unknown regeneration type");
-  for (const auto& p : later) {
-    if (p.kind == "OPT" || p.kind == "OPV") {
-      int s = speciesIndex(p.code);
-      if (s < 0) fail(F, p.rec, "CODE", "unknown species");
-      auto& opts = db.species[static_cast<std::size_t>(s)].options;
-      if (p.kind == "OPT") {
-        if (p.id != static_cast<int>(opts.size()) || p.id >= SPECBASE_MAX_OPTIONS)
-          fail(F, p.rec, "ID", "options must be numbered 0 to 4 in order");
-        if (p.name.empty() || p.name.size() > 39) fail(F, p.rec, "NAME", "bad option name");
-        opts.push_back({p.name, {}});
-      } else {
-        if (p.id < 0 || p.id >= static_cast<int>(opts.size())) fail(F, p.rec, "ID", "unknown option");
-        auto& vals = opts[static_cast<std::size_t>(p.id)].values;
-        if (p.n1 != static_cast<double>(vals.size()) || vals.size() >= SPECBASE_MAX_OPTION_VALUES)
-          fail(F, p.rec, "N1", "option values must be numbered 0 to 21 in order");
-        if (p.name.empty() || p.name.size() > 39 || p.name.find('|') != std::string::npos)
-          fail(F, p.rec, "NAME", "bad option value");
-        vals.push_back(p.name);
-      }
-    } else if (p.kind == "NEW") {
-      if (p.code.empty()) fail(F, p.rec, "CODE", "empty alias code");
-      if (speciesIndex(p.code2) < 0) fail(F, p.rec, "CODE2", "unknown species");
-      if (p.name.empty()) fail(F, p.rec, "NAME", "empty name");
-      for (const auto& s : db.species)
-        if (s.name == p.name) fail(F, p.rec, "NAME", "name used twice");
-      db.newSpecies.push_back({p.name, padCode(p.code), db.species[static_cast<std::size_t>(speciesIndex(p.code2))].code});
-    } else {
-      if (p.code.empty()) fail(F, p.rec, "CODE", "empty old code");
-      if (speciesIndex(p.code2) < 0) fail(F, p.rec, "CODE2", "unknown species");
-      db.remaps.push_back({codeKey(p.code.c_str()), db.species[static_cast<std::size_t>(speciesIndex(p.code2))].code});
-    }
-  }
-  for (const auto& s : db.species)
-    for (const auto& o : s.options)
-      if (o.values.size() < 1) fail(F, -1, "", "option " + o.name + " of " + s.code + " has no values");
-  // Tables.
-  for (int r : tableRecs) {
-    TableRec t;
-    t.species = speciesIndex(d.text(r, fCode, "CODE", 4));
-    if (t.species < 0) fail(F, r, "CODE", "unknown species");
-    const SpeciesRec& sp = db.species[static_cast<std::size_t>(t.species)];
-    std::string rg = d.text(r, fRegen, "REGEN", 1);
-    if (rg.size() != 1 || sp.regens.find(rg[0]) == std::string::npos)
-      fail(F, r, "REGEN", "regeneration type not allowed for the species");
-    t.regen = rg[0];
-    t.optKey = d.text(r, fOpts, "OPTS", 80);
-    // The option key must name one allowed value of each option.
-    {
-      std::vector<std::string> parts;
-      std::string cur;
-      for (char ch : t.optKey) {
-        if (ch == '|') {
-          parts.push_back(cur);
-          cur.clear();
-        } else {
-          cur += ch;
-        }
-      }
-      if (!sp.options.empty()) parts.push_back(cur);
-      if (parts.size() != sp.options.size()) fail(F, r, "OPTS", "option values do not match the species' options");
-      for (std::size_t j = 0; j < parts.size(); ++j)
-        if (std::find(sp.options[j].values.begin(), sp.options[j].values.end(), parts[j]) == sp.options[j].values.end())
-          fail(F, r, "OPTS", "unknown option value \"" + parts[j] + "\"");
-    }
-    int id = d.integer(r, fId, "ID");
-    if (id < 0 || db.tableById.count(id)) fail(F, r, "ID", "table number used twice");
-    t.id = id;
-    t.baseId = d.integer(r, fBase, "BASEID");
-    t.from = d.integer(r, fFrom, "FROMLINE");
-    double v[8];
-    for (int i = 0; i < 8; ++i) v[i] = d.number(r, fN[i], kN[i]);
-    for (int i = 0; i < 5; ++i)
-      if (v[i] < 0) fail(F, r, kN[i], "negative value");
-    if (!(v[0] > 0) || !wholeFloat(v[0])) fail(F, r, "N1", "site index must be a positive whole number");
-    if (!(v[1] > 0) || !wholeFloat(v[1])) fail(F, r, "N2", "planting density must be a positive whole number");
-    if (!wholeFloat(v[2])) fail(F, r, "N3", "thinning density must be a whole number");
-    if (!wholeFloat(v[4])) fail(F, r, "N5", "thinning level must be a whole number");
-    if ((v[3] > 0) != (v[4] > 0)) fail(F, r, "N4", "thinning height and level must both be set or both be 0");
-    if (v[7] < 4 || v[7] > kLines || !wholeFloat(v[7])) fail(F, r, "N8", "a table has 4 to 40 lines");
-    if (!(v[5] <= v[6])) fail(F, r, "N6", "lower height limit above the upper");
-    if (t.from < 0 || t.from > v[7]) fail(F, r, "FROMLINE", "first stored line outside the table");
-    if (t.from > 0 && !(v[3] > 0)) fail(F, r, "FROMLINE", "only thinning tables continue another table");
-    t.si = static_cast<float>(v[0]);
-    t.est = static_cast<float>(v[1]);
-    t.pct = static_cast<float>(v[2]);
-    t.ctH = static_cast<float>(v[3]);
-    t.ctC = static_cast<float>(v[4]);
-    t.lo = static_cast<float>(v[5]);
-    t.hi = static_cast<float>(v[6]);
-    t.lines = static_cast<int>(v[7]);
-    t.offset = db.tableCells;
-    db.tableCells += static_cast<std::size_t>(t.lines) * kCols;
-    Group& g = db.groups[GroupKey{t.species, t.optKey, t.regen}];
-    std::array<float, 5> key{t.si, t.est, t.pct, t.ctH, t.ctC};
-    if (g.byKey.count(key)) fail(F, r, "N1", "two tables with the same key");
-    g.byKey[key] = static_cast<int>(db.tables.size());
-    db.tableById[id] = static_cast<int>(db.tables.size());
-    db.tables.push_back(std::move(t));
-  }
+  SpecTrtPass pass;
+  readDefinitions(db, d, fields, n, pass);
+  checkDefinitions(db, pass);
+  readReferences(db, pass);
+  for (int r : pass.tableRecs) readTableRecord(db, d, fields, r, pass);
   if (!db.tableStore.reserve(db.tableCells)) fail(F, -1, "", "no memory for the tables");
   for (TableRec& t : db.tables) t.data = db.tableStore.at(t.offset);
+}
+
+// The first refusal among records [from, to), in file order.
+struct Refusal {
+  int record = INT_MAX;
+  std::exception_ptr error;
+};
+
+// Runs `part(from, to)` over [0, count) cut into `threads` ranges, the first
+// on the calling thread; the refusal of the earliest range that has one.
+template <class Part>
+Refusal firstRefusalInRanges(int threads, int count, const Part& part) {
+  std::vector<Refusal> refusal(static_cast<std::size_t>(threads));
+  auto range = [&](int c) {
+    const int from = static_cast<int>(static_cast<long>(count) * c / threads);
+    const int to = static_cast<int>(static_cast<long>(count) * (c + 1) / threads);
+    refusal[static_cast<std::size_t>(c)] = part(from, to);
+  };
+  std::vector<std::thread> pool;
+  for (int c = 1; c < threads; ++c) {
+    try {
+      pool.emplace_back(range, c);
+    } catch (const std::system_error&) {
+      range(c);  // no thread to be had: read it here
+    }
+  }
+  range(0);
+  for (std::thread& t : pool) t.join();
+  for (const Refusal& r : refusal)
+    if (r.error) return r;
+  return {};
+}
+
+// Every table has all its lines: a thinning table's first lines come from
+// its base table; heights ascend and the table's height limits lie within
+// them.
+void completeTables(SpecDatabase& db) {
+  const char* F = "YieldTbl.Dbf";
+  for (std::size_t i = 0; i < db.tables.size(); ++i) {
+    TableRec& t = db.tables[i];
+    char what[64];
+    std::snprintf(what, sizeof what, "table %d", t.id);
+    if (t.filled != t.lines - t.from) fail(F, -1, "", std::string(what) + " has missing lines");
+    if (t.from > 0) {
+      // The lines before the thinning come from the table without it.
+      auto b = db.tableById.find(t.baseId);
+      if (b == db.tableById.end()) fail("SpecTrt.Dbf", -1, "", std::string(what) + ": its base table does not exist");
+      const TableRec& base = db.tables[static_cast<std::size_t>(b->second)];
+      if (base.from != 0 || base.ctH != 0 || base.species != t.species || base.optKey != t.optKey ||
+          base.regen != t.regen || base.si != t.si || base.est != t.est || base.pct != t.pct || base.lines < t.from)
+        fail("SpecTrt.Dbf", -1, "", std::string(what) + ": its base table does not match");
+      std::memcpy(t.data, base.data, sizeof(float) * static_cast<std::size_t>(t.from) * kCols);
+    }
+    for (int l = 1; l < t.lines; ++l)
+      if (t.data[static_cast<std::size_t>(l) * kCols] < t.data[static_cast<std::size_t>(l - 1) * kCols])
+        fail(F, -1, "", std::string(what) + ": heights must ascend");
+    float first = t.data[0], last = t.data[static_cast<std::size_t>(t.lines - 1) * kCols];
+    if (t.lo < first || t.hi > last) fail(F, -1, "", std::string(what) + ": height limits outside its lines");
+  }
 }
 
 void loadYieldTbl(SpecDatabase& db, const std::string& path) {
@@ -654,38 +809,10 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   // that fails, with its first failing field.
   constexpr int kRecordsPerThread = 2048;
   const int threads = std::clamp(std::min(n / kRecordsPerThread, static_cast<int>(std::thread::hardware_concurrency())), 1, 8);
-  // The first refusal among records [from, to), in file order.
-  struct Refusal {
-    int record = INT_MAX;
-    std::exception_ptr error;
-  };
-  // Runs `part(from, to)` over [0, count) cut into `threads` ranges, the
-  // first here; the refusal of the earliest range that has one.
-  auto inRanges = [threads](int count, const auto& part) -> Refusal {
-    std::vector<Refusal> refusal(static_cast<std::size_t>(threads));
-    auto range = [&](int c) {
-      const int from = static_cast<int>(static_cast<long>(count) * c / threads);
-      const int to = static_cast<int>(static_cast<long>(count) * (c + 1) / threads);
-      refusal[static_cast<std::size_t>(c)] = part(from, to);
-    };
-    std::vector<std::thread> pool;
-    for (int c = 1; c < threads; ++c) {
-      try {
-        pool.emplace_back(range, c);
-      } catch (const std::system_error&) {
-        range(c);  // no thread to be had: read it here
-      }
-    }
-    range(0);
-    for (std::thread& t : pool) t.join();
-    for (const Refusal& r : refusal)
-      if (r.error) return r;
-    return {};
-  };
   // Each record's table (its index; -1 for a deleted record) and line.
   std::vector<int> tableOf(static_cast<std::size_t>(n), -1);
   std::vector<int> lineOf(static_cast<std::size_t>(n), 0);
-  const Refusal placeRefusal = inRanges(n, [&](int from, int to) -> Refusal {
+  const Refusal placeRefusal = firstRefusalInRanges(threads, n, [&](int from, int to) -> Refusal {
     int r = from;
     try {
       for (; r < to; ++r) {
@@ -737,7 +864,7 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
     }
   }
   const int placed = std::min(n, placeError.record);  // records before the first refused place
-  const Refusal numberError = inRanges(placed, [&](int from, int to) -> Refusal {
+  const Refusal numberError = firstRefusalInRanges(threads, placed, [&](int from, int to) -> Refusal {
     int r = from;
     try {
       for (; r < to; ++r) {
@@ -761,27 +888,7 @@ void loadYieldTbl(SpecDatabase& db, const std::string& path) {
   });
   if (numberError.error) std::rethrow_exception(numberError.error);
   if (placeError.error) std::rethrow_exception(placeError.error);
-  for (std::size_t i = 0; i < db.tables.size(); ++i) {
-    TableRec& t = db.tables[i];
-    char what[64];
-    std::snprintf(what, sizeof what, "table %d", t.id);
-    if (t.filled != t.lines - t.from) fail(F, -1, "", std::string(what) + " has missing lines");
-    if (t.from > 0) {
-      // The lines before the thinning come from the table without it.
-      auto b = db.tableById.find(t.baseId);
-      if (b == db.tableById.end()) fail("SpecTrt.Dbf", -1, "", std::string(what) + ": its base table does not exist");
-      const TableRec& base = db.tables[static_cast<std::size_t>(b->second)];
-      if (base.from != 0 || base.ctH != 0 || base.species != t.species || base.optKey != t.optKey ||
-          base.regen != t.regen || base.si != t.si || base.est != t.est || base.pct != t.pct || base.lines < t.from)
-        fail("SpecTrt.Dbf", -1, "", std::string(what) + ": its base table does not match");
-      std::memcpy(t.data, base.data, sizeof(float) * static_cast<std::size_t>(t.from) * kCols);
-    }
-    for (int l = 1; l < t.lines; ++l)
-      if (t.data[static_cast<std::size_t>(l) * kCols] < t.data[static_cast<std::size_t>(l - 1) * kCols])
-        fail(F, -1, "", std::string(what) + ": heights must ascend");
-    float first = t.data[0], last = t.data[static_cast<std::size_t>(t.lines - 1) * kCols];
-    if (t.lo < first || t.hi > last) fail(F, -1, "", std::string(what) + ": height limits outside its lines");
-  }
+  completeTables(db);
 }
 
 // Builds the grids of every group and checks that each is complete.

@@ -442,83 +442,77 @@ bool check(bool ok, const char* what) {
   return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: specdb_gen <output folder>\n");
-    return 2;
+// The tables of one species: for each option value, regeneration type,
+// site index, planting density and thinning density a table without a
+// commercial thinning, then one per thinning height and level (stored
+// from the line after the thinning when its first lines are the plain
+// table's). False when the species' heights do not fit the grid.
+bool MakeSpeciesTables(const SpeciesDef& sp, Vexlor_Engine& si, std::vector<Table>& tables) {
+  double top = 0;
+  for (const char* r = sp.regens; *r; ++r)
+    for (float s : sp.si) {
+      Reach reach = heightTarget(sp, *r, s, si);
+      top = std::max({top, reach.own, reach.blend});
+    }
+  const std::vector<double> grid = heightGrid(sp, top);
+  for (float h : sp.ctHeights)
+    if (std::find(grid.begin(), grid.end(), static_cast<double>(h)) == grid.end()) {
+      std::fprintf(stderr, "specdb_gen: %s: thinning height %g is not a grid height\n", sp.code, h);
+      return false;
+    }
+  if (grid.back() < top) {
+    std::fprintf(stderr, "specdb_gen: %s: 40 lines do not reach %.1f m\n", sp.code, top);
+    return false;
   }
-  std::string dir = argv[1];
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  Vexlor_Engine si(nullptr, nullptr, nullptr, 0);
-  std::vector<SpeciesDef> species = speciesList();
-
-  // Tables.
-  std::vector<Table> tables;
-  for (const SpeciesDef& sp : species) {
-    double top = 0;
-    for (const char* r = sp.regens; *r; ++r)
+  std::vector<std::pair<std::string, double>> optSets{{"", 1.0}};
+  if (!sp.options.empty()) {
+    optSets.clear();
+    const OptionDef& o = sp.options[0];
+    for (std::size_t i = 0; i < o.values.size(); ++i) optSets.push_back({o.values[i], o.volumeFactor[i]});
+  }
+  for (const auto& os : optSets)
+    for (const char* r = sp.regens; *r; ++r) {
+      const std::vector<float>& est = *r == 'N' ? sp.estN : sp.estP;
       for (float s : sp.si) {
-        Reach reach = heightTarget(sp, *r, s, si);
-        top = std::max({top, reach.own, reach.blend});
-      }
-    const std::vector<double> grid = heightGrid(sp, top);
-    for (float h : sp.ctHeights)
-      if (std::find(grid.begin(), grid.end(), static_cast<double>(h)) == grid.end()) {
-        std::fprintf(stderr, "specdb_gen: %s: thinning height %g is not a grid height\n", sp.code, h);
-        return 1;
-      }
-    if (grid.back() < top) {
-      std::fprintf(stderr, "specdb_gen: %s: 40 lines do not reach %.1f m\n", sp.code, top);
-      return 1;
-    }
-    std::vector<std::pair<std::string, double>> optSets{{"", 1.0}};
-    if (!sp.options.empty()) {
-      optSets.clear();
-      const OptionDef& o = sp.options[0];
-      for (std::size_t i = 0; i < o.values.size(); ++i) optSets.push_back({o.values[i], o.volumeFactor[i]});
-    }
-    for (const auto& os : optSets)
-      for (const char* r = sp.regens; *r; ++r) {
-        const std::vector<float>& est = *r == 'N' ? sp.estN : sp.estP;
-        for (float s : sp.si) {
-          const std::vector<double> hs = tableHeights(grid, heightTarget(sp, *r, s, si));
-          for (float e : est) {
-            std::vector<float> pcts{0.0f};
-            pcts.insert(pcts.end(), sp.pct.begin(), sp.pct.end());
-            for (float p : pcts) {
-              int base = static_cast<int>(tables.size());
-              tables.push_back(makeTable({&sp, os.first, os.second, *r, s, e, p, 0.0f, 0.0f}, hs));
-              for (float h : sp.ctHeights)
-                for (float lvl : sp.ctLevels) {
-                  Table t = makeTable({&sp, os.first, os.second, *r, s, e, p, h, lvl}, hs);
-                  // Up to the line after the thinning the table is the no-CT
-                  // table; only the rest is stored.
-                  std::size_t from = t.lines.size();
-                  for (std::size_t l = 4; l < t.lines.size(); ++l)
-                    if (t.lines[l][0] == t.lines[l - 1][0]) from = l;
-                  const Table& b = tables[static_cast<std::size_t>(base)];
-                  bool same = from <= b.lines.size();
-                  for (std::size_t l = 0; same && l < from; ++l) same = t.lines[l] == b.lines[l];
-                  if (same) {
-                    t.base = base;
-                    t.from = static_cast<int>(from);
-                  }
-                  tables.push_back(std::move(t));
+        const std::vector<double> hs = tableHeights(grid, heightTarget(sp, *r, s, si));
+        for (float e : est) {
+          std::vector<float> pcts{0.0f};
+          pcts.insert(pcts.end(), sp.pct.begin(), sp.pct.end());
+          for (float p : pcts) {
+            int base = static_cast<int>(tables.size());
+            tables.push_back(makeTable({&sp, os.first, os.second, *r, s, e, p, 0.0f, 0.0f}, hs));
+            for (float h : sp.ctHeights)
+              for (float lvl : sp.ctLevels) {
+                Table t = makeTable({&sp, os.first, os.second, *r, s, e, p, h, lvl}, hs);
+                // Up to the line after the thinning the table is the no-CT
+                // table; only the rest is stored.
+                std::size_t from = t.lines.size();
+                for (std::size_t l = 4; l < t.lines.size(); ++l)
+                  if (t.lines[l][0] == t.lines[l - 1][0]) from = l;
+                const Table& b = tables[static_cast<std::size_t>(base)];
+                bool same = from <= b.lines.size();
+                for (std::size_t l = 0; same && l < from; ++l) same = t.lines[l] == b.lines[l];
+                if (same) {
+                  t.base = base;
+                  t.from = static_cast<int>(from);
                 }
-            }
+                tables.push_back(std::move(t));
+              }
           }
         }
       }
-  }
+    }
+  return true;
+}
 
-  // SpecTrt.Dbf
+// SpecTrt.Dbf: the description, regeneration types, species and their
+// options, new species, remaps and the tables' keys.
+bool WriteSpecTrt(const std::string& dir, const std::vector<SpeciesDef>& species, const std::vector<Table>& tables) {
   // shapelib names what it creates "*.dbf"; the files are renamed to their
   // mixed-case names once written.
   std::string specPath = dir + "SpecTrt.dbf";
   DBFHandle h = DBFCreateEx(specPath.c_str(), "LDID/87");
-  if (!check(h != nullptr, "cannot create SpecTrt.Dbf")) return 1;
+  if (!check(h != nullptr, "cannot create SpecTrt.Dbf")) return false;
   DBFSetLastModifiedDate(h, 126, 1, 1);  // fixed, so that every build writes the same bytes
   int fKind = DBFAddField(h, "KIND", FTString, 3, 0);
   int fCode = DBFAddField(h, "CODE", FTString, 4, 0);
@@ -578,14 +572,15 @@ int main(int argc, char** argv) {
     }
   }
   DBFClose(h);
-  if (!check(fits, "a name is longer than its 60-character field")) return 1;
-  if (!check(std::rename(specPath.c_str(), (dir + "SpecTrt.Dbf").c_str()) == 0, "cannot rename SpecTrt.dbf"))
-    return 1;
+  if (!check(fits, "a name is longer than its 60-character field")) return false;
+  return check(std::rename(specPath.c_str(), (dir + "SpecTrt.Dbf").c_str()) == 0, "cannot rename SpecTrt.dbf");
+}
 
-  // YieldTbl.Dbf
+// YieldTbl.Dbf: the stored lines of every table.
+bool WriteYieldTbl(const std::string& dir, const std::vector<Table>& tables) {
   std::string yPath = dir + "YieldTbl.dbf";
   DBFHandle y = DBFCreateEx(yPath.c_str(), "LDID/87");
-  if (!check(y != nullptr, "cannot create YieldTbl.Dbf")) return 1;
+  if (!check(y != nullptr, "cannot create YieldTbl.Dbf")) return false;
   DBFSetLastModifiedDate(y, 126, 1, 1);
   int yTab = DBFAddField(y, "TABLEID", FTInteger, 6, 0);
   int yLine = DBFAddField(y, "LINE", FTInteger, 2, 0);
@@ -605,7 +600,24 @@ int main(int argc, char** argv) {
       ++yr;
     }
   DBFClose(y);
-  if (!check(std::rename(yPath.c_str(), (dir + "YieldTbl.Dbf").c_str()) == 0, "cannot rename YieldTbl.dbf"))
-    return 1;
+  return check(std::rename(yPath.c_str(), (dir + "YieldTbl.Dbf").c_str()) == 0, "cannot rename YieldTbl.dbf");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: specdb_gen <output folder>\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  Vexlor_Engine si(nullptr, nullptr, nullptr, 0);
+  std::vector<SpeciesDef> species = speciesList();
+  std::vector<Table> tables;
+  for (const SpeciesDef& sp : species)
+    if (!MakeSpeciesTables(sp, si, tables)) return 1;
+  if (!WriteSpecTrt(dir, species, tables)) return 1;
+  if (!WriteYieldTbl(dir, tables)) return 1;
   return 0;
 }

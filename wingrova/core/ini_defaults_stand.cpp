@@ -1,4 +1,10 @@
 // "Default Stand Settings": the stand every new document starts from.
+// kStandKeys (and kSpeciesKeys for each species) list the keys in the order
+// they are written; the reader walks the same tables, so a key is read into
+// the field it is written from. Values the species database checks, and the
+// lists (options, fertiliser response, agents, utilisation, fertiliser
+// applications, custom columns), are read by named steps that the entries
+// carry.
 #include <strings.h>
 
 #include <algorithm>
@@ -76,13 +82,6 @@ bool IsUtilLevel(double v, int* flag) {
     return false;
 }
 
-struct UtilSet {
-    const char* key;        // "Util %d" and the like
-    char* flags;            // eight 'Y'/'N'
-    int16_t otherOn;        // the set's user-level switch
-    int initial[2];         // flags set by a first key of -1 (-1: none)
-};
-
 // Reading a settings file: the value rules of the section.
 class Reader {
 public:
@@ -94,7 +93,6 @@ public:
     }
     float R(const std::string& key, const char* def) const { return static_cast<float>(IniAtof(S(key, def))); }
     long L(const std::string& key, const char* def) const { return IniAtol(S(key, def)); }
-    int16_t W(const std::string& key, const char* def) const { return static_cast<int16_t>(Held(L(key, def), -32768, 32767)); }
     int16_t I(const std::string& key, int def) const {
         return static_cast<int16_t>(Held(ini_.GetInt(key.c_str(), def), -32768, 32767));
     }
@@ -105,359 +103,6 @@ public:
 private:
     Profile& ini_;
 };
-
-// Reads the agents of one list: `prefix` is "Species %d, OAF Agent " with
-// the species filled in, or "OAF Agent ".
-void ReadAgents(const Reader& in, const std::string& prefix, Oaf* agents, int count) {
-    for (int a = 0; a < count; ++a) {
-        const std::string p = prefix + std::to_string(a + 1) + " ";
-        Oaf agent;
-        agent.Name(in.S(p + "name", Fmt("Oaf Agent %d", a + 1).c_str()).c_str());
-        uint32_t flags = 0;
-        if (in.L(p + "age flag", "1")) flags |= OAF_BY_HEIGHT;
-        if (in.L(p + "mort flag", "0")) flags |= OAF_TO_MORTALITY;
-        if (in.L(p + "arm flag", "0")) flags |= OAF_VOLUME_ONLY;
-        flags |= static_cast<uint32_t>(in.L(p + "response level", "0")) & OAF_INTENSITY_MASK;
-        if (in.L(p + "static", "0")) flags |= OAF_FIXED_INTENSITY;
-        if (in.L(p + "constant", "0")) flags |= OAF_ALWAYS_APPLIED;
-        if (in.L(p + "read only", "0")) flags |= OAF_READ_ONLY;
-        if (in.L(p + "hidden", "0")) flags |= OAF_HIDDEN;
-        flags |= (static_cast<uint32_t>(in.L(p + "Generic Values", "0")) & 0xFFFFu) << 16;
-        agent.flags = flags;
-        const int children = Held(in.L(p + "num children", "0"), 0, Oaf::kMaxChildren);
-        if (children == 0) {
-            const int n = Held(in.L(p + "num entries", "0"), 0, Oaf::kMaxEntries);
-            agent.numEntries = static_cast<uint16_t>(n);
-            for (int e = 0; e < n; ++e) {
-                const std::string q = p + "entry " + std::to_string(e) + " ";
-                agent.entries[e].x = in.R(q + "step", "0");
-                agent.entries[e].factor[0] = in.R(q + "low", "0");
-                agent.entries[e].factor[1] = in.R(q + "medium", "0");
-                agent.entries[e].factor[2] = in.R(q + "high", "0");
-            }
-        }
-        agents[a] = agent;
-    }
-    // Links after every agent is in place; a link that leaves the agents in
-    // use, or points at the agent itself, is dropped.
-    for (int a = 0; a < count; ++a) {
-        const std::string p = prefix + std::to_string(a + 1) + " ";
-        const int children = Held(in.L(p + "num children", "0"), 0, Oaf::kMaxChildren);
-        for (int c = 0; c < children; ++c) {
-            const long distance = in.L(p + "child " + std::to_string(c), "0");
-            const long target = a + distance;
-            if (distance == 0 || target < 0 || target >= count) continue;
-            agents[a].MakeChild(&agents[target]);
-        }
-    }
-}
-
-void ReadUtilisation(const Reader& in, InRcd& r) {
-    UtilSet sets[4] = {
-        {"Util %d", r.util_flags, 0, {2, 3}},
-        {"MORV Util %d", r.morv_util_flags, 0, {2, 3}},
-        {"QTS Util %d", r.qts_util_flags, 0, {3, -1}},
-        {"Custom Util %d", r.custom_util_flags, 0, {1, -1}},
-    };
-    r.util = 0.0f;
-    for (UtilSet& s : sets) std::memset(s.flags, 'N', 8);
-    for (UtilSet& s : sets) {
-        for (int k = 1; k <= kMaxUtilKeys; ++k) {
-            const double v = IniAtof(in.S(Fmt(s.key, k), "-1.0"));
-            int flag;
-            if (v == -1.0) {
-                if (k == 1)
-                    for (int f : s.initial)
-                        if (f >= 0) s.flags[f] = 'Y';
-            } else if (v == 37.5) {
-                s.flags[7] = 'Y';
-            } else if (IsUtilLevel(v, &flag)) {
-                s.flags[flag] = 'Y';
-            } else {
-                r.util = static_cast<float>(v);
-                s.otherOn = 1;
-            }
-        }
-    }
-    r.util_other_on = sets[0].otherOn;
-    r.morv_util_other_on = sets[1].otherOn;
-    r.qts_util_other_on = sets[2].otherOn;
-    r.custom_util_other_on = sets[3].otherOn;
-}
-
-}  // namespace
-
-void ReadDefaultStandSettings(Profile& ini, Document_Output_Tables* doc, StandDefaultsReport* report) {
-    StandDefaultsReport local;
-    StandDefaultsReport& rep = report ? *report : local;
-    rep = StandDefaultsReport();
-    if (!doc) return;
-    InRcd& r = doc->input;
-    ini.SetSection(kStandDefaultsSection);
-    const Reader in(ini);
-
-    r.signature = INRCD_SIGNATURE;
-    r.version = INRCD_VERSION;
-    r.release = INRCD_RELEASE;
-    CopyText(r.project_description, sizeof r.project_description, in.S("Project Description", "Experimental"));
-    r.num_species = static_cast<int16_t>(Held(in.L("Number Of Species", "1"), 1, MAX_SPECIES));
-    r.si_reference = static_cast<int16_t>(Held(in.L("SI Reference", "0"), 0, r.num_species - 1));
-    r.si_anchor = in.W("SI Anchor", "100");
-    r.stand_summary = in.I("Stand Summary", 0);
-    r.species_summary = in.I("Species Summary", 0);
-    for (int k = 1; k <= 10; ++k) r.stand_breakdown[k - 1] = in.I(Fmt("Stand Breakdown %d", k), 1);
-    for (int k = 1; k <= 10; ++k) r.species_breakdown[k - 1] = in.I(Fmt("Species Breakdown %d", k), 1);
-    r.custom_oaf = in.I("Custom OAF flag", 0);
-    r.dwb = in.I("DWB flag", 0);
-    r.startup_flag_init = in.I("StartUp flag Init", 0);
-    r.startup_flag_pct = in.I("StartUp flag PCT", 0);
-    r.startup_density_init = in.R("StartUp Density Init", "-1");
-    r.startup_density_pct = in.R("StartUp Density PCT", "-1");
-    r.startup_bh_age_init = in.R("StartUp BH Age Init", "10.000000");
-    r.startup_bh_age_pct = in.R("StartUp BH Age PCT", "10.000000");
-    r.startup_ba_init = in.R("StartUp BA Init", "25.0");
-    r.startup_ba_pct = in.R("StartUp BA PCT", "25.0");
-    r.vraf = in.I("VRAF flag", 0);
-    r.vraf_percent = in.R("VRAF - percentage", "40.0");
-    r.vraf_edge = in.R("VRAF - edge", "1000.0");
-    r.vraf_height = in.R("VRAF - height", "30.0");
-    r.vraf_calctype = in.I("VRAF calctype", 1);
-    r.vraf_clumpsize = in.R("VRAF geom clumpsize", "1000.0");
-    r.vraf_clumpshape = in.I("VRAF geom clumpshape", -1);
-    r.vraf_dispsize = in.R("VRAF dispsize", "1000.0");
-    r.vraf_aggsize = in.R("VRAF aggsize", "1000.0");
-    r.vraf_regr_combo = in.R("VRAF regr combo", "-1.0");
-    r.vraf_calcba_method = in.I("VRAF calcba method", 0);
-    r.vraf_basal_area = in.R("VRAF basal area", "-1.0");
-
-    // The location indexes the economics tables: one outside them is reset.
-    long region = in.L("Region", "0");
-    long district = in.L("District", "0");
-    if (region < 0 || region >= ECON_REGIONS || district < 0 || district >= ECON_DISTRICTS) region = district = 0;
-    r.geo.region = static_cast<int16_t>(region);
-    r.geo.district = static_cast<int16_t>(district);
-    const int defaultZone = ECON_def_bgcz[region][district];
-    long zone = in.L("BGC Zone", std::to_string(defaultZone).c_str());
-    if (zone < 0 || zone >= kZoneCount) zone = defaultZone;
-    r.geo.bgc_zone = static_cast<int16_t>(zone);
-    r.geo.slope = in.R("Slope", "10");
-    r.delay = in.R("Delay", "0");
-
-    std::string defaultCode;
-    bool replaced = false;
-    for (int d = 1; d <= r.num_species; ++d) {
-        SPECIES_DESC& sp = r.species[d - 1];
-        if (d == 1) {
-            const char* first = GetFirstSpeciesCode();
-            defaultCode = IsSpeciesPresent("PLI ") ? "PLI " : Code4(first ? first : "");
-        }
-        std::string code = Code4(in.S(Fmt("Species Alias %d", d), defaultCode.c_str()));
-        if (!IsSpeciesPresent(code.c_str())) code = defaultCode;
-        CopyText(sp.code, sizeof sp.code, code);
-        const char* remapped = speciesReMap(code.c_str());
-        const std::string currentCode = Code4(remapped ? remapped : code);
-        std::string scd = Code4(in.S(Fmt("Species Code %d", d), currentCode.c_str()));
-        if (!IsSpeciesPresent(scd.c_str())) scd = currentCode;
-        CopyText(sp.SCd, sizeof sp.SCd, scd);
-        const char* name = GetSpeciesName(code.c_str());
-        CopyText(sp.Identity, sizeof sp.Identity, in.S(Fmt("Species Identity %d", d), name ? name : ""));
-        const int dbVersion = GetSpeciesVersion(scd.c_str());
-        const int version = in.I(Fmt("Species Version %d", d), dbVersion);
-        if (dbVersion > version && version != -1) rep.databaseUpdated = true;
-        sp.version = static_cast<int16_t>(version);
-        sp.comp = in.R(Fmt("Site Comp %d", d), "100");
-
-        const int countRead = in.I(Fmt("Species %d, Number of Options", d), 0);
-        const int count = Held(GetOptName(sp.SCd, &sp.options), 0, MAX_SPECIES_OPTIONS);
-        sp.options.count = static_cast<int16_t>(count);
-        if (countRead != count) replaced = true;
-        for (int k = 1; k <= count; ++k) {
-            char* values[SPECBASE_MAX_OPTION_VALUES] = {};
-            int n = 0;
-            GetOptValue(sp.SCd, &sp.options, k - 1, values, &n);
-            n = Held(n, 0, SPECBASE_MAX_OPTION_VALUES);
-            const std::string first = n > 0 && values[0] ? values[0] : "";
-            std::string value = in.S(Fmt("Species %d, Option %d", d, k), first.c_str());
-            if (value.size() > 40) value.resize(40);
-            bool allowed = false;
-            for (int i = 0; i < n; ++i)
-                if (values[i] && value == values[i]) allowed = true;
-            if (!allowed) {
-                value = first;
-                replaced = true;
-            }
-            CopyText(sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value, value);
-            for (int i = 0; i < n; ++i) std::free(values[i]);
-        }
-
-        const std::string regenText = in.S("Regeneration", "P");
-        char regen = regenText.empty() ? '\0' : regenText[0];
-        const int mask = GetRegenTypes(sp.SCd, &sp.options);
-        bool regenOk = false;
-        const int types = Held(_NUM_REGENTYPES, 0, SPECBASE_MAX_REGENTYPES);
-        for (int t = 0; t < types; ++t)
-            if (_regen_types[t].code == regen && (_regen_types[t].mask & mask)) regenOk = true;
-        if (!regenOk && types > 0) regen = _regen_types[0].code;
-        if (!regenOk && types == 0) regen = 'P';
-        r.regen_type = regen;
-        sp.regen = regen;
-        sp.regen_delay = r.delay;
-
-        const float siRead = in.R(Fmt("Site Index %d", d), "20.0");
-        sp.site_index = siRead;
-        sp.Actual_TopHt = in.R(Fmt("Actual Top Height %d", d), "20.0");
-        sp.Potential_TopHt = in.R(Fmt("Potential Top Height %d", d), "20.0");
-        sp.gw_flag = in.I(Fmt("GW Flag %d", d), 0);
-        sp.gw_gain = in.R(Fmt("GW Expected Gain %d", d), "0.0");
-        sp.gw_selection_age = GetDefaultSelectionAge(sp.SCd);
-        sp.gw_rotation_age = GetDefaultRotationAge(sp.SCd);
-        sp.si_age = in.R(Fmt("SI Age %d", d), "50.0");
-        sp.si_age_type = in.I(Fmt("SI Age-Type %d", d), 0);
-        sp.si_height_type = in.I(Fmt("SI Height-Type %d", d), 0);
-        sp.stock_height = in.R(Fmt("Species %d, Stock Height", d), IniFormatReal(GetDefaultStockHeight(sp.SCd)).c_str());
-        sp.si_ref_status = in.I(Fmt("Species %d si status", d), -1);
-        sp.velmora_fert = in.I(Fmt("Species %d velmora flag", d), 1);
-        sp.user_fert_response = in.I(Fmt("Species %d fert. user response flag", d), 0);
-
-        // The built-in response at the site index as read gives the defaults.
-        FertResponseMix builtIn{};
-        MoveVelmoraFert(&builtIn, sp.code, siRead, r.geo.bgc_zone);
-        FertResponseMix& mix = sp.fert_response[0];
-        mix.response_type = 0;
-        const int16_t builtInRows = builtIn.num_rows;
-        const int rows = Held(in.L(Fmt("Species %d Num Fert Response - Mix %d Type %d", d, 1, 0),
-                                   std::to_string(builtInRows).c_str()),
-                              0, MAX_FERT_RESPONSE_ROWS);
-        mix.num_rows = static_cast<int16_t>(rows);
-        for (int k = 1; k <= rows; ++k) {
-            mix.set_age(k - 1, in.R(Fmt("Species %d, Fert Age - Mix %d Type %d Response %d", d, 1, 0, k),
-                                    IniFormatReal(builtIn.age(k - 1)).c_str()));
-            mix.set_increase(k - 1, in.R(Fmt("Species %d, Fert Increase - Mix %d Type %d Response %d", d, 1, 0, k),
-                                         IniFormatReal(builtIn.increase(k - 1)).c_str()));
-        }
-        sp.reserved_470 = 0;
-
-        float bounds[2] = {0, 0};
-        if (GetSiteBounds(sp.SCd, &sp.options, sp.regen, &bounds[0], &bounds[1]) && bounds[0] <= bounds[1]) {
-            const float si = sp.site_index;
-            const float held = si < bounds[0] ? bounds[0] : (si > bounds[1] ? bounds[1] : si);
-            if (held != si) {
-                sp.site_index = held;
-                replaced = true;
-            }
-        }
-
-        float snag[4] = {0, 0, 0, 0};
-        getsnagcoefs(sp.code, snag);
-        for (int k = 0; k < 4; ++k) {
-            const std::string v = in.S(Fmt("Species %d, Snag Coeff %d", d, k), "");
-            r.snag_coefs[d - 1][k] = v.empty() ? snag[k] : static_cast<float>(IniAtof(v));
-        }
-        float cwd = 0;
-        getcwdcoefs(sp.code, &cwd);
-        const std::string cwdText = in.S(Fmt("Species %d, CWD Coeff %d", d, 0), "");
-        r.cwd_coefs[d - 1] = cwdText.empty() ? cwd : static_cast<float>(IniAtof(cwdText));
-
-        sp.custom_oaf = in.I(Fmt("Species %d, Custom OAF flag", d), 0);
-        const long agents = in.L(Fmt("Species %d, Num OAF Agents", d), "99");
-        if (agents == 99) {
-            InitSpecOAFAgent(&sp, 0);
-        } else {
-            const int n = Held(agents, 0, MAX_OAF_AGENTS);
-            for (Oaf& a : sp.spec_oaf_agent) a = Oaf();
-            ReadAgents(in, Fmt("Species %d, OAF Agent ", d), sp.spec_oaf_agent, n);
-            sp.num_oaf = static_cast<int16_t>(n);
-        }
-    }
-
-    r.age_output_type = in.W("Age Type", "0");
-    if (r.num_species > 1) r.age_output_type = 1;
-    float estMax = 0, estMin = 0;
-    {
-        const SPECIES_DESC& s1 = r.species[0];
-        GetEstLimits(s1.SCd, &s1.options, s1.regen, s1.site_index, &estMax, &estMin);
-    }
-    r.Est = in.R("Initial Density", "1600");
-    if (r.Est == 0.0f) r.Est = estMax;
-    r.Trt = in.R("Thinning Density", "none");
-    r.num_fert = static_cast<int16_t>(Held(in.L("Number Applications", "none"), 0, MAX_FERT_APPLICATIONS));
-    const float crop = in.R("Crop Trees", "0");
-    for (int k = 0; k < MAX_CROP_TREES; ++k) r.crop_trees[k] = crop;
-    r.num_crop_trees = 0;
-    std::memset(r.crop_tree_columns, 0, sizeof r.crop_tree_columns);
-    r.CTrt = in.R("Commercial Thinning Density", "0.0");
-    r.CTHt = in.R("Commercial Thinning Height", "0.0");
-    r.ct_age = in.R("Commercial Thinning Age", "0.0");
-    r.ct_in_table = in.W("Commercial Thinning in Table", "0");
-    r.ct_variable = in.W("Commercial Thinning Variable", "1");
-    r.show_ct_line = in.W("Show Commercial Thinning Line", "0");
-    r.show_pct_line = in.W("Show Precommercial Thinning Line", "0");
-    r.age_output_type = in.W("Age Output Type", "0");
-    r.oaf1 = in.R("OAF 1", "1");
-    r.oaf2 = in.R("OAF 2", "1");
-    r.oaf3 = in.R("OAF 3", "0");
-    const long standAgents = in.L("Num OAF Agents", "99");
-    if (standAgents == 99) {
-        InitOAFAgents(&r, 0);
-    } else {
-        const int n = Held(standAgents, 0, MAX_OAF_AGENTS);
-        for (Oaf& a : r.oaf_agent) a = Oaf();
-        ReadAgents(in, "OAF Agent ", r.oaf_agent, n);
-        r.num_oaf = static_cast<int16_t>(n);
-        InitOAFAgents(&r, 1);
-    }
-    r.report_type = in.Is("Report Type", "Age", "Age") ? 1 : 0;
-    r.reserved_58509 = 1;
-    r.linear_rows = 1;  // rows between table lines are linear (with their snags and debris)
-    r.decay = in.Is("Decay", "False", "False") ? 0 : 1;
-    r.waste = in.Is("Waste", "False", "False") ? 0 : 1;
-    r.breakage = in.Is("Breakage", "False", "False") ? 0 : 1;
-    // Read as reals: a fractional range written by this program comes back.
-    r.range_from = in.R("Range From", "0.0");
-    r.range_to = in.R("Range To", "200.0");
-    r.range_step = in.R("Range Step", "20.0");
-    ReadUtilisation(in, r);
-    r.column_headings = in.Is("Column Headings", "TRUE", "TRUE") ? 1 : 0;
-    for (int k = 0; k < 3; ++k) r.reserved_58844[k] = 1;
-    r.AnalysisFlags = 0;
-    doc->ssvpt_option = in.W("SS View Parameters", "1");
-    r.ThinStand = 0;
-    r.reserved_58585 = 0;
-    r.thin_to_snag = 1;
-    for (int k = 1; k <= r.num_fert; ++k) {
-        r.fert[k - 1].Fert_Start = in.R(Fmt("Fertilization Application %d, Start Age", k), "1.0");
-        r.fert[k - 1].fert_end = in.R(Fmt("Fertilization Application %d, End Age", k), "1.0");
-        r.fert[k - 1].fert_effect = in.R(Fmt("Fertilization Application %d, Effectiveness", k), "80.0");
-    }
-    const int columns = Held(in.I("Number of Custom Columns", 0), 0, MAX_CUSTOM_COLUMNS);
-    int kept = 0;
-    for (int k = 1; k <= columns; ++k) {
-        const int16_t c = in.I(Fmt("Custom Column %d", k), -1);
-        if (c < 0) continue;  // not a column
-        r.custom_columns[kept++] = c;
-    }
-    r.num_customcolumns = static_cast<int16_t>(kept);
-    r.fert_status = in.W("Fertilization Status", "0");
-    r.fert_default = in.Is("Fertilization Default", "TRUE", "TRUE") ? 1 : 0;
-    const std::string harvest = in.S("AISelected All", "blah");
-    if (harvest.compare(0, 4, "blah") == 0) {
-        std::memset(r.harvest_row_flags, 'N', NUM_HARVEST_ROW_FLAGS);
-        r.harvest_row_flags[2] = 'Y';
-    } else {
-        // A shorter text leaves the flags it does not reach off.
-        std::memset(r.harvest_row_flags, 'N', NUM_HARVEST_ROW_FLAGS);
-        std::memcpy(r.harvest_row_flags, harvest.data(), std::min<size_t>(harvest.size(), NUM_HARVEST_ROW_FLAGS));
-    }
-    r.harvest_options = static_cast<uint16_t>(in.I("Harvest View Groups", 3));
-    rep.valuesReplaced = replaced;
-}
-
-void ReadDefaultStandSettings(const char* iniPath, Document_Output_Tables* doc, StandDefaultsReport* report) {
-    Profile ini(kStandDefaultsSection, iniPath);
-    ReadDefaultStandSettings(ini, doc, report);
-}
-
-namespace {
 
 class Writer {
 public:
@@ -471,196 +116,845 @@ private:
     Profile& ini_;
 };
 
+// ---------------------------------------------------------------------------
+// The keys of the section, one table for reading and writing
+
+// Where a key's value lives in the record: a 16-bit word (signed or not), a
+// real, one character or a character field.
+struct Slot {
+    int16_t* word = nullptr;
+    uint16_t* uword = nullptr;
+    float* real = nullptr;
+    char* text = nullptr;
+    size_t size = 0;
+    Slot(int16_t& v) : word(&v) {}
+    Slot(uint16_t& v) : uword(&v) {}
+    Slot(float& v) : real(&v) {}
+    Slot(char& c) : text(&c), size(1) {}
+    template <size_t N>
+    Slot(char (&t)[N]) : text(t), size(N) {}
+};
+
+// How a key's value is written and read back.
+enum class Form : uint8_t {
+    Int,        // an integer key (WriteInt / GetInt), held to 16 bits
+    Word,       // a whole number as text ("%d" / atol), held to the key's range
+    Real,       // a real as text ("%f" / atof)
+    Text,       // a character field as it stands, up to its NUL
+    Code,       // a species code: at most four characters, padded with blanks
+    Letter,     // one character
+    Flags,      // a row of 'Y'/'N' flags, every one of them
+    TrueFalse,  // "True"/"False": "False" in any case reads 0, anything else 1
+    TRUEFALSE,  // "TRUE"/"FALSE": "TRUE" in any case reads 1, anything else 0
+    AgeHeight,  // "Age"/"Height": "Age" in any case reads rows by age, anything else by height
+    Version,    // written as the database's version of the species, read as an integer key
+};
+
+enum class Use : uint8_t { Both, WriteOnly, ReadOnly };
+
+struct Context;
+struct Key;
+// The field of key index i (0-based) of species d (0-based; -1 for the stand).
+using Field = Slot (*)(Document_Output_Tables& doc, int d, int i);
+using ReadStep = void (*)(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context& cx);
+using WriteStep = void (*)(Writer& out, const Key& key, const Document_Output_Tables& doc, int d);
+
+struct Key {
+    const char* name;  // "%d" for the species (species keys), then for the index; null: a step
+    Form form;
+    const char* def;   // the default, as the file would hold it
+    Field field;
+    int count;         // 0: one key; n: keys numbered first .. first + n - 1
+    int first;
+    int lo, hi;        // the range a count is held to, when read and when written
+    Use use;
+    ReadStep read;     // set: reads the key (or does the step) in place of the plain rule
+    WriteStep write;   // set: writes it in place of the plain rule
+};
+
+// What reading gathers on the way.
+struct Context {
+    StandDefaultsReport& report;
+    bool replaced = false;    // a value the database refuses was replaced
+    std::string defaultCode;  // the code an unknown species becomes
+};
+
+constexpr int kWordLo = -32768, kWordHi = 32767;
+
+constexpr Key Plain(const char* name, Form form, const char* def, Field field) {
+    return {name, form, def, field, 0, 1, kWordLo, kWordHi, Use::Both, nullptr, nullptr};
+}
+constexpr Key Indexed(const char* name, Form form, const char* def, Field field, int count, int first = 1) {
+    return {name, form, def, field, count, first, kWordLo, kWordHi, Use::Both, nullptr, nullptr};
+}
+constexpr Key Count(const char* name, const char* def, Field field, int lo, int hi) {
+    return {name, Form::Word, def, field, 0, 1, lo, hi, Use::Both, nullptr, nullptr};
+}
+// Written plainly, read by a step that checks the value against the database.
+constexpr Key Checked(Key key, ReadStep read) {
+    key.read = read;
+    return key;
+}
+constexpr Key ReadOnly(Key key, ReadStep read) {
+    key.use = Use::ReadOnly;
+    key.read = read;
+    return key;
+}
+constexpr Key WriteOnly(Key key) {
+    key.use = Use::WriteOnly;
+    return key;
+}
+// A count key and the list it counts, read and written by their steps.
+constexpr Key List(const char* name, ReadStep read, WriteStep write) {
+    return {name, Form::Word, nullptr, nullptr, 0, 1, kWordLo, kWordHi, Use::Both, read, write};
+}
+// A step of reading with no key of its own.
+constexpr Key Step(ReadStep read) {
+    return {nullptr, Form::Word, nullptr, nullptr, 0, 1, kWordLo, kWordHi, Use::ReadOnly, read, nullptr};
+}
+
+#define STAND(expr)                                                 \
+    [](Document_Output_Tables& doc, int, int i) -> Slot {           \
+        InRcd& r = doc.input;                                       \
+        (void)r;                                                    \
+        (void)i;                                                    \
+        return Slot(expr);                                          \
+    }
+#define SPECIES(expr)                                               \
+    [](Document_Output_Tables& doc, int d, int i) -> Slot {         \
+        InRcd& r = doc.input;                                       \
+        SPECIES_DESC& sp = r.species[d];                            \
+        (void)r;                                                    \
+        (void)sp;                                                   \
+        (void)i;                                                    \
+        return Slot(expr);                                          \
+    }
+
+std::string NameOf(const Key& key, int d, int i) {
+    const int k = key.first + i;
+    if (d >= 0) return key.count ? Fmt(key.name, d + 1, k) : Fmt(key.name, d + 1);
+    return key.count ? Fmt(key.name, k) : std::string(key.name);
+}
+
+void ReadOne(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, int i) {
+    const std::string name = NameOf(key, d, i);
+    const Slot s = key.field(doc, d, i);
+    switch (key.form) {
+        case Form::Int:
+        case Form::Version: {
+            const int16_t v = in.I(name, static_cast<int>(IniAtol(key.def)));
+            if (s.uword)
+                *s.uword = static_cast<uint16_t>(v);
+            else
+                *s.word = v;
+            break;
+        }
+        case Form::Word: *s.word = static_cast<int16_t>(Held(in.L(name, key.def), key.lo, key.hi)); break;
+        case Form::Real: *s.real = in.R(name, key.def); break;
+        case Form::Text: CopyText(s.text, s.size, in.S(name, key.def)); break;
+        case Form::Code: CopyText(s.text, s.size, Code4(in.S(name, key.def))); break;
+        case Form::Letter: {
+            const std::string t = in.S(name, key.def);
+            *s.text = t.empty() ? '\0' : t[0];
+            break;
+        }
+        case Form::Flags: {
+            // A shorter text leaves the flags it does not reach off.
+            const std::string t = in.S(name, key.def);
+            std::memset(s.text, 'N', s.size);
+            std::memcpy(s.text, t.data(), std::min(t.size(), s.size));
+            break;
+        }
+        case Form::TrueFalse: *s.word = in.Is(name, key.def, "False") ? 0 : 1; break;
+        case Form::TRUEFALSE: *s.word = in.Is(name, key.def, "TRUE") ? 1 : 0; break;
+        case Form::AgeHeight: *s.word = in.Is(name, key.def, "Age") ? REPORT_BY_AGE : 0; break;
+    }
+}
+
+void WriteOne(Writer& out, const Key& key, const Document_Output_Tables& doc, int d, int i) {
+    const std::string name = NameOf(key, d, i);
+    // The field names the place; the writer only reads from it.
+    const Slot s = key.field(const_cast<Document_Output_Tables&>(doc), d, i);
+    switch (key.form) {
+        case Form::Int: out.I(name, s.uword ? *s.uword : *s.word); break;
+        case Form::Version: {
+            const SPECIES_DESC& sp = doc.input.species[d];
+            out.I(name, GetSpeciesVersion(Text(sp.SCd, sizeof sp.SCd).c_str()));
+            break;
+        }
+        case Form::Word: out.D(name, Held(*s.word, key.lo, key.hi)); break;
+        case Form::Real: out.R(name, *s.real); break;
+        case Form::Text:
+        case Form::Code: out.S(name, Text(s.text, s.size)); break;
+        case Form::Letter: out.S(name, std::string(1, *s.text)); break;
+        case Form::Flags: out.S(name, std::string(s.text, s.size)); break;
+        case Form::TrueFalse: out.S(name, *s.word ? "True" : "False"); break;
+        case Form::TRUEFALSE: out.S(name, *s.word ? "TRUE" : "FALSE"); break;
+        case Form::AgeHeight: out.S(name, *s.word == REPORT_BY_AGE ? "Age" : "Height"); break;
+    }
+}
+
+template <size_t N>
+void ReadKeys(const Reader& in, const Key (&keys)[N], Document_Output_Tables& doc, int d, Context& cx) {
+    for (const Key& key : keys) {
+        if (key.use == Use::WriteOnly) continue;
+        if (key.read) {
+            key.read(in, key, doc, d, cx);
+            continue;
+        }
+        for (int i = 0; i < std::max(key.count, 1); ++i) ReadOne(in, key, doc, d, i);
+    }
+}
+
+template <size_t N>
+void WriteKeys(Writer& out, const Key (&keys)[N], const Document_Output_Tables& doc, int d) {
+    for (const Key& key : keys) {
+        if (key.use == Use::ReadOnly) continue;
+        if (key.write) {
+            key.write(out, key, doc, d);
+            continue;
+        }
+        for (int i = 0; i < std::max(key.count, 1); ++i) WriteOne(out, key, doc, d, i);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Agent lists: "Species %d, OAF Agent %d ..." of a species, "OAF Agent %d ..."
+// of the stand
+
+constexpr const char* kSpeciesAgentPrefix = "Species %d, OAF Agent ";
+constexpr const char* kStandAgentPrefix = "OAF Agent ";
+
+// The switches of an agent: a one-bit flag is on for any value but 0; the
+// response level is the value's low bits.
+struct AgentFlag {
+    const char* suffix;
+    const char* def;
+    uint32_t mask;
+    bool level;
+};
+constexpr AgentFlag kAgentFlags[] = {
+    {"age flag", "1", OAF_BY_HEIGHT, false},        {"mort flag", "0", OAF_TO_MORTALITY, false},
+    {"arm flag", "0", OAF_VOLUME_ONLY, false},      {"response level", "0", OAF_INTENSITY_MASK, true},
+    {"static", "0", OAF_FIXED_INTENSITY, false},    {"constant", "0", OAF_ALWAYS_APPLIED, false},
+    {"read only", "0", OAF_READ_ONLY, false},       {"hidden", "0", OAF_HIDDEN, false},
+};
+// The response steps of an agent without children: "entry %d step" and so on.
+constexpr const char* kAgentStepParts[4] = {"step", "low", "medium", "high"};
+float& AgentStepPart(OafResponse& step, int part) { return part == 0 ? step.x : step.factor[part - 1]; }
+
+std::string AgentStepKey(const std::string& agent, int e, int part) {
+    return agent + "entry " + std::to_string(e) + " " + kAgentStepParts[part];
+}
+std::string AgentChildKey(const std::string& agent, int c) { return agent + "child " + std::to_string(c); }
+
+// Reads the agents of one list: `prefix` is "Species %d, OAF Agent " with
+// the species filled in, or "OAF Agent ".
+void ReadAgents(const Reader& in, const std::string& prefix, Oaf* agents, int count) {
+    for (int a = 0; a < count; ++a) {
+        const std::string p = prefix + std::to_string(a + 1) + " ";
+        Oaf agent;
+        agent.Name(in.S(p + "name", Fmt("Oaf Agent %d", a + 1).c_str()).c_str());
+        uint32_t flags = 0;
+        for (const AgentFlag& f : kAgentFlags) {
+            const long v = in.L(p + f.suffix, f.def);
+            if (f.level)
+                flags |= static_cast<uint32_t>(v) & f.mask;
+            else if (v)
+                flags |= f.mask;
+        }
+        flags |= (static_cast<uint32_t>(in.L(p + "Generic Values", "0")) & 0xFFFFu) << 16;
+        agent.flags = flags;
+        const int children = Held(in.L(p + "num children", "0"), 0, Oaf::kMaxChildren);
+        if (children == 0) {
+            const int n = Held(in.L(p + "num entries", "0"), 0, Oaf::kMaxEntries);
+            agent.numEntries = static_cast<uint16_t>(n);
+            for (int e = 0; e < n; ++e)
+                for (int part = 0; part < 4; ++part)
+                    AgentStepPart(agent.entries[e], part) = in.R(AgentStepKey(p, e, part), "0");
+        }
+        agents[a] = agent;
+    }
+    // Links after every agent is in place; a link that leaves the agents in
+    // use, or points at the agent itself, is dropped.
+    for (int a = 0; a < count; ++a) {
+        const std::string p = prefix + std::to_string(a + 1) + " ";
+        const int children = Held(in.L(p + "num children", "0"), 0, Oaf::kMaxChildren);
+        for (int c = 0; c < children; ++c) {
+            const long distance = in.L(AgentChildKey(p, c), "0");
+            const long target = a + distance;
+            if (distance == 0 || target < 0 || target >= count) continue;
+            agents[a].MakeChild(&agents[target]);
+        }
+    }
+}
+
 void WriteAgents(Writer& out, const std::string& prefix, const Oaf* agents, int count) {
     for (int a = 0; a < count; ++a) {
         const Oaf& agent = agents[a];
         const std::string p = prefix + std::to_string(a + 1) + " ";
         const uint32_t flags = agent.flags;
         out.S(p + "name", Text(agent.name, sizeof agent.name));
-        out.D(p + "age flag", (flags & OAF_BY_HEIGHT) ? 1 : 0);
-        out.D(p + "mort flag", (flags & OAF_TO_MORTALITY) ? 1 : 0);
-        out.D(p + "arm flag", (flags & OAF_VOLUME_ONLY) ? 1 : 0);
-        out.D(p + "response level", flags & OAF_INTENSITY_MASK);
-        out.D(p + "static", (flags & OAF_FIXED_INTENSITY) ? 1 : 0);
-        out.D(p + "constant", (flags & OAF_ALWAYS_APPLIED) ? 1 : 0);
-        out.D(p + "read only", (flags & OAF_READ_ONLY) ? 1 : 0);
-        out.D(p + "hidden", (flags & OAF_HIDDEN) ? 1 : 0);
+        for (const AgentFlag& f : kAgentFlags) out.D(p + f.suffix, f.level ? (flags & f.mask) : ((flags & f.mask) ? 1 : 0));
         const bool composite = agent.HasChildren() != 0;
         const int n = composite ? 0 : agent.StepCount();
         out.D(p + "num entries", n);
         for (int e = 0; e < n; ++e) {
-            const OafResponse step = agent.entries[e];
-            const std::string q = p + "entry " + std::to_string(e) + " ";
-            out.R(q + "step", step.x);
-            out.R(q + "low", step.factor[0]);
-            out.R(q + "medium", step.factor[1]);
-            out.R(q + "high", step.factor[2]);
+            OafResponse step = agent.entries[e];
+            for (int part = 0; part < 4; ++part) out.R(AgentStepKey(p, e, part), AgentStepPart(step, part));
         }
         out.D(p + "Generic Values", static_cast<long>(flags >> 16));
         int c = 0;
         for (int slot = 0; slot < Oaf::kMaxChildren; ++slot) {
             const int8_t distance = agent.childOffsets[slot];
             if (distance == 0) continue;
-            out.D(p + "child " + std::to_string(c), distance);
+            out.D(AgentChildKey(p, c), distance);
             ++c;
         }
         out.D(p + "num children", c);
     }
 }
 
-// Each set as keys 1, 2, ... in flag order, then the user level.
-void WriteUtilisation(Writer& out, const InRcd& r) {
-    struct Set {
-        const char* key;
-        const char* flags;
-        int16_t otherOn;
-    };
-    const Set sets[4] = {{"Util %d", r.util_flags, r.util_other_on},
-                         {"MORV Util %d", r.morv_util_flags, r.morv_util_other_on},
-                         {"QTS Util %d", r.qts_util_flags, r.qts_util_other_on},
-                         {"Custom Util %d", r.custom_util_flags, r.custom_util_other_on}};
-    for (const Set& s : sets) {
+// A count of 99 stands for the built-in agents.
+constexpr long kBuiltInAgents = 99;
+
+void ReadSpeciesAgents(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    SPECIES_DESC& sp = doc.input.species[d];
+    const long agents = in.L(NameOf(key, d, 0), "99");
+    if (agents == kBuiltInAgents) {
+        InitSpecOAFAgent(&sp, 0);
+        return;
+    }
+    const int n = Held(agents, 0, MAX_OAF_AGENTS);
+    for (Oaf& a : sp.spec_oaf_agent) a = Oaf();
+    ReadAgents(in, Fmt(kSpeciesAgentPrefix, d + 1), sp.spec_oaf_agent, n);
+    sp.num_oaf = static_cast<int16_t>(n);
+}
+
+void WriteSpeciesAgents(Writer& out, const Key& key, const Document_Output_Tables& doc, int d) {
+    const SPECIES_DESC& sp = doc.input.species[d];
+    const int agents = Held(sp.num_oaf, 0, MAX_OAF_AGENTS);
+    out.D(NameOf(key, d, 0), agents);
+    WriteAgents(out, Fmt(kSpeciesAgentPrefix, d + 1), sp.spec_oaf_agent, agents);
+}
+
+// Read stand agents are followed by the built-in ones they lack.
+void ReadStandAgents(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
+    InRcd& r = doc.input;
+    const long agents = in.L(key.name, "99");
+    if (agents == kBuiltInAgents) {
+        InitOAFAgents(&r, 0);
+        return;
+    }
+    const int n = Held(agents, 0, MAX_OAF_AGENTS);
+    for (Oaf& a : r.oaf_agent) a = Oaf();
+    ReadAgents(in, kStandAgentPrefix, r.oaf_agent, n);
+    r.num_oaf = static_cast<int16_t>(n);
+    InitOAFAgents(&r, 1);
+}
+
+void WriteStandAgents(Writer& out, const Key& key, const Document_Output_Tables& doc, int) {
+    const InRcd& r = doc.input;
+    const int agents = Held(r.num_oaf, 0, MAX_OAF_AGENTS);
+    out.D(key.name, agents);
+    WriteAgents(out, kStandAgentPrefix, r.oaf_agent, agents);
+}
+
+// ---------------------------------------------------------------------------
+// The steps of one species
+
+void ReadSpeciesAlias(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context& cx) {
+    std::string code = Code4(in.S(NameOf(key, d, 0), cx.defaultCode.c_str()));
+    if (!IsSpeciesPresent(code.c_str())) code = cx.defaultCode;
+    const Slot s = key.field(doc, d, 0);
+    CopyText(s.text, s.size, code);
+}
+
+// The code of the yield tables: by default the database's current code for
+// the alias.
+void ReadTableCode(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    const SPECIES_DESC& sp = doc.input.species[d];
+    const std::string code = Text(sp.code, sizeof sp.code);
+    const char* remapped = speciesReMap(code.c_str());
+    const std::string currentCode = Code4(remapped ? remapped : code);
+    std::string scd = Code4(in.S(NameOf(key, d, 0), currentCode.c_str()));
+    if (!IsSpeciesPresent(scd.c_str())) scd = currentCode;
+    const Slot s = key.field(doc, d, 0);
+    CopyText(s.text, s.size, scd);
+}
+
+void ReadIdentity(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    const char* name = GetSpeciesName(doc.input.species[d].code);
+    const Slot s = key.field(doc, d, 0);
+    CopyText(s.text, s.size, in.S(NameOf(key, d, 0), name ? name : ""));
+}
+
+// A version older than the database's (and not -1) asks for the "database
+// updated" message.
+void ReadVersion(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context& cx) {
+    const int dbVersion = GetSpeciesVersion(doc.input.species[d].SCd);
+    const int version = in.I(NameOf(key, d, 0), dbVersion);
+    if (dbVersion > version && version != -1) cx.report.databaseUpdated = true;
+    *key.field(doc, d, 0).word = static_cast<int16_t>(version);
+}
+
+constexpr const char* kOptionKey = "Species %d, Option %d";
+
+// The options are the database's; a stored count that differs, or a value
+// the database does not allow, counts as replaced.
+void ReadOptions(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context& cx) {
+    SPECIES_DESC& sp = doc.input.species[d];
+    const int countRead = in.I(NameOf(key, d, 0), 0);
+    const int count = Held(GetOptName(sp.SCd, &sp.options), 0, MAX_SPECIES_OPTIONS);
+    sp.options.count = static_cast<int16_t>(count);
+    if (countRead != count) cx.replaced = true;
+    for (int k = 1; k <= count; ++k) {
+        char* values[SPECBASE_MAX_OPTION_VALUES] = {};
+        int n = 0;
+        GetOptValue(sp.SCd, &sp.options, k - 1, values, &n);
+        n = Held(n, 0, SPECBASE_MAX_OPTION_VALUES);
+        const std::string first = n > 0 && values[0] ? values[0] : "";
+        std::string value = in.S(Fmt(kOptionKey, d + 1, k), first.c_str());
+        if (value.size() > 40) value.resize(40);
+        bool allowed = false;
+        for (int i = 0; i < n; ++i)
+            if (values[i] && value == values[i]) allowed = true;
+        if (!allowed) {
+            value = first;
+            cx.replaced = true;
+        }
+        CopyText(sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value, value);
+        for (int i = 0; i < n; ++i) std::free(values[i]);
+    }
+}
+
+void WriteOptions(Writer& out, const Key& key, const Document_Output_Tables& doc, int d) {
+    const SPECIES_DESC& sp = doc.input.species[d];
+    const int options = Held(sp.options.count, 0, MAX_SPECIES_OPTIONS);
+    out.I(NameOf(key, d, 0), options);
+    for (int k = 1; k <= options; ++k)
+        out.S(Fmt(kOptionKey, d + 1, k),
+              Text(sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value));
+}
+
+// One letter for the stand, read with each species: a letter the database's
+// regeneration types do not allow the species becomes the first type's.
+void ReadRegeneration(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    InRcd& r = doc.input;
+    SPECIES_DESC& sp = r.species[d];
+    const std::string regenText = in.S(key.name, key.def);
+    char regen = regenText.empty() ? '\0' : regenText[0];
+    const int mask = GetRegenTypes(sp.SCd, &sp.options);
+    bool regenOk = false;
+    const int types = Held(_NUM_REGENTYPES, 0, SPECBASE_MAX_REGENTYPES);
+    for (int t = 0; t < types; ++t)
+        if (_regen_types[t].code == regen && (_regen_types[t].mask & mask)) regenOk = true;
+    if (!regenOk && types > 0) regen = _regen_types[0].code;
+    if (!regenOk && types == 0) regen = 'P';
+    *key.field(doc, d, 0).text = regen;
+    sp.regen = regen;
+    sp.regen_delay = r.delay;
+}
+
+// Written for the record, read from the database.
+void SelectionAgeOfDatabase(const Reader&, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    *key.field(doc, d, 0).real = GetDefaultSelectionAge(doc.input.species[d].SCd);
+}
+void RotationAgeOfDatabase(const Reader&, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    *key.field(doc, d, 0).real = GetDefaultRotationAge(doc.input.species[d].SCd);
+}
+
+void ReadStockHeight(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    const float def = GetDefaultStockHeight(doc.input.species[d].SCd);
+    *key.field(doc, d, 0).real = in.R(NameOf(key, d, 0), IniFormatReal(def).c_str());
+}
+
+constexpr const char* kFertAgeKey = "Species %d, Fert Age - Mix %d Type %d Response %d";
+constexpr const char* kFertIncreaseKey = "Species %d, Fert Increase - Mix %d Type %d Response %d";
+
+// The first mix of the fertiliser response (mix 1, type 0 in the keys); the
+// built-in response at the site index as read gives the defaults.
+void ReadFertResponse(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    InRcd& r = doc.input;
+    SPECIES_DESC& sp = r.species[d];
+    FertResponseMix builtIn{};
+    MoveVelmoraFert(&builtIn, sp.code, sp.site_index, r.geo.bgc_zone);
+    FertResponseMix& mix = sp.fert_response[0];
+    mix.response_type = 0;
+    const int16_t builtInRows = builtIn.num_rows;
+    const int rows = Held(in.L(Fmt(key.name, d + 1, 1, 0), std::to_string(builtInRows).c_str()), 0,
+                          MAX_FERT_RESPONSE_ROWS);
+    mix.num_rows = static_cast<int16_t>(rows);
+    for (int k = 1; k <= rows; ++k) {
+        mix.set_age(k - 1, in.R(Fmt(kFertAgeKey, d + 1, 1, 0, k), IniFormatReal(builtIn.age(k - 1)).c_str()));
+        mix.set_increase(k - 1, in.R(Fmt(kFertIncreaseKey, d + 1, 1, 0, k),
+                                     IniFormatReal(builtIn.increase(k - 1)).c_str()));
+    }
+    sp.reserved_470 = 0;
+}
+
+void WriteFertResponse(Writer& out, const Key& key, const Document_Output_Tables& doc, int d) {
+    const FertResponseMix& mix = doc.input.species[d].fert_response[0];
+    const int rows = Held(mix.num_rows, 0, MAX_FERT_RESPONSE_ROWS);
+    out.D(Fmt(key.name, d + 1, 1, 0), rows);
+    for (int k = 1; k <= rows; ++k) {
+        out.R(Fmt(kFertAgeKey, d + 1, 1, 0, k), mix.age(k - 1));
+        out.R(Fmt(kFertIncreaseKey, d + 1, 1, 0, k), mix.increase(k - 1));
+    }
+}
+
+// A site index outside the database's range is held to it.
+void HoldSiteIndex(const Reader&, const Key&, Document_Output_Tables& doc, int d, Context& cx) {
+    SPECIES_DESC& sp = doc.input.species[d];
+    float bounds[2] = {0, 0};
+    if (!GetSiteBounds(sp.SCd, &sp.options, sp.regen, &bounds[0], &bounds[1]) || bounds[0] > bounds[1]) return;
+    const float si = sp.site_index;
+    const float held = si < bounds[0] ? bounds[0] : (si > bounds[1] ? bounds[1] : si);
+    if (held != si) {
+        sp.site_index = held;
+        cx.replaced = true;
+    }
+}
+
+// Snag and debris coefficients: an empty or missing value keeps the
+// database's.
+void ReadCoefficients(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, const float* database) {
+    for (int i = 0; i < key.count; ++i) {
+        const std::string v = in.S(NameOf(key, d, i), "");
+        *key.field(doc, d, i).real = v.empty() ? database[i] : static_cast<float>(IniAtof(v));
+    }
+}
+void ReadSnagCoefficients(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    float snag[4] = {0, 0, 0, 0};
+    getsnagcoefs(doc.input.species[d].code, snag);
+    ReadCoefficients(in, key, doc, d, snag);
+}
+void ReadDebrisCoefficient(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
+    float cwd = 0;
+    getcwdcoefs(doc.input.species[d].code, &cwd);
+    ReadCoefficients(in, key, doc, d, &cwd);
+}
+
+// The keys of species d, in the order they are written (and read).
+const Key kSpeciesKeys[] = {
+    Checked(Plain("Species Alias %d", Form::Code, nullptr, SPECIES(sp.code)), ReadSpeciesAlias),
+    Checked(Plain("Species Code %d", Form::Code, nullptr, SPECIES(sp.SCd)), ReadTableCode),
+    ReadOnly(Plain("Species Identity %d", Form::Text, nullptr, SPECIES(sp.Identity)), ReadIdentity),
+    Checked(Plain("Species Version %d", Form::Version, nullptr, SPECIES(sp.version)), ReadVersion),
+    Plain("Site Comp %d", Form::Real, "100", SPECIES(sp.comp)),
+    List("Species %d, Number of Options", ReadOptions, WriteOptions),
+    Checked(Plain("Regeneration", Form::Letter, "P", SPECIES(r.regen_type)), ReadRegeneration),
+    Plain("Site Index %d", Form::Real, "20.0", SPECIES(sp.site_index)),
+    Plain("Actual Top Height %d", Form::Real, "20.0", SPECIES(sp.Actual_TopHt)),
+    Plain("Potential Top Height %d", Form::Real, "20.0", SPECIES(sp.Potential_TopHt)),
+    Plain("GW Flag %d", Form::Int, "0", SPECIES(sp.gw_flag)),
+    Plain("GW Expected Gain %d", Form::Real, "0.0", SPECIES(sp.gw_gain)),
+    Checked(Plain("GW Selection Age %d", Form::Real, nullptr, SPECIES(sp.gw_selection_age)), SelectionAgeOfDatabase),
+    Checked(Plain("GW Rotation Age %d", Form::Real, nullptr, SPECIES(sp.gw_rotation_age)), RotationAgeOfDatabase),
+    Plain("SI Age %d", Form::Real, "50.0", SPECIES(sp.si_age)),
+    Plain("SI Age-Type %d", Form::Int, "0", SPECIES(sp.si_age_type)),
+    Plain("SI Height-Type %d", Form::Int, "0", SPECIES(sp.si_height_type)),
+    Checked(Plain("Species %d, Stock Height", Form::Real, nullptr, SPECIES(sp.stock_height)), ReadStockHeight),
+    Plain("Species %d si status", Form::Int, "-1", SPECIES(sp.si_ref_status)),
+    Plain("Species %d velmora flag", Form::Int, "1", SPECIES(sp.velmora_fert)),
+    Plain("Species %d fert. user response flag", Form::Int, "0", SPECIES(sp.user_fert_response)),
+    List("Species %d Num Fert Response - Mix %d Type %d", ReadFertResponse, WriteFertResponse),
+    Step(HoldSiteIndex),
+    Checked(Indexed("Species %d, Snag Coeff %d", Form::Real, "", SPECIES(r.snag_coefs[d][i]), 4, 0),
+            ReadSnagCoefficients),
+    Checked(Indexed("Species %d, CWD Coeff %d", Form::Real, "", SPECIES(r.cwd_coefs[d]), 1, 0), ReadDebrisCoefficient),
+    Plain("Species %d, Custom OAF flag", Form::Int, "0", SPECIES(sp.custom_oaf)),
+    List("Species %d, Num OAF Agents", ReadSpeciesAgents, WriteSpeciesAgents),
+};
+
+// ---------------------------------------------------------------------------
+// The steps of the stand
+
+// The record's stamp and the fields that always start the same.
+void StampRecord(const Reader&, const Key&, Document_Output_Tables& doc, int, Context&) {
+    InRcd& r = doc.input;
+    r.signature = INRCD_SIGNATURE;
+    r.version = INRCD_VERSION;
+    r.release = INRCD_RELEASE;
+    r.reserved_58509 = 1;
+    r.linear_rows = 1;  // rows between table lines are linear (with their snags and debris)
+    for (int k = 0; k < 3; ++k) r.reserved_58844[k] = 1;
+    r.AnalysisFlags = 0;
+    r.ThinStand = 0;
+    r.reserved_58585 = 0;
+    r.thin_to_snag = 1;
+}
+
+void ReadReferenceSpecies(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
+    InRcd& r = doc.input;
+    *key.field(doc, -1, 0).word = static_cast<int16_t>(Held(in.L(key.name, key.def), 0, r.num_species - 1));
+}
+
+// The location indexes the economics tables: one outside them is reset, and
+// the zone defaults to the location's.
+void ReadZone(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
+    SiteGeography& geo = doc.input.geo;
+    if (geo.region < 0 || geo.region >= ECON_REGIONS || geo.district < 0 || geo.district >= ECON_DISTRICTS)
+        geo.region = geo.district = 0;
+    const int defaultZone = ECON_def_bgcz[geo.region][geo.district];
+    long zone = in.L(key.name, std::to_string(defaultZone).c_str());
+    if (zone < 0 || zone >= kZoneCount) zone = defaultZone;
+    *key.field(doc, -1, 0).word = static_cast<int16_t>(zone);
+}
+
+void ReadEverySpecies(const Reader& in, const Key&, Document_Output_Tables& doc, int, Context& cx);
+void WriteEverySpecies(Writer& out, const Key&, const Document_Output_Tables& doc, int);
+
+// 0 stands for the database's upper establishment limit of the first species.
+void ReadInitialDensity(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
+    InRcd& r = doc.input;
+    float estMax = 0, estMin = 0;
+    const SPECIES_DESC& s1 = r.species[0];
+    GetEstLimits(s1.SCd, &s1.options, s1.regen, s1.site_index, &estMax, &estMin);
+    float& est = *key.field(doc, -1, 0).real;
+    est = in.R(key.name, key.def);
+    if (est == 0.0f) est = estMax;
+}
+
+// One level for every crop-tree column, none of them chosen.
+void ReadCropTrees(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
+    InRcd& r = doc.input;
+    const float crop = in.R(key.name, key.def);
+    for (int k = 0; k < MAX_CROP_TREES; ++k) r.crop_trees[k] = crop;
+    r.num_crop_trees = 0;
+    std::memset(r.crop_tree_columns, 0, sizeof r.crop_tree_columns);
+}
+
+// The four utilisation sets: keys 1, 2, ... in flag order (flag 0 as "0.0",
+// flag k as 5k + 2.5), then the user level when its switch is on.
+struct UtilSet {
+    const char* key;
+    char (InRcd::*flags)[8];
+    int16_t InRcd::*otherOn;
+    int initial[2];  // flags set by a first key of -1 (-1: none)
+};
+constexpr UtilSet kUtilSets[] = {
+    {"Util %d", &InRcd::util_flags, &InRcd::util_other_on, {2, 3}},
+    {"MORV Util %d", &InRcd::morv_util_flags, &InRcd::morv_util_other_on, {2, 3}},
+    {"QTS Util %d", &InRcd::qts_util_flags, &InRcd::qts_util_other_on, {3, -1}},
+    {"Custom Util %d", &InRcd::custom_util_flags, &InRcd::custom_util_other_on, {1, -1}},
+};
+
+void ReadUtilisation(const Reader& in, const Key&, Document_Output_Tables& doc, int, Context&) {
+    InRcd& r = doc.input;
+    r.util = 0.0f;
+    for (const UtilSet& s : kUtilSets) {
+        std::memset(r.*s.flags, 'N', 8);
+        r.*s.otherOn = 0;
+    }
+    for (const UtilSet& s : kUtilSets) {
+        char* flags = r.*s.flags;
+        for (int k = 1; k <= kMaxUtilKeys; ++k) {
+            const double v = IniAtof(in.S(Fmt(s.key, k), "-1.0"));
+            int flag;
+            if (v == -1.0) {
+                if (k == 1)
+                    for (int f : s.initial)
+                        if (f >= 0) flags[f] = 'Y';
+            } else if (v == 37.5) {
+                flags[7] = 'Y';
+            } else if (IsUtilLevel(v, &flag)) {
+                flags[flag] = 'Y';
+            } else {
+                r.util = static_cast<float>(v);
+                r.*s.otherOn = 1;
+            }
+        }
+    }
+}
+
+void WriteUtilisation(Writer& out, const Key&, const Document_Output_Tables& doc, int) {
+    const InRcd& r = doc.input;
+    for (const UtilSet& s : kUtilSets) {
+        const char* flags = r.*s.flags;
         int k = 0;
         for (int f = 0; f < 8; ++f) {
-            if (s.flags[f] != 'Y') continue;
+            if (flags[f] != 'Y') continue;
             ++k;
             if (f == 0)
                 out.S(Fmt(s.key, k), "0.0");
             else
                 out.R(Fmt(s.key, k), 5.0 * f + 2.5);
         }
-        if (s.otherOn) out.R(Fmt(s.key, ++k), r.util);
+        if (r.*s.otherOn) out.R(Fmt(s.key, ++k), r.util);
     }
 }
 
+// The three keys of each fertiliser application in use.
+const Key kFertApplicationKeys[] = {
+    Indexed("Fertilization Application %d, Start Age", Form::Real, "1.0", STAND(r.fert[i].Fert_Start),
+            MAX_FERT_APPLICATIONS),
+    Indexed("Fertilization Application %d, End Age", Form::Real, "1.0", STAND(r.fert[i].fert_end),
+            MAX_FERT_APPLICATIONS),
+    Indexed("Fertilization Application %d, Effectiveness", Form::Real, "80.0", STAND(r.fert[i].fert_effect),
+            MAX_FERT_APPLICATIONS),
+};
+
+void ReadFertApplications(const Reader& in, const Key&, Document_Output_Tables& doc, int, Context&) {
+    for (int i = 0; i < doc.input.num_fert; ++i)
+        for (const Key& key : kFertApplicationKeys) ReadOne(in, key, doc, -1, i);
+}
+
+void WriteFertApplications(Writer& out, const Key&, const Document_Output_Tables& doc, int) {
+    const int fert = Held(doc.input.num_fert, 0, MAX_FERT_APPLICATIONS);
+    for (int i = 0; i < fert; ++i)
+        for (const Key& key : kFertApplicationKeys) WriteOne(out, key, doc, -1, i);
+}
+
+constexpr const char* kCustomColumnKey = "Custom Column %d";
+
+// A value below 0 is not a column and is skipped.
+void ReadCustomColumns(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
+    InRcd& r = doc.input;
+    const int columns = Held(in.I(key.name, 0), 0, MAX_CUSTOM_COLUMNS);
+    int kept = 0;
+    for (int k = 1; k <= columns; ++k) {
+        const int16_t c = in.I(Fmt(kCustomColumnKey, k), -1);
+        if (c < 0) continue;
+        r.custom_columns[kept++] = c;
+    }
+    r.num_customcolumns = static_cast<int16_t>(kept);
+}
+
+void WriteCustomColumns(Writer& out, const Key& key, const Document_Output_Tables& doc, int) {
+    const InRcd& r = doc.input;
+    const int columns = Held(r.num_customcolumns, 0, MAX_CUSTOM_COLUMNS);
+    out.I(key.name, columns);
+    for (int k = 1; k <= columns; ++k) out.I(Fmt(kCustomColumnKey, k), r.custom_columns[k - 1]);
+}
+
+// Absent ("blah" leads the text read), only flag 2 is on.
+void ReadHarvestRows(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
+    if (in.S(key.name, key.def).compare(0, 4, "blah") != 0) {
+        ReadOne(in, key, doc, -1, 0);
+        return;
+    }
+    const Slot s = key.field(doc, -1, 0);
+    std::memset(s.text, 'N', s.size);
+    s.text[2] = 'Y';
+}
+
+// The keys of the stand, in the order they are written (and read).
+const Key kStandKeys[] = {
+    Step(StampRecord),
+    Plain("Project Description", Form::Text, "Experimental", STAND(r.project_description)),
+    Count("Number Of Species", "1", STAND(r.num_species), 1, MAX_SPECIES),
+    Checked(Plain("SI Reference", Form::Word, "0", STAND(r.si_reference)), ReadReferenceSpecies),
+    Plain("SI Anchor", Form::Word, "100", STAND(r.si_anchor)),
+    Plain("Stand Summary", Form::Int, "0", STAND(r.stand_summary)),
+    Plain("Species Summary", Form::Int, "0", STAND(r.species_summary)),
+    Indexed("Stand Breakdown %d", Form::Int, "1", STAND(r.stand_breakdown[i]), 10),
+    Indexed("Species Breakdown %d", Form::Int, "1", STAND(r.species_breakdown[i]), 10),
+    Plain("Custom OAF flag", Form::Int, "0", STAND(r.custom_oaf)),
+    Plain("DWB flag", Form::Int, "0", STAND(r.dwb)),
+    Plain("StartUp flag Init", Form::Int, "0", STAND(r.startup_flag_init)),
+    Plain("StartUp flag PCT", Form::Int, "0", STAND(r.startup_flag_pct)),
+    Plain("StartUp Density Init", Form::Real, "-1", STAND(r.startup_density_init)),
+    Plain("StartUp Density PCT", Form::Real, "-1", STAND(r.startup_density_pct)),
+    Plain("StartUp BH Age Init", Form::Real, "10.000000", STAND(r.startup_bh_age_init)),
+    Plain("StartUp BH Age PCT", Form::Real, "10.000000", STAND(r.startup_bh_age_pct)),
+    Plain("StartUp BA Init", Form::Real, "25.0", STAND(r.startup_ba_init)),
+    Plain("StartUp BA PCT", Form::Real, "25.0", STAND(r.startup_ba_pct)),
+    Plain("VRAF flag", Form::Int, "0", STAND(r.vraf)),
+    Plain("VRAF - percentage", Form::Real, "40.0", STAND(r.vraf_percent)),
+    Plain("VRAF - edge", Form::Real, "1000.0", STAND(r.vraf_edge)),
+    Plain("VRAF - height", Form::Real, "30.0", STAND(r.vraf_height)),
+    Plain("VRAF calctype", Form::Int, "1", STAND(r.vraf_calctype)),
+    Plain("VRAF geom clumpsize", Form::Real, "1000.0", STAND(r.vraf_clumpsize)),
+    Plain("VRAF geom clumpshape", Form::Int, "-1", STAND(r.vraf_clumpshape)),
+    Plain("VRAF dispsize", Form::Real, "1000.0", STAND(r.vraf_dispsize)),
+    Plain("VRAF aggsize", Form::Real, "1000.0", STAND(r.vraf_aggsize)),
+    Plain("VRAF regr combo", Form::Real, "-1.0", STAND(r.vraf_regr_combo)),
+    Plain("VRAF calcba method", Form::Int, "0", STAND(r.vraf_calcba_method)),
+    Plain("VRAF basal area", Form::Real, "-1.0", STAND(r.vraf_basal_area)),
+    Plain("Region", Form::Word, "0", STAND(r.geo.region)),
+    Plain("District", Form::Word, "0", STAND(r.geo.district)),
+    Checked(Plain("BGC Zone", Form::Word, nullptr, STAND(r.geo.bgc_zone)), ReadZone),
+    Plain("Slope", Form::Real, "10", STAND(r.geo.slope)),
+    Plain("Delay", Form::Real, "0", STAND(r.delay)),
+    List(nullptr, ReadEverySpecies, WriteEverySpecies),
+    // Superseded by "Age Output Type" below.
+    Plain("Age Type", Form::Word, "0", STAND(r.age_output_type)),
+    Checked(Plain("Initial Density", Form::Real, "1600", STAND(r.Est)), ReadInitialDensity),
+    Plain("Thinning Density", Form::Real, "none", STAND(r.Trt)),
+    Count("Number Applications", "none", STAND(r.num_fert), 0, MAX_FERT_APPLICATIONS),
+    Checked(Plain("Crop Trees", Form::Real, "0", STAND(r.crop_trees[0])), ReadCropTrees),
+    Plain("Commercial Thinning Density", Form::Real, "0.0", STAND(r.CTrt)),
+    Plain("Commercial Thinning Height", Form::Real, "0.0", STAND(r.CTHt)),
+    Plain("Commercial Thinning Age", Form::Real, "0.0", STAND(r.ct_age)),
+    Plain("Commercial Thinning in Table", Form::Word, "0", STAND(r.ct_in_table)),
+    Plain("Commercial Thinning Variable", Form::Word, "1", STAND(r.ct_variable)),
+    Plain("Show Commercial Thinning Line", Form::Word, "0", STAND(r.show_ct_line)),
+    Plain("Show Precommercial Thinning Line", Form::Word, "0", STAND(r.show_pct_line)),
+    Plain("Age Output Type", Form::Word, "0", STAND(r.age_output_type)),
+    Plain("OAF 1", Form::Real, "1", STAND(r.oaf1)),
+    Plain("OAF 2", Form::Real, "1", STAND(r.oaf2)),
+    Plain("OAF 3", Form::Real, "0", STAND(r.oaf3)),
+    List("Num OAF Agents", ReadStandAgents, WriteStandAgents),
+    Plain("Report Type", Form::AgeHeight, "Age", STAND(r.report_type)),
+    Plain("Decay", Form::TrueFalse, "False", STAND(r.decay)),
+    Plain("Waste", Form::TrueFalse, "False", STAND(r.waste)),
+    Plain("Breakage", Form::TrueFalse, "False", STAND(r.breakage)),
+    // Read as reals: a fractional range written by this program comes back.
+    Plain("Range From", Form::Real, "0.0", STAND(r.range_from)),
+    Plain("Range To", Form::Real, "200.0", STAND(r.range_to)),
+    Plain("Range Step", Form::Real, "20.0", STAND(r.range_step)),
+    List(nullptr, ReadUtilisation, WriteUtilisation),
+    Plain("Column Headings", Form::TRUEFALSE, "TRUE", STAND(r.column_headings)),
+    // Every stand read starts with it on (the stamp above).
+    WriteOnly(Plain("Thin To Snag", Form::TRUEFALSE, "TRUE", STAND(r.thin_to_snag))),
+    Plain("SS View Parameters", Form::Word, "1", STAND(doc.ssvpt_option)),
+    List(nullptr, ReadFertApplications, WriteFertApplications),
+    List("Number of Custom Columns", ReadCustomColumns, WriteCustomColumns),
+    Plain("Fertilization Status", Form::Word, "0", STAND(r.fert_status)),
+    Plain("Fertilization Default", Form::TRUEFALSE, "TRUE", STAND(r.fert_default)),
+    Checked(Plain("AISelected All", Form::Flags, "blah", STAND(r.harvest_row_flags)), ReadHarvestRows),
+    Plain("Harvest View Groups", Form::Int, "3", STAND(r.harvest_options)),
+};
+
+// The default code is "PLI " when the database has it, else its first.
+void ReadEverySpecies(const Reader& in, const Key&, Document_Output_Tables& doc, int, Context& cx) {
+    const char* first = GetFirstSpeciesCode();
+    cx.defaultCode = IsSpeciesPresent("PLI ") ? "PLI " : Code4(first ? first : "");
+    for (int d = 0; d < doc.input.num_species; ++d) ReadKeys(in, kSpeciesKeys, doc, d, cx);
+}
+
+void WriteEverySpecies(Writer& out, const Key&, const Document_Output_Tables& doc, int) {
+    const int numSpecies = Held(doc.input.num_species, 1, MAX_SPECIES);
+    for (int d = 0; d < numSpecies; ++d) WriteKeys(out, kSpeciesKeys, doc, d);
+}
+
+#undef STAND
+#undef SPECIES
+
 }  // namespace
+
+void ReadDefaultStandSettings(Profile& ini, Document_Output_Tables* doc, StandDefaultsReport* report) {
+    StandDefaultsReport local;
+    StandDefaultsReport& rep = report ? *report : local;
+    rep = StandDefaultsReport();
+    if (!doc) return;
+    ini.SetSection(kStandDefaultsSection);
+    Context cx{rep, false, {}};
+    ReadKeys(Reader(ini), kStandKeys, *doc, -1, cx);
+    rep.valuesReplaced = cx.replaced;
+}
+
+void ReadDefaultStandSettings(const char* iniPath, Document_Output_Tables* doc, StandDefaultsReport* report) {
+    Profile ini(kStandDefaultsSection, iniPath);
+    ReadDefaultStandSettings(ini, doc, report);
+}
 
 void WriteDefaultStandSettings(Profile& ini, const Document_Output_Tables* doc) {
     if (!doc) return;
-    const InRcd& r = doc->input;
     ini.SetSection(kStandDefaultsSection);
     Writer out(ini);
-    const int numSpecies = Held(r.num_species, 1, MAX_SPECIES);
-    out.S("Project Description", Text(r.project_description, sizeof r.project_description));
-    out.D("Number Of Species", numSpecies);
-    out.D("SI Reference", r.si_reference);
-    out.D("SI Anchor", r.si_anchor);
-    out.I("Stand Summary", r.stand_summary);
-    out.I("Species Summary", r.species_summary);
-    for (int k = 1; k <= 10; ++k) out.I(Fmt("Stand Breakdown %d", k), r.stand_breakdown[k - 1]);
-    for (int k = 1; k <= 10; ++k) out.I(Fmt("Species Breakdown %d", k), r.species_breakdown[k - 1]);
-    out.I("Custom OAF flag", r.custom_oaf);
-    out.I("DWB flag", r.dwb);
-    out.I("StartUp flag Init", r.startup_flag_init);
-    out.I("StartUp flag PCT", r.startup_flag_pct);
-    out.R("StartUp Density Init", r.startup_density_init);
-    out.R("StartUp Density PCT", r.startup_density_pct);
-    out.R("StartUp BH Age Init", r.startup_bh_age_init);
-    out.R("StartUp BH Age PCT", r.startup_bh_age_pct);
-    out.R("StartUp BA Init", r.startup_ba_init);
-    out.R("StartUp BA PCT", r.startup_ba_pct);
-    out.I("VRAF flag", r.vraf);
-    out.R("VRAF - percentage", r.vraf_percent);
-    out.R("VRAF - edge", r.vraf_edge);
-    out.R("VRAF - height", r.vraf_height);
-    out.I("VRAF calctype", r.vraf_calctype);
-    out.R("VRAF geom clumpsize", r.vraf_clumpsize);
-    out.I("VRAF geom clumpshape", r.vraf_clumpshape);
-    out.R("VRAF dispsize", r.vraf_dispsize);
-    out.R("VRAF aggsize", r.vraf_aggsize);
-    out.R("VRAF regr combo", r.vraf_regr_combo);
-    out.I("VRAF calcba method", r.vraf_calcba_method);
-    out.R("VRAF basal area", r.vraf_basal_area);
-    out.I("Region", r.geo.region);
-    out.I("District", r.geo.district);
-    out.I("BGC Zone", r.geo.bgc_zone);
-    out.R("Slope", r.geo.slope);
-    out.R("Delay", r.delay);
-
-    for (int d = 1; d <= numSpecies; ++d) {
-        const SPECIES_DESC& sp = r.species[d - 1];
-        out.S(Fmt("Species Alias %d", d), Text(sp.code, sizeof sp.code));
-        out.S(Fmt("Species Code %d", d), Text(sp.SCd, sizeof sp.SCd));
-        out.I(Fmt("Species Version %d", d), GetSpeciesVersion(Text(sp.SCd, sizeof sp.SCd).c_str()));
-        out.R(Fmt("Site Comp %d", d), sp.comp);
-        const int options = Held(sp.options.count, 0, MAX_SPECIES_OPTIONS);
-        out.I(Fmt("Species %d, Number of Options", d), options);
-        for (int k = 1; k <= options; ++k)
-            out.S(Fmt("Species %d, Option %d", d, k),
-                  Text(sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value));
-        out.S("Regeneration", std::string(1, r.regen_type));
-        out.R(Fmt("Site Index %d", d), sp.site_index);
-        out.R(Fmt("Actual Top Height %d", d), sp.Actual_TopHt);
-        out.R(Fmt("Potential Top Height %d", d), sp.Potential_TopHt);
-        out.I(Fmt("GW Flag %d", d), sp.gw_flag);
-        out.R(Fmt("GW Expected Gain %d", d), sp.gw_gain);
-        out.R(Fmt("GW Selection Age %d", d), sp.gw_selection_age);
-        out.R(Fmt("GW Rotation Age %d", d), sp.gw_rotation_age);
-        out.R(Fmt("SI Age %d", d), sp.si_age);
-        out.I(Fmt("SI Age-Type %d", d), sp.si_age_type);
-        out.I(Fmt("SI Height-Type %d", d), sp.si_height_type);
-        out.R(Fmt("Species %d, Stock Height", d), sp.stock_height);
-        out.I(Fmt("Species %d si status", d), sp.si_ref_status);
-        out.I(Fmt("Species %d velmora flag", d), sp.velmora_fert);
-        out.I(Fmt("Species %d fert. user response flag", d), sp.user_fert_response);
-        const FertResponseMix& mix = sp.fert_response[0];
-        const int rows = Held(mix.num_rows, 0, MAX_FERT_RESPONSE_ROWS);
-        out.D(Fmt("Species %d Num Fert Response - Mix %d Type %d", d, 1, 0), rows);
-        for (int k = 1; k <= rows; ++k) {
-            out.R(Fmt("Species %d, Fert Age - Mix %d Type %d Response %d", d, 1, 0, k), mix.age(k - 1));
-            out.R(Fmt("Species %d, Fert Increase - Mix %d Type %d Response %d", d, 1, 0, k), mix.increase(k - 1));
-        }
-        for (int k = 0; k < 4; ++k) out.R(Fmt("Species %d, Snag Coeff %d", d, k), r.snag_coefs[d - 1][k]);
-        out.R(Fmt("Species %d, CWD Coeff %d", d, 0), r.cwd_coefs[d - 1]);
-        out.I(Fmt("Species %d, Custom OAF flag", d), sp.custom_oaf);
-        const int agents = Held(sp.num_oaf, 0, MAX_OAF_AGENTS);
-        out.D(Fmt("Species %d, Num OAF Agents", d), agents);
-        WriteAgents(out, Fmt("Species %d, OAF Agent ", d), sp.spec_oaf_agent, agents);
-    }
-
-    out.D("Age Type", r.age_output_type);
-    out.R("Initial Density", r.Est);
-    out.R("Thinning Density", r.Trt);
-    const int fert = Held(r.num_fert, 0, MAX_FERT_APPLICATIONS);
-    out.D("Number Applications", fert);
-    out.R("Crop Trees", r.crop_trees[0]);
-    out.R("Commercial Thinning Density", r.CTrt);
-    out.R("Commercial Thinning Height", r.CTHt);
-    out.R("Commercial Thinning Age", r.ct_age);
-    out.D("Commercial Thinning in Table", r.ct_in_table);
-    out.D("Commercial Thinning Variable", r.ct_variable);
-    out.D("Show Commercial Thinning Line", r.show_ct_line);
-    out.D("Show Precommercial Thinning Line", r.show_pct_line);
-    out.D("Age Output Type", r.age_output_type);
-    out.R("OAF 1", r.oaf1);
-    out.R("OAF 2", r.oaf2);
-    out.R("OAF 3", r.oaf3);
-    const int standAgents = Held(r.num_oaf, 0, MAX_OAF_AGENTS);
-    out.D("Num OAF Agents", standAgents);
-    WriteAgents(out, "OAF Agent ", r.oaf_agent, standAgents);
-    out.S("Report Type", r.report_type == REPORT_BY_AGE ? "Age" : "Height");
-    out.S("Decay", r.decay ? "True" : "False");
-    out.S("Waste", r.waste ? "True" : "False");
-    out.S("Breakage", r.breakage ? "True" : "False");
-    out.R("Range From", r.range_from);
-    out.R("Range To", r.range_to);
-    out.R("Range Step", r.range_step);
-    WriteUtilisation(out, r);
-    out.S("Column Headings", r.column_headings ? "TRUE" : "FALSE");
-    out.S("Thin To Snag", r.thin_to_snag ? "TRUE" : "FALSE");
-    out.D("SS View Parameters", doc->ssvpt_option);
-    for (int k = 1; k <= fert; ++k) {
-        out.R(Fmt("Fertilization Application %d, Start Age", k), r.fert[k - 1].Fert_Start);
-        out.R(Fmt("Fertilization Application %d, End Age", k), r.fert[k - 1].fert_end);
-        out.R(Fmt("Fertilization Application %d, Effectiveness", k), r.fert[k - 1].fert_effect);
-    }
-    const int columns = Held(r.num_customcolumns, 0, MAX_CUSTOM_COLUMNS);
-    out.I("Number of Custom Columns", columns);
-    for (int k = 1; k <= columns; ++k) out.I(Fmt("Custom Column %d", k), r.custom_columns[k - 1]);
-    out.D("Fertilization Status", r.fert_status);
-    out.S("Fertilization Default", r.fert_default ? "TRUE" : "FALSE");
-    out.S("AISelected All", std::string(r.harvest_row_flags, NUM_HARVEST_ROW_FLAGS));
-    out.I("Harvest View Groups", r.harvest_options);
+    WriteKeys(out, kStandKeys, *doc, -1);
     WriteEconomicDefaults(ini, doc);
 }
 

@@ -52,53 +52,47 @@ bool StartsWithCode(const std::string& code, const char* prefix) {
 
 }  // namespace
 
-void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec, const char* line_end) {
-    WriteEconomicSpecifications(out, rec, line_end, Metric != 0);
-}
 
-void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec, const char* line_end,
-                                 bool metric) {
-    if (!rec) return;
-    const InRcd& in = rec->input;
-    const EconomicSpecs& es = in.econ;
-    const Units u{metric};
-    Block b(out, line_end);
-    const BaseAgeInfo base = PeekBaseAge(*rec, es);
+namespace {
+
+// What every section of the report reads.
+struct Report {
+    Block& b;
+    const Units u;
+    const Document_Output_Tables* rec;
+    const InRcd& in;
+    const EconomicSpecs& es;
+    const BaseAgeInfo base;
+};
+
+// Lines 1 - 4: the heading and the discounting.
+void WriteDiscounting(const Report& r) {
+    const EconomicSpecs& es = r.es;
+    Block& b = r.b;
     EconomicSpecs range = es;   // the increase range as the analysis finds it, on a copy
     FindPriceIncreaseRange(&range);
-
-    b.Empty();
-    // 1 - 4
     b.Full("ECONOMIC SPECIFICATIONS (All revenues and costs are in constant 2001 dollars)");
     b.Full("DISCOUNTING");
     b.Two(CFormat(" Discount Rate: %3.1f%%", es.discount_rate),
           es.use_range ? CFormat("Real Price Increase: %3.1f%% to %3.1f%%", range.min_increase, range.max_increase)
                        : CFormat("Real Price Increase: %3.1f%%", es.price_increase * 100.0f));
-    b.Two(CFormat(" Analysis Base Age: %.0f years", base.base_age),
+    b.Two(CFormat(" Analysis Base Age: %.0f years", r.base.base_age),
           CFormat("Real Cost Increase: %3.1f%%", es.cost_increase * 100.0f));
     b.Two("", CFormat("Real Increase Duration: %.0f years", es.inc_duration));
     b.Empty();
+}
 
-    // 5
-    const bool brushed = es.brush_flag && es.brush_method >= 0 && es.brush_method <= 2;
-    float brushCost = 0.0f;
-    if (brushed) brushCost = es.brush_method == 0 ? es.man_brush_cost
-                             : es.brush_method == 1 ? es.chem_brush_cost : es.chema_brush_cost;
-    const float regen = es.survey_cost + es.prep_cost + (es.planted ? base.plant_cost : 0.0f) + brushCost;
-    const int f = in.fert_status ? FertApplicationCount(in) : 0;
-    float treat = es.thinning ? es.pct_cost : 0.0f;
-    for (int i = 0; i < f; ++i) treat += es.silv_costs[SILV_FERT_COST + i];
-    treat += es.other_treat_cost;
-    b.Full(CFormat("SILVICULTURE COSTS (Total: $%.2f/%-2s)", u.PerHa(regen + treat), u.Area()));
-
-    // 6
+// The regeneration costs (left column of the silviculture costs).
+std::vector<std::string> RegenerationLines(const Report& r, bool brushed, float brushCost, float regen) {
+    const EconomicSpecs& es = r.es;
+    const Units& u = r.u;
     std::vector<std::string> left;
     left.push_back(CFormat(" Survey: $%.2f/%-2s", u.PerHa(es.survey_cost), u.Area()));
     left.push_back(CFormat(" Site Preparation: $%.2f/%-2s", u.PerHa(es.prep_cost), u.Area()));
-    left.push_back(es.planted ? CFormat(" Planting: $%.2f/%-2s", u.PerHa(base.plant_cost), u.Area())
+    left.push_back(es.planted ? CFormat(" Planting: $%.2f/%-2s", u.PerHa(r.base.plant_cost), u.Area())
                               : std::string(" No Planting Costs"));
     left.push_back(es.planted
-                       ? CFormat("  (includes $%.0f/%-2s for improved seed)", u.PerHa(base.seed_cost), u.Area())
+                       ? CFormat("  (includes $%.0f/%-2s for improved seed)", u.PerHa(r.base.seed_cost), u.Area())
                        : std::string());
     if (brushed) {
         const float age = es.brush_age;
@@ -116,13 +110,19 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
         left.push_back(" No Brushing Costs");
     }
     left.push_back(CFormat(" Total Regeneration Costs: $%.2f/%-2s", u.PerHa(regen), u.Area()));
+    return left;
+}
 
+// The silvicultural treatments' costs (right column).
+std::vector<std::string> TreatmentLines(const Report& r, int f, float treat) {
+    const EconomicSpecs& es = r.es;
+    const Units& u = r.u;
     std::vector<std::string> right;
     right.push_back(es.thinning ? CFormat("PCT (remove %.0f trees at age %.0lf): $%.2f/%-2s", u.PerHa(es.thin_to),
-                                          static_cast<double>(base.pct_age), u.PerHa(es.pct_cost), u.Area())
+                                          static_cast<double>(r.base.pct_age), u.PerHa(es.pct_cost), u.Area())
                                 : std::string("No PCT Costs"));
     for (int k = 1; k <= f; ++k) {
-        right.push_back(CFormat("Fertilization #%d (age %.0f): $%.2f/%-2s", k, in.fert[k - 1].Fert_Start + in.delay,
+        right.push_back(CFormat("Fertilization #%d (age %.0f): $%.2f/%-2s", k, r.in.fert[k - 1].Fert_Start + r.in.delay,
                                 u.PerHa(es.silv_costs[SILV_FERT_COST + k - 1]), u.Area()));
     }
     if (f == 0) right.push_back("No Fertilization Costs");
@@ -131,14 +131,38 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
     const std::string name = OtherTreatmentName(es);
     if (!name.empty()) right.push_back(CFormat("  (%s)", name.c_str()));
     right.push_back(CFormat("Total Silv. Treat. Costs: $%.2f/%-2s", u.PerHa(treat), u.Area()));
-    for (size_t k = 0; k < left.size() || k < right.size(); ++k) {
-        b.Two(k < left.size() ? left[k] : std::string(), k < right.size() ? right[k] : std::string());
-    }
+    return right;
+}
 
-    // 7
+// Lines 5 - 6: the silviculture costs, regeneration beside the treatments.
+void WriteSilvicultureCosts(const Report& r) {
+    const EconomicSpecs& es = r.es;
+    const bool brushed = es.brush_flag && es.brush_method >= 0 && es.brush_method <= 2;
+    float brushCost = 0.0f;
+    if (brushed) brushCost = es.brush_method == 0 ? es.man_brush_cost
+                             : es.brush_method == 1 ? es.chem_brush_cost : es.chema_brush_cost;
+    const float regen = es.survey_cost + es.prep_cost + (es.planted ? r.base.plant_cost : 0.0f) + brushCost;
+    const int f = r.in.fert_status ? FertApplicationCount(r.in) : 0;
+    float treat = es.thinning ? es.pct_cost : 0.0f;
+    for (int i = 0; i < f; ++i) treat += es.silv_costs[SILV_FERT_COST + i];
+    treat += es.other_treat_cost;
+    r.b.Full(CFormat("SILVICULTURE COSTS (Total: $%.2f/%-2s)", r.u.PerHa(regen + treat), r.u.Area()));
+
+    const std::vector<std::string> left = RegenerationLines(r, brushed, brushCost, regen);
+    const std::vector<std::string> right = TreatmentLines(r, f, treat);
+    for (size_t k = 0; k < left.size() || k < right.size(); ++k) {
+        r.b.Two(k < left.size() ? left[k] : std::string(), k < right.size() ? right[k] : std::string());
+    }
+}
+
+// Lines 7 - 8: road development beside hauling, then tree-to-truck.
+void WriteHarvestCosts(const Report& r) {
+    const EconomicSpecs& es = r.es;
+    const Units& u = r.u;
+    Block& b = r.b;
     b.Empty();
     b.Full("HARVEST COSTS");
-    const bool c = in.CTHt > 0.0f;
+    const bool c = r.in.CTHt > 0.0f;
     const float devel = es.devel_cost;
     const float ctShare = devel * es.ctdevel_percent;
     const std::string thinLine = c ? CFormat("  Commercial Thinning: $%.2f/%-2s", u.PerHa(ctShare), u.Area())
@@ -169,13 +193,18 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
     // 8
     b.Two(CFormat(" Tree-to-Truck (%s)", HarvestMethodName(es.harvest_method)), "");
     b.Two(c ? CFormat("  CT Cost Adjustment: $%.2f/%-3s",
-                      u.PerM3(CommercialThinningCostAdjustment(rec, &es, &in.geo)), u.Volume())
+                      u.PerM3(CommercialThinningCostAdjustment(r.rec, &es, &r.in.geo)), u.Volume())
             : std::string("  No CT Cost Adjustment"),
           "");
     b.Two(CFormat("  Distance to Support Centre: %0.f %s", u.Km(es.dist_ss), u.Distance()), "");
     b.Empty();
+}
 
-    // 9
+// Line 9: the milling equation beside the other costs.
+void WriteMillingAndOtherCosts(const Report& r) {
+    const EconomicSpecs& es = r.es;
+    const Units& u = r.u;
+    Block& b = r.b;
     b.Two("MILLING COSTS", "OTHER COSTS");
     const bool additive = static_cast<int>(es.mill_add_check) != 0;
     const std::string annual = CFormat(" Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area());
@@ -198,17 +227,28 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
               CFormat("Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area()));
         b.Two("", CFormat("Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost), u.Volume()));
     }
+}
 
-    // 10
-    if (es.financial) {
-        b.Empty();
-        b.Two("FINANCIAL ANALYSIS SPECIFICATIONS", "");
-        b.Two(CFormat(" Assessed Property Value: $%.0f/%-2s", u.PerHa(es.property_value), u.Area()), "");
-        b.Two(CFormat(" Mill Rate: %.2f%%", es.mill_rate), "");
-        b.Two(CFormat(" Yield Tax: %s", es.include_tax ? "Included" : "Not Included"), "");
-    }
+// Line 10: the financial analysis, when it is asked for.
+void WriteFinancialAnalysis(const Report& r) {
+    const EconomicSpecs& es = r.es;
+    if (!es.financial) return;
+    Block& b = r.b;
+    b.Empty();
+    b.Two("FINANCIAL ANALYSIS SPECIFICATIONS", "");
+    b.Two(CFormat(" Assessed Property Value: $%.0f/%-2s", r.u.PerHa(es.property_value), r.u.Area()), "");
+    b.Two(CFormat(" Mill Rate: %.2f%%", es.mill_rate), "");
+    b.Two(CFormat(" Yield Tax: %s", es.include_tax ? "Included" : "Not Included"), "");
+}
 
-    // 11
+// Line 11: lumber or log prices of each species (hardwood grades when the
+// first species is a hardwood).
+void WritePrices(const Report& r) {
+    const EconomicSpecs& es = r.es;
+    const InRcd& in = r.in;
+    const Units& u = r.u;
+    const bool metric = u.metric;
+    Block& b = r.b;
     b.Empty();
     b.Full(es.use_lumber ? "LUMBER PRICES/MBF" : (metric ? "LOG PRICES/m3" : "LOG PRICES/ft3"));
     const int n = EconSpeciesCount(es);
@@ -247,6 +287,28 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
             }
         }
     }
+}
+
+}  // namespace
+
+void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec, const char* line_end) {
+    WriteEconomicSpecifications(out, rec, line_end, Metric != 0);
+}
+
+void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec, const char* line_end,
+                                 bool metric) {
+    if (!rec) return;
+    const InRcd& in = rec->input;
+    const EconomicSpecs& es = in.econ;
+    Block b(out, line_end);
+    const Report r{b, Units{metric}, rec, in, es, PeekBaseAge(*rec, es)};
+    b.Empty();
+    WriteDiscounting(r);
+    WriteSilvicultureCosts(r);
+    WriteHarvestCosts(r);
+    WriteMillingAndOtherCosts(r);
+    WriteFinancialAnalysis(r);
+    WritePrices(r);
     // 12
     b.Empty();
 }

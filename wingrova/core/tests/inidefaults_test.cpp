@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -385,4 +386,131 @@ TEST_F(IniDefaults, WriterFormsAndSpeciesKeys) {
     EXPECT_FALSE(stand.HasKey("Species Identity 1"));
     EXPECT_TRUE(stand.HasKey("GW Selection Age 2"));
     EXPECT_FALSE(stand.HasKey("Site Index 3"));
+}
+
+TEST_F(IniDefaults, EveryWrittenKeyIsReadBackToItsField) {
+    // Every key the writer writes, each with a value unlike its default and
+    // unlike its neighbours', in the form the writer gives it: a key read
+    // into one field and written from another comes out with a value of
+    // its own.
+    struct Row {
+        std::string key, value;
+    };
+    std::vector<Row> rows = {
+        {"Project Description", "Spruce trial"}, {"Number Of Species", "2"}, {"SI Reference", "1"},
+        {"SI Anchor", "200"}, {"Stand Summary", "3"}, {"Species Summary", "4"},
+        {"Custom OAF flag", "5"}, {"DWB flag", "6"}, {"StartUp flag Init", "7"}, {"StartUp flag PCT", "8"},
+        {"StartUp Density Init", "1200.000000"}, {"StartUp Density PCT", "800.500000"},
+        {"StartUp BH Age Init", "12.000000"}, {"StartUp BH Age PCT", "14.000000"},
+        {"StartUp BA Init", "30.000000"}, {"StartUp BA PCT", "31.000000"}, {"VRAF flag", "9"},
+        {"VRAF - percentage", "20.000000"}, {"VRAF - edge", "500.000000"}, {"VRAF - height", "25.000000"},
+        {"VRAF calctype", "2"}, {"VRAF geom clumpsize", "700.000000"}, {"VRAF geom clumpshape", "3"},
+        {"VRAF dispsize", "600.000000"}, {"VRAF aggsize", "650.000000"}, {"VRAF regr combo", "2.000000"},
+        {"VRAF calcba method", "10"}, {"VRAF basal area", "33.000000"}, {"Region", "4"}, {"District", "3"},
+        {"BGC Zone", "7"}, {"Slope", "25.000000"}, {"Delay", "2.000000"},
+        {"Species Alias 1", "FDI"}, {"Species Code 1", "FDI"}, {"Site Comp 1", "60.000000"},
+        {"Species Alias 2", "SW"}, {"Species Code 2", "SW"}, {"Site Comp 2", "40.000000"},
+        {"Regeneration", "N"}, {"Site Index 1", "24.000000"}, {"Site Index 2", "18.000000"},
+        {"Actual Top Height 1", "21.000000"}, {"Actual Top Height 2", "19.000000"},
+        {"Potential Top Height 1", "22.000000"}, {"Potential Top Height 2", "23.000000"},
+        {"GW Flag 1", "1"}, {"GW Flag 2", "2"}, {"GW Expected Gain 1", "5.000000"}, {"GW Expected Gain 2", "6.000000"},
+        {"SI Age 1", "60.000000"}, {"SI Age 2", "70.000000"}, {"SI Age-Type 1", "1"}, {"SI Age-Type 2", "2"},
+        {"SI Height-Type 1", "3"}, {"SI Height-Type 2", "4"},
+        {"Species 1, Stock Height", "0.250000"}, {"Species 2, Stock Height", "0.500000"},
+        {"Species 1 si status", "2"}, {"Species 2 si status", "3"},
+        {"Species 1 velmora flag", "0"}, {"Species 2 velmora flag", "2"},
+        {"Species 1 fert. user response flag", "1"}, {"Species 2 fert. user response flag", "2"},
+        {"Species 1 Num Fert Response - Mix 1 Type 0", "2"},
+        {"Species 1, Fert Age - Mix 1 Type 0 Response 1", "10.000000"},
+        {"Species 1, Fert Increase - Mix 1 Type 0 Response 1", "1.500000"},
+        {"Species 1, Fert Age - Mix 1 Type 0 Response 2", "20.000000"},
+        {"Species 1, Fert Increase - Mix 1 Type 0 Response 2", "2.500000"},
+        {"Species 2 Num Fert Response - Mix 1 Type 0", "1"},
+        {"Species 2, Fert Age - Mix 1 Type 0 Response 1", "30.000000"},
+        {"Species 2, Fert Increase - Mix 1 Type 0 Response 1", "3.500000"},
+        {"Species 1, CWD Coeff 0", "0.750000"}, {"Species 2, CWD Coeff 0", "0.875000"},
+        {"Species 1, Custom OAF flag", "1"}, {"Species 2, Custom OAF flag", "2"},
+        {"Species 1, Num OAF Agents", "1"}, {"Species 2, Num OAF Agents", "0"},
+        {"Age Type", "2"}, {"Initial Density", "1800.000000"}, {"Thinning Density", "900.000000"},
+        {"Number Applications", "2"}, {"Crop Trees", "150.000000"},
+        {"Commercial Thinning Density", "400.000000"}, {"Commercial Thinning Height", "18.000000"},
+        {"Commercial Thinning Age", "40.000000"}, {"Commercial Thinning in Table", "1"},
+        {"Commercial Thinning Variable", "2"}, {"Show Commercial Thinning Line", "3"},
+        {"Show Precommercial Thinning Line", "4"}, {"Age Output Type", "2"},
+        {"OAF 1", "0.500000"}, {"OAF 2", "0.250000"}, {"OAF 3", "0.125000"}, {"Num OAF Agents", "2"},
+        {"Report Type", "Height"}, {"Decay", "True"}, {"Waste", "True"}, {"Breakage", "True"},
+        {"Range From", "5.000000"}, {"Range To", "150.500000"}, {"Range Step", "7.500000"},
+        {"Util 1", "7.500000"}, {"Util 2", "22.500000"}, {"Util 3", "15.000000"},
+        {"MORV Util 1", "0.0"}, {"MORV Util 2", "15.000000"}, {"QTS Util 1", "32.500000"},
+        {"Custom Util 1", "27.500000"}, {"Custom Util 2", "37.500000"},
+        {"Column Headings", "FALSE"}, {"SS View Parameters", "3"},
+        {"Fertilization Application 1, Start Age", "20.000000"},
+        {"Fertilization Application 1, End Age", "25.000000"},
+        {"Fertilization Application 1, Effectiveness", "55.000000"},
+        {"Fertilization Application 2, Start Age", "30.000000"},
+        {"Fertilization Application 2, End Age", "35.000000"},
+        {"Fertilization Application 2, Effectiveness", "65.000000"},
+        {"Number of Custom Columns", "2"}, {"Custom Column 1", "5"}, {"Custom Column 2", "21"},
+        {"Fertilization Status", "1"}, {"Fertilization Default", "FALSE"},
+        {"AISelected All", std::string(35, 'Y') + std::string(35, 'N')}, {"Harvest View Groups", "1"},
+    };
+    for (int k = 1; k <= 10; ++k) {
+        rows.push_back({"Stand Breakdown " + std::to_string(k), std::to_string(10 + k)});
+        rows.push_back({"Species Breakdown " + std::to_string(k), std::to_string(30 + k)});
+    }
+    for (int d = 1; d <= 2; ++d)
+        for (int k = 0; k < 4; ++k)
+            rows.push_back({"Species " + std::to_string(d) + ", Snag Coeff " + std::to_string(k),
+                            std::to_string(d) + "." + std::to_string(k + 1) + "00000"});
+    // Agents: two of the stand's (named as the built-in ones, which are then
+    // not added) with opposite switches, so that no two switches can trade
+    // places unseen; one of the first species'.
+    struct AgentRow {
+        std::string prefix, name, age, mort, arm, level, fixed, always, readOnly, hidden, generic;
+        std::vector<std::string> steps;  // step, low, medium, high of each step
+        int child;                       // 0: none
+    };
+    const std::vector<AgentRow> agents = {
+        {"OAF Agent 1 ", "EXAMPLE 1", "0", "1", "0", "2", "1", "0", "1", "0", "5",
+         {"10.000000", "0.500000", "0.250000", "0.125000", "40.000000", "0.750000", "0.625000", "0.375000"}, 0},
+        {"OAF Agent 2 ", "EXAMPLE 2", "1", "0", "1", "1", "0", "1", "0", "1", "6", {}, -1},
+        {"Species 1, OAF Agent 1 ", "Root rot", "0", "1", "1", "3", "0", "0", "1", "1", "7",
+         {"15.000000", "0.900000", "0.800000", "0.700000"}, 0},
+    };
+    for (const AgentRow& a : agents) {
+        const std::string& p = a.prefix;
+        rows.insert(rows.end(), {{p + "name", a.name}, {p + "age flag", a.age}, {p + "mort flag", a.mort},
+                                 {p + "arm flag", a.arm}, {p + "response level", a.level}, {p + "static", a.fixed},
+                                 {p + "constant", a.always}, {p + "read only", a.readOnly}, {p + "hidden", a.hidden},
+                                 {p + "Generic Values", a.generic},
+                                 {p + "num entries", std::to_string(a.steps.size() / 4)},
+                                 {p + "num children", a.child ? "1" : "0"}});
+        static const char* const parts[4] = {"step", "low", "medium", "high"};
+        for (size_t i = 0; i < a.steps.size(); ++i)
+            rows.push_back({p + "entry " + std::to_string(i / 4) + " " + parts[i % 4], a.steps[i]});
+        if (a.child) rows.push_back({p + "child 0", std::to_string(a.child)});
+    }
+    // Written from the database or always the same: not read back.
+    const std::vector<std::string> fromDatabase = {
+        "Species Version 1", "Species Version 2", "GW Selection Age 1", "GW Selection Age 2",
+        "GW Rotation Age 1", "GW Rotation Age 2", "Species 1, Number of Options",
+        "Species 2, Number of Options", "Thin To Snag"};
+
+    std::string stand;
+    for (const Row& r : rows) stand += r.key + "=" + r.value + "\n";
+    auto doc = ReadStand(stand);
+    const std::string out = path_ + ".out";
+    ASSERT_TRUE(WriteDefaultStandSettings(out.c_str(), doc.get()));
+    Profile written(kStandDefaultsSection, out.c_str());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(written.GetString(r.key.c_str(), "(not written)"), r.value);
+    }
+    // And the writer writes no key that the table above lacks.
+    for (const std::string& key : written.Keys()) {
+        const bool known = std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.key == key; }) ||
+                           std::find(fromDatabase.begin(), fromDatabase.end(), key) != fromDatabase.end();
+        EXPECT_TRUE(known) << key;
+    }
+    fs::remove(out);
 }
