@@ -172,6 +172,160 @@ public:
     bool allPainted() const { return std::all_of(painted.begin(), painted.end(), [](bool b) { return b; }); }
 };
 
+// The benchmark's stand made through File New (every dialog of the chain
+// answered OK) and saved as a project; false when that failed.
+bool SaveBenchmarkProject(GrovaApp& app, appkit::testing::ScriptedUi& ui, const std::string& project, float step,
+                          float to) {
+    ui.answerDialogs({IDOK, IDOK, IDOK, IDOK, IDOK});
+    app.frame()->routeCommand(appkit::CmFileNew);
+    QApplication::processEvents();
+    WinGrovaDocument* made = app.currentDocument();
+    if (!made) {
+        std::fprintf(stderr, "redraw_bench: no new stand\n");
+        return false;
+    }
+    made->ActivateEngine();
+    MakeCoastalStand(made->record(), step, to);
+    made->setPath(project);
+    if (!made->Commit(true)) return false;
+    app.manager().CloseDoc(*made, true);
+    QApplication::processEvents();
+    return true;
+}
+
+// The project opened with every view, tiled in a large frame, each view's
+// text widget watched; the first view, or nullptr.
+WinGrovaView* OpenEveryView(GrovaApp& app, appkit::testing::ScriptedUi& ui, const std::string& project,
+                            PaintWatch& watch, std::vector<std::string>& names, WinGrovaDocument*& doc) {
+    app.frame()->resize(1600, 1000);
+    app.manager().OpenPath(project);
+    QApplication::processEvents();
+    doc = app.currentDocument();
+    if (!doc) {
+        std::fprintf(stderr, "redraw_bench: the project did not open\n");
+        return nullptr;
+    }
+    WinGrovaView* first = nullptr;
+    for (const auto& [kind, name] : kViews) {
+        // The options dialogs asked at a first showing: OK.
+        if (kind == 12 || kind == 11) ui.answerDialogs({IDOK});
+        WinGrovaView* v = doc->ShowView(kind);
+        if (!v) {
+            std::fprintf(stderr, "redraw_bench: view %s did not open\n", name);
+            return nullptr;
+        }
+        if (!first) first = v;
+    }
+    for (appkit::View* v : doc->views()) {
+        auto* wv = dynamic_cast<WinGrovaView*>(v);
+        if (!wv) continue;
+        watch.viewportOf[wv->editor()->viewport()] = static_cast<int>(watch.viewOf.size());
+        const int index = static_cast<int>(watch.viewOf.size());
+        watch.viewOf.push_back(wv);
+        QObject::connect(wv->editor()->document(), &QTextDocument::contentsChanged, &watch, [&watch, index] {
+            if (watch.watching) watch.changed[index] = true;
+        });
+        std::string name = "stand description";
+        for (const auto& [kind, n] : kViews)
+            if (kind == wv->kind() && kind != 0) name = n;
+        names.push_back(name);
+    }
+    app.frame()->mdiArea()->tileSubWindows();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    return first;
+}
+
+// What the rounds measured: the whole of each round, the document's model
+// run, each view's stages (private run, text, into the window, paint) and
+// the paint of the window's other widgets.
+struct Rounds {
+    std::vector<double> totals, engine, other;
+    std::vector<std::vector<std::array<double, 5>>> perView;
+};
+
+// One round: the stand dialog's OK with the site index `si`, timed until
+// every view whose text changed has painted. False when they did not.
+bool TimeOneRound(WinGrovaView* first, PaintWatch& watch, float si, Rounds& out) {
+    const int n = static_cast<int>(watch.viewOf.size());
+    // The stand dialog's OK: the record holds the new input.
+    Editors().standSpec = [si](QWidget*, Document_Output_Tables& rec) {
+        rec.input.species[0].site_index = si;
+        return IDOK;
+    };
+#ifdef REDRAW_STAGES
+    Redraws().Reset();
+#endif
+    watch.marks.clear();
+    watch.painted.assign(n, false);
+    watch.changed.assign(n, false);
+    watch.watching = true;
+    const Clock::time_point t0 = Clock::now();
+    first->handleCommand(CmEditStand);
+    // A view whose text came out the same has nothing to paint.
+    for (int i = 0; i < n; ++i)
+        if (!watch.changed[i]) watch.painted[i] = true;
+    while (!watch.allPainted()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (Clock::now() - t0 > std::chrono::seconds(20)) {
+            std::fprintf(stderr, "redraw_bench: not every view painted\n");
+            return false;
+        }
+    }
+    // The paints of the round end with the window's flush.
+    QApplication::processEvents();
+    const Clock::time_point t1 = Clock::now();
+    watch.watching = false;
+    out.totals.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    std::vector<double> paint(n, 0.0);
+    double otherPaint = 0.0;
+    for (size_t m = 0; m < watch.marks.size(); ++m) {
+        const Clock::time_point end = m + 1 < watch.marks.size() ? watch.marks[m + 1].at : t1;
+        const double ms = std::chrono::duration<double, std::milli>(end - watch.marks[m].at).count();
+        if (watch.marks[m].view >= 0) paint[watch.marks[m].view] += ms;
+        else otherPaint += ms;
+    }
+    out.other.push_back(otherPaint);
+#ifdef REDRAW_STAGES
+    auto& tally = Redraws().ms;
+    out.engine.push_back(tally[kRedrawDocument][static_cast<int>(RedrawStage::EngineRun)]);
+    for (int i = 0; i < n; ++i) {
+        const int kind = static_cast<WinGrovaView*>(watch.viewOf[i])->kind();
+        auto& s = tally[kind];
+        out.perView[i].push_back({s[static_cast<int>(RedrawStage::PrivateRun)],
+                                  s[static_cast<int>(RedrawStage::TextBuild)],
+                                  s[static_cast<int>(RedrawStage::TextSet)], paint[i], 0.0});
+    }
+#else
+    for (int i = 0; i < n; ++i) out.perView[i].push_back({0.0, 0.0, 0.0, paint[i], 0.0});
+#endif
+    return true;
+}
+
+// The medians of the rounds, the whole and per view and stage.
+void PrintReport(const Rounds& r, const std::vector<std::string>& names, int rounds) {
+    const int n = static_cast<int>(names.size());
+    std::vector<double> sorted = r.totals;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("redraw_bench: %d views open, %d rounds\n", n, rounds);
+    std::printf("OK to every view painted: median %.1f ms (min %.1f, max %.1f)\n", Median(r.totals), sorted.front(),
+                sorted.back());
+    std::printf("document model run: median %.2f ms\n", Median(r.engine));
+    std::printf("%-22s %10s %10s %10s %10s\n", "view (median ms)", "private", "text", "into win", "paint");
+    double sum[4] = {};
+    for (int i = 0; i < n; ++i) {
+        double med[4];
+        for (int k = 0; k < 4; ++k) {
+            std::vector<double> v;
+            for (const auto& a : r.perView[i]) v.push_back(a[k]);
+            med[k] = Median(v);
+            sum[k] += med[k];
+        }
+        std::printf("%-22s %10.2f %10.2f %10.2f %10.2f\n", names[i].c_str(), med[0], med[1], med[2], med[3]);
+    }
+    std::printf("%-22s %10.2f %10.2f %10.2f %10.2f\n", "sum of the medians", sum[0], sum[1], sum[2], sum[3]);
+    std::printf("%-22s %43.2f\n", "window frame paint", Median(r.other));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,180 +353,55 @@ int main(int argc, char** argv) {
     env.cwd = dir;
     env.userIni = dir + "/user.ini";
     env.usePath = false;
-    int code = 0;
-    {
-        GrovaApp app(env);
-        if (app.Start({}) != -1) {
-            std::fprintf(stderr, "redraw_bench: the program did not start\n");
-            return 1;
-        }
-        // A new stand (every dialog of the chain answered OK), made the
-        // benchmark's stand and saved as a project.
-        ui.answerDialogs({IDOK, IDOK, IDOK, IDOK, IDOK});
-        app.frame()->routeCommand(appkit::CmFileNew);
-        QApplication::processEvents();
-        WinGrovaDocument* made = app.currentDocument();
-        if (!made) {
-            std::fprintf(stderr, "redraw_bench: no new stand\n");
-            return 1;
-        }
-        made->ActivateEngine();
-        MakeCoastalStand(made->record(), step, to);
-        const std::string project = dir + "/coastal.grv";
-        made->setPath(project);
-        if (!made->Commit(true)) return 1;
-        app.manager().CloseDoc(*made, true);
-        QApplication::processEvents();
-
-        // The project opened with every view, tiled in a large frame.
-        app.frame()->resize(1600, 1000);
-        app.manager().OpenPath(project);
-        QApplication::processEvents();
-        WinGrovaDocument* doc = app.currentDocument();
-        if (!doc) {
-            std::fprintf(stderr, "redraw_bench: the project did not open\n");
-            return 1;
-        }
-        PaintWatch watch;
-        std::vector<std::string> names;
-        WinGrovaView* first = nullptr;
-        for (const auto& [kind, name] : kViews) {
-            // The options dialogs asked at a first showing: OK.
-            if (kind == 12 || kind == 11) ui.answerDialogs({IDOK});
-            WinGrovaView* v = doc->ShowView(kind);
-            if (!v) {
-                std::fprintf(stderr, "redraw_bench: view %s did not open\n", name);
-                return 1;
-            }
-            if (!first) first = v;
-        }
-        for (appkit::View* v : doc->views()) {
-            auto* wv = dynamic_cast<WinGrovaView*>(v);
-            if (!wv) continue;
-            watch.viewportOf[wv->editor()->viewport()] = static_cast<int>(watch.viewOf.size());
-            const int index = static_cast<int>(watch.viewOf.size());
-            watch.viewOf.push_back(wv);
-            QObject::connect(wv->editor()->document(), &QTextDocument::contentsChanged, &watch,
-                             [&watch, index] {
-                                 if (watch.watching) watch.changed[index] = true;
-                             });
-            std::string name = "stand description";
-            for (const auto& [kind, n] : kViews)
-                if (kind == wv->kind() && kind != 0) name = n;
-            names.push_back(name);
-        }
-        app.frame()->mdiArea()->tileSubWindows();
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
-        qt.installEventFilter(&watch);
-
-#ifdef REDRAW_STAGES
-        Redraws().on = true;
-#endif
-        const int n = static_cast<int>(watch.viewOf.size());
-        std::vector<double> totals;
-        std::vector<std::vector<std::array<double, 5>>> perView(n);
-        std::vector<double> engine, other;
-        float si = 30.0f;
-        for (int r = 0; r < rounds; ++r) {
-            si = si == 30.0f ? 31.0f : 30.0f;
-            // The stand dialog's OK: the record holds the new input.
-            Editors().standSpec = [si](QWidget*, Document_Output_Tables& rec) {
-                rec.input.species[0].site_index = si;
-                return IDOK;
-            };
-#ifdef REDRAW_STAGES
-            Redraws().Reset();
-#endif
-            watch.marks.clear();
-            watch.painted.assign(n, false);
-            watch.changed.assign(n, false);
-            watch.watching = true;
-            const Clock::time_point t0 = Clock::now();
-            first->handleCommand(CmEditStand);
-            // A view whose text came out the same has nothing to paint.
-            for (int i = 0; i < n; ++i)
-                if (!watch.changed[i]) watch.painted[i] = true;
-            while (!watch.allPainted()) {
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
-                if (Clock::now() - t0 > std::chrono::seconds(20)) {
-                    std::fprintf(stderr, "redraw_bench: not every view painted\n");
-                    return 1;
-                }
-            }
-            // The paints of the round end with the window's flush.
-            QApplication::processEvents();
-            const Clock::time_point t1 = Clock::now();
-            watch.watching = false;
-            totals.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            std::vector<double> paint(n, 0.0);
-            double otherPaint = 0.0;
-            for (size_t m = 0; m < watch.marks.size(); ++m) {
-                const Clock::time_point end = m + 1 < watch.marks.size() ? watch.marks[m + 1].at : t1;
-                const double ms = std::chrono::duration<double, std::milli>(end - watch.marks[m].at).count();
-                if (watch.marks[m].view >= 0) paint[watch.marks[m].view] += ms;
-                else otherPaint += ms;
-            }
-            other.push_back(otherPaint);
-            if (std::getenv("REDRAW_BENCH_ROUNDS")) std::printf("round %d: %.1f ms\n", r, totals.back());
-#ifdef REDRAW_STAGES
-            auto& tally = Redraws().ms;
-            engine.push_back(tally[kRedrawDocument][static_cast<int>(RedrawStage::EngineRun)]);
-            for (int i = 0; i < n; ++i) {
-                const int kind = static_cast<WinGrovaView*>(watch.viewOf[i])->kind();
-                auto& s = tally[kind];
-                perView[i].push_back({s[static_cast<int>(RedrawStage::PrivateRun)],
-                                      s[static_cast<int>(RedrawStage::TextBuild)],
-                                      s[static_cast<int>(RedrawStage::TextSet)], paint[i], 0.0});
-            }
-#else
-            for (int i = 0; i < n; ++i) perView[i].push_back({0.0, 0.0, 0.0, paint[i], 0.0});
-#endif
-        }
-#ifdef REDRAW_STAGES
-        Redraws().on = false;
-#endif
-        qt.removeEventFilter(&watch);
-        // REDRAW_BENCH_DUMP=folder: every view's text after the last round,
-        // one file per view, to compare builds.
-        if (const char* dump = std::getenv("REDRAW_BENCH_DUMP")) {
-            for (int i = 0; i < n; ++i) {
-                auto* v = static_cast<WinGrovaView*>(watch.viewOf[i]);
-                std::ofstream(std::string(dump) + "/view" + std::to_string(v->kind()) + ".txt", std::ios::binary)
-                    << v->GetText();
-            }
-        }
-
-        std::vector<double> sorted = totals;
-        std::sort(sorted.begin(), sorted.end());
-        std::printf("redraw_bench: %d views open, %d rounds\n", n, rounds);
-        std::printf("OK to every view painted: median %.1f ms (min %.1f, max %.1f)\n", Median(totals),
-                    sorted.front(), sorted.back());
-        std::printf("document model run: median %.2f ms\n", Median(engine));
-        std::printf("%-22s %10s %10s %10s %10s\n", "view (median ms)", "private", "text", "into win", "paint");
-        double sum[4] = {};
-        for (int i = 0; i < n; ++i) {
-            double med[4];
-            for (int k = 0; k < 4; ++k) {
-                std::vector<double> v;
-                for (const auto& a : perView[i]) v.push_back(a[k]);
-                med[k] = Median(v);
-                sum[k] += med[k];
-            }
-            std::printf("%-22s %10.2f %10.2f %10.2f %10.2f\n", names[i].c_str(), med[0], med[1], med[2], med[3]);
-        }
-        std::printf("%-22s %10.2f %10.2f %10.2f %10.2f\n", "sum of the medians", sum[0], sum[1], sum[2], sum[3]);
-        std::printf("%-22s %43.2f\n", "window frame paint", Median(other));
-        // REDRAW_BENCH_HOLD=seconds: the window stays up that long after the
-        // last round (to look at it or take a picture).
-        if (const char* hold = std::getenv("REDRAW_BENCH_HOLD")) {
-            QElapsedTimer held;
-            held.start();
-            while (held.elapsed() < 1000 * std::atoi(hold)) QApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        app.manager().CloseDoc(*doc, true);
-        QApplication::processEvents();
-        Editors() = GrovaEditors();
-        app.Shutdown();
+    GrovaApp app(env);
+    if (app.Start({}) != -1) {
+        std::fprintf(stderr, "redraw_bench: the program did not start\n");
+        return 1;
     }
-    return code;
+    const std::string project = dir + "/coastal.grv";
+    if (!SaveBenchmarkProject(app, ui, project, step, to)) return 1;
+    PaintWatch watch;
+    std::vector<std::string> names;
+    WinGrovaDocument* doc = nullptr;
+    WinGrovaView* first = OpenEveryView(app, ui, project, watch, names, doc);
+    if (!first) return 1;
+    qt.installEventFilter(&watch);
+
+#ifdef REDRAW_STAGES
+    Redraws().on = true;
+#endif
+    Rounds measured;
+    measured.perView.resize(watch.viewOf.size());
+    float si = 30.0f;
+    for (int r = 0; r < rounds; ++r) {
+        si = si == 30.0f ? 31.0f : 30.0f;
+        if (!TimeOneRound(first, watch, si, measured)) return 1;
+        if (std::getenv("REDRAW_BENCH_ROUNDS")) std::printf("round %d: %.1f ms\n", r, measured.totals.back());
+    }
+#ifdef REDRAW_STAGES
+    Redraws().on = false;
+#endif
+    qt.removeEventFilter(&watch);
+    // REDRAW_BENCH_DUMP=folder: every view's text after the last round,
+    // one file per view, to compare builds.
+    if (const char* dump = std::getenv("REDRAW_BENCH_DUMP")) {
+        for (QWidget* w : watch.viewOf) {
+            auto* v = static_cast<WinGrovaView*>(w);
+            std::ofstream(std::string(dump) + "/view" + std::to_string(v->kind()) + ".txt", std::ios::binary)
+                << v->GetText();
+        }
+    }
+    PrintReport(measured, names, rounds);
+    // REDRAW_BENCH_HOLD=seconds: the window stays up that long after the
+    // last round (to look at it or take a picture).
+    if (const char* hold = std::getenv("REDRAW_BENCH_HOLD")) {
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 1000 * std::atoi(hold)) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    app.manager().CloseDoc(*doc, true);
+    QApplication::processEvents();
+    Editors() = GrovaEditors();
+    app.Shutdown();
+    return 0;
 }
