@@ -206,7 +206,12 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
             rec->pct_removed_stems += w * pctRemoved;
         }
         if (in.CTHt > 0.0f && !rec->ct_height_overflow) {
-            const int line = FirstLineAtOrAbove(in.CTHt);
+            // The standing volume the thinning leaves: of a pair of lines
+            // at the thinning height, the second (after the thinning).
+            int line = FirstLineAtOrAbove(in.CTHt);
+            if (line >= 0 && line + 1 < kMidLines &&
+                std::fabs(cx.mid[line + 1][kColKey] - cx.mid[line][kColKey]) <= 0.001f)
+                ++line;
             if (line >= 0) rec->ct_merch_volume += w * LineVolume(line, 12.5f);
         }
         set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
