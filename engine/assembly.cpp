@@ -216,12 +216,18 @@ SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, floa
 
 // Step 3.14: the species' share of the thinnings' totals.
 void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, float pctDiameter) {
+    const EngineContext& cx = Context();
     InRcd& in = rec->input;
     if (in.Trt != 0.0f) {
         rec->pct_removed_stems += w * pctRemoved;
     }
     if (in.CTHt > 0.0f && !rec->ct_height_overflow) {
-        const int line = FirstLineAtOrAbove(in.CTHt);
+        // The standing volume the thinning leaves: of a pair of lines at
+        // the thinning height, the second (after the thinning).
+        int line = FirstLineAtOrAbove(in.CTHt);
+        if (line >= 0 && line + 1 < kMidLines &&
+            std::fabs(cx.mid[line + 1][kColKey] - cx.mid[line][kColKey]) <= 0.001f)
+            ++line;
         if (line >= 0) rec->ct_merch_volume += w * LineVolume(line, 12.5f);
     }
     set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);

@@ -48,8 +48,10 @@ float LineBasalArea(int line, float limit) {
     return RowBasalArea(Context().mid[line], limit);
 }
 
+// The removal row itself adds nothing: its increment is what the thinning
+// took over the stand's age, not twice that.
 float ThinningAddBack(const Document_Output_Tables* rec, int row, int k) {
-    if (!ThinningInForce(rec) || rec->row_height[row] < rec->input.CTHt) return 0.0f;
+    if (!ThinningInForce(rec) || row == rec->ct_row || rec->row_height[row] < rec->input.CTHt) return 0.0f;
     return RoundWhole(IncrementVolume(rec, rec->ct_row, k));
 }
 

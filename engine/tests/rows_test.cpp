@@ -220,14 +220,17 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_FLOAT_EQ(removal[61 + 5], 10.0f - 6.0f);
     EXPECT_FLOAT_EQ(removal[61 + 2], 4.0f);  // the 10 cm class
     EXPECT_FLOAT_EQ(removal[61 + 1], 0.0f);  // below 7.5 cm: none merchantable
-    EXPECT_FLOAT_EQ(rec.ct_merch_volume, 160.0f);
+    // The 12.5+ volume the thinning leaves standing: 16 classes of 6 m3.
+    EXPECT_FLOAT_EQ(rec.ct_merch_volume, 96.0f);
 
     // Increments add the thinned volume back from the thinning on.
     EXPECT_NEAR(rec.mai_rows[4][0], 360.0f / 50.0f, 1e-4f);
     EXPECT_NEAR(rec.mai_rows[7][0], (264.0f + 160.0f) / 60.0f, 1e-4f);
     EXPECT_NEAR(rec.mai_rows[7][2], (0.6f * 8.0f * 22.0f + 64.0f) / 60.0f, 1e-4f);
-    // The removal row takes the last counted place (Display_CT).
-    EXPECT_NEAR(rec.mai_rows[12][0], (160.0f + 160.0f) / 55.0f, 1e-4f);
+    // The removal row takes the last counted place (Display_CT); its
+    // increment is what was taken over the age, with nothing added back.
+    EXPECT_NEAR(rec.mai_rows[12][0], 160.0f / 55.0f, 1e-4f);
+    EXPECT_NEAR(rec.mai_rows[12][2], 64.0f / 55.0f, 1e-4f);
     EXPECT_NEAR(rec.merch_rows[12][0], 64.0f, 1e-4f);
 }
 
