@@ -123,8 +123,8 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         // table as read: the adjustments below may insert lines (an agent's
         // break) and take trees out, so its trees and diameter are read
         // first. The removed trees drive the thinning's cost and labour.
-        const float pctRemoved = cx.mid[2][kColTrees] - cx.mid[3][kColTrees];
-        const float pctLineDiameter = cx.mid[2][kColDbhg];
+        const float pctRemoved = cx.mid[kPctAfterLine - 1][kColTrees] - cx.mid[kPctAfterLine][kColTrees];
+        const float pctLineDiameter = cx.mid[kPctAfterLine - 1][kColDbhg];
         AdjustSpeciesTable(kMidLines, rec, static_cast<short>(s));
 
         // 3.6 Pre-commercial thinning age and the diameter before it.
@@ -177,7 +177,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         }
 
         // 3.10
-        if (full) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris);
+        if (full) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris, cx.pctAfterLine);
 
         // 3.11, 3.12 Rows, and the removal row after them.
         SpeciesRowCounts counts = BuildSpeciesRows(rec, s, lower, upper, full);

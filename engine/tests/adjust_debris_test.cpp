@@ -92,7 +92,7 @@ TEST_F(DebrisTest, SnagsAndRecruitment) {
     EXPECT_NEAR(MidSnagTable[1][0], 20 * p5 + 10 * p10, 1e-5);  // t = 5 (half period), 10
     EXPECT_NEAR(MidSnagVolTable[1][0], 3 * p5 + 1 * p10, 1e-5);
 
-    BuildDebrisTables(&rec, 0, 2, CtDebrisHandover{});
+    BuildDebrisTables(&rec, 0, 2, CtDebrisHandover{}, kPctAfterLine);
     EXPECT_NEAR(cx.cumDebrisNumber[0][0], 5.0, 1e-5);
     EXPECT_NEAR(cx.cumDebrisNumber[1][0], 30 - (20 * p5 + 10 * p10), 1e-4);
     EXPECT_NEAR(cx.cumDebrisVolume[1][0], 4 - (3 * p5 + 1 * p10), 1e-4);
@@ -111,7 +111,7 @@ TEST_F(DebrisTest, PctLineAndCohorts) {
     rec.input.Trt = 600.0f;
     rec.input.thin_to_snag = 1;
     BuildSnagTables(&rec, 0, 6);
-    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{});
+    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{}, kPctAfterLine);
     // Line 3: the thinned trees and volume; line 4 counts from line 2.
     EXPECT_NEAR(cx.cumDebrisNumber[3][0], 380.0f, 1e-3);
     EXPECT_NEAR(cx.cumDebrisVolume[3][0], 100.0f, 1e-3);
@@ -129,7 +129,7 @@ TEST_F(DebrisTest, PctLineAndCohorts) {
     EXPECT_EQ(cx.cohortAge[1][1], -1.0f);
     // Without the switch the thinning leaves nothing.
     rec.input.thin_to_snag = 0;
-    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{});
+    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{}, kPctAfterLine);
     EXPECT_NEAR(cx.cumDebrisNumber[3][0], cx.cumDebrisNumber[2][0], 1e-6);
 }
 
@@ -143,16 +143,16 @@ TEST_F(DebrisTest, ThinningDebrisOnlyAtTheThinningHeight) {
     ct.trees_class5 = 20;
     ct.trees_class10 = 30;
     rec.input.CTHt = 12.5f;  // between lines 1 (10 m) and 2 (15 m)
-    BuildDebrisTables(&rec, 0, 6, ct);
+    BuildDebrisTables(&rec, 0, 6, ct, kPctAfterLine);
     EXPECT_EQ(cx.cumDebrisNumber[5][0], 0.0f);
     rec.input.CTHt = 10.0f;
     MidTable[2][0] = 10.0f;  // the thinning's pair: lines 1 and 2 at 10 m
-    BuildDebrisTables(&rec, 0, 6, ct);
+    BuildDebrisTables(&rec, 0, 6, ct, kPctAfterLine);
     EXPECT_EQ(cx.cumDebrisNumber[1][0], 0.0f);
     EXPECT_NEAR(cx.cumDebrisNumber[2][0], 45.0f, 1e-4);  // once, after the thinning
     EXPECT_NEAR(cx.cumDebrisNumber[5][0], 45.0f, 1e-4);
     MidTable[2][0] = 15.0f;
-    BuildDebrisTables(&rec, 0, 6, ct);
+    BuildDebrisTables(&rec, 0, 6, ct, kPctAfterLine);
     EXPECT_NEAR(cx.cumDebrisNumber[1][0], 45.0f, 1e-4);
     EXPECT_NEAR(cx.cumDebrisNumber[1][1], 15.0f, 1e-4);
     EXPECT_NEAR(cx.cumDebrisVolume[1][0], 20.0f + 5.0f, 1e-4);
@@ -272,7 +272,7 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
                 EXPECT_EQ(MidSnagVolTable[j][k], volume) << "line " << j << " class " << k << " c0 " << coef[0];
             }
         }
-        BuildDebrisTables(&rec, 0, n, CtDebrisHandover{});
+        BuildDebrisTables(&rec, 0, n, CtDebrisHandover{}, kPctAfterLine);
         for (int i = 2; i < n; ++i) {
             for (int j = 1; j < i; ++j) {
                 const float years = ages[i] - ages[j];
