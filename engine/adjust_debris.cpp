@@ -259,7 +259,9 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     const int before = after - 1;
     for (int i = 0; i < n; ++i) {
         // The line after the pair counts its deaths from the line before
-        // the thinning.
+        // the thinning (the stand after it is another table's line); its
+        // cumulative debris goes on from the line after the thinning, which
+        // holds the thinned trees left on the ground.
         const int prev = after >= 0 && i == after + 1 ? before : i - 1;
         float* num = g_newNumber[i];
         float* vol = g_newVolume[i];
@@ -295,8 +297,8 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
             vol[1] += 0.5f * (ct.total_volume_75 - v);
         }
         for (int k = 0; k < kSnagClasses; ++k) {
-            cx.cumDebrisNumber[i][k] = num[k] + (prev >= 0 ? cx.cumDebrisNumber[prev][k] : 0.0f);
-            cx.cumDebrisVolume[i][k] = vol[k] + (prev >= 0 ? cx.cumDebrisVolume[prev][k] : 0.0f);
+            cx.cumDebrisNumber[i][k] = num[k] + (i > 0 ? cx.cumDebrisNumber[i - 1][k] : 0.0f);
+            cx.cumDebrisVolume[i][k] = vol[k] + (i > 0 ? cx.cumDebrisVolume[i - 1][k] : 0.0f);
         }
     }
 

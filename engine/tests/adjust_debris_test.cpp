@@ -133,6 +133,29 @@ TEST_F(DebrisTest, PctLineAndCohorts) {
     EXPECT_NEAR(cx.cumDebrisNumber[3][0], cx.cumDebrisNumber[2][0], 1e-6);
 }
 
+// The trees a pre-commercial thinning leaves on the ground stay in the
+// cumulative debris after it: 980 - 600 = 380 trees and 300 - 200 = 100 m3
+// of class 0 on line 3 and every line below (no other class-0 deaths),
+// while line 4's new debris of class 2 still counts from line 2
+// (6 + (10 - 6) = 10 trees).
+TEST_F(DebrisTest, ThinnedTreesStayInTheCumulativeDebris) {
+    for (int j = 0; j < 6; ++j) MidTable[j][29] = 2.0f * (j + 1);
+    rec.input.snag_coefs[0][0] = 60.0f;  // every snag falls at once
+    rec.input.snag_coefs[0][1] = 0.0f;
+    MidTable[3][7] = 600.0f;
+    MidTable[3][2] = 200.0f;
+    rec.input.Trt = 600.0f;
+    rec.input.thin_to_snag = 1;
+    BuildSnagTables(&rec, 0, 6);
+    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{}, kPctAfterLine);
+    for (int j = 3; j < 6; ++j) {
+        EXPECT_NEAR(cx.cumDebrisNumber[j][0], 380.0f, 1e-3) << j;
+        EXPECT_NEAR(cx.cumDebrisVolume[j][0], 100.0f, 1e-3) << j;
+    }
+    EXPECT_NEAR(cx.cumDebrisNumber[4][2], 10.0f, 1e-4);
+    EXPECT_NEAR(cx.cumDebrisNumber[5][2], 12.0f, 1e-4);
+}
+
 TEST_F(DebrisTest, ThinningDebrisOnlyAtTheThinningHeight) {
     CtDebrisHandover ct;
     ct.present = true;
