@@ -130,6 +130,10 @@ bool InsertTableRow(float h) {
     const int end = cx.midLinesWritten < kMidLines - 1 ? cx.midLinesWritten : kMidLines - 1;
     if (end > j) std::memmove(mid[j + 1], mid[j], sizeof(float) * kColumns * static_cast<size_t>(end - j));
     cx.NoteMidLines(cx.midLinesWritten + 1);
+    // The pre-commercial thinning's pair moves with the lines (its two lines
+    // share a height, so a new line never lands between them).
+    if (cx.pctAfterLine >= 0 && j <= cx.pctAfterLine)
+        cx.pctAfterLine = cx.pctAfterLine + 1 < kMidLines ? cx.pctAfterLine + 1 : -1;
     const float* lo = mid[j - 1];
     const float* hi = last ? dropped : mid[j + 1];
     const float span = hi[kColKey] - lo[kColKey];
@@ -202,6 +206,8 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
     auto& mid = Context().mid;
     float corr[kMortCount] = {};
     const float ctHt = rec->input.CTHt;
+    // The trees a pre-commercial thinning takes are no deaths.
+    const int pctAfter = Context().pctAfterLine;
     for (int r = 0; r < rows; ++r) {
         float* row = mid[r];
         const float* up = r > 0 ? mid[r - 1] : nullptr;
@@ -212,7 +218,7 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
         } else {
             if (row[kMortFirst] == 0.0f && row[kMortFirst] < up[kMortFirst]) break;
             for (int c = 0; c < kMortCount; ++c) row[kMortFirst + c] += corr[c];
-            if (r == 3 || (ctHt > 0.0f && std::fabs(row[kColKey] - up[kColKey]) <= 0.01f)) {
+            if (r == pctAfter || (ctHt > 0.0f && std::fabs(row[kColKey] - up[kColKey]) <= 0.01f)) {
                 d = 0.0f;
             } else {
                 d = (up[kColTrees] - row[kColTrees]) - (saved22[r] - saved22[r - 1]);
@@ -583,7 +589,13 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
     // Factors of an earlier run must not be read as this run's.
     std::memset(rec->dwb_factors[s], 0, sizeof rec->dwb_factors[s]);
 
-    // 1. Breaks.
+    // 1. Breaks. The table comes in as read, the pre-commercial thinning's
+    // pair at its own lines (two lines of one height); the breaks move it.
+    {
+        const auto& mid = Context().mid;
+        const float h = mid[kPctAfterLine][kColKey];
+        Context().pctAfterLine = h > 0.0f && h == mid[kPctAfterLine - 1][kColKey] ? kPctAfterLine : -1;
+    }
     if (standAgents) BreakList(rec, s, in.oaf_agent, standCount, false, numLines);
     if (speciesAgents) BreakList(rec, s, sp.spec_oaf_agent, speciesCount, false, numLines);
     if (isDr && !speciesAgents) BreakList(rec, s, sp.spec_oaf_agent, speciesCount, true, numLines);

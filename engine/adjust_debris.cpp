@@ -234,7 +234,7 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     }
 }
 
-void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const CtDebrisHandover& ct) {
+void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const CtDebrisHandover& ct, int pctAfter) {
     EngineContext& cx = Context();
     const InRcd& in = rec->input;
     const int n = Lines(lineCount);
@@ -253,16 +253,24 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     std::memset(g_newNumber, 0, sizeof g_newNumber[0] * static_cast<size_t>(n));
     std::memset(g_newVolume, 0, sizeof g_newVolume[0] * static_cast<size_t>(n));
 
+    // The pre-commercial thinning's pair: lines `before` and `after` (none
+    // when the pair is not among the first lines).
+    const int after = pctAfter >= 1 && pctAfter < n ? pctAfter : -1;
+    const int before = after - 1;
     for (int i = 0; i < n; ++i) {
-        const int prev = i == 4 ? 2 : i - 1;
+        // The line after the pair counts its deaths from the line before
+        // the thinning (the stand after it is another table's line); its
+        // cumulative debris goes on from the line after the thinning, which
+        // holds the thinned trees left on the ground.
+        const int prev = after >= 0 && i == after + 1 ? before : i - 1;
         float* num = g_newNumber[i];
         float* vol = g_newVolume[i];
-        if (i == 3) {
+        if (i == after) {
             // The line after pre-commercial thinning: the thinned trees may
             // be left on the ground.
             if (in.Trt != 0.0f && in.thin_to_snag) {
-                num[0] = mid[2][kColTrees] - mid[3][kColTrees];
-                vol[0] = mid[2][kColTotalVol] - mid[3][kColTotalVol];
+                num[0] = mid[before][kColTrees] - mid[after][kColTrees];
+                vol[0] = mid[before][kColTotalVol] - mid[after][kColTotalVol];
             }
         } else {
             for (int k = 0; k < kSnagClasses; ++k) {
@@ -289,13 +297,8 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
             vol[1] += 0.5f * (ct.total_volume_75 - v);
         }
         for (int k = 0; k < kSnagClasses; ++k) {
-            if (i == 3) {
-                cx.cumDebrisNumber[3][k] = cx.cumDebrisNumber[2][k] + num[k];
-                cx.cumDebrisVolume[3][k] = cx.cumDebrisVolume[2][k] + vol[k];
-            } else {
-                cx.cumDebrisNumber[i][k] = num[k] + (prev >= 0 ? cx.cumDebrisNumber[prev][k] : 0.0f);
-                cx.cumDebrisVolume[i][k] = vol[k] + (prev >= 0 ? cx.cumDebrisVolume[prev][k] : 0.0f);
-            }
+            cx.cumDebrisNumber[i][k] = num[k] + (i > 0 ? cx.cumDebrisNumber[i - 1][k] : 0.0f);
+            cx.cumDebrisVolume[i][k] = vol[k] + (i > 0 ? cx.cumDebrisVolume[i - 1][k] : 0.0f);
         }
     }
 

@@ -15,7 +15,9 @@ int RowsInUse(int numLines);
 float RowVolume125(int r);
 
 // Inserts a MidTable row at height h, interpolated between its neighbours
-// (the table keeps 200 rows, the last falls off); false
+// (the table keeps 200 rows, the last falls off), and moves the
+// pre-commercial thinning's pair (Context().pctAfterLine) with the lines
+// below it; false
 // when h matches a row, lies beyond the table or below its first row.
 bool InsertTableRow(float h);
 // Break height of an agent step at x (age or height) for species s; -1 when
@@ -24,7 +26,9 @@ float BreakHeight(const Document_Output_Tables* rec, int s, const Oaf& agent, fl
 
 // Mortality bookkeeping over `rows` rows: books the trees lost between rows
 // beyond the table's own mortality (saved22: column 22 as the table held it)
-// and, in the first row, the trees short of `ref`.
+// and, in the first row, the trees short of `ref`. The line after the
+// pre-commercial thinning (Context().pctAfterLine) and the second line of a
+// commercial thinning's pair book nothing.
 void BookMortality(const Document_Output_Tables* rec, const float* saved22, float ref, int rows);
 // OAF 1 and OAF 2 with the given values.
 void ApplyOaf12(Document_Output_Tables* rec, int s, float oaf1, float oaf2, int rows);

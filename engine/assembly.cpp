@@ -126,7 +126,8 @@ PctLines InterpolateAndAdjust(const char* dspec, Document_Output_Tables* rec, in
     // table as read: the adjustments below may insert lines (an agent's
     // break) and take trees out, so its trees and diameter are read
     // first. The removed trees drive the thinning's cost and labour.
-    const PctLines pct{cx.mid[2][kColTrees] - cx.mid[3][kColTrees], cx.mid[2][kColDbhg]};
+    const PctLines pct{cx.mid[kPctAfterLine - 1][kColTrees] - cx.mid[kPctAfterLine][kColTrees],
+                       cx.mid[kPctAfterLine - 1][kColDbhg]};
     AdjustSpeciesTable(kMidLines, rec, static_cast<short>(s));
     return pct;
 }
@@ -304,7 +305,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         if (full) AgeLinesAndBuildSnags(rec, s);
         CommercialThinning(rec, s, full);
         // 3.10
-        if (full) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris);
+        if (full) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris, cx.pctAfterLine);
         const SpeciesRowCounts counts = BuildRowsAndRemovalRow(rec, s, lower, upper, full);
 
         // 3.13

@@ -18,6 +18,9 @@ namespace standsim {
 
 inline constexpr int kScratchTables = 6;
 inline constexpr int kDescriptorSize = 529;
+// The line after the pre-commercial thinning in a database table as read
+// (line 2 the stand before it).
+inline constexpr int kPctAfterLine = 3;
 
 // What a commercial thinning's removal row hands over to the debris model:
 // the removed quantities before the merchantable clean-up of the row.
@@ -81,6 +84,13 @@ struct EngineContext {
     // Lines of MidSnagTable and MidSnagVolTable that may hold an earlier
     // species' values (all of them until the first snag build).
     int snagLines = kMidLines;
+
+    // The pre-commercial thinning's pair of MidTable lines: the line after
+    // the thinning, the line before it being the one above. The table as
+    // read has them at lines 2 and 3, at one height; a line inserted below
+    // the pair (an agent's break) moves both down one. -1: no pair (lines 2
+    // and 3 differ in height, or the pair has fallen off the table's end).
+    int pctAfterLine = kPctAfterLine;
 
     // Ages of the current species' table lines and their count.
     float lineAge[kMidLines];

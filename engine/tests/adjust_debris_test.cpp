@@ -92,7 +92,7 @@ TEST_F(DebrisTest, SnagsAndRecruitment) {
     EXPECT_NEAR(MidSnagTable[1][0], 20 * p5 + 10 * p10, 1e-5);  // t = 5 (half period), 10
     EXPECT_NEAR(MidSnagVolTable[1][0], 3 * p5 + 1 * p10, 1e-5);
 
-    BuildDebrisTables(&rec, 0, 2, CtDebrisHandover{});
+    BuildDebrisTables(&rec, 0, 2, CtDebrisHandover{}, kPctAfterLine);
     EXPECT_NEAR(cx.cumDebrisNumber[0][0], 5.0, 1e-5);
     EXPECT_NEAR(cx.cumDebrisNumber[1][0], 30 - (20 * p5 + 10 * p10), 1e-4);
     EXPECT_NEAR(cx.cumDebrisVolume[1][0], 4 - (3 * p5 + 1 * p10), 1e-4);
@@ -111,7 +111,7 @@ TEST_F(DebrisTest, PctLineAndCohorts) {
     rec.input.Trt = 600.0f;
     rec.input.thin_to_snag = 1;
     BuildSnagTables(&rec, 0, 6);
-    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{});
+    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{}, kPctAfterLine);
     // Line 3: the thinned trees and volume; line 4 counts from line 2.
     EXPECT_NEAR(cx.cumDebrisNumber[3][0], 380.0f, 1e-3);
     EXPECT_NEAR(cx.cumDebrisVolume[3][0], 100.0f, 1e-3);
@@ -129,8 +129,31 @@ TEST_F(DebrisTest, PctLineAndCohorts) {
     EXPECT_EQ(cx.cohortAge[1][1], -1.0f);
     // Without the switch the thinning leaves nothing.
     rec.input.thin_to_snag = 0;
-    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{});
+    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{}, kPctAfterLine);
     EXPECT_NEAR(cx.cumDebrisNumber[3][0], cx.cumDebrisNumber[2][0], 1e-6);
+}
+
+// The trees a pre-commercial thinning leaves on the ground stay in the
+// cumulative debris after it: 980 - 600 = 380 trees and 300 - 200 = 100 m3
+// of class 0 on line 3 and every line below (no other class-0 deaths),
+// while line 4's new debris of class 2 still counts from line 2
+// (6 + (10 - 6) = 10 trees).
+TEST_F(DebrisTest, ThinnedTreesStayInTheCumulativeDebris) {
+    for (int j = 0; j < 6; ++j) MidTable[j][29] = 2.0f * (j + 1);
+    rec.input.snag_coefs[0][0] = 60.0f;  // every snag falls at once
+    rec.input.snag_coefs[0][1] = 0.0f;
+    MidTable[3][7] = 600.0f;
+    MidTable[3][2] = 200.0f;
+    rec.input.Trt = 600.0f;
+    rec.input.thin_to_snag = 1;
+    BuildSnagTables(&rec, 0, 6);
+    BuildDebrisTables(&rec, 0, 6, CtDebrisHandover{}, kPctAfterLine);
+    for (int j = 3; j < 6; ++j) {
+        EXPECT_NEAR(cx.cumDebrisNumber[j][0], 380.0f, 1e-3) << j;
+        EXPECT_NEAR(cx.cumDebrisVolume[j][0], 100.0f, 1e-3) << j;
+    }
+    EXPECT_NEAR(cx.cumDebrisNumber[4][2], 10.0f, 1e-4);
+    EXPECT_NEAR(cx.cumDebrisNumber[5][2], 12.0f, 1e-4);
 }
 
 TEST_F(DebrisTest, ThinningDebrisOnlyAtTheThinningHeight) {
@@ -143,16 +166,16 @@ TEST_F(DebrisTest, ThinningDebrisOnlyAtTheThinningHeight) {
     ct.trees_class5 = 20;
     ct.trees_class10 = 30;
     rec.input.CTHt = 12.5f;  // between lines 1 (10 m) and 2 (15 m)
-    BuildDebrisTables(&rec, 0, 6, ct);
+    BuildDebrisTables(&rec, 0, 6, ct, kPctAfterLine);
     EXPECT_EQ(cx.cumDebrisNumber[5][0], 0.0f);
     rec.input.CTHt = 10.0f;
     MidTable[2][0] = 10.0f;  // the thinning's pair: lines 1 and 2 at 10 m
-    BuildDebrisTables(&rec, 0, 6, ct);
+    BuildDebrisTables(&rec, 0, 6, ct, kPctAfterLine);
     EXPECT_EQ(cx.cumDebrisNumber[1][0], 0.0f);
     EXPECT_NEAR(cx.cumDebrisNumber[2][0], 45.0f, 1e-4);  // once, after the thinning
     EXPECT_NEAR(cx.cumDebrisNumber[5][0], 45.0f, 1e-4);
     MidTable[2][0] = 15.0f;
-    BuildDebrisTables(&rec, 0, 6, ct);
+    BuildDebrisTables(&rec, 0, 6, ct, kPctAfterLine);
     EXPECT_NEAR(cx.cumDebrisNumber[1][0], 45.0f, 1e-4);
     EXPECT_NEAR(cx.cumDebrisNumber[1][1], 15.0f, 1e-4);
     EXPECT_NEAR(cx.cumDebrisVolume[1][0], 20.0f + 5.0f, 1e-4);
@@ -272,7 +295,7 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
                 EXPECT_EQ(MidSnagVolTable[j][k], volume) << "line " << j << " class " << k << " c0 " << coef[0];
             }
         }
-        BuildDebrisTables(&rec, 0, n, CtDebrisHandover{});
+        BuildDebrisTables(&rec, 0, n, CtDebrisHandover{}, kPctAfterLine);
         for (int i = 2; i < n; ++i) {
             for (int j = 1; j < i; ++j) {
                 const float years = ages[i] - ages[j];

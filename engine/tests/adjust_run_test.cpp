@@ -172,6 +172,51 @@ TEST_F(AdjustRunTest, PctRemovedTreesAreReadBeforeTheAdjustments) {
     EXPECT_NEAR(rec.pct_removed_stems, 1200.0f, 1e-3);
 }
 
+// An agent's break at 12 years (2.8 m) puts a line in before the
+// pre-commercial thinning's pair, which then stands at lines 3 and 4. The
+// thinning (2700 to 1500 trees at 6 m, its trees and volume left on the
+// ground) is no death: the stand's dead trees stay the table's own (50 h -
+// 100: 1800 at the last row, age 100, 38 m), and the debris it leaves is
+// the volume it cut, never a negative volume.
+TEST_F(AdjustRunTest, PreCommercialThinningFoundBelowAnAgentsBreak) {
+    fake::Table& t = db.tables[1];
+    for (int j = 3; j < 21; ++j) {
+        float* l = t.lines[j];
+        const float h = l[0];
+        l[7] -= 1200.0f;  // 2700 - 1200 = 1500 at 6 m
+        for (int c = 2; c <= 6; ++c) {
+            l[41 + c] = l[7] / 5.0f;
+            l[61 + c] = l[41 + c] * 0.02f * h;
+        }
+    }
+    // Total volume 100 m3 before the thinning at 6 m, 60 after.
+    t.lines[2][2] = 100.0f;
+    t.lines[3][2] = 60.0f;
+    in.Trt = 1500.0f;
+    in.thin_to_snag = 1;
+    in.cwd_coefs[0] = 0.0f;  // no decay: the debris is what fell
+    in.custom_oaf = 1;
+    in.num_oaf = 1;
+    in.oaf_agent[0] = Oaf{};
+    in.oaf_agent[0].Name("Mine");
+    in.oaf_agent[0].flags = 2;  // Medium, by age; keeps every tree
+    in.oaf_agent[0].numEntries = 1;
+    in.oaf_agent[0].entries[0] = OafResponse{12.0f, {1.0f, 1.0f, 1.0f}};
+    Run();
+    ASSERT_GT(rec.num_rows, 10);
+    const int last = rec.num_rows - 1;
+    ASSERT_NEAR(rec.row_age[last], 100.0f, 1e-3);
+    EXPECT_NEAR(rec.rows[last][22], 1800.0f, 0.5f);
+    float booked = 0.0f;
+    for (int i = 0; i < rec.num_rows; ++i) booked += rec.mort_rows[i][0];
+    EXPECT_NEAR(booked, 1800.0f, 0.5f * rec.num_rows);
+    for (int i = 0; i < rec.num_rows; ++i)
+        for (int k = 0; k < 7; ++k) EXPECT_GE(rec.cwd_volume_less_decay[i][k], 0.0f) << i << " " << k;
+    // The cut 40 m3 lie in class 0 from the thinning on (its line's cohort,
+    // undecayed); the table's dead trees are all of 10 cm and more.
+    EXPECT_NEAR(rec.cwd_volume_less_decay[last][0], 40.0f, 1e-3f);
+}
+
 TEST_F(AdjustRunTest, TablesFollowTheStandThroughACommercialThinning) {
     // After the thinning at 20 m: 60 % of the trees stay, the dead trees
     // carry on from 900 (trees + dead = 2100 after it).

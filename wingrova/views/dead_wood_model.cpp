@@ -316,20 +316,31 @@ void DebrisWindowVolumes(const float* ages, const float* const* volumes, int ent
         const float cur = ages[j];
         // 1 the list reaches the row's age (a row without an age has none)
         if (prev >= rowAge - 0.001f) break;
+        if (cur == prev) {
+            // A cohort recruited at the same time as the one after it (the
+            // two lines of a thinning share an age, and the second carries
+            // the thinning's debris): no span to share, it counts whole
+            // where its time lies in the window.
+            if (j > 0 && f <= cur && cur <= u && volumes[j - 1])
+                for (int c = 0; c < DBH_CLASSES; ++c) sum[c] += volumes[j - 1][c];
+            if (cur > u) break;
+            continue;
+        }
         float share = 0;
         bool stop = false;
         if (!inside) {
             // 2
             if (f > cur) continue;
             const float lo = std::max(f, prev);
-            if (cur < u) {
+            // A span that ends at u goes on to the cohorts at u itself.
+            if (cur <= u) {
                 share = cur != prev ? (cur - lo) / (cur - prev) : 0.0f;
                 inside = true;
             } else {
                 share = cur != prev ? (u - lo) / (cur - prev) : 0.0f;
                 stop = true;
             }
-        } else if (cur < u) {
+        } else if (cur <= u) {
             // 3
             share = 1;
         } else {
@@ -337,7 +348,7 @@ void DebrisWindowVolumes(const float* ages, const float* const* volumes, int ent
             stop = true;
         }
         // 4
-        if (j > 0 && cur != prev && volumes[j - 1])
+        if (j > 0 && volumes[j - 1])
             for (int c = 0; c < DBH_CLASSES; ++c) sum[c] += share * volumes[j - 1][c];
         if (stop) break;
     }

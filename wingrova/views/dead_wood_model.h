@@ -65,7 +65,9 @@ struct DebrisBuffer {
 void BuildDebrisTable(const Document_Output_Tables& rec, const DebrisTableOptions& options, DebrisBuffer& out);
 // One species' cohort walk over a row: the volume by class of the cohorts
 // recruited f..u years before the row, a span cut by the window counted
-// pro rata. The walk ends at the row's age and at the end of the list.
+// pro rata; a cohort at the same time as the entry before it (no span)
+// counts whole when its time lies in the window. The walk ends at the row's
+// age and at the end of the list.
 void DebrisWindowVolumes(const float* ages, const float* const* volumes, int entries, float rowAge, float f,
                          float u, float sum[DBH_CLASSES]);
 void WriteCwdTable(std::ostream& out, const Document_Output_Tables& rec, const DebrisTableOptions& options,

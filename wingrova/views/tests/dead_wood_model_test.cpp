@@ -184,6 +184,36 @@ TEST(DebrisWindow, CohortWalkByHand) {
     }
 }
 
+// A thinning's two lines share an age: in time order the cohort of the line
+// after the thinning (6, the thinned trees) spans no time, from 5 to 5
+// years back, before the line before it (2, from 5 to 20). It counts whole
+// wherever 5 years lies in the window.
+TEST(DebrisWindow, ACohortWithoutASpanCountsWhole) {
+    const float ages[4] = {0, 5, 5, 20};
+    float v[4][DBH_CLASSES] = {{1}, {6}, {2}, {0}};
+    const float* vols[4] = {v[0], v[1], v[2], v[3]};
+    float sum[DBH_CLASSES];
+    struct Case {
+        float f, u, want;
+    } cases[] = {
+        {0, 300, 1 + 6 + 2},
+        {0, 5, 1 + 6},                 // [5, 20] lies past the window
+        {5, 10, 6 + 2 * 5.0f / 15},    // the cohort at 5, a third of [5, 20]
+        {6, 30, 2 * 14.0f / 15},       // the cohort at 5 lies before the window
+    };
+    for (const Case& c : cases) {
+        DebrisWindowVolumes(ages, vols, 4, 20, c.f, c.u, sum);
+        EXPECT_FLOAT_EQ(sum[0], c.want) << c.f << ".." << c.u;
+    }
+    // Reached from inside the window (spans 0..2 and 2..5), the cohort at
+    // the window's end, 5 years, still counts.
+    const float later[5] = {0, 2, 5, 5, 20};
+    float w[5][DBH_CLASSES] = {{1}, {3}, {6}, {2}, {0}};
+    const float* wv[5] = {w[0], w[1], w[2], w[3], w[4]};
+    DebrisWindowVolumes(later, wv, 5, 20, 0, 5, sum);
+    EXPECT_FLOAT_EQ(sum[0], 1 + 3 + 6);
+}
+
 TEST_F(DeadWoodTest, DebrisTableModesAndText) {
     // Periodic volume: the cumulative recruitment falls from row 1 to 2.
     const float cum[3][DBH_CLASSES] = {{1.0f, 0.25f}, {3.0f, 0.5f}, {2.5f, 0.5f}};
