@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <string>
 
 #include "ini_defaults.h"
@@ -119,21 +120,57 @@ private:
 // ---------------------------------------------------------------------------
 // The keys of the section, one table for reading and writing
 
+// A number in the record. The record is packed, so its fields may lie off
+// their type's alignment: they are only ever copied in and out.
+template <class T>
+class Unaligned {
+public:
+    class Cell {
+    public:
+        explicit Cell(void* at) : at_(at) {}
+        operator T() const {
+            T v;
+            std::memcpy(&v, at_, sizeof v);
+            return v;
+        }
+        Cell& operator=(T v) {
+            std::memcpy(at_, &v, sizeof v);
+            return *this;
+        }
+
+    private:
+        void* at_;
+    };
+    Unaligned() = default;
+    explicit Unaligned(void* at) : at_(at) {}
+    explicit operator bool() const { return at_ != nullptr; }
+    Cell operator*() const { return Cell(at_); }
+
+private:
+    void* at_ = nullptr;
+};
+
 // Where a key's value lives in the record: a 16-bit word (signed or not), a
 // real, one character or a character field.
 struct Slot {
-    int16_t* word = nullptr;
-    uint16_t* uword = nullptr;
-    float* real = nullptr;
+    Unaligned<int16_t> word;
+    Unaligned<uint16_t> uword;
+    Unaligned<float> real;
     char* text = nullptr;
     size_t size = 0;
-    Slot(int16_t& v) : word(&v) {}
-    Slot(uint16_t& v) : uword(&v) {}
-    Slot(float& v) : real(&v) {}
-    Slot(char& c) : text(&c), size(1) {}
-    template <size_t N>
-    Slot(char (&t)[N]) : text(t), size(N) {}
 };
+
+// The slot of a field at `at`, of the field's type T (taken from a null
+// pointer of it, so that no reference to a packed field is ever made).
+inline Slot SlotAt(void* at, int16_t*) { return {Unaligned<int16_t>(at), {}, {}, nullptr, 0}; }
+inline Slot SlotAt(void* at, uint16_t*) { return {{}, Unaligned<uint16_t>(at), {}, nullptr, 0}; }
+inline Slot SlotAt(void* at, float*) { return {{}, {}, Unaligned<float>(at), nullptr, 0}; }
+inline Slot SlotAt(void* at, char*) { return {{}, {}, {}, static_cast<char*>(at), 1}; }
+template <size_t N>
+Slot SlotAt(void* at, char (*)[N]) {
+    return {{}, {}, {}, static_cast<char*>(at), N};
+}
+#define SLOT_OF(expr) SlotAt(static_cast<void*>(&(expr)), static_cast<std::remove_cvref_t<decltype((expr))>*>(nullptr))
 
 // How a key's value is written and read back.
 enum class Form : uint8_t {
@@ -218,7 +255,7 @@ constexpr Key Step(ReadStep read) {
         InRcd& r = doc.input;                                       \
         (void)r;                                                    \
         (void)i;                                                    \
-        return Slot(expr);                                          \
+        return SLOT_OF(expr);                                       \
     }
 #define SPECIES(expr)                                               \
     [](Document_Output_Tables& doc, int d, int i) -> Slot {         \
@@ -227,7 +264,7 @@ constexpr Key Step(ReadStep read) {
         (void)r;                                                    \
         (void)sp;                                                   \
         (void)i;                                                    \
-        return Slot(expr);                                          \
+        return SLOT_OF(expr);                                       \
     }
 
 std::string NameOf(const Key& key, int d, int i) {
@@ -711,9 +748,8 @@ void ReadInitialDensity(const Reader& in, const Key& key, Document_Output_Tables
     float estMax = 0, estMin = 0;
     const SPECIES_DESC& s1 = r.species[0];
     GetEstLimits(s1.SCd, &s1.options, s1.regen, s1.site_index, &estMax, &estMin);
-    float& est = *key.field(doc, -1, 0).real;
-    est = in.R(key.name, key.def);
-    if (est == 0.0f) est = estMax;
+    const float est = in.R(key.name, key.def);
+    *key.field(doc, -1, 0).real = est == 0.0f ? estMax : est;
 }
 
 // One level for every crop-tree column, none of them chosen.
