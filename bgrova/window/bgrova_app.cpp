@@ -395,19 +395,19 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
         connect(instance_.get(), &SingleInstance::commandLine, this,
                 [this](const std::string& f, const std::vector<std::string>& a) {
             // After the channel's own work, never inside a run.
-            auto handle = std::make_shared<std::function<void()>>();
-            *handle = [this, f, a, handle] {
-                if (BatchRunInProgress() || QApplication::activeModalWidget())
-                    QTimer::singleShot(200, this, *handle);
-                else
-                    HandleCommandLine(f, a);
-            };
-            QTimer::singleShot(0, this, *handle);
+            QTimer::singleShot(0, this, [this, f, a] { HandleCommandLineWhenFree(f, a); });
         });
     }
     const int code = Dispatch(cl, true);
     started = code < 0;  // nothing is written after a failed start-up
     return code;
+}
+
+void TBGrovaApp::HandleCommandLineWhenFree(const std::string& folder, const std::vector<std::string>& args) {
+    if (BatchRunInProgress() || QApplication::activeModalWidget())
+        QTimer::singleShot(200, this, [this, folder, args] { HandleCommandLineWhenFree(folder, args); });
+    else
+        HandleCommandLine(folder, args);
 }
 
 int TBGrovaApp::Dispatch(const CommandLine& cl, bool atStart) {

@@ -64,6 +64,9 @@ class TBGrovaApp : public QObject, public appkit::Application {
     // A command line handed over by a second start (relative paths are
     // taken from `folder`): the same as at start-up, but nothing quits.
     void HandleCommandLine(const std::string& folder, const std::vector<std::string>& args);
+    // The same, once no run and no modal window is in the way: until then it
+    // is tried again every 200 ms.
+    void HandleCommandLineWhenFree(const std::string& folder, const std::vector<std::string>& args);
 
     appkit::DocManager& manager() { return manager_; }
     TBGrovaDocument* currentDocument() const;

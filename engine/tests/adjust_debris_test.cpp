@@ -302,7 +302,8 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
                 ASSERT_EQ(cx.cohortAge[i][j], years);
                 for (int k = 0; k < kSnagClasses; ++k) {
                     const float fresh = cx.cohortVolume[j][0][k];
-                    const auto decayed = static_cast<float>(DecayCWDVolume(fresh, years, &rec.input.cwd_coefs[0]));
+                    const float rate = rec.input.cwd_coefs[0];  // a copy: the record is packed
+                    const auto decayed = static_cast<float>(DecayCWDVolume(fresh, years, &rate));
                     EXPECT_EQ(cx.cohortVolume[i][j][k], decayed) << "line " << i << " cohort " << j;
                 }
             }

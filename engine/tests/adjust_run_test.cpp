@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_run_fixture.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -328,8 +329,8 @@ TEST_F(AdjustRunTest, FertiliserPreRunRecordsTheCrownAtEachApplication) {
             EXPECT_NEAR(rec.fert_state[0].crown_cover, 25.0f, 1e-3);
         }
         // The run's own range is back after the pre-runs.
-        EXPECT_EQ(in.range_from, 15.0f);
-        EXPECT_EQ(in.range_step, 5.0f);
+        EXPECT_EQ(records::ValueOf(in.range_from), 15.0f);
+        EXPECT_EQ(records::ValueOf(in.range_step), 5.0f);
     }
 }
 

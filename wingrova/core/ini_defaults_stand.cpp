@@ -19,6 +19,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
+#include "unaligned.h"
 // Last: economics.h defines ECON_MAX_SPECIES as a macro, which would break
 // the records' constant of the same name.
 #include "economics.h"
@@ -120,35 +121,9 @@ private:
 // ---------------------------------------------------------------------------
 // The keys of the section, one table for reading and writing
 
-// A number in the record. The record is packed, so its fields may lie off
-// their type's alignment: they are only ever copied in and out.
-template <class T>
-class Unaligned {
-public:
-    class Cell {
-    public:
-        explicit Cell(void* at) : at_(at) {}
-        operator T() const {
-            T v;
-            std::memcpy(&v, at_, sizeof v);
-            return v;
-        }
-        Cell& operator=(T v) {
-            std::memcpy(at_, &v, sizeof v);
-            return *this;
-        }
-
-    private:
-        void* at_;
-    };
-    Unaligned() = default;
-    explicit Unaligned(void* at) : at_(at) {}
-    explicit operator bool() const { return at_ != nullptr; }
-    Cell operator*() const { return Cell(at_); }
-
-private:
-    void* at_ = nullptr;
-};
+// A number in the record: the record is packed, so its fields are only
+// ever copied in and out.
+using records::Unaligned;
 
 // Where a key's value lives in the record: a 16-bit word (signed or not), a
 // real, one character or a character field.

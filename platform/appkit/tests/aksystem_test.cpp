@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
 #include <QFile>
 #include <QTemporaryDir>
@@ -282,6 +283,19 @@ TEST(SingleInstance, KeepsListeningAfterAFailedAccept) {
   QObject::connect(&first, &SingleInstance::activated, [&] { ++activations; });
   ASSERT_TRUE(first.listen());
   sockaddr_un a = AddressOf(SingleInstance::serverName(key));
+  // The sanitizer build checks an event's type by reading its table through
+  // a pipe the first time it meets that type; with no descriptor left that
+  // check fails. The kinds of event the wait below delivers (a socket's
+  // activity, a single-shot timer made, fired and deleted) pass once first.
+  {
+    QObject target;
+    QEvent activity(QEvent::SockAct);
+    QCoreApplication::sendEvent(&target, &activity);
+    bool fired = false;
+    QTimer::singleShot(1, &target, [&] { fired = true; });
+    ASSERT_TRUE(PumpUntil([&] { return fired; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document_tables.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST(DocumentTables, PrivateCopyHoldsTheSameValuesInTablesOfItsOwn) {
     Document_Output_Tables& c = *priv.rec;
     EXPECT_NE(c.table_block, r.table_block);
     EXPECT_EQ(c.num_rows, 7);
-    EXPECT_EQ(c.input.util, 17.5f);
+    EXPECT_EQ(records::ValueOf(c.input.util), 17.5f);
     std::vector<float> seen;
     for_each_cell(c, [&](float& v, int) { seen.push_back(v); });
     size_t i = 0;

@@ -11,6 +11,7 @@
 
 #include "private_record.h"
 #include "run_driver.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST(PrivateStandRecordTest, ARunOnThePrivateCopyLeavesTheDocumentsTablesAlone) 
     EXPECT_EQ(doc->rows[0][2], 12.0f);
     EXPECT_EQ(doc->rows[1][2], 0.0f);
     EXPECT_EQ(doc->economic_results->revenue[0], 0.0f);
-    EXPECT_EQ(doc->input.util, 17.5f);
+    EXPECT_EQ(records::ValueOf(doc->input.util), 17.5f);
     release_output_tables(*doc);
 }
 
@@ -253,9 +254,9 @@ TEST(OpenedStandInputs, DensityAndDelayAreHeldAndSaid) {
         in->Est = c.est;
         in->delay = c.delay;
         const std::string said = HoldOpenedStandInputs(*in, 400, 10000, true);
-        EXPECT_EQ(in->Est, c.wantEst) << c.est;
-        EXPECT_EQ(in->delay, c.wantDelay) << c.delay;
-        EXPECT_EQ(in->species[1].regen_delay, c.said && c.delay != c.wantDelay ? c.wantDelay : 0.0f);
+        EXPECT_EQ(records::ValueOf(in->Est), c.wantEst) << c.est;
+        EXPECT_EQ(records::ValueOf(in->delay), c.wantDelay) << c.delay;
+        EXPECT_EQ(records::ValueOf(in->species[1].regen_delay), c.said && c.delay != c.wantDelay ? c.wantDelay : 0.0f);
         EXPECT_EQ(said.empty(), !c.said) << said;
     }
     auto in = std::make_unique<InRcd>();

@@ -27,6 +27,7 @@
 #include "standsim.h"
 #include "text_export.h"
 #include "text_view.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -952,8 +953,8 @@ TEST_F(GrovaAppTest, AProjectWithAnImpossibleDensityOrDelayIsCorrectedAloud) {
     EXPECT_NE(said.find("The regeneration delay (-3 years) lies outside 0 to 50 years; it is now 0 years."),
               std::string::npos)
         << said;
-    EXPECT_GT(held.Est, 0.0f);
-    EXPECT_EQ(held.delay, 0.0f);
+    EXPECT_GT(records::ValueOf(held.Est), 0.0f);
+    EXPECT_EQ(records::ValueOf(held.delay), 0.0f);
     EXPECT_TRUE(opened->isDirty()) << "a save keeps the corrected stand";
     // The description shows the density the tables were made with.
     const std::string text = ViewText(opened);

@@ -5,6 +5,7 @@
 
 #include "run_driver.h"
 #include "specbase.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -130,15 +131,15 @@ std::vector<double> SharedEstValues(const InRcd& rec) {
 
 double TreesAtAge(const char* dspec, Document_Output_Tables& priv, int mode, double age, double density) {
   InRcd& in = priv.input;
-  float& field = mode == 0 ? in.Est : in.Trt;
-  const float kept = field;
+  const records::Unaligned<float> field = mode == 0 ? UNALIGNED_OF(in.Est) : UNALIGNED_OF(in.Trt);
+  const float kept = field.get();
   in.report_type = 1;
   in.range_from = static_cast<float>(age);
   in.range_to = static_cast<float>(age);
   in.range_step = 0;
-  field = static_cast<float>(density);
+  field.set(static_cast<float>(density));
   ComputeDocumentTables(dspec, &priv, 0);
-  field = kept;
+  field.set(kept);
   if (priv.num_rows <= 0 || !priv.rows) return -1.0;
   if (priv.num_rows <= 1 && priv.range_outside_db) return -1.0;
   return priv.rows[0][COL_TREES];

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -120,7 +121,10 @@ void TruckDialog::WriteFields() {
 void TruckDialog::ShowMethod(int m) {
     if (m < 0 || m > 4) return;
     method_ = m;
-    const float* c = es_.t2t_coefs[m];
+    // A copy: the packed record's coefficients may lie off a float's alignment.
+    float c[6];
+    static_assert(sizeof c == sizeof es_.t2t_coefs[m]);
+    std::memcpy(c, static_cast<const void*>(&es_.t2t_coefs[m]), sizeof c);
     const bool terms = m <= 1;
     TessSlider* intercept = slider(IdTruckIntercept);
     intercept->ResetSlider(terms ? 10.0 : 0.0, terms ? 40.0 : 100.0, c[0], 0.1, 2);

@@ -16,8 +16,8 @@ int HeldCount(int n) { return n < 0 ? 0 : (n > Oaf::kListSize ? Oaf::kListSize :
 
 int AgentListRef::Count() const { return HeldCount(*count); }
 
-AgentListRef StandAgents(InRcd& rec) { return {&rec.num_oaf, rec.oaf_agent}; }
-AgentListRef SpeciesAgents(SPECIES_DESC& species) { return {&species.num_oaf, species.spec_oaf_agent}; }
+AgentListRef StandAgents(InRcd& rec) { return {UNALIGNED_OF(rec.num_oaf), rec.oaf_agent}; }
+AgentListRef SpeciesAgents(SPECIES_DESC& species) { return {UNALIGNED_OF(species.num_oaf), species.spec_oaf_agent}; }
 
 bool OafProtected(const Oaf& agent) {
     return (agent.flags & (OAF_READ_ONLY | OAF_FIXED_INTENSITY | OAF_ALWAYS_APPLIED)) != 0;

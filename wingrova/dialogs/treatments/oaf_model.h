@@ -14,6 +14,7 @@
 
 #include "akcolumns.h"
 #include "inrcd.h"
+#include "unaligned.h"
 
 namespace treatments {
 
@@ -22,8 +23,9 @@ inline constexpr int kMaxEditedAgents = 8;  // "Add a new OAF" is disabled at th
 inline constexpr int kAgentStepLines = 6;   // x, blank, "1.00", Low, Medium, High
 
 // A list of agents inside a record: the count and the 16 places.
+// The count is a place in the packed record, copied in and out.
 struct AgentListRef {
-    int16_t* count;
+    records::Unaligned<int16_t> count;
     Oaf* agents;
     int Count() const;  // *count held to 0..16
 };

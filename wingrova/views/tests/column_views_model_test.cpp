@@ -11,6 +11,7 @@
 
 #include "column_views_model.h"
 #include "standsim.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(CustomTable, WritesItsListWithHeadersAndDashes) {
     ColumnSelection sel(list, count, main_columns, main_column_groups, main_column_sets);
     std::ostringstream out;
     WriteCustomTable(out, sel, &rec, nullptr, "\n", true);
-    EXPECT_EQ(in.custom_columns[0], 91);
+    EXPECT_EQ(records::ValueOf(in.custom_columns[0]), 91);
     EXPECT_EQ(out.str(),
               "-----------\n"
               "CUSTOM TABLE\n"  // wider than the table: no blanks before it
@@ -421,10 +422,10 @@ TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
     bool ran = false;
     auto run = [&](Document_Output_Tables* c) {
         ran = true;
-        EXPECT_EQ(c->input.range_from, 0.0f);
-        EXPECT_EQ(c->input.range_to, 350.0f);
-        EXPECT_EQ(c->input.range_step, 10.0f);
-        EXPECT_EQ(c->input.report_type, 1);
+        EXPECT_EQ(records::ValueOf(c->input.range_from), 0.0f);
+        EXPECT_EQ(records::ValueOf(c->input.range_to), 350.0f);
+        EXPECT_EQ(records::ValueOf(c->input.range_step), 10.0f);
+        EXPECT_EQ(records::ValueOf(c->input.report_type), 1);
         EXPECT_EQ(CT_PrePost, 0);
         EXPECT_EQ(PCT_PrePost, 0);
         c->num_rows = 3;
@@ -453,9 +454,9 @@ TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
     EXPECT_EQ(l[38], " 350   200.0     18.0");
     EXPECT_EQ(l[39], "<End Record Marker>");
     // The copy's range and type and the flags are back.
-    EXPECT_EQ(copy->input.range_from, 10.0f);
-    EXPECT_EQ(copy->input.range_step, 5.0f);
-    EXPECT_EQ(copy->input.report_type, 0);
+    EXPECT_EQ(records::ValueOf(copy->input.range_from), 10.0f);
+    EXPECT_EQ(records::ValueOf(copy->input.range_step), 5.0f);
+    EXPECT_EQ(records::ValueOf(copy->input.report_type), 0);
     EXPECT_EQ(CT_PrePost, 0);
     EXPECT_EQ(PCT_PrePost, 1);
 
@@ -489,7 +490,7 @@ TEST(TimberSupply, AgesStepByTenInTheAgeShown) {
     // delay; volume 10 per year of stand age.
     std::vector<float> starts;
     auto run = [&](Document_Output_Tables* c) {
-        starts.push_back(c->input.range_from);
+        starts.push_back(records::ValueOf(c->input.range_from));
         c->num_rows = 0;
         for (float a = c->input.range_from; a <= c->input.range_to && c->num_rows < 30; a += 10.0f) {
             if (a < 2.0f) continue;
@@ -508,7 +509,7 @@ TEST(TimberSupply, AgesStepByTenInTheAgeShown) {
     EXPECT_EQ(l[3], "   0    20.0      0.2");  // stand age 2
     EXPECT_EQ(l[4], "  10   120.0      1.2");  // stand age 12
     EXPECT_EQ(l[5], "  20   220.0      2.2");
-    EXPECT_EQ(copy->input.range_from, 0.0f);  // the copy's own range is back
+    EXPECT_EQ(records::ValueOf(copy->input.range_from), 0.0f);  // the copy's own range is back
 }
 
 TEST(TimberSupply, TheVolumeColumnFollowsTheChosenLevel) {

@@ -29,6 +29,7 @@
 #include "register_views.h"
 #include "standsim.h"
 #include "table_dialogs.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -143,7 +144,7 @@ TEST_F(ColumnViewsTest, YieldTableAsksForItsLevelsOnceAndShowsThem) {
     EXPECT_TRUE(rec.input.AnalysisFlags & ANALYSIS_YIELD_UTIL);
     EXPECT_EQ(std::string(rec.input.util_flags, 8), "NNYNNNNN");
     EXPECT_FLOAT_EQ(rec.input.util, 15.0f);
-    EXPECT_EQ(rec.input.custom_util_other_on, 1);
+    EXPECT_EQ(records::ValueOf(rec.input.custom_util_other_on), 1);
     EXPECT_TRUE(doc->isDirty());
 
     // Columns: age, top height, gross volume, 12.5+ volume and MAI, the
@@ -251,7 +252,7 @@ TEST_F(ColumnViewsTest, EveryViewPrintsAndExports) {
         ASSERT_TRUE(view->ExportTo(txt, ',', true, true)) << v.kind;
         EXPECT_NE(ReadFile(txt).find(v.title), std::string::npos) << v.kind;
     }
-    EXPECT_EQ(doc->record().input.num_customcolumns, 2);
+    EXPECT_EQ(records::ValueOf(doc->record().input.num_customcolumns), 2);
     EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_CUSTOM_COLUMNS);
     EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_MORV_UTIL);
     EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_QTS_UTIL);
@@ -348,7 +349,7 @@ TEST_F(ColumnViewsTest, TimberSupplyRunsOnItsOwnCopy) {
     ASSERT_GE(l.size(), 4u);
     EXPECT_EQ(l[0], "<Start Record Marker>");
     EXPECT_EQ(l.back(), "<End Record Marker>");
-    EXPECT_EQ(view->copy().input.range_to, rec.input.range_to);
+    EXPECT_EQ(records::ValueOf(view->copy().input.range_to), records::ValueOf(rec.input.range_to));
     EXPECT_EQ(InputBytes(rec), input);
     EXPECT_EQ(rec.num_rows, rows);
     std::vector<float> after;
@@ -419,9 +420,9 @@ TEST_F(ColumnViewsTest, TableSpecificationsAndPrecisionStoreOnOkOnly) {
         return Answer(d, IdOk);
     });
     view->EditTableSpecs();
-    EXPECT_EQ(in.range_from, 20.0f);
-    EXPECT_EQ(in.range_to, 80.0f);
-    EXPECT_EQ(in.range_step, 20.0f);
+    EXPECT_EQ(records::ValueOf(in.range_from), 20.0f);
+    EXPECT_EQ(records::ValueOf(in.range_to), 80.0f);
+    EXPECT_EQ(records::ValueOf(in.range_step), 20.0f);
     EXPECT_EQ(doc->record().num_rows, 4);  // 20, 40, 60, 80
     EXPECT_EQ(doc->record().row_age[0], 20.0f);
 

@@ -9,6 +9,7 @@
 #include "sample_stand.h"
 #include "slider_typing.h"
 #include "tessslider.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using namespace appkit::testing;
@@ -108,7 +109,7 @@ TEST_F(DensityDialogTest, CancelAfterASuccessfulCalculationLeavesTheRecordByteId
   ASSERT_EQ(ui.dialogs.size(), 1u);
   EXPECT_EQ(PCT_PrePost, 1) << "flags back after the calculator";
   EXPECT_GT(std::atof(dlg.text(25020).c_str()), 1500) << "more trees need a higher planting density";
-  EXPECT_EQ(rec->input.startup_flag_init, 0);
+  EXPECT_EQ(records::ValueOf(rec->input.startup_flag_init), 0);
   dlg.command(IdCancel);
   EXPECT_EQ(dlg.result(), IdCancel);
   EXPECT_TRUE(Same(before));
@@ -160,7 +161,7 @@ TEST_F(CTDialogTest, HeightsFromTheDatabaseAndLimitsOfTheChosenHeight) {
   const auto before = Snapshot();
   {
     CThinningDensityDialog dlg(nullptr, rec.get(), &ctrt, 400, 600, &ctAge, ages, &ctht, heights, &ctVariable);
-    EXPECT_EQ(rec->input.ct_variable, 1);
+    EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1);
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Commercial Thinning");
     EXPECT_TRUE(dlg.isChecked(16501));
     EXPECT_FALSE(dlg.isEnabled(16502));
@@ -179,7 +180,7 @@ TEST_F(CTDialogTest, HeightsFromTheDatabaseAndLimitsOfTheChosenHeight) {
   }
   EXPECT_EQ(ctVariable, 1);
   EXPECT_EQ(ctht, 0.0f);
-  EXPECT_EQ(rec->input.ct_variable, 1) << "the dialog's one lasting mark";
+  EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1) << "the dialog's one lasting mark";
   rec->input.ct_variable = 0;
   EXPECT_TRUE(Same(before));
 }

@@ -11,6 +11,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "vexlor.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(SampleStand, PrivateRunsNeverTouchTheCallersTablesOrRecord) {
     const double trees = calc.TreesAt(1500);
     EXPECT_GT(trees, 0);
     EXPECT_LE(trees, 1500);
-    EXPECT_EQ(calc.priv().input.Est, 1500.0f) << "the tried density is given back";
+    EXPECT_EQ(records::ValueOf(calc.priv().input.Est), 1500.0f) << "the tried density is given back";
   }
   EXPECT_EQ(rec->rows[0], rowsBefore);
   EXPECT_EQ(rec->rows[0][COL_TREES], -7.0f);
@@ -217,11 +218,11 @@ TEST_F(SampleStand, OkWritesTheStartUpSettingsOnlyThroughCommit) {
   auto same = calc.Ok(now);
   ASSERT_TRUE(same.has_value());
   EXPECT_EQ(same->density, 1500);
-  EXPECT_EQ(rec->input.startup_density_init, -1.0f);
+  EXPECT_EQ(records::ValueOf(rec->input.startup_density_init), -1.0f);
   calc.Commit(*same, *rec);
-  EXPECT_EQ(rec->input.startup_flag_init, 0);
-  EXPECT_EQ(rec->input.startup_density_init, static_cast<float>(now));
-  EXPECT_EQ(rec->input.startup_bh_age_init, 20.0f);
+  EXPECT_EQ(records::ValueOf(rec->input.startup_flag_init), 0);
+  EXPECT_EQ(records::ValueOf(rec->input.startup_density_init), static_cast<float>(now));
+  EXPECT_EQ(records::ValueOf(rec->input.startup_bh_age_init), 20.0f);
   // A number of trees no density gives.
   EXPECT_FALSE(calc.Ok(v.max + 50).has_value());
 }

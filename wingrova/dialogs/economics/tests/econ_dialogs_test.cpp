@@ -14,6 +14,7 @@
 #include "econ_fixture.h"
 #include "standsim.h"
 #include "tessslider.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -71,13 +72,13 @@ TEST_F(EconDialogs, MainDialogShowsTheSummariesAndStoresItsChoicesOnOk) {
     d.command(IdEconFinancial);
     EXPECT_FALSE(d.isChecked(IdEconEconomic));
     EXPECT_TRUE(d.isEnabled(IdEconFinance));
-    EXPECT_EQ(es.financial, 0);
+    EXPECT_EQ(records::ValueOf(es.financial), 0);
     d.setCheck(IdEconSensitivity, true);
     d.setCheck(IdEconSpecs, true);
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(es.financial, 1);
-    EXPECT_EQ(es.sensitivity, 1);
+    EXPECT_EQ(records::ValueOf(es.financial), 1);
+    EXPECT_EQ(records::ValueOf(es.sensitivity), 1);
     EXPECT_EQ(s.rec().econ_user_input, 1);
 }
 
@@ -130,16 +131,16 @@ TEST_F(EconDialogs, SubEditorHooksGetFreshCopiesAndPlugInByCommand) {
     MainDialog d(nullptr, &es, &geo, false, &s.rec());
     EXPECT_TRUE(d.isEnabled(IdEconSilv));
     d.command(IdEconSilv);
-    EXPECT_EQ(es.prep_cost, 0.0f);
+    EXPECT_EQ(records::ValueOf(es.prep_cost), 0.0f);
     EXPECT_FALSE(improved);
     EXPECT_FALSE(thinning);
     const std::string before = d.text(IdEconSilv);
     d.command(IdEconSilv);
-    EXPECT_EQ(es.prep_cost, 1234.0f);
-    EXPECT_EQ(geo.slope, 45.0f);
+    EXPECT_EQ(records::ValueOf(es.prep_cost), 1234.0f);
+    EXPECT_EQ(records::ValueOf(geo.slope), 45.0f);
     EXPECT_NE(d.text(IdEconSilv), before);
     d.command(IdEconPrices);
-    EXPECT_EQ(geo.slope, 45.0f);
+    EXPECT_EQ(records::ValueOf(geo.slope), 45.0f);
     EXPECT_TRUE(d.isEnabled(IdEconMilling));
     EXPECT_EQ(d.text(IdEconMilling), MillingSummary(es));
 }
@@ -169,7 +170,7 @@ TEST_F(EconDialogs, EditorsChangeTheMainWorkingCopyOnlyOnTheirOk) {
     d.command(IdEconHaul);
     EXPECT_TRUE(Bytes(econ) == before);
     d.command(IdEconOther);
-    EXPECT_EQ(econ.other_cost, 9999.0f);
+    EXPECT_EQ(records::ValueOf(econ.other_cost), 9999.0f);
     EXPECT_EQ(d.text(IdEconOther), "$ 9999 /ha");
 }
 
@@ -249,11 +250,11 @@ TEST_F(EconDialogs, PriceEditorSwitchesSpeciesAndConvertsLogPrices) {
     d.setSelIndex(1001, 0);
     d.notify(1001, Event::SelChange);
     EXPECT_EQ(d.text(1604), "15.00");
-    EXPECT_EQ(es.log_prices[0].price[2], 500.0f);
+    EXPECT_EQ(records::ValueOf(es.log_prices[0].price[2]), 500.0f);
     d.command(IdOk);
     EXPECT_NEAR(es.log_prices[0].price[2], 15.0 * 35.32, 1e-3);
     EXPECT_NEAR(es.log_prices[1].price[2], 2.83 * 35.32, 1e-3);
-    EXPECT_EQ(es.price_species, 0);
+    EXPECT_EQ(records::ValueOf(es.price_species), 0);
 }
 
 TEST_F(EconDialogs, DiscountAssumptions) {
@@ -286,7 +287,7 @@ TEST_F(EconDialogs, DiscountAssumptions) {
     EXPECT_FLOAT_EQ(es.price_increase, 0.015f);
     EXPECT_FLOAT_EQ(es.cost_increase, -0.005f);
     EXPECT_FLOAT_EQ(es.discount_rate, 6.5f);
-    EXPECT_EQ(es.use_pct_age, 0);
+    EXPECT_EQ(records::ValueOf(es.use_pct_age), 0);
     EXPECT_EQ(es.use_range, 0);
     // Shown again as 1.5; Use Defaults writes the defaults at once.
     EconAssumDialog again(nullptr, es, s.rec());
@@ -307,7 +308,7 @@ TEST_F(EconDialogs, FinanceAndOtherCostsConvertPerAcre) {
     f.command(IdOk);
     EXPECT_NEAR(es.property_value, 247.1f, 1e-3);
     EXPECT_FLOAT_EQ(es.mill_rate, 0.02f);
-    EXPECT_EQ(es.include_tax, 0);
+    EXPECT_EQ(records::ValueOf(es.include_tax), 0);
     MiscDialog m(nullptr, es, s.geo());
     EXPECT_EQ(m.text(14114), "/a");
     EXPECT_EQ(m.text(13108), "/ft");
@@ -358,7 +359,7 @@ TEST_F(EconDialogs, HaulKeepsEachMethodsCostAndStoresTheShownMethod) {
     EXPECT_TRUE(d.isEnabled(102));
     Econ(d).setSliderText(8103, "30");   // not the shown method: not stored
     d.command(IdOk);
-    EXPECT_EQ(es.hcost_method, 2);
+    EXPECT_EQ(records::ValueOf(es.hcost_method), 2);
     EXPECT_FLOAT_EQ(es.haul_constant, 35.32f);
     EXPECT_FLOAT_EQ(es.haul_cost, 35.32f);
     EXPECT_FLOAT_EQ(es.haul_distance, 100.0f);
@@ -424,7 +425,7 @@ TEST_F(EconDialogs, MillingEquationAdditiveAndConstant) {
     Econ(d).setSliderText(5103, "210");
     EXPECT_NE(d.text(5112), "210");
     d.command(IdOk);
-    EXPECT_EQ(es.mill_method, 2);
+    EXPECT_EQ(records::ValueOf(es.mill_method), 2);
     EXPECT_FLOAT_EQ(es.mill_cost, 210.0f);
     EXPECT_FLOAT_EQ(es.mill_add_check, 1.0f);
 }

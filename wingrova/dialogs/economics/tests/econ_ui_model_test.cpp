@@ -9,6 +9,7 @@
 
 #include "econ_fixture.h"
 #include "econ_ui_model.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -160,10 +161,10 @@ TEST_F(EconUiModel, PriceEditorKeepsEditsPerSpeciesAndCommitsAllRows) {
     EXPECT_EQ(m.FieldTexts()[0], "300.00");
     m.Select(1, m.FieldTexts());
     EXPECT_EQ(m.FieldTexts()[0], "299.50");
-    EXPECT_EQ(es.lumber_prices[1].price[0], 280.0f);   // not before Commit
+    EXPECT_EQ(records::ValueOf(es.lumber_prices[1].price[0]), 280.0f);   // not before Commit
     m.Commit(m.FieldTexts());
-    EXPECT_EQ(es.lumber_prices[1].price[0], 299.5f);
-    EXPECT_EQ(es.price_species, 1);
+    EXPECT_EQ(records::ValueOf(es.lumber_prices[1].price[0]), 299.5f);
+    EXPECT_EQ(records::ValueOf(es.price_species), 1);
 }
 
 TEST_F(EconUiModel, PriceEditorUseDefaultResetsTheCurrentRowAndReloadsTheRest) {
@@ -181,7 +182,7 @@ TEST_F(EconUiModel, PriceEditorUseDefaultResetsTheCurrentRowAndReloadsTheRest) {
     m.Select(1, t);   // row 0 edited to 5, row 1 current
     m.UseDefault();   // row 1 defaulted in the copy; row 0 back to the copy's 1
     EXPECT_EQ(m.value(0, 0), 1.0f);
-    EXPECT_EQ(es.log_prices[1].price[2], 179.0f);   // SW, grade H
+    EXPECT_EQ(records::ValueOf(es.log_prices[1].price[2]), 179.0f);   // SW, grade H
     EXPECT_EQ(m.value(1, 0), 179.0f);
 }
 
@@ -203,8 +204,8 @@ TEST_F(EconUiModel, PriceIncreaseCommitFindsTheRange) {
     EXPECT_EQ(m.after(2), "%");
     EXPECT_EQ(m.before(2), "");
     m.Commit({"-1.5", "0.5", "2.5", "1", "0"});
-    EXPECT_EQ(es.min_increase, -1.5f);
-    EXPECT_EQ(es.max_increase, 2.5f);
+    EXPECT_EQ(records::ValueOf(es.min_increase), -1.5f);
+    EXPECT_EQ(records::ValueOf(es.max_increase), 2.5f);
     econtest::SetCode(s.in().species[0], "AT");
     PriceEditorModel logs(es, s.in(), PriceTable::LogPrices, kImperial);
     EXPECT_EQ(logs.heading(), "Grade / Size (in.)");
@@ -310,20 +311,20 @@ TEST_F(EconUiModel, CopiesComeBackOnlyOnOk) {
             e2.mill_cost = 1;
             return 1;
         });
-        EXPECT_EQ(e.mill_cost, 1.0f);
+        EXPECT_EQ(records::ValueOf(e.mill_cost), 1.0f);
         return 2;
     });
     EXPECT_EQ(r, 2);
     EXPECT_EQ(std::memcmp(&before, &es, sizeof(EconomicSpecs)), 0);
-    EXPECT_EQ(geo.region, 2);
+    EXPECT_EQ(records::ValueOf(geo.region), 2);
     // OK without keeping the geography.
     RunOnCopies(es, &geo, false, [](EconomicSpecs& e, SiteGeography& g) {
         e.discount_rate = 9;
         g.region = 5;
         return 1;
     });
-    EXPECT_EQ(es.discount_rate, 9.0f);
-    EXPECT_EQ(geo.region, 2);
+    EXPECT_EQ(records::ValueOf(es.discount_rate), 9.0f);
+    EXPECT_EQ(records::ValueOf(geo.region), 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "labour_dialogs.h"
 #include "standsim.h"
 #include "tessslider.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -80,10 +81,10 @@ TEST_F(LabourDialogs, JobsDialogFieldsAndEnabling) {
     d.setSliderText(IdJobsSurvey, "1.25");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(es.total_area, 33.0f);   // the disabled area is not read back
-    EXPECT_EQ(es.lr_survey, 1.25f);
-    EXPECT_EQ(es.labour_rates[LABOUR_HARVESTING], 0.17f);
-    EXPECT_EQ(es.brush_flag, 0);
+    EXPECT_EQ(records::ValueOf(es.total_area), 33.0f);   // the disabled area is not read back
+    EXPECT_EQ(records::ValueOf(es.lr_survey), 1.25f);
+    EXPECT_EQ(records::ValueOf(es.labour_rates[LABOUR_HARVESTING]), 0.17f);
+    EXPECT_EQ(records::ValueOf(es.brush_flag), 0);
 }
 
 TEST_F(LabourDialogs, JobsDialogButtonsAndThinningRates) {
@@ -114,7 +115,7 @@ TEST_F(LabourDialogs, JobsDialogButtonsAndThinningRates) {
     d.setSliderText(IdJobsArea, "20");
     d.command(IdOk);
     EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_CT], 0.3f);
-    EXPECT_EQ(es.total_area, 20.0f);
+    EXPECT_EQ(records::ValueOf(es.total_area), 20.0f);
 }
 
 TEST_F(LabourDialogs, JobsDialogImperialUnits) {
@@ -132,9 +133,9 @@ TEST_F(LabourDialogs, JobsDialogImperialUnits) {
     EXPECT_EQ(d.text(IdJobsHarvest), "1.00");
     d.command(IdOk);
     // Untouched fields keep every digit.
-    EXPECT_EQ(es.lr_site_prep, 0.1f);
-    EXPECT_EQ(es.total_area, 10.0f);
-    EXPECT_EQ(es.lr_survey, 2.471f);
+    EXPECT_EQ(records::ValueOf(es.lr_site_prep), 0.1f);
+    EXPECT_EQ(records::ValueOf(es.total_area), 10.0f);
+    EXPECT_EQ(records::ValueOf(es.lr_survey), 2.471f);
 }
 
 TEST_F(LabourDialogs, NoCancelJobsDialogCanOnlyBeLeftWithOk) {
@@ -166,8 +167,8 @@ TEST_F(LabourDialogs, PctDialogMechanicalMovesTheFunctionToTheAverage) {
     EXPECT_TRUE(d.isChecked(109));
     EXPECT_EQ(d.text(4112), "0.87");
     d.command(IdOk);
-    EXPECT_EQ(es.lr_pct_type, 1);
-    EXPECT_EQ(es.lr_pct_use, 1);
+    EXPECT_EQ(records::ValueOf(es.lr_pct_type), 1);
+    EXPECT_EQ(records::ValueOf(es.lr_pct_use), 1);
     EXPECT_FLOAT_EQ(es.lr_pct, 0.87f);
 }
 
@@ -181,7 +182,7 @@ TEST_F(LabourDialogs, TypingARateSelectsUserSpecified) {
     EXPECT_TRUE(d.isChecked(110));
     EXPECT_TRUE(d.isEnabled(4106));
     d.command(IdOk);
-    EXPECT_EQ(es.lr_planting_use, 2);
+    EXPECT_EQ(records::ValueOf(es.lr_planting_use), 2);
     EXPECT_FLOAT_EQ(es.lr_planting, 4.2f);
 }
 
@@ -201,9 +202,9 @@ TEST_F(LabourDialogs, BrushingDialogMapsTheChemicalRowsToTheMethod) {
         d.setSelIndex(2889, c.row);
         d.notify(2889, Event::SelChange);
         d.command(IdOk);
-        EXPECT_EQ(es.brush_method, c.method) << c.row;
-        EXPECT_EQ(es.lr_chemical_method, c.row);
-        EXPECT_EQ(es.lr_brush_use, 1);
+        EXPECT_EQ(records::ValueOf(es.brush_method), c.method) << c.row;
+        EXPECT_EQ(records::ValueOf(es.lr_chemical_method), c.row);
+        EXPECT_EQ(records::ValueOf(es.lr_brush_use), 1);
     }
 }
 
@@ -217,8 +218,8 @@ TEST_F(LabourDialogs, OtherJobsStoresABoundedDescription) {
     d.command(IdOk);
     EXPECT_EQ(OtherTreatmentName(es), std::string(49, 'x'));
     EXPECT_EQ(es.other_treat_name[49], '\0');
-    EXPECT_EQ(es.labour_rates[LABOUR_OTHER], 1.5f);
-    EXPECT_EQ(es.other_treat_age, 250.0f);
+    EXPECT_EQ(records::ValueOf(es.labour_rates[LABOUR_OTHER]), 1.5f);
+    EXPECT_EQ(records::ValueOf(es.other_treat_age), 250.0f);
 }
 
 TEST_F(LabourDialogs, PruningLifts) {
@@ -243,9 +244,9 @@ TEST_F(LabourDialogs, PruningLifts) {
     EXPECT_FALSE(d.isChecked(13045));
     EXPECT_TRUE(d.isEnabled(13045));
     d.command(IdOk);
-    EXPECT_EQ(es.prune_flag[0], 1);
-    EXPECT_EQ(es.prune_flag[1], 1);
-    EXPECT_EQ(es.prune_flag[2], 0);
+    EXPECT_EQ(records::ValueOf(es.prune_flag[0]), 1);
+    EXPECT_EQ(records::ValueOf(es.prune_flag[1]), 1);
+    EXPECT_EQ(records::ValueOf(es.prune_flag[2]), 0);
 }
 
 TEST_F(LabourDialogs, PruningLiftDialogFunctionAndTypedTotal) {
@@ -269,7 +270,7 @@ TEST_F(LabourDialogs, PruningLiftDialogFunctionAndTypedTotal) {
     EXPECT_TRUE(d.isChecked(13203));   // the dialog's own write is not typing
     d.command(IdOk);
     EXPECT_FLOAT_EQ(es.silv_costs[SILV_PRUNE_TREES_HA + 1], 988.4f);
-    EXPECT_EQ(es.prune_labour_use[1], 0);
+    EXPECT_EQ(records::ValueOf(es.prune_labour_use[1]), 0);
     EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_PRUNE_HOURS + 1], 8.0f);
     EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_PRUNE_JOBS + 1], 6.1775f);
 
@@ -278,7 +279,7 @@ TEST_F(LabourDialogs, PruningLiftDialogFunctionAndTypedTotal) {
     EXPECT_TRUE(t.isChecked(13205));
     EXPECT_FALSE(t.isEnabled(13207));
     t.command(IdOk);
-    EXPECT_EQ(es.prune_labour_use[0], 2);
+    EXPECT_EQ(records::ValueOf(es.prune_labour_use[0]), 2);
     EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_PRUNE_JOBS], 3 * 2.471f);
 }
 
@@ -317,7 +318,7 @@ TEST_F(LabourDialogs, CancelAtEveryLevelLeavesTheRecord) {
         EXPECT_EQ(Bytes(e), before);
         d.command(IdJobsPlanting);
         EXPECT_EQ(d.text(IdJobsPlanting), "7.00");
-        EXPECT_EQ(e.lr_planting, 7.0f);
+        EXPECT_EQ(records::ValueOf(e.lr_planting), 7.0f);
         d.command(IdCancel);
         return d.result();
     });
@@ -337,7 +338,7 @@ TEST_F(LabourDialogs, CancelAtEveryLevelLeavesTheRecord) {
         return d.result();
     });
     EXPECT_EQ(Editors().labour(nullptr, es, geo, 0, s.rec()), IdOk);
-    EXPECT_EQ(es.labour_rates[LABOUR_OTHER], 2.0f);
+    EXPECT_EQ(records::ValueOf(es.labour_rates[LABOUR_OTHER]), 2.0f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "econ_fixture.h"
 #include "labour_ui_model.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -101,11 +102,11 @@ TEST(LabourUiModel, TruckSampleOnAPrivateCopy) {
     auto es = std::make_unique<EconomicSpecs>(s.es());
     const float kept = es->t2t_coefs[2][3];
     PutTruckCoefficients(*es, 2, shown);
-    EXPECT_EQ(es->harvest_method, 2);
-    EXPECT_EQ(es->t2t_coefs[2][0], 30.0f);
-    EXPECT_EQ(es->t2t_coefs[2][3], kept);
+    EXPECT_EQ(records::ValueOf(es->harvest_method), 2);
+    EXPECT_EQ(records::ValueOf(es->t2t_coefs[2][0]), 30.0f);
+    EXPECT_EQ(records::ValueOf(es->t2t_coefs[2][3]), kept);
     PutTruckCoefficients(*es, 0, shown);
-    EXPECT_EQ(es->t2t_coefs[0][5], 5.0f);
+    EXPECT_EQ(records::ValueOf(es->t2t_coefs[0][5]), 5.0f);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "silv_dialogs.h"
 #include "standsim.h"
 #include "tessslider.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -58,9 +59,9 @@ TEST_F(SilvDialogs, SilvicultureFieldsAndBrushing) {
     d.setSliderText(IdSilvOtherAge, "250");   // the jobs dialog's range
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(es.brush_flag, 0);
-    EXPECT_EQ(es.man_brush_cost, 700.0f);
-    EXPECT_EQ(es.other_treat_age, 250.0f);
+    EXPECT_EQ(records::ValueOf(es.brush_flag), 0);
+    EXPECT_EQ(records::ValueOf(es.man_brush_cost), 700.0f);
+    EXPECT_EQ(records::ValueOf(es.other_treat_age), 250.0f);
 }
 
 TEST_F(SilvDialogs, FertilisationCostsAndJobsGoToTheirOwnBlocks) {
@@ -77,8 +78,8 @@ TEST_F(SilvDialogs, FertilisationCostsAndJobsGoToTheirOwnBlocks) {
         });
         EconomicSpecs es = s.es();
         EXPECT_EQ(RunFertilisationDialog(nullptr, c.costs, s.in(), es), IdOk);
-        EXPECT_EQ(es.silv_costs[SILV_FERT_COST], c.costs ? 600.0f : s.es().silv_costs[SILV_FERT_COST]);
-        EXPECT_EQ(es.labour_rates[LABOUR_FERT], c.costs ? s.es().labour_rates[LABOUR_FERT] : 1.5f);
+        EXPECT_EQ(records::ValueOf(es.silv_costs[SILV_FERT_COST]), c.costs ? 600.0f : s.es().silv_costs[SILV_FERT_COST]);
+        EXPECT_EQ(records::ValueOf(es.labour_rates[LABOUR_FERT]), c.costs ? s.es().labour_rates[LABOUR_FERT] : 1.5f);
     }
 }
 
@@ -91,7 +92,7 @@ TEST_F(SilvDialogs, ImperialCostsShowPerAcreAndKeepTheirDigits) {
     EXPECT_EQ(d.text(IdSilvPrep), "200");
     EXPECT_EQ(d.text(10000 + IdSilvPlanting), "/a");
     d.command(IdOk);
-    EXPECT_EQ(es.prep_cost, 494.2f);
+    EXPECT_EQ(records::ValueOf(es.prep_cost), 494.2f);
 }
 
 TEST_F(SilvDialogs, Silv2ThinningByTheRegimeAndTypedCost) {
@@ -107,8 +108,8 @@ TEST_F(SilvDialogs, Silv2ThinningByTheRegimeAndTypedCost) {
     EXPECT_TRUE(d.isChecked(111));
     EXPECT_FALSE(d.isChecked(109));
     d.command(IdOk);
-    EXPECT_EQ(es.pct_equation, 3.0f);
-    EXPECT_EQ(es.pct_cost, 655.0f);
+    EXPECT_EQ(records::ValueOf(es.pct_equation), 3.0f);
+    EXPECT_EQ(records::ValueOf(es.pct_cost), 655.0f);
 
     EconomicSpecs p = s.es();
     p.regen_distavg = 1.7f;   // a whole number in a float: truncated
@@ -120,8 +121,8 @@ TEST_F(SilvDialogs, Silv2ThinningByTheRegimeAndTypedCost) {
     planting.command(111);
     planting.setSliderText(4112, "900");
     planting.command(IdOk);
-    EXPECT_EQ(p.regen_distavg, 2.0f);
-    EXPECT_EQ(p.plant_cost, 900.0f);
+    EXPECT_EQ(records::ValueOf(p.regen_distavg), 2.0f);
+    EXPECT_EQ(records::ValueOf(p.plant_cost), 900.0f);
 }
 
 TEST_F(SilvDialogs, TreeImprovementPerTreeAndPerHectare) {
@@ -164,15 +165,15 @@ TEST_F(SilvDialogs, BrushingCostMethodMovesTheLabourChemicalMethod) {
         EXPECT_TRUE(d.isEnabled(st.radio == 101 ? 102 : 4119));
         EXPECT_FALSE(d.isEnabled(4116));
         d.command(IdOk);
-        EXPECT_EQ(es.brush_method, st.method);
-        EXPECT_EQ(es.lr_chemical_method, st.chemical);
+        EXPECT_EQ(records::ValueOf(es.brush_method), st.method);
+        EXPECT_EQ(records::ValueOf(es.lr_chemical_method), st.chemical);
     }
     es.lr_chemical_method = 2;   // ground with hack and squirt: kept
     BrushDialog d(nullptr, es, s.geo(), s.rec());
     d.setSliderText(4116, "1500");   // not the chosen method: not read back
     d.command(IdOk);
-    EXPECT_EQ(es.lr_chemical_method, 2);
-    EXPECT_NE(es.man_brush_cost, 1500.0f);
+    EXPECT_EQ(records::ValueOf(es.lr_chemical_method), 2);
+    EXPECT_NE(records::ValueOf(es.man_brush_cost), 1500.0f);
 }
 
 TEST_F(SilvDialogs, FromTheMainDialogCancelAtEveryLevelLeavesTheRecord) {
@@ -208,7 +209,7 @@ TEST_F(SilvDialogs, FromTheMainDialogCancelAtEveryLevelLeavesTheRecord) {
     d.command(IdEconSilv);
     EXPECT_TRUE(Bytes(es) == before);
     d.command(IdEconSilv);
-    EXPECT_EQ(es.prep_cost, 321.0f);
+    EXPECT_EQ(records::ValueOf(es.prep_cost), 321.0f);
 }
 
 }  // namespace

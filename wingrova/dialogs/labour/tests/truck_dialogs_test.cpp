@@ -14,6 +14,7 @@
 #include "standsim.h"
 #include "tessslider.h"
 #include "truck_dialogs.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -79,10 +80,10 @@ TEST_F(TruckDialogs, GroundSkiddingSampleAndOkStoreTheHandComputedCost) {
     EXPECT_EQ(d.text(IdTruckSample), "=  $20.00");   // the distance counts only on OK
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(es.harvest_method, 0);
+    EXPECT_EQ(records::ValueOf(es.harvest_method), 0);
     const float want[6] = {20, 10, 5, 2, 3, 4};
     for (int j = 0; j < 6; ++j) EXPECT_FLOAT_EQ(es.t2t_coefs[0][j], want[j]) << j;
-    EXPECT_EQ(es.dist_ss, 150.0f);
+    EXPECT_EQ(records::ValueOf(es.dist_ss), 150.0f);
     EXPECT_FLOAT_EQ(es.t2t_cost, 22.0f);   // + 4 x (150 - 100)/100
 }
 
@@ -120,11 +121,11 @@ TEST_F(TruckDialogs, SystemsRelabelBlankAndRestoreTheirStoredCoefficients) {
     EXPECT_EQ(d.text(IdTruckSample), "=  $75.00");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(es.harvest_method, 2);
-    EXPECT_EQ(es.t2t_coefs[2][0], 75.0f);
-    for (int j = 1; j < 6; ++j) EXPECT_EQ(es.t2t_coefs[2][j], 1.0f + j) << j;
-    EXPECT_EQ(es.t2t_coefs[0][1], ground1);
-    EXPECT_EQ(es.t2t_cost, 75.0f);
+    EXPECT_EQ(records::ValueOf(es.harvest_method), 2);
+    EXPECT_EQ(records::ValueOf(es.t2t_coefs[2][0]), 75.0f);
+    for (int j = 1; j < 6; ++j) EXPECT_EQ(records::ValueOf(es.t2t_coefs[2][j]), 1.0f + j) << j;
+    EXPECT_EQ(records::ValueOf(es.t2t_coefs[0][1]), ground1);
+    EXPECT_EQ(records::ValueOf(es.t2t_cost), 75.0f);
 }
 
 TEST_F(TruckDialogs, ImperialShowsMilesAndCubicFeetAndKeepsTheDistance) {
@@ -139,7 +140,7 @@ TEST_F(TruckDialogs, ImperialShowsMilesAndCubicFeetAndKeepsTheDistance) {
     EXPECT_EQ(d.text(IdTruckSampleUnit), "/ft");
     EXPECT_EQ(d.text(IdTruckSample), "=  $1.00");
     d.command(IdOk);
-    EXPECT_EQ(es.dist_ss, 100.0f);
+    EXPECT_EQ(records::ValueOf(es.dist_ss), 100.0f);
 }
 
 TEST_F(TruckDialogs, AdjustmentModesTotalsAndOk) {
@@ -180,16 +181,16 @@ TEST_F(TruckDialogs, AdjustmentModesTotalsAndOk) {
     d.command(IdT2tAdditive);   // the stored inputs again, not the typed ones
     EXPECT_EQ(d.text(IdT2tRow1), "6.14");
     EXPECT_EQ(d.text(IdT2tRow2), "5.40");
-    EXPECT_EQ(es.t2tct_constant, 6.14f);   // the total borrowed the fields only
+    EXPECT_EQ(records::ValueOf(es.t2tct_constant), 6.14f);   // the total borrowed the fields only
     Type(d, IdT2tRow1, "5");
     Type(d, IdT2tRow2, "4");
     Type(d, IdT2tRow3, "2");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(es.t2tct_type, 0);
-    EXPECT_EQ(es.t2tct_constant, 5.0f);
-    EXPECT_EQ(es.t2tct_volrem, 4.0f);
-    EXPECT_EQ(es.t2tct_vpt, 2.0f);
+    EXPECT_EQ(records::ValueOf(es.t2tct_type), 0);
+    EXPECT_EQ(records::ValueOf(es.t2tct_constant), 5.0f);
+    EXPECT_EQ(records::ValueOf(es.t2tct_volrem), 4.0f);
+    EXPECT_EQ(records::ValueOf(es.t2tct_vpt), 2.0f);
 
     T2T_CTDialog m(nullptr, es, geo, s.rec());
     m.show();
@@ -197,9 +198,9 @@ TEST_F(TruckDialogs, AdjustmentModesTotalsAndOk) {
     m.command(IdT2tMultiplier);
     Type(m, IdT2tRow2, "2.5");
     m.command(IdOk);
-    EXPECT_EQ(es.t2tct_type, 1);
-    EXPECT_EQ(es.t2tct_multiplier, 2.5f);
-    EXPECT_EQ(es.t2tct_constant, 5.0f);
+    EXPECT_EQ(records::ValueOf(es.t2tct_type), 1);
+    EXPECT_EQ(records::ValueOf(es.t2tct_multiplier), 2.5f);
+    EXPECT_EQ(records::ValueOf(es.t2tct_constant), 5.0f);
 }
 
 TEST_F(TruckDialogs, CancelAtEitherLevelLeavesTheRecord) {
@@ -248,8 +249,8 @@ TEST_F(TruckDialogs, CancelAtEitherLevelLeavesTheRecord) {
     d.command(IdEconTruck);
     EXPECT_TRUE(Bytes(es) == before);
     d.command(IdEconTruck);
-    EXPECT_EQ(es.t2tct_type, 1);
-    EXPECT_EQ(es.t2tct_multiplier, 2.0f);
+    EXPECT_EQ(records::ValueOf(es.t2tct_type), 1);
+    EXPECT_EQ(records::ValueOf(es.t2tct_multiplier), 2.0f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "vexlor.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(SampleRecord, ConversionsAgreeInEveryModeAndAgeType) {
     // Total age 56 is breast-height age 50 on SI 30 (6 years to breast height).
     EXPECT_NEAR(conv.siFrom(30.0, 56.0, 0), 30.0, 1e-2);
     EXPECT_FALSE(conv.ageAt(500.0, 30.0).has_value()) << "never reached";
-    EXPECT_EQ(rec.input.species[0].site_index, 30.0f) << "slot 0 given back";
+    EXPECT_EQ(records::ValueOf(rec.input.species[0].site_index), 30.0f) << "slot 0 given back";
   }
   RecordConversions conv(rec, 1, curve);
   EXPECT_NEAR(conv.toBH(30.0, 56.0, kAgeTotal), 50.0, 1e-3);

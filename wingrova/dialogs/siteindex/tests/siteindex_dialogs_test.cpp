@@ -10,6 +10,7 @@
 #include "siteindex_dialogs.h"
 #include "tessslider.h"
 #include "vexlor_dialogs.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using namespace appkit::testing;
@@ -138,9 +139,9 @@ TEST_F(SiteIndexDialogTest, OpensWithTheDatabaseBoundsAndChecksOverrideOnAMove) 
   EXPECT_TRUE(dlg.isEnabled(108));
   EXPECT_TRUE(dlg.isChecked(108));
   dlg.command(IdOk);
-  EXPECT_EQ(sp.site_index, 32.5f);
-  EXPECT_EQ(sp.Actual_TopHt, 32.5f);
-  EXPECT_EQ(sp.si_override, 1);
+  EXPECT_EQ(records::ValueOf(sp.site_index), 32.5f);
+  EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), 32.5f);
+  EXPECT_EQ(records::ValueOf(sp.si_override), 1);
 }
 
 TEST_F(SiteIndexDialogTest, RepressedSummaryInImperialUnits) {
@@ -209,13 +210,13 @@ TEST_F(SiteIndexDialogTest, CalculateFromAgeAndHeightWritesTheAgeEvenWhenCancell
   NewSiteIndexDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, 1500, &basis, rec.get());
   dlg.command(102);
   EXPECT_EQ(dlg.text(2872), "17.00");
-  EXPECT_EQ(sp.si_age, 50.0f);
-  EXPECT_EQ(sp.si_height_type, 0) << "written by the age/height dialog's OK";
-  EXPECT_EQ(sp.site_index, 20.0f) << "the site index waits for OK";
+  EXPECT_EQ(records::ValueOf(sp.si_age), 50.0f);
+  EXPECT_EQ(records::ValueOf(sp.si_height_type), 0) << "written by the age/height dialog's OK";
+  EXPECT_EQ(records::ValueOf(sp.site_index), 20.0f) << "the site index waits for OK";
   EXPECT_EQ(basis, 100);
   dlg.command(IdCancel);
-  EXPECT_EQ(sp.site_index, slotBefore.site_index);
-  EXPECT_EQ(sp.si_height_type, 0) << "kept after the site-index dialog's Cancel";
+  EXPECT_EQ(records::ValueOf(sp.site_index), records::ValueOf(slotBefore.site_index));
+  EXPECT_EQ(records::ValueOf(sp.si_height_type), 0) << "kept after the site-index dialog's Cancel";
 }
 
 }  // namespace

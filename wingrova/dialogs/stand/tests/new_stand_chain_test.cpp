@@ -20,6 +20,7 @@
 #include "slider_typing.h"
 #include "standsim.h"
 #include "text_view.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;
@@ -105,7 +106,7 @@ TEST_F(NewStandChainTest, FileNewDescribesRunsAndShowsTheStand) {
     ASSERT_NE(doc, nullptr);
     const InRcd& in = doc->record().input;
     EXPECT_EQ(std::string(in.project_description), "Chain stand");
-    ASSERT_EQ(in.num_species, 2);
+    ASSERT_EQ(records::ValueOf(in.num_species), 2);
     EXPECT_EQ(std::string(in.species[1].SCd, 2), "SW");
     EXPECT_FLOAT_EQ(in.species[1].comp, 30);
     EXPECT_GT(doc->record().num_rows, 0) << "run";

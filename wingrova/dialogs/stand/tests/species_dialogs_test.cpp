@@ -11,6 +11,7 @@
 #include "slider_typing.h"
 #include "species_dialogs.h"
 #include "tessslider.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using namespace appkit::testing;
@@ -132,10 +133,10 @@ TEST_F(SpeciesDialogTest, AddDeleteAndOkWriteTheRecord) {
     EXPECT_EQ(Column(d, 2711), (std::vector<std::string>{" 55", " 45"}));
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(rec->input.num_species, 2);
+    EXPECT_EQ(records::ValueOf(rec->input.num_species), 2);
     EXPECT_EQ(FieldString(rec->input.species[1].code), "SW  ");
     EXPECT_FLOAT_EQ(rec->input.species[1].comp, 45);
-    EXPECT_EQ(rec->input.report_type, 1);
+    EXPECT_EQ(records::ValueOf(rec->input.report_type), 1);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().caption, "GROVA Information");
 }
@@ -151,7 +152,7 @@ TEST_F(SpeciesDialogTest, ValidationMessagesKeepTheDialogOpen) {
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text, "Species composition must total 100%.");
     EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
-    EXPECT_EQ(rec->input.num_species, 1) << "nothing written";
+    EXPECT_EQ(records::ValueOf(rec->input.num_species), 1) << "nothing written";
 }
 
 TEST_F(SpeciesDialogTest, CancelLeavesTheRecordAsItWas) {
@@ -211,7 +212,7 @@ TEST_F(SpeciesDialogTest, SubDialogButtonsOpenTheirDialogs) {
     ui.answerDialogs({IdCancel});
     d.command(111);
     EXPECT_FALSE(d.isChecked(111));
-    EXPECT_EQ(d.model().species(0).gw_flag, 0);
+    EXPECT_EQ(records::ValueOf(d.model().species(0).gw_flag), 0);
     // Rename by double-click on the name.
     ui.answerDialog([](Dialog& n) {
         EXPECT_EQ(n.objectName().toStdString(), "dlg10015");
@@ -319,7 +320,7 @@ TEST_F(SpeciesDialogTest, OptionsCascade) {
     ScriptedUi ui;
     Make("SS", 'P', 25, 1500);
     SPECIES_DESC& sp = rec->input.species[0];
-    ASSERT_GT(sp.options.count, 0);
+    ASSERT_GT(records::ValueOf(sp.options.count), 0);
     const SPECIES_DESC before = sp;
     SpeciesOptionsDialog d(nullptr, sp);
     EXPECT_TRUE(d.isShown(3101));

@@ -8,6 +8,7 @@
 #include "sample_stand.h"
 #include "species_model.h"
 #include "standsim_adjust.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(SpeciesCells, TextsFollowTheSpecies) {
     sp.regen = 'N';
     EXPECT_EQ(StockHeightCell(sp, true), "N/A");
     EXPECT_EQ(GeneticWorthCell(sp), "N/A");
-    EXPECT_EQ(sp.gw_flag, 0) << "writing N/A clears the flag";
+    EXPECT_EQ(records::ValueOf(sp.gw_flag), 0) << "writing N/A clears the flag";
     EXPECT_EQ(FertilizerCell(sp, 0), "None");
     sp.velmora_fert = 1;
     EXPECT_EQ(FertilizerCell(sp, 1), "VlM");
@@ -134,8 +135,8 @@ TEST_F(SpeciesModelTest, AddsASecondSpeciesWithItsDefaults) {
     EXPECT_EQ(sw.regen, 'P');
     EXPECT_FLOAT_EQ(sw.regen_delay, 1);
     EXPECT_FLOAT_EQ(sw.si_age, 50);
-    EXPECT_EQ(sw.velmora_fert, 1);
-    EXPECT_EQ(sw.version, GetSpeciesVersion("SW"));
+    EXPECT_EQ(records::ValueOf(sw.velmora_fert), 1);
+    EXPECT_EQ(records::ValueOf(sw.version), GetSpeciesVersion("SW"));
     EXPECT_FLOAT_EQ(sw.stock_height, GetDefaultStockHeight("SW"));
     EXPECT_FLOAT_EQ(s.lastStock, GetDefaultStockHeight("SW")) << "the site-index step sees the new species' stock";
     float coef[4];
@@ -145,7 +146,7 @@ TEST_F(SpeciesModelTest, AddsASecondSpeciesWithItsDefaults) {
     bool exists = false;
     const float conv = m.Convert(m.species(0), sw, &exists);
     EXPECT_FLOAT_EQ(sw.site_index, conv);
-    EXPECT_EQ(sw.si_ref_status, exists ? 1 : 2);
+    EXPECT_EQ(records::ValueOf(sw.si_ref_status), exists ? 1 : 2);
 }
 
 TEST_F(SpeciesModelTest, TheNinthSpeciesIsRefused) {
@@ -198,7 +199,7 @@ TEST_F(SpeciesModelTest, DeleteKeepsTheReferenceAndRestoresComposition) {
     m.Select(2);
     m.MakeReference();
     EXPECT_EQ(m.reference(), 2);
-    EXPECT_EQ(m.species(2).si_ref_status, 0);
+    EXPECT_EQ(records::ValueOf(m.species(2).si_ref_status), 0);
     // Deleting a species before the reference keeps the same species.
     m.Select(1);
     m.Delete();
@@ -211,7 +212,7 @@ TEST_F(SpeciesModelTest, DeleteKeepsTheReferenceAndRestoresComposition) {
     m.Delete();
     EXPECT_EQ(m.reference(), 0);
     EXPECT_FLOAT_EQ(m.species(0).comp, 100);
-    EXPECT_EQ(m.species(0).si_ref_status, 0);
+    EXPECT_EQ(records::ValueOf(m.species(0).si_ref_status), 0);
 }
 
 TEST_F(SpeciesModelTest, DeletingDownToARepressedPineRestoresItsPotential) {
@@ -293,12 +294,12 @@ TEST_F(SpeciesModelTest, CommitWritesTheSpeciesAndPublishesThem) {
     ASSERT_TRUE(m.Validate(s));
     m.Commit(*rec, s);
     const InRcd& in = rec->input;
-    EXPECT_EQ(in.num_species, 2);
-    EXPECT_EQ(in.econ_num_species, 1);
+    EXPECT_EQ(records::ValueOf(in.num_species), 2);
+    EXPECT_EQ(records::ValueOf(in.econ_num_species), 1);
     EXPECT_EQ(std::memcmp(&in.econ_species[0], &before, sizeof before), 0);
     EXPECT_EQ(FieldString(in.species[1].code), "SW");
     EXPECT_FLOAT_EQ(in.species[0].comp, 60);
-    EXPECT_EQ(in.report_type, 1);
+    EXPECT_EQ(records::ValueOf(in.report_type), 1);
     EXPECT_EQ(s.messages.back(), "GROVA is changing from height-based to age-based tables due to multiple species.");
     EXPECT_EQ(s.captions.back(), "GROVA Information");
     EXPECT_EQ(ECON_numspec, 2);
@@ -312,8 +313,8 @@ TEST_F(SpeciesModelTest, CommitWritesTheSpeciesAndPublishesThem) {
     one.Select(1);
     one.Delete();
     one.Commit(*rec, s);
-    EXPECT_EQ(rec->input.num_species, 1);
-    EXPECT_EQ(rec->input.econ_num_species, 2);
+    EXPECT_EQ(records::ValueOf(rec->input.num_species), 1);
+    EXPECT_EQ(records::ValueOf(rec->input.econ_num_species), 2);
     EXPECT_EQ(FieldString(rec->input.econ_species[1].code), "SW");
 }
 
@@ -322,12 +323,12 @@ TEST_F(SpeciesModelTest, StatusesFollowTheReference) {
     m.Setup();
     Script s;
     ASSERT_EQ(AddSpecies(m, "HWC", 40, s), SpeciesListModel::AddResult::Added);
-    EXPECT_EQ(m.species(0).si_ref_status, 0);
+    EXPECT_EQ(records::ValueOf(m.species(0).si_ref_status), 0);
     const int status = m.species(1).si_ref_status;
     EXPECT_TRUE(status == 1 || status == 2);
     m.species(1).site_index += 3;
     m.ComputeStatus(1);
-    EXPECT_EQ(m.species(1).si_ref_status, 3);
+    EXPECT_EQ(records::ValueOf(m.species(1).si_ref_status), 3);
     EXPECT_STREQ(SiteIndexStatusText(3), "user override");
     // A spread over 7 m shows the warning.
     EXPECT_FALSE(m.SpreadTooLarge());

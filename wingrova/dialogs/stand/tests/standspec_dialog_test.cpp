@@ -8,6 +8,7 @@
 #include "slider_typing.h"
 #include "standspec_dialog.h"
 #include "tessslider.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using namespace appkit::testing;
@@ -56,7 +57,7 @@ TEST_F(StandSpecDialogTest, NaturalRegenerationChangesTheDelay) {
     EXPECT_TRUE(d.isEnabled(114));
     SelectRegen(d, "Natural");
     EXPECT_EQ(d.text(12075), "2");
-    EXPECT_EQ(d.working().input.species[0].gw_flag, 0);
+    EXPECT_EQ(records::ValueOf(d.working().input.species[0].gw_flag), 0);
     EXPECT_EQ(d.working().input.regen_type, 'N');
     SelectRegen(d, "Planted");
     EXPECT_EQ(d.text(12075), "0");
@@ -101,9 +102,9 @@ TEST_F(StandSpecDialogTest, SwitchesAndButtonsOpenTheirDialogs) {
         EXPECT_EQ(ui.dialogs.back(), s.dialog);
         EXPECT_TRUE(d.isChecked(s.box)) << "the button's answer changes nothing";
     }
-    EXPECT_EQ(d.working().input.dwb, 1);
-    EXPECT_EQ(d.working().input.custom_oaf, 1);
-    EXPECT_EQ(d.working().input.vraf, 1);
+    EXPECT_EQ(records::ValueOf(d.working().input.dwb), 1);
+    EXPECT_EQ(records::ValueOf(d.working().input.custom_oaf), 1);
+    EXPECT_EQ(records::ValueOf(d.working().input.vraf), 1);
     // Density, PCT, CT and fertiliser.
     ui.answerDialogs({IdCancel});
     d.command(2442);
@@ -127,7 +128,7 @@ TEST_F(StandSpecDialogTest, SwitchesAndButtonsOpenTheirDialogs) {
     d.command(111);
     EXPECT_EQ(ui.dialogs.back(), "dlg10430");
     EXPECT_FALSE(d.isChecked(111)) << "no application: the box goes off";
-    EXPECT_EQ(d.working().input.fert_status, 0);
+    EXPECT_EQ(records::ValueOf(d.working().input.fert_status), 0);
     // The stem map goes to the plotting client.
     EXPECT_TRUE(d.isEnabled(102));
     d.command(102);
@@ -213,7 +214,7 @@ TEST_F(StandSpecDialogTest, CancelLeavesTheRecordAsItWas) {
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_FLOAT_EQ(rec->input.delay, 3);
     EXPECT_FLOAT_EQ(rec->input.species[0].regen_delay, 3);
-    EXPECT_EQ(rec->input.ct_variable, 1);
+    EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "aktext.h"
 #include "sample_stand.h"
 #include "standspec_model.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(StandSpecModelTest, NaturalRegenerationSetsTheDelayAndClearsGeneticWorth)
     EXPECT_EQ(rec->input.species[0].regen, 'N');
     EXPECT_FLOAT_EQ(rec->input.delay, 2);
     EXPECT_FLOAT_EQ(rec->input.species[0].regen_delay, 2);
-    EXPECT_EQ(rec->input.species[0].gw_flag, 0);
+    EXPECT_EQ(records::ValueOf(rec->input.species[0].gw_flag), 0);
     m.RegenChanged('P');
     EXPECT_FLOAT_EQ(rec->input.delay, 0);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "report_settings_model.h"
+#include "unaligned.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ TEST(ReportSettingsModel, RefusesAnInvertedRangeAndAZeroStep) {
     }
     auto in = Record(0, 1, 2, 3);
     StoreReportRange(*in, CheckReportRange(50, 50, 0, true, true));
-    EXPECT_EQ(in->report_type, 1);
-    EXPECT_EQ(in->range_from, 50.0f);
-    EXPECT_EQ(in->range_step, 0.0f);
+    EXPECT_EQ(records::ValueOf(in->report_type), 1);
+    EXPECT_EQ(records::ValueOf(in->range_from), 50.0f);
+    EXPECT_EQ(records::ValueOf(in->range_step), 0.0f);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "fert_dialogs.h"
 #include "tessslider.h"
 #include "treatments_fixture.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using namespace appkit::testing;
@@ -81,7 +82,7 @@ TEST_F(FertApplicationTest, EmptyStandGoesStraightToTheEntryAndWritesOnOk) {
     EXPECT_FLOAT_EQ(labour[0], 0.1f);
     dlg.command(IdOk);
     EXPECT_EQ(dlg.result(), IdOk);
-    EXPECT_EQ(rec->num_fert, 1);
+    EXPECT_EQ(records::ValueOf(rec->num_fert), 1);
     EXPECT_FLOAT_EQ(rec->fert[0].Fert_Start, 30.0f);
     EXPECT_FLOAT_EQ(rec->fert[0].fert_end, 40.0f);
     EXPECT_FLOAT_EQ(rec->fert[0].fert_effect, 70.0f);
@@ -156,7 +157,7 @@ TEST_F(FertApplicationTest, AddEditRemoveKeepOrderSpacingAndCosts) {
     EXPECT_EQ(ui.messages.back().caption, "Select an Application");
 
     dlg.command(IdOk);
-    EXPECT_EQ(rec->num_fert, 4);
+    EXPECT_EQ(records::ValueOf(rec->num_fert), 4);
     EXPECT_FLOAT_EQ(rec->fert[3].Fert_Start, 70.0f);
     EXPECT_FLOAT_EQ(rec->fert[3].fert_end, 80.0f);
 }
@@ -248,7 +249,7 @@ TEST_F(FertResponseTest, NeverEditedOwnResponseOpensTheEditorAndMarksTheSpecies)
     {
         FertResponse dlg(nullptr, *rec, sp(), 21.5f);
         EXPECT_EQ(dlg.text(118), "Species: White spruce (site index: 21.50)");
-        EXPECT_EQ(sp().user_fert_response, 1);
+        EXPECT_EQ(records::ValueOf(sp().user_fert_response), 1);
         ASSERT_NE(dlg.editor(), nullptr);
         EXPECT_EQ(dlg.editor()->windowTitle().toStdString(), "Fertilization Custom Responses");
         EXPECT_EQ(dlg.editor()->text(103), "Years since planting");
@@ -256,7 +257,7 @@ TEST_F(FertResponseTest, NeverEditedOwnResponseOpensTheEditorAndMarksTheSpecies)
         dlg.command(IdCancel);
         EXPECT_EQ(dlg.editor(), nullptr) << "closing the owner closes the editor";
     }
-    EXPECT_EQ(sp().user_fert_response, 1) << "marked even though cancelled";
+    EXPECT_EQ(records::ValueOf(sp().user_fert_response), 1) << "marked even though cancelled";
     EXPECT_EQ(Stored(), "0.0/0.000 20.0/0.100 300.0/0.000");
 }
 
@@ -316,7 +317,7 @@ TEST_F(FertResponseTest, EditorAddsSortedStepsAndItsOkReachesTheSpecies) {
     EXPECT_EQ(Stored(), "0.0/0.000 5.0/0.010 12.3/0.355");
 
     dlg.command(IdCancel);
-    EXPECT_EQ(sp().velmora_fert, 1) << "the choice is written only by OK";
+    EXPECT_EQ(records::ValueOf(sp().velmora_fert), 1) << "the choice is written only by OK";
     EXPECT_EQ(Stored(), "0.0/0.000 5.0/0.010 12.3/0.355") << "accepted steps stay";
 }
 
@@ -344,7 +345,7 @@ TEST_F(FertResponseTest, ViewAndCancelledEditorLeaveTheCustomTable) {
     processEvents();
     EXPECT_EQ(dlg.editor(), nullptr);
     dlg.command(IdOk);
-    EXPECT_EQ(sp().velmora_fert, 0);
+    EXPECT_EQ(records::ValueOf(sp().velmora_fert), 0);
     EXPECT_EQ(Stored(), "0.0/0.000 40.0/0.200 300.0/0.000") << "neither the view nor a cancelled editor writes";
 }
 
@@ -382,7 +383,7 @@ TEST_F(FertResponseTest, OkWithoutTheEditorKeepsTheCustomTable) {
     FertResponse dlg(nullptr, *rec, sp(), 20.0f);
     dlg.command(101);  // the view fills its own block with the standard table
     dlg.command(IdOk);
-    EXPECT_EQ(sp().velmora_fert, 1);
+    EXPECT_EQ(records::ValueOf(sp().velmora_fert), 1);
     EXPECT_EQ(Stored(), "0.0/0.000 40.0/0.200 300.0/0.000");
 }
 

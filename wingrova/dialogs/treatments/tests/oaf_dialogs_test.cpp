@@ -7,6 +7,7 @@
 #include "aktext.h"
 #include "oaf_dialogs.h"
 #include "treatments_fixture.h"
+#include "unaligned.h"
 
 using namespace appkit;
 using namespace appkit::testing;
@@ -95,7 +96,7 @@ TEST_F(OafDialogsTest, CancelUndoesTheEditorsAgentsAndIntensities) {
         return editor.result();
     });
     d.command(101);
-    EXPECT_EQ(rec->num_oaf, 4);
+    EXPECT_EQ(records::ValueOf(rec->num_oaf), 4);
     EXPECT_EQ(d.text(142), "OAF #3");
     EXPECT_EQ(rec->oaf_agent[0].Intensity(), 0u) << "the rows were read before the editor opened";
     d.command(IdCancel);
@@ -170,10 +171,10 @@ TEST_F(OafDialogsTest, AgentEditorStepsMessagesAndProtection) {
     d.command(110);  // to the mortality table
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    ASSERT_EQ(rec->num_oaf, 4);
+    ASSERT_EQ(records::ValueOf(rec->num_oaf), 4);
     const Oaf& made = rec->oaf_agent[3];
     EXPECT_STREQ(made.name, "Windthrow");
-    EXPECT_EQ(made.flags, OAF_BY_HEIGHT | OAF_TO_MORTALITY);
+    EXPECT_EQ(records::ValueOf(made.flags), OAF_BY_HEIGHT | OAF_TO_MORTALITY);
     EXPECT_EQ(made.NumEntries(), 4);
     EXPECT_FLOAT_EQ(made.entries[0].x, 40.0f);
     EXPECT_FLOAT_EQ(made.entries[1].factor[1], 0.5f);

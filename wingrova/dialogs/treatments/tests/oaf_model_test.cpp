@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "oaf_model.h"
+#include "unaligned.h"
 
 using appkit::StepColumns;
 using namespace treatments;
@@ -57,7 +58,7 @@ TEST(OafModel, RowsSkipHiddenAgentsAndStopAtEight) {
     EXPECT_TRUE(IntensityRadioEnabled(fixed, 2));
     EXPECT_TRUE(IntensityRadioEnabled(Agent("p", 2, {}), 0));
     SetIntensity(fixed, 3);
-    EXPECT_EQ(fixed.flags, OAF_FIXED_INTENSITY | 3u);
+    EXPECT_EQ(records::ValueOf(fixed.flags), OAF_FIXED_INTENSITY | 3u);
 }
 
 TEST(OafModel, BackupRestoresEveryByte) {
@@ -100,7 +101,7 @@ TEST(OafModel, DeleteKeepsTheCombinedAgentsLinks) {
 
     std::string missing;
     ASSERT_TRUE(w.Commit(f.list(), &missing));
-    EXPECT_EQ(f.rec->num_oaf, 3);
+    EXPECT_EQ(records::ValueOf(f.rec->num_oaf), 3);
     EXPECT_STREQ(f.rec->oaf_agent[1].ChildAt(1)->name, "Part B");
     char reason[80];
     EXPECT_TRUE(Oaf::CheckList(f.rec->oaf_agent, f.rec->num_oaf, reason, sizeof reason)) << reason;
@@ -114,19 +115,19 @@ TEST(OafModel, AddNamesCommitAndTheStepRule) {
     ASSERT_EQ(e, 3);
     EXPECT_EQ(w.EntryName(e), "OAF #4");
     EXPECT_EQ(w.count(), 6);
-    EXPECT_EQ(w.agent(5).flags, 0u);
+    EXPECT_EQ(records::ValueOf(w.agent(5).flags), 0u);
 
     std::string missing;
     EXPECT_FALSE(w.Commit(f.list(), &missing));
     EXPECT_EQ(missing, "OAF #4");
-    EXPECT_EQ(f.rec->num_oaf, 5) << "nothing written";
+    EXPECT_EQ(records::ValueOf(f.rec->num_oaf), 5) << "nothing written";
 
     *w.agent(5).Entry(0) = kStep;
     w.agent(5).NumEntries(1);
     w.SetEntryName(e, "A very long agent name beyond 24 characters");
     w.SetEntryName(2, "Renamed");  // protected: keeps its name
     ASSERT_TRUE(w.Commit(f.list(), &missing));
-    EXPECT_EQ(f.rec->num_oaf, 6);
+    EXPECT_EQ(records::ValueOf(f.rec->num_oaf), 6);
     EXPECT_STREQ(f.rec->oaf_agent[5].name, "A very long agent name b");
     EXPECT_STREQ(f.rec->oaf_agent[3].name, "Combined");
 
@@ -154,7 +155,7 @@ TEST(OafModel, SixteenAgentsPassThroughTheEditor) {
     ASSERT_TRUE(w.Delete(3));
     std::string missing;
     ASSERT_TRUE(w.Commit(StandAgents(*rec), &missing));
-    EXPECT_EQ(rec->num_oaf, 15);
+    EXPECT_EQ(records::ValueOf(rec->num_oaf), 15);
     EXPECT_STREQ(rec->oaf_agent[3].name, "A4");
     EXPECT_STREQ(rec->oaf_agent[14].name, "A15") << "agents past the eighth are kept";
 }
