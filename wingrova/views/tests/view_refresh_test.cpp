@@ -23,23 +23,14 @@
 #include "app.h"
 #include "column_views.h"
 #include "document.h"
+#include "offscreen_stand.h"
 #include "register_dialogs.h"
 #include "register_views.h"
 #include "standsim.h"
 
 using namespace appkit;
-using appkit::testing::ScriptedUi;
 
 namespace {
-
-const std::string kBin = SUITE_BINARY_DIR "/bin";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The view's text as the window shows it, written afresh from the record.
 std::string FreshText(WinGrovaView& view) {
@@ -51,31 +42,13 @@ std::string FreshText(WinGrovaView& view) {
     return cp1252ToUtf8(s);
 }
 
-class ViewRefreshTest : public ::testing::Test {
+class ViewRefreshTest : public OffscreenStandTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
-        ASSERT_TRUE(tmp.isValid());
-        dir = tmp.path().toStdString();
-        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
-        RegisterWinGrovaViews();
-        RegisterWinGrovaDialogs();
-        Metric = 1;
-        GrovaApp::Environment e;
-        e.programDir = kBin;
-        e.cwd = dir;
-        e.userIni = dir + "/user.ini";
-        e.usePath = false;
-        app = std::make_unique<GrovaApp>(e);
-        ASSERT_EQ(app->Start({}), -1);
-        Table_Precision = 1;
-        // A new stand, every dialog of the chain answered OK, reported every
-        // 5 years from 10 to 150 (29 rows: more than a small window shows).
-        ui.answerDialogs({IDOK, IDOK, IDOK, IDOK, IDOK});
-        app->frame()->routeCommand(CmFileNew);
-        appkit::testing::processEvents();
-        doc = app->currentDocument();
-        ASSERT_NE(doc, nullptr);
+        OffscreenStandTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The new stand reported every 5 years from 10 to 150 (29 rows: more
+        // than a small window shows).
         InRcd& in = doc->record().input;
         in.report_type = REPORT_BY_AGE;
         in.range_from = 10.0f;
@@ -89,11 +62,6 @@ protected:
         ASSERT_NE(lumber->child(), nullptr);
         appkit::testing::processEvents();
     }
-    void TearDown() override {
-        app.reset();
-        Editors() = GrovaEditors();
-        appkit::testing::processEvents();
-    }
     // The stand dialog's OK with the first species' site index raised.
     void RaiseSiteIndex(WinGrovaView& from, float by) {
         Editors().standSpec = [by](QWidget*, Document_Output_Tables& rec) {
@@ -103,11 +71,6 @@ protected:
         from.handleCommand(CmEditStand);
     }
 
-    QTemporaryDir tmp;
-    std::string dir;
-    ScriptedUi ui;
-    std::unique_ptr<GrovaApp> app;
-    WinGrovaDocument* doc = nullptr;
     WinGrovaView* lumber = nullptr;
     WinGrovaView* logs = nullptr;
 };
