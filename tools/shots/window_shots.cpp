@@ -5,9 +5,9 @@
 //
 // The program runs on Qt's offscreen platform (no display needed) in a
 // temporary folder, with the species database beside this tool (the
-// build's bin/). It makes a new stand (the project, species, stand
-// specification, table specification and stand description dialogs, each
-// pictured and answered OK), then opens every table of the Tables menu
+// build's bin/). It makes a new stand (the project, species, Stand
+// Specifications, Table Specifications and stand description dialogs,
+// each pictured and answered OK), then opens every table of the Tables menu
 // (its settings dialog pictured and answered OK) and pictures the frame
 // with the table. Every dialog that a table's Edit items, its export and
 // plot commands, the stand's editors and the Options and Help menus open
