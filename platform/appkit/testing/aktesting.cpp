@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -177,6 +178,41 @@ void clickCtl(QWidget* root, int id) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
     processEvents();
   }
+}
+
+namespace {
+// The middle of a list box's line, in its viewport (scrolled to show it);
+// nullptr when there is no such line on screen.
+QWidget* LinePoint(QWidget* root, int id, int line, QPoint* at) {
+  auto* list = findCtl<QListWidget>(root, id);
+  QListWidgetItem* item = list ? list->item(line) : nullptr;
+  if (!item || !list->isVisible()) return nullptr;
+  list->scrollToItem(item);
+  const QRect r = list->visualItemRect(item);
+  if (!r.isValid()) return nullptr;
+  *at = r.center();
+  return list->viewport();
+}
+}  // namespace
+
+bool clickLine(QWidget* root, int id, int line) {
+  QPoint at;
+  QWidget* viewport = LinePoint(root, id, line, &at);
+  if (!viewport) return false;
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  processEvents();
+  return true;
+}
+
+bool doubleClickLine(QWidget* root, int id, int line) {
+  QPoint at;
+  QWidget* viewport = LinePoint(root, id, line, &at);
+  if (!viewport) return false;
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  processEvents();
+  return true;
 }
 
 void processEvents() {
