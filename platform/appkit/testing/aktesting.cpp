@@ -181,28 +181,33 @@ void clickCtl(QWidget* root, int id) {
 }
 
 namespace {
-// The middle of a list box's line, in its viewport (scrolled to show it);
-// nullptr when there is no such line on screen.
-QWidget* LinePoint(QWidget* root, int id, int line, QPoint* at) {
-  auto* list = findCtl<QListWidget>(root, id);
-  QListWidgetItem* item = list ? list->item(line) : nullptr;
-  if (!item || !list->isVisible()) return nullptr;
-  list->scrollToItem(item);
-  const QRect r = list->visualItemRect(item);
+// The middle of a view's top-level line, in its viewport (scrolled to show
+// it); nullptr when there is no such line on screen.
+QWidget* LinePoint(QAbstractItemView* view, int line, QPoint* at) {
+  if (!view || !view->model() || !view->isVisible()) return nullptr;
+  const QModelIndex index = view->model()->index(line, 0);
+  if (!index.isValid()) return nullptr;
+  view->scrollTo(index);
+  const QRect r = view->visualRect(index);
   if (!r.isValid()) return nullptr;
   *at = r.center();
-  return list->viewport();
+  return view->viewport();
+}
+QWidget* LinePoint(QWidget* root, int id, int line, QPoint* at) {
+  return LinePoint(findCtl<QListWidget>(root, id), line, at);
 }
 }  // namespace
 
-bool clickLine(QWidget* root, int id, int line) {
+bool clickLine(QAbstractItemView* view, int line) {
   QPoint at;
-  QWidget* viewport = LinePoint(root, id, line, &at);
+  QWidget* viewport = LinePoint(view, line, &at);
   if (!viewport) return false;
   QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
   processEvents();
   return true;
 }
+
+bool clickLine(QWidget* root, int id, int line) { return clickLine(findCtl<QListWidget>(root, id), line); }
 
 bool doubleClickLine(QWidget* root, int id, int line) {
   QPoint at;
