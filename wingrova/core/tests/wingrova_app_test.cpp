@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -892,6 +893,41 @@ TEST_F(GrovaAppTest, PrintModeWithoutAPrinterWritesAPdfBesideTheProject) {
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("printed to " + dir + "/named.pdf"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(dir + "/named.pdf").substr(0, 4), "%PDF");
+}
+
+// Names that are not UTF-8 (Latin-1 "\xE9t\xE9" and "\xE0t\xE0") keep their
+// bytes: each project prints beside itself to its own PDF, neither
+// overwriting the other, and a PDF named on the command line is that file.
+TEST_F(GrovaAppTest, PrintModeKeepsTheBytesOfNamesThatAreNotUtf8) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string saved = SavedStand("stand.grv");
+    app.reset();
+    const std::string names[2] = {"\xE9t\xE9", "\xE0t\xE0"};
+    for (const std::string& n : names) std::filesystem::copy_file(saved, dir + "/" + n + ".grv");
+
+    GrovaApp::Environment e = Env();
+    e.printerInstalled = false;
+    for (const std::string& n : names) {
+        app = std::make_unique<GrovaApp>(e);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app->Start({"/p", n + ".grv"}), 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("printed to " + dir + "/" + n + ".pdf"), std::string::npos) << err;
+        EXPECT_EQ(ReadFile(dir + "/" + n + ".pdf").substr(0, 4), "%PDF");
+        app.reset();
+    }
+    std::vector<std::string> pdfs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path().filename().string());
+    std::sort(pdfs.begin(), pdfs.end());
+    EXPECT_EQ(pdfs, (std::vector<std::string>{names[1] + ".pdf", names[0] + ".pdf"}));
+
+    const std::string named = "r\xE9sultat.pdf";
+    app = std::make_unique<GrovaApp>(e);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app->Start({"/p", names[0] + ".grv", named}), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(dir + "/" + named).substr(0, 4), "%PDF");
 }
 
 TEST_F(GrovaAppTest, WideTablesKeepEveryColumnOnPaper) {
