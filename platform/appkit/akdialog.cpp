@@ -169,7 +169,10 @@ QListWidget* Dialog::addList(int id, bool sorted, Cell at) {
   l->setSortingEnabled(sorted);
   takeControl(id, l);
   place(l, at);
-  connect(l, &QListWidget::currentRowChanged, this, [this, id] {
+  // The user's choice is told once the selection has changed: a mouse
+  // press makes the line current before it selects it, and the focus alone
+  // makes a line current without selecting it.
+  connect(l, &QListWidget::itemSelectionChanged, this, [this, id] {
     if (!programmatic_) notify(id, Event::SelChange);
   });
   connect(l, &QListWidget::itemDoubleClicked, this, [this, id] { notify(id, Event::DblClk); });

@@ -186,7 +186,11 @@ Answer ResolveAge(const Lookup& q, int s) {
     case S::AgeBreastHeight: {
       float a = q.age();
       if (a < 0.0f || !g_link.bh_age) return false;
-      return q.set(g_link.bh_age(q.rec, a));
+      // Before the stand reaches breast height the age has no meaning: the
+      // cell is left blank, as the other tables leave a negative age.
+      const float bh = g_link.bh_age(q.rec, a);
+      if (!(bh >= 0.0f)) return false;
+      return q.set(bh);
     }
     default: return std::nullopt;
   }

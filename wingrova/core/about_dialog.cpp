@@ -60,9 +60,10 @@ FileVersionsDialog::FileVersionsDialog(QWidget* parent) : Dialog(parent, 10001, 
 
 PrefaceDialog::PrefaceDialog(QWidget* parent, PrefaceChoice& choice)
     : Dialog(parent, 10170, "Welcome to GROVA"), choice_(choice) {
-    addRadio(2635, "create a new file", 1, {0, 0});
-    addRadio(2636, "open an existing file", 1, {1, 0});
-    addCheck(2637, "do not show this dialog box again", {2, 0});
+    addStatic(-1, "Would you like to...", {0, 0});
+    addRadio(2635, "create a new file", 1, {1, 0});
+    addRadio(2636, "open an existing file", 1, {2, 0});
+    addCheck(2637, "do not show this dialog box again", {3, 0});
     addOkCancelHelp();
     setHelpContext(30613);
     setCheck(choice.prefaceDefault == 1 ? 2636 : 2635, true);

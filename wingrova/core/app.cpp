@@ -12,12 +12,15 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "about_dialog.h"
 #include "akprint.h"
@@ -28,6 +31,7 @@
 #include "custom.h"
 #include "desc_view.h"
 #include "document.h"
+#include "fileio.h"
 #include "ini_defaults.h"
 #include "inifile.h"
 #include "specbase.h"
@@ -271,10 +275,7 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
         cmd.path.empty() ? std::string() : (std::filesystem::path(cwd) / cmd.path).string();
     switch (cmd.kind) {
         case CommandLine::PrintFile:
-            exitCode_ = PrintFile(filePath, cmd.output.empty() ? std::string()
-                                                               : QDir(QString::fromStdString(cwd))
-                                                                     .absoluteFilePath(QString::fromStdString(cmd.output))
-                                                                     .toStdString());
+            exitCode_ = PrintFile(filePath, PrintOutputPath(cwd, cmd.output));
             return exitCode_;
         case CommandLine::Bad:
             exitCode_ = 1;
@@ -322,13 +323,18 @@ int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
     const bool installed = env_.printerInstalled ? *env_.printerInstalled
                                                  : !QPrinterInfo::availablePrinterNames().isEmpty();
     const bool fallback = pdf.empty() && qp.outputFileName().isEmpty() && !installed;
-    if (fallback) {
-        const QFileInfo project(QString::fromStdString(path));
-        pdf = project.dir().filePath(project.completeBaseName() + ".pdf").toStdString();
-    }
+    if (fallback) pdf = PdfBesideProject(path);
+    // The PDF's name is kept as bytes (a project's name need not be UTF-8,
+    // and a file name in Qt is text): the pages go to a file of our own,
+    // whose bytes are then saved under that name.
+    QTemporaryDir pages;
     if (!pdf.empty()) {
+        if (!pages.isValid()) {
+            std::fprintf(stderr, "GROVA: %s could not be printed: no temporary folder\n", path.c_str());
+            return 1;
+        }
         qp.setOutputFormat(QPrinter::PdfFormat);
-        qp.setOutputFileName(QString::fromStdString(pdf));
+        qp.setOutputFileName(pages.filePath(QStringLiteral("pages.pdf")));
     }
     if (ok && !qp.outputFileName().isEmpty()) {
         // One file holds both, each from a page of its own.
@@ -341,6 +347,22 @@ int GrovaApp::PrintFile(const std::string& path, const std::string& output) {
         for (WinGrovaView* v : views) v->FillText();
     } else if (ok) {
         for (WinGrovaView* v : views) ok = v->PrintView(false) && ok;
+    }
+    const std::string printed = qp.outputFileName().toStdString();
+    if (!pdf.empty()) qp.setOutputFileName(QString());
+    if (ok && !pdf.empty()) {
+        std::ifstream in(printed, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "GROVA: the printed pages of %s could not be read back\n", path.c_str());
+            ok = false;
+        } else {
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const fileio::WriteResult saved = fileio::WriteFileAtomically(pdf, bytes);
+            if (!saved.ok()) {
+                std::fprintf(stderr, "GROVA: %s\n", saved.message.c_str());
+                ok = false;
+            }
+        }
     }
     if (!ok) {
         std::fprintf(stderr, "GROVA: %s could not be printed\n", path.c_str());

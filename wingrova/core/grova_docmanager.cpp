@@ -1,5 +1,6 @@
 #include "grova_docmanager.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QStyle>
 
@@ -12,6 +13,9 @@ ShutDownDlg::ShutDownDlg(QWidget* parent, const std::string& title) : Dialog(par
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     addStatic(-1, "The table has been changed.", {0, 1});
     addStatic(-1, "Do you want to save the changes?", {1, 1});
+    // The row of five buttons is wider than the icon and the text: the
+    // text's column takes the room, so the lines stay beside the icon.
+    grid()->setColumnStretch(1, 1);
     addRowButton(IDYES, "Yes", true);
     addRowButton(IdYesToAll, "Yes To All");
     addRowButton(IDNO, "No");

@@ -175,6 +175,19 @@ std::string DatabaseUnreadableMessage() {
            "' database file!\nSelect another database?";
 }
 
+std::string PrintOutputPath(const std::string& cwd, const std::string& output) {
+    if (output.empty() || output.front() == '/' || cwd.empty()) return output;
+    return cwd.back() == '/' ? cwd + output : cwd + "/" + output;
+}
+
+std::string PdfBesideProject(const std::string& projectPath) {
+    const size_t slash = projectPath.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = projectPath.rfind('.');
+    const size_t end = dot == std::string::npos || dot < nameAt ? projectPath.size() : dot;
+    return projectPath.substr(0, end) + ".pdf";
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
     if (args.empty()) return c;

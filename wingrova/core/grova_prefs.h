@@ -87,3 +87,10 @@ struct CommandLine {
 // argv[1..]: nothing; "/p", a file and optionally a PDF file to print to
 // (print and quit); a file name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Print mode's file names, as bytes (a name need not be UTF-8): the PDF
+// named on the command line, taken against the folder `cwd` when relative;
+// and the PDF beside a project, its path with the file name's last
+// extension replaced by ".pdf" ("/d/a.b.grv" gives "/d/a.b.pdf").
+std::string PrintOutputPath(const std::string& cwd, const std::string& output);
+std::string PdfBesideProject(const std::string& projectPath);

@@ -1700,6 +1700,60 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
     EXPECT_TRUE(doc->isDirty());
 }
 
+// The pages' single-choice lists under the mouse: the page is shown, one
+// line clicked in its rectangle, then the button pressed; the clicked line
+// is the one deleted or added.
+TEST_F(BatchWindowTest, PageListsActOnTheLineClicked) {
+    enum Effect { Deleted, Added };
+    const struct {
+        const char* what;
+        int command;  // the page
+        int list, line, button;
+        int target;  // the list that shows the effect
+        Effect effect;
+    } cases[] = {
+        {"site index mapping", 18008, ConversionDialog::IdList, 2, ConversionDialog::IdDelete, ConversionDialog::IdList,
+         Deleted},
+        {"volume mapping", 18009, ConversionDialog::IdList, 0, ConversionDialog::IdDelete, ConversionDialog::IdList,
+         Deleted},
+        {"available output column", 18005, IdCustomAvailable, 3, IdCustomAdd, IdCustomSelected, Added},
+        {"selected output column", 18005, IdCustomSelected, 1, IdCustomRemove, IdCustomSelected, Deleted},
+    };
+    const std::string gvx = WriteGvx("lists", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    doc->Settings().output_format = OUTPUT_FORMAT_CUSTOM;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> before, after;
+        std::string clicked;
+        ui.answerDialog([&](Dialog& d) {
+            EXPECT_TRUE(appkit::testing::activate(&d));
+            if (c.list == IdCustomSelected) {  // two columns to choose from
+                for (int i = 0; i < 2; ++i) {
+                    d.setSelIndex(IdCustomAvailable, 0);
+                    d.command(IdCustomAdd);
+                }
+            }
+            for (int i = 0; i < d.count(c.target); ++i) before.push_back(d.itemText(c.target, i));
+            clicked = d.itemText(c.list, c.line);
+            EXPECT_TRUE(appkit::testing::clickLine(&d, c.list, c.line));
+            d.command(c.button);
+            for (int i = 0; i < d.count(c.target); ++i) after.push_back(d.itemText(c.target, i));
+            d.command(IdCancel);
+            return d.result();
+        });
+        ui.answerMessages({IDYES});  // "Are you sure ...?"
+        ASSERT_TRUE(Enabled(c.command)) << c.command;
+        Action(c.command)->trigger();
+        ASSERT_FALSE(clicked.empty());
+        std::vector<std::string> expected = before;
+        if (c.effect == Added) expected.push_back(clicked);
+        else expected.erase(expected.begin() + c.line);
+        EXPECT_EQ(after, expected);
+    }
+}
+
 TEST_F(BatchWindowTest, CancelOnEveryPageLeavesTheDocumentAlone) {
     const std::string gvx = WriteGvx("cancel", false);
     ASSERT_EQ(Start({gvx}), -1);

@@ -152,6 +152,44 @@ TEST_F(PlotDialogsTest, CurveListMovesDeletesAndEditsThroughCurveProperties) {
   EXPECT_EQ(plot.FindCurve("c")->style, kStylePoint | kStyleHidden);
 }
 
+// Shown for real: one mouse click on a curve's line, then a mouse click on
+// the button, acts on the curve clicked.
+TEST_F(PlotDialogsTest, CurveListActsOnTheCurveClicked) {
+  const struct {
+    int line, button;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {1, IdUp, {"Curve b", "Curve a", "Curve c"}},
+      {0, IdDown, {"Curve b", "Curve a", "Curve c"}},
+      {2, IdDelete, {"Curve a", "Curve b"}},
+      {1, IdCurveProperties, {"Curve a", "Renamed b", "Curve c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Plot p;
+    for (const char* n : {"a", "b", "c"}) {
+      PlotCurve* curve = p.NewCurve();
+      curve->name = n;
+      curve->title = std::string("Curve ") + n;
+    }
+    ScriptedUi scripted;
+    scripted.answerDialog([](Dialog& d) {  // the curve's properties
+      d.setText(IdCurveTitle, "Renamed " + d.text(IdCurveTitle).substr(6));
+      d.command(IdOk);
+      return d.result();
+    });
+    DrawOrderDialog d(nullptr, p);
+    ASSERT_TRUE(appkit::testing::activate(&d));
+    ASSERT_TRUE(appkit::testing::clickLine(&d, IdCurveList, c.line));
+    EXPECT_TRUE(d.isEnabled(c.button));
+    appkit::testing::clickCtl(&d, c.button);
+    d.command(IdOk);
+    std::vector<std::string> titles;
+    for (PlotCurve* curve : p.DrawOrder()) titles.push_back(*curve->title);
+    EXPECT_EQ(titles, c.titles);
+  }
+}
+
 TEST_F(PlotDialogsTest, CancelKeepsOrderButNotCurveEdits) {
   ui.answerDialog([](Dialog& d) {
     d.setSelIndex(IdCurveList, 0);

@@ -114,6 +114,31 @@ TEST(SellingPricesForm, TheCalculatorSetsTheZonePrice) {
     EXPECT_EQ(s.grid().text(8, c), "$90,000");
 }
 
+// Shown for real: one mouse click on a species' line, then a mouse click on
+// Edit Price, opens the calculator of the species clicked.
+TEST(SellingPricesForm, EditPriceOpensTheSpeciesClicked) {
+    Sample s;
+    std::string clicked, opened;
+    s.ui.answerModal([&](QDialog& d) {
+        auto* f = qobject_cast<SpecCostForm*>(&d);
+        if (!f) return 0;
+        EXPECT_TRUE(appkit::testing::activate(f));
+        clicked = f->list()->topLevelItem(1)->text(1).toStdString();
+        EXPECT_TRUE(appkit::testing::clickLine(f->list(), 1));
+        s.ui.answerModal([&](QDialog& e) {
+            opened = child<QLabel>(e, "lblSpecies")->text().toStdString();
+            return 0;
+        });
+        QTest::mouseClick(child<QPushButton>(d, "cmdEditCost"), Qt::LeftButton);
+        f->finish();
+        return f->result();
+    });
+    s.main.findChild<QPushButton*>("cmdSellPrice")->click();
+    EXPECT_EQ(s.ui.modals, (std::vector<std::string>{"frmSpecCost", "frmSpec"}));
+    EXPECT_FALSE(clicked.empty());
+    EXPECT_EQ(opened, clicked);
+}
+
 TEST(SellingPricesForm, ResetAsksFirst) {
     Sample s;
     const int fd = s.species("Douglas-fir");

@@ -368,6 +368,42 @@ TEST(AboutForm, FromTheMenuItWaitsForOk) {
     EXPECT_FALSE(about.isVisible());
 }
 
+// Shown for real: one mouse click on an entry, then a mouse click on a
+// button, opens the clicked entry's document.
+TEST(InformationForm, OneClickChoosesTheEntryTheButtonOpens) {
+    ScriptedUi ui;
+    bkftest::FakeUi fake;
+    Window win;
+    win.w->startUp({bkftest::sampleProject()});
+    const std::string doc = bkftest::programFolder() + "Doc/";
+    const struct {
+        int mode;
+        const char* entry;
+        int button;
+        std::string opened;
+    } cases[] = {
+        {0, "Douglas-fir", 0, doc + "fd_info.pdf"},
+        {0, "Sprigmark", 1, kSpeciesBookAddress},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        InformationForm info(win.ws, fake, false, doc);
+        info.modeButton(c.mode)->setChecked(true);
+        ASSERT_TRUE(appkit::testing::activate(&info));
+        QListWidget* list = info.listBox();
+        // Start from another entry than the one to click.
+        list->setCurrentRow(list->count() - 1);
+        int line = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == c.entry) line = i;
+        ASSERT_GE(line, 0);
+        ASSERT_TRUE(appkit::testing::clickLine(list, line));
+        QTest::mouseClick(info.launchButton(c.button), Qt::LeftButton);
+        ASSERT_FALSE(fake.opened.empty());
+        EXPECT_EQ(fake.opened.back(), c.opened);
+    }
+}
+
 TEST(InformationForm, ListsEnablingAndLaunches) {
     ScriptedUi ui;
     bkftest::FakeUi fake;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -177,6 +178,46 @@ void clickCtl(QWidget* root, int id) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
     processEvents();
   }
+}
+
+namespace {
+// The middle of a view's top-level line, in its viewport (scrolled to show
+// it); nullptr when there is no such line on screen.
+QWidget* LinePoint(QAbstractItemView* view, int line, QPoint* at) {
+  if (!view || !view->model() || !view->isVisible()) return nullptr;
+  const QModelIndex index = view->model()->index(line, 0);
+  if (!index.isValid()) return nullptr;
+  view->scrollTo(index);
+  const QRect r = view->visualRect(index);
+  if (!r.isValid()) return nullptr;
+  *at = r.center();
+  return view->viewport();
+}
+QWidget* LinePoint(QWidget* root, int id, int line, QPoint* at) {
+  return LinePoint(findCtl<QListWidget>(root, id), line, at);
+}
+}  // namespace
+
+bool clickLine(QAbstractItemView* view, int line) {
+  QPoint at;
+  QWidget* viewport = LinePoint(view, line, &at);
+  if (!viewport) return false;
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  processEvents();
+  return true;
+}
+
+bool clickLine(QWidget* root, int id, int line) { return clickLine(findCtl<QListWidget>(root, id), line); }
+
+bool doubleClickLine(QWidget* root, int id, int line) {
+  QPoint at;
+  QWidget* viewport = LinePoint(root, id, line, &at);
+  if (!viewport) return false;
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  processEvents();
+  return true;
 }
 
 void processEvents() {

@@ -16,6 +16,7 @@
 #include "akdialog.h"
 #include "akui.h"
 
+class QAbstractItemView;
 class QUrl;
 
 namespace appkit::testing {
@@ -103,6 +104,15 @@ void clearByKeys(QWidget* root, int id);
 void replaceText(QWidget* root, int id, const std::string& text);
 // Clicks a control (a mouse click in its middle).
 void clickCtl(QWidget* root, int id);
+// Clicks line `line` of a list box with the mouse, in the middle of the
+// line's rectangle (the list is scrolled to show it first); false when the
+// control is no list box, has no such line or is not shown.
+bool clickLine(QWidget* root, int id, int line);
+// The same for any list or tree view (its top-level line `line`).
+bool clickLine(QAbstractItemView* view, int line);
+// Double-clicks that line as the mouse does: press, release, double click,
+// release.
+bool doubleClickLine(QWidget* root, int id, int line);
 // Lets queued events (posted commands, notifications) run.
 void processEvents();
 

@@ -52,6 +52,38 @@ TEST(ColumnLists, ShowsUsedColumnsAndOneHighlight) {
   EXPECT_EQ(Highlighted(d, 106), 1);
 }
 
+// One mouse click on a line chooses that column and line, in whichever
+// column it lands; a double click asks for the edit of the clicked column.
+TEST(ColumnLists, OneMouseClickChoosesTheColumnAndLine) {
+  const struct {
+    int column, line;
+  } cases[] = {{1, 1}, {2, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "column " << c.column << " line " << c.line);
+    ScriptedUi ui;
+    ListsDialog d(true);
+    for (const char* k : {"1", "2", "3"}) d.cols->model().Append({k, "x"});
+    d.cols->model().Select(0, 0);
+    d.cols->Show();
+    ASSERT_TRUE(activate(&d));
+    ASSERT_TRUE(clickLine(&d, 105 + c.column, c.line));
+    EXPECT_EQ(d.cols->model().selected(), c.column);
+    EXPECT_EQ(d.cols->model().currentRow(), c.line);
+    for (int col = 0; col < 3; ++col)
+      EXPECT_EQ(Highlighted(d, 105 + col), col == c.column ? c.line : -1) << "column " << col;
+    EXPECT_EQ(d.selects, 1);
+  }
+  ScriptedUi ui;
+  ListsDialog d(true);
+  for (const char* k : {"1", "2", "3"}) d.cols->model().Append({k, "x"});
+  d.cols->model().Select(0, 0);
+  d.cols->Show();
+  ASSERT_TRUE(activate(&d));
+  ASSERT_TRUE(doubleClickLine(&d, 107, 1));
+  EXPECT_EQ(d.cols->model().selected(), 2);
+  EXPECT_EQ(d.edits, 1);
+}
+
 TEST(ColumnLists, ClicksAndArrowKeysMoveTheSelection) {
   ScriptedUi ui;
   ListsDialog d(true);

@@ -12,6 +12,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "aktesting.h"
 #include "appkit.h"
@@ -120,6 +123,62 @@ TEST(Dialog, HandlersAndStandardIds) {
   clickCtl(&d, IdOk);
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), IdOk);
+}
+
+// A single-choice list tells its handler the line the user chose, by the
+// mouse as by the keys, once the line is chosen; the line that Qt makes
+// current when the list merely takes the focus is no choice.
+TEST(Dialog, SingleChoiceListTellsTheLineTheUserChose) {
+  enum Focus { NoFocus, TabIn };
+  const struct {
+    const char* what;
+    int before;  // the line the program chose, -1 none
+    Focus focus;
+    std::function<void(QListWidget*)> act;
+    std::vector<int> told;  // selIndex as each SelChange handler saw it
+    int after;
+  } cases[] = {
+      {"click, nothing chosen", -1, NoFocus, [](QListWidget* l) { clickLine(l->window(), 106, 1); }, {1}, 1},
+      {"click on another line", 0, NoFocus, [](QListWidget* l) { clickLine(l->window(), 106, 2); }, {2}, 2},
+      {"click on the line the focus made current", -1, TabIn,
+       [](QListWidget* l) { clickLine(l->window(), 106, 0); }, {0}, 0},
+      {"click on the chosen line", 1, NoFocus, [](QListWidget* l) { clickLine(l->window(), 106, 1); }, {}, 1},
+      {"focus alone", -1, TabIn, [](QListWidget*) {}, {}, -1},
+      {"Down from the chosen line", 0, TabIn, [](QListWidget* l) { QTest::keyClick(l, Qt::Key_Down); }, {1}, 1},
+      {"End key", 0, TabIn, [](QListWidget* l) { QTest::keyClick(l, Qt::Key_End); }, {2}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedUi ui;
+    SampleDialog d;
+    for (const char* line : {"FDC", "HWC", "CWC"}) d.addString(106, line);
+    if (c.before >= 0) d.setSelIndex(106, c.before);
+    std::vector<int> told;
+    d.on(106, Event::SelChange, [&] { told.push_back(d.selIndex(106)); });
+    ASSERT_TRUE(activate(&d));
+    auto* list = d.ctl<QListWidget>(106);
+    if (c.focus == TabIn) {
+      focusCtl(&d, 106);
+      ASSERT_TRUE(list->hasFocus());
+    }
+    c.act(list);
+    processEvents();
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(d.selIndex(106), c.after);
+  }
+}
+
+// A double click tells the choice of the line first, then the double click.
+TEST(Dialog, DoubleClickChoosesTheLineFirst) {
+  ScriptedUi ui;
+  SampleDialog d;
+  for (const char* line : {"FDC", "HWC", "CWC"}) d.addString(106, line);
+  std::vector<std::string> told;
+  d.on(106, Event::SelChange, [&] { told.push_back("sel " + std::to_string(d.selIndex(106))); });
+  d.on(106, Event::DblClk, [&] { told.push_back("dbl " + std::to_string(d.selIndex(106))); });
+  ASSERT_TRUE(activate(&d));
+  ASSERT_TRUE(doubleClickLine(&d, 106, 2));
+  EXPECT_EQ(told, (std::vector<std::string>{"sel 2", "dbl 2"}));
 }
 
 TEST(Dialog, CloseBoxAndEscapeCancelUnlessHandled) {

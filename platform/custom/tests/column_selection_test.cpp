@@ -403,6 +403,40 @@ TEST_F(Formatter, ValuesOfSourceCodes) {
   EXPECT_FLOAT_EQ(v, 0.3f);
 }
 
+// A breast-height age below 0 (a stand not yet at breast height) has no
+// meaning: no value, a blank cell; from breast height on it is shown.
+TEST_F(Formatter, BreastHeightAgeIsBlankBeforeBreastHeight) {
+  Document_Output_Tables& r = *rec_;
+  CustomEngineLink link = GetCustomEngineLink();
+  link.bh_age = [](Document_Output_Tables*, float age) { return age - 20.0f; };  // 20 years to breast height
+  SetCustomEngineLink(link);
+  // Rows at stand ages 10, 20, 30: breast-height ages -10, 0, 10.
+  const struct {
+    int row;
+    bool has;
+    float bh;
+  } cases[] = {{0, false, 0.0f}, {1, true, 0.0f}, {2, true, 10.0f}};
+  short list[1] = {0}, count = 1;
+  ColumnSelection s(list, &count, cols_, groups_, sets_);
+  for (int kind : {-1, 2}) {  // the named entry, and "Age" shown as breast-height age
+    r.input.age_output_type = static_cast<int16_t>(kind < 0 ? 0 : kind);
+    const int source = kind < 0 ? CustomSource::AgeBreastHeight : CustomSource::Age;
+    for (const auto& c : cases) {
+      float v = 0.0f;
+      EXPECT_EQ(s.LookupColumnValue(rec_, c.row, source, &v, 12.5f), c.has) << kind << " row " << c.row;
+      if (c.has) EXPECT_FLOAT_EQ(v, c.bh);
+    }
+  }
+  // In the table: a blank cell of the column's width, then the ages.
+  r.input.age_output_type = 2;
+  std::ostringstream out;
+  s.ViewOutputTable(out, rec_, nullptr, "\n", 0);
+  EXPECT_EQ(out.str(), "     \n  0.0\n 10.0\n");
+  link.bh_age = nullptr;
+  SetCustomEngineLink(link);
+  r.input.age_output_type = 0;
+}
+
 // The general age entries ("Age": -1 in wingrova, -58 in bgrova) show the
 // kind of the record's age_output_type; the named ones keep their own.
 TEST_F(Formatter, AgeEntriesFollowTheRecordsAgeKind) {

@@ -159,4 +159,34 @@ TEST(CommandLineForms, EachForm) {
     }
 }
 
+// Print mode's PDF names are made from the bytes of the names given: a name
+// that is not UTF-8 keeps its bytes, so two such projects print to two files.
+TEST(CommandLineForms, PrintFileNamesKeepTheirBytes) {
+    const struct {
+        const char* project;
+        const char* pdf;
+    } beside[] = {
+        {"/d/stand.grv", "/d/stand.pdf"},
+        {"/d/a.b.grv", "/d/a.b.pdf"},
+        {"/d/noext", "/d/noext.pdf"},
+        {"/d.x/noext", "/d.x/noext.pdf"},
+        {"/d/\xE9t\xE9.grv", "/d/\xE9t\xE9.pdf"},
+        {"/d/\xE0t\xE0.grv", "/d/\xE0t\xE0.pdf"},
+        {"/f\xF6rst/\xFF.grv", "/f\xF6rst/\xFF.pdf"},
+    };
+    for (const auto& c : beside) EXPECT_EQ(PdfBesideProject(c.project), c.pdf) << c.project;
+    const struct {
+        const char* cwd;
+        const char* output;
+        const char* path;
+    } named[] = {
+        {"/w", "out.pdf", "/w/out.pdf"},
+        {"/w/", "sub/r\xE9sum\xE9.pdf", "/w/sub/r\xE9sum\xE9.pdf"},
+        {"/w", "/abs/\xE9.pdf", "/abs/\xE9.pdf"},
+        {"/w\xE9", "a.pdf", "/w\xE9/a.pdf"},
+        {"/w", "", ""},
+    };
+    for (const auto& c : named) EXPECT_EQ(PrintOutputPath(c.cwd, c.output), c.path) << c.output;
+}
+
 }  // namespace

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
+#include <QRadioButton>
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 
 #include <sys/resource.h>
 
+#include "about_dialog.h"
 #include "aktesting.h"
 #include "app.h"
 #include "desc_view.h"
@@ -135,6 +139,50 @@ protected:
 TEST_F(GrovaAppTest, EveryManagerMessageHasItsText) {
     app = std::make_unique<GrovaApp>(Env());
     for (int id : DocManager::kMessageIds) EXPECT_TRUE(HasString(id)) << id;
+}
+
+// Shown for real. The start-up prompt asks its question above the two
+// choices; the exit prompt's two lines stand beside the question icon, not
+// pushed to the right by the row of five buttons.
+TEST_F(GrovaAppTest, StartUpAndExitPromptsReadAsQuestions) {
+    auto label = [](QWidget& w, const char* text) -> QLabel* {
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->text() == text) return l;
+        return nullptr;
+    };
+    auto at = [](QWidget& window, QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+
+    PrefaceChoice choice{0, false};
+    PrefaceDialog preface(nullptr, choice);
+    ASSERT_TRUE(appkit::testing::activate(&preface));
+    QLabel* question = label(preface, "Would you like to...");
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    const QRect create = at(preface, preface.ctl(2635));
+    EXPECT_LE(at(preface, question).bottom(), create.top()) << "the question comes first";
+    EXPECT_LE(at(preface, question).left(), create.left());
+
+    ShutDownDlg shutDown(nullptr, "UnNamed1");
+    ASSERT_TRUE(appkit::testing::activate(&shutDown));
+    QLabel* icon = nullptr;
+    for (QLabel* l : shutDown.findChildren<QLabel*>())
+        if (!l->pixmap().isNull()) icon = l;
+    ASSERT_NE(icon, nullptr);
+    // Where the icon is drawn (a label draws its picture at its left).
+    ASSERT_TRUE(icon->alignment() & Qt::AlignLeft);
+    const int iconRight = at(shutDown, icon).left() + icon->contentsRect().left() +
+                          static_cast<int>(icon->pixmap().deviceIndependentSize().width());
+    for (const char* text : {"The table has been changed.", "Do you want to save the changes?"}) {
+        SCOPED_TRACE(text);
+        QLabel* line = label(shutDown, text);
+        ASSERT_NE(line, nullptr);
+        const QRect lineAt = at(shutDown, line);
+        // Beside the icon: the gap is the layout's spacing, a few pixels.
+        EXPECT_GT(lineAt.left(), iconRight);
+        EXPECT_LE(lineAt.left() - iconRight, 20);
+        // The text itself starts where its label does.
+        EXPECT_TRUE(line->alignment() & Qt::AlignLeft);
+    }
 }
 
 TEST_F(GrovaAppTest, StartsWithAboutAndThePrefaceThenNew) {
@@ -845,6 +893,41 @@ TEST_F(GrovaAppTest, PrintModeWithoutAPrinterWritesAPdfBesideTheProject) {
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("printed to " + dir + "/named.pdf"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(dir + "/named.pdf").substr(0, 4), "%PDF");
+}
+
+// Names that are not UTF-8 (Latin-1 "\xE9t\xE9" and "\xE0t\xE0") keep their
+// bytes: each project prints beside itself to its own PDF, neither
+// overwriting the other, and a PDF named on the command line is that file.
+TEST_F(GrovaAppTest, PrintModeKeepsTheBytesOfNamesThatAreNotUtf8) {
+    ASSERT_EQ(Start({}), -1);
+    const std::string saved = SavedStand("stand.grv");
+    app.reset();
+    const std::string names[2] = {"\xE9t\xE9", "\xE0t\xE0"};
+    for (const std::string& n : names) std::filesystem::copy_file(saved, dir + "/" + n + ".grv");
+
+    GrovaApp::Environment e = Env();
+    e.printerInstalled = false;
+    for (const std::string& n : names) {
+        app = std::make_unique<GrovaApp>(e);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app->Start({"/p", n + ".grv"}), 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("printed to " + dir + "/" + n + ".pdf"), std::string::npos) << err;
+        EXPECT_EQ(ReadFile(dir + "/" + n + ".pdf").substr(0, 4), "%PDF");
+        app.reset();
+    }
+    std::vector<std::string> pdfs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path().filename().string());
+    std::sort(pdfs.begin(), pdfs.end());
+    EXPECT_EQ(pdfs, (std::vector<std::string>{names[1] + ".pdf", names[0] + ".pdf"}));
+
+    const std::string named = "r\xE9sultat.pdf";
+    app = std::make_unique<GrovaApp>(e);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app->Start({"/p", names[0] + ".grv", named}), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(dir + "/" + named).substr(0, 4), "%PDF");
 }
 
 TEST_F(GrovaAppTest, WideTablesKeepEveryColumnOnPaper) {

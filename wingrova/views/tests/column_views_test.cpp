@@ -333,6 +333,46 @@ TEST_F(ColumnViewsTest, FixedViewsHeadTheirColumnsByteForByte) {
     LogWarningSource() = [](const char* code, int si) { return GetLogWarning(code, si); };
 }
 
+// The custom table's breast-height age is blank while the stand is below
+// breast height (stand age 0 of a planted stand) and counts one year per
+// year from then on; the stand age beside it is always shown.
+TEST_F(ColumnViewsTest, CustomTableLeavesBreastHeightAgeBlankBelowBreastHeight) {
+    Start();
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    Document_Output_Tables& rec = doc->record();
+    InRcd& in = rec.input;
+    in.custom_columns[0] = 95;  // Age, Breast Height (BH)
+    in.custom_columns[1] = 94;  // Age, Planting (Stand)
+    in.num_customcolumns = 2;
+    in.AnalysisFlags |= ANALYSIS_CUSTOM_COLUMNS;
+    auto* view = dynamic_cast<TCustomView*>(doc->ShowView(14));
+    ASSERT_NE(view, nullptr);
+    std::ostringstream out;
+    view->WriteTable(out, &rec, nullptr, "\n", false);
+    std::vector<std::string> l = Lines(out.str());
+    if (in.column_headings) l.pop_back();  // the closing rule
+    const int rows = rec.num_rows;
+    ASSERT_GE(static_cast<int>(l.size()), rows);
+    ASSERT_GE(rows, 3);
+    ASSERT_EQ(rec.row_age[0], 0.0f);
+    std::vector<std::vector<double>> cells;
+    for (int i = 0; i < rows; ++i) {
+        std::istringstream line(l[l.size() - rows + i]);
+        std::vector<double> v;
+        for (double x; line >> x;) v.push_back(x);
+        cells.push_back(v);
+    }
+    EXPECT_EQ(cells[0], std::vector<double>{0.0}) << "age 0: no breast-height age, stand age 0";
+    for (int i = 1; i < rows; ++i) {
+        ASSERT_EQ(cells[i].size(), 2u) << i;
+        EXPECT_DOUBLE_EQ(cells[i][1], rec.row_age[i]) << i;
+        EXPECT_GE(cells[i][0], 0.0) << i;
+        EXPECT_LT(cells[i][0], rec.row_age[i]) << i;
+        EXPECT_NEAR(cells[i][0] - cells[1][0], rec.row_age[i] - rec.row_age[1], 0.11) << i;
+    }
+}
+
 TEST_F(ColumnViewsTest, TimberSupplyRunsOnItsOwnCopy) {
     Start();
     WinGrovaDocument* doc = NewStand();
