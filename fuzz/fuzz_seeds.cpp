@@ -149,6 +149,14 @@ void BgrovaOutputSeeds() {
   t += "----------------------------------\r\r\n";
   Seed("fuzz_yield_import", "standard.out", t);
   Seed("fuzz_yield_import", "errors.err", "   Input file: in.dat\r\n\r\n\r\n   *** No errors ***\r\n");
+  // A volume no 32-bit cell of a curve holds (it once gave an endless
+  // total and culmination).
+  Seed("fuzz_yield_import", "unfit.out",
+       "h1\r\nh2\r\nh3\r\n----------------------------------\r\n  Age   Volume\r\n   10    50.0\r\n"
+       "   20 1.0e300\r\n   30    70.0\r\n----------------------------------\r\n");
+  Seed("fuzz_yield_import", "morvout.dat",
+       "Yield table: x\r\nBKF        1   10     10.0     20.0\r\nBKF        1   20     9e39   -1e300      5.0\r\n"
+       "VVVVVV\r\nBKF        1  350      1.0\r\n");
   Seed("fuzz_bgrova_preferences", "bgrova.ini",
        "[Preferences]\r\nFont Size=16\r\nFont Ital=OFF\r\nFont Weight=400\r\nFont Name=Courier New\r\n"
        "[Recent Files]\r\nFile1=/home/a/w.gvx\r\nFile2=b.gvx\r\n");
