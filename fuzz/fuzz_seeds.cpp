@@ -161,6 +161,10 @@ void BgrovaOutputSeeds() {
        "[Preferences]\r\nFont Size=16\r\nFont Ital=OFF\r\nFont Weight=400\r\nFont Name=Courier New\r\n"
        "[Recent Files]\r\nFile1=/home/a/w.gvx\r\nFile2=b.gvx\r\n");
   Seed("fuzz_bgrova_preferences", "standard.out", t);
+  // Values that reading changes unless they are written quoted.
+  Seed("fuzz_bgrova_preferences", "quoted.ini",
+       "[Preferences]\r\nFont Name=\"\"Courier New\"\"\r\n[Recent Files]\r\nFile1=\"'/a/w.gvx'\"\r\n"
+       "File2=\"  b.gvx \"\r\n");
 }
 
 }  // namespace

@@ -63,6 +63,15 @@ std::string unquote(const std::string& v) {
   return v;
 }
 
+// A value as it is written: as it is when reading gives it back so, else
+// (blanks at its ends, which reading trims, or a pair of the same quotes
+// around it, which reading strips) inside a pair of double quotes, which
+// reading strips again, and only them.
+std::string written(const std::string& v) {
+  if (unquote(trim(v)) == v) return v;
+  return "\"" + v + "\"";
+}
+
 struct ReadOnlyNotices {
   std::mutex mutex;
   std::function<void(const std::string&, const std::string&)> notice;
@@ -197,7 +206,7 @@ void Profile::WriteString(const char* key, const char* value) {
   if (!key) return;
   std::string k = trim(key);
   if (k.empty()) return;
-  std::string v = trim(value ? value : "");
+  const std::string v = written(value ? value : "");
   int i = findKey(k);
   if (i >= 0) {
     // The key keeps its spelling in the file.

@@ -4,7 +4,11 @@
 //  - Blanks (spaces and tabs) around section names, keys and values are
 //    trimmed; a key written as "Thinning " is therefore stored and found as
 //    "Thinning".
-//  - A value enclosed in a pair of double or single quotes loses them.
+//  - A value enclosed in a pair of double or single quotes loses them, so
+//    `Name="  two  "` reads as "  two  ".
+//  - A value is written so that reading gives it back: as it is, or, when
+//    it has blanks at its ends or a pair of the same quotes around it,
+//    inside one more pair of double quotes.
 //  - Lines starting with ';' are comments. Text after the value is part of
 //    the value (there are no trailing comments).
 //  - With duplicate keys (or sections) the first one wins.
@@ -60,6 +64,8 @@ class Profile {
 
   // Sets `key` to `value` (the first occurrence is rewritten in place; a new
   // key goes after the section's last key; a new section goes at the end).
+  // GetString gives the value back unchanged, unless it holds a line break
+  // or a NUL, which a line of the file cannot carry.
   void WriteString(const char* key, const char* value);
   void WriteInt(const char* key, int value);
   // Removes every occurrence of `key` from the section.
