@@ -115,11 +115,21 @@ void ProgramFileSeeds() {
     p.SetSection(kEconomicDefaultsSection);
     WriteEconomicDefaults(p, doc.get());
   }
-  Seed("fuzz_settings_file", "wingrova.ini", fuzz::ReadFile(ini));
+  // The built-in stand's settings, one seed per section: each reader reads
+  // its own section, and a smaller file runs faster.
+  const std::string whole = fuzz::ReadFile(ini);
+  const std::size_t econ = whole.find("[Economic Analysis Defaults]");
+  if (econ == std::string::npos) fuzz::Fail("no economics section in the settings file", __FILE__, __LINE__);
+  Seed("fuzz_settings_file", "stand.ini", whole.substr(0, econ));
+  Seed("fuzz_settings_file", "economics.ini", whole.substr(econ));
   Seed("fuzz_settings_file", "small.ini", "; comment\r\n[Default Stand Settings]\r\nNumber Of Species=1\r\n'Key' = \"v\"\r\n");
 
-  Seed("fuzz_species_db", "spectrt", std::string(1, '\0') + fuzz::ReadFile(fuzz::ProgramFolder() + "/SpecTrt.Dbf"));
-  Seed("fuzz_species_db", "yieldtbl", std::string(1, '\1') + fuzz::ReadFile(fuzz::ProgramFolder() + "/YieldTbl.Dbf"));
+  // The small database's files (the sample's are 22 MB).
+  const std::string small = fuzz::ProgramFolder() + "/fuzzdb";
+  const std::string spec = fuzz::ReadFile(small + "/SpecTrt.Dbf"), yield = fuzz::ReadFile(small + "/YieldTbl.Dbf");
+  if (spec.empty() || yield.empty()) fuzz::Fail(("no small species database in " + small).c_str(), __FILE__, __LINE__);
+  Seed("fuzz_species_db", "spectrt", std::string(1, '\0') + spec);
+  Seed("fuzz_species_db", "yieldtbl", std::string(1, '\1') + yield);
 }
 
 void PlannerSeeds() {

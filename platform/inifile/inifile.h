@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // What the read-only notice shows for `path`.
@@ -84,10 +85,15 @@ class Profile {
   int findSection(const std::string& name) const;   // index of the header line, -1
   int findKey(const std::string& key) const;         // index of the key line, -1
   void load();
+  void dropIndex();  // after lines were added or removed, or the section changed
 
   std::string path_;
   std::string section_;
   std::vector<std::string> lines_;  // the file's lines, without line ends
   bool dirty_ = false;
   bool crlf_ = false;               // the file used CR LF line ends
+  // The section's key lines by key in capitals (first occurrences only),
+  // built by the first lookup after a change.
+  mutable std::unordered_map<std::string, int> keyIndex_;
+  mutable bool indexed_ = false;
 };

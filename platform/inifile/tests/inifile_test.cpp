@@ -130,6 +130,30 @@ TEST_F(IniFile, WritesKeepEverythingElseInPlace) {
   EXPECT_EQ(Profile("Preferences", path_.c_str()).GetString("dup", "gone"), "gone");
 }
 
+TEST_F(IniFile, LookupsFollowTheProfilesOwnChanges) {
+  write("[A]\nx=1\ny=2\n[B]\nx=9\n");
+  Profile p("A", path_.c_str());
+  EXPECT_EQ(p.GetString("X"), "1");
+  p.WriteString("New", "n");  // a line added after y
+  EXPECT_EQ(p.GetString("new"), "n");
+  EXPECT_EQ(p.GetString("y"), "2");
+  p.DeleteKey("x");  // the lines after it move up
+  EXPECT_EQ(p.GetString("x", "gone"), "gone");
+  EXPECT_EQ(p.GetString("y"), "2");
+  EXPECT_EQ(p.GetString("new"), "n");
+  p.WriteString("y", "3");  // rewritten in place
+  EXPECT_EQ(p.GetInt("y", 0), 3);
+  p.SetSection("b");
+  EXPECT_EQ(p.GetString("x"), "9");
+  p.SetSection("C");  // a section added at the end
+  EXPECT_FALSE(p.HasKey("z"));
+  p.WriteString("z", "c");
+  EXPECT_EQ(p.GetString("z"), "c");
+  p.SetSection("A");
+  EXPECT_EQ(p.Keys(), (std::vector<std::string>{"y", "New"}));
+  EXPECT_EQ(p.GetString("z", "none"), "none");
+}
+
 TEST_F(IniFile, ValuesSurviveWritesAndReads) {
   // Each value written, saved and read back, three times over, and the line
   // the file holds: reading trims blanks and strips a pair of the same
