@@ -130,6 +130,13 @@ void ProgramFileSeeds() {
   if (spec.empty() || yield.empty()) fuzz::Fail(("no small species database in " + small).c_str(), __FILE__, __LINE__);
   Seed("fuzz_species_db", "spectrt", std::string(1, '\0') + spec);
   Seed("fuzz_species_db", "yieldtbl", std::string(1, '\1') + yield);
+  // Its YieldTbl.Dbf claiming 4096 records in its header (32-bit count at
+  // byte 4): a file that large is read on several threads, and this one is
+  // refused where its records end.
+  std::string claims = yield;
+  if (claims.size() < 8) fuzz::Fail("the small YieldTbl.Dbf has no header", __FILE__, __LINE__);
+  claims.replace(4, 4, std::string("\x00\x10\x00\x00", 4));
+  Seed("fuzz_species_db", "yieldtbl-claims-4096", std::string(1, '\1') + claims);
 }
 
 void PlannerSeeds() {
