@@ -115,11 +115,28 @@ void ProgramFileSeeds() {
     p.SetSection(kEconomicDefaultsSection);
     WriteEconomicDefaults(p, doc.get());
   }
-  Seed("fuzz_settings_file", "wingrova.ini", fuzz::ReadFile(ini));
+  // The built-in stand's settings, one seed per section: each reader reads
+  // its own section, and a smaller file runs faster.
+  const std::string whole = fuzz::ReadFile(ini);
+  const std::size_t econ = whole.find("[Economic Analysis Defaults]");
+  if (econ == std::string::npos) fuzz::Fail("no economics section in the settings file", __FILE__, __LINE__);
+  Seed("fuzz_settings_file", "stand.ini", whole.substr(0, econ));
+  Seed("fuzz_settings_file", "economics.ini", whole.substr(econ));
   Seed("fuzz_settings_file", "small.ini", "; comment\r\n[Default Stand Settings]\r\nNumber Of Species=1\r\n'Key' = \"v\"\r\n");
 
-  Seed("fuzz_species_db", "spectrt", std::string(1, '\0') + fuzz::ReadFile(fuzz::ProgramFolder() + "/SpecTrt.Dbf"));
-  Seed("fuzz_species_db", "yieldtbl", std::string(1, '\1') + fuzz::ReadFile(fuzz::ProgramFolder() + "/YieldTbl.Dbf"));
+  // The small database's files (the sample's are 22 MB).
+  const std::string small = fuzz::ProgramFolder() + "/fuzzdb";
+  const std::string spec = fuzz::ReadFile(small + "/SpecTrt.Dbf"), yield = fuzz::ReadFile(small + "/YieldTbl.Dbf");
+  if (spec.empty() || yield.empty()) fuzz::Fail(("no small species database in " + small).c_str(), __FILE__, __LINE__);
+  Seed("fuzz_species_db", "spectrt", std::string(1, '\0') + spec);
+  Seed("fuzz_species_db", "yieldtbl", std::string(1, '\1') + yield);
+  // Its YieldTbl.Dbf claiming 4096 records in its header (32-bit count at
+  // byte 4): a file that large is read on several threads, and this one is
+  // refused where its records end.
+  std::string claims = yield;
+  if (claims.size() < 8) fuzz::Fail("the small YieldTbl.Dbf has no header", __FILE__, __LINE__);
+  claims.replace(4, 4, std::string("\x00\x10\x00\x00", 4));
+  Seed("fuzz_species_db", "yieldtbl-claims-4096", std::string(1, '\1') + claims);
 }
 
 void PlannerSeeds() {
@@ -149,10 +166,22 @@ void BgrovaOutputSeeds() {
   t += "----------------------------------\r\r\n";
   Seed("fuzz_yield_import", "standard.out", t);
   Seed("fuzz_yield_import", "errors.err", "   Input file: in.dat\r\n\r\n\r\n   *** No errors ***\r\n");
+  // A volume no 32-bit cell of a curve holds (it once gave an endless
+  // total and culmination).
+  Seed("fuzz_yield_import", "unfit.out",
+       "h1\r\nh2\r\nh3\r\n----------------------------------\r\n  Age   Volume\r\n   10    50.0\r\n"
+       "   20 1.0e300\r\n   30    70.0\r\n----------------------------------\r\n");
+  Seed("fuzz_yield_import", "morvout.dat",
+       "Yield table: x\r\nBKF        1   10     10.0     20.0\r\nBKF        1   20     9e39   -1e300      5.0\r\n"
+       "VVVVVV\r\nBKF        1  350      1.0\r\n");
   Seed("fuzz_bgrova_preferences", "bgrova.ini",
        "[Preferences]\r\nFont Size=16\r\nFont Ital=OFF\r\nFont Weight=400\r\nFont Name=Courier New\r\n"
        "[Recent Files]\r\nFile1=/home/a/w.gvx\r\nFile2=b.gvx\r\n");
   Seed("fuzz_bgrova_preferences", "standard.out", t);
+  // Values that reading changes unless they are written quoted.
+  Seed("fuzz_bgrova_preferences", "quoted.ini",
+       "[Preferences]\r\nFont Name=\"\"Courier New\"\"\r\n[Recent Files]\r\nFile1=\"'/a/w.gvx'\"\r\n"
+       "File2=\"  b.gvx \"\r\n");
 }
 
 }  // namespace

@@ -35,17 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   std::vector<std::pair<std::string, std::string>> values;
   {
-    Profile read(kStandDefaultsSection, path.c_str());
-    for (const std::string& key : read.Keys()) values.emplace_back(key, read.GetString(key.c_str()));
-  }
-  {
-    Profile write("Fuzz Section", path.c_str());
-    write.WriteString("Fuzz Key", "fuzz value");
-    FUZZ_CHECK(write.Flush());
+    Profile profile(kStandDefaultsSection, path.c_str());
+    for (const std::string& key : profile.Keys()) values.emplace_back(key, profile.GetString(key.c_str()));
+    profile.SetSection("Fuzz Section");
+    profile.WriteString("Fuzz Key", "fuzz value");
+    FUZZ_CHECK(profile.Flush());
   }
   Profile again(kStandDefaultsSection, path.c_str());
   for (const auto& [key, value] : values) FUZZ_CHECK(again.GetString(key.c_str()) == value);
-  Profile added("Fuzz Section", path.c_str());
-  FUZZ_CHECK(added.GetString("Fuzz Key") == "fuzz value");
+  again.SetSection("Fuzz Section");
+  FUZZ_CHECK(again.GetString("Fuzz Key") == "fuzz value");
   return 0;
 }

@@ -1,6 +1,8 @@
 // The species database (SpecTrt.Dbf and YieldTbl.Dbf). Input: one byte
 // whose low bit chooses the file (0 SpecTrt.Dbf, 1 YieldTbl.Dbf), then that
-// file's bytes; the other file is the sample's. A refused database names a
+// file's bytes; the other file is the small database's (bin/fuzzdb, written
+// by specdb_gen --small: three species whose tables hold every kind of
+// record the sample has, read in milliseconds). A refused database names a
 // file and leaves the active one; an accepted one answers every lookup of
 // every species and regeneration type with bounded, finite values.
 #include <cmath>
@@ -66,10 +68,12 @@ void Exercise() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string sample[2] = {fuzz::ReadFile(fuzz::ProgramFolder() + "/SpecTrt.Dbf"),
-                                        fuzz::ReadFile(fuzz::ProgramFolder() + "/YieldTbl.Dbf")};
+  static const std::string small = fuzz::ProgramFolder() + "/fuzzdb";
+  static const std::string sample[2] = {fuzz::ReadFile(small + "/SpecTrt.Dbf"), fuzz::ReadFile(small + "/YieldTbl.Dbf")};
   static const char* const names[2] = {"SpecTrt.Dbf", "YieldTbl.Dbf"};
-  FUZZ_CHECK(!sample[0].empty() && !sample[1].empty());
+  // The small database itself loads, with its three species.
+  static const bool usable = GetSpecies(small.c_str()) && GetNumSpecies() == 3;
+  FUZZ_CHECK(usable && !sample[0].empty() && !sample[1].empty());
   if (size < 1) return 0;
   const int which = data[0] & 1;
   const std::string dir = fuzz::ScratchPath("db");

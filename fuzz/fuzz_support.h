@@ -27,13 +27,20 @@ namespace fuzz {
 
 #define FUZZ_CHECK(cond) ((cond) ? (void)0 : ::fuzz::Fail(#cond, __FILE__, __LINE__))
 
-// A scratch folder of this process, removed when the process ends.
+// A scratch folder of this process, removed when the process ends. It lies
+// in memory (/dev/shm) where the system has such a folder: the readers'
+// saves sync their files, and a sync on disk costs more than a whole run.
 inline const std::string& ScratchDir() {
   struct Dir {
     std::string path;
     Dir() {
-      char tmpl[] = "/tmp/grova-fuzz-XXXXXX";
-      if (const char* d = ::mkdtemp(tmpl)) path = d;
+      for (const char* base : {"/dev/shm", "/tmp"}) {
+        std::string tmpl = std::string(base) + "/grova-fuzz-XXXXXX";
+        if (const char* d = ::mkdtemp(tmpl.data())) {
+          path = d;
+          break;
+        }
+      }
     }
     ~Dir() {
       std::error_code ec;

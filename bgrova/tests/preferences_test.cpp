@@ -79,6 +79,21 @@ TEST_F(PreferencesTest, WritesToTheFileTheyAreReadFrom) {
     EXPECT_EQ(ReadBatchRecentFiles(ini), (std::vector<std::string>{"/c/three.gvx"}));
 }
 
+TEST_F(PreferencesTest, QuotedValuesSurviveEveryExit) {
+    // Another tool quoted a name that holds its quotes; each start reads the
+    // file, each exit writes it back.
+    const std::string ini = Write("bgrova.ini", "[Preferences]\nFont Name=\"\"My Mono\"\"\n[Recent Files]\n"
+                                                "File1=\"'/a/one.gvx'\"\nFile2=\" /b/two.gvx \"\n");
+    for (int exit = 0; exit < 3; ++exit) {
+        const BatchPreferences p = ReadBatchPreferences(ini);
+        EXPECT_EQ(p.font_name, "\"My Mono\"") << exit;
+        const std::vector<std::string> recent = ReadBatchRecentFiles(ini);
+        EXPECT_EQ(recent, (std::vector<std::string>{"'/a/one.gvx'", " /b/two.gvx "})) << exit;
+        ASSERT_TRUE(WriteBatchPreferences(ini, p));
+        ASSERT_TRUE(WriteBatchRecentFiles(ini, recent));
+    }
+}
+
 TEST_F(PreferencesTest, OutputViewText) {
     const std::string border = "***                                                         ***";
     auto notice = [&](const std::string& path, const std::string& end) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "bkf_format.h"
@@ -45,7 +46,37 @@ void put(std::string& line, std::size_t column, std::size_t width, const std::st
     for (std::size_t i = 0; i < width && i < text.size(); ++i) line[column - 1 + i] = text[i];
 }
 
+// A figure of the curve worked out in single precision, as the curve keeps
+// it; where that overflows on the way although the figure itself fits (the
+// difference of two volumes near the float limit, a percent of one), the
+// same figure worked out in double; 0 when even that does not fit.
+float curveFigure(float single, double exact) {
+    if (std::isfinite(single)) return single;
+    return fitsVolume(exact) ? static_cast<float>(exact) : 0.0f;
+}
+
+void noteAge(std::vector<int>* ages, int age) {
+    if (ages && std::find(ages->begin(), ages->end(), age) == ages->end()) ages->push_back(age);
+}
+
 } // namespace
+
+bool fitsVolume(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
+
+std::string unfitVolumesText(const std::vector<int>& ages, const std::string& path) {
+    constexpr std::size_t kNamed = 10;
+    const std::size_t named = std::min(ages.size(), kNamed);
+    std::string list;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) list += (i + 1 == named && ages.size() <= kNamed) ? " and " : ", ";
+        list += std::to_string(ages[i]);
+    }
+    if (ages.size() > kNamed) list += " and " + std::to_string(ages.size() - kNamed) + " more";
+    if (ages.size() == 1)
+        return "The volume of age " + list + " in " + path +
+               " lies beyond the range of a yield curve and was read as 0.";
+    return "The volumes of ages " + list + " in " + path + " lie beyond the range of a yield curve and were read as 0.";
+}
 
 double leadingValue(std::string_view text) {
     std::string digits;
@@ -143,7 +174,8 @@ std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, i
     return line + "\r\n";
 }
 
-int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& poly, double importDate) {
+int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& poly, double importDate,
+                     std::vector<int>* unfitAges) {
     const std::vector<std::string> lines = crLines(text);
     if (lines.size() >= 3) {
         const std::string& third = lines[2];
@@ -164,7 +196,10 @@ int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& 
             const double age = std::nearbyint(leadingValue(columns(l, 1, 5)));
             const bool closing = l.find("----------") != std::string::npos;
             if (age >= 0 && age <= 300) {
-                total(static_cast<int>(age)) = static_cast<float>(leadingValue(columns(l, 7, 13)));
+                const double v = leadingValue(columns(l, 7, 13));
+                const bool fits = fitsVolume(v);
+                if (!fits) noteAge(unfitAges, static_cast<int>(age));
+                total(static_cast<int>(age)) = fits ? static_cast<float>(v) : 0.0f;
                 ++rows;
                 if (!closing) lastAge = std::max(lastAge, static_cast<int>(age));
             }
@@ -181,11 +216,16 @@ int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& 
         const int r = a % 10;
         if (r == 0) continue;
         const int b = a - r;
-        total(a) = total(b) + static_cast<float>(r) * (total(b + 10) - total(b)) / 10.0f;
+        const float lo = total(b), hi = total(b + 10);
+        total(a) = curveFigure(lo + static_cast<float>(r) * (hi - lo) / 10.0f,
+                               lo + r * (static_cast<double>(hi) - lo) / 10.0);
     }
     for (int a = 1; a <= 300; ++a)
-        for (std::size_t s = 0; s < 5; ++s)
-            c.Volume[static_cast<std::size_t>(a)][s] = static_cast<float>(poly.GROVAPercent[s]) * total(a) / 100.0f;
+        for (std::size_t s = 0; s < 5; ++s) {
+            const int16_t percent = poly.GROVAPercent[s];
+            c.Volume[static_cast<std::size_t>(a)][s] = curveFigure(static_cast<float>(percent) * total(a) / 100.0f,
+                                                                   percent * static_cast<double>(total(a)) / 100.0);
+        }
     setCulmination(c);
     return rows;
 }

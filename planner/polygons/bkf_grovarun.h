@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bkf_records.h"
 
@@ -63,9 +64,12 @@ std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool in
 // Reads the standard output table into the curve: the title from the third
 // line, the totals of the ages the table gives (0..300), the decade
 // interpolation, the species split by percent and the culmination. Cells
-// the import does not write keep their values. Answers the number of table
-// rows read.
-int importGrovaTable(std::string_view text, YieldCurveRec& curve, const PolygonRec& poly, double importDate);
+// the import does not write keep their values. A volume beyond what a
+// curve's 32-bit cells hold (fitsVolume) reads as 0, as a text that is no
+// number does, and its age goes into `unfitAges` (each age once). Answers
+// the number of table rows read.
+int importGrovaTable(std::string_view text, YieldCurveRec& curve, const PolygonRec& poly, double importDate,
+                     std::vector<int>* unfitAges = nullptr);
 
 // The culmination of a curve's totals (column 6) over ages 1..300 in single
 // precision, the first greatest increment winning: CulmMAI and CulmAge.
@@ -81,5 +85,13 @@ bool errorReportIsSuccess(std::string_view report);
 // The leading number of a text, blanks ignored, 0 when there is none or
 // when it is no finite number ("nan", "inf").
 double leadingValue(std::string_view text);
+
+// Whether a volume fits a curve's cell, a 32-bit float: 1.0e300, 9e39 and
+// -1e300 do not.
+bool fitsVolume(double volume);
+
+// The message of an import that read volumes beyond a curve's range as 0:
+// the ages (at most ten named) and the file.
+std::string unfitVolumesText(const std::vector<int>& ages, const std::string& path);
 
 } // namespace bkf

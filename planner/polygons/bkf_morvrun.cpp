@@ -1,5 +1,6 @@
 #include "bkf_morvrun.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -103,7 +104,7 @@ std::vector<std::string> morvArgs() {
 }
 
 int importMorvTable(std::string_view text, YieldCurveRec& c, double importDate,
-                    const std::function<void(const std::string&)>& outOfRange) {
+                    const std::function<void(const std::string&)>& outOfRange, std::vector<int>* unfitAges) {
     const std::vector<std::string> lines = splitLines(text);
     if (!lines.empty()) {
         const auto colon = lines[0].find(':');
@@ -123,10 +124,22 @@ int importMorvTable(std::string_view text, YieldCurveRec& c, double importDate,
         }
         auto& row = c.Volume[static_cast<std::size_t>(age)];
         row[6] = 0.0f;
+        bool fits = true;
         for (std::size_t s = 0; s < 6; ++s) {
-            row[s] = static_cast<float>(leadingValue(columns(l, 20 + 9 * s, 7)));
+            const double v = leadingValue(columns(l, 20 + 9 * s, 7));
+            fits = fits && fitsVolume(v);
+            row[s] = fitsVolume(v) ? static_cast<float>(v) : 0.0f;
             row[6] += row[s];
         }
+        // Six volumes that each fit can add up beyond a curve's range; the
+        // age then has no usable figures at all.
+        if (!std::isfinite(row[6])) {
+            row.fill(0.0f);
+            fits = false;
+        }
+        if (!fits && unfitAges &&
+            std::find(unfitAges->begin(), unfitAges->end(), static_cast<int>(age)) == unfitAges->end())
+            unfitAges->push_back(static_cast<int>(age));
         ++rows;
     }
     setCulmination(c);

@@ -32,8 +32,12 @@ std::vector<std::string> morvArgs();
 // lines ("VVVVVV", "^^^^^^") and blank keys are passed over; an age outside
 // 0..300 is reported through outOfRange ("out of range - age = 350") and
 // passed over. Ages not given keep their values; then the culmination.
-// Answers the number of data lines imported.
+// A volume beyond what a curve's 32-bit cells hold (fitsVolume) reads as 0,
+// as a text that is no number does; six volumes whose sum is beyond it
+// leave the age all 0; either way the age goes into `unfitAges` (each age
+// once). Answers the number of data lines imported.
 int importMorvTable(std::string_view text, YieldCurveRec& curve, double importDate,
-                    const std::function<void(const std::string&)>& outOfRange);
+                    const std::function<void(const std::string&)>& outOfRange,
+                    std::vector<int>* unfitAges = nullptr);
 
 } // namespace bkf

@@ -186,13 +186,14 @@ void YieldRun::tickGrova() {
 
 void YieldRun::loadGrova() {
     ui_.setStatus(2, "Importing");
-    importOutput(kGrovaOut, "Importing GROVA Data File", [this](std::string_view text, YieldCurveRec& c) {
-        return importGrovaTable(text, c, ws_.CurPolyRec, ui_.now());
-    });
+    importOutput(kGrovaOut, "Importing GROVA Data File",
+                 [this](std::string_view text, YieldCurveRec& c, std::vector<int>& unfit) {
+                     return importGrovaTable(text, c, ws_.CurPolyRec, ui_.now(), &unfit);
+                 });
 }
 
 void YieldRun::importOutput(const char* file, const char* what,
-                            const std::function<int(std::string_view, YieldCurveRec&)>& import) {
+                            const std::function<int(std::string_view, YieldCurveRec&, std::vector<int>&)>& import) {
     std::string text, why;
     const std::string path = f_.work + file;
     if (!readWholeFile(path, text, why)) {
@@ -201,10 +202,12 @@ void YieldRun::importOutput(const char* file, const char* what,
     }
     // Into a copy: a failed import leaves the curve as it was.
     YieldCurveRec c = ws_.CurCurve;
-    if (import(text, c) == 0) {
+    std::vector<int> unfit;
+    if (import(text, c, unfit) == 0) {
         fail("The output " + path + " holds no yield rows.");
         return;
     }
+    if (!unfit.empty()) ui_.message(unfitVolumesText(unfit, path));
     ws_.CurCurve = c;
     ui_.setStatus(2, "Done");
     finish();
@@ -235,9 +238,11 @@ void YieldRun::tickMorv() {
 void YieldRun::loadMorv() {
     ui_.setStatus(1, "Done");
     ui_.setStatus(2, "0%");
-    importOutput(kMorvOut, "Importing MORV Data File", [this](std::string_view text, YieldCurveRec& c) {
-        return importMorvTable(text, c, ui_.now(), [this](const std::string& m) { ui_.message(m); });
-    });
+    importOutput(kMorvOut, "Importing MORV Data File",
+                 [this](std::string_view text, YieldCurveRec& c, std::vector<int>& unfit) {
+                     return importMorvTable(
+                         text, c, ui_.now(), [this](const std::string& m) { ui_.message(m); }, &unfit);
+                 });
 }
 
 } // namespace bkf

@@ -101,9 +101,10 @@ private:
     void showReport(const std::string& text);
     void loadGrova();
     void loadMorv();
-    // Reads the program's output and imports it; finishes the run.
+    // Reads the program's output and imports it (volumes beyond a curve's
+    // range read as 0 and named in a message); finishes the run.
     void importOutput(const char* file, const char* what,
-                      const std::function<int(std::string_view, YieldCurveRec&)>& import);
+                      const std::function<int(std::string_view, YieldCurveRec&, std::vector<int>&)>& import);
     void fail(const std::string& text);
     void finish() { finished_ = true; }
 

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "fileio.h"
 
@@ -16,11 +18,22 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string trim(const std::string& s) {
+std::string_view trimmed(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && isBlank(s[b])) ++b;
   while (e > b && (isBlank(s[e - 1]) || s[e - 1] == '\r')) --e;
   return s.substr(b, e - b);
+}
+
+std::string trim(std::string_view s) { return std::string(trimmed(s)); }
+
+// The name with a-z in capitals: two names match without regard to case
+// (equalNoCase) when their capitals are the same.
+std::string capitals(const std::string& s) {
+  std::string c = s;
+  for (char& ch : c)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+  return c;
 }
 
 bool equalNoCase(const std::string& a, const std::string& b) {
@@ -36,10 +49,10 @@ bool equalNoCase(const std::string& a, const std::string& b) {
 
 // The section name of a header line "[name]", or false when the line is none.
 bool sectionOf(const std::string& line, std::string* name) {
-  std::string t = trim(line);
+  const std::string_view t = trimmed(line);
   if (t.size() < 2 || t.front() != '[') return false;
   std::size_t close = t.find(']');
-  if (close == std::string::npos) return false;
+  if (close == std::string_view::npos) return false;
   *name = trim(t.substr(1, close - 1));
   return true;
 }
@@ -47,13 +60,14 @@ bool sectionOf(const std::string& line, std::string* name) {
 // Key and raw value of a "key=value" line, or false (comments, blanks, text
 // without '=').
 bool keyOf(const std::string& line, std::string* key, std::string* value) {
-  std::string t = trim(line);
+  const std::string_view t = trimmed(line);
   if (t.empty() || t[0] == ';' || t[0] == '[') return false;
   std::size_t eq = t.find('=');
-  if (eq == std::string::npos) return false;
-  *key = trim(t.substr(0, eq));
-  if (key->empty()) return false;
-  if (value) *value = trim(t.substr(eq + 1));
+  if (eq == std::string_view::npos) return false;
+  const std::string_view k = trimmed(t.substr(0, eq));
+  if (k.empty()) return false;
+  key->assign(k);
+  if (value) value->assign(trimmed(t.substr(eq + 1)));
   return true;
 }
 
@@ -61,6 +75,15 @@ std::string unquote(const std::string& v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);
   return v;
+}
+
+// A value as it is written: as it is when reading gives it back so, else
+// (blanks at its ends, which reading trims, or a pair of the same quotes
+// around it, which reading strips) inside a pair of double quotes, which
+// reading strips again, and only them.
+std::string written(const std::string& v) {
+  if (unquote(trim(v)) == v) return v;
+  return "\"" + v + "\"";
 }
 
 struct ReadOnlyNotices {
@@ -112,6 +135,7 @@ Profile::~Profile() { Flush(); }
 
 void Profile::load() {
   lines_.clear();
+  dropIndex();
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;
   std::string line;
@@ -124,7 +148,15 @@ void Profile::load() {
   }
 }
 
-void Profile::SetSection(const char* section) { section_ = trim(section ? section : ""); }
+void Profile::SetSection(const char* section) {
+  section_ = trim(section ? section : "");
+  dropIndex();
+}
+
+void Profile::dropIndex() {
+  indexed_ = false;
+  keyIndex_.clear();
+}
 
 int Profile::findSection(const std::string& name) const {
   std::string s;
@@ -134,14 +166,20 @@ int Profile::findSection(const std::string& name) const {
 }
 
 int Profile::findKey(const std::string& key) const {
-  int sec = findSection(section_);
-  if (sec < 0) return -1;
-  std::string k, s;
-  for (std::size_t i = static_cast<std::size_t>(sec) + 1; i < lines_.size(); ++i) {
-    if (sectionOf(lines_[i], &s)) break;
-    if (keyOf(lines_[i], &k, nullptr) && equalNoCase(k, key)) return static_cast<int>(i);
+  if (!indexed_) {
+    // One pass over the section for every lookup that follows: a reader
+    // asks for a thousand keys of a file of hundreds of lines.
+    keyIndex_.clear();
+    const int sec = findSection(section_);
+    std::string k, s;
+    for (std::size_t i = sec < 0 ? lines_.size() : static_cast<std::size_t>(sec) + 1; i < lines_.size(); ++i) {
+      if (sectionOf(lines_[i], &s)) break;
+      if (keyOf(lines_[i], &k, nullptr)) keyIndex_.emplace(capitals(k), static_cast<int>(i));  // the first wins
+    }
+    indexed_ = true;
   }
-  return -1;
+  const auto it = keyIndex_.find(capitals(key));
+  return it == keyIndex_.end() ? -1 : it->second;
 }
 
 bool Profile::HasSection() const { return findSection(section_) >= 0; }
@@ -185,10 +223,8 @@ std::vector<std::string> Profile::Keys() const {
   std::string k, s;
   for (std::size_t i = static_cast<std::size_t>(sec) + 1; i < lines_.size(); ++i) {
     if (sectionOf(lines_[i], &s)) break;
-    if (!keyOf(lines_[i], &k, nullptr)) continue;
-    bool seen = false;
-    for (const auto& x : keys) seen = seen || equalNoCase(x, k);
-    if (!seen) keys.push_back(k);
+    // A first occurrence is the line the key's lookup finds.
+    if (keyOf(lines_[i], &k, nullptr) && findKey(k) == static_cast<int>(i)) keys.push_back(k);
   }
   return keys;
 }
@@ -197,7 +233,7 @@ void Profile::WriteString(const char* key, const char* value) {
   if (!key) return;
   std::string k = trim(key);
   if (k.empty()) return;
-  std::string v = trim(value ? value : "");
+  const std::string v = written(value ? value : "");
   int i = findKey(k);
   if (i >= 0) {
     // The key keeps its spelling in the file.
@@ -216,6 +252,7 @@ void Profile::WriteString(const char* key, const char* value) {
     if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
     lines_.push_back("[" + section_ + "]");
     lines_.push_back(line);
+    dropIndex();
     dirty_ = true;
     return;
   }
@@ -228,6 +265,7 @@ void Profile::WriteString(const char* key, const char* value) {
     if (keyOf(lines_[j], &kk, nullptr)) insertAt = j + 1;
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
+  dropIndex();
   dirty_ = true;
 }
 
@@ -243,6 +281,7 @@ void Profile::DeleteKey(const char* key) {
   std::string k = trim(key);
   for (int i = findKey(k); i >= 0; i = findKey(k)) {
     lines_.erase(lines_.begin() + i);
+    dropIndex();
     dirty_ = true;
   }
 }

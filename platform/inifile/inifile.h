@@ -4,7 +4,11 @@
 //  - Blanks (spaces and tabs) around section names, keys and values are
 //    trimmed; a key written as "Thinning " is therefore stored and found as
 //    "Thinning".
-//  - A value enclosed in a pair of double or single quotes loses them.
+//  - A value enclosed in a pair of double or single quotes loses them, so
+//    `Name="  two  "` reads as "  two  ".
+//  - A value is written so that reading gives it back: as it is, or, when
+//    it has blanks at its ends or a pair of the same quotes around it,
+//    inside one more pair of double quotes.
 //  - Lines starting with ';' are comments. Text after the value is part of
 //    the value (there are no trailing comments).
 //  - With duplicate keys (or sections) the first one wins.
@@ -26,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // What the read-only notice shows for `path`.
@@ -60,6 +65,8 @@ class Profile {
 
   // Sets `key` to `value` (the first occurrence is rewritten in place; a new
   // key goes after the section's last key; a new section goes at the end).
+  // GetString gives the value back unchanged, unless it holds a line break
+  // or a NUL, which a line of the file cannot carry.
   void WriteString(const char* key, const char* value);
   void WriteInt(const char* key, int value);
   // Removes every occurrence of `key` from the section.
@@ -78,10 +85,15 @@ class Profile {
   int findSection(const std::string& name) const;   // index of the header line, -1
   int findKey(const std::string& key) const;         // index of the key line, -1
   void load();
+  void dropIndex();  // after lines were added or removed, or the section changed
 
   std::string path_;
   std::string section_;
   std::vector<std::string> lines_;  // the file's lines, without line ends
   bool dirty_ = false;
   bool crlf_ = false;               // the file used CR LF line ends
+  // The section's key lines by key in capitals (first occurrences only),
+  // built by the first lookup after a change.
+  mutable std::unordered_map<std::string, int> keyIndex_;
+  mutable bool indexed_ = false;
 };

@@ -4,7 +4,11 @@
 // the same bytes. The stand-growth model and the file layout are described in
 // docs/species-database.md.
 //
-// Usage: specdb_gen <output folder>
+// With --small it writes the small database of the species-database fuzz
+// target instead (smallSpeciesList): a few species with few tables of few
+// lines, which a fuzzer can read hundreds of times a second.
+//
+// Usage: specdb_gen [--small] <output folder>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +107,26 @@ std::vector<SpeciesDef> speciesList() {
   for (auto& d : v)
     if (std::strcmp(d.code, "SS  ") == 0)
       d.options.push_back({"Weevil Hazard", {"Low", "High"}, {1.0, 0.85}});
+  return v;
+}
+
+// Three species of the sample, cut to the fewest tables that still hold
+// every kind of record and table the library reads: natural regeneration
+// with a thinning level (AT), an option with two values and the commercial
+// thinnings (SS), the species a new species and a remap name (FDC); the
+// first site index (AT: both), planting density, thinning level and
+// commercial-thinning level of each. Its tables take the coarse height grid.
+std::vector<SpeciesDef> smallSpeciesList() {
+  std::vector<SpeciesDef> v;
+  for (SpeciesDef d : speciesList()) {
+    const bool at = std::strcmp(d.code, "AT  ") == 0;
+    if (!at && std::strcmp(d.code, "SS  ") != 0 && std::strcmp(d.code, "FDC ") != 0) continue;
+    if (!at) d.si.resize(1);
+    for (std::vector<float>* list : {&d.estP, &d.estN, &d.ctLevels})
+      if (list->size() > 1) list->resize(1);
+    d.pct.resize(at ? 1 : 0);
+    v.push_back(d);
+  }
   return v;
 }
 
@@ -360,11 +384,24 @@ Reach heightTarget(const SpeciesDef& sp, char regen, float si, Vexlor_Engine& en
 // with which the grid reaches `top`. At most 39 heights, so that a thinning
 // table, which repeats its thinning height, still has at most 40 lines. Every
 // value is a whole number or a half, exact in single precision.
-std::vector<double> heightGrid(const SpeciesDef& sp, double top) {
+//
+// The coarse grid of the small database keeps the first four heights, the
+// thinning heights (or h_p + 10 and h_p + 20 m) and two equal steps of whole
+// or half metres up to `top`.
+std::vector<double> heightGrid(const SpeciesDef& sp, double top, bool coarse) {
   double hp = onSixList(sp.code) ? 6.0 : 4.0;
   double knee1 = sp.ctHeights.empty() ? hp + 10.0 : sp.ctHeights.front();
   double knee2 = sp.ctHeights.empty() ? hp + 20.0 : sp.ctHeights.back();
   std::vector<double> g{0.0, hp / 2.0, hp, hp};
+  if (coarse) {
+    const std::vector<double> knees = sp.ctHeights.empty() ? std::vector<double>{knee1, knee2}
+                                                           : std::vector<double>(sp.ctHeights.begin(), sp.ctHeights.end());
+    for (double k : knees)
+      if (k > g.back()) g.push_back(k);
+    const double step = std::max(2.0, std::ceil(top - g.back()) / 2.0);
+    while (g.back() < top) g.push_back(g.back() + step);
+    return g;
+  }
   for (double h = hp + 1.0; h <= knee1; h += 1.0) g.push_back(h);
   for (double h = g.back() + kGridStep; h <= knee2; h += kGridStep) g.push_back(h);
   int room = kLines - 1 - static_cast<int>(g.size());
@@ -447,14 +484,14 @@ bool check(bool ok, const char* what) {
 // commercial thinning, then one per thinning height and level (stored
 // from the line after the thinning when its first lines are the plain
 // table's). False when the species' heights do not fit the grid.
-bool MakeSpeciesTables(const SpeciesDef& sp, Vexlor_Engine& si, std::vector<Table>& tables) {
+bool MakeSpeciesTables(const SpeciesDef& sp, Vexlor_Engine& si, bool coarse, std::vector<Table>& tables) {
   double top = 0;
   for (const char* r = sp.regens; *r; ++r)
     for (float s : sp.si) {
       Reach reach = heightTarget(sp, *r, s, si);
       top = std::max({top, reach.own, reach.blend});
     }
-  const std::vector<double> grid = heightGrid(sp, top);
+  const std::vector<double> grid = heightGrid(sp, top, coarse);
   for (float h : sp.ctHeights)
     if (std::find(grid.begin(), grid.end(), static_cast<double>(h)) == grid.end()) {
       std::fprintf(stderr, "specdb_gen: %s: thinning height %g is not a grid height\n", sp.code, h);
@@ -558,9 +595,13 @@ bool WriteSpecTrt(const std::string& dir, const std::vector<SpeciesDef>& species
         put("OPV", sp.code, "", sp.options[o].values[j], "", "", static_cast<int>(o), {static_cast<double>(j)});
     }
   }
-  put("NEW", "FD  ", "FDC ", "Douglas-fir (either region)", "", "", 0, {});
-  put("MAP", "CW  ", "CWC ", "", "", "", 0, {});
-  put("MAP", "FD  ", "FDC ", "", "", "", 0, {});
+  // A new species and the remaps, where the database has the species they name.
+  auto has = [&](const char* code) {
+    return std::any_of(species.begin(), species.end(), [&](const SpeciesDef& sp) { return std::strcmp(sp.code, code) == 0; });
+  };
+  if (has("FDC ")) put("NEW", "FD  ", "FDC ", "Douglas-fir (either region)", "", "", 0, {});
+  if (has("CWC ")) put("MAP", "CW  ", "CWC ", "", "", "", 0, {});
+  if (has("FDC ")) put("MAP", "FD  ", "FDC ", "", "", "", 0, {});
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const Table& t = tables[i];
     char rg[2] = {t.key.regen, 0};
@@ -606,17 +647,18 @@ bool WriteYieldTbl(const std::string& dir, const std::vector<Table>& tables) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: specdb_gen <output folder>\n");
+  const bool small = argc == 3 && std::strcmp(argv[1], "--small") == 0;
+  if (argc != 2 && !small) {
+    std::fprintf(stderr, "usage: specdb_gen [--small] <output folder>\n");
     return 2;
   }
-  std::string dir = argv[1];
+  std::string dir = argv[argc - 1];
   if (!dir.empty() && dir.back() != '/') dir += '/';
   Vexlor_Engine si(nullptr, nullptr, nullptr, 0);
-  std::vector<SpeciesDef> species = speciesList();
+  std::vector<SpeciesDef> species = small ? smallSpeciesList() : speciesList();
   std::vector<Table> tables;
   for (const SpeciesDef& sp : species)
-    if (!MakeSpeciesTables(sp, si, tables)) return 1;
+    if (!MakeSpeciesTables(sp, si, small, tables)) return 1;
   if (!WriteSpecTrt(dir, species, tables)) return 1;
   if (!WriteYieldTbl(dir, tables)) return 1;
   return 0;

@@ -71,6 +71,13 @@ std::string Code4(const std::string& text) {
     return c;
 }
 
+// A species code as the file holds it: without the record's padding.
+std::string UnpaddedCode(const char* field, size_t size) {
+    std::string c = Text(field, size);
+    while (!c.empty() && c.back() == ' ') c.pop_back();
+    return c;
+}
+
 bool IsUtilLevel(double v, int* flag) {
     if (v == 0.0) {
         *flag = 0;
@@ -296,8 +303,8 @@ void WriteOne(Writer& out, const Key& key, const Document_Output_Tables& doc, in
         }
         case Form::Word: out.D(name, Held(*s.word, key.lo, key.hi)); break;
         case Form::Real: out.R(name, *s.real); break;
-        case Form::Text:
-        case Form::Code: out.S(name, Text(s.text, s.size)); break;
+        case Form::Text: out.S(name, Text(s.text, s.size)); break;
+        case Form::Code: out.S(name, UnpaddedCode(s.text, s.size)); break;
         case Form::Letter: out.S(name, std::string(1, *s.text)); break;
         case Form::Flags: out.S(name, std::string(s.text, s.size)); break;
         case Form::TrueFalse: out.S(name, *s.word ? "True" : "False"); break;

@@ -2,6 +2,8 @@
 // the table import and the error report.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../../workspace/tests/test_util.h"
 #include "bkf_grovarun.h"
 #include "bkf_helpers.h"
@@ -145,6 +147,82 @@ TEST(GrovaRun, AShortTableStaysFlatToThreeHundred) {
         EXPECT_FLOAT_EQ(c.Volume[300][0], end) << last;
         EXPECT_FLOAT_EQ(c.Volume[185][6], 1850.0f) << last;  // inside the table: interpolated as before
     }
+}
+
+TEST(GrovaRun, VolumesBeyondACurvesRangeReadAsZero) {
+    // A table whose age-20 volume is a finite number no 32-bit cell holds.
+    const std::string issue = "h1\r\nh2\r\nh3\r\n----------------------------------\r\n  Age   Volume\r\n"
+                              "   10    50.0\r\n   20 1.0e300\r\n   30    70.0\r\n----------------------------------\r\n";
+    PolygonRec p;
+    p.GROVAPercent[0] = 70;
+    p.GROVAPercent[1] = 30;
+    YieldCurveRec c;
+    std::vector<int> unfit;
+    EXPECT_GT(importGrovaTable(issue, c, p, 1.0, &unfit), 0);
+    EXPECT_EQ(unfit, std::vector<int>{20});
+    for (const auto& age : c.Volume)
+        for (float v : age) ASSERT_TRUE(std::isfinite(v));
+    // 50 at 10, 0 at 20 (as "nan" reads), 70 at 30 and flat beyond.
+    EXPECT_FLOAT_EQ(c.Volume[20][6], 0.0f);
+    EXPECT_FLOAT_EQ(c.Volume[15][6], 25.0f);
+    EXPECT_FLOAT_EQ(c.Volume[25][6], 35.0f);
+    EXPECT_FLOAT_EQ(c.Volume[25][0], 24.5f);
+    EXPECT_FLOAT_EQ(c.Volume[300][6], 70.0f);
+    EXPECT_FLOAT_EQ(c.CulmMAI, 5.0f);  // 5 m3/ha a year up to 10 years: the youngest wins
+    EXPECT_EQ(c.CulmAge, 1);
+
+    // The volume of age 20 in a two-row table: what reads as 0 and is
+    // named, what fits.
+    struct Case {
+        const char* volume;
+        float total;
+        bool named;
+    };
+    for (const Case& k : {Case{"1.0e300", 0.0f, true}, Case{"   9e39", 0.0f, true}, Case{"-1e300", 0.0f, true},
+                          Case{" 3.5e38", 0.0f, true}, Case{" 3.4e38", 3.4e38f, false}, Case{"-3.4e38", -3.4e38f, false},
+                          Case{"    nan", 0.0f, false}, Case{"  120.5", 120.5f, false}}) {
+        const std::string t = "h1\r\nh2\r\nh3\r\n----------\r\n  Age\r\n   10    50.0\r\n   20 " +
+                              std::string(k.volume) + "\r\n----------\r\n";
+        YieldCurveRec d;
+        std::vector<int> ages;
+        importGrovaTable(t, d, p, 1.0, &ages);
+        EXPECT_FLOAT_EQ(d.Volume[20][6], k.total) << k.volume;
+        EXPECT_EQ(ages, k.named ? std::vector<int>{20} : std::vector<int>{}) << k.volume;
+        EXPECT_TRUE(std::isfinite(d.CulmMAI)) << k.volume;
+    }
+
+    // Volumes that fit but whose difference or 70 percent does not fit a
+    // float on the way: 3e38 at 10 and -3e38 at 20.
+    const std::string near = "h1\r\nh2\r\nh3\r\n----------\r\n  Age\r\n   10  3.0e38\r\n   20 -3.0e38\r\n"
+                             "----------\r\n";
+    YieldCurveRec e;
+    std::vector<int> none;
+    importGrovaTable(near, e, p, 1.0, &none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_FLOAT_EQ(e.Volume[15][6], 0.0f);        // 3e38 + 5 * (-6e38) / 10
+    EXPECT_FLOAT_EQ(e.Volume[11][6], 2.4e38f);     // 3e38 + 1 * (-6e38) / 10
+    EXPECT_FLOAT_EQ(e.Volume[10][0], 2.1e38f);     // 70 % of 3e38
+    EXPECT_FLOAT_EQ(e.Volume[5][6], 1.5e38f);      // 0 + 5 * 3e38 / 10
+    EXPECT_NEAR(e.CulmMAI, 3.0e37f, 3.0e31f);      // 3e38 / 10 a year
+    for (const auto& age : e.Volume)
+        for (float v : age) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(GrovaRun, UnfitVolumesMessage) {
+    struct Case {
+        std::vector<int> ages;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{20}, "The volume of age 20 in /w/out lies beyond the range of a yield curve and was read as 0."},
+        {{20, 30}, "The volumes of ages 20 and 30 in /w/out lie beyond the range of a yield curve and were read as 0."},
+        {{20, 30, 5}, "The volumes of ages 20, 30 and 5 in /w/out lie beyond the range of a yield curve and were read as 0."},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "The volumes of ages 1, 2, 3, 4, 5, 6, 7, 8, 9 and 10 in /w/out lie beyond "
+                                          "the range of a yield curve and were read as 0."},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "The volumes of ages 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more in "
+                                                  "/w/out lie beyond the range of a yield curve and were read as 0."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(unfitVolumesText(c.ages, "/w/out"), c.text);
 }
 
 TEST(GrovaRun, ErrorReports) {

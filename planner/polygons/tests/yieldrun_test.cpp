@@ -3,6 +3,7 @@
 // run's steps and failures with a scripted program.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -94,6 +95,32 @@ TEST(MorvRun, ImportReadsDataLinesOnly) {
     EXPECT_FLOAT_EQ(d.Volume[10][6], 20.0f);
     EXPECT_FLOAT_EQ(d.CulmMAI, 2.0f);
     EXPECT_EQ(d.CulmAge, 10);
+}
+
+TEST(MorvRun, VolumesBeyondACurvesRangeReadAsZero) {
+    // Columns 20, 29, 38, ...: the six species volumes of an age.
+    const std::string out = "Yield table: x\r\n"
+                            "BKF        1   10  1.0e300     20.0\r\n"
+                            "BKF        1   20     9e39   -1e300      5.0\r\n"
+                            "BKF        1   30  3.0e38   3.0e38\r\n"   // each fits, their sum does not
+                            "BKF        1   40  3.0e38     -1.0\r\n"   // fits
+                            "BKF        1   50      nan     12.0\r\n"; // no number: 0, as before
+    YieldCurveRec c;
+    std::vector<int> unfit;
+    EXPECT_EQ(importMorvTable(out, c, 1.0, {}, &unfit), 5);
+    EXPECT_EQ(unfit, (std::vector<int>{10, 20, 30}));
+    EXPECT_FLOAT_EQ(c.Volume[10][0], 0.0f);
+    EXPECT_FLOAT_EQ(c.Volume[10][6], 20.0f);
+    EXPECT_FLOAT_EQ(c.Volume[20][0], 0.0f);
+    EXPECT_FLOAT_EQ(c.Volume[20][1], 0.0f);
+    EXPECT_FLOAT_EQ(c.Volume[20][6], 5.0f);
+    for (float v : c.Volume[30]) EXPECT_FLOAT_EQ(v, 0.0f);
+    EXPECT_FLOAT_EQ(c.Volume[40][6], 3.0e38f - 1.0f);
+    EXPECT_FLOAT_EQ(c.Volume[50][6], 12.0f);
+    for (const auto& age : c.Volume)
+        for (float v : age) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_FLOAT_EQ(c.CulmMAI, 7.5e36f);  // 3e38 at age 40
+    EXPECT_EQ(c.CulmAge, 40);
 }
 
 TEST(MorvRun, RoundTripThroughTheStandIn) {
@@ -230,6 +257,33 @@ TEST(YieldRunSteps, GrovaRoadImportsOnSuccess) {
         EXPECT_EQ(gvx.compare(288, f.work.size() + 11, f.work + "GROVAin.dat"), 0);
         EXPECT_EQ(bkftest::readFile(f.work + "GROVAin.dat").substr(0, 4), "3   ");
     }
+}
+
+TEST(YieldRunSteps, VolumesBeyondACurvesRangeAreImportedAsZeroAndNamed) {
+    // bgrova's table with 1.0e300 at age 20: the curve is imported, with 0
+    // there, and the run says so.
+    std::string table = grovaTable();
+    const std::string row20 = "   20    60.0\r\r\n";
+    ASSERT_NE(table.find(row20), std::string::npos);
+    table.replace(table.find(row20), row20.size(), "   20 1.0e300\r\r\n");
+    RunFixture g(3);
+    g.writes(table, std::string());
+    EXPECT_EQ(g.go().calcCancelled(), 0);
+    EXPECT_FLOAT_EQ(g.ws.CurCurve.Volume[20][6], 0.0f);
+    EXPECT_FLOAT_EQ(g.ws.CurCurve.Volume[100][6], 300.0f);
+    EXPECT_EQ(g.ui.messages, std::vector<std::string>{"The volume of age 20 in " + g.work +
+                                                      "GROVAout.dat lies beyond the range of a yield curve and was "
+                                                      "read as 0."});
+    // morvbat's output with 9e39 and -1e300 at two ages.
+    RunFixture m(2);
+    m.writes("Yield table: x\r\nBKF        3  100     9e39    141.0\r\nBKF        3  101    300.0   -1e300\r\n",
+             std::nullopt);
+    EXPECT_EQ(m.go().calcCancelled(), 0);
+    EXPECT_FLOAT_EQ(m.ws.CurCurve.Volume[100][6], 141.0f);
+    EXPECT_FLOAT_EQ(m.ws.CurCurve.Volume[101][6], 300.0f);
+    EXPECT_EQ(m.ui.messages, std::vector<std::string>{"The volumes of ages 100 and 101 in " + m.work +
+                                                      "morvout.dat lie beyond the range of a yield curve and were "
+                                                      "read as 0."});
 }
 
 TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {

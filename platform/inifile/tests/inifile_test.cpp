@@ -115,19 +115,84 @@ TEST_F(IniFile, WritesKeepEverythingElseInPlace) {
     want.replace(at, from.size(), to);
   };
   swap("  Metric = 1  \n", "Metric=0\n");
-  swap("Thinning =yes\n", "Thinning=no\n");
+  swap("Thinning =yes\n", "Thinning=\" no \"\n");  // the key trimmed, the value's blanks kept
   swap("NoNumber=abc\n", "NoNumber=abc\nNewKey=new\nBig=-2147483648\n");
   want += "\n[Brand New]\nA=1\n";
   EXPECT_EQ(read(), want);
   Profile back("Preferences", path_.c_str());
   EXPECT_EQ(back.GetInt("Big", 0), -2147483647 - 1);
-  EXPECT_EQ(back.GetString("thinning", ""), "no");
+  EXPECT_EQ(back.GetString("thinning", ""), " no ");
   // Deleting removes every copy of the key.
   {
     Profile p("Preferences", path_.c_str());
     p.DeleteKey("dup");
   }
   EXPECT_EQ(Profile("Preferences", path_.c_str()).GetString("dup", "gone"), "gone");
+}
+
+TEST_F(IniFile, LookupsFollowTheProfilesOwnChanges) {
+  write("[A]\nx=1\ny=2\n[B]\nx=9\n");
+  Profile p("A", path_.c_str());
+  EXPECT_EQ(p.GetString("X"), "1");
+  p.WriteString("New", "n");  // a line added after y
+  EXPECT_EQ(p.GetString("new"), "n");
+  EXPECT_EQ(p.GetString("y"), "2");
+  p.DeleteKey("x");  // the lines after it move up
+  EXPECT_EQ(p.GetString("x", "gone"), "gone");
+  EXPECT_EQ(p.GetString("y"), "2");
+  EXPECT_EQ(p.GetString("new"), "n");
+  p.WriteString("y", "3");  // rewritten in place
+  EXPECT_EQ(p.GetInt("y", 0), 3);
+  p.SetSection("b");
+  EXPECT_EQ(p.GetString("x"), "9");
+  p.SetSection("C");  // a section added at the end
+  EXPECT_FALSE(p.HasKey("z"));
+  p.WriteString("z", "c");
+  EXPECT_EQ(p.GetString("z"), "c");
+  p.SetSection("A");
+  EXPECT_EQ(p.Keys(), (std::vector<std::string>{"y", "New"}));
+  EXPECT_EQ(p.GetString("z", "none"), "none");
+}
+
+TEST_F(IniFile, ValuesSurviveWritesAndReads) {
+  // Each value written, saved and read back, three times over, and the line
+  // the file holds: reading trims blanks and strips a pair of the same
+  // quotes, so a value it would change goes inside one more pair.
+  struct Case {
+    const char* value;
+    const char* line;
+  } cases[] = {
+      {"Courier New", "V=Courier New"},
+      {"", "V="},
+      {"\"x\"", "V=\"\"x\"\""},
+      {"'x'", "V=\"'x'\""},
+      {"\"\"", "V=\"\"\"\""},
+      {"''", "V=\"''\""},
+      {"\"\"x\"\"", "V=\"\"\"x\"\"\""},
+      {"\"  two  \"", "V=\"\"  two  \"\""},
+      {" no ", "V=\" no \""},
+      {"\tlead", "V=\"\tlead\""},
+      {"trail ", "V=\"trail \""},
+      {"   ", "V=\"   \""},
+      {"\"", "V=\""},             // one quote is no pair
+      {"\"x'", "V=\"x'"},         // nor are two different ones
+      {"x\"", "V=x\""},
+      {"'x", "V='x"},
+      {"a \"b\" c", "V=a \"b\" c"},
+      {"C:\\Program Files\\", "V=C:\\Program Files\\"},
+  };
+  for (const Case& c : cases) {
+    write("[A]\r\nV=old\r\n");
+    for (int round = 0; round < 3; ++round) {
+      {
+        Profile p("A", path_.c_str());
+        p.WriteString("V", round == 0 ? c.value : p.GetString("V").c_str());
+        EXPECT_TRUE(p.Flush());
+      }
+      EXPECT_EQ(Profile("A", path_.c_str()).GetString("V", "missing"), c.value) << "round " << round;
+      EXPECT_EQ(read(), "[A]\r\n" + std::string(c.line) + "\r\n") << c.value;
+    }
+  }
 }
 
 TEST_F(IniFile, CreatesFilesKeepsLineEndsAndSavesAtomically) {
