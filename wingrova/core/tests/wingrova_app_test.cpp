@@ -22,6 +22,7 @@
 #include "app.h"
 #include "desc_view.h"
 #include "document.h"
+#include "fileio.h"
 #include "grova_docmanager.h"
 #include "inifile.h"
 #include "standsim.h"
@@ -286,7 +287,9 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
     // A save killed midway left its temporary beside the real file (its
     // process, 2147483646, runs no more): the next save removes it.
-    const std::string stale = dir + "/share/.stand.grv.2147483646.Ab12Cd.tmp";
+    fileio::WriterId ended = fileio::ThisWriter();
+    ended.pid = 2147483646;
+    const std::string stale = dir + "/share/" + fileio::TemporaryName("stand.grv", ended, "Ab12Cd");
     std::ofstream(stale) << "half a stand";
     doc->setDirty(true);
     EXPECT_TRUE(app->manager().Save(*doc));
