@@ -365,6 +365,28 @@ TEST_F(PlotAppTest, SecondStartActivatesTheFirstAndEnds) {
   });
 }
 
+// A service that cannot be offered: the window opens without it and the
+// "DDE Error" box says which endpoint could not be had and why.
+TEST(PlotAppStart, TheBoxSaysWhyTheServiceCannotBeOffered) {
+  ddetest::UsePrivateRuntimeDir();
+  ScriptedUi ui;
+  const std::string path = dde::EndpointPath("CHARTIX");
+  ASSERT_FALSE(path.empty());
+  std::ofstream(path) << "not a socket";
+  auto app = std::make_unique<TPlotApp>(kBin);
+  EXPECT_EQ(app->Start(), -1);
+  EXPECT_EQ(app->server(), nullptr);
+  EXPECT_TRUE(app->frame().isVisible());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "DDE Error");
+  EXPECT_EQ(ui.messages[0].text, "An internal error has occurred in the DDEML.\n\n" + path + " is not a socket");
+  EXPECT_EQ(ui.messages[0].icon, Icon::Information);
+  app.reset();
+  appkit::testing::processEvents();
+  EXPECT_EQ(ReadFile(path), "not a socket");
+  std::filesystem::remove(path);
+}
+
 TEST_F(PlotAppTest, StatusBarShowsTheKeyboardModes) {
   QStatusBar* bar = frame().statusBar();
   const char* names[] = {"indCaps", "indNum", "indScroll", "indOvertype"};
