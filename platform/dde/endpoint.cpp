@@ -130,7 +130,7 @@ std::string FirstPrivateDirectory(const std::vector<std::string>& candidates, st
   for (const std::string& dir : candidates) {
     std::string why;
     if (EnsurePrivateDir(dir, &why)) return dir;
-    reasons += (reasons.empty() ? "" : "; ") + why;
+    reasons += (reasons.empty() ? "" : "\n") + why;
   }
   SetError(error, reasons.empty() ? std::string("no folder for the endpoints") : reasons);
   return {};

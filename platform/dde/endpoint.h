@@ -40,7 +40,7 @@ std::vector<std::string> DirectoryCandidates(const char* xdgRuntimeDir, uid_t us
                                              const std::string& host);
 
 // The first of `candidates` that is, or is made, a private folder of this
-// user; empty with each candidate's reason ("; " between them) otherwise.
+// user; empty with each candidate's reason (one a line) otherwise.
 std::string FirstPrivateDirectory(const std::vector<std::string>& candidates, std::string* error = nullptr);
 
 // True for names made of letters, digits, '.', '_' and '-', not starting

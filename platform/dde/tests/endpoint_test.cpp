@@ -155,8 +155,8 @@ TEST_F(EndpointTest, TheFirstFolderThatCanBeMadePrivateIsTaken) {
   // None can be had: each reason is told.
   candidates.back() = dir_ + "/missing/deeper";
   EXPECT_EQ(endpoint::FirstPrivateDirectory(candidates, &error), "");
-  std::string said = (planted.empty() ? "" : planted + " belongs to another user; ") + link + " is not a folder; " +
-                     file + " is not a folder; cannot create " + dir_ + "/missing/deeper: " + std::strerror(ENOENT);
+  std::string said = (planted.empty() ? "" : planted + " belongs to another user\n") + link + " is not a folder\n" +
+                     file + " is not a folder\ncannot create " + dir_ + "/missing/deeper: " + std::strerror(ENOENT);
   EXPECT_EQ(error, said);
 
   // The user's own folder loses what others may do in it.
