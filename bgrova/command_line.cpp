@@ -196,7 +196,7 @@ std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder) {
     // A link that another user made in a shared folder (bgrova started in
     // /tmp) is not followed, as a save would not follow it: such a file
     // counts as missing.
-    if (IsRegularFile(here) && !fileio::ResolveSaveTarget(here.string()).empty()) return here.string();
+    if (fileio::RegularFileMayBeUsed(here.string())) return here.string();
     return (fs::path(dbFolder) / "bgrova.ini").string();
 }
 

@@ -140,6 +140,10 @@ TEST(CommandLineTest, ASettingsFileInTheCurrentFolderUnderTheLinkRule) {
         ASSERT_EQ(::chmod((dir / "shared").c_str(), c.folder), 0);
         EXPECT_EQ(FindIniPath(env, db), c.found) << std::oct << c.folder << " " << std::dec << c.linkOwner;
     }
+    // A folder of that name is no settings file.
+    fs::remove(ini);
+    fs::create_directory(ini);
+    EXPECT_EQ(FindIniPath(env, db), dbIni);
     fs::remove_all(dir);
     // Nothing in the current folder: the database folder's.
     env.work_folder = dir.string();

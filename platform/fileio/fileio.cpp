@@ -209,6 +209,19 @@ std::string ResolveSaveTarget(const std::string& path, int* error, std::string* 
   return fail(ELOOP);
 }
 
+bool RegularFileMayBeUsed(const std::string& path) {
+  const std::string target = ResolveSaveTarget(path);
+  struct stat st {};
+  return !target.empty() && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string SaveFailureText(const std::string& text, const std::string& reason) {
+  if (reason.empty()) return text;
+  std::string why = reason;
+  if (why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
+  return text + "\n\n" + why;
+}
+
 std::string TemporaryName(const std::string& targetName, const WriterId& writer, const std::string& letters) {
   return "." + nameInTemporary(targetName) + "." + writerText(writer) + "." + letters + kSuffix;
 }

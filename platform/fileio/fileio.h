@@ -83,6 +83,17 @@ std::string ResolveSaveTarget(const std::string& path, int* error = nullptr,
 // folder's owner.
 bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user);
 
+// True when `path` names a regular file that may be used without following
+// a link the rule above refuses (LinkMayBeFollowed): what a settings file
+// found in the current folder must be, since another user may have put it
+// there. A dangling link, a folder or a device answers false.
+bool RegularFileMayBeUsed(const std::string& path);
+
+// The text a program shows when a save failed: its own `text`, then, when
+// there is a `reason` (WriteResult::message), a blank line and the reason
+// with its first letter in capitals.
+std::string SaveFailureText(const std::string& text, const std::string& reason);
+
 // The name of the temporary file that `writer` makes for a save of the
 // file named `targetName`, with six letters or digits `letters`.
 std::string TemporaryName(const std::string& targetName, const WriterId& writer, const std::string& letters);
