@@ -66,9 +66,8 @@ FileProbe RealFileProbe();
 
 // The settings file: wingrova.ini of the current folder (when the probe
 // finds it usable), else of the program folder; when neither exists, the
-// program folder's. Where the
-// program folder cannot be written (an installed program), the per-user
-// file `userPath` is used instead.
+// program folder's. Where the program folder cannot be written (an
+// installed program), the per-user file `userPath` is used instead.
 std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
                           const std::function<std::string()>& userPath, const FileProbe& probe);
 
