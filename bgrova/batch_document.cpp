@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "fileio.h"
 #include "vexlor.h"
 
 BatchDocumentCore::BatchDocumentCore(BatchDocContext context)
@@ -145,7 +146,7 @@ int WriteBatchFile(BatchDocumentCore& doc, const std::string& path) {
     }
     rec.file_scratch = 0;
     doc.SetLastSaveError(detail);
-    if (doc.Ui()) doc.Ui()->ShowError(BATCH_MSG_SAVE_FAILED, BATCH_SAVE_CAPTION);
+    if (doc.Ui()) doc.Ui()->ShowError(fileio::SaveFailureText(BATCH_MSG_SAVE_FAILED, detail), BATCH_SAVE_CAPTION);
     return -1;
 }
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "text_lines.h"
+#include "writer_id.h"
 
 // ---------------------------------------------------------------------------
 // Worker processes
@@ -89,96 +90,44 @@ int TakeChunk(std::uint64_t* share, bool fromFront) {
 // --- The run's folder and the signals that end the run ---------------------
 //
 // A run's folder holds the file "owner" ("bgrova <pid> <start time> <boot
-// id> <pid namespace>\n": the start time in clock ticks since boot from
-// /proc, so that a process id taken over by a later process is not
-// mistaken for the run; the boot, since those ticks start again with every
-// boot; the process-id namespace, since a run in another one (a container
-// sharing the temporary folder) has ids this process cannot look up), the
-// workers' parts "s<share>.out/err" and "c<chunk>.out/err", and nothing
-// else.
+// id> <pid namespace> <machine id>\n", the run's identity as
+// fileio/writer_id.h has it, an unknown machine written "0"), the workers'
+// parts "s<share>.out/err" and "c<chunk>.out/err", and nothing else.
 
 constexpr const char* kRunFolderPrefix = "bgrova-";
 constexpr const char* kOwnerFile = "owner";
 
-// The start time of process `pid` (field 22 of /proc/<pid>/stat); false
-// when there is no such process.
-bool ProcessStartTime(pid_t pid, unsigned long long& start) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
-    std::FILE* f = std::fopen(path, "re");
-    if (!f) return false;
-    char text[1024];
-    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
-    text[n] = '\0';
-    // The name in parentheses may hold blanks and parentheses itself.
-    const char* at = std::strrchr(text, ')');
-    if (!at) return false;
-    ++at;
-    for (int field = 3; field < 22; ++field) {  // past fields 3 to 21
-        while (*at == ' ') ++at;
-        while (*at && *at != ' ') ++at;
-    }
-    char* end = nullptr;
-    start = std::strtoull(at, &end, 10);
-    return end != at;
-}
-
-// The boot's id ("" when it cannot be read).
-std::string BootId() {
-    std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re");
-    if (!f) return {};
-    char text[64] = {};
-    const bool read = std::fgets(text, sizeof text, f) != nullptr;
-    std::fclose(f);
-    std::string id = read ? text : "";
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-    return id.find(' ') == std::string::npos ? id : std::string();
-}
-
-// The number of this process's process-id namespace (0 when unknown).
-unsigned long long PidNamespace() {
-    struct stat st {};
-    return ::stat("/proc/self/ns/pid", &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
-}
-
-// The owner line of this process ("" when its parts cannot be read).
+// The owner line of this process ("" when its process id cannot be told
+// apart from a later one's: no start time, boot or namespace).
 std::string OwnerLine() {
-    unsigned long long start = 0;
-    const std::string boot = BootId();
-    const unsigned long long ns = PidNamespace();
-    if (!ProcessStartTime(::getpid(), start) || boot.empty() || ns == 0) return {};
-    return BatchFormat("bgrova %ld %llu %s %llu\n", static_cast<long>(::getpid()), start, boot.c_str(), ns);
+    const fileio::WriterId self = fileio::ThisWriter();
+    if (self.startTime == 0 || self.bootId.empty() || self.pidNamespace == 0) return {};
+    return BatchFormat("bgrova %ld %llu %s %llu %s\n", self.pid, self.startTime, self.bootId.c_str(),
+                       self.pidNamespace, self.machineId.empty() ? "0" : self.machineId.c_str());
 }
 
-// Whether the folder open as `folderFd` was left by a run that has ended:
-// its owner line names another boot, or, in this process's namespace, a
-// process that is gone or that started at another time (its id taken
-// over). A folder without a readable owner line, or of a run in another
-// namespace, is never taken for a left one.
+// Whether the folder open as `folderFd` was left by a run that has
+// provably ended (fileio::WriterHasEnded). A folder without a readable
+// owner line is never taken for a left one.
 bool RunFolderOwnerGone(int folderFd) {
     const int fd = ::openat(folderFd, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
-    char text[128] = {};
+    char text[160] = {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const ssize_t n = regular ? ::read(fd, text, sizeof text - 1) : -1;
     ::close(fd);
     if (n <= 0) return false;
-    long pid = 0;
-    unsigned long long start = 0, ns = 0;
-    char boot[64] = {};
+    fileio::WriterId owner;
+    char boot[64] = {}, machine[64] = {};
     char end = 0;
-    if (std::sscanf(text, "bgrova %ld %llu %63s %llu%c", &pid, &start, boot, &ns, &end) != 5 || end != '\n' ||
-        pid <= 0)
+    if (std::sscanf(text, "bgrova %ld %llu %63s %llu %63s%c", &owner.pid, &owner.startTime, boot, &owner.pidNamespace,
+                    machine, &end) != 6 ||
+        end != '\n' || owner.pid <= 0)
         return false;
-    const std::string thisBoot = BootId();
-    if (thisBoot.empty()) return false;
-    if (boot != thisBoot) return true;
-    if (ns != PidNamespace()) return false;
-    unsigned long long now = 0;
-    if (!ProcessStartTime(static_cast<pid_t>(pid), now)) return true;
-    return now != start;
+    owner.bootId = fileio::CanonicalId(boot);
+    owner.machineId = fileio::CanonicalId(machine);
+    return fileio::WriterHasEnded(owner);
 }
 
 // Removes the plain entries of the folder open as `folderFd` (links

@@ -8,6 +8,7 @@
 
 #include "column_catalogue.h"
 #include "custom.h"
+#include "fileio.h"
 #include "input_record.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
@@ -192,7 +193,10 @@ std::string FindDatabaseFolder(const StartupEnv& env, std::string& message) {
 
 std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder) {
     const fs::path here = fs::path(env.work_folder.empty() ? "." : env.work_folder) / "bgrova.ini";
-    if (IsRegularFile(here)) return here.string();
+    // A link that another user made in a shared folder (bgrova started in
+    // /tmp) is not followed, as a save would not follow it: such a file
+    // counts as missing.
+    if (fileio::RegularFileMayBeUsed(here.string())) return here.string();
     return (fs::path(dbFolder) / "bgrova.ini").string();
 }
 

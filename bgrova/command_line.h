@@ -68,8 +68,9 @@ struct StartupEnv {
 // `message` set when there is none or "SpecTrt.Dbf" is missing there.
 std::string FindDatabaseFolder(const StartupEnv& env, std::string& message);
 
-// "bgrova.ini" of the current folder when there is one, else the database
-// folder's.
+// "bgrova.ini" of the current folder when there is one that may be used,
+// else the database folder's. One reached through a link that another user
+// made in a shared sticky folder is not used (fileio::RegularFileMayBeUsed).
 std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder);
 
 // The error file of a parameter-mode run: the output path with the

@@ -46,8 +46,10 @@ bool PlotDocument::Load(std::string* message, std::string* reason) {
 
 bool PlotDocument::Commit(bool force, std::string* message, std::string* reason) {
   if (!dirty_ && !force) return true;
-  if (!plot_.SaveToFile(path_, reason)) {
-    if (message) *message = UnableToOpenMessage(path_);
+  std::string why;
+  if (!plot_.SaveToFile(path_, &why)) {
+    if (message) *message = UnableToOpenMessage(path_, why);
+    if (reason) *reason = why;
     return false;
   }
   dirty_ = false;

@@ -61,7 +61,9 @@ class PlotDocument {
   // Loads the plot file at Path(); on failure the empty plot stays and
   // *message holds "Unable to open '<path>'" (*reason the cause).
   bool Load(std::string* message = nullptr, std::string* reason = nullptr);
-  // Saves to Path() when changed, or always with force (an explicit Save).
+  // Saves to Path() when changed, or always with force (an explicit Save);
+  // on failure *message holds "Unable to open '<path>'" with the cause
+  // beneath it (*reason the cause alone).
   bool Commit(bool force, std::string* message = nullptr, std::string* reason = nullptr);
 
   void CheckGraphUnits(const PlotText& xUnits, const PlotText& yUnits);

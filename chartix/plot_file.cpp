@@ -335,7 +335,9 @@ bool Plot::ExportCsv(const std::string& path, std::string* error) const {
   return WriteFileAtomically(path, text.data(), text.size(), error);
 }
 
-std::string UnableToOpenMessage(const std::string& path) { return "Unable to open '" + path + "'"; }
+std::string UnableToOpenMessage(const std::string& path, const std::string& reason) {
+  return fileio::SaveFailureText("Unable to open '" + path + "'", reason);
+}
 
 std::string DefaultExportName(const std::string& documentPath, const std::string& extension) {
   if (documentPath.empty()) return "Plot." + extension;

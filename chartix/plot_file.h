@@ -29,8 +29,10 @@ std::string PlotCsvText(const Plot& plot);
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* error = nullptr);
 
-// The document's failure message for both load and save.
-std::string UnableToOpenMessage(const std::string& path);
+// The failure message of loads, saves and exports: "Unable to open
+// '<path>'", and for a save or an export the reason beneath it
+// (fileio::SaveFailureText).
+std::string UnableToOpenMessage(const std::string& path, const std::string& reason = {});
 constexpr const char* kPlotErrorCaption = "Plot Error";
 
 // Default file name of the bitmap ("bmp") and CSV ("csv") exports: the

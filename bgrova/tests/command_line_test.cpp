@@ -106,6 +106,50 @@ TEST(CommandLineTest, ErrorPathOfTheOutput) {
     EXPECT_EQ(ErrorPathForOutput("/a/out.ERR"), "/a/out.ERR.err");  // never the output itself
 }
 
+// A settings file in the current folder is used only where a save would
+// follow its link: not another user's link in a shared sticky folder.
+TEST(CommandLineTest, ASettingsFileInTheCurrentFolderUnderTheLinkRule) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    const fs::path dir = fs::temp_directory_path() / ("bgrova_ini_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shared");
+    WriteFile(dir / "notes.txt", "the user's notes\n");
+    const fs::path ini = dir / "shared/bgrova.ini";
+    StartupEnv env;
+    env.work_folder = (dir / "shared").string();
+    const std::string db = "/db", dbIni = "/db/bgrova.ini";
+    struct Case {
+        mode_t folder;
+        bool link;
+        uid_t linkOwner;
+        std::string found;
+    } cases[] = {
+        {01777, true, 4321, dbIni},     // another user's link in a shared folder
+        {01777, true, ::geteuid(), ini.string()},  // the user's own link there
+        {0755, true, 4321, ini.string()},          // a folder no other user may write to
+        {01777, false, 4321, ini.string()},        // a plain file, whoever owns it
+    };
+    for (const Case& c : cases) {
+        fs::remove(ini);
+        if (c.link) {
+            fs::create_symlink(dir / "notes.txt", ini);
+        } else {
+            WriteFile(ini, "[Preferences]\n");
+        }
+        ASSERT_EQ(::lchown(ini.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(::chmod((dir / "shared").c_str(), c.folder), 0);
+        EXPECT_EQ(FindIniPath(env, db), c.found) << std::oct << c.folder << " " << std::dec << c.linkOwner;
+    }
+    // A folder of that name is no settings file.
+    fs::remove(ini);
+    fs::create_directory(ini);
+    EXPECT_EQ(FindIniPath(env, db), dbIni);
+    fs::remove_all(dir);
+    // Nothing in the current folder: the database folder's.
+    env.work_folder = dir.string();
+    EXPECT_EQ(FindIniPath(env, db), dbIni);
+}
+
 class WindowlessTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -499,18 +499,22 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     fs::create_directories(root);
     fs::create_directories(outside);
     std::ofstream(outside / "kept") << "x";
-    std::string boot;
+    std::string boot, machine;
     std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+    std::ifstream("/etc/machine-id") >> machine;
+    ASSERT_EQ(machine.size(), 32u) << "this test needs the machine's id";
+    const std::string earlierBoot = "00000000-0000-0000-0000-000000000001", otherMachine(32, '7');
     struct stat ns {};
     ASSERT_EQ(::stat("/proc/self/ns/pid", &ns), 0);
-    // "bgrova <pid> <start time> <boot id> <pid namespace>"
+    // "bgrova <pid> <start time> <boot id> <pid namespace> <machine id>"
     auto owner = [&](const std::string& pid, unsigned long long start, const std::string& bootId,
-                     unsigned long long space) {
-        return "bgrova " + pid + " " + std::to_string(start) + " " + bootId + " " + std::to_string(space) + "\n";
+                     unsigned long long space, const std::string& machineId) {
+        return "bgrova " + pid + " " + std::to_string(start) + " " + bootId + " " + std::to_string(space) + " " +
+               machineId + "\n";
     };
     const std::string self = std::to_string(::getpid());
     const unsigned long long start = OwnStartTime(), space = ns.st_ino;
-    const std::string dead = owner(std::to_string(EndedProcess()), 1, boot, space);
+    const std::string dead = owner(std::to_string(EndedProcess()), 1, boot, space, machine);
     auto folder = [&](const std::string& name, const std::string& owner) {
         fs::create_directories(root / name);
         if (!owner.empty()) std::ofstream(root / name / "owner") << owner;
@@ -518,10 +522,13 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     };
     folder("bgrova-dead01", dead);
     fs::create_symlink(outside / "kept", root / "bgrova-dead01" / "c0.out");
-    folder("bgrova-reuse1", owner(self, start + 1, boot, space));  // id taken over
-    folder("bgrova-boot01", owner(self, start, "an-earlier-boot", space));
-    folder("bgrova-live01", owner(self, start, boot, space));
-    folder("bgrova-other1", owner(std::to_string(EndedProcess()), 1, boot, space + 1));  // another namespace
+    folder("bgrova-reuse1", owner(self, start + 1, boot, space, machine));  // id taken over
+    folder("bgrova-boot01", owner(self, start, earlierBoot, space, machine));
+    folder("bgrova-mach01", owner(self, start, earlierBoot, space, otherMachine));  // a folder shared with it
+    folder("bgrova-live01", owner(self, start, boot, space, machine));
+    folder("bgrova-other1", owner(std::to_string(EndedProcess()), 1, boot, space + 1, machine));  // another namespace
+    folder("bgrova-five01", "bgrova " + std::to_string(EndedProcess()) + " 1 " + boot + " " + std::to_string(space) +
+                                "\n");  // no machine id
     folder("bgrova-noown1", "");
     folder("bgrova-bad001", "bgrova x y\n");
     folder("bgrova-old001", "bgrova " + std::to_string(EndedProcess()) + " 1\n");
@@ -534,8 +541,9 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
 
     RemoveStaleRunFolders(root.string());
     EXPECT_EQ(Entries(root), (std::vector<std::string>{"bgrova-bad001", "bgrova-dead001", "bgrova-file01",
-                                                       "bgrova-link01", "bgrova-live01", "bgrova-noown1",
-                                                       "bgrova-old001", "bgrova-other1", "others-dead01"}));
+                                                       "bgrova-five01", "bgrova-link01", "bgrova-live01",
+                                                       "bgrova-mach01", "bgrova-noown1", "bgrova-old001",
+                                                       "bgrova-other1", "others-dead01"}));
     EXPECT_EQ(ReadAll(outside / "kept"), "x");
     EXPECT_TRUE(fs::exists(outside / "run" / "owner"));
 }

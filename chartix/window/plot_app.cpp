@@ -151,9 +151,11 @@ bool TPlotApp::InitInstance() {
       server_.reset();
       return false;
     case CDDEServer::Registration::Failed:
+      // The program runs on without its service; the box says why.
       server_.reset();
       frame_->show();
-      MessageBox(frame_.get(), dde::ErrorText(dde::kErrorRegistration), dde::kErrorCaption, Icon::Error);
+      MessageBox(frame_.get(), std::string(dde::ErrorText(dde::kErrorRegistration)) + "\n\n" + reason,
+                 dde::kErrorCaption, Icon::Information);
       return true;
     case CDDEServer::Registration::Registered:
       break;

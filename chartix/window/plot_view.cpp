@@ -219,7 +219,7 @@ void TPlotView::ExportBmp() {
   if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
   std::string error;
   if (!ExportBitmap(Picture(), spec.fileName, &error))
-    MessageBox(this, UnableToOpenMessage(spec.fileName) + "\n" + error, kPlotErrorCaption, Icon::Warning);
+    MessageBox(this, UnableToOpenMessage(spec.fileName, error), kPlotErrorCaption, Icon::Warning);
 }
 
 void TPlotView::ExportCsv() {
@@ -233,7 +233,7 @@ void TPlotView::ExportCsv() {
   if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;
   std::string error;
   if (!doc_.plot().ExportCsv(spec.fileName, &error))
-    MessageBox(this, UnableToOpenMessage(spec.fileName) + "\n" + error, kPlotErrorCaption, Icon::Warning);
+    MessageBox(this, UnableToOpenMessage(spec.fileName, error), kPlotErrorCaption, Icon::Warning);
 }
 
 // --- print-out ---------------------------------------------------------------------------

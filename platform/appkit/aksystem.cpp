@@ -6,9 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QSocketNotifier>
 #include <QThread>
-#include <QTimer>
 #include <QProcess>
 #include <QUrl>
 #include <QWidget>
@@ -21,6 +19,7 @@
 #include <unistd.h>
 
 #include "endpoint.h"
+#include "listener.h"
 
 #include "akhelp.h"
 #include "akui.h"
@@ -134,22 +133,14 @@ std::string EndpointSafe(const std::string& s) {
   return out;
 }
 
-// A failed accept (no descriptors or memory left) is tried again after this
-// pause; the endpoint keeps listening meanwhile.
-constexpr int kAcceptRetryMs = 100;
-
 }  // namespace
 
 SingleInstance::SingleInstance(const std::string& key, QObject* parent)
     : QObject(parent), key_(key) {}
 
-SingleInstance::~SingleInstance() {
-  delete notifier_;
-  if (listenFd_ >= 0) {
-    ::close(listenFd_);
-    endpoint::Remove(path_, inode_, device_);
-  }
-}
+SingleInstance::~SingleInstance() = default;
+
+int SingleInstance::refused() const { return tooLong_ + (listener_ ? listener_->ForeignCallers() : 0); }
 
 std::string SingleInstance::serverName(const std::string& key) {
   std::string name = key + "-instance";
@@ -169,56 +160,30 @@ std::string SingleInstance::serverName(const std::string& key) {
 }
 
 bool SingleInstance::listen() {
-  if (listenFd_ >= 0) return true;
-  path_ = serverName(key_);
-  if (path_.empty()) return false;
+  if (listener_) return true;
+  const std::string path = serverName(key_);
+  if (path.empty()) return false;
   // A copy that serves, even one too busy to answer now, keeps the channel;
   // an endpoint left by a copy that ended is taken over.
-  endpoint::ListenResult r = endpoint::Listen(path_);
-  if (r.state != endpoint::Listening::Listening) return false;
-  listenFd_ = r.fd;
-  inode_ = r.inode;
-  device_ = r.device;
-  notifier_ = new QSocketNotifier(static_cast<qintptr>(listenFd_), QSocketNotifier::Read);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptAll(); });
-  notifier_->setEnabled(true);
+  auto listener = std::make_unique<EndpointListener>([this](QLocalSocket* s) { take(s); });
+  if (listener->Listen(path) != endpoint::Listening::Listening) return false;
+  listener_ = std::move(listener);
   return true;
 }
 
-void SingleInstance::acceptAll() {
-  for (;;) {
-    int fd = -1;
-    const endpoint::Accepted got = endpoint::AcceptNext(listenFd_, &fd);
-    if (got == endpoint::Accepted::Empty) return;
-    if (got == endpoint::Accepted::TryLater) {
-      // Out of descriptors or memory: the callers wait in the queue and
-      // are taken up shortly; the channel goes on listening.
-      notifier_->setEnabled(false);
-      QTimer::singleShot(kAcceptRetryMs, this, [this] { notifier_->setEnabled(true); });
-      return;
-    }
-    if (got == endpoint::Accepted::Foreign) {
-      ++refused_;
-      continue;
-    }
-    auto* s = new QLocalSocket(this);
-    if (!s->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-      delete s;
-      ::close(fd);
-      continue;
-    }
-    // Never more than one line is held: a longer one ends the connection.
-    s->setReadBufferSize(kMaxLine);
-    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    connect(s, &QLocalSocket::readyRead, this, [this, s] { serve(s); });
-    serve(s);  // the line may have come with the connection
-  }
+void SingleInstance::take(QLocalSocket* s) {
+  s->setParent(this);
+  // Never more than one line is held: a longer one ends the connection.
+  s->setReadBufferSize(kMaxLine);
+  connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+  connect(s, &QLocalSocket::readyRead, this, [this, s] { serve(s); });
+  serve(s);  // the line may have come with the connection
 }
 
 void SingleInstance::serve(QLocalSocket* s) {
   if (!s->canReadLine()) {
     if (s->bytesAvailable() >= kMaxLine) {
-      ++refused_;
+      ++tooLong_;
       QObject::disconnect(s, nullptr, this, nullptr);
       s->abort();
       s->deleteLater();

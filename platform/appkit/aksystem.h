@@ -6,11 +6,12 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class EndpointListener;
 class QLocalSocket;
-class QSocketNotifier;
 
 namespace appkit {
 
@@ -50,7 +51,8 @@ std::string FindOnPath(const std::string& name);
 // and the first restores and raises its main window.
 //
 // The channel is a socket in the user's private endpoint folder (see
-// platform/dde/endpoint.h): only this user can reach it, both sides check
+// platform/dde/endpoint.h), served as the plotting service's is
+// (platform/dde/listener.h): only this user can reach it, both sides check
 // the other's user id, and only an endpoint whose owner has gone is taken
 // over. The protocol is one line ("activate" or "activate <base64>") and
 // the answer "ok"; a line longer than kMaxLine closes the connection
@@ -88,7 +90,7 @@ class SingleInstance : public QObject {
   // The window that "activate" restores and raises.
   void setWindow(QWidget* window) { window_ = window; }
   // Connections closed unanswered: another user's, or a line too long.
-  int refused() const { return refused_; }
+  int refused() const;
 
  signals:
   void activated();
@@ -99,16 +101,12 @@ class SingleInstance : public QObject {
 
  private:
   static bool send(const std::string& key, const QByteArray& message, int timeoutMs);
-  void acceptAll();
+  void take(QLocalSocket* s);
   void serve(QLocalSocket* s);
   std::string key_;
-  std::string path_;
-  int listenFd_ = -1;
-  unsigned long inode_ = 0;
-  unsigned long device_ = 0;
-  QSocketNotifier* notifier_ = nullptr;
+  std::unique_ptr<EndpointListener> listener_;
   QWidget* window_ = nullptr;
-  int refused_ = 0;
+  int tooLong_ = 0;
 };
 
 }  // namespace appkit

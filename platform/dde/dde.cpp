@@ -1,9 +1,9 @@
 #include "dde.h"
 
 #include "endpoint.h"
+#include "listener.h"
 
 #include <QLocalSocket>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
@@ -125,9 +125,6 @@ constexpr qsizetype kMaxPendingInput = static_cast<qsizetype>(kMaxFrame + 4);
 constexpr qint64 kMaxPendingOutput = static_cast<qint64>(kMaxFrame + 4);
 // Qt's own read buffer of a conversation's socket.
 constexpr qint64 kSocketReadBuffer = 64 * 1024;
-// A failed accept (no file descriptors or memory left) is tried again after
-// this pause; the listening socket stays open meanwhile.
-constexpr int kAcceptRetryMs = 100;
 
 }  // namespace
 
@@ -170,13 +167,9 @@ CDDEServer::~CDDEServer() {
     }
   }
   channels_.clear();
-  delete notifier_;
+  // The endpoint is removed while it is still the one this server made.
+  listener_.reset();
   delete context_;
-  if (listenFd_ >= 0) {
-    ::close(listenFd_);
-    // The endpoint is removed only while it is still the one this server made.
-    endpoint::Remove(path_, endpointInode_, endpointDevice_);
-  }
 }
 
 std::unique_ptr<CDDEConnection> CDDEServer::HandleConnect(const std::string&) {
@@ -184,6 +177,8 @@ std::unique_ptr<CDDEConnection> CDDEServer::HandleConnect(const std::string&) {
 }
 
 void CDDEServer::HandleActivate() {}
+
+int CDDEServer::ForeignPeersRefused() const { return listener_ ? listener_->ForeignCallers() : 0; }
 
 std::size_t CDDEServer::ConversationCount() const {
   std::size_t n = 0;
@@ -196,70 +191,39 @@ CDDEServer::Registration CDDEServer::RegisterService(const std::string& name,
                                                      std::string* reason) {
   std::string path = EndpointPath(name, reason);
   if (path.empty()) return Registration::Failed;
-  if (listenFd_ >= 0) {
+  if (listener_) {
     if (reason) *reason = "service already registered";
     return Registration::Failed;
   }
   // One program per service and user. Only an endpoint whose owner has
   // gone is taken over; a live owner, even one too busy to answer, keeps
   // it and is asked to come forward.
-  endpoint::ListenResult lr = endpoint::Listen(path);
-  if (lr.state == endpoint::Listening::Taken) {
-    DdeClientConversation::SendActivate(name);
-    return Registration::AlreadyRunning;
+  auto listener = std::make_unique<EndpointListener>([this](QLocalSocket* sock) { OnNewConnection(sock); });
+  switch (listener->Listen(path, reason)) {
+    case endpoint::Listening::Taken:
+      DdeClientConversation::SendActivate(name);
+      return Registration::AlreadyRunning;
+    case endpoint::Listening::Failed:
+      return Registration::Failed;
+    case endpoint::Listening::Listening:
+      break;
   }
-  if (lr.state != endpoint::Listening::Listening) {
-    if (reason) *reason = lr.reason;
-    return Registration::Failed;
-  }
-  int fd = lr.fd;
-  endpointInode_ = lr.inode;
-  endpointDevice_ = lr.device;
   name_ = name;
-  path_ = path;
-  listenFd_ = fd;
   context_ = new QObject();
-  notifier_ = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
-  QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { OnNewConnection(); });
-  // A first call on the notifier while descriptors are plentiful: the
-  // sanitizer build checks an object's type through a pipe on first use,
-  // which it could not make once the descriptors have run out.
-  notifier_->setEnabled(true);
+  listener_ = std::move(listener);
   return Registration::Registered;
 }
 
-void CDDEServer::OnNewConnection() {
-  for (;;) {
-    int fd = -1;
-    const endpoint::Accepted got = endpoint::AcceptNext(listenFd_, &fd);
-    if (got == endpoint::Accepted::Empty) return;
-    if (got == endpoint::Accepted::TryLater) {
-      // Out of descriptors or memory: the connections wait in the backlog
-      // and are taken up once conversations have ended.
-      notifier_->setEnabled(false);
-      QTimer::singleShot(kAcceptRetryMs, context_, [this] { notifier_->setEnabled(true); });
-      return;
-    }
-    if (got == endpoint::Accepted::Foreign) {
-      ++foreignRefused_;
-      continue;
-    }
-    auto* sock = new QLocalSocket();
-    if (!sock->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-      delete sock;
-      ::close(fd);
-      continue;
-    }
-    sock->setReadBufferSize(kSocketReadBuffer);
-    auto ch = std::make_unique<DdeChannel>();
-    ch->socket = sock;
-    DdeChannel* raw = ch.get();
-    channels_.push_back(std::move(ch));
-    QObject::connect(sock, &QLocalSocket::readyRead, context_, [this, raw] { OnReadyRead(raw); });
-    QObject::connect(sock, &QLocalSocket::bytesWritten, context_, [this] { ScheduleProcess(); });
-    QObject::connect(sock, &QLocalSocket::disconnected, context_, [this, raw] { OnDisconnected(raw); });
-    if (sock->bytesAvailable() > 0) OnReadyRead(raw);
-  }
+void CDDEServer::OnNewConnection(QLocalSocket* sock) {
+  sock->setReadBufferSize(kSocketReadBuffer);
+  auto ch = std::make_unique<DdeChannel>();
+  ch->socket = sock;
+  DdeChannel* raw = ch.get();
+  channels_.push_back(std::move(ch));
+  QObject::connect(sock, &QLocalSocket::readyRead, context_, [this, raw] { OnReadyRead(raw); });
+  QObject::connect(sock, &QLocalSocket::bytesWritten, context_, [this] { ScheduleProcess(); });
+  QObject::connect(sock, &QLocalSocket::disconnected, context_, [this, raw] { OnDisconnected(raw); });
+  if (sock->bytesAvailable() > 0) OnReadyRead(raw);
 }
 
 void CDDEServer::Pull(DdeChannel* ch) {

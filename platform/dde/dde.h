@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
+class EndpointListener;
+class QLocalSocket;
 class QObject;
-class QSocketNotifier;
 
 namespace dde {
 
@@ -123,8 +124,9 @@ class CDDEConnection {
 // arrival and the conversations in turn (one transaction each per round).
 // A conversation holds at most one unread request frame and one frame's
 // worth of answers its client has not taken; beyond that its client is not
-// read from until it reads. A failed accept (no descriptors left) leaves the
-// endpoint listening and is tried again shortly.
+// read from until it reads. The endpoint is served by an EndpointListener
+// (listener.h): a failed accept (no descriptors left) leaves it listening
+// and is tried again shortly, and the server's end removes it cleanly.
 class CDDEServer {
  public:
   CDDEServer();
@@ -136,7 +138,7 @@ class CDDEServer {
   // Listens on the service's endpoint. When a live server of this user
   // already holds it, sends it an activate and answers AlreadyRunning. A
   // stale endpoint is removed. Failed comes with an error code for
-  // dde::ErrorText and a reason.
+  // dde::ErrorText and a reason (which endpoint, and why it cannot be had).
   Registration RegisterService(const std::string& name, std::string* reason = nullptr);
   const std::string& GetObjectName() const { return name_; }
 
@@ -148,11 +150,11 @@ class CDDEServer {
 
   std::size_t ConversationCount() const;
   // Connections that were refused because the peer was another user.
-  int ForeignPeersRefused() const { return foreignRefused_; }
+  int ForeignPeersRefused() const;
 
  private:
   friend class CDDEConnection;
-  void OnNewConnection();
+  void OnNewConnection(QLocalSocket* sock);
   void OnReadyRead(DdeChannel* ch);
   void OnDisconnected(DdeChannel* ch);
   // Moves what a conversation may still hold from its socket into its buffer.
@@ -168,17 +170,12 @@ class CDDEServer {
   void Drop(DdeChannel* ch, bool peerClosed);
 
   std::string name_;
-  std::string path_;
-  int listenFd_ = -1;
-  unsigned long endpointInode_ = 0;
-  unsigned long endpointDevice_ = 0;
-  QSocketNotifier* notifier_ = nullptr;
+  std::unique_ptr<EndpointListener> listener_;
   QObject* context_ = nullptr;  // owns the server's timers and connections
   std::list<std::unique_ptr<DdeChannel>> channels_;
   bool inHandler_ = false;
   bool processQueued_ = false;
   bool processScheduled_ = false;
-  int foreignRefused_ = 0;
   std::shared_ptr<bool> alive_;
 };
 

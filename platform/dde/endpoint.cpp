@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -54,18 +55,90 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
   return true;
 }
 
+// The user's home folder: $HOME when it is an absolute path, else the
+// user database's; "" when there is none.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+// Holds the lock file beside an endpoint while it lives.
+class EndpointLock {
+ public:
+  explicit EndpointLock(const std::string& path) {
+    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        const int e = errno;
+        ::close(fd_);
+        fd_ = -1;
+        errno = e;
+        return;
+      }
+    }
+  }
+  ~EndpointLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  EndpointLock(const EndpointLock&) = delete;
+  EndpointLock& operator=(const EndpointLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
-std::string Directory(std::string* error) {
-  std::string base;
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg && xdg[0] == '/') {
+std::vector<std::string> DirectoryCandidates(const char* xdgRuntimeDir, uid_t user, const std::string& home,
+                                             const std::string& host) {
+  std::vector<std::string> dirs;
+  if (xdgRuntimeDir && xdgRuntimeDir[0] == '/') {
     struct stat st {};
-    if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) base = xdg;
+    if (::stat(xdgRuntimeDir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == user)
+      dirs.push_back(std::string(xdgRuntimeDir) + "/grova-dde");
   }
-  std::string dir = base.empty() ? "/tmp/grova-dde-" + std::to_string(::geteuid()) : base + "/grova-dde";
-  if (!EnsurePrivateDir(dir, error)) return {};
-  return dir;
+  dirs.push_back("/tmp/grova-dde-" + std::to_string(user));
+  if (!home.empty() && home[0] == '/') {
+    std::string tag;
+    for (char c : host.substr(0, 32)) {
+      const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '_' || c == '-';
+      tag += ok ? c : '_';
+    }
+    dirs.push_back((home.size() > 1 ? home : std::string()) + "/.grova-dde" + (tag.empty() ? "" : "-" + tag));
+  }
+  return dirs;
+}
+
+std::string FirstPrivateDirectory(const std::vector<std::string>& candidates, std::string* error) {
+  std::string reasons;
+  for (const std::string& dir : candidates) {
+    std::string why;
+    if (EnsurePrivateDir(dir, &why)) return dir;
+    reasons += (reasons.empty() ? "" : "\n") + why;
+  }
+  SetError(error, reasons.empty() ? std::string("no folder for the endpoints") : reasons);
+  return {};
+}
+
+std::string Directory(std::string* error) {
+  return FirstPrivateDirectory(DirectoryCandidates(std::getenv("XDG_RUNTIME_DIR"), ::geteuid(), HomeFolder(), HostName()),
+                               error);
 }
 
 bool NameValid(const std::string& s) {
@@ -167,19 +240,8 @@ ListenResult Listen(const std::string& path) {
     return fail("cannot use");
   }
   // One start at a time decides who owns the endpoint.
-  const std::string lockPath = path + ".lock";
-  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lock < 0) return fail("cannot open the lock of");
-  while (::flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(lock);
-      return fail("cannot lock");
-    }
-  }
-  struct Unlock {
-    int fd;
-    ~Unlock() { ::close(fd); }  // closing releases the lock
-  } unlock{lock};
+  const EndpointLock lock(path);
+  if (!lock.held()) return fail("cannot lock");
 
   Owner owner = Owner::Failed;
   int probe = Connect(path, &owner);
@@ -235,10 +297,14 @@ ListenResult Listen(const std::string& path) {
   return r;
 }
 
-void Remove(const std::string& path, unsigned long inode, unsigned long device) {
+void Release(const std::string& path, int listenFd, unsigned long inode, unsigned long device) {
+  // Without the lock (it could not be made) the order alone still keeps a
+  // successor's endpoint.
+  const EndpointLock lock(path);
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == inode && st.st_dev == device)
     ::unlink(path.c_str());
+  if (listenFd >= 0) ::close(listenFd);
 }
 
 }  // namespace endpoint

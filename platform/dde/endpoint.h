@@ -2,13 +2,19 @@
 // one another (the plotting service, the single-instance channels), how a
 // listener takes an endpoint over, and how a caller connects to one.
 //
-// - The folder: $XDG_RUNTIME_DIR/grova-dde when that is a folder of this
-//   user, otherwise /tmp/grova-dde-<uid>; created 0700 when missing and
-//   refused when it is a symlink, not a folder, or another user's.
+// - The folder: the first of these that is, or can be made, a private
+//   folder of this user (created 0700 when missing; refused when it is a
+//   symlink, not a folder, or another user's; others' access taken away):
+//   $XDG_RUNTIME_DIR/grova-dde when XDG_RUNTIME_DIR is a folder of this
+//   user; /tmp/grova-dde-<uid>; <home>/.grova-dde-<host>. Another user who
+//   makes /tmp/grova-dde-<uid> first (a folder open to all, or a link) only
+//   moves the endpoints into the home folder, which no other user can
+//   write to; the host's name keeps machines that share a home apart.
 // - Listening takes over only an endpoint whose owner is gone (connecting
 //   is refused). A live owner, even one too busy to accept, keeps it.
-//   Listening runs under a lock file beside the endpoint, so two starts at
-//   once never both take it over.
+//   Listening, and ending it, run under a lock file beside the endpoint, so
+//   two starts at once never both take it over, and a copy that ends never
+//   removes its successor's.
 // - Connecting checks that the listener runs as this user (SO_PEERCRED).
 //
 // Qt-free; plain POSIX calls. Never follows a symlink for the folder and
@@ -16,13 +22,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
 #include <sys/types.h>
 
 namespace endpoint {
 
-// The user's private endpoint folder, created when missing. Empty, with a
-// reason, when it cannot be made safe.
+// The user's private endpoint folder, created when missing. Empty, with
+// the reasons, when no candidate can be made safe.
 std::string Directory(std::string* error = nullptr);
+
+// The candidate folders in order (see above): `xdgRuntimeDir` as the
+// environment has it (or null), the user, the user's home folder ("" for
+// none) and the host's name (characters other than letters, digits, '.',
+// '_' and '-' become '_'; at most 32 of them are kept).
+std::vector<std::string> DirectoryCandidates(const char* xdgRuntimeDir, uid_t user, const std::string& home,
+                                             const std::string& host);
+
+// The first of `candidates` that is, or is made, a private folder of this
+// user; empty with each candidate's reason (one a line) otherwise.
+std::string FirstPrivateDirectory(const std::vector<std::string>& candidates, std::string* error = nullptr);
 
 // True for names made of letters, digits, '.', '_' and '-', not starting
 // with '.', at most 64 characters.
@@ -74,7 +93,11 @@ struct ListenResult {
 // removed first; one held by another user, or that is not a socket, Failed.
 ListenResult Listen(const std::string& path);
 
-// Removes the endpoint if it is still the socket that Listen made.
-void Remove(const std::string& path, unsigned long inode, unsigned long device);
+// Ends listening on an endpoint that Listen made: under the endpoint's
+// lock, removes the endpoint if it is still that socket, then closes
+// `listenFd`. Removed while it still listens, the socket's inode cannot
+// have passed to a successor's socket; under the lock, no successor is
+// half-way through taking the endpoint over.
+void Release(const std::string& path, int listenFd, unsigned long inode, unsigned long device);
 
 }  // namespace endpoint

@@ -12,7 +12,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,16 +34,79 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The widest writer part of a temporary's name:
+// "<pid>-<start time>-<pid namespace>-<boot id>-<machine id>".
+constexpr std::size_t kPidDigits = 10;
+constexpr std::size_t kNumberDigits = 20;  // an unsigned 64-bit number
+constexpr std::size_t kIdDigits = 32;
+constexpr std::size_t kWriterWidth = kPidDigits + 1 + kNumberDigits + 1 + kNumberDigits + 1 + kIdDigits + 1 + kIdDigits;
+
 // The part of a file name a temporary's name holds: the name cut so that
-// ".<name>.<pid>.<XXXXXX>.tmp" fits a folder entry with any process id.
+// ".<name>.<writer>.<XXXXXX>.tmp" fits a folder entry with any writer.
 std::string nameInTemporary(const std::string& name) {
-  constexpr std::size_t kOverhead = 1 + 1 + 10 + 1 + kRandomLetters + 4;
+  constexpr std::size_t kOverhead = 1 + 1 + kWriterWidth + 1 + kRandomLetters + 4;
   constexpr std::size_t kMax = NAME_MAX - kOverhead;
   return name.size() > kMax ? name.substr(0, kMax) : name;
 }
 
 bool isLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A decimal number of at most `digits` digits without leading zeros ("0"
+// itself only where `zeroAllowed`).
+bool parseNumber(const std::string& text, std::size_t digits, bool zeroAllowed, unsigned long long* value) {
+  if (text.empty() || text.size() > digits) return false;
+  if (text[0] == '0' && (text.size() > 1 || !zeroAllowed)) return false;
+  unsigned long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (v > (ULLONG_MAX - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  *value = v;
+  return true;
+}
+
+// A boot or machine id as a temporary's name holds it: 32 lower-case hex
+// digits, or "0" for an unknown one (`*id` left empty).
+bool parseId(const std::string& text, std::string* id) {
+  if (text == "0") {
+    id->clear();
+    return true;
+  }
+  if (text.size() != kIdDigits) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  *id = text;
+  return true;
+}
+
+std::string writerText(const WriterId& w) {
+  return std::to_string(w.pid) + "-" + std::to_string(w.startTime) + "-" + std::to_string(w.pidNamespace) + "-" +
+         (w.bootId.empty() ? std::string("0") : w.bootId) + "-" +
+         (w.machineId.empty() ? std::string("0") : w.machineId);
+}
+
+bool parseWriter(const std::string& text, WriterId* w) {
+  std::string fields[5];
+  std::size_t at = 0;
+  for (int i = 0; i < 5; ++i) {
+    const std::size_t dash = text.find('-', at);
+    if ((i < 4) != (dash != std::string::npos)) return false;
+    fields[i] = text.substr(at, i < 4 ? dash - at : std::string::npos);
+    at = dash + 1;
+  }
+  unsigned long long pid = 0;
+  WriterId out;
+  if (!parseNumber(fields[0], kPidDigits, false, &pid) || !parseNumber(fields[1], kNumberDigits, true, &out.startTime) ||
+      !parseNumber(fields[2], kNumberDigits, true, &out.pidNamespace) || !parseId(fields[3], &out.bootId) ||
+      !parseId(fields[4], &out.machineId))
+    return false;
+  out.pid = static_cast<long>(pid);
+  *w = out;
+  return true;
 }
 
 std::string randomLetters() {
@@ -99,12 +161,18 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-std::string ResolveSaveTarget(const std::string& path, int* error) {
+bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user) {
+  const mode_t shared = S_ISVTX | S_IWOTH;
+  return (folderMode & shared) != shared || linkOwner == user || linkOwner == folderOwner;
+}
+
+std::string ResolveSaveTarget(const std::string& path, int* error, std::string* refusedLink) {
   auto fail = [&](int e) {
     if (error) *error = e;
     return std::string();
   };
   if (error) *error = 0;
+  if (refusedLink) refusedLink->clear();
   if (path.empty()) return fail(ENOENT);
   std::string p = path;
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
@@ -123,6 +191,13 @@ std::string ResolveSaveTarget(const std::string& path, int* error) {
       std::free(real);
       return out;
     }
+    // A link someone else planted in a shared folder leads nowhere.
+    struct stat folder {};
+    if (::stat(folderOf(p).c_str(), &folder) != 0) return fail(errno);
+    if (!LinkMayBeFollowed(folder.st_mode, folder.st_uid, st.st_uid, ::geteuid())) {
+      if (refusedLink) *refusedLink = p;
+      return fail(EACCES);
+    }
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
     const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
     if (n < 0) return fail(errno);
@@ -134,25 +209,37 @@ std::string ResolveSaveTarget(const std::string& path, int* error) {
   return fail(ELOOP);
 }
 
-bool IsTemporaryNameFor(const std::string& entry, const std::string& targetName, long* pid) {
+bool RegularFileMayBeUsed(const std::string& path) {
+  const std::string target = ResolveSaveTarget(path);
+  struct stat st {};
+  return !target.empty() && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string SaveFailureText(const std::string& text, const std::string& reason) {
+  if (reason.empty()) return text;
+  std::string why = reason;
+  if (why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
+  return text + "\n\n" + why;
+}
+
+std::string TemporaryName(const std::string& targetName, const WriterId& writer, const std::string& letters) {
+  return "." + nameInTemporary(targetName) + "." + writerText(writer) + "." + letters + kSuffix;
+}
+
+bool IsTemporaryNameFor(const std::string& entry, const std::string& targetName, WriterId* writer) {
   const std::string prefix = "." + nameInTemporary(targetName) + ".";
   const std::size_t suffix = std::strlen(kSuffix);
   if (entry.size() < prefix.size() + 1 + 1 + kRandomLetters + suffix) return false;
   if (entry.compare(0, prefix.size(), prefix) != 0) return false;
   if (entry.compare(entry.size() - suffix, suffix, kSuffix) != 0) return false;
-  // What lies between: <pid>.<XXXXXX>
+  // What lies between: <writer>.<XXXXXX>
   const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix);
   if (middle.size() < kRandomLetters + 2 || middle[middle.size() - kRandomLetters - 1] != '.') return false;
-  const std::string digits = middle.substr(0, middle.size() - kRandomLetters - 1);
-  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return false;
-  long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
   for (std::size_t i = middle.size() - kRandomLetters; i < middle.size(); ++i)
     if (!isLetterOrDigit(middle[i])) return false;
-  if (pid) *pid = value;
+  WriterId w;
+  if (!parseWriter(middle.substr(0, middle.size() - kRandomLetters - 1), &w)) return false;
+  if (writer) *writer = w;
   return true;
 }
 
@@ -161,14 +248,14 @@ int RemoveStaleTemporaries(const std::string& target) {
   const std::string name = nameOf(target);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;
+  const WriterId here = ThisWriter();
   int removed = 0;
   while (const dirent* e = ::readdir(dir)) {
-    long pid = 0;
-    if (!IsTemporaryNameFor(e->d_name, name, &pid)) continue;
-    // A writer that still runs (this process included: another thread may
-    // be saving the same file) keeps its temporary.
-    if (pid > INT_MAX) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    WriterId writer;
+    if (!IsTemporaryNameFor(e->d_name, name, &writer)) continue;
+    // A writer that may still run (this process included: another thread
+    // may be saving the same file) keeps its temporary.
+    if (!WriterEnded(writer, here, ProcessWithId(writer.pid))) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
@@ -186,7 +273,15 @@ bool IsReadOnlyFile(const std::string& path) {
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
   int e = 0;
-  const std::string target = ResolveSaveTarget(path, &e);
+  std::string refused;
+  const std::string target = ResolveSaveTarget(path, &e, &refused);
+  if (!refused.empty()) {
+    WriteResult r;
+    r.error = e;
+    r.message = "cannot follow " + path + ": " + (refused == path ? "it" : "the link " + refused) +
+                " is another user's link in a shared folder (sticky, writable by everyone)";
+    return r;
+  }
   if (target.empty()) return failure(e, "cannot follow", path);
 
   struct stat old {};
@@ -207,12 +302,11 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
   RemoveStaleTemporaries(target);
 
   const std::string folder = folderOf(target);
-  const std::string stem = folder + "/." + nameInTemporary(nameOf(target)) + "." +
-                           std::to_string(static_cast<long>(::getpid())) + ".";
+  const WriterId self = ThisWriter();
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = stem + randomLetters() + kSuffix;
+    temp = folder + "/" + TemporaryName(nameOf(target), self, randomLetters());
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno != EEXIST) return failure(errno, "cannot create a temporary file beside", path);
   }

@@ -6,12 +6,21 @@
 //    leads to) names an existing file, the file written is that real file
 //    (its realpath). A dangling link is written through: the new file is
 //    made at the path the link points to, and the link stays.
+//  - A link is followed only where the kernel's protection of shared
+//    folders would follow it: a link that lies in a sticky folder that
+//    everyone may write to (/tmp) and belongs neither to this user nor to
+//    the folder's owner is refused (EACCES, with a message that says so),
+//    so that another user's link cannot steer a save onto this user's
+//    files.
 //  - The new contents go to a temporary file in the folder of the real file,
-//    named ".<name>.<pid>.<XXXXXX>.tmp" (<name> the real file's name, cut to
-//    fit a folder entry; <pid> the writing process; XXXXXX six letters or
-//    digits), made with O_EXCL and mode 0600 so nobody else can open it
-//    meanwhile. It is written whole, flushed to the disk (fsync), given the
-//    final mode and renamed over the real file; the folder is then flushed.
+//    named ".<name>.<writer>.<XXXXXX>.tmp" (<name> the real file's name, cut
+//    to fit a folder entry; <writer> the writing process's identity,
+//    "<pid>-<start time>-<pid namespace>-<boot id>-<machine id>" as
+//    writer_id.h describes it, an unknown part written "0"; XXXXXX six
+//    letters or digits), made with O_EXCL and mode 0600 so nobody else can
+//    open it meanwhile. It is written whole, flushed to the disk (fsync),
+//    given the final mode and renamed over the real file; the folder is then
+//    flushed.
 //  - An existing file keeps its mode (permission bits with set-id and sticky
 //    bits) and, where the process is allowed to set it, its owner and group.
 //    A new file gets `newFileMode` less the process's umask, as an open()
@@ -19,9 +28,10 @@
 //  - A read-only existing file (no write bit set at all, or one the process
 //    may not write) is left alone: the call fails with `readOnly` set.
 //  - Before writing, temporaries of earlier saves of the same file whose
-//    writing process no longer runs on this machine (a save killed midway)
-//    are removed; only regular files matching the pattern above exactly are
-//    touched.
+//    writer has provably ended (a save killed midway; writer_id.h) are
+//    removed; only regular files whose names match the pattern above
+//    exactly are touched. A temporary of a writer in another process-id
+//    namespace or on another machine is kept.
 //  - Not kept: hard links to the old file (the new file is another inode),
 //    access control lists and extended attributes. The folder must allow
 //    the process to create a file.
@@ -40,6 +50,8 @@
 
 #include <sys/types.h>
 
+#include "writer_id.h"
+
 namespace fileio {
 
 struct WriteResult {
@@ -57,16 +69,42 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data,
 // The file a save of `path` replaces: `path` itself when it is no link;
 // else the realpath of the file the link chain ends at, or, for a dangling
 // link, the path its last link points to. Empty with `*error` set (errno)
-// when the chain cannot be followed (a loop, an unreadable folder).
-std::string ResolveSaveTarget(const std::string& path, int* error = nullptr);
+// when the chain cannot be followed (a loop, an unreadable folder), or
+// EACCES with `*refusedLink` set to the link when a link of the chain may
+// not be followed (LinkMayBeFollowed). Reading a file that another user may
+// have planted (a settings file in the current folder) follows the same
+// rule: only a path this answers for is used.
+std::string ResolveSaveTarget(const std::string& path, int* error = nullptr,
+                              std::string* refusedLink = nullptr);
 
-// True when `entry` (a folder entry name) is the name of a temporary file
-// made by a save of the file named `targetName` in the same folder; the
-// writer's process id is stored in `*pid`.
-bool IsTemporaryNameFor(const std::string& entry, const std::string& targetName, long* pid = nullptr);
+// Whether a link may be followed, as the kernel's protected_symlinks rule
+// has it: always, unless the folder holding the link is sticky and
+// writable by everyone; then only a link owned by `user` or by the
+// folder's owner.
+bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user);
+
+// True when `path` names a regular file that may be used without following
+// a link the rule above refuses (LinkMayBeFollowed): what a settings file
+// found in the current folder must be, since another user may have put it
+// there. A dangling link, a folder or a device answers false.
+bool RegularFileMayBeUsed(const std::string& path);
+
+// The text a program shows when a save failed: its own `text`, then, when
+// there is a `reason` (WriteResult::message), a blank line and the reason
+// with its first letter in capitals.
+std::string SaveFailureText(const std::string& text, const std::string& reason);
+
+// The name of the temporary file that `writer` makes for a save of the
+// file named `targetName`, with six letters or digits `letters`.
+std::string TemporaryName(const std::string& targetName, const WriterId& writer, const std::string& letters);
+
+// True when `entry` (a folder entry name) has the exact form of a
+// temporary file made by a save of the file named `targetName` in the same
+// folder; the writer's identity is stored in `*writer`.
+bool IsTemporaryNameFor(const std::string& entry, const std::string& targetName, WriterId* writer = nullptr);
 
 // Removes the temporaries of `target` (a resolved path) left by writers
-// that no longer run. Returns the number removed.
+// that have provably ended. Returns the number removed.
 int RemoveStaleTemporaries(const std::string& target);
 
 // True when the existing file `path` (after links) may not be replaced by a

@@ -286,7 +286,7 @@ void Profile::DeleteKey(const char* key) {
   }
 }
 
-bool Profile::Flush() {
+bool Profile::Flush(std::string* reason) {
   if (!dirty_) return true;
   if (path_.empty()) return false;
   std::string text;
@@ -294,7 +294,10 @@ bool Profile::Flush() {
   for (const auto& l : lines_) text += l + eol;
   const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
   if (r.readOnly) tellReadOnly(path_);
-  if (!r.ok()) return false;
+  if (!r.ok()) {
+    if (reason) *reason = r.message;
+    return false;
+  }
   dirty_ = false;
   return true;
 }

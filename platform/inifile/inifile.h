@@ -74,8 +74,9 @@ class Profile {
 
   // Writes pending changes. True when nothing was pending or the save
   // succeeded; on failure (a read-only file included) the file is left as
-  // it was and the changes stay pending.
-  bool Flush();
+  // it was, the changes stay pending and `*reason` (when given) holds the
+  // save's reason (fileio::WriteResult::message).
+  bool Flush(std::string* reason = nullptr);
   // Path of the file.
   const std::string& Path() const { return path_; }
   // Switches to another section of the same file (pending writes are kept).

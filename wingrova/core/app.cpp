@@ -720,10 +720,12 @@ void GrovaApp::BindCommands() {
         WinGrovaDocument* d = currentDocument();
         if (!d) return;
         BusyCursor busy;
+        std::string reason;
         if (Editors().writeDefaults)
             Editors().writeDefaults(d->record());
-        else if (!WriteDefaultStandSettings(iniPath.c_str(), d->rec()))
-            MessageBox(frame_.get(), "'" + iniPath + "'\n\nUnable to write the above file.",
+        else if (!WriteDefaultStandSettings(iniPath.c_str(), d->rec(), &reason))
+            MessageBox(frame_.get(),
+                       fileio::SaveFailureText("'" + iniPath + "'\n\nUnable to write the above file.", reason),
                        "GROVA Error", Icon::Warning);
     });
     onEnable(CmMakeDefault, [this](CommandState& s) { s.enabled = currentDocument() != nullptr; });

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "fileio.h"
 #include "inifile.h"
 
 namespace fs = std::filesystem;
@@ -123,13 +124,15 @@ FileProbe RealFileProbe() {
     probe.writable = [](const std::string& folder) {
         return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
     };
+    probe.usable = fileio::RegularFileMayBeUsed;
     return probe;
 }
 
 std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
                           const std::function<std::string()>& userPath, const FileProbe& probe) {
+    // Another user may have put it there (wingrova started in /tmp).
     const std::string here = probe.find(cwd, kGrovaIniFileName);
-    if (!here.empty()) return here;
+    if (!here.empty() && probe.usable(here)) return here;
     if (!probe.writable(programDir)) return userPath();
     const std::string prog = probe.find(programDir, kGrovaIniFileName);
     if (!prog.empty()) return prog;

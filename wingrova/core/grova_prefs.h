@@ -57,13 +57,17 @@ struct FileProbe {
     std::function<std::string(const std::string& folder, const std::string& name)> find;
     // True when new files can be written in the folder.
     std::function<bool(const std::string& folder)> writable;
+    // True when the settings file found at `path` may be used: not one
+    // reached through another user's link in a shared folder
+    // (fileio::RegularFileMayBeUsed).
+    std::function<bool(const std::string& path)> usable;
 };
 FileProbe RealFileProbe();
 
-// The settings file: wingrova.ini of the current folder, else of the
-// program folder; when neither exists, the program folder's. Where the
-// program folder cannot be written (an installed program), the per-user
-// file `userPath` is used instead.
+// The settings file: wingrova.ini of the current folder (when the probe
+// finds it usable), else of the program folder; when neither exists, the
+// program folder's. Where the program folder cannot be written (an
+// installed program), the per-user file `userPath` is used instead.
 std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
                           const std::function<std::string()>& userPath, const FileProbe& probe);
 

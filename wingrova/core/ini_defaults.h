@@ -52,8 +52,10 @@ void ReadEconomicDefaults(const char* iniPath, Document_Output_Tables* doc, Econ
 void ReadEconomicDefaults(Profile& ini, Document_Output_Tables* doc, EconomicDefaultsFn builtIn);
 
 // Writes both sections from the document (the stand, then the economics)
-// and saves the file. False when the file could not be saved.
-bool WriteDefaultStandSettings(const char* iniPath, const Document_Output_Tables* doc);
+// and saves the file. False when the file could not be saved, with
+// `*reason` (when given) the save's reason.
+bool WriteDefaultStandSettings(const char* iniPath, const Document_Output_Tables* doc,
+                               std::string* reason = nullptr);
 void WriteDefaultStandSettings(Profile& ini, const Document_Output_Tables* doc);
 void WriteEconomicDefaults(Profile& ini, const Document_Output_Tables* doc);
 

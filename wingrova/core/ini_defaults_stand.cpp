@@ -976,8 +976,8 @@ void WriteDefaultStandSettings(Profile& ini, const Document_Output_Tables* doc) 
     WriteEconomicDefaults(ini, doc);
 }
 
-bool WriteDefaultStandSettings(const char* iniPath, const Document_Output_Tables* doc) {
+bool WriteDefaultStandSettings(const char* iniPath, const Document_Output_Tables* doc, std::string* reason) {
     Profile ini(kStandDefaultsSection, iniPath);
     WriteDefaultStandSettings(ini, doc);
-    return ini.Flush();
+    return ini.Flush(reason);
 }

@@ -179,7 +179,7 @@ bool WriteProjectFile(const char* path, InRcd* record, std::string* message) {
     const fileio::WriteResult r = fileio::WriteFileAtomically(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!r.ok()) {
-        if (message) *message = ProjectUnableToWriteMessage(path);
+        if (message) *message = fileio::SaveFailureText(ProjectUnableToWriteMessage(path), r.message);
         return false;
     }
 

@@ -67,5 +67,6 @@ uint16_t ReadProjectFile(const char* path, InRcd* record, Vexlor_Engine* documen
 // the flush and the close succeeded. On success the record's header words
 // and linear_rows take those values and true is returned; on failure the old
 // file and the record are unchanged, false is returned and `message` (when
-// given) holds ProjectUnableToWriteMessage(path).
+// given) holds ProjectUnableToWriteMessage(path) with the save's reason
+// beneath it (fileio::SaveFailureText).
 bool WriteProjectFile(const char* path, InRcd* record, std::string* message = nullptr);

@@ -295,8 +295,8 @@ bool WinGrovaView::ExportTo(const std::string& path, char delimiter, bool header
     // The old file stays whole until the new one is; a link stays a link.
     const fileio::WriteResult r = fileio::WriteFileAtomically(path, text.str());
     if (!r.ok()) {
-        MessageBox(MainWindow(doc_.context()), r.opened ? "Unable to write the file " + path + "." : std::string("Unable to open file."),
-                   "GROVA Error", Icon::Error);
+        const std::string text = r.opened ? "Unable to write the file " + path + "." : "Unable to open file.";
+        MessageBox(MainWindow(doc_.context()), fileio::SaveFailureText(text, r.message), "GROVA Error", Icon::Error);
         return false;
     }
     return true;

@@ -34,6 +34,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+
 #include "akhelp.h"
 #include "aksystem.h"
 #include "aktesting.h"
@@ -538,7 +542,34 @@ TEST_F(BatchWindowTest, SaveThroughALinkKeepsTheLinkAndTheMode) {
     Action(24334)->trigger();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
+    EXPECT_EQ(ui.messages[0].text, std::string(BATCH_MSG_SAVE_FAILED) + "\n\n" + link + " is read-only");
     EXPECT_EQ(ReadFile(real), "old");
+}
+
+// Another user's link in a shared sticky folder (as in /tmp) is not
+// followed by a save; the box says why beneath its own text.
+TEST_F(BatchWindowTest, ASaveRefusesAnotherUsersLinkInASharedFolderAndSaysWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    const std::string gvx = WriteGvx("own", false);
+    const std::string notes = dir + "/notes.txt";
+    std::ofstream(notes) << "the user's notes";
+    const std::string shared = dir + "/shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string link = shared + "/planted.gvx";
+    fs::create_symlink(notes, link);
+    ASSERT_EQ(::lchown(link.c_str(), 4321, 4321), 0);
+    EXPECT_EQ(Start({gvx}), -1);
+    ASSERT_NE(app->currentDocument(), nullptr);
+    ui.messages.clear();
+    ui.answerFile(link);
+    Action(24334)->trigger();  // Save As
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
+    EXPECT_EQ(ui.messages[0].text, "File was not saved - save file corrupted.  Try again.\n\nCannot follow " + link +
+                                       ": it is another user's link in a shared folder (sticky, writable by everyone)");
+    EXPECT_EQ(ReadFile(notes), "the user's notes");
+    EXPECT_EQ(app->currentDocument()->path(), gvx);
 }
 
 TEST_F(BatchWindowTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {

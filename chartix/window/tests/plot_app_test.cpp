@@ -18,6 +18,9 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "../../../platform/dde/tests/server_thread.h"
 #include "akprint.h"
 #include "aktesting.h"
@@ -168,11 +171,41 @@ TEST_F(PlotAppTest, SaveAsThroughALinkKeepsTheLinkAndTheMode) {
   fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   ASSERT_TRUE(frame().routeCommand(CmFileSave));
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Unable to open '" + link + "'");
+  EXPECT_EQ(ui.messages[0].text, "Unable to open '" + link + "'\n\n" + link + " is read-only");
   std::ifstream in(real);
   std::string text;
   in >> text;
   EXPECT_EQ(text, "old");
+}
+
+// Another user's link in a shared sticky folder (as in /tmp) is not
+// followed by a save or an export; each box says why beneath its own text.
+TEST_F(PlotAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
+  namespace fs = std::filesystem;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  NewPlot("Planted");
+  const std::string notes = dir + "/notes.txt";
+  std::ofstream(notes) << "the user's notes";
+  const std::string shared = dir + "/shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const struct {
+    int command;
+    std::string name;
+  } cases[] = {{CmFileSaveAs, "planted.plt"}, {CmExportCsv, "planted.csv"}, {CmExportBmp, "planted.bmp"}};
+  for (const auto& c : cases) {
+    const std::string link = shared + "/" + c.name;
+    fs::create_symlink(notes, link);
+    ASSERT_EQ(::lchown(link.c_str(), 4321, 4321), 0);
+    ui.messages.clear();
+    ui.answerFile(link);
+    frame().routeCommand(c.command);
+    ASSERT_EQ(ui.messages.size(), 1u) << c.name;
+    EXPECT_EQ(ui.messages[0].caption, "Plot Error");
+    EXPECT_EQ(ui.messages[0].text, "Unable to open '" + link + "'\n\nCannot follow " + link +
+                                       ": it is another user's link in a shared folder (sticky, writable by everyone)");
+  }
+  EXPECT_EQ(ReadFile(notes), "the user's notes");
 }
 
 TEST_F(PlotAppTest, SaveAndOpenRoundTrip) {
@@ -363,6 +396,28 @@ TEST_F(PlotAppTest, SecondStartActivatesTheFirstAndEnds) {
     EXPECT_NE(Plot_GetVersion(nullptr), 0);
     CleanupPlotDDE(nullptr);
   });
+}
+
+// A service that cannot be offered: the window opens without it and the
+// "DDE Error" box says which endpoint could not be had and why.
+TEST(PlotAppStart, TheBoxSaysWhyTheServiceCannotBeOffered) {
+  ddetest::UsePrivateRuntimeDir();
+  ScriptedUi ui;
+  const std::string path = dde::EndpointPath("CHARTIX");
+  ASSERT_FALSE(path.empty());
+  std::ofstream(path) << "not a socket";
+  auto app = std::make_unique<TPlotApp>(kBin);
+  EXPECT_EQ(app->Start(), -1);
+  EXPECT_EQ(app->server(), nullptr);
+  EXPECT_TRUE(app->frame().isVisible());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "DDE Error");
+  EXPECT_EQ(ui.messages[0].text, "An internal error has occurred in the DDEML.\n\n" + path + " is not a socket");
+  EXPECT_EQ(ui.messages[0].icon, Icon::Information);
+  app.reset();
+  appkit::testing::processEvents();
+  EXPECT_EQ(ReadFile(path), "not a socket");
+  std::filesystem::remove(path);
 }
 
 TEST_F(PlotAppTest, StatusBarShowsTheKeyboardModes) {

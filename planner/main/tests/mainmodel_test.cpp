@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "bkf_valuation.h"
+#include "fileio.h"
 #include "fake_ui.h"
 
 using namespace bkf;
@@ -227,7 +228,9 @@ TEST(ProjectCommands, SaveThroughALinkKeepsTheLinkAndTheFilesMode) {
     addPolygons(pl, 1);
     // A save killed midway left its temporary beside the real file (its
     // process, 2147483646, runs no more): the next save removes it.
-    const std::string stale = pl.home.file("share/.wood.BKF.2147483646.Ab12Cd.tmp");
+    fileio::WriterId ended = fileio::ThisWriter();
+    ended.pid = 2147483646;
+    const std::string stale = pl.home.file("share/" + fileio::TemporaryName("wood.BKF", ended, "Ab12Cd"));
     bkftest::writeFile(stale, "half a project");
     pl.main.SaveCmd();
     EXPECT_FALSE(fs::exists(stale));

@@ -399,12 +399,18 @@ TEST(DdeEndpoint, FolderOfAnotherOwnerIsRefused) {
   std::string dir = base + "/grova-dde";
   ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
   ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
-  std::string saved = std::getenv("XDG_RUNTIME_DIR");
-  ::setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+  // Refused with its reason; the endpoints then go to the next candidate
+  // (endpoint_test.cpp).
+  const std::vector<std::string> candidates = endpoint::DirectoryCandidates(base.c_str(), ::geteuid(), "", "");
+  ASSERT_FALSE(candidates.empty());
+  EXPECT_EQ(candidates[0], dir);
   std::string error;
-  EXPECT_TRUE(dde::EndpointPath("X", &error).empty());
-  EXPECT_NE(error.find("another user"), std::string::npos) << error;
-  ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  EXPECT_TRUE(endpoint::FirstPrivateDirectory({dir}, &error).empty());
+  EXPECT_EQ(error, dir + " belongs to another user");
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
   ::rmdir(dir.c_str());
   ::rmdir(base.c_str());
 }

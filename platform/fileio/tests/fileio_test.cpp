@@ -9,7 +9,10 @@
 #include <string>
 
 #include <csignal>
+#include <tuple>
+#include <vector>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +22,41 @@
 
 namespace fs = std::filesystem;
 using fileio::WriteFileAtomically;
+using fileio::WriterId;
+
+namespace {
+
+// What the save does with the disk, seen through fsync and rename below:
+// the files flushed (device, inode, size at the time) and, at each rename,
+// whether its source had been flushed with all it holds.
+struct DiskLog {
+  bool on = false;
+  std::vector<std::tuple<dev_t, ino_t, off_t>> flushed;
+  std::vector<std::string> renamedFrom;
+  std::vector<bool> flushedBeforeRename;
+};
+DiskLog gDisk;
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  struct stat st {};
+  if (gDisk.on && ::fstat(fd, &st) == 0) gDisk.flushed.emplace_back(st.st_dev, st.st_ino, st.st_size);
+  return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  static auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+  struct stat st {};
+  if (gDisk.on && ::lstat(from, &st) == 0) {
+    gDisk.renamedFrom.push_back(from);
+    bool flushed = false;
+    for (const auto& [dev, ino, size] : gDisk.flushed) flushed = flushed || (dev == st.st_dev && ino == st.st_ino && size == st.st_size);
+    gDisk.flushedBeforeRename.push_back(flushed);
+  }
+  return real(from, to);
+}
 
 namespace {
 
@@ -55,6 +93,13 @@ class FileIo : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(folder))
       if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename().string());
     return out;
+  }
+  // The start time of process 1 (field 22 of its stat line).
+  static std::string startOfInit() {
+    std::istringstream fields(get("/proc/1/stat").substr(get("/proc/1/stat").rfind(')') + 2));
+    std::string field;
+    for (int k = 3; k <= 22; ++k) fields >> field;
+    return field;
   }
   // The id of a process that has ended.
   static long deadPid() {
@@ -96,17 +141,48 @@ TEST_F(FileIo, NewFilesGetTheRequestedModeLessTheUmask) {
   }
 }
 
-TEST_F(FileIo, KeepsTheOwnerWherePermitted) {
+TEST_F(FileIo, KeepsTheOwnerAndGroupWherePermitted) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
-  const std::string path = dir_ + "/owned.ini";
-  put(path, "a");
-  ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
-  ASSERT_TRUE(WriteFileAtomically(path, "b").ok());
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4321u);
-  EXPECT_EQ(st.st_gid, 4322u);
-  EXPECT_EQ(get(path), "b");
+  // Owner and group each kept, also where only one of them is not the
+  // writer's own.
+  const struct {
+    uid_t uid;
+    gid_t gid;
+  } cases[] = {{4321, 4322}, {::geteuid(), 4322}, {4321, ::getegid()}};
+  for (const auto& c : cases) {
+    const std::string path = dir_ + "/owned.ini";
+    put(path, "a");
+    ASSERT_EQ(::chown(path.c_str(), c.uid, c.gid), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, "b").ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.uid) << c.uid << ":" << c.gid;
+    EXPECT_EQ(st.st_gid, c.gid) << c.uid << ":" << c.gid;
+    EXPECT_EQ(get(path), "b");
+  }
+}
+
+// The temporary holds all the new contents on the disk before it replaces
+// the file: a crash after the rename never leaves a short file.
+TEST_F(FileIo, TheTemporaryIsFlushedBeforeItReplacesTheFile) {
+  const std::string path = dir_ + "/stand.grv";
+  put(path, "old");
+  const std::string data(100000, 'n');
+  gDisk = DiskLog{};
+  gDisk.on = true;
+  const auto r = WriteFileAtomically(path, data);
+  gDisk.on = false;
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_EQ(gDisk.renamedFrom.size(), 1u);
+  EXPECT_TRUE(gDisk.flushedBeforeRename[0]);
+  EXPECT_EQ(get(path), data);
+  // The temporary was this process's, under its name for the file.
+  const std::string from = gDisk.renamedFrom[0];
+  EXPECT_EQ(from.rfind(dir_ + "/", 0), 0u) << from;
+  WriterId writer;
+  ASSERT_TRUE(fileio::IsTemporaryNameFor(from.substr(dir_.size() + 1), "stand.grv", &writer)) << from;
+  EXPECT_EQ(writer.pid, static_cast<long>(::getpid()));
+  EXPECT_EQ(writer.bootId, fileio::ThisWriter().bootId);
 }
 
 TEST_F(FileIo, WritesThroughLinksAndKeepsThem) {
@@ -200,57 +276,191 @@ TEST_F(FileIo, FailuresKeepTheOldFileAndSayWhy) {
   EXPECT_TRUE(hidden(dir_).empty());
 }
 
+// "<pid>-<start time>-<pid namespace>-<boot id>-<machine id>" with the ids'
+// 32 lower-case hex digits.
+const std::string kBoot = "34854e38016b44f787dd9b5be1dc9132";
+const std::string kMachine = "3d1219c7c4c5404aaa1f6d2a48adfda4";
+const std::string kWriter = "1234-5678-4026531836-" + kBoot + "-" + kMachine;
+
 TEST_F(FileIo, RecognisesItsTemporaryNames) {
+  const std::string w = kWriter;
   struct Case {
-    const char* entry;
+    std::string entry;
     bool is;
-    long pid;
   } cases[] = {
-      {".a.grv.1234.AbC9eZ.tmp", true, 1234},
-      {".a.grv.1.000000.tmp", true, 1},
-      {".a.grv.1234.AbC9e.tmp", false, 0},      // five letters
-      {".a.grv.1234.AbC9eZ7.tmp", false, 0},    // seven
-      {".a.grv.12x4.AbC9eZ.tmp", false, 0},     // not a process id
-      {".a.grv.0123.AbC9eZ.tmp", false, 0},     // leading zero
-      {".a.grv..AbC9eZ.tmp", false, 0},         // no process id
-      {".a.grv.1234.AbC-eZ.tmp", false, 0},     // not a letter
-      {".a.grv.1234.AbC9eZ.tmp~", false, 0},
-      {"a.grv.1234.AbC9eZ.tmp", false, 0},      // no leading dot
-      {".a.grv.x.1234.AbC9eZ.tmp", false, 0},   // another file's (a.grv.x)
-      {".b.grv.1234.AbC9eZ.tmp", false, 0},
-      {".a.grv.12345678901.AbC9eZ.tmp", false, 0},  // eleven digits
+      {".a.grv." + w + ".AbC9eZ.tmp", true},
+      {".a.grv.1-0-0-0-0.000000.tmp", true},  // a writer that knew nothing of itself
+      {".a.grv." + w + ".AbC9e.tmp", false},    // five letters
+      {".a.grv." + w + ".AbC9eZ7.tmp", false},  // seven
+      {".a.grv." + w + ".AbC-eZ.tmp", false},   // not a letter
+      {".a.grv." + w + ".AbC9eZ.tmp~", false},
+      {"a.grv." + w + ".AbC9eZ.tmp", false},     // no leading dot
+      {".a.grv.x." + w + ".AbC9eZ.tmp", false},  // another file's (a.grv.x)
+      {".b.grv." + w + ".AbC9eZ.tmp", false},
+      {".a.grv.4000.notes1.tmp", false},  // a user's own file: no writer
+      {".a.grv.12x4-5678-4026531836-" + kBoot + "-" + kMachine + ".AbC9eZ.tmp", false},
+      {".a.grv.0123-5678-4026531836-" + kBoot + "-" + kMachine + ".AbC9eZ.tmp", false},  // leading zero
+      {".a.grv.0-5678-4026531836-" + kBoot + "-" + kMachine + ".AbC9eZ.tmp", false},     // no process 0
+      {".a.grv.-5678-4026531836-" + kBoot + "-" + kMachine + ".AbC9eZ.tmp", false},      // no process id
+      {".a.grv.12345678901-5678-4026531836-" + kBoot + "-" + kMachine + ".AbC9eZ.tmp", false},  // eleven digits
+      {".a.grv.1234-05678-4026531836-" + kBoot + "-" + kMachine + ".AbC9eZ.tmp", false},
+      {".a.grv.1234-99999999999999999999-1-" + kBoot + "-" + kMachine + ".AbC9eZ.tmp", false},  // past 64 bits
+      {".a.grv.1234-5678-4026531836-" + kBoot + ".AbC9eZ.tmp", false},                        // four parts
+      {".a.grv.1234-5678-4026531836-" + kBoot + "-" + kMachine + "-7.AbC9eZ.tmp", false},     // six
+      {".a.grv.1234-5678-4026531836-" + kBoot.substr(1) + "-" + kMachine + ".AbC9eZ.tmp", false},
+      {".a.grv.1234-5678-4026531836-3D1219C7C4C5404AAA1F6D2A48ADFDA4-" + kMachine + ".AbC9eZ.tmp", false},
+      {".a.grv.1234-5678-4026531836-" + kBoot + "-x.AbC9eZ.tmp", false},
   };
   for (const Case& c : cases) {
-    long pid = 0;
-    EXPECT_EQ(fileio::IsTemporaryNameFor(c.entry, "a.grv", &pid), c.is) << c.entry;
-    EXPECT_EQ(pid, c.pid) << c.entry;
+    WriterId writer;
+    EXPECT_EQ(fileio::IsTemporaryNameFor(c.entry, "a.grv", &writer), c.is) << c.entry;
   }
-  // A name too long for the pattern is cut to fit a folder entry.
+  WriterId writer;
+  ASSERT_TRUE(fileio::IsTemporaryNameFor(".a.grv." + w + ".AbC9eZ.tmp", "a.grv", &writer));
+  EXPECT_EQ(writer.pid, 1234);
+  EXPECT_EQ(writer.startTime, 5678u);
+  EXPECT_EQ(writer.pidNamespace, 4026531836u);
+  EXPECT_EQ(writer.bootId, kBoot);
+  EXPECT_EQ(writer.machineId, kMachine);
+  ASSERT_TRUE(fileio::IsTemporaryNameFor(".a.grv.1-0-0-0-0.000000.tmp", "a.grv", &writer));
+  EXPECT_EQ(writer.bootId, "");
+  EXPECT_EQ(writer.machineId, "");
+  EXPECT_EQ(fileio::TemporaryName("a.grv", WriterId{1234, 5678, 4026531836, kBoot, kMachine}, "AbC9eZ"),
+            ".a.grv." + w + ".AbC9eZ.tmp");
+  // A name too long for the pattern is cut to fit a folder entry with the
+  // widest writer (255 - 131 characters of the name are kept).
   const std::string longName(250, 'n');
-  EXPECT_TRUE(fileio::IsTemporaryNameFor("." + std::string(232, 'n') + ".77.abcdef.tmp", longName));
+  const std::string widest = "4294967295-18446744073709551615-18446744073709551615-" + kBoot + "-" + kMachine;
+  const std::string longest = "." + std::string(124, 'n') + "." + widest + ".abcdef.tmp";
+  EXPECT_EQ(longest.size(), 255u);
+  EXPECT_TRUE(fileio::IsTemporaryNameFor(longest, longName));
+  EXPECT_EQ(fileio::TemporaryName(longName, WriterId{4294967295, 18446744073709551615ull, 18446744073709551615ull,
+                                                     kBoot, kMachine},
+                                  "abcdef"),
+            longest);
 }
 
-TEST_F(FileIo, RemovesStaleTemporariesOfTheSameFileOnly) {
+// A temporary is removed only when its writer has provably ended (as
+// writer_id.h judges it), and only a name a save makes.
+TEST_F(FileIo, RemovesOnlyTemporariesWhoseWriterHasEnded) {
+  const WriterId self = fileio::ThisWriter();
+  ASSERT_FALSE(self.bootId.empty());
+  ASSERT_NE(self.pidNamespace, 0u);
   const std::string path = dir_ + "/stand.grv";
   put(path, "old");
   const std::string dead = std::to_string(deadPid());
-  const std::string self = std::to_string(::getpid());
-  const std::string stale = ".stand.grv." + dead + ".Ab12Cd.tmp";
-  const std::vector<std::string> kept = {
-      ".stand.grv." + self + ".Ab12Cd.tmp",    // this process's own
-      ".stand.grv.1.Ab12Cd.tmp",               // process 1 runs
-      ".other.grv." + dead + ".Ab12Cd.tmp",    // another file's
-      ".stand.grv." + dead + ".Ab12Cd.tmp.bak",
+  const std::string start = std::to_string(self.startTime), ns = std::to_string(self.pidNamespace);
+  const std::string boot = self.bootId, machine = self.machineId.empty() ? "0" : self.machineId;
+  const std::string otherId = "00000000000000000000000000000001";
+  auto name = [](const std::string& file, const std::string& pid, const std::string& start, const std::string& ns,
+                 const std::string& boot, const std::string& machine) {
+    return "." + file + "." + pid + "-" + start + "-" + ns + "-" + boot + "-" + machine + ".Ab12Cd.tmp";
   };
-  put(dir_ + "/" + stale, "half");
+  const std::string self_pid = std::to_string(::getpid());
+  std::vector<std::string> removed = {
+      name("stand.grv", dead, "1", ns, boot, machine),                              // its process is gone
+      name("stand.grv", self_pid, std::to_string(self.startTime + 1), ns, boot, machine),  // its id taken over
+  };
+  if (!self.machineId.empty()) removed.push_back(name("stand.grv", dead, "1", ns, otherId, machine));  // before a reboot
+  const std::vector<std::string> kept = {
+      name("stand.grv", self_pid, start, ns, boot, machine),                // this process's own
+      name("stand.grv", "1", startOfInit(), ns, boot, machine),            // process 1 runs
+      name("stand.grv", dead, "1", std::to_string(self.pidNamespace + 1), boot, machine),  // another namespace
+      name("stand.grv", dead, "1", ns, otherId, otherId),                   // another machine
+      name("stand.grv", dead, "1", ns, otherId, "0"),                       // a machine not known
+      name("stand.grv", dead, "0", "0", boot, machine),                     // a namespace not known
+      name("other.grv", dead, "1", ns, boot, machine),                      // another file's
+      name("stand.grv", dead, "1", ns, boot, machine) + ".bak",
+      ".stand.grv." + dead + ".notes1.tmp",  // a user's own file
+  };
+  for (const auto& k : removed) put(dir_ + "/" + k, "half");
   for (const auto& k : kept) put(dir_ + "/" + k, "k");
   // A stale name that is a link is not touched.
-  fs::create_symlink("stand.grv", dir_ + "/.stand.grv." + dead + ".Zz99Zz.tmp");
+  const std::string link = name("stand.grv", dead, "2", ns, boot, machine);
+  fs::create_symlink("stand.grv", dir_ + "/" + link);
   ASSERT_TRUE(WriteFileAtomically(path, "new").ok());
-  EXPECT_FALSE(fs::exists(dir_ + "/" + stale));
+  for (const auto& k : removed) EXPECT_FALSE(fs::exists(dir_ + "/" + k)) << k;
   for (const auto& k : kept) EXPECT_TRUE(fs::exists(dir_ + "/" + k)) << k;
-  EXPECT_TRUE(fs::is_symlink(dir_ + "/.stand.grv." + dead + ".Zz99Zz.tmp"));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/" + link));
   EXPECT_EQ(get(path), "new");
+}
+
+// A link that another user made in a shared sticky folder (/tmp) is not
+// followed, as the kernel's protection of such folders has it.
+TEST_F(FileIo, TheLinkRuleOfSharedFolders) {
+  struct Case {
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner, user;
+    bool follow;
+    const char* what;
+  } cases[] = {
+      {S_IFDIR | 01777, 0, 2000, 1000, false, "another user's link in /tmp"},
+      {S_IFDIR | 01777, 0, 2000, 0, false, "root is not let through either"},
+      {01777, 0, 2000, 1000, false, "mode bits alone"},
+      {S_IFDIR | 01777, 0, 1000, 1000, true, "the user's own link"},
+      {S_IFDIR | 01777, 0, 0, 1000, true, "the folder owner's link"},
+      {S_IFDIR | 01777, 2000, 2000, 1000, true, "a link of the folder's owner (not root)"},
+      {S_IFDIR | 0777, 0, 2000, 1000, true, "not sticky"},
+      {S_IFDIR | 01775, 0, 2000, 1000, true, "sticky, others may not write"},
+      {S_IFDIR | 01770, 0, 2000, 1000, true, "sticky, only the group may write"},
+      {S_IFDIR | 0755, 2000, 2000, 1000, true, "a folder of another user"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fileio::LinkMayBeFollowed(c.folderMode, c.folderOwner, c.linkOwner, c.user), c.follow) << c.what;
+}
+
+TEST_F(FileIo, ASaveDoesNotFollowAnotherUsersLinkInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  // The user's private file, and a shared sticky folder beside it.
+  const std::string important = dir_ + "/important.bkf";
+  put(important, "the user's work");
+  ASSERT_EQ(::chmod(important.c_str(), 0600), 0);
+  const std::string shared = dir_ + "/shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string planted = shared + "/export.bkf";
+  fs::create_symlink(important, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), 4321, 4321), 0);
+  auto r = WriteFileAtomically(planted, "a project");
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error, EACCES);
+  EXPECT_FALSE(r.readOnly);
+  EXPECT_EQ(r.message, "cannot follow " + planted +
+                           ": it is another user's link in a shared folder (sticky, writable by everyone)");
+  EXPECT_EQ(get(important), "the user's work");
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_TRUE(hidden(dir_).empty());
+  EXPECT_TRUE(hidden(shared).empty());
+  // Reached through a link of the user's own, it is refused all the same.
+  fs::create_symlink(planted, dir_ + "/mine.bkf");
+  r = WriteFileAtomically(dir_ + "/mine.bkf", "a project");
+  EXPECT_EQ(r.error, EACCES);
+  EXPECT_NE(r.message.find("the link " + planted + " is another user's link"), std::string::npos) << r.message;
+  EXPECT_EQ(get(important), "the user's work");
+  int e = 0;
+  std::string refused;
+  EXPECT_EQ(fileio::ResolveSaveTarget(dir_ + "/mine.bkf", &e, &refused), "");
+  EXPECT_EQ(e, EACCES);
+  EXPECT_EQ(refused, planted);
+  // Dangling, it would have made a file where it points.
+  fs::create_symlink(dir_ + "/made.bkf", shared + "/new.bkf");
+  ASSERT_EQ(::lchown((shared + "/new.bkf").c_str(), 4321, 4321), 0);
+  EXPECT_EQ(WriteFileAtomically(shared + "/new.bkf", "x").error, EACCES);
+  EXPECT_FALSE(fs::exists(dir_ + "/made.bkf"));
+
+  // The links the rule allows are followed: the user's own in the shared
+  // folder, and the folder owner's.
+  ASSERT_EQ(::lchown(planted.c_str(), ::geteuid(), ::getegid()), 0);
+  r = WriteFileAtomically(planted, "saved by its owner");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(get(important), "saved by its owner");
+  EXPECT_EQ(modeOf(important), 0600u);
+  ASSERT_EQ(::lchown(planted.c_str(), 4321, 4321), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 4321, 4321), 0);
+  r = WriteFileAtomically(planted, "through the folder owner's link");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(get(important), "through the folder owner's link");
+  EXPECT_TRUE(fs::is_symlink(planted));
 }
 
 TEST_F(FileIo, NamesThatAreNotUtf8AreWritten) {

@@ -95,9 +95,12 @@ TEST_F(PrefsFile, RecentFilesRoundTrip) {
     EXPECT_EQ(ReadRecentFiles(ini), (std::vector<std::string>{"/c/three.grv"}));
 }
 
-// A file system of named files and writable folders.
-FileProbe FakeProbe(std::map<std::string, std::set<std::string>> files, std::set<std::string> writable) {
+// A file system of named files and writable folders; the files named in
+// `refused` are not to be used (another user's links).
+FileProbe FakeProbe(std::map<std::string, std::set<std::string>> files, std::set<std::string> writable,
+                    std::set<std::string> refused = {}) {
     FileProbe p;
+    p.usable = [refused](const std::string& path) { return refused.count(path) == 0; };
     p.find = [files](const std::string& folder, const std::string& name) -> std::string {
         auto it = files.find(folder);
         if (it == files.end()) return "";
@@ -115,6 +118,7 @@ TEST(SettingsSearch, CurrentFolderThenProgramFolderThenUserFile) {
         std::map<std::string, std::set<std::string>> files;
         std::set<std::string> writable;
         std::string expected;
+        std::set<std::string> refused = {};
     };
     const Case cases[] = {
         {{{"/work", {"WinGrova.INI"}}, {"/prog", {"wingrova.ini"}}}, {"/prog"}, "/work/WinGrova.INI"},
@@ -122,9 +126,51 @@ TEST(SettingsSearch, CurrentFolderThenProgramFolderThenUserFile) {
         {{}, {"/prog"}, "/prog/wingrova.ini"},
         {{{"/prog", {"wingrova.ini"}}}, {}, user()},
         {{}, {}, user()},
+        // The current folder's file may not be used: as if there were none.
+        {{{"/work", {"wingrova.ini"}}, {"/prog", {"wingrova.ini"}}}, {"/prog"}, "/prog/wingrova.ini",
+         {"/work/wingrova.ini"}},
+        {{{"/work", {"wingrova.ini"}}}, {}, user(), {"/work/wingrova.ini"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LocateIniFile("/work", "/prog", user, FakeProbe(c.files, c.writable)), c.expected);
+        EXPECT_EQ(LocateIniFile("/work", "/prog", user, FakeProbe(c.files, c.writable, c.refused)), c.expected);
+}
+
+// A settings file in the current folder is used only where a save would
+// follow its link: not another user's link in a shared sticky folder.
+TEST(SettingsSearch, TheCurrentFoldersFileUnderTheLinkRule) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    const fs::path dir = fs::temp_directory_path() / ("grova_ini_rule_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shared");
+    fs::create_directories(dir / "prog");
+    std::ofstream(dir / "notes.txt") << "the user's notes\n";
+    const fs::path ini = dir / "shared/wingrova.ini";
+    const std::string progIni = (dir / "prog/wingrova.ini").string();
+    auto user = [] { return std::string("/home/u/.config/wingrova/wingrova.ini"); };
+    const FileProbe probe = RealFileProbe();
+    struct Case {
+        mode_t folder;
+        bool link;
+        uid_t owner;
+        std::string found;
+    } cases[] = {
+        {01777, true, 4321, progIni},                // another user's link in a shared folder
+        {01777, true, ::geteuid(), ini.string()},    // the user's own link there
+        {0755, true, 4321, ini.string()},            // a folder no other user may write to
+        {01777, false, 4321, ini.string()},          // a plain file, whoever owns it
+    };
+    for (const Case& c : cases) {
+        fs::remove(ini);
+        if (c.link)
+            fs::create_symlink(dir / "notes.txt", ini);
+        else
+            std::ofstream(ini) << "[Preferences]\n";
+        ASSERT_EQ(::lchown(ini.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod((dir / "shared").c_str(), c.folder), 0);
+        EXPECT_EQ(LocateIniFile((dir / "shared").string(), (dir / "prog").string(), user, probe), c.found)
+            << std::oct << c.folder << " " << std::dec << c.owner << " " << c.link;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(SettingsSearch, DatabaseInTheProgramFolderElseOnThePath) {

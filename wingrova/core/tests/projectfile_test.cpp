@@ -619,7 +619,7 @@ TEST_F(ProjectFileTest, FailedSaveLeavesTheOldFileAndTheRecord) {
     signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(ok);
-    EXPECT_EQ(message, ProjectUnableToWriteMessage(path));
+    EXPECT_EQ(message, ProjectUnableToWriteMessage(path) + "\n\nCannot write " + path + ": File too large");
     EXPECT_NE(message.find("Unable to write the above file."), std::string::npos);
     EXPECT_EQ(Load(path), before);
     EXPECT_EQ(+changed->release, 49);  // the older-release state stays with the document

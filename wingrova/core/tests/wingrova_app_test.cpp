@@ -20,12 +20,15 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "about_dialog.h"
 #include "aktesting.h"
 #include "app.h"
 #include "desc_view.h"
 #include "document.h"
+#include "fileio.h"
 #include "grova_docmanager.h"
 #include "inifile.h"
 #include "standsim.h"
@@ -334,7 +337,9 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     std::ofstream(real, std::ios::binary | std::ios::trunc) << "old";
     // A save killed midway left its temporary beside the real file (its
     // process, 2147483646, runs no more): the next save removes it.
-    const std::string stale = dir + "/share/.stand.grv.2147483646.Ab12Cd.tmp";
+    fileio::WriterId ended = fileio::ThisWriter();
+    ended.pid = 2147483646;
+    const std::string stale = dir + "/share/" + fileio::TemporaryName("stand.grv", ended, "Ab12Cd");
     std::ofstream(stale) << "half a stand";
     doc->setDirty(true);
     EXPECT_TRUE(app->manager().Save(*doc));
@@ -352,9 +357,71 @@ TEST_F(GrovaAppTest, SavesThroughALinkKeepsTheModeAndLeavesAReadOnlyFile) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "'" + link +
                                        "'\n\nUnable to write the above file.\nMake sure that you have sufficient "
-                                       "privileges\non the network drive.");
+                                       "privileges\non the network drive.\n\n" +
+                                       link + " is read-only");
     EXPECT_EQ(ReadFile(real), "old");
     EXPECT_TRUE(doc->isDirty());
+}
+
+// Another user's link in a shared sticky folder (as in /tmp) is not
+// followed by any save: the project, the default stand settings and an
+// export each refuse it, and their boxes say why beneath their own text.
+TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    ASSERT_EQ(Start({}), -1);
+    const std::string notes = dir + "/notes.txt";
+    std::ofstream(notes) << "the user's notes";
+    const std::string shared = dir + "/shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    auto planted = [&](const std::string& name) {
+        const std::string link = shared + "/" + name;
+        fs::create_symlink(notes, link);
+        EXPECT_EQ(::lchown(link.c_str(), 4321, 4321), 0);
+        return link;
+    };
+    auto why = [](const std::string& link) {
+        return "\n\nCannot follow " + link +
+               ": it is another user's link in a shared folder (sticky, writable by everyone)";
+    };
+
+    // The project.
+    const std::string grv = planted("stand.grv");
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    ui.messages.clear();
+    ui.answerFile(grv);
+    app->frame()->routeCommand(CmFileSaveAs);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[0].text, "'" + grv +
+                                       "'\n\nUnable to write the above file.\nMake sure that you have sufficient "
+                                       "privileges\non the network drive." +
+                                       why(grv));
+
+    // The default stand settings (Make Default) in a settings file reached
+    // through such a link.
+    const std::string ownIni = app->iniPath;
+    app->iniPath = planted("wingrova.ini");
+    ui.messages.clear();
+    app->frame()->routeCommand(CmMakeDefault);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[0].text, "'" + app->iniPath + "'\n\nUnable to write the above file." + why(app->iniPath));
+    app->iniPath = ownIni;
+
+    // An export.
+    const std::string txt = planted("table.txt");
+    ui.answerDialogs({IDOK});
+    ui.answerFile(txt);
+    ui.messages.clear();
+    EXPECT_FALSE(HeaderView(doc)->ExportTable());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file." + why(txt));
+
+    EXPECT_EQ(ReadFile(notes), "the user's notes");
 }
 
 TEST_F(GrovaAppTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
@@ -546,7 +613,8 @@ TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
     ui.messages.clear();
     EXPECT_FALSE(view->ExportTable());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to open file.");
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\nCannot create a temporary file beside " + dir +
+                                       "/no/such/folder/x.txt: No such file or directory");
 }
 
 TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
@@ -574,7 +642,7 @@ TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_FALSE(exported);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to write the file " + out + ".");
+    EXPECT_EQ(ui.messages[0].text, "Unable to write the file " + out + ".\n\nCannot write " + out + ": File too large");
     EXPECT_EQ(ReadFile(out), old);
 
     // A read-only file is left alone.
@@ -584,7 +652,7 @@ TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
     ui.messages.clear();
     EXPECT_FALSE(view->ExportTable());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to open file.");
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\n" + out + " is read-only");
     EXPECT_EQ(ReadFile(out), old);
 }
 
