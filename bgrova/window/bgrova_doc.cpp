@@ -1,6 +1,7 @@
 #include "bgrova_doc.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -181,6 +182,17 @@ void TBGrovaDocument::CoefficientsChanged(QWidget* owner) {
 
 // Format-file messages of a parameter-mode run with a window, one box each.
 void ShowFormatFileMessages(const std::string& messages) {
-    for (const std::string& m : Lines(messages))
-        MessageBox(BatchMainWindow(), m, "BatchGROVA Error", Icon::Error);
+    std::vector<std::string> notices;
+    for (const std::string& m : Lines(messages)) {
+        if (m.rfind("Warning: ", 0) == 0)
+            notices.push_back(m);
+        else
+            MessageBox(BatchMainWindow(), m, "BatchGROVA Error", Icon::Error);
+    }
+    if (notices.empty()) return;
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(notices.size(), FORMAT_NOTICE_LINES);
+    for (std::size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + notices[i];
+    if (notices.size() > shown) text += BatchFormat("\n... and %d more lines", static_cast<int>(notices.size() - shown));
+    MessageBox(BatchMainWindow(), text, "BatchGROVA Warning", Icon::Warning);
 }

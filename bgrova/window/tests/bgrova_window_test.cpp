@@ -239,6 +239,48 @@ TEST_F(BatchWindowTest, ParameterModeRunsInTheWindow) {
     EXPECT_EQ(errors.find("Format file:"), std::string::npos);
 }
 
+// A format file's refused lines get a box each, its skipped lines one box
+// together; every message names the file and the line.
+TEST_F(BatchWindowTest, ParameterModeNamesTheFormatFileLines) {
+    const std::string fmt = dir + "/lines.fmt";
+    std::ofstream(fmt) << ReadFile(kStands + "/stands.fmt") << "SPECIES9 111 - 114\nCOLOUR 1 - 2\nOAF1 91 93\n";
+    const std::string out = dir + "/lines.out";
+    EXPECT_EQ(Start({kStands + "/stands.dat", out, fmt, kStands, "/E"}), -1);
+    ASSERT_GE(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Error");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+    EXPECT_EQ(ui.messages[0].text,
+              "Error: format file specifies range out of bounds for SPECIES9 (line 31 of \"" + fmt + "\")");
+    EXPECT_EQ(ui.messages[1].caption, "BatchGROVA Warning");
+    EXPECT_EQ(ui.messages[1].icon, Icon::Warning);
+    EXPECT_EQ(ui.messages[1].text,
+              "Warning: format file keyword COLOUR is unknown; the line was skipped (line 32 of \"" + fmt + "\")\n"
+              "Warning: format file line for OAF1 does not read \"start - end\"; it was skipped (line 33 of \"" +
+                  fmt + "\")");
+    // Species 1 keeps its columns, and the stands their species.
+    ASSERT_EQ(app->documents().size(), 1u);
+    const ColumnRange first = app->documents()[0]->Settings().SPECIES[0];
+    EXPECT_EQ(first.start, 9);
+    EXPECT_EQ(first.end, 11);
+    EXPECT_NE(ReadFile(out).find("COASTAL DOUGLAS-FIR"), std::string::npos);
+
+    // Many skipped lines: one box that names the first twenty and counts the rest.
+    app.reset();
+    ui.messages.clear();
+    std::ofstream many(fmt);
+    many << ReadFile(kStands + "/stands.fmt");
+    for (int i = 0; i < 25; ++i) many << "COLOUR" << i << " 1 - 2\n";
+    many.close();
+    EXPECT_EQ(Start({kStands + "/stands.dat", out, fmt, kStands}), -1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Warning");
+    const std::string& text = ui.messages[0].text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20);
+    EXPECT_NE(text.find("COLOUR19 is unknown"), std::string::npos);
+    EXPECT_EQ(text.find("COLOUR20 is unknown"), std::string::npos);
+    EXPECT_EQ(text.substr(text.rfind('\n')), "\n... and 5 more lines");
+}
+
 // --- documents, runs and the output view ---------------------------------------------
 
 TEST_F(BatchWindowTest, OpenRunAndShowTheOutput) {
