@@ -373,6 +373,45 @@ class ConvertTest : public ::testing::Test {
 
 const std::string kPrefix = "Line      1 - Table Number T1           - ";
 
+// A mapping to a species the site-index library does not know names that
+// species and the mapping file's line, not only the input code.
+TEST_F(ConvertTest, AMappingToAnUnknownSpeciesNamesItsTargetAndLine) {
+    const fs::path folder = dir / "maps";
+    fs::create_directories(folder);
+    const std::string si = ReadAll(fs::path(SUITE_SOURCE_DIR) / "data/stands/siconv.dat");
+    const std::string vol = ReadAll(fs::path(SUITE_SOURCE_DIR) / "data/stands/grvconv.dat");
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    WriteFile(folder / "siconv.dat", replaced(si, "FD           C           FDC", "FD           C           ZZZZ"));
+    WriteFile(folder / "grvconv.dat", vol);
+    BatchDocContext context;
+    context.parameter_mode = true;
+    context.mapping_folder = folder.string();
+    context.app_engine = BatchEnvironment::engine.get();
+    doc = std::make_unique<BatchDocumentCore>(context);
+    ASSERT_EQ(doc->InitDoc(), BatchInitResult::Ready);
+    Layout::Apply(doc->Settings());
+    doc->Settings().error_file_on = 1;
+    // The line number of the mapping in the file.
+    const std::string edited = ReadAll(folder / "siconv.dat");
+    const long line = 1 + std::count(edited.begin(), edited.begin() + static_cast<long>(edited.find("ZZZZ")), '\n');
+    int result = -1;
+    EXPECT_EQ(Convert(LineBuilder::Standard().line, &result),
+              kPrefix + "Error: No Site Index curve mapping for input species 'FD': line " + std::to_string(line) +
+                  " of \"" + (folder / "siconv.dat").string() +
+                  "\" maps it to 'ZZZZ', which the site-index library does not know\r\n");
+    EXPECT_EQ(result, CONVERT_FAILED);
+    // The interior's FD is mapped in the file as before.
+    EXPECT_EQ(Convert(LineBuilder::Standard().At(73, "I").At(34, "  20").line, &result), "");
+    // A code the files do not map at all keeps the plain message.
+    EXPECT_EQ(Convert(LineBuilder::Standard().At(10, "QQ").line),
+              kPrefix + "Error: No Site Index curve mapping for input species 'QQ'\r\n");
+}
+
 TEST_F(ConvertTest, AValidStand) {
     int result = -1;
     EXPECT_EQ(Convert(LineBuilder::Standard().line, &result), "");
