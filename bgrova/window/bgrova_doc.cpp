@@ -96,17 +96,23 @@ bool TBGrovaDocument::Commit(bool force) {
     const std::string oldPath = core_.Path(), oldTitle = core_.Title();
     const bool renamed = path() != oldPath;
     if (renamed) {
-        // Saved under a new name: the title becomes the file name.
-        core_.SetPath(path());
-        setTitle(core_.Title());
+        core_.SetPath(path());  // where the writer saves
+        // The manager's new path renamed the caption already: it keeps the
+        // old name until the file is written.
+        setTitle(oldTitle);
     }
     const bool ok = core_.Commit(force);
-    if (!ok && renamed) {
-        // A save under a new name that failed keeps the name it had: the
-        // next run must not name a file that was never written.
-        core_.SetPath(oldPath);
-        core_.SetTitle(oldTitle);
-        setTitle(oldTitle);
+    if (renamed) {
+        if (ok) {
+            // Saved under a new name: the title becomes the file name, once
+            // the file is written (the caption never names a file that the
+            // failure box says was not saved).
+            setTitle(core_.Title());
+        } else {
+            // The next run must not name a file that was never written.
+            core_.SetPath(oldPath);
+            core_.SetTitle(oldTitle);
+        }
     }
     SyncModified();
     return ok;

@@ -308,8 +308,9 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
     on(IdBrowse, Event::Clicked, [this] {
         FileDialogSpec spec;
         spec.title = "Input Data File";
-        spec.filters = {{"Data Files (*.DAT)", BothCasePatterns("*.dat")}};
-        spec.defaultExt = "DAT";
+        // No default extension: a name is taken as it stands, so that an
+        // input without an extension can be chosen.
+        spec.filters = {{"Data Files (*.DAT)", BothCasePatterns("*.dat")}, {"All Files (*)", "*"}};
         spec.fileName = Field(settings_->input_path);
         spec.mustExist = true;
         if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;

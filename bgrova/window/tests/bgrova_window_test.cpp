@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QStatusBar>
+#include <QMessageBox>
+#include <QFileDialog>
 #include <QAction>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -15,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QStyle>
 #include <QLocalServer>
@@ -183,6 +188,10 @@ TEST_F(BatchWindowTest, EmptyCommandLineShowsTheFrameAndTheAboutBox) {
             EXPECT_FALSE(a->icon().isNull()) << ids.back();
         }
     EXPECT_EQ(ids, (std::vector<int>{24331, 24332, 24333, 24334, 24323, 24351, 24353, 222, 32515, 18100}));
+    // The status bar holds the hints and no empty framed pane.
+    EXPECT_TRUE(f->statusBar()->isVisible());
+    for (QFrame* pane : f->statusBar()->findChildren<QFrame*>())
+        EXPECT_FALSE(pane->isVisible() && pane->frameShape() != QFrame::NoFrame) << pane->objectName().toStdString();
 }
 
 TEST_F(BatchWindowTest, FatalStartUpChecks) {
@@ -614,8 +623,24 @@ TEST_F(BatchWindowTest, AFailedSaveAsKeepsTheName) {
     ASSERT_NE(doc, nullptr);
     const std::string notAFolder = dir + "/plain";
     std::ofstream(notAFolder) << "x";
-    ui.answerFile(notAFolder + "/new.gvx");
-    Action(24334)->trigger();
+    {
+        // While the failure's box is up the caption still names the old file.
+        struct CaptionAtBox : ScriptedUi {
+            std::function<std::string()> caption;
+            std::vector<std::string> captions;
+            int messageBox(QWidget* owner, const std::string& c, const std::string& text, Icon icon,
+                           Buttons buttons) override {
+                captions.push_back(caption());
+                return ScriptedUi::messageBox(owner, c, text, icon, buttons);
+            }
+        } boxes;
+        boxes.caption = [&] { return ViewOf(doc)->windowTitle().toStdString(); };
+        boxes.answerFile(notAFolder + "/new.gvx");
+        Action(24334)->trigger();
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0].caption, BATCH_SAVE_CAPTION);
+        EXPECT_EQ(boxes.captions[0], "keep.gvx : " + dir + "/keep.out");
+    }
     EXPECT_EQ(ReadFile(notAFolder), "x");
     EXPECT_EQ(doc->path(), gvx);
     EXPECT_EQ(doc->title(), "keep.gvx");
@@ -968,6 +993,56 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     ASSERT_TRUE(ReadBatchFile(back, gvx).ok());
     EXPECT_TRUE(SameWizardSettings(back, doc->Settings()));
     EXPECT_EQ(back.SKIP, 4);
+}
+
+// Browse on the input-file page, in Qt's own file dialog: the data files
+// and all files are offered, and a name without an extension is taken as
+// it is typed (no ".DAT" is added to it).
+TEST_F(BatchWindowTest, InputBrowseTakesANameWithoutAnExtension) {
+    const std::string gvx = WriteGvx("browse", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::string plain = dir + "/stands";
+    fs::copy_file(kStands + "/stands.dat", plain);
+    // File dialogs are Qt's; the rest stays scripted.
+    struct QtFiles : ScriptedUi {
+        std::string typed;
+        QStringList filters;
+        bool refused = false;
+        bool fileDialog(QWidget* owner, FileDialogSpec& spec) override {
+            QTimer::singleShot(0, [this] {
+                auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!d) return;
+                filters = d->nameFilters();
+                // Typing a name replaces the file the dialog opened on.
+                d->findChild<QListView*>("listView")->selectionModel()->clearSelection();
+                d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(typed));
+                // A name the dialog does not find raises its own box: say no.
+                QTimer::singleShot(0, [this] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        refused = true;
+                        box->reject();
+                    }
+                });
+                QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+                if (d->isVisible()) d->reject();
+            });
+            return QtUiServices().fileDialog(owner, spec);
+        }
+    } files;
+    files.typed = plain;
+    std::string shown;
+    files.answerDialog([&](Dialog& d) {
+        d.command(InputFileDialog::IdBrowse);
+        shown = d.text(InputFileDialog::IdPath);
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18001)->trigger();
+    EXPECT_FALSE(files.refused);
+    EXPECT_EQ(shown, plain);
+    EXPECT_EQ(files.filters, (QStringList{"Data Files (*.DAT) (*.dat *.DAT)", "All Files (*) (*)"}));
 }
 
 TEST_F(BatchWindowTest, WizardWalksThePagesAndRunsOnFinish) {
