@@ -51,7 +51,8 @@ BGrovaDialog::BGrovaDialog(QWidget* parent, int pageId, const std::string& capti
                            int helpContext)
     : Dialog(parent, pageId, caption), settings_(settings) {
     setHelpContext(helpContext);
-    addRowButton(IdHelp, "Help");
+    // Help is never Return's button, also when the focus lands on it.
+    addRowButton(IdHelp, "Help")->setAutoDefault(false);
     addRowButton(IdCancel, "Cancel");
     addRowButton(WIZARD_BACK, "< &Back");
     addRowButton(WIZARD_NEXT, "&Next >", true);
@@ -92,6 +93,20 @@ void BGrovaDialog::PlacePage() {
     int left = corner.x() - frame.width() + 1, top = corner.y() - frame.height() + 1;
     move(std::max(left, 0), std::max(top, 0));
     placed_ = true;
+}
+
+void BGrovaDialog::showEvent(QShowEvent* event) {
+    // Return presses Next; on the last page, where Next is off, Finish (a
+    // disabled default would leave Return to whatever button has the focus,
+    // Help first of all).
+    auto* next = ctl<QPushButton>(WIZARD_NEXT);
+    auto* finish = ctl<QPushButton>(WIZARD_FINISH);
+    if (next && finish) {
+        const bool finishing = !next->isEnabled() && finish->isEnabled();
+        next->setDefault(!finishing);
+        finish->setDefault(finishing);
+    }
+    Dialog::showEvent(event);
 }
 
 void BGrovaDialog::moveEvent(QMoveEvent* event) {

@@ -44,6 +44,7 @@ class BGrovaDialog : public appkit::Dialog {
 
   protected:
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // True while Back tries the page's checks: they show no message.
     bool Quiet() const { return quiet_; }
     BatchRcd* settings_;

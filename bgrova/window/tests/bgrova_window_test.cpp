@@ -1669,6 +1669,44 @@ TEST_F(BatchWindowTest, BackNeverHoldsTheUserOnAPage) {
     EXPECT_EQ(doc->Settings().VRAF_EDGE1.used, 0);
 }
 
+// Return presses the default button: Next while there is a next page,
+// Finish on the last page (where Next is off), never Help.
+TEST_F(BatchWindowTest, ReturnFinishesOnTheLastPage) {
+    const std::string gvx = WriteGvx("ret", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    SetHelpFolder(kBin + "/help/bgrova");
+    std::vector<std::string> pages;
+    std::vector<int> closedBy;
+    auto pressReturn = [&](Dialog& d) {
+        pages.push_back(d.objectName().toStdString());
+        EXPECT_TRUE(appkit::testing::activate(&d));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        QTest::keyClick(focus ? focus : &d, Qt::Key_Return);
+        appkit::testing::processEvents();
+        closedBy.push_back(d.isVisible() ? 0 : d.result());
+        if (d.isVisible()) d.command(IdCancel);
+        return d.result();
+    };
+    ui.answerDialog(pressReturn);  // 5008: Next
+    ui.answerDialog(pressReturn);  // 5009: Finish
+    ui.answerMessages({IDNO});
+    Action(18008)->trigger();
+    EXPECT_EQ(pages, (std::vector<std::string>{"dlg5008", "dlg5009"}));
+    EXPECT_EQ(closedBy, (std::vector<int>{WIZARD_NEXT, WIZARD_FINISH}));
+    EXPECT_EQ(HelpWindow::current(), nullptr);
+
+    // Without an output file Finish is off too: Return does nothing there.
+    app->currentDocument()->Settings().output_chosen = 0;
+    pages.clear();
+    closedBy.clear();
+    ui.answerDialog(pressReturn);
+    Action(18009)->trigger();
+    EXPECT_EQ(pages, (std::vector<std::string>{"dlg5009"}));
+    EXPECT_EQ(closedBy, (std::vector<int>{0}));
+    EXPECT_EQ(HelpWindow::current(), nullptr);
+}
+
 // Every page opens with its bottom-right corner where the last one was
 // left; moving a page moves that corner.
 TEST_F(BatchWindowTest, PagesKeepTheSharedCorner) {
