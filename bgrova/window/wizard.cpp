@@ -75,23 +75,39 @@ BGrovaDialog::BGrovaDialog(QWidget* parent, int pageId, const std::string& capti
         EndDialog(WIZARD_BACK);
     });
     on(112, Event::Clicked, [this] { command(IdHelp); });
-    afterShown([this] { PlacePage(); });
 }
 
 void BGrovaDialog::Invalid(const std::string& text, const std::string& caption) {
     if (!quiet_) MessageBox(this, text, caption, Icon::Error);
 }
 
+// The shared corner is the bottom-right corner of the page's client area,
+// and pages are placed by their client geometry: the window manager's frame
+// takes no part, so it makes no difference whether its size is known yet
+// (it often is not when a page is placed) or whether there is a frame at
+// all. Pages share their frame, so their frames share the corner too.
+QPoint PlacedTopLeft(const QPoint& corner, const QSize& client, const QMargins& frame) {
+    return QPoint(std::max(corner.x() - client.width() + 1, frame.left()),
+                  std::max(corner.y() - client.height() + 1, frame.top()));
+}
+
+QMargins& BGrovaDialog::KnownFrame() {
+    static QMargins frame;
+    return frame;
+}
+
 void BGrovaDialog::PlacePage() {
     QPoint& corner = SharedPosition();
-    const QRect frame = frameGeometry();
+    const QRect client = geometry();
     if (corner.x() < 0 && corner.y() < 0) {
-        corner = frame.bottomRight();
-        placed_ = true;
-        return;
+        corner = client.bottomRight();
+    } else {
+        const QRect frame = frameGeometry();
+        const QMargins own(client.left() - frame.left(), client.top() - frame.top(), 0, 0);
+        const QMargins margins = own.isNull() ? KnownFrame() : own;
+        setGeometry(QRect(PlacedTopLeft(corner, client.size(), margins), client.size()));
     }
-    int left = corner.x() - frame.width() + 1, top = corner.y() - frame.height() + 1;
-    move(std::max(left, 0), std::max(top, 0));
+    placedAt_ = geometry().topLeft();
     placed_ = true;
 }
 
@@ -107,13 +123,37 @@ void BGrovaDialog::showEvent(QShowEvent* event) {
         finish->setDefault(finishing);
     }
     Dialog::showEvent(event);
+    // Placed before the window is mapped, so that it never shows elsewhere
+    // first.
+    if (!placed_) PlacePage();
+}
+
+void BGrovaDialog::NoteFrame() {
+    const QRect client = geometry(), frame = frameGeometry();
+    if (isVisible() && frame != client)
+        KnownFrame() = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+void BGrovaDialog::done(int result) {
+    // The frame of a page that is up is known (not always yet when the next
+    // page is placed, before the window system has framed it).
+    NoteFrame();
+    Dialog::done(result);
 }
 
 void BGrovaDialog::moveEvent(QMoveEvent* event) {
     Dialog::moveEvent(event);
-    // Only the user's moves count: the window system's first placement of
-    // the page (centred over its owner) comes before PlacePage.
-    if (placed_ && isVisible()) SharedPosition() = frameGeometry().bottomRight();
+    if (!isVisible()) return;
+    NoteFrame();
+    const QRect client = geometry();
+    // Only moves away from where the page was put count: the user's, or the
+    // window manager's if it will not have the page there. The page's own
+    // placement (kept off the screen's edges) leaves the corner as it was.
+    if (placed_ && client.topLeft() != placedAt_) {
+        SharedPosition() = client.bottomRight();
+        placedAt_ = client.topLeft();
+    }
 }
 
 // --- the pages and the wizard -----------------------------------------------------------
@@ -152,13 +192,16 @@ std::map<int, WizardPageMaker>& WizardPages() {
                  d->setSelIndex(IdCustomSets, 1);
                  d->notify(IdCustomSets, Event::SelChange);
              }
-             // Placed like the other pages: its bottom-right corner at the shared one.
+             // Placed like the other pages: its client's bottom-right corner
+             // at the shared one.
              const QPoint corner = BGrovaDialog::SharedPosition();
              d->adjustSize();
              if (corner.x() >= 0 || corner.y() >= 0)
-                 d->move(std::max(0, corner.x() - d->width() + 1), std::max(0, corner.y() - d->height() + 1));
+                 d->setGeometry(QRect(PlacedTopLeft(corner, d->size(), BGrovaDialog::KnownFrame()), d->size()));
              else if (parent)
-                 d->move(parent->geometry().center() - QPoint(d->width() / 2, d->height() / 2));
+                 d->setGeometry(QRect(parent->geometry().center() - QPoint(d->width() / 2, d->height() / 2),
+                                      d->size()));
+             d->setProperty("placedAt", d->geometry().topLeft());
              return d;
          }},
         {10190,
@@ -230,9 +273,15 @@ std::unique_ptr<Dialog> DialogWizard::MakePage(int index) { return WizardPages()
 
 int DialogWizard::ExecutePage(Dialog& page) {
     const int button = page.Execute();
-    // The column dialog is not a page of ours: its place is remembered here.
-    if (auto* custom = dynamic_cast<CustomDialog*>(&page))
-        BGrovaDialog::SharedPosition() = custom->lastPosition() + QPoint(custom->width() - 1, custom->height() - 1);
+    // The column dialog is not a page of ours: its place is remembered here,
+    // as the pages remember theirs (its client area's corner).
+    // Where it was put (kept off the screen's edges) leaves the corner as it
+    // was; a move of the user's takes it along.
+    if (auto* custom = dynamic_cast<CustomDialog*>(&page)) {
+        QPoint& corner = BGrovaDialog::SharedPosition();
+        if ((corner.x() < 0 && corner.y() < 0) || custom->geometry().topLeft() != custom->property("placedAt").toPoint())
+            corner = custom->geometry().bottomRight();
+    }
     return button;
 }
 

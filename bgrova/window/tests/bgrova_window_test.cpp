@@ -1707,25 +1707,85 @@ TEST_F(BatchWindowTest, ReturnFinishesOnTheLastPage) {
     EXPECT_EQ(HelpWindow::current(), nullptr);
 }
 
-// Every page opens with its bottom-right corner where the last one was
-// left; moving a page moves that corner.
+// Every page opens with the bottom-right corner of its client area where
+// the last one was left; moving a page moves that corner. (The offscreen
+// platform frames its windows with 2 pixels on each side: the frame is
+// not the client.)
 TEST_F(BatchWindowTest, PagesKeepTheSharedCorner) {
     ASSERT_EQ(Start({}), -1);
     BatchRcd s = MakeDefaultBatchRcd();
-    BGrovaDialog::SharedPosition() = QPoint(900, 700);
+    BGrovaDialog::SharedPosition() = QPoint(700, 500);
     {
         OutputVariablesDialog d(app->frame(), &s);
         d.Create();
         appkit::testing::processEvents();
-        EXPECT_EQ(d.frameGeometry().bottomRight(), QPoint(900, 700));
+        EXPECT_EQ(d.geometry().bottomRight(), QPoint(700, 500));
+        EXPECT_NE(d.frameGeometry(), d.geometry());
         d.move(d.QWidget::pos() + QPoint(-50, -40));
         appkit::testing::processEvents();
-        EXPECT_EQ(BGrovaDialog::SharedPosition(), QPoint(850, 660));
+        EXPECT_EQ(BGrovaDialog::SharedPosition(), QPoint(650, 460));
     }
     OutputFileDialog next(app->frame(), &s);
     next.Create();
     appkit::testing::processEvents();
-    EXPECT_EQ(next.frameGeometry().bottomRight(), QPoint(850, 660));
+    EXPECT_EQ(next.geometry().bottomRight(), QPoint(650, 460));
+    BGrovaDialog::SharedPosition() = QPoint(-1, -1);
+}
+
+// Page after page, forth and back, all thirteen kinds (the formatter's
+// column page 12140 too) open at the shared corner. A page too tall for
+// the room above the corner is held at the screen's top edge, frame and
+// all, and leaves the corner where it was for the pages after it.
+TEST_F(BatchWindowTest, PagesKeepTheCornerPageAfterPage) {
+    const std::string gvx = WriteGvx("corner", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Settings().output_format = OUTPUT_FORMAT_CUSTOM;
+    const QPoint corner(1100, 450);
+    BGrovaDialog::SharedPosition() = corner;
+    struct Seen {
+        std::string page;
+        QPoint corner;
+        QRect frame, client;
+    };
+    std::vector<Seen> seen;
+    auto step = [&](int button) {
+        ui.answerDialog([&seen, button](Dialog& d) {
+            EXPECT_TRUE(appkit::testing::activate(&d));
+            appkit::testing::processEvents();
+            seen.push_back({d.objectName().toStdString(), d.geometry().bottomRight(), d.frameGeometry(), d.geometry()});
+            d.command(button);
+            return d.result();
+        });
+    };
+    // 5001 to 5009 (twelve pages with thinning, fertilisation and the
+    // Custom pages), then back to 5002: twenty-one page switches.
+    for (int i = 0; i < 11; ++i) step(WIZARD_NEXT);
+    for (int i = 0; i < 10; ++i) step(WIZARD_BACK);
+    step(IdCancel);
+    Action(18001)->trigger();
+    std::vector<std::string> pages;
+    for (const Seen& v : seen) pages.push_back(v.page);
+    EXPECT_EQ(pages, (std::vector<std::string>{"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5007",
+                                               "dlg5004", "dlg12140", "dlg10190", "dlg5006", "dlg5008", "dlg5009",
+                                               "dlg5008", "dlg5006", "dlg10190", "dlg12140", "dlg5004", "dlg5007",
+                                               "dlg7000", "dlg8000", "dlg5003", "dlg5002"}));
+    int held = 0;
+    for (const Seen& v : seen) {
+        SCOPED_TRACE(v.page);
+        ASSERT_LE(v.client.width() + (v.client.left() - v.frame.left()), corner.x() + 1);
+        const bool fits = v.client.height() + (v.client.top() - v.frame.top()) <= corner.y() + 1;
+        if (fits) {
+            EXPECT_EQ(v.corner, corner);
+        } else {
+            ++held;
+            EXPECT_EQ(v.frame.top(), 0);  // the title stays on the screen
+            EXPECT_EQ(v.corner.x(), corner.x());
+        }
+    }
+    EXPECT_GT(held, 0);  // some page is taller than the room: the case is tried
+    EXPECT_EQ(BGrovaDialog::SharedPosition(), corner);
     BGrovaDialog::SharedPosition() = QPoint(-1, -1);
 }
 
