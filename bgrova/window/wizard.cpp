@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <cstring>
 
 #include "aktext.h"
@@ -102,8 +103,7 @@ void BGrovaDialog::PlacePage() {
     if (corner.x() < 0 && corner.y() < 0) {
         corner = client.bottomRight();
     } else {
-        const QRect frame = frameGeometry();
-        const QMargins own(client.left() - frame.left(), client.top() - frame.top(), 0, 0);
+        const QMargins own = Frame();
         const QMargins margins = own.isNull() ? KnownFrame() : own;
         setGeometry(QRect(PlacedTopLeft(corner, client.size(), margins), client.size()));
     }
@@ -128,11 +128,16 @@ void BGrovaDialog::showEvent(QShowEvent* event) {
     if (!placed_) PlacePage();
 }
 
+QMargins BGrovaDialog::Frame() const {
+    // Asked of the window system each time: the widget's own copy is only
+    // brought up to date by a later move.
+    const QWindow* window = windowHandle();
+    return window && isVisible() ? window->frameMargins() : QMargins();
+}
+
 void BGrovaDialog::NoteFrame() {
-    const QRect client = geometry(), frame = frameGeometry();
-    if (isVisible() && frame != client)
-        KnownFrame() = QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins frame = Frame();
+    if (!frame.isNull()) KnownFrame() = frame;
 }
 
 void BGrovaDialog::done(int result) {
@@ -142,15 +147,26 @@ void BGrovaDialog::done(int result) {
     Dialog::done(result);
 }
 
+void BGrovaDialog::changeEvent(QEvent* event) {
+    Dialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || settled_) return;
+    // Up and active: from now on a move is the user's. A window manager that
+    // placed the page by its own rule meanwhile has it put back, once.
+    settled_ = true;
+    NoteFrame();
+    if (placed_ && geometry().topLeft() != placedAt_) setGeometry(QRect(placedAt_, size()));
+}
+
 void BGrovaDialog::moveEvent(QMoveEvent* event) {
     Dialog::moveEvent(event);
     if (!isVisible()) return;
     NoteFrame();
     const QRect client = geometry();
-    // Only moves away from where the page was put count: the user's, or the
-    // window manager's if it will not have the page there. The page's own
-    // placement (kept off the screen's edges) leaves the corner as it was.
-    if (placed_ && client.topLeft() != placedAt_) {
+    // Only moves away from where the page was put, once it is up, count:
+    // the user's, or the window manager's if it will not have the page
+    // there. The page's own placement (kept off the screen's edges) and the
+    // window system's while it maps the page leave the corner as it was.
+    if (settled_ && client.topLeft() != placedAt_) {
         SharedPosition() = client.bottomRight();
         placedAt_ = client.topLeft();
     }

@@ -49,6 +49,7 @@ class BGrovaDialog : public appkit::Dialog {
 
   protected:
     void done(int result) override;
+    void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // True while Back tries the page's checks: they show no message.
@@ -56,8 +57,10 @@ class BGrovaDialog : public appkit::Dialog {
     BatchRcd* settings_;
 
   private:
+    QMargins Frame() const;  // none while the window system has not framed it
     void NoteFrame();
     bool placed_ = false;
+    bool settled_ = false;  // shown and activated: moves are the user's
     QPoint placedAt_;  // the client's top-left corner where PlacePage put it
     bool quiet_ = false;
 };

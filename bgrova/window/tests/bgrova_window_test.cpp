@@ -1717,7 +1717,7 @@ TEST_F(BatchWindowTest, PagesKeepTheSharedCorner) {
     BGrovaDialog::SharedPosition() = QPoint(700, 500);
     {
         OutputVariablesDialog d(app->frame(), &s);
-        d.Create();
+        ASSERT_TRUE(appkit::testing::activate(&d));
         appkit::testing::processEvents();
         EXPECT_EQ(d.geometry().bottomRight(), QPoint(700, 500));
         EXPECT_NE(d.frameGeometry(), d.geometry());
