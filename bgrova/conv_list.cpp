@@ -158,14 +158,36 @@ ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_E
             const std::string target = line.substr(25, 4);
             const int species = engine.SI_SpecRemap(target.c_str(), 'N');
             ++report.lines_taken;
-            if (Set(code.c_str(), upper(line[13]), species, kind) < 0) {
+            const char region = upper(line[13]);
+            if (Set(code.c_str(), region, species, kind) < 0) {
                 ++report.lines_dropped;
                 if (dropped.lines++ == 0) dropped.first_line = number;
+                continue;
+            }
+            // The line that set a mapping last is the one a message names.
+            char key[5];
+            takeCode(key, code.c_str());
+            auto& unknown = report.unknown;
+            unknown.erase(std::remove_if(unknown.begin(), unknown.end(),
+                                         [&](const ConvFileReport::UnknownTarget& u) {
+                                             return u.code == key && u.region == region && u.kind == kind;
+                                         }),
+                          unknown.end());
+            if (species < 0) {
+                std::string shown = target;
+                while (!shown.empty() && blank(shown.back())) shown.pop_back();
+                unknown.push_back({key, region, kind, shown, path, number});
             }
         }
         std::fclose(in);
     }
     return report;
+}
+
+const ConvFileReport::UnknownTarget* ConvFileReport::FindUnknown(const char* code, char region, int kind) const {
+    for (const UnknownTarget& u : unknown)
+        if (u.code == code && u.region == region && u.kind == kind) return &u;
+    return nullptr;
 }
 
 void ConvList::StoreInRecord(BatchRcd& rec) const {
@@ -213,7 +235,8 @@ bool ConvList::LoadFromRecord(const BatchRcd& rec) {
 }
 
 int LookupCurveMapping(const ConvList& list, const char* code, char fiz, char* siCode, char* volumeCode,
-                       const std::function<bool(const char*)>& speciesPresent) {
+                       const std::function<bool(const char*)>& speciesPresent, int* position) {
+    if (position) *position = -1;
     const char wanted = (fiz == 'A' || fiz == 'B' || fiz == 'C') ? 'C' : fiz == 'X' ? 'X' : 'I';
     char key[4] = {};
     for (int i = 0; i < 3 && code && code[i] && code[i] != ' '; ++i) key[i] = code[i];
@@ -229,7 +252,9 @@ int LookupCurveMapping(const ConvList& list, const char* code, char fiz, char* s
     }
     if (found < 0) return -1;
     const ConvEntry& e = list.Entry(found);
-    if (std::strcmp(e.code, key) != 0 || e.si_species < 0) return -1;
+    if (std::strcmp(e.code, key) != 0) return -1;
+    if (position) *position = found;
+    if (e.si_species < 0) return -1;
     const char* si = si_spec_code(e.si_species);
     if (!si) return -1;
     std::memset(siCode, 0, 5);

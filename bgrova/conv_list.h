@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "batch_record.h"
 
@@ -56,6 +57,20 @@ struct ConvFileReport {
         int lines = 0;
         long first_line = 0;  // 1-based line number of the first one lost
     } dropped[2];
+    // The mappings whose species came from a target the site-index library
+    // does not know (the list holds none for them), as the list stands
+    // after both files: the last line that set each (code, region, kind).
+    struct UnknownTarget {
+        std::string code;    // as the list holds it: upper case, up to 4
+        char region = 'X';
+        int kind = CONV_KIND_SI;
+        std::string target;  // columns 26-29 of the line, trailing blanks cut
+        std::string path;
+        long line = 0;       // 1-based
+    };
+    std::vector<UnknownTarget> unknown;
+    // The unknown target of a list entry's species of `kind`, or null.
+    const UnknownTarget* FindUnknown(const char* code, char region, int kind) const;
 };
 
 class ConvList {
@@ -101,8 +116,10 @@ class ConvList {
 // species; -3 the species database does not hold the volume species
 // (`speciesPresent` of speciesReMap(volume code); the species database's
 // IsSpeciesPresent when not given). siCode and volumeCode have room for 5.
+// `position`, when given, is the entry that answered for the code (-1 when
+// the list holds none for it).
 int LookupCurveMapping(const ConvList& list, const char* code, char fiz, char* siCode, char* volumeCode,
-                       const std::function<bool(const char*)>& speciesPresent = {});
+                       const std::function<bool(const char*)>& speciesPresent = {}, int* position = nullptr);
 
 // The text without leading white space, cut at its first white space.
 std::string FirstWord(const std::string& text);

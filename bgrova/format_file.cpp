@@ -1,5 +1,6 @@
 // The format file of parameter mode: keyword lines "KEYWORD start - end"
 // placing the input fields, and OUTPUT_ lines choosing the output.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,15 +71,16 @@ constexpr FlagKeyword kFlagKeywords[] = {
     {"OUTPUT_SINFO_FERTRESP", kSpecies, OUTPUT_SINFO_FERTRESP},
 };
 
-void OutputKeyword(const char* token, BatchRcd& s) {
+// False when the column list is full (the keyword is not taken).
+bool OutputKeyword(const char* token, BatchRcd& s, bool& known) {
+    known = true;
     for (const auto& k : kColumnKeywords) {
         if (!StartsWith(token, k.name)) continue;
         const std::int16_t count = s.column_count;
-        if (count >= 0 && count < BATCH_MAX_COLUMNS) {
-            s.column_ids[count] = k.id;
-            s.column_count = static_cast<std::int16_t>(count + 1);
-        }
-        return;
+        if (count < 0 || count >= BATCH_MAX_COLUMNS) return false;
+        s.column_ids[count] = k.id;
+        s.column_count = static_cast<std::int16_t>(count + 1);
+        return true;
     }
     for (const auto& k : kFlagKeywords) {
         if (!StartsWith(token, k.name)) continue;
@@ -89,21 +91,48 @@ void OutputKeyword(const char* token, BatchRcd& s) {
             case kSpecies: s.sinfo_species_flags = static_cast<std::uint16_t>(s.sinfo_species_flags | k.bit); break;
             case kIgnored: break;
         }
-        return;
+        return true;
     }
+    known = false;
+    return true;
+}
+
+// The keywords of the per-species and per-application arrays, with the
+// number of entries each holds.
+struct ArrayKeyword {
+    const char* name;
+    int entries;
+};
+constexpr ArrayKeyword kArrayKeywords[] = {
+    {"SPECIES", BATCH_SPECIES_SLOTS},   {"SPECCOMP", BATCH_SPECIES_SLOTS}, {"SITE_INDEX", BATCH_SPECIES_SLOTS},
+    {"HEIGHT", BATCH_SPECIES_SLOTS},    {"GW_EXGAIN", BATCH_SPECIES_SLOTS}, {"STOCK_HT", BATCH_SPECIES_SLOTS},
+    {"FERT_STARTAGE", BATCH_FERT_SLOTS},
+};
+
+// The entry (0-based) an array keyword's token names: the number that ends
+// the token (SPECIES3 is entry 3, SPECIES12 entry 12), entry 1 when the
+// token ends in no digit; -1 when that number is not an entry of the
+// array. Tokens of other keywords give 0.
+int EntryOf(const char* token) {
+    for (const ArrayKeyword& k : kArrayKeywords) {
+        if (!StartsWith(token, k.name)) continue;
+        const std::size_t n = std::strlen(token), keyword = std::strlen(k.name);
+        std::size_t first = n;
+        while (first > keyword && std::isdigit(static_cast<unsigned char>(token[first - 1]))) --first;
+        if (first == n) return 0;
+        long number = 0;
+        for (std::size_t i = first; i < n && number <= k.entries; ++i) number = number * 10 + (token[i] - '0');
+        return number >= 1 && number <= k.entries ? static_cast<int>(number - 1) : -1;
+    }
+    return 0;
 }
 
 // The range field a keyword names; null when the token names none.
-// `fertEntry` is set for FERT_STARTAGE, whose array has 5 entries.
-ColumnRange* RangeField(const char* token, BatchRcd& s, int entry, bool& isFert) {
-    isFert = false;
+ColumnRange* RangeField(const char* token, BatchRcd& s, int entry) {
     if (StartsWith(token, "TABLENUM")) return &s.TABLENUM;
     if (StartsWith(token, "SPECIES")) return &s.SPECIES[entry];
     if (StartsWith(token, "SPECCOMP")) return &s.SPECCOMP[entry];
-    if (StartsWith(token, "SITE_INDEX")) {
-        s.site_index_given = 1;
-        return &s.SITE_INDEX[entry];
-    }
+    if (StartsWith(token, "SITE_INDEX")) return &s.SITE_INDEX[entry];
     if (StartsWith(token, "SITE")) return &s.SITE;
     if (StartsWith(token, "HEIGHT")) return &s.HEIGHT[entry];
     if (StartsWith(token, "AGE")) return &s.AGE;
@@ -130,11 +159,28 @@ ColumnRange* RangeField(const char* token, BatchRcd& s, int entry, bool& isFert)
     if (StartsWith(token, "VRAF_HT")) return &s.VRAF_HT;
     if (StartsWith(token, "GW_EXGAIN")) return &s.GW_EXGAIN[entry];
     if (StartsWith(token, "STOCK_HT")) return &s.STOCK_HT[entry];
-    if (StartsWith(token, "FERT_STARTAGE")) {
-        isFert = true;
-        return entry < BATCH_FERT_SLOTS ? &s.FERT_STARTAGE[entry] : nullptr;
-    }
+    if (StartsWith(token, "FERT_STARTAGE")) return &s.FERT_STARTAGE[entry];
     return nullptr;
+}
+
+// A line that holds bytes no text line does (a binary file's).
+bool NotText(const std::string& line) {
+    for (unsigned char c : line)
+        if ((c < 0x20 && c != '\t' && c != '\v' && c != '\f') || c == 0x7F) return true;
+    return false;
+}
+
+// A keyword as a message shows it: printable, at most 40 characters.
+std::string Shown(const char* token) {
+    std::string t(token);
+    if (t.size() > 40) t = t.substr(0, 40) + "...";
+    return t;
+}
+
+bool BlankRest(const char* rest) {
+    for (; *rest; ++rest)
+        if (!std::isspace(static_cast<unsigned char>(*rest))) return false;
+    return true;
 }
 
 }  // namespace
@@ -149,14 +195,21 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
         s.run_ok = 1;
         OpenErrorFile(log, s, s.error_file_on != 0, path, std::string(), false, true);
     }
-    auto rangeError = [&](const std::string& text) {
+    long number = 0;  // the line being read, 1-based
+    // Every message names the format file and the line; a line gets one.
+    auto report = [&](const std::string& text) {
+        const std::string full = text + BatchFormat(" (line %ld of \"%s\")\n", number, path.c_str());
         if (window) {
-            if (windowMessages) *windowMessages += text;
+            if (windowMessages) *windowMessages += full;
         } else {
-            log.Message(text, -1, std::string());
+            log.Message(full, -1, std::string());
             s.run_ok = 0;
         }
     };
+    auto rangeError = [&](const char* what, const char* token) {
+        report(BatchFormat("Error: format file specifies %s for %s", what, token));
+    };
+    auto skipped = [&](const std::string& why) { report("Warning: format file " + why); };
 
     for (int i = 0; i < BATCH_SPECIES_SLOTS; ++i) {
         s.SPECIES[i] = kUnusedRange;
@@ -171,13 +224,36 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
     std::string line;
     TextLineReader reader(in, 254);
     while (reader.Next(line)) {
+        ++number;
+        const bool cut = reader.Cut();
+        auto readWhole = [&] {
+            if (cut) skipped("line is longer than 254 characters; only its first 254 were read");
+        };
+        if (NotText(line)) {
+            skipped("line is not a keyword line; it was skipped");
+            continue;
+        }
         char token[255] = {};
-        int a = 0, b = 0;
-        const int got = std::sscanf(line.c_str(), "%254s %d - %d", token, &a, &b);
-        if (got < 1) continue;
+        int a = 0, b = 0, used = 0;
+        const int got = std::sscanf(line.c_str(), "%254s%n %d - %d", token, &used, &a, &b);
+        if (got < 1) {
+            readWhole();
+            continue;
+        }
+        const bool bare = got == 1 && BlankRest(line.c_str() + used);
 
-        if (StartsWith(token, "SKIP")) {
-            if (got >= 2) s.SKIP = static_cast<std::int16_t>(a);
+        if (StartsWith(token, "SKIP") || StartsWith(token, "VRAF_EDGE_TPYE") || StartsWith(token, "VRAF_CC_TPYE")) {
+            if (got < 2) {
+                skipped(BatchFormat("line for %s has no number; it was skipped", Shown(token).c_str()));
+                continue;
+            }
+            if (StartsWith(token, "SKIP"))
+                s.SKIP = static_cast<std::int16_t>(a);
+            else if (StartsWith(token, "VRAF_EDGE_TPYE"))
+                s.VRAF_EDGE_TPYE = static_cast<std::int16_t>(a < 0 || a > 2 ? 2 : a);
+            else
+                s.VRAF_CC_TPYE = static_cast<std::int16_t>(a < 0 || a > 1 ? 0 : a);
+            readWhole();
             continue;
         }
         if (StartsWith(token, "OUTPUT_")) {
@@ -192,38 +268,46 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
                 s.table_end = 350;
                 s.table_step = 10;
             }
-            OutputKeyword(token, s);
-            continue;
-        }
-        if (StartsWith(token, "VRAF_EDGE_TPYE")) {
-            if (got >= 2) s.VRAF_EDGE_TPYE = static_cast<std::int16_t>(a < 0 || a > 2 ? 2 : a);
-            continue;
-        }
-        if (StartsWith(token, "VRAF_CC_TPYE")) {
-            if (got >= 2) s.VRAF_CC_TPYE = static_cast<std::int16_t>(a < 0 || a > 1 ? 0 : a);
+            bool known = true;
+            if (!OutputKeyword(token, s, known))
+                skipped(BatchFormat("line for %s finds the output's %d columns taken; it was skipped",
+                                    Shown(token).c_str(), BATCH_MAX_COLUMNS));
+            else if (!known)
+                skipped(BatchFormat("keyword %s is unknown; the line was skipped", Shown(token).c_str()));
+            else
+                readWhole();
             continue;
         }
 
-        const char lastChar = token[std::strlen(token) - 1];
-        const int entry = (lastChar >= '1' && lastChar <= '8') ? lastChar - '1' : 0;
         if (got == 3) {
             if (b < a) {
-                rangeError(BatchFormat("Error: format file specifies end before start for %s\n", token));
+                rangeError("end before start", token);
                 continue;
             }
             if (b > 255 || a < 1) {
-                rangeError(BatchFormat("Error: format file specifies range out of bounds for %s\n", token));
+                rangeError("range out of bounds", token);
                 continue;
             }
             last = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)};
         }
-        bool isFert = false;
-        ColumnRange* field = RangeField(token, s, entry, isFert);
-        if (!field) {
-            if (isFert) rangeError(BatchFormat("Error: format file specifies range out of bounds for %s\n", token));
+        const int entry = EntryOf(token);
+        if (!RangeField(token, s, 0)) {
+            skipped(BatchFormat("keyword %s is unknown; the line was skipped", Shown(token).c_str()));
             continue;
         }
-        *field = last;
+        if (entry < 0) {
+            rangeError("range out of bounds", token);
+            continue;
+        }
+        // A keyword alone repeats the columns of the line before; anything
+        // else than "start - end" after it is not read as columns.
+        if (got == 2 || (got == 1 && !bare)) {
+            skipped(BatchFormat("line for %s does not read \"start - end\"; it was skipped", Shown(token).c_str()));
+            continue;
+        }
+        *RangeField(token, s, entry) = last;
+        if (StartsWith(token, "SITE_INDEX")) s.site_index_given = 1;
+        readWhole();
     }
 
     if (log.IsOpen()) log.Close();

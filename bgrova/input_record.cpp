@@ -464,13 +464,26 @@ bool ConvertOneSpecies(LineConversion& c, int k) {
     SPECIES_DESC& sp = c.rec.species[k];
     const char* code = c.codes[k].c_str();
     char siCode[5] = {}, volCode[5] = {};
-    const int found = LookupCurveMapping(c.doc.Mappings(), code, c.fiz, siCode, volCode);
+    int position = -1;
+    const int found = LookupCurveMapping(c.doc.Mappings(), code, c.fiz, siCode, volCode, {}, &position);
+    // A mapping file's line whose target the site-index library does not
+    // know left the mapping without its species: named, with its line.
+    auto unknownTarget = [&](int kind) {
+        if (position < 0) return std::string("\n");
+        const ConvEntry& e = c.doc.Mappings().Entry(position);
+        const ConvFileReport::UnknownTarget* u = c.doc.MappingFileReport().FindUnknown(e.code, e.region, kind);
+        if (!u) return std::string("\n");
+        return BatchFormat(": line %ld of \"%s\" maps it to '%s', which the site-index library does not know\n",
+                           u->line, u->path.c_str(), u->target.c_str());
+    };
     if (found == -1) {
-        c.Error(BatchFormat("Error: No Site Index curve mapping for input species '%s'\n", code));
+        c.Error(BatchFormat("Error: No Site Index curve mapping for input species '%s'", code) +
+                unknownTarget(CONV_KIND_SI));
         return false;
     }
     if (found == -2) {
-        c.Error(BatchFormat("Error: No GROVA Volume curve mapping for input species code '%s'\n", code));
+        c.Error(BatchFormat("Error: No GROVA Volume curve mapping for input species code '%s'", code) +
+                unknownTarget(CONV_KIND_VOLUME));
         return false;
     }
     if (found != 1) {

@@ -13,6 +13,7 @@ bool TextLineReader::Fill() {
 
 bool TextLineReader::Next(std::string& line) {
     line.clear();
+    cut_ = false;
     if (skipLf_) {
         if (Fill() && buf_[pos_] == '\n') ++pos_;
         skipLf_ = false;
@@ -25,7 +26,9 @@ bool TextLineReader::Next(std::string& line) {
         const char* end = buf_ + len_;
         const char* stop = std::find_if(start, end, [](char c) { return c == '\n' || c == '\r'; });
         const std::size_t take = static_cast<std::size_t>(stop - start);
-        if (line.size() < limit_) line.append(start, std::min(take, limit_ - line.size()));
+        const std::size_t room = limit_ - std::min(limit_, line.size());
+        if (take > room) cut_ = true;
+        line.append(start, std::min(take, room));
         pos_ += take;
         if (stop != end) {
             ++pos_;

@@ -31,6 +31,9 @@ class TextLineReader {
     bool Next(std::string& line);
     // True when a read failed (the file then ended early).
     bool Error() const { return error_; }
+    // True when the line Next gave last was longer than the limit (its
+    // rest was passed over).
+    bool Cut() const { return cut_; }
     // The file offset of the first character of the line Next gave last:
     // a reader started there reads the same lines from it on.
     std::uint64_t LineStart() const { return line_start_; }
@@ -45,5 +48,6 @@ class TextLineReader {
     std::uint64_t base_ = 0;        // file offset of buf_[0]
     std::uint64_t line_start_ = 0;
     bool error_ = false;
+    bool cut_ = false;
     bool skipLf_ = false;  // the last line ended with a CR: an LF next belongs to it
 };

@@ -102,7 +102,7 @@ std::string InputFieldName(int f, const RetentionNames& retention) {
     static const char* const kFixed[] = {
         "Breast Height Age", "Total Age", "Site Index Class", nullptr, nullptr, nullptr, nullptr, nullptr,
         "Table Number", "FIZ", "Initial Density", "Regeneration Method", "PCT Density", "OAF 1", "OAF 2", "Decay",
-        "Waste", "Breakage", "BEC", "Area", "Armillaria", "Merch. Limit", "Regeneration Delay",
+        "Waste", "Breakage", "BEC", "Area", "Armillaria", "Util. (DBH) Limit", "Regeneration Delay",
         "Commercial Thinning Height", "Commercial Thinning Density"};
     if (f >= 0 && f < 25) {
         static const char* const kGroups[] = {"Species Code", "Percent Composition", "Site Index", "Height",
@@ -238,11 +238,11 @@ bool ColumnMap::CheckAllOverlaps(const BatchRcd& s, std::string& message, const 
                 continue;
             }
             if (ok) {
-                int first = c, last = c;
-                while (first > 0 && owner_[first - 1] == owner) --first;
-                while (last < COLUMN_LAST && owner_[last + 1] == owner) ++last;
+                // Each field with its own columns (a later field may have
+                // taken some of the owner's columns in the map).
+                const ColumnRange o = InputFieldRange(s, owner);
                 message = BatchFormat("The column ranges for '%s' (%d - %d) and '%s' (%d - %d) overlap",
-                                      InputFieldName(owner, retention).c_str(), first + 1, last + 1,
+                                      InputFieldName(owner, retention).c_str(), o.start + 1, o.end + 1,
                                       InputFieldName(f, retention).c_str(), r.start + 1, r.end + 1);
             }
             ok = false;

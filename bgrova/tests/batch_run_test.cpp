@@ -116,8 +116,9 @@ TEST(FormatFileTest, RangesKeywordsAndOutputChoices) {
     EXPECT_EQ(layout, OUTPUT_TABLE_SEP);
     EXPECT_EQ(sinfo, 0);
 
-    // With "/QTS" the format stays Timber Supply; SPECIES9 is entry 1.
-    WriteFile(dir / "g.fmt", "SPECIES9 5 - 7\nOUTPUT_AGE\n");
+    // With "/QTS" the format stays Timber Supply; a keyword without an
+    // entry number is entry 1.
+    WriteFile(dir / "g.fmt", "SPECIESX 5 - 7\nOUTPUT_AGE\n");
     BatchRcd t = MakeDefaultBatchRcd();
     t.output_format = OUTPUT_FORMAT_TIMBER_SUPPLY;
     ASSERT_TRUE(ReadFormatFile((dir / "g.fmt").string(), t, true, nullptr));
@@ -150,10 +151,11 @@ TEST(FormatFileTest, RangeErrorsGoToTheErrorFileWithoutAWindow) {
                             "  Output file: out.dat\r\n"
                             "  Format file: " + fmt + "\r\n"
                             "   Error file: " + err + "\r\n\r\n"
-                            "Error: format file specifies end before start for SPECIES1\r\n"
-                            "Error: format file specifies range out of bounds for SPECIES2\r\n"
-                            "Error: format file specifies range out of bounds for HEIGHT1\r\n"
-                            "Error: format file specifies range out of bounds for FERT_STARTAGE6\r\n");
+                            "Error: format file specifies end before start for SPECIES1 (line 1 of \"" + fmt + "\")\r\n"
+                            "Error: format file specifies range out of bounds for SPECIES2 (line 2 of \"" + fmt + "\")\r\n"
+                            "Error: format file specifies range out of bounds for HEIGHT1 (line 3 of \"" + fmt + "\")\r\n"
+                            "Error: format file specifies range out of bounds for FERT_STARTAGE6 (line 4 of \"" + fmt + "\")\r\n"
+                            "Warning: format file line for SPECIES3 does not read \"start - end\"; it was skipped (line 5 of \"" + fmt + "\")\r\n");
     const std::int16_t ok = s.run_ok;
     EXPECT_EQ(ok, 0);
     const ColumnRange sp1 = s.SPECIES[0], age = s.AGE;
@@ -164,7 +166,123 @@ TEST(FormatFileTest, RangeErrorsGoToTheErrorFileWithoutAWindow) {
     BatchRcd w = MakeDefaultBatchRcd();
     std::string messages;
     ASSERT_TRUE(ReadFormatFile(fmt, w, true, &messages));
-    EXPECT_NE(messages.find("end before start for SPECIES1"), std::string::npos);
+    EXPECT_NE(messages.find("end before start for SPECIES1 (line 1 of \"" + fmt + "\")\n"), std::string::npos);
+}
+
+// An entry number outside the keyword's array is refused like any range
+// out of bounds; it never lands on entry 1.
+TEST(FormatFileTest, EntryNumbersOutsideTheKeywordsArrayAreRefused) {
+    TempDir dir;
+    const std::string fmt = (dir / "f.fmt").string();
+    struct Case {
+        const char* line;
+        bool refused;
+    } cases[] = {
+        {"SPECIES9 111 - 114", true},   {"SPECIES0 39 - 46", true},  {"SPECCOMP10 50 - 52", true},
+        {"HEIGHT11 60 - 62", true},     {"SITE_INDEX9 64 - 66", true}, {"GW_EXGAIN0 70 - 72", true},
+        {"STOCK_HT99 74 - 76", true},   {"FERT_STARTAGE6 80 - 82", true}, {"FERT_STARTAGE0 80 - 82", true},
+        {"SPECIES8 120 - 122", false},  {"FERT_STARTAGE5 84 - 86", false}, {"STOCK_HT5 90 - 92", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(fmt, std::string("SPECIES1 10 - 12\nSPECCOMP1 14 - 16\nHEIGHT1 18 - 20\nSITE_INDEX1 22 - 24\n"
+                                   "GW_EXGAIN1 26 - 28\nSTOCK_HT1 30 - 32\nFERT_STARTAGE1 34 - 36\n") +
+                           c.line + "\n");
+        BatchRcd s = MakeDefaultBatchRcd();
+        std::string messages;
+        ASSERT_TRUE(ReadFormatFile(fmt, s, true, &messages));
+        const std::string token = std::string(c.line).substr(0, std::string(c.line).find(' '));
+        EXPECT_EQ(messages, c.refused ? "Error: format file specifies range out of bounds for " + token +
+                                            " (line 8 of \"" + fmt + "\")\n"
+                                      : std::string());
+        // Entry 1 of every array keeps its own columns.
+        const ColumnRange firsts[] = {s.SPECIES[0], s.SPECCOMP[0], s.HEIGHT[0], s.SITE_INDEX[0],
+                                      s.GW_EXGAIN[0], s.STOCK_HT[0], s.FERT_STARTAGE[0]};
+        for (int k = 0; k < 7; ++k) EXPECT_EQ(firsts[k].start, 9 + 4 * k) << k;
+    }
+    BatchRcd s = MakeDefaultBatchRcd();
+    WriteFile(fmt, "SPECIES8 120 - 122\nFERT_STARTAGE5 84 - 86\n");
+    ASSERT_TRUE(ReadFormatFile(fmt, s, true, nullptr));
+    const ColumnRange eighth = s.SPECIES[7], fifth = s.FERT_STARTAGE[4];
+    EXPECT_EQ(eighth.start, 119);
+    EXPECT_EQ(fifth.start, 83);
+}
+
+// Lines that are not read as written are reported once each, with the
+// file and the line number; the rules of reading stay (a keyword alone
+// takes the columns of the line before).
+TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
+    TempDir dir;
+    const std::string fmt = (dir / "f.fmt").string();
+    const std::string binary = std::string("\x01\x7f\xfe", 3) + std::string(1, '\0') + "ab 1 - 2\n";
+    WriteFile(fmt, "TABLENUM 1 - 8\n"                          // 1
+                   "SPECIES1 10 - 12\n"                        // 2
+                   "SPECIES2\n"                                // 3 the columns of line 2
+                   "COLOUR 20 - 22\n" +                        // 4 unknown
+                   binary +                                   // 5 binary
+                   "SPECCOMP1 14 - 16" + std::string(700, ' ') + "x\n"  // 6 cut, still read
+                   "\n"                                        // 7 blank: nothing to say
+                   "OAF1 91 93\n"                              // 8 no dash
+                   "OAF2 95-97\n"                              // 9 read as 95 - 97
+                   "AREA sixty - 71\n"                         // 10 not numbers
+                   "SKIP\n"                                    // 11 no number
+                   "OUTPUT_AGE\n"                              // 12
+                   "OUTPUT_COLOUR\n"                           // 13 unknown
+                   "DENSITY 50 - 54 stems per hectare\n");     // 14 read
+    BatchRcd s = MakeDefaultBatchRcd();
+    s.SKIP = 3;
+    std::strcpy(s.input_path, "in.dat");
+    std::strcpy(s.output_path, "out.dat");
+    const std::string err = (dir / "out.err").string();
+    std::strcpy(s.error_path, err.c_str());
+    s.error_file_on = 1;
+    const ColumnRange oaf1Before = s.OAF1, areaBefore = s.AREA;
+    ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
+    auto at = [&](int n) { return " (line " + std::to_string(n) + " of \"" + fmt + "\")\r\n"; };
+    const std::string expected =
+        "Warning: format file keyword COLOUR is unknown; the line was skipped" + at(4) +
+        "Warning: format file line is not a keyword line; it was skipped" + at(5) +
+        "Warning: format file line is longer than 254 characters; only its first 254 were read" + at(6) +
+        "Warning: format file line for OAF1 does not read \"start - end\"; it was skipped" + at(8) +
+        "Warning: format file line for AREA does not read \"start - end\"; it was skipped" + at(10) +
+        "Warning: format file line for SKIP has no number; it was skipped" + at(11) +
+        "Warning: format file keyword OUTPUT_COLOUR is unknown; the line was skipped" + at(13);
+    const std::string log = ReadAll(err);
+    const std::string banner = "   Error file: " + err + "\r\n\r\n";
+    ASSERT_NE(log.find(banner), std::string::npos);
+    EXPECT_EQ(log.substr(log.find(banner) + banner.size()), expected);
+    const std::int16_t ok = s.run_ok, skip = s.SKIP, count = s.column_count;
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(skip, 3);
+    EXPECT_EQ(count, 1);
+    const ColumnRange sp2 = s.SPECIES[1], comp = s.SPECCOMP[0], oaf1 = s.OAF1, oaf2 = s.OAF2, area = s.AREA,
+                      density = s.DENSITY;
+    EXPECT_EQ(sp2.start, 9);
+    EXPECT_EQ(sp2.end, 11);
+    EXPECT_EQ(comp.start, 13);
+    EXPECT_EQ(comp.end, 15);
+    EXPECT_EQ(std::memcmp(&oaf1, &oaf1Before, sizeof oaf1), 0);
+    EXPECT_EQ(std::memcmp(&area, &areaBefore, sizeof area), 0);
+    EXPECT_EQ(oaf2.used, 1);
+    EXPECT_EQ(oaf2.start, 94);
+    EXPECT_EQ(oaf2.end, 96);
+    EXPECT_EQ(density.start, 49);
+
+    // With a window the same texts come back, one line each.
+    BatchRcd w = MakeDefaultBatchRcd();
+    std::string messages;
+    ASSERT_TRUE(ReadFormatFile(fmt, w, true, &messages));
+    std::string withoutCr = expected;
+    for (std::size_t i; (i = withoutCr.find('\r')) != std::string::npos;) withoutCr.erase(i, 1);
+    EXPECT_EQ(messages, withoutCr);
+
+    // The sample format files read without a word.
+    for (const char* sample : {"stands.fmt", "stands_custom.fmt"}) {
+        BatchRcd r = MakeDefaultBatchRcd();
+        std::string none;
+        ASSERT_TRUE(ReadFormatFile(std::string(SUITE_SOURCE_DIR "/data/stands/") + sample, r, true, &none));
+        EXPECT_EQ(none, "") << sample;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -254,6 +372,45 @@ class ConvertTest : public ::testing::Test {
 };
 
 const std::string kPrefix = "Line      1 - Table Number T1           - ";
+
+// A mapping to a species the site-index library does not know names that
+// species and the mapping file's line, not only the input code.
+TEST_F(ConvertTest, AMappingToAnUnknownSpeciesNamesItsTargetAndLine) {
+    const fs::path folder = dir / "maps";
+    fs::create_directories(folder);
+    const std::string si = ReadAll(fs::path(SUITE_SOURCE_DIR) / "data/stands/siconv.dat");
+    const std::string vol = ReadAll(fs::path(SUITE_SOURCE_DIR) / "data/stands/grvconv.dat");
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    WriteFile(folder / "siconv.dat", replaced(si, "FD           C           FDC", "FD           C           ZZZZ"));
+    WriteFile(folder / "grvconv.dat", vol);
+    BatchDocContext context;
+    context.parameter_mode = true;
+    context.mapping_folder = folder.string();
+    context.app_engine = BatchEnvironment::engine.get();
+    doc = std::make_unique<BatchDocumentCore>(context);
+    ASSERT_EQ(doc->InitDoc(), BatchInitResult::Ready);
+    Layout::Apply(doc->Settings());
+    doc->Settings().error_file_on = 1;
+    // The line number of the mapping in the file.
+    const std::string edited = ReadAll(folder / "siconv.dat");
+    const long line = 1 + std::count(edited.begin(), edited.begin() + static_cast<long>(edited.find("ZZZZ")), '\n');
+    int result = -1;
+    EXPECT_EQ(Convert(LineBuilder::Standard().line, &result),
+              kPrefix + "Error: No Site Index curve mapping for input species 'FD': line " + std::to_string(line) +
+                  " of \"" + (folder / "siconv.dat").string() +
+                  "\" maps it to 'ZZZZ', which the site-index library does not know\r\n");
+    EXPECT_EQ(result, CONVERT_FAILED);
+    // The interior's FD is mapped in the file as before.
+    EXPECT_EQ(Convert(LineBuilder::Standard().At(73, "I").At(34, "  20").line, &result), "");
+    // A code the files do not map at all keeps the plain message.
+    EXPECT_EQ(Convert(LineBuilder::Standard().At(10, "QQ").line),
+              kPrefix + "Error: No Site Index curve mapping for input species 'QQ'\r\n");
+}
 
 TEST_F(ConvertTest, AValidStand) {
     int result = -1;

@@ -166,6 +166,44 @@ TEST_F(ConvFilesTest, SkipsLinesOutOfLayout) {
     EXPECT_EQ(list.Entry(0).volume_species, -1);
 }
 
+// A target the site-index library does not know leaves the mapping without
+// its species; the report keeps the line that set it last.
+TEST_F(ConvFilesTest, UnknownTargetsAreKeptWithTheirLines) {
+    writeFile(dir_ / "siconv.dat", mapLine("FD", 'C', "ZZZZ") + "\n" +  // line 1
+                                       mapLine("HW", 'I', "QQ") + "\n" +   // line 2, replaced by line 4
+                                       mapLine("SW", 'X', "SW") + "\n" +   // line 3
+                                       mapLine("HW", 'I', "HWI") + "\n" +  // line 4
+                                       mapLine("sw", 'x', "XY  ") + "\n"); // line 5, replaces line 3
+    writeFile(dir_ / "grvconv.dat", mapLine("FD", 'C', "FDC") + "\n" + mapLine("PL", 'I', "NOPE") + "\n");
+    ConvList list;
+    const ConvFileReport report = list.LoadFromFiles(dir_.string(), engine_);
+    ASSERT_EQ(report.unknown.size(), 3u);
+    const auto* fd = report.FindUnknown("FD", 'C', CONV_KIND_SI);
+    ASSERT_NE(fd, nullptr);
+    EXPECT_EQ(fd->target, "ZZZZ");
+    EXPECT_EQ(fd->line, 1);
+    EXPECT_EQ(fd->path, (dir_ / "siconv.dat").string());
+    EXPECT_EQ(report.FindUnknown("FD", 'C', CONV_KIND_VOLUME), nullptr);  // its volume target is known
+    EXPECT_EQ(report.FindUnknown("HW", 'I', CONV_KIND_SI), nullptr);      // a known target came later
+    const auto* sw = report.FindUnknown("SW", 'X', CONV_KIND_SI);
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(sw->target, "XY");
+    EXPECT_EQ(sw->line, 5);
+    const auto* pl = report.FindUnknown("PL", 'I', CONV_KIND_VOLUME);
+    ASSERT_NE(pl, nullptr);
+    EXPECT_EQ(pl->line, 2);
+    EXPECT_EQ(pl->path, (dir_ / "grvconv.dat").string());
+
+    // The lookup tells which entry answered for a code.
+    char si[5], vol[5];
+    int position = 7;
+    EXPECT_EQ(LookupCurveMapping(list, "FD", 'C', si, vol, {}, &position), -1);
+    ASSERT_GE(position, 0);
+    EXPECT_STREQ(list.Entry(position).code, "FD");
+    EXPECT_EQ(LookupCurveMapping(list, "CW", 'C', si, vol, {}, &position), -1);
+    EXPECT_EQ(position, -1);  // no entry of that code
+}
+
 TEST_F(ConvFilesTest, LinesPastCapacityAreDropped) {
     std::string text;
     char code[5];

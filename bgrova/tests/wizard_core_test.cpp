@@ -89,7 +89,7 @@ TEST(WizardFields, NamesAndRanges) {
     EXPECT_EQ(InputFieldName(25), "Breast Height Age");
     EXPECT_EQ(InputFieldName(32), "Stock Height 5");
     EXPECT_EQ(InputFieldName(33), "Table Number");
-    EXPECT_EQ(InputFieldName(46), "Merch. Limit");
+    EXPECT_EQ(InputFieldName(46), "Util. (DBH) Limit");  // as its page shows it
     EXPECT_EQ(InputFieldName(49), "Commercial Thinning Density");
     EXPECT_EQ(InputFieldName(54), "Fertilization Application 5 Stand Age");
     EXPECT_EQ(InputFieldName(57), "edge var. 3");
@@ -122,6 +122,14 @@ TEST(WizardOverlaps, FromATableOfLayouts) {
          {{5, R(14, 16)}, {35, R(15, 20)}},
          false, false, false,
          "The column ranges for 'Initial Density' (15 - 20) and 'Percent Composition 1' (14 - 16) overlap"},
+        {"each field with its own columns, though later fields took some of the owner's",
+         {{44, R(5, 71)}, {0, R(10, 12)}, {46, R(61, 64)}},
+         false, false, false,
+         "The column ranges for 'Area' (5 - 71) and 'Species Code 1' (10 - 12) overlap"},
+        {"the Util. field by its page's name",
+         {{46, R(61, 64)}, {47, R(64, 65)}},
+         false, false, false,
+         "The column ranges for 'Regeneration Delay' (64 - 65) and 'Util. (DBH) Limit' (61 - 64) overlap"},
         {"thinning switched off", {{35, R(50, 54)}, {48, R(52, 53)}}, false, false, false, ""},
         {"thinning switched on",
          {{35, R(50, 54)}, {48, R(52, 53)}},

@@ -544,6 +544,10 @@ void TBGrovaApp::BuildFrame() {
     frame_->addToolSeparator();
     tool(CmBatchRun, Picture(CmBatchRun, st));
     frame_->statusBar()->setVisible(true);
+    // The status bar shows the menu hints only: the framework's text pane
+    // would stand there empty.
+    frame_->statusBar()->removeWidget(frame_->statusField());
+    frame_->statusField()->hide();
     frame_->acceptFileDrops();
     // A new output window takes the client area (less a step per window
     // already open), so that a table's columns are readable at once.

@@ -1,6 +1,7 @@
 #include "bgrova_doc.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -95,17 +96,23 @@ bool TBGrovaDocument::Commit(bool force) {
     const std::string oldPath = core_.Path(), oldTitle = core_.Title();
     const bool renamed = path() != oldPath;
     if (renamed) {
-        // Saved under a new name: the title becomes the file name.
-        core_.SetPath(path());
-        setTitle(core_.Title());
+        core_.SetPath(path());  // where the writer saves
+        // The manager's new path renamed the caption already: it keeps the
+        // old name until the file is written.
+        setTitle(oldTitle);
     }
     const bool ok = core_.Commit(force);
-    if (!ok && renamed) {
-        // A save under a new name that failed keeps the name it had: the
-        // next run must not name a file that was never written.
-        core_.SetPath(oldPath);
-        core_.SetTitle(oldTitle);
-        setTitle(oldTitle);
+    if (renamed) {
+        if (ok) {
+            // Saved under a new name: the title becomes the file name, once
+            // the file is written (the caption never names a file that the
+            // failure box says was not saved).
+            setTitle(core_.Title());
+        } else {
+            // The next run must not name a file that was never written.
+            core_.SetPath(oldPath);
+            core_.SetTitle(oldTitle);
+        }
     }
     SyncModified();
     return ok;
@@ -181,6 +188,17 @@ void TBGrovaDocument::CoefficientsChanged(QWidget* owner) {
 
 // Format-file messages of a parameter-mode run with a window, one box each.
 void ShowFormatFileMessages(const std::string& messages) {
-    for (const std::string& m : Lines(messages))
-        MessageBox(BatchMainWindow(), m, "BatchGROVA Error", Icon::Error);
+    std::vector<std::string> notices;
+    for (const std::string& m : Lines(messages)) {
+        if (m.rfind("Warning: ", 0) == 0)
+            notices.push_back(m);
+        else
+            MessageBox(BatchMainWindow(), m, "BatchGROVA Error", Icon::Error);
+    }
+    if (notices.empty()) return;
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(notices.size(), FORMAT_NOTICE_LINES);
+    for (std::size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + notices[i];
+    if (notices.size() > shown) text += BatchFormat("\n... and %d more lines", static_cast<int>(notices.size() - shown));
+    MessageBox(BatchMainWindow(), text, "BatchGROVA Warning", Icon::Warning);
 }

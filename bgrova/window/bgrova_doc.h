@@ -85,6 +85,9 @@ class TBGrovaDocument : public appkit::Document, public BatchUi {
 QWidget* BatchMainWindow();
 // True while a run is in progress (a second one is not started).
 bool BatchRunInProgress();
-// The format file's range messages of a parameter-mode run with a window:
-// one box "BatchGROVA Error" per message line.
+// The format file's messages of a parameter-mode run with a window: one box
+// "BatchGROVA Error" per refused line ("Error: ..."), then one box
+// "BatchGROVA Warning" naming the lines that were skipped or cut
+// ("Warning: ...", at most FORMAT_NOTICE_LINES of them, then how many more).
+inline constexpr int FORMAT_NOTICE_LINES = 20;
 void ShowFormatFileMessages(const std::string& messages);

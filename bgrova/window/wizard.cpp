@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <cstring>
 
 #include "aktext.h"
@@ -51,7 +52,8 @@ BGrovaDialog::BGrovaDialog(QWidget* parent, int pageId, const std::string& capti
                            int helpContext)
     : Dialog(parent, pageId, caption), settings_(settings) {
     setHelpContext(helpContext);
-    addRowButton(IdHelp, "Help");
+    // Help is never Return's button, also when the focus lands on it.
+    addRowButton(IdHelp, "Help")->setAutoDefault(false);
     addRowButton(IdCancel, "Cancel");
     addRowButton(WIZARD_BACK, "< &Back");
     addRowButton(WIZARD_NEXT, "&Next >", true);
@@ -74,31 +76,100 @@ BGrovaDialog::BGrovaDialog(QWidget* parent, int pageId, const std::string& capti
         EndDialog(WIZARD_BACK);
     });
     on(112, Event::Clicked, [this] { command(IdHelp); });
-    afterShown([this] { PlacePage(); });
 }
 
 void BGrovaDialog::Invalid(const std::string& text, const std::string& caption) {
     if (!quiet_) MessageBox(this, text, caption, Icon::Error);
 }
 
+// The shared corner is the bottom-right corner of the page's client area,
+// and pages are placed by their client geometry: the window manager's frame
+// takes no part, so it makes no difference whether its size is known yet
+// (it often is not when a page is placed) or whether there is a frame at
+// all. Pages share their frame, so their frames share the corner too.
+QPoint PlacedTopLeft(const QPoint& corner, const QSize& client, const QMargins& frame) {
+    return QPoint(std::max(corner.x() - client.width() + 1, frame.left()),
+                  std::max(corner.y() - client.height() + 1, frame.top()));
+}
+
+QMargins& BGrovaDialog::KnownFrame() {
+    static QMargins frame;
+    return frame;
+}
+
 void BGrovaDialog::PlacePage() {
     QPoint& corner = SharedPosition();
-    const QRect frame = frameGeometry();
+    const QRect client = geometry();
     if (corner.x() < 0 && corner.y() < 0) {
-        corner = frame.bottomRight();
-        placed_ = true;
-        return;
+        corner = client.bottomRight();
+    } else {
+        const QMargins own = Frame();
+        const QMargins margins = own.isNull() ? KnownFrame() : own;
+        setGeometry(QRect(PlacedTopLeft(corner, client.size(), margins), client.size()));
     }
-    int left = corner.x() - frame.width() + 1, top = corner.y() - frame.height() + 1;
-    move(std::max(left, 0), std::max(top, 0));
+    placedAt_ = geometry().topLeft();
     placed_ = true;
+}
+
+void BGrovaDialog::showEvent(QShowEvent* event) {
+    // Return presses Next; on the last page, where Next is off, Finish (a
+    // disabled default would leave Return to whatever button has the focus,
+    // Help first of all).
+    auto* next = ctl<QPushButton>(WIZARD_NEXT);
+    auto* finish = ctl<QPushButton>(WIZARD_FINISH);
+    if (next && finish) {
+        const bool finishing = !next->isEnabled() && finish->isEnabled();
+        next->setDefault(!finishing);
+        finish->setDefault(finishing);
+    }
+    Dialog::showEvent(event);
+    // Placed before the window is mapped, so that it never shows elsewhere
+    // first.
+    if (!placed_) PlacePage();
+}
+
+QMargins BGrovaDialog::Frame() const {
+    // Asked of the window system each time: the widget's own copy is only
+    // brought up to date by a later move.
+    const QWindow* window = windowHandle();
+    return window && isVisible() ? window->frameMargins() : QMargins();
+}
+
+void BGrovaDialog::NoteFrame() {
+    const QMargins frame = Frame();
+    if (!frame.isNull()) KnownFrame() = frame;
+}
+
+void BGrovaDialog::done(int result) {
+    // The frame of a page that is up is known (not always yet when the next
+    // page is placed, before the window system has framed it).
+    NoteFrame();
+    Dialog::done(result);
+}
+
+void BGrovaDialog::changeEvent(QEvent* event) {
+    Dialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || settled_) return;
+    // Up and active: from now on a move is the user's. A window manager that
+    // placed the page by its own rule meanwhile has it put back, once.
+    settled_ = true;
+    NoteFrame();
+    if (placed_ && geometry().topLeft() != placedAt_) setGeometry(QRect(placedAt_, size()));
 }
 
 void BGrovaDialog::moveEvent(QMoveEvent* event) {
     Dialog::moveEvent(event);
-    // Only the user's moves count: the window system's first placement of
-    // the page (centred over its owner) comes before PlacePage.
-    if (placed_ && isVisible()) SharedPosition() = frameGeometry().bottomRight();
+    if (!isVisible()) return;
+    NoteFrame();
+    const QRect client = geometry();
+    // Only moves away from where the page was put, once it is up, count:
+    // the user's, or the window manager's if it will not have the page
+    // there. The page's own placement (kept off the screen's edges) and the
+    // window system's while it maps the page leave the corner as it was.
+    if (settled_ && client.topLeft() != placedAt_) {
+        SharedPosition() = client.bottomRight();
+        placedAt_ = client.topLeft();
+    }
 }
 
 // --- the pages and the wizard -----------------------------------------------------------
@@ -137,13 +208,16 @@ std::map<int, WizardPageMaker>& WizardPages() {
                  d->setSelIndex(IdCustomSets, 1);
                  d->notify(IdCustomSets, Event::SelChange);
              }
-             // Placed like the other pages: its bottom-right corner at the shared one.
+             // Placed like the other pages: its client's bottom-right corner
+             // at the shared one.
              const QPoint corner = BGrovaDialog::SharedPosition();
              d->adjustSize();
              if (corner.x() >= 0 || corner.y() >= 0)
-                 d->move(std::max(0, corner.x() - d->width() + 1), std::max(0, corner.y() - d->height() + 1));
+                 d->setGeometry(QRect(PlacedTopLeft(corner, d->size(), BGrovaDialog::KnownFrame()), d->size()));
              else if (parent)
-                 d->move(parent->geometry().center() - QPoint(d->width() / 2, d->height() / 2));
+                 d->setGeometry(QRect(parent->geometry().center() - QPoint(d->width() / 2, d->height() / 2),
+                                      d->size()));
+             d->setProperty("placedAt", d->geometry().topLeft());
              return d;
          }},
         {10190,
@@ -215,9 +289,15 @@ std::unique_ptr<Dialog> DialogWizard::MakePage(int index) { return WizardPages()
 
 int DialogWizard::ExecutePage(Dialog& page) {
     const int button = page.Execute();
-    // The column dialog is not a page of ours: its place is remembered here.
-    if (auto* custom = dynamic_cast<CustomDialog*>(&page))
-        BGrovaDialog::SharedPosition() = custom->lastPosition() + QPoint(custom->width() - 1, custom->height() - 1);
+    // The column dialog is not a page of ours: its place is remembered here,
+    // as the pages remember theirs (its client area's corner).
+    // Where it was put (kept off the screen's edges) leaves the corner as it
+    // was; a move of the user's takes it along.
+    if (auto* custom = dynamic_cast<CustomDialog*>(&page)) {
+        QPoint& corner = BGrovaDialog::SharedPosition();
+        if ((corner.x() < 0 && corner.y() < 0) || custom->geometry().topLeft() != custom->property("placedAt").toPoint())
+            corner = custom->geometry().bottomRight();
+    }
     return button;
 }
 
@@ -308,8 +388,9 @@ InputFileDialog::InputFileDialog(QWidget* parent, BatchRcd* settings)
     on(IdBrowse, Event::Clicked, [this] {
         FileDialogSpec spec;
         spec.title = "Input Data File";
-        spec.filters = {{"Data Files (*.DAT)", BothCasePatterns("*.dat")}};
-        spec.defaultExt = "DAT";
+        // No default extension: a name is taken as it stands, so that an
+        // input without an extension can be chosen.
+        spec.filters = {{"Data Files (*.DAT)", BothCasePatterns("*.dat")}, {"All Files (*)", "*"}};
         spec.fileName = Field(settings_->input_path);
         spec.mustExist = true;
         if (!ui().fileDialog(this, spec) || spec.fileName.empty()) return;

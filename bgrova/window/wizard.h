@@ -6,7 +6,9 @@
 // logic below the pages is Qt-free (wizard_core.h).
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
+#include <QSize>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,25 +35,40 @@ class BGrovaDialog : public appkit::Dialog {
     // on Next and Finish (Back leaves it in any case, without what failed).
     virtual bool CheckAndStore(bool finishing) = 0;
 
-    // Moves the page so that its bottom-right corner is at the shared
-    // position (remembered from the first page placed), never off the top
-    // or left edge.
+    // Moves the page so that the bottom-right corner of its client area is
+    // at the shared position (remembered from the first page placed), its
+    // frame never off the top or left edge. Called as the page is shown.
     void PlacePage();
     static QPoint& SharedPosition();
+    // The frame the window system gave the last page shown (left, top,
+    // right, bottom; none until one is known): pages share it.
+    static QMargins& KnownFrame();
 
     // The box of a failed check ("Invalid value", stop icon).
     void Invalid(const std::string& text, const std::string& caption = COLUMN_CAPTION);
 
   protected:
+    void done(int result) override;
+    void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // True while Back tries the page's checks: they show no message.
     bool Quiet() const { return quiet_; }
     BatchRcd* settings_;
 
   private:
+    QMargins Frame() const;  // none while the window system has not framed it
+    void NoteFrame();
     bool placed_ = false;
+    bool settled_ = false;  // shown and activated: moves are the user's
+    QPoint placedAt_;  // the client's top-left corner where PlacePage put it
     bool quiet_ = false;
 };
+
+// The top-left corner of a client area of `client` size whose bottom-right
+// corner is `corner`, kept `frame`'s left and top margins from the screen's
+// edges.
+QPoint PlacedTopLeft(const QPoint& corner, const QSize& client, const QMargins& frame);
 
 class DialogWizard;
 // Makes the page of an id for the wizard (over its working settings).

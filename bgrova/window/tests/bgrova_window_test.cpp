@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QStatusBar>
+#include <QMessageBox>
+#include <QFileDialog>
 #include <QAction>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -15,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QStyle>
 #include <QLocalServer>
@@ -187,6 +192,10 @@ TEST_F(BatchWindowTest, EmptyCommandLineShowsTheFrameAndTheAboutBox) {
             EXPECT_FALSE(a->icon().isNull()) << ids.back();
         }
     EXPECT_EQ(ids, (std::vector<int>{24331, 24332, 24333, 24334, 24323, 24351, 24353, 222, 32515, 18100}));
+    // The status bar holds the hints and no empty framed pane.
+    EXPECT_TRUE(f->statusBar()->isVisible());
+    for (QFrame* pane : f->statusBar()->findChildren<QFrame*>())
+        EXPECT_FALSE(pane->isVisible() && pane->frameShape() != QFrame::NoFrame) << pane->objectName().toStdString();
 }
 
 TEST_F(BatchWindowTest, FatalStartUpChecks) {
@@ -241,6 +250,48 @@ TEST_F(BatchWindowTest, ParameterModeRunsInTheWindow) {
     const std::string errors = ReadFile(dir + "/param.err");
     EXPECT_EQ(errors.rfind("Running batch: *** Unsaved at runtime ***\r\n", 0), 0u) << errors.substr(0, 80);
     EXPECT_EQ(errors.find("Format file:"), std::string::npos);
+}
+
+// A format file's refused lines get a box each, its skipped lines one box
+// together; every message names the file and the line.
+TEST_F(BatchWindowTest, ParameterModeNamesTheFormatFileLines) {
+    const std::string fmt = dir + "/lines.fmt";
+    std::ofstream(fmt) << ReadFile(kStands + "/stands.fmt") << "SPECIES9 111 - 114\nCOLOUR 1 - 2\nOAF1 91 93\n";
+    const std::string out = dir + "/lines.out";
+    EXPECT_EQ(Start({kStands + "/stands.dat", out, fmt, kStands, "/E"}), -1);
+    ASSERT_GE(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Error");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+    EXPECT_EQ(ui.messages[0].text,
+              "Error: format file specifies range out of bounds for SPECIES9 (line 31 of \"" + fmt + "\")");
+    EXPECT_EQ(ui.messages[1].caption, "BatchGROVA Warning");
+    EXPECT_EQ(ui.messages[1].icon, Icon::Warning);
+    EXPECT_EQ(ui.messages[1].text,
+              "Warning: format file keyword COLOUR is unknown; the line was skipped (line 32 of \"" + fmt + "\")\n"
+              "Warning: format file line for OAF1 does not read \"start - end\"; it was skipped (line 33 of \"" +
+                  fmt + "\")");
+    // Species 1 keeps its columns, and the stands their species.
+    ASSERT_EQ(app->documents().size(), 1u);
+    const ColumnRange first = app->documents()[0]->Settings().SPECIES[0];
+    EXPECT_EQ(first.start, 9);
+    EXPECT_EQ(first.end, 11);
+    EXPECT_NE(ReadFile(out).find("COASTAL DOUGLAS-FIR"), std::string::npos);
+
+    // Many skipped lines: one box that names the first twenty and counts the rest.
+    app.reset();
+    ui.messages.clear();
+    std::ofstream many(fmt);
+    many << ReadFile(kStands + "/stands.fmt");
+    for (int i = 0; i < 25; ++i) many << "COLOUR" << i << " 1 - 2\n";
+    many.close();
+    EXPECT_EQ(Start({kStands + "/stands.dat", out, fmt, kStands}), -1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Warning");
+    const std::string& text = ui.messages[0].text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20);
+    EXPECT_NE(text.find("COLOUR19 is unknown"), std::string::npos);
+    EXPECT_EQ(text.find("COLOUR20 is unknown"), std::string::npos);
+    EXPECT_EQ(text.substr(text.rfind('\n')), "\n... and 5 more lines");
 }
 
 // --- documents, runs and the output view ---------------------------------------------
@@ -603,8 +654,24 @@ TEST_F(BatchWindowTest, AFailedSaveAsKeepsTheName) {
     ASSERT_NE(doc, nullptr);
     const std::string notAFolder = dir + "/plain";
     std::ofstream(notAFolder) << "x";
-    ui.answerFile(notAFolder + "/new.gvx");
-    Action(24334)->trigger();
+    {
+        // While the failure's box is up the caption still names the old file.
+        struct CaptionAtBox : ScriptedUi {
+            std::function<std::string()> caption;
+            std::vector<std::string> captions;
+            int messageBox(QWidget* owner, const std::string& c, const std::string& text, Icon icon,
+                           Buttons buttons) override {
+                captions.push_back(caption());
+                return ScriptedUi::messageBox(owner, c, text, icon, buttons);
+            }
+        } boxes;
+        boxes.caption = [&] { return ViewOf(doc)->windowTitle().toStdString(); };
+        boxes.answerFile(notAFolder + "/new.gvx");
+        Action(24334)->trigger();
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0].caption, BATCH_SAVE_CAPTION);
+        EXPECT_EQ(boxes.captions[0], "keep.gvx : " + dir + "/keep.out");
+    }
     EXPECT_EQ(ReadFile(notAFolder), "x");
     EXPECT_EQ(doc->path(), gvx);
     EXPECT_EQ(doc->title(), "keep.gvx");
@@ -957,6 +1024,56 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     ASSERT_TRUE(ReadBatchFile(back, gvx).ok());
     EXPECT_TRUE(SameWizardSettings(back, doc->Settings()));
     EXPECT_EQ(back.SKIP, 4);
+}
+
+// Browse on the input-file page, in Qt's own file dialog: the data files
+// and all files are offered, and a name without an extension is taken as
+// it is typed (no ".DAT" is added to it).
+TEST_F(BatchWindowTest, InputBrowseTakesANameWithoutAnExtension) {
+    const std::string gvx = WriteGvx("browse", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::string plain = dir + "/stands";
+    fs::copy_file(kStands + "/stands.dat", plain);
+    // File dialogs are Qt's; the rest stays scripted.
+    struct QtFiles : ScriptedUi {
+        std::string typed;
+        QStringList filters;
+        bool refused = false;
+        bool fileDialog(QWidget* owner, FileDialogSpec& spec) override {
+            QTimer::singleShot(0, [this] {
+                auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!d) return;
+                filters = d->nameFilters();
+                // Typing a name replaces the file the dialog opened on.
+                d->findChild<QListView*>("listView")->selectionModel()->clearSelection();
+                d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(typed));
+                // A name the dialog does not find raises its own box: say no.
+                QTimer::singleShot(0, [this] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        refused = true;
+                        box->reject();
+                    }
+                });
+                QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+                if (d->isVisible()) d->reject();
+            });
+            return QtUiServices().fileDialog(owner, spec);
+        }
+    } files;
+    files.typed = plain;
+    std::string shown;
+    files.answerDialog([&](Dialog& d) {
+        d.command(InputFileDialog::IdBrowse);
+        shown = d.text(InputFileDialog::IdPath);
+        d.command(IdCancel);
+        return d.result();
+    });
+    Action(18001)->trigger();
+    EXPECT_FALSE(files.refused);
+    EXPECT_EQ(shown, plain);
+    EXPECT_EQ(files.filters, (QStringList{"Data Files (*.DAT) (*.dat *.DAT)", "All Files (*) (*)"}));
 }
 
 TEST_F(BatchWindowTest, WizardWalksThePagesAndRunsOnFinish) {
@@ -1583,25 +1700,123 @@ TEST_F(BatchWindowTest, BackNeverHoldsTheUserOnAPage) {
     EXPECT_EQ(doc->Settings().VRAF_EDGE1.used, 0);
 }
 
-// Every page opens with its bottom-right corner where the last one was
-// left; moving a page moves that corner.
+// Return presses the default button: Next while there is a next page,
+// Finish on the last page (where Next is off), never Help.
+TEST_F(BatchWindowTest, ReturnFinishesOnTheLastPage) {
+    const std::string gvx = WriteGvx("ret", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    SetHelpFolder(kBin + "/help/bgrova");
+    std::vector<std::string> pages;
+    std::vector<int> closedBy;
+    auto pressReturn = [&](Dialog& d) {
+        pages.push_back(d.objectName().toStdString());
+        EXPECT_TRUE(appkit::testing::activate(&d));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        QTest::keyClick(focus ? focus : &d, Qt::Key_Return);
+        appkit::testing::processEvents();
+        closedBy.push_back(d.isVisible() ? 0 : d.result());
+        if (d.isVisible()) d.command(IdCancel);
+        return d.result();
+    };
+    ui.answerDialog(pressReturn);  // 5008: Next
+    ui.answerDialog(pressReturn);  // 5009: Finish
+    ui.answerMessages({IDNO});
+    Action(18008)->trigger();
+    EXPECT_EQ(pages, (std::vector<std::string>{"dlg5008", "dlg5009"}));
+    EXPECT_EQ(closedBy, (std::vector<int>{WIZARD_NEXT, WIZARD_FINISH}));
+    EXPECT_EQ(HelpWindow::current(), nullptr);
+
+    // Without an output file Finish is off too: Return does nothing there.
+    app->currentDocument()->Settings().output_chosen = 0;
+    pages.clear();
+    closedBy.clear();
+    ui.answerDialog(pressReturn);
+    Action(18009)->trigger();
+    EXPECT_EQ(pages, (std::vector<std::string>{"dlg5009"}));
+    EXPECT_EQ(closedBy, (std::vector<int>{0}));
+    EXPECT_EQ(HelpWindow::current(), nullptr);
+}
+
+// Every page opens with the bottom-right corner of its client area where
+// the last one was left; moving a page moves that corner. (The offscreen
+// platform frames its windows with 2 pixels on each side: the frame is
+// not the client.)
 TEST_F(BatchWindowTest, PagesKeepTheSharedCorner) {
     ASSERT_EQ(Start({}), -1);
     BatchRcd s = MakeDefaultBatchRcd();
-    BGrovaDialog::SharedPosition() = QPoint(900, 700);
+    BGrovaDialog::SharedPosition() = QPoint(700, 500);
     {
         OutputVariablesDialog d(app->frame(), &s);
-        d.Create();
+        ASSERT_TRUE(appkit::testing::activate(&d));
         appkit::testing::processEvents();
-        EXPECT_EQ(d.frameGeometry().bottomRight(), QPoint(900, 700));
+        EXPECT_EQ(d.geometry().bottomRight(), QPoint(700, 500));
+        EXPECT_NE(d.frameGeometry(), d.geometry());
         d.move(d.QWidget::pos() + QPoint(-50, -40));
         appkit::testing::processEvents();
-        EXPECT_EQ(BGrovaDialog::SharedPosition(), QPoint(850, 660));
+        EXPECT_EQ(BGrovaDialog::SharedPosition(), QPoint(650, 460));
     }
     OutputFileDialog next(app->frame(), &s);
     next.Create();
     appkit::testing::processEvents();
-    EXPECT_EQ(next.frameGeometry().bottomRight(), QPoint(850, 660));
+    EXPECT_EQ(next.geometry().bottomRight(), QPoint(650, 460));
+    BGrovaDialog::SharedPosition() = QPoint(-1, -1);
+}
+
+// Page after page, forth and back, all thirteen kinds (the formatter's
+// column page 12140 too) open at the shared corner. A page too tall for
+// the room above the corner is held at the screen's top edge, frame and
+// all, and leaves the corner where it was for the pages after it.
+TEST_F(BatchWindowTest, PagesKeepTheCornerPageAfterPage) {
+    const std::string gvx = WriteGvx("corner", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Settings().output_format = OUTPUT_FORMAT_CUSTOM;
+    const QPoint corner(1100, 450);
+    BGrovaDialog::SharedPosition() = corner;
+    struct Seen {
+        std::string page;
+        QPoint corner;
+        QRect frame, client;
+    };
+    std::vector<Seen> seen;
+    auto step = [&](int button) {
+        ui.answerDialog([&seen, button](Dialog& d) {
+            EXPECT_TRUE(appkit::testing::activate(&d));
+            appkit::testing::processEvents();
+            seen.push_back({d.objectName().toStdString(), d.geometry().bottomRight(), d.frameGeometry(), d.geometry()});
+            d.command(button);
+            return d.result();
+        });
+    };
+    // 5001 to 5009 (twelve pages with thinning, fertilisation and the
+    // Custom pages), then back to 5002: twenty-one page switches.
+    for (int i = 0; i < 11; ++i) step(WIZARD_NEXT);
+    for (int i = 0; i < 10; ++i) step(WIZARD_BACK);
+    step(IdCancel);
+    Action(18001)->trigger();
+    std::vector<std::string> pages;
+    for (const Seen& v : seen) pages.push_back(v.page);
+    EXPECT_EQ(pages, (std::vector<std::string>{"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5007",
+                                               "dlg5004", "dlg12140", "dlg10190", "dlg5006", "dlg5008", "dlg5009",
+                                               "dlg5008", "dlg5006", "dlg10190", "dlg12140", "dlg5004", "dlg5007",
+                                               "dlg7000", "dlg8000", "dlg5003", "dlg5002"}));
+    int held = 0;
+    for (const Seen& v : seen) {
+        SCOPED_TRACE(v.page);
+        ASSERT_LE(v.client.width() + (v.client.left() - v.frame.left()), corner.x() + 1);
+        const bool fits = v.client.height() + (v.client.top() - v.frame.top()) <= corner.y() + 1;
+        if (fits) {
+            EXPECT_EQ(v.corner, corner);
+        } else {
+            ++held;
+            EXPECT_EQ(v.frame.top(), 0);  // the title stays on the screen
+            EXPECT_EQ(v.corner.x(), corner.x());
+        }
+    }
+    EXPECT_GT(held, 0);  // some page is taller than the room: the case is tried
+    EXPECT_EQ(BGrovaDialog::SharedPosition(), corner);
     BGrovaDialog::SharedPosition() = QPoint(-1, -1);
 }
 
