@@ -6,8 +6,11 @@
 //   bgrova in out fmt mapfolder /E            (the window runs it at once)
 //   bgrova in out fmt mapfolder /E /NO_UI     (BGROVA_WORKERS=1)
 //
-// do. The runs alternate, `rounds` times each; each line gives the seconds
-// of one run and the last line the medians and their ratio.
+// do. Each round times the window program's start with its run, the same
+// run again as the Run command starts it (the progress dialog, then the
+// output view filled), and the windowless run; the last line gives the
+// medians over the rounds and the ratios of the two window figures to the
+// windowless one. A box of the run is answered at once and named on stderr.
 //
 //   bgrova_window_bench [stands] [rounds]
 //
