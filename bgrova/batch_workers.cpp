@@ -12,6 +12,7 @@
 #include <ostream>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -163,9 +164,9 @@ struct RunFolderGuard {
     volatile sig_atomic_t child_count = 0;
 };
 RunFolderGuard gGuard;
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-struct sigaction gOldActions[3];
-bool gHandled[3] = {};
+// What each signal did before the run handled it, and whether it does.
+struct sigaction gOldActions[NSIG];
+bool gHandled[NSIG] = {};
 
 // Async-signal-safe: "<kind><number>.<what>" into `out`.
 void PartName(char* out, char kind, int number, const char* what) {
@@ -206,9 +207,9 @@ void RemoveRunFolderNow() {
     }
 }
 
-// TERM, HUP and INT during a worker run: the workers are stopped (theirs in
-// turn by their parent's end), the run's folder is removed, and the signal
-// ends the run as it would have.
+// A signal that ends the process, during a worker run: the workers are
+// stopped (theirs in turn by their parent's end), the run's folder is
+// removed, and the signal ends the run as it would have.
 void EndWorkerRun(int sig) {
     const int savedErrno = errno;
     if (gGuard.active && ::getpid() == gGuard.owner) {
@@ -233,44 +234,62 @@ void EndWorkerRun(int sig) {
     errno = savedErrno;
 }
 
-// Handles the ending signals that would otherwise end the process as they
-// come (one that is ignored, as under nohup, stays ignored).
+// Whether the default action of `sig` ends the process (KILL aside, which
+// no handler sees): TERM, HUP and INT, but also QUIT, USR1, USR2, ALRM,
+// PIPE, the limits' and the faults' signals and every real-time signal.
+bool EndsTheProcess(int sig) {
+    switch (sig) {
+        case SIGHUP: case SIGINT: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT: case SIGBUS:
+        case SIGFPE: case SIGUSR1: case SIGSEGV: case SIGUSR2: case SIGPIPE: case SIGALRM: case SIGTERM:
+        case SIGXCPU: case SIGXFSZ: case SIGVTALRM: case SIGPROF: case SIGIO: case SIGSYS:
+#ifdef SIGSTKFLT
+        case SIGSTKFLT:
+#endif
+#ifdef SIGPWR
+        case SIGPWR:
+#endif
+            return true;
+        default:
+            return sig >= SIGRTMIN && sig <= SIGRTMAX;
+    }
+}
+
+// Handles every signal that would otherwise end the process as it comes
+// (one that is ignored, as under nohup, stays ignored; one with a handler
+// of its own keeps it).
 void HandleEndSignals() {
-    for (int i = 0; i < 3; ++i) {
-        gHandled[i] = false;
-        if (::sigaction(kEndSignals[i], nullptr, &gOldActions[i]) != 0) continue;
-        if (gOldActions[i].sa_handler != SIG_DFL || (gOldActions[i].sa_flags & SA_SIGINFO)) continue;
+    for (int sig = 1; sig < NSIG; ++sig) {
+        gHandled[sig] = false;
+        if (!EndsTheProcess(sig) || ::sigaction(sig, nullptr, &gOldActions[sig]) != 0) continue;
+        if (gOldActions[sig].sa_handler != SIG_DFL || (gOldActions[sig].sa_flags & SA_SIGINFO)) continue;
         struct sigaction act {};
         act.sa_handler = EndWorkerRun;
-        sigemptyset(&act.sa_mask);
-        for (int other : kEndSignals) sigaddset(&act.sa_mask, other);
-        gHandled[i] = ::sigaction(kEndSignals[i], &act, nullptr) == 0;
+        sigfillset(&act.sa_mask);
+        gHandled[sig] = ::sigaction(sig, &act, nullptr) == 0;
     }
 }
 
 void RestoreEndSignals() {
-    for (int i = 0; i < 3; ++i)
-        if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (gHandled[sig]) ::sigaction(sig, &gOldActions[sig], nullptr);
 }
 
 // In a worker just forked: it ends with its parent (whatever ends that),
 // and the ending signals end it as they come.
 void BindWorkerToParent(pid_t parent) {
     gGuard.child_count = 0;
-    for (int i = 0; i < 3; ++i)
-        if (gHandled[i]) ::sigaction(kEndSignals[i], &gOldActions[i], nullptr);
+    RestoreEndSignals();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);  // the parent ended before the line above
 }
 
 // Whether the run's worker `pid` has ended; an ended one is reaped and
-// forgotten by the signal handler in one step (the ending signals are held
+// forgotten by the signal handler in one step (signals are held
 // meanwhile), so that the handler never signals a process id that a later
 // process may have taken.
 bool ReapIfEnded(pid_t pid) {
     sigset_t hold, old;
-    sigemptyset(&hold);
-    for (int sig : kEndSignals) sigaddset(&hold, sig);
+    sigfillset(&hold);
     ::sigprocmask(SIG_BLOCK, &hold, &old);
     const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
     const bool ended = r == pid || (r < 0 && errno == ECHILD);
@@ -279,6 +298,16 @@ bool ReapIfEnded(pid_t pid) {
             if (gGuard.children[i] == pid) gGuard.children[i] = 0;
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
     return ended;
+}
+
+// Waits, without a wake-up of its own, until the run's worker `pid` has
+// ended, and reaps it (ReapIfEnded). A worker that was stopped (SIGSTOP)
+// is waited for: a signal that ends the run still ends it.
+void WaitForEnd(pid_t pid) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    ReapIfEnded(pid);
 }
 
 // Waits for the given child processes to end.
@@ -444,7 +473,7 @@ class WorkerRun {
     int JoinParts(int owned, const std::vector<pid_t>& children);
     bool JoinShare(int q, int& joined);
     void JoinTakenChunks(int q, int& joined, bool& broken);
-    void StopWorkers(bool unjoined);
+    void StopWorkers();
     void GoOnAlone(int owned, int joined);
     void Finish();
 
@@ -452,6 +481,7 @@ class WorkerRun {
                   long& records, bool* ran = nullptr);
     void RunChunk(int c, RunState& st, bool follows, std::ostream& o, ErrorLog& lg);
     bool WaitUntil(const int* flag);
+    void Wake();
     void Join(char kind, int index, bool outputOk, bool readFailed, bool chunkOk, long records);
     long ChunkEnd(int c) const {
         return c + 1 < chunks_ ? plan_.first_line[static_cast<std::size_t>(c) + 1] : LONG_MAX;
@@ -480,6 +510,10 @@ class WorkerRun {
 
     std::string folder_;
     int folderFd_ = -1;
+    // The workers write a byte to wake_[1] whenever they set a flag of
+    // shared memory; the run waits on wake_[0], which reads as ended once
+    // every worker has ended (they all hold the writing end, the run not).
+    int wake_[2] = {-1, -1};
     void* mem_ = nullptr;
     std::size_t memBytes_ = 0;
     std::uint64_t* shares_ = nullptr;  // each share's chunks left, packed
@@ -492,9 +526,16 @@ class WorkerRun {
 
 WorkerResult WorkerRun::Run() {
     if (w_ < 2 || chunks_ != w_ * per_) return result_;
-    if (!MakeFolder() || !MapSharedMemory()) return result_;
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return result_;
+    if (!MakeFolder() || !MapSharedMemory()) {
+        ::close(wake_[0]);
+        ::close(wake_[1]);
+        return result_;
+    }
     std::vector<pid_t> children;
     StartWorkers(children);
+    ::close(wake_[1]);
+    wake_[1] = -1;
     result_.ran = true;
     const int owned = RunFirstShare();
     const int joined = JoinParts(owned, children);
@@ -579,7 +620,11 @@ void WorkerRun::StartWorkers(std::vector<pid_t>& children) {
     gGuard.active = 1;
     HandleEndSignals();
     const int k = StartWorkerTree(0, w_, children);
-    if (k > 0) RunWorker(k, children);
+    if (k > 0) {
+        ::close(wake_[0]);
+        wake_[0] = -1;
+        RunWorker(k, children);
+    }
 }
 
 // Runs the stand lines from line `from` (at byte `offset`) up to line `to`
@@ -656,6 +701,7 @@ void WorkerRun::RunOwnShare(int k, RunState& st) {
     shareSlots_[k].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn_ || lg.Close());
     shareSlots_[k].owned = owned;
     __atomic_store_n(&shareSlots_[k].done, 1, __ATOMIC_RELEASE);
+    Wake();
 }
 
 // Chunks taken from the back of the share with the most chunks left, until
@@ -685,6 +731,7 @@ void WorkerRun::TakeOverChunks(RunState& st) {
         o.flush();
         slots_[c].output_ok = opened && ob.Close() && !o.bad() && (!errorFileOn_ || lg.Close());
         __atomic_store_n(&slots_[c].finished, 1, __ATOMIC_RELEASE);
+        Wake();
     }
 }
 
@@ -707,22 +754,37 @@ int WorkerRun::RunFirstShare() {
     return owned;
 }
 
-// Waits until the part's flag is set or every process this one started has
-// ended (a worker that died never finishes its part); whether it was set.
+// In a worker: tells the run that a flag was set (a full pipe holds wake-
+// ups enough).
+void WorkerRun::Wake() {
+    const char byte = 1;
+    while (::write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// Waits until the part's flag is set or every worker has ended (a worker
+// that died never finishes its part); whether it was set. The wait sleeps
+// until a worker sets a flag or ends: a worker that was stopped (SIGSTOP)
+// holds the run at no cost until it is continued, or until a signal ends
+// the run (and with it the workers).
 bool WorkerRun::WaitUntil(const int* flag) {
     for (;;) {
         if (__atomic_load_n(flag, __ATOMIC_ACQUIRE)) return true;
-        for (std::size_t c = 0; c < running_.size();) {
-            if (ReapIfEnded(running_[c])) {
-                running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(c));
-            } else {
-                ++c;
-            }
+        if (running_.empty()) return false;
+        pollfd wake{wake_[0], POLLIN, 0};
+        if (::poll(&wake, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;  // (cannot wait: as if every worker had ended)
         }
-        if (running_.empty()) return __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0;
-        const timespec pause{0, 200 * 1000};
-        ::nanosleep(&pause, nullptr);
+        char bytes[256];
+        ssize_t n;
+        while ((n = ::read(wake_[0], bytes, sizeof bytes)) < 0 && errno == EINTR) {
+        }
+        if (n == 0) break;  // every worker has ended
     }
+    for (pid_t pid : running_) WaitForEnd(pid);
+    running_.clear();
+    return __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0;
 }
 
 // Appends a part's files to the run's output and error file and removes
@@ -756,7 +818,7 @@ int WorkerRun::JoinParts(int owned, const std::vector<pid_t>& children) {
         JoinTakenChunks(q, joined, broken);
         if (joined < (q + 1) * per_) broken = true;
     }
-    StopWorkers(joined < chunks_);
+    StopWorkers();
     return joined;
 }
 
@@ -803,16 +865,15 @@ void WorkerRun::JoinTakenChunks(int q, int& joined, bool& broken) {
     }
 }
 
-// Parts that will not be joined are not waited for: their workers are
-// stopped. Every worker this process started is reaped.
-void WorkerRun::StopWorkers(bool unjoined) {
-    if (unjoined)
-        for (pid_t pid : running_) ::kill(pid, SIGKILL);
-    while (!running_.empty()) {
-        running_.erase(std::remove_if(running_.begin(), running_.end(), ReapIfEnded), running_.end());
-        const timespec pause{0, 200 * 1000};
-        if (!running_.empty()) ::nanosleep(&pause, nullptr);
-    }
+// Once the joins are over, nothing a worker still does is used: parts that
+// will not be joined are not waited for, and a worker that has nothing
+// left to do is not waited for either (it may have been stopped). Every
+// worker still running is ended, and reaped.
+void WorkerRun::StopWorkers() {
+    for (pid_t pid : running_)
+        if (!ReapIfEnded(pid)) ::kill(pid, SIGKILL);
+    for (pid_t pid : running_) WaitForEnd(pid);
+    running_.clear();
 }
 
 // A chunk that could not be joined: this process runs the stands of the
@@ -835,6 +896,7 @@ void WorkerRun::GoOnAlone(int owned, int joined) {
 
 // The shared memory, the run's folder and the signal handlers go.
 void WorkerRun::Finish() {
+    ::close(wake_[0]);
     ::munmap(mem_, memBytes_);
     // (The files of workers that were stopped, and of their own workers,
     // which end with them, are removed too.)

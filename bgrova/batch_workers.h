@@ -41,8 +41,14 @@
 // does not chain); that its parts can be written (a full temporary folder:
 // it reports the part as lost and the run goes on alone); that the run
 // waits for it (a part that will not be joined is not waited for and its
-// worker is stopped). A worker never writes the run's output or error
-// file, never returns into the caller's code, and ends with _exit.
+// worker is stopped, as is every worker still there once the parts are
+// joined). A worker never writes the run's output or error file, never
+// returns into the caller's code, and ends with _exit.
+//
+// The run sleeps while it waits for a part: each worker writes a byte to a
+// pipe when it finishes one, and the pipe reads as ended once every worker
+// has ended. A worker that was stopped (SIGSTOP) holds the run, at no
+// cost, until it is continued or a signal ends the run.
 //
 // The caller runs a plan only without a window, with its files open and
 // the state of the first stand in `state`; afterwards the state is the
@@ -81,8 +87,9 @@ using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
 // A worker run keeps its files in a folder "bgrova-XXXXXX" of the
 // temporary folder, with the owner's process id and start time. The
-// workers end when the run's process ends, whatever ends it; TERM, HUP and
-// INT also remove the folder. A folder that a run could not remove (it was
+// workers end when the run's process ends, whatever ends it; every signal
+// whose default action ends the process (not one that is ignored or
+// handled) also removes the folder. A folder that a run could not remove (it was
 // killed) is removed by a later run: RemoveStaleRunFolders removes, from
 // `root`, the run folders of this user whose owner process is gone (or
 // whose process id now names a process started at another time); it never

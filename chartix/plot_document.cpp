@@ -81,10 +81,14 @@ bool PlotDocument::DefineCurve(const std::string& name, const PlotText& title,
     }
   }
   dirty_ = true;
+  // A ninth curve takes the place of the oldest (slot 0).
+  const bool evicts = plot_.CurveCount() == Plot::kSlots;
   PlotCurve* c = plot_.NewCurve();
   if (!c) return false;
   c->Set(name, title, xUnits, yUnits, xLabel, yLabel, style);
   c->colour = plot_.FreeColour(c);
+  // The curve that made room must leave the screen, its legend place too.
+  if (evicts) RedrawFromCurve(nullptr);
   return true;
 }
 

@@ -67,7 +67,9 @@ class PlotDocument {
   bool Commit(bool force, std::string* message = nullptr, std::string* reason = nullptr);
 
   void CheckGraphUnits(const PlotText& xUnits, const PlotText& yUnits);
-  // False only when no curve could be made.
+  // False only when no curve could be made. Tells the views only when the
+  // new curve removed the oldest one (a graph of eight): then everything is
+  // redrawn.
   bool DefineCurve(const std::string& name, const PlotText& title, const PlotText& xUnits,
                    const PlotText& yUnits, const PlotText& xLabel, const PlotText& yLabel,
                    uint16_t style, bool updateExisting);

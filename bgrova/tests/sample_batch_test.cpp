@@ -9,18 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -427,8 +430,103 @@ std::vector<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
+// The signals that end a process by default and that a run handles: it
+// stops its workers, removes its folder and ends by the same signal.
+const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+
+// A file of /proc ("" when the process is gone; a stream's read of a file
+// whose process ends throws).
+std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "re")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// The state letter of process `pid` ('\0' when it is gone) and its parent.
+struct ProcessState {
+    char state = '\0';
+    pid_t parent = 0;
+};
+ProcessState StateOf(pid_t pid) {
+    const std::string text = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+    ProcessState st;
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return st;
+    std::istringstream fields(text.substr(close + 2));
+    long parent = 0;
+    fields >> st.state >> parent;
+    st.parent = static_cast<pid_t>(parent);
+    return st;
+}
+
+// The child processes of process `pid` (of its main thread).
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    std::istringstream in(ReadProcFile("/proc/" + id + "/task/" + id + "/children"));
+    std::vector<pid_t> children;
+    for (long child; in >> child;) children.push_back(static_cast<pid_t>(child));
+    return children;
+}
+
+// The times process `pid` was switched out (waits and preemptions).
+long ContextSwitches(pid_t pid) {
+    std::istringstream in(ReadProcFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string key;
+    long total = 0, n = 0;
+    while (in >> key)
+        if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+            in >> n;
+            total += n;
+        }
+    return total;
+}
+
+// A run of the varied stands over four workers in a process of its own
+// group, as from a terminal: every ending signal at its default (a test
+// program started where some are ignored, as a background job of a script
+// ignores INT, would pass that on, and the run keeps an ignored signal
+// ignored), HUP ignored when `nohup`, no core files, TMPDIR `tmp`.
+pid_t StartWorkerRun(StartupEnv env, const fs::path& tmp, std::function<void(long)> beforeStand, bool nohup = false) {
+    const pid_t run = ::fork();
+    if (run != 0) return run;
+    ::setpgid(0, 0);
+    for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
+    if (nohup) ::signal(SIGHUP, SIG_IGN);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::setenv("BGROVA_WORKERS", "4", 1);
+    env.before_stand = std::move(beforeStand);
+    std::ostringstream err;
+    const int status = RunWindowless(ParseCommandLine({"data/stands/varied.dat", "out/varied.out",
+                                                       "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"}),
+                                     env, err, "Dec 14/2026");
+    ::_exit(status);
+}
+
+// Waits until the workers of the runs in `tmp` have made their files.
+bool WorkersStarted(const fs::path& tmp) {
+    for (int i = 0; i < 20000; ++i) {
+        for (const auto& e : fs::directory_iterator(tmp))
+            if (fs::exists(e.path() / "s3.out")) return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
 // Killing a worker run's process by any signal ends its workers at once;
-// TERM, HUP and INT also remove the run's folder; after KILL the next
+// every signal that ends a process by default (TERM, HUP, INT, but also
+// QUIT, USR1, USR2, ALRM and PIPE) also removes the run's folder, and
+// ends the run at once, not after the workers' shares; after KILL the next
 // worker run removes the folder left behind.
 TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
     const fs::path tmp = dir / "tmp";
@@ -438,35 +536,21 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
         << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
     // Orphaned workers become this process's children, so it sees them.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+    signals.push_back(SIGKILL);
+    for (int sig : signals) {
         SCOPED_TRACE(sig);
-        const pid_t run = ::fork();
+        // 120 stands a share: over four seconds.
+        const pid_t run = StartWorkerRun(env, tmp, [](long) { ::usleep(40000); });
         ASSERT_GE(run, 0);
-        if (run == 0) {
-            // As from a terminal: a test program started where these are
-            // ignored (a background job of a script ignores INT) would
-            // pass that on, and the run keeps an ignored signal ignored.
-            for (int end : {SIGTERM, SIGHUP, SIGINT}) ::signal(end, SIG_DFL);
-            ::setenv("TMPDIR", tmp.c_str(), 1);
-            ::setenv("BGROVA_WORKERS", "4", 1);
-            env.before_stand = [](long) { ::usleep(20000); };  // 120 stands a share: over two seconds
-            std::ostringstream err;
-            RunWindowless(ParseCommandLine({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt",
-                                            "data/stands", "/E", "/NO_UI"}),
-                          env, err);
-            ::_exit(0);
-        }
         // Killed once the workers have made their files.
-        bool started = false;
-        for (int i = 0; i < 20000 && !started; ++i) {
-            for (const auto& e : fs::directory_iterator(tmp))
-                started = started || fs::exists(e.path() / "s3.out");
-            if (!started) ::usleep(1000);
-        }
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(WorkersStarted(tmp));
+        const auto killed = std::chrono::steady_clock::now();
         ::kill(run, sig);
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
+        // The run stops its workers: it never waits for their shares.
+        EXPECT_LT(SecondsSince(killed), 1.0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         // Every worker ends within a second (they had seconds of work left).
         bool left = true;
@@ -490,6 +574,104 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
         }
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A run started under nohup keeps the hang-up ignored: a hang-up of its
+// terminal (HUP to the run and its workers) leaves the run and its workers
+// to write what one process writes.
+TEST_F(SampleBatchTest, ARunUnderNohupSurvivesAHangUp) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
+        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    ::setenv("BGROVA_WORKERS", "1", 1);
+    const int oneStatus = Run({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands",
+                               "/E", "/NO_UI"});
+    const std::string want = ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err");
+    fs::remove(dir / "out/varied.out");
+    fs::remove(dir / "out/varied.err");
+
+    const pid_t run = StartWorkerRun(env, tmp, [](long) { ::usleep(5000); }, true);
+    ASSERT_GE(run, 0);
+    ASSERT_TRUE(WorkersStarted(tmp));
+    ::kill(-run, SIGHUP);  // the whole process group, as a terminal's hang-up
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+    EXPECT_TRUE(Entries(tmp).empty());
+}
+
+// A worker that is stopped (SIGSTOP) holds the run, which waits for it
+// without a wake-up of its own (a wait that polled would be switched out
+// thousands of times a second) until the worker is continued, and then
+// writes what one process writes; or until a signal ends the run, which
+// ends the stopped worker too and leaves no folder.
+TEST_F(SampleBatchTest, AStoppedWorkerHoldsTheRunAtNoCost) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
+        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    ::setenv("BGROVA_WORKERS", "1", 1);
+    const int oneStatus = Run({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands",
+                               "/E", "/NO_UI"});
+    const std::string want = ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err");
+    // The worker of the second share (a child of the run's process; with
+    // 120 stands a share its warm-up starts at line 91, the third share's at
+    // line 211) stops itself at its first stand, once.
+    auto* stopped = static_cast<int*>(
+        ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(stopped, MAP_FAILED);
+    for (int end : {SIGCONT, SIGTERM}) {
+        SCOPED_TRACE(end == SIGCONT ? "continued" : "terminated");
+        fs::remove(dir / "out/varied.out");
+        fs::remove(dir / "out/varied.err");
+        *stopped = 0;
+        const pid_t run = StartWorkerRun(env, tmp, [stopped, test = ::getpid()](long line) {
+            if (line < 200 && ::getppid() != test && __atomic_exchange_n(stopped, 1, __ATOMIC_SEQ_CST) == 0)
+                ::raise(SIGSTOP);
+        });
+        ASSERT_GE(run, 0);
+        // Everything else done: the run's one child left (ended ones aside,
+        // which it reaps later) is the stopped one.
+        pid_t worker = 0;
+        for (int i = 0; i < 30000 && !worker; ++i) {
+            std::vector<pid_t> children = ChildrenOf(run);
+            std::erase_if(children, [](pid_t c) { return StateOf(c).state == 'Z'; });
+            if (children.size() == 1 && StateOf(children[0]).state == 'T') {
+                worker = children[0];
+            } else {
+                ::usleep(1000);
+            }
+        }
+        ASSERT_NE(worker, 0) << "no worker was left stopped";
+        ::usleep(200000);  // the run's own share done too
+        const long before = ContextSwitches(run);
+        ::usleep(300000);
+        EXPECT_LE(ContextSwitches(run) - before, 5) << "the run does not sleep while it waits";
+        EXPECT_EQ(StateOf(run).state, 'S');
+
+        const auto ended = std::chrono::steady_clock::now();
+        ::kill(end == SIGCONT ? worker : run, end);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_LT(SecondsSince(ended), end == SIGCONT ? 30.0 : 1.0);
+        if (end == SIGCONT) {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+            EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+                << "the run did not write what one process writes";
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+            EXPECT_NE(StateOf(worker).state, 'T');  // gone (or a zombie of an adopting process)
+        }
+        EXPECT_TRUE(Entries(tmp).empty());
+    }
+    ::munmap(stopped, sizeof(int));
 }
 
 // Only the run folders of this user whose owner is gone are removed, and
@@ -538,12 +720,20 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     std::ofstream(outside / "run" / "owner") << dead;
     fs::create_directory_symlink(outside / "run", root / "bgrova-link01");
     std::ofstream(root / "bgrova-file01") << dead;
+    // Another user's left folder (only a test run by root can make one).
+    std::vector<std::string> kept = {"bgrova-bad001", "bgrova-dead001", "bgrova-file01", "bgrova-five01",
+                                     "bgrova-link01", "bgrova-live01", "bgrova-mach01", "bgrova-noown1",
+                                     "bgrova-old001", "bgrova-other1", "others-dead01"};
+    if (::geteuid() == 0) {
+        folder("bgrova-user01", dead);
+        const uid_t other = 4242;
+        for (const char* name : {"", "owner", "s1.out"})
+            ASSERT_EQ(::chown((root / "bgrova-user01" / name).c_str(), other, other), 0) << name;
+        kept.insert(kept.begin() + 10, "bgrova-user01");
+    }
 
     RemoveStaleRunFolders(root.string());
-    EXPECT_EQ(Entries(root), (std::vector<std::string>{"bgrova-bad001", "bgrova-dead001", "bgrova-file01",
-                                                       "bgrova-five01", "bgrova-link01", "bgrova-live01",
-                                                       "bgrova-mach01", "bgrova-noown1", "bgrova-old001",
-                                                       "bgrova-other1", "others-dead01"}));
+    EXPECT_EQ(Entries(root), kept);
     EXPECT_EQ(ReadAll(outside / "kept"), "x");
     EXPECT_TRUE(fs::exists(outside / "run" / "owner"));
 }

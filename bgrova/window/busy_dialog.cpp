@@ -4,11 +4,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <chrono>
+
 #include "akui.h"
 
 using namespace appkit;
 
 BusyDialog::BusyDialog(QWidget* parent) : Dialog(parent, 10012, "Busy") {
+    clock_ = [] {
+        using namespace std::chrono;
+        return static_cast<std::int64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
     addStatic(-1, "Executing BatchGROVA Run Now...");
     QProgressBar* gauge = addGauge(IdGauge);
     gauge->setRange(0, 100);
@@ -31,10 +37,11 @@ BusyDialog::BusyDialog(QWidget* parent) : Dialog(parent, 10012, "Busy") {
 void BusyDialog::reject() {}
 
 void BusyDialog::SetProgress(int value) {
-    setPos(IdGauge, value);
-    if (auto* gauge = ctl<QProgressBar>(IdGauge)) gauge->repaint();
+    const ProgressPacer::Step step = pacer_.Next(value, clock_());
+    // The gauge repaints itself when its picture changes.
+    if (step.show) setPos(IdGauge, value);
     // The run does not return to the event loop between stands.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (step.events) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void BusyDialog::ErrorFileNotOpened(const std::string& message) {

@@ -58,11 +58,23 @@ TEST_F(DocTest, NinthCurveEvictsSlotZeroAndIsDrawnLast) {
   for (int i = 0; i < 8; ++i) Define("c" + std::to_string(i));
   doc.GetPlot().MoveCurveToEnd("c0");  // slot 0 drawn last
   doc.GetPlot().MoveCurveToStart("c3");
+  EXPECT_TRUE(rec.log.empty());
   Define("c8");
   EXPECT_EQ(Slots(), (std::vector<std::string>{"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"}));
   EXPECT_EQ(Order(), (std::vector<std::string>{"c3", "c1", "c2", "c4", "c5", "c6", "c7", "c8"}));
   // c0 had colour 0: the new curve takes it.
   EXPECT_EQ(doc.GetPlot().CurveInSlot(7)->colour, 0);
+  // The removed curve leaves the screen: the whole graph is redrawn.
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"*"}));
+
+  // So too when redrawing is off: switching it on redraws everything.
+  rec.log.clear();
+  doc.SetAutoRedraw(false);
+  Append("c8");  // the newest curve, drawn last
+  Define("c9");  // removes c1
+  EXPECT_EQ(doc.PendingRedraw(), PlotDocument::kPendingEverything);
+  doc.SetAutoRedraw(true);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"*"}));
 }
 
 TEST_F(DocTest, ColoursAreTheLowestUnused) {

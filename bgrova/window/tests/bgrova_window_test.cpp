@@ -464,6 +464,47 @@ TEST_F(BatchWindowTest, BusyDialogGaugeAndCancel) {
     EXPECT_FALSE(d.isVisible());
 }
 
+// The dialog lets the window's events run at its own pace, on a clock of
+// the test's: a click on Cancel waits while the clock stands and the
+// percentage stays, and is seen at the first report 25 ms later; every new
+// percentage is painted at once, with the clock standing.
+TEST_F(BatchWindowTest, BusyDialogStaysLiveWithoutPassingEventsAfterEveryStand) {
+    BusyDialog d(nullptr);
+    std::int64_t now = 5000;
+    d.SetClock([&] { return now; });
+    d.Create();
+    appkit::testing::processEvents();
+    auto* gauge = d.ctl<QProgressBar>(BusyDialog::IdGauge);
+    ASSERT_NE(gauge, nullptr);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    gauge->installEventFilter(&counter);
+
+    d.SetProgress(2);
+    QTimer::singleShot(0, &d, [&] { appkit::testing::clickCtl(&d, IDCANCEL); });
+    for (int stand = 0; stand < 200; ++stand) {
+        now += stand % 10 == 0 ? 1 : 0;  // 20 ms over the 200 stands
+        d.SetProgress(2);
+    }
+    EXPECT_FALSE(d.IsCancelled());
+    now += 5;  // 25 ms since the events last ran
+    d.SetProgress(2);
+    EXPECT_TRUE(d.IsCancelled());
+
+    for (int percent = 3; percent <= 6; ++percent) {
+        const int before = counter.paints;
+        d.SetProgress(percent);
+        EXPECT_EQ(gauge->value(), percent);
+        EXPECT_GT(counter.paints, before) << percent;
+    }
+    gauge->removeEventFilter(&counter);
+}
+
 // A stray key during a long run cancels nothing; Cancel is no default.
 TEST_F(BatchWindowTest, BusyDialogIgnoresStrayKeys) {
     BusyDialog d(nullptr);

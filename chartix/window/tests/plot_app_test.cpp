@@ -149,6 +149,46 @@ TEST_F(PlotAppTest, ClientSendsCurvesAndTheGraphWindowShowsThem) {
   EXPECT_TRUE(frame().children().empty());
 }
 
+// A curve past the eighth takes the place of the oldest, and the window
+// shows what the graph holds, as a full redraw (Window > Tile) would: of
+// nine curves sent over the link the newest eight, of twenty the last
+// eight, each in its own legend place. Curve i is a line at y 12 + 40 i
+// (py 297 - 10 i in a 570 x 430 view, clear of the grid).
+TEST_F(PlotAppTest, CurvesPastTheEighthLeaveTheOldestOffTheScreen) {
+  const QColor white(255, 255, 255);
+  for (int count : {9, 20}) {
+    SCOPED_TRACE(count);
+    const std::string title = "Stand " + std::to_string(count);
+    int g = -1;
+    AsClient([&] {
+      ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);
+      g = Plot_GetGraphWithTitle(nullptr, title.c_str());
+      ASSERT_GE(g, 0);
+      EXPECT_EQ(Plot_SetGraphAttributes(g, "", 0, 250, 25, 0, 1000, 100, 0, 0, 0, 0), 0);
+    });
+    TPlotView* view = SizedView();
+    view->Picture();  // drawn once at its size: the curves then draw onto it
+    AsClient([&] {
+      for (int i = 0; i < count; ++i) {
+        const std::string name = "c" + std::to_string(i), legend = "Curve " + std::to_string(i);
+        EXPECT_EQ(Plot_AddLogicalCurve(g, name.c_str(), legend.c_str(), "yrs", "m3/ha", "Age", "Volume", 1), 0);
+        const double x[] = {10, 240}, y[] = {12.0 + 40 * i, 12.0 + 40 * i};
+        EXPECT_EQ(Plot_AddData(g, name.c_str(), 2, x, y), 0);
+      }
+      CleanupPlotDDE(nullptr);
+    });
+    const Plot& plot = view->PlotDoc().plot();
+    ASSERT_EQ(*plot.title, title);
+    ASSERT_EQ(plot.CurveCount(), 8);
+    EXPECT_EQ(*plot.CurveInSlot(0)->name, "c" + std::to_string(count - 8));
+    const QImage shown = view->Picture().copy();
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(shown.pixelColor(260, 297 - 10 * i) != white, i >= count - 8) << "curve " << i;
+    view->Invalidate();
+    EXPECT_TRUE(shown == view->Picture()) << "the window shows other than a full redraw";
+  }
+}
+
 TEST_F(PlotAppTest, SaveAsThroughALinkKeepsTheLinkAndTheMode) {
   namespace fs = std::filesystem;
   NewPlot("Linked");
