@@ -398,6 +398,9 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
              p.postVol[5] = 10;
          },
          61 + 3, 14.0f},
+        // The 10 cm class lost volume (5 -> 2) but no trees: it holds none.
+        {"the 10 cm class without trees taken holds no volume",
+         [](ClassPair& p, float*, float*) { p.postTrees[2] = 100; }, 61 + 2, 0.0f},
         // The 25 cm class lost trees (50 -> 40) but holds more volume after
         // the thinning (10 -> 13): nothing of its volume was taken, and no
         // class holds less than nothing.
