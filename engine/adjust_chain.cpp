@@ -39,12 +39,16 @@ bool VolumeColumn(int c) {
 int ListCount(int n) { return n < 0 ? 0 : (n > MAX_OAF_AGENTS ? MAX_OAF_AGENTS : n); }
 
 // Age of a table height for the agents and OAF 2: type 0, offsets, planted
-// stock counted from planting.
+// stock counted from planting. The table's first line, bare ground, lies
+// before a planted stand's age 0 (the stock is older than the stand): the
+// adjustments by age start at planting, so such a line counts as age 0.
+// (An agent's factor before age 0 would be 1, and the whole reduction of
+// its first step would be booked as trees dead at planting.)
 float RowAge(const Document_Output_Tables* rec, int s, float h) {
     float a = 0.0f;
     ST_calcAge(rec, static_cast<short>(s), h, 0, 1, &a);
     if (IsPlanted(rec->input.species[s])) a = 1.0f - PlantedShift(rec, s) + a;
-    return a;
+    return a < 0.0f ? 0.0f : a;
 }
 
 // Row ages of the species being adjusted: the rows' heights do not change

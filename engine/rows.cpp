@@ -5,6 +5,7 @@
 // each row filled from MidTable by copying or interpolating its lines, and
 // the row of what a commercial thinning removes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -302,16 +303,21 @@ namespace {
 // that a class may hold more trees or volume after the thinning than before
 // it, and the lines' differences do not add up). The row is the stand the
 // thinning took out: no figure below 0, every total the sum of its classes,
-// every utilisation level within the one below it.
+// every utilisation level within the one below it, and no level holding
+// more than the stand lost at that level (after + removed never exceeds
+// before, so no increment rises at the thinning).
 // - Trees: the classes that lost trees share the stand's loss (trees before
 //   less after) in proportion to what each lost; basal area and diameter
 //   follow from the classes.
-// - Merchantable volume above 12.5 cm: V, the stand's loss of it, shared by
-//   the classes above 12.5 cm that lost volume (whole numbers, as the table
-//   shows them) and trees. The 10 cm class keeps what it lost, within the
-//   merchantable 7.5+ loss less V; the classes below 7.5 cm hold none.
-// - Volumes by level: merchantable 7.5+ at least V, total 7.5+ at least
-//   that, total 0.0+ at least that, gross at least the total.
+// - Volumes by level, from the largest down: total 0.0+ its loss; total
+//   7.5+, merchantable 7.5+ (these three in whole m3, as the table shows
+//   them) and V (12.5+, stockLoss) each their loss, within the level before.
+//   Above 12.5 cm the volume above each class edge is the stand's loss above
+//   that edge, within the volume above the edge below it; so each class
+//   holds what lies between its edges. A class that lost no trees
+//   hands its volume down to the class below it (the 15 cm class drops it).
+//   The 10 cm class keeps what it lost, within merchantable 7.5+ less V;
+//   the classes below 7.5 cm hold none. Gross is at least the total.
 // - The crop trees: their volume lost, at the crop trees' diameter and
 //   crown length before the thinning (none when none was lost).
 // - Every other column: its loss, never below 0.
@@ -343,25 +349,38 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     out[kColBasalArea] = basalArea;
     out[kColDbhg] = trees > 0.0f ? std::sqrt(12732.4f * basalArea / trees) : 0.0f;
 
-    // Merchantable volume by class.
-    constexpr int kTenCm = 2;  // the class of 7.5 to 12.5 cm
-    float V = stockLoss > 0.0f ? stockLoss : 0.0f;
-    float volumeLost = 0.0f;
-    for (int i = 0; i < kDbhClasses; ++i) {
-        float& v = out[kColStockTable + i];
-        if (i < kTenCm || out[kColStandTable + i] == 0.0f) v = 0.0f;
-        if (i > kTenCm) volumeLost += v;
-    }
-    if (!(volumeLost > 0.0f)) V = 0.0f;
-    const float volumeShare = volumeLost > 0.0f ? V / volumeLost : 0.0f;
-    for (int i = kTenCm + 1; i < kDbhClasses; ++i) out[kColStockTable + i] *= volumeShare;
-
+    // Volumes by level, each within the one before it.
+    float& total75 = out[kColTotalVol75];
     float& merch75 = out[kColMerchVol75];
-    if (merch75 < V) merch75 = V;
+    total75 = std::min(total75, out[kColTotalVol]);
+    merch75 = std::min(merch75, total75);
+    const float V = std::min(std::max(stockLoss, 0.0f), merch75);
+
+    // Merchantable volume by class above 12.5 cm: the volume above each
+    // class edge, from the classes' losses above it.
+    constexpr int kTenCm = 2;  // the class of 7.5 to 12.5 cm
+    float lossAbove[kDbhClasses + 1] = {};
+    for (int i = kDbhClasses - 1; i > kTenCm; --i) {
+        lossAbove[i] = lossAbove[i + 1] + before[kColStockTable + i] - after[kColStockTable + i];
+    }
+    float above[kDbhClasses + 1] = {};
+    above[kTenCm + 1] = V;
+    for (int i = kTenCm + 2; i < kDbhClasses; ++i) above[i] = std::min(above[i - 1], std::max(lossAbove[i], 0.0f));
+    for (int i = 0; i < kTenCm; ++i) out[kColStockTable + i] = 0.0f;
+    for (int i = kTenCm + 1; i < kDbhClasses; ++i) out[kColStockTable + i] = above[i] - above[i + 1];
+    // No volume without trees: handed down to the class below.
+    for (int i = kDbhClasses - 1; i > kTenCm; --i) {
+        float& v = out[kColStockTable + i];
+        if (out[kColStandTable + i] != 0.0f || v == 0.0f) continue;
+        if (i - 1 > kTenCm) out[kColStockTable + i - 1] += v;
+        v = 0.0f;
+    }
+    float taken = 0.0f;
+    for (int i = kTenCm + 1; i < kDbhClasses; ++i) taken += out[kColStockTable + i];
+
     float& tenCm = out[kColStockTable + kTenCm];
-    if (tenCm > merch75 - V) tenCm = merch75 - V;
-    if (out[kColTotalVol75] < merch75) out[kColTotalVol75] = merch75;
-    if (out[kColTotalVol] < out[kColTotalVol75]) out[kColTotalVol] = out[kColTotalVol75];
+    if (out[kColStandTable + kTenCm] == 0.0f) tenCm = 0.0f;
+    if (tenCm > merch75 - taken) tenCm = merch75 - taken;
     if (out[1] < out[kColTotalVol]) out[1] = out[kColTotalVol];
     float stock = 0.0f;
     for (int i = 0; i < kDbhClasses; ++i) stock += out[kColStockTable + i];
@@ -369,9 +388,9 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
 
     ho.present = true;
     ho.total_volume = out[kColTotalVol];
-    ho.total_volume_75 = out[kColTotalVol75];
+    ho.total_volume_75 = total75;
     ho.merch_volume_75 = merch75;
-    ho.merch_volume_125 = V;
+    ho.merch_volume_125 = taken;
     ho.trees_class0 = out[kColStandTable + 0];
     ho.trees_class5 = out[kColStandTable + 1];
     ho.trees_class10 = out[kColStandTable + 2];
@@ -386,12 +405,27 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     }
 }
 
+// The stand's loss between the lines before and after a thinning at each
+// increment level, in the terms the increments take the levels: whole m3
+// for the three volume columns, the merchantable volume above the limit
+// for the others.
+void LevelLoss(const float* before, const float* after, float util, float loss[MAI_COLUMNS]) {
+    auto whole = [&](int c) { return RoundWhole(before[c]) - RoundWhole(after[c]); };
+    auto above = [&](float limit) { return RowVolume(before, limit) - RowVolume(after, limit); };
+    loss[MAI_TOTAL] = whole(kColTotalVol);
+    loss[MAI_TOTAL_75] = whole(kColTotalVol75);
+    for (int k = 0; k < 5; ++k) loss[MAI_MERCH_125 + k] = above(12.5f + 5.0f * static_cast<float>(k));
+    loss[MAI_MERCH_75] = whole(kColMerchVol75);
+    loss[MAI_MERCH_USER] = above(util);
+}
+
 }  // namespace
 
 bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
     EngineContext& cx = Context();
     const float ct = rec->input.CTHt;
     cx.ctDebris = CtDebrisHandover{};
+    for (float& l : cx.ctLevelLoss) l = 0.0f;
 
     // The table ends at the first line after line 0 of height 0.
     int end = 1;
@@ -407,6 +441,7 @@ bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
 
     const float* before = cx.mid[k - 1];
     const float* after = cx.mid[k];
+    LevelLoss(before, after, rec->input.util, cx.ctLevelLoss);
     float* out = cx.removal;
     if (!full) {
         for (int c = 0; c < kColumns; ++c) out[c] = before[c] - after[c];

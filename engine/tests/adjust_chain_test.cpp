@@ -171,6 +171,37 @@ TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
     EXPECT_EQ(a[22], 0.0f);               // the first row had its reference stems
 }
 
+// A planted stand whose stock is 8 years old: bare ground (the first line)
+// lies at stand age 1 - 8 + 5 = -2, before planting. An agent that keeps
+// 0.85 of the yield from age 0 on (its trees vanish, they do not die)
+// reduces that line as the rest and books no tree as dead: the stand holds
+// 850 trees from planting, and only the table's own 100 dead trees, scaled
+// with the stand, appear (85 at 10 m).
+TEST_F(ChainTest, AnAgentFromAgeZeroBooksNoDeathsAtPlanting) {
+    Table({0, 5, 10}, {1000, 1000, 900}, {0, 0, 100});
+    rec.input.species[0].regen = 'P';
+    rec.stock_age_shift[0] = 8.0f;
+    Oaf flat;
+    flat.Name("FLAT");
+    flat.flags = 1;  // Low, not to mortality
+    flat.numEntries = 1;
+    flat.entries[0].x = 0.0f;
+    flat.entries[0].factor[0] = flat.entries[0].factor[1] = flat.entries[0].factor[2] = 0.85f;
+    rec.input.oaf_agent[0] = flat;
+    rec.input.num_oaf = 1;
+    rec.input.custom_oaf = 1;
+    rec.input.oaf1 = rec.input.oaf2 = 1.0f;
+    AdjustSpeciesTable(200, &rec, 0);
+    // The agent's step at age 0 is a line: age 0 at 1 m (total age 7).
+    ASSERT_EQ(RowAt(1.0f), 1);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_NEAR(MidTable[j][7], 850.0f, 1e-3) << j;
+        EXPECT_NEAR(MidTable[j][22], 0.0f, 1e-3) << j;
+    }
+    EXPECT_NEAR(MidTable[3][7], 765.0f, 1e-3);
+    EXPECT_NEAR(MidTable[3][22], 85.0f, 1e-3);
+}
+
 TEST_F(ChainTest, StandCompositeLendsItsIntensityForTheRunOnly) {
     Table({10, 20, 30}, {1000, 900, 800}, {0, 100, 200});
     InRcd& in = rec.input;

@@ -316,6 +316,128 @@ TEST_F(RowsTest, RemovalRowDescribesTheTreesTaken) {
     EXPECT_EQ(removal[11], 0.0f);
 }
 
+// The line pair at 20 m with hand-made classes 0 to 5 (0 to 25 cm): trees
+// and merchantable volume before and after the thinning; 650 trees before,
+// 380 after. Every other class is empty.
+struct ClassPair {
+    float preTrees[6] = {100, 100, 100, 200, 100, 50};
+    float postTrees[6] = {50, 50, 50, 100, 60, 70};
+    float preVol[6] = {5, 5, 5, 20, 30, 10};
+    float postVol[6] = {2, 2, 2, 8, 25, 13};
+};
+
+void SetClassPair(fake::Table& t, const ClassPair& p) {
+    float* pre = t.lines[9];
+    float* post = t.lines[10];
+    for (int c = 41; c <= 79; ++c) pre[c] = post[c] = 0.0f;
+    for (int i = 0; i < 6; ++i) {
+        pre[41 + i] = p.preTrees[i];
+        post[41 + i] = p.postTrees[i];
+        pre[61 + i] = p.preVol[i];
+        post[61 + i] = p.postVol[i];
+    }
+    pre[7] = 650.0f;
+    post[7] = 380.0f;
+}
+
+// The stand before the thinning holds 60 m3 above 12.5 cm (classes 15, 20,
+// 25 cm: 20 + 30 + 10) and after it 46 (8 + 25 + 13): 14 taken. Above 17.5
+// cm 40 before, 38 after: 2 taken, though the 20 cm class alone lost 5
+// (the 25 cm class holds 3 more after the thinning). Above 22.5 cm the
+// stand holds more after the thinning (13) than before it (10): nothing of
+// it was taken. So the 15 cm class holds 12 and the 20 cm class 2, and no
+// increment rises at the thinning.
+TEST_F(RowsTest, RemovalRowTakesNoLevelBeyondWhatTheStandLost) {
+    UseThinnedTable();
+    SetClassPair(db.tables[1], ClassPair{});
+    Run();
+    ASSERT_EQ(rec.ct_row, 12);
+    const float* removal = rec.rows[12];
+    const float taken[6] = {0, 0, 3, 12, 2, 0};  // the 10 cm class keeps its 3
+    for (int i = 0; i < 19; ++i) EXPECT_NEAR(removal[61 + i], i < 6 ? taken[i] : 0.0f, 1e-4) << i;
+    EXPECT_NEAR(rec.merch_rows[12][0], 14.0f, 1e-4);  // 12.5+
+    EXPECT_NEAR(rec.merch_rows[12][1], 2.0f, 1e-4);   // 17.5+
+    EXPECT_EQ(rec.merch_rows[12][2], 0.0f);           // 22.5+
+    // Before = after + taken at 12.5+ and 17.5+ (row 5 just before the
+    // thinning, row 6 at it).
+    EXPECT_NEAR(rec.merch_rows[5][0], rec.merch_rows[6][0] + 14.0f, 1e-3);
+    EXPECT_NEAR(rec.merch_rows[5][1], rec.merch_rows[6][1] + 2.0f, 1e-3);
+    // The increments add back what the stand lost at each level: 14 and 2,
+    // and 10 - 13 = -3 above 22.5 cm (the volume the thinning seems to add
+    // there is not growth).
+    const float age = rec.row_age[7];  // 60 years
+    EXPECT_NEAR(rec.mai_rows[7][MAI_MERCH_125] * age, rec.merch_rows[7][0] + 14.0f, 1e-3);
+    EXPECT_NEAR(rec.mai_rows[7][MAI_MERCH_125 + 1] * age, rec.merch_rows[7][1] + 2.0f, 1e-3);
+    EXPECT_NEAR(rec.mai_rows[7][MAI_MERCH_125 + 2] * age, rec.merch_rows[7][2] - 3.0f, 1e-3);
+    // No increment rises at the thinning.
+    for (int k = 0; k < MAI_COLUMNS; ++k)
+        EXPECT_LE(rec.mai_rows[6][k], rec.mai_rows[5][k] + 1e-4f) << k;
+}
+
+// One line of the rule each: the case, and what the removal row then holds.
+TEST_F(RowsTest, RemovalRowRulesOneByOne) {
+    struct Case {
+        const char* what;
+        void (*change)(ClassPair&, float* pre, float* post);
+        int column;     // of the removal row
+        float expected;
+    };
+    const Case cases[] = {
+        // The 20 cm class lost volume (30 -> 28) but no trees: its 2 m3 go
+        // down to the 15 cm class, 12 + 2.
+        {"a class without trees taken holds no volume",
+         [](ClassPair& p, float*, float*) {
+             p.postTrees[4] = 100;
+             p.postVol[4] = 28;
+             p.postVol[5] = 10;
+         },
+         61 + 4, 0.0f},
+        {"...and the class below takes it", [](ClassPair& p, float*, float*) {
+             p.postTrees[4] = 100;
+             p.postVol[4] = 28;
+             p.postVol[5] = 10;
+         },
+         61 + 3, 14.0f},
+        // The 10 cm class lost volume (5 -> 2) but no trees: it holds none.
+        {"the 10 cm class without trees taken holds no volume",
+         [](ClassPair& p, float*, float*) { p.postTrees[2] = 100; }, 61 + 2, 0.0f},
+        // The 25 cm class lost trees (50 -> 40) but holds more volume after
+        // the thinning (10 -> 13): nothing of its volume was taken, and no
+        // class holds less than nothing.
+        {"no class below 0", [](ClassPair& p, float*, float*) { p.postTrees[5] = 40; }, 61 + 5, 0.0f},
+        // Gross volume lost 140 (440 - 300), total volume 160: gross
+        // holds at least the total.
+        {"gross at least the total", [](ClassPair&, float*, float* post) { post[1] = 300.0f; }, 1, 160.0f},
+        // Merchantable 7.5+ lost 15 (300 - 285) and V is 14: the 10 cm
+        // class, which lost 3, keeps only 15 - 14.
+        {"the 10 cm class within merchantable 7.5+ less V",
+         [](ClassPair&, float*, float* post) { post[4] = 285.0f; }, 61 + 2, 1.0f},
+        // Merchantable 7.5+ lost 200 (300 - 100), more than total 7.5+
+        // (360 - 216 = 144): it holds 144.
+        {"merchantable 7.5+ within total 7.5+", [](ClassPair&, float*, float* post) { post[4] = 100.0f; }, 4,
+         144.0f},
+        // Merchantable 7.5+ lost 10 (300 - 290), less than the 14 above
+        // 12.5 cm: V is 10, of which the 20 cm class keeps its 2.
+        {"V within merchantable 7.5+", [](ClassPair&, float*, float* post) { post[4] = 290.0f; }, 61 + 3, 8.0f},
+        // The crop trees lost 40 m3 (100 - 60): their diameter and crown
+        // length are those before the thinning (20 cm and 40 m), not after
+        // it (12 and 24).
+        {"crop trees' diameter from before the thinning", [](ClassPair&, float*, float*) {}, 10, 20.0f},
+        {"crop trees' crown length from before the thinning", [](ClassPair&, float*, float*) {}, 11, 40.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseThinnedTable();
+        ClassPair pair;
+        fake::Table& t = db.tables[1];
+        c.change(pair, t.lines[9], t.lines[10]);
+        SetClassPair(t, pair);
+        Run();
+        ASSERT_EQ(rec.ct_row, 12);
+        EXPECT_NEAR(rec.rows[12][c.column], c.expected, 1e-4);
+    }
+}
+
 TEST_F(RowsTest, ReducedRunRemovalRowIsThePlainDifference) {
     UseThinnedTable();
     Run(0);

@@ -268,13 +268,66 @@ TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
     EXPECT_FLOAT_EQ(rec.row_age[removal], +in.ct_age);
     EXPECT_NEAR(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7], 1.0f);
     EXPECT_GT(rec.merch_rows[removal][0], 0.0f);
-    // Rows from the thinning on count the removed volume in their increment.
+    // Rows from the thinning on count the removed volume in their increment:
+    // in whole m3, but never more than the stand lost (the row before the
+    // thinning less the row after it).
     const int later = ct + 2;
     ASSERT_LT(later, rec.num_rows);
+    const float lost = rec.merch_rows[ct - 1][0] - rec.merch_rows[ct][0];
     EXPECT_NEAR(rec.mai_rows[later][MAI_MERCH_125] * rec.row_age[later],
-                rec.merch_rows[later][0] + std::round(rec.merch_rows[removal][0]), 1e-2f);
+                rec.merch_rows[later][0] + std::fmin(std::round(rec.merch_rows[removal][0]), lost), 1e-2f);
     EXPECT_NEAR(rec.mai_rows[ct - 2][MAI_MERCH_125] * rec.row_age[ct - 2],
                 rec.merch_rows[ct - 2][0], 1e-2f);
+}
+
+// Douglas-fir planted at 1200, spaced to 800 and thinned to 450 at 16 m: at
+// every utilisation level the removal row takes what the stand lost (the row
+// before the thinning less the row after it) and nothing where the table
+// after the thinning holds more; no increment rises at the thinning.
+TEST_F(SampleDatabaseTest, CommercialThinningTakesAtEachLevelWhatTheStandLost) {
+    auto s = Stand();
+    s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+    InRcd& in = s->rec.input;
+    in.Est = 1200.0f;
+    in.Trt = 800.0f;
+    in.CTrt = 450.0f;
+    in.CTHt = 16.0f;
+    in.range_from = 0.0f;
+    s->Run();
+    const Document_Output_Tables& rec = s->rec;
+    ASSERT_EQ(rec.ct_height_overflow, 0);
+    int ct = -1;
+    for (int i = 1; i < rec.num_rows; ++i) {
+        if (rec.row_height[i] == in.CTHt) ct = i;
+    }
+    ASSERT_GT(ct, 0);
+    const int removal = rec.ct_row;
+    // Volume of a level k of mai_rows in row r (the three volume columns
+    // in whole m3, as the table shows them and the increments take them).
+    auto level = [&](int r, int k) {
+        if (k < 2) return std::round(rec.rows[r][k + 2]);
+        if (k == MAI_MERCH_75) return std::round(rec.rows[r][4]);
+        return rec.merch_rows[r][k == MAI_MERCH_USER ? MERCH_USER : k - 2];
+    };
+    int gained = 0;
+    for (int k = 0; k < MAI_COLUMNS; ++k) {
+        SCOPED_TRACE(k);
+        const float lost = level(ct - 1, k) - level(ct, k);
+        const float taken = level(removal, k);
+        EXPECT_GE(taken, 0.0f);
+        if (lost > 0.0f) {
+            EXPECT_NEAR(taken, lost, 1e-2f);
+        } else {
+            EXPECT_EQ(taken, 0.0f);
+            ++gained;
+        }
+        EXPECT_LE(rec.mai_rows[ct][k], rec.mai_rows[ct - 1][k] + 1e-4f);
+        // Later rows add back what the stand lost, never more.
+        const int later = ct + 1;
+        const float addBack = rec.mai_rows[later][k] * rec.row_age[later] - level(later, k);
+        EXPECT_LE(addBack, lost + 1e-2f);
+    }
+    EXPECT_GT(gained, 0);  // the case the rule is for: above 22.5 cm the thinned table holds more
 }
 
 // Tables start at bare ground: a table by age from 0 starts at age 0.

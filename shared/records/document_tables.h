@@ -159,6 +159,13 @@ struct Document_Output_Tables {
     DensityBracket density_brackets[DENSITY_BRACKETS];
     float pct_removed_stems;
     float ct_merch_volume;
+    // The increments add back, from a commercial thinning on, the removal
+    // row's volume of each mai_rows level in whole m3 (its column 2, 3 or 4,
+    // or a merch_rows cell) less this: the part of it beyond what the stand
+    // lost at that level (before less after the thinning; below 0 where the
+    // table after the thinning holds more of a level than the one before
+    // it), so that no increment rises at the thinning. 0 without a thinning.
+    float ct_addback_cut[MAI_COLUMNS];
     int32_t num_rows = -1;         // -1 until the first run
     int32_t ct_row;                // rows computed; index of the removal row
     int16_t ssvpt_option;

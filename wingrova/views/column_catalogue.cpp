@@ -258,7 +258,9 @@ void BuildRows() {
       -106);
   CropHead(108);
   Row(109, "Vol. Merch + CT 12.5+", "", "m3/ha", "ft3/a", "%%7.0f", kVolume, 7, 9, -60);
-  Head(109, "Merch", "Vol.", "(m3/ha)", "", "", "(ft3/a)");
+  // The economics table's volume: the harvest's with the thinning's, which
+  // the heading says (its revenue and costs are the harvest's alone).
+  Head(109, "Merch", "+ CT", "(m3/ha)", "", "", "(ft3/a)");
   SetCropNames();
 }
 

@@ -162,37 +162,56 @@ void BuildPeriodMortality(const Document_Output_Tables& rec, PeriodMortality& ou
     const int n = RowCount(rec);
     for (int i = 0; i < n; ++i) {
         float* b = out.rows[i];
-        // 1
+        // The period's values: the difference to the end of the last period
+        // with a whole dead tree, none below 0.
         for (int c = 0; c < kPeriodColumns; ++c) {
             const float v = i == 0 ? rec.rows[0][22 + c] : rec.rows[i][22 + c] - rec.rows[i - d][22 + c];
             b[c] = v < 0 ? 0 : v;
         }
-        // 2
+        // Under one dead tree (with the carry): an empty row, and the next
+        // period reaches back over it.
         if (i > 0 && static_cast<int>(b[0] + carry[0]) == 0) {
             std::fill(b, b + kPeriodColumns, 0.0f);
             ++d;
         } else {
             d = 1;
         }
-        // 3 dead trees and the classes (27-33) floored with their carries
+        // Dead trees and the classes (27-33) as whole trees, each with the
+        // carry of its fractions.
+        const float dead = b[0];
         for (int c : {0, 5, 6, 7, 8, 9, 10, 11}) {
             const float sum = b[c] + carry[c];
             const float whole = std::floor(sum);
             carry[c] = sum - whole;
             b[c] = whole;
         }
-        // 4 the classes add up to the dead trees
+        // The sums over the dead trees (diameters, heights, basal area)
+        // follow the count to its whole number, so that the means read from
+        // them are the means of the trees that died in the period; their
+        // mean height is never above the stand's top height at the period's
+        // end (the rows interpolate the dead trees' heights from the table
+        // lines around them).
+        const float toCount = dead > 0 ? b[0] / dead : 0.0f;
+        for (int c = 1; c <= 3; ++c) b[c] *= toCount;
+        const float top = rec.row_height ? rec.row_height[i] : 0.0f;
+        if (b[2] > b[0] * top) b[2] = b[0] * top;
+        // The classes add up to the dead trees: a rest goes to the 5 cm
+        // class; trees too many come off the largest class (the first from
+        // 5 cm up of equal ones) and, where it holds too few, off the next
+        // largest: no class below 0.
         float classes = 0;
         for (int c = 5; c <= 11; ++c) classes += b[c];
-        const float rest = b[0] - classes;
-        if (rest < 0) {
+        float rest = b[0] - classes;
+        while (rest < 0) {
             int largest = 5;
             for (int c = 6; c <= 11; ++c)
                 if (b[c] > b[largest]) largest = c;
-            b[largest] += rest;
-        } else {
-            b[5] += rest;
+            if (!(b[largest] > 0)) break;
+            const float take = std::min(b[largest], -rest);
+            b[largest] -= take;
+            rest += take;
         }
+        if (rest > 0) b[5] += rest;
     }
 }
 
@@ -224,9 +243,14 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
         const float* b = period.rows[j];
         const double n = b[0];
         const double D = n != 0 ? b[1] / n : 0;
-        const double H = n != 0 ? b[2] / n : 0;
         const double V = b[4];
         const double BA = kBasalAreaFactor * D * D * n;
+        // The mean height of the dead, never above the top height as the row
+        // shows it (in its unit, to its decimals).
+        const float height = rec.row_height ? rec.row_height[j] : 0.0f;
+        const double scale = std::pow(10.0, k.q);
+        const double shownTop = std::round(static_cast<double>(f.metric ? height : height * kFeet) * scale) / scale;
+        const double H = std::min(n != 0 ? (f.metric ? b[2] / n : b[2] / n * kFeet) : 0.0, shownTop);
         const auto cell = [&](const char* format, double v) {
             out << Fmt(format, v);
             if (delimiter) out << delimiter;
@@ -239,7 +263,7 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
             cell("%7.0f ", n);
             for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c]);
         } else {
-            cell("  %6.2f ", H * kFeet);
+            cell("  %6.2f ", H);
             cell("%8.3f  ", V * kCubicFeet / kPerAcre);
             cell("%6.2f ", BA * kSquareFeet / kPerAcre);
             cell("%6.2f ", D * kInches);

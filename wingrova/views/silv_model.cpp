@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "aktext.h"
+#include "economics.h"
 #include "stand_economics.h"
 #include "standsim.h"
 
@@ -62,15 +63,19 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
     // 2
     e.height = in.CTHt;
     e.age = q.age_at ? q.age_at(&rec, in.CTHt) : 0.0f;
-    // 3
+    // 3 The cost the economic analysis charges for the thinning: its
+    // tree-to-truck, haul and milling costs, its extra tree-to-truck cost
+    // per m3 on the volume removed and its share of the development cost
+    // (the percent a factor as stored), all grown by the cost increase over
+    // the years to the thinning.
     if (q.economic_analysis) q.economic_analysis(&rec);
-    float cost = q.t2t_cost ? q.t2t_cost(&rec, ct, true, ct) : 0.0f;
-    cost += q.haul_cost ? q.haul_cost(&rec, ct, true, ct) : 0.0f;
-    cost += q.mill_cost ? q.mill_cost(&rec, ct, true, ct) : 0.0f;
+    const float t2t = q.t2t_cost ? q.t2t_cost(&rec, ct, true, ct) : 0.0f;
+    const float haul = q.haul_cost ? q.haul_cost(&rec, ct, true, ct) : 0.0f;
+    const float mill = q.mill_cost ? q.mill_cost(&rec, ct, true, ct) : 0.0f;
     const float years = q.revenue_age ? q.revenue_age(&rec, ct) : 0.0f;
-    // The development percent is a factor as stored.
-    cost += es.devel_cost * es.ctdevel_percent * std::pow(1.0f + es.cost_increase, years);
-    e.cost = cost;
+    const float adjust = q.ct_adjust ? q.ct_adjust(&rec) : 0.0f;
+    e.cost = ECON_CalculateCommercialThinningHarvestCosts(adjust, es.devel_cost, es.ctdevel_percent, t2t, haul, mill, V,
+                                                          es.cost_increase, years);
     // 4: person-years per 1000 m3 as person-days (200 a year) per hectare.
     e.jobs = 0.001f * (es.labour_rates[LABOUR_CT] + es.labour_rates[LABOUR_CT_MANUFACTURING]) * 200.0f * V;
 }
@@ -86,6 +91,9 @@ SilvQueries SilvQueries::Engine() {
     q.haul_cost = Econ_CalcHaulCostsOutput;
     q.mill_cost = Econ_CalcMillCostsOutput;
     q.revenue_age = Econ_CalcRevenueAge;
+    q.ct_adjust = [](const Document_Output_Tables* rec) {
+        return CommercialThinningCostAdjustment(rec, &rec->input.econ, &rec->input.geo);
+    };
     return q;
 }
 

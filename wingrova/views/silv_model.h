@@ -7,7 +7,8 @@
 // caller has run the model on the record. With a commercial thinning the
 // writer brings the record's economic results up to date
 // (CalcEconomicAnalysis) before it asks for the thinning's costs; apart
-// from those results it never changes the record. Every output has the same
+// from those results it never changes the record. The thinning's cost is
+// the one the economic analysis charges (and the harvest summary shows). Every output has the same
 // fixed-width layout (there is no delimiter).
 #pragma once
 
@@ -40,6 +41,8 @@ struct SilvQueries {
     float (*haul_cost)(const Document_Output_Tables* rec, int row, bool per_hectare, int volume_row);
     float (*mill_cost)(const Document_Output_Tables* rec, int row, bool per_hectare, int volume_row);
     float (*revenue_age)(const Document_Output_Tables* rec, int row);
+    // The thinning's extra tree-to-truck cost over a final harvest, $/m3.
+    float (*ct_adjust)(const Document_Output_Tables* rec);
     static SilvQueries Engine();
 };
 

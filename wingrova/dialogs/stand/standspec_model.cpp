@@ -161,6 +161,10 @@ bool StandSpecModel::CtLimits() {
 
 std::string StandSpecModel::CtCaption(bool checked) {
     InRcd& in = w_.input;
+    if (SpeciesCount(in) > 1) {
+        in.CTrt = 0;
+        return kCtOneSpeciesCaption;
+    }
     if (!checked) {
         in.CTrt = 0;
         return kThinningOffCaption;

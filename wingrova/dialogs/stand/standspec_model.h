@@ -26,6 +26,10 @@ float DelayForRegen(char regen, float delay);
 int StandRegenMask(const InRcd& in);
 // "to" and nine blanks: the caption of a thinning switched off.
 inline constexpr const char* kThinningOffCaption = "to         ";
+// The caption of the commercial thinning's button on a stand of several
+// species, whose box is grey: the engine models a commercial thinning for
+// one species only.
+inline constexpr const char* kCtOneSpeciesCaption = "only for stands of one species";
 
 class StandSpecModel {
 public:
@@ -59,6 +63,8 @@ public:
     void CtHeights();
     // CT limits; false when no CT is possible (CTrt := 0).
     bool CtLimits();
+    // The thinning's button caption (kCtOneSpeciesCaption, and no thinning,
+    // on a stand of several species).
     std::string CtCaption(bool checked);
     float ctLow = 0, ctHigh = 0;
     float ctHeights[3] = {0, 0, 0};

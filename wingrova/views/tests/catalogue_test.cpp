@@ -233,7 +233,7 @@ TEST_F(MainCatalogue, EconomicAnalysisTableText) {
                          blank11 + blank37 + "Analysis" + blank37 + "\r\n";
   expected += std::string("GROVA") + "   Top" + "  Merch" + "   Harvest" + " Tree-to- " + "   Haul" +
               "    Milling" + "  Average" + "Conversion" + "        " + "      Site" + "\r\n";
-  expected += std::string(" Age ") + "    Ht" + "   Vol." + "   Revenue" + "Truck Cost" + "  Costs" +
+  expected += std::string(" Age ") + "    Ht" + "   + CT" + "   Revenue" + "Truck Cost" + "  Costs" +
               "      Cost " + "  Revenue" + "   Cost   " + "    NPV " + "     Value" + "\r\n";
   expected += std::string(" (yr)") + "   (m)" + "(m3/ha)" + "   ($/ha) " + "  ($/ha)  " + " ($/ha)" +
               "     ($/ha)" + "   ($/m3)" + "  ($/m3)  " + "  ($/ha)" + "    ($/ha)" + "\r\n";

@@ -397,6 +397,19 @@ TEST(YieldTable, NamesTheRowsOfTheThinnings) {
     std::ostringstream delimited;
     WriteFixedTable(delimited, sel, &rec, ",", "\n", false, "MANAGED STAND YIELD TABLE", true);
     EXPECT_EQ(delimited.str().find("CT"), std::string::npos);
+    // The rows asked for end at row 5, those built on to the table's reach
+    // (6 and 7) are not shown: the removal row (8) follows the sixth line and
+    // is still the one marked.
+    rec.num_rows = 6;
+    std::ostringstream shorter;
+    WriteFixedTable(shorter, sel, &rec, nullptr, "\n", false, "MANAGED STAND YIELD TABLE", true);
+    const std::vector<std::string> s = Lines(shorter.str());
+    ASSERT_EQ(s.size(), 7u);
+    EXPECT_EQ(s[5].find("CT"), std::string::npos) << s[5];
+    const std::string removed = "  removed by CT";
+    EXPECT_TRUE(s[6].size() > removed.size() && s[6].compare(s[6].size() - removed.size(), removed.size(), removed) == 0)
+        << s[6];
+    rec.num_rows = 8;
     // Without a commercial thinning a pair of rows is a pre-commercial
     // thinning's, and no removal row is shown.
     in.CTHt = 0.0f;

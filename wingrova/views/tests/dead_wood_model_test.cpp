@@ -67,8 +67,12 @@ TEST_F(DeadWoodTest, PeriodMortalityReachesBackAndKeepsClassesWhole) {
     EXPECT_FLOAT_EQ(p.rows[0][4], 0.002f);  // volume keeps its period value
     for (int c = 0; c < kPeriodColumns; ++c) EXPECT_EQ(p.rows[1][c], 0) << c;
     EXPECT_EQ(p.rows[2][0], 12);
-    EXPECT_FLOAT_EQ(p.rows[2][1], 100.0f);
-    EXPECT_FLOAT_EQ(p.rows[2][2], 61.0f);
+    // The 12.2 trees of the period had diameters summing to 100 and heights
+    // to 61: the sums follow the count to 12 trees (x 12 / 12.2), so the
+    // means stay 8.197 cm and 5 m.
+    EXPECT_NEAR(p.rows[2][1], 100.0f * 12 / 12.2f, 1e-3);
+    EXPECT_NEAR(p.rows[2][2], 60.0f, 1e-3);
+    EXPECT_FLOAT_EQ(p.rows[2][4], 3.25f);  // volume keeps its period value
     EXPECT_EQ(p.rows[2][5], 5);
     EXPECT_EQ(p.rows[2][6], 7);
     // A rest goes to the 5 cm class, a negative one to the largest class.
@@ -89,6 +93,47 @@ TEST_F(DeadWoodTest, PeriodMortalityReachesBackAndKeepsClassesWhole) {
     EXPECT_EQ(p.rows[1][7], 4);
 }
 
+// The dead of a period are never taller than the stand and no class count
+// is negative; the classes add up to the dead trees.
+TEST_F(DeadWoodTest, PeriodMortalityNeitherTallerThanTheStandNorNegative) {
+    rec->num_rows = 2;
+    float* r0 = rec->rows[0];
+    for (int c = 22; c <= 40; ++c) r0[c] = 0;
+    float* r1 = rec->rows[1];
+    // 2 trees dead by row 1 (top height 10.5 m), heights summing to 24: a
+    // mean of 12 m, above the stand: 10.5.
+    r1[22] = 2.0f, r1[23] = 30.0f, r1[24] = 24.0f, r1[27] = 2.0f;
+    PeriodMortality p;
+    BuildPeriodMortality(*rec, p);
+    EXPECT_EQ(p.rows[1][0], 2);
+    EXPECT_FLOAT_EQ(p.rows[1][2] / p.rows[1][0], 10.5f);
+    EXPECT_FLOAT_EQ(p.rows[1][1] / p.rows[1][0], 15.0f);  // the diameters as they were
+    // The table shows the top height to one decimal: a stand of 10.54 m
+    // reads 10.5, and so does the height of its dead (10.50, not 10.54).
+    rec->row_height[1] = 10.54f;
+    std::ostringstream out;
+    WriteMortalityTable(out, *rec, flags, nullptr, nullptr, false);
+    const std::vector<std::string> l = Lines(out.str());
+    ASSERT_GE(l.size(), 6u);
+    EXPECT_EQ(l[5].substr(0, 21), " 20.0  10.5    10.50 ");
+
+    // 4.2 dead trees, one in each of six classes (the classes' carries have
+    // made whole trees of their fractions): 6 against 4. The two trees too
+    // many come off the largest classes, the first of equal ones from 5 cm
+    // up: 5 and 15 cm hold none, none below 0.
+    r1[22] = 4.2f, r1[24] = 30.0f;
+    for (int c = 27; c <= 32; ++c) r1[c] = 1.0f;
+    BuildPeriodMortality(*rec, p);
+    EXPECT_EQ(p.rows[1][0], 4);
+    const float classes[7] = {0, 0, 1, 1, 1, 1, 0};
+    float sum = 0;
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(p.rows[1][5 + c], classes[c]) << c;
+        sum += p.rows[1][5 + c];
+    }
+    EXPECT_EQ(sum, p.rows[1][0]);
+}
+
 TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
     std::ostringstream out;
     WriteMortalityTable(out, *rec, flags, nullptr, nullptr, true);
@@ -103,8 +148,9 @@ TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
     EXPECT_EQ(l[6], std::string(102, '-'));
     EXPECT_EQ(l[7], " 10.0   5.0     0.00    0.002    0.00   0.00       0      0      0      0      0      0      0      0 ");
     EXPECT_EQ(l[8], " 20.0  10.5     0.00    0.000    0.00   0.00       0      0      0      0      0      0      0      0 ");
-    // H = 61/12, D = 100/12, BA = 7.853978825673086e-5 * D * D * 12 = 0.0654.
-    EXPECT_EQ(l[9], " 30.0  15.3     5.08    3.250    0.07   8.33      12      5      7      0      0      0      0      0 ");
+    // The period's 12.2 dead trees shown as 12: H = 61 / 12.2 = 5.00, D =
+    // 100 / 12.2 = 8.197, BA = 7.853978825673086e-5 * D * D * 12 = 0.0633.
+    EXPECT_EQ(l[9], " 30.0  15.3     5.00    3.250    0.06   8.20      12      5      7      0      0      0      0      0 ");
     EXPECT_EQ(l[10], std::string(102, '-'));
 
     // Imperial, precision 2, by height: P = 1, Q = 2; row 0 under 4 m with
@@ -124,8 +170,9 @@ TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
     EXPECT_EQ(m[3], std::string(103, '-'));
     EXPECT_EQ(m[4].substr(0, 15), " 20.0 ; 34.44 ;");  // 10.5 m = 34.44 ft
     // 12 trees/ha = 4.86/a; 3.25 m3/ha * 35.32 / 2.471 = 46.455 ft3/a;
-    // D 8.333 cm * 0.3937 = 3.28 in; H 5.0833 m * 3.28 = 16.67 ft.
-    EXPECT_EQ(m[5], "      ; 50.18 ;   16.67 ;  46.455  ;  0.29 ;  3.28 ;      5 ;     2 ;     3 ;     0 ;     0 ;     0 ;     0 ;     0 ;");
+    // D 8.197 cm * 0.3937 = 3.23 in; H 5.0 m * 3.28 = 16.40 ft; BA 0.0633
+    // m2/ha * 10.764 / 2.471 = 0.28 ft2/a.
+    EXPECT_EQ(m[5], "      ; 50.18 ;   16.40 ;  46.455  ;  0.28 ;  3.23 ;      5 ;     2 ;     3 ;     0 ;     0 ;     0 ;     0 ;     0 ;");
     EXPECT_EQ(m.size(), 8u);  // rule and the closing blank line
 }
 
@@ -263,8 +310,9 @@ TEST_F(DeadWoodTest, PlotItemsAndData) {
     PlotXRange range;
     ASSERT_TRUE(MortalityPlotData(*rec, p, 1, flags, data, &range));
     ASSERT_EQ(data.count, 3);
-    // Dead DBHg of row 2: sqrt(0.5 / 12 * 12732.4) = 23.03 cm.
-    EXPECT_NEAR(data.y[2], 23.033, 0.001);
+    // Dead DBHg of row 2, the quadratic mean of the period's 12.2 dead
+    // trees: sqrt(0.5 / 12.2 * 12732.4) = 22.843 cm.
+    EXPECT_NEAR(data.y[2], 22.843, 0.001);
     EXPECT_EQ(data.xUnits, "yr");
     EXPECT_EQ(data.yUnits, "cm");
     EXPECT_EQ(data.xLabel, "Age ");

@@ -12,6 +12,9 @@
 #include "offscreen_stand.h"
 #include "column_views.h"
 #include "harvest_view.h"
+#include "silv_model.h"
+#include "specbase.h"
+#include "stand_economics.h"
 
 using namespace appkit;
 
@@ -261,6 +264,38 @@ TEST_F(HarvestViewTest, SilviculturalEventsView) {
     EXPECT_NE(exported.find("\r\nSite Disturbance       0.0 "), std::string::npos);
     EXPECT_EQ(exported.find(",Site"), std::string::npos);
     ASSERT_TRUE(view->PrintToPdf(dir + "/silv.pdf"));
+}
+
+// One stand, one commercial-thinning cost: the events table charges the
+// thinning what the economic analysis charges it (and the harvest summary
+// shows: cost per m3 of the removal row times its volume), the thinning's
+// extra tree-to-truck cost and the cost increase included.
+TEST_F(HarvestViewTest, TheThinningCostsInTheEventsWhatTheEconomicsCharge) {
+    Document_Output_Tables& rec = doc->record();
+    InRcd& in = rec.input;
+    ASSERT_EQ(in.num_species, 1);
+    SPECIES_DESC& sp = in.species[0];
+    float heights[3] = {};
+    GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
+    ASSERT_GT(heights[0], 0.0f);
+    float hi = 0, lo = 0;
+    GetCTLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, heights[0], &hi, &lo);
+    ASSERT_GT(hi, lo);
+    in.CTHt = heights[0];
+    in.CTrt = 0.5f * (hi + lo);
+    in.econ.cost_increase = 0.02f;
+    doc->Run();
+    ASSERT_EQ(rec.ct_height_overflow, 0);
+    const int ct = rec.ct_row;
+    const float volume = rec.merch_rows[ct][0];
+    ASSERT_GT(volume, 0.0f);
+    ASSERT_GT(CommercialThinningCostAdjustment(&rec, &in.econ, &in.geo), 0.0f);
+    const std::vector<SilvEvent> events = BuildSilvEvents(rec, true, SilvQueries::Engine());
+    const SilvEvent* thin = nullptr;
+    for (const SilvEvent& e : events)
+        if (e.name == "Commercial Thin") thin = &e;
+    ASSERT_NE(thin, nullptr);
+    EXPECT_NEAR(thin->cost, rec.economic_results->harvest_cost[ct] * volume, 0.05f);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ int g_analysisCalls = 0;
 int g_costRow = -99;
 
 // Heights are half the age, the thinning's age twice its height; the
-// thinning costs 100 + 50 + 25 $/ha and its costs rise over 10 years.
+// thinning costs 100 + 50 + 25 $/ha, 2 $/m3 more to bring to the truck than
+// a final harvest, and its costs rise over 10 years.
 SilvQueries Stub() {
     SilvQueries q;
     q.height_at = [](const Document_Output_Tables*, float age) { return age * 0.5f; };
@@ -32,6 +33,7 @@ SilvQueries Stub() {
     q.haul_cost = [](const Document_Output_Tables*, int, bool, int) { return 50.0f; };
     q.mill_cost = [](const Document_Output_Tables*, int, bool, int) { return 25.0f; };
     q.revenue_age = [](const Document_Output_Tables*, int) { return 10.0f; };
+    q.ct_adjust = [](const Document_Output_Tables*) { return 2.0f; };
     return q;
 }
 
@@ -137,12 +139,13 @@ TEST_F(SilvTest, PlantedStandInAgeOrder) {
     want += Line("Pruning 1", " 14.0", "  7.0", "Remove lower branches of crop trees", B(6).c_str(), "    3.0");
     want += Line("Pre-Commercial Thin", " 15.0", "  7.5", "Target residual density = 800 trees/ha", "   600", "    4.0");
     want += Line("Fertilization 1", " 22.0", " 11.0", "20 years after planting", "   400", "    0.8");
-    // 100 + 50 + 25 + 200 x 0.5 x 1.02^10 (121.90) = 296.90; 0.001 x 1.5 x 200 x 90 = 27.
+    // The cost the economics charges: (100 + 50 + 25 + 2 x 90 + 200 x 0.5)
+    // x 1.02^10 = 455 x 1.218994 = 554.64; 0.001 x 1.5 x 200 x 90 = 27.
     want += "Commercial Thin       30.0  15.0  Remove 90 m3/ha leave 150 m3/ha (merch. 12.5+)     " +
-            std::string("   297    27.0\n");
+            std::string("   555    27.0\n");
     want += B(85) + std::string(14, '-') + "\n";
-    // 100 + 300 + 80 + 900 + 250 + 600 + 400 + 296.90 = 2926.9; jobs 44.8.
-    want += B(78) + "TOTAL    2927    44.8\n";
+    // 100 + 300 + 80 + 900 + 250 + 600 + 400 + 554.64 = 3184.64; jobs 44.8.
+    want += B(78) + "TOTAL    3185    44.8\n";
     want += R + "\n";
     const std::string out = Write();
     EXPECT_EQ(out, want);
@@ -169,9 +172,9 @@ TEST_F(SilvTest, Imperial) {
     EXPECT_NE(out.find("Target density = 648 trees/a (Planted)"), std::string::npos);
     EXPECT_NE(out.find("Target residual density = 324 trees/a"), std::string::npos);
     // 90 and 150 m3/ha x 35.32 / 2.471 = 1286 and 2144 ft3/a; 12.5 cm = 4.9 in;
-    // cost 296.90 / 2.471 = 120, jobs 27 / 2.471 = 10.9.
+    // cost 554.64 / 2.471 = 224, jobs 27 / 2.471 = 10.9.
     EXPECT_NE(out.find("Commercial Thin       30.0  49.2  Remove 1286 ft3/a leave 2144 ft3/a (merch. 4.9+)  "
-                       "    120    10.9\n"),
+                       "    224    10.9\n"),
               std::string::npos)
         << out;
 }

@@ -146,6 +146,27 @@ TEST_F(FinTable, TitlesBlocksAndDashesByModeAndHeadings) {
     EXPECT_NE(text.find("SENSITIVITY ANALYSIS TABLE (Site Value: $/ha)"), std::string::npos);
 }
 
+// The merchantable volume column holds the harvest's volume with the
+// commercial thinning's (the revenue and cost columns, and the revenue per
+// m3, are the harvest's alone): its heading says so.
+TEST_F(FinTable, TheVolumeHeadingSaysItHoldsTheThinning) {
+    s.in().column_headings = 1;
+    const auto lines = Lines(Write(0));
+    // The column of 7 characters whose units line is the first "(m3/ha)".
+    size_t units = 0, at = std::string::npos;
+    for (; units < lines.size() && at == std::string::npos; ++units) at = lines[units].find("(m3/ha)");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(units, 3u);
+    auto cell = [&](size_t line) {
+        std::string c = lines[line].substr(at, 7);
+        c.erase(0, c.find_first_not_of(' '));
+        c.erase(c.find_last_not_of(' ') + 1);
+        return c;
+    };
+    EXPECT_EQ(cell(units - 3), "Merch");
+    EXPECT_EQ(cell(units - 2), "+ CT");
+}
+
 TEST_F(FinTable, PlotListFollowsTheSensitivitySwitch) {
     EXPECT_EQ(SetFinPlotList(sel, s.in()), 11);
     EXPECT_EQ(list[2], 109);

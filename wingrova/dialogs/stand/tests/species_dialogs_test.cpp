@@ -155,6 +155,30 @@ TEST_F(SpeciesDialogTest, ValidationMessagesKeepTheDialogOpen) {
     EXPECT_EQ(records::ValueOf(rec->input.num_species), 1) << "nothing written";
 }
 
+// A second species takes the commercial thinning away: OK says so in a
+// warning box before the stand loses it.
+TEST_F(SpeciesDialogTest, OkTellsWhenTheCommercialThinningGoes) {
+    ScriptedUi ui;
+    rec->input.Trt = 800;
+    rec->input.CTrt = 450;
+    rec->input.CTHt = 16;
+    SpeciesInfoDialog d(nullptr, *rec);
+    ScriptAdd(ui, "Western Hemlock (Coast)", "30");
+    d.command(2700);
+    ASSERT_EQ(d.count(2710), 2);
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(rec->input.CTrt, 0.0f);
+    bool told = false;
+    for (const auto& m : ui.messages) {
+        if (m.text.find("commercial thinning @ 16m to 450 trees/ha has been removed") == std::string::npos) continue;
+        told = true;
+        EXPECT_EQ(m.caption, "GROVA Warning");
+        EXPECT_EQ(m.icon, Icon::Warning);
+    }
+    EXPECT_TRUE(told);
+}
+
 TEST_F(SpeciesDialogTest, CancelLeavesTheRecordAsItWas) {
     ScriptedUi ui;
     const auto before = Snapshot();

@@ -318,6 +318,60 @@ TEST_F(SpeciesModelTest, CommitWritesTheSpeciesAndPublishesThem) {
     EXPECT_EQ(FieldString(rec->input.econ_species[1].code), "SW");
 }
 
+// Douglas-fir thinned to 450 trees/ha at 16 m: a second species takes the
+// thinning away (the engine models it for one species only), and the user
+// is told which thinning went, in the units shown.
+TEST_F(SpeciesModelTest, ASecondSpeciesTakesTheCommercialThinningAwayWithAWarning) {
+    struct Case {
+        bool metric;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true,
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 16m to 450 "
+         "trees/ha has been removed from this stand."},
+        // 16 m x 3.28 = 52.48 ft; 450 / 2.471 = 182.1 trees/a.
+        {false,
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 52ft to 182 "
+         "trees/a has been removed from this stand."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metric);
+        Make("FDC", 'P', 30, 1200);
+        Metric = c.metric ? 1 : 0;
+        InRcd& in = rec->input;
+        in.Trt = 800;
+        in.CTrt = 450;
+        in.CTHt = 16;
+        SpeciesListModel m(*rec);
+        m.Setup();
+        Script s;
+        ASSERT_EQ(AddSpecies(m, "HWC", 30, s), SpeciesListModel::AddResult::Added);
+        ASSERT_TRUE(m.Validate(s));
+        s.messages.clear();
+        s.captions.clear();
+        m.Commit(*rec, s);
+        EXPECT_EQ(in.CTrt, 0.0f);
+        EXPECT_EQ(in.CTHt, 0.0f);
+        ASSERT_EQ(s.messages.size(), 1u);
+        EXPECT_EQ(s.messages[0], c.text);
+        EXPECT_EQ(s.captions[0], "GROVA Warning");
+    }
+    // A one-species stand keeps its thinning and hears nothing of it.
+    Metric = 1;
+    Make("FDC", 'P', 30, 1200);
+    InRcd& in = rec->input;
+    in.Trt = 800;
+    in.CTrt = 450;
+    in.CTHt = 16;
+    SpeciesListModel m(*rec);
+    m.Setup();
+    Script s;
+    m.Commit(*rec, s);
+    EXPECT_GT(in.CTrt, 0.0f);
+    EXPECT_TRUE(s.messages.empty());
+}
+
 TEST_F(SpeciesModelTest, StatusesFollowTheReference) {
     SpeciesListModel m(*rec);
     m.Setup();

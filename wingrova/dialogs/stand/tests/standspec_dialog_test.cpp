@@ -74,6 +74,11 @@ TEST_F(StandSpecDialogTest, TwoSpeciesHaveNoCommercialThinning) {
     EXPECT_FALSE(d.isEnabled(12082));
     EXPECT_FALSE(d.isChecked(12082));
     EXPECT_FLOAT_EQ(d.working().input.CTrt, 0);
+    // The grey box says why, and keeps saying it when the stand changes.
+    EXPECT_FALSE(d.isEnabled(12081));
+    EXPECT_EQ(d.text(12081), "only for stands of one species");
+    d.notify(12075, Event::KillFocus);  // the delay stored: the caption written again
+    EXPECT_EQ(d.text(12081), "only for stands of one species");
 }
 
 TEST_F(StandSpecDialogTest, SwitchesAndButtonsOpenTheirDialogs) {
