@@ -424,7 +424,9 @@ TEST_F(Formatter, BreastHeightAgeIsBlankBeforeBreastHeight) {
     for (const auto& c : cases) {
       float v = 0.0f;
       EXPECT_EQ(s.LookupColumnValue(rec_, c.row, source, &v, 12.5f), c.has) << kind << " row " << c.row;
-      if (c.has) EXPECT_FLOAT_EQ(v, c.bh);
+      if (c.has) {
+        EXPECT_FLOAT_EQ(v, c.bh);
+      }
     }
   }
   // In the table: a blank cell of the column's width, then the ages.
