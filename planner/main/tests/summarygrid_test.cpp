@@ -228,3 +228,21 @@ TEST(SummaryGrid, PriceLabelsFollowTheZoneAndAdjustment) {
     pl.main.grid.LayoutGrid();
     EXPECT_EQ(pl.cell(21, 1), "        Douglas-fir ($/m\xC2\xB3)");
 }
+
+// A project file may hold figures no form accepts: money sums then stop at
+// the largest amount instead of wrapping round to a loss.
+TEST(SummaryGrid, MoneySumsOfAbsurdAreasSaturate) {
+    Planner pl;
+    pl.start();
+    const int a = addTimber(pl.ws, "A", 3, 1e30f, "FD", 100.0f, 1.0f);
+    const int b = addTimber(pl.ws, "B", 3, 1e30f, "FD", 100.0f, 1.0f);
+    pl.main.AdvancedClick(true);
+    pl.main.RebuildGrid();
+    const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount;
+    const std::string most = "$922,337,203,685,478";  // INT64_MAX / 10,000, rounded
+    for (int c : {a + 2, b + 2, 2}) {
+        EXPECT_EQ(pl.cell(8, c), most) << c;                   // value now
+        EXPECT_EQ(pl.cell(2 * S + 23, c), most) << c;          // value of harvest
+        EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, c), most) << c;  // total profit
+    }
+}
