@@ -357,6 +357,10 @@ bool PlannerMain::LoadFile(const std::string& path, const std::string& title) {
     if (out.oldFile) box(kOldFileText, kOldFileTitle, MsgIcon::Information);
     // The project brings its own species table: rows follow its length.
     if (ws.SpeciesCount != grid.layoutS()) grid.LayoutGrid();
+    // The rows the previous project used are laid out again, so that only
+    // this project's species and products show (in the grid and on paper).
+    grid.ResetGridTotals();
+    grid.LayoutNTPRows();
     ShowProjectInfo();
     ui_.clearSmallMap();
     DrawSmallMap();

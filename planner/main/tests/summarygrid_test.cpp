@@ -246,3 +246,36 @@ TEST(SummaryGrid, MoneySumsOfAbsurdAreasSaturate) {
         EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, c), most) << c;  // total profit
     }
 }
+
+// Opening a project lays the rows out again: the species and product rows
+// the previous project used do not stay shown in the next one.
+TEST(SummaryGrid, RowsOfThePreviousProjectGoWhenAProjectIsLoaded) {
+    Planner pl;
+    pl.start();
+    const std::string plain = pl.home.file("plain.BKF");
+    const int bare = addBare(pl.ws, 3.0f);
+    ASSERT_EQ(saveProjectFile(pl.ws, plain), "");
+    // The first project: a product on the bare polygon, Douglas-fir on a
+    // timber polygon.
+    pl.ws.ntpSlot(bare, 0).Product = 1;
+    pl.ws.ntpSlot(bare, 0).Area = 2.0f;
+    pl.ws.ntpSlot(bare, 0).NetTotal = Money::fromUnits(100);
+    addTimber(pl.ws, "A", 3, 1.0f, "FD", 10.0f, 1.0f);
+    const std::string used = pl.home.file("used.BKF");
+    ASSERT_EQ(saveProjectFile(pl.ws, used), "");
+    ASSERT_TRUE(pl.main.LoadFile(used, "used.BKF"));
+    pl.main.SpeciesClick(true);
+    const int S = pl.main.grid.layoutS();
+    const int product = 2 * S + 36, species = 20;  // Pine mushrooms - Area, Douglas-fir (m3)
+    EXPECT_EQ(pl.cell(product, 0), "1");
+    EXPECT_EQ(pl.grid.rowHeight(product), 240);
+    EXPECT_EQ(pl.cell(species, 0), "3");
+    EXPECT_EQ(pl.grid.rowHeight(species), 240);
+
+    ASSERT_TRUE(pl.main.LoadFile(plain, "plain.BKF"));
+    EXPECT_EQ(pl.cell(product, 0), "4");
+    EXPECT_EQ(pl.grid.rowHeight(product), 0);
+    EXPECT_EQ(pl.cell(species, 0), "4");
+    EXPECT_EQ(pl.grid.rowHeight(species), 0);
+    EXPECT_EQ(pl.cell(product, 2), "0.0");  // the TOTAL of an unused product
+}
