@@ -48,6 +48,10 @@ int currentAge(const Workspace& ws, int polygon) {
     }
 }
 
+int culminationAge(const PolygonRec& poly, const YieldCurveRec& curve) {
+    return std::abs(poly.ManagementType) == 4 ? kCruisedCulminationAge : curve.CulmAge;
+}
+
 PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     PolyValueRec v;
     if (!validPolygon(ws, polygon)) return v;

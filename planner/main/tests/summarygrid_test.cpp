@@ -279,3 +279,18 @@ TEST(SummaryGrid, RowsOfThePreviousProjectGoWhenAProjectIsLoaded) {
     EXPECT_EQ(pl.grid.rowHeight(species), 0);
     EXPECT_EQ(pl.cell(product, 2), "0.0");  // the TOTAL of an unused product
 }
+
+// A cruised polygon culminates at 120 years, where its straight-line curve
+// stops rising (the yield form marks that row and the silviculture form
+// harvests there); its record holds no culmination age of its own.
+TEST(SummaryGrid, CruisedPolygonsCulminateAtTheAgeTheOtherViewsUse) {
+    Planner pl;
+    pl.start();
+    const int managed = addTimber(pl.ws, "Managed", 3, 2.0f, "FD", 100.0f, 2.0f, 70);
+    const int cruised = addTimber(pl.ws, "Cruised", 4, 2.0f, "FD", 100.0f, 2.0f, 0);
+    const int excluded = addTimber(pl.ws, "Left out", -4, 2.0f, "FD", 100.0f, 2.0f, 0);
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(10, managed + 2), "70");
+    EXPECT_EQ(pl.cell(10, cruised + 2), "120");
+    EXPECT_EQ(pl.cell(10, excluded + 2), "120");
+}
