@@ -226,6 +226,9 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.siteIndex[1]); }, "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].text = "14.5"; }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
+        // A blank site index is marked as missing, without the range.
+        {"site index blank", 3, [](F f) { f.m.siteIndex[1].text = ""; }, false,
+         [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"site index 14", 3, [](F f) { f.m.siteIndex[1].text = "14"; }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); }, "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"interior site index 25", 3,
