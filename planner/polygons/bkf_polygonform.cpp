@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_grovarun.h"
 #include "bkf_helpers.h"
@@ -410,6 +411,8 @@ bool PolygonFormModel::validate() {
     runReasons_.clear();
     if (t == 1) return true;
     markOk(area);
+    markOk(harvPerc);
+    if (!harvestPercentOf(harvPerc.text)) mark(harvPerc, kMsgHarvestPercent);
     if (t == 2 || t == 3) {
         const int first = t == 2 ? 0 : 6, count = t == 2 ? 6 : 5;
         int sum = 0;
@@ -491,6 +494,12 @@ bool PolygonFormModel::validate() {
         if (ageCls == 0) mark(ageClass[b], nullptr);
         else markOk(ageClass[b]);
     }
+    if (t >= 2 && t <= 4) {
+        // The panel's age, however it came (a class or typed).
+        TextCtl& ageBox = age[static_cast<std::size_t>(t - 2)];
+        markOk(ageBox);
+        if (!boundedNumber(ageBox.text, kAgeBound)) mark(ageBox, boundMessage(kAgeBound).c_str());
+    }
     if (t == 4) {
         for (std::size_t i = 0; i < 6; ++i) {
             const std::size_t r = 11 + i;
@@ -499,13 +508,29 @@ bool PolygonFormModel::validate() {
             markOk(number[r]);
             const double v = c.Volume[i];
             if (v < 0) mark(number[r], kMsgNegativeVolume);
+            else if (!boundedNumber(number[r].text, kCruisedVolumeBound))
+                mark(number[r], boundMessage(kCruisedVolumeBound).c_str());
             if (v > 0 && c.Species[i].trimmed().empty()) {
                 mark(code[r], kMsgNoCode);
                 mark(species[r], kMsgNoCode);
             }
         }
     }
+    if (t == 4) {
+        // A typed increment (an estimate shows in brackets).
+        markOk(mai);
+        double typed = 0.0;
+        if (parseNumber(mai.text, typed) && !boundedNumber(mai.text, kMaiBound))
+            mark(mai, boundMessage(kMaiBound).c_str());
+    }
     if (t >= 2 && t <= 4 && !(p.Area > 0)) mark(area, nullptr);
+    else if (t >= 2 && t <= 4 && p.AreaHa > kAreaBound.high) {
+        // In the unit the area is typed in.
+        const bool acres = p.AreaUnit == 1.0f;
+        const FieldBound b{0, acres ? std::floor(kAreaBound.high / kHaPerAcre) : kAreaBound.high, kAreaBound.what,
+                           acres ? "acres" : kAreaBound.unit};
+        mark(area, boundMessage(b).c_str());
+    }
     return ok;
 }
 
@@ -561,6 +586,12 @@ void buildCruisedCurve(const PolygonRec& poly, const CruiseRec& cruise, YieldCur
     }
 }
 
+std::optional<int16_t> harvestPercentOf(const std::string& text) {
+    const auto v = boundedNumber(text, kHarvestPercentBound);
+    if (!v) return std::nullopt;
+    return static_cast<int16_t>(roundHalfEven(*v));
+}
+
 HarvMethModel HarvMethModel::load(int16_t stored) {
     HarvMethModel m;
     m.partial = stored != 100;
@@ -568,9 +599,9 @@ HarvMethModel HarvMethModel::load(int16_t stored) {
     return m;
 }
 
-int16_t HarvMethModel::result() const {
+std::optional<int16_t> HarvMethModel::result() const {
     if (!partial) return 100;
-    return static_cast<int16_t>(std::clamp<int>(SafeInt(percentText), 0, 100));
+    return harvestPercentOf(percentText);
 }
 
 } // namespace bkf

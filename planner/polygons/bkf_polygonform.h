@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,11 @@ constexpr const char* kMsgFirstLeads = "The first species must have the largest 
 std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low,
                                   int high);
 constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
+// The harvest percent of both the polygon form and the partial-cut form.
+constexpr const char* kMsgHarvestPercent = "The harvest percent must be a number from 0 to 100";
+// The harvest percent a box holds: a number from 0 to 100 (an empty box
+// reads 0), rounded to a whole percent; none for anything else.
+std::optional<int16_t> harvestPercentOf(const std::string& text);
 
 constexpr int kRows = 17;  // rows 0-5 unmanaged, 6-10 managed, 11-16 cruised
 
@@ -180,8 +186,10 @@ struct HarvMethModel {
     bool partial = false;           // optSilv(1) chosen
     std::string percentText = "100";
     static HarvMethModel load(int16_t stored);
-    // The harvest percent Done stores.
-    int16_t result() const;
+    // The harvest percent Done stores: 100 for a clearcut, else the box's
+    // (harvestPercentOf); none when the box holds no percent from 0 to 100,
+    // and Done then refuses with kMsgHarvestPercent.
+    std::optional<int16_t> result() const;
 };
 
 } // namespace bkf

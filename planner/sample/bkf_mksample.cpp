@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
         HarvMethModel h = HarvMethModel::load(ws.Polygons.at(static_cast<std::size_t>(ws.CurPolyIndex)).HarvestPercent);
         h.partial = true;
         h.percentText = "40";
-        ws.Polygons.at(static_cast<std::size_t>(ws.CurPolyIndex)).HarvestPercent = h.result();
+        ws.Polygons.at(static_cast<std::size_t>(ws.CurPolyIndex)).HarvestPercent = h.result().value();
     };
     main.run([&] { main.YieldCmd(1); });
 

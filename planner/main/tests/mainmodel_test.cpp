@@ -432,9 +432,11 @@ TEST(PlanningCommands, HarvestYearInput) {
         {"", 10, false},        // cancel
         {"10", 10, false},      // unchanged
         {"25", 25, false},
-        {"soon", 0, false},     // not a number: 0 years
-        {"-5", 0, true},        // refused
-        {"40000", 0, false},    // does not fit 16 bits: 0 years, unchanged
+        {"-5", 25, true},       // refused
+        {"soon", 25, true},     // not a number: refused like -5
+        {"40000", 25, true},    // beyond 32767 less the oldest age
+        {"7.5", 8, false},      // whole years, halves to even
+        {"0", 0, false},
     };
     for (const auto& c : cases) {
         const std::size_t boxes = pl.ui.boxes.size();

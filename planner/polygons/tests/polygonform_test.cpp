@@ -206,6 +206,28 @@ TEST(PolygonForm, ValidationMarks) {
         {"site index 0", 2, [](F f) { f.m.siteIndex[0].text = "0"; }, false, [](F f) { return markOf(f.m.siteIndex[0]); }, ""},
         {"age class blank", 2, [](F f) { f.m.ageClassChosen(0, 0); }, false, [](F f) { return markOf(f.m.ageClass[0]); }, ""},
         {"area 0", 2, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
+        // What a woodlot can hold.
+        {"area 100,000 ha", 2, [](F f) { f.m.areaChanged("100000"); }, true, [](F f) { return markOf(f.m.area); }, ""},
+        {"area 1e30 ha", 2, [](F f) { f.m.areaChanged("1e30"); }, false, [](F f) { return markOf(f.m.area); },
+         "The area must lie between 0 and 100,000 ha"},
+        {"area in acres", 2, [](F f) { f.m.areaChanged("247106"); f.m.areaUnitChosen(1); }, false,
+         [](F f) { return markOf(f.m.area); }, "The area must lie between 0 and 247,105 acres"},
+        {"harvest 150 %", 2, [](F f) { f.m.harvPerc.text = "150"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         kMsgHarvestPercent},
+        {"harvest -20 %", 3, [](F f) { f.m.harvPerc.text = "-20"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         kMsgHarvestPercent},
+        {"harvest abc %", 4, [](F f) { f.m.harvPerc.text = "abc"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         kMsgHarvestPercent},
+        {"harvest 0 %", 2, [](F f) { f.m.harvPerc.text = "0"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"harvest 100 %", 3, [](F f) { f.m.harvPerc.text = "100"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"harvest of no timber", 1, [](F f) { f.m.harvPerc.text = "150"; }, true,
+         [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"age 1000", 2, [](F f) { f.m.age[0].text = "1000"; f.m.ageLostFocus(0); }, true,
+         [](F f) { return markOf(f.m.age[0]); }, ""},
+        {"age 1001", 2, [](F f) { f.m.age[0].text = "1001"; f.m.ageLostFocus(0); }, false,
+         [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
+        {"age -1", 3, [](F f) { f.m.age[1].text = "-1"; f.m.ageLostFocus(1); }, false,
+         [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
         {"complete managed", 3, [](F) {}, true, [](F f) { return markOf(f.m.density); }, ""},
         {"density 330", 3, [](F f) { f.m.density.text = "330"; }, false, [](F f) { return markOf(f.m.density); }, kMsgDensity},
         {"density 331", 3, [](F f) { f.m.density.text = "331"; }, true, [](F f) { return markOf(f.m.density); }, ""},
@@ -254,6 +276,15 @@ TEST(PolygonForm, ValidationMarks) {
         {"cruised volume without code", 4, [](F f) { f.m.numberChanged(12, "50"); }, false,
          [](F f) { return markOf(f.m.code[12]); }, kMsgNoCode},
         {"cruised area 0", 4, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
+        {"cruised volume 1e30", 4, [](F f) { f.m.code[11].text = "FD"; f.m.numberChanged(11, "1e30"); }, false,
+         [](F f) { return markOf(f.m.number[11]); }, "A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+        {"cruised age 5000", 4, [](F f) { f.m.age[2].text = "5000"; f.m.ageLostFocus(2); }, false,
+         [](F f) { return markOf(f.m.age[2]); }, "The age must lie between 0 and 1,000 years"},
+        {"typed MAI 150", 4, [](F f) { f.m.mai.text = "150"; }, false, [](F f) { return markOf(f.m.mai); },
+         "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
+        {"typed MAI -2", 4, [](F f) { f.m.mai.text = "-2"; }, false, [](F f) { return markOf(f.m.mai); },
+         "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
+        {"estimated MAI", 4, [](F) {}, true, [](F f) { return markOf(f.m.mai); }, ""},
     };
     for (const Case& c : cases) {
         Form f;
@@ -401,13 +432,16 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
 }
 
 TEST(PolygonForm, PartialCutForm) {
-    struct { bool partial; const char* text; int16_t stored; } cases[] = {
-        {true, "150", 100}, {true, "-5", 0}, {true, "abc", 0}, {true, "60", 60}, {false, "60", 100}};
+    // The polygon form's rule: a percent from 0 to 100, else refused (-1).
+    struct { bool partial; const char* text; int stored; } cases[] = {
+        {true, "150", -1}, {true, "-5", -1}, {true, "abc", -1}, {true, "100000", -1}, {true, "100.5", -1},
+        {true, "60", 60}, {true, "0", 0}, {true, "100", 100}, {true, "99.6", 100}, {true, "", 0},
+        {false, "60", 100}, {false, "150", 100}};
     for (const auto& c : cases) {
         HarvMethModel m;
         m.partial = c.partial;
         m.percentText = c.text;
-        EXPECT_EQ(m.result(), c.stored) << c.text;
+        EXPECT_EQ(m.result().value_or(-1), c.stored) << c.text;
     }
     EXPECT_FALSE(HarvMethModel::load(100).partial);
     EXPECT_TRUE(HarvMethModel::load(60).partial);

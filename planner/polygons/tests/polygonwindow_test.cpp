@@ -375,7 +375,7 @@ TEST(PolygonWindows, EditingAndPartialCut) {
     });
     m.main.model().run([&] { m.main.model().PolygonCmd(3); });
     EXPECT_EQ(m.ws.Polygons[1].Name.trimmed(), "Meadow");
-    // Partial cut: 150 stores 100; a stored 60 opens on "Partial Cut".
+    // Partial cut: 60 is stored; a stored 60 opens on "Partial Cut".
     m.ui.answerModal([](QDialog& d) {
         auto* h = qobject_cast<HarvMethForm*>(&d);
         if (!h) return 0;
@@ -390,15 +390,29 @@ TEST(PolygonWindows, EditingAndPartialCut) {
     });
     m.main.model().run([&] { m.main.model().YieldCmd(1); });
     EXPECT_EQ(m.ws.Polygons[1].HarvestPercent, 60);
-    m.ui.answerModal([](QDialog& d) {
+    // The polygon form's rule, 0 to 100: 150 and 100000 are refused in
+    // yellow with a box that says so, and the form stays open.
+    const std::size_t before = m.ui.messages.size();
+    m.ui.answerModal([&m](QDialog& d) {
         auto* h = qobject_cast<HarvMethForm*>(&d);
         if (!h) return 0;
         EXPECT_TRUE(h->option(1)->isChecked());
         EXPECT_EQ(h->percent()->text(), "60");
-        h->percent()->setText("150");
+        for (const char* refused : {"150", "100000", "-20"}) {
+            h->percent()->setText(refused);
+            m.ui.answerMessages({appkit::IDOK});
+            h->done();
+            EXPECT_EQ(h->result(), 0) << refused;  // not accepted: still open
+            EXPECT_FALSE(m.ui.messages.empty());
+            if (!m.ui.messages.empty()) EXPECT_EQ(m.ui.messages.back().text, kMsgHarvestPercent);
+            EXPECT_EQ(forms::backColour(h->percent()), errorColour());
+            EXPECT_EQ(h->percent()->toolTip().toStdString(), kMsgHarvestPercent);
+        }
+        h->percent()->setText("40");
         h->done();
         return h->result();
     });
     m.main.model().run([&] { m.main.model().YieldCmd(1); });
-    EXPECT_EQ(m.ws.Polygons[1].HarvestPercent, 100);
+    EXPECT_EQ(m.ws.Polygons[1].HarvestPercent, 40);
+    EXPECT_EQ(m.ui.messages.size(), before + 3);
 }
