@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 
@@ -298,6 +299,23 @@ void NtfpFormModel::StoreSlot() {
     // The description is a typed entry as well: locked with the amounts,
     // so that the next slot does not take this slot's text.
     fields_[OtherDesc].locked = true;
+}
+
+bool NtfpFormModel::validate() {
+    bool ok = true;
+    for (auto& f : fields_) f.error.clear();
+    if (products_.pos <= 0) return true;  // no product: nothing is typed
+    auto check = [&](Field f, const FieldBound& bound) {
+        FieldState& st = fields_[f];
+        if (st.locked || !st.visible || boundedNumber(st.text, bound)) return;
+        st.error = boundMessage(bound);
+        ok = false;
+    };
+    check(Area, kProductAreaBound);
+    check(Dol, kProductPriceBound);
+    check(Unit, kProductUnitsBound);
+    for (Field f : {Cult, Harv, Tran, Proc, Othe}) check(f, kProductCostBound);
+    return ok;
 }
 
 void NtfpFormModel::done() {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bkf_bounds.h"
 #include "bkf_workspace.h"
 
 namespace bkf {
@@ -91,7 +92,6 @@ constexpr const char* kMsgFirstLeads = "The first species must have the largest 
 // 40" (the code alone when there is no name).
 std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low,
                                   int high);
-constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
 // The harvest percent of both the polygon form and the partial-cut form.
 constexpr const char* kMsgHarvestPercent = "The harvest percent must be a number from 0 to 100";
 // The harvest percent a box holds: a number from 0 to 100 (an empty box

@@ -11,6 +11,9 @@
 
 namespace bkf {
 
+// The message box of a confirming command that found fields in error.
+constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
+
 struct FieldBound {
     double low, high;
     const char* what;  // the field in the message: "The haul distance"

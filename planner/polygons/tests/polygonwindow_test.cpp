@@ -404,7 +404,9 @@ TEST(PolygonWindows, EditingAndPartialCut) {
             h->done();
             EXPECT_EQ(h->result(), 0) << refused;  // not accepted: still open
             EXPECT_FALSE(m.ui.messages.empty());
-            if (!m.ui.messages.empty()) EXPECT_EQ(m.ui.messages.back().text, kMsgHarvestPercent);
+            if (!m.ui.messages.empty()) {
+                EXPECT_EQ(m.ui.messages.back().text, kMsgHarvestPercent);
+            }
             EXPECT_EQ(forms::backColour(h->percent()), errorColour());
             EXPECT_EQ(h->percent()->toolTip().toStdString(), kMsgHarvestPercent);
         }

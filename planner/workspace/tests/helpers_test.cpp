@@ -21,7 +21,9 @@ TEST(Conversions, BoundedNumbers) {
     for (const Case& c : cases) {
         const auto v = boundedNumber(c.text, kHaulDistanceBound);
         EXPECT_EQ(v.has_value(), c.ok) << c.text;
-        if (v) EXPECT_EQ(*v, c.value) << c.text;
+        if (v) {
+            EXPECT_EQ(*v, c.value) << c.text;
+        }
     }
     EXPECT_EQ(boundMessage(kHaulDistanceBound), "The haul distance must lie between 0 and 2,000 km");
     EXPECT_EQ(boundMessage(kProductUnitsBound), "The units per hectare must lie between 0 and 100,000");
