@@ -201,18 +201,82 @@ void setCulmination(YieldCurveRec& c) {
     c.CulmAge = static_cast<int16_t>(bestAge);
 }
 
-bool errorReportIsSuccess(std::string_view report) {
-    if (report.empty()) return true;
-    // A line of its own, not a part of a path or message that happens to
-    // hold the words.
-    for (const std::string& line : splitLines(report)) {
-        std::string l;
-        for (char ch : line) l += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        const auto b = l.find_first_not_of(" \t*");
-        const auto e = l.find_last_not_of(" \t*");
-        if (b != std::string::npos && l.compare(b, e - b + 1, "no errors") == 0) return true;
-    }
+namespace {
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// "No errors" alone on its line, blanks and asterisks aside, in any case.
+bool isNoErrorsLine(std::string_view line) {
+    const auto b = line.find_first_not_of(" \t*");
+    const auto e = line.find_last_not_of(" \t*");
+    if (b == std::string_view::npos) return false;
+    std::string l(line.substr(b, e - b + 1));
+    for (char& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return l == "no errors";
+}
+
+// A banner line: the batch file and the run's files, with their paths.
+bool isBannerLine(std::string_view line) {
+    const auto b = line.find_first_not_of(' ');
+    if (b == std::string_view::npos) return false;
+    const std::string_view l = line.substr(b);
+    for (std::string_view p : {"Running batch: ", "Input file: ", "Output file: ", "Format file: ", "Error file: "})
+        if (startsWith(l, p)) return true;
     return false;
 }
+
+// The text of a stand's message without its prefix "Line %6lu - Table
+// Number %-12.12s - "; the line itself when it has none.
+std::string_view messageText(std::string_view line) {
+    constexpr std::string_view kTable = " - Table Number ";
+    if (!startsWith(line, "Line ")) return line;
+    const auto t = line.find(kTable);
+    if (t == std::string_view::npos) return line;
+    const std::size_t number = t + kTable.size();
+    // The table number takes twelve characters; a shorter one is read up
+    // to its " - ".
+    if (line.size() >= number + 15 && line.substr(number + 12, 3) == " - ") return line.substr(number + 15);
+    const auto dash = line.find(" - ", number);
+    return dash == std::string_view::npos ? line : line.substr(dash + 3);
+}
+
+} // namespace
+
+ReportVerdict judgeErrorReport(std::string_view report) {
+    bool noErrors = false;
+    int warnings = 0, errors = 0;
+    enum class Last { None, Warning, Error } last = Last::None;
+    for (const std::string& line : splitLines(report)) {
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (isNoErrorsLine(line)) {
+            noErrors = true;
+            last = Last::None;
+            continue;
+        }
+        if (isBannerLine(line)) {
+            last = Last::None;
+            continue;
+        }
+        const std::string_view text = messageText(line);
+        if (startsWith(text, "Warning")) {
+            ++warnings;
+            last = Last::Warning;
+        } else if (startsWith(text, "Error")) {
+            ++errors;
+            last = Last::Error;
+        } else if (line[0] == ' ' && last != Last::None) {
+            // An indented line goes on from the message before it.
+        } else {
+            ++errors;
+            last = Last::Error;
+        }
+    }
+    if (noErrors) return warnings + errors == 0 ? ReportVerdict::Clean : ReportVerdict::Warnings;
+    if (errors > 0) return ReportVerdict::Errors;
+    if (warnings > 0) return ReportVerdict::Warnings;
+    return report.empty() ? ReportVerdict::Clean : ReportVerdict::Errors;
+}
+
+bool errorReportIsSuccess(std::string_view report) { return judgeErrorReport(report) != ReportVerdict::Errors; }
 
 } // namespace bkf

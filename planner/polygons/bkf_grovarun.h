@@ -71,11 +71,24 @@ int importGrovaTable(std::string_view text, YieldCurveRec& curve, const PolygonR
 // precision, the first greatest increment winning: CulmMAI and CulmAge.
 void setCulmination(YieldCurveRec& curve);
 
-// An error file counts as success when it is empty or one of its lines,
-// blanks and asterisks trimmed, reads "No errors" (in any case). The whole
-// file is looked at; the error form shows at most kErrorReportLimit
-// characters of it.
+// What bgrova's error file says of a run, the whole file looked at (the
+// error form shows at most kErrorReportLimit characters of it):
+// - Clean: empty, or a line of its own reading "No errors" (blanks and
+//   asterisks aside, any case) and no message;
+// - Warnings: the stand ran and its table stands, but bgrova said something:
+//   every message is a warning ("Warning: ...", with or without the line
+//   prefix "Line n - Table Number t - ", and the indented lines that go on
+//   from it, such as a converted site index's "It has been changed to
+//   30.0"), or "No errors" stands with messages beside it;
+// - Errors: any other message ("Error: ..." or a line bgrova's report does
+//   not hold), or a report with neither messages nor "No errors" (a run
+//   that stopped): the run failed.
+// The banner (the batch file, the input, output, format and error files)
+// is no message, whatever its paths hold.
+enum class ReportVerdict { Clean, Warnings, Errors };
+ReportVerdict judgeErrorReport(std::string_view report);
 constexpr std::size_t kErrorReportLimit = 32000;
+// The run went: judgeErrorReport says Clean or Warnings.
 bool errorReportIsSuccess(std::string_view report);
 
 // The leading number of a text, blanks ignored, 0 when there is none or

@@ -92,6 +92,9 @@ public:
     void showErrorReport(const std::string& text, const std::string& program) override {
         complain("the " + program + " yield run failed:\n" + text);
     }
+    void showWarningReport(const std::string& text, const std::string& program) override {
+        complain("the " + program + " yield run gave warnings:\n" + text);
+    }
     double now() override { return date_; }
 
 private:
