@@ -96,24 +96,63 @@ std::string grovaZoneLetter(const ProjectInfoRec& project) {
     return interior ? "I" : "C";
 }
 
-std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior) {
-    // Code, then the coast's and the interior's range of the volume tables
-    // the template's mapping gives the code (BA and PY run on the hemlock
-    // and interior Douglas-fir tables; SX on Sitka and white spruce's).
-    struct Row {
-        const char* code;
-        SiteIndexRange coast, interior;
+std::optional<GrovaTables> grovaTables(std::string_view code, bool interior) {
+    // The species database's tables: site indices, planted and natural
+    // (0, 0: none) initial densities, the densities after a pre-commercial
+    // thinning, broadleaf.
+    struct Tables {
+        const char* name;
+        TableRange si, planted, natural, thinTo;
+        bool broadleaf;
     };
-    static constexpr Row kRows[] = {
-        {"BA", {10, 39}, {10, 39}}, {"CW", {15, 30}, {10, 24}}, {"DR", {20, 30}, {20, 30}},
-        {"FD", {15, 40}, {12, 24}}, {"HW", {10, 39}, {10, 40}}, {"PL", {10, 25}, {10, 25}},
-        {"PY", {12, 24}, {12, 24}}, {"SX", {10, 35}, {12, 24}},
+    static constexpr Tables kTables[] = {
+        {"FDC", {15, 40}, {1200, 2500}, {0, 0}, {600, 1000}, false},
+        {"FDI", {12, 24}, {1000, 2000}, {2000, 5000}, {600, 900}, false},
+        {"HWC", {10, 39}, {1200, 2400}, {0, 0}, {700, 1000}, false},
+        {"HWI", {10, 40}, {1200, 2400}, {0, 0}, {700, 1000}, false},
+        {"CWC", {15, 30}, {1000, 2000}, {0, 0}, {600, 900}, false},
+        {"CWI", {10, 24}, {1000, 2000}, {0, 0}, {600, 900}, false},
+        {"PLI", {10, 25}, {1200, 2500}, {4000, 14000}, {800, 1200}, false},
+        {"SS", {10, 35}, {1000, 2000}, {0, 0}, {600, 900}, false},
+        {"SW", {12, 24}, {1200, 2400}, {2000, 5000}, {700, 1000}, false},
+        {"DR", {20, 30}, {1000, 2000}, {2000, 5000}, {600, 900}, true},
+    };
+    // Code, then the tables the template's mapping gives it on the coast
+    // and in the interior (BA and PY run on the hemlock and interior
+    // Douglas-fir tables; SX on Sitka and white spruce's).
+    struct Mapping {
+        const char* code;
+        const char* coast;
+        const char* interior;
+    };
+    static constexpr Mapping kMappings[] = {
+        {"BA", "HWC", "HWC"}, {"CW", "CWC", "CWI"}, {"DR", "DR", "DR"}, {"FD", "FDC", "FDI"},
+        {"HW", "HWC", "HWI"}, {"PL", "PLI", "PLI"}, {"PY", "FDI", "FDI"}, {"SX", "SS", "SW"},
     };
     std::string key = TrimFixStr(std::string(code.substr(0, std::min<std::size_t>(2, code.size()))));
     for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    for (const Row& r : kRows)
-        if (key == r.code) return interior ? r.interior : r.coast;
+    for (const Mapping& m : kMappings) {
+        if (key != m.code) continue;
+        const std::string_view name = interior ? m.interior : m.coast;
+        for (const Tables& t : kTables) {
+            if (name != t.name) continue;
+            GrovaTables g;
+            g.volumeCode = t.name;
+            g.siteIndex = t.si;
+            g.planted = t.planted;
+            if (t.natural.high > 0) g.natural = t.natural;
+            g.thinTo = t.thinTo;
+            g.broadleaf = t.broadleaf;
+            return g;
+        }
+    }
     return std::nullopt;
+}
+
+std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior) {
+    const auto t = grovaTables(code, interior);
+    if (!t) return std::nullopt;
+    return t->siteIndex;
 }
 
 std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {

@@ -50,14 +50,35 @@ bool grovaZoneIsInterior(std::string_view fiz);
 // interior ones.
 std::string grovaZoneLetter(const ProjectInfoRec& project);
 
-// The site indices the yield tables of bgrova's template hold for the
-// leading species of a stand, by its code (as the line carries it: the
-// first two characters count) and zone; none for a code the table does not
-// know, which bgrova then judges alone. The ranges follow the template's
-// curve mappings and the sample species database (docs/planner.md).
-struct SiteIndexRange {
+// The yield tables bgrova runs a species on through the template's curve
+// mappings, by its code (as the line carries it: the first two characters
+// count) and zone; none for a code the tables do not hold. The ranges
+// follow the template's mappings and the sample species database
+// (docs/planner.md); the GrovaSweep tests run their ends, and one past
+// them, through the real bgrova.
+struct TableRange {
     int low = 0, high = 0;
+    bool holds(int v) const { return v >= low && v <= high; }
 };
+using SiteIndexRange = TableRange;
+struct GrovaTables {
+    const char* volumeCode = "";  // the species database's tables ("FDC")
+    TableRange siteIndex;         // the site indices
+    TableRange planted;           // planting densities, stems/ha
+    std::optional<TableRange> natural;  // natural densities; none without natural tables
+    TableRange thinTo;            // the densities after a pre-commercial thinning
+    bool broadleaf = false;       // bgrova mixes no broadleaf with conifers
+    // The initial densities of a regeneration method (1 natural, 2
+    // planted); none when the tables hold no such stand.
+    std::optional<TableRange> densities(int regeneration) const {
+        if (regeneration == 1) return natural;
+        if (regeneration == 2) return planted;
+        return std::nullopt;
+    }
+};
+std::optional<GrovaTables> grovaTables(std::string_view code, bool interior);
+// The site indices of grovaTables: those of the leading species, whose
+// site index the line carries.
 std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior);
 
 // Reads the standard output table into the curve: the title from the third

@@ -194,7 +194,7 @@ void PolygonForm::buildPanel(int k) {
     const int b = k - 1;  // age class k-1, site class b
     if (k == 2) {
         cmbRegen_ = list(f, "cmbRegen", kRightCtl, line("Regeneration Method", false), 1680);
-        connect(cmbRegen_, &QComboBox::activated, this, [this](int i) { react([&] { m_.regen.index = i; }); });
+        connect(cmbRegen_, &QComboBox::activated, this, [this](int i) { react([&] { m_.regenChosen(i); }); });
     }
     auto* ac = cmbAgeClass_.add(list(f, nullptr, kRightCtl, line("Age Class", false), 2640));
     connect(ac, &QComboBox::activated, this, [this, b](int i) { react([&] { m_.ageClassChosen(b, i); }); });

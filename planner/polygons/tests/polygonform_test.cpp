@@ -46,7 +46,7 @@ struct Form {
         m.ageClassChosen(0, 3);
         m.advancedClicked(true);
     }
-    // A complete managed polygon: FD 100, natural, 1000 stems, GOOD, class 2.
+    // A complete managed polygon: FD 100, planted, 1600 stems, GOOD, class 2.
     void managed() {
         m.include = true;
         ws().CurProject.FIZ = "C";  // a coastal zone: bgrova reads the coast's curves
@@ -54,10 +54,14 @@ struct Form {
         m.areaChanged("5");
         choose(6, "Douglas-fir");
         m.numberChanged(6, "100");
-        m.regen.index = 1;
-        m.density.text = "1000";
+        m.regenChosen(2);
+        m.density.text = "1600";
         m.siteClassChosen(1, 1);
         m.ageClassChosen(1, 2);
+    }
+    void interior() {
+        ws().CurProject.FIZ = "D";
+        ws().CurProject.Interior = 1;
     }
 };
 
@@ -230,12 +234,66 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
         {"complete managed", 3, [](F) {}, true, [](F f) { return markOf(f.m.density); }, ""},
         {"density 330", 3, [](F f) { f.m.density.text = "330"; }, false, [](F f) { return markOf(f.m.density); }, kMsgDensity},
-        {"density 331", 3, [](F f) { f.m.density.text = "331"; }, true, [](F f) { return markOf(f.m.density); }, ""},
+        // The yield tables of planted coastal Douglas-fir hold 1,200 to 2,500
+        // stems/ha, their thinnings 600 to 1,000.
+        {"density 331", 3, [](F f) { f.m.density.text = "331"; }, false, [](F f) { return markOf(f.m.density); },
+         "The initial density of planted Douglas-fir (FD) on the coast must lie between 1,200 and 2,500 stems/ha"
+         " (tick Advanced to change it)"},
+        {"density 1200", 3, [](F f) { f.m.density.text = "1200"; }, true, [](F f) { return markOf(f.m.density); }, ""},
+        {"density 2500", 3, [](F f) { f.m.density.text = "2500"; }, true, [](F f) { return markOf(f.m.density); }, ""},
+        {"density 2501 typed", 3, [](F f) { f.m.advancedClicked(true); f.m.density.text = "2501"; }, false,
+         [](F f) { return markOf(f.m.density); },
+         "The initial density of planted Douglas-fir (FD) on the coast must lie between 1,200 and 2,500 stems/ha"},
+        {"mixed density", 3,
+         [](F f) {
+             f.m.advancedClicked(true);
+             f.m.numberChanged(6, "60");
+             f.choose(7, "Western redcedar");
+             f.m.numberChanged(7, "40");
+             f.m.density.text = "2100";
+         },
+         false, [](F f) { return markOf(f.m.density); },
+         "The initial density of planted Douglas-fir (FD) and Western redcedar (CW) on the coast must lie between "
+         "1,200 and 2,000 stems/ha"},
+        {"natural on the coast", 3, [](F f) { f.m.regenChosen(1); }, false, [](F f) { return markOf(f.m.regen); },
+         "Natural regeneration is not available for Douglas-fir (FD) on the coast: its yield tables hold planted "
+         "stands only"},
+        {"natural in the interior", 3,
+         [](F f) { f.interior(); f.m.siteClassChosen(1, 2); f.m.regenChosen(1); }, true,
+         [](F f) { return markOf(f.m.density); }, ""},
+        {"natural pine and fir, too few stems", 3,
+         [](F f) {
+             f.interior();
+             f.m.siteClassChosen(1, 2);
+             f.m.regenChosen(1);
+             f.m.advancedClicked(true);
+             f.m.numberChanged(6, "60");
+             f.choose(7, "Lodgepole pine");
+             f.m.numberChanged(7, "40");
+             f.m.density.text = "3000";
+         },
+         false, [](F f) { return markOf(f.m.density); },
+         "The initial density of natural Douglas-fir (FD) and Lodgepole pine (PL) in the interior must lie between "
+         "4,000 and 5,000 stems/ha"},
+        {"no tables", 3, [](F f) { f.m.code[7].text = "AT"; f.m.codeLostFocus(7); f.m.numberChanged(6, "70"); f.m.numberChanged(7, "30"); },
+         false, [](F f) { return markOf(f.m.code[7]); }, "There are no managed-stand yield tables for AT"},
+        {"broadleaf among conifers", 3,
+         [](F f) { f.m.code[7].text = "DR"; f.m.codeLostFocus(7); f.m.numberChanged(6, "70"); f.m.numberChanged(7, "30"); },
+         false, [](F f) { return markOf(f.m.code[7]); }, "DR cannot be mixed with conifers in a managed stand"},
         {"regen blank", 3, [](F f) { f.m.regen.index = 0; }, false, [](F f) { return markOf(f.m.regen); }, kMsgRegen},
         {"thin to 330", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "330"; }, false,
          [](F f) { return markOf(f.m.thinTo); }, kMsgThinTo330},
-        {"thin to 1000", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1000"; }, false,
+        {"thin to 1600", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1600"; }, false,
          [](F f) { return markOf(f.m.thinTo); }, kMsgThinToInitial},
+        {"thin to 1000", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1000"; }, true,
+         [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to 1001", 3, [](F f) { f.m.advancedClicked(true); f.m.thinClicked(true); f.m.thinTo.text = "1001"; },
+         false, [](F f) { return markOf(f.m.thinTo); },
+         "The thin-to density of Douglas-fir (FD) on the coast must lie between 600 and 1,000 stems/ha"},
+        {"thin to 599", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "599"; }, false,
+         [](F f) { return markOf(f.m.thinTo); },
+         "The thin-to density of Douglas-fir (FD) on the coast must lie between 600 and 1,000 stems/ha"
+         " (tick Advanced to change it)"},
         {"thin to 800", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "800"; }, true,
          [](F f) { return markOf(f.m.thinTo); }, ""},
         {"thin to unchecked", 3, [](F f) { f.m.thinClicked(false); f.m.thinTo.text = "5"; }, true,
@@ -314,6 +372,53 @@ TEST(PolygonForm, ValidationMarks) {
     f.m.advancedClicked(true);
     f.m.done();
     EXPECT_EQ(f.m.density.colour, FieldColour::Entry);
+}
+
+// The densities are the program's while Advanced is unticked: they follow
+// the regeneration and the species to what the yield tables hold, so
+// Natural runs. The district's default wins when the tables hold it.
+TEST(PolygonForm, NaturalGetsADensityThatRuns) {
+    Form f;
+    f.ws().BlankPolyRec.InitialDensity = 1600;  // a planting district, thinning to 700
+    f.ws().BlankPolyRec.Thin = 1;
+    f.ws().BlankPolyRec.ThinToDensity = 700;
+    f.ws().CurPolyRec = f.ws().BlankPolyRec;
+    f.ws().CurPolyRec.ManagementType = 3;
+    f.m.load();
+    f.interior();
+    f.choose(6, "Douglas-fir");
+    f.m.numberChanged(6, "100");
+    struct Step { std::function<void()> act; const char* density; const char* thinTo; };
+    const Step steps[] = {
+        {[&] { f.m.regenChosen(2); }, "1600", "700"},   // planted interior fir: 1,000-2,000, thinned 600-900
+        {[&] { f.m.regenChosen(1); }, "2000", "700"},   // natural: 2,000-5,000
+        {[&] { f.m.regenChosen(2); }, "1600", "700"},   // the district's again
+        {[&] { f.choose(6, "Lodgepole pine"); }, "1600", "800"},  // pine thins to 800-1,200
+        {[&] { f.m.regenChosen(1); }, "4000", "800"},   // natural pine: 4,000-14,000
+        {[&] { f.choose(6, "Douglas-fir"); f.m.numberChanged(6, "60"); f.choose(7, "Lodgepole pine");
+               f.m.numberChanged(7, "40"); }, "4000", "800"},  // both: 4,000-5,000
+        {[&] { f.m.regenChosen(0); }, "4000", "800"},   // no method: nothing to keep to
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].act();
+        EXPECT_EQ(f.m.density.text, steps[i].density) << i;
+        EXPECT_EQ(f.m.thinTo.text, steps[i].thinTo) << i;
+    }
+    f.m.regenChosen(1);
+    f.m.siteClassChosen(1, 2);
+    f.m.ageClassChosen(1, 2);
+    f.m.areaChanged("3");
+    f.m.include = true;
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << f.m.invalidMessage();
+    // Ticked Advanced: the user's figures stand, and Done says what runs.
+    f.m.advancedClicked(true);
+    f.m.density.text = "2500";
+    f.m.regenChosen(2);
+    EXPECT_EQ(f.m.density.text, "2500");
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
+    EXPECT_EQ(f.m.invalidMessage(), std::string(kMsgFixErrors) +
+                                        "\n\nThe initial density of planted Douglas-fir (FD) and Lodgepole pine (PL) in "
+                                        "the interior must lie between 1,200 and 2,000 stems/ha");
 }
 
 TEST(PolygonForm, FormToRecord) {
