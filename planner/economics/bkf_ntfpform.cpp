@@ -269,7 +269,27 @@ void NtfpFormModel::type(Field f, const std::string& text) {
     setText(f, text);
 }
 
+namespace {
+
+// The bound of a field the user types into; none for the hidden cycle.
+const FieldBound* boundOf(NtfpFormModel::Field f) {
+    using F = NtfpFormModel;
+    switch (f) {
+    case F::Area: return &kProductAreaBound;
+    case F::Dol: return &kProductPriceBound;
+    case F::Unit: return &kProductUnitsBound;
+    case F::Cult: case F::Harv: case F::Tran: case F::Proc: case F::Othe: return &kProductCostBound;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 void NtfpFormModel::lostFocus(Field f) {
+    // A typed amount outside its bound stays as typed, for Done to mark:
+    // read back, it would turn into $0.00 unseen.
+    const FieldBound* bound = boundOf(f);
+    if (f <= Area && !fields_[f].locked && bound && !boundedNumber(fields_[f].text, *bound)) return;
     if (f < Area) levelStep(static_cast<NtpList>(f));
     else if (f == Area) setText(Area, formatNumber(cur().Area, "0.0"));
 }
@@ -305,16 +325,13 @@ bool NtfpFormModel::validate() {
     bool ok = true;
     for (auto& f : fields_) f.error.clear();
     if (products_.pos <= 0) return true;  // no product: nothing is typed
-    auto check = [&](Field f, const FieldBound& bound) {
+    for (Field f : {Area, Dol, Unit, Cult, Harv, Tran, Proc, Othe}) {
         FieldState& st = fields_[f];
-        if (st.locked || !st.visible || boundedNumber(st.text, bound)) return;
+        const FieldBound& bound = *boundOf(f);
+        if (st.locked || !st.visible || boundedNumber(st.text, bound)) continue;
         st.error = boundMessage(bound);
         ok = false;
-    };
-    check(Area, kProductAreaBound);
-    check(Dol, kProductPriceBound);
-    check(Unit, kProductUnitsBound);
-    for (Field f : {Cult, Harv, Tran, Proc, Othe}) check(f, kProductCostBound);
+    }
     return ok;
 }
 

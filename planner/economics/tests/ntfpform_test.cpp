@@ -182,9 +182,14 @@ TEST(NtfpForm, TypedFiguresBeyondAWoodlotAreRefused) {
         m.load();
         m.chooseProduct(1);
         if (c.level) t.level(m, c.list, c.level);
-        m.type(c.field, c.text);
+        t.typeIn(m, c.field, c.text);  // typed, and the field left
         EXPECT_EQ(m.validate(), *c.error == '\0') << c.text;
         EXPECT_EQ(m.field(c.field).error, c.error) << c.text;
+        // Left as typed, so that the figure Done refuses is the one the
+        // user sees (read back, 1e30 turned into $0.00).
+        if (*c.error) {
+            EXPECT_EQ(m.field(c.field).text, c.text);
+        }
     }
     // A catalogue level is not typed: not checked. Without a product
     // nothing is.
