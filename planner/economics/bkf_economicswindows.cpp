@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "akui.h"
+#include "bkf_bounds.h"
 #include "bkf_helpers.h"
 #include "bkf_ntfpwindows.h"
 #include "bkf_refdata.h"
@@ -364,9 +366,11 @@ void HarvestForm::sync() {
         const QString t = q(model_.text(HF::Field(f)));
         if (e->text() != t) e->setText(t);
         const bool locked = model_.locked(HF::Field(f));
+        const std::string& error = model_.error(HF::Field(f));
         e->setReadOnly(locked);
         e->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
-        forms::setBackColour(e, locked ? formColour() : entryColour());
+        forms::setBackColour(e, !error.empty() ? errorColour() : locked ? formColour() : entryColour());
+        e->setToolTip(q(error));
     }
     for (int g = 0; g < 6; ++g) {
         const int k = model_.option(HF::Group(g));
@@ -377,6 +381,12 @@ void HarvestForm::sync() {
 }
 
 void HarvestForm::finish() {
+    const bool valid = model_.validate();
+    sync();
+    if (!valid) {
+        appkit::MessageBox(this, kMsgFixErrors, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+        return;
+    }
     ws_.CurHarvCost = model_.rec();
     const auto i = static_cast<std::size_t>(ws_.CurPolyIndex);
     if (i < ws_.PolyHarvCost.size()) ws_.PolyHarvCost[i] = model_.rec();

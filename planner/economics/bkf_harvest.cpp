@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 #include "bkf_valuation.h"
@@ -203,6 +204,25 @@ void HarvestCostModel::changed(Field f) {
     }
     showDerived();
     CalcHarvestTotals();
+}
+
+bool HarvestCostModel::validate() {
+    bool ok = true;
+    for (int i = 0; i < kFields; ++i) {
+        const Field f = Field(i);
+        error_[f].clear();
+        const FieldBound* bound = nullptr;
+        if (f <= DolM5) bound = &kCostPerM3Bound;
+        else if (f == Dist) bound = &kHaulDistanceBound;
+        else if (f == Basic || f == Other1) bound = &kCostPerHaBound;
+        else if (f == Other0) bound = &kCostAmountBound;
+        if (!bound || locked_[f]) continue;
+        if (!boundedNumber(text_[f], *bound)) {
+            error_[f] = boundMessage(*bound);
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 void HarvestCostModel::CalcHarvestTotals() {

@@ -45,6 +45,14 @@ public:
     const HarvCostRec& rec() const { return rec_; }
     const std::string& text(Field f) const { return text_[f]; }
     bool locked(Field f) const { return locked_[f]; }
+    // Done's check of the fields the user can type into (the unlocked
+    // ones): each must hold a number within its bound (bkf_bounds.h; an
+    // empty field is 0), so no cost, distance or amount is negative or
+    // beyond what a woodlot holds. A field in error keeps the reason
+    // (error()), shown in ErrorColour with it as its tooltip; true when
+    // none is.
+    bool validate();
+    const std::string& error(Field f) const { return error_[f]; }
     int option(Group g) const;
     double V() const { return v_; }
 
@@ -63,6 +71,7 @@ private:
     double v_, area_;
     std::array<std::string, kFields> text_{};
     std::array<bool, kFields> locked_{};
+    std::array<std::string, kFields> error_{};
     bool inTotals_ = false;
 };
 

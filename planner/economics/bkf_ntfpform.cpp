@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 
@@ -268,7 +269,27 @@ void NtfpFormModel::type(Field f, const std::string& text) {
     setText(f, text);
 }
 
+namespace {
+
+// The bound of a field the user types into; none for the hidden cycle.
+const FieldBound* boundOf(NtfpFormModel::Field f) {
+    using F = NtfpFormModel;
+    switch (f) {
+    case F::Area: return &kProductAreaBound;
+    case F::Dol: return &kProductPriceBound;
+    case F::Unit: return &kProductUnitsBound;
+    case F::Cult: case F::Harv: case F::Tran: case F::Proc: case F::Othe: return &kProductCostBound;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 void NtfpFormModel::lostFocus(Field f) {
+    // A typed amount outside its bound stays as typed, for Done to mark:
+    // read back, it would turn into $0.00 unseen.
+    const FieldBound* bound = boundOf(f);
+    if (f <= Area && !fields_[f].locked && bound && !boundedNumber(fields_[f].text, *bound)) return;
     if (f < Area) levelStep(static_cast<NtpList>(f));
     else if (f == Area) setText(Area, formatNumber(cur().Area, "0.0"));
 }
@@ -298,6 +319,20 @@ void NtfpFormModel::StoreSlot() {
     // The description is a typed entry as well: locked with the amounts,
     // so that the next slot does not take this slot's text.
     fields_[OtherDesc].locked = true;
+}
+
+bool NtfpFormModel::validate() {
+    bool ok = true;
+    for (auto& f : fields_) f.error.clear();
+    if (products_.pos <= 0) return true;  // no product: nothing is typed
+    for (Field f : {Area, Dol, Unit, Cult, Harv, Tran, Proc, Othe}) {
+        FieldState& st = fields_[f];
+        const FieldBound& bound = *boundOf(f);
+        if (st.locked || !st.visible || boundedNumber(st.text, bound)) continue;
+        st.error = boundMessage(bound);
+        ok = false;
+    }
+    return ok;
 }
 
 void NtfpFormModel::done() {

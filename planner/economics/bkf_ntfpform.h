@@ -44,6 +44,7 @@ public:
         bool locked = true;
         bool visible = true;
         bool entry = false;  // drawn in EntryColour (else FormColour)
+        std::string error;   // why the field is in error (ErrorColour, the tooltip); "" when it is not
     };
     struct ListState {
         std::vector<std::pair<std::string, int>> items;  // text, item data
@@ -75,6 +76,13 @@ public:
     void StoreSlot();
     // Done: StoreSlot, then the three slots into PolyNTP of CurPolyIndex.
     void done();
+    // The check of Done and of a switch to another slot: the shown slot's
+    // area and the amounts the user types (the unlocked fields) must hold a
+    // number within their bounds (bkf_bounds.h; an empty field is 0), so no
+    // area, price, yield or cost is negative or beyond what a woodlot
+    // holds. A field in error keeps the reason in its error; true when none
+    // is. The caller then neither stores nor switches.
+    bool validate();
 
     // The catalogue entry of the selected product (item data), 0 without
     // a selection, -1 for "{no product selected}".

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 
+#include "bkf_bounds.h"
 #include "bkf_helpers.h"
 #include "bkf_refdata.h"
 
@@ -104,6 +105,13 @@ void NtfpForm::buildInstructionsAndTabs() {
     forms::placeTw(tsNTP_, 120, 1170, 9720, 375);
     connect(tsNTP_, &QTabBar::currentChanged, this, [this](int i) {
         if (syncing_) return;
+        // The shown slot's entries are checked before another is shown:
+        // in error, the tab stays where it was.
+        if (!model_.validate()) {
+            sync();
+            ui_.message(kMsgFixErrors, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+            return;
+        }
         model_.switchSlot(i);
         sync();
     });
@@ -270,7 +278,10 @@ void NtfpForm::sync() {
             if (f <= NF::OtherDesc) {
                 e->setReadOnly(st.locked);
                 e->setFocusPolicy(st.locked ? Qt::NoFocus : Qt::StrongFocus);
-                forms::setBackColour(e, st.entry && !st.locked ? entryColour() : formColour());
+                forms::setBackColour(e, !st.error.empty()             ? errorColour()
+                                        : st.entry && !st.locked ? entryColour()
+                                                                 : formColour());
+                e->setToolTip(q(st.error));
             }
         } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
             if (t->toPlainText() != lines(st.text)) t->setPlainText(lines(st.text));
@@ -305,6 +316,12 @@ void NtfpForm::sync() {
 }
 
 void NtfpForm::finish() {
+    const bool valid = model_.validate();
+    sync();
+    if (!valid) {
+        ui_.message(kMsgFixErrors, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
     model_.done();
     accept();
 }

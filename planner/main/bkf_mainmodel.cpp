@@ -357,6 +357,10 @@ bool PlannerMain::LoadFile(const std::string& path, const std::string& title) {
     if (out.oldFile) box(kOldFileText, kOldFileTitle, MsgIcon::Information);
     // The project brings its own species table: rows follow its length.
     if (ws.SpeciesCount != grid.layoutS()) grid.LayoutGrid();
+    // The rows the previous project used are laid out again, so that only
+    // this project's species and products show (in the grid and on paper).
+    grid.ResetGridTotals();
+    grid.LayoutNTPRows();
     ShowProjectInfo();
     ui_.clearSmallMap();
     DrawSmallMap();
@@ -583,9 +587,13 @@ void PlannerMain::HarvestYearCmd() {
     const std::string answer =
         ui_.inputBox("How many years till harvest?", "Years Till Harvest", std::to_string(ws.HarvestYears));
     if (answer.empty()) return;
-    const int n = SafeInt(answer);
+    // A text that is no number is refused like a number out of range (it
+    // read as 0 years and revalued every polygon).
+    double typed = 0.0;
+    const bool isNumber = parseNumber(answer, typed);
+    const double n = isNumber ? roundHalfEven(typed) : -1.0;
     const int most = maxHarvestYears(ws);
-    if (n < 0 || n > most) {
+    if (!(n >= 0 && n <= most)) {
         box("The years till harvest must lie between 0 and " + std::to_string(most) + ".");
         return;
     }

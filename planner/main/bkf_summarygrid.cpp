@@ -237,7 +237,7 @@ void SummaryGrid::FillPolygonColumn(int i) {
         grid_.setText(5, c, num(v.VolumeNow, "#,##0"));
         grid_.setText(6, c, num(v.VolumePerHaNow, "0"));
         grid_.setText(7, c, cash(v.PriceNow, "$0.00"));
-        grid_.setText(10, c, num(ws_.PolyCurve[pi].CulmAge, "0"));
+        grid_.setText(10, c, num(culminationAge(poly, ws_.PolyCurve[pi]), "0"));
         grid_.setText(11, c, num(v.CulmMAI, "0.00"));
         grid_.setText(12, c, cash(v.CulmValuePerYear, "$#,##0"));
         grid_.setText(13, c, num(v.CulmVolumePerYear, "#,##0"));

@@ -127,24 +127,63 @@ std::string grovaZoneLetter(const ProjectInfoRec& project) {
     return interior ? "I" : "C";
 }
 
-std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior) {
-    // Code, then the coast's and the interior's range of the volume tables
-    // the template's mapping gives the code (BA and PY run on the hemlock
-    // and interior Douglas-fir tables; SX on Sitka and white spruce's).
-    struct Row {
-        const char* code;
-        SiteIndexRange coast, interior;
+std::optional<GrovaTables> grovaTables(std::string_view code, bool interior) {
+    // The species database's tables: site indices, planted and natural
+    // (0, 0: none) initial densities, the densities after a pre-commercial
+    // thinning, broadleaf.
+    struct Tables {
+        const char* name;
+        TableRange si, planted, natural, thinTo;
+        bool broadleaf;
     };
-    static constexpr Row kRows[] = {
-        {"BA", {10, 39}, {10, 39}}, {"CW", {15, 30}, {10, 24}}, {"DR", {20, 30}, {20, 30}},
-        {"FD", {15, 40}, {12, 24}}, {"HW", {10, 39}, {10, 40}}, {"PL", {10, 25}, {10, 25}},
-        {"PY", {12, 24}, {12, 24}}, {"SX", {10, 35}, {12, 24}},
+    static constexpr Tables kTables[] = {
+        {"FDC", {15, 40}, {1200, 2500}, {0, 0}, {600, 1000}, false},
+        {"FDI", {12, 24}, {1000, 2000}, {2000, 5000}, {600, 900}, false},
+        {"HWC", {10, 39}, {1200, 2400}, {0, 0}, {700, 1000}, false},
+        {"HWI", {10, 40}, {1200, 2400}, {0, 0}, {700, 1000}, false},
+        {"CWC", {15, 30}, {1000, 2000}, {0, 0}, {600, 900}, false},
+        {"CWI", {10, 24}, {1000, 2000}, {0, 0}, {600, 900}, false},
+        {"PLI", {10, 25}, {1200, 2500}, {4000, 14000}, {800, 1200}, false},
+        {"SS", {10, 35}, {1000, 2000}, {0, 0}, {600, 900}, false},
+        {"SW", {12, 24}, {1200, 2400}, {2000, 5000}, {700, 1000}, false},
+        {"DR", {20, 30}, {1000, 2000}, {2000, 5000}, {600, 900}, true},
+    };
+    // Code, then the tables the template's mapping gives it on the coast
+    // and in the interior (BA and PY run on the hemlock and interior
+    // Douglas-fir tables; SX on Sitka and white spruce's).
+    struct Mapping {
+        const char* code;
+        const char* coast;
+        const char* interior;
+    };
+    static constexpr Mapping kMappings[] = {
+        {"BA", "HWC", "HWC"}, {"CW", "CWC", "CWI"}, {"DR", "DR", "DR"}, {"FD", "FDC", "FDI"},
+        {"HW", "HWC", "HWI"}, {"PL", "PLI", "PLI"}, {"PY", "FDI", "FDI"}, {"SX", "SS", "SW"},
     };
     std::string key = TrimFixStr(std::string(code.substr(0, std::min<std::size_t>(2, code.size()))));
     for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    for (const Row& r : kRows)
-        if (key == r.code) return interior ? r.interior : r.coast;
+    for (const Mapping& m : kMappings) {
+        if (key != m.code) continue;
+        const std::string_view name = interior ? m.interior : m.coast;
+        for (const Tables& t : kTables) {
+            if (name != t.name) continue;
+            GrovaTables g;
+            g.volumeCode = t.name;
+            g.siteIndex = t.si;
+            g.planted = t.planted;
+            if (t.natural.high > 0) g.natural = t.natural;
+            g.thinTo = t.thinTo;
+            g.broadleaf = t.broadleaf;
+            return g;
+        }
+    }
     return std::nullopt;
+}
+
+std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior) {
+    const auto t = grovaTables(code, interior);
+    if (!t) return std::nullopt;
+    return t->siteIndex;
 }
 
 std::string buildGrovaLine(const PolygonRec& p, const ProjectInfoRec& project, int index) {
@@ -241,18 +280,82 @@ void setCulmination(YieldCurveRec& c) {
     c.CulmAge = static_cast<int16_t>(bestAge);
 }
 
-bool errorReportIsSuccess(std::string_view report) {
-    if (report.empty()) return true;
-    // A line of its own, not a part of a path or message that happens to
-    // hold the words.
-    for (const std::string& line : splitLines(report)) {
-        std::string l;
-        for (char ch : line) l += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        const auto b = l.find_first_not_of(" \t*");
-        const auto e = l.find_last_not_of(" \t*");
-        if (b != std::string::npos && l.compare(b, e - b + 1, "no errors") == 0) return true;
-    }
+namespace {
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// "No errors" alone on its line, blanks and asterisks aside, in any case.
+bool isNoErrorsLine(std::string_view line) {
+    const auto b = line.find_first_not_of(" \t*");
+    const auto e = line.find_last_not_of(" \t*");
+    if (b == std::string_view::npos) return false;
+    std::string l(line.substr(b, e - b + 1));
+    for (char& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return l == "no errors";
+}
+
+// A banner line: the batch file and the run's files, with their paths.
+bool isBannerLine(std::string_view line) {
+    const auto b = line.find_first_not_of(' ');
+    if (b == std::string_view::npos) return false;
+    const std::string_view l = line.substr(b);
+    for (std::string_view p : {"Running batch: ", "Input file: ", "Output file: ", "Format file: ", "Error file: "})
+        if (startsWith(l, p)) return true;
     return false;
 }
+
+// The text of a stand's message without its prefix "Line %6lu - Table
+// Number %-12.12s - "; the line itself when it has none.
+std::string_view messageText(std::string_view line) {
+    constexpr std::string_view kTable = " - Table Number ";
+    if (!startsWith(line, "Line ")) return line;
+    const auto t = line.find(kTable);
+    if (t == std::string_view::npos) return line;
+    const std::size_t number = t + kTable.size();
+    // The table number takes twelve characters; a shorter one is read up
+    // to its " - ".
+    if (line.size() >= number + 15 && line.substr(number + 12, 3) == " - ") return line.substr(number + 15);
+    const auto dash = line.find(" - ", number);
+    return dash == std::string_view::npos ? line : line.substr(dash + 3);
+}
+
+} // namespace
+
+ReportVerdict judgeErrorReport(std::string_view report) {
+    bool noErrors = false;
+    int warnings = 0, errors = 0;
+    enum class Last { None, Warning, Error } last = Last::None;
+    for (const std::string& line : splitLines(report)) {
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (isNoErrorsLine(line)) {
+            noErrors = true;
+            last = Last::None;
+            continue;
+        }
+        if (isBannerLine(line)) {
+            last = Last::None;
+            continue;
+        }
+        const std::string_view text = messageText(line);
+        if (startsWith(text, "Warning")) {
+            ++warnings;
+            last = Last::Warning;
+        } else if (startsWith(text, "Error")) {
+            ++errors;
+            last = Last::Error;
+        } else if (line[0] == ' ' && last != Last::None) {
+            // An indented line goes on from the message before it.
+        } else {
+            ++errors;
+            last = Last::Error;
+        }
+    }
+    if (noErrors) return warnings + errors == 0 ? ReportVerdict::Clean : ReportVerdict::Warnings;
+    if (errors > 0) return ReportVerdict::Errors;
+    if (warnings > 0) return ReportVerdict::Warnings;
+    return report.empty() ? ReportVerdict::Clean : ReportVerdict::Errors;
+}
+
+bool errorReportIsSuccess(std::string_view report) { return judgeErrorReport(report) != ReportVerdict::Errors; }
 
 } // namespace bkf

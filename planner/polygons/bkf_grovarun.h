@@ -51,14 +51,35 @@ bool grovaZoneIsInterior(std::string_view fiz);
 // interior ones.
 std::string grovaZoneLetter(const ProjectInfoRec& project);
 
-// The site indices the yield tables of bgrova's template hold for the
-// leading species of a stand, by its code (as the line carries it: the
-// first two characters count) and zone; none for a code the table does not
-// know, which bgrova then judges alone. The ranges follow the template's
-// curve mappings and the sample species database (docs/planner.md).
-struct SiteIndexRange {
+// The yield tables bgrova runs a species on through the template's curve
+// mappings, by its code (as the line carries it: the first two characters
+// count) and zone; none for a code the tables do not hold. The ranges
+// follow the template's mappings and the sample species database
+// (docs/planner.md); the GrovaSweep tests run their ends, and one past
+// them, through the real bgrova.
+struct TableRange {
     int low = 0, high = 0;
+    bool holds(int v) const { return v >= low && v <= high; }
 };
+using SiteIndexRange = TableRange;
+struct GrovaTables {
+    const char* volumeCode = "";  // the species database's tables ("FDC")
+    TableRange siteIndex;         // the site indices
+    TableRange planted;           // planting densities, stems/ha
+    std::optional<TableRange> natural;  // natural densities; none without natural tables
+    TableRange thinTo;            // the densities after a pre-commercial thinning
+    bool broadleaf = false;       // bgrova mixes no broadleaf with conifers
+    // The initial densities of a regeneration method (1 natural, 2
+    // planted); none when the tables hold no such stand.
+    std::optional<TableRange> densities(int regeneration) const {
+        if (regeneration == 1) return natural;
+        if (regeneration == 2) return planted;
+        return std::nullopt;
+    }
+};
+std::optional<GrovaTables> grovaTables(std::string_view code, bool interior);
+// The site indices of grovaTables: those of the leading species, whose
+// site index the line carries.
 std::optional<SiteIndexRange> grovaSiteIndexRange(std::string_view code, bool interior);
 
 // Reads the standard output table into the curve: the title from the third
@@ -75,11 +96,24 @@ int importGrovaTable(std::string_view text, YieldCurveRec& curve, const PolygonR
 // precision, the first greatest increment winning: CulmMAI and CulmAge.
 void setCulmination(YieldCurveRec& curve);
 
-// An error file counts as success when it is empty or one of its lines,
-// blanks and asterisks trimmed, reads "No errors" (in any case). The whole
-// file is looked at; the error form shows at most kErrorReportLimit
-// characters of it.
+// What bgrova's error file says of a run, the whole file looked at (the
+// error form shows at most kErrorReportLimit characters of it):
+// - Clean: empty, or a line of its own reading "No errors" (blanks and
+//   asterisks aside, any case) and no message;
+// - Warnings: the stand ran and its table stands, but bgrova said something:
+//   every message is a warning ("Warning: ...", with or without the line
+//   prefix "Line n - Table Number t - ", and the indented lines that go on
+//   from it, such as a converted site index's "It has been changed to
+//   30.0"), or "No errors" stands with messages beside it;
+// - Errors: any other message ("Error: ..." or a line bgrova's report does
+//   not hold), or a report with neither messages nor "No errors" (a run
+//   that stopped): the run failed.
+// The banner (the batch file, the input, output, format and error files)
+// is no message, whatever its paths hold.
+enum class ReportVerdict { Clean, Warnings, Errors };
+ReportVerdict judgeErrorReport(std::string_view report);
 constexpr std::size_t kErrorReportLimit = 32000;
+// The run went: judgeErrorReport says Clean or Warnings.
 bool errorReportIsSuccess(std::string_view report);
 
 // The leading number of a text, blanks ignored, 0 when there is none or

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_grovarun.h"
 #include "bkf_helpers.h"
@@ -181,6 +182,7 @@ void PolygonFormModel::speciesChosen(int row, int index) {
     code[r].text = s > 0 ? TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Code) : "";
     if (row == 0) siteIndexRefresh(0);
     if (row == 6) siteIndexRefresh(1);
+    if (group(row) == 1) keepDensitiesInTables();
     info[r].enabled = species[r].index > 0;
     info[r].tip = info[r].enabled
                       ? "Lookup " + ws_.SpeciesTable[static_cast<std::size_t>(s)].Name + " in the " + kSpeciesBook
@@ -299,6 +301,77 @@ void PolygonFormModel::numberChanged(int row, const std::string& text) {
     LabelCtl& t = total[row < 6 ? 0 : 1];
     t.text = formatNumber(sum, "0");
     t.colour = sum == 100 ? FieldColour::Form : FieldColour::Error;
+    if (group(row) == 1) keepDensitiesInTables();
+}
+
+void PolygonFormModel::regenChosen(int index) {
+    regen.index = clampIndex(index, regen);
+    keepDensitiesInTables();
+}
+
+bool PolygonFormModel::interiorRun() const { return grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject)); }
+
+std::vector<PolygonFormModel::StandRow> PolygonFormModel::managedStand() const {
+    std::vector<StandRow> stand;
+    const bool interior = interiorRun();
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::size_t r = 6 + i;
+        // As the input line carries the stand: the rows with a percent.
+        const std::string cd = code2(code[r].text);
+        if (ws_.CurPolyRec.GROVAPercent[i] == 0 || cd.empty()) continue;
+        const ListCtl& l = species[r];
+        const std::string name =
+            l.index > 0 && l.index < static_cast<int>(l.items.size()) ? l.items[static_cast<std::size_t>(l.index)] : "";
+        stand.push_back({r, upper(cd), name, grovaTables(cd, interior)});
+    }
+    return stand;
+}
+
+namespace {
+
+TableRange intersect(TableRange a, TableRange b) { return {std::max(a.low, b.low), std::min(a.high, b.high)}; }
+
+} // namespace
+
+std::optional<TableRange> PolygonFormModel::standDensities(const std::vector<StandRow>& stand, int regeneration) const {
+    std::optional<TableRange> all;
+    for (const StandRow& s : stand) {
+        if (!s.tables) return std::nullopt;
+        const auto r = s.tables->densities(regeneration);
+        if (!r) return std::nullopt;
+        all = all ? intersect(*all, *r) : *r;
+    }
+    if (!all || all->low > all->high) return std::nullopt;
+    return all;
+}
+
+std::optional<TableRange> PolygonFormModel::standThinTo(const std::vector<StandRow>& stand) const {
+    std::optional<TableRange> all;
+    for (const StandRow& s : stand) {
+        if (!s.tables) return std::nullopt;
+        all = all ? intersect(*all, s.tables->thinTo) : s.tables->thinTo;
+    }
+    if (!all || all->low > all->high) return std::nullopt;
+    return all;
+}
+
+void PolygonFormModel::keepDensitiesInTables() {
+    if (advanced) return;  // the user's own figures
+    const std::vector<StandRow> stand = managedStand();
+    if (stand.empty()) return;
+    auto kept = [](int preferred, int shown, TableRange r) {
+        return r.holds(preferred) ? preferred : r.holds(shown) ? shown : std::clamp(shown, r.low, r.high);
+    };
+    int d = SafeInt(density.text);
+    if (const auto r = standDensities(stand, regen.index)) {
+        d = kept(ws_.BlankPolyRec.InitialDensity, d, *r);
+        density.text = numText(d);
+    }
+    if (!thin) return;
+    if (auto t = standThinTo(stand)) {
+        t->high = std::min(t->high, d - 1);  // below the initial density
+        if (t->low <= t->high) thinTo.text = numText(kept(ws_.BlankPolyRec.ThinToDensity, SafeInt(thinTo.text), *t));
+    }
 }
 
 void PolygonFormModel::areaChanged(const std::string& text) {
@@ -384,11 +457,111 @@ void PolygonFormModel::formToRecord() {
     p.ManagementType = static_cast<int16_t>(include ? t : -t);
 }
 
+namespace {
+
+std::string speciesLabel(const std::string& name, const std::string& code) {
+    return name.empty() || name == code ? code : name + " (" + code + ")";
+}
+
+// "A (X)", "A (X) and B (Y)", "A (X), B (Y) and C (Z)".
+template <class Rows>
+std::string speciesWords(const Rows& rows) {
+    std::string words;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) words += i + 1 == rows.size() ? " and " : ", ";
+        words += speciesLabel(rows[i]->name, rows[i]->code);
+    }
+    return words;
+}
+
+std::string stems(TableRange r) {
+    return " must lie between " + formatNumber(r.low, "#,##0") + " and " + formatNumber(r.high, "#,##0") + " stems/ha";
+}
+
+} // namespace
+
 std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low,
                                   int high) {
-    const std::string species = name.empty() || name == code ? code : name + " (" + code + ")";
+    const std::string species = speciesLabel(name, code);
     return "The site index of " + species + (interior ? " in the interior" : " on the coast") + " must lie between " +
            std::to_string(low) + " and " + std::to_string(high);
+}
+
+void PolygonFormModel::validateAgainstTables(bool& ok) {
+    const PolygonRec& p = ws_.CurPolyRec;
+    const std::vector<StandRow> stand = managedStand();
+    if (stand.empty()) return;
+    std::vector<const StandRow*> all;
+    for (const StandRow& s : stand) all.push_back(&s);
+    const std::string where = interiorRun() ? " in the interior" : " on the coast";
+    auto refuse = [&](auto& ctl, const std::string& text) {
+        ctl.colour = FieldColour::Error;
+        ctl.tip = text;
+        ok = false;
+    };
+    auto reason = [&](const std::string& text) {
+        if (std::find(runReasons_.begin(), runReasons_.end(), text) == runReasons_.end()) runReasons_.push_back(text);
+    };
+    // The species: each needs tables; bgrova mixes no broadleaf with conifers.
+    bool tables = true;
+    for (const StandRow& s : stand) {
+        if (s.tables) continue;
+        const std::string text = "There are no managed-stand yield tables for " + speciesLabel(s.name, s.code);
+        refuse(code[s.row], text);
+        refuse(species[s.row], text);
+        reason(text);
+        tables = false;
+    }
+    if (!tables) return;
+    const bool conifers = std::any_of(stand.begin(), stand.end(), [](const StandRow& s) { return !s.tables->broadleaf; });
+    bool mixed = false;
+    for (const StandRow& s : stand) {
+        if (!s.tables->broadleaf || !conifers) continue;
+        const std::string text = speciesLabel(s.name, s.code) + " cannot be mixed with conifers in a managed stand";
+        refuse(code[s.row], text);
+        refuse(species[s.row], text);
+        reason(text);
+        mixed = true;
+    }
+    if (mixed || (p.Regeneration != 1 && p.Regeneration != 2)) return;
+    // The regeneration method.
+    std::vector<const StandRow*> lacking;
+    for (const StandRow& s : stand)
+        if (!s.tables->densities(p.Regeneration)) lacking.push_back(&s);
+    const bool natural = p.Regeneration == 1;
+    if (!lacking.empty()) {
+        const std::string text = std::string(natural ? "Natural" : "Planted") + " regeneration is not available for " +
+                                 speciesWords(lacking) + where + ": " +
+                                 (lacking.size() == 1 ? "its yield tables hold " : "their yield tables hold ") +
+                                 (natural ? "planted" : "natural") + " stands only";
+        refuse(regen, text);
+        reason(text);
+        return;
+    }
+    // The densities, which the tables of every species must hold.
+    const std::string kind = natural ? "natural " : "planted ";
+    if (density.colour != FieldColour::Error) {
+        const auto r = standDensities(stand, p.Regeneration);
+        std::string text;
+        if (!r) text = "The yield tables of " + kind + speciesWords(all) + where + " hold no initial density in common";
+        else if (!r->holds(p.InitialDensity)) text = "The initial density of " + kind + speciesWords(all) + where + stems(*r);
+        if (!text.empty()) {
+            if (density.readOnly) text += kMsgTickAdvanced;
+            refuse(density, text);
+            reason(text);
+        }
+    }
+    if (p.Thin == 1 && thinTo.colour != FieldColour::Error) {
+        const auto r = standThinTo(stand);
+        std::string text;
+        if (!r) text = "The yield tables of " + speciesWords(all) + where + " hold no thin-to density in common";
+        else if (!r->holds(p.ThinToDensity)) text = "The thin-to density of " + speciesWords(all) + where + stems(*r);
+        if (!text.empty()) {
+            if (thinTo.readOnly) text += kMsgTickAdvanced;
+            refuse(thinTo, text);
+            reason(text);
+        }
+    }
 }
 
 std::string PolygonFormModel::invalidMessage() const {
@@ -410,6 +583,8 @@ bool PolygonFormModel::validate() {
     runReasons_.clear();
     if (t == 1) return true;
     markOk(area);
+    markOk(harvPerc);
+    if (!harvestPercentOf(harvPerc.text)) mark(harvPerc, kMsgHarvestPercent);
     if (t == 2 || t == 3) {
         const int first = t == 2 ? 0 : 6, count = t == 2 ? 6 : 5;
         int sum = 0;
@@ -488,8 +663,15 @@ bool PolygonFormModel::validate() {
                 runReasons_.push_back(kMsgFirstLeads);
             }
         }
+        if (t == 3) validateAgainstTables(ok);
         if (ageCls == 0) mark(ageClass[b], nullptr);
         else markOk(ageClass[b]);
+    }
+    if (t >= 2 && t <= 4) {
+        // The panel's age, however it came (a class or typed).
+        TextCtl& ageBox = age[static_cast<std::size_t>(t - 2)];
+        markOk(ageBox);
+        if (!boundedNumber(ageBox.text, kAgeBound)) mark(ageBox, boundMessage(kAgeBound).c_str());
     }
     if (t == 4) {
         for (std::size_t i = 0; i < 6; ++i) {
@@ -499,13 +681,29 @@ bool PolygonFormModel::validate() {
             markOk(number[r]);
             const double v = c.Volume[i];
             if (v < 0) mark(number[r], kMsgNegativeVolume);
+            else if (!boundedNumber(number[r].text, kCruisedVolumeBound))
+                mark(number[r], boundMessage(kCruisedVolumeBound).c_str());
             if (v > 0 && c.Species[i].trimmed().empty()) {
                 mark(code[r], kMsgNoCode);
                 mark(species[r], kMsgNoCode);
             }
         }
     }
+    if (t == 4) {
+        // A typed increment (an estimate shows in brackets).
+        markOk(mai);
+        double typed = 0.0;
+        if (parseNumber(mai.text, typed) && !boundedNumber(mai.text, kMaiBound))
+            mark(mai, boundMessage(kMaiBound).c_str());
+    }
     if (t >= 2 && t <= 4 && !(p.Area > 0)) mark(area, nullptr);
+    else if (t >= 2 && t <= 4 && p.AreaHa > kAreaBound.high) {
+        // In the unit the area is typed in.
+        const bool acres = p.AreaUnit == 1.0f;
+        const FieldBound b{0, acres ? std::floor(kAreaBound.high / kHaPerAcre) : kAreaBound.high, kAreaBound.what,
+                           acres ? "acres" : kAreaBound.unit};
+        mark(area, boundMessage(b).c_str());
+    }
     return ok;
 }
 
@@ -561,6 +759,12 @@ void buildCruisedCurve(const PolygonRec& poly, const CruiseRec& cruise, YieldCur
     }
 }
 
+std::optional<int16_t> harvestPercentOf(const std::string& text) {
+    const auto v = boundedNumber(text, kHarvestPercentBound);
+    if (!v) return std::nullopt;
+    return static_cast<int16_t>(roundHalfEven(*v));
+}
+
 HarvMethModel HarvMethModel::load(int16_t stored) {
     HarvMethModel m;
     m.partial = stored != 100;
@@ -568,9 +772,9 @@ HarvMethModel HarvMethModel::load(int16_t stored) {
     return m;
 }
 
-int16_t HarvMethModel::result() const {
+std::optional<int16_t> HarvMethModel::result() const {
     if (!partial) return 100;
-    return static_cast<int16_t>(std::clamp<int>(SafeInt(percentText), 0, 100));
+    return harvestPercentOf(percentText);
 }
 
 } // namespace bkf

@@ -17,9 +17,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bkf_bounds.h"
+#include "bkf_grovarun.h"
 #include "bkf_workspace.h"
 
 namespace bkf {
@@ -90,7 +93,29 @@ constexpr const char* kMsgFirstLeads = "The first species must have the largest 
 // 40" (the code alone when there is no name).
 std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low,
                                   int high);
-constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
+// The managed stand checked against the yield tables bgrova runs it on
+// (grovaTables), each reason in plain words naming its species, zone and
+// range:
+// - a species without tables: "There are no managed-stand yield tables for
+//   Yellow-cedar (YC)";
+// - a broadleaf among conifers: "Red alder (DR) cannot be mixed with
+//   conifers in a managed stand";
+// - a regeneration method the tables lack: "Natural regeneration is not
+//   available for Douglas-fir (FD) on the coast: its yield tables hold
+//   planted stands only";
+// - the initial density outside what the tables of every species of the
+//   stand hold: "The initial density of planted Douglas-fir (FD) and
+//   Western redcedar (CW) on the coast must lie between 1,200 and 2,000
+//   stems/ha";
+// - the thin-to density likewise: "The thin-to density of Douglas-fir (FD)
+//   on the coast must lie between 600 and 1,000 stems/ha".
+// A box the user cannot type into adds kMsgTickAdvanced.
+constexpr const char* kMsgTickAdvanced = " (tick Advanced to change it)";
+// The harvest percent of both the polygon form and the partial-cut form.
+constexpr const char* kMsgHarvestPercent = "The harvest percent must be a number from 0 to 100";
+// The harvest percent a box holds: a number from 0 to 100 (an empty box
+// reads 0), rounded to a whole percent; none for anything else.
+std::optional<int16_t> harvestPercentOf(const std::string& text);
 
 constexpr int kRows = 17;  // rows 0-5 unmanaged, 6-10 managed, 11-16 cruised
 
@@ -134,6 +159,8 @@ public:
     void ageClassChosen(int k, int index);
     void ageLostFocus(int k);
     void numberChanged(int row, const std::string& text);
+    // A regeneration method chosen (cmbRegen).
+    void regenChosen(int index);
     void areaChanged(const std::string& text);
     void areaUnitChosen(int index);
     void maiEstimate();
@@ -166,6 +193,28 @@ private:
     int speciesOf(int row) const;
     void siteIndexRefresh(int b);
     void fillSpeciesList(int row);
+    // The stand bgrova runs: the managed rows with a percent and a code,
+    // with the tables of each.
+    struct StandRow {
+        std::size_t row;
+        std::string code, name;  // name: as the species list shows it
+        std::optional<GrovaTables> tables;
+    };
+    std::vector<StandRow> managedStand() const;
+    bool interiorRun() const;
+    // The initial or thin-to densities every species of the stand holds
+    // for the regeneration method (1 natural, 2 planted); none when a
+    // species lacks them or they hold none in common.
+    std::optional<TableRange> standDensities(const std::vector<StandRow>& stand, int regeneration) const;
+    std::optional<TableRange> standThinTo(const std::vector<StandRow>& stand) const;
+    // While the densities are the program's (Advanced unticked: the boxes
+    // are read-only), they are kept to what the stand's tables hold: the
+    // district's default when they hold it, else the density shown when
+    // they hold it, else the nearest end of their range. So Natural gets a
+    // density that runs.
+    void keepDensitiesInTables();
+    // validate()'s checks of a managed stand against its tables.
+    void validateAgainstTables(bool& ok);
     Workspace& ws_;
     std::vector<std::string> runReasons_;
 };
@@ -180,8 +229,10 @@ struct HarvMethModel {
     bool partial = false;           // optSilv(1) chosen
     std::string percentText = "100";
     static HarvMethModel load(int16_t stored);
-    // The harvest percent Done stores.
-    int16_t result() const;
+    // The harvest percent Done stores: 100 for a clearcut, else the box's
+    // (harvestPercentOf); none when the box holds no percent from 0 to 100,
+    // and Done then refuses with kMsgHarvestPercent.
+    std::optional<int16_t> result() const;
 };
 
 } // namespace bkf

@@ -194,7 +194,7 @@ void PolygonForm::buildPanel(int k) {
     const int b = k - 1;  // age class k-1, site class b
     if (k == 2) {
         cmbRegen_ = list(f, "cmbRegen", kRightCtl, line("Regeneration Method", false), 1680);
-        connect(cmbRegen_, &QComboBox::activated, this, [this](int i) { react([&] { m_.regen.index = i; }); });
+        connect(cmbRegen_, &QComboBox::activated, this, [this](int i) { react([&] { m_.regenChosen(i); }); });
     }
     auto* ac = cmbAgeClass_.add(list(f, nullptr, kRightCtl, line("Age Class", false), 2640));
     connect(ac, &QComboBox::activated, this, [this, b](int i) { react([&] { m_.ageClassChosen(b, i); }); });
@@ -381,6 +381,7 @@ HarvMethForm::HarvMethForm(Workspace& ws, QWidget* parent) : QDialog(parent), ws
     forms::placeTw(l, 240, 900, 3700, 255);
     txtPercent_ = new QLineEdit(this);
     txtPercent_->setObjectName("txtPercent");
+    txtPercent_->setAutoFillBackground(true);
     forms::placeTw(txtPercent_, 240, 1200, 780, 300);
     lblRemoval_ = new QLabel("% removal", this);
     forms::placeTw(lblRemoval_, 1080, 1230, 1500, 255);
@@ -403,9 +404,18 @@ void HarvMethForm::showPercent() {
 void HarvMethForm::done() {
     HarvMethModel m;
     m.partial = optSilv_(1)->isChecked();
-    m.percentText = txtPercent_->text().toStdString();
+    m.percentText = cp(txtPercent_->text());
+    const std::optional<int16_t> percent = m.result();
+    if (!percent) {
+        // The polygon form's rule: the box turns yellow, says why and the
+        // form stays open.
+        forms::setBackColour(txtPercent_, errorColour());
+        txtPercent_->setToolTip(kMsgHarvestPercent);
+        appkit::MessageBox(this, kMsgHarvestPercent, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+        return;
+    }
     const auto i = static_cast<std::size_t>(ws_.CurPolyIndex);
-    if (ws_.CurPolyIndex >= 1 && i < ws_.Polygons.size()) ws_.Polygons[i].HarvestPercent = m.result();
+    if (ws_.CurPolyIndex >= 1 && i < ws_.Polygons.size()) ws_.Polygons[i].HarvestPercent = *percent;
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "bkf_format.h"
+#include "bkf_valuation.h"
 
 namespace bkf {
 
@@ -78,7 +79,7 @@ YieldSummary fillYieldTable(forms::FlexGridData& grid, const PolygonRec& poly, c
         }
         if (total > s.maxTotal) s.maxTotal = total;
     }
-    s.highlightAge = poly.ManagementType == 4 ? 120 : s.culmAge;
+    s.highlightAge = poly.ManagementType == 4 ? kCruisedCulminationAge : s.culmAge;
     for (int c = 0; c < 9; ++c) grid.editCell(s.highlightAge + 1, c)->back = kMaiCurveColour;
     return s;
 }

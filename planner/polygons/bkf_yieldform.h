@@ -14,15 +14,19 @@
 
 namespace bkf {
 
-// Colours of the curves (the 16-colour palette): species columns 0..5,
-// the total, the mean annual increment (also the culmination line and the
-// highlighted row).
+// Colours of the curves, which their table headings share as the key:
+// species columns 0..5, the total, the mean annual increment (also the
+// culmination line and the highlighted row). The bright colours of the
+// 16-colour palette, but for the palette's blue and dark cyan, which read
+// at 2.4:1 and 4.4:1 on the black headings and graph: a lighter blue and
+// a lighter cyan read at 5.7:1 and 5.1:1 (the highlighted row's black
+// text too).
 constexpr forms::Colour kSpeciesCurveColours[6] = {
-    forms::rgb(0, 0, 255), forms::rgb(0, 255, 0), forms::rgb(0, 255, 255),
+    forms::rgb(64, 128, 255), forms::rgb(0, 255, 0), forms::rgb(0, 255, 255),
     forms::rgb(255, 0, 0), forms::rgb(255, 0, 255), forms::rgb(255, 255, 0),
 };
 constexpr forms::Colour kTotalCurveColour = forms::rgb(255, 255, 255);
-constexpr forms::Colour kMaiCurveColour = forms::rgb(0, 128, 128);
+constexpr forms::Colour kMaiCurveColour = forms::rgb(0, 140, 140);
 constexpr forms::Colour kHeadingBack = forms::rgb(1, 0, 0);
 
 struct YieldSummary {

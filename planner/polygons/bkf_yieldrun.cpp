@@ -161,12 +161,16 @@ void YieldRun::tickGrova() {
     if (haveOutput) ui_.setStatus(1, "DONE");
     const std::string errPath = f_.work + kGrovaErr;
     const long long errLength = fileLength(errPath);
+    std::string warnings;  // a report of warnings, shown once the table is in
     if (errLength > 0) {
         std::string full, shown;
-        if (!openError(errPath, full, shown) || !errorReportIsSuccess(full)) {
+        const bool read = openError(errPath, full, shown);
+        const ReportVerdict verdict = read ? judgeErrorReport(full) : ReportVerdict::Errors;
+        if (verdict == ReportVerdict::Errors) {
             showReport(shown);
             return;
         }
+        if (verdict == ReportVerdict::Warnings) warnings = shown;
     }
     if (!haveOutput) {
         fail("bgrova ended without writing its yield table " + outPath + ".");
@@ -182,6 +186,10 @@ void YieldRun::tickGrova() {
         return;
     }
     loadGrova();
+    // The stand ran, but bgrova changed or left out something of it (a
+    // mixed stand's converted site index held to its tables): the user
+    // sees what, with the curve in place.
+    if (calcCancelled_ == 0 && !warnings.empty()) ui_.showWarningReport(warnings, "bgrova");
 }
 
 void YieldRun::loadGrova() {

@@ -10,8 +10,10 @@
 // The caller makes one YieldRun per opening of the form, calls start()
 // once, then tick() on every timer event until finished(), and reads
 // calcCancelled(): 0 when the curve was imported, -1 when the run failed
-// or was cancelled. bgrova's error report is shown whenever it holds
-// anything but "No errors", also when bgrova wrote no table; a bgrova that
+// or was cancelled. bgrova's error report is judged by judgeErrorReport: a
+// report of warnings only is a run, whose table is imported and whose
+// report is shown afterwards as warnings; a report with errors is shown
+// and fails the run, also when bgrova wrote no table; a bgrova that
 // exited with status 2 (could not run) fails the run even with an empty
 // report (CurCurve is then as it was, unless a partial import
 // failed after writing cells). Every failure ends the run with a message;
@@ -47,6 +49,9 @@ public:
     // Shows the error form (frmError) modally with the report's text and
     // the name of the program that wrote it ("bgrova" or "MORV").
     virtual void showErrorReport(const std::string& text, const std::string& program) = 0;
+    // Shows the same form with a report of warnings of a run whose curve
+    // was imported.
+    virtual void showWarningReport(const std::string& text, const std::string& program) = 0;
     // The present date and time (OLE date).
     virtual double now() = 0;
 };

@@ -82,9 +82,6 @@ std::optional<double> gain(double a, double b) {
     return r;
 }
 std::string intText(int v) { return std::to_string(v); }
-// A cruised curve rises by its increment up to this age and is flat beyond
-// (the yield form marks its row): a cruised case is harvested there.
-constexpr int16_t kCruisedHarvestAge = 120;
 
 } // namespace
 
@@ -186,13 +183,13 @@ void SilviModel::chooseYield(int c, int listIndex) {
         const bool cruised = std::abs(poly.ManagementType) == 4;
         r.Area[ci] = poly.AreaHa;
         r.RegenDelay[ci] = (std::abs(poly.ManagementType) == 3 && poly.Regeneration == 2) ? 0 : 10;
-        r.YearsToHarvest[ci] = cruised ? kCruisedHarvestAge : curve.CulmAge;
+        r.YearsToHarvest[ci] = static_cast<int16_t>(culminationAge(poly, curve));
         r.CurrentAge[ci] = 0;
         r.RotationAge[ci] = clamp16(r.RegenDelay[ci] + r.YearsToHarvest[ci]);
         valueCase(c);
         // A cruised curve's increment is the yearly rise, not the mean:
         // its mean at the harvest age is read from the curve.
-        r.MAI[ci] = cruised ? YieldAtAge(curve, 6, kCruisedHarvestAge) / kCruisedHarvestAge
+        r.MAI[ci] = cruised ? YieldAtAge(curve, 6, kCruisedCulminationAge) / kCruisedCulminationAge
                             : static_cast<double>(curve.CulmMAI);
     }
     SetCaseCustom(c, p == -1 || p == 0);

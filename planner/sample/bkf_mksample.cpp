@@ -92,6 +92,9 @@ public:
     void showErrorReport(const std::string& text, const std::string& program) override {
         complain("the " + program + " yield run failed:\n" + text);
     }
+    void showWarningReport(const std::string& text, const std::string& program) override {
+        complain("the " + program + " yield run gave warnings:\n" + text);
+    }
     double now() override { return date_; }
 
 private:
@@ -278,7 +281,7 @@ int main(int argc, char** argv) {
         HarvMethModel h = HarvMethModel::load(ws.Polygons.at(static_cast<std::size_t>(ws.CurPolyIndex)).HarvestPercent);
         h.partial = true;
         h.percentText = "40";
-        ws.Polygons.at(static_cast<std::size_t>(ws.CurPolyIndex)).HarvestPercent = h.result();
+        ws.Polygons.at(static_cast<std::size_t>(ws.CurPolyIndex)).HarvestPercent = h.result().value();
     };
     main.run([&] { main.YieldCmd(1); });
 

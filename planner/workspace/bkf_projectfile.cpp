@@ -23,6 +23,15 @@ void checkSize(std::size_t have, std::size_t want, const char* what) {
         throw std::length_error(std::string("The workspace's ") + what + " do not match the polygon count.");
 }
 
+// Every release of the planner writes its name at the head of its files;
+// a file that starts otherwise (another program's, renamed) is no project,
+// whatever its version bytes happen to read.
+bool headerNamesThePlanner(const FileHeaderRec& h) {
+    std::string title = h.Title.raw();
+    while (!title.empty() && (title.back() == ' ' || title.back() == '\0')) title.pop_back();
+    return title == kProgramTitle;
+}
+
 int16_t clampToInt16(double v) {
     if (v > 32767.0) return 32767;
     if (v < -32768.0) return -32768;
@@ -236,6 +245,9 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
         rd.setContext("the file header");
         FileHeaderRec header;
         read(rd, header);
+        if (!headerNamesThePlanner(header))
+            throw FormatError("The file is not a Brackenfold Planner project (it does not start with the "
+                              "planner's name).");
         const float v = header.Version;
         if (!std::isfinite(v) || v < 0.0f)
             throw FormatError("The file is not a Brackenfold Planner project (its version number is invalid).");

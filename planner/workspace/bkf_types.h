@@ -16,7 +16,9 @@ namespace bkf {
 // Money: a 64-bit signed integer holding amount x 10,000. Sums and
 // differences are exact; a product or quotient with a floating value is
 // computed in double precision and rounded back with fromDouble (nearest
-// 1/10,000, halves to even).
+// 1/10,000, halves to even). Beyond the range of money every result
+// saturates at its ends, as fromDouble does, so no sum or product wraps
+// round to a figure of the other sign.
 class Money {
 public:
     static constexpr int64_t kScale = 10000;
@@ -31,13 +33,27 @@ public:
     constexpr int64_t raw() const { return raw_; }
     double toDouble() const { return static_cast<double>(raw_) / kScale; }
 
-    constexpr Money operator+(Money o) const { return fromRaw(raw_ + o.raw_); }
-    constexpr Money operator-(Money o) const { return fromRaw(raw_ - o.raw_); }
-    constexpr Money operator-() const { return fromRaw(-raw_); }
-    Money& operator+=(Money o) { raw_ += o.raw_; return *this; }
-    Money& operator-=(Money o) { raw_ -= o.raw_; return *this; }
-    // Money times a whole number stays money, exactly.
-    constexpr Money timesInt(int64_t k) const { return fromRaw(raw_ * k); }
+    constexpr Money operator+(Money o) const {
+        int64_t r = 0;
+        if (__builtin_add_overflow(raw_, o.raw_, &r)) return o.raw_ > 0 ? max() : min();
+        return fromRaw(r);
+    }
+    constexpr Money operator-(Money o) const {
+        int64_t r = 0;
+        if (__builtin_sub_overflow(raw_, o.raw_, &r)) return o.raw_ < 0 ? max() : min();
+        return fromRaw(r);
+    }
+    constexpr Money operator-() const { return Money() - *this; }
+    Money& operator+=(Money o) { return *this = *this + o; }
+    Money& operator-=(Money o) { return *this = *this - o; }
+    // Money times a whole number stays money, exactly (saturating).
+    constexpr Money timesInt(int64_t k) const {
+        int64_t r = 0;
+        if (__builtin_mul_overflow(raw_, k, &r)) return (raw_ < 0) == (k < 0) ? max() : min();
+        return fromRaw(r);
+    }
+    static constexpr Money max() { return fromRaw(INT64_MAX); }
+    static constexpr Money min() { return fromRaw(INT64_MIN); }
 
     constexpr auto operator<=>(const Money&) const = default;
 

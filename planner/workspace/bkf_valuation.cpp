@@ -48,6 +48,10 @@ int currentAge(const Workspace& ws, int polygon) {
     }
 }
 
+int culminationAge(const PolygonRec& poly, const YieldCurveRec& curve) {
+    return std::abs(poly.ManagementType) == 4 ? kCruisedCulminationAge : curve.CulmAge;
+}
+
 PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     PolyValueRec v;
     if (!validPolygon(ws, polygon)) return v;
@@ -110,8 +114,10 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
 
         const int pct = poly.HarvestPercent;
         v.CutVolume = pct * v.HarvestVolume / 100.0;
-        // The product with the percent is formed in money, then divided.
-        v.CutValue = money(v.HarvestValue.timesInt(pct).toDouble() / 100.0);
+        // The product with the percent is formed in money (exactly, in 128
+        // bits, as no money sum may wrap), then divided.
+        v.CutValue = money(static_cast<double>(static_cast<__int128>(v.HarvestValue.raw()) * pct) /
+                           static_cast<double>(Money::kScale) / 100.0);
         v.CulmMAI = static_cast<double>(curve.CulmMAI);
         if (t == 2 || t == 3) {
             // A curve without culmination (age 0) has no value per year.

@@ -22,6 +22,15 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge);
 // The current age of a polygon by its management type (0 for no timber).
 int currentAge(const Workspace& ws, int polygon);
 
+// A cruised curve rises by its increment up to this age and is flat beyond
+// it: the age of its culmination, which the yield form marks and at which a
+// cruised silviculture case is harvested.
+constexpr int16_t kCruisedCulminationAge = 120;
+// The age at culmination the views show for a polygon's curve: the cruised
+// one's for cruised land (its record holds no age of its own), else the
+// curve's.
+int culminationAge(const PolygonRec& poly, const YieldCurveRec& curve);
+
 // The largest number of years until harvest that keeps every polygon's
 // harvest age within 16 bits: 32767 less the oldest current age. The
 // harvest-year command accepts 0 up to this.

@@ -213,6 +213,55 @@ TEST(HarvestCosts, OptionsAndTypedAmounts) {
     EXPECT_EQ(m.rec().Total, M(18100));
 }
 
+// Done refuses what a woodlot cannot hold: negative or absurd costs,
+// distances and amounts in the fields the user types into.
+TEST(HarvestCosts, DoneRefusesFiguresBeyondAWoodlot) {
+    const ReferenceTables ref = costTables();
+    const std::string perM3 = "A cost must lie between 0 and 10,000 $/m\u00b3";
+    struct Case {
+        H::Group group;
+        int option;
+        H::Field field;
+        const char* text;
+        const char* error;  // "" when valid
+    };
+    const Case cases[] = {
+        {H::Haul, 0, H::Dist, "-100", "The haul distance must lie between 0 and 2,000 km"},
+        {H::Haul, 0, H::Dist, "2000", ""},
+        {H::Haul, 0, H::Dist, "2000.5", "The haul distance must lie between 0 and 2,000 km"},
+        {H::Haul, 0, H::Dist, "far", "The haul distance must lie between 0 and 2,000 km"},
+        {H::Haul, 0, H::Dist, "", ""},
+        {H::Haul, 1, H::Field(3), "-8", perM3.c_str()},
+        {H::Log, 3, H::Field(0), "-5", perM3.c_str()},
+        {H::Log, 3, H::Field(0), "10,000", ""},
+        {H::Log, 3, H::Field(0), "10000.01", perM3.c_str()},
+        {H::Road, 4, H::Field(2), "0", ""},
+        {H::Reforest, 0, H::Basic, "-1", "A cost must lie between 0 and 1,000,000 $/ha"},
+        {H::Reforest, 1, H::Field(4), "1e30", perM3.c_str()},
+        {H::Other, 0, H::Other0, "1e30", "The other costs must lie between 0 and 1,000,000,000 $"},
+        {H::Other, 0, H::Other0, "$1,000", ""},
+        {H::Other, 1, H::Other1, "2,000,000", "A cost must lie between 0 and 1,000,000 $/ha"},
+        {H::Other, 2, H::Field(5), "-0.01", perM3.c_str()},
+    };
+    for (const Case& c : cases) {
+        H m(newPolygon(), ref, 0, 200.0, 2.5);
+        m.load();
+        m.choose(c.group, c.option);
+        m.type(c.field, c.text);
+        EXPECT_EQ(m.validate(), *c.error == '\0') << c.text;
+        EXPECT_EQ(m.error(c.field), c.error) << c.text;
+    }
+    // Only what the user types is checked: the locked custom box of a
+    // table choice is not, whatever it shows.
+    H m(newPolygon(), ref, 0, 200.0, 2.5);
+    m.load();
+    m.choose(H::Log, 3);
+    m.type(H::Field(0), "-5");
+    m.choose(H::Log, 0);
+    EXPECT_TRUE(m.validate());
+    EXPECT_EQ(m.error(H::Field(0)), "");
+}
+
 TEST(HarvestCosts, NoVolumeOrNoArea) {
     const ReferenceTables ref = costTables();
     HarvCostRec r = newPolygon();

@@ -1,6 +1,7 @@
 // The economics forms driven under the offscreen platform on the sample
 // project, with the figures worked by hand.
 #include "economics_sample.h"  // the planner's headers before Qt's
+#include "bkf_bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +212,39 @@ TEST(HarvestForm, SamplePolygonCostsAndTheGrid) {
     s.main.model().HarvestCosts();
     EXPECT_EQ(s.ws.PolyHarvCost[1].LogOption, 0);
     EXPECT_EQ(s.grid().text(b + 5, c), "$18.50");
+}
+
+// A negative haul distance is refused on Done like the polygon form's bad
+// fields: the box turns yellow with the bound as its tooltip, one message
+// asks to fix it, nothing is stored; corrected, Done stores.
+TEST(HarvestForm, DoneRefusesANegativeDistance) {
+    Sample s;
+    s.main.model().grid.SwitchCurPoly(1);
+    const HarvCostRec before = s.ws.PolyHarvCost[1];
+    s.ui.answerModal([&](QDialog& d) {
+        auto* f = qobject_cast<HarvestForm*>(&d);
+        EXPECT_NE(f, nullptr);
+        if (!f) return 0;
+        QLineEdit* dist = child<QLineEdit>(d, "txtDist");
+        dist->selectAll();
+        QTest::keyClicks(dist, "-100");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_3")->text(), "-8.00");  // what it gave: 4.00 - 100 x 0.12
+        s.ui.answerMessages({appkit::IDOK});
+        child<QPushButton>(d, "cmdDone")->click();
+        EXPECT_EQ(f->result(), 0);  // still open
+        EXPECT_EQ(s.ui.messages.size(), 1u);
+        if (!s.ui.messages.empty()) {
+            EXPECT_EQ(s.ui.messages.back().text, kMsgFixErrors);
+        }
+        EXPECT_EQ(forms::backColour(dist), errorColour());
+        EXPECT_EQ(dist->toolTip().toStdString(), "The haul distance must lie between 0 and 2,000 km");
+        EXPECT_EQ(s.ws.PolyHarvCost[1].HaulDistance, before.HaulDistance);
+        dist->selectAll();
+        QTest::keyClicks(dist, "25");
+        child<QPushButton>(d, "cmdDone")->click();
+        return f->result();
+    });
+    s.main.model().HarvestCosts();
+    EXPECT_DOUBLE_EQ(s.ws.PolyHarvCost[1].HaulDistance, 25.0);
+    EXPECT_EQ(s.ws.PolyHarvCost[1].HaulCost, Money::fromUnits(7));
 }

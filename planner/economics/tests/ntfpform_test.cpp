@@ -153,6 +153,55 @@ TEST(NtfpForm, TypedAmountsAndTheTotalsOnTwoAndAHalfHectares) {
     EXPECT_FALSE(m.field(F::Cult).visible);
 }
 
+// What a woodlot can hold: the area and the typed amounts of the shown
+// slot are checked on Done (and before another slot is shown).
+TEST(NtfpForm, TypedFiguresBeyondAWoodlotAreRefused) {
+    struct Case {
+        NtpList list;       // the level set to a typed amount first ("" none)
+        const char* level;
+        F::Field field;
+        const char* text;
+        const char* error;  // "" when valid
+    };
+    const std::string cost = "A cost must lie between 0 and 100,000 $";
+    const Case cases[] = {
+        {NtpList::Price, nullptr, F::Area, "-5", "The product's area must lie between 0 and 100,000 ha"},
+        {NtpList::Price, nullptr, F::Area, "100000", ""},
+        {NtpList::Price, nullptr, F::Area, "lots", "The product's area must lie between 0 and 100,000 ha"},
+        {NtpList::Price, "$", F::Dol, "1e30", "The price must lie between 0 and 10,000 $ per unit"},
+        {NtpList::Price, "$", F::Dol, "-0.5", "The price must lie between 0 and 10,000 $ per unit"},
+        {NtpList::Price, "$", F::Dol, "$10,000", ""},
+        {NtpList::Units, "Unit", F::Unit, "-1", "The units per hectare must lie between 0 and 100,000"},
+        {NtpList::Cult, "$/ha", F::Cult, "-60", cost.c_str()},
+        {NtpList::Tran, "$/unit", F::Tran, "100000.01", cost.c_str()},
+        {NtpList::Other, "$/ha", F::Othe, "0", ""},
+    };
+    for (const Case& c : cases) {
+        Form t;
+        F m(t.ws);
+        m.load();
+        m.chooseProduct(1);
+        if (c.level) t.level(m, c.list, c.level);
+        t.typeIn(m, c.field, c.text);  // typed, and the field left
+        EXPECT_EQ(m.validate(), *c.error == '\0') << c.text;
+        EXPECT_EQ(m.field(c.field).error, c.error) << c.text;
+        // Left as typed, so that the figure Done refuses is the one the
+        // user sees (read back, 1e30 turned into $0.00).
+        if (*c.error) {
+            EXPECT_EQ(m.field(c.field).text, c.text);
+        }
+    }
+    // A catalogue level is not typed: not checked. Without a product
+    // nothing is.
+    Form t;
+    F m(t.ws);
+    m.load();
+    EXPECT_TRUE(m.validate());
+    m.chooseProduct(1);
+    t.level(m, NtpList::Price, "High");
+    EXPECT_TRUE(m.validate());
+}
+
 TEST(NtfpForm, CatalogueLevelsAreValuedAsShownAndCostedAsStored) {
     Form t;
     F m(t.ws);

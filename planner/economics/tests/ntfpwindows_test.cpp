@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "aktesting.h"
+#include "bkf_bounds.h"
 #include "bkf_refdata.h"
 
 using namespace bkf;
@@ -290,4 +291,29 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
     // 10 kg at 6.00 on 4 ha.
     EXPECT_EQ(s.ws.ntpSlot(p, 0).ValueTotal, Money::fromUnits(240));
     EXPECT_EQ(s.ws.ntpSlot(p, 1).Area, 4.0f);  // shown without a product: kept
+}
+
+// A negative product area is refused like the polygon form's bad fields:
+// yellow with the bound as its tooltip, one message; neither Done nor a
+// switch to another slot goes through until it is mended.
+TEST(NtfpWindow, ANegativeAreaIsRefusedOnDoneAndOnASlotSwitch) {
+    Sample s;
+    const PolyNTPRec before = s.ws.ntpSlot(3, 0);
+    s.nonTimber(3, [&](NtfpForm& f) {
+        typeInto(f.field(NF::Area), "-5");
+        s.ui.answerMessages({appkit::IDOK, appkit::IDOK});
+        child<QPushButton>(f, "cmdDone")->click();
+        EXPECT_EQ(f.result(), 0);  // still open
+        EXPECT_EQ(forms::backColour(f.field(NF::Area)), errorColour());
+        EXPECT_EQ(f.field(NF::Area)->toolTip().toStdString(), "The product's area must lie between 0 and 100,000 ha");
+        f.tabs()->setCurrentIndex(1);
+        EXPECT_EQ(f.tabs()->currentIndex(), 0);  // the slot stays
+        EXPECT_EQ(s.ui.messages.size(), 2u);
+        for (const auto& m : s.ui.messages) EXPECT_EQ(m.text, kMsgFixErrors);
+        EXPECT_EQ(s.ws.ntpSlot(3, 0).Area, before.Area);
+        typeInto(f.field(NF::Area), "1.5");
+        child<QPushButton>(f, "cmdDone")->click();
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(s.ws.ntpSlot(3, 0).Area, 1.5f);
 }

@@ -270,6 +270,28 @@ TEST(ProjectCommands, AFileThatDoesNotLoadKeepsTheProject) {
     EXPECT_FALSE(fs::exists(pl.home.file("missing.BKF")));  // loading creates nothing
 }
 
+// bgrova's batch parameter file renamed to .BKF is no project: it is
+// refused, and Save afterwards does not write over it.
+TEST(ProjectCommands, AnotherProgramsFileIsRefusedAndNeverWritten) {
+    Planner pl;
+    pl.start();
+    const std::string gvx = bkftest::readFile(bkftest::programFolder() + "GROVA/woodlot2.gvx");
+    ASSERT_GT(gvx.size(), 1056u);
+    const std::string path = pl.home.file("docs/woodlot2.BKF");
+    bkftest::writeFile(path, gvx);
+    pl.ui.files.push_back(path);
+    pl.main.OpenCmd();
+    ASSERT_FALSE(pl.ui.boxes.empty());
+    EXPECT_NE(pl.ui.boxes.back().text.find("not a Brackenfold Planner project"), std::string::npos);
+    EXPECT_EQ(pl.ui.boxes.back().text.find("previous version"), std::string::npos);
+    EXPECT_EQ(pl.ws.ProjectFileName, "");
+    EXPECT_EQ(pl.main.recent.slots[0], "");
+    addPolygons(pl, 1);
+    pl.main.SaveCmd();  // asks for a name (cancelled): the file is not the project's
+    EXPECT_EQ(pl.ui.fileTitles.back(), "Save As|" + pl.home.file("docs/") + "*.BKF");
+    EXPECT_EQ(bkftest::readFile(path), gvx);
+}
+
 TEST(PolygonCommands, DuplicateAndDeleteShiftEveryArray) {
     Planner pl;
     pl.start();
@@ -413,9 +435,11 @@ TEST(PlanningCommands, HarvestYearInput) {
         {"", 10, false},        // cancel
         {"10", 10, false},      // unchanged
         {"25", 25, false},
-        {"soon", 0, false},     // not a number: 0 years
-        {"-5", 0, true},        // refused
-        {"40000", 0, false},    // does not fit 16 bits: 0 years, unchanged
+        {"-5", 25, true},       // refused
+        {"soon", 25, true},     // not a number: refused like -5
+        {"40000", 25, true},    // beyond 32767 less the oldest age
+        {"7.5", 8, false},      // whole years, halves to even
+        {"0", 0, false},
     };
     for (const auto& c : cases) {
         const std::size_t boxes = pl.ui.boxes.size();

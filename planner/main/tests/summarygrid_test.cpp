@@ -228,3 +228,69 @@ TEST(SummaryGrid, PriceLabelsFollowTheZoneAndAdjustment) {
     pl.main.grid.LayoutGrid();
     EXPECT_EQ(pl.cell(21, 1), "        Douglas-fir ($/m\xC2\xB3)");
 }
+
+// A project file may hold figures no form accepts: money sums then stop at
+// the largest amount instead of wrapping round to a loss.
+TEST(SummaryGrid, MoneySumsOfAbsurdAreasSaturate) {
+    Planner pl;
+    pl.start();
+    const int a = addTimber(pl.ws, "A", 3, 1e30f, "FD", 100.0f, 1.0f);
+    const int b = addTimber(pl.ws, "B", 3, 1e30f, "FD", 100.0f, 1.0f);
+    pl.main.AdvancedClick(true);
+    pl.main.RebuildGrid();
+    const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount;
+    const std::string most = "$922,337,203,685,478";  // INT64_MAX / 10,000, rounded
+    for (int c : {a + 2, b + 2, 2}) {
+        EXPECT_EQ(pl.cell(8, c), most) << c;                   // value now
+        EXPECT_EQ(pl.cell(2 * S + 23, c), most) << c;          // value of harvest
+        EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, c), most) << c;  // total profit
+    }
+}
+
+// Opening a project lays the rows out again: the species and product rows
+// the previous project used do not stay shown in the next one.
+TEST(SummaryGrid, RowsOfThePreviousProjectGoWhenAProjectIsLoaded) {
+    Planner pl;
+    pl.start();
+    const std::string plain = pl.home.file("plain.BKF");
+    const int bare = addBare(pl.ws, 3.0f);
+    ASSERT_EQ(saveProjectFile(pl.ws, plain), "");
+    // The first project: a product on the bare polygon, Douglas-fir on a
+    // timber polygon.
+    pl.ws.ntpSlot(bare, 0).Product = 1;
+    pl.ws.ntpSlot(bare, 0).Area = 2.0f;
+    pl.ws.ntpSlot(bare, 0).NetTotal = Money::fromUnits(100);
+    addTimber(pl.ws, "A", 3, 1.0f, "FD", 10.0f, 1.0f);
+    const std::string used = pl.home.file("used.BKF");
+    ASSERT_EQ(saveProjectFile(pl.ws, used), "");
+    ASSERT_TRUE(pl.main.LoadFile(used, "used.BKF"));
+    pl.main.SpeciesClick(true);
+    const int S = pl.main.grid.layoutS();
+    const int product = 2 * S + 36, species = 20;  // Pine mushrooms - Area, Douglas-fir (m3)
+    EXPECT_EQ(pl.cell(product, 0), "1");
+    EXPECT_EQ(pl.grid.rowHeight(product), 240);
+    EXPECT_EQ(pl.cell(species, 0), "3");
+    EXPECT_EQ(pl.grid.rowHeight(species), 240);
+
+    ASSERT_TRUE(pl.main.LoadFile(plain, "plain.BKF"));
+    EXPECT_EQ(pl.cell(product, 0), "4");
+    EXPECT_EQ(pl.grid.rowHeight(product), 0);
+    EXPECT_EQ(pl.cell(species, 0), "4");
+    EXPECT_EQ(pl.grid.rowHeight(species), 0);
+    EXPECT_EQ(pl.cell(product, 2), "0.0");  // the TOTAL of an unused product
+}
+
+// A cruised polygon culminates at 120 years, where its straight-line curve
+// stops rising (the yield form marks that row and the silviculture form
+// harvests there); its record holds no culmination age of its own.
+TEST(SummaryGrid, CruisedPolygonsCulminateAtTheAgeTheOtherViewsUse) {
+    Planner pl;
+    pl.start();
+    const int managed = addTimber(pl.ws, "Managed", 3, 2.0f, "FD", 100.0f, 2.0f, 70);
+    const int cruised = addTimber(pl.ws, "Cruised", 4, 2.0f, "FD", 100.0f, 2.0f, 0);
+    const int excluded = addTimber(pl.ws, "Left out", -4, 2.0f, "FD", 100.0f, 2.0f, 0);
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(10, managed + 2), "70");
+    EXPECT_EQ(pl.cell(10, cruised + 2), "120");
+    EXPECT_EQ(pl.cell(10, excluded + 2), "120");
+}

@@ -236,6 +236,38 @@ TEST(GrovaRun, ErrorReports) {
                                       "Line      1 - Table Number 2 - Error: no species codes present\r\n"));
     // The whole file counts, not only what the error form shows.
     EXPECT_TRUE(errorReportIsSuccess(std::string(32000, 'x') + "\r\n\r\n   *** No errors ***"));
+    // The verdict, line by line: warnings are a run, errors are not.
+    const std::string banner = "Running batch: /home/u/Error: w.gvx\r\n   Input file: /home/Warning: in\r\n"
+                               "  Output file: o\r\n  Format file: f\r\n   Error file: /x/Error file\r\n\r\n";
+    const std::string warn = "Line      1 - Table Number 12           - Warning: converted site index for CWC  is out of range.\r\n"
+                             "                                        It has been changed to 30.0\r\n";
+    const std::string err = "Line      1 - Table Number 12           - Error: Site Index out of range: 30.00 \r\n"
+                            "                                        Range for Species FDC  is 0 to 0\r\n";
+    struct Case { std::string report; ReportVerdict verdict; };
+    const Case cases[] = {
+        {"", ReportVerdict::Clean},
+        {banner + "\r\n   *** No errors ***\r\n", ReportVerdict::Clean},
+        {banner + warn, ReportVerdict::Warnings},
+        {banner + warn + warn, ReportVerdict::Warnings},
+        {"Warning: BEC is not 'ICH' - armillaria will not be applied\r\n", ReportVerdict::Warnings},
+        // Warnings that leave the run good stand before "No errors".
+        {banner + warn + "\r\n   *** No errors ***\r\n", ReportVerdict::Warnings},
+        {banner + err, ReportVerdict::Errors},
+        {banner + warn + err, ReportVerdict::Errors},
+        {banner + err + warn, ReportVerdict::Errors},
+        {"Error: format file specifies range out of bounds for FIZ\r\n", ReportVerdict::Errors},
+        // A table number that holds " - " itself.
+        {"Line      2 - Table Number a - b - c    - Warning: x\r\n", ReportVerdict::Warnings},
+        // Anything bgrova's report does not hold is no warning.
+        {banner + "***** Batch Operation Aborted at line 3\r\n", ReportVerdict::Errors},
+        {banner + "                                        It has been changed to 30.0\r\n", ReportVerdict::Errors},
+        {banner, ReportVerdict::Errors},  // stopped before its end
+        {"   \r\n", ReportVerdict::Errors},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(judgeErrorReport(c.report), c.verdict) << c.report;
+        EXPECT_EQ(errorReportIsSuccess(c.report), c.verdict != ReportVerdict::Errors) << c.report;
+    }
     EXPECT_DOUBLE_EQ(leadingValue("  12 3.5x"), 123.5);
     EXPECT_DOUBLE_EQ(leadingValue("-----"), 0.0);
     EXPECT_DOUBLE_EQ(leadingValue(""), 0.0);

@@ -46,7 +46,7 @@ struct Form {
         m.ageClassChosen(0, 3);
         m.advancedClicked(true);
     }
-    // A complete managed polygon: FD 100, natural, 1000 stems, GOOD, class 2.
+    // A complete managed polygon: FD 100, planted, 1600 stems, GOOD, class 2.
     void managed() {
         m.include = true;
         ws().CurProject.FIZ = "C";  // a coastal zone: bgrova reads the coast's curves
@@ -54,10 +54,14 @@ struct Form {
         m.areaChanged("5");
         choose(6, "Douglas-fir");
         m.numberChanged(6, "100");
-        m.regen.index = 1;
-        m.density.text = "1000";
+        m.regenChosen(2);
+        m.density.text = "1600";
         m.siteClassChosen(1, 1);
         m.ageClassChosen(1, 2);
+    }
+    void interior() {
+        ws().CurProject.FIZ = "D";
+        ws().CurProject.Interior = 1;
     }
 };
 
@@ -206,14 +210,90 @@ TEST(PolygonForm, ValidationMarks) {
         {"site index 0", 2, [](F f) { f.m.siteIndex[0].text = "0"; }, false, [](F f) { return markOf(f.m.siteIndex[0]); }, ""},
         {"age class blank", 2, [](F f) { f.m.ageClassChosen(0, 0); }, false, [](F f) { return markOf(f.m.ageClass[0]); }, ""},
         {"area 0", 2, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
+        // What a woodlot can hold.
+        {"area 100,000 ha", 2, [](F f) { f.m.areaChanged("100000"); }, true, [](F f) { return markOf(f.m.area); }, ""},
+        {"area 1e30 ha", 2, [](F f) { f.m.areaChanged("1e30"); }, false, [](F f) { return markOf(f.m.area); },
+         "The area must lie between 0 and 100,000 ha"},
+        {"area in acres", 2, [](F f) { f.m.areaChanged("247106"); f.m.areaUnitChosen(1); }, false,
+         [](F f) { return markOf(f.m.area); }, "The area must lie between 0 and 247,105 acres"},
+        {"harvest 150 %", 2, [](F f) { f.m.harvPerc.text = "150"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         kMsgHarvestPercent},
+        {"harvest -20 %", 3, [](F f) { f.m.harvPerc.text = "-20"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         kMsgHarvestPercent},
+        {"harvest abc %", 4, [](F f) { f.m.harvPerc.text = "abc"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         kMsgHarvestPercent},
+        {"harvest 0 %", 2, [](F f) { f.m.harvPerc.text = "0"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"harvest 100 %", 3, [](F f) { f.m.harvPerc.text = "100"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"harvest of no timber", 1, [](F f) { f.m.harvPerc.text = "150"; }, true,
+         [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"age 1000", 2, [](F f) { f.m.age[0].text = "1000"; f.m.ageLostFocus(0); }, true,
+         [](F f) { return markOf(f.m.age[0]); }, ""},
+        {"age 1001", 2, [](F f) { f.m.age[0].text = "1001"; f.m.ageLostFocus(0); }, false,
+         [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
+        {"age -1", 3, [](F f) { f.m.age[1].text = "-1"; f.m.ageLostFocus(1); }, false,
+         [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
         {"complete managed", 3, [](F) {}, true, [](F f) { return markOf(f.m.density); }, ""},
         {"density 330", 3, [](F f) { f.m.density.text = "330"; }, false, [](F f) { return markOf(f.m.density); }, kMsgDensity},
-        {"density 331", 3, [](F f) { f.m.density.text = "331"; }, true, [](F f) { return markOf(f.m.density); }, ""},
+        // The yield tables of planted coastal Douglas-fir hold 1,200 to 2,500
+        // stems/ha, their thinnings 600 to 1,000.
+        {"density 331", 3, [](F f) { f.m.density.text = "331"; }, false, [](F f) { return markOf(f.m.density); },
+         "The initial density of planted Douglas-fir (FD) on the coast must lie between 1,200 and 2,500 stems/ha"
+         " (tick Advanced to change it)"},
+        {"density 1200", 3, [](F f) { f.m.density.text = "1200"; }, true, [](F f) { return markOf(f.m.density); }, ""},
+        {"density 2500", 3, [](F f) { f.m.density.text = "2500"; }, true, [](F f) { return markOf(f.m.density); }, ""},
+        {"density 2501 typed", 3, [](F f) { f.m.advancedClicked(true); f.m.density.text = "2501"; }, false,
+         [](F f) { return markOf(f.m.density); },
+         "The initial density of planted Douglas-fir (FD) on the coast must lie between 1,200 and 2,500 stems/ha"},
+        {"mixed density", 3,
+         [](F f) {
+             f.m.advancedClicked(true);
+             f.m.numberChanged(6, "60");
+             f.choose(7, "Western redcedar");
+             f.m.numberChanged(7, "40");
+             f.m.density.text = "2100";
+         },
+         false, [](F f) { return markOf(f.m.density); },
+         "The initial density of planted Douglas-fir (FD) and Western redcedar (CW) on the coast must lie between "
+         "1,200 and 2,000 stems/ha"},
+        {"natural on the coast", 3, [](F f) { f.m.regenChosen(1); }, false, [](F f) { return markOf(f.m.regen); },
+         "Natural regeneration is not available for Douglas-fir (FD) on the coast: its yield tables hold planted "
+         "stands only"},
+        {"natural in the interior", 3,
+         [](F f) { f.interior(); f.m.siteClassChosen(1, 2); f.m.regenChosen(1); }, true,
+         [](F f) { return markOf(f.m.density); }, ""},
+        {"natural pine and fir, too few stems", 3,
+         [](F f) {
+             f.interior();
+             f.m.siteClassChosen(1, 2);
+             f.m.regenChosen(1);
+             f.m.advancedClicked(true);
+             f.m.numberChanged(6, "60");
+             f.choose(7, "Lodgepole pine");
+             f.m.numberChanged(7, "40");
+             f.m.density.text = "3000";
+         },
+         false, [](F f) { return markOf(f.m.density); },
+         "The initial density of natural Douglas-fir (FD) and Lodgepole pine (PL) in the interior must lie between "
+         "4,000 and 5,000 stems/ha"},
+        {"no tables", 3, [](F f) { f.m.code[7].text = "AT"; f.m.codeLostFocus(7); f.m.numberChanged(6, "70"); f.m.numberChanged(7, "30"); },
+         false, [](F f) { return markOf(f.m.code[7]); }, "There are no managed-stand yield tables for AT"},
+        {"broadleaf among conifers", 3,
+         [](F f) { f.m.code[7].text = "DR"; f.m.codeLostFocus(7); f.m.numberChanged(6, "70"); f.m.numberChanged(7, "30"); },
+         false, [](F f) { return markOf(f.m.code[7]); }, "DR cannot be mixed with conifers in a managed stand"},
         {"regen blank", 3, [](F f) { f.m.regen.index = 0; }, false, [](F f) { return markOf(f.m.regen); }, kMsgRegen},
         {"thin to 330", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "330"; }, false,
          [](F f) { return markOf(f.m.thinTo); }, kMsgThinTo330},
-        {"thin to 1000", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1000"; }, false,
+        {"thin to 1600", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1600"; }, false,
          [](F f) { return markOf(f.m.thinTo); }, kMsgThinToInitial},
+        {"thin to 1000", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1000"; }, true,
+         [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to 1001", 3, [](F f) { f.m.advancedClicked(true); f.m.thinClicked(true); f.m.thinTo.text = "1001"; },
+         false, [](F f) { return markOf(f.m.thinTo); },
+         "The thin-to density of Douglas-fir (FD) on the coast must lie between 600 and 1,000 stems/ha"},
+        {"thin to 599", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "599"; }, false,
+         [](F f) { return markOf(f.m.thinTo); },
+         "The thin-to density of Douglas-fir (FD) on the coast must lie between 600 and 1,000 stems/ha"
+         " (tick Advanced to change it)"},
         {"thin to 800", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "800"; }, true,
          [](F f) { return markOf(f.m.thinTo); }, ""},
         {"thin to unchecked", 3, [](F f) { f.m.thinClicked(false); f.m.thinTo.text = "5"; }, true,
@@ -225,6 +305,9 @@ TEST(PolygonForm, ValidationMarks) {
         {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].text = "40.5"; }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); }, "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].text = "14.5"; }, true,
+         [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
+        // A blank site index is marked as missing, without the range.
+        {"site index blank", 3, [](F f) { f.m.siteIndex[1].text = ""; }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"site index 14", 3, [](F f) { f.m.siteIndex[1].text = "14"; }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); }, "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
@@ -251,6 +334,15 @@ TEST(PolygonForm, ValidationMarks) {
         {"cruised volume without code", 4, [](F f) { f.m.numberChanged(12, "50"); }, false,
          [](F f) { return markOf(f.m.code[12]); }, kMsgNoCode},
         {"cruised area 0", 4, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
+        {"cruised volume 1e30", 4, [](F f) { f.m.code[11].text = "FD"; f.m.numberChanged(11, "1e30"); }, false,
+         [](F f) { return markOf(f.m.number[11]); }, "A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+        {"cruised age 5000", 4, [](F f) { f.m.age[2].text = "5000"; f.m.ageLostFocus(2); }, false,
+         [](F f) { return markOf(f.m.age[2]); }, "The age must lie between 0 and 1,000 years"},
+        {"typed MAI 150", 4, [](F f) { f.m.mai.text = "150"; }, false, [](F f) { return markOf(f.m.mai); },
+         "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
+        {"typed MAI -2", 4, [](F f) { f.m.mai.text = "-2"; }, false, [](F f) { return markOf(f.m.mai); },
+         "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
+        {"estimated MAI", 4, [](F) {}, true, [](F f) { return markOf(f.m.mai); }, ""},
     };
     for (const Case& c : cases) {
         Form f;
@@ -280,6 +372,53 @@ TEST(PolygonForm, ValidationMarks) {
     f.m.advancedClicked(true);
     f.m.done();
     EXPECT_EQ(f.m.density.colour, FieldColour::Entry);
+}
+
+// The densities are the program's while Advanced is unticked: they follow
+// the regeneration and the species to what the yield tables hold, so
+// Natural runs. The district's default wins when the tables hold it.
+TEST(PolygonForm, NaturalGetsADensityThatRuns) {
+    Form f;
+    f.ws().BlankPolyRec.InitialDensity = 1600;  // a planting district, thinning to 700
+    f.ws().BlankPolyRec.Thin = 1;
+    f.ws().BlankPolyRec.ThinToDensity = 700;
+    f.ws().CurPolyRec = f.ws().BlankPolyRec;
+    f.ws().CurPolyRec.ManagementType = 3;
+    f.m.load();
+    f.interior();
+    f.choose(6, "Douglas-fir");
+    f.m.numberChanged(6, "100");
+    struct Step { std::function<void()> act; const char* density; const char* thinTo; };
+    const Step steps[] = {
+        {[&] { f.m.regenChosen(2); }, "1600", "700"},   // planted interior fir: 1,000-2,000, thinned 600-900
+        {[&] { f.m.regenChosen(1); }, "2000", "700"},   // natural: 2,000-5,000
+        {[&] { f.m.regenChosen(2); }, "1600", "700"},   // the district's again
+        {[&] { f.choose(6, "Lodgepole pine"); }, "1600", "800"},  // pine thins to 800-1,200
+        {[&] { f.m.regenChosen(1); }, "4000", "800"},   // natural pine: 4,000-14,000
+        {[&] { f.choose(6, "Douglas-fir"); f.m.numberChanged(6, "60"); f.choose(7, "Lodgepole pine");
+               f.m.numberChanged(7, "40"); }, "4000", "800"},  // both: 4,000-5,000
+        {[&] { f.m.regenChosen(0); }, "4000", "800"},   // no method: nothing to keep to
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].act();
+        EXPECT_EQ(f.m.density.text, steps[i].density) << i;
+        EXPECT_EQ(f.m.thinTo.text, steps[i].thinTo) << i;
+    }
+    f.m.regenChosen(1);
+    f.m.siteClassChosen(1, 2);
+    f.m.ageClassChosen(1, 2);
+    f.m.areaChanged("3");
+    f.m.include = true;
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << f.m.invalidMessage();
+    // Ticked Advanced: the user's figures stand, and Done says what runs.
+    f.m.advancedClicked(true);
+    f.m.density.text = "2500";
+    f.m.regenChosen(2);
+    EXPECT_EQ(f.m.density.text, "2500");
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
+    EXPECT_EQ(f.m.invalidMessage(), std::string(kMsgFixErrors) +
+                                        "\n\nThe initial density of planted Douglas-fir (FD) and Lodgepole pine (PL) in "
+                                        "the interior must lie between 1,200 and 2,000 stems/ha");
 }
 
 TEST(PolygonForm, FormToRecord) {
@@ -398,13 +537,16 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
 }
 
 TEST(PolygonForm, PartialCutForm) {
-    struct { bool partial; const char* text; int16_t stored; } cases[] = {
-        {true, "150", 100}, {true, "-5", 0}, {true, "abc", 0}, {true, "60", 60}, {false, "60", 100}};
+    // The polygon form's rule: a percent from 0 to 100, else refused (-1).
+    struct { bool partial; const char* text; int stored; } cases[] = {
+        {true, "150", -1}, {true, "-5", -1}, {true, "abc", -1}, {true, "100000", -1}, {true, "100.5", -1},
+        {true, "60", 60}, {true, "0", 0}, {true, "100", 100}, {true, "99.6", 100}, {true, "", 0},
+        {false, "60", 100}, {false, "150", 100}};
     for (const auto& c : cases) {
         HarvMethModel m;
         m.partial = c.partial;
         m.percentText = c.text;
-        EXPECT_EQ(m.result(), c.stored) << c.text;
+        EXPECT_EQ(m.result().value_or(-1), c.stored) << c.text;
     }
     EXPECT_FALSE(HarvMethModel::load(100).partial);
     EXPECT_TRUE(HarvMethModel::load(60).partial);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace bkf;
 
 namespace {
@@ -76,6 +79,54 @@ TEST(YieldTable, CruisedPolygonsHighlight120UnlessExcluded) {
     s = fillYieldTable(g, p, c, cv);
     EXPECT_EQ(s.highlightAge, s.culmAge);
     EXPECT_NE(s.culmAge, 120);
+}
+
+namespace {
+
+// The contrast ratio of two colours (0x00RRGGBB): (lighter + 0.05) /
+// (darker + 0.05) of their relative luminances, sRGB channels made linear.
+double contrast(forms::Colour a, forms::Colour b) {
+    auto luminance = [](forms::Colour c) {
+        auto lin = [](unsigned v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin((c >> 16) & 0xFF) + 0.7152 * lin((c >> 8) & 0xFF) + 0.0722 * lin(c & 0xFF);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// Every heading reads on its black back (4.5:1 or better), and the row of
+// the culmination reads in its colour; each heading keeps the colour of its
+// curve, the first species' still a blue.
+TEST(YieldTable, HeadingsReadOnTheirBlackBackground) {
+    EXPECT_NEAR(contrast(forms::rgb(255, 255, 255), forms::rgb(0, 0, 0)), 21.0, 1e-9);
+    EXPECT_NEAR(contrast(forms::rgb(0, 0, 255), kHeadingBack), 2.44, 0.01);  // pure blue does not
+    PolygonRec p;
+    p.ManagementType = 2;
+    for (std::size_t i = 0; i < 6; ++i) {
+        p.MORVSpecies[i] = "FD";
+        p.MORVPercent[i] = 10;
+    }
+    const YieldCurveRec c = curve(2.0f, 120);
+    forms::FlexGridData g;
+    const YieldSummary s = fillYieldTable(g, p, CruiseRec{}, c);
+    const auto lines = yieldGraph(c, s);
+    for (int col = 1; col < 9; ++col) {
+        const forms::GridCell& h = g.cell(0, col);
+        EXPECT_GE(contrast(h.fore, h.back), 4.5) << g.text(0, col);
+        if (col >= 3) {
+            EXPECT_EQ(h.fore, lines[static_cast<std::size_t>(col - 3)].colour) << col;
+        }
+    }
+    EXPECT_EQ(g.cell(0, 2).fore, lines[7].colour);  // the increment
+    EXPECT_GE(contrast(g.cell(s.highlightAge + 1, 1).back, forms::rgb(0, 0, 0)), 4.5);
+    const forms::Colour blue = kSpeciesCurveColours[0];
+    EXPECT_GT(blue & 0xFF, (blue >> 8) & 0xFF);
+    EXPECT_GT(blue & 0xFF, (blue >> 16) & 0xFF);
 }
 
 TEST(YieldTable, AnEmptyCurveHasNoGraph) {

@@ -179,6 +179,11 @@ struct FakeRunUi : YieldRunUi {
         reports.push_back(text);
         reportPrograms.push_back(program);
     }
+    std::vector<std::string> warnings;  // "program: text", in order with the statuses
+    void showWarningReport(const std::string& text, const std::string& program) override {
+        warnings.push_back(program + ": " + text);
+        statuses.push_back("warnings");
+    }
     double now() override { return 40000.5; }
 };
 
@@ -284,6 +289,44 @@ TEST(YieldRunSteps, VolumesBeyondACurvesRangeAreImportedAsZeroAndNamed) {
     EXPECT_EQ(m.ui.messages, std::vector<std::string>{"The volumes of ages 100 and 101 in " + m.work +
                                                       "morvout.dat lie beyond the range of a yield curve and were "
                                                       "read as 0."});
+}
+
+// A mixed stand whose converted site index bgrova held to its tables: the
+// error file holds warnings only, so the table is imported and the report
+// shown afterwards as warnings. Errors beside them still fail the run.
+TEST(YieldRunSteps, GrovaWarningsImportTheTableAndAreShown) {
+    const std::string banner = "Running batch: /w/woodlot2.gvx\r\n   Input file: /w/Error: x/GROVAin.dat\r\n"
+                               "  Output file: /w/GROVAout.dat\r\n   Error file: /w/GROVAout.err\r\n\r\n";
+    const std::string warning = "Line      1 - Table Number 3            - Warning: converted site index for CWC  is "
+                                "out of range.\r\n" + std::string(40, ' ') + "It has been changed to 30.0\r\n";
+    RunFixture f(3);
+    f.writes(grovaTable(), banner + warning, 1);
+    YieldRun& r = f.go();
+    EXPECT_EQ(r.calcCancelled(), 0);
+    EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[100][6], 300.0f);
+    EXPECT_TRUE(f.ui.reports.empty());
+    EXPECT_TRUE(f.ui.messages.empty());
+    EXPECT_EQ(f.ui.warnings, std::vector<std::string>{"bgrova: " + banner + warning});
+    ASSERT_GE(f.ui.statuses.size(), 2u);
+    EXPECT_EQ(f.ui.statuses.back(), "warnings");  // after the import
+    EXPECT_EQ(f.ui.statuses[f.ui.statuses.size() - 2], "2:Done");
+
+    // An error beside the warning fails the run and shows the report.
+    const std::string error = "Line      1 - Table Number 3            - Error: Site Index out of range: 36.00 \r\n";
+    RunFixture e(3);
+    e.writes(grovaTable(), banner + warning + error, 1);
+    EXPECT_EQ(e.go().calcCancelled(), -1);
+    EXPECT_EQ(e.ui.reports, std::vector<std::string>{banner + warning + error});
+    EXPECT_TRUE(e.ui.warnings.empty());
+    EXPECT_FLOAT_EQ(e.ws.CurCurve.Volume[100][6], -1.0f);
+
+    // Warnings over an output without rows: the failure alone.
+    RunFixture n(3);
+    n.writes("FILE: x\r\n", banner + warning, 1);
+    EXPECT_EQ(n.go().calcCancelled(), -1);
+    EXPECT_TRUE(n.ui.warnings.empty());
+    ASSERT_EQ(n.ui.messages.size(), 1u);
+    EXPECT_NE(n.ui.messages[0].find("holds no yield rows"), std::string::npos);
 }
 
 TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {

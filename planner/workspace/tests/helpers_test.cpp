@@ -4,11 +4,30 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bkf_bounds.h"
 #include "bkf_helpers.h"
 #include "test_util.h"
 
 using namespace bkf;
 using bkftest::TempDir;
+
+TEST(Conversions, BoundedNumbers) {
+    struct Case { const char* text; double value; bool ok; };
+    const Case cases[] = {
+        {"", 0, true}, {"   ", 0, true}, {"0", 0, true}, {"2,000", 2000, true}, {"$12.5", 12.5, true},
+        {"2000.01", 0, false}, {"-0.01", 0, false}, {"-100", 0, false}, {"abc", 0, false}, {"12km", 0, false},
+        {"1e30", 0, false}, {"nan", 0, false},
+    };
+    for (const Case& c : cases) {
+        const auto v = boundedNumber(c.text, kHaulDistanceBound);
+        EXPECT_EQ(v.has_value(), c.ok) << c.text;
+        if (v) {
+            EXPECT_EQ(*v, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(boundMessage(kHaulDistanceBound), "The haul distance must lie between 0 and 2,000 km");
+    EXPECT_EQ(boundMessage(kProductUnitsBound), "The units per hectare must lie between 0 and 100,000");
+}
 
 TEST(Conversions, SafeCur) {
     struct Case { const char* text; int64_t raw; };

@@ -434,6 +434,19 @@ TEST(ProjectFile, BadFilesAreRefusedAndTheOpenProjectKept) {
     bad = good;
     std::memcpy(bad.data() + 64, "\xff\xff\xff\x7f", 4);  // NaN version
     refused(bad, "nan.BKF");
+    // A header that names another program, whatever the rest holds: the
+    // title alone counts (blanks or NULs after it are the same).
+    for (const char* title : {"BGROVA", "Brackenfold Planner 2", "brackenfold planner", " Brackenfold Planner"}) {
+        bad = good;
+        std::memset(bad.data(), ' ', 32);
+        std::memcpy(bad.data(), title, std::strlen(title));
+        EXPECT_NE(refused(bad, "title.BKF").find("not a Brackenfold Planner project"), std::string::npos) << title;
+    }
+    bad = good;
+    std::memset(bad.data() + 19, '\0', 13);
+    bkftest::writeFile(d.file("nul.BKF"), bad);
+    EXPECT_TRUE(loadProjectFile(ws, d.file("nul.BKF"), 872, 844).ok);
+    ws = openProgram();
     bad = good;
     const std::size_t speciesAt = kOffsetPolygons + 3 * 9830;
     bad[speciesAt] = '\xff';

@@ -25,6 +25,33 @@ TEST(Money, SumsAreExactWhereDoublesAreNot) {
     EXPECT_NE(0.1 + 0.2, 0.3);
 }
 
+TEST(Money, SumsAndProductsSaturateInsteadOfWrapping) {
+    const Money top = Money::max(), bottom = Money::min(), one = Money::fromRaw(1);
+    struct Case { const char* what; Money got; int64_t want; };
+    const Case cases[] = {
+        {"max + 1", top + one, INT64_MAX},
+        {"max + max", top + top, INT64_MAX},
+        {"min + -1", bottom + Money::fromRaw(-1), INT64_MIN},
+        {"min - 1", bottom - one, INT64_MIN},
+        {"max - -1", top - Money::fromRaw(-1), INT64_MAX},
+        {"0 - min", Money() - bottom, INT64_MAX},
+        {"-min", -bottom, INT64_MAX},
+        {"-max", -top, -INT64_MAX},
+        {"max - 1", top - one, INT64_MAX - 1},
+        {"max x 2", top.timesInt(2), INT64_MAX},
+        {"max x -2", top.timesInt(-2), INT64_MIN},
+        {"min x -1", bottom.timesInt(-1), INT64_MAX},
+        {"-5 x 3", Money::fromRaw(-5).timesInt(3), -15},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got.raw(), c.want) << c.what;
+    Money acc = top;
+    acc += top;
+    EXPECT_EQ(acc.raw(), INT64_MAX);
+    acc = bottom;
+    acc -= top;
+    EXPECT_EQ(acc.raw(), INT64_MIN);
+}
+
 TEST(RoundHalfEven, Table) {
     EXPECT_EQ(roundHalfEven(2.5), 2.0);
     EXPECT_EQ(roundHalfEven(3.5), 4.0);

@@ -1,0 +1,49 @@
+// What a woodlot can hold: the bounds of the planner's entry fields. The
+// forms check a typed figure against its bound on their confirming
+// command, mark a field outside it in ErrorColour with the bound's message
+// as its tooltip, and keep the record as it was. Within these bounds every
+// figure the valuation works out stays far inside the range of money.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bkf {
+
+// The message box of a confirming command that found fields in error.
+constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
+
+struct FieldBound {
+    double low, high;
+    const char* what;  // the field in the message: "The haul distance"
+    const char* unit;  // written after the numbers: "km", "$/m\u00b3"; "" for none
+};
+
+// The polygon form.
+inline constexpr FieldBound kAreaBound{0, 100000, "The area", "ha"};
+inline constexpr FieldBound kHarvestPercentBound{0, 100, "The harvest percent", "%"};
+inline constexpr FieldBound kAgeBound{0, 1000, "The age", "years"};
+inline constexpr FieldBound kCruisedVolumeBound{0, 100000000, "A cruised volume", "m\u00b3"};
+inline constexpr FieldBound kMaiBound{0, 100, "The MAI", "m\u00b3/ha/yr"};
+// The harvesting costs.
+inline constexpr FieldBound kCostPerM3Bound{0, 10000, "A cost", "$/m\u00b3"};
+inline constexpr FieldBound kHaulDistanceBound{0, 2000, "The haul distance", "km"};
+inline constexpr FieldBound kCostPerHaBound{0, 1000000, "A cost", "$/ha"};
+inline constexpr FieldBound kCostAmountBound{0, 1000000000, "The other costs", "$"};
+// The non-timber products.
+inline constexpr FieldBound kProductAreaBound{0, 100000, "The product's area", "ha"};
+inline constexpr FieldBound kProductPriceBound{0, 10000, "The price", "$ per unit"};
+inline constexpr FieldBound kProductUnitsBound{0, 100000, "The units per hectare", ""};
+inline constexpr FieldBound kProductCostBound{0, 100000, "A cost", "$"};
+
+// The number an entry field holds, when it lies within the bound: an empty
+// (or all-blank) text reads as 0, a number as the safe conversions read it
+// ("$" and "," groups allowed). None for a text that is no number or a
+// number outside the bound.
+std::optional<double> boundedNumber(std::string_view text, const FieldBound& bound);
+
+// "The haul distance must lie between 0 and 2,000 km".
+std::string boundMessage(const FieldBound& bound);
+
+} // namespace bkf
