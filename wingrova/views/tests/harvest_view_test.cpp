@@ -15,6 +15,7 @@
 #include "silv_model.h"
 #include "specbase.h"
 #include "stand_economics.h"
+#include "unaligned.h"
 
 using namespace appkit;
 
@@ -273,7 +274,7 @@ TEST_F(HarvestViewTest, SilviculturalEventsView) {
 TEST_F(HarvestViewTest, TheThinningCostsInTheEventsWhatTheEconomicsCharge) {
     Document_Output_Tables& rec = doc->record();
     InRcd& in = rec.input;
-    ASSERT_EQ(in.num_species, 1);
+    ASSERT_EQ(records::ValueOf(in.num_species), 1);
     SPECIES_DESC& sp = in.species[0];
     float heights[3] = {};
     GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
@@ -285,7 +286,7 @@ TEST_F(HarvestViewTest, TheThinningCostsInTheEventsWhatTheEconomicsCharge) {
     in.CTrt = 0.5f * (hi + lo);
     in.econ.cost_increase = 0.02f;
     doc->Run();
-    ASSERT_EQ(rec.ct_height_overflow, 0);
+    ASSERT_EQ(records::ValueOf(rec.ct_height_overflow), 0);
     const int ct = rec.ct_row;
     const float volume = rec.merch_rows[ct][0];
     ASSERT_GT(volume, 0.0f);

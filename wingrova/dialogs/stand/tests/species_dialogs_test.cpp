@@ -168,7 +168,7 @@ TEST_F(SpeciesDialogTest, OkTellsWhenTheCommercialThinningGoes) {
     ASSERT_EQ(d.count(2710), 2);
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(rec->input.CTrt, 0.0f);
+    EXPECT_EQ(records::ValueOf(rec->input.CTrt), 0.0f);
     bool told = false;
     for (const auto& m : ui.messages) {
         if (m.text.find("commercial thinning @ 16m to 450 trees/ha has been removed") == std::string::npos) continue;

@@ -351,8 +351,8 @@ TEST_F(SpeciesModelTest, ASecondSpeciesTakesTheCommercialThinningAwayWithAWarnin
         s.messages.clear();
         s.captions.clear();
         m.Commit(*rec, s);
-        EXPECT_EQ(in.CTrt, 0.0f);
-        EXPECT_EQ(in.CTHt, 0.0f);
+        EXPECT_EQ(records::ValueOf(in.CTrt), 0.0f);
+        EXPECT_EQ(records::ValueOf(in.CTHt), 0.0f);
         ASSERT_EQ(s.messages.size(), 1u);
         EXPECT_EQ(s.messages[0], c.text);
         EXPECT_EQ(s.captions[0], "GROVA Warning");
@@ -368,7 +368,7 @@ TEST_F(SpeciesModelTest, ASecondSpeciesTakesTheCommercialThinningAwayWithAWarnin
     m.Setup();
     Script s;
     m.Commit(*rec, s);
-    EXPECT_GT(in.CTrt, 0.0f);
+    EXPECT_GT(records::ValueOf(in.CTrt), 0.0f);
     EXPECT_TRUE(s.messages.empty());
 }
 
