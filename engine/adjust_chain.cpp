@@ -662,7 +662,7 @@ float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FA
         std::memcpy(code, sp.SCd, 5);
         const float site = sp.site_index;
         // A species the database cannot rate (0) sets no limit.
-        const float maxHeight = Db().MaxHeight(code, sp.regen, site);
+        const float maxHeight = SpeciesDatabase().MaxHeight(code, sp.regen, site);
         if (maxHeight > 0.0f && h > maxHeight) return -1.0f;
         const FactorRow* rows = table[i];
         int j = 1;

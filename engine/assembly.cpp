@@ -399,7 +399,7 @@ static void ThinAtDatabaseHeight(InRcd& in) {
     if (SpeciesCount(in) != 1 || !(in.CTHt > 0.0f) || !(in.CTrt > 0.0f)) return;
     const SPECIES_DESC& sp = in.species[0];
     float heights[3] = {0.0f, 0.0f, 0.0f};
-    Db().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
+    SpeciesDatabase().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
     float nearest = heights[0];
     for (float h : heights) {
         if (!(h > 0.0f)) return;  // the database names no thinning heights

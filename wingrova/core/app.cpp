@@ -101,8 +101,8 @@ public:
 };
 
 void SetDSpec(const std::string& folder) {
-    std::memset(_DSpec, 0, sizeof _DSpec);
-    std::strncpy(_DSpec, folder.c_str(), sizeof _DSpec - 1);
+    std::memset(SpeciesDbFolder, 0, sizeof SpeciesDbFolder);
+    std::strncpy(SpeciesDbFolder, folder.c_str(), sizeof SpeciesDbFolder - 1);
 }
 
 // A curve the engine cannot name shows as an empty text.
@@ -159,7 +159,7 @@ void GrovaApp::NotifyAll(int event) {
 
 bool GrovaApp::LoadDatabase(const std::string& folder) {
     SetDSpec(folder);
-    return GetSpecies(_DSpec) != 0;
+    return GetSpecies(SpeciesDbFolder) != 0;
 }
 
 int GrovaApp::Start(const std::vector<std::string>& args) {
@@ -187,7 +187,7 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     Table_Precision = static_cast<int16_t>(prefs.tablePrecision);
     displayFont = MakeFont(prefs);
     displayFontName = prefs.fontName;
-    std::strncpy(_helpFile, (programFolder + "/grova32.hlp").c_str(), sizeof _helpFile - 1);
+    std::strncpy(HelpFilePath, (programFolder + "/grova32.hlp").c_str(), sizeof HelpFilePath - 1);
     SetHelpFolder(programFolder + "/help");
 
     const CommandLine cmd = ParseCommandLine(args);
@@ -380,12 +380,12 @@ bool GrovaApp::PickDatabase(bool* unreadable) {
     spec.title = "Get Database Directory";
     spec.filters = {{"Yield Table Database", "yieldtbl.dbf YieldTbl.Dbf YIELDTBL.DBF"}};
     spec.defaultExt = "DBF";
-    spec.directory = _DSpec;
+    spec.directory = SpeciesDbFolder;
     spec.fileName = kYieldTableFile;
     spec.mustExist = true;
     if (!ui().fileDialog(frame_.get(), spec) || spec.fileName.empty()) return false;
     const std::string folder = QFileInfo(QString::fromStdString(spec.fileName)).absolutePath().toStdString();
-    const std::string previous = _DSpec;
+    const std::string previous = SpeciesDbFolder;
     if (LoadDatabase(folder)) {
         databaseDir = folder;
         // Open stands are checked against the new database and run on it.

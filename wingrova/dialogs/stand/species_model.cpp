@@ -190,10 +190,10 @@ void SpeciesListModel::Restore(const Saved& s) {
 
 bool SpeciesListModel::RegenCheck(SpeciesSteps& steps, int k) {
     int t = -1;
-    for (int r = 0; r < _NUM_REGENTYPES; ++r)
-        if (_regen_types[r].code == regen_) t = r;
+    for (int r = 0; r < NUM_REGENTYPES; ++r)
+        if (regen_types[r].code == regen_) t = r;
     const int allowed = GetRegenTypes(sp_[k].SCd, &sp_[0].options);
-    if (t >= 0 && (allowed & _regen_types[t].mask)) return true;
+    if (t >= 0 && (allowed & regen_types[t].mask)) return true;
     // The types the new species shares with the stand as it was stored.
     int shared = GetRegenTypes(sp_[k].SCd, &sp_[k].options);
     const InRcd& in = rec_.input;
@@ -205,14 +205,14 @@ bool SpeciesListModel::RegenCheck(SpeciesSteps& steps, int k) {
         return false;
     }
     int pick = -1;
-    if (t >= 0 && std::strncmp(_regen_types[t].name, "Clumped", 7) == 0) {
-        for (int r = 0; r < _NUM_REGENTYPES && pick < 0; ++r)
-            if (std::strncmp(_regen_types[r].name, "Natural", 7) == 0 && (shared & _regen_types[r].mask)) pick = r;
+    if (t >= 0 && std::strncmp(regen_types[t].name, "Clumped", 7) == 0) {
+        for (int r = 0; r < NUM_REGENTYPES && pick < 0; ++r)
+            if (std::strncmp(regen_types[r].name, "Natural", 7) == 0 && (shared & regen_types[r].mask)) pick = r;
     }
-    for (int r = 0; r < _NUM_REGENTYPES && pick < 0; ++r)
-        if (shared & _regen_types[r].mask) pick = r;
+    for (int r = 0; r < NUM_REGENTYPES && pick < 0; ++r)
+        if (shared & regen_types[r].mask) pick = r;
     if (pick < 0) return false;
-    const RegenTypeRow& row = _regen_types[pick];
+    const RegenTypeRow& row = regen_types[pick];
     const std::string text =
         cfmt("This species does not have the current regeneration type.\n  To add this species, GROVA will have "
              "to switch to %c:%s.",

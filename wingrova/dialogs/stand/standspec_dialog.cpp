@@ -76,14 +76,14 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
     BusyCursor busy;
     // The regeneration types the species allow.
     const std::vector<int> rows = model_->RegenRows();
-    for (int r : rows) addString(114, cp1252ToUtf8(std::string(_regen_types[r].name, strnlen(_regen_types[r].name, 20))));
+    for (int r : rows) addString(114, cp1252ToUtf8(std::string(regen_types[r].name, strnlen(regen_types[r].name, 20))));
     if (rows.size() == 1) {
-        model_->SetRegen(_regen_types[rows[0]].code);
+        model_->SetRegen(regen_types[rows[0]].code);
         setSelIndex(114, 0);
         enable(114, false);
     } else {
         for (size_t k = 0; k < rows.size(); ++k)
-            if (_regen_types[rows[k]].code == in.regen_type) setSelIndex(114, static_cast<int>(k));
+            if (regen_types[rows[k]].code == in.regen_type) setSelIndex(114, static_cast<int>(k));
         model_->SetRegen(in.regen_type);
     }
     // The delay and the planting density.
@@ -182,7 +182,7 @@ void StandSpecDialog::StoreOffStates() {
     InRcd& in = work_->input;
     const int sel = selIndex(114);
     const std::vector<int> rows = model_->RegenRows();
-    if (sel >= 0 && sel < static_cast<int>(rows.size())) model_->SetRegen(_regen_types[rows[sel]].code);
+    if (sel >= 0 && sel < static_cast<int>(rows.size())) model_->SetRegen(regen_types[rows[sel]].code);
     if (!isChecked(12082)) {
         in.CTrt = 0;
         in.CTHt = 0;
@@ -202,7 +202,7 @@ void StandSpecDialog::OnRegen() {
     if (sel < 0 || sel >= static_cast<int>(rows.size())) return;
     InRcd& in = work_->input;
     const float before = in.delay;
-    model_->RegenChanged(_regen_types[rows[sel]].code);
+    model_->RegenChanged(regen_types[rows[sel]].code);
     if (in.delay != before) delay_->SetText(cfmt("%.0f", static_cast<double>(in.delay)));
     ShowEst();
     if (in.Trt != 0) ShowPct(false);
