@@ -248,8 +248,9 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
     if (!periodic && *mode_ == 0) setCheck(IdCwdAll, true);
     if (!periodic && *mode_ == 2) setCheck(IdCwdWindow, true);
     Refresh();
-    // The two groups of choices: a choice in one group ticks a choice of
-    // its own group and clears the other group.
+    // Periodic (trees or volume) and cumulative (the whole table or an age
+    // window) exclude each other: choosing one side ticks one of its own
+    // choices and clears the other side's.
     on(IdCwdPeriodic, Event::Clicked, [this] {
         if (isChecked(IdCwdCumulative) || !isChecked(IdCwdTrees)) Pick(IdCwdPeriodic, {IdCwdCumulative});
         if (!isChecked(IdCwdTrees) && !isChecked(IdCwdVolume)) Pick(IdCwdTrees, {IdCwdVolume, IdCwdAll, IdCwdWindow});
