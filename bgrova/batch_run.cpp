@@ -195,7 +195,7 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
     CT_PrePost = 1;
     PCT_PrePost = 0;
     Display_CT = 0;
-    StandSim(_DSpec, &tables, 1);
+    StandSim(SpeciesDbFolder, &tables, 1);
     return 1;
 }
 
@@ -431,7 +431,7 @@ void StandRunner::MatchSpecies(RunState& state) {
         if (const char* name = GetSpeciesName(d)) std::strncpy(d + 5, name, 28);
         d[36] = rec_.regen_type;
         unsigned char flag = 0;
-        CheckSpecie(_DSpec, d, &flag);
+        CheckSpecie(SpeciesDbFolder, d, &flag);
     }
     for (int i = 0; i < n; ++i) {
         const char* code = rec_.species[i].code;

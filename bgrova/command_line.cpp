@@ -9,9 +9,9 @@
 #include "column_catalogue.h"
 #include "custom.h"
 #include "fileio.h"
+#include "formatter_engine_link.h"
 #include "input_record.h"
 #include "standsim.h"
-#include "standsim_adjust.h"
 #include "vexlor.h"
 
 namespace fs = std::filesystem;
@@ -76,24 +76,10 @@ void BindBatchCatalogue(const Vexlor_Engine* engine) {
     gCurveNames = engine;
     RegisterColumnCatalogue(batch_columns, kBatchCatalogueRows);
     BuildBatchColumnSets(batch_columns, batch_column_sets);
-    CustomEngineLink link;
-    link.metric = &Metric;
-    link.display_ct = &Display_CT;
-    link.table_precision = &Table_Precision;
-    link.oaf_factor = [](Document_Output_Tables* r, char h, float x) { return GetOAFFactor(r, h, x); };
-    link.vraf_factor = [](Document_Output_Tables* r, char h, float x) { return GetVRAF(r, h, x); };
-    link.dwb_factor = [](Document_Output_Tables* r, char h, float x) { return GetDWB(r, h, x); };
-    link.bh_age = [](Document_Output_Tables* r, float age) {
-        const SPECIES_DESC& sp = r->input.species[0];
-        return ST_calcAge_BH(r, sp.site_index, age, 2, sp.curve);
-    };
-    link.top_height_50 = [](Document_Output_Tables* r, int i, int gain) {
-        return ST_calcHeight(r, static_cast<short>(i), 50.0f, 1, static_cast<short>(gain));
-    };
-    link.curve_name = [](int curve) -> const char* {
+    // A curve the engine cannot name leaves its column without a value.
+    LinkFormatterToEngine([](int curve) -> const char* {
         return gCurveNames ? gCurveNames->SI_CurveName(curve) : nullptr;
-    };
-    SetCustomEngineLink(link);
+    });
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "plot_bitmap.h"
 
-#include "plot_file.h"
+#include "fileio.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,5 +19,8 @@ bool ExportBitmap(const QImage& picture, const std::string& path, std::string* e
     if (error) *error = "cannot encode the bitmap";
     return false;
   }
-  return WriteFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()), error);
+  const fileio::WriteResult r = fileio::WriteFileAtomically(
+      path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!r.ok() && error) *error = r.message;
+  return r.ok();
 }

@@ -286,18 +286,13 @@ std::string PlotCsvText(const Plot& plot) {
   return out;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         std::string* error) {
-  const fileio::WriteResult r =
-      fileio::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size));
-  if (!r.ok()) SetError(error, r.message);
-  return r.ok();
-}
-
 bool Plot::SaveToFile(const std::string& path, std::string* error) const {
   auto bytes = EncodePlotFile(*this, error);
   if (!bytes) return false;
-  return WriteFileAtomically(path, bytes->data(), bytes->size(), error);
+  const fileio::WriteResult r = fileio::WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (!r.ok()) SetError(error, r.message);
+  return r.ok();
 }
 
 bool Plot::LoadFromFile(const std::string& path, std::string* error) {
@@ -331,8 +326,9 @@ bool Plot::LoadFromFile(const std::string& path, std::string* error) {
 }
 
 bool Plot::ExportCsv(const std::string& path, std::string* error) const {
-  std::string text = PlotCsvText(*this);
-  return WriteFileAtomically(path, text.data(), text.size(), error);
+  const fileio::WriteResult r = fileio::WriteFileAtomically(path, PlotCsvText(*this));
+  if (!r.ok()) SetError(error, r.message);
+  return r.ok();
 }
 
 std::string UnableToOpenMessage(const std::string& path, const std::string& reason) {

@@ -22,13 +22,6 @@ std::optional<Plot> DecodePlotFile(const uint8_t* data, std::size_t size,
 // values and a line of y values, each ended by CR LF.
 std::string PlotCsvText(const Plot& plot);
 
-// Writes bytes to path through fileio::WriteFileAtomically: a temporary file
-// beside the real file (a link is followed and stays) renamed over it once
-// every write has succeeded; the file keeps its mode, a read-only file is
-// left alone. False with the reason in `error` otherwise.
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         std::string* error = nullptr);
-
 // The failure message of loads, saves and exports: "Unable to open
 // '<path>'", and for a save or an export the reason beneath it
 // (fileio::SaveFailureText).

@@ -111,7 +111,7 @@ float RowVolume125(int r) {
 }
 
 // ---------------------------------------------------------------------------
-// B. Row breaks
+// Row breaks
 
 bool InsertTableRow(float h) {
     EngineContext& cx = Context();
@@ -204,7 +204,7 @@ void BreakList(Document_Output_Tables* rec, int s, Oaf* list, int count, bool al
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// H. Mortality bookkeeping
+// Mortality bookkeeping
 
 void BookMortality(const Document_Output_Tables* rec, const float* saved22, float ref, int rows) {
     auto& mid = Context().mid;
@@ -297,7 +297,7 @@ void BookMortality(const Document_Output_Tables* rec, const float* saved22, floa
 }
 
 // ---------------------------------------------------------------------------
-// D. OAF 1 and OAF 2
+// OAF 1 and OAF 2
 
 void ApplyOaf12(Document_Output_Tables* rec, int s, float oaf1, float oaf2, int rows) {
     const float g = 0.01f * oaf2;
@@ -332,7 +332,7 @@ void ApplyOaf12(Document_Output_Tables* rec, int s, float oaf1, float oaf2, int 
 }
 
 // ---------------------------------------------------------------------------
-// E. Decay, waste and breakage
+// Decay, waste and breakage
 
 void ApplyDwb(Document_Output_Tables* rec, int s, int rows) {
     const InRcd& in = rec->input;
@@ -379,7 +379,7 @@ void ApplyDwb(Document_Output_Tables* rec, int s, int rows) {
 }
 
 // ---------------------------------------------------------------------------
-// G. Armillaria volume agent, one row
+// Armillaria volume agent, one row
 
 namespace {
 
@@ -495,7 +495,7 @@ void ArmillariaRow(int r, float f, float* corr) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// F. One agent
+// One agent
 
 void ApplyAgent(Document_Output_Tables* rec, int s, Oaf& agent, int rows) {
     if (std::strncmp(agent.name, "Armillaria", 10) == 0 && rec->input.geo.bgc_zone != kIchZone) return;
@@ -572,7 +572,7 @@ void ApplyList(Document_Output_Tables* rec, int s, Oaf* list, int count, bool sk
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// A. The chain
+// The chain
 
 void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
     if (!rec || !ValidSpecies(rec, s)) return;
@@ -593,7 +593,7 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
     // Factors of an earlier run must not be read as this run's.
     std::memset(rec->dwb_factors[s], 0, sizeof rec->dwb_factors[s]);
 
-    // 1. Breaks. The table comes in as read, the pre-commercial thinning's
+    // Breaks. The table comes in as read, the pre-commercial thinning's
     // pair at its own lines (two lines of one height); the breaks move it.
     {
         const auto& mid = Context().mid;
@@ -611,10 +611,10 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
     g_ages.on = true;
     g_ages.species = s;
 
-    // 2. Variable retention.
+    // Variable retention.
     if (in.vraf) ApplyVariableRetention(rec, s, rows);
 
-    // 3. The alder agent of red alder, always.
+    // The alder agent of red alder, always.
     if (isDr) {
         for (int i = 0; i < speciesCount; ++i) {
             Oaf& a = sp.spec_oaf_agent[i];
@@ -622,29 +622,29 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
         }
     }
 
-    // 4.
+    // The factor rows before the factors: height and 12.5+ volume.
     for (int r = 0; r < FACTOR_ROWS; ++r) {
         const float v = r < rows ? RowVolume125(r) : 0.0f;
         rec->oaf_factors[s][r] = FactorRow{r < rows ? Context().mid[r][kColKey] : 0.0f, v, v};
     }
 
-    // 5. Decay, waste and breakage.
+    // Decay, waste and breakage.
     if (in.dwb && (in.decay || in.waste || in.breakage)) ApplyDwb(rec, s, rows);
 
-    // 6. OAF 1 and OAF 2.
+    // OAF 1 and OAF 2.
     ApplyOaf12(rec, s, in.oaf1, in.oaf2, rows);
 
-    // 7, 8. The user's agents.
+    // The user's agents: the stand's list, then the species'.
     if (standAgents) ApplyList(rec, s, in.oaf_agent, standCount, false, true, rows);
     if (speciesAgents) ApplyList(rec, s, sp.spec_oaf_agent, speciesCount, isDr, false, rows);
 
-    // 9.
+    // The factor rows' 12.5+ volume after the factors.
     for (int r = 0; r < rows && r < FACTOR_ROWS; ++r) rec->oaf_factors[s][r].after = RowVolume125(r);
     g_ages.on = false;
 }
 
 // ---------------------------------------------------------------------------
-// I. Factor lookups
+// Factor lookups
 
 float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FACTOR_ROWS], char byHeight,
                   float x) {
@@ -662,7 +662,7 @@ float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FA
         std::memcpy(code, sp.SCd, 5);
         const float site = sp.site_index;
         // A species the database cannot rate (0) sets no limit.
-        const float maxHeight = Db().MaxHeight(code, sp.regen, site);
+        const float maxHeight = SpeciesDatabase().MaxHeight(code, sp.regen, site);
         if (maxHeight > 0.0f && h > maxHeight) return -1.0f;
         const FactorRow* rows = table[i];
         int j = 1;

@@ -298,7 +298,7 @@ void ApplyFertiliserResponse(Document_Output_Tables* rec, int s, float upper, bo
         return n < 0 ? 0 : (n > FERT_OFFSET_POINTS ? FERT_OFFSET_POINTS : n);
     };
 
-    // 1. The genetic-gain curve, kept aside.
+    // The genetic-gain curve, kept aside.
     const bool gw = sp.gw_flag != 0 && fullForm;
     if (gw) {
         g_ggCount = count() < 200 ? count() : 200;
@@ -308,10 +308,10 @@ void ApplyFertiliserResponse(Document_Output_Tables* rec, int s, float upper, bo
         }
     }
 
-    // 2. The responses.
+    // The responses.
     for (int a = 0; a < nf; ++a) ResponseOfApplication(rec, s, a);
 
-    // 3. Points at the applications' heights and at whole metres.
+    // Points at the applications' heights and at whole metres.
     for (int a = 0; a < nf; ++a) {
         InsertOffsetPoint(rec, s, ST_calcHeight(rec, static_cast<short>(s), in.fert[a].Fert_Start + shift, 0, 0));
         InsertOffsetPoint(rec, s, ST_calcHeight(rec, static_cast<short>(s), in.fert[a].fert_end + shift, 0, 0));
@@ -321,7 +321,7 @@ void ApplyFertiliserResponse(Document_Output_Tables* rec, int s, float upper, bo
         for (int m = 0; m < top && count() < FERT_OFFSET_POINTS; ++m) InsertOffsetPoint(rec, s, static_cast<float>(m));
     }
 
-    // 4. Each point moves to the table height whose volume is the treated
+    // Each point moves to the table height whose volume is the treated
     // stand's volume.
     const int hmaxRow = RowAtOrAbove(upper, kMidLines);
     const float V = hmaxRow >= 0 ? mid[hmaxRow][kColTotalVol] : 0.0f;
@@ -355,7 +355,7 @@ void ApplyFertiliserResponse(Document_Output_Tables* rec, int s, float upper, bo
         c.offset[i] = h - x;
     }
 
-    // 5. The last point, at the table's upper height.
+    // The last point, at the table's upper height.
     if (fullForm && hmaxRow >= 0) {
         float age = 0.0f;
         ST_calcAge(rec, static_cast<short>(s), upper, 0, 0, &age);
@@ -392,7 +392,7 @@ void ApplyFertiliserResponse(Document_Output_Tables* rec, int s, float upper, bo
         }
     }
 
-    // 6.
+    // The curve is shaped: the run applies the offsets.
     rec->offsets_applied = 1;
     MarkCurveShaped();
 }

@@ -88,7 +88,7 @@ void ApplyGeneticGain(Document_Output_Tables* rec, int s, float upper) {
     const auto& mid = Context().mid;
     const float shift = PlantedShift(rec, s);
 
-    // 1. The stock's age shift, in years used as a height, at index 1.
+    // The stock's age shift, in years used as a height, at index 1.
     for (int k = n; k > 1; --k) {
         c.height[k] = c.height[k - 1];
         c.offset[k] = c.offset[k - 1];
@@ -98,7 +98,7 @@ void ApplyGeneticGain(Document_Output_Tables* rec, int s, float upper) {
     ++n;
     for (int k = 0; k < n; ++k) c.offset[k] = 0.0f;
 
-    // 2. Treated height of every point.
+    // Treated height of every point.
     float floor = 0.0f;
     for (int i = 2; i < n; ++i) {
         const float x = c.height[i];
@@ -133,7 +133,7 @@ void ApplyGeneticGain(Document_Output_Tables* rec, int s, float upper) {
         c.offset[i] = treated - x;
     }
 
-    // 3. The last point at the table's upper height.
+    // The last point at the table's upper height.
     int k = 0;
     while (k < n && c.height[k] + c.offset[k] < upper) ++k;
     if (k < n && k > 0) {
@@ -154,11 +154,11 @@ void ApplyGeneticGain(Document_Output_Tables* rec, int s, float upper) {
     }
     rec->fert_offset_count[s] = static_cast<int16_t>(n);
 
-    // 4.
+    // The curve is shaped: the run applies the offsets.
     rec->offsets_applied = 1;
     g_anyShaped = true;
 
-    // 5. Realised gain at the rotation age.
+    // Realised gain at the rotation age.
     const SPECIES_DESC& sp = rec->input.species[s];
     const float T = sp.gw_rotation_age + shift;
     const float h0 = ST_calcHeight(rec, static_cast<short>(s), T, 0, 0);

@@ -60,7 +60,8 @@ int FirstLineAtOrAbove(float h) {
     return -1;
 }
 
-// Step 2: clears what the run accumulates (the rows an earlier run wrote).
+// Clearing the stand: what the run accumulates (the rows an earlier run
+// wrote).
 void ClearStandTables(Document_Output_Tables* rec, int ns, bool full) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
@@ -80,7 +81,7 @@ void ClearStandTables(Document_Output_Tables* rec, int ns, bool full) {
     set_econ_dbhg_before_pct(in.econ, 0.0f);
 }
 
-// Steps 3.1 and 3.2: the species' responses and dead-wood rows start empty.
+// Clearing the species: its responses and dead-wood rows start empty.
 void ClearSpeciesTables(Document_Output_Tables* rec, int s, bool full, bool prepassDone) {
     EngineContext& cx = Context();
     const int nf = FertCount(rec->input);
@@ -110,8 +111,8 @@ struct PctLines {
     float diameter;
 };
 
-// Steps 3.3 to 3.5: the species' table interpolated within its height
-// limits, its responses applied and then its adjustments.
+// Interpolation and adjustment: the species' table interpolated within its
+// height limits, its responses applied and then its adjustments.
 PctLines InterpolateAndAdjust(const char* dspec, Document_Output_Tables* rec, int s, bool full, bool prepassDone,
                               float* lower, float* upper) {
     EngineContext& cx = Context();
@@ -133,7 +134,7 @@ PctLines InterpolateAndAdjust(const char* dspec, Document_Output_Tables* rec, in
     return pct;
 }
 
-// Step 3.6: the species' age at the pre-commercial thinning (0 without
+// Pre-commercial thinning age: the species' age at the thinning (0 without
 // one) into the economics block; returns the diameter term.
 float PctAgeAndDiameter(Document_Output_Tables* rec, int s, int ns, float repressedHeight, float lineDiameter) {
     InRcd& in = rec->input;
@@ -153,7 +154,7 @@ float PctAgeAndDiameter(Document_Output_Tables* rec, int s, int ns, float repres
     return pctDiameter;
 }
 
-// Steps 3.7 and 3.8 (full run): the ages of the table lines, then the
+// Line ages and snags (full run): the ages of the table lines, then the
 // species' snag tables.
 void AgeLinesAndBuildSnags(Document_Output_Tables* rec, int s) {
     EngineContext& cx = Context();
@@ -176,8 +177,8 @@ void AgeLinesAndBuildSnags(Document_Output_Tables* rec, int s) {
     BuildSnagTables(rec, s, cx.lineCount);
 }
 
-// Step 3.9: the commercial thinning's removal row and age, or the overflow
-// flag when the species never reaches the thinning height.
+// Commercial thinning: its removal row and age, or the overflow flag when
+// the species never reaches the thinning height.
 void CommercialThinning(Document_Output_Tables* rec, int s, bool full) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
@@ -196,7 +197,7 @@ void CommercialThinning(Document_Output_Tables* rec, int s, bool full) {
     }
 }
 
-// Steps 3.11 and 3.12: the species' rows, and the removal row after them.
+// Rows and removal row: the species' rows, and the removal row after them.
 SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, float lower, float upper, bool full) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
@@ -217,7 +218,7 @@ SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, floa
     return counts;
 }
 
-// Step 3.14: the species' share of the thinnings' totals (and of the
+// Thinning totals: the species' share of the thinnings' totals (and of the
 // commercial thinning's loss by level, into levelLoss).
 void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, float pctDiameter,
                        float levelLoss[MAI_COLUMNS]) {
@@ -239,7 +240,7 @@ void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, f
     set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
 }
 
-// Step 3.15: the species' share into the stand's rows 0 to N.
+// Species share: the species' rows, weighted, into the stand's rows 0 to N.
 void AddSpeciesShare(Document_Output_Tables* rec, int s, float w, int N, bool full) {
     EngineContext& cx = Context();
     for (int r = 0; r <= N; ++r) {
@@ -268,8 +269,8 @@ void AddSpeciesShare(Document_Output_Tables* rec, int s, float w, int N, bool fu
     }
 }
 
-// Step 6: prime crop trees only where the row has merchantable volume and
-// their diameter reaches 12.5 cm.
+// Prime crop trees: only where the row has merchantable volume and their
+// diameter reaches 12.5 cm.
 void PrimeCropTrees(Document_Output_Tables* rec, int lastM) {
     for (int r = 0; r < lastM; ++r) {
         float* row = rec->rows[r];
@@ -285,20 +286,21 @@ void PrimeCropTrees(Document_Output_Tables* rec, int lastM) {
     }
 }
 
+// A builder's run: its steps in order, by the names docs/engine.md lists
+// them under "The run" (and the functions above carry).
 void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool prepassDone) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
     const int ns = SpeciesCount(in);
     if (!full && ns >= 2) in.report_type = REPORT_BY_AGE;
 
-    // 1.
+    // Set-up.
     in.ct_variable = 1;
     const float repressedHeight = RepressedHeight(in.Est);
 
-    // 2.
     ClearStandTables(rec, ns, full);
 
-    // 3. Each species, its rows added into the stand's by its share.
+    // Each species, its rows added into the stand's by its share.
     int writtenRows = 0;
     int N = 0, M = 0, lastM = 0;
     float levelLoss[MAI_COLUMNS] = {};
@@ -310,11 +312,10 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         const float pctDiameter = PctAgeAndDiameter(rec, s, ns, repressedHeight, pct.diameter);
         if (full) AgeLinesAndBuildSnags(rec, s);
         CommercialThinning(rec, s, full);
-        // 3.10
         if (full) BuildDebrisTables(rec, s, cx.lineCount, cx.ctDebris, cx.pctAfterLine);
         const SpeciesRowCounts counts = BuildRowsAndRemovalRow(rec, s, lower, upper, full);
 
-        // 3.13
+        // Row counts: the smallest non-zero counts over the species so far.
         if (counts.rows > 0 && (N == 0 || counts.rows < N)) N = counts.rows;
         if (counts.inRange > 0 && (M == 0 || counts.inRange < M)) M = counts.inRange;
         lastM = counts.inRange;
@@ -326,21 +327,19 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
 
     NoteWrittenRows(cx.standRows, rec->rows, full ? rec->snag_rows : nullptr, writtenRows);
 
-    // 4.
+    // Stand counts.
     rec->num_rows = M;
     rec->ct_row = N;
 
-    // 5.
+    // Row summaries, over the removal row too when there is one.
     if (in.CTHt == 0.0f || rec->ct_height_overflow) {
         FillRowSummaries(rec, N, M, levelLoss);
     } else {
         FillRowSummaries(rec, N + 1, M + 1, levelLoss);
     }
 
-    // 6.
     PrimeCropTrees(rec, lastM);
 
-    // 7.
     if (full) FinishStandTables(rec);
 }
 
@@ -400,7 +399,7 @@ static void ThinAtDatabaseHeight(InRcd& in) {
     if (SpeciesCount(in) != 1 || !(in.CTHt > 0.0f) || !(in.CTrt > 0.0f)) return;
     const SPECIES_DESC& sp = in.species[0];
     float heights[3] = {0.0f, 0.0f, 0.0f};
-    Db().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
+    SpeciesDatabase().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
     float nearest = heights[0];
     for (float h : heights) {
         if (!(h > 0.0f)) return;  // the database names no thinning heights

@@ -16,7 +16,7 @@ constexpr float kMaxAge = 300.0f;
 bool HasCurve(const SPECIES_DESC& sp) { return species_has_curve(sp.curve); }
 
 double YearsToBh(const Document_Output_Tables* rec, const SPECIES_DESC& sp) {
-    return Si().YearsToBreastHeight(rec, sp.curve, sp.site_index);
+    return SiteIndexEngine().YearsToBreastHeight(rec, sp.curve, sp.site_index);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ short ST_calcAge_Y2BH(const Document_Output_Tables* rec, short species, float he
         if (HasCurve(sp) && height > 0.0f) {
             float h = height;
             if (useOffsets) h = TreatedToTable(rec, species, h);
-            const double a = Si().HtSIToAge(rec, sp.curve, h, ageType, sp.site_index, y2bh);
+            const double a = SiteIndexEngine().HtSIToAge(rec, sp.curve, h, ageType, sp.site_index, y2bh);
             if (a > kMaxAge) {
                 result = static_cast<float>(a);
                 ok = 0;
@@ -64,7 +64,7 @@ float ST_calcHeight_Y2BH(const Document_Output_Tables* rec, short species, float
     if (!ValidSpecies(rec, species)) return 0.0f;
     const SPECIES_DESC& sp = rec->input.species[species];
     if (!HasCurve(sp) || age <= 0.0f) return 0.0f;
-    double h = Si().AgeSIToHt(rec, sp.curve, age, ageType, sp.site_index, y2bh);
+    double h = SiteIndexEngine().AgeSIToHt(rec, sp.curve, age, ageType, sp.site_index, y2bh);
     if (h < 0.0) h = 0.0;
     float result = static_cast<float>(h);
     if (useOffsets) result = TableToTreated(rec, species, result);
@@ -114,7 +114,7 @@ float ST_calcSI_Fert(const Document_Output_Tables* rec, float height, float age,
     const SPECIES_DESC& sp = rec->input.species[0];
     if (!HasCurve(sp)) return 0.0f;
     const float h = TreatedToTable(rec, 0, height);
-    return static_cast<float>(Si().HtAgeToSI(rec, sp.curve, age, ageType, h, 0.0));
+    return static_cast<float>(SiteIndexEngine().HtAgeToSI(rec, sp.curve, age, ageType, h, 0.0));
 }
 
 float ST_calcAge_BH(Document_Output_Tables* rec, float si, float age, short kind, short curve) {
@@ -125,11 +125,11 @@ float ST_calcAge_BH(Document_Output_Tables* rec, float si, float age, short kind
         case 1:
         case 2:
         case 4: {
-            const double y2bh = Si().YearsToBreastHeight(rec, curve, si);
+            const double y2bh = SiteIndexEngine().YearsToBreastHeight(rec, curve, si);
             double total = age;
             if (kind == 1) total = age + shift;
             if (kind == 2) total = age - sp0.regen_delay + shift;
-            return static_cast<float>(Si().Total2Breast(rec, total, curve, y2bh));
+            return static_cast<float>(SiteIndexEngine().Total2Breast(rec, total, curve, y2bh));
         }
         case 3: {
             // The stand's pre-commercial age is taken at the site index asked
@@ -154,8 +154,8 @@ float ST_calcBH_Age(Document_Output_Tables* rec, float si, float bhAge, short ki
         case 1:
         case 2:
         case 4: {
-            const double y2bh = Si().YearsToBreastHeight(rec, curve, si);
-            const float total = static_cast<float>(Si().Breast2Total(rec, bhAge, curve, y2bh));
+            const double y2bh = SiteIndexEngine().YearsToBreastHeight(rec, curve, si);
+            const float total = static_cast<float>(SiteIndexEngine().Breast2Total(rec, bhAge, curve, y2bh));
             if (kind == 1) return total - shift;
             if (kind == 2) return sp0.regen_delay + total - shift;
             return total;

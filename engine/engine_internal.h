@@ -53,10 +53,12 @@ struct SiteIndexApi {
                            double y2bh);
 };
 
-const SpeciesDbApi& Db();
-const SiteIndexApi& Si();
-const SpeciesDbApi& DefaultDb();
-const SiteIndexApi& DefaultSi();
+// The calls in use: the libraries' own, or the stand-ins a test set.
+const SpeciesDbApi& SpeciesDatabase();
+const SiteIndexApi& SiteIndexEngine();
+// The libraries' own calls.
+const SpeciesDbApi& DefaultSpeciesDatabase();
+const SiteIndexApi& DefaultSiteIndexEngine();
 
 // ---------------------------------------------------------------------------
 // Record helpers

@@ -67,10 +67,10 @@ const SiteIndexApi* g_si = &kVexlor;
 
 }  // namespace
 
-const SpeciesDbApi& Db() { return *g_db; }
-const SiteIndexApi& Si() { return *g_si; }
-const SpeciesDbApi& DefaultDb() { return kSpecbase; }
-const SiteIndexApi& DefaultSi() { return kVexlor; }
+const SpeciesDbApi& SpeciesDatabase() { return *g_db; }
+const SiteIndexApi& SiteIndexEngine() { return *g_si; }
+const SpeciesDbApi& DefaultSpeciesDatabase() { return kSpecbase; }
+const SiteIndexApi& DefaultSiteIndexEngine() { return kVexlor; }
 
 void SetSpeciesDbForTesting(const SpeciesDbApi* api) { g_db = api ? api : &kSpecbase; }
 void SetSiteIndexForTesting(const SiteIndexApi* api) { g_si = api ? api : &kVexlor; }

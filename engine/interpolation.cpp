@@ -26,7 +26,7 @@ struct Limits {
 void ReadCorner(const DensityBracket& corner, float (*dest)[kColumns], const float* oaf,
                 Limits& limits) {
     float lo = kNoLowerLimit, hi = kNoUpperLimit;
-    Db().InTable(corner.ref1, corner.ref2, dest, &lo, &hi, oaf);
+    SpeciesDatabase().InTable(corner.ref1, corner.ref2, dest, &lo, &hi, oaf);
     if (lo > limits.lower) limits.lower = lo;
     if (hi < limits.upper) limits.upper = hi;
 }
@@ -76,13 +76,13 @@ Limits BuildAtSiteIndex(const char* dspec, int s, Document_Output_Tables* rec) {
     // read or a blend writes all its lines) before it is read, and so are
     // MidTable's first kDbLines lines; GenerateMidTable clears the rest.
 
-    Db().SetDens(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, in.CTHt, in.CTrt,
+    SpeciesDatabase().SetDens(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, in.CTHt, in.CTrt,
                  rec->density_brackets);
 
     std::memcpy(cx.descriptor[s], sp.SCd, sizeof(sp.SCd));
     cx.descriptor[s][36] = sp.regen;
     unsigned char flag = 0;
-    Db().CheckSpecie(dspec, cx.descriptor[s], &flag);
+    SpeciesDatabase().CheckSpecie(dspec, cx.descriptor[s], &flag);
 
     // The database reads the stand's OAF 1 through an aligned copy (the
     // record's field is not aligned).
@@ -131,7 +131,7 @@ void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* 
     SPECIES_DESC& sp = rec->input.species[species];
     const float si = sp.site_index;
     float lo = si, hi = si;
-    Db().GetSiteRange(sp.SCd, &sp.options, sp.regen, si, &lo, &hi);
+    SpeciesDatabase().GetSiteRange(sp.SCd, &sp.options, sp.regen, si, &lo, &hi);
 
     sp.site_index = lo;
     Limits limits = BuildAtSiteIndex(dspec, species, rec);

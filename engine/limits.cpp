@@ -39,7 +39,7 @@ char* PutText(char* out, char* end, const char* text) {
 void Adjust_SI(SPECIES_DESC* species, char regen) {
     if (!species) return;
     float min = 0.0f, max = 0.0f;
-    Db().GetSiteBounds(species->SCd, &species->options, regen, &min, &max);
+    SpeciesDatabase().GetSiteBounds(species->SCd, &species->options, regen, &min, &max);
     float si = species->site_index;
     if (si > max) si = max;
     if (si < min) si = min;
@@ -68,7 +68,7 @@ void GetStandEstLimits(const InRcd* rec, float* max, float* min) {
         for (int s = 0; s < n; ++s) {
             const SPECIES_DESC& sp = rec->species[s];
             float mx = 0.0f, mn = 0.0f;
-            Db().GetEstLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, &mx, &mn);
+            SpeciesDatabase().GetEstLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, &mx, &mn);
             if (s == 0 || mx < standMax) standMax = mx;
             if (s == 0 || mn > standMin) standMin = mn;
         }
@@ -85,7 +85,7 @@ void GetStandTrtLimits(const InRcd* rec, float* max, float* min, float est) {
         for (int s = 0; s < n; ++s) {
             const SPECIES_DESC& sp = rec->species[s];
             float mx = 0.0f, mn = 0.0f;
-            Db().GetTrtLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, est, &mx, &mn);
+            SpeciesDatabase().GetTrtLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, est, &mx, &mn);
             if (s == 0 || mx < standMax) standMax = mx;
             if (s == 0 || mn > standMin) standMin = mn;
         }
@@ -110,14 +110,14 @@ void UpdateEstTrt(Document_Output_Tables* rec) {
     if (SpeciesCount(in) == 1 && in.CTrt > 0.0f) {
         SPECIES_DESC& sp = in.species[0];
         float heights[3] = {0.0f, 0.0f, 0.0f};
-        Db().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
+        SpeciesDatabase().GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights);
         if (in.CTHt != heights[0] && in.CTHt != heights[1] && in.CTHt != heights[2]) {
             in.CTHt = heights[0];
             float a = 0.0f;
             ST_calcAge(rec, 0, in.CTHt, 0, 1, &a);
             in.ct_age = a - PlantedShift(rec, 0) + sp.regen_delay;
         }
-        Db().GetCTLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, heights[0],
+        SpeciesDatabase().GetCTLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, heights[0],
                          &max, &min);
         in.CTrt = HoldWithin(in.CTrt, max, min, true);
         if (in.CTrt == 0.0f) in.CTHt = 0.0f;

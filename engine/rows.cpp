@@ -109,7 +109,7 @@ Reach TableReach(Document_Output_Tables* rec, int s, float upper, bool byAge) {
     const SPECIES_DESC& sp = rec->input.species[s];
     const short si = static_cast<short>(s);
     const double y2bh = species_has_curve(sp.curve)
-                            ? Si().YearsToBreastHeight(rec, sp.curve, sp.site_index)
+                            ? SiteIndexEngine().YearsToBreastHeight(rec, sp.curve, sp.site_index)
                             : 0.0;
     float topAge = 0.0f;
     if (!ST_calcAge_Y2BH(rec, si, upper, 0, 1, y2bh, &topAge)) topAge = 300.0f;

@@ -70,9 +70,9 @@ inline constexpr int STANDSIM_CT_OVERFLOW_TEXT_SIZE = 256;
 // Run entry and interpolation
 
 // Runs the stand model on `rec`. `dspec` is the species database handle
-// (the species database's _DSpec); `mode` non-zero for a full run, 0 for a
-// reduced run that builds no snag, debris or mortality tables and leaves
-// them as they were.
+// (the species database's SpeciesDbFolder); `mode` non-zero for a full run,
+// 0 for a reduced run that builds no snag, debris or mortality tables and
+// leaves them as they were.
 STANDSIM_API void StandSim(const char* dspec, Document_Output_Tables* rec, int mode);
 
 // Interpolates species `species`'s yield table into MidTable at the stand's

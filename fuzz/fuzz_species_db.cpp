@@ -60,7 +60,7 @@ void Exercise() {
       std::strncpy(descriptor, code, 4);
       descriptor[36] = regen;
       unsigned char flag = 0;
-      CheckSpecie(_DSpec, descriptor, &flag);
+      CheckSpecie(SpeciesDbFolder, descriptor, &flag);
     }
   }
 }

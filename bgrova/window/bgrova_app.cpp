@@ -370,12 +370,12 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     std::string message;
     databaseDir = FindDatabaseFolder(se, message);
     if (databaseDir.empty()) return Fatal(message);
-    std::memset(_DSpec, 0, sizeof _DSpec);
-    std::strncpy(_DSpec, databaseDir.c_str(), sizeof _DSpec - 1);
-    std::strncpy(_helpFile, (databaseDir + "/grova32.hlp").c_str(), sizeof _helpFile - 1);
+    std::memset(SpeciesDbFolder, 0, sizeof SpeciesDbFolder);
+    std::strncpy(SpeciesDbFolder, databaseDir.c_str(), sizeof SpeciesDbFolder - 1);
+    std::strncpy(HelpFilePath, (databaseDir + "/grova32.hlp").c_str(), sizeof HelpFilePath - 1);
     SetHelpFolder(programFolder + "/help/bgrova");
     iniPath = FindIniPath(se, databaseDir);
-    if (!GetSpecies(_DSpec)) {
+    if (!GetSpecies(SpeciesDbFolder)) {
         const char* file = SpecLastErrorFile();
         return Fatal(BatchFormat(BGROVA_MSG_UNREADABLE, file && *file ? file : "SpecTrt.Dbf"));
     }

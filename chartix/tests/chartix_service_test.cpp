@@ -222,8 +222,9 @@ TEST_F(ServiceTest, LongTitleListsAreAnsweredWhole) {
 }
 
 TEST(PlotBitmap, WritesABmpFile) {
-  char tmpl[] = "/tmp/plotbmp-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
+  const ddetest::TempFolder folder("plotbmp");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string dir = folder.path();
   QImage picture(30, 20, QImage::Format_ARGB32);
   picture.fill(Qt::red);
   std::string path = dir + "/plot.bmp";
@@ -239,7 +240,6 @@ TEST(PlotBitmap, WritesABmpFile) {
   EXPECT_EQ(std::string(magic, 2), "BM");
   EXPECT_FALSE(ExportBitmap(QImage(), dir + "/none.bmp", &error));
   EXPECT_FALSE(std::ifstream(dir + "/none.bmp").good());
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -141,8 +141,9 @@ pid_t ServicePid() {
 
 TEST(ChartlinkStart, StartsThePlottingProgramWhenAbsent) {
   ddetest::UsePrivateRuntimeDir();
-  char tmpl[] = "/tmp/chartixdir-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
+  const ddetest::TempFolder folder("chartixdir");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string dir = folder.path();
   std::string exe = std::string(SUITE_BINARY_DIR) + "/bin/chartix_headless";
   ASSERT_EQ(::symlink(exe.c_str(), (dir + "/Chartix").c_str()), 0);
 
@@ -166,20 +167,19 @@ TEST(ChartlinkStart, StartsThePlottingProgramWhenAbsent) {
   EXPECT_NE(second, first);
   CleanupPlotDDE(nullptr);
   if (second > 0) ::kill(second, SIGTERM);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ChartlinkStart, AProgramThatEndsIsNotWaitedFor) {
   ddetest::UsePrivateRuntimeDir();
-  char tmpl[] = "/tmp/chartixdir-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
+  const ddetest::TempFolder folder("chartixdir");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string dir = folder.path();
   ASSERT_EQ(::symlink("/bin/true", (dir + "/Chartix").c_str()), 0);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   // No program in the folder: nothing is started.
   EXPECT_EQ(InitializePlotDDE(nullptr, "/nonexistent", 0), 0);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

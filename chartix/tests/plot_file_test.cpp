@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -177,10 +178,15 @@ TEST(PlotFile, InconsistentImagesAreRefused) {
 class PlotFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/plotfile-XXXXXX";
-    dir = ::mkdtemp(tmpl);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "plotfile-XXXXXX").string();
+    const char* made = ::mkdtemp(tmpl.data());
+    ASSERT_NE(made, nullptr);
+    dir = made;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
   std::vector<uint8_t> Read(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
@@ -221,8 +227,10 @@ TEST_F(PlotFileOnDisk, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(Read(path), TwoCurveImage());
   EXPECT_FALSE(Plot().SaveToFile(dir + "/missing/graph.plt", &error));
   EXPECT_FALSE(error.empty());
-  // Nothing is left behind beside the file.
-  EXPECT_EQ(std::system(("test $(ls '" + dir + "' | wc -l) -eq 1").c_str()), 0);
+  // Nothing is left behind beside the file, not even a hidden temporary.
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) entries.push_back(e.path().filename().string());
+  EXPECT_EQ(entries, std::vector<std::string>{"graph.plt"});
 }
 
 TEST_F(PlotFileOnDisk, CorruptOrMissingFileLoadsNothing) {

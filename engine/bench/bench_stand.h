@@ -32,7 +32,7 @@ inline void RunStand(benchmark::State& state, Stand& stand, int mode, bool forge
     for (auto _ : state) {
         if (forgetKept) Vexlor_ForgetKeptConversions();
         stand.rec.input = input;
-        StandSim(_DSpec, &stand.rec, mode);
+        StandSim(SpeciesDbFolder, &stand.rec, mode);
         benchmark::DoNotOptimize(stand.rec.rows[0][2]);
     }
     state.counters["rows"] = static_cast<double>(stand.rec.num_rows);
@@ -42,9 +42,9 @@ inline void RunStand(benchmark::State& state, Stand& stand, int mode, bool forge
 inline int Main(const char* program, int argc, char** argv) {
     const char* folder = std::getenv("STANDSIM_BENCH_DB");
     std::string dir = folder ? folder : std::filesystem::current_path().string();
-    std::snprintf(_DSpec, sizeof _DSpec, "%s", dir.c_str());
-    if (!GetSpecies(_DSpec)) {
-        std::fprintf(stderr, "%s: cannot load the species database in %s: %s\n", program, _DSpec,
+    std::snprintf(SpeciesDbFolder, sizeof SpeciesDbFolder, "%s", dir.c_str());
+    if (!GetSpecies(SpeciesDbFolder)) {
+        std::fprintf(stderr, "%s: cannot load the species database in %s: %s\n", program, SpeciesDbFolder,
                      SpecLastError());
         return 1;
     }

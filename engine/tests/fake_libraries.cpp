@@ -7,7 +7,14 @@ namespace fake {
 
 namespace {
 
-double Y2bh(const Document_Output_Tables*, int, double) { return kY2bh; }
+double Y2bh(const Document_Output_Tables*, int curve, double) {
+    const Database* db = Current();
+    if (db) {
+        const auto other = db->y2bhByCurve.find(curve);
+        if (other != db->y2bhByCurve.end()) return other->second;
+    }
+    return kY2bh;
+}
 
 double HtSIToAge(const Document_Output_Tables*, int, double h, int ageType, double si,
                  double y2bh) {

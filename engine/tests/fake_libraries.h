@@ -53,6 +53,10 @@ struct Database {
     // A table per site index: when non-empty, SetDens puts this ref into
     // all eight corners for the site index given (key: site index x 10).
     std::map<int, int> refBySi;
+    // Curves with other years to breast height than kY2bh, as the
+    // engine's breast-height age asks for them (the curves' heights keep
+    // kY2bh).
+    std::map<int, double> y2bhByCurve;
 };
 
 // Installs the fakes (database `db`) for the lifetime of the object.

@@ -44,8 +44,8 @@ private:
 class ReferenceStands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::strncpy(_DSpec, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
-        loaded_ = GetSpecies(_DSpec) != 0;
+        std::strncpy(SpeciesDbFolder, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
+        loaded_ = GetSpecies(SpeciesDbFolder) != 0;
         engine_ = new Vexlor_Engine(nullptr, nullptr, nullptr, 0);
         bench::g_engine = engine_;
     }
@@ -66,9 +66,9 @@ protected:
     static std::uint64_t Run(bench::Stand& stand, int mode) {
         stand.Finish();
         const InRcd input = stand.rec.input;
-        StandSim(_DSpec, &stand.rec, mode);
+        StandSim(SpeciesDbFolder, &stand.rec, mode);
         stand.rec.input = input;
-        StandSim(_DSpec, &stand.rec, mode);
+        StandSim(SpeciesDbFolder, &stand.rec, mode);
         return Checksum(stand.rec, mode != 0);
     }
     static std::uint64_t Checksum(const Document_Output_Tables& rec, bool full) {
@@ -217,10 +217,10 @@ TEST_F(ReferenceStands, RunsOnTheSampleDatabaseAllocateNothing) {
         st->Finish();
         const InRcd input = st->rec.input;
         for (int mode : {1, 0}) {
-            StandSim(_DSpec, &st->rec, mode);  // the first run sets up everything once
+            StandSim(SpeciesDbFolder, &st->rec, mode);  // the first run sets up everything once
             st->rec.input = input;
             allocation_count::Start();
-            StandSim(_DSpec, &st->rec, mode);
+            StandSim(SpeciesDbFolder, &st->rec, mode);
             EXPECT_EQ(allocation_count::Stop(), 0) << st->rec.input.species[0].code << " mode " << mode;
             st->rec.input = input;
         }

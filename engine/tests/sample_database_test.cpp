@@ -57,7 +57,7 @@ public:
     void Run(int mode = 1) {
         UpdateStockingAge(&rec);
         UpdateEstTrt(&rec);
-        StandSim(_DSpec, &rec, mode);
+        StandSim(SpeciesDbFolder, &rec, mode);
     }
 
     Document_Output_Tables rec{};
@@ -66,8 +66,8 @@ public:
 class SampleDatabaseTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::strncpy(_DSpec, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
-        loaded_ = GetSpecies(_DSpec) != 0;
+        std::strncpy(SpeciesDbFolder, SUITE_BINARY_DIR "/bin", SPECBASE_DSPEC_SIZE - 1);
+        loaded_ = GetSpecies(SpeciesDbFolder) != 0;
         engine_ = new Vexlor_Engine(nullptr, nullptr, nullptr, 0);
     }
     static void TearDownTestSuite() {
@@ -364,7 +364,7 @@ TEST_F(SampleDatabaseTest, ThinningBetweenDatabaseHeightsShowsBeforeAndAfter) {
     in.CTHt = 18.0f;
     in.range_from = 0.0f;
     UpdateStockingAge(&s->rec);
-    StandSim(_DSpec, &s->rec, 1);
+    StandSim(SpeciesDbFolder, &s->rec, 1);
     const Document_Output_Tables& rec = s->rec;
     ASSERT_EQ(rec.ct_height_overflow, 0);
     EXPECT_FLOAT_EQ(+in.CTHt, 16.0f);
@@ -493,7 +493,7 @@ TEST_F(SampleDatabaseTest, TreatedStandEndsAtTheTopOfItsTable) {
         const float nextAge = rec.row_age[n - 1] + 1.0f + rec.stock_age_shift[0];
         const float lastHeight = rec.row_height[n - 1];
         float lower = 0.0f, upper = 0.0f;
-        GenerateMidTable(_DSpec, 0, &rec, &lower, &upper);
+        GenerateMidTable(SpeciesDbFolder, 0, &rec, &lower, &upper);
         EXPECT_LE(lastHeight, upper);
         EXPECT_GT(lastHeight, upper - 1.0f);
         EXPECT_GT(ST_calcHeight(&rec, 0, nextAge, 0, 1), upper);
@@ -535,7 +535,7 @@ TEST_F(SampleDatabaseTest, RequestsOutsideTheDatabase) {
     UpdateStockingAge(&t->rec);
     t->rec.input.CTrt = 500.0f;
     t->rec.input.CTHt = 90.0f;
-    StandSim(_DSpec, &t->rec, 1);
+    StandSim(SpeciesDbFolder, &t->rec, 1);
     EXPECT_EQ(t->rec.ct_height_overflow, 1);
     EXPECT_GT(t->rec.num_rows, 0);
     EXPECT_EQ(t->rec.rows[t->rec.ct_row][0], 0.0f);  // no removal row

@@ -30,7 +30,9 @@ struct LocationFields {
 // "<region>\r\n<district> Forest District\r\nFIZ: <zone>" of the project.
 std::string locationDescription(const Workspace& ws);
 
-// Loading steps 1-7 (the zone step included, which writes FIZ and Interior).
+// The form's fields from CurProject: the zone list, name, place, date, the
+// zone (through the zone step, which writes FIZ and Interior), the advanced
+// settings and the location's description.
 LocationFields loadLocationForm(Workspace& ws);
 // The zone step for position p of the zone list (0 = the blank item, row 0).
 void zoneStep(Workspace& ws, LocationFields& f, int p);

@@ -95,7 +95,7 @@ void PolygonFormModel::load() {
     // estimates the loading runs.
     mai.text = c.MAI >= 0 ? formatNumber(c.MAI, "0.00") : "[TBA]";
 
-    // 1. Lists.
+    // The lists.
     regen = listOf(kRegenItems);
     areaUnit = listOf(kAreaUnits);
     for (auto& l : siteClass) l = listOf(kSiteClassItems);
@@ -103,7 +103,7 @@ void PolygonFormModel::load() {
     stocking = listOf(kStockingItems);
     for (int r = 0; r < kRows; ++r) fillSpeciesList(r);
 
-    // 2. Record to form.
+    // The record into the form.
     include = p.ManagementType > 0;
     const int t = std::abs(p.ManagementType);
     optionClicked(t >= 1 && t <= 4 ? t - 1 : timber);

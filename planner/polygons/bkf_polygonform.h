@@ -168,7 +168,8 @@ public:
     // the panel's rows).
     static int arrowTarget(int row, bool down);
 
-    // Done, steps 1 to 4: what the form does next.
+    // Done: the form into the record, the validation, then what the form
+    // does next (store, run the yield model, or build the cruised curve).
     enum class DoneAction { Invalid, Store, Run, Cruise };
     void formToRecord();
     bool validate();

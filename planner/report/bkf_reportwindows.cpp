@@ -58,7 +58,8 @@ QLineEdit* box(QWidget* parent, int left, int top, int width) {
 constexpr int kCaptionX = 240, kNatX = 3400, kManX = 4950, kCaseW = 1450, kUnitX = 6500, kGainX = 7700;
 constexpr int kRow = 330;
 constexpr int kStep1Rows = 960, kStep2Rows = 3300, kStep3Rows = 7800, kStep4Rows = 11600;
-// Step 2 columns: year, compound value, cost, unit, MAI +, value +.
+// The columns of the form's STEP 2: year, compound value, cost, unit, MAI +,
+// value +.
 constexpr int kYearX = 2200, kCompX = 2900, kCostX = 4300, kCostUnitX = 5250, kVolX = 5950, kValX = 6850;
 
 int resultRowTop(int r) {
@@ -134,8 +135,8 @@ QLabel* SilviForm::addHeading(const QString& text, int left, int top, int width,
     return h;
 }
 
-// Step 1: the two cases' yield curves and their result rows, with the
-// harvesting-cost rate.
+// The form's STEP 1 (Forest Information): the two cases' yield curves and
+// their result rows, with the harvesting-cost rate.
 void SilviForm::buildResults() {
     QWidget* f = fra_;
     addTitle(0, 120);
@@ -170,8 +171,8 @@ void SilviForm::buildResults() {
     label(f, QString::fromUtf8("($/m\u00B3)"), 2650, resultRowTop(11), 700, 285)->setObjectName("lblUnit3");
 }
 
-// Step 2: the treatments, their years, costs and (advanced) volumes and
-// values, and the Advanced switch.
+// The form's STEP 2 (Silviculture Investments): the treatments, their
+// years, costs and (advanced) volumes and values, and the Advanced switch.
 void SilviForm::buildTreatments() {
     QWidget* f = fra_;
     addTitle(1, 2700);
@@ -214,8 +215,8 @@ void SilviForm::buildTreatments() {
     });
 }
 
-// Step 3: the two rate lists, then rows 5..14 with their gains; the last
-// step's title.
+// The form's STEP 3 (Investment Analysis): the two rate lists, then rows
+// 5..14 with their gains; the title of STEP 4 (Net Present Value Analysis).
 void SilviForm::buildRatesAndGains() {
     QWidget* f = fra_;
     addTitle(2, 6800);

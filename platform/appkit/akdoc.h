@@ -52,7 +52,9 @@ class DocTemplate {
   uint32_t flags = dtAutoDelete | dtUpdateDir;
   std::string directory;     // the last folder chosen (dtUpdateDir)
   std::function<std::unique_ptr<Document>()> createDocument;
-  std::function<View*(Document&)> createView;  // the default view
+  // The default view, made without a parent; the manager hands it to
+  // Frame::addView, whose window then owns it.
+  std::function<View*(Document&)> createView;
 
   bool hidden() const { return flags & dtHidden; }
 };
@@ -73,6 +75,12 @@ class Document : public CommandTarget {
   DocTemplate* docTemplate() const { return template_; }
   void setTemplate(DocTemplate* t) { template_ = t; }
   DocManager* manager() const { return manager_; }
+  // The document's views, in the order they were made. The document does
+  // not own them: each view adds itself when it is made and takes itself
+  // out when it is deleted. A view belongs to the window that shows it
+  // (Frame::addView). Closing a document through its manager deletes every
+  // view, with its window where it has one, before the document; a
+  // document must outlive its views.
   const std::vector<View*>& views() const { return views_; }
 
   virtual bool InitDoc() { return true; }

@@ -153,6 +153,11 @@ class Frame : public QMainWindow, public CommandTarget {
   void openDroppedFiles(const std::vector<std::string>& paths);
 
   // --- views -----------------------------------------------------------------
+  // Shows `view` in a new MDI child window, which takes the view over: the
+  // view becomes the child's widget and is deleted with it (the child
+  // deletes itself when it closes; the MDI area deletes children that are
+  // left when the frame goes). The caller keeps no ownership; the returned
+  // child belongs to the MDI area. The view's document must outlive it.
   MdiChild* addView(View* view, const QIcon& icon = QIcon());
   View* activeView() const;
   std::vector<MdiChild*> children() const;

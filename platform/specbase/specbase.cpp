@@ -28,11 +28,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-char _DSpec[SPECBASE_DSPEC_SIZE];
-char _helpFile[SPECBASE_HELPFILE_SIZE];
-char _dbfheader[SPECBASE_DBFHEADER_SIZE];
-std::int16_t _NUM_REGENTYPES = 0;
-RegenTypeRow _regen_types[SPECBASE_MAX_REGENTYPES];
+char SpeciesDbFolder[SPECBASE_DSPEC_SIZE];
+char HelpFilePath[SPECBASE_HELPFILE_SIZE];
+char DbfHeader[SPECBASE_DBFHEADER_SIZE];
+std::int16_t NUM_REGENTYPES = 0;
+RegenTypeRow regen_types[SPECBASE_MAX_REGENTYPES];
 
 namespace {
 
@@ -483,7 +483,7 @@ struct SpecTrtPass {
   }
 };
 
-// HDR: the database's description, after the dBase header in `_dbfheader`.
+// HDR: the database's description, after the dBase header in `DbfHeader`.
 void readDescriptionRecord(SpecDatabase& db, const Dbf& d, const SpecTrtFields& f, int r, SpecTrtPass& pass) {
   ++pass.headers;
   std::string t = d.text(r, f.name, "NAME", 60);
@@ -706,7 +706,7 @@ void loadSpecTrt(SpecDatabase& db, const std::string& path) {
   Dbf d(F);
   d.h = openDbf(path);
   if (!d.h) fail(F, -1, "", "cannot be opened as a dBase table");
-  // The first 32 bytes of the header record lead `_dbfheader`.
+  // The first 32 bytes of the header record lead `DbfHeader`.
   if (std::FILE* raw = std::fopen(path.c_str(), "rb")) {
     if (std::fread(db.header, 1, 32, raw) != 32) std::memset(db.header, 0, 32);
     std::fclose(raw);
@@ -986,13 +986,13 @@ void buildGroups(SpecDatabase& db) {
 
 void publish(SpecDatabase* db) {
   gActive = db;
-  std::memset(_dbfheader, 0, sizeof _dbfheader);
-  std::memset(_regen_types, 0, sizeof _regen_types);
-  _NUM_REGENTYPES = 0;
+  std::memset(DbfHeader, 0, sizeof DbfHeader);
+  std::memset(regen_types, 0, sizeof regen_types);
+  NUM_REGENTYPES = 0;
   if (!db) return;
-  std::memcpy(_dbfheader, db->header, sizeof _dbfheader);
-  for (std::size_t i = 0; i < db->regen.size(); ++i) _regen_types[i] = db->regen[i];
-  _NUM_REGENTYPES = static_cast<std::int16_t>(db->regen.size());
+  std::memcpy(DbfHeader, db->header, sizeof DbfHeader);
+  for (std::size_t i = 0; i < db->regen.size(); ++i) regen_types[i] = db->regen[i];
+  NUM_REGENTYPES = static_cast<std::int16_t>(db->regen.size());
 }
 
 // ---------------------------------------------------------------------------

@@ -38,14 +38,14 @@
 // ---------------------------------------------------------------------------
 // Exported data
 
-// Size of `_DSpec`: a folder of up to 132 characters and its terminator.
+// Size of `SpeciesDbFolder`: a folder of up to 132 characters and its terminator.
 inline constexpr int SPECBASE_DSPEC_SIZE = 133;
-// Size of `_helpFile`.
+// Size of `HelpFilePath`.
 inline constexpr int SPECBASE_HELPFILE_SIZE = 260;
-// Size of `_dbfheader`; the database's description text starts at byte 219.
+// Size of `DbfHeader`; the database's description text starts at byte 219.
 inline constexpr int SPECBASE_DBFHEADER_SIZE = 300;
 inline constexpr int SPECBASE_DBFHEADER_TEXT = 219;
-// Rows of `_regen_types` the library can hold.
+// Rows of `regen_types` the library can hold.
 inline constexpr int SPECBASE_MAX_REGENTYPES = 8;
 // Size of the species descriptor that `CheckSpecie` completes.
 inline constexpr int SPECBASE_DESCRIPTOR_SIZE = 529;
@@ -89,20 +89,17 @@ static_assert(offsetof(SpecDescriptor, regen) == 36);
 struct SpecDatabase;
 using SpecDbHandle = SpecDatabase*;
 
-// The database folder; programs write it before `GetSpecies(_DSpec)` and pass
-// its address as the database argument of the engine.
-SPECBASE_API extern char _DSpec[SPECBASE_DSPEC_SIZE];
+// The database folder; programs write it before `GetSpecies(SpeciesDbFolder)`
+// and pass its address as the database argument of the engine.
+SPECBASE_API extern char SpeciesDbFolder[SPECBASE_DSPEC_SIZE];
 // Full path of the help file; the programs write it at start-up.
-SPECBASE_API extern char _helpFile[SPECBASE_HELPFILE_SIZE];
+SPECBASE_API extern char HelpFilePath[SPECBASE_HELPFILE_SIZE];
 // Header record of the active database: bytes 0-31 are the dBase header of
 // SpecTrt.Dbf, bytes from 219 the database's description (NUL-terminated).
-SPECBASE_API extern char _dbfheader[SPECBASE_DBFHEADER_SIZE];
-// Regeneration types of the active database, `_NUM_REGENTYPES` rows.
-SPECBASE_API extern std::int16_t _NUM_REGENTYPES;
-SPECBASE_API extern RegenTypeRow _regen_types[SPECBASE_MAX_REGENTYPES];
-// The same two under the names the batch program uses.
-inline std::int16_t& NUM_REGENTYPES = _NUM_REGENTYPES;
-inline RegenTypeRow (&regen_types)[SPECBASE_MAX_REGENTYPES] = _regen_types;
+SPECBASE_API extern char DbfHeader[SPECBASE_DBFHEADER_SIZE];
+// Regeneration types of the active database, `NUM_REGENTYPES` rows.
+SPECBASE_API extern std::int16_t NUM_REGENTYPES;
+SPECBASE_API extern RegenTypeRow regen_types[SPECBASE_MAX_REGENTYPES];
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -197,7 +194,7 @@ SPECBASE_API int GetOptName(const char* code, SpeciesOptions* options);
 SPECBASE_API int GetOptValue(const char* code, const SpeciesOptions* options, int i,
                              char** values, int* n);
 // Bit mask of the regeneration types the species allows (bits of
-// `_regen_types[].mask`); 0 when unknown.
+// `regen_types[].mask`); 0 when unknown.
 SPECBASE_API int GetRegenTypes(const char* code, const SpeciesOptions* options);
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,9 @@
-// The 65,272-byte image of the stand record: reading with validation,
-// writing, and the text repair used for records from other sources.
+// The 65,272-byte image of the stand record: reading with validation, the
+// image of a record, and the text repair used for records from other
+// sources. Saving an image is the caller's, through the suite's one safe
+// save (fileio::WriteFileAtomically).
 #include "inrcd_image.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -206,28 +206,5 @@ bool read_inrcd_file(const std::filesystem::path& path, InRcd& out, std::string*
         return check.fail(quoted(path) + " could not be read");
     std::string why;
     if (!inrcd_from_image(image.data(), image.size(), out, &why)) return check.fail(quoted(path) + ": " + why);
-    return true;
-}
-
-bool write_inrcd_file(const std::filesystem::path& path, const InRcd& rec, std::string* reason) {
-    Check check(reason);
-    const std::vector<uint8_t> image = inrcd_to_image(rec);
-    std::filesystem::path temp = path;
-    temp += ".saving";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return check.fail(quoted(path) + " could not be created: " + std::strerror(errno));
-    const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temp, ec);
-        return check.fail(quoted(path) + " could not be written completely");
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return check.fail(quoted(path) + " could not be replaced: " + ec.message());
-    }
     return true;
 }

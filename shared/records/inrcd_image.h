@@ -51,11 +51,7 @@ void inrcd_to_image(const InRcd& record, void* out);
 
 // Reads a whole file as an image (inrcd_from_image rules; a file of another
 // size is refused). On failure returns false with the reason (including the
-// path) and leaves out untouched.
+// path) and leaves out untouched. (Saving an image goes through
+// fileio::WriteFileAtomically, as every save does; see wingrova's
+// WriteProjectFile.)
 bool read_inrcd_file(const std::filesystem::path& path, InRcd& out, std::string* reason = nullptr);
-
-// Writes the record's image to path. The bytes go to a temporary file
-// beside it that replaces the target only once it is completely written, so
-// a failed save leaves an existing file as it was. Returns false with the
-// reason on failure.
-bool write_inrcd_file(const std::filesystem::path& path, const InRcd& record, std::string* reason = nullptr);

@@ -23,7 +23,7 @@ AboutDialog::AboutDialog(QWidget* parent) : Dialog(parent, 10000, "About GROVA")
     // The description of the species database in use.
     const size_t at = 219;
     std::string db;
-    if (at < sizeof _dbfheader) db = std::string(_dbfheader + at, strnlen(_dbfheader + at, sizeof _dbfheader - at));
+    if (at < sizeof DbfHeader) db = std::string(DbfHeader + at, strnlen(DbfHeader + at, sizeof DbfHeader - at));
     if (db.size() > 250) db.resize(250);
     addStatic(2300, cp1252ToUtf8(db), {3, 0, 1, 2})->setWordWrap(true);
     addRowButton(101, "File Version Info");

@@ -32,12 +32,12 @@
 #include "desc_view.h"
 #include "document.h"
 #include "fileio.h"
+#include "formatter_engine_link.h"
 #include "ini_defaults.h"
 #include "inifile.h"
 #include "specbase.h"
 #include "stand_desc.h"
 #include "standsim.h"
-#include "standsim_adjust.h"
 #include "text_view.h"
 #include "tool_icons.h"
 #include "vexlor.h"
@@ -101,16 +101,11 @@ public:
 };
 
 void SetDSpec(const std::string& folder) {
-    std::memset(_DSpec, 0, sizeof _DSpec);
-    std::strncpy(_DSpec, folder.c_str(), sizeof _DSpec - 1);
+    std::memset(SpeciesDbFolder, 0, sizeof SpeciesDbFolder);
+    std::strncpy(SpeciesDbFolder, folder.c_str(), sizeof SpeciesDbFolder - 1);
 }
 
-float TopHeight50(Document_Output_Tables* rec, int species, int gain) {
-    return ST_calcHeight(rec, static_cast<short>(species), 50.0f, 1, static_cast<short>(gain));
-}
-float BhAge(Document_Output_Tables* rec, float standAge) {
-    return ST_calcAge_BH(rec, rec->input.species[0].site_index, standAge, 2, rec->input.species[0].curve);
-}
+// A curve the engine cannot name shows as an empty text.
 const char* CurveName(int curve) {
     GrovaApp* app = g_curveNamer;
     const char* n = app && app->engine() ? app->engine()->SI_CurveName(curve) : nullptr;
@@ -164,7 +159,7 @@ void GrovaApp::NotifyAll(int event) {
 
 bool GrovaApp::LoadDatabase(const std::string& folder) {
     SetDSpec(folder);
-    return GetSpecies(_DSpec) != 0;
+    return GetSpecies(SpeciesDbFolder) != 0;
 }
 
 int GrovaApp::Start(const std::vector<std::string>& args) {
@@ -192,7 +187,7 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     Table_Precision = static_cast<int16_t>(prefs.tablePrecision);
     displayFont = MakeFont(prefs);
     displayFontName = prefs.fontName;
-    std::strncpy(_helpFile, (programFolder + "/grova32.hlp").c_str(), sizeof _helpFile - 1);
+    std::strncpy(HelpFilePath, (programFolder + "/grova32.hlp").c_str(), sizeof HelpFilePath - 1);
     SetHelpFolder(programFolder + "/help");
 
     const CommandLine cmd = ParseCommandLine(args);
@@ -242,21 +237,12 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     const std::string changes = engine_->SI_ChangesText(iniPath.c_str(), kVexlorSection);
     if (!changes.empty()) MessageBox(frame_.get(), changes, "GROVA Warning", Icon::Warning);
 
-    CustomEngineLink link;
-    link.metric = &Metric;
-    link.display_ct = &Display_CT;
-    link.table_precision = &Table_Precision;
-    link.oaf_factor = [](Document_Output_Tables* r, char h, float x) { return GetOAFFactor(r, h, x); };
-    link.vraf_factor = [](Document_Output_Tables* r, char h, float x) { return GetVRAF(r, h, x); };
-    link.dwb_factor = [](Document_Output_Tables* r, char h, float x) { return GetDWB(r, h, x); };
-    link.bh_age = &BhAge;
-    link.top_height_50 = &TopHeight50;
-    link.curve_name = &CurveName;
 #ifdef WINGROVA_HAS_CATALOGUE
-    link.well_spaced_height = &WellSpacedHeightOfTables;
     RegisterColumnCatalogue(main_columns, kMainColumnRows);
+    LinkFormatterToEngine(&CurveName, &WellSpacedHeightOfTables);
+#else
+    LinkFormatterToEngine(&CurveName);
 #endif
-    SetCustomEngineLink(link);
 
     econWarnings_ = std::make_unique<FrameWarningSink>(frame_.get());
     SetEconomicsWarningSink(econWarnings_.get());
@@ -394,12 +380,12 @@ bool GrovaApp::PickDatabase(bool* unreadable) {
     spec.title = "Get Database Directory";
     spec.filters = {{"Yield Table Database", "yieldtbl.dbf YieldTbl.Dbf YIELDTBL.DBF"}};
     spec.defaultExt = "DBF";
-    spec.directory = _DSpec;
+    spec.directory = SpeciesDbFolder;
     spec.fileName = kYieldTableFile;
     spec.mustExist = true;
     if (!ui().fileDialog(frame_.get(), spec) || spec.fileName.empty()) return false;
     const std::string folder = QFileInfo(QString::fromStdString(spec.fileName)).absolutePath().toStdString();
-    const std::string previous = _DSpec;
+    const std::string previous = SpeciesDbFolder;
     if (LoadDatabase(folder)) {
         databaseDir = folder;
         // Open stands are checked against the new database and run on it.

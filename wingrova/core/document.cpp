@@ -152,7 +152,7 @@ void WinGrovaDocument::Run() {
     BusyCursor busy;
     ActivateEngine();
     setActiveDatabase(db_);
-    ComputeDocumentTables(_DSpec, rec_.get(), 1);
+    ComputeDocumentTables(SpeciesDbFolder, rec_.get(), 1);
 }
 
 bool WinGrovaDocument::Open(int mode) {

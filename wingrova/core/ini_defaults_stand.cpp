@@ -95,18 +95,23 @@ bool IsUtilLevel(double v, int* flag) {
 class Reader {
 public:
     explicit Reader(Profile& ini) : ini_(ini) {}
-    std::string S(const std::string& key, const char* def) const {
+    // The key's text (def when it is missing), at most 255 characters.
+    std::string String(const std::string& key, const char* def) const {
         std::string v = ini_.GetString(key.c_str(), def);
         if (v.size() > 255) v.resize(255);
         return v;
     }
-    float R(const std::string& key, const char* def) const { return static_cast<float>(IniAtof(S(key, def))); }
-    long L(const std::string& key, const char* def) const { return IniAtol(S(key, def)); }
-    int16_t I(const std::string& key, int def) const {
+    float Real(const std::string& key, const char* def) const {
+        return static_cast<float>(IniAtof(String(key, def)));
+    }
+    long Long(const std::string& key, const char* def) const { return IniAtol(String(key, def)); }
+    // A whole number held to 16 bits.
+    int16_t Int16(const std::string& key, int def) const {
         return static_cast<int16_t>(Held(ini_.GetInt(key.c_str(), def), -32768, 32767));
     }
-    bool Is(const std::string& key, const char* def, const char* word) const {
-        return strcasecmp(S(key, def).c_str(), word) == 0;
+    // Whether the key's text is `word`, case aside.
+    bool Equals(const std::string& key, const char* def, const char* word) const {
+        return strcasecmp(String(key, def).c_str(), word) == 0;
     }
 
 private:
@@ -116,10 +121,12 @@ private:
 class Writer {
 public:
     explicit Writer(Profile& ini) : ini_(ini) {}
-    void S(const std::string& key, const std::string& value) { ini_.WriteString(key.c_str(), value.c_str()); }
-    void R(const std::string& key, double value) { S(key, IniFormatReal(value)); }
-    void D(const std::string& key, long value) { S(key, std::to_string(value)); }
-    void I(const std::string& key, int value) { ini_.WriteInt(key.c_str(), value); }
+    void String(const std::string& key, const std::string& value) {
+        ini_.WriteString(key.c_str(), value.c_str());
+    }
+    void Real(const std::string& key, double value) { String(key, IniFormatReal(value)); }
+    void Long(const std::string& key, long value) { String(key, std::to_string(value)); }
+    void Int(const std::string& key, int value) { ini_.WriteInt(key.c_str(), value); }
 
 private:
     Profile& ini_;
@@ -261,32 +268,32 @@ void ReadOne(const Reader& in, const Key& key, Document_Output_Tables& doc, int 
     switch (key.form) {
         case Form::Int:
         case Form::Version: {
-            const int16_t v = in.I(name, static_cast<int>(IniAtol(key.def)));
+            const int16_t v = in.Int16(name, static_cast<int>(IniAtol(key.def)));
             if (s.uword)
                 *s.uword = static_cast<uint16_t>(v);
             else
                 *s.word = v;
             break;
         }
-        case Form::Word: *s.word = static_cast<int16_t>(Held(in.L(name, key.def), key.lo, key.hi)); break;
-        case Form::Real: *s.real = in.R(name, key.def); break;
-        case Form::Text: CopyText(s.text, s.size, in.S(name, key.def)); break;
-        case Form::Code: CopyText(s.text, s.size, Code4(in.S(name, key.def))); break;
+        case Form::Word: *s.word = static_cast<int16_t>(Held(in.Long(name, key.def), key.lo, key.hi)); break;
+        case Form::Real: *s.real = in.Real(name, key.def); break;
+        case Form::Text: CopyText(s.text, s.size, in.String(name, key.def)); break;
+        case Form::Code: CopyText(s.text, s.size, Code4(in.String(name, key.def))); break;
         case Form::Letter: {
-            const std::string t = in.S(name, key.def);
+            const std::string t = in.String(name, key.def);
             *s.text = t.empty() ? '\0' : t[0];
             break;
         }
         case Form::Flags: {
             // A shorter text leaves the flags it does not reach off.
-            const std::string t = in.S(name, key.def);
+            const std::string t = in.String(name, key.def);
             std::memset(s.text, 'N', s.size);
             std::memcpy(s.text, t.data(), std::min(t.size(), s.size));
             break;
         }
-        case Form::TrueFalse: *s.word = in.Is(name, key.def, "False") ? 0 : 1; break;
-        case Form::TRUEFALSE: *s.word = in.Is(name, key.def, "TRUE") ? 1 : 0; break;
-        case Form::AgeHeight: *s.word = in.Is(name, key.def, "Age") ? REPORT_BY_AGE : 0; break;
+        case Form::TrueFalse: *s.word = in.Equals(name, key.def, "False") ? 0 : 1; break;
+        case Form::TRUEFALSE: *s.word = in.Equals(name, key.def, "TRUE") ? 1 : 0; break;
+        case Form::AgeHeight: *s.word = in.Equals(name, key.def, "Age") ? REPORT_BY_AGE : 0; break;
     }
 }
 
@@ -295,21 +302,21 @@ void WriteOne(Writer& out, const Key& key, const Document_Output_Tables& doc, in
     // The field names the place; the writer only reads from it.
     const Slot s = key.field(const_cast<Document_Output_Tables&>(doc), d, i);
     switch (key.form) {
-        case Form::Int: out.I(name, s.uword ? *s.uword : *s.word); break;
+        case Form::Int: out.Int(name, s.uword ? *s.uword : *s.word); break;
         case Form::Version: {
             const SPECIES_DESC& sp = doc.input.species[d];
-            out.I(name, GetSpeciesVersion(Text(sp.SCd, sizeof sp.SCd).c_str()));
+            out.Int(name, GetSpeciesVersion(Text(sp.SCd, sizeof sp.SCd).c_str()));
             break;
         }
-        case Form::Word: out.D(name, Held(*s.word, key.lo, key.hi)); break;
-        case Form::Real: out.R(name, *s.real); break;
-        case Form::Text: out.S(name, Text(s.text, s.size)); break;
-        case Form::Code: out.S(name, UnpaddedCode(s.text, s.size)); break;
-        case Form::Letter: out.S(name, std::string(1, *s.text)); break;
-        case Form::Flags: out.S(name, std::string(s.text, s.size)); break;
-        case Form::TrueFalse: out.S(name, *s.word ? "True" : "False"); break;
-        case Form::TRUEFALSE: out.S(name, *s.word ? "TRUE" : "FALSE"); break;
-        case Form::AgeHeight: out.S(name, *s.word == REPORT_BY_AGE ? "Age" : "Height"); break;
+        case Form::Word: out.Long(name, Held(*s.word, key.lo, key.hi)); break;
+        case Form::Real: out.Real(name, *s.real); break;
+        case Form::Text: out.String(name, Text(s.text, s.size)); break;
+        case Form::Code: out.String(name, UnpaddedCode(s.text, s.size)); break;
+        case Form::Letter: out.String(name, std::string(1, *s.text)); break;
+        case Form::Flags: out.String(name, std::string(s.text, s.size)); break;
+        case Form::TrueFalse: out.String(name, *s.word ? "True" : "False"); break;
+        case Form::TRUEFALSE: out.String(name, *s.word ? "TRUE" : "FALSE"); break;
+        case Form::AgeHeight: out.String(name, *s.word == REPORT_BY_AGE ? "Age" : "Height"); break;
     }
 }
 
@@ -373,24 +380,24 @@ void ReadAgents(const Reader& in, const std::string& prefix, Oaf* agents, int co
     for (int a = 0; a < count; ++a) {
         const std::string p = prefix + std::to_string(a + 1) + " ";
         Oaf agent;
-        agent.Name(in.S(p + "name", Fmt("Oaf Agent %d", a + 1).c_str()).c_str());
+        agent.Name(in.String(p + "name", Fmt("Oaf Agent %d", a + 1).c_str()).c_str());
         uint32_t flags = 0;
         for (const AgentFlag& f : kAgentFlags) {
-            const long v = in.L(p + f.suffix, f.def);
+            const long v = in.Long(p + f.suffix, f.def);
             if (f.level)
                 flags |= static_cast<uint32_t>(v) & f.mask;
             else if (v)
                 flags |= f.mask;
         }
-        flags |= (static_cast<uint32_t>(in.L(p + "Generic Values", "0")) & 0xFFFFu) << 16;
+        flags |= (static_cast<uint32_t>(in.Long(p + "Generic Values", "0")) & 0xFFFFu) << 16;
         agent.flags = flags;
-        const int children = Held(in.L(p + "num children", "0"), 0, Oaf::kMaxChildren);
+        const int children = Held(in.Long(p + "num children", "0"), 0, Oaf::kMaxChildren);
         if (children == 0) {
-            const int n = Held(in.L(p + "num entries", "0"), 0, Oaf::kMaxEntries);
+            const int n = Held(in.Long(p + "num entries", "0"), 0, Oaf::kMaxEntries);
             agent.numEntries = static_cast<uint16_t>(n);
             for (int e = 0; e < n; ++e)
                 for (int part = 0; part < 4; ++part)
-                    AgentStepPart(agent.entries[e], part) = in.R(AgentStepKey(p, e, part), "0");
+                    AgentStepPart(agent.entries[e], part) = in.Real(AgentStepKey(p, e, part), "0");
         }
         agents[a] = agent;
     }
@@ -398,9 +405,9 @@ void ReadAgents(const Reader& in, const std::string& prefix, Oaf* agents, int co
     // use, or points at the agent itself, is dropped.
     for (int a = 0; a < count; ++a) {
         const std::string p = prefix + std::to_string(a + 1) + " ";
-        const int children = Held(in.L(p + "num children", "0"), 0, Oaf::kMaxChildren);
+        const int children = Held(in.Long(p + "num children", "0"), 0, Oaf::kMaxChildren);
         for (int c = 0; c < children; ++c) {
-            const long distance = in.L(AgentChildKey(p, c), "0");
+            const long distance = in.Long(AgentChildKey(p, c), "0");
             const long target = a + distance;
             if (distance == 0 || target < 0 || target >= count) continue;
             agents[a].MakeChild(&agents[target]);
@@ -413,24 +420,25 @@ void WriteAgents(Writer& out, const std::string& prefix, const Oaf* agents, int 
         const Oaf& agent = agents[a];
         const std::string p = prefix + std::to_string(a + 1) + " ";
         const uint32_t flags = agent.flags;
-        out.S(p + "name", Text(agent.name, sizeof agent.name));
-        for (const AgentFlag& f : kAgentFlags) out.D(p + f.suffix, f.level ? (flags & f.mask) : ((flags & f.mask) ? 1 : 0));
+        out.String(p + "name", Text(agent.name, sizeof agent.name));
+        for (const AgentFlag& f : kAgentFlags)
+            out.Long(p + f.suffix, f.level ? (flags & f.mask) : ((flags & f.mask) ? 1 : 0));
         const bool composite = agent.HasChildren() != 0;
         const int n = composite ? 0 : agent.StepCount();
-        out.D(p + "num entries", n);
+        out.Long(p + "num entries", n);
         for (int e = 0; e < n; ++e) {
             OafResponse step = agent.entries[e];
-            for (int part = 0; part < 4; ++part) out.R(AgentStepKey(p, e, part), AgentStepPart(step, part));
+            for (int part = 0; part < 4; ++part) out.Real(AgentStepKey(p, e, part), AgentStepPart(step, part));
         }
-        out.D(p + "Generic Values", static_cast<long>(flags >> 16));
+        out.Long(p + "Generic Values", static_cast<long>(flags >> 16));
         int c = 0;
         for (int slot = 0; slot < Oaf::kMaxChildren; ++slot) {
             const int8_t distance = agent.childOffsets[slot];
             if (distance == 0) continue;
-            out.D(AgentChildKey(p, c), distance);
+            out.Long(AgentChildKey(p, c), distance);
             ++c;
         }
-        out.D(p + "num children", c);
+        out.Long(p + "num children", c);
     }
 }
 
@@ -439,7 +447,7 @@ constexpr long kBuiltInAgents = 99;
 
 void ReadSpeciesAgents(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
     SPECIES_DESC& sp = doc.input.species[d];
-    const long agents = in.L(NameOf(key, d, 0), "99");
+    const long agents = in.Long(NameOf(key, d, 0), "99");
     if (agents == kBuiltInAgents) {
         InitSpecOAFAgent(&sp, 0);
         return;
@@ -453,14 +461,14 @@ void ReadSpeciesAgents(const Reader& in, const Key& key, Document_Output_Tables&
 void WriteSpeciesAgents(Writer& out, const Key& key, const Document_Output_Tables& doc, int d) {
     const SPECIES_DESC& sp = doc.input.species[d];
     const int agents = Held(sp.num_oaf, 0, MAX_OAF_AGENTS);
-    out.D(NameOf(key, d, 0), agents);
+    out.Long(NameOf(key, d, 0), agents);
     WriteAgents(out, Fmt(kSpeciesAgentPrefix, d + 1), sp.spec_oaf_agent, agents);
 }
 
 // Read stand agents are followed by the built-in ones they lack.
 void ReadStandAgents(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
     InRcd& r = doc.input;
-    const long agents = in.L(key.name, "99");
+    const long agents = in.Long(key.name, "99");
     if (agents == kBuiltInAgents) {
         InitOAFAgents(&r, 0);
         return;
@@ -475,7 +483,7 @@ void ReadStandAgents(const Reader& in, const Key& key, Document_Output_Tables& d
 void WriteStandAgents(Writer& out, const Key& key, const Document_Output_Tables& doc, int) {
     const InRcd& r = doc.input;
     const int agents = Held(r.num_oaf, 0, MAX_OAF_AGENTS);
-    out.D(key.name, agents);
+    out.Long(key.name, agents);
     WriteAgents(out, kStandAgentPrefix, r.oaf_agent, agents);
 }
 
@@ -483,7 +491,7 @@ void WriteStandAgents(Writer& out, const Key& key, const Document_Output_Tables&
 // The steps of one species
 
 void ReadSpeciesAlias(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context& cx) {
-    std::string code = Code4(in.S(NameOf(key, d, 0), cx.defaultCode.c_str()));
+    std::string code = Code4(in.String(NameOf(key, d, 0), cx.defaultCode.c_str()));
     if (!IsSpeciesPresent(code.c_str())) code = cx.defaultCode;
     const Slot s = key.field(doc, d, 0);
     CopyText(s.text, s.size, code);
@@ -496,7 +504,7 @@ void ReadTableCode(const Reader& in, const Key& key, Document_Output_Tables& doc
     const std::string code = Text(sp.code, sizeof sp.code);
     const char* remapped = speciesReMap(code.c_str());
     const std::string currentCode = Code4(remapped ? remapped : code);
-    std::string scd = Code4(in.S(NameOf(key, d, 0), currentCode.c_str()));
+    std::string scd = Code4(in.String(NameOf(key, d, 0), currentCode.c_str()));
     if (!IsSpeciesPresent(scd.c_str())) scd = currentCode;
     const Slot s = key.field(doc, d, 0);
     CopyText(s.text, s.size, scd);
@@ -505,14 +513,14 @@ void ReadTableCode(const Reader& in, const Key& key, Document_Output_Tables& doc
 void ReadIdentity(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
     const char* name = GetSpeciesName(doc.input.species[d].code);
     const Slot s = key.field(doc, d, 0);
-    CopyText(s.text, s.size, in.S(NameOf(key, d, 0), name ? name : ""));
+    CopyText(s.text, s.size, in.String(NameOf(key, d, 0), name ? name : ""));
 }
 
 // A version older than the database's (and not -1) asks for the "database
 // updated" message.
 void ReadVersion(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context& cx) {
     const int dbVersion = GetSpeciesVersion(doc.input.species[d].SCd);
-    const int version = in.I(NameOf(key, d, 0), dbVersion);
+    const int version = in.Int16(NameOf(key, d, 0), dbVersion);
     if (dbVersion > version && version != -1) cx.report.databaseUpdated = true;
     *key.field(doc, d, 0).word = static_cast<int16_t>(version);
 }
@@ -523,7 +531,7 @@ constexpr const char* kOptionKey = "Species %d, Option %d";
 // the database does not allow, counts as replaced.
 void ReadOptions(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context& cx) {
     SPECIES_DESC& sp = doc.input.species[d];
-    const int countRead = in.I(NameOf(key, d, 0), 0);
+    const int countRead = in.Int16(NameOf(key, d, 0), 0);
     const int count = Held(GetOptName(sp.SCd, &sp.options), 0, MAX_SPECIES_OPTIONS);
     sp.options.count = static_cast<int16_t>(count);
     if (countRead != count) cx.replaced = true;
@@ -533,7 +541,7 @@ void ReadOptions(const Reader& in, const Key& key, Document_Output_Tables& doc, 
         GetOptValue(sp.SCd, &sp.options, k - 1, values, &n);
         n = Held(n, 0, SPECBASE_MAX_OPTION_VALUES);
         const std::string first = n > 0 && values[0] ? values[0] : "";
-        std::string value = in.S(Fmt(kOptionKey, d + 1, k), first.c_str());
+        std::string value = in.String(Fmt(kOptionKey, d + 1, k), first.c_str());
         if (value.size() > 40) value.resize(40);
         bool allowed = false;
         for (int i = 0; i < n; ++i)
@@ -550,9 +558,9 @@ void ReadOptions(const Reader& in, const Key& key, Document_Output_Tables& doc, 
 void WriteOptions(Writer& out, const Key& key, const Document_Output_Tables& doc, int d) {
     const SPECIES_DESC& sp = doc.input.species[d];
     const int options = Held(sp.options.count, 0, MAX_SPECIES_OPTIONS);
-    out.I(NameOf(key, d, 0), options);
+    out.Int(NameOf(key, d, 0), options);
     for (int k = 1; k <= options; ++k)
-        out.S(Fmt(kOptionKey, d + 1, k),
+        out.String(Fmt(kOptionKey, d + 1, k),
               Text(sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value));
 }
 
@@ -561,14 +569,14 @@ void WriteOptions(Writer& out, const Key& key, const Document_Output_Tables& doc
 void ReadRegeneration(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
     InRcd& r = doc.input;
     SPECIES_DESC& sp = r.species[d];
-    const std::string regenText = in.S(key.name, key.def);
+    const std::string regenText = in.String(key.name, key.def);
     char regen = regenText.empty() ? '\0' : regenText[0];
     const int mask = GetRegenTypes(sp.SCd, &sp.options);
     bool regenOk = false;
-    const int types = Held(_NUM_REGENTYPES, 0, SPECBASE_MAX_REGENTYPES);
+    const int types = Held(NUM_REGENTYPES, 0, SPECBASE_MAX_REGENTYPES);
     for (int t = 0; t < types; ++t)
-        if (_regen_types[t].code == regen && (_regen_types[t].mask & mask)) regenOk = true;
-    if (!regenOk && types > 0) regen = _regen_types[0].code;
+        if (regen_types[t].code == regen && (regen_types[t].mask & mask)) regenOk = true;
+    if (!regenOk && types > 0) regen = regen_types[0].code;
     if (!regenOk && types == 0) regen = 'P';
     *key.field(doc, d, 0).text = regen;
     sp.regen = regen;
@@ -585,7 +593,7 @@ void RotationAgeOfDatabase(const Reader&, const Key& key, Document_Output_Tables
 
 void ReadStockHeight(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
     const float def = GetDefaultStockHeight(doc.input.species[d].SCd);
-    *key.field(doc, d, 0).real = in.R(NameOf(key, d, 0), IniFormatReal(def).c_str());
+    *key.field(doc, d, 0).real = in.Real(NameOf(key, d, 0), IniFormatReal(def).c_str());
 }
 
 constexpr const char* kFertAgeKey = "Species %d, Fert Age - Mix %d Type %d Response %d";
@@ -601,12 +609,12 @@ void ReadFertResponse(const Reader& in, const Key& key, Document_Output_Tables& 
     FertResponseMix& mix = sp.fert_response[0];
     mix.response_type = 0;
     const int16_t builtInRows = builtIn.num_rows;
-    const int rows = Held(in.L(Fmt(key.name, d + 1, 1, 0), std::to_string(builtInRows).c_str()), 0,
+    const int rows = Held(in.Long(Fmt(key.name, d + 1, 1, 0), std::to_string(builtInRows).c_str()), 0,
                           MAX_FERT_RESPONSE_ROWS);
     mix.num_rows = static_cast<int16_t>(rows);
     for (int k = 1; k <= rows; ++k) {
-        mix.set_age(k - 1, in.R(Fmt(kFertAgeKey, d + 1, 1, 0, k), IniFormatReal(builtIn.age(k - 1)).c_str()));
-        mix.set_increase(k - 1, in.R(Fmt(kFertIncreaseKey, d + 1, 1, 0, k),
+        mix.set_age(k - 1, in.Real(Fmt(kFertAgeKey, d + 1, 1, 0, k), IniFormatReal(builtIn.age(k - 1)).c_str()));
+        mix.set_increase(k - 1, in.Real(Fmt(kFertIncreaseKey, d + 1, 1, 0, k),
                                      IniFormatReal(builtIn.increase(k - 1)).c_str()));
     }
     sp.reserved_470 = 0;
@@ -615,10 +623,10 @@ void ReadFertResponse(const Reader& in, const Key& key, Document_Output_Tables& 
 void WriteFertResponse(Writer& out, const Key& key, const Document_Output_Tables& doc, int d) {
     const FertResponseMix& mix = doc.input.species[d].fert_response[0];
     const int rows = Held(mix.num_rows, 0, MAX_FERT_RESPONSE_ROWS);
-    out.D(Fmt(key.name, d + 1, 1, 0), rows);
+    out.Long(Fmt(key.name, d + 1, 1, 0), rows);
     for (int k = 1; k <= rows; ++k) {
-        out.R(Fmt(kFertAgeKey, d + 1, 1, 0, k), mix.age(k - 1));
-        out.R(Fmt(kFertIncreaseKey, d + 1, 1, 0, k), mix.increase(k - 1));
+        out.Real(Fmt(kFertAgeKey, d + 1, 1, 0, k), mix.age(k - 1));
+        out.Real(Fmt(kFertIncreaseKey, d + 1, 1, 0, k), mix.increase(k - 1));
     }
 }
 
@@ -639,7 +647,7 @@ void HoldSiteIndex(const Reader&, const Key&, Document_Output_Tables& doc, int d
 // database's.
 void ReadCoefficients(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, const float* database) {
     for (int i = 0; i < key.count; ++i) {
-        const std::string v = in.S(NameOf(key, d, i), "");
+        const std::string v = in.String(NameOf(key, d, i), "");
         *key.field(doc, d, i).real = v.empty() ? database[i] : static_cast<float>(IniAtof(v));
     }
 }
@@ -706,7 +714,7 @@ void StampRecord(const Reader&, const Key&, Document_Output_Tables& doc, int, Co
 
 void ReadReferenceSpecies(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
     InRcd& r = doc.input;
-    *key.field(doc, -1, 0).word = static_cast<int16_t>(Held(in.L(key.name, key.def), 0, r.num_species - 1));
+    *key.field(doc, -1, 0).word = static_cast<int16_t>(Held(in.Long(key.name, key.def), 0, r.num_species - 1));
 }
 
 // The location indexes the economics tables: one outside them is reset, and
@@ -716,7 +724,7 @@ void ReadZone(const Reader& in, const Key& key, Document_Output_Tables& doc, int
     if (geo.region < 0 || geo.region >= ECON_REGIONS || geo.district < 0 || geo.district >= ECON_DISTRICTS)
         geo.region = geo.district = 0;
     const int defaultZone = ECON_def_bgcz[geo.region][geo.district];
-    long zone = in.L(key.name, std::to_string(defaultZone).c_str());
+    long zone = in.Long(key.name, std::to_string(defaultZone).c_str());
     if (zone < 0 || zone >= kZoneCount) zone = defaultZone;
     *key.field(doc, -1, 0).word = static_cast<int16_t>(zone);
 }
@@ -730,14 +738,14 @@ void ReadInitialDensity(const Reader& in, const Key& key, Document_Output_Tables
     float estMax = 0, estMin = 0;
     const SPECIES_DESC& s1 = r.species[0];
     GetEstLimits(s1.SCd, &s1.options, s1.regen, s1.site_index, &estMax, &estMin);
-    const float est = in.R(key.name, key.def);
+    const float est = in.Real(key.name, key.def);
     *key.field(doc, -1, 0).real = est == 0.0f ? estMax : est;
 }
 
 // One level for every crop-tree column, none of them chosen.
 void ReadCropTrees(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
     InRcd& r = doc.input;
-    const float crop = in.R(key.name, key.def);
+    const float crop = in.Real(key.name, key.def);
     for (int k = 0; k < MAX_CROP_TREES; ++k) r.crop_trees[k] = crop;
     r.num_crop_trees = 0;
     std::memset(r.crop_tree_columns, 0, sizeof r.crop_tree_columns);
@@ -768,7 +776,7 @@ void ReadUtilisation(const Reader& in, const Key&, Document_Output_Tables& doc, 
     for (const UtilSet& s : kUtilSets) {
         char* flags = r.*s.flags;
         for (int k = 1; k <= kMaxUtilKeys; ++k) {
-            const double v = IniAtof(in.S(Fmt(s.key, k), "-1.0"));
+            const double v = IniAtof(in.String(Fmt(s.key, k), "-1.0"));
             int flag;
             if (v == -1.0) {
                 if (k == 1)
@@ -795,11 +803,11 @@ void WriteUtilisation(Writer& out, const Key&, const Document_Output_Tables& doc
             if (flags[f] != 'Y') continue;
             ++k;
             if (f == 0)
-                out.S(Fmt(s.key, k), "0.0");
+                out.String(Fmt(s.key, k), "0.0");
             else
-                out.R(Fmt(s.key, k), 5.0 * f + 2.5);
+                out.Real(Fmt(s.key, k), 5.0 * f + 2.5);
         }
-        if (r.*s.otherOn) out.R(Fmt(s.key, ++k), r.util);
+        if (r.*s.otherOn) out.Real(Fmt(s.key, ++k), r.util);
     }
 }
 
@@ -829,10 +837,10 @@ constexpr const char* kCustomColumnKey = "Custom Column %d";
 // A value below 0 is not a column and is skipped.
 void ReadCustomColumns(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
     InRcd& r = doc.input;
-    const int columns = Held(in.I(key.name, 0), 0, MAX_CUSTOM_COLUMNS);
+    const int columns = Held(in.Int16(key.name, 0), 0, MAX_CUSTOM_COLUMNS);
     int kept = 0;
     for (int k = 1; k <= columns; ++k) {
-        const int16_t c = in.I(Fmt(kCustomColumnKey, k), -1);
+        const int16_t c = in.Int16(Fmt(kCustomColumnKey, k), -1);
         if (c < 0) continue;
         r.custom_columns[kept++] = c;
     }
@@ -842,13 +850,13 @@ void ReadCustomColumns(const Reader& in, const Key& key, Document_Output_Tables&
 void WriteCustomColumns(Writer& out, const Key& key, const Document_Output_Tables& doc, int) {
     const InRcd& r = doc.input;
     const int columns = Held(r.num_customcolumns, 0, MAX_CUSTOM_COLUMNS);
-    out.I(key.name, columns);
-    for (int k = 1; k <= columns; ++k) out.I(Fmt(kCustomColumnKey, k), r.custom_columns[k - 1]);
+    out.Int(key.name, columns);
+    for (int k = 1; k <= columns; ++k) out.Int(Fmt(kCustomColumnKey, k), r.custom_columns[k - 1]);
 }
 
 // Absent ("blah" leads the text read), only flag 2 is on.
 void ReadHarvestRows(const Reader& in, const Key& key, Document_Output_Tables& doc, int, Context&) {
-    if (in.S(key.name, key.def).compare(0, 4, "blah") != 0) {
+    if (in.String(key.name, key.def).compare(0, 4, "blah") != 0) {
         ReadOne(in, key, doc, -1, 0);
         return;
     }

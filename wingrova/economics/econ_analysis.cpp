@@ -10,15 +10,17 @@ using namespace wgecon;
 BaseAgeInfo PeekBaseAge(const Document_Output_Tables& rec, const EconomicSpecs& es) {
     BaseAgeInfo info;
     const InRcd& in = rec.input;
-    // 1 (a natural stand has no improved-seed cost)
+    // The planting cost with the improved seed (a natural stand has no
+    // improved-seed cost).
     if (es.planted) {
         info.seed_cost = es.silv_costs[SILV_TREE_IMPROVEMENT] * in.Est;
         info.plant_cost = es.plant_cost + info.seed_cost;
     }
-    // 2, 3
+    // The chosen base age.
     info.pct_age = es.pct_age;
     info.base_age = ChosenBaseAge(in, es);
-    // 4 (a table without rows has no last age to hold to)
+    // Held to the table's last age (a table without rows has no last age
+    // to hold to).
     const int n = EconRowCount(rec);
     if (n > 0) {
         const float last = RowAge(rec, n - 1);
@@ -62,29 +64,47 @@ struct Regime {
     float mill_rate = 0.0f, property = 0.0f;
 };
 
-float Npv(const Regime& g, float r, float h, float a, float t, float ct_age, float brush,
-          const float* fert_cost, float regen_mod, float silvic_mod) {
-    return ECON_CalculateNPV(r, h, g.base, a, t, ct_age, g.plant, g.prep, g.survey, g.pct_age, g.pct_cost,
-                             g.brush_age, brush, g.prune_age[0], 0.0f, g.prune_age[1], 0.0f,
-                             g.prune_age[2], 0.0f, g.nfert, g.fert_age, fert_cost, g.other_age,
-                             g.other_cost, g.annual, g.financial, g.mill_rate, g.property, regen_mod,
-                             silvic_mod);
+// One rotation of the regime as the economics library values it: the
+// discount rate (a fraction), the rotation's age, the net revenue of its
+// harvest and of its commercial thinning with the thinning's age, the
+// brushing cost and the fertiliser applications' costs once reached, and
+// the factors of the regeneration and silviculture costs (1 unchanged).
+struct Rotation {
+    float rate = 0.0f;
+    float age = 0.0f;
+    float harvestNet = 0.0f;
+    float thinningNet = 0.0f;
+    float thinningAge = 0.0f;
+    float brushCost = 0.0f;
+    const float* fertCosts = nullptr;
+    float regenFactor = 1.0f;
+    float silvicFactor = 1.0f;
+};
+
+float NetPresentValue(const Regime& g, const Rotation& x) {
+    return ECON_CalculateNPV(x.rate, x.harvestNet, g.base, x.age, x.thinningNet, x.thinningAge, g.plant, g.prep,
+                             g.survey, g.pct_age, g.pct_cost, g.brush_age, x.brushCost, g.prune_age[0], 0.0f,
+                             g.prune_age[1], 0.0f, g.prune_age[2], 0.0f, g.nfert, g.fert_age, x.fertCosts,
+                             g.other_age, g.other_cost, g.annual, g.financial, g.mill_rate, g.property,
+                             x.regenFactor, x.silvicFactor);
 }
 
-float Sv(const Regime& g, float r, float h, float a, float t, float ct_age, float brush,
-         const float* fert_cost, float temp, float npv, float regen_mod, float silvic_mod) {
-    return ECON_CalculateSV(r, h, g.base, a, t, ct_age, g.plant, g.prep, g.survey, g.pct_age, g.pct_cost,
-                            g.brush_age, brush, g.prune_age[0], 0.0f, g.prune_age[1], 0.0f,
-                            g.prune_age[2], 0.0f, g.nfert, g.fert_age, fert_cost, g.other_age,
-                            g.other_cost, g.annual, g.financial, g.mill_rate, g.property, temp, npv,
-                            regen_mod, silvic_mod);
+// The site value of an endless series of the rotation; `growth` is
+// CompoundGrowth(rate, age) and `npv` the rotation's NetPresentValue.
+float SiteValue(const Regime& g, const Rotation& x, float growth, float npv) {
+    return ECON_CalculateSV(x.rate, x.harvestNet, g.base, x.age, x.thinningNet, x.thinningAge, g.plant, g.prep,
+                            g.survey, g.pct_age, g.pct_cost, g.brush_age, x.brushCost, g.prune_age[0], 0.0f,
+                            g.prune_age[1], 0.0f, g.prune_age[2], 0.0f, g.nfert, g.fert_age, x.fertCosts,
+                            g.other_age, g.other_cost, g.annual, g.financial, g.mill_rate, g.property, growth,
+                            npv, x.regenFactor, x.silvicFactor);
 }
 
-// (1 + r)^a - 1 in double, floored at 1e-12 as a divisor.
-float Temp(float r, float a) {
-    const double temp = std::pow(1.0 + static_cast<double>(r), static_cast<double>(a)) - 1.0;
-    if (temp == 0.0 || !std::isfinite(temp)) return 1e-12f;
-    return static_cast<float>(temp);
+// The growth of money over the years at the rate, (1 + rate)^years - 1, in
+// double; floored at 1e-12, as the site value divides by it.
+float CompoundGrowth(float rate, float years) {
+    const double growth = std::pow(1.0 + static_cast<double>(rate), static_cast<double>(years)) - 1.0;
+    if (growth == 0.0 || !std::isfinite(growth)) return 1e-12f;
+    return static_cast<float>(growth);
 }
 
 float Rate(double percent) {
@@ -112,8 +132,7 @@ struct Analysis {
     float ctHeight = 0.0f;
 };
 
-// Step 2: the regime of treatments and costs from the base age and the
-// economics.
+// The regime of treatments and costs from the base age and the economics.
 Analysis AnalysisOf(const InRcd& in, const EconomicSpecs* es, const BaseAgeInfo& base) {
     Analysis an;
     Regime& g = an.g;
@@ -142,8 +161,8 @@ Analysis AnalysisOf(const InRcd& in, const EconomicSpecs* es, const BaseAgeInfo&
     return an;
 }
 
-// Steps 4.1 - 4.3: the brushing cost, and each fertiliser application's,
-// once the row's age has reached it.
+// The treatment costs at the row's age: the brushing cost, and each
+// fertiliser application's, once the row's age has reached it.
 float TreatmentCostsAt(const Analysis& an, const EconomicSpecs* es, float a, float* fertCost) {
     const Regime& g = an.g;
     const float brush = (es->brush_flag && a >= g.brush_age) ? an.brushCost : 0.0f;
@@ -153,7 +172,7 @@ float TreatmentCostsAt(const Analysis& an, const EconomicSpecs* es, float a, flo
     return brush;
 }
 
-// Step 4.5: the row's harvest revenue from its lumber or its logs.
+// The row's harvest revenue from its lumber or its logs.
 float HarvestRevenue(const Document_Output_Tables& rec, const EconomicSpecs* es, int species, int row,
                      float revenueAge) {
     if (es->use_lumber) {
@@ -180,7 +199,7 @@ float HarvestRevenue(const Document_Output_Tables& rec, const EconomicSpecs* es,
                                         es->price_increase, revenueAge);
 }
 
-// Step 4.8: the milling cost of the row's lumber (none when valued by logs).
+// The milling cost of the row's lumber (none when valued by logs).
 float MillingCost(const Document_Output_Tables& rec, const EconomicSpecs* es, int row, float V) {
     const float lumber = RowCell(rec, row, COL_LUMBER_TOTAL);
     if (lumber != 0.0f && V != 0.0f && es->use_lumber) {
@@ -198,41 +217,48 @@ struct Thinning {
     float age = 0.0f, revenue = 0.0f, cost = 0.0f;
 };
 
-// Steps 4.11 - 4.12: the rotation at the row's age: its net present value,
-// its site value and the site value's sensitivity variants.
-void ValueRotation(EconomicResults& out, int row, const Analysis& an, const EconomicSpecs* es, float a,
+// The rotation at the row's age: its net present value, its site value and
+// the site value's sensitivity variants; a row before age 0 is worth 0.
+void ValueRotation(EconomicResults& out, int row, const Analysis& an, const EconomicSpecs* es, float age,
                    float revenue, const Thinning& ct, float brush, const float* fertCost) {
     const Regime& g = an.g;
-    const float r = Rate(es->discount_rate);
     const float cost = out.harvest_cost[row];
-    auto netOf = [&](float revenueFactor, float costFactor, float& h, float& t) {
-        h = revenueFactor * revenue - costFactor * cost;
-        t = an.ctHeight > 0.0f ? revenueFactor * ct.revenue - costFactor * ct.cost : 0.0f;
+    // The net revenues of the harvest and of the thinning, with the revenue
+    // and the costs changed by their factors.
+    auto withNet = [&](Rotation x, float revenueFactor, float costFactor) {
+        x.harvestNet = revenueFactor * revenue - costFactor * cost;
+        x.thinningNet = an.ctHeight > 0.0f ? revenueFactor * ct.revenue - costFactor * ct.cost : 0.0f;
         if (an.taxed) {
-            h *= an.tax;
-            t *= an.tax;
+            x.harvestNet *= an.tax;
+            x.thinningNet *= an.tax;
         }
+        return x;
     };
-    float h, t;
-    netOf(1.0f, 1.0f, h, t);
-    // 4.12
-    if (a < 0.0f) {
+    if (age < 0.0f) {
         out.npv[row] = 0.0f;
         for (int k = 0; k < ECON_SV_SERIES; ++k) out.site_value[k][row] = 0.0f;
         return;
     }
-    const float ctAge = ct.age;
-    const float npv = Npv(g, r, h, a, t, ctAge, brush, fertCost, 1.0f, 1.0f);
+    Rotation base;
+    base.rate = Rate(es->discount_rate);
+    base.age = age;
+    base.thinningAge = ct.age;
+    base.brushCost = brush;
+    base.fertCosts = fertCost;
+    base = withNet(base, 1.0f, 1.0f);
+    const float npv = NetPresentValue(g, base);
     out.npv[row] = npv;
-    out.site_value[SV_BASE][row] = Sv(g, r, h, a, t, ctAge, brush, fertCost, Temp(r, a), npv, 1.0f, 1.0f);
+    out.site_value[SV_BASE][row] = SiteValue(g, base, CompoundGrowth(base.rate, age), npv);
     // Discount rate one point up and down.
     const double pct = es->discount_rate;
     const float rUp = Rate(pct + 1.0);
     const double down = (pct - 1.0) * 0.01;
     const float rDown = down <= 0.0 ? 1e-10f : static_cast<float>(down);
     for (const auto& [k, rk] : {std::pair{SV_DISCOUNT_UP, rUp}, std::pair{SV_DISCOUNT_DOWN, rDown}}) {
-        const float nk = Npv(g, rk, h, a, t, ctAge, brush, fertCost, 1.0f, 1.0f);
-        out.site_value[k][row] = Sv(g, rk, h, a, t, ctAge, brush, fertCost, Temp(rk, a), nk, 1.0f, 1.0f);
+        Rotation x = base;
+        x.rate = rk;
+        const float npvAtRate = NetPresentValue(g, x);
+        out.site_value[k][row] = SiteValue(g, x, CompoundGrowth(rk, age), npvAtRate);
     }
     // Revenue and costs 10 % up and down.
     struct Change {
@@ -245,12 +271,13 @@ void ValueRotation(EconomicResults& out, int row, const Analysis& an, const Econ
         {SV_REGEN_UP, 1.0f, 1.0f, 1.1f, 1.0f},   {SV_REGEN_DOWN, 1.0f, 1.0f, 0.9f, 1.0f},
         {SV_SILV_UP, 1.0f, 1.0f, 1.0f, 1.1f},    {SV_SILV_DOWN, 1.0f, 1.0f, 1.0f, 0.9f},
     };
-    const float temp = Temp(r, a);
+    const float growth = CompoundGrowth(base.rate, age);
     for (const Change& c : kChanges) {
-        float hk, tk;
-        netOf(c.revenue, c.cost, hk, tk);
-        const float nk = Npv(g, r, hk, a, tk, ctAge, brush, fertCost, c.regen, c.silvic);
-        out.site_value[c.series][row] = Sv(g, r, hk, a, tk, ctAge, brush, fertCost, temp, nk, c.regen, c.silvic);
+        Rotation x = withNet(base, c.revenue, c.cost);
+        x.regenFactor = c.regen;
+        x.silvicFactor = c.silvic;
+        const float npvChanged = NetPresentValue(g, x);
+        out.site_value[c.series][row] = SiteValue(g, x, growth, npvChanged);
     }
 }
 
@@ -266,15 +293,14 @@ void CalcEconomicAnalysis(Document_Output_Tables* rec, int) {
     const SiteGeography* geo = &in.geo;
     PublishSpeciesComposition(in);
 
-    // 1
+    // The price-increase range and the base age.
     FindPriceIncreaseRange(es);
     BaseAgeInfo base;
     ResolveBaseAge(rec, es, &base.base_age, &base.pct_age, &base.seed_cost, &base.plant_cost);
 
-    // 2
     const Analysis an = AnalysisOf(in, es, base);
 
-    // 3 The rows from the last, the thinning's removal row first.
+    // The rows from the last, the thinning's removal row first.
     const bool ctRow = EconHasCtRow(*rec);
     Thinning ct;
 
@@ -283,12 +309,13 @@ void CalcEconomicAnalysis(Document_Output_Tables* rec, int) {
         const float V = RowMerchVolume(*rec, row);
         float fertCost[MAX_FERT_APPLICATIONS] = {};
         const float brush = TreatmentCostsAt(an, es, a, fertCost);
-        // 4.4
+        // The revenue, its prices raised over the years since the base age
+        // (at most the increase's duration).
         float revenueAge = a - an.g.base;
         if (revenueAge > es->inc_duration) revenueAge = es->inc_duration;
         const float revenue = HarvestRevenue(*rec, es, an.species, row, revenueAge);
         out.revenue[row] = revenue;
-        // 4.6, 4.7
+        // Tree-to-truck, haul and milling costs.
         const float S = RowStems(*rec, row, 44, 57);
         const float treeVolume = S != 0.0f ? V / S : 0.0f;
         const float truckPerM3 = TruckCostEstimate(es, geo, V, treeVolume, S);
@@ -297,7 +324,7 @@ void CalcEconomicAnalysis(Document_Output_Tables* rec, int) {
         out.milling_cost[row] = MillingCost(*rec, es, row, V);
 
         if (ctRow && row == n) {
-            // 4.9 The thinning: its revenue and cost serve every other row.
+            // The thinning: its revenue and cost serve every other row.
             out.harvest_cost[row] = ECON_CalculateCommercialThinningHarvestCosts(
                 CommercialThinningCostAdjustment(rec, es, geo), es->devel_cost, es->ctdevel_percent,
                 out.t2t_cost[row], out.haul_cost[row], out.milling_cost[row], V, es->cost_increase,
@@ -306,14 +333,14 @@ void CalcEconomicAnalysis(Document_Output_Tables* rec, int) {
             out.npv[row] = 0.0f;
             for (int k = 0; k < ECON_SV_SERIES; ++k) out.site_value[k][row] = 0.0f;
         } else {
-            // 4.10
+            // A rotation row: its harvest cost, then its value.
             out.harvest_cost[row] = ECON_CalculateTotalHarvestCosts(
                 an.ctHeight, es->devel_cost, es->ctdevel_percent, es->other_cost, out.t2t_cost[row],
                 out.haul_cost[row], out.milling_cost[row], es->other_harvest_cost, V, es->cost_increase,
                 revenueAge);
             ValueRotation(out, row, an, es, a, revenue, ct, brush, fertCost);
         }
-        // 4.13
+        // Revenue and harvest cost per m3.
         if (V > 0.0f) {
             out.revenue_per_m3[row] = out.revenue[row] / V;
             out.harvest_cost[row] = out.harvest_cost[row] / V;

@@ -343,7 +343,7 @@ void SetEconomicDefaults(EconomicSpecs* es, SiteGeography* geo, Document_Output_
     const int n = StandSpeciesCount(in);
     // The haul and truck estimates below read the stand's composition.
     PublishSpeciesComposition(in);
-    // 1, 2
+    // The species and the figures taken from the table start empty.
     es->num_species = static_cast<int16_t>(n);
     es->lrf = 0.0f;
     es->lrf_row = 0;
@@ -358,17 +358,15 @@ void SetEconomicDefaults(EconomicSpecs* es, SiteGeography* geo, Document_Output_
         es->scd_slots[i] = 0;
     }
     for (int i = 0; i < n; ++i) es->species_comp[i] = in.species[i].comp;
-    // 3
     es->planted = in.regen_type == 'P' ? 1 : 0;
     es->thinning = in.Trt > 0.0f ? 1 : 0;
-    // 4
     DefaultDiscounting(es);
-    // 5
+    // A repressed stand's thinning is costed by its own equation.
     if (in.ThinStand) {
         es->thinning = 2;
         if (!(es->pct_equation > 1.0f)) es->pct_equation = 2.0f;
     }
-    // 6
+    // The costs, by the stand's location and density.
     const float density = in.Est;
     DefaultSilvicultureCosts(es, geo, density);
     DefaultTreeToTruck(es, geo);
@@ -376,17 +374,17 @@ void SetEconomicDefaults(EconomicSpecs* es, SiteGeography* geo, Document_Output_
     DefaultOtherCosts(es, geo);
     DefaultMilling(es);
     DefaultDevelopment(es, geo);
-    // 7
+    // The financial analysis and the labour.
     es->financial = 0;
     DefaultFinancial(es);
     es->labour_flag = 1;
     SetLabourDefaults(rec, es, geo, density);
-    // 8
+    // The report's choices.
     es->price_species = 0;
     es->sensitivity = 0;
     rec->econ_user_input = 1;
     es->summaries = 1;
-    // 9
+    // The products and their prices.
     DefaultProductChoice(es, geo);
     DefaultAllPriceRows(es, in);
 }
@@ -416,9 +414,9 @@ void UpdateHarvestInputsFromTable(Document_Output_Tables* rec) {
     const SiteGeography* geo = &in.geo;
     PublishSpeciesComposition(in);
 
-    // 1
     const float oldTot = es->tot_volume, oldTree = es->tree_volume, oldMerch = es->merch;
-    // 2, 3
+    // The figures of the row whose age lies nearest 80 years (none without
+    // rows).
     const int n = EconRowCount(*rec);
     if (n <= 0) {
         es->lrf = 0.0f;
@@ -445,15 +443,15 @@ void UpdateHarvestInputsFromTable(Document_Output_Tables* rec) {
         es->merch = merch;
         es->tree_volume = merch != 0.0f ? volume / merch : 0.0f;
     }
-    // 4
+    // The tree-to-truck cost, when those figures changed.
     if (es->tot_volume != oldTot || es->tree_volume != oldTree || es->merch != oldMerch) {
         es->t2t_cost = TruckCostEstimate(es, geo, es->tot_volume, es->tree_volume, es->merch);
     }
-    // 5, 6
+    // The pre-commercial thinning and the base age that needs a thinning.
     es->thinning = in.Trt > 0.0f ? 1 : 0;
     es->thin_to = es->thinning ? rec->pct_removed_stems : 0.0f;
     if (in.CTHt == 0.0f && es->use_pct_age == 2) es->use_pct_age = 0;
-    // 7
+    // The pre-commercial thinning's cost.
     if (es->thinning) {
         if (in.ThinStand) {
             es->thinning = 2;
@@ -466,21 +464,20 @@ void UpdateHarvestInputsFromTable(Document_Output_Tables* rec) {
         es->pct_cost = 0.0f;
         if (es->use_pct_age == 1) es->use_pct_age = 0;
     }
-    // 8
+    // The planting cost.
     const bool planted = in.regen_type == 'P';
     if (planted) {
         es->plant_cost = PlantingCostEstimate(static_cast<int>(es->regen_distavg), in.Est, geo->slope,
                                               geo->region, geo->district, es->plant_cost);
     }
     es->planted = planted ? 1 : 0;
-    // 9
     es->mill_cost = MillingCostEstimate(es->mill_method, es->lrf, es->mill_cap_cost, es->milling_const,
                                         es->milling_exp, static_cast<int>(es->mill_add_check),
                                         es->mill_add_cost, es->mill_constant_cost);
-    // 10
+    // Brushing no later than the age at 5 m.
     const float age5 = StandAgeAtHeight(rec, 5.0f);
     if (es->brush_age > age5) es->brush_age = age5;
-    // 11
+    // The development cost of the final harvest held to $20,000.
     const float devel = es->devel_cost;
     const float finalShare = in.CTHt > 0.0f ? devel - devel * es->ctdevel_percent : devel;
     if (finalShare > 20000.0f) es->devel_cost = 20000.0f;
@@ -494,7 +491,7 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
     const int kept = in.econ_num_species < 0 ? 0
                      : (in.econ_num_species > MAX_SPECIES ? MAX_SPECIES : in.econ_num_species);
 
-    // 1
+    // Whether the species list differs from the copy kept for the economics.
     bool changed = in.econ_num_species != in.num_species;
     for (int j = 0; j < n && !changed; ++j) {
         changed = SpeciesTableCode(in.species[j]) != SpeciesTableCode(in.econ_species[j]);
@@ -502,7 +499,6 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
     // The library's globals always follow the stand being computed.
     PublishSpeciesComposition(in);
 
-    // 2
     if (changed || force) {
         // Each species takes the row that belonged to its table code.
         const EconomicSpecs before = *es;
@@ -534,12 +530,12 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
             es->species_comp[j] = before.species_comp[k];
             es->ti_species[j].cost = before.ti_species[k].cost;
         }
-        // 3
+        // The species count and the choices that index the species.
         es->num_species = static_cast<int16_t>(n);
         if (es->price_species > n - 1) es->price_species = static_cast<int16_t>(n > 0 ? n - 1 : 0);
         if (es->price_species < 0) es->price_species = 0;
         in.econ_num_species = static_cast<int16_t>(n);
-        // 4
+        // The kept copy, and defaults for a new species.
         for (int j = 0; j < n; ++j) {
             std::memcpy(&in.econ_species[j], &in.species[j], sizeof(SPECIES_DESC));
             es->species_comp[j] = in.species[j].comp;
@@ -551,19 +547,19 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
             es->scd_slots[i] = 0;
         }
     }
-    // 3 (always). The compositions follow the stand even when only a
+    // Always: the compositions follow the stand even when only a
     // percent changed, so that the improved-seed cost is not left stale.
     for (int j = 0; j < n; ++j) {
         es->species_comp[j] = in.species[j].comp;
         es->ti_species[j].flag = in.species[j].gw_flag;
     }
     SumTreeImprovement(es);
-    // 4
+    // The tree-improvement species shown: one with genetic worth.
     if (es->ti_current_species > n - 1 || es->ti_current_species < 0)
         es->ti_current_species = static_cast<int16_t>(n > 0 ? n - 1 : 0);
     while (es->ti_current_species > 0 && !in.species[es->ti_current_species].gw_flag)
         --es->ti_current_species;
-    // 5
+    // The interior haul cost by equation follows the location.
     if (es->hcost_method == 1) {
         es->haul_cost = HaulCostEstimate(1, es->haul_distance, es->interior_tow_cost, es->interior_towing,
                                          es->on_highway, RegionalInteriorHaulConst(&in.geo, es->on_highway),

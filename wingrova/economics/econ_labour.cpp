@@ -152,24 +152,27 @@ void ResetRegionalLabourRates(const Document_Output_Tables* rec, EconomicSpecs* 
                               float density) {
     if (!es || !new_geo) return;
     const short region = new_geo->region;
-    // 1 (float against float)
+    // Survey and site preparation: a rate that is still the old region's
+    // default takes the new one (float against float).
     if (es->lr_survey == At(kSurvey, old_region)) es->lr_survey = At(kSurvey, region);
     if (es->lr_site_prep == At(kSitePrep, old_region)) es->lr_site_prep = At(kSitePrep, region);
-    // 2
+    // Planting, pre-commercial thinning and brushing by their estimates.
     es->lr_planting = PlantingLabourRate(region, density, new_geo->slope, es->lr_planting_use, es->lr_planting);
     es->lr_pct = PCTLabourRate(region, es->total_area, new_geo->slope, es->thin_to,
                                es->labour_rates[LABOUR_PCT_INPUT], es->lr_pct_type, es->lr_pct_use, es->lr_pct);
     es->lr_brushing = BrushingLabourRate(rec, region, es->brush_method, es->total_area, new_geo->slope,
                                          es->brush_age, es->lr_chemical_method, es->lr_brush_use,
                                          es->lr_brushing);
-    // 3
+    // The pruning lifts.
     for (int k = 0; k < 3; ++k) {
         es->labour_rates[LABOUR_PRUNE_JOBS + k] = PruningLabourRate(
             es->silv_costs[SILV_PRUNE_TREES_HA + k], es->silv_costs[SILV_PRUNE_TREES_HR + k],
             es->labour_rates[LABOUR_PRUNE_HOURS + k], region, es->prune_labour_use[k],
             es->labour_rates[LABOUR_PRUNE_JOBS + k]);
     }
-    // 4, 5
+    // Harvesting and manufacturing: a rate that is still the old location's
+    // coastal or interior default takes the new one, and its thinning
+    // companion, while it is 1.15 times the rate, follows.
     const int cOld = IsCoastal(old_region, old_district) ? 1 : 0;
     const int cNew = IsCoastal(*new_geo) ? 1 : 0;
     auto move = [&](int rate, int companion, const float (&table)[2]) {
@@ -191,16 +194,15 @@ void CalcJobsTables(Document_Output_Tables* rec) {
     const int n = EconRowCount(*rec);
     if (n <= 0) return;   // no rows: results untouched, no warning
     EconomicSpecs* es = &rec->input.econ;
-    // 1
     FindPriceIncreaseRange(es);
-    // 2, 3
+    // The base age, lowered with a warning to the table's last age.
     const float base = ChosenBaseAge(rec->input, *es);
     const float last = RowAge(*rec, n - 1);
     if (base > last) {
         Warn(kEconWarningTitle, kBaseAgeWarningText);
         if (es->use_pct_age == 0) es->base_age = last;
     }
-    // 4
+    // Every row, and the thinning's removal row after them.
     const int N = EconHasCtRow(*rec) ? n : n - 1;
     const float pctAge = es->pct_age;
     for (int row = 0; row <= N; ++row) CalcJobsAtAge(row, rec, pctAge);

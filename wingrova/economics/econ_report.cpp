@@ -190,7 +190,7 @@ void WriteHarvestCosts(const Report& r) {
         break;
     }
 
-    // 8
+    // Tree-to-truck: the method, the thinning's cost adjustment, the distance.
     b.Two(CFormat(" Tree-to-Truck (%s)", HarvestMethodName(es.harvest_method)), "");
     b.Two(c ? CFormat("  CT Cost Adjustment: $%.2f/%-3s",
                       u.PerM3(CommercialThinningCostAdjustment(r.rec, &es, &r.in.geo)), u.Volume())
@@ -309,6 +309,5 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
     WriteMillingAndOtherCosts(r);
     WriteFinancialAnalysis(r);
     WritePrices(r);
-    // 12
     b.Empty();
 }

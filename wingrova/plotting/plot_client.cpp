@@ -131,10 +131,10 @@ void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data
 }
 
 void BuildPlotControlPacket(PlotControlPacket& packet, PlotYExtent extent, float xFrom, float xTo, float xStep) {
-    // 1
+    // A flat curve gets a range of 1.
     double yMin = extent.lo, yMax = extent.hi;
     if (yMin == yMax) yMax = yMin + 1;
-    // 2 the step
+    // The step.
     const double r = yMax - yMin;
     long long stepK;  // the step in thousandths
     if (r < 0.5) {
@@ -153,13 +153,13 @@ void BuildPlotControlPacket(PlotControlPacket& packet, PlotYExtent extent, float
             w *= 10;
         }
     }
-    // 3 ends on whole steps, worked in thousandths
+    // The ends on whole steps, worked in thousandths.
     const long long lo = static_cast<long long>(std::floor(yMin)) * 1000;
     const long long hi = static_cast<long long>(std::ceil(yMax)) * 1000;
     packet.yStep = static_cast<double>(stepK) / 1000.0;
     packet.yFrom = static_cast<double>(FloorDiv(lo, stepK) * stepK) / 1000.0;
     packet.yTo = static_cast<double>(CeilDiv(hi, stepK) * stepK) / 1000.0;
-    // 4 a single x value
+    // A single x value is widened to a range.
     double x0 = xFrom, x1 = xTo, step = xStep;
     if (xFrom == xTo) {
         double h = 10;
@@ -171,7 +171,6 @@ void BuildPlotControlPacket(PlotControlPacket& packet, PlotYExtent extent, float
     packet.xFrom = x0;
     packet.xTo = x1;
     packet.xStep = step;
-    // 5
     packet.tag = "**CONTROL PACKET**";
     packet.xAxisAtY = packet.yFrom;
     packet.yAxisAtX = packet.xFrom;
@@ -399,9 +398,8 @@ float PlotTableXTo(Document_Output_Tables* rec) {
 
 bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short position, PlotCurveData& data,
                    float* xFrom, int axisLabelMode) {
-    // 1
     rec->input.age_output_type = 1;
-    // 2 the plottable position as a column of the selection
+    // The plottable position as a column of the selection.
     const bool byAge = rec->input.report_type == 1;
     const int count = sel.count ? *sel.count : 0;
     if (position < 0) return false;
@@ -409,10 +407,10 @@ bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short posi
     for (int i = 0; i <= p && i < count; ++i)
         if (IsPlotXAxisColumn(sel, i, byAge)) ++p;
     if (p >= count || rec->num_rows <= 0 || !rec->rows) return false;
-    // 3
+    // Lumber columns are plotted in thousands.
     const int source = sel.GetIndex(static_cast<short>(p));
     const float divisor = source >= 13 && source <= 20 ? 1000.0f : 1.0f;
-    // 4
+    // The x axis: age or height.
     if (byAge) {
         char buf[40] = {};
         GetAgeTypeName(1, buf, sizeof buf);
@@ -422,7 +420,7 @@ bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short posi
         data.xLabel = "Height";
         data.xUnits = Metric ? "m" : "ft";
     }
-    // 5
+    // The points of the rows that have a value.
     int n = 0;
     bool first = true;
     for (int j = 0; j < rec->num_rows && n < kPlotMaxPoints; ++j) {
@@ -445,11 +443,9 @@ bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short posi
         ++n;
     }
     if (first) *xFrom = 0;
-    // 6
     data.count = static_cast<short>(n);
     data.yLabel = sel.GetName(static_cast<short>(p), reinterpret_cast<const char*>(&rec->input.species[0]));
     data.yUnits = sel.GetUnit(static_cast<short>(p));
-    // 7
     ApplyAxisLabelMode(data, axisLabelMode);
     return true;
 }
@@ -541,29 +537,27 @@ std::string StemMapTitle(const std::string& code, const char* method, float dens
 
 bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& data, std::string* message) {
     InRcd& in = rec.input;
-    // 1
+    // The curve's name and title are the caller's again afterwards.
     const std::string keptName = curve.name;
     const std::string keptTitle = data.title;
-    // 2
     if (in.Est > StemMapMostTrees()) {
         if (message) *message = StemMapTooDenseText();
         return false;
     }
-    // 3
+    // The plot's side and the trees on it.
     int side = 100;
     float q = in.Est;
     StemMapSide(in.Est, &side, &q);
     const float s = static_cast<float>(side);
-    // 4
     StemMapSetDistribution(in.delay, 0, 0, 0, 0);
-    // 5
+    // The planted trees and their spacing.
     const int species = std::clamp<int>(in.num_species, 0, MAX_SPECIES);
     float planted = 0;
     for (int i = 0; i < species; ++i)
         if (SpeciesRegen(in, i) == 'P') planted += in.species[i].comp;
     const float o = in.Est * planted * 0.01f;
     const float d = o != 0 ? 100.0f / std::sqrt(o) : 0.0f;
-    // 6 (coordinates in feet where the axes say ft)
+    // The axes (coordinates in feet where the axes say ft).
     const float unit = Metric ? 1.0f : kFeetPerMetre;
     const float shown = s * unit;
     const float t = static_cast<float>((static_cast<int>(shown / 10 - 0.6f) / 5 + 1) * 5);
@@ -573,7 +567,7 @@ bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& d
     data.xUnits = data.yUnits = Metric ? "m" : "ft";
     ApplyAxisLabelMode(data, PlotSettings().axisLabelMode);
     StemMapSender sender(data, curve, shown, t, unit);
-    // 7 planted species on the regular spacing
+    // Planted species on the regular spacing.
     bool anyPlanted = false;
     if (planted > 0 && d > 0) {
         int available = StemMapRegularLayout(d, d, 0.1f * d, 0.1f * d, 0.5f * d, 0.5f * d, 0, 0, 0, 1.0f, 1)
@@ -603,12 +597,12 @@ bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& d
             anyPlanted = true;
         }
     }
-    // 8
+    // The planted trees released, the plot set up again for the others.
     if (anyPlanted) {
         StemMapRelease();
         StemMapSetPlot(0, 2, o, s, s, 0.0625f);
     }
-    // 9 natural and clumped species
+    // Natural and clumped species.
     bool first = true, anyOther = false;
     for (int i = 0; i < species; ++i) {
         const char regen = SpeciesRegen(in, i);
@@ -634,7 +628,6 @@ bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& d
         for (size_t k = 0; k < total; ++k) sender.Add(trees[k]);
         sender.End();
     }
-    // 10
     if (anyOther) StemMapRelease();
     curve.name = keptName;
     data.title = keptTitle;

@@ -162,7 +162,8 @@ void PlotChoiceDialog::CarrySelection(int from, int to) {
 
 void PlotChoiceDialog::SetUp() {
     const GrovaPreferences& p = PlotPreferences();
-    // 1
+    // The curve's name from the file name, the project title or the
+    // variable; the project title only when there is one.
     int choice = std::clamp(p.plotCurve, 0, 2);
     if (projectDescription_.empty()) {
         enable(IdPlotProjectTitle, false);
@@ -177,7 +178,7 @@ void PlotChoiceDialog::SetUp() {
     show(IdPlotList, !p.axisListAlphabetical);
     setCheck(IdPlotDataName, p.plotAxis1 == 1 || p.plotAxis1 == 3);
     setCheck(IdPlotDataUnits, p.plotAxis1 == 2 || p.plotAxis1 == 3);
-    // 3 the last variable when it is still offered, else the first entry
+    // The last variable when it is still offered, else the first entry.
     int first = names_.empty() ? -1 : 0;
     const int last = LastPlotChoice();
     if (last >= 1 && last < static_cast<int>(names_.size()) && names_[static_cast<size_t>(last)] == LastPlotChoiceText())
@@ -298,7 +299,7 @@ PlotAxesTitleDialog::PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables
     setCheck(IdPlotUpdate, p.plotAutoUpdate);
     rememberedStyle_ = StyleButton(p.plotType);
     setCheck(rememberedStyle_, true);
-    // 5 the graphs Chartix holds
+    // The graphs Chartix holds.
     addString(IdPlotGraphs, kNewPlotGraph);
     PlotLink& link = ActivePlotLink();
     if (link.Plot_IsOpen()) {
@@ -338,22 +339,21 @@ int PlotAxesTitleDialog::StyleChosen() const { return checkedRadio(2) ? checkedR
 
 void PlotAxesTitleDialog::Ok() {
     const std::vector<int> sel = Selected();
-    // 1
     if (sel.empty()) {
         MessageBox(this, kNoPlotSelectionText, "GROVA Error", Icon::Error, Buttons::Ok);
         return;
     }
-    // 2
     std::string curveName = text(IdPlotCurveName);
     if (curveName == "Stem Map") curveName = StemMapCurveName(curveName, regen_, density_);
-    // 3
+    // The choices remembered for the next plot.
     GrovaPreferences& p = PlotPreferences();
     LastPlotChoice() = sel.front();
     LastPlotChoiceText() = names_[static_cast<size_t>(sel.front())];
     StorePreferences();
     p.plotAutoUpdate = isChecked(IdPlotUpdate);
     p.plotType = StyleNumber(stemMapSelected_ ? rememberedStyle_ : StyleChosen());
-    // 4
+    // A curve for each variable chosen, into the graph chosen (none: a new
+    // graph).
     const int graphRow = selIndex(IdPlotGraphs);
     int graph = -1;
     if (graphRow > 0)
@@ -369,7 +369,6 @@ void PlotAxesTitleDialog::Ok() {
         c->autoUpdate = isChecked(IdPlotUpdate) ? 1 : 0;
         curves_.push_back(std::move(c));
     }
-    // 5
     EndDialog(IdOk);
 }
 

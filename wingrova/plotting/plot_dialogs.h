@@ -79,7 +79,9 @@ public:
 protected:
     PlotChoiceDialog(QWidget* parent, int resourceId, const std::string& caption, std::vector<std::string> names,
                      std::string docTitle, std::string projectDescription, bool multiple);
-    // Set-up steps 1-4; after the subclass' controls exist.
+    // Sets the controls from the plot preferences (curve name choice, list
+    // order, axis labels) and selects the last variable; after the
+    // subclass' controls exist.
     void SetUp();
     void UseDefaults();
     // The choice to store (undoing the shift of an empty description).

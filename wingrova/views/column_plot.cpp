@@ -14,17 +14,15 @@ void TCustomView::CmPlotCurve() {
     Document_Output_Tables* rec = doc().rec();
     if (!rec) return;
     SyncPlotSettings();
-    // 1
     const std::vector<std::string> names = PlotVariableNames(sel_, rec);
-    // 2
     if (ActivePlotLink().Plot_IsOpen()) EnsurePlotConnection();
-    // 3
+    // The curves chosen, with their graph's titles and axes.
     const InRcd& in = rec->input;
     std::string description(in.project_description, strnlen(in.project_description, sizeof in.project_description));
     while (!description.empty() && description.back() == ' ') description.pop_back();
     PlotAxesTitleDialog dlg(this, rec, names, doc().title(), description, in.regen_type, in.Est);
     if (dlg.Execute() != IdOk) return;
-    // 4
+    // Each curve sent to its graph.
     BusyCursor busy;
     const short stemMap = static_cast<short>(names.size() - 1);
     // Curves of one scale share a graph (the first curve's, or the first

@@ -276,7 +276,7 @@ void TQTSView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const 
                       RedrawTimer timer(16, RedrawStage::PrivateRun);
                       d.ActivateEngine();
                       setActiveDatabase(d.database());
-                      ComputeStandTables(_DSpec, copy);
+                      ComputeStandTables(SpeciesDbFolder, copy);
                   });
     UpdateSentCurves();
 }

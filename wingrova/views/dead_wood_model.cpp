@@ -338,7 +338,7 @@ void DebrisWindowVolumes(const float* ages, const float* const* volumes, int ent
     for (int j = 0; j < entries; ++j) {
         const float prev = j == 0 ? 0.0f : ages[j - 1];
         const float cur = ages[j];
-        // 1 the list reaches the row's age (a row without an age has none)
+        // The list ends at the row's age (a row without an age has none).
         if (prev >= rowAge - 0.001f) break;
         if (cur == prev) {
             // A cohort recruited at the same time as the one after it (the
@@ -353,7 +353,7 @@ void DebrisWindowVolumes(const float* ages, const float* const* volumes, int ent
         float share = 0;
         bool stop = false;
         if (!inside) {
-            // 2
+            // The span that enters the window counts from the window's start.
             if (f > cur) continue;
             const float lo = std::max(f, prev);
             // A span that ends at u goes on to the cohorts at u itself.
@@ -365,13 +365,13 @@ void DebrisWindowVolumes(const float* ages, const float* const* volumes, int ent
                 stop = true;
             }
         } else if (cur <= u) {
-            // 3
+            // A span inside the window counts whole.
             share = 1;
         } else {
             share = cur != prev ? (u - prev) / (cur - prev) : 0.0f;
             stop = true;
         }
-        // 4
+        // The span's share of the cohort's volumes.
         if (j > 0 && volumes[j - 1])
             for (int c = 0; c < DBH_CLASSES; ++c) sum[c] += share * volumes[j - 1][c];
         if (stop) break;

@@ -100,10 +100,9 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     addOkCancelHelp(true);
     setHelpContext(30457);
     for (int i = 0; i < 4; ++i) ctl<QLineEdit>(IdSnagB0 + i)->setMaxLength(255);
-    // 1
+    // The species' coefficients, edited in a copy.
     const InRcd& in = rec_.input;
     for (int s = 0; s < SpeciesCount(in); ++s) std::memcpy(coefs_[s], in.snag_coefs[s], sizeof coefs_[s]);
-    // 2
     for (int s = 0; s < SpeciesCount(in); ++s) addString(IdSnagSpecies, SpeciesName(in.species[s]));
     setSelIndex(IdSnagSpecies, 0);
     enable(IdSnagThinned, in.Trt != 0);
@@ -171,10 +170,9 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     addEdit(IdCwdNewVolume, {2, 1, 1, 1, example})->setReadOnly(true);
     addOkCancelHelp(true);
     setHelpContext(30550);
-    // 1
+    // The species' coefficients, edited in a copy.
     const InRcd& in = rec_.input;
     for (int s = 0; s < SpeciesCount(in); ++s) k_[s] = in.cwd_coefs[s];
-    // 2
     for (int s = 0; s < SpeciesCount(in); ++s) addString(IdCwdSpecies, SpeciesName(in.species[s]));
     setSelIndex(IdCwdSpecies, 0);
     setText(IdCwdOldVolume, Fmt("%-3.1f", metric_ ? 50.0 : 50.0 * kCubicFeet / kPerAcre));
@@ -239,7 +237,7 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
     setHelpContext(30552);
     fromSlider_ = std::make_unique<TessSlider>(this, IdCwdFrom, IdCwdFromScroll, 0, maximum_ - 1, 0, 1u, 0u);
     toSlider_ = std::make_unique<TessSlider>(this, IdCwdTo, IdCwdToScroll, 1, maximum_, 1, 1u, 0u);
-    // 1
+    // The form as last chosen, its ages held to the table's.
     savedFrom_ = std::min<long>(*from_, maximum_);
     savedTo_ = std::clamp<long>(*to_, 1, maximum_);
     fromSlider_->SetText(std::to_string(savedFrom_));
@@ -250,7 +248,9 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
     if (!periodic && *mode_ == 0) setCheck(IdCwdAll, true);
     if (!periodic && *mode_ == 2) setCheck(IdCwdWindow, true);
     Refresh();
-    // 4
+    // Periodic (trees or volume) and cumulative (the whole table or an age
+    // window) exclude each other: choosing one side ticks one of its own
+    // choices and clears the other side's.
     on(IdCwdPeriodic, Event::Clicked, [this] {
         if (isChecked(IdCwdCumulative) || !isChecked(IdCwdTrees)) Pick(IdCwdPeriodic, {IdCwdCumulative});
         if (!isChecked(IdCwdTrees) && !isChecked(IdCwdVolume)) Pick(IdCwdTrees, {IdCwdVolume, IdCwdAll, IdCwdWindow});
@@ -269,7 +269,6 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
         QObject::connect(s, &TessSlider::changed, this, [this] {
             if (!_LockFocus) Explain();
         });
-    // 6
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
         long from = savedFrom_, to = savedTo_;
@@ -433,15 +432,14 @@ void TCWDView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const 
 }
 
 bool TCWDView::EditViewParameters(bool onOpen) {
-    // 1
     doc().ActivateEngine();
     GrovaContext* app = doc().context();
-    // 2
+    // A new view starts from the whole table, cumulative.
     if (onOpen && app) app->debrisOptions = GrovaContext::DebrisOptions{0, 300, 0, 0};
     InRcd& in = doc().record().input;
     bool result = true;
     bool standChanged = false;  // the table's form is the program's, not the stand's
-    // 3
+    // The debris model, asked for on opening only until it has been set.
     if (!(onOpen && (in.AnalysisFlags & ANALYSIS_CWD))) {
         CWDModelDialog dlg(MainWindowOr(this, onOpen), doc().record(), Metric != 0);
         if (dlg.Execute() == IdOk) {
@@ -452,7 +450,7 @@ bool TCWDView::EditViewParameters(bool onOpen) {
             result = false;
         }
     }
-    // 4 the table's form, on opening only
+    // The table's form, on opening only.
     if (onOpen && result) {
         const Document_Output_Tables& rec = doc().record();
         int maximum = 1;
@@ -468,7 +466,6 @@ bool TCWDView::EditViewParameters(bool onOpen) {
             result = false;
         }
     }
-    // 5
     if (result) {
         doc().NotifyViews(vnTablesChanged);
         if (standChanged) doc().setDirty(true);

@@ -303,7 +303,7 @@ HarvestShown WriteHarvestSummary(std::ostream& out, Document_Output_Tables& rec,
                                  bool withTitle, const HarvestQueries& queries) {
     InRcd& in = rec.input;
     Ctx c{rec, metric, lineEnd ? lineEnd : "\r\n", false, false, false, false, false, false, {}};
-    // 1
+    // What the summary shows: the rows chosen, economics and jobs.
     RefreshHarvestFlags(in);
     c.econ = (in.harvest_options & HARVEST_INCLUDE_ECONOMICS) != 0;
     c.jobs = (in.harvest_options & HARVEST_INCLUDE_JOBS) != 0;
@@ -313,15 +313,12 @@ HarvestShown WriteHarvestSummary(std::ostream& out, Document_Output_Tables& rec,
     c.g = Flag(in, 22) || Flag(in, 40);
     for (int k = 50; k <= 59; ++k) c.s = c.s || Flag(in, k);
     c.r3 = Flag(in, 2);
-    // 2
+    // The rule as wide as the columns shown.
     c.rule = std::string(c.econ && c.jobs ? 95 : c.econ ? 86 : c.jobs ? 78 : 69, '-');
-    // 3
     if (withTitle) out << c.rule << c.eol << "                 HARVEST SUMMARY" << c.eol << c.eol;
-    // 4
     if (c.ct) WriteCtSection(out, c);
-    // 5
     if (in.column_headings) WriteMainHeading(out, c);
-    // 6
+    // The rows chosen, each section under its title.
     bool started[4] = {};
     auto consider = [&](int row) {
         if (row == 58 || row == 59) {
@@ -339,7 +336,6 @@ HarvestShown WriteHarvestSummary(std::ostream& out, Document_Output_Tables& rec,
     for (int row = 20; row <= 28; ++row) consider(row);
     consider(40);
     for (int row = 50; row <= 59; ++row) consider(row);
-    // 8
     if (in.column_headings) out << c.rule << c.eol;
     out << c.eol;
     return {c.econ, c.jobs};
@@ -358,13 +354,13 @@ std::string AIRowCaption(int i, bool metric) {
 
 AIDialogState AIDialogStart(const InRcd& record, bool metric) {
     InRcd in = record;
-    // Constructor 1-2.
+    // The rows as stored, the utilisation rows following the stand's.
     RefreshHarvestFlags(in);
     AIDialogState s;
     for (int k = 0; k < 9; ++k) s.rows[k] = in.harvest_row_flags[20 + k] != 'N';
     s.saved[0] = in.harvest_row_flags[40] == 'Y';
     for (int k = 0; k < 10; ++k) s.saved[1 + k] = in.harvest_row_flags[50 + k] == 'Y';
-    // Set-up 1, 3-6.
+    // The economics rows shown as saved, the user's limit, the options.
     s.economicRotation = s.saved[0];
     for (int k = 0; k < 10; ++k) s.sensitivity[k] = s.saved[1 + k];
     s.userText = UtilLimitText(in.util, metric);
@@ -390,7 +386,7 @@ void AIToggleEconomics(AIDialogState& s, bool on) {
 
 AIDialogResult AIDialogApply(const AIDialogState& s, bool metric, InRcd& in) {
     AIDialogResult r;
-    // 1
+    // At least one row must be chosen.
     bool any = s.economicRotation;
     for (bool b : s.rows) any = any || b;
     for (bool b : s.sensitivity) any = any || b;
@@ -398,7 +394,7 @@ AIDialogResult AIDialogApply(const AIDialogState& s, bool metric, InRcd& in) {
         r.message = kAINoRowText;
         return r;
     }
-    // 6 (checked before anything is stored)
+    // The user's limit (checked before anything is stored).
     float limitCm = in.util;
     if (s.rows[7]) {
         const UtilLimitResult limit = ParseUtilLimit(s.userText, metric);
@@ -408,13 +404,14 @@ AIDialogResult AIDialogApply(const AIDialogState& s, bool metric, InRcd& in) {
         }
         limitCm = limit.limit_cm;
     }
-    // 2
+    // The rows chosen.
     char* f = in.harvest_row_flags;
     for (int k = 0; k < 9; ++k) f[20 + k] = s.rows[k] ? 'Y' : 'N';
     for (int k = 0; k < 9; ++k) f[k] = f[20 + k];
     f[40] = s.economicRotation ? 'Y' : 'N';
     for (int k = 0; k < 10; ++k) f[50 + k] = s.sensitivity[k] ? 'Y' : 'N';
-    // 3-4
+    // The options; without economics the economics rows keep what was
+    // saved.
     uint16_t options = 0;
     if (s.economics) {
         options |= HARVEST_INCLUDE_ECONOMICS;
@@ -424,10 +421,9 @@ AIDialogResult AIDialogApply(const AIDialogState& s, bool metric, InRcd& in) {
     }
     if (s.jobs) options |= HARVEST_INCLUDE_JOBS;
     in.harvest_options = options;
-    // 5
+    // The stand's utilisation rows follow the summary's.
     for (int k = 0; k < 7; ++k) in.util_flags[k] = f[20 + k];
     in.util_flags[7] = f[28];
-    // 7
     in.util_other_on = s.rows[7] ? 1 : 0;
     if (s.rows[7]) in.util = limitCm;
     r.ok = true;

@@ -120,15 +120,14 @@ void TAIView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const c
 bool TAIView::EditViewParameters(bool onOpen) {
     Document_Output_Tables& rec = doc().record();
     InRcd& in = rec.input;
-    // 1
     const float oldUtil = in.util;
-    // 2
+    // Opening the view asks only the first time.
     if (onOpen && (in.AnalysisFlags & ANALYSIS_HARVEST_ROWS)) return true;
-    // 3
     QWidget* parent = FrameWindow(doc()) ? FrameWindow(doc()) : this;
     AIEditDialog dlg(parent, &rec, this, onOpen);
     if (dlg.Execute() != IdOk) return false;
-    // 4 (the cursor is restored on every way out)
+    // Economics and jobs asked for when the summary includes them and they
+    // were never set (the cursor is restored on every way out).
     BusyCursor busy;
     bool edited = false;
     if ((in.harvest_options & HARVEST_INCLUDE_ECONOMICS) && !(in.AnalysisFlags & ANALYSIS_ECONOMICS)) {
@@ -139,12 +138,11 @@ bool TAIView::EditViewParameters(bool onOpen) {
         if (!EditLabour(onOpen, 1)) return false;
         edited = true;
     }
-    // 5
+    // A new utilisation limit or new economics need a new run.
     if (in.util != oldUtil || edited) {
         doc().ActivateEngine();
         doc().Run();
     }
-    // 6
     in.AnalysisFlags |= ANALYSIS_HARVEST_ROWS;
     doc().NotifyViews(vnTablesChanged);
     doc().setDirty(true);
@@ -175,10 +173,9 @@ void TSilvView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const
 
 bool TSilvView::EditViewParameters(bool onOpen) {
     InRcd& in = doc().record().input;
-    // 1-2
+    // Economics and jobs, each asked for when never set.
     if (!(in.AnalysisFlags & ANALYSIS_ECONOMICS) && !EditEconomics(onOpen, 1)) return false;
     if (!(in.AnalysisFlags & ANALYSIS_JOBS) && !EditLabour(onOpen, 1)) return false;
-    // 3
     doc().NotifyViews(vnTablesChanged);
     doc().setDirty(true);
     return true;

@@ -51,7 +51,7 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
     const bool rowOk = !rec.ct_height_overflow && rec.merch_rows && ct >= 0 && ct < OUTPUT_ROWS && rec.merch_rows[ct];
     const float V = rowOk ? rec.merch_rows[ct][0] : 0.0f;
     const float W = rowOk ? rec.ct_merch_volume : 0.0f;
-    // 1
+    // The volumes removed and left.
     if (metric)
         e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)", static_cast<double>(V), "m3", "ha",
                              static_cast<double>(W), "m3", "ha", 12.5);
@@ -60,10 +60,9 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
                              static_cast<double>(V * kM3ToFt3 / kPerAcre), "ft3", "a",
                              static_cast<double>(W * kM3ToFt3 / kPerAcre), "ft3", "a",
                              static_cast<double>(12.5f * kCmToIn));
-    // 2
     e.height = in.CTHt;
     e.age = q.age_at ? q.age_at(&rec, in.CTHt) : 0.0f;
-    // 3 The cost the economic analysis charges for the thinning: its
+    // The cost the economic analysis charges for the thinning: its
     // tree-to-truck, haul and milling costs, its extra tree-to-truck cost
     // per m3 on the volume removed and its share of the development cost
     // (the percent a factor as stored), all grown by the cost increase over
@@ -76,7 +75,7 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
     const float adjust = q.ct_adjust ? q.ct_adjust(&rec) : 0.0f;
     e.cost = ECON_CalculateCommercialThinningHarvestCosts(adjust, es.devel_cost, es.ctdevel_percent, t2t, haul, mill, V,
                                                           es.cost_increase, years);
-    // 4: person-years per 1000 m3 as person-days (200 a year) per hectare.
+    // The jobs: person-years per 1000 m3 as person-days (200 a year) per hectare.
     e.jobs = 0.001f * (es.labour_rates[LABOUR_CT] + es.labour_rates[LABOUR_CT_MANUFACTURING]) * 200.0f * V;
 }
 
@@ -124,29 +123,29 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
     const float delay = in.delay;
     std::vector<SilvEvent> ev;
 
-    // 1
+    // Site disturbance.
     ev.push_back(Made("Site Disturbance", "Logging, fire etc.", 0.0f, rec, q));
-    // 2
+    // Analysis base year.
     const float baseAge = es.use_pct_age == 0   ? es.base_age
                           : es.use_pct_age == 1 ? econ_species_pct_age(es, L)
                                                 : in.ct_age;
     ev.push_back(Made("Analysis Base Year", "Discount costs and revenue to this age", baseAge, rec, q));
-    // 3
+    // Sowing year (written for a planted stand).
     ev.push_back(Made("Sowing Year", "Sow seeds in nursery", planted ? in.species[LP].regen_delay - 1.0f : 0.0f,
                       rec, q));
     ev.back().written = planted;
-    // 4
+    // Surveys.
     SilvEvent e = Made("Surveys", "Assess survival, free-growing status, etc.", delay, rec, q);
     e.cost = es.survey_cost;
     e.jobs = es.lr_survey;
     ev.push_back(e);
-    // 5
+    // Site preparation.
     e = Made("Site Preparation",
              planted ? "Prepare sites for planting seedlings" : "Prepare sites for natural regeneration", delay, rec, q);
     e.cost = es.prep_cost;
     e.jobs = es.lr_site_prep;
     ev.push_back(e);
-    // 6
+    // Tree improvement (written when a species has genetic worth).
     const int n = StandSpeciesCount(in);
     e = Made("Tree Improvement",
              n == 1 ? cfmt("Buy genetically improved stock (GW = %4.1f%%)", static_cast<double>(in.species[L].gw_gain))
@@ -157,7 +156,7 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
     for (int i = 0; i < n; ++i) gw = gw || in.species[i].gw_flag == 1;
     e.written = gw;
     ev.push_back(e);
-    // 7
+    // Stand establishment.
     e = Made("Stand Establishment",
              cfmt("Target density = %.0f trees/%s (%s)", static_cast<double>(Floor(in.Est / f)), area,
                   planted ? "Planted" : in.regen_type == 'N' ? "Natural" : "Clumped"),
@@ -167,7 +166,7 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
         e.jobs = es.lr_planting;
     }
     ev.push_back(e);
-    // 8
+    // Brushing.
     e = Made("Brushing", "Remove competing vegetation", es.brush_age + delay, rec, q);
     e.cost = es.brush_method == 0 ? es.man_brush_cost : es.brush_method == 1 ? es.chem_brush_cost : es.chema_brush_cost;
     e.jobs = es.lr_brushing;
@@ -237,12 +236,10 @@ void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric,
     std::vector<SilvEvent> events = BuildSilvEvents(rec, metric, q);
     OrderSilvEvents(events);
     const bool headings = rec.input.column_headings != 0;
-    // 1
     if (withTitle) out << rule << eol << std::string(44, ' ') << "EVENT TABLE" << eol << eol;
-    // 2
     if (headings)
         out << kHead1 << eol << kHead2 << eol << (metric ? kHeadUnitsMetric : kHeadUnitsImperial) << eol << rule << eol;
-    // 3
+    // The events written, in age order, with their costs and jobs summed.
     float totalCost = 0.0f, totalJobs = 0.0f;
     for (const SilvEvent& e : events) {
         if (!e.written) continue;
@@ -266,11 +263,9 @@ void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric,
         }
         out << eol;
     }
-    // 4
     out << std::string(85, ' ') << std::string(14, '-') << eol;
     out << std::string(78, ' ') << "TOTAL  " << cfmt("%6.0f", static_cast<double>(totalCost)) << ' '
         << cfmt("%7.1f", static_cast<double>(totalJobs)) << eol;
-    // 5
     if (headings) out << rule << eol;
     out << eol;
 }

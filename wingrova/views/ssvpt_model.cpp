@@ -43,9 +43,8 @@ struct Ctx {
 const char* kOutside = "           User request is outside database limitations";
 
 void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
-    // 1
+    // The rule and the title.
     if (withTitle) out << c.R;
-    // 2
     if (withTitle) {
         const char* title;
         if (c.stand && c.stock && c.vpt)
@@ -64,7 +63,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
             title = "                                                                       VOLUME PER TREE TABLE";
         out << title << c.eol << c.eol;
     }
-    // 3
+    // The line naming the tables shown.
     const char* ha = c.metric ? "ha" : "a";
     const char* m3 = c.metric ? "m3" : "ft3";
     const char* cm = c.metric ? "cm" : "in";
@@ -86,7 +85,8 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     else
         out << Fmt("           Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, cm);
     out << c.eol;
-    // 4
+    // The key line (age and height), with each table's column title when
+    // more than one is shown.
     const std::string keyLine = std::string(c.P, ' ') + "Age " + std::string(c.Q, ' ') + "  Ht |";
     if (c.n == 1) {
         out << keyLine << c.R;
@@ -98,7 +98,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
         if (c.vpt) out << " Vol/T |";
         out << c.eol;
     }
-    // 5
+    // The units line, with each table's utilisation level.
     out << std::string(c.P, ' ') << "(yr)" << std::string(c.Q, ' ') << (c.metric ? "  (m)|" : " (ft)|");
     const std::string L = Fmt(" %4s+ |", Fmt("%.1f", c.metric ? 12.5 : 12.5 * 0.3937).c_str());
     if (c.n == 1) {
@@ -108,11 +108,10 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
         if (c.stock) out << L;
         if (c.vpt) out << L;
     }
-    // 6
+    // The diameter classes.
     for (int d = 0; d <= 85; d += 5)
         out << (c.metric ? Fmt("   %2.0f |", static_cast<double>(d)) : Fmt("  %4.1f|", d * 0.3937));
     out << (c.metric ? Fmt("   %2.0f+|", 90.0) : Fmt(" %4.1f+|", 90 * 0.3937)) << c.eol;
-    // 7
     out << "------------" << c.R;
 }
 
@@ -200,21 +199,20 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
     c.Q = in.report_type == 1 ? 1 : c.tp;
     c.R = std::string(static_cast<size_t>(c.n) * 8, '-') + std::string(c.tp + 125, '-') + c.eol;
     const bool headings = in.column_headings != 0;
-    // 1
     if (headings) WriteHeading(out, c, withTitle);
-    // 2
+    // The rows to write: one more for the note on the database's limits or
+    // for the commercial thinning.
     int numRows = rec.num_rows < 0 ? 0 : rec.num_rows;
     if (numRows > OUTPUT_ROWS) numRows = OUTPUT_ROWS;
     const bool outside = headings && rec.range_outside_db;
     const bool ctShown = in.CTHt > 0.0f && flags.display_ct;
     const int toWrite = numRows + ((outside || ctShown) ? 1 : 0);
     if (headings && rec.rows_below_db) out << kOutside << c.eol;
-    // 3
     for (int j = 0; j < toWrite - 1; ++j) {
         if (!Skipped(c, j)) WriteRow(out, c, j);
         if (j == rec.ct_row) break;
     }
-    // 4
+    // The last line: the note, the thinning's removal row, or the last row.
     if (toWrite > 0) {
         if (outside) out << kOutside << c.eol;
         if (ctShown) {
@@ -229,7 +227,6 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
             WriteRow(out, c, toWrite - 1);
         }
     }
-    // 6
     if (headings) out << "------------" << c.R;
 }
 

@@ -47,14 +47,13 @@ void TSSVPTView::CmPlot() {
     Document_Output_Tables& rec = doc().record();
     const bool metric = Metric != 0;
     const int options = *option_;
-    // 1 (a stand without rows sends nothing)
+    // The variables to choose from (a stand without rows sends nothing).
     const std::vector<std::string> names = SsvptPlotChoices(rec, options, metric);
     if (names.empty()) return;
-    // 2
     short index = 0;
     std::string name, curveName;
     if (!ChoosePlotVariable(this, doc(), names, &index, &name, &curveName)) return;
-    // 3-5
+    // The curve of the chosen variable, with its labels and units.
     const SsvptCurve curve = SsvptPlotCurve(rec, options, index, metric);
     if (curve.x.empty()) return;
     PlotCurveData& data = ThePlotCurveData();
@@ -63,7 +62,6 @@ void TSSVPTView::CmPlot() {
     data.xUnits = curve.xUnits;
     data.yLabel = curve.yLabel;
     data.yUnits = curve.yUnits;
-    // 6
     ApplyAxisLabelMode(data, PlotPreferences().plotAxis1);
     data.count = 0;
     for (size_t i = 0; i < curve.x.size() && data.count < kPlotMaxPoints; ++i) {
@@ -81,9 +79,8 @@ void TSSVPTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, cons
 }
 
 bool TSSVPTView::EditViewParameters(bool onOpen) {
-    // 1
+    // Opening a second view of this kind asks nothing.
     if (onOpen && doc().QueryViews(vnIsViewKind, 12, this)) return true;
-    // 2
     int value = *option_;
     QWidget* parent = this;
     if (onOpen) {
@@ -92,7 +89,7 @@ bool TSSVPTView::EditViewParameters(bool onOpen) {
     }
     SSVPTOptionsDialog dlg(parent, &value);
     if (dlg.Execute() != 1) return false;
-    // 3
+    // A new choice redraws the views.
     if (value != *option_) {
         *option_ = static_cast<int16_t>(value);
         if (!onOpen)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -131,8 +132,10 @@ namespace {
 struct PrivateRuntimeDir {
   std::string path;
   PrivateRuntimeDir() {
-    char tmpl[] = "/tmp/aksystest-XXXXXX";
-    if (const char* d = ::mkdtemp(tmpl)) path = d;
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::string tmpl = (base / "aksystest-XXXXXX").string();
+    if (const char* d = ec ? nullptr : ::mkdtemp(tmpl.data())) path = d;
     if (!path.empty()) ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
   }
   ~PrivateRuntimeDir() {
@@ -339,6 +342,15 @@ TEST(SingleInstance, AnotherUserIsNeitherLetInNorServed) {
   ASSERT_TRUE(first.listen());
   const std::string path = SingleInstance::serverName(key);
   const std::string dir = path.substr(0, path.rfind('/'));
+  const std::string base = dir.substr(0, dir.rfind('/'));
+  // Another user must be able to pass through the temporary folder the
+  // test's runtime folder lies in (a private TMPDIR keeps it out).
+  for (std::filesystem::path p = std::filesystem::path(base).parent_path(); !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+      GTEST_SKIP() << "another user cannot reach " << base << " (TMPDIR)";
+    if (p == p.root_path()) break;
+  }
   sockaddr_un a = AddressOf(path);
   auto tryAsNobody = [&] {
     pid_t pid = ::fork();
@@ -357,7 +369,6 @@ TEST(SingleInstance, AnotherUserIsNeitherLetInNorServed) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   EXPECT_EQ(tryAsNobody(), 1);  // the private folder keeps it out
-  const std::string base = dir.substr(0, dir.rfind('/'));
   struct stat baseSt {};
   ::stat(base.c_str(), &baseSt);
   ::chmod(base.c_str(), baseSt.st_mode | 0005);

@@ -394,8 +394,9 @@ TEST(DdeEndpoint, StaleEndpointIsReplaced) {
 TEST(DdeEndpoint, FolderOfAnotherOwnerIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
   ddetest::UsePrivateRuntimeDir();
-  char tmpl[] = "/tmp/ddeown-XXXXXX";
-  std::string base = ::mkdtemp(tmpl);
+  const ddetest::TempFolder folder("ddeown");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string base = folder.path();
   std::string dir = base + "/grova-dde";
   ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
   ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
@@ -421,6 +422,8 @@ TEST_F(DdeTest, OtherUserRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   std::string path = dde::EndpointPath("DDETEST");
   std::string dir = path.substr(0, path.rfind('/'));
+  const std::string base = dir.substr(0, dir.rfind('/'));
+  if (!ddetest::OthersCanPassAbove(base)) GTEST_SKIP() << "another user cannot reach " << base << " (TMPDIR)";
   // Everything the child needs is made before fork: it makes system calls only.
   std::vector<uint8_t> p{dde::kFrameConnect};
   dde::AppendString(p, "DDETEST");
@@ -448,7 +451,6 @@ TEST_F(DdeTest, OtherUserRefused) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   EXPECT_EQ(tryAsNobody(), 1);  // the private folder keeps it out
-  std::string base = dir.substr(0, dir.rfind('/'));
   ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
@@ -605,8 +607,11 @@ TEST(DdeTwoProcesses, ABusyFirstCopyIsNotTakenOver) {
 // taken over.
 TEST(DdeEndpoint, AListenerOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  char tmpl[] = "/tmp/ddeforeign-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
+  const ddetest::TempFolder folder("ddeforeign");
+  ASSERT_FALSE(folder.path().empty());
+  if (!ddetest::OthersCanPassAbove(folder.path()))
+    GTEST_SKIP() << "another user cannot reach " << folder.path() << " (TMPDIR)";
+  const std::string dir = folder.path();
   ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
   std::string path = dir + "/svc";
   sockaddr_un a{};
@@ -623,8 +628,17 @@ TEST(DdeEndpoint, AListenerOfAnotherUserIsRefused) {
     ::pause();
     ::_exit(0);
   }
+  // A listener that could not be made ends the child: the read then sees the
+  // pipe's end instead of waiting for ever.
+  ::close(ready[1]);
   char b;
-  ASSERT_EQ(::read(ready[0], &b, 1), 1);
+  if (::read(ready[0], &b, 1) != 1) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    FAIL() << "the other user's listener was not made (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+           << ")";
+  }
   endpoint::Owner owner = endpoint::Owner::Failed;
   EXPECT_EQ(endpoint::Connect(path, &owner), -1);
   EXPECT_EQ(owner, endpoint::Owner::Foreign);
@@ -634,9 +648,6 @@ TEST(DdeEndpoint, AListenerOfAnotherUserIsRefused) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   ::close(ready[0]);
-  ::close(ready[1]);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

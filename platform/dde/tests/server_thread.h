@@ -10,24 +10,55 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ddetest {
+
+// A fresh folder of the test's own in the temporary folder (TMPDIR, else
+// /tmp), named `<prefix>-XXXXXX` and removed with the object. Its path is
+// empty when it cannot be made.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix) {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    std::string tmpl = (base / (prefix + "-XXXXXX")).string();
+    if (const char* d = ::mkdtemp(tmpl.data())) path_ = d;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Whether another user may pass through every folder above `path`, as the
+// tests that act as another user need of the folder they make in the
+// temporary folder (a private TMPDIR keeps the other user out).
+inline bool OthersCanPassAbove(const std::string& path) {
+  for (std::filesystem::path p = std::filesystem::path(path).parent_path(); !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
 
 // Points this process's endpoints at a fresh private folder, so tests never
 // meet a real service or each other. Call before any service starts.
 // The folder is removed when the test program ends.
 inline void UsePrivateRuntimeDir() {
   struct Dir {
-    std::string path;
+    TempFolder folder{"ddetest"};
     Dir() {
-      char tmpl[] = "/tmp/ddetest-XXXXXX";
-      if (const char* d = ::mkdtemp(tmpl)) path = d;
-      if (!path.empty()) ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-    }
-    ~Dir() {
-      std::error_code ec;
-      if (!path.empty()) std::filesystem::remove_all(path, ec);
+      if (!folder.path().empty()) ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
     }
   };
   static Dir dir;

@@ -209,15 +209,13 @@ TEST_F(SpecBase, OptionsSelectTheirTables) {
 }
 
 TEST_F(SpecBase, RegenerationTypesAndMasks) {
-  ASSERT_EQ(_NUM_REGENTYPES, 2);
-  EXPECT_EQ(&NUM_REGENTYPES, &_NUM_REGENTYPES);
-  EXPECT_EQ(&regen_types[0], &_regen_types[0]);
-  const unsigned char* raw = reinterpret_cast<const unsigned char*>(_regen_types);
+  ASSERT_EQ(NUM_REGENTYPES, 2);
+  const unsigned char* raw = reinterpret_cast<const unsigned char*>(regen_types);
   EXPECT_EQ(raw[20], 'P');
   EXPECT_EQ(raw[21], 1);
   EXPECT_EQ(raw[22 + 20], 'N');
   EXPECT_EQ(raw[22 + 21], 2);
-  EXPECT_STREQ(_regen_types[0].name, "Planted");
+  EXPECT_STREQ(regen_types[0].name, "Planted");
   EXPECT_EQ(GetRegenTypes("PLI", nullptr), 3);
   EXPECT_EQ(GetRegenTypes("FDC", nullptr), 1);
   EXPECT_EQ(GetRegenTypes("AT", nullptr), 2);
@@ -267,7 +265,7 @@ TEST_F(SpecBase, CheckSpecieCompletesTheDescriptor) {
   std::memcpy(desc, "PLI ", 5);
   desc[36] = 'N';
   unsigned char flag = 9;
-  ASSERT_TRUE(CheckSpecie(_DSpec, desc, &flag));
+  ASSERT_TRUE(CheckSpecie(SpeciesDbFolder, desc, &flag));
   const SpecDescriptor* d = reinterpret_cast<const SpecDescriptor*>(desc);
   EXPECT_EQ(flag, 1);
   EXPECT_STREQ(d->code, "PLI ");
@@ -283,7 +281,7 @@ TEST_F(SpecBase, CheckSpecieCompletesTheDescriptor) {
   EXPECT_EQ(siMin, 10.0f);
   EXPECT_EQ(siMax, 25.0f);
   std::memcpy(desc, "XYZ ", 5);
-  EXPECT_FALSE(CheckSpecie(_DSpec, desc, &flag));
+  EXPECT_FALSE(CheckSpecie(SpeciesDbFolder, desc, &flag));
   EXPECT_EQ(flag, 0);
   status = d->status;
   EXPECT_EQ(status, 0);
@@ -353,7 +351,7 @@ TEST_F(SpecFiles, FindsFilesWhateverTheirCaseAndSwitchesDatabases) {
   WEP(0);
   EXPECT_EQ(setActiveDatabase(nullptr), nullptr);
   EXPECT_EQ(GetNumSpecies(), 0);
-  EXPECT_EQ(_NUM_REGENTYPES, 0);
+  EXPECT_EQ(NUM_REGENTYPES, 0);
   EXPECT_FALSE(InTable(c[0].ref1, c[0].ref2, t, &lo, &hi, nullptr));
 }
 

@@ -237,19 +237,18 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(InrcdFile, WrittenFileReadsBackAndReplacesTheOldOne) {
+TEST_F(InrcdFile, AFileHoldingTheImageReadsBack) {
     const auto path = dir_ / "stand.grv";
-    const auto first = noisy_record(21);
-    const auto second = noisy_record(22);
+    const auto rec = noisy_record(22);
+    {
+        const std::vector<uint8_t> image = inrcd_to_image(*rec);
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
     std::string why;
-    ASSERT_TRUE(write_inrcd_file(path, *first, &why)) << why;
-    ASSERT_TRUE(write_inrcd_file(path, *second, &why)) << why;
-    EXPECT_EQ(std::filesystem::file_size(path), 65272u);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "stand.grv.saving"));
-
     auto back = sentinel_record();
     ASSERT_TRUE(read_inrcd_file(path, *back, &why)) << why;
-    EXPECT_TRUE(same_bytes(*back, *second));
+    EXPECT_TRUE(same_bytes(*back, *rec));
 }
 
 TEST_F(InrcdFile, BadFilesAreRefusedWithThePath) {
@@ -277,22 +276,6 @@ TEST_F(InrcdFile, BadFilesAreRefusedWithThePath) {
     EXPECT_NE(why.find("corrupt.grv"), std::string::npos) << why;
     EXPECT_NE(why.find("num_fert is 7"), std::string::npos) << why;
     EXPECT_TRUE(same_bytes(*out, *sentinel_record()));
-}
-
-TEST_F(InrcdFile, FailedWriteLeavesTheExistingFile) {
-    const auto path = dir_ / "kept.grv";
-    const auto first = noisy_record(31);
-    ASSERT_TRUE(write_inrcd_file(path, *first));
-    // A directory in the way of the temporary file makes the save fail.
-    std::filesystem::create_directory(dir_ / "kept.grv.saving");
-    std::string why;
-    EXPECT_FALSE(write_inrcd_file(path, *noisy_record(32), &why));
-    EXPECT_NE(why.find("kept.grv"), std::string::npos) << why;
-    auto back = std::make_unique<InRcd>();
-    ASSERT_TRUE(read_inrcd_file(path, *back, &why)) << why;
-    EXPECT_TRUE(same_bytes(*back, *first));
-
-    EXPECT_FALSE(write_inrcd_file(dir_ / "no_such_dir" / "x.grv", *first, &why));
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST(SampleDatabase, LoadsQuickly) {
   EXPECT_STREQ(SpecLastError(), "");
   // The description fits its field whole (the about box and the timber
   // supply banner show it).
-  EXPECT_STREQ(_dbfheader + SPECBASE_DBFHEADER_TEXT, "GROVA sample species database 2026 (synthetic tables)");
+  EXPECT_STREQ(DbfHeader + SPECBASE_DBFHEADER_TEXT, "GROVA sample species database 2026 (synthetic tables)");
 }
 
 TEST(SampleDatabase, HoldsTheSpeciesTheEngineNames) {
@@ -247,9 +247,9 @@ TEST(SampleDatabase, EveryTableKeepsTheStructuralRules) {
     std::map<int, float> grid;
     std::map<float, std::map<int, float>> ctGrid;
     std::set<int> lengths;
-    for (int r = 0; r < _NUM_REGENTYPES; ++r) {
-      if (!(mask & _regen_types[r].mask)) continue;
-      char regen = _regen_types[r].code;
+    for (int r = 0; r < NUM_REGENTYPES; ++r) {
+      if (!(mask & regen_types[r].mask)) continue;
+      char regen = regen_types[r].code;
       for (const SpeciesOptions& o : sets) {
         float siMin, siMax;
         ASSERT_TRUE(GetSiteBounds(code.c_str(), &o, regen, &siMin, &siMax));
@@ -364,9 +364,9 @@ TEST(SampleDatabase, SiteIndexBlendsCoverALongRotation) {
     std::string code = GetSpeciesCodeN(i);
     const char* c = code.c_str();
     int mask = GetRegenTypes(c, nullptr);
-    for (int r = 0; r < _NUM_REGENTYPES; ++r) {
-      if (!(mask & _regen_types[r].mask)) continue;
-      char regen = _regen_types[r].code;
+    for (int r = 0; r < NUM_REGENTYPES; ++r) {
+      if (!(mask & regen_types[r].mask)) continue;
+      char regen = regen_types[r].code;
       int curve = sp_code2CurveIndex(c, regen);
       for (const SpeciesOptions& o : optionSets(c)) {
         float siMin, siMax;

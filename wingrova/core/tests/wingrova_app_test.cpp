@@ -778,7 +778,7 @@ TEST_F(GrovaAppTest, ChangingTheDatabaseChecksAndRerunsOpenStands) {
     // Cancelled: nothing changes.
     ui.answerFile(std::nullopt);
     EXPECT_FALSE(app->ChangeDatabaseDirectory());
-    EXPECT_EQ(std::string(_DSpec), kBin);
+    EXPECT_EQ(std::string(SpeciesDbFolder), kBin);
     // A folder whose database does not load: the old folder stays.
     const std::string bad = dir + "/bad";
     std::filesystem::create_directory(bad);
@@ -794,7 +794,7 @@ TEST_F(GrovaAppTest, ChangingTheDatabaseChecksAndRerunsOpenStands) {
     ASSERT_EQ(ui.messages.size(), boxes + 1);
     EXPECT_EQ(ui.messages.back().text, DatabaseUnreadableMessage());
     EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
-    EXPECT_EQ(std::string(_DSpec), kBin);
+    EXPECT_EQ(std::string(SpeciesDbFolder), kBin);
     EXPECT_EQ(setActiveDatabase(nullptr), active);
     EXPECT_FALSE(doc->isDirty());
     const size_t dialogs = ui.fileDialogs.size();
@@ -803,7 +803,7 @@ TEST_F(GrovaAppTest, ChangingTheDatabaseChecksAndRerunsOpenStands) {
     ui.answerMessages({IDYES});
     EXPECT_FALSE(app->ChangeDatabaseDirectory());
     EXPECT_EQ(ui.fileDialogs.size(), dialogs + 2) << "Yes offered the folder dialog again";
-    EXPECT_EQ(std::string(_DSpec), kBin);
+    EXPECT_EQ(std::string(SpeciesDbFolder), kBin);
     // A good one: every open stand is checked and run again.
     ui.answerFile(kBin + "/YieldTbl.Dbf");
     EXPECT_TRUE(app->ChangeDatabaseDirectory());

@@ -38,7 +38,7 @@ KnownDensityDialog::KnownDensityDialog(QWidget* parent, Document_Output_Tables* 
       mode_(mode) {
   {
     BusyCursor busy;
-    calc_ = std::make_unique<KnownDensityCalc>(_DSpec, *rec,
+    calc_ = std::make_unique<KnownDensityCalc>(SpeciesDbFolder, *rec,
                                                KnownDensityInit{mode, *density, *siteIndex, low, high, displayMetric()});
   }
   const double unit = calc_->unit();

@@ -119,7 +119,7 @@ enum : int { IdProperty = 1107, IdPropertyScroll = 1108, IdMillRate = 1109, IdMi
 FinanceDialog::FinanceDialog(QWidget* parent, EconomicSpecs& econ)
     : EconDialog(parent, 11040, "Financial Analysis Assumptions", 30526), es_(econ) {
     AddSlider(IdProperty, IdPropertyScroll, "Assessed Property Value ($)", 11107, std::string("/") + u_.area(), false,
-              0, 10000 / u_.f(), 1, 0, {0, 0});
+              0, 10000 / u_.areaFactor(), 1, 0, {0, 0});
     AddSlider(IdMillRate, IdMillRateScroll, "Mill Rate", -1, "", false, 0, 0.25, 0.01, 3, {1, 0});
     addRadio(IdWithTax, "Include Yield Tax", 1, {2, 0, 1, 2});
     addRadio(IdWithoutTax, "Do Not Include Yield Tax", 1, {3, 0, 1, 2});
@@ -129,14 +129,14 @@ FinanceDialog::FinanceDialog(QWidget* parent, EconomicSpecs& econ)
 }
 
 void FinanceDialog::WriteFields() {
-    setSliderText(IdProperty, cfmt("%.0f", es_.property_value / u_.f()));
+    setSliderText(IdProperty, cfmt("%.0f", es_.property_value / u_.areaFactor()));
     setSliderText(IdMillRate, cfmt("%.3f", static_cast<double>(es_.mill_rate)));
     setCheck(IdWithTax, es_.include_tax != 0);
     setCheck(IdWithoutTax, es_.include_tax == 0);
 }
 
 void FinanceDialog::ReadFields() {
-    es_.property_value = static_cast<float>(sliderValue(IdProperty) * u_.f());
+    es_.property_value = static_cast<float>(sliderValue(IdProperty) * u_.areaFactor());
     es_.mill_rate = static_cast<float>(sliderValue(IdMillRate));
     es_.include_tax = isChecked(IdWithTax) ? 1 : 0;
 }

@@ -56,13 +56,13 @@ HaulDialog::HaulDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
     addOkCancelHelp();
     BindSlider(IdHaulDistance, IdHaulDistanceScroll, true, 0, 500, 1, 0);
     BindSlider(IdHaulTime, IdHaulTimeScroll, false, 0, 50, 0.1, 1);
-    BindSlider(IdHaulCost, IdHaulCostScroll, false, 0, 300 / u_.v(), 0.1, 2);
+    BindSlider(IdHaulCost, IdHaulCostScroll, false, 0, 300 / u_.volumeFactor(), 0.1, 2);
 
     auto radio = [this] {
         // The shown method keeps the cost typed for it.
-        s_.cost[s_.method] = static_cast<float>(sliderValue(IdHaulCost) * u_.v());
+        s_.cost[s_.method] = static_cast<float>(sliderValue(IdHaulCost) * u_.volumeFactor());
         s_.method = isChecked(IdHaulCoastal) ? 0 : isChecked(IdHaulInterior) ? 1 : 2;
-        setSliderText(IdHaulCost, cfmt("%.2f", s_.cost[s_.method] / u_.v()));
+        setSliderText(IdHaulCost, cfmt("%.2f", s_.cost[s_.method] / u_.volumeFactor()));
         ShowMethod();
         UpdateFigure();
     };
@@ -84,7 +84,7 @@ void HaulDialog::WriteFields() {
     const double distance = u_.metric ? es_.haul_distance : es_.haul_distance * 0.6;
     setSliderText(IdHaulDistance, cfmt("%.0f", distance));
     setSliderText(IdHaulTime, cfmt("%.1f", static_cast<double>(es_.haul_time)));
-    setSliderText(IdHaulCost, cfmt("%.2f", s_.cost[s_.method] / u_.v()));
+    setSliderText(IdHaulCost, cfmt("%.2f", s_.cost[s_.method] / u_.volumeFactor()));
     setCheck(IdHaulCoastal, s_.method == 0);
     setCheck(IdHaulInterior, s_.method == 1);
     setCheck(IdHaulConstant, s_.method == 2);
@@ -133,7 +133,7 @@ void HaulDialog::ReadFields() {
         es_.interior_towing = s_.interiorTowing ? 1 : 0;
         es_.haul_time = static_cast<float>(sliderValue(IdHaulTime));
     }
-    const float cost = static_cast<float>(sliderValue(IdHaulCost) * u_.v());
+    const float cost = static_cast<float>(sliderValue(IdHaulCost) * u_.volumeFactor());
     if (s_.method == 0)
         es_.tb_cost = cost;
     else if (s_.method == 1)
@@ -153,10 +153,10 @@ RoadDialog::RoadDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
     : EconDialog(parent, 11090, "Road Development Costs", 30797), es_(econ), geo_(geo), hasCt_(hasCt) {
     const std::string unit = std::string("/") + u_.area();
     addStatic(-1, "Road development cost ($) charged to:", {0, 0, 1, 4});
-    AddSlider(IdRoadCt, IdRoadCtScroll, "Commercial Thinning", IdRoadCtUnit, unit, false, 0, 20000 / u_.f(), 10, 0,
-              {1, 0}, IdRoadCtLabel);
-    AddSlider(IdRoadFinal, IdRoadFinalScroll, "Final Harvest", IdRoadFinalUnit, unit, false, 0, 20000 / u_.f(), 10,
-              0, {2, 0});
+    AddSlider(IdRoadCt, IdRoadCtScroll, "Commercial Thinning", IdRoadCtUnit, unit, false, 0,
+              20000 / u_.areaFactor(), 10, 0, {1, 0}, IdRoadCtLabel);
+    AddSlider(IdRoadFinal, IdRoadFinalScroll, "Final Harvest", IdRoadFinalUnit, unit, false, 0,
+              20000 / u_.areaFactor(), 10, 0, {2, 0});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     for (int id : {IdRoadCtLabel, IdRoadCt, IdRoadCtScroll, IdRoadCtUnit}) enable(id, hasCt_);
@@ -185,12 +185,12 @@ enum : int { IdMiscOverhead = 4114, IdMiscOverheadScroll = 4116, IdMiscAnnual = 
 MiscDialog::MiscDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
     : EconDialog(parent, 11170, "Other Costs", 30798), es_(econ), geo_(geo) {
     const std::string area = std::string("/") + u_.area();
-    AddSlider(IdMiscOverhead, IdMiscOverheadScroll, "Overhead ($)", 14114, area, false, 0, 20000 / u_.f(), 10, 0,
-              {0, 0});
-    AddSlider(IdMiscAnnual, IdMiscAnnualScroll, "Annual Costs ($)", 13111, area, false, 0, 20000 / u_.f(), 10, 0,
-              {1, 0});
-    AddSlider(IdMiscHarvest, IdMiscHarvestScroll, "Other Harvest Costs ($)", -1, "", false, 0, 10 / u_.v(), 0.01, 2,
-              {2, 0});
+    AddSlider(IdMiscOverhead, IdMiscOverheadScroll, "Overhead ($)", 14114, area, false, 0,
+              20000 / u_.areaFactor(), 10, 0, {0, 0});
+    AddSlider(IdMiscAnnual, IdMiscAnnualScroll, "Annual Costs ($)", 13111, area, false, 0,
+              20000 / u_.areaFactor(), 10, 0, {1, 0});
+    AddSlider(IdMiscHarvest, IdMiscHarvestScroll, "Other Harvest Costs ($)", -1, "", false, 0,
+              10 / u_.volumeFactor(), 0.01, 2, {2, 0});
     AddVolumeUnit(*this, 13108, std::string("/") + u_.volumeStem(), {2, 3});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
@@ -198,15 +198,15 @@ MiscDialog::MiscDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
 }
 
 void MiscDialog::WriteFields() {
-    setSliderText(IdMiscOverhead, cfmt("%.0f", es_.other_cost / u_.f()));
-    setSliderText(IdMiscAnnual, cfmt("%.0f", es_.annual_cost / u_.f()));
-    setSliderText(IdMiscHarvest, cfmt("%.2f", es_.other_harvest_cost / u_.v()));
+    setSliderText(IdMiscOverhead, cfmt("%.0f", es_.other_cost / u_.areaFactor()));
+    setSliderText(IdMiscAnnual, cfmt("%.0f", es_.annual_cost / u_.areaFactor()));
+    setSliderText(IdMiscHarvest, cfmt("%.2f", es_.other_harvest_cost / u_.volumeFactor()));
 }
 
 void MiscDialog::ReadFields() {
-    es_.other_cost = static_cast<float>(sliderValue(IdMiscOverhead) * u_.f());
-    es_.annual_cost = static_cast<float>(sliderValue(IdMiscAnnual) * u_.f());
-    es_.other_harvest_cost = static_cast<float>(sliderValue(IdMiscHarvest) * u_.v());
+    es_.other_cost = static_cast<float>(sliderValue(IdMiscOverhead) * u_.areaFactor());
+    es_.annual_cost = static_cast<float>(sliderValue(IdMiscAnnual) * u_.areaFactor());
+    es_.other_harvest_cost = static_cast<float>(sliderValue(IdMiscHarvest) * u_.volumeFactor());
 }
 
 void MiscDialog::Defaults() { DefaultOtherCosts(&es_, &geo_); }

@@ -38,7 +38,7 @@ std::string DiscountSummary(const EconomicSpecs& es, const InRcd& in) {
 }
 
 long long SilvicultureTotal(const EconomicSpecs& es, const InRcd& in, EconUnits u) {
-    const double f = u.f();
+    const double f = u.areaFactor();
     long long total = RoundSummary(Per(es.prep_cost, f)) + RoundSummary(Per(es.survey_cost, f));
     if (es.thinning != 0) total += RoundSummary(Per(es.pct_cost, f));
     if (es.planted != 0) {
@@ -65,15 +65,15 @@ std::string SilvicultureSummary(const EconomicSpecs& es, const InRcd& in, EconUn
 }
 
 std::string TreeToTruckSummary(const EconomicSpecs& es, EconUnits u) {
-    return cfmt("$ %.2f /%s", Per(es.t2t_cost, u.v()), u.volume());
+    return cfmt("$ %.2f /%s", Per(es.t2t_cost, u.volumeFactor()), u.volume());
 }
 
 std::string HaulSummary(const EconomicSpecs& es, EconUnits u) {
-    return cfmt("$ %.2f /%s", Per(es.haul_cost, u.v()), u.volume());
+    return cfmt("$ %.2f /%s", Per(es.haul_cost, u.volumeFactor()), u.volume());
 }
 
 std::string OtherSummary(const EconomicSpecs& es, const Document_Output_Tables& rec, EconUnits u) {
-    const double f = u.f();
+    const double f = u.areaFactor();
     const double c = static_cast<double>(RoundSummary(static_cast<double>(es.other_harvest_cost) * 100.0)) * 0.01;
     const int row = es.lrf_row;
     const double volume = (row >= 0 && row < EconRowCount(rec)) ? EconRowMerchVolume(rec, row) : 0.0;
@@ -83,7 +83,7 @@ std::string OtherSummary(const EconomicSpecs& es, const Document_Output_Tables& 
 }
 
 std::string RoadSummary(const EconomicSpecs& es, EconUnits u) {
-    return cfmt("$ %lld /%s", RoundSummary(Per(es.devel_cost, u.f())), u.area());
+    return cfmt("$ %lld /%s", RoundSummary(Per(es.devel_cost, u.areaFactor())), u.area());
 }
 
 std::string MillingSummary(const EconomicSpecs& es) {
@@ -115,7 +115,7 @@ std::string LumberMarketSummary(const EconomicSpecs& es, const InRcd& in, Summar
 std::string LogMarketSummary(const EconomicSpecs& es, const InRcd& in, EconUnits u, SummaryForm form) {
     const LogPriceRow& r = es.log_prices[0];
     const double share = static_cast<double>(es.species_comp[0]) * 0.01;
-    auto p = [&](int grade) { return static_cast<double>(r.price[grade]) * share / u.v(); };
+    auto p = [&](int grade) { return static_cast<double>(r.price[grade]) * share / u.volumeFactor(); };
     enum { H = 2, I = 3, J = 4, X = 6, Y = 7 };
     const bool hw = FirstSpeciesHardwood(in);
     if (form == SummaryForm::Short) {
@@ -315,7 +315,7 @@ void SetHaulTowing(HaulState& s, bool on) {
 
 double HaulFigure(const HaulState& s, const SiteGeography& geo, double distanceShown, double timeShown,
                   double costShown, EconUnits u) {
-    const double cost = costShown * u.v();
+    const double cost = costShown * u.volumeFactor();
     if (s.method == 0) {
         const double km = u.metric ? distanceShown : distanceShown / 0.6;
         return HaulCostEstimate(0, static_cast<float>(km), static_cast<float>(cost), s.coastalTowing ? 1 : 0,
@@ -329,11 +329,11 @@ double HaulFigure(const HaulState& s, const SiteGeography& geo, double distanceS
     return cost;
 }
 
-std::string HaulFigureText(double figurePerM3, EconUnits u) { return cfmt("$%.2f", figurePerM3 / u.v()); }
+std::string HaulFigureText(double figurePerM3, EconUnits u) { return cfmt("$%.2f", figurePerM3 / u.volumeFactor()); }
 
 float HaulStoredCost(double figurePerM3, EconUnits u) {
-    const double shown = atofC(cfmt("%.2f", figurePerM3 / u.v()).c_str());
-    return static_cast<float>(shown * u.v());
+    const double shown = atofC(cfmt("%.2f", figurePerM3 / u.volumeFactor()).c_str());
+    return static_cast<float>(shown * u.volumeFactor());
 }
 
 // --- road ------------------------------------------------------------------------------
@@ -342,20 +342,20 @@ RoadShares RoadSharesOf(const EconomicSpecs& es, bool hasCt, EconUnits u) {
     RoadShares r;
     const double cost = es.devel_cost, share = es.ctdevel_percent;
     if (!hasCt) {
-        r.final = cost / u.f();
+        r.final = cost / u.areaFactor();
     } else {
-        r.thinning = cost * share / u.f();
-        r.final = (1.0 - share) * cost / u.f();
+        r.thinning = cost * share / u.areaFactor();
+        r.final = (1.0 - share) * cost / u.areaFactor();
     }
     return r;
 }
 
 void StoreRoadShares(EconomicSpecs& es, bool hasCt, double thinningShown, double finalShown, EconUnits u) {
     if (!hasCt) {
-        es.devel_cost = static_cast<float>(finalShown * u.f());
+        es.devel_cost = static_cast<float>(finalShown * u.areaFactor());
         return;
     }
-    es.devel_cost = static_cast<float>((finalShown + thinningShown) * u.f());
+    es.devel_cost = static_cast<float>((finalShown + thinningShown) * u.areaFactor());
     es.ctdevel_percent = thinningShown == 0.0 ? 0.0f : static_cast<float>(thinningShown / (thinningShown + finalShown));
 }
 

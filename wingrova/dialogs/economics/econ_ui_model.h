@@ -26,8 +26,11 @@
 
 struct EconUnits {
     bool metric = true;
-    double f() const { return metric ? 1.0 : 2.471; }   // area
-    double v() const { return metric ? 1.0 : 35.32; }   // volume
+    // The shown area units in a hectare (acres: 2.471) and the shown volume
+    // units in a cubic metre (cubic feet: 35.32): a figure per hectare or per
+    // m3 divided by its factor is per shown unit.
+    double areaFactor() const { return metric ? 1.0 : 2.471; }
+    double volumeFactor() const { return metric ? 1.0 : 35.32; }
     const char* area() const { return metric ? "ha" : "a"; }
     const char* volume() const { return metric ? "m3" : "ft3"; }
     const char* volumeStem() const { return metric ? "m" : "ft"; }   // "/m" + a raised "3"

@@ -63,7 +63,7 @@ LabourDialog::LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& 
     : EconDialog(parent, 12040, "Jobs", 1225), es_(econ), geo_(geo), noCancel_(noCancel), rec_(rec) {
     const std::string pd = cfmt("PD/%s", u_.area());
     const std::string py = cfmt("PY/1000%s", u_.volume());
-    const double f = u_.f(), v = u_.v();
+    const double f = u_.areaFactor(), v = u_.volumeFactor();
     AddSlider(IdJobsSurvey, IdJobsSurveyScroll, "Surveys", IdJobsSurveyUnit, pd, false, 0, 10 / f, 0.1, 2, {0, 0});
     AddSlider(IdJobsSitePrep, IdJobsSitePrepScroll, "Site Preparation", IdJobsSitePrepUnit, pd, false, 0, 10 / f,
               0.1, 2, {1, 0});
@@ -121,7 +121,7 @@ float LabourDialog::AreaShownHa() const {
 }
 
 void LabourDialog::WriteFields() {
-    const double f = u_.f(), v = u_.v();
+    const double f = u_.areaFactor(), v = u_.volumeFactor();
     setSliderText(IdJobsSurvey, survey_.Show(es_.lr_survey, f, kRate));
     setSliderText(IdJobsSitePrep, prep_.Show(es_.lr_site_prep, f, kRate));
     setSliderText(IdJobsHarvest, harvest_.Show(es_.labour_rates[LABOUR_HARVESTING], v, kRate));
@@ -158,7 +158,7 @@ void LabourDialog::EnableArea(bool refill) {
     for (int id : std::initializer_list<int>{IdJobsArea, IdJobsAreaScroll, IdJobsAreaUnit, IdJobsAreaLabel}) enable(id, on);
     // Enabled again: the record's area, not the one typed before.
     if (on && (refill || !was))
-        setSliderText(IdJobsArea, area_.Show(es_.total_area, 1.0 / u_.f(), "%.0f"));
+        setSliderText(IdJobsArea, area_.Show(es_.total_area, 1.0 / u_.areaFactor(), "%.0f"));
     else if (!on)
         setSliderText(IdJobsArea, "");
 }
@@ -253,7 +253,8 @@ void RateDialog::AddSources(const std::array<int, 3>& ids, const std::array<cons
 void RateDialog::AddRate(int editId, int scrollId, int unitId, double max, int row) {
     rateId_ = editId;
     rateScrollId_ = scrollId;
-    AddSlider(editId, scrollId, "Rate", unitId, cfmt("PD/%s", u_.area()), false, 0, max / u_.f(), 0.1, 2, {row, 0});
+    AddSlider(editId, scrollId, "Rate", unitId, cfmt("PD/%s", u_.area()), false, 0, max / u_.areaFactor(), 0.1, 2,
+              {row, 0});
 }
 
 void RateDialog::SetSource(int s) {
@@ -265,7 +266,7 @@ void RateDialog::SetSource(int s) {
 
 void RateDialog::ShowRate(double perHa, const char* format) {
     // The dialog's own write: no change notice, so it never counts as typing.
-    setSliderText(rateId_, rate_.Show(perHa, u_.f(), format));
+    setSliderText(rateId_, rate_.Show(perHa, u_.areaFactor(), format));
 }
 
 float RateDialog::TakeRate() const { return rate_.Take(slider(rateId_)->GetText()); }
@@ -467,8 +468,8 @@ LR_OtherDialog::LR_OtherDialog(QWidget* parent, EconomicSpecs& econ, Document_Ou
     : EconDialog(parent, 12090, "Other Jobs", 30762), es_(econ) {
     addStatic(-1, "Description", {0, 0});
     addEdit(IdOtherName, {0, 1, 1, 3})->setMaxLength(255);
-    AddSlider(IdOtherRate, IdOtherRateScroll, "Jobs", 12122, cfmt("PD/%s", u_.area()), false, 0, 10 / u_.f(), 0.1,
-              2, {1, 0});
+    AddSlider(IdOtherRate, IdOtherRateScroll, "Jobs", 12122, cfmt("PD/%s", u_.area()), false, 0,
+              10 / u_.areaFactor(), 0.1, 2, {1, 0});
     AddSlider(IdOtherAge, IdOtherAgeScroll, "at age", 12103, "yrs", true, 0, 300, 1, 0, {2, 0});
     addOkCancelHelp();
     WriteFields();
@@ -476,7 +477,7 @@ LR_OtherDialog::LR_OtherDialog(QWidget* parent, EconomicSpecs& econ, Document_Ou
 
 void LR_OtherDialog::WriteFields() {
     setText(IdOtherName, OtherTreatmentName(es_));
-    setSliderText(IdOtherRate, rate_.Show(es_.labour_rates[LABOUR_OTHER], u_.f(), "%.2f"));
+    setSliderText(IdOtherRate, rate_.Show(es_.labour_rates[LABOUR_OTHER], u_.areaFactor(), "%.2f"));
     setSliderText(IdOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)));
 }
 

@@ -8,7 +8,7 @@
 
 using appkit::cfmt;
 
-std::string RatePerArea(double perHa, EconUnits u) { return cfmt("%.2f", perHa / u.f()); }
+std::string RatePerArea(double perHa, EconUnits u) { return cfmt("%.2f", perHa / u.areaFactor()); }
 
 const std::string& ShownValue::Show(double storedValue, double div, const char* format) {
     stored = storedValue;
@@ -91,7 +91,7 @@ int BrushAgeLimit(const Document_Output_Tables& rec) {
 
 std::string PruneLiftSummary(const EconomicSpecs& es, int k, bool on, EconUnits u) {
     if (!on || k < 0 || k > 2) return "";
-    return cfmt("%.2f PD/%s", es.labour_rates[LABOUR_PRUNE_JOBS + k] / u.f(), u.area());
+    return cfmt("%.2f PD/%s", es.labour_rates[LABOUR_PRUNE_JOBS + k] / u.areaFactor(), u.area());
 }
 
 // --- silviculture costs -----------------------------------------------------------------------
@@ -101,7 +101,7 @@ int TreeImprovementRows(const EconomicSpecs& es) { return EconSpeciesCount(es); 
 double TreesPerShownArea(const EconomicSpecs& es, int row, float density, EconUnits u) {
     if (row < 0 || row >= ECON_MAX_SPECIES) return 0.0;
     const double n = static_cast<double>(es.species_comp[row]) * 0.01 * density;
-    return n / u.f();
+    return n / u.areaFactor();
 }
 
 float TreeImprovementAverage(const EconomicSpecs& es) {

@@ -100,7 +100,7 @@ PruneLRDialog::PruneLRDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeo
     AddSlider(IdPrunePerHour, IdPrunePerHourScroll, "# Trees Pruned", IdPrunePerHourUnit, "/hr", true, 1, 100, 1, 0,
               {6, 0}, IdPrunePerHourLabel);
     AddSlider(IdPruneTotal, IdPruneTotalScroll, "Total Pruning Jobs", IdPruneTotalUnit, cfmt("PD/%s", u_.area()),
-              false, 0, 20 / u_.f(), 0.1, 2, {7, 0});
+              false, 0, 20 / u_.areaFactor(), 0.1, 2, {7, 0});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     const int sources[3] = {IdPruneFunction, IdPruneAverage, IdPruneUser};
@@ -126,9 +126,9 @@ void PruneLRDialog::WriteFields() {
     source_ = (s == 0 || s == 1) ? s : 2;
     setSliderText(IdPruneAge, cfmt("%.0f", static_cast<double>(es_.prune_age[k_])));
     setSliderText(IdPruneHours, cfmt("%.1f", static_cast<double>(es_.labour_rates[LABOUR_PRUNE_HOURS + k_])));
-    setSliderText(IdPruneTrees, trees_.Show(es_.silv_costs[SILV_PRUNE_TREES_HA + k_], u_.f(), "%.0f"));
+    setSliderText(IdPruneTrees, trees_.Show(es_.silv_costs[SILV_PRUNE_TREES_HA + k_], u_.areaFactor(), "%.0f"));
     setSliderText(IdPrunePerHour, cfmt("%.0f", static_cast<double>(es_.silv_costs[SILV_PRUNE_TREES_HR + k_])));
-    setSliderText(IdPruneTotal, total_.Show(es_.labour_rates[LABOUR_PRUNE_JOBS + k_], u_.f(), "%.2f"));
+    setSliderText(IdPruneTotal, total_.Show(es_.labour_rates[LABOUR_PRUNE_JOBS + k_], u_.areaFactor(), "%.2f"));
     Update();
 }
 
@@ -147,7 +147,7 @@ void PruneLRDialog::Compute() {
         PruningLabourRate(static_cast<float>(treesHa), static_cast<float>(sliderValue(IdPrunePerHour)),
                           static_cast<float>(sliderValue(IdPruneHours)), geo_.region, static_cast<short>(source_), 0);
     // The dialog's own write: no change notice, so it never counts as typing.
-    setSliderText(IdPruneTotal, total_.Show(total, u_.f(), "%.2f"));
+    setSliderText(IdPruneTotal, total_.Show(total, u_.areaFactor(), "%.2f"));
 }
 
 void PruneLRDialog::SliderChanged(int editId) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kSilvHelp = 30521;
 
-std::string Dollars(double perHa, EconUnits u) { return cfmt("%.0f", perHa / u.f()); }
+std::string Dollars(double perHa, EconUnits u) { return cfmt("%.0f", perHa / u.areaFactor()); }
 
 std::string SpeciesName(const SPECIES_DESC& sp) {
     std::string name(sp.Identity, strnlen(sp.Identity, sizeof(sp.Identity)));
@@ -37,9 +37,9 @@ SilvDialog::SilvDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
     : EconDialog(parent, 11110, "Silviculture Costs", kSilvHelp),
       es_(econ), geo_(geo), rec_(rec), improvedSeed_(improvedSeed) {
     const std::string unit = cfmt("/%s", u_.area());
-    AddSlider(IdSilvPrep, 4104, "Site Preparation ($)", 14103, unit, true, 0, std::floor(4000 / u_.f()), 1, 0,
+    AddSlider(IdSilvPrep, 4104, "Site Preparation ($)", 14103, unit, true, 0, std::floor(4000 / u_.areaFactor()), 1, 0,
               {0, 0});
-    AddSlider(IdSilvSurvey, 104, "Surveys ($)", 10103, unit, false, 0, 50 / u_.f(), 1, 0, {1, 0});
+    AddSlider(IdSilvSurvey, 104, "Surveys ($)", 10103, unit, false, 0, 50 / u_.areaFactor(), 1, 0, {1, 0});
     const struct { int id; const char* label; int row; } buttons[] = {
         {IdSilvTreeImprovement, "Tree Improvement ($)", 2}, {IdSilvPlanting, "Planting ($)", 3},
         {IdSilvPct, "Pre-Commercial Thinning ($)", 4}, {IdSilvFert, "Fertilization ($)", 5}};
@@ -60,7 +60,8 @@ SilvDialog::SilvDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
     QGroupBox* other = addGroup(-1, "Other Treatment Costs", {9, 0, 1, 4});
     addStatic(-1, "Description", {0, 0, 1, 1, other});
     addEdit(IdSilvOtherName, {0, 1, 1, 3, other})->setMaxLength(255);
-    AddSlider(IdSilvOtherCost, 127, "Cost ($)", 10126, unit, false, 0, 10000 / u_.f(), 1, 0, {1, 0, 1, 1, other});
+    AddSlider(IdSilvOtherCost, 127, "Cost ($)", 10126, unit, false, 0, 10000 / u_.areaFactor(), 1, 0,
+              {1, 0, 1, 1, other});
     AddSlider(IdSilvOtherAge, 129, "at age", 10128, "yrs", true, 0, 300, 1, 0, {2, 0, 1, 1, other});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
@@ -73,10 +74,10 @@ void SilvDialog::WriteFields() {
     setCheck(IdSilvPruneCheck, false);
     enable(IdSilvPruneCheck, false);
     enable(IdSilvPrune, false);
-    setSliderText(IdSilvPrep, prep_.Show(es_.prep_cost, u_.f(), "%.0f"));
-    setSliderText(IdSilvSurvey, survey_.Show(es_.survey_cost, u_.f(), "%.0f"));
+    setSliderText(IdSilvPrep, prep_.Show(es_.prep_cost, u_.areaFactor(), "%.0f"));
+    setSliderText(IdSilvSurvey, survey_.Show(es_.survey_cost, u_.areaFactor(), "%.0f"));
     setText(IdSilvOtherName, OtherTreatmentName(es_));
-    setSliderText(IdSilvOtherCost, other_.Show(es_.other_treat_cost, u_.f(), "%.0f"));
+    setSliderText(IdSilvOtherCost, other_.Show(es_.other_treat_cost, u_.areaFactor(), "%.0f"));
     setSliderText(IdSilvOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)));
     setCheck(IdSilvBrushCheck, es_.brush_flag != 0);
     const bool fert = rec_.input.fert_status != 0;
@@ -150,7 +151,7 @@ Silv2Dialog::Silv2Dialog(QWidget* parent, EconomicSpecs& econ, const SiteGeograp
     addRadio(IdSilv2Average, "District Average", 1, {2, 0, 1, 4});
     addRadio(IdSilv2User, "User-specified", 1, {3, 0, 1, 4});
     AddSlider(IdSilv2Cost, IdSilv2CostScroll, "Cost ($)", 14112, cfmt("/%s", u_.area()), true, 0,
-              std::floor(4000 / u_.f()), 5, 0, {4, 0});
+              std::floor(4000 / u_.areaFactor()), 5, 0, {4, 0});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     show(IdSilv2Second, mode_ == 1);
@@ -178,7 +179,7 @@ void Silv2Dialog::WriteFields() {
     if (s < 0) s = 0;
     if (s > UserSource()) s = UserSource();
     source_ = s;
-    setSliderText(IdSilv2Cost, cost_.Show(mode_ == 0 ? es_.plant_cost : es_.pct_cost, u_.f(), "%.0f"));
+    setSliderText(IdSilv2Cost, cost_.Show(mode_ == 0 ? es_.plant_cost : es_.pct_cost, u_.areaFactor(), "%.0f"));
     SetSource(s);
 }
 
@@ -189,7 +190,8 @@ void Silv2Dialog::SetSource(int s) {
     setCheck(IdSilv2Average, s == UserSource() - 1);
     setCheck(IdSilv2User, s == UserSource());
     if (s != UserSource())
-        setSliderText(IdSilv2Cost, cost_.Show(Silv2ComputedCost(es_, geo_, density_, mode_, s), u_.f(), "%.0f"));
+        setSliderText(IdSilv2Cost,
+                      cost_.Show(Silv2ComputedCost(es_, geo_, density_, mode_, s), u_.areaFactor(), "%.0f"));
 }
 
 void Silv2Dialog::SliderChanged(int editId) {
@@ -326,7 +328,7 @@ BrushDialog::BrushDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeograp
         addEdit(kBcCost[m], {1 + m, 2})->setMaximumWidth(110);
         addScroll(kBcScroll[m], {1 + m, 3})->setMinimumWidth(120);
         addStatic(10000 + kBcCost[m], cfmt("/%s", u_.area()), {1 + m, 4});
-        BindSlider(kBcCost[m], kBcScroll[m], false, 0, 2000 / u_.f(), 1, 0);
+        BindSlider(kBcCost[m], kBcScroll[m], false, 0, 2000 / u_.areaFactor(), 1, 0);
         on(kBcRadio[m], Event::Clicked, [this, m] {
             method_ = m;
             Enable();
@@ -341,7 +343,7 @@ void BrushDialog::WriteFields() {
     method_ = (es_.brush_method >= 0 && es_.brush_method <= 2) ? es_.brush_method : 0;
     setSliderText(IdBcAge, cfmt("%.0f", static_cast<double>(es_.brush_age)));
     const float costs[3] = {es_.man_brush_cost, es_.chem_brush_cost, es_.chema_brush_cost};
-    for (int m = 0; m < 3; ++m) setSliderText(kBcCost[m], costs_[m].Show(costs[m], u_.f(), "%.0f"));
+    for (int m = 0; m < 3; ++m) setSliderText(kBcCost[m], costs_[m].Show(costs[m], u_.areaFactor(), "%.0f"));
     Enable();
 }
 

@@ -162,7 +162,7 @@ void TruckDialog::Shown(double shown[6]) const {
 void TruckDialog::UpdateSample() {
     double shown[6];
     Shown(shown);
-    const double v = u_.v();
+    const double v = u_.volumeFactor();
     setText(IdTruckSample, cfmt("=  $%.2f", TruckSampleCost(es_, geo_, method_, shown) / v));
     if (method_ == 4) {
         setText(IdTruckSampleAge, "at all ages");
@@ -246,7 +246,7 @@ void T2T_CTDialog::WriteFields() {
 void T2T_CTDialog::EnterMode(int m) {
     mode_ = m;
     const bool add = m == 0;
-    const double v = u_.v();
+    const double v = u_.volumeFactor();
     setText(110, add ? "Constant" : "C.T. Tree-to-Truck Cost");
     setText(111, add ? "- Volume Removed/Total Volume" : "Multiplier");
     setText(112, add ? "+ 1/Volume per Tree" : "Adjusted C.T. Tree-to-Truck Cost");
@@ -268,7 +268,7 @@ void T2T_CTDialog::EnterMode(int m) {
 }
 
 void T2T_CTDialog::Recompute() {
-    const double v = u_.v();
+    const double v = u_.volumeFactor();
     if (mode_ == 1) {
         setText(IdT2tRow3, cfmt("$%.2f/%s", ctCost_ * sliderValue(IdT2tRow2) / v, u_.volume()));
     } else {

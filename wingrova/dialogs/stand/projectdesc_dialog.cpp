@@ -43,18 +43,15 @@ ProjectDescDialog::ProjectDescDialog(QWidget* parent, Document_Output_Tables& re
     addOkCancelHelp();
     setHelpContext(30519);
 
-    // 1.
     for (int r = 0; r < kRegionCount; ++r) addString(2103, RegionName(r));
     slope_ = new TessSlider(this, 3104, 3105, 0.0, 100.0, 50.0, 1.0, 0);
-    // 2.
     region_ = geo_.region;
     district_ = geo_.district;
     zone_ = geo_.bgc_zone;
     ShowGeography();
-    // 3.
     setText(2870, cp1252ToUtf8(std::string(rec_.input.project_description,
                                            strnlen(rec_.input.project_description, 30))));
-    // 4.
+    // What the economics held at this location, to tell its defaults.
     before_ = RememberGeography(econ_, geo_);
 
     on(2103, Event::SelChange, [this] { OnRegion(); });
@@ -131,19 +128,15 @@ void ProjectDescDialog::OnZone() {
 }
 
 void ProjectDescDialog::OnOk() {
-    // 1.
     if (!TessSliderFocusOk(this)) return;
-    // 2.
     geo_.region = static_cast<int16_t>(std::max(0, selIndex(2103)));
     geo_.district = static_cast<int16_t>(std::max(0, selIndex(2101)));
     geo_.bgc_zone = static_cast<int16_t>(zone_);
     geo_.slope = static_cast<float>(atofC(slope_->GetText()));
-    // 3. The coastal state follows from the geography (IsCoastal).
-    // 4.
+    // (The coastal state follows from the geography: IsCoastal.)
     const std::string title = utf8ToCp1252(text(2870)).substr(0, 30);
     std::memset(rec_.input.project_description, 0, sizeof rec_.input.project_description);
     std::memcpy(rec_.input.project_description, title.data(), title.size());
-    // 5.
     RederiveEconomics(rec_, econ_, before_, geo_);
     EndDialog(IdOk);
 }

@@ -73,10 +73,11 @@ void RederiveEconomics(const Document_Output_Tables& rec, EconomicSpecs& es, con
     const bool wasCoastal = IsCoastal(old), coastal = IsCoastal(geo);
     const int r0 = old.region, d0 = old.district, r = geo.region, d = geo.district;
     if (r0 != r || d0 != d) {
-        // 1.1
+        // A new location: the haul method that suits the coast or the
+        // interior.
         if (es.hcost_method == 1 && !wasCoastal && coastal) es.hcost_method = 0;
         else if (es.hcost_method == 0 && wasCoastal && !coastal) es.hcost_method = 1;
-        // 1.2
+        // The haul cost at the new location.
         es.tb_cost = RegionalCoastalHaulTow(&geo);
         if (es.hcost_method != 2) {
             const bool interior = es.hcost_method == 1;
@@ -89,7 +90,8 @@ void RederiveEconomics(const Document_Output_Tables& rec, EconomicSpecs& es, con
         // product does too: coastal stands are valued as logs, interior ones
         // as lumber.
         es.use_lumber = coastal ? 0 : 1;
-        // 1.4
+        // The costs that were the old location's defaults take the new
+        // location's.
         es.devel_cost = Followed(es.devel_cost, Cell(ECON_def_devel_cost, r0, d0), Cell(ECON_def_devel_cost, r, d));
         es.other_cost = Followed(es.other_cost, Cell(ECON_def_other_cost, r0, d0), Cell(ECON_def_other_cost, r, d));
         es.prep_cost = Followed(es.prep_cost, Cell(ECON_def_prep_cost, r0, d0), Cell(ECON_def_prep_cost, r, d));
@@ -101,12 +103,10 @@ void RederiveEconomics(const Document_Output_Tables& rec, EconomicSpecs& es, con
         for (int i = 0; i < FertApplicationCount(in); ++i)
             es.silv_costs[SILV_FERT_COST + i] = Followed(es.silv_costs[SILV_FERT_COST + i], Cell(ECON_def_fert_costs, r0, d0),
                    Cell(ECON_def_fert_costs, r, d));
-        // 1.5
         if (es.pct_equation == 2.0f) es.pct_cost = Cell(ECON_def_pct_cost, r, d);
-        // 1.6
         ResetRegionalLabourRates(&rec, &es, &geo, static_cast<short>(r0), static_cast<short>(d0), in.Est);
     }
-    // 2
+    // A new location or slope: the estimates that depend on them.
     if (es.planted)
         es.plant_cost = PlantingCostEstimate(static_cast<int>(es.regen_distavg), in.Est, geo.slope,
                                              static_cast<short>(r), static_cast<short>(d), es.plant_cost);

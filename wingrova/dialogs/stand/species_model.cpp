@@ -190,10 +190,10 @@ void SpeciesListModel::Restore(const Saved& s) {
 
 bool SpeciesListModel::RegenCheck(SpeciesSteps& steps, int k) {
     int t = -1;
-    for (int r = 0; r < _NUM_REGENTYPES; ++r)
-        if (_regen_types[r].code == regen_) t = r;
+    for (int r = 0; r < NUM_REGENTYPES; ++r)
+        if (regen_types[r].code == regen_) t = r;
     const int allowed = GetRegenTypes(sp_[k].SCd, &sp_[0].options);
-    if (t >= 0 && (allowed & _regen_types[t].mask)) return true;
+    if (t >= 0 && (allowed & regen_types[t].mask)) return true;
     // The types the new species shares with the stand as it was stored.
     int shared = GetRegenTypes(sp_[k].SCd, &sp_[k].options);
     const InRcd& in = rec_.input;
@@ -205,14 +205,14 @@ bool SpeciesListModel::RegenCheck(SpeciesSteps& steps, int k) {
         return false;
     }
     int pick = -1;
-    if (t >= 0 && std::strncmp(_regen_types[t].name, "Clumped", 7) == 0) {
-        for (int r = 0; r < _NUM_REGENTYPES && pick < 0; ++r)
-            if (std::strncmp(_regen_types[r].name, "Natural", 7) == 0 && (shared & _regen_types[r].mask)) pick = r;
+    if (t >= 0 && std::strncmp(regen_types[t].name, "Clumped", 7) == 0) {
+        for (int r = 0; r < NUM_REGENTYPES && pick < 0; ++r)
+            if (std::strncmp(regen_types[r].name, "Natural", 7) == 0 && (shared & regen_types[r].mask)) pick = r;
     }
-    for (int r = 0; r < _NUM_REGENTYPES && pick < 0; ++r)
-        if (shared & _regen_types[r].mask) pick = r;
+    for (int r = 0; r < NUM_REGENTYPES && pick < 0; ++r)
+        if (shared & regen_types[r].mask) pick = r;
     if (pick < 0) return false;
-    const RegenTypeRow& row = _regen_types[pick];
+    const RegenTypeRow& row = regen_types[pick];
     const std::string text =
         cfmt("This species does not have the current regeneration type.\n  To add this species, GROVA will have "
              "to switch to %c:%s.",
@@ -224,7 +224,6 @@ bool SpeciesListModel::RegenCheck(SpeciesSteps& steps, int k) {
 }
 
 SpeciesListModel::AddResult SpeciesListModel::Add(SpeciesSteps& steps) {
-    // 1
     if (count_ >= MAX_SPECIES) {
         steps.Message(cfmt("No more species can be added.  Maximum number of species is %d.", MAX_SPECIES),
                       "GROVA Error", SpeciesSteps::Kind::Error, false);
@@ -234,16 +233,15 @@ SpeciesListModel::AddResult SpeciesListModel::Add(SpeciesSteps& steps) {
     const int k = count_;
     SPECIES_DESC& sp = sp_[k];
     sp = SPECIES_DESC{};
-    // 2
+    // The species, chosen by the user; every later refusal restores the list.
     if (!steps.ChooseSpecies(sp)) return AddResult::Abandoned;
     auto abandon = [&] {
         Restore(saved);
         return AddResult::Abandoned;
     };
-    // 3
     if (!RegenCheck(steps, k)) return abandon();
     const InRcd& in = rec_.input;
-    // 4
+    // Its place in the list, the stand's regeneration, its options.
     count_ = k + 1;
     sel_ = k;
     sp.comp = 0;
@@ -254,7 +252,7 @@ SpeciesListModel::AddResult SpeciesListModel::Add(SpeciesSteps& steps) {
         optionsCancelled_ = true;
         return abandon();
     }
-    // 5
+    // Its site index: from the reference species, then as the user sets it.
     sp.site_index = k == 0 ? 0.0f : ConvertFromReference(k);
     const bool repressed = Repressed(k);
     sp.si_age = 50;
@@ -262,11 +260,10 @@ SpeciesListModel::AddResult SpeciesListModel::Add(SpeciesSteps& steps) {
     sp.si_height_type = 0;
     // The site-index dialog sees the new species' own planting stock.
     sp.stock_height = GetDefaultStockHeight(sp.SCd);
-    // 6
     if (!steps.SiteIndex(sp, repressed, StockHeightFor(k))) return abandon();
     ComputeStatus(k);
     if (repressed) sp.site_index = sp.Actual_TopHt;
-    // 7
+    // Its composition, taken from the first species'.
     const float comp0 = sp_[0].comp;
     if (k == 0) {
         sp.comp = 100;
@@ -277,7 +274,7 @@ SpeciesListModel::AddResult SpeciesListModel::Add(SpeciesSteps& steps) {
         sp_[0].comp = comp0 > c ? comp0 - c : 0.0f;
     }
     sp.version = static_cast<int16_t>(GetSpeciesVersion(sp.SCd));
-    // 8
+    // Genetic worth off, at the species' default ages.
     sp.gw_selection_age = GetDefaultSelectionAge(sp.code);
     sp.gw_rotation_age = GetDefaultRotationAge(sp.code);
     sp.gw_gain = 0;
@@ -288,7 +285,7 @@ SpeciesListModel::AddResult SpeciesListModel::Add(SpeciesSteps& steps) {
         sp_[0].Actual_TopHt = pot;
         Adjust_SI(&sp_[0], sp_[0].regen);
     }
-    // 9
+    // The species' snag and debris coefficients and fertiliser response.
     float coef[4] = {};
     getsnagcoefs(sp.code, coef);
     std::memcpy(snag_[k], coef, sizeof coef);
@@ -416,10 +413,11 @@ bool SpeciesListModel::Validate(SpeciesSteps& steps) const {
 void SpeciesListModel::Commit(Document_Output_Tables& rec, SpeciesSteps& steps) const {
     InRcd& in = rec.input;
     const int old = std::clamp<int>(in.num_species, 0, MAX_SPECIES);
-    // 4
+    // Whether the species count or a regeneration type changed.
     bool changed = count_ != in.num_species;
     for (int i = 0; i < count_ && !changed; ++i) changed = sp_[i].regen != in.species[i].regen;
-    // 5: every species the stand held before goes to the economics copy.
+    // The species into the record; every species the stand held before goes
+    // to the economics copy.
     for (int i = 0; i < std::max(old, count_); ++i) in.econ_species[i] = in.species[i];
     for (int i = 0; i < count_; ++i) {
         in.species[i] = sp_[i];
@@ -429,7 +427,7 @@ void SpeciesListModel::Commit(Document_Output_Tables& rec, SpeciesSteps& steps) 
     in.econ_num_species = static_cast<int16_t>(old);
     in.num_species = static_cast<int16_t>(count_);
     in.regen_type = regen_;
-    // 6
+    // A changed list: the densities and thinnings held to the new limits.
     if (changed && count_ > 0) {
         float hi = 0, lo = 0;
         GetStandEstLimits(&in, &hi, &lo);
@@ -469,19 +467,18 @@ void SpeciesListModel::Commit(Document_Output_Tables& rec, SpeciesSteps& steps) 
             }
         }
     }
-    // 7
+    // The repressed-stand thinning, the reference species, the curves.
     if (count_ == 0 || !IsRepressed(in.num_species, in.species[0].SCd, 13826, in.species[0].regen)) in.ThinStand = 0;
     in.si_reference = static_cast<int16_t>(ref_);
     UpdateEstTrt(&rec);
     for (int i = 0; i < count_; ++i)
         in.species[i].curve = static_cast<int16_t>(sp_code2CurveIndex(in.species[i].code, in.species[i].regen));
-    // 8
+    // Several species make a table by age.
     if (count_ > 1 && in.report_type != 1) {
         steps.Message("GROVA is changing from height-based to age-based tables due to multiple species.",
                       "GROVA Information", SpeciesSteps::Kind::Information, false);
         in.report_type = 1;
     }
-    // 9
     UpdateStockingAge(&rec);
     PublishSpeciesComposition(in);
 }

@@ -107,9 +107,13 @@ public:
     // the working species' own.
     float StockHeightFor(int i) const { return sp_[i].stock_height; }
 
-    // OK steps 1-3: false when the dialog must stay open (the box shown).
+    // The OK checks (composition 100 %, no mix of hardwoods and softwoods;
+    // a warning for a species at 0 %): false when the dialog must stay open
+    // (the box shown).
     bool Validate(SpeciesSteps& steps) const;
-    // OK steps 4-9 into `rec` (the document's record).
+    // The OK commit into `rec` (the document's record): the species, the
+    // economics copy, the limits a changed list needs, the table by age of
+    // several species.
     void Commit(Document_Output_Tables& rec, SpeciesSteps& steps) const;
 
 private:

@@ -74,34 +74,34 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
     setHelpContext(1240);
 
     BusyCursor busy;
-    // 1. Regeneration list.
+    // The regeneration types the species allow.
     const std::vector<int> rows = model_->RegenRows();
-    for (int r : rows) addString(114, cp1252ToUtf8(std::string(_regen_types[r].name, strnlen(_regen_types[r].name, 20))));
+    for (int r : rows) addString(114, cp1252ToUtf8(std::string(regen_types[r].name, strnlen(regen_types[r].name, 20))));
     if (rows.size() == 1) {
-        model_->SetRegen(_regen_types[rows[0]].code);
+        model_->SetRegen(regen_types[rows[0]].code);
         setSelIndex(114, 0);
         enable(114, false);
     } else {
         for (size_t k = 0; k < rows.size(); ++k)
-            if (_regen_types[rows[k]].code == in.regen_type) setSelIndex(114, static_cast<int>(k));
+            if (regen_types[rows[k]].code == in.regen_type) setSelIndex(114, static_cast<int>(k));
         model_->SetRegen(in.regen_type);
     }
-    // 2.
+    // The delay and the planting density.
     delay_ = new TessSlider(this, 12075, 12018, 0, 50, static_cast<int>(in.delay), 1u, 0u);
     delay_->SetText(cfmt("%.0f", static_cast<double>(in.delay)));
     ShowEst();
-    // 3.
+    // The pre-commercial thinning.
     setCheck(2536, in.Trt != 0);
     if (isChecked(2536)) model_->PctLimits();
     ShowPct(false);
-    // 4.
+    // Fertilisation, on only with applications.
     setCheck(111, in.fert_status != 0);
     if (isChecked(111) && in.num_fert == 0) {
         setCheck(111, false);
         in.fert_status = 0;
     }
     enable(113, isChecked(111));
-    // 5.
+    // The operational adjustments.
     oaf1_ = new TessSlider(this, 12076, 12021, 0.5, 1.5, static_cast<double>(in.oaf1), 0.01, 2);
     oaf2_ = new TessSlider(this, 12077, 12019, 0.5, 1.5, static_cast<double>(in.oaf2), 0.01, 2);
     oaf1_->SetText(cfmt("%.2f", static_cast<double>(in.oaf1)));
@@ -112,7 +112,7 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
     enable(101, isChecked(105));
     enable(104, isChecked(103));
     enable(110, isChecked(115));
-    // 6.
+    // The commercial thinning, for one species only.
     if (in.num_species > 1) {
         in.CTrt = 0;
         enable(12082, false);
@@ -182,7 +182,7 @@ void StandSpecDialog::StoreOffStates() {
     InRcd& in = work_->input;
     const int sel = selIndex(114);
     const std::vector<int> rows = model_->RegenRows();
-    if (sel >= 0 && sel < static_cast<int>(rows.size())) model_->SetRegen(_regen_types[rows[sel]].code);
+    if (sel >= 0 && sel < static_cast<int>(rows.size())) model_->SetRegen(regen_types[rows[sel]].code);
     if (!isChecked(12082)) {
         in.CTrt = 0;
         in.CTHt = 0;
@@ -202,7 +202,7 @@ void StandSpecDialog::OnRegen() {
     if (sel < 0 || sel >= static_cast<int>(rows.size())) return;
     InRcd& in = work_->input;
     const float before = in.delay;
-    model_->RegenChanged(_regen_types[rows[sel]].code);
+    model_->RegenChanged(regen_types[rows[sel]].code);
     if (in.delay != before) delay_->SetText(cfmt("%.0f", static_cast<double>(in.delay)));
     ShowEst();
     if (in.Trt != 0) ShowPct(false);
@@ -378,10 +378,9 @@ void StandSpecDialog::OnStemMap() {
 }
 
 void StandSpecDialog::OnOk() {
-    // 1.
     if (!TessSliderFocusOk(this)) return;
     StoreDelay();
-    // 2.
+    // Combined OAFs above 1.0 are capped: the user may go back to them.
     const float oaf1 = static_cast<float>(atofC(oaf1_->GetText()));
     const float oaf2 = static_cast<float>(atofC(oaf2_->GetText()));
     if (CombinedOafWarning(oaf1, oaf2) &&
@@ -391,9 +390,8 @@ void StandSpecDialog::OnOk() {
                    "the OAFs, or the OK button to proceed with the current OAFs.",
                    "GROVA Warning", Icon::Warning, Buttons::OkCancel) != IDOK)
         return;
-    // 3.
     StoreOffStates();
-    // 4.
+    // A change of repression asks for the first species' site index again.
     InRcd& in = work_->input;
     const StandSpecModel::Repression r = model_->RepressionCheck(rec_.input);
     if (r != StandSpecModel::Repression::Accept) {
@@ -411,7 +409,7 @@ void StandSpecDialog::OnOk() {
         in.species[0] = s0;
         in.si_anchor = anchor;
     }
-    // 5.
+    // The species' curves, then the copy over the record.
     for (int i = 0; i < std::min<int>(in.num_species, MAX_SPECIES); ++i)
         in.species[i].curve = static_cast<int16_t>(sp_code2CurveIndex(in.species[i].code, in.species[i].regen));
     rec_ = *work_;

@@ -41,8 +41,8 @@ StandSpecModel::StandSpecModel(Document_Output_Tables& work, bool metric)
 std::vector<int> StandSpecModel::RegenRows() const {
     std::vector<int> rows;
     const int mask = StandRegenMask(w_.input);
-    for (int r = 0; r < _NUM_REGENTYPES; ++r)
-        if (mask & _regen_types[r].mask) rows.push_back(r);
+    for (int r = 0; r < NUM_REGENTYPES; ++r)
+        if (mask & regen_types[r].mask) rows.push_back(r);
     return rows;
 }
 

@@ -22,7 +22,7 @@ bool CombinedOafWarning(float oaf1, float oaf2);
 // 2; planted with 2 -> 0; else unchanged.
 float DelayForRegen(char regen, float delay);
 // The regeneration types every species of the stand allows (a mask of
-// _regen_types bits).
+// regen_types bits).
 int StandRegenMask(const InRcd& in);
 // "to" and nine blanks: the caption of a thinning switched off.
 inline constexpr const char* kThinningOffCaption = "to         ";
@@ -40,7 +40,7 @@ public:
     double unit() const { return unit_; }   // trees: 1 or 2.471
     double hunit() const { return hunit_; } // heights: 1 or 3.28
 
-    // Rows of _regen_types the stand allows, in table order.
+    // Rows of regen_types the stand allows, in table order.
     std::vector<int> RegenRows() const;
     // Every species' regen := the code.
     void SetRegen(char code);

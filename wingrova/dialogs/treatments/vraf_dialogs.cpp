@@ -143,8 +143,8 @@ int VRAFDialog::Shape() const {
 }
 
 double VRAFDialog::Read(int id) const { return atofC(text(id)); }
-double VRAFDialog::H() const { return Vraf_AdjustHt(&rec_, static_cast<float>(Read(101) / u_.length)); }
-double VRAFDialog::Fd() const { return Read(139) * 0.01; }
+double VRAFDialog::AdjustedHeight() const { return Vraf_AdjustHt(&rec_, static_cast<float>(Read(101) / u_.length)); }
+double VRAFDialog::DispersedShare() const { return Read(139) * 0.01; }
 double VRAFDialog::Cover() const { return Read(154); }
 
 void VRAFDialog::SetUp() {
@@ -195,7 +195,7 @@ void VRAFDialog::SetUp() {
         dispCover_->SetText(VrafWholePercent(in_.vraf_regr_combo));
         aggCover_->SetText(VrafWholePercent(100.0 - in_.vraf_regr_combo));
     } else {
-        const double crown = std::min(engine_.formSize(Cover(), H(), in_.vraf_edge), 40.0);
+        const double crown = std::min(engine_.formSize(Cover(), AdjustedHeight(), in_.vraf_edge), 40.0);
         dispArea_->SetText(cfmt("%.1f", crown * u_.area));
     }
     setCheck(123, in_.vraf_calcba_method != 0);
@@ -230,7 +230,7 @@ void VRAFDialog::SliderChange(int id) {
 }
 
 void VRAFDialog::CoverFromBasalArea() {
-    const double cc = VrafCoverFromBasalArea(engine_, in_.vraf_basal_area, Fd(), H());
+    const double cc = VrafCoverFromBasalArea(engine_, in_.vraf_basal_area, DispersedShare(), AdjustedHeight());
     setText(128, cfmt("%.1f", cc));
     cover_->SetText(cfmt("%.1f", cc));
 }
@@ -246,7 +246,7 @@ void VRAFDialog::GeometryEdge() {
 }
 
 void VRAFDialog::FormulaEdge() {
-    ShowEdge(VrafFormulaEdge(engine_, Cover(), in_.vraf_basal_area, isChecked(123), Fd(), H(),
+    ShowEdge(VrafFormulaEdge(engine_, Cover(), in_.vraf_basal_area, isChecked(123), DispersedShare(), AdjustedHeight(),
                              Read(129) / u_.area, Read(103) / u_.area));
 }
 
@@ -268,7 +268,8 @@ void VRAFDialog::Calculate() {
     focus(124);
     if (_LockFocus) return;
     float cc = static_cast<float>(Read(128)), ba = in_.vraf_basal_area;
-    VRAFDialogCC calc(this, rec_, &cc, &ba, static_cast<float>(H()), static_cast<float>(Fd()), &engine_);
+    VRAFDialogCC calc(this, rec_, &cc, &ba, static_cast<float>(AdjustedHeight()),
+                      static_cast<float>(DispersedShare()), &engine_);
     if (calc.Execute() != IdOk) return;
     setText(128, cfmt("%.1f", static_cast<double>(cc)));
     cover_->SetText(cfmt("%.1f", static_cast<double>(cc)));
@@ -283,8 +284,8 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
     : Dialog(parent, 12196, "Variable Retention - Crown Cover % Calculation"),
       cover_(cover),
       basalArea_(basalArea),
-      h_(height),
-      fd_(dispersed),
+      adjustedHeight_(height),
+      dispersedShare_(dispersed),
       engine_(engine ? *engine : VrafEngineFor(FirstCode(rec.input))) {
     setHelpContext(kHelpVraf);
     const VrafUnits u = VrafUnits::For(Metric != 0);
@@ -306,7 +307,7 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
     if (*basalArea_ != -1.0f) {
         slider_->SetText(cfmt("%.1f", *basalArea_ * f_));
     } else {
-        const VrafBasalSearch s = VrafSearchBasalArea(engine_, *cover_, h_, fd_);
+        const VrafBasalSearch s = VrafSearchBasalArea(engine_, *cover_, adjustedHeight_, dispersedShare_);
         slider_->SetText(cfmt("%.1f", s.basalArea * f_));
         setText(103, cfmt("%.1f", s.cover));
     }
@@ -323,7 +324,7 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
 }
 
 double VRAFDialogCC::CoverOfSlider() const {
-    return VrafCoverFromBasalArea(engine_, atofC(slider_->GetText()) / f_, fd_, h_);
+    return VrafCoverFromBasalArea(engine_, atofC(slider_->GetText()) / f_, dispersedShare_, adjustedHeight_);
 }
 
 }  // namespace treatments

@@ -41,8 +41,11 @@ private:
     void FormulaEdge();
     void ShowEdge(double metricEdge);
     int Shape() const;
-    double H() const;
-    double Fd() const;
+    // The retained top height in metres, as the retention formulas take it
+    // (Vraf_AdjustHt of the height shown).
+    double AdjustedHeight() const;
+    // The dispersed share of the retention, 0..1 (the share shown in %).
+    double DispersedShare() const;
     double Cover() const;
     double Read(int id) const;
 
@@ -74,8 +77,8 @@ private:
 
     float* cover_;
     float* basalArea_;
-    float h_;
-    float fd_;
+    float adjustedHeight_;  // m, already adjusted
+    float dispersedShare_;  // 0..1
     VrafEngine engine_;
     double f_;  // shown basal-area units per m2/ha
     TessSlider* slider_;

@@ -49,7 +49,7 @@ struct ViewOfStand {
     ViewOfStand() {
         BindFormatter();
         sel.column_gap = 1;
-        ComputeDocumentTables(_DSpec, &stand->rec, 1);
+        ComputeDocumentTables(SpeciesDbFolder, &stand->rec, 1);
     }
     size_t Rewrite() { return WriteYieldText(stand->rec, sel, list, &count); }
     std::unique_ptr<bench::Stand> stand = ThreeSpecies();
@@ -66,7 +66,7 @@ void SettingsChangeRunAndRewrite(benchmark::State& state) {
         on = !on;
         v.stand->rec.input.util_flags[3] = on ? 'N' : 'Y';
         v.stand->rec.input.util_other_on = on ? 1 : 0;
-        ComputeDocumentTables(_DSpec, &v.stand->rec, 1);
+        ComputeDocumentTables(SpeciesDbFolder, &v.stand->rec, 1);
         benchmark::DoNotOptimize(v.Rewrite());
     }
     state.counters["rows"] = static_cast<double>(v.stand->rec.num_rows);

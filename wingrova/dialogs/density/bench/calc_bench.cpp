@@ -36,7 +36,7 @@ void Search(benchmark::State& state, std::initializer_list<Part> parts, int mode
     float low = 0, high = 0;
     if (mode == 0) GetStandEstLimits(&stand->rec.input, &high, &low);
     else GetStandTrtLimits(&stand->rec.input, &high, &low, 0);
-    KnownDensityCalc calc(_DSpec, stand->rec,
+    KnownDensityCalc calc(SpeciesDbFolder, stand->rec,
                           {mode, mode == 0 ? 1500.0 : 800.0, stand->rec.input.species[0].site_index, low, high, true});
     const double n = std::floor(calc.TreesAt(mode == 0 ? 1800 : 750));
     bool found = false;
@@ -58,7 +58,7 @@ void Open(benchmark::State& state, std::initializer_list<Part> parts) {
     float low = 0, high = 0;
     GetStandEstLimits(&stand->rec.input, &high, &low);
     for (auto _ : state) {
-        KnownDensityCalc calc(_DSpec, stand->rec, {0, 1500.0, 30.0, low, high, true});
+        KnownDensityCalc calc(SpeciesDbFolder, stand->rec, {0, 1500.0, 30.0, low, high, true});
         benchmark::DoNotOptimize(calc.Refresh(calc.trees()).value);
     }
 }

@@ -162,7 +162,7 @@ TEST_F(SampleStand, PrivateRunsNeverTouchTheCallersTablesOrRecord) {
   float* rowsBefore = rec->rows[0];
   rec->rows[0][COL_TREES] = -7.0f;
   {
-    KnownDensityCalc calc(_DSpec, *rec, {0, 1500, 30, 1200, 2500, true});
+    KnownDensityCalc calc(SpeciesDbFolder, *rec, {0, 1500, 30, 1200, 2500, true});
     ASSERT_TRUE(calc.ok());
     EXPECT_NE(calc.priv().rows, rec->rows);
     const double trees = calc.TreesAt(1500);
@@ -176,7 +176,7 @@ TEST_F(SampleStand, PrivateRunsNeverTouchTheCallersTablesOrRecord) {
 }
 
 TEST_F(SampleStand, EstablishmentSearchRecoversAPlantingDensity) {
-  KnownDensityCalc calc(_DSpec, *rec, {0, 1500, 30, 1200, 2500, true});
+  KnownDensityCalc calc(SpeciesDbFolder, *rec, {0, 1500, 30, 1200, 2500, true});
   ASSERT_TRUE(calc.ok());
   // The engine blends the 1200 and 2500 tables linearly by planting
   // density, so trees at the age are linear in it between the candidates:
@@ -194,7 +194,7 @@ TEST_F(SampleStand, EstablishmentSearchRecoversAPlantingDensity) {
 TEST_F(SampleStand, ResidualSearchFindsTheThinningDensity) {
   rec->input.Trt = 800;
   PCT_PrePost = 1;  // the program's setting: the calculator's runs go without the pair of rows
-  KnownDensityCalc calc(_DSpec, *rec, {1, 800, 30, 600, 1000, true});
+  KnownDensityCalc calc(SpeciesDbFolder, *rec, {1, 800, 30, 600, 1000, true});
   ASSERT_TRUE(calc.ok());
   const double n = std::floor(calc.TreesAt(750));
   ASSERT_TRUE(calc.SearchResidual(n));
@@ -207,7 +207,7 @@ TEST_F(SampleStand, ResidualSearchFindsTheThinningDensity) {
 }
 
 TEST_F(SampleStand, OkWritesTheStartUpSettingsOnlyThroughCommit) {
-  KnownDensityCalc calc(_DSpec, *rec, {0, 1500, 30, 1200, 2500, true});
+  KnownDensityCalc calc(SpeciesDbFolder, *rec, {0, 1500, 30, 1200, 2500, true});
   ASSERT_TRUE(calc.ok());
   const auto& v = calc.Refresh(calc.trees());
   EXPECT_LT(v.min, v.max);
