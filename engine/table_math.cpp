@@ -25,7 +25,9 @@ void BlendTables(float x0, float x1, float x, const float (*a)[kColumns], const 
             continue;
         }
         // Element by element: D's line is A's or B's line or apart from both.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
+#endif
         for (int c = 0; c < kColumns; ++c) ld[c] = la[c] + (lb[c] - la[c]) * t;
     }
 }
