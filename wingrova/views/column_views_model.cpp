@@ -8,7 +8,7 @@
 
 #include "aktext.h"
 #include "standsim.h"
-#include "plot_client.h"
+#include "plot_curve_data.h"
 
 using appkit::cfmt;
 

@@ -1,4 +1,4 @@
-#include "column_catalogue.h"
+#include "batch_catalogue.h"
 
 #include <cstring>
 #include <string>
