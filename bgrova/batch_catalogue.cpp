@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "column_entry.h"
 #include "custom_format.h"
 
 batch_column batch_columns[kBatchCatalogueRows];
@@ -12,7 +13,6 @@ column_set batch_column_sets[kBatchColumnSetCount + 1];
 
 namespace {
 
-constexpr float kOne = 1.0f;
 constexpr float kMetre = 3.28f;           // m -> ft
 constexpr float kCm = 0.3937f;            // cm -> in
 constexpr float kArea = 2.471f;           // ha -> acres
@@ -21,12 +21,6 @@ constexpr float kVolume = 14.293808f;     // m3/ha -> ft3/acre
 constexpr float kPerHa = 0.40469447f;     // per ha -> per acre
 constexpr float kBasalArea = 4.356131f;   // m2/ha -> ft2/acre
 constexpr float kPerM3 = 0.02831257f;     // per m3 -> per ft3
-
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-  std::memset(dst, 0, N);
-  std::memcpy(dst, s.data(), s.size() < N - 1 ? s.size() : N - 1);
-}
 
 std::string Fixed(float v, int precision) {
   custom_detail::FormatSpec f;
@@ -37,28 +31,6 @@ std::string Fixed(float v, int precision) {
 }
 
 std::string N(int n) { return std::to_string(n); }
-
-void E(int i, const std::string& name, const char* unit, const char* imperialUnit,
-       const char* format, float factor, int width, int category, int source,
-       const std::string& h1, const std::string& h2, const std::string& h3,
-       const std::string& i3 = "") {
-  batch_column& c = batch_columns[i];
-  std::memset(&c, 0, sizeof c);
-  Put(c.name, name);
-  Put(c.unit, unit);
-  Put(c.imperial_unit, imperialUnit);
-  Put(c.format, format);
-  c.factor = factor;
-  Put(c.header[0], h1);
-  Put(c.header[1], h2);
-  Put(c.header[2], h3);
-  Put(c.imperial_header[2], i3);
-  c.width = static_cast<int16_t>(width);
-  c.reserved = 0;
-  c.category = static_cast<int16_t>(category);
-  c.level = category < 0 ? -1 : 0;
-  c.source = source;
-}
 
 const char* const kLimit[7] = {" 0.0+", " 7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+"};
 const char* const kImperialLimit[7] = {"", " 2.9+", " 4.9+", " 6.9+", " 8.9+", "10.8+", "12.8+"};
@@ -84,159 +56,300 @@ std::string DeadClassHead(int k, bool imperial) {
 }
 
 void BuildEntries() {
-  E(0, "Age", "yrs", "", "%%5.0f", kOne, 5, -10, -58, "", "  Age", " (yr)");
-  E(1, "Top Height", "m", "ft", " %%5.1f", kMetre, 6, -2, -10, "Top", "Ht", "   (m)", "  (ft)");
-  E(2, "Gross Vol 0.0+", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, 1, "", "Gross", " 0.0+");
-  E(3, "Total Vol 0.0+", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, 2, "", "Total", " 0.0+");
-  E(4, "Total Vol 7.5+", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, 3, "", "Total", " 7.5+", " 2.9+");
+  FillColumn(batch_columns[0], {
+      .name = "Age", .unit = "yrs", .format = "%%5.0f", .width = 5, .group = -10, .source = -58,
+      .header = {"", "  Age", " (yr)"}});
+  FillColumn(batch_columns[1], {
+      .name = "Top Height", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f",
+      .factor = kMetre, .width = 6, .group = -2, .source = -10, .header = {"Top", "Ht", "   (m)"},
+      .imperialHeader = {"", "", "  (ft)"}});
+  FillColumn(batch_columns[2], {
+      .name = "Gross Vol 0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
+      .factor = kVolume, .width = 5, .group = 0, .source = 1, .header = {"", "Gross", " 0.0+"}});
+  FillColumn(batch_columns[3], {
+      .name = "Total Vol 0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
+      .factor = kVolume, .width = 5, .group = 0, .source = 2, .header = {"", "Total", " 0.0+"}});
+  FillColumn(batch_columns[4], {
+      .name = "Total Vol 7.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
+      .factor = kVolume, .width = 5, .group = 0, .source = 3, .header = {"", "Total", " 7.5+"},
+      .imperialHeader = {"", "", " 2.9+"}});
   for (int k = 2; k < 7; ++k)
-    E(3 + k, std::string("Merch Vol ") + kLimitName[k], "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0,
-      -51 - k, "", "Merch", kLimit[k], kImperialLimit[k]);
+    FillColumn(batch_columns[3 + k], {
+        .name = std::string("Merch Vol ") + kLimitName[k], .unit = "m3/ha", .imperialUnit = "ft3/a",
+        .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 0, .source = -51 - k,
+        .header = {"", "Merch", kLimit[k]}, .imperialHeader = {"", "", kImperialLimit[k]}});
   for (int k = 0; k < 7; ++k)
-    E(10 + k, std::string(k < 2 ? "MAI Total " : "MAI Merch ") + kLimitName[k], "m3/ha", "ft3/a",
-      "%%6.2f", kVolume, 6, 1, -2 - k, "   MAI", k < 2 ? " Total" : " Merch",
-      std::string(" ") + kLimit[k], k ? std::string(" ") + kImperialLimit[k] : "");
-  E(17, "All Trees 0.0+ BA", "m2/ha", "ft2/a", " %%4.0f", kBasalArea, 5, 2, -37, "", "   BA",
-    "(m2)", "(ft2)");
-  E(18, "All Trees 0.0+ DBHg", "cm", "in", "%%5.1f", kCm, 5, 2, -45, "", " DBHg", " (cm)", " (in)");
-  E(19, "All Trees 0.0+", "#/ha", "#/a", "%%6.0f", kPerHa, 6, 2, -29, "", " Trees", "(#/ha)", " (#/a)");
-  E(20, "All Trees 0.0+ CC", "%", "", "  %%3.0f", kOne, 5, 2, 8, "", "   CC", "  (%)");
-  E(21, "Prime 12.5+ Merch Vol", "m3/ha", "ft3/a", "%%6.0f", kVolume, 6, 3, 9, " Prime", " Merch",
-    "   Vol");
-  E(22, "Prime 12.5+ DBHg", "cm", "in", "%%6.1f", kCm, 6, 3, 10, " Prime", "  DBHg", "  (cm)",
-    "  (in)");
-  E(23, "Prime 12.5+ LC", "%", "", "%%6.0f", kOne, 6, 3, 11, " Prime", "    LC", "   (%)");
-  E(24, "Age", "yrs", "", "%%5.0f", kOne, 5, -10, -58, "", "  Age", " (yr)");
-  E(25, "Table ID", "", "", "%%5s", kOne, 5, -10, -2000, "", "Table", "ID");
+    FillColumn(batch_columns[10 + k], {
+        .name = std::string(k < 2 ? "MAI Total " : "MAI Merch ") + kLimitName[k], .unit = "m3/ha",
+        .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = kVolume, .width = 6, .group = 1,
+        .source = -2 - k,
+        .header = {"   MAI", k < 2 ? " Total" : " Merch", std::string(" ") + kLimit[k]},
+        .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
+  FillColumn(batch_columns[17], {
+      .name = "All Trees 0.0+ BA", .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
+      .factor = kBasalArea, .width = 5, .group = 2, .source = -37, .header = {"", "   BA", "(m2)"},
+      .imperialHeader = {"", "", "(ft2)"}});
+  FillColumn(batch_columns[18], {
+      .name = "All Trees 0.0+ DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f",
+      .factor = kCm, .width = 5, .group = 2, .source = -45, .header = {"", " DBHg", " (cm)"},
+      .imperialHeader = {"", "", " (in)"}});
+  FillColumn(batch_columns[19], {
+      .name = "All Trees 0.0+", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f",
+      .factor = kPerHa, .width = 6, .group = 2, .source = -29, .header = {"", " Trees", "(#/ha)"},
+      .imperialHeader = {"", "", " (#/a)"}});
+  FillColumn(batch_columns[20], {
+      .name = "All Trees 0.0+ CC", .unit = "%", .format = "  %%3.0f", .width = 5, .group = 2,
+      .source = 8, .header = {"", "   CC", "  (%)"}});
+  FillColumn(batch_columns[21], {
+      .name = "Prime 12.5+ Merch Vol", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%6.0f",
+      .factor = kVolume, .width = 6, .group = 3, .source = 9,
+      .header = {" Prime", " Merch", "   Vol"}});
+  FillColumn(batch_columns[22], {
+      .name = "Prime 12.5+ DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f",
+      .factor = kCm, .width = 6, .group = 3, .source = 10, .header = {" Prime", "  DBHg", "  (cm)"},
+      .imperialHeader = {"", "", "  (in)"}});
+  FillColumn(batch_columns[23], {
+      .name = "Prime 12.5+ LC", .unit = "%", .format = "%%6.0f", .width = 6, .group = 3,
+      .source = 11, .header = {" Prime", "    LC", "   (%)"}});
+  FillColumn(batch_columns[24], {
+      .name = "Age", .unit = "yrs", .format = "%%5.0f", .width = 5, .group = -10, .source = -58,
+      .header = {"", "  Age", " (yr)"}});
+  FillColumn(batch_columns[25], {
+      .name = "Table ID", .format = "%%5s", .width = 5, .group = -10, .source = -2000,
+      .header = {"", "Table", "ID"}});
   for (int i = 0; i < 5; ++i) {
     std::string n = N(i + 1), sp = " Sp " + n;
-    E(26 + i, "Species Code " + n, "", "", "%%5.4s", kOne, 5, 6 + i, -2001 - i, sp, " Spec", " Code");
-    E(31 + i, "Species Composition " + n, "%", "", "%%6.1f", kOne, 6, 6 + i, -2006 - i, sp, "  Comp",
-      "   (%)");
-    E(36 + i, "Site Index " + n, "m", "ft", "%%6.2f", kMetre, 6, 6 + i, -2011 - i, sp, "    SI",
-      "   (m)", "  (ft)");
+    FillColumn(batch_columns[26 + i], {
+        .name = "Species Code " + n, .format = "%%5.4s", .width = 5, .group = 6 + i,
+        .source = -2001 - i, .header = {sp, " Spec", " Code"}});
+    FillColumn(batch_columns[31 + i], {
+        .name = "Species Composition " + n, .unit = "%", .format = "%%6.1f", .width = 6,
+        .group = 6 + i, .source = -2006 - i, .header = {sp, "  Comp", "   (%)"}});
+    FillColumn(batch_columns[36 + i], {
+        .name = "Site Index " + n, .unit = "m", .imperialUnit = "ft", .format = "%%6.2f",
+        .factor = kMetre, .width = 6, .group = 6 + i, .source = -2011 - i,
+        .header = {sp, "    SI", "   (m)"}, .imperialHeader = {"", "", "  (ft)"}});
   }
-  E(41, "Initial Density", "#/ha", "#/a", "%%7.0f", kPerHa, 7, -10, -2016, "  Init.", "  Dens.",
-    " (#/ha)", "  (#/a)");
-  E(42, "PCT Density", "#/ha", "#/a", "%%7.0f", kPerHa, 7, -10, -2017, "    PCT", "  Dens.",
-    " (#/ha)", "  (#/a)");
-  E(43, "CT Height", "m", "ft", "%%6.1f", kMetre, 6, -10, -2018, "    CT", "Height", "   (m)",
-    "  (ft)");
-  E(44, "CT Density", "#/ha", "#/a", "%%7.0f", kPerHa, 7, -10, -2019, "     CT", "  Dens.",
-    " (#/ha)", "  (#/a)");
-  E(45, "User Merch", "cm", "in", "%%6.1f", kCm, 6, -10, -2020, "  User", " Merch", "  (cm)",
-    "  (in)");
-  E(46, "OAF 1", "", "", "%%6.2f", kOne, 6, -10, -2021, "", "   OAF", "     1");
-  E(47, "OAF 2", "", "", "%%6.2f", kOne, 6, -10, -2022, "", "   OAF", "     2");
-  E(48, "Table ID", "", "", "%%10.10s", kOne, 10, -10, -2000, "", "Table", "ID");
-  E(49, "Record Number", "", "", "%%7.0f", kOne, 7, -10, -2023, "", " Record", " Number");
-  E(50, "Area", "ha", "a", "%%8.1f", kArea, 8, -10, -2024, "", "    Area", "    (ha)", "     (a)");
-  E(51, "Util. (DBH) Limit", "m3/ha", "ft3/a", " %%5.0f ", kVolume, 7, 0, -27, " User ", " Util.",
-    "______");
+  FillColumn(batch_columns[41], {
+      .name = "Initial Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
+      .factor = kPerHa, .width = 7, .group = -10, .source = -2016,
+      .header = {"  Init.", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
+  FillColumn(batch_columns[42], {
+      .name = "PCT Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
+      .factor = kPerHa, .width = 7, .group = -10, .source = -2017,
+      .header = {"    PCT", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
+  FillColumn(batch_columns[43], {
+      .name = "CT Height", .unit = "m", .imperialUnit = "ft", .format = "%%6.1f", .factor = kMetre,
+      .width = 6, .group = -10, .source = -2018, .header = {"    CT", "Height", "   (m)"},
+      .imperialHeader = {"", "", "  (ft)"}});
+  FillColumn(batch_columns[44], {
+      .name = "CT Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
+      .factor = kPerHa, .width = 7, .group = -10, .source = -2019,
+      .header = {"     CT", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
+  FillColumn(batch_columns[45], {
+      .name = "User Merch", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f", .factor = kCm,
+      .width = 6, .group = -10, .source = -2020, .header = {"  User", " Merch", "  (cm)"},
+      .imperialHeader = {"", "", "  (in)"}});
+  FillColumn(batch_columns[46], {
+      .name = "OAF 1", .format = "%%6.2f", .width = 6, .group = -10, .source = -2021,
+      .header = {"", "   OAF", "     1"}});
+  FillColumn(batch_columns[47], {
+      .name = "OAF 2", .format = "%%6.2f", .width = 6, .group = -10, .source = -2022,
+      .header = {"", "   OAF", "     2"}});
+  FillColumn(batch_columns[48], {
+      .name = "Table ID", .format = "%%10.10s", .width = 10, .group = -10, .source = -2000,
+      .header = {"", "Table", "ID"}});
+  FillColumn(batch_columns[49], {
+      .name = "Record Number", .format = "%%7.0f", .width = 7, .group = -10, .source = -2023,
+      .header = {"", " Record", " Number"}});
+  FillColumn(batch_columns[50], {
+      .name = "Area", .unit = "ha", .imperialUnit = "a", .format = "%%8.1f", .factor = kArea,
+      .width = 8, .group = -10, .source = -2024, .header = {"", "    Area", "    (ha)"},
+      .imperialHeader = {"", "", "     (a)"}});
+  FillColumn(batch_columns[51], {
+      .name = "Util. (DBH) Limit", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = " %%5.0f ",
+      .factor = kVolume, .width = 7, .group = 0, .source = -27,
+      .header = {" User ", " Util.", "______"}});
   for (int k = 0; k < 7; ++k)
-    E(52 + k, std::string(k < 2 ? "Tree Count  " : "Tree Count ") + kLimitName[k], "#/ha", "#/a",
-      "%%6.0f", kPerHa, 6, 5, -29 - k, "", " Trees", std::string(" ") + kLimit[k],
-      k ? std::string(" ") + kImperialLimit[k] : "");
-  E(59, "Regen. Type", "", "", "%%6s", kOne, 6, -10, -2025, "", " Regen", "  Type");
-  E(60, "Regen. Delay", "yrs", "", "%%6.1f", kOne, 6, -10, -2026, " Regen", " Delay", "  (yr)");
+    FillColumn(batch_columns[52 + k], {
+        .name = std::string(k < 2 ? "Tree Count  " : "Tree Count ") + kLimitName[k], .unit = "#/ha",
+        .imperialUnit = "#/a", .format = "%%6.0f", .factor = kPerHa, .width = 6, .group = 5,
+        .source = -29 - k, .header = {"", " Trees", std::string(" ") + kLimit[k]},
+        .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
+  FillColumn(batch_columns[59], {
+      .name = "Regen. Type", .format = "%%6s", .width = 6, .group = -10, .source = -2025,
+      .header = {"", " Regen", "  Type"}});
+  FillColumn(batch_columns[60], {
+      .name = "Regen. Delay", .unit = "yrs", .format = "%%6.1f", .width = 6, .group = -10,
+      .source = -2026, .header = {" Regen", " Delay", "  (yr)"}});
   for (int j = 0; j < 5; ++j)
-    E(61 + j, "Fert. App #" + N(j + 1), "yrs", "", "%%6.1f", kOne, 6, -10, -2027 - j, "  Fert",
-      " App " + N(j + 1), "  (yr)");
-  E(66, "DWB at 100", "", "", "%%6.2f", kOne, 6, -10, -2032, "", "   DWB", "  @100");
-  E(67, "BEC zone", "", "", "%%6s", kOne, 6, -10, -2033, "", "   BEC", "  Zone");
+    FillColumn(batch_columns[61 + j], {
+        .name = "Fert. App #" + N(j + 1), .unit = "yrs", .format = "%%6.1f", .width = 6,
+        .group = -10, .source = -2027 - j, .header = {"  Fert", " App " + N(j + 1), "  (yr)"}});
+  FillColumn(batch_columns[66], {
+      .name = "DWB at 100", .format = "%%6.2f", .width = 6, .group = -10, .source = -2032,
+      .header = {"", "   DWB", "  @100"}});
+  FillColumn(batch_columns[67], {
+      .name = "BEC zone", .format = "%%6s", .width = 6, .group = -10, .source = -2033,
+      .header = {"", "   BEC", "  Zone"}});
   for (int i = 0; i < 5; ++i) {
     std::string n = N(i + 1), sp = " Sp " + n;
     // Wide enough for the longest curve name of the site-index library
     // ("CWI Western Redcedar (Interior) (model A)").
-    E(68 + i, "Site curve " + n, "", "", "%%42.41s", kOne, 42, 6 + i, -2034 - i, sp, "",
-      "Site curve");
-    E(73 + i, "Base top height @ 50  " + n, "m", "ft", "%%7.2f", kMetre, 7, 6 + i, -2039 - i, sp,
-      "Base Ht", " @50(m)", "@50(ft)");
-    E(78 + i, "Actual top height @ 50  " + n, "m", "ft", "%%7.2f", kMetre, 7, 6 + i, -2044 - i, sp,
-      " Act Ht", " @50(m)", "@50(ft)");
-    E(83 + i, "Planting stock ht. " + n, "cm", "in", "%%6.0f", kCm, 6, 6 + i, -2049 - i, sp,
-      " Stock", "  (cm)", "  (in)");
-    E(88 + i, "Genetic worth " + n, "%", "", "%%6.1f", kOne, 6, 6 + i, -2054 - i, sp, "    GW",
-      "   (%)");
-    E(93 + i, "GW vol. gain " + n, "%", "", "%%6.1f", kOne, 6, 6 + i, -2059 - i, sp, "GW gain",
-      "   (%)");
+    FillColumn(batch_columns[68 + i], {
+        .name = "Site curve " + n, .format = "%%42.41s", .width = 42, .group = 6 + i,
+        .source = -2034 - i, .header = {sp, "", "Site curve"}});
+    FillColumn(batch_columns[73 + i], {
+        .name = "Base top height @ 50  " + n, .unit = "m", .imperialUnit = "ft", .format = "%%7.2f",
+        .factor = kMetre, .width = 7, .group = 6 + i, .source = -2039 - i,
+        .header = {sp, "Base Ht", " @50(m)"}, .imperialHeader = {"", "", "@50(ft)"}});
+    FillColumn(batch_columns[78 + i], {
+        .name = "Actual top height @ 50  " + n, .unit = "m", .imperialUnit = "ft",
+        .format = "%%7.2f", .factor = kMetre, .width = 7, .group = 6 + i, .source = -2044 - i,
+        .header = {sp, " Act Ht", " @50(m)"}, .imperialHeader = {"", "", "@50(ft)"}});
+    FillColumn(batch_columns[83 + i], {
+        .name = "Planting stock ht. " + n, .unit = "cm", .imperialUnit = "in", .format = "%%6.0f",
+        .factor = kCm, .width = 6, .group = 6 + i, .source = -2049 - i,
+        .header = {sp, " Stock", "  (cm)"}, .imperialHeader = {"", "", "  (in)"}});
+    FillColumn(batch_columns[88 + i], {
+        .name = "Genetic worth " + n, .unit = "%", .format = "%%6.1f", .width = 6, .group = 6 + i,
+        .source = -2054 - i, .header = {sp, "    GW", "   (%)"}});
+    FillColumn(batch_columns[93 + i], {
+        .name = "GW vol. gain " + n, .unit = "%", .format = "%%6.1f", .width = 6, .group = 6 + i,
+        .source = -2059 - i, .header = {sp, "GW gain", "   (%)"}});
     for (int a = 0; a < 5; ++a)
-      E(98 + 5 * i + a, "Fert. Resp #" + N(a + 1) + " Species " + n, "%", "", "%%6.0f", kOne, 6,
-        6 + i, -2064 - 5 * i - a, sp, "Resp " + N(a + 1), "   (%)");
+      FillColumn(batch_columns[98 + 5 * i + a], {
+          .name = "Fert. Resp #" + N(a + 1) + " Species " + n, .unit = "%", .format = "%%6.0f",
+          .width = 6, .group = 6 + i, .source = -2064 - 5 * i - a,
+          .header = {sp, "Resp " + N(a + 1), "   (%)"}});
   }
-  E(123, "Log Vol. All", "m3/ha", "ft3/a", "%%7.0f", kVolume, 7, 12, -9, "", "    All", " Grades");
+  FillColumn(batch_columns[123], {
+      .name = "Log Vol. All", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
+      .factor = kVolume, .width = 7, .group = 12, .source = -9,
+      .header = {"", "    All", " Grades"}});
   const char grades[] = "HIJUXY";
   for (int k = 0; k < 6; ++k)
-    E(124 + k, std::string("Log Vol. Grade ") + grades[k], "m3/ha", "ft3/a", "%%5.0f", kVolume, 5,
-      12, 82 + k, "", "Grade", std::string("    ") + grades[k]);
-  E(130, "Lumber: Chip Vol.", "BDU/ha", "BDU/a", "%%8.0f", kPerHa, 8, -5, 12, "", "   Chips",
-    "(BDU/ha)", " (BDU/a)");
+    FillColumn(batch_columns[124 + k], {
+        .name = std::string("Log Vol. Grade ") + grades[k], .unit = "m3/ha",
+        .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 12,
+        .source = 82 + k, .header = {"", "Grade", std::string("    ") + grades[k]}});
+  FillColumn(batch_columns[130], {
+      .name = "Lumber: Chip Vol.", .unit = "BDU/ha", .imperialUnit = "BDU/a", .format = "%%8.0f",
+      .factor = kPerHa, .width = 8, .group = -5, .source = 12,
+      .header = {"", "   Chips", "(BDU/ha)"}, .imperialHeader = {"", "", " (BDU/a)"}});
   const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
   for (int k = 0; k < 4; ++k)
-    E(131 + k, std::string("Lumber Vol. ") + sizes[k], "bf/ha", "bf/a", " %%7.0f", kPerHa, 8, 11,
-      13 + k, "", std::string("  ") + sizes[k], " (bf/ha)", "  (bf/a)");
-  E(135, "Lumber Vol. All", "bf/ha", "bf/a", "%%8.0f", kPerHa, 8, 11, 17, "", "     All",
-    " (bf/ha)", "  (bf/a)");
-  E(136, "Lumber Recovery", "bd ft/m3", "bd ft/ft3", "%%8.1f", kPerM3, 8, -4, -11, "Lumber",
-    "Recovery", "(bf/m3)", "(bf/ft3)");
-  E(137, "Stand - All Trees 0.0+", "#/ha", "#/a", "%%7.0f", kPerHa, 7, 13, 7, "", "  Trees",
-    "    All");
+    FillColumn(batch_columns[131 + k], {
+        .name = std::string("Lumber Vol. ") + sizes[k], .unit = "bf/ha", .imperialUnit = "bf/a",
+        .format = " %%7.0f", .factor = kPerHa, .width = 8, .group = 11, .source = 13 + k,
+        .header = {"", std::string("  ") + sizes[k], " (bf/ha)"},
+        .imperialHeader = {"", "", "  (bf/a)"}});
+  FillColumn(batch_columns[135], {
+      .name = "Lumber Vol. All", .unit = "bf/ha", .imperialUnit = "bf/a", .format = "%%8.0f",
+      .factor = kPerHa, .width = 8, .group = 11, .source = 17,
+      .header = {"", "     All", " (bf/ha)"}, .imperialHeader = {"", "", "  (bf/a)"}});
+  FillColumn(batch_columns[136], {
+      .name = "Lumber Recovery", .unit = "bd ft/m3", .imperialUnit = "bd ft/ft3",
+      .format = "%%8.1f", .factor = kPerM3, .width = 8, .group = -4, .source = -11,
+      .header = {"Lumber", "Recovery", "(bf/m3)"}, .imperialHeader = {"", "", "(bf/ft3)"}});
+  FillColumn(batch_columns[137], {
+      .name = "Stand - All Trees 0.0+", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
+      .factor = kPerHa, .width = 7, .group = 13, .source = 7,
+      .header = {"", "  Trees", "    All"}});
   for (int i = 0; i < 19; ++i)
-    E(138 + i, "Stand - DBH Class " + StandClassName(i) + " cm", "#/ha", "#/a", "%%7.0f", kPerHa,
-      7, 13, 41 + i, "", "  Trees", StandClassHead(i, false), StandClassHead(i, true));
-  E(157, "Stock - Merch Vol 12.5+", "m3/ha", "ft3/a", "%%7.0f", kVolume, 7, 14, 60, "", "  Merch",
-    "  12.5+", "   4.9+");
+    FillColumn(batch_columns[138 + i], {
+        .name = "Stand - DBH Class " + StandClassName(i) + " cm", .unit = "#/ha",
+        .imperialUnit = "#/a", .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 13,
+        .source = 41 + i, .header = {"", "  Trees", StandClassHead(i, false)},
+        .imperialHeader = {"", "", StandClassHead(i, true)}});
+  FillColumn(batch_columns[157], {
+      .name = "Stock - Merch Vol 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a",
+      .format = "%%7.0f", .factor = kVolume, .width = 7, .group = 14, .source = 60,
+      .header = {"", "  Merch", "  12.5+"}, .imperialHeader = {"", "", "   4.9+"}});
   for (int i = 0; i < 19; ++i)
-    E(158 + i, "Stock - DBH Class " + StandClassName(i) + " cm", "m3/ha", "ft3/a", "%%7.0f",
-      kVolume, 7, 14, 61 + i, "", "  Merch", StandClassHead(i, false), StandClassHead(i, true));
-  E(177, "Total Merch Vol/Tree", "m3/tree", "ft3/tree", "%%7.3f", kM3, 7, 15, -239, "", "Vol/Tree",
-    "  12.5+", "   4.9+");
+    FillColumn(batch_columns[158 + i], {
+        .name = "Stock - DBH Class " + StandClassName(i) + " cm", .unit = "m3/ha",
+        .imperialUnit = "ft3/a", .format = "%%7.0f", .factor = kVolume, .width = 7, .group = 14,
+        .source = 61 + i, .header = {"", "  Merch", StandClassHead(i, false)},
+        .imperialHeader = {"", "", StandClassHead(i, true)}});
+  FillColumn(batch_columns[177], {
+      .name = "Total Merch Vol/Tree", .unit = "m3/tree", .imperialUnit = "ft3/tree",
+      .format = "%%7.3f", .factor = kM3, .width = 7, .group = 15, .source = -239,
+      .header = {"", "Vol/Tree", "  12.5+"}, .imperialHeader = {"", "", "   4.9+"}});
   for (int i = 0; i < 19; ++i)
-    E(178 + i, "Vol/Tree - DBH Class " + StandClassName(i) + " cm", "m3/tree", "ft3/tree",
-      "%%7.3f", kM3, 7, 15, -240 - i, "", "Vol/Tree", StandClassHead(i, false),
-      StandClassHead(i, true));
-  E(197, "Mortality - Mean Ht", "m", "ft", "%%6.1f", kMetre, 6, 16, -259, "  Dead", "  Mean",
-    "Ht (m)", "Ht(ft)");
-  E(198, "Mortality - Total Volume", "m3/ha", "ft3/a", "%%7.0f", kVolume, 7, 16, -260, "   Dead",
-    " Volume", "(m3/ha)", "(ft3/a)");
-  E(199, "Mortality - Basal Area", "m2/ha", "ft2/a", "%%7.1f", kBasalArea, 7, 16, -261, "   Dead",
-    "     BA", "(m2/ha)", "(ft2/a)");
-  E(200, "Mortality - DBHg", "cm", "in", "%%6.1f", kCm, 6, 16, -262, "  Dead", "  DBHg", "  (cm)",
-    "  (in)");
-  E(201, "Mortality - All Dead Trees", "#/ha", "#/a", "%%7.0f", kPerHa, 7, 16, -263, "   Dead",
-    "  Trees", " (#/ha)", "  (#/a)");
+    FillColumn(batch_columns[178 + i], {
+        .name = "Vol/Tree - DBH Class " + StandClassName(i) + " cm", .unit = "m3/tree",
+        .imperialUnit = "ft3/tree", .format = "%%7.3f", .factor = kM3, .width = 7, .group = 15,
+        .source = -240 - i, .header = {"", "Vol/Tree", StandClassHead(i, false)},
+        .imperialHeader = {"", "", StandClassHead(i, true)}});
+  FillColumn(batch_columns[197], {
+      .name = "Mortality - Mean Ht", .unit = "m", .imperialUnit = "ft", .format = "%%6.1f",
+      .factor = kMetre, .width = 6, .group = 16, .source = -259,
+      .header = {"  Dead", "  Mean", "Ht (m)"}, .imperialHeader = {"", "", "Ht(ft)"}});
+  FillColumn(batch_columns[198], {
+      .name = "Mortality - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
+      .format = "%%7.0f", .factor = kVolume, .width = 7, .group = 16, .source = -260,
+      .header = {"   Dead", " Volume", "(m3/ha)"}, .imperialHeader = {"", "", "(ft3/a)"}});
+  FillColumn(batch_columns[199], {
+      .name = "Mortality - Basal Area", .unit = "m2/ha", .imperialUnit = "ft2/a",
+      .format = "%%7.1f", .factor = kBasalArea, .width = 7, .group = 16, .source = -261,
+      .header = {"   Dead", "     BA", "(m2/ha)"}, .imperialHeader = {"", "", "(ft2/a)"}});
+  FillColumn(batch_columns[200], {
+      .name = "Mortality - DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f",
+      .factor = kCm, .width = 6, .group = 16, .source = -262,
+      .header = {"  Dead", "  DBHg", "  (cm)"}, .imperialHeader = {"", "", "  (in)"}});
+  FillColumn(batch_columns[201], {
+      .name = "Mortality - All Dead Trees", .unit = "#/ha", .imperialUnit = "#/a",
+      .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 16, .source = -263,
+      .header = {"   Dead", "  Trees", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
   for (int k = 0; k < 7; ++k) {
     std::string cls = DeadClassName(k), m = DeadClassHead(k, false), im = DeadClassHead(k, true);
-    E(202 + k, "Periodic Mortality, DBH Class " + cls + " cm", "#/ha", "#/a", "%%7.0f", kPerHa, 7,
-      17, -264 - k, "", "   Dead", m, im);
-    E(210 + k, "Snag - # Trees, DBH Class " + cls + " cm", "#/ha", "#/a", "%%7.0f", kPerHa, 7, 18,
-      -272 - k, "", "  Snags", m, im);
-    E(218 + k, "CWD (Per. Recr.) - # Trees, DBH Class " + cls + " cm", "#/ha", "#/a", "%%7.0f",
-      kPerHa, 7, 19, -280 - k, "", "  Trees", m, im);
-    E(226 + k, "CWD (Per. Recr.) - Volume, DBH Class " + cls + " cm", "m3/ha", "ft3/a", "%%7.1f",
-      kVolume, 7, 20, -288 - k, "", " Volume", m, im);
-    E(234 + k, "CWD (Cum. Vol.) - DBH Class " + cls + " cm", "m3/ha", "ft3/a", "%%7.1f", kVolume, 7,
-      21, -296 - k, "", " Volume", m, im);
+    FillColumn(batch_columns[202 + k], {
+        .name = "Periodic Mortality, DBH Class " + cls + " cm", .unit = "#/ha",
+        .imperialUnit = "#/a", .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 17,
+        .source = -264 - k, .header = {"", "   Dead", m}, .imperialHeader = {"", "", im}});
+    FillColumn(batch_columns[210 + k], {
+        .name = "Snag - # Trees, DBH Class " + cls + " cm", .unit = "#/ha", .imperialUnit = "#/a",
+        .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 18, .source = -272 - k,
+        .header = {"", "  Snags", m}, .imperialHeader = {"", "", im}});
+    FillColumn(batch_columns[218 + k], {
+        .name = "CWD (Per. Recr.) - # Trees, DBH Class " + cls + " cm", .unit = "#/ha",
+        .imperialUnit = "#/a", .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 19,
+        .source = -280 - k, .header = {"", "  Trees", m}, .imperialHeader = {"", "", im}});
+    FillColumn(batch_columns[226 + k], {
+        .name = "CWD (Per. Recr.) - Volume, DBH Class " + cls + " cm", .unit = "m3/ha",
+        .imperialUnit = "ft3/a", .format = "%%7.1f", .factor = kVolume, .width = 7, .group = 20,
+        .source = -288 - k, .header = {"", " Volume", m}, .imperialHeader = {"", "", im}});
+    FillColumn(batch_columns[234 + k], {
+        .name = "CWD (Cum. Vol.) - DBH Class " + cls + " cm", .unit = "m3/ha",
+        .imperialUnit = "ft3/a", .format = "%%7.1f", .factor = kVolume, .width = 7, .group = 21,
+        .source = -296 - k, .header = {"", " Volume", m}, .imperialHeader = {"", "", im}});
   }
-  E(209, "Snag - All Snags", "#/ha", "#/a", "%%7.0f", kPerHa, 7, 18, -271, "", "  Snags", "    All");
-  E(217, "CWD (Per. Recr.) - Total # Trees", "#/ha", "#/a", "%%7.0f", kPerHa, 7, 19, -279, "",
-    "  Trees", "    All");
-  E(225, "CWD (Per. Recr.) - Total Volume", "m3/ha", "ft3/a", "%%7.1f", kVolume, 7, 20, -287, "",
-    " Volume", "    All");
-  E(233, "CWD (Cum. Vol.) - Total Volume", "m3/ha", "ft3/a", "%%7.1f", kVolume, 7, 21, -295, "",
-    " Volume", "    All");
-  batch_column& end = batch_columns[kBatchEndEntry];
-  std::memset(&end, 0, sizeof end);
-  Put(end.name, "<end>");
-  end.factor = 1.0f;
+  FillColumn(batch_columns[209], {
+      .name = "Snag - All Snags", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
+      .factor = kPerHa, .width = 7, .group = 18, .source = -271,
+      .header = {"", "  Snags", "    All"}});
+  FillColumn(batch_columns[217], {
+      .name = "CWD (Per. Recr.) - Total # Trees", .unit = "#/ha", .imperialUnit = "#/a",
+      .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 19, .source = -279,
+      .header = {"", "  Trees", "    All"}});
+  FillColumn(batch_columns[225], {
+      .name = "CWD (Per. Recr.) - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
+      .format = "%%7.1f", .factor = kVolume, .width = 7, .group = 20, .source = -287,
+      .header = {"", " Volume", "    All"}});
+  FillColumn(batch_columns[233], {
+      .name = "CWD (Cum. Vol.) - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
+      .format = "%%7.1f", .factor = kVolume, .width = 7, .group = 21, .source = -295,
+      .header = {"", " Volume", "    All"}});
+  FillColumn(batch_columns[kBatchEndEntry], {.name = "<end>"});
 }
 
 void G(int g, const char* title, const char* unit, const char* imperialUnit) {
   column_groups& x = batch_column_groups[g];
   std::memset(&x, 0, sizeof x);
-  Put(x.title, title);
-  Put(x.unit_line, unit);
-  Put(x.imperial_unit_line, imperialUnit);
+  SetColumnText(x.title, title);
+  SetColumnText(x.unit_line, unit);
+  SetColumnText(x.imperial_unit_line, imperialUnit);
 }
 
 void BuildGroups() {
@@ -314,7 +427,7 @@ void BuildBatchColumnSets(const batch_column* catalogue, column_set* sets) {
   }
   for (int s = 0; s < kBatchColumnSetCount; ++s) {
     std::memset(&sets[s], 0, sizeof sets[s]);
-    if (s < 12) Put(sets[s].name, names[s]);
+    if (s < 12) SetColumnText(sets[s].name, names[s]);
     size_t n = 0;
     for (int row : lists[s]) sets[s].list[n++] = row;
     sets[s].list[n] = -1;
