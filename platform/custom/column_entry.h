@@ -43,5 +43,5 @@ void FillColumn(batch_column& row, const ColumnEntry& entry);
 template <size_t N>
 void SetColumnText(char (&field)[N], std::string_view text) {
   std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N - 1 ? text.size() : N - 1);
+  if (!text.empty()) std::memcpy(field, text.data(), text.size() < N - 1 ? text.size() : N - 1);
 }
