@@ -278,7 +278,7 @@ else()
     list(APPEND compilers -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
   endif()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G ${GENERATOR} ${compilers}
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G "${GENERATOR}" ${compilers}
             -DSUITE_TESTS=ON -DSUITE_ONLY= -DSUITE_FUZZ=OFF --graphviz=${WORK_DIR}/targets.dot
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
