@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "column_catalogue.h"
+#include "batch_catalogue.h"
 #include "custom.h"
 #include "fileio.h"
 #include "formatter_engine_link.h"

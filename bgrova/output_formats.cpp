@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "column_catalogue.h"
+#include "batch_catalogue.h"
 #include "custom.h"
 #include "standsim.h"
 #include "standsim_adjust.h"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the suite in build/<name> (default: build/release).
 # Usage: tools/build.sh [name] [extra cmake arguments...]
+# SUITE_BUILD_TARGETS (a list separated by blanks) builds only those
+# targets and what they need; without it everything is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name="${1:-release}"; shift || true
@@ -13,5 +15,9 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 
 cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > "build-$name.cmake.log" 2>&1 \
   || { cat "build-$name.cmake.log"; exit 1; }
+# What the configure left out on purpose (SUITE_ONLY), if anything.
+grep '^-- SUITE_ONLY leaves out' "build-$name.cmake.log" | sed 's/^-- //' || true
 rm -f "build-$name.cmake.log"
-cmake --build "build/$name" -- -k 0
+targets=()
+for t in ${SUITE_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "build/$name" "${targets[@]}" -- -k 0

@@ -25,13 +25,16 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
-# Only the components the readers live in (and what they link).
+# Only the components the readers live in (and what they link); the
+# configure names the window components it leaves out.
 components="platform/fileio;shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
 components+=";platform/dde;platform/chartlink;platform/appkit;platform/forms;engine;economics;chartix;bgrova;wingrova;planner"
 components+=";tools;fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF "-DSUITE_ONLY=$components" > build-fuzz.cmake.log 2>&1 \
   || { cat build-fuzz.cmake.log; exit 1; }
+# What the component list leaves out, and what goes with it.
+grep '^-- SUITE_ONLY leaves out' build-fuzz.cmake.log | sed 's/^-- //' || true
 rm -f build-fuzz.cmake.log
 cmake --build build/fuzz --target fuzz_all
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the suite and runs the batch program without a window over the
-# sample stands, writing yield tables to out/.
+# Builds the batch program with what its runs need (the sample species
+# database, the default curve mappings) and runs it without a window over
+# the sample stands, writing yield tables to out/.
+#
+# build/release is configured exactly as tools/test.sh configures it, so
+# that switching between the two rebuilds nothing already built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
-tools/build.sh release
+SUITE_BUILD_TARGETS=bgrova tools/build.sh release -DSUITE_DEBUG_INFO=OFF
 bin="$PWD/build/release/bin"
 if [ ! -x "$bin/bgrova" ]; then
-  echo "The batch program is not built yet: the suite was built, but no yield tables were written."
+  echo "The batch program is not built yet: no yield tables were written."
   exit 1
 fi
 mkdir -p out

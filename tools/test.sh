@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
 # Builds the whole suite and runs every test.
+#
+# build/release is configured exactly as tools/main.sh configures it, so
+# that switching between the two rebuilds nothing already built. It leaves
+# out debugging information, which compiles and links a good deal faster;
+# a build with it belongs in a folder of its own
+# (tools/build.sh debuginfo -DSUITE_DEBUG_INFO=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh

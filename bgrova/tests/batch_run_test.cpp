@@ -19,7 +19,7 @@
 #include "batch_run.h"
 #include "batch_workers.h"
 #include "carried_state.h"
-#include "column_catalogue.h"
+#include "batch_catalogue.h"
 #include "command_line.h"
 #include "input_record.h"
 #include "output_formats.h"

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "aktext.h"
-#include "column_catalogue.h"
+#include "batch_catalogue.h"
 #include "conv_list.h"
 #include "custom.h"
 #include "custom_dialogs.h"

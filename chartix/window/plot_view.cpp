@@ -11,7 +11,7 @@
 #include "akui.h"
 #include "plot_app_rules.h"
 #include "plot_bitmap.h"
-#include "plot_dialogs.h"
+#include "plot_edit_dialogs.h"
 #include "plot_file.h"
 #include "plot_icons.h"
 

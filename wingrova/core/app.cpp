@@ -28,6 +28,7 @@
 #include "aktext.h"
 #include "akui.h"
 #include "chartlink.h"
+#include "column_catalogue.h"
 #include "custom.h"
 #include "desc_view.h"
 #include "document.h"
@@ -41,9 +42,6 @@
 #include "text_view.h"
 #include "tool_icons.h"
 #include "vexlor.h"
-#ifdef WINGROVA_HAS_CATALOGUE
-#include "column_catalogue.h"
-#endif
 
 using namespace appkit;
 
@@ -237,12 +235,8 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     const std::string changes = engine_->SI_ChangesText(iniPath.c_str(), kVexlorSection);
     if (!changes.empty()) MessageBox(frame_.get(), changes, "GROVA Warning", Icon::Warning);
 
-#ifdef WINGROVA_HAS_CATALOGUE
     RegisterColumnCatalogue(main_columns, kMainColumnRows);
     LinkFormatterToEngine(&CurveName, &WellSpacedHeightOfTables);
-#else
-    LinkFormatterToEngine(&CurveName);
-#endif
 
     econWarnings_ = std::make_unique<FrameWarningSink>(frame_.get());
     SetEconomicsWarningSink(econWarnings_.get());

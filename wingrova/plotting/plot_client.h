@@ -28,19 +28,13 @@
 #include "chartlink.h"
 #include "custom.h"
 #include "document_tables.h"
+#include "plot_curve_data.h"
 
 // --- the staging record and the graph set-up ---------------------------------
 
-inline constexpr int kPlotMaxPoints = 300;
 // A data title that means "append to the curve sent last".
 extern const std::string kSameCurveMarker;
 
-struct PlotCurveData {
-    short count = 0;  // points in use, 0..300
-    std::string title, xUnits, yUnits, xLabel, yLabel;
-    double x[kPlotMaxPoints] = {};
-    double y[kPlotMaxPoints] = {};
-};
 // The process-wide staging record the senders fill.
 PlotCurveData& ThePlotCurveData();
 

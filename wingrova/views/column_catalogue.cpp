@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "column_entry.h"
 #include "custom_format.h"
 
 column main_columns[kMainColumnRows];
@@ -32,12 +33,6 @@ const char* const kSpacing[5] = {"1.0m", "1.5m", "1.6m", "1.8m", "2.0m"};
 const char* const kImperialSpacing[5] = {"3.3ft", "4.9ft", "5.2ft", "5.9ft", "6.6ft"};
 constexpr float kSpacingM[5] = {1.0f, 1.5f, 1.6f, 1.8f, 2.0f};
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-  std::memset(dst, 0, N);
-  std::memcpy(dst, s.data(), s.size() < N - 1 ? s.size() : N - 1);
-}
-
 std::string Fixed(float v, int width, int precision) {
   custom_detail::FormatSpec f;
   f.valid = true;
@@ -47,31 +42,15 @@ std::string Fixed(float v, int width, int precision) {
   return custom_detail::FormatNumber(f, v);
 }
 
-void Row(int r, const char* name, const char* imperialName, const char* unit,
-         const char* imperialUnit, const char* format, float factor, int width, int group,
-         int source) {
-  column& c = main_columns[r];
-  std::memset(&c, 0, sizeof c);
-  Put(c.name, name);
-  Put(c.imperial_name, imperialName);
-  Put(c.unit, unit);
-  Put(c.imperial_unit, imperialUnit);
-  Put(c.format, format);
-  c.factor = factor;
-  c.width = width;
-  c.group = group;
-  c.source = source;
-}
-
 void Head(int r, const char* h1, const char* h2, const char* h3, const char* i1 = "",
           const char* i2 = "", const char* i3 = "") {
   column& c = main_columns[r];
-  Put(c.header[0], h1);
-  Put(c.header[1], h2);
-  Put(c.header[2], h3);
-  Put(c.imperial_header[0], i1);
-  Put(c.imperial_header[1], i2);
-  Put(c.imperial_header[2], i3);
+  SetColumnText(c.header[0], h1);
+  SetColumnText(c.header[1], h2);
+  SetColumnText(c.header[2], h3);
+  SetColumnText(c.imperial_header[0], i1);
+  SetColumnText(c.imperial_header[1], i2);
+  SetColumnText(c.imperial_header[2], i3);
 }
 
 void CropHead(int r) { Head(r, "Crop   ", "Max 250/ha", "12.5+  ", "", "Max 101/a", "4.9+   "); }
@@ -80,113 +59,180 @@ void Group(int g, const char* title, const char* unit, const char* imperialTitle
            const char* imperialUnit) {
   column_groups& x = main_column_groups[g];
   std::memset(&x, 0, sizeof x);
-  Put(x.title, title);
-  Put(x.unit_line, unit);
-  Put(x.imperial_title, imperialTitle);
-  Put(x.imperial_unit_line, imperialUnit);
+  SetColumnText(x.title, title);
+  SetColumnText(x.unit_line, unit);
+  SetColumnText(x.imperial_title, imperialTitle);
+  SetColumnText(x.imperial_unit_line, imperialUnit);
 }
 
 void SetCropNames() {
-  Put(main_columns[62].name, "Vol. Merch 12.5+ Crop");
-  Put(main_columns[62].imperial_name, "Vol. Merch 4.9+ Crop");
-  Put(main_columns[20].name, "DBHg 12.5+ Crop");
-  Put(main_columns[20].imperial_name, "DBHg 4.9+ Crop");
-  Put(main_columns[9].name, "Basal Area 12.5+ Crop");
-  Put(main_columns[9].imperial_name, "Basal Area 4.9+ Crop");
+  SetColumnText(main_columns[62].name, "Vol. Merch 12.5+ Crop");
+  SetColumnText(main_columns[62].imperial_name, "Vol. Merch 4.9+ Crop");
+  SetColumnText(main_columns[20].name, "DBHg 12.5+ Crop");
+  SetColumnText(main_columns[20].imperial_name, "DBHg 4.9+ Crop");
+  SetColumnText(main_columns[9].name, "Basal Area 12.5+ Crop");
+  SetColumnText(main_columns[9].imperial_name, "Basal Area 4.9+ Crop");
 }
 
 void BuildRows() {
-  Row(0, "Age", "", "yrs", "", "%%5.1f", kOne, 5, -3, -1);
-  Head(0, "", "Age", "(yr)");
+  FillColumn(main_columns[0], {
+      .name = "Age", .unit = "yrs", .format = "%%5.1f", .width = 5, .group = -3, .source = -1,
+      .header = {"", "Age", "(yr)"}});
   for (int k = 0; k < 7; ++k) {
-    Row(1 + k, (std::string("Basal Area ") + kLimitName[k]).c_str(),
-        k ? (std::string("Basal Area ") + kImperialLimitName[k]).c_str() : "", "m2/ha", "ft2/a",
-        " %%4.0f", kBasalArea, 5, 5, -37 - k);
-    Head(1 + k, "", "", kLimit[k], "", "", kImperialLimit[k]);
-    Row(12 + k, (std::string("DBHg ") + kLimitName[k]).c_str(),
-        k ? (std::string("DBHg ") + kImperialLimitName[k]).c_str() : "", "cm", "in", "%%5.1f",
-        kCm, 5, 6, -45 - k);
-    Head(12 + k, "", "", kLimit[k], "", "", kImperialLimit[k]);
-    Row(44 + k, (std::string("Tree Count ") + kLimitName[k]).c_str(),
-        k ? (std::string("Tree Count ") + kImperialLimitName[k]).c_str() : "", "#/ha", "#/a",
-        "%%6.0f", kPerHa, 6, 4, -29 - k);
-    Head(44 + k, "", "", kLimit[k], "", "", kImperialLimit[k]);
+    FillColumn(main_columns[1 + k], {
+        .name = std::string("Basal Area ") + kLimitName[k],
+        .imperialName = k ? std::string("Basal Area ") + kImperialLimitName[k] : "",
+        .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f", .factor = kBasalArea,
+        .width = 5, .group = 5, .source = -37 - k, .header = {"", "", kLimit[k]},
+        .imperialHeader = {"", "", kImperialLimit[k]}});
+    FillColumn(main_columns[12 + k], {
+        .name = std::string("DBHg ") + kLimitName[k],
+        .imperialName = k ? std::string("DBHg ") + kImperialLimitName[k] : "",
+        .unit = "cm", .imperialUnit = "in", .format = "%%5.1f", .factor = kCm, .width = 5,
+        .group = 6, .source = -45 - k, .header = {"", "", kLimit[k]},
+        .imperialHeader = {"", "", kImperialLimit[k]}});
+    FillColumn(main_columns[44 + k], {
+        .name = std::string("Tree Count ") + kLimitName[k],
+        .imperialName = k ? std::string("Tree Count ") + kImperialLimitName[k] : "",
+        .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f", .factor = kPerHa, .width = 6,
+        .group = 4, .source = -29 - k, .header = {"", "", kLimit[k]},
+        .imperialHeader = {"", "", kImperialLimit[k]}});
     std::string word = k < 2 ? "MAI Total " : "MAI Merch ";
-    Row(36 + k, (word + kLimitName[k]).c_str(), k ? (word + kImperialLimitName[k]).c_str() : "",
-        "m3/ha", "ft3/a", "%%6.2f", kVolume, 6, 1, -2 - k);
-    Head(36 + k, "", k == 0 ? " Total" : (k == 1 ? "Total" : "Merch"), kLimit[k], "", "",
-         kImperialLimit[k]);
+    FillColumn(main_columns[36 + k], {
+        .name = word + kLimitName[k],
+        .imperialName = k ? word + kImperialLimitName[k] : "", .unit = "m3/ha",
+        .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = kVolume, .width = 6, .group = 1,
+        .source = -2 - k,
+        .header = {"", k == 0 ? " Total" : (k == 1 ? "Total" : "Merch"), kLimit[k]},
+        .imperialHeader = {"", "", kImperialLimit[k]}});
   }
-  Row(8, "Basal Area User", "", "m2/ha", "ft2/a", " %%4.0f", kBasalArea, 5, 5, -44);
-  Row(9, "", "", "m2/ha", "ft2/a", " %%4.0f", kBasalArea, 10, 5, -59);
+  FillColumn(main_columns[8], {
+      .name = "Basal Area User", .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
+      .factor = kBasalArea, .width = 5, .group = 5, .source = -44});
+  FillColumn(main_columns[9], {
+      .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
+      .factor = kBasalArea, .width = 10, .group = 5, .source = -59});
   CropHead(9);
-  Row(10, "Crown Cover (CC)", "", "%", "", "  %%3.0f", kOne, 5, 7, 8);
-  Head(10, "", " All ", "Trees");
-  Row(11, "Crown Length (LC)", "", "%", "", " %%5.0f  ", kOne, 8, 8, 11);
-  Head(11, " Prime  ", "  250   ", "trees/ha", "", "  101   ", "trees/a ");
-  Row(19, "DBHg User", "", "cm", "in", "%%5.1f", kCm, 5, 6, -52);
-  Row(20, "", "", "cm", "in", "  %%5.1f   ", kCm, 10, 6, -25);
+  FillColumn(main_columns[10], {
+      .name = "Crown Cover (CC)", .unit = "%", .format = "  %%3.0f", .width = 5, .group = 7,
+      .source = 8, .header = {"", " All ", "Trees"}});
+  FillColumn(main_columns[11], {
+      .name = "Crown Length (LC)", .unit = "%", .format = " %%5.0f  ", .width = 8, .group = 8,
+      .source = 11, .header = {" Prime  ", "  250   ", "trees/ha"},
+      .imperialHeader = {"", "  101   ", "trees/a "}});
+  FillColumn(main_columns[19], {
+      .name = "DBHg User", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f", .factor = kCm,
+      .width = 5, .group = 6, .source = -52});
+  FillColumn(main_columns[20], {
+      .unit = "cm", .imperialUnit = "in", .format = "  %%5.1f   ", .factor = kCm,
+      .width = 10, .group = 6, .source = -25});
   CropHead(20);
-  Row(21, "Height, Top", "", "m", "ft", " %%5.1f", kMetre, 6, -2, -10);
-  Head(21, "Top", "Ht", "(m)", "", "", "(ft)");
+  FillColumn(main_columns[21], {
+      .name = "Height, Top", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f",
+      .factor = kMetre, .width = 6, .group = -2, .source = -10, .header = {"Top", "Ht", "(m)"},
+      .imperialHeader = {"", "", "(ft)"}});
   const char grades[] = "HIJUXY";
   for (int k = 0; k < 6; ++k) {
-    Row(22 + k, (std::string("Log Vol. Grade ") + grades[k]).c_str(), "", "m3/ha", "ft3/a",
-        "%%5.0f", kVolume, 5, 3, 82 + k);
-    Head(22 + k, "", "Grade", (std::string("  ") + grades[k] + "  ").c_str());
+    FillColumn(main_columns[22 + k], {
+        .name = std::string("Log Vol. Grade ") + grades[k], .unit = "m3/ha",
+        .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 3,
+        .source = 82 + k, .header = {"", "Grade", std::string("  ") + grades[k] + "  "}});
   }
-  Row(28, "Log Vol. All", "", "m3/ha", "ft3/a", "%%7.0f", kVolume, 7, 3, -9);
-  Head(28, "", "  All ", " Grades");
+  FillColumn(main_columns[28], {
+      .name = "Log Vol. All", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
+      .factor = kVolume, .width = 7, .group = 3, .source = -9,
+      .header = {"", "  All ", " Grades"}});
   const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
   const char* const sizeHeads[4] = {"2 x 4 ", "2 x 6 ", "2 x 8 ", "2 x 10"};
   for (int k = 0; k < 4; ++k) {
-    Row(29 + k, (std::string("Lumber Vol. ") + sizes[k]).c_str(), "", "Mbf/ha", "Mbf/a",
-        " %%7.0f", kPerHa, 8, 2, 13 + k);
-    Head(29 + k, "", sizeHeads[k], "(bf/ha)", "", "", "(bf/a)");
+    FillColumn(main_columns[29 + k], {
+        .name = std::string("Lumber Vol. ") + sizes[k], .unit = "Mbf/ha",
+        .imperialUnit = "Mbf/a", .format = " %%7.0f", .factor = kPerHa, .width = 8, .group = 2,
+        .source = 13 + k, .header = {"", sizeHeads[k], "(bf/ha)"},
+        .imperialHeader = {"", "", "(bf/a)"}});
   }
-  Row(33, "Lumber Vol. All", "", "Mbf/ha", "Mbf/a", "%%8.0f", kPerHa, 8, 2, 17);
-  Head(33, "", "All  ", "(bf/ha)", "", "", "(bf/a)");
-  Row(34, "Lumber Recovery", "", "bd ft/m3", "bd ft/ft3", "%%8.1f", kPerM3, 8, -4, -11);
-  Head(34, "Lumber", "Recovery", "(bf/m3)", "", "", "(bf/ft3)");
-  Row(35, "Lumber: Chip Vol.", "", "bd ft/ha", "bd ft/a", "   %%5.0f", kPerHa, 8, -5, 12);
-  Head(35, "Chips", "(BDU/", "ha)", "", "", "a)");
-  Row(43, "MAI User", "", "m3/ha", "ft3/a", "%%6.2f", kVolume, 6, 1, -28);
-  Row(51, "Tree Count User", "", "#/ha", "#/a", "%%6.0f", kPerHa, 6, 4, -36);
+  FillColumn(main_columns[33], {
+      .name = "Lumber Vol. All", .unit = "Mbf/ha", .imperialUnit = "Mbf/a", .format = "%%8.0f",
+      .factor = kPerHa, .width = 8, .group = 2, .source = 17, .header = {"", "All  ", "(bf/ha)"},
+      .imperialHeader = {"", "", "(bf/a)"}});
+  FillColumn(main_columns[34], {
+      .name = "Lumber Recovery", .unit = "bd ft/m3", .imperialUnit = "bd ft/ft3",
+      .format = "%%8.1f", .factor = kPerM3, .width = 8, .group = -4, .source = -11,
+      .header = {"Lumber", "Recovery", "(bf/m3)"}, .imperialHeader = {"", "", "(bf/ft3)"}});
+  FillColumn(main_columns[35], {
+      .name = "Lumber: Chip Vol.", .unit = "bd ft/ha", .imperialUnit = "bd ft/a",
+      .format = "   %%5.0f", .factor = kPerHa, .width = 8, .group = -5, .source = 12,
+      .header = {"Chips", "(BDU/", "ha)"}, .imperialHeader = {"", "", "a)"}});
+  FillColumn(main_columns[43], {
+      .name = "MAI User", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%6.2f",
+      .factor = kVolume, .width = 6, .group = 1, .source = -28});
+  FillColumn(main_columns[51], {
+      .name = "Tree Count User", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f",
+      .factor = kPerHa, .width = 6, .group = 4, .source = -36});
 
-  Row(52, "Vol. Gross  0.0+", "", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, 1);
-  Head(52, "", "Gross", "0.0+");
-  Row(53, "Vol. Total  0.0+", "", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, 2);
-  Head(53, "", "Total", "0.0+");
-  Row(54, "Vol. Total  7.5+", "Vol. Total  2.9+", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, 3);
-  Head(54, "", "Total", "7.5+", "", "", "2.9+");
-  Row(55, "Vol. Merch  7.5+", "Vol. Merch  2.9+", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, 4);
-  Head(55, "", "Merch", "7.5+", "", "", "2.9+");
+  FillColumn(main_columns[52], {
+      .name = "Vol. Gross  0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
+      .factor = kVolume, .width = 5, .group = 0, .source = 1, .header = {"", "Gross", "0.0+"}});
+  FillColumn(main_columns[53], {
+      .name = "Vol. Total  0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
+      .factor = kVolume, .width = 5, .group = 0, .source = 2, .header = {"", "Total", "0.0+"}});
+  FillColumn(main_columns[54], {
+      .name = "Vol. Total  7.5+", .imperialName = "Vol. Total  2.9+", .unit = "m3/ha",
+      .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 0,
+      .source = 3, .header = {"", "Total", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
+  FillColumn(main_columns[55], {
+      .name = "Vol. Merch  7.5+", .imperialName = "Vol. Merch  2.9+", .unit = "m3/ha",
+      .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 0,
+      .source = 4, .header = {"", "Merch", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
   for (int k = 2; k < 7; ++k) {
-    Row(54 + k, (std::string("Vol. Merch ") + kLimitName[k]).c_str(),
-        (std::string("Vol. Merch ") + kImperialLimitName[k]).c_str(), "m3/ha", "ft3/a", "%%5.0f",
-        kVolume, 5, 0, -51 - k);
-    Head(54 + k, "", "Merch", kLimit[k], "", "", kImperialLimit[k]);
+    FillColumn(main_columns[54 + k], {
+        .name = std::string("Vol. Merch ") + kLimitName[k],
+        .imperialName = std::string("Vol. Merch ") + kImperialLimitName[k],
+        .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5,
+        .group = 0, .source = -51 - k, .header = {"", "Merch", kLimit[k]},
+        .imperialHeader = {"", "", kImperialLimit[k]}});
   }
-  Row(61, "Vol. User", "", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, -27);
-  Row(62, "", "", "m3/ha", "ft3/a", "  %%5.0f   ", kVolume, 10, 0, -24);
+  FillColumn(main_columns[61], {
+      .name = "Vol. User", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
+      .factor = kVolume, .width = 5, .group = 0, .source = -27});
+  FillColumn(main_columns[62], {
+      .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "  %%5.0f   ",
+      .factor = kVolume, .width = 10, .group = 0, .source = -24});
   CropHead(62);
 
-  Row(63, "Harvest Revenue", "", "$/ha", "$/a", "%%10.0f", kPerHa, 10, 9, -61);
-  Head(63, "Harvest", "Revenue", "($/ha) ", "", "", "($/a) ");
-  Row(64, "Tree-to-Truck Cost", "", "$/ha", "$/a", "%%7.0f   ", kPerHa, 10, 9, -62);
-  Head(64, "Tree-to- ", "Truck Cost", "($/ha)  ", "", "", "($/a)  ");
-  Row(65, "Haul Costs", "", "$/ha", "$/a", "%%7.0f", kPerHa, 7, 9, -63);
-  Head(65, " Haul", "Costs", "($/ha)", "", "", "($/a)");
-  Row(66, "Milling Cost", "", "$/ha", "$/a", "%%11.0f", kPerHa, 11, 9, -64);
-  Head(66, "    Milling", "      Cost ", "     ($/ha)", "", "", "     ($/a) ");
-  Row(67, "Average Revenue", "", "$/m3", "$/ft3", "%%9.2f", kPerM3, 9, 9, -65);
-  Head(67, "Average", "Revenue", "($/m3)", "", "", "($/ft3)");
-  Row(68, "Conversion Cost", "", "$/m3", "$/ft3", " %%9.2f", kPerM3, 10, 9, -66);
-  Head(68, "Conversion", "Cost   ", "($/m3)  ", "", "", "($/ft3)  ");
-  Row(69, "NPV", "", "$/ha", "$/a", "%%8.0f", kPerHa, 8, 9, -67);
-  Head(69, "", "NPV ", "($/ha)", "", "", "($/a)");
-  Row(70, "Site Value", "", "$/ha", "$/a", "%%10.0f", kPerHa, 10, 9, -68);
-  Head(70, "Site", "Value", "($/ha)", "", "", "($/a)");
+  FillColumn(main_columns[63], {
+      .name = "Harvest Revenue", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%10.0f",
+      .factor = kPerHa, .width = 10, .group = 9, .source = -61,
+      .header = {"Harvest", "Revenue", "($/ha) "}, .imperialHeader = {"", "", "($/a) "}});
+  FillColumn(main_columns[64], {
+      .name = "Tree-to-Truck Cost", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%7.0f   ",
+      .factor = kPerHa, .width = 10, .group = 9, .source = -62,
+      .header = {"Tree-to- ", "Truck Cost", "($/ha)  "}, .imperialHeader = {"", "", "($/a)  "}});
+  FillColumn(main_columns[65], {
+      .name = "Haul Costs", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%7.0f",
+      .factor = kPerHa, .width = 7, .group = 9, .source = -63,
+      .header = {" Haul", "Costs", "($/ha)"}, .imperialHeader = {"", "", "($/a)"}});
+  FillColumn(main_columns[66], {
+      .name = "Milling Cost", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%11.0f",
+      .factor = kPerHa, .width = 11, .group = 9, .source = -64,
+      .header = {"    Milling", "      Cost ", "     ($/ha)"},
+      .imperialHeader = {"", "", "     ($/a) "}});
+  FillColumn(main_columns[67], {
+      .name = "Average Revenue", .unit = "$/m3", .imperialUnit = "$/ft3", .format = "%%9.2f",
+      .factor = kPerM3, .width = 9, .group = 9, .source = -65,
+      .header = {"Average", "Revenue", "($/m3)"}, .imperialHeader = {"", "", "($/ft3)"}});
+  FillColumn(main_columns[68], {
+      .name = "Conversion Cost", .unit = "$/m3", .imperialUnit = "$/ft3", .format = " %%9.2f",
+      .factor = kPerM3, .width = 10, .group = 9, .source = -66,
+      .header = {"Conversion", "Cost   ", "($/m3)  "}, .imperialHeader = {"", "", "($/ft3)  "}});
+  FillColumn(main_columns[69], {
+      .name = "NPV", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%8.0f", .factor = kPerHa,
+      .width = 8, .group = 9, .source = -67, .header = {"", "NPV ", "($/ha)"},
+      .imperialHeader = {"", "", "($/a)"}});
+  FillColumn(main_columns[70], {
+      .name = "Site Value", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%10.0f",
+      .factor = kPerHa, .width = 10, .group = 9, .source = -68,
+      .header = {"Site", "Value", "($/ha)"}, .imperialHeader = {"", "", "($/a)"}});
   const char* const svNames[10] = {"SV Discount +1%",     "SV Discount -1%",
                                    "SV Revenue +10%",     "SV Revenue -10%",
                                    "SV Conv. Cost +10%",  "SV Conv. Cost -10%",
@@ -194,8 +240,10 @@ void BuildRows() {
                                    "SV Post-Regen. Cost +10%", "SV Post-Regen. Cost -10%"};
   for (int k = 0; k < 10; ++k) {
     bool post = k >= 8;
-    Row(71 + k, svNames[k], "", "$/ha", "$/a", post ? "  %%7.0f " : "  %%7.0f", kPerHa,
-        post ? 10 : 9, 10, -69 - k);
+    FillColumn(main_columns[71 + k], {
+        .name = svNames[k], .unit = "$/ha", .imperialUnit = "$/a",
+        .format = post ? "  %%7.0f " : "  %%7.0f", .factor = kPerHa, .width = post ? 10 : 9,
+        .group = 10, .source = -69 - k});
   }
   Head(71, "", "Discount", "   +1%  ");
   Head(72, "", "Discount", "   -1%  ");
@@ -208,56 +256,85 @@ void BuildRows() {
   Head(79, "Post-Reg.", "Cost  ", "+10%  ");
   Head(80, "Post-Reg.", "Cost  ", "-10%  ");
   for (int k = 0; k < 5; ++k) {
-    Row(81 + k, (std::string("W.S. All - ") + kSpacing[k]).c_str(),
-        (std::string("W.S. All - ") + kImperialSpacing[k]).c_str(), "#/ha", "#/a", " %%10.0f",
-        kPerHa, 11, 11, -86 - k);
-    Head(81 + k, "", "All Trees", (std::string("MITD ") + kSpacing[k]).c_str(), "", "",
-         (std::string("MITD ") + kImperialSpacing[k]).c_str());
-    Row(86 + k, (std::string("W.S. > X.Xm - ") + kSpacing[k]).c_str(),
-        (std::string("W.S. > X.Xft - ") + kImperialSpacing[k]).c_str(), "#/ha", "#/a",
-        " %%12.0f", kPerHa, 13, 11, -91 - k);
-    Head(86 + k, "", "Ht > X.Xm", (std::string("MITD ") + kSpacing[k]).c_str(), "", "Ht > X.Xft",
-         (std::string("MITD ") + kImperialSpacing[k]).c_str());
+    FillColumn(main_columns[81 + k], {
+        .name = std::string("W.S. All - ") + kSpacing[k],
+        .imperialName = std::string("W.S. All - ") + kImperialSpacing[k], .unit = "#/ha",
+        .imperialUnit = "#/a", .format = " %%10.0f", .factor = kPerHa, .width = 11, .group = 11,
+        .source = -86 - k,
+        .header = {"", "All Trees", std::string("MITD ") + kSpacing[k]},
+        .imperialHeader = {"", "", std::string("MITD ") + kImperialSpacing[k]}});
+    FillColumn(main_columns[86 + k], {
+        .name = std::string("W.S. > X.Xm - ") + kSpacing[k],
+        .imperialName = std::string("W.S. > X.Xft - ") + kImperialSpacing[k],
+        .unit = "#/ha", .imperialUnit = "#/a", .format = " %%12.0f", .factor = kPerHa, .width = 13,
+        .group = 11, .source = -91 - k,
+        .header = {"", "Ht > X.Xm", std::string("MITD ") + kSpacing[k]},
+        .imperialHeader = {"", "Ht > X.Xft", std::string("MITD ") + kImperialSpacing[k]}});
   }
-  Row(91, "Age, Disturbance (GROVA)", "", "yrs", "", "%%5.1f", kOne, 5, -6, -100);
-  Head(91, "GROVA", " Age ", " (yr)");
-  Row(92, "Age, Germination (Total/Stand)", "", "yrs", "", "%%5.1f", kOne, 5, 16, -101);
-  Head(92, "", "", "Total");
-  Row(93, "Age, Germination (Total)", "", "yrs", "", "%%5.1f", kOne, 5, 16, -102);
-  Head(93, "", "", "Total");
-  Row(94, "Age, Planting (Stand)", "", "yrs", "", "%%5.1f", kOne, 5, 16, -103);
-  Head(94, "", "", "Stand");
-  Row(95, "Age, Breast Height (BH)", "", "yrs", "", "%%5.1f", kOne, 5, 16, -104);
-  Head(95, "", "", "BH");
+  FillColumn(main_columns[91], {
+      .name = "Age, Disturbance (GROVA)", .unit = "yrs", .format = "%%5.1f", .width = 5,
+      .group = -6, .source = -100, .header = {"GROVA", " Age ", " (yr)"}});
+  FillColumn(main_columns[92], {
+      .name = "Age, Germination (Total/Stand)", .unit = "yrs", .format = "%%5.1f", .width = 5,
+      .group = 16, .source = -101, .header = {"", "", "Total"}});
+  FillColumn(main_columns[93], {
+      .name = "Age, Germination (Total)", .unit = "yrs", .format = "%%5.1f", .width = 5,
+      .group = 16, .source = -102, .header = {"", "", "Total"}});
+  FillColumn(main_columns[94], {
+      .name = "Age, Planting (Stand)", .unit = "yrs", .format = "%%5.1f", .width = 5, .group = 16,
+      .source = -103, .header = {"", "", "Stand"}});
+  FillColumn(main_columns[95], {
+      .name = "Age, Breast Height (BH)", .unit = "yrs", .format = "%%5.1f", .width = 5, .group = 16,
+      .source = -104, .header = {"", "", "BH"}});
   // A volume per tree has no area in it: m3 -> ft3.
-  Row(96, "Avg. Vol./Tree", "", "m3/tree", "ft3/tree", "%%8.3f", kM3, 8, 0, -85);
-  Head(96, "", "Avg/tree", "0.0+");
-  Row(97, "OAF Impact", "", "", "", " %%5.2f", kOne, 6, 13, -96);
-  Head(97, "", "OAF ", "Impact");
-  Row(98, "Height, Mean", "", "m", "ft", " %%6.1f", kMetre, 7, 14, 88);
-  Head(98, "", "", "Mean");
-  Row(99, "Height, Predominant", "", "m", "ft", " %%8.1f", kMetre, 9, 14, 89);
-  Head(99, "", "", "Predom");
-  Row(100, "MAI Merch  7.5+", "MAI Merch  2.9+", "m3/ha", "ft3/a", "%%6.2f", kVolume, 6, 1, -200);
-  Head(100, "", "Merch", "7.5+", "", "", "2.9+");
-  Row(101, "Vol. Merch + CT 12.5+", "", "m3/ha", "ft3/a", "%%5.0f", kVolume, 5, 0, -60);
-  Head(101, "Merch", "+ CT", "12.5+", "", "", "4.9+");
-  Row(102, "Jobs - Silv.", "", "PD/ha", "PD/a", "%%6.1f", kPerHa, 6, 15, -97);
-  Head(102, "", "", "Silv.");
-  Row(103, "Jobs - Harv./Manuf.", "", "PD/ha", "PD/a", "%%6.1f", kPerHa, 6, 15, -98);
-  Head(103, "", "Harv./", "Manuf.");
-  Row(104, "Jobs - Total", "", "PD/ha", "PD/a", "%%6.1f", kPerHa, 6, 15, -99);
-  Head(104, "", "", "Total");
-  Row(105, "Var. Ret. Adjust.", "", "", "", " %%5.2f", kOne, 6, 13, -107);
-  Head(105, "", "VRAF ", "Impact");
-  Row(106, "<end>", "", "", "", "", kOne, 0, 0, 0);
-  Row(107, "Vol. Merch 12.5+ Crop 250", "Vol. Merch 4.9+ Crop 250", "m3/ha", "ft3/a",
-      "  %%6.0f  ", kVolume, 10, 0, -105);
+  FillColumn(main_columns[96], {
+      .name = "Avg. Vol./Tree", .unit = "m3/tree", .imperialUnit = "ft3/tree", .format = "%%8.3f",
+      .factor = kM3, .width = 8, .group = 0, .source = -85, .header = {"", "Avg/tree", "0.0+"}});
+  FillColumn(main_columns[97], {
+      .name = "OAF Impact", .format = " %%5.2f", .width = 6, .group = 13, .source = -96,
+      .header = {"", "OAF ", "Impact"}});
+  FillColumn(main_columns[98], {
+      .name = "Height, Mean", .unit = "m", .imperialUnit = "ft", .format = " %%6.1f",
+      .factor = kMetre, .width = 7, .group = 14, .source = 88, .header = {"", "", "Mean"}});
+  FillColumn(main_columns[99], {
+      .name = "Height, Predominant", .unit = "m", .imperialUnit = "ft", .format = " %%8.1f",
+      .factor = kMetre, .width = 9, .group = 14, .source = 89, .header = {"", "", "Predom"}});
+  FillColumn(main_columns[100], {
+      .name = "MAI Merch  7.5+", .imperialName = "MAI Merch  2.9+", .unit = "m3/ha",
+      .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = kVolume, .width = 6, .group = 1,
+      .source = -200, .header = {"", "Merch", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
+  FillColumn(main_columns[101], {
+      .name = "Vol. Merch + CT 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
+      .factor = kVolume, .width = 5, .group = 0, .source = -60,
+      .header = {"Merch", "+ CT", "12.5+"}, .imperialHeader = {"", "", "4.9+"}});
+  FillColumn(main_columns[102], {
+      .name = "Jobs - Silv.", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
+      .factor = kPerHa, .width = 6, .group = 15, .source = -97, .header = {"", "", "Silv."}});
+  FillColumn(main_columns[103], {
+      .name = "Jobs - Harv./Manuf.", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
+      .factor = kPerHa, .width = 6, .group = 15, .source = -98,
+      .header = {"", "Harv./", "Manuf."}});
+  FillColumn(main_columns[104], {
+      .name = "Jobs - Total", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
+      .factor = kPerHa, .width = 6, .group = 15, .source = -99, .header = {"", "", "Total"}});
+  FillColumn(main_columns[105], {
+      .name = "Var. Ret. Adjust.", .format = " %%5.2f", .width = 6, .group = 13, .source = -107,
+      .header = {"", "VRAF ", "Impact"}});
+  FillColumn(main_columns[106], {
+      .name = "<end>", .format = "", .width = 0, .group = 0, .source = 0});
+  FillColumn(main_columns[107], {
+      .name = "Vol. Merch 12.5+ Crop 250", .imperialName = "Vol. Merch 4.9+ Crop 250",
+      .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "  %%6.0f  ", .factor = kVolume,
+      .width = 10, .group = 0, .source = -105});
   CropHead(107);
-  Row(108, "DBHg 12.5+ Crop 250", "DBHg 4.9+ Crop 250", "cm", "in", "  %%6.1f  ", kCm, 10, 6,
-      -106);
+  FillColumn(main_columns[108], {
+      .name = "DBHg 12.5+ Crop 250", .imperialName = "DBHg 4.9+ Crop 250", .unit = "cm",
+      .imperialUnit = "in", .format = "  %%6.1f  ", .factor = kCm, .width = 10, .group = 6,
+      .source = -106});
   CropHead(108);
-  Row(109, "Vol. Merch + CT 12.5+", "", "m3/ha", "ft3/a", "%%7.0f", kVolume, 7, 9, -60);
+  FillColumn(main_columns[109], {
+      .name = "Vol. Merch + CT 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
+      .factor = kVolume, .width = 7, .group = 9, .source = -60});
   // The economics table's volume: the harvest's with the thinning's, which
   // the heading says (its revenue and costs are the harvest's alone).
   Head(109, "Merch", "+ CT", "(m3/ha)", "", "", "(ft3/a)");
@@ -291,7 +368,7 @@ void BuildWellSpaced() {
       {"SW", 1.0f},  {"DR", 1.0f},  {"AT", 1.0f},  {"EP", 1.0f},  {"FDI", 1.4f}, {"PW", 1.4f},
       {"PY", 1.4f},  {"LW", 1.4f},  {"HM", 1.5f},  {"BA", 1.5f},  {"SE", 1.0f},  {"BL", 1.0f}};
   for (int i = 0; i < 18; ++i) {
-    Put(WellSpacedHeightTable[i].code, used[i].code);
+    SetColumnText(WellSpacedHeightTable[i].code, used[i].code);
     WellSpacedHeightTable[i].height = used[i].h;
   }
 }
@@ -304,10 +381,10 @@ void SetList(column_set& s, const std::vector<int>& rows) {
 
 void BuildSets(char regenType) {
   std::memset(main_column_sets, 0, sizeof main_column_sets);
-  Put(main_column_sets[0].name, "All");
-  Put(main_column_sets[1].name, "Stand");
-  Put(main_column_sets[2].name, "Product");
-  Put(main_column_sets[3].name, "Econ. Analysis");
+  SetColumnText(main_column_sets[0].name, "All");
+  SetColumnText(main_column_sets[1].name, "Stand");
+  SetColumnText(main_column_sets[2].name, "Product");
+  SetColumnText(main_column_sets[3].name, "Econ. Analysis");
   std::vector<int> all, stand, product, econ;
   for (int r = 0; r < kMainEndRow; ++r) {
     if (r == 0 || r == 21 || r == 55 || (r >= 81 && r <= 91) || (r >= 98 && r <= 100)) continue;
@@ -356,39 +433,39 @@ void LabelUserColumns(float limit, bool flag) {
   if (flag) {
     std::string word = limit >= 12.5f ? "Merch" : "Total";
     std::string m = Fixed(limit, 0, 1), i = Fixed(inch, 0, 1);
-    Put(main_columns[61].name, "Vol. User " + word + " " + m + "+");
-    Put(main_columns[61].imperial_name, "Vol. User " + word + " " + i + "+");
-    Put(main_columns[43].name, "MAI " + word + " " + m + "+");
-    Put(main_columns[43].imperial_name, "MAI " + word + " " + i + "+");
-    Put(main_columns[51].name, "Tree Count User " + m + "+");
-    Put(main_columns[51].imperial_name, "Tree Count User " + i + "+");
-    Put(main_columns[8].name, "Basal Area User " + m + "+");
-    Put(main_columns[8].imperial_name, "Basal Area User " + i + "+");
-    Put(main_columns[19].name, "DBHg User " + m + "+");
-    Put(main_columns[19].imperial_name, "DBHg User " + i + "+");
+    SetColumnText(main_columns[61].name, "Vol. User " + word + " " + m + "+");
+    SetColumnText(main_columns[61].imperial_name, "Vol. User " + word + " " + i + "+");
+    SetColumnText(main_columns[43].name, "MAI " + word + " " + m + "+");
+    SetColumnText(main_columns[43].imperial_name, "MAI " + word + " " + i + "+");
+    SetColumnText(main_columns[51].name, "Tree Count User " + m + "+");
+    SetColumnText(main_columns[51].imperial_name, "Tree Count User " + i + "+");
+    SetColumnText(main_columns[8].name, "Basal Area User " + m + "+");
+    SetColumnText(main_columns[8].imperial_name, "Basal Area User " + i + "+");
+    SetColumnText(main_columns[19].name, "DBHg User " + m + "+");
+    SetColumnText(main_columns[19].imperial_name, "DBHg User " + i + "+");
   } else {
-    Put(main_columns[61].name, "Vol. User");
-    Put(main_columns[43].name, "MAI User");
-    Put(main_columns[51].name, "Tree Count User");
-    Put(main_columns[8].name, "Basal Area User");
-    Put(main_columns[19].name, "DBHg User");
-    for (int r : {61, 43, 51, 8, 19}) Put(main_columns[r].imperial_name, "");
+    SetColumnText(main_columns[61].name, "Vol. User");
+    SetColumnText(main_columns[43].name, "MAI User");
+    SetColumnText(main_columns[51].name, "Tree Count User");
+    SetColumnText(main_columns[8].name, "Basal Area User");
+    SetColumnText(main_columns[19].name, "DBHg User");
+    for (int r : {61, 43, 51, 8, 19}) SetColumnText(main_columns[r].imperial_name, "");
   }
   const float L = flag ? limit : 0.0f;
   const float LI = L * kCm;
   std::string word = L >= 12.5f ? "Merch" : "Total";
-  Put(main_columns[61].header[1], word);
-  Put(main_columns[61].header[2], Fixed(L, 2, 1) + "+");
-  Put(main_columns[61].imperial_header[2], Fixed(LI, 2, 1) + "+");
-  Put(main_columns[43].header[1], " " + word);
-  Put(main_columns[43].header[2], Fixed(L, 3, 1) + "+");
-  Put(main_columns[43].imperial_header[2], Fixed(LI, 3, 1) + "+");
-  Put(main_columns[51].header[2], Fixed(L, 3, 1) + "+");
-  Put(main_columns[51].imperial_header[2], Fixed(LI, 3, 1) + "+");
-  Put(main_columns[8].header[2], Fixed(L, 2, 1) + "+");
-  Put(main_columns[8].imperial_header[2], Fixed(LI, 2, 1) + "+");
-  Put(main_columns[19].header[2], Fixed(L, 2, 1) + "+");
-  Put(main_columns[19].imperial_header[2], Fixed(LI, 2, 1) + "+");
+  SetColumnText(main_columns[61].header[1], word);
+  SetColumnText(main_columns[61].header[2], Fixed(L, 2, 1) + "+");
+  SetColumnText(main_columns[61].imperial_header[2], Fixed(LI, 2, 1) + "+");
+  SetColumnText(main_columns[43].header[1], " " + word);
+  SetColumnText(main_columns[43].header[2], Fixed(L, 3, 1) + "+");
+  SetColumnText(main_columns[43].imperial_header[2], Fixed(LI, 3, 1) + "+");
+  SetColumnText(main_columns[51].header[2], Fixed(L, 3, 1) + "+");
+  SetColumnText(main_columns[51].imperial_header[2], Fixed(LI, 3, 1) + "+");
+  SetColumnText(main_columns[8].header[2], Fixed(L, 2, 1) + "+");
+  SetColumnText(main_columns[8].imperial_header[2], Fixed(LI, 2, 1) + "+");
+  SetColumnText(main_columns[19].header[2], Fixed(L, 2, 1) + "+");
+  SetColumnText(main_columns[19].imperial_header[2], Fixed(LI, 2, 1) + "+");
 }
 
 int LookupWellSpacedHeight(const char* code) {
@@ -430,10 +507,11 @@ void PrepareColumnCatalogue(const InRcd* record) {
     std::string hm = Fixed(h, 0, 1), hf = Fixed(h * kMetre, 0, 1);
     for (int k = 0; k < 5; ++k) {
       column& c = main_columns[86 + k];
-      Put(c.name, "W.S. > " + hm + "m - " + Fixed(kSpacingM[k], 0, 1) + "m");
-      Put(c.imperial_name, "W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * kMetre, 0, 1) + "ft");
-      Put(c.header[1], "Ht > " + hm + "m");
-      Put(c.imperial_header[1], "Ht > " + hf + "ft");
+      SetColumnText(c.name, "W.S. > " + hm + "m - " + Fixed(kSpacingM[k], 0, 1) + "m");
+      SetColumnText(c.imperial_name,
+                    "W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * kMetre, 0, 1) + "ft");
+      SetColumnText(c.header[1], "Ht > " + hm + "m");
+      SetColumnText(c.imperial_header[1], "Ht > " + hf + "ft");
     }
   }
   BuildSets(record->regen_type);

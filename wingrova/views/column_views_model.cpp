@@ -7,8 +7,9 @@
 #include <sstream>
 
 #include "aktext.h"
+#include "column_entry.h"
 #include "standsim.h"
-#include "plot_client.h"
+#include "plot_curve_data.h"
 
 using appkit::cfmt;
 
@@ -17,12 +18,6 @@ namespace {
 constexpr float kCmToIn = 0.3937f;
 constexpr float kVolumeFactor = 35.32f / 2.471f;
 constexpr float kMetreToFoot = 3.28f;
-
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
 
 const char* End(const char* lineEnd) { return lineEnd ? lineEnd : "\r\n"; }
 const char* Delim(const char* delimiter) { return delimiter ? delimiter : ""; }
@@ -95,7 +90,7 @@ void ApplyCropTreeLayout(const InRcd& in) {
     if (!CropTreeLayout(in, &c)) return;
     for (int r : {9, 20, 62}) {
         main_columns[r].width = c.width;
-        Put(main_columns[r].format, r == 20 ? c.dbhFormat : c.basalFormat);
+        SetColumnText(main_columns[r].format, r == 20 ? c.dbhFormat : c.basalFormat);
     }
 }
 
@@ -244,17 +239,17 @@ void LabelYieldUserColumns(float limitCm) {
     const float L = limitCm, LI = limitCm * kCmToIn;
     const char* word = L >= 12.5f ? "Merch" : "Total";
     column& vol = main_columns[61];
-    Put(vol.name, cfmt("Vol. %s %.1f+", word, L));
-    Put(vol.imperial_name, cfmt("Vol. %s %.1f+", word, LI));
-    Put(vol.header[1], word);
-    Put(vol.header[2], cfmt("%2.1f+", L));
-    Put(vol.imperial_header[2], cfmt("%2.1f+", LI));
+    SetColumnText(vol.name, cfmt("Vol. %s %.1f+", word, L));
+    SetColumnText(vol.imperial_name, cfmt("Vol. %s %.1f+", word, LI));
+    SetColumnText(vol.header[1], word);
+    SetColumnText(vol.header[2], cfmt("%2.1f+", L));
+    SetColumnText(vol.imperial_header[2], cfmt("%2.1f+", LI));
     column& mai = main_columns[43];
-    Put(mai.name, cfmt("MAI %s %.1f+", word, L));
-    Put(mai.imperial_name, cfmt("MAI %s %.1f+", word, LI));
-    Put(mai.header[1], cfmt(" %s", word));
-    Put(mai.header[2], cfmt("%3.1f+", L));
-    Put(mai.imperial_header[2], cfmt("%3.1f+", LI));
+    SetColumnText(mai.name, cfmt("MAI %s %.1f+", word, L));
+    SetColumnText(mai.imperial_name, cfmt("MAI %s %.1f+", word, LI));
+    SetColumnText(mai.header[1], cfmt(" %s", word));
+    SetColumnText(mai.header[2], cfmt("%3.1f+", L));
+    SetColumnText(mai.imperial_header[2], cfmt("%3.1f+", LI));
 }
 
 // --- the utilisation-levels dialog -------------------------------------------------
@@ -312,31 +307,9 @@ namespace {
 const char* const kLevelName[9] = {"0.0+", "7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+", "7.5+", "USER"};
 const char* const kLevelImperial[9] = {"", "2.9+", "4.9+", "6.9+", "8.9+", "10.8+", "12.8+", "2.9+", ""};
 
-void Row(column& c, const std::string& name, const std::string& imperialName, const char* unit,
-         const char* imperialUnit, const char* format, float factor, int width, int group, int source) {
-    std::memset(&c, 0, sizeof c);
-    Put(c.name, name);
-    Put(c.imperial_name, imperialName);
-    Put(c.unit, unit);
-    Put(c.imperial_unit, imperialUnit);
-    Put(c.format, format);
-    c.factor = factor;
-    c.width = width;
-    c.group = group;
-    c.source = source;
-}
-
-void Head(column& c, const char* h1, const char* h2, const char* h3, const char* i3 = "", const char* i2 = "") {
-    Put(c.header[0], h1);
-    Put(c.header[1], h2);
-    Put(c.header[2], h3);
-    Put(c.imperial_header[1], i2);
-    Put(c.imperial_header[2], i3);
-}
-
 void OneEmptySet(column_set* sets) {
     std::memset(sets, 0, 2 * sizeof(column_set));
-    Put(sets[0].name, "All Tables");
+    SetColumnText(sets[0].name, "All Tables");
     const int32_t end = -1;
     std::memcpy(reinterpret_cast<char*>(&sets[0]) + offsetof(column_set, list), &end, sizeof end);
 }
@@ -349,26 +322,35 @@ std::string Named(const char* family, int level, bool imperial) {
 }  // namespace
 
 void ResetMorvCatalogue() {
-    Row(morv_columns[0], "Age", "", "yrs", "", "%%3.0f", 1.0f, 3, -1, CustomSource::AgeTotal);
-    Head(morv_columns[0], "", "TOT", "AGE");
-    Row(morv_columns[1], "Top Ht", "", "m", "ft", " %%5.1f ", kMetreToFoot, 7, -1, CustomSource::TopHeight);
-    Head(morv_columns[1], "", "   HT  ", "   (m) ", "  (ft) ");
+    FillColumn(morv_columns[0], {
+        .name = "Age", .unit = "yrs", .format = "%%3.0f", .width = 3, .group = -1,
+        .source = CustomSource::AgeTotal, .header = {"", "TOT", "AGE"}});
+    FillColumn(morv_columns[1], {
+        .name = "Top Ht", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f ",
+        .factor = kMetreToFoot, .width = 7, .group = -1, .source = CustomSource::TopHeight,
+        .header = {"", "   HT  ", "   (m) "}, .imperialHeader = {"", "", "  (ft) "}});
     static const int kDia[9] = {-12, -13, -14, -15, -16, -17, -18, -13, -21};
     static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -19};
     static const int kMai[9] = {-2, -3, -4, -5, -6, -7, -8, -200, -20};
     for (int j = 0; j < 9; ++j) {
-        Row(morv_columns[2 + j], Named("Diameter", j, false), Named("Diameter", j, true), "cm", "in", "%%6.1f",
-            kCmToIn, 6, j, kDia[j]);
-        Head(morv_columns[2 + j], "", "  DIA ", "  (cm)", "  (in)");
-        Row(morv_columns[11 + j], Named("Volume", j, false), Named("Volume", j, true), "m3/ha", "ft3/a", "%%8.1f ",
-            kVolumeFactor, 9, j, kVol[j]);
-        Head(morv_columns[11 + j], "", "   VOL   ", "(m**3/ha)", "(ft**3/a)");
-        Row(morv_columns[20 + j], Named("MAI", j, false), Named("MAI", j, true), "m3/ha", "ft3/a", "%%9.2f   ",
-            kVolumeFactor, 12, j, kMai[j]);
+        FillColumn(morv_columns[2 + j], {
+            .name = Named("Diameter", j, false), .imperialName = Named("Diameter", j, true),
+            .unit = "cm", .imperialUnit = "in", .format = "%%6.1f", .factor = kCmToIn, .width = 6,
+            .group = j, .source = kDia[j], .header = {"", "  DIA ", "  (cm)"},
+            .imperialHeader = {"", "", "  (in)"}});
+        FillColumn(morv_columns[11 + j], {
+            .name = Named("Volume", j, false), .imperialName = Named("Volume", j, true),
+            .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%8.1f ", .factor = kVolumeFactor,
+            .width = 9, .group = j, .source = kVol[j], .header = {"", "   VOL   ", "(m**3/ha)"},
+            .imperialHeader = {"", "", "(ft**3/a)"}});
         // The increment is over the stand age, the age column the total age.
-        Head(morv_columns[20 + j], "(STAND AGE) ", "     MAI    ", "(m**3/ha/yr)", "(ft**3/a/yr)");
+        FillColumn(morv_columns[20 + j], {
+            .name = Named("MAI", j, false), .imperialName = Named("MAI", j, true), .unit = "m3/ha",
+            .imperialUnit = "ft3/a", .format = "%%9.2f   ", .factor = kVolumeFactor, .width = 12,
+            .group = j, .source = kMai[j], .header = {"(STAND AGE) ", "     MAI    ", "(m**3/ha/yr)"},
+            .imperialHeader = {"", "", "(ft**3/a/yr)"}});
     }
-    Row(morv_columns[29], "<end>", "", "", "", "", 1.0f, 0, -1, 0);
+    FillColumn(morv_columns[29], {.name = "<end>", .group = -1});
     std::memset(morv_column_groups, 0, sizeof morv_column_groups);
     struct G {
         const char *title, *unit, *imperialUnit;
@@ -378,9 +360,9 @@ void ResetMorvCatalogue() {
                    {"MERCHANTABLE VOLUME", "(32.5 cm+)", "(12.8 in+)"}, {"LOW MERCHANTABLE VOL", "( 7.5 cm+)", "( 2.9 in+)"},
                    {"CUSTOM UTIL. HEADING", "(??.? cm+)", "(??.? in+)"}};
     for (int g = 0; g < 9; ++g) {
-        Put(morv_column_groups[g].title, groups[g].title);
-        Put(morv_column_groups[g].unit_line, groups[g].unit);
-        Put(morv_column_groups[g].imperial_unit_line, groups[g].imperialUnit);
+        SetColumnText(morv_column_groups[g].title, groups[g].title);
+        SetColumnText(morv_column_groups[g].unit_line, groups[g].unit);
+        SetColumnText(morv_column_groups[g].imperial_unit_line, groups[g].imperialUnit);
     }
     OneEmptySet(morv_column_sets);
     RegisterColumnCatalogue(morv_columns, kMorvRows);
@@ -393,14 +375,14 @@ float MorvLevelLimit(int level, float util) {
 
 void LabelMorvUserColumns(float limitCm) {
     const float L = limitCm, LI = limitCm * kCmToIn;
-    Put(morv_column_groups[8].title, L >= 12.5f ? "MERCHANTABLE VOLUME" : "WHOLE STEM VOLUME");
-    Put(morv_column_groups[8].unit_line, cfmt("(%2.1f cm+)", L));
-    Put(morv_column_groups[8].imperial_unit_line, cfmt("(%2.1f in+)", LI));
+    SetColumnText(morv_column_groups[8].title, L >= 12.5f ? "MERCHANTABLE VOLUME" : "WHOLE STEM VOLUME");
+    SetColumnText(morv_column_groups[8].unit_line, cfmt("(%2.1f cm+)", L));
+    SetColumnText(morv_column_groups[8].imperial_unit_line, cfmt("(%2.1f in+)", LI));
     const char* families[3] = {"Diameter", "Volume", "MAI"};
     for (int k = 0; k < 3; ++k) {
         column& c = morv_columns[10 + 9 * k];
-        Put(c.name, cfmt("%s %2.1f+", families[k], L));
-        Put(c.imperial_name, cfmt("%s %2.1f+", families[k], LI));
+        SetColumnText(c.name, cfmt("%s %2.1f+", families[k], L));
+        SetColumnText(c.imperial_name, cfmt("%s %2.1f+", families[k], LI));
     }
 }
 
@@ -469,17 +451,23 @@ column_groups qts_column_groups[kColumnGroupCount];
 column_set qts_column_sets[2];
 
 void ResetQtsCatalogue() {
-    Row(qts_columns[0], "Age", "", "yrs", "", " %%3.0f", 1.0f, 3, -1, CustomSource::TotalAgeBatch);
-    Head(qts_columns[0], "", "TOT", "AGE");
+    FillColumn(qts_columns[0], {
+        .name = "Age", .unit = "yrs", .format = " %%3.0f", .width = 3, .group = -1,
+        .source = CustomSource::TotalAgeBatch, .header = {"", "TOT", "AGE"}});
     static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -22};
     for (int j = 0; j < 9; ++j) {
-        Row(qts_columns[1 + j], Named("Volume", j, false), Named("Volume", j, true), "m3/ha", "ft3/a", "%%8.1f   ",
-            kVolumeFactor, 9, -1, kVol[j]);
-        Head(qts_columns[1 + j], "", j == 7 ? " LOW VOL " : "   VOL   ", "(m**3/ha)", "(ft**3/a)");
+        FillColumn(qts_columns[1 + j], {
+            .name = Named("Volume", j, false), .imperialName = Named("Volume", j, true),
+            .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%8.1f   ",
+            .factor = kVolumeFactor, .width = 9, .group = -1, .source = kVol[j],
+            .header = {"", j == 7 ? " LOW VOL " : "   VOL   ", "(m**3/ha)"},
+            .imperialHeader = {"", "", "(ft**3/a)"}});
     }
-    Row(qts_columns[10], "Diameter 0.0+", "", "cm", "in", "%%5.1f", kCmToIn, 6, -1, CustomSource::Dbhg0);
-    Head(qts_columns[10], "  DIA ", "  (cm)", "", "", "  (in)");
-    Row(qts_columns[11], "<end>", "", "", "", "", 1.0f, 0, -1, 0);
+    FillColumn(qts_columns[10], {
+        .name = "Diameter 0.0+", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f",
+        .factor = kCmToIn, .width = 6, .group = -1, .source = CustomSource::Dbhg0,
+        .header = {"  DIA ", "  (cm)", ""}, .imperialHeader = {"", "  (in)", ""}});
+    FillColumn(qts_columns[11], {.name = "<end>", .group = -1});
     std::memset(qts_column_groups, 0, sizeof qts_column_groups);
     OneEmptySet(qts_column_sets);
     RegisterColumnCatalogue(qts_columns, kQtsRows);
@@ -495,8 +483,8 @@ int QtsVolumeRow(const InRcd& in) {
     }
     if (in.qts_util_other_on) {
         row = 9;
-        Put(qts_columns[9].name, cfmt("Volume %2.1f+", in.util));
-        Put(qts_columns[9].imperial_name, cfmt("Volume %2.1f+", in.util * kCmToIn));
+        SetColumnText(qts_columns[9].name, cfmt("Volume %2.1f+", in.util));
+        SetColumnText(qts_columns[9].imperial_name, cfmt("Volume %2.1f+", in.util * kCmToIn));
     }
     return row;
 }

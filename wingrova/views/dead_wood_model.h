@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document_tables.h"
-#include "plot_client.h"
+#include "plot_curve_data.h"
 
 struct DeadWoodFlags {
     bool metric = true;

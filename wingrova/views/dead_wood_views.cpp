@@ -267,7 +267,7 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
     on(IdCwdWindow, Event::Clicked, [this] { Pick(IdCwdWindow, {IdCwdAll}); Refresh(); });
     for (TessSlider* s : {fromSlider_.get(), toSlider_.get()})
         QObject::connect(s, &TessSlider::changed, this, [this] {
-            if (!_LockFocus) Explain();
+            if (!TessSliderLockFocus) Explain();
         });
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;

@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../../../platform/dde/tests/server_thread.h"
+#include "server_thread.h"
 #include "akprint.h"
 #include "aktesting.h"
 #include "chartlink.h"

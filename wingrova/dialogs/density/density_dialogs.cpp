@@ -207,7 +207,7 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
             in.startup_bh_age_init, in.startup_bh_age_pct, in.startup_ba_init,    in.startup_ba_pct};
 
   on(25020, Event::SliderChanged, [this] {
-    if (_LockFocus) return;
+    if (TessSliderLockFocus) return;
     const double shown = atofC(density_slider_->GetText());
     // A typed density asks only for one species and at most 10000 trees/ha.
     if (model_.mode() == 0)
@@ -217,7 +217,7 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
     if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
   });
   on(2427, Event::SliderChanged, [this] {
-    if (_LockFocus) return;
+    if (TessSliderLockFocus) return;
     model_.SpacingChanged(atofC(spacing_slider_->GetText()));
     density_slider_->SetText(model_.DensityText());
     if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();

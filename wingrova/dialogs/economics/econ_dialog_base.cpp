@@ -87,7 +87,7 @@ TessSlider* EconDialog::BindSlider(int editId, int scrollId, bool isInt, double 
     else
         ts = std::make_unique<TessSlider>(this, editId, scrollId, min, max, min, step, decimals);
     on(editId, Event::SliderChanged, [this, editId] {
-        if (!_LockFocus) SliderChanged(editId);
+        if (!TessSliderLockFocus) SliderChanged(editId);
     });
     sliders_.push_back(std::move(ts));
     return sliders_.back().get();

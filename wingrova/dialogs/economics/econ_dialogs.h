@@ -7,13 +7,13 @@
 //   fresh copies (RunOnCopies) and copies them back only on OK, so Cancel
 //   at any level drops that level and everything confirmed below it;
 // - OK (1) first moves the focus to OK so that a slider being edited checks
-//   its text; while a rejected entry is being reported (_LockFocus) the
+//   its text; while a rejected entry is being reported (TessSliderLockFocus) the
 //   dialog stays open; otherwise every field is read, converted to the
 //   stored unit and written, and the dialog ends with OK;
 // - "Use Defaults" (2888) applies the dialog's defaults to the working copy
 //   at once and writes every field again (Cancel still drops them);
 // - Help (998, F1 999) opens the dialog's help page;
-// - live figures follow accepted slider changes (never while _LockFocus);
+// - live figures follow accepted slider changes (never while TessSliderLockFocus);
 // - values are shown per acre / per cubic foot / in miles when the engine
 //   flag Metric is 0 and stored metric.
 //
@@ -99,7 +99,7 @@ protected:
     virtual void WriteFields() = 0;
     virtual void ReadFields() = 0;
     virtual void Defaults() {}
-    // An accepted slider change (not called while _LockFocus is set).
+    // An accepted slider change (not called while TessSliderLockFocus is set).
     virtual void SliderChanged(int /*editId*/) {}
 
     EconUnits u_;

@@ -100,10 +100,10 @@ LabourDialog::LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& 
         });
     // The area leaving its field or its scroll bar: the PCT and brushing figures follow.
     on(IdJobsArea, Event::KillFocus, [this] {
-        if (!_LockFocus) RefreshButtons();
+        if (!TessSliderLockFocus) RefreshButtons();
     });
     on(IdJobsAreaScroll, Event::ScrollEnd, [this] {
-        if (!_LockFocus) RefreshButtons();
+        if (!TessSliderLockFocus) RefreshButtons();
     });
     on(IdCancel, Event::Clicked, [this] {
         if (!noCancel_) EndDialog(IdCancel);
@@ -357,7 +357,7 @@ void LR_PCTDialog::WriteFields() {
 void LR_PCTDialog::Enable() { enable(IdPctFunction, !isChecked(IdPctMechanical)); }
 
 void LR_PCTDialog::Refresh() {
-    if (_LockFocus || source_ == 2) return;
+    if (TessSliderLockFocus || source_ == 2) return;
     const short type = isChecked(IdPctMechanical) ? 1 : 0;
     ShowRate(PCTLabourRate(geo_.region, area_, geo_.slope, es_.thin_to, es_.labour_rates[LABOUR_PCT_INPUT], type,
                            static_cast<short>(source_), 0.0f),
@@ -435,7 +435,7 @@ void LR_BrushingDialog::Enable() {
 }
 
 void LR_BrushingDialog::Refresh() {
-    if (_LockFocus) return;
+    if (TessSliderLockFocus) return;
     Enable();
     if (source_ == 2) return;
     const bool chemical = isChecked(IdBrushChemical);

@@ -112,11 +112,11 @@ PruneLRDialog::PruneLRDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeo
     // An input left, or its scroll bar let go: the total follows.
     for (int id : {IdPruneHours, IdPruneTrees, IdPrunePerHour})
         on(id, Event::KillFocus, [this] {
-            if (!_LockFocus) Update();
+            if (!TessSliderLockFocus) Update();
         });
     for (int id : {IdPruneHoursScroll, IdPruneTreesScroll, IdPrunePerHourScroll})
         on(id, Event::ScrollEnd, [this] {
-            if (!_LockFocus) Update();
+            if (!TessSliderLockFocus) Update();
         });
     WriteFields();
 }

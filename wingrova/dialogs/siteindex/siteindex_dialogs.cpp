@@ -138,14 +138,14 @@ AgeHeightDialog::AgeHeightDialog(QWidget* parent, SPECIES_DESC* species, char re
   showHeightSlider();
 
   on(2848, Event::SliderChanged, [this] {
-    if (_LockFocus) return;
+    if (TessSliderLockFocus) return;
     if (model_->AgeChanged(atofC(ageSlider_->GetText()))) {
       showHeightSlider();
       setText(2833, model_->SiteIndexText());
     }
   });
   on(2874, Event::SliderChanged, [this] {
-    if (_LockFocus) return;
+    if (TessSliderLockFocus) return;
     if (model_->HeightChanged(atofC(heightSlider_->GetText()))) {
       showAgeSlider();
       setText(2833, model_->SiteIndexText());
@@ -286,7 +286,7 @@ NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, c
   setCheck(108, model_.overrideChecked());
 
   on(2872, Event::SliderChanged, [this] {
-    if (_LockFocus) return;
+    if (TessSliderLockFocus) return;
     model_.setOverrideChecked(isChecked(108));
     model_.SliderChanged(atofC(slider_->GetText()));
     enable(108, model_.overrideEnabled());

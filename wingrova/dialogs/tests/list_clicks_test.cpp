@@ -100,7 +100,7 @@ protected:
     }
     void TearDown() override {
         held.clear();
-        _LockFocus = 0;
+        TessSliderLockFocus = 0;
         SampleStand::TearDown();
     }
 

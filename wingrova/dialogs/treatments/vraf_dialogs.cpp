@@ -220,7 +220,7 @@ void VRAFDialog::Layout() {
 }
 
 void VRAFDialog::SliderChange(int id) {
-    if (_LockFocus) return;
+    if (TessSliderLockFocus) return;
     if (id == 139) aggCover_->SetText(VrafWholePercent(100.0 - dispCover_->value()));
     if (id == 145) dispCover_->SetText(VrafWholePercent(100.0 - aggCover_->value()));
     const int method = Method();
@@ -266,7 +266,7 @@ void VRAFDialog::BasalAreaBox() {
 
 void VRAFDialog::Calculate() {
     focus(124);
-    if (_LockFocus) return;
+    if (TessSliderLockFocus) return;
     float cc = static_cast<float>(Read(128)), ba = in_.vraf_basal_area;
     VRAFDialogCC calc(this, rec_, &cc, &ba, static_cast<float>(AdjustedHeight()),
                       static_cast<float>(DispersedShare()), &engine_);
@@ -312,7 +312,7 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
         setText(103, cfmt("%.1f", s.cover));
     }
     on(101, Event::SliderChanged, [this] {
-        if (_LockFocus) return;
+        if (TessSliderLockFocus) return;
         setText(103, cfmt("%.1f", CoverOfSlider()));
     });
     on(IdOk, Event::Clicked, [this] {

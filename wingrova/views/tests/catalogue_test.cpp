@@ -7,12 +7,10 @@
 #include <memory>
 #include <sstream>
 
-#include "column_catalogue.h"  // wingrova's (wingrova/views)
+#include "batch_catalogue.h"   // bgrova's
+#include "column_catalogue.h"  // wingrova's
 #include "custom_format.h"
 #include "document_tables.h"
-
-// bgrova's catalogue header has the same file name in another folder.
-#include "../../../bgrova/column_catalogue.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "../../../platform/dde/tests/server_thread.h"
+#include "server_thread.h"
 #include "aktesting.h"
 #include "offscreen_stand.h"
 #include "app.h"

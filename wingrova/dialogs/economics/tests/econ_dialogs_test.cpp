@@ -452,7 +452,7 @@ TEST_F(EconDialogs, ADiscountRateOfZeroIsRefusedBeforeOk) {
     processEvents();
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_FLOAT_EQ(es.discount_rate, 2.5f);
-    _LockFocus = 0;
+    TessSliderLockFocus = 0;
 }
 
 }  // namespace

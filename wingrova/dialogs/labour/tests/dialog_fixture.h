@@ -25,7 +25,7 @@ class DialogTest : public ::testing::Test {
 protected:
     void TearDown() override {
         Metric = 1;
-        _LockFocus = 0;
+        TessSliderLockFocus = 0;
         EconSubEditors() = EconomicsSubEditors();
         Editors() = GrovaEditors();
     }

@@ -30,7 +30,7 @@ protected:
         RegionalZoneChoice() = false;
     }
     void TearDown() override {
-        _LockFocus = 0;
+        TessSliderLockFocus = 0;
         SampleStand::TearDown();
     }
     void Pick(Dialog& d, int id, int index) {

@@ -59,7 +59,7 @@ protected:
         std::memcpy(rec->input.species[0].Identity, "Coastal Douglas-fir", 19);
     }
     void TearDown() override {
-        _LockFocus = 0;
+        TessSliderLockFocus = 0;
         SampleStand::TearDown();
     }
     std::vector<std::string> Column(Dialog& d, int id) {

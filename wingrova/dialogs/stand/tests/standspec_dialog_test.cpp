@@ -19,7 +19,7 @@ namespace {
 class StandSpecDialogTest : public dialogs_testing::SampleStand {
 protected:
     void TearDown() override {
-        _LockFocus = 0;
+        TessSliderLockFocus = 0;
         StemMapPlot() = nullptr;
         SampleStand::TearDown();
     }

@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         Metric = savedMetric_;
-        _LockFocus = 0;
+        TessSliderLockFocus = 0;
     }
     SPECIES_DESC& sp() { return rec->species[0]; }
     std::vector<unsigned char> Bytes() const {

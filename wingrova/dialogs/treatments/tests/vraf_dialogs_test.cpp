@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         Metric = savedMetric_;
-        _LockFocus = 0;
+        TessSliderLockFocus = 0;
     }
     InRcd& in() { return doc->input; }
     std::vector<unsigned char> Bytes() const {

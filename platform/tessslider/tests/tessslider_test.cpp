@@ -51,7 +51,7 @@ class TessSliderTest : public ::testing::Test {
     focusCtl(dlg.get(), kEdit);
     ASSERT_TRUE(findCtl(dlg.get(), kEdit)->hasFocus());
   }
-  void TearDown() override { _LockFocus = 0; }
+  void TearDown() override { TessSliderLockFocus = 0; }
 
   QLineEdit* edit() { return findCtl<QLineEdit>(dlg.get(), kEdit); }
   QScrollBar* bar() { return findCtl<QScrollBar>(dlg.get(), kScroll); }
@@ -109,7 +109,7 @@ TEST_F(TessSliderTest, LeavingWithABadTextReportsAndKeepsTheFocus) {
   retype("7");
   findCtl(dlg.get(), kEdit2)->setFocus(Qt::TabFocusReason);
   // The check runs inside the focus change: the flag is set at once.
-  EXPECT_EQ(_LockFocus, 1);
+  EXPECT_EQ(TessSliderLockFocus, 1);
   processEvents();
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
@@ -117,7 +117,7 @@ TEST_F(TessSliderTest, LeavingWithABadTextReportsAndKeepsTheFocus) {
             "The value you have entered is invalid or out of range.  Valid numbers are between "
             "0.00 and 1.00.");
   EXPECT_EQ(ui.messages[0].icon, Icon::Error);
-  EXPECT_EQ(_LockFocus, 0);
+  EXPECT_EQ(TessSliderLockFocus, 0);
   EXPECT_TRUE(edit()->hasFocus());
   EXPECT_EQ(dlg->invalids, 1);
   // The value and the thumb stay at the last accepted entry.
@@ -161,7 +161,7 @@ TEST_F(TessSliderTest, EscapeWithABadValueClosesWithoutAMessage) {
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(dlg->result(), IdCancel);
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(_LockFocus, 0);
+  EXPECT_EQ(TessSliderLockFocus, 0);
 }
 
 TEST_F(TessSliderTest, OkClosesWithAGoodValue) {
@@ -174,7 +174,7 @@ TEST_F(TessSliderTest, OkClosesWithAGoodValue) {
 }
 
 TEST_F(TessSliderTest, WhileLockedTheSlidersHoldStill) {
-  _LockFocus = 1;
+  TessSliderLockFocus = 1;
   bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(bar()->value(), 25);
   typeInto(dlg.get(), kEdit, "5");
@@ -229,11 +229,11 @@ TEST(TessSliderFlag, ConstructionAndDestructionClearIt) {
   Dialog d(nullptr, 1, "");
   d.addEdit(1);
   d.addScroll(2);
-  _LockFocus = 1;
+  TessSliderLockFocus = 1;
   auto* s = new TessSlider(&d, 1, 2, 0L, 100000L, 500L, 100L, 0);
-  EXPECT_EQ(_LockFocus, 0);
+  EXPECT_EQ(TessSliderLockFocus, 0);
   EXPECT_EQ(s->range().scrollMax, 10000);  // the long kind reduces
-  _LockFocus = 1;
+  TessSliderLockFocus = 1;
   delete s;
-  EXPECT_EQ(_LockFocus, 0);
+  EXPECT_EQ(TessSliderLockFocus, 0);
 }

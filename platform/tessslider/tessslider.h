@@ -19,7 +19,7 @@ class QWidget;
 
 // 1 while a rejected entry is being reported, else 0. One flag for all
 // sliders of the process; dialogs read it in their OK handlers.
-extern int _LockFocus;
+extern int TessSliderLockFocus;
 
 // Notification numbers of the slider (kept for the dialogs' tables).
 constexpr int TSN_CHANGED = 0x4FF;
@@ -121,5 +121,5 @@ class TessSlider : public QObject {
 
 // For OK handlers: moves the focus to the dialog's OK button (id 1), so a
 // slider being edited checks its text, and answers true when no rejected
-// entry is being reported (_LockFocus is 0).
+// entry is being reported (TessSliderLockFocus is 0).
 bool TessSliderFocusOk(QWidget* dialog);

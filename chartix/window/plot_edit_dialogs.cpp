@@ -1,4 +1,4 @@
-#include "plot_dialogs.h"
+#include "plot_edit_dialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -9,7 +9,7 @@
 #include "aktesting.h"
 #include "akhelp.h"
 #include "aksystem.h"
-#include "plot_dialogs.h"
+#include "plot_edit_dialogs.h"
 
 using namespace appkit;
 using appkit::testing::ScriptedUi;

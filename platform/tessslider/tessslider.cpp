@@ -9,7 +9,7 @@
 
 #include "appkit.h"
 
-int _LockFocus = 0;
+int TessSliderLockFocus = 0;
 
 namespace {
 QWidget* findById(QWidget* parent, int id) {
@@ -66,7 +66,7 @@ bool TessSlider_Scroll::eventFilter(QObject* watched, QEvent* event) {
 TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, int min, int max, int value,
                        unsigned step, unsigned decimals)
     : QObject(parent), parent_(parent), editId_(editId), scrollId_(scrollId) {
-  _LockFocus = 0;
+  TessSliderLockFocus = 0;
   r_.decimals = std::min(decimals, kSliderMaxDecimals);
   SliderSetInt(r_, min, max, value, step);
   bind(scrollId);
@@ -75,7 +75,7 @@ TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, int min, int m
 TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, long min, long max, long value,
                        long step, unsigned decimals)
     : QObject(parent), parent_(parent), editId_(editId), scrollId_(scrollId) {
-  _LockFocus = 0;
+  TessSliderLockFocus = 0;
   r_.decimals = std::min(decimals, kSliderMaxDecimals);
   SliderSetLong(r_, min, max, value, step);
   bind(scrollId);
@@ -84,13 +84,13 @@ TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, long min, long
 TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, double min, double max,
                        double value, double step, unsigned decimals)
     : QObject(parent), parent_(parent), editId_(editId), scrollId_(scrollId) {
-  _LockFocus = 0;
+  TessSliderLockFocus = 0;
   SliderSetDouble(r_, min, max, value, step, decimals);
   bind(scrollId);
 }
 
 TessSlider::~TessSlider() {
-  _LockFocus = 0;
+  TessSliderLockFocus = 0;
   // The parts watch controls that may outlive the slider.
   if (editPart_ && edit()) edit()->removeEventFilter(editPart_);
   if (scrollPart_ && scrollBar()) scrollBar()->removeEventFilter(scrollPart_);
@@ -179,7 +179,7 @@ void TessSlider::postChanged() {
 }
 
 void TessSlider::readEdit() {
-  if (_LockFocus) return;
+  if (TessSliderLockFocus) return;
   double v = SliderReadText(GetText());
   // An out-of-range text changes nothing until the edit is left; the value
   // stays at the last accepted entry.
@@ -195,9 +195,9 @@ void TessSlider::readEdit() {
 
 bool TessSlider::check() {
   readEdit();
-  if (_LockFocus) return true;
+  if (TessSliderLockFocus) return true;
   if (SliderTextAcceptable(r_, GetText())) return true;
-  _LockFocus = 1;
+  TessSliderLockFocus = 1;
   int id = editId_;
   QMetaObject::invokeMethod(this, [this, id] {
     emit invalid(id);
@@ -209,13 +209,13 @@ bool TessSlider::check() {
 
 void TessSlider::reportInvalid() {
   if (parent_ && !parent_->isVisible()) {
-    _LockFocus = 0;  // the dialog has ended meanwhile: nothing to report
+    TessSliderLockFocus = 0;  // the dialog has ended meanwhile: nothing to report
     return;
   }
   SetFocus();
   appkit::MessageBox(parent_, SliderRangeMessage(r_), "GROVA Error", appkit::Icon::Error,
                      appkit::Buttons::Ok);
-  _LockFocus = 0;
+  TessSliderLockFocus = 0;
 }
 
 void TessSlider::scrolled() {
@@ -223,7 +223,7 @@ void TessSlider::scrolled() {
   if (!s) return;
   int pos = s->sliderPosition();
   SetFocus();
-  if (_LockFocus) {
+  if (TessSliderLockFocus) {
     if (pos != r_.scrollPos) s->setSliderPosition(r_.scrollPos);
     return;
   }
@@ -242,5 +242,5 @@ void TessSlider::scrollPressed() {
 
 bool TessSliderFocusOk(QWidget* dialog) {
   if (QWidget* ok = findById(dialog, appkit::IdOk)) ok->setFocus(Qt::OtherFocusReason);
-  return _LockFocus == 0;
+  return TessSliderLockFocus == 0;
 }
