@@ -43,6 +43,9 @@ std::string ReadAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string VariedStands(const fs::path& sample, int count, int block, int plain,
+                         const std::vector<std::string>& only = {});
+
 const char* const kFiles[] = {"standard.out", "standard.err", "timber.out", "timber.err", "custom.out", "custom.err"};
 
 class SampleBatchTest : public ::testing::TestWithParam<const char*> {
@@ -67,6 +70,27 @@ protected:
         const int status = RunWindowless(ParseCommandLine(args), env, err, "Dec 14/2026");
         EXPECT_LE(status, BGROVA_EXIT_MESSAGES) << err.str();
         return status;
+    }
+    // The varied stands (480 lines, 120 a share, every 40th treated).
+    void WriteVariedStands() {
+        std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
+            << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    }
+    // What one process writes for the varied stands: its exit status and
+    // its output and error files, which are then removed for the run that
+    // is compared with them.
+    struct OneProcess {
+        int status;
+        std::string text;
+    };
+    OneProcess RunVariedInOneProcess() {
+        ::setenv("BGROVA_WORKERS", "1", 1);
+        const int status = Run({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands",
+                                "/E", "/NO_UI"});
+        OneProcess one{status, ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err")};
+        fs::remove(dir / "out/varied.out");
+        fs::remove(dir / "out/varied.err");
+        return one;
     }
     fs::path home, dir;
     StartupEnv env;
@@ -170,7 +194,7 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
 // stand (one species, no treatment), moved the same way. `only`: the tables
 // to draw from (all when empty).
 std::string VariedStands(const fs::path& sample, int count, int block, int plain,
-                         const std::vector<std::string>& only = {}) {
+                         const std::vector<std::string>& only) {
     std::istringstream in(ReadAll(sample));
     std::string line, text;
     std::vector<std::string> stands;
@@ -228,8 +252,7 @@ std::string VariedStands(const fs::path& sample, int count, int block, int plain
 // that the check leaves out are then older than any worker can know.
 TEST_F(SampleBatchTest, StandsReadNothingThatTheWorkerCheckLeavesOut) {
     fs::current_path(dir);
-    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
-        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    WriteVariedStands();
     struct Format {
         const char* name;
         const char* format_file;
@@ -374,15 +397,10 @@ TEST_F(SampleBatchTest, ATakenOverChunkThatDoesNotChainIsRunAgainByTheRun) {
 // which writes what one process writes and blames no file.
 TEST_F(SampleBatchTest, WorkersThatCannotWriteTheirPartsLeaveTheRunToOneProcess) {
     fs::current_path(dir);
-    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
-        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    WriteVariedStands();
     const std::vector<std::string> args = {"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt",
                                            "data/stands", "/E", "/NO_UI"};
-    ::setenv("BGROVA_WORKERS", "1", 1);
-    const int oneStatus = Run(args);
-    const std::string want = ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err");
-    fs::remove(dir / "out/varied.out");
-    fs::remove(dir / "out/varied.err");
+    const auto [oneStatus, want] = RunVariedInOneProcess();
 
     ::setenv("BGROVA_WORKERS", "4", 1);
     RunOutcome outcome;
@@ -532,8 +550,7 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);
     fs::current_path(dir);
-    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
-        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
+    WriteVariedStands();
     // Orphaned workers become this process's children, so it sees them.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
@@ -583,14 +600,8 @@ TEST_F(SampleBatchTest, ARunUnderNohupSurvivesAHangUp) {
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);
     fs::current_path(dir);
-    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
-        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
-    ::setenv("BGROVA_WORKERS", "1", 1);
-    const int oneStatus = Run({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands",
-                               "/E", "/NO_UI"});
-    const std::string want = ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err");
-    fs::remove(dir / "out/varied.out");
-    fs::remove(dir / "out/varied.err");
+    WriteVariedStands();
+    const auto [oneStatus, want] = RunVariedInOneProcess();
 
     const pid_t run = StartWorkerRun(env, tmp, [](long) { ::usleep(5000); }, true);
     ASSERT_GE(run, 0);
@@ -614,12 +625,8 @@ TEST_F(SampleBatchTest, AStoppedWorkerHoldsTheRunAtNoCost) {
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);
     fs::current_path(dir);
-    std::ofstream(dir / "data/stands/varied.dat", std::ios::binary)
-        << VariedStands(dir / "data/stands/stands.dat", 480, 120, 40);
-    ::setenv("BGROVA_WORKERS", "1", 1);
-    const int oneStatus = Run({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands",
-                               "/E", "/NO_UI"});
-    const std::string want = ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err");
+    WriteVariedStands();
+    const auto [oneStatus, want] = RunVariedInOneProcess();
     // The worker of the second share (a child of the run's process; with
     // 120 stands a share its warm-up starts at line 91, the third share's at
     // line 211) stops itself at its first stand, once.
