@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stands.h"
 #include "command_line.h"
 #include "input_record.h"
 #include "output_formats.h"
@@ -48,20 +49,7 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("bgrova_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
-    // The sample's good stands (table numbers not beginning "BAD").
-    std::vector<std::string> good;
-    {
-        std::ifstream in(data / "stands.dat");
-        std::string line;
-        int n = 0;
-        while (std::getline(in, line))
-            if (++n > 2 && !line.empty() && line.rfind("BAD", 0) != 0) good.push_back(line);
-    }
-    {
-        std::ofstream out(dir / "in.dat", std::ios::binary);
-        out << "h\nh\n";
-        for (long i = 0; i < count; ++i) out << good[static_cast<std::size_t>(i) % good.size()] << '\n';
-    }
+    WriteBenchStands(data / "stands.dat", dir / "in.dat", count);
 
     StartupEnv env;
     env.program_folder = fs::current_path().string();
@@ -100,7 +88,7 @@ int main(int argc, char** argv) {
         state.date_text = "Jun 30/1993";
         ErrorLog log;
         std::int16_t ok = 1;
-        ConvertInputRecord(doc, good.front(), state.results, 3, log, ok);
+        ConvertInputRecord(doc, SampleGoodStands(data / "stands.dat").front(), state.results, 3, log, ok);
         RunStandModel(state.descriptors, doc.Record(), 3, state.results.table_number, nullptr);
         TextFileBuf buf;
         buf.Open((dir / "write.dat").string(), "w");

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "aktesting.h"
+#include "bench_stands.h"
 #include "bgrova_app.h"
 #include "bgrova_doc.h"
 #include "command_line.h"
@@ -60,19 +61,7 @@ int main(int argc, char** argv) {
     // would take the one beside the database.
     std::ofstream(dir / "bgrova.ini") << "[Preferences]\n";
 
-    std::vector<std::string> good;
-    {
-        std::ifstream in(data / "stands.dat");
-        std::string line;
-        int n = 0;
-        while (std::getline(in, line))
-            if (++n > 2 && !line.empty() && line.rfind("BAD", 0) != 0) good.push_back(line);
-    }
-    {
-        std::ofstream out(dir / "in.dat", std::ios::binary);
-        out << "h\nh\n";
-        for (long i = 0; i < count; ++i) out << good[static_cast<std::size_t>(i) % good.size()] << '\n';
-    }
+    WriteBenchStands(data / "stands.dat", dir / "in.dat", count);
     const std::string in = (dir / "in.dat").string(), fmt = (data / "stands.fmt").string();
     const std::string here = fs::current_path().string();
     using Clock = std::chrono::steady_clock;
