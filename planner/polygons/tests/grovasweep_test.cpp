@@ -84,27 +84,40 @@ std::vector<double> tableVolumes(const std::string& out) {
     return tables;
 }
 
-// Runs the stands through the real bgrova in one batch and checks that
-// each stand that must run gives a table with volume and each other one is
-// refused in the error file.
-void runSweep(const std::vector<Stand>& stands) {
+// Runs the stands through the real bgrova in one batch (the table number of
+// stand i is i + 1, kept to the field's three digits): its error report and
+// its output.
+struct BatchRun {
+    std::string report, output;
+};
+template <class AnyStand>
+void runThroughBgrova(const std::vector<AnyStand>& stands, BatchRun* run) {
     bkftest::TempDir dir;
     const std::string work = dir.path() + "/";
     std::string input;
     for (std::size_t i = 0; i < stands.size(); ++i)
-        input += buildGrovaLine(stands[i].poly, stands[i].project, static_cast<int>(i + 1));
+        input += buildGrovaLine(stands[i].poly, stands[i].project, static_cast<int>(i + 1) % 1000);
     bkftest::writeFile(work + "GROVAin.dat", input);
     const GvxOutcome gvx = patchGvx(bkftest::readFile(programFolder() + "GROVA/woodlot2.gvx"), work + "GROVAin.dat",
                                     work + "GROVAout.dat", work + "GROVAout.err");
     ASSERT_EQ(gvx.error, "");
     bkftest::writeFile(work + "woodlot2.gvx", gvx.bytes);
-
     const RunOutcome r =
         RunAndWait(programFolder() + "GROVA/bgrova", {"woodlot2.gvx", "/NO_UI"}, work, std::chrono::minutes(2));
     ASSERT_TRUE(r.started) << r.error;
-    const std::string report = bkftest::readFile(work + "GROVAout.err");
+    run->report = bkftest::readFile(work + "GROVAout.err");
+    run->output = bkftest::readFile(work + "GROVAout.dat");
+}
+
+// Runs the stands through the real bgrova in one batch and checks that
+// each stand that must run gives a table with volume and each other one is
+// refused in the error file.
+void runSweep(const std::vector<Stand>& stands) {
+    BatchRun run;
+    ASSERT_NO_FATAL_FAILURE(runThroughBgrova(stands, &run));
+    const std::string& report = run.report;
     const std::set<int> failed = reportedLines(report);
-    const std::vector<double> volumes = tableVolumes(bkftest::readFile(work + "GROVAout.dat"));
+    const std::vector<double> volumes = tableVolumes(run.output);
     ASSERT_EQ(volumes.size(), stands.size()) << report;
     for (std::size_t i = 0; i < stands.size(); ++i) {
         const bool reported = failed.count(static_cast<int>(i + 1)) > 0;
@@ -421,22 +434,11 @@ TEST(GrovaSweep, EveryStandTheFormAcceptsIsValued) {
     EXPECT_EQ(stands.size(), 2016u);
     EXPECT_EQ(accepted, 2016 - 14 * 48);
 
-    bkftest::TempDir dir;
-    const std::string work = dir.path() + "/";
-    std::string input;
-    for (std::size_t i = 0; i < stands.size(); ++i)
-        input += buildGrovaLine(stands[i].poly, stands[i].project, static_cast<int>(i + 1) % 1000);
-    bkftest::writeFile(work + "GROVAin.dat", input);
-    const GvxOutcome gvx = patchGvx(bkftest::readFile(programFolder() + "GROVA/woodlot2.gvx"), work + "GROVAin.dat",
-                                    work + "GROVAout.dat", work + "GROVAout.err");
-    ASSERT_EQ(gvx.error, "");
-    bkftest::writeFile(work + "woodlot2.gvx", gvx.bytes);
-    const RunOutcome r =
-        RunAndWait(programFolder() + "GROVA/bgrova", {"woodlot2.gvx", "/NO_UI"}, work, std::chrono::minutes(2));
-    ASSERT_TRUE(r.started) << r.error;
-    const std::string report = bkftest::readFile(work + "GROVAout.err");
+    BatchRun run;
+    ASSERT_NO_FATAL_FAILURE(runThroughBgrova(stands, &run));
+    const std::string& report = run.report;
     const std::map<int, std::string> messages = messagesByLine(report);
-    const std::vector<double> volumes = tableVolumes(bkftest::readFile(work + "GROVAout.dat"));
+    const std::vector<double> volumes = tableVolumes(run.output);
     ASSERT_EQ(volumes.size(), stands.size());
     int warned = 0;
     for (std::size_t i = 0; i < stands.size(); ++i) {
