@@ -522,6 +522,16 @@ TEST(DdeTwoProcesses, RunningOutOfDescriptorsLeavesTheServiceListening) {
   }
   ASSERT_TRUE(c);
   c.reset();
+  // One round trip on a new conversation: by its answer the service has
+  // also ended the first one (whose end it saw first), so every kind of
+  // object it meets while out of descriptors it has met before. The
+  // sanitizer build checks an object's type through a pipe the first time,
+  // which it cannot make once the descriptors have run out.
+  {
+    auto probe = Conv::Connect("DDEFDS", "PEER");
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->Request("PID"), std::to_string(pid));
+  }
   std::string path = dde::EndpointPath("DDEFDS");
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
