@@ -45,10 +45,12 @@ inline constexpr FieldBound kTimberPriceBound{0, 10000, "The value", "$/m\u00b3"
 inline constexpr FieldBound kPricePercentBound{0, 100, "The percent", "%"};
 // The silviculture investment: ages and years (the yield curves reach 300
 // years), the typed increment and area, a treatment's cost and gains, the
-// harvesting cost.
+// harvesting cost (kCostPerM3Bound).
 inline constexpr FieldBound kSilviYearsBound{0, 300, "The years", "years"};
 inline constexpr FieldBound kSilviAgeBound{0, 300, "The age", "years"};
 inline constexpr FieldBound kMaiGainBound{0, 100, "The MAI gain", "m\u00b3/ha/yr"};
+// A treatment's cost; a negative one is a grant.
+inline constexpr FieldBound kTreatmentCostBound{-1000000, 1000000, "A treatment's cost", "$/ha"};
 inline constexpr FieldBound kValueGainBound{0, 1000, "The value gain", "%"};
 
 // The number an entry field holds, when it lies within the bound: a number
