@@ -338,6 +338,7 @@ TEST(NtfpWindow, TheCatalogueEditorRefusesWhatTheProductFormWould) {
             const Entry entries[] = {
                 {"txtVolHa_1", "1e12", "The units per hectare must lie between 0 and 100,000"},
                 {"txtCycle_1", "0", ""},
+                {"txtCycle_2", "-1", "The cycle must lie between 0 and 1,000 years"},
                 {"txtHarv_1", "-5", "A cost must lie between 0 and 100,000 $"},
                 {"txtDol_1", "", "Type a number: The price must lie between 0 and 10,000 $ per unit"},
                 {"txtProc_2", "abc", "Type a number: A cost must lie between 0 and 100,000 $"},

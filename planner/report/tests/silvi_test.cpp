@@ -176,6 +176,20 @@ TEST_F(CustomCase, FiguresThatCannotBeWorkedOutReadNotApplicable) {
     EXPECT_NE(v().nat[16].text, "n/a");
 }
 
+// A refused area of a Custom case stays marked, also where the analysis
+// colours the box for unequal areas, and the area stays what it was.
+TEST_F(CustomCase, ARefusedAreaStaysMarked) {
+    model->caseLostFocus(1, 7, "-3");
+    model->chooseRate(0, 20);
+    EXPECT_EQ(v().man[7].text, "-3");
+    EXPECT_EQ(v().man[7].colour, SilviColour::Error);
+    EXPECT_EQ(v().man[7].tip, "The area must lie between 0 and 100,000 ha");
+    EXPECT_EQ(ws.SilviInfo.Area[1], 10.0f);
+    model->caseLostFocus(1, 7, "10");
+    EXPECT_EQ(v().man[7].tip, "");
+    EXPECT_NE(v().man[7].colour, SilviColour::Error);  // the areas are equal again
+}
+
 TEST_F(CustomCase, AdvancedOnlyHidesTheGainColumns) {
     const std::string npv = v().man[15].text;
     model->clickAdvanced(false);
@@ -461,12 +475,12 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
         SilviModel m(ws);
         m.load();
         const std::string label = std::string(c.text) + " row " + std::to_string(c.row);
+        const SilviBox* box = nullptr;
         if (c.where == Harv) {
             m.harvLostFocus(c.text);
             EXPECT_EQ(m.view().harv, c.text) << label;
             EXPECT_EQ(m.view().harvTip, c.why) << label;
         } else {
-            const SilviBox* box = nullptr;
             if (c.where == Treatment) {
                 m.treatmentLostFocus(c.field, c.row, c.text);
                 const auto r = static_cast<std::size_t>(c.row);
@@ -484,6 +498,10 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
         // Another step of the analysis leaves the refused entry marked.
         m.chooseRate(0, 20);
         m.chooseRate(0, 10);
+        if (box) {
+            EXPECT_EQ(box->text, c.text) << label;
+            EXPECT_EQ(box->colour, SilviColour::Error) << label;
+        }
         if (c.where != Harv) {
             std::vector<std::string> now = figures(m.view()), was = figures(shown);
             // The refused box itself shows what was typed.
