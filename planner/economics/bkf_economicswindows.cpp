@@ -213,6 +213,7 @@ SpecForm::SpecForm(Workspace& ws, int species, QWidget* parent)
         } else {
             auto step = [this] {
                 if (!ready_) return;
+                if (!markErrors(lines())) return;
                 SaveToMem();
                 CalcAverage();
             };
@@ -238,16 +239,37 @@ void SpecForm::ShowInfo() {
         txtPerc_(i)->setText(q(l.percent));
         txtValue_(i)->setText(q(l.value));
     }
-    CalcAverage();
+    if (markErrors(SpecForm::lines())) CalcAverage();
 }
 
-void SpecForm::SaveToMem() {
+PriceLineSet SpecForm::lines() const {
     PriceLineSet lines;
     for (int i = 0; i < kPriceLines; ++i)
         lines[static_cast<std::size_t>(i)] = {s(cmbProduct_(i)->currentText()), s(txtValue_(i)->text()),
                                               s(txtPerc_(i)->text())};
-    savePriceLines(speciesPriceRec(ws_, species_, zone_), lines);
+    return lines;
 }
+
+bool SpecForm::markErrors(const PriceLineSet& typed) {
+    const PriceLineErrors e = checkPriceLines(typed);
+    auto mark = [](QLineEdit* w, const std::string& why, const QColor& ok) {
+        forms::setBackColour(w, why.empty() ? ok : errorColour());
+        w->setToolTip(q(why));
+    };
+    for (int i = 0; i < kPriceLines; ++i) {
+        const auto ii = static_cast<std::size_t>(i);
+        mark(txtValue_(i), e.value[ii], entryColour());
+        mark(txtPerc_(i), e.percent[ii], entryColour());
+    }
+    mark(txtPerc_(kPriceLines), e.total, formColour());
+    if (!e.any()) return true;
+    // No average can be worked out from these lines: none is shown.
+    txtValue_(kPriceLines)->clear();
+    txtPerc_(kPriceLines)->clear();
+    return false;
+}
+
+void SpecForm::SaveToMem() { savePriceLines(speciesPriceRec(ws_, species_, zone_), lines()); }
 
 void SpecForm::CalcAverage() {
     const PriceAverage a = storeAverage(ws_, species_, zone_);
@@ -256,6 +278,10 @@ void SpecForm::CalcAverage() {
 }
 
 void SpecForm::done(int r) {
+    if (!markErrors(lines())) {
+        appkit::MessageBox(this, kMsgFixErrors, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+        return;
+    }
     SaveToMem();
     CalcAverage();
     QDialog::done(r);

@@ -55,6 +55,10 @@ private:
 
 // frmSpec: ten product lines of species s in the project's zone; the
 // average of the lines is the species' price, following every keystroke.
+// Lines that cannot be valued (a value or percent out of its bound, the
+// percents above 100 together) are marked and not stored: the species
+// keeps the price of the last lines that could be, the totals show
+// nothing, and Done (or the close box) says so and stays open.
 class SpecForm : public QDialog {
     Q_OBJECT
 public:
@@ -69,6 +73,11 @@ private:
     void ShowInfo();
     void SaveToMem();
     void CalcAverage();
+    // The typed lines as they stand.
+    PriceLineSet lines() const;
+    // Marks the refused values and percents (and the percents' total) in
+    // ErrorColour with their reasons; true when none is refused.
+    bool markErrors(const PriceLineSet& lines);
 
     Workspace& ws_;
     int species_, zone_;

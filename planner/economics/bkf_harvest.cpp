@@ -217,10 +217,8 @@ bool HarvestCostModel::validate() {
         else if (f == Basic || f == Other1) bound = &kCostPerHaBound;
         else if (f == Other0) bound = &kCostAmountBound;
         if (!bound || locked_[f]) continue;
-        if (!boundedNumber(text_[f], *bound)) {
-            error_[f] = boundMessage(*bound);
-            ok = false;
-        }
+        error_[f] = boundProblem(text_[f], *bound);
+        if (!error_[f].empty()) ok = false;
     }
     return ok;
 }

@@ -47,7 +47,7 @@ public:
     bool locked(Field f) const { return locked_[f]; }
     // Done's check of the fields the user can type into (the unlocked
     // ones): each must hold a number within its bound (bkf_bounds.h; an
-    // empty field is 0), so no cost, distance or amount is negative or
+    // empty field is refused, 0 is typed), so no cost, distance or amount is negative or
     // beyond what a woodlot holds. A field in error keeps the reason
     // (error()), shown in ErrorColour with it as its tooltip; true when
     // none is.

@@ -1,6 +1,8 @@
 #include "bkf_ntfpform.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "bkf_bounds.h"
 #include "bkf_format.h"
@@ -325,12 +327,31 @@ bool NtfpFormModel::validate() {
     bool ok = true;
     for (auto& f : fields_) f.error.clear();
     if (products_.pos <= 0) return true;  // no product: nothing is typed
+    const NTPProductRec* prod = product();
+    PolyNTPRec& slot = cur();
+    // The figure a catalogue level stands for (levels 1..3), if any.
+    auto levelFigure = [&](Field f) -> std::optional<double> {
+        if (!prod) return std::nullopt;
+        const int level = slotLevel(slot, static_cast<NtpList>(f));
+        if (level < 1 || level > 3) return std::nullopt;
+        const auto i = static_cast<std::size_t>(level - 1);
+        if (f == Dol) return prod->Price[i].toDouble();
+        if (f == Unit) return prod->UnitsPerHa[i];
+        return catalogueCost(*prod, static_cast<int>(f) - Cult)[i].toDouble();
+    };
     for (Field f : {Area, Dol, Unit, Cult, Harv, Tran, Proc, Othe}) {
         FieldState& st = fields_[f];
         const FieldBound& bound = *boundOf(f);
-        if (st.locked || !st.visible || boundedNumber(st.text, bound)) continue;
-        st.error = boundMessage(bound);
-        ok = false;
+        if (!st.visible) continue;
+        if (!st.locked) {
+            st.error = boundProblem(st.text, bound);
+        } else if (const auto v = levelFigure(f); v && !(*v >= bound.low && *v <= bound.high)) {
+            // A level taken from the catalogue is held to the same bound as
+            // a typed amount: a catalogue from a file or an older editor may
+            // hold anything.
+            st.error = boundMessage(bound) + " (the catalogue's figure: edit the product)";
+        }
+        if (!st.error.empty()) ok = false;
     }
     return ok;
 }
@@ -393,6 +414,25 @@ ProductFormTexts ProductToForm(const NTPProductRec& r) {
     }
     for (int c = 0; c < 5; ++c) t.perUnit[static_cast<std::size_t>(c)] = cataloguePerUnit(r, c) == 1 ? 1 : 0;
     return t;
+}
+
+bool ProductFormErrors::any() const {
+    auto some = [](const auto& row) {
+        return std::any_of(row.begin(), row.end(), [](const std::string& e) { return !e.empty(); });
+    };
+    return some(volHa) || some(cycle) || some(dol) ||
+           std::any_of(cost.begin(), cost.end(), [&](const auto& row) { return some(row); });
+}
+
+ProductFormErrors checkProductTexts(const ProductFormTexts& t) {
+    ProductFormErrors e;
+    for (std::size_t i = 0; i < 3; ++i) {
+        e.volHa[i] = boundProblem(t.volHa[i], kProductUnitsBound);
+        e.cycle[i] = boundProblem(t.cycle[i], kProductCycleBound);
+        e.dol[i] = boundProblem(t.dol[i], kProductPriceBound);
+        for (std::size_t c = 0; c < 5; ++c) e.cost[c][i] = boundProblem(t.cost[c][i], kProductCostBound);
+    }
+    return e;
 }
 
 void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {

@@ -78,10 +78,11 @@ public:
     void done();
     // The check of Done and of a switch to another slot: the shown slot's
     // area and the amounts the user types (the unlocked fields) must hold a
-    // number within their bounds (bkf_bounds.h; an empty field is 0), so no
-    // area, price, yield or cost is negative or beyond what a woodlot
-    // holds. A field in error keeps the reason in its error; true when none
-    // is. The caller then neither stores nor switches.
+    // number within their bounds (bkf_bounds.h; an empty field is refused),
+    // and a level taken from the catalogue must stand for a figure within
+    // the same bound, so no area, price, yield or cost is negative or
+    // beyond what a woodlot holds. A field in error keeps the reason in its
+    // error; true when none is. The caller then neither stores nor switches.
     bool validate();
 
     // The catalogue entry of the selected product (item data), 0 without
@@ -144,6 +145,15 @@ constexpr std::size_t kNotesMax = 512;
 ProductFormTexts initialProductTexts();
 // ProductToForm: densities "0", cycles "0.0", money "0.00".
 ProductFormTexts ProductToForm(const NTPProductRec& rec);
+// Why each amount of frmAddNF is refused ("" where it is taken): the
+// density and price of a level and its costs are held to the product
+// form's bounds (bkf_bounds.h), the cycle to its own; 0 leaves a level out.
+struct ProductFormErrors {
+    std::array<std::string, 3> volHa, cycle, dol;
+    std::array<std::array<std::string, 3>, 5> cost;
+    bool any() const;
+};
+ProductFormErrors checkProductTexts(const ProductFormTexts& texts);
 // FormToProduct: texts trimmed, Unit and OtherDesc padded or cut to 16 and
 // 64 characters, numbers through SafeCurViaDbl and SafeCur. The reserved
 // fields keep what rec holds.

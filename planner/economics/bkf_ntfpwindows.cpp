@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 
+#include "akui.h"
 #include "bkf_bounds.h"
 #include "bkf_helpers.h"
 #include "bkf_refdata.h"
@@ -479,7 +480,26 @@ ProductFormTexts AddProductForm::texts() const {
 }
 
 void AddProductForm::update() {
-    FormToProduct(texts(), editRec_);
+    // Amounts outside the product form's bounds are marked, with the
+    // reason as their tooltip; nothing reaches the catalogue.
+    const ProductFormTexts t = texts();
+    const ProductFormErrors e = checkProductTexts(t);
+    auto mark = [](QLineEdit* w, const std::string& why) {
+        forms::setBackColour(w, why.empty() ? entryColour() : errorColour());
+        w->setToolTip(q(why));
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto ii = static_cast<std::size_t>(i);
+        mark(txtVolHa_(i), e.volHa[ii]);
+        mark(txtCycle_(i), e.cycle[ii]);
+        mark(txtDol_(i), e.dol[ii]);
+        for (std::size_t c = 0; c < 5; ++c) mark(costs_[c](i), e.cost[c][ii]);
+    }
+    if (e.any()) {
+        appkit::MessageBox(this, kMsgFixErrors, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+        return;
+    }
+    FormToProduct(t, editRec_);
     storeProduct(ws_, editIndex_, editRec_);
     accept();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 
@@ -65,18 +66,68 @@ void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines) {
     }
 }
 
+namespace {
+
+// An amount of 1/10,000 units held to the range of money.
+Money saturated(__int128 raw) {
+    if (raw > INT64_MAX) return Money::fromRaw(INT64_MAX);
+    if (raw < INT64_MIN) return Money::fromRaw(INT64_MIN);
+    return Money::fromRaw(static_cast<int64_t>(raw));
+}
+
+// a / b rounded to the nearest whole number, halves to even (b > 0).
+__int128 dividedHalfEven(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    const __int128 r = a % b;
+    const __int128 twice = (r < 0 ? -r : r) * 2;
+    if (twice > b || (twice == b && q % 2 != 0)) q += a < 0 ? -1 : 1;
+    return q;
+}
+
+} // namespace
+
 PriceAverage calcAverage(const SpeciesPriceRec& rec) {
+    // S in 1/10,000 units, 128 bits wide: the largest price at 100 % does
+    // not saturate before the division.
     double t = 0.0;
-    Money s;
+    __int128 s = 0;
+    bool whole = true;
     for (std::size_t i = 0; i < kPriceLines; ++i) {
         const double p = rec.Percent[i];
         t += p;
-        if (p == std::floor(p) && std::fabs(p) < 1e9)
-            s += rec.Value[i].timesInt(static_cast<int64_t>(p));
-        else
-            s += money(rec.Value[i].toDouble() * p);
+        if (p == std::floor(p) && std::fabs(p) < 1e9) {
+            s += static_cast<__int128>(rec.Value[i].raw()) * static_cast<int64_t>(p);
+        } else {
+            whole = false;
+            const double x = std::nearbyint(static_cast<double>(rec.Value[i].raw()) * p);
+            if (std::isfinite(x) && std::fabs(x) < 1e38) s += static_cast<__int128>(x);
+        }
     }
-    return {t > 0 ? money(s.toDouble() / t) : s, t};
+    if (!(t > 0)) return {saturated(s), t};
+    if (whole) return {saturated(dividedHalfEven(s, static_cast<__int128>(t))), t};
+    return {saturated(static_cast<__int128>(std::nearbyint(static_cast<double>(s) / t))), t};
+}
+
+bool PriceLineErrors::any() const {
+    if (!total.empty()) return true;
+    for (std::size_t i = 0; i < kPriceLines; ++i)
+        if (!value[i].empty() || !percent[i].empty()) return true;
+    return false;
+}
+
+PriceLineErrors checkPriceLines(const PriceLineSet& lines) {
+    PriceLineErrors e;
+    double sum = 0.0;
+    bool read = true;
+    for (std::size_t i = 0; i < kPriceLines; ++i) {
+        e.value[i] = boundProblem(lines[i].value, kTimberPriceBound);
+        e.percent[i] = boundProblem(lines[i].percent, kPricePercentBound);
+        if (!e.percent[i].empty()) read = false;
+        else sum += roundHalfEven(SafeCurViaDbl(lines[i].percent).toDouble());  // as stored
+    }
+    if (read && sum > 100.0)
+        e.total = "The percents must add up to at most 100 % (they add up to " + plainNumber(sum) + " %)";
+    return e;
 }
 
 PriceAverage storeAverage(Workspace& ws, int species, int zone) {

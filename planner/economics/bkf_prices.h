@@ -59,8 +59,19 @@ PriceLineSet showPriceLines(const SpeciesPriceRec& rec);
 // rounded half to even to whole numbers, values through a double).
 void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines);
 
-// CalcAverage: T = the sum of the percents, S = the sum of percent x value;
-// the average is money(S / T) when T > 0, else S.
+// Why each line of the calculator is refused ("" where it is taken): a
+// value within the product form's price bound, a percent from 0 to 100,
+// and the percents together at most 100 (total).
+struct PriceLineErrors {
+    std::array<std::string, kPriceLines> value, percent;
+    std::string total;
+    bool any() const;
+};
+PriceLineErrors checkPriceLines(const PriceLineSet& lines);
+
+// CalcAverage: T = the sum of the percents, S = the sum of percent x value
+// (exact, wider than money); the average is S / T rounded to money, halves
+// to even, when T > 0, else S (both held to the range of money).
 struct PriceAverage {
     Money average;
     double total = 0.0;

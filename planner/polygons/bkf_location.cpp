@@ -89,7 +89,15 @@ LocationFields loadLocationForm(Workspace& ws) {
     return f;
 }
 
-void locationDone(Workspace& ws, const LocationFields& f) {
+std::string locationDateProblem(const LocationFields& f) {
+    if (parseDate(TrimFixStr(f.date))) return {};
+    return "The date must read as a date, such as " + formatLongDate(oleFromCivil({2007, 5, 5, 0, 0, 0})) +
+           " or 2007-05-05";
+}
+
+bool locationDone(Workspace& ws, const LocationFields& f) {
+    const auto date = parseDate(TrimFixStr(f.date));
+    if (!date) return false;
     ProjectInfoRec& p = ws.CurProject;
     p.FIZIndex = static_cast<int16_t>(f.zonePos - 1);
     p.FIZ = cp1252FromUtf8(f.zones.at(static_cast<std::size_t>(f.zonePos)));
@@ -98,8 +106,9 @@ void locationDone(Workspace& ws, const LocationFields& f) {
     p.PSYU = cp1252FromUtf8(f.psyu);
     p.NCSpec = cp1252FromUtf8(f.sc);
     p.UserName = cp1252FromUtf8(TrimFixStr(f.name));
-    if (const auto d = parseDate(TrimFixStr(f.date))) p.ProjectDate = *d;
+    p.ProjectDate = *date;
     p.Advanced = f.advanced ? 1 : 0;
+    return true;
 }
 
 std::optional<std::pair<int, int>> chooseTown(Workspace& ws, LocationFields& f, int row, float mapWidth,

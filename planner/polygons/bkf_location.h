@@ -36,8 +36,12 @@ std::string locationDescription(const Workspace& ws);
 LocationFields loadLocationForm(Workspace& ws);
 // The zone step for position p of the zone list (0 = the blank item, row 0).
 void zoneStep(Workspace& ws, LocationFields& f, int p);
-// Done: the fields into CurProject.
-void locationDone(Workspace& ws, const LocationFields& f);
+// Why the date field is refused ("" when it reads as a date: the long
+// form "May 5, 2007" or the short "2007-05-05").
+std::string locationDateProblem(const LocationFields& f);
+// Done: the fields into CurProject. A date that does not read as one
+// refuses the whole Done (false): nothing is stored, the form stays open.
+bool locationDone(Workspace& ws, const LocationFields& f);
 
 // A town chosen from the list (row 1..PlaceCount): writes CurProject and
 // CurLocation, converts old district numbers, selects its zone (zone step)

@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "akui.h"
+#include "bkf_bounds.h"
 
 namespace bkf {
 
@@ -149,7 +150,14 @@ void LocationForm::pickFromList() {
 void LocationForm::done() {
     readFields();
     f_.zonePos = cmbFIZ_->currentIndex() < 0 ? 0 : cmbFIZ_->currentIndex();
-    locationDone(ws_, f_);
+    // A date that does not read as one is marked, and nothing is stored.
+    const std::string why = locationDateProblem(f_);
+    forms::setBackColour(txtDate_, why.empty() ? entryColour() : errorColour());
+    txtDate_->setToolTip(q(why));
+    if (!why.empty() || !locationDone(ws_, f_)) {
+        main_.message(kMsgFixErrors, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
     accept();
 }
 

@@ -261,6 +261,9 @@ void PolygonFormModel::ageClassChosen(int k, int index) {
 
 void PolygonFormModel::ageLostFocus(int k) {
     const auto ki = static_cast<std::size_t>(k);
+    // A text that is no age stays as typed, for Done to mark: read as a
+    // number it would turn into an age of 0 unseen.
+    if (!boundedNumber(age[ki].text, kAgeBound)) return;
     const double n = boxNumber(age[ki].text);
     if (n == kAgeClassValues[static_cast<std::size_t>(ageClass[ki].index)]) return;
     const int16_t a = to16(n);
@@ -621,7 +624,10 @@ bool PolygonFormModel::validate() {
             else markOk(stocking);
             if (!(p.VAF > 0 && p.VAF < 10)) mark(vaf, kMsgVAF);
             else markOk(vaf);
-            if (p.CrownClosure < 0 || p.CrownClosure > 100) mark(crownClosure, kMsgCrownClosure);
+            // A text that is no number is not taken as 0.
+            if (!isNumber(crownClosure.text))
+                mark(crownClosure, (std::string("Type a number: ") + kMsgCrownClosure).c_str());
+            else if (p.CrownClosure < 0 || p.CrownClosure > 100) mark(crownClosure, kMsgCrownClosure);
             else markOk(crownClosure);
         } else {
             if (p.Regeneration == 0) mark(regen, kMsgRegen);
@@ -671,7 +677,8 @@ bool PolygonFormModel::validate() {
         // The panel's age, however it came (a class or typed).
         TextCtl& ageBox = age[static_cast<std::size_t>(t - 2)];
         markOk(ageBox);
-        if (!boundedNumber(ageBox.text, kAgeBound)) mark(ageBox, boundMessage(kAgeBound).c_str());
+        const std::string why = boundProblem(ageBox.text, kAgeBound);
+        if (!why.empty()) mark(ageBox, why.c_str());
     }
     if (t == 4) {
         for (std::size_t i = 0; i < 6; ++i) {
@@ -681,8 +688,8 @@ bool PolygonFormModel::validate() {
             markOk(number[r]);
             const double v = c.Volume[i];
             if (v < 0) mark(number[r], kMsgNegativeVolume);
-            else if (!boundedNumber(number[r].text, kCruisedVolumeBound))
-                mark(number[r], boundMessage(kCruisedVolumeBound).c_str());
+            else if (const std::string why = boundProblem(number[r].text, kCruisedVolumeBound); !why.empty())
+                mark(number[r], why.c_str());
             if (v > 0 && c.Species[i].trimmed().empty()) {
                 mark(code[r], kMsgNoCode);
                 mark(species[r], kMsgNoCode);

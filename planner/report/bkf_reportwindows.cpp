@@ -339,12 +339,19 @@ void SilviForm::sync() {
         QPalette pal = e->palette();
         pal.setColor(QPalette::Base, boxColour(b.colour));
         e->setPalette(pal);
+        if (e->toolTip() != q(b.tip)) e->setToolTip(q(b.tip));
     };
     for (int r = 0; r < kSilviRows; ++r) {
         show(txtNat_(r), v.nat[static_cast<std::size_t>(r)]);
         show(txtMan_(r), v.man[static_cast<std::size_t>(r)]);
     }
     if (txtHarv_->text() != q(v.harv)) txtHarv_->setText(q(v.harv));
+    {
+        QPalette pal = txtHarv_->palette();
+        pal.setColor(QPalette::Base, v.harvTip.empty() ? entryColour() : errorColour());
+        txtHarv_->setPalette(pal);
+        txtHarv_->setToolTip(q(v.harvTip));
+    }
     for (int i = 0; i <= kSilviTreatments; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         if (i < kSilviTreatments) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 #include "bkf_prices.h"
@@ -67,12 +68,6 @@ std::optional<Money> sub(Money a, Money b) {
     if (__builtin_sub_overflow(a.raw(), b.raw(), &r)) return std::nullopt;
     return Money::fromRaw(r);
 }
-// Adds x to acc; false (acc unchanged) on overflow.
-bool addTo(Money& acc, Money x) {
-    auto r = add(acc, x);
-    if (r) acc = *r;
-    return r.has_value();
-}
 int16_t clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 // a / b - 1 for a percent gain; nothing when b is 0 or the result is not finite.
 std::optional<double> gain(double a, double b) {
@@ -82,6 +77,36 @@ std::optional<double> gain(double a, double b) {
     return r;
 }
 std::string intText(int v) { return std::to_string(v); }
+
+// What a figure that cannot be worked out shows.
+constexpr const char* kUnknown = "n/a";
+
+// Checks a typed entry against its bound: refused, the box keeps the text
+// as typed with the reason; taken, the reason goes. The number when taken.
+std::optional<double> typedEntry(SilviBox& box, const std::string& text, const FieldBound& bound) {
+    box.text = text;
+    box.tip = boundProblem(text, bound);
+    if (!box.tip.empty()) {
+        box.colour = SilviColour::Error;
+        return std::nullopt;
+    }
+    if (box.colour == SilviColour::Error) box.colour = SilviColour::Entry;
+    return boundedNumber(text, bound);
+}
+
+// Sets a box's text unless it holds a refused entry, which stays as typed.
+void show(SilviBox& box, const std::string& text) {
+    if (box.tip.empty()) box.text = text;
+}
+
+std::optional<Money> sumOf(const std::optional<Money>& a, const std::optional<Money>& b) {
+    if (!a.has_value() || !b.has_value()) return std::nullopt;
+    return add(a.value(), b.value());
+}
+std::optional<Money> differenceOf(const std::optional<Money>& a, const std::optional<Money>& b) {
+    if (!a.has_value() || !b.has_value()) return std::nullopt;
+    return sub(a.value(), b.value());
+}
 
 } // namespace
 
@@ -237,8 +262,23 @@ void SilviModel::caseLostFocus(int c, int r, const std::string& text) {
     if (c < 0 || c > 1 || r < 0 || r >= kSilviRows) return;
     const auto ci = static_cast<std::size_t>(c);
     SilviBox& box = (c == 0 ? v_.nat : v_.man)[static_cast<std::size_t>(r)];
-    box.text = text;
-    if (box.locked) return;
+    if (box.locked) {
+        box.text = text;
+        return;
+    }
+    const FieldBound* bound = r == 0 || r == 1 ? &kSilviYearsBound
+                            : r == 4           ? &kSilviAgeBound
+                            : r == 3           ? &kMaiBound
+                            : r == 7           ? &kAreaBound
+                                               : nullptr;
+    if (!bound) {
+        box.text = text;
+        CalcInvestment();
+        return;
+    }
+    // A refused entry changes nothing: the figures stay those of the
+    // entries before it.
+    if (!typedEntry(box, text, *bound)) return;
     SilviRec& rec = s();
     switch (r) {
     case 0: rec.RegenDelay[ci] = SafeInt(text); UpdateCaseYield(c); break;
@@ -278,14 +318,15 @@ void SilviModel::RefreshTreatment(int i) {
         SilviBox& b = (*col)[ii];
         b.locked = !on;
         b.tabStop = on;
-        b.colour = colour;
-        b.text.clear();
+        if (!on || (col == &v_.vol && !b.enabled)) b.tip.clear();  // no entry any more
+        b.colour = b.tip.empty() ? colour : SilviColour::Error;
+        if (b.tip.empty()) b.text.clear();
     }
     if (on) {
-        v_.si[ii].text = formatMoney(r.TreatmentCost[ii], "0");
-        v_.vol[ii].text = v_.vol[ii].enabled ? formatMoney(r.MAIGain[ii], "0.00") : "GROVA";
-        v_.val[ii].text = formatMoney(r.ValueGain[ii], "0");
-        v_.whenM[ii].text = formatNumber(r.TreatmentYear[ii], "0");
+        show(v_.si[ii], formatMoney(r.TreatmentCost[ii], "0"));
+        show(v_.vol[ii], v_.vol[ii].enabled ? formatMoney(r.MAIGain[ii], "0.00") : "GROVA");
+        show(v_.val[ii], formatMoney(r.ValueGain[ii], "0"));
+        show(v_.whenM[ii], formatNumber(r.TreatmentYear[ii], "0"));
     }
     s().TreatmentOn[ii] = on ? 1 : 0;
     CalcCompound(i);
@@ -298,9 +339,9 @@ void SilviModel::CalcCompound(int i) {
     SilviRec& r = s();
     const int n = r.YearsToHarvest[0] - r.TreatmentYear[ii];
     const auto m = tryMoney(r.TreatmentCost[ii].toDouble() * std::pow(1.0 + r.InterestIndex / 1000.0, n));
-    if (!m) return;
-    r.CompoundCost[ii] = *m;
-    v_.interest[ii].text = v_.costChecked[ii] && n > 0 ? formatMoney(*m, "$#,##0.00") : "";
+    compoundKnown_[ii] = m.has_value();
+    r.CompoundCost[ii] = m.value_or(Money());
+    v_.interest[ii].text = !(v_.costChecked[ii] && n > 0) ? "" : m ? formatMoney(*m, "$#,##0.00") : kUnknown;
 }
 
 void SilviModel::chooseRate(int k, int listIndex) {
@@ -338,8 +379,17 @@ void SilviModel::treatmentLostFocus(TreatmentField f, int i, const std::string& 
               : f == TreatmentField::Cost ? v_.si
               : f == TreatmentField::MAIGain ? v_.vol : v_.val;
     SilviBox& box = col[ii];
-    box.text = text;
     const bool store = !box.locked && i < kSilviTreatments;
+    if (!store) {
+        box.text = text;
+    } else {
+        const FieldBound& bound = f == TreatmentField::Year     ? kSilviYearsBound
+                                : f == TreatmentField::Cost     ? kTreatmentCostBound
+                                : f == TreatmentField::MAIGain  ? kMaiGainBound
+                                                                : kValueGainBound;
+        // A refused entry changes nothing.
+        if (!typedEntry(box, text, bound)) return;
+    }
     switch (f) {
     case TreatmentField::Year:
         if (store) {
@@ -366,6 +416,8 @@ void SilviModel::treatmentLostFocus(TreatmentField f, int i, const std::string& 
 
 void SilviModel::harvLostFocus(const std::string& text) {
     v_.harv = text;
+    v_.harvTip = boundProblem(text, kCostPerM3Bound);
+    if (!v_.harvTip.empty()) return;  // refused: nothing changes
     s().HarvestCostRate = SafeCur(text);
     CalcInvestment();
 }
@@ -378,8 +430,8 @@ void SilviModel::CalcInvestment() {
     for (int i = 0; i < kSilviTreatments; ++i) CalcCompound(i);
     const double p = r.PriceIncreaseIndex / 1000.0;
 
-    Money costTotal;
-    r.TotalMAIGain = r.TotalValueGain = r.TotalCompound = Money();
+    // Each figure is worked out or is none; a figure worked from none is none.
+    std::optional<Money> costTotal = Money(), compound = Money(), maiGain = Money(), valueGain = Money();
     for (int i = 0; i < kSilviTreatments; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         if (!v_.costChecked[ii]) {
@@ -391,107 +443,151 @@ void SilviModel::CalcInvestment() {
             v_.whenM[ii].colour = SilviColour::Error;
             continue;
         }
-        addTo(costTotal, r.TreatmentCost[ii]);
-        addTo(r.TotalCompound, r.CompoundCost[ii]);
-        addTo(r.TotalMAIGain, r.MAIGain[ii]);
-        if (auto g = tryMoney(r.ValueGain[ii].toDouble() / 100.0)) addTo(r.TotalValueGain, *g);
+        costTotal = sumOf(costTotal, r.TreatmentCost[ii]);
+        compound = sumOf(compound, compoundKnown_[ii] ? std::optional<Money>(r.CompoundCost[ii]) : std::nullopt);
+        maiGain = sumOf(maiGain, r.MAIGain[ii]);
+        valueGain = sumOf(valueGain, tryMoney(r.ValueGain[ii].toDouble() / 100.0));
         v_.whenM[ii].colour = v_.val[ii].colour;
     }
-    if (auto m = tryMoney(r.TotalCompound.toDouble() * static_cast<double>(r.Area[1]))) r.AltIncome = *m;
+    r.TotalCompound = compound.value_or(Money());
+    r.TotalMAIGain = maiGain.value_or(Money());
+    r.TotalValueGain = valueGain.value_or(Money());
+    std::optional<Money> altIncome;
+    if (compound) altIncome = tryMoney(compound->toDouble() * static_cast<double>(r.Area[1]));
+    r.AltIncome = altIncome.value_or(Money());
     v_.man[7].colour = r.Area[0] != r.Area[1] ? SilviColour::Error : v_.man[6].colour;
 
-    v_.si[9].text = plainNumber(costTotal.toDouble());
-    v_.val[9].text = formatMoney(r.TotalValueGain, "0.0%");
-    v_.vol[9].text = formatMoney(r.TotalMAIGain, "0.00");
-    v_.interest[9].text = formatMoney(r.TotalCompound, "#,##0.00");
+    v_.si[9].text = costTotal ? plainNumber(costTotal->toDouble()) : kUnknown;
+    v_.val[9].text = valueGain ? formatMoney(*valueGain, "0.0%") : kUnknown;
+    v_.vol[9].text = maiGain ? formatMoney(*maiGain, "0.00") : kUnknown;
+    v_.interest[9].text = compound ? formatMoney(*compound, "#,##0.00") : kUnknown;
 
     for (std::size_t c = 0; c < 2; ++c) r.BasePrice[c] = ws_.SilviValues[c].HarvestPrice;
-    r.ResultMAI[0] = r.MAI[0];
-    if (auto m = tryMoney(r.MAI[1]))
-        if (auto sum = add(*m, r.TotalMAIGain)) r.ResultMAI[1] = sum->toDouble();
+    std::array<std::optional<double>, 2> resultMai, volumePerHa, standVolume;
+    std::array<std::optional<Money>, 2> priceAtHarvest, standValue, harvestingCost, totalRevenue, annualRevenue;
+    resultMai[0] = r.MAI[0];
+    if (maiGain)
+        if (auto m = tryMoney(r.MAI[1]))
+            if (auto sum = add(*m, *maiGain)) resultMai[1] = sum->toDouble();
     for (std::size_t c = 0; c < 2; ++c) {
-        const double vha = r.YearsToHarvest[c] * r.ResultMAI[c];
-        if (std::isfinite(vha)) r.VolumePerHa[c] = vha;
-        const double vol = static_cast<double>(r.Area[c]) * r.VolumePerHa[c];
-        if (std::isfinite(vol)) r.StandVolume[c] = vol;
+        if (resultMai[c]) {
+            const double vha = r.YearsToHarvest[c] * *resultMai[c];
+            if (std::isfinite(vha)) volumePerHa[c] = vha;
+        }
+        if (volumePerHa[c]) {
+            const double vol = static_cast<double>(r.Area[c]) * *volumePerHa[c];
+            if (std::isfinite(vol)) standVolume[c] = vol;
+        }
     }
-    if (auto m = tryMoney(r.BasePrice[0].toDouble() * std::pow(1.0 + p, r.YearsToHarvest[0] - r.CurrentAge[0])))
-        r.PriceAtHarvest[0] = *m;
-    if (auto onePlus = add(Money::fromUnits(1), r.TotalValueGain))
-        if (auto base = moneyProduct(r.BasePrice[1], *onePlus))
-            if (auto m = tryMoney(base->toDouble() * std::pow(1.0 + p, r.YearsToHarvest[1] - r.CurrentAge[1])))
-                r.PriceAtHarvest[1] = *m;
+    priceAtHarvest[0] = tryMoney(r.BasePrice[0].toDouble() * std::pow(1.0 + p, r.YearsToHarvest[0] - r.CurrentAge[0]));
+    if (valueGain)
+        if (auto onePlus = add(Money::fromUnits(1), *valueGain))
+            if (auto base = moneyProduct(r.BasePrice[1], *onePlus))
+                priceAtHarvest[1] =
+                    tryMoney(base->toDouble() * std::pow(1.0 + p, r.YearsToHarvest[1] - r.CurrentAge[1]));
     for (std::size_t c = 0; c < 2; ++c) {
-        if (auto m = tryMoney(r.PriceAtHarvest[c].toDouble() * r.StandVolume[c])) r.StandValue[c] = *m;
-        if (auto m = tryMoney(r.HarvestCostRate.toDouble() * r.StandVolume[c])) r.HarvestingCost[c] = *m;
+        if (priceAtHarvest[c] && standVolume[c]) standValue[c] = tryMoney(priceAtHarvest[c]->toDouble() * *standVolume[c]);
+        if (standVolume[c]) harvestingCost[c] = tryMoney(r.HarvestCostRate.toDouble() * *standVolume[c]);
     }
-    if (auto a = add(r.StandValue[0], r.AltIncome))
-        if (auto t = sub(*a, r.HarvestingCost[0])) r.TotalRevenue[0] = *t;
-    if (auto t = sub(r.StandValue[1], r.HarvestingCost[1])) r.TotalRevenue[1] = *t;
+    totalRevenue[0] = differenceOf(sumOf(standValue[0], altIncome), harvestingCost[0]);
+    totalRevenue[1] = differenceOf(standValue[1], harvestingCost[1]);
     for (std::size_t c = 0; c < 2; ++c)
-        if (r.RotationAge[c] != 0)
-            if (auto m = tryMoney(r.TotalRevenue[c].toDouble() / r.RotationAge[c])) r.AnnualRevenue[c] = *m;
+        if (totalRevenue[c] && r.RotationAge[c] != 0)
+            annualRevenue[c] = tryMoney(totalRevenue[c]->toDouble() / r.RotationAge[c]);
+    for (std::size_t c = 0; c < 2; ++c) {
+        r.ResultMAI[c] = resultMai[c].value_or(0.0);
+        r.VolumePerHa[c] = volumePerHa[c].value_or(0.0);
+        r.StandVolume[c] = standVolume[c].value_or(0.0);
+        r.PriceAtHarvest[c] = priceAtHarvest[c].value_or(Money());
+        r.StandValue[c] = standValue[c].value_or(Money());
+        r.HarvestingCost[c] = harvestingCost[c].value_or(Money());
+        r.TotalRevenue[c] = totalRevenue[c].value_or(Money());
+        r.AnnualRevenue[c] = annualRevenue[c].value_or(Money());
+    }
 
+    auto number = [](const std::optional<double>& v, const char* format) {
+        return v ? formatNumber(*v, format) : std::string(kUnknown);
+    };
+    auto amount = [](const std::optional<Money>& v, const char* format) {
+        return v ? formatMoney(*v, format) : std::string(kUnknown);
+    };
     for (std::size_t c = 0; c < 2; ++c) {
         auto& col = c == 0 ? v_.nat : v_.man;
-        col[0].text = intText(r.RegenDelay[c]);
-        col[1].text = intText(r.YearsToHarvest[c]);
+        show(col[0], intText(r.RegenDelay[c]));
+        show(col[1], intText(r.YearsToHarvest[c]));
         col[2].text = intText(r.RotationAge[c]);
-        col[3].text = formatNumber(r.MAI[c], "0.00");
-        col[4].text = formatNumber(r.CurrentAge[c], "0");
-        col[5].text = formatNumber(r.ResultMAI[c], "0.00");
-        col[6].text = formatNumber(r.VolumePerHa[c], "#,##0.0");
-        col[7].text = formatNumber(static_cast<double>(r.Area[c]), "0.0");
-        col[8].text = formatNumber(r.StandVolume[c], "#,##0.0");
-        col[9].text = formatMoney(r.PriceAtHarvest[c], "0.00");
-        col[10].text = formatMoney(r.StandValue[c], "#,##0.00");
-        col[11].text = formatMoney(r.HarvestingCost[c], "#,##0.00");
-        col[13].text = formatMoney(r.TotalRevenue[c], "#,##0.00");
-        col[14].text = formatMoney(r.AnnualRevenue[c], "#,##0.00");
+        show(col[3], formatNumber(r.MAI[c], "0.00"));
+        show(col[4], formatNumber(r.CurrentAge[c], "0"));
+        col[5].text = number(resultMai[c], "0.00");
+        col[6].text = number(volumePerHa[c], "#,##0.0");
+        show(col[7], formatNumber(static_cast<double>(r.Area[c]), "0.0"));
+        col[8].text = number(standVolume[c], "#,##0.0");
+        col[9].text = amount(priceAtHarvest[c], "0.00");
+        col[10].text = amount(standValue[c], "#,##0.00");
+        col[11].text = amount(harvestingCost[c], "#,##0.00");
+        col[13].text = amount(totalRevenue[c], "#,##0.00");
+        col[14].text = amount(annualRevenue[c], "#,##0.00");
+        // A refused entry stays marked whatever the analysis says of its box.
+        for (SilviBox& b : col)
+            if (!b.tip.empty()) b.colour = SilviColour::Error;
     }
-    v_.nat[12].text = formatMoney(r.AltIncome, "#,##0.00");
+    v_.nat[12].text = amount(altIncome, "#,##0.00");
     v_.man[12].text = "0.00";
+    for (auto* col : {&v_.whenM, &v_.si, &v_.vol, &v_.val})
+        for (SilviBox& b : *col)
+            if (!b.tip.empty()) b.colour = SilviColour::Error;
 
-    const std::array<std::pair<double, double>, 5> gains = {{
-        {r.ResultMAI[1], r.ResultMAI[0]},
-        {r.VolumePerHa[1], r.VolumePerHa[0]},
-        {r.PriceAtHarvest[1].toDouble(), r.PriceAtHarvest[0].toDouble()},
-        {r.TotalRevenue[1].toDouble(), r.TotalRevenue[0].toDouble()},
-        {r.AnnualRevenue[1].toDouble(), r.AnnualRevenue[0].toDouble()},
+    auto asDouble = [](const std::optional<Money>& m) {
+        return m ? std::optional<double>(m->toDouble()) : std::nullopt;
+    };
+    const std::array<std::pair<std::optional<double>, std::optional<double>>, 5> gains = {{
+        {resultMai[1], resultMai[0]},
+        {volumePerHa[1], volumePerHa[0]},
+        {asDouble(priceAtHarvest[1]), asDouble(priceAtHarvest[0])},
+        {asDouble(totalRevenue[1]), asDouble(totalRevenue[0])},
+        {asDouble(annualRevenue[1]), asDouble(annualRevenue[0])},
     }};
-    for (std::size_t g = 0; g < gains.size(); ++g)
-        if (auto x = gain(gains[g].first, gains[g].second)) v_.increase[g] = formatNumber(*x, "0.0%");
-    CalcNPV();
+    for (std::size_t g = 0; g < gains.size(); ++g) {
+        const auto x = gains[g].first && gains[g].second ? gain(*gains[g].first, *gains[g].second) : std::nullopt;
+        v_.increase[g] = x ? formatNumber(*x, "0.0%") : kUnknown;
+    }
+    CalcNPV(standValue, harvestingCost);
 }
 
 void SilviModel::CalcNPV() {
     const SilviRec& r = s();
+    CalcNPV({r.StandValue[0], r.StandValue[1]}, {r.HarvestingCost[0], r.HarvestingCost[1]});
+}
+
+void SilviModel::CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
+                         const std::array<std::optional<Money>, 2>& harvestingCost) {
+    const SilviRec& r = s();
     const double q = r.InterestIndex / 1000.0;
     auto timber = [&](std::size_t c) -> std::optional<Money> {
-        auto net = sub(r.StandValue[c], r.HarvestingCost[c]);
+        auto net = differenceOf(standValue[c], harvestingCost[c]);
         if (!net) return std::nullopt;
         return tryMoney(net->toDouble() / std::pow(1.0 + q, r.YearsToHarvest[c] - r.CurrentAge[c]));
     };
     const auto base = timber(0);
-    if (!base) return;
     const auto alt = timber(1);
-    if (!alt) return;
-    Money invest;
+    std::optional<Money> invest = Money();
     for (int i = 0; i < kSilviTreatments; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         if (r.TreatmentOn[ii] != 1) continue;
         const auto now = tryMoney(r.TreatmentCost[ii].toDouble() / std::pow(1.0 + q, r.TreatmentYear[ii] - r.CurrentAge[1]));
-        if (!now) return;
-        const auto total = tryMoney(now->toDouble() * static_cast<double>(r.Area[1]));
-        if (!total || !addTo(invest, *total)) return;
+        const auto total = now ? tryMoney(now->toDouble() * static_cast<double>(r.Area[1])) : std::nullopt;
+        invest = sumOf(invest, total);
     }
-    const auto baseTotal = add(*base, invest);
-    if (!baseTotal) return;
-    v_.nat[15].text = formatMoney(*base, "$#,##0.00");
-    v_.nat[16].text = formatMoney(invest, "$#,##0.00");
-    v_.nat[17].text = formatMoney(*baseTotal, "$#,##0.00");
-    v_.man[15].text = v_.man[17].text = formatMoney(*alt, "$#,##0.00");
-    if (auto g = gain(alt->toDouble(), baseTotal->toDouble())) v_.increase[5] = formatNumber(*g, "0.0%");
+    const auto baseTotal = sumOf(base, invest);
+    auto amount = [](const std::optional<Money>& v) {
+        return v ? formatMoney(*v, "$#,##0.00") : std::string(kUnknown);
+    };
+    v_.nat[15].text = amount(base);
+    v_.nat[16].text = amount(invest);
+    v_.nat[17].text = amount(baseTotal);
+    v_.man[15].text = v_.man[17].text = amount(alt);
+    const auto g = alt && baseTotal ? gain(alt->toDouble(), baseTotal->toDouble()) : std::nullopt;
+    v_.increase[5] = g ? formatNumber(*g, "0.0%") : kUnknown;
 }
 
 } // namespace bkf

@@ -10,7 +10,14 @@
 // Every edit is written to ws.SilviInfo at once. The model never opens a
 // window and never writes a polygon's own records (a polygon is valued on
 // a copy of its harvesting costs). Every division and money conversion is
-// checked: a step whose arithmetic fails leaves its target as it was.
+// checked: a figure that cannot be worked out (a division by zero, a value
+// beyond the range of money) is not left at its earlier value: it is
+// stored as 0 and shown as "n/a", and so is every figure worked from it.
+//
+// Typed entries are held to bounds (bkf_bounds.h): a text that is no
+// number, or one outside its bound, stays as typed in its box, marked in
+// Error with the reason as its tip, and nothing is stored or worked out
+// from it until it is mended.
 #pragma once
 
 #include <array>
@@ -36,6 +43,7 @@ enum class SilviColour { Form, Entry, Error };
 
 struct SilviBox {
     std::string text;
+    std::string tip;  // why the typed text is refused ("" when it is not); shown in Error
     SilviColour colour = SilviColour::Form;
     bool locked = true;
     bool tabStop = false;
@@ -56,6 +64,7 @@ struct SilviView {
     std::array<int, 2> yieldSel{-1, -1};                    // selected list index, -1 none
     std::array<int, 2> rateSel{-1, -1};                     // cmbIntRate(0..1), 0..100
     std::string harv;                                       // txtHarv
+    std::string harvTip;                                    // why txtHarv's text is refused
     std::array<SilviBox, kSilviRows> nat, man;              // txtNat, txtMan
     std::array<std::string, 6> increase;                    // lblIncrease(0..5)
     std::array<bool, kSilviTreatments> costChecked{};       // chkCost(i)
@@ -105,7 +114,7 @@ public:
     void RefreshTreatment(int i);  // algorithm 5
     void CalcCompound(int i);
     void CalcInvestment();
-    void CalcNPV();
+    void CalcNPV();  // from the stand values and harvesting costs as stored
 
 private:
     SilviRec& s() { return ws_.SilviInfo; }
@@ -115,10 +124,15 @@ private:
     void fillLists();
     void selectYield(int c);
     void setCheck(int i, bool on);
+    // CalcNPV from the figures CalcInvestment worked out (none: "n/a").
+    void CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
+                 const std::array<std::optional<Money>, 2>& harvestingCost);
 
     Workspace& ws_;
     SilviView v_;
     bool ready_ = false;
+    // Whether CompoundCost(i) could be worked out.
+    std::array<bool, kSilviTreatments> compoundKnown_{};
 };
 
 } // namespace bkf

@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
         chooseTown(ws, f, town, 872.0f, 844.0f);
         f.name = "Pat Forester";
         f.date = "May 15, 2007";
-        locationDone(ws, f);
+        if (!locationDone(ws, f)) complain("the project date was refused");
     };
     main.run([&] { main.ProjectInfoCmd(); });
 

@@ -36,14 +36,35 @@ inline constexpr FieldBound kProductAreaBound{0, 100000, "The product's area", "
 inline constexpr FieldBound kProductPriceBound{0, 10000, "The price", "$ per unit"};
 inline constexpr FieldBound kProductUnitsBound{0, 100000, "The units per hectare", ""};
 inline constexpr FieldBound kProductCostBound{0, 100000, "A cost", "$"};
+// The product catalogue: a density per level (the form's units per hectare)
+// and a harvest cycle; 0 leaves the level out of the product's lists.
+inline constexpr FieldBound kProductCycleBound{0, 1000, "The cycle", "years"};
+// The selling-price calculator: a value per m³ and the share of the
+// species' volume of one product line, and the shares together.
+inline constexpr FieldBound kTimberPriceBound{0, 10000, "The value", "$/m\u00b3"};
+inline constexpr FieldBound kPricePercentBound{0, 100, "The percent", "%"};
+// The silviculture investment: ages and years (the yield curves reach 300
+// years), the typed increment and area, a treatment's cost and gains, the
+// harvesting cost (kCostPerM3Bound).
+inline constexpr FieldBound kSilviYearsBound{0, 300, "The years", "years"};
+inline constexpr FieldBound kSilviAgeBound{0, 300, "The age", "years"};
+inline constexpr FieldBound kMaiGainBound{0, 100, "The MAI gain", "m\u00b3/ha/yr"};
+// A treatment's cost; a negative one is a grant.
+inline constexpr FieldBound kTreatmentCostBound{-1000000, 1000000, "A treatment's cost", "$/ha"};
+inline constexpr FieldBound kValueGainBound{0, 1000, "The value gain", "%"};
 
-// The number an entry field holds, when it lies within the bound: an empty
-// (or all-blank) text reads as 0, a number as the safe conversions read it
-// ("$" and "," groups allowed). None for a text that is no number or a
-// number outside the bound.
+// The number an entry field holds, when it lies within the bound: a number
+// as the safe conversions read it ("$" and "," groups allowed). None for an
+// empty (or all-blank) text, a text that is no number, or a number outside
+// the bound: where 0 is meant, the user types 0.
 std::optional<double> boundedNumber(std::string_view text, const FieldBound& bound);
 
 // "The haul distance must lie between 0 and 2,000 km".
 std::string boundMessage(const FieldBound& bound);
+
+// Why a field's text is refused, "" when boundedNumber takes it: the
+// bound's message, with "Type a number: " before it for an empty text and
+// one that is no number.
+std::string boundProblem(std::string_view text, const FieldBound& bound);
 
 } // namespace bkf

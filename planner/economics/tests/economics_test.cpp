@@ -63,6 +63,12 @@ TEST(SellingPrices, WeightedAverage) {
         {lines({{0, 50}, {0, 80}}), 0.0, 0.0},                // nothing weighs
         {lines({{1, 1}, {1, 0}, {1, 0}}), 0.3333, 3.0},       // 1 / 3 rounded to money
         {lines({{-10, 5}}), -50.0, -10.0},                    // no positive weight: the sum itself
+        // The largest price money holds, at 100 %: the sum is wider than
+        // money, so the average is the price itself.
+        {lines({{100, 922337203685477.0}}), 922337203685477.0, 100.0},
+        {lines({{50, 900000000000000.0}, {50, 800000000000000.0}}), 850000000000000.0, 100.0},
+        {lines({{1, 0.0001}, {1, 0}}), 0.0, 2.0},              // 0.00005: the half goes to even
+        {lines({{1, 0.0003}, {1, 0}}), 0.0002, 2.0},           // 0.00015: the half goes to even
     };
     for (const auto& c : cases) {
         const auto a = calcAverage(c.rec);
@@ -218,6 +224,7 @@ TEST(HarvestCosts, OptionsAndTypedAmounts) {
 TEST(HarvestCosts, DoneRefusesFiguresBeyondAWoodlot) {
     const ReferenceTables ref = costTables();
     const std::string perM3 = "A cost must lie between 0 and 10,000 $/m\u00b3";
+    const std::string perM3Empty = "Type a number: " + perM3;
     struct Case {
         H::Group group;
         int option;
@@ -229,8 +236,13 @@ TEST(HarvestCosts, DoneRefusesFiguresBeyondAWoodlot) {
         {H::Haul, 0, H::Dist, "-100", "The haul distance must lie between 0 and 2,000 km"},
         {H::Haul, 0, H::Dist, "2000", ""},
         {H::Haul, 0, H::Dist, "2000.5", "The haul distance must lie between 0 and 2,000 km"},
-        {H::Haul, 0, H::Dist, "far", "The haul distance must lie between 0 and 2,000 km"},
-        {H::Haul, 0, H::Dist, "", ""},
+        {H::Haul, 0, H::Dist, "far", "Type a number: The haul distance must lie between 0 and 2,000 km"},
+        // Empty is no 0: where 0 is meant, the user types 0.
+        {H::Haul, 0, H::Dist, "", "Type a number: The haul distance must lie between 0 and 2,000 km"},
+        {H::Haul, 0, H::Dist, "0", ""},
+        {H::Log, 3, H::Field(0), "", perM3Empty.c_str()},
+        {H::Reforest, 0, H::Basic, "", "Type a number: A cost must lie between 0 and 1,000,000 $/ha"},
+        {H::Other, 0, H::Other0, "", "Type a number: The other costs must lie between 0 and 1,000,000,000 $"},
         {H::Haul, 1, H::Field(3), "-8", perM3.c_str()},
         {H::Log, 3, H::Field(0), "-5", perM3.c_str()},
         {H::Log, 3, H::Field(0), "10,000", ""},

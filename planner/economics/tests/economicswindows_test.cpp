@@ -2,6 +2,7 @@
 // project, with the figures worked by hand.
 #include "economics_sample.h"  // the planner's headers before Qt's
 #include "bkf_bounds.h"
+#include "bkf_projectfile.h"
 
 #include <gtest/gtest.h>
 
@@ -88,20 +89,29 @@ TEST(SellingPricesForm, TheCalculatorSetsTheZonePrice) {
             EXPECT_EQ(spec->product(0)->currentText(), "Average All Products");
             EXPECT_EQ(spec->value(0)->text(), "95.00");
             EXPECT_EQ(spec->percent(0)->text(), "100");
-            // 100 % at 50 and 50 % at 80: (5,000 + 4,000) / 150 = 60.
+            // 100 % at 50, then 50 % at 80 more: 150 % of the volume is
+            // refused, the price stays at 50 and no average is shown.
             spec->value(0)->setText("50");
             spec->product(1)->setCurrentText("Peeler");
             spec->value(1)->setText("80");
             spec->percent(1)->setText("50");
-            EXPECT_EQ(spec->value(10)->text(), "60");
-            EXPECT_EQ(spec->percent(10)->text(), "150");
+            EXPECT_EQ(spec->value(10)->text(), "");
+            EXPECT_EQ(spec->percent(10)->text(), "");
+            EXPECT_EQ(forms::backColour(spec->percent(10)), errorColour());
+            EXPECT_EQ(spec->percent(10)->toolTip(), "The percents must add up to at most 100 % (they add up to 150 %)");
+            EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(50));
+            // 50 % at 50 and 50 % at 80: (2,500 + 4,000) / 100 = 65.
+            spec->percent(0)->setText("50");
+            EXPECT_EQ(spec->value(10)->text(), "65");
+            EXPECT_EQ(spec->percent(10)->text(), "100");
+            EXPECT_EQ(forms::backColour(spec->percent(10)), formColour());
             EXPECT_TRUE(spec->value(10)->isReadOnly());
-            EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(60));
+            EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(65));
             spec->close();  // the close box stores too
             return 0;
         });
         child<QPushButton>(d, "cmdEditCost")->click();
-        EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$45.00");  // 60 x 0.75
+        EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$48.75");  // 65 x 0.75
         f->close();  // the close box: the slider is not stored
         return 0;
     });
@@ -111,8 +121,78 @@ TEST(SellingPricesForm, TheCalculatorSetsTheZonePrice) {
     const SpeciesPriceRec& r = speciesPriceRec(s.ws, fd, 0);
     EXPECT_EQ(r.ProductName[1], "Peeler");
     EXPECT_EQ(r.Value[0], Money::fromUnits(50));
-    // FD 1,400 m3 at 60 + HW 600 m3 at 60, times 0.75.
-    EXPECT_EQ(s.grid().text(8, c), "$90,000");
+    EXPECT_EQ(r.Percent[0], 50.0f);
+    // FD 1,400 m3 at 65 + HW 600 m3 at 60, times 0.75: (91,000 + 36,000) x 0.75.
+    EXPECT_EQ(s.grid().text(8, c), "$95,250");
+}
+
+// Lines the calculator cannot value: a percent above 100 or below 0, a
+// value beyond the price bound, percents above 100 together. Each is
+// marked with its reason, no average is shown, the species keeps its
+// price, and neither Done nor the close box leaves until they are mended.
+TEST(SellingPricesForm, TheCalculatorRefusesLinesItCannotValue) {
+    Sample s;
+    const int fd = s.species("Douglas-fir");
+    ASSERT_GT(fd, 0);
+    s.ui.answerModal([&](QDialog& d) {
+        auto* f = qobject_cast<SpecCostForm*>(&d);
+        if (!f) return 0;
+        f->list()->setCurrentItem(f->list()->topLevelItem(0));
+        s.ui.answerModal([&](QDialog& e) {
+            auto* spec = qobject_cast<SpecForm*>(&e);
+            EXPECT_NE(spec, nullptr);
+            if (!spec) return 0;
+            const std::string before = serializeProject(s.ws, 0.0);
+            spec->percent(0)->setText("150");
+            spec->value(1)->setText("50");
+            spec->percent(1)->setText("-50");
+            spec->value(2)->setText("922337203685477");
+            spec->percent(3)->setText("");
+            struct Mark { QLineEdit* field; const char* why; };
+            const Mark marks[] = {
+                {spec->percent(0), "The percent must lie between 0 and 100 %"},
+                {spec->percent(1), "The percent must lie between 0 and 100 %"},
+                {spec->value(2), "The value must lie between 0 and 10,000 $/m\u00b3"},
+                {spec->percent(3), "Type a number: The percent must lie between 0 and 100 %"},
+                {spec->value(1), ""},
+            };
+            for (const Mark& m : marks) {
+                EXPECT_EQ(m.field->toolTip().toStdString(), m.why) << m.field->objectName().toStdString();
+                EXPECT_EQ(forms::backColour(m.field), *m.why ? errorColour() : entryColour())
+                    << m.field->objectName().toStdString();
+            }
+            EXPECT_EQ(spec->value(10)->text(), "");  // no average, and no old one
+            if (const char* dir = std::getenv("NTFP_SHOTS")) {
+                spec->show();
+                appkit::testing::processEvents();
+                spec->grab().save(QString::fromStdString(std::string(dir) + "/spec_refused.png"));
+            }
+            s.ui.answerMessages({appkit::IDOK, appkit::IDOK});
+            child<QPushButton>(e, "cmdDone")->click();
+            EXPECT_EQ(spec->result(), 0);
+            spec->show();
+            spec->close();  // the close box too
+            EXPECT_TRUE(spec->isVisible());
+            EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(95));
+            EXPECT_TRUE(serializeProject(s.ws, 0.0) == before);
+            // Mended: 100 % at 95, the other lines weigh nothing.
+            spec->percent(0)->setText("100");
+            spec->percent(1)->setText("0");
+            spec->value(2)->setText("0.00");
+            spec->percent(3)->setText("0");
+            EXPECT_EQ(spec->value(10)->text(), "95");
+            child<QPushButton>(e, "cmdDone")->click();
+            EXPECT_EQ(spec->result(), QDialog::Accepted);
+            return spec->result();
+        });
+        child<QPushButton>(d, "cmdEditCost")->click();
+        f->finish();
+        return f->result();
+    });
+    s.main.findChild<QPushButton*>("cmdSellPrice")->click();
+    ASSERT_EQ(s.ui.messages.size(), 2u);
+    for (const auto& m : s.ui.messages) EXPECT_EQ(m.text, kMsgFixErrors);
+    EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(95));
 }
 
 // Shown for real: one mouse click on a species' line, then a mouse click on

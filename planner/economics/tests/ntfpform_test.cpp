@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "../../workspace/tests/test_util.h"
@@ -167,7 +169,9 @@ TEST(NtfpForm, TypedFiguresBeyondAWoodlotAreRefused) {
     const Case cases[] = {
         {NtpList::Price, nullptr, F::Area, "-5", "The product's area must lie between 0 and 100,000 ha"},
         {NtpList::Price, nullptr, F::Area, "100000", ""},
-        {NtpList::Price, nullptr, F::Area, "lots", "The product's area must lie between 0 and 100,000 ha"},
+        {NtpList::Price, nullptr, F::Area, "lots", "Type a number: The product's area must lie between 0 and 100,000 ha"},
+        {NtpList::Price, nullptr, F::Area, "", "Type a number: The product's area must lie between 0 and 100,000 ha"},
+        {NtpList::Price, "$", F::Dol, "", "Type a number: The price must lie between 0 and 10,000 $ per unit"},
         {NtpList::Price, "$", F::Dol, "1e30", "The price must lie between 0 and 10,000 $ per unit"},
         {NtpList::Price, "$", F::Dol, "-0.5", "The price must lie between 0 and 10,000 $ per unit"},
         {NtpList::Price, "$", F::Dol, "$10,000", ""},
@@ -200,6 +204,40 @@ TEST(NtfpForm, TypedFiguresBeyondAWoodlotAreRefused) {
     m.chooseProduct(1);
     t.level(m, NtpList::Price, "High");
     EXPECT_TRUE(m.validate());
+}
+
+// A level taken from the catalogue stands for the catalogue's figure, which
+// is held to the typed amount's bound: a catalogue read from a file may
+// hold anything. Refused, the slot is not stored.
+TEST(NtfpForm, CatalogueLevelsOutsideTheirBoundsAreRefused) {
+    struct Case {
+        NtpList list;
+        F::Field field;
+        std::function<void(NTPProductRec&)> set;
+        const char* error;  // "" when valid
+    };
+    const char* tail = " (the catalogue's figure: edit the product)";
+    const Case cases[] = {
+        {NtpList::Units, F::Unit, [](NTPProductRec& p) { p.UnitsPerHa[0] = 1e12; }, "The units per hectare must lie between 0 and 100,000"},
+        {NtpList::Units, F::Unit, [](NTPProductRec& p) { p.UnitsPerHa[0] = 100000; }, ""},
+        {NtpList::Price, F::Dol, [](NTPProductRec& p) { p.Price[0] = Money::fromUnits(20000); }, "The price must lie between 0 and 10,000 $ per unit"},
+        {NtpList::Harv, F::Harv, [](NTPProductRec& p) { p.HarvCost[0] = Money::fromUnits(-5); }, "A cost must lie between 0 and 100,000 $"},
+        {NtpList::Other, F::Othe, [](NTPProductRec& p) { p.OtherCost[0] = Money::fromUnits(100001); }, "A cost must lie between 0 and 100,000 $"},
+    };
+    for (const Case& c : cases) {
+        Form t;
+        NTPProductRec& p = t.ws.NTPCatalogue[0];
+        p.UnitsPerHa[0] = 2;
+        p.Price[0] = p.HarvCost[0] = p.OtherCost[0] = Money::fromUnits(1);
+        c.set(p);
+        F m(t.ws);
+        m.load();
+        m.chooseProduct(1);
+        m.type(F::Area, "1");
+        t.level(m, c.list, "Low");
+        EXPECT_EQ(m.validate(), *c.error == '\0') << c.error;
+        EXPECT_EQ(m.field(c.field).error, *c.error ? std::string(c.error) + tail : std::string()) << c.error;
+    }
 }
 
 TEST(NtfpForm, CatalogueLevelsAreValuedAsShownAndCostedAsStored) {

@@ -13,6 +13,7 @@
 
 #include "aktesting.h"
 #include "bkf_bounds.h"
+#include "bkf_projectfile.h"
 #include "bkf_refdata.h"
 
 using namespace bkf;
@@ -316,4 +317,75 @@ TEST(NtfpWindow, ANegativeAreaIsRefusedOnDoneAndOnASlotSwitch) {
         EXPECT_EQ(f.result(), QDialog::Accepted);
     });
     EXPECT_EQ(s.ws.ntpSlot(3, 0).Area, 1.5f);
+}
+
+// The catalogue editor holds a level's figures to the product form's
+// bounds: a density of 1e12 and a harvesting cost of -5 are marked with
+// their reasons, nothing reaches the catalogue, and the project saves as
+// it was. A cycle of 0 leaves the level out, as the catalogue's own file
+// does, and is taken.
+TEST(NtfpWindow, TheCatalogueEditorRefusesWhatTheProductFormWould) {
+    Sample s;
+    // Done once as it stands (Done stores the slots' totals afresh).
+    s.nonTimber(3, [&](NtfpForm& f) { child<QPushButton>(f, "cmdDone")->click(); });
+    const std::string before = serializeProject(s.ws, 0.0);
+    std::vector<std::string> gridBefore;
+    for (int r = 0; r < s.grid().rows(); ++r)
+        for (int c = 0; c < s.grid().cols(); ++c) gridBefore.push_back(s.grid().text(r, c));
+    s.nonTimber(3, [&](NtfpForm& f) {
+        s.ui.answerModal([&](QDialog& d) {
+            struct Entry { const char* field; const char* text; const char* why; };
+            const Entry entries[] = {
+                {"txtVolHa_1", "1e12", "The units per hectare must lie between 0 and 100,000"},
+                {"txtCycle_1", "0", ""},
+                {"txtCycle_2", "-1", "The cycle must lie between 0 and 1,000 years"},
+                {"txtHarv_1", "-5", "A cost must lie between 0 and 100,000 $"},
+                {"txtDol_1", "", "Type a number: The price must lie between 0 and 10,000 $ per unit"},
+                {"txtProc_2", "abc", "Type a number: A cost must lie between 0 and 100,000 $"},
+            };
+            for (const Entry& e : entries) child<QLineEdit>(d, e.field)->setText(e.text);
+            s.ui.answerMessages({appkit::IDOK});
+            child<QPushButton>(d, "cmdUpdate")->click();
+            EXPECT_EQ(d.result(), 0);  // still open
+            for (const Entry& e : entries) {
+                QLineEdit* w = child<QLineEdit>(d, e.field);
+                EXPECT_EQ(w->toolTip().toStdString(), e.why) << e.field;
+                EXPECT_EQ(forms::backColour(w), *e.why ? errorColour() : entryColour()) << e.field;
+            }
+            EXPECT_EQ(forms::backColour(child<QLineEdit>(d, "txtVolHa_0")), entryColour());
+            shot(d, "addnf_refused.png");
+            child<QPushButton>(d, "cmdCancel")->click();
+            return d.result();
+        });
+        forms::findAction(&f, "mnuEdit")->trigger();
+        child<QPushButton>(f, "cmdDone")->click();
+    });
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].text, kMsgFixErrors);
+    EXPECT_TRUE(serializeProject(s.ws, 0.0) == before);  // the project saves as it was
+    std::vector<std::string> gridAfter;
+    for (int r = 0; r < s.grid().rows(); ++r)
+        for (int c = 0; c < s.grid().cols(); ++c) gridAfter.push_back(s.grid().text(r, c));
+    EXPECT_EQ(gridAfter, gridBefore);
+}
+
+// A level whose catalogue figure lies outside the bound (a catalogue from a
+// file) is refused on Done like a typed amount, and the slot is not stored.
+TEST(NtfpWindow, ACatalogueLevelOutsideItsBoundIsRefusedOnDone) {
+    Sample s;
+    s.ws.NTPCatalogue[1].UnitsPerHa[1] = 1e12;  // Chanterelles, Moderate
+    const std::string before = serializeProject(s.ws, 0.0);
+    s.nonTimber(3, [&](NtfpForm& f) {
+        pick(f.levelList(NtpList::Units), "Moderate");
+        s.ui.answerMessages({appkit::IDOK});
+        child<QPushButton>(f, "cmdDone")->click();
+        EXPECT_EQ(f.result(), 0);
+        EXPECT_EQ(forms::backColour(f.field(NF::Unit)), errorColour());
+        EXPECT_EQ(f.field(NF::Unit)->toolTip().toStdString(),
+                  "The units per hectare must lie between 0 and 100,000 (the catalogue's figure: edit the product)");
+        shot(f, "ntfp_catalogue_level_refused.png");
+        child<QPushButton>(f, "cmdCancel")->click();
+    });
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_TRUE(serializeProject(s.ws, 0.0) == before);
 }

@@ -2,6 +2,7 @@
 // clicks (on the map pictures the build makes), and the windows.
 #include "bkf_locationwindows.h"  // the planner's headers before Qt's
 #include "../../main/tests/fake_ui.h"
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 
 #include <gtest/gtest.h>
@@ -52,15 +53,21 @@ TEST(Location, ZoneStepsLoadAndDone) {
     EXPECT_EQ(formatLongDate(ws.CurProject.ProjectDate), "June 3, 2008");
     EXPECT_FLOAT_EQ(ws.CurProject.Utilization, 12.5f);
     EXPECT_EQ(ws.CurProject.Advanced, 1);
-    // A date that does not read as one leaves the date alone.
-    const double before = ws.CurProject.ProjectDate;
-    for (const char* bad : {"soon", "February 30, 2008", ""}) {
+    // A date that does not read as one refuses Done: nothing is stored,
+    // the other fields included, and the field says why.
+    const ProjectInfoRec before = ws.CurProject;
+    f.name = "Lee";
+    for (const char* bad : {"soon", "abc", "February 30, 2008", "", "  "}) {
         f.date = bad;
-        locationDone(ws, f);
-        EXPECT_EQ(ws.CurProject.ProjectDate, before) << bad;
+        EXPECT_EQ(locationDateProblem(f), "The date must read as a date, such as May 5, 2007 or 2007-05-05") << bad;
+        EXPECT_FALSE(locationDone(ws, f)) << bad;
+        EXPECT_EQ(ws.CurProject.ProjectDate, before.ProjectDate) << bad;
+        EXPECT_EQ(ws.CurProject.UserName.raw(), before.UserName.raw()) << bad;
     }
     f.date = "2009-01-31";
-    locationDone(ws, f);
+    EXPECT_EQ(locationDateProblem(f), "");
+    EXPECT_TRUE(locationDone(ws, f));
+    EXPECT_EQ(ws.CurProject.UserName.trimmed(), "Lee");
     EXPECT_EQ(formatLongDate(ws.CurProject.ProjectDate), "January 31, 2009");
     // Reopening re-applies the zone's class at once but shows the stored texts.
     ws.CurProject.Utilization = 9.0f;
@@ -269,4 +276,49 @@ TEST(LocationWindows, ChoosingATownAndThenTheMap) {
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text, kLocationLocked);
     EXPECT_EQ(ui.modals.back(), "frmMAP");
+}
+
+// A date that does not read as one: Done marks the field with the reason,
+// says so once, stores nothing and leaves the form open.
+TEST(LocationWindows, ADateThatIsNoDateIsRefused) {
+    ScriptedUi ui;
+    Workspace ws;
+    MemorySettings settings;
+    bkftest::TempDir home;
+    const std::string program = bkftest::programFolder();
+    BkfMainWindow main(ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")});
+    installLocationForms(main);
+    main.startUp({"x"});
+    ui.messages.clear();
+    const ProjectInfoRec before = ws.CurProject;
+    ui.answerModal([&](QDialog& d) {
+        auto* form = qobject_cast<LocationForm*>(&d);
+        EXPECT_NE(form, nullptr);
+        if (!form) return 0;
+        auto* date = form->findChild<QLineEdit*>("txtDate");
+        form->findChild<QLineEdit*>("txtName")->setText("Pat Forester");
+        date->setText("abc");
+        ui.answerMessages({appkit::IDOK});
+        form->done();
+        EXPECT_EQ(form->result(), 0);  // still open
+        EXPECT_EQ(forms::backColour(date), errorColour());
+        EXPECT_EQ(date->toolTip().toStdString(), "The date must read as a date, such as May 5, 2007 or 2007-05-05");
+        EXPECT_EQ(ws.CurProject.UserName.raw(), before.UserName.raw());
+        EXPECT_EQ(ws.CurProject.ProjectDate, before.ProjectDate);
+        if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+            form->show();
+            appkit::testing::processEvents();
+            form->grab().save(QString::fromStdString(std::string(dir) + "/location_bad_date.png"));
+        }
+        date->setText("June 3, 2008");
+        form->done();
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+        EXPECT_EQ(forms::backColour(date), entryColour());
+        return form->result();
+    });
+    main.findChild<QPushButton*>("cmdLocation")->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kMsgFixErrors);
+    EXPECT_EQ(formatLongDate(ws.CurProject.ProjectDate), "June 3, 2008");
+    EXPECT_EQ(ws.CurProject.UserName.trimmed(), "Pat Forester");
 }

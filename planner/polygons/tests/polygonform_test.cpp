@@ -141,10 +141,16 @@ TEST(PolygonForm, AgeAndSiteClassesAgainstTypedValues) {
     EXPECT_EQ(f.m.siteIndex[0].text, "24");
     f.m.siteClassChosen(0, 5);
     EXPECT_EQ(f.m.siteIndex[0].text, "33.5");
-    // A typed age beyond 16 bits reads as 0 instead of failing.
-    f.m.age[0].text = "99999";
+    // A typed age that is no age (beyond the bound, beyond 16 bits, no
+    // number) stays as typed for Done to mark; the record keeps its age.
+    f.m.age[0].text = "55";
     f.m.ageLostFocus(0);
-    EXPECT_EQ(f.ws().CurPolyRec.MORVAge, 0);
+    for (const char* bad : {"99999", "abc", ""}) {
+        f.m.age[0].text = bad;
+        f.m.ageLostFocus(0);
+        EXPECT_EQ(f.ws().CurPolyRec.MORVAge, 55) << bad;
+        EXPECT_EQ(f.m.age[0].text, bad);
+    }
 }
 
 TEST(PolygonForm, PercentsAndTotals) {
@@ -177,7 +183,7 @@ TEST(PolygonForm, ValidationMarks) {
         std::function<void(F)> change;
         bool valid;
         std::function<Mark(F)> field;
-        const char* tip;
+        std::string tip;
     };
     const Case cases[] = {
         {"complete unmanaged", 2, [](F) {}, true, [](F f) { return markOf(f.m.total[0]); }, ""},
@@ -201,6 +207,10 @@ TEST(PolygonForm, ValidationMarks) {
          kMsgCrownClosure},
         {"cc 101", 2, [](F f) { f.m.crownClosure.text = "101"; }, false, [](F f) { return markOf(f.m.crownClosure); },
          kMsgCrownClosure},
+        {"cc abc", 2, [](F f) { f.m.crownClosure.text = "abc"; }, false, [](F f) { return markOf(f.m.crownClosure); },
+         std::string("Type a number: ") + kMsgCrownClosure},
+        {"cc empty", 2, [](F f) { f.m.crownClosure.text = ""; }, false, [](F f) { return markOf(f.m.crownClosure); },
+         std::string("Type a number: ") + kMsgCrownClosure},
         {"vaf 0", 2, [](F f) { f.m.vaf.text = "0"; }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
         {"vaf 10", 2, [](F f) { f.m.vaf.text = "10"; }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
         {"vaf 0.5", 2, [](F f) { f.m.vaf.text = "0.5"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
@@ -222,6 +232,8 @@ TEST(PolygonForm, ValidationMarks) {
          kMsgHarvestPercent},
         {"harvest abc %", 4, [](F f) { f.m.harvPerc.text = "abc"; }, false, [](F f) { return markOf(f.m.harvPerc); },
          kMsgHarvestPercent},
+        {"harvest empty", 3, [](F f) { f.m.harvPerc.text = ""; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         kMsgHarvestPercent},
         {"harvest 0 %", 2, [](F f) { f.m.harvPerc.text = "0"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
         {"harvest 100 %", 3, [](F f) { f.m.harvPerc.text = "100"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
         {"harvest of no timber", 1, [](F f) { f.m.harvPerc.text = "150"; }, true,
@@ -232,6 +244,19 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
         {"age -1", 3, [](F f) { f.m.age[1].text = "-1"; f.m.ageLostFocus(1); }, false,
          [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
+        // An age that cannot be read stays as typed and is marked, not taken as 0.
+        {"age abc", 2, [](F f) { f.m.age[0].text = "abc"; f.m.ageLostFocus(0); }, false,
+         [](F f) { return markOf(f.m.age[0]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"age empty", 3, [](F f) { f.m.age[1].text = ""; f.m.ageLostFocus(1); }, false,
+         [](F f) { return markOf(f.m.age[1]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"age nan", 3, [](F f) { f.m.age[1].text = "nan"; f.m.ageLostFocus(1); }, false,
+         [](F f) { return markOf(f.m.age[1]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"age 1e30", 2, [](F f) { f.m.age[0].text = "1e30"; f.m.ageLostFocus(0); }, false,
+         [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
+        {"age 2147483648", 3, [](F f) { f.m.age[1].text = "2147483648"; f.m.ageLostFocus(1); }, false,
+         [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
+        {"age 0 typed", 2, [](F f) { f.m.age[0].text = "0"; f.m.ageLostFocus(0); }, true,
+         [](F f) { return markOf(f.m.age[0]); }, ""},
         {"complete managed", 3, [](F) {}, true, [](F f) { return markOf(f.m.density); }, ""},
         {"density 330", 3, [](F f) { f.m.density.text = "330"; }, false, [](F f) { return markOf(f.m.density); }, kMsgDensity},
         // The yield tables of planted coastal Douglas-fir hold 1,200 to 2,500
@@ -336,6 +361,13 @@ TEST(PolygonForm, ValidationMarks) {
         {"cruised area 0", 4, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
         {"cruised volume 1e30", 4, [](F f) { f.m.code[11].text = "FD"; f.m.numberChanged(11, "1e30"); }, false,
          [](F f) { return markOf(f.m.number[11]); }, "A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+        {"cruised age abc", 4, [](F f) { f.m.age[2].text = "abc"; f.m.ageLostFocus(2); }, false,
+         [](F f) { return markOf(f.m.age[2]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"cruised age empty", 4, [](F f) { f.m.age[2].text = ""; f.m.ageLostFocus(2); }, false,
+         [](F f) { return markOf(f.m.age[2]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"cruised volume empty", 4, [](F f) { f.m.code[11].text = "FD"; f.m.numberChanged(11, ""); }, false,
+         [](F f) { return markOf(f.m.number[11]); },
+         "Type a number: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
         {"cruised age 5000", 4, [](F f) { f.m.age[2].text = "5000"; f.m.ageLostFocus(2); }, false,
          [](F f) { return markOf(f.m.age[2]); }, "The age must lie between 0 and 1,000 years"},
         {"typed MAI 150", 4, [](F f) { f.m.mai.text = "150"; }, false, [](F f) { return markOf(f.m.mai); },
@@ -352,6 +384,7 @@ TEST(PolygonForm, ValidationMarks) {
             f.m.include = true;
             f.m.optionClicked(3);
             f.m.areaChanged("10");
+            f.m.ageClassChosen(2, 2);  // 30 years
         }
         c.change(f);
         const auto action = f.m.done();
@@ -419,6 +452,44 @@ TEST(PolygonForm, NaturalGetsADensityThatRuns) {
     EXPECT_EQ(f.m.invalidMessage(), std::string(kMsgFixErrors) +
                                         "\n\nThe initial density of planted Douglas-fir (FD) and Lodgepole pine (PL) in "
                                         "the interior must lie between 1,200 and 2,000 stems/ha");
+}
+
+// A managed stand of red alder alone mixes no broadleaf with conifers.
+TEST(PolygonForm, PureBroadleafStandIsNoMixture) {
+    Form f;
+    f.managed();
+    f.interior();
+    f.m.code[6].text = "DR";
+    f.m.codeLostFocus(6);
+    f.m.numberChanged(6, "100");
+    f.m.done();
+    EXPECT_NE(f.m.code[6].colour, FieldColour::Error) << f.m.code[6].tip;
+    EXPECT_EQ(f.m.invalidMessage().find("cannot be mixed"), std::string::npos) << f.m.invalidMessage();
+}
+
+// Planted interior pine starts at 1,200 stems/ha and its thinnings reach
+// 1,200 too: the kept thin-to density stays below the initial one, so the
+// form does not refuse its own choice.
+TEST(PolygonForm, KeptThinToStaysBelowTheInitialDensity) {
+    Form f;
+    f.ws().BlankPolyRec.InitialDensity = 1200;
+    f.ws().BlankPolyRec.Thin = 1;
+    f.ws().BlankPolyRec.ThinToDensity = 1200;
+    f.ws().CurPolyRec = f.ws().BlankPolyRec;
+    f.ws().CurPolyRec.ManagementType = 3;
+    f.m.load();
+    f.interior();
+    f.choose(6, "Lodgepole pine");
+    f.m.numberChanged(6, "100");
+    f.m.regenChosen(2);
+    EXPECT_EQ(f.m.density.text, "1200");
+    EXPECT_EQ(f.m.thinTo.text, "1199");
+    f.m.siteClassChosen(1, 2);
+    f.m.ageClassChosen(1, 2);
+    f.m.areaChanged("3");
+    f.m.include = true;
+    f.m.done();
+    EXPECT_NE(f.m.thinTo.colour, FieldColour::Error) << f.m.thinTo.tip;
 }
 
 TEST(PolygonForm, FormToRecord) {
@@ -540,7 +611,7 @@ TEST(PolygonForm, PartialCutForm) {
     // The polygon form's rule: a percent from 0 to 100, else refused (-1).
     struct { bool partial; const char* text; int stored; } cases[] = {
         {true, "150", -1}, {true, "-5", -1}, {true, "abc", -1}, {true, "100000", -1}, {true, "100.5", -1},
-        {true, "60", 60}, {true, "0", 0}, {true, "100", 100}, {true, "99.6", 100}, {true, "", 0},
+        {true, "60", 60}, {true, "0", 0}, {true, "100", 100}, {true, "99.6", 100}, {true, "", -1}, {true, "  ", -1},
         {false, "60", 100}, {false, "150", 100}};
     for (const auto& c : cases) {
         HarvMethModel m;

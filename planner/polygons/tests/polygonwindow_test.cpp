@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "aktesting.h"
@@ -194,6 +195,21 @@ TEST(PolygonWindows, CruisedPolygonAndValidation) {
         EXPECT_EQ(m.ui.messages.back().caption, kProgramTitle);
         EXPECT_EQ(forms::backColour(ctl<QLineEdit>(&f, "txtArea")), errorColour());
         EXPECT_EQ(m.ws.PolyCount, 0);
+        // An age that is no number stays as typed and is marked with why.
+        type(&f, "txtAge_2", "abc");
+        m.ui.answerMessages({appkit::IDOK});
+        f.done();
+        auto* age = ctl<QLineEdit>(&f, "txtAge_2");
+        EXPECT_EQ(age->text(), "abc");
+        EXPECT_EQ(forms::backColour(age), errorColour());
+        EXPECT_EQ(age->toolTip().toStdString(), "Type a number: The age must lie between 0 and 1,000 years");
+        EXPECT_EQ(m.ws.PolyCount, 0);
+        if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+            f.show();
+            appkit::testing::processEvents();
+            f.grab().save(QString::fromStdString(std::string(dir) + "/polygon_age_abc.png"));
+        }
+        type(&f, "txtAge_2", "40");
         type(&f, "txtArea", "10");
         EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[5.00]");
         f.done();
@@ -470,7 +486,8 @@ TEST(PolygonWindows, EditingAndPartialCut) {
         if (!h) return 0;
         EXPECT_TRUE(h->option(1)->isChecked());
         EXPECT_EQ(h->percent()->text(), "60");
-        for (const char* refused : {"150", "100000", "-20"}) {
+        // Empty is no 0 either: a partial cut of 0 % is typed as 0.
+        for (const char* refused : {"150", "100000", "-20", "", "abc"}) {
             h->percent()->setText(refused);
             m.ui.answerMessages({appkit::IDOK});
             h->done();
@@ -482,11 +499,16 @@ TEST(PolygonWindows, EditingAndPartialCut) {
             EXPECT_EQ(forms::backColour(h->percent()), errorColour());
             EXPECT_EQ(h->percent()->toolTip().toStdString(), kMsgHarvestPercent);
         }
+        if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+            h->show();
+            appkit::testing::processEvents();
+            h->grab().save(QString::fromStdString(std::string(dir) + "/partialcut_empty.png"));
+        }
         h->percent()->setText("40");
         h->done();
         return h->result();
     });
     m.main.model().run([&] { m.main.model().YieldCmd(1); });
     EXPECT_EQ(m.ws.Polygons[1].HarvestPercent, 40);
-    EXPECT_EQ(m.ui.messages.size(), before + 3);
+    EXPECT_EQ(m.ui.messages.size(), before + 5);
 }

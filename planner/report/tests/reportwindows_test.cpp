@@ -115,6 +115,27 @@ TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     EXPECT_EQ(f->nat(17)->text(), "$69,879.57");
     EXPECT_EQ(f->man(17)->text(), "$82,304.11");
     EXPECT_EQ(f->increase(5)->text(), "17.8%");
+    // Entries beyond their bounds stay as typed, yellow with the reason,
+    // and change no figure; mended, the analysis goes on.
+    const QString valueAtHarvest = f->man(9)->text();
+    leave(f->man(1), "30000");
+    leave(f->harv(), "-5");
+    EXPECT_EQ(f->man(1)->text(), "30000");
+    EXPECT_EQ(f->man(1)->palette().color(QPalette::Base), errorColour());
+    EXPECT_EQ(f->man(1)->toolTip(), "The years must lie between 0 and 300 years");
+    EXPECT_EQ(f->harv()->palette().color(QPalette::Base), errorColour());
+    EXPECT_EQ(f->harv()->toolTip(), "A cost must lie between 0 and 10,000 $/m\u00b3");
+    EXPECT_EQ(f->man(9)->text(), valueAtHarvest);
+    EXPECT_EQ(f->increase(5)->text(), "17.8%");
+    if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+        appkit::testing::processEvents();
+        f->grab().save(QString::fromStdString(std::string(dir) + "/silvi_refused.png"));
+    }
+    leave(f->man(1), "80");
+    leave(f->harv(), "20");
+    EXPECT_EQ(f->man(1)->toolTip(), "");
+    EXPECT_EQ(f->harv()->palette().color(QPalette::Base), entryColour());
+    EXPECT_EQ(f->man(17)->text(), "$82,304.11");
     // Planting and spacing belong to the chosen polygon's curve.
     EXPECT_FALSE(f->cost(2)->isEnabled());
     // A year after the alternative's harvest turns its box yellow.

@@ -138,18 +138,56 @@ TEST_F(CustomCase, InterestZeroMakesEveryFactorOne) {
     EXPECT_EQ(v().man[15].text, "$272,455.50");
 }
 
-TEST_F(CustomCase, FailingDivisionsLeaveTheirTargetsUnchanged) {
+// A figure that cannot be worked out does not keep its earlier value: it
+// reads "n/a" (and 0 in the record), and so does every figure worked from
+// it; the others go on.
+TEST_F(CustomCase, FiguresThatCannotBeWorkedOutReadNotApplicable) {
     // A base MAI of 0 makes every base figure 0: the gains that divide by
-    // them keep their captions, the others go on.
+    // them cannot be worked out.
     model->caseLostFocus(0, 3, "0");
-    EXPECT_EQ(v().increase[0], "25.0%");
-    EXPECT_EQ(v().increase[1], "25.0%");
+    EXPECT_EQ(v().increase[0], "n/a");
+    EXPECT_EQ(v().increase[1], "n/a");
     EXPECT_EQ(v().increase[2], "22.0%");  // price does not depend on MAI
-    // A harvest age of 0: the annual revenue keeps its value.
-    const Money annual = ws.SilviInfo.AnnualRevenue[1];
+    // A harvest age of 0: no revenue per year, and no gain on it.
     model->caseLostFocus(1, 1, "0");
     EXPECT_EQ(ws.SilviInfo.RotationAge[1], 0);
-    EXPECT_EQ(ws.SilviInfo.AnnualRevenue[1], annual);
+    EXPECT_EQ(v().man[14].text, "n/a");
+    EXPECT_EQ(ws.SilviInfo.AnnualRevenue[1], Money());
+    EXPECT_EQ(v().increase[4], "n/a");
+    // Planting's 1,200 $/ha compounded at 10 % over 300 years is beyond
+    // the range of money: its compound value, the totals and the
+    // alternate income cannot be worked out, nor the base revenue; the
+    // timber NPVs and the investment NPV still can.
+    model->caseLostFocus(0, 1, "300");
+    model->caseLostFocus(1, 1, "300");
+    model->chooseRate(1, 100);
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(v().interest[2].text, "n/a");
+    EXPECT_NE(v().interest[6].text, "n/a");  // 800 x 1.1^280 = 3.1e14, within range
+    EXPECT_EQ(v().interest[9].text, "n/a");
+    EXPECT_EQ(v().nat[12].text, "n/a");
+    EXPECT_EQ(s.AltIncome, Money());
+    EXPECT_EQ(s.CompoundCost[2], Money());
+    EXPECT_EQ(v().nat[13].text, "n/a");
+    EXPECT_EQ(v().nat[14].text, "n/a");
+    EXPECT_EQ(v().increase[3], "n/a");
+    EXPECT_NE(v().man[13].text, "n/a");
+    EXPECT_NE(v().nat[15].text, "n/a");
+    EXPECT_NE(v().nat[16].text, "n/a");
+}
+
+// A refused area of a Custom case stays marked, also where the analysis
+// colours the box for unequal areas, and the area stays what it was.
+TEST_F(CustomCase, ARefusedAreaStaysMarked) {
+    model->caseLostFocus(1, 7, "-3");
+    model->chooseRate(0, 20);
+    EXPECT_EQ(v().man[7].text, "-3");
+    EXPECT_EQ(v().man[7].colour, SilviColour::Error);
+    EXPECT_EQ(v().man[7].tip, "The area must lie between 0 and 100,000 ha");
+    EXPECT_EQ(ws.SilviInfo.Area[1], 10.0f);
+    model->caseLostFocus(1, 7, "10");
+    EXPECT_EQ(v().man[7].tip, "");
+    EXPECT_NE(v().man[7].colour, SilviColour::Error);  // the areas are equal again
 }
 
 TEST_F(CustomCase, AdvancedOnlyHidesTheGainColumns) {
@@ -397,3 +435,86 @@ TEST(SilviMoney, ProductRoundsHalvesToEvenAndRefusesOverflow) {
 }
 
 } // namespace
+
+// Typed entries outside their bounds, or no numbers, are refused: the box
+// keeps the text with the reason, and nothing changes: the record, every
+// figure shown, and the project as it saves and reopens.
+TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
+    model->chooseYield(0, 1);
+    model->chooseYield(1, 1);
+    model->harvLostFocus("20");
+    model->clickCost(0, true);  // survey
+    model->clickCost(6, true);  // pruning
+    const std::string before = serializeProject(ws, 0.0);
+    const SilviView shown = model->view();
+    auto figures = [](const SilviView& v) {
+        std::vector<std::string> t;
+        for (const auto* col : {&v.nat, &v.man})
+            for (const SilviBox& b : *col) t.push_back(b.text);
+        for (const auto* col : {&v.interest, &v.si, &v.vol, &v.val}) t.push_back((*col)[9].text);
+        for (const auto& g : v.increase) t.push_back(g);
+        return t;
+    };
+    const std::string years = "The years must lie between 0 and 300 years";
+    const std::string yearsText = "Type a number: " + years;
+    enum Where { Nat, Man, Treatment, Harv };
+    struct Case { Where where; int row; TF field; const char* text; std::string why; };
+    const Case cases[] = {
+        {Man, 1, TF::Year, "30000", years},
+        {Nat, 0, TF::Year, "-5", years},
+        {Nat, 1, TF::Year, "abc", yearsText},
+        {Man, 4, TF::Year, "", "Type a number: The age must lie between 0 and 300 years"},
+        {Treatment, 0, TF::Cost, "1e14", "A treatment's cost must lie between -1,000,000 and 1,000,000 $/ha"},
+        {Treatment, 6, TF::Year, "1e30", years},
+        {Treatment, 6, TF::ValueGain, "", "Type a number: The value gain must lie between 0 and 1,000 %"},
+        {Treatment, 6, TF::MAIGain, "-1", "The MAI gain must lie between 0 and 100 m\u00b3/ha/yr"},
+        {Harv, 0, TF::Cost, "-5", "A cost must lie between 0 and 10,000 $/m\u00b3"},
+        {Harv, 0, TF::Cost, "", "Type a number: A cost must lie between 0 and 10,000 $/m\u00b3"},
+    };
+    for (const Case& c : cases) {
+        SilviModel m(ws);
+        m.load();
+        const std::string label = std::string(c.text) + " row " + std::to_string(c.row);
+        const SilviBox* box = nullptr;
+        if (c.where == Harv) {
+            m.harvLostFocus(c.text);
+            EXPECT_EQ(m.view().harv, c.text) << label;
+            EXPECT_EQ(m.view().harvTip, c.why) << label;
+        } else {
+            if (c.where == Treatment) {
+                m.treatmentLostFocus(c.field, c.row, c.text);
+                const auto r = static_cast<std::size_t>(c.row);
+                box = c.field == TF::Year ? &m.view().whenM[r] : c.field == TF::Cost ? &m.view().si[r]
+                    : c.field == TF::MAIGain ? &m.view().vol[r] : &m.view().val[r];
+            } else {
+                m.caseLostFocus(c.where == Nat ? 0 : 1, c.row, c.text);
+                box = &(c.where == Nat ? m.view().nat : m.view().man)[static_cast<std::size_t>(c.row)];
+            }
+            EXPECT_EQ(box->text, c.text) << label;
+            EXPECT_EQ(box->tip, c.why) << label;
+            EXPECT_EQ(box->colour, SilviColour::Error) << label;
+        }
+        EXPECT_TRUE(serializeProject(ws, 0.0) == before) << label;
+        // Another step of the analysis leaves the refused entry marked.
+        m.chooseRate(0, 20);
+        m.chooseRate(0, 10);
+        if (box) {
+            EXPECT_EQ(box->text, c.text) << label;
+            EXPECT_EQ(box->colour, SilviColour::Error) << label;
+        }
+        if (c.where != Harv) {
+            std::vector<std::string> now = figures(m.view()), was = figures(shown);
+            // The refused box itself shows what was typed.
+            const std::size_t at = c.where == Nat ? static_cast<std::size_t>(c.row)
+                                 : c.where == Man ? kSilviRows + static_cast<std::size_t>(c.row)
+                                                  : now.size();
+            if (at < now.size()) now[at] = was[at];
+            EXPECT_EQ(now, was) << label;
+        }
+    }
+    // Saved and reopened, the analysis is the one before the refusals.
+    Workspace again;
+    ASSERT_TRUE(bkftest::loadSample(again));
+    ASSERT_TRUE(parseProject(before, again, 872.0f, 844.0f).ok);
+    EXPECT_TRUE(serializeProject(again, 0.0) == before);
+}

@@ -14,7 +14,7 @@ using bkftest::TempDir;
 TEST(Conversions, BoundedNumbers) {
     struct Case { const char* text; double value; bool ok; };
     const Case cases[] = {
-        {"", 0, true}, {"   ", 0, true}, {"0", 0, true}, {"2,000", 2000, true}, {"$12.5", 12.5, true},
+        {"", 0, false}, {"   ", 0, false}, {"0", 0, true}, {"2,000", 2000, true}, {"$12.5", 12.5, true},
         {"2000.01", 0, false}, {"-0.01", 0, false}, {"-100", 0, false}, {"abc", 0, false}, {"12km", 0, false},
         {"1e30", 0, false}, {"nan", 0, false},
     };
@@ -27,6 +27,16 @@ TEST(Conversions, BoundedNumbers) {
     }
     EXPECT_EQ(boundMessage(kHaulDistanceBound), "The haul distance must lie between 0 and 2,000 km");
     EXPECT_EQ(boundMessage(kProductUnitsBound), "The units per hectare must lie between 0 and 100,000");
+    // The reason a field shows: what cannot be read asks for a number.
+    struct Why { const char* text; const char* problem; };
+    const Why whys[] = {
+        {"12", ""},
+        {"", "Type a number: The haul distance must lie between 0 and 2,000 km"},
+        {"abc", "Type a number: The haul distance must lie between 0 and 2,000 km"},
+        {"-5", "The haul distance must lie between 0 and 2,000 km"},
+        {"1e30", "The haul distance must lie between 0 and 2,000 km"},
+    };
+    for (const Why& w : whys) EXPECT_EQ(boundProblem(w.text, kHaulDistanceBound), w.problem) << w.text;
 }
 
 TEST(Conversions, SafeCur) {
