@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -70,6 +71,81 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
     gDisk.flushedBeforeRename.push_back(flushed);
   }
   return real(fromFolder, from, toFolder, to);
+}
+
+namespace {
+
+// Another user's swap of two entries of a folder ("x" and "y") at each
+// call a save makes to the file system by name, while `tSwapping` is set in
+// the saving thread: whatever a save checks has changed by the time of its
+// next call, the worst a racing user can do.
+std::atomic<int> gSwapFolder{-1};
+thread_local bool tSwapping = false;
+
+void SwapNow() {
+  if (tSwapping && gSwapFolder >= 0) ::renameat2(gSwapFolder, "x", gSwapFolder, "y", RENAME_EXCHANGE);
+}
+
+template <typename F>
+F Real(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int lstat(const char* path, struct stat* st) {
+  static auto real = Real<int (*)(const char*, struct stat*)>("lstat");
+  SwapNow();
+  return real(path, st);
+}
+
+extern "C" int stat(const char* path, struct stat* st) {
+  static auto real = Real<int (*)(const char*, struct stat*)>("stat");
+  SwapNow();
+  return real(path, st);
+}
+
+extern "C" int fstatat(int dir, const char* path, struct stat* st, int flags) {
+  static auto real = Real<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  SwapNow();
+  return real(dir, path, st, flags);
+}
+
+extern "C" char* realpath(const char* path, char* resolved) {
+  static auto real = Real<char* (*)(const char*, char*)>("realpath");
+  SwapNow();
+  return real(path, resolved);
+}
+
+extern "C" ssize_t readlink(const char* path, char* buf, size_t size) {
+  static auto real = Real<ssize_t (*)(const char*, char*, size_t)>("readlink");
+  SwapNow();
+  return real(path, buf, size);
+}
+
+extern "C" ssize_t readlinkat(int dir, const char* path, char* buf, size_t size) {
+  static auto real = Real<ssize_t (*)(int, const char*, char*, size_t)>("readlinkat");
+  SwapNow();
+  return real(dir, path, buf, size);
+}
+
+extern "C" int faccessat(int dir, const char* path, int how, int flags) {
+  static auto real = Real<int (*)(int, const char*, int, int)>("faccessat");
+  SwapNow();
+  return real(dir, path, how, flags);
+}
+
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  SwapNow();
+  return real(dir, path, flags, mode);
 }
 
 namespace {
@@ -704,25 +780,32 @@ TEST_F(FileIo, AnEntryAnotherUserSwapsNeverSteersAWrite) {
     ASSERT_EQ(::lchown((shared + "/x").c_str(), 4321, 4321), 0);
     ASSERT_EQ(::lchown((shared + "/y").c_str(), 4321, 4321), 0);
 
+    // The other user swaps x and y all the time, and also at each call the
+    // saves make by name (above).
+    const int at = ::open(shared.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
     std::atomic<bool> stop{false};
     std::atomic<long> swaps{0};
     std::thread swapper([&] {
-      const int at = ::open(shared.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       while (!stop)
         if (::renameat2(at, "x", at, "y", RENAME_EXCHANGE) == 0) ++swaps;
-      ::close(at);
     });
+    gSwapFolder = at;
     int written = 0;
     for (int k = 0; k < 400; ++k) {
+      tSwapping = true;
       if (WriteFileAtomically(c.saved, "a project " + std::to_string(k)).ok()) ++written;
       const auto opened =
           fileio::OpenForStreaming(c.saved, k % 2 ? fileio::StreamMode::Append : fileio::StreamMode::Replace);
+      tSwapping = false;
       if (opened.ok()) {
         EXPECT_TRUE(WriteAndClose(opened.fd, "a line\n"));
       }
     }
     stop = true;
     swapper.join();
+    gSwapFolder = -1;
+    ::close(at);
     EXPECT_GT(swaps.load(), 0);
     EXPECT_GT(written, 0);  // whenever the entry was the other user's own
     EXPECT_EQ(get(important), "the user's work");
