@@ -268,6 +268,8 @@ Walked walk(const std::string& path) {
     if (name.empty() && !t.empty() && t != "/") t.pop_back();
     return name.empty() && t.empty() ? std::string(".") : t + name;
   };
+  // "name/" names a folder, never a file to write.
+  const bool folderOnly = path.size() > 1 && path.back() == '/';
   const std::vector<std::string> first = namesOf(path);
   std::deque<std::string> todo(first.begin(), first.end());
   const uid_t user = ::geteuid();
@@ -290,6 +292,7 @@ Walked walk(const std::string& path) {
     Fd entry(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!entry) {
+      if (errno == ENOENT && last && folderOnly) return fail(EISDIR, false);
       if (errno == ENOENT && last) {
         w.folder = std::move(dir);
         w.name = name;
@@ -335,6 +338,7 @@ Walked walk(const std::string& path) {
       }
       continue;
     }
+    if (last && folderOnly) return fail(S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR, false);
     if (last) {
       w.folder = std::move(dir);
       w.name = name;

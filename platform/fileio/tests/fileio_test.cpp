@@ -664,8 +664,11 @@ TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
       {dir_ + "/share", EISDIR, "Is a directory"},
       {dir_ + "/share/.", EISDIR, "Is a directory"},
       {dir_ + "/loop", ELOOP, "Too many levels of symbolic links"},
+      {dir_ + "/file.out/", ENOTDIR, "Not a directory"},  // a name with a slash after it is a folder's
+      {dir_ + "/new.out/", EISDIR, "Is a directory"},
   };
   fs::create_symlink("loop", dir_ + "/loop");
+  put(dir_ + "/file.out", "kept");
   for (const Case& c : cases) {
     int error = 0;
     std::string message;
@@ -673,6 +676,8 @@ TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
     EXPECT_EQ(error, c.error) << c.path;
     EXPECT_EQ(message, "cannot open " + c.path + ": " + c.reason);
   }
+  EXPECT_EQ(get(dir_ + "/file.out"), "kept");
+  EXPECT_FALSE(fs::exists(dir_ + "/new.out"));
 }
 
 // Another user's link anywhere on the path (the file's own name, a folder
