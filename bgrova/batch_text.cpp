@@ -1,5 +1,7 @@
 #include "batch_text.h"
 
+#include "fileio.h"
+
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -143,7 +145,8 @@ bool TextFileBuf::Open(const std::string& path, const char* mode) {
     Close();
     failed_ = false;
     used_ = 0;
-    file_ = std::fopen(path.c_str(), mode[0] == 'a' ? "ab" : "wb");
+    // Under the rule of every save: no link another user planted is followed.
+    file_ = fileio::OpenStreamFile(path, mode[0] == 'a' ? fileio::StreamMode::Append : fileio::StreamMode::Replace);
     return file_ != nullptr;
 }
 

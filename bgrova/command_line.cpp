@@ -55,9 +55,9 @@ bool Writable(const std::string& path) {
 bool CreateIfMissing(const std::string& path) {
     std::error_code ec;
     if (fs::exists(path, ec)) return true;
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
-    std::fclose(f);
+    const fileio::StreamResult made = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
+    if (!made.ok()) return false;
+    ::close(made.fd);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -398,6 +399,51 @@ TEST_F(WindowlessTest, PathClashesAreRefusedAndNothingIsTruncated) {
     EXPECT_EQ(ReadAll(dir / "c.gvx"), gvx);
     MakeBatchFile("d.gvx", P("in.dat"), P("d.out"), P("d.out"));
     EXPECT_EQ(Run({P("d.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+}
+
+// Output and error files named through a link another user planted in a
+// shared sticky folder (/tmp) are not opened: the user's files the links
+// lead to keep what they hold, from the command line and from a parameter
+// file alike.
+TEST_F(WindowlessTest, OutputsThroughAnotherUsersLinkAreRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    auto plant = [&](const std::string& name, const std::string& target) {
+        fs::remove(shared / name);
+        fs::create_symlink(dir / target, shared / name);
+        return ::lchown((shared / name).c_str(), 4321, 4321) == 0;
+    };
+    auto kept = [&] {
+        return ReadAll(dir / "notes.txt") == "the user's notes" && ReadAll(dir / "notes2.txt") == "more notes";
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"output and error file named on the command line",
+         {P("in.dat"), (shared / "out.out").string(), P("f.fmt"), dir.string(), "/E", "/NO_UI"},
+         BGROVA_EXIT_COULD_NOT_RUN, "could not be opened"},
+        {"the output of a parameter file", {P("o.gvx"), "/NO_UI"}, BGROVA_EXIT_COULD_NOT_RUN,
+         "could not be opened"},
+        {"the error file of a parameter file", {P("e.gvx"), "/NO_UI"}, BGROVA_EXIT_MESSAGES,
+         "Could Not Open Error File"},
+    };
+    MakeBatchFile("o.gvx", P("in.dat"), (shared / "out.out").string(), P("o.err"));
+    MakeBatchFile("e.gvx", P("in.dat"), P("e.out"), (shared / "out.err").string());
+    for (const Case& c : cases) {
+        WriteFile(dir / "notes.txt", "the user's notes");
+        WriteFile(dir / "notes2.txt", "more notes");
+        ASSERT_TRUE(plant("out.out", "notes.txt"));
+        ASSERT_TRUE(plant("out.err", "notes2.txt"));
+        EXPECT_EQ(Run(c.args), c.status) << c.what << ": " << err.str();
+        EXPECT_NE(err.str().find(c.said), std::string::npos) << c.what << ": " << err.str();
+        EXPECT_TRUE(kept()) << c.what;
+    }
 }
 
 // The run's other inputs: the mapping files of parameter mode and the

@@ -239,10 +239,12 @@ bool PlannerMain::SetUpFolders() {
         const fs::path samples = fs::path(paths_.programFolder) / "samples";
         for (fs::directory_iterator it(samples, ec), end; !ec && it != end; it.increment(ec)) {
             if (!it->is_regular_file()) continue;
-            std::error_code cec;
-            fs::copy_file(it->path(), fs::path(paths_.docsFolder) / it->path().filename(),
-                          fs::copy_options::overwrite_existing, cec);
-            if (cec) failed += it->path().filename().string() + ": " + cec.message() + kCRLF;
+            // Written as every save is (no link another user planted is
+            // followed on the way into the documents folder).
+            std::string data, why;
+            if (readWholeFile(it->path().string(), data, why))
+                why = writeFileAtomically((fs::path(paths_.docsFolder) / it->path().filename()).string(), data);
+            if (!why.empty()) failed += it->path().filename().string() + ": " + why + kCRLF;
         }
         if (ec) failed += samples.string() + ": " + ec.message() + kCRLF;
         if (!failed.empty())

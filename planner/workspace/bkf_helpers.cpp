@@ -307,7 +307,7 @@ int16_t LogError(int16_t number, const std::string& module, const std::string& p
     try {
         std::string folder = errorLogFolder();
         if (!folder.empty() && folder.back() != '/') folder += '/';
-        std::FILE* f = std::fopen((folder + "errorlog.txt").c_str(), "ab");
+        std::FILE* f = fileio::OpenStreamFile(folder + "errorlog.txt", fileio::StreamMode::Append);
         if (!f) return 0;
         std::string line = formatLogLine(oleNow(), number, module, procedure) + "\r\n";
         std::fwrite(line.data(), 1, line.size(), f);
@@ -321,7 +321,7 @@ void LogNote(const std::string& text) {
     try {
         std::string folder = errorLogFolder();
         if (!folder.empty() && folder.back() != '/') folder += '/';
-        std::FILE* f = std::fopen((folder + "errorlog.txt").c_str(), "ab");
+        std::FILE* f = fileio::OpenStreamFile(folder + "errorlog.txt", fileio::StreamMode::Append);
         if (!f) return;
         std::string line = formatGeneralDate(oleNow()) + "  " + text + "\r\n";
         std::fwrite(line.data(), 1, line.size(), f);

@@ -8,11 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <random>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace fileio {
@@ -159,6 +163,238 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+
+// A descriptor closed when it goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& o) noexcept : fd_(o.release()) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) reset(o.release());
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(-1); }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Where a walk of a path ended.
+struct Walked {
+  int error = 0;            // errno value; 0 when the walk reached an entry
+  bool inFolder = false;    // the failure came at a folder on the way
+  std::string refusedLink;  // the link the rule refused (error EACCES)
+  Fd folder;                // O_PATH descriptor of the folder holding the entry
+  std::string name;         // the entry's name in it
+  std::string text;         // the path walked, links replaced by their text
+  bool followedLink = false;
+  Fd end;                   // a /proc link's end (a pipe, a socket) opened by
+                            // the kernel: it has no name to reach it by
+  bool exists = false;      // the entry was there (not followed)
+  struct stat st {};
+};
+
+std::vector<std::string> namesOf(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > at) out.push_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return out;
+}
+
+// The text of the link `fd` (an O_PATH descriptor of the link itself).
+bool linkText(int fd, std::size_t sizeHint, std::string* out) {
+  std::size_t size = sizeHint > 0 ? sizeHint + 1 : 256;
+  for (;;) {
+    std::string buf(size, '\0');
+    const ssize_t n = ::readlinkat(fd, "", buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      buf.resize(static_cast<std::size_t>(n));
+      *out = std::move(buf);
+      return true;
+    }
+    if (size >= PATH_MAX * 4) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    size *= 2;
+  }
+}
+
+bool onProc(int fd) {
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// Walks `path` one name at a time from the folder it starts at, each entry
+// opened without following it. A link is judged by the rule with the
+// folder that holds it (LinkMayBeFollowed) and replaced by its text; the
+// walk ends at the last name with the descriptor of its folder.
+Walked walk(const std::string& path) {
+  Walked w;
+  auto fail = [&](int e, bool inFolder) {
+    w.error = e ? e : EIO;
+    w.inFolder = inFolder;
+    w.folder.reset(-1);
+    return std::move(w);
+  };
+  if (path.empty()) return fail(ENOENT, false);
+  bool absolute = path[0] == '/';
+  Fd dir(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return fail(errno, true);
+  std::vector<std::string> folders;  // the names of the folder reached
+  auto textOf = [&](const std::string& name) {
+    std::string t = absolute ? "/" : "";
+    for (const std::string& f : folders) t += f + "/";
+    if (name.empty() && !t.empty() && t != "/") t.pop_back();
+    return name.empty() && t.empty() ? std::string(".") : t + name;
+  };
+  // "name/" names a folder, never a file to write.
+  const bool folderOnly = path.size() > 1 && path.back() == '/';
+  const std::vector<std::string> first = namesOf(path);
+  std::deque<std::string> todo(first.begin(), first.end());
+  const uid_t user = ::geteuid();
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string name = todo.front();
+    todo.pop_front();
+    if (name == ".") continue;
+    const bool last = todo.empty();
+    if (name == "..") {
+      Fd up(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!up) return fail(errno, true);
+      dir = std::move(up);
+      if (!folders.empty() && folders.back() != "..")
+        folders.pop_back();
+      else if (!absolute)
+        folders.push_back("..");
+      continue;
+    }
+    Fd entry(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!entry) {
+      if (errno == ENOENT && last && folderOnly) return fail(EISDIR, false);
+      if (errno == ENOENT && last) {
+        w.folder = std::move(dir);
+        w.name = name;
+        w.text = textOf(name);
+        return w;
+      }
+      return fail(errno, errno == ENOENT || errno == ENOTDIR);
+    }
+    if (::fstat(entry.get(), &st) != 0) return fail(errno, true);
+    if (S_ISLNK(st.st_mode)) {
+      struct stat holder {};
+      if (::fstat(dir.get(), &holder) != 0) return fail(errno, true);
+      if (!LinkMayBeFollowed(holder.st_mode, holder.st_uid, st.st_uid, user)) {
+        w.refusedLink = textOf(name);
+        return fail(EACCES, false);
+      }
+      if (++links > kMaxLinks) return fail(ELOOP, false);
+      std::string target;
+      if (!linkText(entry.get(), static_cast<std::size_t>(st.st_size), &target)) return fail(errno, false);
+      if (target.empty()) return fail(ENOENT, false);
+      w.followedLink = true;
+      if (last && target[0] != '/' && onProc(dir.get())) {
+        // A descriptor's link under /proc (a pipe, a socket, a terminal's
+        // end): only the kernel can follow it.
+        Fd end(::openat(dir.get(), name.c_str(), O_PATH | O_CLOEXEC));
+        if (!end) return fail(errno, false);
+        if (::fstat(end.get(), &w.st) != 0) return fail(errno, false);
+        w.end = std::move(end);
+        w.exists = true;
+        w.text = textOf(name);
+        w.folder = std::move(dir);
+        w.name = name;
+        return w;
+      }
+      const std::vector<std::string> more = namesOf(target);
+      todo.insert(todo.begin(), more.begin(), more.end());
+      if (target[0] == '/') {
+        Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!root) return fail(errno, true);
+        dir = std::move(root);
+        absolute = true;
+        folders.clear();
+      }
+      continue;
+    }
+    if (last && folderOnly) return fail(S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR, false);
+    if (last) {
+      w.folder = std::move(dir);
+      w.name = name;
+      w.text = textOf(name);
+      w.exists = true;
+      w.st = st;
+      return w;
+    }
+    if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR, true);
+    dir = std::move(entry);
+    folders.push_back(name);
+  }
+  // The path ends at a folder ("/", "a/.", "a/..").
+  return fail(EISDIR, false);
+}
+
+std::string refusalText(const std::string& path, const std::string& refused) {
+  return "cannot follow " + path + ": " + (refused == path ? "it" : "the link " + refused) +
+         " is another user's link in a shared folder (sticky, writable by everyone)";
+}
+
+// The failure of a walk as a save or an open reports it.
+WriteResult walkFailure(const Walked& w, const std::string& path) {
+  if (!w.refusedLink.empty()) {
+    WriteResult r;
+    r.error = w.error;
+    r.message = refusalText(path, w.refusedLink);
+    return r;
+  }
+  if (w.error == EISDIR) return failure(EISDIR, "cannot replace", path);
+  return failure(w.error, w.inFolder ? "cannot create a temporary file beside" : "cannot follow", path);
+}
+
+int removeStaleTemporaries(int folderFd, const std::string& name) {
+  const int readable = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return 0;
+  DIR* dir = ::fdopendir(readable);
+  if (!dir) {
+    ::close(readable);
+    return 0;
+  }
+  const WriterId here = ThisWriter();
+  int removed = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    WriterId writer;
+    if (!IsTemporaryNameFor(e->d_name, name, &writer)) continue;
+    // A writer that may still run (this process included: another thread
+    // may be saving the same file) keeps its temporary.
+    if (!WriterEnded(writer, here, ProcessWithId(writer.pid))) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
 }  // namespace
 
 bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user) {
@@ -167,46 +403,15 @@ bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, ui
 }
 
 std::string ResolveSaveTarget(const std::string& path, int* error, std::string* refusedLink) {
-  auto fail = [&](int e) {
-    if (error) *error = e;
-    return std::string();
-  };
   if (error) *error = 0;
   if (refusedLink) refusedLink->clear();
-  if (path.empty()) return fail(ENOENT);
-  std::string p = path;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) {
-      // A file that does not exist yet is made at this path (the end of a
-      // dangling link, or the path itself).
-      if (errno == ENOENT) return p;
-      return fail(errno);
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      if (hops == 0) return p;
-      char* real = ::realpath(p.c_str(), nullptr);
-      if (!real) return p;
-      std::string out(real);
-      std::free(real);
-      return out;
-    }
-    // A link someone else planted in a shared folder leads nowhere.
-    struct stat folder {};
-    if (::stat(folderOf(p).c_str(), &folder) != 0) return fail(errno);
-    if (!LinkMayBeFollowed(folder.st_mode, folder.st_uid, st.st_uid, ::geteuid())) {
-      if (refusedLink) *refusedLink = p;
-      return fail(EACCES);
-    }
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-    const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-    if (n < 0) return fail(errno);
-    if (static_cast<std::size_t>(n) >= target.size()) return fail(ENAMETOOLONG);
-    target.resize(static_cast<std::size_t>(n));
-    if (target.empty()) return fail(ENOENT);
-    p = target[0] == '/' ? target : folderOf(p) + "/" + target;
+  const Walked w = walk(path);
+  if (w.error) {
+    if (error) *error = w.error;
+    if (refusedLink) *refusedLink = w.refusedLink;
+    return std::string();
   }
-  return fail(ELOOP);
+  return w.followedLink ? w.text : path;
 }
 
 bool RegularFileMayBeUsed(const std::string& path) {
@@ -244,24 +449,8 @@ bool IsTemporaryNameFor(const std::string& entry, const std::string& targetName,
 }
 
 int RemoveStaleTemporaries(const std::string& target) {
-  const std::string folder = folderOf(target);
-  const std::string name = nameOf(target);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return 0;
-  const WriterId here = ThisWriter();
-  int removed = 0;
-  while (const dirent* e = ::readdir(dir)) {
-    WriterId writer;
-    if (!IsTemporaryNameFor(e->d_name, name, &writer)) continue;
-    // A writer that may still run (this process included: another thread
-    // may be saving the same file) keeps its temporary.
-    if (!WriterEnded(writer, here, ProcessWithId(writer.pid))) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
-  }
-  ::closedir(dir);
-  return removed;
+  const Fd folder(::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return folder ? removeStaleTemporaries(folder.get(), nameOf(target)) : 0;
 }
 
 bool IsReadOnlyFile(const std::string& path) {
@@ -272,25 +461,18 @@ bool IsReadOnlyFile(const std::string& path) {
 }
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
-  int e = 0;
-  std::string refused;
-  const std::string target = ResolveSaveTarget(path, &e, &refused);
-  if (!refused.empty()) {
-    WriteResult r;
-    r.error = e;
-    r.message = "cannot follow " + path + ": " + (refused == path ? "it" : "the link " + refused) +
-                " is another user's link in a shared folder (sticky, writable by everyone)";
-    return r;
-  }
-  if (target.empty()) return failure(e, "cannot follow", path);
-
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return failure(errno, "cannot reach", path);
+  const Walked w = walk(path);
+  if (w.error) return walkFailure(w, path);
+  if (w.end) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
+  const int folder = w.folder.get();
+  const std::string& name = w.name;
+  const struct stat& old = w.st;
+  const bool exists = w.exists;
   if (exists) {
     if (S_ISDIR(old.st_mode)) return failure(EISDIR, "cannot replace", path);
     if (!S_ISREG(old.st_mode)) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
-    if (IsReadOnlyFile(target)) {
+    if ((old.st_mode & 0222) == 0 ||
+        (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)) {
       WriteResult r;
       r.error = EACCES;
       r.readOnly = true;
@@ -299,35 +481,41 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     }
   }
 
-  RemoveStaleTemporaries(target);
+  removeStaleTemporaries(folder, name);
 
-  const std::string folder = folderOf(target);
   const WriterId self = ThisWriter();
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "/" + TemporaryName(nameOf(target), self, randomLetters());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    temp = TemporaryName(name, self, randomLetters());
+    fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno != EEXIST) return failure(errno, "cannot create a temporary file beside", path);
   }
   if (fd < 0) return failure(EEXIST, "cannot create a temporary file beside", path);
 
   auto abandon = [&](int error, const char* what) {
     if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    ::unlinkat(folder, temp.c_str(), 0);
     WriteResult r = failure(error, what, path);
     r.opened = true;
     return r;
   };
   mode_t mode = newFileMode & ~currentUmask() & 07777;
   if (exists) {
-    // The owner first: a change of owner clears the set-id bits.
-    // Not allowed to give the file away: at least the group, else the
-    // file becomes the writer's own.
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      }
+    // The old owner and group where the process may give them (the owner
+    // first; not allowed to give the file away, at least the group),
+    // compared with what the temporary really got: in a set-group-id
+    // folder its group is the folder's.
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+      if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
+    }
     mode = old.st_mode & 07777;
+    // Set-id bits only where the file still belongs to whom it belonged.
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) mode &= ~mode_t(S_ISUID | S_ISGID);
   }
   if (!writeAll(fd, data.data(), data.size())) return abandon(errno, "cannot write");
   if (::fchmod(fd, mode) != 0) return abandon(errno, "cannot set the permissions of");
@@ -335,15 +523,55 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon(errno, "cannot write");
-  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno, "cannot replace");
+  if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) return abandon(errno, "cannot replace");
 
   // The rename is on the disk once the folder is.
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
   return {};
+}
+
+StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode) {
+  StreamResult out;
+  auto fail = [&](const WriteResult& r) {
+    out.error = r.error;
+    out.message = r.message;
+    return out;
+  };
+  const Walked w = walk(path);
+  if (w.error) return fail(w.refusedLink.empty() ? failure(w.error, "cannot open", path) : walkFailure(w, path));
+  const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | (mode == StreamMode::Append ? O_APPEND : O_TRUNC);
+  int fd = -1;
+  if (w.end) {
+    // Opened again through the kernel's own link to it.
+    const std::string self = "/proc/self/fd/" + std::to_string(w.end.get());
+    fd = ::open(self.c_str(), how);
+  } else {
+    // Not through a link put at the name since the walk looked at it.
+    fd = ::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777);
+  }
+  if (fd < 0) return fail(failure(errno, "cannot open", path));
+  out.fd = fd;
+  return out;
+}
+
+std::FILE* OpenStreamFile(const std::string& path, StreamMode mode, int* error, std::string* message) {
+  StreamResult r = OpenForStreaming(path, mode);
+  std::FILE* f = nullptr;
+  if (r.ok()) {
+    f = ::fdopen(r.fd, mode == StreamMode::Append ? "ab" : "wb");
+    if (!f) {
+      r.error = errno;
+      r.message = failure(errno, "cannot open", path).message;
+      ::close(r.fd);
+    }
+  }
+  if (error) *error = f ? 0 : r.error;
+  if (message) *message = f ? std::string() : r.message;
+  return f;
 }
 
 }  // namespace fileio

@@ -11,7 +11,14 @@
 //    everyone may write to (/tmp) and belongs neither to this user nor to
 //    the folder's owner is refused (EACCES, with a message that says so),
 //    so that another user's link cannot steer a save onto this user's
-//    files.
+//    files. This holds for every link of the path, the folders' included.
+//  - The path is walked one name at a time from a folder descriptor, each
+//    entry opened without following it; a link is judged with the
+//    descriptor of the folder that holds it and its text read from the
+//    entry itself. The temporary is made, given its mode and renamed within
+//    the descriptor of the folder the walk ended in, so the file replaced is
+//    the one the walk checked, whatever the names on the way change to
+//    meanwhile. At most 40 links are followed (ELOOP beyond).
 //  - The new contents go to a temporary file in the folder of the real file,
 //    named ".<name>.<writer>.<XXXXXX>.tmp" (<name> the real file's name, cut
 //    to fit a folder entry; <writer> the writing process's identity,
@@ -21,8 +28,11 @@
 //    open it meanwhile. It is written whole, flushed to the disk (fsync),
 //    given the final mode and renamed over the real file; the folder is then
 //    flushed.
-//  - An existing file keeps its mode (permission bits with set-id and sticky
-//    bits) and, where the process is allowed to set it, its owner and group.
+//  - An existing file keeps, where the process is allowed to set them, its
+//    owner and its group (compared with what the temporary really got: in a
+//    set-group-id folder that is the folder's group), and its mode: the
+//    permission bits with the set-id and sticky bits where owner and group
+//    are both kept, else without the set-id bits.
 //    A new file gets `newFileMode` less the process's umask, as an open()
 //    with that mode would give it.
 //  - A read-only existing file (no write bit set at all, or one the process
@@ -45,6 +55,7 @@
 // existing temporary file.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -66,9 +77,34 @@ struct WriteResult {
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data,
                                 mode_t newFileMode = 0666);
 
-// The file a save of `path` replaces: `path` itself when it is no link;
-// else the realpath of the file the link chain ends at, or, for a dangling
-// link, the path its last link points to. Empty with `*error` set (errno)
+// Opening a file for a writer that writes as it goes (a batch run's output
+// and error files, a log): the path is walked and its links judged as for
+// a save above, and the file is opened within the descriptor of the folder
+// the walk ended in, without following a link at its name. `Replace`
+// empties an existing file (or makes a new one), `Append` adds at its end;
+// a new file gets `newFileMode` less the umask. A device or a pipe (a
+// link to /dev/stdout) opens as it is. The result owns the descriptor
+// (`fd`, close-on-exec); on failure `fd` is -1 and `message` names the path
+// and the reason ("cannot follow ...: it is another user's link ..." for a
+// refused link).
+enum class StreamMode { Replace, Append };
+struct StreamResult {
+  int fd = -1;
+  int error = 0;
+  std::string message;
+  bool ok() const { return fd >= 0; }
+};
+StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode = 0666);
+
+// The same as a stdio stream ("wb" or "ab"); null on failure, with the
+// errno value and the text in `*error` and `*message` when given.
+std::FILE* OpenStreamFile(const std::string& path, StreamMode mode, int* error = nullptr,
+                          std::string* message = nullptr);
+
+// The file a save of `path` replaces: `path` itself when no link is on
+// its way; else the path the walk ends at (the real path of the file the
+// links lead to, or, for a dangling link, the path its last link points
+// to). Empty with `*error` set (errno)
 // when the chain cannot be followed (a loop, an unreadable folder), or
 // EACCES with `*refusedLink` set to the link when a link of the chain may
 // not be followed (LinkMayBeFollowed). Reading a file that another user may

@@ -1,5 +1,7 @@
 #include "morv_standin.h"
 
+#include "fileio.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -9,6 +11,9 @@
 #include <array>
 #include <optional>
 #include <sstream>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace morv {
 
@@ -298,11 +303,20 @@ bool readFile(const std::string& path, std::string& out) {
     return !f.bad();
 }
 
+// Emptied (or made) and written as a batch program writes its files,
+// under the rule of every save (fileio): no link another user planted is
+// followed.
 bool writeFile(const std::string& path, const std::string& data) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << data;
-    f.close();
-    return static_cast<bool>(f);
+    const fileio::StreamResult opened = fileio::OpenForStreaming(path, fileio::StreamMode::Replace);
+    if (!opened.ok()) return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < data.size();) {
+        const ssize_t n = ::write(opened.fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    return ::close(opened.fd) == 0 && ok;
 }
 
 std::string errorLine(const std::string& message) {

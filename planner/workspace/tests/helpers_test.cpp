@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -117,6 +118,20 @@ TEST(ErrorLog, LineInPrintZonesAndAppend) {
     setErrorLogFolder(d.path() + "/no/such/folder");
     EXPECT_EQ(LogError(57, "modNew", "MakePath"), 0);
     EXPECT_FALSE(std::filesystem::exists(d.path() + "/no"));
+    // A log another user planted as a link in a shared sticky folder is not
+    // followed: the user's file it leads to keeps what it holds.
+    if (::geteuid() == 0) {
+        const std::string shared = d.path() + "/shared";
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        bkftest::writeFile(d.file("notes.txt"), "the user's notes");
+        std::filesystem::create_symlink(d.file("notes.txt"), shared + "/errorlog.txt");
+        ASSERT_EQ(::lchown((shared + "/errorlog.txt").c_str(), 4321, 4321), 0);
+        setErrorLogFolder(shared);
+        EXPECT_EQ(LogError(57, "modNew", "MakePath"), 0);
+        LogNote("a note");
+        EXPECT_EQ(bkftest::readFile(d.file("notes.txt")), "the user's notes");
+    }
     setErrorLogFolder("");
 }
 

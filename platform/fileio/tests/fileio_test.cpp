@@ -2,6 +2,11 @@
 // files left alone, stale temporaries removed, failures that keep the old file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <atomic>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +14,12 @@
 #include <string>
 
 #include <csignal>
+#include <thread>
 #include <tuple>
 #include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
 
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -46,16 +55,97 @@ extern "C" int fsync(int fd) {
   return real(fd);
 }
 
-extern "C" int rename(const char* from, const char* to) {
-  static auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  static auto real =
+      reinterpret_cast<int (*)(int, const char*, int, const char*)>(::dlsym(RTLD_NEXT, "renameat"));
   struct stat st {};
-  if (gDisk.on && ::lstat(from, &st) == 0) {
-    gDisk.renamedFrom.push_back(from);
+  if (gDisk.on && ::fstatat(fromFolder, from, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    // The folder's path as the kernel knows it, and the name in it.
+    char folder[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fromFolder);
+    const ssize_t n = ::readlink(link.c_str(), folder, sizeof folder - 1);
+    gDisk.renamedFrom.push_back((n > 0 ? std::string(folder, static_cast<std::size_t>(n)) : std::string("?")) + "/" +
+                                from);
     bool flushed = false;
     for (const auto& [dev, ino, size] : gDisk.flushed) flushed = flushed || (dev == st.st_dev && ino == st.st_ino && size == st.st_size);
     gDisk.flushedBeforeRename.push_back(flushed);
   }
-  return real(from, to);
+  return real(fromFolder, from, toFolder, to);
+}
+
+namespace {
+
+// Another user's swap of two entries of a folder ("x" and "y") at each
+// call a save makes to the file system by name, while `tSwapping` is set in
+// the saving thread: whatever a save checks has changed by the time of its
+// next call, the worst a racing user can do.
+std::atomic<int> gSwapFolder{-1};
+thread_local bool tSwapping = false;
+
+void SwapNow() {
+  if (tSwapping && gSwapFolder >= 0) ::renameat2(gSwapFolder, "x", gSwapFolder, "y", RENAME_EXCHANGE);
+}
+
+template <typename F>
+F Real(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int lstat(const char* path, struct stat* st) {
+  static auto real = Real<int (*)(const char*, struct stat*)>("lstat");
+  SwapNow();
+  return real(path, st);
+}
+
+extern "C" int stat(const char* path, struct stat* st) {
+  static auto real = Real<int (*)(const char*, struct stat*)>("stat");
+  SwapNow();
+  return real(path, st);
+}
+
+extern "C" int fstatat(int dir, const char* path, struct stat* st, int flags) {
+  static auto real = Real<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  SwapNow();
+  return real(dir, path, st, flags);
+}
+
+extern "C" char* realpath(const char* path, char* resolved) {
+  static auto real = Real<char* (*)(const char*, char*)>("realpath");
+  SwapNow();
+  return real(path, resolved);
+}
+
+extern "C" ssize_t readlink(const char* path, char* buf, size_t size) {
+  static auto real = Real<ssize_t (*)(const char*, char*, size_t)>("readlink");
+  SwapNow();
+  return real(path, buf, size);
+}
+
+extern "C" ssize_t readlinkat(int dir, const char* path, char* buf, size_t size) {
+  static auto real = Real<ssize_t (*)(int, const char*, char*, size_t)>("readlinkat");
+  SwapNow();
+  return real(dir, path, buf, size);
+}
+
+extern "C" int faccessat(int dir, const char* path, int how, int flags) {
+  static auto real = Real<int (*)(int, const char*, int, int)>("faccessat");
+  SwapNow();
+  return real(dir, path, how, flags);
+}
+
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  SwapNow();
+  return real(dir, path, flags, mode);
 }
 
 namespace {
@@ -115,7 +205,9 @@ class FileIo : public ::testing::Test {
 };
 
 TEST_F(FileIo, ReplacesTheContentsAndKeepsTheMode) {
-  for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755), mode_t(0604)}) {
+  // The set-id and sticky bits too: the owner and group stay the writer's.
+  for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755), mode_t(0604), mode_t(04755), mode_t(02750),
+                      mode_t(01644), mode_t(06700)}) {
     const std::string path = dir_ + "/stand.grv";
     put(path, "old contents");
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -467,6 +559,314 @@ TEST_F(FileIo, NamesThatAreNotUtf8AreWritten) {
   const std::string path = dir_ + "/r\xe9sum\xe9.grv";
   ASSERT_TRUE(WriteFileAtomically(path, "bytes").ok());
   EXPECT_EQ(get(path), "bytes");
+}
+
+// Whether a user other than root can pass through every folder above
+// `path` (a test that acts as another user needs it).
+bool OthersCanPassAbove(const std::string& path) {
+  for (fs::path p = fs::path(path).parent_path(); !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
+// Runs `act` in a child process as the user `uid` with the groups `groups`
+// (the first the effective one) and returns its exit status (-1 when it did
+// not end normally, 99 when it could not become that user).
+template <typename Act>
+int AsUser(uid_t uid, const std::vector<gid_t>& groups, Act act) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setegid(groups[0]) != 0 || ::seteuid(uid) != 0)
+      ::_exit(99);
+    ::_exit(act());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(int fd) {
+  std::string out;
+  char block[256];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) out.append(block, static_cast<std::size_t>(n));
+  return out;
+}
+
+bool WriteAndClose(int fd, const std::string& text) {
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && ok;
+}
+
+// A writer that writes as it goes opens the file the user named: emptied
+// or appended to, through the user's own links, a new one with the mode
+// asked less the umask.
+TEST_F(FileIo, AStreamingOpenReplacesOrAppends) {
+  const std::string path = dir_ + "/run.out";
+  put(path, "old lines\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  auto r = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_TRUE(WriteAndClose(r.fd, "more\n"));
+  EXPECT_EQ(get(path), "old lines\nmore\n");
+  r = fileio::OpenForStreaming(path, fileio::StreamMode::Replace);
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_TRUE(WriteAndClose(r.fd, "new\n"));
+  EXPECT_EQ(get(path), "new\n");
+  EXPECT_EQ(modeOf(path), 0640u);
+  // The descriptor is not handed to programs the writer starts.
+  r = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(::fcntl(r.fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  ::close(r.fd);
+
+  // Through a link of the user's, and a dangling one: the link stays.
+  fs::create_symlink("share/real.out", dir_ + "/link.out");
+  for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+    r = fileio::OpenForStreaming(dir_ + "/link.out", mode);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_TRUE(WriteAndClose(r.fd, "x"));
+  }
+  EXPECT_EQ(get(dir_ + "/share/real.out"), "xx");
+  EXPECT_EQ(modeOf(dir_ + "/share/real.out"), 0644u);
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/link.out"));
+
+  // As a stdio stream.
+  std::FILE* f = fileio::OpenStreamFile(dir_ + "/link.out", fileio::StreamMode::Append);
+  ASSERT_NE(f, nullptr);
+  std::fputs("yz", f);
+  EXPECT_EQ(std::fclose(f), 0);
+  EXPECT_EQ(get(dir_ + "/share/real.out"), "xxyz");
+
+  // The write end of a pipe named by the kernel's link to it.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  r = fileio::OpenForStreaming("/proc/self/fd/" + std::to_string(ends[1]), fileio::StreamMode::Replace);
+  ASSERT_TRUE(r.ok()) << r.message;
+  ::close(ends[1]);
+  EXPECT_TRUE(WriteAndClose(r.fd, "through the pipe"));
+  EXPECT_EQ(Read(ends[0]), "through the pipe");
+  ::close(ends[0]);
+  r = fileio::OpenForStreaming("/dev/null", fileio::StreamMode::Replace);
+  ASSERT_TRUE(r.ok()) << r.message;
+  ::close(r.fd);
+}
+
+TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
+  struct Case {
+    std::string path;
+    int error;
+    const char* reason;
+  } cases[] = {
+      {dir_ + "/no/such/run.out", ENOENT, "No such file or directory"},
+      {dir_ + "/share", EISDIR, "Is a directory"},
+      {dir_ + "/share/.", EISDIR, "Is a directory"},
+      {dir_ + "/loop", ELOOP, "Too many levels of symbolic links"},
+      {dir_ + "/file.out/", ENOTDIR, "Not a directory"},  // a name with a slash after it is a folder's
+      {dir_ + "/new.out/", EISDIR, "Is a directory"},
+  };
+  fs::create_symlink("loop", dir_ + "/loop");
+  put(dir_ + "/file.out", "kept");
+  for (const Case& c : cases) {
+    int error = 0;
+    std::string message;
+    EXPECT_EQ(fileio::OpenStreamFile(c.path, fileio::StreamMode::Append, &error, &message), nullptr) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_EQ(message, "cannot open " + c.path + ": " + c.reason);
+  }
+  EXPECT_EQ(get(dir_ + "/file.out"), "kept");
+  EXPECT_FALSE(fs::exists(dir_ + "/new.out"));
+}
+
+// Another user's link anywhere on the path (the file's own name, a folder
+// on the way, a link reached through the user's own link) in a shared
+// sticky folder is refused by a save and by a streaming open, before
+// anything is written or made.
+TEST_F(FileIo, AnotherUsersLinkAnywhereOnThePathIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  const std::string home = dir_ + "/home";
+  fs::create_directory(home);
+  const std::string important = home + "/important.bkf";
+  const std::string shared = dir_ + "/shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  auto plant = [](const std::string& target, const std::string& link) {
+    fs::create_symlink(target, link);
+    return ::lchown(link.c_str(), 4321, 4321) == 0;
+  };
+  ASSERT_TRUE(plant(home, shared + "/dirlink"));
+  ASSERT_TRUE(plant(important, shared + "/filelink"));
+  ASSERT_TRUE(plant(shared + "/dirlink", shared + "/hop"));  // a planted link to a planted link
+  fs::create_symlink(shared + "/dirlink", dir_ + "/mine");   // the user's own
+  fs::create_symlink(shared + "/filelink", dir_ + "/mine.bkf");
+  struct Case {
+    std::string path, refused;
+  } cases[] = {
+      {shared + "/filelink", shared + "/filelink"},
+      {shared + "/dirlink/important.bkf", shared + "/dirlink"},
+      {shared + "/dirlink/new.bkf", shared + "/dirlink"},
+      {shared + "/dirlink/../home/important.bkf", shared + "/dirlink"},
+      {shared + "/hop/important.bkf", shared + "/hop"},
+      {dir_ + "/mine/important.bkf", shared + "/dirlink"},
+      {dir_ + "/mine.bkf", shared + "/filelink"},
+  };
+  const std::string tail = " is another user's link in a shared folder (sticky, writable by everyone)";
+  for (const Case& c : cases) {
+    put(important, "the user's work");
+    ASSERT_EQ(::chmod(important.c_str(), 0600), 0);
+    const std::string refusal =
+        "cannot follow " + c.path + ": " + (c.refused == c.path ? "it" : "the link " + c.refused) + tail;
+    const auto saved = WriteFileAtomically(c.path, "a project");
+    EXPECT_EQ(saved.error, EACCES) << c.path;
+    EXPECT_EQ(saved.message, refusal);
+    for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+      const auto opened = fileio::OpenForStreaming(c.path, mode);
+      EXPECT_FALSE(opened.ok()) << c.path;
+      if (opened.ok()) ::close(opened.fd);
+      EXPECT_EQ(opened.error, EACCES) << c.path;
+      EXPECT_EQ(opened.message, refusal);
+    }
+    int e = 0;
+    std::string refused;
+    EXPECT_EQ(fileio::ResolveSaveTarget(c.path, &e, &refused), "") << c.path;
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(get(important), "the user's work") << c.path;
+    EXPECT_EQ(modeOf(important), 0600u);
+    EXPECT_FALSE(fs::exists(home + "/new.bkf"));
+    EXPECT_TRUE(hidden(home).empty());
+  }
+  // Once the folder link is the user's own, the path is followed.
+  ASSERT_EQ(::lchown((shared + "/dirlink").c_str(), ::geteuid(), ::getegid()), 0);
+  const auto r = WriteFileAtomically(dir_ + "/mine/important.bkf", "saved");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(get(important), "saved");
+  EXPECT_EQ(fileio::ResolveSaveTarget(dir_ + "/mine/important.bkf"), important);
+}
+
+// Another user swaps an entry of a shared sticky folder between a thing of
+// their own and a link to the user's file, as fast as the kernel lets them,
+// while the user saves and opens through it: what was checked is what is
+// written, so the user's file is never written.
+TEST_F(FileIo, AnEntryAnotherUserSwapsNeverSteersAWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the entries of another user";
+  const std::string home = dir_ + "/home";
+  fs::create_directory(home);
+  const std::string important = home + "/important.bkf";
+  const std::string shared = dir_ + "/shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  struct Case {
+    const char* what;
+    std::string saved;  // the path the user saves to
+  } cases[] = {
+      {"the file's own name", dir_ + "/out.bkf"},             // the user's link to shared/x
+      {"a folder on the way", shared + "/x/important.bkf"},  // x a folder or a link to home
+  };
+  fs::create_symlink(shared + "/x", dir_ + "/out.bkf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(important, "the user's work");
+    ASSERT_EQ(::chmod(important.c_str(), 0600), 0);
+    fs::remove_all(shared + "/x");
+    fs::remove_all(shared + "/y");
+    const bool folder = c.saved != dir_ + "/out.bkf";
+    // x: the other user's own file or folder; y: their link to the user's.
+    if (folder) {
+      fs::create_directory(shared + "/x");
+      ASSERT_EQ(::chmod((shared + "/x").c_str(), 0777), 0);
+      fs::create_symlink(home, shared + "/y");
+    } else {
+      put(shared + "/x", "theirs");
+      ASSERT_EQ(::chmod((shared + "/x").c_str(), 0666), 0);
+      fs::create_symlink(important, shared + "/y");
+    }
+    ASSERT_EQ(::lchown((shared + "/x").c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::lchown((shared + "/y").c_str(), 4321, 4321), 0);
+
+    // The other user swaps x and y all the time, and also at each call the
+    // saves make by name (above).
+    const int at = ::open(shared.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+      while (!stop)
+        if (::renameat2(at, "x", at, "y", RENAME_EXCHANGE) == 0) ++swaps;
+    });
+    gSwapFolder = at;
+    int written = 0;
+    for (int k = 0; k < 400; ++k) {
+      tSwapping = true;
+      if (WriteFileAtomically(c.saved, "a project " + std::to_string(k)).ok()) ++written;
+      const auto opened =
+          fileio::OpenForStreaming(c.saved, k % 2 ? fileio::StreamMode::Append : fileio::StreamMode::Replace);
+      tSwapping = false;
+      if (opened.ok()) {
+        EXPECT_TRUE(WriteAndClose(opened.fd, "a line\n"));
+      }
+    }
+    stop = true;
+    swapper.join();
+    gSwapFolder = -1;
+    ::close(at);
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(written, 0);  // whenever the entry was the other user's own
+    EXPECT_EQ(get(important), "the user's work");
+    EXPECT_EQ(modeOf(important), 0600u);
+    EXPECT_TRUE(hidden(home).empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+  }
+}
+
+// The owner and group a save keeps, and the set-id bits that go with them:
+// saves by an ordinary user (4321, of the groups 4321 and the team 4400).
+TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const uid_t user = 4321, other = 4322;
+  const gid_t own = 4321, team = 4400, stranger = 4322;
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    gid_t folderGroup;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    mode_t fileMode;
+    std::vector<gid_t> groups;
+    uid_t owner;  // expected after the save
+    gid_t group;
+    mode_t mode;
+  } cases[] = {
+      {"the user's file in a set-group-id team folder", 02775, team, user, own, 0640, {own, team}, user, own, 0640},
+      {"the team's file there", 02775, team, user, team, 0660, {own, team}, user, team, 0660},
+      {"set-id bits where owner and group are kept", 02775, team, user, team, 06755, {own, team}, user, team, 06755},
+      {"another user's file: the owner is not kept", 0777, own, other, stranger, 06777, {own}, user, own, 0777},
+      {"another user's file of the user's group", 0777, own, other, own, 02777, {own}, user, own, 0777},
+      {"a group the user is not in", 0777, own, user, stranger, 04766, {own}, user, own, 0766},
+      {"sticky bit kept without the set-id ones", 0777, own, other, stranger, 07777, {own}, user, own, 01777},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = dir_ + "/team";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, c.folderGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const std::string path = folder + "/plan.bkf";
+    put(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+    const int status = AsUser(user, c.groups, [&] { return WriteFileAtomically(path, "new").ok() ? 0 : 1; });
+    ASSERT_EQ(status, 0) << c.what;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(get(path), "new") << c.what;
+    EXPECT_EQ(st.st_uid, c.owner) << c.what;
+    EXPECT_EQ(st.st_gid, c.group) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what << ": " << std::oct << (st.st_mode & 07777);
+  }
 }
 
 }  // namespace

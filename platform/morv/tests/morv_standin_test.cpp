@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "morv_standin.h"
@@ -135,6 +136,25 @@ TEST(MorvStandIn, CommandLineAndFiles) {
     EXPECT_NE(diag.find("unknown option -X"), std::string::npos);
     EXPECT_NE(slurp(dir.file("e3.txt")).find("unknown option"), std::string::npos);
     EXPECT_EQ(morvMain({"-I", "a", "-O"}, diag), 2);
+    // Output and error files named through links another user planted in a
+    // shared sticky folder: refused, and the user's files they lead to kept.
+    if (::geteuid() == 0) {
+        const std::filesystem::path shared = dir.path / "shared";
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        std::ofstream(dir.file("notes.txt"), std::ios::binary) << "the user's notes";
+        std::ofstream(dir.file("notes2.txt"), std::ios::binary) << "more notes";
+        std::filesystem::create_symlink(dir.file("notes.txt"), shared / "out.dat");
+        std::filesystem::create_symlink(dir.file("notes2.txt"), shared / "ERROR.TXT");
+        ASSERT_EQ(::lchown((shared / "out.dat").c_str(), 4321, 4321), 0);
+        ASSERT_EQ(::lchown((shared / "ERROR.TXT").c_str(), 4321, 4321), 0);
+        EXPECT_NE(morvMain({"-I", dir.file("in.dat"), "-O", (shared / "out.dat").string(), "-E",
+                            (shared / "ERROR.TXT").string(), "-BATCHPROCESS", dir.file("linedef.txt")},
+                           diag),
+                  0);
+        EXPECT_EQ(slurp(dir.file("notes.txt")), "the user's notes");
+        EXPECT_EQ(slurp(dir.file("notes2.txt")), "more notes");
+    }
     // A broken definition file.
     std::ofstream(dir.file("bad.txt"), std::ios::binary) << "InLineDef\r\n  MapSheet Character 1 7\r\nEndLineDef\r\n";
     LineDefs d;
