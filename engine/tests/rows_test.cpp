@@ -212,15 +212,15 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_FLOAT_EQ(removal[3], 360.0f - 216.0f);
     EXPECT_FLOAT_EQ(removal[4], 300.0f - 180.0f);
     // 800 trees taken (2000 - 1200); each of the 19 classes lost 30 - 18 =
-    // 12 of the 228 lost. The 0 and 5 cm classes, without merchantable
-    // volume, hold their share of the stand's loss, 12 x 800 / 228; each
-    // class from 10 cm up took 4 of its 10 m3, the volume of 12 of its 30
-    // trees: 2 x 42.105 + 17 x 12 = 288.21 trees.
+    // 12 of the 228 lost. The 0, 5 and 10 cm classes hold their share of
+    // the stand's loss, 12 x 800 / 228; each class above 12.5 cm took 4 of
+    // its 10 m3, the volume of 12 of its 30 trees: 3 x 42.105 + 16 x 12 =
+    // 318.32 trees.
     EXPECT_NEAR(removal[41], 12.0f * 800.0f / 228.0f, 1e-3);
-    EXPECT_NEAR(removal[42], 12.0f * 800.0f / 228.0f, 1e-3);
-    EXPECT_NEAR(removal[43], 12.0f, 1e-3);
+    EXPECT_NEAR(removal[43], 12.0f * 800.0f / 228.0f, 1e-3);
     EXPECT_NEAR(removal[44], 12.0f, 1e-3);
-    EXPECT_NEAR(removal[7], 2.0f * 12.0f * 800.0f / 228.0f + 17.0f * 12.0f, 1e-2);
+    EXPECT_NEAR(removal[59], 12.0f, 1e-3);
+    EXPECT_NEAR(removal[7], 3.0f * 12.0f * 800.0f / 228.0f + 16.0f * 12.0f, 1e-2);
     // Stock table: each class 10 - 6 = 4 m3 (rounded before subtracting),
     // 16 classes above 12.5 cm: 64, the 12.5+ volume taken (160 - 96).
     EXPECT_FLOAT_EQ(removal[61 + 5], 10.0f - 6.0f);
@@ -260,8 +260,8 @@ TEST_F(RowsTest, RemovalRowHoldsNoNegativeLoss) {
 // The two lines of a thinning come from two database tables: after it, the
 // 20 cm class holds more trees and volume than before, and the crop trees
 // more volume. The removal row still describes the trees taken: a class
-// with merchantable volume holds the trees its volume taken holds at its
-// volume per tree before the thinning.
+// above 12.5 cm holds the trees its volume taken holds at its volume per
+// tree before the thinning.
 TEST_F(RowsTest, RemovalRowDescribesTheTreesTaken) {
     UseThinnedTable();
     float* pre = db.tables[1].lines[9];    // 20 m, before
@@ -284,25 +284,24 @@ TEST_F(RowsTest, RemovalRowDescribesTheTreesTaken) {
     const float* removal = rec.rows[12];
     for (int c = 0; c < 100; ++c) EXPECT_GE(removal[c], 0.0f) << c;
     // 150 trees taken; the classes that lost trees lost 50, 50, 50, 100
-    // (250): the 0 and 5 cm classes hold 150/250 = 0.6 of their loss, 30
-    // and 30. The 10 cm class took 3 of its 5 m3 of 100 trees: 60 trees; the
-    // 15 cm class 7 of its 20 m3 of 200 trees: 70; the 20 cm class, which
-    // gained, none.
-    const float taken[5] = {30, 30, 60, 70, 0};
+    // (250): the 0, 5 and 10 cm classes hold 150/250 = 0.6 of their loss,
+    // 30 each. The 15 cm class took 7 of its 20 m3 of 200 trees: 70; the
+    // 20 cm class, which gained, none.
+    const float taken[5] = {30, 30, 30, 70, 0};
     float classes = 0.0f;
     for (int i = 0; i < 19; ++i) {
         EXPECT_NEAR(removal[41 + i], i < 5 ? taken[i] : 0.0f, 1e-3) << i;
         classes += removal[41 + i];
     }
-    EXPECT_NEAR(removal[7], 190.0f, 1e-3);
+    EXPECT_NEAR(removal[7], 160.0f, 1e-3);
     EXPECT_NEAR(classes, removal[7], 1e-3);
-    // Basal area pi/10000 (30 x 2.5^2 + 60 x 5^2 + 70 x 7.5^2) = 1.76715,
-    // DBHg sqrt(12732.4 x 1.76715 / 190) = 10.882 cm.
-    EXPECT_NEAR(removal[5], 1.76715f, 1e-4);
-    EXPECT_NEAR(removal[6], 10.882f, 1e-3);
-    // By level: 190 trees, 130 above 7.5 cm, 70 of 15 cm above 12.5, none
+    // Basal area pi/10000 (30 x 2.5^2 + 30 x 5^2 + 70 x 7.5^2) = 1.53153,
+    // DBHg sqrt(12732.4 x 1.53153 / 160) = 11.040 cm.
+    EXPECT_NEAR(removal[5], 1.53153f, 1e-4);
+    EXPECT_NEAR(removal[6], 11.040f, 1e-3);
+    // By level: 160 trees, 100 above 7.5 cm, 70 of 15 cm above 12.5, none
     // above 17.5.
-    EXPECT_NEAR(Calc_StemCount(&rec, 12, 7.5f), 130.0f, 1e-3);
+    EXPECT_NEAR(Calc_StemCount(&rec, 12, 7.5f), 100.0f, 1e-3);
     EXPECT_NEAR(Calc_StemCount(&rec, 12, 12.5f), 70.0f, 1e-3);
     EXPECT_NEAR(Calc_UtilDBH(&rec, 12, 12.5f), 15.0f, 1e-3);
     EXPECT_EQ(Calc_StemCount(&rec, 12, 17.5f), 0.0f);
@@ -367,8 +366,9 @@ TEST_F(RowsTest, RemovalRowTakesNoLevelBeyondWhatTheStandLost) {
     const float* removal = rec.rows[12];
     const float taken[6] = {0, 0, 3, 12, 2, 0};  // the 10 cm class keeps its 3
     for (int i = 0; i < 19; ++i) EXPECT_NEAR(removal[61 + i], i < 6 ? taken[i] : 0.0f, 1e-4) << i;
-    // The 10 cm class: 3 of 5 m3 of 100 trees.
-    const float trees[6] = {0, 0, 60, 120, 200.0f / 30.0f, 0};
+    // The 10 cm class: its share of the stand's loss of trees (270 of the
+    // 290 the classes lost).
+    const float trees[6] = {0, 0, 50.0f * 270.0f / 290.0f, 120, 200.0f / 30.0f, 0};
     for (int i = 2; i < 19; ++i) EXPECT_NEAR(removal[41 + i], i < 6 ? trees[i] : 0.0f, 1e-3) << i;
     EXPECT_NEAR(Calc_StemCount(&rec, 12, 17.5f), 200.0f / 30.0f, 1e-3);
     EXPECT_NEAR(Calc_UtilDBH(&rec, 12, 17.5f), 20.0f, 1e-3);
