@@ -339,15 +339,7 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     float treesLost = 0.0f;
     for (int i = 0; i < kDbhClasses; ++i) treesLost += out[kColStandTable + i];
     const float treeShare = treesLost > 0.0f ? out[kColTrees] / treesLost : 0.0f;
-    float trees = 0.0f, basalArea = 0.0f;
-    for (int i = 0; i < kDbhClasses; ++i) {
-        out[kColStandTable + i] *= treeShare;
-        trees += out[kColStandTable + i];
-        basalArea += RowClassBasalArea(out, i);
-    }
-    out[kColTrees] = trees;
-    out[kColBasalArea] = basalArea;
-    out[kColDbhg] = trees > 0.0f ? std::sqrt(12732.4f * basalArea / trees) : 0.0f;
+    for (int i = 0; i < kDbhClasses; ++i) out[kColStandTable + i] *= treeShare;
 
     // Volumes by level, each within the one before it.
     float& total75 = out[kColTotalVol75];
@@ -382,6 +374,27 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     if (out[kColStandTable + kTenCm] == 0.0f) tenCm = 0.0f;
     if (tenCm > merch75 - taken) tenCm = merch75 - taken;
     if (out[1] < out[kColTotalVol]) out[1] = out[kColTotalVol];
+
+    // The trees of a class above 12.5 cm are those its volume holds at the
+    // class's volume per tree before the thinning (within the trees it had):
+    // the trees, basal area and volume of a level are the same trees. The
+    // 10 cm class, whose volume is what merchantable 7.5+ leaves, keeps its
+    // share of the stand's loss of trees, as the smaller ones do (they go to
+    // the debris).
+    float trees = 0.0f, basalArea = 0.0f;
+    for (int i = 0; i < kDbhClasses; ++i) {
+        float& n = out[kColStandTable + i];
+        const float hadTrees = before[kColStandTable + i], hadVolume = before[kColStockTable + i];
+        if (i > kTenCm && hadTrees > 0.0f && hadVolume > 0.0f) {
+            n = std::min(out[kColStockTable + i] * hadTrees / hadVolume, hadTrees);
+        }
+        trees += n;
+        basalArea += RowClassBasalArea(out, i);
+    }
+    out[kColTrees] = trees;
+    out[kColBasalArea] = basalArea;
+    out[kColDbhg] = trees > 0.0f ? std::sqrt(12732.4f * basalArea / trees) : 0.0f;
+
     float stock = 0.0f;
     for (int i = 0; i < kDbhClasses; ++i) stock += out[kColStockTable + i];
     out[kColStockTotal] = stock;

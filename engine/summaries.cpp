@@ -50,12 +50,13 @@ float LineBasalArea(int line, float limit) {
 
 // What the thinning adds to the increments of a row from its height on: the
 // removal row's volume of the level in whole m3, less the part of it the
-// stand did not lose at that level (ct_addback_cut). The removal row itself
-// adds nothing: its increment is what the thinning took over the stand's
-// age, not twice that.
+// stand did not lose at that level (ct_addback_cut), never below 0. The
+// removal row itself adds nothing: its increment is what the thinning took
+// over the stand's age, not twice that.
 float ThinningAddBack(const Document_Output_Tables* rec, int row, int k) {
     if (!ThinningInForce(rec) || row == rec->ct_row || rec->row_height[row] < rec->input.CTHt) return 0.0f;
-    return RoundWhole(IncrementVolume(rec, rec->ct_row, k)) - rec->ct_addback_cut[k];
+    const float back = RoundWhole(IncrementVolume(rec, rec->ct_row, k)) - rec->ct_addback_cut[k];
+    return back > 0.0f ? back : 0.0f;
 }
 
 void FillRowSummaries(Document_Output_Tables* rec, int n, int m, const float levelLoss[MAI_COLUMNS]) {
@@ -88,7 +89,11 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m, const float lev
         merch[MERCH_USER] = RowVolume(row, classes[MERCH_USER]);
     }
 
-    // The part of the removal row's levels the stand did not lose.
+    // The part of the removal row's levels the stand did not lose. Where the
+    // table after the thinning holds more of a level than the one before it
+    // (a thinning from below raises the mean tree), the loss is negative and
+    // the cut more than the level: nothing is added back (ThinningAddBack),
+    // and the standing volume alone counts.
     for (int k = 0; k < MAI_COLUMNS; ++k) {
         float cut = 0.0f;
         if (ThinningInForce(rec) && rec->row_age[rec->ct_row] > 0.0f) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "allocation_count.h"
@@ -211,10 +212,15 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_FLOAT_EQ(removal[3], 360.0f - 216.0f);
     EXPECT_FLOAT_EQ(removal[4], 300.0f - 180.0f);
     // 800 trees taken (2000 - 1200); each of the 19 classes lost 30 - 18 =
-    // 12 of the 228 lost, so holds 12 x 800 / 228.
-    EXPECT_NEAR(removal[7], 800.0f, 1e-2);
+    // 12 of the 228 lost. The 0, 5 and 10 cm classes hold their share of
+    // the stand's loss, 12 x 800 / 228; each class above 12.5 cm took 4 of
+    // its 10 m3, the volume of 12 of its 30 trees: 3 x 42.105 + 16 x 12 =
+    // 318.32 trees.
     EXPECT_NEAR(removal[41], 12.0f * 800.0f / 228.0f, 1e-3);
-    EXPECT_NEAR(removal[44], 12.0f * 800.0f / 228.0f, 1e-3);
+    EXPECT_NEAR(removal[43], 12.0f * 800.0f / 228.0f, 1e-3);
+    EXPECT_NEAR(removal[44], 12.0f, 1e-3);
+    EXPECT_NEAR(removal[59], 12.0f, 1e-3);
+    EXPECT_NEAR(removal[7], 3.0f * 12.0f * 800.0f / 228.0f + 16.0f * 12.0f, 1e-2);
     // Stock table: each class 10 - 6 = 4 m3 (rounded before subtracting),
     // 16 classes above 12.5 cm: 64, the 12.5+ volume taken (160 - 96).
     EXPECT_FLOAT_EQ(removal[61 + 5], 10.0f - 6.0f);
@@ -253,7 +259,9 @@ TEST_F(RowsTest, RemovalRowHoldsNoNegativeLoss) {
 
 // The two lines of a thinning come from two database tables: after it, the
 // 20 cm class holds more trees and volume than before, and the crop trees
-// more volume. The removal row still describes the trees taken.
+// more volume. The removal row still describes the trees taken: a class
+// above 12.5 cm holds the trees its volume taken holds at its volume per
+// tree before the thinning.
 TEST_F(RowsTest, RemovalRowDescribesTheTreesTaken) {
     UseThinnedTable();
     float* pre = db.tables[1].lines[9];    // 20 m, before
@@ -276,24 +284,25 @@ TEST_F(RowsTest, RemovalRowDescribesTheTreesTaken) {
     const float* removal = rec.rows[12];
     for (int c = 0; c < 100; ++c) EXPECT_GE(removal[c], 0.0f) << c;
     // 150 trees taken; the classes that lost trees lost 50, 50, 50, 100
-    // (250): each holds 150/250 = 0.6 of its loss, 30, 30, 30 and 60, and
-    // the 20 cm class, which gained, none.
-    const float taken[5] = {30, 30, 30, 60, 0};
+    // (250): the 0, 5 and 10 cm classes hold 150/250 = 0.6 of their loss,
+    // 30 each. The 15 cm class took 7 of its 20 m3 of 200 trees: 70; the
+    // 20 cm class, which gained, none.
+    const float taken[5] = {30, 30, 30, 70, 0};
     float classes = 0.0f;
     for (int i = 0; i < 19; ++i) {
         EXPECT_NEAR(removal[41 + i], i < 5 ? taken[i] : 0.0f, 1e-3) << i;
         classes += removal[41 + i];
     }
-    EXPECT_NEAR(removal[7], 150.0f, 1e-3);
+    EXPECT_NEAR(removal[7], 160.0f, 1e-3);
     EXPECT_NEAR(classes, removal[7], 1e-3);
-    // Basal area pi/10000 (30 x 2.5^2 + 30 x 5^2 + 60 x 7.5^2) = 1.35480,
-    // DBHg sqrt(12732.4 x 1.35480 / 150) = 10.72 cm.
-    EXPECT_NEAR(removal[5], 1.35480f, 1e-4);
-    EXPECT_NEAR(removal[6], 10.724f, 1e-3);
-    // By level: 150 trees, 90 above 7.5 cm, 60 of 15 cm above 12.5, none
+    // Basal area pi/10000 (30 x 2.5^2 + 30 x 5^2 + 70 x 7.5^2) = 1.53153,
+    // DBHg sqrt(12732.4 x 1.53153 / 160) = 11.040 cm.
+    EXPECT_NEAR(removal[5], 1.53153f, 1e-4);
+    EXPECT_NEAR(removal[6], 11.040f, 1e-3);
+    // By level: 160 trees, 100 above 7.5 cm, 70 of 15 cm above 12.5, none
     // above 17.5.
-    EXPECT_NEAR(Calc_StemCount(&rec, 12, 7.5f), 90.0f, 1e-3);
-    EXPECT_NEAR(Calc_StemCount(&rec, 12, 12.5f), 60.0f, 1e-3);
+    EXPECT_NEAR(Calc_StemCount(&rec, 12, 7.5f), 100.0f, 1e-3);
+    EXPECT_NEAR(Calc_StemCount(&rec, 12, 12.5f), 70.0f, 1e-3);
     EXPECT_NEAR(Calc_UtilDBH(&rec, 12, 12.5f), 15.0f, 1e-3);
     EXPECT_EQ(Calc_StemCount(&rec, 12, 17.5f), 0.0f);
     EXPECT_EQ(Calc_UtilDBH(&rec, 12, 17.5f), 0.0f);
@@ -345,8 +354,10 @@ void SetClassPair(fake::Table& t, const ClassPair& p) {
 // cm 40 before, 38 after: 2 taken, though the 20 cm class alone lost 5
 // (the 25 cm class holds 3 more after the thinning). Above 22.5 cm the
 // stand holds more after the thinning (13) than before it (10): nothing of
-// it was taken. So the 15 cm class holds 12 and the 20 cm class 2, and no
-// increment rises at the thinning.
+// it was taken. So the 15 cm class holds 12 and the 20 cm class 2, with
+// the trees of that volume (12 of 20 m3 of 200 trees: 120; 2 of 30 m3 of
+// 100 trees: 6.67), and no increment rises at the thinning for what was
+// taken.
 TEST_F(RowsTest, RemovalRowTakesNoLevelBeyondWhatTheStandLost) {
     UseThinnedTable();
     SetClassPair(db.tables[1], ClassPair{});
@@ -355,6 +366,12 @@ TEST_F(RowsTest, RemovalRowTakesNoLevelBeyondWhatTheStandLost) {
     const float* removal = rec.rows[12];
     const float taken[6] = {0, 0, 3, 12, 2, 0};  // the 10 cm class keeps its 3
     for (int i = 0; i < 19; ++i) EXPECT_NEAR(removal[61 + i], i < 6 ? taken[i] : 0.0f, 1e-4) << i;
+    // The 10 cm class: its share of the stand's loss of trees (270 of the
+    // 290 the classes lost).
+    const float trees[6] = {0, 0, 50.0f * 270.0f / 290.0f, 120, 200.0f / 30.0f, 0};
+    for (int i = 2; i < 19; ++i) EXPECT_NEAR(removal[41 + i], i < 6 ? trees[i] : 0.0f, 1e-3) << i;
+    EXPECT_NEAR(Calc_StemCount(&rec, 12, 17.5f), 200.0f / 30.0f, 1e-3);
+    EXPECT_NEAR(Calc_UtilDBH(&rec, 12, 17.5f), 20.0f, 1e-3);
     EXPECT_NEAR(rec.merch_rows[12][0], 14.0f, 1e-4);  // 12.5+
     EXPECT_NEAR(rec.merch_rows[12][1], 2.0f, 1e-4);   // 17.5+
     EXPECT_EQ(rec.merch_rows[12][2], 0.0f);           // 22.5+
@@ -363,15 +380,19 @@ TEST_F(RowsTest, RemovalRowTakesNoLevelBeyondWhatTheStandLost) {
     EXPECT_NEAR(rec.merch_rows[5][0], rec.merch_rows[6][0] + 14.0f, 1e-3);
     EXPECT_NEAR(rec.merch_rows[5][1], rec.merch_rows[6][1] + 2.0f, 1e-3);
     // The increments add back what the stand lost at each level: 14 and 2,
-    // and 10 - 13 = -3 above 22.5 cm (the volume the thinning seems to add
-    // there is not growth).
+    // and nothing above 22.5 cm, where it lost nothing (the increment never
+    // falls below the standing volume over the age).
     const float age = rec.row_age[7];  // 60 years
     EXPECT_NEAR(rec.mai_rows[7][MAI_MERCH_125] * age, rec.merch_rows[7][0] + 14.0f, 1e-3);
     EXPECT_NEAR(rec.mai_rows[7][MAI_MERCH_125 + 1] * age, rec.merch_rows[7][1] + 2.0f, 1e-3);
-    EXPECT_NEAR(rec.mai_rows[7][MAI_MERCH_125 + 2] * age, rec.merch_rows[7][2] - 3.0f, 1e-3);
-    // No increment rises at the thinning.
-    for (int k = 0; k < MAI_COLUMNS; ++k)
-        EXPECT_LE(rec.mai_rows[6][k], rec.mai_rows[5][k] + 1e-4f) << k;
+    EXPECT_NEAR(rec.mai_rows[7][MAI_MERCH_125 + 2] * age, rec.merch_rows[7][2], 1e-3);
+    // No increment rises at the thinning beyond the standing volume after
+    // it over the age (above 22.5 cm the table after it holds more).
+    const float at = rec.row_age[6];
+    for (int k = 0; k < MAI_COLUMNS; ++k) {
+        const float after = k >= MAI_MERCH_125 && k <= MAI_MERCH_125 + 4 ? rec.merch_rows[6][k - 2] / at : 0.0f;
+        EXPECT_LE(rec.mai_rows[6][k], std::max(rec.mai_rows[5][k], after) + 1e-4f) << k;
+    }
 }
 
 // One line of the rule each: the case, and what the removal row then holds.
@@ -419,6 +440,23 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
         // Merchantable 7.5+ lost 10 (300 - 290), less than the 14 above
         // 12.5 cm: V is 10, of which the 20 cm class keeps its 2.
         {"V within merchantable 7.5+", [](ClassPair&, float*, float* post) { post[4] = 290.0f; }, 61 + 3, 8.0f},
+        // The 15 cm class holds more volume after the thinning (20 -> 22),
+        // the 20 cm class lost 10 (30 -> 20), the 25 cm class gained 3:
+        // 5 m3 above 12.5 cm were taken, and 7 above 17.5 cm would be more
+        // than that. The volume above 17.5 cm stays within the 5: the 20 cm
+        // class holds them, the 15 cm class nothing (not -2).
+        {"no level above the one below it: the class between holds none",
+         [](ClassPair& p, float*, float*) {
+             p.postVol[3] = 22;
+             p.postVol[4] = 20;
+         },
+         61 + 3, 0.0f},
+        {"...and the class above holds the level below",
+         [](ClassPair& p, float*, float*) {
+             p.postVol[3] = 22;
+             p.postVol[4] = 20;
+         },
+         61 + 4, 5.0f},
         // The crop trees lost 40 m3 (100 - 60): their diameter and crown
         // length are those before the thinning (20 cm and 40 m), not after
         // it (12 and 24).
@@ -435,6 +473,49 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
         Run();
         ASSERT_EQ(rec.ct_row, 12);
         EXPECT_NEAR(rec.rows[12][c.column], c.expected, 1e-4);
+    }
+}
+
+// What the increments add back from the thinning on (row 7, 60 years),
+// over what the row stands, for the line pair of ClassPair: each level's
+// volume taken in whole m3, but no more than the stand lost there, no more
+// than the removal row holds, and never less than nothing.
+TEST_F(RowsTest, IncrementsAddBackWithinTheLossAndTheRemovalRow) {
+    struct Case {
+        const char* what;
+        int mode;  // 1 full, 0 reduced
+        void (*change)(ClassPair&, float* pre, float* post);
+        int k;     // mai_rows level
+        float addedBack;
+    };
+    const Case cases[] = {
+        // Above 22.5 cm the table after the thinning holds 13 m3, before it
+        // 10: the stand lost nothing there.
+        {"a level the stand gained adds nothing back", 1, [](ClassPair&, float*, float*) {},
+         MAI_MERCH_125 + 2, 0.0f},
+        // The reduced builder's plain difference holds -3 m3 there.
+        {"...nor in a reduced run", 0, [](ClassPair&, float*, float*) {}, MAI_MERCH_125 + 2, 0.0f},
+        // The 15 cm class keeps 8.4 m3: 20 - 8.4 + 5 - 3 = 13.6 m3 lost
+        // above 12.5 cm, 14 in whole m3: 13.6 added back.
+        {"no more than the stand lost", 1, [](ClassPair& p, float*, float*) { p.postVol[3] = 8.4f; },
+         MAI_MERCH_125, 13.6f},
+        // Merchantable 7.5+ lost 200 (300 - 100), total 7.5+ only 144: the
+        // removal row holds 144, and 144 is added back.
+        {"no more than the removal row holds", 1, [](ClassPair&, float*, float* post) { post[4] = 100.0f; },
+         MAI_MERCH_75, 144.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseThinnedTable();
+        ClassPair pair;
+        fake::Table& t = db.tables[1];
+        c.change(pair, t.lines[9], t.lines[10]);
+        SetClassPair(t, pair);
+        Run(c.mode);
+        ASSERT_EQ(rec.ct_row, 12);
+        const float age = rec.row_age[7];
+        const float standing = c.k == MAI_MERCH_75 ? std::round(rec.rows[7][4]) : rec.merch_rows[7][c.k - 2];
+        EXPECT_NEAR(rec.mai_rows[7][c.k] * age - standing, c.addedBack, 1e-3);
     }
 }
 

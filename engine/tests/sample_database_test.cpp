@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -266,7 +267,13 @@ TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
     EXPECT_GE(removal, rec.num_rows);
     EXPECT_FLOAT_EQ(rec.rows[removal][0], +in.CTHt);
     EXPECT_FLOAT_EQ(rec.row_age[removal], +in.ct_age);
-    EXPECT_NEAR(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7], 1.0f);
+    // The trees taken: the classes' trees, no more than the stand lost (a
+    // class's trees are those its volume taken holds, at its volume per tree
+    // before the thinning; the table after it grows bigger trees).
+    float classes = 0.0f;
+    for (int i = 0; i < 19; ++i) classes += rec.rows[removal][COL_STAND_TABLE + i];
+    EXPECT_NEAR(rec.rows[removal][7], classes, 1e-2f);
+    EXPECT_LE(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7] + 1.0f);
     EXPECT_GT(rec.merch_rows[removal][0], 0.0f);
     // Rows from the thinning on count the removed volume in their increment:
     // in whole m3, but never more than the stand lost (the row before the
@@ -280,54 +287,119 @@ TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
                 rec.merch_rows[ct - 2][0], 1e-2f);
 }
 
-// Douglas-fir planted at 1200, spaced to 800 and thinned to 450 at 16 m: at
-// every utilisation level the removal row takes what the stand lost (the row
-// before the thinning less the row after it) and nothing where the table
-// after the thinning holds more; no increment rises at the thinning.
-TEST_F(SampleDatabaseTest, CommercialThinningTakesAtEachLevelWhatTheStandLost) {
-    auto s = Stand();
-    s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
-    InRcd& in = s->rec.input;
-    in.Est = 1200.0f;
-    in.Trt = 800.0f;
-    in.CTrt = 450.0f;
-    in.CTHt = 16.0f;
-    in.range_from = 0.0f;
-    s->Run();
-    const Document_Output_Tables& rec = s->rec;
-    ASSERT_EQ(rec.ct_height_overflow, 0);
-    int ct = -1;
-    for (int i = 1; i < rec.num_rows; ++i) {
-        if (rec.row_height[i] == in.CTHt) ct = i;
+// Douglas-fir on the coast, site index 30, planted at 1200, spaced to 800
+// and thinned to 450 at 16 m, by age to 200 years, the user's level at
+// 20 cm. The thinned table holds more volume above 22.5 cm after the
+// thinning than the unthinned one before it (35.8 against 51.3 m3), and
+// above 20 cm (69.0 against 75.4): a thinning from below raises the mean.
+// At every utilisation level:
+// - the removal row takes what the stand lost (before less after), and
+//   nothing where it gained (at the class edges; the user's level takes
+//   half the 20 cm class's removed trees);
+// - the increments add back no more than that: none rises at the thinning
+//   beyond the larger of the standing volumes before and after it;
+// - none falls below standing volume over age at or after the thinning,
+//   and the volume at the maximum increment ("final harvest + thinning") is
+//   at least the standing volume there.
+class FdCoastThinned : public SampleDatabaseTest {
+protected:
+    void SetUp() override {
+        SampleDatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        s = Stand();
+        s->AddSpecies("FDC ", 100.0f, 30.0f, 'P');
+        InRcd& in = s->rec.input;
+        in.Est = 1200.0f;
+        in.Trt = 800.0f;
+        in.CTrt = 450.0f;
+        in.CTHt = 16.0f;
+        in.range_from = 0.0f;
+        in.range_to = 200.0f;
+        in.util = 20.0f;
+        s->Run();
+        const Document_Output_Tables& rec = s->rec;
+        ASSERT_EQ(rec.ct_height_overflow, 0);
+        for (int i = 1; i < rec.num_rows; ++i) {
+            if (rec.row_height[i] == in.CTHt) ct = i;
+        }
+        ASSERT_GT(ct, 0);
+        ASSERT_NEAR(rec.row_age[ct], rec.row_age[ct - 1], 1e-3f);
     }
-    ASSERT_GT(ct, 0);
-    const int removal = rec.ct_row;
-    // Volume of a level k of mai_rows in row r (the three volume columns
-    // in whole m3, as the table shows them and the increments take them).
-    auto level = [&](int r, int k) {
+    // Volume of level k of mai_rows in row r (the three volume columns in
+    // whole m3, as the table shows them and the increments take them).
+    float Level(int r, int k) const {
+        const Document_Output_Tables& rec = s->rec;
         if (k < 2) return std::round(rec.rows[r][k + 2]);
         if (k == MAI_MERCH_75) return std::round(rec.rows[r][4]);
         return rec.merch_rows[r][k == MAI_MERCH_USER ? MERCH_USER : k - 2];
-    };
+    }
+    std::unique_ptr<SampleStand> s;
+    int ct = -1;
+};
+
+TEST_F(FdCoastThinned, IncrementsAddBackWhatTheStandLostAndNeverLessThanNothing) {
+    const Document_Output_Tables& rec = s->rec;
+    const int removal = rec.ct_row;
+    const float age = rec.row_age[ct];
     int gained = 0;
     for (int k = 0; k < MAI_COLUMNS; ++k) {
         SCOPED_TRACE(k);
-        const float lost = level(ct - 1, k) - level(ct, k);
-        const float taken = level(removal, k);
+        const float lost = Level(ct - 1, k) - Level(ct, k);
+        const float taken = Level(removal, k);
         EXPECT_GE(taken, 0.0f);
-        if (lost > 0.0f) {
-            EXPECT_NEAR(taken, lost, 1e-2f);
-        } else {
-            EXPECT_EQ(taken, 0.0f);
-            ++gained;
+        if (lost <= 0.0f) ++gained;
+        if (k != MAI_MERCH_USER) {
+            EXPECT_NEAR(taken, std::max(lost, 0.0f), 1e-2f);
         }
-        EXPECT_LE(rec.mai_rows[ct][k], rec.mai_rows[ct - 1][k] + 1e-4f);
-        // Later rows add back what the stand lost, never more.
-        const int later = ct + 1;
-        const float addBack = rec.mai_rows[later][k] * rec.row_age[later] - level(later, k);
-        EXPECT_LE(addBack, lost + 1e-2f);
+        // At the thinning: no more than what stood before it, or after it
+        // where the table after it holds more.
+        const float most = std::max(Level(ct - 1, k), Level(ct, k));
+        EXPECT_LE(rec.mai_rows[ct][k] * age, most + 1e-2f);
+        EXPECT_LE(rec.mai_rows[ct][k], std::max(rec.mai_rows[ct - 1][k], Level(ct, k) / age) + 1e-4f);
+        // At and after the thinning: at least the standing volume, and no
+        // more added back than was lost.
+        for (int r = ct; r < rec.num_rows; ++r) {
+            SCOPED_TRACE(r);
+            const float a = rec.row_age[r];
+            EXPECT_GE(rec.mai_rows[r][k] * a, Level(r, k) - 1e-2f);
+            EXPECT_LE(rec.mai_rows[r][k] * a, Level(r, k) + std::max(lost, 0.0f) + 1e-2f);
+        }
+        float mai = 0.0f, maxAge = 0.0f, volume = 0.0f;
+        const int best = FindMaxMai(k, &mai, &maxAge, &volume, &rec, 1);
+        ASSERT_GE(best, ct);
+        EXPECT_GE(volume, Level(best, k) - 1e-2f);
+        EXPECT_NEAR(mai * maxAge, volume, 1e-2f);
     }
     EXPECT_GT(gained, 0);  // the case the rule is for: above 22.5 cm the thinned table holds more
+}
+
+// The removal row's trees, basal area and volume at each level are the same
+// trees: a class's trees are its volume at the class's volume per tree
+// before the thinning. At 17.5+ the stand lost 2.73 m3 (102.3 before, 99.5
+// after), all of it in the 20 cm class (192.2 trees of 66.5 m3 before, 0.346
+// m3 a tree): 7.9 trees, 0.25 m2 (7.9 x pi x 0.1^2), not the 44 trees the
+// class lost in number.
+TEST_F(FdCoastThinned, ThinningLevelsCountTheTreesTheirVolumeHolds) {
+    const Document_Output_Tables& rec = s->rec;
+    const float* before = rec.rows[ct - 1];
+    const float* taken = rec.rows[rec.ct_row];
+    for (float limit : {12.5f, 17.5f, 22.5f, 27.5f, 32.5f}) {
+        SCOPED_TRACE(limit);
+        float fraction = 0.0f;
+        const int first = DetermineFirstCol(limit, &fraction);
+        ASSERT_EQ(fraction, 0.0f);
+        float trees = 0.0f;
+        for (int i = first + 1; i < 19; ++i) {  // the first class lies wholly below
+            const float hadTrees = before[COL_STAND_TABLE + i], hadVolume = before[COL_STOCK_TABLE + i];
+            if (hadVolume > 0.0f) trees += taken[COL_STOCK_TABLE + i] * hadTrees / hadVolume;
+            else EXPECT_EQ(taken[COL_STAND_TABLE + i], 0.0f) << i;
+        }
+        EXPECT_NEAR(Calc_StemCount(&rec, rec.ct_row, limit), trees, 0.05f);
+    }
+    EXPECT_NEAR(Calc_Volume(&rec, rec.ct_row, 17.5f), 2.73f, 0.05f);
+    EXPECT_NEAR(Calc_StemCount(&rec, rec.ct_row, 17.5f), 7.9f, 0.1f);
+    EXPECT_NEAR(Calc_BasalArea(&rec, rec.ct_row, 17.5f), 0.25f, 0.01f);
+    EXPECT_NEAR(Calc_UtilDBH(&rec, rec.ct_row, 17.5f), 20.0f, 0.01f);
 }
 
 // Tables start at bare ground: a table by age from 0 starts at age 0.
@@ -382,8 +454,9 @@ TEST_F(SampleDatabaseTest, ThinningBetweenDatabaseHeightsShowsBeforeAndAfter) {
     EXPECT_FLOAT_EQ(rec.row_age[ct], +in.ct_age);
     const int removal = rec.ct_row;
     EXPECT_FLOAT_EQ(rec.rows[removal][0], 16.0f);
-    EXPECT_NEAR(rec.rows[removal][7], 537.0f, 4.0f);
-    EXPECT_NEAR(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7], 1.0f);
+    // Of the 537 trees the stand lost, those the volume taken holds.
+    EXPECT_LE(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7] + 1.0f);
+    EXPECT_GT(rec.rows[removal][7], 0.0f);
 }
 
 // The pre-pass derives the fertiliser response from the table without the

@@ -15,6 +15,7 @@
 // Only the owner releases.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 
 #include "econ_records.h"
@@ -159,13 +160,6 @@ struct Document_Output_Tables {
     DensityBracket density_brackets[DENSITY_BRACKETS];
     float pct_removed_stems;
     float ct_merch_volume;
-    // The increments add back, from a commercial thinning on, the removal
-    // row's volume of each mai_rows level in whole m3 (its column 2, 3 or 4,
-    // or a merch_rows cell) less this: the part of it beyond what the stand
-    // lost at that level (before less after the thinning; below 0 where the
-    // table after the thinning holds more of a level than the one before
-    // it), so that no increment rises at the thinning. 0 without a thinning.
-    float ct_addback_cut[MAI_COLUMNS];
     int32_t num_rows = -1;         // -1 until the first run
     int32_t ct_row;                // rows computed; index of the removal row
     int16_t ssvpt_option;
@@ -178,6 +172,19 @@ struct Document_Output_Tables {
     float summary_mai[5];
     float summary_sv[4];
     uint8_t vraf_limits_exceeded;
+
+    // The engine's own, behind the fields above (which callers built
+    // against this layout read at fixed places).
+    //
+    // The increments add back, from a commercial thinning on, the removal
+    // row's volume of each mai_rows level in whole m3 (its column 2, 3 or 4,
+    // or a merch_rows cell) less this, and never below 0: the part of it
+    // beyond what the stand lost at that level (before less after the
+    // thinning, taken as 0 where the table after the thinning holds more of
+    // a level than the one before it), so that no increment rises at the
+    // thinning for what was taken, and none falls below standing volume
+    // over age. Set by each run; 0 without a thinning.
+    float ct_addback_cut[MAI_COLUMNS];
 
     // The block behind the caller-allocated tables and the result buffers
     // (set by allocate_output_tables; copies carry the same value but never
@@ -197,6 +204,69 @@ static_assert(sizeof(Document_Output_Tables::fert_offset_curve) == 17920);
 static_assert(sizeof(Document_Output_Tables::oaf_factors) == 19200);
 static_assert(sizeof(Document_Output_Tables::density_brackets) == 192);
 static_assert(std::is_trivially_copyable_v<Document_Output_Tables>);
+static_assert(sizeof(void*) == 8, "the offsets below are those of a 64-bit build");
+
+// The stated fields at their places, in their order (LP64: pointers of 8
+// bytes, each field at its natural alignment). Whatever the engine keeps
+// beyond them lies behind the last of them.
+#define DOCUMENT_TABLES_AT(field, off) \
+    static_assert(offsetof(Document_Output_Tables, field) == (off), #field)
+DOCUMENT_TABLES_AT(input, 0);
+DOCUMENT_TABLES_AT(range_outside_db, 65272);
+DOCUMENT_TABLES_AT(ct_height_overflow, 65273);
+DOCUMENT_TABLES_AT(rows_below_db, 65274);
+DOCUMENT_TABLES_AT(rows, 65280);
+DOCUMENT_TABLES_AT(row_age, 65288);
+DOCUMENT_TABLES_AT(row_height, 65296);
+DOCUMENT_TABLES_AT(mai_rows, 65304);
+DOCUMENT_TABLES_AT(merch_rows, 65312);
+DOCUMENT_TABLES_AT(lumber_recovery, 65320);
+DOCUMENT_TABLES_AT(snag_rows, 65328);
+DOCUMENT_TABLES_AT(cwd_cohort_age, 65336);
+DOCUMENT_TABLES_AT(cwd_cohort_volume, 65400);
+DOCUMENT_TABLES_AT(cwd_cum_volume, 65464);
+DOCUMENT_TABLES_AT(cwd_cum_number, 65472);
+DOCUMENT_TABLES_AT(lumber_by_species, 65480);
+DOCUMENT_TABLES_AT(logs_by_species, 65544);
+DOCUMENT_TABLES_AT(mort_rows, 65608);
+DOCUMENT_TABLES_AT(cwd_periodic_number, 88408);
+DOCUMENT_TABLES_AT(cwd_periodic_volume, 96808);
+DOCUMENT_TABLES_AT(cwd_volume_less_decay, 105208);
+DOCUMENT_TABLES_AT(fert_offset_curve, 113608);
+DOCUMENT_TABLES_AT(fert_offset_count, 131528);
+DOCUMENT_TABLES_AT(fert_volume_gain, 131544);
+DOCUMENT_TABLES_AT(fert_response_pct, 131704);
+DOCUMENT_TABLES_AT(vraf_factors, 131864);
+DOCUMENT_TABLES_AT(dwb_factors, 151064);
+DOCUMENT_TABLES_AT(oaf_factors, 170264);
+DOCUMENT_TABLES_AT(gw_gain_realised, 189464);
+DOCUMENT_TABLES_AT(stock_age_shift, 189496);
+DOCUMENT_TABLES_AT(fert_state, 189528);
+DOCUMENT_TABLES_AT(max_mai, 189568);
+DOCUMENT_TABLES_AT(max_mai_volume, 189604);
+DOCUMENT_TABLES_AT(max_mai_age, 189640);
+DOCUMENT_TABLES_AT(max_sv, 189676);
+DOCUMENT_TABLES_AT(max_sv_age, 189720);
+DOCUMENT_TABLES_AT(max_sv_volume, 189764);
+DOCUMENT_TABLES_AT(max_sv_mai, 189808);
+DOCUMENT_TABLES_AT(density_brackets, 189852);
+DOCUMENT_TABLES_AT(pct_removed_stems, 190044);
+DOCUMENT_TABLES_AT(ct_merch_volume, 190048);
+DOCUMENT_TABLES_AT(num_rows, 190052);
+DOCUMENT_TABLES_AT(ct_row, 190056);
+DOCUMENT_TABLES_AT(ssvpt_option, 190060);
+DOCUMENT_TABLES_AT(si_engine, 190064);
+DOCUMENT_TABLES_AT(offsets_applied, 190072);
+DOCUMENT_TABLES_AT(economic_results, 190080);
+DOCUMENT_TABLES_AT(jobs_results, 190088);
+DOCUMENT_TABLES_AT(econ_user_input, 190096);
+DOCUMENT_TABLES_AT(record_number, 190100);
+DOCUMENT_TABLES_AT(summary_mai, 190104);
+DOCUMENT_TABLES_AT(summary_sv, 190124);
+DOCUMENT_TABLES_AT(vraf_limits_exceeded, 190140);
+#undef DOCUMENT_TABLES_AT
+static_assert(offsetof(Document_Output_Tables, ct_addback_cut) > offsetof(Document_Output_Tables, vraf_limits_exceeded));
+static_assert(offsetof(Document_Output_Tables, table_block) > offsetof(Document_Output_Tables, vraf_limits_exceeded));
 
 // Allocates, in one block, every table the record reaches through a pointer
 // (all eight species' tables whatever the species count), aims the record's

@@ -179,9 +179,13 @@ void BuildPeriodMortality(const Document_Output_Tables& rec, PeriodMortality& ou
         // Dead trees and the classes (27-33) as whole trees, each with the
         // carry of its fractions.
         const float dead = b[0];
+        bool diedIn[kPeriodColumns] = {};
         for (int c : {0, 5, 6, 7, 8, 9, 10, 11}) {
+            diedIn[c] = b[c] > 0;
             const float sum = b[c] + carry[c];
-            const float whole = std::floor(sum);
+            // A class that was given a tree ahead of its fractions carries
+            // less than nothing until its own dead make that tree up.
+            const float whole = std::max(std::floor(sum), 0.0f);
             carry[c] = sum - whole;
             b[c] = whole;
         }
@@ -195,10 +199,14 @@ void BuildPeriodMortality(const Document_Output_Tables& rec, PeriodMortality& ou
         for (int c = 1; c <= 3; ++c) b[c] *= toCount;
         const float top = rec.row_height ? rec.row_height[i] : 0.0f;
         if (b[2] > b[0] * top) b[2] = b[0] * top;
-        // The classes add up to the dead trees: a rest goes to the 5 cm
-        // class; trees too many come off the largest class (the first from
-        // 5 cm up of equal ones) and, where it holds too few, off the next
-        // largest: no class below 0.
+        // The classes add up to the dead trees: a rest goes, a tree at a
+        // time, to the class with the largest carried fraction among those
+        // where trees died in the period (the first from 5 cm up of equal
+        // ones), which carries one tree less for it; never to a class without
+        // dead of its own (a stand of big trees gets no dead 5 cm trees from
+        // a fraction carried since it had small ones). Trees too many come
+        // off the largest class (the first from 5 cm up of equal ones) and,
+        // where it holds too few, off the next largest: no class below 0.
         float classes = 0;
         for (int c = 5; c <= 11; ++c) classes += b[c];
         float rest = b[0] - classes;
@@ -211,7 +219,22 @@ void BuildPeriodMortality(const Document_Output_Tables& rec, PeriodMortality& ou
             b[largest] -= take;
             rest += take;
         }
-        if (rest > 0) b[5] += rest;
+        while (rest > 0) {
+            int to = -1;
+            for (int c = 5; c <= 11; ++c)
+                if (diedIn[c] && (to < 0 || carry[c] > carry[to])) to = c;
+            if (to < 0) {
+                // No class holds the period's dead (the classes' figures
+                // lag the count): the class with the most dead so far.
+                to = 5;
+                for (int c = 6; c <= 11; ++c)
+                    if (rec.rows[i][22 + c] > rec.rows[i][22 + to]) to = c;
+            }
+            const float one = std::min(rest, 1.0f);
+            b[to] += one;
+            carry[to] -= one;
+            rest -= one;
+        }
     }
 }
 

@@ -39,7 +39,9 @@ struct PeriodMortality {
 PeriodMortality& ThePeriodMortality();
 // Periods from the cumulative columns: differences to the end of the last
 // period with a whole dead tree, dead trees and classes floored with
-// carries, the classes adding up to the dead trees (none below 0), the sums
+// carries, the classes adding up to the dead trees (none below 0; a rest to
+// the classes with the largest carried fractions among those where trees
+// died in the period), the sums
 // of diameters, heights and basal area following the count to its whole
 // number (the means stay the means of the period's dead), the mean height
 // no greater than the row's top height.

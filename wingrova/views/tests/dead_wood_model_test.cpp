@@ -75,7 +75,8 @@ TEST_F(DeadWoodTest, PeriodMortalityReachesBackAndKeepsClassesWhole) {
     EXPECT_FLOAT_EQ(p.rows[2][4], 3.25f);  // volume keeps its period value
     EXPECT_EQ(p.rows[2][5], 5);
     EXPECT_EQ(p.rows[2][6], 7);
-    // A rest goes to the 5 cm class, a negative one to the largest class.
+    // A rest goes to the class with the largest carried fraction (5 cm,
+    // 0.4, the only one), a negative one comes off the largest class.
     rec->num_rows = 2;
     float* r1 = rec->rows[1];
     r1[22] = 10.4f;  // 10 trees, classes 3 + 3 + 3 (65+): rest 1 -> 5 cm
@@ -132,6 +133,59 @@ TEST_F(DeadWoodTest, PeriodMortalityNeitherTallerThanTheStandNorNegative) {
         sum += p.rows[1][5 + c];
     }
     EXPECT_EQ(sum, p.rows[1][0]);
+}
+
+// A stand whose small trees died young: 0.9 of a tree at 5 cm by row 0,
+// carried. In row 1 four trees die, 1.7 at 45 cm, 1.5 at 55 cm and 0.8 at
+// 65+ cm, none below: the classes hold 1 + 1 + 0, and the rest of 2 goes to
+// the classes with the largest fractions among those where trees died,
+// 65+ (0.8) and 45 cm (0.7), not to the 5 cm class (whose 0.9 is older).
+// Row 2: 2.0 more at 55 cm; the 55 cm class, which carried 0.5, makes 2;
+// the 45 and 65+ classes, given a tree ahead of their fractions, carry
+// -0.3 and -0.2 and show none, never less than none; the classes still add
+// up to the dead trees.
+TEST_F(DeadWoodTest, PeriodMortalityRestGoesWhereTheDeadAre) {
+    for (int j = 0; j < 3; ++j)
+        for (int c = 22; c <= 40; ++c) rec->rows[j][c] = 0;
+    float* r0 = rec->rows[0];
+    r0[22] = 0.9f, r0[27] = 0.9f;
+    float* r1 = rec->rows[1];
+    r1[22] = 4.9f, r1[27] = 0.9f, r1[31] = 1.7f, r1[32] = 1.5f, r1[33] = 0.8f;
+    float* r2 = rec->rows[2];
+    std::memcpy(r2, r1, sizeof(float) * OUTPUT_COLUMNS);
+    r2[22] = 6.9f, r2[32] = 3.5f;
+    PeriodMortality p;
+    BuildPeriodMortality(*rec, p);
+    struct Row {
+        int row;
+        float dead;
+        float classes[7];
+    };
+    const Row rows[] = {
+        {0, 0, {0, 0, 0, 0, 0, 0, 0}},
+        {1, 4, {0, 0, 0, 0, 2, 1, 1}},
+        {2, 2, {0, 0, 0, 0, 0, 2, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(p.rows[r.row][0], r.dead);
+        float sum = 0;
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(p.rows[r.row][5 + c], r.classes[c]) << c;
+            sum += p.rows[r.row][5 + c];
+        }
+        EXPECT_EQ(sum, r.dead);
+    }
+    // Two trees die in a period whose classes show none (the classes lag
+    // the count): they go to the class with the most dead so far, 55 cm,
+    // not to the 5 cm class.
+    rec->num_rows = 2;
+    for (int c = 22; c <= 40; ++c) r0[c] = r1[c] = 0;
+    r0[32] = r1[32] = 1.0f, r0[22] = 1.0f, r1[22] = 3.0f;
+    BuildPeriodMortality(*rec, p);
+    EXPECT_EQ(p.rows[1][0], 2);
+    EXPECT_EQ(p.rows[1][5], 0);
+    EXPECT_EQ(p.rows[1][10], 2);
 }
 
 TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {

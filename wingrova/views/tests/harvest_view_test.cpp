@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <cstdlib>
+#include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "offscreen_stand.h"
@@ -16,6 +18,7 @@
 #include "specbase.h"
 #include "stand_economics.h"
 #include "unaligned.h"
+#include "vexlor.h"
 
 using namespace appkit;
 
@@ -28,6 +31,8 @@ void Shot(QWidget& w, const char* name) {
         w.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
     }
 }
+
+std::string Pad(const std::string& s, size_t n) { return s + std::string(n - s.size(), ' '); }
 
 class HarvestViewTest : public OffscreenStandTest {
 protected:
@@ -297,6 +302,150 @@ TEST_F(HarvestViewTest, TheThinningCostsInTheEventsWhatTheEconomicsCharge) {
         if (e.name == "Commercial Thin") thin = &e;
     ASSERT_NE(thin, nullptr);
     EXPECT_NEAR(thin->cost, rec.economic_results->harvest_cost[ct] * volume, 0.05f);
+}
+
+// Coastal Douglas-fir, site index 30, planted at 1200, spaced to 800 and
+// thinned to 450 at 16 m, with every utilisation level shown: the thinned
+// table holds more volume above 22.5 cm after the thinning than the one
+// before it. Read through the harvest summary and the mortality table:
+// - each level's "Final harv. + CT vol." is at least the volume standing
+//   at its age, and its MAI at least that volume over the age;
+// - the thinning's level rows hold trees of the volume per tree the stand's
+//   trees had (the 17.5+ row's trees are its volume's trees, not the 44 the
+//   20 cm class lost in number);
+// - the mortality table's classes add up to All, and no class shows dead
+//   trees in a period in which none of its trees died.
+TEST_F(HarvestViewTest, ThinningFromBelowAtEveryLevel) {
+    Document_Output_Tables& rec = doc->record();
+    InRcd& in = rec.input;
+    ASSERT_EQ(records::ValueOf(in.num_species), 1);
+    SPECIES_DESC& sp = in.species[0];
+    std::memset(sp.code, 0, sizeof sp.code);
+    std::memset(sp.SCd, 0, sizeof sp.SCd);
+    std::memcpy(sp.code, "FDC", 3);
+    std::memcpy(sp.SCd, "FDC", 3);
+    sp.curve = static_cast<int16_t>(rec.si_engine->SI_CodeToCurveIndex("FDC", 'P'));
+    sp.site_index = 30.0f;
+    sp.comp = 100.0f;
+    sp.regen = 'P';
+    sp.stock_height = GetDefaultStockHeight("FDC");
+    GetOptName("FDC", &sp.options);
+    in.regen_type = 'P';
+    in.Est = 1200.0f;
+    in.Trt = 800.0f;
+    in.CTrt = 450.0f;
+    in.CTHt = 16.0f;
+    in.report_type = REPORT_BY_AGE;
+    in.range_from = 0.0f;
+    in.range_to = 200.0f;
+    in.range_step = 1.0f;  // the table the maxima are searched in
+    std::memcpy(in.util_flags, "YYYYYYYN", 8);
+    in.util_other_on = 0;
+    std::memset(in.harvest_row_flags, 'N', NUM_HARVEST_ROW_FLAGS);
+    std::memset(in.harvest_row_flags, 'Y', 9);
+    std::memset(in.harvest_row_flags + 20, 'Y', 9);
+    in.harvest_options = 0;
+    in.AnalysisFlags |= ANALYSIS_HARVEST_ROWS;
+    UpdateStockingAge(&rec);
+    UpdateEstTrt(&rec);
+    doc->Run();
+    ASSERT_EQ(records::ValueOf(rec.ct_height_overflow), 0);
+    const float ctHeight = in.CTHt;
+    ASSERT_FLOAT_EQ(ctHeight, 16.0f);
+    int ct = -1;
+    for (int i = 1; i < rec.num_rows; ++i)
+        if (rec.row_height[i] == ctHeight) ct = i;
+    ASSERT_GT(ct, 0);
+
+    auto* view = dynamic_cast<TAIView*>(doc->ShowView(17));
+    ASSERT_NE(view, nullptr);
+    const std::string text = view->GetText();
+    // A level's row: its label, then the figures.
+    struct Level {
+        const char* label;
+        float limit;
+        int mai;  // mai_rows column
+    };
+    const Level levels[] = {
+        {"  Standing 0.0+", 0.0f, 0},       {"  Harvest DBH 7.5+", 7.5f, 1},
+        {"  Harvest DBH 12.5+", 12.5f, 2},  {"  Harvest DBH 17.5+", 17.5f, 3},
+        {"  Harvest DBH 22.5+", 22.5f, 4},  {"  Harvest DBH 27.5+", 27.5f, 5},
+        {"  Harvest DBH 32.5+", 32.5f, 6},
+    };
+    const size_t mai = text.find("Physical Rotation: max MAI");
+    ASSERT_NE(mai, std::string::npos) << text;
+    const float* before = rec.rows[ct - 1];
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.label);
+        const std::string label = Pad(l.label, 22);
+        // The thinning's row: age, height, trees, DBH, BA, volume.
+        const size_t at = text.find(label);
+        ASSERT_LT(at, mai);
+        float age = 0, height = 0, trees = 0, dbh = 0, ba = 0, volume = 0;
+        ASSERT_EQ(std::sscanf(text.c_str() + at + 22, "%f %f %f %f %f %f", &age, &height, &trees, &dbh, &ba,
+                              &volume), 6);
+        if (l.limit >= 12.5f) {
+            // The volume the row's trees had before the thinning, class by
+            // class above the limit (the classes' volume per tree).
+            float fraction = 0;
+            const int first = DetermineFirstCol(l.limit, &fraction);
+            float held = 0;
+            for (int i = first + 1; i < 19; ++i) {
+                const float n = rec.rows[rec.ct_row][COL_STAND_TABLE + i];
+                if (n > 0) held += n * before[COL_STOCK_TABLE + i] / before[COL_STAND_TABLE + i];
+            }
+            EXPECT_NEAR(volume, held, 0.5f) << text;
+        }
+        // The physical rotation's row: age, height, MAI, volume.
+        const size_t row = text.find(label, mai);
+        ASSERT_NE(row, std::string::npos);
+        float rotAge = 0, rotHeight = 0, rotMai = 0, total = 0;
+        ASSERT_EQ(std::sscanf(text.c_str() + row + 22, "%f %f %f %f", &rotAge, &rotHeight, &rotMai, &total), 4);
+        int r = -1;
+        for (int i = 0; i < rec.num_rows; ++i)
+            if (std::fabs(rec.row_age[i] - rotAge) < 0.05f && rec.row_height[i] >= ctHeight) r = i;
+        ASSERT_GE(r, 0) << text;
+        const float standing = l.mai < 2 ? std::round(rec.rows[r][l.mai + 2]) : rec.merch_rows[r][l.mai - 2];
+        EXPECT_GE(total, std::round(standing)) << text;
+        EXPECT_GE(rotMai * rotAge, standing - 0.005f * rotAge) << text;
+    }
+
+    // The mortality table by 10 years: All and the seven classes of every
+    // row.
+    in.range_step = 10.0f;
+    doc->Run();
+    doc->NotifyViews(vnTablesChanged);
+    auto* mort = doc->ShowView(6);
+    ASSERT_NE(mort, nullptr);
+    const std::string table = mort->GetText();
+    int rows = 0;
+    float shown[7] = {};
+    size_t at = 0;
+    while ((at = table.find('\n', at)) != std::string::npos) {
+        ++at;
+        // Age, height, mean height, volume, BA, DBHg, All, seven classes.
+        float v[14];
+        if (std::sscanf(table.c_str() + at, "%f %f %f %f %f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2],
+                        &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13]) != 14)
+            continue;
+        SCOPED_TRACE(table.substr(at, table.find('\n', at) - at));
+        float sum = 0;
+        for (int c = 7; c < 14; ++c) sum += v[c];
+        EXPECT_EQ(sum, v[6]);
+        // The row of that age (the first of two at the thinning): no class
+        // shows, up to it, more dead trees than died in it by then (to the
+        // tree ahead that a rounding rest may give it).
+        int r = -1;
+        for (int i = 0; i < rec.num_rows && r < 0; ++i)
+            if (std::fabs(rec.row_age[i] - v[0]) < 0.05f && std::fabs(rec.row_height[i] - v[1]) < 0.05f) r = i;
+        ASSERT_GE(r, 0);
+        for (int c = 0; c < 7; ++c) {
+            shown[c] += v[7 + c];
+            EXPECT_LE(shown[c], rec.rows[r][COL_DEAD_TREES_CLASS + c] + 1.0f) << c;
+        }
+        ++rows;
+    }
+    EXPECT_GT(rows, 15);
 }
 
 }  // namespace
