@@ -516,6 +516,8 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     mode = old.st_mode & 07777;
     // Set-id bits only where the file still belongs to whom it belonged.
     if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) mode &= ~mode_t(S_ISUID | S_ISGID);
+    // A group that is not the old one gets no more than everyone had.
+    if (made.st_gid != old.st_gid) mode &= ~mode_t(S_IRWXG) | ((mode & S_IRWXO) << 3);
   }
   if (!writeAll(fd, data.data(), data.size())) return abandon(errno, "cannot write");
   if (::fchmod(fd, mode) != 0) return abandon(errno, "cannot set the permissions of");

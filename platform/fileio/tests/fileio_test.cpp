@@ -847,6 +847,7 @@ TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
       {"another user's file of the user's group", 0777, own, other, own, 02777, {own}, user, own, 0777},
       {"a group the user is not in", 0777, own, user, stranger, 04766, {own}, user, own, 0766},
       {"sticky bit kept without the set-id ones", 0777, own, other, stranger, 07777, {own}, user, own, 01777},
+      {"a group the user is not in gets no rights through the new group", 0777, own, user, stranger, 0640, {own}, user, own, 0600},
   };
   for (const Case& c : cases) {
     const std::string folder = dir_ + "/team";
