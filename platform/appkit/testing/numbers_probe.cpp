@@ -2,7 +2,11 @@
 // the program enters its event loop, it writes what the C library does
 // with numbers at that moment to the file named by
 // APPKIT_NUMBERS_PROBE_FILE and ends the program there. It stands in for
-// the event loops of Qt's application objects; it links nothing of Qt.
+// the event loops of Qt's application objects, and answers every modal
+// dialog before it shows with Yes (a box of OK alone takes it as OK), so
+// that what the program does at start-up (the question whether to run a
+// changed batch file, the run and its summary box) runs through; it links
+// nothing of Qt.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -36,5 +40,8 @@ extern "C" int ProbeApplicationExec() __asm__("_ZN12QApplication4execEv");
 extern "C" int ProbeGuiApplicationExec() __asm__("_ZN15QGuiApplication4execEv");
 extern "C" int ProbeCoreApplicationExec() __asm__("_ZN16QCoreApplication4execEv");
 extern "C" int ProbeApplicationExec() { ReportAndEnd(); }
+// QDialog::exec: QMessageBox::Yes at once.
+extern "C" int ProbeDialogExec(void*) __asm__("_ZN7QDialog4execEv");
+extern "C" int ProbeDialogExec(void*) { return 0x00004000; }
 extern "C" int ProbeGuiApplicationExec() { ReportAndEnd(); }
 extern "C" int ProbeCoreApplicationExec() { ReportAndEnd(); }
