@@ -153,15 +153,18 @@ StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<st
     std::remove(report.c_str());
 
     // The environment of a user of that locale: every other locale
-    // variable left out.
+    // variable left out, and the variables of `extraEnv` only once.
+    auto nameOf = [](const std::string& v) { return v.substr(0, v.find('=')); };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        const std::string name = v.substr(0, v.find('='));
+        const std::string name = nameOf(v);
         if (name.rfind("LC_", 0) == 0 || name == "LANG" || name == "LANGUAGE" || name == "LOCPATH" ||
-            name == "LD_PRELOAD" || name == "QT_QPA_PLATFORM")
+            name == "LD_PRELOAD" || name == "QT_QPA_PLATFORM" || name == "ASAN_OPTIONS")
             continue;
-        env.push_back(v);
+        bool replaced = false;
+        for (const std::string& x : extraEnv) replaced = replaced || nameOf(x) == name;
+        if (!replaced) env.push_back(v);
     }
     env.push_back("LC_ALL=" + loc.name);
     env.push_back("LOCPATH=" + loc.folder);
@@ -170,7 +173,9 @@ StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<st
     env.push_back("APPKIT_NUMBERS_PROBE_FILE=" + report);
     // A sanitizer build's runtime wants to come first; the probe holds no
     // memory of its own.
-    env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                  "verify_asan_link_order=0");
     for (const std::string& e : extraEnv) env.push_back(e);
 
     std::vector<char*> envp;
@@ -232,6 +237,26 @@ StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<st
     }
     got.detail = text;
     return got;
+}
+
+::testing::AssertionResult StartsWithCNumbers(const std::string& program, const std::vector<std::string>& args) {
+    const CommaLocale& loc = DecimalCommaLocale();
+    if (!loc.missing.empty()) return ::testing::AssertionFailure() << loc.missing;
+    std::string home = loc.folder + "/home-XXXXXX";
+    if (!mkdtemp(home.data())) return ::testing::AssertionFailure() << "no temporary folder: " << std::strerror(errno);
+    std::error_code ec;
+    const std::string bin = std::filesystem::current_path(ec).string();
+    const StartUpNumbers got =
+        NumbersAtStartUp(bin + "/" + program, args, home,
+                         {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
+                          "XDG_CACHE_HOME=" + home + "/.cache",
+                          "APPKIT_INSTANCE_TAG=numbers-" + std::to_string(getpid()) + "-" + program});
+    std::filesystem::remove_all(home, ec);
+    if (!got.reachedLoop) return ::testing::AssertionFailure() << program << ": " << got.detail;
+    if (got.monetary != loc.name || got.numeric != "C" || got.printed != "1.50" || got.read != "12.5")
+        return ::testing::AssertionFailure() << program << " at its event loop (expected the user's money locale "
+                                             << loc.name << ", numbers C, 1.50, 12.5):\n" << got.detail;
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace appkit::testing

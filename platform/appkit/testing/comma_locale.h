@@ -8,6 +8,8 @@
 // the C library's numbers are when the program's event loop begins.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -65,5 +67,14 @@ struct StartUpNumbers {
 StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& folder, const std::vector<std::string>& extraEnv = {},
                                 int seconds = 60);
+
+// The start-up check of a program with a window: `program` (a name in the
+// test's bin folder, where the tests run) started with `args` under the
+// decimal-comma locale, in a temporary folder that is also its home (so
+// that nothing of the user's is read or written), has the user's locale
+// in force and its numbers in the C form ("1.50", 12.5 read from "12.5")
+// when its event loop begins. The caller skips first when
+// DecimalCommaLocale().missing is not empty.
+::testing::AssertionResult StartsWithCNumbers(const std::string& program, const std::vector<std::string>& args = {});
 
 }  // namespace appkit::testing
