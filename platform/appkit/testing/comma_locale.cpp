@@ -141,6 +141,18 @@ CommaLocaleScope::~CommaLocaleScope() {
     std::setlocale(LC_ALL, oldLocale_.c_str());
 }
 
+void CommaLocaleEnvironment::SetUp() {
+    scope_ = new CommaLocaleScope;
+    if (!scope_->active())
+        std::fprintf(stderr, "note: the tests run without a decimal-comma locale: %s\n",
+                     DecimalCommaLocale().missing.c_str());
+}
+
+void CommaLocaleEnvironment::TearDown() {
+    delete scope_;
+    scope_ = nullptr;
+}
+
 StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& folder, const std::vector<std::string>& extraEnv, int seconds) {
     StartUpNumbers got;

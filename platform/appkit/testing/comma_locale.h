@@ -49,6 +49,20 @@ class CommaLocaleScope {
     std::string oldLocPath_;
 };
 
+// Runs every test of a test program in the decimal-comma locale, as a
+// program's process is once Qt has put it in a user's locale:
+//   const auto* const kComma =
+//       ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+// Without such a locale the tests run as before, and the program says why.
+class CommaLocaleEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override;
+    void TearDown() override;
+
+  private:
+    CommaLocaleScope* scope_ = nullptr;
+};
+
 // What a program's C library does with numbers when its event loop
 // begins (the program then ends there).
 struct StartUpNumbers {
