@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include "aktext.h"
 #include <shapefil.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -938,11 +939,10 @@ void buildGroups(SpecDatabase& db) {
         for (float tt : ts)
           for (auto [hh, cc] : cts)
             if (!g.byKey.count({si, ee, tt, hh, cc})) {
-              char buf[160];
-              std::snprintf(buf, sizeof buf,
-                            "species %s: no table for site index %g, density %g, thinning %g, height %g, level %g",
-                            code.c_str(), si, ee, tt, hh, cc);
-              fail(F, -1, "", buf);
+              fail(F, -1, "",
+                   appkit::cfmt("species %s: no table for site index %g, density %g, thinning %g, height %g, level %g",
+                                code.c_str(), si, ee, tt, hh, cc)
+                       .substr(0, 159));
             }
       g.est[si] = e;
       g.pct[si] = p;
