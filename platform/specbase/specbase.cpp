@@ -23,11 +23,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include "aktext.h"
 #include <shapefil.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "aktext.h"
 
 char SpeciesDbFolder[SPECBASE_DSPEC_SIZE];
 char HelpFilePath[SPECBASE_HELPFILE_SIZE];
