@@ -11,31 +11,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "aktext.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 
 std::string BatchFormat(const char* format, ...) {
-    char small[512];
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(small, sizeof small, format, args);
+    std::string out = appkit::vcfmt(format, args);
     va_end(args);
-    std::string out;
-    if (n < 0) {
-        va_end(again);
-        return out;
-    }
-    if (static_cast<std::size_t>(n) < sizeof small) {
-        out.assign(small, static_cast<std::size_t>(n));
-    } else {
-        std::vector<char> big(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(big.data(), big.size(), format, again);
-        out.assign(big.data(), static_cast<std::size_t>(n));
-    }
-    va_end(again);
     return out;
 }
 

@@ -15,7 +15,8 @@
 
 #include "batch_record.h"
 
-// printf into a std::string (C locale: the program never sets another).
+// printf into a std::string, always in the C form ("12.5") whatever the
+// process locale.
 std::string BatchFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The text of a field: the characters from its start to its end column of

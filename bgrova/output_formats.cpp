@@ -445,8 +445,8 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
                        const BatchRcd& settings) {
     InRcd& rec = t.input;
     const float util = rec.util;
-    std::snprintf(batch_columns[kBatchUserVolumeColumn].header[2], sizeof batch_columns[0].header[2], "%.1f+",
-                  double(util));
+    std::snprintf(batch_columns[kBatchUserVolumeColumn].header[2], sizeof batch_columns[0].header[2], "%s",
+                  BatchFormat("%.1f+", double(util)).c_str());
 
     if (state.output_format == OUTPUT_FORMAT_STANDARD) {
         WriteFileBanner(state, os);

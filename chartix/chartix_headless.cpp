@@ -1,5 +1,6 @@
 // The plotting service without windows: serves "CHARTIX" over plots kept in
 // memory. Used where no display is wanted (tests, batch checks).
+#include "aktext.h"
 #include "chartix_dde.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  appkit::UseCNumbers();
   plotproto::PlotDocumentList documents;
   CDDEPlotServer server(documents);
   std::string reason;

@@ -82,6 +82,9 @@ function(suite_add_test name)
     SUITE_BINARY_DIR="${CMAKE_BINARY_DIR}"
     SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     SUITE_RUNTIME_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  # Every test starts in the C library's C.UTF-8 locale; the tests of
+  # numbers under a user's locale put themselves (or the program they start)
+  # in a decimal-comma locale of their own (appkit_locale_testing).
   set(env "LC_ALL=C.UTF-8")
   if(T_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

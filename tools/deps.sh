@@ -10,6 +10,7 @@ packages=(
   libshp-dev
   fonts-liberation
   fonts-liberation2
+  locales
   clang
   libclang-rt-14-dev
 )

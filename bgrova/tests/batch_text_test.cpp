@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "batch_text.h"
+#include "comma_locale.h"
 #include "text_lines.h"
+
+// Every test of this program runs in a user's locale that writes decimal
+// commas, as the window program's process is once Qt has set it.
+const auto* const kCommaLocale =
+    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
 

@@ -678,6 +678,7 @@ void TBGrovaApp::BindCommands() {
 
 int RunWindowed(int argc, char** argv) {
     QApplication qt(argc, argv);
+    UseCNumbers();
     KeyboardFilter::install();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

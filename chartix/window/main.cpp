@@ -3,12 +3,14 @@
 #include <exception>
 
 #include "akdialog.h"
+#include "aktext.h"
 #include "akui.h"
 #include "plot_app.h"
 #include "plot_view.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
+  appkit::UseCNumbers();
   appkit::KeyboardFilter::install(CmHelpF1, false);
   try {
     TPlotApp app;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "aktext.h"
 #include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
@@ -139,9 +140,7 @@ PriceAverage storeAverage(Workspace& ws, int species, int zone) {
 
 std::string plainNumber(double v) {
     if (v == 0.0 || !std::isfinite(v)) return "0";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
+    return appkit::cfmt("%.15g", v);
 }
 
 } // namespace bkf

@@ -9,10 +9,12 @@
 #include <QApplication>
 
 #include "aksystem.h"
+#include "aktext.h"
 #include "akui.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    appkit::UseCNumbers();
     QApplication::setApplicationName(bkf::kProgramTitle);
     QApplication::setFont(forms::formFont(8.25));
     bkf::Workspace ws;

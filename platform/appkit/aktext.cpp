@@ -51,6 +51,8 @@ std::string cfmt(const char* format, ...) {
   return s;
 }
 
+bool UseCNumbers() { return std::setlocale(LC_NUMERIC, "C") != nullptr; }
+
 double atofC(const char* text) {
   if (!text) return 0.0;
   return strtod_l(text, nullptr, cLocale());

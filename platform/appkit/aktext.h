@@ -22,6 +22,15 @@ double atofC(const std::string& text);
 // atol semantics: the leading integer, 0 when none.
 long atolC(const char* text);
 
+// Puts the C library's numbers back in the C form (LC_NUMERIC "C") for the
+// whole process. Qt's application object sets every category of the C
+// library to the user's locale; every program with a window calls this
+// right after making its application object, so that printf, strtod and
+// sscanf anywhere in the program write and read "12.5" in every locale.
+// The other categories (texts, sorting, money) stay the user's. False when
+// the C library refused (it never does for "C").
+bool UseCNumbers();
+
 // Windows-1252 <-> UTF-8. Characters that Windows-1252 cannot hold become '?'.
 // The five undefined code points (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
 // C1 controls of the same number, as Windows does, so every byte round-trips.

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "aktext.h"
+
 namespace morv {
 
 namespace {
@@ -105,11 +107,7 @@ void place(std::string& line, const FieldDef& f, std::string text, bool left) {
     line.replace(at, text.size(), text);
 }
 
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
+std::string fixed(double v, int decimals) { return appkit::cfmt("%.*f", decimals, v); }
 
 // Halves away from zero at 0.1.
 double roundTenth(double v) { return std::round(v * 10.0) / 10.0; }

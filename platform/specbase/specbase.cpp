@@ -28,6 +28,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "aktext.h"
+
 char SpeciesDbFolder[SPECBASE_DSPEC_SIZE];
 char HelpFilePath[SPECBASE_HELPFILE_SIZE];
 char DbfHeader[SPECBASE_DBFHEADER_SIZE];
@@ -938,11 +940,10 @@ void buildGroups(SpecDatabase& db) {
         for (float tt : ts)
           for (auto [hh, cc] : cts)
             if (!g.byKey.count({si, ee, tt, hh, cc})) {
-              char buf[160];
-              std::snprintf(buf, sizeof buf,
-                            "species %s: no table for site index %g, density %g, thinning %g, height %g, level %g",
-                            code.c_str(), si, ee, tt, hh, cc);
-              fail(F, -1, "", buf);
+              fail(F, -1, "",
+                   appkit::cfmt("species %s: no table for site index %g, density %g, thinning %g, height %g, level %g",
+                                code.c_str(), si, ee, tt, hh, cc)
+                       .substr(0, 159));
             }
       g.est[si] = e;
       g.pct[si] = p;

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "aktext.h"
 #include "inifile.h"
 
 namespace {
@@ -131,13 +132,14 @@ void makeNames() {
     char model = i % kCurvesPerSpecies == 0 ? 'A' : 'B';
     std::snprintf(gCurveNames[i], sizeof gCurveNames[i], "%s %s (model %c)", s.code, s.name, model);
     Shape sh = makeShape(i);
-    std::snprintf(gCurveNotes[i], sizeof gCurveNotes[i],
-                  "%s, site index curve model %c.\n"
-                  "Site index: top height (m) at breast-height age 50.\n"
-                  "Height over breast-height age: a Korf curve anchored at age 50 (b = %.3f, c = %.3f) "
-                  "with a slow second term that keeps growth going past 300 years.\n"
-                  "Years to breast height: %.2f + %.1f / site index.",
-                  s.name, model, sh.b, sh.c, sh.a, sh.b2);
+    const std::string notes =
+        appkit::cfmt("%s, site index curve model %c.\n"
+                     "Site index: top height (m) at breast-height age 50.\n"
+                     "Height over breast-height age: a Korf curve anchored at age 50 (b = %.3f, c = %.3f) "
+                     "with a slow second term that keeps growth going past 300 years.\n"
+                     "Years to breast height: %.2f + %.1f / site index.",
+                     s.name, model, sh.b, sh.c, sh.a, sh.b2);
+    std::snprintf(gCurveNotes[i], sizeof gCurveNotes[i], "%s", notes.c_str());
   }
   gNamesReady = true;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "akdialog.h"
+#include "aktext.h"
 #include "app.h"
 #include "econ_dialogs.h"
 #include "labour_dialogs.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
+    appkit::UseCNumbers();
     appkit::KeyboardFilter::install();
     // Every window layer registers its views and dialogs before the first
     // document is made.

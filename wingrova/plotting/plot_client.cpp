@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "aktext.h"
 #include "standsim.h"
 #include "stem_map.h"
 
@@ -67,9 +68,7 @@ int SetAttributes(PlotLink& link, int graph, const PlotControlPacket& p) {
 }
 
 std::string Numbered(const std::string& text, int n, const char* form) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, form, n);
-    return text + buf;
+    return text + appkit::cfmt(form, n);
 }
 
 // The data title as a curve title: cut before its last "(".
@@ -237,8 +236,7 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
         PlotControlPacket packet;
         if (curve->graph < 0) {
             ++s.graphCounter;
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, " (%d)", s.graphCounter);
+            const std::string suffix = appkit::cfmt(" (%d)", s.graphCounter);
             const int graph = link.Plot_GetGraphWithTitle(PlotSettings().app,
                                                           (PlotSettings().windowTitle + suffix).c_str());
             s.graphs.push_back(graph);
@@ -297,8 +295,7 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
     }
     if (!found) {
         if (graph < 0) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, " (%d)", ++s.tableGraphCounter);
+            const std::string suffix = appkit::cfmt(" (%d)", ++s.tableGraphCounter);
             graph = link.Plot_GetGraphWithTitle(st.app, (st.windowTitle + suffix).c_str());
         }
         s.graphs.push_back(graph);
@@ -323,8 +320,7 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
         // A new title from the counter of new graphs, past any graph that
         // holds curves of another scale.
         for (int tries = 0; other < 0 && tries < 100; ++tries) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, " (%d)", ++s.graphCounter);
+            const std::string suffix = appkit::cfmt(" (%d)", ++s.graphCounter);
             const int g = link.Plot_GetGraphWithTitle(st.app, (st.windowTitle + suffix).c_str());
             if (g < 0) break;
             auto e = s.extents.find(g);
@@ -458,9 +454,7 @@ double StemMapMostTrees() {
 }
 
 std::string StemMapTooDenseText() {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "GROVA cannot plot more than %.0f trees.", StemMapMostTrees());
-    return buf;
+    return appkit::cfmt("GROVA cannot plot more than %.0f trees.", StemMapMostTrees());
 }
 
 void StemMapSide(float est, int* side, float* trees) {
@@ -528,9 +522,7 @@ private:
 };
 
 std::string StemMapTitle(const std::string& code, const char* method, float density) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "  Regen. Method: %s  Initial Density: %0.f", method, density);
-    return "Stem Map " + code + buf;
+    return "Stem Map " + code + appkit::cfmt("  Regen. Method: %s  Initial Density: %0.f", method, density);
 }
 
 }  // namespace
@@ -649,9 +641,7 @@ void DecorateCropNames(std::vector<std::string>& names, const InRcd& in) {
             float value = in.crop_trees[index];
             if (!(value >= 0)) value = 0;
             if (value > 99999) value = 99999;
-            char buf[16];
-            std::snprintf(buf, sizeof buf, " %d", static_cast<int>(value));
-            name += buf;
+            name += appkit::cfmt(" %d", static_cast<int>(value));
             break;
         }
     }
@@ -659,9 +649,7 @@ void DecorateCropNames(std::vector<std::string>& names, const InRcd& in) {
 
 std::string StemMapCurveName(const std::string& name, char regenType, float density) {
     const char* method = regenType == 'P' ? "Planted  " : regenType == 'C' ? "Clumped" : "Natural  ";
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "    Regen. Method: %s      Initial Density: %0.f", method, density);
-    return name + buf;
+    return name + appkit::cfmt("    Regen. Method: %s      Initial Density: %0.f", method, density);
 }
 
 int NameIndexForOccurrence(const std::vector<std::string>& names, const std::string& text, int k) {

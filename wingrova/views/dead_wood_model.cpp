@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "aktext.h"
 #include "standsim.h"
 
 namespace {
+
+using appkit::cfmt;
 
 constexpr float kPerAcre = 2.471f;
 constexpr float kFeet = 3.28f;
@@ -16,18 +19,6 @@ constexpr float kCubicFeet = 35.32f;
 constexpr float kSquareFeet = 10.764f;
 constexpr double kBasalAreaFactor = 7.853978825673086e-5;
 constexpr float kClassMid[DBH_CLASSES] = {5, 15, 25, 35, 45, 55, 65};
-
-std::string Fmt(const char* format, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
-std::string FmtWidth(int width, int decimals, double v, const char* tail) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%*.*f%s", width, decimals, v, tail);
-    return buf;
-}
 
 const char* Eol(const char* lineEnd) { return lineEnd ? lineEnd : "\r\n"; }
 
@@ -48,10 +39,10 @@ void KeyCells(std::ostream& out, const Document_Output_Tables& rec, int j, const
     if (age < 0)
         out << std::string(static_cast<size_t>(k.p + 5), ' ');
     else
-        out << FmtWidth(k.p + 4, k.p, age, " ");
+        out << cfmt("%*.*f%s", k.p + 4, k.p, age, " ");
     if (delimiter) out << delimiter;
     const float height = rec.row_height ? rec.row_height[j] : 0.0f;
-    out << FmtWidth(k.q + 4, k.q, f.metric ? height : height * kFeet, heightTail);
+    out << cfmt("%*.*f%s", k.q + 4, k.q, f.metric ? height : height * kFeet, heightTail);
     if (delimiter) out << delimiter;
 }
 
@@ -128,9 +119,9 @@ void ClassAxis(const DeadWoodFlags& f, PlotCurveData& data) {
 
 std::string RowItem(const char* byAge, const char* byHeight, const Document_Output_Tables& rec, int j,
                     const DeadWoodFlags& f) {
-    if (rec.input.report_type == 1) return Fmt(byAge, rec.row_age ? rec.row_age[j] : 0.0f);
+    if (rec.input.report_type == 1) return cfmt(byAge, rec.row_age ? rec.row_age[j] : 0.0f);
     const float h = rec.row_height ? rec.row_height[j] : 0.0f;
-    return Fmt(byHeight, f.metric ? h : h * kFeet);
+    return cfmt(byHeight, f.metric ? h : h * kFeet);
 }
 
 }  // namespace
@@ -275,7 +266,7 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
         const double shownTop = std::round(static_cast<double>(f.metric ? height : height * kFeet) * scale) / scale;
         const double H = std::min(n != 0 ? (f.metric ? b[2] / n : b[2] / n * kFeet) : 0.0, shownTop);
         const auto cell = [&](const char* format, double v) {
-            out << Fmt(format, v);
+            out << cfmt(format, v);
             if (delimiter) out << delimiter;
         };
         if (f.metric) {
@@ -328,10 +319,10 @@ void WriteSnagTable(std::ostream& out, const Document_Output_Tables& rec, const 
             shown[c] = s ? (f.metric ? s[c] : s[c] / kPerAcre) : 0.0f;
             all += std::floor(shown[c] + 0.5);
         }
-        out << Fmt("%5.0f  ", all);
+        out << cfmt("%5.0f  ", all);
         if (delimiter) out << delimiter;
         for (int c = 0; c < DBH_CLASSES; ++c) {
-            out << Fmt("%5.0f ", shown[c]);
+            out << cfmt("%5.0f ", shown[c]);
             if (delimiter) out << delimiter;
         }
         out << eol;
@@ -485,10 +476,10 @@ void WriteCwdTable(std::ostream& out, const Document_Output_Tables& rec, const D
                     << (f.metric ? "          |              Vol. (m3/ha) of trees by DBH class (cm) that             "
                                  : "          |              Vol. (ft3/a) of trees by DBH class (in) that             ")
                     << eol;
-                char buf[128];
-                std::snprintf(buf, sizeof buf, "       Top|             became CWD %d to %d years earlier, less decay             ",
-                              o.from, o.to);
-                out << lead << buf << eol;
+                out << lead
+                    << cfmt("       Top|             became CWD %d to %d years earlier, less decay             ",
+                            o.from, o.to)
+                    << eol;
             }
             KeyLine(out, k, "Age ",
                     f.metric ? " Ht |---------------------------------------------------------------------------"
@@ -506,10 +497,10 @@ void WriteCwdTable(std::ostream& out, const Document_Output_Tables& rec, const D
         if (ThinStandRow(rec, j)) return;
         KeyCells(out, rec, j, k, f, delimiter, " ");
         const bool trees = DebrisTrees(o);
-        out << Fmt(trees ? "%6.0f  " : "%8.3f  ", DebrisAll(buffer.rows[j], o, f));
+        out << cfmt(trees ? "%6.0f  " : "%8.3f  ", DebrisAll(buffer.rows[j], o, f));
         if (delimiter) out << delimiter;
         for (int c = 0; c < DBH_CLASSES; ++c) {
-            out << Fmt(trees ? "%6.0f " : "%8.3f ", DebrisClass(buffer.rows[j][c], o, f));
+            out << cfmt(trees ? "%6.0f " : "%8.3f ", DebrisClass(buffer.rows[j][c], o, f));
             if (delimiter) out << delimiter;
         }
         out << eol;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "akui.h"
+#include "aktext.h"
 #include "aksystem.h"
 #include "akframe.h"
 #include "plot_seam.h"
@@ -28,16 +29,8 @@ constexpr float kPerAcre = 2.471f;
 constexpr float kCubicFeet = 35.32f;
 constexpr float kInches = 0.3937f;
 
-std::string Fmt(const char* format, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
 // atof of at most `limit` characters, in the C locale's form.
-float Number(const std::string& text, size_t limit) {
-    return static_cast<float>(std::strtod(text.substr(0, limit).c_str(), nullptr));
-}
+float Number(const std::string& text, size_t limit) { return static_cast<float>(atofC(text.substr(0, limit))); }
 
 std::string SpeciesName(const SPECIES_DESC& s) {
     std::string name(s.Identity, strnlen(s.Identity, sizeof s.Identity));
@@ -107,7 +100,7 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     setSelIndex(IdSnagSpecies, 0);
     enable(IdSnagThinned, in.Trt != 0);
     setCheck(IdSnagThinned, in.thin_to_snag != 0);
-    setText(IdSnagDbh, Fmt("%-3.0f", metric_ ? 25.0 : 25.0 * kInches));
+    setText(IdSnagDbh, cfmt("%-3.0f", metric_ ? 25.0 : 25.0 * kInches));
     setText(IdSnagYearsDead, "10");
     Show();
     Example();
@@ -133,7 +126,7 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
 }
 
 void SnagCoefDialog::Show() {
-    for (int i = 0; i < 4; ++i) setText(IdSnagB0 + i, Fmt("%5.4f", coefs_[shown_][i]));
+    for (int i = 0; i < 4; ++i) setText(IdSnagB0 + i, cfmt("%5.4f", coefs_[shown_][i]));
 }
 
 void SnagCoefDialog::ReadShown() {
@@ -146,7 +139,7 @@ void SnagCoefDialog::Example() {
     ReadShown();
     if (!metric_) dbh /= kInches;
     const float p = ProbLeftStanding(years, dbh, coefs_[shown_]);
-    setText(IdSnagProbability, Fmt("%3.1f%%", p * 100.0));
+    setText(IdSnagProbability, cfmt("%3.1f%%", p * 100.0));
 }
 
 // --- CWDModelDialog -------------------------------------------------------------------
@@ -175,7 +168,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     for (int s = 0; s < SpeciesCount(in); ++s) k_[s] = in.cwd_coefs[s];
     for (int s = 0; s < SpeciesCount(in); ++s) addString(IdCwdSpecies, SpeciesName(in.species[s]));
     setSelIndex(IdCwdSpecies, 0);
-    setText(IdCwdOldVolume, Fmt("%-3.1f", metric_ ? 50.0 : 50.0 * kCubicFeet / kPerAcre));
+    setText(IdCwdOldVolume, cfmt("%-3.1f", metric_ ? 50.0 : 50.0 * kCubicFeet / kPerAcre));
     setText(IdCwdTime, "10");
     Show();
     Example();
@@ -199,7 +192,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     });
 }
 
-void CWDModelDialog::Show() { setText(IdCwdK, Fmt("%4.3f", k_[shown_])); }
+void CWDModelDialog::Show() { setText(IdCwdK, cfmt("%4.3f", k_[shown_])); }
 
 void CWDModelDialog::Example() {
     float old = Number(text(IdCwdOldVolume), 256);
@@ -208,7 +201,7 @@ void CWDModelDialog::Example() {
     if (!metric_) old = old * kPerAcre / kCubicFeet;
     double v = DecayCWDVolume(old, t, &k_[shown_]);
     if (!metric_) v = v * kCubicFeet / kPerAcre;
-    setText(IdCwdNewVolume, Fmt("%-3.1f", v));
+    setText(IdCwdNewVolume, cfmt("%-3.1f", v));
 }
 
 // --- CWDDialog ---------------------------------------------------------------------------
@@ -330,12 +323,9 @@ void CWDDialog::Explain() {
     else if (isChecked(IdCwdVolume) && isChecked(IdCwdPeriodic))
         text = "Each row in your table will display the volume that has fallen since the previous age step.";
     else {
-        char buf[256];
-        std::snprintf(buf, sizeof buf,
-                      "Each row in your table (as specified in 'Table Specifications') will report the cumulative "
-                      "volume of CWD less decay, only for trees that became CWD %ld to %ld years earlier.",
-                      std::atol(fromSlider_->GetText().c_str()), std::atol(toSlider_->GetText().c_str()));
-        text = buf;
+        text = cfmt("Each row in your table (as specified in 'Table Specifications') will report the cumulative "
+                    "volume of CWD less decay, only for trees that became CWD %ld to %ld years earlier.",
+                    atolC(fromSlider_->GetText().c_str()), atolC(toSlider_->GetText().c_str()));
     }
     setText(IdCwdExplain, text);
 }

@@ -2,7 +2,6 @@
 #include "ssvpt_model.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -19,15 +18,7 @@ SsvptFlags SsvptFlags::FromEngine() {
 
 namespace {
 
-std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* format, ...) {
-    // In the C locale whatever the process locale is.
-    va_list ap;
-    va_start(ap, format);
-    std::string s = appkit::vcfmt(format, ap);
-    va_end(ap);
-    return s;
-}
+using appkit::cfmt;
 
 struct Ctx {
     const Document_Output_Tables& rec;
@@ -70,20 +61,20 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     out << std::string(c.tp, ' ')
         << (c.n == 1 ? "       Top|                               " : "          |                            ");
     if (c.stand && c.stock && c.vpt)
-        out << Fmt("Trees (#/%s), Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha,
+        out << cfmt("Trees (#/%s), Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha,
                    m3, ha, m3, cm);
     else if (c.stand && c.stock)
-        out << Fmt("               Trees (#/%s) & Merch Volume (%s/%s) by DBH Class (%s)", ha, m3, ha, cm);
+        out << cfmt("               Trees (#/%s) & Merch Volume (%s/%s) by DBH Class (%s)", ha, m3, ha, cm);
     else if (c.stand && c.vpt)
-        out << Fmt("          Trees (#/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha, m3, cm);
+        out << cfmt("          Trees (#/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha, m3, cm);
     else if (c.stock && c.vpt)
-        out << Fmt("      Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, ha, m3, cm);
+        out << cfmt("      Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, ha, m3, cm);
     else if (c.stock)
-        out << Fmt("                 Merch Volume (%s/%s) by DBH Class (%s)", m3, ha, cm);
+        out << cfmt("                 Merch Volume (%s/%s) by DBH Class (%s)", m3, ha, cm);
     else if (c.stand)
-        out << Fmt("                     Trees (#/%s) by DBH Class (%s)", ha, cm);
+        out << cfmt("                     Trees (#/%s) by DBH Class (%s)", ha, cm);
     else
-        out << Fmt("           Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, cm);
+        out << cfmt("           Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, cm);
     out << c.eol;
     // The key line (age and height), with each table's column title when
     // more than one is shown.
@@ -100,7 +91,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     }
     // The units line, with each table's utilisation level.
     out << std::string(c.P, ' ') << "(yr)" << std::string(c.Q, ' ') << (c.metric ? "  (m)|" : " (ft)|");
-    const std::string L = Fmt(" %4s+ |", Fmt("%.1f", c.metric ? 12.5 : 12.5 * 0.3937).c_str());
+    const std::string L = cfmt(" %4s+ |", cfmt("%.1f", c.metric ? 12.5 : 12.5 * 0.3937).c_str());
     if (c.n == 1) {
         out << (c.stand ? std::string("   All |") : L);
     } else {
@@ -110,8 +101,8 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     }
     // The diameter classes.
     for (int d = 0; d <= 85; d += 5)
-        out << (c.metric ? Fmt("   %2.0f |", static_cast<double>(d)) : Fmt("  %4.1f|", d * 0.3937));
-    out << (c.metric ? Fmt("   %2.0f+|", 90.0) : Fmt(" %4.1f+|", 90 * 0.3937)) << c.eol;
+        out << (c.metric ? cfmt("   %2.0f |", static_cast<double>(d)) : cfmt("  %4.1f|", d * 0.3937));
+    out << (c.metric ? cfmt("   %2.0f+|", 90.0) : cfmt(" %4.1f+|", 90 * 0.3937)) << c.eol;
     out << "------------" << c.R;
 }
 
@@ -130,11 +121,11 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
     if (age < 0.0f)
         out << std::string(c.P + 5, ' ');
     else
-        out << Fmt("%*.*f ", c.P + 4, c.P, static_cast<double>(age));
+        out << cfmt("%*.*f ", c.P + 4, c.P, static_cast<double>(age));
     out << c.delim;
     float ht = KeyOf(rec.row_height, row);
     if (!c.metric) ht *= 3.28f;
-    out << Fmt("%*.*f", c.Q + 4, c.Q, static_cast<double>(ht)) << c.delim;
+    out << cfmt("%*.*f", c.Q + 4, c.Q, static_cast<double>(ht)) << c.delim;
 
     const float treesF = c.metric ? 1.0f : 1.0f / 2.471f;
     const float volF = c.metric ? 1.0f : 35.32f / 2.471f;
@@ -146,25 +137,25 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
     const float V = Vm * volF;
     const float T = std::fabs(N) <= 0.001f ? 0.0f : Vm / N * vptF;
     const std::string x = c.stand ? "        " : "", y = c.stock ? "        " : "", z = c.vpt ? "        " : "";
-    std::string standT = Fmt("  %6.0f%s%s%s", static_cast<double>(A), y.c_str(), z.c_str(), c.delim);
-    std::string stockT = Fmt("%s  %6.0f%s%s", x.c_str(), static_cast<double>(V), z.c_str(), c.delim);
-    std::string vptT = Fmt("%s%s %7.3f%s", x.c_str(), y.c_str(), static_cast<double>(T), c.delim);
+    std::string standT = cfmt("  %6.0f%s%s%s", static_cast<double>(A), y.c_str(), z.c_str(), c.delim);
+    std::string stockT = cfmt("%s  %6.0f%s%s", x.c_str(), static_cast<double>(V), z.c_str(), c.delim);
+    std::string vptT = cfmt("%s%s %7.3f%s", x.c_str(), y.c_str(), static_cast<double>(T), c.delim);
     for (int k = 0; k < 19; ++k) {
         const float t = Cell(rec, row, 41 + k) * treesF;
         const float v = std::floor(Cell(rec, row, 61 + k) * volF + 0.5f);
         const float w = std::fabs(t) <= 0.001f ? 0.0f : v / t;
-        const std::string blank = Fmt("       %s", c.delim);
+        const std::string blank = cfmt("       %s", c.delim);
         if (t >= 0.5f) {
-            standT += Fmt(" %6.0f%s", static_cast<double>(t), c.delim);
-            stockT += Fmt(" %6.0f%s", static_cast<double>(v), c.delim);
-            vptT += Fmt(" %6.3f%s", static_cast<double>(w), c.delim);
+            standT += cfmt(" %6.0f%s", static_cast<double>(t), c.delim);
+            stockT += cfmt(" %6.0f%s", static_cast<double>(v), c.delim);
+            vptT += cfmt(" %6.3f%s", static_cast<double>(w), c.delim);
         } else if (v < 0.5f) {
             standT += blank;
             stockT += blank;
             vptT += blank;
         } else {
-            standT += Fmt(" %6.0f%s", static_cast<double>(t), c.delim);
-            stockT += Fmt(" %6.0f%s", static_cast<double>(v), c.delim);
+            standT += cfmt(" %6.0f%s", static_cast<double>(t), c.delim);
+            stockT += cfmt(" %6.0f%s", static_cast<double>(v), c.delim);
             vptT += blank;
         }
     }
@@ -274,11 +265,11 @@ std::vector<std::string> SsvptPlotChoices(const Document_Output_Tables& rec, int
         for (int r = 0; r < n; ++r) {
             const double key = RowKey(rec, r, metric);
             if (t == kSsvptStand)
-                list.push_back(Fmt(byAge ? "# Stems at Age %5.1f" : "# Stems at Height %5.1f", key));
+                list.push_back(cfmt(byAge ? "# Stems at Age %5.1f" : "# Stems at Height %5.1f", key));
             else if (t == kSsvptStock)
-                list.push_back(Fmt(byAge ? "%s/%s at Age %5.1f" : "%s/%s at Height %5.1f", m3, area, key));
+                list.push_back(cfmt(byAge ? "%s/%s at Age %5.1f" : "%s/%s at Height %5.1f", m3, area, key));
             else
-                list.push_back(Fmt(byAge ? "%s/Tree at Age %5.1f" : "%s/Tree at Height %5.1f", m3, key));
+                list.push_back(cfmt(byAge ? "%s/Tree at Age %5.1f" : "%s/Tree at Height %5.1f", m3, key));
         }
     }
     return list;

@@ -52,6 +52,7 @@
 #include "bgrova_view.h"
 #include "busy_dialog.h"
 #include "coef_dialogs.h"
+#include "comma_locale.h"
 #include "command_line.h"
 #include "conv_list.h"
 #include "custom_dialogs.h"
@@ -330,6 +331,36 @@ TEST_F(BatchWindowTest, OpenRunAndShowTheOutput) {
     EXPECT_EQ(RunWindowless(ParseCommandLine({gvx, "/NO_UI"}), env, diag), BGROVA_EXIT_MESSAGES);
     EXPECT_EQ(ReadFile(dir + "/sample.out"), windowOut);
     EXPECT_EQ(ReadFile(dir + "/sample.err"), windowErr);
+}
+
+// A user whose locale writes decimal commas (fr_CA) runs a changed
+// parameter file with the window: from its start the program's numbers are
+// in the C form, and its output and error files are byte for byte those of
+// the run without a window.
+TEST_F(BatchWindowTest, AWindowRunUnderADecimalCommaLocaleWritesTheWindowlessBytes) {
+    const appkit::testing::CommaLocale& comma = appkit::testing::DecimalCommaLocale();
+    if (!comma.missing.empty()) GTEST_SKIP() << comma.missing;
+    const std::string gvx = WriteGvx("comma", true);
+    // The real program, asked whether to run and answering Yes; it ends
+    // when its event loop begins.
+    const appkit::testing::StartUpNumbers got = appkit::testing::NumbersAtStartUp(
+        kBin + "/bgrova", {gvx}, dir, {"APPKIT_INSTANCE_TAG=comma-" + std::to_string(::getpid())});
+    ASSERT_TRUE(got.reachedLoop) << got.detail;
+    EXPECT_EQ(got.monetary, comma.name);  // the user's locale was in force
+    EXPECT_EQ(got.numeric, "C");
+    EXPECT_EQ(got.printed, "1.50");
+    EXPECT_EQ(got.read, "12.5");
+    const std::string windowOut = ReadFile(dir + "/comma.out"), windowErr = ReadFile(dir + "/comma.err");
+    EXPECT_NE(windowOut.find("Site Index = 30.00"), std::string::npos) << windowOut.substr(0, 2000);
+    ASSERT_FALSE(windowErr.empty());
+
+    std::ostringstream diag;
+    StartupEnv env;
+    env.program_folder = kBin;
+    env.work_folder = dir;
+    EXPECT_EQ(RunWindowless(ParseCommandLine({gvx, "/NO_UI"}), env, diag), BGROVA_EXIT_MESSAGES);
+    EXPECT_EQ(ReadFile(dir + "/comma.out"), windowOut);
+    EXPECT_EQ(ReadFile(dir + "/comma.err"), windowErr);
 }
 
 TEST_F(BatchWindowTest, AChangedFileAsksToRunAndStaysModified) {

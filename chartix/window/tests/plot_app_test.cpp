@@ -24,6 +24,7 @@
 #include "server_thread.h"
 #include "akprint.h"
 #include "aktesting.h"
+#include "comma_locale.h"
 #include "chartlink.h"
 #include "plot_app.h"
 #include "plot_view.h"
@@ -492,4 +493,15 @@ TEST_F(PlotAppTest, StatusBarShowsTheKeyboardModes) {
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame(), Qt::Key_Insert,
                   Qt::ShiftModifier);
   EXPECT_EQ(panes[3]->text(), overtype);
+}
+
+// The plotting program and its windowless service as a user of a
+// decimal-comma locale starts them: Qt puts the C library in the user's
+// locale, and each puts its numbers back in the C form before anything is
+// read, shown or written.
+TEST(ChartixStartUp, NumbersAreInTheCFormUnderADecimalCommaLocale) {
+  const appkit::testing::CommaLocale& comma = appkit::testing::DecimalCommaLocale();
+  if (!comma.missing.empty()) GTEST_SKIP() << comma.missing;
+  for (const char* program : {"Chartix", "chartix_headless"})
+    EXPECT_TRUE(appkit::testing::StartsWithCNumbers(program));
 }

@@ -1,6 +1,12 @@
 // Selling prices and harvesting costs: the figures, worked by hand.
 #include "bkf_harvest.h"
 #include "bkf_prices.h"
+#include "comma_locale.h"
+
+// Every test of this program runs in a user's locale that writes decimal
+// commas, as the planner's process is once Qt has set it.
+const auto* const kCommaLocale =
+    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 #include <gtest/gtest.h>
 

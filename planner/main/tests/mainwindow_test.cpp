@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "aktesting.h"
+#include "comma_locale.h"
 
 using namespace bkf;
 using appkit::testing::ScriptedUi;
@@ -456,4 +457,13 @@ TEST(InformationForm, ListsEnablingAndLaunches) {
     again.doubleClick();
     EXPECT_EQ(fake.opened.size(), opened);
     EXPECT_EQ(fake.boxes.back().text, "File not found: " + doc + "../../bin/sh.pdf");
+}
+
+// The program as a user of a decimal-comma locale starts it: Qt puts the C
+// library in the user's locale, and the planner puts its numbers back in
+// the C form before anything is read, shown or written.
+TEST(PlannerStartUp, NumbersAreInTheCFormUnderADecimalCommaLocale) {
+    const appkit::testing::CommaLocale& comma = appkit::testing::DecimalCommaLocale();
+    if (!comma.missing.empty()) GTEST_SKIP() << comma.missing;
+    EXPECT_TRUE(appkit::testing::StartsWithCNumbers("bkf"));
 }

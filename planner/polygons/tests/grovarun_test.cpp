@@ -2,11 +2,15 @@
 // the table import and the error report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "../../workspace/tests/test_util.h"
 #include "bkf_grovarun.h"
 #include "bkf_helpers.h"
+#include "bkf_yieldform.h"
+#include "comma_locale.h"
 
 using namespace bkf;
 
@@ -320,4 +324,68 @@ TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {
     ASSERT_TRUE(RunAndWait(program + "bgrova", {"woodlot2.gvx", "/NO_UI"}, dir, std::chrono::seconds(60)).started);
     ASSERT_TRUE(readWholeFile(dir + "GROVAout.err", err, why));
     EXPECT_FALSE(errorReportIsSuccess(err)) << err;
+}
+
+// A user whose locale writes decimal commas (fr_CA) imports a polygon's
+// curve: the input line the planner writes, the table bgrova writes and
+// the figures the planner reads from it and shows are those of a user of
+// the C locale.
+TEST(GrovaRun, ADecimalCommaLocaleGivesTheSameFigures) {
+    const appkit::testing::CommaLocale& comma = appkit::testing::DecimalCommaLocale();
+    if (!comma.missing.empty()) GTEST_SKIP() << comma.missing;
+    const std::string program = std::string(SUITE_RUNTIME_DIR) + "/GROVA/";
+    std::string tmpl, why;
+    ASSERT_TRUE(readWholeFile(program + "woodlot2.gvx", tmpl, why)) << why;
+    struct Import {
+        std::string line, table, errors;
+        std::vector<std::string> figures;  // the yield table's texts
+    };
+    bkftest::TempDir work;  // one folder for both: the error file names it
+    const std::string dir = work.path() + "/";
+    auto run = [&](Import& got) {
+        const GvxOutcome g = patchGvx(tmpl, dir + "GROVAin.dat", dir + "GROVAout.dat", dir + "GROVAout.err");
+        ASSERT_TRUE(g.error.empty()) << g.error;
+        ASSERT_TRUE(writeFileAtomically(dir + "woodlot2.gvx", g.bytes).empty());
+        PolygonRec p;
+        p.GROVASiteIndex = 27.5f;
+        p.InitialDensity = 1600;
+        p.OAF1 = 15;
+        p.OAF2 = 5;
+        p.GROVASpecies[0] = "FD";
+        p.GROVAPercent[0] = 70;
+        p.GROVASpecies[1] = "HW";
+        p.GROVAPercent[1] = 30;
+        ProjectInfoRec pr;
+        pr.FIZ = "A";
+        pr.Utilization = 17.5f;
+        got.line = buildGrovaLine(p, pr, 1);
+        ASSERT_TRUE(writeFileAtomically(dir + "GROVAin.dat", got.line).empty());
+        const RunOutcome r = RunAndWait(program + "bgrova", {"woodlot2.gvx", "/NO_UI"}, dir, std::chrono::seconds(60));
+        ASSERT_TRUE(r.started) << r.error;
+        ASSERT_TRUE(readWholeFile(dir + "GROVAout.dat", got.table, why)) << why;
+        ASSERT_TRUE(readWholeFile(dir + "GROVAout.err", got.errors, why)) << why;
+        YieldCurveRec c;
+        importGrovaTable(got.table, c, p, 1.0);
+        forms::FlexGridData grid;
+        fillYieldTable(grid, p, CruiseRec{}, c);
+        for (int row = 0; row < grid.rows(); ++row)
+            for (int col = 0; col < grid.cols(); ++col) got.figures.push_back(grid.text(row, col));
+    };
+    Import inC, inComma;
+    ASSERT_NO_FATAL_FAILURE(run(inC));
+    {
+        appkit::testing::CommaLocaleScope scope;
+        ASSERT_TRUE(scope.active());
+        ASSERT_NO_FATAL_FAILURE(run(inComma));
+    }
+    EXPECT_NE(inC.line.find("17.5"), std::string::npos) << inC.line;
+    EXPECT_EQ(inComma.line, inC.line);
+    EXPECT_EQ(inComma.table, inC.table);
+    EXPECT_EQ(inComma.errors, inC.errors);
+    ASSERT_EQ(inComma.figures.size(), inC.figures.size());
+    EXPECT_EQ(inComma.figures, inC.figures);
+    // The figures hold decimals, and none has a comma for a point.
+    EXPECT_NE(std::find_if(inC.figures.begin(), inC.figures.end(),
+                           [](const std::string& t) { return t.find('.') != std::string::npos && std::isdigit(static_cast<unsigned char>(t[0])); }),
+              inC.figures.end());
 }

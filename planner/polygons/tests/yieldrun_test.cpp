@@ -6,12 +6,14 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "../../workspace/tests/test_util.h"
 #include "bkf_grovarun.h"
 #include "bkf_morvrun.h"
 #include "bkf_yieldrun.h"
 #include "bkf_format.h"
+#include "comma_locale.h"
 
 using namespace bkf;
 
@@ -127,19 +129,32 @@ TEST(MorvRun, RoundTripThroughTheStandIn) {
     bkftest::TempDir work;
     const std::string dir = work.path() + "/";
     bkftest::writeFile(dir + "linedef.txt", lineDefText());
-    bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(28.0f), project(), 1));
     const std::string program = std::string(SUITE_RUNTIME_DIR) + "/MORV/" + kMorvProgram;
-    const RunOutcome r = RunAndWait(program, morvArgs(), dir, std::chrono::seconds(30));
-    ASSERT_TRUE(r.started) << r.error;
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(fileLength(dir + "ERROR.TXT"), 0);
-    YieldCurveRec c;
-    EXPECT_EQ(importMorvTable(bkftest::readFile(dir + "morvout.dat"), c, 1.0, {}), 301);
-    EXPECT_NEAR(c.Volume[50][6], 80.9f + 34.7f, 1e-3);
-    EXPECT_NEAR(c.Volume[100][6], 441.0f, 1e-3);
-    EXPECT_NEAR(c.Volume[300][6], 615.3f, 1e-3);
-    EXPECT_NEAR(c.Volume[100][0], 308.7f, 1e-3);
-    EXPECT_EQ(c.CulmAge, 99);
+    // The same figures for a user whose locale writes decimal commas (the
+    // planner's process once Qt has set it; the stand-in runs in it too).
+    for (const bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "decimal-comma locale" : "C locale");
+        std::optional<appkit::testing::CommaLocaleScope> scope;
+        if (comma) {
+            scope.emplace();
+            if (!scope->active()) {
+                GTEST_LOG_(INFO) << appkit::testing::DecimalCommaLocale().missing;
+                continue;
+            }
+        }
+        bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(28.0f), project(), 1));
+        const RunOutcome r = RunAndWait(program, morvArgs(), dir, std::chrono::seconds(30));
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(fileLength(dir + "ERROR.TXT"), 0);
+        YieldCurveRec c;
+        EXPECT_EQ(importMorvTable(bkftest::readFile(dir + "morvout.dat"), c, 1.0, {}), 301);
+        EXPECT_NEAR(c.Volume[50][6], 80.9f + 34.7f, 1e-3);
+        EXPECT_NEAR(c.Volume[100][6], 441.0f, 1e-3);
+        EXPECT_NEAR(c.Volume[300][6], 615.3f, 1e-3);
+        EXPECT_NEAR(c.Volume[100][0], 308.7f, 1e-3);
+        EXPECT_EQ(c.CulmAge, 99);
+    }
     // A negative site index: an error line and no data.
     bkftest::writeFile(dir + "morvin.dat", buildMorvLine(morvPolygon(-5.0f), project(), 1));
     ASSERT_TRUE(RunAndWait(program, morvArgs(), dir, std::chrono::seconds(30)).started);

@@ -6,10 +6,12 @@
 #include <QApplication>
 
 #include "akdialog.h"
+#include "aktext.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  appkit::UseCNumbers();  // as every program with a window does
   appkit::KeyboardFilter::install();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "comma_locale.h"
 
 #include "aktext.h"
 
@@ -27,14 +31,33 @@ TEST(CFormat, LongResultsAreNotCut) {
 }
 
 TEST(CFormat, IgnoresTheProcessLocale) {
-  // A decimal-comma locale, when the machine has one, must not leak in.
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = old ? old : "C";
-  bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  // A decimal-comma locale must not leak in.
+  appkit::testing::CommaLocaleScope comma;
+  if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+  char plain[16];
+  std::snprintf(plain, sizeof plain, "%.2f", 1.5);
+  ASSERT_STREQ(plain, "1,50") << "the process is not in the decimal-comma locale";
   EXPECT_EQ(cfmt("%.2f", 1.5), "1.50");
+  EXPECT_EQ(cfmt("%8.3f|%-6.1f|%e", 1234.5678, -0.25, 2.5), "1234.568|-0.2  |2.500000e+00");
   EXPECT_DOUBLE_EQ(atofC("2.25"), 2.25);
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  if (!switched) GTEST_LOG_(INFO) << "no de_DE locale here; checked under C only";
+  EXPECT_DOUBLE_EQ(atofC("2,25"), 2.0);
+}
+
+TEST(CNumbers, StartUpPutsTheNumbersBackInTheCForm) {
+  // What a program with a window does after Qt set the user's locale.
+  appkit::testing::CommaLocaleScope comma;
+  if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+  ASSERT_TRUE(UseCNumbers());
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.2f", 1.5);
+  EXPECT_STREQ(printed, "1.50");
+  EXPECT_DOUBLE_EQ(std::strtod("12.5", nullptr), 12.5);
+  float a = 0;
+  EXPECT_EQ(std::sscanf("7.25", "%f", &a), 1);
+  EXPECT_FLOAT_EQ(a, 7.25f);
+  // The user's other categories stay.
+  EXPECT_EQ(std::string(std::setlocale(LC_MONETARY, nullptr)), appkit::testing::DecimalCommaLocale().name);
 }
 
 TEST(CParse, AtofTakesTheLeadingNumber) {

@@ -10,6 +10,13 @@
 #include <unistd.h>
 
 #include "morv_standin.h"
+#include "comma_locale.h"
+
+// Every test of this program runs in a user's locale that writes decimal
+// commas, as the planner's process is once Qt has set it (the stand-in's
+// library writes the same table there).
+const auto* const kCommaLocale =
+    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 using namespace morv;
 

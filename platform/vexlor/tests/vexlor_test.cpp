@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@
 
 #include "inifile.h"
 #include "vexlor.h"
+#include "comma_locale.h"
+
+// Every test of this program runs in a user's locale that writes decimal
+// commas, as the window programs' processes are once Qt has set it.
+const auto* const kCommaLocale =
+    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace fs = std::filesystem;
 
@@ -176,6 +183,11 @@ TEST(VexlorChoices, CurveChoicePerSpeciesAndRegeneration) {
   EXPECT_EQ(e.SI_ChosenCurve(s, 'N'), def);
   EXPECT_EQ(e.SI_ChosenCurve(99, 'N'), -1);
   EXPECT_NE(std::string(e.SI_CurveNotes(def)).find("Lodgepole Pine"), std::string::npos);
+  // The notes' numbers have decimal points in every locale.
+  EXPECT_TRUE(std::regex_search(std::string(e.SI_CurveNotes(def)),
+                                std::regex(R"(\(b = -?\d+\.\d{3}, c = -?\d+\.\d{3}\)[^]*)"
+                                           R"(Years to breast height: -?\d+\.\d{2} \+ -?\d+\.\d / site index\.$)")))
+      << e.SI_CurveNotes(def);
   EXPECT_EQ(e.SI_CurveNotes(-1), nullptr);
   EXPECT_EQ(e.SI_CodeToCurveIndex("QQ", 'P'), -1);
   // Copies, assignment and the stand record's defaults.

@@ -10,6 +10,12 @@
 #include <vector>
 
 #include "column_views_model.h"
+#include "comma_locale.h"
+
+// Every test of this program runs as wingrova's process does once Qt has put
+// it in a user's locale that writes decimal commas.
+const auto* const kCommaLocale =
+    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 #include "standsim.h"
 #include "unaligned.h"
 

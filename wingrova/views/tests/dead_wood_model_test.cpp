@@ -6,6 +6,12 @@
 #include <sstream>
 
 #include "dead_wood_model.h"
+#include "comma_locale.h"
+
+// Every test of this program runs as wingrova's process does once Qt has put
+// it in a user's locale that writes decimal commas.
+const auto* const kCommaLocale =
+    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
 

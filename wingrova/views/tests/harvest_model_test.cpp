@@ -8,6 +8,12 @@
 #include <string>
 
 #include "harvest_model.h"
+#include "comma_locale.h"
+
+// Every test of this program runs as wingrova's process does once Qt has put
+// it in a user's locale that writes decimal commas.
+const auto* const kCommaLocale =
+    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
 

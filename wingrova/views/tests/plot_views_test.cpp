@@ -13,6 +13,7 @@
 
 #include "server_thread.h"
 #include "aktesting.h"
+#include "comma_locale.h"
 #include "offscreen_stand.h"
 #include "app.h"
 #include "chartix_dde.h"
@@ -334,6 +335,43 @@ TEST_F(PlotViewsTest, MortalityAndSnagViewsWriteAndPlot) {
     EXPECT_TRUE(doc->record().input.AnalysisFlags & ANALYSIS_SNAG);
     auto* snag = View<TSnagView>(7);
     EXPECT_NE(snag->GetText().find("Standing Dead Trees (#/ha) by DBH Class (cm)"), std::string::npos);
+}
+
+// The dead-wood dialogs read and write their numbers in the C form even
+// where the process's locale writes decimal commas (a user's, as Qt sets it).
+TEST_F(PlotViewsTest, DeadWoodDialogsKeepTheirNumbersInADecimalCommaLocale) {
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    ui.answerDialog([](Dialog& d) {
+        // The stored coefficients as the dialog shows them: four decimals after a point.
+        for (int i = 0; i < 4; ++i) {
+            const std::string shown = d.text(IdSnagB0 + i);
+            EXPECT_EQ(shown.find(','), std::string::npos) << shown;
+            EXPECT_EQ(shown.size() - shown.find('.'), 5u) << shown;
+        }
+        d.setText(IdSnagB0, "-2.5");
+        d.setText(IdSnagB0 + 1, "0.25");
+        d.setText(IdSnagB0 + 2, "0");
+        d.setText(IdSnagB0 + 3, "0");
+        d.setText(IdSnagYearsDead, "0");
+        d.command(IdSnagCompute);
+        // 1 / (1 + e^-2.5) = 92.4 %: the example's years dead are 0
+        EXPECT_EQ(d.text(IdSnagProbability), "92.4%");
+        return Answer(d, IdOk);
+    });
+    ASSERT_NE(doc->ShowView(7), nullptr);
+    EXPECT_FLOAT_EQ(doc->record().input.snag_coefs[0][0], -2.5f);
+    EXPECT_FLOAT_EQ(doc->record().input.snag_coefs[0][1], 0.25f);
+    ui.answerDialog([](Dialog& d) {
+        d.setText(IdCwdK, "0.050");
+        d.setText(IdCwdOldVolume, "100");
+        d.setText(IdCwdTime, "10");
+        d.command(IdCwdCompute);
+        EXPECT_EQ(d.text(IdCwdNewVolume), "60.7");  // 100 e^-0.5
+        EXPECT_EQ(d.text(IdCwdK), "0.050");
+        return Answer(d, IdCancel);
+    });
+    doc->ShowView(11);
 }
 
 TEST_F(PlotViewsTest, DebrisViewDialogsAndOptions) {

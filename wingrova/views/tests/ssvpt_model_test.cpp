@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "ssvpt_model.h"
+#include "comma_locale.h"
+
+// Every test of this program runs as wingrova's process does once Qt has put
+// it in a user's locale that writes decimal commas.
+const auto* const kCommaLocale =
+    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
 
@@ -84,12 +90,10 @@ TEST_F(SsvptTest, HeadingOneTableImperialLabels) {
     want += B(1) + "       Top|                               " + "                 Merch Volume (ft3/a) by DBH Class (in)\n";
     want += " Age    Ht |" + R;
     want += " (yr)  (ft)|  4.9+ |";
-    const double labels[] = {0.0, 2.0, 3.9, 5.9, 7.9, 9.8, 11.8, 13.8, 15.7, 17.7, 19.7, 21.7, 23.6, 25.6, 27.6, 29.5, 31.5, 33.5};
-    for (double d : labels) {
-        char b[16];
-        std::snprintf(b, sizeof b, "  %4.1f|", d);
-        want += b;
-    }
+    // The class lower bounds 0, 5, ... 85 cm x 0.3937, one decimal, four wide.
+    for (const char* d : {" 0.0", " 2.0", " 3.9", " 5.9", " 7.9", " 9.8", "11.8", "13.8", "15.7", "17.7", "19.7", "21.7",
+                          "23.6", "25.6", "27.6", "29.5", "31.5", "33.5"})
+        want += std::string("  ") + d + "|";
     want += " 35.4+|\n------------" + R + "------------" + R;
     EXPECT_EQ(Write(kSsvptStock, true), want);
 }

@@ -1,0 +1,94 @@
+// Test support for numbers under the user's locale, free of Qt.
+//
+// The test programs run under C.UTF-8, where "12.5" is 12.5 whatever the
+// code does. These helpers build a locale that writes decimal commas
+// (French as written in Canada) with localedef into a temporary folder,
+// switch a test's process to it as Qt's application object does with the
+// user's locale, and start a program of the suite under it to see what
+// the C library's numbers are when the program's event loop begins.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace appkit::testing {
+
+// The decimal-comma locale, built on first use and removed when the test
+// program ends. `folder` is what LOCPATH names; `missing` says why there
+// is none ("" when there is one).
+struct CommaLocale {
+    std::string folder;
+    std::string name;
+    std::string missing;
+};
+const CommaLocale& DecimalCommaLocale();
+
+// Puts every category of the C library in the decimal-comma locale, as
+// Qt's application object does with a user's locale, for the scope's
+// life, and sets LC_ALL and LOCPATH so that programs started meanwhile run
+// in it too; the old state comes back at its end. active() is false (and
+// nothing changed) when there is no such locale: the test then skips
+// with DecimalCommaLocale().missing.
+class CommaLocaleScope {
+  public:
+    CommaLocaleScope();
+    ~CommaLocaleScope();
+    CommaLocaleScope(const CommaLocaleScope&) = delete;
+    CommaLocaleScope& operator=(const CommaLocaleScope&) = delete;
+    bool active() const { return active_; }
+
+  private:
+    void RestoreEnvironment();
+    bool active_ = false;
+    bool hadLcAll_ = false;
+    std::string oldLcAll_;
+    std::string oldLocale_;
+    bool hadLocPath_ = false;
+    std::string oldLocPath_;
+};
+
+// Runs every test of a test program in the decimal-comma locale, as a
+// program's process is once Qt has put it in a user's locale:
+//   const auto* const kComma =
+//       ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+// Without such a locale the tests run as before, and the program says why.
+class CommaLocaleEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override;
+    void TearDown() override;
+
+  private:
+    CommaLocaleScope* scope_ = nullptr;
+};
+
+// What a program's C library does with numbers when its event loop
+// begins (the program then ends there).
+struct StartUpNumbers {
+    bool reachedLoop = false;  // false: it ended or hung before its loop
+    std::string numeric;       // setlocale(LC_NUMERIC, nullptr)
+    std::string monetary;      // setlocale(LC_MONETARY, nullptr): the user's
+    std::string printed;       // printf("%.2f", 1.5)
+    std::string read;          // strtod("12.5"), "12.5" when right
+    std::string detail;        // how it ended, for the test's message
+};
+
+// Starts `program` (a path) with `args` in `folder` under the decimal-comma
+// locale (LC_ALL), on Qt's offscreen platform, with `extraEnv`
+// ("NAME=value") added, and reports the numbers at its event loop.
+// Gives up after `seconds`, ending the program.
+StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& folder, const std::vector<std::string>& extraEnv = {},
+                                int seconds = 60);
+
+// The start-up check of a program with a window: `program` (a name in the
+// test's bin folder, where the tests run) started with `args` under the
+// decimal-comma locale, in a temporary folder that is also its home (so
+// that nothing of the user's is read or written), has the user's locale
+// in force and its numbers in the C form ("1.50", 12.5 read from "12.5")
+// when its event loop begins. The caller skips first when
+// DecimalCommaLocale().missing is not empty.
+::testing::AssertionResult StartsWithCNumbers(const std::string& program, const std::vector<std::string>& args = {});
+
+}  // namespace appkit::testing
