@@ -31,7 +31,8 @@
 //    writer has provably ended (a save killed midway; writer_id.h) are
 //    removed; only regular files whose names match the pattern above
 //    exactly are touched. A temporary of a writer in another process-id
-//    namespace or on another machine is kept.
+//    namespace or on another machine is kept, and so is one of another
+//    boot that was last changed after this boot began.
 //  - Not kept: hard links to the old file (the new file is another inode),
 //    access control lists and extended attributes. The folder must allow
 //    the process to create a file.

@@ -160,7 +160,7 @@ TEST(Settings, AReadOnlyFileIsLeftAloneAndToldOnce) {
                                            std::filesystem::perms::others_read);
     IniSettingsFile f(path);
     std::vector<std::string> told;
-    f.readOnlyNotice = [&](const std::string& text) { told.push_back(text); };
+    f.setNotice([&](const std::string& text) { told.push_back(text); });
     EXPECT_FALSE(f.put("FILES", "FILE0", "b.BKF"));
     EXPECT_FALSE(f.put("FILES", "FILE1", "c.BKF"));
     EXPECT_EQ(bkftest::readFile(path), "[FILES]\nFILE0=a.BKF\n");
