@@ -129,7 +129,7 @@ bool WriterEnded(const WriterId& writer, const WriterId& here, const ProcessNow&
     // it left was changed before this boot began; a clone of this machine
     // that runs now changes its files later.
     return !writer.machineId.empty() && writer.machineId == here.machineId && times.lastChanged > 0 &&
-           times.bootBegan > 0 && times.lastChanged < times.bootBegan;
+           times.lastChanged < times.bootBegan;
   if (writer.pidNamespace == 0 || writer.pidNamespace != here.pidNamespace) return false;
   if (!now.runs) return true;
   return writer.startTime != 0 && now.startTime && *now.startTime != writer.startTime;
