@@ -479,7 +479,7 @@ TEST_F(GrovaAppTest, ASettingsFileAnotherUserMayHavePlacedIsNotUsedAndToldWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
     namespace fs = std::filesystem;
     const std::string ini = dir + "/wingrova.ini";
-    WriteIni("[Preferences]\nSkip Preface=ON\nMetric=0\n");
+    WriteIni("[Preferences]\nSkip Preface=ON\nUnits=IMPERIAL\n");
     ASSERT_EQ(::chown(ini.c_str(), 4321, 4321), 0);
     ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
     const std::string text = ReadFile(ini);
@@ -490,7 +490,7 @@ TEST_F(GrovaAppTest, ASettingsFileAnotherUserMayHavePlacedIsNotUsedAndToldWhy) {
     for (const char* f : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::create_symlink(kBin + "/" + f, prog + "/" + f);
     ASSERT_EQ(Start({}, prog), -1);
     EXPECT_EQ(app->iniPath, prog + "/wingrova.ini");
-    EXPECT_EQ(Metric, 1);
+    EXPECT_EQ(Metric, 1);  // not the planted imperial units
     app.reset();
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages[0].text, "The settings file " + ini +
