@@ -10,8 +10,8 @@
 #include "batch_catalogue.h"
 #include "custom.h"
 #include "fileio.h"
-#include "inifile.h"
 #include "formatter_engine_link.h"
+#include "inifile.h"
 #include "input_record.h"
 #include "standsim.h"
 #include "vexlor.h"
@@ -202,14 +202,14 @@ std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder) {
     const fs::path here = fs::path(env.work_folder.empty() ? "." : env.work_folder) / "bgrova.ini";
     // One that another user may have placed there (bgrova started in /tmp)
     // counts as missing; the settings notice says why.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(here, ec)) && SettingsFileMayBeUsed(here.string())) return here.string();
+    if (SettingsFileMayBeUsed(here.string())) return here.string();
     const std::string installed = (fs::path(dbFolder) / "bgrova.ini").string();
     if (::access(dbFolder.c_str(), W_OK) == 0) return installed;
     // An installed program: the user's own file, which starts as a copy of
     // the installed one.
     const std::string user = env.user_settings.empty() ? UserSettingsPath() : env.user_settings;
     if (user.empty()) return installed;
+    std::error_code ec;
     if (!fs::exists(fs::symlink_status(user, ec))) {
         fs::create_directories(fs::path(user).parent_path(), ec);
         const SettingsFileRead seed = ReadSettingsFile(installed);

@@ -401,14 +401,20 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
                                        why(grv));
 
     // The default stand settings (Make Default) in a settings file reached
-    // through such a link.
+    // through such a link: the file is not read (the settings notice says
+    // why) and so not written either.
     const std::string ownIni = app->iniPath;
     app->iniPath = planted("wingrova.ini");
     ui.messages.clear();
     app->frame()->routeCommand(CmMakeDefault);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
-    EXPECT_EQ(ui.messages[0].text, "'" + app->iniPath + "'\n\nUnable to write the above file." + why(app->iniPath));
+    const std::string notUsed = "The settings file " + app->iniPath +
+                                " is not used: it is a link of another user (user id 4321) in a folder that other "
+                                "users may write.";
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Warning");
+    EXPECT_EQ(ui.messages[0].text, notUsed);
+    EXPECT_EQ(ui.messages[1].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[1].text, "'" + app->iniPath + "'\n\nUnable to write the above file.\n\n" + notUsed);
     app->iniPath = ownIni;
 
     // An export.
