@@ -107,8 +107,36 @@ std::string OwnerLine() {
                        self.pidNamespace, self.machineId.empty() ? "0" : self.machineId.c_str());
 }
 
+// When the folder open as `folderFd` or an entry of it was last changed
+// (seconds since the epoch; 0 when that cannot be told).
+long long RunFolderLastChanged(int folderFd) {
+    struct stat st {};
+    if (::fstat(folderFd, &st) != 0) return 0;
+    long long last = st.st_mtime;
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) return 0;
+    DIR* d = ::fdopendir(listFd);
+    if (!d) {
+        ::close(listFd);
+        return 0;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat entry {};
+        if (::fstatat(folderFd, e->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            last = 0;
+            break;
+        }
+        last = std::max(last, static_cast<long long>(entry.st_mtime));
+    }
+    ::rewinddir(d);  // the copy shares its place in the folder with `folderFd`
+    ::closedir(d);
+    return last;
+}
+
 // Whether the folder open as `folderFd` was left by a run that has
-// provably ended (fileio::WriterHasEnded). A folder without a readable
+// provably ended (fileio::WriterHasEnded, with the folder's last change
+// the latest of its own and its entries'). A folder without a readable
 // owner line is never taken for a left one.
 bool RunFolderOwnerGone(int folderFd) {
     const int fd = ::openat(folderFd, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -128,7 +156,7 @@ bool RunFolderOwnerGone(int folderFd) {
         return false;
     owner.bootId = fileio::CanonicalId(boot);
     owner.machineId = fileio::CanonicalId(machine);
-    return fileio::WriterHasEnded(owner);
+    return fileio::WriterHasEnded(owner, RunFolderLastChanged(folderFd));
 }
 
 // Removes the plain entries of the folder open as `folderFd` (links

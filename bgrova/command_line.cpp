@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <pwd.h>
 #include <unistd.h>
 
 #include "batch_catalogue.h"
 #include "custom.h"
 #include "fileio.h"
 #include "formatter_engine_link.h"
+#include "inifile.h"
 #include "input_record.h"
 #include "standsim.h"
 #include "vexlor.h"
@@ -177,13 +179,43 @@ std::string FindDatabaseFolder(const StartupEnv& env, std::string& message) {
     return folder;
 }
 
+std::string UserSettingsPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home && home[0] == '/') {
+            base = home;
+        } else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+            base = pw->pw_dir;
+        } else {
+            return {};
+        }
+        base += "/.config";
+    }
+    return base + "/bgrova/bgrova.ini";
+}
+
 std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder) {
     const fs::path here = fs::path(env.work_folder.empty() ? "." : env.work_folder) / "bgrova.ini";
-    // A link that another user made in a shared folder (bgrova started in
-    // /tmp) is not followed, as a save would not follow it: such a file
-    // counts as missing.
-    if (fileio::RegularFileMayBeUsed(here.string())) return here.string();
-    return (fs::path(dbFolder) / "bgrova.ini").string();
+    // One that another user may have placed there (bgrova started in /tmp)
+    // counts as missing; the settings notice says why.
+    if (SettingsFileMayBeUsed(here.string())) return here.string();
+    const std::string installed = (fs::path(dbFolder) / "bgrova.ini").string();
+    if (::access(dbFolder.c_str(), W_OK) == 0) return installed;
+    // An installed program: the user's own file, which starts as a copy of
+    // the installed one.
+    const std::string user = env.user_settings.empty() ? UserSettingsPath() : env.user_settings;
+    if (user.empty()) return installed;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(user, ec))) {
+        fs::create_directories(fs::path(user).parent_path(), ec);
+        const SettingsFileRead seed = ReadSettingsFile(installed);
+        if (seed.state == SettingsFileRead::Read) fileio::WriteFileAtomically(user, seed.text);
+    }
+    return user;
 }
 
 std::string ErrorPathForOutput(const std::string& outputPath) {

@@ -58,6 +58,7 @@ struct StartupEnv {
     std::string program_folder;  // folder of the program file
     std::string search_path;     // $PATH
     std::string work_folder;     // current folder
+    std::string user_settings;   // the per-user settings file ("": UserSettingsPath())
     unsigned char scramble_uncarried = 0;  // tests: RunOptions::scramble_uncarried
     RunOutcome* outcome = nullptr;         // tests: receives the run's outcome
     std::function<void(long)> before_stand;  // tests: RunOptions::before_stand
@@ -68,9 +69,16 @@ struct StartupEnv {
 // `message` set when there is none or "SpecTrt.Dbf" is missing there.
 std::string FindDatabaseFolder(const StartupEnv& env, std::string& message);
 
-// "bgrova.ini" of the current folder when there is one that may be used,
-// else the database folder's. One reached through a link that another user
-// made in a shared sticky folder is not used (fileio::RegularFileMayBeUsed).
+// The per-user settings file: "bgrova/bgrova.ini" in $XDG_CONFIG_HOME, else
+// in ~/.config; "" when there is no home folder.
+std::string UserSettingsPath();
+
+// The settings file: "bgrova.ini" of the current folder when there is one
+// that may be used (SettingsFileMayBeUsed: not one another user may have
+// placed there), else the database folder's when that folder can be
+// written, else the per-user file (env.user_settings, else
+// UserSettingsPath()); a per-user file that does not exist yet is made as
+// a copy of the database folder's.
 std::string FindIniPath(const StartupEnv& env, const std::string& dbFolder);
 
 // The error file of a parameter-mode run: the output path with the

@@ -16,6 +16,7 @@
 #include "batch_file.h"
 #include "batch_text.h"
 #include "command_line.h"
+#include "inifile.h"
 
 namespace fs = std::filesystem;
 
@@ -107,28 +108,37 @@ TEST(CommandLineTest, ErrorPathOfTheOutput) {
     EXPECT_EQ(ErrorPathForOutput("/a/out.ERR"), "/a/out.ERR.err");  // never the output itself
 }
 
-// A settings file in the current folder is used only where a save would
-// follow its link: not another user's link in a shared sticky folder.
-TEST(CommandLineTest, ASettingsFileInTheCurrentFolderUnderTheLinkRule) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+// A settings file in the current folder is used only where no other user
+// may have placed it: another user's file or link there counts only in a
+// folder no other user may write to.
+TEST(CommandLineTest, ASettingsFileInTheCurrentFolderOnlyWhereNoOtherUserPlacedIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
     const fs::path dir = fs::temp_directory_path() / ("bgrova_ini_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "shared");
+    fs::create_directories(dir / "db");
     WriteFile(dir / "notes.txt", "the user's notes\n");
     const fs::path ini = dir / "shared/bgrova.ini";
     StartupEnv env;
     env.work_folder = (dir / "shared").string();
-    const std::string db = "/db", dbIni = "/db/bgrova.ini";
+    env.user_settings = (dir / "user/bgrova.ini").string();
+    const std::string db = (dir / "db").string(), dbIni = (dir / "db/bgrova.ini").string();
+    const uid_t me = ::geteuid(), other = 4321;
     struct Case {
         mode_t folder;
         bool link;
-        uid_t linkOwner;
+        uid_t owner;
         std::string found;
     } cases[] = {
-        {01777, true, 4321, dbIni},     // another user's link in a shared folder
-        {01777, true, ::geteuid(), ini.string()},  // the user's own link there
-        {0755, true, 4321, ini.string()},          // a folder no other user may write to
-        {01777, false, 4321, ini.string()},        // a plain file, whoever owns it
+        {01777, true, other, dbIni},        // another user's link in a shared folder
+        {01777, true, me, ini.string()},    // the user's own link there
+        {0755, true, other, ini.string()},  // a folder no other user may write to
+        {01777, false, other, dbIni},       // another user's file in a shared folder
+        {0777, false, other, dbIni},        // in a folder everyone may write to
+        {0775, false, other, dbIni},        // in one the group may write to
+        {01777, false, me, ini.string()},   // the user's own file there
+        {01777, false, 0, ini.string()},    // root's
+        {0755, false, other, ini.string()}, // a folder no other user may write to
     };
     for (const Case& c : cases) {
         fs::remove(ini);
@@ -137,18 +147,77 @@ TEST(CommandLineTest, ASettingsFileInTheCurrentFolderUnderTheLinkRule) {
         } else {
             WriteFile(ini, "[Preferences]\n");
         }
-        ASSERT_EQ(::lchown(ini.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(::lchown(ini.c_str(), c.owner, c.owner), 0);
         ASSERT_EQ(::chmod((dir / "shared").c_str(), c.folder), 0);
-        EXPECT_EQ(FindIniPath(env, db), c.found) << std::oct << c.folder << " " << std::dec << c.linkOwner;
+        EXPECT_EQ(FindIniPath(env, db), c.found) << std::oct << c.folder << " " << std::dec << c.owner << " " << c.link;
     }
+    // One larger than a settings file can be is not used.
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), 0755), 0);
+    fs::remove(ini);
+    WriteFile(ini, "[Preferences]\n");
+    fs::resize_file(ini, kMaxSettingsFileSize + 1);
+    EXPECT_EQ(FindIniPath(env, db), dbIni);
+    fs::resize_file(ini, kMaxSettingsFileSize);
+    EXPECT_EQ(FindIniPath(env, db), ini.string());
     // A folder of that name is no settings file.
     fs::remove(ini);
     fs::create_directory(ini);
     EXPECT_EQ(FindIniPath(env, db), dbIni);
-    fs::remove_all(dir);
     // Nothing in the current folder: the database folder's.
     env.work_folder = dir.string();
     EXPECT_EQ(FindIniPath(env, db), dbIni);
+    EXPECT_FALSE(fs::exists(dir / "user"));
+    fs::remove_all(dir);
+}
+
+// Where the database folder cannot be written (an installed program), the
+// user's own settings file is used; it starts as a copy of the installed
+// one, and one that exists already is kept as it is.
+TEST(CommandLineTest, AnInstalledProgramUsesTheUsersOwnSettingsFile) {
+    const fs::path dir = fs::temp_directory_path() / ("bgrova_user_ini_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "db");
+    fs::create_directories(dir / "work");
+    WriteFile(dir / "db/bgrova.ini", "[Preferences]\nMetric=0\n");
+    ::chmod(dir.c_str(), 0755);
+    ::chmod((dir / "db").c_str(), 0555);
+    const std::string user = (dir / "home/.config/bgrova/bgrova.ini").string();
+    // Run as a user who may not write the database folder (root may).
+    auto found = [&] {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return std::string("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::geteuid() == 0) {
+                ::chown(dir.c_str(), 65534, 65534);
+                if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+            }
+            StartupEnv env;
+            env.work_folder = (dir / "work").string();
+            env.user_settings = user;
+            const std::string path = FindIniPath(env, (dir / "db").string());
+            (void)!::write(pipeFds[1], path.data(), path.size());
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string out;
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return out;
+    };
+    EXPECT_EQ(found(), user);
+    std::ifstream in(user, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Preferences]\nMetric=0\n");
+    WriteFile(user, "[Preferences]\nMetric=1\n");
+    EXPECT_EQ(found(), user);
+    std::ifstream again(user, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "[Preferences]\nMetric=1\n");
+    ::chmod((dir / "db").c_str(), 0755);
+    fs::remove_all(dir);
 }
 
 class WindowlessTest : public ::testing::Test {

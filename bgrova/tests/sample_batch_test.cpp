@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -713,6 +715,18 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     fs::create_symlink(outside / "kept", root / "bgrova-dead01" / "c0.out");
     folder("bgrova-reuse1", owner(self, start + 1, boot, space, machine));  // id taken over
     folder("bgrova-boot01", owner(self, start, earlierBoot, space, machine));
+    {
+        // Left before this boot began (an hour before it).
+        double up = 0;
+        std::ifstream("/proc/uptime") >> up;
+        const time_t before = std::time(nullptr) - static_cast<time_t>(up) - 3600;
+        const timespec times[2] = {{before, 0}, {before, 0}};
+        for (const char* name : {"owner", "s1.out", ""})
+            ASSERT_EQ(::utimensat(AT_FDCWD, (root / "bgrova-boot01" / name).c_str(), times, 0), 0) << name;
+    }
+    // The same, but changed since this boot began: a clone of this machine
+    // (another boot, the same machine id) may be running it.
+    folder("bgrova-clone1", owner(self, start, earlierBoot, space, machine));
     folder("bgrova-mach01", owner(self, start, earlierBoot, space, otherMachine));  // a folder shared with it
     folder("bgrova-live01", owner(self, start, boot, space, machine));
     folder("bgrova-other1", owner(std::to_string(EndedProcess()), 1, boot, space + 1, machine));  // another namespace
@@ -728,7 +742,7 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     fs::create_directory_symlink(outside / "run", root / "bgrova-link01");
     std::ofstream(root / "bgrova-file01") << dead;
     // Another user's left folder (only a test run by root can make one).
-    std::vector<std::string> kept = {"bgrova-bad001", "bgrova-dead001", "bgrova-file01", "bgrova-five01",
+    std::vector<std::string> kept = {"bgrova-bad001", "bgrova-clone1", "bgrova-dead001", "bgrova-file01", "bgrova-five01",
                                      "bgrova-link01", "bgrova-live01", "bgrova-mach01", "bgrova-noown1",
                                      "bgrova-old001", "bgrova-other1", "others-dead01"};
     if (::geteuid() == 0) {
@@ -736,7 +750,7 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
         const uid_t other = 4242;
         for (const char* name : {"", "owner", "s1.out"})
             ASSERT_EQ(::chown((root / "bgrova-user01" / name).c_str(), other, other), 0) << name;
-        kept.insert(kept.begin() + 10, "bgrova-user01");
+        kept.insert(kept.begin() + 11, "bgrova-user01");
     }
 
     RemoveStaleRunFolders(root.string());

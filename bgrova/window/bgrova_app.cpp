@@ -311,7 +311,7 @@ TBGrovaApp::TBGrovaApp(Environment env) : Application("BatchGROVA"), env_(std::m
 
 TBGrovaApp::~TBGrovaApp() {
     Shutdown();
-    SetReadOnlySettingsNotice(nullptr);
+    SetSettingsNotice(nullptr);
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
     delete keyTables_;
@@ -354,14 +354,16 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     Metric = 1;
     programFolder = env_.programDir.empty() ? Application::programDir() : env_.programDir;
     BuildFrame();
-    // A read-only settings file is left alone; the user hears of it once.
-    SetReadOnlySettingsNotice([this](const std::string&, const std::string& text) {
+    // A settings file not used, read-only or not saved: the user hears of it
+    // once.
+    SetSettingsNotice([this](const std::string&, const std::string& text) {
         MessageBox(frame_.get(), text, "BatchGROVA Warning", Icon::Warning);
     });
 
     StartupEnv se;
     se.program_folder = programFolder;
     se.work_folder = cwd;
+    se.user_settings = env_.userIni;
     if (env_.usePath) {
         if (const char* path = std::getenv("PATH")) se.search_path = path;
     } else {

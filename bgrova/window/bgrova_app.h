@@ -44,6 +44,7 @@ inline constexpr const char* BGROVA_TITLE = "BatchGROVA Version 3.2m";
 struct BGrovaEnvironment {
     std::string programDir;              // "" : the program's own folder
     std::string cwd;                     // "" : the current folder
+    std::string userIni;                 // "" : the per-user settings file (UserSettingsPath)
     std::string searchPath;              // used when usePath is false
     bool usePath = true;                 // search $PATH for the database
     std::string instanceKey = "bgrova";  // "" : no single-instance channel

@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
         line += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
     }
     bkf::BkfMainWindow window(ws, settings, paths);
-    settings.readOnlyNotice = [&window](const std::string& text) {
+    settings.setNotice([&window](const std::string& text) {
         appkit::MessageBox(&window, text, bkf::kProgramTitle, appkit::Icon::Warning, appkit::Buttons::Ok);
-    };
+    });
     bkf::installLocationForms(window);
     bkf::installYieldForm(window);
     bkf::installPolygonForms(window);

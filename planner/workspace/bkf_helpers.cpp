@@ -376,8 +376,10 @@ bool MemorySettings::put(const std::string& section, const std::string& name, co
 IniSettingsFile::IniSettingsFile(std::string path) : path_(std::move(path)) { load(); }
 
 void IniSettingsFile::load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
+    const SettingsFileRead file = ReadSettingsFile(path_);
+    if (file.state == SettingsFileRead::Refused) refused_ = file.why;
+    if (file.state != SettingsFileRead::Read) return;
+    std::istringstream in(file.text);
     std::string line, section;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -405,14 +407,27 @@ bool IniSettingsFile::put(const std::string& section, const std::string& name, c
         text += "[" + sec + "]\n";
         for (const auto& [k, v] : vals) text += k + "=" + v + "\n";
     }
+    // A file that was not read is not replaced by what the program knows.
+    if (!refused_.empty()) {
+        tell(refused_);
+        return false;
+    }
     MakePath(path_);
     const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
-    // A read-only settings file is left alone; the user hears of it once.
-    if (r.readOnly && !toldReadOnly_ && readOnlyNotice) {
-        toldReadOnly_ = true;
-        readOnlyNotice(ReadOnlySettingsText(path_));
-    }
+    if (!r.ok()) tell(r.readOnly ? ReadOnlySettingsText(path_) : SettingsSaveFailedText(path_, r.message));
     return r.ok();
+}
+
+void IniSettingsFile::setNotice(std::function<void(const std::string& text)> notice) {
+    notice_ = std::move(notice);
+    if (!refused_.empty()) tell(refused_);
+}
+
+void IniSettingsFile::tell(const std::string& text) {
+    // The user hears of it once.
+    if (told_ || !notice_) return;
+    told_ = true;
+    notice_(text);
 }
 
 std::string getRegStr(SettingsStore& store, const std::string& section, const std::string& name,

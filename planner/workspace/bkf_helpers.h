@@ -97,23 +97,29 @@ public:
     std::map<std::string, std::map<std::string, std::string>> values;
 };
 
-// An INI file ([section], name=value lines) written through the file helper
-// (a link stays a link, the mode is kept). A read-only file is left alone:
-// put() fails, and the first time `readOnlyNotice` is called with the text
-// to show.
+// An INI file ([section], name=value lines) read as ReadSettingsFile reads
+// a settings file (one another user may have placed, or one larger than any
+// settings file, is not read) and written through the file helper (a link
+// stays a link, the mode is kept). A file not read or a read-only one is
+// left alone and put() fails; a save that fails fails put(). The notice is
+// called with the text to show the first time one of these happens (a file
+// not read: as soon as the notice is set).
 class IniSettingsFile : public SettingsStore {
 public:
     explicit IniSettingsFile(std::string path);
     bool get(const std::string& section, const std::string& name, std::string& value) const override;
     bool put(const std::string& section, const std::string& name, const std::string& value) override;
     const std::string& path() const { return path_; }
-    std::function<void(const std::string& text)> readOnlyNotice;
+    void setNotice(std::function<void(const std::string& text)> notice);
 
 private:
     void load();
+    void tell(const std::string& text);
     std::string path_;
     MemorySettings mem_;
-    bool toldReadOnly_ = false;
+    std::string refused_;  // why the file was not read ("": it was)
+    std::function<void(const std::string& text)> notice_;
+    bool told_ = false;
 };
 
 // getRegStr: a missing or empty value is replaced by the default, which is

@@ -1,6 +1,8 @@
 #include "endpoint.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace endpoint {
@@ -75,20 +78,30 @@ std::string HostName() {
   return name;
 }
 
-// Holds the lock file beside an endpoint while it lives.
+// Holds the lock file beside an endpoint while it lives. Another process
+// that holds it for longer than `waitMs` (one stopped or hung half-way) is
+// not waited for: the lock is then not held, with errno EWOULDBLOCK.
 class EndpointLock {
  public:
-  explicit EndpointLock(const std::string& path) {
+  EndpointLock(const std::string& path, int waitMs) {
     fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        const int e = errno;
+    timespec start {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      const int e = errno;
+      timespec now {};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long waited = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+      if ((e != EWOULDBLOCK && e != EINTR) || waited >= waitMs) {
         ::close(fd_);
         fd_ = -1;
         errno = e;
         return;
       }
+      const timespec pause{0, 20 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
     }
   }
   ~EndpointLock() {
@@ -102,6 +115,30 @@ class EndpointLock {
   int fd_ = -1;
 };
 
+// What the folder name keeps of a host name (characters other than
+// letters, digits, '.', '_' and '-' as '_'): all of a short name; of a
+// longer one its first characters and a hash of the whole name, so that
+// two long names that differ anywhere name two folders.
+std::string HostTag(const std::string& host) {
+  constexpr std::size_t kPlainMax = 32, kKept = 15;
+  std::string tag;
+  for (char c : host) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '_' || c == '-';
+    tag += ok ? c : '_';
+  }
+  if (host.size() <= kPlainMax) return tag;
+  // FNV-1a, 64 bits, over the name's bytes.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : host) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return tag.substr(0, kKept) + "-" + hex;
+}
+
 }  // namespace
 
 std::vector<std::string> DirectoryCandidates(const char* xdgRuntimeDir, uid_t user, const std::string& home,
@@ -114,12 +151,7 @@ std::vector<std::string> DirectoryCandidates(const char* xdgRuntimeDir, uid_t us
   }
   dirs.push_back("/tmp/grova-dde-" + std::to_string(user));
   if (!home.empty() && home[0] == '/') {
-    std::string tag;
-    for (char c : host.substr(0, 32)) {
-      const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '_' || c == '-';
-      tag += ok ? c : '_';
-    }
+    const std::string tag = HostTag(host);
     dirs.push_back((home.size() > 1 ? home : std::string()) + "/.grova-dde" + (tag.empty() ? "" : "-" + tag));
   }
   return dirs;
@@ -194,6 +226,15 @@ Accepted AcceptNext(int listenFd, int* fd) {
   }
 }
 
+Owner OwnerOfConnectError(int error) {
+  // A listener whose queue is full answers EAGAIN: it lives, it is only
+  // not accepting. Refused means a socket file without a listener.
+  if (error == ENOENT) return Owner::None;
+  if (error == ECONNREFUSED) return Owner::Gone;
+  if (error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS) return Owner::Busy;
+  return Owner::Failed;
+}
+
 int Connect(const std::string& path, Owner* owner) {
   *owner = Owner::Failed;
   sockaddr_un addr;
@@ -205,11 +246,7 @@ int Connect(const std::string& path, Owner* owner) {
     rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    // A listener whose queue is full answers EAGAIN: it lives, it is only
-    // not accepting. Refused means a socket file without a listener.
-    if (errno == ENOENT) *owner = Owner::None;
-    else if (errno == ECONNREFUSED) *owner = Owner::Gone;
-    else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS) *owner = Owner::Busy;
+    *owner = OwnerOfConnectError(errno);
     ::close(fd);
     return -1;
   }
@@ -227,7 +264,7 @@ int Connect(const std::string& path, Owner* owner) {
   return fd;
 }
 
-ListenResult Listen(const std::string& path) {
+ListenResult Listen(const std::string& path, int lockWaitMs) {
   ListenResult r;
   auto fail = [&r, &path](const char* what) {
     r.state = Listening::Failed;
@@ -240,8 +277,16 @@ ListenResult Listen(const std::string& path) {
     return fail("cannot use");
   }
   // One start at a time decides who owns the endpoint.
-  const EndpointLock lock(path);
-  if (!lock.held()) return fail("cannot lock");
+  const EndpointLock lock(path, lockWaitMs);
+  if (!lock.held()) {
+    if (errno != EWOULDBLOCK) return fail("cannot lock");
+    r.state = Listening::Failed;
+    const std::string waited = lockWaitMs % 1000 == 0 ? std::to_string(lockWaitMs / 1000) + " s"
+                                                      : std::to_string(lockWaitMs) + " ms";
+    r.reason = "another process of this user has held " + path + ".lock for over " + waited +
+               " (a copy that is stopped or does not respond)";
+    return r;
+  }
 
   Owner owner = Owner::Failed;
   int probe = Connect(path, &owner);
@@ -297,10 +342,10 @@ ListenResult Listen(const std::string& path) {
   return r;
 }
 
-void Release(const std::string& path, int listenFd, unsigned long inode, unsigned long device) {
-  // Without the lock (it could not be made) the order alone still keeps a
-  // successor's endpoint.
-  const EndpointLock lock(path);
+void Release(const std::string& path, int listenFd, unsigned long inode, unsigned long device, int lockWaitMs) {
+  // Without the lock (it could not be made, or another process holds it
+  // for too long) the order alone still keeps a successor's endpoint.
+  const EndpointLock lock(path, lockWaitMs);
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == inode && st.st_dev == device)
     ::unlink(path.c_str());

@@ -14,7 +14,9 @@
 //   is refused). A live owner, even one too busy to accept, keeps it.
 //   Listening, and ending it, run under a lock file beside the endpoint, so
 //   two starts at once never both take it over, and a copy that ends never
-//   removes its successor's.
+//   removes its successor's. A lock that another process holds for longer
+//   than a bounded time (a copy stopped or hung half-way) is not waited for:
+//   listening then fails with a reason that says so.
 // - Connecting checks that the listener runs as this user (SO_PEERCRED).
 //
 // Qt-free; plain POSIX calls. Never follows a symlink for the folder and
@@ -35,7 +37,10 @@ std::string Directory(std::string* error = nullptr);
 // The candidate folders in order (see above): `xdgRuntimeDir` as the
 // environment has it (or null), the user, the user's home folder ("" for
 // none) and the host's name (characters other than letters, digits, '.',
-// '_' and '-' become '_'; at most 32 of them are kept).
+// '_' and '-' become '_'; a name of more than 32 characters is kept as its
+// first 15, a '-' and 16 hex digits of a 64-bit FNV-1a hash of the whole
+// name, so that machines whose long names differ anywhere use two
+// folders).
 std::vector<std::string> DirectoryCandidates(const char* xdgRuntimeDir, uid_t user, const std::string& home,
                                              const std::string& host);
 
@@ -73,6 +78,11 @@ enum class Owner {
   Failed,   // anything else (not a socket, no descriptors, ...)
 };
 
+// What a connect() that failed with `error` says of the owner: None
+// (ENOENT), Gone (ECONNREFUSED), Busy (EAGAIN, EWOULDBLOCK, EINPROGRESS: a
+// listener whose queue is full), else Failed.
+Owner OwnerOfConnectError(int error);
+
 // Connects to the endpoint without waiting for the listener to accept.
 // Answers a connected, non-blocking descriptor when the owner is Live,
 // else -1; `owner` says which case it was.
@@ -88,16 +98,21 @@ struct ListenResult {
   std::string reason;       // why it Failed
 };
 
+// How long Listen and Release wait for the endpoint's lock.
+inline constexpr int kLockWaitMs = 3000;
+
 // Listens on the endpoint (mode 0600) unless a live owner holds it: Taken
 // when the owner is Live or Busy. An endpoint whose owner is Gone is
-// removed first; one held by another user, or that is not a socket, Failed.
-ListenResult Listen(const std::string& path);
+// removed first; one held by another user, or that is not a socket, Failed;
+// Failed too when the lock is held by another process for `lockWaitMs`.
+ListenResult Listen(const std::string& path, int lockWaitMs = kLockWaitMs);
 
 // Ends listening on an endpoint that Listen made: under the endpoint's
 // lock, removes the endpoint if it is still that socket, then closes
 // `listenFd`. Removed while it still listens, the socket's inode cannot
 // have passed to a successor's socket; under the lock, no successor is
 // half-way through taking the endpoint over.
-void Release(const std::string& path, int listenFd, unsigned long inode, unsigned long device);
+void Release(const std::string& path, int listenFd, unsigned long inode, unsigned long device,
+             int lockWaitMs = kLockWaitMs);
 
 }  // namespace endpoint

@@ -381,15 +381,17 @@ int removeStaleTemporaries(int folderFd, const std::string& name) {
     return 0;
   }
   const WriterId here = ThisWriter();
+  const long long bootBegan = BootBegan();
   int removed = 0;
   while (const dirent* e = ::readdir(dir)) {
     WriterId writer;
     if (!IsTemporaryNameFor(e->d_name, name, &writer)) continue;
-    // A writer that may still run (this process included: another thread
-    // may be saving the same file) keeps its temporary.
-    if (!WriterEnded(writer, here, ProcessWithId(writer.pid))) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A writer that may still run (this process included: another thread
+    // may be saving the same file) keeps its temporary.
+    const LeftTimes times{static_cast<long long>(st.st_mtime), bootBegan};
+    if (!WriterEnded(writer, here, ProcessWithId(writer.pid), times)) continue;
     if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
   }
   ::closedir(dir);
@@ -412,12 +414,6 @@ std::string ResolveSaveTarget(const std::string& path, int* error, std::string* 
     return std::string();
   }
   return w.followedLink ? w.text : path;
-}
-
-bool RegularFileMayBeUsed(const std::string& path) {
-  const std::string target = ResolveSaveTarget(path);
-  struct stat st {};
-  return !target.empty() && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string SaveFailureText(const std::string& text, const std::string& reason) {

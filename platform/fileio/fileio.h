@@ -41,7 +41,8 @@
 //    writer has provably ended (a save killed midway; writer_id.h) are
 //    removed; only regular files whose names match the pattern above
 //    exactly are touched. A temporary of a writer in another process-id
-//    namespace or on another machine is kept.
+//    namespace or on another machine is kept, and so is one of another
+//    boot that was last changed after this boot began.
 //  - Not kept: hard links to the old file (the new file is another inode),
 //    access control lists and extended attributes. The folder must allow
 //    the process to create a file.
@@ -118,12 +119,6 @@ std::string ResolveSaveTarget(const std::string& path, int* error = nullptr,
 // writable by everyone; then only a link owned by `user` or by the
 // folder's owner.
 bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user);
-
-// True when `path` names a regular file that may be used without following
-// a link the rule above refuses (LinkMayBeFollowed): what a settings file
-// found in the current folder must be, since another user may have put it
-// there. A dangling link, a folder or a device answers false.
-bool RegularFileMayBeUsed(const std::string& path);
 
 // The text a program shows when a save failed: its own `text`, then, when
 // there is a `reason` (WriteResult::message), a blank line and the reason

@@ -99,22 +99,44 @@ ProcessNow ProcessWithId(long pid) {
   }
   // /proc may hide other users' processes; the kernel still says whether
   // the id is taken.
-  now.runs = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+  const int result = ::kill(static_cast<pid_t>(pid), 0);
+  now.runs = IdTakenByKillAnswer(result, result == 0 ? 0 : errno);
   return now;
 }
 
-bool WriterEnded(const WriterId& writer, const WriterId& here, const ProcessNow& now) {
+bool IdTakenByKillAnswer(int result, int error) { return result == 0 || error != ESRCH; }
+
+long long BootBegan() {
+  std::FILE* f = std::fopen("/proc/stat", "re");
+  if (!f) return 0;
+  char line[256];
+  long long began = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "btime ", 6) == 0) {
+      char* end = nullptr;
+      const long long value = std::strtoll(line + 6, &end, 10);
+      if (end != line + 6 && value > 0) began = value;
+      break;
+    }
+  std::fclose(f);
+  return began;
+}
+
+bool WriterEnded(const WriterId& writer, const WriterId& here, const ProcessNow& now, const LeftTimes& times) {
   if (writer.pid <= 0 || writer.bootId.empty() || here.bootId.empty()) return false;
   if (writer.bootId != here.bootId)
-    // Every process of an earlier boot of this machine has ended.
-    return !writer.machineId.empty() && writer.machineId == here.machineId;
+    // Every process of an earlier boot of this machine has ended, and what
+    // it left was changed before this boot began; a clone of this machine
+    // that runs now changes its files later.
+    return !writer.machineId.empty() && writer.machineId == here.machineId && times.lastChanged > 0 &&
+           times.lastChanged < times.bootBegan;
   if (writer.pidNamespace == 0 || writer.pidNamespace != here.pidNamespace) return false;
   if (!now.runs) return true;
   return writer.startTime != 0 && now.startTime && *now.startTime != writer.startTime;
 }
 
-bool WriterHasEnded(const WriterId& writer) {
-  return WriterEnded(writer, ThisWriter(), ProcessWithId(writer.pid));
+bool WriterHasEnded(const WriterId& writer, long long lastChanged) {
+  return WriterEnded(writer, ThisWriter(), ProcessWithId(writer.pid), LeftTimes{lastChanged, BootBegan()});
 }
 
 }  // namespace fileio

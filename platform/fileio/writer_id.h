@@ -17,7 +17,9 @@
 //
 // A writer has provably ended when it ran under this boot and in this
 // namespace and no process has its id now, or one that started at another
-// time has it; or when it ran on this machine under an earlier boot.
+// time has it; or when it ran on this machine under an earlier boot and
+// what it left was last changed before this boot began (machines cloned
+// from one image share a machine id, and each runs under its own boot).
 // Anything else (another namespace, another machine, a part unknown on
 // either side) is not proof, and what the writer left is kept.
 #pragma once
@@ -51,12 +53,29 @@ WriterId ThisWriter();
 // What holds process id `pid` in this process's namespace now.
 ProcessNow ProcessWithId(long pid);
 
+// What `kill(pid, 0)` tells of the id, with its result and errno: only
+// ESRCH says that no process has it (EPERM is another user's process).
+bool IdTakenByKillAnswer(int result, int error);
+
+// When what a writer left was last changed (its contents' change time)
+// and when the judge's boot began, in seconds since the epoch; 0 is
+// unknown.
+struct LeftTimes {
+  long long lastChanged = 0;
+  long long bootBegan = 0;
+};
+
+// The time this boot began (/proc/stat's btime); 0 when unknown.
+long long BootBegan();
+
 // Whether `writer` has provably ended, judged by a process whose own
 // identity is `here`, with `now` what holds the writer's id in the judge's
-// namespace (see the rule above).
-bool WriterEnded(const WriterId& writer, const WriterId& here, const ProcessNow& now);
+// namespace and `times` those of what the writer left (see the rule
+// above).
+bool WriterEnded(const WriterId& writer, const WriterId& here, const ProcessNow& now, const LeftTimes& times);
 
-// The same, judged by this process.
-bool WriterHasEnded(const WriterId& writer);
+// The same, judged by this process, of what was last changed at
+// `lastChanged` (seconds since the epoch).
+bool WriterHasEnded(const WriterId& writer, long long lastChanged);
 
 }  // namespace fileio

@@ -5,12 +5,15 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "fileio.h"
 
@@ -86,44 +89,144 @@ std::string written(const std::string& v) {
   return "\"" + v + "\"";
 }
 
-struct ReadOnlyNotices {
+struct SettingsNotices {
   std::mutex mutex;
   std::function<void(const std::string&, const std::string&)> notice;
   std::set<std::string> told;
 };
 
-ReadOnlyNotices& readOnlyNotices() {
-  static ReadOnlyNotices n;
+SettingsNotices& settingsNotices() {
+  static SettingsNotices n;
   return n;
 }
 
-// Tells about a read-only settings file, once per file and session.
-void tellReadOnly(const std::string& path) {
-  ReadOnlyNotices& n = readOnlyNotices();
+// Whether a user other than this one (or root) may make, remove or rename
+// entries of the folder whose status is `folder`.
+bool othersMayWrite(const struct stat& folder) {
+  const uid_t me = ::geteuid();
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != me && folder.st_uid != 0);
+}
+
+bool ownedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+std::string ownerOf(const struct stat& st) { return std::to_string(static_cast<unsigned long>(st.st_uid)); }
+
+SettingsFileRead refusedRead(std::string why) {
+  SettingsFileRead r;
+  r.state = SettingsFileRead::Refused;
+  r.why = std::move(why);
+  return r;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+SettingsFileRead ReadSettingsFile(const std::string& path) {
+  const SettingsFileRead missing;
+  if (path.empty() || path.back() == '/') return missing;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const Descriptor dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat folderSt {};
+  if (dir.get() < 0 || ::fstat(dir.get(), &folderSt) != 0) return missing;
+  const std::string head = "The settings file " + path + " is not used: ";
+  const bool shared = othersMayWrite(folderSt);
+  // The last entry is opened as it is; a link there is looked at first.
+  int fd = ::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  bool throughLink = false;
+  if (fd < 0 && errno == ELOOP) {
+    struct stat link {};
+    if (::fstatat(dir.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode)) return missing;
+    if (!fileio::LinkMayBeFollowed(folderSt.st_mode, folderSt.st_uid, link.st_uid, ::geteuid()) ||
+        (shared && !ownedByUserOrRoot(link)))
+      return refusedRead(head + "it is a link of another user (user id " + ownerOf(link) +
+                         ") in a folder that other users may write.");
+    fd = ::openat(dir.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // The link checked is the link followed.
+    struct stat again {};
+    if (fd >= 0 && (::fstatat(dir.get(), name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    again.st_ino != link.st_ino || again.st_dev != link.st_dev)) {
+      ::close(fd);
+      return refusedRead(head + "its link changed while it was opened.");
+    }
+    throughLink = true;
+  }
+  if (fd < 0) return missing;
+  const Descriptor file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return missing;
+  if (!S_ISREG(st.st_mode)) return refusedRead(head + "it is not a regular file.");
+  if (!ownedByUserOrRoot(st) && (shared || throughLink))
+    return refusedRead(head + "it belongs to another user (user id " + ownerOf(st) + ")" +
+                       (throughLink ? " and is reached through a link."
+                                    : " and lies in a folder that other users may write."));
+  const std::string limit = std::to_string(kMaxSettingsFileSize);
+  if (st.st_size > kMaxSettingsFileSize)
+    return refusedRead(head + "at " + std::to_string(static_cast<long long>(st.st_size)) +
+                       " bytes it is larger than a settings file can be (" + limit + " bytes).");
+  // What is there now, never more than the limit (the file may grow).
+  SettingsFileRead r;
+  r.state = SettingsFileRead::Read;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return missing;
+    if (n == 0) break;
+    r.text.append(buffer, static_cast<std::size_t>(n));
+    if (static_cast<long long>(r.text.size()) > kMaxSettingsFileSize)
+      return refusedRead(head + "it is larger than a settings file can be (" + limit + " bytes).");
+  }
+  return r;
+}
+
+bool SettingsFileMayBeUsed(const std::string& path) {
+  const SettingsFileRead r = ReadSettingsFile(path);
+  if (r.state == SettingsFileRead::Refused) TellSettingsNotice(path, r.why);
+  return r.state == SettingsFileRead::Read;
+}
+
+std::string ReadOnlySettingsText(const std::string& path) {
+  return "The settings file " + path + " is read-only: changed settings are not saved.";
+}
+
+std::string SettingsSaveFailedText(const std::string& path, const std::string& reason) {
+  return fileio::SaveFailureText("The settings could not be saved to " + path + ".", reason);
+}
+
+void SetSettingsNotice(std::function<void(const std::string&, const std::string&)> notice) {
+  SettingsNotices& n = settingsNotices();
+  std::lock_guard<std::mutex> lock(n.mutex);
+  n.notice = std::move(notice);
+  n.told.clear();
+}
+
+void TellSettingsNotice(const std::string& path, const std::string& text) {
+  SettingsNotices& n = settingsNotices();
   std::function<void(const std::string&, const std::string&)> notice;
   {
     std::lock_guard<std::mutex> lock(n.mutex);
     if (!n.told.insert(path).second) return;
     notice = n.notice;
   }
-  const std::string text = ReadOnlySettingsText(path);
   if (notice)
     notice(path, text);
   else
     std::fprintf(stderr, "%s\n", text.c_str());
-}
-
-}  // namespace
-
-std::string ReadOnlySettingsText(const std::string& path) {
-  return "The settings file " + path + " is read-only: changed settings are not saved.";
-}
-
-void SetReadOnlySettingsNotice(std::function<void(const std::string&, const std::string&)> notice) {
-  ReadOnlyNotices& n = readOnlyNotices();
-  std::lock_guard<std::mutex> lock(n.mutex);
-  n.notice = std::move(notice);
-  n.told.clear();
 }
 
 Profile::Profile(const char* section, const char* path)
@@ -135,9 +238,15 @@ Profile::~Profile() { Flush(); }
 
 void Profile::load() {
   lines_.clear();
+  refused_.clear();
   dropIndex();
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
+  const SettingsFileRead file = ReadSettingsFile(path_);
+  if (file.state == SettingsFileRead::Refused) {
+    refused_ = file.why;
+    TellSettingsNotice(path_, file.why);
+    return;
+  }
+  std::istringstream in(file.text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') {
@@ -289,12 +398,20 @@ void Profile::DeleteKey(const char* key) {
 bool Profile::Flush(std::string* reason) {
   if (!dirty_) return true;
   if (path_.empty()) return false;
+  if (!refused_.empty()) {
+    // A file that was not read is not replaced by what this program knows.
+    if (reason) *reason = refused_;
+    return false;
+  }
   std::string text;
   const char* eol = crlf_ ? "\r\n" : "\n";
   for (const auto& l : lines_) text += l + eol;
   const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
-  if (r.readOnly) tellReadOnly(path_);
   if (!r.ok()) {
+    if (r.readOnly)
+      TellSettingsNotice(path_, ReadOnlySettingsText(path_));
+    else if (!reason)
+      TellSettingsNotice(path_, SettingsSaveFailedText(path_, r.message));
     if (reason) *reason = r.message;
     return false;
   }

@@ -22,10 +22,21 @@
 // a link stays a link, its mode is kept). Keep one `Profile` per operation
 // (for example one per "write all defaults").
 //
+// A settings file may lie where another user could have placed it (the
+// current folder is /tmp), so a file is read only when this user or root
+// owns it or no other user may write its folder (ReadSettingsFile); a file
+// larger than any real one (kMaxSettingsFileSize) is not read either. The
+// check is made on the open file itself, so what was checked is what is
+// read. A file not read is never rewritten: `Flush()` fails.
+//
 // A read-only settings file is never rewritten: `Flush()` fails and the
-// changes stay pending. The first such failure for a file calls the
-// read-only notice once with the file's path and the text to show; the
-// default notice writes the text as one line to the error stream.
+// changes stay pending.
+//
+// The settings notice tells the user of a settings file that is not read,
+// that is read-only, or whose save failed (unless the caller of `Flush()`
+// takes the reason to tell it itself): once per file and session, with the
+// file's path and the text to show; the default notice writes the text as
+// one line to the error stream.
 #pragma once
 
 #include <functional>
@@ -33,11 +44,43 @@
 #include <unordered_map>
 #include <vector>
 
-// What the read-only notice shows for `path`.
+// The largest settings file that is read; no real one comes near it.
+inline constexpr long long kMaxSettingsFileSize = 1024 * 1024;
+
+// A settings file read in one step: opened without following a last link
+// another user could have swapped (see ReadSettingsFile), checked on the
+// open file, and read from it.
+struct SettingsFileRead {
+  enum State { Read, Missing, Refused } state = Missing;
+  std::string text;  // Read: the contents
+  std::string why;   // Refused: what the notice shows (names the path)
+};
+
+// Reads the settings file at `path`. Missing when there is none or it
+// cannot be opened (as an empty file). Refused, with the reason, when:
+//  - it is owned by another user than this one or root, and its folder may
+//    be written by another user (group or others write bits, or another
+//    owner than this user or root);
+//  - it is a link that lies in such a folder and is not this user's or
+//    root's, or one the link rule of shared sticky folders refuses
+//    (fileio::LinkMayBeFollowed); or the file a link leads to is neither
+//    this user's nor root's;
+//  - it is no regular file, or larger than kMaxSettingsFileSize.
+SettingsFileRead ReadSettingsFile(const std::string& path);
+
+// True when a settings lookup may use the file at `path`: it is read
+// (ReadSettingsFile). A refused file is told through the notice.
+bool SettingsFileMayBeUsed(const std::string& path);
+
+// The texts the notice shows.
 std::string ReadOnlySettingsText(const std::string& path);
+std::string SettingsSaveFailedText(const std::string& path, const std::string& reason);
 // Sets the notice (an empty one restores the default) and starts a new
-// session: each read-only file is told once again.
-void SetReadOnlySettingsNotice(std::function<void(const std::string& path, const std::string& text)> notice);
+// session: each file is told once again.
+void SetSettingsNotice(std::function<void(const std::string& path, const std::string& text)> notice);
+// Tells `text` about `path` through the notice, unless that file was told
+// of in this session already.
+void TellSettingsNotice(const std::string& path, const std::string& text);
 
 class Profile {
  public:
@@ -73,9 +116,11 @@ class Profile {
   void DeleteKey(const char* key);
 
   // Writes pending changes. True when nothing was pending or the save
-  // succeeded; on failure (a read-only file included) the file is left as
-  // it was, the changes stay pending and `*reason` (when given) holds the
-  // save's reason (fileio::WriteResult::message).
+  // succeeded; on failure (a read-only file or one that was not read
+  // included) the file is left as it was, the changes stay pending and
+  // `*reason` (when given) holds the save's reason
+  // (fileio::WriteResult::message). Without `reason` the failure is told
+  // through the notice.
   bool Flush(std::string* reason = nullptr);
   // Path of the file.
   const std::string& Path() const { return path_; }
@@ -92,6 +137,7 @@ class Profile {
   std::string section_;
   std::vector<std::string> lines_;  // the file's lines, without line ends
   bool dirty_ = false;
+  std::string refused_;             // why the file was not read ("": it was)
   bool crlf_ = false;               // the file used CR LF line ends
   // The section's key lines by key in capitals (first occurrences only),
   // built by the first lookup after a change.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "about_dialog.h"
 #include "akprint.h"
@@ -123,7 +124,7 @@ GrovaApp::GrovaApp(Environment env) : Application("GROVA"), env_(std::move(env))
 
 GrovaApp::~GrovaApp() {
     Shutdown();
-    SetReadOnlySettingsNotice(nullptr);
+    SetSettingsNotice(nullptr);
     if (unattended_ && &ui() == unattended_.get()) setUi(previousUi_);
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
@@ -171,6 +172,14 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     // are joined without a text conversion, so any name the system holds opens.
     std::error_code noCwd;
     const std::string cwd = env_.cwd.empty() ? std::filesystem::current_path(noCwd).string() : env_.cwd;
+    // The settings notice (a file not used, read-only, a save that failed)
+    // shows a box; what it tells before the window exists waits for it.
+    SetSettingsNotice([this](const std::string&, const std::string& text) {
+        if (frame_)
+            MessageBox(frame_.get(), text, "GROVA Warning", Icon::Warning);
+        else
+            earlySettingsNotices_.push_back(text);
+    });
     const FileProbe probe = RealFileProbe();
     iniPath = LocateIniFile(
         cwd, programFolder,
@@ -195,10 +204,8 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
         previousUi_ = setUi(unattended_.get());
     }
     BuildFrame();
-    // A read-only settings file is left alone; the user hears of it once.
-    SetReadOnlySettingsNotice([this](const std::string&, const std::string& text) {
+    for (const std::string& text : std::exchange(earlySettingsNotices_, {}))
         MessageBox(frame_.get(), text, "GROVA Warning", Icon::Warning);
-    });
 
     // The species database: the program folder, else a folder of PATH.
     std::vector<std::string> folders = env_.pathFolders;

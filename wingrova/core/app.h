@@ -120,6 +120,7 @@ private:
     Environment env_;
     GrovaDocManager manager_;
     std::unique_ptr<appkit::Frame> frame_;
+    std::vector<std::string> earlySettingsNotices_;  // told before the window was made
     // Shows the economic analysis' warnings over the frame.
     std::unique_ptr<IWarningSink> econWarnings_;
     // Serves "wingrova", so that the batch program's Start GROVA reaches

@@ -124,7 +124,7 @@ FileProbe RealFileProbe() {
     probe.writable = [](const std::string& folder) {
         return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
     };
-    probe.usable = fileio::RegularFileMayBeUsed;
+    probe.usable = SettingsFileMayBeUsed;
     return probe;
 }
 

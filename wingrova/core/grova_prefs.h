@@ -57,9 +57,9 @@ struct FileProbe {
     std::function<std::string(const std::string& folder, const std::string& name)> find;
     // True when new files can be written in the folder.
     std::function<bool(const std::string& folder)> writable;
-    // True when the settings file found at `path` may be used: not one
-    // reached through another user's link in a shared folder
-    // (fileio::RegularFileMayBeUsed).
+    // True when the settings file found at `path` may be used: one that
+    // another user may have placed is not (SettingsFileMayBeUsed, which
+    // tells the settings notice why).
     std::function<bool(const std::string& path)> usable;
 };
 FileProbe RealFileProbe();

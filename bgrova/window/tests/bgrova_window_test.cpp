@@ -716,6 +716,65 @@ TEST_F(BatchWindowTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
     EXPECT_EQ(told, 1);
 }
 
+// A settings save that fails (here the folder of the settings file is gone)
+// is told in a box, once, with the system's reason: File > Exit no longer
+// loses the preferences without a word.
+TEST_F(BatchWindowTest, ASettingsSaveThatFailsIsTold) {
+    const std::string work = dir + "/work", ini = work + "/bgrova.ini";
+    fs::create_directory(work);
+    std::ofstream(ini) << "[Preferences]\n";
+    const std::string a = WriteGvx("a", false), b = WriteGvx("b", false);
+    TBGrovaApp::Environment e = Env();
+    e.cwd = work;
+    app = std::make_unique<TBGrovaApp>(e);
+    EXPECT_EQ(app->Start({a}), -1);
+    ASSERT_EQ(app->iniPath, ini);
+    fs::remove_all(work);
+    ui.answerFile(b);
+    Action(24332)->trigger();  // the recent-files list is written
+    app.reset();               // the preferences are written at the end
+    std::vector<std::string> told;
+    for (const auto& m : ui.messages)
+        if (m.text.rfind("The settings could not be saved to " + ini + ".", 0) == 0) {
+            told.push_back(m.text);
+            EXPECT_EQ(m.caption, "BatchGROVA Warning");
+        }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " + ini +
+                           ": No such file or directory");
+}
+
+// A settings file in the current folder that another user may have put
+// there is not used (its recent files never reach the list) and a box says
+// why; it is left as it was.
+TEST_F(BatchWindowTest, ASettingsFileAnotherUserMayHavePlacedIsNotUsedAndToldWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    const std::string ini = dir + "/bgrova.ini";
+    std::ofstream(ini) << "[Recent Files]\nFile1=/tmp/attacker.gvx\n";
+    ASSERT_EQ(::chown(ini.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
+    const std::string text = ReadFile(ini);
+    // A program folder of the test's own, so that the program folder's
+    // settings file it falls back on is the test's too.
+    const std::string prog = dir + "/prog";
+    fs::create_directory(prog);
+    for (const char* f : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::create_symlink(kBin + "/" + f, prog + "/" + f);
+    EXPECT_EQ(Start({}, prog), -1);
+    EXPECT_EQ(app->iniPath, prog + "/bgrova.ini");
+    for (const std::string& f : app->manager().recentFiles()) EXPECT_NE(f, "/tmp/attacker.gvx");
+    app.reset();
+    int told = 0;
+    for (const auto& m : ui.messages)
+        if (m.text == "The settings file " + ini +
+                          " is not used: it belongs to another user (user id 4321) and lies in a folder that other "
+                          "users may write.") {
+            ++told;
+            EXPECT_EQ(m.caption, "BatchGROVA Warning");
+        }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(ReadFile(ini), text);
+}
+
 // A Save As that fails (a folder it cannot write in: here a name under a
 // plain file) keeps the file's name: in the caption and in the next run's
 // error file.

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -459,6 +461,33 @@ TEST(PlotAppStart, TheBoxSaysWhyTheServiceCannotBeOffered) {
   appkit::testing::processEvents();
   EXPECT_EQ(ReadFile(path), "not a socket");
   std::filesystem::remove(path);
+}
+
+// Another copy stopped while it holds the endpoint's lock (inside its
+// start or its end): a new start waits a bounded time, then opens its
+// window without the service and says why.
+TEST(PlotAppStart, ALockHeldByAStoppedCopyDoesNotHoldTheStartUp) {
+  ddetest::UsePrivateRuntimeDir();
+  ScriptedUi ui;
+  const std::string path = dde::EndpointPath("CHARTIX");
+  ASSERT_FALSE(path.empty());
+  const int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  QElapsedTimer t;
+  t.start();
+  auto app = std::make_unique<TPlotApp>(kBin);
+  EXPECT_EQ(app->Start(), -1);
+  EXPECT_LT(t.elapsed(), 10000);
+  EXPECT_EQ(app->server(), nullptr);
+  EXPECT_TRUE(app->frame().isVisible());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "DDE Error");
+  EXPECT_EQ(ui.messages[0].text, "An internal error has occurred in the DDEML.\n\nanother process of this user has held " +
+                                     path + ".lock for over 3 s (a copy that is stopped or does not respond)");
+  app.reset();
+  appkit::testing::processEvents();
+  ::close(held);
 }
 
 TEST_F(PlotAppTest, StatusBarShowsTheKeyboardModes) {

@@ -185,7 +185,7 @@ TEST(Settings, AReadOnlyFileIsLeftAloneAndToldOnce) {
                                            std::filesystem::perms::others_read);
     IniSettingsFile f(path);
     std::vector<std::string> told;
-    f.readOnlyNotice = [&](const std::string& text) { told.push_back(text); };
+    f.setNotice([&](const std::string& text) { told.push_back(text); });
     EXPECT_FALSE(f.put("FILES", "FILE0", "b.BKF"));
     EXPECT_FALSE(f.put("FILES", "FILE1", "c.BKF"));
     EXPECT_EQ(bkftest::readFile(path), "[FILES]\nFILE0=a.BKF\n");
@@ -194,6 +194,44 @@ TEST(Settings, AReadOnlyFileIsLeftAloneAndToldOnce) {
                   std::filesystem::perms::others_read);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "The settings file " + path + " is read-only: changed settings are not saved.");
+}
+
+// A settings file larger than any settings file is neither read nor
+// replaced, and the user hears why as soon as the notice is set; a save
+// that fails for another reason is told too, once.
+TEST(Settings, AFileNotReadOrNotSavedIsToldOnce) {
+    constexpr long long kMaxSettingsFileSize = 1024 * 1024;  // 1 MB: no real settings file comes near it
+    TempDir d;
+    const std::string big = d.file("bkf.ini");
+    bkftest::writeFile(big, "[FILES]\nFILE0=a.BKF\n");
+    std::filesystem::resize_file(big, static_cast<std::uintmax_t>(kMaxSettingsFileSize) + 1);
+    IniSettingsFile f(big);
+    std::string value;
+    EXPECT_FALSE(f.get("FILES", "FILE0", value));
+    std::vector<std::string> told;
+    f.setNotice([&](const std::string& text) { told.push_back(text); });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The settings file " + big + " is not used: at " + std::to_string(kMaxSettingsFileSize + 1) +
+                           " bytes it is larger than a settings file can be (" +
+                           std::to_string(kMaxSettingsFileSize) + " bytes).");
+    EXPECT_FALSE(f.put("FILES", "FILE0", "b.BKF"));
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(big), static_cast<std::uintmax_t>(kMaxSettingsFileSize) + 1);
+
+    // A folder where the file should be: the save fails.
+    const std::string folder = d.file("sub/bkf.ini");
+    std::filesystem::create_directories(folder);
+    IniSettingsFile g(d.file("sub/bkf.ini/x/bkf.ini"));
+    std::vector<std::string> gTold;
+    g.setNotice([&](const std::string& text) { gTold.push_back(text); });
+    EXPECT_TRUE(gTold.empty());
+    std::filesystem::remove_all(d.file("sub"));
+    bkftest::writeFile(d.file("sub"), "a file where a folder should be");
+    EXPECT_FALSE(g.put("FILES", "FILE0", "b.BKF"));
+    EXPECT_FALSE(g.put("FILES", "FILE1", "c.BKF"));
+    ASSERT_EQ(gTold.size(), 1u);
+    EXPECT_EQ(gTold[0].rfind("The settings could not be saved to " + d.file("sub/bkf.ini/x/bkf.ini") + ".\n\n", 0), 0u)
+        << gTold[0];
 }
 
 TEST(RunAndWait, ExitCodeWorkingFolderAndArgumentsUntouched) {

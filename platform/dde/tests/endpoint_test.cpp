@@ -98,6 +98,14 @@ TEST_F(EndpointTest, TheCandidateFoldersInOrder) {
   const uid_t me = ::geteuid();
   const std::string tmp = "/tmp/grova-dde-" + std::to_string(me);
   std::ofstream(dir_ + "/file") << "x";
+  // A relative runtime folder that exists where the test runs: still not
+  // used (it names another folder wherever the program's folder changes).
+  fs::create_directories(dir_ + "/run/user");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  // Two machines of one deployment (the names differ only at the end), and
+  // what a 64-bit FNV-1a hash of each name gives.
+  const std::string worker = "analysis-worker-deployment-7d4b9c8f5d-";
   struct Case {
     const char* what;
     std::string xdg;  // "-": not set
@@ -117,11 +125,64 @@ TEST_F(EndpointTest, TheCandidateFoldersInOrder) {
       {"the root folder as home", "-", me, "/", "h", {tmp, "/.grova-dde-h"}},
       {"a host name with odd characters", "-", me, "/home/u", "a b/c\xe9", {tmp, "/home/u/.grova-dde-a_b_c_"}},
       {"no host name", "-", me, "/home/u", "", {tmp, "/home/u/.grova-dde"}},
-      {"a long host name", "-", me, "/home/u", std::string(40, 'h'), {tmp, "/home/u/.grova-dde-" + std::string(32, 'h')}},
+      {"a host name of 32 characters", "-", me, "/home/u", std::string(32, 'h'),
+       {tmp, "/home/u/.grova-dde-" + std::string(32, 'h')}},
+      {"a long host name", "-", me, "/home/u", std::string(40, 'h'),
+       {tmp, "/home/u/.grova-dde-" + std::string(15, 'h') + "-6ce64c57652218c5"}},
+      {"one machine of a deployment", "-", me, "/home/u", worker + "x2k9p",
+       {tmp, "/home/u/.grova-dde-analysis-worker-d296d62805f35d06"}},
+      {"another machine of it", "-", me, "/home/u", worker + "q7m3z",
+       {tmp, "/home/u/.grova-dde-analysis-worker-4a60a9dcfd074e7e"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(endpoint::DirectoryCandidates(c.xdg == "-" ? nullptr : c.xdg.c_str(), c.user, c.home, c.host), c.dirs)
         << c.what;
+  fs::current_path(before);
+}
+
+// What a failed connect says of the endpoint's owner.
+TEST_F(EndpointTest, WhatAFailedConnectSays) {
+  struct Case {
+    int error;
+    endpoint::Owner owner;
+  } cases[] = {
+      {ENOENT, endpoint::Owner::None},      {ECONNREFUSED, endpoint::Owner::Gone},
+      {EAGAIN, endpoint::Owner::Busy},      {EWOULDBLOCK, endpoint::Owner::Busy},
+      {EINPROGRESS, endpoint::Owner::Busy}, {EACCES, endpoint::Owner::Failed},
+      {EMFILE, endpoint::Owner::Failed},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(endpoint::OwnerOfConnectError(c.error), c.owner) << std::strerror(c.error);
+}
+
+// A copy stopped while it holds the endpoint's lock holds up neither a new
+// start (which gives up after the wait, saying why) nor a copy that ends.
+TEST_F(EndpointTest, ALockHeldTooLongIsNotWaitedFor) {
+  const std::string path = dir_ + "/svc";
+  const endpoint::ListenResult first = endpoint::Listen(path);
+  ASSERT_EQ(first.state, endpoint::Listening::Listening) << first.reason;
+  const int held = ::open((path + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  QElapsedTimer t;
+  t.start();
+  const endpoint::ListenResult second = endpoint::Listen(path, 300);
+  const qint64 waited = t.elapsed();
+  EXPECT_EQ(second.state, endpoint::Listening::Failed);
+  EXPECT_EQ(second.reason, "another process of this user has held " + path +
+                               ".lock for over 300 ms (a copy that is stopped or does not respond)");
+  EXPECT_GE(waited, 300);
+  EXPECT_LT(waited, 3000);
+  // Ending without the lock still removes the copy's own endpoint.
+  t.restart();
+  endpoint::Release(path, first.fd, first.inode, first.device, 300);
+  EXPECT_LT(t.elapsed(), 3000);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+  // Let go of, the lock is taken again at once.
+  ::close(held);
+  const endpoint::ListenResult third = endpoint::Listen(path, 300);
+  ASSERT_EQ(third.state, endpoint::Listening::Listening) << third.reason;
+  endpoint::Release(path, third.fd, third.inode, third.device);
 }
 
 // A folder someone else made first, or that is no real folder, is passed

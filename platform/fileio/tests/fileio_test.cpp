@@ -22,6 +22,7 @@
 #include <grp.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -453,8 +454,13 @@ TEST_F(FileIo, RemovesOnlyTemporariesWhoseWriterHasEnded) {
       name("stand.grv", dead, "1", ns, boot, machine),                              // its process is gone
       name("stand.grv", self_pid, std::to_string(self.startTime + 1), ns, boot, machine),  // its id taken over
   };
-  if (!self.machineId.empty()) removed.push_back(name("stand.grv", dead, "1", ns, otherId, machine));  // before a reboot
+  // Of another boot of this machine's id: left before this boot began, or
+  // by a clone of this machine that runs now.
+  const std::string beforeReboot = name("stand.grv", dead, "1", ns, otherId, machine);
+  const std::string ofAClone = name("stand.grv", dead, "2", ns, otherId, machine);
+  if (!self.machineId.empty()) removed.push_back(beforeReboot);
   const std::vector<std::string> kept = {
+      ofAClone,
       name("stand.grv", self_pid, start, ns, boot, machine),                // this process's own
       name("stand.grv", "1", startOfInit(), ns, boot, machine),            // process 1 runs
       name("stand.grv", dead, "1", std::to_string(self.pidNamespace + 1), boot, machine),  // another namespace
@@ -467,6 +473,12 @@ TEST_F(FileIo, RemovesOnlyTemporariesWhoseWriterHasEnded) {
   };
   for (const auto& k : removed) put(dir_ + "/" + k, "half");
   for (const auto& k : kept) put(dir_ + "/" + k, "k");
+  if (!self.machineId.empty()) {
+    const long long began = fileio::BootBegan();
+    ASSERT_GT(began, 0);
+    const timespec times[2] = {{began - 60, 0}, {began - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ + "/" + beforeReboot).c_str(), times, 0), 0);
+  }
   // A stale name that is a link is not touched.
   const std::string link = name("stand.grv", dead, "2", ns, boot, machine);
   fs::create_symlink("stand.grv", dir_ + "/" + link);

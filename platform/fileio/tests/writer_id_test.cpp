@@ -2,6 +2,8 @@
 // provably ended.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,7 +40,9 @@ TEST(WriterId, CanonicalIds) {
 }
 
 // The writer below runs (or ran) as process 700, started at tick 9000,
-// in namespace 4026531836 of boot kBoot on machine kMachine.
+// in namespace 4026531836 of boot kBoot on machine kMachine; this boot
+// began at second 1'000'000 and what the writer left was last changed at
+// second 2'000'000 unless a row says otherwise.
 TEST(WriterId, EndedOnlyWhenProvablyGone) {
   const WriterId here{500, 1200, 4026531836ull, kBoot, kMachine};
   const WriterId writer{700, 9000, 4026531836ull, kBoot, kMachine};
@@ -47,36 +51,64 @@ TEST(WriterId, EndedOnlyWhenProvablyGone) {
     change(w);
     return w;
   };
+  auto earlierBoot = [](WriterId& w) { w.bootId = kOtherId; };
+  const fileio::LeftTimes afterBoot{2'000'000, 1'000'000};
+  const fileio::LeftTimes beforeBoot{999'999, 1'000'000};
   const ProcessNow none{false, std::nullopt};
   const ProcessNow same{true, 9000ull};
   const ProcessNow later{true, 9500ull};
   const ProcessNow hidden{true, std::nullopt};
+  // What kill(700, 0) answers where /proc shows nothing of the id.
+  auto killSays = [](int result, int error) { return ProcessNow{fileio::IdTakenByKillAnswer(result, error), {}}; };
   struct Case {
     const char* what;
     WriterId writer;
     WriterId here;
     ProcessNow now;
     bool ended;
+    fileio::LeftTimes times = {2'000'000, 1'000'000};
   } cases[] = {
       {"no process has the id", writer, here, none, true},
+      {"kill finds no process", writer, here, killSays(-1, ESRCH), true},
+      {"kill finds another user's process", writer, here, killSays(-1, EPERM), false},
+      {"kill finds a process", writer, here, killSays(0, 0), false},
       {"the writer runs", writer, here, same, false},
       {"its id taken over by a later process", writer, here, later, true},
       {"a process has the id, its start unreadable", writer, here, hidden, false},
       {"the writer's start time unknown", with([](WriterId& w) { w.startTime = 0; }), here, later, false},
       {"another namespace", with([](WriterId& w) { w.pidNamespace += 1; }), here, none, false},
       {"the writer's namespace unknown", with([](WriterId& w) { w.pidNamespace = 0; }), here, none, false},
-      {"an earlier boot of this machine", with([](WriterId& w) { w.bootId = kOtherId; }), here, same, true},
+      {"both namespaces unknown", with([](WriterId& w) { w.pidNamespace = 0; }),
+       WriterId{500, 1200, 0, kBoot, kMachine}, none, false},
+      {"an earlier boot of this machine, left before it began", with(earlierBoot), here, same, true, beforeBoot},
+      {"another boot of this machine's id, left since this boot began (a clone)", with(earlierBoot), here, none,
+       false, afterBoot},
+      {"an earlier boot, left the second this boot began", with(earlierBoot), here, none, false,
+       {1'000'000, 1'000'000}},
+      {"an earlier boot, when it was left unknown", with(earlierBoot), here, none, false, {0, 1'000'000}},
+      {"an earlier boot, when this boot began unknown", with(earlierBoot), here, none, false, {999'999, 0}},
       {"another machine", with([](WriterId& w) { w.bootId = kOtherId, w.machineId = kOtherId; }), here, none,
-       false},
+       false, beforeBoot},
       {"another boot, the writer's machine unknown", with([](WriterId& w) { w.bootId = kOtherId, w.machineId = ""; }),
-       here, none, false},
-      {"another boot, this machine unknown", with([](WriterId& w) { w.bootId = kOtherId; }),
-       WriterId{500, 1200, 4026531836ull, kBoot, ""}, none, false},
+       here, none, false, beforeBoot},
+      {"another boot, this machine unknown", with(earlierBoot), WriterId{500, 1200, 4026531836ull, kBoot, ""}, none,
+       false, beforeBoot},
+      {"another boot, both machines unknown", with([](WriterId& w) { w.bootId = kOtherId, w.machineId = ""; }),
+       WriterId{500, 1200, 4026531836ull, kBoot, ""}, none, false, beforeBoot},
       {"the writer's boot unknown", with([](WriterId& w) { w.bootId = ""; }), here, none, false},
       {"this boot unknown", writer, WriterId{500, 1200, 4026531836ull, "", kMachine}, none, false},
       {"no process id", with([](WriterId& w) { w.pid = 0; }), here, none, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(fileio::WriterEnded(c.writer, c.here, c.now), c.ended) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(fileio::WriterEnded(c.writer, c.here, c.now, c.times), c.ended) << c.what;
+}
+
+// What kill(pid, 0) answers: only "no such process" frees the id.
+TEST(WriterId, KillAnswers) {
+  struct Case {
+    int result, error;
+    bool taken;
+  } cases[] = {{0, 0, true}, {-1, ESRCH, false}, {-1, EPERM, true}, {-1, EINVAL, true}};
+  for (const Case& c : cases) EXPECT_EQ(fileio::IdTakenByKillAnswer(c.result, c.error), c.taken) << c.error;
 }
 
 // Field 22 of /proc/<which>/stat, read here on its own.
@@ -100,7 +132,7 @@ TEST(WriterId, ThisProcessAndOthersAsTheSystemSeesThem) {
   std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
   std::erase(boot, '-');
   EXPECT_EQ(self.bootId, boot);
-  EXPECT_FALSE(fileio::WriterHasEnded(self));
+  EXPECT_FALSE(fileio::WriterHasEnded(self, 0));
 
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
@@ -108,7 +140,13 @@ TEST(WriterId, ThisProcessAndOthersAsTheSystemSeesThem) {
   WriterId ended = self;
   ended.pid = child;
   EXPECT_FALSE(fileio::ProcessWithId(child).runs);
-  EXPECT_TRUE(fileio::WriterHasEnded(ended));
+  EXPECT_TRUE(fileio::WriterHasEnded(ended, 0));
+
+  // This boot began when the clock, less the time the system is up, says.
+  double up = 0;
+  std::ifstream("/proc/uptime") >> up;
+  const long long began = static_cast<long long>(std::time(nullptr)) - static_cast<long long>(up);
+  EXPECT_NEAR(static_cast<double>(fileio::BootBegan()), static_cast<double>(began), 2.0);
 
   const ProcessNow init = fileio::ProcessWithId(1);
   EXPECT_TRUE(init.runs);

@@ -261,7 +261,7 @@ TEST_F(IniFile, AReadOnlyFileIsLeftAloneAndToldOnce) {
   write("[A]\nx=1\n");
   ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
   std::vector<std::string> told;
-  SetReadOnlySettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+  SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
   for (int i = 0; i < 3; ++i) {
     Profile p("A", path_.c_str());
     p.WriteInt("x", 2 + i);
@@ -274,12 +274,122 @@ TEST_F(IniFile, AReadOnlyFileIsLeftAloneAndToldOnce) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], path_ + "|The settings file " + path_ + " is read-only: changed settings are not saved.");
   // The default notice: one line on the error stream, once per session.
-  SetReadOnlySettingsNotice(nullptr);
+  SetSettingsNotice(nullptr);
   ::testing::internal::CaptureStderr();
   Profile("A", path_.c_str()).WriteInt("x", 5);
   Profile("A", path_.c_str()).WriteInt("x", 6);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), ReadOnlySettingsText(path_) + "\n");
   EXPECT_EQ(read(), "[A]\nx=1\n");
+}
+
+// A save that fails for another reason is told once too, unless the caller
+// takes the reason to tell it itself.
+TEST_F(IniFile, AFailedSaveIsToldOnceUnlessTheCallerTellsIt) {
+  const std::string lost = (dir_ / "gone" / "wingrova.ini").string();  // its folder does not exist
+  std::vector<std::string> told;
+  SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+  {
+    Profile p("A", lost.c_str());
+    p.WriteInt("x", 1);
+    std::string reason;
+    EXPECT_FALSE(p.Flush(&reason));
+    EXPECT_NE(reason.find(lost), std::string::npos) << reason;
+    EXPECT_TRUE(told.empty());
+  }  // the destructor's save fails too, and says so
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind(lost + "|The settings could not be saved to " + lost + ".\n\n", 0), 0u) << told[0];
+  Profile again("A", lost.c_str());
+  again.WriteInt("x", 2);
+  EXPECT_FALSE(again.Flush());
+  EXPECT_EQ(told.size(), 1u);
+  SetSettingsNotice(nullptr);
+}
+
+// A file larger than any settings file is neither read nor replaced, and
+// the user hears why.
+TEST_F(IniFile, AFileTooLargeForSettingsIsNeitherReadNorReplaced) {
+  std::vector<std::string> told;
+  SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+  struct Case {
+    long long size;
+    bool read;
+  } cases[] = {{kMaxSettingsFileSize, true}, {kMaxSettingsFileSize + 1, false}, {3LL << 30, false}};
+  for (const Case& c : cases) {
+    write("[A]\nx=1\n");
+    fs::resize_file(path_, static_cast<std::uintmax_t>(c.size));  // sparse
+    told.clear();
+    SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+    {
+      Profile p("A", path_.c_str());
+      EXPECT_EQ(p.GetInt("x", 7), c.read ? 1 : 7) << c.size;
+      p.WriteInt("y", 2);
+      std::string reason;
+      EXPECT_EQ(p.Flush(&reason), c.read) << c.size;
+    }
+    // Read and saved: "y=2\n" added, and a line end after the last line.
+    EXPECT_EQ(fs::file_size(path_), static_cast<std::uintmax_t>(c.read ? c.size + 5 : c.size)) << c.size;
+    if (!c.read) {
+      ASSERT_EQ(told.size(), 1u) << c.size;
+      EXPECT_EQ(told[0].rfind(path_ + "|The settings file " + path_ + " is not used: at " + std::to_string(c.size) +
+                                  " bytes it is larger",
+                              0),
+                0u)
+          << told[0];
+    }
+  }
+  SetSettingsNotice(nullptr);
+}
+
+// Another user's settings file (or link) is read only where no other user
+// may write its folder; nothing but a regular file is read, and a pipe does
+// not hold the reader up.
+TEST_F(IniFile, WhatAnotherUserMayHavePlacedIsNotRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+  const fs::path folder = dir_ / "shared";
+  fs::create_directory(folder);
+  const fs::path mine = dir_ / "mine.ini";
+  std::ofstream(mine) << "[A]\nx=3\n";
+  const std::string ini = (folder / "wingrova.ini").string();
+  const uid_t me = ::geteuid(), other = 4321;
+  enum Kind { File, Link, Pipe };
+  struct Case {
+    mode_t folder;
+    Kind kind;
+    uid_t owner;
+    int x;  // what is read; 7: nothing
+  } cases[] = {
+      {01777, File, other, 7}, {0777, File, other, 7},  {0775, File, other, 7}, {0755, File, other, 1},
+      {01777, File, me, 1},    {01777, File, 0, 1},     {01777, Link, other, 7}, {0777, Link, other, 7},
+      {01777, Link, me, 3},    {0755, Link, other, 3},  {0755, Pipe, me, 7},
+  };
+  std::vector<std::string> told;
+  for (const Case& c : cases) {
+    fs::remove(ini);
+    if (c.kind == File) std::ofstream(ini) << "[A]\nx=1\n";
+    if (c.kind == Link) fs::create_symlink(mine, ini);
+    if (c.kind == Pipe) {
+      ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    }
+    ASSERT_EQ(::lchown(ini.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+    told.clear();
+    SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+    const std::string what = std::to_string(c.folder) + " " + std::to_string(c.kind) + " " + std::to_string(c.owner);
+    {
+      Profile p("A", ini.c_str());
+      EXPECT_EQ(p.GetInt("x", 7), c.x) << what;
+      if (c.x == 7) {
+        p.WriteInt("x", 9);
+        EXPECT_FALSE(p.Flush()) << what;
+        ASSERT_EQ(told.size(), 1u) << what;
+        EXPECT_EQ(told[0].rfind(ini + "|The settings file " + ini + " is not used: ", 0), 0u) << told[0];
+      }
+    }
+    EXPECT_EQ(SettingsFileMayBeUsed(ini), c.x != 7) << what;
+  }
+  std::ifstream in(mine);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[A]\nx=3\n");
+  SetSettingsNotice(nullptr);
 }
 
 }  // namespace

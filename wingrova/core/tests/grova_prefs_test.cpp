@@ -135,9 +135,10 @@ TEST(SettingsSearch, CurrentFolderThenProgramFolderThenUserFile) {
         EXPECT_EQ(LocateIniFile("/work", "/prog", user, FakeProbe(c.files, c.writable, c.refused)), c.expected);
 }
 
-// A settings file in the current folder is used only where a save would
-// follow its link: not another user's link in a shared sticky folder.
-TEST(SettingsSearch, TheCurrentFoldersFileUnderTheLinkRule) {
+// A settings file in the current folder is used only where no other user
+// may have placed it: another user's file or link there counts only in a
+// folder no other user may write to.
+TEST(SettingsSearch, TheCurrentFoldersFileOnlyWhereNoOtherUserPlacedIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
     const fs::path dir = fs::temp_directory_path() / ("grova_ini_rule_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -157,7 +158,10 @@ TEST(SettingsSearch, TheCurrentFoldersFileUnderTheLinkRule) {
         {01777, true, 4321, progIni},                // another user's link in a shared folder
         {01777, true, ::geteuid(), ini.string()},    // the user's own link there
         {0755, true, 4321, ini.string()},            // a folder no other user may write to
-        {01777, false, 4321, ini.string()},          // a plain file, whoever owns it
+        {01777, false, 4321, progIni},               // another user's file in a shared folder
+        {0770, false, 4321, progIni},                // in a folder the group may write to
+        {01777, false, ::geteuid(), ini.string()},   // the user's own file there
+        {0755, false, 4321, ini.string()},           // a folder no other user may write to
     };
     for (const Case& c : cases) {
         fs::remove(ini);

@@ -401,14 +401,20 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
                                        why(grv));
 
     // The default stand settings (Make Default) in a settings file reached
-    // through such a link.
+    // through such a link: the file is not read (the settings notice says
+    // why) and so not written either.
     const std::string ownIni = app->iniPath;
     app->iniPath = planted("wingrova.ini");
     ui.messages.clear();
     app->frame()->routeCommand(CmMakeDefault);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
-    EXPECT_EQ(ui.messages[0].text, "'" + app->iniPath + "'\n\nUnable to write the above file." + why(app->iniPath));
+    const std::string notUsed = "The settings file " + app->iniPath +
+                                " is not used: it is a link of another user (user id 4321) in a folder that other "
+                                "users may write.";
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Warning");
+    EXPECT_EQ(ui.messages[0].text, notUsed);
+    EXPECT_EQ(ui.messages[1].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[1].text, "'" + app->iniPath + "'\n\nUnable to write the above file.\n\n" + notUsed);
     app->iniPath = ownIni;
 
     // An export.
@@ -443,6 +449,61 @@ TEST_F(GrovaAppTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
             EXPECT_EQ(m.caption, "GROVA Warning");
         }
     EXPECT_EQ(told, 1);
+}
+
+// A settings save that fails (here the folder of the settings file is gone)
+// is told in a box, once, with the system's reason.
+TEST_F(GrovaAppTest, ASettingsSaveThatFailsIsTold) {
+    namespace fs = std::filesystem;
+    const std::string work = dir + "/work", ini = work + "/wingrova.ini";
+    fs::create_directory(work);
+    std::ofstream(ini) << "[Preferences]\nSkip Preface=ON\n";
+    GrovaApp::Environment e = Env();
+    e.cwd = work;
+    app = std::make_unique<GrovaApp>(e);
+    ASSERT_EQ(app->Start({}), -1);
+    ASSERT_EQ(app->iniPath, ini);
+    fs::remove_all(work);
+    SavedStand("one.grv");  // the recent-files list is written
+    app.reset();            // the preferences are written at the end
+    std::vector<std::string> told;
+    for (const auto& m : ui.messages)
+        if (m.text.rfind("The settings could not be saved to " + ini + ".", 0) == 0) {
+            told.push_back(m.text);
+            EXPECT_EQ(m.caption, "GROVA Warning");
+            EXPECT_EQ(m.icon, Icon::Warning);
+        }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " + ini +
+                           ": No such file or directory");
+}
+
+// A settings file in the current folder that another user may have put
+// there is not used, and a box says so once the window is there; one
+// larger than any settings file neither.
+TEST_F(GrovaAppTest, ASettingsFileAnotherUserMayHavePlacedIsNotUsedAndToldWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    namespace fs = std::filesystem;
+    const std::string ini = dir + "/wingrova.ini";
+    WriteIni("[Preferences]\nSkip Preface=ON\nUnits=IMPERIAL\n");
+    ASSERT_EQ(::chown(ini.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
+    const std::string text = ReadFile(ini);
+    // A program folder of the test's own, so that the program folder's
+    // settings file it falls back on is the test's too.
+    const std::string prog = dir + "/prog";
+    fs::create_directory(prog);
+    for (const char* f : {"YieldTbl.Dbf", "SpecTrt.Dbf"}) fs::create_symlink(kBin + "/" + f, prog + "/" + f);
+    ASSERT_EQ(Start({}, prog), -1);
+    EXPECT_EQ(app->iniPath, prog + "/wingrova.ini");
+    EXPECT_EQ(Metric, 1);  // not the planted imperial units
+    app.reset();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].text, "The settings file " + ini +
+                                       " is not used: it belongs to another user (user id 4321) and lies in a folder "
+                                       "that other users may write.");
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Warning");
+    EXPECT_EQ(ReadFile(ini), text);
 }
 
 TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
