@@ -198,16 +198,40 @@ QWidget* LinePoint(QWidget* root, int id, int line, QPoint* at) {
 }
 }  // namespace
 
-bool clickLine(QAbstractItemView* view, int line) {
+bool clickLine(QAbstractItemView* view, int line, Qt::KeyboardModifiers modifiers) {
   QPoint at;
   QWidget* viewport = LinePoint(view, line, &at);
   if (!viewport) return false;
-  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseClick(viewport, Qt::LeftButton, modifiers, at);
   processEvents();
   return true;
 }
 
-bool clickLine(QWidget* root, int id, int line) { return clickLine(findCtl<QListWidget>(root, id), line); }
+bool clickLine(QWidget* root, int id, int line, Qt::KeyboardModifiers modifiers) {
+  return clickLine(findCtl<QListWidget>(root, id), line, modifiers);
+}
+
+bool clickBelowLines(QAbstractItemView* view) {
+  if (!view || !view->model() || !view->isVisible()) return false;
+  QWidget* viewport = view->viewport();
+  const int rows = view->model()->rowCount();
+  int bottom = -1;  // the last pixel row of the last line
+  if (rows > 0) {
+    const QModelIndex last = view->model()->index(rows - 1, 0);
+    view->scrollTo(last);
+    const QRect r = view->visualRect(last);
+    if (!r.isValid()) return false;
+    bottom = r.bottom();
+  }
+  // The middle of the room below, at least two pixels clear of the line.
+  const int room = viewport->height() - 1 - bottom;
+  if (room < 3) return false;
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() / 2, bottom + 1 + room / 2));
+  processEvents();
+  return true;
+}
+
+bool clickBelowLines(QWidget* root, int id) { return clickBelowLines(findCtl<QListWidget>(root, id)); }
 
 bool doubleClickLine(QWidget* root, int id, int line) {
   QPoint at;

@@ -105,11 +105,16 @@ void replaceText(QWidget* root, int id, const std::string& text);
 // Clicks a control (a mouse click in its middle).
 void clickCtl(QWidget* root, int id);
 // Clicks line `line` of a list box with the mouse, in the middle of the
-// line's rectangle (the list is scrolled to show it first); false when the
-// control is no list box, has no such line or is not shown.
-bool clickLine(QWidget* root, int id, int line);
+// line's rectangle (the list is scrolled to show it first), with the keys
+// `modifiers` held (Ctrl: the click that takes a line out of a choice);
+// false when the control is no list box, has no such line or is not shown.
+bool clickLine(QWidget* root, int id, int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The same for any list or tree view (its top-level line `line`).
-bool clickLine(QAbstractItemView* view, int line);
+bool clickLine(QAbstractItemView* view, int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Clicks the empty room of a list box below its last line; false when the
+// control is no list box, is not shown or has no room below its lines.
+bool clickBelowLines(QWidget* root, int id);
+bool clickBelowLines(QAbstractItemView* view);
 // Double-clicks that line as the mouse does: press, release, double click,
 // release.
 bool doubleClickLine(QWidget* root, int id, int line);
