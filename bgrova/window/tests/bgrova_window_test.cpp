@@ -1988,23 +1988,33 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
 }
 
 // The pages' single-choice lists under the mouse: the page is shown, one
-// line clicked in its rectangle, then the button pressed; the clicked line
-// is the one deleted or added.
+// line clicked in its rectangle (then, in some rows, clicked again with
+// Ctrl, or the room below the lines clicked: the line stays chosen), then
+// the button pressed; the clicked line is the one deleted or added.
 TEST_F(BatchWindowTest, PageListsActOnTheLineClicked) {
     enum Effect { Deleted, Added };
+    enum Then { Nothing, CtrlClick, ClickBelow };
     const struct {
         const char* what;
         int command;  // the page
-        int list, line, button;
+        int list, line;
+        Then then;  // between the click and the button
+        int button;
         int target;  // the list that shows the effect
         Effect effect;
     } cases[] = {
-        {"site index mapping", 18008, ConversionDialog::IdList, 2, ConversionDialog::IdDelete, ConversionDialog::IdList,
-         Deleted},
-        {"volume mapping", 18009, ConversionDialog::IdList, 0, ConversionDialog::IdDelete, ConversionDialog::IdList,
-         Deleted},
-        {"available output column", 18005, IdCustomAvailable, 3, IdCustomAdd, IdCustomSelected, Added},
-        {"selected output column", 18005, IdCustomSelected, 1, IdCustomRemove, IdCustomSelected, Deleted},
+        {"site index mapping", 18008, ConversionDialog::IdList, 2, Nothing, ConversionDialog::IdDelete,
+         ConversionDialog::IdList, Deleted},
+        {"site index mapping, Ctrl-click", 18008, ConversionDialog::IdList, 2, CtrlClick, ConversionDialog::IdDelete,
+         ConversionDialog::IdList, Deleted},
+        {"volume mapping", 18009, ConversionDialog::IdList, 0, Nothing, ConversionDialog::IdDelete,
+         ConversionDialog::IdList, Deleted},
+        {"available output column", 18005, IdCustomAvailable, 3, Nothing, IdCustomAdd, IdCustomSelected, Added},
+        {"available output column, Ctrl-click", 18005, IdCustomAvailable, 3, CtrlClick, IdCustomAdd, IdCustomSelected,
+         Added},
+        {"selected output column", 18005, IdCustomSelected, 1, Nothing, IdCustomRemove, IdCustomSelected, Deleted},
+        {"selected output column, click below", 18005, IdCustomSelected, 1, ClickBelow, IdCustomRemove,
+         IdCustomSelected, Deleted},
     };
     const std::string gvx = WriteGvx("lists", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -2025,6 +2035,12 @@ TEST_F(BatchWindowTest, PageListsActOnTheLineClicked) {
             for (int i = 0; i < d.count(c.target); ++i) before.push_back(d.itemText(c.target, i));
             clicked = d.itemText(c.list, c.line);
             EXPECT_TRUE(appkit::testing::clickLine(&d, c.list, c.line));
+            if (c.then == CtrlClick) {
+                EXPECT_TRUE(appkit::testing::ctrlClickLine(&d, c.list, c.line));
+            } else if (c.then == ClickBelow) {
+                EXPECT_TRUE(appkit::testing::clickBelowLines(&d, c.list));
+            }
+            EXPECT_EQ(d.selIndex(c.list), c.line) << "the clicked line is shown chosen";
             d.command(c.button);
             for (int i = 0; i < d.count(c.target); ++i) after.push_back(d.itemText(c.target, i));
             d.command(IdCancel);

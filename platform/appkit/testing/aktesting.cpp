@@ -198,7 +198,8 @@ QWidget* LinePoint(QWidget* root, int id, int line, QPoint* at) {
 }
 }  // namespace
 
-bool clickLine(QAbstractItemView* view, int line, Qt::KeyboardModifiers modifiers) {
+namespace {
+bool ClickLineWith(QAbstractItemView* view, int line, Qt::KeyboardModifiers modifiers) {
   QPoint at;
   QWidget* viewport = LinePoint(view, line, &at);
   if (!viewport) return false;
@@ -206,10 +207,12 @@ bool clickLine(QAbstractItemView* view, int line, Qt::KeyboardModifiers modifier
   processEvents();
   return true;
 }
+}  // namespace
 
-bool clickLine(QWidget* root, int id, int line, Qt::KeyboardModifiers modifiers) {
-  return clickLine(findCtl<QListWidget>(root, id), line, modifiers);
-}
+bool clickLine(QAbstractItemView* view, int line) { return ClickLineWith(view, line, Qt::NoModifier); }
+bool clickLine(QWidget* root, int id, int line) { return clickLine(findCtl<QListWidget>(root, id), line); }
+bool ctrlClickLine(QAbstractItemView* view, int line) { return ClickLineWith(view, line, Qt::ControlModifier); }
+bool ctrlClickLine(QWidget* root, int id, int line) { return ctrlClickLine(findCtl<QListWidget>(root, id), line); }
 
 bool clickBelowLines(QAbstractItemView* view) {
   if (!view || !view->model() || !view->isVisible()) return false;

@@ -105,12 +105,15 @@ void replaceText(QWidget* root, int id, const std::string& text);
 // Clicks a control (a mouse click in its middle).
 void clickCtl(QWidget* root, int id);
 // Clicks line `line` of a list box with the mouse, in the middle of the
-// line's rectangle (the list is scrolled to show it first), with the keys
-// `modifiers` held (Ctrl: the click that takes a line out of a choice);
-// false when the control is no list box, has no such line or is not shown.
-bool clickLine(QWidget* root, int id, int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// line's rectangle (the list is scrolled to show it first); false when the
+// control is no list box, has no such line or is not shown.
+bool clickLine(QWidget* root, int id, int line);
 // The same for any list or tree view (its top-level line `line`).
-bool clickLine(QAbstractItemView* view, int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+bool clickLine(QAbstractItemView* view, int line);
+// The same click with Ctrl held (the click that takes a chosen line out of
+// the choice of a list that lets it).
+bool ctrlClickLine(QWidget* root, int id, int line);
+bool ctrlClickLine(QAbstractItemView* view, int line);
 // Clicks the empty room of a list box below its last line; false when the
 // control is no list box, is not shown or has no room below its lines.
 bool clickBelowLines(QWidget* root, int id);

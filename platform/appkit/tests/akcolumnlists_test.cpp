@@ -95,10 +95,10 @@ TEST(ColumnLists, TheChosenLineStaysChosenAndShown) {
     std::function<bool(Dialog&)> act;
     int column, line;  // the choice after it
   } cases[] = {
-      {"Ctrl-click on the chosen line", [](Dialog& d) { return clickLine(&d, 106, 1, Qt::ControlModifier); }, 1, 1},
+      {"Ctrl-click on the chosen line", [](Dialog& d) { return ctrlClickLine(&d, 106, 1); }, 1, 1},
       {"click below the chosen column's lines", [](Dialog& d) { return clickBelowLines(&d, 106); }, 1, 1},
       {"click below another column's lines", [](Dialog& d) { return clickBelowLines(&d, 107); }, 1, 1},
-      {"Ctrl-click on another line", [](Dialog& d) { return clickLine(&d, 107, 0, Qt::ControlModifier); }, 2, 0},
+      {"Ctrl-click on another line", [](Dialog& d) { return ctrlClickLine(&d, 107, 0); }, 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -145,9 +145,9 @@ TEST(Dialog, SingleChoiceListTellsTheLineTheUserChose) {
       {"click on the chosen line", 1, NoFocus, [](QListWidget* l) { clickLine(l->window(), 106, 1); }, {}, 1},
       // The user cannot empty a single choice: the chosen line stays chosen.
       {"Ctrl-click on the chosen line", 1, NoFocus,
-       [](QListWidget* l) { EXPECT_TRUE(clickLine(l->window(), 106, 1, Qt::ControlModifier)); }, {}, 1},
+       [](QListWidget* l) { EXPECT_TRUE(ctrlClickLine(l->window(), 106, 1)); }, {}, 1},
       {"Ctrl-click on another line", 1, NoFocus,
-       [](QListWidget* l) { EXPECT_TRUE(clickLine(l->window(), 106, 2, Qt::ControlModifier)); }, {2}, 2},
+       [](QListWidget* l) { EXPECT_TRUE(ctrlClickLine(l->window(), 106, 2)); }, {2}, 2},
       {"click below the lines", 1, NoFocus, [](QListWidget* l) { EXPECT_TRUE(clickBelowLines(l->window(), 106)); },
        {}, 1},
       {"click below the lines, nothing chosen", -1, NoFocus,

@@ -86,7 +86,7 @@ void ExpectShownChosen(Dialog& d, int list, int line) {
 // (which would take it out of the choice), then `press`.
 Press CtrlClickThen(int list, int line, Press press) {
     return [=](Dialog& d, ListClicks& f) {
-        ASSERT_TRUE(clickLine(&d, list, line, Qt::ControlModifier));
+        ASSERT_TRUE(ctrlClickLine(&d, list, line));
         ExpectShownChosen(d, list, line);
         press(d, f);
     };
