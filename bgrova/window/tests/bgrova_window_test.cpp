@@ -1779,6 +1779,61 @@ TEST_F(BatchWindowTest, ReturnFinishesOnTheLastPage) {
     EXPECT_EQ(HelpWindow::current(), nullptr);
 }
 
+// The pages' own buttons are no default buttons: after a click on one (the
+// focus stays on it) Return presses Next, and the button does not act
+// again (Browse opens no second file dialog, Add > adds no second column);
+// the same when the focus merely lands on one.
+TEST_F(BatchWindowTest, ReturnAfterAPageButtonGoesToTheNextPage) {
+    const struct {
+        const char* what;
+        int command;  // the page
+        int button;
+        bool click;  // else the focus alone
+    } cases[] = {
+        {"Browse on the input file page", 18001, InputFileDialog::IdBrowse, true},
+        {"Browse on the output file page", 18007, OutputFileDialog::IdBrowse, true},
+        {"Add > on the output values page", 18005, IdCustomAdd, true},
+        {"Up on the output values page", 18005, IdCustomUp, true},
+        {"Help focused on the species page", 18002, IdHelp, false},
+        {"Back focused on the output file page", 18007, WIZARD_BACK, false},
+    };
+    const std::string gvx = WriteGvx("pagebuttons", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    app->currentDocument()->Settings().output_format = OUTPUT_FORMAT_CUSTOM;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int closedBy = -1;
+        std::size_t fileDialogs = 0, columns = 0;
+        ui.answerDialog([&](Dialog& d) {
+            EXPECT_TRUE(appkit::testing::activate(&d));
+            if (c.button == IdCustomAdd) {
+                EXPECT_TRUE(appkit::testing::clickLine(&d, IdCustomAvailable, 0));
+            } else if (c.button == IdCustomUp) {
+                EXPECT_TRUE(appkit::testing::clickLine(&d, IdCustomSelected, 1));
+            }
+            ui.answerFile(std::nullopt);  // Browse: cancelled
+            if (c.click) {
+                appkit::testing::clickCtl(&d, c.button);
+            } else {
+                appkit::testing::focusCtl(&d, c.button);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), d.ctl(c.button)) << "the clicked button has the focus";
+            fileDialogs = ui.fileDialogs.size();
+            columns = static_cast<std::size_t>(d.count(IdCustomSelected));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+            appkit::testing::processEvents();
+            closedBy = d.isVisible() ? 0 : d.result();
+            EXPECT_EQ(ui.fileDialogs.size(), fileDialogs) << "Return opened the file dialog again";
+            EXPECT_EQ(static_cast<std::size_t>(d.count(IdCustomSelected)), columns) << "Return moved a column again";
+            if (d.isVisible()) d.command(IdCancel);
+            return d.result();
+        });  // the next page is cancelled
+        ASSERT_TRUE(Enabled(c.command)) << c.command;
+        Action(c.command)->trigger();
+        EXPECT_EQ(closedBy, WIZARD_NEXT);
+    }
+}
+
 // Every page opens with the bottom-right corner of its client area where
 // the last one was left; moving a page moves that corner. (The offscreen
 // platform frames its windows with 2 pixels on each side: the frame is
