@@ -101,7 +101,9 @@ class BatchWindowTest : public ::testing::Test {
         app.reset();
         TBGrovaDocument::Wizard() = nullptr;
         TBGrovaDocument::WizardHasPage() = nullptr;
-        appkit::testing::processEvents();
+        // Each test leaves no window behind (a help window it opened would
+        // take the next test's keys).
+        appkit::testing::closeWindowsLeftOpen();
     }
     TBGrovaApp::Environment Env(const std::string& programDir = kBin) {
         TBGrovaApp::Environment e;
@@ -1114,7 +1116,8 @@ TEST_F(BatchWindowTest, InputBrowseTakesANameWithoutAnExtension) {
     Action(18001)->trigger();
     EXPECT_FALSE(files.refused);
     EXPECT_EQ(shown, plain);
-    EXPECT_EQ(files.filters, (QStringList{"Data Files (*.DAT) (*.dat *.DAT)", "All Files (*) (*)"}));
+    // One pattern list each, the one the dialog matches with.
+    EXPECT_EQ(files.filters.join(" | ").toStdString(), "Data Files (*.dat *.DAT) | All Files (*)");
 }
 
 TEST_F(BatchWindowTest, WizardWalksThePagesAndRunsOnFinish) {

@@ -255,4 +255,22 @@ void processEvents() {
   }
 }
 
+std::vector<std::string> closeWindowsLeftOpen() {
+  std::vector<std::string> closed;
+  // Modal ones first, innermost first: a window under a modal one may not
+  // close while it is up.
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    closed.push_back(modal->objectName().toStdString());
+    modal->close();
+    if (QApplication::activeModalWidget() == modal) break;  // it would not close
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    closed.push_back(w->objectName().toStdString());
+    w->close();
+  }
+  processEvents();
+  return closed;
+}
+
 }  // namespace appkit::testing

@@ -123,5 +123,9 @@ bool clickBelowLines(QAbstractItemView* view);
 bool doubleClickLine(QWidget* root, int id, int line);
 // Lets queued events (posted commands, notifications) run.
 void processEvents();
+// Closes every top-level window still shown (a help window a test opened,
+// a box it left up) and lets the deferred deletes run, so that the next
+// test starts without them; answers the objectNames of those it closed.
+std::vector<std::string> closeWindowsLeftOpen();
 
 }  // namespace appkit::testing
