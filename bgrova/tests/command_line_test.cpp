@@ -289,6 +289,26 @@ TEST_F(WindowlessTest, ParameterModeWithoutErrors) {
     EXPECT_FALSE(fs::exists(dir / "out.err"));
 }
 
+// A warning that leaves the stand as it runs (here the commercial thinning
+// of a stand of two species, which is ignored) stands before the "No
+// errors" line, and the status is that of a run without errors: the error
+// file, the status and the planner's reading agree.
+TEST_F(WindowlessTest, AWarningThatLeavesTheRunGoodEndsWithNoErrors) {
+    WriteFile(dir / "f.fmt", "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
+                             "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\nSPECIES2 33 - 35\nSPECCOMP2 37 - 39\n"
+                             "CT_DENSITY 41 - 45\nCT_HEIGHT 47 - 49\n");
+    // Douglas-fir 70 % with hemlock 30 %, thinned to 500 trees/ha at 20 m.
+    const std::string mixed = "T1       FD   70   30 P  1500 C HW   30   500  20";
+    WriteFile(dir / "in.dat", "head 1\nhead 2\n" + mixed + "\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
+        << err.str();
+    const std::string e = ReadAll(dir / "out.err");
+    const std::size_t warning = e.find("Line      3 - Table Number T1           - Warning: Commercial Thinning is not "
+                                       "available with multiple species. CT data has been ignored.\r\n");
+    EXPECT_NE(warning, std::string::npos) << e;
+    EXPECT_GT(e.find("\r\n   *** No errors ***\r\n"), warning) << e;
+}
+
 // The planner reads a Standard table as one row per age of the table range,
 // the first line after the separator being the row of age 0.
 TEST_F(WindowlessTest, StandardTableRowsAreTheRangesAges) {

@@ -52,8 +52,7 @@ BGrovaDialog::BGrovaDialog(QWidget* parent, int pageId, const std::string& capti
                            int helpContext)
     : Dialog(parent, pageId, caption), settings_(settings) {
     setHelpContext(helpContext);
-    // Help is never Return's button, also when the focus lands on it.
-    addRowButton(IdHelp, "Help")->setAutoDefault(false);
+    addRowButton(IdHelp, "Help");
     addRowButton(IdCancel, "Cancel");
     addRowButton(WIZARD_BACK, "< &Back");
     addRowButton(WIZARD_NEXT, "&Next >", true);
@@ -111,17 +110,24 @@ void BGrovaDialog::PlacePage() {
     placed_ = true;
 }
 
-void BGrovaDialog::showEvent(QShowEvent* event) {
+void SetReturnButton(Dialog& page) {
+    // A button that is no default button of its own takes Return while it
+    // has the focus only when it is an "auto default" one, as every push
+    // button of a dialog is made: none of the page's is.
+    for (QPushButton* b : page.findChildren<QPushButton*>()) b->setAutoDefault(false);
     // Return presses Next; on the last page, where Next is off, Finish (a
-    // disabled default would leave Return to whatever button has the focus,
-    // Help first of all).
-    auto* next = ctl<QPushButton>(WIZARD_NEXT);
-    auto* finish = ctl<QPushButton>(WIZARD_FINISH);
+    // disabled default would leave Return to no button at all).
+    auto* next = page.ctl<QPushButton>(WIZARD_NEXT);
+    auto* finish = page.ctl<QPushButton>(WIZARD_FINISH);
     if (next && finish) {
         const bool finishing = !next->isEnabled() && finish->isEnabled();
         next->setDefault(!finishing);
         finish->setDefault(finishing);
     }
+}
+
+void BGrovaDialog::showEvent(QShowEvent* event) {
+    SetReturnButton(*this);
     Dialog::showEvent(event);
     // Placed before the window is mapped, so that it never shows elsewhere
     // first.
@@ -288,6 +294,9 @@ bool DialogWizard::ColumnCheck(int from, int to, QWidget& page, bool quiet) {
 std::unique_ptr<Dialog> DialogWizard::MakePage(int index) { return WizardPages()[WizardPageId(index)](parent_, *this); }
 
 int DialogWizard::ExecutePage(Dialog& page) {
+    // The column page is not a page of ours: its buttons are set here (ours
+    // set theirs as they are shown).
+    if (!dynamic_cast<BGrovaDialog*>(&page)) SetReturnButton(page);
     const int button = page.Execute();
     // The column dialog is not a page of ours: its place is remembered here,
     // as the pages remember theirs (its client area's corner).

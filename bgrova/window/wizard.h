@@ -65,6 +65,12 @@ class BGrovaDialog : public appkit::Dialog {
     bool quiet_ = false;
 };
 
+// Return's button on a wizard page: Next, or Finish where Next is off (the
+// last page); none when both are off. The page's other buttons (Browse,
+// Add >, Help, ...) are no default buttons, also while they have the
+// focus: Return never presses them. Called as a page is shown.
+void SetReturnButton(appkit::Dialog& page);
+
 // The top-left corner of a client area of `client` size whose bottom-right
 // corner is `corner`, kept `frame`'s left and top margins from the screen's
 // edges.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "akchoicelist.h"
 
 namespace bkf {
 
@@ -97,7 +98,9 @@ InformationForm::InformationForm(const Workspace& ws, PlannerUi& ui, bool helpMo
             if (on) fill(static_cast<InfoList::Mode>(i));
         });
     }
-    lstInfo_ = new QListWidget(this);
+    // One entry chosen while the window is up: a click below the entries or
+    // a Ctrl-click leaves it chosen, so the buttons open the entry shown.
+    lstInfo_ = new appkit::ChoiceList(this);
     lstInfo_->setObjectName("lstInfo");
     forms::placeTw(lstInfo_, 240, 1200, 4080, 3360);
     connect(lstInfo_, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "akchoicelist.h"
 #include "aksystem.h"
 #include "akui.h"
 
@@ -165,7 +166,8 @@ QComboBox* Dialog::addCombo(int id, bool editable, Cell at) {
 }
 
 QListWidget* Dialog::addList(int id, bool sorted, Cell at) {
-  auto* l = new QListWidget(this);
+  // A single choice the user can move but not empty (akchoicelist.h).
+  auto* l = new ChoiceList(this);
   l->setSortingEnabled(sorted);
   takeControl(id, l);
   place(l, at);

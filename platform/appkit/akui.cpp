@@ -109,6 +109,21 @@ std::string BothCasePatterns(const std::string& patterns) {
   return result.join(' ').toStdString();
 }
 
+std::string FileFilterText(const FileFilter& filter) {
+  std::string name = filter.description;
+  // A list in brackets at the end, of patterns only (a word in brackets
+  // belongs to the name).
+  if (!name.empty() && name.back() == ')') {
+    const std::size_t open = name.rfind('(');
+    const std::string inside = open == std::string::npos ? std::string() : name.substr(open + 1, name.size() - open - 2);
+    if (open != std::string::npos && inside.find('*') != std::string::npos) {
+      name.erase(open);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+    }
+  }
+  return name + " (" + BothCasePatterns(filter.patterns) + ")";
+}
+
 // --- Qt services -----------------------------------------------------------
 
 int QtUiServices::messageBox(QWidget* owner, const std::string& caption, const std::string& text,
@@ -162,7 +177,7 @@ bool QtUiServices::fileDialog(QWidget* owner, FileDialogSpec& spec) {
   QFileDialog dlg(owner, q(spec.title), q(spec.directory));
   QStringList filters;
   for (const FileFilter& f : spec.filters)
-    filters << q(f.description) + " (" + q(BothCasePatterns(f.patterns)) + ")";
+    filters << q(FileFilterText(f));
   if (!filters.isEmpty()) {
     dlg.setNameFilters(filters);
     if (spec.filterIndex >= 0 && spec.filterIndex < filters.size())

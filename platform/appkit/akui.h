@@ -111,5 +111,10 @@ class BusyCursor {
 std::vector<FileFilter> ParseFilterList(const std::string& list);
 // "*.grv" -> "*.grv *.GRV" (each pattern in its lower- and upper-case form).
 std::string BothCasePatterns(const std::string& patterns);
+// The text a file dialog shows for the filter: its description, without a
+// pattern list in brackets at its end, then its patterns in both cases in
+// brackets ("Data Files (*.DAT)", "*.dat" -> "Data Files (*.dat *.DAT)"), so
+// that the text holds one list, the one the dialog matches with.
+std::string FileFilterText(const FileFilter& filter);
 
 }  // namespace appkit

@@ -112,6 +112,12 @@ bool WinGrovaDocument::InitDoc() {
     UpdateStockingAge(rec_.get());
     if (!path().empty()) return true;
 
+    // A default stand of several species keeps no commercial thinning: said
+    // once, before its dialogs show it without one.
+    const std::string dropped = DropMixedStandThinning(in, Metric != 0);
+    if (!dropped.empty())
+        MessageBox(app ? app->frame() : nullptr, dropped, kProjectWarningCaption, Icon::Warning);
+
     // A new project: the chain of input dialogs, each after OK on the one
     // before. Dialogs this build does not have are skipped.
     const int counter = app ? app->newDocumentCounter : 1;
@@ -196,6 +202,10 @@ bool WinGrovaDocument::Open(int mode) {
     GetStandEstLimits(&in, &estMax, &estMin);
     const std::string held = HoldOpenedStandInputs(in, estMin, estMax, Metric != 0);
     if (!held.empty()) MessageBox(owner, held, kProjectWarningCaption, Icon::Warning);
+    // A stand of several species keeps no commercial thinning (the engine
+    // would drop it at the first run without a word).
+    const std::string dropped = DropMixedStandThinning(in, Metric != 0);
+    if (!dropped.empty()) MessageBox(owner, dropped, kProjectWarningCaption, Icon::Warning);
     std::string changed;
     for (int i = 0; i < n; ++i) {
         SPECIES_DESC& sp = in.species[i];
@@ -219,9 +229,9 @@ bool WinGrovaDocument::Open(int mode) {
     es.lr_pct = GetPCTLabourRate(geo.region, es.total_area, geo.slope, es.thin_to,
                                  es.labour_rates[LABOUR_PCT_INPUT], es.lr_pct_type, es.lr_pct_use,
                                  es.lr_pct);
-    // The updated species versions and the corrected inputs belong to the
-    // stand: saving keeps them.
-    setDirty(!changed.empty() || !held.empty());
+    // The updated species versions, the corrected inputs and the dropped
+    // thinning belong to the stand: saving keeps them.
+    setDirty(!changed.empty() || !held.empty() || !dropped.empty());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "aktext.h"
 #include "stand_economics.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
@@ -218,4 +219,20 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
         for (int i = 0; i < n; ++i) in.species[i].regen_delay = heldDelay;
     }
     return message;
+}
+
+std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
+    const double height = metric ? in.CTHt : in.CTHt * 3.28;
+    const double trees = metric ? in.CTrt : in.CTrt / 2.471;
+    return appkit::cfmt("GROVA models commercial thinning for stands of one species only.  The commercial "
+                        "thinning @ %.0f%s to %.0f trees/%s has been removed from this stand.",
+                        height, metric ? "m" : "ft", trees, metric ? "ha" : "a");
+}
+
+std::string DropMixedStandThinning(InRcd& in, bool metric) {
+    if (in.num_species <= 1 || in.CTrt == 0) return std::string();
+    std::string text = CommercialThinningDroppedText(in, metric);
+    in.CTrt = 0;
+    in.CTHt = 0;
+    return text;
 }

@@ -46,3 +46,14 @@ const RunDriverCalls& RunDriverCallsInUse();
 // number takes the lower end. Answers the message that says what was
 // corrected, in the display units ("" when nothing was).
 std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool metric);
+
+// The engine models a commercial thinning for stands of one species only
+// (it drops the thinning of any other stand at each run). The words that
+// tell the user a stand lost its thinning: the thinning as the stand
+// description names it, in the display units.
+std::string CommercialThinningDroppedText(const InRcd& in, bool metric);
+// A stand of several species that holds a commercial thinning (a changed
+// species list, a default stand, an opened project) loses it here: the
+// thinning's density and height are cleared and the text above answered;
+// "" for any other stand, which is left as it is.
+std::string DropMixedStandThinning(InRcd& in, bool metric);

@@ -102,7 +102,9 @@ class BatchWindowTest : public ::testing::Test {
         app.reset();
         TBGrovaDocument::Wizard() = nullptr;
         TBGrovaDocument::WizardHasPage() = nullptr;
-        appkit::testing::processEvents();
+        // Each test leaves no window behind (a help window it opened would
+        // take the next test's keys).
+        appkit::testing::closeWindowsLeftOpen();
     }
     TBGrovaApp::Environment Env(const std::string& programDir = kBin) {
         TBGrovaApp::Environment e;
@@ -1204,7 +1206,8 @@ TEST_F(BatchWindowTest, InputBrowseTakesANameWithoutAnExtension) {
     Action(18001)->trigger();
     EXPECT_FALSE(files.refused);
     EXPECT_EQ(shown, plain);
-    EXPECT_EQ(files.filters, (QStringList{"Data Files (*.DAT) (*.dat *.DAT)", "All Files (*) (*)"}));
+    // One pattern list each, the one the dialog matches with.
+    EXPECT_EQ(files.filters.join(" | ").toStdString(), "Data Files (*.dat *.DAT) | All Files (*)");
 }
 
 TEST_F(BatchWindowTest, WizardWalksThePagesAndRunsOnFinish) {
@@ -1869,6 +1872,61 @@ TEST_F(BatchWindowTest, ReturnFinishesOnTheLastPage) {
     EXPECT_EQ(HelpWindow::current(), nullptr);
 }
 
+// The pages' own buttons are no default buttons: after a click on one (the
+// focus stays on it) Return presses Next, and the button does not act
+// again (Browse opens no second file dialog, Add > adds no second column);
+// the same when the focus merely lands on one.
+TEST_F(BatchWindowTest, ReturnAfterAPageButtonGoesToTheNextPage) {
+    const struct {
+        const char* what;
+        int command;  // the page
+        int button;
+        bool click;  // else the focus alone
+    } cases[] = {
+        {"Browse on the input file page", 18001, InputFileDialog::IdBrowse, true},
+        {"Browse on the output file page", 18007, OutputFileDialog::IdBrowse, true},
+        {"Add > on the output values page", 18005, IdCustomAdd, true},
+        {"Up on the output values page", 18005, IdCustomUp, true},
+        {"Help focused on the species page", 18002, IdHelp, false},
+        {"Back focused on the output file page", 18007, WIZARD_BACK, false},
+    };
+    const std::string gvx = WriteGvx("pagebuttons", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    app->currentDocument()->Settings().output_format = OUTPUT_FORMAT_CUSTOM;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int closedBy = -1;
+        std::size_t fileDialogs = 0, columns = 0;
+        ui.answerDialog([&](Dialog& d) {
+            EXPECT_TRUE(appkit::testing::activate(&d));
+            if (c.button == IdCustomAdd) {
+                EXPECT_TRUE(appkit::testing::clickLine(&d, IdCustomAvailable, 0));
+            } else if (c.button == IdCustomUp) {
+                EXPECT_TRUE(appkit::testing::clickLine(&d, IdCustomSelected, 1));
+            }
+            ui.answerFile(std::nullopt);  // Browse: cancelled
+            if (c.click) {
+                appkit::testing::clickCtl(&d, c.button);
+            } else {
+                appkit::testing::focusCtl(&d, c.button);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), d.ctl(c.button)) << "the clicked button has the focus";
+            fileDialogs = ui.fileDialogs.size();
+            columns = static_cast<std::size_t>(d.count(IdCustomSelected));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+            appkit::testing::processEvents();
+            closedBy = d.isVisible() ? 0 : d.result();
+            EXPECT_EQ(ui.fileDialogs.size(), fileDialogs) << "Return opened the file dialog again";
+            EXPECT_EQ(static_cast<std::size_t>(d.count(IdCustomSelected)), columns) << "Return moved a column again";
+            if (d.isVisible()) d.command(IdCancel);
+            return d.result();
+        });  // the next page is cancelled
+        ASSERT_TRUE(Enabled(c.command)) << c.command;
+        Action(c.command)->trigger();
+        EXPECT_EQ(closedBy, WIZARD_NEXT);
+    }
+}
+
 // Every page opens with the bottom-right corner of its client area where
 // the last one was left; moving a page moves that corner. (The offscreen
 // platform frames its windows with 2 pixels on each side: the frame is
@@ -2078,23 +2136,33 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
 }
 
 // The pages' single-choice lists under the mouse: the page is shown, one
-// line clicked in its rectangle, then the button pressed; the clicked line
-// is the one deleted or added.
+// line clicked in its rectangle (then, in some rows, clicked again with
+// Ctrl, or the room below the lines clicked: the line stays chosen), then
+// the button pressed; the clicked line is the one deleted or added.
 TEST_F(BatchWindowTest, PageListsActOnTheLineClicked) {
     enum Effect { Deleted, Added };
+    enum Then { Nothing, CtrlClick, ClickBelow };
     const struct {
         const char* what;
         int command;  // the page
-        int list, line, button;
+        int list, line;
+        Then then;  // between the click and the button
+        int button;
         int target;  // the list that shows the effect
         Effect effect;
     } cases[] = {
-        {"site index mapping", 18008, ConversionDialog::IdList, 2, ConversionDialog::IdDelete, ConversionDialog::IdList,
-         Deleted},
-        {"volume mapping", 18009, ConversionDialog::IdList, 0, ConversionDialog::IdDelete, ConversionDialog::IdList,
-         Deleted},
-        {"available output column", 18005, IdCustomAvailable, 3, IdCustomAdd, IdCustomSelected, Added},
-        {"selected output column", 18005, IdCustomSelected, 1, IdCustomRemove, IdCustomSelected, Deleted},
+        {"site index mapping", 18008, ConversionDialog::IdList, 2, Nothing, ConversionDialog::IdDelete,
+         ConversionDialog::IdList, Deleted},
+        {"site index mapping, Ctrl-click", 18008, ConversionDialog::IdList, 2, CtrlClick, ConversionDialog::IdDelete,
+         ConversionDialog::IdList, Deleted},
+        {"volume mapping", 18009, ConversionDialog::IdList, 0, Nothing, ConversionDialog::IdDelete,
+         ConversionDialog::IdList, Deleted},
+        {"available output column", 18005, IdCustomAvailable, 3, Nothing, IdCustomAdd, IdCustomSelected, Added},
+        {"available output column, Ctrl-click", 18005, IdCustomAvailable, 3, CtrlClick, IdCustomAdd, IdCustomSelected,
+         Added},
+        {"selected output column", 18005, IdCustomSelected, 1, Nothing, IdCustomRemove, IdCustomSelected, Deleted},
+        {"selected output column, click below", 18005, IdCustomSelected, 1, ClickBelow, IdCustomRemove,
+         IdCustomSelected, Deleted},
     };
     const std::string gvx = WriteGvx("lists", false);
     ASSERT_EQ(Start({gvx}), -1);
@@ -2115,6 +2183,12 @@ TEST_F(BatchWindowTest, PageListsActOnTheLineClicked) {
             for (int i = 0; i < d.count(c.target); ++i) before.push_back(d.itemText(c.target, i));
             clicked = d.itemText(c.list, c.line);
             EXPECT_TRUE(appkit::testing::clickLine(&d, c.list, c.line));
+            if (c.then == CtrlClick) {
+                EXPECT_TRUE(appkit::testing::ctrlClickLine(&d, c.list, c.line));
+            } else if (c.then == ClickBelow) {
+                EXPECT_TRUE(appkit::testing::clickBelowLines(&d, c.list));
+            }
+            EXPECT_EQ(d.selIndex(c.list), c.line) << "the clicked line is shown chosen";
             d.command(c.button);
             for (int i = 0; i < d.count(c.target); ++i) after.push_back(d.itemText(c.target, i));
             d.command(IdCancel);

@@ -152,20 +152,26 @@ TEST_F(PlotDialogsTest, CurveListMovesDeletesAndEditsThroughCurveProperties) {
   EXPECT_EQ(plot.FindCurve("c")->style, kStylePoint | kStyleHidden);
 }
 
-// Shown for real: one mouse click on a curve's line, then a mouse click on
-// the button, acts on the curve clicked.
+// Shown for real: one mouse click on a curve's line (in some rows clicked
+// again with Ctrl, or the room below the lines clicked: the curve stays
+// chosen), then a mouse click on the button, acts on the curve clicked.
 TEST_F(PlotDialogsTest, CurveListActsOnTheCurveClicked) {
+  enum Then { Nothing, CtrlClick, ClickBelow };
   const struct {
-    int line, button;
+    int line;
+    Then then;
+    int button;
     std::vector<std::string> titles;
   } cases[] = {
-      {1, IdUp, {"Curve b", "Curve a", "Curve c"}},
-      {0, IdDown, {"Curve b", "Curve a", "Curve c"}},
-      {2, IdDelete, {"Curve a", "Curve b"}},
-      {1, IdCurveProperties, {"Curve a", "Renamed b", "Curve c"}},
+      {1, Nothing, IdUp, {"Curve b", "Curve a", "Curve c"}},
+      {0, Nothing, IdDown, {"Curve b", "Curve a", "Curve c"}},
+      {2, Nothing, IdDelete, {"Curve a", "Curve b"}},
+      {1, Nothing, IdCurveProperties, {"Curve a", "Renamed b", "Curve c"}},
+      {1, CtrlClick, IdDelete, {"Curve a", "Curve c"}},
+      {0, ClickBelow, IdDown, {"Curve b", "Curve a", "Curve c"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.button);
+    SCOPED_TRACE(::testing::Message() << "button " << c.button << ", then " << c.then);
     Plot p;
     for (const char* n : {"a", "b", "c"}) {
       PlotCurve* curve = p.NewCurve();
@@ -181,6 +187,12 @@ TEST_F(PlotDialogsTest, CurveListActsOnTheCurveClicked) {
     DrawOrderDialog d(nullptr, p);
     ASSERT_TRUE(appkit::testing::activate(&d));
     ASSERT_TRUE(appkit::testing::clickLine(&d, IdCurveList, c.line));
+    if (c.then == CtrlClick) {
+      ASSERT_TRUE(appkit::testing::ctrlClickLine(&d, IdCurveList, c.line));
+    } else if (c.then == ClickBelow) {
+      ASSERT_TRUE(appkit::testing::clickBelowLines(&d, IdCurveList));
+    }
+    EXPECT_EQ(d.selIndex(IdCurveList), c.line) << "the clicked curve is shown chosen";
     EXPECT_TRUE(d.isEnabled(c.button));
     appkit::testing::clickCtl(&d, c.button);
     d.command(IdOk);

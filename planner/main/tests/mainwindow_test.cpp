@@ -369,25 +369,31 @@ TEST(AboutForm, FromTheMenuItWaitsForOk) {
     EXPECT_FALSE(about.isVisible());
 }
 
-// Shown for real: one mouse click on an entry, then a mouse click on a
-// button, opens the clicked entry's document.
+// Shown for real: one mouse click on an entry (in some rows clicked again
+// with Ctrl, or the room below the entries clicked: the entry stays
+// chosen), then a mouse click on a button, opens the clicked entry's
+// document.
 TEST(InformationForm, OneClickChoosesTheEntryTheButtonOpens) {
     ScriptedUi ui;
     bkftest::FakeUi fake;
     Window win;
     win.w->startUp({bkftest::sampleProject()});
     const std::string doc = bkftest::programFolder() + "Doc/";
+    enum Then { Nothing, CtrlClick, ClickBelow };
     const struct {
         int mode;
         const char* entry;
+        Then then;
         int button;
         std::string opened;
     } cases[] = {
-        {0, "Douglas-fir", 0, doc + "fd_info.pdf"},
-        {0, "Sprigmark", 1, kSpeciesBookAddress},
+        {0, "Douglas-fir", Nothing, 0, doc + "fd_info.pdf"},
+        {0, "Sprigmark", Nothing, 1, kSpeciesBookAddress},
+        {0, "Douglas-fir", CtrlClick, 0, doc + "fd_info.pdf"},
+        {0, "Douglas-fir", ClickBelow, 0, doc + "fd_info.pdf"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
+        SCOPED_TRACE(::testing::Message() << c.entry << ", then " << c.then);
         InformationForm info(win.ws, fake, false, doc);
         info.modeButton(c.mode)->setChecked(true);
         ASSERT_TRUE(appkit::testing::activate(&info));
@@ -399,6 +405,14 @@ TEST(InformationForm, OneClickChoosesTheEntryTheButtonOpens) {
             if (list->item(i)->text() == c.entry) line = i;
         ASSERT_GE(line, 0);
         ASSERT_TRUE(appkit::testing::clickLine(list, line));
+        if (c.then == CtrlClick) {
+            ASSERT_TRUE(appkit::testing::ctrlClickLine(list, line));
+        } else if (c.then == ClickBelow) {
+            ASSERT_TRUE(appkit::testing::clickBelowLines(list));
+        }
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentRow(), line);
+        EXPECT_TRUE(list->currentItem()->isSelected()) << "the clicked entry is shown chosen";
         QTest::mouseClick(info.launchButton(c.button), Qt::LeftButton);
         ASSERT_FALSE(fake.opened.empty());
         EXPECT_EQ(fake.opened.back(), c.opened);

@@ -198,16 +198,43 @@ QWidget* LinePoint(QWidget* root, int id, int line, QPoint* at) {
 }
 }  // namespace
 
-bool clickLine(QAbstractItemView* view, int line) {
+namespace {
+bool ClickLineWith(QAbstractItemView* view, int line, Qt::KeyboardModifiers modifiers) {
   QPoint at;
   QWidget* viewport = LinePoint(view, line, &at);
   if (!viewport) return false;
-  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseClick(viewport, Qt::LeftButton, modifiers, at);
+  processEvents();
+  return true;
+}
+}  // namespace
+
+bool clickLine(QAbstractItemView* view, int line) { return ClickLineWith(view, line, Qt::NoModifier); }
+bool clickLine(QWidget* root, int id, int line) { return clickLine(findCtl<QListWidget>(root, id), line); }
+bool ctrlClickLine(QAbstractItemView* view, int line) { return ClickLineWith(view, line, Qt::ControlModifier); }
+bool ctrlClickLine(QWidget* root, int id, int line) { return ctrlClickLine(findCtl<QListWidget>(root, id), line); }
+
+bool clickBelowLines(QAbstractItemView* view) {
+  if (!view || !view->model() || !view->isVisible()) return false;
+  QWidget* viewport = view->viewport();
+  const int rows = view->model()->rowCount();
+  int bottom = -1;  // the last pixel row of the last line
+  if (rows > 0) {
+    const QModelIndex last = view->model()->index(rows - 1, 0);
+    view->scrollTo(last);
+    const QRect r = view->visualRect(last);
+    if (!r.isValid()) return false;
+    bottom = r.bottom();
+  }
+  // The middle of the room below, at least two pixels clear of the line.
+  const int room = viewport->height() - 1 - bottom;
+  if (room < 3) return false;
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() / 2, bottom + 1 + room / 2));
   processEvents();
   return true;
 }
 
-bool clickLine(QWidget* root, int id, int line) { return clickLine(findCtl<QListWidget>(root, id), line); }
+bool clickBelowLines(QWidget* root, int id) { return clickBelowLines(findCtl<QListWidget>(root, id)); }
 
 bool doubleClickLine(QWidget* root, int id, int line) {
   QPoint at;
@@ -226,6 +253,24 @@ void processEvents() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+std::vector<std::string> closeWindowsLeftOpen() {
+  std::vector<std::string> closed;
+  // Modal ones first, innermost first: a window under a modal one may not
+  // close while it is up.
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    closed.push_back(modal->objectName().toStdString());
+    modal->close();
+    if (QApplication::activeModalWidget() == modal) break;  // it would not close
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    closed.push_back(w->objectName().toStdString());
+    w->close();
+  }
+  processEvents();
+  return closed;
 }
 
 }  // namespace appkit::testing

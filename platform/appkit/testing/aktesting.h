@@ -110,10 +110,22 @@ void clickCtl(QWidget* root, int id);
 bool clickLine(QWidget* root, int id, int line);
 // The same for any list or tree view (its top-level line `line`).
 bool clickLine(QAbstractItemView* view, int line);
+// The same click with Ctrl held (the click that takes a chosen line out of
+// the choice of a list that lets it).
+bool ctrlClickLine(QWidget* root, int id, int line);
+bool ctrlClickLine(QAbstractItemView* view, int line);
+// Clicks the empty room of a list box below its last line; false when the
+// control is no list box, is not shown or has no room below its lines.
+bool clickBelowLines(QWidget* root, int id);
+bool clickBelowLines(QAbstractItemView* view);
 // Double-clicks that line as the mouse does: press, release, double click,
 // release.
 bool doubleClickLine(QWidget* root, int id, int line);
 // Lets queued events (posted commands, notifications) run.
 void processEvents();
+// Closes every top-level window still shown (a help window a test opened,
+// a box it left up) and lets the deferred deletes run, so that the next
+// test starts without them; answers the objectNames of those it closed.
+std::vector<std::string> closeWindowsLeftOpen();
 
 }  // namespace appkit::testing

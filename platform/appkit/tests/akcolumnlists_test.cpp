@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "akcolumnlists.h"
@@ -82,6 +83,38 @@ TEST(ColumnLists, OneMouseClickChoosesTheColumnAndLine) {
   ASSERT_TRUE(doubleClickLine(&d, 107, 1));
   EXPECT_EQ(d.cols->model().selected(), 2);
   EXPECT_EQ(d.edits, 1);
+}
+
+// The chosen step stays chosen, and shown, whatever the mouse does that
+// would empty a list's choice: Ctrl on the chosen line, a click on the room
+// below the lines of its column or of another. A Ctrl-click on another
+// line chooses that line as a click does.
+TEST(ColumnLists, TheChosenLineStaysChosenAndShown) {
+  const struct {
+    const char* what;
+    std::function<bool(Dialog&)> act;
+    int column, line;  // the choice after it
+  } cases[] = {
+      {"Ctrl-click on the chosen line", [](Dialog& d) { return ctrlClickLine(&d, 106, 1); }, 1, 1},
+      {"click below the chosen column's lines", [](Dialog& d) { return clickBelowLines(&d, 106); }, 1, 1},
+      {"click below another column's lines", [](Dialog& d) { return clickBelowLines(&d, 107); }, 1, 1},
+      {"Ctrl-click on another line", [](Dialog& d) { return ctrlClickLine(&d, 107, 0); }, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedUi ui;
+    ListsDialog d(true);
+    for (const char* k : {"1", "2", "3"}) d.cols->model().Append({k, "x"});
+    d.cols->model().Select(0, 0);
+    d.cols->Show();
+    ASSERT_TRUE(activate(&d));
+    ASSERT_TRUE(clickLine(&d, 106, 1));
+    ASSERT_TRUE(c.act(d));
+    EXPECT_EQ(d.cols->model().selected(), c.column);
+    EXPECT_EQ(d.cols->model().currentRow(), c.line);
+    for (int col = 0; col < 3; ++col)
+      EXPECT_EQ(Highlighted(d, 105 + col), col == c.column ? c.line : -1) << "column " << col;
+  }
 }
 
 TEST(ColumnLists, ClicksAndArrowKeysMoveTheSelection) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -143,6 +145,15 @@ TEST(Dialog, SingleChoiceListTellsTheLineTheUserChose) {
       {"click on the line the focus made current", -1, TabIn,
        [](QListWidget* l) { clickLine(l->window(), 106, 0); }, {0}, 0},
       {"click on the chosen line", 1, NoFocus, [](QListWidget* l) { clickLine(l->window(), 106, 1); }, {}, 1},
+      // The user cannot empty a single choice: the chosen line stays chosen.
+      {"Ctrl-click on the chosen line", 1, NoFocus,
+       [](QListWidget* l) { EXPECT_TRUE(ctrlClickLine(l->window(), 106, 1)); }, {}, 1},
+      {"Ctrl-click on another line", 1, NoFocus,
+       [](QListWidget* l) { EXPECT_TRUE(ctrlClickLine(l->window(), 106, 2)); }, {2}, 2},
+      {"click below the lines", 1, NoFocus, [](QListWidget* l) { EXPECT_TRUE(clickBelowLines(l->window(), 106)); },
+       {}, 1},
+      {"click below the lines, nothing chosen", -1, NoFocus,
+       [](QListWidget* l) { EXPECT_TRUE(clickBelowLines(l->window(), 106)); }, {}, -1},
       {"focus alone", -1, TabIn, [](QListWidget*) {}, {}, -1},
       {"Down from the chosen line", 0, TabIn, [](QListWidget* l) { QTest::keyClick(l, Qt::Key_Down); }, {1}, 1},
       {"End key", 0, TabIn, [](QListWidget* l) { QTest::keyClick(l, Qt::Key_End); }, {2}, 2},
@@ -347,4 +358,48 @@ TEST(FileFilters, ListsAndBothCases) {
   EXPECT_EQ(f[0].patterns, "*.grv");
   EXPECT_EQ(BothCasePatterns("*.grv"), "*.grv *.GRV");
   EXPECT_EQ(BothCasePatterns("*.*"), "*.*");
+}
+
+// The text a file dialog shows for a filter holds one list of patterns, the
+// ones it matches with: a list the description already names is replaced.
+TEST(FileFilters, EachShowsOnePatternList) {
+  const struct {
+    FileFilter filter;
+    const char* shown;
+  } cases[] = {
+      {{"Data Files (*.DAT)", "*.dat"}, "Data Files (*.dat *.DAT)"},
+      {{"All Files (*)", "*"}, "All Files (*)"},
+      {{"All Files (*.*)", "*"}, "All Files (*)"},
+      {{"Output Files (*.OUT)", "*.out *.OUT"}, "Output Files (*.out *.OUT)"},
+      {{"Pictures (*.bmp;*.png)", "*.bmp *.png"}, "Pictures (*.bmp *.BMP *.png *.PNG)"},
+      {{"Text Files", "*.txt"}, "Text Files (*.txt *.TXT)"},
+      {{"Plans (Brackenfold) (*.BKF)", "*.bkf"}, "Plans (Brackenfold) (*.bkf *.BKF)"},
+      {{"Notes (draft)x", "*.txt"}, "Notes (draft)x (*.txt *.TXT)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileFilterText(c.filter), c.shown) << c.filter.description;
+}
+
+// Qt's own file dialog shows those texts.
+TEST(FileFilters, TheFileDialogShowsOnePatternListEach) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QtUiServices services;
+  FileDialogSpec spec;
+  spec.title = "Input Data File";
+  spec.directory = dir.path().toStdString();
+  spec.filters = {{"Data Files (*.DAT)", "*.dat"}, {"All Files (*)", "*"}};
+  QStringList shown;
+  QTimer poll;  // answers the dialog once it is up
+  int tries = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (d) shown = d->nameFilters();
+    if (d || ++tries > 500) {
+      poll.stop();
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    }
+  });
+  poll.start(10);
+  EXPECT_FALSE(services.fileDialog(nullptr, spec));
+  EXPECT_EQ(shown.join(" | ").toStdString(), "Data Files (*.dat *.DAT) | All Files (*)");
 }

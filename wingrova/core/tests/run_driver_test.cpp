@@ -271,4 +271,36 @@ TEST(OpenedStandInputs, DensityAndDelayAreHeldAndSaid) {
               "The initial density (8094 trees/acre) lies outside 162 to 4047 trees/acre; it is now 4047 trees/acre.");
 }
 
+// A commercial thinning is kept by a stand of one species only; a stand of
+// several loses it and the words say which thinning went, in the units
+// shown (16 m x 3.28 = 52.48 ft; 450 / 2.471 = 182.1 trees/a).
+TEST(OpenedStandInputs, AStandOfSeveralSpeciesLosesItsCommercialThinning) {
+    const struct {
+        int species;
+        float trees, height;
+        bool metric;
+        const char* said;  // "" when the stand keeps what it has
+    } cases[] = {
+        {2, 450, 16, true,
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 16m to 450 "
+         "trees/ha has been removed from this stand."},
+        {3, 450, 16, false,
+         "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 52ft to 182 "
+         "trees/a has been removed from this stand."},
+        {1, 450, 16, true, ""},
+        {2, 0, 0, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.species << " species, " << c.trees << " trees/ha");
+        auto in = std::make_unique<InRcd>();
+        in->num_species = static_cast<int16_t>(c.species);
+        in->CTrt = c.trees;
+        in->CTHt = c.height;
+        EXPECT_EQ(DropMixedStandThinning(*in, c.metric), c.said);
+        const bool kept = c.said[0] == 0;
+        EXPECT_EQ(records::ValueOf(in->CTrt), kept ? c.trees : 0.0f);
+        EXPECT_EQ(records::ValueOf(in->CTHt), kept ? c.height : 0.0f);
+    }
+}
+
 }  // namespace

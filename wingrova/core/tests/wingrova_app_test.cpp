@@ -15,6 +15,7 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,7 @@
 #include "fileio.h"
 #include "grova_docmanager.h"
 #include "inifile.h"
+#include "specbase.h"
 #include "standsim.h"
 #include "text_export.h"
 #include "text_view.h"
@@ -1171,4 +1173,83 @@ TEST_F(GrovaAppTest, AProjectWithAnImpossibleDensityOrDelayIsCorrectedAloud) {
     // The description shows the density the tables were made with.
     const std::string text = ViewText(opened);
     EXPECT_EQ(text.find("-5000"), std::string::npos) << text;
+}
+
+// The engine models a commercial thinning for stands of one species only.
+// A project file or a default stand of two species that holds one says so
+// once, in the words of the species dialog, when the stand is opened or
+// made; the stand then holds no thinning, and its description shows none.
+TEST_F(GrovaAppTest, AStandOfSeveralSpeciesThatHoldsACommercialThinningLosesItAloud) {
+    ASSERT_EQ(Start({}), -1);
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    InRcd& in = doc->record().input;
+    auto setText = [](char* field, std::size_t size, const char* text) {
+        std::memset(field, 0, size);
+        std::memcpy(field, text, std::min(size, std::strlen(text)));
+    };
+    // Coastal Douglas-fir 70 % with Western Hemlock 30 % (codes padded as
+    // the database holds them), thinned to 450 trees/ha at 16 m.
+    const struct {
+        const char* code;
+        const char* name;
+        float comp;
+    } species[] = {{"FDC ", "Coastal Douglas-fir", 70}, {"HWC ", "Western Hemlock (Coast)", 30}};
+    for (int i = 0; i < 2; ++i) {
+        SPECIES_DESC& sp = in.species[i];
+        if (i > 0) sp = in.species[0];
+        setText(sp.code, sizeof sp.code, species[i].code);
+        setText(sp.SCd, sizeof sp.SCd, species[i].code);
+        setText(sp.Identity, sizeof sp.Identity, species[i].name);
+        sp.options = SpeciesOptions{};
+        GetOptName(species[i].code, &sp.options);  // its options, each at its first value
+        sp.version = static_cast<int16_t>(GetSpeciesVersion(species[i].code));
+        sp.comp = species[i].comp;
+        sp.site_index = 30;
+    }
+    in.num_species = 2;
+    in.CTrt = 450;
+    in.CTHt = 16;
+    const std::string path = dir + "/mixed.grv";
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileSave);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    app->frame()->routeCommand(CmMakeDefault);  // the stand becomes the new stands' start
+    app.reset();
+
+    const std::string warning =
+        "GROVA models commercial thinning for stands of one species only.  The commercial thinning @ 16m to 450 "
+        "trees/ha has been removed from this stand.";
+    for (bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "a project file opened" : "a new stand from the defaults");
+        ui.messages.clear();
+        WinGrovaDocument* stand = nullptr;
+        if (opened) {
+            ASSERT_EQ(Start({path}), -1);
+            ASSERT_EQ(app->documents().size(), 1u);
+            stand = dynamic_cast<WinGrovaDocument*>(app->documents()[0]);
+        } else {
+            ASSERT_EQ(Start({}), -1);
+            stand = NewStand();
+        }
+        ASSERT_NE(stand, nullptr);
+        int told = 0;
+        for (const auto& m : ui.messages) {
+            if (m.text != warning) continue;
+            ++told;
+            EXPECT_EQ(m.caption, "GROVA Warning");
+            EXPECT_EQ(m.icon, Icon::Warning);
+        }
+        EXPECT_EQ(told, 1);
+        const InRcd& held = stand->record().input;
+        EXPECT_EQ(held.num_species, 2);
+        EXPECT_EQ(records::ValueOf(held.CTrt), 0.0f);
+        EXPECT_EQ(records::ValueOf(held.CTHt), 0.0f);
+        if (opened) {
+            EXPECT_TRUE(stand->isDirty()) << "a save keeps the stand as it is shown";
+        }
+        const std::string text = ViewText(stand);
+        EXPECT_EQ(text.find("Commercial thinning"), std::string::npos) << text;
+        app.reset();
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "aktext.h"
+#include "run_driver.h"
 #include "specbase.h"
 #include "stand_economics.h"
 #include "standsim.h"
@@ -377,14 +378,6 @@ void SpeciesListModel::SiteIndexChanged(bool repressed, float shownBefore) {
     if (count_ > 1 && sel_ != ref_ && ShownSiteIndex(sel_) != shownBefore) sp.si_ref_status = 3;
 }
 
-std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
-    const double height = metric ? in.CTHt : in.CTHt * 3.28;
-    const double trees = metric ? in.CTrt : in.CTrt / 2.471;
-    return cfmt("GROVA models commercial thinning for stands of one species only.  The commercial thinning "
-                "@ %.0f%s to %.0f trees/%s has been removed from this stand.",
-                height, metric ? "m" : "ft", trees, metric ? "ha" : "a");
-}
-
 bool SpeciesListModel::Validate(SpeciesSteps& steps) const {
     int sum = 0;
     bool zero = false, hard = false, soft = false;
@@ -460,10 +453,8 @@ void SpeciesListModel::Commit(Document_Output_Tables& rec, SpeciesSteps& steps) 
             } else {
                 // The engine models a commercial thinning for one species
                 // only: the stand loses it, and the user hears so.
-                steps.Message(CommercialThinningDroppedText(in, Metric != 0), "GROVA Warning",
-                              SpeciesSteps::Kind::Warning, false);
-                in.CTrt = 0;
-                in.CTHt = 0;
+                steps.Message(DropMixedStandThinning(in, Metric != 0), "GROVA Warning", SpeciesSteps::Kind::Warning,
+                              false);
             }
         }
     }

@@ -49,10 +49,6 @@ float StockHeightStored(double shown, bool metric);
 const char* SiteIndexStatusText(int status);
 // 'C' for the coastal curve codes (FDC, HWC, CWC; SS, BA, HM, DR), else 'I'.
 char SiteCurveRegion(const char* code);
-// The warning of OK when a stand of several species loses its commercial
-// thinning (the engine models one for a single species only): the thinning
-// as the stand description names it, in the display units.
-std::string CommercialThinningDroppedText(const InRcd& in, bool metric);
 // Hardwood species: code beginning DR, AT or EP (exact case).
 bool IsHardwoodCode(const char* code);
 // A fixed text field read up to its NUL or its size.

@@ -70,6 +70,38 @@ std::vector<std::string> Lines(Dialog& d, int id) {
     return out;
 }
 
+using Press = std::function<void(Dialog&, ListClicks&)>;
+
+// The line clicked stays shown chosen (its list's choice, its item
+// highlighted).
+void ExpectShownChosen(Dialog& d, int list, int line) {
+    EXPECT_EQ(d.selIndex(list), line) << "the chosen line is no longer shown chosen";
+    const auto* l = d.ctl<QListWidget>(list);
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->item(line), nullptr);
+    EXPECT_TRUE(l->item(line)->isSelected());
+}
+
+// After the click on line `line` of `list`: a Ctrl-click on that line
+// (which would take it out of the choice), then `press`.
+Press CtrlClickThen(int list, int line, Press press) {
+    return [=](Dialog& d, ListClicks& f) {
+        ASSERT_TRUE(ctrlClickLine(&d, list, line));
+        ExpectShownChosen(d, list, line);
+        press(d, f);
+    };
+}
+
+// After the click on line `line` of `list`: a click on the room below the
+// list's lines, then `press`.
+Press ClickBelowThen(int list, int line, Press press) {
+    return [=](Dialog& d, ListClicks& f) {
+        ASSERT_TRUE(clickBelowLines(&d, list));
+        ExpectShownChosen(d, list, line);
+        press(d, f);
+    };
+}
+
 Oaf Agent(const char* name, std::initializer_list<float> xs) {
     Oaf a;
     a.Name(name);
@@ -138,6 +170,72 @@ TEST_P(ListClicks, TheClickedLineIsTheOneActedOn) {
     c.check(*d, *this);
 }
 
+// --- dialogs and outcomes that several rows share
+
+Dialog* OpenFertApplications(ListClicks& f) {
+    const float ages[3] = {20, 40, 60};
+    for (int i = 0; i < 3; ++i) {
+        f.in().fert[i].Fert_Start = ages[i];
+        f.in().fert[i].fert_effect = 80;
+    }
+    f.in().num_fert = 3;
+    return f.Hold<FertApplicationDialog>(nullptr, f.in(), f.costs, f.labour);
+}
+void SecondApplicationRemoved(Dialog& d, ListClicks&) { EXPECT_EQ(FirstLines(d, 105, 5), "20.0 60.0"); }
+
+Dialog* OpenResponseSteps(ListClicks& f) {
+    SPECIES_DESC& sp = f.in().species[0];
+    FertResponseMix& m = sp.fert_response[0];
+    const float ages[3] = {0, 20, 300};
+    for (int i = 0; i < 3; ++i) {
+        m.set_age(i, ages[i]);
+        m.set_increase(i, 0.1f * static_cast<float>(i));
+    }
+    m.num_rows = 3;
+    sp.velmora_fert = 0;
+    sp.user_fert_response = 0;
+    // The editor is modeless; its owner opens it for a species whose own
+    // response was never edited.
+    return f.Hold<FertResponse>(nullptr, f.in(), sp, 30.0f)->editor();
+}
+void SecondResponseStepDeleted(Dialog& d, ListClicks&) { EXPECT_EQ(FirstLines(d, 105, 5), "0.0 300.0"); }
+
+Dialog* OpenAgentSteps(ListClicks& f) {
+    f.in().oaf_agent[0] = Agent("Root rot", {20, 40, 60});
+    f.in().num_oaf = 1;
+    return f.Hold<OAFAgent>(nullptr, kStandAgents, &f.in(), nullptr);
+}
+void ThirdStepDeleted(Dialog& d, ListClicks&) { EXPECT_EQ(FirstLines(d, 105, 5), "20.0 40.0"); }
+
+// Chemical brushing, stored as Aerial (method 0).
+Dialog* OpenBrushing(ListClicks& f) {
+    f.es = f.in().econ;
+    f.es.brush_method = 1;
+    f.es.lr_chemical_method = 0;
+    f.es.lr_brush_use = 1;
+    return f.Hold<LR_BrushingDialog>(nullptr, f.es, f.in().geo, f.stand(), 50.0f);
+}
+// The clicked (third) method's rate is shown, then OK.
+void ThirdMethodsRateThenOk(Dialog& d, ListClicks& f) {
+    const float age = static_cast<float>(atofC(d.text(4110)));
+    auto rate = [&](short method) {
+        return BrushingLabourRate(&f.stand(), f.in().geo.region, 1, 50.0f, f.in().geo.slope, age, method, 1, 0.0f);
+    };
+    ASSERT_NE(cfmt("%.2f", rate(2)), cfmt("%.2f", rate(0)));
+    EXPECT_EQ(d.text(4112), cfmt("%.2f", rate(2)));
+    d.command(IdOk);
+}
+void ThirdMethodStored(Dialog&, ListClicks& f) { EXPECT_EQ(records::ValueOf(f.es.lr_chemical_method), 2); }
+
+Dialog* OpenPlotAxes(ListClicks& f) {
+    return f.Hold<PlotAxesDialog>(nullptr, std::vector<std::string>{"Top Height", "DBHq", "Trees"}, "UnNamed1",
+                                  "Project", &f.plotIndex, &f.plotName, &f.plotCurve);
+}
+void SecondVariableChosen(Dialog&, ListClicks& f) {
+    EXPECT_EQ(f.plotIndex, 1);
+    EXPECT_EQ(f.plotName, "DBHq");
+}
+
 const ListCase kCases[] = {
     {"SpeciesColumnDelete",
      [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2710, 1,
@@ -148,6 +246,12 @@ const ListCase kCases[] = {
          EXPECT_TRUE(d.isEnabled(2704));
          d.command(2702);
      },
+     [](Dialog& d, ListClicks&) {
+         EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"});
+     }},
+    {"SpeciesColumnClickBelowDelete",
+     [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2710, 1,
+     ClickBelowThen(2710, 1, [](Dialog& d, ListClicks&) { d.command(2702); }),
      [](Dialog& d, ListClicks&) {
          EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"});
      }},
@@ -177,43 +281,17 @@ const ListCase kCases[] = {
          EXPECT_EQ(cp1252ToUtf8(FieldString(f.added.Identity)), d.itemText(2846, 2));
      }},
     {"FertilizerApplicationRemove",
-     [](ListClicks& f) {
-         const float ages[3] = {20, 40, 60};
-         for (int i = 0; i < 3; ++i) {
-             f.in().fert[i].Fert_Start = ages[i];
-             f.in().fert[i].fert_effect = 80;
-         }
-         f.in().num_fert = 3;
-         return f.Hold<FertApplicationDialog>(nullptr, f.in(), f.costs, f.labour);
-     },
-     106, 0, [](Dialog& d, ListClicks&) { d.command(102); },
-     [](Dialog& d, ListClicks&) { EXPECT_EQ(FirstLines(d, 105, 5), "20.0 60.0"); }},
+     OpenFertApplications, 106, 0, [](Dialog& d, ListClicks&) { d.command(102); }, SecondApplicationRemoved},
+    {"FertilizerApplicationCtrlClickRemove", OpenFertApplications, 106, 0,
+     CtrlClickThen(106, 0, [](Dialog& d, ListClicks&) { d.command(102); }), SecondApplicationRemoved},
     {"FertilizerResponseStepDelete",
-     [](ListClicks& f) -> Dialog* {
-         SPECIES_DESC& sp = f.in().species[0];
-         FertResponseMix& m = sp.fert_response[0];
-         const float ages[3] = {0, 20, 300};
-         for (int i = 0; i < 3; ++i) {
-             m.set_age(i, ages[i]);
-             m.set_increase(i, 0.1f * static_cast<float>(i));
-         }
-         m.num_rows = 3;
-         sp.velmora_fert = 0;
-         sp.user_fert_response = 0;
-         // The editor is modeless; its owner opens it for a species whose
-         // own response was never edited.
-         return f.Hold<FertResponse>(nullptr, f.in(), sp, 30.0f)->editor();
-     },
-     106, 0, [](Dialog& d, ListClicks&) { d.command(115); },
-     [](Dialog& d, ListClicks&) { EXPECT_EQ(FirstLines(d, 105, 5), "0.0 300.0"); }},
+     OpenResponseSteps, 106, 0, [](Dialog& d, ListClicks&) { d.command(115); }, SecondResponseStepDeleted},
+    {"FertilizerResponseStepCtrlClickDelete", OpenResponseSteps, 106, 0,
+     CtrlClickThen(106, 0, [](Dialog& d, ListClicks&) { d.command(115); }), SecondResponseStepDeleted},
     {"AgentStepDelete",
-     [](ListClicks& f) {
-         f.in().oaf_agent[0] = Agent("Root rot", {20, 40, 60});
-         f.in().num_oaf = 1;
-         return f.Hold<OAFAgent>(nullptr, kStandAgents, &f.in(), nullptr);
-     },
-     107, 0, [](Dialog& d, ListClicks&) { d.command(117); },
-     [](Dialog& d, ListClicks&) { EXPECT_EQ(FirstLines(d, 105, 5), "20.0 40.0"); }},
+     OpenAgentSteps, 107, 0, [](Dialog& d, ListClicks&) { d.command(117); }, ThirdStepDeleted},
+    {"AgentStepCtrlClickDelete", OpenAgentSteps, 107, 0,
+     CtrlClickThen(107, 0, [](Dialog& d, ListClicks&) { d.command(117); }), ThirdStepDeleted},
     {"TreeImprovementSpeciesEdit",
      [](ListClicks& f) {
          f.es = f.in().econ;
@@ -235,26 +313,11 @@ const ListCase kCases[] = {
          EXPECT_FLOAT_EQ(f.es.ti_species[1].cost, 0.06f);
          EXPECT_FLOAT_EQ(f.es.ti_species[0].cost, 0.05f);
      }},
-    {"ChemicalBrushingMethodOk",
-     [](ListClicks& f) {
-         f.es = f.in().econ;
-         f.es.brush_method = 1;
-         f.es.lr_chemical_method = 0;
-         f.es.lr_brush_use = 1;
-         return f.Hold<LR_BrushingDialog>(nullptr, f.es, f.in().geo, f.stand(), 50.0f);
-     },
-     2889, 2,
-     [](Dialog& d, ListClicks& f) {
-         // The clicked method's rate is shown at once.
-         const float age = static_cast<float>(atofC(d.text(4110)));
-         auto rate = [&](short method) {
-             return BrushingLabourRate(&f.stand(), f.in().geo.region, 1, 50.0f, f.in().geo.slope, age, method, 1, 0.0f);
-         };
-         ASSERT_NE(cfmt("%.2f", rate(2)), cfmt("%.2f", rate(0)));
-         EXPECT_EQ(d.text(4112), cfmt("%.2f", rate(2)));
-         d.command(IdOk);
-     },
-     [](Dialog&, ListClicks& f) { EXPECT_EQ(records::ValueOf(f.es.lr_chemical_method), 2); }},
+    {"ChemicalBrushingMethodOk", OpenBrushing, 2889, 2, ThirdMethodsRateThenOk, ThirdMethodStored},
+    {"ChemicalBrushingMethodCtrlClickOk", OpenBrushing, 2889, 2, CtrlClickThen(2889, 2, ThirdMethodsRateThenOk),
+     ThirdMethodStored},
+    {"ChemicalBrushingMethodClickBelowOk", OpenBrushing, 2889, 2, ClickBelowThen(2889, 2, ThirdMethodsRateThenOk),
+     ThirdMethodStored},
     {"SiteIndexCurveOk",
      [](ListClicks& f) { return f.Hold<SICurveDialog>(f.siEngine(), 7 /* FDC */, 'N', nullptr); }, 103,
      1,
@@ -282,16 +345,11 @@ const ListCase kCases[] = {
          EXPECT_EQ(Lines(d, IdCustomSelected),
                    std::vector<std::string>{d.property("clicked").toString().toStdString()});
      }},
-    {"PlotVariableOk",
-     [](ListClicks& f) {
-         return f.Hold<PlotAxesDialog>(nullptr, std::vector<std::string>{"Top Height", "DBHq", "Trees"},
-                                                 "UnNamed1", "Project", &f.plotIndex, &f.plotName, &f.plotCurve);
-     },
-     IdPlotList, 1, [](Dialog& d, ListClicks&) { d.command(IdOk); },
-     [](Dialog&, ListClicks& f) {
-         EXPECT_EQ(f.plotIndex, 1);
-         EXPECT_EQ(f.plotName, "DBHq");
-     }},
+    {"PlotVariableOk", OpenPlotAxes, IdPlotList, 1, [](Dialog& d, ListClicks&) { d.command(IdOk); }, SecondVariableChosen},
+    {"PlotVariableCtrlClickOk", OpenPlotAxes, IdPlotList, 1,
+     CtrlClickThen(IdPlotList, 1, [](Dialog& d, ListClicks&) { d.command(IdOk); }), SecondVariableChosen},
+    {"PlotVariableClickBelowOk", OpenPlotAxes, IdPlotList, 1,
+     ClickBelowThen(IdPlotList, 1, [](Dialog& d, ListClicks&) { d.command(IdOk); }), SecondVariableChosen},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ListClicks, ::testing::ValuesIn(kCases),
