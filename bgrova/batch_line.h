@@ -28,8 +28,8 @@ class ErrorLog {
     bool Open(const std::string& path, bool newFile);
     bool IsOpen() const { return buf_.IsOpen(); }
     // A stand's message: "Line %6lu - Table Number %-12.12s - %s" when the
-    // line number is not -1 and there is a table number, else the text as
-    // it is. False when there is no file.
+    // line number is not -1 (a layout without a table number gives blanks
+    // for it), else the text as it is. False when there is no file.
     bool Message(const std::string& text, long line, const std::string& table);
     // Text written as it is.
     void Raw(const std::string& text);
