@@ -34,6 +34,9 @@ class ErrorLog {
     // Text written as it is.
     void Raw(const std::string& text);
     void Flush() { buf_.FlushToFile(); }
+    // What is written so far handed to the kernel.
+    bool Commit() { return buf_.Commit(); }
+    int Descriptor() const { return buf_.Descriptor(); }
     // Bytes written as they are (a worker's messages, already in file form).
     bool AppendRaw(const char* bytes, std::size_t n) { return buf_.AppendRaw(bytes, n); }
     // The whole of a file written as it is (a worker's messages).

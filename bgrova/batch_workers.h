@@ -84,6 +84,10 @@ using WorkerLineRunner = std::function<void(const std::string&, long, RunState&,
 // A fingerprint of what a stand's run may read of what the stands before
 // it left (CarriedStateFingerprint).
 using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
+// Called in the run's process each time its output and error file hold the
+// whole records of the stands up to the one at `line` (a worker's part
+// joined), with that stand's table number.
+using WorkerRecordsDone = std::function<void(long line, const std::string& table)>;
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
 // A worker run keeps its files in a folder "bgrova-XXXXXX" of the
 // temporary folder, with the owner's process id and start time. The
@@ -99,4 +103,4 @@ void RemoveStaleRunFolders(const std::string& root);
 // (over `outBuf`) and `log` its output and error file.
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
+                          const WorkerRecordsDone& recordsDone, std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
