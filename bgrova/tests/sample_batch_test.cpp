@@ -810,6 +810,88 @@ TEST_F(SampleBatchTest, AStoppedWorkerHoldsTheRunAtNoCost) {
     ::munmap(stopped, sizeof(int));
 }
 
+// Waits up to `seconds` for process `pid` to end; false (the process then
+// killed and reaped) when it did not.
+bool EndsWithin(pid_t pid, double seconds, int& status) {
+    const auto start = std::chrono::steady_clock::now();
+    while (SecondsSince(start) < seconds) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+// A worker killed outright (as the out-of-memory killer does) never
+// finishes its part: the run sees every worker end, goes on alone and
+// writes what one process writes, without spinning on the ended workers.
+TEST_F(SampleBatchTest, AWorkerKilledOutrightLeavesTheRunToGoOnAlone) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const auto [oneStatus, want] = RunVariedInOneProcess();
+    auto* killed = static_cast<int*>(
+        ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(killed, MAP_FAILED);
+    *killed = 0;
+    // Whichever worker runs line 300 (in the third share) is killed there.
+    const pid_t run = StartWorkerRun(env, tmp, [killed, test = ::getpid()](long line) {
+        if (line == 300 && ::getppid() != test && __atomic_exchange_n(killed, 1, __ATOMIC_SEQ_CST) == 0)
+            ::raise(SIGKILL);
+    });
+    ASSERT_GE(run, 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run did not end after a worker was killed";
+    EXPECT_EQ(*killed, 1);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+    EXPECT_TRUE(Entries(tmp).empty());
+    ::munmap(killed, sizeof(int));
+}
+
+// Once a part will not be joined (here the workers cannot write theirs: a
+// file-size limit of 0), a worker stopped at the start of its share is not
+// waited for: the run ends it and goes on alone, without a SIGCONT.
+TEST_F(SampleBatchTest, AStoppedWorkerIsEndedOnceNoPartIsJoined) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const auto [oneStatus, want] = RunVariedInOneProcess();
+    auto* stopped = static_cast<int*>(
+        ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(stopped, MAP_FAILED);
+    *stopped = 0;
+    // The worker of the last share (its warm-up starts at line 331) stops
+    // at its first stand; every other worker loses its part.
+    const pid_t run = StartWorkerRun(env, tmp, [stopped, test = ::getpid()](long line) {
+        if (::getppid() == test) return;  // the run itself
+        if (line >= 331 && line < 363 && __atomic_exchange_n(stopped, 1, __ATOMIC_SEQ_CST) == 0) {
+            ::raise(SIGSTOP);
+            return;
+        }
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        ::getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    });
+    ASSERT_GE(run, 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run waited for the stopped worker";
+    EXPECT_EQ(*stopped, 1);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+    EXPECT_TRUE(Entries(tmp).empty());
+    ::munmap(stopped, sizeof(int));
+}
+
 // Only the run folders of this user whose owner is gone are removed, and
 // nothing through a link.
 TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
