@@ -602,7 +602,8 @@ void BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
     if (logOpen && ::fstat(log_.Descriptor(), &err) != 0) return;
     std::string line = "***** Batch Operation Aborted\r\n";
     if (lineNumber != -1)
-        line = BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(lineNumber), table.c_str()) +
+        line = BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(lineNumber),
+                           table.c_str()) +
                line;
     runsignals::MarkWholeRecords(out.st_size, err.st_size, line.data(), line.size());
 }

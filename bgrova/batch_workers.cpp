@@ -405,7 +405,8 @@ class WorkerRun {
               const WorkerRecordsDone& recordsDone, std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf,
               ErrorLog& log)
         : plan_(plan), input_(inputPath), errorFileOn_(errorFileOn), state_(state), runLine_(runLine),
-          fingerprint_(fingerprint), recordsDone_(recordsDone), runOk_(runOk), out_(out), outBuf_(outBuf), log_(log), w_(plan.workers),
+          fingerprint_(fingerprint), recordsDone_(recordsDone), runOk_(runOk), out_(out), outBuf_(outBuf), log_(log),
+          w_(plan.workers),
           chunks_(static_cast<int>(plan.first_line.size())), per_(plan.chunks_per_share),
           firstCounter_(state.record_counter), startOk_(runOk) {}
 

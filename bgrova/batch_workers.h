@@ -103,4 +103,5 @@ void RemoveStaleRunFolders(const std::string& root);
 // (over `outBuf`) and `log` its output and error file.
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-                          const WorkerRecordsDone& recordsDone, std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
+                          const WorkerRecordsDone& recordsDone, std::int16_t& runOk, std::ostream& out,
+                          TextFileBuf& outBuf, ErrorLog& log);

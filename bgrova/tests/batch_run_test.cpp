@@ -328,7 +328,9 @@ TEST(FormatFileTest, ConflictsAreReadWithAWordNamingBothLines) {
         {"AGE 1 - 3\nAGEX 5 - 7\n", {"gives the columns of AGEX again (line 1 gave them); those of this line are used"},
          {2}},
         {"SKIP 2\nSKIP 3\n", {"gives SKIP again (line 1 gave it); the number of this line is used"}, {2}},
-        {"UTIL 61 - 64.5 junk\n", {"line for UTIL has more after \"start - end\"; only columns 61 - 64 were read"}, {1}},
+        {"UTIL 61 - 64.5 junk\n",
+         {"line for UTIL has more after \"start - end\"; only columns 61 - 64 were read"},
+         {1}},
         // The same columns on purpose: a keyword alone, and a field given
         // again at columns of its own.
         {"SPECIES1 10 - 12\nSPECIES2\nSPECCOMP1 14 - 16\n", {}, {}},
