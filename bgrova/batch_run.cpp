@@ -625,8 +625,8 @@ bool BatchRun::RunStands(long lineCount) {
             },
             // What a stand takes over from the stands before it.
             [&](const RunState& st) { return CarriedStateFingerprint(tables, st); },
-            [&](long lineNumber, const std::string& table) { MarkWholeRecords(lineNumber, table); }, s_.run_ok,
-            out_, outBuf_, log_);
+            [&](long lineNumber, const std::string& table) { MarkWholeRecords(lineNumber, table); },
+            options_.worker_start, s_.run_ok, out_, outBuf_, log_);
         if (wr.ran) {
             outcome_.records += wr.records;
             outcome_.worker_records = wr.worker_records;

@@ -402,10 +402,10 @@ class WorkerRun {
   public:
     WorkerRun(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
               const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-              const WorkerRecordsDone& recordsDone, std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf,
-              ErrorLog& log)
+              const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart, std::int16_t& runOk,
+              std::ostream& out, TextFileBuf& outBuf, ErrorLog& log)
         : plan_(plan), input_(inputPath), errorFileOn_(errorFileOn), state_(state), runLine_(runLine),
-          fingerprint_(fingerprint), recordsDone_(recordsDone), runOk_(runOk), out_(out), outBuf_(outBuf), log_(log),
+          fingerprint_(fingerprint), recordsDone_(recordsDone), workerStart_(workerStart), runOk_(runOk), out_(out), outBuf_(outBuf), log_(log),
           w_(plan.workers),
           chunks_(static_cast<int>(plan.first_line.size())), per_(plan.chunks_per_share),
           firstCounter_(state.record_counter), startOk_(runOk) {}
@@ -430,7 +430,8 @@ class WorkerRun {
     bool RunLines(RunState& st, std::uint64_t offset, long from, long to, std::ostream* o, ErrorLog* lg,
                   long& records, bool* ran = nullptr);
     void RunChunk(int c, RunState& st, bool follows, std::ostream& o, ErrorLog& lg);
-    bool WaitUntil(const int* flag);
+    bool WaitUntil(const std::function<bool()>& ready);
+    bool OwnerTookNone(int q) const;
     void Wake();
     void Join(char kind, int index, bool outputOk, bool readFailed, bool chunkOk, long records);
     long ChunkEnd(int c) const {
@@ -451,6 +452,7 @@ class WorkerRun {
     const WorkerLineRunner& runLine_;
     const WorkerStateFingerprint& fingerprint_;
     const WorkerRecordsDone& recordsDone_;
+    const std::function<void(int)>& workerStart_;
     std::int16_t& runOk_;
     std::ostream& out_;
     TextFileBuf& outBuf_;
@@ -636,6 +638,7 @@ void WorkerRun::RunChunk(int c, RunState& st, bool follows, std::ostream& o, Err
 // A worker: the chunks of its own share into one pair of files, then
 // chunks from the back of the others' shares, each into files of its own.
 void WorkerRun::RunWorker(int k, const std::vector<pid_t>& children) {
+    if (workerStart_) workerStart_(k);
     RunState st = state_;
     RunOwnShare(k, st);
     TakeOverChunks(st);
@@ -716,14 +719,14 @@ void WorkerRun::Wake() {
     }
 }
 
-// Waits until the part's flag is set or every worker has ended (a worker
-// that died never finishes its part); whether it was set. The wait sleeps
-// until a worker sets a flag or ends: a worker that was stopped (SIGSTOP)
-// holds the run at no cost until it is continued, or until a signal ends
-// the run (and with it the workers).
-bool WorkerRun::WaitUntil(const int* flag) {
+// Waits until `ready` holds (a part's flag is set) or every worker has
+// ended (a worker that died never finishes its part); whether it holds. The
+// wait sleeps until a worker sets a flag or ends: a worker that was stopped
+// (SIGSTOP) holds the run at no cost until it is continued, or until a
+// signal ends the run (and with it the workers).
+bool WorkerRun::WaitUntil(const std::function<bool()>& ready) {
     for (;;) {
-        if (__atomic_load_n(flag, __ATOMIC_ACQUIRE)) return true;
+        if (ready()) return true;
         if (running_.empty()) return false;
         pollfd wake{wake_[0], POLLIN, 0};
         if (::poll(&wake, 1, -1) < 0) {
@@ -738,7 +741,16 @@ bool WorkerRun::WaitUntil(const int* flag) {
     }
     for (pid_t pid : running_) WaitForEnd(pid);
     running_.clear();
-    return __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0;
+    return ready();
+}
+
+// Whether the other workers took every chunk of share q before its owner
+// took one: the owner's part is then empty, and the run needs nothing of
+// it (a worker stopped as it started holds nothing up).
+bool WorkerRun::OwnerTookNone(int q) const {
+    const std::uint64_t v = __atomic_load_n(&shares_[q], __ATOMIC_ACQUIRE);
+    const auto front = static_cast<std::uint32_t>(v >> 32), back = static_cast<std::uint32_t>(v);
+    return front == static_cast<std::uint32_t>(q * per_) && back <= front;
 }
 
 // Appends a part's files to the run's output and error file and removes
@@ -781,8 +793,14 @@ int WorkerRun::JoinParts(int owned, const std::vector<pid_t>& children) {
 // chain).
 bool WorkerRun::JoinShare(int q, int& joined) {
     const ShareSlot& share = shareSlots_[q];
-    if (!WaitUntil(&share.done)) return false;
-    const int first = q * per_, last = first + share.owned;
+    auto done = [&] { return __atomic_load_n(&share.done, __ATOMIC_ACQUIRE) != 0; };
+    if (!WaitUntil([&] { return done() || OwnerTookNone(q); })) return false;
+    const int first = q * per_;
+    if (!done()) {
+        joined = first;  // nothing of its own: the chunks others took follow
+        return true;
+    }
+    const int last = first + share.owned;
     // A part the worker could not write (a full temporary folder) is not
     // joined: the run goes on from there itself.
     if (!share.output_ok) return false;
@@ -809,7 +827,7 @@ bool WorkerRun::JoinShare(int q, int& joined) {
 void WorkerRun::JoinTakenChunks(int q, int& joined, bool& broken) {
     for (int c = joined; c < (q + 1) * per_ && !broken; ++c) {
         const ChunkSlot& slot = slots_[c];
-        if (!WaitUntil(&slot.finished) || !slot.ran || !slot.output_ok || slot.start_state != endState_) {
+        if (!WaitUntil([&] { return __atomic_load_n(&slot.finished, __ATOMIC_ACQUIRE) != 0; }) || !slot.ran || !slot.output_ok || slot.start_state != endState_) {
             broken = true;
             return;
         }
@@ -868,8 +886,9 @@ void WorkerRun::Finish() {
 
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-                          const WorkerRecordsDone& recordsDone, std::int16_t& runOk, std::ostream& out,
-                          TextFileBuf& outBuf, ErrorLog& log) {
-    WorkerRun run(plan, inputPath, errorFileOn, state, runLine, fingerprint, recordsDone, runOk, out, outBuf, log);
+                          const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
+                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log) {
+    WorkerRun run(plan, inputPath, errorFileOn, state, runLine, fingerprint, recordsDone, workerStart, runOk, out,
+                  outBuf, log);
     return run.Run();
 }

@@ -249,6 +249,7 @@ namespace {
 RunOutcome RunAndReport(BatchDocumentCore& doc, RunOptions options, const StartupEnv& env) {
     options.scramble_uncarried = env.scramble_uncarried;
     options.before_stand = env.before_stand;
+    options.worker_start = env.worker_start;
     RunOutcome outcome = RunBatch(doc, options);
     if (env.outcome) *env.outcome = outcome;
     return outcome;

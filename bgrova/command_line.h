@@ -61,6 +61,7 @@ struct StartupEnv {
     unsigned char scramble_uncarried = 0;  // tests: RunOptions::scramble_uncarried
     RunOutcome* outcome = nullptr;         // tests: receives the run's outcome
     std::function<void(long)> before_stand;  // tests: RunOptions::before_stand
+    std::function<void(int)> worker_start;   // tests: RunOptions::worker_start
 };
 
 // The database folder: the program folder when it holds "YieldTbl.Dbf",

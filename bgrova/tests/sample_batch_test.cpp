@@ -853,6 +853,31 @@ TEST_F(SampleBatchTest, AWorkerKilledOutrightLeavesTheRunToGoOnAlone) {
     ::munmap(killed, sizeof(int));
 }
 
+// A worker stopped as it starts, before it takes a chunk, holds nothing the
+// run needs: the other workers take over its share, and the run joins
+// their parts, ends the stopped worker and writes what one process writes,
+// without a SIGCONT.
+TEST_F(SampleBatchTest, AWorkerStoppedAsItStartsHoldsNothingUp) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const auto [oneStatus, want] = RunVariedInOneProcess();
+    env.worker_start = [](int share) {
+        if (share == 1) ::raise(SIGSTOP);
+    };
+    const pid_t run = StartWorkerRun(env, tmp, [](long) {});
+    env.worker_start = nullptr;
+    ASSERT_GE(run, 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run waited for the stopped worker";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+    EXPECT_TRUE(Entries(tmp).empty());
+}
+
 // Once a part will not be joined (here the workers cannot write theirs: a
 // file-size limit of 0), a worker stopped at the start of its share is not
 // waited for: the run ends it and goes on alone, without a SIGCONT.
