@@ -213,7 +213,7 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
         OpenErrorFile(log, s, s.error_file_on != 0, path, std::string(), false, true);
     }
     long number = 0;  // the line being read, 1-based
-    // Every message names the format file and the line; a line gets one.
+    // Every message names the format file and the line.
     auto report = [&](const std::string& text) {
         const std::string full = text + BatchFormat(" (line %ld of \"%s\")\n", number, path.c_str());
         if (window) {
