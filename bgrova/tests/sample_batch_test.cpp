@@ -659,7 +659,7 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         ASSERT_GE(run, 0);
         if (!alone) {
             ASSERT_TRUE(WorkersStarted(tmp));
-            ::usleep(300000);
+            ::usleep(500000);  // a few stands of the first share done
             ::kill(run, c.sig);
         }
         int status = 0;
