@@ -7,7 +7,7 @@ bool ErrorLog::Open(const std::string& path, bool newFile) {
 
 bool ErrorLog::Message(const std::string& text, long line, const std::string& table) {
     if (!buf_.IsOpen()) return false;
-    if (line != -1 && !table.empty())
+    if (line != -1)
         Raw(BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(line), table.c_str()));
     Raw(text);
     return true;

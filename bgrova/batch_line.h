@@ -28,12 +28,15 @@ class ErrorLog {
     bool Open(const std::string& path, bool newFile);
     bool IsOpen() const { return buf_.IsOpen(); }
     // A stand's message: "Line %6lu - Table Number %-12.12s - %s" when the
-    // line number is not -1 and there is a table number, else the text as
-    // it is. False when there is no file.
+    // line number is not -1 (a layout without a table number gives blanks
+    // for it), else the text as it is. False when there is no file.
     bool Message(const std::string& text, long line, const std::string& table);
     // Text written as it is.
     void Raw(const std::string& text);
     void Flush() { buf_.FlushToFile(); }
+    // What is written so far handed to the kernel.
+    bool Commit() { return buf_.Commit(); }
+    int Descriptor() const { return buf_.Descriptor(); }
     // Bytes written as they are (a worker's messages, already in file form).
     bool AppendRaw(const char* bytes, std::size_t n) { return buf_.AppendRaw(bytes, n); }
     // The whole of a file written as it is (a worker's messages).

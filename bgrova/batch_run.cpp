@@ -17,6 +17,7 @@
 #include "carried_state.h"
 #include "input_record.h"
 #include "output_formats.h"
+#include "run_signals.h"
 #include "text_lines.h"
 #include "standsim.h"
 #include "vexlor.h"
@@ -503,6 +504,8 @@ class BatchRun {
   private:
     RunOutcome Refuse(const std::string& message, bool errorFileUsable);
     void OpenErrorLog();
+    void GuardFiles();
+    void MarkWholeRecords(long lineNumber, const std::string& table);
     bool RunStands(long lineCount);
     bool RunInThisProcess(long lineCount);
     RunOutcome Finish(bool readFailed);
@@ -544,6 +547,7 @@ RunOutcome BatchRun::Run() {
 
     state_ = FirstRunState(doc_, options_);
     OpenErrorLog();
+    GuardFiles();
     long lineCount = 0;
     if (options_.observer) {
         lineCount = CountLines(in_);
@@ -577,6 +581,33 @@ void BatchRun::OpenErrorLog() {
     ReportDroppedMappings(doc_, log_);
 }
 
+// From here to the end of the run a signal that ends it leaves the files
+// as Cancel does (run_signals.h): the output's whole records, the messages
+// of the stands done and the abort line.
+void BatchRun::GuardFiles() {
+    runsignals::Hold();
+    runsignals::SetRunFiles(outBuf_.Descriptor(), log_.IsOpen() ? log_.Descriptor() : -1);
+    MarkWholeRecords(-1, std::string());
+}
+
+// The output and error file hold whole records up to the stand at
+// `lineNumber` (-1: none yet): what they hold goes to the kernel, and a
+// signal would end the error file with the abort line Cancel writes there.
+void BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
+    outBuf_.Commit();
+    const bool logOpen = log_.IsOpen();
+    if (logOpen) log_.Commit();
+    struct stat out {}, err {};
+    if (::fstat(outBuf_.Descriptor(), &out) != 0) return;
+    if (logOpen && ::fstat(log_.Descriptor(), &err) != 0) return;
+    std::string line = "***** Batch Operation Aborted\r\n";
+    if (lineNumber != -1)
+        line = BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(lineNumber),
+                           table.c_str()) +
+               line;
+    runsignals::MarkWholeRecords(out.st_size, err.st_size, line.data(), line.size());
+}
+
 // The stands of the file: a large input without a window over worker
 // processes (a window program has threads, which a forked worker must not
 // have: its runs, with their progress and Cancel, stay in its process),
@@ -589,11 +620,13 @@ bool BatchRun::RunStands(long lineCount) {
         const WorkerResult wr = RunInWorkers(
             plan, paths_.input, errorOn_ && log_.IsOpen(), state_,
             [&](const std::string& line, long lineNumber, RunState& st, std::ostream& o, ErrorLog& lg) {
-                stand_.Run(line, lineNumber, st, o, lg);
+                const std::string table = stand_.Run(line, lineNumber, st, o, lg);
+                if (&o == &out_) MarkWholeRecords(lineNumber, table);  // (not a worker's, nor a warm-up's)
             },
             // What a stand takes over from the stands before it.
-            [&](const RunState& st) { return CarriedStateFingerprint(tables, st); }, s_.run_ok, out_, outBuf_,
-            log_);
+            [&](const RunState& st) { return CarriedStateFingerprint(tables, st); },
+            [&](long lineNumber, const std::string& table) { MarkWholeRecords(lineNumber, table); },
+            options_.worker_start, s_.run_ok, out_, outBuf_, log_);
         if (wr.ran) {
             outcome_.records += wr.records;
             outcome_.worker_records = wr.worker_records;
@@ -611,6 +644,7 @@ bool BatchRun::RunInThisProcess(long lineCount) {
     return ForEachStandLineIn(in_, skip, [&](const std::string& line, long lineNumber) {
         const std::string table = stand_.Run(line, lineNumber, state_, out_, log_);
         ++outcome_.records;
+        MarkWholeRecords(lineNumber, table);
         if (options_.observer) {
             const double span = static_cast<double>(lineCount - skip);
             int progress = span > 0 ? static_cast<int>((lineNumber - skip) * 97.0 / span + 2) : 99;
@@ -628,6 +662,8 @@ bool BatchRun::RunInThisProcess(long lineCount) {
 // The files closed and checked, the closing lines of the error file and
 // what became of the run.
 RunOutcome BatchRun::Finish(bool readFailed) {
+    runsignals::ClearRunFiles();
+    runsignals::Release();
     std::fclose(in_);
     out_.flush();
     const bool outputOk = outBuf_.Close() && !out_.bad();

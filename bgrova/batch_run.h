@@ -52,6 +52,9 @@ struct RunOptions {
     // For tests: called before each stand with its line number, in the
     // process that runs it.
     std::function<void(long)> before_stand;
+    // For tests: called in each worker process as it starts, with its
+    // share, before it takes a chunk.
+    std::function<void(int)> worker_start;
 };
 
 // The state of one run (one run at a time).

@@ -57,6 +57,15 @@ class TextFileBuf : public std::streambuf {
     bool Close();
     bool Failed() const { return failed_; }
     bool FlushToFile();
+    // What is written so far handed to the kernel, also while flushes are
+    // held; false when a write failed.
+    bool Commit() {
+        FlushToFile();
+        if (file_ && std::fflush(file_) != 0) failed_ = true;
+        return !failed_;
+    }
+    // The open file's descriptor, -1 when none is open.
+    int Descriptor() const { return file_ ? ::fileno(file_) : -1; }
     // Bytes written to the file as they are, after what is buffered (no
     // line-end conversion); false when the write failed.
     bool AppendRaw(const char* bytes, std::size_t n);

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "run_signals.h"
 #include "text_lines.h"
 #include "writer_id.h"
 
@@ -60,6 +61,8 @@ struct ChunkSlot {
     long records;
     std::uint64_t start_state;  // the state before the chunk's first stand
     std::uint64_t end_state;    // the state after its last stand
+    long last_line;             // its last stand's line and table number
+    char last_table[16];
 };
 // What a worker reports of its own share: the chunks it ran from the front
 // of it, one after the other, into one pair of files.
@@ -192,10 +195,6 @@ struct RunFolderGuard {
     volatile sig_atomic_t child_count = 0;
 };
 RunFolderGuard gGuard;
-// What each signal did before the run handled it, and whether it does.
-struct sigaction gOldActions[NSIG];
-bool gHandled[NSIG] = {};
-
 // Async-signal-safe: "<kind><number>.<what>" into `out`.
 void PartName(char* out, char kind, int number, const char* what) {
     char digits[12];
@@ -235,78 +234,27 @@ void RemoveRunFolderNow() {
     }
 }
 
-// A signal that ends the process, during a worker run: the workers are
-// stopped (theirs in turn by their parent's end), the run's folder is
-// removed, and the signal ends the run as it would have.
-void EndWorkerRun(int sig) {
-    const int savedErrno = errno;
-    if (gGuard.active && ::getpid() == gGuard.owner) {
-        const int n = gGuard.child_count;
-        for (int i = 0; i < n; ++i)
-            if (gGuard.children[i] > 0) ::kill(gGuard.children[i], SIGKILL);
-        for (int i = 0; i < n; ++i)
-            if (gGuard.children[i] > 0)
-                while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {
-                }
-        RemoveRunFolderNow();
-    }
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    ::sigaction(sig, &plain, nullptr);
-    sigset_t mask;
-    sigemptyset(&mask);
-    sigaddset(&mask, sig);
-    ::sigprocmask(SIG_UNBLOCK, &mask, nullptr);
-    ::raise(sig);
-    errno = savedErrno;
-}
-
-// Whether the default action of `sig` ends the process (KILL aside, which
-// no handler sees): TERM, HUP and INT, but also QUIT, USR1, USR2, ALRM,
-// PIPE, the limits' and the faults' signals and every real-time signal.
-bool EndsTheProcess(int sig) {
-    switch (sig) {
-        case SIGHUP: case SIGINT: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT: case SIGBUS:
-        case SIGFPE: case SIGUSR1: case SIGSEGV: case SIGUSR2: case SIGPIPE: case SIGALRM: case SIGTERM:
-        case SIGXCPU: case SIGXFSZ: case SIGVTALRM: case SIGPROF: case SIGIO: case SIGSYS:
-#ifdef SIGSTKFLT
-        case SIGSTKFLT:
-#endif
-#ifdef SIGPWR
-        case SIGPWR:
-#endif
-            return true;
-        default:
-            return sig >= SIGRTMIN && sig <= SIGRTMAX;
-    }
-}
-
-// Handles every signal that would otherwise end the process as it comes
-// (one that is ignored, as under nohup, stays ignored; one with a handler
-// of its own keeps it).
-void HandleEndSignals() {
-    for (int sig = 1; sig < NSIG; ++sig) {
-        gHandled[sig] = false;
-        if (!EndsTheProcess(sig) || ::sigaction(sig, nullptr, &gOldActions[sig]) != 0) continue;
-        if (gOldActions[sig].sa_handler != SIG_DFL || (gOldActions[sig].sa_flags & SA_SIGINFO)) continue;
-        struct sigaction act {};
-        act.sa_handler = EndWorkerRun;
-        sigfillset(&act.sa_mask);
-        gHandled[sig] = ::sigaction(sig, &act, nullptr) == 0;
-    }
-}
-
-void RestoreEndSignals() {
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (gHandled[sig]) ::sigaction(sig, &gOldActions[sig], nullptr);
+// The stop hook of the run's signal handler (run_signals.h), during a
+// worker run: the workers are stopped (theirs in turn by their parent's
+// end) and the run's folder is removed. Async-signal-safe.
+void StopWorkersAndRemoveFolder() {
+    if (!gGuard.active || ::getpid() != gGuard.owner) return;
+    const int n = gGuard.child_count;
+    for (int i = 0; i < n; ++i)
+        if (gGuard.children[i] > 0) ::kill(gGuard.children[i], SIGKILL);
+    for (int i = 0; i < n; ++i)
+        if (gGuard.children[i] > 0)
+            while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {
+            }
+    RemoveRunFolderNow();
 }
 
 // In a worker just forked: it ends with its parent (whatever ends that),
 // and the ending signals end it as they come.
 void BindWorkerToParent(pid_t parent) {
     gGuard.child_count = 0;
-    RestoreEndSignals();
+    gGuard.active = 0;
+    runsignals::RestoreInChild();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);  // the parent ended before the line above
 }
@@ -481,10 +429,12 @@ namespace {
 class WorkerRun {
   public:
     WorkerRun(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
-              const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint, std::int16_t& runOk,
+              const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
+              const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart, std::int16_t& runOk,
               std::ostream& out, TextFileBuf& outBuf, ErrorLog& log)
         : plan_(plan), input_(inputPath), errorFileOn_(errorFileOn), state_(state), runLine_(runLine),
-          fingerprint_(fingerprint), runOk_(runOk), out_(out), outBuf_(outBuf), log_(log), w_(plan.workers),
+          fingerprint_(fingerprint), recordsDone_(recordsDone), workerStart_(workerStart), runOk_(runOk), out_(out), outBuf_(outBuf), log_(log),
+          w_(plan.workers),
           chunks_(static_cast<int>(plan.first_line.size())), per_(plan.chunks_per_share),
           firstCounter_(state.record_counter), startOk_(runOk) {}
 
@@ -508,7 +458,8 @@ class WorkerRun {
     bool RunLines(RunState& st, std::uint64_t offset, long from, long to, std::ostream* o, ErrorLog* lg,
                   long& records, bool* ran = nullptr);
     void RunChunk(int c, RunState& st, bool follows, std::ostream& o, ErrorLog& lg);
-    bool WaitUntil(const int* flag);
+    bool WaitUntil(const std::function<bool()>& ready);
+    bool OwnerTookNone(int q) const;
     void Wake();
     void Join(char kind, int index, bool outputOk, bool readFailed, bool chunkOk, long records);
     long ChunkEnd(int c) const {
@@ -528,6 +479,8 @@ class WorkerRun {
     RunState& state_;
     const WorkerLineRunner& runLine_;
     const WorkerStateFingerprint& fingerprint_;
+    const WorkerRecordsDone& recordsDone_;
+    const std::function<void(int)>& workerStart_;
     std::int16_t& runOk_;
     std::ostream& out_;
     TextFileBuf& outBuf_;
@@ -550,6 +503,7 @@ class WorkerRun {
     std::vector<pid_t> running_;   // the workers this process started that have not ended
     std::uint64_t endState_ = 0;  // the state the last chunk joined ended with
     WorkerResult result_;
+    long lastLine_ = 0;  // the line of the last stand run
 };
 
 WorkerResult WorkerRun::Run() {
@@ -646,7 +600,8 @@ void WorkerRun::StartWorkers(std::vector<pid_t>& children) {
     gGuard.chunks = chunks_;
     gGuard.child_count = 0;
     gGuard.active = 1;
-    HandleEndSignals();
+    runsignals::Hold();
+    runsignals::SetStopHook(StopWorkersAndRemoveFolder);
     const int k = StartWorkerTree(0, w_, children);
     if (k > 0) {
         ::close(wake_[0]);
@@ -666,6 +621,7 @@ bool WorkerRun::RunLines(RunState& st, std::uint64_t offset, long from, long to,
     return ForEachStandLineFrom(input_, offset, from, [&](const std::string& line, long lineNumber) {
         if (lineNumber >= to) return false;
         runLine_(line, lineNumber, st, o ? *o : none, lg ? *lg : noLog);
+        lastLine_ = lineNumber;
         ++records;
         if (ran && !st.line_failed) *ran = true;
         return true;
@@ -699,6 +655,8 @@ void WorkerRun::RunChunk(int c, RunState& st, bool follows, std::ostream& o, Err
     long records = 0;
     const bool read = RunLines(st, plan_.first_offset[i], from, ChunkEnd(c), &o, &lg, records);
     if (!follows) slot.end_state = fingerprint_(st);
+    slot.last_line = lastLine_;
+    std::strncpy(slot.last_table, st.results.table_number.c_str(), sizeof slot.last_table - 1);
     slot.ran = 1;
     slot.read_failed = !read;
     slot.run_ok = runOk_ != 0;
@@ -708,6 +666,7 @@ void WorkerRun::RunChunk(int c, RunState& st, bool follows, std::ostream& o, Err
 // A worker: the chunks of its own share into one pair of files, then
 // chunks from the back of the others' shares, each into files of its own.
 void WorkerRun::RunWorker(int k, const std::vector<pid_t>& children) {
+    if (workerStart_) workerStart_(k);
     RunState st = state_;
     RunOwnShare(k, st);
     TakeOverChunks(st);
@@ -764,10 +723,9 @@ void WorkerRun::TakeOverChunks(RunState& st) {
 }
 
 // This process runs the chunks from the front of the first share itself,
-// straight into the output; the number of them. Its records are flushed
-// with the workers' parts: no one reads the output before the run ends.
+// straight into the output; the number of them. (The run hands each whole
+// record to the kernel, so that a signal finds the output whole.)
 int WorkerRun::RunFirstShare() {
-    outBuf_.HoldFlushes(true);
     int owned = 0;
     for (int c; (c = TakeChunk(&shares_[0], true)) >= 0; ++owned) {
         const std::size_t i = static_cast<std::size_t>(c);
@@ -778,7 +736,6 @@ int WorkerRun::RunFirstShare() {
             break;
         }
     }
-    outBuf_.HoldFlushes(false);
     return owned;
 }
 
@@ -790,14 +747,14 @@ void WorkerRun::Wake() {
     }
 }
 
-// Waits until the part's flag is set or every worker has ended (a worker
-// that died never finishes its part); whether it was set. The wait sleeps
-// until a worker sets a flag or ends: a worker that was stopped (SIGSTOP)
-// holds the run at no cost until it is continued, or until a signal ends
-// the run (and with it the workers).
-bool WorkerRun::WaitUntil(const int* flag) {
+// Waits until `ready` holds (a part's flag is set) or every worker has
+// ended (a worker that died never finishes its part); whether it holds. The
+// wait sleeps until a worker sets a flag or ends: a worker that was stopped
+// (SIGSTOP) holds the run at no cost until it is continued, or until a
+// signal ends the run (and with it the workers).
+bool WorkerRun::WaitUntil(const std::function<bool()>& ready) {
     for (;;) {
-        if (__atomic_load_n(flag, __ATOMIC_ACQUIRE)) return true;
+        if (ready()) return true;
         if (running_.empty()) return false;
         pollfd wake{wake_[0], POLLIN, 0};
         if (::poll(&wake, 1, -1) < 0) {
@@ -812,7 +769,16 @@ bool WorkerRun::WaitUntil(const int* flag) {
     }
     for (pid_t pid : running_) WaitForEnd(pid);
     running_.clear();
-    return __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0;
+    return ready();
+}
+
+// Whether the other workers took every chunk of share q before its owner
+// took one: the owner's part is then empty, and the run needs nothing of
+// it (a worker stopped as it started holds nothing up).
+bool WorkerRun::OwnerTookNone(int q) const {
+    const std::uint64_t v = __atomic_load_n(&shares_[q], __ATOMIC_ACQUIRE);
+    const auto front = static_cast<std::uint32_t>(v >> 32), back = static_cast<std::uint32_t>(v);
+    return front == static_cast<std::uint32_t>(q * per_) && back <= front;
 }
 
 // Appends a part's files to the run's output and error file and removes
@@ -855,8 +821,14 @@ int WorkerRun::JoinParts(int owned, const std::vector<pid_t>& children) {
 // chain).
 bool WorkerRun::JoinShare(int q, int& joined) {
     const ShareSlot& share = shareSlots_[q];
-    if (!WaitUntil(&share.done)) return false;
-    const int first = q * per_, last = first + share.owned;
+    auto done = [&] { return __atomic_load_n(&share.done, __ATOMIC_ACQUIRE) != 0; };
+    if (!WaitUntil([&] { return done() || OwnerTookNone(q); })) return false;
+    const int first = q * per_;
+    if (!done()) {
+        joined = first;  // nothing of its own: the chunks others took follow
+        return true;
+    }
+    const int last = first + share.owned;
     // A part the worker could not write (a full temporary folder) is not
     // joined: the run goes on from there itself.
     if (!share.output_ok) return false;
@@ -871,6 +843,7 @@ bool WorkerRun::JoinShare(int q, int& joined) {
     if (last > first) {
         endState_ = slots_[last - 1].end_state;
         Join('s', q, share.output_ok, readFailed, chunksOk, records);
+        recordsDone_(slots_[last - 1].last_line, slots_[last - 1].last_table);
     }
     joined = last;
     return !result_.read_failed;
@@ -882,12 +855,13 @@ bool WorkerRun::JoinShare(int q, int& joined) {
 void WorkerRun::JoinTakenChunks(int q, int& joined, bool& broken) {
     for (int c = joined; c < (q + 1) * per_ && !broken; ++c) {
         const ChunkSlot& slot = slots_[c];
-        if (!WaitUntil(&slot.finished) || !slot.ran || !slot.output_ok || slot.start_state != endState_) {
+        if (!WaitUntil([&] { return __atomic_load_n(&slot.finished, __ATOMIC_ACQUIRE) != 0; }) || !slot.ran || !slot.output_ok || slot.start_state != endState_) {
             broken = true;
             return;
         }
         endState_ = slot.end_state;
         Join('c', c, slot.output_ok, slot.read_failed, slot.run_ok, slot.records);
+        recordsDone_(slot.last_line, slot.last_table);
         joined = c + 1;
         if (result_.read_failed) broken = true;
     }
@@ -930,7 +904,8 @@ void WorkerRun::Finish() {
     // which end with them, are removed too.)
     RemoveRunFolderNow();
     gGuard.active = 0;
-    RestoreEndSignals();
+    runsignals::SetStopHook(nullptr);
+    runsignals::Release();
     ::close(folderFd_);
     gGuard.folder_fd = -1;
 }
@@ -939,7 +914,9 @@ void WorkerRun::Finish() {
 
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
+                          const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
                           std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log) {
-    WorkerRun run(plan, inputPath, errorFileOn, state, runLine, fingerprint, runOk, out, outBuf, log);
+    WorkerRun run(plan, inputPath, errorFileOn, state, runLine, fingerprint, recordsDone, workerStart, runOk, out,
+                  outBuf, log);
     return run.Run();
 }

@@ -48,7 +48,8 @@
 // The run sleeps while it waits for a part: each worker writes a byte to a
 // pipe when it finishes one, and the pipe reads as ended once every worker
 // has ended. A worker that was stopped (SIGSTOP) holds the run, at no
-// cost, until it is continued or a signal ends the run.
+// cost, until it is continued or a signal ends the run; one stopped before
+// it took a chunk holds nothing once the others have taken its share.
 //
 // The caller runs a plan only without a window, with its files open and
 // the state of the first stand in `state`; afterwards the state is the
@@ -84,6 +85,10 @@ using WorkerLineRunner = std::function<void(const std::string&, long, RunState&,
 // A fingerprint of what a stand's run may read of what the stands before
 // it left (CarriedStateFingerprint).
 using WorkerStateFingerprint = std::function<std::uint64_t(const RunState&)>;
+// Called in the run's process each time its output and error file hold the
+// whole records of the stands up to the one at `line` (a worker's part
+// joined), with that stand's table number.
+using WorkerRecordsDone = std::function<void(long line, const std::string& table)>;
 WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
 // A worker run keeps its files in a folder "bgrova-XXXXXX" of the
 // temporary folder, with the owner's process id and start time. The
@@ -96,7 +101,10 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
 // follows a link and leaves anything else alone.
 void RemoveStaleRunFolders(const std::string& root);
 // Runs every stand of the plan; `state` and `runOk` are the run's, `out`
-// (over `outBuf`) and `log` its output and error file.
+// (over `outBuf`) and `log` its output and error file; `workerStart` (for
+// tests, may be empty) is called in each worker as it starts.
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
+                          const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
+                          std::int16_t& runOk, std::ostream& out,
+                          TextFileBuf& outBuf, ErrorLog& log);

@@ -268,9 +268,10 @@ ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine&
         why = std::string(BGROVA_MSG_BAD_PARAMETERS) + " (a path is longer than 255 characters)";
         return ParameterRunSetUp::PathTooLong;
     }
-    if (!ReadFormatFile(p[2], s, window, windowMessages)) {
-        why = "the format file \"" + p[2] + "\" cannot be read";
-        return ParameterRunSetUp::FormatUnreadable;
+    FormatRefusal refused;
+    if (!ReadFormatFile(p[2], s, window, windowMessages, &refused)) {
+        why = refused.why;
+        return refused.opened ? ParameterRunSetUp::FormatEmpty : ParameterRunSetUp::FormatUnreadable;
     }
     return ParameterRunSetUp::Ready;
 }
@@ -280,6 +281,7 @@ namespace {
 RunOutcome RunAndReport(BatchDocumentCore& doc, RunOptions options, const StartupEnv& env) {
     options.scramble_uncarried = env.scramble_uncarried;
     options.before_stand = env.before_stand;
+    options.worker_start = env.worker_start;
     RunOutcome outcome = RunBatch(doc, options);
     if (env.outcome) *env.outcome = outcome;
     return outcome;
@@ -352,6 +354,10 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
             case ParameterRunSetUp::Ready: break;
             case ParameterRunSetUp::PathTooLong: return CouldNotRun(err, failure, std::string(), std::string());
             case ParameterRunSetUp::FormatUnreadable: return CouldNotRun(err, failure, errorPath, banner);
+            case ParameterRunSetUp::FormatEmpty:
+                // The error file keeps the reader's banner, warnings and refusal.
+                err << "bgrova: " << failure << "\n";
+                return BGROVA_EXIT_COULD_NOT_RUN;
         }
         const auto& p = cl.positional;
         RunOptions options;

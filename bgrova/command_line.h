@@ -62,6 +62,7 @@ struct StartupEnv {
     unsigned char scramble_uncarried = 0;  // tests: RunOptions::scramble_uncarried
     RunOutcome* outcome = nullptr;         // tests: receives the run's outcome
     std::function<void(long)> before_stand;  // tests: RunOptions::before_stand
+    std::function<void(int)> worker_start;   // tests: RunOptions::worker_start
 };
 
 // The database folder: the program folder when it holds "YieldTbl.Dbf",
@@ -104,8 +105,10 @@ std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbF
 std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder);
 // Fills a parameter-mode document's settings from the command line (error
 // file, format, paths) and reads the format file into them (with a window
-// its range messages are handed back in `windowMessages`).
-enum class ParameterRunSetUp { Ready, PathTooLong, FormatUnreadable };
+// its range messages are handed back in `windowMessages`). A format file
+// without a keyword line is refused (FormatEmpty): without a window the
+// error file already says so.
+enum class ParameterRunSetUp { Ready, PathTooLong, FormatUnreadable, FormatEmpty };
 ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const std::string& errorPath,
                                       bool window, std::string* windowMessages, std::string& why);
 

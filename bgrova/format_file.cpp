@@ -1,9 +1,12 @@
 // The format file of parameter mode: keyword lines "KEYWORD start - end"
 // placing the input fields, and OUTPUT_ lines choosing the output.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "batch_run.h"
 #include "input_record.h"
@@ -177,6 +180,16 @@ std::string Shown(const char* token) {
     return t;
 }
 
+// A range the file gave: its field, its line, the line whose columns it
+// took (its own, or the one a keyword alone repeats) and its keyword.
+struct Placed {
+    ColumnRange* field;
+    long line;
+    long source;
+    std::string token;
+    ColumnRange range;
+};
+
 bool BlankRest(const char* rest) {
     for (; *rest; ++rest)
         if (!std::isspace(static_cast<unsigned char>(*rest))) return false;
@@ -185,9 +198,13 @@ bool BlankRest(const char* rest) {
 
 }  // namespace
 
-bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages) {
+bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages,
+                    FormatRefusal* refused) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
+    if (!in) {
+        if (refused) *refused = FormatRefusal{false, "the format file \"" + path + "\" cannot be read"};
+        return false;
+    }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, &std::fclose);
 
     ErrorLog log;
@@ -196,7 +213,7 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
         OpenErrorFile(log, s, s.error_file_on != 0, path, std::string(), false, true);
     }
     long number = 0;  // the line being read, 1-based
-    // Every message names the format file and the line; a line gets one.
+    // Every message names the format file and the line.
     auto report = [&](const std::string& text) {
         const std::string full = text + BatchFormat(" (line %ld of \"%s\")\n", number, path.c_str());
         if (window) {
@@ -220,7 +237,13 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
     s.site_index_given = 0;
 
     bool sawOutput = false;
+    long keywordLines = 0;  // lines taken as written or with a warning
+    // The columns a keyword alone repeats: those of the last range line
+    // that was taken (a refused line gives none), and that line.
     ColumnRange last = kUnusedRange;
+    long lastLine = 0;
+    std::vector<Placed> placed;  // the ranges this file gave, in force
+    long numberLines[3] = {};    // the lines that gave SKIP and the two types
     std::string line;
     TextLineReader reader(in, 254);
     while (reader.Next(line)) {
@@ -234,8 +257,8 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
             continue;
         }
         char token[255] = {};
-        int a = 0, b = 0, used = 0;
-        const int got = std::sscanf(line.c_str(), "%254s%n %d - %d", token, &used, &a, &b);
+        int a = 0, b = 0, used = 0, after = 0;
+        const int got = std::sscanf(line.c_str(), "%254s%n %d - %d%n", token, &used, &a, &b, &after);
         if (got < 1) {
             readWhole();
             continue;
@@ -247,12 +270,18 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
                 skipped(BatchFormat("line for %s has no number; it was skipped", Shown(token).c_str()));
                 continue;
             }
-            if (StartsWith(token, "SKIP"))
+            const int which = StartsWith(token, "SKIP") ? 0 : StartsWith(token, "VRAF_EDGE_TPYE") ? 1 : 2;
+            if (which == 0)
                 s.SKIP = static_cast<std::int16_t>(a);
-            else if (StartsWith(token, "VRAF_EDGE_TPYE"))
+            else if (which == 1)
                 s.VRAF_EDGE_TPYE = static_cast<std::int16_t>(a < 0 || a > 2 ? 2 : a);
             else
                 s.VRAF_CC_TPYE = static_cast<std::int16_t>(a < 0 || a > 1 ? 0 : a);
+            if (numberLines[which] != 0)
+                skipped(BatchFormat("gives %s again (line %ld gave it); the number of this line is used",
+                                    Shown(token).c_str(), numberLines[which]));
+            numberLines[which] = number;
+            ++keywordLines;
             readWhole();
             continue;
         }
@@ -269,16 +298,20 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
                 s.table_step = 10;
             }
             bool known = true;
-            if (!OutputKeyword(token, s, known))
+            if (!OutputKeyword(token, s, known)) {
                 skipped(BatchFormat("line for %s finds the output's %d columns taken; it was skipped",
                                     Shown(token).c_str(), BATCH_MAX_COLUMNS));
-            else if (!known)
+            } else if (!known) {
                 skipped(BatchFormat("keyword %s is unknown; the line was skipped", Shown(token).c_str()));
-            else
+            } else {
+                ++keywordLines;
                 readWhole();
+            }
             continue;
         }
 
+        ColumnRange range = last;
+        long source = lastLine;
         if (got == 3) {
             if (b < a) {
                 rangeError("end before start", token);
@@ -288,7 +321,8 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
                 rangeError("range out of bounds", token);
                 continue;
             }
-            last = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)};
+            range = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)};
+            source = number;
         }
         const int entry = EntryOf(token);
         if (!RangeField(token, s, 0)) {
@@ -299,18 +333,52 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
             rangeError("range out of bounds", token);
             continue;
         }
-        // A keyword alone repeats the columns of the line before; anything
-        // else than "start - end" after it is not read as columns.
+        // A keyword alone repeats the columns of the last line taken;
+        // anything else than "start - end" after it is not read as columns.
         if (got == 2 || (got == 1 && !bare)) {
             skipped(BatchFormat("line for %s does not read \"start - end\"; it was skipped", Shown(token).c_str()));
             continue;
         }
-        *RangeField(token, s, entry) = last;
+        ColumnRange* field = RangeField(token, s, entry);
+        *field = range;
         if (StartsWith(token, "SITE_INDEX")) s.site_index_given = 1;
+        ++keywordLines;
+        if (got == 3) {
+            last = range;
+            lastLine = number;
+            if (!BlankRest(line.c_str() + after))
+                skipped(BatchFormat("line for %s has more after \"start - end\"; only columns %d - %d were read",
+                                    Shown(token).c_str(), a, b));
+        }
+        // A field given twice keeps the later columns; ranges that overlap
+        // read the same characters as two fields (a keyword alone shares
+        // the columns it repeats on purpose).
+        const auto again =
+            std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.field == field; });
+        if (again != placed.end()) {
+            skipped(BatchFormat("gives the columns of %s again (line %ld gave them); those of this line are used",
+                                Shown(token).c_str(), again->line));
+            placed.erase(again);
+        }
+        if (range.used)
+            for (const Placed& p : placed)
+                if (p.range.used && p.source != source && p.range.start <= range.end && range.start <= p.range.end)
+                    skipped(BatchFormat("columns %d - %d of %s overlap columns %d - %d of %s on line %ld",
+                                        range.start + 1, range.end + 1, Shown(token).c_str(), p.range.start + 1,
+                                        p.range.end + 1, p.token.c_str(), p.line));
+        placed.push_back(Placed{field, number, source, Shown(token), range});
         readWhole();
     }
 
+    if (keywordLines == 0) {
+        const std::string why = "the format file \"" + path + "\" holds no keyword line; the run is refused";
+        if (refused) *refused = FormatRefusal{true, why};
+        if (!window) {
+            log.Message("Error: " + why + "\n", -1, std::string());
+            s.run_ok = 0;
+        }
+    }
     if (log.IsOpen()) log.Close();
     if (sawOutput && s.output_format != OUTPUT_FORMAT_TIMBER_SUPPLY) s.output_format = OUTPUT_FORMAT_CUSTOM;
-    return true;
+    return keywordLines > 0;
 }

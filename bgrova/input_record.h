@@ -36,8 +36,18 @@ double SiteClassToSiteIndex(char siteClass, const char* code, char fiz);
 int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResults& results, long lineNumber,
                        ErrorLog& log, std::int16_t& runOk);
 
+// Why a format file was not taken.
+struct FormatRefusal {
+    bool opened = false;  // it opened, but holds no keyword line
+    std::string why;
+};
+
 // Fills the settings' ranges and output choices from a format file.
 // Without a window the error file (when on) is opened new with its banner,
-// range errors go there and clear run_ok. Returns false when the format
-// file could not be opened.
-bool ReadFormatFile(const std::string& path, BatchRcd& settings, bool window, std::string* windowMessages);
+// range errors and warnings go there and clear run_ok; with a window they
+// are added to `windowMessages`. Returns false, with the reason in
+// `refused`, when the format file could not be opened or holds no keyword
+// line (nothing would place a field; without a window the error file says
+// so too).
+bool ReadFormatFile(const std::string& path, BatchRcd& settings, bool window, std::string* windowMessages,
+                    FormatRefusal* refused = nullptr);

@@ -1,6 +1,7 @@
 #include "text_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool TextLineReader::Fill() {
     if (pos_ < len_) return true;
@@ -11,9 +12,29 @@ bool TextLineReader::Fill() {
     return len_ > 0;
 }
 
+// The mark's three bytes, when the file starts with them; anything else is
+// left to be read.
+void TextLineReader::SkipByteOrderMark() {
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    while (len_ - pos_ < 3) {
+        // (The first read may hold fewer bytes than the mark.)
+        const std::size_t got = std::fread(buf_ + len_, 1, 3 - (len_ - pos_), file_);
+        if (got == 0) {
+            error_ = error_ || std::ferror(file_) != 0;
+            break;
+        }
+        len_ += got;
+    }
+    if (len_ - pos_ >= 3 && std::memcmp(buf_ + pos_, kMark, 3) == 0) pos_ += 3;
+}
+
 bool TextLineReader::Next(std::string& line) {
     line.clear();
     cut_ = false;
+    if (atFileStart_) {
+        atFileStart_ = false;
+        SkipByteOrderMark();
+    }
     if (skipLf_) {
         if (Fill() && buf_[pos_] == '\n') ++pos_;
         skipLf_ = false;

@@ -3,7 +3,8 @@
 //
 // A line ends at LF, at CR LF or at a CR that no LF follows (files of old
 // Macintosh editors), or at the end of the file; the line end is no part of
-// the line. A line longer than the reader's limit keeps its first `limit`
+// the line. A UTF-8 byte-order mark at the start of the file (which some
+// editors write) is no part of the first line. A line longer than the reader's limit keeps its first `limit`
 // characters and the rest of it is passed over, so that the next line is
 // read normally.
 //
@@ -23,7 +24,7 @@ class TextLineReader {
     // `startOffset`: the file's position when reading starts (a reader
     // may start in the middle of a file, at the start of a line).
     TextLineReader(std::FILE* file, std::size_t limit, std::uint64_t startOffset = 0)
-        : file_(file), limit_(limit), base_(startOffset) {}
+        : file_(file), limit_(limit), base_(startOffset), atFileStart_(startOffset == 0) {}
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;
 
@@ -40,6 +41,7 @@ class TextLineReader {
 
   private:
     bool Fill();
+    void SkipByteOrderMark();
 
     std::FILE* file_;
     std::size_t limit_;
@@ -50,4 +52,5 @@ class TextLineReader {
     bool error_ = false;
     bool cut_ = false;
     bool skipLf_ = false;  // the last line ended with a CR: an LF next belongs to it
+    bool atFileStart_ = false;  // nothing read yet from the start of the file
 };

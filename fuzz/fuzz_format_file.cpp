@@ -1,6 +1,7 @@
 // The format file of parameter mode. Whatever it holds, every range it
 // sets lies within the input line (0 <= start <= end <= 254), the two
-// retention types and the column count stay in their ranges.
+// retention types and the column count stay in their ranges; a file that
+// opened is refused only for holding no keyword line, and then says so.
 #include "batch_record.h"
 #include "fuzz_support.h"
 #include "input_record.h"
@@ -10,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::WriteFile(path, data, size);
   BatchRcd s = MakeDefaultBatchRcd();
   std::string messages;
-  FUZZ_CHECK(ReadFormatFile(path, s, true, &messages));
+  FormatRefusal refused;
+  if (!ReadFormatFile(path, s, true, &messages, &refused))
+    FUZZ_CHECK(refused.opened && refused.why.find("holds no keyword line") != std::string::npos);
 
   auto check = [](const ColumnRange& r) {
     if (!r.used) return;

@@ -182,6 +182,8 @@ TEST(FormatFileTest, EntryNumbersOutsideTheKeywordsArrayAreRefused) {
         {"HEIGHT11 60 - 62", true},     {"SITE_INDEX9 64 - 66", true}, {"GW_EXGAIN0 70 - 72", true},
         {"STOCK_HT99 74 - 76", true},   {"FERT_STARTAGE6 80 - 82", true}, {"FERT_STARTAGE0 80 - 82", true},
         {"SPECIES8 120 - 122", false},  {"FERT_STARTAGE5 84 - 86", false}, {"STOCK_HT5 90 - 92", false},
+        // Digits enough to wrap a 64-bit number round to entry 3.
+        {"SPECIES18446744073709551619 40 - 42", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -228,7 +230,7 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
                    "SKIP\n"                                    // 11 no number
                    "OUTPUT_AGE\n"                              // 12
                    "OUTPUT_COLOUR\n"                           // 13 unknown
-                   "DENSITY 50 - 54 stems per hectare\n");     // 14 read
+                   "DENSITY 50 - 54 stems per hectare\n");     // 14 read, with a word
     BatchRcd s = MakeDefaultBatchRcd();
     s.SKIP = 3;
     std::strcpy(s.input_path, "in.dat");
@@ -246,7 +248,9 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
         "Warning: format file line for OAF1 does not read \"start - end\"; it was skipped" + at(8) +
         "Warning: format file line for AREA does not read \"start - end\"; it was skipped" + at(10) +
         "Warning: format file line for SKIP has no number; it was skipped" + at(11) +
-        "Warning: format file keyword OUTPUT_COLOUR is unknown; the line was skipped" + at(13);
+        "Warning: format file keyword OUTPUT_COLOUR is unknown; the line was skipped" + at(13) +
+        "Warning: format file line for DENSITY has more after \"start - end\"; only columns 50 - 54 were read" +
+        at(14);
     const std::string log = ReadAll(err);
     const std::string banner = "   Error file: " + err + "\r\n\r\n";
     ASSERT_NE(log.find(banner), std::string::npos);
@@ -282,6 +286,127 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
         std::string none;
         ASSERT_TRUE(ReadFormatFile(std::string(SUITE_SOURCE_DIR "/data/stands/") + sample, r, true, &none));
         EXPECT_EQ(none, "") << sample;
+    }
+}
+
+// A keyword alone takes the columns of the last line that was taken, never
+// those of a line that was refused or unknown.
+TEST(FormatFileTest, AKeywordAloneRepeatsTheLastLineTaken) {
+    TempDir dir;
+    const std::string fmt = (dir / "f.fmt").string();
+    for (const char* refused : {"SPECIES9 111 - 114", "COLOUR 111 - 114", "SPECIES2 250 - 256", "SPECIES2 14 - 12"}) {
+        SCOPED_TRACE(refused);
+        WriteFile(fmt, std::string("SPECIES1 10 - 12\n") + refused + "\nAREA\n");
+        BatchRcd s = MakeDefaultBatchRcd();
+        std::string messages;
+        ASSERT_TRUE(ReadFormatFile(fmt, s, true, &messages));
+        const ColumnRange area = s.AREA;
+        EXPECT_EQ(area.used, 1);
+        EXPECT_EQ(area.start, 9);
+        EXPECT_EQ(area.end, 11);
+        // One word about the refused line, none about the shared columns.
+        EXPECT_EQ(messages.find("line 3"), std::string::npos) << messages;
+    }
+}
+
+// Lines that change what another line said are read, and say so, naming
+// both lines; with a window in the messages, without one in the error file.
+TEST(FormatFileTest, ConflictsAreReadWithAWordNamingBothLines) {
+    TempDir dir;
+    const std::string fmt = (dir / "f.fmt").string();
+    struct Case {
+        const char* format;
+        std::vector<std::string> warnings;  // each followed by " (line N of ...)"
+        std::vector<int> lines;
+    } cases[] = {
+        {"SPECIES1 10 - 12\nSPECCOMP1 11 - 16\n",
+         {"columns 11 - 16 of SPECCOMP1 overlap columns 10 - 12 of SPECIES1 on line 1"}, {2}},
+        {"SPECCOMP1 11 - 16\nAGE 20 - 22\nSPECIES1 16 - 18\n",
+         {"columns 16 - 18 of SPECIES1 overlap columns 11 - 16 of SPECCOMP1 on line 1"}, {3}},
+        {"UTIL 61 - 64\nAGE 1 - 3\nUTIL 70 - 72\n",
+         {"gives the columns of UTIL again (line 1 gave them); those of this line are used"}, {3}},
+        {"AGE 1 - 3\nAGEX 5 - 7\n", {"gives the columns of AGEX again (line 1 gave them); those of this line are used"},
+         {2}},
+        {"SKIP 2\nSKIP 3\n", {"gives SKIP again (line 1 gave it); the number of this line is used"}, {2}},
+        {"UTIL 61 - 64.5 junk\n",
+         {"line for UTIL has more after \"start - end\"; only columns 61 - 64 were read"},
+         {1}},
+        // The same columns on purpose: a keyword alone, and a field given
+        // again at columns of its own.
+        {"SPECIES1 10 - 12\nSPECIES2\nSPECCOMP1 14 - 16\n", {}, {}},
+        {"UTIL 61 - 64\nAGE 61 - 64\nUTIL 70 - 72\n",
+         {"columns 61 - 64 of AGE overlap columns 61 - 64 of UTIL on line 1",
+          "gives the columns of UTIL again (line 1 gave them); those of this line are used"},
+         {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        WriteFile(fmt, c.format);
+        std::string want, wantInFile;
+        for (std::size_t k = 0; k < c.warnings.size(); ++k) {
+            const std::string text = "Warning: format file " + c.warnings[k] + " (line " + std::to_string(c.lines[k]) +
+                                     " of \"" + fmt + "\")";
+            want += text + "\n";
+            wantInFile += text + "\r\n";
+        }
+        BatchRcd w = MakeDefaultBatchRcd();
+        std::string messages;
+        ASSERT_TRUE(ReadFormatFile(fmt, w, true, &messages));
+        EXPECT_EQ(messages, want);
+
+        BatchRcd s = MakeDefaultBatchRcd();
+        std::strcpy(s.input_path, "in.dat");
+        std::strcpy(s.output_path, "out.dat");
+        const std::string err = (dir / "out.err").string();
+        std::strcpy(s.error_path, err.c_str());
+        s.error_file_on = 1;
+        ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
+        const std::string log = ReadAll(err), banner = "   Error file: " + err + "\r\n\r\n";
+        ASSERT_NE(log.find(banner), std::string::npos);
+        EXPECT_EQ(log.substr(log.find(banner) + banner.size()), wantInFile);
+        const std::int16_t ok = s.run_ok;
+        EXPECT_EQ(ok, c.warnings.empty() ? 1 : 0);
+    }
+    // The later line wins, as it always did.
+    WriteFile(fmt, "UTIL 61 - 64\nUTIL 70 - 72\n");
+    BatchRcd s = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadFormatFile(fmt, s, true, nullptr));
+    const ColumnRange util = s.UTIL;
+    EXPECT_EQ(util.start, 69);
+}
+
+// Bytes and lengths at the edges of a keyword line: a tab separates words,
+// DEL is no text, a line of 254 characters is whole and one of 255 is cut.
+TEST(FormatFileTest, BytesAndLengthsAtTheEdgesOfALine) {
+    TempDir dir;
+    const std::string fmt = (dir / "f.fmt").string();
+    const std::string range = "SPECIES1 10 - 12";
+    struct Case {
+        const char* name;
+        std::string line;
+        bool placed;
+        std::string warning;
+    } cases[] = {
+        {"tabs", "SPECIES1\t10\t-\t12", true, ""},
+        {"DEL", range + "\x7f", false, "line is not a keyword line; it was skipped"},
+        {"254 characters", range + std::string(254 - range.size(), ' '), true, ""},
+        {"255 characters", range + std::string(255 - range.size(), ' '), true,
+         "line is longer than 254 characters; only its first 254 were read"},
+        {"byte-order mark", "\xEF\xBB\xBF" + range, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(fmt, c.line + "\r\n");
+        BatchRcd s = MakeDefaultBatchRcd();
+        std::string messages;
+        ASSERT_EQ(ReadFormatFile(fmt, s, true, &messages), c.placed);
+        EXPECT_EQ(messages, c.warning.empty() ? std::string()
+                                              : "Warning: format file " + c.warning + " (line 1 of \"" + fmt + "\")\n");
+        const ColumnRange sp = s.SPECIES[0];
+        EXPECT_EQ(sp.used, c.placed ? 1 : 0);
+        if (c.placed) {
+            EXPECT_EQ(sp.start, 9);
+        }
     }
 }
 

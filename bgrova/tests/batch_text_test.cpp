@@ -171,6 +171,11 @@ TEST(TextLineReaderTest, LineEndsAndLimits) {
         {"no end", "abc", {"abc"}},
         {"cut", "abcdefgh\r\nij", {"abcde", "ij"}},
         {"CR LF across the buffer", "a\n" + pad + "\r\nb", {"a", pad.substr(0, 5), "b"}},
+        // A UTF-8 byte-order mark that an editor wrote: only at the start.
+        {"byte-order mark", "\xEF\xBB\xBF" "ab\nc", {"ab", "c"}},
+        {"mark alone", "\xEF\xBB\xBF", {}},
+        {"part of a mark", "\xEF\xBBx\n", {"\xEF\xBBx"}},
+        {"mark past the start", "a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
     };
     const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines.txt").string();
     for (const Case& c : cases) {
@@ -185,6 +190,24 @@ TEST(TextLineReaderTest, LineEndsAndLimits) {
         EXPECT_EQ(got, c.lines) << c.name;
         EXPECT_FALSE(reader.Error());
     }
+    std::filesystem::remove(path);
+}
+
+// The first line of a file with a byte-order mark starts after it, so that
+// a reader started there (a worker) reads the same line.
+TEST(TextLineReaderTest, TheFirstLineStartsAfterAByteOrderMark) {
+    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines_bom.txt").string();
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" "T1 FD\nT2 PL\n";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    TextLineReader reader(f, 100);
+    std::string line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "T1 FD");
+    EXPECT_EQ(reader.LineStart(), 3u);
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(reader.LineStart(), 9u);
+    std::fclose(f);
     std::filesystem::remove(path);
 }
 

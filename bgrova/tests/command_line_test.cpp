@@ -576,6 +576,69 @@ TEST_F(WindowlessTest, ACorruptDatabaseFileIsNamed) {
     }
 }
 
+// A layout without a table number still names each message's line.
+TEST_F(WindowlessTest, MessagesNameTheirLineWithoutATableNumber) {
+    WriteFile(dir / "n.fmt", "SKIP 2\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\nPN 23 - 23\n"
+                             "DENSITY 25 - 29\nFIZ 31 - 31\n");
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\nT2       ZZ  100   30 P  1500 C\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("n.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_MESSAGES);
+    const std::string e = ReadAll(dir / "out.err");
+    EXPECT_NE(e.find("\r\nLine      4 - Table Number              - Error: No Site Index curve mapping for input "
+                     "species 'ZZ'\r\n"),
+              std::string::npos)
+        << e;
+}
+
+// Files that an editor saved with a UTF-8 byte-order mark read as the same
+// files without it: the format file, the input and the mapping files.
+TEST_F(WindowlessTest, AByteOrderMarkIsPassedOver) {
+    const std::string mark = "\xEF\xBB\xBF";
+    // The format file's first line is SKIP; the input's first line a stand.
+    WriteFile(dir / "bom.fmt", mark + "SKIP 1\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\n"
+                                      "SITE_INDEX1 18 - 21\nPN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\n");
+    WriteFile(dir / "in.dat", "heading\n" + std::string(kGood) + "\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("bom.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
+        << ReadAll(dir / "out.err");
+    WriteFile(dir / "s.fmt", "TABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\nPN 23 - 23\n"
+                             "DENSITY 25 - 29\nFIZ 31 - 31\n");
+    WriteFile(dir / "in.dat", mark + kGood + "\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("s.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
+        << ReadAll(dir / "out.err");
+    EXPECT_NE(ReadAll(dir / "out.dat").find("TABLE   : T1 "), std::string::npos);
+    // Mapping files whose first line is the stand's mapping.
+    fs::create_directories(dir / "maps");
+    for (const char* name : {"siconv.dat", "grvconv.dat"}) {
+        const std::string all = ReadAll(dir / name);
+        const std::string fd = "FD           C           FDC\n";
+        const std::size_t at = all.find(fd);
+        ASSERT_NE(at, std::string::npos) << name;
+        WriteFile(dir / "maps" / name, mark + fd + all.substr(0, at) + all.substr(at + fd.size()));
+    }
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("s.fmt"), (dir / "maps").string(), "/E", "/NO_UI"}),
+              BGROVA_EXIT_NO_ERRORS)
+        << ReadAll(dir / "out.err");
+}
+
+// A format file that places nothing is refused before the run, as a
+// missing one is: the output keeps what it held, the error file says why.
+TEST_F(WindowlessTest, AFormatFileWithoutKeywordLinesIsRefused) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    for (const std::string& format : {std::string(), std::string("\r\n\r\n"), std::string("COLOUR 1 - 3\n")}) {
+        SCOPED_TRACE(format);
+        WriteFile(dir / "e.fmt", format);
+        WriteFile(dir / "out.dat", "kept");
+        EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("e.fmt"), dir.string(), "/E", "/NO_UI"}),
+                  BGROVA_EXIT_COULD_NOT_RUN);
+        const std::string why = "the format file \"" + P("e.fmt") + "\" holds no keyword line; the run is refused";
+        EXPECT_NE(err.str().find(why), std::string::npos) << err.str();
+        const std::string e = ReadAll(dir / "out.err");
+        ASSERT_GE(e.size(), why.size() + 9);
+        EXPECT_EQ(e.substr(e.size() - why.size() - 9), "Error: " + why + "\r\n");
+        EXPECT_EQ(e.find("Line "), std::string::npos);  // no stand was run
+        EXPECT_EQ(ReadAll(dir / "out.dat"), "kept");
+    }
+}
+
 TEST_F(WindowlessTest, LoneCarriageReturnsEndLines) {
     const std::string t2 = "T2       FD  100   32 P  1500 C", t3 = "T3       FD  100   34 P  1500 C";
     for (const std::string& input : {"h\rh\r" + std::string(kGood) + "\r" + t2 + "\r" + t3 + "\r",

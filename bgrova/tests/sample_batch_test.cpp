@@ -451,8 +451,10 @@ std::vector<std::string> Entries(const fs::path& folder) {
 }
 
 // The signals that end a process by default and that a run handles: it
-// stops its workers, removes its folder and ends by the same signal.
-const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+// stops its workers, removes its folder and ends by the same signal. (The
+// limits' signals and the real-time ones, the last of them too.)
+const int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGUSR1,      SIGUSR2,
+                              SIGALRM, SIGPIPE, SIGXFSZ, SIGRTMIN, SIGRTMIN + 3, SIGRTMAX};
 
 // A file of /proc ("" when the process is gone; a stream's read of a file
 // whose process ends throws).
@@ -511,7 +513,8 @@ long ContextSwitches(pid_t pid) {
 // program started where some are ignored, as a background job of a script
 // ignores INT, would pass that on, and the run keeps an ignored signal
 // ignored), HUP ignored when `nohup`, no core files, TMPDIR `tmp`.
-pid_t StartWorkerRun(StartupEnv env, const fs::path& tmp, std::function<void(long)> beforeStand, bool nohup = false) {
+pid_t StartWorkerRun(StartupEnv env, const fs::path& tmp, std::function<void(long)> beforeStand, bool nohup = false,
+                     const char* workers = "4") {
     const pid_t run = ::fork();
     if (run != 0) return run;
     ::setpgid(0, 0);
@@ -520,7 +523,7 @@ pid_t StartWorkerRun(StartupEnv env, const fs::path& tmp, std::function<void(lon
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::setenv("TMPDIR", tmp.c_str(), 1);
-    ::setenv("BGROVA_WORKERS", "4", 1);
+    ::setenv("BGROVA_WORKERS", workers, 1);
     env.before_stand = std::move(beforeStand);
     std::ostringstream err;
     const int status = RunWindowless(ParseCommandLine({"data/stands/varied.dat", "out/varied.out",
@@ -593,6 +596,132 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
         }
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// What one process writes: the output and the error file without its
+// closing line.
+struct Written {
+    std::string output, errors;
+};
+// The abort line's stand: its line number, -1 for a bare line, 0 for none.
+long AbortedAfter(const std::string& errors) {
+    const std::string tail = "***** Batch Operation Aborted\r\n";
+    if (errors.size() < tail.size() || errors.compare(errors.size() - tail.size(), tail.size(), tail) != 0) return 0;
+    const std::size_t start = errors.rfind("\r\n", errors.size() - tail.size() - 1);
+    const std::string line = errors.substr(start == std::string::npos ? 0 : start + 2);
+    if (line == tail) return -1;
+    long number = 0;
+    if (std::sscanf(line.c_str(), "Line %ld - Table Number ", &number) != 1) return 0;
+    return number;
+}
+
+// A signal that ends a run (TERM, QUIT, USR1, ALRM, PIPE) leaves the files
+// as Cancel does: the output holds the whole records of the stands done,
+// the error file their messages and then the abort line naming the last
+// of them; in one process and over workers.
+TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const std::string varied = ReadAll(dir / "data/stands/varied.dat");
+    // One process's files for the first `lines` lines, under the run's names.
+    auto firstLines = [&](long lines) {
+        std::size_t end = 0;
+        for (long k = 0; k < lines; ++k) end = varied.find('\n', end) + 1;
+        std::ofstream(dir / "data/stands/varied.dat", std::ios::binary) << varied.substr(0, end);
+        ::setenv("BGROVA_WORKERS", "1", 1);
+        Run({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"});
+        std::ofstream(dir / "data/stands/varied.dat", std::ios::binary) << varied;
+        Written w{ReadAll(dir / "out/varied.out"), ReadAll(dir / "out/varied.err")};
+        const std::string closing = "\r\n   *** No errors ***\r\n";
+        if (w.errors.size() > closing.size() &&
+            w.errors.compare(w.errors.size() - closing.size(), closing.size(), closing) == 0)
+            w.errors.erase(w.errors.size() - closing.size());
+        return w;
+    };
+    struct Case {
+        int sig;
+        const char* workers;
+    } cases[] = {{SIGTERM, "1"}, {SIGQUIT, "1"}, {SIGUSR1, "1"}, {SIGALRM, "1"}, {SIGPIPE, "1"}, {SIGTERM, "4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + " with " + c.workers + " worker(s)");
+        fs::remove(dir / "out/varied.out");
+        fs::remove(dir / "out/varied.err");
+        const bool alone = std::string(c.workers) == "1";
+        // Alone: the signal comes while the stand of line 60 runs; over
+        // workers once they have made their files.
+        const pid_t run = StartWorkerRun(
+            env, tmp,
+            [alone, sig = c.sig](long line) {
+                if (alone && line == 60) ::raise(sig);
+                if (!alone) ::usleep(20000);
+            },
+            false, c.workers);
+        ASSERT_GE(run, 0);
+        if (!alone) {
+            ASSERT_TRUE(WorkersStarted(tmp));
+            ::usleep(500000);  // a few stands of the first share done
+            ::kill(run, c.sig);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+        const std::string output = ReadAll(dir / "out/varied.out"), errors = ReadAll(dir / "out/varied.err");
+        const long last = AbortedAfter(errors);
+        ASSERT_GT(last, 2) << "the error file does not end with the abort line of a stand:\n"
+                           << errors.substr(errors.size() > 300 ? errors.size() - 300 : 0);
+        if (alone) {
+            EXPECT_EQ(last, 59);
+        }
+        const std::string abortLine = errors.substr(errors.rfind("Line ", errors.size() - 3));
+        EXPECT_EQ(abortLine.size(), std::string("Line     59 - Table Number 123456789012 - ").size() +
+                                        std::string("***** Batch Operation Aborted\r\n").size());
+        const Written want = firstLines(last);
+        EXPECT_TRUE(output == want.output) << "the output is not the whole records of lines 1 to " << last;
+        EXPECT_TRUE(errors.substr(0, errors.size() - abortLine.size()) == want.errors)
+            << "the error file is not the messages of lines 1 to " << last;
+        EXPECT_TRUE(Entries(tmp).empty());
+    }
+}
+
+// A handler the caller installed (SA_SIGINFO) for a signal that would end
+// a run is the caller's during a worker run and after it: the signal comes
+// to it, and the run goes on.
+TEST_F(SampleBatchTest, AHandlerOfTheCallersOwnStaysTheirs) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        static volatile sig_atomic_t seen = 0;
+        struct sigaction own {};
+        own.sa_sigaction = [](int, siginfo_t*, void*) { seen = 1; };
+        own.sa_flags = SA_SIGINFO;
+        sigemptyset(&own.sa_mask);
+        ::sigaction(SIGUSR2, &own, nullptr);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        ::setenv("BGROVA_WORKERS", "4", 1);
+        const pid_t self = ::getpid();
+        env.before_stand = [self](long line) {
+            if (::getpid() == self && line == 30) ::raise(SIGUSR2);
+        };
+        std::ostringstream err;
+        const int status = RunWindowless(ParseCommandLine({"data/stands/varied.dat", "out/varied.out",
+                                                           "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"}),
+                                         env, err, "Dec 14/2026");
+        struct sigaction after {};
+        ::sigaction(SIGUSR2, nullptr, &after);
+        const bool kept = (after.sa_flags & SA_SIGINFO) && after.sa_sigaction == own.sa_sigaction;
+        ::_exit(status > BGROVA_EXIT_MESSAGES ? 3 : !seen ? 4 : !kept ? 5 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run ended by the signal its caller handles: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the run failed, 4: the handler was not called, 5: it was replaced";
+    EXPECT_TRUE(Entries(tmp).empty());
 }
 
 // A run started under nohup keeps the hang-up ignored: a hang-up of its
@@ -680,6 +809,113 @@ TEST_F(SampleBatchTest, AStoppedWorkerHoldsTheRunAtNoCost) {
         }
         EXPECT_TRUE(Entries(tmp).empty());
     }
+    ::munmap(stopped, sizeof(int));
+}
+
+// Waits up to `seconds` for process `pid` to end; false (the process then
+// killed and reaped) when it did not.
+bool EndsWithin(pid_t pid, double seconds, int& status) {
+    const auto start = std::chrono::steady_clock::now();
+    while (SecondsSince(start) < seconds) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+// A worker killed outright (as the out-of-memory killer does) never
+// finishes its part: the run sees every worker end, goes on alone and
+// writes what one process writes, without spinning on the ended workers.
+TEST_F(SampleBatchTest, AWorkerKilledOutrightLeavesTheRunToGoOnAlone) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const auto [oneStatus, want] = RunVariedInOneProcess();
+    auto* killed = static_cast<int*>(
+        ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(killed, MAP_FAILED);
+    *killed = 0;
+    // Whichever worker runs line 300 (in the third share) is killed there.
+    const pid_t run = StartWorkerRun(env, tmp, [killed, test = ::getpid()](long line) {
+        if (line == 300 && ::getppid() != test && __atomic_exchange_n(killed, 1, __ATOMIC_SEQ_CST) == 0)
+            ::raise(SIGKILL);
+    });
+    ASSERT_GE(run, 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run did not end after a worker was killed";
+    EXPECT_EQ(*killed, 1);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+    EXPECT_TRUE(Entries(tmp).empty());
+    ::munmap(killed, sizeof(int));
+}
+
+// A worker stopped as it starts, before it takes a chunk, holds nothing the
+// run needs: the other workers take over its share, and the run joins
+// their parts, ends the stopped worker and writes what one process writes,
+// without a SIGCONT.
+TEST_F(SampleBatchTest, AWorkerStoppedAsItStartsHoldsNothingUp) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const auto [oneStatus, want] = RunVariedInOneProcess();
+    env.worker_start = [](int share) {
+        if (share == 1) ::raise(SIGSTOP);
+    };
+    const pid_t run = StartWorkerRun(env, tmp, [](long) {});
+    env.worker_start = nullptr;
+    ASSERT_GE(run, 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run waited for the stopped worker";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+    EXPECT_TRUE(Entries(tmp).empty());
+}
+
+// Once a part will not be joined (here the workers cannot write theirs: a
+// file-size limit of 0), a worker stopped at the start of its share is not
+// waited for: the run ends it and goes on alone, without a SIGCONT.
+TEST_F(SampleBatchTest, AStoppedWorkerIsEndedOnceNoPartIsJoined) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const auto [oneStatus, want] = RunVariedInOneProcess();
+    auto* stopped = static_cast<int*>(
+        ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(stopped, MAP_FAILED);
+    *stopped = 0;
+    // The worker of the last share (its warm-up starts at line 331) stops
+    // at its first stand; every other worker loses its part.
+    const pid_t run = StartWorkerRun(env, tmp, [stopped, test = ::getpid()](long line) {
+        if (::getppid() == test) return;  // the run itself
+        if (line >= 331 && line < 363 && __atomic_exchange_n(stopped, 1, __ATOMIC_SEQ_CST) == 0) {
+            ::raise(SIGSTOP);
+            return;
+        }
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        ::getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    });
+    ASSERT_GE(run, 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run waited for the stopped worker";
+    EXPECT_EQ(*stopped, 1);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+    EXPECT_TRUE(Entries(tmp).empty());
     ::munmap(stopped, sizeof(int));
 }
 

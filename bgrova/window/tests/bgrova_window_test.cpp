@@ -297,6 +297,35 @@ TEST_F(BatchWindowTest, ParameterModeNamesTheFormatFileLines) {
     EXPECT_EQ(text.substr(text.rfind('\n')), "\n... and 5 more lines");
 }
 
+// Columns given twice over are read with a word that names both lines; a
+// format file without a keyword line is refused with a box, and nothing
+// runs.
+TEST_F(BatchWindowTest, ParameterModeNamesConflictsAndRefusesAnEmptyFormat) {
+    const std::string fmt = dir + "/conflict.fmt";
+    std::ofstream(fmt) << ReadFile(kStands + "/stands.fmt") << "ARMILLARIA 10 - 10\nOAF2 96 - 98\n";
+    const std::string out = dir + "/conflict.out";
+    EXPECT_EQ(Start({kStands + "/stands.dat", out, fmt, kStands, "/E"}), -1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Warning");
+    EXPECT_EQ(ui.messages[0].text,
+              "Warning: format file columns 10 - 10 of ARMILLARIA overlap columns 10 - 12 of SPECIES1 on line 3 "
+              "(line 31 of \"" + fmt + "\")\n"
+              "Warning: format file gives the columns of OAF2 again (line 23 gave them); those of this line are used "
+              "(line 32 of \"" + fmt + "\")");
+
+    app.reset();
+    ui.messages.clear();
+    const std::string empty = dir + "/empty.fmt";
+    std::ofstream(empty) << "\n\n";
+    const std::string none = dir + "/none.out";
+    EXPECT_EQ(Start({kStands + "/stands.dat", none, empty, kStands, "/E"}), -1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "ERROR");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+    EXPECT_EQ(ui.messages[0].text, "the format file \"" + empty + "\" holds no keyword line; the run is refused");
+    EXPECT_EQ(ReadFile(none), "");
+}
+
 // --- documents, runs and the output view ---------------------------------------------
 
 TEST_F(BatchWindowTest, OpenRunAndShowTheOutput) {
