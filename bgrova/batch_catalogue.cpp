@@ -22,7 +22,7 @@ std::string Fixed(float v, int precision) {
   return custom_detail::FormatNumber(f, v);
 }
 
-std::string N(int n) { return std::to_string(n); }
+std::string DecimalText(int n) { return std::to_string(n); }
 
 const char* const kLimit[7] = {" 0.0+", " 7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+"};
 const char* const kImperialLimit[7] = {"", " 2.9+", " 4.9+", " 6.9+", " 8.9+", "10.8+", "12.8+"};
@@ -32,18 +32,18 @@ const char* const kLimitName[7] = {"0.0+", "7.5+", "12.5+", "17.5+", "22.5+", "2
 std::string StandClassName(int i) {
   if (i == 18) return "90+";
   if (i == 1) return "05";
-  return N(5 * i);
+  return DecimalText(5 * i);
 }
 std::string StandClassHead(int i, bool imperial) {
   float cm = 5.0f * i;
-  std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : N(5 * i);
+  std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 * i);
   return i == 18 ? t + "+" : t;
 }
 // Classes of the mortality, snag and debris tables: 5, 15, ... 55, 65+ cm.
-std::string DeadClassName(int k) { return k == 0 ? "05" : (k == 6 ? "65+" : N(5 + 10 * k)); }
+std::string DeadClassName(int k) { return k == 0 ? "05" : (k == 6 ? "65+" : DecimalText(5 + 10 * k)); }
 std::string DeadClassHead(int k, bool imperial) {
   float cm = 5.0f + 10.0f * k;
-  std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : N(5 + 10 * k);
+  std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 + 10 * k);
   return k == 6 ? t + "+" : t;
 }
 
@@ -110,7 +110,7 @@ void BuildEntries() {
       .name = "Table ID", .format = "%%5s", .width = 5, .group = -10, .source = -2000,
       .header = {"", "Table", "ID"}});
   for (int i = 0; i < 5; ++i) {
-    std::string n = N(i + 1), sp = " Sp " + n;
+    std::string n = DecimalText(i + 1), sp = " Sp " + n;
     FillColumn(batch_columns[26 + i], {
         .name = "Species Code " + n, .format = "%%5.4s", .width = 5, .group = 6 + i,
         .source = -2001 - i, .header = {sp, " Spec", " Code"}});
@@ -176,8 +176,8 @@ void BuildEntries() {
       .source = -2026, .header = {" Regen", " Delay", "  (yr)"}});
   for (int j = 0; j < 5; ++j)
     FillColumn(batch_columns[61 + j], {
-        .name = "Fert. App #" + N(j + 1), .unit = "yrs", .format = "%%6.1f", .width = 6,
-        .group = -10, .source = -2027 - j, .header = {"  Fert", " App " + N(j + 1), "  (yr)"}});
+        .name = "Fert. App #" + DecimalText(j + 1), .unit = "yrs", .format = "%%6.1f", .width = 6,
+        .group = -10, .source = -2027 - j, .header = {"  Fert", " App " + DecimalText(j + 1), "  (yr)"}});
   FillColumn(batch_columns[66], {
       .name = "DWB at 100", .format = "%%6.2f", .width = 6, .group = -10, .source = -2032,
       .header = {"", "   DWB", "  @100"}});
@@ -185,7 +185,7 @@ void BuildEntries() {
       .name = "BEC zone", .format = "%%6s", .width = 6, .group = -10, .source = -2033,
       .header = {"", "   BEC", "  Zone"}});
   for (int i = 0; i < 5; ++i) {
-    std::string n = N(i + 1), sp = " Sp " + n;
+    std::string n = DecimalText(i + 1), sp = " Sp " + n;
     // Wide enough for the longest curve name of the site-index library
     // ("CWI Western Redcedar (Interior) (model A)").
     FillColumn(batch_columns[68 + i], {
@@ -211,9 +211,9 @@ void BuildEntries() {
         .source = -2059 - i, .header = {sp, "GW gain", "   (%)"}});
     for (int a = 0; a < 5; ++a)
       FillColumn(batch_columns[98 + 5 * i + a], {
-          .name = "Fert. Resp #" + N(a + 1) + " Species " + n, .unit = "%", .format = "%%6.0f",
+          .name = "Fert. Resp #" + DecimalText(a + 1) + " Species " + n, .unit = "%", .format = "%%6.0f",
           .width = 6, .group = 6 + i, .source = -2064 - 5 * i - a,
-          .header = {sp, "Resp " + N(a + 1), "   (%)"}});
+          .header = {sp, "Resp " + DecimalText(a + 1), "   (%)"}});
   }
   FillColumn(batch_columns[123], {
       .name = "Log Vol. All", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
@@ -336,7 +336,7 @@ void BuildEntries() {
   FillColumn(batch_columns[kBatchEndEntry], {.name = "<end>"});
 }
 
-void G(int g, const char* title, const char* unit, const char* imperialUnit) {
+void SetGroupTitles(int g, const char* title, const char* unit, const char* imperialUnit) {
   column_groups& x = batch_column_groups[g];
   std::memset(&x, 0, sizeof x);
   SetColumnText(x.title, title);
@@ -345,28 +345,28 @@ void G(int g, const char* title, const char* unit, const char* imperialUnit) {
 }
 
 void BuildGroups() {
-  for (int g = 0; g < kColumnGroupCount; ++g) G(g, "", "", "");
-  G(0, "Volume", "(m3/ha)", "(ft3/a)");
-  G(1, "MAI", "(m3/ha/yr)", "(ft3/a/yr)");
-  G(2, "All Trees", "", "");
-  G(3, "Prime Trees", "12.5+", "4.9+");
-  G(5, "Tree Count", "(#/ha)", "(#/a)");
-  G(6, "Species 1", "", "");
-  G(7, "Species 2", "", "");
-  G(8, "Species 3", "", "");
-  G(9, "Species 4", "", "");
-  G(10, "Species 5", "", "");
-  G(11, "Lumber", "", "");
-  G(12, "Log Vol.", "(m3/ha)", "(ft3/a)");
-  G(13, "Stand Table", "DBH Class (cm)", "DBH Class (in)");
-  G(14, "Stock Table", "(m3/ha)", "(ft3/a)");
-  G(15, "Volume per Tree", "(m3/tree)", "(ft3/tree)");
-  G(16, "Mortality", "", "");
-  G(17, "Periodic Mortality", "(#/ha)", "(#/a)");
-  G(18, "Snags", "(#/ha)", "(#/a)");
-  G(19, "CWD Recruitment", "(#/ha)", "(#/a)");
-  G(20, "CWD Recruitment", "(m3/ha)", "(ft3/a)");
-  G(21, "CWD Cumulative", "(m3/ha)", "(ft3/a)");
+  for (int g = 0; g < kColumnGroupCount; ++g) SetGroupTitles(g, "", "", "");
+  SetGroupTitles(0, "Volume", "(m3/ha)", "(ft3/a)");
+  SetGroupTitles(1, "MAI", "(m3/ha/yr)", "(ft3/a/yr)");
+  SetGroupTitles(2, "All Trees", "", "");
+  SetGroupTitles(3, "Prime Trees", "12.5+", "4.9+");
+  SetGroupTitles(5, "Tree Count", "(#/ha)", "(#/a)");
+  SetGroupTitles(6, "Species 1", "", "");
+  SetGroupTitles(7, "Species 2", "", "");
+  SetGroupTitles(8, "Species 3", "", "");
+  SetGroupTitles(9, "Species 4", "", "");
+  SetGroupTitles(10, "Species 5", "", "");
+  SetGroupTitles(11, "Lumber", "", "");
+  SetGroupTitles(12, "Log Vol.", "(m3/ha)", "(ft3/a)");
+  SetGroupTitles(13, "Stand Table", "DBH Class (cm)", "DBH Class (in)");
+  SetGroupTitles(14, "Stock Table", "(m3/ha)", "(ft3/a)");
+  SetGroupTitles(15, "Volume per Tree", "(m3/tree)", "(ft3/tree)");
+  SetGroupTitles(16, "Mortality", "", "");
+  SetGroupTitles(17, "Periodic Mortality", "(#/ha)", "(#/a)");
+  SetGroupTitles(18, "Snags", "(#/ha)", "(#/a)");
+  SetGroupTitles(19, "CWD Recruitment", "(#/ha)", "(#/a)");
+  SetGroupTitles(20, "CWD Recruitment", "(m3/ha)", "(ft3/a)");
+  SetGroupTitles(21, "CWD Cumulative", "(m3/ha)", "(ft3/a)");
 }
 
 bool LeftOut(int i) {
