@@ -10,7 +10,7 @@ packages=(
   libshp-dev
   fonts-liberation
   fonts-liberation2
-  clang
+  clang clang-format
   libclang-rt-14-dev
 )
 
