@@ -2,3 +2,4 @@
 #include "../rec/rec.h"
 #include "../link/link.h"
 #  include "tests/helper.h"
+#include "../b/b.h"
