@@ -11,9 +11,10 @@
 #     checks every <case>.dot of the folder against layers.md there and
 #     compares the faults found with <case>.expected (one fault a line, in
 #     the order reported, empty when the graph keeps the rules). A case
-#     with a folder <case>/ holding compile_commands.json and targets.txt
-#     (as the configure writes them, "@SOURCE@" standing for the folder)
-#     has the includes of its sources checked too.
+#     with a folder <case>/ of sources has their includes checked too: the
+#     folder holds commands.json and targets.txt (in the form of the
+#     configure's compile_commands.json and cmake/layer_targets.cmake's
+#     list, "@SOURCE@" standing for the folder).
 #
 # The layer table is the Markdown table headed "| layer | Qt | targets |":
 # one row a layer, the top layer first; the Qt cell is "none", "any" or
@@ -561,9 +562,14 @@ if(CASES_DIR)
   foreach(dot IN LISTS cases)
     get_filename_component(name ${dot} NAME_WE)
     set(tree ${CASES_DIR}/${name})
-    if(EXISTS ${tree}/compile_commands.json)
+    if(IS_DIRECTORY ${tree})
+      foreach(f commands.json targets.txt)
+        if(NOT EXISTS ${tree}/${f})
+          message(FATAL_ERROR "${name}: the case's source folder ${tree} has no ${f}")
+        endif()
+      endforeach()
       check_layers(${dot} ${CASES_DIR}/layers.md found
-                   ${tree}/compile_commands.json ${tree}/targets.txt ${tree} "")
+                   ${tree}/commands.json ${tree}/targets.txt ${tree} "")
     else()
       check_layers(${dot} ${CASES_DIR}/layers.md found)
     endif()
