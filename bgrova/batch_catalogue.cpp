@@ -6,21 +6,13 @@
 
 #include "column_entry.h"
 #include "custom_format.h"
+#include "units.h"
 
 batch_column batch_columns[kBatchCatalogueRows];
 column_groups batch_column_groups[kColumnGroupCount];
 column_set batch_column_sets[kBatchColumnSetCount + 1];
 
 namespace {
-
-constexpr float kMetre = 3.28f;           // m -> ft
-constexpr float kCm = 0.3937f;            // cm -> in
-constexpr float kArea = 2.471f;           // ha -> acres
-constexpr float kM3 = 35.32f;             // m3 -> ft3
-constexpr float kVolume = 14.293808f;     // m3/ha -> ft3/acre
-constexpr float kPerHa = 0.40469447f;     // per ha -> per acre
-constexpr float kBasalArea = 4.356131f;   // m2/ha -> ft2/acre
-constexpr float kPerM3 = 0.02831257f;     // per m3 -> per ft3
 
 std::string Fixed(float v, int precision) {
   custom_detail::FormatSpec f;
@@ -30,7 +22,7 @@ std::string Fixed(float v, int precision) {
   return custom_detail::FormatNumber(f, v);
 }
 
-std::string N(int n) { return std::to_string(n); }
+std::string DecimalText(int n) { return std::to_string(n); }
 
 const char* const kLimit[7] = {" 0.0+", " 7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+"};
 const char* const kImperialLimit[7] = {"", " 2.9+", " 4.9+", " 6.9+", " 8.9+", "10.8+", "12.8+"};
@@ -40,18 +32,18 @@ const char* const kLimitName[7] = {"0.0+", "7.5+", "12.5+", "17.5+", "22.5+", "2
 std::string StandClassName(int i) {
   if (i == 18) return "90+";
   if (i == 1) return "05";
-  return N(5 * i);
+  return DecimalText(5 * i);
 }
 std::string StandClassHead(int i, bool imperial) {
   float cm = 5.0f * i;
-  std::string t = imperial ? Fixed(cm * kCm, 1) : N(5 * i);
+  std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 * i);
   return i == 18 ? t + "+" : t;
 }
 // Classes of the mortality, snag and debris tables: 5, 15, ... 55, 65+ cm.
-std::string DeadClassName(int k) { return k == 0 ? "05" : (k == 6 ? "65+" : N(5 + 10 * k)); }
+std::string DeadClassName(int k) { return k == 0 ? "05" : (k == 6 ? "65+" : DecimalText(5 + 10 * k)); }
 std::string DeadClassHead(int k, bool imperial) {
   float cm = 5.0f + 10.0f * k;
-  std::string t = imperial ? Fixed(cm * kCm, 1) : N(5 + 10 * k);
+  std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 + 10 * k);
   return k == 6 ? t + "+" : t;
 }
 
@@ -61,52 +53,52 @@ void BuildEntries() {
       .header = {"", "  Age", " (yr)"}});
   FillColumn(batch_columns[1], {
       .name = "Top Height", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f",
-      .factor = kMetre, .width = 6, .group = -2, .source = -10, .header = {"Top", "Ht", "   (m)"},
+      .factor = units::kMToFtF, .width = 6, .group = -2, .source = -10, .header = {"Top", "Ht", "   (m)"},
       .imperialHeader = {"", "", "  (ft)"}});
   FillColumn(batch_columns[2], {
       .name = "Gross Vol 0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = kVolume, .width = 5, .group = 0, .source = 1, .header = {"", "Gross", " 0.0+"}});
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 1, .header = {"", "Gross", " 0.0+"}});
   FillColumn(batch_columns[3], {
       .name = "Total Vol 0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = kVolume, .width = 5, .group = 0, .source = 2, .header = {"", "Total", " 0.0+"}});
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 2, .header = {"", "Total", " 0.0+"}});
   FillColumn(batch_columns[4], {
       .name = "Total Vol 7.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = kVolume, .width = 5, .group = 0, .source = 3, .header = {"", "Total", " 7.5+"},
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 3, .header = {"", "Total", " 7.5+"},
       .imperialHeader = {"", "", " 2.9+"}});
   for (int k = 2; k < 7; ++k)
     FillColumn(batch_columns[3 + k], {
         .name = std::string("Merch Vol ") + kLimitName[k], .unit = "m3/ha", .imperialUnit = "ft3/a",
-        .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 0, .source = -51 - k,
+        .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = -51 - k,
         .header = {"", "Merch", kLimit[k]}, .imperialHeader = {"", "", kImperialLimit[k]}});
   for (int k = 0; k < 7; ++k)
     FillColumn(batch_columns[10 + k], {
         .name = std::string(k < 2 ? "MAI Total " : "MAI Merch ") + kLimitName[k], .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = kVolume, .width = 6, .group = 1,
+        .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 1,
         .source = -2 - k,
         .header = {"   MAI", k < 2 ? " Total" : " Merch", std::string(" ") + kLimit[k]},
         .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
   FillColumn(batch_columns[17], {
       .name = "All Trees 0.0+ BA", .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
-      .factor = kBasalArea, .width = 5, .group = 2, .source = -37, .header = {"", "   BA", "(m2)"},
+      .factor = units::kM2PerHaToFt2PerAcreF, .width = 5, .group = 2, .source = -37, .header = {"", "   BA", "(m2)"},
       .imperialHeader = {"", "", "(ft2)"}});
   FillColumn(batch_columns[18], {
       .name = "All Trees 0.0+ DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f",
-      .factor = kCm, .width = 5, .group = 2, .source = -45, .header = {"", " DBHg", " (cm)"},
+      .factor = units::kCmToInF, .width = 5, .group = 2, .source = -45, .header = {"", " DBHg", " (cm)"},
       .imperialHeader = {"", "", " (in)"}});
   FillColumn(batch_columns[19], {
       .name = "All Trees 0.0+", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f",
-      .factor = kPerHa, .width = 6, .group = 2, .source = -29, .header = {"", " Trees", "(#/ha)"},
+      .factor = units::kPerHaToPerAcreF, .width = 6, .group = 2, .source = -29, .header = {"", " Trees", "(#/ha)"},
       .imperialHeader = {"", "", " (#/a)"}});
   FillColumn(batch_columns[20], {
       .name = "All Trees 0.0+ CC", .unit = "%", .format = "  %%3.0f", .width = 5, .group = 2,
       .source = 8, .header = {"", "   CC", "  (%)"}});
   FillColumn(batch_columns[21], {
       .name = "Prime 12.5+ Merch Vol", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%6.0f",
-      .factor = kVolume, .width = 6, .group = 3, .source = 9,
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 3, .source = 9,
       .header = {" Prime", " Merch", "   Vol"}});
   FillColumn(batch_columns[22], {
       .name = "Prime 12.5+ DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f",
-      .factor = kCm, .width = 6, .group = 3, .source = 10, .header = {" Prime", "  DBHg", "  (cm)"},
+      .factor = units::kCmToInF, .width = 6, .group = 3, .source = 10, .header = {" Prime", "  DBHg", "  (cm)"},
       .imperialHeader = {"", "", "  (in)"}});
   FillColumn(batch_columns[23], {
       .name = "Prime 12.5+ LC", .unit = "%", .format = "%%6.0f", .width = 6, .group = 3,
@@ -118,7 +110,7 @@ void BuildEntries() {
       .name = "Table ID", .format = "%%5s", .width = 5, .group = -10, .source = -2000,
       .header = {"", "Table", "ID"}});
   for (int i = 0; i < 5; ++i) {
-    std::string n = N(i + 1), sp = " Sp " + n;
+    std::string n = DecimalText(i + 1), sp = " Sp " + n;
     FillColumn(batch_columns[26 + i], {
         .name = "Species Code " + n, .format = "%%5.4s", .width = 5, .group = 6 + i,
         .source = -2001 - i, .header = {sp, " Spec", " Code"}});
@@ -127,27 +119,27 @@ void BuildEntries() {
         .group = 6 + i, .source = -2006 - i, .header = {sp, "  Comp", "   (%)"}});
     FillColumn(batch_columns[36 + i], {
         .name = "Site Index " + n, .unit = "m", .imperialUnit = "ft", .format = "%%6.2f",
-        .factor = kMetre, .width = 6, .group = 6 + i, .source = -2011 - i,
+        .factor = units::kMToFtF, .width = 6, .group = 6 + i, .source = -2011 - i,
         .header = {sp, "    SI", "   (m)"}, .imperialHeader = {"", "", "  (ft)"}});
   }
   FillColumn(batch_columns[41], {
       .name = "Initial Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = kPerHa, .width = 7, .group = -10, .source = -2016,
+      .factor = units::kPerHaToPerAcreF, .width = 7, .group = -10, .source = -2016,
       .header = {"  Init.", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
   FillColumn(batch_columns[42], {
       .name = "PCT Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = kPerHa, .width = 7, .group = -10, .source = -2017,
+      .factor = units::kPerHaToPerAcreF, .width = 7, .group = -10, .source = -2017,
       .header = {"    PCT", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
   FillColumn(batch_columns[43], {
-      .name = "CT Height", .unit = "m", .imperialUnit = "ft", .format = "%%6.1f", .factor = kMetre,
+      .name = "CT Height", .unit = "m", .imperialUnit = "ft", .format = "%%6.1f", .factor = units::kMToFtF,
       .width = 6, .group = -10, .source = -2018, .header = {"    CT", "Height", "   (m)"},
       .imperialHeader = {"", "", "  (ft)"}});
   FillColumn(batch_columns[44], {
       .name = "CT Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = kPerHa, .width = 7, .group = -10, .source = -2019,
+      .factor = units::kPerHaToPerAcreF, .width = 7, .group = -10, .source = -2019,
       .header = {"     CT", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
   FillColumn(batch_columns[45], {
-      .name = "User Merch", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f", .factor = kCm,
+      .name = "User Merch", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f", .factor = units::kCmToInF,
       .width = 6, .group = -10, .source = -2020, .header = {"  User", " Merch", "  (cm)"},
       .imperialHeader = {"", "", "  (in)"}});
   FillColumn(batch_columns[46], {
@@ -163,17 +155,17 @@ void BuildEntries() {
       .name = "Record Number", .format = "%%7.0f", .width = 7, .group = -10, .source = -2023,
       .header = {"", " Record", " Number"}});
   FillColumn(batch_columns[50], {
-      .name = "Area", .unit = "ha", .imperialUnit = "a", .format = "%%8.1f", .factor = kArea,
+      .name = "Area", .unit = "ha", .imperialUnit = "a", .format = "%%8.1f", .factor = units::kHaToAcresF,
       .width = 8, .group = -10, .source = -2024, .header = {"", "    Area", "    (ha)"},
       .imperialHeader = {"", "", "     (a)"}});
   FillColumn(batch_columns[51], {
       .name = "Util. (DBH) Limit", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = " %%5.0f ",
-      .factor = kVolume, .width = 7, .group = 0, .source = -27,
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 0, .source = -27,
       .header = {" User ", " Util.", "______"}});
   for (int k = 0; k < 7; ++k)
     FillColumn(batch_columns[52 + k], {
         .name = std::string(k < 2 ? "Tree Count  " : "Tree Count ") + kLimitName[k], .unit = "#/ha",
-        .imperialUnit = "#/a", .format = "%%6.0f", .factor = kPerHa, .width = 6, .group = 5,
+        .imperialUnit = "#/a", .format = "%%6.0f", .factor = units::kPerHaToPerAcreF, .width = 6, .group = 5,
         .source = -29 - k, .header = {"", " Trees", std::string(" ") + kLimit[k]},
         .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
   FillColumn(batch_columns[59], {
@@ -184,8 +176,8 @@ void BuildEntries() {
       .source = -2026, .header = {" Regen", " Delay", "  (yr)"}});
   for (int j = 0; j < 5; ++j)
     FillColumn(batch_columns[61 + j], {
-        .name = "Fert. App #" + N(j + 1), .unit = "yrs", .format = "%%6.1f", .width = 6,
-        .group = -10, .source = -2027 - j, .header = {"  Fert", " App " + N(j + 1), "  (yr)"}});
+        .name = "Fert. App #" + DecimalText(j + 1), .unit = "yrs", .format = "%%6.1f", .width = 6,
+        .group = -10, .source = -2027 - j, .header = {"  Fert", " App " + DecimalText(j + 1), "  (yr)"}});
   FillColumn(batch_columns[66], {
       .name = "DWB at 100", .format = "%%6.2f", .width = 6, .group = -10, .source = -2032,
       .header = {"", "   DWB", "  @100"}});
@@ -193,7 +185,7 @@ void BuildEntries() {
       .name = "BEC zone", .format = "%%6s", .width = 6, .group = -10, .source = -2033,
       .header = {"", "   BEC", "  Zone"}});
   for (int i = 0; i < 5; ++i) {
-    std::string n = N(i + 1), sp = " Sp " + n;
+    std::string n = DecimalText(i + 1), sp = " Sp " + n;
     // Wide enough for the longest curve name of the site-index library
     // ("CWI Western Redcedar (Interior) (model A)").
     FillColumn(batch_columns[68 + i], {
@@ -201,15 +193,15 @@ void BuildEntries() {
         .source = -2034 - i, .header = {sp, "", "Site curve"}});
     FillColumn(batch_columns[73 + i], {
         .name = "Base top height @ 50  " + n, .unit = "m", .imperialUnit = "ft", .format = "%%7.2f",
-        .factor = kMetre, .width = 7, .group = 6 + i, .source = -2039 - i,
+        .factor = units::kMToFtF, .width = 7, .group = 6 + i, .source = -2039 - i,
         .header = {sp, "Base Ht", " @50(m)"}, .imperialHeader = {"", "", "@50(ft)"}});
     FillColumn(batch_columns[78 + i], {
         .name = "Actual top height @ 50  " + n, .unit = "m", .imperialUnit = "ft",
-        .format = "%%7.2f", .factor = kMetre, .width = 7, .group = 6 + i, .source = -2044 - i,
+        .format = "%%7.2f", .factor = units::kMToFtF, .width = 7, .group = 6 + i, .source = -2044 - i,
         .header = {sp, " Act Ht", " @50(m)"}, .imperialHeader = {"", "", "@50(ft)"}});
     FillColumn(batch_columns[83 + i], {
         .name = "Planting stock ht. " + n, .unit = "cm", .imperialUnit = "in", .format = "%%6.0f",
-        .factor = kCm, .width = 6, .group = 6 + i, .source = -2049 - i,
+        .factor = units::kCmToInF, .width = 6, .group = 6 + i, .source = -2049 - i,
         .header = {sp, " Stock", "  (cm)"}, .imperialHeader = {"", "", "  (in)"}});
     FillColumn(batch_columns[88 + i], {
         .name = "Genetic worth " + n, .unit = "%", .format = "%%6.1f", .width = 6, .group = 6 + i,
@@ -219,132 +211,132 @@ void BuildEntries() {
         .source = -2059 - i, .header = {sp, "GW gain", "   (%)"}});
     for (int a = 0; a < 5; ++a)
       FillColumn(batch_columns[98 + 5 * i + a], {
-          .name = "Fert. Resp #" + N(a + 1) + " Species " + n, .unit = "%", .format = "%%6.0f",
+          .name = "Fert. Resp #" + DecimalText(a + 1) + " Species " + n, .unit = "%", .format = "%%6.0f",
           .width = 6, .group = 6 + i, .source = -2064 - 5 * i - a,
-          .header = {sp, "Resp " + N(a + 1), "   (%)"}});
+          .header = {sp, "Resp " + DecimalText(a + 1), "   (%)"}});
   }
   FillColumn(batch_columns[123], {
       .name = "Log Vol. All", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
-      .factor = kVolume, .width = 7, .group = 12, .source = -9,
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 12, .source = -9,
       .header = {"", "    All", " Grades"}});
   const char grades[] = "HIJUXY";
   for (int k = 0; k < 6; ++k)
     FillColumn(batch_columns[124 + k], {
         .name = std::string("Log Vol. Grade ") + grades[k], .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 12,
+        .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 12,
         .source = 82 + k, .header = {"", "Grade", std::string("    ") + grades[k]}});
   FillColumn(batch_columns[130], {
       .name = "Lumber: Chip Vol.", .unit = "BDU/ha", .imperialUnit = "BDU/a", .format = "%%8.0f",
-      .factor = kPerHa, .width = 8, .group = -5, .source = 12,
+      .factor = units::kPerHaToPerAcreF, .width = 8, .group = -5, .source = 12,
       .header = {"", "   Chips", "(BDU/ha)"}, .imperialHeader = {"", "", " (BDU/a)"}});
   const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
   for (int k = 0; k < 4; ++k)
     FillColumn(batch_columns[131 + k], {
         .name = std::string("Lumber Vol. ") + sizes[k], .unit = "bf/ha", .imperialUnit = "bf/a",
-        .format = " %%7.0f", .factor = kPerHa, .width = 8, .group = 11, .source = 13 + k,
+        .format = " %%7.0f", .factor = units::kPerHaToPerAcreF, .width = 8, .group = 11, .source = 13 + k,
         .header = {"", std::string("  ") + sizes[k], " (bf/ha)"},
         .imperialHeader = {"", "", "  (bf/a)"}});
   FillColumn(batch_columns[135], {
       .name = "Lumber Vol. All", .unit = "bf/ha", .imperialUnit = "bf/a", .format = "%%8.0f",
-      .factor = kPerHa, .width = 8, .group = 11, .source = 17,
+      .factor = units::kPerHaToPerAcreF, .width = 8, .group = 11, .source = 17,
       .header = {"", "     All", " (bf/ha)"}, .imperialHeader = {"", "", "  (bf/a)"}});
   FillColumn(batch_columns[136], {
       .name = "Lumber Recovery", .unit = "bd ft/m3", .imperialUnit = "bd ft/ft3",
-      .format = "%%8.1f", .factor = kPerM3, .width = 8, .group = -4, .source = -11,
+      .format = "%%8.1f", .factor = units::kPerM3ToPerFt3F, .width = 8, .group = -4, .source = -11,
       .header = {"Lumber", "Recovery", "(bf/m3)"}, .imperialHeader = {"", "", "(bf/ft3)"}});
   FillColumn(batch_columns[137], {
       .name = "Stand - All Trees 0.0+", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = kPerHa, .width = 7, .group = 13, .source = 7,
+      .factor = units::kPerHaToPerAcreF, .width = 7, .group = 13, .source = 7,
       .header = {"", "  Trees", "    All"}});
   for (int i = 0; i < 19; ++i)
     FillColumn(batch_columns[138 + i], {
         .name = "Stand - DBH Class " + StandClassName(i) + " cm", .unit = "#/ha",
-        .imperialUnit = "#/a", .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 13,
+        .imperialUnit = "#/a", .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 13,
         .source = 41 + i, .header = {"", "  Trees", StandClassHead(i, false)},
         .imperialHeader = {"", "", StandClassHead(i, true)}});
   FillColumn(batch_columns[157], {
       .name = "Stock - Merch Vol 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a",
-      .format = "%%7.0f", .factor = kVolume, .width = 7, .group = 14, .source = 60,
+      .format = "%%7.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 14, .source = 60,
       .header = {"", "  Merch", "  12.5+"}, .imperialHeader = {"", "", "   4.9+"}});
   for (int i = 0; i < 19; ++i)
     FillColumn(batch_columns[158 + i], {
         .name = "Stock - DBH Class " + StandClassName(i) + " cm", .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%7.0f", .factor = kVolume, .width = 7, .group = 14,
+        .imperialUnit = "ft3/a", .format = "%%7.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 14,
         .source = 61 + i, .header = {"", "  Merch", StandClassHead(i, false)},
         .imperialHeader = {"", "", StandClassHead(i, true)}});
   FillColumn(batch_columns[177], {
       .name = "Total Merch Vol/Tree", .unit = "m3/tree", .imperialUnit = "ft3/tree",
-      .format = "%%7.3f", .factor = kM3, .width = 7, .group = 15, .source = -239,
+      .format = "%%7.3f", .factor = units::kM3ToFt3F, .width = 7, .group = 15, .source = -239,
       .header = {"", "Vol/Tree", "  12.5+"}, .imperialHeader = {"", "", "   4.9+"}});
   for (int i = 0; i < 19; ++i)
     FillColumn(batch_columns[178 + i], {
         .name = "Vol/Tree - DBH Class " + StandClassName(i) + " cm", .unit = "m3/tree",
-        .imperialUnit = "ft3/tree", .format = "%%7.3f", .factor = kM3, .width = 7, .group = 15,
+        .imperialUnit = "ft3/tree", .format = "%%7.3f", .factor = units::kM3ToFt3F, .width = 7, .group = 15,
         .source = -240 - i, .header = {"", "Vol/Tree", StandClassHead(i, false)},
         .imperialHeader = {"", "", StandClassHead(i, true)}});
   FillColumn(batch_columns[197], {
       .name = "Mortality - Mean Ht", .unit = "m", .imperialUnit = "ft", .format = "%%6.1f",
-      .factor = kMetre, .width = 6, .group = 16, .source = -259,
+      .factor = units::kMToFtF, .width = 6, .group = 16, .source = -259,
       .header = {"  Dead", "  Mean", "Ht (m)"}, .imperialHeader = {"", "", "Ht(ft)"}});
   FillColumn(batch_columns[198], {
       .name = "Mortality - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
-      .format = "%%7.0f", .factor = kVolume, .width = 7, .group = 16, .source = -260,
+      .format = "%%7.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 16, .source = -260,
       .header = {"   Dead", " Volume", "(m3/ha)"}, .imperialHeader = {"", "", "(ft3/a)"}});
   FillColumn(batch_columns[199], {
       .name = "Mortality - Basal Area", .unit = "m2/ha", .imperialUnit = "ft2/a",
-      .format = "%%7.1f", .factor = kBasalArea, .width = 7, .group = 16, .source = -261,
+      .format = "%%7.1f", .factor = units::kM2PerHaToFt2PerAcreF, .width = 7, .group = 16, .source = -261,
       .header = {"   Dead", "     BA", "(m2/ha)"}, .imperialHeader = {"", "", "(ft2/a)"}});
   FillColumn(batch_columns[200], {
       .name = "Mortality - DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f",
-      .factor = kCm, .width = 6, .group = 16, .source = -262,
+      .factor = units::kCmToInF, .width = 6, .group = 16, .source = -262,
       .header = {"  Dead", "  DBHg", "  (cm)"}, .imperialHeader = {"", "", "  (in)"}});
   FillColumn(batch_columns[201], {
       .name = "Mortality - All Dead Trees", .unit = "#/ha", .imperialUnit = "#/a",
-      .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 16, .source = -263,
+      .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 16, .source = -263,
       .header = {"   Dead", "  Trees", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
   for (int k = 0; k < 7; ++k) {
     std::string cls = DeadClassName(k), m = DeadClassHead(k, false), im = DeadClassHead(k, true);
     FillColumn(batch_columns[202 + k], {
         .name = "Periodic Mortality, DBH Class " + cls + " cm", .unit = "#/ha",
-        .imperialUnit = "#/a", .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 17,
+        .imperialUnit = "#/a", .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 17,
         .source = -264 - k, .header = {"", "   Dead", m}, .imperialHeader = {"", "", im}});
     FillColumn(batch_columns[210 + k], {
         .name = "Snag - # Trees, DBH Class " + cls + " cm", .unit = "#/ha", .imperialUnit = "#/a",
-        .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 18, .source = -272 - k,
+        .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 18, .source = -272 - k,
         .header = {"", "  Snags", m}, .imperialHeader = {"", "", im}});
     FillColumn(batch_columns[218 + k], {
         .name = "CWD (Per. Recr.) - # Trees, DBH Class " + cls + " cm", .unit = "#/ha",
-        .imperialUnit = "#/a", .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 19,
+        .imperialUnit = "#/a", .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 19,
         .source = -280 - k, .header = {"", "  Trees", m}, .imperialHeader = {"", "", im}});
     FillColumn(batch_columns[226 + k], {
         .name = "CWD (Per. Recr.) - Volume, DBH Class " + cls + " cm", .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%7.1f", .factor = kVolume, .width = 7, .group = 20,
+        .imperialUnit = "ft3/a", .format = "%%7.1f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 20,
         .source = -288 - k, .header = {"", " Volume", m}, .imperialHeader = {"", "", im}});
     FillColumn(batch_columns[234 + k], {
         .name = "CWD (Cum. Vol.) - DBH Class " + cls + " cm", .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%7.1f", .factor = kVolume, .width = 7, .group = 21,
+        .imperialUnit = "ft3/a", .format = "%%7.1f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 21,
         .source = -296 - k, .header = {"", " Volume", m}, .imperialHeader = {"", "", im}});
   }
   FillColumn(batch_columns[209], {
       .name = "Snag - All Snags", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = kPerHa, .width = 7, .group = 18, .source = -271,
+      .factor = units::kPerHaToPerAcreF, .width = 7, .group = 18, .source = -271,
       .header = {"", "  Snags", "    All"}});
   FillColumn(batch_columns[217], {
       .name = "CWD (Per. Recr.) - Total # Trees", .unit = "#/ha", .imperialUnit = "#/a",
-      .format = "%%7.0f", .factor = kPerHa, .width = 7, .group = 19, .source = -279,
+      .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 19, .source = -279,
       .header = {"", "  Trees", "    All"}});
   FillColumn(batch_columns[225], {
       .name = "CWD (Per. Recr.) - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
-      .format = "%%7.1f", .factor = kVolume, .width = 7, .group = 20, .source = -287,
+      .format = "%%7.1f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 20, .source = -287,
       .header = {"", " Volume", "    All"}});
   FillColumn(batch_columns[233], {
       .name = "CWD (Cum. Vol.) - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
-      .format = "%%7.1f", .factor = kVolume, .width = 7, .group = 21, .source = -295,
+      .format = "%%7.1f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 21, .source = -295,
       .header = {"", " Volume", "    All"}});
   FillColumn(batch_columns[kBatchEndEntry], {.name = "<end>"});
 }
 
-void G(int g, const char* title, const char* unit, const char* imperialUnit) {
+void SetGroupTitles(int g, const char* title, const char* unit, const char* imperialUnit) {
   column_groups& x = batch_column_groups[g];
   std::memset(&x, 0, sizeof x);
   SetColumnText(x.title, title);
@@ -353,28 +345,28 @@ void G(int g, const char* title, const char* unit, const char* imperialUnit) {
 }
 
 void BuildGroups() {
-  for (int g = 0; g < kColumnGroupCount; ++g) G(g, "", "", "");
-  G(0, "Volume", "(m3/ha)", "(ft3/a)");
-  G(1, "MAI", "(m3/ha/yr)", "(ft3/a/yr)");
-  G(2, "All Trees", "", "");
-  G(3, "Prime Trees", "12.5+", "4.9+");
-  G(5, "Tree Count", "(#/ha)", "(#/a)");
-  G(6, "Species 1", "", "");
-  G(7, "Species 2", "", "");
-  G(8, "Species 3", "", "");
-  G(9, "Species 4", "", "");
-  G(10, "Species 5", "", "");
-  G(11, "Lumber", "", "");
-  G(12, "Log Vol.", "(m3/ha)", "(ft3/a)");
-  G(13, "Stand Table", "DBH Class (cm)", "DBH Class (in)");
-  G(14, "Stock Table", "(m3/ha)", "(ft3/a)");
-  G(15, "Volume per Tree", "(m3/tree)", "(ft3/tree)");
-  G(16, "Mortality", "", "");
-  G(17, "Periodic Mortality", "(#/ha)", "(#/a)");
-  G(18, "Snags", "(#/ha)", "(#/a)");
-  G(19, "CWD Recruitment", "(#/ha)", "(#/a)");
-  G(20, "CWD Recruitment", "(m3/ha)", "(ft3/a)");
-  G(21, "CWD Cumulative", "(m3/ha)", "(ft3/a)");
+  for (int g = 0; g < kColumnGroupCount; ++g) SetGroupTitles(g, "", "", "");
+  SetGroupTitles(0, "Volume", "(m3/ha)", "(ft3/a)");
+  SetGroupTitles(1, "MAI", "(m3/ha/yr)", "(ft3/a/yr)");
+  SetGroupTitles(2, "All Trees", "", "");
+  SetGroupTitles(3, "Prime Trees", "12.5+", "4.9+");
+  SetGroupTitles(5, "Tree Count", "(#/ha)", "(#/a)");
+  SetGroupTitles(6, "Species 1", "", "");
+  SetGroupTitles(7, "Species 2", "", "");
+  SetGroupTitles(8, "Species 3", "", "");
+  SetGroupTitles(9, "Species 4", "", "");
+  SetGroupTitles(10, "Species 5", "", "");
+  SetGroupTitles(11, "Lumber", "", "");
+  SetGroupTitles(12, "Log Vol.", "(m3/ha)", "(ft3/a)");
+  SetGroupTitles(13, "Stand Table", "DBH Class (cm)", "DBH Class (in)");
+  SetGroupTitles(14, "Stock Table", "(m3/ha)", "(ft3/a)");
+  SetGroupTitles(15, "Volume per Tree", "(m3/tree)", "(ft3/tree)");
+  SetGroupTitles(16, "Mortality", "", "");
+  SetGroupTitles(17, "Periodic Mortality", "(#/ha)", "(#/a)");
+  SetGroupTitles(18, "Snags", "(#/ha)", "(#/a)");
+  SetGroupTitles(19, "CWD Recruitment", "(#/ha)", "(#/a)");
+  SetGroupTitles(20, "CWD Recruitment", "(m3/ha)", "(ft3/a)");
+  SetGroupTitles(21, "CWD Cumulative", "(m3/ha)", "(ft3/a)");
 }
 
 bool LeftOut(int i) {

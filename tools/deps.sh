@@ -11,21 +11,48 @@ packages=(
   fonts-liberation
   fonts-liberation2
   locales
-  clang
-  libclang-rt-14-dev
+  clang clang-format
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+updated=""
+update_once() {
+  if [ -z "$updated" ]; then
+    $sudo apt-get update -qq
+    updated=1
   fi
-done
+}
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    installed "$p" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    update_once
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_missing "${packages[@]}"
+
+# The runtime libraries (sanitizers, libFuzzer) of the clang just installed,
+# whichever its version: libclang-rt-<major>-dev where the release packs
+# them apart (Debian 12 on), else they come with libclang-common-<major>-dev.
+major="$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)"
+if [ -z "$major" ]; then
+  echo "tools/deps.sh: cannot tell the version of the installed clang" >&2
+  exit 1
+fi
+runtime="libclang-rt-$major-dev"
+if ! installed "$runtime"; then
+  if ! apt-cache show "$runtime" > /dev/null 2>&1; then
+    update_once
+  fi
+  if ! apt-cache show "$runtime" > /dev/null 2>&1; then
+    runtime="libclang-common-$major-dev"
+  fi
+  install_missing "$runtime"
 fi

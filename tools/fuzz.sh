@@ -27,10 +27,10 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 
 # Only the components the readers live in (and what they link); the
 # configure names the window components it leaves out.
-components="platform/fileio;shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
+components="platform/fileio;platform/units;shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
 components+=";platform/dde;platform/chartlink;platform/appkit;platform/forms;engine;economics;chartix;bgrova;wingrova;planner"
 components+=";tools;fuzz"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_DEBUG_INFO=ON \
   -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF "-DSUITE_ONLY=$components" > build-fuzz.cmake.log 2>&1 \
   || { cat build-fuzz.cmake.log; exit 1; }
 # What the component list leaves out, and what goes with it.

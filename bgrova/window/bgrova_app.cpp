@@ -150,7 +150,7 @@ QIcon ProgramIcon() {
 
 // --- key tables -----------------------------------------------------------------
 
-int K(Qt::KeyboardModifier modifier, Qt::Key key) { return QKeyCombination(modifier, key).toCombined(); }
+int KeyCode(Qt::KeyboardModifier modifier, Qt::Key key) { return QKeyCombination(modifier, key).toCombined(); }
 
 // The frame's table (15) and the output view's (2); the view's comes first
 // while a view has the focus. One filter decides, so that keys both tables
@@ -158,27 +158,27 @@ int K(Qt::KeyboardModifier modifier, Qt::Key key) { return QKeyCombination(modif
 class KeyTables : public QObject {
   public:
     KeyTables(Frame& frame, QObject* parent) : QObject(parent), frame_(frame) {
-        frameKeys_ = {{K(Qt::ControlModifier, Qt::Key_N), CmFileNew},
-                      {K(Qt::ControlModifier, Qt::Key_O), CmFileOpen},
-                      {K(Qt::ControlModifier, Qt::Key_S), CmFileSave},
-                      {K(Qt::ControlModifier, Qt::Key_P), CmPrint}};
-        viewKeys_ = {{K(Qt::ControlModifier, Qt::Key_L), CmInputFile},
-                     {K(Qt::ControlModifier, Qt::Key_U), CmInputSpecies},
-                     {K(Qt::ControlModifier, Qt::Key_R), CmInputVariables},
-                     {K(Qt::ControlModifier, Qt::Key_G), CmInputThinning},
-                     {K(Qt::ControlModifier, Qt::Key_A), CmInputRetention},
-                     {K(Qt::ControlModifier, Qt::Key_F), CmInputFertiliser},
-                     {K(Qt::ControlModifier, Qt::Key_M), CmOutputFormat},
-                     {K(Qt::ControlModifier, Qt::Key_V), CmOutputValues},
-                     {K(Qt::ControlModifier, Qt::Key_B), CmTableSpecs},
-                     {K(Qt::ControlModifier, Qt::Key_O), CmFormatCustom},
-                     {K(Qt::ControlModifier, Qt::Key_D), CmOutputFile},
-                     {K(Qt::ControlModifier, Qt::Key_I), CmSiMappings},
-                     {K(Qt::ControlModifier, Qt::Key_T), CmVolumeMappings},
-                     {K(Qt::ControlModifier, Qt::Key_S), CmSnagCoefs},
-                     {K(Qt::ControlModifier, Qt::Key_W), CmCwdCoefs},
-                     {K(Qt::NoModifier, Qt::Key_F1), IdHelp},
-                     {K(Qt::NoModifier, Qt::Key_F3), CmFindNext}};
+        frameKeys_ = {{KeyCode(Qt::ControlModifier, Qt::Key_N), CmFileNew},
+                      {KeyCode(Qt::ControlModifier, Qt::Key_O), CmFileOpen},
+                      {KeyCode(Qt::ControlModifier, Qt::Key_S), CmFileSave},
+                      {KeyCode(Qt::ControlModifier, Qt::Key_P), CmPrint}};
+        viewKeys_ = {{KeyCode(Qt::ControlModifier, Qt::Key_L), CmInputFile},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_U), CmInputSpecies},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_R), CmInputVariables},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_G), CmInputThinning},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_A), CmInputRetention},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_F), CmInputFertiliser},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_M), CmOutputFormat},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_V), CmOutputValues},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_B), CmTableSpecs},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_O), CmFormatCustom},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_D), CmOutputFile},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_I), CmSiMappings},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_T), CmVolumeMappings},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_S), CmSnagCoefs},
+                     {KeyCode(Qt::ControlModifier, Qt::Key_W), CmCwdCoefs},
+                     {KeyCode(Qt::NoModifier, Qt::Key_F1), IdHelp},
+                     {KeyCode(Qt::NoModifier, Qt::Key_F3), CmFindNext}};
     }
 
     // The command a key gives where the focus is; 0 for none.

@@ -23,8 +23,9 @@ namespace bkf {
 constexpr int kPictureIncluded = 0;
 constexpr int kPictureExcluded = 1;
 
-// Column widths in twips. The label column is wider than the original
-// forms' 2600 twips so that the long labels read whole in today's fonts.
+// Column widths in twips: the label column is wide enough for the long
+// labels to read whole in today's fonts (the window widens any column
+// whose longest text needs more).
 constexpr int kLabelColumnWidth = 3700;
 constexpr int kTotalColumnWidth = 1200;
 constexpr int kPolygonColumnWidth = 1700;

@@ -9,6 +9,7 @@
 #include "bkf_format.h"
 #include "bkf_grovarun.h"
 #include "bkf_helpers.h"
+#include "units.h"
 
 namespace bkf {
 
@@ -391,7 +392,7 @@ void PolygonFormModel::maiEstimate() {
     // A typed increment stands (also one typed since the last Done).
     if (isNumber(mai.text)) return;
     double ha = SafeCurViaDbl(area.text).toDouble();
-    if (areaUnit.index == 1) ha *= kHaPerAcre;
+    if (areaUnit.index == 1) ha *= units::kAcresToHa;
     const int a = std::min<int>(SafeInt(age[2].text), 120);
     const double t = boxNumber(total[2].text);
     if (t == 0 || ha == 0 || a == 0) {
@@ -418,7 +419,7 @@ void PolygonFormModel::formToRecord() {
     p.Area = SafeSng(area.text);
     p.AreaUnit = static_cast<float>(areaUnit.index);
     p.HarvestPercent = SafeInt(harvPerc.text);
-    p.AreaHa = p.AreaUnit == 1.0f ? static_cast<float>(p.Area * kHaPerAcre) : p.Area;
+    p.AreaHa = p.AreaUnit == 1.0f ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
     p.Advanced = advanced ? 1 : 0;
     for (std::size_t i = 0; i < 6; ++i) {
         p.MORVSpecies[i] = code2(code[i].text);
@@ -707,7 +708,7 @@ bool PolygonFormModel::validate() {
     else if (t >= 2 && t <= 4 && p.AreaHa > kAreaBound.high) {
         // In the unit the area is typed in.
         const bool acres = p.AreaUnit == 1.0f;
-        const FieldBound b{0, acres ? std::floor(kAreaBound.high / kHaPerAcre) : kAreaBound.high, kAreaBound.what,
+        const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high, kAreaBound.what,
                            acres ? "acres" : kAreaBound.unit};
         mark(area, boundMessage(b).c_str());
     }

@@ -65,7 +65,6 @@ extern const std::array<const char*, 6> kSiteClassItems;
 extern const std::array<const char*, 3> kStockingItems;
 extern const std::array<const char*, 3> kRegenItems;
 extern const std::array<const char*, 2> kAreaUnits;
-constexpr double kHaPerAcre = 0.404686;
 constexpr const char* kSpeciesBook = "Tree Species Guide";
 
 // Validation messages.

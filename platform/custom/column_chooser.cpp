@@ -7,6 +7,7 @@
 
 #include "custom.h"
 #include "custom_format.h"
+#include "units.h"
 
 ColumnChooserModel::ColumnChooserModel(ColumnSelection* selection, int capacity)
     : sel_(selection), capacity_(capacity < 0 ? 0 : std::min(capacity, kMaxSelectedColumns)) {
@@ -112,13 +113,9 @@ void ColumnChooserModel::Commit() {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-constexpr float kCmToIn = 0.3937f;
-}
-
 std::string UtilLimitText(float limitCm, bool metric) {
   custom_detail::FormatSpec f = custom_detail::ParseFormat("%5.2f +");
-  return custom_detail::FormatNumber(f, metric ? limitCm : limitCm * kCmToIn);
+  return custom_detail::FormatNumber(f, metric ? limitCm : limitCm * units::kCmToInF);
 }
 
 UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
@@ -156,6 +153,6 @@ UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
     return r;
   }
   r.ok = true;
-  r.limit_cm = metric ? static_cast<float>(v) : static_cast<float>(v) / kCmToIn;
+  r.limit_cm = metric ? static_cast<float>(v) : static_cast<float>(v) / units::kCmToInF;
   return r;
 }

@@ -538,14 +538,17 @@ void GrovaApp::BuildFrame() {
     tool(CmFileSave, st->standardIcon(QStyle::SP_DialogSaveButton));
     tool(CmFileSaveAs, ToolIcon(CmFileSaveAs));
     frame_->addToolSeparator();
-    for (int id : {208, int(CmExport), int(CmToolPrint), int(CmFont)}) tool(id, ToolIcon(id));
+    for (int id : {int(CmToolPlot), int(CmExport), int(CmToolPrint), int(CmFont)}) tool(id, ToolIcon(id));
     frame_->addToolSeparator();
     tool(CmEditSpecies, ToolIcon(CmEditSpecies));
     tool(CmEditStand, ToolIcon(CmEditStand));
     frame_->addToolSeparator();
     tool(CmEditViewParams, ToolIcon(CmEditViewParams));
     frame_->addToolSeparator();
-    for (int id : {409, 501, 513, 512, 503, 505, 514, 506, 507, 511, 517, 600, 601, 602, 604}) tool(id, ToolIcon(id));
+    for (int id : {CmStandDescription, CmYieldTable, CmStandStockVptTable, CmLumberTable, CmLogTable, CmEconomicsTable,
+                   CmJobsTable, CmMortalityTable, CmSnagsTable, CmDebrisTable, CmCustomTable, CmMorvTable,
+                   CmTimberSupplyTable, CmHarvestSummaryTable, CmSilvicultureTable})
+        tool(id, ToolIcon(id));
     frame_->addToolSeparator();
     tool(CmStartBatch, ToolIcon(CmStartBatch));
     bar->setVisible(prefs.toolBar);

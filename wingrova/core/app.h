@@ -48,6 +48,20 @@ enum : int {
     CmAbout = 3009,
     CmYieldTable = 501,
     CmStandDescription = 409,
+    // The other tables of the Tables menu.
+    CmLogTable = 503,
+    CmEconomicsTable = 505,
+    CmMortalityTable = 506,
+    CmSnagsTable = 507,
+    CmDebrisTable = 511,
+    CmLumberTable = 512,
+    CmStandStockVptTable = 513,
+    CmJobsTable = 514,
+    CmCustomTable = 517,
+    CmMorvTable = 600,
+    CmTimberSupplyTable = 601,
+    CmHarvestSummaryTable = 602,
+    CmSilvicultureTable = 604,
 };
 
 // Where the program runs; empty fields take the real values.

@@ -9,14 +9,12 @@
 
 #include <string>
 
+#include "units.h"
+
 namespace grova_units {
 
-inline constexpr double kAcresPerHectare = 2.471;  // per ha -> per acre: divide
-inline constexpr double kFeetPerMetre = 3.28;
-inline constexpr double kSquareFeetPerSquareMetre = 10.764;
-
 // The divisor of per-hectare values: 1 when metric, else 2.471.
-inline double PerAreaDivisor(bool metric) { return metric ? 1.0 : kAcresPerHectare; }
+inline double PerAreaDivisor(bool metric) { return metric ? 1.0 : units::kHaToAcres; }
 // "ha" or "a".
 inline const char* AreaWord(bool metric) { return metric ? "ha" : "a"; }
 

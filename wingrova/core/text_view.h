@@ -23,6 +23,7 @@ enum : int {
     CmEditStand = 412,
     CmEditTableSpecs = 413,
     CmExport = 209,
+    CmToolPlot = 208,   // the Plot tool (the column views' CmPlot)
     CmToolPrint = 24342,
     CmEditViewParams = 603,
     CmChangeDatabase = 227,

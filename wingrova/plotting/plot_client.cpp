@@ -10,12 +10,11 @@
 #include "aktext.h"
 #include "standsim.h"
 #include "stem_map.h"
+#include "units.h"
 
 const std::string kSameCurveMarker = "\t\t\t\t\t\t                  \nsame\n";
 
 namespace {
-
-constexpr float kFeetPerMetre = 3.28f;
 
 struct ClientState {
     std::vector<int> graphs;    // PlotGraphTable
@@ -388,7 +387,7 @@ std::vector<std::string> PlotVariableNames(ColumnSelection& sel, Document_Output
 float PlotTableXTo(Document_Output_Tables* rec) {
     if (!rec || rec->num_rows <= 0 || !rec->rows) return 0;
     float x = rec->rows[rec->num_rows - 1][0];
-    if (rec->input.report_type != 1 && Metric == 0) x *= kFeetPerMetre;
+    if (rec->input.report_type != 1 && Metric == 0) x *= units::kMToFtF;
     return x;
 }
 
@@ -428,7 +427,7 @@ bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short posi
             sel.LookupColumnValue(rec, j, -100, &x, 250.0f);
         } else {
             x = rec->rows[j][0];
-            if (Metric == 0) x *= kFeetPerMetre;
+            if (Metric == 0) x *= units::kMToFtF;
         }
         if (first) {
             first = false;
@@ -550,7 +549,7 @@ bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& d
     const float o = in.Est * planted * 0.01f;
     const float d = o != 0 ? 100.0f / std::sqrt(o) : 0.0f;
     // The axes (coordinates in feet where the axes say ft).
-    const float unit = Metric ? 1.0f : kFeetPerMetre;
+    const float unit = Metric ? 1.0f : units::kMToFtF;
     const float shown = s * unit;
     const float t = static_cast<float>((static_cast<int>(shown / 10 - 0.6f) / 5 + 1) * 5);
     StemMapSetPlot(0, 0, o, s, s, 0.0625f);

@@ -34,7 +34,7 @@ struct Module {
     std::string error;
 };
 
-Module& M() {
+Module& StemMapState() {
     static Module m;
     return m;
 }
@@ -286,7 +286,7 @@ int Run(Module& m, int16_t reseed) {
 }  // namespace
 
 void StemMapSetDistribution(float mean, float spread, float minimum, float maximum, int16_t kind) {
-    Params& p = M().p;
+    Params& p = StemMapState().p;
     p.mean = mean;
     p.spread = spread;
     p.minimum = minimum;
@@ -295,7 +295,7 @@ void StemMapSetDistribution(float mean, float spread, float minimum, float maxim
 }
 
 void StemMapSetPlot(int16_t plotSwitch, int16_t state, float figure, float width, float height, float cell) {
-    Module& m = M();
+    Module& m = StemMapState();
     m.plotSwitch = plotSwitch;
     m.state = state;
     m.figure = figure;
@@ -308,7 +308,7 @@ void StemMapSetPlot(int16_t plotSwitch, int16_t state, float figure, float width
 
 int StemMapRegularLayout(float xSpacing, float ySpacing, float xSpread, float ySpread, float xStart, float yStart,
                          float xOffset, float yOffset, int16_t follow, float areaFactor, int16_t reseed) {
-    Module& m = M();
+    Module& m = StemMapState();
     if (!(xSpacing > 0) || !(ySpacing > 0)) return 0;
     Params& p = m.p;
     p.mode = 0;
@@ -344,7 +344,7 @@ int StemMapRegularLayout(float xSpacing, float ySpacing, float xSpread, float yS
 }
 
 int StemMapRandomLayout(float trees, int16_t perHectare, float areaFactor, int16_t reseed) {
-    Module& m = M();
+    Module& m = StemMapState();
     if (!(trees > 0)) return 0;
     Params& p = m.p;
     p.mode = 1;
@@ -357,7 +357,7 @@ int StemMapRandomLayout(float trees, int16_t perHectare, float areaFactor, int16
 
 int StemMapClumpedLayout(float xClumpSpread, float yClumpSpread, float trees, float clumps, int16_t perHectare,
                          float areaFactor, int16_t reseed) {
-    Module& m = M();
+    Module& m = StemMapState();
     if (!(trees > 0) || !(clumps > 0)) return 0;
     Params& p = m.p;
     p.mode = 2;
@@ -370,32 +370,32 @@ int StemMapClumpedLayout(float xClumpSpread, float yClumpSpread, float trees, fl
     return Run(m, reseed);
 }
 
-int StemMapTreeCount() { return static_cast<int>(M().p.trees); }
+int StemMapTreeCount() { return static_cast<int>(StemMapState().p.trees); }
 
-std::vector<StemMapTree>& StemMapTrees() { return M().trees; }
+std::vector<StemMapTree>& StemMapTrees() { return StemMapState().trees; }
 
 void StemMapRelease() {
-    Module& m = M();
+    Module& m = StemMapState();
     m.trees.clear();
     m.trees.shrink_to_fit();
     m.number = 0;
     m.error.clear();
 }
 
-const std::string& StemMapErrorText() { return M().error; }
+const std::string& StemMapErrorText() { return StemMapState().error; }
 
 StemMapPlotInfo StemMapPlot() {
-    const Module& m = M();
+    const Module& m = StemMapState();
     return {m.width, m.height, m.cell, m.rows, m.columns};
 }
 
 void StemMapSeed() {
-    for (int i = 0; i < kStreams; ++i) M().stream[i] = kSeeds[i];
+    for (int i = 0; i < kStreams; ++i) StemMapState().stream[i] = kSeeds[i];
 }
 
 float StemMapRandom(int stream) {
     if (stream < 0 || stream >= kStreams) return 0.0f;
-    uint32_t& s = M().stream[stream];
+    uint32_t& s = StemMapState().stream[stream];
     s = (s * 12345u) & 0x7FFFFFFFu;
     return static_cast<float>(static_cast<double>(s - 1u) * (1.0 / 2147483648.0));
 }

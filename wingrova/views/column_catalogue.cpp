@@ -7,6 +7,7 @@
 
 #include "column_entry.h"
 #include "custom_format.h"
+#include "units.h"
 
 column main_columns[kMainColumnRows];
 column_groups main_column_groups[kColumnGroupCount];
@@ -17,13 +18,6 @@ namespace {
 
 // Factors from metric to imperial display, as 32-bit floats.
 constexpr float kOne = 1.0f;
-constexpr float kBasalArea = 4.356131f;   // m2/ha -> ft2/acre (10.764 / 2.471)
-constexpr float kCm = 0.3937f;            // cm -> in
-constexpr float kMetre = 3.28f;           // m -> ft
-constexpr float kVolume = 14.293808f;     // m3/ha -> ft3/acre (35.32 / 2.471)
-constexpr float kPerHa = 0.4046945f;      // per ha -> per acre (1 / 2.471)
-constexpr float kPerM3 = 0.02831257f;     // per m3 -> per ft3 (1 / 35.32)
-constexpr float kM3 = 35.32f;             // m3 -> ft3 (volume per tree)
 
 const char* const kLimit[7] = {"0.0+", "7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+"};
 const char* const kImperialLimit[7] = {"", "2.9+", "4.9+", "6.9+", "8.9+", "10.8+", "12.8+"};
@@ -82,36 +76,36 @@ void BuildRows() {
     FillColumn(main_columns[1 + k], {
         .name = std::string("Basal Area ") + kLimitName[k],
         .imperialName = k ? std::string("Basal Area ") + kImperialLimitName[k] : "",
-        .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f", .factor = kBasalArea,
+        .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f", .factor = units::kM2PerHaToFt2PerAcreF,
         .width = 5, .group = 5, .source = -37 - k, .header = {"", "", kLimit[k]},
         .imperialHeader = {"", "", kImperialLimit[k]}});
     FillColumn(main_columns[12 + k], {
         .name = std::string("DBHg ") + kLimitName[k],
         .imperialName = k ? std::string("DBHg ") + kImperialLimitName[k] : "",
-        .unit = "cm", .imperialUnit = "in", .format = "%%5.1f", .factor = kCm, .width = 5,
+        .unit = "cm", .imperialUnit = "in", .format = "%%5.1f", .factor = units::kCmToInF, .width = 5,
         .group = 6, .source = -45 - k, .header = {"", "", kLimit[k]},
         .imperialHeader = {"", "", kImperialLimit[k]}});
     FillColumn(main_columns[44 + k], {
         .name = std::string("Tree Count ") + kLimitName[k],
         .imperialName = k ? std::string("Tree Count ") + kImperialLimitName[k] : "",
-        .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f", .factor = kPerHa, .width = 6,
+        .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6,
         .group = 4, .source = -29 - k, .header = {"", "", kLimit[k]},
         .imperialHeader = {"", "", kImperialLimit[k]}});
     std::string word = k < 2 ? "MAI Total " : "MAI Merch ";
     FillColumn(main_columns[36 + k], {
         .name = word + kLimitName[k],
         .imperialName = k ? word + kImperialLimitName[k] : "", .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = kVolume, .width = 6, .group = 1,
+        .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 1,
         .source = -2 - k,
         .header = {"", k == 0 ? " Total" : (k == 1 ? "Total" : "Merch"), kLimit[k]},
         .imperialHeader = {"", "", kImperialLimit[k]}});
   }
   FillColumn(main_columns[8], {
       .name = "Basal Area User", .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
-      .factor = kBasalArea, .width = 5, .group = 5, .source = -44});
+      .factor = units::kM2PerHaToFt2PerAcreF, .width = 5, .group = 5, .source = -44});
   FillColumn(main_columns[9], {
       .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
-      .factor = kBasalArea, .width = 10, .group = 5, .source = -59});
+      .factor = units::kM2PerHaToFt2PerAcreF, .width = 10, .group = 5, .source = -59});
   CropHead(9);
   FillColumn(main_columns[10], {
       .name = "Crown Cover (CC)", .unit = "%", .format = "  %%3.0f", .width = 5, .group = 7,
@@ -121,117 +115,117 @@ void BuildRows() {
       .source = 11, .header = {" Prime  ", "  250   ", "trees/ha"},
       .imperialHeader = {"", "  101   ", "trees/a "}});
   FillColumn(main_columns[19], {
-      .name = "DBHg User", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f", .factor = kCm,
+      .name = "DBHg User", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f", .factor = units::kCmToInF,
       .width = 5, .group = 6, .source = -52});
   FillColumn(main_columns[20], {
-      .unit = "cm", .imperialUnit = "in", .format = "  %%5.1f   ", .factor = kCm,
+      .unit = "cm", .imperialUnit = "in", .format = "  %%5.1f   ", .factor = units::kCmToInF,
       .width = 10, .group = 6, .source = -25});
   CropHead(20);
   FillColumn(main_columns[21], {
       .name = "Height, Top", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f",
-      .factor = kMetre, .width = 6, .group = -2, .source = -10, .header = {"Top", "Ht", "(m)"},
+      .factor = units::kMToFtF, .width = 6, .group = -2, .source = -10, .header = {"Top", "Ht", "(m)"},
       .imperialHeader = {"", "", "(ft)"}});
   const char grades[] = "HIJUXY";
   for (int k = 0; k < 6; ++k) {
     FillColumn(main_columns[22 + k], {
         .name = std::string("Log Vol. Grade ") + grades[k], .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 3,
+        .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 3,
         .source = 82 + k, .header = {"", "Grade", std::string("  ") + grades[k] + "  "}});
   }
   FillColumn(main_columns[28], {
       .name = "Log Vol. All", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
-      .factor = kVolume, .width = 7, .group = 3, .source = -9,
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 3, .source = -9,
       .header = {"", "  All ", " Grades"}});
   const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
   const char* const sizeHeads[4] = {"2 x 4 ", "2 x 6 ", "2 x 8 ", "2 x 10"};
   for (int k = 0; k < 4; ++k) {
     FillColumn(main_columns[29 + k], {
         .name = std::string("Lumber Vol. ") + sizes[k], .unit = "Mbf/ha",
-        .imperialUnit = "Mbf/a", .format = " %%7.0f", .factor = kPerHa, .width = 8, .group = 2,
+        .imperialUnit = "Mbf/a", .format = " %%7.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 8, .group = 2,
         .source = 13 + k, .header = {"", sizeHeads[k], "(bf/ha)"},
         .imperialHeader = {"", "", "(bf/a)"}});
   }
   FillColumn(main_columns[33], {
       .name = "Lumber Vol. All", .unit = "Mbf/ha", .imperialUnit = "Mbf/a", .format = "%%8.0f",
-      .factor = kPerHa, .width = 8, .group = 2, .source = 17, .header = {"", "All  ", "(bf/ha)"},
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 8, .group = 2, .source = 17, .header = {"", "All  ", "(bf/ha)"},
       .imperialHeader = {"", "", "(bf/a)"}});
   FillColumn(main_columns[34], {
       .name = "Lumber Recovery", .unit = "bd ft/m3", .imperialUnit = "bd ft/ft3",
-      .format = "%%8.1f", .factor = kPerM3, .width = 8, .group = -4, .source = -11,
+      .format = "%%8.1f", .factor = units::kPerM3ToPerFt3F, .width = 8, .group = -4, .source = -11,
       .header = {"Lumber", "Recovery", "(bf/m3)"}, .imperialHeader = {"", "", "(bf/ft3)"}});
   FillColumn(main_columns[35], {
       .name = "Lumber: Chip Vol.", .unit = "bd ft/ha", .imperialUnit = "bd ft/a",
-      .format = "   %%5.0f", .factor = kPerHa, .width = 8, .group = -5, .source = 12,
+      .format = "   %%5.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 8, .group = -5, .source = 12,
       .header = {"Chips", "(BDU/", "ha)"}, .imperialHeader = {"", "", "a)"}});
   FillColumn(main_columns[43], {
       .name = "MAI User", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%6.2f",
-      .factor = kVolume, .width = 6, .group = 1, .source = -28});
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 1, .source = -28});
   FillColumn(main_columns[51], {
       .name = "Tree Count User", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f",
-      .factor = kPerHa, .width = 6, .group = 4, .source = -36});
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6, .group = 4, .source = -36});
 
   FillColumn(main_columns[52], {
       .name = "Vol. Gross  0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = kVolume, .width = 5, .group = 0, .source = 1, .header = {"", "Gross", "0.0+"}});
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 1, .header = {"", "Gross", "0.0+"}});
   FillColumn(main_columns[53], {
       .name = "Vol. Total  0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = kVolume, .width = 5, .group = 0, .source = 2, .header = {"", "Total", "0.0+"}});
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 2, .header = {"", "Total", "0.0+"}});
   FillColumn(main_columns[54], {
       .name = "Vol. Total  7.5+", .imperialName = "Vol. Total  2.9+", .unit = "m3/ha",
-      .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 0,
+      .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0,
       .source = 3, .header = {"", "Total", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
   FillColumn(main_columns[55], {
       .name = "Vol. Merch  7.5+", .imperialName = "Vol. Merch  2.9+", .unit = "m3/ha",
-      .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5, .group = 0,
+      .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0,
       .source = 4, .header = {"", "Merch", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
   for (int k = 2; k < 7; ++k) {
     FillColumn(main_columns[54 + k], {
         .name = std::string("Vol. Merch ") + kLimitName[k],
         .imperialName = std::string("Vol. Merch ") + kImperialLimitName[k],
-        .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = kVolume, .width = 5,
+        .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5,
         .group = 0, .source = -51 - k, .header = {"", "Merch", kLimit[k]},
         .imperialHeader = {"", "", kImperialLimit[k]}});
   }
   FillColumn(main_columns[61], {
       .name = "Vol. User", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = kVolume, .width = 5, .group = 0, .source = -27});
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = -27});
   FillColumn(main_columns[62], {
       .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "  %%5.0f   ",
-      .factor = kVolume, .width = 10, .group = 0, .source = -24});
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 10, .group = 0, .source = -24});
   CropHead(62);
 
   FillColumn(main_columns[63], {
       .name = "Harvest Revenue", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%10.0f",
-      .factor = kPerHa, .width = 10, .group = 9, .source = -61,
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 10, .group = 9, .source = -61,
       .header = {"Harvest", "Revenue", "($/ha) "}, .imperialHeader = {"", "", "($/a) "}});
   FillColumn(main_columns[64], {
       .name = "Tree-to-Truck Cost", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%7.0f   ",
-      .factor = kPerHa, .width = 10, .group = 9, .source = -62,
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 10, .group = 9, .source = -62,
       .header = {"Tree-to- ", "Truck Cost", "($/ha)  "}, .imperialHeader = {"", "", "($/a)  "}});
   FillColumn(main_columns[65], {
       .name = "Haul Costs", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%7.0f",
-      .factor = kPerHa, .width = 7, .group = 9, .source = -63,
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 7, .group = 9, .source = -63,
       .header = {" Haul", "Costs", "($/ha)"}, .imperialHeader = {"", "", "($/a)"}});
   FillColumn(main_columns[66], {
       .name = "Milling Cost", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%11.0f",
-      .factor = kPerHa, .width = 11, .group = 9, .source = -64,
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 11, .group = 9, .source = -64,
       .header = {"    Milling", "      Cost ", "     ($/ha)"},
       .imperialHeader = {"", "", "     ($/a) "}});
   FillColumn(main_columns[67], {
       .name = "Average Revenue", .unit = "$/m3", .imperialUnit = "$/ft3", .format = "%%9.2f",
-      .factor = kPerM3, .width = 9, .group = 9, .source = -65,
+      .factor = units::kPerM3ToPerFt3F, .width = 9, .group = 9, .source = -65,
       .header = {"Average", "Revenue", "($/m3)"}, .imperialHeader = {"", "", "($/ft3)"}});
   FillColumn(main_columns[68], {
       .name = "Conversion Cost", .unit = "$/m3", .imperialUnit = "$/ft3", .format = " %%9.2f",
-      .factor = kPerM3, .width = 10, .group = 9, .source = -66,
+      .factor = units::kPerM3ToPerFt3F, .width = 10, .group = 9, .source = -66,
       .header = {"Conversion", "Cost   ", "($/m3)  "}, .imperialHeader = {"", "", "($/ft3)  "}});
   FillColumn(main_columns[69], {
-      .name = "NPV", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%8.0f", .factor = kPerHa,
+      .name = "NPV", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%8.0f", .factor = units::kPerHaToPerAcreSevenDigitsF,
       .width = 8, .group = 9, .source = -67, .header = {"", "NPV ", "($/ha)"},
       .imperialHeader = {"", "", "($/a)"}});
   FillColumn(main_columns[70], {
       .name = "Site Value", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%10.0f",
-      .factor = kPerHa, .width = 10, .group = 9, .source = -68,
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 10, .group = 9, .source = -68,
       .header = {"Site", "Value", "($/ha)"}, .imperialHeader = {"", "", "($/a)"}});
   const char* const svNames[10] = {"SV Discount +1%",     "SV Discount -1%",
                                    "SV Revenue +10%",     "SV Revenue -10%",
@@ -242,7 +236,7 @@ void BuildRows() {
     bool post = k >= 8;
     FillColumn(main_columns[71 + k], {
         .name = svNames[k], .unit = "$/ha", .imperialUnit = "$/a",
-        .format = post ? "  %%7.0f " : "  %%7.0f", .factor = kPerHa, .width = post ? 10 : 9,
+        .format = post ? "  %%7.0f " : "  %%7.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = post ? 10 : 9,
         .group = 10, .source = -69 - k});
   }
   Head(71, "", "Discount", "   +1%  ");
@@ -259,14 +253,14 @@ void BuildRows() {
     FillColumn(main_columns[81 + k], {
         .name = std::string("W.S. All - ") + kSpacing[k],
         .imperialName = std::string("W.S. All - ") + kImperialSpacing[k], .unit = "#/ha",
-        .imperialUnit = "#/a", .format = " %%10.0f", .factor = kPerHa, .width = 11, .group = 11,
+        .imperialUnit = "#/a", .format = " %%10.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 11, .group = 11,
         .source = -86 - k,
         .header = {"", "All Trees", std::string("MITD ") + kSpacing[k]},
         .imperialHeader = {"", "", std::string("MITD ") + kImperialSpacing[k]}});
     FillColumn(main_columns[86 + k], {
         .name = std::string("W.S. > X.Xm - ") + kSpacing[k],
         .imperialName = std::string("W.S. > X.Xft - ") + kImperialSpacing[k],
-        .unit = "#/ha", .imperialUnit = "#/a", .format = " %%12.0f", .factor = kPerHa, .width = 13,
+        .unit = "#/ha", .imperialUnit = "#/a", .format = " %%12.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 13,
         .group = 11, .source = -91 - k,
         .header = {"", "Ht > X.Xm", std::string("MITD ") + kSpacing[k]},
         .imperialHeader = {"", "Ht > X.Xft", std::string("MITD ") + kImperialSpacing[k]}});
@@ -289,34 +283,34 @@ void BuildRows() {
   // A volume per tree has no area in it: m3 -> ft3.
   FillColumn(main_columns[96], {
       .name = "Avg. Vol./Tree", .unit = "m3/tree", .imperialUnit = "ft3/tree", .format = "%%8.3f",
-      .factor = kM3, .width = 8, .group = 0, .source = -85, .header = {"", "Avg/tree", "0.0+"}});
+      .factor = units::kM3ToFt3F, .width = 8, .group = 0, .source = -85, .header = {"", "Avg/tree", "0.0+"}});
   FillColumn(main_columns[97], {
       .name = "OAF Impact", .format = " %%5.2f", .width = 6, .group = 13, .source = -96,
       .header = {"", "OAF ", "Impact"}});
   FillColumn(main_columns[98], {
       .name = "Height, Mean", .unit = "m", .imperialUnit = "ft", .format = " %%6.1f",
-      .factor = kMetre, .width = 7, .group = 14, .source = 88, .header = {"", "", "Mean"}});
+      .factor = units::kMToFtF, .width = 7, .group = 14, .source = 88, .header = {"", "", "Mean"}});
   FillColumn(main_columns[99], {
       .name = "Height, Predominant", .unit = "m", .imperialUnit = "ft", .format = " %%8.1f",
-      .factor = kMetre, .width = 9, .group = 14, .source = 89, .header = {"", "", "Predom"}});
+      .factor = units::kMToFtF, .width = 9, .group = 14, .source = 89, .header = {"", "", "Predom"}});
   FillColumn(main_columns[100], {
       .name = "MAI Merch  7.5+", .imperialName = "MAI Merch  2.9+", .unit = "m3/ha",
-      .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = kVolume, .width = 6, .group = 1,
+      .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 1,
       .source = -200, .header = {"", "Merch", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
   FillColumn(main_columns[101], {
       .name = "Vol. Merch + CT 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = kVolume, .width = 5, .group = 0, .source = -60,
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = -60,
       .header = {"Merch", "+ CT", "12.5+"}, .imperialHeader = {"", "", "4.9+"}});
   FillColumn(main_columns[102], {
       .name = "Jobs - Silv.", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
-      .factor = kPerHa, .width = 6, .group = 15, .source = -97, .header = {"", "", "Silv."}});
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6, .group = 15, .source = -97, .header = {"", "", "Silv."}});
   FillColumn(main_columns[103], {
       .name = "Jobs - Harv./Manuf.", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
-      .factor = kPerHa, .width = 6, .group = 15, .source = -98,
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6, .group = 15, .source = -98,
       .header = {"", "Harv./", "Manuf."}});
   FillColumn(main_columns[104], {
       .name = "Jobs - Total", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
-      .factor = kPerHa, .width = 6, .group = 15, .source = -99, .header = {"", "", "Total"}});
+      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6, .group = 15, .source = -99, .header = {"", "", "Total"}});
   FillColumn(main_columns[105], {
       .name = "Var. Ret. Adjust.", .format = " %%5.2f", .width = 6, .group = 13, .source = -107,
       .header = {"", "VRAF ", "Impact"}});
@@ -324,17 +318,17 @@ void BuildRows() {
       .name = "<end>", .format = "", .width = 0, .group = 0, .source = 0});
   FillColumn(main_columns[107], {
       .name = "Vol. Merch 12.5+ Crop 250", .imperialName = "Vol. Merch 4.9+ Crop 250",
-      .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "  %%6.0f  ", .factor = kVolume,
+      .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "  %%6.0f  ", .factor = units::kM3PerHaToFt3PerAcreF,
       .width = 10, .group = 0, .source = -105});
   CropHead(107);
   FillColumn(main_columns[108], {
       .name = "DBHg 12.5+ Crop 250", .imperialName = "DBHg 4.9+ Crop 250", .unit = "cm",
-      .imperialUnit = "in", .format = "  %%6.1f  ", .factor = kCm, .width = 10, .group = 6,
+      .imperialUnit = "in", .format = "  %%6.1f  ", .factor = units::kCmToInF, .width = 10, .group = 6,
       .source = -106});
   CropHead(108);
   FillColumn(main_columns[109], {
       .name = "Vol. Merch + CT 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
-      .factor = kVolume, .width = 7, .group = 9, .source = -60});
+      .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 9, .source = -60});
   // The economics table's volume: the harvest's with the thinning's, which
   // the heading says (its revenue and costs are the harvest's alone).
   Head(109, "Merch", "+ CT", "(m3/ha)", "", "", "(ft3/a)");
@@ -429,7 +423,7 @@ void ResetMainColumnCatalogue() {
 }
 
 void LabelUserColumns(float limit, bool flag) {
-  const float inch = limit * kCm;
+  const float inch = limit * units::kCmToInF;
   if (flag) {
     std::string word = limit >= 12.5f ? "Merch" : "Total";
     std::string m = Fixed(limit, 0, 1), i = Fixed(inch, 0, 1);
@@ -452,7 +446,7 @@ void LabelUserColumns(float limit, bool flag) {
     for (int r : {61, 43, 51, 8, 19}) SetColumnText(main_columns[r].imperial_name, "");
   }
   const float L = flag ? limit : 0.0f;
-  const float LI = L * kCm;
+  const float LI = L * units::kCmToInF;
   std::string word = L >= 12.5f ? "Merch" : "Total";
   SetColumnText(main_columns[61].header[1], word);
   SetColumnText(main_columns[61].header[2], Fixed(L, 2, 1) + "+");
@@ -504,12 +498,12 @@ void PrepareColumnCatalogue(const InRcd* record) {
   SetCropNames();
   if (record->num_species == 1) {
     float h = WellSpacedHeightOf(record);
-    std::string hm = Fixed(h, 0, 1), hf = Fixed(h * kMetre, 0, 1);
+    std::string hm = Fixed(h, 0, 1), hf = Fixed(h * units::kMToFtF, 0, 1);
     for (int k = 0; k < 5; ++k) {
       column& c = main_columns[86 + k];
       SetColumnText(c.name, "W.S. > " + hm + "m - " + Fixed(kSpacingM[k], 0, 1) + "m");
       SetColumnText(c.imperial_name,
-                    "W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * kMetre, 0, 1) + "ft");
+                    "W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * units::kMToFtF, 0, 1) + "ft");
       SetColumnText(c.header[1], "Ht > " + hm + "m");
       SetColumnText(c.imperial_header[1], "Ht > " + hf + "ft");
     }

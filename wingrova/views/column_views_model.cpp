@@ -10,14 +10,11 @@
 #include "column_entry.h"
 #include "standsim.h"
 #include "plot_curve_data.h"
+#include "units.h"
 
 using appkit::cfmt;
 
 namespace {
-
-constexpr float kCmToIn = 0.3937f;
-constexpr float kVolumeFactor = 35.32f / 2.471f;
-constexpr float kMetreToFoot = 3.28f;
 
 const char* End(const char* lineEnd) { return lineEnd ? lineEnd : "\r\n"; }
 const char* Delim(const char* delimiter) { return delimiter ? delimiter : ""; }
@@ -236,7 +233,7 @@ int BuildYieldList(const InRcd& in, short* list) {
 }
 
 void LabelYieldUserColumns(float limitCm) {
-    const float L = limitCm, LI = limitCm * kCmToIn;
+    const float L = limitCm, LI = limitCm * units::kCmToInF;
     const char* word = L >= 12.5f ? "Merch" : "Total";
     column& vol = main_columns[61];
     SetColumnText(vol.name, cfmt("Vol. %s %.1f+", word, L));
@@ -327,7 +324,7 @@ void ResetMorvCatalogue() {
         .source = CustomSource::AgeTotal, .header = {"", "TOT", "AGE"}});
     FillColumn(morv_columns[1], {
         .name = "Top Ht", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f ",
-        .factor = kMetreToFoot, .width = 7, .group = -1, .source = CustomSource::TopHeight,
+        .factor = units::kMToFtF, .width = 7, .group = -1, .source = CustomSource::TopHeight,
         .header = {"", "   HT  ", "   (m) "}, .imperialHeader = {"", "", "  (ft) "}});
     static const int kDia[9] = {-12, -13, -14, -15, -16, -17, -18, -13, -21};
     static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -19};
@@ -335,18 +332,18 @@ void ResetMorvCatalogue() {
     for (int j = 0; j < 9; ++j) {
         FillColumn(morv_columns[2 + j], {
             .name = Named("Diameter", j, false), .imperialName = Named("Diameter", j, true),
-            .unit = "cm", .imperialUnit = "in", .format = "%%6.1f", .factor = kCmToIn, .width = 6,
+            .unit = "cm", .imperialUnit = "in", .format = "%%6.1f", .factor = units::kCmToInF, .width = 6,
             .group = j, .source = kDia[j], .header = {"", "  DIA ", "  (cm)"},
             .imperialHeader = {"", "", "  (in)"}});
         FillColumn(morv_columns[11 + j], {
             .name = Named("Volume", j, false), .imperialName = Named("Volume", j, true),
-            .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%8.1f ", .factor = kVolumeFactor,
+            .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%8.1f ", .factor = units::kM3PerHaToFt3PerAcreF,
             .width = 9, .group = j, .source = kVol[j], .header = {"", "   VOL   ", "(m**3/ha)"},
             .imperialHeader = {"", "", "(ft**3/a)"}});
         // The increment is over the stand age, the age column the total age.
         FillColumn(morv_columns[20 + j], {
             .name = Named("MAI", j, false), .imperialName = Named("MAI", j, true), .unit = "m3/ha",
-            .imperialUnit = "ft3/a", .format = "%%9.2f   ", .factor = kVolumeFactor, .width = 12,
+            .imperialUnit = "ft3/a", .format = "%%9.2f   ", .factor = units::kM3PerHaToFt3PerAcreF, .width = 12,
             .group = j, .source = kMai[j], .header = {"(STAND AGE) ", "     MAI    ", "(m**3/ha/yr)"},
             .imperialHeader = {"", "", "(ft**3/a/yr)"}});
     }
@@ -374,7 +371,7 @@ float MorvLevelLimit(int level, float util) {
 }
 
 void LabelMorvUserColumns(float limitCm) {
-    const float L = limitCm, LI = limitCm * kCmToIn;
+    const float L = limitCm, LI = limitCm * units::kCmToInF;
     SetColumnText(morv_column_groups[8].title, L >= 12.5f ? "MERCHANTABLE VOLUME" : "WHOLE STEM VOLUME");
     SetColumnText(morv_column_groups[8].unit_line, cfmt("(%2.1f cm+)", L));
     SetColumnText(morv_column_groups[8].imperial_unit_line, cfmt("(%2.1f in+)", LI));
@@ -431,9 +428,9 @@ void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tabl
             float mai = 0, age = 0, volume = 0;
             MaxMaiSource()(level[k], &mai, &age, &volume, rec);
             if (!metric) {
-                L *= kCmToIn;
-                volume *= kVolumeFactor;
-                mai *= kVolumeFactor;
+                L *= units::kCmToInF;
+                volume *= units::kM3PerHaToFt3PerAcreF;
+                mai *= units::kM3PerHaToFt3PerAcreF;
             }
             os << cfmt("          LIMIT:    %4.1f+    VOLUME:%7.1f    STAND AGE:%4.0f    MAI:%6.2f", L, volume, age, mai)
                << eol;
@@ -459,13 +456,13 @@ void ResetQtsCatalogue() {
         FillColumn(qts_columns[1 + j], {
             .name = Named("Volume", j, false), .imperialName = Named("Volume", j, true),
             .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%8.1f   ",
-            .factor = kVolumeFactor, .width = 9, .group = -1, .source = kVol[j],
+            .factor = units::kM3PerHaToFt3PerAcreF, .width = 9, .group = -1, .source = kVol[j],
             .header = {"", j == 7 ? " LOW VOL " : "   VOL   ", "(m**3/ha)"},
             .imperialHeader = {"", "", "(ft**3/a)"}});
     }
     FillColumn(qts_columns[10], {
         .name = "Diameter 0.0+", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f",
-        .factor = kCmToIn, .width = 6, .group = -1, .source = CustomSource::Dbhg0,
+        .factor = units::kCmToInF, .width = 6, .group = -1, .source = CustomSource::Dbhg0,
         .header = {"  DIA ", "  (cm)", ""}, .imperialHeader = {"", "  (in)", ""}});
     FillColumn(qts_columns[11], {.name = "<end>", .group = -1});
     std::memset(qts_column_groups, 0, sizeof qts_column_groups);
@@ -484,7 +481,7 @@ int QtsVolumeRow(const InRcd& in) {
     if (in.qts_util_other_on) {
         row = 9;
         SetColumnText(qts_columns[9].name, cfmt("Volume %2.1f+", in.util));
-        SetColumnText(qts_columns[9].imperial_name, cfmt("Volume %2.1f+", in.util * kCmToIn));
+        SetColumnText(qts_columns[9].imperial_name, cfmt("Volume %2.1f+", in.util * units::kCmToInF));
     }
     return row;
 }

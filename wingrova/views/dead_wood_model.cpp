@@ -7,16 +7,12 @@
 
 #include "aktext.h"
 #include "standsim.h"
+#include "units.h"
 
 namespace {
 
 using appkit::cfmt;
 
-constexpr float kPerAcre = 2.471f;
-constexpr float kFeet = 3.28f;
-constexpr float kInches = 0.3937f;
-constexpr float kCubicFeet = 35.32f;
-constexpr float kSquareFeet = 10.764f;
 constexpr double kBasalAreaFactor = 7.853978825673086e-5;
 constexpr float kClassMid[DBH_CLASSES] = {5, 15, 25, 35, 45, 55, 65};
 
@@ -42,7 +38,7 @@ void KeyCells(std::ostream& out, const Document_Output_Tables& rec, int j, const
         out << cfmt("%*.*f%s", k.p + 4, k.p, age, " ");
     if (delimiter) out << delimiter;
     const float height = rec.row_height ? rec.row_height[j] : 0.0f;
-    out << cfmt("%*.*f%s", k.q + 4, k.q, f.metric ? height : height * kFeet, heightTail);
+    out << cfmt("%*.*f%s", k.q + 4, k.q, f.metric ? height : height * units::kMToFtF, heightTail);
     if (delimiter) out << delimiter;
 }
 
@@ -81,21 +77,21 @@ void KeyLine(std::ostream& out, const Keys& k, const char* key, const std::strin
 
 float RowKey(const Document_Output_Tables& rec, int j, const DeadWoodFlags& f) {
     float x = rec.rows[j][0];
-    if (rec.input.report_type != 1 && !f.metric) x *= kFeet;
+    if (rec.input.report_type != 1 && !f.metric) x *= units::kMToFtF;
     return x;
 }
 
 PlotXRange TableRange(const Document_Output_Tables& rec, const DeadWoodFlags& f) {
     PlotXRange r;
     const bool feet = rec.input.report_type != 1 && !f.metric;
-    r.from = rec.input.range_from * (feet ? kFeet : 1.0f);
+    r.from = rec.input.range_from * (feet ? units::kMToFtF : 1.0f);
     r.to = RowKey(rec, RowCount(rec) - 1, f);
-    r.step = (rec.input.range_step != 0 ? rec.input.range_step : 1.0f) * (feet ? kFeet : 1.0f);
+    r.step = (rec.input.range_step != 0 ? rec.input.range_step : 1.0f) * (feet ? units::kMToFtF : 1.0f);
     return r;
 }
 
 PlotXRange ClassRange(const DeadWoodFlags& f) {
-    const float u = f.metric ? 1.0f : kInches;
+    const float u = f.metric ? 1.0f : units::kCmToInF;
     return {5 * u, 65 * u, 10 * u};
 }
 
@@ -112,7 +108,7 @@ void KeyAxis(const Document_Output_Tables& rec, const DeadWoodFlags& f, PlotCurv
 void ClassAxis(const DeadWoodFlags& f, PlotCurveData& data) {
     data.xLabel = "Diameter Class";
     data.xUnits = f.metric ? "cm - 10" : "in - 4";
-    const float u = f.metric ? 1.0f : kInches;
+    const float u = f.metric ? 1.0f : units::kCmToInF;
     for (int c = 0; c < DBH_CLASSES; ++c) data.x[c] = kClassMid[c] * u;
     data.count = DBH_CLASSES;
 }
@@ -121,7 +117,7 @@ std::string RowItem(const char* byAge, const char* byHeight, const Document_Outp
                     const DeadWoodFlags& f) {
     if (rec.input.report_type == 1) return cfmt(byAge, rec.row_age ? rec.row_age[j] : 0.0f);
     const float h = rec.row_height ? rec.row_height[j] : 0.0f;
-    return cfmt(byHeight, f.metric ? h : h * kFeet);
+    return cfmt(byHeight, f.metric ? h : h * units::kMToFtF);
 }
 
 }  // namespace
@@ -263,8 +259,8 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
         // shows it (in its unit, to its decimals).
         const float height = rec.row_height ? rec.row_height[j] : 0.0f;
         const double scale = std::pow(10.0, k.q);
-        const double shownTop = std::round(static_cast<double>(f.metric ? height : height * kFeet) * scale) / scale;
-        const double H = std::min(n != 0 ? (f.metric ? b[2] / n : b[2] / n * kFeet) : 0.0, shownTop);
+        const double shownTop = std::round(static_cast<double>(f.metric ? height : height * units::kMToFtF) * scale) / scale;
+        const double H = std::min(n != 0 ? (f.metric ? b[2] / n : b[2] / n * units::kMToFtF) : 0.0, shownTop);
         const auto cell = [&](const char* format, double v) {
             out << cfmt(format, v);
             if (delimiter) out << delimiter;
@@ -278,11 +274,11 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
             for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c]);
         } else {
             cell("  %6.2f ", H);
-            cell("%8.3f  ", V * kCubicFeet / kPerAcre);
-            cell("%6.2f ", BA * kSquareFeet / kPerAcre);
-            cell("%6.2f ", D * kInches);
-            cell("%7.0f ", n / kPerAcre);
-            for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c] / kPerAcre);
+            cell("%8.3f  ", V * units::kM3ToFt3F / units::kHaToAcresF);
+            cell("%6.2f ", BA * units::kM2ToFt2F / units::kHaToAcresF);
+            cell("%6.2f ", D * units::kCmToInF);
+            cell("%7.0f ", n / units::kHaToAcresF);
+            for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c] / units::kHaToAcresF);
         }
         out << eol;
     });
@@ -316,7 +312,7 @@ void WriteSnagTable(std::ostream& out, const Document_Output_Tables& rec, const 
         double all = 0;
         float shown[DBH_CLASSES] = {};
         for (int c = 0; c < DBH_CLASSES; ++c) {
-            shown[c] = s ? (f.metric ? s[c] : s[c] / kPerAcre) : 0.0f;
+            shown[c] = s ? (f.metric ? s[c] : s[c] / units::kHaToAcresF) : 0.0f;
             all += std::floor(shown[c] + 0.5);
         }
         out << cfmt("%5.0f  ", all);
@@ -427,15 +423,15 @@ double DebrisAll(const float* row, const DebrisTableOptions& o, const DeadWoodFl
     double all = 0;
     if (DebrisTrees(o)) {
         for (int c = 0; c < DBH_CLASSES; ++c) all += std::floor(row[c] + 0.5);
-        return f.metric ? all : all / kPerAcre;
+        return f.metric ? all : all / units::kHaToAcresF;
     }
     for (int c = 0; c < DBH_CLASSES; ++c) all += std::floor(row[c] * 1000.0 + 0.5) * 0.001;
-    return f.metric ? all : all * kCubicFeet / kPerAcre;
+    return f.metric ? all : all * units::kM3ToFt3F / units::kHaToAcresF;
 }
 
 double DebrisClass(float v, const DebrisTableOptions& o, const DeadWoodFlags& f) {
     if (f.metric) return v;
-    return DebrisTrees(o) ? v / kPerAcre : v * kCubicFeet / kPerAcre;
+    return DebrisTrees(o) ? v / units::kHaToAcresF : v * units::kM3ToFt3F / units::kHaToAcresF;
 }
 
 }  // namespace
@@ -542,7 +538,7 @@ bool MortalityPlotData(const Document_Output_Tables& rec, const PeriodMortality&
     if (rows == 0 || item < 0 || item >= 5 + rows) return false;
     static const char* const kUnits[5] = {"stems/ha", "cm", "m", "m2/ha", "m3/ha"};
     static const char* const kImperialUnits[5] = {"stems/a", "in", "ft", "ft2/a", "ft3/a"};
-    static const float kFactors[5] = {1 / kPerAcre, kInches, kFeet, kSquareFeet / kPerAcre, kCubicFeet / kPerAcre};
+    static const float kFactors[5] = {1 / units::kHaToAcresF, units::kCmToInF, units::kMToFtF, units::kM2ToFt2F / units::kHaToAcresF, units::kM3ToFt3F / units::kHaToAcresF};
     if (item < 5) {
         int count = 0;
         for (int j = 0; j < rows && count < kPlotMaxPoints; ++j) {
@@ -571,7 +567,7 @@ bool MortalityPlotData(const Document_Output_Tables& rec, const PeriodMortality&
     ClassAxis(f, data);
     for (int c = 0; c < DBH_CLASSES; ++c) {
         const float v = period.rows[r][5 + c];
-        data.y[c] = f.metric ? v : v / kPerAcre;
+        data.y[c] = f.metric ? v : v / units::kHaToAcresF;
     }
     data.yLabel = "Tree Count";
     data.yUnits = f.metric ? "trees/ha" : "trees/a";
@@ -583,7 +579,7 @@ bool SnagPlotData(const Document_Output_Tables& rec, int item, const DeadWoodFla
                   PlotXRange* range) {
     const int rows = RowCount(rec);
     if (rows == 0 || item < 0 || item > rows || !rec.snag_rows) return false;
-    const float scale = f.metric ? 1.0f : 1.0f / kPerAcre;
+    const float scale = f.metric ? 1.0f : 1.0f / units::kHaToAcresF;
     if (item == 0) {
         int count = 0;
         for (int j = 0; j < rows && count < kPlotMaxPoints; ++j) {

@@ -20,14 +20,11 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "tessslider.h"
+#include "units.h"
 
 using namespace appkit;
 
 namespace {
-
-constexpr float kPerAcre = 2.471f;
-constexpr float kCubicFeet = 35.32f;
-constexpr float kInches = 0.3937f;
 
 // atof of at most `limit` characters, in the C locale's form.
 float Number(const std::string& text, size_t limit) { return static_cast<float>(atofC(text.substr(0, limit))); }
@@ -100,7 +97,7 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     setSelIndex(IdSnagSpecies, 0);
     enable(IdSnagThinned, in.Trt != 0);
     setCheck(IdSnagThinned, in.thin_to_snag != 0);
-    setText(IdSnagDbh, cfmt("%-3.0f", metric_ ? 25.0 : 25.0 * kInches));
+    setText(IdSnagDbh, cfmt("%-3.0f", metric_ ? 25.0 : 25.0 * units::kCmToInF));
     setText(IdSnagYearsDead, "10");
     Show();
     Example();
@@ -137,7 +134,7 @@ void SnagCoefDialog::Example() {
     const float years = Number(text(IdSnagYearsDead), 128);
     float dbh = Number(text(IdSnagDbh), 128);
     ReadShown();
-    if (!metric_) dbh /= kInches;
+    if (!metric_) dbh /= units::kCmToInF;
     const float p = ProbLeftStanding(years, dbh, coefs_[shown_]);
     setText(IdSnagProbability, cfmt("%3.1f%%", p * 100.0));
 }
@@ -168,7 +165,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     for (int s = 0; s < SpeciesCount(in); ++s) k_[s] = in.cwd_coefs[s];
     for (int s = 0; s < SpeciesCount(in); ++s) addString(IdCwdSpecies, SpeciesName(in.species[s]));
     setSelIndex(IdCwdSpecies, 0);
-    setText(IdCwdOldVolume, cfmt("%-3.1f", metric_ ? 50.0 : 50.0 * kCubicFeet / kPerAcre));
+    setText(IdCwdOldVolume, cfmt("%-3.1f", metric_ ? 50.0 : 50.0 * units::kM3ToFt3F / units::kHaToAcresF));
     setText(IdCwdTime, "10");
     Show();
     Example();
@@ -198,9 +195,9 @@ void CWDModelDialog::Example() {
     float old = Number(text(IdCwdOldVolume), 256);
     const float t = Number(text(IdCwdTime), 256);
     k_[shown_] = Number(text(IdCwdK), 256);
-    if (!metric_) old = old * kPerAcre / kCubicFeet;
+    if (!metric_) old = old * units::kHaToAcresF / units::kM3ToFt3F;
     double v = DecayCWDVolume(old, t, &k_[shown_]);
-    if (!metric_) v = v * kCubicFeet / kPerAcre;
+    if (!metric_) v = v * units::kM3ToFt3F / units::kHaToAcresF;
     setText(IdCwdNewVolume, cfmt("%-3.1f", v));
 }
 

@@ -6,17 +6,11 @@
 #include "aktext.h"
 #include "custom.h"
 #include "standsim.h"
+#include "units.h"
 
 using appkit::cfmt;
 
 namespace {
-
-// Unit factors of the imperial display.
-constexpr float kPerAcre = 2.471f;
-constexpr float kCmToIn = 0.3937f;
-constexpr float kMToFt = 3.28f;
-constexpr float kM2ToFt2 = 10.764f;
-constexpr float kM3ToFt3 = 35.32f;
 
 struct RowLabel {
     const char* metric;
@@ -82,8 +76,8 @@ struct Ctx {
 };
 
 // Per-hectare and unit conversions of the display.
-float PerArea(const Ctx& c, float v) { return c.metric ? v : v / kPerAcre; }
-float VolPerArea(const Ctx& c, float v) { return c.metric ? v : v * kM3ToFt3 / kPerAcre; }
+float PerArea(const Ctx& c, float v) { return c.metric ? v : v / units::kHaToAcresF; }
+float VolPerArea(const Ctx& c, float v) { return c.metric ? v : v * units::kM3ToFt3F / units::kHaToAcresF; }
 
 void WriteCtSection(std::ostream& out, const Ctx& c) {
     const InRcd& in = c.rec.input;
@@ -127,10 +121,10 @@ void WriteCtSection(std::ostream& out, const Ctx& c) {
         // Close utilisation: the merchantable volume 7.5+ of the row.
         const float vol = r == 2 ? Cell(rec, ct, COL_MERCH_VOLUME_75) : Calc_Volume(&rec, ct, limit);
         out << cfmt("%-22s  %5.1f %5.1f", HarvestRowLabel(r, c.metric, userOn, in.util).c_str(),
-                    static_cast<double>(in.ct_age), static_cast<double>(c.metric ? in.CTHt : in.CTHt * kMToFt));
+                    static_cast<double>(in.ct_age), static_cast<double>(c.metric ? in.CTHt : in.CTHt * units::kMToFtF));
         out << cfmt(" %7.0f", static_cast<double>(PerArea(c, stems)));
-        out << cfmt(" %6.1f", static_cast<double>(c.metric ? dbh : dbh * kCmToIn));
-        out << cfmt("%8.0f", static_cast<double>(c.metric ? ba : ba * kM2ToFt2 / kPerAcre));
+        out << cfmt(" %6.1f", static_cast<double>(c.metric ? dbh : dbh * units::kCmToInF));
+        out << cfmt("%8.0f", static_cast<double>(c.metric ? ba : ba * units::kM2ToFt2F / units::kHaToAcresF));
         out << cfmt(" %7.0f", static_cast<double>(VolPerArea(c, vol)));
         if (r == 3) {
             if (c.econ) {
@@ -242,7 +236,7 @@ void WriteRow(std::ostream& out, const Ctx& c, int row, const HarvestQueries& q)
     const bool sens = row >= 50;
     const float height = q.height_at ? q.height_at(&c.rec, v.age) : 0.0f;
     out << cfmt("%-22s  %5.1f %5.1f   %5.2f", HarvestRowLabel(row, c.metric, Flag(in, 27), in.util).c_str(),
-                static_cast<double>(v.age), static_cast<double>(c.metric ? height : height * kMToFt),
+                static_cast<double>(v.age), static_cast<double>(c.metric ? height : height * units::kMToFtF),
                 static_cast<double>(VolPerArea(c, v.mai)));
     if (c.econ && (h || sens))
         out << cfmt(" %6.0f", static_cast<double>(PerArea(c, v.value)));
@@ -281,7 +275,7 @@ std::string HarvestRowLabel(int row, bool metric, bool userOn, float userCm) {
     if ((row >= 0 && row <= 8) || (row >= 20 && row <= 28)) {
         const int k = row % 20;
         if (k == 8 && userOn)
-            return cfmt("  Harvest DBH %.1f+", static_cast<double>(metric ? userCm : userCm * kCmToIn));
+            return cfmt("  Harvest DBH %.1f+", static_cast<double>(metric ? userCm : userCm * units::kCmToInF));
         return metric ? kUtilLabels[k].metric : kUtilLabels[k].imperial;
     }
     if (row == 40) return kSvLabel;
@@ -345,11 +339,11 @@ HarvestShown WriteHarvestSummary(std::ostream& out, Document_Output_Tables& rec,
 
 std::string AIRowCaption(int i, bool metric) {
     static const float kLevels[7] = {0.0f, 7.5f, 12.5f, 17.5f, 22.5f, 27.5f, 32.5f};
-    if (i == 7) return cfmt("Close Utilization %.1f", static_cast<double>(metric ? 7.5f : 7.5f * kCmToIn));
+    if (i == 7) return cfmt("Close Utilization %.1f", static_cast<double>(metric ? 7.5f : 7.5f * units::kCmToInF));
     if (i < 0 || i > 6) return {};
     const float d = kLevels[i];
     return cfmt("%s %.1f", d < 12.5f ? "Total Standing" : "Merchantable",
-                static_cast<double>(metric ? d : d * kCmToIn));
+                static_cast<double>(metric ? d : d * units::kCmToInF));
 }
 
 AIDialogState AIDialogStart(const InRcd& record, bool metric) {

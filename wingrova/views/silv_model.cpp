@@ -7,15 +7,11 @@
 #include "economics.h"
 #include "stand_economics.h"
 #include "standsim.h"
+#include "units.h"
 
 using appkit::cfmt;
 
 namespace {
-
-constexpr float kPerAcre = 2.471f;
-constexpr float kMToFt = 3.28f;
-constexpr float kM3ToFt3 = 35.32f;
-constexpr float kCmToIn = 0.3937f;
 
 const char* const kHead1 = "                     GROVA   Top                                                       Cost    Jobs";
 const char* const kHead2 = " Event                 Age    Ht         Supporting Information                                    ";
@@ -57,9 +53,9 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
                              static_cast<double>(W), "m3", "ha", 12.5);
     else
         e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)",
-                             static_cast<double>(V * kM3ToFt3 / kPerAcre), "ft3", "a",
-                             static_cast<double>(W * kM3ToFt3 / kPerAcre), "ft3", "a",
-                             static_cast<double>(12.5f * kCmToIn));
+                             static_cast<double>(V * units::kM3ToFt3F / units::kHaToAcresF), "ft3", "a",
+                             static_cast<double>(W * units::kM3ToFt3F / units::kHaToAcresF), "ft3", "a",
+                             static_cast<double>(12.5f * units::kCmToInF));
     e.height = in.CTHt;
     e.age = q.age_at ? q.age_at(&rec, in.CTHt) : 0.0f;
     // The cost the economic analysis charges for the thinning: its
@@ -117,7 +113,7 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
     const EconomicSpecs& es = in.econ;
     const int L = SilvLeadingSpecies(in);
     const int LP = SilvLeadingPlantedSpecies(in);
-    const float f = metric ? 1.0f : kPerAcre;
+    const float f = metric ? 1.0f : units::kHaToAcresF;
     const char* area = metric ? "ha" : "a";
     const bool planted = in.regen_type == 'P';
     const float delay = in.delay;
@@ -244,10 +240,10 @@ void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric,
     for (const SilvEvent& e : events) {
         if (!e.written) continue;
         out << Fit(e.name, 20) << ' ' << cfmt("%5.1f", static_cast<double>(e.age)) << ' '
-            << cfmt("%5.1f", static_cast<double>(metric ? e.height : e.height * kMToFt)) << "  "
+            << cfmt("%5.1f", static_cast<double>(metric ? e.height : e.height * units::kMToFtF)) << "  "
             << Fit(e.description, 50) << ' ';
         if (e.cost != kSilvNone) {
-            const float c = metric ? e.cost : e.cost / kPerAcre;
+            const float c = metric ? e.cost : e.cost / units::kHaToAcresF;
             out << cfmt("%6.0f", static_cast<double>(c));
             totalCost += c;
         } else {
@@ -255,7 +251,7 @@ void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric,
         }
         out << ' ';
         if (e.jobs != kSilvNone) {
-            const float j = metric ? e.jobs : e.jobs / kPerAcre;
+            const float j = metric ? e.jobs : e.jobs / units::kHaToAcresF;
             out << cfmt("%7.1f", static_cast<double>(j));
             totalJobs += j;
         } else {

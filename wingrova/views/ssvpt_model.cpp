@@ -7,6 +7,7 @@
 
 #include "aktext.h"
 #include "standsim.h"
+#include "units.h"
 
 SsvptFlags SsvptFlags::FromEngine() {
     SsvptFlags f;
@@ -225,11 +226,6 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
 
 namespace {
 
-constexpr float kPerAcre = 2.471f;
-constexpr float kM3ToFt3 = 35.32f;
-constexpr float kMToFt = 3.28f;
-constexpr float kCmToIn = 0.3937f;
-
 // The tables shown, in stand, stock, vpt order.
 std::vector<int> TablesShown(int options) {
     std::vector<int> t;
@@ -246,7 +242,7 @@ int RowCount(const Document_Output_Tables& rec) {
 // The row key in the display unit.
 float RowKey(const Document_Output_Tables& rec, int row, bool metric) {
     if (rec.input.report_type == 1) return rec.row_age[row];
-    return metric ? rec.row_height[row] : rec.row_height[row] * kMToFt;
+    return metric ? rec.row_height[row] : rec.row_height[row] * units::kMToFtF;
 }
 
 }  // namespace
@@ -296,9 +292,9 @@ SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int ch
     const int n = RowCount(rec);
     const SsvptPlotPick pick = SsvptPickChoice(choice, options, n);
     if (pick.table == 0) return c;
-    const float treesF = metric ? 1.0f : 1.0f / kPerAcre;
-    const float volF = metric ? 1.0f : kM3ToFt3 / kPerAcre;
-    const float vptF = metric ? 1.0f : kM3ToFt3;
+    const float treesF = metric ? 1.0f : 1.0f / units::kHaToAcresF;
+    const float volF = metric ? 1.0f : units::kM3ToFt3F / units::kHaToAcresF;
+    const float vptF = metric ? 1.0f : units::kM3ToFt3F;
     const char* treesUnit = metric ? "trees/ha" : "trees/a";
     const char* volUnit = metric ? "m3/ha" : "ft3/a";
     const char* vptUnit = metric ? "m3/tree" : "ft3/tree";
@@ -328,7 +324,7 @@ SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int ch
             c.x.push_back(RowKey(rec, r, metric));
             c.y.push_back(y);
         }
-        const float keyF = (!byAge && !metric) ? kMToFt : 1.0f;
+        const float keyF = (!byAge && !metric) ? units::kMToFtF : 1.0f;
         c.xFrom = rec.input.range_from * keyF;
         c.xTo = c.x.back();
         c.xStep = (rec.input.range_step == 0.0f ? 1.0f : rec.input.range_step) * keyF;
@@ -337,7 +333,7 @@ SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int ch
     }
     // One row over the diameter classes.
     const float* row = rec.rows[pick.row];
-    const float dF = metric ? 1.0f : kCmToIn;
+    const float dF = metric ? 1.0f : units::kCmToInF;
     c.xLabel = "Diameter Class";
     c.xUnits = metric ? "cm - 5" : "in - 2";
     c.yLabel = pick.table == kSsvptStand ? "Tree Count" : pick.table == kSsvptStock ? "Merch Vol" : "M Vol / Tree";

@@ -4,6 +4,7 @@
 
 #include "economics.h"
 #include "stand_economics.h"
+#include "units.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ int ZoneAfterMove(int zone, int oldRegion, int oldDistrict, int newRegion, int n
 }
 
 bool StillDefaultCost(float cost, float defaultCost) {
-    constexpr double kAcre = 0.4046944556859571;
-    return std::lround(cost * kAcre) == std::lround(defaultCost * kAcre);
+    return std::lround(cost * units::kPerHaToPerAcre) == std::lround(defaultCost * units::kPerHaToPerAcre);
 }
 
 GeographyAtSetup RememberGeography(const EconomicSpecs& es, const SiteGeography& geo) {

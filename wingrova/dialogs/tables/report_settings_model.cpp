@@ -1,16 +1,16 @@
 #include "report_settings_model.h"
+#include "units.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr double kFoot = 3.28;
 }
 
 ShownRange ShowReportRange(const InRcd& in, bool metric) {
     ShownRange s;
     s.byAge = in.report_type == 1;
-    const double k = !s.byAge && !metric ? kFoot : 1.0;
+    const double k = !s.byAge && !metric ? units::kMToFt : 1.0;
     s.from = in.range_from * k;
     s.to = in.range_to * k;
     s.step = in.range_step * k;
@@ -32,7 +32,7 @@ StoredRange CheckReportRange(double from, double to, double step, bool byAge, bo
         r.message = "The steps in the table must be larger than 0, unless 'From' and 'To' are the same number.";
         return r;
     }
-    const double k = !byAge && !metric ? kFoot : 1.0;
+    const double k = !byAge && !metric ? units::kMToFt : 1.0;
     r.ok = true;
     r.reportType = byAge ? 1 : 0;
     r.from = static_cast<float>(from / k);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "aktext.h"
+#include "units.h"
 
 using appkit::cfmt;
 using appkit::StepColumns;
@@ -10,7 +11,6 @@ using appkit::StepColumns;
 namespace treatments {
 
 namespace {
-constexpr double kFeet = 3.28;
 int HeldCount(int n) { return n < 0 ? 0 : (n > Oaf::kListSize ? Oaf::kListSize : n); }
 }  // namespace
 
@@ -128,7 +128,7 @@ void FillAgentColumns(StepColumns& cols, Oaf& agent, bool feet) {
         for (unsigned short k = 0; k < 3; ++k)
             f[k] = composite ? agent.Factor(step.x, k) : step.factor[k];
         double x = step.x > 300.0f ? 300.0 : step.x;
-        if (height && feet) x *= kFeet;
+        if (height && feet) x *= units::kMToFt;
         cols.Append(AgentStepTexts(x, f[0], f[1], f[2]));
     }
 }
@@ -140,7 +140,7 @@ void WriteAgentColumns(Oaf& agent, const StepColumns& cols, bool feet) {
     for (int i = 0; i < cols.count() && i < Oaf::kMaxEntries; ++i) {
         OafResponse* step = agent.Entry(static_cast<unsigned short>(i));
         double x = cols.Value(i, 0);
-        if (height && feet) x /= kFeet;
+        if (height && feet) x /= units::kMToFt;
         step->x = static_cast<float>(x);
         for (int k = 0; k < 3; ++k) step->factor[k] = static_cast<float>(cols.Value(i, 3 + k));
     }

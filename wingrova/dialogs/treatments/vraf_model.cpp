@@ -6,6 +6,7 @@
 
 #include "aktext.h"
 #include "standsim_adjust.h"
+#include "units.h"
 
 using appkit::atofC;
 using appkit::cfmt;
@@ -14,7 +15,7 @@ namespace treatments {
 
 VrafUnits VrafUnits::For(bool metric) {
     if (metric) return {};
-    return {3.28, 10.764, 2.471};
+    return {units::kMToFt, units::kM2ToFt2, units::kHaToAcres};
 }
 
 VrafEngine VrafEngineFor(const std::string& code) {

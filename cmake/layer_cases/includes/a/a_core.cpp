@@ -1,0 +1,5 @@
+#include "a_core.h"
+#include "../rec/rec.h"
+#include "../link/link.h"
+#  include "tests/helper.h"
+#include "../b/b.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include <rec.h>
+#include "../../win/win.h"

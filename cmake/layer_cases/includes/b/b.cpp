@@ -1,0 +1,4 @@
+#include "b.h"
+#include "../a/a_core.h"
+#include <rec.h>
+#include "missing.h"

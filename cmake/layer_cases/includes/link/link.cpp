@@ -1,0 +1,2 @@
+#include "link.h"
+#include "../b/b.h"

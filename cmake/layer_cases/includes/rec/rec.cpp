@@ -1,0 +1,2 @@
+#include "rec.h"
+#include "../b/b.h"

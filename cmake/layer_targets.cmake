@@ -1,0 +1,38 @@
+# Included after the suite's project() when cmake/layer_rules.cmake
+# configures the source tree (CMAKE_PROJECT_INCLUDE): at the end of the
+# configure it writes every target of the build to ${LAYER_TARGETS_FILE},
+# one a line: "<name>|<type>|<folder of the CMakeLists.txt that made
+# it>|<its sources, separated by commas>". The include check of
+# layer_rules.cmake reads which target a header belongs to from it.
+get_property(layer_targets_deferred GLOBAL PROPERTY LAYER_TARGETS_DEFERRED)
+if(LAYER_TARGETS_FILE AND NOT layer_targets_deferred)
+  set_property(GLOBAL PROPERTY LAYER_TARGETS_DEFERRED TRUE)
+  function(layer_write_targets)
+    set(text "")
+    set(folders ${CMAKE_SOURCE_DIR})
+    while(folders)
+      list(POP_FRONT folders folder)
+      get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+      foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        set(files)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+          get_target_property(sources ${target} SOURCES)
+          foreach(source IN LISTS sources)
+            if(source MATCHES "\\$<")
+              continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE)
+            list(APPEND files ${source})
+          endforeach()
+        endif()
+        list(JOIN files "," files)
+        string(APPEND text "${target}|${type}|${folder}|${files}\n")
+      endforeach()
+      get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+      list(APPEND folders ${subfolders})
+    endwhile()
+    file(WRITE ${LAYER_TARGETS_FILE} "${text}")
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL layer_write_targets)
+endif()

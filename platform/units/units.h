@@ -1,0 +1,65 @@
+// The unit factors of the suite. Stored values are metric (m, cm, ha, m2,
+// m3, per hectare); the tables, the windows and the planner show them in
+// feet, inches, acres, square and cubic feet with these factors and no
+// others. Each factor is named once, with its unit and where its value
+// comes from. The values are the ones the yield tables have always used
+// (rounded, not the exact conversions): every figure of the tables, and
+// their reference checksums, depend on each bit, so none may be "improved".
+// A factor multiplied into float arithmetic is given as a float literal
+// (F), because float(3.28) of a double is not always the float literal's
+// value and because a double factor would widen the arithmetic.
+//
+// Free of Qt; constants only.
+#pragma once
+
+namespace units {
+
+// Length: metres to feet, 3.28 ft/m (3.2808 rounded to three figures, as
+// the yield tables print it).
+inline constexpr double kMToFt = 3.28;
+inline constexpr float kMToFtF = 3.28f;
+
+// Length: centimetres to inches, 0.3937 in/cm (1 / 2.54 to four digits).
+inline constexpr float kCmToInF = 0.3937f;
+
+// Area: hectares to acres, 2.471 acres/ha (2.4711 to four figures). A
+// value per hectare is divided by it for the value per acre.
+inline constexpr double kHaToAcres = 2.471;
+inline constexpr float kHaToAcresF = 2.471f;
+
+// Per hectare to per acre: 1 / 2.471, the same factor as a multiplier.
+inline constexpr double kPerHaToPerAcre = 1.0 / 2.471;
+inline constexpr float kPerHaToPerAcreF = 0.40469447f;
+static_assert(kPerHaToPerAcre == 0.4046944556859571);
+static_assert(kPerHaToPerAcreF == static_cast<float>(1.0 / 2.471));
+// wingrova's column tables multiply by 1 / 2.471 rounded to seven digits,
+// one float step above kPerHaToPerAcreF; their figures are kept as they are.
+inline constexpr float kPerHaToPerAcreSevenDigitsF = 0.4046945f;
+
+// Area: acres to hectares, 0.404686 ha/acre (the acre, 0.40468564 ha, to
+// six digits): the planner's polygon areas entered in acres.
+inline constexpr double kAcresToHa = 0.404686;
+
+// Area: square metres to square feet, 10.764 ft2/m2 (10.7639 to five
+// figures).
+inline constexpr double kM2ToFt2 = 10.764;
+inline constexpr float kM2ToFt2F = 10.764f;
+
+// Volume: cubic metres to cubic feet, 35.32 ft3/m3: the yield tables'
+// factor (the cubic metre holds 35.3147 ft3).
+inline constexpr float kM3ToFt3F = 35.32f;
+
+// Per cubic metre to per cubic foot: 1 / 35.32 to seven digits (one float
+// step below float(1 / 35.32)).
+inline constexpr float kPerM3ToPerFt3F = 0.02831257f;
+
+// Basal area: m2/ha to ft2/acre, 10.764 / 2.471.
+inline constexpr float kM2PerHaToFt2PerAcreF = 4.356131f;
+static_assert(kM2PerHaToFt2PerAcreF == static_cast<float>(10.764 / 2.471));
+
+// Volume per area: m3/ha to ft3/acre, 35.32 / 2.471.
+inline constexpr float kM3PerHaToFt3PerAcreF = 14.293808f;
+static_assert(kM3PerHaToFt3PerAcreF == static_cast<float>(35.32 / 2.471));
+static_assert(kM3PerHaToFt3PerAcreF == kM3ToFt3F / kHaToAcresF);
+
+}  // namespace units
