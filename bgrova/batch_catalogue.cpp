@@ -15,11 +15,11 @@ column_set batch_column_sets[kBatchColumnSetCount + 1];
 namespace {
 
 std::string Fixed(float v, int precision) {
-  custom_detail::FormatSpec f;
-  f.valid = true;
-  f.conv = 'f';
-  f.precision = precision;
-  return custom_detail::FormatNumber(f, v);
+    custom_detail::FormatSpec f;
+    f.valid = true;
+    f.conv = 'f';
+    f.precision = precision;
+    return custom_detail::FormatNumber(f, v);
 }
 
 std::string DecimalText(int n) { return std::to_string(n); }
@@ -30,406 +30,759 @@ const char* const kLimitName[7] = {"0.0+", "7.5+", "12.5+", "17.5+", "22.5+", "2
 
 // Name and heading texts of stand-table class i (0, 5, ... 85, 90+ cm).
 std::string StandClassName(int i) {
-  if (i == 18) return "90+";
-  if (i == 1) return "05";
-  return DecimalText(5 * i);
+    if (i == 18) return "90+";
+    if (i == 1) return "05";
+    return DecimalText(5 * i);
 }
 std::string StandClassHead(int i, bool imperial) {
-  float cm = 5.0f * i;
-  std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 * i);
-  return i == 18 ? t + "+" : t;
+    float cm = 5.0f * i;
+    std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 * i);
+    return i == 18 ? t + "+" : t;
 }
 // Classes of the mortality, snag and debris tables: 5, 15, ... 55, 65+ cm.
 std::string DeadClassName(int k) { return k == 0 ? "05" : (k == 6 ? "65+" : DecimalText(5 + 10 * k)); }
 std::string DeadClassHead(int k, bool imperial) {
-  float cm = 5.0f + 10.0f * k;
-  std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 + 10 * k);
-  return k == 6 ? t + "+" : t;
+    float cm = 5.0f + 10.0f * k;
+    std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 + 10 * k);
+    return k == 6 ? t + "+" : t;
 }
 
 void BuildEntries() {
-  FillColumn(batch_columns[0], {
-      .name = "Age", .unit = "yrs", .format = "%%5.0f", .width = 5, .group = -10, .source = -58,
-      .header = {"", "  Age", " (yr)"}});
-  FillColumn(batch_columns[1], {
-      .name = "Top Height", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f",
-      .factor = units::kMToFtF, .width = 6, .group = -2, .source = -10, .header = {"Top", "Ht", "   (m)"},
-      .imperialHeader = {"", "", "  (ft)"}});
-  FillColumn(batch_columns[2], {
-      .name = "Gross Vol 0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 1, .header = {"", "Gross", " 0.0+"}});
-  FillColumn(batch_columns[3], {
-      .name = "Total Vol 0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 2, .header = {"", "Total", " 0.0+"}});
-  FillColumn(batch_columns[4], {
-      .name = "Total Vol 7.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 3, .header = {"", "Total", " 7.5+"},
-      .imperialHeader = {"", "", " 2.9+"}});
-  for (int k = 2; k < 7; ++k)
-    FillColumn(batch_columns[3 + k], {
-        .name = std::string("Merch Vol ") + kLimitName[k], .unit = "m3/ha", .imperialUnit = "ft3/a",
-        .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = -51 - k,
-        .header = {"", "Merch", kLimit[k]}, .imperialHeader = {"", "", kImperialLimit[k]}});
-  for (int k = 0; k < 7; ++k)
-    FillColumn(batch_columns[10 + k], {
-        .name = std::string(k < 2 ? "MAI Total " : "MAI Merch ") + kLimitName[k], .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 1,
-        .source = -2 - k,
-        .header = {"   MAI", k < 2 ? " Total" : " Merch", std::string(" ") + kLimit[k]},
-        .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
-  FillColumn(batch_columns[17], {
-      .name = "All Trees 0.0+ BA", .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
-      .factor = units::kM2PerHaToFt2PerAcreF, .width = 5, .group = 2, .source = -37, .header = {"", "   BA", "(m2)"},
-      .imperialHeader = {"", "", "(ft2)"}});
-  FillColumn(batch_columns[18], {
-      .name = "All Trees 0.0+ DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f",
-      .factor = units::kCmToInF, .width = 5, .group = 2, .source = -45, .header = {"", " DBHg", " (cm)"},
-      .imperialHeader = {"", "", " (in)"}});
-  FillColumn(batch_columns[19], {
-      .name = "All Trees 0.0+", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f",
-      .factor = units::kPerHaToPerAcreF, .width = 6, .group = 2, .source = -29, .header = {"", " Trees", "(#/ha)"},
-      .imperialHeader = {"", "", " (#/a)"}});
-  FillColumn(batch_columns[20], {
-      .name = "All Trees 0.0+ CC", .unit = "%", .format = "  %%3.0f", .width = 5, .group = 2,
-      .source = 8, .header = {"", "   CC", "  (%)"}});
-  FillColumn(batch_columns[21], {
-      .name = "Prime 12.5+ Merch Vol", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%6.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 3, .source = 9,
-      .header = {" Prime", " Merch", "   Vol"}});
-  FillColumn(batch_columns[22], {
-      .name = "Prime 12.5+ DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f",
-      .factor = units::kCmToInF, .width = 6, .group = 3, .source = 10, .header = {" Prime", "  DBHg", "  (cm)"},
-      .imperialHeader = {"", "", "  (in)"}});
-  FillColumn(batch_columns[23], {
-      .name = "Prime 12.5+ LC", .unit = "%", .format = "%%6.0f", .width = 6, .group = 3,
-      .source = 11, .header = {" Prime", "    LC", "   (%)"}});
-  FillColumn(batch_columns[24], {
-      .name = "Age", .unit = "yrs", .format = "%%5.0f", .width = 5, .group = -10, .source = -58,
-      .header = {"", "  Age", " (yr)"}});
-  FillColumn(batch_columns[25], {
-      .name = "Table ID", .format = "%%5s", .width = 5, .group = -10, .source = -2000,
-      .header = {"", "Table", "ID"}});
-  for (int i = 0; i < 5; ++i) {
-    std::string n = DecimalText(i + 1), sp = " Sp " + n;
-    FillColumn(batch_columns[26 + i], {
-        .name = "Species Code " + n, .format = "%%5.4s", .width = 5, .group = 6 + i,
-        .source = -2001 - i, .header = {sp, " Spec", " Code"}});
-    FillColumn(batch_columns[31 + i], {
-        .name = "Species Composition " + n, .unit = "%", .format = "%%6.1f", .width = 6,
-        .group = 6 + i, .source = -2006 - i, .header = {sp, "  Comp", "   (%)"}});
-    FillColumn(batch_columns[36 + i], {
-        .name = "Site Index " + n, .unit = "m", .imperialUnit = "ft", .format = "%%6.2f",
-        .factor = units::kMToFtF, .width = 6, .group = 6 + i, .source = -2011 - i,
-        .header = {sp, "    SI", "   (m)"}, .imperialHeader = {"", "", "  (ft)"}});
-  }
-  FillColumn(batch_columns[41], {
-      .name = "Initial Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = units::kPerHaToPerAcreF, .width = 7, .group = -10, .source = -2016,
-      .header = {"  Init.", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
-  FillColumn(batch_columns[42], {
-      .name = "PCT Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = units::kPerHaToPerAcreF, .width = 7, .group = -10, .source = -2017,
-      .header = {"    PCT", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
-  FillColumn(batch_columns[43], {
-      .name = "CT Height", .unit = "m", .imperialUnit = "ft", .format = "%%6.1f", .factor = units::kMToFtF,
-      .width = 6, .group = -10, .source = -2018, .header = {"    CT", "Height", "   (m)"},
-      .imperialHeader = {"", "", "  (ft)"}});
-  FillColumn(batch_columns[44], {
-      .name = "CT Density", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = units::kPerHaToPerAcreF, .width = 7, .group = -10, .source = -2019,
-      .header = {"     CT", "  Dens.", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
-  FillColumn(batch_columns[45], {
-      .name = "User Merch", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f", .factor = units::kCmToInF,
-      .width = 6, .group = -10, .source = -2020, .header = {"  User", " Merch", "  (cm)"},
-      .imperialHeader = {"", "", "  (in)"}});
-  FillColumn(batch_columns[46], {
-      .name = "OAF 1", .format = "%%6.2f", .width = 6, .group = -10, .source = -2021,
-      .header = {"", "   OAF", "     1"}});
-  FillColumn(batch_columns[47], {
-      .name = "OAF 2", .format = "%%6.2f", .width = 6, .group = -10, .source = -2022,
-      .header = {"", "   OAF", "     2"}});
-  FillColumn(batch_columns[48], {
-      .name = "Table ID", .format = "%%10.10s", .width = 10, .group = -10, .source = -2000,
-      .header = {"", "Table", "ID"}});
-  FillColumn(batch_columns[49], {
-      .name = "Record Number", .format = "%%7.0f", .width = 7, .group = -10, .source = -2023,
-      .header = {"", " Record", " Number"}});
-  FillColumn(batch_columns[50], {
-      .name = "Area", .unit = "ha", .imperialUnit = "a", .format = "%%8.1f", .factor = units::kHaToAcresF,
-      .width = 8, .group = -10, .source = -2024, .header = {"", "    Area", "    (ha)"},
-      .imperialHeader = {"", "", "     (a)"}});
-  FillColumn(batch_columns[51], {
-      .name = "Util. (DBH) Limit", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = " %%5.0f ",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 0, .source = -27,
-      .header = {" User ", " Util.", "______"}});
-  for (int k = 0; k < 7; ++k)
-    FillColumn(batch_columns[52 + k], {
-        .name = std::string(k < 2 ? "Tree Count  " : "Tree Count ") + kLimitName[k], .unit = "#/ha",
-        .imperialUnit = "#/a", .format = "%%6.0f", .factor = units::kPerHaToPerAcreF, .width = 6, .group = 5,
-        .source = -29 - k, .header = {"", " Trees", std::string(" ") + kLimit[k]},
-        .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
-  FillColumn(batch_columns[59], {
-      .name = "Regen. Type", .format = "%%6s", .width = 6, .group = -10, .source = -2025,
-      .header = {"", " Regen", "  Type"}});
-  FillColumn(batch_columns[60], {
-      .name = "Regen. Delay", .unit = "yrs", .format = "%%6.1f", .width = 6, .group = -10,
-      .source = -2026, .header = {" Regen", " Delay", "  (yr)"}});
-  for (int j = 0; j < 5; ++j)
-    FillColumn(batch_columns[61 + j], {
-        .name = "Fert. App #" + DecimalText(j + 1), .unit = "yrs", .format = "%%6.1f", .width = 6,
-        .group = -10, .source = -2027 - j, .header = {"  Fert", " App " + DecimalText(j + 1), "  (yr)"}});
-  FillColumn(batch_columns[66], {
-      .name = "DWB at 100", .format = "%%6.2f", .width = 6, .group = -10, .source = -2032,
-      .header = {"", "   DWB", "  @100"}});
-  FillColumn(batch_columns[67], {
-      .name = "BEC zone", .format = "%%6s", .width = 6, .group = -10, .source = -2033,
-      .header = {"", "   BEC", "  Zone"}});
-  for (int i = 0; i < 5; ++i) {
-    std::string n = DecimalText(i + 1), sp = " Sp " + n;
-    // Wide enough for the longest curve name of the site-index library
-    // ("CWI Western Redcedar (Interior) (model A)").
-    FillColumn(batch_columns[68 + i], {
-        .name = "Site curve " + n, .format = "%%42.41s", .width = 42, .group = 6 + i,
-        .source = -2034 - i, .header = {sp, "", "Site curve"}});
-    FillColumn(batch_columns[73 + i], {
-        .name = "Base top height @ 50  " + n, .unit = "m", .imperialUnit = "ft", .format = "%%7.2f",
-        .factor = units::kMToFtF, .width = 7, .group = 6 + i, .source = -2039 - i,
-        .header = {sp, "Base Ht", " @50(m)"}, .imperialHeader = {"", "", "@50(ft)"}});
-    FillColumn(batch_columns[78 + i], {
-        .name = "Actual top height @ 50  " + n, .unit = "m", .imperialUnit = "ft",
-        .format = "%%7.2f", .factor = units::kMToFtF, .width = 7, .group = 6 + i, .source = -2044 - i,
-        .header = {sp, " Act Ht", " @50(m)"}, .imperialHeader = {"", "", "@50(ft)"}});
-    FillColumn(batch_columns[83 + i], {
-        .name = "Planting stock ht. " + n, .unit = "cm", .imperialUnit = "in", .format = "%%6.0f",
-        .factor = units::kCmToInF, .width = 6, .group = 6 + i, .source = -2049 - i,
-        .header = {sp, " Stock", "  (cm)"}, .imperialHeader = {"", "", "  (in)"}});
-    FillColumn(batch_columns[88 + i], {
-        .name = "Genetic worth " + n, .unit = "%", .format = "%%6.1f", .width = 6, .group = 6 + i,
-        .source = -2054 - i, .header = {sp, "    GW", "   (%)"}});
-    FillColumn(batch_columns[93 + i], {
-        .name = "GW vol. gain " + n, .unit = "%", .format = "%%6.1f", .width = 6, .group = 6 + i,
-        .source = -2059 - i, .header = {sp, "GW gain", "   (%)"}});
-    for (int a = 0; a < 5; ++a)
-      FillColumn(batch_columns[98 + 5 * i + a], {
-          .name = "Fert. Resp #" + DecimalText(a + 1) + " Species " + n, .unit = "%", .format = "%%6.0f",
-          .width = 6, .group = 6 + i, .source = -2064 - 5 * i - a,
-          .header = {sp, "Resp " + DecimalText(a + 1), "   (%)"}});
-  }
-  FillColumn(batch_columns[123], {
-      .name = "Log Vol. All", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 12, .source = -9,
-      .header = {"", "    All", " Grades"}});
-  const char grades[] = "HIJUXY";
-  for (int k = 0; k < 6; ++k)
-    FillColumn(batch_columns[124 + k], {
-        .name = std::string("Log Vol. Grade ") + grades[k], .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 12,
-        .source = 82 + k, .header = {"", "Grade", std::string("    ") + grades[k]}});
-  FillColumn(batch_columns[130], {
-      .name = "Lumber: Chip Vol.", .unit = "BDU/ha", .imperialUnit = "BDU/a", .format = "%%8.0f",
-      .factor = units::kPerHaToPerAcreF, .width = 8, .group = -5, .source = 12,
-      .header = {"", "   Chips", "(BDU/ha)"}, .imperialHeader = {"", "", " (BDU/a)"}});
-  const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
-  for (int k = 0; k < 4; ++k)
-    FillColumn(batch_columns[131 + k], {
-        .name = std::string("Lumber Vol. ") + sizes[k], .unit = "bf/ha", .imperialUnit = "bf/a",
-        .format = " %%7.0f", .factor = units::kPerHaToPerAcreF, .width = 8, .group = 11, .source = 13 + k,
-        .header = {"", std::string("  ") + sizes[k], " (bf/ha)"},
-        .imperialHeader = {"", "", "  (bf/a)"}});
-  FillColumn(batch_columns[135], {
-      .name = "Lumber Vol. All", .unit = "bf/ha", .imperialUnit = "bf/a", .format = "%%8.0f",
-      .factor = units::kPerHaToPerAcreF, .width = 8, .group = 11, .source = 17,
-      .header = {"", "     All", " (bf/ha)"}, .imperialHeader = {"", "", "  (bf/a)"}});
-  FillColumn(batch_columns[136], {
-      .name = "Lumber Recovery", .unit = "bd ft/m3", .imperialUnit = "bd ft/ft3",
-      .format = "%%8.1f", .factor = units::kPerM3ToPerFt3F, .width = 8, .group = -4, .source = -11,
-      .header = {"Lumber", "Recovery", "(bf/m3)"}, .imperialHeader = {"", "", "(bf/ft3)"}});
-  FillColumn(batch_columns[137], {
-      .name = "Stand - All Trees 0.0+", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = units::kPerHaToPerAcreF, .width = 7, .group = 13, .source = 7,
-      .header = {"", "  Trees", "    All"}});
-  for (int i = 0; i < 19; ++i)
-    FillColumn(batch_columns[138 + i], {
-        .name = "Stand - DBH Class " + StandClassName(i) + " cm", .unit = "#/ha",
-        .imperialUnit = "#/a", .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 13,
-        .source = 41 + i, .header = {"", "  Trees", StandClassHead(i, false)},
-        .imperialHeader = {"", "", StandClassHead(i, true)}});
-  FillColumn(batch_columns[157], {
-      .name = "Stock - Merch Vol 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a",
-      .format = "%%7.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 14, .source = 60,
-      .header = {"", "  Merch", "  12.5+"}, .imperialHeader = {"", "", "   4.9+"}});
-  for (int i = 0; i < 19; ++i)
-    FillColumn(batch_columns[158 + i], {
-        .name = "Stock - DBH Class " + StandClassName(i) + " cm", .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%7.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 14,
-        .source = 61 + i, .header = {"", "  Merch", StandClassHead(i, false)},
-        .imperialHeader = {"", "", StandClassHead(i, true)}});
-  FillColumn(batch_columns[177], {
-      .name = "Total Merch Vol/Tree", .unit = "m3/tree", .imperialUnit = "ft3/tree",
-      .format = "%%7.3f", .factor = units::kM3ToFt3F, .width = 7, .group = 15, .source = -239,
-      .header = {"", "Vol/Tree", "  12.5+"}, .imperialHeader = {"", "", "   4.9+"}});
-  for (int i = 0; i < 19; ++i)
-    FillColumn(batch_columns[178 + i], {
-        .name = "Vol/Tree - DBH Class " + StandClassName(i) + " cm", .unit = "m3/tree",
-        .imperialUnit = "ft3/tree", .format = "%%7.3f", .factor = units::kM3ToFt3F, .width = 7, .group = 15,
-        .source = -240 - i, .header = {"", "Vol/Tree", StandClassHead(i, false)},
-        .imperialHeader = {"", "", StandClassHead(i, true)}});
-  FillColumn(batch_columns[197], {
-      .name = "Mortality - Mean Ht", .unit = "m", .imperialUnit = "ft", .format = "%%6.1f",
-      .factor = units::kMToFtF, .width = 6, .group = 16, .source = -259,
-      .header = {"  Dead", "  Mean", "Ht (m)"}, .imperialHeader = {"", "", "Ht(ft)"}});
-  FillColumn(batch_columns[198], {
-      .name = "Mortality - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
-      .format = "%%7.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 16, .source = -260,
-      .header = {"   Dead", " Volume", "(m3/ha)"}, .imperialHeader = {"", "", "(ft3/a)"}});
-  FillColumn(batch_columns[199], {
-      .name = "Mortality - Basal Area", .unit = "m2/ha", .imperialUnit = "ft2/a",
-      .format = "%%7.1f", .factor = units::kM2PerHaToFt2PerAcreF, .width = 7, .group = 16, .source = -261,
-      .header = {"   Dead", "     BA", "(m2/ha)"}, .imperialHeader = {"", "", "(ft2/a)"}});
-  FillColumn(batch_columns[200], {
-      .name = "Mortality - DBHg", .unit = "cm", .imperialUnit = "in", .format = "%%6.1f",
-      .factor = units::kCmToInF, .width = 6, .group = 16, .source = -262,
-      .header = {"  Dead", "  DBHg", "  (cm)"}, .imperialHeader = {"", "", "  (in)"}});
-  FillColumn(batch_columns[201], {
-      .name = "Mortality - All Dead Trees", .unit = "#/ha", .imperialUnit = "#/a",
-      .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 16, .source = -263,
-      .header = {"   Dead", "  Trees", " (#/ha)"}, .imperialHeader = {"", "", "  (#/a)"}});
-  for (int k = 0; k < 7; ++k) {
-    std::string cls = DeadClassName(k), m = DeadClassHead(k, false), im = DeadClassHead(k, true);
-    FillColumn(batch_columns[202 + k], {
-        .name = "Periodic Mortality, DBH Class " + cls + " cm", .unit = "#/ha",
-        .imperialUnit = "#/a", .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 17,
-        .source = -264 - k, .header = {"", "   Dead", m}, .imperialHeader = {"", "", im}});
-    FillColumn(batch_columns[210 + k], {
-        .name = "Snag - # Trees, DBH Class " + cls + " cm", .unit = "#/ha", .imperialUnit = "#/a",
-        .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 18, .source = -272 - k,
-        .header = {"", "  Snags", m}, .imperialHeader = {"", "", im}});
-    FillColumn(batch_columns[218 + k], {
-        .name = "CWD (Per. Recr.) - # Trees, DBH Class " + cls + " cm", .unit = "#/ha",
-        .imperialUnit = "#/a", .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 19,
-        .source = -280 - k, .header = {"", "  Trees", m}, .imperialHeader = {"", "", im}});
-    FillColumn(batch_columns[226 + k], {
-        .name = "CWD (Per. Recr.) - Volume, DBH Class " + cls + " cm", .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%7.1f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 20,
-        .source = -288 - k, .header = {"", " Volume", m}, .imperialHeader = {"", "", im}});
-    FillColumn(batch_columns[234 + k], {
-        .name = "CWD (Cum. Vol.) - DBH Class " + cls + " cm", .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%7.1f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 21,
-        .source = -296 - k, .header = {"", " Volume", m}, .imperialHeader = {"", "", im}});
-  }
-  FillColumn(batch_columns[209], {
-      .name = "Snag - All Snags", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%7.0f",
-      .factor = units::kPerHaToPerAcreF, .width = 7, .group = 18, .source = -271,
-      .header = {"", "  Snags", "    All"}});
-  FillColumn(batch_columns[217], {
-      .name = "CWD (Per. Recr.) - Total # Trees", .unit = "#/ha", .imperialUnit = "#/a",
-      .format = "%%7.0f", .factor = units::kPerHaToPerAcreF, .width = 7, .group = 19, .source = -279,
-      .header = {"", "  Trees", "    All"}});
-  FillColumn(batch_columns[225], {
-      .name = "CWD (Per. Recr.) - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
-      .format = "%%7.1f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 20, .source = -287,
-      .header = {"", " Volume", "    All"}});
-  FillColumn(batch_columns[233], {
-      .name = "CWD (Cum. Vol.) - Total Volume", .unit = "m3/ha", .imperialUnit = "ft3/a",
-      .format = "%%7.1f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 21, .source = -295,
-      .header = {"", " Volume", "    All"}});
-  FillColumn(batch_columns[kBatchEndEntry], {.name = "<end>"});
+    FillColumn(batch_columns[0], {.name = "Age",
+                                  .unit = "yrs",
+                                  .format = "%%5.0f",
+                                  .width = 5,
+                                  .group = -10,
+                                  .source = -58,
+                                  .header = {"", "  Age", " (yr)"}});
+    FillColumn(batch_columns[1], {.name = "Top Height",
+                                  .unit = "m",
+                                  .imperialUnit = "ft",
+                                  .format = " %%5.1f",
+                                  .factor = units::kMToFtF,
+                                  .width = 6,
+                                  .group = -2,
+                                  .source = -10,
+                                  .header = {"Top", "Ht", "   (m)"},
+                                  .imperialHeader = {"", "", "  (ft)"}});
+    FillColumn(batch_columns[2], {.name = "Gross Vol 0.0+",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%5.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 5,
+                                  .group = 0,
+                                  .source = 1,
+                                  .header = {"", "Gross", " 0.0+"}});
+    FillColumn(batch_columns[3], {.name = "Total Vol 0.0+",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%5.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 5,
+                                  .group = 0,
+                                  .source = 2,
+                                  .header = {"", "Total", " 0.0+"}});
+    FillColumn(batch_columns[4], {.name = "Total Vol 7.5+",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%5.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 5,
+                                  .group = 0,
+                                  .source = 3,
+                                  .header = {"", "Total", " 7.5+"},
+                                  .imperialHeader = {"", "", " 2.9+"}});
+    for (int k = 2; k < 7; ++k)
+        FillColumn(batch_columns[3 + k], {.name = std::string("Merch Vol ") + kLimitName[k],
+                                          .unit = "m3/ha",
+                                          .imperialUnit = "ft3/a",
+                                          .format = "%%5.0f",
+                                          .factor = units::kM3PerHaToFt3PerAcreF,
+                                          .width = 5,
+                                          .group = 0,
+                                          .source = -51 - k,
+                                          .header = {"", "Merch", kLimit[k]},
+                                          .imperialHeader = {"", "", kImperialLimit[k]}});
+    for (int k = 0; k < 7; ++k)
+        FillColumn(batch_columns[10 + k],
+                   {.name = std::string(k < 2 ? "MAI Total " : "MAI Merch ") + kLimitName[k],
+                    .unit = "m3/ha",
+                    .imperialUnit = "ft3/a",
+                    .format = "%%6.2f",
+                    .factor = units::kM3PerHaToFt3PerAcreF,
+                    .width = 6,
+                    .group = 1,
+                    .source = -2 - k,
+                    .header = {"   MAI", k < 2 ? " Total" : " Merch", std::string(" ") + kLimit[k]},
+                    .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
+    FillColumn(batch_columns[17], {.name = "All Trees 0.0+ BA",
+                                   .unit = "m2/ha",
+                                   .imperialUnit = "ft2/a",
+                                   .format = " %%4.0f",
+                                   .factor = units::kM2PerHaToFt2PerAcreF,
+                                   .width = 5,
+                                   .group = 2,
+                                   .source = -37,
+                                   .header = {"", "   BA", "(m2)"},
+                                   .imperialHeader = {"", "", "(ft2)"}});
+    FillColumn(batch_columns[18], {.name = "All Trees 0.0+ DBHg",
+                                   .unit = "cm",
+                                   .imperialUnit = "in",
+                                   .format = "%%5.1f",
+                                   .factor = units::kCmToInF,
+                                   .width = 5,
+                                   .group = 2,
+                                   .source = -45,
+                                   .header = {"", " DBHg", " (cm)"},
+                                   .imperialHeader = {"", "", " (in)"}});
+    FillColumn(batch_columns[19], {.name = "All Trees 0.0+",
+                                   .unit = "#/ha",
+                                   .imperialUnit = "#/a",
+                                   .format = "%%6.0f",
+                                   .factor = units::kPerHaToPerAcreF,
+                                   .width = 6,
+                                   .group = 2,
+                                   .source = -29,
+                                   .header = {"", " Trees", "(#/ha)"},
+                                   .imperialHeader = {"", "", " (#/a)"}});
+    FillColumn(batch_columns[20], {.name = "All Trees 0.0+ CC",
+                                   .unit = "%",
+                                   .format = "  %%3.0f",
+                                   .width = 5,
+                                   .group = 2,
+                                   .source = 8,
+                                   .header = {"", "   CC", "  (%)"}});
+    FillColumn(batch_columns[21], {.name = "Prime 12.5+ Merch Vol",
+                                   .unit = "m3/ha",
+                                   .imperialUnit = "ft3/a",
+                                   .format = "%%6.0f",
+                                   .factor = units::kM3PerHaToFt3PerAcreF,
+                                   .width = 6,
+                                   .group = 3,
+                                   .source = 9,
+                                   .header = {" Prime", " Merch", "   Vol"}});
+    FillColumn(batch_columns[22], {.name = "Prime 12.5+ DBHg",
+                                   .unit = "cm",
+                                   .imperialUnit = "in",
+                                   .format = "%%6.1f",
+                                   .factor = units::kCmToInF,
+                                   .width = 6,
+                                   .group = 3,
+                                   .source = 10,
+                                   .header = {" Prime", "  DBHg", "  (cm)"},
+                                   .imperialHeader = {"", "", "  (in)"}});
+    FillColumn(batch_columns[23], {.name = "Prime 12.5+ LC",
+                                   .unit = "%",
+                                   .format = "%%6.0f",
+                                   .width = 6,
+                                   .group = 3,
+                                   .source = 11,
+                                   .header = {" Prime", "    LC", "   (%)"}});
+    FillColumn(batch_columns[24], {.name = "Age",
+                                   .unit = "yrs",
+                                   .format = "%%5.0f",
+                                   .width = 5,
+                                   .group = -10,
+                                   .source = -58,
+                                   .header = {"", "  Age", " (yr)"}});
+    FillColumn(batch_columns[25], {.name = "Table ID",
+                                   .format = "%%5s",
+                                   .width = 5,
+                                   .group = -10,
+                                   .source = -2000,
+                                   .header = {"", "Table", "ID"}});
+    for (int i = 0; i < 5; ++i) {
+        std::string n = DecimalText(i + 1), sp = " Sp " + n;
+        FillColumn(batch_columns[26 + i], {.name = "Species Code " + n,
+                                           .format = "%%5.4s",
+                                           .width = 5,
+                                           .group = 6 + i,
+                                           .source = -2001 - i,
+                                           .header = {sp, " Spec", " Code"}});
+        FillColumn(batch_columns[31 + i], {.name = "Species Composition " + n,
+                                           .unit = "%",
+                                           .format = "%%6.1f",
+                                           .width = 6,
+                                           .group = 6 + i,
+                                           .source = -2006 - i,
+                                           .header = {sp, "  Comp", "   (%)"}});
+        FillColumn(batch_columns[36 + i], {.name = "Site Index " + n,
+                                           .unit = "m",
+                                           .imperialUnit = "ft",
+                                           .format = "%%6.2f",
+                                           .factor = units::kMToFtF,
+                                           .width = 6,
+                                           .group = 6 + i,
+                                           .source = -2011 - i,
+                                           .header = {sp, "    SI", "   (m)"},
+                                           .imperialHeader = {"", "", "  (ft)"}});
+    }
+    FillColumn(batch_columns[41], {.name = "Initial Density",
+                                   .unit = "#/ha",
+                                   .imperialUnit = "#/a",
+                                   .format = "%%7.0f",
+                                   .factor = units::kPerHaToPerAcreF,
+                                   .width = 7,
+                                   .group = -10,
+                                   .source = -2016,
+                                   .header = {"  Init.", "  Dens.", " (#/ha)"},
+                                   .imperialHeader = {"", "", "  (#/a)"}});
+    FillColumn(batch_columns[42], {.name = "PCT Density",
+                                   .unit = "#/ha",
+                                   .imperialUnit = "#/a",
+                                   .format = "%%7.0f",
+                                   .factor = units::kPerHaToPerAcreF,
+                                   .width = 7,
+                                   .group = -10,
+                                   .source = -2017,
+                                   .header = {"    PCT", "  Dens.", " (#/ha)"},
+                                   .imperialHeader = {"", "", "  (#/a)"}});
+    FillColumn(batch_columns[43], {.name = "CT Height",
+                                   .unit = "m",
+                                   .imperialUnit = "ft",
+                                   .format = "%%6.1f",
+                                   .factor = units::kMToFtF,
+                                   .width = 6,
+                                   .group = -10,
+                                   .source = -2018,
+                                   .header = {"    CT", "Height", "   (m)"},
+                                   .imperialHeader = {"", "", "  (ft)"}});
+    FillColumn(batch_columns[44], {.name = "CT Density",
+                                   .unit = "#/ha",
+                                   .imperialUnit = "#/a",
+                                   .format = "%%7.0f",
+                                   .factor = units::kPerHaToPerAcreF,
+                                   .width = 7,
+                                   .group = -10,
+                                   .source = -2019,
+                                   .header = {"     CT", "  Dens.", " (#/ha)"},
+                                   .imperialHeader = {"", "", "  (#/a)"}});
+    FillColumn(batch_columns[45], {.name = "User Merch",
+                                   .unit = "cm",
+                                   .imperialUnit = "in",
+                                   .format = "%%6.1f",
+                                   .factor = units::kCmToInF,
+                                   .width = 6,
+                                   .group = -10,
+                                   .source = -2020,
+                                   .header = {"  User", " Merch", "  (cm)"},
+                                   .imperialHeader = {"", "", "  (in)"}});
+    FillColumn(batch_columns[46], {.name = "OAF 1",
+                                   .format = "%%6.2f",
+                                   .width = 6,
+                                   .group = -10,
+                                   .source = -2021,
+                                   .header = {"", "   OAF", "     1"}});
+    FillColumn(batch_columns[47], {.name = "OAF 2",
+                                   .format = "%%6.2f",
+                                   .width = 6,
+                                   .group = -10,
+                                   .source = -2022,
+                                   .header = {"", "   OAF", "     2"}});
+    FillColumn(batch_columns[48], {.name = "Table ID",
+                                   .format = "%%10.10s",
+                                   .width = 10,
+                                   .group = -10,
+                                   .source = -2000,
+                                   .header = {"", "Table", "ID"}});
+    FillColumn(batch_columns[49], {.name = "Record Number",
+                                   .format = "%%7.0f",
+                                   .width = 7,
+                                   .group = -10,
+                                   .source = -2023,
+                                   .header = {"", " Record", " Number"}});
+    FillColumn(batch_columns[50], {.name = "Area",
+                                   .unit = "ha",
+                                   .imperialUnit = "a",
+                                   .format = "%%8.1f",
+                                   .factor = units::kHaToAcresF,
+                                   .width = 8,
+                                   .group = -10,
+                                   .source = -2024,
+                                   .header = {"", "    Area", "    (ha)"},
+                                   .imperialHeader = {"", "", "     (a)"}});
+    FillColumn(batch_columns[51], {.name = "Util. (DBH) Limit",
+                                   .unit = "m3/ha",
+                                   .imperialUnit = "ft3/a",
+                                   .format = " %%5.0f ",
+                                   .factor = units::kM3PerHaToFt3PerAcreF,
+                                   .width = 7,
+                                   .group = 0,
+                                   .source = -27,
+                                   .header = {" User ", " Util.", "______"}});
+    for (int k = 0; k < 7; ++k)
+        FillColumn(batch_columns[52 + k], {.name = std::string(k < 2 ? "Tree Count  " : "Tree Count ") + kLimitName[k],
+                                           .unit = "#/ha",
+                                           .imperialUnit = "#/a",
+                                           .format = "%%6.0f",
+                                           .factor = units::kPerHaToPerAcreF,
+                                           .width = 6,
+                                           .group = 5,
+                                           .source = -29 - k,
+                                           .header = {"", " Trees", std::string(" ") + kLimit[k]},
+                                           .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
+    FillColumn(batch_columns[59], {.name = "Regen. Type",
+                                   .format = "%%6s",
+                                   .width = 6,
+                                   .group = -10,
+                                   .source = -2025,
+                                   .header = {"", " Regen", "  Type"}});
+    FillColumn(batch_columns[60], {.name = "Regen. Delay",
+                                   .unit = "yrs",
+                                   .format = "%%6.1f",
+                                   .width = 6,
+                                   .group = -10,
+                                   .source = -2026,
+                                   .header = {" Regen", " Delay", "  (yr)"}});
+    for (int j = 0; j < 5; ++j)
+        FillColumn(batch_columns[61 + j], {.name = "Fert. App #" + DecimalText(j + 1),
+                                           .unit = "yrs",
+                                           .format = "%%6.1f",
+                                           .width = 6,
+                                           .group = -10,
+                                           .source = -2027 - j,
+                                           .header = {"  Fert", " App " + DecimalText(j + 1), "  (yr)"}});
+    FillColumn(batch_columns[66], {.name = "DWB at 100",
+                                   .format = "%%6.2f",
+                                   .width = 6,
+                                   .group = -10,
+                                   .source = -2032,
+                                   .header = {"", "   DWB", "  @100"}});
+    FillColumn(batch_columns[67], {.name = "BEC zone",
+                                   .format = "%%6s",
+                                   .width = 6,
+                                   .group = -10,
+                                   .source = -2033,
+                                   .header = {"", "   BEC", "  Zone"}});
+    for (int i = 0; i < 5; ++i) {
+        std::string n = DecimalText(i + 1), sp = " Sp " + n;
+        // Wide enough for the longest curve name of the site-index library
+        // ("CWI Western Redcedar (Interior) (model A)").
+        FillColumn(batch_columns[68 + i], {.name = "Site curve " + n,
+                                           .format = "%%42.41s",
+                                           .width = 42,
+                                           .group = 6 + i,
+                                           .source = -2034 - i,
+                                           .header = {sp, "", "Site curve"}});
+        FillColumn(batch_columns[73 + i], {.name = "Base top height @ 50  " + n,
+                                           .unit = "m",
+                                           .imperialUnit = "ft",
+                                           .format = "%%7.2f",
+                                           .factor = units::kMToFtF,
+                                           .width = 7,
+                                           .group = 6 + i,
+                                           .source = -2039 - i,
+                                           .header = {sp, "Base Ht", " @50(m)"},
+                                           .imperialHeader = {"", "", "@50(ft)"}});
+        FillColumn(batch_columns[78 + i], {.name = "Actual top height @ 50  " + n,
+                                           .unit = "m",
+                                           .imperialUnit = "ft",
+                                           .format = "%%7.2f",
+                                           .factor = units::kMToFtF,
+                                           .width = 7,
+                                           .group = 6 + i,
+                                           .source = -2044 - i,
+                                           .header = {sp, " Act Ht", " @50(m)"},
+                                           .imperialHeader = {"", "", "@50(ft)"}});
+        FillColumn(batch_columns[83 + i], {.name = "Planting stock ht. " + n,
+                                           .unit = "cm",
+                                           .imperialUnit = "in",
+                                           .format = "%%6.0f",
+                                           .factor = units::kCmToInF,
+                                           .width = 6,
+                                           .group = 6 + i,
+                                           .source = -2049 - i,
+                                           .header = {sp, " Stock", "  (cm)"},
+                                           .imperialHeader = {"", "", "  (in)"}});
+        FillColumn(batch_columns[88 + i], {.name = "Genetic worth " + n,
+                                           .unit = "%",
+                                           .format = "%%6.1f",
+                                           .width = 6,
+                                           .group = 6 + i,
+                                           .source = -2054 - i,
+                                           .header = {sp, "    GW", "   (%)"}});
+        FillColumn(batch_columns[93 + i], {.name = "GW vol. gain " + n,
+                                           .unit = "%",
+                                           .format = "%%6.1f",
+                                           .width = 6,
+                                           .group = 6 + i,
+                                           .source = -2059 - i,
+                                           .header = {sp, "GW gain", "   (%)"}});
+        for (int a = 0; a < 5; ++a)
+            FillColumn(batch_columns[98 + 5 * i + a], {.name = "Fert. Resp #" + DecimalText(a + 1) + " Species " + n,
+                                                       .unit = "%",
+                                                       .format = "%%6.0f",
+                                                       .width = 6,
+                                                       .group = 6 + i,
+                                                       .source = -2064 - 5 * i - a,
+                                                       .header = {sp, "Resp " + DecimalText(a + 1), "   (%)"}});
+    }
+    FillColumn(batch_columns[123], {.name = "Log Vol. All",
+                                    .unit = "m3/ha",
+                                    .imperialUnit = "ft3/a",
+                                    .format = "%%7.0f",
+                                    .factor = units::kM3PerHaToFt3PerAcreF,
+                                    .width = 7,
+                                    .group = 12,
+                                    .source = -9,
+                                    .header = {"", "    All", " Grades"}});
+    const char grades[] = "HIJUXY";
+    for (int k = 0; k < 6; ++k)
+        FillColumn(batch_columns[124 + k], {.name = std::string("Log Vol. Grade ") + grades[k],
+                                            .unit = "m3/ha",
+                                            .imperialUnit = "ft3/a",
+                                            .format = "%%5.0f",
+                                            .factor = units::kM3PerHaToFt3PerAcreF,
+                                            .width = 5,
+                                            .group = 12,
+                                            .source = 82 + k,
+                                            .header = {"", "Grade", std::string("    ") + grades[k]}});
+    FillColumn(batch_columns[130], {.name = "Lumber: Chip Vol.",
+                                    .unit = "BDU/ha",
+                                    .imperialUnit = "BDU/a",
+                                    .format = "%%8.0f",
+                                    .factor = units::kPerHaToPerAcreF,
+                                    .width = 8,
+                                    .group = -5,
+                                    .source = 12,
+                                    .header = {"", "   Chips", "(BDU/ha)"},
+                                    .imperialHeader = {"", "", " (BDU/a)"}});
+    const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
+    for (int k = 0; k < 4; ++k)
+        FillColumn(batch_columns[131 + k], {.name = std::string("Lumber Vol. ") + sizes[k],
+                                            .unit = "bf/ha",
+                                            .imperialUnit = "bf/a",
+                                            .format = " %%7.0f",
+                                            .factor = units::kPerHaToPerAcreF,
+                                            .width = 8,
+                                            .group = 11,
+                                            .source = 13 + k,
+                                            .header = {"", std::string("  ") + sizes[k], " (bf/ha)"},
+                                            .imperialHeader = {"", "", "  (bf/a)"}});
+    FillColumn(batch_columns[135], {.name = "Lumber Vol. All",
+                                    .unit = "bf/ha",
+                                    .imperialUnit = "bf/a",
+                                    .format = "%%8.0f",
+                                    .factor = units::kPerHaToPerAcreF,
+                                    .width = 8,
+                                    .group = 11,
+                                    .source = 17,
+                                    .header = {"", "     All", " (bf/ha)"},
+                                    .imperialHeader = {"", "", "  (bf/a)"}});
+    FillColumn(batch_columns[136], {.name = "Lumber Recovery",
+                                    .unit = "bd ft/m3",
+                                    .imperialUnit = "bd ft/ft3",
+                                    .format = "%%8.1f",
+                                    .factor = units::kPerM3ToPerFt3F,
+                                    .width = 8,
+                                    .group = -4,
+                                    .source = -11,
+                                    .header = {"Lumber", "Recovery", "(bf/m3)"},
+                                    .imperialHeader = {"", "", "(bf/ft3)"}});
+    FillColumn(batch_columns[137], {.name = "Stand - All Trees 0.0+",
+                                    .unit = "#/ha",
+                                    .imperialUnit = "#/a",
+                                    .format = "%%7.0f",
+                                    .factor = units::kPerHaToPerAcreF,
+                                    .width = 7,
+                                    .group = 13,
+                                    .source = 7,
+                                    .header = {"", "  Trees", "    All"}});
+    for (int i = 0; i < 19; ++i)
+        FillColumn(batch_columns[138 + i], {.name = "Stand - DBH Class " + StandClassName(i) + " cm",
+                                            .unit = "#/ha",
+                                            .imperialUnit = "#/a",
+                                            .format = "%%7.0f",
+                                            .factor = units::kPerHaToPerAcreF,
+                                            .width = 7,
+                                            .group = 13,
+                                            .source = 41 + i,
+                                            .header = {"", "  Trees", StandClassHead(i, false)},
+                                            .imperialHeader = {"", "", StandClassHead(i, true)}});
+    FillColumn(batch_columns[157], {.name = "Stock - Merch Vol 12.5+",
+                                    .unit = "m3/ha",
+                                    .imperialUnit = "ft3/a",
+                                    .format = "%%7.0f",
+                                    .factor = units::kM3PerHaToFt3PerAcreF,
+                                    .width = 7,
+                                    .group = 14,
+                                    .source = 60,
+                                    .header = {"", "  Merch", "  12.5+"},
+                                    .imperialHeader = {"", "", "   4.9+"}});
+    for (int i = 0; i < 19; ++i)
+        FillColumn(batch_columns[158 + i], {.name = "Stock - DBH Class " + StandClassName(i) + " cm",
+                                            .unit = "m3/ha",
+                                            .imperialUnit = "ft3/a",
+                                            .format = "%%7.0f",
+                                            .factor = units::kM3PerHaToFt3PerAcreF,
+                                            .width = 7,
+                                            .group = 14,
+                                            .source = 61 + i,
+                                            .header = {"", "  Merch", StandClassHead(i, false)},
+                                            .imperialHeader = {"", "", StandClassHead(i, true)}});
+    FillColumn(batch_columns[177], {.name = "Total Merch Vol/Tree",
+                                    .unit = "m3/tree",
+                                    .imperialUnit = "ft3/tree",
+                                    .format = "%%7.3f",
+                                    .factor = units::kM3ToFt3F,
+                                    .width = 7,
+                                    .group = 15,
+                                    .source = -239,
+                                    .header = {"", "Vol/Tree", "  12.5+"},
+                                    .imperialHeader = {"", "", "   4.9+"}});
+    for (int i = 0; i < 19; ++i)
+        FillColumn(batch_columns[178 + i], {.name = "Vol/Tree - DBH Class " + StandClassName(i) + " cm",
+                                            .unit = "m3/tree",
+                                            .imperialUnit = "ft3/tree",
+                                            .format = "%%7.3f",
+                                            .factor = units::kM3ToFt3F,
+                                            .width = 7,
+                                            .group = 15,
+                                            .source = -240 - i,
+                                            .header = {"", "Vol/Tree", StandClassHead(i, false)},
+                                            .imperialHeader = {"", "", StandClassHead(i, true)}});
+    FillColumn(batch_columns[197], {.name = "Mortality - Mean Ht",
+                                    .unit = "m",
+                                    .imperialUnit = "ft",
+                                    .format = "%%6.1f",
+                                    .factor = units::kMToFtF,
+                                    .width = 6,
+                                    .group = 16,
+                                    .source = -259,
+                                    .header = {"  Dead", "  Mean", "Ht (m)"},
+                                    .imperialHeader = {"", "", "Ht(ft)"}});
+    FillColumn(batch_columns[198], {.name = "Mortality - Total Volume",
+                                    .unit = "m3/ha",
+                                    .imperialUnit = "ft3/a",
+                                    .format = "%%7.0f",
+                                    .factor = units::kM3PerHaToFt3PerAcreF,
+                                    .width = 7,
+                                    .group = 16,
+                                    .source = -260,
+                                    .header = {"   Dead", " Volume", "(m3/ha)"},
+                                    .imperialHeader = {"", "", "(ft3/a)"}});
+    FillColumn(batch_columns[199], {.name = "Mortality - Basal Area",
+                                    .unit = "m2/ha",
+                                    .imperialUnit = "ft2/a",
+                                    .format = "%%7.1f",
+                                    .factor = units::kM2PerHaToFt2PerAcreF,
+                                    .width = 7,
+                                    .group = 16,
+                                    .source = -261,
+                                    .header = {"   Dead", "     BA", "(m2/ha)"},
+                                    .imperialHeader = {"", "", "(ft2/a)"}});
+    FillColumn(batch_columns[200], {.name = "Mortality - DBHg",
+                                    .unit = "cm",
+                                    .imperialUnit = "in",
+                                    .format = "%%6.1f",
+                                    .factor = units::kCmToInF,
+                                    .width = 6,
+                                    .group = 16,
+                                    .source = -262,
+                                    .header = {"  Dead", "  DBHg", "  (cm)"},
+                                    .imperialHeader = {"", "", "  (in)"}});
+    FillColumn(batch_columns[201], {.name = "Mortality - All Dead Trees",
+                                    .unit = "#/ha",
+                                    .imperialUnit = "#/a",
+                                    .format = "%%7.0f",
+                                    .factor = units::kPerHaToPerAcreF,
+                                    .width = 7,
+                                    .group = 16,
+                                    .source = -263,
+                                    .header = {"   Dead", "  Trees", " (#/ha)"},
+                                    .imperialHeader = {"", "", "  (#/a)"}});
+    for (int k = 0; k < 7; ++k) {
+        std::string cls = DeadClassName(k), m = DeadClassHead(k, false), im = DeadClassHead(k, true);
+        FillColumn(batch_columns[202 + k], {.name = "Periodic Mortality, DBH Class " + cls + " cm",
+                                            .unit = "#/ha",
+                                            .imperialUnit = "#/a",
+                                            .format = "%%7.0f",
+                                            .factor = units::kPerHaToPerAcreF,
+                                            .width = 7,
+                                            .group = 17,
+                                            .source = -264 - k,
+                                            .header = {"", "   Dead", m},
+                                            .imperialHeader = {"", "", im}});
+        FillColumn(batch_columns[210 + k], {.name = "Snag - # Trees, DBH Class " + cls + " cm",
+                                            .unit = "#/ha",
+                                            .imperialUnit = "#/a",
+                                            .format = "%%7.0f",
+                                            .factor = units::kPerHaToPerAcreF,
+                                            .width = 7,
+                                            .group = 18,
+                                            .source = -272 - k,
+                                            .header = {"", "  Snags", m},
+                                            .imperialHeader = {"", "", im}});
+        FillColumn(batch_columns[218 + k], {.name = "CWD (Per. Recr.) - # Trees, DBH Class " + cls + " cm",
+                                            .unit = "#/ha",
+                                            .imperialUnit = "#/a",
+                                            .format = "%%7.0f",
+                                            .factor = units::kPerHaToPerAcreF,
+                                            .width = 7,
+                                            .group = 19,
+                                            .source = -280 - k,
+                                            .header = {"", "  Trees", m},
+                                            .imperialHeader = {"", "", im}});
+        FillColumn(batch_columns[226 + k], {.name = "CWD (Per. Recr.) - Volume, DBH Class " + cls + " cm",
+                                            .unit = "m3/ha",
+                                            .imperialUnit = "ft3/a",
+                                            .format = "%%7.1f",
+                                            .factor = units::kM3PerHaToFt3PerAcreF,
+                                            .width = 7,
+                                            .group = 20,
+                                            .source = -288 - k,
+                                            .header = {"", " Volume", m},
+                                            .imperialHeader = {"", "", im}});
+        FillColumn(batch_columns[234 + k], {.name = "CWD (Cum. Vol.) - DBH Class " + cls + " cm",
+                                            .unit = "m3/ha",
+                                            .imperialUnit = "ft3/a",
+                                            .format = "%%7.1f",
+                                            .factor = units::kM3PerHaToFt3PerAcreF,
+                                            .width = 7,
+                                            .group = 21,
+                                            .source = -296 - k,
+                                            .header = {"", " Volume", m},
+                                            .imperialHeader = {"", "", im}});
+    }
+    FillColumn(batch_columns[209], {.name = "Snag - All Snags",
+                                    .unit = "#/ha",
+                                    .imperialUnit = "#/a",
+                                    .format = "%%7.0f",
+                                    .factor = units::kPerHaToPerAcreF,
+                                    .width = 7,
+                                    .group = 18,
+                                    .source = -271,
+                                    .header = {"", "  Snags", "    All"}});
+    FillColumn(batch_columns[217], {.name = "CWD (Per. Recr.) - Total # Trees",
+                                    .unit = "#/ha",
+                                    .imperialUnit = "#/a",
+                                    .format = "%%7.0f",
+                                    .factor = units::kPerHaToPerAcreF,
+                                    .width = 7,
+                                    .group = 19,
+                                    .source = -279,
+                                    .header = {"", "  Trees", "    All"}});
+    FillColumn(batch_columns[225], {.name = "CWD (Per. Recr.) - Total Volume",
+                                    .unit = "m3/ha",
+                                    .imperialUnit = "ft3/a",
+                                    .format = "%%7.1f",
+                                    .factor = units::kM3PerHaToFt3PerAcreF,
+                                    .width = 7,
+                                    .group = 20,
+                                    .source = -287,
+                                    .header = {"", " Volume", "    All"}});
+    FillColumn(batch_columns[233], {.name = "CWD (Cum. Vol.) - Total Volume",
+                                    .unit = "m3/ha",
+                                    .imperialUnit = "ft3/a",
+                                    .format = "%%7.1f",
+                                    .factor = units::kM3PerHaToFt3PerAcreF,
+                                    .width = 7,
+                                    .group = 21,
+                                    .source = -295,
+                                    .header = {"", " Volume", "    All"}});
+    FillColumn(batch_columns[kBatchEndEntry], {.name = "<end>"});
 }
 
 void SetGroupTitles(int g, const char* title, const char* unit, const char* imperialUnit) {
-  column_groups& x = batch_column_groups[g];
-  std::memset(&x, 0, sizeof x);
-  SetColumnText(x.title, title);
-  SetColumnText(x.unit_line, unit);
-  SetColumnText(x.imperial_unit_line, imperialUnit);
+    column_groups& x = batch_column_groups[g];
+    std::memset(&x, 0, sizeof x);
+    SetColumnText(x.title, title);
+    SetColumnText(x.unit_line, unit);
+    SetColumnText(x.imperial_unit_line, imperialUnit);
 }
 
 void BuildGroups() {
-  for (int g = 0; g < kColumnGroupCount; ++g) SetGroupTitles(g, "", "", "");
-  SetGroupTitles(0, "Volume", "(m3/ha)", "(ft3/a)");
-  SetGroupTitles(1, "MAI", "(m3/ha/yr)", "(ft3/a/yr)");
-  SetGroupTitles(2, "All Trees", "", "");
-  SetGroupTitles(3, "Prime Trees", "12.5+", "4.9+");
-  SetGroupTitles(5, "Tree Count", "(#/ha)", "(#/a)");
-  SetGroupTitles(6, "Species 1", "", "");
-  SetGroupTitles(7, "Species 2", "", "");
-  SetGroupTitles(8, "Species 3", "", "");
-  SetGroupTitles(9, "Species 4", "", "");
-  SetGroupTitles(10, "Species 5", "", "");
-  SetGroupTitles(11, "Lumber", "", "");
-  SetGroupTitles(12, "Log Vol.", "(m3/ha)", "(ft3/a)");
-  SetGroupTitles(13, "Stand Table", "DBH Class (cm)", "DBH Class (in)");
-  SetGroupTitles(14, "Stock Table", "(m3/ha)", "(ft3/a)");
-  SetGroupTitles(15, "Volume per Tree", "(m3/tree)", "(ft3/tree)");
-  SetGroupTitles(16, "Mortality", "", "");
-  SetGroupTitles(17, "Periodic Mortality", "(#/ha)", "(#/a)");
-  SetGroupTitles(18, "Snags", "(#/ha)", "(#/a)");
-  SetGroupTitles(19, "CWD Recruitment", "(#/ha)", "(#/a)");
-  SetGroupTitles(20, "CWD Recruitment", "(m3/ha)", "(ft3/a)");
-  SetGroupTitles(21, "CWD Cumulative", "(m3/ha)", "(ft3/a)");
+    for (int g = 0; g < kColumnGroupCount; ++g) SetGroupTitles(g, "", "", "");
+    SetGroupTitles(0, "Volume", "(m3/ha)", "(ft3/a)");
+    SetGroupTitles(1, "MAI", "(m3/ha/yr)", "(ft3/a/yr)");
+    SetGroupTitles(2, "All Trees", "", "");
+    SetGroupTitles(3, "Prime Trees", "12.5+", "4.9+");
+    SetGroupTitles(5, "Tree Count", "(#/ha)", "(#/a)");
+    SetGroupTitles(6, "Species 1", "", "");
+    SetGroupTitles(7, "Species 2", "", "");
+    SetGroupTitles(8, "Species 3", "", "");
+    SetGroupTitles(9, "Species 4", "", "");
+    SetGroupTitles(10, "Species 5", "", "");
+    SetGroupTitles(11, "Lumber", "", "");
+    SetGroupTitles(12, "Log Vol.", "(m3/ha)", "(ft3/a)");
+    SetGroupTitles(13, "Stand Table", "DBH Class (cm)", "DBH Class (in)");
+    SetGroupTitles(14, "Stock Table", "(m3/ha)", "(ft3/a)");
+    SetGroupTitles(15, "Volume per Tree", "(m3/tree)", "(ft3/tree)");
+    SetGroupTitles(16, "Mortality", "", "");
+    SetGroupTitles(17, "Periodic Mortality", "(#/ha)", "(#/a)");
+    SetGroupTitles(18, "Snags", "(#/ha)", "(#/a)");
+    SetGroupTitles(19, "CWD Recruitment", "(#/ha)", "(#/a)");
+    SetGroupTitles(20, "CWD Recruitment", "(m3/ha)", "(ft3/a)");
+    SetGroupTitles(21, "CWD Cumulative", "(m3/ha)", "(ft3/a)");
 }
 
 bool LeftOut(int i) {
-  return i == 24 || (i >= 25 && i <= 50) || (i >= 59 && i <= 122) || (i >= 158 && i <= 160) ||
-         (i >= 178 && i <= 180);
+    return i == 24 || (i >= 25 && i <= 50) || (i >= 59 && i <= 122) || (i >= 158 && i <= 160) || (i >= 178 && i <= 180);
 }
 
 int ListOf(int i) {
-  if (i >= 123 && i <= 129) return 2;
-  if (i >= 130 && i <= 136) return 3;
-  if (i >= 137 && i <= 156) return 4;
-  if (i >= 157 && i <= 176) return 5;
-  if (i >= 177 && i <= 196) return 6;
-  if (i >= 197 && i <= 208) return 7;
-  if (i >= 209 && i <= 216) return 8;
-  if (i >= 217 && i <= 224) return 9;
-  if (i >= 225 && i <= 232) return 10;
-  if (i >= 233 && i <= 240) return 11;
-  return -1;
+    if (i >= 123 && i <= 129) return 2;
+    if (i >= 130 && i <= 136) return 3;
+    if (i >= 137 && i <= 156) return 4;
+    if (i >= 157 && i <= 176) return 5;
+    if (i >= 177 && i <= 196) return 6;
+    if (i >= 197 && i <= 208) return 7;
+    if (i >= 209 && i <= 216) return 8;
+    if (i >= 217 && i <= 224) return 9;
+    if (i >= 225 && i <= 232) return 10;
+    if (i >= 233 && i <= 240) return 11;
+    return -1;
 }
 
 struct Init {
-  Init() {
-    RegisterColumnCatalogue(batch_columns, kBatchCatalogueRows);
-    ResetBatchColumnCatalogue();
-  }
+    Init() {
+        RegisterColumnCatalogue(batch_columns, kBatchCatalogueRows);
+        ResetBatchColumnCatalogue();
+    }
 } g_init;
 
 }  // namespace
 
 void BuildBatchColumnSets(const batch_column* catalogue, column_set* sets) {
-  const char* const names[12] = {"Standard BatchGROVA", "All", "Logs", "Lumber",
-                                 "Stand Table", "Stock Table", "Volume per Tree", "Mortality",
-                                 "Snags", "CWD Recruitment (Trees)", "CWD Recruitment (Volume)",
-                                 "CWD Cumulative Volume"};
-  std::vector<int> lists[kBatchColumnSetCount];
-  for (int i = 0; i < 4096; ++i) {
-    if (std::string(catalogue[i].name, strnlen(catalogue[i].name, 120)).find("<end>") !=
-        std::string::npos)
-      break;
-    if (i == 0 || i == 1) {
-      for (auto& l : lists) l.push_back(i);
-      continue;
+    const char* const names[12] = {"Standard BatchGROVA",
+                                   "All",
+                                   "Logs",
+                                   "Lumber",
+                                   "Stand Table",
+                                   "Stock Table",
+                                   "Volume per Tree",
+                                   "Mortality",
+                                   "Snags",
+                                   "CWD Recruitment (Trees)",
+                                   "CWD Recruitment (Volume)",
+                                   "CWD Cumulative Volume"};
+    std::vector<int> lists[kBatchColumnSetCount];
+    for (int i = 0; i < 4096; ++i) {
+        if (std::string(catalogue[i].name, strnlen(catalogue[i].name, 120)).find("<end>") != std::string::npos) break;
+        if (i == 0 || i == 1) {
+            for (auto& l : lists) l.push_back(i);
+            continue;
+        }
+        if (LeftOut(i)) continue;
+        if (i == 18 || i == 51) lists[0].push_back(i);
+        int l = ListOf(i);
+        if (l >= 0) lists[l].push_back(i);
+        lists[1].push_back(i);
     }
-    if (LeftOut(i)) continue;
-    if (i == 18 || i == 51) lists[0].push_back(i);
-    int l = ListOf(i);
-    if (l >= 0) lists[l].push_back(i);
-    lists[1].push_back(i);
-  }
-  for (int s = 0; s < kBatchColumnSetCount; ++s) {
-    std::memset(&sets[s], 0, sizeof sets[s]);
-    if (s < 12) SetColumnText(sets[s].name, names[s]);
-    size_t n = 0;
-    for (int row : lists[s]) sets[s].list[n++] = row;
-    sets[s].list[n] = -1;
-  }
-  std::memset(&sets[kBatchColumnSetCount], 0, sizeof sets[kBatchColumnSetCount]);
-  sets[kBatchColumnSetCount].list[0] = -1;
+    for (int s = 0; s < kBatchColumnSetCount; ++s) {
+        std::memset(&sets[s], 0, sizeof sets[s]);
+        if (s < 12) SetColumnText(sets[s].name, names[s]);
+        size_t n = 0;
+        for (int row : lists[s]) sets[s].list[n++] = row;
+        sets[s].list[n] = -1;
+    }
+    std::memset(&sets[kBatchColumnSetCount], 0, sizeof sets[kBatchColumnSetCount]);
+    sets[kBatchColumnSetCount].list[0] = -1;
 }
 
 void ResetBatchColumnCatalogue() {
-  BuildEntries();
-  BuildGroups();
-  BuildBatchColumnSets(batch_columns, batch_column_sets);
+    BuildEntries();
+    BuildGroups();
+    BuildBatchColumnSets(batch_columns, batch_column_sets);
 }

@@ -9,11 +9,11 @@
 
 #include "custom.h"
 
-constexpr int kBatchColumnCount = 241;        // entries 0-240
-constexpr int kBatchEndEntry = 241;           // "<end>"
+constexpr int kBatchColumnCount = 241;  // entries 0-240
+constexpr int kBatchEndEntry = 241;     // "<end>"
 constexpr int kBatchCatalogueRows = 242;
-constexpr int kBatchColumnSetCount = 20;      // lists built at start-up
-constexpr int kBatchUserVolumeColumn = 51;    // "Util. (DBH) Limit"
+constexpr int kBatchColumnSetCount = 20;    // lists built at start-up
+constexpr int kBatchUserVolumeColumn = 51;  // "Util. (DBH) Limit"
 
 extern batch_column batch_columns[kBatchCatalogueRows];
 // Group lines by category (0-21).

@@ -35,8 +35,8 @@ BatchInitResult BatchDocumentCore::InitDoc() {
         mappings_ = std::make_unique<ConvList>();
         if (context_.parameter_mode) {
             const Vexlor_Engine builtIn(nullptr, nullptr);
-            mapping_report_ =
-                mappings_->LoadFromFiles(context_.mapping_folder, context_.app_engine ? *context_.app_engine : builtIn);
+            mapping_report_ = mappings_->LoadFromFiles(context_.mapping_folder,
+                                                       context_.app_engine ? *context_.app_engine : builtIn);
         } else {
             mappings_->LoadDefaults();
         }
@@ -129,8 +129,7 @@ bool OpenBatchFile(BatchDocumentCore& doc, const std::string& path) {
         if (doc.Ui() && !result.message.empty()) doc.Ui()->ShowError(result.message, BATCH_ERROR_CAPTION);
         return false;
     }
-    if (!doc.Mappings().LoadFromRecord(rec) && doc.Ui())
-        doc.Ui()->ShowWarning(CONV_RESET_MESSAGE, CONV_RESET_CAPTION);
+    if (!doc.Mappings().LoadFromRecord(rec) && doc.Ui()) doc.Ui()->ShowWarning(CONV_RESET_MESSAGE, CONV_RESET_CAPTION);
     return true;
 }
 

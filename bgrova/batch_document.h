@@ -37,7 +37,7 @@ std::string RunNowQuestion(const BatchRcd& settings);
 
 // The message boxes of a document; implemented by the window program.
 class BatchUi {
-  public:
+public:
     virtual ~BatchUi() = default;
     virtual void ShowError(const std::string& text, const std::string& caption) = 0;
     virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
@@ -48,12 +48,12 @@ class BatchDocumentCore;
 
 // What a document takes from the program around it.
 struct BatchDocContext {
-    BatchUi* ui = nullptr;                       // null: windowless
-    bool parameter_mode = false;                 // the record comes from a format file
-    std::string mapping_folder;                  // parameter mode: folder of the mapping files
-    const Vexlor_Engine* app_engine = nullptr;   // the program's site-index engine (null: built-in)
-    int* untitled_counter = nullptr;             // the program's counter of new documents (from 1)
-    const BatchCoefDefaults* coefs = nullptr;    // null: DefaultBatchCoefs()
+    BatchUi* ui = nullptr;                              // null: windowless
+    bool parameter_mode = false;                        // the record comes from a format file
+    std::string mapping_folder;                         // parameter mode: folder of the mapping files
+    const Vexlor_Engine* app_engine = nullptr;          // the program's site-index engine (null: built-in)
+    int* untitled_counter = nullptr;                    // the program's counter of new documents (from 1)
+    const BatchCoefDefaults* coefs = nullptr;           // null: DefaultBatchCoefs()
     std::function<void(BatchDocumentCore&)> run_batch;  // a run over the whole input file
 };
 
@@ -64,7 +64,7 @@ enum class BatchInitResult {
 };
 
 class BatchDocumentCore {
-  public:
+public:
     explicit BatchDocumentCore(BatchDocContext context);
     ~BatchDocumentCore();
     BatchDocumentCore(const BatchDocumentCore&) = delete;
@@ -132,7 +132,7 @@ class BatchDocumentCore {
     const std::string& LastSaveError() const { return last_save_error_; }
     void SetLastSaveError(const std::string& e) { last_save_error_ = e; }
 
-  private:
+private:
     BatchDocContext context_;
     BatchRcd settings_{};
     std::unique_ptr<Document_Output_Tables> record_;

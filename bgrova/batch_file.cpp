@@ -60,9 +60,8 @@ Buf newBuf(std::size_t size) { return Buf(size, 0); }
 constexpr struct {
     std::int16_t id;
     int position;
-} kRelease2Columns[17] = {{1, 17}, {2, 10}, {17, 4}, {18, 1}, {19, 2}, {20, 3},
-                          {21, 5}, {22, 6}, {23, 7}, {51, 8}, {3, 9},  {4, 11},
-                          {5, 12}, {6, 13}, {7, 14}, {8, 15}, {9, 16}};
+} kRelease2Columns[17] = {{1, 17}, {2, 10}, {17, 4}, {18, 1}, {19, 2}, {20, 3}, {21, 5}, {22, 6}, {23, 7},
+                          {51, 8}, {3, 9},  {4, 11}, {5, 12}, {6, 13}, {7, 14}, {8, 15}, {9, 16}};
 constexpr int kRelease2ListSize = 102;
 
 Buf release2to3(const Buf& src) {
@@ -181,8 +180,7 @@ Buf release10to12(const Buf& src, const std::optional<Buf>& savedColumns) {
 Buf release11to3(const Buf& src, std::optional<Buf>& savedColumns) {
     const std::int16_t n = getI16(src, 4362);
     if (n < 0 || n > BATCH_MAX_COLUMNS)
-        throw Refused{BatchReadStatus::InvalidFile,
-                      "column count " + std::to_string(n) + " is outside 0 to 1024"};
+        throw Refused{BatchReadStatus::InvalidFile, "column count " + std::to_string(n) + " is outside 0 to 1024"};
     Buf saved(2 * BATCH_MAX_COLUMNS);
     copy(saved, 0, src, 4364, 4364 + saved.size());
     for (int i = 0; i < n; ++i) {
@@ -268,30 +266,70 @@ Buf convertTo17(int release, Buf buf) {
     std::optional<Buf> savedColumns;
     while (release != 17) {
         switch (release) {
-            case 2: buf = release2to3(buf); release = 3; break;
-            case 3: buf = release3to4(buf); release = 4; break;
-            case 4: buf = release4to5(buf); release = 5; break;
-            case 5: buf = release5to6(buf); release = 6; break;
-            case 6: buf = release6to7(buf); release = 7; break;
-            case 7: buf = release7to8(buf); release = 8; break;
-            case 8: buf = release8to9(buf); release = 9; break;
-            case 9: buf = release9to10(buf); release = 10; break;
-            case 10: buf = release10to12(buf, savedColumns); release = 12; break;
-            case 11: buf = release11to3(buf, savedColumns); release = 3; break;
-            case 12: buf = release12to13(buf); release = 13; break;
-            case 13: buf = release13to14(buf); release = 14; break;
-            case 14: buf = release14to16(buf); release = 16; break;
-            case 16: buf = release16to17(buf); release = 17; break;
-            default:
-                throw Refused{BatchReadStatus::InvalidFile, "release " + std::to_string(release) + " is unknown"};
+            case 2:
+                buf = release2to3(buf);
+                release = 3;
+                break;
+            case 3:
+                buf = release3to4(buf);
+                release = 4;
+                break;
+            case 4:
+                buf = release4to5(buf);
+                release = 5;
+                break;
+            case 5:
+                buf = release5to6(buf);
+                release = 6;
+                break;
+            case 6:
+                buf = release6to7(buf);
+                release = 7;
+                break;
+            case 7:
+                buf = release7to8(buf);
+                release = 8;
+                break;
+            case 8:
+                buf = release8to9(buf);
+                release = 9;
+                break;
+            case 9:
+                buf = release9to10(buf);
+                release = 10;
+                break;
+            case 10:
+                buf = release10to12(buf, savedColumns);
+                release = 12;
+                break;
+            case 11:
+                buf = release11to3(buf, savedColumns);
+                release = 3;
+                break;
+            case 12:
+                buf = release12to13(buf);
+                release = 13;
+                break;
+            case 13:
+                buf = release13to14(buf);
+                release = 14;
+                break;
+            case 14:
+                buf = release14to16(buf);
+                release = 16;
+                break;
+            case 16:
+                buf = release16to17(buf);
+                release = 17;
+                break;
+            default: throw Refused{BatchReadStatus::InvalidFile, "release " + std::to_string(release) + " is unknown"};
         }
     }
     return buf;
 }
 
 // Every range of the record, for the clean-up after a conversion.
-template <typename F>
-void forEachRange(BatchRcd& rec, F f) {
+template <typename F> void forEachRange(BatchRcd& rec, F f) {
     auto* first = reinterpret_cast<std::uint8_t*>(&rec);
     auto at = [&](std::size_t off, int count) {
         for (int i = 0; i < count; ++i) f(first + off + 6 * i);
@@ -376,8 +414,8 @@ std::size_t BatchReleaseSize(int release) {
     }
 }
 
-BatchReadResult ReadBatchImage(BatchRcd& rec, const std::uint8_t* data, std::size_t size,
-                               const std::string& path, const BatchCoefDefaults& coefs) {
+BatchReadResult ReadBatchImage(BatchRcd& rec, const std::uint8_t* data, std::size_t size, const std::string& path,
+                               const BatchCoefDefaults& coefs) {
     // The text form begins with a block holding the C string "BGROVA".
     static const char kTextTag[] = "BGROVA";
     const bool textForm = size >= sizeof kTextTag && std::memcmp(data, kTextTag, sizeof kTextTag) == 0;
@@ -434,8 +472,7 @@ BatchReadResult ReadBatchImage(BatchRcd& rec, const std::uint8_t* data, std::siz
         out.table_end = 350.0f;
         out.table_step = 10.0f;
     }
-    if (std::string why = checkRecord(out); !why.empty())
-        return refuse(BatchReadStatus::InvalidFile, release, why);
+    if (std::string why = checkRecord(out); !why.empty()) return refuse(BatchReadStatus::InvalidFile, release, why);
 
     rec = out;
     BatchReadResult ok;
@@ -477,8 +514,8 @@ namespace {
 // Writes `data` to `path` through the file helper: a link is written
 // through and stays, the file keeps its mode, a read-only file is left alone.
 bool saveBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* detail) {
-    const fileio::WriteResult r =
-        fileio::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size));
+    const fileio::WriteResult r = fileio::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(data), size));
     if (!r.ok() && detail) *detail = r.message;
     return r.ok();
 }

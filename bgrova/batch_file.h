@@ -25,8 +25,7 @@ inline constexpr const char* BATCH_MSG_NOT_BATCH = "That is not a BatchGROVA fil
 inline constexpr const char* BATCH_MSG_NOT_VALID = "That is not a valid BatchGROVA file.";
 inline constexpr const char* BATCH_MSG_NO_MEMORY = "BatchGROVA could not open that file.";
 inline constexpr const char* BATCH_SAVE_CAPTION = "File Save";
-inline constexpr const char* BATCH_MSG_SAVE_FAILED =
-    "File was not saved - save file corrupted.  Try again.";
+inline constexpr const char* BATCH_MSG_SAVE_FAILED = "File was not saved - save file corrupted.  Try again.";
 
 // Size of the oldest text form: two 256-byte blocks and the old record.
 inline constexpr std::size_t BATCH_TEXT_BLOCK_SIZE = 256;
@@ -41,17 +40,17 @@ std::size_t BatchReleaseSize(int release);
 
 enum class BatchReadStatus {
     Ok,
-    CannotOpen,     // the file could not be opened or read; no message
-    NotBatchFile,   // BATCH_MSG_NOT_BATCH
-    InvalidFile,    // BATCH_MSG_NOT_VALID
-    OutOfMemory,    // BATCH_MSG_NO_MEMORY
+    CannotOpen,    // the file could not be opened or read; no message
+    NotBatchFile,  // BATCH_MSG_NOT_BATCH
+    InvalidFile,   // BATCH_MSG_NOT_VALID
+    OutOfMemory,   // BATCH_MSG_NO_MEMORY
 };
 
 struct BatchReadResult {
     BatchReadStatus status = BatchReadStatus::Ok;
-    int release = 0;        // release found in the file (the text form: -1)
-    std::string message;    // the message shown with a window ("" when none)
-    std::string detail;     // what exactly was wrong, for logs
+    int release = 0;      // release found in the file (the text form: -1)
+    std::string message;  // the message shown with a window ("" when none)
+    std::string detail;   // what exactly was wrong, for logs
     bool ok() const { return status == BatchReadStatus::Ok; }
 };
 
@@ -72,8 +71,7 @@ BatchReadResult ReadBatchFile(BatchRcd& rec, const std::string& path,
                               const BatchCoefDefaults& coefs = DefaultBatchCoefs());
 // The same over bytes already in memory; `path` is what the text form
 // stores as the record's own path.
-BatchReadResult ReadBatchImage(BatchRcd& rec, const std::uint8_t* data, std::size_t size,
-                               const std::string& path,
+BatchReadResult ReadBatchImage(BatchRcd& rec, const std::uint8_t* data, std::size_t size, const std::string& path,
                                const BatchCoefDefaults& coefs = DefaultBatchCoefs());
 
 // The file image of the record: its bytes with file_scratch 0.
@@ -90,7 +88,7 @@ int WriteBatchRecord(BatchRcd& rec, const std::string& path, std::string* detail
 // paths. Offsets are those of the release's record; for the text form
 // they count from the start of the old record (behind the two blocks).
 class BatchImage {
-  public:
+public:
     // A zeroed file of `release` (2 to 19) with the header 17, 2, release.
     static BatchImage ForRelease(int release);
     // The oldest text form: "BGROVA", the second block (e.g. "BatchGROVA"
@@ -123,7 +121,7 @@ class BatchImage {
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
-  private:
+private:
     BatchImage(std::vector<std::uint8_t> bytes, std::size_t base) : bytes_(std::move(bytes)), base_(base) {}
     std::uint8_t* at(std::size_t offset, std::size_t n);
     const std::uint8_t* at(std::size_t offset, std::size_t n) const;

@@ -22,7 +22,7 @@ inline constexpr int BATCH_LAYOUT_SPECIES = 5;
 
 // The error file. Lines are written in text mode (LF becomes CR LF).
 class ErrorLog {
-  public:
+public:
     // Opens `path` new ("w") or for appending; false when it cannot be
     // opened (the run then goes on without an error file).
     bool Open(const std::string& path, bool newFile);
@@ -44,7 +44,7 @@ class ErrorLog {
     bool Close() { return buf_.Close(); }
     bool Failed() const { return buf_.Failed(); }
 
-  private:
+private:
     TextFileBuf buf_;
 };
 
@@ -58,8 +58,7 @@ struct LineResults {
 // Calls f(line, lineNumber) for each stand line (past SKIP, not blank)
 // until f answers false; false when the file could not be read to its end.
 // `reader` is at line `lineNumber` + 1.
-template <class F>
-bool ForEachStandLineOf(TextLineReader& reader, long lineNumber, std::int16_t skip, F f) {
+template <class F> bool ForEachStandLineOf(TextLineReader& reader, long lineNumber, std::int16_t skip, F f) {
     std::string line;
     while (reader.Next(line)) {
         ++lineNumber;
@@ -69,16 +68,14 @@ bool ForEachStandLineOf(TextLineReader& reader, long lineNumber, std::int16_t sk
     return !reader.Error();
 }
 
-template <class F>
-bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
+template <class F> bool ForEachStandLineIn(std::FILE* in, std::int16_t skip, F f) {
     TextLineReader reader(in, BATCH_LINE_LIMIT);
     return ForEachStandLineOf(reader, 0, skip, f);
 }
 
 // The same over the file at `path` from the start of line `lineNumber`,
 // which lies at byte `offset`; false also when it cannot be opened.
-template <class F>
-bool ForEachStandLineFrom(const std::string& path, std::uint64_t offset, long lineNumber, F f) {
+template <class F> bool ForEachStandLineFrom(const std::string& path, std::uint64_t offset, long lineNumber, F f) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
     bool ok = ::fseeko(in, static_cast<off_t>(offset), SEEK_SET) == 0;

@@ -28,11 +28,10 @@ void InitBatchRcd(BatchRcd& rec) {
                              rec.STOCK_HT, rec.GW_EXGAIN, rec.reserved_group1352, rec.reserved_group1400};
     for (ColumnRange* g : groups)
         for (int i = 0; i < BATCH_SPECIES_DEFAULTED; ++i) g[i] = kUnusedRange;
-    ColumnRange* singles[] = {&rec.FIZ,  &rec.DENSITY, &rec.TRT,  &rec.CT_DENSITY,
-                              &rec.CT_HEIGHT, &rec.PN, &rec.OAF1, &rec.OAF2,
-                              &rec.AGE,  &rec.breast_height_age, &rec.AREA, &rec.UTIL,
-                              &rec.SITE, &rec.REGEN_DEL, &rec.DECAY, &rec.WASTE,
-                              &rec.BREAKAGE, &rec.BEC, &rec.VRAF_EDGE1, &rec.VRAF_PERC,
+    ColumnRange* singles[] = {&rec.FIZ,     &rec.DENSITY,    &rec.TRT,        &rec.CT_DENSITY, &rec.CT_HEIGHT,
+                              &rec.PN,      &rec.OAF1,       &rec.OAF2,       &rec.AGE,        &rec.breast_height_age,
+                              &rec.AREA,    &rec.UTIL,       &rec.SITE,       &rec.REGEN_DEL,  &rec.DECAY,
+                              &rec.WASTE,   &rec.BREAKAGE,   &rec.BEC,        &rec.VRAF_EDGE1, &rec.VRAF_PERC,
                               &rec.VRAF_HT, &rec.VRAF_EDGE2, &rec.VRAF_EDGE3, &rec.ARMILLARIA};
     for (ColumnRange* r : singles) *r = kUnusedRange;
     for (ColumnRange& r : rec.FERT_STARTAGE) r = kUnusedRange;

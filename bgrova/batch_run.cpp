@@ -130,8 +130,8 @@ std::uint32_t LimitFlags(const InRcd& rec, float limits[8]) {
     return bits;
 }
 
-bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& rec, long line,
-                         const std::string& table, ErrorLog* log) {
+bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& rec, long line, const std::string& table,
+                         ErrorLog* log) {
     LimitValues v;
     const std::uint32_t bits = ComputeLimits(rec, v);
     if (bits && log && log->IsOpen()) {
@@ -142,11 +142,12 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
             if (est == trt && trt > 0) {
                 msg(BatchFormat("Error: PCT density is equal to initial density (%.0f)\n", est));
             } else {
-                msg(BatchFormat("Error: Initial or Treated Stand Density(s) out of range  (Initial:%.0lf Treated:%.0lf)\n",
-                                est, trt));
-                log->Raw(RangeLine(BatchFormat("Range on Database is %.0lf,%.0lf to %.0lf,%.0lf (Initial,PCT)",
-                                               double(v.est_min), double(v.trt_min), double(v.est_max),
-                                               double(v.trt_max))));
+                msg(BatchFormat(
+                    "Error: Initial or Treated Stand Density(s) out of range  (Initial:%.0lf Treated:%.0lf)\n", est,
+                    trt));
+                log->Raw(
+                    RangeLine(BatchFormat("Range on Database is %.0lf,%.0lf to %.0lf,%.0lf (Initial,PCT)",
+                                          double(v.est_min), double(v.trt_min), double(v.est_max), double(v.trt_max))));
             }
         }
         if (bits & 0x200) {
@@ -155,7 +156,8 @@ bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& re
         }
         if (bits & 0x40) {
             msg(BatchFormat("Error: Commercial Thinning Height not in database (%3.1f)\n", ctht));
-            log->Raw(RangeLine(BatchFormat("Range on Database is %.0lf to %.0lf", double(v.ct_low), double(v.ct_high))));
+            log->Raw(
+                RangeLine(BatchFormat("Range on Database is %.0lf to %.0lf", double(v.ct_low), double(v.ct_high))));
         }
         if (bits & 0x80) {
             msg(BatchFormat("Error: Commercial Thinning Density not in database (%.0lf)\n", ctrt));
@@ -205,7 +207,8 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
 
 bool SameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     std::error_code ec;
@@ -265,7 +268,6 @@ bool SameCode3(const char* a, const char* b) {
     return true;
 }
 
-
 // The paths of a run, as the settings give them.
 struct RunPaths {
     explicit RunPaths(const BatchRcd& s)
@@ -284,16 +286,15 @@ struct PathClash {
 
 // The output and error files must name no file the run reads, nor each
 // other.
-PathClash FindPathClash(const BatchDocumentCore& doc, const RunOptions& options, const RunPaths& paths,
-                        bool errorOn) {
+PathClash FindPathClash(const BatchDocumentCore& doc, const RunOptions& options, const RunPaths& paths, bool errorOn) {
     std::vector<std::string> others = RunReadFiles(doc, options);
     others.insert(others.begin(), paths.input);
     const bool errorClash = errorOn && !paths.error.empty() &&
                             (NamesAnyOf(paths.error, {paths.output}) || NamesAnyOf(paths.error, others));
     if (!paths.output.empty() && NamesAnyOf(paths.output, others))
-        return {BatchFormat("The output file \"%s\" names an input of the run; the run is refused.",
-                            paths.output.c_str()),
-                !errorClash};
+        return {
+            BatchFormat("The output file \"%s\" names an input of the run; the run is refused.", paths.output.c_str()),
+            !errorClash};
     if (errorClash)
         return {BatchFormat("The error file \"%s\" names another file of the run; the run is refused.",
                             paths.error.c_str()),
@@ -346,15 +347,19 @@ long CountLines(std::FILE* in) {
 // in the output. The stand runs on the document's record, which holds what
 // the stands before it left.
 class StandRunner {
-  public:
+public:
     StandRunner(BatchDocumentCore& doc, const RunOptions& options)
-        : doc_(doc), s_(doc.Settings()), tables_(doc.Record()), rec_(doc.Record().input), options_(options),
+        : doc_(doc),
+          s_(doc.Settings()),
+          tables_(doc.Record()),
+          rec_(doc.Record().input),
+          options_(options),
           columnCount_(std::clamp<int>(doc.Settings().column_count, 0, BATCH_MAX_COLUMNS)) {}
 
     // Runs `line` from `state` into `out` and `log`; the line's table number.
     std::string Run(const std::string& line, long lineNumber, RunState& state, std::ostream& out, ErrorLog& log);
 
-  private:
+private:
     void Convert(const std::string& line, long lineNumber, RunState& state, ErrorLog& log);
     void CheckRegenerationMethod(long lineNumber, RunState& state, ErrorLog& log);
     void MatchSpecies(RunState& state);
@@ -493,15 +498,19 @@ void StandRunner::WriteRecord(long lineNumber, RunState& state, std::ostream& ou
 // One run of the document's settings over the input file: the checks of
 // its files, the stands (in this process or over workers) and the end.
 class BatchRun {
-  public:
+public:
     BatchRun(BatchDocumentCore& doc, const RunOptions& options)
-        : doc_(doc), options_(options), s_(doc.Settings()), paths_(doc.Settings()),
-          errorOn_(doc.Settings().error_file_on != 0), appendErrors_(options.parameter_mode && !options.window),
+        : doc_(doc),
+          options_(options),
+          s_(doc.Settings()),
+          paths_(doc.Settings()),
+          errorOn_(doc.Settings().error_file_on != 0),
+          appendErrors_(options.parameter_mode && !options.window),
           stand_(doc, options) {}
 
     RunOutcome Run();
 
-  private:
+private:
     RunOutcome Refuse(const std::string& message, bool errorFileUsable);
     void OpenErrorLog();
     void GuardFiles();
@@ -573,8 +582,7 @@ RunOutcome BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
 }
 
 void BatchRun::OpenErrorLog() {
-    if (errorOn_ &&
-        !OpenErrorFile(log_, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
+    if (errorOn_ && !OpenErrorFile(log_, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
         outcome_.message = BatchFormat(BATCH_MSG_ERROR_OPEN, paths_.error.c_str());
         if (options_.observer) options_.observer->ErrorFileNotOpened(outcome_.message);
     }
@@ -597,7 +605,8 @@ void BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
     outBuf_.Commit();
     const bool logOpen = log_.IsOpen();
     if (logOpen) log_.Commit();
-    struct stat out {}, err {};
+    struct stat out {
+    }, err{};
     if (::fstat(outBuf_.Descriptor(), &out) != 0) return;
     if (logOpen && ::fstat(log_.Descriptor(), &err) != 0) return;
     std::string line = "***** Batch Operation Aborted\r\n";
@@ -613,8 +622,7 @@ void BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
 // have: its runs, with their progress and Cancel, stay in its process),
 // else in this process. False when the input could not be read to its end.
 bool BatchRun::RunStands(long lineCount) {
-    const WorkerPlan plan =
-        options_.window || options_.observer ? WorkerPlan{} : PlanWorkers(paths_.input, s_.SKIP);
+    const WorkerPlan plan = options_.window || options_.observer ? WorkerPlan{} : PlanWorkers(paths_.input, s_.SKIP);
     if (plan.workers > 1) {
         const Document_Output_Tables& tables = doc_.Record();
         const WorkerResult wr = RunInWorkers(

@@ -31,7 +31,7 @@ inline constexpr int BATCH_OUTPUT_COLUMN_CAP = 251;  // ids of a Custom record
 
 // Progress and cancel of a run with a window; the default does nothing.
 class RunObserver {
-  public:
+public:
     virtual ~RunObserver() = default;
     virtual void SetProgress(int /*percent*/) {}
     virtual bool IsCancelled() { return false; }
@@ -67,8 +67,8 @@ struct RunState {
     std::uint16_t sinfo_flags = 0;
     std::uint16_t sinfo_stand_flags = 0;
     std::uint16_t sinfo_species_flags = 0;
-    std::string file_title;     // first 19 characters of the document title
-    int layout_species = 0;     // consecutive used SPECIES ranges, at most 5
+    std::string file_title;  // first 19 characters of the document title
+    int layout_species = 0;  // consecutive used SPECIES ranges, at most 5
     LineResults results;
     bool line_failed = false;
     char descriptors[MAX_SPECIES][SPECBASE_DESCRIPTOR_SIZE] = {};
@@ -79,9 +79,9 @@ struct RunState {
 
 // What became of a run.
 enum class RunStatus {
-    NoErrors,         // ran; "No errors" (or no error file and run_ok set)
-    ErrorsOrWarnings, // ran; messages that clear run_ok
-    CouldNotRun,      // output or input could not be opened, or a write failed
+    NoErrors,          // ran; "No errors" (or no error file and run_ok set)
+    ErrorsOrWarnings,  // ran; messages that clear run_ok
+    CouldNotRun,       // output or input could not be opened, or a write failed
 };
 
 struct RunOutcome {
@@ -111,8 +111,8 @@ bool OpenErrorFile(ErrorLog& log, const BatchRcd& settings, bool on, const std::
 std::uint32_t LimitFlags(const InRcd& rec, float limits[8]);
 // Reports the limit failures (when the log is open) and returns true when
 // there are none.
-bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& rec, long line,
-                         const std::string& table, ErrorLog* log);
+bool CheckDatabaseLimits(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], InRcd& rec, long line, const std::string& table,
+                         ErrorLog* log);
 // 1 when the engine ran, 0 when the record failed its limits.
 int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_Tables& rec, long line,
                   const std::string& table, ErrorLog* log);

@@ -44,7 +44,7 @@ bool IsBlankText(std::string_view text);
 // A file written in text mode: LF becomes CR LF. Every write and the close
 // are checked; Failed() tells whether anything was lost.
 class TextFileBuf : public std::streambuf {
-  public:
+public:
     TextFileBuf() = default;
     ~TextFileBuf() override;
     TextFileBuf(const TextFileBuf&) = delete;
@@ -81,12 +81,12 @@ class TextFileBuf : public std::streambuf {
     // file is closed.
     void HoldFlushes(bool hold) { hold_flushes_ = hold; }
 
-  protected:
+protected:
     int_type overflow(int_type ch) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
 
-  private:
+private:
     void Put(char c) {
         if (c == '\n') {
             if (used_ + 2 > sizeof buffer_) FlushToFile();

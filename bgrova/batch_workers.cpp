@@ -67,8 +67,8 @@ struct ChunkSlot {
 // What a worker reports of its own share: the chunks it ran from the front
 // of it, one after the other, into one pair of files.
 struct ShareSlot {
-    int done;       // set last, once the files are closed
-    int owned;      // chunks run
+    int done;   // set last, once the files are closed
+    int owned;  // chunks run
     int output_ok;
 };
 
@@ -106,8 +106,8 @@ constexpr const char* kOwnerFile = "owner";
 std::string OwnerLine() {
     const fileio::WriterId self = fileio::ThisWriter();
     if (self.startTime == 0 || self.bootId.empty() || self.pidNamespace == 0) return {};
-    return BatchFormat("bgrova %ld %llu %s %llu %s\n", self.pid, self.startTime, self.bootId.c_str(),
-                       self.pidNamespace, self.machineId.empty() ? "0" : self.machineId.c_str());
+    return BatchFormat("bgrova %ld %llu %s %llu %s\n", self.pid, self.startTime, self.bootId.c_str(), self.pidNamespace,
+                       self.machineId.empty() ? "0" : self.machineId.c_str());
 }
 
 // When the folder open as `folderFd` or an entry of it was last changed
@@ -244,8 +244,7 @@ void StopWorkersAndRemoveFolder() {
         if (gGuard.children[i] > 0) ::kill(gGuard.children[i], SIGKILL);
     for (int i = 0; i < n; ++i)
         if (gGuard.children[i] > 0)
-            while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(gGuard.children[i], nullptr, 0) < 0 && errno == EINTR) {}
     RemoveRunFolderNow();
 }
 
@@ -281,8 +280,7 @@ bool ReapIfEnded(pid_t pid) {
 // is waited for: a signal that ends the run still ends it.
 void WaitForEnd(pid_t pid) {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-    }
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
     ReapIfEnded(pid);
 }
 
@@ -290,8 +288,7 @@ void WaitForEnd(pid_t pid) {
 void WaitFor(const std::vector<pid_t>& pids) {
     for (pid_t pid : pids) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
 }
 
@@ -427,20 +424,32 @@ namespace {
 // with the workers, the plan, and the run's own state and files. Run()
 // goes through the stages in order; a worker leaves it in RunWorker.
 class WorkerRun {
-  public:
+public:
     WorkerRun(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
               const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
               const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart, std::int16_t& runOk,
               std::ostream& out, TextFileBuf& outBuf, ErrorLog& log)
-        : plan_(plan), input_(inputPath), errorFileOn_(errorFileOn), state_(state), runLine_(runLine),
-          fingerprint_(fingerprint), recordsDone_(recordsDone), workerStart_(workerStart), runOk_(runOk), out_(out), outBuf_(outBuf), log_(log),
+        : plan_(plan),
+          input_(inputPath),
+          errorFileOn_(errorFileOn),
+          state_(state),
+          runLine_(runLine),
+          fingerprint_(fingerprint),
+          recordsDone_(recordsDone),
+          workerStart_(workerStart),
+          runOk_(runOk),
+          out_(out),
+          outBuf_(outBuf),
+          log_(log),
           w_(plan.workers),
-          chunks_(static_cast<int>(plan.first_line.size())), per_(plan.chunks_per_share),
-          firstCounter_(state.record_counter), startOk_(runOk) {}
+          chunks_(static_cast<int>(plan.first_line.size())),
+          per_(plan.chunks_per_share),
+          firstCounter_(state.record_counter),
+          startOk_(runOk) {}
 
     WorkerResult Run();
 
-  private:
+private:
     bool MakeFolder();
     bool MapSharedMemory();
     void StartWorkers(std::vector<pid_t>& children);
@@ -455,8 +464,8 @@ class WorkerRun {
     void GoOnAlone(int owned, int joined);
     void Finish();
 
-    bool RunLines(RunState& st, std::uint64_t offset, long from, long to, std::ostream* o, ErrorLog* lg,
-                  long& records, bool* ran = nullptr);
+    bool RunLines(RunState& st, std::uint64_t offset, long from, long to, std::ostream* o, ErrorLog* lg, long& records,
+                  bool* ran = nullptr);
     void RunChunk(int c, RunState& st, bool follows, std::ostream& o, ErrorLog& lg);
     bool WaitUntil(const std::function<bool()>& ready);
     bool OwnerTookNone(int q) const;
@@ -500,7 +509,7 @@ class WorkerRun {
     std::uint64_t* shares_ = nullptr;  // each share's chunks left, packed
     ShareSlot* shareSlots_ = nullptr;
     ChunkSlot* slots_ = nullptr;
-    std::vector<pid_t> running_;   // the workers this process started that have not ended
+    std::vector<pid_t> running_;  // the workers this process started that have not ended
     std::uint64_t endState_ = 0;  // the state the last chunk joined ended with
     WorkerResult result_;
     long lastLine_ = 0;  // the line of the last stand run
@@ -711,8 +720,8 @@ void WorkerRun::TakeOverChunks(RunState& st) {
         TextFileBuf ob;
         ob.HoldFlushes(true);
         ErrorLog lg;
-        const bool opened =
-            ob.Open(FileOf('c', c, "out"), "w") && (!errorFileOn_ || lg.Open(FileOf('c', c, "err"), true));
+        const bool opened = ob.Open(FileOf('c', c, "out"), "w") &&
+                            (!errorFileOn_ || lg.Open(FileOf('c', c, "err"), true));
         std::ostream o(&ob);
         if (opened) RunChunk(c, st, false, o, lg);
         o.flush();
@@ -729,8 +738,7 @@ int WorkerRun::RunFirstShare() {
     int owned = 0;
     for (int c; (c = TakeChunk(&shares_[0], true)) >= 0; ++owned) {
         const std::size_t i = static_cast<std::size_t>(c);
-        if (!RunLines(state_, plan_.first_offset[i], plan_.first_line[i], ChunkEnd(c), &out_, &log_,
-                      result_.records)) {
+        if (!RunLines(state_, plan_.first_offset[i], plan_.first_line[i], ChunkEnd(c), &out_, &log_, result_.records)) {
             result_.read_failed = true;
             ++owned;
             break;
@@ -743,8 +751,7 @@ int WorkerRun::RunFirstShare() {
 // ups enough).
 void WorkerRun::Wake() {
     const char byte = 1;
-    while (::write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(wake_[1], &byte, 1) < 0 && errno == EINTR) {}
 }
 
 // Waits until `ready` holds (a part's flag is set) or every worker has
@@ -763,8 +770,7 @@ bool WorkerRun::WaitUntil(const std::function<bool()>& ready) {
         }
         char bytes[256];
         ssize_t n;
-        while ((n = ::read(wake_[0], bytes, sizeof bytes)) < 0 && errno == EINTR) {
-        }
+        while ((n = ::read(wake_[0], bytes, sizeof bytes)) < 0 && errno == EINTR) {}
         if (n == 0) break;  // every worker has ended
     }
     for (pid_t pid : running_) WaitForEnd(pid);
@@ -855,7 +861,8 @@ bool WorkerRun::JoinShare(int q, int& joined) {
 void WorkerRun::JoinTakenChunks(int q, int& joined, bool& broken) {
     for (int c = joined; c < (q + 1) * per_ && !broken; ++c) {
         const ChunkSlot& slot = slots_[c];
-        if (!WaitUntil([&] { return __atomic_load_n(&slot.finished, __ATOMIC_ACQUIRE) != 0; }) || !slot.ran || !slot.output_ok || slot.start_state != endState_) {
+        if (!WaitUntil([&] { return __atomic_load_n(&slot.finished, __ATOMIC_ACQUIRE) != 0; }) || !slot.ran ||
+            !slot.output_ok || slot.start_state != endState_) {
             broken = true;
             return;
         }

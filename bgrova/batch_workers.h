@@ -106,5 +106,4 @@ void RemoveStaleRunFolders(const std::string& root);
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
                           const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
-                          std::int16_t& runOk, std::ostream& out,
-                          TextFileBuf& outBuf, ErrorLog& log);
+                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);

@@ -14,7 +14,7 @@ namespace {
 // rotate lanes over 32-byte blocks (so that the processor works on four
 // words at once), folded together with the tail bytes and the size.
 class Fingerprint {
-  public:
+public:
     Fingerprint(std::size_t size, std::uint64_t seed)
         : lane_{seed ^ (size * kMul), seed + kMul, seed ^ kMix, seed - kMul} {}
 
@@ -49,7 +49,7 @@ class Fingerprint {
         return h * 0xC4CEB9FE1A85EC53ull;
     }
 
-  private:
+private:
     static constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
     static constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
 
@@ -124,8 +124,7 @@ int ClampRows(long rows, int limit) { return static_cast<int>(std::clamp<long>(r
 
 // The extent of a table reached through row pointers (its rows lie one
 // after the other from the first).
-template <class T>
-StateRange TableCells(T* const* table, int rows, std::size_t rowBytes) {
+template <class T> StateRange TableCells(T* const* table, int rows, std::size_t rowBytes) {
     if (!table || !table[0] || rows <= 0) return {nullptr, 0};
     return {table[0], static_cast<std::size_t>(rows) * rowBytes};
 }

@@ -36,4 +36,3 @@ std::uint64_t FingerprintBytes(const void* data, std::size_t size, std::uint64_t
 // The same value, without reading the pages of the range that this process
 // never touched (they hold zeros; reading them would map each one).
 std::uint64_t FingerprintMemory(const void* data, std::size_t size, std::uint64_t seed);
-

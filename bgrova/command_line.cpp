@@ -79,9 +79,8 @@ void BindBatchCatalogue(const Vexlor_Engine* engine) {
     RegisterColumnCatalogue(batch_columns, kBatchCatalogueRows);
     BuildBatchColumnSets(batch_columns, batch_column_sets);
     // A curve the engine cannot name leaves its column without a value.
-    LinkFormatterToEngine([](int curve) -> const char* {
-        return gCurveNames ? gCurveNames->SI_CurveName(curve) : nullptr;
-    });
+    LinkFormatterToEngine(
+        [](int curve) -> const char* { return gCurveNames ? gCurveNames->SI_CurveName(curve) : nullptr; });
 }
 
 namespace {
@@ -240,7 +239,8 @@ std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbF
 std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder) {
     const auto& p = cl.positional;
     const std::string mappingFolder = ParameterMappingFolder(cl, dbFolder);
-    if (p.empty() || !Readable(p[0])) return "the input file \"" + (p.empty() ? std::string() : p[0]) + "\" cannot be read";
+    if (p.empty() || !Readable(p[0]))
+        return "the input file \"" + (p.empty() ? std::string() : p[0]) + "\" cannot be read";
     if (p.size() < 2) return "no output file is named";
     if (!Writable(p[1]) || !CreateIfMissing(p[1])) return "the output file \"" + p[1] + "\" cannot be written";
     if (p.size() < 3) return "no format file is named";
@@ -368,12 +368,14 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     }
 
     const std::string& gvx = cl.positional.front();
-    if (!Readable(gvx)) return CouldNotRun(err, "the batch parameter file \"" + gvx + "\" cannot be read", errorPath, banner);
+    if (!Readable(gvx))
+        return CouldNotRun(err, "the batch parameter file \"" + gvx + "\" cannot be read", errorPath, banner);
     BatchDocContext context;
     context.app_engine = &appEngine;
     BatchDocumentCore doc(context);
     doc.SetPath(gvx);
-    if (doc.InitDoc() == BatchInitResult::Failed) return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
+    if (doc.InitDoc() == BatchInitResult::Failed)
+        return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
     if (!doc.Open()) {
         const BatchReadResult& r = doc.LastRead();
         std::string text = r.message.empty() ? "the batch parameter file \"" + gvx + "\" could not be read" : r.message;

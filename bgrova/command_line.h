@@ -55,12 +55,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Where the program finds its database and settings.
 struct StartupEnv {
-    std::string program_folder;  // folder of the program file
-    std::string search_path;     // $PATH
-    std::string work_folder;     // current folder
-    std::string user_settings;   // the per-user settings file ("": UserSettingsPath())
-    unsigned char scramble_uncarried = 0;  // tests: RunOptions::scramble_uncarried
-    RunOutcome* outcome = nullptr;         // tests: receives the run's outcome
+    std::string program_folder;              // folder of the program file
+    std::string search_path;                 // $PATH
+    std::string work_folder;                 // current folder
+    std::string user_settings;               // the per-user settings file ("": UserSettingsPath())
+    unsigned char scramble_uncarried = 0;    // tests: RunOptions::scramble_uncarried
+    RunOutcome* outcome = nullptr;           // tests: receives the run's outcome
     std::function<void(long)> before_stand;  // tests: RunOptions::before_stand
     std::function<void(int)> worker_start;   // tests: RunOptions::worker_start
 };

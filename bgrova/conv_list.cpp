@@ -46,22 +46,18 @@ struct DefaultRow {
 };
 
 constexpr DefaultRow kDefaults[CONV_DEFAULT_COUNT] = {
-    {"A", 'X', "AT", nullptr},     {"AC", 'X', "ACT", nullptr},   {"ACB", 'X', "ACB", nullptr},
-    {"AT", 'X', "AT", nullptr},    {"B", 'C', "BA", "HWC"},       {"B", 'I', "BL", "SW"},
-    {"BA", 'C', "BA", "HWC"},      {"BA", 'I', "BA", "HWC"},      {"BG", 'C', "BA", nullptr},
-    {"BG", 'I', "BL", nullptr},    {"BL", 'X', "BL", "SW"},       {"C", 'X', "CW", "CW"},
-    {"CT", 'X', "ACT", nullptr},   {"CW", 'C', "CWC", "CW"},      {"CW", 'I', "CWI", "CW"},
-    {"CWC", 'C', "CWC", "CW"},     {"CWI", 'I', "CWI", "CW"},     {"CY", 'C', "CWC", "CW"},
-    {"CY", 'I', "CWI", "CW"},      {"D", 'X', "DR", "DR"},        {"DR", 'X', "DR", "DR"},
-    {"F", 'C', "FDC", "FDC"},      {"F", 'I', "FDI", "FDI"},      {"FD", 'C', "FDC", "FDC"},
-    {"FD", 'I', "FDI", "FDI"},     {"FDC", 'X', "FDC", "FDC"},    {"FDI", 'X', "FDI", "FDI"},
-    {"H", 'C', "HWC", "HWC"},      {"H", 'I', "HWI", "HWI"},      {"HM", 'X', "HM", "HWC"},
-    {"HW", 'C', "HWC", "HWC"},     {"HW", 'I', "HWI", "HWI"},     {"HWC", 'X', "HWC", "HWC"},
-    {"HWI", 'X', "HWI", "HWI"},    {"L", 'X', "LW", "FDI"},       {"LW", 'X', "LW", "FDI"},
-    {"PL", 'X', "PLI", "PLI"},     {"PLI", 'X', "PLI", "PLI"},    {"PW", 'X', "PW", "FDI"},
-    {"PY", 'X', "PY", "FDI"},      {"S", 'C', "SS", "SS"},        {"S", 'I', "SW", "SW"},
-    {"SB", 'X', "SB", nullptr},    {"SE", 'X', "SE", "SW"},       {"SS", 'X', "SS", "SS"},
-    {"SW", 'X', "SW", "SW"},       {"YC", 'C', "CWC", "CW"},      {"YC", 'I', "CWI", "CW"},
+    {"A", 'X', "AT", nullptr},   {"AC", 'X', "ACT", nullptr}, {"ACB", 'X', "ACB", nullptr}, {"AT", 'X', "AT", nullptr},
+    {"B", 'C', "BA", "HWC"},     {"B", 'I', "BL", "SW"},      {"BA", 'C', "BA", "HWC"},     {"BA", 'I', "BA", "HWC"},
+    {"BG", 'C', "BA", nullptr},  {"BG", 'I', "BL", nullptr},  {"BL", 'X', "BL", "SW"},      {"C", 'X', "CW", "CW"},
+    {"CT", 'X', "ACT", nullptr}, {"CW", 'C', "CWC", "CW"},    {"CW", 'I', "CWI", "CW"},     {"CWC", 'C', "CWC", "CW"},
+    {"CWI", 'I', "CWI", "CW"},   {"CY", 'C', "CWC", "CW"},    {"CY", 'I', "CWI", "CW"},     {"D", 'X', "DR", "DR"},
+    {"DR", 'X', "DR", "DR"},     {"F", 'C', "FDC", "FDC"},    {"F", 'I', "FDI", "FDI"},     {"FD", 'C', "FDC", "FDC"},
+    {"FD", 'I', "FDI", "FDI"},   {"FDC", 'X', "FDC", "FDC"},  {"FDI", 'X', "FDI", "FDI"},   {"H", 'C', "HWC", "HWC"},
+    {"H", 'I', "HWI", "HWI"},    {"HM", 'X', "HM", "HWC"},    {"HW", 'C', "HWC", "HWC"},    {"HW", 'I', "HWI", "HWI"},
+    {"HWC", 'X', "HWC", "HWC"},  {"HWI", 'X', "HWI", "HWI"},  {"L", 'X', "LW", "FDI"},      {"LW", 'X', "LW", "FDI"},
+    {"PL", 'X', "PLI", "PLI"},   {"PLI", 'X', "PLI", "PLI"},  {"PW", 'X', "PW", "FDI"},     {"PY", 'X', "PY", "FDI"},
+    {"S", 'C', "SS", "SS"},      {"S", 'I', "SW", "SW"},      {"SB", 'X', "SB", nullptr},   {"SE", 'X', "SE", "SW"},
+    {"SS", 'X', "SS", "SS"},     {"SW", 'X', "SW", "SW"},     {"YC", 'C', "CWC", "CW"},     {"YC", 'I', "CWI", "CW"},
 };
 
 // The code text of species `s`, or null.
@@ -151,8 +147,7 @@ ConvFileReport ConvList::LoadFromFiles(const std::string& folder, const Vexlor_E
         long number = 0;
         while (reader.Next(line)) {
             ++number;
-            if (line.size() < 26 || !blank(line[4]) || blank(line[0]) || blank(line[13]) || blank(line[25]))
-                continue;
+            if (line.size() < 26 || !blank(line[4]) || blank(line[0]) || blank(line[13]) || blank(line[25])) continue;
             std::string code = line.substr(0, 4);
             code = code.substr(0, std::min(code.find_first_of(" \t"), code.size()));
             const std::string target = line.substr(25, 4);

@@ -35,13 +35,12 @@ inline constexpr int CONV_LINE_LIMIT = 254;
 inline constexpr const char* CONV_SI_FILE = "siconv.dat";
 inline constexpr const char* CONV_VOLUME_FILE = "grvconv.dat";
 inline constexpr const char* CONV_RESET_CAPTION = "BatchGROVA Warning";
-inline constexpr const char* CONV_RESET_MESSAGE =
-    "Resetting all site index and volume curve mappings to default";
+inline constexpr const char* CONV_RESET_MESSAGE = "Resetting all site index and volume curve mappings to default";
 
 struct ConvEntry {
-    char code[5];             // up to 4 characters, NUL-terminated, upper case
-    char region;              // 'C', 'I' or 'X'
-    std::int32_t si_species;  // -1 none
+    char code[5];                 // up to 4 characters, NUL-terminated, upper case
+    char region;                  // 'C', 'I' or 'X'
+    std::int32_t si_species;      // -1 none
     std::int32_t volume_species;  // -1 none
 };
 
@@ -50,7 +49,7 @@ struct ConvFileReport {
     bool si_file_read = false;      // siconv.dat could be opened
     bool volume_file_read = false;  // grvconv.dat could be opened
     int lines_taken = 0;
-    int lines_dropped = 0;          // taken lines that found the list full
+    int lines_dropped = 0;  // taken lines that found the list full
     // The lines each file lost to a full list: [0] siconv.dat, [1] grvconv.dat.
     struct Dropped {
         std::string path;
@@ -61,12 +60,12 @@ struct ConvFileReport {
     // does not know (the list holds none for them), as the list stands
     // after both files: the last line that set each (code, region, kind).
     struct UnknownTarget {
-        std::string code;    // as the list holds it: upper case, up to 4
+        std::string code;  // as the list holds it: upper case, up to 4
         char region = 'X';
         int kind = CONV_KIND_SI;
         std::string target;  // columns 26-29 of the line, trailing blanks cut
         std::string path;
-        long line = 0;       // 1-based
+        long line = 0;  // 1-based
     };
     std::vector<UnknownTarget> unknown;
     // The unknown target of a list entry's species of `kind`, or null.
@@ -74,7 +73,7 @@ struct ConvFileReport {
 };
 
 class ConvList {
-  public:
+public:
     void Clear() { count_ = 0; }
     int Count() const { return count_; }
     const ConvEntry& Entry(int i) const { return entries_[i]; }
@@ -104,7 +103,7 @@ class ConvList {
     // CONV_RESET_MESSAGE with a window). A count past 250 is read as 250.
     bool LoadFromRecord(const BatchRcd& rec);
 
-  private:
+private:
     int count_ = 0;
     ConvEntry entries_[CONV_LIST_CAPACITY] = {};
 };

@@ -107,8 +107,8 @@ struct ArrayKeyword {
     int entries;
 };
 constexpr ArrayKeyword kArrayKeywords[] = {
-    {"SPECIES", BATCH_SPECIES_SLOTS},   {"SPECCOMP", BATCH_SPECIES_SLOTS}, {"SITE_INDEX", BATCH_SPECIES_SLOTS},
-    {"HEIGHT", BATCH_SPECIES_SLOTS},    {"GW_EXGAIN", BATCH_SPECIES_SLOTS}, {"STOCK_HT", BATCH_SPECIES_SLOTS},
+    {"SPECIES", BATCH_SPECIES_SLOTS},    {"SPECCOMP", BATCH_SPECIES_SLOTS},  {"SITE_INDEX", BATCH_SPECIES_SLOTS},
+    {"HEIGHT", BATCH_SPECIES_SLOTS},     {"GW_EXGAIN", BATCH_SPECIES_SLOTS}, {"STOCK_HT", BATCH_SPECIES_SLOTS},
     {"FERT_STARTAGE", BATCH_FERT_SLOTS},
 };
 
@@ -353,8 +353,8 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
         // A field given twice keeps the later columns; ranges that overlap
         // read the same characters as two fields (a keyword alone shares
         // the columns it repeats on purpose).
-        const auto again =
-            std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.field == field; });
+        const auto again = std::find_if(placed.begin(), placed.end(),
+                                        [&](const Placed& p) { return p.field == field; });
         if (again != placed.end()) {
             skipped(BatchFormat("gives the columns of %s again (line %ld gave them); those of this line are used",
                                 Shown(token).c_str(), again->line));

@@ -46,9 +46,7 @@ void SetTableRange(InRcd& rec, const BatchRcd& settings) {
 }
 
 // Text "%s" right-aligned in a field 40 characters wider than itself.
-std::string Continuation(const std::string& text) {
-    return std::string(40, ' ') + text + "\n";
-}
+std::string Continuation(const std::string& text) { return std::string(40, ' ') + text + "\n"; }
 
 }  // namespace
 
@@ -90,8 +88,8 @@ int BecZoneIndex(const std::string& code) {
     static const struct {
         const char* prefix;
         int index;
-    } kZones[] = {{"BWBS", 2}, {"CWH", 4}, {"ESSF", 5}, {"ICH", 6}, {"IDF", 7}, {"MH", 8}, {"SBPS", 11},
-                  {"SBS", 12}, {"SWB", 13}, {"AT", 0},  {"BG", 1},   {"CDF", 3}, {"MS", 9}, {"PP", 10}};
+    } kZones[] = {{"BWBS", 2}, {"CWH", 4},  {"ESSF", 5}, {"ICH", 6}, {"IDF", 7}, {"MH", 8}, {"SBPS", 11},
+                  {"SBS", 12}, {"SWB", 13}, {"AT", 0},   {"BG", 1},  {"CDF", 3}, {"MS", 9}, {"PP", 10}};
     for (const auto& z : kZones)
         if (code.compare(0, std::strlen(z.prefix), z.prefix) == 0) return z.index;
     return -1;
@@ -133,8 +131,15 @@ namespace {
 struct LineConversion {
     LineConversion(BatchDocumentCore& d, std::string_view text, LineResults& r, long number, ErrorLog& l,
                    std::int16_t& ok)
-        : doc(d), s(d.Settings()), tables(d.Record()), rec(d.Record().input), line(text), results(r),
-          lineNumber(number), log(l), runOk(ok) {}
+        : doc(d),
+          s(d.Settings()),
+          tables(d.Record()),
+          rec(d.Record().input),
+          line(text),
+          results(r),
+          lineNumber(number),
+          log(l),
+          runOk(ok) {}
 
     BatchDocumentCore& doc;
     const BatchRcd& s;
@@ -273,8 +278,8 @@ void ReadUtilisationLimit(LineConversion& c) {
     }
     const float util = c.util;
     if (!((util >= 0 && util <= 7.5f) || (util >= 12.5f && util <= 32.5f)))
-        c.Error(BatchFormat("Error: Merch. Limit of %.2f is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n",
-                            util));
+        c.Error(
+            BatchFormat("Error: Merch. Limit of %.2f is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\n", util));
 }
 
 void ReadStandValues(LineConversion& c) {
@@ -295,18 +300,18 @@ void CheckRetentionRanges(LineConversion& c, int type) {
     const float* vr = c.vr;
     if (type == VRAF_EDGE_FORMULA) {
         if (vr[0] < 2 || vr[0] > 15000)
-            c.Error(BatchFormat("Error: Avg. area of aggregated patches of %.1f is out of range (Valid ranges: 2 - 15000m2)\n",
-                                vr[0]));
+            c.Error(BatchFormat(
+                "Error: Avg. area of aggregated patches of %.1f is out of range (Valid ranges: 2 - 15000m2)\n", vr[0]));
         if (vr[1] < 1 || vr[1] > 50)
-            c.Error(BatchFormat("Error: Avg. crown area of dispersed trees of %.1f is out of range (Valid ranges: 1-50m2\n",
-                                vr[1]));
+            c.Error(BatchFormat(
+                "Error: Avg. crown area of dispersed trees of %.1f is out of range (Valid ranges: 1-50m2\n", vr[1]));
         if (vr[2] < 0 || vr[2] > 100)
             c.Error(BatchFormat("Error: Percent of aggregate area of %.1f is out of range (Valid ranges: 0 - 100%%)\n",
                                 vr[2]));
     } else if (type == VRAF_EDGE_GEOMETRIC) {
         if (vr[0] < 1 || vr[0] > 20000)
-            c.Error(BatchFormat("Error: Average patch size of %.1f is out of range (Valid ranges: 1 - 20000m2)\n",
-                                vr[0]));
+            c.Error(
+                BatchFormat("Error: Average patch size of %.1f is out of range (Valid ranges: 1 - 20000m2)\n", vr[0]));
     } else {
         if (vr[0] < 0 || vr[0] > 10000)
             c.Error(BatchFormat("Error: Edge length of %.1f is out of range (Valid ranges: 0 - 10000m2/ha)\n", vr[0]));
@@ -350,8 +355,8 @@ void CheckThinning(LineConversion& c) {
         if (c.trt > c.density)
             c.Error(BatchFormat("Error: PCT density of %ld is above initial density of %ld\n", c.trt, c.density));
         else if (c.trt == c.density && c.trt > 0)
-            c.Error(BatchFormat("Error: PCT density is equal to initial density (%.0f)\n",
-                                static_cast<double>(c.density)));
+            c.Error(
+                BatchFormat("Error: PCT density is equal to initial density (%.0f)\n", static_cast<double>(c.density)));
     } else if (c.ctDensity != 0) {
         c.Message("Warning: Commercial Thinning is not available with multiple species. CT data has been ignored.\n");
         c.ctDensity = 0;
@@ -371,15 +376,17 @@ void ReadFertiliser(LineConversion& c) {
         if (!c.s.FERT_STARTAGE[j].used || fertAges[j] == -1) continue;
         const float a = fertAges[j];
         if (a < 0 || a > 300) {
-            c.Message(BatchFormat("Error: fertilization application #%d not processed -- age of %3.1f must be in the range ( 0.0, %d.0 )\n",
-                                  j + 1, a, 300));
+            c.Message(
+                BatchFormat("Error: fertilization application #%d not processed -- age of %3.1f must be in the range ( "
+                            "0.0, %d.0 )\n",
+                            j + 1, a, 300));
             continue;
         }
         bool overlap = false;
         for (int k = 0; k < c.accepted; ++k)
             if (std::fabs(c.acceptedAges[k] - a) < 10) {
-                c.Message(BatchFormat("Error: fertilization application #%d not processed due to an age overlap\n",
-                                      j + 1));
+                c.Message(
+                    BatchFormat("Error: fertilization application #%d not processed due to an age overlap\n", j + 1));
                 overlap = true;
             }
         if (!overlap) c.acceptedAges[c.accepted++] = a;
@@ -558,8 +565,10 @@ void ReadGeneticWorth(LineConversion& c) {
         }
         c.rec.species[i].gw_flag = 1;
         if (gain < 0 || gain > 30)
-            c.Error(BatchFormat("Error: Genetic Worth expected gain of %3.1f for species %d is outside the accepted range ( %3.1f, %3.1f )\n",
-                                gain, i + 1, 0.0, 30.0));
+            c.Error(
+                BatchFormat("Error: Genetic Worth expected gain of %3.1f for species %d is outside the accepted range "
+                            "( %3.1f, %3.1f )\n",
+                            gain, i + 1, 0.0, 30.0));
     }
 }
 
@@ -573,8 +582,8 @@ void ReadStockingHeights(LineConversion& c) {
             continue;
         }
         if (h < 0 || h > 100) {
-            c.Error(BatchFormat("Error: Stock height of %.0f for species %d is outside the accepted range ( 0 - 100cm )\n",
-                                h, i + 1));
+            c.Error(BatchFormat(
+                "Error: Stock height of %.0f for species %d is outside the accepted range ( 0 - 100cm )\n", h, i + 1));
             continue;
         }
         c.stock[i] = h;
@@ -671,8 +680,8 @@ void StoreVariableRetention(LineConversion& c) {
         rec.vraf_edge = static_cast<float>(GeometricEdge(vr[0], c.edgeLetter, vr[3]));
     } else {
         float edge = 0, cover = 0;
-        Vraf_UpdateFormEdge(&c.tables, &rec.species[0], vr[3], vr[4], vr[0], vr[1], 100.0f - vr[2],
-                            c.s.VRAF_CC_TPYE, &edge, &cover);
+        Vraf_UpdateFormEdge(&c.tables, &rec.species[0], vr[3], vr[4], vr[0], vr[1], 100.0f - vr[2], c.s.VRAF_CC_TPYE,
+                            &edge, &cover);
         rec.vraf_edge = edge;
         rec.vraf_percent = cover;
     }

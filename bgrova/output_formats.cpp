@@ -17,8 +17,8 @@ namespace {
 constexpr const char* kIndent = "  ";
 constexpr const char* kEnd = "\r\n";
 constexpr int kColumnListCap = BATCH_OUTPUT_COLUMN_CAP;
-const char* const kZoneNames[15] = {"AT", "BG",   "BWBS", "CDF", "CWH", "ESSF", "ICH", "IDF",
-                                    "MH", "MS",   "PP",   "SBPS", "SBS", "SWB", "Other"};
+const char* const kZoneNames[15] = {"AT", "BG", "BWBS", "CDF",  "CWH", "ESSF", "ICH",  "IDF",
+                                    "MH", "MS", "PP",   "SBPS", "SBS", "SWB",  "Other"};
 
 std::string Text(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -87,7 +87,8 @@ void EstablishmentLine(std::ostream& os, const InRcd& rec, bool density, bool re
         some = true;
     }
     if (density) {
-        line += BatchFormat("%sTarget Density = %.0f trees/%s", some ? "; " : "", std::floor(double(rec.Est) + 0.5), "ha");
+        line += BatchFormat("%sTarget Density = %.0f trees/%s", some ? "; " : "", std::floor(double(rec.Est) + 0.5),
+                            "ha");
         some = true;
     }
     if (regenType) {
@@ -99,7 +100,8 @@ void EstablishmentLine(std::ostream& os, const InRcd& rec, bool density, bool re
 
 void VariableRetentionNote(std::ostream& os, const Document_Output_Tables& t) {
     if (t.vraf_limits_exceeded)
-        os << BatchFormat("%s  Note: limits for variable retention have been exceeded in certain cases.", kIndent) << kEnd;
+        os << BatchFormat("%s  Note: limits for variable retention have been exceeded in certain cases.", kIndent)
+           << kEnd;
 }
 
 void SummaryStandBlock(std::ostream& os, Document_Output_Tables& t) {
@@ -108,7 +110,8 @@ void SummaryStandBlock(std::ostream& os, Document_Output_Tables& t) {
     if (rec.vraf) {
         const std::string label = BatchFormat("%sVARIABLE RETENTION @ 100 YEARS: ", kIndent);
         const float v = GetVRAF(&t, 0, 100.0f);
-        os << (v > 0 ? BatchFormat("%-30s%.2f", label.c_str(), double(v)) : BatchFormat("%-30sundefined", label.c_str()))
+        os << (v > 0 ? BatchFormat("%-30s%.2f", label.c_str(), double(v))
+                     : BatchFormat("%-30sundefined", label.c_str()))
            << kEnd;
         VariableRetentionNote(os, t);
     }
@@ -127,19 +130,22 @@ void SummaryStandBlock(std::ostream& os, Document_Output_Tables& t) {
                     factor = 0;
                     for (int j = 0; j < std::clamp<int>(rec.num_species, 0, MAX_SPECIES); ++j) {
                         const float comp = rec.species[j].comp;
-                        factor += calc_rfactor(&agent, ST_calcHeight(&t, static_cast<short>(j), 100.0f, 0, 1)) * comp * 0.01f;
+                        factor += calc_rfactor(&agent, ST_calcHeight(&t, static_cast<short>(j), 100.0f, 0, 1)) * comp *
+                                  0.01f;
                     }
                 } else {
                     factor = calc_rfactor(&agent, 100.0f);
                 }
-                const std::string label = BatchFormat("%s  %s (%s):", kIndent, Name16(agent).c_str(), LevelText(agent, true));
+                const std::string label = BatchFormat("%s  %s (%s):", kIndent, Name16(agent).c_str(),
+                                                      LevelText(agent, true));
                 os << BatchFormat("%-30s%.2f", label.c_str(), double(factor)) << kEnd;
             }
         }
         if (DwbApplies(rec)) {
             const std::string label = BatchFormat("%s  DWB:", kIndent);
             const float v = GetDWB(&t, 0, 100.0f);
-            os << (v > 0 ? BatchFormat("%-30s%.2f", label.c_str(), double(v)) : BatchFormat("%-30sundefined", label.c_str()))
+            os << (v > 0 ? BatchFormat("%-30s%.2f", label.c_str(), double(v))
+                         : BatchFormat("%-30sundefined", label.c_str()))
                << kEnd;
         }
     }
@@ -186,15 +192,15 @@ void DetailedStandBlock(std::ostream& os, Document_Output_Tables& t, bool areaSw
         os << BatchFormat("%sOPERATIONAL YIELD ADJUSTMENTS:", kIndent) << kEnd;
         const float oaf1 = rec.oaf1, oaf2 = rec.oaf2;
         if (oaf1 != 1) {
-            os << BatchFormat("%-30sAge:       %-5.1f %-5.1f %-5.1f", BatchFormat("%s  OAF 1", kIndent).c_str(), 0.0, 100.0,
-                              300.0)
+            os << BatchFormat("%-30sAge:       %-5.1f %-5.1f %-5.1f", BatchFormat("%s  OAF 1", kIndent).c_str(), 0.0,
+                              100.0, 300.0)
                << kEnd;
             os << BatchFormat("%-30sFactor:    %-5.2f %-5.2f %-5.2f", kIndent, double(oaf1), double(oaf1), double(oaf1))
                << kEnd;
         }
         if (oaf2 != 1) {
-            os << BatchFormat("%-30sAge:       %-5.1f %-5.1f %-5.1f", BatchFormat("%s  OAF 2", kIndent).c_str(), 0.0, 100.0,
-                              300.0)
+            os << BatchFormat("%-30sAge:       %-5.1f %-5.1f %-5.1f", BatchFormat("%s  OAF 2", kIndent).c_str(), 0.0,
+                              100.0, 300.0)
                << kEnd;
             const double late = std::max(0.0, 1.0 - (1.0 - oaf2) * 3.0);
             os << BatchFormat("%-30sFactor:    %-5.2f %-5.2f %-5.2f", kIndent, 1.0, double(oaf2), late) << kEnd;
@@ -204,7 +210,8 @@ void DetailedStandBlock(std::ostream& os, Document_Output_Tables& t, bool areaSw
             for (int a = 0; a < count; ++a) {
                 const Oaf agent = rec.oaf_agent[a];
                 if (!Counts(agent)) continue;
-                AgentSteps(os, agent, BatchFormat("%s  %s (%s)", kIndent, Name16(agent).c_str(), LevelText(agent, false)));
+                AgentSteps(os, agent,
+                           BatchFormat("%s  %s (%s)", kIndent, Name16(agent).c_str(), LevelText(agent, false)));
             }
         }
         if (DwbApplies(rec)) {
@@ -228,15 +235,16 @@ void DetailedStandBlock(std::ostream& os, Document_Output_Tables& t, bool areaSw
     if (trt > 0 || ctht != 0 || fert) {
         if (sw[3] || (fert && sw[5])) os << BatchFormat("%sTREATMENTS:", kIndent) << kEnd;
         if (sw[3] && trt > 0) {
-            const std::string repression =
-                Repressed(rec) ? BatchFormat(" %s repression occurs", rec.ThinStand ? "before" : "after") : std::string();
+            const std::string repression = Repressed(rec) ? BatchFormat(" %s repression occurs",
+                                                                        rec.ThinStand ? "before" : "after")
+                                                          : std::string();
             os << BatchFormat("%s  Pre-commercial thinning to %.0f trees/%s%s", kIndent, std::floor(double(trt) + 0.5),
                               "ha", repression.c_str())
                << kEnd;
         }
         if (sw[3] && ctht != 0)
-            os << BatchFormat("%s  Commercial thinning @ %.0f%s to %.0f trees/%s", kIndent, std::floor(double(ctht) + 0.5),
-                              "m", std::floor(double(ctrt) + 0.5), "ha")
+            os << BatchFormat("%s  Commercial thinning @ %.0f%s to %.0f trees/%s", kIndent,
+                              std::floor(double(ctht) + 0.5), "m", std::floor(double(ctrt) + 0.5), "ha")
                << kEnd;
         if (fert && sw[5]) {
             os << BatchFormat("%s  Fertilization application & effectiveness:", kIndent) << kEnd;
@@ -274,7 +282,8 @@ std::string SpeciesLine(const Document_Output_Tables& t, int i) {
     std::string vol = Text(sp.SCd, 5);
     const std::size_t blank = vol.find(' ', 1);
     if (blank != std::string::npos) vol.resize(blank);
-    for (std::size_t k = 1; k < vol.size(); ++k) vol[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(vol[k])));
+    for (std::size_t k = 1; k < vol.size(); ++k)
+        vol[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(vol[k])));
     return BatchFormat("%3.0f%% %s (V/H curve = %s); Site Index = %.2f", comp, name.c_str(), vol.c_str(), double(si));
 }
 
@@ -321,7 +330,8 @@ void SpeciesBlock(std::ostream& os, Document_Output_Tables& t, const Vexlor_Engi
                                                      : "incl. fertilizer";
                 suffix = BatchFormat("; %.2f (%s)", double(other), what);
             }
-            os << BatchFormat("%sTop Ht @ bh age 50 (m) = %.2f (base)%s", kIndent, double(base), suffix.c_str()) << kEnd;
+            os << BatchFormat("%sTop Ht @ bh age 50 (m) = %.2f (base)%s", kIndent, double(base), suffix.c_str())
+               << kEnd;
         }
         if (sw[2] && sp.regen == 'P')
             os << BatchFormat("%sStock ht = %.0f%s", kIndent, double(sp.stock_height) * 100.0, "cm") << kEnd;
@@ -334,7 +344,8 @@ void SpeciesBlock(std::ostream& os, Document_Output_Tables& t, const Vexlor_Engi
             FertYearsLine(os, rec);
             const int apps = std::clamp<int>(rec.num_fert, 0, MAX_FERT_APPLICATIONS);
             const bool builtIn = sp.velmora_fert != 0;
-            std::string line = BatchFormat("%s                 Response %% %s   ", kIndent, builtIn ? "(VlM Std):" : "(User):   ");
+            std::string line = BatchFormat("%s                 Response %% %s   ", kIndent,
+                                           builtIn ? "(VlM Std):" : "(User):   ");
             for (int a = 0; a < apps; ++a) {
                 double r = builtIn ? CalcVelmoraFertResponse(&t, static_cast<short>(i), static_cast<short>(a))
                                    : CalcFertResponse(&t, static_cast<short>(i), static_cast<short>(a));
@@ -359,7 +370,8 @@ void SpeciesBlock(std::ostream& os, Document_Output_Tables& t, const Vexlor_Engi
                     header = true;
                 }
                 AgentSteps(os, agent,
-                           BatchFormat("%s  %s (%s)", kIndent, Text(agent.name, Oaf::kNameSize).c_str(), LevelText(agent, false)));
+                           BatchFormat("%s  %s (%s)", kIndent, Text(agent.name, Oaf::kNameSize).c_str(),
+                                       LevelText(agent, false)));
             }
         }
         if (i + 1 < n) os << kEnd;
@@ -436,7 +448,8 @@ void WriteStandInformation(Document_Output_Tables& t, const RunState& state, con
     }
 }
 
-void WriteStandSection(Document_Output_Tables& t, const RunState& state, const Vexlor_Engine& engine, std::ostream& os) {
+void WriteStandSection(Document_Output_Tables& t, const RunState& state, const Vexlor_Engine& engine,
+                       std::ostream& os) {
     WriteStandInformation(t, state, engine, os, true);
     os << "------------------====================================-------------------\n";
 }
@@ -483,7 +496,8 @@ void WriteOutputRecord(Document_Output_Tables& t, RunState& state, const Vexlor_
                 ++state.dropped_columns;
         };
         if (layout & OUTPUT_SINFO_COLUMNS) {
-            const std::uint16_t sinfo = state.sinfo_flags, st = state.sinfo_stand_flags, spf = state.sinfo_species_flags;
+            const std::uint16_t sinfo = state.sinfo_flags, st = state.sinfo_stand_flags,
+                                spf = state.sinfo_species_flags;
             if (sinfo & OUTPUT_SINFO_RECORD) add(49);
             if (sinfo & OUTPUT_SINFO_TABLEID) add(48);
             if (st & OUTPUT_SINFO_STAND) {

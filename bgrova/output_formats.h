@@ -13,8 +13,8 @@
 #include "batch_run.h"
 
 // Writes one record in the run's format and flushes the stream.
-void WriteOutputRecord(Document_Output_Tables& tables, RunState& state, const Vexlor_Engine& engine,
-                       std::ostream& os, const BatchRcd& settings);
+void WriteOutputRecord(Document_Output_Tables& tables, RunState& state, const Vexlor_Engine& engine, std::ostream& os,
+                       const BatchRcd& settings);
 
 // The banner's date: ctime's text without the weekday, "/year" written
 // over the time ("Jun 30/1993").

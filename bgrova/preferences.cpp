@@ -12,7 +12,9 @@ constexpr const char* kRecentSection = "Recent Files";
 
 }  // namespace
 
-int BatchPreferences::PixelSize() const { return font_height == 0 ? 16 : (font_height < 0 ? -font_height : font_height); }
+int BatchPreferences::PixelSize() const {
+    return font_height == 0 ? 16 : (font_height < 0 ? -font_height : font_height);
+}
 
 BatchPreferences ReadBatchPreferences(const std::string& iniPath) {
     BatchPreferences p;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 class ProgressPacer {
-  public:
+public:
     static constexpr std::int64_t kEventPassMs = 25;
 
     struct Step {
@@ -34,7 +34,7 @@ class ProgressPacer {
         return step;
     }
 
-  private:
+private:
     bool shown_ = false;
     int percent_ = 0;
     std::int64_t lastEvents_ = 0;

@@ -90,9 +90,26 @@ void CloseKept() {
 
 bool EndsTheProcess(int sig) {
     switch (sig) {
-        case SIGHUP: case SIGINT: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT: case SIGBUS:
-        case SIGFPE: case SIGUSR1: case SIGSEGV: case SIGUSR2: case SIGPIPE: case SIGALRM: case SIGTERM:
-        case SIGXCPU: case SIGXFSZ: case SIGVTALRM: case SIGPROF: case SIGIO: case SIGSYS:
+        case SIGHUP:
+        case SIGINT:
+        case SIGQUIT:
+        case SIGILL:
+        case SIGTRAP:
+        case SIGABRT:
+        case SIGBUS:
+        case SIGFPE:
+        case SIGUSR1:
+        case SIGSEGV:
+        case SIGUSR2:
+        case SIGPIPE:
+        case SIGALRM:
+        case SIGTERM:
+        case SIGXCPU:
+        case SIGXFSZ:
+        case SIGVTALRM:
+        case SIGPROF:
+        case SIGIO:
+        case SIGSYS:
 #ifdef SIGSTKFLT
         case SIGSTKFLT:
 #endif
@@ -100,8 +117,7 @@ bool EndsTheProcess(int sig) {
         case SIGPWR:
 #endif
             return true;
-        default:
-            return sig >= SIGRTMIN && sig <= SIGRTMAX;
+        default: return sig >= SIGRTMIN && sig <= SIGRTMAX;
     }
 }
 

@@ -20,7 +20,7 @@
 #include <string>
 
 class TextLineReader {
-  public:
+public:
     // `startOffset`: the file's position when reading starts (a reader
     // may start in the middle of a file, at the start of a line).
     TextLineReader(std::FILE* file, std::size_t limit, std::uint64_t startOffset = 0)
@@ -39,7 +39,7 @@ class TextLineReader {
     // a reader started there reads the same lines from it on.
     std::uint64_t LineStart() const { return line_start_; }
 
-  private:
+private:
     bool Fill();
     void SkipByteOrderMark();
 
@@ -47,10 +47,10 @@ class TextLineReader {
     std::size_t limit_;
     char buf_[1 << 16];
     std::size_t pos_ = 0, len_ = 0;
-    std::uint64_t base_ = 0;        // file offset of buf_[0]
+    std::uint64_t base_ = 0;  // file offset of buf_[0]
     std::uint64_t line_start_ = 0;
     bool error_ = false;
     bool cut_ = false;
-    bool skipLf_ = false;  // the last line ended with a CR: an LF next belongs to it
+    bool skipLf_ = false;       // the last line ended with a CR: an LF next belongs to it
     bool atFileStart_ = false;  // nothing read yet from the start of the file
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kPageIds[WIZARD_PAGE_COUNT] = {5001, 5002, 5003, 8000, 7000, 5010, 5007,
+constexpr int kPageIds[WIZARD_PAGE_COUNT] = {5001, 5002,  5003,  8000, 7000, 5010, 5007,
                                              5004, 12140, 10190, 5006, 5008, 5009};
 
 bool Used(const ColumnRange& r) { return r.used != 0; }
@@ -99,11 +99,31 @@ std::string CheckColumnNumbers(int startStatus, int endStatus, const std::string
 // --- input fields -------------------------------------------------------------------------
 
 std::string InputFieldName(int f, const RetentionNames& retention) {
-    static const char* const kFixed[] = {
-        "Breast Height Age", "Total Age", "Site Index Class", nullptr, nullptr, nullptr, nullptr, nullptr,
-        "Table Number", "FIZ", "Initial Density", "Regeneration Method", "PCT Density", "OAF 1", "OAF 2", "Decay",
-        "Waste", "Breakage", "BEC", "Area", "Armillaria", "Util. (DBH) Limit", "Regeneration Delay",
-        "Commercial Thinning Height", "Commercial Thinning Density"};
+    static const char* const kFixed[] = {"Breast Height Age",
+                                         "Total Age",
+                                         "Site Index Class",
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         "Table Number",
+                                         "FIZ",
+                                         "Initial Density",
+                                         "Regeneration Method",
+                                         "PCT Density",
+                                         "OAF 1",
+                                         "OAF 2",
+                                         "Decay",
+                                         "Waste",
+                                         "Breakage",
+                                         "BEC",
+                                         "Area",
+                                         "Armillaria",
+                                         "Util. (DBH) Limit",
+                                         "Regeneration Delay",
+                                         "Commercial Thinning Height",
+                                         "Commercial Thinning Density"};
     if (f >= 0 && f < 25) {
         static const char* const kGroups[] = {"Species Code", "Percent Composition", "Site Index", "Height",
                                               "Genetic Worth"};
@@ -156,13 +176,34 @@ ColumnRange InputFieldRange(const BatchRcd& s, int f) {
 }
 
 void SetInputFieldRange(BatchRcd& s, int f, const ColumnRange& r) {
-    if (f >= 0 && f < 5) { s.SPECIES[f] = r; return; }
-    if (f >= 5 && f < 10) { s.SPECCOMP[f - 5] = r; return; }
-    if (f >= 10 && f < 15) { s.SITE_INDEX[f - 10] = r; return; }
-    if (f >= 15 && f < 20) { s.HEIGHT[f - 15] = r; return; }
-    if (f >= 20 && f < 25) { s.GW_EXGAIN[f - 20] = r; return; }
-    if (f >= 28 && f <= 32) { s.STOCK_HT[f - 28] = r; return; }
-    if (f >= 50 && f <= 54) { s.FERT_STARTAGE[f - 50] = r; return; }
+    if (f >= 0 && f < 5) {
+        s.SPECIES[f] = r;
+        return;
+    }
+    if (f >= 5 && f < 10) {
+        s.SPECCOMP[f - 5] = r;
+        return;
+    }
+    if (f >= 10 && f < 15) {
+        s.SITE_INDEX[f - 10] = r;
+        return;
+    }
+    if (f >= 15 && f < 20) {
+        s.HEIGHT[f - 15] = r;
+        return;
+    }
+    if (f >= 20 && f < 25) {
+        s.GW_EXGAIN[f - 20] = r;
+        return;
+    }
+    if (f >= 28 && f <= 32) {
+        s.STOCK_HT[f - 28] = r;
+        return;
+    }
+    if (f >= 50 && f <= 54) {
+        s.FERT_STARTAGE[f - 50] = r;
+        return;
+    }
     switch (f) {
         case 25: s.breast_height_age = r; break;
         case 26: s.AGE = r; break;
@@ -206,8 +247,8 @@ std::vector<int> OverlapCheckOrder(const BatchRcd& s) {
         for (int first : {0, 5, 10, 15, 20, 28}) order.push_back(first + n);
     if (Used(s.HEIGHT[0]))
         for (int f : {25, 26, 27}) order.push_back(f);
-    for (int f : {33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 49, 48, 50, 51, 52, 53, 54, 55, 56, 57,
-                  58, 59})
+    for (int f :
+         {33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 49, 48, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59})
         order.push_back(f);
     return order;
 }
@@ -372,14 +413,16 @@ bool SameWizardSettings(const BatchRcd& a, const BatchRcd& b) {
             return false;
     for (int i = 0; i < BATCH_FERT_SLOTS; ++i)
         if (!SameRange(a.FERT_STARTAGE[i], b.FERT_STARTAGE[i])) return false;
-    const ColumnRange ra[] = {a.TABLENUM, a.FIZ, a.DENSITY, a.TRT, a.CT_DENSITY, a.CT_HEIGHT, a.PN, a.OAF1,
-                              a.OAF2, a.AGE, a.breast_height_age, a.AREA, a.ARMILLARIA, a.UTIL, a.SITE, a.REGEN_DEL,
-                              a.DECAY, a.WASTE, a.BREAKAGE, a.BEC, a.VRAF_EDGE1, a.VRAF_EDGE2, a.VRAF_EDGE3,
-                              a.VRAF_PERC, a.VRAF_HT};
-    const ColumnRange rb[] = {b.TABLENUM, b.FIZ, b.DENSITY, b.TRT, b.CT_DENSITY, b.CT_HEIGHT, b.PN, b.OAF1,
-                              b.OAF2, b.AGE, b.breast_height_age, b.AREA, b.ARMILLARIA, b.UTIL, b.SITE, b.REGEN_DEL,
-                              b.DECAY, b.WASTE, b.BREAKAGE, b.BEC, b.VRAF_EDGE1, b.VRAF_EDGE2, b.VRAF_EDGE3,
-                              b.VRAF_PERC, b.VRAF_HT};
+    const ColumnRange ra[] = {a.TABLENUM,          a.FIZ,        a.DENSITY,    a.TRT,       a.CT_DENSITY,
+                              a.CT_HEIGHT,         a.PN,         a.OAF1,       a.OAF2,      a.AGE,
+                              a.breast_height_age, a.AREA,       a.ARMILLARIA, a.UTIL,      a.SITE,
+                              a.REGEN_DEL,         a.DECAY,      a.WASTE,      a.BREAKAGE,  a.BEC,
+                              a.VRAF_EDGE1,        a.VRAF_EDGE2, a.VRAF_EDGE3, a.VRAF_PERC, a.VRAF_HT};
+    const ColumnRange rb[] = {b.TABLENUM,          b.FIZ,        b.DENSITY,    b.TRT,       b.CT_DENSITY,
+                              b.CT_HEIGHT,         b.PN,         b.OAF1,       b.OAF2,      b.AGE,
+                              b.breast_height_age, b.AREA,       b.ARMILLARIA, b.UTIL,      b.SITE,
+                              b.REGEN_DEL,         b.DECAY,      b.WASTE,      b.BREAKAGE,  b.BEC,
+                              b.VRAF_EDGE1,        b.VRAF_EDGE2, b.VRAF_EDGE3, b.VRAF_PERC, b.VRAF_HT};
     for (std::size_t i = 0; i < std::size(ra); ++i)
         if (!SameRange(ra[i], rb[i])) return false;
     if (a.VRAF_EDGE_TPYE != b.VRAF_EDGE_TPYE || a.VRAF_CC_TPYE != b.VRAF_CC_TPYE) return false;

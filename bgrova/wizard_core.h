@@ -78,7 +78,7 @@ std::vector<int> OverlapCheckOrder(const BatchRcd& settings);
 
 // The owner of every 0-based column 0..511 (-1 none).
 class ColumnMap {
-  public:
+public:
     ColumnMap() { Clear(); }
     void Clear();
     // Every used field's columns (clamped to 0..511), later fields over
@@ -90,7 +90,7 @@ class ColumnMap {
                           const RetentionNames& retention = RetentionNames());
     int Owner(int column) const { return column >= 0 && column <= COLUMN_LAST ? owner_[column] : -1; }
 
-  private:
+private:
     std::array<int, COLUMN_LAST + 1> owner_;
 };
 
@@ -100,9 +100,9 @@ inline constexpr int PREVIEW_LIMIT = 10240;
 inline constexpr const char* PREVIEW_CAPTION = "File Preview";
 
 struct FilePreview {
-    bool found = false;    // false: no such file (no message, empty preview)
-    std::string text;      // lines end "\r\n", a blank before each CR, tabs as blanks
-    std::string message;   // "Cannot read input file." when it could not be read
+    bool found = false;   // false: no such file (no message, empty preview)
+    std::string text;     // lines end "\r\n", a blank before each CR, tabs as blanks
+    std::string message;  // "Cannot read input file." when it could not be read
 };
 
 // The first lines of an input file, as the preview shows them: lines of at

@@ -254,7 +254,9 @@ RetentionNames RetentionNamesFor(int method, bool fromBasalArea) {
 RetentionNames RetentionNamesFor(const BatchRcd& s) { return RetentionNamesFor(s.VRAF_EDGE_TPYE, s.VRAF_CC_TPYE != 0); }
 
 std::string RetentionPageCheckAndStore(BatchRcd& s, const PageControls& c) {
-    const int method = c.checked(VR_FORMULA) ? VRAF_EDGE_FORMULA : c.checked(VR_GEOMETRIC) ? VRAF_EDGE_GEOMETRIC : VRAF_EDGE_USER;
+    const int method = c.checked(VR_FORMULA)     ? VRAF_EDGE_FORMULA
+                       : c.checked(VR_GEOMETRIC) ? VRAF_EDGE_GEOMETRIC
+                                                 : VRAF_EDGE_USER;
     const bool basal = c.checked(VR_CC_BASAL);
     const RetentionLayout l = RetentionMethodLayout(method, basal);
     std::vector<ColumnRow> rows;
@@ -364,10 +366,10 @@ HeaderRules HeaderEnablingRules(const std::function<bool(int id)>& checked) {
 }
 
 std::vector<std::pair<int, bool>> HeaderDefaultChecks() {
-    std::vector<std::pair<int, bool>> c = {{ColumnHeaders, false}, {Spanned, false},     {TableSep, true},
-                                           {Above, true},          {InColumns, false},  {Record, true},
-                                           {TableId, true},        {Stand, true},       {StandDetails, true},
-                                           {StandSummary, false},  {Species, true},     {SpeciesDetails, true},
+    std::vector<std::pair<int, bool>> c = {{ColumnHeaders, false}, {Spanned, false},   {TableSep, true},
+                                           {Above, true},          {InColumns, false}, {Record, true},
+                                           {TableId, true},        {Stand, true},      {StandDetails, true},
+                                           {StandSummary, false},  {Species, true},    {SpeciesDetails, true},
                                            {SpeciesSummary, false}};
     for (int id : StandItems) c.emplace_back(id, true);
     for (int id : SpeciesItems) c.emplace_back(id, true);
@@ -395,12 +397,18 @@ std::string CheckTableRange(float from, float to, float step) {
 // --- the curve mapping pages -----------------------------------------------------------------------------
 
 const VolumeSpecies kVolumeSpecies[VOLUME_SPECIES_COUNT] = {
-    {'C', "AT", "Trembling Aspen"},          {'C', "CWC ", "Coastal Western Redcedar"},
-    {'I', "CWI ", "Interior Western Redcedar"}, {'C', "DR", "Red Alder"},
-    {'C', "EP", "Paper Birch"},              {'C', "FDC", "Coastal Douglas-fir"},
-    {'I', "FDI", "Interior Douglas-fir"},    {'C', "HWC", "Coastal Western Hemlock"},
-    {'I', "HWI", "Interior Western Hemlock"}, {'I', "PLI", "Lodgepole Pine"},
-    {'C', "SS", "Sitka Spruce"},             {'I', "SW", "White Spruce"},
+    {'C', "AT", "Trembling Aspen"},
+    {'C', "CWC ", "Coastal Western Redcedar"},
+    {'I', "CWI ", "Interior Western Redcedar"},
+    {'C', "DR", "Red Alder"},
+    {'C', "EP", "Paper Birch"},
+    {'C', "FDC", "Coastal Douglas-fir"},
+    {'I', "FDI", "Interior Douglas-fir"},
+    {'C', "HWC", "Coastal Western Hemlock"},
+    {'I', "HWI", "Interior Western Hemlock"},
+    {'I', "PLI", "Lodgepole Pine"},
+    {'C', "SS", "Sitka Spruce"},
+    {'I', "SW", "White Spruce"},
 };
 
 const char* MappingRegionText(char region) {

@@ -75,8 +75,8 @@ std::string SpeciesPageCheckAndStore(BatchRcd& s, const PageControls& c, bool fi
 
 struct StandRow {
     int field;
-    int row;       // box (or label) id; start edit row + 1, end edit row + 2
-    bool box;      // false: always active
+    int row;   // box (or label) id; start edit row + 1, end edit row + 2
+    bool box;  // false: always active
     bool oneColumn;
     const char* label;
 };
@@ -113,7 +113,7 @@ struct RetentionLayout {
     std::array<std::string, 3> labels;  // rows 1-3 ("" where hidden)
     std::array<bool, 3> shown;
     bool row2OneColumn = false;
-    std::array<int, 3> fieldOfRow;      // 55 VRAF_EDGE1, 56 VRAF_EDGE2, 57 VRAF_EDGE3
+    std::array<int, 3> fieldOfRow;  // 55 VRAF_EDGE1, 56 VRAF_EDGE2, 57 VRAF_EDGE3
     std::string crownCoverLabel;
     bool crownCoverRadios = false;
 };

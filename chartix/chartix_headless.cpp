@@ -8,20 +8,18 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  appkit::UseCNumbers();
-  plotproto::PlotDocumentList documents;
-  CDDEPlotServer server(documents);
-  std::string reason;
-  switch (server.Register(&reason)) {
-    case CDDEServer::Registration::AlreadyRunning:
-      return 0;
-    case CDDEServer::Registration::Failed:
-      std::fprintf(stderr, "%s: %s (%s)\n", dde::kErrorCaption,
-                   dde::ErrorText(dde::kErrorRegistration), reason.c_str());
-      return 1;
-    case CDDEServer::Registration::Registered:
-      break;
-  }
-  return app.exec();
+    QCoreApplication app(argc, argv);
+    appkit::UseCNumbers();
+    plotproto::PlotDocumentList documents;
+    CDDEPlotServer server(documents);
+    std::string reason;
+    switch (server.Register(&reason)) {
+        case CDDEServer::Registration::AlreadyRunning: return 0;
+        case CDDEServer::Registration::Failed:
+            std::fprintf(stderr, "%s: %s (%s)\n", dde::kErrorCaption, dde::ErrorText(dde::kErrorRegistration),
+                         reason.c_str());
+            return 1;
+        case CDDEServer::Registration::Registered: break;
+    }
+    return app.exec();
 }

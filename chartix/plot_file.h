@@ -15,8 +15,7 @@
 std::optional<std::vector<uint8_t>> EncodePlotFile(const Plot& plot, std::string* error = nullptr);
 // Reads a file image into a fresh plot; none (with the reason) when the
 // image is truncated, of an unknown version or inconsistent.
-std::optional<Plot> DecodePlotFile(const uint8_t* data, std::size_t size,
-                                   std::string* error = nullptr);
+std::optional<Plot> DecodePlotFile(const uint8_t* data, std::size_t size, std::string* error = nullptr);
 
 // The CSV text of a plot: per curve in draw order and per run, a line of x
 // values and a line of y values, each ended by CR LF.

@@ -32,57 +32,57 @@ constexpr std::size_t kLegacyCurvePacketSize = 3392;
 constexpr std::size_t kLegacyMaxPoints = 200;
 
 struct AxisValues {
-  double xFrom = 0, xTo = 0, xStep = 0, yFrom = 0, yTo = 0, yStep = 0, xAxisAtY = 0, yAxisAtX = 0;
+    double xFrom = 0, xTo = 0, xStep = 0, yFrom = 0, yTo = 0, yStep = 0, xAxisAtY = 0, yAxisAtX = 0;
 };
 
 struct LogicalCurvePacket {
-  std::string name;
-  PlotText title, xUnits, yUnits, xLabel, yLabel;  // empty = not given
-  uint16_t style = 0;
+    std::string name;
+    PlotText title, xUnits, yUnits, xLabel, yLabel;  // empty = not given
+    uint16_t style = 0;
 };
 struct CurveDataPacket {
-  std::string name;
-  std::vector<double> x, y;
+    std::string name;
+    std::vector<double> x, y;
 };
 struct GraphControlPacket {
-  int version = 3;  // 2 or 3
-  PlotText title;   // empty = keep the title
-  AxisValues axes;
-  int16_t xDecimals = 0, yDecimals = 0;
+    int version = 3;  // 2 or 3
+    PlotText title;   // empty = keep the title
+    AxisValues axes;
+    int16_t xDecimals = 0, yDecimals = 0;
 };
 struct PlotControlPacket {
-  PlotText title;
-  AxisValues axes;
+    PlotText title;
+    AxisValues axes;
 };
 struct LegacyCurvePacket {
-  bool sameCurve = false;  // title begins with the marker
-  std::string title;
-  PlotText xUnits, yUnits, xLabel, yLabel;
-  std::vector<double> x, y;
+    bool sameCurve = false;  // title begins with the marker
+    std::string title;
+    PlotText xUnits, yUnits, xLabel, yLabel;
+    std::vector<double> x, y;
 };
 // monostate: not a packet that is carried out.
-using Packet = std::variant<std::monostate, LogicalCurvePacket, CurveDataPacket,
-                            GraphControlPacket, PlotControlPacket, LegacyCurvePacket>;
+using Packet = std::variant<std::monostate, LogicalCurvePacket, CurveDataPacket, GraphControlPacket, PlotControlPacket,
+                            LegacyCurvePacket>;
 
 // Decodes an execute's data. Every field is read within size; a packet whose
 // fields run past its end, or a legacy count above 200, is no packet.
 Packet DecodePacket(const uint8_t* data, std::size_t size);
 
 enum class RequestOp {
-  GetName,
-  CurveExists,
-  DelCurveData,
-  DelCurve,
-  RemoveAllCurves,
-  MoveCurveToStart,
-  MoveCurveToEnd,
-  AllowAutoRedraw,
-  Unknown
+    GetName,
+    CurveExists,
+    DelCurveData,
+    DelCurve,
+    RemoveAllCurves,
+    MoveCurveToStart,
+    MoveCurveToEnd,
+    AllowAutoRedraw,
+    Unknown
 };
 struct DocRequest {
-  RequestOp op = RequestOp::Unknown;
-  std::string argument;  // the curve name
-  bool on = false;       // ALLOWAUTOREDRAW: the character after '(' is '1'
+    RequestOp op = RequestOp::Unknown;
+    std::string argument;  // the curve name
+    bool on = false;       // ALLOWAUTOREDRAW: the character after '(' is '1'
 };
 // Parses a request item on a plot's topic.
 DocRequest ParseDocRequest(const std::string& item);
@@ -91,41 +91,40 @@ DocRequest ParseDocRequest(const std::string& item);
 std::string RequestArgument(const std::string& item);
 
 struct TopicRequest {
-  enum Kind { Application, Data, Title, Refused } kind = Refused;
-  std::string title;  // for Title; empty = a new plot
+    enum Kind { Application, Data, Title, Refused } kind = Refused;
+    std::string title;  // for Title; empty = a new plot
 };
 TopicRequest ParseTopic(const std::string& topic);
 
 // The open plot documents, in the document manager's order (the order in
 // which they were opened), and the File New operation.
 class PlotDocumentRegistry {
- public:
-  virtual ~PlotDocumentRegistry() = default;
-  virtual std::vector<PlotDocument*> Documents() const = 0;
-  // A new, empty document; none when it cannot be made.
-  virtual PlotDocument* CreateDocument() = 0;
+public:
+    virtual ~PlotDocumentRegistry() = default;
+    virtual std::vector<PlotDocument*> Documents() const = 0;
+    // A new, empty document; none when it cannot be made.
+    virtual PlotDocument* CreateDocument() = 0;
 };
 
 // Documents without windows, in the order they were made (the headless
 // service and the tests).
 class PlotDocumentList : public PlotDocumentRegistry {
- public:
-  std::vector<PlotDocument*> Documents() const override;
-  PlotDocument* CreateDocument() override;
-  // Closes (destroys) a document, which ends its conversations.
-  bool Close(PlotDocument* doc);
-  std::size_t Count() const { return docs_.size(); }
+public:
+    std::vector<PlotDocument*> Documents() const override;
+    PlotDocument* CreateDocument() override;
+    // Closes (destroys) a document, which ends its conversations.
+    bool Close(PlotDocument* doc);
+    std::size_t Count() const { return docs_.size(); }
 
- private:
-  std::vector<std::unique_ptr<PlotDocument>> docs_;
+private:
+    std::vector<std::unique_ptr<PlotDocument>> docs_;
 };
 
 // The document a plot topic is bound to: found by title, or made. None for
 // topics that are refused or when no document can be made.
 PlotDocument* ResolveDocument(PlotDocumentRegistry& registry, const TopicRequest& topic);
 
-std::optional<std::string> HandleAppRequest(const PlotDocumentRegistry& registry,
-                                            const std::string& item);
+std::optional<std::string> HandleAppRequest(const PlotDocumentRegistry& registry, const std::string& item);
 // True when the packet was carried out (DDE_FACK).
 bool HandleDocExecute(PlotDocument& doc, const uint8_t* data, std::size_t size);
 std::optional<std::string> HandleDocRequest(PlotDocument& doc, const std::string& item);
@@ -133,12 +132,9 @@ std::optional<std::string> HandleDocRequest(PlotDocument& doc, const std::string
 // Packet builders (the client side of the same layouts).
 std::vector<uint8_t> BuildLogicalCurvePacket(const std::string& name, const std::string& title,
                                              const std::string& xUnits, const std::string& yUnits,
-                                             const std::string& xLabel, const std::string& yLabel,
-                                             int16_t style);
-std::vector<uint8_t> BuildCurveDataPacket(const std::string& name, std::size_t n, const double* x,
-                                          const double* y);
-std::vector<uint8_t> BuildGraphControlPacket(int version, const std::string& title,
-                                             const AxisValues& axes, int16_t xDecimals,
-                                             int16_t yDecimals);
+                                             const std::string& xLabel, const std::string& yLabel, int16_t style);
+std::vector<uint8_t> BuildCurveDataPacket(const std::string& name, std::size_t n, const double* x, const double* y);
+std::vector<uint8_t> BuildGraphControlPacket(int version, const std::string& title, const AxisValues& axes,
+                                             int16_t xDecimals, int16_t yDecimals);
 
 }  // namespace plotproto

@@ -37,12 +37,9 @@ const float ECON_def_devel_cost[ECON_REGIONS][ECON_DISTRICTS] = {
 };
 
 const float ECON_def_prep_cost[ECON_REGIONS][ECON_DISTRICTS] = {
-    {140, 400, 425, 350, 175},
-    {675, 555, 385, 600, 375, 470, 615},
-    {1060, 390, 155, 670, 65, 740, 670},
-    {610, 625, 460, 330, 600, 485, 760, 215},
-    {430, 430, 480, 390, 325, 415, 300},
-    {740, 480, 640, 1500, 640, 1500, 1160, 860, 720},
+    {140, 400, 425, 350, 175},           {675, 555, 385, 600, 375, 470, 615},
+    {1060, 390, 155, 670, 65, 740, 670}, {610, 625, 460, 330, 600, 485, 760, 215},
+    {430, 430, 480, 390, 325, 415, 300}, {740, 480, 640, 1500, 640, 1500, 1160, 860, 720},
 };
 
 // Replacement PCT cost by location: exported with the other defaults,
@@ -57,12 +54,9 @@ const float ECON_def_rep_pct_cost[ECON_REGIONS][ECON_DISTRICTS] = {
 };
 
 const float ECON_def_fert_costs[ECON_REGIONS][ECON_DISTRICTS] = {
-    {300, 300, 300, 300, 300},
-    {300, 300, 300, 300, 300, 300, 300},
-    {300, 300, 300, 300, 300, 300, 300},
-    {300, 300, 300, 300, 300, 300, 300, 300},
-    {300, 300, 300, 300, 300, 300, 200},
-    {200, 200, 200, 200, 200, 200, 200, 200, 200},
+    {300, 300, 300, 300, 300},           {300, 300, 300, 300, 300, 300, 300},
+    {300, 300, 300, 300, 300, 300, 300}, {300, 300, 300, 300, 300, 300, 300, 300},
+    {300, 300, 300, 300, 300, 300, 200}, {200, 200, 200, 200, 200, 200, 200, 200, 200},
 };
 
 const float ECON_def_pct_cost[ECON_REGIONS][ECON_DISTRICTS] = {
@@ -75,12 +69,9 @@ const float ECON_def_pct_cost[ECON_REGIONS][ECON_DISTRICTS] = {
 };
 
 const float ECON_def_plant_cost[ECON_REGIONS][ECON_DISTRICTS] = {
-    {360, 405, 240, 195, 315},
-    {390, 320, 350, 455, 310, 505, 355},
-    {340, 515, 355, 725, 670, 510, 725},
-    {450, 645, 330, 450, 445, 440, 690, 375},
-    {445, 445, 415, 415, 380, 340, 980},
-    {615, 560, 800, 1345, 800, 1130, 910, 520, 515},
+    {360, 405, 240, 195, 315},           {390, 320, 350, 455, 310, 505, 355},
+    {340, 515, 355, 725, 670, 510, 725}, {450, 645, 330, 450, 445, 440, 690, 375},
+    {445, 445, 415, 415, 380, 340, 980}, {615, 560, 800, 1345, 800, 1130, 910, 520, 515},
 };
 
 const float ECON_def_man_brush_cost[ECON_REGIONS][ECON_DISTRICTS] = {
@@ -94,32 +85,22 @@ const float ECON_def_man_brush_cost[ECON_REGIONS][ECON_DISTRICTS] = {
 
 // Chemical (ground) brushing: one cost per region in every district it has.
 const float ECON_def_chem_brush_cost[ECON_REGIONS][ECON_DISTRICTS] = {
-    {600, 600, 600, 600, 600},
-    {540, 540, 540, 540, 540, 540, 540},
-    {700, 700, 700, 700, 700, 700, 700},
-    {1025, 1025, 1025, 1025, 1025, 1025, 1025, 1025},
-    {600, 600, 600, 600, 600, 600, 600},
-    {640, 640, 640, 640, 640, 640, 640, 640, 640},
+    {600, 600, 600, 600, 600},           {540, 540, 540, 540, 540, 540, 540},
+    {700, 700, 700, 700, 700, 700, 700}, {1025, 1025, 1025, 1025, 1025, 1025, 1025, 1025},
+    {600, 600, 600, 600, 600, 600, 600}, {640, 640, 640, 640, 640, 640, 640, 640, 640},
 };
 
 // Chemical aerial brushing: 280 everywhere.
 const float ECON_def_chema_brush_cost[ECON_REGIONS][ECON_DISTRICTS] = {
-    {280, 280, 280, 280, 280},
-    {280, 280, 280, 280, 280, 280, 280},
-    {280, 280, 280, 280, 280, 280, 280},
-    {280, 280, 280, 280, 280, 280, 280, 280},
-    {280, 280, 280, 280, 280, 280, 280},
-    {280, 280, 280, 280, 280, 280, 280, 280, 280},
+    {280, 280, 280, 280, 280},           {280, 280, 280, 280, 280, 280, 280},
+    {280, 280, 280, 280, 280, 280, 280}, {280, 280, 280, 280, 280, 280, 280, 280},
+    {280, 280, 280, 280, 280, 280, 280}, {280, 280, 280, 280, 280, 280, 280, 280, 280},
 };
 
 // Default biogeoclimatic zone index of each location (6 is ICH).
 const int ECON_def_bgcz[ECON_REGIONS][ECON_DISTRICTS] = {
-    {11, 6, 11, 7, 7},
-    {6, 7, 7, 7, 7, 6, 7},
-    {6, 6, 5, 6, 5, 6, 5},
-    {2, 2, 12, 2, 12, 12, 5, 12},
-    {12, 13, 4, 6, 12, 12, 4},
-    {4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {11, 6, 11, 7, 7},         {6, 7, 7, 7, 7, 6, 7},       {6, 6, 5, 6, 5, 6, 5}, {2, 2, 12, 2, 12, 12, 5, 12},
+    {12, 13, 4, 6, 12, 12, 4}, {4, 4, 4, 4, 4, 4, 4, 4, 4},
 };
 
 const float ECON_def_survey_costs[ECON_REGIONS] = {19, 16, 20, 15, 17, 26};
@@ -137,148 +118,108 @@ const float ECON_def_t2t_coefs[ECON_HARVEST_METHODS][5] = {
 // Each table keeps its own row order; callers search by code.
 
 const ECON_species_lumberprice ECON_def_lumberprices[ECON_PRICE_ROWS] = {
-    {"FDC", {522, 529, 527, 627, 110}},
-    {"PLI", {431, 422, 429, 514, 110}},
-    {"HWC", {481, 477, 485, 563, 110}},
-    {"HWI", {431, 422, 429, 514, 110}},
-    {"SS", {431, 422, 429, 514, 110}},
-    {"CWC", {565, 565, 733, 733, 15}},
-    {"SW", {431, 422, 429, 514, 110}},
-    {"DR", {431, 422, 429, 514, 110}},
-    {"EP", {431, 422, 429, 514, 110}},
-    {"AT", {431, 422, 429, 514, 110}},
-    {"FDI", {498, 507, 511, 625, 110}},
-    {"PW", {498, 507, 511, 625, 110}},
-    {"PY", {498, 507, 511, 625, 110}},
-    {"LW", {498, 507, 511, 625, 110}},
-    {"SE", {431, 422, 429, 514, 110}},
-    {"BL", {431, 422, 429, 514, 110}},
-    {"HM", {481, 477, 485, 563, 110}},
-    {"BA", {481, 477, 485, 563, 110}},
-    {"CWI", {565, 565, 733, 733, 15}},
-    {"", {0, 0, 0, 0, 0}},
+    {"FDC", {522, 529, 527, 627, 110}}, {"PLI", {431, 422, 429, 514, 110}},
+    {"HWC", {481, 477, 485, 563, 110}}, {"HWI", {431, 422, 429, 514, 110}},
+    {"SS", {431, 422, 429, 514, 110}},  {"CWC", {565, 565, 733, 733, 15}},
+    {"SW", {431, 422, 429, 514, 110}},  {"DR", {431, 422, 429, 514, 110}},
+    {"EP", {431, 422, 429, 514, 110}},  {"AT", {431, 422, 429, 514, 110}},
+    {"FDI", {498, 507, 511, 625, 110}}, {"PW", {498, 507, 511, 625, 110}},
+    {"PY", {498, 507, 511, 625, 110}},  {"LW", {498, 507, 511, 625, 110}},
+    {"SE", {431, 422, 429, 514, 110}},  {"BL", {431, 422, 429, 514, 110}},
+    {"HM", {481, 477, 485, 563, 110}},  {"BA", {481, 477, 485, 563, 110}},
+    {"CWI", {565, 565, 733, 733, 15}},  {"", {0, 0, 0, 0, 0}},
 };
 
 // The broadleaf grades (DR, AT, EP) rise in price towards the lower grades:
 // they are size classes of hardwood logs, and kept as published.
 const ECON_species_logprice ECON_def_logprices[ECON_PRICE_ROWS] = {
-    {"FDC", {559, 348, 165, 123, 94, 58, 47, 42}},
-    {"PLI", {117, 111, 82, 61, 64, 40, 41, 40}},
-    {"HWC", {260, 181, 113, 91, 69, 55, 53, 52}},
-    {"HWI", {260, 181, 113, 91, 69, 55, 53, 52}},
-    {"SS", {558, 459, 179, 134, 72, 61, 48, 44}},
-    {"CWC", {261, 219, 150, 114, 100, 54, 40, 23}},
-    {"SW", {558, 459, 179, 134, 72, 61, 48, 44}},
-    {"DR", {558, 459, 40, 57.5f, 100, 130, 170, 170}},
-    {"AT", {558, 459, 40, 57.5f, 100, 130, 170, 170}},
-    {"EP", {558, 459, 40, 57.5f, 100, 130, 170, 170}},
-    {"FDI", {559, 348, 165, 123, 94, 58, 47, 42}},
-    {"PW", {559, 348, 165, 123, 94, 50, 47, 42}},
-    {"PY", {559, 348, 165, 123, 94, 58, 47, 42}},
-    {"LW", {559, 348, 165, 123, 94, 58, 47, 42}},
-    {"BA", {260, 181, 113, 91, 69, 55, 53, 52}},
-    {"HM", {260, 181, 113, 91, 69, 55, 53, 52}},
-    {"SE", {558, 459, 179, 134, 72, 61, 48, 44}},
-    {"BL", {260, 181, 113, 91, 69, 55, 53, 52}},
-    {"CWI", {261, 219, 150, 114, 100, 54, 40, 23}},
-    {"", {0, 0, 0, 0, 0, 0, 0, 0}},
+    {"FDC", {559, 348, 165, 123, 94, 58, 47, 42}},     {"PLI", {117, 111, 82, 61, 64, 40, 41, 40}},
+    {"HWC", {260, 181, 113, 91, 69, 55, 53, 52}},      {"HWI", {260, 181, 113, 91, 69, 55, 53, 52}},
+    {"SS", {558, 459, 179, 134, 72, 61, 48, 44}},      {"CWC", {261, 219, 150, 114, 100, 54, 40, 23}},
+    {"SW", {558, 459, 179, 134, 72, 61, 48, 44}},      {"DR", {558, 459, 40, 57.5f, 100, 130, 170, 170}},
+    {"AT", {558, 459, 40, 57.5f, 100, 130, 170, 170}}, {"EP", {558, 459, 40, 57.5f, 100, 130, 170, 170}},
+    {"FDI", {559, 348, 165, 123, 94, 58, 47, 42}},     {"PW", {559, 348, 165, 123, 94, 50, 47, 42}},
+    {"PY", {559, 348, 165, 123, 94, 58, 47, 42}},      {"LW", {559, 348, 165, 123, 94, 58, 47, 42}},
+    {"BA", {260, 181, 113, 91, 69, 55, 53, 52}},       {"HM", {260, 181, 113, 91, 69, 55, 53, 52}},
+    {"SE", {558, 459, 179, 134, 72, 61, 48, 44}},      {"BL", {260, 181, 113, 91, 69, 55, 53, 52}},
+    {"CWI", {261, 219, 150, 114, 100, 54, 40, 23}},    {"", {0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
 const ECON_species_lumberprice ECON_def_lumberincrease[ECON_PRICE_ROWS] = {
-    {"FDC", {}}, {"PLI", {}}, {"HWC", {}}, {"HWI", {}}, {"SS", {}},
-    {"CWC", {}}, {"SW", {}},  {"DR", {}},  {"AT", {}},  {"EP", {}},
-    {"FDI", {}}, {"PW", {}},  {"PY", {}},  {"LW", {}},  {"HM", {}},
-    {"BA", {}},  {"SE", {}},  {"BL", {}},  {"CWI", {}}, {"", {}},
+    {"FDC", {}}, {"PLI", {}}, {"HWC", {}}, {"HWI", {}}, {"SS", {}},  {"CWC", {}}, {"SW", {}},
+    {"DR", {}},  {"AT", {}},  {"EP", {}},  {"FDI", {}}, {"PW", {}},  {"PY", {}},  {"LW", {}},
+    {"HM", {}},  {"BA", {}},  {"SE", {}},  {"BL", {}},  {"CWI", {}}, {"", {}},
 };
 
 const ECON_species_logprice ECON_def_logincrease[ECON_PRICE_ROWS] = {
-    {"FDC", {}}, {"PLI", {}}, {"HWC", {}}, {"HWI", {}}, {"SS", {}},
-    {"CWC", {}}, {"SW", {}},  {"DR", {}},  {"AT", {}},  {"EP", {}},
-    {"FDI", {}}, {"PW", {}},  {"PY", {}},  {"LW", {}},  {"HM", {}},
-    {"BA", {}},  {"SE", {}},  {"BL", {}},  {"CWI", {}}, {"", {}},
+    {"FDC", {}}, {"PLI", {}}, {"HWC", {}}, {"HWI", {}}, {"SS", {}},  {"CWC", {}}, {"SW", {}},
+    {"DR", {}},  {"AT", {}},  {"EP", {}},  {"FDI", {}}, {"PW", {}},  {"PY", {}},  {"LW", {}},
+    {"HM", {}},  {"BA", {}},  {"SE", {}},  {"BL", {}},  {"CWI", {}}, {"", {}},
 };
 
-} // extern "C"
+}  // extern "C"
 
 namespace {
 
-bool inTable(short region, short district)
-{
+bool inTable(short region, short district) {
     return region >= 0 && region < ECON_REGIONS && district >= 0 && district < ECON_DISTRICTS;
 }
 
-float regional(const float (&table)[ECON_REGIONS][ECON_DISTRICTS], short region, short district)
-{
+float regional(const float (&table)[ECON_REGIONS][ECON_DISTRICTS], short region, short district) {
     return inTable(region, district) ? table[region][district] : 0.0f;
 }
 
 // Rows of the composition globals in use, held to the size of the table.
-int compositionRows()
-{
-    if (ECON_numspec <= 0)
-        return 0;
+int compositionRows() {
+    if (ECON_numspec <= 0) return 0;
     return ECON_numspec > ECON_MAX_SPECIES ? ECON_MAX_SPECIES : ECON_numspec;
 }
 
 // Species codes are compared on a fixed number of leading characters,
 // case-sensitive, so that one entry stands for every code with that start.
-bool codeStarts(const char (&code)[5], const char* prefix, size_t length)
-{
+bool codeStarts(const char (&code)[5], const char* prefix, size_t length) {
     return std::strncmp(code, prefix, length) == 0;
 }
 
-bool isCedar(const char (&code)[5])
-{
-    return codeStarts(code, "CWC", 3) || codeStarts(code, "CWI", 3);
-}
+bool isCedar(const char (&code)[5]) { return codeStarts(code, "CWC", 3) || codeStarts(code, "CWI", 3); }
 
-bool isHemlock(const char (&code)[5])
-{
+bool isHemlock(const char (&code)[5]) {
     return codeStarts(code, "HM", 2) || codeStarts(code, "HWI", 3) || codeStarts(code, "HWC", 3);
 }
 
-bool isSpruceOrBroadleaf(const char (&code)[5])
-{
+bool isSpruceOrBroadleaf(const char (&code)[5]) {
     static const char* const prefixes[] = {"SW", "DR", "AT", "EP", "SE", "SS"};
     for (const char* p : prefixes)
-        if (codeStarts(code, p, 2))
-            return true;
+        if (codeStarts(code, p, 2)) return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
-ECON_API float ECON_InteriorHaulConst(short region, short district, short on_highway)
-{
+ECON_API float ECON_InteriorHaulConst(short region, short district, short on_highway) {
     if (on_highway != 0) {
-        if (region == 1)
-            return -0.13f;
-        if (region == 3 && district != 0 && district != 1 && district != 3)
-            return -0.48f;
+        if (region == 1) return -0.13f;
+        if (region == 3 && district != 0 && district != 1 && district != 3) return -0.48f;
         return 0.12f;
     }
     switch (region) {
-    case 0: return 1.36f;
-    case 1: return 1.13f;
-    case 2: return 1.26f;
-    default: return 0.54f;
+        case 0: return 1.36f;
+        case 1: return 1.13f;
+        case 2: return 1.26f;
+        default: return 0.54f;
     }
 }
 
-ECON_API float ECON_CoastalHaulTow(short region, short district)
-{
+ECON_API float ECON_CoastalHaulTow(short region, short district) {
     static const float region5[9] = {1.98f, 1.4f, 0.69f, 7.35f, 1.06f, 2.74f, 10.24f, 0.75f, 1.26f};
-    if (region == 5 && district >= 0 && district < 9)
-        return region5[district];
-    if (region == 4 && district == 6)
-        return 9.19f;
+    if (region == 5 && district >= 0 && district < 9) return region5[district];
+    if (region == 4 && district == 6) return 9.19f;
     return 0.0f;
 }
 
-ECON_API float ECON_GetTruckConstant(short region, short district, short bgczone, short method)
-{
+ECON_API float ECON_GetTruckConstant(short region, short district, short bgczone, short method) {
     const bool region3Main = region == 3 && (district == 0 || district == 1 || district == 3);
 
     if (method == ECON_HARVEST_GROUND) {
@@ -293,21 +234,21 @@ ECON_API float ECON_GetTruckConstant(short region, short district, short bgczone
         };
         int row;
         switch (region) {
-        case 0: row = 0; break;
-        case 1: row = 1; break;
-        case 3: row = region3Main ? 2 : 3; break;
-        case 4: row = 4; break;
-        default: row = 5; break;
+            case 0: row = 0; break;
+            case 1: row = 1; break;
+            case 3: row = region3Main ? 2 : 3; break;
+            case 4: row = 4; break;
+            default: row = 5; break;
         }
         int col;
         switch (bgczone) {
-        case 2: col = 0; break;
-        case 5: col = 1; break;
-        case 6: col = 2; break;
-        case 7: col = 3; break;
-        case 9: col = 4; break;
-        case 11: col = 5; break;
-        default: col = 6; break;
+            case 2: col = 0; break;
+            case 5: col = 1; break;
+            case 6: col = 2; break;
+            case 7: col = 3; break;
+            case 9: col = 4; break;
+            case 11: col = 5; break;
+            default: col = 6; break;
         }
         return rows[row][col];
     }
@@ -326,39 +267,34 @@ ECON_API float ECON_GetTruckConstant(short region, short district, short bgczone
         };
         int row;
         switch (region) {
-        case 1: row = 0; break;
-        case 2: row = 1; break;
-        case 3: row = region3Main ? 4 : 2; break;
-        case 4: row = 3; break;
-        default: row = 4; break;
+            case 1: row = 0; break;
+            case 2: row = 1; break;
+            case 3: row = region3Main ? 4 : 2; break;
+            case 4: row = 3; break;
+            default: row = 4; break;
         }
         int col;
         switch (bgczone) {
-        case 4:
-        case 8: col = 0; break;
-        case 5: col = 1; break;
-        case 6: col = 2; break;
-        case 9: col = 3; break;
-        default: col = 4; break;
+            case 4:
+            case 8: col = 0; break;
+            case 5: col = 1; break;
+            case 6: col = 2; break;
+            case 9: col = 3; break;
+            default: col = 4; break;
         }
         return rows[row][col];
     }
 
-    if (method == ECON_HARVEST_HELICOPTER)
-        return 70.0f;
-    if (method == ECON_HARVEST_HORSE)
-        return 26.5f;
+    if (method == ECON_HARVEST_HELICOPTER) return 70.0f;
+    if (method == ECON_HARVEST_HORSE) return 26.5f;
     return 50.0f;
 }
 
-ECON_API float ECON_CalculatePCT(short region, short district, float pct_equation, float slope,
-                                 float stems_rem, short coastal, short thin, float old_cost)
-{
+ECON_API float ECON_CalculatePCT(short region, short district, float pct_equation, float slope, float stems_rem,
+                                 short coastal, short thin, float old_cost) {
     // The order of the tests matters: no thinning beats the user's value.
-    if (thin == 0)
-        return 0.0f;
-    if (pct_equation > 2.0f)
-        return old_cost;
+    if (thin == 0) return 0.0f;
+    if (pct_equation > 2.0f) return old_cost;
 
     double cost;
     if (thin == 2) {
@@ -375,24 +311,18 @@ ECON_API float ECON_CalculatePCT(short region, short district, float pct_equatio
     return static_cast<float>(std::floor(cost + 0.5));
 }
 
-ECON_API float ECON_CalculatePlant(short region, short district, int method, float stand_per_hec,
-                                   float slope, float old_pct_cost)
-{
+ECON_API float ECON_CalculatePlant(short region, short district, int method, float stand_per_hec, float slope,
+                                   float old_pct_cost) {
     // old_pct_cost carries the user's own planting cost.
-    if (method == 2)
-        return old_pct_cost;
-    if (method == 0)
-        return static_cast<float>((32.5 + 0.3196 * stand_per_hec + 2.483 * slope) * 1.1);
+    if (method == 2) return old_pct_cost;
+    if (method == 0) return static_cast<float>((32.5 + 0.3196 * stand_per_hec + 2.483 * slope) * 1.1);
     return regional(ECON_def_plant_cost, region, district);
 }
 
-ECON_API float ECON_CalculateTruckCost(const ECON_t2t_coefs* t2t_coefs, short harvest, float slope,
-                                       float dist_ss, float tot_volume, float tree_volume,
-                                       float merch)
-{
-    (void)merch; // part of the interface, not of the models
-    if (!t2t_coefs)
-        return 0.0f;
+ECON_API float ECON_CalculateTruckCost(const ECON_t2t_coefs* t2t_coefs, short harvest, float slope, float dist_ss,
+                                       float tot_volume, float tree_volume, float merch) {
+    (void)merch;  // part of the interface, not of the models
+    if (!t2t_coefs) return 0.0f;
     // The coefficients often sit inside a packed stand record at an odd
     // address; work on an aligned copy.
     float c[ECON_HARVEST_METHODS][6];
@@ -400,10 +330,8 @@ ECON_API float ECON_CalculateTruckCost(const ECON_t2t_coefs* t2t_coefs, short ha
 
     // Helicopter, horse and constant-cost logging cost their intercept; a
     // method outside the table is costed as constant cost.
-    if (harvest < ECON_HARVEST_GROUND || harvest > ECON_HARVEST_CONSTANT)
-        harvest = ECON_HARVEST_CONSTANT;
-    if (harvest >= ECON_HARVEST_HELICOPTER)
-        return c[harvest][0];
+    if (harvest < ECON_HARVEST_GROUND || harvest > ECON_HARVEST_CONSTANT) harvest = ECON_HARVEST_CONSTANT;
+    if (harvest >= ECON_HARVEST_HELICOPTER) return c[harvest][0];
 
     // Distance to the support centre beyond 100 km.
     const float e = dist_ss > 100.0f ? dist_ss - 100.0f : 0.0f;
@@ -412,7 +340,7 @@ ECON_API float ECON_CalculateTruckCost(const ECON_t2t_coefs* t2t_coefs, short ha
     if (harvest == ECON_HARVEST_GROUND) {
         float z = 0.0f;
         float v = 0.0f;
-        if (tree_volume < 0.3f) { // small trees
+        if (tree_volume < 0.3f) {  // small trees
             z = 1.0f;
             v = tree_volume;
         }
@@ -431,25 +359,21 @@ ECON_API float ECON_CalculateTruckCost(const ECON_t2t_coefs* t2t_coefs, short ha
         cost += c[1][4] * tree_volume * tree_volume;
         const int rows = compositionRows();
         for (int k = 0; k < rows; ++k)
-            if (codeStarts(ECON_species_comp[k].code, "PL", 2))
-                cost += 0.01f * ECON_species_comp[k].comp * 5.42f;
+            if (codeStarts(ECON_species_comp[k].code, "PL", 2)) cost += 0.01f * ECON_species_comp[k].comp * 5.42f;
     }
 
-    if (tree_volume < 0.2f)
-        cost += 2.61f - 13.063f * tree_volume;
-    if (cost < 5.0f)
-        cost = 5.0f;
+    if (tree_volume < 0.2f) cost += 2.61f - 13.063f * tree_volume;
+    if (cost < 5.0f) cost = 5.0f;
     return cost;
 }
 
-ECON_API float ECON_CalculateHaulCost(int hcost_method, float distance, float tb_cost,
-                                      int use_towbarge, int on_highway, float constant, float time)
-{
+ECON_API float ECON_CalculateHaulCost(int hcost_method, float distance, float tb_cost, int use_towbarge, int on_highway,
+                                      float constant, float time) {
     float cost;
-    if (hcost_method == 0) { // coastal
+    if (hcost_method == 0) {  // coastal
         const float d = distance > 180.0f ? 180.0f : distance;
         cost = d == 0.0f ? 0.0f : 0.121f * d + 3.406f;
-    } else if (hcost_method == 1) { // interior
+    } else if (hcost_method == 1) {  // interior
         if (time == 0.0f) {
             cost = 0.0f;
         } else {
@@ -472,8 +396,7 @@ ECON_API float ECON_CalculateHaulCost(int hcost_method, float distance, float tb
                     else if (isSpruceOrBroadleaf(row.code))
                         cost -= k * 0.89f;
                 }
-                if (time > 0.0f && cost < 0.14f)
-                    cost = 0.14f;
+                if (time > 0.0f && cost < 0.14f) cost = 0.14f;
             } else {
                 const float t = time > 24.5f ? 24.5f : time;
                 cost = constant + 1.38f * t;
@@ -487,22 +410,19 @@ ECON_API float ECON_CalculateHaulCost(int hcost_method, float distance, float tb
                     else if (isSpruceOrBroadleaf(row.code))
                         cost -= k * 0.46f;
                 }
-                if (time > 0.0f && cost < 0.29f)
-                    cost = 0.29f;
+                if (time > 0.0f && cost < 0.29f) cost = 0.29f;
             }
         }
     } else {
         // Only the coastal and interior equations exist.
         return 0.0f;
     }
-    if (use_towbarge != 0)
-        cost += tb_cost;
+    if (use_towbarge != 0) cost += tb_cost;
     return cost;
 }
 
-ECON_API float ECON_CalcMill(int method, float lrf, float cap_cost, float milling_const,
-                             float milling_exp, int add_check, float add_cost, float constant_cost)
-{
+ECON_API float ECON_CalcMill(int method, float lrf, float cap_cost, float milling_const, float milling_exp,
+                             int add_check, float add_cost, float constant_cost) {
     const double L = lrf > 300.0f ? 300.0 : static_cast<double>(lrf);
     double cost;
     if (method == 0 || method == 1) {
@@ -513,44 +433,34 @@ ECON_API float ECON_CalcMill(int method, float lrf, float cap_cost, float millin
             // No recovery (or a meaningless negative one) mills nothing.
             m = L > 0.0 ? milling_const * std::pow(L, static_cast<double>(milling_exp)) : 0.0;
         cost = m * 1.14 + cap_cost;
-        if (add_check != 0)
-            cost += add_cost;
+        if (add_check != 0) cost += add_cost;
     } else {
         cost = constant_cost;
     }
-    if (cost > 500.0)
-        cost = 500.0;
+    if (cost > 500.0) cost = 500.0;
     return static_cast<float>(cost);
 }
 
-ECON_API float ECON_CalcT2TCT(const ECON_t2t_coefs* coefs, short harvest, float slope,
-                              float dist_ss, float vol_removed, float stems_removed, float age,
-                              float aby, float inc_duration, float cost_inc)
-{
+ECON_API float ECON_CalcT2TCT(const ECON_t2t_coefs* coefs, short harvest, float slope, float dist_ss, float vol_removed,
+                              float stems_removed, float age, float aby, float inc_duration, float cost_inc) {
     float years = age - aby;
-    if (years > inc_duration)
-        years = inc_duration;
+    if (years > inc_duration) years = inc_duration;
     const float vpt = stems_removed == 0.0f ? 0.0f : vol_removed / stems_removed;
-    const float cost = ECON_CalculateTruckCost(coefs, harvest, slope, dist_ss, vol_removed, vpt,
-                                               stems_removed);
+    const float cost = ECON_CalculateTruckCost(coefs, harvest, slope, dist_ss, vol_removed, vpt, stems_removed);
     return static_cast<float>(std::pow(1.0 + static_cast<double>(cost_inc), years) * cost);
 }
 
-ECON_API float ECON_CalcCTAdjust(float t2t_cost, float vol_removed, float stems_removed,
-                                 float tot_volume, short t2tct_type, float t2tct_constant,
-                                 float t2tct_volrem, float t2tct_vpt, float t2tct_multiplier)
-{
-    if (t2tct_type != 0)
-        return t2tct_multiplier * t2t_cost - t2t_cost;
-    if (vol_removed == 0.0f || stems_removed == 0.0f)
-        return 0.0f;
+ECON_API float ECON_CalcCTAdjust(float t2t_cost, float vol_removed, float stems_removed, float tot_volume,
+                                 short t2tct_type, float t2tct_constant, float t2tct_volrem, float t2tct_vpt,
+                                 float t2tct_multiplier) {
+    if (t2tct_type != 0) return t2tct_multiplier * t2t_cost - t2t_cost;
+    if (vol_removed == 0.0f || stems_removed == 0.0f) return 0.0f;
     double adjust = t2tct_constant;
     // Without a standing volume the removed share is unknown; that term
     // then adds nothing.
-    if (tot_volume > 0.0f)
-        adjust -= static_cast<double>(t2tct_volrem) * vol_removed / tot_volume;
+    if (tot_volume > 0.0f) adjust -= static_cast<double>(t2tct_volrem) * vol_removed / tot_volume;
     adjust += t2tct_vpt / (static_cast<double>(vol_removed) / stems_removed);
     return static_cast<float>(adjust);
 }
 
-} // extern "C"
+}  // extern "C"

@@ -17,31 +17,31 @@
 #define ECONOMICS_H
 
 #if defined(_WIN32)
-#  if defined(ECON_BUILDING_LIBRARY)
-#    define ECON_API __declspec(dllexport)
-#  else
-#    define ECON_API __declspec(dllimport)
-#  endif
+#if defined(ECON_BUILDING_LIBRARY)
+#define ECON_API __declspec(dllexport)
 #else
-#  define ECON_API __attribute__((visibility("default")))
+#define ECON_API __declspec(dllimport)
+#endif
+#else
+#define ECON_API __attribute__((visibility("default")))
 #endif
 
 /* Sizes of the tables and records. */
-#define ECON_MAX_SPECIES 8      /* species rows of a stand */
-#define ECON_MAX_FERT_APPS 5    /* fertiliser applications of a regime */
-#define ECON_LUMBER_COLS 5      /* chips and four lumber dimensions */
-#define ECON_LOG_GRADES 8       /* D, F, H, I, J, U, X, Y */
-#define ECON_REGIONS 10         /* rows of the regional tables (0..5 used) */
-#define ECON_DISTRICTS 10       /* columns of the regional tables */
+#define ECON_MAX_SPECIES     8  /* species rows of a stand */
+#define ECON_MAX_FERT_APPS   5  /* fertiliser applications of a regime */
+#define ECON_LUMBER_COLS     5  /* chips and four lumber dimensions */
+#define ECON_LOG_GRADES      8  /* D, F, H, I, J, U, X, Y */
+#define ECON_REGIONS         10 /* rows of the regional tables (0..5 used) */
+#define ECON_DISTRICTS       10 /* columns of the regional tables */
 #define ECON_HARVEST_METHODS 5  /* ground, cable, helicopter, horse, constant */
-#define ECON_PRICE_ROWS 20      /* 19 species codes and an empty row */
+#define ECON_PRICE_ROWS      20 /* 19 species codes and an empty row */
 
 /* Harvest methods: rows of ECON_t2t_coefs. */
-#define ECON_HARVEST_GROUND 0
-#define ECON_HARVEST_CABLE 1
+#define ECON_HARVEST_GROUND     0
+#define ECON_HARVEST_CABLE      1
 #define ECON_HARVEST_HELICOPTER 2
-#define ECON_HARVEST_HORSE 3
-#define ECON_HARVEST_CONSTANT 4
+#define ECON_HARVEST_HORSE      3
+#define ECON_HARVEST_CONSTANT   4
 
 #ifdef __cplusplus
 extern "C" {
@@ -145,52 +145,43 @@ ECON_API extern const ECON_species_logprice ECON_def_logincrease[ECON_PRICE_ROWS
 /* Net present value ($/ha) of one regime harvested at AGE, seen from the
  * analysis base age aby; r is a fraction. Treatments before aby are sunk.
  * fert_age and fert_cost hold num_fert_apps (at most 5) entries. */
-ECON_API float ECON_CalculateNPV(
-    float r, float hnr, float aby, float AGE, float CT_H, float CT_Age,
-    float plant_cost, float prep_cost, float survey_costs,
-    float space_age, float pct_cost, float brush_age, float brush_cost,
-    float prune1_age, float prune1_cost, float prune2_age, float prune2_cost,
-    float prune3_age, float prune3_cost,
-    short num_fert_apps, const float *fert_age, const float *fert_cost,
-    float other_treat_age, float other_treat_cost, float annual_cost,
-    short financial, float mill_rate, float property_value,
-    float regen_mod, float silvic_mod);
+ECON_API float ECON_CalculateNPV(float r, float hnr, float aby, float AGE, float CT_H, float CT_Age, float plant_cost,
+                                 float prep_cost, float survey_costs, float space_age, float pct_cost, float brush_age,
+                                 float brush_cost, float prune1_age, float prune1_cost, float prune2_age,
+                                 float prune2_cost, float prune3_age, float prune3_cost, short num_fert_apps,
+                                 const float* fert_age, const float* fert_cost, float other_treat_age,
+                                 float other_treat_cost, float annual_cost, short financial, float mill_rate,
+                                 float property_value, float regen_mod, float silvic_mod);
 
 /* Site value ($/ha) of an endless series of the regime; temp is
  * (1 + r)^AGE - 1 and npv the regime's ECON_CalculateNPV. With aby > 0 the
  * result is npv plus the site value discounted to aby. */
-ECON_API float ECON_CalculateSV(
-    float r, float hnr, float aby, float AGE, float CT_H, float CT_Age,
-    float plant_cost, float prep_cost, float survey_costs,
-    float space_age, float pct_cost, float brush_age, float brush_cost,
-    float prune1_age, float prune1_cost, float prune2_age, float prune2_cost,
-    float prune3_age, float prune3_cost,
-    short num_fert_apps, const float *fert_age, const float *fert_cost,
-    float other_treat_age, float other_treat_cost, float annual_cost,
-    short financial, float mill_rate, float property_value,
-    float temp, float npv, float regen_mod, float silvic_mod);
+ECON_API float ECON_CalculateSV(float r, float hnr, float aby, float AGE, float CT_H, float CT_Age, float plant_cost,
+                                float prep_cost, float survey_costs, float space_age, float pct_cost, float brush_age,
+                                float brush_cost, float prune1_age, float prune1_cost, float prune2_age,
+                                float prune2_cost, float prune3_age, float prune3_cost, short num_fert_apps,
+                                const float* fert_age, const float* fert_cost, float other_treat_age,
+                                float other_treat_cost, float annual_cost, short financial, float mill_rate,
+                                float property_value, float temp, float npv, float regen_mod, float silvic_mod);
 
 /* Harvest revenue ($/ha) from lumber and/or log volumes; either record may
  * be null. use_range selects the per-product increases (percent) over the
  * common price_increase (fraction). */
-ECON_API float ECON_CalculateHarvestRevenue(
-    short use_range, short num_species,
-    const ECON_HarvestLumberParms *lumber_parms,
-    const ECON_HarvestLogParms *log_parms,
-    float price_increase, float revenue_age);
+ECON_API float ECON_CalculateHarvestRevenue(short use_range, short num_species,
+                                            const ECON_HarvestLumberParms* lumber_parms,
+                                            const ECON_HarvestLogParms* log_parms, float price_increase,
+                                            float revenue_age);
 
 /* Harvest cost ($/ha) of a commercial thinning. */
-ECON_API float ECON_CalculateCommercialThinningHarvestCosts(
-    float ct_adjust, float devel_cost, float ctdevel_percent,
-    float truck_cost, float haul_cost, float mill_cost,
-    float merch_vol_value, float cost_inc, float revenue_age);
+ECON_API float ECON_CalculateCommercialThinningHarvestCosts(float ct_adjust, float devel_cost, float ctdevel_percent,
+                                                            float truck_cost, float haul_cost, float mill_cost,
+                                                            float merch_vol_value, float cost_inc, float revenue_age);
 
 /* Harvest cost ($/ha) of the final harvest. */
-ECON_API float ECON_CalculateTotalHarvestCosts(
-    float ct_height, float devel_cost, float ctdevel_percent,
-    float other_cost, float truck_cost, float haul_cost, float mill_cost,
-    float other_harvest_cost, float merch_vol_value,
-    float cost_inc, float revenue_age);
+ECON_API float ECON_CalculateTotalHarvestCosts(float ct_height, float devel_cost, float ctdevel_percent,
+                                               float other_cost, float truck_cost, float haul_cost, float mill_cost,
+                                               float other_harvest_cost, float merch_vol_value, float cost_inc,
+                                               float revenue_age);
 
 /* ---- Cost models --------------------------------------------------------- */
 
@@ -205,51 +196,45 @@ ECON_API float ECON_CoastalHaulTow(short region, short district);
 
 /* Pre-commercial thinning cost ($/ha), rounded to whole dollars except the
  * user's own value (pct_equation above 2). */
-ECON_API float ECON_CalculatePCT(short region, short district, float pct_equation,
-                                 float slope, float stems_rem, short coastal,
-                                 short thin, float old_cost);
+ECON_API float ECON_CalculatePCT(short region, short district, float pct_equation, float slope, float stems_rem,
+                                 short coastal, short thin, float old_cost);
 
 /* Planting cost ($/ha); method 2 returns the user's value old_pct_cost. */
-ECON_API float ECON_CalculatePlant(short region, short district, int method,
-                                   float stand_per_hec, float slope, float old_pct_cost);
+ECON_API float ECON_CalculatePlant(short region, short district, int method, float stand_per_hec, float slope,
+                                   float old_pct_cost);
 
 /* Tree-to-truck cost ($/m3); reads the composition globals (method 1). */
-ECON_API float ECON_CalculateTruckCost(const ECON_t2t_coefs *t2t_coefs, short harvest,
-                                       float slope, float dist_ss, float tot_volume,
-                                       float tree_volume, float merch);
+ECON_API float ECON_CalculateTruckCost(const ECON_t2t_coefs* t2t_coefs, short harvest, float slope, float dist_ss,
+                                       float tot_volume, float tree_volume, float merch);
 
 /* Haul cost ($/m3): method 0 coastal, 1 interior; reads the composition
  * globals (interior). */
-ECON_API float ECON_CalculateHaulCost(int hcost_method, float distance, float tb_cost,
-                                      int use_towbarge, int on_highway,
+ECON_API float ECON_CalculateHaulCost(int hcost_method, float distance, float tb_cost, int use_towbarge, int on_highway,
                                       float constant, float time);
 
 /* Milling cost ($/MBF), capped at 500. */
-ECON_API float ECON_CalcMill(int method, float lrf, float cap_cost, float milling_const,
-                             float milling_exp, int add_check, float add_cost,
-                             float constant_cost);
+ECON_API float ECON_CalcMill(int method, float lrf, float cap_cost, float milling_const, float milling_exp,
+                             int add_check, float add_cost, float constant_cost);
 
 /* Tree-to-truck cost of a commercial thinning ($/m3), grown by cost_inc
  * over at most inc_duration years; reads the composition globals. */
-ECON_API float ECON_CalcT2TCT(const ECON_t2t_coefs *coefs, short harvest, float slope,
-                              float dist_ss, float vol_removed, float stems_removed,
-                              float age, float aby, float inc_duration, float cost_inc);
+ECON_API float ECON_CalcT2TCT(const ECON_t2t_coefs* coefs, short harvest, float slope, float dist_ss, float vol_removed,
+                              float stems_removed, float age, float aby, float inc_duration, float cost_inc);
 
 /* Extra tree-to-truck cost per m3 of a commercial thinning. */
-ECON_API float ECON_CalcCTAdjust(float t2t_cost, float vol_removed, float stems_removed,
-                                 float tot_volume, short t2tct_type, float t2tct_constant,
-                                 float t2tct_volrem, float t2tct_vpt, float t2tct_multiplier);
+ECON_API float ECON_CalcCTAdjust(float t2t_cost, float vol_removed, float stems_removed, float tot_volume,
+                                 short t2tct_type, float t2tct_constant, float t2tct_volrem, float t2tct_vpt,
+                                 float t2tct_multiplier);
 
 /* Cost of one pruning lift ($/ha): use 0 the work model, 1 the regional
  * default, otherwise oldvalue. */
-ECON_API float ECON_CalculatePruneCost(short region, float fixed_cost, float treesha,
-                                       float treeshr, float hourly_cost, short use,
-                                       float oldvalue);
+ECON_API float ECON_CalculatePruneCost(short region, float fixed_cost, float treesha, float treeshr, float hourly_cost,
+                                       short use, float oldvalue);
 
 /* Labour of one pruning lift (person-days/ha): use 0 the work model, 1 the
  * regional default, otherwise oldvalue. */
-ECON_API float ECON_CalculatePruneLR(short region, float treesha, float treeshr,
-                                     float work_hours, short use, float oldvalue);
+ECON_API float ECON_CalculatePruneLR(short region, float treesha, float treeshr, float work_hours, short use,
+                                     float oldvalue);
 
 #ifdef __cplusplus
 } /* extern "C" */

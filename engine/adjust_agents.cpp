@@ -33,10 +33,8 @@ constexpr Step kAlder[] = {{69, 1, 1, 1},
                            {81, 0.181f, 0.181f, 0.181f},
                            {85, 0.0459f, 0.0459f, 0.0459f},
                            {94, 0, 0, 0}};
-constexpr Step kArmVol[] = {{20, 0.95f, 0.94f, 0.93f},
-                            {50, 0.93f, 0.90f, 0.88f},
-                            {80, 0.89f, 0.89f, 0.91f},
-                            {100, 0.88f, 0.90f, 0.93f}};
+constexpr Step kArmVol[] = {
+    {20, 0.95f, 0.94f, 0.93f}, {50, 0.93f, 0.90f, 0.88f}, {80, 0.89f, 0.89f, 0.91f}, {100, 0.88f, 0.90f, 0.93f}};
 constexpr Step kArmMort[] = {{20, 0.94f, 0.91f, 0.85f},
                              {50, 0.90f, 0.80f, 0.70f},
                              {80, 0.85f, 0.70f, 0.55f},
@@ -54,8 +52,8 @@ Oaf StandExample1() { return MakeAgent(kExample1, 0, kFlat85, 1); }
 Oaf StandExample2() { return MakeAgent(kExample2, OAF_TO_MORTALITY, kDecline, 3); }
 Oaf SpeciesExample1() { return MakeAgent(kExample1, OAF_TO_MORTALITY, kDecline, 3); }
 Oaf Alder() {
-    return MakeAgent(kAlderName, 2 | OAF_FIXED_INTENSITY | OAF_TO_MORTALITY | OAF_HIDDEN | OAF_ALWAYS_APPLIED,
-                     kAlder, 5);
+    return MakeAgent(kAlderName, 2 | OAF_FIXED_INTENSITY | OAF_TO_MORTALITY | OAF_HIDDEN | OAF_ALWAYS_APPLIED, kAlder,
+                     5);
 }
 Oaf ArmillariaVol() { return MakeAgent(kArmVolName, OAF_VOLUME_ONLY | OAF_TO_MORTALITY | OAF_HIDDEN, kArmVol, 4); }
 Oaf ArmillariaMort() { return MakeAgent(kArmMortName, OAF_TO_MORTALITY | OAF_HIDDEN, kArmMort, 5); }

@@ -646,8 +646,7 @@ void AdjustSpeciesTable(int numLines, Document_Output_Tables* rec, short s) {
 // ---------------------------------------------------------------------------
 // Factor lookups
 
-float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FACTOR_ROWS], char byHeight,
-                  float x) {
+float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FACTOR_ROWS], char byHeight, float x) {
     const InRcd& in = rec->input;
     const int ns = SpeciesCount(in);
     float before = 0.0f, after = 0.0f;

@@ -118,8 +118,10 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
         half[i] = i > 0 ? (age[i] - age[i - 1]) / 2.0f : 0.0f;
         any[i] = false;
         for (int k = 0; k < kSnagClasses; ++k) {
-            deaths[i][k] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k] : cx.mid[0][kDeadTrees + k];
-            dead[i][k] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k] : cx.mid[0][kDeadVolume + k];
+            deaths[i][k] = i > 0 ? cx.mid[i][kDeadTrees + k] - cx.mid[i - 1][kDeadTrees + k]
+                                 : cx.mid[0][kDeadTrees + k];
+            dead[i][k] = i > 0 ? cx.mid[i][kDeadVolume + k] - cx.mid[i - 1][kDeadVolume + k]
+                               : cx.mid[0][kDeadVolume + k];
             any[i] = any[i] || deaths[i][k] != 0.0f || dead[i][k] != 0.0f;
         }
     }
@@ -142,7 +144,8 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount) {
     for (int k = 0; k < 4; ++k) moderate = moderate && std::fabs(coef[k]) <= 1e6f;
     for (int i = 0; i < n; ++i) {
         moderate = moderate && std::fabs(age[i]) <= 1e6f;
-        for (int k = 0; k < kSnagClasses; ++k) moderate = moderate && std::isfinite(deaths[i][k]) && std::isfinite(dead[i][k]);
+        for (int k = 0; k < kSnagClasses; ++k)
+            moderate = moderate && std::isfinite(deaths[i][k]) && std::isfinite(dead[i][k]);
     }
     if (!moderate) {
         for (int j = 0; j < n; ++j) {
@@ -319,7 +322,7 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
     const double negRate = -static_cast<double>(rate);
     for (int i = 0; i < n; ++i) {
         float* ages = cx.cohortAge[i];
-        float (*vols)[kSnagClasses] = cx.cohortVolume[i];
+        float(*vols)[kSnagClasses] = cx.cohortVolume[i];
         ages[0] = 0.0f;
         for (int k = 0; k < kSnagClasses; ++k) vols[0][k] = g_newVolume[i][k];
         int e = 1;
@@ -387,8 +390,7 @@ void OrderCohorts(Document_Output_Tables* rec) {
 
 // Debris volume less decay of one ordered list within [w0, w1], for each
 // class (every class walks the list in the same order).
-void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0, float w1,
-                   float sum[kSnagClasses]) {
+void WindowVolumes(const float* ages, float* const* vols, float rowAge, float w0, float w1, float sum[kSnagClasses]) {
     Classes acc{SplatLanes(0.0f), SplatLanes(0.0f)};
     for (int e = 0; e < kMaxCohorts - 1; ++e) {
         if (ages[e] == rowAge) break;

@@ -49,7 +49,6 @@ void KeepOffsetsApplied(Document_Output_Tables* rec, int s);
 void MarkCurveShaped();
 
 // Stand ratio after/before of a factor table at x.
-float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FACTOR_ROWS], char byHeight,
-                  float x);
+float StandFactor(const Document_Output_Tables* rec, const FactorRow (*table)[FACTOR_ROWS], char byHeight, float x);
 
 }  // namespace standsim

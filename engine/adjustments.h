@@ -40,8 +40,7 @@ void BuildSnagTables(Document_Output_Tables* rec, int s, int lineCount);
 // carries what the commercial thinning removed, `pctAfter` is the line
 // after the pre-commercial thinning (Context().pctAfterLine as the
 // adjustments left it; the line before it is the stand before the thinning).
-void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount,
-                       const CtDebrisHandover& ct, int pctAfter);
+void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const CtDebrisHandover& ct, int pctAfter);
 
 // Full builder only, after the stand sum and the row summaries: debris
 // cohort lists put in time order, the mortality table and the debris

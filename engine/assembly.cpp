@@ -141,8 +141,7 @@ float PctAgeAndDiameter(Document_Output_Tables* rec, int s, int ns, float repres
     SPECIES_DESC& sp = in.species[s];
     float pctAge = 0.0f, pctDiameter = 0.0f;
     if (in.Trt != 0.0f) {
-        const float refHeight = (in.ThinStand != 0 && IsRepressed(static_cast<short>(ns), sp.code,
-                                                                  in.Est, sp.regen))
+        const float refHeight = (in.ThinStand != 0 && IsRepressed(static_cast<short>(ns), sp.code, in.Est, sp.regen))
                                     ? repressedHeight
                                     : RegionalPctHeight(in.geo);
         float a = 0.0f;
@@ -231,8 +230,7 @@ void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, f
         // The standing volume the thinning leaves: of a pair of lines at
         // the thinning height, the second (after the thinning).
         int line = FirstLineAtOrAbove(in.CTHt);
-        if (line >= 0 && line + 1 < kMidLines &&
-            std::fabs(cx.mid[line + 1][kColKey] - cx.mid[line][kColKey]) <= 0.001f)
+        if (line >= 0 && line + 1 < kMidLines && std::fabs(cx.mid[line + 1][kColKey] - cx.mid[line][kColKey]) <= 0.001f)
             ++line;
         if (line >= 0) rec->ct_merch_volume += w * LineVolume(line, 12.5f);
         for (int k = 0; k < MAI_COLUMNS; ++k) levelLoss[k] += w * cx.ctLevelLoss[k];
@@ -365,8 +363,7 @@ void PrePass(const char* dspec, Document_Output_Tables* rec) {
 }
 
 bool TablesReady(const Document_Output_Tables* rec, bool full) {
-    if (!rec->rows || !rec->row_age || !rec->row_height || !rec->mai_rows || !rec->merch_rows ||
-        !rec->lumber_recovery)
+    if (!rec->rows || !rec->row_age || !rec->row_height || !rec->mai_rows || !rec->merch_rows || !rec->lumber_recovery)
         return false;
     for (int r = 0; r < kMaxRows; ++r) {
         if (!rec->rows[r] || !rec->mai_rows[r] || !rec->merch_rows[r]) return false;

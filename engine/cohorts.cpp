@@ -74,8 +74,8 @@ void InterpolateCohorts(int i, float t, int r, Document_Output_Tables* rec, int 
     if (end < kCohortLimit) ages[end] = -1.0f;
     cx.NoteCohorts(s, r, end + 1);
 
-    const float (*a)[kSnagClasses] = cx.cohortVolume[i];
-    const float (*b)[kSnagClasses] = cx.cohortVolume[i + 1];
+    const float(*a)[kSnagClasses] = cx.cohortVolume[i];
+    const float(*b)[kSnagClasses] = cx.cohortVolume[i + 1];
     const Classes a0 = LoadClasses(a[0]);
     // Entry 0, the row's own new debris, counts from the lower line only
     // when the row lies on it.
@@ -99,7 +99,7 @@ int CopyCohorts(int line, bool atThinning, int r, Document_Output_Tables* rec, i
     const float* from = cx.cohortAge[line];
     const int n = FirstMark(from, kMaxCohorts - 1) + 1;
     std::memcpy(ages, from, sizeof(float) * n);
-    const float (*vol)[kSnagClasses] = cx.cohortVolume[line];
+    const float(*vol)[kSnagClasses] = cx.cohortVolume[line];
     // Entry 0 (the line's new debris) only at the thinning's line.
     for (int c = 0; c < kSnagClasses; ++c) volumes[0][c] = atThinning ? vol[0][c] : 0.0f;
     for (int k = 1; k < n; ++k) std::memcpy(volumes[k], vol[k], sizeof(float) * kSnagClasses);

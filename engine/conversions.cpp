@@ -21,8 +21,8 @@ double YearsToBh(const Document_Output_Tables* rec, const SPECIES_DESC& sp) {
 
 }  // namespace
 
-short ST_calcAge_Y2BH(const Document_Output_Tables* rec, short species, float height,
-                      short ageType, short useOffsets, double y2bh, float* age) {
+short ST_calcAge_Y2BH(const Document_Output_Tables* rec, short species, float height, short ageType, short useOffsets,
+                      double y2bh, float* age) {
     float result = 0.0f;
     short ok = 1;
     if (!ValidSpecies(rec, species)) {
@@ -48,8 +48,8 @@ short ST_calcAge_Y2BH(const Document_Output_Tables* rec, short species, float he
     return ok;
 }
 
-short ST_calcAge(const Document_Output_Tables* rec, short species, float height, short ageType,
-                 short useOffsets, float* age) {
+short ST_calcAge(const Document_Output_Tables* rec, short species, float height, short ageType, short useOffsets,
+                 float* age) {
     if (!ValidSpecies(rec, species)) {
         if (age) *age = 0.0f;
         return 0;
@@ -59,8 +59,8 @@ short ST_calcAge(const Document_Output_Tables* rec, short species, float height,
     return ST_calcAge_Y2BH(rec, species, height, ageType, useOffsets, y2bh, age);
 }
 
-float ST_calcHeight_Y2BH(const Document_Output_Tables* rec, short species, float age,
-                         short ageType, short useOffsets, double y2bh) {
+float ST_calcHeight_Y2BH(const Document_Output_Tables* rec, short species, float age, short ageType, short useOffsets,
+                         double y2bh) {
     if (!ValidSpecies(rec, species)) return 0.0f;
     const SPECIES_DESC& sp = rec->input.species[species];
     if (!HasCurve(sp) || age <= 0.0f) return 0.0f;
@@ -71,16 +71,14 @@ float ST_calcHeight_Y2BH(const Document_Output_Tables* rec, short species, float
     return result;
 }
 
-float ST_calcHeight(const Document_Output_Tables* rec, short species, float age, short ageType,
-                    short useOffsets) {
+float ST_calcHeight(const Document_Output_Tables* rec, short species, float age, short ageType, short useOffsets) {
     if (!ValidSpecies(rec, species)) return 0.0f;
     const SPECIES_DESC& sp = rec->input.species[species];
     if (!HasCurve(sp) || age <= 0.0f) return 0.0f;
     return ST_calcHeight_Y2BH(rec, species, age, ageType, useOffsets, YearsToBh(rec, sp));
 }
 
-float ST_calcAge_Stand(const Document_Output_Tables* rec, float height, short, short useOffsets,
-                       char noDelay) {
+float ST_calcAge_Stand(const Document_Output_Tables* rec, float height, short, short useOffsets, char noDelay) {
     if (!rec) return 0.0f;
     const int n = SpeciesCount(rec->input);
     float sum = 0.0f, sumComp = 0.0f;
@@ -141,8 +139,7 @@ float ST_calcAge_BH(Document_Output_Tables* rec, float si, float age, short kind
             sp0.site_index = kept;
             return result;
         }
-        default:
-            return age;
+        default: return age;
     }
 }
 
@@ -160,10 +157,8 @@ float ST_calcBH_Age(Document_Output_Tables* rec, float si, float bhAge, short ki
             if (kind == 2) return sp0.regen_delay + total - shift;
             return total;
         }
-        case 3:
-            return bhAge - ST_calcAge_BH(rec, si, GetLowPCTAge(rec), 2, curve);
-        default:
-            return bhAge;
+        case 3: return bhAge - ST_calcAge_BH(rec, si, GetLowPCTAge(rec), 2, curve);
+        default: return bhAge;
     }
 }
 

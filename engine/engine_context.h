@@ -111,8 +111,8 @@ struct EngineContext {
         const void* second = nullptr;
         int rows = 0;
     };
-    WrittenRows standRows;                 // rows, snag and cumulative debris rows
-    WrittenRows cohortRows[MAX_SPECIES];   // a species' cohort ages and volumes
+    WrittenRows standRows;                // rows, snag and cumulative debris rows
+    WrittenRows cohortRows[MAX_SPECIES];  // a species' cohort ages and volumes
     // Per species and row of the cohort tables: how many cohort entries the
     // last run wrote (a list is read up to its -1 end mark; entries past the
     // ones written stay 0).

@@ -17,23 +17,19 @@ namespace standsim {
 // engine can be run against stand-ins (standsim_testing.h).
 
 struct SpeciesDbApi {
-    int (*GetSiteRange)(const char* code, const SpeciesOptions* options, char regen, float si,
-                        float* lo, float* hi);
-    int (*SetDens)(const char* code, const SpeciesOptions* options, char regen, float si,
-                   float est, float trt, float ctHt, float ctRt, DensityBracket corners[8]);
+    int (*GetSiteRange)(const char* code, const SpeciesOptions* options, char regen, float si, float* lo, float* hi);
+    int (*SetDens)(const char* code, const SpeciesOptions* options, char regen, float si, float est, float trt,
+                   float ctHt, float ctRt, DensityBracket corners[8]);
     int (*CheckSpecie)(const char* dspec, char* descriptor, unsigned char* flag);
-    int (*InTable)(std::int32_t ref1, std::int32_t ref2, float table[kDbLines][kColumns],
-                   float* lo, float* hi, const float* oaf);
-    int (*GetSiteBounds)(const char* code, const SpeciesOptions* options, char regen, float* min,
-                         float* max);
-    int (*GetEstLimits)(const char* code, const SpeciesOptions* options, char regen, float si,
-                        float* max, float* min);
-    int (*GetTrtLimits)(const char* code, const SpeciesOptions* options, char regen, float si,
-                        float est, float* max, float* min);
-    int (*GetCTHeightLimits)(const char* code, const SpeciesOptions* options, char regen,
-                             float si, float heights[3]);
-    int (*GetCTLimits)(const char* code, const SpeciesOptions* options, char regen, float si,
-                       float est, float trt, float height, float* max, float* min);
+    int (*InTable)(std::int32_t ref1, std::int32_t ref2, float table[kDbLines][kColumns], float* lo, float* hi,
+                   const float* oaf);
+    int (*GetSiteBounds)(const char* code, const SpeciesOptions* options, char regen, float* min, float* max);
+    int (*GetEstLimits)(const char* code, const SpeciesOptions* options, char regen, float si, float* max, float* min);
+    int (*GetTrtLimits)(const char* code, const SpeciesOptions* options, char regen, float si, float est, float* max,
+                        float* min);
+    int (*GetCTHeightLimits)(const char* code, const SpeciesOptions* options, char regen, float si, float heights[3]);
+    int (*GetCTLimits)(const char* code, const SpeciesOptions* options, char regen, float si, float est, float trt,
+                       float height, float* max, float* min);
     float (*MaxHeight)(const char* code, char regen, float si);
 };
 
@@ -41,16 +37,13 @@ struct SpeciesDbApi {
 // without an engine answers -1 (no conversion).
 struct SiteIndexApi {
     double (*YearsToBreastHeight)(const Document_Output_Tables* rec, int curve, double si);
-    double (*HtSIToAge)(const Document_Output_Tables* rec, int curve, double height, int ageType,
-                        double si, double y2bh);
-    double (*AgeSIToHt)(const Document_Output_Tables* rec, int curve, double age, int ageType,
-                        double si, double y2bh);
-    double (*HtAgeToSI)(const Document_Output_Tables* rec, int curve, double age, int ageType,
-                        double height, double y2bh);
-    double (*Breast2Total)(const Document_Output_Tables* rec, double bhAge, int curve,
-                           double y2bh);
-    double (*Total2Breast)(const Document_Output_Tables* rec, double totalAge, int curve,
-                           double y2bh);
+    double (*HtSIToAge)(const Document_Output_Tables* rec, int curve, double height, int ageType, double si,
+                        double y2bh);
+    double (*AgeSIToHt)(const Document_Output_Tables* rec, int curve, double age, int ageType, double si, double y2bh);
+    double (*HtAgeToSI)(const Document_Output_Tables* rec, int curve, double age, int ageType, double height,
+                        double y2bh);
+    double (*Breast2Total)(const Document_Output_Tables* rec, double bhAge, int curve, double y2bh);
+    double (*Total2Breast)(const Document_Output_Tables* rec, double totalAge, int curve, double y2bh);
 };
 
 // The calls in use: the libraries' own, or the stand-ins a test set.
@@ -98,8 +91,7 @@ float TreatedToTable(const Document_Output_Tables* rec, int s, float h);
 
 // Linear row: species row r from MidTable lines i and i+1 at key x; with
 // `full` also the species' snag, debris and cohort rows.
-void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables* rec, int s,
-               bool full);
+void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables* rec, int s, bool full);
 // Four-point spline row: species row r from MidTable lines i-1..i+2.
 // Returns false (writing nothing) when the four heights are not strictly
 // increasing; the caller then takes the linear row.
@@ -123,13 +115,12 @@ void ClearCohorts(Document_Output_Tables* rec, int s);
 // Rows of one species
 
 struct SpeciesRowCounts {
-    int rows = 0;       // R: rows built (beyond the requested range too)
-    int inRange = 0;    // M: rows within the requested range
+    int rows = 0;     // R: rows built (beyond the requested range too)
+    int inRange = 0;  // M: rows within the requested range
 };
 
 // Row keys and species rows of species s within the table limits.
-SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper,
-                                  bool full);
+SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper, bool full);
 // The commercial thinning's removal row from MidTable into Context().removal.
 // False when MidTable holds no thinning at CTHt (no line pair of that height).
 bool BuildRemovalRow(Document_Output_Tables* rec, bool full);

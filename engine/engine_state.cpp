@@ -30,26 +30,21 @@ EngineContext& Context() {
 namespace {
 
 const SpeciesDbApi kSpecbase = {
-    &::GetSiteRange, &::SetDens,      &::CheckSpecie,       &::InTable,    &::GetSiteBounds,
-    &::GetEstLimits, &::GetTrtLimits, &::GetCTHeightLimits, &::GetCTLimits,  &::MaxHeight,
+    &::GetSiteRange, &::SetDens,      &::CheckSpecie,       &::InTable,     &::GetSiteBounds,
+    &::GetEstLimits, &::GetTrtLimits, &::GetCTHeightLimits, &::GetCTLimits, &::MaxHeight,
 };
 
 double VxYearsToBh(const Document_Output_Tables* rec, int curve, double si) {
     return rec && rec->si_engine ? rec->si_engine->SI_YearsToBreastHeight(curve, si) : -1.0;
 }
-double VxHtSIToAge(const Document_Output_Tables* rec, int curve, double h, int ageType, double si,
-                   double y2bh) {
+double VxHtSIToAge(const Document_Output_Tables* rec, int curve, double h, int ageType, double si, double y2bh) {
     return rec && rec->si_engine ? rec->si_engine->SI_HtSIToAge(curve, h, ageType, si, y2bh) : -1.0;
 }
-double VxAgeSIToHt(const Document_Output_Tables* rec, int curve, double age, int ageType,
-                   double si, double y2bh) {
-    return rec && rec->si_engine ? rec->si_engine->SI_AgeSIToHt(curve, age, ageType, si, y2bh)
-                                 : -1.0;
+double VxAgeSIToHt(const Document_Output_Tables* rec, int curve, double age, int ageType, double si, double y2bh) {
+    return rec && rec->si_engine ? rec->si_engine->SI_AgeSIToHt(curve, age, ageType, si, y2bh) : -1.0;
 }
-double VxHtAgeToSI(const Document_Output_Tables* rec, int curve, double age, int ageType,
-                   double h, double y2bh) {
-    return rec && rec->si_engine ? rec->si_engine->SI_HtAgeToSI(curve, age, ageType, h, y2bh)
-                                 : -1.0;
+double VxHtAgeToSI(const Document_Output_Tables* rec, int curve, double age, int ageType, double h, double y2bh) {
+    return rec && rec->si_engine ? rec->si_engine->SI_HtAgeToSI(curve, age, ageType, h, y2bh) : -1.0;
 }
 double VxBreast2Total(const Document_Output_Tables* rec, double bh, int curve, double y2bh) {
     return rec && rec->si_engine ? rec->si_engine->SI_Breast2Total(bh, curve, y2bh) : -1.0;
@@ -85,9 +80,7 @@ int FertCount(const InRcd& in) {
     return n < 0 ? 0 : (n > MAX_FERT_APPLICATIONS ? MAX_FERT_APPLICATIONS : n);
 }
 
-bool ValidSpecies(const Document_Output_Tables* rec, int s) {
-    return rec && s >= 0 && s < MAX_SPECIES;
-}
+bool ValidSpecies(const Document_Output_Tables* rec, int s) { return rec && s >= 0 && s < MAX_SPECIES; }
 
 float PlantedShift(const Document_Output_Tables* rec, int s) {
     return IsPlanted(rec->input.species[s]) ? rec->stock_age_shift[s] : 0.0f;
@@ -96,8 +89,7 @@ float PlantedShift(const Document_Output_Tables* rec, int s) {
 bool PrefixNoCase(const char* code, const char* prefix) {
     for (; *prefix; ++code, ++prefix) {
         if (*code == '\0') return false;
-        if (std::toupper(static_cast<unsigned char>(*code)) !=
-            std::toupper(static_cast<unsigned char>(*prefix)))
+        if (std::toupper(static_cast<unsigned char>(*code)) != std::toupper(static_cast<unsigned char>(*prefix)))
             return false;
     }
     return true;

@@ -15,8 +15,7 @@ float TopHeightAt50(Document_Output_Tables* rec, int species, int gain) {
 
 }  // namespace
 
-void LinkFormatterToEngine(const char* (*curveName)(int curve),
-                           float (*wellSpacedHeight)(Document_Output_Tables*)) {
+void LinkFormatterToEngine(const char* (*curveName)(int curve), float (*wellSpacedHeight)(Document_Output_Tables*)) {
     CustomEngineLink link;
     link.metric = &Metric;
     link.display_ct = &Display_CT;

@@ -23,8 +23,7 @@ struct Limits {
 };
 
 // One database read into `dest`; its limits narrow the result's.
-void ReadCorner(const DensityBracket& corner, float (*dest)[kColumns], const float* oaf,
-                Limits& limits) {
+void ReadCorner(const DensityBracket& corner, float (*dest)[kColumns], const float* oaf, Limits& limits) {
     float lo = kNoLowerLimit, hi = kNoUpperLimit;
     SpeciesDatabase().InTable(corner.ref1, corner.ref2, dest, &lo, &hi, oaf);
     if (lo > limits.lower) limits.lower = lo;
@@ -77,7 +76,7 @@ Limits BuildAtSiteIndex(const char* dspec, int s, Document_Output_Tables* rec) {
     // MidTable's first kDbLines lines; GenerateMidTable clears the rest.
 
     SpeciesDatabase().SetDens(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, in.CTHt, in.CTrt,
-                 rec->density_brackets);
+                              rec->density_brackets);
 
     std::memcpy(cx.descriptor[s], sp.SCd, sizeof(sp.SCd));
     cx.descriptor[s][36] = sp.regen;
@@ -111,8 +110,7 @@ Limits BuildAtSiteIndex(const char* dspec, int s, Document_Output_Tables* rec) {
 
 }  // namespace
 
-void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* rec, float* lower,
-                      float* upper) {
+void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* rec, float* lower, float* upper) {
     if (!ValidSpecies(rec, species)) return;
     EngineContext& cx = Context();
     // The species rows the last species wrote (the rest are 0 already), and
@@ -121,8 +119,7 @@ void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* 
     std::memset(cx.spRows, 0, sizeof(cx.spRows[0]) * static_cast<size_t>(cx.spRowsWritten));
     cx.spRowsWritten = 0;
     if (cx.midLinesWritten > kDbLines) {
-        std::memset(cx.mid[kDbLines], 0,
-                    sizeof(cx.mid[0]) * static_cast<size_t>(cx.midLinesWritten - kDbLines));
+        std::memset(cx.mid[kDbLines], 0, sizeof(cx.mid[0]) * static_cast<size_t>(cx.midLinesWritten - kDbLines));
     }
     cx.midLinesWritten = kDbLines;
     std::memset(cx.spKeys, 0, sizeof(cx.spKeys));
@@ -150,8 +147,7 @@ void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* 
 
 namespace standsim {
 
-void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables* rec, int s,
-               bool full) {
+void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables* rec, int s, bool full) {
     EngineContext& cx = Context();
     const float t = (x1 == x0) ? 0.0f : (x - x0) / (x1 - x0);
     const float* a = cx.mid[i];
@@ -161,7 +157,7 @@ void LinearRow(float x0, float x1, int i, float x, int r, Document_Output_Tables
     if (!full) return;
 
     const Lanes4 at = SplatLanes(t);
-    auto between = [&](const float (*lines)[kSnagClasses], float* to) {
+    auto between = [&](const float(*lines)[kSnagClasses], float* to) {
         StoreClasses(to, BetweenClasses(LoadClasses(lines[i]), LoadClasses(lines[i + 1]), at));
     };
     between(cx.midSnag, cx.spSnag[r]);

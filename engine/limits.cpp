@@ -47,10 +47,7 @@ void Adjust_SI(SPECIES_DESC* species, char regen) {
 }
 
 int IsRepressed(short numSpecies, const char* code, float density, char regen) {
-    return numSpecies == 1 && regen == 'N' && code && PrefixNoCase(code, "PLI") &&
-                   density >= 13825.0f
-               ? 1
-               : 0;
+    return numSpecies == 1 && regen == 'N' && code && PrefixNoCase(code, "PLI") && density >= 13825.0f ? 1 : 0;
 }
 
 float CalcRelativeSI(float density) {
@@ -117,8 +114,8 @@ void UpdateEstTrt(Document_Output_Tables* rec) {
             ST_calcAge(rec, 0, in.CTHt, 0, 1, &a);
             in.ct_age = a - PlantedShift(rec, 0) + sp.regen_delay;
         }
-        SpeciesDatabase().GetCTLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, heights[0],
-                         &max, &min);
+        SpeciesDatabase().GetCTLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, heights[0], &max,
+                                      &min);
         in.CTrt = HoldWithin(in.CTrt, max, min, true);
         if (in.CTrt == 0.0f) in.CTHt = 0.0f;
     } else {
@@ -133,9 +130,8 @@ float GetDefaultStockHeight(const char* code) {
         float height;
     };
     static const Entry kTable[] = {
-        {"FDC", 0.30f}, {"DR", 0.21f},  {"FDI", 0.21f}, {"CWC", 0.27f}, {"AT", 0.21f},
-        {"CWI", 0.27f}, {"HWC", 0.22f}, {"EP", 0.21f},  {"HWI", 0.22f}, {"SS", 0.26f},
-        {"PLI", 0.13f}, {"CW", 0.27f},  {"SW", 0.21f},
+        {"FDC", 0.30f}, {"DR", 0.21f},  {"FDI", 0.21f}, {"CWC", 0.27f}, {"AT", 0.21f}, {"CWI", 0.27f}, {"HWC", 0.22f},
+        {"EP", 0.21f},  {"HWI", 0.22f}, {"SS", 0.26f},  {"PLI", 0.13f}, {"CW", 0.27f}, {"SW", 0.21f},
     };
     float result = 0.0f;
     if (!code) return result;
@@ -164,8 +160,7 @@ float GetLowPCTAge(const Document_Output_Tables* rec) {
     float age = 0.0f;
     for (int s = 0; s < n; ++s) {
         float a = 0.0f;
-        ST_calcAge(rec, static_cast<short>(s), PctReferenceHeight(rec->input.species[s].code), 0, 1,
-                   &a);
+        ST_calcAge(rec, static_cast<short>(s), PctReferenceHeight(rec->input.species[s].code), 0, 1, &a);
         if (s == 0 || a > age) age = a;
     }
     return age + rec->input.species[0].regen_delay - PlantedShift(rec, 0);

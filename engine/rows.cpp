@@ -262,8 +262,7 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
 
 }  // namespace
 
-SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper,
-                                  bool full) {
+SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lower, float upper, bool full) {
     EngineContext& cx = Context();
     InRcd& in = rec->input;
     const bool byAge = in.report_type == REPORT_BY_AGE;
@@ -323,8 +322,7 @@ namespace {
 // - Every other column: its loss, never below 0.
 // The debris receives the trees of the 0, 5 and 10 cm classes and the
 // volume beyond V: what was cut and left on the ground.
-void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out,
-                   CtDebrisHandover& ho) {
+void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out, CtDebrisHandover& ho) {
     for (int c = 0; c < kColumns; ++c) {
         float a = before[c], b = after[c];
         if ((c >= 2 && c <= 4) || (c >= kColStockTable && c < kColStockTable + kDbhClasses)) {

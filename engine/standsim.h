@@ -78,8 +78,8 @@ STANDSIM_API void StandSim(const char* dspec, Document_Output_Tables* rec, int m
 // Interpolates species `species`'s yield table into MidTable at the stand's
 // site index and densities; *lower and *upper receive the top heights
 // between which it is valid.
-STANDSIM_API void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* rec,
-                                   float* lower, float* upper);
+STANDSIM_API void GenerateMidTable(const char* dspec, short species, Document_Output_Tables* rec, float* lower,
+                                   float* upper);
 
 // ---------------------------------------------------------------------------
 // Utilisation, volume and increment summaries (rows of the last run)
@@ -99,12 +99,12 @@ STANDSIM_API float CalcTreesInStand(const Document_Output_Tables* rec, float age
 // The row of largest mean annual increment of mai_rows column `column`
 // (0..8); -1 (outputs 0) when there is none. Bit 0 of `flags`: skip rows
 // below the commercial-thinning height.
-STANDSIM_API int FindMaxMai(int column, float* mai, float* age, float* volume,
-                            const Document_Output_Tables* rec, char flags);
+STANDSIM_API int FindMaxMai(int column, float* mai, float* age, float* volume, const Document_Output_Tables* rec,
+                            char flags);
 // The row of largest site value of economic series `series` (0..10); -1
 // when there is none. Outputs may be null.
-STANDSIM_API short FindMaxSV(const Document_Output_Tables* rec, short series, float* sv,
-                             float* age, float* volume, float* mai);
+STANDSIM_API short FindMaxSV(const Document_Output_Tables* rec, short series, float* sv, float* age, float* volume,
+                             float* mai);
 
 // ---------------------------------------------------------------------------
 // Age, height and site-index conversions
@@ -115,32 +115,27 @@ STANDSIM_API short FindMaxSV(const Document_Output_Tables* rec, short series, fl
 
 // 1 when the age lies within 0..300 years, else 0 (*age 300 when the curve
 // never reaches the height, else the age found).
-STANDSIM_API short ST_calcAge(const Document_Output_Tables* rec, short species, float height,
-                              short ageType, short useOffsets, float* age);
-STANDSIM_API short ST_calcAge_Y2BH(const Document_Output_Tables* rec, short species,
-                                   float height, short ageType, short useOffsets, double y2bh,
-                                   float* age);
-STANDSIM_API float ST_calcHeight(const Document_Output_Tables* rec, short species, float age,
-                                 short ageType, short useOffsets);
-STANDSIM_API float ST_calcHeight_Y2BH(const Document_Output_Tables* rec, short species,
-                                      float age, short ageType, short useOffsets, double y2bh);
+STANDSIM_API short ST_calcAge(const Document_Output_Tables* rec, short species, float height, short ageType,
+                              short useOffsets, float* age);
+STANDSIM_API short ST_calcAge_Y2BH(const Document_Output_Tables* rec, short species, float height, short ageType,
+                                   short useOffsets, double y2bh, float* age);
+STANDSIM_API float ST_calcHeight(const Document_Output_Tables* rec, short species, float age, short ageType,
+                                 short useOffsets);
+STANDSIM_API float ST_calcHeight_Y2BH(const Document_Output_Tables* rec, short species, float age, short ageType,
+                                      short useOffsets, double y2bh);
 // Composition-weighted stand age at a top height; 0 when the compositions
 // sum to 0.
-STANDSIM_API float ST_calcAge_Stand(const Document_Output_Tables* rec, float height,
-                                    short ignored, short useOffsets, char noDelay);
+STANDSIM_API float ST_calcAge_Stand(const Document_Output_Tables* rec, float height, short ignored, short useOffsets,
+                                    char noDelay);
 // Composition-weighted top height at a stand age.
-STANDSIM_API float ST_calcHeight_Stand(const Document_Output_Tables* rec, float age,
-                                       short ignored, short useOffsets);
+STANDSIM_API float ST_calcHeight_Stand(const Document_Output_Tables* rec, float age, short ignored, short useOffsets);
 // Site index of species 0 from a height at an age.
-STANDSIM_API float ST_calcSI_Fert(const Document_Output_Tables* rec, float height, float age,
-                                  short ageType);
+STANDSIM_API float ST_calcSI_Fert(const Document_Output_Tables* rec, float height, float age, short ageType);
 // Breast-height age of the first species for an age of `kind` (1 from
 // planting, 2 stand age, 3 years after the pre-commercial reference height,
 // 4 total age; others unchanged), and back.
-STANDSIM_API float ST_calcAge_BH(Document_Output_Tables* rec, float si, float age, short kind,
-                                 short curve);
-STANDSIM_API float ST_calcBH_Age(Document_Output_Tables* rec, float si, float bhAge, short kind,
-                                 short curve);
+STANDSIM_API float ST_calcAge_BH(Document_Output_Tables* rec, float si, float age, short kind, short curve);
+STANDSIM_API float ST_calcBH_Age(Document_Output_Tables* rec, float si, float bhAge, short kind, short curve);
 // stock_age_shift of every species: its age at its planting-stock height.
 STANDSIM_API void UpdateStockingAge(Document_Output_Tables* rec);
 // Name of a display age kind (1, 2, 4, 8) into buf (at most bufLen - 1

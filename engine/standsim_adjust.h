@@ -75,8 +75,7 @@ STANDSIM_API float GetDWB(const Document_Output_Tables* rec, char byHeight, floa
 // cover %), edge E (m/ha), residual height H, row height h and site index
 // S; 1 for a species without an equation group. *clipped (may be null) 1
 // when a limit was applied.
-STANDSIM_API float CalcVRAF(const SPECIES_DESC* species, float P, float E, float H, float h, float S,
-                            char* clipped);
+STANDSIM_API float CalcVRAF(const SPECIES_DESC* species, float P, float E, float H, float h, float S, char* clipped);
 // Stand ratio from vraf_factors; 1 when variable retention is off.
 STANDSIM_API float GetVRAF(const Document_Output_Tables* rec, char byHeight, float x);
 // Crown cover % of basal area (kind 0 dispersed, 1 aggregated), at most 100.
@@ -93,9 +92,9 @@ STANDSIM_API float Vraf_CalcFormEdgeDisp(const char* species, float cover, float
 // The height the first species reaches its regeneration delay later.
 STANDSIM_API float Vraf_AdjustHt(const Document_Output_Tables* rec, float height);
 // Edge length and crown cover from the retention geometry.
-STANDSIM_API void Vraf_UpdateFormEdge(const Document_Output_Tables* rec, const SPECIES_DESC* species,
-                                      float retention, float height, float groupM2, float crownM2,
-                                      float dispersedPct, short baOption, float* edge, float* cover);
+STANDSIM_API void Vraf_UpdateFormEdge(const Document_Output_Tables* rec, const SPECIES_DESC* species, float retention,
+                                      float height, float groupM2, float crownM2, float dispersedPct, short baOption,
+                                      float* edge, float* cover);
 
 // ---------------------------------------------------------------------------
 // Fertiliser response and genetic worth

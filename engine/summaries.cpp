@@ -17,8 +17,7 @@ const float* RowOf(const Document_Output_Tables* rec, int row) {
 }
 
 bool ThinningInForce(const Document_Output_Tables* rec) {
-    return rec->input.CTHt > 0.0f && !rec->ct_height_overflow && rec->ct_row >= 0 &&
-           rec->ct_row < kMaxRows;
+    return rec->input.CTHt > 0.0f && !rec->ct_height_overflow && rec->ct_row >= 0 && rec->ct_row < kMaxRows;
 }
 
 // The quantity of a row that goes with mai_rows column k.
@@ -64,9 +63,7 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m, const float lev
     if (m > kMaxRows) m = kMaxRows;
     const bool replaceLast = rec->input.CTHt > 0.0f && Display_CT == 1 && !rec->ct_height_overflow;
     auto rowAt = [&](int idx, int count) {
-        return (replaceLast && idx == count - 1 && rec->ct_row >= 0 && rec->ct_row < kMaxRows)
-                   ? rec->ct_row
-                   : idx;
+        return (replaceLast && idx == count - 1 && rec->ct_row >= 0 && rec->ct_row < kMaxRows) ? rec->ct_row : idx;
     };
     static const float kLimits[6] = {12.5f, 17.5f, 22.5f, 27.5f, 32.5f, 37.5f};
     UtilClass classes[MERCH_COLUMNS];
@@ -120,9 +117,8 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m, const float lev
             mai[7] = std::fabs((RoundWhole(row[kColMerchVol75]) + ThinningAddBack(rec, r, 7)) / age);
             mai[8] = std::fabs((merch[MERCH_USER] + ThinningAddBack(rec, r, 8)) / age);
         }
-        rec->lumber_recovery[r] = (row[kColLumberAll] != 0.0f && merch[0] != 0.0f)
-                                      ? row[kColLumberAll] / merch[0]
-                                      : 0.0f;
+        rec->lumber_recovery[r] = (row[kColLumberAll] != 0.0f && merch[0] != 0.0f) ? row[kColLumberAll] / merch[0]
+                                                                                   : 0.0f;
     }
 }
 
@@ -167,12 +163,10 @@ float CalcTreesInStand(const Document_Output_Tables* rec, float age) {
     return t1 - (a1 - age) * (t1 - t0) / (a1 - a0);
 }
 
-int FindMaxMai(int column, float* mai, float* age, float* volume,
-               const Document_Output_Tables* rec, char flags) {
+int FindMaxMai(int column, float* mai, float* age, float* volume, const Document_Output_Tables* rec, char flags) {
     int best = -1;
     float bestMai = 0.0f, bestAge = 0.0f, bestVolume = 0.0f;
-    if (rec && rec->rows && rec->row_age && rec->merch_rows && column >= 0 &&
-        column < MAI_COLUMNS) {
+    if (rec && rec->rows && rec->row_age && rec->merch_rows && column >= 0 && column < MAI_COLUMNS) {
         const bool thinning = ThinningInForce(rec);
         const int n = rec->ct_row < kMaxRows ? rec->ct_row : kMaxRows;
         for (int r = 0; r < n; ++r) {
@@ -195,10 +189,8 @@ int FindMaxMai(int column, float* mai, float* age, float* volume,
     return best;
 }
 
-short FindMaxSV(const Document_Output_Tables* rec, short series, float* sv, float* age,
-                float* volume, float* mai) {
-    if (!rec || !rec->economic_results || !rec->rows || !rec->row_age || series < 0 ||
-        series >= ECON_SV_SERIES)
+short FindMaxSV(const Document_Output_Tables* rec, short series, float* sv, float* age, float* volume, float* mai) {
+    if (!rec || !rec->economic_results || !rec->rows || !rec->row_age || series < 0 || series >= ECON_SV_SERIES)
         return -1;
     int count = rec->ct_row + (ThinningInForce(rec) ? 1 : 0);
     if (count > kMaxRows) count = kMaxRows;

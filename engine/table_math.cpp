@@ -39,8 +39,7 @@ void NaturalSpline(const double* x, const double* y, int n, double* b, double* c
     double h[kMax], alpha[kMax], l[kMax], mu[kMax], z[kMax];
     for (int i = 0; i < n; ++i) h[i] = x[i + 1] - x[i];
     for (int i = 1; i < n; ++i) {
-        alpha[i] = 3.0 * (y[i + 1] * h[i - 1] - (x[i + 1] - x[i - 1]) * y[i] + y[i - 1] * h[i]) /
-                   (h[i - 1] * h[i]);
+        alpha[i] = 3.0 * (y[i + 1] * h[i - 1] - (x[i + 1] - x[i - 1]) * y[i] + y[i - 1] * h[i]) / (h[i - 1] * h[i]);
     }
     l[0] = 1.0;
     mu[0] = 0.0;

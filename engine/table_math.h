@@ -8,19 +8,19 @@
 
 namespace standsim {
 
-inline constexpr int kColumns = 100;        // columns of a row or table line
-inline constexpr int kDbLines = 40;         // lines of one database table
-inline constexpr int kMidLines = 200;       // lines of MidTable
-inline constexpr int kMaxRows = 300;        // output rows
-inline constexpr int kSnagClasses = 7;      // DBH classes of the snag/debris tables
-inline constexpr int kMaxCohorts = 200;     // debris cohorts per row or line
-inline constexpr int kCohortLimit = 40;     // cohorts interpolated by the linear row
+inline constexpr int kColumns = 100;     // columns of a row or table line
+inline constexpr int kDbLines = 40;      // lines of one database table
+inline constexpr int kMidLines = 200;    // lines of MidTable
+inline constexpr int kMaxRows = 300;     // output rows
+inline constexpr int kSnagClasses = 7;   // DBH classes of the snag/debris tables
+inline constexpr int kMaxCohorts = 200;  // debris cohorts per row or line
+inline constexpr int kCohortLimit = 40;  // cohorts interpolated by the linear row
 
 // Row columns used by name.
 inline constexpr int kColKey = 0;
-inline constexpr int kColTotalVol = 2;      // total volume 0.0+
-inline constexpr int kColTotalVol75 = 3;    // total volume 7.5+
-inline constexpr int kColMerchVol75 = 4;    // merchantable volume 7.5+
+inline constexpr int kColTotalVol = 2;    // total volume 0.0+
+inline constexpr int kColTotalVol75 = 3;  // total volume 7.5+
+inline constexpr int kColMerchVol75 = 4;  // merchantable volume 7.5+
 inline constexpr int kColBasalArea = 5;
 inline constexpr int kColDbhg = 6;
 inline constexpr int kColTrees = 7;
@@ -29,10 +29,10 @@ inline constexpr int kColPrimeDbh = 10;
 inline constexpr int kColPrimeCrown = 11;
 inline constexpr int kColLumberFirst = 12;  // 12..16 lumber by size
 inline constexpr int kColLumberAll = 17;
-inline constexpr int kColStandTable = 41;   // 41..59 trees per DBH class
-inline constexpr int kColStockTotal = 60;    // merchantable volume of the stock table
-inline constexpr int kColStockTable = 61;   // 61..79 merchantable volume per DBH class
-inline constexpr int kColLogsFirst = 80;    // 80..87 logs by grade
+inline constexpr int kColStandTable = 41;  // 41..59 trees per DBH class
+inline constexpr int kColStockTotal = 60;  // merchantable volume of the stock table
+inline constexpr int kColStockTable = 61;  // 61..79 merchantable volume per DBH class
+inline constexpr int kColLogsFirst = 80;   // 80..87 logs by grade
 inline constexpr int kDbhClasses = 19;
 
 using DbTable = float[kDbLines][kColumns];

@@ -54,9 +54,12 @@ int main(int argc, char** argv) {
     StartupEnv env;
     env.program_folder = fs::current_path().string();
     env.work_folder = dir.string();
-    std::vector<std::string> args = {(dir / "in.dat").string(), (dir / "out.dat").string(),
+    std::vector<std::string> args = {(dir / "in.dat").string(),
+                                     (dir / "out.dat").string(),
                                      (data / (format == "custom" ? "stands_custom.fmt" : "stands.fmt")).string(),
-                                     data.string(), "/E", "/NO_UI"};
+                                     data.string(),
+                                     "/E",
+                                     "/NO_UI"};
     if (format == "qts") args.push_back("/QTS");
     const long before = PeakKb();
     const auto t0 = std::chrono::steady_clock::now();

@@ -17,7 +17,7 @@ namespace {
 
 // Records every message box and answers questions as told.
 class ScriptedUi : public BatchUi {
-  public:
+public:
     struct Shown {
         std::string kind, text, caption;
     };
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> readBytes(const std::string& path) {
 }
 
 class BatchDocumentTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(::testing::TempDir()) /
@@ -147,10 +147,12 @@ TEST_F(BatchDocumentTest, OpenAsksToRunOnlyWithAWindow) {
         if (c.window) {
             ASSERT_EQ(ui.shown.size(), 1u);
             // The question names the files the run would read and write.
-            EXPECT_EQ(ui.shown[0].text, "Batch File Changed. Proceed With Run Now?\n\n"
-                                        "Input file: in.txt\n"
-                                        "Output file: " + std::string(doc.Settings().output_path) +
-                                        "\nError file: " + std::string(doc.Settings().error_path));
+            EXPECT_EQ(ui.shown[0].text,
+                      "Batch File Changed. Proceed With Run Now?\n\n"
+                      "Input file: in.txt\n"
+                      "Output file: " +
+                          std::string(doc.Settings().output_path) +
+                          "\nError file: " + std::string(doc.Settings().error_path));
             EXPECT_EQ(ui.shown[0].caption, "File Changed.");
         }
         EXPECT_STREQ(doc.Settings().input_path, "in.txt");
@@ -180,8 +182,7 @@ TEST_F(BatchDocumentTest, RefusedFileShowsItsMessageAndSetsHeader) {
     struct Case {
         const char* file;
         const char* message;
-    } cases[] = {{"r15.gvx", "That is not a valid BatchGROVA file."},
-                 {"alien.gvx", "That is not a BatchGROVA file."}};
+    } cases[] = {{"r15.gvx", "That is not a valid BatchGROVA file."}, {"alien.gvx", "That is not a BatchGROVA file."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ScriptedUi ui;
@@ -258,8 +259,10 @@ TEST_F(BatchDocumentTest, CommitSavesMappingsAndKeepsStateOnFailure) {
     EXPECT_TRUE(doc.IsModified());
     EXPECT_FALSE(doc.LastSaveError().empty());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, "File was not saved - save file corrupted.  Try again.\n\nCannot create a temporary "
-                                "file beside " + path("no/such/dir/new.gvx") + ": No such file or directory");
+    EXPECT_EQ(ui.shown[0].text,
+              "File was not saved - save file corrupted.  Try again.\n\nCannot create a temporary "
+              "file beside " +
+                  path("no/such/dir/new.gvx") + ": No such file or directory");
     EXPECT_EQ(ui.shown[0].caption, "File Save");
     EXPECT_TRUE(doc.Revert(true));
 }

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class BatchFileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(::testing::TempDir()) /
@@ -34,8 +34,7 @@ std::vector<std::uint8_t> readBytes(const std::string& path) {
 }
 
 // Reads an image into a record holding the defaults.
-BatchRcd readImage(const BatchImage& img, BatchReadResult* result = nullptr,
-                   const std::string& path = "fixture.gvx") {
+BatchRcd readImage(const BatchImage& img, BatchReadResult* result = nullptr, const std::string& path = "fixture.gvx") {
     BatchRcd rec = MakeDefaultBatchRcd();
     const BatchReadResult r = ReadBatchImage(rec, img.bytes().data(), img.bytes().size(), path);
     EXPECT_TRUE(r.ok()) << r.detail;
@@ -85,7 +84,8 @@ BatchRcd busyRecord() {
     std::strcpy(rec.error_path, "/data/out.err");
     rec.SKIP = 2;
     rec.TABLENUM = {1, 0, 9};
-    for (int i = 0; i < 8; ++i) rec.SPECIES[i] = {1, static_cast<std::int16_t>(10 + 5 * i), static_cast<std::int16_t>(13 + 5 * i)};
+    for (int i = 0; i < 8; ++i)
+        rec.SPECIES[i] = {1, static_cast<std::int16_t>(10 + 5 * i), static_cast<std::int16_t>(13 + 5 * i)};
     rec.SPECCOMP[0] = {1, 60, 62};
     rec.FIZ = {1, 70, 70};
     rec.BEC = {1, 71, 74};
@@ -189,10 +189,8 @@ TEST_F(BatchFileTest, TableRangeRule) {
         float start, end, step;
         float wantStart, wantEnd, wantStep;
     } cases[] = {
-        {OUTPUT_FORMAT_STANDARD, 5, 100, 5, 0, 350, 10},
-        {OUTPUT_FORMAT_TIMBER_SUPPLY, 5, 100, 5, 0, 350, 10},
-        {OUTPUT_FORMAT_CUSTOM, 0, 0, 0, 0, 350, 10},
-        {OUTPUT_FORMAT_CUSTOM, 5, 100, 5, 5, 100, 5},
+        {OUTPUT_FORMAT_STANDARD, 5, 100, 5, 0, 350, 10}, {OUTPUT_FORMAT_TIMBER_SUPPLY, 5, 100, 5, 0, 350, 10},
+        {OUTPUT_FORMAT_CUSTOM, 0, 0, 0, 0, 350, 10},     {OUTPUT_FORMAT_CUSTOM, 5, 100, 5, 5, 100, 5},
         {OUTPUT_FORMAT_CUSTOM, 0, 60, 0, 0, 60, 0},
     };
     for (const Case& c : cases) {
@@ -288,9 +286,9 @@ TEST_F(BatchFileTest, Release16SetsEdgeTypeFromFirstEdgeRange) {
         SCOPED_TRACE(used);
         BatchImage img = BatchImage::ForRelease(16);
         img.Range(1586, static_cast<std::int16_t>(used), 30, 33);
-        img.Range(1604, 1, 50, 50);            // becomes ARMILLARIA's slot, then reset
+        img.Range(1604, 1, 50, 50);                  // becomes ARMILLARIA's slot, then reset
         img.I16(1612, OUTPUT_FORMAT_TIMBER_SUPPLY);  // output_format, 16 bytes on
-        img.I16(1614, 0);                      // error_file_on
+        img.I16(1614, 0);                            // error_file_on
         const BatchRcd rec = readImage(img);
         const std::int16_t edge = rec.VRAF_EDGE_TPYE, cc = rec.VRAF_CC_TPYE, format = rec.output_format,
                            errorOn = rec.error_file_on;
@@ -308,8 +306,8 @@ TEST_F(BatchFileTest, Release16SetsEdgeTypeFromFirstEdgeRange) {
 TEST_F(BatchFileTest, Release14InsertsSixBytes) {
     BatchImage img = BatchImage::ForRelease(14);
     img.Range(1586, 1, 30, 33);
-    img.I16(1606, OUTPUT_FORMAT_CUSTOM);       // output_format at 1628 - 22
-    img.I16(6110 - 22, 3);                     // column_count
+    img.I16(1606, OUTPUT_FORMAT_CUSTOM);  // output_format at 1628 - 22
+    img.I16(6110 - 22, 3);                // column_count
     img.F32(8160 - 22, 1).F32(8164 - 22, 2).F32(8168 - 22, 1);
     const BatchRcd rec = readImage(img);
     const std::int16_t format = rec.output_format, count = rec.column_count, edge = rec.VRAF_EDGE_TPYE;
@@ -321,9 +319,9 @@ TEST_F(BatchFileTest, Release14InsertsSixBytes) {
 
 TEST_F(BatchFileTest, Release13GainsUnusedRetentionRanges) {
     BatchImage img = BatchImage::ForRelease(13);
-    img.Range(1580, 1, 20, 21);                // FERT_STARTAGE5
-    img.I16(1588, OUTPUT_FORMAT_TIMBER_SUPPLY); // output_format, 40 bytes on
-    img.I16(6070, 7);                          // column_count at 6110 - 40
+    img.Range(1580, 1, 20, 21);                  // FERT_STARTAGE5
+    img.I16(1588, OUTPUT_FORMAT_TIMBER_SUPPLY);  // output_format, 40 bytes on
+    img.I16(6070, 7);                            // column_count at 6110 - 40
     const BatchRcd rec = readImage(img);
     expectRange(rec.FERT_STARTAGE[4], 1, 20, 21, "FERT_STARTAGE5");
     expectUnused(rec.VRAF_EDGE1, "VRAF_EDGE1");
@@ -339,13 +337,14 @@ TEST_F(BatchFileTest, Release12WidensSpeciesGroupsAndLegacyEntries) {
     BatchImage img = BatchImage::ForRelease(12);
     for (int g = 0; g < 8; ++g)
         for (int e = 0; e < 5; ++e)
-            img.Range(1064 + 30 * g + 6 * e, 1, static_cast<std::int16_t>(100 * g + e), static_cast<std::int16_t>(100 * g + e));
-    img.Range(1304, 1, 3, 3);                  // FIZ
+            img.Range(1064 + 30 * g + 6 * e, 1, static_cast<std::int16_t>(100 * g + e),
+                      static_cast<std::int16_t>(100 * g + e));
+    img.Range(1304, 1, 3, 3);  // FIZ
     img.I16(1444, OUTPUT_FORMAT_TIMBER_SUPPLY);
     for (int k = 0; k < 50; ++k) img.I16(1726 + 54 * k, static_cast<std::int16_t>(k)).I16(1726 + 54 * k + 52, -k);
     img.I16(4426, 2).I16(4428, 21).I16(4430, 22);
     const BatchRcd rec = readImage(img);
-    const ColumnRange* groups[] = {rec.SPECIES, rec.HEIGHT, rec.SITE_INDEX, rec.SPECCOMP,
+    const ColumnRange* groups[] = {rec.SPECIES,  rec.HEIGHT,    rec.SITE_INDEX,         rec.SPECCOMP,
                                    rec.STOCK_HT, rec.GW_EXGAIN, rec.reserved_group1352, rec.reserved_group1400};
     for (int g = 0; g < 8; ++g) {
         for (int e = 0; e < 5; ++e) expectRange(groups[g][e], 1, 100 * g + e, 100 * g + e, "entry 1-5");
@@ -375,8 +374,8 @@ TEST_F(BatchFileTest, Release11KeepsItsColumnList) {
     img.I16(4362, 3).I16(4364, 0).I16(4366, 54).I16(4368, 53).I16(4370, 100);
     img.I16(4364 + 2 * 1023, 77);
     const BatchRcd rec = readImage(img);
-    const std::int16_t count = rec.column_count, a = rec.column_ids[0], b = rec.column_ids[1],
-                       c = rec.column_ids[2], d = rec.column_ids[3], last = rec.column_ids[1023];
+    const std::int16_t count = rec.column_count, a = rec.column_ids[0], b = rec.column_ids[1], c = rec.column_ids[2],
+                       d = rec.column_ids[3], last = rec.column_ids[1023];
     EXPECT_EQ(count, 3);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 124);
@@ -416,8 +415,8 @@ TEST_F(BatchFileTest, Release9SplitsInformationFlags) {
         BatchImage img = BatchImage::ForRelease(9);
         img.U8(1452, c.layoutLow).I16(1454, static_cast<std::int16_t>(c.old));
         const BatchRcd rec = readImage(img);
-        const std::uint16_t layout = rec.output_layout_flags, sinfo = rec.sinfo_flags,
-                            stand = rec.sinfo_stand_flags, species = rec.sinfo_species_flags;
+        const std::uint16_t layout = rec.output_layout_flags, sinfo = rec.sinfo_flags, stand = rec.sinfo_stand_flags,
+                            species = rec.sinfo_species_flags;
         EXPECT_EQ(layout, c.layoutLow);
         EXPECT_EQ(sinfo, c.sinfo);
         EXPECT_EQ(stand, c.stand);
@@ -428,8 +427,8 @@ TEST_F(BatchFileTest, Release9SplitsInformationFlags) {
 // Release 8 gains five ranges that come out as STOCK_HT 1 to 5, unused.
 TEST_F(BatchFileTest, Release8GainsFiveRanges) {
     BatchImage img = BatchImage::ForRelease(8);
-    img.Range(1154, 1, 11, 12);                // SPECCOMP group entry 1 (release-12 offsets)
-    img.Range(1184, 1, 44, 45);                // moves 30 on: GW_EXGAIN entry 1
+    img.Range(1154, 1, 11, 12);  // SPECCOMP group entry 1 (release-12 offsets)
+    img.Range(1184, 1, 44, 45);  // moves 30 on: GW_EXGAIN entry 1
     const BatchRcd rec = readImage(img);
     expectRange(rec.SPECCOMP[0], 1, 11, 12, "SPECCOMP1");
     for (int i = 0; i < 5; ++i) expectUnused(rec.STOCK_HT[i], "STOCK_HT");
@@ -438,12 +437,12 @@ TEST_F(BatchFileTest, Release8GainsFiveRanges) {
 
 TEST_F(BatchFileTest, Release7MovesAndDropsRanges) {
     BatchImage img = BatchImage::ForRelease(7);
-    img.Range(1304, 1, 10, 12);                // -> FERT_STARTAGE1
-    img.Range(1310, 1, 30, 31);                // dropped
-    img.Range(1316, 1, 32, 33);                // dropped
-    img.Range(1322, 1, 34, 35);                // dropped
-    img.Range(1328, 1, 20, 20);                // -> PN
-    img.Range(1400, 1, 21, 25);                // -> BEC
+    img.Range(1304, 1, 10, 12);  // -> FERT_STARTAGE1
+    img.Range(1310, 1, 30, 31);  // dropped
+    img.Range(1316, 1, 32, 33);  // dropped
+    img.Range(1322, 1, 34, 35);  // dropped
+    img.Range(1328, 1, 20, 20);  // -> PN
+    img.Range(1400, 1, 21, 25);  // -> BEC
     const BatchRcd rec = readImage(img);
     expectRange(rec.FERT_STARTAGE[0], 1, 10, 12, "FERT_STARTAGE1");
     for (int i = 1; i < 5; ++i) expectUnused(rec.FERT_STARTAGE[i], "FERT_STARTAGE2-5");
@@ -453,8 +452,8 @@ TEST_F(BatchFileTest, Release7MovesAndDropsRanges) {
 
 TEST_F(BatchFileTest, Release6GainsTwoBytes) {
     BatchImage img = BatchImage::ForRelease(6);
-    img.Range(1400, 1, 5, 6);                  // -> BEC
-    img.Range(1406, 1, 7, 8);                  // -> moves 6 on with release 8: VRAF_EDGE1, reset
+    img.Range(1400, 1, 5, 6);  // -> BEC
+    img.Range(1406, 1, 7, 8);  // -> moves 6 on with release 8: VRAF_EDGE1, reset
     const BatchRcd rec = readImage(img);
     expectRange(rec.BEC, 1, 5, 6, "BEC");
     expectUnused(rec.VRAF_EDGE1, "VRAF_EDGE1");
@@ -478,7 +477,7 @@ TEST_F(BatchFileTest, Release5UsedFlagBecomesColumnlessRange) {
 
 TEST_F(BatchFileTest, Release4GainsUnusedDebrisSwitchRanges) {
     BatchImage img = BatchImage::ForRelease(4);
-    img.Range(1376, 1, 1, 2);                  // -> REGEN_DEL
+    img.Range(1376, 1, 1, 2);  // -> REGEN_DEL
     const BatchRcd rec = readImage(img);
     expectRange(rec.REGEN_DEL, 1, 1, 2, "REGEN_DEL");
     expectUnused(rec.DECAY, "DECAY");
@@ -507,12 +506,12 @@ TEST_F(BatchFileTest, Release3ReadsWithDefaultsForWhatItLacks) {
 
 TEST_F(BatchFileTest, Release2BuildsColumnListAndFlags) {
     BatchImage img = BatchImage::ForRelease(2);
-    img.I16(1392 + 2 * 0, 1);    // id 1 at position 17
-    img.I16(1392 + 2 * 1, 2);    // not 1: ignored
-    img.I16(1392 + 2 * 3, 1);    // id 18 at position 1
-    img.I16(1392 + 2 * 9, 1);    // id 51 at position 8
-    img.I16(1392 + 2 * 10, 1);   // id 3 at position 9
-    img.I16(1428, 1).I16(1432, 5);  // column headers, information columns
+    img.I16(1392 + 2 * 0, 1);                    // id 1 at position 17
+    img.I16(1392 + 2 * 1, 2);                    // not 1: ignored
+    img.I16(1392 + 2 * 3, 1);                    // id 18 at position 1
+    img.I16(1392 + 2 * 9, 1);                    // id 51 at position 8
+    img.I16(1392 + 2 * 10, 1);                   // id 3 at position 9
+    img.I16(1428, 1).I16(1432, 5);               // column headers, information columns
     img.I16(1434, 1).I16(1438, 1).I16(1442, 1);  // info bits 0x1, 0x10, 0x20
     img.I16(1384, OUTPUT_FORMAT_TIMBER_SUPPLY);
     const BatchRcd rec = readImage(img);
@@ -528,8 +527,8 @@ TEST_F(BatchFileTest, Release2BuildsColumnListAndFlags) {
         const std::int16_t id = rec.column_ids[i];
         EXPECT_EQ(id, -1) << i;
     }
-    const std::uint16_t layout = rec.output_layout_flags, sinfo = rec.sinfo_flags,
-                        stand = rec.sinfo_stand_flags, species = rec.sinfo_species_flags;
+    const std::uint16_t layout = rec.output_layout_flags, sinfo = rec.sinfo_flags, stand = rec.sinfo_stand_flags,
+                        species = rec.sinfo_species_flags;
     EXPECT_EQ(layout, OUTPUT_COLUMN_HEADERS | OUTPUT_SINFO_COLUMNS);
     // 0x31 in release 3; split by the release-9 step.
     EXPECT_EQ(sinfo, 0x1);
@@ -563,8 +562,8 @@ TEST_F(BatchFileTest, TextForm) {
             const std::int16_t id = rec.column_ids[i];
             EXPECT_EQ(id, want[i]) << i;
         }
-        const std::uint16_t layout = rec.output_layout_flags, sinfo = rec.sinfo_flags,
-                            stand = rec.sinfo_stand_flags, species = rec.sinfo_species_flags;
+        const std::uint16_t layout = rec.output_layout_flags, sinfo = rec.sinfo_flags, stand = rec.sinfo_stand_flags,
+                            species = rec.sinfo_species_flags;
         EXPECT_EQ(layout, OUTPUT_TABLE_SEP);
         EXPECT_EQ(sinfo, 0x3);
         EXPECT_EQ(stand, 0x17C);
@@ -575,7 +574,7 @@ TEST_F(BatchFileTest, TextForm) {
     }
     {
         BatchImage img = BatchImage::TextForm("17 2 2");
-        img.I16(1260 + 2 * 5, 1);  // column flag 5: id 20 at position 3
+        img.I16(1260 + 2 * 5, 1);                         // column flag 5: id 20 at position 3
         img.I16(1260 + 2 * 17, 1).I16(1260 + 2 * 18, 1);  // column headers
         const BatchRcd rec = readImage(img, nullptr, "b.gvx");
         const std::int16_t count = rec.column_count, id1 = rec.column_ids[1];

@@ -41,12 +41,12 @@ TEST(BatchRecord, DefaultsAtTheirOffsets) {
     expectRange(img, 1606, 0, -1, -1);
     expectRange(img, 1612, 0, -1, -1);
     expectRange(img, 1620, 0, -1, -1);
-    EXPECT_EQ(i16At(img, 1604), 1);   // VRAF_EDGE_TPYE Formula
-    EXPECT_EQ(i16At(img, 1618), 0);   // VRAF_CC_TPYE
-    EXPECT_EQ(i16At(img, 1626), 1);   // site_index_given
-    EXPECT_EQ(i16At(img, 1628), 0);   // Standard BatchGROVA
-    EXPECT_EQ(i16At(img, 1630), 1);   // error file on
-    EXPECT_EQ(i16At(img, 1634), 0);   // output not chosen
+    EXPECT_EQ(i16At(img, 1604), 1);  // VRAF_EDGE_TPYE Formula
+    EXPECT_EQ(i16At(img, 1618), 0);  // VRAF_CC_TPYE
+    EXPECT_EQ(i16At(img, 1626), 1);  // site_index_given
+    EXPECT_EQ(i16At(img, 1628), 0);  // Standard BatchGROVA
+    EXPECT_EQ(i16At(img, 1630), 1);  // error file on
+    EXPECT_EQ(i16At(img, 1634), 0);  // output not chosen
     EXPECT_EQ(static_cast<std::uint16_t>(i16At(img, 1638)), 0xFFFF);
     EXPECT_EQ(static_cast<std::uint16_t>(i16At(img, 1640)), 0xFFFD);
     EXPECT_EQ(static_cast<std::uint16_t>(i16At(img, 1642)), 0xFFFD);
@@ -72,7 +72,7 @@ TEST(BatchRecord, DefaultsLeaveSpeciesEntriesSixToEightAlone) {
     BatchRcd rec;
     std::memset(&rec, 0x5A, sizeof rec);
     InitBatchRcd(rec);
-    const ColumnRange* groups[] = {rec.SPECIES, rec.HEIGHT, rec.SITE_INDEX, rec.SPECCOMP,
+    const ColumnRange* groups[] = {rec.SPECIES,  rec.HEIGHT,    rec.SITE_INDEX,         rec.SPECCOMP,
                                    rec.STOCK_HT, rec.GW_EXGAIN, rec.reserved_group1352, rec.reserved_group1400};
     for (const ColumnRange* g : groups) {
         for (int i = 0; i < 5; ++i) {

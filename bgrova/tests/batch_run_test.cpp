@@ -36,13 +36,11 @@ std::string ReadAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The database and the program's site-index engine, once per process.
 class BatchEnvironment : public ::testing::Environment {
-  public:
+public:
     void SetUp() override {
         ASSERT_EQ(GetSpecies("."), 1) << "the sample species database must be beside the test";
         engine = std::make_unique<Vexlor_Engine>(nullptr, nullptr);
@@ -53,7 +51,7 @@ class BatchEnvironment : public ::testing::Environment {
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new BatchEnvironment);
 
 class TempDir {
-  public:
+public:
     TempDir() {
         path_ = fs::temp_directory_path() / ("bgrova_run_test_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -64,7 +62,7 @@ class TempDir {
     fs::path operator/(const std::string& name) const { return path_ / name; }
     const fs::path& path() const { return path_; }
 
-  private:
+private:
     fs::path path_;
 };
 
@@ -78,11 +76,11 @@ TEST(FormatFileTest, RangesKeywordsAndOutputChoices) {
               "TABLENUM 1 - 8\r\n"
               "SPECIES1 10 - 12\r\n"
               "SPECCOMP1 14 - 16\r\n"
-              "AGEX 20 - 22\n"          // a prefix match: AGE
+              "AGEX 20 - 22\n"  // a prefix match: AGE
               "HEIGHT3 24 - 27\n"
               "SITE_INDEX2 30 - 33\n"
               "BEC 40 - 43\n"
-              "BECX 50 - 53\n"          // BEC must match exactly
+              "BECX 50 - 53\n"  // BEC must match exactly
               "UNKNOWN 60 - 62\n"
               "OUTPUT_AGE\n"
               "OUTPUT_TOPHT\n"
@@ -147,15 +145,29 @@ TEST(FormatFileTest, RangeErrorsGoToTheErrorFileWithoutAWindow) {
     std::strcpy(s.error_path, err.c_str());
     s.error_file_on = 1;
     ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
-    EXPECT_EQ(ReadAll(err), "   Input file: in.dat\r\n"
-                            "  Output file: out.dat\r\n"
-                            "  Format file: " + fmt + "\r\n"
-                            "   Error file: " + err + "\r\n\r\n"
-                            "Error: format file specifies end before start for SPECIES1 (line 1 of \"" + fmt + "\")\r\n"
-                            "Error: format file specifies range out of bounds for SPECIES2 (line 2 of \"" + fmt + "\")\r\n"
-                            "Error: format file specifies range out of bounds for HEIGHT1 (line 3 of \"" + fmt + "\")\r\n"
-                            "Error: format file specifies range out of bounds for FERT_STARTAGE6 (line 4 of \"" + fmt + "\")\r\n"
-                            "Warning: format file line for SPECIES3 does not read \"start - end\"; it was skipped (line 5 of \"" + fmt + "\")\r\n");
+    EXPECT_EQ(ReadAll(err),
+              "   Input file: in.dat\r\n"
+              "  Output file: out.dat\r\n"
+              "  Format file: " +
+                  fmt +
+                  "\r\n"
+                  "   Error file: " +
+                  err +
+                  "\r\n\r\n"
+                  "Error: format file specifies end before start for SPECIES1 (line 1 of \"" +
+                  fmt +
+                  "\")\r\n"
+                  "Error: format file specifies range out of bounds for SPECIES2 (line 2 of \"" +
+                  fmt +
+                  "\")\r\n"
+                  "Error: format file specifies range out of bounds for HEIGHT1 (line 3 of \"" +
+                  fmt +
+                  "\")\r\n"
+                  "Error: format file specifies range out of bounds for FERT_STARTAGE6 (line 4 of \"" +
+                  fmt +
+                  "\")\r\n"
+                  "Warning: format file line for SPECIES3 does not read \"start - end\"; it was skipped (line 5 of \"" +
+                  fmt + "\")\r\n");
     const std::int16_t ok = s.run_ok;
     EXPECT_EQ(ok, 0);
     const ColumnRange sp1 = s.SPECIES[0], age = s.AGE;
@@ -178,10 +190,18 @@ TEST(FormatFileTest, EntryNumbersOutsideTheKeywordsArrayAreRefused) {
         const char* line;
         bool refused;
     } cases[] = {
-        {"SPECIES9 111 - 114", true},   {"SPECIES0 39 - 46", true},  {"SPECCOMP10 50 - 52", true},
-        {"HEIGHT11 60 - 62", true},     {"SITE_INDEX9 64 - 66", true}, {"GW_EXGAIN0 70 - 72", true},
-        {"STOCK_HT99 74 - 76", true},   {"FERT_STARTAGE6 80 - 82", true}, {"FERT_STARTAGE0 80 - 82", true},
-        {"SPECIES8 120 - 122", false},  {"FERT_STARTAGE5 84 - 86", false}, {"STOCK_HT5 90 - 92", false},
+        {"SPECIES9 111 - 114", true},
+        {"SPECIES0 39 - 46", true},
+        {"SPECCOMP10 50 - 52", true},
+        {"HEIGHT11 60 - 62", true},
+        {"SITE_INDEX9 64 - 66", true},
+        {"GW_EXGAIN0 70 - 72", true},
+        {"STOCK_HT99 74 - 76", true},
+        {"FERT_STARTAGE6 80 - 82", true},
+        {"FERT_STARTAGE0 80 - 82", true},
+        {"SPECIES8 120 - 122", false},
+        {"FERT_STARTAGE5 84 - 86", false},
+        {"STOCK_HT5 90 - 92", false},
         // Digits enough to wrap a 64-bit number round to entry 3.
         {"SPECIES18446744073709551619 40 - 42", true},
     };
@@ -198,7 +218,7 @@ TEST(FormatFileTest, EntryNumbersOutsideTheKeywordsArrayAreRefused) {
                                             " (line 8 of \"" + fmt + "\")\n"
                                       : std::string());
         // Entry 1 of every array keeps its own columns.
-        const ColumnRange firsts[] = {s.SPECIES[0], s.SPECCOMP[0], s.HEIGHT[0], s.SITE_INDEX[0],
+        const ColumnRange firsts[] = {s.SPECIES[0],   s.SPECCOMP[0], s.HEIGHT[0],       s.SITE_INDEX[0],
                                       s.GW_EXGAIN[0], s.STOCK_HT[0], s.FERT_STARTAGE[0]};
         for (int k = 0; k < 7; ++k) EXPECT_EQ(firsts[k].start, 9 + 4 * k) << k;
     }
@@ -217,20 +237,23 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
     TempDir dir;
     const std::string fmt = (dir / "f.fmt").string();
     const std::string binary = std::string("\x01\x7f\xfe", 3) + std::string(1, '\0') + "ab 1 - 2\n";
-    WriteFile(fmt, "TABLENUM 1 - 8\n"                          // 1
-                   "SPECIES1 10 - 12\n"                        // 2
-                   "SPECIES2\n"                                // 3 the columns of line 2
-                   "COLOUR 20 - 22\n" +                        // 4 unknown
-                   binary +                                   // 5 binary
-                   "SPECCOMP1 14 - 16" + std::string(700, ' ') + "x\n"  // 6 cut, still read
-                   "\n"                                        // 7 blank: nothing to say
-                   "OAF1 91 93\n"                              // 8 no dash
-                   "OAF2 95-97\n"                              // 9 read as 95 - 97
-                   "AREA sixty - 71\n"                         // 10 not numbers
-                   "SKIP\n"                                    // 11 no number
-                   "OUTPUT_AGE\n"                              // 12
-                   "OUTPUT_COLOUR\n"                           // 13 unknown
-                   "DENSITY 50 - 54 stems per hectare\n");     // 14 read, with a word
+    WriteFile(fmt,
+              "TABLENUM 1 - 8\n"    // 1
+              "SPECIES1 10 - 12\n"  // 2
+              "SPECIES2\n"          // 3 the columns of line 2
+              "COLOUR 20 - 22\n" +  // 4 unknown
+                  binary +          // 5 binary
+                  "SPECCOMP1 14 - 16" +
+                  std::string(700, ' ') +
+                  "x\n"                                    // 6 cut, still read
+                  "\n"                                     // 7 blank: nothing to say
+                  "OAF1 91 93\n"                           // 8 no dash
+                  "OAF2 95-97\n"                           // 9 read as 95 - 97
+                  "AREA sixty - 71\n"                      // 10 not numbers
+                  "SKIP\n"                                 // 11 no number
+                  "OUTPUT_AGE\n"                           // 12
+                  "OUTPUT_COLOUR\n"                        // 13 unknown
+                  "DENSITY 50 - 54 stems per hectare\n");  // 14 read, with a word
     BatchRcd s = MakeDefaultBatchRcd();
     s.SKIP = 3;
     std::strcpy(s.input_path, "in.dat");
@@ -249,8 +272,7 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
         "Warning: format file line for AREA does not read \"start - end\"; it was skipped" + at(10) +
         "Warning: format file line for SKIP has no number; it was skipped" + at(11) +
         "Warning: format file keyword OUTPUT_COLOUR is unknown; the line was skipped" + at(13) +
-        "Warning: format file line for DENSITY has more after \"start - end\"; only columns 50 - 54 were read" +
-        at(14);
+        "Warning: format file line for DENSITY has more after \"start - end\"; only columns 50 - 54 were read" + at(14);
     const std::string log = ReadAll(err);
     const std::string banner = "   Error file: " + err + "\r\n\r\n";
     ASSERT_NE(log.find(banner), std::string::npos);
@@ -320,12 +342,16 @@ TEST(FormatFileTest, ConflictsAreReadWithAWordNamingBothLines) {
         std::vector<int> lines;
     } cases[] = {
         {"SPECIES1 10 - 12\nSPECCOMP1 11 - 16\n",
-         {"columns 11 - 16 of SPECCOMP1 overlap columns 10 - 12 of SPECIES1 on line 1"}, {2}},
+         {"columns 11 - 16 of SPECCOMP1 overlap columns 10 - 12 of SPECIES1 on line 1"},
+         {2}},
         {"SPECCOMP1 11 - 16\nAGE 20 - 22\nSPECIES1 16 - 18\n",
-         {"columns 16 - 18 of SPECIES1 overlap columns 11 - 16 of SPECCOMP1 on line 1"}, {3}},
+         {"columns 16 - 18 of SPECIES1 overlap columns 11 - 16 of SPECCOMP1 on line 1"},
+         {3}},
         {"UTIL 61 - 64\nAGE 1 - 3\nUTIL 70 - 72\n",
-         {"gives the columns of UTIL again (line 1 gave them); those of this line are used"}, {3}},
-        {"AGE 1 - 3\nAGEX 5 - 7\n", {"gives the columns of AGEX again (line 1 gave them); those of this line are used"},
+         {"gives the columns of UTIL again (line 1 gave them); those of this line are used"},
+         {3}},
+        {"AGE 1 - 3\nAGEX 5 - 7\n",
+         {"gives the columns of AGEX again (line 1 gave them); those of this line are used"},
          {2}},
         {"SKIP 2\nSKIP 3\n", {"gives SKIP again (line 1 gave it); the number of this line is used"}, {2}},
         {"UTIL 61 - 64.5 junk\n",
@@ -466,7 +492,7 @@ struct LineBuilder {
 };
 
 class ConvertTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         BatchDocContext context;
         context.parameter_mode = true;
@@ -572,15 +598,16 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"60 and 30 name species 3", std_().At(14, " 60").At(18, "HW").At(22, " 30"),
          p + "Error: percent composition not supplied for species 3 ()\r\n", CONVERT_FAILED},
         {"no height or site index", std_().At(34, "    "),
-         p + "Error: height or site index must be supplied for the dominant species (Species 1: FD)\r\n", CONVERT_FAILED},
+         p + "Error: height or site index must be supplied for the dominant species (Species 1: FD)\r\n",
+         CONVERT_FAILED},
         {"regeneration letter", std_().At(48, "X"), p + "Error: Invalid regeneration method 'X'.\r\n", CONVERT_FAILED},
         {"regeneration delay", std_().At(108, "-1"), p + "Error: Regeneration delay (-1) cannot be less than 0.\r\n",
          CONVERT_FAILED},
         {"utilisation 10", std_().At(61, "10.0"),
          p + "Error: Merch. Limit of 10.00 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n", CONVERT_FAILED},
         {"utilisation 7.5", std_().At(61, " 7.5"), "", CONVERT_OK},
-        {"PCT above initial", std_().At(56, "1600"), p + "Error: PCT density of 1600 is above initial density of 1500\r\n",
-         CONVERT_FAILED},
+        {"PCT above initial", std_().At(56, "1600"),
+         p + "Error: PCT density of 1600 is above initial density of 1500\r\n", CONVERT_FAILED},
         {"PCT equal", std_().At(56, "1500"), p + "Error: PCT density is equal to initial density (1500)\r\n",
          CONVERT_FAILED},
         {"CT with two species", std_().At(14, " 70").At(18, "HW").At(22, " 30").At(75, " 500").At(80, "20"),
@@ -589,7 +616,8 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"fertiliser 20 25 40", std_().At(83, " 20").At(87, " 25").At(91, " 40"),
          p + "Error: fertilization application #2 not processed due to an age overlap\r\n", CONVERT_OK},
         {"fertiliser age 400", std_().At(83, "400"),
-         p + "Error: fertilization application #1 not processed -- age of 400.0 must be in the range ( 0.0, 300.0 )\r\n",
+         p + "Error: fertilization application #1 not processed -- age of 400.0 must be in the range ( 0.0, 300.0 "
+             ")\r\n",
          CONVERT_OK},
         {"BEC XYZ alone", std_().At(103, "XYZ"), "", CONVERT_OK},
         {"BEC XYZ with decay", std_().At(103, "XYZ").At(99, "D"), p + "Error: Unknown BEC\r\n", CONVERT_FAILED},
@@ -598,9 +626,11 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"no mapping", std_().At(10, "ZZ"), p + "Error: No Site Index curve mapping for input species 'ZZ'\r\n",
          CONVERT_FAILED},
         {"site index out of range", std_().At(34, "  60"),
-         p + "Error: Site Index out of range: 60.00 \r\n" + std::string(40, ' ') + "Range for Species FDC  is 15 to 40\r\n",
+         p + "Error: Site Index out of range: 60.00 \r\n" + std::string(40, ' ') +
+             "Range for Species FDC  is 15 to 40\r\n",
          CONVERT_FAILED},
-        {"genetic worth natural", std_().At(73, "I").At(34, "  20").At(48, "N").At(50, " 3000").At(111, "  10").At(116, "   "),
+        {"genetic worth natural",
+         std_().At(73, "I").At(34, "  20").At(48, "N").At(50, " 3000").At(111, "  10").At(116, "   "),
          p + "Warning: Genetic Worth is not available in non-planted stands. GW data has been ignored.\r\n" + p +
              "Warning: Stock height not given for species 1 -- using default height.\r\n",
          CONVERT_OK},
@@ -610,7 +640,8 @@ TEST_F(ConvertTest, MessagesOfEachCheck) {
         {"stock height blank", std_().At(116, "   "),
          p + "Warning: Stock height not given for species 1 -- using default height.\r\n", CONVERT_OK},
         {"stock height 150", std_().At(116, "150"),
-         p + "Error: Stock height of 150 for species 1 is outside the accepted range ( 0 - 100cm )\r\n", CONVERT_FAILED},
+         p + "Error: Stock height of 150 for species 1 is outside the accepted range ( 0 - 100cm )\r\n",
+         CONVERT_FAILED},
     };
     for (const Case& c : cases) {
         int result = -1;
@@ -636,7 +667,8 @@ TEST_F(ConvertTest, VariableRetention) {
         {VRAF_EDGE_GEOMETRIC, vr("25000", "S  ", "   ", " 20", " 25"),
          p + "Error: Average patch size of 25000.0 is out of range (Valid ranges: 1 - 20000m2)\r\n", CONVERT_FAILED},
         {VRAF_EDGE_FORMULA, vr("  500", "  0", " 50", " 20", " 25"),
-         p + "Error: Avg. crown area of dispersed trees of 0.0 is out of range (Valid ranges: 1-50m2\r\n", CONVERT_FAILED},
+         p + "Error: Avg. crown area of dispersed trees of 0.0 is out of range (Valid ranges: 1-50m2\r\n",
+         CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("12000", "   ", "   ", " 20", " 25"),
          p + "Error: Edge length of 12000.0 is out of range (Valid ranges: 0 - 10000m2/ha)\r\n", CONVERT_FAILED},
         {VRAF_EDGE_USER, vr("  400", "   ", "   ", "   ", " 25"),
@@ -695,8 +727,16 @@ TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
     for (const Case& c : cases) {
         EXPECT_EQ(Convert(c.line.line), c.messages) << c.name;
         const InRcd& r = Rec();
-        const float values[] = {r.area, r.util, r.oaf1, r.oaf2, r.vraf_height, r.vraf_edge, r.vraf_percent,
-                                r.species[0].comp, r.species[0].site_index, r.species[0].gw_gain,
+        const float values[] = {r.area,
+                                r.util,
+                                r.oaf1,
+                                r.oaf2,
+                                r.vraf_height,
+                                r.vraf_edge,
+                                r.vraf_percent,
+                                r.species[0].comp,
+                                r.species[0].site_index,
+                                r.species[0].gw_gain,
                                 r.species[0].stock_height};
         for (float v : values) EXPECT_TRUE(std::isfinite(v)) << c.name;
     }
@@ -757,14 +797,28 @@ TEST_F(ConvertTest, DatabaseLimits) {
         {"density", [](InRcd& r) { r.Est = 100; },
          p + "Error: Initial or Treated Stand Density(s) out of range  (Initial:100 Treated:0)\r\n" + range +
              "1200,600 to 2500,1000 (Initial,PCT)\r\n"},
-        {"table range", [](InRcd& r) { r.range_from = 50; r.range_to = 10; },
+        {"table range",
+         [](InRcd& r) {
+             r.range_from = 50;
+             r.range_to = 10;
+         },
          p + "Error: Bad table paramaters. 1:50.000000 2:10.000000 3:10.000000\r\n"},
         {"first factor of a percent of 100", [](InRcd& r) { r.oaf1 = FactorFromPercent(100); },
          p + "Error: Bad first OAF of 0.000000\r\n"},
         {"waste without decay", [](InRcd& r) { r.waste = 1; }, p + "Error: waste specified without decay\r\n"},
-        {"breakage without decay and waste", [](InRcd& r) { r.breakage = 1; r.decay = 1; },
+        {"breakage without decay and waste",
+         [](InRcd& r) {
+             r.breakage = 1;
+             r.decay = 1;
+         },
          p + "Error: breakage specified without decay and waste\r\n"},
-        {"retention edge", [](InRcd& r) { r.vraf = 1; r.vraf_edge = 20000; r.vraf_percent = 20; r.vraf_height = 10; },
+        {"retention edge",
+         [](InRcd& r) {
+             r.vraf = 1;
+             r.vraf_edge = 20000;
+             r.vraf_percent = 20;
+             r.vraf_height = 10;
+         },
          p + "Error: specified variable retention edge (20000) is out of bounds (0 - 10000)\r\n"},
     };
     for (const Case& c : cases) {
@@ -790,7 +844,8 @@ TEST_F(ConvertTest, EachStandTakesItsOwnCoefficientRows) {
     // A white spruce stand, then a stand that fails: the second keeps no
     // coefficients of the first.
     BatchRcd& s = doc->Settings();
-    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(), err = (dir / "out.err").string();
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
     WriteFile(in, LineBuilder::Standard().At(10, "SW").At(34, "  20").At(50, " 1600").At(73, "I").line + "\n");
     std::strcpy(s.input_path, in.c_str());
     std::strcpy(s.output_path, out.c_str());
@@ -814,7 +869,7 @@ TEST_F(ConvertTest, EachStandTakesItsOwnCoefficientRows) {
 // Output formats, byte for byte, over hand-filled tables.
 
 class OutputTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         tables = std::make_unique<Document_Output_Tables>();
         ASSERT_TRUE(allocate_output_tables(*tables, false));
@@ -863,12 +918,14 @@ class OutputTest : public ::testing::Test {
     BatchRcd settings{};
 };
 
-const std::string kBanner = "FILE    : batch.gvx                          Jun 30/1993\r\r\n"
-                            "AGENCY  : Brackenfold Forest Yield Service   BatchGROVA Version 3.2m\r\r\n"
-                            "                                             VEXLOR Version 1.20\r\r\n\r\r\n";
-const std::string kStandSection = "RECORD  : 7                                  TABLE   : T1          \r\r\n"
-                                  "\r\r\n"
-                                  "------------------====================================-------------------\r\n";
+const std::string kBanner =
+    "FILE    : batch.gvx                          Jun 30/1993\r\r\n"
+    "AGENCY  : Brackenfold Forest Yield Service   BatchGROVA Version 3.2m\r\r\n"
+    "                                             VEXLOR Version 1.20\r\r\n\r\r\n";
+const std::string kStandSection =
+    "RECORD  : 7                                  TABLE   : T1          \r\r\n"
+    "\r\r\n"
+    "------------------====================================-------------------\r\n";
 
 TEST_F(OutputTest, StandardFormat) {
     state.output_format = OUTPUT_FORMAT_STANDARD;
@@ -917,7 +974,8 @@ TEST_F(OutputTest, TimberSupplyFormat) {
                "   20    123    8.8\r\n"
                "<End Record Marker>\r\n";
     };
-    EXPECT_EQ(Write(2), "BatchGROVA.\r\nSOURCE  : SRC\r\nVERSION : BatchGROVA Version 3.2m\r\n" + record("1") + record("2"));
+    EXPECT_EQ(Write(2),
+              "BatchGROVA.\r\nSOURCE  : SRC\r\nVERSION : BatchGROVA Version 3.2m\r\n" + record("1") + record("2"));
 }
 
 TEST_F(OutputTest, CustomFormat) {
@@ -987,13 +1045,14 @@ TEST_F(OutputTest, StandInformationBlocks) {
     r.oaf1 = 1;
     r.oaf2 = 1;
     tables->num_rows = 0;
-    EXPECT_EQ(Write(1), "\r\r\n"
-                        "STAND\r\r\n"
-                        "  ESTABLISHMENT: Regen delay = 0; Target Density = 1500 trees/ha (Planted)\r\r\n"
-                        "  AREA: 3.0\r\r\n"
-                        "\r\r\n"
-                        "------------------====================================-------------------\r\n"
-                        "----------------------------------\r\n");
+    EXPECT_EQ(Write(1),
+              "\r\r\n"
+              "STAND\r\r\n"
+              "  ESTABLISHMENT: Regen delay = 0; Target Density = 1500 trees/ha (Planted)\r\r\n"
+              "  AREA: 3.0\r\r\n"
+              "\r\r\n"
+              "------------------====================================-------------------\r\n"
+              "----------------------------------\r\n");
     // A blank (failed) record: no letter, no density, treated as clumped.
     r.stand_summary = 0;
     r.regen_type = 0;
@@ -1001,12 +1060,13 @@ TEST_F(OutputTest, StandInformationBlocks) {
     for (auto& b : r.stand_breakdown) b = 0;
     r.stand_breakdown[0] = 1;
     r.stand_breakdown[1] = 1;
-    EXPECT_EQ(Write(1), "\r\r\n"
-                        "STAND\r\r\n"
-                        "  ESTABLISHMENT: Target Density = 0 trees/ha (Clumped)\r\r\n"
-                        "\r\r\n"
-                        "------------------====================================-------------------\r\n"
-                        "----------------------------------\r\n");
+    EXPECT_EQ(Write(1),
+              "\r\r\n"
+              "STAND\r\r\n"
+              "  ESTABLISHMENT: Target Density = 0 trees/ha (Clumped)\r\r\n"
+              "\r\r\n"
+              "------------------====================================-------------------\r\n"
+              "----------------------------------\r\n");
 }
 
 // The worker plan: equal shares of the stand lines (blank lines and the
@@ -1066,16 +1126,16 @@ TEST(FingerprintTest, UntouchedPagesCountAsTheZerosTheyHold) {
     ASSERT_NE(block, MAP_FAILED);
     std::vector<unsigned char> copy(size, 0);
     auto write = [&](std::size_t at, unsigned char v) { block[at] = copy[at] = v; };
-    write(3 * page + 17, 5);         // written
-    write(9 * page, 0);              // written with a zero
+    write(3 * page + 17, 5);                               // written
+    write(9 * page, 0);                                    // written with a zero
     volatile unsigned char seen = block[12 * page + 100];  // only read
     (void)seen;
     write(40 * page + page - 1, 7);  // the last byte of a page
     struct Range {
         std::size_t from, length;
     };
-    const Range ranges[] = {{0, size}, {17, size - 33}, {3 * page + 18, 37 * page}, {40 * page + 5, 3 * page},
-                            {41 * page, 20 * page}};
+    const Range ranges[] = {
+        {0, size}, {17, size - 33}, {3 * page + 18, 37 * page}, {40 * page + 5, 3 * page}, {41 * page, 20 * page}};
     auto same = [&](const Range& r) {
         return FingerprintMemory(block + r.from, r.length, 7) == FingerprintBytes(copy.data() + r.from, r.length, 7);
     };

@@ -14,12 +14,13 @@
 
 // Every test of this program runs in a user's locale that writes decimal
 // commas, as the window program's process is once Qt has set it.
-const auto* const kCommaLocale =
-    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
 
-ColumnRange R(int start, int end) { return ColumnRange{1, static_cast<std::int16_t>(start), static_cast<std::int16_t>(end)}; }
+ColumnRange R(int start, int end) {
+    return ColumnRange{1, static_cast<std::int16_t>(start), static_cast<std::int16_t>(end)};
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,11 +30,11 @@ std::string ReadAll(const std::string& path) {
 TEST(FieldTextTest, BoundsAreChecked) {
     const std::string line = "ABCDEFGH";
     EXPECT_EQ(FieldText(line, R(0, 2)), "ABC");
-    EXPECT_EQ(FieldText(line, R(6, 20)), "GH");        // past the line end: cut
-    EXPECT_EQ(FieldText(line, R(10, 12)), "");         // wholly past the end
-    EXPECT_EQ(FieldText(line, R(-1, -1)), "");         // the unused pattern
-    EXPECT_EQ(FieldText(line, R(-1, 3)), "");          // start below 0
-    EXPECT_EQ(FieldText(line, R(4, 2)), "");           // end before start
+    EXPECT_EQ(FieldText(line, R(6, 20)), "GH");  // past the line end: cut
+    EXPECT_EQ(FieldText(line, R(10, 12)), "");   // wholly past the end
+    EXPECT_EQ(FieldText(line, R(-1, -1)), "");   // the unused pattern
+    EXPECT_EQ(FieldText(line, R(-1, 3)), "");    // start below 0
+    EXPECT_EQ(FieldText(line, R(4, 2)), "");     // end before start
     EXPECT_EQ(FieldLetter("  p", R(2, 2)), 'P');
     EXPECT_EQ(FieldLetter("  p", R(-1, -1)), '\0');
 }
@@ -49,9 +50,9 @@ TEST(FieldNumberTest, ThreeOutcomes) {
         {"  12.5 ", FieldOutcome::Number, 12.5f, 12},
         {"-3", FieldOutcome::Number, -3, -3},
         {"+4x", FieldOutcome::Number, 4, 4},
-        {"     ", FieldOutcome::Blank, 7, 0},          // blank keeps the value, %ld gives 0
+        {"     ", FieldOutcome::Blank, 7, 0},  // blank keeps the value, %ld gives 0
         {"", FieldOutcome::Blank, 7, 0},
-        {"  abc", FieldOutcome::Invalid, 0, 0},        // invalid gives 0
+        {"  abc", FieldOutcome::Invalid, 0, 0},  // invalid gives 0
         {"1e2", FieldOutcome::Number, 100, 1},
         {".5", FieldOutcome::Number, 0.5f, 0},
     };
@@ -81,7 +82,9 @@ TEST(TextFileTest, LineFeedsBecomeCrLfAndCrLfBecomesCrCrLf) {
         TextFileBuf buf;
         ASSERT_TRUE(buf.Open(path, "w"));
         std::ostream os(&buf);
-        os << "a\n" << "b\r\n" << "c";
+        os << "a\n"
+           << "b\r\n"
+           << "c";
         EXPECT_TRUE(buf.Close());
     }
     EXPECT_EQ(ReadAll(path), "a\r\nb\r\r\nc");
@@ -172,10 +175,18 @@ TEST(TextLineReaderTest, LineEndsAndLimits) {
         {"cut", "abcdefgh\r\nij", {"abcde", "ij"}},
         {"CR LF across the buffer", "a\n" + pad + "\r\nb", {"a", pad.substr(0, 5), "b"}},
         // A UTF-8 byte-order mark that an editor wrote: only at the start.
-        {"byte-order mark", "\xEF\xBB\xBF" "ab\nc", {"ab", "c"}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "ab\nc",
+         {"ab", "c"}},
         {"mark alone", "\xEF\xBB\xBF", {}},
         {"part of a mark", "\xEF\xBBx\n", {"\xEF\xBBx"}},
-        {"mark past the start", "a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+        {"mark past the start",
+         "a\n\xEF\xBB\xBF"
+         "b",
+         {"a",
+          "\xEF\xBB\xBF"
+          "b"}},
     };
     const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines.txt").string();
     for (const Case& c : cases) {
@@ -197,7 +208,8 @@ TEST(TextLineReaderTest, LineEndsAndLimits) {
 // a reader started there (a worker) reads the same line.
 TEST(TextLineReaderTest, TheFirstLineStartsAfterAByteOrderMark) {
     const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines_bom.txt").string();
-    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" "T1 FD\nT2 PL\n";
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF"
+                                             "T1 FD\nT2 PL\n";
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     TextLineReader reader(f, 100);

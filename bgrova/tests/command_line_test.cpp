@@ -62,8 +62,8 @@ TEST(CommandLineTest, NoWindowSystemWithoutAWindow) {
     // With no display and the X platform forced, a window-system object
     // would end the program at once; "/NO_UI" must never make one.
     for (const char* args : {" /NO_UI", " x.gvx /NO_UI", " in out fmt /QTS /NO_UI", " /p x.gvx /NO_UI"}) {
-        const std::string command =
-            std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ./bgrova") + args + " 2>/dev/null";
+        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ./bgrova") +
+                                    args + " 2>/dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
         EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_COULD_NOT_RUN) << command;
@@ -73,8 +73,8 @@ TEST(CommandLineTest, NoWindowSystemWithoutAWindow) {
 // What the program prints on stderr (with the dynamic loader's list of the
 // files it loads), and its wait status.
 std::string ProgramOutput(const std::string& args, int& status) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb LD_DEBUG=files ./bgrova" +
-                                args + " 2>&1 >/dev/null";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb LD_DEBUG=files ./bgrova" + args +
+                                " 2>&1 >/dev/null";
     std::string text;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return text;
@@ -130,15 +130,15 @@ TEST(CommandLineTest, ASettingsFileInTheCurrentFolderOnlyWhereNoOtherUserPlacedI
         uid_t owner;
         std::string found;
     } cases[] = {
-        {01777, true, other, dbIni},        // another user's link in a shared folder
-        {01777, true, me, ini.string()},    // the user's own link there
-        {0755, true, other, ini.string()},  // a folder no other user may write to
-        {01777, false, other, dbIni},       // another user's file in a shared folder
-        {0777, false, other, dbIni},        // in a folder everyone may write to
-        {0775, false, other, dbIni},        // in one the group may write to
-        {01777, false, me, ini.string()},   // the user's own file there
-        {01777, false, 0, ini.string()},    // root's
-        {0755, false, other, ini.string()}, // a folder no other user may write to
+        {01777, true, other, dbIni},         // another user's link in a shared folder
+        {01777, true, me, ini.string()},     // the user's own link there
+        {0755, true, other, ini.string()},   // a folder no other user may write to
+        {01777, false, other, dbIni},        // another user's file in a shared folder
+        {0777, false, other, dbIni},         // in a folder everyone may write to
+        {0775, false, other, dbIni},         // in one the group may write to
+        {01777, false, me, ini.string()},    // the user's own file there
+        {01777, false, 0, ini.string()},     // root's
+        {0755, false, other, ini.string()},  // a folder no other user may write to
     };
     for (const Case& c : cases) {
         fs::remove(ini);
@@ -221,11 +221,10 @@ TEST(CommandLineTest, AnInstalledProgramUsesTheUsersOwnSettingsFile) {
 }
 
 class WindowlessTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("bgrova_cl_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("bgrova_cl_test_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         env.program_folder = fs::current_path().string();  // the test's folder holds the database
@@ -233,8 +232,9 @@ class WindowlessTest : public ::testing::Test {
         // The sample's mapping files.
         fs::copy_file(fs::path(SUITE_SOURCE_DIR) / "data/stands/siconv.dat", dir / "siconv.dat");
         fs::copy_file(fs::path(SUITE_SOURCE_DIR) / "data/stands/grvconv.dat", dir / "grvconv.dat");
-        WriteFile(dir / "f.fmt", "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
-                                 "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\n");
+        WriteFile(dir / "f.fmt",
+                  "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
+                  "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\n");
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string P(const std::string& name) const { return (dir / name).string(); }
@@ -245,7 +245,9 @@ class WindowlessTest : public ::testing::Test {
     // A parameter file whose layout is the format file's.
     void MakeBatchFile(const std::string& name, const std::string& in, const std::string& out, const std::string& e) {
         BatchRcd rec = MakeDefaultBatchRcd();
-        auto set = [](ColumnRange& r, int a, int b) { r = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)}; };
+        auto set = [](ColumnRange& r, int a, int b) {
+            r = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)};
+        };
         rec.SKIP = 2;
         set(rec.TABLENUM, 1, 8);
         set(rec.SPECIES[0], 10, 12);
@@ -271,13 +273,20 @@ TEST_F(WindowlessTest, ParameterModeWithoutErrors) {
     WriteFile(dir / "in.dat", std::string("head 1\nhead 2\n") + kGood + "\n");
     EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
         << err.str();
-    EXPECT_EQ(ReadAll(dir / "out.err"), "   Input file: " + P("in.dat") + "\r\n"
-                                        "  Output file: " + P("out.dat") + "\r\n"
-                                        "  Format file: " + P("f.fmt") + "\r\n"
-                                        "   Error file: " + P("out.err") + "\r\n"
-                                        "\r\n"
-                                        "\r\n"
-                                        "   *** No errors ***\r\n");
+    EXPECT_EQ(ReadAll(dir / "out.err"), "   Input file: " + P("in.dat") +
+                                            "\r\n"
+                                            "  Output file: " +
+                                            P("out.dat") +
+                                            "\r\n"
+                                            "  Format file: " +
+                                            P("f.fmt") +
+                                            "\r\n"
+                                            "   Error file: " +
+                                            P("out.err") +
+                                            "\r\n"
+                                            "\r\n"
+                                            "\r\n"
+                                            "   *** No errors ***\r\n");
     const std::string out = ReadAll(dir / "out.dat");
     EXPECT_EQ(out.compare(0, 10, "FILE    : "), 0);
     EXPECT_NE(out.find("RECORD  : 3 "), std::string::npos);
@@ -294,17 +303,19 @@ TEST_F(WindowlessTest, ParameterModeWithoutErrors) {
 // errors" line, and the status is that of a run without errors: the error
 // file, the status and the planner's reading agree.
 TEST_F(WindowlessTest, AWarningThatLeavesTheRunGoodEndsWithNoErrors) {
-    WriteFile(dir / "f.fmt", "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
-                             "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\nSPECIES2 33 - 35\nSPECCOMP2 37 - 39\n"
-                             "CT_DENSITY 41 - 45\nCT_HEIGHT 47 - 49\n");
+    WriteFile(dir / "f.fmt",
+              "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
+              "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\nSPECIES2 33 - 35\nSPECCOMP2 37 - 39\n"
+              "CT_DENSITY 41 - 45\nCT_HEIGHT 47 - 49\n");
     // Douglas-fir 70 % with hemlock 30 %, thinned to 500 trees/ha at 20 m.
     const std::string mixed = "T1       FD   70   30 P  1500 C HW   30   500  20";
     WriteFile(dir / "in.dat", "head 1\nhead 2\n" + mixed + "\n");
     EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
         << err.str();
     const std::string e = ReadAll(dir / "out.err");
-    const std::size_t warning = e.find("Line      3 - Table Number T1           - Warning: Commercial Thinning is not "
-                                       "available with multiple species. CT data has been ignored.\r\n");
+    const std::size_t warning = e.find(
+        "Line      3 - Table Number T1           - Warning: Commercial Thinning is not "
+        "available with multiple species. CT data has been ignored.\r\n");
     EXPECT_NE(warning, std::string::npos) << e;
     EXPECT_GT(e.find("\r\n   *** No errors ***\r\n"), warning) << e;
 }
@@ -313,8 +324,7 @@ TEST_F(WindowlessTest, AWarningThatLeavesTheRunGoodEndsWithNoErrors) {
 // the first line after the separator being the row of age 0.
 TEST_F(WindowlessTest, StandardTableRowsAreTheRangesAges) {
     WriteFile(dir / "in.dat", std::string("head 1\nhead 2\n") + kGood + "\n");
-    ASSERT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
-        << err.str();
+    ASSERT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
     const std::string out = ReadAll(dir / "out.dat");
     const std::size_t sep = out.find("-------------------\r\n");
     ASSERT_NE(sep, std::string::npos);
@@ -356,11 +366,12 @@ TEST_F(WindowlessTest, BatchFileRunsOnceWithoutAsking) {
     const int status = Run({"w.gvx", "/NO_UI"});
     fs::current_path(old);
     EXPECT_EQ(status, BGROVA_EXIT_NO_ERRORS) << err.str();
-    EXPECT_EQ(ReadAll(dir / "out.err"), "Running batch: w.gvx\r\n"
-                                        "   Input file: in.dat\r\n"
-                                        "  Output file: out.dat\r\n"
-                                        "   Error file: out.err\r\n"
-                                        "\r\n\r\n   *** No errors ***\r\n");
+    EXPECT_EQ(ReadAll(dir / "out.err"),
+              "Running batch: w.gvx\r\n"
+              "   Input file: in.dat\r\n"
+              "  Output file: out.dat\r\n"
+              "   Error file: out.err\r\n"
+              "\r\n\r\n   *** No errors ***\r\n");
     const std::string out = ReadAll(dir / "out.dat");
     EXPECT_EQ(out.compare(0, 19, "FILE    : w.gvx    "), 0);
     EXPECT_EQ(out.find("RECORD  : 3 "), out.rfind("RECORD  : "));  // one run, one record
@@ -368,14 +379,18 @@ TEST_F(WindowlessTest, BatchFileRunsOnceWithoutAsking) {
 
 TEST_F(WindowlessTest, LinesSkippedCountedCutAndFailed) {
     const std::string longLine = std::string(kGood) + std::string(600, 'x');
-    WriteFile(dir / "in.dat", "h1\nT0       FD  100   30 P  1500 C\n"  // within SKIP
-                              "\n \t\r\n" +                           // blank lines: skipped, counted
-                                  longLine + "\n" +                   // cut at 511 characters
-                                  "T2       ZZ  100   30 P  1500 C\r\n" + kGood);
+    WriteFile(dir / "in.dat",
+              "h1\nT0       FD  100   30 P  1500 C\n"  // within SKIP
+              "\n \t\r\n" +                            // blank lines: skipped, counted
+                  longLine +
+                  "\n" +  // cut at 511 characters
+                  "T2       ZZ  100   30 P  1500 C\r\n" + kGood);
     EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_MESSAGES);
     const std::string e = ReadAll(dir / "out.err");
-    EXPECT_NE(e.find("Line      6 - Table Number T2           - Error: No Site Index curve mapping for input species 'ZZ'\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        e.find(
+            "Line      6 - Table Number T2           - Error: No Site Index curve mapping for input species 'ZZ'\r\n"),
+        std::string::npos);
     EXPECT_EQ(e.find("No errors"), std::string::npos);
     const std::string out = ReadAll(dir / "out.dat");
     for (const char* record : {"RECORD  : 5 ", "RECORD  : 6 ", "RECORD  : 7 "})
@@ -398,14 +413,15 @@ TEST_F(WindowlessTest, CouldNotRun) {
     StartupEnv noDb = env;
     noDb.program_folder = dir.string();
     err.str("");
-    EXPECT_EQ(RunWindowless(ParseCommandLine({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), noDb,
-                            err),
+    EXPECT_EQ(RunWindowless(ParseCommandLine({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}),
+                            noDb, err),
               BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_NE(err.str().find("'YieldTbl.Dbf' database file"), std::string::npos);
     EXPECT_NE(ReadAll(dir / "out.err").find("Error: DOS must contain a path to the 'YieldTbl.Dbf'"), std::string::npos);
 
     // Unreadable input.
-    EXPECT_EQ(Run({P("missing.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(Run({P("missing.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}),
+              BGROVA_EXIT_COULD_NOT_RUN);
     EXPECT_NE(err.str().find("Command line parameters are incorrect."), std::string::npos);
     EXPECT_NE(ReadAll(dir / "out.err").find("Error: Command line parameters are incorrect. (the input file"),
               std::string::npos);
@@ -516,10 +532,12 @@ TEST_F(WindowlessTest, OutputsThroughAnotherUsersLinkAreRefused) {
     } cases[] = {
         {"output and error file named on the command line",
          {P("in.dat"), (shared / "out.out").string(), P("f.fmt"), dir.string(), "/E", "/NO_UI"},
-         BGROVA_EXIT_COULD_NOT_RUN, "could not be opened"},
-        {"the output of a parameter file", {P("o.gvx"), "/NO_UI"}, BGROVA_EXIT_COULD_NOT_RUN,
+         BGROVA_EXIT_COULD_NOT_RUN,
          "could not be opened"},
-        {"the error file of a parameter file", {P("e.gvx"), "/NO_UI"}, BGROVA_EXIT_MESSAGES,
+        {"the output of a parameter file", {P("o.gvx"), "/NO_UI"}, BGROVA_EXIT_COULD_NOT_RUN, "could not be opened"},
+        {"the error file of a parameter file",
+         {P("e.gvx"), "/NO_UI"},
+         BGROVA_EXIT_MESSAGES,
          "Could Not Open Error File"},
     };
     MakeBatchFile("o.gvx", P("in.dat"), (shared / "out.out").string(), P("o.err"));
@@ -578,8 +596,9 @@ TEST_F(WindowlessTest, ACorruptDatabaseFileIsNamed) {
 
 // A layout without a table number still names each message's line.
 TEST_F(WindowlessTest, MessagesNameTheirLineWithoutATableNumber) {
-    WriteFile(dir / "n.fmt", "SKIP 2\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\nPN 23 - 23\n"
-                             "DENSITY 25 - 29\nFIZ 31 - 31\n");
+    WriteFile(dir / "n.fmt",
+              "SKIP 2\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\nPN 23 - 23\n"
+              "DENSITY 25 - 29\nFIZ 31 - 31\n");
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\nT2       ZZ  100   30 P  1500 C\n");
     EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("n.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_MESSAGES);
     const std::string e = ReadAll(dir / "out.err");
@@ -594,13 +613,15 @@ TEST_F(WindowlessTest, MessagesNameTheirLineWithoutATableNumber) {
 TEST_F(WindowlessTest, AByteOrderMarkIsPassedOver) {
     const std::string mark = "\xEF\xBB\xBF";
     // The format file's first line is SKIP; the input's first line a stand.
-    WriteFile(dir / "bom.fmt", mark + "SKIP 1\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\n"
-                                      "SITE_INDEX1 18 - 21\nPN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\n");
+    WriteFile(dir / "bom.fmt", mark +
+                                   "SKIP 1\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\n"
+                                   "SITE_INDEX1 18 - 21\nPN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\n");
     WriteFile(dir / "in.dat", "heading\n" + std::string(kGood) + "\n");
     EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("bom.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
         << ReadAll(dir / "out.err");
-    WriteFile(dir / "s.fmt", "TABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\nPN 23 - 23\n"
-                             "DENSITY 25 - 29\nFIZ 31 - 31\n");
+    WriteFile(dir / "s.fmt",
+              "TABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\nPN 23 - 23\n"
+              "DENSITY 25 - 29\nFIZ 31 - 31\n");
     WriteFile(dir / "in.dat", mark + kGood + "\n");
     EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("s.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
         << ReadAll(dir / "out.err");
@@ -666,17 +687,19 @@ TEST_F(WindowlessTest, MappingLinesPastTheListAreReported) {
     WriteFile(dir / "siconv.dat", si);
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
     Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"});
-    EXPECT_NE(ReadAll(dir / "out.err").find("Warning: 10 lines of the mapping file \"" + P("siconv.dat") +
-                                            "\" were left out, the first at line 251: the list holds 250 "
-                                            "mappings at most.\r\n"),
+    EXPECT_NE(ReadAll(dir / "out.err")
+                  .find("Warning: 10 lines of the mapping file \"" + P("siconv.dat") +
+                        "\" were left out, the first at line 251: the list holds 250 "
+                        "mappings at most.\r\n"),
               std::string::npos)
         << ReadAll(dir / "out.err");
 }
 
 TEST_F(WindowlessTest, ANonFiniteRetentionHeightGivesNoNanVolumes) {
-    WriteFile(dir / "v.fmt", "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
-                             "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\nVRAF_EDGE_TPYE 2\nVRAF_EDGE1 33 - 37\n"
-                             "VRAF_PERC 39 - 41\nVRAF_HT 43 - 45\n");
+    WriteFile(dir / "v.fmt",
+              "SKIP 2\nTABLENUM 1 - 8\nSPECIES1 10 - 12\nSPECCOMP1 14 - 16\nSITE_INDEX1 18 - 21\n"
+              "PN 23 - 23\nDENSITY 25 - 29\nFIZ 31 - 31\nVRAF_EDGE_TPYE 2\nVRAF_EDGE1 33 - 37\n"
+              "VRAF_PERC 39 - 41\nVRAF_HT 43 - 45\n");
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "   400  20 nan\n");
     Run({P("in.dat"), P("out.dat"), P("v.fmt"), dir.string(), "/E", "/NO_UI"});
     const std::string out = ReadAll(dir / "out.dat");

@@ -38,7 +38,7 @@ bool sorted(const ConvList& list) {
 }
 
 class ConvFilesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(::testing::TempDir()) /
@@ -127,8 +127,8 @@ TEST(ConvList, Defaults) {
 TEST_F(ConvFilesTest, ReadsBothLineEndsAndAnUnendedLastLine) {
     writeFile(dir_ / "siconv.dat", "Site index curve mappings\n" + mapLine("FX", 'c', "FDC ") + "\n" +
                                        mapLine("SX", 'I', "SE") + "\n" + mapLine("HX", 'I', "HWI"));
-    writeFile(dir_ / "grvconv.dat", mapLine("FX", 'C', "FDC") + "\r\n" + mapLine("HX", 'I', "HWI") + "\r\n" +
-                                        mapLine("SX", 'I', "HWI"));
+    writeFile(dir_ / "grvconv.dat",
+              mapLine("FX", 'C', "FDC") + "\r\n" + mapLine("HX", 'I', "HWI") + "\r\n" + mapLine("SX", 'I', "HWI"));
     ConvList list;
     const ConvFileReport report = list.LoadFromFiles(dir_.string(), engine_);
     EXPECT_TRUE(report.si_file_read);
@@ -154,8 +154,8 @@ TEST_F(ConvFilesTest, SkipsLinesOutOfLayout) {
     std::string noRegion = mapLine("AA", ' ', "SW");
     std::string noTarget = mapLine("AB", 'X', "");
     std::string shortLine = "AC";
-    writeFile(dir_ / "siconv.dat", overlong + "\n" + fifth + "\n" + noRegion + "\n" + noTarget + "\n" +
-                                       shortLine + "\n\n" + mapLine("CW A", 'X', "CWC") + "\n");
+    writeFile(dir_ / "siconv.dat", overlong + "\n" + fifth + "\n" + noRegion + "\n" + noTarget + "\n" + shortLine +
+                                       "\n\n" + mapLine("CW A", 'X', "CWC") + "\n");
     ConvList list;
     const ConvFileReport report = list.LoadFromFiles((dir_ / "").string(), engine_);
     EXPECT_TRUE(report.si_file_read);
@@ -169,11 +169,11 @@ TEST_F(ConvFilesTest, SkipsLinesOutOfLayout) {
 // A target the site-index library does not know leaves the mapping without
 // its species; the report keeps the line that set it last.
 TEST_F(ConvFilesTest, UnknownTargetsAreKeptWithTheirLines) {
-    writeFile(dir_ / "siconv.dat", mapLine("FD", 'C', "ZZZZ") + "\n" +  // line 1
-                                       mapLine("HW", 'I', "QQ") + "\n" +   // line 2, replaced by line 4
-                                       mapLine("SW", 'X', "SW") + "\n" +   // line 3
-                                       mapLine("HW", 'I', "HWI") + "\n" +  // line 4
-                                       mapLine("sw", 'x', "XY  ") + "\n"); // line 5, replaces line 3
+    writeFile(dir_ / "siconv.dat", mapLine("FD", 'C', "ZZZZ") + "\n" +      // line 1
+                                       mapLine("HW", 'I', "QQ") + "\n" +    // line 2, replaced by line 4
+                                       mapLine("SW", 'X', "SW") + "\n" +    // line 3
+                                       mapLine("HW", 'I', "HWI") + "\n" +   // line 4
+                                       mapLine("sw", 'x', "XY  ") + "\n");  // line 5, replaces line 3
     writeFile(dir_ / "grvconv.dat", mapLine("FD", 'C', "FDC") + "\n" + mapLine("PL", 'I', "NOPE") + "\n");
     ConvList list;
     const ConvFileReport report = list.LoadFromFiles(dir_.string(), engine_);
@@ -257,10 +257,16 @@ TEST(ConvList, LoadFromRecordForms) {
 
     rec.mapping_count = 3;
     // Numbers of older releases: above 4 they move up by one.
-    std::memcpy(&rec.mappings[0], "AB\0\0\0X7\0\0\0\0" "3\0\0\0\0", 16);
+    std::memcpy(&rec.mappings[0],
+                "AB\0\0\0X7\0\0\0\0"
+                "3\0\0\0\0",
+                16);
     // Codes; a 5-character code field without terminator keeps 4.
     std::memcpy(&rec.mappings[1], "ABCDECSW\0\0\0__\0\0\0", 16);
-    std::memcpy(&rec.mappings[2], "B\0\0\0\0IFD\0\0\0" "FD\0\0\0", 16);
+    std::memcpy(&rec.mappings[2],
+                "B\0\0\0\0IFD\0\0\0"
+                "FD\0\0\0",
+                16);
     ASSERT_TRUE(list.LoadFromRecord(rec));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.Entry(0).si_species, 8);
@@ -288,19 +294,15 @@ TEST(ConvList, Lookup) {
         const char* si;
         const char* volume;
     } cases[] = {
-        {"FD", 'B', 1, "FDC ", "FDC "},
-        {"FD", 'K', 1, "FDI ", "FDI "},
-        {"FDI", 'A', 1, "FDI ", "FDI "},      // an X entry serves every FIZ
-        {"PLIX", 'K', 1, "PLI ", "PLI "},     // 4 characters: the first 3 count
-        {"HW  ", 'C', 1, "HWC ", "HWC "},
-        {"HW", 'X', 1, "HWC ", "HWC "},       // FIZ X: the code's first entry
-        {"QQ", 'B', -1, nullptr, nullptr},    // only an interior entry
-        {"QQ", 'K', 1, "SW  ", "SW  "},
-        {"QQ", 'X', 1, "SW  ", "SW  "},
-        {"QX", 'K', -1, nullptr, nullptr},
-        {"ACB", 'K', -1, nullptr, nullptr},   // no SI species of that code
-        {"A", 'K', -2, nullptr, nullptr},     // no volume species
-        {"ZZ", 'K', -1, nullptr, nullptr},    // past the end
+        {"FD", 'B', 1, "FDC ", "FDC "},    {"FD", 'K', 1, "FDI ", "FDI "},
+        {"FDI", 'A', 1, "FDI ", "FDI "},                                    // an X entry serves every FIZ
+        {"PLIX", 'K', 1, "PLI ", "PLI "},                                   // 4 characters: the first 3 count
+        {"HW  ", 'C', 1, "HWC ", "HWC "},  {"HW", 'X', 1, "HWC ", "HWC "},  // FIZ X: the code's first entry
+        {"QQ", 'B', -1, nullptr, nullptr},                                  // only an interior entry
+        {"QQ", 'K', 1, "SW  ", "SW  "},    {"QQ", 'X', 1, "SW  ", "SW  "},
+        {"QX", 'K', -1, nullptr, nullptr}, {"ACB", 'K', -1, nullptr, nullptr},  // no SI species of that code
+        {"A", 'K', -2, nullptr, nullptr},                                       // no volume species
+        {"ZZ", 'K', -1, nullptr, nullptr},                                      // past the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.fiz);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class PreferencesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("bgrova_prefs_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -67,8 +67,9 @@ TEST_F(PreferencesTest, WritesToTheFileTheyAreReadFrom) {
     p.font_weight = 600;
     p.font_name = "Liberation Mono";
     ASSERT_TRUE(WriteBatchPreferences(ini, p));
-    EXPECT_EQ(Read(ini), "[Other]\nKeep=1\n\n[Preferences]\nFont Size=20\nFont Name=Liberation Mono\n"
-                         "Font Weight=600\nFont Ital=ON\n");
+    EXPECT_EQ(Read(ini),
+              "[Other]\nKeep=1\n\n[Preferences]\nFont Size=20\nFont Name=Liberation Mono\n"
+              "Font Weight=600\nFont Ital=ON\n");
     const BatchPreferences back = ReadBatchPreferences(ini);
     EXPECT_EQ(back.font_height, -20);
     EXPECT_TRUE(back.font_italic);
@@ -82,8 +83,9 @@ TEST_F(PreferencesTest, WritesToTheFileTheyAreReadFrom) {
 TEST_F(PreferencesTest, QuotedValuesSurviveEveryExit) {
     // Another tool quoted a name that holds its quotes; each start reads the
     // file, each exit writes it back.
-    const std::string ini = Write("bgrova.ini", "[Preferences]\nFont Name=\"\"My Mono\"\"\n[Recent Files]\n"
-                                                "File1=\"'/a/one.gvx'\"\nFile2=\" /b/two.gvx \"\n");
+    const std::string ini = Write("bgrova.ini",
+                                  "[Preferences]\nFont Name=\"\"My Mono\"\"\n[Recent Files]\n"
+                                  "File1=\"'/a/one.gvx'\"\nFile2=\" /b/two.gvx \"\n");
     for (int exit = 0; exit < 3; ++exit) {
         const BatchPreferences p = ReadBatchPreferences(ini);
         EXPECT_EQ(p.font_name, "\"My Mono\"") << exit;

@@ -11,15 +11,14 @@ TEST(ProgressPacerTest, ShowsEachPercentAndLetsEventsRunAtMostEvery25Ms) {
         long long now;
         bool show, events;
     } cases[] = {
-        {1, 1000, true, true},     // the first report
-        {1, 1000, false, false},   // the same, at once
-        {1, 1024, false, false},   // 24 ms after the events ran
-        {1, 1025, false, true},    // 25 ms: the events run, the gauge stays
-        {1, 1049, false, false},   // counted from that pass
-        {2, 1050, true, true},     // a new percentage: shown, events run
-        {2, 1051, false, false},
-        {99, 1052, true, true},    // a jump to the end
-        {99, 5000, false, true},   // a long stand
+        {1, 1000, true, true},                             // the first report
+        {1, 1000, false, false},                           // the same, at once
+        {1, 1024, false, false},                           // 24 ms after the events ran
+        {1, 1025, false, true},                            // 25 ms: the events run, the gauge stays
+        {1, 1049, false, false},                           // counted from that pass
+        {2, 1050, true, true},                             // a new percentage: shown, events run
+        {2, 1051, false, false},  {99, 1052, true, true},  // a jump to the end
+        {99, 5000, false, true},                           // a long stand
         {99, 5001, false, false},
     };
     ProgressPacer pacer;

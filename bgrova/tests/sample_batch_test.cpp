@@ -87,8 +87,8 @@ protected:
     };
     OneProcess RunVariedInOneProcess() {
         ::setenv("BGROVA_WORKERS", "1", 1);
-        const int status = Run({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands",
-                                "/E", "/NO_UI"});
+        const int status = Run(
+            {"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"});
         OneProcess one{status, ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err")};
         fs::remove(dir / "out/varied.out");
         fs::remove(dir / "out/varied.err");
@@ -169,8 +169,8 @@ TEST_F(SampleBatchTest, LongRunOfFailingLinesAcrossAWorkerBoundaryMatchesOneProc
             };
         fs::remove(dir / "out/straddle.out");
         fs::remove(dir / "out/straddle.err");  // a parameter run appends to it
-        EXPECT_EQ(Run({"data/stands/straddle.dat", "out/straddle.out", "data/stands/stands.fmt", "data/stands",
-                       "/QTS", "/E", "/NO_UI"}),
+        EXPECT_EQ(Run({"data/stands/straddle.dat", "out/straddle.out", "data/stands/stands.fmt", "data/stands", "/QTS",
+                       "/E", "/NO_UI"}),
                   BGROVA_EXIT_MESSAGES);
         env.outcome = nullptr;
         env.before_stand = nullptr;
@@ -400,8 +400,8 @@ TEST_F(SampleBatchTest, ATakenOverChunkThatDoesNotChainIsRunAgainByTheRun) {
 TEST_F(SampleBatchTest, WorkersThatCannotWriteTheirPartsLeaveTheRunToOneProcess) {
     fs::current_path(dir);
     WriteVariedStands();
-    const std::vector<std::string> args = {"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt",
-                                           "data/stands", "/E", "/NO_UI"};
+    const std::vector<std::string> args = {
+        "data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"};
     const auto [oneStatus, want] = RunVariedInOneProcess();
 
     ::setenv("BGROVA_WORKERS", "4", 1);
@@ -581,8 +581,7 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
             if (left) ::usleep(1000);
         }
         EXPECT_FALSE(left) << "workers outlived the run";
-        while (::waitpid(-1, nullptr, 0) > 0) {
-        }
+        while (::waitpid(-1, nullptr, 0) > 0) {}
         if (sig != SIGKILL) {
             EXPECT_TRUE(Entries(tmp).empty());
         } else {
@@ -734,7 +733,8 @@ TEST_F(SampleBatchTest, ARunUnderNohupSurvivesAHangUp) {
     WriteVariedStands();
     const auto [oneStatus, want] = RunVariedInOneProcess();
 
-    const pid_t run = StartWorkerRun(env, tmp, [](long) { ::usleep(5000); }, true);
+    const pid_t run = StartWorkerRun(
+        env, tmp, [](long) { ::usleep(5000); }, true);
     ASSERT_GE(run, 0);
     ASSERT_TRUE(WorkersStarted(tmp));
     ::kill(-run, SIGHUP);  // the whole process group, as a terminal's hang-up
@@ -978,9 +978,9 @@ TEST_F(SampleBatchTest, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
     fs::create_directory_symlink(outside / "run", root / "bgrova-link01");
     std::ofstream(root / "bgrova-file01") << dead;
     // Another user's left folder (only a test run by root can make one).
-    std::vector<std::string> kept = {"bgrova-bad001", "bgrova-clone1", "bgrova-dead001", "bgrova-file01", "bgrova-five01",
-                                     "bgrova-link01", "bgrova-live01", "bgrova-mach01", "bgrova-noown1",
-                                     "bgrova-old001", "bgrova-other1", "others-dead01"};
+    std::vector<std::string> kept = {"bgrova-bad001", "bgrova-clone1", "bgrova-dead001", "bgrova-file01",
+                                     "bgrova-five01", "bgrova-link01", "bgrova-live01",  "bgrova-mach01",
+                                     "bgrova-noown1", "bgrova-old001", "bgrova-other1",  "others-dead01"};
     if (::geteuid() == 0) {
         folder("bgrova-user01", dead);
         const uid_t other = 4242;

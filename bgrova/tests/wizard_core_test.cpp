@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ColumnRange R(int start1, int end1) { return ColumnRange{1, static_cast<std::int16_t>(start1 - 1), static_cast<std::int16_t>(end1 - 1)}; }
+ColumnRange R(int start1, int end1) {
+    return ColumnRange{1, static_cast<std::int16_t>(start1 - 1), static_cast<std::int16_t>(end1 - 1)};
+}
 
 BatchRcd Blank() {
     BatchRcd s = MakeDefaultBatchRcd();
@@ -53,8 +55,8 @@ TEST(WizardFields, ReadWriteAndCheck) {
     struct Read {
         const char* text;
         int result, value;
-    } reads[] = {{"", FIELD_EMPTY, 0}, {"12", FIELD_NUMBER, 12}, {" 12", FIELD_NUMBER, 12},
-                 {"12a", FIELD_OTHER, 12}, {"x", FIELD_OTHER, 0}, {"-3", FIELD_NUMBER, -3}};
+    } reads[] = {{"", FIELD_EMPTY, 0},     {"12", FIELD_NUMBER, 12}, {" 12", FIELD_NUMBER, 12},
+                 {"12a", FIELD_OTHER, 12}, {"x", FIELD_OTHER, 0},    {"-3", FIELD_NUMBER, -3}};
     for (const Read& r : reads) {
         int v = 99;
         EXPECT_EQ(ReadIntField(r.text, v), r.result) << r.text;
@@ -76,7 +78,8 @@ TEST(WizardFields, ReadWriteAndCheck) {
         {511, 511, ""},
         {1, 1, ""},
     };
-    for (const Range& r : ranges) EXPECT_EQ(CheckColumnRange(r.start, r.end, "FIZ"), r.message) << r.start << "-" << r.end;
+    for (const Range& r : ranges)
+        EXPECT_EQ(CheckColumnRange(r.start, r.end, "FIZ"), r.message) << r.start << "-" << r.end;
     EXPECT_EQ(CheckColumnNumbers(FIELD_OTHER, FIELD_OTHER, "Area"), "Non-number in start column field of Area");
     EXPECT_EQ(CheckColumnNumbers(FIELD_NUMBER, FIELD_OTHER, "Area"), "Non-number in end column field of Area");
     EXPECT_EQ(CheckColumnNumbers(FIELD_EMPTY, FIELD_NUMBER, "Area"), "");
@@ -116,26 +119,40 @@ TEST(WizardOverlaps, FromATableOfLayouts) {
         {"apart", {{33, R(1, 8)}, {0, R(10, 12)}, {5, R(14, 16)}}, false, false, false, ""},
         {"species code over table number",
          {{33, R(1, 8)}, {0, R(8, 10)}},
-         false, false, false,
+         false,
+         false,
+         false,
          "The column ranges for 'Table Number' (1 - 8) and 'Species Code 1' (8 - 10) overlap"},
         {"the owner's run around the column",
          {{5, R(14, 16)}, {35, R(15, 20)}},
-         false, false, false,
+         false,
+         false,
+         false,
          "The column ranges for 'Initial Density' (15 - 20) and 'Percent Composition 1' (14 - 16) overlap"},
         {"each field with its own columns, though later fields took some of the owner's",
          {{44, R(5, 71)}, {0, R(10, 12)}, {46, R(61, 64)}},
-         false, false, false,
+         false,
+         false,
+         false,
          "The column ranges for 'Area' (5 - 71) and 'Species Code 1' (10 - 12) overlap"},
         {"the Util. field by its page's name",
          {{46, R(61, 64)}, {47, R(64, 65)}},
-         false, false, false,
+         false,
+         false,
+         false,
          "The column ranges for 'Regeneration Delay' (64 - 65) and 'Util. (DBH) Limit' (61 - 64) overlap"},
         {"thinning switched off", {{35, R(50, 54)}, {48, R(52, 53)}}, false, false, false, ""},
         {"thinning switched on",
          {{35, R(50, 54)}, {48, R(52, 53)}},
-         true, false, false,
+         true,
+         false,
+         false,
          "The column ranges for 'Commercial Thinning Height' (52 - 53) and 'Initial Density' (50 - 54) overlap"},
-        {"retention named by its row", {{44, R(66, 71)}, {56, R(70, 72)}}, false, false, true,
+        {"retention named by its row",
+         {{44, R(66, 71)}, {56, R(70, 72)}},
+         false,
+         false,
+         true,
          "The column ranges for 'edge var. 2' (70 - 72) and 'Area' (66 - 71) overlap"},
         {"column 511", {{33, R(1, 8)}, {43, R(505, 511)}}, false, false, false, ""},
     };
@@ -166,7 +183,7 @@ TEST(WizardOverlaps, FromATableOfLayouts) {
 }
 
 class WizardPreview : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("bgrova_wiz_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());

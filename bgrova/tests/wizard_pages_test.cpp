@@ -25,10 +25,14 @@ struct Controls {
 };
 
 ColumnRange R(int used, int start, int end) {
-    return ColumnRange{static_cast<std::int16_t>(used), static_cast<std::int16_t>(start), static_cast<std::int16_t>(end)};
+    return ColumnRange{static_cast<std::int16_t>(used), static_cast<std::int16_t>(start),
+                       static_cast<std::int16_t>(end)};
 }
-bool Same(const ColumnRange& a, const ColumnRange& b) { return a.used == b.used && a.start == b.start && a.end == b.end; }
-#define EXPECT_RANGE(a, u, s, e) EXPECT_TRUE(Same((a), R(u, s, e))) << #a << " = " << (a).used << "," << (a).start << "," << (a).end
+bool Same(const ColumnRange& a, const ColumnRange& b) {
+    return a.used == b.used && a.start == b.start && a.end == b.end;
+}
+#define EXPECT_RANGE(a, u, s, e) \
+    EXPECT_TRUE(Same((a), R(u, s, e))) << #a << " = " << (a).used << "," << (a).start << "," << (a).end
 
 BatchRcd Blank() {
     BatchRcd s = MakeDefaultBatchRcd();
@@ -73,8 +77,8 @@ TEST(WizardColumnRows, TheGenericCheckFromATable) {
 TEST(WizardStandPage, ZoneChain) {
     using V = std::vector<std::pair<int, bool>>;
     EXPECT_EQ(StandBoxCascade(STAND_BREAKAGE, true), (V{{STAND_DECAY, true}, {STAND_WASTE, true}, {STAND_BEC, true}}));
-    EXPECT_EQ(StandBoxCascade(STAND_BEC, false), (V{{STAND_DECAY, false}, {STAND_WASTE, false}, {STAND_BREAKAGE, false},
-                                                     {STAND_ARMILLARIA, false}}));
+    EXPECT_EQ(StandBoxCascade(STAND_BEC, false),
+              (V{{STAND_DECAY, false}, {STAND_WASTE, false}, {STAND_BREAKAGE, false}, {STAND_ARMILLARIA, false}}));
     EXPECT_EQ(StandBoxCascade(STAND_DECAY, false), (V{{STAND_WASTE, false}, {STAND_BREAKAGE, false}}));
     EXPECT_EQ(StandBoxCascade(STAND_WASTE, true), (V{{STAND_DECAY, true}, {STAND_BEC, true}}));  // breakage untouched
     EXPECT_EQ(StandBoxCascade(STAND_WASTE, false), (V{{STAND_BREAKAGE, false}}));
@@ -103,7 +107,8 @@ TEST(WizardStandPage, SwitchesFirstThenRowsThenStore) {
     // always checked.
     k.checks = {17000, 17003};
     k.texts = {{17001, "1"}, {17002, "4"}, {17004, "6"}};
-    EXPECT_EQ(StandPageCheckAndStore(s, k.Get(), false), "Start column value for Initial Density cannot be less than 1");
+    EXPECT_EQ(StandPageCheckAndStore(s, k.Get(), false),
+              "Start column value for Initial Density cannot be less than 1");
     EXPECT_EQ(s.VRAF_EDGE2.used, 0);  // retention switched off
     k.texts[17007] = "8";
     k.texts[17008] = "11";
@@ -210,9 +215,10 @@ TEST(WizardSpeciesPage, ChecksAndStore) {
     // site class needs one column; AGE's flag is written even when the
     // total age then fails.
     k.checks = {HeightMode, SiBox(0)};
-    k.texts = {{CodeStart(0), "1"}, {CodeStart(0) + 1, "3"}, {SiStart(0), "5"}, {SiStart(0) + 1, "8"},
-               {SiteClass, "10"}, {PercentStart(0), "oops"}};
-    EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption), "Start column value for Total Age cannot be less than 1");
+    k.texts = {{CodeStart(0), "1"},   {CodeStart(0) + 1, "3"}, {SiStart(0), "5"},
+               {SiStart(0) + 1, "8"}, {SiteClass, "10"},       {PercentStart(0), "oops"}};
+    EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption),
+              "Start column value for Total Age cannot be less than 1");
     EXPECT_EQ(caption, COLUMN_CAPTION);
     EXPECT_EQ(s.AGE.used, 1);
     k.texts[AgeStart] = "12";
@@ -323,7 +329,8 @@ TEST(WizardTableRange, ShownAndChecked) {
     const struct {
         float from, to, step;
         const char* message;
-    } cases[] = {{50, 50, 0, ""}, {50, 100, 0, RANGE_STEP_MESSAGE}, {100, 50, 10, RANGE_ORDER_MESSAGE}, {0, 350, 10, ""}};
+    } cases[] = {
+        {50, 50, 0, ""}, {50, 100, 0, RANGE_STEP_MESSAGE}, {100, 50, 10, RANGE_ORDER_MESSAGE}, {0, 350, 10, ""}};
     for (const auto& c : cases) EXPECT_EQ(CheckTableRange(c.from, c.to, c.step), c.message) << c.from << " " << c.to;
 }
 
@@ -341,8 +348,7 @@ TEST(WizardMappings, Texts) {
         const char* line;
         const char* shown;
     } columns[] = {
-        {" FD\tInterior \t-> FDI - \tInterior Douglas-fir",
-         " FD      Interior   -> FDI -   Interior Douglas-fir"},
+        {" FD\tInterior \t-> FDI - \tInterior Douglas-fir", " FD      Interior   -> FDI -   Interior Douglas-fir"},
         {" CWCX\tCoastal  \t-> CWC - \tWestern Redcedar (Coast)",
          " CWCX    Coastal    -> CWC -   Western Redcedar (Coast)"},
         {" X\tBoth     \t-> NO GROVA VOLUME MAPPING", " X       Both       -> NO GROVA VOLUME MAPPING"},

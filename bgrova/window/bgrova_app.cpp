@@ -57,7 +57,8 @@ void Page(QPainter& p, QRectF r) {
     p.setBrush(Qt::white);
     p.drawRect(r);
     p.setPen(QPen(QColor(150, 150, 150), 1));
-    for (qreal y = r.top() + 4; y < r.bottom() - 2; y += 3) p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
+    for (qreal y = r.top() + 4; y < r.bottom() - 2; y += 3)
+        p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
 }
 
 void Magnifier(QPainter& p, QPointF centre, qreal radius) {
@@ -79,7 +80,8 @@ void Tree(QPainter& p, QRectF r) {
         const qreal base = top + (r.height() - 5) / 2.0;
         const qreal half = r.width() * (0.25 + 0.12 * k);
         QPolygonF tri;
-        tri << QPointF(r.center().x(), top) << QPointF(r.center().x() - half, base) << QPointF(r.center().x() + half, base);
+        tri << QPointF(r.center().x(), top) << QPointF(r.center().x() - half, base)
+            << QPointF(r.center().x() + half, base);
         p.drawPolygon(tri);
     }
 }
@@ -156,7 +158,7 @@ int KeyCode(Qt::KeyboardModifier modifier, Qt::Key key) { return QKeyCombination
 // while a view has the focus. One filter decides, so that keys both tables
 // hold never become ambiguous shortcuts.
 class KeyTables : public QObject {
-  public:
+public:
     KeyTables(Frame& frame, QObject* parent) : QObject(parent), frame_(frame) {
         frameKeys_ = {{KeyCode(Qt::ControlModifier, Qt::Key_N), CmFileNew},
                       {KeyCode(Qt::ControlModifier, Qt::Key_O), CmFileOpen},
@@ -192,7 +194,7 @@ class KeyTables : public QObject {
         return it == frameKeys_.end() ? 0 : it->second;
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
         auto* w = qobject_cast<QWidget*>(watched);
@@ -209,7 +211,7 @@ class KeyTables : public QObject {
         return true;
     }
 
-  private:
+private:
     Frame& frame_;
     std::map<int, int> frameKeys_;
     std::map<int, int> viewKeys_;
@@ -220,7 +222,8 @@ class KeyTables : public QObject {
 void SetManagerStrings() {
     SetString(DocManager::IdsUnableOpen, "Unable to open the batch parameter file.");
     SetString(DocManager::IdsUnableClose, "Unable to close the batch parameter file.");
-    SetString(DocManager::IdsSaveChanges, "The batch parameters have been changed.\n\nDo you want to save the changes?");
+    SetString(DocManager::IdsSaveChanges,
+              "The batch parameters have been changed.\n\nDo you want to save the changes?");
     SetString(DocManager::IdsNotChanged, "The batch parameters have not been changed.");
     SetString(DocManager::IdsDuplicateName,
               "BatchGROVA can't give this document the same name as another document that is currently open.");
@@ -396,9 +399,9 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
         instance_->setWindow(frame_.get());
         connect(instance_.get(), &SingleInstance::commandLine, this,
                 [this](const std::string& f, const std::vector<std::string>& a) {
-            // After the channel's own work, never inside a run.
-            QTimer::singleShot(0, this, [this, f, a] { HandleCommandLineWhenFree(f, a); });
-        });
+                    // After the channel's own work, never inside a run.
+                    QTimer::singleShot(0, this, [this, f, a] { HandleCommandLineWhenFree(f, a); });
+                });
     }
     const int code = Dispatch(cl, true);
     started = code < 0;  // nothing is written after a failed start-up
@@ -414,7 +417,8 @@ void TBGrovaApp::HandleCommandLineWhenFree(const std::string& folder, const std:
 
 int TBGrovaApp::Dispatch(const CommandLine& cl, bool atStart) {
     if (cl.ParameterMode() || (cl.print && !cl.BatchFileMode())) {
-        const std::string why = cl.print ? std::string("no batch parameter file") : CheckCommandLineFiles(cl, databaseDir);
+        const std::string why = cl.print ? std::string("no batch parameter file")
+                                         : CheckCommandLineFiles(cl, databaseDir);
         if (!why.empty()) {
             Fatal(BGROVA_MSG_BAD_PARAMETERS);
             return atStart ? 1 : -1;
@@ -453,8 +457,7 @@ void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
     auto* doc = dynamic_cast<TBGrovaDocument*>(d);
     if (!doc) return;
     std::string messages, why;
-    const ParameterRunSetUp r =
-        PrepareParameterRun(doc->core(), cl, ParameterErrorPath(cl), true, &messages, why);
+    const ParameterRunSetUp r = PrepareParameterRun(doc->core(), cl, ParameterErrorPath(cl), true, &messages, why);
     ShowFormatFileMessages(messages);
     doc->NotifyViews(vnTitleChanged);
     if (r != ParameterRunSetUp::Ready) {
@@ -668,7 +671,8 @@ void TBGrovaApp::BindCommands() {
     client.onCommand(CmPrintPreview, [this] {
         auto* view = dynamic_cast<TBGrovaView*>(frame_->activeView());
         if (!view) return;
-        BatchTextPrintout printout(view->Doc().title().empty() ? "Document" : view->Doc().title(), view->GetText(), font);
+        BatchTextPrintout printout(view->Doc().title().empty() ? "Document" : view->Doc().title(), view->GetText(),
+                                   font);
         PreviewWindow preview(frame_.get(), printer(), printout);
         preview.Execute();
     });

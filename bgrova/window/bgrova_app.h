@@ -52,7 +52,7 @@ struct BGrovaEnvironment {
 
 class TBGrovaApp : public QObject, public appkit::Application {
     Q_OBJECT
-  public:
+public:
     using Environment = BGrovaEnvironment;
 
     explicit TBGrovaApp(Environment env = Environment());
@@ -86,7 +86,7 @@ class TBGrovaApp : public QObject, public appkit::Application {
     int untitledCounter = 1;
     bool started = false;
 
-  private:
+private:
     void BuildFrame();
     void BuildMenus();
     void BindCommands();

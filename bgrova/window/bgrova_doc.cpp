@@ -46,9 +46,7 @@ std::function<bool(int)>& TBGrovaDocument::WizardHasPage() {
     return has;
 }
 
-bool TBGrovaDocument::CanOpenWizardAt(int page) {
-    return Wizard() && (!WizardHasPage() || WizardHasPage()(page));
-}
+bool TBGrovaDocument::CanOpenWizardAt(int page) { return Wizard() && (!WizardHasPage() || WizardHasPage()(page)); }
 
 bool TBGrovaDocument::CanMakeNew() {
     for (int page : {5001, 5002, 5003, 5007, 5004, 5008, 5009})
@@ -199,6 +197,7 @@ void ShowFormatFileMessages(const std::string& messages) {
     std::string text;
     const std::size_t shown = std::min<std::size_t>(notices.size(), FORMAT_NOTICE_LINES);
     for (std::size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + notices[i];
-    if (notices.size() > shown) text += BatchFormat("\n... and %d more lines", static_cast<int>(notices.size() - shown));
+    if (notices.size() > shown)
+        text += BatchFormat("\n... and %d more lines", static_cast<int>(notices.size() - shown));
     MessageBox(BatchMainWindow(), text, "BatchGROVA Warning", Icon::Warning);
 }

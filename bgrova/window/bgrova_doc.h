@@ -38,7 +38,7 @@ enum : int {
 using BatchWizardHook = std::function<int(TBGrovaDocument& doc, int page, QWidget* parent, bool& runNow)>;
 
 class TBGrovaDocument : public appkit::Document, public BatchUi {
-  public:
+public:
     explicit TBGrovaDocument(BatchDocContext context);
     ~TBGrovaDocument() override;
 
@@ -76,7 +76,7 @@ class TBGrovaDocument : public appkit::Document, public BatchUi {
     // New needs the pages every parameter file goes through.
     static bool CanMakeNew();
 
-  private:
+private:
     BatchDocumentCore core_;
 };
 

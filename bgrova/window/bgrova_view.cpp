@@ -177,8 +177,8 @@ bool TBGrovaView::FillText() {
 
 TCustomView::TCustomView(TBGrovaDocument& doc) : TBGrovaView(doc, 14, 30576) { FillText(); }
 
-bool TCustomView::WriteTable(std::ostream& out, Document_Output_Tables*, BatchRcd* settings, int,
-                             const char* lineEnd, bool) {
+bool TCustomView::WriteTable(std::ostream& out, Document_Output_Tables*, BatchRcd* settings, int, const char* lineEnd,
+                             bool) {
     const std::string path = Field(settings->output_path);
     const OutputViewText t = CopyOutputForView(path, lineEnd ? lineEnd : "\r\n");
     if (!t.opened) {

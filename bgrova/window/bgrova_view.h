@@ -44,7 +44,7 @@ int WizardPageOfCommand(int command);
 
 class TBGrovaView : public appkit::TextView {
     Q_OBJECT
-  public:
+public:
     TBGrovaView(TBGrovaDocument& doc, int kind, int helpContext);
 
     TBGrovaDocument& Doc() const { return doc_; }
@@ -62,10 +62,10 @@ class TBGrovaView : public appkit::TextView {
     virtual bool WriteTable(std::ostream& out, Document_Output_Tables* record, BatchRcd* settings, int arg,
                             const char* lineEnd, bool withTitle) = 0;
 
-  protected:
+protected:
     void setHelpContext(int context) { helpContext_ = context; }
 
-  private:
+private:
     void BindCommands();
     void Find(bool again);
 
@@ -77,22 +77,22 @@ class TBGrovaView : public appkit::TextView {
 
 class TCustomView : public TBGrovaView {
     Q_OBJECT
-  public:
+public:
     explicit TCustomView(TBGrovaDocument& doc);
     std::string ViewName() const override { return "Custom Columns Table"; }
-    bool WriteTable(std::ostream& out, Document_Output_Tables* record, BatchRcd* settings, int arg,
-                    const char* lineEnd, bool withTitle) override;
+    bool WriteTable(std::ostream& out, Document_Output_Tables* record, BatchRcd* settings, int arg, const char* lineEnd,
+                    bool withTitle) override;
 };
 
 // The print-out of a view's text (as shown, UTF-8): fixed-pitch lines on pages with margins
 // of 0.75 inch, the title and page number at the top.
 class BatchTextPrintout : public appkit::Printout {
-  public:
+public:
     BatchTextPrintout(std::string title, std::string text, QFont font);
     bool HasPage(int page) override;
     void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) override;
 
-  private:
+private:
     std::vector<std::string> lines_;
     QFont font_;
     int perPage_ = 0;

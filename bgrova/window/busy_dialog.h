@@ -20,7 +20,7 @@
 
 class BusyDialog : public appkit::Dialog, public RunObserver {
     Q_OBJECT
-  public:
+public:
     static constexpr int IdGauge = 10013;
 
     explicit BusyDialog(QWidget* parent);
@@ -38,11 +38,11 @@ class BusyDialog : public appkit::Dialog, public RunObserver {
     // their own).
     void SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
 
-  protected:
+protected:
     // Escape: nothing (the run is cancelled only on purpose).
     void reject() override;
 
-  private:
+private:
     bool cancel_ = false;
     bool closed_ = false;
     ProgressPacer pacer_;

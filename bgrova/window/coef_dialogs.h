@@ -16,7 +16,7 @@ inline constexpr int BATCH_COEF_SPECIES = 17;
 
 class SnagCoefDialog : public appkit::Dialog {
     Q_OBJECT
-  public:
+public:
     enum : int {
         IdSpecies = 2407,
         IdB0 = 2401,  // to IdB0 + 3 (b3)
@@ -28,7 +28,7 @@ class SnagCoefDialog : public appkit::Dialog {
     };
     SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* changed);
 
-  private:
+private:
     void StoreShown();
     void ShowSpecies(int index);
     void Recompute();
@@ -41,7 +41,7 @@ class SnagCoefDialog : public appkit::Dialog {
 
 class CWDModelDialog : public appkit::Dialog {
     Q_OBJECT
-  public:
+public:
     enum : int {
         IdSpecies = 13030,
         IdRate = 13028,
@@ -53,7 +53,7 @@ class CWDModelDialog : public appkit::Dialog {
     };
     CWDModelDialog(QWidget* parent, BatchRcd* settings, short* changed);
 
-  private:
+private:
     void StoreShown();
     void ShowSpecies(int index);
     void Recompute();

@@ -28,21 +28,20 @@ using namespace appkit;
 namespace {
 
 class ResizeWatcher : public QObject {
-  public:
+public:
     ResizeWatcher(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Resize) f_();
         return false;
     }
 
-  private:
+private:
     std::function<void()> f_;
 };
 
 }  // namespace
 
-FilePreviewPanel::FilePreviewPanel(Dialog& dialog, bool ruler, int row, int columns)
-    : dialog_(dialog), ruler_(ruler) {
+FilePreviewPanel::FilePreviewPanel(Dialog& dialog, bool ruler, int row, int columns) : dialog_(dialog), ruler_(ruler) {
     const QFont fixed = BatchViewFont();
     const QFontMetrics fm(fixed);
     auto* grid = new QGridLayout;
@@ -172,8 +171,7 @@ void FilePreviewPanel::Redraw() {
 
 // --- InputDialog ---------------------------------------------------------------------------
 
-InputDialog::InputDialog(QWidget* parent, int pageId, const std::string& caption, BatchRcd* settings,
-                         int helpContext)
+InputDialog::InputDialog(QWidget* parent, int pageId, const std::string& caption, BatchRcd* settings, int helpContext)
     : BGrovaDialog(parent, pageId, caption, settings, helpContext) {}
 
 InputDialog::~InputDialog() = default;
@@ -402,7 +400,10 @@ InputVariablesDialog::InputVariablesDialog(QWidget* parent, BatchRcd* settings)
     } groups[] = {
         {"Stand", 0, 0, {17000, 17003, STAND_BEC, 17021, 17036}},
         {"Stand Regeneration", 1, 0, {17009, 17027, 17006, 0}},
-        {"Operational Adjustment Factors", 0, 1, {17015, 17018, STAND_ARMILLARIA, STAND_DECAY, STAND_WASTE, STAND_BREAKAGE}},
+        {"Operational Adjustment Factors",
+         0,
+         1,
+         {17015, 17018, STAND_ARMILLARIA, STAND_DECAY, STAND_WASTE, STAND_BREAKAGE}},
         {"Treatment", 1, 1, {17012, 0}},
     };
     for (const auto& grp : groups) {
@@ -572,7 +573,9 @@ void InputVRAFDialog::LoadPage() {
 }
 
 void InputVRAFDialog::Relayout() {
-    const int method = isChecked(VR_FORMULA) ? VRAF_EDGE_FORMULA : isChecked(VR_GEOMETRIC) ? VRAF_EDGE_GEOMETRIC : VRAF_EDGE_USER;
+    const int method = isChecked(VR_FORMULA)     ? VRAF_EDGE_FORMULA
+                       : isChecked(VR_GEOMETRIC) ? VRAF_EDGE_GEOMETRIC
+                                                 : VRAF_EDGE_USER;
     const RetentionLayout l = RetentionMethodLayout(method, isChecked(VR_CC_BASAL));
     for (int i = 0; i < 3; ++i) {
         setText(VrLabel(i), l.labels[static_cast<std::size_t>(i)]);

@@ -24,7 +24,7 @@ class QScrollBar;
 // pages) the three-line column ruler 9320-9322 above it, aligned with the
 // preview's columns.
 class FilePreviewPanel {
-  public:
+public:
     enum : int {
         IdPreview = 13,
         IdLineLabel = 17,  // to 20
@@ -43,7 +43,7 @@ class FilePreviewPanel {
     int firstColumn() const { return firstColumn_; }
     int visibleColumns() const { return visibleColumns_; }
 
-  private:
+private:
     void Redraw();
     void SetRanges();
     void Resized();
@@ -64,13 +64,13 @@ class FilePreviewPanel {
 // output file is chosen.
 class InputDialog : public BGrovaDialog {
     Q_OBJECT
-  public:
+public:
     InputDialog(QWidget* parent, int pageId, const std::string& caption, BatchRcd* settings, int helpContext);
     ~InputDialog() override;
     bool CheckAndStore(bool finishing) override;
     FilePreviewPanel& preview() { return *preview_; }
 
-  protected:
+protected:
     // The page's check and store (wizard_pages.h); "" when it passed.
     virtual std::string CheckPage(bool finishing, std::string& caption) = 0;
     // Call at the end of the page's constructor: the preview under the
@@ -86,20 +86,20 @@ class InputDialog : public BGrovaDialog {
     void ShowEdits(int startId, int endId, bool on);
     QLineEdit* AddColumnEdit(int id, const appkit::Cell& at);
 
-  private:
+private:
     std::unique_ptr<FilePreviewPanel> preview_;
 };
 
 class InputSpeciesDialog : public InputDialog {
     Q_OBJECT
-  public:
+public:
     InputSpeciesDialog(QWidget* parent, BatchRcd* settings);
 
-  protected:
+protected:
     std::string CheckPage(bool finishing, std::string& caption) override;
     void LoadPage() override;
 
-  private:
+private:
     void Cascade(int k, bool on);
     void FillSpecies(int k, bool on);
     void HeightExtras(bool on);
@@ -108,49 +108,49 @@ class InputSpeciesDialog : public InputDialog {
 
 class InputVariablesDialog : public InputDialog {
     Q_OBJECT
-  public:
+public:
     InputVariablesDialog(QWidget* parent, BatchRcd* settings);
 
-  protected:
+protected:
     std::string CheckPage(bool finishing, std::string& caption) override;
     void LoadPage() override;
 
-  private:
+private:
     void BoxClicked(int box);
 };
 
 class InputCTDialog : public InputDialog {
     Q_OBJECT
-  public:
+public:
     InputCTDialog(QWidget* parent, BatchRcd* settings);
 
-  protected:
+protected:
     std::string CheckPage(bool finishing, std::string& caption) override;
     void LoadPage() override;
 };
 
 class InputFertDialog : public InputDialog {
     Q_OBJECT
-  public:
+public:
     InputFertDialog(QWidget* parent, BatchRcd* settings);
 
-  protected:
+protected:
     std::string CheckPage(bool finishing, std::string& caption) override;
     void LoadPage() override;
 
-  private:
+private:
     void Cascade(int n, bool on);
 };
 
 class InputVRAFDialog : public InputDialog {
     Q_OBJECT
-  public:
+public:
     InputVRAFDialog(QWidget* parent, BatchRcd* settings);
 
-  protected:
+protected:
     std::string CheckPage(bool finishing, std::string& caption) override;
     void LoadPage() override;
 
-  private:
+private:
     void Relayout();
 };

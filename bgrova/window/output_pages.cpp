@@ -124,7 +124,8 @@ OutputHeaderDialog::OutputHeaderDialog(QWidget* parent, BatchRcd* settings)
                         settings->sinfo_species_flags};
     for (auto [id, state] : HeaderChecksFromFlags(f)) setCheck(id, state);
     ApplyRules();
-    for (int id : {ColumnHeaders, Above, InColumns, Stand, StandSummary, StandDetails, Species, SpeciesSummary, SpeciesDetails})
+    for (int id :
+         {ColumnHeaders, Above, InColumns, Stand, StandSummary, StandDetails, Species, SpeciesSummary, SpeciesDetails})
         on(id, Event::Clicked, [this] { ApplyRules(); });
     on(Default, Event::Clicked, [this] {
         for (auto [id, state] : HeaderDefaultChecks()) setCheck(id, state);
@@ -167,7 +168,8 @@ std::string Upper(std::string s) {
 ConversionDialog::ConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchRcd* settings, int kind)
     : BGrovaDialog(parent, 5008, kind == CONV_KIND_SI ? "Site Index Curve Mappings" : "GROVA Volume Curve Mappings",
                    settings, kind == CONV_KIND_SI ? 30564 : 30565),
-      doc_(doc), kind_(kind) {
+      doc_(doc),
+      kind_(kind) {
     setObjectName(kind == CONV_KIND_SI ? "dlg5008" : "dlg5009");
     engine_ = doc.core().Engine();
     if (!engine_) {
@@ -175,7 +177,8 @@ ConversionDialog::ConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchR
         engine_ = ownEngine_.get();
     }
     const bool si = kind == CONV_KIND_SI;
-    QGroupBox* add = addGroup(IdNewGroup, si ? "New Site Index Curve Mapping" : "New GROVA Volume Curve Mapping", {0, 0});
+    QGroupBox* add = addGroup(IdNewGroup, si ? "New Site Index Curve Mapping" : "New GROVA Volume Curve Mapping",
+                              {0, 0});
     addStatic(-1, "Input Code", {0, 0, 1, 1, add});
     addEdit(IdCode, {1, 0, 1, 1, add})->setMaximumWidth(90);
     QGroupBox* fiz = addGroup(102, "Input FIZ", {0, 1, 3, 1, add});
@@ -187,8 +190,8 @@ ConversionDialog::ConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchR
     addStatic(IdCurve, "Curve: ", {2, 2, 1, 1, add})->setMinimumWidth(240);
     addButton(IdNotes, "Curve Notes...", {2, 3, 1, 1, add});
     addButton(IdAdd, "Add Mapping to Current List", {3, 2, 1, 2, add});
-    QGroupBox* current =
-        addGroup(IdCurrentGroup, si ? "Current Site Index Curve Mappings" : "Current GROVA Volume Curve Mappings", {1, 0});
+    QGroupBox* current = addGroup(
+        IdCurrentGroup, si ? "Current Site Index Curve Mappings" : "Current GROVA Volume Curve Mappings", {1, 0});
     QListWidget* list = addList(IdList, false, {1, 0, 1, 2, current});
     list->setFont(BatchViewFont());
     // The lines are set in columns of characters (MappingListColumns); the
@@ -215,7 +218,8 @@ ConversionDialog::ConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchR
     // The name column, room for "Western Redcedar (Interior)" and more.
     const int nameChars = 32;
     list->setMinimumWidth(std::max(560, static_cast<int>(std::ceil(advance * (MAPPING_LIST_STOPS[2] + nameChars + 2))) +
-                                            2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+                                            2 * list->frameWidth() +
+                                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     addButton(IdReset, "Reset All to Default Mappings", {2, 0, 1, 1, current});
     addButton(IdDelete, "Delete Mapping", {2, 1, 1, 1, current});
     show(IdNotes, si);
@@ -290,7 +294,7 @@ void ConversionDialog::Add() {
     int existing = -1;
     for (int i = 0; i < list_.Count(); ++i)
         if (code == list_.Entry(i).code && list_.Entry(i).region == r) existing = i;
-    const int mapped = existing < 0 ? -1
+    const int mapped = existing < 0            ? -1
                        : kind_ == CONV_KIND_SI ? list_.Entry(existing).si_species
                                                : list_.Entry(existing).volume_species;
     if (mapped >= 0) {
@@ -320,7 +324,8 @@ void ConversionDialog::Delete() {
     } else {
         const ConvEntry& e = list_.Entry(sel);
         const char* word = e.region == 'C' ? "Coastal" : e.region == 'I' ? "Interior" : "";
-        std::string q = std::string("Are you sure you would like to delete this mapping:   ") + word + " " + e.code + "\n";
+        std::string q = std::string("Are you sure you would like to delete this mapping:   ") + word + " " + e.code +
+                        "\n";
         if (e.si_species >= 0) q += "    - using Site Index curve of " + SpeciesName(e.si_species) + "\n";
         if (e.volume_species >= 0) q += "    - using GROVA Volume curve of " + SpeciesName(e.volume_species) + "\n";
         if (MessageBox(this, q, "WARNING!", Icon::None, Buttons::YesNo) == IDYES) {

@@ -29,10 +29,19 @@ class TessSlider;
 
 class ReportSettingsDialog : public BGrovaDialog {
     Q_OBJECT
-  public:
+public:
     enum : int {
-        IdFrom = 2878, IdFromScroll = 2826, IdTo = 2879, IdToScroll = 2827, IdStep = 2880, IdStepScroll = 2828,
-        IdByAge = 2848, IdByHeight = 2847, IdUnitFrom = 106, IdUnitTo = 107, IdUnitStep = 108,
+        IdFrom = 2878,
+        IdFromScroll = 2826,
+        IdTo = 2879,
+        IdToScroll = 2827,
+        IdStep = 2880,
+        IdStepScroll = 2828,
+        IdByAge = 2848,
+        IdByHeight = 2847,
+        IdUnitFrom = 106,
+        IdUnitTo = 107,
+        IdUnitStep = 108,
     };
     // Sets the stand record's species count to 2 and its report type to 1
     // (by age) at once: tables of bgrova always run by age.
@@ -40,7 +49,7 @@ class ReportSettingsDialog : public BGrovaDialog {
     ~ReportSettingsDialog() override;
     bool CheckAndStore(bool finishing) override;
 
-  private:
+private:
     void Relabel();
     Document_Output_Tables* record_;
     std::unique_ptr<TessSlider> from_, to_, step_;
@@ -48,27 +57,39 @@ class ReportSettingsDialog : public BGrovaDialog {
 
 class OutputHeaderDialog : public BGrovaDialog {
     Q_OBJECT
-  public:
+public:
     OutputHeaderDialog(QWidget* parent, BatchRcd* settings);
     bool CheckAndStore(bool finishing) override;
 
-  private:
+private:
     void ApplyRules();
 };
 
 // The two mapping pages' common part.
 class ConversionDialog : public BGrovaDialog {
     Q_OBJECT
-  public:
+public:
     enum : int {
-        IdCode = 101, IdCoastal = 116, IdInterior = 117, IdBoth = 103, IdSpecies = 4128, IdCurve = 105,
-        IdNotes = 104, IdAdd = 106, IdList = 2139, IdReset = 109, IdDelete = 107,
-        IdNewGroup = 17772, IdCurrentGroup = 17773, IdUsesLabel = 17771, IdListUsesLabel = 17770,
+        IdCode = 101,
+        IdCoastal = 116,
+        IdInterior = 117,
+        IdBoth = 103,
+        IdSpecies = 4128,
+        IdCurve = 105,
+        IdNotes = 104,
+        IdAdd = 106,
+        IdList = 2139,
+        IdReset = 109,
+        IdDelete = 107,
+        IdNewGroup = 17772,
+        IdCurrentGroup = 17773,
+        IdUsesLabel = 17771,
+        IdListUsesLabel = 17770,
     };
     bool CheckAndStore(bool finishing) override;
     const ConvList& Working() const { return list_; }
 
-  protected:
+protected:
     // kind: CONV_KIND_SI or CONV_KIND_VOLUME.
     ConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchRcd* settings, int kind);
     void Refill();
@@ -85,7 +106,7 @@ class ConversionDialog : public BGrovaDialog {
     int comboIndex_ = 0;
     int line1_ = 0, line2_ = 0;
 
-  private:
+private:
     void Add();
     void Delete();
     void Reset();
@@ -97,15 +118,15 @@ class ConversionDialog : public BGrovaDialog {
 
 class SIConversionDialog : public ConversionDialog {
     Q_OBJECT
-  public:
+public:
     SIConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchRcd* settings, bool backEnabled);
 
-  protected:
+protected:
     void FillCombo() override;
     bool SelectedTarget(std::string& code, int& species) const override;
     void AfterRefill() override { ShowCurve(); }
 
-  private:
+private:
     std::string ComboCode() const;
     void ShowCurve();
     std::vector<int> comboSpecies_;
@@ -113,13 +134,13 @@ class SIConversionDialog : public ConversionDialog {
 
 class GROVAConversionDialog : public ConversionDialog {
     Q_OBJECT
-  public:
+public:
     GROVAConversionDialog(QWidget* parent, TBGrovaDocument& doc, BatchRcd* settings);
 
-  protected:
+protected:
     void FillCombo() override;
     bool SelectedTarget(std::string& code, int& species) const override;
 
-  private:
+private:
     std::vector<int> comboEntries_;  // kVolumeSpecies index of each item
 };

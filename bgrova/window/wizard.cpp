@@ -48,8 +48,7 @@ QPoint& BGrovaDialog::SharedPosition() {
     return corner;
 }
 
-BGrovaDialog::BGrovaDialog(QWidget* parent, int pageId, const std::string& caption, BatchRcd* settings,
-                           int helpContext)
+BGrovaDialog::BGrovaDialog(QWidget* parent, int pageId, const std::string& caption, BatchRcd* settings, int helpContext)
     : Dialog(parent, pageId, caption), settings_(settings) {
     setHelpContext(helpContext);
     addRowButton(IdHelp, "Help");
@@ -182,8 +181,7 @@ void BGrovaDialog::moveEvent(QMoveEvent* event) {
 
 namespace {
 
-template <class Page>
-WizardPageMaker Plain() {
+template <class Page> WizardPageMaker Plain() {
     return [](QWidget* parent, DialogWizard& w) -> std::unique_ptr<Dialog> {
         return std::make_unique<Page>(parent, &w.Work());
     };
@@ -221,8 +219,8 @@ std::map<int, WizardPageMaker>& WizardPages() {
              if (corner.x() >= 0 || corner.y() >= 0)
                  d->setGeometry(QRect(PlacedTopLeft(corner, d->size(), BGrovaDialog::KnownFrame()), d->size()));
              else if (parent)
-                 d->setGeometry(QRect(parent->geometry().center() - QPoint(d->width() / 2, d->height() / 2),
-                                      d->size()));
+                 d->setGeometry(
+                     QRect(parent->geometry().center() - QPoint(d->width() / 2, d->height() / 2), d->size()));
              d->setProperty("placedAt", d->geometry().topLeft());
              return d;
          }},
@@ -304,7 +302,8 @@ int DialogWizard::ExecutePage(Dialog& page) {
     // was; a move of the user's takes it along.
     if (auto* custom = dynamic_cast<CustomDialog*>(&page)) {
         QPoint& corner = BGrovaDialog::SharedPosition();
-        if ((corner.x() < 0 && corner.y() < 0) || custom->geometry().topLeft() != custom->property("placedAt").toPoint())
+        if ((corner.x() < 0 && corner.y() < 0) ||
+            custom->geometry().topLeft() != custom->property("placedAt").toPoint())
             corner = custom->geometry().bottomRight();
     }
     return button;

@@ -27,7 +27,7 @@ class TBGrovaDocument;
 
 class BGrovaDialog : public appkit::Dialog {
     Q_OBJECT
-  public:
+public:
     BGrovaDialog(QWidget* parent, int pageId, const std::string& caption, BatchRcd* settings, int helpContext);
 
     // Checks the page's fields (the first failure shows its message, unless
@@ -47,7 +47,7 @@ class BGrovaDialog : public appkit::Dialog {
     // The box of a failed check ("Invalid value", stop icon).
     void Invalid(const std::string& text, const std::string& caption = COLUMN_CAPTION);
 
-  protected:
+protected:
     void done(int result) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -56,12 +56,12 @@ class BGrovaDialog : public appkit::Dialog {
     bool Quiet() const { return quiet_; }
     BatchRcd* settings_;
 
-  private:
+private:
     QMargins Frame() const;  // none while the window system has not framed it
     void NoteFrame();
     bool placed_ = false;
     bool settled_ = false;  // shown and activated: moves are the user's
-    QPoint placedAt_;  // the client's top-left corner where PlacePage put it
+    QPoint placedAt_;       // the client's top-left corner where PlacePage put it
     bool quiet_ = false;
 };
 
@@ -84,7 +84,7 @@ std::map<int, WizardPageMaker>& WizardPages();
 bool WizardHasPage(int pageId);
 
 class DialogWizard {
-  public:
+public:
     DialogWizard(QWidget* parent, TBGrovaDocument& doc, int firstPage);
     ~DialogWizard();
     // 1 after Finish with a change, 2 after Cancel or Finish without one,
@@ -96,7 +96,7 @@ class DialogWizard {
     TBGrovaDocument& Document() { return doc_; }
     ColumnSelection& Selection() { return *selection_; }
 
-  private:
+private:
     bool Shown(int index) const;
     int Next(int index) const;
     int Previous(int index) const;
@@ -123,7 +123,7 @@ void InstallBatchWizard();
 // error file goes beside it with the extension "err".
 class OutputFileDialog : public BGrovaDialog {
     Q_OBJECT
-  public:
+public:
     enum : int { IdPath = 137, IdBrowse = 138 };
     OutputFileDialog(QWidget* parent, BatchRcd* settings);
     bool CheckAndStore(bool) override { return true; }
@@ -133,7 +133,7 @@ class OutputFileDialog : public BGrovaDialog {
 // whether an error file is written.
 class OutputVariablesDialog : public BGrovaDialog {
     Q_OBJECT
-  public:
+public:
     enum : int { IdStandard = 104, IdTimber = 105, IdCustom = 101, IdErrors = 103 };
     OutputVariablesDialog(QWidget* parent, BatchRcd* settings);
     bool CheckAndStore(bool finishing) override;
@@ -144,7 +144,7 @@ class OutputVariablesDialog : public BGrovaDialog {
 class FilePreviewPanel;
 class InputFileDialog : public BGrovaDialog {
     Q_OBJECT
-  public:
+public:
     enum : int {
         IdPath = 137,
         IdBrowse = 138,
@@ -163,6 +163,6 @@ class InputFileDialog : public BGrovaDialog {
     void ScrollLines(int to);
     void ScrollColumns(int to);
 
-  private:
+private:
     std::unique_ptr<FilePreviewPanel> preview_;
 };

@@ -17,169 +17,163 @@
 namespace {
 
 class ConversationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ddetest::UsePrivateRuntimeDir();
-    worker_ = std::make_unique<ddetest::ServerThread>();
-    worker_->Run([this] {
-      server_ = std::make_unique<CDDEPlotServer>(docs_);
-      server_->Register();
-    });
-    ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);
-  }
-  void TearDown() override {
-    CleanupPlotDDE(nullptr);
-    worker_->Run([this] { server_.reset(); });
-    worker_.reset();
-  }
-  template <class F>
-  auto OnServer(F f) {
-    return worker_->Call(f);
-  }
-  // Reads the plot of the first document on the service's thread.
-  template <class F>
-  auto OnPlot(F f) {
-    return OnServer([&] { return f(docs_.Documents().at(0)->GetPlot()); });
-  }
+protected:
+    void SetUp() override {
+        ddetest::UsePrivateRuntimeDir();
+        worker_ = std::make_unique<ddetest::ServerThread>();
+        worker_->Run([this] {
+            server_ = std::make_unique<CDDEPlotServer>(docs_);
+            server_->Register();
+        });
+        ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);
+    }
+    void TearDown() override {
+        CleanupPlotDDE(nullptr);
+        worker_->Run([this] { server_.reset(); });
+        worker_.reset();
+    }
+    template <class F> auto OnServer(F f) { return worker_->Call(f); }
+    // Reads the plot of the first document on the service's thread.
+    template <class F> auto OnPlot(F f) {
+        return OnServer([&] { return f(docs_.Documents().at(0)->GetPlot()); });
+    }
 
-  plotproto::PlotDocumentList docs_;
-  std::unique_ptr<ddetest::ServerThread> worker_;
-  std::unique_ptr<CDDEPlotServer> server_;
+    plotproto::PlotDocumentList docs_;
+    std::unique_ptr<ddetest::ServerThread> worker_;
+    std::unique_ptr<CDDEPlotServer> server_;
 };
 
 TEST_F(ConversationTest, GraphCurvesAndData) {
-  EXPECT_NE(Plot_IsOpen(), 0);
-  EXPECT_NE(Plot_GetVersion(nullptr), 0);
-  EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "");
-  int g = Plot_GetGraphWithTitle(nullptr, "GROVA Version 3.2 (1)");
-  ASSERT_GE(g, 0);
-  EXPECT_EQ(Plot_GetGraphWithTitle(nullptr, "GROVA Version 3.2 (1)"), g);
-  EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "GROVA Version 3.2 (1)\n");
+    EXPECT_NE(Plot_IsOpen(), 0);
+    EXPECT_NE(Plot_GetVersion(nullptr), 0);
+    EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "");
+    int g = Plot_GetGraphWithTitle(nullptr, "GROVA Version 3.2 (1)");
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(Plot_GetGraphWithTitle(nullptr, "GROVA Version 3.2 (1)"), g);
+    EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "GROVA Version 3.2 (1)\n");
 
-  // The decimals arrive: the attributes travel in a version 3 packet.
-  EXPECT_EQ(Plot_SetGraphAttributes(g, "", 0, 120, 10, 0, 0.4, 0.01, 0, 0, 1, 2), 0);
-  EXPECT_EQ(OnPlot([](Plot& p) { return p.liveAxes.yDecimals; }), 2);
-  EXPECT_EQ(OnPlot([](Plot& p) { return p.liveAxes.yStep; }), 0.01);
-  EXPECT_EQ(OnPlot([](Plot& p) { return p.liveAxes.xDecimals; }), 1);
-  EXPECT_EQ(OnPlot([](Plot& p) { return *p.title; }), "GROVA Version 3.2 (1)");
+    // The decimals arrive: the attributes travel in a version 3 packet.
+    EXPECT_EQ(Plot_SetGraphAttributes(g, "", 0, 120, 10, 0, 0.4, 0.01, 0, 0, 1, 2), 0);
+    EXPECT_EQ(OnPlot([](Plot& p) { return p.liveAxes.yDecimals; }), 2);
+    EXPECT_EQ(OnPlot([](Plot& p) { return p.liveAxes.yStep; }), 0.01);
+    EXPECT_EQ(OnPlot([](Plot& p) { return p.liveAxes.xDecimals; }), 1);
+    EXPECT_EQ(OnPlot([](Plot& p) { return *p.title; }), "GROVA Version 3.2 (1)");
 
-  EXPECT_NE(Plot_LogicalCurveExists(g, "Stem Plot [PL]"), 0);
-  EXPECT_EQ(Plot_AddLogicalCurve(g, "Stem Plot [PL]", "Stem Map PL", "", "", "x", nullptr, 3), 0);
-  EXPECT_EQ(Plot_LogicalCurveExists(g, "Stem Plot [PL]"), 0);
-  // 650 points in runs of 300, 300 and 50, with redrawing off in between.
-  std::vector<double> x(300), y(300);
-  for (int i = 0; i < 300; ++i) x[i] = y[i] = i * 0.0625;
-  EXPECT_EQ(Plot_AddData(g, "Stem Plot [PL]", 300, x.data(), y.data()), 0);
-  short was = Plot_AllowAutoRedraw(g, 0);
-  EXPECT_EQ(was, 1);
-  EXPECT_EQ(Plot_AddData(g, "Stem Plot [PL]", 300, x.data(), y.data()), 0);
-  EXPECT_EQ(Plot_AddData(g, "Stem Plot [PL]", 50, x.data(), y.data()), 0);
-  EXPECT_EQ(Plot_AllowAutoRedraw(g, was), 0);
-  EXPECT_TRUE(OnPlot([](Plot& p) {
-    const PlotCurve* c = p.FindCurve("Stem Plot [PL]");
-    return c->runs.size() == 3 && c->runs[2].Count() == 50 && c->style == kStylePoint &&
-           c->title == "Stem Map PL" && !c->xUnits && c->xLabel == "x" &&
-           c->runs[1].points[299].x == 299 * 0.0625;
-  }));
-  EXPECT_NE(Plot_AddData(g, "Stem Plot [PL]", 0, x.data(), y.data()), 0);
-  EXPECT_NE(Plot_AddData(g, "unknown", 1, x.data(), y.data()), 0);
+    EXPECT_NE(Plot_LogicalCurveExists(g, "Stem Plot [PL]"), 0);
+    EXPECT_EQ(Plot_AddLogicalCurve(g, "Stem Plot [PL]", "Stem Map PL", "", "", "x", nullptr, 3), 0);
+    EXPECT_EQ(Plot_LogicalCurveExists(g, "Stem Plot [PL]"), 0);
+    // 650 points in runs of 300, 300 and 50, with redrawing off in between.
+    std::vector<double> x(300), y(300);
+    for (int i = 0; i < 300; ++i) x[i] = y[i] = i * 0.0625;
+    EXPECT_EQ(Plot_AddData(g, "Stem Plot [PL]", 300, x.data(), y.data()), 0);
+    short was = Plot_AllowAutoRedraw(g, 0);
+    EXPECT_EQ(was, 1);
+    EXPECT_EQ(Plot_AddData(g, "Stem Plot [PL]", 300, x.data(), y.data()), 0);
+    EXPECT_EQ(Plot_AddData(g, "Stem Plot [PL]", 50, x.data(), y.data()), 0);
+    EXPECT_EQ(Plot_AllowAutoRedraw(g, was), 0);
+    EXPECT_TRUE(OnPlot([](Plot& p) {
+        const PlotCurve* c = p.FindCurve("Stem Plot [PL]");
+        return c->runs.size() == 3 && c->runs[2].Count() == 50 && c->style == kStylePoint &&
+               c->title == "Stem Map PL" && !c->xUnits && c->xLabel == "x" && c->runs[1].points[299].x == 299 * 0.0625;
+    }));
+    EXPECT_NE(Plot_AddData(g, "Stem Plot [PL]", 0, x.data(), y.data()), 0);
+    EXPECT_NE(Plot_AddData(g, "unknown", 1, x.data(), y.data()), 0);
 
-  // An update: the points go, the definition stays; texts not given keep.
-  Plot_ClearLogicalCurveData(g, "Stem Plot [PL]");
-  EXPECT_EQ(Plot_AddLogicalCurve(g, "Stem Plot [PL]", nullptr, nullptr, nullptr, "Age", "Vol", 1), 0);
-  EXPECT_TRUE(OnPlot([](Plot& p) {
-    const PlotCurve* c = p.FindCurve("Stem Plot [PL]");
-    return c->runs.empty() && c->title == "Stem Map PL" && c->xLabel == "Age" &&
-           c->style == kStyleLine && p.CurveCount() == 1;
-  }));
+    // An update: the points go, the definition stays; texts not given keep.
+    Plot_ClearLogicalCurveData(g, "Stem Plot [PL]");
+    EXPECT_EQ(Plot_AddLogicalCurve(g, "Stem Plot [PL]", nullptr, nullptr, nullptr, "Age", "Vol", 1), 0);
+    EXPECT_TRUE(OnPlot([](Plot& p) {
+        const PlotCurve* c = p.FindCurve("Stem Plot [PL]");
+        return c->runs.empty() && c->title == "Stem Map PL" && c->xLabel == "Age" && c->style == kStyleLine &&
+               p.CurveCount() == 1;
+    }));
 
-  // A graph renamed through its attributes can be listed but not reached by
-  // a title that holds a quote.
-  int h = Plot_GetGraphWithTitle(nullptr, "Second");
-  EXPECT_EQ(Plot_SetGraphAttributes(h, "a \"quoted\" title", 0, 1, 1, 0, 1, 1, 0, 0, 0, 0), 0);
-  EXPECT_STREQ(Plot_GetGraphTitle(h), "a \"quoted\" title");
-  EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "GROVA Version 3.2 (1)\na \"quoted\" title\n");
-  EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "a \"quoted\" title"), 0);
+    // A graph renamed through its attributes can be listed but not reached by
+    // a title that holds a quote.
+    int h = Plot_GetGraphWithTitle(nullptr, "Second");
+    EXPECT_EQ(Plot_SetGraphAttributes(h, "a \"quoted\" title", 0, 1, 1, 0, 1, 1, 0, 0, 0, 0), 0);
+    EXPECT_STREQ(Plot_GetGraphTitle(h), "a \"quoted\" title");
+    EXPECT_STREQ(Plot_GetGraphTitles(nullptr), "GROVA Version 3.2 (1)\na \"quoted\" title\n");
+    EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "a \"quoted\" title"), 0);
 }
 
 TEST_F(ConversationTest, GraphClosedInChartix) {
-  int g = Plot_GetGraphWithTitle(nullptr, "T (1)");
-  ASSERT_EQ(Plot_AddLogicalCurve(g, "c", nullptr, nullptr, nullptr, nullptr, nullptr, 1), 0);
-  OnServer([this] { return docs_.Close(docs_.Documents()[0]); });
-  auto t0 = std::chrono::steady_clock::now();
-  EXPECT_NE(Plot_LogicalCurveExists(g, "c"), 0);
-  EXPECT_EQ(Plot_GetGraphTitle(g), nullptr);
-  double v = 1;
-  EXPECT_NE(Plot_AddData(g, "c", 1, &v, &v), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
-  int again = Plot_GetGraphWithTitle(nullptr, "T (1)");
-  EXPECT_GE(again, 0);
-  EXPECT_NE(again, g);
-  EXPECT_NE(Plot_LogicalCurveExists(again, "c"), 0);  // a new, empty plot
-  EXPECT_NE(Plot_IsOpen(), 0);
-  CleanupPlotDDE(nullptr);
-  EXPECT_EQ(Plot_IsOpen(), 0);
-  EXPECT_NE(Plot_LogicalCurveExists(again, "c"), 0);
+    int g = Plot_GetGraphWithTitle(nullptr, "T (1)");
+    ASSERT_EQ(Plot_AddLogicalCurve(g, "c", nullptr, nullptr, nullptr, nullptr, nullptr, 1), 0);
+    OnServer([this] { return docs_.Close(docs_.Documents()[0]); });
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_NE(Plot_LogicalCurveExists(g, "c"), 0);
+    EXPECT_EQ(Plot_GetGraphTitle(g), nullptr);
+    double v = 1;
+    EXPECT_NE(Plot_AddData(g, "c", 1, &v, &v), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    int again = Plot_GetGraphWithTitle(nullptr, "T (1)");
+    EXPECT_GE(again, 0);
+    EXPECT_NE(again, g);
+    EXPECT_NE(Plot_LogicalCurveExists(again, "c"), 0);  // a new, empty plot
+    EXPECT_NE(Plot_IsOpen(), 0);
+    CleanupPlotDDE(nullptr);
+    EXPECT_EQ(Plot_IsOpen(), 0);
+    EXPECT_NE(Plot_LogicalCurveExists(again, "c"), 0);
 }
 
 // The pid of the process serving an endpoint.
 pid_t ServicePid() {
-  std::string path = dde::EndpointPath("CHARTIX");
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  std::strcpy(a.sun_path, path.c_str());
-  pid_t pid = 0;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) pid = cred.pid;
-  }
-  ::close(fd);
-  return pid;
+    std::string path = dde::EndpointPath("CHARTIX");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, path.c_str());
+    pid_t pid = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) pid = cred.pid;
+    }
+    ::close(fd);
+    return pid;
 }
 
 TEST(ChartlinkStart, StartsThePlottingProgramWhenAbsent) {
-  ddetest::UsePrivateRuntimeDir();
-  const ddetest::TempFolder folder("chartixdir");
-  ASSERT_FALSE(folder.path().empty());
-  const std::string dir = folder.path();
-  std::string exe = std::string(SUITE_BINARY_DIR) + "/bin/chartix_headless";
-  ASSERT_EQ(::symlink(exe.c_str(), (dir + "/Chartix").c_str()), 0);
+    ddetest::UsePrivateRuntimeDir();
+    const ddetest::TempFolder folder("chartixdir");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string dir = folder.path();
+    std::string exe = std::string(SUITE_BINARY_DIR) + "/bin/chartix_headless";
+    ASSERT_EQ(::symlink(exe.c_str(), (dir + "/Chartix").c_str()), 0);
 
-  ASSERT_NE(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
-  EXPECT_NE(Plot_GetVersion(nullptr), 0);
-  int g = Plot_GetGraphWithTitle(nullptr, "Started");
-  EXPECT_EQ(Plot_AddLogicalCurve(g, "c", nullptr, nullptr, nullptr, nullptr, nullptr, 1), 0);
-  pid_t first = ServicePid();
-  ASSERT_GT(first, 0);
+    ASSERT_NE(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
+    EXPECT_NE(Plot_GetVersion(nullptr), 0);
+    int g = Plot_GetGraphWithTitle(nullptr, "Started");
+    EXPECT_EQ(Plot_AddLogicalCurve(g, "c", nullptr, nullptr, nullptr, nullptr, nullptr, 1), 0);
+    pid_t first = ServicePid();
+    ASSERT_GT(first, 0);
 
-  // Chartix ends: calls fail at once, and initialising again restarts it.
-  ::kill(first, SIGTERM);
-  for (int i = 0; i < 100 && ServicePid() != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(Plot_GetVersion(nullptr), 0);
-  EXPECT_NE(Plot_LogicalCurveExists(g, "c"), 0);
-  ASSERT_NE(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
-  EXPECT_NE(Plot_GetVersion(nullptr), 0);
-  pid_t second = ServicePid();
-  EXPECT_GT(second, 0);
-  EXPECT_NE(second, first);
-  CleanupPlotDDE(nullptr);
-  if (second > 0) ::kill(second, SIGTERM);
+    // Chartix ends: calls fail at once, and initialising again restarts it.
+    ::kill(first, SIGTERM);
+    for (int i = 0; i < 100 && ServicePid() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Plot_GetVersion(nullptr), 0);
+    EXPECT_NE(Plot_LogicalCurveExists(g, "c"), 0);
+    ASSERT_NE(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
+    EXPECT_NE(Plot_GetVersion(nullptr), 0);
+    pid_t second = ServicePid();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    CleanupPlotDDE(nullptr);
+    if (second > 0) ::kill(second, SIGTERM);
 }
 
 TEST(ChartlinkStart, AProgramThatEndsIsNotWaitedFor) {
-  ddetest::UsePrivateRuntimeDir();
-  const ddetest::TempFolder folder("chartixdir");
-  ASSERT_FALSE(folder.path().empty());
-  const std::string dir = folder.path();
-  ASSERT_EQ(::symlink("/bin/true", (dir + "/Chartix").c_str()), 0);
-  auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
-  // No program in the folder: nothing is started.
-  EXPECT_EQ(InitializePlotDDE(nullptr, "/nonexistent", 0), 0);
+    ddetest::UsePrivateRuntimeDir();
+    const ddetest::TempFolder folder("chartixdir");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string dir = folder.path();
+    ASSERT_EQ(::symlink("/bin/true", (dir + "/Chartix").c_str()), 0);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    // No program in the folder: nothing is started.
+    EXPECT_EQ(InitializePlotDDE(nullptr, "/nonexistent", 0), 0);
 }
 
 }  // namespace

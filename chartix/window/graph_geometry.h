@@ -35,8 +35,8 @@ constexpr int kMaxTicks = 25000;
 constexpr int kMaxDecimals = 9;
 
 struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
 };
 // The colour table: 0 black, 1 blue, 2 red, 3 dark green, 4 magenta,
 // 5 brown, 6 dark grey, 7 light grey, 8 white.
@@ -49,11 +49,11 @@ enum class BrushStyle { Solid, Cross, BDiag, FDiag, Horizontal, Vertical, DiagCr
 
 // What one curve is drawn with.
 struct CurveLook {
-  Rgb pen;
-  PenStyle penStyle = PenStyle::Solid;
-  Rgb brush;
-  BrushStyle brushStyle = BrushStyle::Solid;
-  Rgb text;  // the legend title
+    Rgb pen;
+    PenStyle penStyle = PenStyle::Solid;
+    Rgb brush;
+    BrushStyle brushStyle = BrushStyle::Solid;
+    Rgb text;  // the legend title
 };
 // A stored colour index taken into 0..7.
 int ColourIndex(int colour);
@@ -66,8 +66,8 @@ Rgb AxesColour(bool colourDevice);
 // Pixels per user unit (32-bit floats, as drawn). Zero for an axis whose
 // range is zero.
 struct Scales {
-  float x = 0;
-  float y = 0;
+    float x = 0;
+    float y = 0;
 };
 Scales ComputeScales(const PlotAxisBlock& axes, bool forceScales, int width, int height);
 // False when the axes cannot be drawn at all (a range or step that is not a
@@ -75,9 +75,9 @@ Scales ComputeScales(const PlotAxisBlock& axes, bool forceScales, int width, int
 bool AxesDrawable(const PlotAxisBlock& axes);
 
 struct Pixel {
-  int x = 0;
-  int y = 0;
-  bool operator==(const Pixel&) const = default;
+    int x = 0;
+    int y = 0;
+    bool operator==(const Pixel&) const = default;
 };
 // ux, uy: user units from the axes' start (x - xFrom, y - yFrom).
 Pixel ToPixel(double ux, double uy, Scales s, int height);
@@ -86,17 +86,17 @@ Pixel ToPixel(double ux, double uy, Scales s, int height);
 int PixelCoord(double v);
 
 struct PixRect {
-  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
-  bool operator==(const PixRect&) const = default;
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    bool operator==(const PixRect&) const = default;
 };
 
 // One tick of an axis: its value, its distance from the axis start in user
 // units, and whether its tick mark and its label are drawn.
 struct Tick {
-  double value = 0;
-  double at = 0;
-  bool mark = true;
-  bool label = true;
+    double value = 0;
+    double at = 0;
+    bool mark = true;
+    bool label = true;
 };
 // Number of steps n (ticks 0..n): (to - from) / step + 0.5 cut to a whole
 // number, 0 when step is 0; -1 when the ticks are not drawn (more than
@@ -112,9 +112,9 @@ std::string TickLabel(double value, int decimals);
 // Where one tick label lies along its axis, in pixels (from < to; for the
 // Y axis the label's top and bottom), and whether the tick has a label.
 struct LabelExtent {
-  double from = 0;
-  double to = 0;
-  bool shown = true;
+    double from = 0;
+    double to = 0;
+    bool shown = true;
 };
 // Pixels kept free between two neighbouring tick labels.
 constexpr double kLabelGap = 4;
@@ -130,15 +130,15 @@ int LabelStride(const std::vector<LabelExtent>& labels, double gap = kLabelGap);
 // take. A text wider than the room is given the room (and elided by the
 // caller); one that fits is moved inside when centring would cut it.
 struct TextPlace {
-  int left = 0;
-  int maxWidth = 0;
-  bool elided = false;
+    int left = 0;
+    int maxWidth = 0;
+    bool elided = false;
 };
 TextPlace CentredText(double centre, int textWidth, int width, int margin = 5);
 
 // A segment in user units from the axes' start.
 struct Segment {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 // Clips a segment to the box 0..w by 0..h. An end outside is moved along
 // the segment onto the box edge, first for x, then for y; where the
@@ -154,16 +154,15 @@ int BarShift(int k, int n);
 // The bar of a point: 12 pixels wide, centred on the point's x plus the
 // shift, from the base (uy = 0) to the point, cut at the box; none when
 // the point's x lies outside the box or the bar has no height.
-std::optional<PixRect> BarRect(double ux, double uy, double w, double h, Scales s, int height,
-                               int shift);
+std::optional<PixRect> BarRect(double ux, double uy, double w, double h, Scales s, int height, int shift);
 // The 3 x 3 marker of a point inside the box; none outside.
 std::optional<PixRect> PointRect(double ux, double uy, double w, double h, Scales s, int height);
 
 // Legend place e: column e / 4, row e % 4. rowTop = height - B with
 // B = (4 - row) x 20 + 10; cx = column x (width - 20) / 2 + 10.
 struct LegendPlace {
-  int cx = 0;
-  int rowTop = 0;
+    int cx = 0;
+    int rowTop = 0;
 };
 LegendPlace LegendPlacement(int place, int width, int height);
 // The legend title's baseline for a text height.
@@ -180,27 +179,27 @@ void ForgetLastDrawn();
 // equal to the last one is dropped; the batch grows by 10 points up to 2000,
 // after which a full batch is drawn and restarted from its last point.
 class PointBatch {
- public:
-  using Sink = std::function<void(const std::vector<Pixel>&)>;
-  static constexpr std::size_t kFirstCapacity = 10;
-  static constexpr std::size_t kGrowth = 10;
-  static constexpr std::size_t kMaxCapacity = 2000;
+public:
+    using Sink = std::function<void(const std::vector<Pixel>&)>;
+    static constexpr std::size_t kFirstCapacity = 10;
+    static constexpr std::size_t kGrowth = 10;
+    static constexpr std::size_t kMaxCapacity = 2000;
 
-  explicit PointBatch(Sink sink) : sink_(std::move(sink)) {}
-  // Draws the batch so far and starts a new one at p.
-  void MoveTo(Pixel p);
-  void LineTo(Pixel p);
-  // Draws the batch (two points or more) and keeps only its last point.
-  void Flush();
-  bool Empty() const { return points_.empty(); }
-  Pixel Last() const { return points_.back(); }
-  std::size_t Capacity() const { return capacity_; }
+    explicit PointBatch(Sink sink) : sink_(std::move(sink)) {}
+    // Draws the batch so far and starts a new one at p.
+    void MoveTo(Pixel p);
+    void LineTo(Pixel p);
+    // Draws the batch (two points or more) and keeps only its last point.
+    void Flush();
+    bool Empty() const { return points_.empty(); }
+    Pixel Last() const { return points_.back(); }
+    std::size_t Capacity() const { return capacity_; }
 
- private:
-  void Draw();
-  Sink sink_;
-  std::vector<Pixel> points_;
-  std::size_t capacity_ = kFirstCapacity;
+private:
+    void Draw();
+    Sink sink_;
+    std::vector<Pixel> points_;
+    std::size_t capacity_ = kFirstCapacity;
 };
 
 }  // namespace graph

@@ -9,16 +9,16 @@
 #include "plot_view.h"
 
 int main(int argc, char** argv) {
-  QApplication qt(argc, argv);
-  appkit::UseCNumbers();
-  appkit::KeyboardFilter::install(CmHelpF1, false);
-  try {
-    TPlotApp app;
-    int code = app.Start();
-    if (code < 0) code = qt.exec();
-    return code;
-  } catch (const std::exception& e) {
-    appkit::MessageBox(nullptr, e.what(), "Exception", appkit::Icon::Error);
-    return -1;
-  }
+    QApplication qt(argc, argv);
+    appkit::UseCNumbers();
+    appkit::KeyboardFilter::install(CmHelpF1, false);
+    try {
+        TPlotApp app;
+        int code = app.Start();
+        if (code < 0) code = qt.exec();
+        return code;
+    } catch (const std::exception& e) {
+        appkit::MessageBox(nullptr, e.what(), "Exception", appkit::Icon::Error);
+        return -1;
+    }
 }

@@ -7,7 +7,7 @@
 #include "plot_app_rules.h"
 
 class PlotAboutDialog : public appkit::Dialog {
- public:
-  enum : int { IdVersion = 22001, IdSpecialBuild = 22003 };
-  PlotAboutDialog(QWidget* parent, const plotapp::VersionInfo& info);
+public:
+    enum : int { IdVersion = 22001, IdSpecialBuild = 22003 };
+    PlotAboutDialog(QWidget* parent, const plotapp::VersionInfo& info);
 };

@@ -24,63 +24,63 @@ class TPlotDocument;
 
 // Application commands.
 enum : int {
-  CmAlwaysOnTop = 3104,
-  CmAboutPlot = 2009,
-  CmHelpTopics = 2010,
-  CmHelpContents = 2011,
-  IdPlotToolBar = 32041,
+    CmAlwaysOnTop = 3104,
+    CmAboutPlot = 2009,
+    CmHelpTopics = 2010,
+    CmHelpContents = 2011,
+    IdPlotToolBar = 32041,
 };
 
 // The document manager of plots: an explicit Save always writes the file,
 // even when nothing changed since the last save.
 class PlotDocManager : public appkit::DocManager {
- public:
-  bool Save(appkit::Document& doc) override;
-  // The question for a changed plot, captioned with the window's caption.
-  int AskSave(appkit::Document& doc) override;
+public:
+    bool Save(appkit::Document& doc) override;
+    // The question for a changed plot, captioned with the window's caption.
+    int AskSave(appkit::Document& doc) override;
 };
 
 class TPlotApp : public appkit::Application, public plotproto::PlotDocumentRegistry {
- public:
-  // programDir: where the help pages are ("" = the program's folder).
-  explicit TPlotApp(std::string programDir = std::string());
-  ~TPlotApp() override;
+public:
+    // programDir: where the help pages are ("" = the program's folder).
+    explicit TPlotApp(std::string programDir = std::string());
+    ~TPlotApp() override;
 
-  // Answers -1 when the program runs on, 0 when another copy was activated.
-  int Start();
+    // Answers -1 when the program runs on, 0 when another copy was activated.
+    int Start();
 
-  appkit::Frame& frame() const { return *frame_; }
-  PlotDocManager& manager() { return manager_; }
-  appkit::DocTemplate& plotTemplate() const { return *template_; }
-  // The service, or none when it could not be registered.
-  CDDEPlotServer* server() const { return server_.get(); }
-  TPlotView* activePlotView() const;
-  TPlotDocument* document(const PlotDocument* core) const;
-  bool alwaysOnTop() const { return alwaysOnTop_; }
-  int activations() const { return activations_; }
-  plotapp::VersionInfo versionInfo() const;
+    appkit::Frame& frame() const { return *frame_; }
+    PlotDocManager& manager() { return manager_; }
+    appkit::DocTemplate& plotTemplate() const { return *template_; }
+    // The service, or none when it could not be registered.
+    CDDEPlotServer* server() const { return server_.get(); }
+    TPlotView* activePlotView() const;
+    TPlotDocument* document(const PlotDocument* core) const;
+    bool alwaysOnTop() const { return alwaysOnTop_; }
+    int activations() const { return activations_; }
+    plotapp::VersionInfo versionInfo() const;
 
-  // PlotDocumentRegistry: the plots in the order they were opened, and
-  // File New for the service's DATA and TITLE topics.
-  std::vector<PlotDocument*> Documents() const override;
-  PlotDocument* CreateDocument() override;
+    // PlotDocumentRegistry: the plots in the order they were opened, and
+    // File New for the service's DATA and TITLE topics.
+    std::vector<PlotDocument*> Documents() const override;
+    PlotDocument* CreateDocument() override;
 
- private:
-  void SetStrings();
-  void InitMainWindow();
-  void BuildMenus();
-  void BuildToolBar();
-  void BindCommands();
-  bool InitInstance();
-  void Activate();
-  void PrintPreview();
-  bool PrinterUsable();
+private:
+    void SetStrings();
+    void InitMainWindow();
+    void BuildMenus();
+    void BuildToolBar();
+    void BindCommands();
+    bool InitInstance();
+    void Activate();
+    void PrintPreview();
+    bool PrinterUsable();
 
-  std::string programDir_;
-  PlotDocManager manager_;
-  appkit::DocTemplate* template_ = nullptr;
-  std::unique_ptr<appkit::Frame> frame_;
-  std::unique_ptr<CDDEPlotServer> server_;
-  bool alwaysOnTop_ = false;
-  int activations_ = 0;
+    std::string programDir_;
+    PlotDocManager manager_;
+    appkit::DocTemplate* template_ = nullptr;
+    std::unique_ptr<appkit::Frame> frame_;
+    std::unique_ptr<CDDEPlotServer> server_;
+    bool alwaysOnTop_ = false;
+    int activations_ = 0;
 };

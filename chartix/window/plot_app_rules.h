@@ -16,11 +16,11 @@ int MulDiv(int a, int b, int c);
 // The printable page in screen pixels: the page's device pixels scaled by
 // the screen's pixels per inch over the printer's.
 struct PageFit {
-  int width = 0;
-  int height = 0;
+    int width = 0;
+    int height = 0;
 };
-PageFit PageInScreenPixels(int pageWidth, int pageHeight, int screenDpiX, int screenDpiY,
-                           int printerDpiX, int printerDpiY);
+PageFit PageInScreenPixels(int pageWidth, int pageHeight, int screenDpiX, int screenDpiY, int printerDpiX,
+                           int printerDpiY);
 
 // Print set-up and preview: disabled without an active graph window, else
 // enabled when the printer reports no error.
@@ -28,8 +28,8 @@ bool PrintCommandsEnabled(bool childActive, bool printerUsable);
 
 // Tracking sizes of a window: minimum and maximum width and height.
 struct SizeLimits {
-  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
-  bool operator==(const SizeLimits&) const = default;
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    bool operator==(const SizeLimits&) const = default;
 };
 // The child's limits: its own, raised to the view's minimum and lowered to
 // the view's maximum, each plus the child's frame (dx, dy).
@@ -40,14 +40,14 @@ std::string UntitledCaption(int number);
 
 // The program's version information (in place of a version resource).
 struct VersionInfo {
-  std::optional<std::string> productName;
-  std::optional<std::string> productVersion;
-  std::optional<std::string> specialBuild;
+    std::optional<std::string> productName;
+    std::optional<std::string> productVersion;
+    std::optional<std::string> specialBuild;
 };
 constexpr const char* kVersionLine = "Version 3.1 Alpha 7  September 4, 2003";
 struct AboutTexts {
-  std::string versionLine = "Version";
-  std::string specialBuild;
+    std::string versionLine = "Version";
+    std::string specialBuild;
 };
 // The version line when both product name and version are present (their
 // values are not shown); the special build when present.

@@ -8,112 +8,109 @@
 namespace plotdlg {
 
 AxesCheck CheckAxesEntry(const AxesEntry& e) {
-  struct Rule {
-    bool failed;
-    const char* message;
-  };
-  const Rule rules[] = {
-      {e.yStep == 0, "   'Y-Axis Step:' must be greater than zero   "},
-      {e.xStep == 0, "   'X-Axis Step:' must be greater than zero   "},
-      {!(e.yFrom < e.yTo), "   'Y-Axis From:' must be less than 'Y-Axis To:'   "},
-      {(e.yTo - e.yFrom) / e.yStep > 25000,
-       "   There are too many steps on the Y-Axis.  Raise 'Y-Axis Step:'.    "},
-      {!(e.xFrom < e.xTo), "   'X-Axis From:' must be less than 'X-Axis To:'   "},
-      {e.xStep < 1 || e.xStep > 250000, "   'X-Axis Step:' must be between 1 and 250000.    "},
-      {(e.xTo - e.xFrom) / e.xStep > 25000,
-       "   There are too many steps on the X-Axis.  Raise 'X-Axis Step:'.    "},
-  };
-  for (int i = 0; i < 7; ++i)
-    if (rules[i].failed) return {i + 1, rules[i].message};
-  return {};
+    struct Rule {
+        bool failed;
+        const char* message;
+    };
+    const Rule rules[] = {
+        {e.yStep == 0, "   'Y-Axis Step:' must be greater than zero   "},
+        {e.xStep == 0, "   'X-Axis Step:' must be greater than zero   "},
+        {!(e.yFrom < e.yTo), "   'Y-Axis From:' must be less than 'Y-Axis To:'   "},
+        {(e.yTo - e.yFrom) / e.yStep > 25000, "   There are too many steps on the Y-Axis.  Raise 'Y-Axis Step:'.    "},
+        {!(e.xFrom < e.xTo), "   'X-Axis From:' must be less than 'X-Axis To:'   "},
+        {e.xStep < 1 || e.xStep > 250000, "   'X-Axis Step:' must be between 1 and 250000.    "},
+        {(e.xTo - e.xFrom) / e.xStep > 25000, "   There are too many steps on the X-Axis.  Raise 'X-Axis Step:'.    "},
+    };
+    for (int i = 0; i < 7; ++i)
+        if (rules[i].failed) return {i + 1, rules[i].message};
+    return {};
 }
 
 void ClampJoins(AxesEntry& e) {
-  e.yAxisAtX = std::clamp(e.yAxisAtX, e.xFrom, e.xTo);
-  e.xAxisAtY = std::clamp(e.xAxisAtY, e.yFrom, e.yTo);
+    e.yAxisAtX = std::clamp(e.yAxisAtX, e.xFrom, e.xTo);
+    e.xAxisAtY = std::clamp(e.xAxisAtY, e.yFrom, e.yTo);
 }
 
 double ReadNumber(const std::string& text) { return appkit::atofC(text.substr(0, 100)); }
 
 int ReadDecimals(const std::string& text) {
-  const long d = appkit::atolC(text.substr(0, 100).c_str());
-  return static_cast<int>(std::clamp<long>(d, 0, kMaxDecimals));
+    const long d = appkit::atolC(text.substr(0, 100).c_str());
+    return static_cast<int>(std::clamp<long>(d, 0, kMaxDecimals));
 }
 
 std::string FormatFixed(double value, int decimals) {
-  return appkit::cfmt("%.*f", std::clamp(decimals, 0, kMaxDecimals), value);
+    return appkit::cfmt("%.*f", std::clamp(decimals, 0, kMaxDecimals), value);
 }
 
 CurveListState::Buttons CurveListState::Enabling(int s) const {
-  Buttons b;
-  b.up = s > 0 && s < ListedCount();
-  b.down = s >= 0 && s < ListedCount() - 1;
-  b.properties = b.del = s >= 0 && s < ListedCount();
-  return b;
+    Buttons b;
+    b.up = s > 0 && s < ListedCount();
+    b.down = s >= 0 && s < ListedCount() - 1;
+    b.properties = b.del = s >= 0 && s < ListedCount();
+    return b;
 }
 
 int CurveListState::Up(int s) {
-  if (!Enabling(s).up) return s;
-  std::swap(listed_[s], listed_[s - 1]);
-  return s - 1;
+    if (!Enabling(s).up) return s;
+    std::swap(listed_[s], listed_[s - 1]);
+    return s - 1;
 }
 
 int CurveListState::Down(int s) {
-  if (!Enabling(s).down) return s;
-  std::swap(listed_[s], listed_[s + 1]);
-  return s + 1;
+    if (!Enabling(s).down) return s;
+    std::swap(listed_[s], listed_[s + 1]);
+    return s + 1;
 }
 
 int CurveListState::Delete(int s) {
-  if (!Enabling(s).del) return s;
-  deleted_.push_back(listed_[s]);
-  listed_.erase(listed_.begin() + s);
-  return -1;
+    if (!Enabling(s).del) return s;
+    deleted_.push_back(listed_[s]);
+    listed_.erase(listed_.begin() + s);
+    return -1;
 }
 
 PlotCurve* FindCurveById(const Plot& plot, uint64_t id) {
-  for (PlotCurve* c : plot.DrawOrder())
-    if (c && c->Id() == id) return c;
-  return nullptr;
+    for (PlotCurve* c : plot.DrawOrder())
+        if (c && c->Id() == id) return c;
+    return nullptr;
 }
 
 std::vector<uint64_t> DrawOrderIds(const Plot& plot) {
-  std::vector<uint64_t> ids;
-  for (PlotCurve* c : plot.DrawOrder()) ids.push_back(c->Id());
-  return ids;
+    std::vector<uint64_t> ids;
+    for (PlotCurve* c : plot.DrawOrder()) ids.push_back(c->Id());
+    return ids;
 }
 
 bool ApplyCurveList(Plot& plot, const CurveListState& state) {
-  // Curves that are not listed (deleted, or added meanwhile) keep their
-  // order before the listed ones, as moving each listed curve to the end
-  // does.
-  std::vector<PlotCurve*> listed;
-  for (uint64_t id : state.Listed())
-    if (PlotCurve* c = FindCurveById(plot, id)) listed.push_back(c);
-  std::vector<PlotCurve*> order;
-  for (PlotCurve* c : plot.DrawOrder())
-    if (std::find(listed.begin(), listed.end(), c) == listed.end()) order.push_back(c);
-  order.insert(order.end(), listed.begin(), listed.end());
-  bool changed = order != plot.DrawOrder();
-  plot.SetDrawOrder(order);
-  for (uint64_t id : state.Deleted())
-    if (PlotCurve* c = FindCurveById(plot, id)) changed = plot.RemoveCurveAt(plot.SlotOf(c)) || changed;
-  return changed;
+    // Curves that are not listed (deleted, or added meanwhile) keep their
+    // order before the listed ones, as moving each listed curve to the end
+    // does.
+    std::vector<PlotCurve*> listed;
+    for (uint64_t id : state.Listed())
+        if (PlotCurve* c = FindCurveById(plot, id)) listed.push_back(c);
+    std::vector<PlotCurve*> order;
+    for (PlotCurve* c : plot.DrawOrder())
+        if (std::find(listed.begin(), listed.end(), c) == listed.end()) order.push_back(c);
+    order.insert(order.end(), listed.begin(), listed.end());
+    bool changed = order != plot.DrawOrder();
+    plot.SetDrawOrder(order);
+    for (uint64_t id : state.Deleted())
+        if (PlotCurve* c = FindCurveById(plot, id)) changed = plot.RemoveCurveAt(plot.SlotOf(c)) || changed;
+    return changed;
 }
 
 int StyleRadio(uint16_t style) {
-  const int s = style & 0x7FFF;
-  return s >= 1 && s <= 3 ? IdCurveTitle + s : 0;
+    const int s = style & 0x7FFF;
+    return s >= 1 && s <= 3 ? IdCurveTitle + s : 0;
 }
 
 bool StyleDisplayed(uint16_t style) { return (style & kStyleHidden) == 0; }
 
 uint16_t StyleFromEntry(uint16_t style, bool displayed, int checkedRadio) {
-  uint16_t s = displayed ? static_cast<uint16_t>(style & ~kStyleHidden)
-                         : static_cast<uint16_t>(style | kStyleHidden);
-  if (checkedRadio >= IdLine && checkedRadio <= IdPoint)
-    s = static_cast<uint16_t>((s & kStyleHidden) | (checkedRadio - IdCurveTitle));
-  return s;
+    uint16_t s = displayed ? static_cast<uint16_t>(style & ~kStyleHidden) : static_cast<uint16_t>(style | kStyleHidden);
+    if (checkedRadio >= IdLine && checkedRadio <= IdPoint)
+        s = static_cast<uint16_t>((s & kStyleHidden) | (checkedRadio - IdCurveTitle));
+    return s;
 }
 
 }  // namespace plotdlg

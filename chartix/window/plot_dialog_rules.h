@@ -19,20 +19,38 @@ namespace plotdlg {
 
 // Control ids of the title and axes dialog (resource 12000).
 enum : int {
-  IdTitle = 12001,
-  IdYFrom = 12002, IdYFromBar = 12003, IdYTo = 12004, IdYToBar = 12005,
-  IdYStep = 12006, IdYStepBar = 12007,
-  IdYJoin = 12008,  // "Join X-Axis at X=": yAxisAtX, with the X decimals
-  IdXFrom = 12009, IdXFromBar = 12010, IdXTo = 12011, IdXToBar = 12012,
-  IdXStep = 12013, IdXStepBar = 12014,
-  IdXJoin = 12015,  // "Join Y-Axis at Y=": xAxisAtY, with the Y decimals
-  IdYShowJoin = 12016, IdXShowJoin = 12017,
-  IdYDecimals = 101, IdXDecimals = 102,
+    IdTitle = 12001,
+    IdYFrom = 12002,
+    IdYFromBar = 12003,
+    IdYTo = 12004,
+    IdYToBar = 12005,
+    IdYStep = 12006,
+    IdYStepBar = 12007,
+    IdYJoin = 12008,  // "Join X-Axis at X=": yAxisAtX, with the X decimals
+    IdXFrom = 12009,
+    IdXFromBar = 12010,
+    IdXTo = 12011,
+    IdXToBar = 12012,
+    IdXStep = 12013,
+    IdXStepBar = 12014,
+    IdXJoin = 12015,  // "Join Y-Axis at Y=": xAxisAtY, with the Y decimals
+    IdYShowJoin = 12016,
+    IdXShowJoin = 12017,
+    IdYDecimals = 101,
+    IdXDecimals = 102,
 };
 // Curve list (resource 12018) and curve properties (resource 12024).
 enum : int {
-  IdCurveList = 12019, IdUp = 12020, IdDown = 12021, IdCurveProperties = 12022, IdDelete = 12023,
-  IdCurveTitle = 12025, IdLine = 12026, IdBar = 12027, IdPoint = 12028, IdDisplay = 12029,
+    IdCurveList = 12019,
+    IdUp = 12020,
+    IdDown = 12021,
+    IdCurveProperties = 12022,
+    IdDelete = 12023,
+    IdCurveTitle = 12025,
+    IdLine = 12026,
+    IdBar = 12027,
+    IdPoint = 12028,
+    IdDisplay = 12029,
 };
 // Help contexts.
 constexpr int kHelpProperties = 1028;
@@ -46,15 +64,15 @@ constexpr int kMaxDecimals = 9;
 
 // The numbers of the title and axes dialog as read at OK.
 struct AxesEntry {
-  double xFrom = 0, xTo = 0, xStep = 0;
-  double yFrom = 0, yTo = 0, yStep = 0;
-  double yAxisAtX = 0;  // the Y group's join field (an X value)
-  double xAxisAtY = 0;  // the X group's join field (a Y value)
+    double xFrom = 0, xTo = 0, xStep = 0;
+    double yFrom = 0, yTo = 0, yStep = 0;
+    double yAxisAtX = 0;  // the Y group's join field (an X value)
+    double xAxisAtY = 0;  // the X group's join field (a Y value)
 };
 // The first failing check (1..7) and its message; 0 and "" when all pass.
 struct AxesCheck {
-  int failed = 0;
-  std::string message;
+    int failed = 0;
+    std::string message;
 };
 AxesCheck CheckAxesEntry(const AxesEntry& e);
 // Clamps each join value into the range of the axis whose values it holds.
@@ -70,27 +88,27 @@ std::string FormatFixed(double value, int decimals);
 
 // The curve list's working state.
 class CurveListState {
- public:
-  // The curves' identities in draw order.
-  explicit CurveListState(std::vector<uint64_t> drawOrder) : listed_(std::move(drawOrder)) {}
-  const std::vector<uint64_t>& Listed() const { return listed_; }
-  const std::vector<uint64_t>& Deleted() const { return deleted_; }
-  int ListedCount() const { return static_cast<int>(listed_.size()); }
+public:
+    // The curves' identities in draw order.
+    explicit CurveListState(std::vector<uint64_t> drawOrder) : listed_(std::move(drawOrder)) {}
+    const std::vector<uint64_t>& Listed() const { return listed_; }
+    const std::vector<uint64_t>& Deleted() const { return deleted_; }
+    int ListedCount() const { return static_cast<int>(listed_.size()); }
 
-  struct Buttons {
-    bool up = false, down = false, properties = false, del = false;
-    bool operator==(const Buttons&) const = default;
-  };
-  // Enabling for the selection s (-1: none).
-  Buttons Enabling(int s) const;
-  // Each answers the new selection (unchanged when the action does not apply).
-  int Up(int s);
-  int Down(int s);
-  int Delete(int s);  // answers -1
+    struct Buttons {
+        bool up = false, down = false, properties = false, del = false;
+        bool operator==(const Buttons&) const = default;
+    };
+    // Enabling for the selection s (-1: none).
+    Buttons Enabling(int s) const;
+    // Each answers the new selection (unchanged when the action does not apply).
+    int Up(int s);
+    int Down(int s);
+    int Delete(int s);  // answers -1
 
- private:
-  std::vector<uint64_t> listed_;
-  std::vector<uint64_t> deleted_;
+private:
+    std::vector<uint64_t> listed_;
+    std::vector<uint64_t> deleted_;
 };
 // The curve of an identity, or none when it has gone.
 PlotCurve* FindCurveById(const Plot& plot, uint64_t id);

@@ -23,8 +23,8 @@ std::string Shown(const PlotText& t) { return t ? cp1252ToUtf8(*t) : std::string
 
 // Help and F1 of a dialog answer with its context.
 void BindHelp(Dialog& d, int context) {
-  d.setHelpContext(context);
-  d.on(kCmHelpF1, Event::Clicked, [context] { ShowHelp(context); });
+    d.setHelpContext(context);
+    d.on(kCmHelpF1, Event::Clicked, [context] { ShowHelp(context); });
 }
 
 constexpr double kRangeMin = -999999, kRangeMax = 999999, kRangeStep = 100;
@@ -36,194 +36,193 @@ constexpr double kStepMin = 0, kStepMax = 250000, kStepStep = 10;
 
 PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxisBlock& axes)
     : Dialog(parent, 12000, "Title and Axes Options"), plot_(plot), axes_(axes) {
-  QLabel* titleLabel = addStatic(-1, "&Title", {0, 0});
-  QLineEdit* title = addEdit(IdTitle, {0, 1});
-  titleLabel->setBuddy(title);
-  title->setMaxLength(255);
-  title->setMinimumWidth(320);
+    QLabel* titleLabel = addStatic(-1, "&Title", {0, 0});
+    QLineEdit* title = addEdit(IdTitle, {0, 1});
+    titleLabel->setBuddy(title);
+    title->setMaxLength(255);
+    title->setMinimumWidth(320);
 
-  struct GroupIds {
-    const char* caption;
-    int from, fromBar, to, toBar, step, stepBar, join, showJoin, decimals;
-    const char* joinText;
-    double fromV, toV, stepV, joinV;
-    int decimalsV, joinDecimals;
-    bool showJoinV;
-  };
-  const GroupIds groups[2] = {
-      {"&Y-Axis", IdYFrom, IdYFromBar, IdYTo, IdYToBar, IdYStep, IdYStepBar, IdYJoin, IdYShowJoin,
-       IdYDecimals, "Join X-Axis at X=", axes.yFrom, axes.yTo, axes.yStep, axes.yAxisAtX,
-       axes.yDecimals, axes.xDecimals, axes.yShowJoinLabel != 0},
-      {"&X-Axis", IdXFrom, IdXFromBar, IdXTo, IdXToBar, IdXStep, IdXStepBar, IdXJoin, IdXShowJoin,
-       IdXDecimals, "Join Y-Axis at Y=", axes.xFrom, axes.xTo, axes.xStep, axes.xAxisAtY,
-       axes.xDecimals, axes.yDecimals, axes.xShowJoinLabel != 0},
-  };
-  AxisSliders* sliders[2] = {&y_, &x_};
-  for (int g = 0; g < 2; ++g) {
-    const GroupIds& ids = groups[g];
-    QGroupBox* box = addGroup(-1, ids.caption, {1 + g, 0, 1, 2});
-    const std::pair<const char*, int> rows[3] = {{"From:", ids.from}, {"To:", ids.to}, {"Step:", ids.step}};
-    const int bars[3] = {ids.fromBar, ids.toBar, ids.stepBar};
-    for (int r = 0; r < 3; ++r) {
-      addStatic(-1, rows[r].first, {r, 0, 1, 1, box});
-      addEdit(rows[r].second, {r, 1, 1, 1, box});
-      addScroll(bars[r], {r, 2, 1, 2, box})->setMinimumWidth(160);
+    struct GroupIds {
+        const char* caption;
+        int from, fromBar, to, toBar, step, stepBar, join, showJoin, decimals;
+        const char* joinText;
+        double fromV, toV, stepV, joinV;
+        int decimalsV, joinDecimals;
+        bool showJoinV;
+    };
+    const GroupIds groups[2] = {
+        {"&Y-Axis", IdYFrom, IdYFromBar, IdYTo, IdYToBar, IdYStep, IdYStepBar, IdYJoin, IdYShowJoin, IdYDecimals,
+         "Join X-Axis at X=", axes.yFrom, axes.yTo, axes.yStep, axes.yAxisAtX, axes.yDecimals, axes.xDecimals,
+         axes.yShowJoinLabel != 0},
+        {"&X-Axis", IdXFrom, IdXFromBar, IdXTo, IdXToBar, IdXStep, IdXStepBar, IdXJoin, IdXShowJoin, IdXDecimals,
+         "Join Y-Axis at Y=", axes.xFrom, axes.xTo, axes.xStep, axes.xAxisAtY, axes.xDecimals, axes.yDecimals,
+         axes.xShowJoinLabel != 0},
+    };
+    AxisSliders* sliders[2] = {&y_, &x_};
+    for (int g = 0; g < 2; ++g) {
+        const GroupIds& ids = groups[g];
+        QGroupBox* box = addGroup(-1, ids.caption, {1 + g, 0, 1, 2});
+        const std::pair<const char*, int> rows[3] = {{"From:", ids.from}, {"To:", ids.to}, {"Step:", ids.step}};
+        const int bars[3] = {ids.fromBar, ids.toBar, ids.stepBar};
+        for (int r = 0; r < 3; ++r) {
+            addStatic(-1, rows[r].first, {r, 0, 1, 1, box});
+            addEdit(rows[r].second, {r, 1, 1, 1, box});
+            addScroll(bars[r], {r, 2, 1, 2, box})->setMinimumWidth(160);
+        }
+        addStatic(-1, ids.joinText, {3, 0, 1, 1, box});
+        addEdit(ids.join, {3, 1, 1, 1, box});
+        addCheck(ids.showJoin, "Show Label at Join:", {3, 2, 1, 2, box})->setLayoutDirection(Qt::RightToLeft);
+        addStatic(-1, "Decimals of precision:", {4, 0, 1, 1, box});
+        addEdit(ids.decimals, {4, 1, 1, 1, box});
+
+        const unsigned d = static_cast<unsigned>(std::clamp(ids.decimalsV, 0, kMaxDecimals));
+        AxisSliders& s = *sliders[g];
+        s.from = new TessSlider(this, ids.from, ids.fromBar, kRangeMin, kRangeMax, ids.fromV, kRangeStep, d);
+        s.to = new TessSlider(this, ids.to, ids.toBar, kRangeMin, kRangeMax, ids.toV, kRangeStep, d);
+        s.step = new TessSlider(this, ids.step, ids.stepBar, kStepMin, kStepMax, ids.stepV, kStepStep, d);
+        s.decimalsId = ids.decimals;
+        setCheck(ids.showJoin, ids.showJoinV);
+        setText(ids.join, FormatFixed(ids.joinV, ids.joinDecimals));
+        setText(ids.decimals, cfmt("%d", ids.decimalsV));
     }
-    addStatic(-1, ids.joinText, {3, 0, 1, 1, box});
-    addEdit(ids.join, {3, 1, 1, 1, box});
-    addCheck(ids.showJoin, "Show Label at Join:", {3, 2, 1, 2, box})->setLayoutDirection(Qt::RightToLeft);
-    addStatic(-1, "Decimals of precision:", {4, 0, 1, 1, box});
-    addEdit(ids.decimals, {4, 1, 1, 1, box});
+    // Each join field holds a value of the other axis.
+    x_.joinId = IdYJoin;
+    y_.joinId = IdXJoin;
+    setText(IdTitle, Shown(plot.title));
+    addOkCancelHelp();
 
-    const unsigned d = static_cast<unsigned>(std::clamp(ids.decimalsV, 0, kMaxDecimals));
-    AxisSliders& s = *sliders[g];
-    s.from = new TessSlider(this, ids.from, ids.fromBar, kRangeMin, kRangeMax, ids.fromV, kRangeStep, d);
-    s.to = new TessSlider(this, ids.to, ids.toBar, kRangeMin, kRangeMax, ids.toV, kRangeStep, d);
-    s.step = new TessSlider(this, ids.step, ids.stepBar, kStepMin, kStepMax, ids.stepV, kStepStep, d);
-    s.decimalsId = ids.decimals;
-    setCheck(ids.showJoin, ids.showJoinV);
-    setText(ids.join, FormatFixed(ids.joinV, ids.joinDecimals));
-    setText(ids.decimals, cfmt("%d", ids.decimalsV));
-  }
-  // Each join field holds a value of the other axis.
-  x_.joinId = IdYJoin;
-  y_.joinId = IdXJoin;
-  setText(IdTitle, Shown(plot.title));
-  addOkCancelHelp();
-
-  ApplyDecimals(x_);
-  ApplyDecimals(y_);
-  on(IdXDecimals, Event::KillFocus, [this] { ApplyDecimals(x_); });
-  on(IdYDecimals, Event::KillFocus, [this] { ApplyDecimals(y_); });
-  on(IdOk, Event::Clicked, [this] { Ok(); });
-  BindHelp(*this, kHelpProperties);
+    ApplyDecimals(x_);
+    ApplyDecimals(y_);
+    on(IdXDecimals, Event::KillFocus, [this] { ApplyDecimals(x_); });
+    on(IdYDecimals, Event::KillFocus, [this] { ApplyDecimals(y_); });
+    on(IdOk, Event::Clicked, [this] { Ok(); });
+    BindHelp(*this, kHelpProperties);
 }
 
 void PlotPropertiesDialog::ApplyDecimals(const AxisSliders& axis) {
-  const int d = ReadDecimals(text(axis.decimalsId));
-  const std::pair<TessSlider*, double> sliders[3] = {
-      {axis.from, kRangeStep}, {axis.to, kRangeStep}, {axis.step, kStepStep}};
-  for (const auto& [slider, userStep] : sliders) {
-    const double v = ReadNumber(slider->GetText());
-    slider->ResetSlider(slider->range().minimum, slider->range().maximum, v, userStep,
-                        static_cast<unsigned>(d));
-    slider->SetText(FormatFixed(v, d));
-  }
-  setText(axis.joinId, FormatFixed(ReadNumber(text(axis.joinId)), d));
+    const int d = ReadDecimals(text(axis.decimalsId));
+    const std::pair<TessSlider*, double> sliders[3] = {
+        {axis.from, kRangeStep}, {axis.to, kRangeStep}, {axis.step, kStepStep}};
+    for (const auto& [slider, userStep] : sliders) {
+        const double v = ReadNumber(slider->GetText());
+        slider->ResetSlider(slider->range().minimum, slider->range().maximum, v, userStep, static_cast<unsigned>(d));
+        slider->SetText(FormatFixed(v, d));
+    }
+    setText(axis.joinId, FormatFixed(ReadNumber(text(axis.joinId)), d));
 }
 
 void PlotPropertiesDialog::Ok() {
-  if (!TessSliderFocusOk(this)) return;
-  const std::string title = utf8ToCp1252(text(IdTitle)).substr(0, 255);
-  AxesEntry e;
-  e.xFrom = ReadNumber(text(IdXFrom));
-  e.xTo = ReadNumber(text(IdXTo));
-  e.yFrom = ReadNumber(text(IdYFrom));
-  e.yTo = ReadNumber(text(IdYTo));
-  e.yAxisAtX = ReadNumber(text(IdYJoin));
-  e.xAxisAtY = ReadNumber(text(IdXJoin));
-  e.xStep = ReadNumber(text(IdXStep));
-  e.yStep = ReadNumber(text(IdYStep));
-  const AxesCheck check = CheckAxesEntry(e);
-  if (check.failed) {
-    MessageBox(this, check.message, kErrorCaption, Icon::Error, Buttons::Ok);
-    return;
-  }
-  ClampJoins(e);
-  axes_.xFrom = e.xFrom;
-  axes_.xTo = e.xTo;
-  axes_.xStep = e.xStep;
-  axes_.yFrom = e.yFrom;
-  axes_.yTo = e.yTo;
-  axes_.yStep = e.yStep;
-  axes_.xAxisAtY = e.xAxisAtY;
-  axes_.yAxisAtX = e.yAxisAtX;
-  axes_.xShowJoinLabel = isChecked(IdXShowJoin) ? 1 : 0;
-  axes_.yShowJoinLabel = isChecked(IdYShowJoin) ? 1 : 0;
-  axes_.xDecimals = static_cast<int16_t>(ReadDecimals(text(IdXDecimals)));
-  axes_.yDecimals = static_cast<int16_t>(ReadDecimals(text(IdYDecimals)));
-  plot_.SetTitle(title);
-  EndDialog(IdOk);
+    if (!TessSliderFocusOk(this)) return;
+    const std::string title = utf8ToCp1252(text(IdTitle)).substr(0, 255);
+    AxesEntry e;
+    e.xFrom = ReadNumber(text(IdXFrom));
+    e.xTo = ReadNumber(text(IdXTo));
+    e.yFrom = ReadNumber(text(IdYFrom));
+    e.yTo = ReadNumber(text(IdYTo));
+    e.yAxisAtX = ReadNumber(text(IdYJoin));
+    e.xAxisAtY = ReadNumber(text(IdXJoin));
+    e.xStep = ReadNumber(text(IdXStep));
+    e.yStep = ReadNumber(text(IdYStep));
+    const AxesCheck check = CheckAxesEntry(e);
+    if (check.failed) {
+        MessageBox(this, check.message, kErrorCaption, Icon::Error, Buttons::Ok);
+        return;
+    }
+    ClampJoins(e);
+    axes_.xFrom = e.xFrom;
+    axes_.xTo = e.xTo;
+    axes_.xStep = e.xStep;
+    axes_.yFrom = e.yFrom;
+    axes_.yTo = e.yTo;
+    axes_.yStep = e.yStep;
+    axes_.xAxisAtY = e.xAxisAtY;
+    axes_.yAxisAtX = e.yAxisAtX;
+    axes_.xShowJoinLabel = isChecked(IdXShowJoin) ? 1 : 0;
+    axes_.yShowJoinLabel = isChecked(IdYShowJoin) ? 1 : 0;
+    axes_.xDecimals = static_cast<int16_t>(ReadDecimals(text(IdXDecimals)));
+    axes_.yDecimals = static_cast<int16_t>(ReadDecimals(text(IdYDecimals)));
+    plot_.SetTitle(title);
+    EndDialog(IdOk);
 }
 
 // --- one curve ----------------------------------------------------------------------
 
 CurveDialog::CurveDialog(QWidget* parent, Plot& plot, uint64_t curveId)
     : Dialog(parent, 12024, "Curve Properties"), plot_(plot), id_(curveId) {
-  QGroupBox* name = addGroup(-1, "&Name of curve", {0, 0, 1, 2});
-  addEdit(IdCurveTitle, {0, 0, 1, 1, name})->setMinimumWidth(280);
-  addCheck(IdDisplay, "&Display Curve", {1, 0});
-  QGroupBox* style = addGroup(-1, "Style", {1, 1});
-  addRadio(IdLine, "&Line", 1, {0, 0, 1, 1, style});
-  addRadio(IdBar, "&Bar", 1, {1, 0, 1, 1, style});
-  addRadio(IdPoint, "&Point", 1, {2, 0, 1, 1, style});
-  addOkCancelHelp();
-  if (const PlotCurve* c = FindCurveById(plot_, id_)) {
-    setText(IdCurveTitle, Shown(c->title));
-    setCheck(IdDisplay, StyleDisplayed(c->style));
-    if (int radio = StyleRadio(c->style)) setCheck(radio, true);
-  }
-  on(IdOk, Event::Clicked, [this] { Ok(); });
-  BindHelp(*this, kHelpCurves);
+    QGroupBox* name = addGroup(-1, "&Name of curve", {0, 0, 1, 2});
+    addEdit(IdCurveTitle, {0, 0, 1, 1, name})->setMinimumWidth(280);
+    addCheck(IdDisplay, "&Display Curve", {1, 0});
+    QGroupBox* style = addGroup(-1, "Style", {1, 1});
+    addRadio(IdLine, "&Line", 1, {0, 0, 1, 1, style});
+    addRadio(IdBar, "&Bar", 1, {1, 0, 1, 1, style});
+    addRadio(IdPoint, "&Point", 1, {2, 0, 1, 1, style});
+    addOkCancelHelp();
+    if (const PlotCurve* c = FindCurveById(plot_, id_)) {
+        setText(IdCurveTitle, Shown(c->title));
+        setCheck(IdDisplay, StyleDisplayed(c->style));
+        if (int radio = StyleRadio(c->style)) setCheck(radio, true);
+    }
+    on(IdOk, Event::Clicked, [this] { Ok(); });
+    BindHelp(*this, kHelpCurves);
 }
 
 void CurveDialog::Ok() {
-  if (PlotCurve* c = FindCurveById(plot_, id_)) {
-    c->style = StyleFromEntry(c->style, isChecked(IdDisplay), checkedRadio(1));
-    c->title = utf8ToCp1252(text(IdCurveTitle));
-  }
-  EndDialog(IdOk);
+    if (PlotCurve* c = FindCurveById(plot_, id_)) {
+        c->style = StyleFromEntry(c->style, isChecked(IdDisplay), checkedRadio(1));
+        c->title = utf8ToCp1252(text(IdCurveTitle));
+    }
+    EndDialog(IdOk);
 }
 
 // --- the curve list --------------------------------------------------------------------
 
 DrawOrderDialog::DrawOrderDialog(QWidget* parent, Plot& plot)
     : Dialog(parent, 12018, "Curve List Options"), plot_(plot), state_(DrawOrderIds(plot)) {
-  QLabel* listLabel = addStatic(-1, "Curve &List:", {0, 0});
-  QListWidget* list = addList(IdCurveList, false, {1, 0, 5, 1});
-  listLabel->setBuddy(list);
-  list->setMinimumSize(280, 150);
-  addButton(IdUp, "&Up", {1, 1});
-  addButton(IdDown, "&Down", {2, 1});
-  addButton(IdDelete, "&Delete", {3, 1});
-  addButton(IdCurveProperties, "Curve &Properties...", {4, 1});
-  addOkCancelHelp();
-  Refill(-1);
-  on(IdCurveList, Event::SelChange, [this] { UpdateButtons(); });
-  on(IdUp, Event::Clicked, [this] { Refill(state_.Up(selIndex(IdCurveList))); });
-  on(IdDown, Event::Clicked, [this] { Refill(state_.Down(selIndex(IdCurveList))); });
-  on(IdDelete, Event::Clicked, [this] { Refill(state_.Delete(selIndex(IdCurveList))); });
-  on(IdCurveProperties, Event::Clicked, [this] { CurveProperties(); });
-  on(IdOk, Event::Clicked, [this] {
-    ApplyCurveList(plot_, state_);
-    EndDialog(IdOk);
-  });
-  BindHelp(*this, kHelpCurves);
+    QLabel* listLabel = addStatic(-1, "Curve &List:", {0, 0});
+    QListWidget* list = addList(IdCurveList, false, {1, 0, 5, 1});
+    listLabel->setBuddy(list);
+    list->setMinimumSize(280, 150);
+    addButton(IdUp, "&Up", {1, 1});
+    addButton(IdDown, "&Down", {2, 1});
+    addButton(IdDelete, "&Delete", {3, 1});
+    addButton(IdCurveProperties, "Curve &Properties...", {4, 1});
+    addOkCancelHelp();
+    Refill(-1);
+    on(IdCurveList, Event::SelChange, [this] { UpdateButtons(); });
+    on(IdUp, Event::Clicked, [this] { Refill(state_.Up(selIndex(IdCurveList))); });
+    on(IdDown, Event::Clicked, [this] { Refill(state_.Down(selIndex(IdCurveList))); });
+    on(IdDelete, Event::Clicked, [this] { Refill(state_.Delete(selIndex(IdCurveList))); });
+    on(IdCurveProperties, Event::Clicked, [this] { CurveProperties(); });
+    on(IdOk, Event::Clicked, [this] {
+        ApplyCurveList(plot_, state_);
+        EndDialog(IdOk);
+    });
+    BindHelp(*this, kHelpCurves);
 }
 
 void DrawOrderDialog::Refill(int select) {
-  clearList(IdCurveList);
-  for (uint64_t id : state_.Listed()) {
-    if (const PlotCurve* c = FindCurveById(plot_, id)) titles_[id] = Shown(c->title);
-    addString(IdCurveList, titles_[id]);
-  }
-  setSelIndex(IdCurveList, select);
-  UpdateButtons();
+    clearList(IdCurveList);
+    for (uint64_t id : state_.Listed()) {
+        if (const PlotCurve* c = FindCurveById(plot_, id)) titles_[id] = Shown(c->title);
+        addString(IdCurveList, titles_[id]);
+    }
+    setSelIndex(IdCurveList, select);
+    UpdateButtons();
 }
 
 void DrawOrderDialog::UpdateButtons() {
-  const CurveListState::Buttons b = state_.Enabling(selIndex(IdCurveList));
-  enable(IdUp, b.up);
-  enable(IdDown, b.down);
-  enable(IdDelete, b.del);
-  enable(IdCurveProperties, b.properties);
+    const CurveListState::Buttons b = state_.Enabling(selIndex(IdCurveList));
+    enable(IdUp, b.up);
+    enable(IdDown, b.down);
+    enable(IdDelete, b.del);
+    enable(IdCurveProperties, b.properties);
 }
 
 void DrawOrderDialog::CurveProperties() {
-  const int s = selIndex(IdCurveList);
-  if (!state_.Enabling(s).properties) return;
-  const uint64_t id = state_.Listed()[s];
-  if (!FindCurveById(plot_, id)) return;
-  CurveDialog dlg(this, plot_, id);
-  if (dlg.Execute() == IdOk) Refill(s);
+    const int s = selIndex(IdCurveList);
+    if (!state_.Enabling(s).properties) return;
+    const uint64_t id = state_.Listed()[s];
+    if (!FindCurveById(plot_, id)) return;
+    CurveDialog dlg(this, plot_, id);
+    if (dlg.Execute() == IdOk) Refill(s);
 }

@@ -18,48 +18,48 @@
 class TessSlider;
 
 class PlotPropertiesDialog : public appkit::Dialog {
- public:
-  // axes: the block edited (the view passes the plot's liveAxes).
-  PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxisBlock& axes);
+public:
+    // axes: the block edited (the view passes the plot's liveAxes).
+    PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxisBlock& axes);
 
- private:
-  struct AxisSliders {
-    TessSlider* from;
-    TessSlider* to;
-    TessSlider* step;
-    int decimalsId;
-    int joinId;  // the join field formatted with this axis's decimals
-  };
-  void ApplyDecimals(const AxisSliders& axis);
-  void Ok();
+private:
+    struct AxisSliders {
+        TessSlider* from;
+        TessSlider* to;
+        TessSlider* step;
+        int decimalsId;
+        int joinId;  // the join field formatted with this axis's decimals
+    };
+    void ApplyDecimals(const AxisSliders& axis);
+    void Ok();
 
-  Plot& plot_;
-  PlotAxisBlock& axes_;
-  AxisSliders x_{};
-  AxisSliders y_{};
+    Plot& plot_;
+    PlotAxisBlock& axes_;
+    AxisSliders x_{};
+    AxisSliders y_{};
 };
 
 class CurveDialog : public appkit::Dialog {
- public:
-  CurveDialog(QWidget* parent, Plot& plot, uint64_t curveId);
+public:
+    CurveDialog(QWidget* parent, Plot& plot, uint64_t curveId);
 
- private:
-  void Ok();
-  Plot& plot_;
-  uint64_t id_;
+private:
+    void Ok();
+    Plot& plot_;
+    uint64_t id_;
 };
 
 class DrawOrderDialog : public appkit::Dialog {
- public:
-  DrawOrderDialog(QWidget* parent, Plot& plot);
-  const plotdlg::CurveListState& State() const { return state_; }
+public:
+    DrawOrderDialog(QWidget* parent, Plot& plot);
+    const plotdlg::CurveListState& State() const { return state_; }
 
- private:
-  void Refill(int select);
-  void UpdateButtons();
-  void CurveProperties();
+private:
+    void Refill(int select);
+    void UpdateButtons();
+    void CurveProperties();
 
-  Plot& plot_;
-  plotdlg::CurveListState state_;
-  std::map<uint64_t, std::string> titles_;  // last known, for curves that went
+    Plot& plot_;
+    plotdlg::CurveListState state_;
+    std::map<uint64_t, std::string> titles_;  // last known, for curves that went
 };

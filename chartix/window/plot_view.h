@@ -18,95 +18,95 @@
 
 // Commands of the graph view.
 enum : int {
-  CmPlotProperties = 3100,
-  CmShowGridlines = 3101,
-  CmClearGraph = 3102,
-  CmAutoClear = 3103,
-  CmRedrawGraph = 3105,
-  CmCurveList = 3106,
-  CmForceScales = 9070,
-  CmAutoRange = 9072,
-  CmExportBmp = 24342,
-  CmExportCsv = 24343,
-  CmHelpF1 = 2012,
+    CmPlotProperties = 3100,
+    CmShowGridlines = 3101,
+    CmClearGraph = 3102,
+    CmAutoClear = 3103,
+    CmRedrawGraph = 3105,
+    CmCurveList = 3106,
+    CmForceScales = 9070,
+    CmAutoRange = 9072,
+    CmExportBmp = 24342,
+    CmExportCsv = 24343,
+    CmHelpF1 = 2012,
 };
 constexpr int kHelpGraph = 1001;
 
 class TPlotDocument : public appkit::Document {
- public:
-  TPlotDocument() = default;
-  PlotDocument& core() { return core_; }
-  Plot& plot() { return core_.GetPlot(); }
+public:
+    TPlotDocument() = default;
+    PlotDocument& core() { return core_; }
+    Plot& plot() { return core_.GetPlot(); }
 
-  bool InitDoc() override;
-  // Loads the file at path(); "Unable to open '...'" on failure.
-  bool Open(int mode) override;
-  // Writes when changed, or always when forced (Save and Save As).
-  bool Commit(bool force) override;
-  bool Revert(bool clear) override;
-  bool CanClose() override;
+    bool InitDoc() override;
+    // Loads the file at path(); "Unable to open '...'" on failure.
+    bool Open(int mode) override;
+    // Writes when changed, or always when forced (Save and Save As).
+    bool Commit(bool force) override;
+    bool Revert(bool clear) override;
+    bool CanClose() override;
 
-  // Takes the headless document's changed flag (set by the service).
-  void SyncDirty() { setDirty(core_.IsDirty()); }
-  void MarkChanged();
-  // The number of its "Untitled n" caption, given on first use.
-  int UntitledNumber();
+    // Takes the headless document's changed flag (set by the service).
+    void SyncDirty() { setDirty(core_.IsDirty()); }
+    void MarkChanged();
+    // The number of its "Untitled n" caption, given on first use.
+    int UntitledNumber();
 
- private:
-  PlotDocument core_;
-  int untitled_ = 0;
+private:
+    PlotDocument core_;
+    int untitled_ = 0;
 };
 
 class TPlotView : public appkit::View, public PlotDocumentObserver {
-  Q_OBJECT
- public:
-  explicit TPlotView(TPlotDocument& doc);
-  ~TPlotView() override;
+    Q_OBJECT
+public:
+    explicit TPlotView(TPlotDocument& doc);
+    ~TPlotView() override;
 
-  TPlotDocument& PlotDoc() const { return doc_; }
-  std::string ViewName() const override { return "Plot"; }
-  // The document's title, or "Untitled n" for a plot without a file.
-  bool SetDocTitle(const std::string& docTitle, int index) override;
+    TPlotDocument& PlotDoc() const { return doc_; }
+    std::string ViewName() const override { return "Plot"; }
+    // The document's title, or "Untitled n" for a plot without a file.
+    bool SetDocTitle(const std::string& docTitle, int index) override;
 
-  // The document's notification: redraw from the curve on (VnRedrawFrom),
-  // or everything for none.
-  void PlotRedraw(const PlotCurve* fromCurve, bool allRuns) override;
-  // Repaint with erasing: the next paint draws the whole graph.
-  void Invalidate();
-  // The picture as the window shows it.
-  const QImage& Picture();
+    // The document's notification: redraw from the curve on (VnRedrawFrom),
+    // or everything for none.
+    void PlotRedraw(const PlotCurve* fromCurve, bool allRuns) override;
+    // Repaint with erasing: the next paint draws the whole graph.
+    void Invalidate();
+    // The picture as the window shows it.
+    const QImage& Picture();
 
-  void Print();
-  void ExportBmp();
-  void ExportCsv();
-  // A new graph window's size.
-  QSize sizeHint() const override { return QSize(640, 480); }
+    void Print();
+    void ExportBmp();
+    void ExportCsv();
+    // A new graph window's size.
+    QSize sizeHint() const override { return QSize(640, 480); }
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
- private:
-  void RenderFull();
-  void BindCommands();
-  void SetUpChild();
-  void Toggle(int16_t& option, bool repaint);
+private:
+    void RenderFull();
+    void BindCommands();
+    void SetUpChild();
+    void Toggle(int16_t& option, bool repaint);
 
-  TPlotDocument& doc_;
-  QImage backing_;
-  bool stale_ = true;
-  bool childReady_ = false;
+    TPlotDocument& doc_;
+    QImage backing_;
+    bool stale_ = true;
+    bool childReady_ = false;
 };
 
 // One page: the graph stretched over the printable page. The view is not
 // resized; the page is drawn at its size in screen pixels through the
 // painter's transform.
 class APXPrintOut : public appkit::Printout {
- public:
-  APXPrintOut(TPlotView& view, appkit::Printer& printer, const std::string& title);
-  void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) override;
+public:
+    APXPrintOut(TPlotView& view, appkit::Printer& printer, const std::string& title);
+    void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) override;
 
- private:
-  TPlotView& view_;
-  appkit::Printer& printer_;
+private:
+    TPlotView& view_;
+    appkit::Printer& printer_;
 };

@@ -19,8 +19,7 @@ protected:
         const char* code;
         float comp;
     };
-    static void set(std::initializer_list<Row> rows)
-    {
+    static void set(std::initializer_list<Row> rows) {
         std::memset(ECON_species_comp, 0, sizeof ECON_species_comp);
         int n = 0;
         for (const Row& r : rows) {
@@ -34,26 +33,24 @@ protected:
 
 // Coefficients as the caller builds them: column 0 the truck constant,
 // columns 1..5 the default coefficients.
-ECON_t2t_coefs coefsWith(float ground, float cable, float heli = 70, float horse = 26.5f,
-                         float constant = 50)
-{
+ECON_t2t_coefs coefsWith(float ground, float cable, float heli = 70, float horse = 26.5f, float constant = 50) {
     ECON_t2t_coefs c{};
     const float intercept[5] = {ground, cable, heli, horse, constant};
     for (int m = 0; m < 5; ++m) {
         c.coefs[m][0] = intercept[m];
-        for (int k = 0; k < 5; ++k)
-            c.coefs[m][k + 1] = ECON_def_t2t_coefs[m][k];
+        for (int k = 0; k < 5; ++k) c.coefs[m][k + 1] = ECON_def_t2t_coefs[m][k];
     }
     return c;
 }
 
-TEST(EconHaulConstants, InteriorConstantAndCoastalTow)
-{
-    struct Case { short region, district, on_highway; float expected; };
+TEST(EconHaulConstants, InteriorConstantAndCoastalTow) {
+    struct Case {
+        short region, district, on_highway;
+        float expected;
+    };
     const Case interior[] = {
-        {1, 0, 1, -0.13f}, {1, 6, 1, -0.13f}, {3, 2, 1, -0.48f}, {3, 7, 1, -0.48f},
-        {3, 0, 1, 0.12f},  {3, 1, 1, 0.12f},  {3, 3, 1, 0.12f},  {0, 0, 1, 0.12f},
-        {5, 4, 1, 0.12f},  {0, 2, 0, 1.36f},  {1, 2, 0, 1.13f},  {2, 2, 0, 1.26f},
+        {1, 0, 1, -0.13f}, {1, 6, 1, -0.13f}, {3, 2, 1, -0.48f}, {3, 7, 1, -0.48f}, {3, 0, 1, 0.12f}, {3, 1, 1, 0.12f},
+        {3, 3, 1, 0.12f},  {0, 0, 1, 0.12f},  {5, 4, 1, 0.12f},  {0, 2, 0, 1.36f},  {1, 2, 0, 1.13f}, {2, 2, 0, 1.26f},
         {3, 2, 0, 0.54f},  {5, 0, 0, 0.54f},  {12, 3, 0, 0.54f}, {-1, 0, 1, 0.12f},
     };
     for (const auto& c : interior)
@@ -61,45 +58,70 @@ TEST(EconHaulConstants, InteriorConstantAndCoastalTow)
             << c.region << "/" << c.district << " highway " << c.on_highway;
 
     const float region5[9] = {1.98f, 1.4f, 0.69f, 7.35f, 1.06f, 2.74f, 10.24f, 0.75f, 1.26f};
-    for (short d = 0; d < 9; ++d)
-        EXPECT_EQ(ECON_CoastalHaulTow(5, d), region5[d]) << d;
-    struct Tow { short region, district; float expected; };
+    for (short d = 0; d < 9; ++d) EXPECT_EQ(ECON_CoastalHaulTow(5, d), region5[d]) << d;
+    struct Tow {
+        short region, district;
+        float expected;
+    };
     const Tow tows[] = {{4, 6, 9.19f}, {4, 5, 0}, {5, 9, 0}, {5, -1, 0}, {0, 0, 0}, {9, 9, 0}};
     for (const auto& t : tows)
         EXPECT_EQ(ECON_CoastalHaulTow(t.region, t.district), t.expected) << t.region << "/" << t.district;
 }
 
-TEST(EconTruckConstant, TableOfLocationsZonesAndMethods)
-{
-    struct Case { short region, district, zone, method; float expected; };
+TEST(EconTruckConstant, TableOfLocationsZonesAndMethods) {
+    struct Case {
+        short region, district, zone, method;
+        float expected;
+    };
     const Case cases[] = {
         // Ground skidding.
-        {0, 0, 2, 0, 17.2f},   {0, 0, 11, 0, 14.73f}, {0, 0, 0, 0, 15.9f},
-        {1, 3, 5, 0, 18.45f},  {1, 3, 13, 0, 15.38f},
-        {3, 0, 6, 0, 18.08f},  {3, 1, 7, 0, 16.14f},  {3, 3, 12, 0, 15.0f},
-        {3, 2, 9, 0, 16.2f},   {3, 7, 2, 0, 15.9f},   {3, 5, 4, 0, 14.6f},
-        {4, 0, 11, 0, 13.13f}, {4, 6, 6, 0, 17.38f},
-        {2, 0, 7, 0, 18.31f},  {5, 0, 4, 0, 17.17f},  {8, 0, 11, 0, 16.0f},
+        {0, 0, 2, 0, 17.2f},
+        {0, 0, 11, 0, 14.73f},
+        {0, 0, 0, 0, 15.9f},
+        {1, 3, 5, 0, 18.45f},
+        {1, 3, 13, 0, 15.38f},
+        {3, 0, 6, 0, 18.08f},
+        {3, 1, 7, 0, 16.14f},
+        {3, 3, 12, 0, 15.0f},
+        {3, 2, 9, 0, 16.2f},
+        {3, 7, 2, 0, 15.9f},
+        {3, 5, 4, 0, 14.6f},
+        {4, 0, 11, 0, 13.13f},
+        {4, 6, 6, 0, 17.38f},
+        {2, 0, 7, 0, 18.31f},
+        {5, 0, 4, 0, 17.17f},
+        {8, 0, 11, 0, 16.0f},
         // Overhead cable yarding.
-        {1, 0, 4, 1, 29.71f},  {1, 0, 8, 1, 29.71f},  {1, 0, 12, 1, 25.73f},
-        {2, 0, 5, 1, 32.52f},  {2, 0, 9, 1, 33.76f},
-        {3, 2, 4, 1, 32.96f},  {3, 2, 5, 1, 16.98f},  {3, 6, 6, 1, 18.46f},
-        {3, 7, 9, 1, 16.52f},  {3, 4, 0, 1, 15.38f},
-        {3, 0, 5, 1, 30.29f},  {3, 3, 9, 1, 31.53f},
-        {4, 0, 6, 1, 33.12f},  {4, 0, 2, 1, 29.79f},
-        {0, 0, 8, 1, 31.08f},  {5, 4, 6, 1, 30.43f},  {5, 4, 11, 1, 27.1f},
+        {1, 0, 4, 1, 29.71f},
+        {1, 0, 8, 1, 29.71f},
+        {1, 0, 12, 1, 25.73f},
+        {2, 0, 5, 1, 32.52f},
+        {2, 0, 9, 1, 33.76f},
+        {3, 2, 4, 1, 32.96f},
+        {3, 2, 5, 1, 16.98f},
+        {3, 6, 6, 1, 18.46f},
+        {3, 7, 9, 1, 16.52f},
+        {3, 4, 0, 1, 15.38f},
+        {3, 0, 5, 1, 30.29f},
+        {3, 3, 9, 1, 31.53f},
+        {4, 0, 6, 1, 33.12f},
+        {4, 0, 2, 1, 29.79f},
+        {0, 0, 8, 1, 31.08f},
+        {5, 4, 6, 1, 30.43f},
+        {5, 4, 11, 1, 27.1f},
         // Whole-cost methods.
-        {0, 0, 4, 2, 70.0f},   {5, 8, 4, 3, 26.5f},   {2, 2, 5, 4, 50.0f},  {2, 2, 5, 9, 50.0f},
+        {0, 0, 4, 2, 70.0f},
+        {5, 8, 4, 3, 26.5f},
+        {2, 2, 5, 4, 50.0f},
+        {2, 2, 5, 9, 50.0f},
         {2, 2, 5, -1, 50.0f},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ECON_GetTruckConstant(c.region, c.district, c.zone, c.method), c.expected)
-            << "region " << c.region << " district " << c.district << " zone " << c.zone
-            << " method " << c.method;
+            << "region " << c.region << " district " << c.district << " zone " << c.zone << " method " << c.method;
 }
 
-TEST(EconPctAndPlanting, PctCases)
-{
+TEST(EconPctAndPlanting, PctCases) {
     struct Case {
         const char* name;
         short region, district;
@@ -127,14 +149,13 @@ TEST(EconPctAndPlanting, PctCases)
         {"power with negative stems", 1, 0, 1, 10, -50, 0, 1, 0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(ECON_CalculatePCT(c.region, c.district, c.equation, c.slope, c.stems,
-                                          c.coastal, c.thin, c.old_cost),
-                        c.expected)
+        EXPECT_FLOAT_EQ(
+            ECON_CalculatePCT(c.region, c.district, c.equation, c.slope, c.stems, c.coastal, c.thin, c.old_cost),
+            c.expected)
             << c.name;
 }
 
-TEST(EconPctAndPlanting, PlantingCases)
-{
+TEST(EconPctAndPlanting, PlantingCases) {
     // (32.5 + 0.3196 x 1200 + 2.483 x 10) x 1.1 = 484.935
     EXPECT_NEAR(ECON_CalculatePlant(0, 0, 0, 1200, 10, 0), 484.935, 1e-3);
     EXPECT_EQ(ECON_CalculatePlant(0, 0, 2, 1200, 10, 612.5f), 612.5f);
@@ -146,8 +167,7 @@ TEST(EconPctAndPlanting, PlantingCases)
 
 using EconTruckCost = Composition;
 
-TEST_F(EconTruckCost, GroundCableAndWholeCostMethods)
-{
+TEST_F(EconTruckCost, GroundCableAndWholeCostMethods) {
     const ECON_t2t_coefs c = coefsWith(17.04f, 27.1f, 4.0f);
     struct Case {
         const char* name;
@@ -173,8 +193,7 @@ TEST_F(EconTruckCost, GroundCableAndWholeCostMethods)
         {"negative method costs as constant", -2, 80, 300, 10, 0.05f, 50.0f},
     };
     for (const auto& k : cases)
-        EXPECT_NEAR(ECON_CalculateTruckCost(&c, k.harvest, k.slope, k.dist, k.totvol, k.treevol, 0),
-                    k.expected, 1e-3)
+        EXPECT_NEAR(ECON_CalculateTruckCost(&c, k.harvest, k.slope, k.dist, k.totvol, k.treevol, 0), k.expected, 1e-3)
             << k.name;
     EXPECT_EQ(ECON_CalculateTruckCost(nullptr, 0, 10, 0, 300, 0.15f, 0), 0.0f);
 
@@ -186,8 +205,7 @@ TEST_F(EconTruckCost, GroundCableAndWholeCostMethods)
     EXPECT_NEAR(ECON_CalcT2TCT(shifted, 2, 10, 0, 60, 400, 30, 0, 100, 0), 4.0f, 1e-6);
 }
 
-TEST_F(EconTruckCost, CableAddsForLodgepolePineOnly)
-{
+TEST_F(EconTruckCost, CableAddsForLodgepolePineOnly) {
     const ECON_t2t_coefs c = coefsWith(17.04f, 27.1f);
     const float bare = 25.1325f;
     set({{"PLI", 60}, {"SW", 40}});
@@ -211,8 +229,7 @@ TEST_F(EconTruckCost, CableAddsForLodgepolePineOnly)
 
 using EconHaulCost = Composition;
 
-TEST_F(EconHaulCost, CoastalAndInteriorCases)
-{
+TEST_F(EconHaulCost, CoastalAndInteriorCases) {
     struct Case {
         const char* name;
         int method;
@@ -237,14 +254,12 @@ TEST_F(EconHaulCost, CoastalAndInteriorCases)
         {"no such method", 2, 100, 5, 1, 1, 1, 1, 0},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(ECON_CalculateHaulCost(c.method, c.distance, c.tb, c.towbarge, c.highway,
-                                           c.constant, c.time),
+        EXPECT_NEAR(ECON_CalculateHaulCost(c.method, c.distance, c.tb, c.towbarge, c.highway, c.constant, c.time),
                     c.expected, 1e-4)
             << c.name;
 }
 
-TEST_F(EconHaulCost, InteriorSpeciesAdjustments)
-{
+TEST_F(EconHaulCost, InteriorSpeciesAdjustments) {
     // Only cedar, on highway: 0.0202 - 1.01 is raised to 0.14.
     set({{"CWI", 100}});
     EXPECT_NEAR(ECON_CalculateHaulCost(1, 0, 0, 0, 1, 0, 0.01f), 0.14, 1e-6);
@@ -255,13 +270,16 @@ TEST_F(EconHaulCost, InteriorSpeciesAdjustments)
     // 1.36 + 33.81 + 0.666 + 0.224 - 0.092 (LW, PL and PW have no off-highway term)
     EXPECT_NEAR(ECON_CalculateHaulCost(1, 0, 0, 0, 0, 1.36f, 30), 35.968, 1e-4);
 
-    struct Case { const char* code; double onHighway; double offHighway; };
+    struct Case {
+        const char* code;
+        double onHighway;
+        double offHighway;
+    };
     const Case codes[] = {
-        {"CWC", -1.01, 2.22}, {"CWI", -1.01, 2.22}, {"CW", 0, 0},     {"CWX", 0, 0},
-        {"HM", 2.24, 1.12},   {"HMB", 2.24, 1.12},  {"HWC", 2.24, 1.12}, {"HW", 0, 0},
-        {"LW", 1.23, 0},      {"PLC", -0.32, 0},    {"PW", -1.75, 0}, {"PY", 0, 0},
-        {"SW", -0.89, -0.46}, {"SX", 0, 0},         {"SE", -0.89, -0.46}, {"SS", -0.89, -0.46},
-        {"DR", -0.89, -0.46}, {"AT", -0.89, -0.46}, {"EP", -0.89, -0.46}, {"sw", 0, 0},
+        {"CWC", -1.01, 2.22}, {"CWI", -1.01, 2.22}, {"CW", 0, 0},         {"CWX", 0, 0},        {"HM", 2.24, 1.12},
+        {"HMB", 2.24, 1.12},  {"HWC", 2.24, 1.12},  {"HW", 0, 0},         {"LW", 1.23, 0},      {"PLC", -0.32, 0},
+        {"PW", -1.75, 0},     {"PY", 0, 0},         {"SW", -0.89, -0.46}, {"SX", 0, 0},         {"SE", -0.89, -0.46},
+        {"SS", -0.89, -0.46}, {"DR", -0.89, -0.46}, {"AT", -0.89, -0.46}, {"EP", -0.89, -0.46}, {"sw", 0, 0},
         {"FDI", 0, 0},        {"BL", 0, 0},
     };
     for (const auto& c : codes) {
@@ -279,8 +297,7 @@ TEST_F(EconHaulCost, InteriorSpeciesAdjustments)
     EXPECT_NEAR(ECON_CalculateHaulCost(0, 100, 0, 0, 1, 5, 1), 15.506, 1e-4);
 }
 
-TEST(EconMilling, Cases)
-{
+TEST(EconMilling, Cases) {
     struct Case {
         const char* name;
         int method;
@@ -306,33 +323,27 @@ TEST(EconMilling, Cases)
         {"constant cost capped", 2, 200, 8.85f, 75, 1, 650, 500},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(ECON_CalcMill(c.method, c.lrf, c.cap, 2234.31f, -0.5199f, c.add_check, c.add,
-                                  c.constant),
+        EXPECT_NEAR(ECON_CalcMill(c.method, c.lrf, c.cap, 2234.31f, -0.5199f, c.add_check, c.add, c.constant),
                     c.expected, 2e-3)
             << c.name;
 }
 
 using EconThinningCost = Composition;
 
-TEST_F(EconThinningCost, TreeToTruckOfAThinning)
-{
+TEST_F(EconThinningCost, TreeToTruckOfAThinning) {
     const ECON_t2t_coefs c = coefsWith(17.04f, 27.1f);
     // 60 m3 from 400 stems: 0.15 m3 a tree, the published ground case but
     // with 60 m3: 17.04 + 0.615 - 0.2856 + 7.07 - 3.5145 + 0.65055
     const double base = 21.57545;
     EXPECT_NEAR(ECON_CalcT2TCT(&c, 0, 10, 0, 60, 400, 30, 0, 100, 0), base, 1e-3);
-    EXPECT_NEAR(ECON_CalcT2TCT(&c, 0, 10, 0, 60, 400, 30, 10, 100, 0.02f), base * std::pow(1.02f, 20.0),
-                2e-3);
+    EXPECT_NEAR(ECON_CalcT2TCT(&c, 0, 10, 0, 60, 400, 30, 10, 100, 0.02f), base * std::pow(1.02f, 20.0), 2e-3);
     // The growth stops after inc_duration years.
-    EXPECT_NEAR(ECON_CalcT2TCT(&c, 0, 10, 0, 60, 400, 30, 10, 5, 0.02f), base * std::pow(1.02f, 5.0),
-                2e-3);
+    EXPECT_NEAR(ECON_CalcT2TCT(&c, 0, 10, 0, 60, 400, 30, 10, 5, 0.02f), base * std::pow(1.02f, 5.0), 2e-3);
     // No stems: no tree volume, so a small tree of 0 m3: +7.07 and +2.61.
-    EXPECT_NEAR(ECON_CalcT2TCT(&c, 0, 10, 0, 60, 0, 30, 0, 100, 0),
-                17.04 + 0.615 - 0.2856 + 7.07 + 2.61, 1e-3);
+    EXPECT_NEAR(ECON_CalcT2TCT(&c, 0, 10, 0, 60, 0, 30, 0, 100, 0), 17.04 + 0.615 - 0.2856 + 7.07 + 2.61, 1e-3);
 }
 
-TEST(EconThinningAdjust, Cases)
-{
+TEST(EconThinningAdjust, Cases) {
     struct Case {
         const char* name;
         float t2t, vol, stems, totvol;
@@ -349,14 +360,12 @@ TEST(EconThinningAdjust, Cases)
         {"equation without standing volume", 20, 60, 400, 0, 0, 4, 2, 0.3f, 0, 6},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(ECON_CalcCTAdjust(c.t2t, c.vol, c.stems, c.totvol, c.type, c.constant, c.volrem,
-                                      c.vpt, c.mult),
+        EXPECT_NEAR(ECON_CalcCTAdjust(c.t2t, c.vol, c.stems, c.totvol, c.type, c.constant, c.volrem, c.vpt, c.mult),
                     c.expected, 1e-4)
             << c.name;
 }
 
-TEST(EconPruning, CostAndLabourCases)
-{
+TEST(EconPruning, CostAndLabourCases) {
     // 400 trees/ha at 20 trees/h and $30/h, plus $100 fixed.
     EXPECT_FLOAT_EQ(ECON_CalculatePruneCost(2, 100, 400, 20, 30, 0, 9), 700.0f);
     EXPECT_FLOAT_EQ(ECON_CalculatePruneCost(2, 100, 400, 20, 30, 1, 9), 1308.0f);
@@ -376,4 +385,4 @@ TEST(EconPruning, CostAndLabourCases)
     EXPECT_FLOAT_EQ(ECON_CalculatePruneLR(0, 400, 0, 8, 0, 3), 3.0f);
 }
 
-} // namespace
+}  // namespace

@@ -30,9 +30,7 @@ void RunStand(benchmark::State& state, std::initializer_list<Part> parts, bool t
     bench::RunStand(state, *stand, mode);
 }
 
-void AllAdjustmentsTwoSpeciesFull(benchmark::State& s) {
-    RunStand(s, {{"FDI ", 70, 20}, {"DR  ", 30, 25}}, false, 1);
-}
+void AllAdjustmentsTwoSpeciesFull(benchmark::State& s) { RunStand(s, {{"FDI ", 70, 20}, {"DR  ", 30, 25}}, false, 1); }
 void AllAdjustmentsTwoSpeciesReduced(benchmark::State& s) {
     RunStand(s, {{"FDI ", 70, 20}, {"DR  ", 30, 25}}, false, 0);
 }

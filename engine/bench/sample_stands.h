@@ -15,7 +15,6 @@
 
 namespace bench {
 
-
 // One species of a stand: code, composition (%), site index (m).
 struct Part {
     const char* code;

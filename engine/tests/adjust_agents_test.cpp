@@ -24,7 +24,7 @@ TEST(OafTest, FactorInterpolatesHoldsAndSortsInPlace) {
     EXPECT_EQ(+x0, 20.0f);
     EXPECT_FLOAT_EQ(a.Factor(20, 1), 0.94f);
     EXPECT_FLOAT_EQ(a.Factor(35, 2), 0.93f + 0.5f * (0.7f - 0.93f));
-    EXPECT_FLOAT_EQ(a.Factor(500, 0), 0.9f);   // held past the last step
+    EXPECT_FLOAT_EQ(a.Factor(500, 0), 0.9f);  // held past the last step
 
     Oaf at0;
     SetSteps(at0, {{0, {0.85f, 0.85f, 0.85f}}});
@@ -52,7 +52,7 @@ TEST(OafTest, ChildLinksAndTheirLimits) {
     p.childOffsets[0] = 0;
     p.childOffsets[1] = 3;
     p.childOffsets[3] = -2;
-    EXPECT_EQ(p.ChildAt(1), &list[8]);       // non-zero slots counted in order
+    EXPECT_EQ(p.ChildAt(1), &list[8]);  // non-zero slots counted in order
     EXPECT_EQ(p.NumChildren(), 2);
     EXPECT_EQ(p.RemoveChild(&list[11]), -2);
     EXPECT_EQ(p.MakeChild(&list[10 + 128]), -1);
@@ -86,7 +86,7 @@ TEST(OafTest, ArmillariaCompositeStepsAndFactor) {
     EXPECT_FLOAT_EQ(last->factor[2], 0.93f * 0.05f);
     EXPECT_EQ(+cich.Entry(3)->x, 100.0f);  // the first child's last step
     EXPECT_EQ(ich.Entry(0), nullptr);      // no editable steps of its own
-    EXPECT_EQ(ich.NumEntries(2), 5);  // a composite keeps its count
+    EXPECT_EQ(ich.NumEntries(2), 5);       // a composite keeps its count
 }
 
 TEST(OafTest, UnhiddenAgents) {
@@ -104,11 +104,11 @@ TEST(OafTest, FixOffsetsAfterARemovalLooksAtEverySlot) {
     // Agents 0..5; agent 4 is taken out and 5 moves to 4.
     Oaf list[16];
     list[0].childOffsets[0] = 0;
-    list[0].childOffsets[1] = 5;  // after a gap: agent 5
-    list[0].childOffsets[2] = 4;  // the removed agent
-    list[0].childOffsets[3] = 2;  // agent 2, before the removal
-    list[5].childOffsets[0] = -4; // agent 1
-    list[5].childOffsets[1] = -1; // the removed agent
+    list[0].childOffsets[1] = 5;   // after a gap: agent 5
+    list[0].childOffsets[2] = 4;   // the removed agent
+    list[0].childOffsets[3] = 2;   // agent 2, before the removal
+    list[5].childOffsets[0] = -4;  // agent 1
+    list[5].childOffsets[1] = -1;  // the removed agent
     for (int i = 4; i < 15; ++i) list[i] = list[i + 1];
     list[15] = Oaf();
     Oaf::FixOAFChildArrayOffsets(list, 15, 4);

@@ -29,8 +29,7 @@ protected:
     }
 
     // Rows at the heights given; trees in the 20 cm class at 0.5 m3 each.
-    void Table(const std::vector<float>& heights, const std::vector<float>& trees,
-               const std::vector<float>& dead) {
+    void Table(const std::vector<float>& heights, const std::vector<float>& trees, const std::vector<float>& dead) {
         for (size_t j = 0; j < heights.size(); ++j) {
             float* l = MidTable[j];
             const float h = heights[j];
@@ -161,14 +160,14 @@ TEST_F(ChainTest, BookkeepingTakesBackDeathsTheStandDidNotHave) {
     const float saved[2] = {0.0f, 100.0f};
     BookMortality(&rec, saved, 1000.0f, 2);
     EXPECT_FLOAT_EQ(b[22], 50.0f);
-    EXPECT_FLOAT_EQ(b[26], 10.0f);        // -50 x 20 / 100
-    EXPECT_FLOAT_EQ(b[27], 30.0f);        // -50 x 60 / 100
+    EXPECT_FLOAT_EQ(b[26], 10.0f);  // -50 x 20 / 100
+    EXPECT_FLOAT_EQ(b[27], 30.0f);  // -50 x 60 / 100
     EXPECT_FLOAT_EQ(b[28], 20.0f);
-    EXPECT_FLOAT_EQ(b[34], 6.0f);         // -10 x 12 / 20
+    EXPECT_FLOAT_EQ(b[34], 6.0f);  // -10 x 12 / 20
     EXPECT_FLOAT_EQ(b[35], 4.0f);
-    EXPECT_FLOAT_EQ(b[24], 750.0f);       // -50 x 1500 / 100
+    EXPECT_FLOAT_EQ(b[24], 750.0f);  // -50 x 1500 / 100
     EXPECT_FLOAT_EQ(b[23], 1000.0f - (30.0f * 5 + 20.0f * 15));
-    EXPECT_EQ(a[22], 0.0f);               // the first row had its reference stems
+    EXPECT_EQ(a[22], 0.0f);  // the first row had its reference stems
 }
 
 // A planted stand whose stock is 8 years old: bare ground (the first line)
@@ -240,8 +239,8 @@ TEST_F(ChainTest, AlderAppliesWithTheSwitchClear) {
     const int r81 = RowAt(38.0f);  // age 81
     ASSERT_GE(r81, 0);
     EXPECT_NEAR(MidTable[r81][2], 380.0f * 0.181f, 1e-2);
-    EXPECT_GE(RowAt(32.0f), 0);    // age 69
-    EXPECT_GE(RowAt(44.5f), 0);    // age 94
+    EXPECT_GE(RowAt(32.0f), 0);  // age 69
+    EXPECT_GE(RowAt(44.5f), 0);  // age 94
     const int r94 = RowAt(44.5f);
     EXPECT_NEAR(MidTable[r94][2], 0.0f, 1e-3);
     // Removed trees go to the mortality columns.

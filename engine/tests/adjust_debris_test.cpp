@@ -84,11 +84,11 @@ protected:
 TEST_F(DebrisTest, SnagsAndRecruitment) {
     MidTable[0][27] = 10;  // cumulative dead trees, class 0
     MidTable[1][27] = 30;
-    MidTable[0][34] = 1;   // and their volume
+    MidTable[0][34] = 1;  // and their volume
     MidTable[1][34] = 4;
     BuildSnagTables(&rec, 0, 2);
     const double p5 = 1.0 / (1.0 + std::exp(0.5)), p10 = 1.0 / (1.0 + std::exp(1.0));
-    EXPECT_NEAR(MidSnagTable[0][0], 5.0, 1e-5);             // t = 0: p = 0.5
+    EXPECT_NEAR(MidSnagTable[0][0], 5.0, 1e-5);                 // t = 0: p = 0.5
     EXPECT_NEAR(MidSnagTable[1][0], 20 * p5 + 10 * p10, 1e-5);  // t = 5 (half period), 10
     EXPECT_NEAR(MidSnagVolTable[1][0], 3 * p5 + 1 * p10, 1e-5);
 
@@ -192,14 +192,14 @@ TEST_F(DebrisTest, MortalityLooksBackOverEmptyRows) {
         rec.rows[r][27] = 0.3f * dead[r];
     }
     Fill_Mort_DiffTable(&rec);
-    EXPECT_EQ(rec.mort_rows[0][0], 0.0f);  // no deaths, nothing read before row 0
-    EXPECT_EQ(rec.mort_rows[0][1], 0.0f);  // a zero row is zero throughout
-    EXPECT_EQ(rec.mort_rows[1][0], 10.0f); // reaches back past row 0
+    EXPECT_EQ(rec.mort_rows[0][0], 0.0f);   // no deaths, nothing read before row 0
+    EXPECT_EQ(rec.mort_rows[0][1], 0.0f);   // a zero row is zero throughout
+    EXPECT_EQ(rec.mort_rows[1][0], 10.0f);  // reaches back past row 0
     EXPECT_EQ(rec.mort_rows[1][5], 3.0f);
-    EXPECT_EQ(rec.mort_rows[2][0], 0.0f);  // 0.6 cut to 0
-    EXPECT_EQ(rec.mort_rows[3][0], 15.0f); // rows 2 and 3 together
+    EXPECT_EQ(rec.mort_rows[2][0], 0.0f);          // 0.6 cut to 0
+    EXPECT_EQ(rec.mort_rows[3][0], 15.0f);         // rows 2 and 3 together
     EXPECT_NEAR(rec.mort_rows[3][1], 2.2f, 1e-5);  // value 1 keeps its fraction
-    EXPECT_EQ(rec.mort_rows[3][5], 5.0f);           // 4.5 rounds up
+    EXPECT_EQ(rec.mort_rows[3][5], 5.0f);          // 4.5 rounds up
     EXPECT_EQ(rec.mort_rows[4][0], 5.0f);
 }
 
@@ -212,7 +212,7 @@ TEST_F(DebrisTest, PeriodMeansStayWithTheWholeCount) {
     const float height[3] = {0, 40.0f, 45.0f};
     for (int r = 0; r < 3; ++r) std::memset(rec.rows[r], 0, sizeof(float) * 100);
     rec.rows[1][22] = 1.4f;
-    rec.rows[1][23] = 1.4f * 20.0f;    // 20 cm trees
+    rec.rows[1][23] = 1.4f * 20.0f;  // 20 cm trees
     rec.rows[1][24] = 1.4f * 40.0f;
     rec.rows[1][25] = 1.4f * 0.0314159f;
     rec.rows[2][22] = dead[2];
@@ -273,7 +273,7 @@ TEST_F(DebrisTest, SnagsAndDecayEqualTheirDefinitionBitForBit) {
             MidTable[j][34 + k] = (j > 0 ? MidTable[j - 1][34 + k] : 0.0f) + 0.1f * step;
         }
     }
-    const float coefSets[3][4] = {{-20.0f, 0.2f, -0.06f, 0.0f},    // both ends saturate
+    const float coefSets[3][4] = {{-20.0f, 0.2f, -0.06f, 0.0f},      // both ends saturate
                                   {-1.369f, 0.132f, -0.063f, 0.0f},  // a species' defaults
                                   {0.3f, 0.0f, -0.05f, 0.0f}};       // no time coefficients
     for (const auto& coef : coefSets) {
@@ -323,11 +323,11 @@ TEST(SnagCoefsTest, EachTermOfTheExponent) {
         float years, dbh;
         double x;
     } cases[] = {
-        {{0.5f, 0, 0, 0}, 10, 20, 0.5},       // c0 alone
-        {{0, 0.1f, 0, 0}, 10, 20, 1.0},       // c1 x 10 years
-        {{0, 0, -0.05f, 0}, 10, 20, -1.0},    // c2 x 20 cm
-        {{0, 0, 0, 0.01f}, 10, 20, 2.0},      // c3 x 10 years x 20 cm
-        {{0, 0, 0, -0.002f}, 30, 45, -2.7},   // c3 x 30 x 45
+        {{0.5f, 0, 0, 0}, 10, 20, 0.5},      // c0 alone
+        {{0, 0.1f, 0, 0}, 10, 20, 1.0},      // c1 x 10 years
+        {{0, 0, -0.05f, 0}, 10, 20, -1.0},   // c2 x 20 cm
+        {{0, 0, 0, 0.01f}, 10, 20, 2.0},     // c3 x 10 years x 20 cm
+        {{0, 0, 0, -0.002f}, 30, 45, -2.7},  // c3 x 30 x 45
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(ProbLeftStanding(c.years, c.dbh, c.coef), 1.0 / (1.0 + std::exp(c.x)), 1e-6) << c.x;
@@ -356,21 +356,21 @@ TEST_F(DebrisTest, MortalityPeriodsClampFallsAndRoundTheCounts) {
         int row, value;
         float expected;
     } cases[] = {
-        {0, 0, 5.0f},   // 5.2 whole
-        {0, 4, 2.0f},   // volume as it is
-        {0, 6, 2.0f},   // 1.6
-        {0, 7, 3.0f},   // 2.6
-        {0, 11, 0.0f},  // 0.1
-        {0, 12, 0.5f},  // not a count: as it is
-        {1, 0, 4.0f},   // 9.4 - 5.2 = 4.2
-        {1, 4, 0.0f},   // 1.5 - 2.0 falls: 0
-        {1, 5, 0.0f},   // no change
-        {1, 6, 0.0f},   // 0.4
-        {1, 7, 1.0f},   // 1.4
-        {1, 8, 1.0f},   // 0.8
-        {1, 11, 3.0f},  // 2.8 - 0.1 = 2.7
-        {1, 12, 0.0f},  // 0.3 - 0.5 falls: 0
-        {1, 13, 0.75f}, // 1.25 - 0.5, as it is
+        {0, 0, 5.0f},    // 5.2 whole
+        {0, 4, 2.0f},    // volume as it is
+        {0, 6, 2.0f},    // 1.6
+        {0, 7, 3.0f},    // 2.6
+        {0, 11, 0.0f},   // 0.1
+        {0, 12, 0.5f},   // not a count: as it is
+        {1, 0, 4.0f},    // 9.4 - 5.2 = 4.2
+        {1, 4, 0.0f},    // 1.5 - 2.0 falls: 0
+        {1, 5, 0.0f},    // no change
+        {1, 6, 0.0f},    // 0.4
+        {1, 7, 1.0f},    // 1.4
+        {1, 8, 1.0f},    // 0.8
+        {1, 11, 3.0f},   // 2.8 - 0.1 = 2.7
+        {1, 12, 0.0f},   // 0.3 - 0.5 falls: 0
+        {1, 13, 0.75f},  // 1.25 - 0.5, as it is
     };
     for (const Case& c : cases)
         EXPECT_NEAR(rec.mort_rows[c.row][c.value], c.expected, 1e-6) << "row " << c.row << " value " << c.value;

@@ -107,7 +107,7 @@ TEST_F(ResponseTest, BuiltInResponseTables) {
     sp.fert_response[0].response_type = 0;
     rec.input.fert[0].Fert_Start = 300.0f;  // past the class's last row (no 400 sentinel)
     EXPECT_EQ(CalcVelmoraFertResponse(&rec, 0, 0), 0.0f);
-    rec.input.fert[0].Fert_Start = -3.0f;   // before its first row
+    rec.input.fert[0].Fert_Start = -3.0f;  // before its first row
     EXPECT_EQ(CalcVelmoraFertResponse(&rec, 0, 0), 0.0f);
     rec.input.fert[0].Fert_Start = 23.2f;
     fake::SetSpecies(rec, 0, "FDI", 100.0f, 20.0f);

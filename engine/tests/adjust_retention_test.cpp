@@ -31,8 +31,7 @@ TEST(VrafTest, EquationAndClips) {
     EXPECT_NEAR(CalcVRAF(&fdc, 30, 500, 20, 20, 20, &clipped), 0.7366 - 0.0003386 * 500, 1e-6);
     EXPECT_EQ(clipped, 0);
     EXPECT_NEAR(CalcVRAF(&fdc, 30, 790.5f, 20, 20, 20, &clipped), 0.7366 - 0.0003386 * 790.5, 1e-6);
-    EXPECT_NEAR(CalcVRAF(&fdc, 30, 800, 20, 20, 20, &clipped),
-                0.7366 - 0.0003386 * 800 + 9.5 * 0.0002645, 1e-6);
+    EXPECT_NEAR(CalcVRAF(&fdc, 30, 800, 20, 20, 20, &clipped), 0.7366 - 0.0003386 * 800 + 9.5 * 0.0002645, 1e-6);
     // Below c35 the lower limit wins.
     EXPECT_FLOAT_EQ(CalcVRAF(&fdc, 50, 800, 20, 20, 20, &clipped), 0.2782462f);
     EXPECT_EQ(clipped, 1);
@@ -125,8 +124,7 @@ TEST_F(RetentionRun, ZeroRetentionStillReducesAndBooksTheTreesTakenOut) {
     EXPECT_NEAR(MidTable[1][7], 900.0f * half, 1e-2);
     EXPECT_EQ(rec.vraf_limits_exceeded, 1);
     // Trees standing plus trees booked dead stay at the first row's trees.
-    for (int j = 0; j < 3; ++j)
-        EXPECT_NEAR(MidTable[j][7] + MidTable[j][22], 1000.0f, 0.05f) << j;
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(MidTable[j][7] + MidTable[j][22], 1000.0f, 0.05f) << j;
     EXPECT_EQ(rec.vraf_factors[0][1].height, 20.0f);
     EXPECT_NEAR(rec.vraf_factors[0][1].after / rec.vraf_factors[0][1].before, v, 1e-5);
     EXPECT_NEAR(GetVRAF(&rec, 1, 20.0f), v, 1e-5);

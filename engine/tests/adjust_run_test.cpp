@@ -307,11 +307,11 @@ TEST_F(AdjustRunTest, FertiliserPreRunRecordsTheCrownAtEachApplication) {
         std::vector<float> starts;  // application ages; all but the last of no effect
         float cover, length;        // of the last application
     } cases[] = {
-        {{30.0f}, 25.0f, 0.0f},           // 10 m: 10 cm
-        {{17.5f}, 12.5f, 0.0f},           // 5 m
-        {{42.5f}, 37.5f, 45.0f},          // 15 m: 15 cm
-        {{55.0f}, 50.0f, 60.0f},          // 20 m
-        {{30.0f, 55.0f}, 50.0f, 60.0f},   // the second application's own
+        {{30.0f}, 25.0f, 0.0f},          // 10 m: 10 cm
+        {{17.5f}, 12.5f, 0.0f},          // 5 m
+        {{42.5f}, 37.5f, 45.0f},         // 15 m: 15 cm
+        {{55.0f}, 50.0f, 60.0f},         // 20 m
+        {{30.0f, 55.0f}, 50.0f, 60.0f},  // the second application's own
     };
     for (const Case& c : cases) {
         const int n = static_cast<int>(c.starts.size());

@@ -103,8 +103,7 @@ TEST_F(ConversionsTest, StandAgeAndHeightAreCompositionWeighted) {
     // Ages at 10 m: 30 and 25; plus delay, less stock age.
     const float a0 = 30.0f + 2.0f - 1.0f, a1 = 25.0f + 2.0f - 3.0f;
     EXPECT_FLOAT_EQ(ST_calcAge_Stand(&rec, 10.0f, 0, 1, 0), 0.75f * a0 + 0.25f * a1);
-    EXPECT_FLOAT_EQ(ST_calcAge_Stand(&rec, 10.0f, 0, 1, 1),
-                    0.75f * (a0 - 2.0f) + 0.25f * (a1 - 2.0f));
+    EXPECT_FLOAT_EQ(ST_calcAge_Stand(&rec, 10.0f, 0, 1, 1), 0.75f * (a0 - 2.0f) + 0.25f * (a1 - 2.0f));
     // Stand age 40: species ages 39 and 41.
     EXPECT_FLOAT_EQ(ST_calcHeight_Stand(&rec, 40.0f, 0, 1),
                     0.75f * fake::HeightAt(20.0f, 39.0f) + 0.25f * fake::HeightAt(25.0f, 41.0f));

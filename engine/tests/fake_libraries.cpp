@@ -16,15 +16,13 @@ double Y2bh(const Document_Output_Tables*, int curve, double) {
     return kY2bh;
 }
 
-double HtSIToAge(const Document_Output_Tables*, int, double h, int ageType, double si,
-                 double y2bh) {
+double HtSIToAge(const Document_Output_Tables*, int, double h, int ageType, double si, double y2bh) {
     if (h > 7.0 * si) return -1.0;
     const double bh = 50.0 * h / si;
     return ageType == 0 ? bh + y2bh : bh;
 }
 
-double AgeSIToHt(const Document_Output_Tables*, int, double age, int ageType, double si,
-                 double y2bh) {
+double AgeSIToHt(const Document_Output_Tables*, int, double age, int ageType, double si, double y2bh) {
     const double bh = ageType == 0 ? age - y2bh : age;
     return si * bh / 50.0;
 }
@@ -35,12 +33,9 @@ double HtAgeToSI(const Document_Output_Tables*, int, double age, int ageType, do
 }
 
 double Breast2Total(const Document_Output_Tables*, double bh, int, double y2bh) { return bh + y2bh; }
-double Total2Breast(const Document_Output_Tables*, double total, int, double y2bh) {
-    return total - y2bh;
-}
+double Total2Breast(const Document_Output_Tables*, double total, int, double y2bh) { return total - y2bh; }
 
-const standsim::SiteIndexApi kSi = {&Y2bh, &HtSIToAge, &AgeSIToHt, &HtAgeToSI, &Breast2Total,
-                                    &Total2Breast};
+const standsim::SiteIndexApi kSi = {&Y2bh, &HtSIToAge, &AgeSIToHt, &HtAgeToSI, &Breast2Total, &Total2Breast};
 
 int GetSiteRange(const char*, const SpeciesOptions*, char, float si, float* lo, float* hi) {
     Database* db = Current();
@@ -73,8 +68,7 @@ int CheckSpecie(const char*, char* descriptor, unsigned char* flag) {
     return 1;
 }
 
-int InTable(std::int32_t ref1, std::int32_t, float table[40][100], float* lo, float* hi,
-            const float*) {
+int InTable(std::int32_t ref1, std::int32_t, float table[40][100], float* lo, float* hi, const float*) {
     Database* db = Current();
     db->reads.push_back(ref1);
     auto it = db->tables.find(ref1);
@@ -111,8 +105,7 @@ int GetCTHeightLimits(const char*, const SpeciesOptions*, char, float, float hei
     return 1;
 }
 
-int GetCTLimits(const char*, const SpeciesOptions*, char, float, float, float, float, float* max,
-                float* min) {
+int GetCTLimits(const char*, const SpeciesOptions*, char, float, float, float, float, float* max, float* min) {
     *max = Current()->ctMax;
     *min = Current()->ctMin;
     return 1;
@@ -120,10 +113,8 @@ int GetCTLimits(const char*, const SpeciesOptions*, char, float, float, float, f
 
 float MaxHeight(const char*, char, float) { return Current()->maxHeight; }
 
-const standsim::SpeciesDbApi kDb = {&GetSiteRange, &SetDens,      &CheckSpecie,
-                                    &InTable,      &GetSiteBounds, &GetEstLimits,
-                                    &GetTrtLimits, &GetCTHeightLimits, &GetCTLimits,
-                                    &MaxHeight};
+const standsim::SpeciesDbApi kDb = {&GetSiteRange, &SetDens,      &CheckSpecie,       &InTable,     &GetSiteBounds,
+                                    &GetEstLimits, &GetTrtLimits, &GetCTHeightLimits, &GetCTLimits, &MaxHeight};
 
 }  // namespace
 
@@ -196,8 +187,7 @@ Record::Record() {
 
 Record::~Record() { release_output_tables(rec); }
 
-void SetSpecies(Document_Output_Tables& rec, int i, const char* code, float comp, float si,
-                char regen, float delay) {
+void SetSpecies(Document_Output_Tables& rec, int i, const char* code, float comp, float si, char regen, float delay) {
     SPECIES_DESC& sp = rec.input.species[i];
     std::memset(sp.code, 0, sizeof(sp.code));
     std::memset(sp.SCd, 0, sizeof(sp.SCd));

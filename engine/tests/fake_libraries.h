@@ -37,19 +37,19 @@ struct Table {
 Table MakeGrowthTable(int n, float h0, float dh, float scale = 1.0f);
 
 struct Database {
-    float siLo = 0.0f, siHi = 0.0f;       // GetSiteRange (both 0: the si itself)
+    float siLo = 0.0f, siHi = 0.0f;  // GetSiteRange (both 0: the si itself)
     DensityBracket corners[8] = {};
-    std::map<int, Table> tables;           // by ref1
-    std::vector<int> reads;                // ref1 of every InTable call
-    std::vector<float> setDensSi;          // site index of every SetDens call
-    std::vector<float> setDensCt;          // thinning level (CTrt) of every SetDens call
+    std::map<int, Table> tables;   // by ref1
+    std::vector<int> reads;        // ref1 of every InTable call
+    std::vector<float> setDensSi;  // site index of every SetDens call
+    std::vector<float> setDensCt;  // thinning level (CTrt) of every SetDens call
     // Limits.
     float siMin = 5.0f, siMax = 40.0f;
     float estMax = 5000.0f, estMin = 400.0f;
     float trtMax = 3000.0f, trtMin = 300.0f;
     float ctHeights[3] = {0.0f, 0.0f, 0.0f};
     float ctMax = 0.0f, ctMin = 0.0f;
-    float maxHeight = 0.0f;                // MaxHeight (0: the species cannot be rated)
+    float maxHeight = 0.0f;  // MaxHeight (0: the species cannot be rated)
     // A table per site index: when non-empty, SetDens puts this ref into
     // all eight corners for the site index given (key: site index x 10).
     std::map<int, int> refBySi;
@@ -79,7 +79,7 @@ struct Record {
 };
 
 // Sets up species i: code, curve 0, composition, site index, regeneration.
-void SetSpecies(Document_Output_Tables& rec, int i, const char* code, float comp, float si,
-                char regen = 'N', float delay = 0.0f);
+void SetSpecies(Document_Output_Tables& rec, int i, const char* code, float comp, float si, char regen = 'N',
+                float delay = 0.0f);
 
 }  // namespace fake

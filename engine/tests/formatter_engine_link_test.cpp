@@ -79,7 +79,7 @@ TEST_F(FormatterEngineLinkTest, EachFactorReadsItsOwnTable) {
     in.vraf = 1;
     in.dwb = 1;
     in.decay = 1;
-    auto fill = [&](FactorRow (*table)[FACTOR_ROWS], float after) {
+    auto fill = [&](FactorRow(*table)[FACTOR_ROWS], float after) {
         table[0][0] = FactorRow{10.0f, 100.0f, after};
         table[0][1] = FactorRow{20.0f, 100.0f, after};
     };

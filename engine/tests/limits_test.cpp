@@ -169,10 +169,9 @@ TEST(Defaults, PlantingStockHeights) {
         const char* code;
         float height;
     } cases[] = {
-        {"FDC", 0.30f}, {"DR ", 0.21f}, {"FDI", 0.21f}, {"CWC", 0.27f}, {"AT ", 0.21f},
-        {"CWI", 0.27f}, {"HWC", 0.22f}, {"EP ", 0.21f}, {"HWI", 0.22f}, {"SS ", 0.26f},
-        {"PLI", 0.13f}, {"CW ", 0.27f}, {"SW ", 0.21f}, {"BA ", 0.0f},  {"fdc", 0.0f},
-        {"", 0.0f},
+        {"FDC", 0.30f}, {"DR ", 0.21f}, {"FDI", 0.21f}, {"CWC", 0.27f}, {"AT ", 0.21f}, {"CWI", 0.27f},
+        {"HWC", 0.22f}, {"EP ", 0.21f}, {"HWI", 0.22f}, {"SS ", 0.26f}, {"PLI", 0.13f}, {"CW ", 0.27f},
+        {"SW ", 0.21f}, {"BA ", 0.0f},  {"fdc", 0.0f},  {"", 0.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(GetDefaultStockHeight(c.code), c.height) << c.code;
 }
@@ -198,9 +197,8 @@ TEST(Warnings, LogGradeWarnings) {
         int si;
         short warning;
     } cases[] = {
-        {"HWI", 36, 1}, {"HWI", 35, 0}, {"FDC", 34, 2}, {"SS ", 40, 1}, {"BA ", 10, 2},
-        {"PLI", 20, 0}, {"PLI", 21, 1}, {"SW ", 19, 2}, {"BL ", 25, 1}, {"CWC", 50, 0},
-        {"hwi", 36, 0}, {"DR ", 5, 0},
+        {"HWI", 36, 1}, {"HWI", 35, 0}, {"FDC", 34, 2}, {"SS ", 40, 1}, {"BA ", 10, 2}, {"PLI", 20, 0},
+        {"PLI", 21, 1}, {"SW ", 19, 2}, {"BL ", 25, 1}, {"CWC", 50, 0}, {"hwi", 36, 0}, {"DR ", 5, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetLogWarning(c.code, c.si), c.warning) << c.code << " " << c.si;

@@ -33,8 +33,7 @@ public:
         const auto* b = static_cast<const unsigned char*>(p);
         for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
     }
-    template <class T>
-    void Value(const T& v) { Bytes(&v, sizeof v); }
+    template <class T> void Value(const T& v) { Bytes(&v, sizeof v); }
     std::uint64_t value() const { return h_; }
 
 private:

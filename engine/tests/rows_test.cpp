@@ -197,7 +197,7 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_NEAR(rec.row_height[5], 20.0f - 1e-5f, 1e-5f);
     EXPECT_NEAR(rec.rows[5][2], 400.0f, 1e-3f);  // the stand before the thinning
     EXPECT_FLOAT_EQ(rec.row_height[6], 20.0f);
-    EXPECT_FLOAT_EQ(rec.rows[6][2], 240.0f);     // and after it
+    EXPECT_FLOAT_EQ(rec.rows[6][2], 240.0f);  // and after it
     EXPECT_FLOAT_EQ(rec.row_age[7], 60.0f);
     EXPECT_NEAR(rec.rows[7][2], 0.6f * 20.0f * 22.0f, 1e-3f);
 
@@ -400,7 +400,7 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
     struct Case {
         const char* what;
         void (*change)(ClassPair&, float* pre, float* post);
-        int column;     // of the removal row
+        int column;  // of the removal row
         float expected;
     };
     const Case cases[] = {
@@ -413,7 +413,8 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
              p.postVol[5] = 10;
          },
          61 + 4, 0.0f},
-        {"...and the class below takes it", [](ClassPair& p, float*, float*) {
+        {"...and the class below takes it",
+         [](ClassPair& p, float*, float*) {
              p.postTrees[4] = 100;
              p.postVol[4] = 28;
              p.postVol[5] = 10;
@@ -431,12 +432,11 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
         {"gross at least the total", [](ClassPair&, float*, float* post) { post[1] = 300.0f; }, 1, 160.0f},
         // Merchantable 7.5+ lost 15 (300 - 285) and V is 14: the 10 cm
         // class, which lost 3, keeps only 15 - 14.
-        {"the 10 cm class within merchantable 7.5+ less V",
-         [](ClassPair&, float*, float* post) { post[4] = 285.0f; }, 61 + 2, 1.0f},
+        {"the 10 cm class within merchantable 7.5+ less V", [](ClassPair&, float*, float* post) { post[4] = 285.0f; },
+         61 + 2, 1.0f},
         // Merchantable 7.5+ lost 200 (300 - 100), more than total 7.5+
         // (360 - 216 = 144): it holds 144.
-        {"merchantable 7.5+ within total 7.5+", [](ClassPair&, float*, float* post) { post[4] = 100.0f; }, 4,
-         144.0f},
+        {"merchantable 7.5+ within total 7.5+", [](ClassPair&, float*, float* post) { post[4] = 100.0f; }, 4, 144.0f},
         // Merchantable 7.5+ lost 10 (300 - 290), less than the 14 above
         // 12.5 cm: V is 10, of which the 20 cm class keeps its 2.
         {"V within merchantable 7.5+", [](ClassPair&, float*, float* post) { post[4] = 290.0f; }, 61 + 3, 8.0f},
@@ -485,20 +485,19 @@ TEST_F(RowsTest, IncrementsAddBackWithinTheLossAndTheRemovalRow) {
         const char* what;
         int mode;  // 1 full, 0 reduced
         void (*change)(ClassPair&, float* pre, float* post);
-        int k;     // mai_rows level
+        int k;  // mai_rows level
         float addedBack;
     };
     const Case cases[] = {
         // Above 22.5 cm the table after the thinning holds 13 m3, before it
         // 10: the stand lost nothing there.
-        {"a level the stand gained adds nothing back", 1, [](ClassPair&, float*, float*) {},
-         MAI_MERCH_125 + 2, 0.0f},
+        {"a level the stand gained adds nothing back", 1, [](ClassPair&, float*, float*) {}, MAI_MERCH_125 + 2, 0.0f},
         // The reduced builder's plain difference holds -3 m3 there.
         {"...nor in a reduced run", 0, [](ClassPair&, float*, float*) {}, MAI_MERCH_125 + 2, 0.0f},
         // The 15 cm class keeps 8.4 m3: 20 - 8.4 + 5 - 3 = 13.6 m3 lost
         // above 12.5 cm, 14 in whole m3: 13.6 added back.
-        {"no more than the stand lost", 1, [](ClassPair& p, float*, float*) { p.postVol[3] = 8.4f; },
-         MAI_MERCH_125, 13.6f},
+        {"no more than the stand lost", 1, [](ClassPair& p, float*, float*) { p.postVol[3] = 8.4f; }, MAI_MERCH_125,
+         13.6f},
         // Merchantable 7.5+ lost 200 (300 - 100), total 7.5+ only 144: the
         // removal row holds 144, and 144 is added back.
         {"no more than the removal row holds", 1, [](ClassPair&, float*, float* post) { post[4] = 100.0f; },
@@ -717,7 +716,7 @@ TEST_F(RowsTest, PreCommercialAgeAndDiameterGoToTheEconomics) {
 TEST_F(RowsTest, PrimeCropNeedsMerchantableVolumeAndDiameter) {
     Run();
     // Prime crop DBH = h: below 12.5 cm (rows up to 35 years) all cleared.
-    EXPECT_EQ(rec.rows[2][9], 0.0f);   // 30 years, 10 m
+    EXPECT_EQ(rec.rows[2][9], 0.0f);  // 30 years, 10 m
     EXPECT_EQ(rec.rows[2][10], 0.0f);
     EXPECT_EQ(rec.rows[2][11], 0.0f);
     // 40 years: 14 m, prime volume 5 h = 70 kept and rounded, crown 40.

@@ -226,8 +226,7 @@ TEST_F(SampleDatabaseTest, SpeciesSumByComposition) {
         for (int k = 0; k < 3; ++k) h += 0.01f * parts[k].comp * alone[k]->rec.row_height[i];
         EXPECT_NEAR(rec.row_height[i], h, 1e-3f);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(rec.logs_by_species[k][i][4], 0.01f * parts[k].comp * alone[k]->rec.rows[i][84],
-                        1e-3f);
+            EXPECT_NEAR(rec.logs_by_species[k][i][4], 0.01f * parts[k].comp * alone[k]->rec.rows[i][84], 1e-3f);
         }
     }
 }
@@ -283,8 +282,7 @@ TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
     const float lost = rec.merch_rows[ct - 1][0] - rec.merch_rows[ct][0];
     EXPECT_NEAR(rec.mai_rows[later][MAI_MERCH_125] * rec.row_age[later],
                 rec.merch_rows[later][0] + std::fmin(std::round(rec.merch_rows[removal][0]), lost), 1e-2f);
-    EXPECT_NEAR(rec.mai_rows[ct - 2][MAI_MERCH_125] * rec.row_age[ct - 2],
-                rec.merch_rows[ct - 2][0], 1e-2f);
+    EXPECT_NEAR(rec.mai_rows[ct - 2][MAI_MERCH_125] * rec.row_age[ct - 2], rec.merch_rows[ct - 2][0], 1e-2f);
 }
 
 // Douglas-fir on the coast, site index 30, planted at 1200, spaced to 800
@@ -391,8 +389,10 @@ TEST_F(FdCoastThinned, ThinningLevelsCountTheTreesTheirVolumeHolds) {
         float trees = 0.0f;
         for (int i = first + 1; i < 19; ++i) {  // the first class lies wholly below
             const float hadTrees = before[COL_STAND_TABLE + i], hadVolume = before[COL_STOCK_TABLE + i];
-            if (hadVolume > 0.0f) trees += taken[COL_STOCK_TABLE + i] * hadTrees / hadVolume;
-            else EXPECT_EQ(taken[COL_STAND_TABLE + i], 0.0f) << i;
+            if (hadVolume > 0.0f)
+                trees += taken[COL_STOCK_TABLE + i] * hadTrees / hadVolume;
+            else
+                EXPECT_EQ(taken[COL_STAND_TABLE + i], 0.0f) << i;
         }
         EXPECT_NEAR(Calc_StemCount(&rec, rec.ct_row, limit), trees, 0.05f);
     }
@@ -614,8 +614,7 @@ TEST_F(SampleDatabaseTest, RequestsOutsideTheDatabase) {
     EXPECT_EQ(t->rec.rows[t->rec.ct_row][0], 0.0f);  // no removal row
     char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
     GetCTOverFlowError(text, &t->rec);
-    EXPECT_EQ(std::strncmp(text, "           Commercial thinning height of 90.0m exceeds", 53), 0)
-        << text;
+    EXPECT_EQ(std::strncmp(text, "           Commercial thinning height of 90.0m exceeds", 53), 0) << text;
 }
 
 }  // namespace

@@ -97,18 +97,18 @@ TEST_F(SummariesTest, MaxMaiTakesTheEarliestOfEqualIncrements) {
 
 TEST_F(SummariesTest, MaxMaiAddsTheThinningBackFromTheThinningOn) {
     rec.input.CTHt = 18.0f;
-    rec.ct_row = 4;  // removal row at index 4
-    SetRow(0, 10.0f, 5.0f, 40.0f, 0.0f);     // 4.0
-    SetRow(1, 20.0f, 12.0f, 100.0f, 0.0f);   // 5.0
-    SetRow(2, 30.0f, 18.0f, 90.0f, 0.0f);    // (90 + 60) / 30 = 5.0
-    SetRow(3, 40.0f, 22.0f, 150.0f, 0.0f);   // (150 + 60) / 40 = 5.25
-    SetRow(4, 30.0f, 18.0f, 59.6f, 0.0f);    // removal: 59.6 rounds to 60
+    rec.ct_row = 4;                         // removal row at index 4
+    SetRow(0, 10.0f, 5.0f, 40.0f, 0.0f);    // 4.0
+    SetRow(1, 20.0f, 12.0f, 100.0f, 0.0f);  // 5.0
+    SetRow(2, 30.0f, 18.0f, 90.0f, 0.0f);   // (90 + 60) / 30 = 5.0
+    SetRow(3, 40.0f, 22.0f, 150.0f, 0.0f);  // (150 + 60) / 40 = 5.25
+    SetRow(4, 30.0f, 18.0f, 59.6f, 0.0f);   // removal: 59.6 rounds to 60
     float mai, age, vol;
     EXPECT_EQ(FindMaxMai(0, &mai, &age, &vol, &rec, 0), 3);
     EXPECT_FLOAT_EQ(vol, 210.0f);
     EXPECT_FLOAT_EQ(mai, 5.25f);
     // Bit 0: only rows from the thinning height on.
-    SetRow(3, 40.0f, 22.0f, 100.0f, 0.0f);   // 4.0
+    SetRow(3, 40.0f, 22.0f, 100.0f, 0.0f);  // 4.0
     EXPECT_EQ(FindMaxMai(0, &mai, &age, &vol, &rec, 0), 1);
     EXPECT_EQ(FindMaxMai(0, &mai, &age, &vol, &rec, 1), 2);
     // An overflowing thinning adds nothing back and skips nothing.
@@ -150,7 +150,7 @@ TEST_F(SummariesTest, MaxSiteValueWithAThinningSeesTheRemovalRowAndRowsAboveIt) 
     SetRow(0, 10.0f, 5.0f, 0.0f, 0.0f);
     SetRow(1, 20.0f, 12.0f, 0.0f, 0.0f);
     SetRow(2, 40.0f, 22.0f, 0.0f, 100.0f);
-    SetRow(3, 30.0f, 18.0f, 0.0f, 40.4f);   // removal row: 40 added back
+    SetRow(3, 30.0f, 18.0f, 0.0f, 40.4f);  // removal row: 40 added back
     const float values[4] = {0, 700, 300, 200};
     for (int i = 0; i < 4; ++i) sv[i] = values[i];
     float v, age, vol, mai;

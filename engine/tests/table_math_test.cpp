@@ -99,9 +99,8 @@ TEST(FirstClass, FindsTheClassAndTheShareAboveTheLimit) {
         short cls;
         float fraction;
     } cases[] = {
-        {12.5f, 2, 0.0f}, {10.0f, 2, 0.5f}, {0.0f, 0, 1.0f}, {2.5f, 0, 0.0f}, {1.25f, 0, 0.5f},
-        {7.5f, 1, 0.0f},  {5.0f, 1, 0.5f},  {92.5f, 18, 0.0f}, {90.0f, 18, 0.5f},
-        {95.0f, 19, 0.5f},  // above the last class edge
+        {12.5f, 2, 0.0f}, {10.0f, 2, 0.5f},  {0.0f, 0, 1.0f},   {2.5f, 0, 0.0f},   {1.25f, 0, 0.5f}, {7.5f, 1, 0.0f},
+        {5.0f, 1, 0.5f},  {92.5f, 18, 0.0f}, {90.0f, 18, 0.5f}, {95.0f, 19, 0.5f},  // above the last class edge
     };
     for (const Case& c : cases) {
         float f = -1.0f;
@@ -171,8 +170,8 @@ TEST(LinearRow, CohortZeroVolumeGrowsFromNothingBetweenLines) {
     LinearRow(10.0f, 20.0f, 0, 15.0f, 0, &r.rec, 0, true);
     float** v = r.rec.cwd_cohort_volume[0][0];
     EXPECT_FLOAT_EQ(cx.spRows[0][2], 150.0f);
-    EXPECT_FLOAT_EQ(v[0][2], 2.0f);   // 0 + (4 - 0) x 0.5, not (8 + 4) / 2
-    EXPECT_FLOAT_EQ(v[1][2], 7.0f);   // line 0's cohort: -1 becomes its 8
+    EXPECT_FLOAT_EQ(v[0][2], 2.0f);  // 0 + (4 - 0) x 0.5, not (8 + 4) / 2
+    EXPECT_FLOAT_EQ(v[1][2], 7.0f);  // line 0's cohort: -1 becomes its 8
     EXPECT_FLOAT_EQ(r.rec.cwd_cohort_age[0][0][1], 5.0f);
     LinearRow(10.0f, 20.0f, 0, 10.0f, 1, &r.rec, 0, true);
     EXPECT_FLOAT_EQ(r.rec.cwd_cohort_volume[0][1][0][2], 8.0f);  // at the line: its own

@@ -110,10 +110,8 @@ TEST_F(TreatedRowsTest, TreatedTablesEndWithinTheTopByAgeAndByHeight) {
         short reportType;
     };
     const Case cases[] = {
-        {"gain by age", true, false, REPORT_BY_AGE},
-        {"fertiliser by age", false, true, REPORT_BY_AGE},
-        {"both by age", true, true, REPORT_BY_AGE},
-        {"gain by height", true, false, 0},
+        {"gain by age", true, false, REPORT_BY_AGE}, {"fertiliser by age", false, true, REPORT_BY_AGE},
+        {"both by age", true, true, REPORT_BY_AGE},  {"gain by height", true, false, 0},
         {"fertiliser by height", false, true, 0},
     };
     for (const Case& c : cases) {

@@ -47,7 +47,7 @@ private:
     PlannerUi& ui_;
 };
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- frmSpecCost
 
@@ -80,8 +80,11 @@ SpecCostForm::SpecCostForm(Workspace& ws, PlannerUi& ui, const std::string& spec
     forms::placeTw(scrPAF_, 3900, 400, 255, 3500);
     connect(scrPAF_, &QScrollBar::valueChanged, this, [this](int v) { sliderChanged(v); });
 
-    const struct { const char* text; int top; int value; } labels[] = {
-        {"Low Quality", 400, 75}, {"High Quality", 3645, 150}, {"Average", 400 + 3245 / 3, 100}};
+    const struct {
+        const char* text;
+        int top;
+        int value;
+    } labels[] = {{"Low Quality", 400, 75}, {"High Quality", 3645, 150}, {"Average", 400 + 3245 / 3, 100}};
     for (const auto& l : labels) {
         auto* lab = new ClickLabel(l.text, this);
         lbl_.add(lab);
@@ -139,8 +142,8 @@ void SpecCostForm::editPrice() {
 void SpecCostForm::resetPrices() {
     // The species table is read again whole (names, aliases and every
     // product line): asked first.
-    if (ui_.message("Reset the prices and product lines of every species to the program's defaults?",
-                    kProgramTitle, MsgIcon::Question, MsgButtons::YesNo) != kAnswerYes)
+    if (ui_.message("Reset the prices and product lines of every species to the program's defaults?", kProgramTitle,
+                    MsgIcon::Question, MsgButtons::YesNo) != kAnswerYes)
         return;
     UiSink sink(ui_);
     LoadSpeciesFile(speciesFile_, ws_, sink);
@@ -177,9 +180,12 @@ SpecForm::SpecForm(Workspace& ws, int species, QWidget* parent)
     forms::placeTw(name, 120, 90, 7500, 375);
     forms::setFontStyle(name, 12, true);
     name->setProperty("tag", species);
-    const struct { const char* text; int left, width; } heads[] = {
-        {"Product (Select or enter product name)", 120, 3600}, {"Value ($/m\u00B3)", 3840, 1400},
-        {"% of Species volume", 5360, 2300}};
+    const struct {
+        const char* text;
+        int left, width;
+    } heads[] = {{"Product (Select or enter product name)", 120, 3600},
+                 {"Value ($/m\u00B3)", 3840, 1400},
+                 {"% of Species volume", 5360, 2300}};
     for (const auto& h : heads) {
         auto* l = new QLabel(h.text, this);
         forms::placeTw(l, h.left, 540, h.width, 255);
@@ -230,8 +236,8 @@ SpecForm::SpecForm(Workspace& ws, int species, QWidget* parent)
 
 void SpecForm::ShowInfo() {
     if (species_ > 0 && species_ < static_cast<int>(ws_.SpeciesTable.size()))
-        findChild<QLabel*>("lblSpecies")->setText(
-            q(utf8FromCp1252(TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(species_)].Name))));
+        findChild<QLabel*>("lblSpecies")
+            ->setText(q(utf8FromCp1252(TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(species_)].Name))));
     const PriceLineSet lines = showPriceLines(speciesPriceRec(ws_, species_, zone_));
     for (int i = 0; i < kPriceLines; ++i) {
         const auto& l = lines[static_cast<std::size_t>(i)];
@@ -294,9 +300,10 @@ using HF = HarvestCostModel;
 }
 
 HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
-    : QDialog(parent), ws_(ws),
-      model_(ws.CurHarvCost, ws.ref, projectZone(ws), computeV(ws.CurPolyRec, ws.CurCruise, ws.CurCurve, ws.HarvestYears),
-             ws.CurPolyRec.AreaHa) {
+    : QDialog(parent),
+      ws_(ws),
+      model_(ws.CurHarvCost, ws.ref, projectZone(ws),
+             computeV(ws.CurPolyRec, ws.CurCruise, ws.CurCurve, ws.HarvestYears), ws.CurPolyRec.AreaHa) {
     setObjectName("frmHarvest");
     setWindowTitle(q("Timber Harvesting Cost - " + utf8FromCp1252(ws.CurPolyRec.Name.trimmed())));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -321,7 +328,10 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
         return lab;
     };
     const auto& caps = harvestOptionCaptions();
-    const struct { const char* title; int left, top, height; } frames[6] = {
+    const struct {
+        const char* title;
+        int left, top, height;
+    } frames[6] = {
         {"Logging Cost (includes planning)", 120, 90, 1560},
         {"Partial Cutting Cost", 120, 1740, 1290},
         {"Road Construction Cost", 120, 3120, 1800},
@@ -368,8 +378,14 @@ HarvestForm::HarvestForm(Workspace& ws, QWidget* parent)
     // The totals.
     auto* tot = label(this, "TOTAL", 120, 5160, 900);
     forms::setFontStyle(tot, 0, true);
-    const struct { HF::Field f; const char* unit; int left; } totals[] = {
-        {HF::DolM8, "$", 1080}, {HF::DolM7, "$/ha", 3420}, {HF::DolM6, "$/m\u00B3", 5760}, {HF::DolM9, "m\u00B3", 8100}};
+    const struct {
+        HF::Field f;
+        const char* unit;
+        int left;
+    } totals[] = {{HF::DolM8, "$", 1080},
+                  {HF::DolM7, "$/ha", 3420},
+                  {HF::DolM6, "$/m\u00B3", 5760},
+                  {HF::DolM9, "m\u00B3", 8100}};
     for (const auto& t : totals) {
         field(this, t.f, "txtDolM_" + std::to_string(static_cast<int>(t.f)), t.left, 5040, 1300);
         label(this, t.unit, t.left + 1360, 5040, 600);
@@ -436,4 +452,4 @@ void installEconomicsForms(BkfMainWindow& main) {
     installNtfpForm(main);
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -111,4 +111,4 @@ private:
 
 void installEconomicsForms(BkfMainWindow& main);
 
-} // namespace bkf
+}  // namespace bkf

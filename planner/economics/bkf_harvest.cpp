@@ -12,10 +12,10 @@ namespace bkf {
 double computeV(const PolygonRec& poly, const CruiseRec& cruise, const YieldCurveRec& curve, int harvestYears) {
     int age = 0;
     switch (std::abs(poly.ManagementType)) {
-    case 2: age = poly.MORVAge; break;
-    case 3: age = poly.GROVAAge; break;
-    case 4: age = cruise.Age; break;
-    default: return 0.0;
+        case 2: age = poly.MORVAge; break;
+        case 3: age = poly.GROVAAge; break;
+        case 4: age = cruise.Age; break;
+        default: return 0.0;
     }
     return YieldAtAge(curve, 6, age + harvestYears) * poly.HarvestPercent / 100.0;
 }
@@ -38,14 +38,14 @@ HarvestCostModel::HarvestCostModel(const HarvCostRec& rec, const ReferenceTables
 }
 
 int HarvestCostModel::option(Group g) const {
-    const int16_t o[] = {rec_.LogOption, rec_.SilvSystemOption, rec_.RoadOption,
-                         rec_.HaulOption, rec_.ReforestOption, rec_.OtherOption};
+    const int16_t o[] = {rec_.LogOption,  rec_.SilvSystemOption, rec_.RoadOption,
+                         rec_.HaulOption, rec_.ReforestOption,   rec_.OtherOption};
     return o[g];
 }
 
 namespace {
 std::string cost2(Money m) { return formatMoney(m, "0.00"); }
-} // namespace
+}  // namespace
 
 void HarvestCostModel::load() {
     setText(Field(0), cost2(rec_.LogCost));
@@ -66,18 +66,18 @@ void HarvestCostModel::load() {
 Money HarvestCostModel::tableCost(Group g, int k) const {
     const auto i = static_cast<std::size_t>(k);
     switch (g) {
-    case Log: return i < ref_.LogCosts.size() ? ref_.LogCosts[i][z_] : Money();
-    case Cut: return i < ref_.SilvSystemCosts.size() ? ref_.SilvSystemCosts[i][z_] : Money();
-    case Road: return i < ref_.RoadCosts.size() ? ref_.RoadCosts[i][z_] : Money();
-    default: return Money();
+        case Log: return i < ref_.LogCosts.size() ? ref_.LogCosts[i][z_] : Money();
+        case Cut: return i < ref_.SilvSystemCosts.size() ? ref_.SilvSystemCosts[i][z_] : Money();
+        case Road: return i < ref_.RoadCosts.size() ? ref_.RoadCosts[i][z_] : Money();
+        default: return Money();
     }
 }
 
 Money& HarvestCostModel::costOf(Group g) {
     switch (g) {
-    case Log: return rec_.LogCost;
-    case Cut: return rec_.SilvSystemCost;
-    default: return rec_.RoadCost;
+        case Log: return rec_.LogCost;
+        case Cut: return rec_.SilvSystemCost;
+        default: return rec_.RoadCost;
     }
 }
 
@@ -92,39 +92,42 @@ void HarvestCostModel::chooseTable(Group g, int k) {
 
 void HarvestCostModel::choose(Group g, int k) {
     switch (g) {
-    case Log: case Cut: case Road:
-        chooseTable(g, k);
-        break;
-    case Haul:
-        rec_.HaulOption = static_cast<int16_t>(k == 1 ? 1 : 0);
-        if (rec_.HaulOption == 0) {
-            locked_[3] = true;
-            locked_[Dist] = false;
-            setText(Dist, formatNumber(rec_.HaulDistance, "0.0"));
-        } else {
-            locked_[Dist] = true;
-            setText(Dist, "n/a");
-            locked_[3] = false;
-        }
-        break;
-    case Reforest:
-        rec_.ReforestOption = static_cast<int16_t>(k == 1 ? 1 : 0);
-        locked_[Basic] = rec_.ReforestOption != 0;
-        locked_[4] = rec_.ReforestOption != 1;
-        if (rec_.ReforestOption == 0)
-            setText(Basic, cost2(rec_.ReforestPerHa));
-        else
-            setText(Field(4), cost2(rec_.ReforestCost));
-        break;
-    case Other:
-        rec_.OtherOption = static_cast<int16_t>(k >= 0 && k <= 2 ? k : 0);
-        locked_[Other0] = rec_.OtherOption != 0;
-        locked_[Other1] = rec_.OtherOption != 1;
-        locked_[5] = rec_.OtherOption != 2;
-        if (rec_.OtherOption == 0) setText(Other0, cost2(rec_.OtherAmount));
-        else if (rec_.OtherOption == 1) setText(Other1, cost2(rec_.OtherPerHa));
-        else setText(Field(5), cost2(rec_.OtherCost));
-        break;
+        case Log:
+        case Cut:
+        case Road: chooseTable(g, k); break;
+        case Haul:
+            rec_.HaulOption = static_cast<int16_t>(k == 1 ? 1 : 0);
+            if (rec_.HaulOption == 0) {
+                locked_[3] = true;
+                locked_[Dist] = false;
+                setText(Dist, formatNumber(rec_.HaulDistance, "0.0"));
+            } else {
+                locked_[Dist] = true;
+                setText(Dist, "n/a");
+                locked_[3] = false;
+            }
+            break;
+        case Reforest:
+            rec_.ReforestOption = static_cast<int16_t>(k == 1 ? 1 : 0);
+            locked_[Basic] = rec_.ReforestOption != 0;
+            locked_[4] = rec_.ReforestOption != 1;
+            if (rec_.ReforestOption == 0)
+                setText(Basic, cost2(rec_.ReforestPerHa));
+            else
+                setText(Field(4), cost2(rec_.ReforestCost));
+            break;
+        case Other:
+            rec_.OtherOption = static_cast<int16_t>(k >= 0 && k <= 2 ? k : 0);
+            locked_[Other0] = rec_.OtherOption != 0;
+            locked_[Other1] = rec_.OtherOption != 1;
+            locked_[5] = rec_.OtherOption != 2;
+            if (rec_.OtherOption == 0)
+                setText(Other0, cost2(rec_.OtherAmount));
+            else if (rec_.OtherOption == 1)
+                setText(Other1, cost2(rec_.OtherPerHa));
+            else
+                setText(Field(5), cost2(rec_.OtherCost));
+            break;
     }
     showDerived();
     CalcHarvestTotals();
@@ -143,8 +146,10 @@ void HarvestCostModel::setText(Field f, const std::string& s) {
 // The figures that follow from the entered ones, shown in their locked
 // fields (whose change steps store nothing under the current option).
 void HarvestCostModel::showDerived() {
-    if (rec_.ReforestOption == 0) setText(Field(4), cost2(rec_.ReforestCost));
-    else setText(Basic, cost2(rec_.ReforestPerHa));
+    if (rec_.ReforestOption == 0)
+        setText(Field(4), cost2(rec_.ReforestCost));
+    else
+        setText(Basic, cost2(rec_.ReforestPerHa));
     if (rec_.OtherOption != 0) setText(Other0, cost2(rec_.OtherAmount));
     if (rec_.OtherOption != 1) setText(Other1, cost2(rec_.OtherPerHa));
     if (rec_.OtherOption != 2) setText(Field(5), cost2(rec_.OtherCost));
@@ -154,53 +159,51 @@ void HarvestCostModel::changed(Field f) {
     const std::string& t = text_[f];
     auto otherCost = [&] { rec_.OtherCost = v_ > 0 ? money(rec_.OtherPerHa.toDouble() / v_) : Money(); };
     switch (f) {
-    case 0: rec_.LogCost = SafeCur(t); break;
-    case 1: rec_.SilvSystemCost = SafeCur(t); break;
-    case 2: rec_.RoadCost = SafeCur(t); break;
-    case 3: rec_.HaulCost = SafeCur(t); break;
-    case 4:
-        if (rec_.ReforestOption != 1) return;
-        rec_.ReforestCost = SafeCur(t);
-        rec_.ReforestPerHa = money(rec_.ReforestCost.toDouble() * v_);
-        break;
-    case 5:
-        if (rec_.OtherOption != 2) return;
-        rec_.OtherCost = SafeCur(t);
-        rec_.OtherPerHa = money(rec_.OtherCost.toDouble() * v_);
-        rec_.OtherAmount = money(rec_.OtherPerHa.toDouble() * area_);
-        break;
-    case Dist: {
-        if (rec_.HaulOption != 0) return;
-        rec_.HaulDistance = SafeCurViaDbl(t).toDouble();
-        const double d = rec_.HaulDistance;
-        rec_.HaulCost = d != 0 ? ref_.HaulRates[0][z_] + money(ref_.HaulRates[1][z_].toDouble() * d) : Money();
-        setText(Field(3), cost2(rec_.HaulCost));
-        break;
-    }
-    case Basic:
-        if (rec_.ReforestOption != 0) return;
-        rec_.ReforestPerHa = SafeCur(t);
-        rec_.ReforestCost = v_ > 0 ? money(rec_.ReforestPerHa.toDouble() / v_) : Money();
-        break;
-    case Other0:
-        if (rec_.OtherOption != 0) return;
-        rec_.OtherAmount = SafeCur(t);
-        // No area: no amount per hectare (the valuation's rule).
-        rec_.OtherPerHa = area_ > 0 ? money(rec_.OtherAmount.toDouble() / area_) : Money();
-        otherCost();
-        break;
-    case Other1:
-        if (rec_.OtherOption != 1) return;
-        rec_.OtherPerHa = SafeCur(t);
-        rec_.OtherAmount = money(rec_.OtherPerHa.toDouble() * area_);
-        otherCost();
-        break;
-    case Desc:
-        rec_.OtherDesc = TrimFixStr(t).substr(0, 32);
-        return;
-    default:  // the totals
-        CalcHarvestTotals();
-        return;
+        case 0: rec_.LogCost = SafeCur(t); break;
+        case 1: rec_.SilvSystemCost = SafeCur(t); break;
+        case 2: rec_.RoadCost = SafeCur(t); break;
+        case 3: rec_.HaulCost = SafeCur(t); break;
+        case 4:
+            if (rec_.ReforestOption != 1) return;
+            rec_.ReforestCost = SafeCur(t);
+            rec_.ReforestPerHa = money(rec_.ReforestCost.toDouble() * v_);
+            break;
+        case 5:
+            if (rec_.OtherOption != 2) return;
+            rec_.OtherCost = SafeCur(t);
+            rec_.OtherPerHa = money(rec_.OtherCost.toDouble() * v_);
+            rec_.OtherAmount = money(rec_.OtherPerHa.toDouble() * area_);
+            break;
+        case Dist: {
+            if (rec_.HaulOption != 0) return;
+            rec_.HaulDistance = SafeCurViaDbl(t).toDouble();
+            const double d = rec_.HaulDistance;
+            rec_.HaulCost = d != 0 ? ref_.HaulRates[0][z_] + money(ref_.HaulRates[1][z_].toDouble() * d) : Money();
+            setText(Field(3), cost2(rec_.HaulCost));
+            break;
+        }
+        case Basic:
+            if (rec_.ReforestOption != 0) return;
+            rec_.ReforestPerHa = SafeCur(t);
+            rec_.ReforestCost = v_ > 0 ? money(rec_.ReforestPerHa.toDouble() / v_) : Money();
+            break;
+        case Other0:
+            if (rec_.OtherOption != 0) return;
+            rec_.OtherAmount = SafeCur(t);
+            // No area: no amount per hectare (the valuation's rule).
+            rec_.OtherPerHa = area_ > 0 ? money(rec_.OtherAmount.toDouble() / area_) : Money();
+            otherCost();
+            break;
+        case Other1:
+            if (rec_.OtherOption != 1) return;
+            rec_.OtherPerHa = SafeCur(t);
+            rec_.OtherAmount = money(rec_.OtherPerHa.toDouble() * area_);
+            otherCost();
+            break;
+        case Desc: rec_.OtherDesc = TrimFixStr(t).substr(0, 32); return;
+        default:  // the totals
+            CalcHarvestTotals();
+            return;
     }
     showDerived();
     CalcHarvestTotals();
@@ -212,10 +215,14 @@ bool HarvestCostModel::validate() {
         const Field f = Field(i);
         error_[f].clear();
         const FieldBound* bound = nullptr;
-        if (f <= DolM5) bound = &kCostPerM3Bound;
-        else if (f == Dist) bound = &kHaulDistanceBound;
-        else if (f == Basic || f == Other1) bound = &kCostPerHaBound;
-        else if (f == Other0) bound = &kCostAmountBound;
+        if (f <= DolM5)
+            bound = &kCostPerM3Bound;
+        else if (f == Dist)
+            bound = &kHaulDistanceBound;
+        else if (f == Basic || f == Other1)
+            bound = &kCostPerHaBound;
+        else if (f == Other0)
+            bound = &kCostAmountBound;
         if (!bound || locked_[f]) continue;
         error_[f] = boundProblem(text_[f], *bound);
         if (!error_[f].empty()) ok = false;
@@ -236,4 +243,4 @@ void HarvestCostModel::CalcHarvestTotals() {
     inTotals_ = false;
 }
 
-} // namespace bkf
+}  // namespace bkf

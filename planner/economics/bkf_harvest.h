@@ -28,7 +28,24 @@ const std::array<std::vector<std::string>, 6>& harvestOptionCaptions();
 class HarvestCostModel {
 public:
     // The text fields: txtDolM(0..9), txtDist, txtBasic, txtOther(0..1), txtDesc.
-    enum Field { DolM0 = 0, DolM1, DolM2, DolM3, DolM4, DolM5, DolM6, DolM7, DolM8, DolM9, Dist, Basic, Other0, Other1, Desc, kFields };
+    enum Field {
+        DolM0 = 0,
+        DolM1,
+        DolM2,
+        DolM3,
+        DolM4,
+        DolM5,
+        DolM6,
+        DolM7,
+        DolM8,
+        DolM9,
+        Dist,
+        Basic,
+        Other0,
+        Other1,
+        Desc,
+        kFields
+    };
     // The option frames, in the order of harvestOptionCaptions().
     enum Group { Log, Cut, Road, Haul, Reforest, Other };
 
@@ -75,4 +92,4 @@ private:
     bool inTotals_ = false;
 };
 
-} // namespace bkf
+}  // namespace bkf

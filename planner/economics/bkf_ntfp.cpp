@@ -9,12 +9,22 @@ namespace {
 
 const std::array<Money, 3>* catalogueCosts(const NTPProductRec& p, NtpList l, int16_t* perUnit = nullptr) {
     switch (l) {
-    case NtpList::Cult: if (perUnit) *perUnit = p.CultPerUnit; return &p.CultCost;
-    case NtpList::Harv: if (perUnit) *perUnit = p.HarvPerUnit; return &p.HarvCost;
-    case NtpList::Tran: if (perUnit) *perUnit = p.TranPerUnit; return &p.TranCost;
-    case NtpList::Proc: if (perUnit) *perUnit = p.ProcPerUnit; return &p.ProcCost;
-    case NtpList::Other: if (perUnit) *perUnit = p.OtherPerUnit; return &p.OtherCost;
-    default: return nullptr;
+        case NtpList::Cult:
+            if (perUnit) *perUnit = p.CultPerUnit;
+            return &p.CultCost;
+        case NtpList::Harv:
+            if (perUnit) *perUnit = p.HarvPerUnit;
+            return &p.HarvCost;
+        case NtpList::Tran:
+            if (perUnit) *perUnit = p.TranPerUnit;
+            return &p.TranCost;
+        case NtpList::Proc:
+            if (perUnit) *perUnit = p.ProcPerUnit;
+            return &p.ProcCost;
+        case NtpList::Other:
+            if (perUnit) *perUnit = p.OtherPerUnit;
+            return &p.OtherCost;
+        default: return nullptr;
     }
 }
 
@@ -22,31 +32,31 @@ const std::array<Money, 3>* catalogueCosts(const NTPProductRec& p, NtpList l, in
 bool levelHasValue(const NTPProductRec& p, NtpList l, int level) {
     const auto i = static_cast<std::size_t>(level - 1);
     switch (l) {
-    case NtpList::Price: return p.Price[i] != Money();
-    case NtpList::Units: return p.UnitsPerHa[i] != 0.0;
-    case NtpList::Cycle: return p.Cycle[i] != 0.0;
-    default: return (*catalogueCosts(p, l))[i] != Money();
+        case NtpList::Price: return p.Price[i] != Money();
+        case NtpList::Units: return p.UnitsPerHa[i] != 0.0;
+        case NtpList::Cycle: return p.Cycle[i] != 0.0;
+        default: return (*catalogueCosts(p, l))[i] != Money();
     }
 }
 
-} // namespace
+}  // namespace
 
 NtpCostFields costFields(PolyNTPRec& s, NtpList l) {
     switch (l) {
-    case NtpList::Cult: return {s.CultCustom, s.CultCost, s.CultPerUnit, s.CultLevel};
-    case NtpList::Harv: return {s.HarvCustom, s.HarvCost, s.HarvPerUnit, s.HarvLevel};
-    case NtpList::Tran: return {s.TranCustom, s.TranCost, s.TranPerUnit, s.TranLevel};
-    case NtpList::Proc: return {s.ProcCustom, s.ProcCost, s.ProcPerUnit, s.ProcLevel};
-    default: return {s.OtherCustom, s.OtherCost, s.OtherPerUnit, s.OtherLevel};
+        case NtpList::Cult: return {s.CultCustom, s.CultCost, s.CultPerUnit, s.CultLevel};
+        case NtpList::Harv: return {s.HarvCustom, s.HarvCost, s.HarvPerUnit, s.HarvLevel};
+        case NtpList::Tran: return {s.TranCustom, s.TranCost, s.TranPerUnit, s.TranLevel};
+        case NtpList::Proc: return {s.ProcCustom, s.ProcCost, s.ProcPerUnit, s.ProcLevel};
+        default: return {s.OtherCustom, s.OtherCost, s.OtherPerUnit, s.OtherLevel};
     }
 }
 
 int16_t& slotLevel(PolyNTPRec& s, NtpList l) {
     switch (l) {
-    case NtpList::Price: return s.PriceLevel;
-    case NtpList::Units: return s.UnitsLevel;
-    case NtpList::Cycle: return s.CycleLevel;
-    default: return costFields(s, l).level;
+        case NtpList::Price: return s.PriceLevel;
+        case NtpList::Units: return s.UnitsLevel;
+        case NtpList::Cycle: return s.CycleLevel;
+        default: return costFields(s, l).level;
     }
 }
 
@@ -62,12 +72,10 @@ std::vector<std::pair<std::string, int>> levelsOffered(const NTPProductRec* prod
     for (int k = 1; k <= 3; ++k)
         if (levelHasValue(*product, list, k)) out.emplace_back(names[k - 1], k);
     switch (list) {
-    case NtpList::Price: out.emplace_back("$", 4); break;
-    case NtpList::Units: out.emplace_back("Unit", 4); break;
-    case NtpList::Cycle: out.emplace_back("Years", 4); break;
-    default:
-        out.emplace_back("$/ha", 4);
-        out.emplace_back("$/unit", 5);
+        case NtpList::Price: out.emplace_back("$", 4); break;
+        case NtpList::Units: out.emplace_back("Unit", 4); break;
+        case NtpList::Cycle: out.emplace_back("Years", 4); break;
+        default: out.emplace_back("$/ha", 4); out.emplace_back("$/unit", 5);
     }
     return out;
 }
@@ -82,13 +90,13 @@ void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, in
     level = offeredLevel(product, list, level);
     const auto lv = static_cast<int16_t>(level);
     switch (list) {
-    case NtpList::Price: slot.PriceLevel = lv; return;
-    case NtpList::Cycle: slot.CycleLevel = lv; return;
-    case NtpList::Units:
-        slot.UnitsLevel = lv;
-        if (level >= 1 && level <= 3) slot.Units = product->UnitsPerHa[static_cast<std::size_t>(level - 1)];
-        return;
-    default: break;
+        case NtpList::Price: slot.PriceLevel = lv; return;
+        case NtpList::Cycle: slot.CycleLevel = lv; return;
+        case NtpList::Units:
+            slot.UnitsLevel = lv;
+            if (level >= 1 && level <= 3) slot.Units = product->UnitsPerHa[static_cast<std::size_t>(level - 1)];
+            return;
+        default: break;
     }
     NtpCostFields c = costFields(slot, list);
     c.level = lv;
@@ -126,8 +134,10 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
     const double shown = shownUnits(slot, p);
     slot.ValuePerHa = money(price.toDouble() * shown);
     slot.ValueTotal = money(slot.ValuePerHa.toDouble() * slot.Area);
-    const double u = !p ? 0.0 : slot.UnitsLevel == 4 ? slot.UnitsCustom
-                               : slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3 ? slot.Units : 0.0;
+    const double u = !p                                             ? 0.0
+                     : slot.UnitsLevel == 4                         ? slot.UnitsCustom
+                     : slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3 ? slot.Units
+                                                                    : 0.0;
     Money cost;
     if (p)
         for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
@@ -152,4 +162,4 @@ void sumSlotNets(std::array<PolyNTPRec, 3>& slots) {
     slots[0].SumNetTotal = total;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -57,4 +57,4 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
 // The nets of all slots with a product, kept in slot 0.
 void sumSlotNets(std::array<PolyNTPRec, 3>& slots);
 
-} // namespace bkf
+}  // namespace bkf

@@ -37,7 +37,7 @@ int16_t& cataloguePerUnit(NTPProductRec& p, int c) {
     return const_cast<int16_t&>(cataloguePerUnit(static_cast<const NTPProductRec&>(p), c));
 }
 
-} // namespace
+}  // namespace
 
 NtfpFormModel::NtfpFormModel(Workspace& ws) : ws_(ws) {
     for (auto& f : fields_) f.locked = true;
@@ -108,7 +108,8 @@ void NtfpFormModel::chooseProductStep(int pos) {
         list.visible = has;
         fields_[static_cast<std::size_t>(l)].visible = has && list.pos > 0;
     }
-    for (Field f : {CostDolHa, CostTotDol, ValueDolHa, ValueTotDol, UnitDesc, Area, OtherDesc}) fields_[f].visible = has;
+    for (Field f : {CostDolHa, CostTotDol, ValueDolHa, ValueTotDol, UnitDesc, Area, OtherDesc})
+        fields_[f].visible = has;
     if (!has) {
         setText(Info, "");
         setText(UnitDesc, "");
@@ -139,8 +140,8 @@ void NtfpFormModel::ShowProduct() {
 
 void NtfpFormModel::SetSlotCaption(int s) {
     const NTPProductRec* p = slotProduct(slot(s), ws_.NTPCatalogue);
-    captions_[static_cast<std::size_t>(s)] =
-        std::to_string(s + 1) + (p ? ") " + shown(p->Name) : ") Please select a product");
+    captions_[static_cast<std::size_t>(s)] = std::to_string(s + 1) +
+                                             (p ? ") " + shown(p->Name) : ") Please select a product");
 }
 
 void NtfpFormModel::chooseLevel(NtpList l, int pos) {
@@ -160,10 +161,10 @@ void NtfpFormModel::levelStep(NtpList l) {
     // A field that is not locked holds a typed amount: read it back.
     if (!f.locked) {
         switch (l) {
-        case NtpList::Price: s.PriceCustom = SafeCur(f.text); break;
-        case NtpList::Units: s.UnitsCustom = SafeCurViaDbl(f.text).toDouble(); break;
-        case NtpList::Cycle: s.CycleCustom = SafeCurViaDbl(f.text).toDouble(); break;
-        default: costFields(s, l).custom = SafeCur(f.text);
+            case NtpList::Price: s.PriceCustom = SafeCur(f.text); break;
+            case NtpList::Units: s.UnitsCustom = SafeCurViaDbl(f.text).toDouble(); break;
+            case NtpList::Cycle: s.CycleCustom = SafeCurViaDbl(f.text).toDouble(); break;
+            default: costFields(s, l).custom = SafeCur(f.text);
         }
     }
     if (l == NtpList::Other && !fields_[OtherDesc].locked) s.OtherDesc = stored(fields_[OtherDesc].text);
@@ -186,9 +187,12 @@ void NtfpFormModel::levelStep(NtpList l) {
             f.entry = false;
             f.visible = !never;
             const auto k = static_cast<std::size_t>(level - 1);
-            if (l == NtpList::Units) f.text = formatNumber(s.Units, "0.0");
-            else if (l == NtpList::Price) f.text = p ? formatMoney(p->Price[k], "$0.00") : "$0.00";
-            else if (p) f.text = formatNumber(p->Cycle[k], "0.0");
+            if (l == NtpList::Units)
+                f.text = formatNumber(s.Units, "0.0");
+            else if (l == NtpList::Price)
+                f.text = p ? formatMoney(p->Price[k], "$0.00") : "$0.00";
+            else if (p)
+                f.text = formatNumber(p->Cycle[k], "0.0");
         }
     } else {
         const NtpCostFields c = costFields(s, l);
@@ -277,23 +281,29 @@ namespace {
 const FieldBound* boundOf(NtfpFormModel::Field f) {
     using F = NtfpFormModel;
     switch (f) {
-    case F::Area: return &kProductAreaBound;
-    case F::Dol: return &kProductPriceBound;
-    case F::Unit: return &kProductUnitsBound;
-    case F::Cult: case F::Harv: case F::Tran: case F::Proc: case F::Othe: return &kProductCostBound;
-    default: return nullptr;
+        case F::Area: return &kProductAreaBound;
+        case F::Dol: return &kProductPriceBound;
+        case F::Unit: return &kProductUnitsBound;
+        case F::Cult:
+        case F::Harv:
+        case F::Tran:
+        case F::Proc:
+        case F::Othe: return &kProductCostBound;
+        default: return nullptr;
     }
 }
 
-} // namespace
+}  // namespace
 
 void NtfpFormModel::lostFocus(Field f) {
     // A typed amount outside its bound stays as typed, for Done to mark:
     // read back, it would turn into $0.00 unseen.
     const FieldBound* bound = boundOf(f);
     if (f <= Area && !fields_[f].locked && bound && !boundedNumber(fields_[f].text, *bound)) return;
-    if (f < Area) levelStep(static_cast<NtpList>(f));
-    else if (f == Area) setText(Area, formatNumber(cur().Area, "0.0"));
+    if (f < Area)
+        levelStep(static_cast<NtpList>(f));
+    else if (f == Area)
+        setText(Area, formatNumber(cur().Area, "0.0"));
 }
 
 void NtfpFormModel::areaDoubleClick() {
@@ -383,7 +393,8 @@ NtfpFormModel::Launch NtfpFormModel::launch(int index, const std::string& docFol
     if (name.empty()) return {};
     const std::string path = docFolder + utf8FromCp1252(name);
     std::error_code ec;
-    if (!isPlainPdfName(name) || !std::filesystem::is_regular_file(path, ec)) return {Launch::Message, "File not found: " + path};
+    if (!isPlainPdfName(name) || !std::filesystem::is_regular_file(path, ec))
+        return {Launch::Message, "File not found: " + path};
     return {Launch::OpenFile, path};
 }
 
@@ -462,4 +473,4 @@ int storeProduct(Workspace& ws, int editIndex, const NTPProductRec& rec) {
     return editIndex;
 }
 
-} // namespace bkf
+}  // namespace bkf

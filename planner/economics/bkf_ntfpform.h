@@ -34,9 +34,26 @@ public:
     // level lists, in NtpList order (txtDol, txtUnit, txtCycle, txtCult,
     // txtHarv, txtTran, txtProc, txtOthe).
     enum Field {
-        Dol, Unit, Cycle, Cult, Harv, Tran, Proc, Othe,
-        Area, UnitDesc, OtherDesc, Info,
-        ValueTotDol, ValueDolHa, CostTotDol, CostDolHa, NetTotDol0, NetDolHa0, NetTotDol3, NetDolHa3,
+        Dol,
+        Unit,
+        Cycle,
+        Cult,
+        Harv,
+        Tran,
+        Proc,
+        Othe,
+        Area,
+        UnitDesc,
+        OtherDesc,
+        Info,
+        ValueTotDol,
+        ValueDolHa,
+        CostTotDol,
+        CostDolHa,
+        NetTotDol0,
+        NetDolHa0,
+        NetTotDol3,
+        NetDolHa3,
         kFields
     };
     struct FieldState {
@@ -50,7 +67,9 @@ public:
         std::vector<std::pair<std::string, int>> items;  // text, item data
         int pos = -1;
         bool visible = true;
-        int data() const { return pos >= 0 && pos < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(pos)].second : 0; }
+        int data() const {
+            return pos >= 0 && pos < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(pos)].second : 0;
+        }
     };
     static constexpr int kLists = 8;
 
@@ -163,4 +182,4 @@ void FormToProduct(const ProductFormTexts& texts, NTPProductRec& rec);
 // outside the catalogue, or a full catalogue).
 int storeProduct(Workspace& ws, int editIndex, const NTPProductRec& rec);
 
-} // namespace bkf
+}  // namespace bkf

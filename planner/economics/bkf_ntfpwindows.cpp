@@ -21,7 +21,9 @@ std::string s(const QString& t) { return t.toStdString(); }
 // Multi-line texts keep CR LF line ends in the catalogue; the text boxes
 // take LF.
 QString lines(const std::string& crlf) { return q(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-std::string crlfLines(const QString& text) { return s(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))); }
+std::string crlfLines(const QString& text) {
+    return s(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+}
 
 const QColor kBlue(0, 0, 255);
 const QColor kInstructionColour(255, 255, 192);
@@ -46,7 +48,7 @@ constexpr int kRowLabel = 120, kRowList = 1740, kRowField = 3060;
 constexpr int kListWidth = 1260, kFieldWidth = 1500, kRowHeight = 315;
 int rowTop(int row) { return 330 + row * 390; }
 
-} // namespace
+}  // namespace
 
 // -------------------------------------------------------------------- frmNTFP
 
@@ -179,7 +181,14 @@ QLineEdit* NtfpForm::totalField(QWidget* parent, NtfpFormModel::Field f, const c
 
 // A row of each catalogue list: its caption, its levels and the amount.
 void NtfpForm::buildLevelRows(QGroupBox* value, QGroupBox* cost) {
-    const struct { NtpList list; const char* caption; const char* cmb; const char* txt; QGroupBox* in; int row; } rows[] = {
+    const struct {
+        NtpList list;
+        const char* caption;
+        const char* cmb;
+        const char* txt;
+        QGroupBox* in;
+        int row;
+    } rows[] = {
         {NtpList::Price, "$ / Unit", "cmbDol", "txtDol", value, 2},
         {NtpList::Units, "Units / Ha", "cmbUnit", "txtUnit", value, 3},
         {NtpList::Cycle, "Cycle (Years)", "cmbCycle", "txtCycle", value, 4},
@@ -217,11 +226,13 @@ void NtfpForm::buildValueAndCostTotals(QGroupBox* value, QGroupBox* cost) {
     label(value, "Area (ha)", kRowLabel, rowTop(0) + 30, 1500);
     entryField(value, NF::Area, "txtArea", kRowList, rowTop(0), kListWidth)->setAlignment(Qt::AlignRight);
     label(value, "Units", kRowLabel, rowTop(1) + 30, 1500);
-    fieldEdit(value, NF::UnitDesc, "txtUnitDesc", kRowList, rowTop(1), kListWidth + 60 + kFieldWidth)->setReadOnly(true);
+    fieldEdit(value, NF::UnitDesc, "txtUnitDesc", kRowList, rowTop(1), kListWidth + 60 + kFieldWidth)
+        ->setReadOnly(true);
     label(value, "Total Value", kRowLabel, rowTop(4) + 30, 1500);
     totalField(value, NF::ValueTotDol, "txtValueTotDol", kRowList, rowTop(4), kListWidth);
     totalField(value, NF::ValueDolHa, "txtValueDolHa", kRowField, rowTop(4), kFieldWidth);
-    QLineEdit* desc = entryField(cost, NF::OtherDesc, "txtOtherDesc", kRowList, rowTop(5), kListWidth + 60 + kFieldWidth);
+    QLineEdit* desc = entryField(cost, NF::OtherDesc, "txtOtherDesc", kRowList, rowTop(5),
+                                 kListWidth + 60 + kFieldWidth);
     desc->setMaxLength(64);
     label(cost, "Total Cost", kRowLabel, rowTop(6) + 30, 1500);
     totalField(cost, NF::CostTotDol, "txtCostTotDol", kRowList, rowTop(6), kListWidth);
@@ -258,8 +269,10 @@ bool NtfpForm::eventFilter(QObject* watched, QEvent* e) {
     if (!syncing_ && (e->type() == QEvent::FocusOut || e->type() == QEvent::MouseButtonDblClick)) {
         for (int f = 0; f < NF::kFields; ++f) {
             if (fields_[static_cast<std::size_t>(f)] != watched) continue;
-            if (e->type() == QEvent::FocusOut) model_.lostFocus(static_cast<NF::Field>(f));
-            else if (f == NF::Area) model_.areaDoubleClick();
+            if (e->type() == QEvent::FocusOut)
+                model_.lostFocus(static_cast<NF::Field>(f));
+            else if (f == NF::Area)
+                model_.areaDoubleClick();
             sync();
             break;
         }
@@ -279,7 +292,7 @@ void NtfpForm::sync() {
             if (f <= NF::OtherDesc) {
                 e->setReadOnly(st.locked);
                 e->setFocusPolicy(st.locked ? Qt::NoFocus : Qt::StrongFocus);
-                forms::setBackColour(e, !st.error.empty()             ? errorColour()
+                forms::setBackColour(e, !st.error.empty()        ? errorColour()
                                         : st.entry && !st.locked ? entryColour()
                                                                  : formColour());
                 e->setToolTip(q(st.error));
@@ -330,9 +343,10 @@ void NtfpForm::finish() {
 void NtfpForm::launch(int index) {
     const NF::Launch a = model_.launch(index, docFolder_);
     if (a.kind == NF::Launch::OpenFile || a.kind == NF::Launch::OpenUrl) {
-        if (!ui_.openDocument(a.target)) ui_.message(openFailedText(a.target), kProgramTitle, MsgIcon::None, MsgButtons::Ok);
-    }
-    else if (a.kind == NF::Launch::Message) ui_.message(a.target, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+        if (!ui_.openDocument(a.target))
+            ui_.message(openFailedText(a.target), kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+    } else if (a.kind == NF::Launch::Message)
+        ui_.message(a.target, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
 }
 
 void NtfpForm::editProduct(int editIndex) {
@@ -394,11 +408,17 @@ AddProductForm::AddProductForm(Workspace& ws, int editIndex, QWidget* parent)
     const char* heads[3] = {"Low", "Medium", "High"};
     for (int i = 0; i < 3; ++i)
         label(this, heads[i], columns[i], 2010, 1080)->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    const struct { const char* caption; forms::ControlArray<QLineEdit>* row; int top; } rows[3] = {
-        {"Density (units / ha)", &txtVolHa_, 2310}, {"Cycle (Years)", &txtCycle_, 2700}, {"Value ($ / units)", &txtDol_, 3090}};
+    const struct {
+        const char* caption;
+        forms::ControlArray<QLineEdit>* row;
+        int top;
+    } rows[3] = {{"Density (units / ha)", &txtVolHa_, 2310},
+                 {"Cycle (Years)", &txtCycle_, 2700},
+                 {"Value ($ / units)", &txtDol_, 3090}};
     for (const auto& r : rows) {
         label(this, r.caption, 120, r.top + 30, 2640);
-        for (int i = 0; i < 3; ++i) r.row->add(edit(this, nullptr, columns[i], r.top, 1080))->setAlignment(Qt::AlignRight);
+        for (int i = 0; i < 3; ++i)
+            r.row->add(edit(this, nullptr, columns[i], r.top, 1080))->setAlignment(Qt::AlignRight);
     }
     const char* costFrames[5] = {"Cultivation", "Harvesting", "Transportation", "Processing", "Other"};
     const char* frameNames[5] = {"fraCult", "fraHarv", "fraTran", "fraProc", "fraOthe"};
@@ -528,4 +548,4 @@ void installNtfpForm(BkfMainWindow& main) {
     });
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -100,18 +100,16 @@ private:
     QLineEdit* txtWEB_;
     QLineEdit* txtPDF_;
     forms::ControlArray<QLineEdit> txtVolHa_{"txtVolHa"}, txtCycle_{"txtCycle"}, txtDol_{"txtDol"};
-    std::array<forms::ControlArray<QLineEdit>, 5> costs_{forms::ControlArray<QLineEdit>("txtCult"),
-                                                       forms::ControlArray<QLineEdit>("txtHarv"),
-                                                       forms::ControlArray<QLineEdit>("txtTran"),
-                                                       forms::ControlArray<QLineEdit>("txtProc"),
-                                                       forms::ControlArray<QLineEdit>("txtOthe")};
-    std::array<forms::ControlArray<QRadioButton>, 5> options_{forms::ControlArray<QRadioButton>("optCult"),
-                                                            forms::ControlArray<QRadioButton>("optHarv"),
-                                                            forms::ControlArray<QRadioButton>("optTran"),
-                                                            forms::ControlArray<QRadioButton>("optProc"),
-                                                            forms::ControlArray<QRadioButton>("optOthe")};
+    std::array<forms::ControlArray<QLineEdit>, 5> costs_{
+        forms::ControlArray<QLineEdit>("txtCult"), forms::ControlArray<QLineEdit>("txtHarv"),
+        forms::ControlArray<QLineEdit>("txtTran"), forms::ControlArray<QLineEdit>("txtProc"),
+        forms::ControlArray<QLineEdit>("txtOthe")};
+    std::array<forms::ControlArray<QRadioButton>, 5> options_{
+        forms::ControlArray<QRadioButton>("optCult"), forms::ControlArray<QRadioButton>("optHarv"),
+        forms::ControlArray<QRadioButton>("optTran"), forms::ControlArray<QRadioButton>("optProc"),
+        forms::ControlArray<QRadioButton>("optOthe")};
 };
 
 void installNtfpForm(BkfMainWindow& main);
 
-} // namespace bkf
+}  // namespace bkf

@@ -14,10 +14,10 @@ int clampAdj(int v) { return v < kPriceAdjMin ? kPriceAdjMin : v > kPriceAdjMax 
 
 int highlightFor(int v) {
     switch (v) {
-    case 75: return 0;
-    case 150: return 1;
-    case 100: return 2;
-    default: return -1;
+        case 75: return 0;
+        case 150: return 1;
+        case 100: return 2;
+        default: return -1;
     }
 }
 
@@ -42,9 +42,20 @@ SpeciesPriceRec& speciesPriceRec(Workspace& ws, int species, int zone) {
 }
 
 const std::vector<std::string>& productChoices() {
-    static const std::vector<std::string> k = {
-        "", "Average All Products", "Select", "Peeler", "Poles", "Boom sticks", "House logs", "High grade",
-        "Tonewood", "Large sawlogs", "Small sawlogs", "Chip n saw", "Shake/shingle", "Pulp"};
+    static const std::vector<std::string> k = {"",
+                                               "Average All Products",
+                                               "Select",
+                                               "Peeler",
+                                               "Poles",
+                                               "Boom sticks",
+                                               "House logs",
+                                               "High grade",
+                                               "Tonewood",
+                                               "Large sawlogs",
+                                               "Small sawlogs",
+                                               "Chip n saw",
+                                               "Shake/shingle",
+                                               "Pulp"};
     return k;
 }
 
@@ -85,7 +96,7 @@ __int128 dividedHalfEven(__int128 a, __int128 b) {
     return q;
 }
 
-} // namespace
+}  // namespace
 
 PriceAverage calcAverage(const SpeciesPriceRec& rec) {
     // S in 1/10,000 units, 128 bits wide: the largest price at 100 % does
@@ -123,8 +134,10 @@ PriceLineErrors checkPriceLines(const PriceLineSet& lines) {
     for (std::size_t i = 0; i < kPriceLines; ++i) {
         e.value[i] = boundProblem(lines[i].value, kTimberPriceBound);
         e.percent[i] = boundProblem(lines[i].percent, kPricePercentBound);
-        if (!e.percent[i].empty()) read = false;
-        else sum += roundHalfEven(SafeCurViaDbl(lines[i].percent).toDouble());  // as stored
+        if (!e.percent[i].empty())
+            read = false;
+        else
+            sum += roundHalfEven(SafeCurViaDbl(lines[i].percent).toDouble());  // as stored
     }
     if (read && sum > 100.0)
         e.total = "The percents must add up to at most 100 % (they add up to " + plainNumber(sum) + " %)";
@@ -143,4 +156,4 @@ std::string plainNumber(double v) {
     return appkit::cfmt("%.15g", v);
 }
 
-} // namespace bkf
+}  // namespace bkf

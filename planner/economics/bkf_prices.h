@@ -83,4 +83,4 @@ PriceAverage storeAverage(Workspace& ws, int species, int zone);
 // The totals line: plain number texts of the average and of T ("60", "150").
 std::string plainNumber(double v);
 
-} // namespace bkf
+}  // namespace bkf

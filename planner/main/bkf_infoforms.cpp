@@ -58,7 +58,7 @@ InfoList::Action webAction(const std::string& address) {
     if (!isWebAddress(a)) return {};
     return {InfoList::Action::OpenUrl, a};
 }
-} // namespace
+}  // namespace
 
 void InfoList::fill(const Workspace& ws, Mode mode) {
     mode_ = mode;
@@ -89,7 +89,10 @@ void InfoList::enable(const Workspace& ws) {
     if (selected_ < 0) return;
     const int n = entries_[static_cast<std::size_t>(selected_)].data;
     if (mode_ == Species) {
-        if (n == 0) { web_ = true; return; }
+        if (n == 0) {
+            web_ = true;
+            return;
+        }
         if (n < 1 || static_cast<std::size_t>(n) >= ws.SpeciesTable.size()) return;
         const SpeciesRec& s = ws.SpeciesTable[static_cast<std::size_t>(n)];
         pdf_ = present(s.DocFile);
@@ -132,4 +135,4 @@ InfoList::Action InfoList::doubleClick(const Workspace& ws, bool helpModePdf, co
     return launch(ws, button, docFolder);
 }
 
-} // namespace bkf
+}  // namespace bkf

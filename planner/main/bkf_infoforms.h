@@ -53,4 +53,4 @@ private:
     bool pdf_ = false, web_ = false;
 };
 
-} // namespace bkf
+}  // namespace bkf

@@ -38,7 +38,7 @@ QPixmap logo(int size) {
     return pm;
 }
 
-} // namespace
+}  // namespace
 
 AboutForm::AboutForm(bool splashMode, QWidget* parent) : QDialog(parent) {
     setObjectName("frmAbout");
@@ -60,8 +60,10 @@ AboutForm::AboutForm(bool splashMode, QWidget* parent) : QDialog(parent) {
     fra->setObjectName("fra");
     forms::placeTw(fra, 240, 4560, 8460, 2700);
     forms::setFontStyle(fra, 9.75, true);
-    auto* ack0 = label(fra, "lblAck_0", QString::fromStdString(aboutAcknowledgementIntro()).trimmed(), 120, 300, 8220, 600);
-    auto* ack1 = label(fra, "lblAck_1", QString::fromStdString(aboutAcknowledgements()).trimmed(), 120, 960, 8220, 1600);
+    auto* ack0 = label(fra, "lblAck_0", QString::fromStdString(aboutAcknowledgementIntro()).trimmed(), 120, 300, 8220,
+                       600);
+    auto* ack1 = label(fra, "lblAck_1", QString::fromStdString(aboutAcknowledgements()).trimmed(), 120, 960, 8220,
+                       1600);
     for (QLabel* a : {ack0, ack1}) {
         QFont f("Arial");
         f.setPointSizeF(8.25);
@@ -135,16 +137,17 @@ void InformationForm::showEnabled() {
 
 void InformationForm::perform(const InfoList::Action& a) {
     switch (a.kind) {
-    case InfoList::Action::OpenUrl:
-    case InfoList::Action::OpenFile:
-        if (!ui_.openDocument(a.target)) ui_.message(openFailedText(a.target), kProgramTitle, MsgIcon::None, MsgButtons::Ok);
-        break;
-    case InfoList::Action::Message: ui_.message(a.target, kProgramTitle, MsgIcon::None, MsgButtons::Ok); break;
-    case InfoList::Action::None: break;
+        case InfoList::Action::OpenUrl:
+        case InfoList::Action::OpenFile:
+            if (!ui_.openDocument(a.target))
+                ui_.message(openFailedText(a.target), kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+            break;
+        case InfoList::Action::Message: ui_.message(a.target, kProgramTitle, MsgIcon::None, MsgButtons::Ok); break;
+        case InfoList::Action::None: break;
     }
 }
 
 void InformationForm::launch(int button) { perform(list_.launch(ws_, button, docFolder_)); }
 void InformationForm::doubleClick() { perform(list_.doubleClick(ws_, helpModePdf_, docFolder_)); }
 
-} // namespace bkf
+}  // namespace bkf

@@ -58,4 +58,4 @@ private:
     QListWidget* lstInfo_ = nullptr;
 };
 
-} // namespace bkf
+}  // namespace bkf

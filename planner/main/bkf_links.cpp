@@ -20,4 +20,4 @@ const std::array<WebLink, 7>& webLinks() {
 const char* const kRegionalMapAddress = "https://example.org/forests/maps/regions-districts.pdf";
 const char* const kSpeciesBookAddress = "https://example.org/forests/treebook/index.html";
 
-} // namespace bkf
+}  // namespace bkf

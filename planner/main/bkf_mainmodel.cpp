@@ -49,7 +49,7 @@ private:
 
 std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp1252)); }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- texts
 
@@ -62,7 +62,8 @@ const LocationRec* projectDistrict(const Workspace& ws) {
 std::string longBanner(const Workspace& ws) {
     const ProjectInfoRec& p = ws.CurProject;
     const int r = p.Region;
-    const std::string region = r >= 0 && r < kRegions ? shown(ws.ref.RegionNames[static_cast<std::size_t>(r)].raw()) : "";
+    const std::string region = r >= 0 && r < kRegions ? shown(ws.ref.RegionNames[static_cast<std::size_t>(r)].raw())
+                                                      : "";
     const LocationRec* d = projectDistrict(ws);
     return "User Name: " + shown(p.UserName.raw()) + kCRLF + "Date: " + formatLongDate(p.ProjectDate) + kCRLF +
            "Location: " + shown(p.LocationDesc.raw()) + kCRLF + "Forest Region: " + region + kCRLF +
@@ -96,8 +97,8 @@ std::string co2Message(const PolyValueRec& total, const std::array<double, 2>& c
              formatNumber(total.CutVolume, "#,##0") + " tonnes of carbon dioxide when harvested in " +
              std::to_string(years) + " years. *" + kCRLF + kCRLF;
         s += "The trees in this forest will be taking in about " + formatNumber(co2[1], "#,##0") +
-             " tonnes of carbon dioxide per year at the time of harvest in " + std::to_string(years) +
-             " years. *" + kCRLF + kCRLF;
+             " tonnes of carbon dioxide per year at the time of harvest in " + std::to_string(years) + " years. *" +
+             kCRLF + kCRLF;
     }
     s += std::string(kCRLF) + "* Notes:" + kCRLF +
          "Approximate carbon dioxide taken in (sequestered) is for the above-ground part of trees including "
@@ -109,17 +110,15 @@ std::string co2Message(const PolyValueRec& total, const std::array<double, 2>& c
 // ---------------------------------------------------------------- arrays
 
 namespace {
-template <class V>
-void growShift(V& v, int p, int i) {
+template <class V> void growShift(V& v, int p, int i) {
     v.resize(static_cast<std::size_t>(p) + 1);
     for (int k = p - 1; k >= i; --k) v[static_cast<std::size_t>(k) + 1] = v[static_cast<std::size_t>(k)];
 }
-template <class V>
-void shrinkShift(V& v, int p, int i) {
+template <class V> void shrinkShift(V& v, int p, int i) {
     for (int k = i; k <= p - 1; ++k) v[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k) + 1];
     v.resize(static_cast<std::size_t>(p));
 }
-} // namespace
+}  // namespace
 
 void DuplicatePolygon(Workspace& ws, int i) {
     const int p = ws.PolyCount + 1;
@@ -151,8 +150,10 @@ void DeletePolygon(Workspace& ws, int i) {
     // A case on the deleted polygon turns Custom with its figures kept;
     // the others stay on their polygons.
     for (auto& c : ws.SilviInfo.PolyIndex) {
-        if (c == i) c = -1;
-        else if (c > i) --c;
+        if (c == i)
+            c = -1;
+        else if (c > i)
+            --c;
     }
 }
 
@@ -434,14 +435,19 @@ void PlannerMain::ManualCmd() { openOrTell(paths_.programFolder + kManualFile); 
 void PlannerMain::InformationCmd() { ui_.showForm(FormId::Information); }
 
 void PlannerMain::RegionalMapCmd() {
-    if (!state.helpModePdf) openOrTell(kRegionalMapAddress);
-    else openOrTell(paths_.programFolder + "Doc/regdismap.PDF");
+    if (!state.helpModePdf)
+        openOrTell(kRegionalMapAddress);
+    else
+        openOrTell(paths_.programFolder + "Doc/regdismap.PDF");
 }
 
 void PlannerMain::WebCmd(int i) {
-    if (i >= 0 && i <= 6) openOrTell(webLinks()[static_cast<std::size_t>(i)].address);
-    else if (i == 7) openOrTell(MORVFolder + kMorvHelpFile);
-    else if (i == 8) openOrTell(paths_.programFolder + kGrovaHelpFile);
+    if (i >= 0 && i <= 6)
+        openOrTell(webLinks()[static_cast<std::size_t>(i)].address);
+    else if (i == 7)
+        openOrTell(MORVFolder + kMorvHelpFile);
+    else if (i == 8)
+        openOrTell(paths_.programFolder + kGrovaHelpFile);
 }
 
 void PlannerMain::HideProjectInfo(bool hide) { state.projectInfoShown = !hide; }
@@ -468,13 +474,13 @@ void PlannerMain::RebuildGrid() {
 
 void PlannerMain::PolygonCmd(int i) {
     switch (i) {
-    case 0: AddLand(); break;
-    case 1: DuplicateLand(); break;
-    case 2: DeleteLand(); break;
-    case 3: TimberLand(); break;
-    case 4: HarvestCosts(); break;
-    case 5: NonTimber(); break;
-    default: break;
+        case 0: AddLand(); break;
+        case 1: DuplicateLand(); break;
+        case 2: DeleteLand(); break;
+        case 3: TimberLand(); break;
+        case 4: HarvestCosts(); break;
+        case 5: NonTimber(); break;
+        default: break;
     }
 }
 
@@ -586,8 +592,8 @@ void PlannerMain::YieldCmd(int k) {
 }
 
 void PlannerMain::HarvestYearCmd() {
-    const std::string answer =
-        ui_.inputBox("How many years till harvest?", "Years Till Harvest", std::to_string(ws.HarvestYears));
+    const std::string answer = ui_.inputBox("How many years till harvest?", "Years Till Harvest",
+                                            std::to_string(ws.HarvestYears));
     if (answer.empty()) return;
     // A text that is no number is refused like a number out of range (it
     // read as 0 years and revalued every polygon).
@@ -626,7 +632,8 @@ void PlannerMain::SilvicultureCmd() { ui_.showForm(FormId::Silvi); }
 // ---------------------------------------------------------------- grid events
 
 void PlannerMain::enableTimberCommands() {
-    const bool timber = currentValid() && std::abs(ws.Polygons[static_cast<std::size_t>(ws.CurPolyIndex)].ManagementType) > 1;
+    const bool timber = currentValid() &&
+                        std::abs(ws.Polygons[static_cast<std::size_t>(ws.CurPolyIndex)].ManagementType) > 1;
     state.polygonCmd[4] = timber;
     state.yieldCmd = {timber, timber};
 }
@@ -688,4 +695,4 @@ bool PlannerMain::StorePolygon() {
     return true;
 }
 
-} // namespace bkf
+}  // namespace bkf

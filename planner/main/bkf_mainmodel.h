@@ -34,7 +34,16 @@ enum : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 
 // The forms the main window opens.
 enum class FormId {
-    Polygon, Harvest, NTFP, Yield, HarvMeth, Location, SpecCost, Silvi, PrintPreview, About,
+    Polygon,
+    Harvest,
+    NTFP,
+    Yield,
+    HarvMeth,
+    Location,
+    SpecCost,
+    Silvi,
+    PrintPreview,
+    About,
     Information,
 };
 
@@ -42,8 +51,7 @@ enum class FormId {
 class PlannerUi {
 public:
     virtual ~PlannerUi() = default;
-    virtual int message(const std::string& text, const std::string& title, MsgIcon icon,
-                        MsgButtons buttons) = 0;
+    virtual int message(const std::string& text, const std::string& title, MsgIcon icon, MsgButtons buttons) = 0;
     // The input box; "" when cancelled.
     virtual std::string inputBox(const std::string& prompt, const std::string& title,
                                  const std::string& defaultText) = 0;
@@ -74,12 +82,12 @@ public:
 
 // Folders of the program and of the user.
 struct PlannerPaths {
-    std::string programFolder;  // holds the reference files, GROVA/, MORV/, samples/, Doc/
-    std::string programPath;    // the program file (for the file association)
-    std::string docsFolder;     // the user's documents folder for projects (ends with "/")
-    std::string workFolder;     // the user's working folder for the batch runs (ends with "/")
-    std::string dataHome;       // the per-user data home (XDG_DATA_HOME)
-    std::string userDataFolder; // the per-user data folder of the planner (catalogue copy, log)
+    std::string programFolder;   // holds the reference files, GROVA/, MORV/, samples/, Doc/
+    std::string programPath;     // the program file (for the file association)
+    std::string docsFolder;      // the user's documents folder for projects (ends with "/")
+    std::string workFolder;      // the user's working folder for the batch runs (ends with "/")
+    std::string dataHome;        // the per-user data home (XDG_DATA_HOME)
+    std::string userDataFolder;  // the per-user data folder of the planner (catalogue copy, log)
 };
 
 // The main window's shown texts and enabled commands.
@@ -87,20 +95,19 @@ struct MainState {
     std::string caption = kProgramTitle;
     std::array<std::string, 2> banner{"Please add location / user information",
                                       "Please add location / user information"};
-    bool bannerError = false;            // ErrorColour instead of FormColour
-    std::array<bool, 6> polygonCmd{};    // cmdPolygon(0..5) and mnuPolygon(0..5)
-    std::array<bool, 2> yieldCmd{};      // cmdYield(0..1), mnuYield, mnuHarvPerc
-    bool sellPrice = false;              // cmdSellPrice, mnuSellPrice
-    bool silvi = false;                  // mnuSilv
-    bool helpModePdf = false;            // mnuHelpMode(0) checked
-    int fontIndex = 0;                   // mnuFont(0..2)
-    bool projectInfoShown = true;        // fra(0) shown
+    bool bannerError = false;          // ErrorColour instead of FormColour
+    std::array<bool, 6> polygonCmd{};  // cmdPolygon(0..5) and mnuPolygon(0..5)
+    std::array<bool, 2> yieldCmd{};    // cmdYield(0..1), mnuYield, mnuHarvPerc
+    bool sellPrice = false;            // cmdSellPrice, mnuSellPrice
+    bool silvi = false;                // mnuSilv
+    bool helpModePdf = false;          // mnuHelpMode(0) checked
+    int fontIndex = 0;                 // mnuFont(0..2)
+    bool projectInfoShown = true;      // fra(0) shown
 };
 
 class PlannerMain {
 public:
-    PlannerMain(Workspace& ws, forms::FlexGridData& grid, PlannerUi& ui, SettingsStore& settings,
-                PlannerPaths paths);
+    PlannerMain(Workspace& ws, forms::FlexGridData& grid, PlannerUi& ui, SettingsStore& settings, PlannerPaths paths);
 
     Workspace& ws;
     SummaryGrid grid;
@@ -124,7 +131,7 @@ public:
 
     // Project commands.
     bool LoseChangesCancel(const std::string& action);
-    bool SaveOverFile();   // true when the project was saved
+    bool SaveOverFile();  // true when the project was saved
     bool SaveAs();
     void SelectFileToLoad();
     // Loads path; title is the name shown. False (project kept) on failure.
@@ -191,8 +198,8 @@ private:
     void copyStored();
     void commonEnd();
     void enableTimberCommands();
-    int box(const std::string& text, const std::string& title = kProgramTitle,
-            MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
+    int box(const std::string& text, const std::string& title = kProgramTitle, MsgIcon icon = MsgIcon::None,
+            MsgButtons buttons = MsgButtons::Ok);
 
     PlannerUi& ui_;
     SettingsStore& settings_;
@@ -246,4 +253,4 @@ struct MainLayout {
 };
 void resizeMain(MainLayout& l, int innerWidth, int innerHeight);
 
-} // namespace bkf
+}  // namespace bkf

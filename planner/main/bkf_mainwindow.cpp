@@ -62,41 +62,41 @@ QPixmap inclusionPicture(bool included) {
 
 appkit::Icon icon(MsgIcon i) {
     switch (i) {
-    case MsgIcon::Exclamation: return appkit::Icon::Warning;
-    case MsgIcon::Information: return appkit::Icon::Information;
-    case MsgIcon::Question: return appkit::Icon::Question;
-    case MsgIcon::Critical: return appkit::Icon::Error;
-    default: return appkit::Icon::None;
+        case MsgIcon::Exclamation: return appkit::Icon::Warning;
+        case MsgIcon::Information: return appkit::Icon::Information;
+        case MsgIcon::Question: return appkit::Icon::Question;
+        case MsgIcon::Critical: return appkit::Icon::Error;
+        default: return appkit::Icon::None;
     }
 }
 
 appkit::Buttons buttons(MsgButtons b) {
     switch (b) {
-    case MsgButtons::OkCancel: return appkit::Buttons::OkCancel;
-    case MsgButtons::YesNo: return appkit::Buttons::YesNo;
-    case MsgButtons::YesNoCancel: return appkit::Buttons::YesNoCancel;
-    default: return appkit::Buttons::Ok;
+        case MsgButtons::OkCancel: return appkit::Buttons::OkCancel;
+        case MsgButtons::YesNo: return appkit::Buttons::YesNo;
+        case MsgButtons::YesNoCancel: return appkit::Buttons::YesNoCancel;
+        default: return appkit::Buttons::Ok;
     }
 }
 
 const char* formCaption(FormId f) {
     switch (f) {
-    case FormId::Polygon: return "Polygon";
-    case FormId::Harvest: return "Harvest Costs";
-    case FormId::NTFP: return "Non Timber Forest Products";
-    case FormId::Yield: return "Yield Curve";
-    case FormId::HarvMeth: return "Partial Cut";
-    case FormId::Location: return "Project Information";
-    case FormId::SpecCost: return "Selling Prices";
-    case FormId::Silvi: return "Silviculture Investment";
-    case FormId::PrintPreview: return "Print Preview";
-    case FormId::About: return "About";
-    case FormId::Information: return "Information";
+        case FormId::Polygon: return "Polygon";
+        case FormId::Harvest: return "Harvest Costs";
+        case FormId::NTFP: return "Non Timber Forest Products";
+        case FormId::Yield: return "Yield Curve";
+        case FormId::HarvMeth: return "Partial Cut";
+        case FormId::Location: return "Project Information";
+        case FormId::SpecCost: return "Selling Prices";
+        case FormId::Silvi: return "Silviculture Investment";
+        case FormId::PrintPreview: return "Print Preview";
+        case FormId::About: return "About";
+        case FormId::Information: return "Information";
     }
     return "";
 }
 
-} // namespace
+}  // namespace
 
 BkfMainWindow::BkfMainWindow(Workspace& ws, SettingsStore& settings, const PlannerPaths& paths, QWidget* parent)
     : QMainWindow(parent), ws_(ws) {
@@ -153,18 +153,26 @@ void BkfMainWindow::buildControls() {
     auto* f1 = fra_.add(new QGroupBox("STEP 2 - Forest Inventory", central_));
     forms::setCaptionColour(f1, blue);
     forms::placeTw(f1, 30, 2160, 11790, 5985);
-    const struct { const char* caption; int top; } polygonButtons[] = {
-        {"&Add Land", 930}, {"Duplicate Land", 1305}, {"&Delete Land", 1695},
+    const struct {
+        const char* caption;
+        int top;
+    } polygonButtons[] = {
+        {"&Add Land", 930},     {"Duplicate Land", 1305}, {"&Delete Land", 1695},
         {"&Timber Land", 2265}, {"&Harvest Costs", 2655}, {"&Non Timber", 3030},
     };
     for (int i = 0; i < 6; ++i) {
-        auto* b = cmdPolygon_.add(forms::makeButton(f1, "", polygonButtons[i].caption, 120, polygonButtons[i].top, 1275, 315));
+        auto* b = cmdPolygon_.add(
+            forms::makeButton(f1, "", polygonButtons[i].caption, 120, polygonButtons[i].top, 1275, 315));
         if (i >= 3) forms::setBackColour(b, i == 5 ? QColor(255, 224, 192) : QColor(221, 255, 221));
         connect(b, &QPushButton::clicked, this, [this, i] { command([this, i] { model_->PolygonCmd(i); }); });
     }
-    const struct { const char* caption; int top; } yieldButtons[] = {{"Show &Yield", 3420}, {"Partial Cut %", 3795}};
+    const struct {
+        const char* caption;
+        int top;
+    } yieldButtons[] = {{"Show &Yield", 3420}, {"Partial Cut %", 3795}};
     for (int i = 0; i < 2; ++i) {
-        auto* b = cmdYield_.add(forms::makeButton(f1, "", yieldButtons[i].caption, 120, yieldButtons[i].top, 1275, 315));
+        auto* b = cmdYield_.add(
+            forms::makeButton(f1, "", yieldButtons[i].caption, 120, yieldButtons[i].top, 1275, 315));
         connect(b, &QPushButton::clicked, this, [this, i] { command([this, i] { model_->YieldCmd(i); }); });
     }
     cmdHarvYear_ = forms::makeButton(f1, "cmdHarvYear", "Harvest Year", 120, 4380, 1275, 315);
@@ -191,12 +199,14 @@ void BkfMainWindow::buildControls() {
     connect(cmdHarvYear_, &QPushButton::clicked, this, [this] { command([this] { model_->HarvestYearCmd(); }); });
     connect(cmdSellPrice_, &QPushButton::clicked, this, [this] { command([this] { model_->SellingPricesCmd(); }); });
     connect(cmdCO2_, &QPushButton::clicked, this, [this] { command([this] { model_->CarbonDioxideCmd(); }); });
-    connect(chkAdv_, &QCheckBox::toggled, this, [this](bool on) { command([this, on] { model_->AdvancedClick(on); }); });
-    connect(chkSpecies_, &QCheckBox::toggled, this, [this](bool on) { command([this, on] { model_->SpeciesClick(on); }); });
-    connect(grid_, &forms::FlexGrid::mouseDown, this, [this](int, int, int) {
-        command([this] { model_->GridMouseDown(grid_->col()); });
-    });
-    connect(grid_, &forms::FlexGrid::dblClick, this, [this] { command([this] { model_->GridDblClick(grid_->row()); }); });
+    connect(chkAdv_, &QCheckBox::toggled, this,
+            [this](bool on) { command([this, on] { model_->AdvancedClick(on); }); });
+    connect(chkSpecies_, &QCheckBox::toggled, this,
+            [this](bool on) { command([this, on] { model_->SpeciesClick(on); }); });
+    connect(grid_, &forms::FlexGrid::mouseDown, this,
+            [this](int, int, int) { command([this] { model_->GridMouseDown(grid_->col()); }); });
+    connect(grid_, &forms::FlexGrid::dblClick, this,
+            [this] { command([this] { model_->GridDblClick(grid_->row()); }); });
     connect(grid_, &forms::FlexGrid::mouseUp, this, [this](int button, int, int) {
         if (button & 2) mntBKF_->popup(QCursor::pos());
     });
@@ -219,7 +229,8 @@ void BkfMainWindow::buildMenus() {
     menuItem(file, "mnuPrintSetup", "Print Setup", "", cmd([](PlannerMain& m) { m.PrintSetupCmd(); }));
     file->addSeparator();
     for (int i = 0; i < 4; ++i)
-        mnLast_.add(menuItem(file, "", "file" + std::to_string(i + 1), "", cmd([i](PlannerMain& m) { m.RecentFileCmd(i); })));
+        mnLast_.add(
+            menuItem(file, "", "file" + std::to_string(i + 1), "", cmd([i](PlannerMain& m) { m.RecentFileCmd(i); })));
     file->addSeparator();
     menuItem(file, "mnuExit", "E&xit", "", [this] { close(); });
 
@@ -232,7 +243,8 @@ void BkfMainWindow::buildMenus() {
     fonts->setObjectName("mntFontSize");
     const char* fontNames[] = {"Normal", "Large", "Largest"};
     for (int i = 0; i < 3; ++i) {
-        QAction* a = mnuFont_.add(menuItem(fonts, "", fontNames[i], "", cmd([i](PlannerMain& m) { m.FontSizeCmd(i); })));
+        QAction* a = mnuFont_.add(
+            menuItem(fonts, "", fontNames[i], "", cmd([i](PlannerMain& m) { m.FontSizeCmd(i); })));
         a->setCheckable(true);
     }
 
@@ -240,26 +252,33 @@ void BkfMainWindow::buildMenus() {
     mntBKF_->setObjectName("mntBKF");
     menuItem(mntBKF_, "mnuLocation", "Edit Project In&fo", "Ctrl+F", cmd([](PlannerMain& m) { m.ProjectInfoCmd(); }));
     mntBKF_->addSeparator();
-    const struct { const char* caption; const char* keys; } poly[] = {
-        {"&Add Land", "Ctrl+A"}, {"Duplicate Land", ""}, {"&Delete Land", "Ctrl+D"},
+    const struct {
+        const char* caption;
+        const char* keys;
+    } poly[] = {
+        {"&Add Land", "Ctrl+A"},    {"Duplicate Land", ""},       {"&Delete Land", "Ctrl+D"},
         {"&Timber Land", "Ctrl+T"}, {"&Harvest Costs", "Ctrl+H"}, {"&Non Timber Forest Products", "Ctrl+N"},
     };
     for (int i = 0; i < 6; ++i)
-        mnuPolygon_.add(menuItem(mntBKF_, "", poly[i].caption, poly[i].keys, cmd([i](PlannerMain& m) { m.PolygonCmd(i); })));
+        mnuPolygon_.add(
+            menuItem(mntBKF_, "", poly[i].caption, poly[i].keys, cmd([i](PlannerMain& m) { m.PolygonCmd(i); })));
     mnuYield_ = menuItem(mntBKF_, "mnuYield", "Show &Yield", "Ctrl+Y", cmd([](PlannerMain& m) { m.YieldCmd(0); }));
     mnuHarvPerc_ = menuItem(mntBKF_, "mnuHarvPerc", "Partial Cut %", "", cmd([](PlannerMain& m) { m.YieldCmd(1); }));
     mntBKF_->addSeparator();
     menuItem(mntBKF_, "mnuHarvYear", "Harvest Year", "", cmd([](PlannerMain& m) { m.HarvestYearCmd(); }));
-    mnuSellPrice_ = menuItem(mntBKF_, "mnuSellPrice", "Selling P&rices", "Ctrl+R", cmd([](PlannerMain& m) { m.SellingPricesCmd(); }));
+    mnuSellPrice_ = menuItem(mntBKF_, "mnuSellPrice", "Selling P&rices", "Ctrl+R",
+                             cmd([](PlannerMain& m) { m.SellingPricesCmd(); }));
     menuItem(mntBKF_, "mnuCO2", "Carbon Dioxide", "", cmd([](PlannerMain& m) { m.CarbonDioxideCmd(); }));
     mntBKF_->addSeparator();
-    mnuSilv_ = menuItem(mntBKF_, "mnuSilv", "Siliviculture &Investment", "Ctrl+I", cmd([](PlannerMain& m) { m.SilvicultureCmd(); }));
+    mnuSilv_ = menuItem(mntBKF_, "mnuSilv", "Siliviculture &Investment", "Ctrl+I",
+                        cmd([](PlannerMain& m) { m.SilvicultureCmd(); }));
 
     QMenu* help = bar->addMenu("&Help");
     help->setObjectName("mntHelp");
     menuItem(help, "mnuAbout", "A&bout BKF", "Ctrl+B", cmd([](PlannerMain& m) { m.AboutCmd(); }));
     menuItem(help, "mnuManual", "BKF Manual (pdf)", "", cmd([](PlannerMain& m) { m.ManualCmd(); }));
-    menuItem(help, "mnuInfo", "Tree and Non Timber Products Information", "", cmd([](PlannerMain& m) { m.InformationCmd(); }));
+    menuItem(help, "mnuInfo", "Tree and Non Timber Products Information", "",
+             cmd([](PlannerMain& m) { m.InformationCmd(); }));
     menuItem(help, "mnuHelpMap", "Regional Map", "", cmd([](PlannerMain& m) { m.RegionalMapCmd(); }));
     help->addSeparator();
     QMenu* mode = help->addMenu("Tree and NTFP Information Source");
@@ -276,7 +295,9 @@ void BkfMainWindow::buildMenus() {
     connect(f1, &QAction::triggered, this, [] { appkit::ShowHelpContents(); });
     addAction(f1);
     for (int i = 0; i < 9; ++i) {
-        const std::string caption = i < 7 ? webLinks()[static_cast<std::size_t>(i)].caption : i == 7 ? "MORV Help" : "GROVA Help";
+        const std::string caption = i < 7    ? webLinks()[static_cast<std::size_t>(i)].caption
+                                    : i == 7 ? "MORV Help"
+                                             : "GROVA Help";
         mnuWeb_.add(menuItem(help, "", caption, "", cmd([i](PlannerMain& m) { m.WebCmd(i); })));
     }
 }
@@ -319,7 +340,8 @@ void BkfMainWindow::sync() {
         mnLast_(i)->setVisible(model_->recent.visible(i));
         mnLast_(i)->setText(QString::fromStdString(model_->recent.caption(i)));
     }
-    if (fra_(0)->isVisibleTo(this) != s.projectInfoShown || cmdHideProjectInfo_(1)->isVisibleTo(this) == s.projectInfoShown) {
+    if (fra_(0)->isVisibleTo(this) != s.projectInfoShown ||
+        cmdHideProjectInfo_(1)->isVisibleTo(this) == s.projectInfoShown) {
         fra_(0)->setVisible(s.projectInfoShown);
         // What the frame covers while it is shown.
         cmdHideProjectInfo_(1)->setVisible(!s.projectInfoShown);
@@ -377,8 +399,10 @@ void BkfMainWindow::resizeEvent(QResizeEvent* event) {
 void BkfMainWindow::closeEvent(QCloseEvent* event) {
     bool ok = true;
     command([&] { ok = model_->QueryUnload(); });
-    if (ok) event->accept();
-    else event->ignore();
+    if (ok)
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool BkfMainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -433,19 +457,19 @@ void BkfMainWindow::showForm(FormId form) {
         return;
     }
     switch (form) {
-    case FormId::About: {
-        AboutForm about(model_->splashMode, this);
-        forms::showModal(about);
-        return;
-    }
-    case FormId::Information: {
-        InformationForm info(ws_, *this, model_->state.helpModePdf, model_->paths().programFolder + "Doc/", this);
-        forms::showModal(info);
-        return;
-    }
-    default:
-        message(std::string("The form \"") + formCaption(form) + "\" is not part of this build yet.", kProgramTitle,
-                MsgIcon::Information, MsgButtons::Ok);
+        case FormId::About: {
+            AboutForm about(model_->splashMode, this);
+            forms::showModal(about);
+            return;
+        }
+        case FormId::Information: {
+            InformationForm info(ws_, *this, model_->state.helpModePdf, model_->paths().programFolder + "Doc/", this);
+            forms::showModal(info);
+            return;
+        }
+        default:
+            message(std::string("The form \"") + formCaption(form) + "\" is not part of this build yet.", kProgramTitle,
+                    MsgIcon::Information, MsgButtons::Ok);
     }
 }
 
@@ -467,4 +491,4 @@ void BkfMainWindow::drawSmallMap(int x, int y) { picSMAP_->blitFrom(*picLMAP_, x
 
 void BkfMainWindow::clearSmallMap() { picSMAP_->cls(); }
 
-} // namespace bkf
+}  // namespace bkf

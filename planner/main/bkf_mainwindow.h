@@ -69,7 +69,6 @@ signals:
     void synced();
 
 public:
-
     // PlannerUi
     int message(const std::string& text, const std::string& title, MsgIcon icon, MsgButtons buttons) override;
     std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
@@ -136,13 +135,13 @@ private:
 };
 
 // The colours of the planner's forms.
-QColor errorColour();   // yellow: a field in error
-QColor formColour();    // the button face: computed fields and valid labels
-QColor entryColour();   // white: entry fields
-QColor alertColour();   // light red
+QColor errorColour();  // yellow: a field in error
+QColor formColour();   // the button face: computed fields and valid labels
+QColor entryColour();  // white: entry fields
+QColor alertColour();  // light red
 
 // The program's standard folders: documents, working and data folders per
 // user (from QStandardPaths and the XDG homes), the program folder.
 PlannerPaths standardPlannerPaths();
 
-} // namespace bkf
+}  // namespace bkf

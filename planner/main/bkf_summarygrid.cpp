@@ -73,23 +73,21 @@ std::vector<RowSpec> harvestRows() {
 std::string num(double v, const char* pattern) { return formatNumber(v, pattern); }
 std::string cash(Money v, const char* pattern) { return formatMoney(v, pattern); }
 
-} // namespace
+}  // namespace
 
 std::string managementTypeText(int type) {
     switch (type) {
-    case 1: return "Non Timber";
-    case 2: return "Unmanaged Timberland";
-    case 3: return "Managed Timberland";
-    case 4: return "Cruise Timberland";
-    default: return "";
+        case 1: return "Non Timber";
+        case 2: return "Unmanaged Timberland";
+        case 3: return "Managed Timberland";
+        case 4: return "Cruise Timberland";
+        default: return "";
     }
 }
 
 SummaryGrid::SummaryGrid(Workspace& ws, forms::FlexGridData& grid) : ws_(ws), grid_(grid) {}
 
-int SummaryGrid::rowCode(int row) const {
-    return std::atoi(TrimFixStr(grid_.text(row, 0)).c_str());
-}
+int SummaryGrid::rowCode(int row) const { return std::atoi(TrimFixStr(grid_.text(row, 0)).c_str()); }
 
 void SummaryGrid::setCode(int row, const std::string& code) { grid_.setText(row, 0, code); }
 
@@ -173,9 +171,16 @@ void SummaryGrid::ColourGridRow(int row, int column) {
     const std::string code = TrimFixStr(grid_.text(row, 0));
     forms::Colour back = kDefaultColour;
     bool bold = false;
-    if (code == "0") { back = kTimberRowColour; bold = true; }
-    else if (code == "-1") { back = kNTPRowColour; bold = true; }
-    else if (code == "-2") { back = kTotalRowColour; bold = true; }
+    if (code == "0") {
+        back = kTimberRowColour;
+        bold = true;
+    } else if (code == "-1") {
+        back = kNTPRowColour;
+        bold = true;
+    } else if (code == "-2") {
+        back = kTotalRowColour;
+        bold = true;
+    }
     for (int c = c0; c <= c1; ++c) {
         forms::GridCell* cell = grid_.editCell(row, c);
         if (!cell) continue;
@@ -195,9 +200,12 @@ void SummaryGrid::SetGridRowHeights() {
     for (int row = 0; row < grid_.rows(); ++row) {
         const int code = rowCode(row);
         int h = 0;
-        if (code == 0 || code == -1 || code == -2 || code == 1) h = GridRowHeight;
-        else if (code == 2) h = advanced ? GridRowHeight : 0;
-        else if (code == 3) h = species ? GridRowHeight : 0;
+        if (code == 0 || code == -1 || code == -2 || code == 1)
+            h = GridRowHeight;
+        else if (code == 2)
+            h = advanced ? GridRowHeight : 0;
+        else if (code == 3)
+            h = species ? GridRowHeight : 0;
         grid_.setRowHeight(row, h);
     }
 }
@@ -406,7 +414,8 @@ void SummaryGrid::ShowGridTotals() {
     for (int k = 1; k <= S; ++k) {
         const auto kk = static_cast<std::size_t>(k);
         grid_.setText(rowSpeciesVolume(k), 2, num(kk < SpeciesTotVolume.size() ? SpeciesTotVolume[kk] : 0.0, "#,##0"));
-        grid_.setText(rowSpeciesValue(k), 2, cash(kk < SpeciesTotValue.size() ? SpeciesTotValue[kk] : Money(), "$#,##0"));
+        grid_.setText(rowSpeciesValue(k), 2,
+                      cash(kk < SpeciesTotValue.size() ? SpeciesTotValue[kk] : Money(), "$#,##0"));
     }
     grid_.setText(b + 1, 2, num(t.CutVolume, "#,##0"));
     grid_.setText(b + 3, 2, cash(t.CutValue, "$#,##0"));
@@ -496,4 +505,4 @@ void SummaryGrid::RefreshProducts(int i) {
     SetGridRowHeights();
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -118,4 +118,4 @@ private:
 // Texts of the management types 1..4 ("" outside).
 std::string managementTypeText(int type);
 
-} // namespace bkf
+}  // namespace bkf

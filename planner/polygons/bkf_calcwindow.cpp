@@ -145,10 +145,13 @@ void CalcForm::setStatus(int label, const std::string& text) {
 
 RunOutcome CalcForm::runProgram(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& folder, std::chrono::milliseconds timeout) {
-    return RunAndWait(program, args, folder, timeout, [this] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
-        return !cancelRequested_;
-    }, clock_);
+    return RunAndWait(
+        program, args, folder, timeout,
+        [this] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+            return !cancelRequested_;
+        },
+        clock_);
 }
 
 void CalcForm::message(const std::string& text) {
@@ -160,8 +163,7 @@ void CalcForm::message(const std::string& text) {
 bool CalcForm::askRetry(const std::string& text, const std::string& title) {
     std::string t = text;
     for (std::size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\n");
-    return appkit::MessageBox(this, t, title, appkit::Icon::Warning, appkit::Buttons::RetryCancel) ==
-           appkit::IDRETRY;
+    return appkit::MessageBox(this, t, title, appkit::Icon::Warning, appkit::Buttons::RetryCancel) == appkit::IDRETRY;
 }
 
 void CalcForm::showErrorReport(const std::string& text, const std::string& program) {
@@ -176,4 +178,4 @@ void CalcForm::showWarningReport(const std::string& text, const std::string& pro
 
 double CalcForm::now() { return oleNow(); }
 
-} // namespace bkf
+}  // namespace bkf

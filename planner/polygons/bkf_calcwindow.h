@@ -30,8 +30,7 @@ std::string errorFormMessage(const std::string& program, bool warnings = false);
 class ErrorForm : public QDialog {
     Q_OBJECT
 public:
-    ErrorForm(const std::string& report, const std::string& program, QWidget* parent = nullptr,
-              bool warnings = false);
+    ErrorForm(const std::string& report, const std::string& program, QWidget* parent = nullptr, bool warnings = false);
     QPlainTextEdit* text() const { return txtError_; }
 
 private:
@@ -68,8 +67,8 @@ private:
     void endForm();
     // YieldRunUi
     void setStatus(int label, const std::string& text) override;
-    RunOutcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& folder, std::chrono::milliseconds timeout) override;
+    RunOutcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                          std::chrono::milliseconds timeout) override;
     void message(const std::string& text) override;
     bool askRetry(const std::string& text, const std::string& title) override;
     void showErrorReport(const std::string& text, const std::string& program) override;
@@ -87,4 +86,4 @@ private:
     bool ended_ = false;
 };
 
-} // namespace bkf
+}  // namespace bkf

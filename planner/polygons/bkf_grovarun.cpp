@@ -59,7 +59,7 @@ void noteAge(std::vector<int>* ages, int age) {
     if (ages && std::find(ages->begin(), ages->end(), age) == ages->end()) ages->push_back(age);
 }
 
-} // namespace
+}  // namespace
 
 bool fitsVolume(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
 
@@ -157,7 +157,7 @@ std::optional<GrovaTables> grovaTables(std::string_view code, bool interior) {
         const char* interior;
     };
     static constexpr Mapping kMappings[] = {
-        {"BA", "HWC", "HWC"}, {"CW", "CWC", "CWI"}, {"DR", "DR", "DR"}, {"FD", "FDC", "FDI"},
+        {"BA", "HWC", "HWC"}, {"CW", "CWC", "CWI"}, {"DR", "DR", "DR"},   {"FD", "FDC", "FDI"},
         {"HW", "HWC", "HWI"}, {"PL", "PLI", "PLI"}, {"PY", "FDI", "FDI"}, {"SX", "SS", "SW"},
     };
     std::string key = TrimFixStr(std::string(code.substr(0, std::min<std::size_t>(2, code.size()))));
@@ -242,7 +242,10 @@ int importGrovaTable(std::string_view text, YieldCurveRec& c, const PolygonRec& 
                 ++rows;
                 if (!closing) lastAge = std::max(lastAge, static_cast<int>(age));
             }
-            if (closing) { ++i; break; }
+            if (closing) {
+                ++i;
+                break;
+            }
         }
     }
     // A table that ends before 300 years (the database tables end earlier
@@ -274,7 +277,10 @@ void setCulmination(YieldCurveRec& c) {
     int bestAge = 0;
     for (int a = 1; a <= 300; ++a) {
         const float mai = c.Volume[static_cast<std::size_t>(a)][6] / static_cast<float>(a);
-        if (mai > best) { best = mai; bestAge = a; }
+        if (mai > best) {
+            best = mai;
+            bestAge = a;
+        }
     }
     c.CulmMAI = best;
     c.CulmAge = static_cast<int16_t>(bestAge);
@@ -319,7 +325,7 @@ std::string_view messageText(std::string_view line) {
     return dash == std::string_view::npos ? line : line.substr(dash + 3);
 }
 
-} // namespace
+}  // namespace
 
 ReportVerdict judgeErrorReport(std::string_view report) {
     bool noErrors = false;
@@ -358,4 +364,4 @@ ReportVerdict judgeErrorReport(std::string_view report) {
 
 bool errorReportIsSuccess(std::string_view report) { return judgeErrorReport(report) != ReportVerdict::Errors; }
 
-} // namespace bkf
+}  // namespace bkf

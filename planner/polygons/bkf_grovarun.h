@@ -63,12 +63,12 @@ struct TableRange {
 };
 using SiteIndexRange = TableRange;
 struct GrovaTables {
-    const char* volumeCode = "";  // the species database's tables ("FDC")
-    TableRange siteIndex;         // the site indices
-    TableRange planted;           // planting densities, stems/ha
+    const char* volumeCode = "";        // the species database's tables ("FDC")
+    TableRange siteIndex;               // the site indices
+    TableRange planted;                 // planting densities, stems/ha
     std::optional<TableRange> natural;  // natural densities; none without natural tables
-    TableRange thinTo;            // the densities after a pre-commercial thinning
-    bool broadleaf = false;       // bgrova mixes no broadleaf with conifers
+    TableRange thinTo;                  // the densities after a pre-commercial thinning
+    bool broadleaf = false;             // bgrova mixes no broadleaf with conifers
     // The initial densities of a regeneration method (1 natural, 2
     // planted); none when the tables hold no such stand.
     std::optional<TableRange> densities(int regeneration) const {
@@ -128,4 +128,4 @@ bool fitsVolume(double volume);
 // the ages (at most ten named) and the file.
 std::string unfitVolumesText(const std::vector<int>& ages, const std::string& path);
 
-} // namespace bkf
+}  // namespace bkf

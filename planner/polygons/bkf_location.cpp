@@ -24,8 +24,8 @@ void setDistrict(Workspace& ws) {
 
 // "Reads as a date": the long form "May 5, 2007" or the short "2007-05-05".
 std::optional<double> parseDate(const std::string& text) {
-    static const char* months[] = {"January", "February", "March", "April", "May", "June", "July",
-                                   "August", "September", "October", "November", "December"};
+    static const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
     int y = 0, m = 0, d = 0;
     char sep1 = 0, sep2 = 0;
     if (std::sscanf(text.c_str(), "%d%c%d%c%d", &y, &sep1, &m, &sep2, &d) == 5 && sep1 == '-' && sep2 == '-') {
@@ -50,14 +50,15 @@ std::optional<double> parseDate(const std::string& text) {
     return ole;
 }
 
-} // namespace
+}  // namespace
 
 std::string locationDescription(const Workspace& ws) {
     const int r = ws.CurProject.Region;
-    const std::string region = r >= 0 && r < kRegions ? shown(ws.ref.RegionNames[static_cast<std::size_t>(r)].raw()) : "";
+    const std::string region = r >= 0 && r < kRegions ? shown(ws.ref.RegionNames[static_cast<std::size_t>(r)].raw())
+                                                      : "";
     const LocationRec* d = projectDistrict(ws);
-    return region + "\r\n" + (d ? shown(d->Name.raw()) : "") + " Forest District\r\nFIZ: " +
-           shown(ws.CurProject.FIZ.raw());
+    return region + "\r\n" + (d ? shown(d->Name.raw()) : "") +
+           " Forest District\r\nFIZ: " + shown(ws.CurProject.FIZ.raw());
 }
 
 void zoneStep(Workspace& ws, LocationFields& f, int p) {
@@ -74,7 +75,8 @@ void zoneStep(Workspace& ws, LocationFields& f, int p) {
 LocationFields loadLocationForm(Workspace& ws) {
     LocationFields f;
     f.zones.push_back("");
-    for (int i = 1; i <= ws.ref.FIZCount(); ++i) f.zones.push_back(shown(ws.ref.FIZTable[static_cast<std::size_t>(i)].Zone.raw()));
+    for (int i = 1; i <= ws.ref.FIZCount(); ++i)
+        f.zones.push_back(shown(ws.ref.FIZTable[static_cast<std::size_t>(i)].Zone.raw()));
     const ProjectInfoRec& p = ws.CurProject;
     f.name = shown(p.UserName.raw());
     f.locDesc = shown(p.LocationDesc.raw());
@@ -157,8 +159,8 @@ std::pair<int, int> keepInside(int x, int y, int w, int h) {
     return {std::max(x, 30), std::max(y, 30)};
 }
 
-MapClick clickMap(Workspace& ws, LocationFields& f, const MapIndices& at, int x, int y, int shownWidth,
-                  int shownHeight, int largeWidth) {
+MapClick clickMap(Workspace& ws, LocationFields& f, const MapIndices& at, int x, int y, int shownWidth, int shownHeight,
+                  int largeWidth) {
     MapClick out;
     zoneStep(ws, f, at.zone + 1);
     if (at.region == -1 || at.district == -1 || at.region >= kRegions || at.district >= kDistricts) return out;
@@ -181,4 +183,4 @@ MapClick clickMap(Workspace& ws, LocationFields& f, const MapIndices& at, int x,
     return out;
 }
 
-} // namespace bkf
+}  // namespace bkf

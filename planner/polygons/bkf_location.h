@@ -22,9 +22,9 @@ constexpr const char* kLocationLocked = "You cannot change the location after a 
 // The fields of frmLocation, as texts and list positions.
 struct LocationFields {
     std::string name, date, locDesc, util, psyu, sc, desc;  // UTF-8
-    std::vector<std::string> zones;  // cmbFIZ: "" then each zone letter
-    int zonePos = 0;                 // cmbFIZ's position
-    bool advanced = false;           // chkExtra
+    std::vector<std::string> zones;                         // cmbFIZ: "" then each zone letter
+    int zonePos = 0;                                        // cmbFIZ's position
+    bool advanced = false;                                  // chkExtra
 };
 
 // "<region>\r\n<district> Forest District\r\nFIZ: <zone>" of the project.
@@ -75,7 +75,7 @@ struct MapClick {
     bool located = false;
     int cutX = 0, cutY = 0;
 };
-MapClick clickMap(Workspace& ws, LocationFields& f, const MapIndices& at, int x, int y, int shownWidth,
-                  int shownHeight, int largeWidth);
+MapClick clickMap(Workspace& ws, LocationFields& f, const MapIndices& at, int x, int y, int shownWidth, int shownHeight,
+                  int largeWidth);
 
-} // namespace bkf
+}  // namespace bkf

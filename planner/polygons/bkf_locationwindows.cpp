@@ -27,7 +27,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int l, int t, int w) {
     return e;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- frmLocation
 
@@ -231,7 +231,8 @@ void MapForm::fitMap() {
 void MapForm::pointerMove(int x, int y) {
     if (!keysRead_) {
         for (int i = 0; i < 16; ++i)
-            keys_[static_cast<std::size_t>(i)] = i < index_.width() ? static_cast<long>(index_.pixel(i, 0) & 0xFFFFFF) : -1;
+            keys_[static_cast<std::size_t>(i)] = i < index_.width() ? static_cast<long>(index_.pixel(i, 0) & 0xFFFFFF)
+                                                                    : -1;
         keysRead_ = true;
     }
     const int w = picMAP_->width(), h = picMAP_->height();
@@ -248,7 +249,8 @@ void MapForm::pointerMove(int x, int y) {
     if (at_.complete() && at_.region < kRegions && at_.district < kDistricts) {
         top_ = std::string("FIZ: ") + static_cast<char>('A' + at_.zone);
         bottom_ = utf8FromCp1252(TrimFixStr(
-            ws_.ref.LocationTable[static_cast<std::size_t>(at_.region)][static_cast<std::size_t>(at_.district)].Name.raw()));
+            ws_.ref.LocationTable[static_cast<std::size_t>(at_.region)][static_cast<std::size_t>(at_.district)]
+                .Name.raw()));
     }
     picMAP_->update();
 }
@@ -286,7 +288,8 @@ TownListForm::TownListForm(Workspace& ws, LocationForm& location, BkfMainWindow&
 void TownListForm::done() {
     const int k = cmbPlace_->currentIndex();
     if (k >= 0) {
-        const auto cut = chooseTown(ws_, location_.fields(), k + 1, static_cast<float>(main_.largeMap()->pictureWidth()),
+        const auto cut = chooseTown(ws_, location_.fields(), k + 1,
+                                    static_cast<float>(main_.largeMap()->pictureWidth()),
                                     static_cast<float>(main_.largeMap()->pictureHeight()));
         location_.showFields();
         if (cut) location_.cutOut(cut->first, cut->second);
@@ -301,4 +304,4 @@ void installLocationForms(BkfMainWindow& main) {
     });
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -95,4 +95,4 @@ private:
 // Registers frmLocation as the main window's Project Info form.
 void installLocationForms(BkfMainWindow& main);
 
-} // namespace bkf
+}  // namespace bkf

@@ -21,7 +21,7 @@ std::string columns(const std::string& line, std::size_t first, std::size_t widt
     return line.substr(first - 1, width);
 }
 
-} // namespace
+}  // namespace
 
 std::string lineDefText() {
     static const char* const kLines[] = {
@@ -119,7 +119,8 @@ int importMorvTable(std::string_view text, YieldCurveRec& c, double importDate,
         if (key.empty() || key == "VVVVVV" || key == "^^^^^^") continue;
         const double age = std::nearbyint(leadingValue(columns(l, 15, 3)));
         if (age < 0 || age > 300) {
-            if (outOfRange) outOfRange("out of range - age =" + std::string(age >= 0 ? " " : "") + formatNumber(age, "0"));
+            if (outOfRange)
+                outOfRange("out of range - age =" + std::string(age >= 0 ? " " : "") + formatNumber(age, "0"));
             continue;
         }
         auto& row = c.Volume[static_cast<std::size_t>(age)];
@@ -146,4 +147,4 @@ int importMorvTable(std::string_view text, YieldCurveRec& c, double importDate,
     return rows;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -37,7 +37,6 @@ std::vector<std::string> morvArgs();
 // leave the age all 0; either way the age goes into `unfitAges` (each age
 // once). Answers the number of data lines imported.
 int importMorvTable(std::string_view text, YieldCurveRec& curve, double importDate,
-                    const std::function<void(const std::string&)>& outOfRange,
-                    std::vector<int>* unfitAges = nullptr);
+                    const std::function<void(const std::string&)>& outOfRange, std::vector<int>* unfitAges = nullptr);
 
-} // namespace bkf
+}  // namespace bkf

@@ -13,10 +13,17 @@
 
 namespace bkf {
 
-const std::array<const char*, 11> kAgeClassItems = {
-    "", "1-20 (Age Class 1)", "21-40 (Age Class 2)", "41-60 (Age Class 3)", "61-80 (Age Class 4)",
-    "81-100 (Age Class 5)", "101-120 (Age Class 6)", "121-140 (Age Class 7)", "141-250 (Age Class 8)",
-    "250+ (Age Class 9)", "Custom Age ->"};
+const std::array<const char*, 11> kAgeClassItems = {"",
+                                                    "1-20 (Age Class 1)",
+                                                    "21-40 (Age Class 2)",
+                                                    "41-60 (Age Class 3)",
+                                                    "61-80 (Age Class 4)",
+                                                    "81-100 (Age Class 5)",
+                                                    "101-120 (Age Class 6)",
+                                                    "121-140 (Age Class 7)",
+                                                    "141-250 (Age Class 8)",
+                                                    "250+ (Age Class 9)",
+                                                    "Custom Age ->"};
 const std::array<int16_t, 11> kAgeClassValues = {0, 10, 30, 50, 70, 90, 110, 130, 180, 260, -1};
 const std::array<const char*, 6> kSiteClassItems = {"", "GOOD", "MEDIUM", "POOR", "LOW", "Custom Site Index ->"};
 const std::array<const char*, 3> kStockingItems = {"", "Stocked (0 or 1)", "Residual (R)"};
@@ -25,8 +32,7 @@ const std::array<const char*, 2> kAreaUnits = {"ha", "acre"};
 
 namespace {
 
-template <std::size_t N>
-ListCtl listOf(const std::array<const char*, N>& items) {
+template <std::size_t N> ListCtl listOf(const std::array<const char*, N>& items) {
     ListCtl l;
     for (const char* s : items) {
         l.items.push_back(s);
@@ -61,10 +67,16 @@ bool isNumber(const std::string& text) {
 
 std::string code2(const std::string& text) { return TrimFixStr(text).substr(0, 2); }
 
-void markOk(TextCtl& c) { c.colour = FieldColour::Entry; c.tip.clear(); }
-void markOk(ListCtl& c) { c.colour = FieldColour::Entry; c.tip.clear(); }
+void markOk(TextCtl& c) {
+    c.colour = FieldColour::Entry;
+    c.tip.clear();
+}
+void markOk(ListCtl& c) {
+    c.colour = FieldColour::Entry;
+    c.tip.clear();
+}
 
-} // namespace
+}  // namespace
 
 PolygonFormModel::PolygonFormModel(Workspace& ws) : ws_(ws) {}
 
@@ -194,10 +206,14 @@ void PolygonFormModel::codeLostFocus(int row) {
     const auto r = static_cast<std::size_t>(row);
     const std::string typed = upper(TrimFixStr(code[r].text));
     int found = -1;
-    if (typed.empty()) found = 0;
+    if (typed.empty())
+        found = 0;
     else
         for (std::size_t i = 0; i < ws_.SpeciesAlias.size(); ++i)
-            if (ws_.SpeciesAlias[i].Code.trimmed() == typed) { found = static_cast<int>(i); break; }
+            if (ws_.SpeciesAlias[i].Code.trimmed() == typed) {
+                found = static_cast<int>(i);
+                break;
+            }
     if (found < 0) {
         speciesChosen(row, 0);
         code[r].text.clear();
@@ -232,8 +248,10 @@ void PolygonFormModel::siteIndexRefresh(int b) {
 void PolygonFormModel::siteClassChosen(int b, int index) {
     const auto bi = static_cast<std::size_t>(b);
     siteClass[bi].index = clampIndex(index, siteClass[bi]);
-    if (siteClass[bi].index <= 4) siteIndexRefresh(b);
-    else siteIndex[bi].text = numText(b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex);
+    if (siteClass[bi].index <= 4)
+        siteIndexRefresh(b);
+    else
+        siteIndex[bi].text = numText(b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex);
 }
 
 void PolygonFormModel::siteIndexLostFocus(int b) {
@@ -268,8 +286,10 @@ void PolygonFormModel::ageLostFocus(int k) {
     const double n = boxNumber(age[ki].text);
     if (n == kAgeClassValues[static_cast<std::size_t>(ageClass[ki].index)]) return;
     const int16_t a = to16(n);
-    if (k == 0) ws_.CurPolyRec.MORVAge = a;
-    else if (k == 1) ws_.CurPolyRec.GROVAAge = a;
+    if (k == 0)
+        ws_.CurPolyRec.MORVAge = a;
+    else if (k == 1)
+        ws_.CurPolyRec.GROVAAge = a;
     else {
         ws_.CurCruise.Age = a;
         maiEstimate();
@@ -324,8 +344,9 @@ std::vector<PolygonFormModel::StandRow> PolygonFormModel::managedStand() const {
         const std::string cd = code2(code[r].text);
         if (ws_.CurPolyRec.GROVAPercent[i] == 0 || cd.empty()) continue;
         const ListCtl& l = species[r];
-        const std::string name =
-            l.index > 0 && l.index < static_cast<int>(l.items.size()) ? l.items[static_cast<std::size_t>(l.index)] : "";
+        const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
+                                     ? l.items[static_cast<std::size_t>(l.index)]
+                                     : "";
         stand.push_back({r, upper(cd), name, grovaTables(cd, interior)});
     }
     return stand;
@@ -335,7 +356,7 @@ namespace {
 
 TableRange intersect(TableRange a, TableRange b) { return {std::max(a.low, b.low), std::min(a.high, b.high)}; }
 
-} // namespace
+}  // namespace
 
 std::optional<TableRange> PolygonFormModel::standDensities(const std::vector<StandRow>& stand, int regeneration) const {
     std::optional<TableRange> all;
@@ -455,9 +476,12 @@ void PolygonFormModel::formToRecord() {
         c.Volume[i] = SafeCurViaDbl(number[11 + i].text).toDouble();
     }
     const int t = std::abs(p.ManagementType);
-    if (t == 2) ws_.CurCurve.StandAge = p.MORVAge;
-    else if (t == 3) ws_.CurCurve.StandAge = p.GROVAAge;
-    else if (t == 4) ws_.CurCurve.StandAge = c.Age;
+    if (t == 2)
+        ws_.CurCurve.StandAge = p.MORVAge;
+    else if (t == 3)
+        ws_.CurCurve.StandAge = p.GROVAAge;
+    else if (t == 4)
+        ws_.CurCurve.StandAge = c.Age;
     p.ManagementType = static_cast<int16_t>(include ? t : -t);
 }
 
@@ -468,8 +492,7 @@ std::string speciesLabel(const std::string& name, const std::string& code) {
 }
 
 // "A (X)", "A (X) and B (Y)", "A (X), B (Y) and C (Z)".
-template <class Rows>
-std::string speciesWords(const Rows& rows) {
+template <class Rows> std::string speciesWords(const Rows& rows) {
     std::string words;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) words += i + 1 == rows.size() ? " and " : ", ";
@@ -482,10 +505,9 @@ std::string stems(TableRange r) {
     return " must lie between " + formatNumber(r.low, "#,##0") + " and " + formatNumber(r.high, "#,##0") + " stems/ha";
 }
 
-} // namespace
+}  // namespace
 
-std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low,
-                                  int high) {
+std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low, int high) {
     const std::string species = speciesLabel(name, code);
     return "The site index of " + species + (interior ? " in the interior" : " on the coast") + " must lie between " +
            std::to_string(low) + " and " + std::to_string(high);
@@ -517,7 +539,8 @@ void PolygonFormModel::validateAgainstTables(bool& ok) {
         tables = false;
     }
     if (!tables) return;
-    const bool conifers = std::any_of(stand.begin(), stand.end(), [](const StandRow& s) { return !s.tables->broadleaf; });
+    const bool conifers = std::any_of(stand.begin(), stand.end(),
+                                      [](const StandRow& s) { return !s.tables->broadleaf; });
     bool mixed = false;
     for (const StandRow& s : stand) {
         if (!s.tables->broadleaf || !conifers) continue;
@@ -547,8 +570,10 @@ void PolygonFormModel::validateAgainstTables(bool& ok) {
     if (density.colour != FieldColour::Error) {
         const auto r = standDensities(stand, p.Regeneration);
         std::string text;
-        if (!r) text = "The yield tables of " + kind + speciesWords(all) + where + " hold no initial density in common";
-        else if (!r->holds(p.InitialDensity)) text = "The initial density of " + kind + speciesWords(all) + where + stems(*r);
+        if (!r)
+            text = "The yield tables of " + kind + speciesWords(all) + where + " hold no initial density in common";
+        else if (!r->holds(p.InitialDensity))
+            text = "The initial density of " + kind + speciesWords(all) + where + stems(*r);
         if (!text.empty()) {
             if (density.readOnly) text += kMsgTickAdvanced;
             refuse(density, text);
@@ -558,8 +583,10 @@ void PolygonFormModel::validateAgainstTables(bool& ok) {
     if (p.Thin == 1 && thinTo.colour != FieldColour::Error) {
         const auto r = standThinTo(stand);
         std::string text;
-        if (!r) text = "The yield tables of " + speciesWords(all) + where + " hold no thin-to density in common";
-        else if (!r->holds(p.ThinToDensity)) text = "The thin-to density of " + speciesWords(all) + where + stems(*r);
+        if (!r)
+            text = "The yield tables of " + speciesWords(all) + where + " hold no thin-to density in common";
+        else if (!r->holds(p.ThinToDensity))
+            text = "The thin-to density of " + speciesWords(all) + where + stems(*r);
         if (!text.empty()) {
             if (thinTo.readOnly) text += kMsgTickAdvanced;
             refuse(thinTo, text);
@@ -621,34 +648,55 @@ bool PolygonFormModel::validate() {
             mark(species[f], kMsgFirstSpecies);
         }
         if (t == 2) {
-            if (p.StockingClass == 0) mark(stocking, nullptr);
-            else markOk(stocking);
-            if (!(p.VAF > 0 && p.VAF < 10)) mark(vaf, kMsgVAF);
-            else markOk(vaf);
+            if (p.StockingClass == 0)
+                mark(stocking, nullptr);
+            else
+                markOk(stocking);
+            if (!(p.VAF > 0 && p.VAF < 10))
+                mark(vaf, kMsgVAF);
+            else
+                markOk(vaf);
             // A text that is no number is not taken as 0.
             if (!isNumber(crownClosure.text))
                 mark(crownClosure, (std::string("Type a number: ") + kMsgCrownClosure).c_str());
-            else if (p.CrownClosure < 0 || p.CrownClosure > 100) mark(crownClosure, kMsgCrownClosure);
-            else markOk(crownClosure);
+            else if (p.CrownClosure < 0 || p.CrownClosure > 100)
+                mark(crownClosure, kMsgCrownClosure);
+            else
+                markOk(crownClosure);
         } else {
-            if (p.Regeneration == 0) mark(regen, kMsgRegen);
-            else markOk(regen);
+            if (p.Regeneration == 0)
+                mark(regen, kMsgRegen);
+            else
+                markOk(regen);
             const FieldColour pass = advanced ? FieldColour::Entry : FieldColour::Form;
-            if (p.InitialDensity <= 330) mark(density, kMsgDensity);
-            else { density.colour = pass; density.tip.clear(); }
-            if (p.Thin == 1 && p.ThinToDensity <= 330) mark(thinTo, kMsgThinTo330);
-            else if (p.Thin == 1 && p.ThinToDensity >= p.InitialDensity) mark(thinTo, kMsgThinToInitial);
-            else { thinTo.colour = pass; thinTo.tip.clear(); }
+            if (p.InitialDensity <= 330)
+                mark(density, kMsgDensity);
+            else {
+                density.colour = pass;
+                density.tip.clear();
+            }
+            if (p.Thin == 1 && p.ThinToDensity <= 330)
+                mark(thinTo, kMsgThinTo330);
+            else if (p.Thin == 1 && p.ThinToDensity >= p.InitialDensity)
+                mark(thinTo, kMsgThinToInitial);
+            else {
+                thinTo.colour = pass;
+                thinTo.tip.clear();
+            }
         }
         const auto b = static_cast<std::size_t>(t == 2 ? 0 : 1);
         const int siteCls = t == 2 ? p.MORVSiteClass : p.GROVASiteClass;
         const float si = t == 2 ? p.MORVSiteIndex : p.GROVASiteIndex;
         const int ageCls = t == 2 ? p.MORVAgeClass : p.GROVAAgeClass;
-        if (siteCls == 0) mark(siteClass[b], nullptr);
-        else markOk(siteClass[b]);
+        if (siteCls == 0)
+            mark(siteClass[b], nullptr);
+        else
+            markOk(siteClass[b]);
         const std::string firstCode = (t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
-        if (!firstCode.empty() && si == 0) mark(siteIndex[b], nullptr);
-        else markOk(siteIndex[b]);
+        if (!firstCode.empty() && si == 0)
+            mark(siteIndex[b], nullptr);
+        else
+            markOk(siteIndex[b]);
         if (t == 3 && !firstCode.empty()) {
             // bgrova runs the first species on the whole metres the line
             // carries; its yield tables hold a limited range.
@@ -657,9 +705,9 @@ bool PolygonFormModel::validate() {
             const int run = grovaSiteIndex(si);
             if (si != 0 && range && (run < range->low || run > range->high)) {
                 const ListCtl& l = species[6];
-                const std::string name =
-                    l.index > 0 && l.index < static_cast<int>(l.items.size()) ? l.items[static_cast<std::size_t>(l.index)]
-                                                                            : std::string();
+                const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
+                                             ? l.items[static_cast<std::size_t>(l.index)]
+                                             : std::string();
                 mark(siteIndex[b], nullptr);
                 siteIndex[b].tip = siteIndexRangeMessage(name, firstCode, interior, range->low, range->high);
                 runReasons_.push_back(siteIndex[b].tip);
@@ -671,8 +719,10 @@ bool PolygonFormModel::validate() {
             }
         }
         if (t == 3) validateAgainstTables(ok);
-        if (ageCls == 0) mark(ageClass[b], nullptr);
-        else markOk(ageClass[b]);
+        if (ageCls == 0)
+            mark(ageClass[b], nullptr);
+        else
+            markOk(ageClass[b]);
     }
     if (t >= 2 && t <= 4) {
         // The panel's age, however it came (a class or typed).
@@ -688,7 +738,8 @@ bool PolygonFormModel::validate() {
             markOk(species[r]);
             markOk(number[r]);
             const double v = c.Volume[i];
-            if (v < 0) mark(number[r], kMsgNegativeVolume);
+            if (v < 0)
+                mark(number[r], kMsgNegativeVolume);
             else if (const std::string why = boundProblem(number[r].text, kCruisedVolumeBound); !why.empty())
                 mark(number[r], why.c_str());
             if (v > 0 && c.Species[i].trimmed().empty()) {
@@ -704,12 +755,13 @@ bool PolygonFormModel::validate() {
         if (parseNumber(mai.text, typed) && !boundedNumber(mai.text, kMaiBound))
             mark(mai, boundMessage(kMaiBound).c_str());
     }
-    if (t >= 2 && t <= 4 && !(p.Area > 0)) mark(area, nullptr);
+    if (t >= 2 && t <= 4 && !(p.Area > 0))
+        mark(area, nullptr);
     else if (t >= 2 && t <= 4 && p.AreaHa > kAreaBound.high) {
         // In the unit the area is typed in.
         const bool acres = p.AreaUnit == 1.0f;
-        const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high, kAreaBound.what,
-                           acres ? "acres" : kAreaBound.unit};
+        const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high,
+                           kAreaBound.what, acres ? "acres" : kAreaBound.unit};
         mark(area, boundMessage(b).c_str());
     }
     return ok;
@@ -719,12 +771,10 @@ PolygonFormModel::DoneAction PolygonFormModel::done() {
     formToRecord();
     if (!validate()) return DoneAction::Invalid;
     switch (std::abs(ws_.CurPolyRec.ManagementType)) {
-    case 2:
-    case 3: return DoneAction::Run;
-    case 4:
-        buildCruisedCurve(ws_.CurPolyRec, ws_.CurCruise, ws_.CurCurve);
-        return DoneAction::Cruise;
-    default: return DoneAction::Store;
+        case 2:
+        case 3: return DoneAction::Run;
+        case 4: buildCruisedCurve(ws_.CurPolyRec, ws_.CurCruise, ws_.CurCurve); return DoneAction::Cruise;
+        default: return DoneAction::Store;
     }
 }
 
@@ -785,4 +835,4 @@ std::optional<int16_t> HarvMethModel::result() const {
     return harvestPercentOf(percentText);
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -59,8 +59,8 @@ struct InfoButton {
 };
 
 // The lists of the form.
-extern const std::array<const char*, 11> kAgeClassItems;   // index 0 blank
-extern const std::array<int16_t, 11> kAgeClassValues;       // 0, 10, 30, ..., 260, -1
+extern const std::array<const char*, 11> kAgeClassItems;  // index 0 blank
+extern const std::array<int16_t, 11> kAgeClassValues;     // 0, 10, 30, ..., 260, -1
 extern const std::array<const char*, 6> kSiteClassItems;
 extern const std::array<const char*, 3> kStockingItems;
 extern const std::array<const char*, 3> kRegenItems;
@@ -90,8 +90,7 @@ constexpr const char* kMsgFirstLeads = "The first species must have the largest 
 // its first species, by the name the species list shows and the code, e.g.
 // "The site index of Douglas-fir (FD) on the coast must lie between 15 and
 // 40" (the code alone when there is no name).
-std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low,
-                                  int high);
+std::string siteIndexRangeMessage(const std::string& name, const std::string& code, bool interior, int low, int high);
 // The managed stand checked against the yield tables bgrova runs it on
 // (grovaTables), each reason in plain words naming its species, zone and
 // range:
@@ -123,12 +122,12 @@ public:
     explicit PolygonFormModel(Workspace& ws);
 
     // Controls.
-    int timber = 0;                 // optTimber: option k stands for type k + 1
-    bool include = false;           // chkInclude
+    int timber = 0;        // optTimber: option k stands for type k + 1
+    bool include = false;  // chkInclude
     TextCtl name, area, harvPerc;
     ListCtl areaUnit;
     bool harvPercVisible = false;
-    bool advanced = false;          // chkExtra
+    bool advanced = false;  // chkExtra
     std::array<TextCtl, kRows> code, number;
     std::array<ListCtl, kRows> species;
     std::array<InfoButton, kRows> info;
@@ -140,7 +139,7 @@ public:
     ListCtl stocking, regen;
     TextCtl crownClosure, vaf, density, thinTo, mai;
     std::array<TextCtl, 2> oaf;
-    bool thin = false;              // chkThin
+    bool thin = false;  // chkThin
     // Panel k shows the controls of type k + 1.
     bool panelShown(int k) const { return timber == k; }
 
@@ -148,11 +147,11 @@ public:
     void load();
 
     // Reactions.
-    void optionClicked(int k);                  // the panel switch
+    void optionClicked(int k);  // the panel switch
     void advancedClicked(bool on);
     void thinClicked(bool on);
     void speciesChosen(int row, int index);
-    void codeLostFocus(int row);                // the code lookup
+    void codeLostFocus(int row);  // the code lookup
     void siteClassChosen(int b, int index);
     void siteIndexLostFocus(int b);
     void ageClassChosen(int k, int index);
@@ -226,7 +225,7 @@ void buildCruisedCurve(const PolygonRec& poly, const CruiseRec& cruise, YieldCur
 
 // frmHarvMeth: the partial-cut form.
 struct HarvMethModel {
-    bool partial = false;           // optSilv(1) chosen
+    bool partial = false;  // optSilv(1) chosen
     std::string percentText = "100";
     static HarvMethModel load(int16_t stored);
     // The harvest percent Done stores: 100 for a clearcut, else the box's
@@ -235,4 +234,4 @@ struct HarvMethModel {
     std::optional<int16_t> result() const;
 };
 
-} // namespace bkf
+}  // namespace bkf

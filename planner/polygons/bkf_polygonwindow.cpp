@@ -21,9 +21,9 @@ std::string cp(const QString& s) { return cp1252FromUtf8(s.toStdString()); }
 
 QColor colourOf(FieldColour c) {
     switch (c) {
-    case FieldColour::Error: return errorColour();
-    case FieldColour::Form: return formColour();
-    default: return entryColour();
+        case FieldColour::Error: return errorColour();
+        case FieldColour::Form: return formColour();
+        default: return entryColour();
     }
 }
 
@@ -50,7 +50,7 @@ void showList(QComboBox* c, const ListCtl& l) {
     c->setToolTip(QString::fromStdString(l.tip));
 }
 
-} // namespace
+}  // namespace
 
 PolygonForm::PolygonForm(Workspace& ws, BkfMainWindow& main, std::chrono::milliseconds runTimeout, QWidget* parent)
     : QDialog(parent), ws_(ws), main_(main), runTimeout_(runTimeout), m_(ws) {
@@ -159,8 +159,9 @@ void PolygonForm::buildPanel(int k) {
         const int r = first + i, y = kRowTop + i * kRowStep;
         auto* c = txtCode_.add(edit(f, nullptr, 120, y, 600));
         c->setMaxLength(4);
-        onEdit(c, [this, r](const std::string& s) { m_.code[static_cast<std::size_t>(r)].text = s; },
-               [this, r] { m_.codeLostFocus(r); });
+        onEdit(
+            c, [this, r](const std::string& s) { m_.code[static_cast<std::size_t>(r)].text = s; },
+            [this, r] { m_.codeLostFocus(r); });
         auto* s = cmbSpecies_.add(list(f, nullptr, 780, y, 2640));
         connect(s, &QComboBox::activated, this, [this, r](int idx) { react([&] { m_.speciesChosen(r, idx); }); });
         auto* n = txtSpeciesPercent_.add(edit(f, nullptr, 3480, y, numW));
@@ -204,18 +205,21 @@ void PolygonForm::buildPanel(int k) {
         y += 240;
     }
     auto* age = txtAge_.add(edit(f, nullptr, kRightCtl, line("Age", false), 780));
-    onEdit(age, [this, b](const std::string& s) { m_.age[static_cast<std::size_t>(b)].text = s; },
-           [this, b] { m_.ageLostFocus(b); });
+    onEdit(
+        age, [this, b](const std::string& s) { m_.age[static_cast<std::size_t>(b)].text = s; },
+        [this, b] { m_.ageLostFocus(b); });
     if (k != 3) {
         auto* sc = cmbSiteClass_.add(list(f, nullptr, kRightCtl, line("Site Class", false), 2640));
         connect(sc, &QComboBox::activated, this, [this, b](int i) { react([&] { m_.siteClassChosen(b, i); }); });
         auto* si = txtSiteIndex_.add(edit(f, nullptr, kRightCtl, line("Site Index", false), 780));
-        onEdit(si, [this, b](const std::string& s) { m_.siteIndex[static_cast<std::size_t>(b)].text = s; },
-               [this, b] { m_.siteIndexLostFocus(b); });
+        onEdit(
+            si, [this, b](const std::string& s) { m_.siteIndex[static_cast<std::size_t>(b)].text = s; },
+            [this, b] { m_.siteIndexLostFocus(b); });
     }
     if (k == 1) {
         cmbStockingClass_ = list(f, "cmbStockingClass", kRightCtl, line("Stocking Class", true), 2100);
-        connect(cmbStockingClass_, &QComboBox::activated, this, [this](int i) { react([&] { m_.stocking.index = i; }); });
+        connect(cmbStockingClass_, &QComboBox::activated, this,
+                [this](int i) { react([&] { m_.stocking.index = i; }); });
         txtCrownClosure_ = edit(f, "txtCrownClosure", kRightCtl, line("CC", true), 780);
         txtCrownClosure_->setMaxLength(3);
         onEdit(txtCrownClosure_, [this](const std::string& s) { m_.crownClosure.text = s; });
@@ -352,15 +356,16 @@ void PolygonForm::done() {
 void PolygonForm::info(int r) {
     const auto a = m_.infoAction(r, main_.model().state.helpModePdf, main_.model().paths().programFolder + "Doc/");
     switch (a.kind) {
-    case PolygonFormModel::InfoAction::Message:
-        appkit::MessageBox(this, a.text, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
-        break;
-    case PolygonFormModel::InfoAction::OpenFile:
-    case PolygonFormModel::InfoAction::OpenUrl:
-        if (!main_.openDocument(a.text))
-            appkit::MessageBox(this, openFailedText(a.text), kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
-        break;
-    default: break;
+        case PolygonFormModel::InfoAction::Message:
+            appkit::MessageBox(this, a.text, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+            break;
+        case PolygonFormModel::InfoAction::OpenFile:
+        case PolygonFormModel::InfoAction::OpenUrl:
+            if (!main_.openDocument(a.text))
+                appkit::MessageBox(this, openFailedText(a.text), kProgramTitle, appkit::Icon::None,
+                                   appkit::Buttons::Ok);
+            break;
+        default: break;
     }
 }
 
@@ -430,4 +435,4 @@ void installPolygonForms(BkfMainWindow& main, std::chrono::milliseconds runTimeo
     });
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -108,4 +108,4 @@ private:
 // ends a batch program that runs longer.
 void installPolygonForms(BkfMainWindow& main, std::chrono::milliseconds runTimeout = std::chrono::minutes(2));
 
-} // namespace bkf
+}  // namespace bkf

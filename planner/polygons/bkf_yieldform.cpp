@@ -15,7 +15,7 @@ double volume(const YieldCurveRec& c, int age, int column) {
     return static_cast<double>(c.Volume[static_cast<std::size_t>(age)][static_cast<std::size_t>(column)]);
 }
 
-} // namespace
+}  // namespace
 
 YieldSummary fillYieldTable(forms::FlexGridData& grid, const PolygonRec& poly, const CruiseRec& cruise,
                             const YieldCurveRec& curve) {
@@ -58,8 +58,10 @@ YieldSummary fillYieldTable(forms::FlexGridData& grid, const PolygonRec& poly, c
             code = cruise.Species[ii].trimmed();
             amount = formatNumber(cruise.Volume[ii], "#,##0") + kM3 + " (" + kM3 + "/ha)";
         }
-        if (shown) grid.setText(0, i + 3, code + "  " + amount);
-        else grid.setColWidth(i + 3, 0);
+        if (shown)
+            grid.setText(0, i + 3, code + "  " + amount);
+        else
+            grid.setColWidth(i + 3, 0);
         grid.editCell(0, i + 3)->back = kHeadingBack;
         grid.editCell(0, i + 3)->fore = kSpeciesCurveColours[i];
     }
@@ -102,4 +104,4 @@ std::vector<Polyline> yieldGraph(const YieldCurveRec& curve, const YieldSummary&
     return lines;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -22,15 +22,15 @@ namespace bkf {
 // a lighter cyan read at 5.7:1 and 5.1:1 (the highlighted row's black
 // text too).
 constexpr forms::Colour kSpeciesCurveColours[6] = {
-    forms::rgb(64, 128, 255), forms::rgb(0, 255, 0), forms::rgb(0, 255, 255),
-    forms::rgb(255, 0, 0), forms::rgb(255, 0, 255), forms::rgb(255, 255, 0),
+    forms::rgb(64, 128, 255), forms::rgb(0, 255, 0),   forms::rgb(0, 255, 255),
+    forms::rgb(255, 0, 0),    forms::rgb(255, 0, 255), forms::rgb(255, 255, 0),
 };
 constexpr forms::Colour kTotalCurveColour = forms::rgb(255, 255, 255);
 constexpr forms::Colour kMaiCurveColour = forms::rgb(0, 140, 140);
 constexpr forms::Colour kHeadingBack = forms::rgb(1, 0, 0);
 
 struct YieldSummary {
-    int highlightAge = 0;   // the culmination age, or 120 for an included cruised polygon
+    int highlightAge = 0;  // the culmination age, or 120 for an included cruised polygon
     int culmAge = 0;
     double culmMai = 0.0;
     double maxTotal = 0.0;
@@ -50,4 +50,4 @@ struct Polyline {
 std::vector<Polyline> yieldGraph(const YieldCurveRec& curve, const YieldSummary& summary);
 constexpr const char* kNoYieldCurve = "No Yield Curve associated with this polygon";
 
-} // namespace bkf
+}  // namespace bkf

@@ -35,9 +35,12 @@ void YieldRun::start() {
     if (started_) return;
     started_ = true;
     calcCancelled_ = 0;
-    if (road_ == Road::Grova) startGrova();
-    else if (road_ == Road::Morv) startMorv();
-    else finish();
+    if (road_ == Road::Grova)
+        startGrova();
+    else if (road_ == Road::Morv)
+        startMorv();
+    else
+        finish();
 }
 
 void YieldRun::cancel() {
@@ -124,8 +127,10 @@ void YieldRun::startMorv() {
 
 void YieldRun::tick() {
     if (!polling()) return;
-    if (road_ == Road::Grova) tickGrova();
-    else tickMorv();
+    if (road_ == Road::Grova)
+        tickGrova();
+    else
+        tickMorv();
 }
 
 bool YieldRun::openError(const std::string& path, std::string& full, std::string& shown) {
@@ -253,4 +258,4 @@ void YieldRun::loadMorv() {
                  });
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -130,4 +130,4 @@ constexpr int kGrovaCouldNotRun = 2;
 // The length of a file, -1 when it does not exist.
 long long fileLength(const std::string& path);
 
-} // namespace bkf
+}  // namespace bkf

@@ -15,8 +15,13 @@ YieldForm::YieldForm(const PolygonRec& poly, const CruiseRec& cruise, const Yiel
     picYld_->setObjectName("picYld");
     forms::placeTw(picYld_, 60, 60, 9060, 3810);
     picYld_->setBackColour(Qt::black);
-    const struct { const char* text; int left; Qt::Alignment align; } axis[] = {
-        {"0", 60, Qt::AlignLeft}, {"Year", 60 + 9060 / 2 - 600, Qt::AlignHCenter}, {"300", 60 + 9060 - 1200, Qt::AlignRight}};
+    const struct {
+        const char* text;
+        int left;
+        Qt::Alignment align;
+    } axis[] = {{"0", 60, Qt::AlignLeft},
+                {"Year", 60 + 9060 / 2 - 600, Qt::AlignHCenter},
+                {"300", 60 + 9060 - 1200, Qt::AlignRight}};
     for (const auto& a : axis) {
         auto* l = new QLabel(a.text, this);
         forms::placeTw(l, a.left, 3900, 1200, 255);
@@ -58,4 +63,4 @@ void installYieldForm(BkfMainWindow& main) {
     });
 }
 
-} // namespace bkf
+}  // namespace bkf

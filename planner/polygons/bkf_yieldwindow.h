@@ -30,4 +30,4 @@ private:
 // Registers frmYield as the main window's Show Yield form.
 void installYieldForm(BkfMainWindow& main);
 
-} // namespace bkf
+}  // namespace bkf

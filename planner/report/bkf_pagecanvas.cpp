@@ -23,7 +23,7 @@ PreviewFit fitPreview(int innerWidth, int innerHeight, int tool, int status, int
     const int fh = std::clamp(innerHeight - tool - status - 60, -32768, 32767);
     if (a <= 0 || b <= 0 || fw <= 0 || fh <= 0) return f;
     const double r = static_cast<double>(a) / fw >= static_cast<double>(b) / fh ? static_cast<double>(fw) / a
-                                                                                 : static_cast<double>(fh) / b;
+                                                                                : static_cast<double>(fh) / b;
     f.scale = static_cast<float>(r);
     const double w = a * static_cast<double>(f.scale);
     const double h = b * static_cast<double>(f.scale);
@@ -35,31 +35,56 @@ PreviewFit fitPreview(int innerWidth, int innerHeight, int tool, int status, int
 }
 
 std::string paperName(int code) {
-    static const char* const names[] = {
-        "Letter, 8 1/2 x 11 in. ", "Letter Small, 8 1/2 x 11 in. ", "Tabloid, 11 x 17 in. ",
-        "Ledger, 17 x 11 in. ", "Legal, 8 1/2 x 14 in. ", "Statement, 5 1/2 x 8 1/2 in. ",
-        "Executive, 7 1/2 x 10 1/2 in. ", "A3, 297 x 420 mm ", "A4, 210 x 297 mm ",
-        "A4 Small, 210 x 297 mm ", "A5, 148 x 210 mm ", "B4, 250 x 354 mm ", "B5, 182 x 257 mm ",
-        "Folio, 8 1/2 x 13 in. ", "Quarto, 215 x 275 mm ", "10 x 14 in. ", "11 x 17 in. ",
-        "Note, 8 1/2 x 11 in. ", "Envelope #9, 3 7/8 x 8 7/8 in. ", "Envelope #10, 4 1/8 x 9 1/2 in. ",
-        "Envelope #11, 4 1/2 x 10 3/8 in. ", "Envelope #12, 4 1/2 x 11 in. ",
-        "Envelope #14, 5 x 11 1/2 in. ", "C size sheet ", "D size sheet ", "E size sheet ",
-        "Envelope DL, 110 x 220 mm ", "Envelope C3, 324 x 458 mm ", "Envelope C4, 229 x 324 mm ",
-        "Envelope C5, 162 x 229 mm ", "Envelope C6, 114 x 162 mm ", "Envelope C65, 114 x 229 mm ",
-        "Envelope B4, 250 x 353 mm ", "Envelope B5, 176 x 250 mm ", "Envelope B6, 176 x 125 mm ",
-        "Envelope, 110 x 230 mm ", "Envelope Monarch, 3 7/8 x 7 1/2 in. ", "Envelope, 3 5/8 x 6 1/2 in. ",
-        "U.S. Standard Fanfold, 14 7/8 x 11 in. ", "German Standard Fanfold, 8 1/2 x 12 in. ",
-        "German Legal Fanfold, 8 1/2 x 13 in. "};
+    static const char* const names[] = {"Letter, 8 1/2 x 11 in. ",
+                                        "Letter Small, 8 1/2 x 11 in. ",
+                                        "Tabloid, 11 x 17 in. ",
+                                        "Ledger, 17 x 11 in. ",
+                                        "Legal, 8 1/2 x 14 in. ",
+                                        "Statement, 5 1/2 x 8 1/2 in. ",
+                                        "Executive, 7 1/2 x 10 1/2 in. ",
+                                        "A3, 297 x 420 mm ",
+                                        "A4, 210 x 297 mm ",
+                                        "A4 Small, 210 x 297 mm ",
+                                        "A5, 148 x 210 mm ",
+                                        "B4, 250 x 354 mm ",
+                                        "B5, 182 x 257 mm ",
+                                        "Folio, 8 1/2 x 13 in. ",
+                                        "Quarto, 215 x 275 mm ",
+                                        "10 x 14 in. ",
+                                        "11 x 17 in. ",
+                                        "Note, 8 1/2 x 11 in. ",
+                                        "Envelope #9, 3 7/8 x 8 7/8 in. ",
+                                        "Envelope #10, 4 1/8 x 9 1/2 in. ",
+                                        "Envelope #11, 4 1/2 x 10 3/8 in. ",
+                                        "Envelope #12, 4 1/2 x 11 in. ",
+                                        "Envelope #14, 5 x 11 1/2 in. ",
+                                        "C size sheet ",
+                                        "D size sheet ",
+                                        "E size sheet ",
+                                        "Envelope DL, 110 x 220 mm ",
+                                        "Envelope C3, 324 x 458 mm ",
+                                        "Envelope C4, 229 x 324 mm ",
+                                        "Envelope C5, 162 x 229 mm ",
+                                        "Envelope C6, 114 x 162 mm ",
+                                        "Envelope C65, 114 x 229 mm ",
+                                        "Envelope B4, 250 x 353 mm ",
+                                        "Envelope B5, 176 x 250 mm ",
+                                        "Envelope B6, 176 x 125 mm ",
+                                        "Envelope, 110 x 230 mm ",
+                                        "Envelope Monarch, 3 7/8 x 7 1/2 in. ",
+                                        "Envelope, 3 5/8 x 6 1/2 in. ",
+                                        "U.S. Standard Fanfold, 14 7/8 x 11 in. ",
+                                        "German Standard Fanfold, 8 1/2 x 12 in. ",
+                                        "German Legal Fanfold, 8 1/2 x 13 in. "};
     if (code >= 1 && code <= 41) return names[code - 1];
     if (code == 256) return "User Specified";
     return "";
 }
 
-std::string printerDescription(const std::string& device, const std::string& port, int orientation,
-                               int paperCode, double widthTwips, double heightTwips) {
-    return device + " on " + port + "\n" + (orientation == 1 ? "Portrait - " : "Landscape - ") +
-           paperName(paperCode) + " - " + formatNumber(widthTwips / 1440.0, "0.0") + "x" +
-           formatNumber(heightTwips / 1440.0, "0.0");
+std::string printerDescription(const std::string& device, const std::string& port, int orientation, int paperCode,
+                               double widthTwips, double heightTwips) {
+    return device + " on " + port + "\n" + (orientation == 1 ? "Portrait - " : "Landscape - ") + paperName(paperCode) +
+           " - " + formatNumber(widthTwips / 1440.0, "0.0") + "x" + formatNumber(heightTwips / 1440.0, "0.0");
 }
 
 const char* const kPrintPageItems[4] = {"All Pages", "PG1 - Summary", "PG2 - Input Data",
@@ -67,13 +92,13 @@ const char* const kPrintPageItems[4] = {"All Pages", "PG1 - Summary", "PG2 - Inp
 
 std::vector<PrintStep> printSteps(int pageIndex, bool preview) {
     switch (pageIndex) {
-    case 0:
-        if (preview) return {{"Printing - Summary", 1}};
-        return {{"Printing page 1 of 2", 1}, {"Printing page 2 of 2", 3}};
-    case 1: return {{"Printing - Summary", 1}};
-    case 2: return {{"Printing - Input Data", 2}};
-    case 3: return {{"Printing - Siliviculture Investment", 3}};
-    default: return {{"Not Found - " + std::to_string(pageIndex), 0}};
+        case 0:
+            if (preview) return {{"Printing - Summary", 1}};
+            return {{"Printing page 1 of 2", 1}, {"Printing page 2 of 2", 3}};
+        case 1: return {{"Printing - Summary", 1}};
+        case 2: return {{"Printing - Input Data", 2}};
+        case 3: return {{"Printing - Siliviculture Investment", 3}};
+        default: return {{"Not Found - " + std::to_string(pageIndex), 0}};
     }
 }
 
@@ -110,8 +135,10 @@ void PageRecorder::prnText(int x, int y, int justification, const std::string& t
     if (text.empty() || text[0] == '\0' || TrimFixStr(text).empty()) return;
     const double w = roundHalfEven(metrics_.textWidth(font_, text));
     double offset = 0.0;
-    if (justification == 1) offset = w;
-    else if (justification == 2) offset = roundHalfEven(w / 2.0);
+    if (justification == 1)
+        offset = w;
+    else if (justification == 2)
+        offset = roundHalfEven(w / 2.0);
     PageCommand c;
     c.kind = PageCommand::Text;
     c.x = clampCoord(static_cast<long long>(x) - static_cast<long long>(offset));
@@ -162,4 +189,4 @@ double FixedFontMetrics::textWidth(const FontSpec& font, std::string_view text) 
     return static_cast<double>(n) * k_ * font.points * (font.bold ? 1.1 : 1.0);
 }
 
-} // namespace bkf
+}  // namespace bkf

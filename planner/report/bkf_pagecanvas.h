@@ -46,8 +46,8 @@ PreviewFit fitPreview(int innerWidth, int innerHeight, int tool, int status, int
 // The paper name of a paper-size code ("" for a code outside the table).
 std::string paperName(int code);
 // The two-line printer description (lines joined by "\n").
-std::string printerDescription(const std::string& device, const std::string& port, int orientation,
-                               int paperCode, double widthTwips, double heightTwips);
+std::string printerDescription(const std::string& device, const std::string& port, int orientation, int paperCode,
+                               double widthTwips, double heightTwips);
 
 // The page list of the print form and its statuses.
 extern const char* const kPrintPageItems[4];
@@ -85,12 +85,12 @@ enum class Picture { Product = 0, Maker = 1 };
 
 struct PageCommand {
     enum Kind { Text, Line, Image, Circle } kind = Text;
-    int x = 0, y = 0;           // text: top left; line: start; image: top left; circle: centre
-    int w = 0, h = 0;           // line: length; image: size; circle: radius in w
-    std::string text;           // UTF-8
+    int x = 0, y = 0;  // text: top left; line: start; image: top left; circle: centre
+    int w = 0, h = 0;  // line: length; image: size; circle: radius in w
+    std::string text;  // UTF-8
     FontSpec font;
     uint32_t colour = kBlack;
-    int penCode = 1;            // line width code 1..4
+    int penCode = 1;  // line width code 1..4
     Picture picture = Picture::Product;
 };
 
@@ -147,4 +147,4 @@ private:
 // Clamps a page coordinate to the 16 bits the drawing operations take.
 int clampCoord(long long v);
 
-} // namespace bkf
+}  // namespace bkf

@@ -36,7 +36,7 @@ std::string pageOf(int p, int n) { return "Page " + std::to_string(p) + " of " +
 // print, so that every polygon is on a sheet the preview can show.
 int pageCount(int polygons, int h) { return std::max(0, polygons) / h + 1; }
 
-} // namespace
+}  // namespace
 
 int columnsPerPage(const PageGeometry& g) {
     const double h = std::floor((g.width - g.x0 - 1750.0 - 500.0) / 1100.0);
@@ -82,9 +82,10 @@ void drawPageFrame(PageRecorder& pr, const ReportPage& page, const std::string& 
     pr.prnText(right, y0 + 300, 1,
                regionOk ? fixed(ws.ref.RegionNames[static_cast<std::size_t>(info.Region)].trimmed()) : "");
     const std::string district =
-        districtOk ? fixed(ws.ref.LocationTable[static_cast<std::size_t>(info.Region)]
-                                                [static_cast<std::size_t>(info.District)].Name.trimmed())
-                   : "";
+        districtOk
+            ? fixed(ws.ref.LocationTable[static_cast<std::size_t>(info.Region)][static_cast<std::size_t>(info.District)]
+                        .Name.trimmed())
+            : "";
     pr.prnText(right, y0 + 450, 1, district + " (FIZ: " + fixed(info.FIZ.trimmed()) + ")");
     pr.prnText(right, y0 + 600, 1, "Filename: " + fixed(FileFromPath(TrimFixStr(ws.ProjectFileTitle))));
     pr.prnWidth(3);
@@ -170,9 +171,8 @@ const char* yieldTypeName(int t) {
 
 // The species rows from line 10 on, each its code and amount ("FD (70%)");
 // a row without a code (blank or never assigned) prints nothing.
-template <std::size_t N, class Amount>
-void speciesCells(PageRecorder& pr, const std::array<FixedText<2>, N>& codes, std::size_t rows, int x, int top,
-                  Amount amount) {
+template <std::size_t N, class Amount> void speciesCells(PageRecorder& pr, const std::array<FixedText<2>, N>& codes,
+                                                         std::size_t rows, int x, int top, Amount amount) {
     for (std::size_t j = 0; j < rows; ++j) {
         const std::string code = TrimFixStr(codes[j].raw());
         if (code.empty() || code[0] == '\0') continue;
@@ -180,8 +180,7 @@ void speciesCells(PageRecorder& pr, const std::array<FixedText<2>, N>& codes, st
     }
 }
 
-template <std::size_t N>
-auto percentOf(const std::array<int16_t, N>& pct) {
+template <std::size_t N> auto percentOf(const std::array<int16_t, N>& pct) {
     return [&pct](std::size_t j) { return formatNumber(pct[j], "0") + "%"; };
 }
 
@@ -201,45 +200,45 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
     cell(formatNumber(P.AreaHa, "0.0") + "ha", 5);
     const std::string na = "--";
     switch (t) {
-    case 2:
-        cell(formatNumber(P.MORVAge, "0"), 6);
-        cell(siteClassName(P.MORVSiteClass), 7);
-        cell(formatNumber(P.MORVSiteIndex, "0"), 8);
-        speciesCells(pr, P.MORVSpecies, 6, x, top, percentOf(P.MORVPercent));
-        cell(formatNumber(P.StockingClass, "0"), 17);
-        cell(formatNumber(P.CrownClosure, "0"), 18);
-        cell(formatNumber(P.VAF, "0%"), 19);
-        for (int line : {21, 22, 23, 24, 25}) cell(na, line);
-        break;
-    case 3:
-        cell(formatNumber(P.GROVAAge, "0"), 6);
-        cell(siteClassName(P.GROVASiteClass), 7);
-        cell(formatNumber(P.GROVASiteIndex, "0"), 8);
-        speciesCells(pr, P.GROVASpecies, 5, x, top, percentOf(P.GROVAPercent));
-        for (int line : {17, 18, 19}) cell(na, line);
-        cell(formatNumber(P.InitialDensity, "0"), 21);
-        cell(P.Thin == 1 ? formatNumber(P.ThinToDensity, "0") : na, 22);
-        cell(formatNumber(P.OAF1, "0"), 23);
-        cell(formatNumber(P.OAF2, "0"), 24);
-        cell(P.Regeneration == 1 ? "Natural" : "Planted", 25);
-        break;
-    case 4: {
-        const auto ci = static_cast<std::size_t>(i);
-        const CruiseRec cruise = ci < ws.PolyCruise.size() ? ws.PolyCruise[ci] : CruiseRec{};
-        cell(formatNumber(cruise.Age, "0"), 6);
-        cell(na, 7);
-        cell(na, 8);
-        // The cruised species with their volumes for the whole polygon.
-        speciesCells(pr, cruise.Species, 6, x, top,
-                     [&cruise](std::size_t j) { return formatNumber(cruise.Volume[j], "#,##0") + "m\u00B3"; });
-        for (int line : {17, 18, 19, 21, 22, 23, 24, 25}) cell(na, line);
-        break;
-    }
-    default: break;
+        case 2:
+            cell(formatNumber(P.MORVAge, "0"), 6);
+            cell(siteClassName(P.MORVSiteClass), 7);
+            cell(formatNumber(P.MORVSiteIndex, "0"), 8);
+            speciesCells(pr, P.MORVSpecies, 6, x, top, percentOf(P.MORVPercent));
+            cell(formatNumber(P.StockingClass, "0"), 17);
+            cell(formatNumber(P.CrownClosure, "0"), 18);
+            cell(formatNumber(P.VAF, "0%"), 19);
+            for (int line : {21, 22, 23, 24, 25}) cell(na, line);
+            break;
+        case 3:
+            cell(formatNumber(P.GROVAAge, "0"), 6);
+            cell(siteClassName(P.GROVASiteClass), 7);
+            cell(formatNumber(P.GROVASiteIndex, "0"), 8);
+            speciesCells(pr, P.GROVASpecies, 5, x, top, percentOf(P.GROVAPercent));
+            for (int line : {17, 18, 19}) cell(na, line);
+            cell(formatNumber(P.InitialDensity, "0"), 21);
+            cell(P.Thin == 1 ? formatNumber(P.ThinToDensity, "0") : na, 22);
+            cell(formatNumber(P.OAF1, "0"), 23);
+            cell(formatNumber(P.OAF2, "0"), 24);
+            cell(P.Regeneration == 1 ? "Natural" : "Planted", 25);
+            break;
+        case 4: {
+            const auto ci = static_cast<std::size_t>(i);
+            const CruiseRec cruise = ci < ws.PolyCruise.size() ? ws.PolyCruise[ci] : CruiseRec{};
+            cell(formatNumber(cruise.Age, "0"), 6);
+            cell(na, 7);
+            cell(na, 8);
+            // The cruised species with their volumes for the whole polygon.
+            speciesCells(pr, cruise.Species, 6, x, top,
+                         [&cruise](std::size_t j) { return formatNumber(cruise.Volume[j], "#,##0") + "m\u00B3"; });
+            for (int line : {17, 18, 19, 21, 22, 23, 24, 25}) cell(na, line);
+            break;
+        }
+        default: break;
     }
 }
 
-} // namespace
+}  // namespace
 
 PageResult PrintInputData(PageRecorder& pr, const ReportPage& page) {
     PageResult res;
@@ -254,11 +253,21 @@ PageResult PrintInputData(PageRecorder& pr, const ReportPage& page) {
     }
     const int polygons = std::min<int>(ws.PolyCount, static_cast<int>(ws.Polygons.size()) - 1);
     const int n = pageCount(polygons, h);
-    static const std::pair<int, const char*> labels[] = {
-        {1, "Location"}, {4, "Yield Type"}, {5, "Area (ha)"}, {6, "Age (yrs)"}, {7, "Site Class"},
-        {8, "Site Index (m @ 50yrs)"}, {10, "Species Code / Percent Composition (%)"}, {17, "Stocking Class"},
-        {18, "Crown Closure (%)"}, {19, "VAF (%)"}, {21, "Initial Density (Stems/ha)"},
-        {22, "Thin to Density (Stems/ha)"}, {23, "OAF1"}, {24, "OAF2"}, {25, "Regen Type"}};
+    static const std::pair<int, const char*> labels[] = {{1, "Location"},
+                                                         {4, "Yield Type"},
+                                                         {5, "Area (ha)"},
+                                                         {6, "Age (yrs)"},
+                                                         {7, "Site Class"},
+                                                         {8, "Site Index (m @ 50yrs)"},
+                                                         {10, "Species Code / Percent Composition (%)"},
+                                                         {17, "Stocking Class"},
+                                                         {18, "Crown Closure (%)"},
+                                                         {19, "VAF (%)"},
+                                                         {21, "Initial Density (Stems/ha)"},
+                                                         {22, "Thin to Density (Stems/ha)"},
+                                                         {23, "OAF1"},
+                                                         {24, "OAF2"},
+                                                         {25, "Regen Type"}};
     const int top = g.y0 + 1300;
     for (int p = 1; p <= n; ++p) {
         if (p > 1) pr.newPage();
@@ -329,7 +338,8 @@ PageResult PrintSilviculture(PageRecorder& pr, const ReportPage& page, const Sil
     const int ruleEnd = roundUnits(page.geom.width - 500);
     const int valueX = std::min(7750, ruleEnd - 300);
     const int headingX[] = {3000, 4500, 6000, 7000, valueX};
-    for (int k = 1; k <= 5; ++k) pr.prnText(headingX[k - 1], y0 + 2900, 1, kSilviColumnHeadings[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= 5; ++k)
+        pr.prnText(headingX[k - 1], y0 + 2900, 1, kSilviColumnHeadings[static_cast<std::size_t>(k)]);
     plain();
     int k = 0;
     for (int i = 0; i < kSilviTreatments; ++i) {
@@ -370,4 +380,4 @@ PageResult PrintSilviculture(PageRecorder& pr, const ReportPage& page, const Sil
     return res;
 }
 
-} // namespace bkf
+}  // namespace bkf

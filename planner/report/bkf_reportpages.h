@@ -38,9 +38,9 @@ inline int valueColumnX(const PageGeometry& g, int k) { return g.x0 + 2850 + 110
 void drawPageFrame(PageRecorder& pr, const ReportPage& page, const std::string& header1, const std::string& header2);
 
 struct PageResult {
-    int pages = 0;          // pages drawn
-    bool tooShort = false;  // a summary page could not take all its rows (print mode)
-    bool tooNarrow = false; // not one value column fits: only the header was drawn
+    int pages = 0;           // pages drawn
+    bool tooShort = false;   // a summary page could not take all its rows (print mode)
+    bool tooNarrow = false;  // not one value column fits: only the header was drawn
 };
 
 PageResult PrintSummary(PageRecorder& pr, const ReportPage& page, const SummaryGrid& grid);
@@ -56,4 +56,4 @@ extern const char* const kTooLargeTitle;
 extern const char* const kTooLargeText;
 extern const char* const kTooNarrowText;
 
-} // namespace bkf
+}  // namespace bkf

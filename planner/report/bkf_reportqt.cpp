@@ -80,7 +80,7 @@ double lineWidth(int code, double pxPerUnit, bool printer) {
     return k / pxPerUnit;
 }
 
-} // namespace
+}  // namespace
 
 void replayPage(QPainter& painter, const RecordedPage& page, double pxPerUnit, bool printer) {
     painter.save();
@@ -93,31 +93,31 @@ void replayPage(QPainter& painter, const RecordedPage& page, double pxPerUnit, b
     const QImage maker = reportPicture(Picture::Maker);
     for (const PageCommand& c : page) {
         switch (c.kind) {
-        case PageCommand::Text: {
-            const QFont f = reportFont(c.font);
-            painter.setFont(f);
-            painter.setPen(colour(c.colour));
-            const double ascent = QFontMetricsF(f).ascent();
-            painter.drawText(QPointF(c.x, c.y + ascent), QString::fromStdString(c.text));
-            break;
-        }
-        case PageCommand::Line: {
-            QPen pen(colour(c.colour));
-            pen.setWidthF(lineWidth(c.penCode, pxPerUnit, printer));
-            pen.setCapStyle(Qt::FlatCap);
-            painter.setPen(pen);
-            painter.drawLine(QPointF(c.x, c.y), QPointF(c.x + c.w, c.y));
-            break;
-        }
-        case PageCommand::Image:
-            painter.drawImage(QRectF(c.x, c.y, c.w, c.h), c.picture == Picture::Product ? product : maker);
-            break;
-        case PageCommand::Circle:
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour(c.colour));
-            painter.drawEllipse(QPointF(c.x, c.y), c.w, c.w);
-            painter.setBrush(Qt::NoBrush);
-            break;
+            case PageCommand::Text: {
+                const QFont f = reportFont(c.font);
+                painter.setFont(f);
+                painter.setPen(colour(c.colour));
+                const double ascent = QFontMetricsF(f).ascent();
+                painter.drawText(QPointF(c.x, c.y + ascent), QString::fromStdString(c.text));
+                break;
+            }
+            case PageCommand::Line: {
+                QPen pen(colour(c.colour));
+                pen.setWidthF(lineWidth(c.penCode, pxPerUnit, printer));
+                pen.setCapStyle(Qt::FlatCap);
+                painter.setPen(pen);
+                painter.drawLine(QPointF(c.x, c.y), QPointF(c.x + c.w, c.y));
+                break;
+            }
+            case PageCommand::Image:
+                painter.drawImage(QRectF(c.x, c.y, c.w, c.h), c.picture == Picture::Product ? product : maker);
+                break;
+            case PageCommand::Circle:
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(colour(c.colour));
+                painter.drawEllipse(QPointF(c.x, c.y), c.w, c.w);
+                painter.setBrush(Qt::NoBrush);
+                break;
         }
     }
     painter.restore();
@@ -161,4 +161,4 @@ QImage renderPreview(const RecordedPage& page, double pageWidth, int widthPx, in
     return img;
 }
 
-} // namespace bkf
+}  // namespace bkf

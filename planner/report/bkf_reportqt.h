@@ -46,4 +46,4 @@ std::string printPages(QPrinter& printer, const std::vector<RecordedPage>& pages
 // The page rendered into an image of the given pixel size (the preview).
 QImage renderPreview(const RecordedPage& page, double pageWidth, int widthPx, int heightPx);
 
-} // namespace bkf
+}  // namespace bkf

@@ -32,9 +32,9 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QColor boxColour(SilviColour c) {
     switch (c) {
-    case SilviColour::Entry: return entryColour();
-    case SilviColour::Error: return errorColour();
-    case SilviColour::Form: break;
+        case SilviColour::Entry: return entryColour();
+        case SilviColour::Error: return errorColour();
+        case SilviColour::Form: break;
     }
     return formColour();
 }
@@ -68,7 +68,7 @@ int resultRowTop(int r) {
     return kStep4Rows + kRow * (r - 15);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- frmSilvi
 
@@ -155,9 +155,11 @@ void SilviForm::buildResults() {
     // Result rows 0..17 (captions lbl(1..18), units lblUnit(1..18)).
     for (int r = 0; r < kSilviRows; ++r) {
         const int top = resultRowTop(r);
-        QLabel* cap = label(f, kSilviRowCaptions[static_cast<std::size_t>(r)], kCaptionX, top, r == 11 ? 1500 : 3100, 285);
+        QLabel* cap = label(f, kSilviRowCaptions[static_cast<std::size_t>(r)], kCaptionX, top, r == 11 ? 1500 : 3100,
+                            285);
         cap->setObjectName("lbl_" + QString::number(r + 1));
-        QLabel* unit = label(f, QString::fromUtf8(kSilviRowUnits[static_cast<std::size_t>(r)]), kUnitX + 60, top, 1100, 285);
+        QLabel* unit = label(f, QString::fromUtf8(kSilviRowUnits[static_cast<std::size_t>(r)]), kUnitX + 60, top, 1100,
+                             285);
         unit->setObjectName("lblUnit_" + QString::number(r + 1));
         for (auto* arr : {&txtNat_, &txtMan_}) {
             QLineEdit* b = arr->add(box(f, arr == &txtNat_ ? kNatX : kManX, top, kCaseW));
@@ -177,10 +179,12 @@ void SilviForm::buildTreatments() {
     QWidget* f = fra_;
     addTitle(1, 2700);
     const int headTop = 3000;
-    addHeading(kSilviColumnHeadings[0], kCaptionX, headTop, 2000, "lbl2_0")->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    addHeading(kSilviColumnHeadings[0], kCaptionX, headTop, 2000, "lbl2_0")
+        ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     addHeading(kSilviColumnHeadings[1], kYearX, headTop, 600, "lbl2_1");
     // From the end of "Year" to the end of its column, so that it reads whole.
-    advancedHeadings_.push_back(addHeading(kSilviColumnHeadings[2], kYearX + 600, headTop, kCompX + 1300 - kYearX - 600, "lbl2_2"));
+    advancedHeadings_.push_back(
+        addHeading(kSilviColumnHeadings[2], kYearX + 600, headTop, kCompX + 1300 - kYearX - 600, "lbl2_2"));
     addHeading(kSilviColumnHeadings[3], kCostX, headTop, 900, "lbl2_3");
     advancedHeadings_.push_back(addHeading(kSilviColumnHeadings[4], kVolX, headTop, 800, "lbl2_4"));
     advancedHeadings_.push_back(addHeading(kSilviColumnHeadings[5], kValX, headTop, 800, "lbl2_5"));
@@ -196,7 +200,8 @@ void SilviForm::buildTreatments() {
             });
             txtWhenM_.add(box(f, kYearX, top, 600))->installEventFilter(this);
         } else {
-            addHeading(kSilviColumnHeadings[6], kCaptionX, top, 1900, "lbl2_6")->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            addHeading(kSilviColumnHeadings[6], kCaptionX, top, 1900, "lbl2_6")
+                ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
         txtInterest_.add(box(f, kCompX, top, 1300))->installEventFilter(this);
         txtSI_.add(box(f, kCostX, top, 900))->installEventFilter(this);
@@ -236,8 +241,8 @@ void SilviForm::buildRatesAndGains() {
     addHeading("Percent Gain", kGainX - 400, kStep4Rows - 300, 1300, "lbl_20");
     static constexpr int gainRows[] = {5, 6, 9, 13, 14, 17};
     for (int g = 0; g < 6; ++g) {
-        QLabel* l = lblIncrease_.add(label(f, "0.0%", kGainX, resultRowTop(gainRows[g]), 900, 285,
-                                           Qt::AlignRight | Qt::AlignVCenter));
+        QLabel* l = lblIncrease_.add(
+            label(f, "0.0%", kGainX, resultRowTop(gainRows[g]), 900, 285, Qt::AlignRight | Qt::AlignVCenter));
         (void)l;
     }
     addTitle(3, 11250);
@@ -280,14 +285,22 @@ void SilviForm::lostFocus(QLineEdit* b) {
     };
     using TF = SilviModel::TreatmentField;
     int i = -1;
-    if (b == txtHarv_) model_.harvLostFocus(text);
-    else if ((i = indexIn(txtNat_)) >= 0) model_.caseLostFocus(0, i, text);
-    else if ((i = indexIn(txtMan_)) >= 0) model_.caseLostFocus(1, i, text);
-    else if ((i = indexIn(txtWhenM_)) >= 0) model_.treatmentLostFocus(TF::Year, i, text);
-    else if ((i = indexIn(txtSI_)) >= 0) model_.treatmentLostFocus(TF::Cost, i, text);
-    else if ((i = indexIn(txtVol_)) >= 0) model_.treatmentLostFocus(TF::MAIGain, i, text);
-    else if ((i = indexIn(txtVal_)) >= 0) model_.treatmentLostFocus(TF::ValueGain, i, text);
-    else return;
+    if (b == txtHarv_)
+        model_.harvLostFocus(text);
+    else if ((i = indexIn(txtNat_)) >= 0)
+        model_.caseLostFocus(0, i, text);
+    else if ((i = indexIn(txtMan_)) >= 0)
+        model_.caseLostFocus(1, i, text);
+    else if ((i = indexIn(txtWhenM_)) >= 0)
+        model_.treatmentLostFocus(TF::Year, i, text);
+    else if ((i = indexIn(txtSI_)) >= 0)
+        model_.treatmentLostFocus(TF::Cost, i, text);
+    else if ((i = indexIn(txtVol_)) >= 0)
+        model_.treatmentLostFocus(TF::MAIGain, i, text);
+    else if ((i = indexIn(txtVal_)) >= 0)
+        model_.treatmentLostFocus(TF::ValueGain, i, text);
+    else
+        return;
     sync();
 }
 
@@ -414,7 +427,7 @@ QIcon printerIcon() {
 
 constexpr int kToolTw = 675, kStatusTw = 315;
 
-} // namespace
+}  // namespace
 
 PrintForm::PrintForm(ReportSources sources, int printSource, QWidget* parent)
     : QDialog(parent), src_(std::move(sources)) {
@@ -497,8 +510,10 @@ void PrintForm::build() {
 int PrintForm::pageIndex() const { return cmbPage_->currentIndex(); }
 
 void PrintForm::setPageIndex(int i) {
-    if (cmbPage_->currentIndex() == i) printCommand(1);
-    else cmbPage_->setCurrentIndex(i);
+    if (cmbPage_->currentIndex() == i)
+        printCommand(1);
+    else
+        cmbPage_->setCurrentIndex(i);
 }
 
 Gutter PrintForm::gutter() const {
@@ -562,17 +577,20 @@ void PrintForm::showPreviewPage(int index) {
 }
 
 void PrintForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_PageDown) showPreviewPage(previewPage_ + 1);
-    else if (e->key() == Qt::Key_PageUp) showPreviewPage(previewPage_ - 1);
-    else QDialog::keyPressEvent(e);
+    if (e->key() == Qt::Key_PageDown)
+        showPreviewPage(previewPage_ + 1);
+    else if (e->key() == Qt::Key_PageUp)
+        showPreviewPage(previewPage_ - 1);
+    else
+        QDialog::keyPressEvent(e);
 }
 
 PageResult PrintForm::drawPage(PageRecorder& pr, int page, const ReportPage& rp) {
     switch (page) {
-    case 1: return src_.grid ? PrintSummary(pr, rp, *src_.grid) : PageResult{};
-    case 2: return PrintInputData(pr, rp);
-    case 3: return PrintSilviculture(pr, rp, src_.silviView ? src_.silviView() : SilviView{});
-    default: return {};
+        case 1: return src_.grid ? PrintSummary(pr, rp, *src_.grid) : PageResult{};
+        case 2: return PrintInputData(pr, rp);
+        case 3: return PrintSilviculture(pr, rp, src_.silviView ? src_.silviView() : SilviView{});
+        default: return {};
     }
 }
 
@@ -615,7 +633,8 @@ void PrintForm::printCommand(int mode) {
         const auto a = static_cast<int16_t>(std::clamp(facts.widthTwips, 0.0, 32767.0));
         const auto b = static_cast<int16_t>(std::clamp(facts.heightTwips, 0.0, 32767.0));
         const PreviewFit fit = fitPreview(innerW, innerH, kToolTw, kStatusTw, a, b);
-        const int w = std::max(1, forms::pixelsFromTwips(fit.width)), h = std::max(1, forms::pixelsFromTwips(fit.height));
+        const int w = std::max(1, forms::pixelsFromTwips(fit.width)),
+                  h = std::max(1, forms::pixelsFromTwips(fit.height));
         picPrev_->setGeometry(forms::pixelsFromTwips(fit.left), forms::pixelsFromTwips(fit.top), w, h);
         previewSize_ = QSize(w, h);
         previewWidth_ = rp.geom.width;
@@ -631,8 +650,10 @@ void PrintForm::printCommand(int mode) {
         const std::string err = printPages(printer, lastPages_);
         if (!err.empty()) {
             ok = false;
-            if (lastPages_.empty()) setStatus(status);
-            else setStatus("Not printed - " + err);
+            if (lastPages_.empty())
+                setStatus(status);
+            else
+                setStatus("Not printed - " + err);
             if (src_.message) src_.message(err, "Print");
         } else {
             if (total.tooNarrow && src_.message) src_.message(kTooNarrowText, kProgramTitle);
@@ -713,4 +734,4 @@ ReportForms& installReportForms(BkfMainWindow& main) {
     return *forms;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -114,8 +114,8 @@ struct ReportSources {
     // The silviculture form's view (the open form's, or a hidden load's).
     std::function<SilviView()> silviView;
     std::function<void(const std::string& text, const std::string& title)> message;
-    std::string today;  // "" = today's short date
-    std::string folder; // where the first print to file is offered
+    std::string today;   // "" = today's short date
+    std::string folder;  // where the first print to file is offered
 };
 
 class PrintForm : public QDialog {
@@ -211,4 +211,4 @@ private:
     QPointer<PrintForm> print_;
 };
 
-} // namespace bkf
+}  // namespace bkf

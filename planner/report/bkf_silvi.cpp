@@ -12,24 +12,42 @@
 
 namespace bkf {
 
-const std::array<const char*, 4> kSilviStepTitles = {
-    "STEP 1 - Forest Information", "STEP 2 - Silviculture Investments", "STEP 3 - Investment Analysis",
-    "STEP 4 - Net Present Value Analysis"};
+const std::array<const char*, 4> kSilviStepTitles = {"STEP 1 - Forest Information", "STEP 2 - Silviculture Investments",
+                                                     "STEP 3 - Investment Analysis",
+                                                     "STEP 4 - Net Present Value Analysis"};
 
-const std::array<const char*, kSilviRows> kSilviRowCaptions = {
-    "Regen delay till full stock", "Years to harvest after regen", "Harvest age", "MAI at harvest age",
-    "Current age", "MAI at harvest age", "Vol/ha at harvest age", "Area", "Volume at harvest age",
-    "Value at harvest age", "Stand value", "Harvesting cost", "Alternate investment income",
-    "Total revenue (today $)", "Average revenue / year (today $)", "Net present value (today $) timber",
-    "Net present value (today $) investment", "Net present value (today $) total"};
+const std::array<const char*, kSilviRows> kSilviRowCaptions = {"Regen delay till full stock",
+                                                               "Years to harvest after regen",
+                                                               "Harvest age",
+                                                               "MAI at harvest age",
+                                                               "Current age",
+                                                               "MAI at harvest age",
+                                                               "Vol/ha at harvest age",
+                                                               "Area",
+                                                               "Volume at harvest age",
+                                                               "Value at harvest age",
+                                                               "Stand value",
+                                                               "Harvesting cost",
+                                                               "Alternate investment income",
+                                                               "Total revenue (today $)",
+                                                               "Average revenue / year (today $)",
+                                                               "Net present value (today $) timber",
+                                                               "Net present value (today $) investment",
+                                                               "Net present value (today $) total"};
 
-const std::array<const char*, kSilviRows> kSilviRowUnits = {
-    "(yrs)", "(yrs)", "(yrs)", "(m\u00B3/ha/yr)", "(yrs)", "(m\u00B3/ha/yr)", "(m\u00B3/ha)", "(ha)", "(m\u00B3)",
-    "($/m\u00B3)", "($)", "($)", "($)", "($)", "($)", "($)", "($)", "($)"};
+const std::array<const char*, kSilviRows> kSilviRowUnits = {"(yrs)",        "(yrs)",
+                                                            "(yrs)",        "(m\u00B3/ha/yr)",
+                                                            "(yrs)",        "(m\u00B3/ha/yr)",
+                                                            "(m\u00B3/ha)", "(ha)",
+                                                            "(m\u00B3)",    "($/m\u00B3)",
+                                                            "($)",          "($)",
+                                                            "($)",          "($)",
+                                                            "($)",          "($)",
+                                                            "($)",          "($)"};
 
 const std::array<const char*, kSilviTreatments> kSilviTreatmentCaptions = {
-    "Survey", "Site prep.", "Plant (GROVA)", "Manual brush", "Chemical brush", "Spacing (GROVA)",
-    "Pruning", "Fertilize", "Other"};
+    "Survey",          "Site prep.", "Plant (GROVA)", "Manual brush", "Chemical brush",
+    "Spacing (GROVA)", "Pruning",    "Fertilize",     "Other"};
 
 const std::array<const char*, 7> kSilviColumnHeadings = {
     "Investment (Today $)", "Year", "Compound value", "Cost", "MAI +", "Value +", "Totals"};
@@ -108,7 +126,7 @@ std::optional<Money> differenceOf(const std::optional<Money>& a, const std::opti
     return sub(a.value(), b.value());
 }
 
-} // namespace
+}  // namespace
 
 std::string SilviView::yieldText(int c) const {
     const auto& items = yieldItems[static_cast<std::size_t>(c)];
@@ -267,9 +285,9 @@ void SilviModel::caseLostFocus(int c, int r, const std::string& text) {
         return;
     }
     const FieldBound* bound = r == 0 || r == 1 ? &kSilviYearsBound
-                            : r == 4           ? &kSilviAgeBound
-                            : r == 3           ? &kMaiBound
-                            : r == 7           ? &kAreaBound
+                              : r == 4         ? &kSilviAgeBound
+                              : r == 3         ? &kMaiBound
+                              : r == 7         ? &kAreaBound
                                                : nullptr;
     if (!bound) {
         box.text = text;
@@ -281,12 +299,21 @@ void SilviModel::caseLostFocus(int c, int r, const std::string& text) {
     if (!typedEntry(box, text, *bound)) return;
     SilviRec& rec = s();
     switch (r) {
-    case 0: rec.RegenDelay[ci] = SafeInt(text); UpdateCaseYield(c); break;
-    case 1: rec.YearsToHarvest[ci] = SafeInt(text); UpdateCaseYield(c); break;
-    case 4: rec.CurrentAge[ci] = SafeInt(text); UpdateCaseYield(c); break;
-    case 3: rec.MAI[ci] = SafeCurViaDbl(text).toDouble(); break;
-    case 7: rec.Area[ci] = static_cast<float>(SafeCurViaDbl(text).toDouble()); break;
-    default: break;
+        case 0:
+            rec.RegenDelay[ci] = SafeInt(text);
+            UpdateCaseYield(c);
+            break;
+        case 1:
+            rec.YearsToHarvest[ci] = SafeInt(text);
+            UpdateCaseYield(c);
+            break;
+        case 4:
+            rec.CurrentAge[ci] = SafeInt(text);
+            UpdateCaseYield(c);
+            break;
+        case 3: rec.MAI[ci] = SafeCurViaDbl(text).toDouble(); break;
+        case 7: rec.Area[ci] = static_cast<float>(SafeCurViaDbl(text).toDouble()); break;
+        default: break;
     }
     CalcInvestment();
 }
@@ -375,42 +402,45 @@ void SilviModel::treatmentLostFocus(TreatmentField f, int i, const std::string& 
     if (i < 0 || i > kSilviTreatments) return;
     const auto ii = static_cast<std::size_t>(i);
     SilviRec& r = s();
-    auto& col = f == TreatmentField::Year ? v_.whenM
-              : f == TreatmentField::Cost ? v_.si
-              : f == TreatmentField::MAIGain ? v_.vol : v_.val;
+    auto& col = f == TreatmentField::Year      ? v_.whenM
+                : f == TreatmentField::Cost    ? v_.si
+                : f == TreatmentField::MAIGain ? v_.vol
+                                               : v_.val;
     SilviBox& box = col[ii];
     const bool store = !box.locked && i < kSilviTreatments;
     if (!store) {
         box.text = text;
     } else {
-        const FieldBound& bound = f == TreatmentField::Year     ? kSilviYearsBound
-                                : f == TreatmentField::Cost     ? kTreatmentCostBound
-                                : f == TreatmentField::MAIGain  ? kMaiGainBound
-                                                                : kValueGainBound;
+        const FieldBound& bound = f == TreatmentField::Year      ? kSilviYearsBound
+                                  : f == TreatmentField::Cost    ? kTreatmentCostBound
+                                  : f == TreatmentField::MAIGain ? kMaiGainBound
+                                                                 : kValueGainBound;
         // A refused entry changes nothing.
         if (!typedEntry(box, text, bound)) return;
     }
     switch (f) {
-    case TreatmentField::Year:
-        if (store) {
-            r.TreatmentYear[ii] = SafeInt(text);
-            box.text = formatNumber(r.TreatmentYear[ii], "0");
-        }
-        RefreshTreatment(i);
-        break;
-    case TreatmentField::Cost:
-        if (store) r.TreatmentCost[ii] = SafeCur(text);
-        if (i < kSilviTreatments) RefreshTreatment(i);
-        else CalcInvestment();
-        break;
-    case TreatmentField::MAIGain:
-        if (store) r.MAIGain[ii] = SafeCur(text);
-        CalcInvestment();
-        break;
-    case TreatmentField::ValueGain:
-        if (store) r.ValueGain[ii] = SafeCur(text);
-        CalcInvestment();
-        break;
+        case TreatmentField::Year:
+            if (store) {
+                r.TreatmentYear[ii] = SafeInt(text);
+                box.text = formatNumber(r.TreatmentYear[ii], "0");
+            }
+            RefreshTreatment(i);
+            break;
+        case TreatmentField::Cost:
+            if (store) r.TreatmentCost[ii] = SafeCur(text);
+            if (i < kSilviTreatments)
+                RefreshTreatment(i);
+            else
+                CalcInvestment();
+            break;
+        case TreatmentField::MAIGain:
+            if (store) r.MAIGain[ii] = SafeCur(text);
+            CalcInvestment();
+            break;
+        case TreatmentField::ValueGain:
+            if (store) r.ValueGain[ii] = SafeCur(text);
+            CalcInvestment();
+            break;
     }
 }
 
@@ -483,10 +513,11 @@ void SilviModel::CalcInvestment() {
     if (valueGain)
         if (auto onePlus = add(Money::fromUnits(1), *valueGain))
             if (auto base = moneyProduct(r.BasePrice[1], *onePlus))
-                priceAtHarvest[1] =
-                    tryMoney(base->toDouble() * std::pow(1.0 + p, r.YearsToHarvest[1] - r.CurrentAge[1]));
+                priceAtHarvest[1] = tryMoney(base->toDouble() *
+                                             std::pow(1.0 + p, r.YearsToHarvest[1] - r.CurrentAge[1]));
     for (std::size_t c = 0; c < 2; ++c) {
-        if (priceAtHarvest[c] && standVolume[c]) standValue[c] = tryMoney(priceAtHarvest[c]->toDouble() * *standVolume[c]);
+        if (priceAtHarvest[c] && standVolume[c])
+            standValue[c] = tryMoney(priceAtHarvest[c]->toDouble() * *standVolume[c]);
         if (standVolume[c]) harvestingCost[c] = tryMoney(r.HarvestCostRate.toDouble() * *standVolume[c]);
     }
     totalRevenue[0] = differenceOf(sumOf(standValue[0], altIncome), harvestingCost[0]);
@@ -574,7 +605,8 @@ void SilviModel::CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
     for (int i = 0; i < kSilviTreatments; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         if (r.TreatmentOn[ii] != 1) continue;
-        const auto now = tryMoney(r.TreatmentCost[ii].toDouble() / std::pow(1.0 + q, r.TreatmentYear[ii] - r.CurrentAge[1]));
+        const auto now = tryMoney(r.TreatmentCost[ii].toDouble() /
+                                  std::pow(1.0 + q, r.TreatmentYear[ii] - r.CurrentAge[1]));
         const auto total = now ? tryMoney(now->toDouble() * static_cast<double>(r.Area[1])) : std::nullopt;
         invest = sumOf(invest, total);
     }
@@ -590,4 +622,4 @@ void SilviModel::CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
     v_.increase[5] = g ? formatNumber(*g, "0.0%") : kUnknown;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -61,27 +61,27 @@ constexpr int kSilviTreatments = 9;  // treatment rows 0..8 (row 9: totals)
 
 struct SilviView {
     std::array<std::vector<SilviListItem>, 2> yieldItems;  // cmbYield(0..1)
-    std::array<int, 2> yieldSel{-1, -1};                    // selected list index, -1 none
-    std::array<int, 2> rateSel{-1, -1};                     // cmbIntRate(0..1), 0..100
-    std::string harv;                                       // txtHarv
-    std::string harvTip;                                    // why txtHarv's text is refused
-    std::array<SilviBox, kSilviRows> nat, man;              // txtNat, txtMan
-    std::array<std::string, 6> increase;                    // lblIncrease(0..5)
-    std::array<bool, kSilviTreatments> costChecked{};       // chkCost(i)
-    std::array<bool, kSilviTreatments> costEnabled{};       // chkCost(i) enabled
+    std::array<int, 2> yieldSel{-1, -1};                   // selected list index, -1 none
+    std::array<int, 2> rateSel{-1, -1};                    // cmbIntRate(0..1), 0..100
+    std::string harv;                                      // txtHarv
+    std::string harvTip;                                   // why txtHarv's text is refused
+    std::array<SilviBox, kSilviRows> nat, man;             // txtNat, txtMan
+    std::array<std::string, 6> increase;                   // lblIncrease(0..5)
+    std::array<bool, kSilviTreatments> costChecked{};      // chkCost(i)
+    std::array<bool, kSilviTreatments> costEnabled{};      // chkCost(i) enabled
     std::array<SilviBox, kSilviTreatments + 1> whenM, interest, si, vol, val;
-    bool advanced = false;                                  // chkAdvanced
+    bool advanced = false;  // chkAdvanced
 
     std::string yieldText(int c) const;  // the chosen item's text ("" when none)
     std::string rateText(int k) const;   // "0.0".."10.0" ("" when none)
 };
 
 // Captions of the form (the printed page uses them too).
-extern const std::array<const char*, 4> kSilviStepTitles;             // lblTitle(0..3)
-extern const std::array<const char*, kSilviRows> kSilviRowCaptions;    // lbl(1..18)
-extern const std::array<const char*, kSilviRows> kSilviRowUnits;       // lblUnit(1..18)
+extern const std::array<const char*, 4> kSilviStepTitles;                        // lblTitle(0..3)
+extern const std::array<const char*, kSilviRows> kSilviRowCaptions;              // lbl(1..18)
+extern const std::array<const char*, kSilviRows> kSilviRowUnits;                 // lblUnit(1..18)
 extern const std::array<const char*, kSilviTreatments> kSilviTreatmentCaptions;  // chkCost(i)
-extern const std::array<const char*, 7> kSilviColumnHeadings;          // lbl2(0..6)
+extern const std::array<const char*, 7> kSilviColumnHeadings;                    // lbl2(0..6)
 
 class SilviModel {
 public:
@@ -96,10 +96,10 @@ public:
     void load();
 
     // Events of the form. List indexes are those of the view's lists.
-    void chooseYield(int c, int listIndex);      // Click of cmbYield(c)
-    void chooseRate(int k, int listIndex);       // Click of cmbIntRate(k)
-    void clickCost(int i, bool checked);         // Click of chkCost(i)
-    void clickAdvanced(bool checked);            // Click of chkAdvanced
+    void chooseYield(int c, int listIndex);  // Click of cmbYield(c)
+    void chooseRate(int k, int listIndex);   // Click of cmbIntRate(k)
+    void clickCost(int i, bool checked);     // Click of chkCost(i)
+    void clickAdvanced(bool checked);        // Click of chkAdvanced
     // LostFocus of txtNat(r) (c = 0) or txtMan(r) (c = 1) holding text.
     void caseLostFocus(int c, int r, const std::string& text);
     // LostFocus of a treatment box holding text.
@@ -135,4 +135,4 @@ private:
     std::array<bool, kSilviTreatments> compoundKnown_{};
 };
 
-} // namespace bkf
+}  // namespace bkf

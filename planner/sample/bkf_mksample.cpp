@@ -80,8 +80,8 @@ class RunUi : public YieldRunUi {
 public:
     explicit RunUi(double date) : date_(date) {}
     void setStatus(int, const std::string&) override {}
-    RunOutcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& folder, std::chrono::milliseconds timeout) override {
+    RunOutcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                          std::chrono::milliseconds timeout) override {
         return RunAndWait(program, args, folder, timeout);
     }
     void message(const std::string& text) override { complain(text); }
@@ -101,8 +101,7 @@ private:
     double date_;
 };
 
-template <class List>
-int itemIndex(const List& items, const std::string& text) {
+template <class List> int itemIndex(const List& items, const std::string& text) {
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] == text) return static_cast<int>(i);
     complain("no list entry \"" + text + "\"");
@@ -195,7 +194,7 @@ void species(PolygonFormModel& m, int row, const std::string& code, const std::s
     m.numberChanged(row, percent);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -18,8 +18,8 @@ void ByteReader::need(std::size_t n) {
     if (n > remaining()) {
         std::string msg = "The file ends early";
         if (!context_.empty()) msg += " (in " + context_ + ")";
-        msg += ": " + std::to_string(n) + " bytes needed at offset " + std::to_string(pos_) +
-               ", " + std::to_string(remaining()) + " left.";
+        msg += ": " + std::to_string(n) + " bytes needed at offset " + std::to_string(pos_) + ", " +
+               std::to_string(remaining()) + " left.";
         throw FormatError(msg);
     }
 }
@@ -60,4 +60,4 @@ std::string ByteReader::counted() {
     return s;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -74,4 +74,4 @@ private:
     std::string context_;
 };
 
-} // namespace bkf
+}  // namespace bkf

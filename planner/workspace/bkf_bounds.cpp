@@ -27,4 +27,4 @@ std::string boundProblem(std::string_view text, const FieldBound& bound) {
     return (number ? std::string() : std::string("Type a number: ")) + boundMessage(bound);
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -67,4 +67,4 @@ std::string boundMessage(const FieldBound& bound);
 // one that is no number.
 std::string boundProblem(std::string_view text, const FieldBound& bound);
 
-} // namespace bkf
+}  // namespace bkf

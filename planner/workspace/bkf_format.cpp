@@ -19,14 +19,20 @@ struct Pattern {
 Pattern parsePattern(std::string_view p) {
     Pattern r;
     std::size_t i = 0;
-    if (i < p.size() && p[i] == '$') { r.dollar = true; ++i; }
+    if (i < p.size() && p[i] == '$') {
+        r.dollar = true;
+        ++i;
+    }
     for (; i < p.size() && (p[i] == '#' || p[i] == '0' || p[i] == ','); ++i) {
         if (p[i] == ',') r.group = true;
         if (p[i] == '0') ++r.minInt;
     }
     if (i < p.size() && p[i] == '.') {
         for (++i; i < p.size() && (p[i] == '0' || p[i] == '#'); ++i) {
-            if (p[i] == '0') ++r.fixedDec; else ++r.optDec;
+            if (p[i] == '0')
+                ++r.fixedDec;
+            else
+                ++r.optDec;
         }
     }
     if (i < p.size() && p[i] == '%') r.percent = true;
@@ -50,8 +56,12 @@ std::string render(std::string digits, int pointPos, bool negative, const Patter
                 digits[static_cast<std::size_t>(k)] = '0';
                 --k;
             }
-            if (k >= 0) ++digits[static_cast<std::size_t>(k)];
-            else { digits.insert(digits.begin(), '1'); ++pointPos; }
+            if (k >= 0)
+                ++digits[static_cast<std::size_t>(k)];
+            else {
+                digits.insert(digits.begin(), '1');
+                ++pointPos;
+            }
         }
     }
     // Split into integer and fraction digits.
@@ -66,8 +76,7 @@ std::string render(std::string digits, int pointPos, bool negative, const Patter
     intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
     bool zero = intPart.empty() && frac.find_first_not_of('0') == std::string::npos;
     while (static_cast<int>(intPart.size()) < pat.minInt) intPart.insert(intPart.begin(), '0');
-    while (static_cast<int>(frac.size()) > pat.fixedDec && !frac.empty() && frac.back() == '0')
-        frac.pop_back();
+    while (static_cast<int>(frac.size()) > pat.fixedDec && !frac.empty() && frac.back() == '0') frac.pop_back();
     if (pat.group && intPart.size() > 3) {
         std::string g;
         int n = static_cast<int>(intPart.size());
@@ -81,12 +90,15 @@ std::string render(std::string digits, int pointPos, bool negative, const Patter
     if (negative && !zero) out += '-';
     if (pat.dollar) out += '$';
     out += intPart;
-    if (!frac.empty()) { out += '.'; out += frac; }
+    if (!frac.empty()) {
+        out += '.';
+        out += frac;
+    }
     if (pat.percent) out += '%';
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string formatNumber(double value, std::string_view pattern) {
     Pattern pat = parsePattern(pattern);
@@ -118,8 +130,8 @@ std::string formatMoney(Money value, std::string_view pattern) {
 }
 
 namespace {
-const char* const kMonths[12] = {"January", "February", "March", "April", "May", "June",
-                                 "July", "August", "September", "October", "November", "December"};
+const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                 "July",    "August",   "September", "October", "November", "December"};
 }
 
 std::string formatLongDate(double oleDate) {
@@ -146,4 +158,4 @@ std::string formatGeneralDate(double oleDate) {
     return formatShortDate(oleDate) + " " + tm;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -33,4 +33,4 @@ std::string formatShortDate(double oleDate);
 // when the time is midnight, only the time when the date part is 0.
 std::string formatGeneralDate(double oleDate);
 
-} // namespace bkf
+}  // namespace bkf

@@ -50,13 +50,20 @@ bool scanNumber(std::string_view t, NumberText& n) {
         }
     };
     sign();
-    if (i < t.size() && t[i] == '$') { ++i; sign(); }
+    if (i < t.size() && t[i] == '$') {
+        ++i;
+        sign();
+    }
     bool digitSeen = false;
     for (; i < t.size(); ++i) {
         char c = t[i];
-        if (c >= '0' && c <= '9') { n.intDigits += c; digitSeen = true; }
-        else if (c == ',' && digitSeen) continue;
-        else break;
+        if (c >= '0' && c <= '9') {
+            n.intDigits += c;
+            digitSeen = true;
+        } else if (c == ',' && digitSeen)
+            continue;
+        else
+            break;
     }
     if (i < t.size() && t[i] == '.') {
         for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
@@ -68,7 +75,10 @@ bool scanNumber(std::string_view t, NumberText& n) {
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         bool eneg = false;
-        if (i < t.size() && (t[i] == '-' || t[i] == '+')) { eneg = t[i] == '-'; ++i; }
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+            eneg = t[i] == '-';
+            ++i;
+        }
         std::size_t start = i;
         long v = 0;
         for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
@@ -80,7 +90,7 @@ bool scanNumber(std::string_view t, NumberText& n) {
     return i == t.size();
 }
 
-} // namespace
+}  // namespace
 
 bool parseNumber(std::string_view text, double& out) {
     NumberText n;
@@ -120,7 +130,8 @@ Money SafeCur(std::string_view text) {
     if (res.ec != std::errc()) return Money();
     if (!rest.empty()) {
         bool up = false;
-        if (rest[0] > '5') up = true;
+        if (rest[0] > '5')
+            up = true;
         else if (rest[0] == '5') {
             bool tail = rest.find_first_not_of('0', 1) != std::string::npos;
             up = tail || (mag % 2 == 1);
@@ -164,12 +175,18 @@ std::vector<std::string> SplitCmdLine(std::string_view text, char sep) {
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
         if (!quoted) {
-            if (c == '"') quoted = true;
-            else if (c == sep) parts.emplace_back();
-            else parts.back() += c;
+            if (c == '"')
+                quoted = true;
+            else if (c == sep)
+                parts.emplace_back();
+            else
+                parts.back() += c;
         } else if (c == '"') {
-            if (i + 1 < t.size() && t[i + 1] == '"') { parts.back() += '"'; ++i; }
-            else quoted = false;
+            if (i + 1 < t.size() && t[i + 1] == '"') {
+                parts.back() += '"';
+                ++i;
+            } else
+                quoted = false;
         } else {
             parts.back() += c;
         }
@@ -195,7 +212,7 @@ int16_t MakePath(const std::string& path) {
     for (const std::string& part : parts) {
         if (part.empty()) continue;
         cur += part + "/";
-        struct stat st{};
+        struct stat st {};
         if (::stat(cur.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
         created = 1;
         if (::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)
@@ -219,7 +236,10 @@ std::string TestFolderAccess(const std::string& folder) {
     const char line[] = "This file can be deleted\r\n";
     ssize_t n = ::write(fd, line, sizeof line - 1);
     int e = errno;
-    if (::close(fd) != 0 && n >= 0) { n = -1; e = errno; }
+    if (::close(fd) != 0 && n >= 0) {
+        n = -1;
+        e = errno;
+    }
     if (n != static_cast<ssize_t>(sizeof line - 1)) {
         ::unlink(name.data());
         return fail(n < 0 ? e : ENOSPC);
@@ -259,39 +279,38 @@ std::string& logFolder() {
     static std::string folder;
     return folder;
 }
-} // namespace
+}  // namespace
 
 void setErrorLogFolder(const std::string& folder) { logFolder() = folder; }
 
-std::string errorLogFolder() {
-    return logFolder().empty() ? plannerDataFolder() : logFolder();
-}
+std::string errorLogFolder() { return logFolder().empty() ? plannerDataFolder() : logFolder(); }
 
 std::string errorDescription(int16_t number) {
     switch (number) {
-    case kErrFileNotFound: return "File not found";
-    case kErrFileIO: return "Device I/O error";
-    case kErrPermission: return "Permission denied";
-    case kErrPathNotFound: return "Path not found";
-    default: return "Application-defined or object-defined error";
+        case kErrFileNotFound: return "File not found";
+        case kErrFileIO: return "Device I/O error";
+        case kErrPermission: return "Permission denied";
+        case kErrPathNotFound: return "Path not found";
+        default: return "Application-defined or object-defined error";
     }
 }
 
 int16_t errorNumberFromErrno(int e) {
     switch (e) {
-    case ENOENT: return kErrFileNotFound;
-    case EACCES: case EPERM: case EROFS: return kErrPermission;
-    case ENOTDIR: return kErrPathNotFound;
-    case EIO: case ENOSPC: return kErrFileIO;
-    default: return kErrOther;
+        case ENOENT: return kErrFileNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS: return kErrPermission;
+        case ENOTDIR: return kErrPathNotFound;
+        case EIO:
+        case ENOSPC: return kErrFileIO;
+        default: return kErrOther;
     }
 }
 
-std::string formatLogLine(double oleNowValue, int16_t number, const std::string& module,
-                          const std::string& procedure) {
+std::string formatLogLine(double oleNowValue, int16_t number, const std::string& module, const std::string& procedure) {
     std::string num = (number < 0 ? "" : " ") + std::to_string(number) + " ";
-    const std::string items[] = {formatGeneralDate(oleNowValue), module, procedure, num,
-                                 errorDescription(number)};
+    const std::string items[] = {formatGeneralDate(oleNowValue), module, procedure, num, errorDescription(number)};
     std::string line;
     for (std::size_t i = 0; i < 5; ++i) {
         if (i > 0) {
@@ -312,8 +331,7 @@ int16_t LogError(int16_t number, const std::string& module, const std::string& p
         std::string line = formatLogLine(oleNow(), number, module, procedure) + "\r\n";
         std::fwrite(line.data(), 1, line.size(), f);
         std::fclose(f);
-    } catch (...) {
-    }
+    } catch (...) {}
     return 0;
 }
 
@@ -326,8 +344,7 @@ void LogNote(const std::string& text) {
         std::string line = formatGeneralDate(oleNow()) + "  " + text + "\r\n";
         std::fwrite(line.data(), 1, line.size(), f);
         std::fclose(f);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::string tableText(const std::vector<std::vector<std::string>>& cells) {
@@ -350,7 +367,7 @@ std::string envOr(const char* name, const std::string& fallback) {
     return v && *v ? std::string(v) : fallback;
 }
 std::string home() { return envOr("HOME", "/tmp"); }
-} // namespace
+}  // namespace
 
 std::string userDataHome() { return envOr("XDG_DATA_HOME", home() + "/.local/share"); }
 std::string userConfigHome() { return envOr("XDG_CONFIG_HOME", home() + "/.config"); }
@@ -439,8 +456,7 @@ std::string getRegStr(SettingsStore& store, const std::string& section, const st
     return d;
 }
 
-void PutRegistryStr(SettingsStore& store, const std::string& section, const std::string& name,
-                    std::string& text) {
+void PutRegistryStr(SettingsStore& store, const std::string& section, const std::string& name, std::string& text) {
     text = TrimFixStr(text);
     if (!store.put(section, name, text)) LogError(kErrFileIO, "modNew", "PutRegistryStr");
 }
@@ -516,7 +532,8 @@ RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>
             for (int fd = 3; fd < 4096; ++fd)
                 if (fd != pipefd[1]) ::close(fd);
         int err = 0;
-        if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) err = errno;
+        if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0)
+            err = errno;
         else {
             ::execv(program.c_str(), argv.data());
             err = errno;
@@ -548,8 +565,10 @@ RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>
         if (r == pid) break;
         if (r < 0 && errno != EINTR) break;
         bool stop = false;
-        if (poll && !poll()) { out.cancelled = true; stop = true; }
-        else if (timeout.count() > 0 && now() - t0 > timeout) {
+        if (poll && !poll()) {
+            out.cancelled = true;
+            stop = true;
+        } else if (timeout.count() > 0 && now() - t0 > timeout) {
             out.timedOut = true;
             stop = true;
         }
@@ -600,7 +619,9 @@ std::string associationDesktopEntry(const std::string& programPath) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Brackenfold Planner\n"
-           "Exec=\"" + exec + "\" %f\n"
+           "Exec=\"" +
+           exec +
+           "\" %f\n"
            "MimeType=application/x-brackenfold-project;\n"
            "Terminal=false\n"
            "NoDisplay=false\n";
@@ -609,12 +630,11 @@ std::string associationDesktopEntry(const std::string& programPath) {
 bool associationPresent(const std::string& dataHome, const std::string& programPath) {
     AssociationFiles f = associationPaths(dataHome);
     std::string a, b, err;
-    return readWholeFile(f.mimeXml, a, err) && a == associationMimeXml() &&
-           readWholeFile(f.desktopEntry, b, err) && b == associationDesktopEntry(programPath);
+    return readWholeFile(f.mimeXml, a, err) && a == associationMimeXml() && readWholeFile(f.desktopEntry, b, err) &&
+           b == associationDesktopEntry(programPath);
 }
 
-bool shouldAskAssociation(const SettingsStore& store, const std::string& dataHome,
-                          const std::string& programPath) {
+bool shouldAskAssociation(const SettingsStore& store, const std::string& dataHome, const std::string& programPath) {
     std::string answered;
     if (store.get("ASSOCIATION", "Answered", answered) && !answered.empty()) return false;
     return !associationPresent(dataHome, programPath);
@@ -655,4 +675,4 @@ bool isPlainPdfName(std::string_view text) {
     return ext == ".pdf";
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -24,7 +24,7 @@ namespace bkf {
 Money SafeCurViaDbl(std::string_view text);  // through a double, rounded to money
 Money SafeCur(std::string_view text);        // straight to money (halves to even beyond 4 decimals)
 float SafeSng(std::string_view text);
-int16_t SafeInt(std::string_view text);      // rounded half to even
+int16_t SafeInt(std::string_view text);  // rounded half to even
 // The number a text holds, if it is one (the grammar above).
 bool parseNumber(std::string_view text, double& out);
 
@@ -52,8 +52,7 @@ std::string TestFolderAccess(const std::string& folder);
 void setErrorLogFolder(const std::string& folder);
 std::string errorLogFolder();
 int16_t LogError(int16_t number, const std::string& module, const std::string& procedure);
-std::string formatLogLine(double oleNowValue, int16_t number, const std::string& module,
-                          const std::string& procedure);
+std::string formatLogLine(double oleNowValue, int16_t number, const std::string& module, const std::string& procedure);
 // Appends a free-text line (date-time and text) to the error log, for
 // reasons the numbered errors do not cover (skipped lines of reference
 // files). Swallows its own failures.
@@ -76,10 +75,10 @@ std::string tableText(const std::vector<std::vector<std::string>>& cells);
 
 // Per-user folders (XDG): data (catalogue copy, error log, desktop entries)
 // and configuration (settings file).
-std::string userDataHome();     // $XDG_DATA_HOME or ~/.local/share
-std::string userConfigHome();   // $XDG_CONFIG_HOME or ~/.config
-std::string plannerDataFolder();      // userDataHome()/Brackenfold Planner/
-std::string plannerSettingsFile();    // userConfigHome()/Brackenfold Planner/bkf.ini
+std::string userDataHome();         // $XDG_DATA_HOME or ~/.local/share
+std::string userConfigHome();       // $XDG_CONFIG_HOME or ~/.config
+std::string plannerDataFolder();    // userDataHome()/Brackenfold Planner/
+std::string plannerSettingsFile();  // userConfigHome()/Brackenfold Planner/bkf.ini
 
 // A settings store of sections and named text values (the per-user
 // replacement of the registry key "Software\Brackenfold Planner\<section>").
@@ -127,8 +126,7 @@ private:
 // failures are logged.
 std::string getRegStr(SettingsStore& store, const std::string& section, const std::string& name,
                       const std::string& def);
-void PutRegistryStr(SettingsStore& store, const std::string& section, const std::string& name,
-                    std::string& text);
+void PutRegistryStr(SettingsStore& store, const std::string& section, const std::string& name, std::string& text);
 
 // The recent-files list: four slots, slot 0 the most recent.
 class RecentFiles {
@@ -157,8 +155,8 @@ struct RunOutcome {
     bool started = false;
     bool timedOut = false;
     bool cancelled = false;
-    int exitCode = -1;      // -1 when not started, killed or ended by a signal
-    std::string error;      // why it did not start
+    int exitCode = -1;  // -1 when not started, killed or ended by a signal
+    std::string error;  // why it did not start
 };
 RunOutcome RunAndWait(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workingFolder, std::chrono::milliseconds timeout,
@@ -180,8 +178,7 @@ std::string associationDesktopEntry(const std::string& programPath);
 bool associationPresent(const std::string& dataHome, const std::string& programPath);
 // Whether to ask the user: not when present, nor when the user answered
 // before.
-bool shouldAskAssociation(const SettingsStore& store, const std::string& dataHome,
-                          const std::string& programPath);
+bool shouldAskAssociation(const SettingsStore& store, const std::string& dataHome, const std::string& programPath);
 // Records the answer; on yes writes the two files. Empty string on success.
 std::string recordAssociationAnswer(SettingsStore& store, bool yes, const std::string& dataHome,
                                     const std::string& programPath);
@@ -202,4 +199,4 @@ std::string writeFileAtomically(const std::string& path, std::string_view data);
 // Reads a whole file; false with the reason when it cannot.
 bool readWholeFile(const std::string& path, std::string& data, std::string& error);
 
-} // namespace bkf
+}  // namespace bkf

@@ -38,7 +38,7 @@ int16_t clampToInt16(double v) {
     return static_cast<int16_t>(v);
 }
 
-} // namespace
+}  // namespace
 
 std::string serializeProject(const Workspace& ws, double savedAt) {
     const auto n = static_cast<std::size_t>(ws.PolyCount + 1);
@@ -55,25 +55,25 @@ std::string serializeProject(const Workspace& ws, double savedAt) {
     if (ws.NTPCatalogue.size() > 32767) throw std::length_error("The product catalogue is too long.");
 
     ByteWriter w;
-    write(w, headerForSave(savedAt));                        // 1
-    w.i16(ws.PolyCount);                                      // 2
-    write(w, ws.CurProject);                                  // 3
-    write(w, ws.CurLocation);                                 // 4
-    for (const auto& r : ws.Polygons) write(w, r);            // 5
-    for (const auto& r : ws.PolyCruise) write(w, r);          // 6
-    for (const auto& r : ws.PolyHarvCost) write(w, r);        // 7
-    for (const auto& r : ws.PolyCurve) write(w, r);           // 8
-    for (const auto& r : ws.PolyNTP) write(w, r);             // 9
-    w.i16(ws.SpeciesCount);                                   // 10
-    for (const auto& r : ws.SpeciesTable) write(w, r);        // 11
-    for (const auto& r : ws.SpeciesPrices) write(w, r);       // 12
-    write(w, ws.SilviInfo);                                   // 13
-    write(w, ws.SilviValues[0]);                              // 14
+    write(w, headerForSave(savedAt));                    // 1
+    w.i16(ws.PolyCount);                                 // 2
+    write(w, ws.CurProject);                             // 3
+    write(w, ws.CurLocation);                            // 4
+    for (const auto& r : ws.Polygons) write(w, r);       // 5
+    for (const auto& r : ws.PolyCruise) write(w, r);     // 6
+    for (const auto& r : ws.PolyHarvCost) write(w, r);   // 7
+    for (const auto& r : ws.PolyCurve) write(w, r);      // 8
+    for (const auto& r : ws.PolyNTP) write(w, r);        // 9
+    w.i16(ws.SpeciesCount);                              // 10
+    for (const auto& r : ws.SpeciesTable) write(w, r);   // 11
+    for (const auto& r : ws.SpeciesPrices) write(w, r);  // 12
+    write(w, ws.SilviInfo);                              // 13
+    write(w, ws.SilviValues[0]);                         // 14
     write(w, ws.SilviValues[1]);
-    w.i16(ws.HarvestYears);                                   // 15
-    w.i16(ws.PriceAdjPercent);                                // 16
-    w.i16(ws.NTPCount());                                     // 17
-    for (const auto& r : ws.NTPCatalogue) write(w, r);        // 18
+    w.i16(ws.HarvestYears);                             // 15
+    w.i16(ws.PriceAdjPercent);                          // 16
+    w.i16(ws.NTPCount());                               // 17
+    for (const auto& r : ws.NTPCatalogue) write(w, r);  // 18
     return w.data();
 }
 
@@ -154,8 +154,8 @@ void placeProject(Workspace& ws, bool old, float mapWidth, float mapHeight) {
     }
     const int region = ws.CurProject.Region, district = ws.CurProject.District;
     if (region < 0 || region >= kRegions || district < 0 || district >= kDistricts)
-        throw FormatError("The file names region " + std::to_string(region) + ", district " +
-                          std::to_string(district) + ", which the district table does not hold.");
+        throw FormatError("The file names region " + std::to_string(region) + ", district " + std::to_string(district) +
+                          ", which the district table does not hold.");
     ws.CurLocation = ws.ref.LocationTable[static_cast<std::size_t>(region)][static_cast<std::size_t>(district)];
     UpdateLocationDefaults(ws);
 }
@@ -169,8 +169,8 @@ void readPolygons(ByteReader& rd, Workspace& ws, int16_t polyCount, bool old, fl
     for (auto& r : ws.Polygons) read(rd, r);
     if (old) {
         for (int i = 1; i <= polyCount; ++i) {
-            ws.Polygons[static_cast<std::size_t>(i)].ManagementType =
-                static_cast<int16_t>(ws.Polygons[static_cast<std::size_t>(i)].ManagementType + 1);
+            ws.Polygons[static_cast<std::size_t>(i)].ManagementType = static_cast<int16_t>(
+                ws.Polygons[static_cast<std::size_t>(i)].ManagementType + 1);
             ws.PolyCruise[static_cast<std::size_t>(i)].MAI = -1.0;
         }
     } else {
@@ -236,7 +236,7 @@ void readSilvicultureAndSettings(ByteReader& rd, Workspace& ws, float v) {
     // program's own catalogue stays in force.
 }
 
-} // namespace
+}  // namespace
 
 LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, float mapHeight) {
     LoadOutcome out;
@@ -246,8 +246,9 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
         FileHeaderRec header;
         read(rd, header);
         if (!headerNamesThePlanner(header))
-            throw FormatError("The file is not a Brackenfold Planner project (it does not start with the "
-                              "planner's name).");
+            throw FormatError(
+                "The file is not a Brackenfold Planner project (it does not start with the "
+                "planner's name).");
         const float v = header.Version;
         if (!std::isfinite(v) || v < 0.0f)
             throw FormatError("The file is not a Brackenfold Planner project (its version number is invalid).");
@@ -257,8 +258,7 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
         rd.setContext("the polygon count");
         const int16_t polyCount = rd.i16();
         if (polyCount < 0 || polyCount > kMaxPolygons)
-            throw FormatError("The file holds " + std::to_string(polyCount) +
-                              " polygons; a project has 0 to 50.");
+            throw FormatError("The file holds " + std::to_string(polyCount) + " polygons; a project has 0 to 50.");
         rd.setContext("the project information");
         read(rd, ws.CurProject);
         rd.setContext("the location");
@@ -312,7 +312,8 @@ LoadOutcome loadProjectFile(Workspace& ws, const std::string& path, float mapWid
     Workspace fresh = ws;
     out = parseProject(data, fresh, mapWidth, mapHeight);
     if (!out.ok) {
-        out.error = "The project file could not be read; the open project is unchanged.\r\n" + path + "\r\n" + out.error;
+        out.error = "The project file could not be read; the open project is unchanged.\r\n" + path + "\r\n" +
+                    out.error;
         return out;
     }
     fresh.ProjectFileName = path;
@@ -321,4 +322,4 @@ LoadOutcome loadProjectFile(Workspace& ws, const std::string& path, float mapWid
     return out;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -29,8 +29,8 @@ std::string serializeProject(const Workspace& ws, double savedAt);
 
 struct LoadOutcome {
     bool ok = false;
-    std::string error;        // why the file was refused
-    bool oldFile = false;     // the file came from a release before 1.902
+    std::string error;     // why the file was refused
+    bool oldFile = false;  // the file came from a release before 1.902
 };
 
 // Parses a project image into `into`, which the caller starts as a copy of
@@ -65,4 +65,4 @@ void ConvertOldDistrictIDs(ProjectInfoRec& project, const ReferenceTables& ref);
 // Product slots of older files: catalogue indexes 6 and above move up by 2.
 void ShiftOldProductNumbers(Workspace& ws);
 
-} // namespace bkf
+}  // namespace bkf

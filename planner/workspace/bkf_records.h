@@ -35,7 +35,7 @@ struct ProjectInfoRec {
     int16_t Advanced = 0;
     float Utilization = 0.0f;
     FixedText<4> PSYU;
-    int16_t FIZIndex = 0;   // -1: no location chosen
+    int16_t FIZIndex = 0;  // -1: no location chosen
     int16_t District = 0;
     int16_t Region = 0;
 };
@@ -133,11 +133,16 @@ struct PolyNTPRec {
     int16_t CycleLevel = 0;
     Money PriceCustom, Price;
     int16_t PriceLevel = 0;
-    Money CultCustom, CultCost; int16_t CultPerUnit = 0, CultLevel = 0;
-    Money HarvCustom, HarvCost; int16_t HarvPerUnit = 0, HarvLevel = 0;
-    Money TranCustom, TranCost; int16_t TranPerUnit = 0, TranLevel = 0;
-    Money ProcCustom, ProcCost; int16_t ProcPerUnit = 0, ProcLevel = 0;
-    Money OtherCustom, OtherCost; int16_t OtherPerUnit = 0, OtherLevel = 0;
+    Money CultCustom, CultCost;
+    int16_t CultPerUnit = 0, CultLevel = 0;
+    Money HarvCustom, HarvCost;
+    int16_t HarvPerUnit = 0, HarvLevel = 0;
+    Money TranCustom, TranCost;
+    int16_t TranPerUnit = 0, TranLevel = 0;
+    Money ProcCustom, ProcCost;
+    int16_t ProcPerUnit = 0, ProcLevel = 0;
+    Money OtherCustom, OtherCost;
+    int16_t OtherPerUnit = 0, OtherLevel = 0;
     FixedText<64> OtherDesc;
     float Area = 0.0f;
     Money CostPerHa, CostTotal, ValuePerHa, ValueTotal, NetPerHa, NetTotal;
@@ -154,12 +159,18 @@ struct NTPProductRec {
     std::array<double, 3> Cycle{};
     int16_t Reserved1 = 0;
     std::array<Money, 3> Price{};
-    std::array<Money, 3> CultCost{}; int16_t CultPerUnit = 0;
-    std::array<Money, 3> HarvCost{}; int16_t HarvPerUnit = 0;
-    std::array<Money, 3> TranCost{}; int16_t TranPerUnit = 0;
-    std::array<Money, 3> ProcCost{}; int16_t ProcPerUnit = 0;
-    std::array<Money, 3> SpareCost{}; int16_t SparePerUnit = 0;
-    std::array<Money, 3> OtherCost{}; int16_t OtherPerUnit = 0;
+    std::array<Money, 3> CultCost{};
+    int16_t CultPerUnit = 0;
+    std::array<Money, 3> HarvCost{};
+    int16_t HarvPerUnit = 0;
+    std::array<Money, 3> TranCost{};
+    int16_t TranPerUnit = 0;
+    std::array<Money, 3> ProcCost{};
+    int16_t ProcPerUnit = 0;
+    std::array<Money, 3> SpareCost{};
+    int16_t SparePerUnit = 0;
+    std::array<Money, 3> OtherCost{};
+    int16_t OtherPerUnit = 0;
     FixedText<64> OtherDesc;
     std::array<uint8_t, 24> Reserved2{};
     std::string Name, Notes, WebPage, PdfFile;
@@ -172,7 +183,9 @@ struct SpeciesRec {
     std::array<Money, 2> Price{};           // coast, interior; 0 = not offered
     std::array<int16_t, 8> SiteIndex{};     // class 1 coast, class 1 interior, class 2 coast, ...
     std::array<int16_t, 2> CrownClosure{};  // coast, interior
-    int16_t siteIndex(int siteClass, int zone) const { return SiteIndex[static_cast<std::size_t>((siteClass - 1) * 2 + zone)]; }
+    int16_t siteIndex(int siteClass, int zone) const {
+        return SiteIndex[static_cast<std::size_t>((siteClass - 1) * 2 + zone)];
+    }
 };
 
 // Product price lines of one species in one zone: ten counted texts and 128
@@ -231,7 +244,7 @@ struct PolyValueRec {
 
 // Memory-only reference records.
 struct SpeciesAliasRec {
-    FixedText<4> Code;     // upper case
+    FixedText<4> Code;  // upper case
     int16_t SpeciesNo = 0;
 };
 struct FIZRec {
@@ -279,4 +292,4 @@ void read(ByteReader& rd, SpeciesPriceRec& r);
 void read(ByteReader& rd, SilviRec& r);
 void read(ByteReader& rd, PolyValueRec& r);
 
-} // namespace bkf
+}  // namespace bkf

@@ -42,8 +42,7 @@ std::vector<std::string> splitFields(std::string_view line, int limit) {
     return f;
 }
 
-std::optional<std::string> OpenTextFile(const std::string& path, const std::string& description,
-                                        MessageSink& sink) {
+std::optional<std::string> OpenTextFile(const std::string& path, const std::string& description, MessageSink& sink) {
     std::string data, error;
     if (!readWholeFile(path, data, error)) {
         sink.message("LoadTextFileErr\r\n" + description + "\r\n" + error + "\r\n" + path, kProgramTitle);
@@ -58,22 +57,37 @@ bool wholeNumber(std::string_view field, int16_t& out) {
     std::string s;
     if (i < field.size() && (field[i] == '-' || field[i] == '+')) s += field[i++];
     std::size_t digits = 0;
-    while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) { s += field[i++]; ++digits; }
+    while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) {
+        s += field[i++];
+        ++digits;
+    }
     if (i < field.size() && field[i] == '.') {
         s += field[i++];
-        while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) { s += field[i++]; ++digits; }
+        while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) {
+            s += field[i++];
+            ++digits;
+        }
     }
-    if (digits == 0) { out = 0; return true; }
+    if (digits == 0) {
+        out = 0;
+        return true;
+    }
     if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
         std::string e = "e";
         std::size_t j = i + 1;
         if (j < field.size() && (field[j] == '-' || field[j] == '+')) e += field[j++];
         std::size_t ed = 0;
-        while (j < field.size() && std::isdigit(static_cast<unsigned char>(field[j]))) { e += field[j++]; ++ed; }
+        while (j < field.size() && std::isdigit(static_cast<unsigned char>(field[j]))) {
+            e += field[j++];
+            ++ed;
+        }
         if (ed > 0) s += e;
     }
     double v = 0;
-    if (!parseNumber(s, v)) { out = 0; return true; }
+    if (!parseNumber(s, v)) {
+        out = 0;
+        return true;
+    }
     double r = roundHalfEven(v);
     if (r > 32767.0 || r < -32768.0) return false;
     out = static_cast<int16_t>(r);
@@ -114,10 +128,11 @@ template <class F> void forDataLines(std::string_view text, int limit, F&& f) {
 bool wholeNumbers(const std::vector<std::string>& f, std::initializer_list<std::pair<int, int16_t*>> items,
                   const char* file, int line, MessageSink& sink) {
     for (auto [idx, out] : items) {
-        const std::string& s = static_cast<std::size_t>(idx) < f.size() ? f[static_cast<std::size_t>(idx)] : std::string();
+        const std::string& s = static_cast<std::size_t>(idx) < f.size() ? f[static_cast<std::size_t>(idx)]
+                                                                        : std::string();
         if (!wholeNumber(trim(s), *out)) {
-            sink.note(std::string(file) + " line " + std::to_string(line) + ": field " + std::to_string(idx) +
-                      " (" + s + ") is out of range; line skipped");
+            sink.note(std::string(file) + " line " + std::to_string(line) + ": field " + std::to_string(idx) + " (" +
+                      s + ") is out of range; line skipped");
             return false;
         }
     }
@@ -131,7 +146,7 @@ SpeciesAliasRec alias(const std::string& code, int16_t s) {
     return a;
 }
 
-} // namespace
+}  // namespace
 
 void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
     SpeciesFileTables t;
@@ -225,8 +240,8 @@ void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sin
         int16_t r = 0, d = 0;
         if (!wholeNumbers(f, {{0, &r}, {1, &d}}, "dist.dat", line, sink)) return;
         if (r < 0 || r >= kRegions || d < -1 || d >= kDistricts) {
-            sink.note("dist.dat line " + std::to_string(line) + ": region " + std::to_string(r) +
-                      ", district " + std::to_string(d) + " is outside the table; line skipped");
+            sink.note("dist.dat line " + std::to_string(line) + ": region " + std::to_string(r) + ", district " +
+                      std::to_string(d) + " is outside the table; line skipped");
             return;
         }
         if (d == -1) {
@@ -269,8 +284,7 @@ void parsePlacesFile(std::string_view text, ReferenceTables& ref, MessageSink& s
     forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
         if (trim(f[0]).empty()) return;
         PlaceRec p;
-        if (!wholeNumbers(f, {{0, &p.MapX}, {1, &p.MapY}, {3, &p.Region}, {4, &p.District}}, "places.dat",
-                          line, sink))
+        if (!wholeNumbers(f, {{0, &p.MapX}, {1, &p.MapY}, {3, &p.Region}, {4, &p.District}}, "places.dat", line, sink))
             return;
         p.FIZ.assign(trim(f[2]));
         p.Name.assign(trim(f[5]));
@@ -293,11 +307,16 @@ void parseHarvestFile(std::string_view text, ReferenceTables& ref, MessageSink& 
                 ++i;
             }
         };
-        if (cat == "LOG") set(ref.LogCosts, {"EASY", "MOD", "DIFF"});
-        else if (cat == "SILV") set(ref.SilvSystemCosts, {"CLEAR", "PARTIAL"});
-        else if (cat == "ROAD") set(ref.RoadCosts, {"NONE", "EASY", "MOD", "DIFF"});
-        else if (cat == "HAUL") set(ref.HaulRates, {"BASE", "KM"});
-        else sink.message("NOT FOUND-" + f[0], kProgramTitle);
+        if (cat == "LOG")
+            set(ref.LogCosts, {"EASY", "MOD", "DIFF"});
+        else if (cat == "SILV")
+            set(ref.SilvSystemCosts, {"CLEAR", "PARTIAL"});
+        else if (cat == "ROAD")
+            set(ref.RoadCosts, {"NONE", "EASY", "MOD", "DIFF"});
+        else if (cat == "HAUL")
+            set(ref.HaulRates, {"BASE", "KM"});
+        else
+            sink.message("NOT FOUND-" + f[0], kProgramTitle);
     });
 }
 
@@ -308,7 +327,7 @@ template <class F> bool loadText(const std::string& path, const char* descriptio
     parse(*text);
     return true;
 }
-} // namespace
+}  // namespace
 
 bool LoadSpeciesFile(const std::string& path, Workspace& ws, MessageSink& sink) {
     return loadText(path, "Loading Species.", sink, [&](const std::string& t) { parseSpeciesFile(t, ws, sink); });
@@ -328,8 +347,7 @@ bool LoadPlacesFile(const std::string& path, ReferenceTables& ref, MessageSink& 
     return loadText(path, "Loading Places", sink, [&](const std::string& t) { parsePlacesFile(t, ref, sink); });
 }
 bool LoadHarvestFile(const std::string& path, ReferenceTables& ref, MessageSink& sink) {
-    return loadText(path, "Loading Harvest Costs", sink,
-                    [&](const std::string& t) { parseHarvestFile(t, ref, sink); });
+    return loadText(path, "Loading Harvest Costs", sink, [&](const std::string& t) { parseHarvestFile(t, ref, sink); });
 }
 
 std::vector<NTPProductRec> parseNTPCatalogue(std::string_view bytes, MessageSink& sink) {
@@ -347,8 +365,8 @@ std::vector<NTPProductRec> parseNTPCatalogue(std::string_view bytes, MessageSink
         try {
             read(rd, r);
         } catch (const FormatError& e) {
-            sink.note(std::string("ntp.dat: ") + e.what() + " The catalogue holds the " +
-                      std::to_string(out.size()) + " complete products.");
+            sink.note(std::string("ntp.dat: ") + e.what() + " The catalogue holds the " + std::to_string(out.size()) +
+                      " complete products.");
             break;
         }
         out.push_back(std::move(r));
@@ -452,4 +470,4 @@ void loadReferenceData(Workspace& ws, const ReferencePaths& paths, MessageSink& 
     ws.NTPCatalogue = LoadNTPFile(paths.ntpFile.empty() ? dir + "ntp.dat" : paths.ntpFile, sink);
 }
 
-} // namespace bkf
+}  // namespace bkf

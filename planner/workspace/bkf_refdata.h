@@ -43,8 +43,7 @@ std::vector<std::string> splitFields(std::string_view line, int limit = 0);
 // OpenTextFile: reads the whole file. On failure shows "LoadTextFileErr",
 // the description, the reason and the path (CR LF between them) and
 // returns nothing.
-std::optional<std::string> OpenTextFile(const std::string& path, const std::string& description,
-                                        MessageSink& sink);
+std::optional<std::string> OpenTextFile(const std::string& path, const std::string& description, MessageSink& sink);
 
 // "Whole number" of a field: the decimal number at its start (leading
 // blanks skipped, 0 when there is none), rounded half to even. False when
@@ -100,9 +99,9 @@ std::vector<NTPProductRec> parseNTPProductsText(std::string_view text, MessageSi
 // The loader set of start-up, each from the program folder in the order
 // species, fiz, dist, distconvert, places, harvest, ntp.
 struct ReferencePaths {
-    std::string programFolder;   // holds the text files
-    std::string ntpFile;         // the catalogue in use (user copy or installed)
+    std::string programFolder;  // holds the text files
+    std::string ntpFile;        // the catalogue in use (user copy or installed)
 };
 void loadReferenceData(Workspace& ws, const ReferencePaths& paths, MessageSink& sink);
 
-} // namespace bkf
+}  // namespace bkf

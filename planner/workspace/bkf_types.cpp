@@ -13,8 +13,7 @@ double roundHalfEven(double x) {
     // from round-to-nearest-even, but say so explicitly.
     if (std::fegetround() != FE_TONEAREST) {
         double r = std::round(x);
-        if (std::fabs(x - std::trunc(x)) == 0.5)
-            r = 2.0 * std::round(x / 2.0);
+        if (std::fabs(x - std::trunc(x)) == 0.5) r = 2.0 * std::round(x / 2.0);
         return r;
     }
     return std::nearbyint(x);
@@ -53,16 +52,14 @@ void civilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(yy + (m <= 2));
 }
 const int64_t kOleEpoch = daysFromCivil(1899, 12, 30);
-} // namespace
+}  // namespace
 
 double oleFromCivil(const CivilDateTime& t) {
-    int64_t days = daysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                 static_cast<unsigned>(t.day)) - kOleEpoch;
+    int64_t days = daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) - kOleEpoch;
     double frac = (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
     // Before the epoch the integer part counts backwards and the fraction
     // forwards: 29 Dec 1899 06:00 is -1.25.
-    return days >= 0 ? static_cast<double>(days) + frac
-                     : static_cast<double>(days) - frac;
+    return days >= 0 ? static_cast<double>(days) + frac : static_cast<double>(days) - frac;
 }
 
 CivilDateTime civilFromOle(double ole) {
@@ -72,7 +69,10 @@ CivilDateTime civilFromOle(double ole) {
     double frac = std::fabs(ole - whole);
     long secs = std::lround(frac * 86400.0);
     int64_t days = static_cast<int64_t>(whole);
-    if (secs >= 86400) { secs -= 86400; days += ole >= 0 ? 1 : -1; }
+    if (secs >= 86400) {
+        secs -= 86400;
+        days += ole >= 0 ? 1 : -1;
+    }
     civilFromDays(days + kOleEpoch, t.year, t.month, t.day);
     t.hour = static_cast<int>(secs / 3600);
     t.minute = static_cast<int>(secs / 60 % 60);
@@ -84,8 +84,7 @@ double oleNow() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    return oleFromCivil({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                         tm.tm_hour, tm.tm_min, tm.tm_sec});
+    return oleFromCivil({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 
 std::string TrimFixStr(std::string_view s) {
@@ -100,23 +99,17 @@ namespace {
 // The five byte values Windows-1252 leaves undefined. The shared conversion
 // passes them through as C1 controls; the planner's files treat them as
 // characters it cannot show, so they become '?' both ways.
-bool undefinedInCp1252(unsigned char b) {
-    return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-}
+bool undefinedInCp1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
 std::string undefinedToQuestionMark(std::string s) {
     for (char& ch : s)
         if (undefinedInCp1252(static_cast<unsigned char>(ch))) ch = '?';
     return s;
 }
-} // namespace
+}  // namespace
 
-std::string utf8FromCp1252(std::string_view s) {
-    return appkit::cp1252ToUtf8(undefinedToQuestionMark(std::string(s)));
-}
+std::string utf8FromCp1252(std::string_view s) { return appkit::cp1252ToUtf8(undefinedToQuestionMark(std::string(s))); }
 
-std::string cp1252FromUtf8(std::string_view s) {
-    return undefinedToQuestionMark(appkit::utf8ToCp1252(s));
-}
+std::string cp1252FromUtf8(std::string_view s) { return undefinedToQuestionMark(appkit::utf8ToCp1252(s)); }
 
-} // namespace bkf
+}  // namespace bkf

@@ -24,7 +24,11 @@ public:
     static constexpr int64_t kScale = 10000;
 
     constexpr Money() = default;
-    static constexpr Money fromRaw(int64_t raw) { Money m; m.raw_ = raw; return m; }
+    static constexpr Money fromRaw(int64_t raw) {
+        Money m;
+        m.raw_ = raw;
+        return m;
+    }
     static constexpr Money fromUnits(int64_t whole) { return fromRaw(whole * kScale); }
     // Rounds amount x 10,000 to the nearest integer, halves to even. Values
     // outside the range of money saturate at its ends; NaN gives 0.
@@ -88,8 +92,7 @@ double oleNow();
 
 // A fixed text of N single-byte characters. A field never assigned holds
 // NULs; assigning a text cuts it to N characters or pads it with blanks.
-template <std::size_t N>
-class FixedText {
+template <std::size_t N> class FixedText {
 public:
     FixedText() { bytes_.fill('\0'); }
     explicit FixedText(std::string_view s) { assign(s); }
@@ -99,7 +102,10 @@ public:
         std::memcpy(bytes_.data(), s.data(), n);
         for (std::size_t i = n; i < N; ++i) bytes_[i] = ' ';
     }
-    FixedText& operator=(std::string_view s) { assign(s); return *this; }
+    FixedText& operator=(std::string_view s) {
+        assign(s);
+        return *this;
+    }
     void clear() { bytes_.fill('\0'); }
 
     // All N bytes as they stand (NULs and blanks included).
@@ -121,8 +127,7 @@ private:
 // blanks (only the blank character is removed).
 std::string TrimFixStr(std::string_view s);
 
-template <std::size_t N>
-std::string FixedText<N>::trimmed() const {
+template <std::size_t N> std::string FixedText<N>::trimmed() const {
     return TrimFixStr(std::string_view(bytes_.data(), N));
 }
 
@@ -132,4 +137,4 @@ std::string FixedText<N>::trimmed() const {
 std::string utf8FromCp1252(std::string_view s);
 std::string cp1252FromUtf8(std::string_view s);
 
-} // namespace bkf
+}  // namespace bkf

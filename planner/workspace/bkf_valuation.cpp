@@ -25,9 +25,7 @@ bool validPolygon(const Workspace& ws, int p) {
            i < ws.PolyCurve.size() && i < ws.PolyHarvCost.size() && 3 * i + 2 < ws.PolyNTP.size();
 }
 
-int16_t clamp16(int v) {
-    return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
-}
+int16_t clamp16(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 std::string rowCode(const std::string& raw) {
     std::string c = TrimFixStr(raw);
@@ -35,16 +33,16 @@ std::string rowCode(const std::string& raw) {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 int currentAge(const Workspace& ws, int polygon) {
     if (!validPolygon(ws, polygon)) return 0;
     const PolygonRec& p = ws.Polygons[static_cast<std::size_t>(polygon)];
     switch (std::abs(p.ManagementType)) {
-    case 2: return p.MORVAge;
-    case 3: return p.GROVAAge;
-    case 4: return ws.PolyCruise[static_cast<std::size_t>(polygon)].Age;
-    default: return 0;
+        case 2: return p.MORVAge;
+        case 3: return p.GROVAAge;
+        case 4: return ws.PolyCruise[static_cast<std::size_t>(polygon)].Age;
+        default: return 0;
     }
 }
 
@@ -65,9 +63,12 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     if (t >= 2 && t <= 4) {
         const int age = currentAge(ws, polygon);
         std::vector<std::string> codes;
-        if (t == 2) for (const auto& c : poly.MORVSpecies) codes.push_back(c.raw());
-        else if (t == 3) for (const auto& c : poly.GROVASpecies) codes.push_back(c.raw());
-        else for (const auto& c : ws.PolyCruise[pi].Species) codes.push_back(c.raw());
+        if (t == 2)
+            for (const auto& c : poly.MORVSpecies) codes.push_back(c.raw());
+        else if (t == 3)
+            for (const auto& c : poly.GROVASpecies) codes.push_back(c.raw());
+        else
+            for (const auto& c : ws.PolyCruise[pi].Species) codes.push_back(c.raw());
 
         // Worked out in int, so a large number of years cannot wrap; the
         // curve is flat beyond 300 anyway.
@@ -84,7 +85,10 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
             int s = 0;
             for (int i = 1; i <= ws.SpeciesAliasCount(); ++i) {
                 const SpeciesAliasRec& a = ws.SpeciesAlias[static_cast<std::size_t>(i)];
-                if (a.Code.trimmed() == code) { s = a.SpeciesNo; break; }
+                if (a.Code.trimmed() == code) {
+                    s = a.SpeciesNo;
+                    break;
+                }
             }
             if (s < 1 || s > ws.SpeciesCount || static_cast<std::size_t>(s) >= ws.SpeciesTable.size()) continue;
             v.SpeciesNo[r] = static_cast<int16_t>(s);
@@ -185,4 +189,4 @@ std::array<double, 2> CalcCO2(Workspace& ws) {
     return co2;
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -40,4 +40,4 @@ int maxHarvestYears(const Workspace& ws);
 // the included timber polygons; also stored in ws.CO2Totals.
 std::array<double, 2> CalcCO2(Workspace& ws);
 
-} // namespace bkf
+}  // namespace bkf

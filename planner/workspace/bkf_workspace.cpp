@@ -121,7 +121,7 @@ void newProjectSteps(Workspace& ws, const std::function<void()>& loadSpecies) {
     ws.CurPolyIndex = 0;
 }
 
-} // namespace
+}  // namespace
 
 void NewProject(Workspace& ws, const std::string& speciesFile, MessageSink& sink) {
     newProjectSteps(ws, [&] { LoadSpeciesFile(speciesFile, ws, sink); });
@@ -144,4 +144,4 @@ void NewProjectFromTables(Workspace& ws) {
     });
 }
 
-} // namespace bkf
+}  // namespace bkf

@@ -25,18 +25,18 @@ constexpr const char* kProgramTitle = "Brackenfold Planner";
 struct SpeciesFileTables {
     bool loaded = false;
     int16_t SpeciesCount = 0;
-    std::vector<SpeciesRec> SpeciesTable;         // 0..SpeciesCount
-    std::vector<SpeciesPriceRec> SpeciesPrices;   // 2 per species, zone 0 then 1
-    std::vector<SpeciesAliasRec> SpeciesAlias;    // 0..SpeciesAliasCount
+    std::vector<SpeciesRec> SpeciesTable;        // 0..SpeciesCount
+    std::vector<SpeciesPriceRec> SpeciesPrices;  // 2 per species, zone 0 then 1
+    std::vector<SpeciesAliasRec> SpeciesAlias;   // 0..SpeciesAliasCount
 };
 
 // Reference tables from the program's data files (species.dat aside).
 struct ReferenceTables {
     std::array<std::array<LocationRec, kDistricts>, kRegions> LocationTable{};
     std::array<FixedText<50>, kRegions> RegionNames{};
-    std::vector<DistConvertRec> DistConvert;      // rows 1..n stored from index 0
-    std::vector<FIZRec> FIZTable;                 // 0..FIZCount; entry 0 zone " "
-    std::vector<PlaceRec> PlaceTable;             // 0..PlaceCount; entry 0 name " "
+    std::vector<DistConvertRec> DistConvert;                // rows 1..n stored from index 0
+    std::vector<FIZRec> FIZTable;                           // 0..FIZCount; entry 0 zone " "
+    std::vector<PlaceRec> PlaceTable;                       // 0..PlaceCount; entry 0 name " "
     std::array<std::array<Money, 2>, 3> LogCosts{};         // EASY, MOD, DIFF by zone
     std::array<std::array<Money, 2>, 2> SilvSystemCosts{};  // CLEAR, PARTIAL
     std::array<std::array<Money, 2>, 4> RoadCosts{};        // NONE, EASY, MOD, DIFF
@@ -54,12 +54,12 @@ struct Workspace {
     // Project data.
     int16_t PolyCount = 0;
     int16_t CurPolyIndex = 0;
-    std::vector<PolygonRec> Polygons;        // 0..PolyCount
-    std::vector<CruiseRec> PolyCruise;       // 0..PolyCount
-    std::vector<HarvCostRec> PolyHarvCost;   // 0..PolyCount
-    std::vector<YieldCurveRec> PolyCurve;    // 0..PolyCount
-    std::vector<PolyNTPRec> PolyNTP;         // 3 x (PolyCount + 1)
-    std::vector<PolyValueRec> PolyValue;     // 0..PolyCount, never saved
+    std::vector<PolygonRec> Polygons;       // 0..PolyCount
+    std::vector<CruiseRec> PolyCruise;      // 0..PolyCount
+    std::vector<HarvCostRec> PolyHarvCost;  // 0..PolyCount
+    std::vector<YieldCurveRec> PolyCurve;   // 0..PolyCount
+    std::vector<PolyNTPRec> PolyNTP;        // 3 x (PolyCount + 1)
+    std::vector<PolyValueRec> PolyValue;    // 0..PolyCount, never saved
     ProjectInfoRec CurProject;
     LocationRec CurLocation;
     int16_t SpeciesCount = 0;
@@ -67,14 +67,14 @@ struct Workspace {
     std::vector<SpeciesPriceRec> SpeciesPrices;  // 2 x (SpeciesCount + 1)
     // The alias table in effect: species.dat's aliases, renumbered to the
     // project's species table when a project brings its own.
-    std::vector<SpeciesAliasRec> SpeciesAlias;   // 0..SpeciesAliasCount
+    std::vector<SpeciesAliasRec> SpeciesAlias;  // 0..SpeciesAliasCount
     SilviRec SilviInfo;
     std::array<PolyValueRec, 2> SilviValues{};
     PolyValueRec PolyValueTotal;
     std::array<double, 2> CO2Totals{};
     int16_t HarvestYears = 0;
     int16_t PriceAdjPercent = 100;
-    std::vector<NTPProductRec> NTPCatalogue;     // entries 1..NTPCount stored from index 0
+    std::vector<NTPProductRec> NTPCatalogue;  // entries 1..NTPCount stored from index 0
     FileHeaderRec FileHeader;
     std::string ProjectFileName;
     std::string ProjectFileTitle;
@@ -128,4 +128,4 @@ void NewProject(Workspace& ws, const std::string& speciesFile, MessageSink& sink
 // (no file access).
 void NewProjectFromTables(Workspace& ws);
 
-} // namespace bkf
+}  // namespace bkf

@@ -12,12 +12,11 @@
 namespace appkit {
 
 class ChoiceList : public QListWidget {
- public:
-  explicit ChoiceList(QWidget* parent = nullptr) : QListWidget(parent) {}
+public:
+    explicit ChoiceList(QWidget* parent = nullptr) : QListWidget(parent) {}
 
- protected:
-  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event) const override;
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 };
 
 }  // namespace appkit

@@ -27,56 +27,56 @@ class Dialog;
 struct Cell;
 
 class ColumnLists : public QObject {
-  Q_OBJECT
- public:
-  struct Options {
-    // Left/Right act only while one of the lists has the focus (else
-    // whenever there is a column).
-    bool keysNeedFocus = true;
-    // A click also sets the carried row.
-    bool clickCarries = false;
-  };
-  ColumnLists(Dialog& dlg, int firstId, int capacity, int lines, Options options);
+    Q_OBJECT
+public:
+    struct Options {
+        // Left/Right act only while one of the lists has the focus (else
+        // whenever there is a column).
+        bool keysNeedFocus = true;
+        // A click also sets the carried row.
+        bool clickCarries = false;
+    };
+    ColumnLists(Dialog& dlg, int firstId, int capacity, int lines, Options options);
 
-  StepColumns& model() { return model_; }
-  const StepColumns& model() const { return model_; }
-  int listId(int col) const { return firstId_ + col; }
-  QListWidget* list(int col) const;
+    StepColumns& model() { return model_; }
+    const StepColumns& model() const { return model_; }
+    int listId(int col) const { return firstId_ + col; }
+    QListWidget* list(int col) const;
 
-  // Writes every column into its list box and highlights the selection.
-  void Show();
-  // Highlights the current row of the selected column, no line elsewhere;
-  // focus: the selected list takes the keyboard focus.
-  void Highlight(bool focus = false);
-  // Disables (or enables) every list box.
-  void EnableLists(bool on);
-  // The index of the list box holding the focus, -1 when none does.
-  int FocusedColumn() const;
+    // Writes every column into its list box and highlights the selection.
+    void Show();
+    // Highlights the current row of the selected column, no line elsewhere;
+    // focus: the selected list takes the keyboard focus.
+    void Highlight(bool focus = false);
+    // Disables (or enables) every list box.
+    void EnableLists(bool on);
+    // The index of the list box holding the focus, -1 when none does.
+    int FocusedColumn() const;
 
-  // Sizes a list box for `lines` lines of LineHeight each, no scroll bars,
-  // `widthText` wide.
-  static void FitList(QListWidget* list, int lines, const char* widthText = "00000.00");
-  // The height of one line of a column list.
-  static int LineHeight(const QWidget* w);
-  // A column of labels, one per line of the lists beside it and level with
-  // those lines: {id, text} per line (id -1: a plain label), placed in the
-  // dialog's grid at row, col spanning rowSpan rows.
-  static QWidget* RowLabels(Dialog& dlg, const std::vector<std::pair<int, std::string>>& lines, int row,
-                            int col, int rowSpan = 1);
+    // Sizes a list box for `lines` lines of LineHeight each, no scroll bars,
+    // `widthText` wide.
+    static void FitList(QListWidget* list, int lines, const char* widthText = "00000.00");
+    // The height of one line of a column list.
+    static int LineHeight(const QWidget* w);
+    // A column of labels, one per line of the lists beside it and level with
+    // those lines: {id, text} per line (id -1: a plain label), placed in the
+    // dialog's grid at row, col spanning rowSpan rows.
+    static QWidget* RowLabels(Dialog& dlg, const std::vector<std::pair<int, std::string>>& lines, int row, int col,
+                              int rowSpan = 1);
 
-  // Called after the user changed the selection (click or key).
-  std::function<void()> onSelect;
-  // Called on a double click, after the selection moved there.
-  std::function<void()> onEdit;
+    // Called after the user changed the selection (click or key).
+    std::function<void()> onSelect;
+    // Called on a double click, after the selection moved there.
+    std::function<void()> onEdit;
 
- private:
-  void UserSelect(int col);
-  void Key(int command);
+private:
+    void UserSelect(int col);
+    void Key(int command);
 
-  Dialog& dlg_;
-  int firstId_;
-  Options options_;
-  StepColumns model_;
+    Dialog& dlg_;
+    int firstId_;
+    Options options_;
+    StepColumns model_;
 };
 
 }  // namespace appkit

@@ -11,29 +11,29 @@
 namespace appkit {
 
 struct CommandState {
-  bool enabled = true;
-  std::optional<bool> checked;  // set: show a check mark state
+    bool enabled = true;
+    std::optional<bool> checked;  // set: show a check mark state
 };
 
 class CommandTarget {
- public:
-  using Handler = std::function<void()>;
-  using Enabler = std::function<void(CommandState&)>;
+public:
+    using Handler = std::function<void()>;
+    using Enabler = std::function<void(CommandState&)>;
 
-  virtual ~CommandTarget();
+    virtual ~CommandTarget();
 
-  void onCommand(int id, Handler handler) { handlers_[id] = std::move(handler); }
-  void onEnable(int id, Enabler enabler) { enablers_[id] = std::move(enabler); }
+    void onCommand(int id, Handler handler) { handlers_[id] = std::move(handler); }
+    void onEnable(int id, Enabler enabler) { enablers_[id] = std::move(enabler); }
 
-  // Runs the handler of `id`; false when this target has none.
-  virtual bool handleCommand(int id);
-  virtual bool hasCommand(int id) const { return handlers_.count(id) != 0; }
-  // Fills `state` from the enabler of `id`; false when this target has none.
-  virtual bool enableCommand(int id, CommandState& state);
+    // Runs the handler of `id`; false when this target has none.
+    virtual bool handleCommand(int id);
+    virtual bool hasCommand(int id) const { return handlers_.count(id) != 0; }
+    // Fills `state` from the enabler of `id`; false when this target has none.
+    virtual bool enableCommand(int id, CommandState& state);
 
- private:
-  std::map<int, Handler> handlers_;
-  std::map<int, Enabler> enablers_;
+private:
+    std::map<int, Handler> handlers_;
+    std::map<int, Enabler> enablers_;
 };
 
 }  // namespace appkit

@@ -23,13 +23,13 @@ class View;
 
 // Template flags.
 enum : uint32_t {
-  dtOverwritePrompt = 0x00000002,
-  dtReadWrite = 0x00000100,   // open documents for writing too
-  dtHidden = 0x02000000,      // not offered in file dialogs, not used by New
-  dtUpdateDir = 0x04000000,   // remember the folder of the last chosen file
-  dtAutoOpen = 0x08000000,
-  dtNoAutoView = 0x10000000,  // no default view after New or Open
-  dtAutoDelete = 0x40000000,  // delete the document with its last view
+    dtOverwritePrompt = 0x00000002,
+    dtReadWrite = 0x00000100,  // open documents for writing too
+    dtHidden = 0x02000000,     // not offered in file dialogs, not used by New
+    dtUpdateDir = 0x04000000,  // remember the folder of the last chosen file
+    dtAutoOpen = 0x08000000,
+    dtNoAutoView = 0x10000000,  // no default view after New or Open
+    dtAutoDelete = 0x40000000,  // delete the document with its last view
 };
 
 // Open modes passed to Document::Open.
@@ -37,221 +37,236 @@ enum : int { ofRead = 0x0001, ofWrite = 0x0002 };
 
 // Standard commands of the document manager.
 enum : int {
-  CmFileNew = 24331,
-  CmFileOpen = 24332,
-  CmFileSave = 24333,
-  CmFileSaveAs = 24334,
-  CmFileClose = 24339,
+    CmFileNew = 24331,
+    CmFileOpen = 24332,
+    CmFileSave = 24333,
+    CmFileSaveAs = 24334,
+    CmFileClose = 24339,
 };
 
 class DocTemplate {
- public:
-  std::string description;   // "GROVA Files (*.GRV)"
-  std::string filter;        // "*.grv"
-  std::string defaultExt;    // "grv"
-  uint32_t flags = dtAutoDelete | dtUpdateDir;
-  std::string directory;     // the last folder chosen (dtUpdateDir)
-  std::function<std::unique_ptr<Document>()> createDocument;
-  // The default view, made without a parent; the manager hands it to
-  // Frame::addView, whose window then owns it.
-  std::function<View*(Document&)> createView;
+public:
+    std::string description;  // "GROVA Files (*.GRV)"
+    std::string filter;       // "*.grv"
+    std::string defaultExt;   // "grv"
+    uint32_t flags = dtAutoDelete | dtUpdateDir;
+    std::string directory;  // the last folder chosen (dtUpdateDir)
+    std::function<std::unique_ptr<Document>()> createDocument;
+    // The default view, made without a parent; the manager hands it to
+    // Frame::addView, whose window then owns it.
+    std::function<View*(Document&)> createView;
 
-  bool hidden() const { return flags & dtHidden; }
+    bool hidden() const { return flags & dtHidden; }
 };
 
 class Document : public CommandTarget {
- public:
-  Document();
-  ~Document() override;
+public:
+    Document();
+    ~Document() override;
 
-  const std::string& path() const { return path_; }
-  void setPath(const std::string& path);
-  // The title: set by the document, else the file name of the path.
-  const std::string& title() const { return title_; }
-  void setTitle(const std::string& title);
-  bool isDirty() const { return dirty_; }
-  void setDirty(bool dirty = true) { dirty_ = dirty; }
+    const std::string& path() const { return path_; }
+    void setPath(const std::string& path);
+    // The title: set by the document, else the file name of the path.
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& title);
+    bool isDirty() const { return dirty_; }
+    void setDirty(bool dirty = true) { dirty_ = dirty; }
 
-  DocTemplate* docTemplate() const { return template_; }
-  void setTemplate(DocTemplate* t) { template_ = t; }
-  DocManager* manager() const { return manager_; }
-  // The document's views, in the order they were made. The document does
-  // not own them: each view adds itself when it is made and takes itself
-  // out when it is deleted. A view belongs to the window that shows it
-  // (Frame::addView). Closing a document through its manager deletes every
-  // view, with its window where it has one, before the document; a
-  // document must outlive its views.
-  const std::vector<View*>& views() const { return views_; }
+    DocTemplate* docTemplate() const { return template_; }
+    void setTemplate(DocTemplate* t) { template_ = t; }
+    DocManager* manager() const { return manager_; }
+    // The document's views, in the order they were made. The document does
+    // not own them: each view adds itself when it is made and takes itself
+    // out when it is deleted. A view belongs to the window that shows it
+    // (Frame::addView). Closing a document through its manager deletes every
+    // view, with its window where it has one, before the document; a
+    // document must outlive its views.
+    const std::vector<View*>& views() const { return views_; }
 
-  virtual bool InitDoc() { return true; }
-  virtual bool Open(int mode) { (void)mode; return true; }
-  // Writes the document; clears the dirty flag on success.
-  virtual bool Commit(bool force) { (void)force; dirty_ = false; return true; }
-  // Discards the changes; clears the dirty flag.
-  virtual bool Revert(bool clear) { (void)clear; dirty_ = false; return true; }
-  // Asks about a changed document (the manager's FlushDoc).
-  virtual bool CanClose();
-  virtual bool Close() { return true; }
+    virtual bool InitDoc() { return true; }
+    virtual bool Open(int mode) {
+        (void)mode;
+        return true;
+    }
+    // Writes the document; clears the dirty flag on success.
+    virtual bool Commit(bool force) {
+        (void)force;
+        dirty_ = false;
+        return true;
+    }
+    // Discards the changes; clears the dirty flag.
+    virtual bool Revert(bool clear) {
+        (void)clear;
+        dirty_ = false;
+        return true;
+    }
+    // Asks about a changed document (the manager's FlushDoc).
+    virtual bool CanClose();
+    virtual bool Close() { return true; }
 
-  // Sends a numbered event to every view (but `except`).
-  void NotifyViews(int event, long arg = 0, View* except = nullptr);
-  // The first view that answers the event with true, else nullptr.
-  View* QueryViews(int event, long arg = 0, View* except = nullptr);
+    // Sends a numbered event to every view (but `except`).
+    void NotifyViews(int event, long arg = 0, View* except = nullptr);
+    // The first view that answers the event with true, else nullptr.
+    View* QueryViews(int event, long arg = 0, View* except = nullptr);
 
- private:
-  friend class DocManager;
-  friend class View;
-  void attachView(View* v);
-  void detachView(View* v);
+private:
+    friend class DocManager;
+    friend class View;
+    void attachView(View* v);
+    void detachView(View* v);
 
-  std::string path_;
-  std::string title_;
-  bool titleSet_ = false;
-  bool dirty_ = false;
-  DocTemplate* template_ = nullptr;
-  DocManager* manager_ = nullptr;
-  std::vector<View*> views_;
+    std::string path_;
+    std::string title_;
+    bool titleSet_ = false;
+    bool dirty_ = false;
+    DocTemplate* template_ = nullptr;
+    DocManager* manager_ = nullptr;
+    std::vector<View*> views_;
 };
 
 class View : public QWidget, public CommandTarget {
-  Q_OBJECT
- public:
-  explicit View(Document& doc, QWidget* parent = nullptr);
-  ~View() override;
+    Q_OBJECT
+public:
+    explicit View(Document& doc, QWidget* parent = nullptr);
+    ~View() override;
 
-  Document& GetDocument() const { return *doc_; }
-  virtual std::string ViewName() const { return "View"; }
-  // The last view of a document asks the document.
-  virtual bool CanClose();
-  // Sets the caption of the hosting window: "title" or "title:index".
-  virtual bool SetDocTitle(const std::string& docTitle, int index);
-  // A numbered document event; the answer is used by QueryViews.
-  virtual bool OnEvent(int event, long arg) { (void)event; (void)arg; return false; }
-  // Called when the view gets the keyboard focus.
-  virtual void FocusIn() {}
+    Document& GetDocument() const { return *doc_; }
+    virtual std::string ViewName() const { return "View"; }
+    // The last view of a document asks the document.
+    virtual bool CanClose();
+    // Sets the caption of the hosting window: "title" or "title:index".
+    virtual bool SetDocTitle(const std::string& docTitle, int index);
+    // A numbered document event; the answer is used by QueryViews.
+    virtual bool OnEvent(int event, long arg) {
+        (void)event;
+        (void)arg;
+        return false;
+    }
+    // Called when the view gets the keyboard focus.
+    virtual void FocusIn() {}
 
-  MdiChild* child() const;
+    MdiChild* child() const;
 
- protected:
-  bool event(QEvent* e) override;
+protected:
+    bool event(QEvent* e) override;
 
- private:
-  Document* doc_;
+private:
+    Document* doc_;
 };
 
 // Read-only, non-wrapping text view (the base of the table views).
 class TextView : public View {
-  Q_OBJECT
- public:
-  explicit TextView(Document& doc, QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit TextView(Document& doc, QWidget* parent = nullptr);
 
-  void SetText(const std::string& text);  // with a wait cursor around the rewrite
-  std::string GetText() const;
-  int GetNumLines() const;
-  std::string GetLine(int line) const;    // without the line end; "" past the end
-  std::string GetSelectedText() const;
-  void SetSelection(int start, int end);  // character positions
-  void Copy();                            // the selection to the clipboard
-  void SetFont(const QFont& font);
-  QPlainTextEdit* editor() const { return edit_; }
+    void SetText(const std::string& text);  // with a wait cursor around the rewrite
+    std::string GetText() const;
+    int GetNumLines() const;
+    std::string GetLine(int line) const;  // without the line end; "" past the end
+    std::string GetSelectedText() const;
+    void SetSelection(int start, int end);  // character positions
+    void Copy();                            // the selection to the clipboard
+    void SetFont(const QFont& font);
+    QPlainTextEdit* editor() const { return edit_; }
 
-  static constexpr int CmEditCopy = 24323;
+    static constexpr int CmEditCopy = 24323;
 
- private:
-  QPlainTextEdit* edit_;
+private:
+    QPlainTextEdit* edit_;
 };
 
 // The document manager.
 class DocManager : public CommandTarget {
- public:
-  DocManager();
-  ~DocManager() override;
+public:
+    DocManager();
+    ~DocManager() override;
 
-  void setFrame(Frame* frame) { frame_ = frame; }
-  Frame* frame() const { return frame_; }
-  QWidget* window() const;
+    void setFrame(Frame* frame) { frame_ = frame; }
+    Frame* frame() const { return frame_; }
+    QWidget* window() const;
 
-  DocTemplate& addTemplate(std::unique_ptr<DocTemplate> t);
-  const std::vector<std::unique_ptr<DocTemplate>>& templates() const { return templates_; }
-  const std::vector<std::unique_ptr<Document>>& documents() const { return documents_; }
-  Document* current() const;  // the document of the active view
+    DocTemplate& addTemplate(std::unique_ptr<DocTemplate> t);
+    const std::vector<std::unique_ptr<DocTemplate>>& templates() const { return templates_; }
+    const std::vector<std::unique_ptr<Document>>& documents() const { return documents_; }
+    Document* current() const;  // the document of the active view
 
-  // Commands (also routed by id).
-  Document* FileNew();
-  Document* FileOpen();
-  bool FileSave();
-  bool FileSaveAs();
-  bool FileClose();
+    // Commands (also routed by id).
+    Document* FileNew();
+    Document* FileOpen();
+    bool FileSave();
+    bool FileSaveAs();
+    bool FileClose();
 
-  // Creates a document from a template: new (path empty) or from a file.
-  Document* CreateDoc(DocTemplate& t, const std::string& path);
-  // Opens a file with the first template whose filter matches (or the
-  // first visible one); raises it instead when it is open already.
-  Document* OpenPath(const std::string& path);
-  // The first visible template whose filter matches the file's name
-  // (without regard to case), or nullptr.
-  DocTemplate* MatchTemplate(const std::string& path) const;
-  View* CreateView(Document& doc, DocTemplate* t = nullptr);
-  // Saves (Save As when no path). False when not saved.
-  virtual bool Save(Document& doc);
-  virtual bool SaveAs(Document& doc);
-  // Asks about a changed document until it is saved or reverted.
-  virtual bool FlushDoc(Document& doc);
-  // The question for a changed document: IDYES, IDNO or IDCANCEL.
-  virtual int AskSave(Document& doc);
-  // Closes a document and its views (after CanClose unless forced).
-  bool CloseDoc(Document& doc, bool force = false);
-  // The closing round: each document's CanClose in turn; the first refusal
-  // ends it with false.
-  virtual bool CloseAllRound();
-  // Deletes documents, views and windows without asking.
-  void DestroyAll();
+    // Creates a document from a template: new (path empty) or from a file.
+    Document* CreateDoc(DocTemplate& t, const std::string& path);
+    // Opens a file with the first template whose filter matches (or the
+    // first visible one); raises it instead when it is open already.
+    Document* OpenPath(const std::string& path);
+    // The first visible template whose filter matches the file's name
+    // (without regard to case), or nullptr.
+    DocTemplate* MatchTemplate(const std::string& path) const;
+    View* CreateView(Document& doc, DocTemplate* t = nullptr);
+    // Saves (Save As when no path). False when not saved.
+    virtual bool Save(Document& doc);
+    virtual bool SaveAs(Document& doc);
+    // Asks about a changed document until it is saved or reverted.
+    virtual bool FlushDoc(Document& doc);
+    // The question for a changed document: IDYES, IDNO or IDCANCEL.
+    virtual int AskSave(Document& doc);
+    // Closes a document and its views (after CanClose unless forced).
+    bool CloseDoc(Document& doc, bool force = false);
+    // The closing round: each document's CanClose in turn; the first refusal
+    // ends it with false.
+    virtual bool CloseAllRound();
+    // Deletes documents, views and windows without asking.
+    void DestroyAll();
 
-  // A manager message: string `stringId` (or "Error: Message not found")
-  // in a box with the document's title as caption; a question icon unless
-  // the buttons are OK alone.
-  int PostDocError(Document& doc, int stringId, Buttons buttons = Buttons::Ok);
+    // A manager message: string `stringId` (or "Error: Message not found")
+    // in a box with the document's title as caption; a question icon unless
+    // the buttons are OK alone.
+    int PostDocError(Document& doc, int stringId, Buttons buttons = Buttons::Ok);
 
-  // Canonical form of a path, for duplicate checks (case-sensitive).
-  static std::string CanonicalPath(const std::string& path);
-  Document* FindByPath(const std::string& path) const;
+    // Canonical form of a path, for duplicate checks (case-sensitive).
+    static std::string CanonicalPath(const std::string& path);
+    Document* FindByPath(const std::string& path) const;
 
-  // Recent files (most recent first), with a persistence hook.
-  void setRecentLimit(int n) { recentLimit_ = n; }
-  const std::vector<std::string>& recentFiles() const { return recent_; }
-  void setRecentFiles(std::vector<std::string> files);
-  void addRecent(const std::string& path);
-  void removeRecent(const std::string& path);
-  std::function<void(const std::vector<std::string>&)> onRecentChanged;
-  // Called after a document was created or opened, and after Save As.
-  std::function<void(Document&)> onDocumentAnnounced;
+    // Recent files (most recent first), with a persistence hook.
+    void setRecentLimit(int n) { recentLimit_ = n; }
+    const std::vector<std::string>& recentFiles() const { return recent_; }
+    void setRecentFiles(std::vector<std::string> files);
+    void addRecent(const std::string& path);
+    void removeRecent(const std::string& path);
+    std::function<void(const std::vector<std::string>&)> onRecentChanged;
+    // Called after a document was created or opened, and after Save As.
+    std::function<void(Document&)> onDocumentAnnounced;
 
-  // Chooses a file through ui(). Answers "" when cancelled.
-  std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen);
+    // Chooses a file through ui(). Answers "" when cancelled.
+    std::string ChooseFile(bool save, const std::string& start, DocTemplate** chosen);
 
-  // Deletes a document once its last view is gone (dtAutoDelete).
-  void viewGone(Document& doc);
+    // Deletes a document once its last view is gone (dtAutoDelete).
+    void viewGone(Document& doc);
 
-  // Message ids (string table) used by the manager.
-  static constexpr int IdsUnableOpen = 32504;
-  static constexpr int IdsUnableClose = 32505;
-  static constexpr int IdsSaveChanges = 32508;
-  static constexpr int IdsNotChanged = 32509;
-  static constexpr int IdsDuplicateName = 2124;
-  // Every message id above: a program registers a string for each.
-  static constexpr int kMessageIds[] = {IdsUnableOpen, IdsUnableClose, IdsSaveChanges, IdsNotChanged,
-                                        IdsDuplicateName};
+    // Message ids (string table) used by the manager.
+    static constexpr int IdsUnableOpen = 32504;
+    static constexpr int IdsUnableClose = 32505;
+    static constexpr int IdsSaveChanges = 32508;
+    static constexpr int IdsNotChanged = 32509;
+    static constexpr int IdsDuplicateName = 2124;
+    // Every message id above: a program registers a string for each.
+    static constexpr int kMessageIds[] = {IdsUnableOpen, IdsUnableClose, IdsSaveChanges, IdsNotChanged,
+                                          IdsDuplicateName};
 
- private:
-  std::unique_ptr<Document> take(Document& doc);
+private:
+    std::unique_ptr<Document> take(Document& doc);
 
-  Frame* frame_ = nullptr;
-  std::vector<std::unique_ptr<DocTemplate>> templates_;
-  std::vector<std::unique_ptr<Document>> documents_;
-  DocTemplate* lastTemplate_ = nullptr;
-  std::vector<std::string> recent_;
-  int recentLimit_ = 4;
-  bool destroying_ = false;
+    Frame* frame_ = nullptr;
+    std::vector<std::unique_ptr<DocTemplate>> templates_;
+    std::vector<std::unique_ptr<Document>> documents_;
+    DocTemplate* lastTemplate_ = nullptr;
+    std::vector<std::string> recent_;
+    int recentLimit_ = 4;
+    bool destroying_ = false;
 };
 
 }  // namespace appkit

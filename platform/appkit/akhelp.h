@@ -33,29 +33,29 @@ namespace appkit {
 bool ShowHelpPage(const std::string& pathOrUrl, const std::string& anchor = std::string());
 
 class HelpWindow : public QWidget {
-  Q_OBJECT
- public:
-  // The program's help window; none until a page was first shown.
-  static HelpWindow* current();
+    Q_OBJECT
+public:
+    // The program's help window; none until a page was first shown.
+    static HelpWindow* current();
 
-  QTextBrowser* browser() const { return browser_; }
-  // The page shown (with its anchor as the URL's fragment).
-  QUrl page() const;
-  // Loads the page (an existing local file) and shows the window.
-  void showPage(const QUrl& page);
+    QTextBrowser* browser() const { return browser_; }
+    // The page shown (with its anchor as the URL's fragment).
+    QUrl page() const;
+    // Loads the page (an existing local file) and shows the window.
+    void showPage(const QUrl& page);
 
- private:
-  friend bool ShowHelpPage(const std::string&, const std::string&);
-  HelpWindow();
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  // Keeps the window usable beside the active modal dialog, if any.
-  void followModal();
-  void linkClicked(const QUrl& link);
+private:
+    friend bool ShowHelpPage(const std::string&, const std::string&);
+    HelpWindow();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Keeps the window usable beside the active modal dialog, if any.
+    void followModal();
+    void linkClicked(const QUrl& link);
 
-  QTextBrowser* browser_ = nullptr;
-  QToolButton* back_ = nullptr;
-  QToolButton* forward_ = nullptr;
-  QPointer<QWidget> modal_;
+    QTextBrowser* browser_ = nullptr;
+    QToolButton* back_ = nullptr;
+    QToolButton* forward_ = nullptr;
+    QPointer<QWidget> modal_;
 };
 
 }  // namespace appkit

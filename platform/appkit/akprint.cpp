@@ -15,7 +15,7 @@ namespace appkit {
 Printout::~Printout() = default;
 
 void Printout::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) {
-  minPage = maxPage = selFrom = selTo = 0;
+    minPage = maxPage = selFrom = selTo = 0;
 }
 
 // --- Printer ------------------------------------------------------------------------
@@ -26,227 +26,223 @@ Printer::~Printer() = default;
 bool Printer::Setup(QWidget* owner) { return ui().pageSetupDialog(owner, *printer_); }
 
 QSize Printer::printableSize() {
-  QRect r = printer_->pageLayout().paintRectPixels(printer_->resolution());
-  return r.size();
+    QRect r = printer_->pageLayout().paintRectPixels(printer_->resolution());
+    return r.size();
 }
 
 bool Printer::run(QPrinter& device, Printout& printout, int fromPage, int toPage) {
-  error_.clear();
-  pagesPrinted_ = 0;
-  device.setDocName(QString::fromStdString(printout.title()));
-  QPainter painter;
-  if (!painter.begin(&device)) {
-    error_ = device.outputFileName().isEmpty()
-                 ? "The printer could not be opened."
-                 : "The file " + device.outputFileName().toStdString() + " could not be written.";
-    return false;
-  }
-  Application* app = Application::instance();
-  if (app) ++app->printingCount;
-  printout.BeginPrinting();
-  QRect page(QPoint(0, 0), device.pageLayout().paintRectPixels(device.resolution()).size());
-  for (int n = fromPage; (toPage <= 0 || n <= toPage) && printout.HasPage(n); ++n) {
-    if (pagesPrinted_ > 0) device.newPage();
-    painter.save();
-    printout.PrintPage(n, painter, page, device.resolution());
-    painter.restore();
-    ++pagesPrinted_;
-  }
-  printout.EndPrinting();
-  bool ok = painter.end();
-  if (app) --app->printingCount;
-  if (!ok) error_ = "Printing failed.";
-  return ok;
+    error_.clear();
+    pagesPrinted_ = 0;
+    device.setDocName(QString::fromStdString(printout.title()));
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        error_ = device.outputFileName().isEmpty()
+                     ? "The printer could not be opened."
+                     : "The file " + device.outputFileName().toStdString() + " could not be written.";
+        return false;
+    }
+    Application* app = Application::instance();
+    if (app) ++app->printingCount;
+    printout.BeginPrinting();
+    QRect page(QPoint(0, 0), device.pageLayout().paintRectPixels(device.resolution()).size());
+    for (int n = fromPage; (toPage <= 0 || n <= toPage) && printout.HasPage(n); ++n) {
+        if (pagesPrinted_ > 0) device.newPage();
+        painter.save();
+        printout.PrintPage(n, painter, page, device.resolution());
+        painter.restore();
+        ++pagesPrinted_;
+    }
+    printout.EndPrinting();
+    bool ok = painter.end();
+    if (app) --app->printingCount;
+    if (!ok) error_ = "Printing failed.";
+    return ok;
 }
 
 bool Printer::Print(QWidget* owner, Printout& printout, bool prompt, const std::string& errorCaption) {
-  int minP, maxP, selFrom, selTo;
-  printout.GetDialogInfo(minP, maxP, selFrom, selTo);
-  if (prompt && !ui().printDialog(owner, *printer_, minP, maxP)) return false;
-  int from = 1, to = 0;
-  if (printer_->printRange() == QPrinter::PageRange && printer_->fromPage() > 0) {
-    from = printer_->fromPage();
-    to = printer_->toPage();
-  }
-  if (!run(*printer_, printout, from, to)) {
-    MessageBox(owner, error_, errorCaption, Icon::Error, Buttons::Ok);
-    return false;
-  }
-  return true;
+    int minP, maxP, selFrom, selTo;
+    printout.GetDialogInfo(minP, maxP, selFrom, selTo);
+    if (prompt && !ui().printDialog(owner, *printer_, minP, maxP)) return false;
+    int from = 1, to = 0;
+    if (printer_->printRange() == QPrinter::PageRange && printer_->fromPage() > 0) {
+        from = printer_->fromPage();
+        to = printer_->toPage();
+    }
+    if (!run(*printer_, printout, from, to)) {
+        MessageBox(owner, error_, errorCaption, Icon::Error, Buttons::Ok);
+        return false;
+    }
+    return true;
 }
 
 bool Printer::PrintToPdf(const std::string& path, Printout& printout, int dpi) {
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(QString::fromStdString(path));
-  pdf.setPageLayout(printer_->pageLayout());
-  pdf.setResolution(dpi);
-  return run(pdf, printout, 1, 0);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(QString::fromStdString(path));
+    pdf.setPageLayout(printer_->pageLayout());
+    pdf.setResolution(dpi);
+    return run(pdf, printout, 1, 0);
 }
 
 QImage RenderPage(Printout& printout, int page, QSize printableSize, int dpi, QSize imageSize) {
-  QImage img(imageSize.isValid() ? imageSize : QSize(1, 1), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  if (page <= 0 || !printout.HasPage(page) || printableSize.isEmpty()) return img;
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(double(img.width()) / printableSize.width(), double(img.height()) / printableSize.height());
-  printout.PrintPage(page, p, QRect(QPoint(0, 0), printableSize), dpi);
-  return img;
+    QImage img(imageSize.isValid() ? imageSize : QSize(1, 1), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    if (page <= 0 || !printout.HasPage(page) || printableSize.isEmpty()) return img;
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(double(img.width()) / printableSize.width(), double(img.height()) / printableSize.height());
+    printout.PrintPage(page, p, QRect(QPoint(0, 0), printableSize), dpi);
+    return img;
 }
 
 // --- PreviewWindow ----------------------------------------------------------------
 
-PreviewWindow::PreviewWindow(QWidget* parent, Printer& printer, Printout& printout,
-                             const std::string& caption)
+PreviewWindow::PreviewWindow(QWidget* parent, Printer& printer, Printout& printout, const std::string& caption)
     : QDialog(parent), printer_(printer), printout_(printout) {
-  setObjectName("printPreview");
-  setWindowTitle(QString::fromStdString(caption));
-  auto* outer = new QVBoxLayout(this);
-  auto* bar = new QHBoxLayout;
-  outer->addLayout(bar);
-  auto button = [&](int id, const char* text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QStringLiteral("id%1").arg(id));
-    b->setProperty("ctlId", id);
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, id] { command(id); });
-    bar->addWidget(b);
-    buttons_[id] = b;
-  };
-  button(CmPreviewPrev, "Previous");
-  button(CmPreviewNext, "Next");
-  bar->addSpacing(6);
-  button(CmPreviewOne, "One Page");
-  button(CmPreviewTwo, "Two Pages");
-  bar->addSpacing(12);
-  pageText_ = new QLabel(this);
-  pageText_->setObjectName(QStringLiteral("id%1").arg(IdPreviewPageText));
-  pageText_->setFrameShape(QFrame::Panel);
-  pageText_->setFrameShadow(QFrame::Sunken);
-  pageText_->setMinimumWidth(pageText_->fontMetrics().horizontalAdvance(QString(10, 'M')));
-  bar->addWidget(pageText_);
-  bar->addSpacing(20);
-  button(CmPrint, "Print");
-  bar->addSpacing(20);
-  button(CmPreviewClose, "Close");
-  bar->addStretch(1);
-  auto* pagesRow = new QHBoxLayout;
-  outer->addLayout(pagesRow, 1);
-  for (auto*& l : pages_) {
-    l = new QLabel(this);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumSize(50, 50);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    pagesRow->addWidget(l);
-  }
-  pages_[0]->setObjectName("page1");
-  pages_[1]->setObjectName("page2");
-  pages_[1]->hide();
-  onPrint = [this] { printer_.Print(this, printout_, true); };
-  int a, b;
-  printout_.GetDialogInfo(a, b, a, b);  // let the print-out set itself up
-  min_ = max_ = from_ = to_ = 1;
-  while (printout_.HasPage(max_ + 1) && max_ < 9999) ++max_;
-  resize(600, 700);
-  refresh();
+    setObjectName("printPreview");
+    setWindowTitle(QString::fromStdString(caption));
+    auto* outer = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    outer->addLayout(bar);
+    auto button = [&](int id, const char* text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QStringLiteral("id%1").arg(id));
+        b->setProperty("ctlId", id);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, id] { command(id); });
+        bar->addWidget(b);
+        buttons_[id] = b;
+    };
+    button(CmPreviewPrev, "Previous");
+    button(CmPreviewNext, "Next");
+    bar->addSpacing(6);
+    button(CmPreviewOne, "One Page");
+    button(CmPreviewTwo, "Two Pages");
+    bar->addSpacing(12);
+    pageText_ = new QLabel(this);
+    pageText_->setObjectName(QStringLiteral("id%1").arg(IdPreviewPageText));
+    pageText_->setFrameShape(QFrame::Panel);
+    pageText_->setFrameShadow(QFrame::Sunken);
+    pageText_->setMinimumWidth(pageText_->fontMetrics().horizontalAdvance(QString(10, 'M')));
+    bar->addWidget(pageText_);
+    bar->addSpacing(20);
+    button(CmPrint, "Print");
+    bar->addSpacing(20);
+    button(CmPreviewClose, "Close");
+    bar->addStretch(1);
+    auto* pagesRow = new QHBoxLayout;
+    outer->addLayout(pagesRow, 1);
+    for (auto*& l : pages_) {
+        l = new QLabel(this);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumSize(50, 50);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        pagesRow->addWidget(l);
+    }
+    pages_[0]->setObjectName("page1");
+    pages_[1]->setObjectName("page2");
+    pages_[1]->hide();
+    onPrint = [this] { printer_.Print(this, printout_, true); };
+    int a, b;
+    printout_.GetDialogInfo(a, b, a, b);  // let the print-out set itself up
+    min_ = max_ = from_ = to_ = 1;
+    while (printout_.HasPage(max_ + 1) && max_ < 9999) ++max_;
+    resize(600, 700);
+    refresh();
 }
 
 PreviewWindow::~PreviewWindow() = default;
 
 int PreviewWindow::Execute() {
-  Application* app = Application::instance();
-  if (app) ++app->printingCount;
-  int r = ui().runModal(*this);
-  if (app) --app->printingCount;
-  return r;
+    Application* app = Application::instance();
+    if (app) ++app->printingCount;
+    int r = ui().runModal(*this);
+    if (app) --app->printingCount;
+    return r;
 }
 
 bool PreviewWindow::isEnabled(int id) const {
-  auto it = buttons_.find(id);
-  return it != buttons_.end() && it->second->isEnabled();
+    auto it = buttons_.find(id);
+    return it != buttons_.end() && it->second->isEnabled();
 }
 
 std::string PreviewWindow::pageText() const { return pageText_->text().toStdString(); }
 
 void PreviewWindow::command(int id) {
-  switch (id) {
-    case CmPreviewPrev:
-      if (min_ < from_) {
-        --from_;
-        --to_;
-        secondPage_ = twoPages_ ? to_ : 0;
-      }
-      break;
-    case CmPreviewNext:
-      if (to_ < max_) {
-        ++from_;
-        ++to_;
-        secondPage_ = twoPages_ ? to_ : 0;
-      }
-      break;
-    case CmPreviewTwo: {
-      if (twoPages_ || !isEnabled(CmPreviewTwo)) break;
-      twoPages_ = true;
-      if (from_ == max_) {
-        if (from_ >= 2) {
-          to_ = from_;
-          --from_;
-          secondPage_ = to_;
-        } else {
-          secondPage_ = 0;
+    switch (id) {
+        case CmPreviewPrev:
+            if (min_ < from_) {
+                --from_;
+                --to_;
+                secondPage_ = twoPages_ ? to_ : 0;
+            }
+            break;
+        case CmPreviewNext:
+            if (to_ < max_) {
+                ++from_;
+                ++to_;
+                secondPage_ = twoPages_ ? to_ : 0;
+            }
+            break;
+        case CmPreviewTwo: {
+            if (twoPages_ || !isEnabled(CmPreviewTwo)) break;
+            twoPages_ = true;
+            if (from_ == max_) {
+                if (from_ >= 2) {
+                    to_ = from_;
+                    --from_;
+                    secondPage_ = to_;
+                } else {
+                    secondPage_ = 0;
+                }
+            } else {
+                to_ = from_ + 1;
+                secondPage_ = to_;
+            }
+            break;
         }
-      } else {
-        to_ = from_ + 1;
-        secondPage_ = to_;
-      }
-      break;
+        case CmPreviewOne:
+            if (twoPages_) {
+                twoPages_ = false;
+                to_ = from_;
+                secondPage_ = 0;
+            }
+            break;
+        case CmPrint:
+            if (onPrint) onPrint();
+            break;
+        case CmPreviewClose: done(IDCANCEL); return;
+        default: return;
     }
-    case CmPreviewOne:
-      if (twoPages_) {
-        twoPages_ = false;
-        to_ = from_;
-        secondPage_ = 0;
-      }
-      break;
-    case CmPrint:
-      if (onPrint) onPrint();
-      break;
-    case CmPreviewClose:
-      done(IDCANCEL);
-      return;
-    default:
-      return;
-  }
-  refresh();
+    refresh();
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  refresh();
+    QDialog::resizeEvent(event);
+    refresh();
 }
 
 void PreviewWindow::refresh() {
-  QSize extent = printer_.printableSize();
-  int dpi = printer_.qprinter().resolution();
-  buttons_[CmPreviewPrev]->setEnabled(from_ != 1);
-  buttons_[CmPreviewNext]->setEnabled(to_ != max_);
-  buttons_[CmPreviewTwo]->setEnabled(extent.height() >= extent.width());
-  if (twoPages_ && from_ != to_)
-    pageText_->setText(QStringLiteral("Page %1 - %2").arg(from_).arg(to_));
-  else
-    pageText_->setText(QStringLiteral("Page %1").arg(from_));
-  pages_[1]->setVisible(twoPages_);
-  // Fit each page into its area, keeping the page's proportions.
-  for (int i = 0; i < (twoPages_ ? 2 : 1); ++i) {
-    // Before the window is laid out, a size of its own.
-    QSize area = isVisible() && pages_[i]->width() > 60 ? pages_[i]->size() : QSize(400, 500);
-    QSize fit = extent.isEmpty() ? area : extent.scaled(area - QSize(30, 30), Qt::KeepAspectRatio);
-    if (fit.isEmpty()) fit = QSize(1, 1);
-    int page = i == 0 ? from_ : secondPage_;
-    images_[i] = RenderPage(printout_, page, extent, dpi, fit);
-    pages_[i]->setPixmap(QPixmap::fromImage(images_[i]));
-  }
+    QSize extent = printer_.printableSize();
+    int dpi = printer_.qprinter().resolution();
+    buttons_[CmPreviewPrev]->setEnabled(from_ != 1);
+    buttons_[CmPreviewNext]->setEnabled(to_ != max_);
+    buttons_[CmPreviewTwo]->setEnabled(extent.height() >= extent.width());
+    if (twoPages_ && from_ != to_)
+        pageText_->setText(QStringLiteral("Page %1 - %2").arg(from_).arg(to_));
+    else
+        pageText_->setText(QStringLiteral("Page %1").arg(from_));
+    pages_[1]->setVisible(twoPages_);
+    // Fit each page into its area, keeping the page's proportions.
+    for (int i = 0; i < (twoPages_ ? 2 : 1); ++i) {
+        // Before the window is laid out, a size of its own.
+        QSize area = isVisible() && pages_[i]->width() > 60 ? pages_[i]->size() : QSize(400, 500);
+        QSize fit = extent.isEmpty() ? area : extent.scaled(area - QSize(30, 30), Qt::KeepAspectRatio);
+        if (fit.isEmpty()) fit = QSize(1, 1);
+        int page = i == 0 ? from_ : secondPage_;
+        images_[i] = RenderPage(printout_, page, extent, dpi, fit);
+        pages_[i]->setPixmap(QPixmap::fromImage(images_[i]));
+    }
 }
 
 }  // namespace appkit

@@ -17,61 +17,60 @@ namespace appkit {
 
 // Commands of the preview window.
 enum : int {
-  CmPrint = 24337,
-  CmPrintSetup = 24338,
-  CmPrintPreview = 24340,
-  CmPreviewPrev = 24500,
-  CmPreviewNext = 24501,
-  CmPreviewOne = 24502,
-  CmPreviewTwo = 24503,
-  IdPreviewPageText = 24504,
-  CmPreviewClose = 24505,
+    CmPrint = 24337,
+    CmPrintSetup = 24338,
+    CmPrintPreview = 24340,
+    CmPreviewPrev = 24500,
+    CmPreviewNext = 24501,
+    CmPreviewOne = 24502,
+    CmPreviewTwo = 24503,
+    IdPreviewPageText = 24504,
+    CmPreviewClose = 24505,
 };
 
 class Printout {
- public:
-  explicit Printout(std::string title) : title_(std::move(title)) {}
-  virtual ~Printout();
+public:
+    explicit Printout(std::string title) : title_(std::move(title)) {}
+    virtual ~Printout();
 
-  const std::string& title() const { return title_; }
-  // Page range for the print dialog; all 0: no range offered.
-  virtual void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo);
-  virtual void BeginPrinting() {}
-  virtual void EndPrinting() {}
-  virtual bool HasPage(int page) { return page == 1; }
-  // Paints page `page`. `page` rect: the printable area in device pixels
-  // of the painter's device; `dpi` its resolution.
-  virtual void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) = 0;
+    const std::string& title() const { return title_; }
+    // Page range for the print dialog; all 0: no range offered.
+    virtual void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo);
+    virtual void BeginPrinting() {}
+    virtual void EndPrinting() {}
+    virtual bool HasPage(int page) { return page == 1; }
+    // Paints page `page`. `page` rect: the printable area in device pixels
+    // of the painter's device; `dpi` its resolution.
+    virtual void PrintPage(int page, QPainter& painter, const QRect& pageRect, int dpi) = 0;
 
- private:
-  std::string title_;
+private:
+    std::string title_;
 };
 
 class Printer {
- public:
-  Printer();
-  ~Printer();
-  QPrinter& qprinter() { return *printer_; }
+public:
+    Printer();
+    ~Printer();
+    QPrinter& qprinter() { return *printer_; }
 
-  // Page set-up dialog through ui().
-  bool Setup(QWidget* owner);
-  // Prints through the print dialog (prompt) or straight away. False when
-  // cancelled or failed; a failure is reported in a message box captioned
-  // `errorCaption` and kept in error().
-  bool Print(QWidget* owner, Printout& printout, bool prompt,
-             const std::string& errorCaption = "Print Error");
-  // Prints to a PDF file at a fixed resolution; no dialog, no message.
-  bool PrintToPdf(const std::string& path, Printout& printout, int dpi = 600);
-  const std::string& error() const { return error_; }
-  // The printable extent in device pixels at the printer's resolution.
-  QSize printableSize();
-  int pagesPrinted() const { return pagesPrinted_; }
+    // Page set-up dialog through ui().
+    bool Setup(QWidget* owner);
+    // Prints through the print dialog (prompt) or straight away. False when
+    // cancelled or failed; a failure is reported in a message box captioned
+    // `errorCaption` and kept in error().
+    bool Print(QWidget* owner, Printout& printout, bool prompt, const std::string& errorCaption = "Print Error");
+    // Prints to a PDF file at a fixed resolution; no dialog, no message.
+    bool PrintToPdf(const std::string& path, Printout& printout, int dpi = 600);
+    const std::string& error() const { return error_; }
+    // The printable extent in device pixels at the printer's resolution.
+    QSize printableSize();
+    int pagesPrinted() const { return pagesPrinted_; }
 
- private:
-  bool run(QPrinter& device, Printout& printout, int fromPage, int toPage);
-  std::unique_ptr<QPrinter> printer_;
-  std::string error_;
-  int pagesPrinted_ = 0;
+private:
+    bool run(QPrinter& device, Printout& printout, int fromPage, int toPage);
+    std::unique_ptr<QPrinter> printer_;
+    std::string error_;
+    int pagesPrinted_ = 0;
 };
 
 // Renders page `page` of a print-out onto an image of the printable extent
@@ -82,39 +81,38 @@ QImage RenderPage(Printout& printout, int page, QSize printableSize, int dpi, QS
 // page, 24503 two pages, field 24504 "Page n", 24337 print, 24505 close)
 // over one or two page images.
 class PreviewWindow : public QDialog {
-  Q_OBJECT
- public:
-  PreviewWindow(QWidget* parent, Printer& printer, Printout& printout,
-                const std::string& caption = "Print Preview");
-  ~PreviewWindow() override;
+    Q_OBJECT
+public:
+    PreviewWindow(QWidget* parent, Printer& printer, Printout& printout, const std::string& caption = "Print Preview");
+    ~PreviewWindow() override;
 
-  // Runs it modally through ui(); answers the ending id (24505: IDCANCEL).
-  int Execute();
-  void command(int id);
-  bool isEnabled(int id) const;
-  std::string pageText() const;
-  int fromPage() const { return from_; }
-  int toPage() const { return to_; }
-  bool twoPages() const { return twoPages_; }
-  // The rendered page images (second: page number 0 gives a blank page).
-  const QImage& pageImage(int i) const { return images_[i]; }
-  // What 24337 does (default: print the print-out through the printer).
-  std::function<void()> onPrint;
+    // Runs it modally through ui(); answers the ending id (24505: IDCANCEL).
+    int Execute();
+    void command(int id);
+    bool isEnabled(int id) const;
+    std::string pageText() const;
+    int fromPage() const { return from_; }
+    int toPage() const { return to_; }
+    bool twoPages() const { return twoPages_; }
+    // The rendered page images (second: page number 0 gives a blank page).
+    const QImage& pageImage(int i) const { return images_[i]; }
+    // What 24337 does (default: print the print-out through the printer).
+    std::function<void()> onPrint;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
- private:
-  void refresh();
-  Printer& printer_;
-  Printout& printout_;
-  int min_ = 1, max_ = 1, from_ = 1, to_ = 1;
-  bool twoPages_ = false;
-  int secondPage_ = 0;
-  QImage images_[2];
-  QLabel* pages_[2] = {nullptr, nullptr};
-  QLabel* pageText_ = nullptr;
-  std::map<int, QWidget*> buttons_;
+private:
+    void refresh();
+    Printer& printer_;
+    Printout& printout_;
+    int min_ = 1, max_ = 1, from_ = 1, to_ = 1;
+    bool twoPages_ = false;
+    int secondPage_ = 0;
+    QImage images_[2];
+    QLabel* pages_[2] = {nullptr, nullptr};
+    QLabel* pageText_ = nullptr;
+    std::map<int, QWidget*> buttons_;
 };
 
 }  // namespace appkit

@@ -38,9 +38,8 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
 // keeping the windows alive. Answers its exit code; -1 when it cannot
 // start, crashes, times out (timeoutMs > 0) or when `cancel` answers true
 // (the program is then killed).
-int RunAndWait(const std::string& program, const std::vector<std::string>& args,
-               const std::string& workingDir, int timeoutMs,
-               const std::function<bool()>& cancel = {});
+int RunAndWait(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
+               int timeoutMs, const std::function<bool()>& cancel = {});
 
 // The first file named `name` (compared without regard to case) in the
 // folders of PATH; "" when none.
@@ -58,55 +57,55 @@ std::string FindOnPath(const std::string& name);
 // the answer "ok"; a line longer than kMaxLine closes the connection
 // unanswered.
 class SingleInstance : public QObject {
-  Q_OBJECT
- public:
-  // The longest line the channel takes, its newline included.
-  static constexpr int kMaxLine = 64 * 1024;
+    Q_OBJECT
+public:
+    // The longest line the channel takes, its newline included.
+    static constexpr int kMaxLine = 64 * 1024;
 
-  // key: the program's name, e.g. "bgrova".
-  explicit SingleInstance(const std::string& key, QObject* parent = nullptr);
-  ~SingleInstance() override;
+    // key: the program's name, e.g. "bgrova".
+    explicit SingleInstance(const std::string& key, QObject* parent = nullptr);
+    ~SingleInstance() override;
 
-  // The channel's socket path for a key: "<key>-instance" in the endpoint
-  // folder, followed by the display's name (DISPLAY, else WAYLAND_DISPLAY)
-  // when there is one, and by the value of APPKIT_INSTANCE_TAG when that is
-  // set, so that test runs side by side never reach each other's programs.
-  // Empty when the folder cannot be made safe.
-  static std::string serverName(const std::string& key);
-  // Starts serving; false when another copy is already serving (the
-  // caller then sends it "activate" and ends), or the channel cannot be
-  // made.
-  bool listen();
-  // Asks the copy serving `key` to activate; false when there is none or
-  // it closed the connection unanswered. A copy that is alive but too busy
-  // to answer within the time-out has the line queued: true.
-  static bool sendActivate(const std::string& key, int timeoutMs = 1000);
-  // Hands a command line (the sender's current folder and its arguments)
-  // to the copy serving `key`, which comes forward and emits commandLine;
-  // false as for sendActivate (or when the line would be longer than
-  // kMaxLine).
-  static bool sendCommandLine(const std::string& key, const std::string& folder,
-                              const std::vector<std::string>& args, int timeoutMs = 1000);
-  // The window that "activate" restores and raises.
-  void setWindow(QWidget* window) { window_ = window; }
-  // Connections closed unanswered: another user's, or a line too long.
-  int refused() const;
+    // The channel's socket path for a key: "<key>-instance" in the endpoint
+    // folder, followed by the display's name (DISPLAY, else WAYLAND_DISPLAY)
+    // when there is one, and by the value of APPKIT_INSTANCE_TAG when that is
+    // set, so that test runs side by side never reach each other's programs.
+    // Empty when the folder cannot be made safe.
+    static std::string serverName(const std::string& key);
+    // Starts serving; false when another copy is already serving (the
+    // caller then sends it "activate" and ends), or the channel cannot be
+    // made.
+    bool listen();
+    // Asks the copy serving `key` to activate; false when there is none or
+    // it closed the connection unanswered. A copy that is alive but too busy
+    // to answer within the time-out has the line queued: true.
+    static bool sendActivate(const std::string& key, int timeoutMs = 1000);
+    // Hands a command line (the sender's current folder and its arguments)
+    // to the copy serving `key`, which comes forward and emits commandLine;
+    // false as for sendActivate (or when the line would be longer than
+    // kMaxLine).
+    static bool sendCommandLine(const std::string& key, const std::string& folder, const std::vector<std::string>& args,
+                                int timeoutMs = 1000);
+    // The window that "activate" restores and raises.
+    void setWindow(QWidget* window) { window_ = window; }
+    // Connections closed unanswered: another user's, or a line too long.
+    int refused() const;
 
- signals:
-  void activated();
-  // A second copy's command line (after activated): its folder and its
-  // arguments as the bytes it was started with (a file name need not be
-  // UTF-8).
-  void commandLine(const std::string& folder, const std::vector<std::string>& args);
+signals:
+    void activated();
+    // A second copy's command line (after activated): its folder and its
+    // arguments as the bytes it was started with (a file name need not be
+    // UTF-8).
+    void commandLine(const std::string& folder, const std::vector<std::string>& args);
 
- private:
-  static bool send(const std::string& key, const QByteArray& message, int timeoutMs);
-  void take(QLocalSocket* s);
-  void serve(QLocalSocket* s);
-  std::string key_;
-  std::unique_ptr<EndpointListener> listener_;
-  QWidget* window_ = nullptr;
-  int tooLong_ = 0;
+private:
+    static bool send(const std::string& key, const QByteArray& message, int timeoutMs);
+    void take(QLocalSocket* s);
+    void serve(QLocalSocket* s);
+    std::string key_;
+    std::unique_ptr<EndpointListener> listener_;
+    QWidget* window_ = nullptr;
+    int tooLong_ = 0;
 };
 
 }  // namespace appkit

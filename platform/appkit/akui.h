@@ -26,42 +26,41 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 struct FileFilter {
-  std::string description;  // "GROVA Files (*.GRV)"
-  std::string patterns;     // "*.grv"; blank-separated
+    std::string description;  // "GROVA Files (*.GRV)"
+    std::string patterns;     // "*.grv"; blank-separated
 };
 
 struct FileDialogSpec {
-  std::string title;
-  std::vector<FileFilter> filters;
-  int filterIndex = 0;       // in: preselected filter; out: the one chosen
-  std::string directory;     // start folder
-  std::string fileName;      // in: start name or path; out: the chosen path
-  std::string defaultExt;    // without the dot; added when the name has none
-  bool save = false;
-  bool mustExist = true;     // open only
-  bool overwritePrompt = false;  // save only
+    std::string title;
+    std::vector<FileFilter> filters;
+    int filterIndex = 0;     // in: preselected filter; out: the one chosen
+    std::string directory;   // start folder
+    std::string fileName;    // in: start name or path; out: the chosen path
+    std::string defaultExt;  // without the dot; added when the name has none
+    bool save = false;
+    bool mustExist = true;         // open only
+    bool overwritePrompt = false;  // save only
 };
 
 class UiServices {
- public:
-  virtual ~UiServices();
-  // Shows a message box; answers IDOK, IDCANCEL, IDYES, IDNO or IDRETRY.
-  virtual int messageBox(QWidget* owner, const std::string& caption, const std::string& text,
-                         Icon icon, Buttons buttons) = 0;
-  // Runs an appkit dialog modally; answers the id that ended it.
-  virtual int runDialog(Dialog& dialog) = 0;
-  // Runs any other modal window (the print preview); answers its result.
-  virtual int runModal(QDialog& window) = 0;
-  virtual bool fileDialog(QWidget* owner, FileDialogSpec& spec) = 0;
-  // Print dialog with a page range minPage..maxPage (0, 0: no range).
-  virtual bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) = 0;
-  virtual bool pageSetupDialog(QWidget* owner, QPrinter& printer) = 0;
-  // fixedPitchOnly: the dialog offers fixed-pitch faces only.
-  virtual bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly = false) = 0;
-  // Input box; false (and the text unchanged) when cancelled.
-  virtual bool inputText(QWidget* owner, const std::string& title, const std::string& prompt,
-                         std::string& text) = 0;
-  virtual bool openUrl(const QUrl& url) = 0;
+public:
+    virtual ~UiServices();
+    // Shows a message box; answers IDOK, IDCANCEL, IDYES, IDNO or IDRETRY.
+    virtual int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
+                           Buttons buttons) = 0;
+    // Runs an appkit dialog modally; answers the id that ended it.
+    virtual int runDialog(Dialog& dialog) = 0;
+    // Runs any other modal window (the print preview); answers its result.
+    virtual int runModal(QDialog& window) = 0;
+    virtual bool fileDialog(QWidget* owner, FileDialogSpec& spec) = 0;
+    // Print dialog with a page range minPage..maxPage (0, 0: no range).
+    virtual bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) = 0;
+    virtual bool pageSetupDialog(QWidget* owner, QPrinter& printer) = 0;
+    // fixedPitchOnly: the dialog offers fixed-pitch faces only.
+    virtual bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly = false) = 0;
+    // Input box; false (and the text unchanged) when cancelled.
+    virtual bool inputText(QWidget* owner, const std::string& title, const std::string& prompt, std::string& text) = 0;
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 // Room an input box keeps beside its title for the title bar's icon and
@@ -70,18 +69,17 @@ constexpr int kTitleBarRoom = 160;
 
 // The real dialogs of Qt.
 class QtUiServices : public UiServices {
- public:
-  int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
-                 Buttons buttons) override;
-  int runDialog(Dialog& dialog) override;
-  int runModal(QDialog& window) override;
-  bool fileDialog(QWidget* owner, FileDialogSpec& spec) override;
-  bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) override;
-  bool pageSetupDialog(QWidget* owner, QPrinter& printer) override;
-  bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly) override;
-  bool inputText(QWidget* owner, const std::string& title, const std::string& prompt,
-                 std::string& text) override;
-  bool openUrl(const QUrl& url) override;
+public:
+    int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
+                   Buttons buttons) override;
+    int runDialog(Dialog& dialog) override;
+    int runModal(QDialog& window) override;
+    bool fileDialog(QWidget* owner, FileDialogSpec& spec) override;
+    bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) override;
+    bool pageSetupDialog(QWidget* owner, QPrinter& printer) override;
+    bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly) override;
+    bool inputText(QWidget* owner, const std::string& title, const std::string& prompt, std::string& text) override;
+    bool openUrl(const QUrl& url) override;
 };
 
 // The services in use (the Qt ones unless replaced).
@@ -90,8 +88,8 @@ UiServices& ui();
 UiServices* setUi(UiServices* services);
 
 // A message box through ui(); the cursor shows as an arrow while it is up.
-int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-               Icon icon = Icon::None, Buttons buttons = Buttons::Ok);
+int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, Icon icon = Icon::None,
+               Buttons buttons = Buttons::Ok);
 
 // Program-wide string table (string resources by number).
 void SetString(int id, std::string text);
@@ -100,11 +98,11 @@ std::string GetString(int id);  // "" when missing
 
 // Hourglass for the guard's lifetime; nests (a stack of overrides).
 class BusyCursor {
- public:
-  BusyCursor();
-  ~BusyCursor();
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 // Turns a "desc|pattern|desc|pattern|" filter list into filters.

@@ -39,13 +39,13 @@ int Plot_GetGraphWithTitle(PlotAppContext app, const char* title);
 // next call of this function.
 const char* Plot_GetGraphTitle(int graph);
 // Title (empty keeps the title), axes and tick-label decimals. 0 = done.
-int Plot_SetGraphAttributes(int graph, const char* title, double xFrom, double xTo, double xStep,
-                            double yFrom, double yTo, double yStep, double xAxisAtY,
-                            double yAxisAtX, short xDecimals, short yDecimals);
+int Plot_SetGraphAttributes(int graph, const char* title, double xFrom, double xTo, double xStep, double yFrom,
+                            double yTo, double yStep, double xAxisAtY, double yAxisAtX, short xDecimals,
+                            short yDecimals);
 // Defines (or updates) the curve `name`. Null or empty texts are not given;
 // style 1 line, 2 bar, 3 point, 0 unchanged. 0 = done.
-int Plot_AddLogicalCurve(int graph, const char* name, const char* title, const char* xUnits,
-                         const char* yUnits, const char* xLabel, const char* yLabel, short style);
+int Plot_AddLogicalCurve(int graph, const char* name, const char* title, const char* xUnits, const char* yUnits,
+                         const char* xLabel, const char* yLabel, short style);
 // Appends a run of count points to the curve. 0 = done; nonzero also for
 // count 0 and for a curve the graph does not hold.
 int Plot_AddData(int graph, const char* name, short count, const double* x, const double* y);
@@ -65,27 +65,24 @@ short Plot_AllowAutoRedraw(int graph, int allow);
 // The same calls behind an interface, so that the views can be tested with
 // a recording stand-in.
 class PlotLink {
- public:
-  virtual ~PlotLink() = default;
-  virtual int InitializePlotDDE(PlotAppContext app, const char* directory, int flags) = 0;
-  virtual void CleanupPlotDDE(PlotAppContext app) = 0;
-  virtual int Plot_IsOpen() = 0;
-  virtual int Plot_GetVersion(PlotAppContext app) = 0;
-  virtual const char* Plot_GetGraphTitles(PlotAppContext app) = 0;
-  virtual int Plot_GetGraphWithTitle(PlotAppContext app, const char* title) = 0;
-  virtual const char* Plot_GetGraphTitle(int graph) = 0;
-  virtual int Plot_SetGraphAttributes(int graph, const char* title, double xFrom, double xTo,
-                                      double xStep, double yFrom, double yTo, double yStep,
-                                      double xAxisAtY, double yAxisAtX, short xDecimals,
-                                      short yDecimals) = 0;
-  virtual int Plot_AddLogicalCurve(int graph, const char* name, const char* title,
-                                   const char* xUnits, const char* yUnits, const char* xLabel,
-                                   const char* yLabel, short style) = 0;
-  virtual int Plot_AddData(int graph, const char* name, short count, const double* x,
-                           const double* y) = 0;
-  virtual int Plot_ClearLogicalCurveData(int graph, const char* name) = 0;
-  virtual int Plot_LogicalCurveExists(int graph, const char* name) = 0;
-  virtual short Plot_AllowAutoRedraw(int graph, int allow) = 0;
+public:
+    virtual ~PlotLink() = default;
+    virtual int InitializePlotDDE(PlotAppContext app, const char* directory, int flags) = 0;
+    virtual void CleanupPlotDDE(PlotAppContext app) = 0;
+    virtual int Plot_IsOpen() = 0;
+    virtual int Plot_GetVersion(PlotAppContext app) = 0;
+    virtual const char* Plot_GetGraphTitles(PlotAppContext app) = 0;
+    virtual int Plot_GetGraphWithTitle(PlotAppContext app, const char* title) = 0;
+    virtual const char* Plot_GetGraphTitle(int graph) = 0;
+    virtual int Plot_SetGraphAttributes(int graph, const char* title, double xFrom, double xTo, double xStep,
+                                        double yFrom, double yTo, double yStep, double xAxisAtY, double yAxisAtX,
+                                        short xDecimals, short yDecimals) = 0;
+    virtual int Plot_AddLogicalCurve(int graph, const char* name, const char* title, const char* xUnits,
+                                     const char* yUnits, const char* xLabel, const char* yLabel, short style) = 0;
+    virtual int Plot_AddData(int graph, const char* name, short count, const double* x, const double* y) = 0;
+    virtual int Plot_ClearLogicalCurveData(int graph, const char* name) = 0;
+    virtual int Plot_LogicalCurveExists(int graph, const char* name) = 0;
+    virtual short Plot_AllowAutoRedraw(int graph, int allow) = 0;
 };
 
 // The link to the real Chartix (forwards to the calls above).

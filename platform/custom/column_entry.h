@@ -19,17 +19,17 @@
 #include "custom.h"
 
 struct ColumnEntry {
-  std::string_view name = {};
-  std::string_view imperialName = {};  // `column` only: bgrova's records have none
-  std::string_view unit = {};
-  std::string_view imperialUnit = {};
-  std::string_view format = {};        // printf format with every '%' doubled
-  float factor = 1.0f;                 // metric value x factor = imperial value
-  int width = 0;                       // characters
-  int group = 0;                       // group index (bgrova: category); negative: none
-  int source = 0;                      // >= 0: output-row column; < 0: CustomSource
-  std::string_view header[3] = {};
-  std::string_view imperialHeader[3] = {};
+    std::string_view name = {};
+    std::string_view imperialName = {};  // `column` only: bgrova's records have none
+    std::string_view unit = {};
+    std::string_view imperialUnit = {};
+    std::string_view format = {};  // printf format with every '%' doubled
+    float factor = 1.0f;           // metric value x factor = imperial value
+    int width = 0;                 // characters
+    int group = 0;                 // group index (bgrova: category); negative: none
+    int source = 0;                // >= 0: output-row column; < 0: CustomSource
+    std::string_view header[3] = {};
+    std::string_view imperialHeader[3] = {};
 };
 
 // Clears the record and fills it from the entry. A `batch_column` gets the
@@ -40,8 +40,7 @@ void FillColumn(batch_column& row, const ColumnEntry& entry);
 
 // Puts a text into a fixed text field of a catalogue record: the text, cut
 // to leave room for the end mark, and zeros to the end of the field.
-template <size_t N>
-void SetColumnText(char (&field)[N], std::string_view text) {
-  std::memset(field, 0, N);
-  if (!text.empty()) std::memcpy(field, text.data(), text.size() < N - 1 ? text.size() : N - 1);
+template <size_t N> void SetColumnText(char (&field)[N], std::string_view text) {
+    std::memset(field, 0, N);
+    if (!text.empty()) std::memcpy(field, text.data(), text.size() < N - 1 ? text.size() : N - 1);
 }

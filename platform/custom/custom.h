@@ -34,45 +34,45 @@
 
 // wingrova's column record.
 struct column {
-  char name[60];               // metric name; "<end>" ends the chooser rows
-  char imperial_name[60];      // empty: the metric name
-  char unit[10];               // metric unit
-  char imperial_unit[10];      // empty: the metric unit
-  char format[20];             // printf format with every '%' doubled
-  float factor;                // metric value x factor = imperial value
-  char header[3][30];          // column header lines 1-3 (metric)
-  char imperial_header[3][30]; // empty line: the metric line
-  int32_t width;               // width of the column in characters
-  int32_t group;               // index into the group table; negative: none
-  int32_t source;              // >= 0: output-row column; < 0: CustomSource
+    char name[60];                // metric name; "<end>" ends the chooser rows
+    char imperial_name[60];       // empty: the metric name
+    char unit[10];                // metric unit
+    char imperial_unit[10];       // empty: the metric unit
+    char format[20];              // printf format with every '%' doubled
+    float factor;                 // metric value x factor = imperial value
+    char header[3][30];           // column header lines 1-3 (metric)
+    char imperial_header[3][30];  // empty line: the metric line
+    int32_t width;                // width of the column in characters
+    int32_t group;                // index into the group table; negative: none
+    int32_t source;               // >= 0: output-row column; < 0: CustomSource
 };
 
 // bgrova's column record: the same 356 bytes, laid out by bgrova.
 struct batch_column {
-  char name[120];
-  char unit[10];
-  char imperial_unit[10];
-  char format[20];
-  float factor;
-  char header[3][30];
-  char imperial_header[3][30];
-  int16_t width;
-  int16_t reserved;            // 0
-  int16_t category;            // group index; negative: a stand-level value
-  int16_t level;               // -1 when category is negative, else 0
-  int32_t source;
+    char name[120];
+    char unit[10];
+    char imperial_unit[10];
+    char format[20];
+    float factor;
+    char header[3][30];
+    char imperial_header[3][30];
+    int16_t width;
+    int16_t reserved;  // 0
+    int16_t category;  // group index; negative: a stand-level value
+    int16_t level;     // -1 when category is negative, else 0
+    int32_t source;
 };
 
 struct column_groups {
-  char title[50];
-  char unit_line[50];
-  char imperial_title[50];     // empty: the metric title
-  char imperial_unit_line[50]; // empty: the metric unit line
+    char title[50];
+    char unit_line[50];
+    char imperial_title[50];      // empty: the metric title
+    char imperial_unit_line[50];  // empty: the metric unit line
 };
 
 struct column_set {
-  char name[50];               // an empty name ends the set table
-  int32_t list[1024];          // catalogue rows, ended by -1
+    char name[50];       // an empty name ends the set table
+    int32_t list[1024];  // catalogue rows, ended by -1
 };
 
 #pragma pack(pop)
@@ -118,104 +118,104 @@ constexpr float kCustomNoValue = -1.0e8f;
 // ---------------------------------------------------------------------------
 namespace CustomSource {
 enum : int {
-  Age = -1,                 // stand age of the row (row_age)
-  MaiTotal0 = -2,           // -2..-8: mai_rows cells 0..6
-  MaiMerch325 = -8,
-  LogVolumeAll = -9,        // sum of the eight log grades (columns 80-87)
-  TopHeight = -10,          // row_height
-  LumberRecovery = -11,     // lumber_recovery
-  MorvDbhg0 = -12,          // -12..-18: DBHg above 0, 7.5, 12.5 .. 32.5
-  MorvDbhg325 = -18,
-  MorvUserVolume = -19,     // merch_rows cell 6
-  MorvUserMai = -20,        // mai_rows cell 8
-  MorvUserDbhg = -21,       // DBHg above the user limit
-  QtsUserVolume = -22,      // merch_rows cell 6
-  CropVolume = -24,         // column 9
-  CropDbhg = -25,           // column 10
-  UserVolume = -27,         // merch_rows cell 6
-  UserMai = -28,            // mai_rows cell 8
-  TreesAbove0 = -29,        // -29..-35: trees above 0, 7.5, 12.5 .. 32.5
-  TreesAbove325 = -35,
-  TreesUser = -36,
-  BasalArea0 = -37,         // -37..-43: basal area above the limits
-  BasalArea325 = -43,
-  BasalAreaUser = -44,
-  Dbhg0 = -45,              // -45..-51: DBHg above the limits
-  Dbhg325 = -51,
-  DbhgUser = -52,
-  MerchVolume125 = -53,     // -53..-57: merch_rows cells 0..4
-  MerchVolume325 = -57,
-  TotalAgeBatch = -58,      // total age (years since germination)
-  CropBasalArea = -59,
-  MerchPlusCt125 = -60,     // 12.5+ volume with the thinning added back
-  HarvestRevenue = -61,     // -61..-68: economic results, see docs
-  SiteValue = -68,
-  SiteValueVariant1 = -69,  // -69..-78: site value variants 1..10
-  SiteValueVariant10 = -78,
-  MorvPlotAge = -84,        // total age (x axis of the other model's plots)
-  VolumePerTree = -85,      // total volume 0.0+ / trees
-  WellSpacedAll10 = -86,    // -86..-90: well-spaced trees, all heights
-  WellSpacedAll20 = -90,
-  WellSpacedTall10 = -91,   // -91..-95: well-spaced trees above the height
-  WellSpacedTall20 = -95,
-  OafImpact = -96,
-  JobsSilviculture = -97,
-  JobsHarvest = -98,
-  JobsTotal = -99,
-  AgeDisturbance = -100,    // GROVA age (row_age)
-  AgeGermination = -101,    // total age
-  AgeTotal = -102,          // total age
-  AgePlanting = -103,       // years since planting
-  AgeBreastHeight = -104,   // breast-height age (engine link)
-  Crop250Volume = -105,
-  Crop250Dbhg = -106,
-  VrafImpact = -107,
-  Mai75 = -200,             // mai_rows cell 7
-  // Per-diameter-class tables of the batch catalogue.
-  VolumePerTreeMerch = -239,     // column 60 / trees above 12.5
-  VolumePerTreeClass0 = -240,    // -240..-258: column 61+i / column 41+i
-  MortalityMeanHeight = -259,    // -259..-263: cumulative mortality
-  MortalityVolume = -260,
-  MortalityBasalArea = -261,
-  MortalityDbhg = -262,
-  MortalityTrees = -263,
-  PeriodicMortality0 = -264,     // -264..-270: mort_rows cells 5..11
-  SnagsAll = -271,
-  Snags0 = -272,                 // -272..-278: snag_rows cells 0..6
-  CwdTreesAll = -279,
-  CwdTrees0 = -280,              // -280..-286: cwd_periodic_number
-  CwdVolumeAll = -287,
-  CwdVolume0 = -288,             // -288..-294: cwd_periodic_volume
-  CwdCumulativeAll = -295,
-  CwdCumulative0 = -296,         // -296..-302: cwd_cum_volume
-  // Stand information of the batch catalogue: -2000..-2088.
-  StandTableId = -2000,
-  StandSpeciesCode1 = -2001,     // ..-2005
-  StandComposition1 = -2006,     // ..-2010
-  StandSiteIndex1 = -2011,       // ..-2015
-  StandInitialDensity = -2016,
-  StandPctDensity = -2017,
-  StandCtHeight = -2018,
-  StandCtDensity = -2019,
-  StandUserMerch = -2020,
-  StandOaf1 = -2021,
-  StandOaf2 = -2022,
-  StandRecordNumber = -2023,
-  StandArea = -2024,
-  StandRegenType = -2025,
-  StandRegenDelay = -2026,
-  StandFertStart1 = -2027,       // ..-2031
-  StandDwb100 = -2032,
-  StandBecZone = -2033,
-  StandSiteCurve1 = -2034,       // ..-2038
-  StandBaseTopHeight1 = -2039,   // ..-2043
-  StandActualTopHeight1 = -2044, // ..-2048
-  StandStockHeight1 = -2049,     // ..-2053
-  StandGeneticWorth1 = -2054,    // ..-2058
-  StandGwVolumeGain1 = -2059,    // ..-2063
-  StandFertResponse11 = -2064,   // ..-2088: species s, application a at
-                                 // -2064 - 5 s - a
-  StandLast = -2088,
+    Age = -1,        // stand age of the row (row_age)
+    MaiTotal0 = -2,  // -2..-8: mai_rows cells 0..6
+    MaiMerch325 = -8,
+    LogVolumeAll = -9,     // sum of the eight log grades (columns 80-87)
+    TopHeight = -10,       // row_height
+    LumberRecovery = -11,  // lumber_recovery
+    MorvDbhg0 = -12,       // -12..-18: DBHg above 0, 7.5, 12.5 .. 32.5
+    MorvDbhg325 = -18,
+    MorvUserVolume = -19,  // merch_rows cell 6
+    MorvUserMai = -20,     // mai_rows cell 8
+    MorvUserDbhg = -21,    // DBHg above the user limit
+    QtsUserVolume = -22,   // merch_rows cell 6
+    CropVolume = -24,      // column 9
+    CropDbhg = -25,        // column 10
+    UserVolume = -27,      // merch_rows cell 6
+    UserMai = -28,         // mai_rows cell 8
+    TreesAbove0 = -29,     // -29..-35: trees above 0, 7.5, 12.5 .. 32.5
+    TreesAbove325 = -35,
+    TreesUser = -36,
+    BasalArea0 = -37,  // -37..-43: basal area above the limits
+    BasalArea325 = -43,
+    BasalAreaUser = -44,
+    Dbhg0 = -45,  // -45..-51: DBHg above the limits
+    Dbhg325 = -51,
+    DbhgUser = -52,
+    MerchVolume125 = -53,  // -53..-57: merch_rows cells 0..4
+    MerchVolume325 = -57,
+    TotalAgeBatch = -58,  // total age (years since germination)
+    CropBasalArea = -59,
+    MerchPlusCt125 = -60,  // 12.5+ volume with the thinning added back
+    HarvestRevenue = -61,  // -61..-68: economic results, see docs
+    SiteValue = -68,
+    SiteValueVariant1 = -69,  // -69..-78: site value variants 1..10
+    SiteValueVariant10 = -78,
+    MorvPlotAge = -84,      // total age (x axis of the other model's plots)
+    VolumePerTree = -85,    // total volume 0.0+ / trees
+    WellSpacedAll10 = -86,  // -86..-90: well-spaced trees, all heights
+    WellSpacedAll20 = -90,
+    WellSpacedTall10 = -91,  // -91..-95: well-spaced trees above the height
+    WellSpacedTall20 = -95,
+    OafImpact = -96,
+    JobsSilviculture = -97,
+    JobsHarvest = -98,
+    JobsTotal = -99,
+    AgeDisturbance = -100,   // GROVA age (row_age)
+    AgeGermination = -101,   // total age
+    AgeTotal = -102,         // total age
+    AgePlanting = -103,      // years since planting
+    AgeBreastHeight = -104,  // breast-height age (engine link)
+    Crop250Volume = -105,
+    Crop250Dbhg = -106,
+    VrafImpact = -107,
+    Mai75 = -200,  // mai_rows cell 7
+    // Per-diameter-class tables of the batch catalogue.
+    VolumePerTreeMerch = -239,   // column 60 / trees above 12.5
+    VolumePerTreeClass0 = -240,  // -240..-258: column 61+i / column 41+i
+    MortalityMeanHeight = -259,  // -259..-263: cumulative mortality
+    MortalityVolume = -260,
+    MortalityBasalArea = -261,
+    MortalityDbhg = -262,
+    MortalityTrees = -263,
+    PeriodicMortality0 = -264,  // -264..-270: mort_rows cells 5..11
+    SnagsAll = -271,
+    Snags0 = -272,  // -272..-278: snag_rows cells 0..6
+    CwdTreesAll = -279,
+    CwdTrees0 = -280,  // -280..-286: cwd_periodic_number
+    CwdVolumeAll = -287,
+    CwdVolume0 = -288,  // -288..-294: cwd_periodic_volume
+    CwdCumulativeAll = -295,
+    CwdCumulative0 = -296,  // -296..-302: cwd_cum_volume
+    // Stand information of the batch catalogue: -2000..-2088.
+    StandTableId = -2000,
+    StandSpeciesCode1 = -2001,  // ..-2005
+    StandComposition1 = -2006,  // ..-2010
+    StandSiteIndex1 = -2011,    // ..-2015
+    StandInitialDensity = -2016,
+    StandPctDensity = -2017,
+    StandCtHeight = -2018,
+    StandCtDensity = -2019,
+    StandUserMerch = -2020,
+    StandOaf1 = -2021,
+    StandOaf2 = -2022,
+    StandRecordNumber = -2023,
+    StandArea = -2024,
+    StandRegenType = -2025,
+    StandRegenDelay = -2026,
+    StandFertStart1 = -2027,  // ..-2031
+    StandDwb100 = -2032,
+    StandBecZone = -2033,
+    StandSiteCurve1 = -2034,        // ..-2038
+    StandBaseTopHeight1 = -2039,    // ..-2043
+    StandActualTopHeight1 = -2044,  // ..-2048
+    StandStockHeight1 = -2049,      // ..-2053
+    StandGeneticWorth1 = -2054,     // ..-2058
+    StandGwVolumeGain1 = -2059,     // ..-2063
+    StandFertResponse11 = -2064,    // ..-2088: species s, application a at
+                                    // -2064 - 5 s - a
+    StandLast = -2088,
 };
 }  // namespace CustomSource
 
@@ -230,24 +230,24 @@ CustomSourceKind ClassifySource(int source);
 // values (1), unbound functions give "none".
 // ---------------------------------------------------------------------------
 struct CustomEngineLink {
-  const int16_t* metric = nullptr;           // 1 metric, 0 imperial
-  const int16_t* display_ct = nullptr;       // list the thinning removal row
-  const int16_t* table_precision = nullptr;  // decimals of the key columns
-  // Ratio of adjusted to unadjusted volume at age x (operational
-  // adjustments, variable retention); the engine's GetOAFFactor / GetVRAF.
-  float (*oaf_factor)(Document_Output_Tables*, char byHeight, float x) = nullptr;
-  float (*vraf_factor)(Document_Output_Tables*, char byHeight, float x) = nullptr;
-  float (*dwb_factor)(Document_Output_Tables*, char byHeight, float x) = nullptr;
-  // Breast-height age of the first species at a stand age.
-  float (*bh_age)(Document_Output_Tables*, float standAge) = nullptr;
-  // Top height of species i at breast-height age 50, without (gain 0) or
-  // with (gain 1) fertiliser and genetic gain.
-  float (*top_height_50)(Document_Output_Tables*, int species, int gain) = nullptr;
-  // Name of a site curve.
-  const char* (*curve_name)(int curve) = nullptr;
-  // Height (m) a well-spaced tree of the stand must pass (wingrova: its
-  // well-spaced height table for the first species); unbound: 2.0.
-  float (*well_spaced_height)(Document_Output_Tables*) = nullptr;
+    const int16_t* metric = nullptr;           // 1 metric, 0 imperial
+    const int16_t* display_ct = nullptr;       // list the thinning removal row
+    const int16_t* table_precision = nullptr;  // decimals of the key columns
+    // Ratio of adjusted to unadjusted volume at age x (operational
+    // adjustments, variable retention); the engine's GetOAFFactor / GetVRAF.
+    float (*oaf_factor)(Document_Output_Tables*, char byHeight, float x) = nullptr;
+    float (*vraf_factor)(Document_Output_Tables*, char byHeight, float x) = nullptr;
+    float (*dwb_factor)(Document_Output_Tables*, char byHeight, float x) = nullptr;
+    // Breast-height age of the first species at a stand age.
+    float (*bh_age)(Document_Output_Tables*, float standAge) = nullptr;
+    // Top height of species i at breast-height age 50, without (gain 0) or
+    // with (gain 1) fertiliser and genetic gain.
+    float (*top_height_50)(Document_Output_Tables*, int species, int gain) = nullptr;
+    // Name of a site curve.
+    const char* (*curve_name)(int curve) = nullptr;
+    // Height (m) a well-spaced tree of the stand must pass (wingrova: its
+    // well-spaced height table for the first species); unbound: 2.0.
+    float (*well_spaced_height)(Document_Output_Tables*) = nullptr;
 };
 void SetCustomEngineLink(const CustomEngineLink& link);
 const CustomEngineLink& GetCustomEngineLink();
@@ -261,107 +261,100 @@ int RegisteredCatalogueRows(const void* catalogue);  // 0 when unknown
 // The formatter.
 // ---------------------------------------------------------------------------
 class ColumnSelection {
- public:
-  // list / count: the caller's storage, edited in place; they are only read
-  // when a call needs them, so a view may fill them after construction.
-  // catalogueRows: the number of rows of the catalogue table; 0 means the
-  // registered number, else "up to and including the row named <end>".
-  ColumnSelection(short* list, short* count, column* columns,
-                  column_groups* groups, column_set* sets,
-                  int catalogueRows = 0);
-  ColumnSelection(short* list, short* count, batch_column* columns,
-                  column_groups* groups, column_set* sets,
-                  int catalogueRows = 0);
+public:
+    // list / count: the caller's storage, edited in place; they are only read
+    // when a call needs them, so a view may fill them after construction.
+    // catalogueRows: the number of rows of the catalogue table; 0 means the
+    // registered number, else "up to and including the row named <end>".
+    ColumnSelection(short* list, short* count, column* columns, column_groups* groups, column_set* sets,
+                    int catalogueRows = 0);
+    ColumnSelection(short* list, short* count, batch_column* columns, column_groups* groups, column_set* sets,
+                    int catalogueRows = 0);
 
-  // The caller's list and count; views read and write them directly.
-  short* list;
-  short* count;
-  // Table number (the economics view: 0 analysis, 1 sensitivity).
-  short table_number = 0;
-  // Group headings: when set, a group line wider than the columns it spans
-  // widens the table after the span's last column (PadforSpannedHeader).
-  short group_headings = 1;
-  // Screen and print layout (off by default): a column whose header line
-  // fills it gets one more blank on its left, and a group line that fills
-  // its span one more after the span, so that neighbouring headings never
-  // run together.  Values keep their formats, right-aligned.
-  short column_gap = 0;
+    // The caller's list and count; views read and write them directly.
+    short* list;
+    short* count;
+    // Table number (the economics view: 0 analysis, 1 sensitivity).
+    short table_number = 0;
+    // Group headings: when set, a group line wider than the columns it spans
+    // widens the table after the span's last column (PadforSpannedHeader).
+    short group_headings = 1;
+    // Screen and print layout (off by default): a column whose header line
+    // fills it gets one more blank on its left, and a group line that fills
+    // its span one more after the span, so that neighbouring headings never
+    // run together.  Values keep their formats, right-aligned.
+    short column_gap = 0;
 
-  // Header lines: the two group lines (when groupHeadings and a selected
-  // column belongs to a group) and the three column header lines, each
-  // ended by lineEnd.
-  void Header(std::ostream& os, const char* lineEnd, InRcd* record,
-              bool groupHeadings);
-  // One line per output row.  delimiter "" (or null): padded columns;
-  // otherwise the values as formatted, joined by the delimiter.  mode 0:
-  // the rows of the table, and the thinning removal row when the engine's
-  // Display_CT is set; mode 1 (batch): the rows of the table only.
-  void ViewOutputTable(std::ostream& os, Document_Output_Tables* record,
-                       const char* delimiter, const char* lineEnd, short mode);
-  void PrintDashes(std::ostream& os, const char* lineEnd);
-  short GetWidth();
-  short GetIndex(short i);          // source code of selected column i
-  short GetColumnNumber(short i);   // catalogue row of selected column i
-  // Display name in the current units.  species: the first species'
-  // descriptor (its code comes first) or null; a name holding "%s" shows
-  // the species code there.
-  std::string GetName(short i, const char* species);
-  const char* GetUnit(short i);     // read in place, in the current units
-  // The displayed (converted) value of column i at a row; false and
-  // kCustomNoValue when there is none.
-  bool ProcessValueFloat(Document_Output_Tables* record, int row, int i,
-                         float* out);
-  // The metric value of any source code at a row; limit is the
-  // utilisation limit of the codes that take one (user columns).
-  bool LookupColumnValue(Document_Output_Tables* record, int row, int source,
-                         float* out, float limit);
-  void PrintValue(short i, std::ostream& os, float value);
-  void PadforSpannedHeader(std::ostream& os, int i, char fill);
-  void RemoveColumn(short i);
-  // Decimals of the key columns from the engine's Table_Precision: in a
-  // table by age (reportType 1) the age columns take Table_Precision and
-  // the top height 1; otherwise the top height takes it and ages 1.
-  void ResetPrecision(short reportType);
+    // Header lines: the two group lines (when groupHeadings and a selected
+    // column belongs to a group) and the three column header lines, each
+    // ended by lineEnd.
+    void Header(std::ostream& os, const char* lineEnd, InRcd* record, bool groupHeadings);
+    // One line per output row.  delimiter "" (or null): padded columns;
+    // otherwise the values as formatted, joined by the delimiter.  mode 0:
+    // the rows of the table, and the thinning removal row when the engine's
+    // Display_CT is set; mode 1 (batch): the rows of the table only.
+    void ViewOutputTable(std::ostream& os, Document_Output_Tables* record, const char* delimiter, const char* lineEnd,
+                         short mode);
+    void PrintDashes(std::ostream& os, const char* lineEnd);
+    short GetWidth();
+    short GetIndex(short i);         // source code of selected column i
+    short GetColumnNumber(short i);  // catalogue row of selected column i
+    // Display name in the current units.  species: the first species'
+    // descriptor (its code comes first) or null; a name holding "%s" shows
+    // the species code there.
+    std::string GetName(short i, const char* species);
+    const char* GetUnit(short i);  // read in place, in the current units
+    // The displayed (converted) value of column i at a row; false and
+    // kCustomNoValue when there is none.
+    bool ProcessValueFloat(Document_Output_Tables* record, int row, int i, float* out);
+    // The metric value of any source code at a row; limit is the
+    // utilisation limit of the codes that take one (user columns).
+    bool LookupColumnValue(Document_Output_Tables* record, int row, int source, float* out, float limit);
+    void PrintValue(short i, std::ostream& os, float value);
+    void PadforSpannedHeader(std::ostream& os, int i, char fill);
+    void RemoveColumn(short i);
+    // Decimals of the key columns from the engine's Table_Precision: in a
+    // table by age (reportType 1) the age columns take Table_Precision and
+    // the top height 1; otherwise the top height takes it and ages 1.
+    void ResetPrecision(short reportType);
 
-  // Removes list entries that name no catalogue row (and the end row) and
-  // brings the count into 0..kMaxSelectedColumns.  Returns the number of
-  // entries removed.
-  int Clean();
-  int CatalogueRows() const { return rows_; }
-  bool IsBatchLayout() const { return batch_; }
+    // Removes list entries that name no catalogue row (and the end row) and
+    // brings the count into 0..kMaxSelectedColumns.  Returns the number of
+    // entries removed.
+    int Clean();
+    int CatalogueRows() const { return rows_; }
+    bool IsBatchLayout() const { return batch_; }
 
-  // Read access to a catalogue row in the caller's layout (row < 0 or
-  // beyond the catalogue: empty texts, zeros).
-  struct RowView {
-    std::string name, imperial_name, unit, imperial_unit, format;
-    std::string header[3], imperial_header[3];
-    float factor = 1.0f;
-    int width = 0, group = -1, source = 0;
-  };
-  RowView Row(int row) const;
-  const column_set* Sets() const { return sets_; }
-  const column_groups* Groups() const { return groups_; }
+    // Read access to a catalogue row in the caller's layout (row < 0 or
+    // beyond the catalogue: empty texts, zeros).
+    struct RowView {
+        std::string name, imperial_name, unit, imperial_unit, format;
+        std::string header[3], imperial_header[3];
+        float factor = 1.0f;
+        int width = 0, group = -1, source = 0;
+    };
+    RowView Row(int row) const;
+    const column_set* Sets() const { return sets_; }
+    const column_groups* Groups() const { return groups_; }
 
- private:
-  struct Cell;  // one formatted column of a line
-  const unsigned char* base_;
-  column_groups* groups_;
-  column_set* sets_;
-  bool batch_;
-  int rows_;
-  int age_decimals_ = -1;     // -1: as the format says
-  int height_decimals_ = -1;
+private:
+    struct Cell;  // one formatted column of a line
+    const unsigned char* base_;
+    column_groups* groups_;
+    column_set* sets_;
+    bool batch_;
+    int rows_;
+    int age_decimals_ = -1;  // -1: as the format says
+    int height_decimals_ = -1;
 
-  void Init(int catalogueRows);
-  int SelectedCount() const;
-  int SelectedRow(int i) const;  // -1 when entry i is not a usable row
-  bool Metric() const;
-  int ColumnWidth(const RowView& r) const;
-  std::vector<int> SpanPads() const;
-  std::string FormatValue(const RowView& r, bool has, float v,
-                          const std::string& text) const;
-  bool Resolve(Document_Output_Tables* rec, int row, int source, float limit,
-               float* out, std::string* text) const;
+    void Init(int catalogueRows);
+    int SelectedCount() const;
+    int SelectedRow(int i) const;  // -1 when entry i is not a usable row
+    bool Metric() const;
+    int ColumnWidth(const RowView& r) const;
+    std::vector<int> SpanPads() const;
+    std::string FormatValue(const RowView& r, bool has, float v, const std::string& text) const;
+    bool Resolve(Document_Output_Tables* rec, int row, int source, float limit, float* out, std::string* text) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -369,40 +362,40 @@ class ColumnSelection {
 // of the selection that the dialog edits and writes back on OK.
 // ---------------------------------------------------------------------------
 class ColumnChooserModel {
- public:
-  // capacity: room of the caller's list (1024 for a stand's custom list).
-  ColumnChooserModel(ColumnSelection* selection, int capacity);
+public:
+    // capacity: room of the caller's list (1024 for a stand's custom list).
+    ColumnChooserModel(ColumnSelection* selection, int capacity);
 
-  std::vector<std::string> SetNames() const;  // for the set combo box
-  int CurrentSet() const { return set_; }
-  bool ChooseSet(int set);
-  // Rows of the current set that are not selected, in set order.
-  std::vector<int> Available() const;
-  const std::vector<int>& Selected() const { return selected_; }
-  std::string NameOf(int row) const;  // display name in the current units
+    std::vector<std::string> SetNames() const;  // for the set combo box
+    int CurrentSet() const { return set_; }
+    bool ChooseSet(int set);
+    // Rows of the current set that are not selected, in set order.
+    std::vector<int> Available() const;
+    const std::vector<int>& Selected() const { return selected_; }
+    std::string NameOf(int row) const;  // display name in the current units
 
-  bool Add(int row);        // false: unknown, already selected or full
-  int AddAll();             // adds every available row; returns how many
-  bool Remove(int position);
-  void RemoveAll();
-  bool MoveUp(int position);
-  bool MoveDown(int position);
-  // Writes the working list through the selection's list and count.
-  void Commit();
+    bool Add(int row);  // false: unknown, already selected or full
+    int AddAll();       // adds every available row; returns how many
+    bool Remove(int position);
+    void RemoveAll();
+    bool MoveUp(int position);
+    bool MoveDown(int position);
+    // Writes the working list through the selection's list and count.
+    void Commit();
 
- private:
-  ColumnSelection* sel_;
-  int capacity_;
-  int set_ = 0;
-  std::vector<int> selected_;
-  bool Known(int row) const;
+private:
+    ColumnSelection* sel_;
+    int capacity_;
+    int set_ = 0;
+    std::vector<int> selected_;
+    bool Known(int row) const;
 };
 
 // The utilisation limit dialog's logic.
 struct UtilLimitResult {
-  bool ok = false;
-  float limit_cm = 0.0f;   // metric limit to store when ok
-  std::string message;     // the refusal text when not ok
+    bool ok = false;
+    float limit_cm = 0.0f;  // metric limit to store when ok
+    std::string message;    // the refusal text when not ok
 };
 // The edit text for a limit in cm ("%5.2f +", converted to inches when
 // metric is false).

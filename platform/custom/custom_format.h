@@ -11,13 +11,13 @@
 namespace custom_detail {
 
 struct FormatSpec {
-  bool valid = false;
-  std::string prefix;   // literal text before the conversion
-  std::string suffix;   // literal text after it
-  bool left = false, plus = false, space = false, zero = false, alt = false;
-  int width = 0;
-  int precision = -1;   // -1: none given
-  char conv = 'f';      // f F e E g G s d i
+    bool valid = false;
+    std::string prefix;  // literal text before the conversion
+    std::string suffix;  // literal text after it
+    bool left = false, plus = false, space = false, zero = false, alt = false;
+    int width = 0;
+    int precision = -1;  // -1: none given
+    char conv = 'f';     // f F e E g G s d i
 };
 
 // "%%5.1f" -> "%5.1f": every doubled percent sign becomes one.

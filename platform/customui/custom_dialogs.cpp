@@ -34,8 +34,8 @@ bool MetricUnits() {
 
 bool IsSpeciesHeightRow(int row) { return row >= 86 && row <= 90; }
 
-CustomDialog::CustomDialog(QWidget* parent, ColumnSelection* selection, short options,
-                           Document_Output_Tables* record, int resourceId)
+CustomDialog::CustomDialog(QWidget* parent, ColumnSelection* selection, short options, Document_Output_Tables* record,
+                           int resourceId)
     : Dialog(parent, resourceId, "Custom View"),
       selection_(selection),
       model_(selection, kMaxSelectedColumns),
@@ -70,9 +70,9 @@ void CustomDialog::Build(bool wizard) {
     QListWidget* chosen = addList(IdCustomSelected, false, {2, 2, 7, 1});
     avail->setMinimumSize(240, 260);
     chosen->setMinimumSize(240, 260);
-    const std::pair<int, const char*> moves[] = {{IdCustomAdd, "&Add >"},          {IdCustomAddAll, "Add A&ll >>"},
-                                                 {IdCustomRemove, "< &Remove"},    {IdCustomRemoveAll, "<< Remove All"},
-                                                 {IdCustomUp, "&Up"},              {IdCustomDown, "&Down"}};
+    const std::pair<int, const char*> moves[] = {{IdCustomAdd, "&Add >"},       {IdCustomAddAll, "Add A&ll >>"},
+                                                 {IdCustomRemove, "< &Remove"}, {IdCustomRemoveAll, "<< Remove All"},
+                                                 {IdCustomUp, "&Up"},           {IdCustomDown, "&Down"}};
     int r = 2;
     for (const auto& [id, label] : moves) addButton(id, label, {r++, 1});
     if (!wizard && record_ && (options_ & kCustomUtilButton)) addButton(IdCustomUtil, "User &Utilization...", {r, 1});
@@ -94,8 +94,10 @@ void CustomDialog::Build(bool wizard) {
     }
     if (options_ & kCustomFinishDisabled) {
         const bool hasFinish = std::find(buttons_.begin(), buttons_.end(), IdWizardFinish) != buttons_.end();
-        if (hasFinish) enable(IdWizardFinish, false);
-        else if (!buttons_.empty()) enable(buttons_.back(), false);
+        if (hasFinish)
+            enable(IdWizardFinish, false);
+        else if (!buttons_.empty())
+            enable(buttons_.back(), false);
     }
 
     on(IdCustomSets, Event::SelChange, [this] {

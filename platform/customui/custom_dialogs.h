@@ -23,17 +23,17 @@
 
 // Control ids of CustomDialog (12140).
 enum : int {
-    IdCustomSets = 101,        // combo box of the catalogue's column sets
-    IdCustomAvailable = 102,   // list: rows of the set not yet selected
-    IdCustomSelected = 103,    // list: the selection, in order
+    IdCustomSets = 101,       // combo box of the catalogue's column sets
+    IdCustomAvailable = 102,  // list: rows of the set not yet selected
+    IdCustomSelected = 103,   // list: the selection, in order
     IdCustomAdd = 104,
     IdCustomAddAll = 105,
     IdCustomRemove = 106,
     IdCustomRemoveAll = 107,
     IdCustomUp = 108,
     IdCustomDown = 109,
-    IdCustomNote = 110,        // the wizard form's note
-    IdCustomUtil = 111,        // "User Utilization..." (option kCustomUtilButton)
+    IdCustomNote = 110,  // the wizard form's note
+    IdCustomUtil = 111,  // "User Utilization..." (option kCustomUtilButton)
 };
 
 // Wizard button ids of bgrova's form.
@@ -58,15 +58,14 @@ class CustomDialog : public appkit::Dialog {
 public:
     // wingrova's form: OK, Cancel and Help. With kCustomUtilButton the
     // user limit `record->input.util` can be changed too (on OK only).
-    CustomDialog(QWidget* parent, ColumnSelection* selection, short options,
-                 Document_Output_Tables* record, int resourceId = 12140);
+    CustomDialog(QWidget* parent, ColumnSelection* selection, short options, Document_Output_Tables* record,
+                 int resourceId = 12140);
     // bgrova's form: the given wizard buttons (for example {2, 130, 126,
     // 129}: Cancel, Back, Next, Finish) at `position`, with `title`.
     // Execute() answers the id of the button that closed it; every button
     // but Cancel (2) keeps the edited selection.
-    CustomDialog(QWidget* parent, ColumnSelection* selection, short options,
-                 const std::vector<short>& buttonIds, QPoint position, const std::string& title,
-                 int resourceId = 12140);
+    CustomDialog(QWidget* parent, ColumnSelection* selection, short options, const std::vector<short>& buttonIds,
+                 QPoint position, const std::string& title, int resourceId = 12140);
 
     // Where the dialog was when it closed (its start position until then).
     QPoint lastPosition() const { return lastPosition_; }

@@ -42,18 +42,18 @@ constexpr std::size_t kReceiveBufferSize = 65535;
 
 // Frame kinds (first payload byte).
 enum FrameKind : uint8_t {
-  kFrameConnect = 0x01,   // str service, str topic
-  kFrameExecute = 0x02,   // u16 format, bytes
-  kFrameRequest = 0x03,   // str item, u16 format
-  kFramePoke = 0x04,      // str item, u16 format, bytes
-  kFrameAdvStart = 0x05,  // str item, u16 format
-  kFrameAdvStop = 0x06,   // str item
-  kFrameActivate = 0x07,  // str service
-  kFrameAccepted = 0x81,
-  kFrameRefused = 0x82,
-  kFrameStatus = 0x83,    // u16 status
-  kFrameData = 0x84,      // u16 format, bytes
-  kFrameNoData = 0x85,
+    kFrameConnect = 0x01,   // str service, str topic
+    kFrameExecute = 0x02,   // u16 format, bytes
+    kFrameRequest = 0x03,   // str item, u16 format
+    kFramePoke = 0x04,      // str item, u16 format, bytes
+    kFrameAdvStart = 0x05,  // str item, u16 format
+    kFrameAdvStop = 0x06,   // str item
+    kFrameActivate = 0x07,  // str service
+    kFrameAccepted = 0x81,
+    kFrameRefused = 0x82,
+    kFrameStatus = 0x83,  // u16 status
+    kFrameData = 0x84,    // u16 format, bytes
+    kFrameNoData = 0x85,
 };
 
 // The private folder of this user's endpoints, created when missing. Empty,
@@ -84,39 +84,38 @@ struct DdeChannel;
 // One server-side conversation. Subclasses override the handlers; every
 // handler runs on the server's thread, one transaction at a time.
 class CDDEConnection {
- public:
-  CDDEConnection() = default;
-  virtual ~CDDEConnection();
-  CDDEConnection(const CDDEConnection&) = delete;
-  CDDEConnection& operator=(const CDDEConnection&) = delete;
+public:
+    CDDEConnection() = default;
+    virtual ~CDDEConnection();
+    CDDEConnection(const CDDEConnection&) = delete;
+    CDDEConnection& operator=(const CDDEConnection&) = delete;
 
-  const std::string& Topic() const { return topic_; }
-  CDDEServer* Server() const { return server_; }
-  bool IsConnected() const { return channel_ != nullptr; }
+    const std::string& Topic() const { return topic_; }
+    CDDEServer* Server() const { return server_; }
+    bool IsConnected() const { return channel_ != nullptr; }
 
-  // Ends the conversation from the server's side: the client's next call
-  // fails. The conversation object is deleted by the server soon after
-  // (never inside this call).
-  void CloseConversation();
+    // Ends the conversation from the server's side: the client's next call
+    // fails. The conversation object is deleted by the server soon after
+    // (never inside this call).
+    void CloseConversation();
 
-  // Execute: data cut to the receive buffer; true = carried out (DDE_FACK).
-  virtual bool HandleExecute(const uint8_t* data, std::size_t size, uint16_t format);
-  // Request: the answer text (sent with its NUL), or none (no data).
-  virtual std::optional<std::string> HandleRequest(const std::string& item, uint16_t format);
-  // Poke: always acknowledged.
-  virtual void HandlePoke(const std::string& item, const uint8_t* data, std::size_t size,
-                          uint16_t format);
-  // Advise loops are not offered: start answers false.
-  virtual bool HandleAdviseStart(const std::string& item);
-  virtual void HandleAdviseStop(const std::string& item);
-  // The client has ended the conversation; true lets the server delete it.
-  virtual bool HandleDisconnect();
+    // Execute: data cut to the receive buffer; true = carried out (DDE_FACK).
+    virtual bool HandleExecute(const uint8_t* data, std::size_t size, uint16_t format);
+    // Request: the answer text (sent with its NUL), or none (no data).
+    virtual std::optional<std::string> HandleRequest(const std::string& item, uint16_t format);
+    // Poke: always acknowledged.
+    virtual void HandlePoke(const std::string& item, const uint8_t* data, std::size_t size, uint16_t format);
+    // Advise loops are not offered: start answers false.
+    virtual bool HandleAdviseStart(const std::string& item);
+    virtual void HandleAdviseStop(const std::string& item);
+    // The client has ended the conversation; true lets the server delete it.
+    virtual bool HandleDisconnect();
 
- private:
-  friend class CDDEServer;
-  std::string topic_;
-  CDDEServer* server_ = nullptr;
-  DdeChannel* channel_ = nullptr;
+private:
+    friend class CDDEServer;
+    std::string topic_;
+    CDDEServer* server_ = nullptr;
+    DdeChannel* channel_ = nullptr;
 };
 
 // A named service. Lives on one thread with a running Qt event loop; all
@@ -128,96 +127,93 @@ class CDDEConnection {
 // (listener.h): a failed accept (no descriptors left) leaves it listening
 // and is tried again shortly, and the server's end removes it cleanly.
 class CDDEServer {
- public:
-  CDDEServer();
-  virtual ~CDDEServer();  // closes and deletes every conversation
-  CDDEServer(const CDDEServer&) = delete;
-  CDDEServer& operator=(const CDDEServer&) = delete;
+public:
+    CDDEServer();
+    virtual ~CDDEServer();  // closes and deletes every conversation
+    CDDEServer(const CDDEServer&) = delete;
+    CDDEServer& operator=(const CDDEServer&) = delete;
 
-  enum class Registration { Registered, AlreadyRunning, Failed };
-  // Listens on the service's endpoint. When a live server of this user
-  // already holds it, sends it an activate and answers AlreadyRunning. A
-  // stale endpoint is removed. Failed comes with an error code for
-  // dde::ErrorText and a reason (which endpoint, and why it cannot be had).
-  Registration RegisterService(const std::string& name, std::string* reason = nullptr);
-  const std::string& GetObjectName() const { return name_; }
+    enum class Registration { Registered, AlreadyRunning, Failed };
+    // Listens on the service's endpoint. When a live server of this user
+    // already holds it, sends it an activate and answers AlreadyRunning. A
+    // stale endpoint is removed. Failed comes with an error code for
+    // dde::ErrorText and a reason (which endpoint, and why it cannot be had).
+    Registration RegisterService(const std::string& name, std::string* reason = nullptr);
+    const std::string& GetObjectName() const { return name_; }
 
-  // Topic resolution: a new conversation, or none to refuse. The base
-  // accepts any topic with a plain conversation.
-  virtual std::unique_ptr<CDDEConnection> HandleConnect(const std::string& topic);
-  // Another start of the program asked this one to come forward.
-  virtual void HandleActivate();
+    // Topic resolution: a new conversation, or none to refuse. The base
+    // accepts any topic with a plain conversation.
+    virtual std::unique_ptr<CDDEConnection> HandleConnect(const std::string& topic);
+    // Another start of the program asked this one to come forward.
+    virtual void HandleActivate();
 
-  std::size_t ConversationCount() const;
-  // Connections that were refused because the peer was another user.
-  int ForeignPeersRefused() const;
+    std::size_t ConversationCount() const;
+    // Connections that were refused because the peer was another user.
+    int ForeignPeersRefused() const;
 
- private:
-  friend class CDDEConnection;
-  void OnNewConnection(QLocalSocket* sock);
-  void OnReadyRead(DdeChannel* ch);
-  void OnDisconnected(DdeChannel* ch);
-  // Moves what a conversation may still hold from its socket into its buffer.
-  void Pull(DdeChannel* ch);
-  // True while the client has taken its earlier answers (within the bound).
-  bool CanServe(const DdeChannel* ch) const;
-  static bool HasFrame(const DdeChannel* ch);
-  void ScheduleProcess();
-  void ProcessAll();
-  void ProcessFrame(DdeChannel* ch);
-  bool HandleFrame(DdeChannel* ch, const uint8_t* p, std::size_t n);
-  void Send(DdeChannel* ch, const std::vector<uint8_t>& payload);
-  void Drop(DdeChannel* ch, bool peerClosed);
+private:
+    friend class CDDEConnection;
+    void OnNewConnection(QLocalSocket* sock);
+    void OnReadyRead(DdeChannel* ch);
+    void OnDisconnected(DdeChannel* ch);
+    // Moves what a conversation may still hold from its socket into its buffer.
+    void Pull(DdeChannel* ch);
+    // True while the client has taken its earlier answers (within the bound).
+    bool CanServe(const DdeChannel* ch) const;
+    static bool HasFrame(const DdeChannel* ch);
+    void ScheduleProcess();
+    void ProcessAll();
+    void ProcessFrame(DdeChannel* ch);
+    bool HandleFrame(DdeChannel* ch, const uint8_t* p, std::size_t n);
+    void Send(DdeChannel* ch, const std::vector<uint8_t>& payload);
+    void Drop(DdeChannel* ch, bool peerClosed);
 
-  std::string name_;
-  std::unique_ptr<EndpointListener> listener_;
-  QObject* context_ = nullptr;  // owns the server's timers and connections
-  std::list<std::unique_ptr<DdeChannel>> channels_;
-  bool inHandler_ = false;
-  bool processQueued_ = false;
-  bool processScheduled_ = false;
-  std::shared_ptr<bool> alive_;
+    std::string name_;
+    std::unique_ptr<EndpointListener> listener_;
+    QObject* context_ = nullptr;  // owns the server's timers and connections
+    std::list<std::unique_ptr<DdeChannel>> channels_;
+    bool inHandler_ = false;
+    bool processQueued_ = false;
+    bool processScheduled_ = false;
+    std::shared_ptr<bool> alive_;
 };
 
 // The client half: one blocking conversation with a service. Calls never
 // run an event loop; each waits at most its timeout, and a dead peer fails
 // at once. Any failure ends the conversation.
 class DdeClientConversation {
- public:
-  enum class ConnectResult { Accepted, Refused, NoServer, Failed };
-  static std::unique_ptr<DdeClientConversation> Connect(const std::string& service,
-                                                        const std::string& topic,
-                                                        ConnectResult* result = nullptr,
-                                                        int timeoutMs = 5000);
-  ~DdeClientConversation();
-  DdeClientConversation(const DdeClientConversation&) = delete;
-  DdeClientConversation& operator=(const DdeClientConversation&) = delete;
+public:
+    enum class ConnectResult { Accepted, Refused, NoServer, Failed };
+    static std::unique_ptr<DdeClientConversation> Connect(const std::string& service, const std::string& topic,
+                                                          ConnectResult* result = nullptr, int timeoutMs = 5000);
+    ~DdeClientConversation();
+    DdeClientConversation(const DdeClientConversation&) = delete;
+    DdeClientConversation& operator=(const DdeClientConversation&) = delete;
 
-  bool IsAlive() const { return fd_ >= 0; }
-  const std::string& Topic() const { return topic_; }
-  void SetTimeout(int ms) { timeoutMs_ = ms; }
+    bool IsAlive() const { return fd_ >= 0; }
+    const std::string& Topic() const { return topic_; }
+    void SetTimeout(int ms) { timeoutMs_ = ms; }
 
-  // Execute: the status (kFack, kNotProcessed, ...), none when the
-  // conversation failed.
-  std::optional<uint16_t> Execute(const void* data, std::size_t size,
-                                  uint16_t format = dde::kCfText);
-  // Request: the answer without its ending NUL; none for no data or failure.
-  std::optional<std::string> Request(const std::string& item, uint16_t format = dde::kCfText);
-  std::optional<uint16_t> Poke(const std::string& item, const void* data, std::size_t size,
-                               uint16_t format = dde::kCfText);
-  // Advise loops are refused by our servers; answers the server's word.
-  bool AdviseStart(const std::string& item, uint16_t format = dde::kCfText);
-  void Disconnect();
+    // Execute: the status (kFack, kNotProcessed, ...), none when the
+    // conversation failed.
+    std::optional<uint16_t> Execute(const void* data, std::size_t size, uint16_t format = dde::kCfText);
+    // Request: the answer without its ending NUL; none for no data or failure.
+    std::optional<std::string> Request(const std::string& item, uint16_t format = dde::kCfText);
+    std::optional<uint16_t> Poke(const std::string& item, const void* data, std::size_t size,
+                                 uint16_t format = dde::kCfText);
+    // Advise loops are refused by our servers; answers the server's word.
+    bool AdviseStart(const std::string& item, uint16_t format = dde::kCfText);
+    void Disconnect();
 
-  // Sends the transport's activate to a running service; false when none
-  // answers.
-  static bool SendActivate(const std::string& service, int timeoutMs = 2000);
+    // Sends the transport's activate to a running service; false when none
+    // answers.
+    static bool SendActivate(const std::string& service, int timeoutMs = 2000);
 
- private:
-  DdeClientConversation(int fd, std::string topic) : fd_(fd), topic_(std::move(topic)) {}
-  // Sends a frame and reads the answer frame; none on failure.
-  std::optional<std::vector<uint8_t>> Transact(const std::vector<uint8_t>& payload);
-  int fd_ = -1;
-  std::string topic_;
-  int timeoutMs_ = 10000;
+private:
+    DdeClientConversation(int fd, std::string topic) : fd_(fd), topic_(std::move(topic)) {}
+    // Sends a frame and reads the answer frame; none on failure.
+    std::optional<std::vector<uint8_t>> Transact(const std::vector<uint8_t>& payload);
+    int fd_ = -1;
+    std::string topic_;
+    int timeoutMs_ = 10000;
 };

@@ -60,22 +60,22 @@ std::string PathFor(const std::string& name, std::string* error = nullptr);
 bool PeerUid(int fd, uid_t* uid);
 
 enum class Accepted {
-  Own,       // `*fd`: a caller running as this user
-  Foreign,   // a caller running as another user: closed unanswered
-  Empty,     // nobody waits
-  TryLater,  // out of descriptors or memory: the callers stay queued
+    Own,       // `*fd`: a caller running as this user
+    Foreign,   // a caller running as another user: closed unanswered
+    Empty,     // nobody waits
+    TryLater,  // out of descriptors or memory: the callers stay queued
 };
 // Takes the next caller waiting on a listening socket. An Own caller's
 // descriptor is non-blocking and closed on exec; the caller owns it.
 Accepted AcceptNext(int listenFd, int* fd);
 
 enum class Owner {
-  None,     // no endpoint at the path
-  Gone,     // a socket is there, nobody listens (connection refused)
-  Live,     // connected to a listener of this user
-  Busy,     // a listener is there but its queue is full: alive, not serving
-  Foreign,  // connected, but the listener runs as another user
-  Failed,   // anything else (not a socket, no descriptors, ...)
+    None,     // no endpoint at the path
+    Gone,     // a socket is there, nobody listens (connection refused)
+    Live,     // connected to a listener of this user
+    Busy,     // a listener is there but its queue is full: alive, not serving
+    Foreign,  // connected, but the listener runs as another user
+    Failed,   // anything else (not a socket, no descriptors, ...)
 };
 
 // What a connect() that failed with `error` says of the owner: None
@@ -91,11 +91,11 @@ int Connect(const std::string& path, Owner* owner);
 enum class Listening { Listening, Taken, Failed };
 
 struct ListenResult {
-  Listening state = Listening::Failed;
-  int fd = -1;              // the non-blocking listening socket (Listening)
-  unsigned long inode = 0;  // identity of the socket file made
-  unsigned long device = 0;
-  std::string reason;       // why it Failed
+    Listening state = Listening::Failed;
+    int fd = -1;              // the non-blocking listening socket (Listening)
+    unsigned long inode = 0;  // identity of the socket file made
+    unsigned long device = 0;
+    std::string reason;  // why it Failed
 };
 
 // How long Listen and Release wait for the endpoint's lock.

@@ -23,32 +23,32 @@ class QObject;
 class QSocketNotifier;
 
 class EndpointListener {
- public:
-  static constexpr int kRetryMs = 100;
+public:
+    static constexpr int kRetryMs = 100;
 
-  // `onCaller` receives each caller of this user; it owns the socket (which
-  // has no parent).
-  explicit EndpointListener(std::function<void(QLocalSocket*)> onCaller);
-  ~EndpointListener();
-  EndpointListener(const EndpointListener&) = delete;
-  EndpointListener& operator=(const EndpointListener&) = delete;
+    // `onCaller` receives each caller of this user; it owns the socket (which
+    // has no parent).
+    explicit EndpointListener(std::function<void(QLocalSocket*)> onCaller);
+    ~EndpointListener();
+    EndpointListener(const EndpointListener&) = delete;
+    EndpointListener& operator=(const EndpointListener&) = delete;
 
-  // Listens on `path` (endpoint::Listen): Taken when a live copy holds it;
-  // Failed with `*reason` when it cannot be had or this one listens already.
-  endpoint::Listening Listen(const std::string& path, std::string* reason = nullptr);
-  bool IsListening() const { return fd_ >= 0; }
-  // Connections closed unanswered because the caller was another user.
-  int ForeignCallers() const { return foreign_; }
+    // Listens on `path` (endpoint::Listen): Taken when a live copy holds it;
+    // Failed with `*reason` when it cannot be had or this one listens already.
+    endpoint::Listening Listen(const std::string& path, std::string* reason = nullptr);
+    bool IsListening() const { return fd_ >= 0; }
+    // Connections closed unanswered because the caller was another user.
+    int ForeignCallers() const { return foreign_; }
 
- private:
-  void AcceptAll();
+private:
+    void AcceptAll();
 
-  std::function<void(QLocalSocket*)> onCaller_;
-  std::string path_;
-  int fd_ = -1;
-  unsigned long inode_ = 0;
-  unsigned long device_ = 0;
-  int foreign_ = 0;
-  std::unique_ptr<QObject> context_;  // owns the notifier and the retry timers
-  QSocketNotifier* notifier_ = nullptr;
+    std::function<void(QLocalSocket*)> onCaller_;
+    std::string path_;
+    int fd_ = -1;
+    unsigned long inode_ = 0;
+    unsigned long device_ = 0;
+    int foreign_ = 0;
+    std::unique_ptr<QObject> context_;  // owns the notifier and the retry timers
+    QSocketNotifier* notifier_ = nullptr;
 };

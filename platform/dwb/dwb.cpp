@@ -34,9 +34,7 @@ int AgeClass(float age) {
     return c;
 }
 
-bool Starts(const char* code, const char* prefix) {
-    return std::strncmp(code, prefix, std::strlen(prefix)) == 0;
-}
+bool Starts(const char* code, const char* prefix) { return std::strncmp(code, prefix, std::strlen(prefix)) == 0; }
 
 }  // namespace
 
@@ -46,17 +44,17 @@ int DwbSpeciesGroup(const char* species) {
     for (int i = 0; i < 3 && species[i]; ++i)
         code[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(species[i])));
     if (Starts(code, "FDI")) return 1;
-    if (Starts(code, "FD") || Starts(code, "HW") || Starts(code, "CW") || Starts(code, "SS") ||
-        Starts(code, "BA") || Starts(code, "YC"))
+    if (Starts(code, "FD") || Starts(code, "HW") || Starts(code, "CW") || Starts(code, "SS") || Starts(code, "BA") ||
+        Starts(code, "YC"))
         return 0;
     if (code[0] == 'P' || code[0] == 'L') return 2;
     if (std::strchr("ADEGKMQRVWZ", code[0]) && code[0] != '\0' && !Starts(code, "HM")) return 3;
     return 1;
 }
 
-unsigned char DWB_CALL CalcDWB(const char* species, short /*zone*/, const float stems[3],
-                               const float basalArea[3], const float volume[3], float age,
-                               float /*height*/, short mode, float* merchFactor, float* totalFactor) {
+unsigned char DWB_CALL CalcDWB(const char* species, short /*zone*/, const float stems[3], const float basalArea[3],
+                               const float volume[3], float age, float /*height*/, short mode, float* merchFactor,
+                               float* totalFactor) {
     if (!species || !stems || !basalArea || !volume || !merchFactor || !totalFactor) return 0;
     if (mode < DWB_MODE_DECAY || mode > DWB_MODE_DECAY_WASTE_BREAK) return 0;
     if (!(age > 0.0f)) return 0;

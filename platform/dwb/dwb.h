@@ -25,9 +25,9 @@ inline constexpr short DWB_MODE_DECAY_WASTE_BREAK = 2;  // decay, waste and brea
 // non-zero when *merchFactor and *totalFactor were written, 0 (writing
 // nothing) for missing arguments, an unknown mode, an age not above 0 or a
 // row without merchantable volume.
-unsigned char DWB_CALL CalcDWB(const char* species, short zone, const float stems[3],
-                               const float basalArea[3], const float volume[3], float age,
-                               float height, short mode, float* merchFactor, float* totalFactor);
+unsigned char DWB_CALL CalcDWB(const char* species, short zone, const float stems[3], const float basalArea[3],
+                               const float volume[3], float age, float height, short mode, float* merchFactor,
+                               float* totalFactor);
 
 // The species group of a code: 0 coastal conifers, 1 interior conifers, 2
 // pines and larch, 3 broadleaves. Unknown codes count as interior conifers.

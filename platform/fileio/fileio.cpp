@@ -27,15 +27,15 @@ constexpr std::size_t kRandomLetters = 6;
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
 
 std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
 }
 
 std::string nameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The widest writer part of a temporary's name:
@@ -48,201 +48,199 @@ constexpr std::size_t kWriterWidth = kPidDigits + 1 + kNumberDigits + 1 + kNumbe
 // The part of a file name a temporary's name holds: the name cut so that
 // ".<name>.<writer>.<XXXXXX>.tmp" fits a folder entry with any writer.
 std::string nameInTemporary(const std::string& name) {
-  constexpr std::size_t kOverhead = 1 + 1 + kWriterWidth + 1 + kRandomLetters + 4;
-  constexpr std::size_t kMax = NAME_MAX - kOverhead;
-  return name.size() > kMax ? name.substr(0, kMax) : name;
+    constexpr std::size_t kOverhead = 1 + 1 + kWriterWidth + 1 + kRandomLetters + 4;
+    constexpr std::size_t kMax = NAME_MAX - kOverhead;
+    return name.size() > kMax ? name.substr(0, kMax) : name;
 }
 
-bool isLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // A decimal number of at most `digits` digits without leading zeros ("0"
 // itself only where `zeroAllowed`).
 bool parseNumber(const std::string& text, std::size_t digits, bool zeroAllowed, unsigned long long* value) {
-  if (text.empty() || text.size() > digits) return false;
-  if (text[0] == '0' && (text.size() > 1 || !zeroAllowed)) return false;
-  unsigned long long v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const unsigned d = static_cast<unsigned>(c - '0');
-    if (v > (ULLONG_MAX - d) / 10) return false;
-    v = v * 10 + d;
-  }
-  *value = v;
-  return true;
+    if (text.empty() || text.size() > digits) return false;
+    if (text[0] == '0' && (text.size() > 1 || !zeroAllowed)) return false;
+    unsigned long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (v > (ULLONG_MAX - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    *value = v;
+    return true;
 }
 
 // A boot or machine id as a temporary's name holds it: 32 lower-case hex
 // digits, or "0" for an unknown one (`*id` left empty).
 bool parseId(const std::string& text, std::string* id) {
-  if (text == "0") {
-    id->clear();
+    if (text == "0") {
+        id->clear();
+        return true;
+    }
+    if (text.size() != kIdDigits) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    *id = text;
     return true;
-  }
-  if (text.size() != kIdDigits) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  *id = text;
-  return true;
 }
 
 std::string writerText(const WriterId& w) {
-  return std::to_string(w.pid) + "-" + std::to_string(w.startTime) + "-" + std::to_string(w.pidNamespace) + "-" +
-         (w.bootId.empty() ? std::string("0") : w.bootId) + "-" +
-         (w.machineId.empty() ? std::string("0") : w.machineId);
+    return std::to_string(w.pid) + "-" + std::to_string(w.startTime) + "-" + std::to_string(w.pidNamespace) + "-" +
+           (w.bootId.empty() ? std::string("0") : w.bootId) + "-" +
+           (w.machineId.empty() ? std::string("0") : w.machineId);
 }
 
 bool parseWriter(const std::string& text, WriterId* w) {
-  std::string fields[5];
-  std::size_t at = 0;
-  for (int i = 0; i < 5; ++i) {
-    const std::size_t dash = text.find('-', at);
-    if ((i < 4) != (dash != std::string::npos)) return false;
-    fields[i] = text.substr(at, i < 4 ? dash - at : std::string::npos);
-    at = dash + 1;
-  }
-  unsigned long long pid = 0;
-  WriterId out;
-  if (!parseNumber(fields[0], kPidDigits, false, &pid) || !parseNumber(fields[1], kNumberDigits, true, &out.startTime) ||
-      !parseNumber(fields[2], kNumberDigits, true, &out.pidNamespace) || !parseId(fields[3], &out.bootId) ||
-      !parseId(fields[4], &out.machineId))
-    return false;
-  out.pid = static_cast<long>(pid);
-  *w = out;
-  return true;
+    std::string fields[5];
+    std::size_t at = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::size_t dash = text.find('-', at);
+        if ((i < 4) != (dash != std::string::npos)) return false;
+        fields[i] = text.substr(at, i < 4 ? dash - at : std::string::npos);
+        at = dash + 1;
+    }
+    unsigned long long pid = 0;
+    WriterId out;
+    if (!parseNumber(fields[0], kPidDigits, false, &pid) ||
+        !parseNumber(fields[1], kNumberDigits, true, &out.startTime) ||
+        !parseNumber(fields[2], kNumberDigits, true, &out.pidNamespace) || !parseId(fields[3], &out.bootId) ||
+        !parseId(fields[4], &out.machineId))
+        return false;
+    out.pid = static_cast<long>(pid);
+    *w = out;
+    return true;
 }
 
 std::string randomLetters() {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::atomic<unsigned> counter{0};
-  std::random_device device;
-  std::seed_seq seed{device(), static_cast<unsigned>(::getpid()), ++counter,
-                     static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
-  std::string s;
-  for (std::size_t i = 0; i < kRandomLetters; ++i) s += kAlphabet[pick(gen)];
-  return s;
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned> counter{0};
+    std::random_device device;
+    std::seed_seq seed{device(), static_cast<unsigned>(::getpid()), ++counter,
+                       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
+    std::string s;
+    for (std::size_t i = 0; i < kRandomLetters; ++i) s += kAlphabet[pick(gen)];
+    return s;
 }
 
 // The process's umask, read without changing it where the system tells it.
 mode_t currentUmask() {
-  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, f))
-      found = std::strncmp(line, "Umask:", 6) == 0 && std::sscanf(line + 6, "%o", &mask) == 1;
-    std::fclose(f);
-    if (found) return static_cast<mode_t>(mask);
-  }
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::strncmp(line, "Umask:", 6) == 0 && std::sscanf(line + 6, "%o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 WriteResult failure(int error, const std::string& what, const std::string& path) {
-  WriteResult r;
-  r.error = error ? error : EIO;
-  r.message = what + " " + path + ": " + std::strerror(r.error);
-  return r;
+    WriteResult r;
+    r.error = error ? error : EIO;
+    r.message = what + " " + path + ": " + std::strerror(r.error);
+    return r;
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+    return true;
 }
-
 
 // A descriptor closed when it goes.
 class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(o.release()) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) reset(o.release());
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(-1); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(o.release()) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) reset(o.release());
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(-1); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
 
- private:
-  int fd_ = -1;
+private:
+    int fd_ = -1;
 };
 
 // Where a walk of a path ended.
 struct Walked {
-  int error = 0;            // errno value; 0 when the walk reached an entry
-  bool inFolder = false;    // the failure came at a folder on the way
-  std::string refusedLink;  // the link the rule refused (error EACCES)
-  Fd folder;                // O_PATH descriptor of the folder holding the entry
-  std::string name;         // the entry's name in it
-  std::string text;         // the path walked, links replaced by their text
-  bool followedLink = false;
-  Fd end;                   // a /proc link's end (a pipe, a socket) opened by
-                            // the kernel: it has no name to reach it by
-  bool exists = false;      // the entry was there (not followed)
-  struct stat st {};
+    int error = 0;            // errno value; 0 when the walk reached an entry
+    bool inFolder = false;    // the failure came at a folder on the way
+    std::string refusedLink;  // the link the rule refused (error EACCES)
+    Fd folder;                // O_PATH descriptor of the folder holding the entry
+    std::string name;         // the entry's name in it
+    std::string text;         // the path walked, links replaced by their text
+    bool followedLink = false;
+    Fd end;               // a /proc link's end (a pipe, a socket) opened by
+                          // the kernel: it has no name to reach it by
+    bool exists = false;  // the entry was there (not followed)
+    struct stat st {};
 };
 
 std::vector<std::string> namesOf(const std::string& path) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at <= path.size()) {
-    std::size_t slash = path.find('/', at);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > at) out.push_back(path.substr(at, slash - at));
-    at = slash + 1;
-  }
-  return out;
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > at) out.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return out;
 }
 
 // The text of the link `fd` (an O_PATH descriptor of the link itself).
 bool linkText(int fd, std::size_t sizeHint, std::string* out) {
-  std::size_t size = sizeHint > 0 ? sizeHint + 1 : 256;
-  for (;;) {
-    std::string buf(size, '\0');
-    const ssize_t n = ::readlinkat(fd, "", buf.data(), buf.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) < buf.size()) {
-      buf.resize(static_cast<std::size_t>(n));
-      *out = std::move(buf);
-      return true;
+    std::size_t size = sizeHint > 0 ? sizeHint + 1 : 256;
+    for (;;) {
+        std::string buf(size, '\0');
+        const ssize_t n = ::readlinkat(fd, "", buf.data(), buf.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < buf.size()) {
+            buf.resize(static_cast<std::size_t>(n));
+            *out = std::move(buf);
+            return true;
+        }
+        if (size >= PATH_MAX * 4) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        size *= 2;
     }
-    if (size >= PATH_MAX * 4) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    size *= 2;
-  }
 }
 
 bool onProc(int fd) {
-  struct statfs fs {};
-  return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 // Walks `path` one name at a time from the folder it starts at, each entry
@@ -250,326 +248,326 @@ bool onProc(int fd) {
 // folder that holds it (LinkMayBeFollowed) and replaced by its text; the
 // walk ends at the last name with the descriptor of its folder.
 Walked walk(const std::string& path) {
-  Walked w;
-  auto fail = [&](int e, bool inFolder) {
-    w.error = e ? e : EIO;
-    w.inFolder = inFolder;
-    w.folder.reset(-1);
-    return std::move(w);
-  };
-  if (path.empty()) return fail(ENOENT, false);
-  bool absolute = path[0] == '/';
-  Fd dir(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return fail(errno, true);
-  std::vector<std::string> folders;  // the names of the folder reached
-  auto textOf = [&](const std::string& name) {
-    std::string t = absolute ? "/" : "";
-    for (const std::string& f : folders) t += f + "/";
-    if (name.empty() && !t.empty() && t != "/") t.pop_back();
-    return name.empty() && t.empty() ? std::string(".") : t + name;
-  };
-  // "name/" names a folder, never a file to write.
-  const bool folderOnly = path.size() > 1 && path.back() == '/';
-  const std::vector<std::string> first = namesOf(path);
-  std::deque<std::string> todo(first.begin(), first.end());
-  const uid_t user = ::geteuid();
-  int links = 0;
-  while (!todo.empty()) {
-    const std::string name = todo.front();
-    todo.pop_front();
-    if (name == ".") continue;
-    const bool last = todo.empty();
-    if (name == "..") {
-      Fd up(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (!up) return fail(errno, true);
-      dir = std::move(up);
-      if (!folders.empty() && folders.back() != "..")
-        folders.pop_back();
-      else if (!absolute)
-        folders.push_back("..");
-      continue;
+    Walked w;
+    auto fail = [&](int e, bool inFolder) {
+        w.error = e ? e : EIO;
+        w.inFolder = inFolder;
+        w.folder.reset(-1);
+        return std::move(w);
+    };
+    if (path.empty()) return fail(ENOENT, false);
+    bool absolute = path[0] == '/';
+    Fd dir(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return fail(errno, true);
+    std::vector<std::string> folders;  // the names of the folder reached
+    auto textOf = [&](const std::string& name) {
+        std::string t = absolute ? "/" : "";
+        for (const std::string& f : folders) t += f + "/";
+        if (name.empty() && !t.empty() && t != "/") t.pop_back();
+        return name.empty() && t.empty() ? std::string(".") : t + name;
+    };
+    // "name/" names a folder, never a file to write.
+    const bool folderOnly = path.size() > 1 && path.back() == '/';
+    const std::vector<std::string> first = namesOf(path);
+    std::deque<std::string> todo(first.begin(), first.end());
+    const uid_t user = ::geteuid();
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string name = todo.front();
+        todo.pop_front();
+        if (name == ".") continue;
+        const bool last = todo.empty();
+        if (name == "..") {
+            Fd up(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!up) return fail(errno, true);
+            dir = std::move(up);
+            if (!folders.empty() && folders.back() != "..")
+                folders.pop_back();
+            else if (!absolute)
+                folders.push_back("..");
+            continue;
+        }
+        Fd entry(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!entry) {
+            if (errno == ENOENT && last && folderOnly) return fail(EISDIR, false);
+            if (errno == ENOENT && last) {
+                w.folder = std::move(dir);
+                w.name = name;
+                w.text = textOf(name);
+                return w;
+            }
+            return fail(errno, errno == ENOENT || errno == ENOTDIR);
+        }
+        if (::fstat(entry.get(), &st) != 0) return fail(errno, true);
+        if (S_ISLNK(st.st_mode)) {
+            struct stat holder {};
+            if (::fstat(dir.get(), &holder) != 0) return fail(errno, true);
+            if (!LinkMayBeFollowed(holder.st_mode, holder.st_uid, st.st_uid, user)) {
+                w.refusedLink = textOf(name);
+                return fail(EACCES, false);
+            }
+            if (++links > kMaxLinks) return fail(ELOOP, false);
+            std::string target;
+            if (!linkText(entry.get(), static_cast<std::size_t>(st.st_size), &target)) return fail(errno, false);
+            if (target.empty()) return fail(ENOENT, false);
+            w.followedLink = true;
+            if (last && target[0] != '/' && onProc(dir.get())) {
+                // A descriptor's link under /proc (a pipe, a socket, a terminal's
+                // end): only the kernel can follow it.
+                Fd end(::openat(dir.get(), name.c_str(), O_PATH | O_CLOEXEC));
+                if (!end) return fail(errno, false);
+                if (::fstat(end.get(), &w.st) != 0) return fail(errno, false);
+                w.end = std::move(end);
+                w.exists = true;
+                w.text = textOf(name);
+                w.folder = std::move(dir);
+                w.name = name;
+                return w;
+            }
+            const std::vector<std::string> more = namesOf(target);
+            todo.insert(todo.begin(), more.begin(), more.end());
+            if (target[0] == '/') {
+                Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!root) return fail(errno, true);
+                dir = std::move(root);
+                absolute = true;
+                folders.clear();
+            }
+            continue;
+        }
+        if (last && folderOnly) return fail(S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR, false);
+        if (last) {
+            w.folder = std::move(dir);
+            w.name = name;
+            w.text = textOf(name);
+            w.exists = true;
+            w.st = st;
+            return w;
+        }
+        if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR, true);
+        dir = std::move(entry);
+        folders.push_back(name);
     }
-    Fd entry(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!entry) {
-      if (errno == ENOENT && last && folderOnly) return fail(EISDIR, false);
-      if (errno == ENOENT && last) {
-        w.folder = std::move(dir);
-        w.name = name;
-        w.text = textOf(name);
-        return w;
-      }
-      return fail(errno, errno == ENOENT || errno == ENOTDIR);
-    }
-    if (::fstat(entry.get(), &st) != 0) return fail(errno, true);
-    if (S_ISLNK(st.st_mode)) {
-      struct stat holder {};
-      if (::fstat(dir.get(), &holder) != 0) return fail(errno, true);
-      if (!LinkMayBeFollowed(holder.st_mode, holder.st_uid, st.st_uid, user)) {
-        w.refusedLink = textOf(name);
-        return fail(EACCES, false);
-      }
-      if (++links > kMaxLinks) return fail(ELOOP, false);
-      std::string target;
-      if (!linkText(entry.get(), static_cast<std::size_t>(st.st_size), &target)) return fail(errno, false);
-      if (target.empty()) return fail(ENOENT, false);
-      w.followedLink = true;
-      if (last && target[0] != '/' && onProc(dir.get())) {
-        // A descriptor's link under /proc (a pipe, a socket, a terminal's
-        // end): only the kernel can follow it.
-        Fd end(::openat(dir.get(), name.c_str(), O_PATH | O_CLOEXEC));
-        if (!end) return fail(errno, false);
-        if (::fstat(end.get(), &w.st) != 0) return fail(errno, false);
-        w.end = std::move(end);
-        w.exists = true;
-        w.text = textOf(name);
-        w.folder = std::move(dir);
-        w.name = name;
-        return w;
-      }
-      const std::vector<std::string> more = namesOf(target);
-      todo.insert(todo.begin(), more.begin(), more.end());
-      if (target[0] == '/') {
-        Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!root) return fail(errno, true);
-        dir = std::move(root);
-        absolute = true;
-        folders.clear();
-      }
-      continue;
-    }
-    if (last && folderOnly) return fail(S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR, false);
-    if (last) {
-      w.folder = std::move(dir);
-      w.name = name;
-      w.text = textOf(name);
-      w.exists = true;
-      w.st = st;
-      return w;
-    }
-    if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR, true);
-    dir = std::move(entry);
-    folders.push_back(name);
-  }
-  // The path ends at a folder ("/", "a/.", "a/..").
-  return fail(EISDIR, false);
+    // The path ends at a folder ("/", "a/.", "a/..").
+    return fail(EISDIR, false);
 }
 
 std::string refusalText(const std::string& path, const std::string& refused) {
-  return "cannot follow " + path + ": " + (refused == path ? "it" : "the link " + refused) +
-         " is another user's link in a shared folder (sticky, writable by everyone)";
+    return "cannot follow " + path + ": " + (refused == path ? "it" : "the link " + refused) +
+           " is another user's link in a shared folder (sticky, writable by everyone)";
 }
 
 // The failure of a walk as a save or an open reports it.
 WriteResult walkFailure(const Walked& w, const std::string& path) {
-  if (!w.refusedLink.empty()) {
-    WriteResult r;
-    r.error = w.error;
-    r.message = refusalText(path, w.refusedLink);
-    return r;
-  }
-  if (w.error == EISDIR) return failure(EISDIR, "cannot replace", path);
-  return failure(w.error, w.inFolder ? "cannot create a temporary file beside" : "cannot follow", path);
+    if (!w.refusedLink.empty()) {
+        WriteResult r;
+        r.error = w.error;
+        r.message = refusalText(path, w.refusedLink);
+        return r;
+    }
+    if (w.error == EISDIR) return failure(EISDIR, "cannot replace", path);
+    return failure(w.error, w.inFolder ? "cannot create a temporary file beside" : "cannot follow", path);
 }
 
 int removeStaleTemporaries(int folderFd, const std::string& name) {
-  const int readable = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (readable < 0) return 0;
-  DIR* dir = ::fdopendir(readable);
-  if (!dir) {
-    ::close(readable);
-    return 0;
-  }
-  const WriterId here = ThisWriter();
-  const long long bootBegan = BootBegan();
-  int removed = 0;
-  while (const dirent* e = ::readdir(dir)) {
-    WriterId writer;
-    if (!IsTemporaryNameFor(e->d_name, name, &writer)) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    // A writer that may still run (this process included: another thread
-    // may be saving the same file) keeps its temporary.
-    const LeftTimes times{static_cast<long long>(st.st_mtime), bootBegan};
-    if (!WriterEnded(writer, here, ProcessWithId(writer.pid), times)) continue;
-    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
-  }
-  ::closedir(dir);
-  return removed;
+    const int readable = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0) return 0;
+    DIR* dir = ::fdopendir(readable);
+    if (!dir) {
+        ::close(readable);
+        return 0;
+    }
+    const WriterId here = ThisWriter();
+    const long long bootBegan = BootBegan();
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        WriterId writer;
+        if (!IsTemporaryNameFor(e->d_name, name, &writer)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A writer that may still run (this process included: another thread
+        // may be saving the same file) keeps its temporary.
+        const LeftTimes times{static_cast<long long>(st.st_mtime), bootBegan};
+        if (!WriterEnded(writer, here, ProcessWithId(writer.pid), times)) continue;
+        if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 }  // namespace
 
 bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user) {
-  const mode_t shared = S_ISVTX | S_IWOTH;
-  return (folderMode & shared) != shared || linkOwner == user || linkOwner == folderOwner;
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    return (folderMode & shared) != shared || linkOwner == user || linkOwner == folderOwner;
 }
 
 std::string ResolveSaveTarget(const std::string& path, int* error, std::string* refusedLink) {
-  if (error) *error = 0;
-  if (refusedLink) refusedLink->clear();
-  const Walked w = walk(path);
-  if (w.error) {
-    if (error) *error = w.error;
-    if (refusedLink) *refusedLink = w.refusedLink;
-    return std::string();
-  }
-  return w.followedLink ? w.text : path;
+    if (error) *error = 0;
+    if (refusedLink) refusedLink->clear();
+    const Walked w = walk(path);
+    if (w.error) {
+        if (error) *error = w.error;
+        if (refusedLink) *refusedLink = w.refusedLink;
+        return std::string();
+    }
+    return w.followedLink ? w.text : path;
 }
 
 std::string SaveFailureText(const std::string& text, const std::string& reason) {
-  if (reason.empty()) return text;
-  std::string why = reason;
-  if (why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
-  return text + "\n\n" + why;
+    if (reason.empty()) return text;
+    std::string why = reason;
+    if (why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
+    return text + "\n\n" + why;
 }
 
 std::string TemporaryName(const std::string& targetName, const WriterId& writer, const std::string& letters) {
-  return "." + nameInTemporary(targetName) + "." + writerText(writer) + "." + letters + kSuffix;
+    return "." + nameInTemporary(targetName) + "." + writerText(writer) + "." + letters + kSuffix;
 }
 
 bool IsTemporaryNameFor(const std::string& entry, const std::string& targetName, WriterId* writer) {
-  const std::string prefix = "." + nameInTemporary(targetName) + ".";
-  const std::size_t suffix = std::strlen(kSuffix);
-  if (entry.size() < prefix.size() + 1 + 1 + kRandomLetters + suffix) return false;
-  if (entry.compare(0, prefix.size(), prefix) != 0) return false;
-  if (entry.compare(entry.size() - suffix, suffix, kSuffix) != 0) return false;
-  // What lies between: <writer>.<XXXXXX>
-  const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix);
-  if (middle.size() < kRandomLetters + 2 || middle[middle.size() - kRandomLetters - 1] != '.') return false;
-  for (std::size_t i = middle.size() - kRandomLetters; i < middle.size(); ++i)
-    if (!isLetterOrDigit(middle[i])) return false;
-  WriterId w;
-  if (!parseWriter(middle.substr(0, middle.size() - kRandomLetters - 1), &w)) return false;
-  if (writer) *writer = w;
-  return true;
+    const std::string prefix = "." + nameInTemporary(targetName) + ".";
+    const std::size_t suffix = std::strlen(kSuffix);
+    if (entry.size() < prefix.size() + 1 + 1 + kRandomLetters + suffix) return false;
+    if (entry.compare(0, prefix.size(), prefix) != 0) return false;
+    if (entry.compare(entry.size() - suffix, suffix, kSuffix) != 0) return false;
+    // What lies between: <writer>.<XXXXXX>
+    const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix);
+    if (middle.size() < kRandomLetters + 2 || middle[middle.size() - kRandomLetters - 1] != '.') return false;
+    for (std::size_t i = middle.size() - kRandomLetters; i < middle.size(); ++i)
+        if (!isLetterOrDigit(middle[i])) return false;
+    WriterId w;
+    if (!parseWriter(middle.substr(0, middle.size() - kRandomLetters - 1), &w)) return false;
+    if (writer) *writer = w;
+    return true;
 }
 
 int RemoveStaleTemporaries(const std::string& target) {
-  const Fd folder(::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return folder ? removeStaleTemporaries(folder.get(), nameOf(target)) : 0;
+    const Fd folder(::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folder ? removeStaleTemporaries(folder.get(), nameOf(target)) : 0;
 }
 
 bool IsReadOnlyFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  if ((st.st_mode & 0222) == 0) return true;
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if ((st.st_mode & 0222) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
 }
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
-  const Walked w = walk(path);
-  if (w.error) return walkFailure(w, path);
-  if (w.end) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
-  const int folder = w.folder.get();
-  const std::string& name = w.name;
-  const struct stat& old = w.st;
-  const bool exists = w.exists;
-  if (exists) {
-    if (S_ISDIR(old.st_mode)) return failure(EISDIR, "cannot replace", path);
-    if (!S_ISREG(old.st_mode)) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
-    if ((old.st_mode & 0222) == 0 ||
-        (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)) {
-      WriteResult r;
-      r.error = EACCES;
-      r.readOnly = true;
-      r.message = path + " is read-only";
-      return r;
+    const Walked w = walk(path);
+    if (w.error) return walkFailure(w, path);
+    if (w.end) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
+    const int folder = w.folder.get();
+    const std::string& name = w.name;
+    const struct stat& old = w.st;
+    const bool exists = w.exists;
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) return failure(EISDIR, "cannot replace", path);
+        if (!S_ISREG(old.st_mode)) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
+        if ((old.st_mode & 0222) == 0 ||
+            (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)) {
+            WriteResult r;
+            r.error = EACCES;
+            r.readOnly = true;
+            r.message = path + " is read-only";
+            return r;
+        }
     }
-  }
 
-  removeStaleTemporaries(folder, name);
+    removeStaleTemporaries(folder, name);
 
-  const WriterId self = ThisWriter();
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = TemporaryName(name, self, randomLetters());
-    fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno != EEXIST) return failure(errno, "cannot create a temporary file beside", path);
-  }
-  if (fd < 0) return failure(EEXIST, "cannot create a temporary file beside", path);
-
-  auto abandon = [&](int error, const char* what) {
-    if (fd >= 0) ::close(fd);
-    ::unlinkat(folder, temp.c_str(), 0);
-    WriteResult r = failure(error, what, path);
-    r.opened = true;
-    return r;
-  };
-  mode_t mode = newFileMode & ~currentUmask() & 07777;
-  if (exists) {
-    // The old owner and group where the process may give them (the owner
-    // first; not allowed to give the file away, at least the group),
-    // compared with what the temporary really got: in a set-group-id
-    // folder its group is the folder's.
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
-    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-      if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
+    const WriterId self = ThisWriter();
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = TemporaryName(name, self, randomLetters());
+        fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST) return failure(errno, "cannot create a temporary file beside", path);
     }
-    mode = old.st_mode & 07777;
-    // Set-id bits only where the file still belongs to whom it belonged.
-    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) mode &= ~mode_t(S_ISUID | S_ISGID);
-    // A group that is not the old one gets no more than everyone had.
-    if (made.st_gid != old.st_gid) mode &= ~mode_t(S_IRWXG) | ((mode & S_IRWXO) << 3);
-  }
-  if (!writeAll(fd, data.data(), data.size())) return abandon(errno, "cannot write");
-  if (::fchmod(fd, mode) != 0) return abandon(errno, "cannot set the permissions of");
-  if (::fsync(fd) != 0 && errno != EINVAL) return abandon(errno, "cannot write");
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return abandon(errno, "cannot write");
-  if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) return abandon(errno, "cannot replace");
+    if (fd < 0) return failure(EEXIST, "cannot create a temporary file beside", path);
 
-  // The rename is on the disk once the folder is.
-  const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return {};
+    auto abandon = [&](int error, const char* what) {
+        if (fd >= 0) ::close(fd);
+        ::unlinkat(folder, temp.c_str(), 0);
+        WriteResult r = failure(error, what, path);
+        r.opened = true;
+        return r;
+    };
+    mode_t mode = newFileMode & ~currentUmask() & 07777;
+    if (exists) {
+        // The old owner and group where the process may give them (the owner
+        // first; not allowed to give the file away, at least the group),
+        // compared with what the temporary really got: in a set-group-id
+        // folder its group is the folder's.
+        struct stat made {};
+        if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
+        if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid)
+                (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
+        }
+        mode = old.st_mode & 07777;
+        // Set-id bits only where the file still belongs to whom it belonged.
+        if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) mode &= ~mode_t(S_ISUID | S_ISGID);
+        // A group that is not the old one gets no more than everyone had.
+        if (made.st_gid != old.st_gid) mode &= ~mode_t(S_IRWXG) | ((mode & S_IRWXO) << 3);
+    }
+    if (!writeAll(fd, data.data(), data.size())) return abandon(errno, "cannot write");
+    if (::fchmod(fd, mode) != 0) return abandon(errno, "cannot set the permissions of");
+    if (::fsync(fd) != 0 && errno != EINVAL) return abandon(errno, "cannot write");
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon(errno, "cannot write");
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) return abandon(errno, "cannot replace");
+
+    // The rename is on the disk once the folder is.
+    const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return {};
 }
 
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode) {
-  StreamResult out;
-  auto fail = [&](const WriteResult& r) {
-    out.error = r.error;
-    out.message = r.message;
+    StreamResult out;
+    auto fail = [&](const WriteResult& r) {
+        out.error = r.error;
+        out.message = r.message;
+        return out;
+    };
+    const Walked w = walk(path);
+    if (w.error) return fail(w.refusedLink.empty() ? failure(w.error, "cannot open", path) : walkFailure(w, path));
+    const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | (mode == StreamMode::Append ? O_APPEND : O_TRUNC);
+    int fd = -1;
+    if (w.end) {
+        // Opened again through the kernel's own link to it.
+        const std::string self = "/proc/self/fd/" + std::to_string(w.end.get());
+        fd = ::open(self.c_str(), how);
+    } else {
+        // Not through a link put at the name since the walk looked at it.
+        fd = ::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777);
+    }
+    if (fd < 0) return fail(failure(errno, "cannot open", path));
+    out.fd = fd;
     return out;
-  };
-  const Walked w = walk(path);
-  if (w.error) return fail(w.refusedLink.empty() ? failure(w.error, "cannot open", path) : walkFailure(w, path));
-  const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | (mode == StreamMode::Append ? O_APPEND : O_TRUNC);
-  int fd = -1;
-  if (w.end) {
-    // Opened again through the kernel's own link to it.
-    const std::string self = "/proc/self/fd/" + std::to_string(w.end.get());
-    fd = ::open(self.c_str(), how);
-  } else {
-    // Not through a link put at the name since the walk looked at it.
-    fd = ::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777);
-  }
-  if (fd < 0) return fail(failure(errno, "cannot open", path));
-  out.fd = fd;
-  return out;
 }
 
 std::FILE* OpenStreamFile(const std::string& path, StreamMode mode, int* error, std::string* message) {
-  StreamResult r = OpenForStreaming(path, mode);
-  std::FILE* f = nullptr;
-  if (r.ok()) {
-    f = ::fdopen(r.fd, mode == StreamMode::Append ? "ab" : "wb");
-    if (!f) {
-      r.error = errno;
-      r.message = failure(errno, "cannot open", path).message;
-      ::close(r.fd);
+    StreamResult r = OpenForStreaming(path, mode);
+    std::FILE* f = nullptr;
+    if (r.ok()) {
+        f = ::fdopen(r.fd, mode == StreamMode::Append ? "ab" : "wb");
+        if (!f) {
+            r.error = errno;
+            r.message = failure(errno, "cannot open", path).message;
+            ::close(r.fd);
+        }
     }
-  }
-  if (error) *error = f ? 0 : r.error;
-  if (message) *message = f ? std::string() : r.message;
-  return f;
+    if (error) *error = f ? 0 : r.error;
+    if (message) *message = f ? std::string() : r.message;
+    return f;
 }
 
 }  // namespace fileio

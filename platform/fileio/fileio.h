@@ -67,16 +67,15 @@
 namespace fileio {
 
 struct WriteResult {
-  int error = 0;          // errno value of the failure; 0 on success
-  bool readOnly = false;  // the existing file is read-only and was left alone
-  bool opened = false;    // the temporary file was made: the failure came in
-                          // writing or replacing, not in opening
-  std::string message;    // e.g. "cannot write /data/a.grv: No space left on device"
-  bool ok() const { return error == 0; }
+    int error = 0;          // errno value of the failure; 0 on success
+    bool readOnly = false;  // the existing file is read-only and was left alone
+    bool opened = false;    // the temporary file was made: the failure came in
+                            // writing or replacing, not in opening
+    std::string message;    // e.g. "cannot write /data/a.grv: No space left on device"
+    bool ok() const { return error == 0; }
 };
 
-WriteResult WriteFileAtomically(const std::string& path, std::string_view data,
-                                mode_t newFileMode = 0666);
+WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode = 0666);
 
 // Opening a file for a writer that writes as it goes (a batch run's output
 // and error files, a log): the path is walked and its links judged as for
@@ -90,10 +89,10 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data,
 // refused link).
 enum class StreamMode { Replace, Append };
 struct StreamResult {
-  int fd = -1;
-  int error = 0;
-  std::string message;
-  bool ok() const { return fd >= 0; }
+    int fd = -1;
+    int error = 0;
+    std::string message;
+    bool ok() const { return fd >= 0; }
 };
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode = 0666);
 
@@ -111,8 +110,7 @@ std::FILE* OpenStreamFile(const std::string& path, StreamMode mode, int* error =
 // not be followed (LinkMayBeFollowed). Reading a file that another user may
 // have planted (a settings file in the current folder) follows the same
 // rule: only a path this answers for is used.
-std::string ResolveSaveTarget(const std::string& path, int* error = nullptr,
-                              std::string* refusedLink = nullptr);
+std::string ResolveSaveTarget(const std::string& path, int* error = nullptr, std::string* refusedLink = nullptr);
 
 // Whether a link may be followed, as the kernel's protected_symlinks rule
 // has it: always, unless the folder holding the link is sticky and

@@ -30,17 +30,17 @@
 namespace fileio {
 
 struct WriterId {
-  long pid = 0;
-  unsigned long long startTime = 0;     // 0: unknown
-  unsigned long long pidNamespace = 0;  // 0: unknown
-  std::string bootId;                   // CanonicalId form; empty: unknown
-  std::string machineId;                // CanonicalId form; empty: unknown
+    long pid = 0;
+    unsigned long long startTime = 0;     // 0: unknown
+    unsigned long long pidNamespace = 0;  // 0: unknown
+    std::string bootId;                   // CanonicalId form; empty: unknown
+    std::string machineId;                // CanonicalId form; empty: unknown
 };
 
 // What holds a process id now, as the judging process sees it.
 struct ProcessNow {
-  bool runs = false;                            // some process has the id
-  std::optional<unsigned long long> startTime;  // its start time, when readable
+    bool runs = false;                            // some process has the id
+    std::optional<unsigned long long> startTime;  // its start time, when readable
 };
 
 // The 32 lower-case hex digits of a boot or machine id as the system
@@ -61,8 +61,8 @@ bool IdTakenByKillAnswer(int result, int error);
 // and when the judge's boot began, in seconds since the epoch; 0 is
 // unknown.
 struct LeftTimes {
-  long long lastChanged = 0;
-  long long bootBegan = 0;
+    long long lastChanged = 0;
+    long long bootBegan = 0;
 };
 
 // The time this boot began (/proc/stat's btime); 0 when unknown.

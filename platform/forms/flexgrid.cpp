@@ -12,14 +12,17 @@ namespace forms {
 FlexGrid::FlexGrid(FlexGridData& data, QWidget* parent) : QAbstractScrollArea(parent), data_(data) {
     data_.onChanged = [this] { refresh(); };
     setFocusPolicy(Qt::StrongFocus);
-    horizontalScrollBar()->setSingleStep(1);   // one column a step
+    horizontalScrollBar()->setSingleStep(1);  // one column a step
     verticalScrollBar()->setSingleStep(16);
     refresh();
 }
 
 FlexGrid::~FlexGrid() { data_.onChanged = nullptr; }
 
-void FlexGrid::setPicture(int id, const QPixmap& pixmap) { pictures_[id] = pixmap; viewport()->update(); }
+void FlexGrid::setPicture(int id, const QPixmap& pixmap) {
+    pictures_[id] = pixmap;
+    viewport()->update();
+}
 
 void FlexGrid::setFontSize(double points) {
     QFont f = font();
@@ -85,11 +88,17 @@ void FlexGrid::updateScrollBars() {
 std::vector<int> FlexGrid::columnLefts() const {
     std::vector<int> lefts;
     int x = 0;
-    for (int c = 0; c < data_.fixedCols(); ++c) { lefts.push_back(x); x += colPx(c); }
+    for (int c = 0; c < data_.fixedCols(); ++c) {
+        lefts.push_back(x);
+        x += colPx(c);
+    }
     const int first = data_.fixedCols() + horizontalScrollBar()->value();
     // Scrolled-away columns sit left of the fixed part (never under the pointer).
     for (int c = data_.fixedCols(); c < first && c < data_.cols(); ++c) lefts.push_back(x - 1);
-    for (int c = std::max(first, data_.fixedCols()); c < data_.cols(); ++c) { lefts.push_back(x); x += colPx(c); }
+    for (int c = std::max(first, data_.fixedCols()); c < data_.cols(); ++c) {
+        lefts.push_back(x);
+        x += colPx(c);
+    }
     return lefts;
 }
 
@@ -118,9 +127,10 @@ QColor FlexGrid::colour(Colour c, bool fixed, bool back) const {
     }
     if (isSysColour(c)) {
         switch (sysColourIndex(c)) {
-        case kColorInfoBk: return pal.color(QPalette::ToolTipBase);
-        case kColorBtnFace: return pal.color(QPalette::Button);
-        case kColorWindow: default: return pal.color(QPalette::Base);
+            case kColorInfoBk: return pal.color(QPalette::ToolTipBase);
+            case kColorBtnFace: return pal.color(QPalette::Button);
+            case kColorWindow:
+            default: return pal.color(QPalette::Base);
         }
     }
     return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
@@ -163,8 +173,10 @@ void FlexGrid::paintEvent(QPaintEvent*) {
         const QString text = QString::fromStdString(cell.text);
         // A text that does not fit the cell, wrapped or not, is cut with an
         // ellipsis on one line (its tool tip shows it whole).
-        if (!fits(r, c, inner)) p.drawText(inner, flags, p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
-        else p.drawText(inner, flags | (data_.wordWrap() ? Qt::TextWordWrap : 0), text);
+        if (!fits(r, c, inner))
+            p.drawText(inner, flags, p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+        else
+            p.drawText(inner, flags | (data_.wordWrap() ? Qt::TextWordWrap : 0), text);
     };
 
     auto paintRows = [&](int r0, int r1, int yStart, int clipTop) {
@@ -238,10 +250,10 @@ void FlexGrid::scrollContentsBy(int, int) { viewport()->update(); }
 
 static int buttonValue(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+        case Qt::LeftButton: return 1;
+        case Qt::RightButton: return 2;
+        case Qt::MiddleButton: return 4;
+        default: return 0;
     }
 }
 
@@ -262,4 +274,4 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit dblClick();
 }
 
-} // namespace forms
+}  // namespace forms

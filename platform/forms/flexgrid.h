@@ -74,4 +74,4 @@ private:
     int row_ = 0, col_ = 0;
 };
 
-} // namespace forms
+}  // namespace forms

@@ -7,7 +7,7 @@ namespace forms {
 namespace {
 const GridCell kEmptyCell{};
 const std::string kEmptyText;
-}
+}  // namespace
 
 void FlexGridData::setRows(int n) {
     n = std::max(0, n);
@@ -26,8 +26,8 @@ void FlexGridData::setCols(int n) {
     const int keep = std::min(n, cols_);
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < keep; ++c)
-            next[static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)] =
-                std::move(cells_[index(r, c)]);
+            next[static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)] = std::move(
+                cells_[index(r, c)]);
     cells_ = std::move(next);
     colWidths_.resize(static_cast<std::size_t>(n), 960);
     colAligns_.resize(static_cast<std::size_t>(n), Align::Default);
@@ -36,8 +36,14 @@ void FlexGridData::setCols(int n) {
     touch();
 }
 
-void FlexGridData::setFixedRows(int n) { fixedRows_ = std::clamp(n, 0, rows_); touch(); }
-void FlexGridData::setFixedCols(int n) { fixedCols_ = std::clamp(n, 0, cols_); touch(); }
+void FlexGridData::setFixedRows(int n) {
+    fixedRows_ = std::clamp(n, 0, rows_);
+    touch();
+}
+void FlexGridData::setFixedCols(int n) {
+    fixedCols_ = std::clamp(n, 0, cols_);
+    touch();
+}
 
 void FlexGridData::clear() {
     for (auto& c : cells_) c = GridCell{};
@@ -54,9 +60,7 @@ void FlexGridData::setText(int r, int c, const std::string& text) {
     touch();
 }
 
-const GridCell& FlexGridData::cell(int r, int c) const {
-    return inside(r, c) ? cells_[index(r, c)] : kEmptyCell;
-}
+const GridCell& FlexGridData::cell(int r, int c) const { return inside(r, c) ? cells_[index(r, c)] : kEmptyCell; }
 
 GridCell* FlexGridData::editCell(int r, int c) {
     if (!inside(r, c)) return nullptr;
@@ -64,9 +68,7 @@ GridCell* FlexGridData::editCell(int r, int c) {
     return &cells_[index(r, c)];
 }
 
-int FlexGridData::colWidth(int c) const {
-    return c >= 0 && c < cols_ ? colWidths_[static_cast<std::size_t>(c)] : 0;
-}
+int FlexGridData::colWidth(int c) const { return c >= 0 && c < cols_ ? colWidths_[static_cast<std::size_t>(c)] : 0; }
 void FlexGridData::setColWidth(int c, int twips) {
     if (c < 0 || c >= cols_) return;
     colWidths_[static_cast<std::size_t>(c)] = std::max(0, twips);
@@ -80,9 +82,7 @@ void FlexGridData::setColAlign(int c, Align a) {
     colAligns_[static_cast<std::size_t>(c)] = a;
     touch();
 }
-int FlexGridData::rowHeight(int r) const {
-    return r >= 0 && r < rows_ ? rowHeights_[static_cast<std::size_t>(r)] : 0;
-}
+int FlexGridData::rowHeight(int r) const { return r >= 0 && r < rows_ ? rowHeights_[static_cast<std::size_t>(r)] : 0; }
 void FlexGridData::setRowHeight(int r, int twips) {
     if (r < 0 || r >= rows_) return;
     rowHeights_[static_cast<std::size_t>(r)] = std::max(0, twips);
@@ -103,7 +103,10 @@ void FlexGridData::resume() {
 }
 
 void FlexGridData::touch() {
-    if (suspended_ > 0) { dirty_ = true; return; }
+    if (suspended_ > 0) {
+        dirty_ = true;
+        return;
+    }
     if (onChanged) onChanged();
 }
 
@@ -122,4 +125,4 @@ int columnAt(const std::vector<int>& lefts, int x) {
     return n - 1;
 }
 
-} // namespace forms
+}  // namespace forms

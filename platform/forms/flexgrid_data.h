@@ -40,11 +40,11 @@ constexpr int kColorInfoBk = 24;
 enum class Align { Default, Left, Centre, Right };
 
 struct GridCell {
-    std::string text;          // UTF-8
+    std::string text;  // UTF-8
     Colour back = kDefaultColour;
     Colour fore = kDefaultColour;
     bool bold = false;
-    int picture = -1;          // id of a picture the renderer knows; -1 none
+    int picture = -1;  // id of a picture the renderer knows; -1 none
     Align align = Align::Default;
 };
 
@@ -71,11 +71,11 @@ public:
     // Writable cell; nullptr outside the grid. Marks the grid changed.
     GridCell* editCell(int r, int c);
 
-    int colWidth(int c) const;          // twips
+    int colWidth(int c) const;  // twips
     void setColWidth(int c, int twips);
     Align colAlign(int c) const;
     void setColAlign(int c, Align a);
-    int rowHeight(int r) const;         // twips; 0 hides the row
+    int rowHeight(int r) const;  // twips; 0 hides the row
     void setRowHeight(int r, int twips);
     int defaultRowHeight() const { return defaultRowHeight_; }
     void setDefaultRowHeight(int twips) { defaultRowHeight_ = twips; }
@@ -97,7 +97,9 @@ public:
 
 private:
     void touch();
-    std::size_t index(int r, int c) const { return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c); }
+    std::size_t index(int r, int c) const {
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c);
+    }
     bool inside(int r, int c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }
 
     int rows_ = 0, cols_ = 0, fixedRows_ = 0, fixedCols_ = 0;
@@ -128,4 +130,4 @@ private:
 // edge, the last column. lefts holds the left edge of every column.
 int columnAt(const std::vector<int>& lefts, int x);
 
-} // namespace forms
+}  // namespace forms

@@ -23,9 +23,9 @@ QColor qcolour(Colour c) {
     if (isSysColour(c)) {
         const QPalette pal = QApplication::palette();
         switch (sysColourIndex(c)) {
-        case kColorInfoBk: return pal.color(QPalette::ToolTipBase);
-        case kColorBtnFace: return pal.color(QPalette::Button);
-        default: return pal.color(QPalette::Base);
+            case kColorInfoBk: return pal.color(QPalette::ToolTipBase);
+            case kColorBtnFace: return pal.color(QPalette::Button);
+            default: return pal.color(QPalette::Base);
         }
     }
     return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
@@ -69,16 +69,16 @@ void setFontStyle(QWidget* w, double points, bool bold) {
     w->setFont(f);
 }
 
-QPushButton* makeButton(QWidget* parent, const std::string& name, const std::string& caption,
-                        int left, int top, int width, int height) {
+QPushButton* makeButton(QWidget* parent, const std::string& name, const std::string& caption, int left, int top,
+                        int width, int height) {
     auto* b = new QPushButton(QString::fromStdString(caption), parent);
     b->setObjectName(QString::fromStdString(name));
     placeTw(b, left, top, width, height);
     return b;
 }
 
-QAction* menuItem(QMenu* menu, const std::string& name, const std::string& caption,
-                  const std::string& shortcut, std::function<void()> handler) {
+QAction* menuItem(QMenu* menu, const std::string& name, const std::string& caption, const std::string& shortcut,
+                  std::function<void()> handler) {
     QAction* a = menu->addAction(QString::fromStdString(caption));
     a->setObjectName(QString::fromStdString(name));
     if (!shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(shortcut)));
@@ -102,12 +102,22 @@ int showModal(QDialog& form) { return appkit::ui().runModal(form); }
 FormTimer::FormTimer(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, [this] { fire(); });
 }
-void FormTimer::setInterval(int ms) { interval_ = std::max(0, ms); apply(); }
-void FormTimer::setEnabled(bool on) { enabled_ = on; apply(); }
-void FormTimer::apply() {
-    if (enabled_ && interval_ > 0) timer_.start(interval_);
-    else timer_.stop();
+void FormTimer::setInterval(int ms) {
+    interval_ = std::max(0, ms);
+    apply();
 }
-void FormTimer::fire() { if (onTimer) onTimer(); }
+void FormTimer::setEnabled(bool on) {
+    enabled_ = on;
+    apply();
+}
+void FormTimer::apply() {
+    if (enabled_ && interval_ > 0)
+        timer_.start(interval_);
+    else
+        timer_.stop();
+}
+void FormTimer::fire() {
+    if (onTimer) onTimer();
+}
 
-} // namespace forms
+}  // namespace forms

@@ -53,8 +53,7 @@ void setFontStyle(QWidget* w, double points, bool bold);
 
 // A control array: controls of one kind addressed by index, each named
 // "<name>_<index>".
-template <class T>
-class ControlArray {
+template <class T> class ControlArray {
 public:
     ControlArray() = default;
     explicit ControlArray(std::string name) : name_(std::move(name)) {}
@@ -73,13 +72,13 @@ private:
 };
 
 // A button with a caption, named and placed in twips.
-QPushButton* makeButton(QWidget* parent, const std::string& name, const std::string& caption,
-                        int left, int top, int width, int height);
+QPushButton* makeButton(QWidget* parent, const std::string& name, const std::string& caption, int left, int top,
+                        int width, int height);
 
 // A menu item with caption ("&Open"), shortcut ("Ctrl+O", may be empty),
 // named for tests; the handler runs on triggered.
-QAction* menuItem(QMenu* menu, const std::string& name, const std::string& caption,
-                  const std::string& shortcut, std::function<void()> handler);
+QAction* menuItem(QMenu* menu, const std::string& name, const std::string& caption, const std::string& shortcut,
+                  std::function<void()> handler);
 // Finds an action of a window by its objectName (nullptr when missing).
 QAction* findAction(QWidget* window, const std::string& name);
 
@@ -112,4 +111,4 @@ private:
     bool enabled_ = false;
 };
 
-} // namespace forms
+}  // namespace forms

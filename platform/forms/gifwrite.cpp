@@ -48,10 +48,9 @@ void put16(std::string& s, int v) {
     s.push_back(static_cast<char>((v >> 8) & 0xFF));
 }
 
-} // namespace
+}  // namespace
 
-std::string encodeGif(int width, int height, const std::vector<uint32_t>& palette,
-                      const std::vector<uint8_t>& pixels) {
+std::string encodeGif(int width, int height, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& pixels) {
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || palette.size() > 256 ||
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
         return std::string();
@@ -87,7 +86,10 @@ std::string encodeGif(int width, int height, const std::vector<uint32_t>& palett
         const uint32_t k = pixels[i];
         const uint32_t key = (cur << 8) | k;
         auto it = dict.find(key);
-        if (it != dict.end()) { cur = it->second; continue; }
+        if (it != dict.end()) {
+            cur = it->second;
+            continue;
+        }
         bits.code(cur, codeSize);
         dict.emplace(key, ++maxCode);
         if (maxCode >= (1u << codeSize)) ++codeSize;
@@ -107,4 +109,4 @@ std::string encodeGif(int width, int height, const std::vector<uint32_t>& palett
     return out;
 }
 
-} // namespace forms
+}  // namespace forms

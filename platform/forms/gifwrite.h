@@ -12,7 +12,6 @@ namespace forms {
 // The GIF file of a w x h picture: pixels holds one palette index per pixel,
 // row by row from the top; palette holds up to 256 colours as 0x00RRGGBB.
 // Empty when the sizes do not fit 16 bits or the pixel count is wrong.
-std::string encodeGif(int width, int height, const std::vector<uint32_t>& palette,
-                      const std::vector<uint8_t>& pixels);
+std::string encodeGif(int width, int height, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& pixels);
 
-} // namespace forms
+}  // namespace forms

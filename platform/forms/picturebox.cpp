@@ -35,8 +35,10 @@ void PictureBox::ensureImage() {
 }
 
 void PictureBox::cls() {
-    if (image_.isNull()) ensureImage();
-    else image_.fill(back_);
+    if (image_.isNull())
+        ensureImage();
+    else
+        image_.fill(back_);
     update();
 }
 
@@ -80,8 +82,12 @@ void PictureBox::drawLine(const QPoint& a, const QPoint& b, const QColor& c) {
 void PictureBox::drawBox(const QRect& r, const QColor& c, bool filled) {
     ensureImage();
     QPainter p(&image_);
-    if (filled) p.fillRect(r, c);
-    else { p.setPen(c); p.drawRect(r.adjusted(0, 0, -1, -1)); }
+    if (filled)
+        p.fillRect(r, c);
+    else {
+        p.setPen(c);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
     update();
 }
 
@@ -111,4 +117,4 @@ void PictureBox::mousePressEvent(QMouseEvent* e) {
 }
 void PictureBox::mouseDoubleClickEvent(QMouseEvent*) { emit dblClick(); }
 
-} // namespace forms
+}  // namespace forms

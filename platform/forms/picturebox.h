@@ -69,4 +69,4 @@ private:
     bool autoSize_ = false;
 };
 
-} // namespace forms
+}  // namespace forms

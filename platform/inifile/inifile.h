@@ -51,9 +51,9 @@ inline constexpr long long kMaxSettingsFileSize = 1024 * 1024;
 // another user could have swapped (see ReadSettingsFile), checked on the
 // open file, and read from it.
 struct SettingsFileRead {
-  enum State { Read, Missing, Refused } state = Missing;
-  std::string text;  // Read: the contents
-  std::string why;   // Refused: what the notice shows (names the path)
+    enum State { Read, Missing, Refused } state = Missing;
+    std::string text;  // Read: the contents
+    std::string why;   // Refused: what the notice shows (names the path)
 };
 
 // Reads the settings file at `path`. Missing when there is none or it
@@ -83,64 +83,64 @@ void SetSettingsNotice(std::function<void(const std::string& path, const std::st
 void TellSettingsNotice(const std::string& path, const std::string& text);
 
 class Profile {
- public:
-  // `section` is the section every call below works on; `path` the file.
-  Profile(const char* section, const char* path);
-  ~Profile();  // flushes pending writes
-  Profile(const Profile&) = delete;
-  Profile& operator=(const Profile&) = delete;
+public:
+    // `section` is the section every call below works on; `path` the file.
+    Profile(const char* section, const char* path);
+    ~Profile();  // flushes pending writes
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
 
-  // Copies the value of `key` (or `def` when the key is missing) into
-  // `buf`, at most size-1 characters and a terminator. Returns the number of
-  // characters copied.
-  int GetString(const char* key, const char* def, char* buf, int size) const;
-  // The value of `key`, or `def` when the key is missing.
-  std::string GetString(const char* key, const char* def = "") const;
-  // The leading integer of the value ("12abc" gives 12, " -3" gives -3);
-  // `def` when the key is missing or has no leading digits.
-  int GetInt(const char* key, int def) const;
-  // True when the section holds `key`.
-  bool HasKey(const char* key) const;
-  // True when the file holds the section.
-  bool HasSection() const;
-  // The keys of the section in file order (first occurrences only).
-  std::vector<std::string> Keys() const;
+    // Copies the value of `key` (or `def` when the key is missing) into
+    // `buf`, at most size-1 characters and a terminator. Returns the number of
+    // characters copied.
+    int GetString(const char* key, const char* def, char* buf, int size) const;
+    // The value of `key`, or `def` when the key is missing.
+    std::string GetString(const char* key, const char* def = "") const;
+    // The leading integer of the value ("12abc" gives 12, " -3" gives -3);
+    // `def` when the key is missing or has no leading digits.
+    int GetInt(const char* key, int def) const;
+    // True when the section holds `key`.
+    bool HasKey(const char* key) const;
+    // True when the file holds the section.
+    bool HasSection() const;
+    // The keys of the section in file order (first occurrences only).
+    std::vector<std::string> Keys() const;
 
-  // Sets `key` to `value` (the first occurrence is rewritten in place; a new
-  // key goes after the section's last key; a new section goes at the end).
-  // GetString gives the value back unchanged, unless it holds a line break
-  // or a NUL, which a line of the file cannot carry.
-  void WriteString(const char* key, const char* value);
-  void WriteInt(const char* key, int value);
-  // Removes every occurrence of `key` from the section.
-  void DeleteKey(const char* key);
+    // Sets `key` to `value` (the first occurrence is rewritten in place; a new
+    // key goes after the section's last key; a new section goes at the end).
+    // GetString gives the value back unchanged, unless it holds a line break
+    // or a NUL, which a line of the file cannot carry.
+    void WriteString(const char* key, const char* value);
+    void WriteInt(const char* key, int value);
+    // Removes every occurrence of `key` from the section.
+    void DeleteKey(const char* key);
 
-  // Writes pending changes. True when nothing was pending or the save
-  // succeeded; on failure (a read-only file or one that was not read
-  // included) the file is left as it was, the changes stay pending and
-  // `*reason` (when given) holds the save's reason
-  // (fileio::WriteResult::message). Without `reason` the failure is told
-  // through the notice.
-  bool Flush(std::string* reason = nullptr);
-  // Path of the file.
-  const std::string& Path() const { return path_; }
-  // Switches to another section of the same file (pending writes are kept).
-  void SetSection(const char* section);
+    // Writes pending changes. True when nothing was pending or the save
+    // succeeded; on failure (a read-only file or one that was not read
+    // included) the file is left as it was, the changes stay pending and
+    // `*reason` (when given) holds the save's reason
+    // (fileio::WriteResult::message). Without `reason` the failure is told
+    // through the notice.
+    bool Flush(std::string* reason = nullptr);
+    // Path of the file.
+    const std::string& Path() const { return path_; }
+    // Switches to another section of the same file (pending writes are kept).
+    void SetSection(const char* section);
 
- private:
-  int findSection(const std::string& name) const;   // index of the header line, -1
-  int findKey(const std::string& key) const;         // index of the key line, -1
-  void load();
-  void dropIndex();  // after lines were added or removed, or the section changed
+private:
+    int findSection(const std::string& name) const;  // index of the header line, -1
+    int findKey(const std::string& key) const;       // index of the key line, -1
+    void load();
+    void dropIndex();  // after lines were added or removed, or the section changed
 
-  std::string path_;
-  std::string section_;
-  std::vector<std::string> lines_;  // the file's lines, without line ends
-  bool dirty_ = false;
-  std::string refused_;             // why the file was not read ("": it was)
-  bool crlf_ = false;               // the file used CR LF line ends
-  // The section's key lines by key in capitals (first occurrences only),
-  // built by the first lookup after a change.
-  mutable std::unordered_map<std::string, int> keyIndex_;
-  mutable bool indexed_ = false;
+    std::string path_;
+    std::string section_;
+    std::vector<std::string> lines_;  // the file's lines, without line ends
+    bool dirty_ = false;
+    std::string refused_;  // why the file was not read ("": it was)
+    bool crlf_ = false;    // the file used CR LF line ends
+    // The section's key lines by key in capitals (first occurrences only),
+    // built by the first lookup after a change.
+    mutable std::unordered_map<std::string, int> keyIndex_;
+    mutable bool indexed_ = false;
 };

@@ -74,18 +74,24 @@ bool parseInt(const std::string& text, long& out) {
     return ec == std::errc() && ptr == e && b != e;
 }
 
-const char* const kInRequired[] = {
-    "MapSheet", "PolygonNumber", "Species1", "Species2", "Species3", "Species4", "Species5", "Species6",
-    "Species1Percent", "Species2Percent", "Species3Percent", "Species4Percent", "Species5Percent",
-    "Species6Percent", "CrownClosure", "Fiz", "StockingClass", "PSYU", "Utilizationlevel",
-    "VolumeAdjustmentFactor", "SiteIndex", "StartAge", "FinishAge", "AgeIncrement"};
-const char* const kOutRequired[] = {"MapSheet", "PolygonNumber", "CurrentAge", "NetAirVolSpc1", "NetAirVolSpc2",
+const char* const kInRequired[] = {"MapSheet",         "PolygonNumber",
+                                   "Species1",         "Species2",
+                                   "Species3",         "Species4",
+                                   "Species5",         "Species6",
+                                   "Species1Percent",  "Species2Percent",
+                                   "Species3Percent",  "Species4Percent",
+                                   "Species5Percent",  "Species6Percent",
+                                   "CrownClosure",     "Fiz",
+                                   "StockingClass",    "PSYU",
+                                   "Utilizationlevel", "VolumeAdjustmentFactor",
+                                   "SiteIndex",        "StartAge",
+                                   "FinishAge",        "AgeIncrement"};
+const char* const kOutRequired[] = {"MapSheet",      "PolygonNumber", "CurrentAge",    "NetAirVolSpc1", "NetAirVolSpc2",
                                     "NetAirVolSpc3", "NetAirVolSpc4", "NetAirVolSpc5", "NetAirVolSpc6"};
 const char* const kErrorRequired[] = {"ErrorMsgType", "MapSheet", "PolygonNumber", "LrecordNumber", "ErrorMsg"};
 
-template <std::size_t N>
-bool hasAll(const std::map<std::string, FieldDef>& block, const char* const (&names)[N], const char* what,
-            std::string& error) {
+template <std::size_t N> bool hasAll(const std::map<std::string, FieldDef>& block, const char* const (&names)[N],
+                                     const char* what, std::string& error) {
     for (const char* n : names)
         if (!block.count(n)) {
             error = std::string(what) + " lacks the field " + n;
@@ -124,7 +130,7 @@ std::string fieldText(const std::string& line, const FieldDef& f) {
     return trim(std::string_view(line).substr(at, static_cast<std::size_t>(w)));
 }
 
-} // namespace
+}  // namespace
 
 bool parseLineDefs(std::string_view text, LineDefs& defs, std::string& error) {
     defs = {};
@@ -138,26 +144,39 @@ bool parseLineDefs(std::string_view text, LineDefs& defs, std::string& error) {
         if (l.empty()) continue;
         const std::vector<std::string> w = words(l);
         const std::string key = upper(w[0]);
-        if (w.size() == 1 && (key == "INLINEDEF" || key == "OUTLINEDEF" || key == "ERRORLINEDEF" || key == "ENDLINEDEF")) {
+        if (w.size() == 1 &&
+            (key == "INLINEDEF" || key == "OUTLINEDEF" || key == "ERRORLINEDEF" || key == "ENDLINEDEF")) {
             if (key == "ENDLINEDEF") {
-                if (!block || blockName == "ERRORLINEDEF") { error = "EndLineDef outside a block at line " + std::to_string(n); return false; }
+                if (!block || blockName == "ERRORLINEDEF") {
+                    error = "EndLineDef outside a block at line " + std::to_string(n);
+                    return false;
+                }
                 block = nullptr;
             } else if (key == "ERRORLINEDEF" && block && blockName == "ERRORLINEDEF") {
                 block = nullptr;  // the error block's closing keyword
             } else {
-                if (block) { error = "Block not closed before line " + std::to_string(n); return false; }
+                if (block) {
+                    error = "Block not closed before line " + std::to_string(n);
+                    return false;
+                }
                 blockName = key;
                 block = key == "INLINEDEF" ? &defs.in : key == "OUTLINEDEF" ? &defs.out : &defs.error;
                 (key == "INLINEDEF" ? inSeen : key == "OUTLINEDEF" ? outSeen : errorSeen) = true;
             }
             continue;
         }
-        if (!block || w.size() < 3) { error = "Unexpected line " + std::to_string(n) + ": " + l; return false; }
+        if (!block || w.size() < 3) {
+            error = "Unexpected line " + std::to_string(n) + ": " + l;
+            return false;
+        }
         FieldDef f;
         f.type = upper(w[1]);
         long v = 0;
         if (f.type == "CONSTANTINTEGER") {
-            if (!parseInt(w[2], v)) { error = "Bad constant at line " + std::to_string(n); return false; }
+            if (!parseInt(w[2], v)) {
+                error = "Bad constant at line " + std::to_string(n);
+                return false;
+            }
             f.constant = v;
         } else if (f.type == "CHARACTER" || f.type == "INTEGER" || f.type == "FLOAT") {
             long start = 0, width = 0, dec = 0;
@@ -176,8 +195,14 @@ bool parseLineDefs(std::string_view text, LineDefs& defs, std::string& error) {
         }
         (*block)[w[0]] = f;
     }
-    if (block && blockName != "ERRORLINEDEF") { error = "A block is not closed"; return false; }
-    if (!inSeen || !outSeen || !errorSeen) { error = "InLineDef, OutLineDef and ErrorLineDef are required"; return false; }
+    if (block && blockName != "ERRORLINEDEF") {
+        error = "A block is not closed";
+        return false;
+    }
+    if (!inSeen || !outSeen || !errorSeen) {
+        error = "InLineDef, OutLineDef and ErrorLineDef are required";
+        return false;
+    }
     return hasAll(defs.in, kInRequired, "InLineDef", error) && hasAll(defs.out, kOutRequired, "OutLineDef", error) &&
            hasAll(defs.error, kErrorRequired, "ErrorLineDef", error);
 }
@@ -222,20 +247,29 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
             const std::string pname = "Species" + std::to_string(k) + "Percent";
             const std::string ptext = st.text[pname];
             const auto p = number(ptext);
-            if (!ptext.empty() && !p) { problems.push_back(pname + " '" + ptext + "' is not a number"); continue; }
+            if (!ptext.empty() && !p) {
+                problems.push_back(pname + " '" + ptext + "' is not a number");
+                continue;
+            }
             const double v = p.value_or(0.0);
             if (v < 0 || v > 100) problems.push_back(pname + " " + fixed(v, 1) + " out of range (0..100)");
-            const bool letters = !code.empty() && code.size() <= 2 &&
-                                 std::all_of(code.begin(), code.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-            if (v > 0 && code.empty()) problems.push_back(pname + " " + fixed(v, 1) + " given without a species code");
-            else if (v > 0 && !letters) problems.push_back("Species" + std::to_string(k) + " code '" + code + "' invalid");
+            const bool letters = !code.empty() && code.size() <= 2 && std::all_of(code.begin(), code.end(), [](char c) {
+                return std::isalpha(static_cast<unsigned char>(c));
+            });
+            if (v > 0 && code.empty())
+                problems.push_back(pname + " " + fixed(v, 1) + " given without a species code");
+            else if (v > 0 && !letters)
+                problems.push_back("Species" + std::to_string(k) + " code '" + code + "' invalid");
             pct[static_cast<std::size_t>(k - 1)] = v;
             sum += v;
         }
-        if (std::fabs(sum - 100.0) > 0.5) problems.push_back("Species percents add up to " + fixed(sum, 1) + ", not 100");
+        if (std::fabs(sum - 100.0) > 0.5)
+            problems.push_back("Species percents add up to " + fixed(sum, 1) + ", not 100");
         const auto si = num("SiteIndex");
-        if (!si) problems.push_back("SiteIndex missing");
-        else if (*si <= 0 || *si > 70) problems.push_back("SiteIndex " + fixed(*si, 1) + " out of range (0 < SI <= 70)");
+        if (!si)
+            problems.push_back("SiteIndex missing");
+        else if (*si <= 0 || *si > 70)
+            problems.push_back("SiteIndex " + fixed(*si, 1) + " out of range (0 < SI <= 70)");
         const double cc = num("CrownClosure").value_or(0.0);
         if (cc < 0 || cc > 100) problems.push_back("CrownClosure " + fixed(cc, 1) + " out of range (0..100)");
         const auto vaf = num("VolumeAdjustmentFactor");
@@ -323,7 +357,7 @@ std::string errorLine(const std::string& message) {
     return e + message + "\r\n";
 }
 
-} // namespace
+}  // namespace
 
 int morvMain(const std::vector<std::string>& args, std::string& diag) {
     std::map<std::string, std::string> opt;
@@ -342,7 +376,10 @@ int morvMain(const std::vector<std::string>& args, std::string& diag) {
     }
     if (usage.empty())
         for (const char* k : {"-I", "-O", "-E", "-BATCHPROCESS"})
-            if (!opt.count(k)) { usage = std::string("option ") + k + " missing"; break; }
+            if (!opt.count(k)) {
+                usage = std::string("option ") + k + " missing";
+                break;
+            }
     if (!usage.empty()) {
         diag = "morvbat: " + usage + "\nusage: morvbat -I input -O output -E errorfile -BATCHPROCESS linedef\n";
         if (opt.count("-E")) writeFile(opt["-E"], errorLine(usage));
@@ -376,4 +413,4 @@ int morvMain(const std::vector<std::string>& args, std::string& diag) {
     return r.errorLines > 0 ? 1 : 0;
 }
 
-} // namespace morv
+}  // namespace morv

@@ -63,4 +63,4 @@ BatchResult runBatch(std::string_view input, const LineDefs& defs);
 // on stderr).
 int morvMain(const std::vector<std::string>& args, std::string& diagnostics);
 
-} // namespace morv
+}  // namespace morv

@@ -60,26 +60,26 @@ inline constexpr int SPECBASE_MAX_OPTIONS = 5;
 #pragma pack(push, 1)
 // One row of the regeneration-type table: 22 bytes.
 struct RegenTypeRow {
-  char name[20];       // shown in lists, NUL-terminated
-  char code;           // the regeneration letter ('P', 'N', ...)
-  unsigned char mask;  // its bit in the masks of `GetRegenTypes`
+    char name[20];       // shown in lists, NUL-terminated
+    char code;           // the regeneration letter ('P', 'N', ...)
+    unsigned char mask;  // its bit in the masks of `GetRegenTypes`
 };
 static_assert(sizeof(RegenTypeRow) == 22);
 
 // The species descriptor: 529 bytes. The caller puts the code at 0 and the
 // regeneration letter at 36; `CheckSpecie` completes the rest.
 struct SpecDescriptor {
-  char code[5];             // +0   species code (table code), NUL-terminated
-  char name[29];            // +5   species name (at most 28 characters)
-  std::int16_t status;      // +34  1 when the species is in the database, else 0
-  char regen;               // +36  regeneration letter
-  char source[80];          // +37  source text of the species' tables
-  char version_text[20];    // +117 data version as text ("3")
-  std::int16_t version;     // +137 data version
-  float si_min;             // +139 site-index bounds for this regeneration type
-  float si_max;             // +143
-  float max_height;         // +147 tallest top height of the species' tables
-  char reserved[378];       // +151 zero
+    char code[5];           // +0   species code (table code), NUL-terminated
+    char name[29];          // +5   species name (at most 28 characters)
+    std::int16_t status;    // +34  1 when the species is in the database, else 0
+    char regen;             // +36  regeneration letter
+    char source[80];        // +37  source text of the species' tables
+    char version_text[20];  // +117 data version as text ("3")
+    std::int16_t version;   // +137 data version
+    float si_min;           // +139 site-index bounds for this regeneration type
+    float si_max;           // +143
+    float max_height;       // +147 tallest top height of the species' tables
+    char reserved[378];     // +151 zero
 };
 static_assert(sizeof(SpecDescriptor) == SPECBASE_DESCRIPTOR_SIZE);
 static_assert(offsetof(SpecDescriptor, regen) == 36);
@@ -131,8 +131,8 @@ SPECBASE_API const char* SpecDatabaseFile(SpecDbHandle db, int which);
 // The database site indices that bracket `si`: *lo == *hi == si exactly when
 // `si` is a grid value, both the nearest grid value outside the grid.
 // Nonzero on success (0: unknown species/option set/regeneration).
-SPECBASE_API int GetSiteRange(const char* code, const SpeciesOptions* options, char regen,
-                              float si, float* lo, float* hi);
+SPECBASE_API int GetSiteRange(const char* code, const SpeciesOptions* options, char regen, float si, float* lo,
+                              float* hi);
 // Fills the eight table corners that bracket (Est, Trt, CTHt, CTrt) at the
 // database site index `si`. Corners 0-3 at the lower commercial-thinning
 // level, 4-7 at the upper; within each four, 0/1 at the lower planting
@@ -140,8 +140,8 @@ SPECBASE_API int GetSiteRange(const char* code, const SpeciesOptions* options, c
 // density, odd at the upper. Trt 0 gives the no-PCT table in every corner
 // pair, CTrt 0 the no-CT tables. Values outside the grid take the nearest
 // grid value on both sides. Nonzero on success (0: corners cleared).
-SPECBASE_API int SetDens(const char* code, const SpeciesOptions* options, char regen, float si,
-                         float est, float trt, float ctHt, float ctRt, DensityBracket corners[8]);
+SPECBASE_API int SetDens(const char* code, const SpeciesOptions* options, char regen, float si, float est, float trt,
+                         float ctHt, float ctRt, DensityBracket corners[8]);
 // Completes a species descriptor (`SpecDescriptor`) whose code is at byte 0
 // and regeneration letter at byte 36. *flag (when given) becomes 1 when the
 // species is in the database, else 0. `dspec` is accepted for the callers'
@@ -152,8 +152,8 @@ SPECBASE_API int CheckSpecie(const char* dspec, char* descriptor, unsigned char*
 // is valid. `oaf` is not read: the engine applies its factors itself.
 // Nonzero on success; a bad reference gives a zero table and 0.
 SPECBASE_API int InTable(std::int32_t ref1, std::int32_t ref2,
-                         float table[SPECBASE_TABLE_LINES][SPECBASE_TABLE_COLUMNS], float* lo,
-                         float* hi, const float* oaf);
+                         float table[SPECBASE_TABLE_LINES][SPECBASE_TABLE_COLUMNS], float* lo, float* hi,
+                         const float* oaf);
 // The tallest top height of the species' tables for `regen` (all option sets
 // and site indices up to the bracket above `si`); 0 when unknown.
 SPECBASE_API float MaxHeight(const char* code, char regen, float si);
@@ -161,24 +161,23 @@ SPECBASE_API float MaxHeight(const char* code, char regen, float si);
 // ---------------------------------------------------------------------------
 // Limits (nonzero on success; outputs 0 when the species is unknown)
 
-SPECBASE_API int GetSiteBounds(const char* code, const SpeciesOptions* options, char regen,
-                               float* min, float* max);
-SPECBASE_API int GetEstLimits(const char* code, const SpeciesOptions* options, char regen,
-                              float si, float* max, float* min);
-SPECBASE_API int GetTrtLimits(const char* code, const SpeciesOptions* options, char regen,
-                              float si, float est, float* max, float* min);
+SPECBASE_API int GetSiteBounds(const char* code, const SpeciesOptions* options, char regen, float* min, float* max);
+SPECBASE_API int GetEstLimits(const char* code, const SpeciesOptions* options, char regen, float si, float* max,
+                              float* min);
+SPECBASE_API int GetTrtLimits(const char* code, const SpeciesOptions* options, char regen, float si, float est,
+                              float* max, float* min);
 // The three commercial-thinning heights, ascending; all 0 when the species
 // has no commercial thinning.
-SPECBASE_API int GetCTHeightLimits(const char* code, const SpeciesOptions* options, char regen,
-                                   float si, float heights[3]);
+SPECBASE_API int GetCTHeightLimits(const char* code, const SpeciesOptions* options, char regen, float si,
+                                   float heights[3]);
 // Residual-density range of a commercial thinning at `height`; both 0 when
 // no thinning can be done there.
-SPECBASE_API int GetCTLimits(const char* code, const SpeciesOptions* options, char regen,
-                             float si, float est, float trt, float height, float* max, float* min);
+SPECBASE_API int GetCTLimits(const char* code, const SpeciesOptions* options, char regen, float si, float est,
+                             float trt, float height, float* max, float* min);
 // The grid's planting densities, highest first, into values[0..19] (the rest
 // 0); returns their number.
-SPECBASE_API int GetEstValues(const char* code, const SpeciesOptions* options, char regen,
-                              float si, float values[SPECBASE_MAX_EST_VALUES]);
+SPECBASE_API int GetEstValues(const char* code, const SpeciesOptions* options, char regen, float si,
+                              float values[SPECBASE_MAX_EST_VALUES]);
 
 // ---------------------------------------------------------------------------
 // Options and regeneration
@@ -191,8 +190,7 @@ SPECBASE_API int GetOptName(const char* code, SpeciesOptions* options);
 // The allowed value texts of option `i`: `*n` texts (at most 22) into
 // values[0..n-1], each allocated with malloc; the caller frees them with
 // free(). Nonzero on success.
-SPECBASE_API int GetOptValue(const char* code, const SpeciesOptions* options, int i,
-                             char** values, int* n);
+SPECBASE_API int GetOptValue(const char* code, const SpeciesOptions* options, int i, char** values, int* n);
 // Bit mask of the regeneration types the species allows (bits of
 // `regen_types[].mask`); 0 when unknown.
 SPECBASE_API int GetRegenTypes(const char* code, const SpeciesOptions* options);

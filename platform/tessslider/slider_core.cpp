@@ -11,124 +11,122 @@ namespace {
 constexpr double kSpan = 32767.0;
 
 int toInt(double v) {
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
 }
 
 // The shared tail of every rule: reduce the span (when asked), shift a
 // negative minimum to 0, and store. Positions are worked in doubles that
 // hold whole numbers.
-void finish(SliderRange& r, double smin, double smax, double spos, double sstep, bool reduce,
-            bool shiftNegative) {
-  if (reduce) {
-    while (smax - smin > kSpan) {
-      smin = std::floor(smin / 10.0);
-      smax = std::ceil(smax / 10.0);
-      spos = std::trunc(spos / 10.0);
-      sstep = std::trunc(sstep / 10.0);
-      r.factor = r.factor * 10.0f;
+void finish(SliderRange& r, double smin, double smax, double spos, double sstep, bool reduce, bool shiftNegative) {
+    if (reduce) {
+        while (smax - smin > kSpan) {
+            smin = std::floor(smin / 10.0);
+            smax = std::ceil(smax / 10.0);
+            spos = std::trunc(spos / 10.0);
+            sstep = std::trunc(sstep / 10.0);
+            r.factor = r.factor * 10.0f;
+        }
     }
-  }
-  r.offset = 0;
-  if (shiftNegative && smin < 0) {
-    r.offset = toInt(-smin);
-    smax += -smin;
-    spos += -smin;
-    smin = 0;
-  }
-  r.scrollMin = toInt(smin);
-  r.scrollMax = toInt(smax);
-  r.scrollPos = toInt(spos);
-  r.scrollStep = sstep < 1.0 ? 1u : (sstep > 4294967295.0 ? 4294967295u : static_cast<unsigned>(sstep));
+    r.offset = 0;
+    if (shiftNegative && smin < 0) {
+        r.offset = toInt(-smin);
+        smax += -smin;
+        spos += -smin;
+        smin = 0;
+    }
+    r.scrollMin = toInt(smin);
+    r.scrollMax = toInt(smax);
+    r.scrollPos = toInt(spos);
+    r.scrollStep = sstep < 1.0 ? 1u : (sstep > 4294967295.0 ? 4294967295u : static_cast<unsigned>(sstep));
 }
 
 }  // namespace
 
 void SliderSetInt(SliderRange& r, int min, int max, int value, unsigned step) {
-  r.kind = SliderKindInt;
-  r.factor = 1.0f;
-  r.minimum = min;
-  r.maximum = max;
-  r.value = std::clamp<double>(value, min, std::max(min, max));
-  // The int kind reduces its span only when the minimum is negative.
-  finish(r, min, max, r.value, step, min < 0, min < 0);
+    r.kind = SliderKindInt;
+    r.factor = 1.0f;
+    r.minimum = min;
+    r.maximum = max;
+    r.value = std::clamp<double>(value, min, std::max(min, max));
+    // The int kind reduces its span only when the minimum is negative.
+    finish(r, min, max, r.value, step, min < 0, min < 0);
 }
 
 void SliderSetLong(SliderRange& r, long min, long max, long value, long step) {
-  r.kind = SliderKindLong;
-  r.factor = 1.0f;
-  r.minimum = static_cast<double>(min);
-  r.maximum = static_cast<double>(max);
-  r.value = std::clamp<double>(static_cast<double>(value), r.minimum, std::max(r.minimum, r.maximum));
-  finish(r, r.minimum, r.maximum, r.value, static_cast<double>(step < 0 ? 0 : step), true, min < 0);
+    r.kind = SliderKindLong;
+    r.factor = 1.0f;
+    r.minimum = static_cast<double>(min);
+    r.maximum = static_cast<double>(max);
+    r.value = std::clamp<double>(static_cast<double>(value), r.minimum, std::max(r.minimum, r.maximum));
+    finish(r, r.minimum, r.maximum, r.value, static_cast<double>(step < 0 ? 0 : step), true, min < 0);
 }
 
-void SliderSetDouble(SliderRange& r, double min, double max, double value, double step,
-                     unsigned decimals) {
-  r.kind = SliderKindDouble;
-  r.factor = 1.0f;
-  r.minimum = min;
-  r.maximum = max;
-  r.value = std::clamp(value, min, std::max(min, max));
-  r.decimals = std::min(decimals, kSliderMaxDecimals);
-  double smin = min, smax = max, spos = r.value, sstep = step;
-  if (r.decimals > 0) {
-    double m = std::trunc(std::pow(10.0, r.decimals));
-    smin *= m;
-    smax *= m;
-    spos *= m;
-    sstep *= m;
-    r.factor = static_cast<float>(1.0 / m);
-  }
-  finish(r, std::floor(smin), std::ceil(smax), std::floor(spos), std::trunc(sstep), true, true);
+void SliderSetDouble(SliderRange& r, double min, double max, double value, double step, unsigned decimals) {
+    r.kind = SliderKindDouble;
+    r.factor = 1.0f;
+    r.minimum = min;
+    r.maximum = max;
+    r.value = std::clamp(value, min, std::max(min, max));
+    r.decimals = std::min(decimals, kSliderMaxDecimals);
+    double smin = min, smax = max, spos = r.value, sstep = step;
+    if (r.decimals > 0) {
+        double m = std::trunc(std::pow(10.0, r.decimals));
+        smin *= m;
+        smax *= m;
+        spos *= m;
+        sstep *= m;
+        r.factor = static_cast<float>(1.0 / m);
+    }
+    finish(r, std::floor(smin), std::ceil(smax), std::floor(spos), std::trunc(sstep), true, true);
 }
 
 int SliderPosFromValue(const SliderRange& r, double value) {
-  return toInt(std::floor(value / static_cast<double>(r.factor) + r.offset + 0.5));
+    return toInt(std::floor(value / static_cast<double>(r.factor) + r.offset + 0.5));
 }
 
 double SliderValueFromPos(const SliderRange& r, int pos) {
-  double v = (static_cast<double>(pos) - r.offset) * static_cast<double>(r.factor);
-  return std::clamp(v, r.minimum, std::max(r.minimum, r.maximum));
+    double v = (static_cast<double>(pos) - r.offset) * static_cast<double>(r.factor);
+    return std::clamp(v, r.minimum, std::max(r.minimum, r.maximum));
 }
 
 int SliderClampPos(const SliderRange& r, int pos) {
-  return std::clamp(pos, r.scrollMin, std::max(r.scrollMin, r.scrollMax));
+    return std::clamp(pos, r.scrollMin, std::max(r.scrollMin, r.scrollMax));
 }
 
 double SliderReadText(const std::string& text) {
-  return static_cast<double>(static_cast<float>(appkit::atofC(text.substr(0, 255))));
+    return static_cast<double>(static_cast<float>(appkit::atofC(text.substr(0, 255))));
 }
 
 bool SliderInBand(const SliderRange& r, double value) {
-  double tol = 0.51 * static_cast<double>(r.factor);
-  return value >= r.minimum - tol && value <= r.maximum + tol;
+    double tol = 0.51 * static_cast<double>(r.factor);
+    return value >= r.minimum - tol && value <= r.maximum + tol;
 }
 
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ')) return false;
-  return SliderInBand(r, SliderReadText(text));
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ')) return false;
+    return SliderInBand(r, SliderReadText(text));
 }
 
 std::string SliderFormatValue(const SliderRange& r, double value) {
-  std::string format = appkit::cfmt("%%.%dlf", static_cast<int>(r.decimals));
+    std::string format = appkit::cfmt("%%.%dlf", static_cast<int>(r.decimals));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  return appkit::cfmt(format.c_str(), value);
+    return appkit::cfmt(format.c_str(), value);
 #pragma GCC diagnostic pop
 }
 
 std::string SliderRangeMessage(const SliderRange& r) {
-  int d = static_cast<int>(r.decimals);
-  std::string format = appkit::cfmt(
-      "The value you have entered is invalid or out of range.  Valid numbers are between "
-      "%%.%dlf and %%.%dlf.",
-      d, d);
+    int d = static_cast<int>(r.decimals);
+    std::string format = appkit::cfmt(
+        "The value you have entered is invalid or out of range.  Valid numbers are between "
+        "%%.%dlf and %%.%dlf.",
+        d, d);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  return appkit::cfmt(format.c_str(), r.minimum, r.maximum);
+    return appkit::cfmt(format.c_str(), r.minimum, r.maximum);
 #pragma GCC diagnostic pop
 }

@@ -13,25 +13,24 @@ enum SliderKind : int { SliderKindInt = 1, SliderKindLong = 2, SliderKindDouble 
 constexpr unsigned kSliderMaxDecimals = 9;
 
 struct SliderRange {
-  int kind = SliderKindDouble;
-  double minimum = 0.0;   // valid range in user units, as given
-  double maximum = 0.0;
-  double value = 0.0;     // current value in user units
-  int scrollMin = 0;      // scroll-bar range, position and line step
-  int scrollMax = 0;
-  int scrollPos = 0;
-  unsigned scrollStep = 1;
-  unsigned decimals = 0;  // decimals of the texts
-  float factor = 1.0f;    // user units per scroll unit
-  int offset = 0;         // added to positions so that the range starts at 0
+    int kind = SliderKindDouble;
+    double minimum = 0.0;  // valid range in user units, as given
+    double maximum = 0.0;
+    double value = 0.0;  // current value in user units
+    int scrollMin = 0;   // scroll-bar range, position and line step
+    int scrollMax = 0;
+    int scrollPos = 0;
+    unsigned scrollStep = 1;
+    unsigned decimals = 0;  // decimals of the texts
+    float factor = 1.0f;    // user units per scroll unit
+    int offset = 0;         // added to positions so that the range starts at 0
 };
 
 // The range rules of the three kinds. The value is clamped into [min, max];
 // the decimals of the int and long kinds stay as they were.
 void SliderSetInt(SliderRange& r, int min, int max, int value, unsigned step);
 void SliderSetLong(SliderRange& r, long min, long max, long value, long step);
-void SliderSetDouble(SliderRange& r, double min, double max, double value, double step,
-                     unsigned decimals);
+void SliderSetDouble(SliderRange& r, double min, double max, double value, double step, unsigned decimals);
 
 // floor(value / factor + offset + 0.5), not clamped.
 int SliderPosFromValue(const SliderRange& r, double value);

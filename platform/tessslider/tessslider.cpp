@@ -13,234 +13,237 @@ int TessSliderLockFocus = 0;
 
 namespace {
 QWidget* findById(QWidget* parent, int id) {
-  if (!parent) return nullptr;
-  return parent->findChild<QWidget*>(QStringLiteral("id%1").arg(id));
+    if (!parent) return nullptr;
+    return parent->findChild<QWidget*>(QStringLiteral("id%1").arg(id));
 }
 }  // namespace
 
 // --- parts ----------------------------------------------------------------------------
 
-TessSlider_Edit::TessSlider_Edit(TessSlider* owner, QLineEdit* edit)
-    : QObject(owner), owner_(owner), edit_(edit) {
-  edit->installEventFilter(this);
-  connect(edit, &QLineEdit::textEdited, this, [this] { owner_->readEdit(); });
+TessSlider_Edit::TessSlider_Edit(TessSlider* owner, QLineEdit* edit) : QObject(owner), owner_(owner), edit_(edit) {
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this] { owner_->readEdit(); });
 }
 
 bool TessSlider_Edit::eventFilter(QObject* watched, QEvent* event) {
-  // A control being destroyed loses its focus too; it is no longer ours.
-  if (watched != edit_.data() || !control()) return false;
-  if (event->type() == QEvent::FocusOut) {
-    auto* fe = static_cast<QFocusEvent*>(event);
-    // Leaving for another program, or for the dialog's Cancel button,
-    // checks nothing, so that Cancel always works.
-    if (fe->reason() == Qt::ActiveWindowFocusReason) return false;
-    // Nor does the dialog going away (Esc, or closed by the program).
-    if (owner_->parent_ && !owner_->parent_->isVisible()) return false;
-    QWidget* to = QApplication::focusWidget();
-    QWidget* cancel = findById(owner_->parent_, appkit::IdCancel);
-    if (to && to == cancel) return false;
-    owner_->check();
-  } else if (event->type() == appkit::CommandEvent::type()) {
-    if (static_cast<appkit::CommandEvent*>(event)->id() == appkit::CmDeleteKey) owner_->readEdit();
-    return true;
-  }
-  return false;
+    // A control being destroyed loses its focus too; it is no longer ours.
+    if (watched != edit_.data() || !control()) return false;
+    if (event->type() == QEvent::FocusOut) {
+        auto* fe = static_cast<QFocusEvent*>(event);
+        // Leaving for another program, or for the dialog's Cancel button,
+        // checks nothing, so that Cancel always works.
+        if (fe->reason() == Qt::ActiveWindowFocusReason) return false;
+        // Nor does the dialog going away (Esc, or closed by the program).
+        if (owner_->parent_ && !owner_->parent_->isVisible()) return false;
+        QWidget* to = QApplication::focusWidget();
+        QWidget* cancel = findById(owner_->parent_, appkit::IdCancel);
+        if (to && to == cancel) return false;
+        owner_->check();
+    } else if (event->type() == appkit::CommandEvent::type()) {
+        if (static_cast<appkit::CommandEvent*>(event)->id() == appkit::CmDeleteKey) owner_->readEdit();
+        return true;
+    }
+    return false;
 }
 
-TessSlider_Scroll::TessSlider_Scroll(TessSlider* owner, QScrollBar* bar)
-    : QObject(owner), owner_(owner), bar_(bar) {
-  bar->setFocusPolicy(Qt::NoFocus);
-  bar->installEventFilter(this);
-  connect(bar, &QScrollBar::actionTriggered, this, [this](int) { owner_->scrolled(); });
+TessSlider_Scroll::TessSlider_Scroll(TessSlider* owner, QScrollBar* bar) : QObject(owner), owner_(owner), bar_(bar) {
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->installEventFilter(this);
+    connect(bar, &QScrollBar::actionTriggered, this, [this](int) { owner_->scrolled(); });
 }
 
 bool TessSlider_Scroll::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == bar_.data() && control() && event->type() == QEvent::MouseButtonPress &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-    owner_->scrollPressed();
-  return false;
+    if (watched == bar_.data() && control() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        owner_->scrollPressed();
+    return false;
 }
 
 // --- slider ------------------------------------------------------------------------------
 
-TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, int min, int max, int value,
-                       unsigned step, unsigned decimals)
+TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, int min, int max, int value, unsigned step,
+                       unsigned decimals)
     : QObject(parent), parent_(parent), editId_(editId), scrollId_(scrollId) {
-  TessSliderLockFocus = 0;
-  r_.decimals = std::min(decimals, kSliderMaxDecimals);
-  SliderSetInt(r_, min, max, value, step);
-  bind(scrollId);
+    TessSliderLockFocus = 0;
+    r_.decimals = std::min(decimals, kSliderMaxDecimals);
+    SliderSetInt(r_, min, max, value, step);
+    bind(scrollId);
 }
 
-TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, long min, long max, long value,
-                       long step, unsigned decimals)
+TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, long min, long max, long value, long step,
+                       unsigned decimals)
     : QObject(parent), parent_(parent), editId_(editId), scrollId_(scrollId) {
-  TessSliderLockFocus = 0;
-  r_.decimals = std::min(decimals, kSliderMaxDecimals);
-  SliderSetLong(r_, min, max, value, step);
-  bind(scrollId);
+    TessSliderLockFocus = 0;
+    r_.decimals = std::min(decimals, kSliderMaxDecimals);
+    SliderSetLong(r_, min, max, value, step);
+    bind(scrollId);
 }
 
-TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, double min, double max,
-                       double value, double step, unsigned decimals)
+TessSlider::TessSlider(QWidget* parent, int editId, int scrollId, double min, double max, double value, double step,
+                       unsigned decimals)
     : QObject(parent), parent_(parent), editId_(editId), scrollId_(scrollId) {
-  TessSliderLockFocus = 0;
-  SliderSetDouble(r_, min, max, value, step, decimals);
-  bind(scrollId);
+    TessSliderLockFocus = 0;
+    SliderSetDouble(r_, min, max, value, step, decimals);
+    bind(scrollId);
 }
 
 TessSlider::~TessSlider() {
-  TessSliderLockFocus = 0;
-  // The parts watch controls that may outlive the slider.
-  if (editPart_ && edit()) edit()->removeEventFilter(editPart_);
-  if (scrollPart_ && scrollBar()) scrollBar()->removeEventFilter(scrollPart_);
+    TessSliderLockFocus = 0;
+    // The parts watch controls that may outlive the slider.
+    if (editPart_ && edit()) edit()->removeEventFilter(editPart_);
+    if (scrollPart_ && scrollBar()) scrollBar()->removeEventFilter(scrollPart_);
 }
 
 void TessSlider::bind(int scrollId) {
-  if (auto* e = qobject_cast<QLineEdit*>(findById(parent_, editId_))) {
-    editPart_ = new TessSlider_Edit(this, e);
-  }
-  if (auto* s = qobject_cast<QScrollBar*>(findById(parent_, scrollId))) {
-    scrollPart_ = new TessSlider_Scroll(this, s);
-  }
-  applyRange();
-  showValue();
+    if (auto* e = qobject_cast<QLineEdit*>(findById(parent_, editId_))) {
+        editPart_ = new TessSlider_Edit(this, e);
+    }
+    if (auto* s = qobject_cast<QScrollBar*>(findById(parent_, scrollId))) {
+        scrollPart_ = new TessSlider_Scroll(this, s);
+    }
+    applyRange();
+    showValue();
 }
 
 QLineEdit* TessSlider::edit() const { return editPart_ ? editPart_->control() : nullptr; }
 QScrollBar* TessSlider::scrollBar() const { return scrollPart_ ? scrollPart_->control() : nullptr; }
 
 void TessSlider::applyRange() {
-  r_.scrollPos = SliderClampPos(r_, r_.scrollPos);
-  if (QScrollBar* s = scrollBar()) {
-    QSignalBlocker block(s);
-    s->setRange(r_.scrollMin, r_.scrollMax);
-    s->setValue(r_.scrollMin);
-    s->setValue(r_.scrollPos);
-    int step = static_cast<int>(std::min<unsigned>(r_.scrollStep, 0x7fffffffu / 10));
-    s->setSingleStep(step);
-    s->setPageStep(step * 10);
-  }
+    r_.scrollPos = SliderClampPos(r_, r_.scrollPos);
+    if (QScrollBar* s = scrollBar()) {
+        QSignalBlocker block(s);
+        s->setRange(r_.scrollMin, r_.scrollMax);
+        s->setValue(r_.scrollMin);
+        s->setValue(r_.scrollPos);
+        int step = static_cast<int>(std::min<unsigned>(r_.scrollStep, 0x7fffffffu / 10));
+        s->setSingleStep(step);
+        s->setPageStep(step * 10);
+    }
 }
 
 void TessSlider::showValue() {
-  if (QLineEdit* e = edit()) e->setText(QString::fromStdString(SliderFormatValue(r_, r_.value)));
+    if (QLineEdit* e = edit()) e->setText(QString::fromStdString(SliderFormatValue(r_, r_.value)));
 }
 
 void TessSlider::ResetSlider(int min, int max, int value, unsigned step) {
-  SliderSetInt(r_, min, max, value, step);
-  applyRange();
+    SliderSetInt(r_, min, max, value, step);
+    applyRange();
 }
 
 void TessSlider::ResetSlider(long min, long max, long value, long step) {
-  SliderSetLong(r_, min, max, value, step);
-  applyRange();
+    SliderSetLong(r_, min, max, value, step);
+    applyRange();
 }
 
 void TessSlider::ResetSlider(double min, double max, double value, double step, unsigned decimals) {
-  SliderSetDouble(r_, min, max, value, step, decimals);
-  applyRange();
+    SliderSetDouble(r_, min, max, value, step, decimals);
+    applyRange();
 }
 
 void TessSlider::SetText(const char* text) {
-  std::string t = text ? std::string(text).substr(0, 255) : std::string();
-  if (QLineEdit* e = edit()) e->setText(QString::fromStdString(appkit::cp1252ToUtf8(t)));
-  r_.value = appkit::atofC(t);
-  r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, r_.value));
-  if (QScrollBar* s = scrollBar()) {
-    QSignalBlocker block(s);
-    s->setValue(r_.scrollPos);
-  }
+    std::string t = text ? std::string(text).substr(0, 255) : std::string();
+    if (QLineEdit* e = edit()) e->setText(QString::fromStdString(appkit::cp1252ToUtf8(t)));
+    r_.value = appkit::atofC(t);
+    r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, r_.value));
+    if (QScrollBar* s = scrollBar()) {
+        QSignalBlocker block(s);
+        s->setValue(r_.scrollPos);
+    }
 }
 
 std::string TessSlider::GetText() const {
-  QLineEdit* e = edit();
-  return e ? appkit::utf8ToCp1252(e->text().toStdString()) : std::string();
+    QLineEdit* e = edit();
+    return e ? appkit::utf8ToCp1252(e->text().toStdString()) : std::string();
 }
 
 void TessSlider::GetText(char* buffer, int size) const {
-  if (!buffer || size <= 0) return;
-  std::string t = GetText();
-  size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
-  std::memcpy(buffer, t.data(), n);
-  buffer[n] = '\0';
+    if (!buffer || size <= 0) return;
+    std::string t = GetText();
+    size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, t.data(), n);
+    buffer[n] = '\0';
 }
 
 void TessSlider::SetFocus() {
-  if (QLineEdit* e = edit()) e->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit* e = edit()) e->setFocus(Qt::OtherFocusReason);
 }
 
 void TessSlider::postChanged() {
-  int id = editId_;
-  QMetaObject::invokeMethod(this, [this, id] {
-    emit changed(id);
-    if (auto* dlg = qobject_cast<appkit::Dialog*>(parent_)) dlg->notify(id, appkit::Event::SliderChanged);
-  }, Qt::QueuedConnection);
+    int id = editId_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            emit changed(id);
+            if (auto* dlg = qobject_cast<appkit::Dialog*>(parent_)) dlg->notify(id, appkit::Event::SliderChanged);
+        },
+        Qt::QueuedConnection);
 }
 
 void TessSlider::readEdit() {
-  if (TessSliderLockFocus) return;
-  double v = SliderReadText(GetText());
-  // An out-of-range text changes nothing until the edit is left; the value
-  // stays at the last accepted entry.
-  if (!SliderInBand(r_, v)) return;
-  r_.value = v;
-  r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, v));
-  if (QScrollBar* s = scrollBar()) {
-    QSignalBlocker block(s);
-    s->setValue(r_.scrollPos);
-  }
-  postChanged();
+    if (TessSliderLockFocus) return;
+    double v = SliderReadText(GetText());
+    // An out-of-range text changes nothing until the edit is left; the value
+    // stays at the last accepted entry.
+    if (!SliderInBand(r_, v)) return;
+    r_.value = v;
+    r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, v));
+    if (QScrollBar* s = scrollBar()) {
+        QSignalBlocker block(s);
+        s->setValue(r_.scrollPos);
+    }
+    postChanged();
 }
 
 bool TessSlider::check() {
-  readEdit();
-  if (TessSliderLockFocus) return true;
-  if (SliderTextAcceptable(r_, GetText())) return true;
-  TessSliderLockFocus = 1;
-  int id = editId_;
-  QMetaObject::invokeMethod(this, [this, id] {
-    emit invalid(id);
-    if (auto* dlg = qobject_cast<appkit::Dialog*>(parent_)) dlg->notify(id, appkit::Event::SliderInvalid);
-    reportInvalid();
-  }, Qt::QueuedConnection);
-  return false;
+    readEdit();
+    if (TessSliderLockFocus) return true;
+    if (SliderTextAcceptable(r_, GetText())) return true;
+    TessSliderLockFocus = 1;
+    int id = editId_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            emit invalid(id);
+            if (auto* dlg = qobject_cast<appkit::Dialog*>(parent_)) dlg->notify(id, appkit::Event::SliderInvalid);
+            reportInvalid();
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 void TessSlider::reportInvalid() {
-  if (parent_ && !parent_->isVisible()) {
-    TessSliderLockFocus = 0;  // the dialog has ended meanwhile: nothing to report
-    return;
-  }
-  SetFocus();
-  appkit::MessageBox(parent_, SliderRangeMessage(r_), "GROVA Error", appkit::Icon::Error,
-                     appkit::Buttons::Ok);
-  TessSliderLockFocus = 0;
+    if (parent_ && !parent_->isVisible()) {
+        TessSliderLockFocus = 0;  // the dialog has ended meanwhile: nothing to report
+        return;
+    }
+    SetFocus();
+    appkit::MessageBox(parent_, SliderRangeMessage(r_), "GROVA Error", appkit::Icon::Error, appkit::Buttons::Ok);
+    TessSliderLockFocus = 0;
 }
 
 void TessSlider::scrolled() {
-  QScrollBar* s = scrollBar();
-  if (!s) return;
-  int pos = s->sliderPosition();
-  SetFocus();
-  if (TessSliderLockFocus) {
-    if (pos != r_.scrollPos) s->setSliderPosition(r_.scrollPos);
-    return;
-  }
-  r_.scrollPos = pos;
-  r_.value = SliderValueFromPos(r_, pos);
-  showValue();
-  postChanged();
+    QScrollBar* s = scrollBar();
+    if (!s) return;
+    int pos = s->sliderPosition();
+    SetFocus();
+    if (TessSliderLockFocus) {
+        if (pos != r_.scrollPos) s->setSliderPosition(r_.scrollPos);
+        return;
+    }
+    r_.scrollPos = pos;
+    r_.value = SliderValueFromPos(r_, pos);
+    showValue();
+    postChanged();
 }
 
 void TessSlider::scrollPressed() {
-  QLineEdit* e = edit();
-  if (!e || e->hasFocus()) return;
-  check();
-  SetFocus();
+    QLineEdit* e = edit();
+    if (!e || e->hasFocus()) return;
+    check();
+    SetFocus();
 }
 
 bool TessSliderFocusOk(QWidget* dialog) {
-  if (QWidget* ok = findById(dialog, appkit::IdOk)) ok->setFocus(Qt::OtherFocusReason);
-  return TessSliderLockFocus == 0;
+    if (QWidget* ok = findById(dialog, appkit::IdOk)) ok->setFocus(Qt::OtherFocusReason);
+    return TessSliderLockFocus == 0;
 }

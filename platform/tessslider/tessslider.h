@@ -29,94 +29,93 @@ class TessSlider;
 
 // The edit part: watches the dialog's edit control.
 class TessSlider_Edit : public QObject {
-  Q_OBJECT
- public:
-  TessSlider_Edit(TessSlider* owner, QLineEdit* edit);
-  // nullptr once the control is gone or going.
-  QLineEdit* control() const { return qobject_cast<QLineEdit*>(edit_.data()); }
+    Q_OBJECT
+public:
+    TessSlider_Edit(TessSlider* owner, QLineEdit* edit);
+    // nullptr once the control is gone or going.
+    QLineEdit* control() const { return qobject_cast<QLineEdit*>(edit_.data()); }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  TessSlider* owner_;
-  QPointer<QWidget> edit_;  // the dialog may delete it first
+private:
+    TessSlider* owner_;
+    QPointer<QWidget> edit_;  // the dialog may delete it first
 };
 
 // The scroll-bar part: watches the dialog's scroll-bar control.
 class TessSlider_Scroll : public QObject {
-  Q_OBJECT
- public:
-  TessSlider_Scroll(TessSlider* owner, QScrollBar* bar);
-  QScrollBar* control() const { return qobject_cast<QScrollBar*>(bar_.data()); }
+    Q_OBJECT
+public:
+    TessSlider_Scroll(TessSlider* owner, QScrollBar* bar);
+    QScrollBar* control() const { return qobject_cast<QScrollBar*>(bar_.data()); }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  TessSlider* owner_;
-  QPointer<QWidget> bar_;
+private:
+    TessSlider* owner_;
+    QPointer<QWidget> bar_;
 };
 
 class TessSlider : public QObject {
-  Q_OBJECT
- public:
-  // parent: the dialog holding an edit (objectName "id<editId>") and a
-  // scroll bar ("id<scrollId>"), e.g. made by appkit::Dialog::addEdit and
-  // addScroll. The scroll bar takes its range and the edit the value at once.
-  TessSlider(QWidget* parent, int editId, int scrollId, int min, int max, int value, unsigned step,
-             unsigned decimals);
-  TessSlider(QWidget* parent, int editId, int scrollId, long min, long max, long value, long step,
-             unsigned decimals);
-  TessSlider(QWidget* parent, int editId, int scrollId, double min, double max, double value,
-             double step, unsigned decimals);
-  ~TessSlider() override;
+    Q_OBJECT
+public:
+    // parent: the dialog holding an edit (objectName "id<editId>") and a
+    // scroll bar ("id<scrollId>"), e.g. made by appkit::Dialog::addEdit and
+    // addScroll. The scroll bar takes its range and the edit the value at once.
+    TessSlider(QWidget* parent, int editId, int scrollId, int min, int max, int value, unsigned step,
+               unsigned decimals);
+    TessSlider(QWidget* parent, int editId, int scrollId, long min, long max, long value, long step, unsigned decimals);
+    TessSlider(QWidget* parent, int editId, int scrollId, double min, double max, double value, double step,
+               unsigned decimals);
+    ~TessSlider() override;
 
-  // New range, value and step (the double one also new decimals); the
-  // edit's text is left alone.
-  void ResetSlider(int min, int max, int value, unsigned step);
-  void ResetSlider(long min, long max, long value, long step);
-  void ResetSlider(double min, double max, double value, double step, unsigned decimals);
-  // Puts the text (up to 255 characters) into the edit, takes its number as
-  // the value (not clamped) and moves the scroll bar; no check, no notice.
-  void SetText(const char* text);
-  void SetText(const std::string& text) { SetText(text.c_str()); }
-  // The edit's text as the user left it (at most size - 1 characters).
-  void GetText(char* buffer, int size) const;
-  std::string GetText() const;
-  void SetFocus();
+    // New range, value and step (the double one also new decimals); the
+    // edit's text is left alone.
+    void ResetSlider(int min, int max, int value, unsigned step);
+    void ResetSlider(long min, long max, long value, long step);
+    void ResetSlider(double min, double max, double value, double step, unsigned decimals);
+    // Puts the text (up to 255 characters) into the edit, takes its number as
+    // the value (not clamped) and moves the scroll bar; no check, no notice.
+    void SetText(const char* text);
+    void SetText(const std::string& text) { SetText(text.c_str()); }
+    // The edit's text as the user left it (at most size - 1 characters).
+    void GetText(char* buffer, int size) const;
+    std::string GetText() const;
+    void SetFocus();
 
-  const SliderRange& range() const { return r_; }
-  double value() const { return r_.value; }
-  int editId() const { return editId_; }
-  int scrollId() const { return scrollId_; }
-  QLineEdit* edit() const;
-  QScrollBar* scrollBar() const;
+    const SliderRange& range() const { return r_; }
+    double value() const { return r_.value; }
+    int editId() const { return editId_; }
+    int scrollId() const { return scrollId_; }
+    QLineEdit* edit() const;
+    QScrollBar* scrollBar() const;
 
- signals:
-  void changed(int editId);  // TSN_CHANGED
-  void invalid(int editId);  // TSN_INVALID
+signals:
+    void changed(int editId);  // TSN_CHANGED
+    void invalid(int editId);  // TSN_INVALID
 
- private:
-  friend class TessSlider_Edit;
-  friend class TessSlider_Scroll;
+private:
+    friend class TessSlider_Edit;
+    friend class TessSlider_Scroll;
 
-  void bind(int scrollId);
-  void applyRange();
-  void showValue();
-  void readEdit();          // after typing and on command 20419
-  bool check();             // when the edit is left; false: rejected
-  void reportInvalid();     // focus back, message, flag cleared
-  void scrolled();          // after a scroll-bar action
-  void scrollPressed();     // left click on the bar
-  void postChanged();
+    void bind(int scrollId);
+    void applyRange();
+    void showValue();
+    void readEdit();       // after typing and on command 20419
+    bool check();          // when the edit is left; false: rejected
+    void reportInvalid();  // focus back, message, flag cleared
+    void scrolled();       // after a scroll-bar action
+    void scrollPressed();  // left click on the bar
+    void postChanged();
 
-  QWidget* parent_;
-  int editId_;
-  int scrollId_;
-  SliderRange r_;
-  TessSlider_Edit* editPart_ = nullptr;
-  TessSlider_Scroll* scrollPart_ = nullptr;
+    QWidget* parent_;
+    int editId_;
+    int scrollId_;
+    SliderRange r_;
+    TessSlider_Edit* editPart_ = nullptr;
+    TessSlider_Scroll* scrollPart_ = nullptr;
 };
 
 // For OK handlers: moves the focus to the dialog's OK button (id 1), so a

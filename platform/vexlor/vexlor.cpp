@@ -30,13 +30,13 @@
 namespace {
 
 struct SpeciesInfo {
-  const char* code;
-  const char* name;
-  char use;           // 'C', 'I' or 'X'
-  double R, c;        // shape of model A: asymptote ratio and Korf exponent
-  double a, b;        // years to breast height: a + b / S
-  double convA, convB;  // common-scale site index = convA + convB * S; convB 0: no conversion
-  double goodSI;      // site index of site class 'G' on the coast
+    const char* code;
+    const char* name;
+    char use;             // 'C', 'I' or 'X'
+    double R, c;          // shape of model A: asymptote ratio and Korf exponent
+    double a, b;          // years to breast height: a + b / S
+    double convA, convB;  // common-scale site index = convA + convB * S; convB 0: no conversion
+    double goodSI;        // site index of site class 'G' on the coast
 };
 
 // Alphabetical by code; the numbers are the species numbers of the library.
@@ -85,79 +85,79 @@ bool validCurve(int curve) { return curve >= 0 && curve < kNumCurves; }
 constexpr int kBracketSteps = 18;
 
 struct Shape {
-  double b, c, a, b2;  // Korf b and c; years to breast height a + b2 / S
-  double p50;          // 50^-c, the anchor term of every Korf value
-  double limit;        // g's limit, korfLimit
-  // g at the bracket's upper ends 50, 100, 200, ... (the search starts
-  // from the same values every time).
-  double bracketG[kBracketSteps];
+    double b, c, a, b2;  // Korf b and c; years to breast height a + b2 / S
+    double p50;          // 50^-c, the anchor term of every Korf value
+    double limit;        // g's limit, korfLimit
+    // g at the bracket's upper ends 50, 100, 200, ... (the search starts
+    // from the same values every time).
+    double bracketG[kBracketSteps];
 };
 
 double korf(const Shape& sh, double A);
 double korfLimit(const Shape& sh);
 
 Shape makeShape(int curve) {
-  const SpeciesInfo& s = kSpecies[curve / kCurvesPerSpecies];
-  double R = s.R, c = s.c, a = s.a, b2 = s.b;
-  if (curve % kCurvesPerSpecies == 1) {
-    // Model B: slower start, longer growth.
-    R *= 1.06;
-    c *= 0.9;
-    a += 0.5;
-    b2 *= 1.1;
-  }
-  Shape sh{std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c), 0.0, {}};
-  sh.limit = korfLimit(sh);
-  double hi = 50.0;
-  for (int i = 0; i < kBracketSteps; ++i, hi *= 2.0) sh.bracketG[i] = korf(sh, hi);
-  return sh;
+    const SpeciesInfo& s = kSpecies[curve / kCurvesPerSpecies];
+    double R = s.R, c = s.c, a = s.a, b2 = s.b;
+    if (curve % kCurvesPerSpecies == 1) {
+        // Model B: slower start, longer growth.
+        R *= 1.06;
+        c *= 0.9;
+        a += 0.5;
+        b2 *= 1.1;
+    }
+    Shape sh{std::log(R) * std::pow(kSIAge, c), c, a, b2, std::pow(kSIAge, -c), 0.0, {}};
+    sh.limit = korfLimit(sh);
+    double hi = 50.0;
+    for (int i = 0; i < kBracketSteps; ++i, hi *= 2.0) sh.bracketG[i] = korf(sh, hi);
+    return sh;
 }
 
 // The shapes are worked out once: every conversion needs one.
 const Shape& shapeOf(int curve) {
-  static const auto shapes = [] {
-    std::array<Shape, kNumCurves> t{};
-    for (int i = 0; i < kNumCurves; ++i) t[static_cast<std::size_t>(i)] = makeShape(i);
-    return t;
-  }();
-  return shapes[static_cast<std::size_t>(curve)];
+    static const auto shapes = [] {
+        std::array<Shape, kNumCurves> t{};
+        for (int i = 0; i < kNumCurves; ++i) t[static_cast<std::size_t>(i)] = makeShape(i);
+        return t;
+    }();
+    return shapes[static_cast<std::size_t>(curve)];
 }
 
 double y2bhOf(const Shape& sh, double si) { return sh.a + sh.b2 / si; }
 
 void makeNames() {
-  if (gNamesReady) return;
-  for (int i = 0; i < kNumCurves; ++i) {
-    const SpeciesInfo& s = kSpecies[i / kCurvesPerSpecies];
-    char model = i % kCurvesPerSpecies == 0 ? 'A' : 'B';
-    std::snprintf(gCurveNames[i], sizeof gCurveNames[i], "%s %s (model %c)", s.code, s.name, model);
-    Shape sh = makeShape(i);
-    const std::string notes =
-        appkit::cfmt("%s, site index curve model %c.\n"
-                     "Site index: top height (m) at breast-height age 50.\n"
-                     "Height over breast-height age: a Korf curve anchored at age 50 (b = %.3f, c = %.3f) "
-                     "with a slow second term that keeps growth going past 300 years.\n"
-                     "Years to breast height: %.2f + %.1f / site index.",
-                     s.name, model, sh.b, sh.c, sh.a, sh.b2);
-    std::snprintf(gCurveNotes[i], sizeof gCurveNotes[i], "%s", notes.c_str());
-  }
-  gNamesReady = true;
+    if (gNamesReady) return;
+    for (int i = 0; i < kNumCurves; ++i) {
+        const SpeciesInfo& s = kSpecies[i / kCurvesPerSpecies];
+        char model = i % kCurvesPerSpecies == 0 ? 'A' : 'B';
+        std::snprintf(gCurveNames[i], sizeof gCurveNames[i], "%s %s (model %c)", s.code, s.name, model);
+        Shape sh = makeShape(i);
+        const std::string notes = appkit::cfmt(
+            "%s, site index curve model %c.\n"
+            "Site index: top height (m) at breast-height age 50.\n"
+            "Height over breast-height age: a Korf curve anchored at age 50 (b = %.3f, c = %.3f) "
+            "with a slow second term that keeps growth going past 300 years.\n"
+            "Years to breast height: %.2f + %.1f / site index.",
+            s.name, model, sh.b, sh.c, sh.a, sh.b2);
+        std::snprintf(gCurveNotes[i], sizeof gCurveNotes[i], "%s", notes.c_str());
+    }
+    gNamesReady = true;
 }
 
 constexpr double kLinW = 0.1;    // share of the slow second term
 constexpr double kLinT = 200.0;  // its time scale, years
 
 double linNorm() {
-  static const double norm = 1.0 - std::exp(-kSIAge / kLinT);
-  return norm;
+    static const double norm = 1.0 - std::exp(-kSIAge / kLinT);
+    return norm;
 }
 
 // Height growth relative to the site index: g(0) = 0, g(50) = 1. `pa` is
 // A^-c when the caller has it.
 double korf(const Shape& sh, double A, double pa) {
-  if (A <= 0) return 0.0;
-  double k = std::exp(-sh.b * (pa - sh.p50));
-  return (1.0 - kLinW) * k + kLinW * (1.0 - std::exp(-A / kLinT)) / linNorm();
+    if (A <= 0) return 0.0;
+    double k = std::exp(-sh.b * (pa - sh.p50));
+    return (1.0 - kLinW) * k + kLinW * (1.0 - std::exp(-A / kLinT)) / linNorm();
 }
 double korf(const Shape& sh, double A) { return A <= 0 ? 0.0 : korf(sh, A, std::pow(A, -sh.c)); }
 
@@ -165,33 +165,33 @@ double korfLimit(const Shape& sh) { return (1.0 - kLinW) * std::exp(sh.b * sh.p5
 
 // The breast-height age at which g reaches q (0 <= q < limit).
 double korfInverse(const Shape& sh, double q) {
-  if (q <= 0) return 0.0;
-  double lo = 0.0, hi = 50.0;
-  for (int step = 0; sh.bracketG[step] < q; ++step) {
-    lo = hi;
-    hi *= 2.0;
-    if (hi > 1e7) return hi;  // at step 17 at the latest
-  }
-  double A = 0.5 * (lo + hi);
-  for (int i = 0; i < 200; ++i) {
-    // korf and korfSlope at A > 0, sharing their two exponentials.
-    const double pa = std::pow(A, -sh.c);
-    const double k = std::exp(-sh.b * (pa - sh.p50));
-    const double e = std::exp(-A / kLinT);
-    double f = ((1.0 - kLinW) * k + kLinW * (1.0 - e) / linNorm()) - q;
-    if (f == 0) return A;
-    if (f < 0)
-      lo = A;
-    else
-      hi = A;
-    const double slope = (1.0 - kLinW) * k * sh.b * sh.c * std::pow(A, -sh.c - 1.0) +
-                         kLinW * e / (kLinT * linNorm());
-    double next = A - f / slope;
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::fabs(next - A) <= 1e-13 * std::max(1.0, A) || hi - lo <= 1e-13 * std::max(1.0, A)) return next;
-    A = next;
-  }
-  return A;
+    if (q <= 0) return 0.0;
+    double lo = 0.0, hi = 50.0;
+    for (int step = 0; sh.bracketG[step] < q; ++step) {
+        lo = hi;
+        hi *= 2.0;
+        if (hi > 1e7) return hi;  // at step 17 at the latest
+    }
+    double A = 0.5 * (lo + hi);
+    for (int i = 0; i < 200; ++i) {
+        // korf and korfSlope at A > 0, sharing their two exponentials.
+        const double pa = std::pow(A, -sh.c);
+        const double k = std::exp(-sh.b * (pa - sh.p50));
+        const double e = std::exp(-A / kLinT);
+        double f = ((1.0 - kLinW) * k + kLinW * (1.0 - e) / linNorm()) - q;
+        if (f == 0) return A;
+        if (f < 0)
+            lo = A;
+        else
+            hi = A;
+        const double slope = (1.0 - kLinW) * k * sh.b * sh.c * std::pow(A, -sh.c - 1.0) +
+                             kLinW * e / (kLinT * linNorm());
+        double next = A - f / slope;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (std::fabs(next - A) <= 1e-13 * std::max(1.0, A) || hi - lo <= 1e-13 * std::max(1.0, A)) return next;
+        A = next;
+    }
+    return A;
 }
 
 // Values of the curves kept per thread: the stand model converts the same
@@ -202,96 +202,95 @@ double korfInverse(const Shape& sh, double q) {
 // gives. Direct-mapped: a new value replaces the one in its slot; a slot of
 // curve 0 (curvePlus1 0) is empty.
 struct KeptValues {
-  static constexpr int kSlotBits = 12;
-  struct Slot {
-    std::uint64_t x;  // the bits of x
-    double value;
-    int curvePlus1;
-    std::uint32_t generation;  // slots of an earlier generation are forgotten
-  };
-  Slot slot[std::size_t{1} << kSlotBits];
-  std::uint32_t generation = 0;
+    static constexpr int kSlotBits = 12;
+    struct Slot {
+        std::uint64_t x;  // the bits of x
+        double value;
+        int curvePlus1;
+        std::uint32_t generation;  // slots of an earlier generation are forgotten
+    };
+    Slot slot[std::size_t{1} << kSlotBits];
+    std::uint32_t generation = 0;
 
-  template <class F>
-  double get(int curve, double x, F compute) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const std::uint64_t h =
-        (bits ^ (static_cast<std::uint64_t>(curve) * 0x9E3779B97F4A7C15ull)) * 0xff51afd7ed558ccdull;
-    Slot& s = slot[h >> (64 - kSlotBits)];
-    if (s.curvePlus1 == curve + 1 && s.x == bits && s.generation == generation) return s.value;
-    const double v = compute();
-    s = {bits, v, curve + 1, generation};
-    return v;
-  }
+    template <class F> double get(int curve, double x, F compute) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        const std::uint64_t h = (bits ^ (static_cast<std::uint64_t>(curve) * 0x9E3779B97F4A7C15ull)) *
+                                0xff51afd7ed558ccdull;
+        Slot& s = slot[h >> (64 - kSlotBits)];
+        if (s.curvePlus1 == curve + 1 && s.x == bits && s.generation == generation) return s.value;
+        const double v = compute();
+        s = {bits, v, curve + 1, generation};
+        return v;
+    }
 };
 thread_local KeptValues tKeptAges;    // korfInverse by (curve, q)
 thread_local KeptValues tKeptGrowth;  // korf by (curve, A)
 
 double korfInverseKept(int curve, const Shape& sh, double q) {
-  return tKeptAges.get(curve, q, [&] { return korfInverse(sh, q); });
+    return tKeptAges.get(curve, q, [&] { return korfInverse(sh, q); });
 }
 
 // Height at breast-height age A >= 0; g kept for `keptCurve` when it is a
 // curve number (-1: not kept).
 double heightBH(const Shape& sh, double A, double si, int keptCurve = -1) {
-  const double g = keptCurve < 0 ? korf(sh, A) : tKeptGrowth.get(keptCurve, A, [&] { return korf(sh, A); });
-  return kBreastHeight + (si - kBreastHeight) * g;
+    const double g = keptCurve < 0 ? korf(sh, A) : tKeptGrowth.get(keptCurve, A, [&] { return korf(sh, A); });
+    return kBreastHeight + (si - kBreastHeight) * g;
 }
 
 // Height at total age t with years to breast height y.
 double heightTotal(const Shape& sh, double t, double si, double y, int keptCurve = -1) {
-  if (t <= 0) return 0.0;
-  if (t < y) return kBreastHeight * (t / y) * (t / y);
-  return heightBH(sh, t - y, si, keptCurve);
+    if (t <= 0) return 0.0;
+    if (t < y) return kBreastHeight * (t / y) * (t / y);
+    return heightBH(sh, t - y, si, keptCurve);
 }
 
 Vexlor_Engine*& activeEngine() {
-  static Vexlor_Engine* engine = nullptr;
-  return engine;
+    static Vexlor_Engine* engine = nullptr;
+    return engine;
 }
 
 const Vexlor_Engine& engineOrDefault() {
-  static const Vexlor_Engine builtIn(nullptr, nullptr);
-  Vexlor_Engine* a = activeEngine();
-  return a ? *a : builtIn;
+    static const Vexlor_Engine builtIn(nullptr, nullptr);
+    Vexlor_Engine* a = activeEngine();
+    return a ? *a : builtIn;
 }
 
 std::string upperTrim(const char* code) {
-  std::string s;
-  if (!code) return s;
-  for (const char* p = code; *p; ++p) {
-    if (*p == ' ' || *p == '\t') {
-      if (!s.empty()) break;
-      continue;
+    std::string s;
+    if (!code) return s;
+    for (const char* p = code; *p; ++p) {
+        if (*p == ' ' || *p == '\t') {
+            if (!s.empty()) break;
+            continue;
+        }
+        s += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     }
-    s += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-  }
-  return s;
+    return s;
 }
 
 int regenSlot(char regen) { return (regen == 'P' || regen == 'p') ? 1 : 0; }
 
 int speciesOfCode(const std::string& code, int region) {
-  if (code.empty()) return -1;
-  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
-    if (code == kSpecies[s].code) return s;
-  // Group codes resolved by region: "FD" -> FDC or FDI, "CW", "HW" likewise;
-  // a code of 4 letters or a known code with an extra letter ("PL" -> PLI).
-  bool coast = region == 'C' || region == 'c' || region == 99;
-  bool interior = region == 'I' || region == 'i';
-  int coastHit = -1, interiorHit = -1, anyHit = -1;
-  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s) {
-    std::string sc = kSpecies[s].code;
-    if (sc.size() <= code.size() || sc.compare(0, code.size(), code) != 0) continue;
-    if (anyHit < 0) anyHit = s;
-    if (sc.back() == 'C' && coastHit < 0) coastHit = s;
-    if (sc.back() == 'I' && interiorHit < 0) interiorHit = s;
-  }
-  if (coast && coastHit >= 0) return coastHit;
-  if (interior && interiorHit >= 0) return interiorHit;
-  if (!coast && !interior && coastHit >= 0) return coastHit;
-  return anyHit;
+    if (code.empty()) return -1;
+    for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
+        if (code == kSpecies[s].code) return s;
+    // Group codes resolved by region: "FD" -> FDC or FDI, "CW", "HW" likewise;
+    // a code of 4 letters or a known code with an extra letter ("PL" -> PLI).
+    bool coast = region == 'C' || region == 'c' || region == 99;
+    bool interior = region == 'I' || region == 'i';
+    int coastHit = -1, interiorHit = -1, anyHit = -1;
+    for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s) {
+        std::string sc = kSpecies[s].code;
+        if (sc.size() <= code.size() || sc.compare(0, code.size(), code) != 0) continue;
+        if (anyHit < 0) anyHit = s;
+        if (sc.back() == 'C' && coastHit < 0) coastHit = s;
+        if (sc.back() == 'I' && interiorHit < 0) interiorHit = s;
+    }
+    if (coast && coastHit >= 0) return coastHit;
+    if (interior && interiorHit >= 0) return interiorHit;
+    if (!coast && !interior && coastHit >= 0) return coastHit;
+    return anyHit;
 }
 
 }  // namespace
@@ -299,162 +298,160 @@ int speciesOfCode(const std::string& code, int region) {
 // ---------------------------------------------------------------------------
 // Construction and persistence
 
-Vexlor_Engine::Vexlor_Engine(const char* iniFile, const char* section, vexlor_default* defaults,
-                             short count) {
-  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
-    chosen_[s][0] = chosen_[s][1] = static_cast<std::int16_t>(s * kCurvesPerSpecies);
-  if (defaults && count > 0)
-    applyDefaults(defaults, count);
-  else if (iniFile && section)
-    readIni(iniFile, section);
+Vexlor_Engine::Vexlor_Engine(const char* iniFile, const char* section, vexlor_default* defaults, short count) {
+    for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
+        chosen_[s][0] = chosen_[s][1] = static_cast<std::int16_t>(s * kCurvesPerSpecies);
+    if (defaults && count > 0)
+        applyDefaults(defaults, count);
+    else if (iniFile && section)
+        readIni(iniFile, section);
 }
 
 Vexlor_Engine::Vexlor_Engine(const Vexlor_Engine* from, vexlor_default* defaults) {
-  if (from) {
-    *this = *from;
-    refused_.clear();
-  } else {
-    for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
-      chosen_[s][0] = chosen_[s][1] = static_cast<std::int16_t>(s * kCurvesPerSpecies);
-  }
-  if (defaults) applyDefaults(defaults, VEXLOR_NUM_SPECIES);
+    if (from) {
+        *this = *from;
+        refused_.clear();
+    } else {
+        for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
+            chosen_[s][0] = chosen_[s][1] = static_cast<std::int16_t>(s * kCurvesPerSpecies);
+    }
+    if (defaults) applyDefaults(defaults, VEXLOR_NUM_SPECIES);
 }
 
 Vexlor_Engine::Vexlor_Engine(const Vexlor_Engine& other) = default;
 Vexlor_Engine& Vexlor_Engine::operator=(const Vexlor_Engine& other) = default;
 Vexlor_Engine::~Vexlor_Engine() {
-  if (activeEngine() == this) activeEngine() = nullptr;
+    if (activeEngine() == this) activeEngine() = nullptr;
 }
 
 void Vexlor_Engine::applyDefaults(const vexlor_default* defaults, int count) {
-  for (int i = 0; i < count; ++i) {
-    int s = defaults[i].DLL_Index;
-    if (s < 0 || s >= VEXLOR_MAX_SPECIES) continue;
-    for (int slot = 0; slot < 2; ++slot) {
-      int c = defaults[i].index[slot];
-      if (validCurve(c) && c / kCurvesPerSpecies == s) chosen_[s][slot] = static_cast<std::int16_t>(c);
+    for (int i = 0; i < count; ++i) {
+        int s = defaults[i].DLL_Index;
+        if (s < 0 || s >= VEXLOR_MAX_SPECIES) continue;
+        for (int slot = 0; slot < 2; ++slot) {
+            int c = defaults[i].index[slot];
+            if (validCurve(c) && c / kCurvesPerSpecies == s) chosen_[s][slot] = static_cast<std::int16_t>(c);
+        }
     }
-  }
 }
 
 void Vexlor_Engine::readIni(const char* iniFile, const char* section) {
-  Profile ini(section, iniFile);
-  if (!ini.HasSection()) return;
-  static const char* const kSlot[2] = {"Natural", "Planted"};
-  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s) {
-    for (int slot = 0; slot < 2; ++slot) {
-      char key[32];
-      std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
-      if (!ini.HasKey(key)) continue;
-      int c = ini.GetInt(key, -1);
-      if (validCurve(c) && c / kCurvesPerSpecies == s) {
-        chosen_[s][slot] = static_cast<std::int16_t>(c);
-      } else {
-        refused_ += "The curve chosen for ";
-        refused_ += key;
-        refused_ += " is not valid; the default curve is used.\n";
-      }
+    Profile ini(section, iniFile);
+    if (!ini.HasSection()) return;
+    static const char* const kSlot[2] = {"Natural", "Planted"};
+    for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s) {
+        for (int slot = 0; slot < 2; ++slot) {
+            char key[32];
+            std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
+            if (!ini.HasKey(key)) continue;
+            int c = ini.GetInt(key, -1);
+            if (validCurve(c) && c / kCurvesPerSpecies == s) {
+                chosen_[s][slot] = static_cast<std::int16_t>(c);
+            } else {
+                refused_ += "The curve chosen for ";
+                refused_ += key;
+                refused_ += " is not valid; the default curve is used.\n";
+            }
+        }
     }
-  }
 }
 
 int Vexlor_Engine::SI_saveToIniFile(const char* iniFile, const char* section) const {
-  if (!iniFile || !section) return 0;
-  Profile ini(section, iniFile);
-  ini.WriteInt("Version", SI_VersionNumber());
-  static const char* const kSlot[2] = {"Natural", "Planted"};
-  for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
-    for (int slot = 0; slot < 2; ++slot) {
-      char key[32];
-      std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
-      ini.WriteInt(key, chosen_[s][slot]);
-    }
-  return ini.Flush() ? 1 : 0;
+    if (!iniFile || !section) return 0;
+    Profile ini(section, iniFile);
+    ini.WriteInt("Version", SI_VersionNumber());
+    static const char* const kSlot[2] = {"Natural", "Planted"};
+    for (int s = 0; s < VEXLOR_MAX_SPECIES; ++s)
+        for (int slot = 0; slot < 2; ++slot) {
+            char key[32];
+            std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
+            ini.WriteInt(key, chosen_[s][slot]);
+        }
+    return ini.Flush() ? 1 : 0;
 }
 
 std::string Vexlor_Engine::SI_ChangesText(const char* iniFile, const char* section) const {
-  std::string text;
-  if (iniFile && section) {
-    Profile ini(section, iniFile);
-    if (ini.HasSection()) {
-      int v = ini.GetInt("Version", 0);
-      if (v != SI_VersionNumber()) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "The site index curves have been updated (version %d.%d%d); the saved curve "
-                      "choices were made with another version.\n",
-                      SI_VersionNumber() / 100, SI_VersionNumber() % 100 / 10, SI_VersionNumber() % 10);
-        text += buf;
-      }
+    std::string text;
+    if (iniFile && section) {
+        Profile ini(section, iniFile);
+        if (ini.HasSection()) {
+            int v = ini.GetInt("Version", 0);
+            if (v != SI_VersionNumber()) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf,
+                              "The site index curves have been updated (version %d.%d%d); the saved curve "
+                              "choices were made with another version.\n",
+                              SI_VersionNumber() / 100, SI_VersionNumber() % 100 / 10, SI_VersionNumber() % 10);
+                text += buf;
+            }
+        }
     }
-  }
-  return text + refused_;
+    return text + refused_;
 }
 
 void Vexlor_Engine::SI_GetDefaults(vexlor_default* out, short count) const {
-  if (!out) return;
-  for (int i = 0; i < count && i < VEXLOR_NUM_SPECIES; ++i) {
-    out[i].DLL_Index = static_cast<std::int16_t>(i);
-    out[i].index[0] = chosen_[i][0];
-    out[i].index[1] = chosen_[i][1];
-    out[i].index[2] = chosen_[i][0];
-  }
+    if (!out) return;
+    for (int i = 0; i < count && i < VEXLOR_NUM_SPECIES; ++i) {
+        out[i].DLL_Index = static_cast<std::int16_t>(i);
+        out[i].index[0] = chosen_[i][0];
+        out[i].index[1] = chosen_[i][1];
+        out[i].index[2] = chosen_[i][0];
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Conversions
 
 double Vexlor_Engine::SI_YearsToBreastHeight(int curve, double si) const {
-  if (!validCurve(curve) || !(si > kBreastHeight)) return -1.0;
-  return y2bhOf(shapeOf(curve), si);
+    if (!validCurve(curve) || !(si > kBreastHeight)) return -1.0;
+    return y2bhOf(shapeOf(curve), si);
 }
 
 double Vexlor_Engine::SI_AgeSIToHt(int curve, double age, int ageType, double si, double y2bh) const {
-  if (!validCurve(curve) || !(si > kBreastHeight) || !std::isfinite(age)) return -1.0;
-  const Shape& sh = shapeOf(curve);
-  double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
-  double t = ageType == 1 ? age + y : age;
-  return heightTotal(sh, t, si, y, curve);
+    if (!validCurve(curve) || !(si > kBreastHeight) || !std::isfinite(age)) return -1.0;
+    const Shape& sh = shapeOf(curve);
+    double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
+    double t = ageType == 1 ? age + y : age;
+    return heightTotal(sh, t, si, y, curve);
 }
 
 double Vexlor_Engine::SI_HtSIToAge(int curve, double height, int ageType, double si, double y2bh) const {
-  if (!validCurve(curve) || !(si > kBreastHeight) || !std::isfinite(height)) return -1.0;
-  const Shape& sh = shapeOf(curve);
-  double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
-  if (height <= 0) return 0.0;
-  if (height < kBreastHeight) {
-    if (ageType == 1) return 0.0;
-    return y * std::sqrt(height / kBreastHeight);
-  }
-  double q = (height - kBreastHeight) / (si - kBreastHeight);
-  if (!(q < sh.limit)) return -1.0;  // at or beyond the asymptote
-  double A = korfInverseKept(curve, sh, q);
-  return ageType == 1 ? A : A + y;
+    if (!validCurve(curve) || !(si > kBreastHeight) || !std::isfinite(height)) return -1.0;
+    const Shape& sh = shapeOf(curve);
+    double y = y2bh > 0 ? y2bh : y2bhOf(sh, si);
+    if (height <= 0) return 0.0;
+    if (height < kBreastHeight) {
+        if (ageType == 1) return 0.0;
+        return y * std::sqrt(height / kBreastHeight);
+    }
+    double q = (height - kBreastHeight) / (si - kBreastHeight);
+    if (!(q < sh.limit)) return -1.0;  // at or beyond the asymptote
+    double A = korfInverseKept(curve, sh, q);
+    return ageType == 1 ? A : A + y;
 }
 
 double Vexlor_Engine::SI_HtAgeToSI(int curve, double age, int ageType, double height, double y2bh) const {
-  if (!validCurve(curve) || !std::isfinite(age) || !std::isfinite(height) || height <= 0 || age <= 0)
-    return -1.0;
-  const Shape& sh = shapeOf(curve);
-  auto siFromBH = [&](double A) -> double {
-    if (A <= 0 || height <= kBreastHeight) return -1.0;
-    return kBreastHeight + (height - kBreastHeight) / korf(sh, A);
-  };
-  if (ageType == 1) return siFromBH(age);
-  if (y2bh > 0) return siFromBH(age - y2bh);
-  // Total age with the years to breast height of the site index sought: the
-  // height grows with the site index, so bisect.
-  double lo = kBreastHeight + 0.01, hi = 200.0;
-  auto f = [&](double s) { return heightTotal(sh, age, s, y2bhOf(sh, s)) - height; };
-  if (f(lo) > 0 || f(hi) < 0) return -1.0;
-  for (int i = 0; i < 100 && hi - lo > 1e-12; ++i) {
-    double mid = 0.5 * (lo + hi);
-    if (f(mid) < 0)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return 0.5 * (lo + hi);
+    if (!validCurve(curve) || !std::isfinite(age) || !std::isfinite(height) || height <= 0 || age <= 0) return -1.0;
+    const Shape& sh = shapeOf(curve);
+    auto siFromBH = [&](double A) -> double {
+        if (A <= 0 || height <= kBreastHeight) return -1.0;
+        return kBreastHeight + (height - kBreastHeight) / korf(sh, A);
+    };
+    if (ageType == 1) return siFromBH(age);
+    if (y2bh > 0) return siFromBH(age - y2bh);
+    // Total age with the years to breast height of the site index sought: the
+    // height grows with the site index, so bisect.
+    double lo = kBreastHeight + 0.01, hi = 200.0;
+    auto f = [&](double s) { return heightTotal(sh, age, s, y2bhOf(sh, s)) - height; };
+    if (f(lo) > 0 || f(hi) < 0) return -1.0;
+    for (int i = 0; i < 100 && hi - lo > 1e-12; ++i) {
+        double mid = 0.5 * (lo + hi);
+        if (f(mid) < 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
 }
 
 double Vexlor_Engine::SI_Breast2Total(double bhAge, int, double y2bh) const { return bhAge + y2bh; }
@@ -466,119 +463,113 @@ double Vexlor_Engine::SI_Total2Breast(double totalAge, int, double y2bh) const {
 int Vexlor_Engine::SI_VersionNumber() { return 120; }
 
 const char* Vexlor_Engine::SI_CurveName(int curve) const {
-  if (!validCurve(curve)) return nullptr;
-  makeNames();
-  return gCurveNames[curve];
+    if (!validCurve(curve)) return nullptr;
+    makeNames();
+    return gCurveNames[curve];
 }
 
 int Vexlor_Engine::SI_DefCurve(int species, char regen) const {
-  if (species < 0 || species >= VEXLOR_MAX_SPECIES) return VEXLOR_NO_USABLE_CURVE;
-  (void)regen;
-  return species * kCurvesPerSpecies;
+    if (species < 0 || species >= VEXLOR_MAX_SPECIES) return VEXLOR_NO_USABLE_CURVE;
+    (void)regen;
+    return species * kCurvesPerSpecies;
 }
 
 int Vexlor_Engine::SI_CodeToCurveIndex(const char* code, char regen) const {
-  int s = speciesOfCode(upperTrim(code), 'X');
-  if (s < 0) return -1;
-  return chosen_[s][regenSlot(regen)];
+    int s = speciesOfCode(upperTrim(code), 'X');
+    if (s < 0) return -1;
+    return chosen_[s][regenSlot(regen)];
 }
 
 int Vexlor_Engine::SI_SetCurveIndex(int species, char regen, int curve) {
-  if (species < 0 || species >= VEXLOR_MAX_SPECIES) return 0;
-  if (!validCurve(curve) || curve / kCurvesPerSpecies != species) return 0;
-  chosen_[species][regenSlot(regen)] = static_cast<std::int16_t>(curve);
-  return 1;
+    if (species < 0 || species >= VEXLOR_MAX_SPECIES) return 0;
+    if (!validCurve(curve) || curve / kCurvesPerSpecies != species) return 0;
+    chosen_[species][regenSlot(regen)] = static_cast<std::int16_t>(curve);
+    return 1;
 }
 
-int Vexlor_Engine::SI_SpecRemap(const char* code, int region) const {
-  return speciesOfCode(upperTrim(code), region);
-}
+int Vexlor_Engine::SI_SpecRemap(const char* code, int region) const { return speciesOfCode(upperTrim(code), region); }
 
 double Vexlor_Engine::SI_SIToSI(int curve, double si, int toCurve) const {
-  if (!validCurve(curve) || !validCurve(toCurve) || !(si > 0)) return -1.0;
-  const SpeciesInfo& a = kSpecies[curve / kCurvesPerSpecies];
-  const SpeciesInfo& b = kSpecies[toCurve / kCurvesPerSpecies];
-  if (&a == &b) return si;
-  if (a.convB == 0 || b.convB == 0) return -1.0;
-  double common = a.convA + a.convB * si;
-  double out = (common - b.convA) / b.convB;
-  return out > 0 ? out : -1.0;
+    if (!validCurve(curve) || !validCurve(toCurve) || !(si > 0)) return -1.0;
+    const SpeciesInfo& a = kSpecies[curve / kCurvesPerSpecies];
+    const SpeciesInfo& b = kSpecies[toCurve / kCurvesPerSpecies];
+    if (&a == &b) return si;
+    if (a.convB == 0 || b.convB == 0) return -1.0;
+    double common = a.convA + a.convB * si;
+    double out = (common - b.convA) / b.convB;
+    return out > 0 ? out : -1.0;
 }
 
 const char* Vexlor_Engine::SI_SpecCode(int species) const {
-  return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].code : nullptr;
+    return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].code : nullptr;
 }
 
 const char* Vexlor_Engine::SI_SpecName(int species) const {
-  return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].name : nullptr;
+    return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].name : nullptr;
 }
 
 int Vexlor_Engine::SI_NumSpeciesCurves(int species) const {
-  return species >= 0 && species < VEXLOR_MAX_SPECIES ? kCurvesPerSpecies : 0;
+    return species >= 0 && species < VEXLOR_MAX_SPECIES ? kCurvesPerSpecies : 0;
 }
 
 int Vexlor_Engine::SI_SpeciesCurve(int species, int i) const {
-  if (i < 0 || i >= SI_NumSpeciesCurves(species)) return -1;
-  return species * kCurvesPerSpecies + i;
+    if (i < 0 || i >= SI_NumSpeciesCurves(species)) return -1;
+    return species * kCurvesPerSpecies + i;
 }
 
 int Vexlor_Engine::SI_ChosenCurve(int species, char regen) const {
-  if (species < 0 || species >= VEXLOR_MAX_SPECIES) return -1;
-  return chosen_[species][regenSlot(regen)];
+    if (species < 0 || species >= VEXLOR_MAX_SPECIES) return -1;
+    return chosen_[species][regenSlot(regen)];
 }
 
 const char* Vexlor_Engine::SI_CurveNotes(int curve) const {
-  if (!validCurve(curve)) return nullptr;
-  makeNames();
-  return gCurveNotes[curve];
+    if (!validCurve(curve)) return nullptr;
+    makeNames();
+    return gCurveNotes[curve];
 }
 
 char Vexlor_Engine::SI_SpecUse(int species) const {
-  return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].use : 0;
+    return species >= 0 && species < VEXLOR_MAX_SPECIES ? kSpecies[species].use : 0;
 }
 
 // ---------------------------------------------------------------------------
 // Plain functions
 
 Vexlor_Engine* setActiveVexlorEngine(Vexlor_Engine* engine) {
-  Vexlor_Engine* old = activeEngine();
-  activeEngine() = engine;
-  return old;
+    Vexlor_Engine* old = activeEngine();
+    activeEngine() = engine;
+    return old;
 }
 
-int sp_code2CurveIndex(const char* code, char regen) {
-  return engineOrDefault().SI_CodeToCurveIndex(code, regen);
-}
+int sp_code2CurveIndex(const char* code, char regen) { return engineOrDefault().SI_CodeToCurveIndex(code, regen); }
 double si_y2bh(int curve, double si) { return engineOrDefault().SI_YearsToBreastHeight(curve, si); }
 double index_to_age(int curve, double si, int ageType, double height, double y2bh) {
-  return engineOrDefault().SI_HtSIToAge(curve, height, ageType, si, y2bh);
+    return engineOrDefault().SI_HtSIToAge(curve, height, ageType, si, y2bh);
 }
 double index_to_height(int curve, double age, int ageType, double si, double y2bh) {
-  return engineOrDefault().SI_AgeSIToHt(curve, age, ageType, si, y2bh);
+    return engineOrDefault().SI_AgeSIToHt(curve, age, ageType, si, y2bh);
 }
 double height_to_index(int curve, double age, int ageType, double height, double y2bh) {
-  return engineOrDefault().SI_HtAgeToSI(curve, age, ageType, height, y2bh);
+    return engineOrDefault().SI_HtAgeToSI(curve, age, ageType, height, y2bh);
 }
 int species_remap(const char* code, int region) { return engineOrDefault().SI_SpecRemap(code, region); }
 
 double siteclass_to_index(int species, char siteClass, char region) {
-  if (species < 0 || species >= VEXLOR_MAX_SPECIES) return -1.0;
-  double f;
-  switch (std::toupper(static_cast<unsigned char>(siteClass))) {
-    case 'G': f = 1.0; break;
-    case 'M': f = 0.8; break;
-    case 'P': f = 0.6; break;
-    case 'L': f = 0.4; break;
-    default: return -1.0;
-  }
-  double si = kSpecies[species].goodSI * f;
-  if (region != 'C' && region != 'c') si *= 0.9;
-  return std::round(si * 10.0) / 10.0;
+    if (species < 0 || species >= VEXLOR_MAX_SPECIES) return -1.0;
+    double f;
+    switch (std::toupper(static_cast<unsigned char>(siteClass))) {
+        case 'G': f = 1.0; break;
+        case 'M': f = 0.8; break;
+        case 'P': f = 0.6; break;
+        case 'L': f = 0.4; break;
+        default: return -1.0;
+    }
+    double si = kSpecies[species].goodSI * f;
+    if (region != 'C' && region != 'c') si *= 0.9;
+    return std::round(si * 10.0) / 10.0;
 }
 
-double si_to_si(int fromCurve, double si, int toCurve) {
-  return engineOrDefault().SI_SIToSI(fromCurve, si, toCurve);
-}
+double si_to_si(int fromCurve, double si, int toCurve) { return engineOrDefault().SI_SIToSI(fromCurve, si, toCurve); }
 const char* si_spec_code(int species) { return engineOrDefault().SI_SpecCode(species); }
 const char* si_spec_name(int species) { return engineOrDefault().SI_SpecName(species); }
 int Vexlor_DefCurve(int species) { return engineOrDefault().SI_DefCurve(species, 'N'); }
@@ -588,8 +579,8 @@ const char* Vexlor_SpecCode(int species) { return engineOrDefault().SI_SpecCode(
 int Vexlor_VersionNumber() { return Vexlor_Engine::SI_VersionNumber(); }
 int Vexlor_NumCurves() { return kNumCurves; }
 void Vexlor_ForgetKeptConversions() {
-  // A new generation: no slot is read again until it is written anew (a
-  // value that came back after the counter wrapped would still be exact).
-  ++tKeptAges.generation;
-  ++tKeptGrowth.generation;
+    // A new generation: no slot is read again until it is written anew (a
+    // value that came back after the counter wrapped would still be exact).
+    ++tKeptAges.generation;
+    ++tKeptGrowth.generation;
 }

@@ -50,77 +50,77 @@ inline constexpr int VEXLOR_NO_USABLE_CURVE = -4;
 inline constexpr const char* VEXLOR_INI_SECTION = "Vexlor Engine Defaults";
 
 class VEXLOR_API Vexlor_Engine {
- public:
-  // Builds an engine from the built-in default curves, then takes the
-  // choices of `defaults` (`count` entries) when given, else those stored
-  // in `section` of the settings file `iniFile` (when the file and section
-  // exist). Entries naming an unknown species or a curve of another species
-  // are ignored.
-  Vexlor_Engine(const char* iniFile, const char* section, vexlor_default* defaults, short count);
-  // A copy of `from` (the built-in defaults when null), then the choices of
-  // `defaults` (VEXLOR_NUM_SPECIES entries) when given.
-  Vexlor_Engine(const Vexlor_Engine* from, vexlor_default* defaults);
-  Vexlor_Engine(const Vexlor_Engine& other);
-  Vexlor_Engine& operator=(const Vexlor_Engine& other);
-  ~Vexlor_Engine();
+public:
+    // Builds an engine from the built-in default curves, then takes the
+    // choices of `defaults` (`count` entries) when given, else those stored
+    // in `section` of the settings file `iniFile` (when the file and section
+    // exist). Entries naming an unknown species or a curve of another species
+    // are ignored.
+    Vexlor_Engine(const char* iniFile, const char* section, vexlor_default* defaults, short count);
+    // A copy of `from` (the built-in defaults when null), then the choices of
+    // `defaults` (VEXLOR_NUM_SPECIES entries) when given.
+    Vexlor_Engine(const Vexlor_Engine* from, vexlor_default* defaults);
+    Vexlor_Engine(const Vexlor_Engine& other);
+    Vexlor_Engine& operator=(const Vexlor_Engine& other);
+    ~Vexlor_Engine();
 
-  // --- conversions (the stand model engine) ---
-  double SI_YearsToBreastHeight(int curve, double si) const;
-  // Age at which the curve reaches `height`; -1 when it never does. Ages
-  // above 300 are returned as they are.
-  double SI_HtSIToAge(int curve, double height, int ageType, double si, double y2bh) const;
-  // Height at `age` (0 at or before germination); -1 for a bad curve.
-  double SI_AgeSIToHt(int curve, double age, int ageType, double si, double y2bh) const;
-  // Site index that gives `height` at `age`; -1 when there is none.
-  double SI_HtAgeToSI(int curve, double age, int ageType, double height, double y2bh) const;
-  double SI_Breast2Total(double bhAge, int curve, double y2bh) const;
-  double SI_Total2Breast(double totalAge, int curve, double y2bh) const;
+    // --- conversions (the stand model engine) ---
+    double SI_YearsToBreastHeight(int curve, double si) const;
+    // Age at which the curve reaches `height`; -1 when it never does. Ages
+    // above 300 are returned as they are.
+    double SI_HtSIToAge(int curve, double height, int ageType, double si, double y2bh) const;
+    // Height at `age` (0 at or before germination); -1 for a bad curve.
+    double SI_AgeSIToHt(int curve, double age, int ageType, double si, double y2bh) const;
+    // Site index that gives `height` at `age`; -1 when there is none.
+    double SI_HtAgeToSI(int curve, double age, int ageType, double height, double y2bh) const;
+    double SI_Breast2Total(double bhAge, int curve, double y2bh) const;
+    double SI_Total2Breast(double totalAge, int curve, double y2bh) const;
 
-  // --- curve choices and lookups (the programs) ---
-  // Writes the curve choices into `section` of `iniFile`. Nonzero on success.
-  int SI_saveToIniFile(const char* iniFile, const char* section) const;
-  // The non-window part of the start-up warning: a text listing what changed
-  // since the settings were written (the library version, choices that were
-  // refused and replaced by defaults); "" when nothing did.
-  std::string SI_ChangesText(const char* iniFile, const char* section) const;
-  // Version number of the library, e.g. 120 for 1.20.
-  static int SI_VersionNumber();
-  const char* SI_CurveName(int curve) const;
-  // Default curve of species `species` for `regen`; -4 when there is none.
-  int SI_DefCurve(int species, char regen) const;
-  // The curve chosen for the species of `code`; -1 when there is none.
-  int SI_CodeToCurveIndex(const char* code, char regen) const;
-  // Chooses `curve` for species `species` and `regen`. Nonzero when accepted
-  // (the curve must belong to the species).
-  int SI_SetCurveIndex(int species, char regen, int curve);
-  // Species number of a code (a full code such as "FDC" or a two-letter
-  // group code such as "FD", resolved by `region`); -1 when unknown.
-  int SI_SpecRemap(const char* code, int region) const;
-  // Site index on curve `toCurve` equivalent to `si` on `curve`; negative
-  // when no conversion exists.
-  double SI_SIToSI(int curve, double si, int toCurve) const;
-  const char* SI_SpecCode(int species) const;
-  const char* SI_SpecName(int species) const;
-  // Region letter where the species grows: 'C', 'I' or 'X'.
-  char SI_SpecUse(int species) const;
-  // The non-window part of the curve choice and notes dialogs: the curves of
-  // a species (their number, and the i-th curve number or -1), the curve
-  // chosen for a species and regeneration type (-1 for an unknown species),
-  // and the notes on a curve (null for a bad curve).
-  int SI_NumSpeciesCurves(int species) const;
-  int SI_SpeciesCurve(int species, int i) const;
-  int SI_ChosenCurve(int species, char regen) const;
-  const char* SI_CurveNotes(int curve) const;
-  // The stand record's copy of the choices: VEXLOR_NUM_SPECIES entries
-  // {species number; curve for 'N', for 'P', and a spare copy of 'N'}.
-  void SI_GetDefaults(vexlor_default* out, short count) const;
+    // --- curve choices and lookups (the programs) ---
+    // Writes the curve choices into `section` of `iniFile`. Nonzero on success.
+    int SI_saveToIniFile(const char* iniFile, const char* section) const;
+    // The non-window part of the start-up warning: a text listing what changed
+    // since the settings were written (the library version, choices that were
+    // refused and replaced by defaults); "" when nothing did.
+    std::string SI_ChangesText(const char* iniFile, const char* section) const;
+    // Version number of the library, e.g. 120 for 1.20.
+    static int SI_VersionNumber();
+    const char* SI_CurveName(int curve) const;
+    // Default curve of species `species` for `regen`; -4 when there is none.
+    int SI_DefCurve(int species, char regen) const;
+    // The curve chosen for the species of `code`; -1 when there is none.
+    int SI_CodeToCurveIndex(const char* code, char regen) const;
+    // Chooses `curve` for species `species` and `regen`. Nonzero when accepted
+    // (the curve must belong to the species).
+    int SI_SetCurveIndex(int species, char regen, int curve);
+    // Species number of a code (a full code such as "FDC" or a two-letter
+    // group code such as "FD", resolved by `region`); -1 when unknown.
+    int SI_SpecRemap(const char* code, int region) const;
+    // Site index on curve `toCurve` equivalent to `si` on `curve`; negative
+    // when no conversion exists.
+    double SI_SIToSI(int curve, double si, int toCurve) const;
+    const char* SI_SpecCode(int species) const;
+    const char* SI_SpecName(int species) const;
+    // Region letter where the species grows: 'C', 'I' or 'X'.
+    char SI_SpecUse(int species) const;
+    // The non-window part of the curve choice and notes dialogs: the curves of
+    // a species (their number, and the i-th curve number or -1), the curve
+    // chosen for a species and regeneration type (-1 for an unknown species),
+    // and the notes on a curve (null for a bad curve).
+    int SI_NumSpeciesCurves(int species) const;
+    int SI_SpeciesCurve(int species, int i) const;
+    int SI_ChosenCurve(int species, char regen) const;
+    const char* SI_CurveNotes(int curve) const;
+    // The stand record's copy of the choices: VEXLOR_NUM_SPECIES entries
+    // {species number; curve for 'N', for 'P', and a spare copy of 'N'}.
+    void SI_GetDefaults(vexlor_default* out, short count) const;
 
- private:
-  void applyDefaults(const vexlor_default* defaults, int count);
-  void readIni(const char* iniFile, const char* section);
-  // chosen[s][0] natural, chosen[s][1] planted
-  std::int16_t chosen_[VEXLOR_MAX_SPECIES][2];
-  std::string refused_;  // choices refused while reading
+private:
+    void applyDefaults(const vexlor_default* defaults, int count);
+    void readIni(const char* iniFile, const char* section);
+    // chosen[s][0] natural, chosen[s][1] planted
+    std::int16_t chosen_[VEXLOR_MAX_SPECIES][2];
+    std::string refused_;  // choices refused while reading
 };
 
 // Makes `engine` the active one and returns the previously active engine

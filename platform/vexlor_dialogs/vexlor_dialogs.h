@@ -31,49 +31,46 @@ inline constexpr int SI_NOTES_DIALOG_HELP = 1110;
 // One line of the curve list: the curve number and its text ("*" and the
 // curve name for the species' default curve, the name alone otherwise).
 struct SICurveChoice {
-  int curve;
-  std::string text;
+    int curve;
+    std::string text;
 };
 
 // The curve list of species `species` (engine species number) for `regen`
 // and the position of the curve chosen now (-1 when none or an unknown
 // species). Free of windows.
-std::vector<SICurveChoice> SI_CurveChoices(const Vexlor_Engine& engine, int species, char regen,
-                                           int* chosenIndex);
+std::vector<SICurveChoice> SI_CurveChoices(const Vexlor_Engine& engine, int species, char regen, int* chosenIndex);
 
 // "Species: FDC - Coastal Douglas-fir"; "Species: (unknown)" for a species
 // number the engine does not know.
 std::string SI_SpeciesLine(const Vexlor_Engine& engine, int species);
 
 class SICurveDialog : public appkit::Dialog {
-  Q_OBJECT
- public:
-  // Controls: static 101 species line, static 102 regeneration line, list
-  // 103 the curves, memo 104 the notes of the selected curve; OK (enabled
-  // while a curve is selected), Cancel, Help. A double click on a curve is
-  // OK.
-  SICurveDialog(const Vexlor_Engine& engine, int species, char regen, QWidget* parent);
-  // The selected curve; -1 when none.
-  int curve() const;
+    Q_OBJECT
+public:
+    // Controls: static 101 species line, static 102 regeneration line, list
+    // 103 the curves, memo 104 the notes of the selected curve; OK (enabled
+    // while a curve is selected), Cancel, Help. A double click on a curve is
+    // OK.
+    SICurveDialog(const Vexlor_Engine& engine, int species, char regen, QWidget* parent);
+    // The selected curve; -1 when none.
+    int curve() const;
 
- private:
-  void showNotes();
-  const Vexlor_Engine& engine_;
-  std::vector<SICurveChoice> choices_;
+private:
+    void showNotes();
+    const Vexlor_Engine& engine_;
+    std::vector<SICurveChoice> choices_;
 };
 
 class SINotesDialog : public appkit::Dialog {
-  Q_OBJECT
- public:
-  // Controls: static 101 species line, static 102 "Curve: <name>", memo 103
-  // the notes; OK and Help.
-  SINotesDialog(const Vexlor_Engine& engine, int species, int curve, QWidget* parent);
+    Q_OBJECT
+public:
+    // Controls: static 101 species line, static 102 "Curve: <name>", memo 103
+    // the notes; OK and Help.
+    SINotesDialog(const Vexlor_Engine& engine, int species, int curve, QWidget* parent);
 };
 
 // The curve dialog of `species` and `regen` ('P' planted, anything else
 // natural), owned by `parent`.
-std::unique_ptr<SICurveDialog> SI_EquationDialog(const Vexlor_Engine& engine, int species,
-                                                 char regen, QWidget* parent);
+std::unique_ptr<SICurveDialog> SI_EquationDialog(const Vexlor_Engine& engine, int species, char regen, QWidget* parent);
 // The notes dialog of `curve` of `species`, owned by `parent`.
-std::unique_ptr<SINotesDialog> SI_NotesDialog(const Vexlor_Engine& engine, int species, int curve,
-                                              QWidget* parent);
+std::unique_ptr<SINotesDialog> SI_NotesDialog(const Vexlor_Engine& engine, int species, int curve, QWidget* parent);

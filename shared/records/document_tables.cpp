@@ -35,8 +35,7 @@ class Carver {
 public:
     Carver(unsigned char* pointers, unsigned char* cells) : pointers_(pointers), cells_(cells) {}
 
-    template <class T>
-    T* take(size_t count) {
+    template <class T> T* take(size_t count) {
         const bool pointer = std::is_pointer_v<T>;
         unsigned char* base = pointer ? pointers_ : cells_;
         size_t& used = pointer ? pointer_used_ : cell_used_;
@@ -163,7 +162,8 @@ bool allocate_output_tables(Document_Output_Tables& record, bool with_results) {
     const auto at = reinterpret_cast<std::uintptr_t>(mapped);
     const std::uintptr_t start = round_up(at, kHugePage);
     if (start > at) ::munmap(mapped, start - at);
-    if (const size_t tail = at + size + kHugePage - (start + size)) ::munmap(reinterpret_cast<void*>(start + size), tail);
+    if (const size_t tail = at + size + kHugePage - (start + size))
+        ::munmap(reinterpret_cast<void*>(start + size), tail);
     auto* block = reinterpret_cast<unsigned char*>(start);
     ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without it the block works the same
     std::memcpy(block, &size, sizeof size);

@@ -27,7 +27,7 @@ inline constexpr int OUTPUT_ROWS = 300;
 inline constexpr int OUTPUT_COLUMNS = 100;
 inline constexpr int MAI_COLUMNS = 9;
 inline constexpr int MERCH_COLUMNS = 7;
-inline constexpr int DBH_CLASSES = 7;          // 5, 15, 25, 35, 45, 55, 65+ cm
+inline constexpr int DBH_CLASSES = 7;  // 5, 15, 25, 35, 45, 55, 65+ cm
 inline constexpr int CWD_COHORTS = 200;
 inline constexpr int LUMBER_COLUMNS = 5;
 inline constexpr int LOG_GRADES = 8;
@@ -38,56 +38,56 @@ inline constexpr int DENSITY_BRACKETS = 8;
 
 // Columns of an output row (rows, species rows, MidTable, database lines).
 enum OutputColumn : int {
-    COL_KEY = 0,               // age (by age) or top height (by height; always in MidTable;
-                               // CTHt in the commercial-thinning removal row)
+    COL_KEY = 0,  // age (by age) or top height (by height; always in MidTable;
+                  // CTHt in the commercial-thinning removal row)
     COL_GROSS_VOLUME = 1,
-    COL_TOTAL_VOLUME = 2,      // all trees 0.0+
-    COL_TOTAL_VOLUME_75 = 3,   // trees 7.5+
+    COL_TOTAL_VOLUME = 2,     // all trees 0.0+
+    COL_TOTAL_VOLUME_75 = 3,  // trees 7.5+
     COL_MERCH_VOLUME_75 = 4,
     COL_BASAL_AREA = 5,
-    COL_DBHG = 6,              // recomputed from columns 5 and 7
-    COL_TREES = 7,             // trees per hectare
-    COL_CROWN_COVER = 8,       // percent
-    COL_PRIME_VOLUME = 9,      // prime crop merchantable 12.5+
+    COL_DBHG = 6,          // recomputed from columns 5 and 7
+    COL_TREES = 7,         // trees per hectare
+    COL_CROWN_COVER = 8,   // percent
+    COL_PRIME_VOLUME = 9,  // prime crop merchantable 12.5+
     COL_PRIME_DBHG = 10,
     COL_PRIME_CROWN_LENGTH = 11,
     COL_LUMBER_CHIPS = 12,
-    COL_LUMBER_2X4 = 13,       // 13..16: 2x4, 2x6, 2x8, 2x10 board feet/ha
+    COL_LUMBER_2X4 = 13,  // 13..16: 2x4, 2x6, 2x8, 2x10 board feet/ha
     COL_LUMBER_TOTAL = 17,
-    COL_CARRIED_18 = 18,       // 18..21 carried through unchanged
-    COL_DEAD_TREES = 22,       // cumulative
+    COL_CARRIED_18 = 18,  // 18..21 carried through unchanged
+    COL_DEAD_TREES = 22,  // cumulative
     COL_DEAD_TREES_X_DBHG = 23,
     COL_DEAD_TREES_X_HEIGHT = 24,
     COL_DEAD_BASAL_AREA = 25,
     COL_DEAD_VOLUME = 26,
-    COL_DEAD_TREES_CLASS = 27, // 27..33 per DBH class 5..65+
-    COL_DEAD_VOLUME_CLASS = 34,// 34..40
-    COL_STAND_TABLE = 41,      // 41..59, class i centred on 5 i cm (90+)
+    COL_DEAD_TREES_CLASS = 27,   // 27..33 per DBH class 5..65+
+    COL_DEAD_VOLUME_CLASS = 34,  // 34..40
+    COL_STAND_TABLE = 41,        // 41..59, class i centred on 5 i cm (90+)
     COL_STOCK_TOTAL = 60,
-    COL_STOCK_TABLE = 61,      // 61..79
-    COL_LOGS = 80,             // 80..87, eight grades; 82..87 = H I J U X Y
+    COL_STOCK_TABLE = 61,  // 61..79
+    COL_LOGS = 80,         // 80..87, eight grades; 82..87 = H I J U X Y
     COL_MEAN_HEIGHT = 88,
     COL_PREDOMINANT_HEIGHT = 89,
-    COL_CARRIED_90 = 90,       // 90..99 carried through unchanged
+    COL_CARRIED_90 = 90,  // 90..99 carried through unchanged
 };
 inline constexpr int STAND_TABLE_CLASSES = 19;
 
 // mai_rows columns.
-inline constexpr int MAI_TOTAL = 0;            // total 0.0+
+inline constexpr int MAI_TOTAL = 0;  // total 0.0+
 inline constexpr int MAI_TOTAL_75 = 1;
-inline constexpr int MAI_MERCH_125 = 2;        // 2..6: merch 12.5, 17.5, 22.5, 27.5, 32.5
+inline constexpr int MAI_MERCH_125 = 2;  // 2..6: merch 12.5, 17.5, 22.5, 27.5, 32.5
 inline constexpr int MAI_MERCH_75 = 7;
-inline constexpr int MAI_MERCH_USER = 8;       // at the user's limit
+inline constexpr int MAI_MERCH_USER = 8;  // at the user's limit
 // merch_rows columns: 0..5 limits 12.5 .. 37.5 cm, 6 the user's limit.
 inline constexpr int MERCH_USER = 6;
 
 // One corner of the density box of the species database.
 struct DensityBracket {
-    float planting;            // planting density of the table line
-    float pct;                 // pre-commercial thinning density
+    float planting;  // planting density of the table line
+    float pct;       // pre-commercial thinning density
     float unused;
-    float ct_level;            // commercial-thinning level
-    int32_t ref1;              // database references passed back unchanged
+    float ct_level;  // commercial-thinning level
+    int32_t ref1;    // database references passed back unchanged
     int32_t ref2;
 };
 
@@ -118,19 +118,19 @@ struct Document_Output_Tables {
     uint8_t rows_below_db;
 
     // Caller-allocated tables (see allocate_output_tables).
-    float** rows = nullptr;                            // [row][OUTPUT_COLUMNS]
-    float* row_age = nullptr;                          // [row]
-    float* row_height = nullptr;                       // [row]
-    float** mai_rows = nullptr;                        // [row][MAI_COLUMNS]
-    float** merch_rows = nullptr;                      // [row][MERCH_COLUMNS]
-    float* lumber_recovery = nullptr;                  // [row]
-    float** snag_rows = nullptr;                       // [row][DBH_CLASSES]
-    float** cwd_cohort_age[MAX_SPECIES] = {};          // [species][row][cohort]
-    float*** cwd_cohort_volume[MAX_SPECIES] = {};      // [species][row][cohort][DBH_CLASSES]
-    float** cwd_cum_volume = nullptr;                  // [row][DBH_CLASSES]
-    float** cwd_cum_number = nullptr;                  // [row][DBH_CLASSES]
-    float** lumber_by_species[MAX_SPECIES] = {};       // [species][row][LUMBER_COLUMNS]
-    float** logs_by_species[MAX_SPECIES] = {};         // [species][row][LOG_GRADES]
+    float** rows = nullptr;                        // [row][OUTPUT_COLUMNS]
+    float* row_age = nullptr;                      // [row]
+    float* row_height = nullptr;                   // [row]
+    float** mai_rows = nullptr;                    // [row][MAI_COLUMNS]
+    float** merch_rows = nullptr;                  // [row][MERCH_COLUMNS]
+    float* lumber_recovery = nullptr;              // [row]
+    float** snag_rows = nullptr;                   // [row][DBH_CLASSES]
+    float** cwd_cohort_age[MAX_SPECIES] = {};      // [species][row][cohort]
+    float*** cwd_cohort_volume[MAX_SPECIES] = {};  // [species][row][cohort][DBH_CLASSES]
+    float** cwd_cum_volume = nullptr;              // [row][DBH_CLASSES]
+    float** cwd_cum_number = nullptr;              // [row][DBH_CLASSES]
+    float** lumber_by_species[MAX_SPECIES] = {};   // [species][row][LUMBER_COLUMNS]
+    float** logs_by_species[MAX_SPECIES] = {};     // [species][row][LOG_GRADES]
 
     // Inline tables.
     float mort_rows[OUTPUT_ROWS][MORT_COLUMNS];
@@ -160,8 +160,8 @@ struct Document_Output_Tables {
     DensityBracket density_brackets[DENSITY_BRACKETS];
     float pct_removed_stems;
     float ct_merch_volume;
-    int32_t num_rows = -1;         // -1 until the first run
-    int32_t ct_row;                // rows computed; index of the removal row
+    int32_t num_rows = -1;  // -1 until the first run
+    int32_t ct_row;         // rows computed; index of the removal row
     int16_t ssvpt_option;
     Vexlor_Engine* si_engine = nullptr;
     uint8_t offsets_applied;
@@ -209,8 +209,7 @@ static_assert(sizeof(void*) == 8, "the offsets below are those of a 64-bit build
 // The stated fields at their places, in their order (LP64: pointers of 8
 // bytes, each field at its natural alignment). Whatever the engine keeps
 // beyond them lies behind the last of them.
-#define DOCUMENT_TABLES_AT(field, off) \
-    static_assert(offsetof(Document_Output_Tables, field) == (off), #field)
+#define DOCUMENT_TABLES_AT(field, off) static_assert(offsetof(Document_Output_Tables, field) == (off), #field)
 DOCUMENT_TABLES_AT(input, 0);
 DOCUMENT_TABLES_AT(range_outside_db, 65272);
 DOCUMENT_TABLES_AT(ct_height_overflow, 65273);
@@ -265,7 +264,8 @@ DOCUMENT_TABLES_AT(summary_mai, 190104);
 DOCUMENT_TABLES_AT(summary_sv, 190124);
 DOCUMENT_TABLES_AT(vraf_limits_exceeded, 190140);
 #undef DOCUMENT_TABLES_AT
-static_assert(offsetof(Document_Output_Tables, ct_addback_cut) > offsetof(Document_Output_Tables, vraf_limits_exceeded));
+static_assert(offsetof(Document_Output_Tables, ct_addback_cut) >
+              offsetof(Document_Output_Tables, vraf_limits_exceeded));
 static_assert(offsetof(Document_Output_Tables, table_block) > offsetof(Document_Output_Tables, vraf_limits_exceeded));
 
 // Allocates, in one block, every table the record reaches through a pointer

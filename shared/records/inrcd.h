@@ -58,10 +58,10 @@ struct vexlor_default {
 
 // One fertiliser application, 18 bytes.
 struct FertApplication {
-    float Fert_Start;          // +0 age of the application, years
-    float fert_end;            // +4 end age
-    uint8_t unused_8[6];       // +8
-    float fert_effect;         // +14 effectiveness, percent
+    float Fert_Start;     // +0 age of the application, years
+    float fert_end;       // +4 end age
+    uint8_t unused_8[6];  // +8
+    float fert_effect;    // +14 effectiveness, percent
 };
 
 // One option entry of the species option block: the first 40 bytes belong
@@ -73,8 +73,8 @@ struct SpeciesOptionEntry {
 
 // Species option block, 402 bytes, filled and read by the species database.
 struct SpeciesOptions {
-    int16_t count;                                   // +0 options in use, 0..5
-    SpeciesOptionEntry entries[MAX_SPECIES_OPTIONS]; // +2, value of option j at +42 + 80 j
+    int16_t count;                                    // +0 options in use, 0..5
+    SpeciesOptionEntry entries[MAX_SPECIES_OPTIONS];  // +2, value of option j at +42 + 80 j
 };
 
 // User fertiliser response mix, 222 bytes: type, row count (at most 9) and
@@ -86,10 +86,10 @@ struct FertResponseMix {
     static constexpr int kRowStride = 24;
     static constexpr int kRowsOffset = 10;
 
-    int16_t response_type;     // +0 1 = absolute values, otherwise shares
-    int16_t num_rows;          // +2 rows in use, 0..9
-    uint8_t unused_4[6];       // +4
-    uint8_t row_bytes[212];    // +10
+    int16_t response_type;   // +0 1 = absolute values, otherwise shares
+    int16_t num_rows;        // +2 rows in use, 0..9
+    uint8_t unused_4[6];     // +4
+    uint8_t row_bytes[212];  // +10
 
     // Row i in 0..8; other indices read 0 and write nothing.
     float increase(int i) const noexcept;
@@ -99,138 +99,138 @@ struct FertResponseMix {
 };
 
 struct SPECIES_DESC {
-    char code[5];                  //    0 species code as chosen ("SW " style)
-    char SCd[5];                   //    5 species code of the yield tables
-    int16_t curve;                 //   10 site-index curve; 65535 = none
-    int16_t version;               //   12 database data version; -1 unknown
-    float comp;                    //   14 percent of the stand
-    float site_index;              //   18 m
-    float gw_selection_age;        //   22
-    float gw_rotation_age;         //   26
-    float gw_gain;                 //   30 percent
-    int16_t gw_flag;               //   34
-    float si_age;                  //   36
-    int16_t si_age_type;           //   40 0 bh, 1 since planting, 2 since disturbance, 4 since germination
-    int16_t si_height_type;        //   42 0 potential, 1 actual
-    float Actual_TopHt;            //   44
-    float Potential_TopHt;         //   48
-    uint8_t reserved_52[4];        //   52
-    float stock_height;            //   56
-    SpeciesOptions options;        //   60
-    int16_t si_ref_status;         //  462 site-index reference status (glibc <signal.h> takes the name si_status as a macro)
-    int16_t si_override;           //  464
-    int16_t velmora_fert;          //  466 1 built-in response, 0 user response
-    int16_t user_fert_response;    //  468
-    int16_t reserved_470;          //  470
-    FertResponseMix fert_response[MAX_FERT_RESPONSE_MIXES]; // 472
-    int16_t custom_oaf;            // 1582
-    int16_t num_oaf;               // 1584 agents in use, 0..16
-    Oaf spec_oaf_agent[MAX_OAF_AGENTS]; // 1586
-    char Identity[30];             // 3618 species name shown to the user
-    char regen;                    // 3648 'P' or 'N'
-    float regen_delay;             // 3649 years
+    char code[5];            //    0 species code as chosen ("SW " style)
+    char SCd[5];             //    5 species code of the yield tables
+    int16_t curve;           //   10 site-index curve; 65535 = none
+    int16_t version;         //   12 database data version; -1 unknown
+    float comp;              //   14 percent of the stand
+    float site_index;        //   18 m
+    float gw_selection_age;  //   22
+    float gw_rotation_age;   //   26
+    float gw_gain;           //   30 percent
+    int16_t gw_flag;         //   34
+    float si_age;            //   36
+    int16_t si_age_type;     //   40 0 bh, 1 since planting, 2 since disturbance, 4 since germination
+    int16_t si_height_type;  //   42 0 potential, 1 actual
+    float Actual_TopHt;      //   44
+    float Potential_TopHt;   //   48
+    uint8_t reserved_52[4];  //   52
+    float stock_height;      //   56
+    SpeciesOptions options;  //   60
+    int16_t si_ref_status;   //  462 site-index reference status (glibc <signal.h> takes the name si_status as a macro)
+    int16_t si_override;     //  464
+    int16_t velmora_fert;    //  466 1 built-in response, 0 user response
+    int16_t user_fert_response;                              //  468
+    int16_t reserved_470;                                    //  470
+    FertResponseMix fert_response[MAX_FERT_RESPONSE_MIXES];  // 472
+    int16_t custom_oaf;                                      // 1582
+    int16_t num_oaf;                                         // 1584 agents in use, 0..16
+    Oaf spec_oaf_agent[MAX_OAF_AGENTS];                      // 1586
+    char Identity[30];                                       // 3618 species name shown to the user
+    char regen;                                              // 3648 'P' or 'N'
+    float regen_delay;                                       // 3649 years
 };
 
 struct InRcd {
-    int16_t signature;             //     0 17
-    int16_t version;               //     2 3
-    int16_t release;               //     4 55
-    int16_t reserved_6;            //     6
-    char table_number[11];         //     8
-    char project_description[31];  //    19
-    char regen_type;               //    50 'P' or 'N'
-    SPECIES_DESC species[MAX_SPECIES];       //    51
-    SPECIES_DESC econ_species[MAX_SPECIES];  // 29275
-    int16_t num_species;           // 58499 1..8
-    int16_t econ_num_species;      // 58501
-    int16_t si_reference;          // 58503
-    int16_t si_anchor;             // 58505 100 potential, 200 actual
-    int16_t report_type;           // 58507 1 by age, else by height
-    int16_t reserved_58509;        // 58509
-    int16_t linear_rows;           // 58511
-    float Est;                     // 58513
-    float Trt;                     // 58517 0 = no PCT
-    float delay;                   // 58521
-    float oaf1;                    // 58525 fraction
-    float oaf2;                    // 58529 fraction
-    float oaf3;                    // 58533
-    float range_from;              // 58537
-    float range_to;                // 58541
-    float range_step;              // 58545 0 taken as 1
-    char util_flags[8];            // 58549 'Y'/'N' flags, no terminator
-    float util;                    // 58557 cm
-    float CTrt;                    // 58561 0 = no commercial thinning
-    float CTHt;                    // 58565
-    float ct_age;                  // 58569
-    int16_t ct_variable;           // 58573
-    int16_t ct_in_table;           // 58575
-    int16_t show_ct_line;          // 58577
-    int16_t show_pct_line;         // 58579
-    float area;                    // 58581 ha
-    uint8_t reserved_58585;        // 58585
-    float snag_coefs[MAX_SPECIES][4];        // 58586
-    int16_t thin_to_snag;          // 58714
-    FertApplication fert[MAX_FERT_APPLICATIONS]; // 58716
-    int16_t fert_status;           // 58806
-    int16_t fert_default;          // 58808
-    float cwd_coefs[MAX_SPECIES];  // 58810
-    int16_t column_headings;       // 58842
-    int16_t reserved_58844[3];     // 58844
-    uint16_t AnalysisFlags;        // 58850 ANALYSIS_* bits
-    EconomicSpecs econ;            // 58852
-    SiteGeography geo;             // 60602
-    int16_t ThinStand;             // 60612
-    int16_t num_customcolumns;     // 60614
-    int16_t custom_columns[MAX_CUSTOM_COLUMNS];  // 60616
-    vexlor_default site_curve_defaults[NUM_SITE_CURVE_DEFAULTS]; // 62664
-    uint8_t reserved_62816[88];    // 62816
-    char morv_util_flags[8];       // 62904
-    char qts_util_flags[8];        // 62912
-    int16_t util_other_on;         // 62920
-    int16_t morv_util_other_on;    // 62922
-    int16_t qts_util_other_on;     // 62924
-    char custom_util_flags[8];     // 62926
-    int16_t custom_util_other_on;  // 62934
-    int16_t age_output_type;       // 62936
-    char harvest_row_flags[NUM_HARVEST_ROW_FLAGS]; // 62938 'Y'/'N', no terminator
-    float crop_trees[MAX_CROP_TREES];            // 63008
-    int16_t num_crop_trees;        // 63028
-    int16_t crop_tree_columns[3][MAX_CROP_TREES]; // 63030 indices into crop_trees
-    int16_t num_fert_types;        // 63060
-    char fert_type_names[MAX_FERT_TYPES][10];    // 63062
-    int16_t num_fert;              // 63112 0..5
-    int16_t num_oaf;               // 63114 0..16
-    Oaf oaf_agent[MAX_OAF_AGENTS]; // 63116
-    int16_t decay;                 // 65148
-    int16_t waste;                 // 65150
-    int16_t breakage;              // 65152
-    uint16_t harvest_options;      // 65154 bit 0 economics, bit 1 jobs
-    int16_t stand_summary;         // 65156
-    int16_t species_summary;       // 65158
-    int16_t stand_breakdown[10];   // 65160
-    int16_t species_breakdown[10]; // 65180
-    int16_t custom_oaf;            // 65200
-    int16_t dwb;                   // 65202
-    int16_t vraf;                  // 65204
-    float vraf_percent;            // 65206
-    float vraf_edge;               // 65210
-    float vraf_height;             // 65214
-    int16_t startup_flag_init;     // 65218
-    int16_t startup_flag_pct;      // 65220
-    float startup_density_init;    // 65222
-    float startup_density_pct;     // 65226
-    float startup_bh_age_init;     // 65230
-    float startup_bh_age_pct;      // 65234
-    float startup_ba_init;         // 65238
-    float startup_ba_pct;          // 65242
-    int16_t vraf_calctype;         // 65246
-    float vraf_clumpsize;          // 65248
-    int16_t vraf_clumpshape;       // 65252
-    float vraf_dispsize;           // 65254
-    float vraf_aggsize;            // 65258
-    float vraf_regr_combo;         // 65262
-    int16_t vraf_calcba_method;    // 65266
-    float vraf_basal_area;         // 65268
+    int16_t signature;                                            //     0 17
+    int16_t version;                                              //     2 3
+    int16_t release;                                              //     4 55
+    int16_t reserved_6;                                           //     6
+    char table_number[11];                                        //     8
+    char project_description[31];                                 //    19
+    char regen_type;                                              //    50 'P' or 'N'
+    SPECIES_DESC species[MAX_SPECIES];                            //    51
+    SPECIES_DESC econ_species[MAX_SPECIES];                       // 29275
+    int16_t num_species;                                          // 58499 1..8
+    int16_t econ_num_species;                                     // 58501
+    int16_t si_reference;                                         // 58503
+    int16_t si_anchor;                                            // 58505 100 potential, 200 actual
+    int16_t report_type;                                          // 58507 1 by age, else by height
+    int16_t reserved_58509;                                       // 58509
+    int16_t linear_rows;                                          // 58511
+    float Est;                                                    // 58513
+    float Trt;                                                    // 58517 0 = no PCT
+    float delay;                                                  // 58521
+    float oaf1;                                                   // 58525 fraction
+    float oaf2;                                                   // 58529 fraction
+    float oaf3;                                                   // 58533
+    float range_from;                                             // 58537
+    float range_to;                                               // 58541
+    float range_step;                                             // 58545 0 taken as 1
+    char util_flags[8];                                           // 58549 'Y'/'N' flags, no terminator
+    float util;                                                   // 58557 cm
+    float CTrt;                                                   // 58561 0 = no commercial thinning
+    float CTHt;                                                   // 58565
+    float ct_age;                                                 // 58569
+    int16_t ct_variable;                                          // 58573
+    int16_t ct_in_table;                                          // 58575
+    int16_t show_ct_line;                                         // 58577
+    int16_t show_pct_line;                                        // 58579
+    float area;                                                   // 58581 ha
+    uint8_t reserved_58585;                                       // 58585
+    float snag_coefs[MAX_SPECIES][4];                             // 58586
+    int16_t thin_to_snag;                                         // 58714
+    FertApplication fert[MAX_FERT_APPLICATIONS];                  // 58716
+    int16_t fert_status;                                          // 58806
+    int16_t fert_default;                                         // 58808
+    float cwd_coefs[MAX_SPECIES];                                 // 58810
+    int16_t column_headings;                                      // 58842
+    int16_t reserved_58844[3];                                    // 58844
+    uint16_t AnalysisFlags;                                       // 58850 ANALYSIS_* bits
+    EconomicSpecs econ;                                           // 58852
+    SiteGeography geo;                                            // 60602
+    int16_t ThinStand;                                            // 60612
+    int16_t num_customcolumns;                                    // 60614
+    int16_t custom_columns[MAX_CUSTOM_COLUMNS];                   // 60616
+    vexlor_default site_curve_defaults[NUM_SITE_CURVE_DEFAULTS];  // 62664
+    uint8_t reserved_62816[88];                                   // 62816
+    char morv_util_flags[8];                                      // 62904
+    char qts_util_flags[8];                                       // 62912
+    int16_t util_other_on;                                        // 62920
+    int16_t morv_util_other_on;                                   // 62922
+    int16_t qts_util_other_on;                                    // 62924
+    char custom_util_flags[8];                                    // 62926
+    int16_t custom_util_other_on;                                 // 62934
+    int16_t age_output_type;                                      // 62936
+    char harvest_row_flags[NUM_HARVEST_ROW_FLAGS];                // 62938 'Y'/'N', no terminator
+    float crop_trees[MAX_CROP_TREES];                             // 63008
+    int16_t num_crop_trees;                                       // 63028
+    int16_t crop_tree_columns[3][MAX_CROP_TREES];                 // 63030 indices into crop_trees
+    int16_t num_fert_types;                                       // 63060
+    char fert_type_names[MAX_FERT_TYPES][10];                     // 63062
+    int16_t num_fert;                                             // 63112 0..5
+    int16_t num_oaf;                                              // 63114 0..16
+    Oaf oaf_agent[MAX_OAF_AGENTS];                                // 63116
+    int16_t decay;                                                // 65148
+    int16_t waste;                                                // 65150
+    int16_t breakage;                                             // 65152
+    uint16_t harvest_options;                                     // 65154 bit 0 economics, bit 1 jobs
+    int16_t stand_summary;                                        // 65156
+    int16_t species_summary;                                      // 65158
+    int16_t stand_breakdown[10];                                  // 65160
+    int16_t species_breakdown[10];                                // 65180
+    int16_t custom_oaf;                                           // 65200
+    int16_t dwb;                                                  // 65202
+    int16_t vraf;                                                 // 65204
+    float vraf_percent;                                           // 65206
+    float vraf_edge;                                              // 65210
+    float vraf_height;                                            // 65214
+    int16_t startup_flag_init;                                    // 65218
+    int16_t startup_flag_pct;                                     // 65220
+    float startup_density_init;                                   // 65222
+    float startup_density_pct;                                    // 65226
+    float startup_bh_age_init;                                    // 65230
+    float startup_bh_age_pct;                                     // 65234
+    float startup_ba_init;                                        // 65238
+    float startup_ba_pct;                                         // 65242
+    int16_t vraf_calctype;                                        // 65246
+    float vraf_clumpsize;                                         // 65248
+    int16_t vraf_clumpshape;                                      // 65252
+    float vraf_dispsize;                                          // 65254
+    float vraf_aggsize;                                           // 65258
+    float vraf_regr_combo;                                        // 65262
+    int16_t vraf_calcba_method;                                   // 65266
+    float vraf_basal_area;                                        // 65268
 };
 
 #pragma pack(pop)
@@ -250,8 +250,8 @@ static_assert(offsetof(SpeciesOptions, entries) + offsetof(SpeciesOptionEntry, v
 static_assert(sizeof(FertResponseMix) == 222);
 static_assert(offsetof(FertResponseMix, num_rows) == 2);
 static_assert(offsetof(FertResponseMix, row_bytes) == FertResponseMix::kRowsOffset);
-static_assert(FertResponseMix::kRowsOffset + (MAX_FERT_RESPONSE_ROWS - 1) * FertResponseMix::kRowStride + 8
-              <= sizeof(FertResponseMix));
+static_assert(FertResponseMix::kRowsOffset + (MAX_FERT_RESPONSE_ROWS - 1) * FertResponseMix::kRowStride + 8 <=
+              sizeof(FertResponseMix));
 static_assert(sizeof(SPECIES_DESC) == 3653);
 static_assert(sizeof(InRcd) == INRCD_SIZE);
 static_assert(std::is_trivially_copyable_v<SPECIES_DESC>);
@@ -259,57 +259,137 @@ static_assert(std::is_trivially_copyable_v<InRcd>);
 static_assert(std::is_standard_layout_v<InRcd>);
 
 #define SPECIES_AT(field, off) static_assert(offsetof(SPECIES_DESC, field) == (off), #field)
-SPECIES_AT(code, 0); SPECIES_AT(SCd, 5); SPECIES_AT(curve, 10); SPECIES_AT(version, 12);
-SPECIES_AT(comp, 14); SPECIES_AT(site_index, 18); SPECIES_AT(gw_selection_age, 22);
-SPECIES_AT(gw_rotation_age, 26); SPECIES_AT(gw_gain, 30); SPECIES_AT(gw_flag, 34);
-SPECIES_AT(si_age, 36); SPECIES_AT(si_age_type, 40); SPECIES_AT(si_height_type, 42);
-SPECIES_AT(Actual_TopHt, 44); SPECIES_AT(Potential_TopHt, 48); SPECIES_AT(reserved_52, 52);
-SPECIES_AT(stock_height, 56); SPECIES_AT(options, 60); SPECIES_AT(si_ref_status, 462);
-SPECIES_AT(si_override, 464); SPECIES_AT(velmora_fert, 466); SPECIES_AT(user_fert_response, 468);
-SPECIES_AT(reserved_470, 470); SPECIES_AT(fert_response, 472); SPECIES_AT(custom_oaf, 1582);
-SPECIES_AT(num_oaf, 1584); SPECIES_AT(spec_oaf_agent, 1586); SPECIES_AT(Identity, 3618);
-SPECIES_AT(regen, 3648); SPECIES_AT(regen_delay, 3649);
+SPECIES_AT(code, 0);
+SPECIES_AT(SCd, 5);
+SPECIES_AT(curve, 10);
+SPECIES_AT(version, 12);
+SPECIES_AT(comp, 14);
+SPECIES_AT(site_index, 18);
+SPECIES_AT(gw_selection_age, 22);
+SPECIES_AT(gw_rotation_age, 26);
+SPECIES_AT(gw_gain, 30);
+SPECIES_AT(gw_flag, 34);
+SPECIES_AT(si_age, 36);
+SPECIES_AT(si_age_type, 40);
+SPECIES_AT(si_height_type, 42);
+SPECIES_AT(Actual_TopHt, 44);
+SPECIES_AT(Potential_TopHt, 48);
+SPECIES_AT(reserved_52, 52);
+SPECIES_AT(stock_height, 56);
+SPECIES_AT(options, 60);
+SPECIES_AT(si_ref_status, 462);
+SPECIES_AT(si_override, 464);
+SPECIES_AT(velmora_fert, 466);
+SPECIES_AT(user_fert_response, 468);
+SPECIES_AT(reserved_470, 470);
+SPECIES_AT(fert_response, 472);
+SPECIES_AT(custom_oaf, 1582);
+SPECIES_AT(num_oaf, 1584);
+SPECIES_AT(spec_oaf_agent, 1586);
+SPECIES_AT(Identity, 3618);
+SPECIES_AT(regen, 3648);
+SPECIES_AT(regen_delay, 3649);
 #undef SPECIES_AT
 
 #define INRCD_AT(field, off) static_assert(offsetof(InRcd, field) == (off), #field)
-INRCD_AT(signature, 0); INRCD_AT(version, 2); INRCD_AT(release, 4); INRCD_AT(reserved_6, 6);
-INRCD_AT(table_number, 8); INRCD_AT(project_description, 19); INRCD_AT(regen_type, 50);
-INRCD_AT(species, 51); INRCD_AT(econ_species, 29275); INRCD_AT(num_species, 58499);
-INRCD_AT(econ_num_species, 58501); INRCD_AT(si_reference, 58503); INRCD_AT(si_anchor, 58505);
-INRCD_AT(report_type, 58507); INRCD_AT(reserved_58509, 58509); INRCD_AT(linear_rows, 58511);
-INRCD_AT(Est, 58513); INRCD_AT(Trt, 58517); INRCD_AT(delay, 58521); INRCD_AT(oaf1, 58525);
-INRCD_AT(oaf2, 58529); INRCD_AT(oaf3, 58533); INRCD_AT(range_from, 58537);
-INRCD_AT(range_to, 58541); INRCD_AT(range_step, 58545); INRCD_AT(util_flags, 58549);
-INRCD_AT(util, 58557); INRCD_AT(CTrt, 58561); INRCD_AT(CTHt, 58565); INRCD_AT(ct_age, 58569);
-INRCD_AT(ct_variable, 58573); INRCD_AT(ct_in_table, 58575); INRCD_AT(show_ct_line, 58577);
-INRCD_AT(show_pct_line, 58579); INRCD_AT(area, 58581); INRCD_AT(reserved_58585, 58585);
-INRCD_AT(snag_coefs, 58586); INRCD_AT(thin_to_snag, 58714); INRCD_AT(fert, 58716);
-INRCD_AT(fert_status, 58806); INRCD_AT(fert_default, 58808); INRCD_AT(cwd_coefs, 58810);
-INRCD_AT(column_headings, 58842); INRCD_AT(reserved_58844, 58844);
-INRCD_AT(AnalysisFlags, 58850); INRCD_AT(econ, 58852); INRCD_AT(geo, 60602);
-INRCD_AT(ThinStand, 60612); INRCD_AT(num_customcolumns, 60614);
-INRCD_AT(custom_columns, 60616); INRCD_AT(site_curve_defaults, 62664);
-INRCD_AT(reserved_62816, 62816); INRCD_AT(morv_util_flags, 62904);
-INRCD_AT(qts_util_flags, 62912); INRCD_AT(util_other_on, 62920);
-INRCD_AT(morv_util_other_on, 62922); INRCD_AT(qts_util_other_on, 62924);
-INRCD_AT(custom_util_flags, 62926); INRCD_AT(custom_util_other_on, 62934);
-INRCD_AT(age_output_type, 62936); INRCD_AT(harvest_row_flags, 62938);
-INRCD_AT(crop_trees, 63008); INRCD_AT(num_crop_trees, 63028);
-INRCD_AT(crop_tree_columns, 63030); INRCD_AT(num_fert_types, 63060);
-INRCD_AT(fert_type_names, 63062); INRCD_AT(num_fert, 63112); INRCD_AT(num_oaf, 63114);
-INRCD_AT(oaf_agent, 63116); INRCD_AT(decay, 65148); INRCD_AT(waste, 65150);
-INRCD_AT(breakage, 65152); INRCD_AT(harvest_options, 65154); INRCD_AT(stand_summary, 65156);
-INRCD_AT(species_summary, 65158); INRCD_AT(stand_breakdown, 65160);
-INRCD_AT(species_breakdown, 65180); INRCD_AT(custom_oaf, 65200); INRCD_AT(dwb, 65202);
-INRCD_AT(vraf, 65204); INRCD_AT(vraf_percent, 65206); INRCD_AT(vraf_edge, 65210);
-INRCD_AT(vraf_height, 65214); INRCD_AT(startup_flag_init, 65218);
-INRCD_AT(startup_flag_pct, 65220); INRCD_AT(startup_density_init, 65222);
-INRCD_AT(startup_density_pct, 65226); INRCD_AT(startup_bh_age_init, 65230);
-INRCD_AT(startup_bh_age_pct, 65234); INRCD_AT(startup_ba_init, 65238);
-INRCD_AT(startup_ba_pct, 65242); INRCD_AT(vraf_calctype, 65246);
-INRCD_AT(vraf_clumpsize, 65248); INRCD_AT(vraf_clumpshape, 65252);
-INRCD_AT(vraf_dispsize, 65254); INRCD_AT(vraf_aggsize, 65258);
-INRCD_AT(vraf_regr_combo, 65262); INRCD_AT(vraf_calcba_method, 65266);
+INRCD_AT(signature, 0);
+INRCD_AT(version, 2);
+INRCD_AT(release, 4);
+INRCD_AT(reserved_6, 6);
+INRCD_AT(table_number, 8);
+INRCD_AT(project_description, 19);
+INRCD_AT(regen_type, 50);
+INRCD_AT(species, 51);
+INRCD_AT(econ_species, 29275);
+INRCD_AT(num_species, 58499);
+INRCD_AT(econ_num_species, 58501);
+INRCD_AT(si_reference, 58503);
+INRCD_AT(si_anchor, 58505);
+INRCD_AT(report_type, 58507);
+INRCD_AT(reserved_58509, 58509);
+INRCD_AT(linear_rows, 58511);
+INRCD_AT(Est, 58513);
+INRCD_AT(Trt, 58517);
+INRCD_AT(delay, 58521);
+INRCD_AT(oaf1, 58525);
+INRCD_AT(oaf2, 58529);
+INRCD_AT(oaf3, 58533);
+INRCD_AT(range_from, 58537);
+INRCD_AT(range_to, 58541);
+INRCD_AT(range_step, 58545);
+INRCD_AT(util_flags, 58549);
+INRCD_AT(util, 58557);
+INRCD_AT(CTrt, 58561);
+INRCD_AT(CTHt, 58565);
+INRCD_AT(ct_age, 58569);
+INRCD_AT(ct_variable, 58573);
+INRCD_AT(ct_in_table, 58575);
+INRCD_AT(show_ct_line, 58577);
+INRCD_AT(show_pct_line, 58579);
+INRCD_AT(area, 58581);
+INRCD_AT(reserved_58585, 58585);
+INRCD_AT(snag_coefs, 58586);
+INRCD_AT(thin_to_snag, 58714);
+INRCD_AT(fert, 58716);
+INRCD_AT(fert_status, 58806);
+INRCD_AT(fert_default, 58808);
+INRCD_AT(cwd_coefs, 58810);
+INRCD_AT(column_headings, 58842);
+INRCD_AT(reserved_58844, 58844);
+INRCD_AT(AnalysisFlags, 58850);
+INRCD_AT(econ, 58852);
+INRCD_AT(geo, 60602);
+INRCD_AT(ThinStand, 60612);
+INRCD_AT(num_customcolumns, 60614);
+INRCD_AT(custom_columns, 60616);
+INRCD_AT(site_curve_defaults, 62664);
+INRCD_AT(reserved_62816, 62816);
+INRCD_AT(morv_util_flags, 62904);
+INRCD_AT(qts_util_flags, 62912);
+INRCD_AT(util_other_on, 62920);
+INRCD_AT(morv_util_other_on, 62922);
+INRCD_AT(qts_util_other_on, 62924);
+INRCD_AT(custom_util_flags, 62926);
+INRCD_AT(custom_util_other_on, 62934);
+INRCD_AT(age_output_type, 62936);
+INRCD_AT(harvest_row_flags, 62938);
+INRCD_AT(crop_trees, 63008);
+INRCD_AT(num_crop_trees, 63028);
+INRCD_AT(crop_tree_columns, 63030);
+INRCD_AT(num_fert_types, 63060);
+INRCD_AT(fert_type_names, 63062);
+INRCD_AT(num_fert, 63112);
+INRCD_AT(num_oaf, 63114);
+INRCD_AT(oaf_agent, 63116);
+INRCD_AT(decay, 65148);
+INRCD_AT(waste, 65150);
+INRCD_AT(breakage, 65152);
+INRCD_AT(harvest_options, 65154);
+INRCD_AT(stand_summary, 65156);
+INRCD_AT(species_summary, 65158);
+INRCD_AT(stand_breakdown, 65160);
+INRCD_AT(species_breakdown, 65180);
+INRCD_AT(custom_oaf, 65200);
+INRCD_AT(dwb, 65202);
+INRCD_AT(vraf, 65204);
+INRCD_AT(vraf_percent, 65206);
+INRCD_AT(vraf_edge, 65210);
+INRCD_AT(vraf_height, 65214);
+INRCD_AT(startup_flag_init, 65218);
+INRCD_AT(startup_flag_pct, 65220);
+INRCD_AT(startup_density_init, 65222);
+INRCD_AT(startup_density_pct, 65226);
+INRCD_AT(startup_bh_age_init, 65230);
+INRCD_AT(startup_bh_age_pct, 65234);
+INRCD_AT(startup_ba_init, 65238);
+INRCD_AT(startup_ba_pct, 65242);
+INRCD_AT(vraf_calctype, 65246);
+INRCD_AT(vraf_clumpsize, 65248);
+INRCD_AT(vraf_clumpshape, 65252);
+INRCD_AT(vraf_dispsize, 65254);
+INRCD_AT(vraf_aggsize, 65258);
+INRCD_AT(vraf_regr_combo, 65262);
+INRCD_AT(vraf_calcba_method, 65266);
 INRCD_AT(vraf_basal_area, 65268);
 #undef INRCD_AT
 static_assert(offsetof(InRcd, vraf_basal_area) + sizeof(float) == INRCD_SIZE);

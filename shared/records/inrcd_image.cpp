@@ -13,8 +13,7 @@ namespace {
 
 bool terminated(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
-template <size_t N>
-bool terminated(const char (&text)[N]) { return terminated(text, N); }
+template <size_t N> bool terminated(const char (&text)[N]) { return terminated(text, N); }
 
 // Collects the first failure.
 class Check {
@@ -28,12 +27,11 @@ public:
 
     bool range(const std::string& what, long value, long lo, long hi) {
         if (value >= lo && value <= hi) return true;
-        return fail(what + " is " + std::to_string(value) + "; it must be " + std::to_string(lo) + " to "
-                    + std::to_string(hi));
+        return fail(what + " is " + std::to_string(value) + "; it must be " + std::to_string(lo) + " to " +
+                    std::to_string(hi));
     }
 
-    template <size_t N>
-    bool text(const std::string& what, const char (&field)[N]) {
+    template <size_t N> bool text(const std::string& what, const char (&field)[N]) {
         if (terminated(field)) return true;
         return fail(what + " has no terminating NUL within its " + std::to_string(N) + " bytes");
     }
@@ -62,9 +60,9 @@ bool check_agents(Check& check, const Oaf* agents, int count, const std::string&
             if (offset == 0) continue;
             const int child = i + offset;
             if (child < 0 || child >= MAX_OAF_AGENTS)
-                return check.fail(where + " child link " + std::to_string(slot) + " (" + std::to_string(offset)
-                                  + ") leads to position " + std::to_string(child) + ", outside the "
-                                  + std::to_string(MAX_OAF_AGENTS) + " agents of the list");
+                return check.fail(where + " child link " + std::to_string(slot) + " (" + std::to_string(offset) +
+                                  ") leads to position " + std::to_string(child) + ", outside the " +
+                                  std::to_string(MAX_OAF_AGENTS) + " agents of the list");
             if (!self(self, child)) return false;
         }
         state[i] = kDone;
@@ -82,17 +80,14 @@ bool check_species(Check& check, const SPECIES_DESC& sp, const std::string& wher
     if (!check.text(where + " Identity", sp.Identity)) return false;
     if (!check.range(where + " option count", sp.options.count, 0, MAX_SPECIES_OPTIONS)) return false;
     for (int j = 0; j < sp.options.count; ++j)
-        if (!check.text(where + " option " + std::to_string(j) + " value", sp.options.entries[j].value))
-            return false;
-    if (!check.range(where + " fertiliser response row count", sp.fert_response[0].num_rows, 0,
-                     MAX_FERT_RESPONSE_ROWS))
+        if (!check.text(where + " option " + std::to_string(j) + " value", sp.options.entries[j].value)) return false;
+    if (!check.range(where + " fertiliser response row count", sp.fert_response[0].num_rows, 0, MAX_FERT_RESPONSE_ROWS))
         return false;
     if (!check.range(where + " num_oaf", sp.num_oaf, 0, MAX_OAF_AGENTS)) return false;
     return check_agents(check, sp.spec_oaf_agent, sp.num_oaf, where);
 }
 
-template <size_t N>
-int terminate_text(char (&field)[N]) {
+template <size_t N> int terminate_text(char (&field)[N]) {
     if (terminated(field)) return 0;
     field[N - 1] = '\0';
     return 1;
@@ -132,8 +127,7 @@ bool validate_inrcd(const InRcd& rec, std::string* reason) {
     if (!check.range("num_oaf", rec.num_oaf, 0, MAX_OAF_AGENTS)) return false;
     if (!check.range("econ.num_species", rec.econ.num_species, 0, ECON_MAX_SPECIES)) return false;
     if (!check.range("econ.price_species", rec.econ.price_species, 0, ECON_MAX_SPECIES - 1)) return false;
-    if (!check.range("econ.ti_current_species", rec.econ.ti_current_species, 0, ECON_MAX_SPECIES - 1))
-        return false;
+    if (!check.range("econ.ti_current_species", rec.econ.ti_current_species, 0, ECON_MAX_SPECIES - 1)) return false;
 
     if (!check.text("table_number", rec.table_number)) return false;
     if (!check.text("project_description", rec.project_description)) return false;
@@ -149,8 +143,8 @@ bool validate_inrcd(const InRcd& rec, std::string* reason) {
 }
 
 int terminate_inrcd_texts(InRcd& rec) {
-    int changed = terminate_text(rec.table_number) + terminate_text(rec.project_description)
-                  + terminate_text(rec.econ.other_treat_name);
+    int changed = terminate_text(rec.table_number) + terminate_text(rec.project_description) +
+                  terminate_text(rec.econ.other_treat_name);
     for (auto& name : rec.fert_type_names) changed += terminate_text(name);
     for (auto& sp : rec.species) changed += terminate_species_texts(sp);
     for (auto& sp : rec.econ_species) changed += terminate_species_texts(sp);
@@ -161,16 +155,16 @@ int terminate_inrcd_texts(InRcd& rec) {
 bool inrcd_from_image(const void* data, size_t size, InRcd& out, std::string* reason) {
     Check check(reason);
     if (!data || size != INRCD_SIZE)
-        return check.fail("a stand record image holds " + std::to_string(INRCD_SIZE) + " bytes, not "
-                          + std::to_string(data ? size : 0));
+        return check.fail("a stand record image holds " + std::to_string(INRCD_SIZE) + " bytes, not " +
+                          std::to_string(data ? size : 0));
     int16_t header[3];
     std::memcpy(header, data, sizeof header);
     if (header[0] != INRCD_SIGNATURE)
         return check.fail("not a stand record: signature " + std::to_string(header[0]) + " (17 expected)");
     if (!check.range("version", header[1], 1, INRCD_VERSION)) return false;
     if (header[2] != INRCD_RELEASE)
-        return check.fail("release " + std::to_string(header[2]) + " is not the release-"
-                          + std::to_string(INRCD_RELEASE) + " layout of this image");
+        return check.fail("release " + std::to_string(header[2]) + " is not the release-" +
+                          std::to_string(INRCD_RELEASE) + " layout of this image");
 
     auto rec = std::make_unique<InRcd>();
     std::memcpy(static_cast<void*>(rec.get()), data, INRCD_SIZE);
@@ -198,8 +192,8 @@ bool read_inrcd_file(const std::filesystem::path& path, InRcd& out, std::string*
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return check.fail(quoted(path) + ": " + ec.message());
     if (size != INRCD_SIZE)
-        return check.fail(quoted(path) + " holds " + std::to_string(size) + " bytes; a stand record image holds "
-                          + std::to_string(INRCD_SIZE));
+        return check.fail(quoted(path) + " holds " + std::to_string(size) + " bytes; a stand record image holds " +
+                          std::to_string(INRCD_SIZE));
     std::vector<uint8_t> image(INRCD_SIZE);
     std::ifstream in(path, std::ios::binary);
     if (!in || !in.read(reinterpret_cast<char*>(image.data()), INRCD_SIZE))

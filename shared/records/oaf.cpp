@@ -189,8 +189,7 @@ float Oaf::FactorAt(float x, unsigned short k, int depth) noexcept {
     }
     if (i == 0) return Interpolate(0.0f, 1.0f, entries[0].x, entries[0].factor[col], x);
     if (i == n) return entries[n - 1].factor[col];
-    return Interpolate(entries[i - 1].x, entries[i - 1].factor[col], entries[i].x,
-                       entries[i].factor[col], x);
+    return Interpolate(entries[i - 1].x, entries[i - 1].factor[col], entries[i].x, entries[i].factor[col], x);
 }
 
 unsigned short Oaf::NumUnHiddenOAFs(Oaf* agents, unsigned short n) noexcept {
@@ -228,8 +227,9 @@ void Oaf::FixOAFChildArrayOffsets(Oaf* agents, unsigned short count, unsigned sh
             }
             const int newTarget = oldTarget > removed ? oldTarget - 1 : oldTarget;
             const int newOffset = newTarget - i;
-            agent.childOffsets[slot] =
-                (newOffset < -128 || newOffset > 127 || newOffset == 0) ? 0 : static_cast<int8_t>(newOffset);
+            agent.childOffsets[slot] = (newOffset < -128 || newOffset > 127 || newOffset == 0)
+                                           ? 0
+                                           : static_cast<int8_t>(newOffset);
         }
     }
 }
@@ -243,8 +243,7 @@ bool Oaf::CheckList(const Oaf* agents, int count, char* reason, int reasonSize) 
     if (count < 0 || count > kListSize) return fail("agent count %d outside 0..%d", count, kListSize);
     for (int i = 0; i < count; ++i) {
         const Oaf& agent = agents[i];
-        if (std::memchr(agent.name, 0, sizeof agent.name) == nullptr)
-            return fail("agent %d: name not terminated", i);
+        if (std::memchr(agent.name, 0, sizeof agent.name) == nullptr) return fail("agent %d: name not terminated", i);
         const int steps = agent.numEntries;
         if (steps > kMaxEntries) return fail("agent %d: %d steps, at most %d", i, steps, kMaxEntries);
         for (int slot = 0; slot < kMaxChildren; ++slot) {

@@ -15,10 +15,10 @@
 
 // Flag bits of Oaf::flags. Bits 16-31 carry no meaning here and are kept as
 // stored.
-inline constexpr uint32_t OAF_INTENSITY_MASK = 0x03;   // 0 None, 1 Low, 2 Medium, 3 High
+inline constexpr uint32_t OAF_INTENSITY_MASK = 0x03;  // 0 None, 1 Low, 2 Medium, 3 High
 inline constexpr uint32_t OAF_READ_ONLY = 0x04;
 inline constexpr uint32_t OAF_FIXED_INTENSITY = 0x08;
-inline constexpr uint32_t OAF_BY_HEIGHT = 0x10;        // step x are top heights, else ages
+inline constexpr uint32_t OAF_BY_HEIGHT = 0x10;  // step x are top heights, else ages
 inline constexpr uint32_t OAF_TO_MORTALITY = 0x20;
 inline constexpr uint32_t OAF_VOLUME_ONLY = 0x40;
 inline constexpr uint32_t OAF_HIDDEN = 0x80;
@@ -35,10 +35,10 @@ struct OafResponse {
 
 class Oaf {
 public:
-    static constexpr int kNameSize = 25;      // at most 24 characters and a NUL
+    static constexpr int kNameSize = 25;  // at most 24 characters and a NUL
     static constexpr int kMaxEntries = 5;
     static constexpr int kMaxChildren = 15;
-    static constexpr int kListSize = 16;      // agents per stand or species list
+    static constexpr int kListSize = 16;  // agents per stand or species list
 
     // Empty name, no steps, no flags, no children. Every byte is zeroed,
     // step values and the reserved byte included, so that a fresh agent
@@ -94,8 +94,7 @@ public:
     // Re-aims the child links after the agent at `removed` was taken out of
     // an array of `count` agents and the later ones moved down one place.
     // Every slot is looked at; links to the removed agent are cleared.
-    static void FixOAFChildArrayOffsets(Oaf* agents, unsigned short count,
-                                        unsigned short removed) noexcept;
+    static void FixOAFChildArrayOffsets(Oaf* agents, unsigned short count, unsigned short removed) noexcept;
     // Checks the links of the first `count` agents of a 16-agent list: every
     // link inside the list, not to the agent itself, not to a composite, and
     // step counts at most 5. On failure writes the reason (when `reason` is
@@ -106,13 +105,12 @@ private:
     float FactorAt(float x, unsigned short k, int depth) noexcept;
 
 public:
-
     char name[kNameSize];
-    uint8_t reserved;                         // written 0 on construction; readers ignore it
-    uint16_t numEntries;                      // steps in use, 0 to 5
+    uint8_t reserved;     // written 0 on construction; readers ignore it
+    uint16_t numEntries;  // steps in use, 0 to 5
     uint32_t flags;
     OafResponse entries[kMaxEntries];
-    int8_t childOffsets[kMaxChildren];        // 0 free; else child = this + offset records
+    int8_t childOffsets[kMaxChildren];  // 0 free; else child = this + offset records
 };
 
 #pragma pack(pop)

@@ -36,20 +36,18 @@ void set_econ_species_pct_age(EconomicSpecs& econ, int species, float value) {
 
 float* EconomicResults::slot(int s) noexcept {
     switch (s) {
-    case 0: return revenue;
-    case 1: return harvest_cost;
-    case 2: return npv;
-    case 4: return t2t_cost;
-    case 5: return haul_cost;
-    case 6: return milling_cost;
-    case 7: return revenue_per_m3;
-    default: return nullptr;
+        case 0: return revenue;
+        case 1: return harvest_cost;
+        case 2: return npv;
+        case 4: return t2t_cost;
+        case 5: return haul_cost;
+        case 6: return milling_cost;
+        case 7: return revenue_per_m3;
+        default: return nullptr;
     }
 }
 
-const float* EconomicResults::slot(int s) const noexcept {
-    return const_cast<EconomicResults*>(this)->slot(s);
-}
+const float* EconomicResults::slot(int s) const noexcept { return const_cast<EconomicResults*>(this)->slot(s); }
 
 float FertResponseMix::increase(int i) const noexcept {
     if (i < 0 || i >= MAX_FERT_RESPONSE_ROWS) return 0.0f;

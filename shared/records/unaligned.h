@@ -15,14 +15,10 @@ namespace records {
 
 // A copy of a field's value. Calls that take their arguments by reference
 // (the test library's comparisons among them) get the copy, not the field.
-template <class T>
-constexpr T ValueOf(T value) {
-    return value;
-}
+template <class T> constexpr T ValueOf(T value) { return value; }
 
 // A place of type T in a packed record: read and written by byte copies.
-template <class T>
-class Unaligned {
+template <class T> class Unaligned {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
@@ -56,5 +52,4 @@ private:
 }  // namespace records
 
 // The place of a packed record's numeric field, typed by the field.
-#define UNALIGNED_OF(field) \
-    ::records::Unaligned<std::remove_cvref_t<decltype((field))>>(static_cast<void*>(&(field)))
+#define UNALIGNED_OF(field) ::records::Unaligned<std::remove_cvref_t<decltype((field))>>(static_cast<void*>(&(field)))

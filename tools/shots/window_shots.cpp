@@ -60,8 +60,10 @@ using appkit::Dialog;
 std::string namePart(const QString& caption) {
     std::string s;
     for (const QChar c : caption) {
-        if (c.isLetterOrNumber() && c.unicode() < 128) s += static_cast<char>(c.unicode());
-        else if (!s.empty() && s.back() != '_') s += '_';
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            s += static_cast<char>(c.unicode());
+        else if (!s.empty() && s.back() != '_')
+            s += '_';
     }
     while (!s.empty() && s.back() == '_') s.pop_back();
     return s.empty() ? "window" : s;
@@ -165,7 +167,8 @@ private:
             if (!name.startsWith("id")) continue;
             bool ok = false;
             const int id = name.mid(2).toInt(&ok);
-            if (!ok || id == appkit::IdOk || id == appkit::IdCancel || id == appkit::IdHelp || id == appkit::IdF1) continue;
+            if (!ok || id == appkit::IdOk || id == appkit::IdCancel || id == appkit::IdHelp || id == appkit::IdF1)
+                continue;
             // Buttons that take something away are left alone.
             const QString text = b->text().remove('&');
             if (text.contains("Delete", Qt::CaseInsensitive) || text.contains("Remove", Qt::CaseInsensitive) ||
@@ -222,8 +225,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directory(programs, ec);
     for (const auto& entry : std::filesystem::directory_iterator(bin, ec)) {
         const auto perms = entry.status(ec).permissions();
-        const bool program = entry.is_regular_file(ec) && (perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
-        if (!program) std::filesystem::create_symlink(entry.path(), programs + "/" + entry.path().filename().string(), ec);
+        const bool program = entry.is_regular_file(ec) &&
+                             (perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
+        if (!program)
+            std::filesystem::create_symlink(entry.path(), programs + "/" + entry.path().filename().string(), ec);
     }
 
     RegisterWinGrovaViews();
@@ -253,11 +258,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "window_shots: no stand was made\n");
             return 1;
         }
-        const std::pair<int, const char*> tables[] = {
-            {409, "Stand_Description"}, {501, "Yield"}, {512, "Lumber"}, {503, "Logs"},
-            {505, "Economic_Analysis"}, {506, "Mortality"}, {507, "Snags"}, {511, "Coarse_Woody_Debris"},
-            {513, "Stand_Stock_or_VPT"}, {514, "Jobs"}, {517, "Custom"}, {600, "MORV"},
-            {601, "Timber_Supply"}, {602, "Harvest_Summary"}, {604, "Silvicultural_Events"}};
+        const std::pair<int, const char*> tables[] = {{409, "Stand_Description"},
+                                                      {501, "Yield"},
+                                                      {512, "Lumber"},
+                                                      {503, "Logs"},
+                                                      {505, "Economic_Analysis"},
+                                                      {506, "Mortality"},
+                                                      {507, "Snags"},
+                                                      {511, "Coarse_Woody_Debris"},
+                                                      {513, "Stand_Stock_or_VPT"},
+                                                      {514, "Jobs"},
+                                                      {517, "Custom"},
+                                                      {600, "MORV"},
+                                                      {601, "Timber_Supply"},
+                                                      {602, "Harvest_Summary"},
+                                                      {604, "Silvicultural_Events"}};
         // Each table, maximized in the frame, and its own Edit items.
         for (const auto& [id, name] : tables) {
             camera.accept = true;
@@ -298,10 +313,9 @@ int main(int argc, char** argv) {
         }
         // The stand's own editors, the table precision and the about box.
         camera.accept = false;
-        const int editors[] = {CmEditTitle, CmEditSpecies,    CmEditStand, CmEditTableSpecs,
-                               CmTableSpecPrefs, CmPlotPrefs, CmAbout};
-        for (int id : editors)
-            frame.routeCommand(id);
+        const int editors[] = {CmEditTitle,      CmEditSpecies, CmEditStand, CmEditTableSpecs,
+                               CmTableSpecPrefs, CmPlotPrefs,   CmAbout};
+        for (int id : editors) frame.routeCommand(id);
         appkit::testing::processEvents();
         code = camera.failures == 0 ? 0 : 1;
         app.Shutdown();

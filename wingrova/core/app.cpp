@@ -80,8 +80,7 @@ QFont MakeFont(const GrovaPreferences& p) {
 // answer that changes nothing (OK, No or Cancel); dialogs are not shown.
 class UnattendedUi : public UiServices {
 public:
-    int messageBox(QWidget*, const std::string& caption, const std::string& text, Icon,
-                   Buttons buttons) override {
+    int messageBox(QWidget*, const std::string& caption, const std::string& text, Icon, Buttons buttons) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         switch (buttons) {
             case Buttons::Ok: return IDOK;
@@ -141,9 +140,7 @@ void GrovaApp::Fatal(const std::string& text) {
     if (exitCode_ < 0) exitCode_ = 1;
 }
 
-WinGrovaDocument* GrovaApp::currentDocument() const {
-    return dynamic_cast<WinGrovaDocument*>(manager_.current());
-}
+WinGrovaDocument* GrovaApp::currentDocument() const { return dynamic_cast<WinGrovaDocument*>(manager_.current()); }
 
 std::vector<WinGrovaDocument*> GrovaApp::documents() const {
     std::vector<WinGrovaDocument*> out;
@@ -183,8 +180,7 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     const FileProbe probe = RealFileProbe();
     iniPath = LocateIniFile(
         cwd, programFolder,
-        [this] { return env_.userIni.empty() ? settingsFile("wingrova", kGrovaIniFileName) : env_.userIni; },
-        probe);
+        [this] { return env_.userIni.empty() ? settingsFile("wingrova", kGrovaIniFileName) : env_.userIni; }, probe);
     setSettingsFile(iniPath);
     prefs = ReadPreferences(iniPath);
     Metric = prefs.metric ? 1 : 0;
@@ -225,8 +221,8 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     if (!LoadDatabase(databaseDir)) {
         // Ask until a database loads or the user gives up.
         for (;;) {
-            const int answer = MessageBox(frame_.get(), DatabaseUnreadableMessage(), "GROVA Error",
-                                          Icon::Error, Buttons::YesNo);
+            const int answer = MessageBox(frame_.get(), DatabaseUnreadableMessage(), "GROVA Error", Icon::Error,
+                                          Buttons::YesNo);
             if (answer != IDYES) {
                 exitCode_ = 1;
                 return exitCode_;
@@ -258,15 +254,12 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
 
     // A file named on the command line is known by its absolute path (the
     // recent-files list keeps it).
-    const std::string filePath =
-        cmd.path.empty() ? std::string() : (std::filesystem::path(cwd) / cmd.path).string();
+    const std::string filePath = cmd.path.empty() ? std::string() : (std::filesystem::path(cwd) / cmd.path).string();
     switch (cmd.kind) {
         case CommandLine::PrintFile:
             exitCode_ = PrintFile(filePath, PrintOutputPath(cwd, cmd.output));
             return exitCode_;
-        case CommandLine::Bad:
-            exitCode_ = 1;
-            return exitCode_;
+        case CommandLine::Bad: exitCode_ = 1; return exitCode_;
         case CommandLine::OpenFile:
             frame_->show();
             manager_.CreateDoc(*manager_.templates().front(), filePath);
@@ -369,8 +362,7 @@ bool GrovaApp::ChangeDatabaseDirectory() {
         bool unreadable = false;
         if (PickDatabase(&unreadable)) return true;
         if (!unreadable) return false;
-        if (MessageBox(frame_.get(), DatabaseUnreadableMessage(), "GROVA Error", Icon::Error, Buttons::YesNo) !=
-            IDYES)
+        if (MessageBox(frame_.get(), DatabaseUnreadableMessage(), "GROVA Error", Icon::Error, Buttons::YesNo) != IDYES)
             return false;
     }
 }
@@ -392,8 +384,8 @@ bool GrovaApp::PickDatabase(bool* unreadable) {
         // Open stands are checked against the new database and run on it.
         for (WinGrovaDocument* d : documents()) {
             if (!d->CheckSpeciesDatabase()) {
-                MessageBox(frame_.get(), "That database is not compatible with the current document",
-                           "GROVA Error", Icon::Error);
+                MessageBox(frame_.get(), "That database is not compatible with the current document", "GROVA Error",
+                           Icon::Error);
                 continue;
             }
             d->Run();
@@ -620,12 +612,21 @@ void GrovaApp::BuildMenus(View* view) {
             }
         }
         QMenu* tables = f.addMenu("&Tables");
-        const std::pair<int, const char*> items[] = {
-            {409, "Stand &Description"}, {501, "&Yield"}, {512, "&Lumber"}, {503, "Lo&gs"},
-            {505, "&Economic Analysis"}, {506, "&Mortality"}, {507, "&Snags"},
-            {511, "Coarse &Woody Debris"}, {513, "Stand, Stoc&k or VPT"}, {514, "&Jobs"},
-            {517, "&Custom"}, {600, "&MORV"}, {601, "T&imber Supply"}, {602, "Harvest Summary"},
-            {604, "Silvicultural Events"}};
+        const std::pair<int, const char*> items[] = {{409, "Stand &Description"},
+                                                     {501, "&Yield"},
+                                                     {512, "&Lumber"},
+                                                     {503, "Lo&gs"},
+                                                     {505, "&Economic Analysis"},
+                                                     {506, "&Mortality"},
+                                                     {507, "&Snags"},
+                                                     {511, "Coarse &Woody Debris"},
+                                                     {513, "Stand, Stoc&k or VPT"},
+                                                     {514, "&Jobs"},
+                                                     {517, "&Custom"},
+                                                     {600, "&MORV"},
+                                                     {601, "T&imber Supply"},
+                                                     {602, "Harvest Summary"},
+                                                     {604, "Silvicultural Events"}};
         for (const auto& [id, text] : items) f.addItem(tables, id, text);
     }
 
@@ -698,8 +699,7 @@ void GrovaApp::ToggleSingleView() {
 void GrovaApp::StartBatch() {
     if (SingleInstance::sendActivate("bgrova")) return;
     if (!StartDetached(batchProgram(), {}, programFolder))
-        MessageBox(frame_.get(), "GROVA cannot find the BatchGROVA executable!", "GROVA Error",
-                   Icon::Error);
+        MessageBox(frame_.get(), "GROVA cannot find the BatchGROVA executable!", "GROVA Error", Icon::Error);
 }
 
 void GrovaApp::BindCommands() {
@@ -776,11 +776,9 @@ void GrovaApp::BindCommands() {
     });
     onEnable(CmCtPrePost, [](CommandState& s) { s.checked = CT_PrePost != 0; });
     onCommand(CmTableSpecPrefs, [this] {
-        if (Editors().tableSpecPrefs && Editors().tableSpecPrefs(frame_.get()) == IDOK)
-            NotifyAll(vnDisplayChanged);
+        if (Editors().tableSpecPrefs && Editors().tableSpecPrefs(frame_.get()) == IDOK) NotifyAll(vnDisplayChanged);
     });
-    onEnable(CmTableSpecPrefs,
-             [](CommandState& s) { s.enabled = static_cast<bool>(Editors().tableSpecPrefs); });
+    onEnable(CmTableSpecPrefs, [](CommandState& s) { s.enabled = static_cast<bool>(Editors().tableSpecPrefs); });
     onCommand(CmPlotPrefs, [this] {
         if (Editors().plotPrefs) Editors().plotPrefs(frame_.get());
     });

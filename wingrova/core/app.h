@@ -68,9 +68,9 @@ enum : int {
 struct GrovaEnvironment {
     std::string programDir;
     std::string cwd;
-    std::string userIni;                 // the per-user settings file
+    std::string userIni;  // the per-user settings file
     std::vector<std::string> pathFolders;
-    bool usePath = true;                 // search PATH (false: only pathFolders)
+    bool usePath = true;                   // search PATH (false: only pathFolders)
     std::optional<bool> printerInstalled;  // unset: the system is asked
 };
 

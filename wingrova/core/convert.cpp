@@ -75,9 +75,7 @@ const char kArmMort[] = "Armillaria - Mort";
 const char kArmComposite[] = "Armillaria";
 
 Oaf StandExample1() { return MakeAgent(kExample1, 0, {Step(0, 0.85f)}); }
-Oaf StandExample2() {
-    return MakeAgent(kExample2, OAF_TO_MORTALITY, {Step(0, 1), Step(100, 0.95f), Step(300, 0.85f)});
-}
+Oaf StandExample2() { return MakeAgent(kExample2, OAF_TO_MORTALITY, {Step(0, 1), Step(100, 0.95f), Step(300, 0.85f)}); }
 Oaf SpeciesExample1() {
     return MakeAgent(kExample1, OAF_TO_MORTALITY, {Step(0, 1), Step(100, 0.95f), Step(300, 0.85f)});
 }
@@ -87,14 +85,13 @@ Oaf OldAlder() {
 }
 Oaf ArmVol() {
     return MakeAgent(kArmVol, OAF_VOLUME_ONLY | OAF_TO_MORTALITY | OAF_HIDDEN,
-                     {Step(20, 0.95f, 0.94f, 0.93f), Step(50, 0.93f, 0.90f, 0.88f),
-                      Step(80, 0.89f, 0.89f, 0.91f), Step(100, 0.88f, 0.90f, 0.93f)});
+                     {Step(20, 0.95f, 0.94f, 0.93f), Step(50, 0.93f, 0.90f, 0.88f), Step(80, 0.89f, 0.89f, 0.91f),
+                      Step(100, 0.88f, 0.90f, 0.93f)});
 }
 Oaf ArmMort() {
     return MakeAgent(kArmMort, OAF_TO_MORTALITY | OAF_HIDDEN,
-                     {Step(20, 0.94f, 0.91f, 0.85f), Step(50, 0.90f, 0.80f, 0.70f),
-                      Step(80, 0.85f, 0.70f, 0.55f), Step(100, 0.80f, 0.60f, 0.40f),
-                      Step(300, 0.50f, 0.20f, 0.05f)});
+                     {Step(20, 0.94f, 0.91f, 0.85f), Step(50, 0.90f, 0.80f, 0.70f), Step(80, 0.85f, 0.70f, 0.55f),
+                      Step(100, 0.80f, 0.60f, 0.40f), Step(300, 0.50f, 0.20f, 0.05f)});
 }
 Oaf OldArmComposite() { return MakeAgent(kArmComposite, OAF_READ_ONLY, {}); }
 
@@ -196,9 +193,7 @@ size_t ReleaseReadSize(int release) {
     }
 }
 
-bool ReleaseConvertible(int release) {
-    return release == 48 || release == 49 || release == 50 || release == 53;
-}
+bool ReleaseConvertible(int release) { return release == 48 || release == 49 || release == 50 || release == 53; }
 
 bool Step48To49(const Release48& src, Release49& dst, std::string* reason) {
     (void)reason;
@@ -293,8 +288,8 @@ bool Step49To50(const Release49& src, std::vector<uint8_t>& dst, std::string* re
         if (!species(src.species[i], offsetof(InRcd, species) + i * sizeof(SPECIES_DESC), i < numSpecies,
                      "species " + std::to_string(i + 1)))
             return false;
-        if (!species(src.econ_species[i], offsetof(InRcd, econ_species) + i * sizeof(SPECIES_DESC),
-                     i < econNumSpecies, "economics species " + std::to_string(i + 1)))
+        if (!species(src.econ_species[i], offsetof(InRcd, econ_species) + i * sizeof(SPECIES_DESC), i < econNumSpecies,
+                     "economics species " + std::to_string(i + 1)))
             return false;
     }
     return true;

@@ -28,51 +28,51 @@ namespace grvconvert {
 // Agent entry of releases 37 to 49, 115 bytes.
 struct OldOafEntry {
     char name[25];
-    int16_t by_height;       // +25
-    int16_t to_mortality;    // +27
-    int16_t volume_only;     // +29
-    uint16_t intensity;      // +31 0 None, 1 Low, 2 Medium, 3 High
-    uint16_t num_steps;      // +33
-    OafResponse steps[5];    // +35
+    int16_t by_height;     // +25
+    int16_t to_mortality;  // +27
+    int16_t volume_only;   // +29
+    uint16_t intensity;    // +31 0 None, 1 Low, 2 Medium, 3 High
+    uint16_t num_steps;    // +33
+    OafResponse steps[5];  // +35
 };
 
 // Species of release 48: the current species bytes 0..1585, eight old
 // agent entries and the species name.
 struct Species48 {
-    uint8_t head[1586];                // SPECIES_DESC bytes 0..1585
-    OldOafEntry agents[8];             // 1586
-    char Identity[30];                 // 2506
+    uint8_t head[1586];     // SPECIES_DESC bytes 0..1585
+    OldOafEntry agents[8];  // 1586
+    char Identity[30];      // 2506
 };
 
 // Species of release 49: release 48's and the species' own regeneration.
 struct Species49 {
     uint8_t head[1586];
     OldOafEntry agents[8];
-    char Identity[30];                 // 2506
-    char regen;                        // 2536
-    float regen_delay;                 // 2537
+    char Identity[30];  // 2506
+    char regen;         // 2536
+    float regen_delay;  // 2537
 };
 
-inline constexpr int kStand48Size = 4505;   // stand fields, site-curve entry 16 not yet there
-inline constexpr int kStand49Size = 4513;   // the current record's 58499..63011 of release 50
+inline constexpr int kStand48Size = 4505;  // stand fields, site-curve entry 16 not yet there
+inline constexpr int kStand49Size = 4513;  // the current record's 58499..63011 of release 50
 inline constexpr int kSiteCurve16InStand = 4293;
 
 struct Release48 {
-    uint8_t header[51];                // current offsets 0..50
-    Species48 species[8];              // 51
-    Species48 econ_species[8];         // 20339
-    uint8_t stand[kStand48Size];       // 40627
-    OldOafEntry oaf[8];                // 45132
-    uint8_t tail[56];                  // 46052 decay .. dwb
+    uint8_t header[51];           // current offsets 0..50
+    Species48 species[8];         // 51
+    Species48 econ_species[8];    // 20339
+    uint8_t stand[kStand48Size];  // 40627
+    OldOafEntry oaf[8];           // 45132
+    uint8_t tail[56];             // 46052 decay .. dwb
 };
 
 struct Release49 {
-    uint8_t header[51];                // 0
-    Species49 species[8];              // 51
-    Species49 econ_species[8];         // 20379
-    uint8_t stand[kStand49Size];       // 40707
-    OldOafEntry oaf[8];                // 45220
-    uint8_t tail[70];                  // 46140 decay .. vraf_height
+    uint8_t header[51];           // 0
+    Species49 species[8];         // 51
+    Species49 econ_species[8];    // 20379
+    uint8_t stand[kStand49Size];  // 40707
+    OldOafEntry oaf[8];           // 45220
+    uint8_t tail[70];             // 46140 decay .. vraf_height
 };
 
 #pragma pack(pop)

@@ -16,8 +16,8 @@ THeaderView::THeaderView(WinGrovaDocument& doc) : WinGrovaView(doc, 0) {
     FillText();
 }
 
-void THeaderView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                             const char* lineEnd, bool withTitle) {
+void THeaderView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                             bool withTitle) {
     (void)delimiter;
     if (withTitle) return;
     WriteStandDescriptionHeader(out, rec, lineEnd);
@@ -44,9 +44,8 @@ StandDescPrefsDialog::StandDescPrefsDialog(QWidget* parent, InRcd& in)
     QGroupBox* species = addGroup(-1, "Species Information", {0, 1});
     addRadio(2890, "Summary", 2, {0, 0, 1, 1, species});
     addRadio(2891, "Details", 2, {1, 0, 1, 1, species});
-    static const char* const kBoxes[7] = {"Site curve (source)",   "Top height @ bh age 50",
-                                          "Planting Stock Height", "Genetic worth",
-                                          "Fertilization",         "Establishment",
+    static const char* const kBoxes[7] = {"Site curve (source)",  "Top height @ bh age 50", "Planting Stock Height",
+                                          "Genetic worth",        "Fertilization",          "Establishment",
                                           "Species-specific OAFs"};
     for (int i = 0; i < 7; ++i) addCheck(102 + i, kBoxes[i], {1 + i, 1});
     show(107, false);
@@ -80,7 +79,5 @@ bool RunStandDescPrefsDialog(QWidget* parent, InRcd& in) {
 }
 
 void RegisterStandDescriptionView() {
-    WinGrovaDocument::ViewMakers()[0] = [](WinGrovaDocument& d) -> WinGrovaView* {
-        return new THeaderView(d);
-    };
+    WinGrovaDocument::ViewMakers()[0] = [](WinGrovaDocument& d) -> WinGrovaView* { return new THeaderView(d); };
 }

@@ -16,8 +16,8 @@ public:
     std::vector<ViewMenuItem> EditMenuItems() const override {
         return {{CmStandDescDisplay, "&Stand Description Display..."}};  // Ctrl+S is Save
     }
-    void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                    const char* lineEnd, bool withTitle) override;
+    void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                    bool withTitle) override;
 };
 
 class StandDescPrefsDialog : public appkit::Dialog {

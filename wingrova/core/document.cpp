@@ -23,10 +23,7 @@ using namespace appkit;
 
 namespace {
 
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
+template <size_t N> std::string Text(const char (&field)[N]) { return std::string(field, strnlen(field, N)); }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -94,10 +91,8 @@ bool WinGrovaDocument::InitDoc() {
         StandDefaultsReport report;
         ReadDefaultStandSettings(ini.c_str(), rec_.get(), &report);
         QWidget* owner = app ? static_cast<QWidget*>(app->frame()) : nullptr;
-        if (report.databaseUpdated)
-            MessageBox(owner, kDatabaseUpdatedMessage, kInformationCaption, Icon::Information);
-        if (report.valuesReplaced)
-            MessageBox(owner, kDefaultValuesMessage, kInformationCaption, Icon::Information);
+        if (report.databaseUpdated) MessageBox(owner, kDatabaseUpdatedMessage, kInformationCaption, Icon::Information);
+        if (report.valuesReplaced) MessageBox(owner, kDefaultValuesMessage, kInformationCaption, Icon::Information);
         ReadEconomicDefaults(ini.c_str(), rec_.get(), &SetEconomicDefaults);
     }
     MakeEngine(appEngine);
@@ -115,8 +110,7 @@ bool WinGrovaDocument::InitDoc() {
     // A default stand of several species keeps no commercial thinning: said
     // once, before its dialogs show it without one.
     const std::string dropped = DropMixedStandThinning(in, Metric != 0);
-    if (!dropped.empty())
-        MessageBox(app ? app->frame() : nullptr, dropped, kProjectWarningCaption, Icon::Warning);
+    if (!dropped.empty()) MessageBox(app ? app->frame() : nullptr, dropped, kProjectWarningCaption, Icon::Warning);
 
     // A new project: the chain of input dialogs, each after OK on the one
     // before. Dialogs this build does not have are skipped.
@@ -166,8 +160,8 @@ bool WinGrovaDocument::Open(int mode) {
     GrovaContext* app = context_;
     QWidget* owner = app ? static_cast<QWidget*>(app->frame()) : nullptr;
     ProjectReadReport report;
-    const uint16_t flags =
-        ReadProjectFile(path().c_str(), &rec_->input, engine_, app ? app->engine() : nullptr, &report);
+    const uint16_t flags = ReadProjectFile(path().c_str(), &rec_->input, engine_, app ? app->engine() : nullptr,
+                                           &report);
     if (flags & PROJECT_UNREADABLE) {
         MessageBox(owner, kProjectUnableToOpen, kProjectErrorCaption, Icon::Error);
         return false;
@@ -176,13 +170,11 @@ bool WinGrovaDocument::Open(int mode) {
         MessageBox(owner, ProjectNotRecentMessage(path()), kProjectErrorCaption, Icon::Error);
         return false;
     }
-    if (report.curveDefaultsReset)
-        MessageBox(owner, kProjectCurveDefaults, kProjectWarningCaption, Icon::Warning);
+    if (report.curveDefaultsReset) MessageBox(owner, kProjectCurveDefaults, kProjectWarningCaption, Icon::Warning);
     // The economics block keeps no links into memory: its per-species slots
     // stay 0 and are resolved by species index where they are used.
     if (!CheckSpeciesDatabase()) {
-        MessageBox(owner, path() + " was created with another GROVA database.", kProjectErrorCaption,
-                   Icon::Error);
+        MessageBox(owner, path() + " was created with another GROVA database.", kProjectErrorCaption, Icon::Error);
         return false;
     }
     ActivateEngine();
@@ -193,8 +185,7 @@ bool WinGrovaDocument::Open(int mode) {
         SPECIES_DESC& sp = in.species[i];
         sp.curve = static_cast<int16_t>(sp_code2CurveIndex(sp.code, sp.regen));
     }
-    if (flags & PROJECT_CONVERTED)
-        MessageBox(owner, kProjectOlderRelease, kProjectWarningCaption, Icon::Warning);
+    if (flags & PROJECT_CONVERTED) MessageBox(owner, kProjectOlderRelease, kProjectWarningCaption, Icon::Warning);
     // A density or delay no stand can have (a damaged or hand-made file) is
     // corrected and said, so that the description and the tables agree.
     setActiveDatabase(db_);
@@ -219,16 +210,14 @@ bool WinGrovaDocument::Open(int mode) {
     }
     if (!changed.empty())
         MessageBox(owner,
-                   "The data for the following species (" + changed +
-                       ") has changed since this GRV file was created.",
+                   "The data for the following species (" + changed + ") has changed since this GRV file was created.",
                    "GROVA Warning", Icon::Error);
     UpdateStockingAge(rec_.get());
     Run();
     EconomicSpecs& es = in.econ;
     const SiteGeography geo = in.geo;
-    es.lr_pct = GetPCTLabourRate(geo.region, es.total_area, geo.slope, es.thin_to,
-                                 es.labour_rates[LABOUR_PCT_INPUT], es.lr_pct_type, es.lr_pct_use,
-                                 es.lr_pct);
+    es.lr_pct = GetPCTLabourRate(geo.region, es.total_area, geo.slope, es.thin_to, es.labour_rates[LABOUR_PCT_INPUT],
+                                 es.lr_pct_type, es.lr_pct_use, es.lr_pct);
     // The updated species versions, the corrected inputs and the dropped
     // thinning belong to the stand: saving keeps them.
     setDirty(!changed.empty() || !held.empty() || !dropped.empty());

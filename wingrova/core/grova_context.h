@@ -44,9 +44,9 @@ public:
     virtual int& printsInProgress() = 0;
 
     GrovaPreferences prefs;
-    std::string iniPath;        // the settings file (the start-up defaults of new stands)
-    std::string programFolder;  // the program's folder (help, the plotting program)
-    QFont displayFont;    // the tables' font, fixed-pitch
+    std::string iniPath;         // the settings file (the start-up defaults of new stands)
+    std::string programFolder;   // the program's folder (help, the plotting program)
+    QFont displayFont;           // the tables' font, fixed-pitch
     int newDocumentCounter = 1;  // the number in the next new stand's title
     bool printMode = false;      // printing a file unattended: views ask nothing
     // Held for the table views and dialogs, never stored: the last plot

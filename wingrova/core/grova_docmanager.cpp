@@ -41,12 +41,9 @@ int GrovaDocManager::AskSave(Document& doc) {
             ShutDownDlg dlg(window(), doc.title());
             return dlg.Execute();
         }
-        case ExitPromptYesToAll:
-            return IDYES;
-        case ExitPromptNoToAll:
-            return IDNO;
-        default:
-            return PostDocError(doc, IdsSaveChanges, Buttons::YesNoCancel);
+        case ExitPromptYesToAll: return IDYES;
+        case ExitPromptNoToAll: return IDNO;
+        default: return PostDocError(doc, IdsSaveChanges, Buttons::YesNoCancel);
     }
 }
 

@@ -12,9 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool On(const Profile& p, const char* key, bool def) {
-    return p.GetString(key, def ? "ON" : "OFF") == "ON";
-}
+bool On(const Profile& p, const char* key, bool def) { return p.GetString(key, def ? "ON" : "OFF") == "ON"; }
 int Int(const Profile& p, const char* key, int def) {
     return std::atoi(p.GetString(key, std::to_string(def).c_str()).c_str());
 }
@@ -116,14 +114,11 @@ FileProbe RealFileProbe() {
         if (fs::is_regular_file(dir / name, ec)) return (dir / name).string();
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string n = it->path().filename().string();
-            if (strcasecmp(n.c_str(), name.c_str()) == 0 && it->is_regular_file(ec))
-                return it->path().string();
+            if (strcasecmp(n.c_str(), name.c_str()) == 0 && it->is_regular_file(ec)) return it->path().string();
         }
         return std::string();
     };
-    probe.writable = [](const std::string& folder) {
-        return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
-    };
+    probe.writable = [](const std::string& folder) { return !folder.empty() && ::access(folder.c_str(), W_OK) == 0; };
     probe.usable = SettingsFileMayBeUsed;
     return probe;
 }
@@ -139,8 +134,7 @@ std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
     return Join(programDir, kGrovaIniFileName);
 }
 
-std::string FindDatabaseFolder(const std::string& programDir,
-                               const std::vector<std::string>& pathFolders,
+std::string FindDatabaseFolder(const std::string& programDir, const std::vector<std::string>& pathFolders,
                                const FileProbe& probe) {
     if (!probe.find(programDir, kYieldTableFile).empty()) return programDir;
     for (const std::string& folder : pathFolders) {
@@ -169,13 +163,12 @@ std::string DatabaseNotFoundMessage(const std::string& programDir) {
 }
 
 std::string DatabaseIncompleteMessage(const std::string& folder) {
-    return "The directory " + folder + " must contain both the '" + kSpeciesFile + "' and '" +
-           kYieldTableFile + "' database files!  Contact your System Administrator for assistance.";
+    return "The directory " + folder + " must contain both the '" + kSpeciesFile + "' and '" + kYieldTableFile +
+           "' database files!  Contact your System Administrator for assistance.";
 }
 
 std::string DatabaseUnreadableMessage() {
-    return "GROVA is unable to read the '" + std::string(kSpeciesFile) +
-           "' database file!\nSelect another database?";
+    return "GROVA is unable to read the '" + std::string(kSpeciesFile) + "' database file!\nSelect another database?";
 }
 
 std::string PrintOutputPath(const std::string& cwd, const std::string& output) {

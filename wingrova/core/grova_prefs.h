@@ -16,8 +16,8 @@ inline constexpr const char* kSpeciesFile = "SpecTrt.Dbf";
 struct GrovaPreferences {
     bool toolBar = true;
     bool statusBar = true;
-    bool metric = true;            // "Units"
-    int prefaceDefault = 0;        // 0 New, 1 Open
+    bool metric = true;      // "Units"
+    int prefaceDefault = 0;  // 0 New, 1 Open
     bool singleView = false;
     bool skipPreface = false;
     int plotCurve = 0;
@@ -27,7 +27,7 @@ struct GrovaPreferences {
     bool plotAutoUpdate = false;
     bool exportColumn = false;
     bool exportHeader = false;
-    int fontSize = 13;             // pixel height of the characters
+    int fontSize = 13;  // pixel height of the characters
     bool fontItal = false;
     int fontWeight = 400;
     std::string fontName = "Courier New";
@@ -73,8 +73,8 @@ std::string LocateIniFile(const std::string& cwd, const std::string& programDir,
 
 // The database folder: the program folder when it holds YieldTbl.Dbf, else
 // the first folder of `pathFolders` that does; "" when none.
-std::string FindDatabaseFolder(const std::string& programDir,
-                               const std::vector<std::string>& pathFolders, const FileProbe& probe);
+std::string FindDatabaseFolder(const std::string& programDir, const std::vector<std::string>& pathFolders,
+                               const FileProbe& probe);
 // The folders of a PATH text.
 std::vector<std::string> SplitPathList(const std::string& path);
 

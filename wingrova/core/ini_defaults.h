@@ -29,14 +29,14 @@ inline constexpr const char* kDatabaseUpdatedMessage =
 inline constexpr const char* kDefaultValuesMessage = "GROVA is now using default values for this database\n";
 
 struct StandDefaultsReport {
-    bool databaseUpdated = false;   // show kDatabaseUpdatedMessage once
-    bool valuesReplaced = false;    // show kDefaultValuesMessage
+    bool databaseUpdated = false;  // show kDatabaseUpdatedMessage once
+    bool valuesReplaced = false;   // show kDefaultValuesMessage
 };
 
 // The built-in economics of a stand: the economics layer's
 // SetEconomicDefaults(economics, geography, record, 0).
-using EconomicDefaultsFn = void (*)(EconomicSpecs* economics, SiteGeography* geography,
-                                    Document_Output_Tables* record, int unused);
+using EconomicDefaultsFn = void (*)(EconomicSpecs* economics, SiteGeography* geography, Document_Output_Tables* record,
+                                    int unused);
 
 // Fills doc->input (and doc->ssvpt_option) from the section "Default Stand
 // Settings" of the settings file at `iniPath`, checked against the loaded
@@ -54,8 +54,7 @@ void ReadEconomicDefaults(Profile& ini, Document_Output_Tables* doc, EconomicDef
 // Writes both sections from the document (the stand, then the economics)
 // and saves the file. False when the file could not be saved, with
 // `*reason` (when given) the save's reason.
-bool WriteDefaultStandSettings(const char* iniPath, const Document_Output_Tables* doc,
-                               std::string* reason = nullptr);
+bool WriteDefaultStandSettings(const char* iniPath, const Document_Output_Tables* doc, std::string* reason = nullptr);
 void WriteDefaultStandSettings(Profile& ini, const Document_Output_Tables* doc);
 void WriteEconomicDefaults(Profile& ini, const Document_Output_Tables* doc);
 

@@ -69,7 +69,7 @@ enum class Form { Real, Integer, Switch, Regeneration, BrushMethod, HarvestMetho
 struct Key {
     std::string name;
     Form form;
-    size_t offset;     // in EconomicSpecs
+    size_t offset;        // in EconomicSpecs
     int lo = 0, hi = -1;  // an index field: a value outside lo..hi keeps the field
 };
 
@@ -119,7 +119,8 @@ std::vector<Key> Keys(int species, int fert) {
     real("Brush Removal Cost - Manual", AT(man_brush_cost));
     real("Brush Removal Cost - Chemical", AT(chem_brush_cost));
     real("Brush Removal Cost - Chemical Aerial", AT(chema_brush_cost));
-    for (int i = 1; i <= fert; ++i) real(Fmt("Fertilization Cost %d", i), AT(silv_costs) + F * (SILV_FERT_COST + i - 1));
+    for (int i = 1; i <= fert; ++i)
+        real(Fmt("Fertilization Cost %d", i), AT(silv_costs) + F * (SILV_FERT_COST + i - 1));
     real("Tree Improvement Cost", AT(silv_costs) + F * SILV_TREE_IMPROVEMENT);
     k.push_back({"Tree Improvement Current Species", Form::Integer, AT(ti_current_species), 0, ECON_MAX_SPECIES - 1});
     for (int i = 1; i <= species; ++i) {

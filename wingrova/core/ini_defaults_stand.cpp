@@ -101,9 +101,7 @@ public:
         if (v.size() > 255) v.resize(255);
         return v;
     }
-    float Real(const std::string& key, const char* def) const {
-        return static_cast<float>(IniAtof(String(key, def)));
-    }
+    float Real(const std::string& key, const char* def) const { return static_cast<float>(IniAtof(String(key, def))); }
     long Long(const std::string& key, const char* def) const { return IniAtol(String(key, def)); }
     // A whole number held to 16 bits.
     int16_t Int16(const std::string& key, int def) const {
@@ -121,9 +119,7 @@ private:
 class Writer {
 public:
     explicit Writer(Profile& ini) : ini_(ini) {}
-    void String(const std::string& key, const std::string& value) {
-        ini_.WriteString(key.c_str(), value.c_str());
-    }
+    void String(const std::string& key, const std::string& value) { ini_.WriteString(key.c_str(), value.c_str()); }
     void Real(const std::string& key, double value) { String(key, IniFormatReal(value)); }
     void Long(const std::string& key, long value) { String(key, std::to_string(value)); }
     void Int(const std::string& key, int value) { ini_.WriteInt(key.c_str(), value); }
@@ -155,10 +151,7 @@ inline Slot SlotAt(void* at, int16_t*) { return {Unaligned<int16_t>(at), {}, {},
 inline Slot SlotAt(void* at, uint16_t*) { return {{}, Unaligned<uint16_t>(at), {}, nullptr, 0}; }
 inline Slot SlotAt(void* at, float*) { return {{}, {}, Unaligned<float>(at), nullptr, 0}; }
 inline Slot SlotAt(void* at, char*) { return {{}, {}, {}, static_cast<char*>(at), 1}; }
-template <size_t N>
-Slot SlotAt(void* at, char (*)[N]) {
-    return {{}, {}, {}, static_cast<char*>(at), N};
-}
+template <size_t N> Slot SlotAt(void* at, char (*)[N]) { return {{}, {}, {}, static_cast<char*>(at), N}; }
 #define SLOT_OF(expr) SlotAt(static_cast<void*>(&(expr)), static_cast<std::remove_cvref_t<decltype((expr))>*>(nullptr))
 
 // How a key's value is written and read back.
@@ -188,14 +181,14 @@ using WriteStep = void (*)(Writer& out, const Key& key, const Document_Output_Ta
 struct Key {
     const char* name;  // "%d" for the species (species keys), then for the index; null: a step
     Form form;
-    const char* def;   // the default, as the file would hold it
+    const char* def;  // the default, as the file would hold it
     Field field;
-    int count;         // 0: one key; n: keys numbered first .. first + n - 1
+    int count;  // 0: one key; n: keys numbered first .. first + n - 1
     int first;
-    int lo, hi;        // the range a count is held to, when read and when written
+    int lo, hi;  // the range a count is held to, when read and when written
     Use use;
-    ReadStep read;     // set: reads the key (or does the step) in place of the plain rule
-    WriteStep write;   // set: writes it in place of the plain rule
+    ReadStep read;    // set: reads the key (or does the step) in place of the plain rule
+    WriteStep write;  // set: writes it in place of the plain rule
 };
 
 // What reading gathers on the way.
@@ -239,21 +232,21 @@ constexpr Key Step(ReadStep read) {
     return {nullptr, Form::Word, nullptr, nullptr, 0, 1, kWordLo, kWordHi, Use::ReadOnly, read, nullptr};
 }
 
-#define STAND(expr)                                                 \
-    [](Document_Output_Tables& doc, int, int i) -> Slot {           \
-        InRcd& r = doc.input;                                       \
-        (void)r;                                                    \
-        (void)i;                                                    \
-        return SLOT_OF(expr);                                       \
+#define STAND(expr)                                       \
+    [](Document_Output_Tables& doc, int, int i) -> Slot { \
+        InRcd& r = doc.input;                             \
+        (void)r;                                          \
+        (void)i;                                          \
+        return SLOT_OF(expr);                             \
     }
-#define SPECIES(expr)                                               \
-    [](Document_Output_Tables& doc, int d, int i) -> Slot {         \
-        InRcd& r = doc.input;                                       \
-        SPECIES_DESC& sp = r.species[d];                            \
-        (void)r;                                                    \
-        (void)sp;                                                   \
-        (void)i;                                                    \
-        return SLOT_OF(expr);                                       \
+#define SPECIES(expr)                                       \
+    [](Document_Output_Tables& doc, int d, int i) -> Slot { \
+        InRcd& r = doc.input;                               \
+        SPECIES_DESC& sp = r.species[d];                    \
+        (void)r;                                            \
+        (void)sp;                                           \
+        (void)i;                                            \
+        return SLOT_OF(expr);                               \
     }
 
 std::string NameOf(const Key& key, int d, int i) {
@@ -332,8 +325,7 @@ void ReadKeys(const Reader& in, const Key (&keys)[N], Document_Output_Tables& do
     }
 }
 
-template <size_t N>
-void WriteKeys(Writer& out, const Key (&keys)[N], const Document_Output_Tables& doc, int d) {
+template <size_t N> void WriteKeys(Writer& out, const Key (&keys)[N], const Document_Output_Tables& doc, int d) {
     for (const Key& key : keys) {
         if (key.use == Use::ReadOnly) continue;
         if (key.write) {
@@ -360,10 +352,10 @@ struct AgentFlag {
     bool level;
 };
 constexpr AgentFlag kAgentFlags[] = {
-    {"age flag", "1", OAF_BY_HEIGHT, false},        {"mort flag", "0", OAF_TO_MORTALITY, false},
-    {"arm flag", "0", OAF_VOLUME_ONLY, false},      {"response level", "0", OAF_INTENSITY_MASK, true},
-    {"static", "0", OAF_FIXED_INTENSITY, false},    {"constant", "0", OAF_ALWAYS_APPLIED, false},
-    {"read only", "0", OAF_READ_ONLY, false},       {"hidden", "0", OAF_HIDDEN, false},
+    {"age flag", "1", OAF_BY_HEIGHT, false},     {"mort flag", "0", OAF_TO_MORTALITY, false},
+    {"arm flag", "0", OAF_VOLUME_ONLY, false},   {"response level", "0", OAF_INTENSITY_MASK, true},
+    {"static", "0", OAF_FIXED_INTENSITY, false}, {"constant", "0", OAF_ALWAYS_APPLIED, false},
+    {"read only", "0", OAF_READ_ONLY, false},    {"hidden", "0", OAF_HIDDEN, false},
 };
 // The response steps of an agent without children: "entry %d step" and so on.
 constexpr const char* kAgentStepParts[4] = {"step", "low", "medium", "high"};
@@ -561,7 +553,7 @@ void WriteOptions(Writer& out, const Key& key, const Document_Output_Tables& doc
     out.Int(NameOf(key, d, 0), options);
     for (int k = 1; k <= options; ++k)
         out.String(Fmt(kOptionKey, d + 1, k),
-              Text(sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value));
+                   Text(sp.options.entries[k - 1].value, sizeof sp.options.entries[k - 1].value));
 }
 
 // One letter for the stand, read with each species: a letter the database's
@@ -614,8 +606,8 @@ void ReadFertResponse(const Reader& in, const Key& key, Document_Output_Tables& 
     mix.num_rows = static_cast<int16_t>(rows);
     for (int k = 1; k <= rows; ++k) {
         mix.set_age(k - 1, in.Real(Fmt(kFertAgeKey, d + 1, 1, 0, k), IniFormatReal(builtIn.age(k - 1)).c_str()));
-        mix.set_increase(k - 1, in.Real(Fmt(kFertIncreaseKey, d + 1, 1, 0, k),
-                                     IniFormatReal(builtIn.increase(k - 1)).c_str()));
+        mix.set_increase(
+            k - 1, in.Real(Fmt(kFertIncreaseKey, d + 1, 1, 0, k), IniFormatReal(builtIn.increase(k - 1)).c_str()));
     }
     sp.reserved_470 = 0;
 }

@@ -14,8 +14,14 @@ void RealCalcEconomics(Document_Output_Tables* rec) { CalcEconomicAnalysis(rec, 
 void RealCalcJobs(Document_Output_Tables* rec) { CalcJobsTables(rec); }
 
 const RunDriverCalls kRealCalls = {
-    &StandSim,         &UpdateHarvestInputsFromTable, &SyncEconomicsSpecies, &RealCalcEconomics,
-    &RealCalcJobs,     &FindMaxSV,                    &FindMaxMai,           &Calc_Volume,
+    &StandSim,
+    &UpdateHarvestInputsFromTable,
+    &SyncEconomicsSpecies,
+    &RealCalcEconomics,
+    &RealCalcJobs,
+    &FindMaxSV,
+    &FindMaxMai,
+    &Calc_Volume,
     &Vraf_UpdateFormEdge,
 };
 
@@ -26,8 +32,7 @@ RunDriverCalls g_calls = kRealCalls;
 class TableSettingsGuard {
 public:
     explicit TableSettingsGuard(InRcd& in)
-        : in_(in), reportType_(in.report_type), from_(in.range_from), to_(in.range_to),
-          step_(in.range_step) {}
+        : in_(in), reportType_(in.report_type), from_(in.range_from), to_(in.range_to), step_(in.range_step) {}
     ~TableSettingsGuard() { Restore(); }
     TableSettingsGuard(const TableSettingsGuard&) = delete;
     TableSettingsGuard& operator=(const TableSettingsGuard&) = delete;
@@ -129,9 +134,8 @@ void UpdateRetentionForm(Document_Output_Tables* rec) {
     if (in.vraf_calctype == 1) {
         float edge = 0, cover = 0;
         const float value = in.vraf_calcba_method ? in.vraf_basal_area : in.vraf_percent;
-        g_calls.updateFormEdge(rec, in.species, value, in.vraf_height, in.vraf_aggsize,
-                               in.vraf_dispsize, in.vraf_regr_combo, in.vraf_calcba_method,
-                               &edge, &cover);
+        g_calls.updateFormEdge(rec, in.species, value, in.vraf_height, in.vraf_aggsize, in.vraf_dispsize,
+                               in.vraf_regr_combo, in.vraf_calcba_method, &edge, &cover);
         in.vraf_edge = edge;
         in.vraf_percent = cover;
     }
@@ -195,11 +199,15 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
     const char* unit = metric ? "trees/ha" : "trees/acre";
     const float est = in.Est;
     float heldEst = est;
-    if (!std::isfinite(est)) heldEst = estMin;
-    else if (est > estMax) heldEst = std::trunc(estMax);
-    else if (est < estMin && est != 0.0f) heldEst = std::trunc(estMin);
+    if (!std::isfinite(est))
+        heldEst = estMin;
+    else if (est > estMax)
+        heldEst = std::trunc(estMax);
+    else if (est < estMin && est != 0.0f)
+        heldEst = std::trunc(estMin);
     if (heldEst != est || !std::isfinite(est)) {
-        std::snprintf(line, sizeof line, "The initial density (%.0f %s) lies outside %.0f to %.0f %s; it is now %.0f %s.",
+        std::snprintf(line, sizeof line,
+                      "The initial density (%.0f %s) lies outside %.0f to %.0f %s; it is now %.0f %s.",
                       static_cast<double>(est * perArea), unit, static_cast<double>(estMin * perArea),
                       static_cast<double>(estMax * perArea), unit, static_cast<double>(heldEst * perArea), unit);
         message += line;
@@ -207,10 +215,13 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
     }
     const float delay = in.delay;
     float heldDelay = delay;
-    if (!std::isfinite(delay) || delay < 0.0f) heldDelay = 0.0f;
-    else if (delay > 50.0f) heldDelay = 50.0f;
+    if (!std::isfinite(delay) || delay < 0.0f)
+        heldDelay = 0.0f;
+    else if (delay > 50.0f)
+        heldDelay = 50.0f;
     if (heldDelay != delay || !std::isfinite(delay)) {
-        std::snprintf(line, sizeof line, "The regeneration delay (%.0f years) lies outside 0 to 50 years; it is now %.0f years.",
+        std::snprintf(line, sizeof line,
+                      "The regeneration delay (%.0f years) lies outside 0 to 50 years; it is now %.0f years.",
                       static_cast<double>(delay), static_cast<double>(heldDelay));
         if (!message.empty()) message += "\n";
         message += line;
@@ -224,9 +235,10 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
 std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
     const double height = metric ? in.CTHt : in.CTHt * 3.28;
     const double trees = metric ? in.CTrt : in.CTrt / 2.471;
-    return appkit::cfmt("GROVA models commercial thinning for stands of one species only.  The commercial "
-                        "thinning @ %.0f%s to %.0f trees/%s has been removed from this stand.",
-                        height, metric ? "m" : "ft", trees, metric ? "ha" : "a");
+    return appkit::cfmt(
+        "GROVA models commercial thinning for stands of one species only.  The commercial "
+        "thinning @ %.0f%s to %.0f trees/%s has been removed from this stand.",
+        height, metric ? "m" : "ft", trees, metric ? "ha" : "a");
 }
 
 std::string DropMixedStandThinning(InRcd& in, bool metric) {

@@ -26,14 +26,13 @@ struct RunDriverCalls {
     void (*syncEconomicsSpecies)(Document_Output_Tables* rec, bool force);
     void (*calcEconomicAnalysis)(Document_Output_Tables* rec);
     void (*calcJobsTables)(Document_Output_Tables* rec);
-    short (*findMaxSV)(const Document_Output_Tables* rec, short series, float* sv, float* age,
-                       float* volume, float* mai);
-    int (*findMaxMai)(int column, float* mai, float* age, float* volume,
-                      const Document_Output_Tables* rec, char flags);
+    short (*findMaxSV)(const Document_Output_Tables* rec, short series, float* sv, float* age, float* volume,
+                       float* mai);
+    int (*findMaxMai)(int column, float* mai, float* age, float* volume, const Document_Output_Tables* rec, char flags);
     float (*calcVolume)(const Document_Output_Tables* rec, int row, float limit);
-    void (*updateFormEdge)(const Document_Output_Tables* rec, const SPECIES_DESC* species,
-                           float retention, float height, float groupM2, float crownM2,
-                           float dispersedPct, short baOption, float* edge, float* cover);
+    void (*updateFormEdge)(const Document_Output_Tables* rec, const SPECIES_DESC* species, float retention,
+                           float height, float groupM2, float crownM2, float dispersedPct, short baOption, float* edge,
+                           float* cover);
 };
 // Null restores the real engine and economics.
 void SetRunDriverCalls(const RunDriverCalls* calls);

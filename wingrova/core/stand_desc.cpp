@@ -19,11 +19,10 @@ namespace {
 // database's regions follow the same split.
 const char* const kRegions[kRegionCount] = {"Southern Interior", "South-East", "Columbia Mountains",
                                             "North-East",        "North-West", "Coast"};
-const char* const kZones[kZoneCount] = {"AT", "BG",  "BWBS", "CDF", "CWH",  "ESSF", "ICH",
+const char* const kZones[kZoneCount] = {"AT",  "BG", "BWBS", "CDF", "CWH",  "ESSF", "ICH",
                                         "IDF", "MH", "MS",   "PP",  "SBPS", "SBS",  "SWB"};
-const char* const kDistricts[10] = {"District 1", "District 2", "District 3", "District 4",
-                                    "District 5", "District 6", "District 7", "District 8",
-                                    "District 9", "District 10"};
+const char* const kDistricts[10] = {"District 1", "District 2", "District 3", "District 4", "District 5",
+                                    "District 6", "District 7", "District 8", "District 9", "District 10"};
 
 constexpr const char* I = "  ";
 constexpr const char* CRLF = "\r\n";
@@ -31,10 +30,7 @@ constexpr const char* CRLF = "\r\n";
 std::string Pad30(const std::string& s) { return cfmt("%-30s", s.c_str()); }
 
 // A bounded copy of a char[n] field that may lack its NUL.
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
+template <size_t N> std::string Text(const char (&field)[N]) { return std::string(field, strnlen(field, N)); }
 
 struct Writer {
     std::ostream& out;
@@ -68,8 +64,7 @@ struct Writer {
     }
     bool OyaCondition() const {
         const InRcd& in = rec->input;
-        return in.oaf1 != 1.0f || in.oaf2 != 1.0f || (in.custom_oaf && AnyActiveStandAgent()) ||
-               DecayOn();
+        return in.oaf1 != 1.0f || in.oaf2 != 1.0f || (in.custom_oaf && AnyActiveStandAgent()) || DecayOn();
     }
     bool Repressed() const {
         const InRcd& in = rec->input;
@@ -168,10 +163,8 @@ struct Writer {
         Line("STAND");
         const SiteGeography geo = in.geo;
         Line(cfmt("%sGEOGRAPHY: %s/%s/%s/%.0f%% Slope", I, RegionName(geo.region),
-                  DistrictName(geo.region, geo.district), ZoneName(geo.bgc_zone),
-                  static_cast<double>(geo.slope)));
-        if (shortForm || in.stand_breakdown[0] || in.stand_breakdown[1] || in.stand_breakdown[2])
-            Establishment();
+                  DistrictName(geo.region, geo.district), ZoneName(geo.bgc_zone), static_cast<double>(geo.slope)));
+        if (shortForm || in.stand_breakdown[0] || in.stand_breakdown[1] || in.stand_breakdown[2]) Establishment();
         if (shortForm)
             ShortStand();
         else
@@ -231,8 +224,8 @@ struct Writer {
             const float edge = metric ? in.vraf_edge : in.vraf_edge * 3.28f / 2.471f;
             const float ht = Len(Vraf_AdjustHt(rec, in.vraf_height));
             Line(cfmt("%s  Edge: %.1f %s/%s   %.1f%% retention   Top ht. of retained group: %.1f%s", I,
-                      static_cast<double>(edge), LenUnit(), AreaUnit(),
-                      static_cast<double>(in.vraf_percent), static_cast<double>(ht), LenUnit()));
+                      static_cast<double>(edge), LenUnit(), AreaUnit(), static_cast<double>(in.vraf_percent),
+                      static_cast<double>(ht), LenUnit()));
             const float v = GetVRAF(rec, 0, 100.0f);
             if (v > 0)
                 Line(cfmt("%s  Adjustment @ 100 years: %.2f", I, static_cast<double>(v)));
@@ -253,16 +246,15 @@ struct Writer {
                 float third = 1.0f - 3.0f * (1.0f - o2);
                 if (third < 0) third = 0;
                 Line(Pad30(cfmt("%s  OAF 2", I)) + ages);
-                Line(Pad30(I) + cfmt("Factor:    %-5.2f %-5.2f %-5.2f", 1.0, static_cast<double>(o2),
-                                     static_cast<double>(third)));
+                Line(Pad30(I) +
+                     cfmt("Factor:    %-5.2f %-5.2f %-5.2f", 1.0, static_cast<double>(o2), static_cast<double>(third)));
             }
             if (in.custom_oaf) {
                 for (int i = 0; i < StandAgentCount(); ++i)
                     if (Active(in.oaf_agent[i])) AgentBlock(in.oaf_agent[i]);
             }
             if (DecayOn()) {
-                const char* what = in.breakage ? "Decay, Waste and Breakage"
-                                               : (in.waste ? "Decay and Waste" : "Decay");
+                const char* what = in.breakage ? "Decay, Waste and Breakage" : (in.waste ? "Decay and Waste" : "Decay");
                 const float d = GetDWB(rec, 0, 100.0f);
                 if (d > 0)
                     Line(cfmt("%s  %s @ 100 years: %.2f", I, what, static_cast<double>(d)));
@@ -271,8 +263,7 @@ struct Writer {
             }
             const float all = GetOAFFactor(rec, 0, 100.0f);
             if (all > 0)
-                Line(cfmt("%s  Combined Operational Yield Adjustment @ 100 years: %.2f", I,
-                          static_cast<double>(all)));
+                Line(cfmt("%s  Combined Operational Yield Adjustment @ 100 years: %.2f", I, static_cast<double>(all)));
         }
         if (in.Trt > 0 || in.CTHt != 0 || in.fert_status > 0) {
             const bool fertPart = in.fert_status > 0 && in.stand_breakdown[5];
@@ -281,13 +272,12 @@ struct Writer {
                 if (in.Trt > 0) {
                     std::string rep;
                     if (Repressed()) rep = cfmt(" %s repression occurs", in.ThinStand ? "before" : "after");
-                    Line(cfmt("%s  Pre-commercial thinning to %.0f trees/%s%s", I,
-                              static_cast<double>(Area(in.Trt)), AreaUnit(), rep.c_str()));
+                    Line(cfmt("%s  Pre-commercial thinning to %.0f trees/%s%s", I, static_cast<double>(Area(in.Trt)),
+                              AreaUnit(), rep.c_str()));
                 }
                 if (in.CTHt != 0)
-                    Line(cfmt("%s  Commercial thinning @ %.0f%s to %.0f trees/%s", I,
-                              static_cast<double>(Len(in.CTHt)), LenUnit(),
-                              static_cast<double>(Area(in.CTrt)), AreaUnit()));
+                    Line(cfmt("%s  Commercial thinning @ %.0f%s to %.0f trees/%s", I, static_cast<double>(Len(in.CTHt)),
+                              LenUnit(), static_cast<double>(Area(in.CTrt)), AreaUnit()));
             }
             if (fertPart) {
                 Line(cfmt("%s  Fertilization application & effectiveness:", I));
@@ -356,22 +346,21 @@ struct Writer {
             if (!rep && !gw && !fert) {
                 b = ST_calcHeight(rec, s, 50.0f, 1, 0);
             } else {
-                const char* what = rep && fert ? "repressed; incl. fertilizer"
-                                   : rep       ? "repressed"
+                const char* what = rep && fert  ? "repressed; incl. fertilizer"
+                                   : rep        ? "repressed"
                                    : fert && gw ? "incl. fertilizer & GW"
-                                   : gw        ? "incl. GW"
-                                               : "incl. fertilizer";
+                                   : gw         ? "incl. GW"
+                                                : "incl. fertilizer";
                 suffix = cfmt("; %.2f (%s)", static_cast<double>(Len(g)), what);
             }
-            std::string line = cfmt("%sTop Ht @ bh age 50 (m) = %.2f (base)%s", I,
-                                    static_cast<double>(Len(b)), suffix.c_str());
+            std::string line = cfmt("%sTop Ht @ bh age 50 (m) = %.2f (base)%s", I, static_cast<double>(Len(b)),
+                                    suffix.c_str());
             if (!metric) line.replace(line.find("(m)"), 3, "(ft)");
             Line(line);
         }
         if (in.species_breakdown[2] && sp.regen == 'P') {
             const float h = sp.stock_height * 100.0f;
-            Line(cfmt("%sStock ht = %.0f%s", I, static_cast<double>(metric ? h : h * 0.3937f),
-                      metric ? "cm" : "in"));
+            Line(cfmt("%sStock ht = %.0f%s", I, static_cast<double>(metric ? h : h * 0.3937f), metric ? "cm" : "in"));
         }
         if (in.species_breakdown[3] && sp.gw_flag) {
             Line(cfmt("%sGenetic Worth: %.1f%% (total vol. gain %.0f years after planting: %.1f%%)", I,
@@ -450,9 +439,7 @@ struct Writer {
 }  // namespace
 
 const char* RegionName(int r) { return r >= 0 && r < kRegionCount ? kRegions[r] : ""; }
-const char* DistrictName(int r, int d) {
-    return r >= 0 && r < kRegionCount && d >= 0 && d < 10 ? kDistricts[d] : "";
-}
+const char* DistrictName(int r, int d) { return r >= 0 && r < kRegionCount && d >= 0 && d < 10 ? kDistricts[d] : ""; }
 const char* ZoneName(int z) { return z >= 0 && z < kZoneCount ? kZones[z] : ""; }
 
 void WriteStandDescription(std::ostream& out, Document_Output_Tables* rec) {

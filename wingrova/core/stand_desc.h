@@ -29,5 +29,4 @@ inline constexpr int kZoneCount = 14;
 void WriteStandDescription(std::ostream& out, Document_Output_Tables* rec);
 // The description, then (two or more species) two line ends, the multiple
 // species note and `lineEnd` (null: CR LF).
-void WriteStandDescriptionHeader(std::ostream& out, Document_Output_Tables* rec,
-                                 const char* lineEnd);
+void WriteStandDescriptionHeader(std::ostream& out, Document_Output_Tables* rec, const char* lineEnd);

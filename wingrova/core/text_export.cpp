@@ -27,9 +27,7 @@ namespace {
 // Sets column_headings for the export and puts the stored value back.
 class ColumnHeadingsGuard {
 public:
-    ColumnHeadingsGuard(InRcd& in, int16_t value) : in_(in), saved_(in.column_headings) {
-        in_.column_headings = value;
-    }
+    ColumnHeadingsGuard(InRcd& in, int16_t value) : in_(in), saved_(in.column_headings) { in_.column_headings = value; }
     ~ColumnHeadingsGuard() { in_.column_headings = saved_; }
     ColumnHeadingsGuard(const ColumnHeadingsGuard&) = delete;
     ColumnHeadingsGuard& operator=(const ColumnHeadingsGuard&) = delete;
@@ -41,8 +39,8 @@ private:
 
 }  // namespace
 
-void ComposePrint(std::ostream& out, Document_Output_Tables* rec, const std::string& title,
-                  std::time_t now, const TableWriter& writeTable) {
+void ComposePrint(std::ostream& out, Document_Output_Tables* rec, const std::string& title, std::time_t now,
+                  const TableWriter& writeTable) {
     if (!rec || rec->num_rows == -1) return;
     out << FileLine(title, now) << "\r\n";
     WriteStandDescriptionHeader(out, rec, "\r\n");
@@ -50,8 +48,8 @@ void ComposePrint(std::ostream& out, Document_Output_Tables* rec, const std::str
     writeTable(out, rec, "", "\r\n", true);
 }
 
-void ComposeExport(std::ostream& out, Document_Output_Tables* rec, const ExportOptions& opt,
-                   const std::string& title, std::time_t now, const TableWriter& writeTable) {
+void ComposeExport(std::ostream& out, Document_Output_Tables* rec, const ExportOptions& opt, const std::string& title,
+                   std::time_t now, const TableWriter& writeTable) {
     if (!rec || rec->num_rows == -1) return;
     ColumnHeadingsGuard guard(rec->input, opt.columnHeaders ? 1 : 0);
     const std::string delim = ExportDelimiter(opt.delimiter);
@@ -99,8 +97,7 @@ int PageCount(int lines, int perPage) {
     return n < 1 ? 1 : n;
 }
 
-std::string FileVersionsText(
-    const std::vector<std::pair<std::string, std::optional<std::string>>>& files) {
+std::string FileVersionsText(const std::vector<std::pair<std::string, std::optional<std::string>>>& files) {
     std::string s;
     for (const auto& [name, version] : files) {
         if (!version) continue;

@@ -25,8 +25,7 @@ std::string FileLine(const std::string& title, std::time_t t);
 std::string ExportDelimiter(char choice);
 
 // A table writer: (out, record, delimiter, lineEnd, withTitle).
-using TableWriter = std::function<void(std::ostream&, Document_Output_Tables*, const char*,
-                                       const char*, bool)>;
+using TableWriter = std::function<void(std::ostream&, Document_Output_Tables*, const char*, const char*, bool)>;
 
 struct ExportOptions {
     char delimiter = 0;          // 0: Space
@@ -37,12 +36,12 @@ struct ExportOptions {
 // line, the description, an empty line and the table with its title;
 // otherwise the table alone. Nothing when the record has no run. The
 // record's column_headings is set for the writing and put back afterwards.
-void ComposeExport(std::ostream& out, Document_Output_Tables* rec, const ExportOptions& opt,
-                   const std::string& title, std::time_t now, const TableWriter& writeTable);
+void ComposeExport(std::ostream& out, Document_Output_Tables* rec, const ExportOptions& opt, const std::string& title,
+                   std::time_t now, const TableWriter& writeTable);
 // The print text: FILE line, description, empty line, the table with its
 // title (delimiter ""). Nothing when the record has no run.
-void ComposePrint(std::ostream& out, Document_Output_Tables* rec, const std::string& title,
-                  std::time_t now, const TableWriter& writeTable);
+void ComposePrint(std::ostream& out, Document_Output_Tables* rec, const std::string& title, std::time_t now,
+                  const TableWriter& writeTable);
 
 // The title with everything from its first "." replaced by ".txt".
 std::string SuggestedExportName(const std::string& title);

@@ -46,7 +46,9 @@ std::string ScreenText(const std::string& text) {
 
 // Lines of a screen text (a last line without a line feed counts; the
 // empty line after a final line feed too, as the text window counts them).
-size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
+size_t LineCount(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
 
 // The lines of a screen text, without their line feeds.
 std::vector<std::string_view> LinesOf(const std::string& text) {
@@ -86,21 +88,14 @@ void ReplaceChangedLines(QPlainTextEdit& edit, const std::string& before, const 
     if (editing) cursor.endEditBlock();
 }
 
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
+template <size_t N> std::string Text(const char (&field)[N]) { return std::string(field, strnlen(field, N)); }
 
 // The font of the table text: the program's display font, or the
 // fixed-pitch default without a program; printing always uses a
 // fixed-pitch face so that the columns line up on paper.
-QFont TableFont(const GrovaContext* app) {
-    return app ? app->displayFont : GrovaFixedFont("Courier New", 13);
-}
+QFont TableFont(const GrovaContext* app) { return app ? app->displayFont : GrovaFixedFont("Courier New", 13); }
 
-QWidget* MainWindow(const GrovaContext* app) {
-    return app ? static_cast<QWidget*>(app->frame()) : nullptr;
-}
+QWidget* MainWindow(const GrovaContext* app) { return app ? static_cast<QWidget*>(app->frame()) : nullptr; }
 
 }  // namespace
 
@@ -120,8 +115,7 @@ WinGrovaView::WinGrovaView(WinGrovaDocument& doc, int kind) : TextView(doc), doc
     onEnable(CmEditTitle, [](CommandState& s) { s.enabled = static_cast<bool>(Editors().projectDesc); });
     onEnable(CmEditSpecies, [](CommandState& s) { s.enabled = static_cast<bool>(Editors().speciesInfo); });
     onEnable(CmEditStand, [](CommandState& s) { s.enabled = static_cast<bool>(Editors().standSpec); });
-    onEnable(CmEditTableSpecs,
-             [](CommandState& s) { s.enabled = static_cast<bool>(Editors().reportSettings); });
+    onEnable(CmEditTableSpecs, [](CommandState& s) { s.enabled = static_cast<bool>(Editors().reportSettings); });
     onCommand(CmPrint, [this] { PrintView(true); });
     onCommand(CmToolPrint, [this] { PrintView(false); });
     onCommand(CmExport, [this] { ExportTable(); });
@@ -145,8 +139,7 @@ bool WinGrovaView::EditViewParameters(bool onOpen) {
 
 bool WinGrovaView::SetDocTitle(const std::string& docTitle, int index) {
     (void)index;
-    const std::string caption = docTitle + " : " +
-                                cp1252ToUtf8(Text(doc_.record().input.project_description)) + " : " +
+    const std::string caption = docTitle + " : " + cp1252ToUtf8(Text(doc_.record().input.project_description)) + " : " +
                                 ViewName();
     if (child()) child()->setWindowTitle(QString::fromStdString(caption));
     setWindowTitle(QString::fromStdString(caption));
@@ -166,13 +159,9 @@ bool WinGrovaView::OnEvent(int event, long arg) {
             return false;
         case vnDisplayChanged:
         case vnTablesChanged:
-        case vnTableSpecsChanged:
-            TablesChanged();
-            return false;
-        case vnIsViewKind:
-            return arg == kind_;
-        default:
-            return false;
+        case vnTableSpecsChanged: TablesChanged(); return false;
+        case vnIsViewKind: return arg == kind_;
+        default: return false;
     }
 }
 
@@ -562,9 +551,12 @@ FileExportDialog::FileExportDialog(QWidget* parent, char* delimiter, bool* heade
     });
     on(IdOk, Event::Clicked, [this] {
         char c = 0;
-        if (isChecked(2101)) c = ',';
-        else if (isChecked(2102)) c = ';';
-        else if (isChecked(2104)) c = '\t';
+        if (isChecked(2101))
+            c = ',';
+        else if (isChecked(2102))
+            c = ';';
+        else if (isChecked(2104))
+            c = '\t';
         else if (isChecked(2105)) {
             const std::string t = utf8ToCp1252(text(2060));
             c = t.empty() ? 0 : t[0];

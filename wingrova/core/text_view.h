@@ -23,7 +23,7 @@ enum : int {
     CmEditStand = 412,
     CmEditTableSpecs = 413,
     CmExport = 209,
-    CmToolPlot = 208,   // the Plot tool (the column views' CmPlot)
+    CmToolPlot = 208,  // the Plot tool (the column views' CmPlot)
     CmToolPrint = 24342,
     CmEditViewParams = 603,
     CmChangeDatabase = 227,
@@ -50,8 +50,8 @@ public:
     virtual bool EditViewParameters(bool onOpen);
     // The view's text. delimiter: null on screen, "" when printing or
     // exporting with blanks, else one character; lineEnd null: CR LF.
-    virtual void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                            const char* lineEnd, bool withTitle) = 0;
+    virtual void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                            bool withTitle) = 0;
     void CmEditViewParameters() { EditViewParameters(false); }
     // The view's own Edit items, merged into the menu when it is active.
     virtual std::vector<ViewMenuItem> EditMenuItems() const { return {}; }

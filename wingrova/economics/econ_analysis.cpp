@@ -32,8 +32,8 @@ BaseAgeInfo PeekBaseAge(const Document_Output_Tables& rec, const EconomicSpecs& 
     return info;
 }
 
-void ResolveBaseAge(const Document_Output_Tables* rec, EconomicSpecs* es, float* base_age,
-                    float* pct_age, float* seed_cost, float* plant_cost) {
+void ResolveBaseAge(const Document_Output_Tables* rec, EconomicSpecs* es, float* base_age, float* pct_age,
+                    float* seed_cost, float* plant_cost) {
     BaseAgeInfo info;
     if (rec && es) {
         info = PeekBaseAge(*rec, *es);
@@ -84,9 +84,9 @@ struct Rotation {
 float NetPresentValue(const Regime& g, const Rotation& x) {
     return ECON_CalculateNPV(x.rate, x.harvestNet, g.base, x.age, x.thinningNet, x.thinningAge, g.plant, g.prep,
                              g.survey, g.pct_age, g.pct_cost, g.brush_age, x.brushCost, g.prune_age[0], 0.0f,
-                             g.prune_age[1], 0.0f, g.prune_age[2], 0.0f, g.nfert, g.fert_age, x.fertCosts,
-                             g.other_age, g.other_cost, g.annual, g.financial, g.mill_rate, g.property,
-                             x.regenFactor, x.silvicFactor);
+                             g.prune_age[1], 0.0f, g.prune_age[2], 0.0f, g.nfert, g.fert_age, x.fertCosts, g.other_age,
+                             g.other_cost, g.annual, g.financial, g.mill_rate, g.property, x.regenFactor,
+                             x.silvicFactor);
 }
 
 // The site value of an endless series of the rotation; `growth` is
@@ -94,9 +94,9 @@ float NetPresentValue(const Regime& g, const Rotation& x) {
 float SiteValue(const Regime& g, const Rotation& x, float growth, float npv) {
     return ECON_CalculateSV(x.rate, x.harvestNet, g.base, x.age, x.thinningNet, x.thinningAge, g.plant, g.prep,
                             g.survey, g.pct_age, g.pct_cost, g.brush_age, x.brushCost, g.prune_age[0], 0.0f,
-                            g.prune_age[1], 0.0f, g.prune_age[2], 0.0f, g.nfert, g.fert_age, x.fertCosts,
-                            g.other_age, g.other_cost, g.annual, g.financial, g.mill_rate, g.property, growth,
-                            npv, x.regenFactor, x.silvicFactor);
+                            g.prune_age[1], 0.0f, g.prune_age[2], 0.0f, g.nfert, g.fert_age, x.fertCosts, g.other_age,
+                            g.other_cost, g.annual, g.financial, g.mill_rate, g.property, growth, npv, x.regenFactor,
+                            x.silvicFactor);
 }
 
 // The growth of money over the years at the rate, (1 + rate)^years - 1, in
@@ -114,10 +114,10 @@ float Rate(double percent) {
 
 float BrushCostOf(const EconomicSpecs& es) {
     switch (es.brush_method) {
-    case 0: return es.man_brush_cost;
-    case 1: return es.chem_brush_cost;
-    case 2: return es.chema_brush_cost;
-    default: return 0.0f;
+        case 0: return es.man_brush_cost;
+        case 1: return es.chem_brush_cost;
+        case 2: return es.chema_brush_cost;
+        default: return 0.0f;
     }
 }
 
@@ -184,8 +184,8 @@ float HarvestRevenue(const Document_Output_Tables& rec, const EconomicSpecs* es,
                 p.Increases[s][k] = es->lumber_increases[s].price[k];
             }
         }
-        return ECON_CalculateHarvestRevenue(es->use_range, static_cast<short>(species), &p, nullptr,
-                                            es->price_increase, revenueAge);
+        return ECON_CalculateHarvestRevenue(es->use_range, static_cast<short>(species), &p, nullptr, es->price_increase,
+                                            revenueAge);
     }
     ECON_HarvestLogParms p{};
     for (int s = 0; s < species; ++s) {
@@ -195,8 +195,8 @@ float HarvestRevenue(const Document_Output_Tables& rec, const EconomicSpecs* es,
             p.Increases[s][k] = es->log_increases[s].price[k];
         }
     }
-    return ECON_CalculateHarvestRevenue(es->use_range, static_cast<short>(species), nullptr, &p,
-                                        es->price_increase, revenueAge);
+    return ECON_CalculateHarvestRevenue(es->use_range, static_cast<short>(species), nullptr, &p, es->price_increase,
+                                        revenueAge);
 }
 
 // The milling cost of the row's lumber (none when valued by logs).
@@ -204,8 +204,8 @@ float MillingCost(const Document_Output_Tables& rec, const EconomicSpecs* es, in
     const float lumber = RowCell(rec, row, COL_LUMBER_TOTAL);
     if (lumber != 0.0f && V != 0.0f && es->use_lumber) {
         const float cost = MillingCostEstimate(es->mill_method, lumber / V, es->mill_cap_cost, es->milling_const,
-                                               es->milling_exp, static_cast<int>(es->mill_add_check),
-                                               es->mill_add_cost, es->mill_constant_cost);
+                                               es->milling_exp, static_cast<int>(es->mill_add_check), es->mill_add_cost,
+                                               es->mill_constant_cost);
         return 0.001f * lumber * cost;
     }
     return 0.0f;
@@ -219,8 +219,8 @@ struct Thinning {
 
 // The rotation at the row's age: its net present value, its site value and
 // the site value's sensitivity variants; a row before age 0 is worth 0.
-void ValueRotation(EconomicResults& out, int row, const Analysis& an, const EconomicSpecs* es, float age,
-                   float revenue, const Thinning& ct, float brush, const float* fertCost) {
+void ValueRotation(EconomicResults& out, int row, const Analysis& an, const EconomicSpecs* es, float age, float revenue,
+                   const Thinning& ct, float brush, const float* fertCost) {
     const Regime& g = an.g;
     const float cost = out.harvest_cost[row];
     // The net revenues of the harvest and of the thinning, with the revenue
@@ -326,18 +326,16 @@ void CalcEconomicAnalysis(Document_Output_Tables* rec, int) {
         if (ctRow && row == n) {
             // The thinning: its revenue and cost serve every other row.
             out.harvest_cost[row] = ECON_CalculateCommercialThinningHarvestCosts(
-                CommercialThinningCostAdjustment(rec, es, geo), es->devel_cost, es->ctdevel_percent,
-                out.t2t_cost[row], out.haul_cost[row], out.milling_cost[row], V, es->cost_increase,
-                revenueAge);
+                CommercialThinningCostAdjustment(rec, es, geo), es->devel_cost, es->ctdevel_percent, out.t2t_cost[row],
+                out.haul_cost[row], out.milling_cost[row], V, es->cost_increase, revenueAge);
             ct = {a, out.revenue[row], out.harvest_cost[row]};
             out.npv[row] = 0.0f;
             for (int k = 0; k < ECON_SV_SERIES; ++k) out.site_value[k][row] = 0.0f;
         } else {
             // A rotation row: its harvest cost, then its value.
             out.harvest_cost[row] = ECON_CalculateTotalHarvestCosts(
-                an.ctHeight, es->devel_cost, es->ctdevel_percent, es->other_cost, out.t2t_cost[row],
-                out.haul_cost[row], out.milling_cost[row], es->other_harvest_cost, V, es->cost_increase,
-                revenueAge);
+                an.ctHeight, es->devel_cost, es->ctdevel_percent, es->other_cost, out.t2t_cost[row], out.haul_cost[row],
+                out.milling_cost[row], es->other_harvest_cost, V, es->cost_increase, revenueAge);
             ValueRotation(out, row, an, es, a, revenue, ct, brush, fertCost);
         }
         // Revenue and harvest cost per m3.

@@ -13,13 +13,9 @@ namespace {
 IWarningSink* g_sink = nullptr;
 std::set<std::string> g_reported;
 
-float EngineTreesInStand(const Document_Output_Tables* rec, float age) {
-    return CalcTreesInStand(rec, age);
-}
+float EngineTreesInStand(const Document_Output_Tables* rec, float age) { return CalcTreesInStand(rec, age); }
 
-float EngineStandAge(const Document_Output_Tables* rec, float height) {
-    return ST_calcAge_Stand(rec, height, 0, 1, 1);
-}
+float EngineStandAge(const Document_Output_Tables* rec, float height) { return ST_calcAge_Stand(rec, height, 0, 1, 1); }
 
 StandQueries g_queries{EngineTreesInStand, EngineStandAge};
 
@@ -79,8 +75,7 @@ std::string OtherTreatmentName(const EconomicSpecs& es) {
 }
 
 void SetOtherTreatmentName(EconomicSpecs& es, std::string_view name) {
-    const size_t n = name.size() < sizeof(es.other_treat_name) - 1 ? name.size()
-                                                                   : sizeof(es.other_treat_name) - 1;
+    const size_t n = name.size() < sizeof(es.other_treat_name) - 1 ? name.size() : sizeof(es.other_treat_name) - 1;
     std::memset(es.other_treat_name, 0, sizeof(es.other_treat_name));
     std::memcpy(es.other_treat_name, name.data(), n);
 }
@@ -123,9 +118,7 @@ void Warn(const char* title, const char* text) {
     if (g_sink) g_sink->Warning(title, text);
 }
 
-float TreesInStand(const Document_Output_Tables* rec, float age) {
-    return g_queries.trees_in_stand(rec, age);
-}
+float TreesInStand(const Document_Output_Tables* rec, float age) { return g_queries.trees_in_stand(rec, age); }
 
 float StandAgeAtHeight(const Document_Output_Tables* rec, float height) {
     return g_queries.stand_age_at_height(rec, height);
@@ -137,8 +130,7 @@ float RowAge(const Document_Output_Tables& rec, int row) {
 }
 
 float RowCell(const Document_Output_Tables& rec, int row, int col) {
-    if (!rec.rows || row < 0 || row >= OUTPUT_ROWS || col < 0 || col >= OUTPUT_COLUMNS || !rec.rows[row])
-        return 0.0f;
+    if (!rec.rows || row < 0 || row >= OUTPUT_ROWS || col < 0 || col >= OUTPUT_COLUMNS || !rec.rows[row]) return 0.0f;
     return rec.rows[row][col];
 }
 
@@ -154,16 +146,14 @@ float RowStems(const Document_Output_Tables& rec, int row, int first, int last) 
 }
 
 float LumberCell(const Document_Output_Tables& rec, int species, int row, int k) {
-    if (species < 0 || species >= MAX_SPECIES || row < 0 || row >= OUTPUT_ROWS || k < 0 ||
-        k >= LUMBER_COLUMNS)
+    if (species < 0 || species >= MAX_SPECIES || row < 0 || row >= OUTPUT_ROWS || k < 0 || k >= LUMBER_COLUMNS)
         return 0.0f;
     float** t = rec.lumber_by_species[species];
     return (t && t[row]) ? t[row][k] : 0.0f;
 }
 
 float LogCell(const Document_Output_Tables& rec, int species, int row, int k) {
-    if (species < 0 || species >= MAX_SPECIES || row < 0 || row >= OUTPUT_ROWS || k < 0 || k >= LOG_GRADES)
-        return 0.0f;
+    if (species < 0 || species >= MAX_SPECIES || row < 0 || row >= OUTPUT_ROWS || k < 0 || k >= LOG_GRADES) return 0.0f;
     float** t = rec.logs_by_species[species];
     return (t && t[row]) ? t[row][k] : 0.0f;
 }
@@ -177,8 +167,7 @@ float ChosenBaseAge(const InRcd& in, const EconomicSpecs& es) {
 ECON_t2t_coefs CoefsOf(const EconomicSpecs& es) {
     ECON_t2t_coefs c;
     static_assert(sizeof(c.coefs) == sizeof(es.t2t_coefs));
-    std::memcpy(&c, reinterpret_cast<const char*>(&es) + offsetof(EconomicSpecs, t2t_coefs),
-                sizeof(c.coefs));
+    std::memcpy(&c, reinterpret_cast<const char*>(&es) + offsetof(EconomicSpecs, t2t_coefs), sizeof(c.coefs));
     return c;
 }
 

@@ -12,8 +12,7 @@ namespace {
 
 constexpr float kTreeImprovementCost = 0.03f;
 
-template <typename Row>
-int FindPriceRow(const Row (&table)[ECON_PRICE_ROWS], std::string_view code) {
+template <typename Row> int FindPriceRow(const Row (&table)[ECON_PRICE_ROWS], std::string_view code) {
     std::string c(code.substr(0, code.find('\0')));
     while (!c.empty()) {
         for (int r = 0; r < ECON_PRICE_ROWS - 1; ++r) {
@@ -54,34 +53,30 @@ float RegionalCoastalHaulTow(const SiteGeography* geo) {
     return geo ? ECON_CoastalHaulTow(geo->region, geo->district) : 0.0f;
 }
 
-float PCTCostEstimate(float equation, float slope, float stems_removed, short coastal,
-                      short thinning, short region, short district, float old_cost) {
-    return ECON_CalculatePCT(region, district, equation, slope, stems_removed, coastal, thinning,
-                             old_cost);
+float PCTCostEstimate(float equation, float slope, float stems_removed, short coastal, short thinning, short region,
+                      short district, float old_cost) {
+    return ECON_CalculatePCT(region, district, equation, slope, stems_removed, coastal, thinning, old_cost);
 }
 
-float PlantingCostEstimate(int method, float density, float slope, short region, short district,
-                           float old_cost) {
+float PlantingCostEstimate(int method, float density, float slope, short region, short district, float old_cost) {
     return ECON_CalculatePlant(region, district, method, density, slope, old_cost);
 }
 
-float TruckCostEstimate(const EconomicSpecs* es, const SiteGeography* geo, float tot_volume,
-                        float tree_volume, float merch) {
+float TruckCostEstimate(const EconomicSpecs* es, const SiteGeography* geo, float tot_volume, float tree_volume,
+                        float merch) {
     if (!es || !geo) return 0.0f;
     const ECON_t2t_coefs c = CoefsOf(*es);
-    return ECON_CalculateTruckCost(&c, es->harvest_method, geo->slope, es->dist_ss, tot_volume,
-                                   tree_volume, merch);
+    return ECON_CalculateTruckCost(&c, es->harvest_method, geo->slope, es->dist_ss, tot_volume, tree_volume, merch);
 }
 
-float HaulCostEstimate(int method, float distance, float tow_cost, int tow_flag, int on_highway,
-                       float constant, float time) {
+float HaulCostEstimate(int method, float distance, float tow_cost, int tow_flag, int on_highway, float constant,
+                       float time) {
     return ECON_CalculateHaulCost(method, distance, tow_cost, tow_flag, on_highway, constant, time);
 }
 
-float MillingCostEstimate(int method, float lrf, float cap_cost, float milling_const,
-                          float milling_exp, int add_check, float add_cost, float constant_cost) {
-    return ECON_CalcMill(method, lrf, cap_cost, milling_const, milling_exp, add_check, add_cost,
-                         constant_cost);
+float MillingCostEstimate(int method, float lrf, float cap_cost, float milling_const, float milling_exp, int add_check,
+                          float add_cost, float constant_cost) {
+    return ECON_CalcMill(method, lrf, cap_cost, milling_const, milling_exp, add_check, add_cost, constant_cost);
 }
 
 // ---------------------------------------------------------------------------
@@ -94,9 +89,9 @@ int FindLogIncreaseRow(std::string_view code) { return FindPriceRow(ECON_def_log
 
 namespace {
 
-template <typename Dest, typename Row>
-void DefaultRow(EconomicSpecs* es, const InRcd& in, int i, Dest (EconomicSpecs::*block)[8],
-                const Row (&table)[ECON_PRICE_ROWS]) {
+template <typename Dest, typename Row> void DefaultRow(EconomicSpecs* es, const InRcd& in, int i,
+                                                       Dest (EconomicSpecs::*block)[8],
+                                                       const Row (&table)[ECON_PRICE_ROWS]) {
     if (!es || i < 0 || i >= ECON_MAX_SPECIES) return;
     Dest& row = (es->*block)[i];
     constexpr int kCols = sizeof(row.price) / sizeof(float);
@@ -136,8 +131,7 @@ void DefaultAllPriceRows(EconomicSpecs* es, const InRcd& in) {
 }
 
 void CopyEconomicsRow(EconomicSpecs* es, int to, int from) {
-    if (!es || to < 0 || to >= ECON_MAX_SPECIES || from < 0 || from >= ECON_MAX_SPECIES || to == from)
-        return;
+    if (!es || to < 0 || to >= ECON_MAX_SPECIES || from < 0 || from >= ECON_MAX_SPECIES || to == from) return;
     std::memcpy(es->lumber_prices[to].price, es->lumber_prices[from].price, sizeof(es->lumber_prices[to].price));
     std::memcpy(es->lumber_increases[to].price, es->lumber_increases[from].price,
                 sizeof(es->lumber_increases[to].price));
@@ -185,18 +179,15 @@ void DefaultDiscounting(EconomicSpecs* es) {
 void DefaultPlantingCost(EconomicSpecs* es, const SiteGeography* geo, float density) {
     es->regen_distavg = 0.0f;
     es->plant_cost = es->planted
-                         ? PlantingCostEstimate(0, density, geo->slope, geo->region, geo->district,
-                                                es->plant_cost)
+                         ? PlantingCostEstimate(0, density, geo->slope, geo->region, geo->district, es->plant_cost)
                          : 0.0f;
 }
 
 void DefaultPCTCost(EconomicSpecs* es, const SiteGeography* geo) {
     es->pct_equation = es->thinning == 2 ? 2.0f : 0.0f;
-    es->pct_cost = es->thinning
-                       ? PCTCostEstimate(es->pct_equation, geo->slope, es->thin_to,
-                                         IsCoastal(*geo) ? 1 : 0, es->thinning, geo->region,
-                                         geo->district, es->pct_cost)
-                       : 0.0f;
+    es->pct_cost = es->thinning ? PCTCostEstimate(es->pct_equation, geo->slope, es->thin_to, IsCoastal(*geo) ? 1 : 0,
+                                                  es->thinning, geo->region, geo->district, es->pct_cost)
+                                : 0.0f;
 }
 
 namespace {
@@ -457,9 +448,8 @@ void UpdateHarvestInputsFromTable(Document_Output_Tables* rec) {
             es->thinning = 2;
             if (es->pct_equation == 0.0f || es->pct_equation == 1.0f) es->pct_equation = 2.0f;
         }
-        es->pct_cost = PCTCostEstimate(es->pct_equation, geo->slope, es->thin_to,
-                                       IsCoastal(*geo) ? 1 : 0, es->thinning, geo->region,
-                                       geo->district, es->pct_cost);
+        es->pct_cost = PCTCostEstimate(es->pct_equation, geo->slope, es->thin_to, IsCoastal(*geo) ? 1 : 0, es->thinning,
+                                       geo->region, geo->district, es->pct_cost);
     } else {
         es->pct_cost = 0.0f;
         if (es->use_pct_age == 1) es->use_pct_age = 0;
@@ -467,13 +457,13 @@ void UpdateHarvestInputsFromTable(Document_Output_Tables* rec) {
     // The planting cost.
     const bool planted = in.regen_type == 'P';
     if (planted) {
-        es->plant_cost = PlantingCostEstimate(static_cast<int>(es->regen_distavg), in.Est, geo->slope,
-                                              geo->region, geo->district, es->plant_cost);
+        es->plant_cost = PlantingCostEstimate(static_cast<int>(es->regen_distavg), in.Est, geo->slope, geo->region,
+                                              geo->district, es->plant_cost);
     }
     es->planted = planted ? 1 : 0;
-    es->mill_cost = MillingCostEstimate(es->mill_method, es->lrf, es->mill_cap_cost, es->milling_const,
-                                        es->milling_exp, static_cast<int>(es->mill_add_check),
-                                        es->mill_add_cost, es->mill_constant_cost);
+    es->mill_cost = MillingCostEstimate(es->mill_method, es->lrf, es->mill_cap_cost, es->milling_const, es->milling_exp,
+                                        static_cast<int>(es->mill_add_check), es->mill_add_cost,
+                                        es->mill_constant_cost);
     // Brushing no later than the age at 5 m.
     const float age5 = StandAgeAtHeight(rec, 5.0f);
     if (es->brush_age > age5) es->brush_age = age5;
@@ -489,7 +479,7 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
     EconomicSpecs* es = &in.econ;
     const int n = StandSpeciesCount(in);
     const int kept = in.econ_num_species < 0 ? 0
-                     : (in.econ_num_species > MAX_SPECIES ? MAX_SPECIES : in.econ_num_species);
+                                             : (in.econ_num_species > MAX_SPECIES ? MAX_SPECIES : in.econ_num_species);
 
     // Whether the species list differs from the copy kept for the economics.
     bool changed = in.econ_num_species != in.num_species;
@@ -520,13 +510,11 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
         for (int j = 0; j < n; ++j) {
             const int k = from[j];
             if (k < 0 || k == j) continue;
-            std::memcpy(es->lumber_prices[j].price, before.lumber_prices[k].price,
-                        sizeof(es->lumber_prices[j].price));
+            std::memcpy(es->lumber_prices[j].price, before.lumber_prices[k].price, sizeof(es->lumber_prices[j].price));
             std::memcpy(es->lumber_increases[j].price, before.lumber_increases[k].price,
                         sizeof(es->lumber_increases[j].price));
             std::memcpy(es->log_prices[j].price, before.log_prices[k].price, sizeof(es->log_prices[j].price));
-            std::memcpy(es->log_increases[j].price, before.log_increases[k].price,
-                        sizeof(es->log_increases[j].price));
+            std::memcpy(es->log_increases[j].price, before.log_increases[k].price, sizeof(es->log_increases[j].price));
             es->species_comp[j] = before.species_comp[k];
             es->ti_species[j].cost = before.ti_species[k].cost;
         }
@@ -557,8 +545,7 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
     // The tree-improvement species shown: one with genetic worth.
     if (es->ti_current_species > n - 1 || es->ti_current_species < 0)
         es->ti_current_species = static_cast<int16_t>(n > 0 ? n - 1 : 0);
-    while (es->ti_current_species > 0 && !in.species[es->ti_current_species].gw_flag)
-        --es->ti_current_species;
+    while (es->ti_current_species > 0 && !in.species[es->ti_current_species].gw_flag) --es->ti_current_species;
     // The interior haul cost by equation follows the location.
     if (es->hcost_method == 1) {
         es->haul_cost = HaulCostEstimate(1, es->haul_distance, es->interior_tow_cost, es->interior_towing,
@@ -603,8 +590,8 @@ float CommercialThinningTreeToTruckCost(const Document_Output_Tables* rec, const
     const float age = RowAge(*rec, n);
     const float base = ChosenBaseAge(rec->input, *es);
     const ECON_t2t_coefs c = CoefsOf(*es);
-    return ECON_CalcT2TCT(&c, es->harvest_method, geo->slope, es->dist_ss, removed, stems, age, base,
-                          es->inc_duration, es->cost_increase);
+    return ECON_CalcT2TCT(&c, es->harvest_method, geo->slope, es->dist_ss, removed, stems, age, base, es->inc_duration,
+                          es->cost_increase);
 }
 
 float CommercialThinningCostAdjustment(const Document_Output_Tables* rec, const EconomicSpecs* es,
@@ -615,6 +602,6 @@ float CommercialThinningCostAdjustment(const Document_Output_Tables* rec, const 
     const float removed = RowMerchVolume(*rec, n);
     const float stems = RowStems(*rec, n, 44, 57);
     return ECON_CalcCTAdjust(CommercialThinningTreeToTruckCost(rec, es, geo), removed, stems,
-                             rec->ct_merch_volume + removed, es->t2tct_type, es->t2tct_constant,
-                             es->t2tct_volrem, es->t2tct_vpt, es->t2tct_multiplier);
+                             rec->ct_merch_volume + removed, es->t2tct_type, es->t2tct_constant, es->t2tct_volrem,
+                             es->t2tct_vpt, es->t2tct_multiplier);
 }

@@ -32,7 +32,7 @@ float StandAgeAtHeight(const Document_Output_Tables* rec, float height);
 // Row data of the last run, 0 where a table is missing.
 float RowAge(const Document_Output_Tables& rec, int row);
 float RowCell(const Document_Output_Tables& rec, int row, int col);
-float RowMerchVolume(const Document_Output_Tables& rec, int row);   // 12.5 cm+, m3/ha
+float RowMerchVolume(const Document_Output_Tables& rec, int row);  // 12.5 cm+, m3/ha
 float RowStems(const Document_Output_Tables& rec, int row, int first, int last);
 float LumberCell(const Document_Output_Tables& rec, int species, int row, int k);
 float LogCell(const Document_Output_Tables& rec, int species, int row, int k);

@@ -30,9 +30,7 @@ constexpr float kPctMechanical[10] = {0.87f, 0.87f, 0.87f, 0.87f, 0.87f, 0.87f};
 constexpr float kHarvesting[2] = {0.17f, 0.41f};
 constexpr float kManufacturing[2] = {0.51f, 0.96f};
 
-float At(const float (&table)[10], int region) {
-    return (region >= 0 && region < 10) ? table[region] : 0.0f;
-}
+float At(const float (&table)[10], int region) { return (region >= 0 && region < 10) ? table[region] : 0.0f; }
 
 int Hundredths(float v) { return static_cast<int>(v * 100.0f + 0.5f); }
 
@@ -41,9 +39,7 @@ int Hundredths(float v) { return static_cast<int>(v * 100.0f + 0.5f); }
 float LabourSurveyDefault(int region) { return At(kSurvey, region); }
 float LabourSitePrepDefault(int region) { return At(kSitePrep, region); }
 float LabourPlantingAverage(int region) { return At(kPlanting, region); }
-const char* ChemicalBrushingName(int method) {
-    return (method >= 0 && method < 3) ? kChemical[method].name : "";
-}
+const char* ChemicalBrushingName(int method) { return (method >= 0 && method < 3) ? kChemical[method].name : ""; }
 
 float PlantingLabourRate(short region, float density, float slope, short source, float stored) {
     if (source == 0) return static_cast<float>(1.230579 + 0.000271 * density + 0.021875 * slope);
@@ -51,9 +47,8 @@ float PlantingLabourRate(short region, float density, float slope, short source,
     return stored;
 }
 
-float BrushingLabourRate(const Document_Output_Tables* rec, short region, short brush_method,
-                         float site_area, float slope, float brush_age, short chemical_method,
-                         short source, float stored) {
+float BrushingLabourRate(const Document_Output_Tables* rec, short region, short brush_method, float site_area,
+                         float slope, float brush_age, short chemical_method, short source, float stored) {
     if (source == 0) {
         const float trees = rec ? TreesInStand(rec, brush_age) : -1.0f;
         if (trees < 0.0f) return 0.0f;
@@ -68,12 +63,12 @@ float BrushingLabourRate(const Document_Output_Tables* rec, short region, short 
     return stored;
 }
 
-float PCTLabourRate(short region, float site_area, float slope, float thin_to, float fourth_input,
-                    short pct_method, short source, float stored) {
+float PCTLabourRate(short region, float site_area, float slope, float thin_to, float fourth_input, short pct_method,
+                    short source, float stored) {
     if (source == 0) {
-        const double v = -1.3215 - 0.024 * site_area + 0.0878 * slope + 0.000126 * thin_to +
-                         0.142 * fourth_input + At(kPctConstant, region);
-        if (!(v >= 1.0)) return 1.0f;   // also a result that is not a number
+        const double v = -1.3215 - 0.024 * site_area + 0.0878 * slope + 0.000126 * thin_to + 0.142 * fourth_input +
+                         At(kPctConstant, region);
+        if (!(v >= 1.0)) return 1.0f;  // also a result that is not a number
         if (v > 6.0) return 6.0f;
         return static_cast<float>(v);
     }
@@ -85,8 +80,8 @@ float PCTLabourRate(short region, float site_area, float slope, float thin_to, f
     return stored;
 }
 
-float GetPCTLabourRate(short region, float site_area, float slope, float thin_to, float fourth_input,
-                       short pct_method, short source, float stored) {
+float GetPCTLabourRate(short region, float site_area, float slope, float thin_to, float fourth_input, short pct_method,
+                       short source, float stored) {
     return PCTLabourRate(region, site_area, slope, thin_to, fourth_input, pct_method, source, stored);
 }
 
@@ -111,17 +106,16 @@ void SetPlantingLabourDefault(EconomicSpecs* es, const SiteGeography* geo, float
 void SetPCTLabourDefault(EconomicSpecs* es, const SiteGeography* geo) {
     es->lr_pct_type = 0;
     es->lr_pct_use = 1;
-    es->lr_pct = PCTLabourRate(geo->region, es->total_area, geo->slope, es->thin_to,
-                               es->labour_rates[LABOUR_PCT_INPUT], 0, 1, es->lr_pct);
+    es->lr_pct = PCTLabourRate(geo->region, es->total_area, geo->slope, es->thin_to, es->labour_rates[LABOUR_PCT_INPUT],
+                               0, 1, es->lr_pct);
 }
 
-void SetBrushingLabourDefault(const Document_Output_Tables* rec, EconomicSpecs* es,
-                              const SiteGeography* geo) {
+void SetBrushingLabourDefault(const Document_Output_Tables* rec, EconomicSpecs* es, const SiteGeography* geo) {
     DefaultBrushAge(es);
     es->lr_chemical_method = 0;
     es->lr_brush_use = 1;
-    es->lr_brushing = BrushingLabourRate(rec, geo->region, es->brush_method, es->total_area, geo->slope,
-                                         es->brush_age, 0, 1, es->lr_brushing);
+    es->lr_brushing = BrushingLabourRate(rec, geo->region, es->brush_method, es->total_area, geo->slope, es->brush_age,
+                                         0, 1, es->lr_brushing);
 }
 
 void SetHarvestLabourDefaults(EconomicSpecs* es, const SiteGeography* geo) {
@@ -132,8 +126,7 @@ void SetHarvestLabourDefaults(EconomicSpecs* es, const SiteGeography* geo) {
     es->labour_rates[LABOUR_CT_MANUFACTURING] = 1.15f * kManufacturing[c];
 }
 
-void SetLabourDefaults(const Document_Output_Tables* rec, EconomicSpecs* es, const SiteGeography* geo,
-                       float density) {
+void SetLabourDefaults(const Document_Output_Tables* rec, EconomicSpecs* es, const SiteGeography* geo, float density) {
     if (!es || !geo) return;
     es->total_area = 50.0f;
     es->labour_rates[LABOUR_OTHER] = 0.0f;
@@ -147,9 +140,8 @@ void SetLabourDefaults(const Document_Output_Tables* rec, EconomicSpecs* es, con
     SetHarvestLabourDefaults(es, geo);
 }
 
-void ResetRegionalLabourRates(const Document_Output_Tables* rec, EconomicSpecs* es,
-                              const SiteGeography* new_geo, short old_region, short old_district,
-                              float density) {
+void ResetRegionalLabourRates(const Document_Output_Tables* rec, EconomicSpecs* es, const SiteGeography* new_geo,
+                              short old_region, short old_district, float density) {
     if (!es || !new_geo) return;
     const short region = new_geo->region;
     // Survey and site preparation: a rate that is still the old region's
@@ -158,11 +150,10 @@ void ResetRegionalLabourRates(const Document_Output_Tables* rec, EconomicSpecs* 
     if (es->lr_site_prep == At(kSitePrep, old_region)) es->lr_site_prep = At(kSitePrep, region);
     // Planting, pre-commercial thinning and brushing by their estimates.
     es->lr_planting = PlantingLabourRate(region, density, new_geo->slope, es->lr_planting_use, es->lr_planting);
-    es->lr_pct = PCTLabourRate(region, es->total_area, new_geo->slope, es->thin_to,
-                               es->labour_rates[LABOUR_PCT_INPUT], es->lr_pct_type, es->lr_pct_use, es->lr_pct);
-    es->lr_brushing = BrushingLabourRate(rec, region, es->brush_method, es->total_area, new_geo->slope,
-                                         es->brush_age, es->lr_chemical_method, es->lr_brush_use,
-                                         es->lr_brushing);
+    es->lr_pct = PCTLabourRate(region, es->total_area, new_geo->slope, es->thin_to, es->labour_rates[LABOUR_PCT_INPUT],
+                               es->lr_pct_type, es->lr_pct_use, es->lr_pct);
+    es->lr_brushing = BrushingLabourRate(rec, region, es->brush_method, es->total_area, new_geo->slope, es->brush_age,
+                                         es->lr_chemical_method, es->lr_brush_use, es->lr_brushing);
     // The pruning lifts.
     for (int k = 0; k < 3; ++k) {
         es->labour_rates[LABOUR_PRUNE_JOBS + k] = PruningLabourRate(
@@ -175,7 +166,7 @@ void ResetRegionalLabourRates(const Document_Output_Tables* rec, EconomicSpecs* 
     // companion, while it is 1.15 times the rate, follows.
     const int cOld = IsCoastal(old_region, old_district) ? 1 : 0;
     const int cNew = IsCoastal(*new_geo) ? 1 : 0;
-    auto move = [&](int rate, int companion, const float (&table)[2]) {
+    auto move = [&](int rate, int companion, const float(&table)[2]) {
         const float v = es->labour_rates[rate];
         if (v != table[cOld]) return;
         const float ct = es->labour_rates[companion];
@@ -192,7 +183,7 @@ void ResetRegionalLabourRates(const Document_Output_Tables* rec, EconomicSpecs* 
 void CalcJobsTables(Document_Output_Tables* rec) {
     if (!rec || !rec->jobs_results) return;
     const int n = EconRowCount(*rec);
-    if (n <= 0) return;   // no rows: results untouched, no warning
+    if (n <= 0) return;  // no rows: results untouched, no warning
     EconomicSpecs* es = &rec->input.econ;
     FindPriceIncreaseRange(es);
     // The base age, lowered with a warning to the table's last age.
@@ -229,8 +220,8 @@ void CalcJobsAtAge(int row, Document_Output_Tables* rec, float pct_age) {
                                       es.lr_chemical_method, es.lr_brush_use, es.lr_brushing);
         }
         if (es.thinning && t >= pct_age) {
-            sum += PCTLabourRate(geo.region, es.total_area, geo.slope, es.thin_to,
-                                 es.labour_rates[LABOUR_PCT_INPUT], es.lr_pct_type, es.lr_pct_use, es.lr_pct);
+            sum += PCTLabourRate(geo.region, es.total_area, geo.slope, es.thin_to, es.labour_rates[LABOUR_PCT_INPUT],
+                                 es.lr_pct_type, es.lr_pct_use, es.lr_pct);
         }
         if (es.prune_flag[0]) {
             if (es.prune_age[0] + d <= t) sum += PruningJobsOfLift(&es, &geo, rec, 0);
@@ -256,8 +247,7 @@ void CalcJobsAtAge(int row, Document_Output_Tables* rec, float pct_age) {
 // ---------------------------------------------------------------------------
 // Pruning jobs
 
-float PruningLabourRate(float trees_ha, float trees_hr, float work_hours, short region, short source,
-                        float stored) {
+float PruningLabourRate(float trees_ha, float trees_hr, float work_hours, short region, short source, float stored) {
     return ECON_CalculatePruneLR(region, trees_ha, trees_hr, work_hours, source, stored);
 }
 
@@ -279,9 +269,9 @@ void SetPruningJobsDefault(EconomicSpecs* es, const SiteGeography* geo, int k) {
     if (!es || !geo || k < 0 || k > 2) return;
     es->prune_labour_use[k] = 1;
     es->labour_rates[LABOUR_PRUNE_HOURS + k] = 7.0f;
-    es->labour_rates[LABOUR_PRUNE_JOBS + k] =
-        PruningLabourRate(es->silv_costs[SILV_PRUNE_TREES_HA + k], es->silv_costs[SILV_PRUNE_TREES_HR + k], 7.0f,
-                          geo->region, 1, es->labour_rates[LABOUR_PRUNE_JOBS + k]);
+    es->labour_rates[LABOUR_PRUNE_JOBS + k] = PruningLabourRate(
+        es->silv_costs[SILV_PRUNE_TREES_HA + k], es->silv_costs[SILV_PRUNE_TREES_HR + k], 7.0f, geo->region, 1,
+        es->labour_rates[LABOUR_PRUNE_JOBS + k]);
 }
 
 void SetPruningJobsDefaults(EconomicSpecs* es, const SiteGeography* geo) {
@@ -289,15 +279,13 @@ void SetPruningJobsDefaults(EconomicSpecs* es, const SiteGeography* geo) {
     for (int k = 0; k < 3; ++k) SetPruningJobsDefault(es, geo, k);
 }
 
-float PruningJobsOfLift(const EconomicSpecs* es, const SiteGeography* geo, const Document_Output_Tables* rec,
-                        int k) {
+float PruningJobsOfLift(const EconomicSpecs* es, const SiteGeography* geo, const Document_Output_Tables* rec, int k) {
     if (!es || !geo || k < 0 || k > 2) return 0.0f;
     const float stored = es->labour_rates[LABOUR_PRUNE_JOBS + k];
     const float trees = rec ? TreesInStand(rec, es->prune_age[k]) : -1.0f;
     if (trees == -1.0f) return stored;
     const float wanted = es->silv_costs[SILV_PRUNE_TREES_HA + k];
     const float pruned = trees < wanted ? trees : wanted;
-    return PruningLabourRate(pruned, es->silv_costs[SILV_PRUNE_TREES_HR + k],
-                             es->labour_rates[LABOUR_PRUNE_HOURS + k], geo->region, es->prune_labour_use[k],
-                             stored);
+    return PruningLabourRate(pruned, es->silv_costs[SILV_PRUNE_TREES_HR + k], es->labour_rates[LABOUR_PRUNE_HOURS + k],
+                             geo->region, es->prune_labour_use[k], stored);
 }

@@ -27,18 +27,15 @@ float CostOutput(const Document_Output_Tables* rec, int row, bool per_hectare, i
 
 }  // namespace
 
-float Econ_CalcT2TCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
-                              int volume_row) {
+float Econ_CalcT2TCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare, int volume_row) {
     return CostOutput(rec, row, per_hectare, volume_row, &EconomicResults::t2t_cost);
 }
 
-float Econ_CalcHaulCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
-                               int volume_row) {
+float Econ_CalcHaulCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare, int volume_row) {
     return CostOutput(rec, row, per_hectare, volume_row, &EconomicResults::haul_cost);
 }
 
-float Econ_CalcMillCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
-                               int volume_row) {
+float Econ_CalcMillCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare, int volume_row) {
     return CostOutput(rec, row, per_hectare, volume_row, &EconomicResults::milling_cost);
 }
 

@@ -52,7 +52,6 @@ bool StartsWithCode(const std::string& code, const char* prefix) {
 
 }  // namespace
 
-
 namespace {
 
 // What every section of the report reads.
@@ -69,7 +68,7 @@ struct Report {
 void WriteDiscounting(const Report& r) {
     const EconomicSpecs& es = r.es;
     Block& b = r.b;
-    EconomicSpecs range = es;   // the increase range as the analysis finds it, on a copy
+    EconomicSpecs range = es;  // the increase range as the analysis finds it, on a copy
     FindPriceIncreaseRange(&range);
     b.Full("ECONOMIC SPECIFICATIONS (All revenues and costs are in constant 2001 dollars)");
     b.Full("DISCOUNTING");
@@ -98,13 +97,13 @@ std::vector<std::string> RegenerationLines(const Report& r, bool brushed, float 
         const float age = es.brush_age;
         const float cost = u.PerHa(brushCost);
         switch (es.brush_method) {
-        case 0: left.push_back(CFormat(" Brushing (Manual at age %.0f): $%.2f/%-2s", age, cost, u.Area())); break;
-        case 1:
-            left.push_back(CFormat(" Brushing (Chem. (Ground) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
-            break;
-        default:
-            left.push_back(CFormat(" Brushing (Chem. (Aerial) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
-            break;
+            case 0: left.push_back(CFormat(" Brushing (Manual at age %.0f): $%.2f/%-2s", age, cost, u.Area())); break;
+            case 1:
+                left.push_back(CFormat(" Brushing (Chem. (Ground) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
+                break;
+            default:
+                left.push_back(CFormat(" Brushing (Chem. (Aerial) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
+                break;
         }
     } else {
         left.push_back(" No Brushing Costs");
@@ -139,8 +138,10 @@ void WriteSilvicultureCosts(const Report& r) {
     const EconomicSpecs& es = r.es;
     const bool brushed = es.brush_flag && es.brush_method >= 0 && es.brush_method <= 2;
     float brushCost = 0.0f;
-    if (brushed) brushCost = es.brush_method == 0 ? es.man_brush_cost
-                             : es.brush_method == 1 ? es.chem_brush_cost : es.chema_brush_cost;
+    if (brushed)
+        brushCost = es.brush_method == 0   ? es.man_brush_cost
+                    : es.brush_method == 1 ? es.chem_brush_cost
+                                           : es.chema_brush_cost;
     const float regen = es.survey_cost + es.prep_cost + (es.planted ? r.base.plant_cost : 0.0f) + brushCost;
     const int f = r.in.fert_status ? FertApplicationCount(r.in) : 0;
     float treat = es.thinning ? es.pct_cost : 0.0f;
@@ -167,27 +168,27 @@ void WriteHarvestCosts(const Report& r) {
     const float ctShare = devel * es.ctdevel_percent;
     const std::string thinLine = c ? CFormat("  Commercial Thinning: $%.2f/%-2s", u.PerHa(ctShare), u.Area())
                                    : std::string("  No Commercial Thinning Costs");
-    const std::string finalLine =
-        CFormat("  Final Harvest: $%.2f/%-2s", u.PerHa(c ? devel * (1.0f - es.ctdevel_percent) : devel), u.Area());
+    const std::string finalLine = CFormat("  Final Harvest: $%.2f/%-2s",
+                                          u.PerHa(c ? devel * (1.0f - es.ctdevel_percent) : devel), u.Area());
     const float haul = u.PerM3(es.haul_cost);
     switch (es.hcost_method) {
-    case 0:
-        b.Two(" Road Development", CFormat("Hauling: (Coastal Equation: $%.2f/%-2s)", haul, u.Volume()));
-        b.Two(thinLine, CFormat(" Haul Distance: %4.0f %s", u.Km(es.haul_distance), u.Distance()));
-        b.Two(finalLine, CFormat(" Towing/Barging: $%.2f", es.tb_cost));
-        break;
-    case 1:
-        b.Two(" Road Development",
-              es.on_highway ? CFormat("Hauling: (Interior Equation/On Hwy: $%.2f/%-2s)", haul, u.Volume())
-                            : CFormat("Hauling: (Interior Equation/Off Hwy: $%.2f/%-2s)", haul, u.Volume()));
-        b.Two(thinLine, CFormat(" Cycle Time: %4.1f hours", es.haul_time));
-        b.Two(finalLine, CFormat(" Added Transport Cost: $%.2f", es.interior_tow_cost));
-        break;
-    default:
-        b.Two(" Road Development", CFormat("Hauling: (Constant Cost: $%.2f/%-2s)", haul, u.Volume()));
-        b.Two(thinLine, "");
-        b.Two(finalLine, "");
-        break;
+        case 0:
+            b.Two(" Road Development", CFormat("Hauling: (Coastal Equation: $%.2f/%-2s)", haul, u.Volume()));
+            b.Two(thinLine, CFormat(" Haul Distance: %4.0f %s", u.Km(es.haul_distance), u.Distance()));
+            b.Two(finalLine, CFormat(" Towing/Barging: $%.2f", es.tb_cost));
+            break;
+        case 1:
+            b.Two(" Road Development",
+                  es.on_highway ? CFormat("Hauling: (Interior Equation/On Hwy: $%.2f/%-2s)", haul, u.Volume())
+                                : CFormat("Hauling: (Interior Equation/Off Hwy: $%.2f/%-2s)", haul, u.Volume()));
+            b.Two(thinLine, CFormat(" Cycle Time: %4.1f hours", es.haul_time));
+            b.Two(finalLine, CFormat(" Added Transport Cost: $%.2f", es.interior_tow_cost));
+            break;
+        default:
+            b.Two(" Road Development", CFormat("Hauling: (Constant Cost: $%.2f/%-2s)", haul, u.Volume()));
+            b.Two(thinLine, "");
+            b.Two(finalLine, "");
+            break;
     }
 
     // Tree-to-truck: the method, the thinning's cost adjustment, the distance.
@@ -208,8 +209,8 @@ void WriteMillingAndOtherCosts(const Report& r) {
     b.Two("MILLING COSTS", "OTHER COSTS");
     const bool additive = static_cast<int>(es.mill_add_check) != 0;
     const std::string annual = CFormat(" Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area());
-    const std::string otherHarvest =
-        CFormat(" Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost), u.Volume());
+    const std::string otherHarvest = CFormat(" Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost),
+                                             u.Volume());
     const std::string capital = CFormat(" Sawmill Capital Cost: $%.2f/MBF", es.mill_cap_cost);
     if ((es.mill_method == 0 || es.mill_method == 1) && additive) {
         b.Two(es.mill_method == 0 ? " (Quadratic (linear) Equation/Coast)" : " (Exponential Equation/Coast)",
@@ -253,11 +254,10 @@ void WritePrices(const Report& r) {
     b.Full(es.use_lumber ? "LUMBER PRICES/MBF" : (metric ? "LOG PRICES/m3" : "LOG PRICES/ft3"));
     const int n = EconSpeciesCount(es);
     const std::string first = n > 0 ? SpeciesCode(in.species[0]) : std::string();
-    const bool hardwood =
-        StartsWithCode(first, "DR") || StartsWithCode(first, "AT") || StartsWithCode(first, "EP");
+    const bool hardwood = StartsWithCode(first, "DR") || StartsWithCode(first, "AT") || StartsWithCode(first, "EP");
     for (int j = 0; j < n; ++j) {
-        const std::string prefix =
-            n >= 2 ? CFormat(" Species: %3s ", SpeciesCode(in.species[j]).c_str()) : std::string(14, ' ');
+        const std::string prefix = n >= 2 ? CFormat(" Species: %3s ", SpeciesCode(in.species[j]).c_str())
+                                          : std::string(14, ' ');
         if (es.use_lumber) {
             float p[5];
             for (int k = 0; k < 5; ++k) p[k] = es.lumber_prices[j].price[k];
@@ -275,15 +275,15 @@ void WritePrices(const Report& r) {
                                         "Y    $%6.2f",
                                         g[2], g[3], g[4], g[5], g[6], g[7]));
             } else if (metric) {
-                b.Full(prefix + CFormat("Pulp        $%6.2f   14-19cm.     $%6.2f   19-24cm.   $%6.2f", g[2], g[3],
-                                        g[4]));
-                b.Full(prefix + CFormat("24-29cm.    $%6.2f   29-44.5cm.   $%6.2f   44.5+cm.   $%6.2f", g[5], g[6],
-                                        g[7]));
+                b.Full(prefix +
+                       CFormat("Pulp        $%6.2f   14-19cm.     $%6.2f   19-24cm.   $%6.2f", g[2], g[3], g[4]));
+                b.Full(prefix +
+                       CFormat("24-29cm.    $%6.2f   29-44.5cm.   $%6.2f   44.5+cm.   $%6.2f", g[5], g[6], g[7]));
             } else {
-                b.Full(prefix + CFormat("Pulp        $%6.2f   5.5-7.5in.   $%6.2f   7.5-9.5in. $%6.2f", g[2], g[3],
-                                        g[4]));
-                b.Full(prefix + CFormat("9.5-11.5in. $%6.2f   11.5-17.5in. $%6.2f   17.5+in.   $%6.2f", g[5], g[6],
-                                        g[7]));
+                b.Full(prefix +
+                       CFormat("Pulp        $%6.2f   5.5-7.5in.   $%6.2f   7.5-9.5in. $%6.2f", g[2], g[3], g[4]));
+                b.Full(prefix +
+                       CFormat("9.5-11.5in. $%6.2f   11.5-17.5in. $%6.2f   17.5+in.   $%6.2f", g[5], g[6], g[7]));
             }
         }
     }

@@ -87,9 +87,9 @@ float EconRowMerchVolume(const Document_Output_Tables& rec, int row);
 // commercial-thinning age when 2, else base_age.
 float EconChosenBaseAge(const InRcd& in, const EconomicSpecs& es);
 // Counts from the record held to their arrays.
-int StandSpeciesCount(const InRcd& in);          // 0..8
-int EconSpeciesCount(const EconomicSpecs& es);   // 0..8
-int FertApplicationCount(const InRcd& in);       // 0..5
+int StandSpeciesCount(const InRcd& in);         // 0..8
+int EconSpeciesCount(const EconomicSpecs& es);  // 0..8
+int FertApplicationCount(const InRcd& in);      // 0..5
 // A bounded copy of other_treat_name (at most 49 characters).
 std::string OtherTreatmentName(const EconomicSpecs& es);
 void SetOtherTreatmentName(EconomicSpecs& es, std::string_view name);
@@ -100,23 +100,20 @@ void SetOtherTreatmentName(EconomicSpecs& es, std::string_view name);
 float RegionalInteriorHaulConst(const SiteGeography* geo, short on_highway);
 float RegionalTruckConstant(const SiteGeography* geo, short method);
 float RegionalCoastalHaulTow(const SiteGeography* geo);
-float PCTCostEstimate(float equation, float slope, float stems_removed, short coastal,
-                      short thinning, short region, short district, float old_cost);
-float PlantingCostEstimate(int method, float density, float slope, short region,
-                           short district, float old_cost);
-float TruckCostEstimate(const EconomicSpecs* es, const SiteGeography* geo, float tot_volume,
-                        float tree_volume, float merch);
-float HaulCostEstimate(int method, float distance, float tow_cost, int tow_flag,
-                       int on_highway, float constant, float time);
-float MillingCostEstimate(int method, float lrf, float cap_cost, float milling_const,
-                          float milling_exp, int add_check, float add_cost,
-                          float constant_cost);
+float PCTCostEstimate(float equation, float slope, float stems_removed, short coastal, short thinning, short region,
+                      short district, float old_cost);
+float PlantingCostEstimate(int method, float density, float slope, short region, short district, float old_cost);
+float TruckCostEstimate(const EconomicSpecs* es, const SiteGeography* geo, float tot_volume, float tree_volume,
+                        float merch);
+float HaulCostEstimate(int method, float distance, float tow_cost, int tow_flag, int on_highway, float constant,
+                       float time);
+float MillingCostEstimate(int method, float lrf, float cap_cost, float milling_const, float milling_exp, int add_check,
+                          float add_cost, float constant_cost);
 
 // ---------------------------------------------------------------------------
 // Defaults and species synchronisation
 
-void SetEconomicDefaults(EconomicSpecs* es, SiteGeography* geo, Document_Output_Tables* rec,
-                         int unused = 0);
+void SetEconomicDefaults(EconomicSpecs* es, SiteGeography* geo, Document_Output_Tables* rec, int unused = 0);
 SiteGeography* ResetSiteGeography(SiteGeography* geo);
 void UpdateHarvestInputsFromTable(Document_Output_Tables* rec);
 void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force);
@@ -125,10 +122,10 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force);
 void PublishSpeciesComposition(const InRcd& in);
 void FindPriceIncreaseRange(EconomicSpecs* es);
 
-float CommercialThinningTreeToTruckCost(const Document_Output_Tables* rec,
-                                        const EconomicSpecs* es, const SiteGeography* geo);
-float CommercialThinningCostAdjustment(const Document_Output_Tables* rec,
-                                       const EconomicSpecs* es, const SiteGeography* geo);
+float CommercialThinningTreeToTruckCost(const Document_Output_Tables* rec, const EconomicSpecs* es,
+                                        const SiteGeography* geo);
+float CommercialThinningCostAdjustment(const Document_Output_Tables* rec, const EconomicSpecs* es,
+                                       const SiteGeography* geo);
 
 // Row 0..19 of a library price table whose code matches (case-insensitive,
 // dropping trailing characters until one matches); 20 when none does.
@@ -170,11 +167,11 @@ void ShiftEconomicsRows(EconomicSpecs* es, const InRcd& in, int first, int count
 // Economic analysis
 
 struct BaseAgeInfo {
-    float base_age = 0.0f;     // the age the analysis values from
+    float base_age = 0.0f;  // the age the analysis values from
     float pct_age = 0.0f;
-    float seed_cost = 0.0f;    // improved seed, $/ha (0 for natural stands)
-    float plant_cost = 0.0f;   // planting including improved seed, $/ha
-    bool lowered = false;      // the chosen age lay beyond the last row
+    float seed_cost = 0.0f;   // improved seed, $/ha (0 for natural stands)
+    float plant_cost = 0.0f;  // planting including improved seed, $/ha
+    bool lowered = false;     // the chosen age lay beyond the last row
 };
 
 // The base age, PCT age and planting costs as the analysis uses them,
@@ -182,8 +179,8 @@ struct BaseAgeInfo {
 BaseAgeInfo PeekBaseAge(const Document_Output_Tables& rec, const EconomicSpecs& es);
 // The same; when the chosen age lies beyond the last row it warns and, with
 // use_pct_age 0, lowers es->base_age to the last row's age.
-void ResolveBaseAge(const Document_Output_Tables* rec, EconomicSpecs* es, float* base_age,
-                    float* pct_age, float* seed_cost, float* plant_cost);
+void ResolveBaseAge(const Document_Output_Tables* rec, EconomicSpecs* es, float* base_age, float* pct_age,
+                    float* seed_cost, float* plant_cost);
 // Fills the record's EconomicResults for every row and the thinning row.
 void CalcEconomicAnalysis(Document_Output_Tables* rec, int unused = 0);
 
@@ -193,27 +190,23 @@ void CalcEconomicAnalysis(Document_Output_Tables* rec, int unused = 0);
 void CalcJobsTables(Document_Output_Tables* rec);
 void CalcJobsAtAge(int row, Document_Output_Tables* rec, float pct_age);
 float PlantingLabourRate(short region, float density, float slope, short source, float stored);
-float BrushingLabourRate(const Document_Output_Tables* rec, short region, short brush_method,
-                         float site_area, float slope, float brush_age, short chemical_method,
-                         short source, float stored);
-float PCTLabourRate(short region, float site_area, float slope, float thin_to,
-                    float fourth_input, short pct_method, short source, float stored);
+float BrushingLabourRate(const Document_Output_Tables* rec, short region, short brush_method, float site_area,
+                         float slope, float brush_age, short chemical_method, short source, float stored);
+float PCTLabourRate(short region, float site_area, float slope, float thin_to, float fourth_input, short pct_method,
+                    short source, float stored);
 // The same rate under the name the document uses after opening a file.
-float GetPCTLabourRate(short region, float site_area, float slope, float thin_to,
-                       float fourth_input, short pct_method, short source, float stored);
+float GetPCTLabourRate(short region, float site_area, float slope, float thin_to, float fourth_input, short pct_method,
+                       short source, float stored);
 float HarvestJobsAtAge(float harvest_rate, float manufacturing_rate, float volume);
 
-void SetLabourDefaults(const Document_Output_Tables* rec, EconomicSpecs* es,
-                       const SiteGeography* geo, float density);
+void SetLabourDefaults(const Document_Output_Tables* rec, EconomicSpecs* es, const SiteGeography* geo, float density);
 void SetSurveyLabourDefaults(EconomicSpecs* es, const SiteGeography* geo, float density);
 void SetPlantingLabourDefault(EconomicSpecs* es, const SiteGeography* geo, float density);
 void SetPCTLabourDefault(EconomicSpecs* es, const SiteGeography* geo);
-void SetBrushingLabourDefault(const Document_Output_Tables* rec, EconomicSpecs* es,
-                              const SiteGeography* geo);
+void SetBrushingLabourDefault(const Document_Output_Tables* rec, EconomicSpecs* es, const SiteGeography* geo);
 void SetHarvestLabourDefaults(EconomicSpecs* es, const SiteGeography* geo);
-void ResetRegionalLabourRates(const Document_Output_Tables* rec, EconomicSpecs* es,
-                              const SiteGeography* new_geo, short old_region,
-                              short old_district, float density);
+void ResetRegionalLabourRates(const Document_Output_Tables* rec, EconomicSpecs* es, const SiteGeography* new_geo,
+                              short old_region, short old_district, float density);
 
 // Regional labour tables (person-days/ha), 0 outside regions 0..9.
 float LabourSurveyDefault(int region);
@@ -225,24 +218,21 @@ const char* ChemicalBrushingName(int method);
 // ---------------------------------------------------------------------------
 // Pruning jobs
 
-float PruningLabourRate(float trees_ha, float trees_hr, float work_hours, short region,
-                        short source, float stored);
+float PruningLabourRate(float trees_ha, float trees_hr, float work_hours, short region, short source, float stored);
 void SetPruningLiftDefaults(EconomicSpecs* es, int k);
 void ResetPruningLifts(EconomicSpecs* es);
 void SetPruningJobsDefault(EconomicSpecs* es, const SiteGeography* geo, int k);
 void SetPruningJobsDefaults(EconomicSpecs* es, const SiteGeography* geo);
-float PruningJobsOfLift(const EconomicSpecs* es, const SiteGeography* geo,
-                        const Document_Output_Tables* rec, int k);
+float PruningJobsOfLift(const EconomicSpecs* es, const SiteGeography* geo, const Document_Output_Tables* rec, int k);
 
 // ---------------------------------------------------------------------------
 // Economic specifications report
 
 // Writes the block for the record's stand; reads the display flag Metric.
-void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec,
-                                 const char* line_end);
+void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec, const char* line_end);
 // The same with the unit system given.
-void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec,
-                                 const char* line_end, bool metric);
+void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables* rec, const char* line_end,
+                                 bool metric);
 
 // ---------------------------------------------------------------------------
 // Output figures of one row (the silvicultural events view)
@@ -253,12 +243,9 @@ void WriteEconomicSpecifications(std::ostream& out, const Document_Output_Tables
 // divided by the merchantable volume (12.5 cm+) of `volume_row` ($/m3, 0 when
 // that row has no volume). A row outside the computed rows, or a record
 // without results, gives 0. They never change the record.
-float Econ_CalcT2TCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
-                              int volume_row);
-float Econ_CalcHaulCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
-                               int volume_row);
-float Econ_CalcMillCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare,
-                               int volume_row);
+float Econ_CalcT2TCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare, int volume_row);
+float Econ_CalcHaulCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare, int volume_row);
+float Econ_CalcMillCostsOutput(const Document_Output_Tables* rec, int row, bool per_hectare, int volume_row);
 // The years over which the row's prices and costs are increased: the row's
 // age less the analysis base age, at most "Increase Duration"; 0 for a row
 // outside the computed rows.

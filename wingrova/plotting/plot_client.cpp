@@ -17,9 +17,9 @@ const std::string kSameCurveMarker = "\t\t\t\t\t\t                  \nsame\n";
 namespace {
 
 struct ClientState {
-    std::vector<int> graphs;    // PlotGraphTable
-    int graphCounter = 0;       // "%s (%d)" of new graphs
-    int curveCounter = 0;       // "%s(%d)" of new curves
+    std::vector<int> graphs;  // PlotGraphTable
+    int graphCounter = 0;     // "%s (%d)" of new graphs
+    int curveCounter = 0;     // "%s(%d)" of new curves
     bool graphRemembered = false;
     std::string lastName;
     int lastGraph = -1;
@@ -66,9 +66,7 @@ int SetAttributes(PlotLink& link, int graph, const PlotControlPacket& p) {
                                         static_cast<short>(p.yDecimals));
 }
 
-std::string Numbered(const std::string& text, int n, const char* form) {
-    return text + appkit::cfmt(form, n);
-}
+std::string Numbered(const std::string& text, int n, const char* form) { return text + appkit::cfmt(form, n); }
 
 // The data title as a curve title: cut before its last "(".
 std::string DisplayTitle(const std::string& title) {
@@ -123,8 +121,7 @@ bool SameYScale(PlotYExtent a, PlotYExtent b) {
     return std::max(sa, sb) <= 10.0 * std::min(sa, sb);
 }
 
-void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data, float xFrom, float xTo,
-                            float xStep) {
+void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data, float xFrom, float xTo, float xStep) {
     BuildPlotControlPacket(packet, PlotYExtentOf(data), xFrom, xTo, xStep);
 }
 
@@ -145,9 +142,18 @@ void BuildPlotControlPacket(PlotControlPacket& packet, PlotYExtent extent, float
         packet.yDecimals = 0;
         long long w = 1;
         for (;;) {
-            if (r <= 10.0 * w) { stepK = 1000 * w; break; }
-            if (r <= 20.0 * w) { stepK = 2000 * w; break; }
-            if (r <= 50.0 * w) { stepK = 5000 * w; break; }
+            if (r <= 10.0 * w) {
+                stepK = 1000 * w;
+                break;
+            }
+            if (r <= 20.0 * w) {
+                stepK = 2000 * w;
+                break;
+            }
+            if (r <= 50.0 * w) {
+                stepK = 5000 * w;
+                break;
+            }
             w *= 10;
         }
     }
@@ -195,8 +201,7 @@ void ApplyAxisLabelMode(PlotCurveData& data, int mode, size_t cut) {
             both(data.xLabel, data.xUnits);
             both(data.yLabel, data.yUnits);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -253,9 +258,8 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
                 s.lastGraph = curve->graph;
             }
             const std::string& title = data.title;
-            if (title != kSameCurveMarker &&
-                (link.Plot_LogicalCurveExists(curve->graph, title.c_str()) != 0 || title != s.lastName ||
-                 curve->graph != s.lastGraph)) {
+            if (title != kSameCurveMarker && (link.Plot_LogicalCurveExists(curve->graph, title.c_str()) != 0 ||
+                                              title != s.lastName || curve->graph != s.lastGraph)) {
                 s.lastName = curve->name;
                 s.lastGraph = curve->graph;
                 result = link.Plot_AddLogicalCurve(curve->graph, curve->name.c_str(), DisplayTitle(title).c_str(),
@@ -265,8 +269,7 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
         }
         name = s.lastName;
     }
-    if (result == 0)
-        result = link.Plot_AddData(curve->graph, name.c_str(), static_cast<short>(count), data.x, data.y);
+    if (result == 0) result = link.Plot_AddData(curve->graph, name.c_str(), static_cast<short>(count), data.x, data.y);
     return result == 0;
 }
 
@@ -346,8 +349,8 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
         link.Plot_AddLogicalCurve(graph, name.c_str(), data.title.c_str(), Str(data.xUnits), Str(data.yUnits),
                                   Str(data.xLabel), Str(data.yLabel), static_cast<short>(StyleOf(styleFlags)));
     }
-    link.Plot_AddData(graph, s.tableLastName.c_str(), static_cast<short>(std::clamp<int>(data.count, 0, 300)),
-                      data.x, data.y);
+    link.Plot_AddData(graph, s.tableLastName.c_str(), static_cast<short>(std::clamp<int>(data.count, 0, 300)), data.x,
+                      data.y);
     return 1;
 }
 
@@ -373,10 +376,14 @@ std::vector<std::string> PlotVariableNames(ColumnSelection& sel, Document_Output
         const int row = sel.GetColumnNumber(static_cast<short>(i));
         std::string name = sel.GetName(static_cast<short>(i), species);
         if (!byAge) {
-            if (row == 91) name = "GROVA Age";
-            else if (row == 92 || row == 93) name = "Total Age";
-            else if (row == 94) name = "Stand Age";
-            else if (row == 95) name = "BH Age";
+            if (row == 91)
+                name = "GROVA Age";
+            else if (row == 92 || row == 93)
+                name = "Total Age";
+            else if (row == 94)
+                name = "Stand Age";
+            else if (row == 95)
+                name = "BH Age";
         }
         names.push_back(name);
     }
@@ -391,8 +398,8 @@ float PlotTableXTo(Document_Output_Tables* rec) {
     return x;
 }
 
-bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short position, PlotCurveData& data,
-                   float* xFrom, int axisLabelMode) {
+bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short position, PlotCurveData& data, float* xFrom,
+                   int axisLabelMode) {
     rec->input.age_output_type = 1;
     // The plottable position as a column of the selection.
     const bool byAge = rec->input.report_type == 1;

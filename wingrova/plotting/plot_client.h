@@ -58,8 +58,7 @@ bool SameYScale(PlotYExtent a, PlotYExtent b);
 // The y axis from the points (always reaching 0, steps 0.01 / 0.1 / 1-2-5
 // decades, ends on whole steps), the x axis as given (a single x value is
 // widened by a decade either side), xDecimals = the engine's Table_Precision.
-void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data, float xFrom, float xTo,
-                            float xStep);
+void BuildPlotControlPacket(PlotControlPacket& packet, const PlotCurveData& data, float xFrom, float xTo, float xStep);
 // The same over a given y extent.
 void BuildPlotControlPacket(PlotControlPacket& packet, PlotYExtent extent, float xFrom, float xTo, float xStep);
 // Axis-label mode of the preferences: 0 no labels, 1 data names, 2 units,
@@ -70,11 +69,11 @@ void ApplyAxisLabelMode(PlotCurveData& data, int mode, size_t cut = 28);
 // --- the curves a view has sent ------------------------------------------------
 
 struct SentCurve {
-    int graph = -1;          // -1: a new graph on the first send
-    std::string name;        // the logical curve's name in the graph
-    short styleFlags = 0;    // 0 lines, 1 points, 2 bars
-    short autoUpdate = 0;    // re-sent when the table is rewritten
-    short position = 0;      // index among the plottable columns; -1 the stem map
+    int graph = -1;        // -1: a new graph on the first send
+    std::string name;      // the logical curve's name in the graph
+    short styleFlags = 0;  // 0 lines, 1 points, 2 bars
+    short autoUpdate = 0;  // re-sent when the table is rewritten
+    short position = 0;    // index among the plottable columns; -1 the stem map
 };
 
 class SentCurveCollection {
@@ -92,12 +91,12 @@ private:
 // --- the link and the client state ----------------------------------------------
 
 struct PlotClientSettings {
-    PlotLink* link = nullptr;                    // null: ChartixPlotLink()
+    PlotLink* link = nullptr;  // null: ChartixPlotLink()
     PlotAppContext app = nullptr;
-    std::string programFolder;                   // where Chartix may be started from ("" never)
-    bool startPlotProgram = true;                // false: never start Chartix (tests)
+    std::string programFolder;     // where Chartix may be started from ("" never)
+    bool startPlotProgram = true;  // false: never start Chartix (tests)
     std::string windowTitle = "GROVA Version 3.2";
-    int axisLabelMode = 3;                       // the preference (0-3)
+    int axisLabelMode = 3;  // the preference (0-3)
 };
 PlotClientSettings& PlotSettings();
 PlotLink& ActivePlotLink();
@@ -138,8 +137,8 @@ std::vector<std::string> PlotVariableNames(ColumnSelection& sel, Document_Output
 // Packs plottable variable `position` into data; sets the record's
 // age_output_type to 1. False (nothing packed) when the position no longer
 // maps onto a column or the table has no rows.
-bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short position, PlotCurveData& data,
-                   float* xFrom, int axisLabelMode);
+bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short position, PlotCurveData& data, float* xFrom,
+                   int axisLabelMode);
 // The x end of a column view's plot: the key of the last row (in feet for
 // rows by height in imperial units).
 float PlotTableXTo(Document_Output_Tables* rec);

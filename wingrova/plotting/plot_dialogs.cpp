@@ -73,8 +73,8 @@ int StyleNumber(int button) { return button == IdPlotPoints ? 1 : button == IdPl
 // --- the part shared by 10400 and 10030 ---------------------------------------------
 
 PlotChoiceDialog::PlotChoiceDialog(QWidget* parent, int resourceId, const std::string& caption,
-                                   std::vector<std::string> names, std::string docTitle,
-                                   std::string projectDescription, bool multiple)
+                                   std::vector<std::string> names, std::string docTitle, std::string projectDescription,
+                                   bool multiple)
     : Dialog(parent, resourceId, caption),
       names_(std::move(names)),
       docTitle_(std::move(docTitle)),
@@ -181,7 +181,8 @@ void PlotChoiceDialog::SetUp() {
     // The last variable when it is still offered, else the first entry.
     int first = names_.empty() ? -1 : 0;
     const int last = LastPlotChoice();
-    if (last >= 1 && last < static_cast<int>(names_.size()) && names_[static_cast<size_t>(last)] == LastPlotChoiceText())
+    if (last >= 1 && last < static_cast<int>(names_.size()) &&
+        names_[static_cast<size_t>(last)] == LastPlotChoiceText())
         first = last;
     if (first >= 0) SelectEntries({first});
     ShowChoiceText();
@@ -273,13 +274,14 @@ void PlotChoiceDialog::StorePreferences() {
 PlotAxesTitleDialog::PlotAxesTitleDialog(QWidget* parent, Document_Output_Tables* rec, std::vector<std::string> names,
                                          std::string docTitle, std::string projectDescription, char regenType,
                                          float density)
-    : PlotChoiceDialog(parent, 10400, "Plot GROVA Data",
-                       [&] {
-                           std::vector<std::string> shown = names;
-                           if (rec) DecorateCropNames(shown, rec->input);
-                           return shown;
-                       }(),
-                       std::move(docTitle), std::move(projectDescription), true),
+    : PlotChoiceDialog(
+          parent, 10400, "Plot GROVA Data",
+          [&] {
+              std::vector<std::string> shown = names;
+              if (rec) DecorateCropNames(shown, rec->input);
+              return shown;
+          }(),
+          std::move(docTitle), std::move(projectDescription), true),
       regen_(regenType),
       density_(density) {
     QGroupBox* style = addGroup(0, "Plot using", {3, 0});
@@ -375,8 +377,7 @@ void PlotAxesTitleDialog::Ok() {
 // --- 10030 "Select Plot Data" -----------------------------------------------------------
 
 PlotAxesDialog::PlotAxesDialog(QWidget* parent, std::vector<std::string> names, std::string docTitle,
-                               std::string projectDescription, short* index, std::string* name,
-                               std::string* curveName)
+                               std::string projectDescription, short* index, std::string* name, std::string* curveName)
     : PlotChoiceDialog(parent, 10030, "Select Plot Data", std::move(names), std::move(docTitle),
                        std::move(projectDescription), false),
       index_(index),
@@ -456,8 +457,8 @@ std::string ProjectDescription(const InRcd& in) {
 
 }  // namespace
 
-bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vector<std::string>& names,
-                        short* index, std::string* name, std::string* curveName) {
+bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vector<std::string>& names, short* index,
+                        std::string* name, std::string* curveName) {
     SyncPlotSettings();
     PlotAxesDialog dlg(parent, names, doc.title(), ProjectDescription(doc.record().input), index, name, curveName);
     return dlg.Execute() == IdOk;

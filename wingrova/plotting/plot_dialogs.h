@@ -149,8 +149,8 @@ public:
 // Runs 10030 over a view's variables; true on OK with the chosen index,
 // name and curve name. The caller then packs its data into
 // ThePlotCurveData() and calls PlotTable.
-bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vector<std::string>& names,
-                        short* index, std::string* name, std::string* curveName);
+bool ChoosePlotVariable(QWidget* parent, WinGrovaDocument& doc, const std::vector<std::string>& names, short* index,
+                        std::string* name, std::string* curveName);
 // SendTableToPlot with the settings brought up to date, under the busy
 // cursor. Labels are cut by the caller.
 int PlotTable(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags);

@@ -7,8 +7,8 @@
 namespace {
 
 constexpr int kStreams = 15;
-constexpr uint32_t kSeeds[kStreams] = {123,    345,     567,   789,    123,    7893437, 345601, 4837323,
-                                       12345,  1234567, 57243, 238947, 349681, 2395,    753};
+constexpr uint32_t kSeeds[kStreams] = {123,   345,     567,   789,    123,    7893437, 345601, 4837323,
+                                       12345, 1234567, 57243, 238947, 349681, 2395,    753};
 
 struct Params {
     int16_t mode = 0;  // 0 regular, 1 random, 2 clumped
@@ -29,8 +29,8 @@ struct Module {
     std::vector<int16_t> grid;  // rows x columns while a layout runs
     std::vector<StemMapTree> trees;
     int number = 0;
-    uint32_t stream[kStreams] = {123,    345,     567,   789,    123,    7893437, 345601, 4837323,
-                                 12345,  1234567, 57243, 238947, 349681, 2395,    753};
+    uint32_t stream[kStreams] = {123,   345,     567,   789,    123,    7893437, 345601, 4837323,
+                                 12345, 1234567, 57243, 238947, 349681, 2395,    753};
     std::string error;
 };
 

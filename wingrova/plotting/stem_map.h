@@ -35,9 +35,8 @@ inline constexpr int kStemMapMaxTrees = 32766;
 
 void StemMapSetDistribution(float mean, float spread, float minimum, float maximum, int16_t kind);
 void StemMapSetPlot(int16_t plotSwitch, int16_t state, float figure, float width, float height, float cell);
-int StemMapRegularLayout(float xSpacing, float ySpacing, float xSpread, float ySpread, float xStart,
-                         float yStart, float xOffset, float yOffset, int16_t follow, float areaFactor,
-                         int16_t reseed);
+int StemMapRegularLayout(float xSpacing, float ySpacing, float xSpread, float ySpread, float xStart, float yStart,
+                         float xOffset, float yOffset, int16_t follow, float areaFactor, int16_t reseed);
 int StemMapRandomLayout(float trees, int16_t perHectare, float areaFactor, int16_t reseed);
 int StemMapClumpedLayout(float xClumpSpread, float yClumpSpread, float trees, float clumps, int16_t perHectare,
                          float areaFactor, int16_t reseed);

@@ -28,485 +28,774 @@ const char* const kImperialSpacing[5] = {"3.3ft", "4.9ft", "5.2ft", "5.9ft", "6.
 constexpr float kSpacingM[5] = {1.0f, 1.5f, 1.6f, 1.8f, 2.0f};
 
 std::string Fixed(float v, int width, int precision) {
-  custom_detail::FormatSpec f;
-  f.valid = true;
-  f.conv = 'f';
-  f.width = width;
-  f.precision = precision;
-  return custom_detail::FormatNumber(f, v);
+    custom_detail::FormatSpec f;
+    f.valid = true;
+    f.conv = 'f';
+    f.width = width;
+    f.precision = precision;
+    return custom_detail::FormatNumber(f, v);
 }
 
-void Head(int r, const char* h1, const char* h2, const char* h3, const char* i1 = "",
-          const char* i2 = "", const char* i3 = "") {
-  column& c = main_columns[r];
-  SetColumnText(c.header[0], h1);
-  SetColumnText(c.header[1], h2);
-  SetColumnText(c.header[2], h3);
-  SetColumnText(c.imperial_header[0], i1);
-  SetColumnText(c.imperial_header[1], i2);
-  SetColumnText(c.imperial_header[2], i3);
+void Head(int r, const char* h1, const char* h2, const char* h3, const char* i1 = "", const char* i2 = "",
+          const char* i3 = "") {
+    column& c = main_columns[r];
+    SetColumnText(c.header[0], h1);
+    SetColumnText(c.header[1], h2);
+    SetColumnText(c.header[2], h3);
+    SetColumnText(c.imperial_header[0], i1);
+    SetColumnText(c.imperial_header[1], i2);
+    SetColumnText(c.imperial_header[2], i3);
 }
 
 void CropHead(int r) { Head(r, "Crop   ", "Max 250/ha", "12.5+  ", "", "Max 101/a", "4.9+   "); }
 
-void Group(int g, const char* title, const char* unit, const char* imperialTitle,
-           const char* imperialUnit) {
-  column_groups& x = main_column_groups[g];
-  std::memset(&x, 0, sizeof x);
-  SetColumnText(x.title, title);
-  SetColumnText(x.unit_line, unit);
-  SetColumnText(x.imperial_title, imperialTitle);
-  SetColumnText(x.imperial_unit_line, imperialUnit);
+void Group(int g, const char* title, const char* unit, const char* imperialTitle, const char* imperialUnit) {
+    column_groups& x = main_column_groups[g];
+    std::memset(&x, 0, sizeof x);
+    SetColumnText(x.title, title);
+    SetColumnText(x.unit_line, unit);
+    SetColumnText(x.imperial_title, imperialTitle);
+    SetColumnText(x.imperial_unit_line, imperialUnit);
 }
 
 void SetCropNames() {
-  SetColumnText(main_columns[62].name, "Vol. Merch 12.5+ Crop");
-  SetColumnText(main_columns[62].imperial_name, "Vol. Merch 4.9+ Crop");
-  SetColumnText(main_columns[20].name, "DBHg 12.5+ Crop");
-  SetColumnText(main_columns[20].imperial_name, "DBHg 4.9+ Crop");
-  SetColumnText(main_columns[9].name, "Basal Area 12.5+ Crop");
-  SetColumnText(main_columns[9].imperial_name, "Basal Area 4.9+ Crop");
+    SetColumnText(main_columns[62].name, "Vol. Merch 12.5+ Crop");
+    SetColumnText(main_columns[62].imperial_name, "Vol. Merch 4.9+ Crop");
+    SetColumnText(main_columns[20].name, "DBHg 12.5+ Crop");
+    SetColumnText(main_columns[20].imperial_name, "DBHg 4.9+ Crop");
+    SetColumnText(main_columns[9].name, "Basal Area 12.5+ Crop");
+    SetColumnText(main_columns[9].imperial_name, "Basal Area 4.9+ Crop");
 }
 
 void BuildRows() {
-  FillColumn(main_columns[0], {
-      .name = "Age", .unit = "yrs", .format = "%%5.1f", .width = 5, .group = -3, .source = -1,
-      .header = {"", "Age", "(yr)"}});
-  for (int k = 0; k < 7; ++k) {
-    FillColumn(main_columns[1 + k], {
-        .name = std::string("Basal Area ") + kLimitName[k],
-        .imperialName = k ? std::string("Basal Area ") + kImperialLimitName[k] : "",
-        .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f", .factor = units::kM2PerHaToFt2PerAcreF,
-        .width = 5, .group = 5, .source = -37 - k, .header = {"", "", kLimit[k]},
-        .imperialHeader = {"", "", kImperialLimit[k]}});
-    FillColumn(main_columns[12 + k], {
-        .name = std::string("DBHg ") + kLimitName[k],
-        .imperialName = k ? std::string("DBHg ") + kImperialLimitName[k] : "",
-        .unit = "cm", .imperialUnit = "in", .format = "%%5.1f", .factor = units::kCmToInF, .width = 5,
-        .group = 6, .source = -45 - k, .header = {"", "", kLimit[k]},
-        .imperialHeader = {"", "", kImperialLimit[k]}});
-    FillColumn(main_columns[44 + k], {
-        .name = std::string("Tree Count ") + kLimitName[k],
-        .imperialName = k ? std::string("Tree Count ") + kImperialLimitName[k] : "",
-        .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6,
-        .group = 4, .source = -29 - k, .header = {"", "", kLimit[k]},
-        .imperialHeader = {"", "", kImperialLimit[k]}});
-    std::string word = k < 2 ? "MAI Total " : "MAI Merch ";
-    FillColumn(main_columns[36 + k], {
-        .name = word + kLimitName[k],
-        .imperialName = k ? word + kImperialLimitName[k] : "", .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 1,
-        .source = -2 - k,
-        .header = {"", k == 0 ? " Total" : (k == 1 ? "Total" : "Merch"), kLimit[k]},
-        .imperialHeader = {"", "", kImperialLimit[k]}});
-  }
-  FillColumn(main_columns[8], {
-      .name = "Basal Area User", .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
-      .factor = units::kM2PerHaToFt2PerAcreF, .width = 5, .group = 5, .source = -44});
-  FillColumn(main_columns[9], {
-      .unit = "m2/ha", .imperialUnit = "ft2/a", .format = " %%4.0f",
-      .factor = units::kM2PerHaToFt2PerAcreF, .width = 10, .group = 5, .source = -59});
-  CropHead(9);
-  FillColumn(main_columns[10], {
-      .name = "Crown Cover (CC)", .unit = "%", .format = "  %%3.0f", .width = 5, .group = 7,
-      .source = 8, .header = {"", " All ", "Trees"}});
-  FillColumn(main_columns[11], {
-      .name = "Crown Length (LC)", .unit = "%", .format = " %%5.0f  ", .width = 8, .group = 8,
-      .source = 11, .header = {" Prime  ", "  250   ", "trees/ha"},
-      .imperialHeader = {"", "  101   ", "trees/a "}});
-  FillColumn(main_columns[19], {
-      .name = "DBHg User", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f", .factor = units::kCmToInF,
-      .width = 5, .group = 6, .source = -52});
-  FillColumn(main_columns[20], {
-      .unit = "cm", .imperialUnit = "in", .format = "  %%5.1f   ", .factor = units::kCmToInF,
-      .width = 10, .group = 6, .source = -25});
-  CropHead(20);
-  FillColumn(main_columns[21], {
-      .name = "Height, Top", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f",
-      .factor = units::kMToFtF, .width = 6, .group = -2, .source = -10, .header = {"Top", "Ht", "(m)"},
-      .imperialHeader = {"", "", "(ft)"}});
-  const char grades[] = "HIJUXY";
-  for (int k = 0; k < 6; ++k) {
-    FillColumn(main_columns[22 + k], {
-        .name = std::string("Log Vol. Grade ") + grades[k], .unit = "m3/ha",
-        .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 3,
-        .source = 82 + k, .header = {"", "Grade", std::string("  ") + grades[k] + "  "}});
-  }
-  FillColumn(main_columns[28], {
-      .name = "Log Vol. All", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 3, .source = -9,
-      .header = {"", "  All ", " Grades"}});
-  const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
-  const char* const sizeHeads[4] = {"2 x 4 ", "2 x 6 ", "2 x 8 ", "2 x 10"};
-  for (int k = 0; k < 4; ++k) {
-    FillColumn(main_columns[29 + k], {
-        .name = std::string("Lumber Vol. ") + sizes[k], .unit = "Mbf/ha",
-        .imperialUnit = "Mbf/a", .format = " %%7.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 8, .group = 2,
-        .source = 13 + k, .header = {"", sizeHeads[k], "(bf/ha)"},
-        .imperialHeader = {"", "", "(bf/a)"}});
-  }
-  FillColumn(main_columns[33], {
-      .name = "Lumber Vol. All", .unit = "Mbf/ha", .imperialUnit = "Mbf/a", .format = "%%8.0f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 8, .group = 2, .source = 17, .header = {"", "All  ", "(bf/ha)"},
-      .imperialHeader = {"", "", "(bf/a)"}});
-  FillColumn(main_columns[34], {
-      .name = "Lumber Recovery", .unit = "bd ft/m3", .imperialUnit = "bd ft/ft3",
-      .format = "%%8.1f", .factor = units::kPerM3ToPerFt3F, .width = 8, .group = -4, .source = -11,
-      .header = {"Lumber", "Recovery", "(bf/m3)"}, .imperialHeader = {"", "", "(bf/ft3)"}});
-  FillColumn(main_columns[35], {
-      .name = "Lumber: Chip Vol.", .unit = "bd ft/ha", .imperialUnit = "bd ft/a",
-      .format = "   %%5.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 8, .group = -5, .source = 12,
-      .header = {"Chips", "(BDU/", "ha)"}, .imperialHeader = {"", "", "a)"}});
-  FillColumn(main_columns[43], {
-      .name = "MAI User", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%6.2f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 1, .source = -28});
-  FillColumn(main_columns[51], {
-      .name = "Tree Count User", .unit = "#/ha", .imperialUnit = "#/a", .format = "%%6.0f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6, .group = 4, .source = -36});
+    FillColumn(main_columns[0], {.name = "Age",
+                                 .unit = "yrs",
+                                 .format = "%%5.1f",
+                                 .width = 5,
+                                 .group = -3,
+                                 .source = -1,
+                                 .header = {"", "Age", "(yr)"}});
+    for (int k = 0; k < 7; ++k) {
+        FillColumn(main_columns[1 + k], {.name = std::string("Basal Area ") + kLimitName[k],
+                                         .imperialName = k ? std::string("Basal Area ") + kImperialLimitName[k] : "",
+                                         .unit = "m2/ha",
+                                         .imperialUnit = "ft2/a",
+                                         .format = " %%4.0f",
+                                         .factor = units::kM2PerHaToFt2PerAcreF,
+                                         .width = 5,
+                                         .group = 5,
+                                         .source = -37 - k,
+                                         .header = {"", "", kLimit[k]},
+                                         .imperialHeader = {"", "", kImperialLimit[k]}});
+        FillColumn(main_columns[12 + k], {.name = std::string("DBHg ") + kLimitName[k],
+                                          .imperialName = k ? std::string("DBHg ") + kImperialLimitName[k] : "",
+                                          .unit = "cm",
+                                          .imperialUnit = "in",
+                                          .format = "%%5.1f",
+                                          .factor = units::kCmToInF,
+                                          .width = 5,
+                                          .group = 6,
+                                          .source = -45 - k,
+                                          .header = {"", "", kLimit[k]},
+                                          .imperialHeader = {"", "", kImperialLimit[k]}});
+        FillColumn(main_columns[44 + k], {.name = std::string("Tree Count ") + kLimitName[k],
+                                          .imperialName = k ? std::string("Tree Count ") + kImperialLimitName[k] : "",
+                                          .unit = "#/ha",
+                                          .imperialUnit = "#/a",
+                                          .format = "%%6.0f",
+                                          .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                          .width = 6,
+                                          .group = 4,
+                                          .source = -29 - k,
+                                          .header = {"", "", kLimit[k]},
+                                          .imperialHeader = {"", "", kImperialLimit[k]}});
+        std::string word = k < 2 ? "MAI Total " : "MAI Merch ";
+        FillColumn(main_columns[36 + k], {.name = word + kLimitName[k],
+                                          .imperialName = k ? word + kImperialLimitName[k] : "",
+                                          .unit = "m3/ha",
+                                          .imperialUnit = "ft3/a",
+                                          .format = "%%6.2f",
+                                          .factor = units::kM3PerHaToFt3PerAcreF,
+                                          .width = 6,
+                                          .group = 1,
+                                          .source = -2 - k,
+                                          .header = {"", k == 0 ? " Total" : (k == 1 ? "Total" : "Merch"), kLimit[k]},
+                                          .imperialHeader = {"", "", kImperialLimit[k]}});
+    }
+    FillColumn(main_columns[8], {.name = "Basal Area User",
+                                 .unit = "m2/ha",
+                                 .imperialUnit = "ft2/a",
+                                 .format = " %%4.0f",
+                                 .factor = units::kM2PerHaToFt2PerAcreF,
+                                 .width = 5,
+                                 .group = 5,
+                                 .source = -44});
+    FillColumn(main_columns[9], {.unit = "m2/ha",
+                                 .imperialUnit = "ft2/a",
+                                 .format = " %%4.0f",
+                                 .factor = units::kM2PerHaToFt2PerAcreF,
+                                 .width = 10,
+                                 .group = 5,
+                                 .source = -59});
+    CropHead(9);
+    FillColumn(main_columns[10], {.name = "Crown Cover (CC)",
+                                  .unit = "%",
+                                  .format = "  %%3.0f",
+                                  .width = 5,
+                                  .group = 7,
+                                  .source = 8,
+                                  .header = {"", " All ", "Trees"}});
+    FillColumn(main_columns[11], {.name = "Crown Length (LC)",
+                                  .unit = "%",
+                                  .format = " %%5.0f  ",
+                                  .width = 8,
+                                  .group = 8,
+                                  .source = 11,
+                                  .header = {" Prime  ", "  250   ", "trees/ha"},
+                                  .imperialHeader = {"", "  101   ", "trees/a "}});
+    FillColumn(main_columns[19], {.name = "DBHg User",
+                                  .unit = "cm",
+                                  .imperialUnit = "in",
+                                  .format = "%%5.1f",
+                                  .factor = units::kCmToInF,
+                                  .width = 5,
+                                  .group = 6,
+                                  .source = -52});
+    FillColumn(main_columns[20], {.unit = "cm",
+                                  .imperialUnit = "in",
+                                  .format = "  %%5.1f   ",
+                                  .factor = units::kCmToInF,
+                                  .width = 10,
+                                  .group = 6,
+                                  .source = -25});
+    CropHead(20);
+    FillColumn(main_columns[21], {.name = "Height, Top",
+                                  .unit = "m",
+                                  .imperialUnit = "ft",
+                                  .format = " %%5.1f",
+                                  .factor = units::kMToFtF,
+                                  .width = 6,
+                                  .group = -2,
+                                  .source = -10,
+                                  .header = {"Top", "Ht", "(m)"},
+                                  .imperialHeader = {"", "", "(ft)"}});
+    const char grades[] = "HIJUXY";
+    for (int k = 0; k < 6; ++k) {
+        FillColumn(main_columns[22 + k], {.name = std::string("Log Vol. Grade ") + grades[k],
+                                          .unit = "m3/ha",
+                                          .imperialUnit = "ft3/a",
+                                          .format = "%%5.0f",
+                                          .factor = units::kM3PerHaToFt3PerAcreF,
+                                          .width = 5,
+                                          .group = 3,
+                                          .source = 82 + k,
+                                          .header = {"", "Grade", std::string("  ") + grades[k] + "  "}});
+    }
+    FillColumn(main_columns[28], {.name = "Log Vol. All",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%7.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 7,
+                                  .group = 3,
+                                  .source = -9,
+                                  .header = {"", "  All ", " Grades"}});
+    const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
+    const char* const sizeHeads[4] = {"2 x 4 ", "2 x 6 ", "2 x 8 ", "2 x 10"};
+    for (int k = 0; k < 4; ++k) {
+        FillColumn(main_columns[29 + k], {.name = std::string("Lumber Vol. ") + sizes[k],
+                                          .unit = "Mbf/ha",
+                                          .imperialUnit = "Mbf/a",
+                                          .format = " %%7.0f",
+                                          .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                          .width = 8,
+                                          .group = 2,
+                                          .source = 13 + k,
+                                          .header = {"", sizeHeads[k], "(bf/ha)"},
+                                          .imperialHeader = {"", "", "(bf/a)"}});
+    }
+    FillColumn(main_columns[33], {.name = "Lumber Vol. All",
+                                  .unit = "Mbf/ha",
+                                  .imperialUnit = "Mbf/a",
+                                  .format = "%%8.0f",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 8,
+                                  .group = 2,
+                                  .source = 17,
+                                  .header = {"", "All  ", "(bf/ha)"},
+                                  .imperialHeader = {"", "", "(bf/a)"}});
+    FillColumn(main_columns[34], {.name = "Lumber Recovery",
+                                  .unit = "bd ft/m3",
+                                  .imperialUnit = "bd ft/ft3",
+                                  .format = "%%8.1f",
+                                  .factor = units::kPerM3ToPerFt3F,
+                                  .width = 8,
+                                  .group = -4,
+                                  .source = -11,
+                                  .header = {"Lumber", "Recovery", "(bf/m3)"},
+                                  .imperialHeader = {"", "", "(bf/ft3)"}});
+    FillColumn(main_columns[35], {.name = "Lumber: Chip Vol.",
+                                  .unit = "bd ft/ha",
+                                  .imperialUnit = "bd ft/a",
+                                  .format = "   %%5.0f",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 8,
+                                  .group = -5,
+                                  .source = 12,
+                                  .header = {"Chips", "(BDU/", "ha)"},
+                                  .imperialHeader = {"", "", "a)"}});
+    FillColumn(main_columns[43], {.name = "MAI User",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%6.2f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 6,
+                                  .group = 1,
+                                  .source = -28});
+    FillColumn(main_columns[51], {.name = "Tree Count User",
+                                  .unit = "#/ha",
+                                  .imperialUnit = "#/a",
+                                  .format = "%%6.0f",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 6,
+                                  .group = 4,
+                                  .source = -36});
 
-  FillColumn(main_columns[52], {
-      .name = "Vol. Gross  0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 1, .header = {"", "Gross", "0.0+"}});
-  FillColumn(main_columns[53], {
-      .name = "Vol. Total  0.0+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = 2, .header = {"", "Total", "0.0+"}});
-  FillColumn(main_columns[54], {
-      .name = "Vol. Total  7.5+", .imperialName = "Vol. Total  2.9+", .unit = "m3/ha",
-      .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0,
-      .source = 3, .header = {"", "Total", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
-  FillColumn(main_columns[55], {
-      .name = "Vol. Merch  7.5+", .imperialName = "Vol. Merch  2.9+", .unit = "m3/ha",
-      .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0,
-      .source = 4, .header = {"", "Merch", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
-  for (int k = 2; k < 7; ++k) {
-    FillColumn(main_columns[54 + k], {
-        .name = std::string("Vol. Merch ") + kLimitName[k],
-        .imperialName = std::string("Vol. Merch ") + kImperialLimitName[k],
-        .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 5,
-        .group = 0, .source = -51 - k, .header = {"", "Merch", kLimit[k]},
-        .imperialHeader = {"", "", kImperialLimit[k]}});
-  }
-  FillColumn(main_columns[61], {
-      .name = "Vol. User", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = -27});
-  FillColumn(main_columns[62], {
-      .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "  %%5.0f   ",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 10, .group = 0, .source = -24});
-  CropHead(62);
+    FillColumn(main_columns[52], {.name = "Vol. Gross  0.0+",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%5.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 5,
+                                  .group = 0,
+                                  .source = 1,
+                                  .header = {"", "Gross", "0.0+"}});
+    FillColumn(main_columns[53], {.name = "Vol. Total  0.0+",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%5.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 5,
+                                  .group = 0,
+                                  .source = 2,
+                                  .header = {"", "Total", "0.0+"}});
+    FillColumn(main_columns[54], {.name = "Vol. Total  7.5+",
+                                  .imperialName = "Vol. Total  2.9+",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%5.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 5,
+                                  .group = 0,
+                                  .source = 3,
+                                  .header = {"", "Total", "7.5+"},
+                                  .imperialHeader = {"", "", "2.9+"}});
+    FillColumn(main_columns[55], {.name = "Vol. Merch  7.5+",
+                                  .imperialName = "Vol. Merch  2.9+",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%5.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 5,
+                                  .group = 0,
+                                  .source = 4,
+                                  .header = {"", "Merch", "7.5+"},
+                                  .imperialHeader = {"", "", "2.9+"}});
+    for (int k = 2; k < 7; ++k) {
+        FillColumn(main_columns[54 + k], {.name = std::string("Vol. Merch ") + kLimitName[k],
+                                          .imperialName = std::string("Vol. Merch ") + kImperialLimitName[k],
+                                          .unit = "m3/ha",
+                                          .imperialUnit = "ft3/a",
+                                          .format = "%%5.0f",
+                                          .factor = units::kM3PerHaToFt3PerAcreF,
+                                          .width = 5,
+                                          .group = 0,
+                                          .source = -51 - k,
+                                          .header = {"", "Merch", kLimit[k]},
+                                          .imperialHeader = {"", "", kImperialLimit[k]}});
+    }
+    FillColumn(main_columns[61], {.name = "Vol. User",
+                                  .unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "%%5.0f",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 5,
+                                  .group = 0,
+                                  .source = -27});
+    FillColumn(main_columns[62], {.unit = "m3/ha",
+                                  .imperialUnit = "ft3/a",
+                                  .format = "  %%5.0f   ",
+                                  .factor = units::kM3PerHaToFt3PerAcreF,
+                                  .width = 10,
+                                  .group = 0,
+                                  .source = -24});
+    CropHead(62);
 
-  FillColumn(main_columns[63], {
-      .name = "Harvest Revenue", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%10.0f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 10, .group = 9, .source = -61,
-      .header = {"Harvest", "Revenue", "($/ha) "}, .imperialHeader = {"", "", "($/a) "}});
-  FillColumn(main_columns[64], {
-      .name = "Tree-to-Truck Cost", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%7.0f   ",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 10, .group = 9, .source = -62,
-      .header = {"Tree-to- ", "Truck Cost", "($/ha)  "}, .imperialHeader = {"", "", "($/a)  "}});
-  FillColumn(main_columns[65], {
-      .name = "Haul Costs", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%7.0f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 7, .group = 9, .source = -63,
-      .header = {" Haul", "Costs", "($/ha)"}, .imperialHeader = {"", "", "($/a)"}});
-  FillColumn(main_columns[66], {
-      .name = "Milling Cost", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%11.0f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 11, .group = 9, .source = -64,
-      .header = {"    Milling", "      Cost ", "     ($/ha)"},
-      .imperialHeader = {"", "", "     ($/a) "}});
-  FillColumn(main_columns[67], {
-      .name = "Average Revenue", .unit = "$/m3", .imperialUnit = "$/ft3", .format = "%%9.2f",
-      .factor = units::kPerM3ToPerFt3F, .width = 9, .group = 9, .source = -65,
-      .header = {"Average", "Revenue", "($/m3)"}, .imperialHeader = {"", "", "($/ft3)"}});
-  FillColumn(main_columns[68], {
-      .name = "Conversion Cost", .unit = "$/m3", .imperialUnit = "$/ft3", .format = " %%9.2f",
-      .factor = units::kPerM3ToPerFt3F, .width = 10, .group = 9, .source = -66,
-      .header = {"Conversion", "Cost   ", "($/m3)  "}, .imperialHeader = {"", "", "($/ft3)  "}});
-  FillColumn(main_columns[69], {
-      .name = "NPV", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%8.0f", .factor = units::kPerHaToPerAcreSevenDigitsF,
-      .width = 8, .group = 9, .source = -67, .header = {"", "NPV ", "($/ha)"},
-      .imperialHeader = {"", "", "($/a)"}});
-  FillColumn(main_columns[70], {
-      .name = "Site Value", .unit = "$/ha", .imperialUnit = "$/a", .format = "%%10.0f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 10, .group = 9, .source = -68,
-      .header = {"Site", "Value", "($/ha)"}, .imperialHeader = {"", "", "($/a)"}});
-  const char* const svNames[10] = {"SV Discount +1%",     "SV Discount -1%",
-                                   "SV Revenue +10%",     "SV Revenue -10%",
-                                   "SV Conv. Cost +10%",  "SV Conv. Cost -10%",
-                                   "SV Regen. Cost +10%", "SV Regen. Cost -10%",
-                                   "SV Post-Regen. Cost +10%", "SV Post-Regen. Cost -10%"};
-  for (int k = 0; k < 10; ++k) {
-    bool post = k >= 8;
-    FillColumn(main_columns[71 + k], {
-        .name = svNames[k], .unit = "$/ha", .imperialUnit = "$/a",
-        .format = post ? "  %%7.0f " : "  %%7.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = post ? 10 : 9,
-        .group = 10, .source = -69 - k});
-  }
-  Head(71, "", "Discount", "   +1%  ");
-  Head(72, "", "Discount", "   -1%  ");
-  Head(73, "", "Revenue", "  +10% ");
-  Head(74, "", "Revenue", "  -10% ");
-  Head(75, "Conv.", "Cost", "+10%");
-  Head(76, "Conv.", "Cost", "-10%");
-  Head(77, "Regen.", "Cost ", "+10%");
-  Head(78, "Regen.", "Cost ", "-10%");
-  Head(79, "Post-Reg.", "Cost  ", "+10%  ");
-  Head(80, "Post-Reg.", "Cost  ", "-10%  ");
-  for (int k = 0; k < 5; ++k) {
-    FillColumn(main_columns[81 + k], {
-        .name = std::string("W.S. All - ") + kSpacing[k],
-        .imperialName = std::string("W.S. All - ") + kImperialSpacing[k], .unit = "#/ha",
-        .imperialUnit = "#/a", .format = " %%10.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 11, .group = 11,
-        .source = -86 - k,
-        .header = {"", "All Trees", std::string("MITD ") + kSpacing[k]},
-        .imperialHeader = {"", "", std::string("MITD ") + kImperialSpacing[k]}});
-    FillColumn(main_columns[86 + k], {
-        .name = std::string("W.S. > X.Xm - ") + kSpacing[k],
-        .imperialName = std::string("W.S. > X.Xft - ") + kImperialSpacing[k],
-        .unit = "#/ha", .imperialUnit = "#/a", .format = " %%12.0f", .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 13,
-        .group = 11, .source = -91 - k,
-        .header = {"", "Ht > X.Xm", std::string("MITD ") + kSpacing[k]},
-        .imperialHeader = {"", "Ht > X.Xft", std::string("MITD ") + kImperialSpacing[k]}});
-  }
-  FillColumn(main_columns[91], {
-      .name = "Age, Disturbance (GROVA)", .unit = "yrs", .format = "%%5.1f", .width = 5,
-      .group = -6, .source = -100, .header = {"GROVA", " Age ", " (yr)"}});
-  FillColumn(main_columns[92], {
-      .name = "Age, Germination (Total/Stand)", .unit = "yrs", .format = "%%5.1f", .width = 5,
-      .group = 16, .source = -101, .header = {"", "", "Total"}});
-  FillColumn(main_columns[93], {
-      .name = "Age, Germination (Total)", .unit = "yrs", .format = "%%5.1f", .width = 5,
-      .group = 16, .source = -102, .header = {"", "", "Total"}});
-  FillColumn(main_columns[94], {
-      .name = "Age, Planting (Stand)", .unit = "yrs", .format = "%%5.1f", .width = 5, .group = 16,
-      .source = -103, .header = {"", "", "Stand"}});
-  FillColumn(main_columns[95], {
-      .name = "Age, Breast Height (BH)", .unit = "yrs", .format = "%%5.1f", .width = 5, .group = 16,
-      .source = -104, .header = {"", "", "BH"}});
-  // A volume per tree has no area in it: m3 -> ft3.
-  FillColumn(main_columns[96], {
-      .name = "Avg. Vol./Tree", .unit = "m3/tree", .imperialUnit = "ft3/tree", .format = "%%8.3f",
-      .factor = units::kM3ToFt3F, .width = 8, .group = 0, .source = -85, .header = {"", "Avg/tree", "0.0+"}});
-  FillColumn(main_columns[97], {
-      .name = "OAF Impact", .format = " %%5.2f", .width = 6, .group = 13, .source = -96,
-      .header = {"", "OAF ", "Impact"}});
-  FillColumn(main_columns[98], {
-      .name = "Height, Mean", .unit = "m", .imperialUnit = "ft", .format = " %%6.1f",
-      .factor = units::kMToFtF, .width = 7, .group = 14, .source = 88, .header = {"", "", "Mean"}});
-  FillColumn(main_columns[99], {
-      .name = "Height, Predominant", .unit = "m", .imperialUnit = "ft", .format = " %%8.1f",
-      .factor = units::kMToFtF, .width = 9, .group = 14, .source = 89, .header = {"", "", "Predom"}});
-  FillColumn(main_columns[100], {
-      .name = "MAI Merch  7.5+", .imperialName = "MAI Merch  2.9+", .unit = "m3/ha",
-      .imperialUnit = "ft3/a", .format = "%%6.2f", .factor = units::kM3PerHaToFt3PerAcreF, .width = 6, .group = 1,
-      .source = -200, .header = {"", "Merch", "7.5+"}, .imperialHeader = {"", "", "2.9+"}});
-  FillColumn(main_columns[101], {
-      .name = "Vol. Merch + CT 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%5.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 5, .group = 0, .source = -60,
-      .header = {"Merch", "+ CT", "12.5+"}, .imperialHeader = {"", "", "4.9+"}});
-  FillColumn(main_columns[102], {
-      .name = "Jobs - Silv.", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6, .group = 15, .source = -97, .header = {"", "", "Silv."}});
-  FillColumn(main_columns[103], {
-      .name = "Jobs - Harv./Manuf.", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6, .group = 15, .source = -98,
-      .header = {"", "Harv./", "Manuf."}});
-  FillColumn(main_columns[104], {
-      .name = "Jobs - Total", .unit = "PD/ha", .imperialUnit = "PD/a", .format = "%%6.1f",
-      .factor = units::kPerHaToPerAcreSevenDigitsF, .width = 6, .group = 15, .source = -99, .header = {"", "", "Total"}});
-  FillColumn(main_columns[105], {
-      .name = "Var. Ret. Adjust.", .format = " %%5.2f", .width = 6, .group = 13, .source = -107,
-      .header = {"", "VRAF ", "Impact"}});
-  FillColumn(main_columns[106], {
-      .name = "<end>", .format = "", .width = 0, .group = 0, .source = 0});
-  FillColumn(main_columns[107], {
-      .name = "Vol. Merch 12.5+ Crop 250", .imperialName = "Vol. Merch 4.9+ Crop 250",
-      .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "  %%6.0f  ", .factor = units::kM3PerHaToFt3PerAcreF,
-      .width = 10, .group = 0, .source = -105});
-  CropHead(107);
-  FillColumn(main_columns[108], {
-      .name = "DBHg 12.5+ Crop 250", .imperialName = "DBHg 4.9+ Crop 250", .unit = "cm",
-      .imperialUnit = "in", .format = "  %%6.1f  ", .factor = units::kCmToInF, .width = 10, .group = 6,
-      .source = -106});
-  CropHead(108);
-  FillColumn(main_columns[109], {
-      .name = "Vol. Merch + CT 12.5+", .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%7.0f",
-      .factor = units::kM3PerHaToFt3PerAcreF, .width = 7, .group = 9, .source = -60});
-  // The economics table's volume: the harvest's with the thinning's, which
-  // the heading says (its revenue and costs are the harvest's alone).
-  Head(109, "Merch", "+ CT", "(m3/ha)", "", "", "(ft3/a)");
-  SetCropNames();
+    FillColumn(main_columns[63], {.name = "Harvest Revenue",
+                                  .unit = "$/ha",
+                                  .imperialUnit = "$/a",
+                                  .format = "%%10.0f",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 10,
+                                  .group = 9,
+                                  .source = -61,
+                                  .header = {"Harvest", "Revenue", "($/ha) "},
+                                  .imperialHeader = {"", "", "($/a) "}});
+    FillColumn(main_columns[64], {.name = "Tree-to-Truck Cost",
+                                  .unit = "$/ha",
+                                  .imperialUnit = "$/a",
+                                  .format = "%%7.0f   ",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 10,
+                                  .group = 9,
+                                  .source = -62,
+                                  .header = {"Tree-to- ", "Truck Cost", "($/ha)  "},
+                                  .imperialHeader = {"", "", "($/a)  "}});
+    FillColumn(main_columns[65], {.name = "Haul Costs",
+                                  .unit = "$/ha",
+                                  .imperialUnit = "$/a",
+                                  .format = "%%7.0f",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 7,
+                                  .group = 9,
+                                  .source = -63,
+                                  .header = {" Haul", "Costs", "($/ha)"},
+                                  .imperialHeader = {"", "", "($/a)"}});
+    FillColumn(main_columns[66], {.name = "Milling Cost",
+                                  .unit = "$/ha",
+                                  .imperialUnit = "$/a",
+                                  .format = "%%11.0f",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 11,
+                                  .group = 9,
+                                  .source = -64,
+                                  .header = {"    Milling", "      Cost ", "     ($/ha)"},
+                                  .imperialHeader = {"", "", "     ($/a) "}});
+    FillColumn(main_columns[67], {.name = "Average Revenue",
+                                  .unit = "$/m3",
+                                  .imperialUnit = "$/ft3",
+                                  .format = "%%9.2f",
+                                  .factor = units::kPerM3ToPerFt3F,
+                                  .width = 9,
+                                  .group = 9,
+                                  .source = -65,
+                                  .header = {"Average", "Revenue", "($/m3)"},
+                                  .imperialHeader = {"", "", "($/ft3)"}});
+    FillColumn(main_columns[68], {.name = "Conversion Cost",
+                                  .unit = "$/m3",
+                                  .imperialUnit = "$/ft3",
+                                  .format = " %%9.2f",
+                                  .factor = units::kPerM3ToPerFt3F,
+                                  .width = 10,
+                                  .group = 9,
+                                  .source = -66,
+                                  .header = {"Conversion", "Cost   ", "($/m3)  "},
+                                  .imperialHeader = {"", "", "($/ft3)  "}});
+    FillColumn(main_columns[69], {.name = "NPV",
+                                  .unit = "$/ha",
+                                  .imperialUnit = "$/a",
+                                  .format = "%%8.0f",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 8,
+                                  .group = 9,
+                                  .source = -67,
+                                  .header = {"", "NPV ", "($/ha)"},
+                                  .imperialHeader = {"", "", "($/a)"}});
+    FillColumn(main_columns[70], {.name = "Site Value",
+                                  .unit = "$/ha",
+                                  .imperialUnit = "$/a",
+                                  .format = "%%10.0f",
+                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                  .width = 10,
+                                  .group = 9,
+                                  .source = -68,
+                                  .header = {"Site", "Value", "($/ha)"},
+                                  .imperialHeader = {"", "", "($/a)"}});
+    const char* const svNames[10] = {"SV Discount +1%",         "SV Discount -1%",     "SV Revenue +10%",
+                                     "SV Revenue -10%",         "SV Conv. Cost +10%",  "SV Conv. Cost -10%",
+                                     "SV Regen. Cost +10%",     "SV Regen. Cost -10%", "SV Post-Regen. Cost +10%",
+                                     "SV Post-Regen. Cost -10%"};
+    for (int k = 0; k < 10; ++k) {
+        bool post = k >= 8;
+        FillColumn(main_columns[71 + k], {.name = svNames[k],
+                                          .unit = "$/ha",
+                                          .imperialUnit = "$/a",
+                                          .format = post ? "  %%7.0f " : "  %%7.0f",
+                                          .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                          .width = post ? 10 : 9,
+                                          .group = 10,
+                                          .source = -69 - k});
+    }
+    Head(71, "", "Discount", "   +1%  ");
+    Head(72, "", "Discount", "   -1%  ");
+    Head(73, "", "Revenue", "  +10% ");
+    Head(74, "", "Revenue", "  -10% ");
+    Head(75, "Conv.", "Cost", "+10%");
+    Head(76, "Conv.", "Cost", "-10%");
+    Head(77, "Regen.", "Cost ", "+10%");
+    Head(78, "Regen.", "Cost ", "-10%");
+    Head(79, "Post-Reg.", "Cost  ", "+10%  ");
+    Head(80, "Post-Reg.", "Cost  ", "-10%  ");
+    for (int k = 0; k < 5; ++k) {
+        FillColumn(main_columns[81 + k], {.name = std::string("W.S. All - ") + kSpacing[k],
+                                          .imperialName = std::string("W.S. All - ") + kImperialSpacing[k],
+                                          .unit = "#/ha",
+                                          .imperialUnit = "#/a",
+                                          .format = " %%10.0f",
+                                          .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                          .width = 11,
+                                          .group = 11,
+                                          .source = -86 - k,
+                                          .header = {"", "All Trees", std::string("MITD ") + kSpacing[k]},
+                                          .imperialHeader = {"", "", std::string("MITD ") + kImperialSpacing[k]}});
+        FillColumn(main_columns[86 + k],
+                   {.name = std::string("W.S. > X.Xm - ") + kSpacing[k],
+                    .imperialName = std::string("W.S. > X.Xft - ") + kImperialSpacing[k],
+                    .unit = "#/ha",
+                    .imperialUnit = "#/a",
+                    .format = " %%12.0f",
+                    .factor = units::kPerHaToPerAcreSevenDigitsF,
+                    .width = 13,
+                    .group = 11,
+                    .source = -91 - k,
+                    .header = {"", "Ht > X.Xm", std::string("MITD ") + kSpacing[k]},
+                    .imperialHeader = {"", "Ht > X.Xft", std::string("MITD ") + kImperialSpacing[k]}});
+    }
+    FillColumn(main_columns[91], {.name = "Age, Disturbance (GROVA)",
+                                  .unit = "yrs",
+                                  .format = "%%5.1f",
+                                  .width = 5,
+                                  .group = -6,
+                                  .source = -100,
+                                  .header = {"GROVA", " Age ", " (yr)"}});
+    FillColumn(main_columns[92], {.name = "Age, Germination (Total/Stand)",
+                                  .unit = "yrs",
+                                  .format = "%%5.1f",
+                                  .width = 5,
+                                  .group = 16,
+                                  .source = -101,
+                                  .header = {"", "", "Total"}});
+    FillColumn(main_columns[93], {.name = "Age, Germination (Total)",
+                                  .unit = "yrs",
+                                  .format = "%%5.1f",
+                                  .width = 5,
+                                  .group = 16,
+                                  .source = -102,
+                                  .header = {"", "", "Total"}});
+    FillColumn(main_columns[94], {.name = "Age, Planting (Stand)",
+                                  .unit = "yrs",
+                                  .format = "%%5.1f",
+                                  .width = 5,
+                                  .group = 16,
+                                  .source = -103,
+                                  .header = {"", "", "Stand"}});
+    FillColumn(main_columns[95], {.name = "Age, Breast Height (BH)",
+                                  .unit = "yrs",
+                                  .format = "%%5.1f",
+                                  .width = 5,
+                                  .group = 16,
+                                  .source = -104,
+                                  .header = {"", "", "BH"}});
+    // A volume per tree has no area in it: m3 -> ft3.
+    FillColumn(main_columns[96], {.name = "Avg. Vol./Tree",
+                                  .unit = "m3/tree",
+                                  .imperialUnit = "ft3/tree",
+                                  .format = "%%8.3f",
+                                  .factor = units::kM3ToFt3F,
+                                  .width = 8,
+                                  .group = 0,
+                                  .source = -85,
+                                  .header = {"", "Avg/tree", "0.0+"}});
+    FillColumn(main_columns[97], {.name = "OAF Impact",
+                                  .format = " %%5.2f",
+                                  .width = 6,
+                                  .group = 13,
+                                  .source = -96,
+                                  .header = {"", "OAF ", "Impact"}});
+    FillColumn(main_columns[98], {.name = "Height, Mean",
+                                  .unit = "m",
+                                  .imperialUnit = "ft",
+                                  .format = " %%6.1f",
+                                  .factor = units::kMToFtF,
+                                  .width = 7,
+                                  .group = 14,
+                                  .source = 88,
+                                  .header = {"", "", "Mean"}});
+    FillColumn(main_columns[99], {.name = "Height, Predominant",
+                                  .unit = "m",
+                                  .imperialUnit = "ft",
+                                  .format = " %%8.1f",
+                                  .factor = units::kMToFtF,
+                                  .width = 9,
+                                  .group = 14,
+                                  .source = 89,
+                                  .header = {"", "", "Predom"}});
+    FillColumn(main_columns[100], {.name = "MAI Merch  7.5+",
+                                   .imperialName = "MAI Merch  2.9+",
+                                   .unit = "m3/ha",
+                                   .imperialUnit = "ft3/a",
+                                   .format = "%%6.2f",
+                                   .factor = units::kM3PerHaToFt3PerAcreF,
+                                   .width = 6,
+                                   .group = 1,
+                                   .source = -200,
+                                   .header = {"", "Merch", "7.5+"},
+                                   .imperialHeader = {"", "", "2.9+"}});
+    FillColumn(main_columns[101], {.name = "Vol. Merch + CT 12.5+",
+                                   .unit = "m3/ha",
+                                   .imperialUnit = "ft3/a",
+                                   .format = "%%5.0f",
+                                   .factor = units::kM3PerHaToFt3PerAcreF,
+                                   .width = 5,
+                                   .group = 0,
+                                   .source = -60,
+                                   .header = {"Merch", "+ CT", "12.5+"},
+                                   .imperialHeader = {"", "", "4.9+"}});
+    FillColumn(main_columns[102], {.name = "Jobs - Silv.",
+                                   .unit = "PD/ha",
+                                   .imperialUnit = "PD/a",
+                                   .format = "%%6.1f",
+                                   .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                   .width = 6,
+                                   .group = 15,
+                                   .source = -97,
+                                   .header = {"", "", "Silv."}});
+    FillColumn(main_columns[103], {.name = "Jobs - Harv./Manuf.",
+                                   .unit = "PD/ha",
+                                   .imperialUnit = "PD/a",
+                                   .format = "%%6.1f",
+                                   .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                   .width = 6,
+                                   .group = 15,
+                                   .source = -98,
+                                   .header = {"", "Harv./", "Manuf."}});
+    FillColumn(main_columns[104], {.name = "Jobs - Total",
+                                   .unit = "PD/ha",
+                                   .imperialUnit = "PD/a",
+                                   .format = "%%6.1f",
+                                   .factor = units::kPerHaToPerAcreSevenDigitsF,
+                                   .width = 6,
+                                   .group = 15,
+                                   .source = -99,
+                                   .header = {"", "", "Total"}});
+    FillColumn(main_columns[105], {.name = "Var. Ret. Adjust.",
+                                   .format = " %%5.2f",
+                                   .width = 6,
+                                   .group = 13,
+                                   .source = -107,
+                                   .header = {"", "VRAF ", "Impact"}});
+    FillColumn(main_columns[106], {.name = "<end>", .format = "", .width = 0, .group = 0, .source = 0});
+    FillColumn(main_columns[107], {.name = "Vol. Merch 12.5+ Crop 250",
+                                   .imperialName = "Vol. Merch 4.9+ Crop 250",
+                                   .unit = "m3/ha",
+                                   .imperialUnit = "ft3/a",
+                                   .format = "  %%6.0f  ",
+                                   .factor = units::kM3PerHaToFt3PerAcreF,
+                                   .width = 10,
+                                   .group = 0,
+                                   .source = -105});
+    CropHead(107);
+    FillColumn(main_columns[108], {.name = "DBHg 12.5+ Crop 250",
+                                   .imperialName = "DBHg 4.9+ Crop 250",
+                                   .unit = "cm",
+                                   .imperialUnit = "in",
+                                   .format = "  %%6.1f  ",
+                                   .factor = units::kCmToInF,
+                                   .width = 10,
+                                   .group = 6,
+                                   .source = -106});
+    CropHead(108);
+    FillColumn(main_columns[109], {.name = "Vol. Merch + CT 12.5+",
+                                   .unit = "m3/ha",
+                                   .imperialUnit = "ft3/a",
+                                   .format = "%%7.0f",
+                                   .factor = units::kM3PerHaToFt3PerAcreF,
+                                   .width = 7,
+                                   .group = 9,
+                                   .source = -60});
+    // The economics table's volume: the harvest's with the thinning's, which
+    // the heading says (its revenue and costs are the harvest's alone).
+    Head(109, "Merch", "+ CT", "(m3/ha)", "", "", "(ft3/a)");
+    SetCropNames();
 }
 
 void BuildGroups() {
-  for (int g = 0; g < kColumnGroupCount; ++g) Group(g, "", "", "", "");
-  Group(0, "Volume", "(m3/ha)", "", "(ft3/a)");
-  Group(1, "MAI", "(m3/ha/yr)", "", "(ft3/a/yr)");
-  Group(2, "Lumber Vol.", "[10 cm top/12.5+]", "", "[3.9 in top/4.9+]");
-  Group(3, "Log Vol. (m3/ha)", "[10 cm top/12.5+]", "Log Vol. (ft3/a)", "[3.9 in top/4.9+]");
-  Group(4, "TREES", "(#/ha)", "", "(#/a)");
-  Group(5, "BA", "(m2/ha)", "", "(ft2/a)");
-  Group(6, "DBHg", "(cm)", "", "(in)");
-  Group(7, "CC", "(%)", "", "");
-  Group(8, "LC", "(%)", "", "");
-  Group(9, "Economic", "Analysis", "", "");
-  Group(10, "Sensitivity", "Site Val ($/ha)", "", "Site Val ($/a)");
-  Group(11, "Well-Spaced Trees", "(#/ha)", "", "(#/a)");
-  Group(12, "Avg. Vol./Tree", "(m3/tree)", "", "");
-  Group(14, "Ht", "(m)", "", "(ft)");
-  Group(15, "JOBS", "(PD/ha)", "", "(PD/a)");
-  Group(16, "Age", "(yr)", "", "");
+    for (int g = 0; g < kColumnGroupCount; ++g) Group(g, "", "", "", "");
+    Group(0, "Volume", "(m3/ha)", "", "(ft3/a)");
+    Group(1, "MAI", "(m3/ha/yr)", "", "(ft3/a/yr)");
+    Group(2, "Lumber Vol.", "[10 cm top/12.5+]", "", "[3.9 in top/4.9+]");
+    Group(3, "Log Vol. (m3/ha)", "[10 cm top/12.5+]", "Log Vol. (ft3/a)", "[3.9 in top/4.9+]");
+    Group(4, "TREES", "(#/ha)", "", "(#/a)");
+    Group(5, "BA", "(m2/ha)", "", "(ft2/a)");
+    Group(6, "DBHg", "(cm)", "", "(in)");
+    Group(7, "CC", "(%)", "", "");
+    Group(8, "LC", "(%)", "", "");
+    Group(9, "Economic", "Analysis", "", "");
+    Group(10, "Sensitivity", "Site Val ($/ha)", "", "Site Val ($/a)");
+    Group(11, "Well-Spaced Trees", "(#/ha)", "", "(#/a)");
+    Group(12, "Avg. Vol./Tree", "(m3/tree)", "", "");
+    Group(14, "Ht", "(m)", "", "(ft)");
+    Group(15, "JOBS", "(PD/ha)", "", "(PD/a)");
+    Group(16, "Age", "(yr)", "", "");
 }
 
 void BuildWellSpaced() {
-  std::memset(WellSpacedHeightTable, 0, sizeof WellSpacedHeightTable);
-  struct { const char* code; float h; } used[18] = {
-      {"FDC", 2.0f}, {"PLI", 2.0f}, {"HWC", 1.5f}, {"HWI", 1.5f}, {"SS", 2.5f}, {"CW", 1.5f},
-      {"SW", 1.0f},  {"DR", 1.0f},  {"AT", 1.0f},  {"EP", 1.0f},  {"FDI", 1.4f}, {"PW", 1.4f},
-      {"PY", 1.4f},  {"LW", 1.4f},  {"HM", 1.5f},  {"BA", 1.5f},  {"SE", 1.0f},  {"BL", 1.0f}};
-  for (int i = 0; i < 18; ++i) {
-    SetColumnText(WellSpacedHeightTable[i].code, used[i].code);
-    WellSpacedHeightTable[i].height = used[i].h;
-  }
+    std::memset(WellSpacedHeightTable, 0, sizeof WellSpacedHeightTable);
+    struct {
+        const char* code;
+        float h;
+    } used[18] = {{"FDC", 2.0f}, {"PLI", 2.0f}, {"HWC", 1.5f}, {"HWI", 1.5f}, {"SS", 2.5f},  {"CW", 1.5f},
+                  {"SW", 1.0f},  {"DR", 1.0f},  {"AT", 1.0f},  {"EP", 1.0f},  {"FDI", 1.4f}, {"PW", 1.4f},
+                  {"PY", 1.4f},  {"LW", 1.4f},  {"HM", 1.5f},  {"BA", 1.5f},  {"SE", 1.0f},  {"BL", 1.0f}};
+    for (int i = 0; i < 18; ++i) {
+        SetColumnText(WellSpacedHeightTable[i].code, used[i].code);
+        WellSpacedHeightTable[i].height = used[i].h;
+    }
 }
 
 void SetList(column_set& s, const std::vector<int>& rows) {
-  int n = 0;
-  for (int r : rows) s.list[n++] = r;
-  s.list[n] = -1;
+    int n = 0;
+    for (int r : rows) s.list[n++] = r;
+    s.list[n] = -1;
 }
 
 void BuildSets(char regenType) {
-  std::memset(main_column_sets, 0, sizeof main_column_sets);
-  SetColumnText(main_column_sets[0].name, "All");
-  SetColumnText(main_column_sets[1].name, "Stand");
-  SetColumnText(main_column_sets[2].name, "Product");
-  SetColumnText(main_column_sets[3].name, "Econ. Analysis");
-  std::vector<int> all, stand, product, econ;
-  for (int r = 0; r < kMainEndRow; ++r) {
-    if (r == 0 || r == 21 || r == 55 || (r >= 81 && r <= 91) || (r >= 98 && r <= 100)) continue;
-    if (r >= 92 && r <= 95) {
-      bool in = r == 95 || (r == 92 ? regenType != 'P' : regenType == 'P');
-      if (in) {
+    std::memset(main_column_sets, 0, sizeof main_column_sets);
+    SetColumnText(main_column_sets[0].name, "All");
+    SetColumnText(main_column_sets[1].name, "Stand");
+    SetColumnText(main_column_sets[2].name, "Product");
+    SetColumnText(main_column_sets[3].name, "Econ. Analysis");
+    std::vector<int> all, stand, product, econ;
+    for (int r = 0; r < kMainEndRow; ++r) {
+        if (r == 0 || r == 21 || r == 55 || (r >= 81 && r <= 91) || (r >= 98 && r <= 100)) continue;
+        if (r >= 92 && r <= 95) {
+            bool in = r == 95 || (r == 92 ? regenType != 'P' : regenType == 'P');
+            if (in) {
+                all.push_back(r);
+                stand.push_back(r);
+                product.push_back(r);
+                econ.push_back(r);
+            }
+            continue;
+        }
         all.push_back(r);
-        stand.push_back(r);
-        product.push_back(r);
-        econ.push_back(r);
-      }
-      continue;
+        if (r >= 22 && r <= 35)
+            product.push_back(r);
+        else if (r >= 63 && r <= 80)
+            econ.push_back(r);
+        else
+            stand.push_back(r);
     }
-    all.push_back(r);
-    if (r >= 22 && r <= 35) product.push_back(r);
-    else if (r >= 63 && r <= 80) econ.push_back(r);
-    else stand.push_back(r);
-  }
-  SetList(main_column_sets[0], all);
-  SetList(main_column_sets[1], stand);
-  SetList(main_column_sets[2], product);
-  SetList(main_column_sets[3], econ);
-  main_column_sets[4].list[0] = -1;
+    SetList(main_column_sets[0], all);
+    SetList(main_column_sets[1], stand);
+    SetList(main_column_sets[2], product);
+    SetList(main_column_sets[3], econ);
+    main_column_sets[4].list[0] = -1;
 }
 
 struct Init {
-  Init() {
-    RegisterColumnCatalogue(main_columns, kMainColumnRows);
-    ResetMainColumnCatalogue();
-  }
+    Init() {
+        RegisterColumnCatalogue(main_columns, kMainColumnRows);
+        ResetMainColumnCatalogue();
+    }
 } g_init;
 
 }  // namespace
 
 void ResetMainColumnCatalogue() {
-  std::memset(main_columns, 0, sizeof main_columns);
-  BuildRows();
-  BuildGroups();
-  BuildWellSpaced();
-  BuildSets('N');
-  LabelUserColumns(0.0f, false);
+    std::memset(main_columns, 0, sizeof main_columns);
+    BuildRows();
+    BuildGroups();
+    BuildWellSpaced();
+    BuildSets('N');
+    LabelUserColumns(0.0f, false);
 }
 
 void LabelUserColumns(float limit, bool flag) {
-  const float inch = limit * units::kCmToInF;
-  if (flag) {
-    std::string word = limit >= 12.5f ? "Merch" : "Total";
-    std::string m = Fixed(limit, 0, 1), i = Fixed(inch, 0, 1);
-    SetColumnText(main_columns[61].name, "Vol. User " + word + " " + m + "+");
-    SetColumnText(main_columns[61].imperial_name, "Vol. User " + word + " " + i + "+");
-    SetColumnText(main_columns[43].name, "MAI " + word + " " + m + "+");
-    SetColumnText(main_columns[43].imperial_name, "MAI " + word + " " + i + "+");
-    SetColumnText(main_columns[51].name, "Tree Count User " + m + "+");
-    SetColumnText(main_columns[51].imperial_name, "Tree Count User " + i + "+");
-    SetColumnText(main_columns[8].name, "Basal Area User " + m + "+");
-    SetColumnText(main_columns[8].imperial_name, "Basal Area User " + i + "+");
-    SetColumnText(main_columns[19].name, "DBHg User " + m + "+");
-    SetColumnText(main_columns[19].imperial_name, "DBHg User " + i + "+");
-  } else {
-    SetColumnText(main_columns[61].name, "Vol. User");
-    SetColumnText(main_columns[43].name, "MAI User");
-    SetColumnText(main_columns[51].name, "Tree Count User");
-    SetColumnText(main_columns[8].name, "Basal Area User");
-    SetColumnText(main_columns[19].name, "DBHg User");
-    for (int r : {61, 43, 51, 8, 19}) SetColumnText(main_columns[r].imperial_name, "");
-  }
-  const float L = flag ? limit : 0.0f;
-  const float LI = L * units::kCmToInF;
-  std::string word = L >= 12.5f ? "Merch" : "Total";
-  SetColumnText(main_columns[61].header[1], word);
-  SetColumnText(main_columns[61].header[2], Fixed(L, 2, 1) + "+");
-  SetColumnText(main_columns[61].imperial_header[2], Fixed(LI, 2, 1) + "+");
-  SetColumnText(main_columns[43].header[1], " " + word);
-  SetColumnText(main_columns[43].header[2], Fixed(L, 3, 1) + "+");
-  SetColumnText(main_columns[43].imperial_header[2], Fixed(LI, 3, 1) + "+");
-  SetColumnText(main_columns[51].header[2], Fixed(L, 3, 1) + "+");
-  SetColumnText(main_columns[51].imperial_header[2], Fixed(LI, 3, 1) + "+");
-  SetColumnText(main_columns[8].header[2], Fixed(L, 2, 1) + "+");
-  SetColumnText(main_columns[8].imperial_header[2], Fixed(LI, 2, 1) + "+");
-  SetColumnText(main_columns[19].header[2], Fixed(L, 2, 1) + "+");
-  SetColumnText(main_columns[19].imperial_header[2], Fixed(LI, 2, 1) + "+");
+    const float inch = limit * units::kCmToInF;
+    if (flag) {
+        std::string word = limit >= 12.5f ? "Merch" : "Total";
+        std::string m = Fixed(limit, 0, 1), i = Fixed(inch, 0, 1);
+        SetColumnText(main_columns[61].name, "Vol. User " + word + " " + m + "+");
+        SetColumnText(main_columns[61].imperial_name, "Vol. User " + word + " " + i + "+");
+        SetColumnText(main_columns[43].name, "MAI " + word + " " + m + "+");
+        SetColumnText(main_columns[43].imperial_name, "MAI " + word + " " + i + "+");
+        SetColumnText(main_columns[51].name, "Tree Count User " + m + "+");
+        SetColumnText(main_columns[51].imperial_name, "Tree Count User " + i + "+");
+        SetColumnText(main_columns[8].name, "Basal Area User " + m + "+");
+        SetColumnText(main_columns[8].imperial_name, "Basal Area User " + i + "+");
+        SetColumnText(main_columns[19].name, "DBHg User " + m + "+");
+        SetColumnText(main_columns[19].imperial_name, "DBHg User " + i + "+");
+    } else {
+        SetColumnText(main_columns[61].name, "Vol. User");
+        SetColumnText(main_columns[43].name, "MAI User");
+        SetColumnText(main_columns[51].name, "Tree Count User");
+        SetColumnText(main_columns[8].name, "Basal Area User");
+        SetColumnText(main_columns[19].name, "DBHg User");
+        for (int r : {61, 43, 51, 8, 19}) SetColumnText(main_columns[r].imperial_name, "");
+    }
+    const float L = flag ? limit : 0.0f;
+    const float LI = L * units::kCmToInF;
+    std::string word = L >= 12.5f ? "Merch" : "Total";
+    SetColumnText(main_columns[61].header[1], word);
+    SetColumnText(main_columns[61].header[2], Fixed(L, 2, 1) + "+");
+    SetColumnText(main_columns[61].imperial_header[2], Fixed(LI, 2, 1) + "+");
+    SetColumnText(main_columns[43].header[1], " " + word);
+    SetColumnText(main_columns[43].header[2], Fixed(L, 3, 1) + "+");
+    SetColumnText(main_columns[43].imperial_header[2], Fixed(LI, 3, 1) + "+");
+    SetColumnText(main_columns[51].header[2], Fixed(L, 3, 1) + "+");
+    SetColumnText(main_columns[51].imperial_header[2], Fixed(LI, 3, 1) + "+");
+    SetColumnText(main_columns[8].header[2], Fixed(L, 2, 1) + "+");
+    SetColumnText(main_columns[8].imperial_header[2], Fixed(LI, 2, 1) + "+");
+    SetColumnText(main_columns[19].header[2], Fixed(L, 2, 1) + "+");
+    SetColumnText(main_columns[19].imperial_header[2], Fixed(LI, 2, 1) + "+");
 }
 
 int LookupWellSpacedHeight(const char* code) {
-  if (!code) return -1;
-  std::string c(code, strnlen(code, 10));
-  while (!c.empty() && c.back() == ' ') c.pop_back();
-  for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  while (c.size() >= 2) {
-    for (int i = 0; i < kWellSpacedSlots; ++i) {
-      std::string slot(WellSpacedHeightTable[i].code, strnlen(WellSpacedHeightTable[i].code, 10));
-      if (slot.empty()) continue;
-      for (char& ch : slot) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      if (slot == c) return i;
+    if (!code) return -1;
+    std::string c(code, strnlen(code, 10));
+    while (!c.empty() && c.back() == ' ') c.pop_back();
+    for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    while (c.size() >= 2) {
+        for (int i = 0; i < kWellSpacedSlots; ++i) {
+            std::string slot(WellSpacedHeightTable[i].code, strnlen(WellSpacedHeightTable[i].code, 10));
+            if (slot.empty()) continue;
+            for (char& ch : slot) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (slot == c) return i;
+        }
+        c.pop_back();
     }
-    c.pop_back();
-  }
-  return -1;
+    return -1;
 }
 
 float WellSpacedHeightOf(const InRcd* record) {
-  if (!record || record->num_species < 1) return 2.0f;
-  char code[6] = {};
-  std::memcpy(code, record->species[0].SCd, sizeof record->species[0].SCd);
-  int i = LookupWellSpacedHeight(code);
-  float h = i < 0 ? 2.0f : WellSpacedHeightTable[i].height;
-  return h < 0.0f ? 2.0f : h;
+    if (!record || record->num_species < 1) return 2.0f;
+    char code[6] = {};
+    std::memcpy(code, record->species[0].SCd, sizeof record->species[0].SCd);
+    int i = LookupWellSpacedHeight(code);
+    float h = i < 0 ? 2.0f : WellSpacedHeightTable[i].height;
+    return h < 0.0f ? 2.0f : h;
 }
 
 float WellSpacedHeightOfTables(Document_Output_Tables* record) {
-  return record ? WellSpacedHeightOf(&record->input) : 2.0f;
+    return record ? WellSpacedHeightOf(&record->input) : 2.0f;
 }
 
 void PrepareColumnCatalogue(const InRcd* record) {
-  if (!record) return;
-  LabelUserColumns(record->util, record->custom_util_other_on != 0);
-  SetCropNames();
-  if (record->num_species == 1) {
-    float h = WellSpacedHeightOf(record);
-    std::string hm = Fixed(h, 0, 1), hf = Fixed(h * units::kMToFtF, 0, 1);
-    for (int k = 0; k < 5; ++k) {
-      column& c = main_columns[86 + k];
-      SetColumnText(c.name, "W.S. > " + hm + "m - " + Fixed(kSpacingM[k], 0, 1) + "m");
-      SetColumnText(c.imperial_name,
-                    "W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * units::kMToFtF, 0, 1) + "ft");
-      SetColumnText(c.header[1], "Ht > " + hm + "m");
-      SetColumnText(c.imperial_header[1], "Ht > " + hf + "ft");
+    if (!record) return;
+    LabelUserColumns(record->util, record->custom_util_other_on != 0);
+    SetCropNames();
+    if (record->num_species == 1) {
+        float h = WellSpacedHeightOf(record);
+        std::string hm = Fixed(h, 0, 1), hf = Fixed(h * units::kMToFtF, 0, 1);
+        for (int k = 0; k < 5; ++k) {
+            column& c = main_columns[86 + k];
+            SetColumnText(c.name, "W.S. > " + hm + "m - " + Fixed(kSpacingM[k], 0, 1) + "m");
+            SetColumnText(c.imperial_name,
+                          "W.S. > " + hf + "ft - " + Fixed(kSpacingM[k] * units::kMToFtF, 0, 1) + "ft");
+            SetColumnText(c.header[1], "Ht > " + hm + "m");
+            SetColumnText(c.imperial_header[1], "Ht > " + hf + "ft");
+        }
     }
-  }
-  BuildSets(record->regen_type);
+    BuildSets(record->regen_type);
 }

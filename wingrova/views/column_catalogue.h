@@ -17,7 +17,7 @@
 constexpr int kMainChooserRows = 106;
 constexpr int kMainEndRow = 106;
 constexpr int kMainColumnRows = 110;
-constexpr int kMainColumnSets = 5;   // "All", "Stand", "Product", "Econ. Analysis", end
+constexpr int kMainColumnSets = 5;  // "All", "Stand", "Product", "Econ. Analysis", end
 
 extern column main_columns[kMainColumnRows];
 extern column_groups main_column_groups[kColumnGroupCount];
@@ -25,8 +25,8 @@ extern column_set main_column_sets[kMainColumnSets];
 
 // Well-spaced tree heights by species: 39 slots, 18 used.
 struct WellSpacedHeight {
-  char code[10];
-  float height;  // m
+    char code[10];
+    float height;  // m
 };
 constexpr int kWellSpacedSlots = 39;
 extern WellSpacedHeight WellSpacedHeightTable[kWellSpacedSlots];

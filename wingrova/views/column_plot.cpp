@@ -53,8 +53,8 @@ void TCustomView::CmPlotCurve() {
         SentCurve& curve = curves_->AppendSentCurve(std::move(c));
         if (!first) first = &curve;
         SendSentCurve(curve, false);
-        if (extent && std::none_of(scales.begin(), scales.end(),
-                                   [&](const auto& s) { return SameYScale(s.first, *extent); }))
+        if (extent &&
+            std::none_of(scales.begin(), scales.end(), [&](const auto& s) { return SameYScale(s.first, *extent); }))
             scales.emplace_back(*extent, &curve);
     }
 }

@@ -84,14 +84,14 @@ std::vector<ViewMenuItem> TCustomView::EditMenuItems() const {
             {CmViewJobs, "&Jobs...\tCtrl+J"}};
 }
 
-void TCustomView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                             const char* lineEnd, bool withTitle) {
+void TCustomView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                             bool withTitle) {
     WriteCustomTable(out, sel_, rec, delimiter, lineEnd, withTitle);
     UpdateSentCurves();
 }
 
-void TCustomView::WriteHeader(std::ostream& out, const char* lineEnd, bool withTitle, InRcd* record,
-                              const char* title, bool headerFlag) {
+void TCustomView::WriteHeader(std::ostream& out, const char* lineEnd, bool withTitle, InRcd* record, const char* title,
+                              bool headerFlag) {
     WriteColumnHeader(out, sel_, lineEnd, withTitle, record, title, headerFlag);
 }
 
@@ -107,8 +107,7 @@ bool TCustomView::EditViewParameters(bool onOpen) {
     if (in.custom_util_other_on && in.util != remembered) LabelUserColumns(in.util, true);
     bool result = true;
     if (SelectionHolds(temp, 63, 80) && !(in.AnalysisFlags & ANALYSIS_ECONOMICS)) result = EditEconomics(true, 1);
-    if (result && SelectionHolds(temp, 102, 104) && !(in.AnalysisFlags & ANALYSIS_JOBS))
-        result = EditLabour(true, 1);
+    if (result && SelectionHolds(temp, 102, 104) && !(in.AnalysisFlags & ANALYSIS_JOBS)) result = EditLabour(true, 1);
     if (result) {
         doc().Run();
         CommitCustomChoice();
@@ -164,8 +163,8 @@ TMSYTView::TMSYTView(WinGrovaDocument& doc)
     FillText();
 }
 
-void TMSYTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                           const char* lineEnd, bool withTitle) {
+void TMSYTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                           bool withTitle) {
     count_ = static_cast<short>(BuildYieldList(rec->input, list_));
     WriteFixedTable(out, sel_, rec, delimiter, lineEnd, withTitle, "MANAGED STAND YIELD TABLE", true);
     UpdateSentCurves();
@@ -226,8 +225,8 @@ TMORVView::TMORVView(WinGrovaDocument& doc)
     FillText();
 }
 
-void TMORVView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                           const char* lineEnd, bool withTitle) {
+void TMORVView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                           bool withTitle) {
     count_ = static_cast<short>(BuildMorvList(rec->input, list_, level_));
     levels_ = (count_ - 2) / 3;
     WriteMorvTable(out, sel_, rec, delimiter, lineEnd, withTitle, level_, levels_);
@@ -266,8 +265,8 @@ TQTSView::TQTSView(WinGrovaDocument& doc)
     FillText();
 }
 
-void TQTSView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                          const char* lineEnd, bool withTitle) {
+void TQTSView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                          bool withTitle) {
     list_[1] = static_cast<short>(QtsVolumeRow(rec->input));
     if (!copy_.ok()) return;
     WinGrovaDocument& d = doc();

@@ -103,8 +103,8 @@ private:
 class TFixedListView : public TCustomView {
     Q_OBJECT
 public:
-    TFixedListView(WinGrovaDocument& doc, int kind, const short* rows, int count, const char* name,
-                   const char* title, int help);
+    TFixedListView(WinGrovaDocument& doc, int kind, const short* rows, int count, const char* name, const char* title,
+                   int help);
     std::string ViewName() const override { return name_; }
     void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
                     bool withTitle) override;

@@ -19,9 +19,7 @@ namespace {
 const char* End(const char* lineEnd) { return lineEnd ? lineEnd : "\r\n"; }
 const char* Delim(const char* delimiter) { return delimiter ? delimiter : ""; }
 
-int Count(const ColumnSelection& sel) {
-    return sel.count ? std::clamp<int>(*sel.count, 0, kMaxSelectedColumns) : 0;
-}
+int Count(const ColumnSelection& sel) { return sel.count ? std::clamp<int>(*sel.count, 0, kMaxSelectedColumns) : 0; }
 
 int Find(const ColumnSelection& sel, int row) {
     for (int i = 0; i < Count(sel); ++i)
@@ -45,8 +43,10 @@ void AdjustAgeColumns(ColumnSelection& sel, char regenType) {
     if (regenType == 'N') {
         const int at94 = Find(sel, 94);
         if (at94 >= 0) {
-            if (Find(sel, 91) >= 0) sel.RemoveColumn(static_cast<short>(at94));
-            else sel.list[at94] = 91;
+            if (Find(sel, 91) >= 0)
+                sel.RemoveColumn(static_cast<short>(at94));
+            else
+                sel.list[at94] = 91;
         }
         const int at93 = Find(sel, 93);
         if (at93 >= 0) sel.list[at93] = 92;
@@ -104,8 +104,8 @@ bool SelectionHolds(ColumnSelection& sel, int first, int last) {
     return false;
 }
 
-void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineEnd, bool withTitle,
-                       InRcd* record, const char* title, bool headerFlag) {
+void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineEnd, bool withTitle, InRcd* record,
+                       const char* title, bool headerFlag) {
     const char* eol = End(lineEnd);
     bool logGrades = false;
     for (int i = 0; i < Count(sel); ++i) {
@@ -131,8 +131,8 @@ void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineE
     sel.Header(os, eol, record, headerFlag);
 }
 
-void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
-                      const char* delimiter, const char* lineEnd, bool withTitle) {
+void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,
+                      const char* lineEnd, bool withTitle) {
     const char* delim = Delim(delimiter);
     const char* eol = End(lineEnd);
     InRcd& in = rec->input;
@@ -169,9 +169,8 @@ std::string ThinningRowMark(const Document_Output_Tables& rec, int row) {
     return {};
 }
 
-void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
-                     const char* delimiter, const char* lineEnd, bool withTitle, const char* title,
-                     bool markThinnings) {
+void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,
+                     const char* lineEnd, bool withTitle, const char* title, bool markThinnings) {
     const char* delim = Delim(delimiter);
     const char* eol = End(lineEnd);
     InRcd& in = rec->input;
@@ -203,7 +202,7 @@ void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tab
 
 // --- yield, lumber, log and jobs -------------------------------------------------
 
-const short kYieldRows[kYieldListSize] = {91, 21, 52, 53, 36, 54, 37, 55, 100, 56, 38, 57, 39, 58,
+const short kYieldRows[kYieldListSize] = {91, 21, 52, 53, 36, 54, 37, 55, 100, 56, 38, 57,  39,  58,
                                           40, 59, 41, 60, 42, 61, 43, 1,  12,  44, 10, 107, 108, 11};
 const short kLumberRows[9] = {91, 21, 35, 29, 30, 31, 32, 33, 34};
 const short kLogRows[9] = {91, 21, 28, 22, 23, 24, 25, 26, 27};
@@ -215,7 +214,7 @@ int BuildYieldList(const InRcd& in, short* list) {
         int level;  // index into util_flags; 8: the user limit
         short a, b;
     };
-    static const Pair kPairs[] = {{0, 53, 36}, {1, 54, 37}, {2, 56, 38}, {3, 57, 39}, {4, 58, 40},
+    static const Pair kPairs[] = {{0, 53, 36}, {1, 54, 37}, {2, 56, 38},  {3, 57, 39}, {4, 58, 40},
                                   {5, 59, 41}, {6, 60, 42}, {7, 55, 100}, {8, 61, 43}};
     auto dropped = [&](short row) {
         for (const Pair& p : kPairs) {
@@ -281,14 +280,14 @@ UtilLevelsResult CheckUtilLevels(const UtilLevelsInput& in) {
 }
 
 std::string UtilLevelCaption(int i, bool metric) {
-    static const char* const kMetric[7] = {
-        "Total Standing            0.0+", "Total Standing            7.5+", "Merchantable           12.5+",
-        "Merchantable           17.5+",   "Merchantable           22.5+",   "Merchantable           27.5+",
-        "Merchantable           32.5+"};
-    static const char* const kImperial[7] = {
-        "Total Standing            0.0+", "Total Standing            2.9+", "Merchantable             4.9+",
-        "Merchantable             6.9+",   "Merchantable             8.9+",   "Merchantable           10.8+",
-        "Merchantable           12.8+"};
+    static const char* const kMetric[7] = {"Total Standing            0.0+", "Total Standing            7.5+",
+                                           "Merchantable           12.5+",   "Merchantable           17.5+",
+                                           "Merchantable           22.5+",   "Merchantable           27.5+",
+                                           "Merchantable           32.5+"};
+    static const char* const kImperial[7] = {"Total Standing            0.0+", "Total Standing            2.9+",
+                                             "Merchantable             4.9+",  "Merchantable             6.9+",
+                                             "Merchantable             8.9+",  "Merchantable           10.8+",
+                                             "Merchantable           12.8+"};
     if (i < 0 || i > 6) return std::string();
     return metric ? kMetric[i] : kImperial[i];
 }
@@ -319,43 +318,72 @@ std::string Named(const char* family, int level, bool imperial) {
 }  // namespace
 
 void ResetMorvCatalogue() {
-    FillColumn(morv_columns[0], {
-        .name = "Age", .unit = "yrs", .format = "%%3.0f", .width = 3, .group = -1,
-        .source = CustomSource::AgeTotal, .header = {"", "TOT", "AGE"}});
-    FillColumn(morv_columns[1], {
-        .name = "Top Ht", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f ",
-        .factor = units::kMToFtF, .width = 7, .group = -1, .source = CustomSource::TopHeight,
-        .header = {"", "   HT  ", "   (m) "}, .imperialHeader = {"", "", "  (ft) "}});
+    FillColumn(morv_columns[0], {.name = "Age",
+                                 .unit = "yrs",
+                                 .format = "%%3.0f",
+                                 .width = 3,
+                                 .group = -1,
+                                 .source = CustomSource::AgeTotal,
+                                 .header = {"", "TOT", "AGE"}});
+    FillColumn(morv_columns[1], {.name = "Top Ht",
+                                 .unit = "m",
+                                 .imperialUnit = "ft",
+                                 .format = " %%5.1f ",
+                                 .factor = units::kMToFtF,
+                                 .width = 7,
+                                 .group = -1,
+                                 .source = CustomSource::TopHeight,
+                                 .header = {"", "   HT  ", "   (m) "},
+                                 .imperialHeader = {"", "", "  (ft) "}});
     static const int kDia[9] = {-12, -13, -14, -15, -16, -17, -18, -13, -21};
     static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -19};
     static const int kMai[9] = {-2, -3, -4, -5, -6, -7, -8, -200, -20};
     for (int j = 0; j < 9; ++j) {
-        FillColumn(morv_columns[2 + j], {
-            .name = Named("Diameter", j, false), .imperialName = Named("Diameter", j, true),
-            .unit = "cm", .imperialUnit = "in", .format = "%%6.1f", .factor = units::kCmToInF, .width = 6,
-            .group = j, .source = kDia[j], .header = {"", "  DIA ", "  (cm)"},
-            .imperialHeader = {"", "", "  (in)"}});
-        FillColumn(morv_columns[11 + j], {
-            .name = Named("Volume", j, false), .imperialName = Named("Volume", j, true),
-            .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%8.1f ", .factor = units::kM3PerHaToFt3PerAcreF,
-            .width = 9, .group = j, .source = kVol[j], .header = {"", "   VOL   ", "(m**3/ha)"},
-            .imperialHeader = {"", "", "(ft**3/a)"}});
+        FillColumn(morv_columns[2 + j], {.name = Named("Diameter", j, false),
+                                         .imperialName = Named("Diameter", j, true),
+                                         .unit = "cm",
+                                         .imperialUnit = "in",
+                                         .format = "%%6.1f",
+                                         .factor = units::kCmToInF,
+                                         .width = 6,
+                                         .group = j,
+                                         .source = kDia[j],
+                                         .header = {"", "  DIA ", "  (cm)"},
+                                         .imperialHeader = {"", "", "  (in)"}});
+        FillColumn(morv_columns[11 + j], {.name = Named("Volume", j, false),
+                                          .imperialName = Named("Volume", j, true),
+                                          .unit = "m3/ha",
+                                          .imperialUnit = "ft3/a",
+                                          .format = "%%8.1f ",
+                                          .factor = units::kM3PerHaToFt3PerAcreF,
+                                          .width = 9,
+                                          .group = j,
+                                          .source = kVol[j],
+                                          .header = {"", "   VOL   ", "(m**3/ha)"},
+                                          .imperialHeader = {"", "", "(ft**3/a)"}});
         // The increment is over the stand age, the age column the total age.
-        FillColumn(morv_columns[20 + j], {
-            .name = Named("MAI", j, false), .imperialName = Named("MAI", j, true), .unit = "m3/ha",
-            .imperialUnit = "ft3/a", .format = "%%9.2f   ", .factor = units::kM3PerHaToFt3PerAcreF, .width = 12,
-            .group = j, .source = kMai[j], .header = {"(STAND AGE) ", "     MAI    ", "(m**3/ha/yr)"},
-            .imperialHeader = {"", "", "(ft**3/a/yr)"}});
+        FillColumn(morv_columns[20 + j], {.name = Named("MAI", j, false),
+                                          .imperialName = Named("MAI", j, true),
+                                          .unit = "m3/ha",
+                                          .imperialUnit = "ft3/a",
+                                          .format = "%%9.2f   ",
+                                          .factor = units::kM3PerHaToFt3PerAcreF,
+                                          .width = 12,
+                                          .group = j,
+                                          .source = kMai[j],
+                                          .header = {"(STAND AGE) ", "     MAI    ", "(m**3/ha/yr)"},
+                                          .imperialHeader = {"", "", "(ft**3/a/yr)"}});
     }
     FillColumn(morv_columns[29], {.name = "<end>", .group = -1});
     std::memset(morv_column_groups, 0, sizeof morv_column_groups);
     struct G {
         const char *title, *unit, *imperialUnit;
-    } groups[9] = {{"WHOLE STEM VOLUME", "( 0.0 cm+)", "( 0.0 in+)"},   {"WHOLE STEM VOLUME", "( 7.5 cm+)", "( 2.9 in+)"},
-                   {"MERCHANTABLE VOLUME", "(12.5 cm+)", "( 4.9 in+)"}, {"MERCHANTABLE VOLUME", "(17.5 cm+)", "( 6.9 in+)"},
-                   {"MERCHANTABLE VOLUME", "(22.5 cm+)", "( 8.9 in+)"}, {"MERCHANTABLE VOLUME", "(27.5 cm+)", "(10.8 in+)"},
-                   {"MERCHANTABLE VOLUME", "(32.5 cm+)", "(12.8 in+)"}, {"LOW MERCHANTABLE VOL", "( 7.5 cm+)", "( 2.9 in+)"},
-                   {"CUSTOM UTIL. HEADING", "(??.? cm+)", "(??.? in+)"}};
+    } groups[9] = {
+        {"WHOLE STEM VOLUME", "( 0.0 cm+)", "( 0.0 in+)"},   {"WHOLE STEM VOLUME", "( 7.5 cm+)", "( 2.9 in+)"},
+        {"MERCHANTABLE VOLUME", "(12.5 cm+)", "( 4.9 in+)"}, {"MERCHANTABLE VOLUME", "(17.5 cm+)", "( 6.9 in+)"},
+        {"MERCHANTABLE VOLUME", "(22.5 cm+)", "( 8.9 in+)"}, {"MERCHANTABLE VOLUME", "(27.5 cm+)", "(10.8 in+)"},
+        {"MERCHANTABLE VOLUME", "(32.5 cm+)", "(12.8 in+)"}, {"LOW MERCHANTABLE VOL", "( 7.5 cm+)", "( 2.9 in+)"},
+        {"CUSTOM UTIL. HEADING", "(??.? cm+)", "(??.? in+)"}};
     for (int g = 0; g < 9; ++g) {
         SetColumnText(morv_column_groups[g].title, groups[g].title);
         SetColumnText(morv_column_groups[g].unit_line, groups[g].unit);
@@ -432,7 +460,8 @@ void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tabl
                 volume *= units::kM3PerHaToFt3PerAcreF;
                 mai *= units::kM3PerHaToFt3PerAcreF;
             }
-            os << cfmt("          LIMIT:    %4.1f+    VOLUME:%7.1f    STAND AGE:%4.0f    MAI:%6.2f", L, volume, age, mai)
+            os << cfmt("          LIMIT:    %4.1f+    VOLUME:%7.1f    STAND AGE:%4.0f    MAI:%6.2f", L, volume, age,
+                       mai)
                << eol;
         }
         os << eol;
@@ -448,22 +477,37 @@ column_groups qts_column_groups[kColumnGroupCount];
 column_set qts_column_sets[2];
 
 void ResetQtsCatalogue() {
-    FillColumn(qts_columns[0], {
-        .name = "Age", .unit = "yrs", .format = " %%3.0f", .width = 3, .group = -1,
-        .source = CustomSource::TotalAgeBatch, .header = {"", "TOT", "AGE"}});
+    FillColumn(qts_columns[0], {.name = "Age",
+                                .unit = "yrs",
+                                .format = " %%3.0f",
+                                .width = 3,
+                                .group = -1,
+                                .source = CustomSource::TotalAgeBatch,
+                                .header = {"", "TOT", "AGE"}});
     static const int kVol[9] = {2, 3, -53, -54, -55, -56, -57, 4, -22};
     for (int j = 0; j < 9; ++j) {
-        FillColumn(qts_columns[1 + j], {
-            .name = Named("Volume", j, false), .imperialName = Named("Volume", j, true),
-            .unit = "m3/ha", .imperialUnit = "ft3/a", .format = "%%8.1f   ",
-            .factor = units::kM3PerHaToFt3PerAcreF, .width = 9, .group = -1, .source = kVol[j],
-            .header = {"", j == 7 ? " LOW VOL " : "   VOL   ", "(m**3/ha)"},
-            .imperialHeader = {"", "", "(ft**3/a)"}});
+        FillColumn(qts_columns[1 + j], {.name = Named("Volume", j, false),
+                                        .imperialName = Named("Volume", j, true),
+                                        .unit = "m3/ha",
+                                        .imperialUnit = "ft3/a",
+                                        .format = "%%8.1f   ",
+                                        .factor = units::kM3PerHaToFt3PerAcreF,
+                                        .width = 9,
+                                        .group = -1,
+                                        .source = kVol[j],
+                                        .header = {"", j == 7 ? " LOW VOL " : "   VOL   ", "(m**3/ha)"},
+                                        .imperialHeader = {"", "", "(ft**3/a)"}});
     }
-    FillColumn(qts_columns[10], {
-        .name = "Diameter 0.0+", .unit = "cm", .imperialUnit = "in", .format = "%%5.1f",
-        .factor = units::kCmToInF, .width = 6, .group = -1, .source = CustomSource::Dbhg0,
-        .header = {"  DIA ", "  (cm)", ""}, .imperialHeader = {"", "  (in)", ""}});
+    FillColumn(qts_columns[10], {.name = "Diameter 0.0+",
+                                 .unit = "cm",
+                                 .imperialUnit = "in",
+                                 .format = "%%5.1f",
+                                 .factor = units::kCmToInF,
+                                 .width = 6,
+                                 .group = -1,
+                                 .source = CustomSource::Dbhg0,
+                                 .header = {"  DIA ", "  (cm)", ""},
+                                 .imperialHeader = {"", "  (in)", ""}});
     FillColumn(qts_columns[11], {.name = "<end>", .group = -1});
     std::memset(qts_column_groups, 0, sizeof qts_column_groups);
     OneEmptySet(qts_column_sets);
@@ -558,8 +602,7 @@ void WriteQtsTable(std::ostream& os, ColumnSelection& sel, Document_Output_Table
         // stock's age and the regeneration delay: the rows are taken again
         // at the stand ages whose shown age lies on the 10-year steps.
         float shown = 0.0f;
-        if (copy->num_rows > 0 && copy->row_age && sel.ProcessValueFloat(copy, 0, 0, &shown) &&
-            std::isfinite(shown)) {
+        if (copy->num_rows > 0 && copy->row_age && sel.ProcessValueFloat(copy, 0, 0, &shown) && std::isfinite(shown)) {
             float from = std::fmod(copy->row_age[0] - shown, 10.0f);
             if (from < 0.0f) from += 10.0f;
             if (from > 0.001f && from < 9.999f) {

@@ -47,20 +47,19 @@ LogWarningFn& LogWarningSource();  // the engine's GetLogWarning by default
 // when a selected column has source 82 or 83), with withTitle the dashes
 // and the centred title ("CUSTOM TABLE" when null), then the formatter's
 // header lines.
-void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineEnd, bool withTitle,
-                       InRcd* record, const char* title, bool headerFlag);
+void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineEnd, bool withTitle, InRcd* record,
+                       const char* title, bool headerFlag);
 
 // The CUSTOM view's writer (list edits, catalogue labels, precision, crop
 // widths, header, rows, dashes).
-void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
-                      const char* delimiter, const char* lineEnd, bool withTitle);
+void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,
+                      const char* lineEnd, bool withTitle);
 // The writer of the fixed views: precision, header with the title, rows,
 // dashes. With markThinnings (the yield table), a laid-out table (no
 // delimiter) names the rows of a thinning after the row's last column
 // (ThinningRowMark); delimited text stays as the columns are.
-void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
-                     const char* delimiter, const char* lineEnd, bool withTitle, const char* title,
-                     bool markThinnings = false);
+void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,
+                     const char* lineEnd, bool withTitle, const char* title, bool markThinnings = false);
 // What a row of a thinned stand shows: "before PCT" / "after PCT",
 // "before CT" / "after CT" for the two rows of a thinning (one height, the
 // stand before and after it), "removed by CT" for the removal row after
@@ -86,18 +85,18 @@ void LabelYieldUserColumns(float limitCm);
 // --- the utilisation-levels dialog (Merchantability Limits) ------------------
 
 struct UtilLevelsInput {
-    bool level[8] = {};       // boxes 2453-2460 (the eighth, close utilisation, hidden) ...
-    bool user = false;        // ... and 2041
-    std::string limitText;    // edit 2060
+    bool level[8] = {};     // boxes 2453-2460 (the eighth, close utilisation, hidden) ...
+    bool user = false;      // ... and 2041
+    std::string limitText;  // edit 2060
     bool metric = true;
     int least = 0, most = 9;
 };
 struct UtilLevelsResult {
     bool ok = false;
-    std::string message;      // the refusal (caption "GROVA Error")
-    char levels[8] = {};      // 'Y' / 'N'
+    std::string message;  // the refusal (caption "GROVA Error")
+    char levels[8] = {};  // 'Y' / 'N'
     int16_t userFlag = 0;
-    float limitCm = 0.0f;     // set when userFlag
+    float limitCm = 0.0f;  // set when userFlag
 };
 // Counts the nine boxes against least and most, then checks the user
 // limit; nothing is to be stored unless ok.
@@ -121,12 +120,11 @@ void LabelMorvUserColumns(float limitCm);
 // The utilisation limit of a level (cm): 0, 7.5, 12.5 ... 32.5, 7.5, util.
 float MorvLevelLimit(int level, float util);
 
-using FindMaxMaiFn = std::function<int(int column, float* mai, float* age, float* volume,
-                                       const Document_Output_Tables* rec)>;
+using FindMaxMaiFn =
+    std::function<int(int column, float* mai, float* age, float* volume, const Document_Output_Tables* rec)>;
 FindMaxMaiFn& MaxMaiSource();  // the engine's FindMaxMai by default
-void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec,
-                    const char* delimiter, const char* lineEnd, bool withTitle, const int level[2],
-                    int levels);
+void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,
+                    const char* lineEnd, bool withTitle, const int level[2], int levels);
 
 // --- the timber supply table (QTS) ------------------------------------------
 

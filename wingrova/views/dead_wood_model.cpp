@@ -233,16 +233,21 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
     if (withTitle) Title(out, rule, "                                   PERIODIC MORTALITY TABLE", eol);
     const bool headings = rec.input.column_headings != 0;
     if (headings) {
-        KeyLine(out, k, "    ",
-                f.metric ? "  Top|   Mean    Total   Basal        |            Dead Trees (#/ha) by DBH Class (cm)          "
-                         : "  Top|   Mean    Total   Basal        |            Dead Trees (#/a) by DBH Class (in)           ",
+        KeyLine(
+            out, k, "    ",
+            f.metric
+                ? "  Top|   Mean    Total   Basal        |            Dead Trees (#/ha) by DBH Class (cm)          "
+                : "  Top|   Mean    Total   Basal        |            Dead Trees (#/a) by DBH Class (in)           ",
+            eol);
+        KeyLine(out, k, "Age ",
+                "  Ht |  Height  Volume   Area     DBHg|---------------------------------------------------------",
                 eol);
-        KeyLine(out, k, "Age ", "  Ht |  Height  Volume   Area     DBHg|---------------------------------------------------------",
-                eol);
-        KeyLine(out, k, "(yr)",
-                f.metric ? "  (m)|   (m)    (m3/ha) (m2/ha)   (cm)|    All |    5     15     25     35     45     55     65+"
-                         : " (ft)|   (ft)   (ft3/a) (ft2/a)   (in)|    All |    2      6     10     14     18     22     26+",
-                eol);
+        KeyLine(
+            out, k, "(yr)",
+            f.metric
+                ? "  (m)|   (m)    (m3/ha) (m2/ha)   (cm)|    All |    5     15     25     35     45     55     65+"
+                : " (ft)|   (ft)   (ft3/a) (ft2/a)   (in)|    All |    2      6     10     14     18     22     26+",
+            eol);
         Rule(out, rule, eol);
     }
     PeriodMortality& period = ThePeriodMortality();
@@ -259,7 +264,8 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
         // shows it (in its unit, to its decimals).
         const float height = rec.row_height ? rec.row_height[j] : 0.0f;
         const double scale = std::pow(10.0, k.q);
-        const double shownTop = std::round(static_cast<double>(f.metric ? height : height * units::kMToFtF) * scale) / scale;
+        const double shownTop = std::round(static_cast<double>(f.metric ? height : height * units::kMToFtF) * scale) /
+                                scale;
         const double H = std::min(n != 0 ? (f.metric ? b[2] / n : b[2] / n * units::kMToFtF) : 0.0, shownTop);
         const auto cell = [&](const char* format, double v) {
             out << cfmt(format, v);
@@ -286,8 +292,8 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
     out << eol;
 }
 
-void WriteSnagTable(std::ostream& out, const Document_Output_Tables& rec, const DeadWoodFlags& f,
-                    const char* delimiter, const char* lineEnd, bool withTitle) {
+void WriteSnagTable(std::ostream& out, const Document_Output_Tables& rec, const DeadWoodFlags& f, const char* delimiter,
+                    const char* lineEnd, bool withTitle) {
     const char* eol = Eol(lineEnd);
     const int rule = f.precision + 83;
     const Keys k = KeyPrecision(rec, f);
@@ -341,8 +347,8 @@ DebrisTableOptions ViewDebrisOptions(int from, int to, int mode, bool trees) {
     return o;
 }
 
-void DebrisWindowVolumes(const float* ages, const float* const* volumes, int entries, float rowAge, float f,
-                         float u, float sum[DBH_CLASSES]) {
+void DebrisWindowVolumes(const float* ages, const float* const* volumes, int entries, float rowAge, float f, float u,
+                         float sum[DBH_CLASSES]) {
     std::fill(sum, sum + DBH_CLASSES, 0.0f);
     bool inside = false;
     for (int j = 0; j < entries; ++j) {
@@ -538,7 +544,8 @@ bool MortalityPlotData(const Document_Output_Tables& rec, const PeriodMortality&
     if (rows == 0 || item < 0 || item >= 5 + rows) return false;
     static const char* const kUnits[5] = {"stems/ha", "cm", "m", "m2/ha", "m3/ha"};
     static const char* const kImperialUnits[5] = {"stems/a", "in", "ft", "ft2/a", "ft3/a"};
-    static const float kFactors[5] = {1 / units::kHaToAcresF, units::kCmToInF, units::kMToFtF, units::kM2ToFt2F / units::kHaToAcresF, units::kM3ToFt3F / units::kHaToAcresF};
+    static const float kFactors[5] = {1 / units::kHaToAcresF, units::kCmToInF, units::kMToFtF,
+                                      units::kM2ToFt2F / units::kHaToAcresF, units::kM3ToFt3F / units::kHaToAcresF};
     if (item < 5) {
         int count = 0;
         for (int j = 0; j < rows && count < kPlotMaxPoints; ++j) {

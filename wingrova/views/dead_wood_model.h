@@ -73,8 +73,8 @@ void BuildDebrisTable(const Document_Output_Tables& rec, const DebrisTableOption
 // pro rata; a cohort at the same time as the entry before it (no span)
 // counts whole when its time lies in the window. The walk ends at the row's
 // age and at the end of the list.
-void DebrisWindowVolumes(const float* ages, const float* const* volumes, int entries, float rowAge, float f,
-                         float u, float sum[DBH_CLASSES]);
+void DebrisWindowVolumes(const float* ages, const float* const* volumes, int entries, float rowAge, float f, float u,
+                         float sum[DBH_CLASSES]);
 void WriteCwdTable(std::ostream& out, const Document_Output_Tables& rec, const DebrisTableOptions& options,
                    DebrisBuffer& buffer, const DeadWoodFlags& flags, const char* delimiter, const char* lineEnd,
                    bool withTitle);

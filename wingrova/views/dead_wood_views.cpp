@@ -45,8 +45,7 @@ QWidget* MainWindowOr(WinGrovaView* view, bool onOpen) {
 }
 
 // The plot of an own-layout view: the variable dialog, then the table.
-template <class Fill>
-void PlotOwnTable(WinGrovaView& view, const std::vector<std::string>& items, Fill fill) {
+template <class Fill> void PlotOwnTable(WinGrovaView& view, const std::vector<std::string>& items, Fill fill) {
     short index = 0;
     std::string name, curveName;
     if (!ChoosePlotVariable(&view, view.doc(), items, &index, &name, &curveName)) return;
@@ -205,7 +204,11 @@ void CWDModelDialog::Example() {
 
 CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, int32_t* mode, uint8_t* trees)
     : Dialog(parent, 13000, "Coarse Woody Debris Table Options"),
-      from_(from), to_(to), mode_(mode), trees_(trees), maximum_(std::max(1, maximum)) {
+      from_(from),
+      to_(to),
+      mode_(mode),
+      trees_(trees),
+      maximum_(std::max(1, maximum)) {
     QGroupBox* kind = addGroup(0, "Table", {0, 0, 1, 3});
     addRadio(IdCwdPeriodic, "Report CWD Periodic Recruitment as: ", 1, {0, 0, 1, 2, kind});
     addRadio(IdCwdTrees, "Number of Trees", 2, {1, 1, 1, 1, kind});
@@ -251,10 +254,22 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
             Pick(IdCwdAll, {IdCwdPeriodic, IdCwdTrees, IdCwdVolume, IdCwdWindow});
         Refresh();
     });
-    on(IdCwdTrees, Event::Clicked, [this] { Pick(IdCwdTrees, {IdCwdVolume}); Refresh(); });
-    on(IdCwdVolume, Event::Clicked, [this] { Pick(IdCwdVolume, {IdCwdTrees}); Refresh(); });
-    on(IdCwdAll, Event::Clicked, [this] { Pick(IdCwdAll, {IdCwdWindow}); Refresh(); });
-    on(IdCwdWindow, Event::Clicked, [this] { Pick(IdCwdWindow, {IdCwdAll}); Refresh(); });
+    on(IdCwdTrees, Event::Clicked, [this] {
+        Pick(IdCwdTrees, {IdCwdVolume});
+        Refresh();
+    });
+    on(IdCwdVolume, Event::Clicked, [this] {
+        Pick(IdCwdVolume, {IdCwdTrees});
+        Refresh();
+    });
+    on(IdCwdAll, Event::Clicked, [this] {
+        Pick(IdCwdAll, {IdCwdWindow});
+        Refresh();
+    });
+    on(IdCwdWindow, Event::Clicked, [this] {
+        Pick(IdCwdWindow, {IdCwdAll});
+        Refresh();
+    });
     for (TessSlider* s : {fromSlider_.get(), toSlider_.get()})
         QObject::connect(s, &TessSlider::changed, this, [this] {
             if (!TessSliderLockFocus) Explain();
@@ -315,14 +330,16 @@ void CWDDialog::Explain() {
     if (isChecked(IdCwdTrees) && isChecked(IdCwdPeriodic))
         text = "Each row in your table will display the number of trees that have fallen since the previous age step.";
     else if (isChecked(IdCwdAll) && !isChecked(IdCwdPeriodic))
-        text = "Each row in your table will display the volume of all CWD that has accumulated (less decay) since "
-               "stand establishment.";
+        text =
+            "Each row in your table will display the volume of all CWD that has accumulated (less decay) since "
+            "stand establishment.";
     else if (isChecked(IdCwdVolume) && isChecked(IdCwdPeriodic))
         text = "Each row in your table will display the volume that has fallen since the previous age step.";
     else {
-        text = cfmt("Each row in your table (as specified in 'Table Specifications') will report the cumulative "
-                    "volume of CWD less decay, only for trees that became CWD %ld to %ld years earlier.",
-                    atolC(fromSlider_->GetText().c_str()), atolC(toSlider_->GetText().c_str()));
+        text = cfmt(
+            "Each row in your table (as specified in 'Table Specifications') will report the cumulative "
+            "volume of CWD less decay, only for trees that became CWD %ld to %ld years earlier.",
+            atolC(fromSlider_->GetText().c_str()), atolC(toSlider_->GetText().c_str()));
     }
     setText(IdCwdExplain, text);
 }
@@ -336,8 +353,8 @@ TMortView::TMortView(WinGrovaDocument& doc) : WinGrovaView(doc, 6) {
     FillText();
 }
 
-void TMortView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                           const char* lineEnd, bool withTitle) {
+void TMortView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                           bool withTitle) {
     if (!rec || rec->num_rows < 0) return;
     WriteMortalityTable(out, *rec, DeadWoodFlags::FromEngine(), delimiter, lineEnd, withTitle);
 }
@@ -361,8 +378,8 @@ TSnagView::TSnagView(WinGrovaDocument& doc) : WinGrovaView(doc, 7) {
     FillText();
 }
 
-void TSnagView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                           const char* lineEnd, bool withTitle) {
+void TSnagView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                           bool withTitle) {
     if (!rec || rec->num_rows < 0) return;
     WriteSnagTable(out, *rec, DeadWoodFlags::FromEngine(), delimiter, lineEnd, withTitle);
 }
@@ -412,8 +429,8 @@ void TCWDView::TakeOptions() {
     options_ = ViewDebrisOptions(o.from, o.to, o.mode, o.trees != 0);
 }
 
-void TCWDView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                          const char* lineEnd, bool withTitle) {
+void TCWDView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                          bool withTitle) {
     if (!rec || rec->num_rows < 0) return;
     WriteCwdTable(out, *rec, options_, *buffer_, DeadWoodFlags::FromEngine(), delimiter, lineEnd, withTitle);
 }

@@ -14,27 +14,22 @@ namespace {
 
 struct RowLabel {
     const char* metric;
-    const char* imperial;   // null: the metric label
-    int section;            // 0 thinning, 1 max MAI, 2 max SV, 3 sensitivity
+    const char* imperial;  // null: the metric label
+    int section;           // 0 thinning, 1 max MAI, 2 max SV, 3 sensitivity
 };
 
 // Rows 0-8 (20-28 repeat them), 40 and 50-59.
 const RowLabel kUtilLabels[9] = {
-    {"  Standing 0.0+", "  Standing 0.0+", 0},
-    {"  Harvest DBH 7.5+", "  Harvest DBH 2.9+", 0},
-    {"  Close Util. 7.5+", "  Close Util. 2.9+", 0},
-    {"  Harvest DBH 12.5+", "  Harvest DBH 4.9+", 0},
-    {"  Harvest DBH 17.5+", "  Harvest DBH 6.9+", 0},
-    {"  Harvest DBH 22.5+", "  Harvest DBH 8.9+", 0},
-    {"  Harvest DBH 27.5+", "  Harvest DBH 10.8+", 0},
-    {"  Harvest DBH 32.5+", "  Harvest DBH 12.8+", 0},
+    {"  Standing 0.0+", "  Standing 0.0+", 0},         {"  Harvest DBH 7.5+", "  Harvest DBH 2.9+", 0},
+    {"  Close Util. 7.5+", "  Close Util. 2.9+", 0},   {"  Harvest DBH 12.5+", "  Harvest DBH 4.9+", 0},
+    {"  Harvest DBH 17.5+", "  Harvest DBH 6.9+", 0},  {"  Harvest DBH 22.5+", "  Harvest DBH 8.9+", 0},
+    {"  Harvest DBH 27.5+", "  Harvest DBH 10.8+", 0}, {"  Harvest DBH 32.5+", "  Harvest DBH 12.8+", 0},
     {"  Harvest DBH USER", "  Harvest DBH USER", 0},
 };
 const char* const kSvLabel = "  Harvest DBH 12.5+";
 const char* const kSensLabels[10] = {
-    "  Discount Rate +1%", "  Discount Rate -1%", "  Harvest Rev. +10%", "  Harvest Rev. -10%",
-    "  Harvest Cost +10%", "  Harvest Cost -10%", "  Regen Cost +10%",   "  Regen Cost -10%",
-    "  PCT Cost +10%",     "  PCT Cost -10%",
+    "  Discount Rate +1%", "  Discount Rate -1%", "  Harvest Rev. +10%", "  Harvest Rev. -10%", "  Harvest Cost +10%",
+    "  Harvest Cost -10%", "  Regen Cost +10%",   "  Regen Cost -10%",   "  PCT Cost +10%",     "  PCT Cost -10%",
 };
 
 const char* const kSectionTitles[4] = {

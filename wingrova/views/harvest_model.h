@@ -24,10 +24,10 @@
 // Commands and controls of the harvest summary.
 enum : int {
     kHarvestRowCount = 60,
-    kHarvestFlagCtFirst = 0,       // 0-8 commercial-thinning rows
-    kHarvestFlagMaiFirst = 20,     // 20-28 maximum MAI rows
-    kHarvestFlagSv = 40,           // maximum site value
-    kHarvestFlagSensFirst = 50,    // 50-59 sensitivities
+    kHarvestFlagCtFirst = 0,     // 0-8 commercial-thinning rows
+    kHarvestFlagMaiFirst = 20,   // 20-28 maximum MAI rows
+    kHarvestFlagSv = 40,         // maximum site value
+    kHarvestFlagSensFirst = 50,  // 50-59 sensitivities
 };
 
 // The flag that decides whether row `row` is written (rows 0-8 and 20-28
@@ -57,9 +57,8 @@ struct HarvestShown {
 };
 
 // Writes the table. lineEnd: null for CR LF.
-HarvestShown WriteHarvestSummary(std::ostream& out, Document_Output_Tables& rec, bool metric,
-                                 const char* lineEnd, bool withTitle,
-                                 const HarvestQueries& queries = HarvestQueries::Engine());
+HarvestShown WriteHarvestSummary(std::ostream& out, Document_Output_Tables& rec, bool metric, const char* lineEnd,
+                                 bool withTitle, const HarvestQueries& queries = HarvestQueries::Engine());
 
 // --- the row dialog (AIEditDialog) ---------------------------------------------
 
@@ -75,14 +74,14 @@ enum : int {
 
 // The boxes as the dialog shows them.
 struct AIDialogState {
-    bool rows[9] = {};             // 10320-10328
-    bool economicRotation = false; // 10340
-    bool sensitivity[10] = {};     // 10350-10359
-    bool saved[11] = {};           // saved states of 10340 and 10350-10359
-    bool economics = false;        // 103
-    bool jobs = false;             // 104
-    std::string userText;          // edit 2060
-    bool pct = true;               // a pre-commercial thinning: 10358/10359 usable
+    bool rows[9] = {};              // 10320-10328
+    bool economicRotation = false;  // 10340
+    bool sensitivity[10] = {};      // 10350-10359
+    bool saved[11] = {};            // saved states of 10340 and 10350-10359
+    bool economics = false;         // 103
+    bool jobs = false;              // 104
+    std::string userText;           // edit 2060
+    bool pct = true;                // a pre-commercial thinning: 10358/10359 usable
 };
 
 // The dialog's start from the record (its flags 20-28 as the writer
@@ -98,7 +97,7 @@ inline constexpr const char* kAINoRowText = "You must select at least one row.";
 
 struct AIDialogResult {
     bool ok = false;
-    std::string message;           // the refusal (caption "GROVA Error")
+    std::string message;  // the refusal (caption "GROVA Error")
 };
 // OK: checks that a row is chosen and that the user limit is valid, and only
 // then writes flags 0-8, 20-28, 40 and 50-59, harvest_options, the yield

@@ -107,12 +107,13 @@ TAIView::TAIView(WinGrovaDocument& doc) : WinGrovaView(doc, 17) {
 
 std::vector<ViewMenuItem> TAIView::EditMenuItems() const {
     // Ctrl+O stays the frame's Open: the economics item has no key here.
-    return {{CmHarvestRows, "&Harvest...\tCtrl+H"}, {CmViewEconomics, "Ec&onomics..."}, {CmViewJobs, "&Jobs...\tCtrl+J"}};
+    return {
+        {CmHarvestRows, "&Harvest...\tCtrl+H"}, {CmViewEconomics, "Ec&onomics..."}, {CmViewJobs, "&Jobs...\tCtrl+J"}};
 }
 
 void TAIView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
                          bool withTitle) {
-    (void)delimiter;   // one fixed-width layout for screen, print and export
+    (void)delimiter;  // one fixed-width layout for screen, print and export
     if (!rec) return;
     shown_ = WriteHarvestSummary(out, *rec, Metric != 0, lineEnd, withTitle);
 }
@@ -164,9 +165,9 @@ std::vector<ViewMenuItem> TSilvView::EditMenuItems() const {
     return {{CmViewEconomics, "Ec&onomics..."}, {CmViewJobs, "&Jobs...\tCtrl+J"}};
 }
 
-void TSilvView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                           const char* lineEnd, bool withTitle) {
-    (void)delimiter;   // one fixed-width layout for screen, print and export
+void TSilvView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                           bool withTitle) {
+    (void)delimiter;  // one fixed-width layout for screen, print and export
     if (!rec) return;
     WriteSilvTable(out, *rec, Metric != 0, lineEnd, withTitle);
 }

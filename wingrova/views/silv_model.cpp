@@ -13,10 +13,14 @@ using appkit::cfmt;
 
 namespace {
 
-const char* const kHead1 = "                     GROVA   Top                                                       Cost    Jobs";
-const char* const kHead2 = " Event                 Age    Ht         Supporting Information                                    ";
-const char* const kHeadUnitsMetric = "                      (yr)   (m)                                                     ($/ha) (PD/ha)";
-const char* const kHeadUnitsImperial = "                      (yr)  (ft)                                                      ($/a)  (PD/a)";
+const char* const kHead1 =
+    "                     GROVA   Top                                                       Cost    Jobs";
+const char* const kHead2 =
+    " Event                 Age    Ht         Supporting Information                                    ";
+const char* const kHeadUnitsMetric =
+    "                      (yr)   (m)                                                     ($/ha) (PD/ha)";
+const char* const kHeadUnitsImperial =
+    "                      (yr)  (ft)                                                      ($/a)  (PD/a)";
 
 SilvEvent Made(std::string name, std::string description, float age, const Document_Output_Tables& rec,
                const SilvQueries& q) {
@@ -127,8 +131,8 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
                                                 : in.ct_age;
     ev.push_back(Made("Analysis Base Year", "Discount costs and revenue to this age", baseAge, rec, q));
     // Sowing year (written for a planted stand).
-    ev.push_back(Made("Sowing Year", "Sow seeds in nursery", planted ? in.species[LP].regen_delay - 1.0f : 0.0f,
-                      rec, q));
+    ev.push_back(
+        Made("Sowing Year", "Sow seeds in nursery", planted ? in.species[LP].regen_delay - 1.0f : 0.0f, rec, q));
     ev.back().written = planted;
     // Surveys.
     SilvEvent e = Made("Surveys", "Assess survival, free-growing status, etc.", delay, rec, q);
@@ -137,7 +141,8 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
     ev.push_back(e);
     // Site preparation.
     e = Made("Site Preparation",
-             planted ? "Prepare sites for planting seedlings" : "Prepare sites for natural regeneration", delay, rec, q);
+             planted ? "Prepare sites for planting seedlings" : "Prepare sites for natural regeneration", delay, rec,
+             q);
     e.cost = es.prep_cost;
     e.jobs = es.lr_site_prep;
     ev.push_back(e);
@@ -155,7 +160,9 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
     // Stand establishment.
     e = Made("Stand Establishment",
              cfmt("Target density = %.0f trees/%s (%s)", static_cast<double>(Floor(in.Est / f)), area,
-                  planted ? "Planted" : in.regen_type == 'N' ? "Natural" : "Clumped"),
+                  planted                ? "Planted"
+                  : in.regen_type == 'N' ? "Natural"
+                                         : "Clumped"),
              delay, rec, q);
     if (planted) {
         e.cost = es.plant_cost;

@@ -22,12 +22,12 @@
 inline constexpr float kSilvNone = -666.0f;
 
 struct SilvEvent {
-    std::string name;            // cut to 20 characters at output
-    std::string description;     // cut to 50 characters at output
+    std::string name;         // cut to 20 characters at output
+    std::string description;  // cut to 50 characters at output
     float age = 0.0f;
-    float height = 0.0f;         // m
-    float cost = kSilvNone;      // $/ha
-    float jobs = kSilvNone;      // person-days/ha
+    float height = 0.0f;     // m
+    float cost = kSilvNone;  // $/ha
+    float jobs = kSilvNone;  // person-days/ha
     bool written = false;
 };
 
@@ -60,5 +60,5 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
 void OrderSilvEvents(std::vector<SilvEvent>& events);
 
 // Writes the table. lineEnd: null for CR LF.
-void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric, const char* lineEnd,
-                    bool withTitle, const SilvQueries& q = SilvQueries::Engine());
+void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric, const char* lineEnd, bool withTitle,
+                    const SilvQueries& q = SilvQueries::Engine());

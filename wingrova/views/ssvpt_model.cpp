@@ -40,7 +40,8 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     if (withTitle) {
         const char* title;
         if (c.stand && c.stock && c.vpt)
-            title = "                                                               STAND, STOCK AND VOLUME PER TREE TABLE";
+            title =
+                "                                                               STAND, STOCK AND VOLUME PER TREE TABLE";
         else if (c.stand && c.stock)
             title = "                                                                       STAND AND STOCK TABLE";
         else if (c.stand && c.vpt)
@@ -62,8 +63,8 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     out << std::string(c.tp, ' ')
         << (c.n == 1 ? "       Top|                               " : "          |                            ");
     if (c.stand && c.stock && c.vpt)
-        out << cfmt("Trees (#/%s), Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha,
-                   m3, ha, m3, cm);
+        out << cfmt("Trees (#/%s), Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha, m3,
+                    ha, m3, cm);
     else if (c.stand && c.stock)
         out << cfmt("               Trees (#/%s) & Merch Volume (%s/%s) by DBH Class (%s)", ha, m3, ha, cm);
     else if (c.stand && c.vpt)
@@ -112,9 +113,7 @@ float Cell(const Document_Output_Tables& rec, int row, int col) {
     return rec.rows[row][col];
 }
 
-float KeyOf(const float* series, int row) {
-    return series && row >= 0 && row < OUTPUT_ROWS ? series[row] : 0.0f;
-}
+float KeyOf(const float* series, int row) { return series && row >= 0 && row < OUTPUT_ROWS ? series[row] : 0.0f; }
 
 void WriteRow(std::ostream& out, const Ctx& c, int row) {
     const Document_Output_Tables& rec = c.rec;
@@ -174,17 +173,24 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
     if (c.n > 1) out << c.eol;
 }
 
-bool Skipped(const Ctx& c, int row) {
-    return c.rec.input.ThinStand != 0 && KeyOf(c.rec.row_height, row) < 4.0f;
-}
+bool Skipped(const Ctx& c, int row) { return c.rec.input.ThinStand != 0 && KeyOf(c.rec.row_height, row) < 4.0f; }
 
 }  // namespace
 
 void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int options, const SsvptFlags& flags,
                      const char* delimiter, const char* lineEnd, bool withTitle) {
-    Ctx c{rec, (options & kSsvptStand) != 0, (options & kSsvptStock) != 0, (options & kSsvptVpt) != 0, 0,
-          flags.metric, flags.precision < 0 ? 0 : flags.precision, 1, 1, delimiter ? delimiter : "",
-          lineEnd ? lineEnd : "\r\n", {}};
+    Ctx c{rec,
+          (options & kSsvptStand) != 0,
+          (options & kSsvptStock) != 0,
+          (options & kSsvptVpt) != 0,
+          0,
+          flags.metric,
+          flags.precision < 0 ? 0 : flags.precision,
+          1,
+          1,
+          delimiter ? delimiter : "",
+          lineEnd ? lineEnd : "\r\n",
+          {}};
     c.n = int(c.stand) + int(c.stock) + int(c.vpt);
     const InRcd& in = rec.input;
     c.P = in.report_type == 1 ? c.tp : 1;
@@ -253,7 +259,9 @@ std::vector<std::string> SsvptPlotChoices(const Document_Output_Tables& rec, int
     if (n == 0) return list;
     const std::vector<int> tables = TablesShown(options);
     for (int t : tables)
-        list.push_back(t == kSsvptStand ? "Total Tree Count" : t == kSsvptStock ? "Merchantable Volume" : "Merch Vol Per Tree");
+        list.push_back(t == kSsvptStand   ? "Total Tree Count"
+                       : t == kSsvptStock ? "Merchantable Volume"
+                                          : "Merch Vol Per Tree");
     const bool byAge = rec.input.report_type == 1;
     const char* m3 = metric ? "m3" : "ft3";
     const char* area = metric ? "ha" : "a";
@@ -303,7 +311,7 @@ SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int ch
         const bool byAge = rec.input.report_type == 1;
         c.xLabel = byAge ? "Age " : "Height";
         c.xUnits = byAge ? "yr" : metric ? "m" : "ft";
-        c.yLabel = pick.table == kSsvptStand ? "Total Tree Count"
+        c.yLabel = pick.table == kSsvptStand   ? "Total Tree Count"
                    : pick.table == kSsvptStock ? "Merchantable Volume"
                                                : "Merch Vol Per Tree";
         c.yUnits = pick.table == kSsvptStand ? treesUnit : pick.table == kSsvptStock ? volUnit : vptUnit;

@@ -20,7 +20,7 @@ enum : int { kSsvptStand = 1, kSsvptStock = 2, kSsvptVpt = 4 };
 struct SsvptFlags {
     bool metric = true;
     bool display_ct = true;
-    int precision = 1;   // Table_Precision
+    int precision = 1;  // Table_Precision
     static SsvptFlags FromEngine();
 };
 
@@ -30,9 +30,8 @@ struct SsvptFlags {
 // A class with fewer than half a tree but half a cubic metre (or foot) or
 // more of volume shows its tree count (0) in the stand text, its volume in
 // the stock text and blanks in the volume-per-tree text.
-void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int options,
-                     const SsvptFlags& flags, const char* delimiter, const char* lineEnd,
-                     bool withTitle);
+void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int options, const SsvptFlags& flags,
+                     const char* delimiter, const char* lineEnd, bool withTitle);
 
 // The dialog's check: at least one of the three bits.
 inline bool SsvptOptionsValid(int options) { return (options & 7) != 0; }

@@ -72,8 +72,8 @@ void TSSVPTView::CmPlot() {
     PlotTable(data, curve.xFrom, curve.xTo, curve.xStep, curve.style);
 }
 
-void TSSVPTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                            const char* lineEnd, bool withTitle) {
+void TSSVPTView::WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                            bool withTitle) {
     if (!rec) return;
     WriteSsvptTable(out, *rec, *option_, SsvptFlags::FromEngine(), delimiter, lineEnd, withTitle);
 }
@@ -95,7 +95,7 @@ bool TSSVPTView::EditViewParameters(bool onOpen) {
         if (!onOpen)
             doc().NotifyViews(vnTablesChanged);
         else
-            FillText();   // the text written at construction used the old option
+            FillText();  // the text written at construction used the old option
     }
     return true;
 }

@@ -42,7 +42,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "akhelp.h"
 #include "aksystem.h"
 #include "aktesting.h"
@@ -91,7 +90,7 @@ void SetPath(char* field, const std::string& path) {
 }
 
 class BatchWindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!fs::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
         ASSERT_TRUE(tmp.isValid());
@@ -120,7 +119,8 @@ class BatchWindowTest : public ::testing::Test {
     }
     // A parameter file over the sample stands (or `input`), with its
     // output and error files in the test folder.
-    std::string WriteGvx(const std::string& name, bool changedSinceRun, const std::string& input = kStands + "/stands.dat") {
+    std::string WriteGvx(const std::string& name, bool changedSinceRun,
+                         const std::string& input = kStands + "/stands.dat") {
         BatchRcd rec = MakeDefaultBatchRcd();
         std::string messages;
         EXPECT_TRUE(ReadFormatFile(kStands + "/stands.fmt", rec, true, &messages));
@@ -182,8 +182,7 @@ TEST_F(BatchWindowTest, EmptyCommandLineShowsTheFrameAndTheAboutBox) {
     EXPECT_TRUE(Action(24333)->shortcut().isEmpty());  // keys go through the key tables
     // Without a document: view commands, Save and Close are off; New runs
     // the settings wizard.
-    for (int id : {18100, 24333, 24334, 24339, 18010, 18011, 18001, 24323})
-        EXPECT_FALSE(Enabled(id)) << id;
+    for (int id : {18100, 24333, 24334, 24339, 18010, 18011, 18001, 24323}) EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(24331));
     EXPECT_TRUE(Enabled(24332));
     EXPECT_TRUE(Enabled(32515));
@@ -209,10 +208,12 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
         std::vector<std::string> args;
         std::string text;
     } cases[] = {
-        {empty.path().toStdString(), {},
+        {empty.path().toStdString(),
+         {},
          "DOS must contain a path to the 'YieldTbl.Dbf' database file or it must be in the directory '" +
              empty.path().toStdString() + "'!  Contact your System Administrator for assistance"},
-        {half.path().toStdString(), {},
+        {half.path().toStdString(),
+         {},
          "The directory " + half.path().toStdString() +
              " must contain both the 'SpecTrt.Dbf' and 'YieldTbl.Dbf' database files!  Contact your System "
              "Administrator for assistance."},
@@ -248,8 +249,10 @@ TEST_F(BatchWindowTest, ParameterModeRunsInTheWindow) {
     // The sample holds bad lines: the summary box names the error file.
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().caption, "BatchGROVA");
-    EXPECT_EQ(ui.messages.back().text, "Warnings or errors occurred during this batch.\nMessages are located in the "
-                                       "following file:\n'" + dir + "/param.err'");
+    EXPECT_EQ(ui.messages.back().text,
+              "Warnings or errors occurred during this batch.\nMessages are located in the "
+              "following file:\n'" +
+                  dir + "/param.err'");
     const std::string errors = ReadFile(dir + "/param.err");
     EXPECT_EQ(errors.rfind("Running batch: *** Unsaved at runtime ***\r\n", 0), 0u) << errors.substr(0, 80);
     EXPECT_EQ(errors.find("Format file:"), std::string::npos);
@@ -270,8 +273,9 @@ TEST_F(BatchWindowTest, ParameterModeNamesTheFormatFileLines) {
     EXPECT_EQ(ui.messages[1].caption, "BatchGROVA Warning");
     EXPECT_EQ(ui.messages[1].icon, Icon::Warning);
     EXPECT_EQ(ui.messages[1].text,
-              "Warning: format file keyword COLOUR is unknown; the line was skipped (line 32 of \"" + fmt + "\")\n"
-              "Warning: format file line for OAF1 does not read \"start - end\"; it was skipped (line 33 of \"" +
+              "Warning: format file keyword COLOUR is unknown; the line was skipped (line 32 of \"" + fmt +
+                  "\")\n"
+                  "Warning: format file line for OAF1 does not read \"start - end\"; it was skipped (line 33 of \"" +
                   fmt + "\")");
     // Species 1 keeps its columns, and the stands their species.
     ASSERT_EQ(app->documents().size(), 1u);
@@ -307,11 +311,15 @@ TEST_F(BatchWindowTest, ParameterModeNamesConflictsAndRefusesAnEmptyFormat) {
     EXPECT_EQ(Start({kStands + "/stands.dat", out, fmt, kStands, "/E"}), -1);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Warning");
-    EXPECT_EQ(ui.messages[0].text,
-              "Warning: format file columns 10 - 10 of ARMILLARIA overlap columns 10 - 12 of SPECIES1 on line 3 "
-              "(line 31 of \"" + fmt + "\")\n"
-              "Warning: format file gives the columns of OAF2 again (line 23 gave them); those of this line are used "
-              "(line 32 of \"" + fmt + "\")");
+    EXPECT_EQ(
+        ui.messages[0].text,
+        "Warning: format file columns 10 - 10 of ARMILLARIA overlap columns 10 - 12 of SPECIES1 on line 3 "
+        "(line 31 of \"" +
+            fmt +
+            "\")\n"
+            "Warning: format file gives the columns of OAF2 again (line 23 gave them); those of this line are used "
+            "(line 32 of \"" +
+            fmt + "\")");
 
     app.reset();
     ui.messages.clear();
@@ -771,8 +779,8 @@ TEST_F(BatchWindowTest, ASettingsSaveThatFailsIsTold) {
             EXPECT_EQ(m.caption, "BatchGROVA Warning");
         }
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " + ini +
-                           ": No such file or directory");
+    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " +
+                           ini + ": No such file or directory");
 }
 
 // A settings file in the current folder that another user may have put
@@ -879,7 +887,8 @@ TEST_F(BatchWindowTest, StartGrovaWithoutTheProgramSaysSo) {
     const std::string p = folder.path().toStdString();
     fs::copy_file(kBin + "/YieldTbl.Dbf", p + "/YieldTbl.Dbf");
     fs::copy_file(kBin + "/SpecTrt.Dbf", p + "/SpecTrt.Dbf");
-    qputenv("APPKIT_INSTANCE_TAG", QByteArray("bgrova-test-none-") + QByteArray::number(QCoreApplication::applicationPid()));
+    qputenv("APPKIT_INSTANCE_TAG",
+            QByteArray("bgrova-test-none-") + QByteArray::number(QCoreApplication::applicationPid()));
     ui.answerDialogs({IDOK});
     EXPECT_EQ(Start({}, p), -1);
     Action(32515)->trigger();
@@ -925,7 +934,8 @@ TEST_F(BatchWindowTest, ViewCommandsAndTheirEnablers) {
     EXPECT_TRUE(Enabled(24331));
     for (int id : {18001, 18002, 18003, 18875, 18873, 18876, 18007, 18004, 18005, 9070, 18006, 18008, 18009})
         Action(id)->trigger();
-    EXPECT_EQ(pages, (std::vector<int>{5001, 5002, 5003, 8000, 7000, 5010, 5007, 5004, 12140, 10190, 5006, 5008, 5009}));
+    EXPECT_EQ(pages,
+              (std::vector<int>{5001, 5002, 5003, 8000, 7000, 5010, 5007, 5004, 12140, 10190, 5006, 5008, 5009}));
 
     // Print, set-up and preview are never offered.
     for (int id : {24337, 24338, 24340}) EXPECT_FALSE(app->frame()->queryCommand(id).enabled) << id;
@@ -1034,7 +1044,8 @@ TEST_F(BatchWindowTest, SnagDialogByControlIds) {
     EXPECT_FLOAT_EQ(s.snag_coefs[3].coef[1], 0.146f);
     EXPECT_FLOAT_EQ(s.snag_coefs[3].coef[2], 0.0f);
     EXPECT_FLOAT_EQ(s.snag_coefs[17].coef[0], 9.0f);
-    for (int r : {1, 2, 4, 16}) EXPECT_EQ(std::memcmp(&s.snag_coefs[r], &before.snag_coefs[r], sizeof s.snag_coefs[r]), 0) << r;
+    for (int r : {1, 2, 4, 16})
+        EXPECT_EQ(std::memcmp(&s.snag_coefs[r], &before.snag_coefs[r], sizeof s.snag_coefs[r]), 0) << r;
 }
 
 TEST_F(BatchWindowTest, DebrisDialogByControlIds) {
@@ -1254,7 +1265,11 @@ TEST_F(BatchWindowTest, WizardWalksThePagesAndRunsOnFinish) {
     // 5001 Next, 5002 Back, 5001 Next, 5002 ... 7000 Next, 5007 Browse +
     // Next, 5004 Timber Supply without errors, mappings, Finish.
     ui.answerDialog(next);
-    ui.answerDialog([&](Dialog& d) { seen.push_back(d.objectName().toStdString()); d.command(WIZARD_BACK); return d.result(); });
+    ui.answerDialog([&](Dialog& d) {
+        seen.push_back(d.objectName().toStdString());
+        d.command(WIZARD_BACK);
+        return d.result();
+    });
     for (int i = 0; i < 5; ++i) ui.answerDialog(next);
     ui.answerFile(dir + "/walked.out");
     ui.answerDialog([&](Dialog& d) {
@@ -1333,7 +1348,8 @@ void Columns(Dialog& d, int startId, const char* start, const char* end = nullpt
 }
 
 std::int16_t I16(const std::string& bytes, std::size_t at) {
-    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
 float F32(const std::string& bytes, std::size_t at) {
@@ -1507,32 +1523,30 @@ TEST_F(BatchWindowTest, NewParameterFileThroughTheWholeWizard) {
     EXPECT_EQ(std::string(bytes.c_str() + 288), kStands + "/stands.dat");
     EXPECT_EQ(std::string(bytes.c_str() + 544), dir + "/new.out");
     EXPECT_EQ(std::string(bytes.c_str() + 800), dir + "/new.err");
-    EXPECT_EQ(I16(bytes, 1056), 2);                                  // SKIP
+    EXPECT_EQ(I16(bytes, 1056), 2);  // SKIP
     using V = std::vector<int>;
     const struct {
         std::size_t at;
         V range;
     } ranges[] = {
-        {1058, {1, 0, 7}},     {1064, {1, 9, 11}},    {1070, {1, 17, 19}},   {1076, {1, 25, 27}},
-        {1082, {0, -1, -1}},   {1112, {0, -1, -1}},   {1160, {1, 33, 36}},   {1166, {0, -1, -1}},
-        {1208, {1, 13, 15}},   {1214, {1, 21, 23}},   {1220, {1, 29, 31}},   {1256, {1, 115, 117}},
-        {1304, {1, 110, 113}}, {1448, {1, 72, 72}},   {1454, {1, 49, 53}},   {1460, {1, 55, 58}},
-        {1466, {1, 74, 77}},   {1472, {1, 79, 80}},   {1478, {1, 47, 47}},   {1484, {1, 90, 92}},
-        {1490, {1, 94, 96}},   {1496, {0, -1, -1}},   {1508, {1, 65, 70}},   {1514, {1, 60, 63}},
-        {1526, {1, 107, 108}}, {1532, {1, 98, 98}},   {1538, {1, 99, 99}},   {1544, {1, 100, 100}},
-        {1550, {1, 102, 105}}, {1556, {1, 82, 84}},   {1562, {1, 86, 88}},   {1568, {0, -1, -1}},
-        {1586, {0, -1, -1}},
+        {1058, {1, 0, 7}},   {1064, {1, 9, 11}},    {1070, {1, 17, 19}},   {1076, {1, 25, 27}},   {1082, {0, -1, -1}},
+        {1112, {0, -1, -1}}, {1160, {1, 33, 36}},   {1166, {0, -1, -1}},   {1208, {1, 13, 15}},   {1214, {1, 21, 23}},
+        {1220, {1, 29, 31}}, {1256, {1, 115, 117}}, {1304, {1, 110, 113}}, {1448, {1, 72, 72}},   {1454, {1, 49, 53}},
+        {1460, {1, 55, 58}}, {1466, {1, 74, 77}},   {1472, {1, 79, 80}},   {1478, {1, 47, 47}},   {1484, {1, 90, 92}},
+        {1490, {1, 94, 96}}, {1496, {0, -1, -1}},   {1508, {1, 65, 70}},   {1514, {1, 60, 63}},   {1526, {1, 107, 108}},
+        {1532, {1, 98, 98}}, {1538, {1, 99, 99}},   {1544, {1, 100, 100}}, {1550, {1, 102, 105}}, {1556, {1, 82, 84}},
+        {1562, {1, 86, 88}}, {1568, {0, -1, -1}},   {1586, {0, -1, -1}},
     };
     for (const auto& r : ranges) EXPECT_EQ(RangeAt(bytes, r.at), r.range) << "offset " << r.at;
-    EXPECT_EQ(I16(bytes, 1626), 1);       // site index given
-    EXPECT_EQ(I16(bytes, 1628), 2);       // Custom
-    EXPECT_EQ(I16(bytes, 1630), 1);       // error file on
-    EXPECT_EQ(I16(bytes, 1634), 1);       // output chosen
-    EXPECT_EQ(I16(bytes, 1636), 0x4);     // the default layout
+    EXPECT_EQ(I16(bytes, 1626), 1);    // site index given
+    EXPECT_EQ(I16(bytes, 1628), 2);    // Custom
+    EXPECT_EQ(I16(bytes, 1630), 1);    // error file on
+    EXPECT_EQ(I16(bytes, 1634), 1);    // output chosen
+    EXPECT_EQ(I16(bytes, 1636), 0x4);  // the default layout
     EXPECT_EQ(I16(bytes, 1638), 0x3);
     EXPECT_EQ(I16(bytes, 1640), 0x17D);
     EXPECT_EQ(I16(bytes, 1642), 0xF5);
-    EXPECT_EQ(I16(bytes, 6110), 4);       // the default columns
+    EXPECT_EQ(I16(bytes, 6110), 4);  // the default columns
     EXPECT_EQ((V{I16(bytes, 6112), I16(bytes, 6114), I16(bytes, 6116), I16(bytes, 6118)}), (V{0, 51, 18, 1}));
     EXPECT_EQ(F32(bytes, 8160), 0.0f);
     EXPECT_EQ(F32(bytes, 8164), 100.0f);
@@ -1616,7 +1630,7 @@ TEST_F(BatchWindowTest, ColumnPagesCheckTheirFieldsAndTheWholeRecord) {
     });
     ui.answerDialog([&](Dialog& d) {  // 5003 again
         EXPECT_EQ(d.text(17042), "99");
-        d.command(WIZARD_NEXT);      // to 8000: still column pages
+        d.command(WIZARD_NEXT);  // to 8000: still column pages
         return d.result();
     });
     ui.answerDialog([&](Dialog& d) {  // 8000
@@ -1682,7 +1696,8 @@ TEST_F(BatchWindowTest, SpeciesPageCascadesAndModes) {
     ASSERT_EQ(Start({gvx}), -1);
     TBGrovaDocument* doc = app->currentDocument();
     BatchRcd& s = doc->Settings();
-    for (int k = 0; k < 5; ++k) s.SPECIES[k] = ColumnRange{1, static_cast<std::int16_t>(10 * k), static_cast<std::int16_t>(10 * k + 2)};
+    for (int k = 0; k < 5; ++k)
+        s.SPECIES[k] = ColumnRange{1, static_cast<std::int16_t>(10 * k), static_cast<std::int16_t>(10 * k + 2)};
     s.site_index_given = 1;
     s.HEIGHT[1] = ColumnRange{1, 60, 62};
     s.AGE = ColumnRange{1, 70, 72};
@@ -2016,10 +2031,10 @@ TEST_F(BatchWindowTest, PagesKeepTheCornerPageAfterPage) {
     Action(18001)->trigger();
     std::vector<std::string> pages;
     for (const Seen& v : seen) pages.push_back(v.page);
-    EXPECT_EQ(pages, (std::vector<std::string>{"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5007",
-                                               "dlg5004", "dlg12140", "dlg10190", "dlg5006", "dlg5008", "dlg5009",
-                                               "dlg5008", "dlg5006", "dlg10190", "dlg12140", "dlg5004", "dlg5007",
-                                               "dlg7000", "dlg8000", "dlg5003", "dlg5002"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"dlg5001", "dlg5002",  "dlg5003",  "dlg8000",  "dlg7000", "dlg5007",
+                                               "dlg5004", "dlg12140", "dlg10190", "dlg5006",  "dlg5008", "dlg5009",
+                                               "dlg5008", "dlg5006",  "dlg10190", "dlg12140", "dlg5004", "dlg5007",
+                                               "dlg7000", "dlg8000",  "dlg5003",  "dlg5002"}));
     int held = 0;
     for (const Seen& v : seen) {
         SCOPED_TRACE(v.page);
@@ -2095,7 +2110,7 @@ TEST_F(BatchWindowTest, MappingPagesAddDeleteAndCancel) {
         d.setText(ConversionDialog::IdCode, "abcd");
         d.command(ConversionDialog::IdAdd);  // the same again: refused
         d.setText(ConversionDialog::IdCode, "   ");
-        d.command(ConversionDialog::IdAdd);  // blank
+        d.command(ConversionDialog::IdAdd);     // blank
         d.command(ConversionDialog::IdDelete);  // nothing selected
         for (int i = 0; i < d.count(ConversionDialog::IdList); ++i)
             lines.push_back(d.itemText(ConversionDialog::IdList, i));
@@ -2228,8 +2243,10 @@ TEST_F(BatchWindowTest, PageListsActOnTheLineClicked) {
         Action(c.command)->trigger();
         ASSERT_FALSE(clicked.empty());
         std::vector<std::string> expected = before;
-        if (c.effect == Added) expected.push_back(clicked);
-        else expected.erase(expected.begin() + c.line);
+        if (c.effect == Added)
+            expected.push_back(clicked);
+        else
+            expected.erase(expected.begin() + c.line);
         EXPECT_EQ(after, expected);
     }
 }
@@ -2245,7 +2262,7 @@ TEST_F(BatchWindowTest, CancelOnEveryPageLeavesTheDocumentAlone) {
     s.CT_DENSITY.used = 1;
     const BatchRcd before = s;
     const int commands[] = {18001, 18002, 18003, 18875, 18873, 18876, 18007, 18004, 18005, 9070, 18006, 18008, 18009};
-    const char* pages[] = {"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5010", "dlg5007",
+    const char* pages[] = {"dlg5001", "dlg5002",  "dlg5003",  "dlg8000", "dlg7000", "dlg5010", "dlg5007",
                            "dlg5004", "dlg12140", "dlg10190", "dlg5006", "dlg5008", "dlg5009"};
     for (std::size_t i = 0; i < std::size(commands); ++i) {
         SCOPED_TRACE(pages[i]);
@@ -2265,7 +2282,7 @@ TEST_F(BatchWindowTest, CancelOnEveryPageLeavesTheDocumentAlone) {
             return d.result();
         });
         ASSERT_TRUE(Enabled(commands[i])) << commands[i];
-    Action(commands[i])->trigger();
+        Action(commands[i])->trigger();
         EXPECT_EQ(name, pages[i]);
         // Every page has its help page (the column dialog by its id).
         EXPECT_TRUE(fs::exists(kBin + "/help/bgrova/" + std::to_string(help > 0 ? help : 12140) + ".html")) << help;
@@ -2286,7 +2303,8 @@ TEST_F(BatchWindowTest, PrintOutPagesTheTextWithMargins) {
     EXPECT_GE(printer.pagesPrinted(), 2);
     EXPECT_LE(printer.pagesPrinted(), 4);
     // The first line sits inside the margin.
-    const QImage page = RenderPage(printout, 1, printer.printableSize(), printer.qprinter().resolution(), QSize(850, 1100));
+    const QImage page = RenderPage(printout, 1, printer.printableSize(), printer.qprinter().resolution(),
+                                   QSize(850, 1100));
     int firstInk = -1;
     for (int y = 0; y < page.height() && firstInk < 0; ++y)
         for (int x = 0; x < page.width(); ++x)
@@ -2300,7 +2318,7 @@ TEST_F(BatchWindowTest, PrintOutPagesTheTextWithMargins) {
 // --- the single-instance channel, two processes ----------------------------------------
 
 class TwoProcessTest : public BatchWindowTest {
-  protected:
+protected:
     void SetUp() override {
         BatchWindowTest::SetUp();
         if (IsSkipped()) return;
@@ -2368,7 +2386,10 @@ TEST_F(TwoProcessTest, ASecondBgrovaOnAnotherDisplayRunsByItself) {
     qputenv("DISPLAY", ":71");
     app = std::make_unique<TBGrovaApp>(e);
     const int started = app->Start({});
-    if (display.isNull()) qunsetenv("DISPLAY"); else qputenv("DISPLAY", display);
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
     ASSERT_EQ(started, -1);
 
     QProcessEnvironment env = ChildEnv();

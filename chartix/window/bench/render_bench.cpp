@@ -17,63 +17,62 @@
 namespace {
 
 Plot MakePlot() {
-  Plot plot;
-  plot.title = "Eight curves of 300 points";
-  plot.liveAxes.xTo = 300;
-  plot.liveAxes.xStep = 25;
-  plot.liveAxes.yTo = 1000;
-  plot.liveAxes.yStep = 100;
-  plot.pointCurveSeen = 1;
-  for (int c = 0; c < 8; ++c) {
-    PlotCurve* curve = plot.NewCurve();
-    curve->name = "c" + std::to_string(c);
-    curve->title = "Curve " + std::to_string(c + 1);
-    curve->colour = static_cast<int16_t>(c);
-    curve->style = c < 5 ? kStyleLine : (c < 7 ? kStylePoint : kStyleBar);
-    std::vector<double> x(300), y(300);
-    for (int i = 0; i < 300; ++i) {
-      x[i] = i;
-      y[i] = 500 + 400 * std::sin(i / 30.0 + c);
+    Plot plot;
+    plot.title = "Eight curves of 300 points";
+    plot.liveAxes.xTo = 300;
+    plot.liveAxes.xStep = 25;
+    plot.liveAxes.yTo = 1000;
+    plot.liveAxes.yStep = 100;
+    plot.pointCurveSeen = 1;
+    for (int c = 0; c < 8; ++c) {
+        PlotCurve* curve = plot.NewCurve();
+        curve->name = "c" + std::to_string(c);
+        curve->title = "Curve " + std::to_string(c + 1);
+        curve->colour = static_cast<int16_t>(c);
+        curve->style = c < 5 ? kStyleLine : (c < 7 ? kStylePoint : kStyleBar);
+        std::vector<double> x(300), y(300);
+        for (int i = 0; i < 300; ++i) {
+            x[i] = i;
+            y[i] = 500 + 400 * std::sin(i / 30.0 + c);
+        }
+        curve->AddRun(300, x.data(), y.data());
     }
-    curve->AddRun(300, x.data(), y.data());
-  }
-  return plot;
+    return plot;
 }
 
-template <class F>
-double MedianMs(int reps, F f) {
-  std::vector<double> t;
-  for (int i = 0; i < reps; ++i) {
-    auto a = std::chrono::steady_clock::now();
-    f();
-    auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+template <class F> double MedianMs(int reps, F f) {
+    std::vector<double> t;
+    for (int i = 0; i < reps; ++i) {
+        auto a = std::chrono::steady_clock::now();
+        f();
+        auto b = std::chrono::steady_clock::now();
+        t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-  Plot plot = MakePlot();
-  for (QSize size : {QSize(1920, 1080), QSize(1280, 1024)}) {
-    QImage image(size, QImage::Format_RGB32);
-    const DrawSurface surface{size.width(), size.height(), false, true};
-    const double full = MedianMs(reps, [&] {
-      graph::ForgetLastDrawn();
-      QPainter p(&image);
-      GraphPainter(p, plot, surface).DrawGraph(0, true);
-    });
-    const double partial = MedianMs(reps, [&] {
-      QPainter p(&image);
-      GraphPainter(p, plot, surface).DrawGraph(0, false);
-    });
-    std::printf("%dx%d: full drawing %.2f ms, partial drawing (newest runs) %.2f ms\n",
-                size.width(), size.height(), full, partial);
-  }
-  return 0;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    Plot plot = MakePlot();
+    for (QSize size : {QSize(1920, 1080), QSize(1280, 1024)}) {
+        QImage image(size, QImage::Format_RGB32);
+        const DrawSurface surface{size.width(), size.height(), false, true};
+        const double full = MedianMs(reps, [&] {
+            graph::ForgetLastDrawn();
+            QPainter p(&image);
+            GraphPainter(p, plot, surface).DrawGraph(0, true);
+        });
+        const double partial = MedianMs(reps, [&] {
+            QPainter p(&image);
+            GraphPainter(p, plot, surface).DrawGraph(0, false);
+        });
+        std::printf("%dx%d: full drawing %.2f ms, partial drawing (newest runs) %.2f ms\n", size.width(), size.height(),
+                    full, partial);
+    }
+    return 0;
 }

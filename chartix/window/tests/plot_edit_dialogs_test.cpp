@@ -12,288 +12,288 @@
 #include "plot_edit_dialogs.h"
 
 using namespace appkit;
-using appkit::testing::ScriptedUi;
 using appkit::testing::processEvents;
+using appkit::testing::ScriptedUi;
 using namespace plotdlg;
 
 namespace {
 
 class PlotDialogsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* n : {"a", "b", "c"}) {
-      PlotCurve* c = plot.NewCurve();
-      c->name = n;
-      c->title = std::string("Curve ") + n;
+protected:
+    void SetUp() override {
+        for (const char* n : {"a", "b", "c"}) {
+            PlotCurve* c = plot.NewCurve();
+            c->name = n;
+            c->title = std::string("Curve ") + n;
+        }
     }
-  }
-  std::vector<std::string> Titles() const {
-    std::vector<std::string> t;
-    for (PlotCurve* c : plot.DrawOrder()) t.push_back(*c->title);
-    return t;
-  }
-  ScriptedUi ui;
-  Plot plot;
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> t;
+        for (PlotCurve* c : plot.DrawOrder()) t.push_back(*c->title);
+        return t;
+    }
+    ScriptedUi ui;
+    Plot plot;
 };
 
 }  // namespace
 
 TEST_F(PlotDialogsTest, TitleAndAxesChecksThenStores) {
-  plot.title = "Old";
-  ui.answerDialog([](Dialog& d) {
-    EXPECT_EQ(d.text(IdTitle), "Old");
-    EXPECT_EQ(d.text(IdXTo), "250");
-    EXPECT_EQ(d.text(IdYStep), "100");
-    // An X step below 1 is refused and nothing is stored.
-    d.setText(IdXStep, "0.5");
-    d.command(IdOk);
-    EXPECT_EQ(d.result(), 0);
-    // Then a valid entry with joins outside their ranges.
-    d.setText(IdXStep, "50");
-    d.setText(IdYFrom, "100");
-    d.setText(IdYStep, "0.5");
-    d.setText(IdYJoin, "400");   // an X value above X To
-    d.setText(IdXJoin, "20");    // a Y value below Y From
-    d.setCheck(IdXShowJoin, true);
-    d.setText(IdTitle, "New title");
-    d.command(IdOk);
-    return d.result();
-  });
-  PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
-  ASSERT_EQ(dlg.Execute(), IdOk);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].caption, "ERROR");
-  EXPECT_EQ(ui.messages[0].text, "   'X-Axis Step:' must be between 1 and 250000.    ");
-  const PlotAxisBlock& a = plot.liveAxes;
-  EXPECT_EQ(a.xStep, 50);
-  EXPECT_EQ(a.yFrom, 100);
-  EXPECT_EQ(a.yStep, 0.5);
-  EXPECT_EQ(a.yAxisAtX, 250);
-  EXPECT_EQ(a.xAxisAtY, 100);
-  EXPECT_EQ(a.xShowJoinLabel, 1);
-  EXPECT_EQ(a.yShowJoinLabel, 0);
-  EXPECT_EQ(*plot.title, "New title");
+    plot.title = "Old";
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.text(IdTitle), "Old");
+        EXPECT_EQ(d.text(IdXTo), "250");
+        EXPECT_EQ(d.text(IdYStep), "100");
+        // An X step below 1 is refused and nothing is stored.
+        d.setText(IdXStep, "0.5");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), 0);
+        // Then a valid entry with joins outside their ranges.
+        d.setText(IdXStep, "50");
+        d.setText(IdYFrom, "100");
+        d.setText(IdYStep, "0.5");
+        d.setText(IdYJoin, "400");  // an X value above X To
+        d.setText(IdXJoin, "20");   // a Y value below Y From
+        d.setCheck(IdXShowJoin, true);
+        d.setText(IdTitle, "New title");
+        d.command(IdOk);
+        return d.result();
+    });
+    PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
+    ASSERT_EQ(dlg.Execute(), IdOk);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "ERROR");
+    EXPECT_EQ(ui.messages[0].text, "   'X-Axis Step:' must be between 1 and 250000.    ");
+    const PlotAxisBlock& a = plot.liveAxes;
+    EXPECT_EQ(a.xStep, 50);
+    EXPECT_EQ(a.yFrom, 100);
+    EXPECT_EQ(a.yStep, 0.5);
+    EXPECT_EQ(a.yAxisAtX, 250);
+    EXPECT_EQ(a.xAxisAtY, 100);
+    EXPECT_EQ(a.xShowJoinLabel, 1);
+    EXPECT_EQ(a.yShowJoinLabel, 0);
+    EXPECT_EQ(*plot.title, "New title");
 }
 
 TEST_F(PlotDialogsTest, CancelStoresNothingAndEmptyTitleIsEmpty) {
-  ui.answerDialog([](Dialog& d) {
-    d.setText(IdXTo, "500");
-    d.command(IdCancel);
-    return d.result();
-  });
-  ui.answerDialog([](Dialog& d) {
-    d.setText(IdTitle, "");
-    d.command(IdOk);
-    return d.result();
-  });
-  PlotPropertiesDialog first(nullptr, plot, plot.liveAxes);
-  EXPECT_EQ(first.Execute(), IdCancel);
-  EXPECT_EQ(plot.liveAxes, PlotAxisBlock{});
-  PlotPropertiesDialog second(nullptr, plot, plot.liveAxes);
-  EXPECT_EQ(second.Execute(), IdOk);
-  ASSERT_TRUE(plot.title.has_value());
-  EXPECT_EQ(*plot.title, "");
+    ui.answerDialog([](Dialog& d) {
+        d.setText(IdXTo, "500");
+        d.command(IdCancel);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        d.setText(IdTitle, "");
+        d.command(IdOk);
+        return d.result();
+    });
+    PlotPropertiesDialog first(nullptr, plot, plot.liveAxes);
+    EXPECT_EQ(first.Execute(), IdCancel);
+    EXPECT_EQ(plot.liveAxes, PlotAxisBlock{});
+    PlotPropertiesDialog second(nullptr, plot, plot.liveAxes);
+    EXPECT_EQ(second.Execute(), IdOk);
+    ASSERT_TRUE(plot.title.has_value());
+    EXPECT_EQ(*plot.title, "");
 }
 
 TEST_F(PlotDialogsTest, DecimalsReformatTheirAxisAtOnce) {
-  plot.liveAxes.yAxisAtX = 12.5;  // shown with the X decimals
-  plot.liveAxes.xAxisAtY = 7.25;  // shown with the Y decimals
-  plot.liveAxes.yDecimals = 1;
-  PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
-  EXPECT_EQ(dlg.text(IdYJoin), "12");   // "%.*f" rounds to even: 12.5 -> "12"
-  EXPECT_EQ(dlg.text(IdXJoin), "7.2");
-  EXPECT_EQ(dlg.text(IdYTo), "1000.0");
-  dlg.setText(IdXDecimals, "2");
-  dlg.notify(IdXDecimals, Event::KillFocus);
-  EXPECT_EQ(dlg.text(IdXFrom), "0.00");
-  EXPECT_EQ(dlg.text(IdXTo), "250.00");
-  EXPECT_EQ(dlg.text(IdXStep), "25.00");
-  EXPECT_EQ(dlg.text(IdYJoin), "12.00");
-  EXPECT_EQ(dlg.text(IdYTo), "1000.0");  // the other axis is left alone
+    plot.liveAxes.yAxisAtX = 12.5;  // shown with the X decimals
+    plot.liveAxes.xAxisAtY = 7.25;  // shown with the Y decimals
+    plot.liveAxes.yDecimals = 1;
+    PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
+    EXPECT_EQ(dlg.text(IdYJoin), "12");  // "%.*f" rounds to even: 12.5 -> "12"
+    EXPECT_EQ(dlg.text(IdXJoin), "7.2");
+    EXPECT_EQ(dlg.text(IdYTo), "1000.0");
+    dlg.setText(IdXDecimals, "2");
+    dlg.notify(IdXDecimals, Event::KillFocus);
+    EXPECT_EQ(dlg.text(IdXFrom), "0.00");
+    EXPECT_EQ(dlg.text(IdXTo), "250.00");
+    EXPECT_EQ(dlg.text(IdXStep), "25.00");
+    EXPECT_EQ(dlg.text(IdYJoin), "12.00");
+    EXPECT_EQ(dlg.text(IdYTo), "1000.0");  // the other axis is left alone
 }
 
 TEST_F(PlotDialogsTest, CurveListMovesDeletesAndEditsThroughCurveProperties) {
-  ui.answerDialog([](Dialog& d) {
-    EXPECT_EQ(d.count(IdCurveList), 3);
-    EXPECT_EQ(d.itemText(IdCurveList, 0), "Curve a");
-    EXPECT_FALSE(d.isEnabled(IdUp));
-    EXPECT_FALSE(d.isEnabled(IdDelete));
-    d.setSelIndex(IdCurveList, 0);
-    d.notify(IdCurveList, Event::SelChange);
-    EXPECT_FALSE(d.isEnabled(IdUp));
-    EXPECT_TRUE(d.isEnabled(IdDown));
-    d.command(IdDown);  // b, a, c
-    EXPECT_EQ(d.selIndex(IdCurveList), 1);
-    d.setSelIndex(IdCurveList, 2);
-    d.notify(IdCurveList, Event::SelChange);
-    EXPECT_FALSE(d.isEnabled(IdDown));
-    d.command(IdCurveProperties);  // renames c and makes it points, hidden
-    EXPECT_EQ(d.itemText(IdCurveList, 2), "Renamed c");
-    d.setSelIndex(IdCurveList, 0);
-    d.command(IdDelete);  // b
-    EXPECT_EQ(d.selIndex(IdCurveList), -1);
-    EXPECT_FALSE(d.isEnabled(IdCurveProperties));
-    d.command(IdOk);
-    return d.result();
-  });
-  ui.answerDialog([](Dialog& d) {
-    EXPECT_EQ(d.text(IdCurveTitle), "Curve c");
-    EXPECT_TRUE(d.isChecked(IdDisplay));
-    EXPECT_TRUE(d.isChecked(IdLine));
-    d.setText(IdCurveTitle, "Renamed c");
-    d.setCheck(IdPoint, true);
-    d.setCheck(IdDisplay, false);
-    d.command(IdOk);
-    return d.result();
-  });
-  DrawOrderDialog dlg(nullptr, plot);
-  ASSERT_EQ(dlg.Execute(), IdOk);
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"Curve a", "Renamed c"}));
-  EXPECT_EQ(plot.FindCurve("c")->style, kStylePoint | kStyleHidden);
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.count(IdCurveList), 3);
+        EXPECT_EQ(d.itemText(IdCurveList, 0), "Curve a");
+        EXPECT_FALSE(d.isEnabled(IdUp));
+        EXPECT_FALSE(d.isEnabled(IdDelete));
+        d.setSelIndex(IdCurveList, 0);
+        d.notify(IdCurveList, Event::SelChange);
+        EXPECT_FALSE(d.isEnabled(IdUp));
+        EXPECT_TRUE(d.isEnabled(IdDown));
+        d.command(IdDown);  // b, a, c
+        EXPECT_EQ(d.selIndex(IdCurveList), 1);
+        d.setSelIndex(IdCurveList, 2);
+        d.notify(IdCurveList, Event::SelChange);
+        EXPECT_FALSE(d.isEnabled(IdDown));
+        d.command(IdCurveProperties);  // renames c and makes it points, hidden
+        EXPECT_EQ(d.itemText(IdCurveList, 2), "Renamed c");
+        d.setSelIndex(IdCurveList, 0);
+        d.command(IdDelete);  // b
+        EXPECT_EQ(d.selIndex(IdCurveList), -1);
+        EXPECT_FALSE(d.isEnabled(IdCurveProperties));
+        d.command(IdOk);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.text(IdCurveTitle), "Curve c");
+        EXPECT_TRUE(d.isChecked(IdDisplay));
+        EXPECT_TRUE(d.isChecked(IdLine));
+        d.setText(IdCurveTitle, "Renamed c");
+        d.setCheck(IdPoint, true);
+        d.setCheck(IdDisplay, false);
+        d.command(IdOk);
+        return d.result();
+    });
+    DrawOrderDialog dlg(nullptr, plot);
+    ASSERT_EQ(dlg.Execute(), IdOk);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Curve a", "Renamed c"}));
+    EXPECT_EQ(plot.FindCurve("c")->style, kStylePoint | kStyleHidden);
 }
 
 // Shown for real: one mouse click on a curve's line (in some rows clicked
 // again with Ctrl, or the room below the lines clicked: the curve stays
 // chosen), then a mouse click on the button, acts on the curve clicked.
 TEST_F(PlotDialogsTest, CurveListActsOnTheCurveClicked) {
-  enum Then { Nothing, CtrlClick, ClickBelow };
-  const struct {
-    int line;
-    Then then;
-    int button;
-    std::vector<std::string> titles;
-  } cases[] = {
-      {1, Nothing, IdUp, {"Curve b", "Curve a", "Curve c"}},
-      {0, Nothing, IdDown, {"Curve b", "Curve a", "Curve c"}},
-      {2, Nothing, IdDelete, {"Curve a", "Curve b"}},
-      {1, Nothing, IdCurveProperties, {"Curve a", "Renamed b", "Curve c"}},
-      {1, CtrlClick, IdDelete, {"Curve a", "Curve c"}},
-      {0, ClickBelow, IdDown, {"Curve b", "Curve a", "Curve c"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "button " << c.button << ", then " << c.then);
-    Plot p;
-    for (const char* n : {"a", "b", "c"}) {
-      PlotCurve* curve = p.NewCurve();
-      curve->name = n;
-      curve->title = std::string("Curve ") + n;
+    enum Then { Nothing, CtrlClick, ClickBelow };
+    const struct {
+        int line;
+        Then then;
+        int button;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {1, Nothing, IdUp, {"Curve b", "Curve a", "Curve c"}},
+        {0, Nothing, IdDown, {"Curve b", "Curve a", "Curve c"}},
+        {2, Nothing, IdDelete, {"Curve a", "Curve b"}},
+        {1, Nothing, IdCurveProperties, {"Curve a", "Renamed b", "Curve c"}},
+        {1, CtrlClick, IdDelete, {"Curve a", "Curve c"}},
+        {0, ClickBelow, IdDown, {"Curve b", "Curve a", "Curve c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "button " << c.button << ", then " << c.then);
+        Plot p;
+        for (const char* n : {"a", "b", "c"}) {
+            PlotCurve* curve = p.NewCurve();
+            curve->name = n;
+            curve->title = std::string("Curve ") + n;
+        }
+        ScriptedUi scripted;
+        scripted.answerDialog([](Dialog& d) {  // the curve's properties
+            d.setText(IdCurveTitle, "Renamed " + d.text(IdCurveTitle).substr(6));
+            d.command(IdOk);
+            return d.result();
+        });
+        DrawOrderDialog d(nullptr, p);
+        ASSERT_TRUE(appkit::testing::activate(&d));
+        ASSERT_TRUE(appkit::testing::clickLine(&d, IdCurveList, c.line));
+        if (c.then == CtrlClick) {
+            ASSERT_TRUE(appkit::testing::ctrlClickLine(&d, IdCurveList, c.line));
+        } else if (c.then == ClickBelow) {
+            ASSERT_TRUE(appkit::testing::clickBelowLines(&d, IdCurveList));
+        }
+        EXPECT_EQ(d.selIndex(IdCurveList), c.line) << "the clicked curve is shown chosen";
+        EXPECT_TRUE(d.isEnabled(c.button));
+        appkit::testing::clickCtl(&d, c.button);
+        d.command(IdOk);
+        std::vector<std::string> titles;
+        for (PlotCurve* curve : p.DrawOrder()) titles.push_back(*curve->title);
+        EXPECT_EQ(titles, c.titles);
     }
-    ScriptedUi scripted;
-    scripted.answerDialog([](Dialog& d) {  // the curve's properties
-      d.setText(IdCurveTitle, "Renamed " + d.text(IdCurveTitle).substr(6));
-      d.command(IdOk);
-      return d.result();
-    });
-    DrawOrderDialog d(nullptr, p);
-    ASSERT_TRUE(appkit::testing::activate(&d));
-    ASSERT_TRUE(appkit::testing::clickLine(&d, IdCurveList, c.line));
-    if (c.then == CtrlClick) {
-      ASSERT_TRUE(appkit::testing::ctrlClickLine(&d, IdCurveList, c.line));
-    } else if (c.then == ClickBelow) {
-      ASSERT_TRUE(appkit::testing::clickBelowLines(&d, IdCurveList));
-    }
-    EXPECT_EQ(d.selIndex(IdCurveList), c.line) << "the clicked curve is shown chosen";
-    EXPECT_TRUE(d.isEnabled(c.button));
-    appkit::testing::clickCtl(&d, c.button);
-    d.command(IdOk);
-    std::vector<std::string> titles;
-    for (PlotCurve* curve : p.DrawOrder()) titles.push_back(*curve->title);
-    EXPECT_EQ(titles, c.titles);
-  }
 }
 
 TEST_F(PlotDialogsTest, CancelKeepsOrderButNotCurveEdits) {
-  ui.answerDialog([](Dialog& d) {
-    d.setSelIndex(IdCurveList, 0);
-    d.command(IdDelete);
-    d.setSelIndex(IdCurveList, 0);
-    d.command(IdCurveProperties);
-    d.command(IdCancel);
-    return d.result();
-  });
-  ui.answerDialog([](Dialog& d) {
-    d.setText(IdCurveTitle, "Kept");
-    d.command(IdOk);
-    return d.result();
-  });
-  DrawOrderDialog dlg(nullptr, plot);
-  EXPECT_EQ(dlg.Execute(), IdCancel);
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"Curve a", "Kept", "Curve c"}));
+    ui.answerDialog([](Dialog& d) {
+        d.setSelIndex(IdCurveList, 0);
+        d.command(IdDelete);
+        d.setSelIndex(IdCurveList, 0);
+        d.command(IdCurveProperties);
+        d.command(IdCancel);
+        return d.result();
+    });
+    ui.answerDialog([](Dialog& d) {
+        d.setText(IdCurveTitle, "Kept");
+        d.command(IdOk);
+        return d.result();
+    });
+    DrawOrderDialog dlg(nullptr, plot);
+    EXPECT_EQ(dlg.Execute(), IdCancel);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Curve a", "Kept", "Curve c"}));
 }
 
 TEST_F(PlotDialogsTest, CurvesRemovedWhileTheDialogsAreOpenAreNotTouched) {
-  ui.answerDialog([&](Dialog& d) {
-    d.setSelIndex(IdCurveList, 1);
-    d.command(IdUp);  // b, a, c
-    d.setSelIndex(IdCurveList, 2);
-    d.command(IdDelete);  // c
-    // Through the service: b goes and a new curve d arrives. Curve
-    // properties on b's line then does nothing.
-    plot.RemoveCurve("b");
-    PlotCurve* dnew = plot.NewCurve();
-    dnew->name = "d";
-    dnew->title = "Curve d";
-    d.setSelIndex(IdCurveList, 0);
-    d.command(IdCurveProperties);
-    d.command(IdOk);
-    return d.result();
-  });
-  DrawOrderDialog dlg(nullptr, plot);
-  ASSERT_EQ(dlg.Execute(), IdOk);
-  EXPECT_EQ(ui.dialogs.size(), 1u);  // no curve dialog for the gone curve
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"Curve d", "Curve a"}));
+    ui.answerDialog([&](Dialog& d) {
+        d.setSelIndex(IdCurveList, 1);
+        d.command(IdUp);  // b, a, c
+        d.setSelIndex(IdCurveList, 2);
+        d.command(IdDelete);  // c
+        // Through the service: b goes and a new curve d arrives. Curve
+        // properties on b's line then does nothing.
+        plot.RemoveCurve("b");
+        PlotCurve* dnew = plot.NewCurve();
+        dnew->name = "d";
+        dnew->title = "Curve d";
+        d.setSelIndex(IdCurveList, 0);
+        d.command(IdCurveProperties);
+        d.command(IdOk);
+        return d.result();
+    });
+    DrawOrderDialog dlg(nullptr, plot);
+    ASSERT_EQ(dlg.Execute(), IdOk);
+    EXPECT_EQ(ui.dialogs.size(), 1u);  // no curve dialog for the gone curve
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Curve d", "Curve a"}));
 
-  // A curve dialog whose curve goes before OK stores nothing and closes.
-  PlotCurve* a = plot.FindCurve("a");
-  ui.answerDialog([&](Dialog& d) {
-    plot.RemoveAllCurves();
-    d.setText(IdCurveTitle, "x");
-    d.command(IdOk);
-    return d.result();
-  });
-  CurveDialog cd(nullptr, plot, a->Id());
-  EXPECT_EQ(cd.Execute(), IdOk);
-  EXPECT_EQ(plot.CurveCount(), 0);
+    // A curve dialog whose curve goes before OK stores nothing and closes.
+    PlotCurve* a = plot.FindCurve("a");
+    ui.answerDialog([&](Dialog& d) {
+        plot.RemoveAllCurves();
+        d.setText(IdCurveTitle, "x");
+        d.command(IdOk);
+        return d.result();
+    });
+    CurveDialog cd(nullptr, plot, a->Id());
+    EXPECT_EQ(cd.Execute(), IdOk);
+    EXPECT_EQ(plot.CurveCount(), 0);
 }
 
 TEST_F(PlotDialogsTest, HelpAndF1OpenTheDialogsPages) {
-  SetHelpFolder(SUITE_BINARY_DIR "/bin/chartix-help");
-  auto shown = [] {
-    HelpWindow* w = HelpWindow::current();
-    std::string page = w ? w->page().toLocalFile().toStdString() : std::string();
-    if (w) w->close();  // the next help command makes it anew
-    processEvents();
-    return page;
-  };
-  PlotPropertiesDialog props(nullptr, plot, plot.liveAxes);
-  props.command(IdHelp);
-  EXPECT_TRUE(shown().ends_with("/1028.html"));
-  props.command(kCmHelpF1, IdXFrom);
-  EXPECT_TRUE(shown().ends_with("/1028.html"));
-  DrawOrderDialog list(nullptr, plot);
-  list.command(kCmHelpF1, IdCurveList);
-  EXPECT_TRUE(shown().ends_with("/1029.html"));
-  CurveDialog curve(nullptr, plot, plot.DrawOrder()[0]->Id());
-  curve.command(IdHelp);
-  EXPECT_TRUE(shown().ends_with("/1029.html"));
-  SetHelpFolder("");
-  EXPECT_TRUE(ui.messages.empty());
+    SetHelpFolder(SUITE_BINARY_DIR "/bin/chartix-help");
+    auto shown = [] {
+        HelpWindow* w = HelpWindow::current();
+        std::string page = w ? w->page().toLocalFile().toStdString() : std::string();
+        if (w) w->close();  // the next help command makes it anew
+        processEvents();
+        return page;
+    };
+    PlotPropertiesDialog props(nullptr, plot, plot.liveAxes);
+    props.command(IdHelp);
+    EXPECT_TRUE(shown().ends_with("/1028.html"));
+    props.command(kCmHelpF1, IdXFrom);
+    EXPECT_TRUE(shown().ends_with("/1028.html"));
+    DrawOrderDialog list(nullptr, plot);
+    list.command(kCmHelpF1, IdCurveList);
+    EXPECT_TRUE(shown().ends_with("/1029.html"));
+    CurveDialog curve(nullptr, plot, plot.DrawOrder()[0]->Id());
+    curve.command(IdHelp);
+    EXPECT_TRUE(shown().ends_with("/1029.html"));
+    SetHelpFolder("");
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 // Shown for real: the list takes the focus, as the dialog's first control,
 // and still nothing is selected, so only OK, Cancel and Help act.
 TEST_F(PlotDialogsTest, CurveListOpensWithNothingSelected) {
-  DrawOrderDialog d(nullptr, plot);
-  ASSERT_TRUE(appkit::testing::activate(&d));
-  appkit::testing::focusCtl(&d, IdCurveList);
-  processEvents();
-  ASSERT_TRUE(d.ctl(IdCurveList)->hasFocus());
-  EXPECT_EQ(d.selIndex(IdCurveList), -1);
-  for (int id : {IdUp, IdDown, IdDelete, IdCurveProperties}) EXPECT_FALSE(d.isEnabled(id)) << id;
-  // Choosing a line by the keyboard selects it.
-  QTest::keyClick(d.ctl(IdCurveList), Qt::Key_Down);
-  processEvents();
-  EXPECT_GE(d.selIndex(IdCurveList), 0);
-  EXPECT_TRUE(d.isEnabled(IdDelete));
-  EXPECT_TRUE(d.isEnabled(IdCurveProperties));
+    DrawOrderDialog d(nullptr, plot);
+    ASSERT_TRUE(appkit::testing::activate(&d));
+    appkit::testing::focusCtl(&d, IdCurveList);
+    processEvents();
+    ASSERT_TRUE(d.ctl(IdCurveList)->hasFocus());
+    EXPECT_EQ(d.selIndex(IdCurveList), -1);
+    for (int id : {IdUp, IdDown, IdDelete, IdCurveProperties}) EXPECT_FALSE(d.isEnabled(id)) << id;
+    // Choosing a line by the keyboard selects it.
+    QTest::keyClick(d.ctl(IdCurveList), Qt::Key_Down);
+    processEvents();
+    EXPECT_GE(d.selIndex(IdCurveList), 0);
+    EXPECT_TRUE(d.isEnabled(IdDelete));
+    EXPECT_TRUE(d.isEnabled(IdCurveProperties));
 }

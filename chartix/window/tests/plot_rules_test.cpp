@@ -11,184 +11,183 @@ using namespace plotdlg;
 namespace {
 
 AxesEntry Entry(double xFrom, double xTo, double xStep, double yFrom, double yTo, double yStep) {
-  AxesEntry e;
-  e.xFrom = xFrom, e.xTo = xTo, e.xStep = xStep, e.yFrom = yFrom, e.yTo = yTo, e.yStep = yStep;
-  return e;
+    AxesEntry e;
+    e.xFrom = xFrom, e.xTo = xTo, e.xStep = xStep, e.yFrom = yFrom, e.yTo = yTo, e.yStep = yStep;
+    return e;
 }
 
 }  // namespace
 
 TEST(AxesChecks, FirstFailingCheckInOrder) {
-  struct Case {
-    AxesEntry e;
-    int failed;
-  } cases[] = {
-      {Entry(0, 250, 25, 0, 1000, 100), 0},
-      {Entry(0, 250, 0, 0, 1000, 0), 1},      // both steps 0: only the Y message
-      {Entry(0, 250, 0, 0, 1000, 100), 2},
-      {Entry(5, 5, 25, 10, 0, 100), 3},       // both ranges wrong: only Y
-      {Entry(0, 250, 25, 0, 1000, 0.04), 0},  // 25000 Y steps are allowed
-      {Entry(0, 250, 25, 0, 1000, 0.0399), 4},
-      {Entry(0, 250, 25, 0, 10, 0.5), 0},     // a Y step below 1 is taken
-      {Entry(250, 0, 25, 0, 1000, 100), 5},
-      {Entry(0, 250, 0.5, 0, 1000, 100), 6},  // an X step below 1 is not
-      {Entry(0, 500000, 250001, 0, 1000, 100), 6},
-      {Entry(0, 250000, 10, 0, 1000, 100), 0},
-      {Entry(0, 250001, 10, 0, 1000, 100), 7},
-      {Entry(0, 999999, 1, 0, 1000, 100), 7},
-  };
-  for (const Case& c : cases) {
-    AxesCheck r = CheckAxesEntry(c.e);
-    EXPECT_EQ(r.failed, c.failed) << c.e.xFrom << " " << c.e.xTo << " " << c.e.xStep << " / "
-                                  << c.e.yFrom << " " << c.e.yTo << " " << c.e.yStep;
-  }
-  EXPECT_EQ(CheckAxesEntry(Entry(0, 250, 0, 0, 1000, 0)).message,
-            "   'Y-Axis Step:' must be greater than zero   ");
-  EXPECT_EQ(CheckAxesEntry(Entry(0, 250, 0.5, 0, 1000, 100)).message,
-            "   'X-Axis Step:' must be between 1 and 250000.    ");
-  EXPECT_EQ(CheckAxesEntry(Entry(0, 250, 25, 0, 1000, 0.0399)).message,
-            "   There are too many steps on the Y-Axis.  Raise 'Y-Axis Step:'.    ");
-  EXPECT_EQ(CheckAxesEntry(Entry(250, 0, 25, 0, 1000, 100)).message,
-            "   'X-Axis From:' must be less than 'X-Axis To:'   ");
+    struct Case {
+        AxesEntry e;
+        int failed;
+    } cases[] = {
+        {Entry(0, 250, 25, 0, 1000, 100), 0},
+        {Entry(0, 250, 0, 0, 1000, 0), 1},  // both steps 0: only the Y message
+        {Entry(0, 250, 0, 0, 1000, 100), 2},
+        {Entry(5, 5, 25, 10, 0, 100), 3},       // both ranges wrong: only Y
+        {Entry(0, 250, 25, 0, 1000, 0.04), 0},  // 25000 Y steps are allowed
+        {Entry(0, 250, 25, 0, 1000, 0.0399), 4},
+        {Entry(0, 250, 25, 0, 10, 0.5), 0},  // a Y step below 1 is taken
+        {Entry(250, 0, 25, 0, 1000, 100), 5},
+        {Entry(0, 250, 0.5, 0, 1000, 100), 6},  // an X step below 1 is not
+        {Entry(0, 500000, 250001, 0, 1000, 100), 6},
+        {Entry(0, 250000, 10, 0, 1000, 100), 0},
+        {Entry(0, 250001, 10, 0, 1000, 100), 7},
+        {Entry(0, 999999, 1, 0, 1000, 100), 7},
+    };
+    for (const Case& c : cases) {
+        AxesCheck r = CheckAxesEntry(c.e);
+        EXPECT_EQ(r.failed, c.failed) << c.e.xFrom << " " << c.e.xTo << " " << c.e.xStep << " / " << c.e.yFrom << " "
+                                      << c.e.yTo << " " << c.e.yStep;
+    }
+    EXPECT_EQ(CheckAxesEntry(Entry(0, 250, 0, 0, 1000, 0)).message, "   'Y-Axis Step:' must be greater than zero   ");
+    EXPECT_EQ(CheckAxesEntry(Entry(0, 250, 0.5, 0, 1000, 100)).message,
+              "   'X-Axis Step:' must be between 1 and 250000.    ");
+    EXPECT_EQ(CheckAxesEntry(Entry(0, 250, 25, 0, 1000, 0.0399)).message,
+              "   There are too many steps on the Y-Axis.  Raise 'Y-Axis Step:'.    ");
+    EXPECT_EQ(CheckAxesEntry(Entry(250, 0, 25, 0, 1000, 100)).message,
+              "   'X-Axis From:' must be less than 'X-Axis To:'   ");
 }
 
 TEST(AxesChecks, JoinsAreClampedIntoTheOtherAxis) {
-  AxesEntry e = Entry(0, 250, 25, 100, 1000, 100);
-  e.yAxisAtX = 300;  // an X value
-  e.xAxisAtY = 50;   // a Y value
-  ClampJoins(e);
-  EXPECT_DOUBLE_EQ(e.yAxisAtX, 250);
-  EXPECT_DOUBLE_EQ(e.xAxisAtY, 100);
-  e.yAxisAtX = 10;
-  e.xAxisAtY = 500;
-  ClampJoins(e);
-  EXPECT_DOUBLE_EQ(e.yAxisAtX, 10);
-  EXPECT_DOUBLE_EQ(e.xAxisAtY, 500);
+    AxesEntry e = Entry(0, 250, 25, 100, 1000, 100);
+    e.yAxisAtX = 300;  // an X value
+    e.xAxisAtY = 50;   // a Y value
+    ClampJoins(e);
+    EXPECT_DOUBLE_EQ(e.yAxisAtX, 250);
+    EXPECT_DOUBLE_EQ(e.xAxisAtY, 100);
+    e.yAxisAtX = 10;
+    e.xAxisAtY = 500;
+    ClampJoins(e);
+    EXPECT_DOUBLE_EQ(e.yAxisAtX, 10);
+    EXPECT_DOUBLE_EQ(e.xAxisAtY, 500);
 }
 
 TEST(AxesChecks, NumbersAndDecimalsAsTheDialogReadsThem) {
-  EXPECT_DOUBLE_EQ(ReadNumber("  12.5abc"), 12.5);
-  EXPECT_DOUBLE_EQ(ReadNumber("abc"), 0);
-  EXPECT_DOUBLE_EQ(ReadNumber(std::string(100, ' ') + "7"), 0);  // past 100 characters
-  EXPECT_EQ(ReadDecimals("2"), 2);
-  EXPECT_EQ(ReadDecimals("x"), 0);
-  EXPECT_EQ(ReadDecimals("-4"), 0);
-  EXPECT_EQ(ReadDecimals("32767"), kMaxDecimals);
-  EXPECT_EQ(FormatFixed(1000, 2), "1000.00");
-  EXPECT_EQ(FormatFixed(0.125, 0), "0");
+    EXPECT_DOUBLE_EQ(ReadNumber("  12.5abc"), 12.5);
+    EXPECT_DOUBLE_EQ(ReadNumber("abc"), 0);
+    EXPECT_DOUBLE_EQ(ReadNumber(std::string(100, ' ') + "7"), 0);  // past 100 characters
+    EXPECT_EQ(ReadDecimals("2"), 2);
+    EXPECT_EQ(ReadDecimals("x"), 0);
+    EXPECT_EQ(ReadDecimals("-4"), 0);
+    EXPECT_EQ(ReadDecimals("32767"), kMaxDecimals);
+    EXPECT_EQ(FormatFixed(1000, 2), "1000.00");
+    EXPECT_EQ(FormatFixed(0.125, 0), "0");
 }
 
 TEST(CurveList, ButtonsUpDownDelete) {
-  CurveListState s({11, 22, 33});
-  using B = CurveListState::Buttons;
-  EXPECT_EQ(s.Enabling(-1), (B{false, false, false, false}));
-  EXPECT_EQ(s.Enabling(0), (B{false, true, true, true}));   // first line: no Up
-  EXPECT_EQ(s.Enabling(1), (B{true, true, true, true}));
-  EXPECT_EQ(s.Enabling(2), (B{true, false, true, true}));   // last line: no Down
-  EXPECT_EQ(s.Up(0), 0);                                    // not enabled: nothing
-  EXPECT_EQ(s.Down(0), 1);
-  EXPECT_EQ(s.Listed(), (std::vector<uint64_t>{22, 11, 33}));
-  EXPECT_EQ(s.Up(2), 1);
-  EXPECT_EQ(s.Listed(), (std::vector<uint64_t>{22, 33, 11}));
-  EXPECT_EQ(s.Delete(0), -1);
-  EXPECT_EQ(s.Listed(), (std::vector<uint64_t>{33, 11}));
-  EXPECT_EQ(s.Deleted(), (std::vector<uint64_t>{22}));
-  EXPECT_EQ(s.Enabling(-1), (B{false, false, false, false}));
+    CurveListState s({11, 22, 33});
+    using B = CurveListState::Buttons;
+    EXPECT_EQ(s.Enabling(-1), (B{false, false, false, false}));
+    EXPECT_EQ(s.Enabling(0), (B{false, true, true, true}));  // first line: no Up
+    EXPECT_EQ(s.Enabling(1), (B{true, true, true, true}));
+    EXPECT_EQ(s.Enabling(2), (B{true, false, true, true}));  // last line: no Down
+    EXPECT_EQ(s.Up(0), 0);                                   // not enabled: nothing
+    EXPECT_EQ(s.Down(0), 1);
+    EXPECT_EQ(s.Listed(), (std::vector<uint64_t>{22, 11, 33}));
+    EXPECT_EQ(s.Up(2), 1);
+    EXPECT_EQ(s.Listed(), (std::vector<uint64_t>{22, 33, 11}));
+    EXPECT_EQ(s.Delete(0), -1);
+    EXPECT_EQ(s.Listed(), (std::vector<uint64_t>{33, 11}));
+    EXPECT_EQ(s.Deleted(), (std::vector<uint64_t>{22}));
+    EXPECT_EQ(s.Enabling(-1), (B{false, false, false, false}));
 }
 
 namespace {
 
 PlotCurve* AddCurve(Plot& plot, const std::string& name) {
-  PlotCurve* c = plot.NewCurve();
-  c->name = name;
-  c->title = name;
-  return c;
+    PlotCurve* c = plot.NewCurve();
+    c->name = name;
+    c->title = name;
+    return c;
 }
 
 std::vector<std::string> Names(const Plot& plot) {
-  std::vector<std::string> n;
-  for (PlotCurve* c : plot.DrawOrder()) n.push_back(*c->name);
-  return n;
+    std::vector<std::string> n;
+    for (PlotCurve* c : plot.DrawOrder()) n.push_back(*c->name);
+    return n;
 }
 
 }  // namespace
 
 TEST(CurveList, OkWorksOnCurvesNotNames) {
-  Plot plot;
-  PlotCurve* a = AddCurve(plot, "a");
-  PlotCurve* b1 = AddCurve(plot, "b");
-  PlotCurve* b2 = AddCurve(plot, "b");  // a repeated name, as legacy packets make
-  b2->title = "second b";
-  CurveListState s(DrawOrderIds(plot));
-  s.Down(s.Up(2));  // no net change
-  s.Up(2);          // a, b2, b1
-  s.Delete(2);      // delete b1, the first "b"
-  const uint64_t b1Id = b1->Id();
-  EXPECT_TRUE(ApplyCurveList(plot, s));
-  ASSERT_EQ(plot.CurveCount(), 2);
-  EXPECT_EQ(plot.DrawOrder(), (std::vector<PlotCurve*>{a, b2}));
-  EXPECT_EQ(FindCurveById(plot, b1Id), nullptr);
+    Plot plot;
+    PlotCurve* a = AddCurve(plot, "a");
+    PlotCurve* b1 = AddCurve(plot, "b");
+    PlotCurve* b2 = AddCurve(plot, "b");  // a repeated name, as legacy packets make
+    b2->title = "second b";
+    CurveListState s(DrawOrderIds(plot));
+    s.Down(s.Up(2));  // no net change
+    s.Up(2);          // a, b2, b1
+    s.Delete(2);      // delete b1, the first "b"
+    const uint64_t b1Id = b1->Id();
+    EXPECT_TRUE(ApplyCurveList(plot, s));
+    ASSERT_EQ(plot.CurveCount(), 2);
+    EXPECT_EQ(plot.DrawOrder(), (std::vector<PlotCurve*>{a, b2}));
+    EXPECT_EQ(FindCurveById(plot, b1Id), nullptr);
 }
 
 TEST(CurveList, CurvesRemovedOrAddedMeanwhileAreSkipped) {
-  Plot plot;
-  AddCurve(plot, "a");
-  PlotCurve* b = AddCurve(plot, "b");
-  AddCurve(plot, "c");
-  CurveListState s(DrawOrderIds(plot));
-  s.Down(0);    // b, a, c
-  s.Delete(2);  // c
-  // Through the service meanwhile: b goes, d arrives.
-  const uint64_t bId = b->Id();
-  plot.RemoveCurve("b");
-  AddCurve(plot, "d");
-  EXPECT_EQ(FindCurveById(plot, bId), nullptr);
-  ApplyCurveList(plot, s);
-  EXPECT_EQ(Names(plot), (std::vector<std::string>{"d", "a"}));
+    Plot plot;
+    AddCurve(plot, "a");
+    PlotCurve* b = AddCurve(plot, "b");
+    AddCurve(plot, "c");
+    CurveListState s(DrawOrderIds(plot));
+    s.Down(0);    // b, a, c
+    s.Delete(2);  // c
+    // Through the service meanwhile: b goes, d arrives.
+    const uint64_t bId = b->Id();
+    plot.RemoveCurve("b");
+    AddCurve(plot, "d");
+    EXPECT_EQ(FindCurveById(plot, bId), nullptr);
+    ApplyCurveList(plot, s);
+    EXPECT_EQ(Names(plot), (std::vector<std::string>{"d", "a"}));
 }
 
 TEST(CurveStyle, BitsOfTheCurveDialog) {
-  EXPECT_EQ(StyleRadio(1), IdLine);
-  EXPECT_EQ(StyleRadio(3 | kStyleHidden), IdPoint);
-  EXPECT_EQ(StyleRadio(0), 0);
-  EXPECT_EQ(StyleRadio(7), 0);
-  EXPECT_TRUE(StyleDisplayed(2));
-  EXPECT_FALSE(StyleDisplayed(2 | kStyleHidden));
-  // Hiding keeps the style; a radio sets the low bits and keeps bit 15.
-  EXPECT_EQ(StyleFromEntry(2, false, IdBar), 2 | kStyleHidden);
-  EXPECT_EQ(StyleFromEntry(2 | kStyleHidden, true, IdBar), 2);
-  EXPECT_EQ(StyleFromEntry(1 | kStyleHidden, false, IdPoint), 3 | kStyleHidden);
-  EXPECT_EQ(StyleFromEntry(7, true, 0), 7);
+    EXPECT_EQ(StyleRadio(1), IdLine);
+    EXPECT_EQ(StyleRadio(3 | kStyleHidden), IdPoint);
+    EXPECT_EQ(StyleRadio(0), 0);
+    EXPECT_EQ(StyleRadio(7), 0);
+    EXPECT_TRUE(StyleDisplayed(2));
+    EXPECT_FALSE(StyleDisplayed(2 | kStyleHidden));
+    // Hiding keeps the style; a radio sets the low bits and keeps bit 15.
+    EXPECT_EQ(StyleFromEntry(2, false, IdBar), 2 | kStyleHidden);
+    EXPECT_EQ(StyleFromEntry(2 | kStyleHidden, true, IdBar), 2);
+    EXPECT_EQ(StyleFromEntry(1 | kStyleHidden, false, IdPoint), 3 | kStyleHidden);
+    EXPECT_EQ(StyleFromEntry(7, true, 0), 7);
 }
 
 TEST(ShellRules, PageFitPrintEnablingSizesCaptionsAbout) {
-  using namespace plotapp;
-  EXPECT_EQ(MulDiv(5, 1, 2), 3);
-  EXPECT_EQ(MulDiv(-5, 1, 2), -3);
-  EXPECT_EQ(MulDiv(7, 96, 600), 1);
-  EXPECT_EQ(MulDiv(1, 1, 0), -1);
-  // A letter page's printable 4800 x 6300 device pixels at 600 dpi on a
-  // 96-dpi screen.
-  PageFit f = PageInScreenPixels(4800, 6300, 96, 96, 600, 600);
-  EXPECT_EQ(f.width, 768);
-  EXPECT_EQ(f.height, 1008);
+    using namespace plotapp;
+    EXPECT_EQ(MulDiv(5, 1, 2), 3);
+    EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+    EXPECT_EQ(MulDiv(7, 96, 600), 1);
+    EXPECT_EQ(MulDiv(1, 1, 0), -1);
+    // A letter page's printable 4800 x 6300 device pixels at 600 dpi on a
+    // 96-dpi screen.
+    PageFit f = PageInScreenPixels(4800, 6300, 96, 96, 600, 600);
+    EXPECT_EQ(f.width, 768);
+    EXPECT_EQ(f.height, 1008);
 
-  EXPECT_FALSE(PrintCommandsEnabled(false, true));
-  EXPECT_FALSE(PrintCommandsEnabled(true, false));
-  EXPECT_TRUE(PrintCommandsEnabled(true, true));
+    EXPECT_FALSE(PrintCommandsEnabled(false, true));
+    EXPECT_FALSE(PrintCommandsEnabled(true, false));
+    EXPECT_TRUE(PrintCommandsEnabled(true, true));
 
-  SizeLimits child{100, 100, 5000, 5000}, view{300, 250, 16000, 4000};
-  EXPECT_EQ(ChildSizeLimits(child, view, 10, 30), (SizeLimits{310, 280, 5000, 4030}));
+    SizeLimits child{100, 100, 5000, 5000}, view{300, 250, 16000, 4000};
+    EXPECT_EQ(ChildSizeLimits(child, view, 10, 30), (SizeLimits{310, 280, 5000, 4030}));
 
-  EXPECT_EQ(UntitledCaption(3), "Untitled 3");
+    EXPECT_EQ(UntitledCaption(3), "Untitled 3");
 
-  VersionInfo v;
-  EXPECT_EQ(DecideAboutTexts(v).versionLine, "Version");
-  EXPECT_EQ(DecideAboutTexts(v).specialBuild, "");
-  v.productName = "anything";
-  EXPECT_EQ(DecideAboutTexts(v).versionLine, "Version");
-  v.productVersion = "whatever it says";
-  EXPECT_EQ(DecideAboutTexts(v).versionLine, "Version 3.1 Alpha 7  September 4, 2003");
-  v.specialBuild = "test build";
-  EXPECT_EQ(DecideAboutTexts(v).specialBuild, "test build");
+    VersionInfo v;
+    EXPECT_EQ(DecideAboutTexts(v).versionLine, "Version");
+    EXPECT_EQ(DecideAboutTexts(v).specialBuild, "");
+    v.productName = "anything";
+    EXPECT_EQ(DecideAboutTexts(v).versionLine, "Version");
+    v.productVersion = "whatever it says";
+    EXPECT_EQ(DecideAboutTexts(v).versionLine, "Version 3.1 Alpha 7  September 4, 2003");
+    v.specialBuild = "test build";
+    EXPECT_EQ(DecideAboutTexts(v).specialBuild, "test build");
 }

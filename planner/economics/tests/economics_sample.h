@@ -21,7 +21,8 @@ struct EconomicsSample {
     bkf::MemorySettings settings;
     TempDir home;
     std::string program = programFolder();
-    bkf::BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    bkf::BkfMainWindow main{
+        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
     EconomicsSample() {
         // Screenshots are taken in the program's own font.
         if (std::getenv("NTFP_SHOTS")) QApplication::setFont(forms::formFont(8.25));
@@ -39,11 +40,10 @@ struct EconomicsSample {
     }
 };
 
-template <class T>
-T* child(QWidget& w, const char* name) {
+template <class T> T* child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(name);
     EXPECT_NE(c, nullptr) << name;
     return c;
 }
 
-} // namespace bkftest
+}  // namespace bkftest

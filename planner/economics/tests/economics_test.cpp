@@ -5,8 +5,7 @@
 
 // Every test of this program runs in a user's locale that writes decimal
 // commas, as the planner's process is once Qt has set it.
-const auto* const kCommaLocale =
-    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,7 @@ SpeciesPriceRec lines(std::initializer_list<std::pair<float, double>> l) {
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SellingPrices, SliderRangeAndLabels) {
     EXPECT_EQ(clampAdj(0), 75);
@@ -64,17 +63,21 @@ TEST(SellingPrices, ListSkipsUnpricedSpeciesAndScales) {
 }
 
 TEST(SellingPrices, WeightedAverage) {
-    struct Case { SpeciesPriceRec rec; double avg; double total; } cases[] = {
-        {lines({{100, 50}, {50, 80}}), 60.0, 150.0},          // (5000 + 4000) / 150
-        {lines({{0, 50}, {0, 80}}), 0.0, 0.0},                // nothing weighs
-        {lines({{1, 1}, {1, 0}, {1, 0}}), 0.3333, 3.0},       // 1 / 3 rounded to money
-        {lines({{-10, 5}}), -50.0, -10.0},                    // no positive weight: the sum itself
+    struct Case {
+        SpeciesPriceRec rec;
+        double avg;
+        double total;
+    } cases[] = {
+        {lines({{100, 50}, {50, 80}}), 60.0, 150.0},     // (5000 + 4000) / 150
+        {lines({{0, 50}, {0, 80}}), 0.0, 0.0},           // nothing weighs
+        {lines({{1, 1}, {1, 0}, {1, 0}}), 0.3333, 3.0},  // 1 / 3 rounded to money
+        {lines({{-10, 5}}), -50.0, -10.0},               // no positive weight: the sum itself
         // The largest price money holds, at 100 %: the sum is wider than
         // money, so the average is the price itself.
         {lines({{100, 922337203685477.0}}), 922337203685477.0, 100.0},
         {lines({{50, 900000000000000.0}, {50, 800000000000000.0}}), 850000000000000.0, 100.0},
-        {lines({{1, 0.0001}, {1, 0}}), 0.0, 2.0},              // 0.00005: the half goes to even
-        {lines({{1, 0.0003}, {1, 0}}), 0.0002, 2.0},           // 0.00015: the half goes to even
+        {lines({{1, 0.0001}, {1, 0}}), 0.0, 2.0},     // 0.00005: the half goes to even
+        {lines({{1, 0.0003}, {1, 0}}), 0.0002, 2.0},  // 0.00015: the half goes to even
     };
     for (const auto& c : cases) {
         const auto a = calcAverage(c.rec);
@@ -96,8 +99,8 @@ TEST(SellingPrices, LinesAreStoredAsTyped) {
     EXPECT_EQ(t[0].value, "12.35");
     EXPECT_EQ(t[0].percent, "100");
     EXPECT_EQ(t[1].value, "0.00");
-    t[1] = {"  Peeler ", "$1,000", "2.5"};   // percents round half to even
-    t[2] = {"Pulp", "20", "abc"};            // not a number: weighs nothing
+    t[1] = {"  Peeler ", "$1,000", "2.5"};  // percents round half to even
+    t[2] = {"Pulp", "20", "abc"};           // not a number: weighs nothing
     savePriceLines(r, t);
     EXPECT_EQ(r.ProductName[1], "Peeler");
     EXPECT_EQ(r.Value[1], M(1000));
@@ -140,14 +143,14 @@ HarvCostRec newPolygon() {
 
 using H = HarvestCostModel;
 
-} // namespace
+}  // namespace
 
 TEST(HarvestCosts, NewPolygonOpensWithTheTableCosts) {
     const ReferenceTables ref = costTables();
     H m(newPolygon(), ref, 0, 200.0, 2.5);
     m.load();
     const HarvCostRec& r = m.rec();
-    EXPECT_EQ(r.LogCost, M(12.35));   // a 3-decimal table value is stored as shown
+    EXPECT_EQ(r.LogCost, M(12.35));  // a 3-decimal table value is stored as shown
     EXPECT_EQ(r.SilvSystemCost, M(4));
     EXPECT_EQ(r.RoadCost, M(2.5));
     // 3 + 30 x 0.0725 = 5.175, shown and stored as 5.18.
@@ -180,16 +183,16 @@ TEST(HarvestCosts, OptionsAndTypedAmounts) {
     m.load();
     m.type(H::Dist, "0");
     EXPECT_EQ(m.rec().HaulCost, M(0));
-    m.type(H::Dist, "12.34");                   // stored as typed; the cost from the rates
+    m.type(H::Dist, "12.34");  // stored as typed; the cost from the rates
     EXPECT_DOUBLE_EQ(m.rec().HaulDistance, 12.34);
-    EXPECT_EQ(m.rec().HaulCost, M(3.89));       // 3 + 0.89465 = 3.89465 -> "3.89"
-    m.choose(H::Log, 3);                        // custom: the box opens, keeps the cost
+    EXPECT_EQ(m.rec().HaulCost, M(3.89));  // 3 + 0.89465 = 3.89465 -> "3.89"
+    m.choose(H::Log, 3);                   // custom: the box opens, keeps the cost
     EXPECT_FALSE(m.locked(H::Field(0)));
     m.type(H::Field(0), "10");
     EXPECT_EQ(m.rec().LogCost, M(10));
     m.choose(H::Log, 2);
     EXPECT_EQ(m.rec().LogCost, M(20));
-    m.type(H::Field(0), "1");                   // locked: ignored
+    m.type(H::Field(0), "1");  // locked: ignored
     EXPECT_EQ(m.rec().LogCost, M(20));
     m.choose(H::Haul, 1);
     EXPECT_EQ(m.text(H::Dist), "n/a");
@@ -200,8 +203,8 @@ TEST(HarvestCosts, OptionsAndTypedAmounts) {
     // Other costs: "$/ha" then Custom fill the other two.
     m.choose(H::Other, 1);
     m.type(H::Other1, "30");
-    EXPECT_EQ(m.rec().OtherAmount, M(75));      // 30 x 2.5
-    EXPECT_EQ(m.rec().OtherCost, M(0.15));      // 30 / 200
+    EXPECT_EQ(m.rec().OtherAmount, M(75));  // 30 x 2.5
+    EXPECT_EQ(m.rec().OtherCost, M(0.15));  // 30 / 200
     m.choose(H::Other, 2);
     m.type(H::Field(5), "1.25");
     EXPECT_EQ(m.rec().OtherPerHa, M(250));
@@ -306,7 +309,7 @@ TEST(HarvestCosts, HarvestedVolume) {
     CruiseRec cr;
     cr.Age = 280;
     p.ManagementType = 2;
-    EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 25.0);   // age 50 x 50 %
+    EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 25.0);  // age 50 x 50 %
     p.ManagementType = -3;
     EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 35.0);
     p.ManagementType = 4;

@@ -26,7 +26,7 @@ struct Sample : bkftest::EconomicsSample {
 };
 using bkftest::child;
 
-} // namespace
+}  // namespace
 
 TEST(SellingPricesForm, SliderLabelsAndDone) {
     Sample s;
@@ -112,7 +112,7 @@ TEST(SellingPricesForm, TheCalculatorSetsTheZonePrice) {
         });
         child<QPushButton>(d, "cmdEditCost")->click();
         EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$48.75");  // 65 x 0.75
-        f->close();  // the close box: the slider is not stored
+        f->close();                                                // the close box: the slider is not stored
         return 0;
     });
     s.main.findChild<QPushButton*>("cmdSellPrice")->click();
@@ -148,7 +148,10 @@ TEST(SellingPricesForm, TheCalculatorRefusesLinesItCannotValue) {
             spec->percent(1)->setText("-50");
             spec->value(2)->setText("922337203685477");
             spec->percent(3)->setText("");
-            struct Mark { QLineEdit* field; const char* why; };
+            struct Mark {
+                QLineEdit* field;
+                const char* why;
+            };
             const Mark marks[] = {
                 {spec->percent(0), "The percent must lie between 0 and 100 %"},
                 {spec->percent(1), "The percent must lie between 0 and 100 %"},
@@ -232,7 +235,7 @@ TEST(SellingPricesForm, ResetAsksFirst) {
         f->resetPrices();
         EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$1.20");  // refused: nothing changed
         f->resetPrices();
-        EXPECT_EQ(f->slider()->value(), 100);                     // the stored adjustment
+        EXPECT_EQ(f->slider()->value(), 100);  // the stored adjustment
         EXPECT_EQ(f->list()->topLevelItem(0)->text(0), "$95.00");
         f->finish();
         return f->result();

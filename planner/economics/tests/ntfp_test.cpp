@@ -13,8 +13,8 @@ std::vector<NTPProductRec> catalogue() {
     NTPProductRec p;
     p.Name = "Salal";
     p.Unit = "bunch";
-    p.UnitsPerHa = {50.0, 100.04, 0.0};          // no High density
-    p.Price = {M(0.25), M(0), M(0.45)};           // no Moderate price
+    p.UnitsPerHa = {50.0, 100.04, 0.0};  // no High density
+    p.Price = {M(0.25), M(0), M(0.45)};  // no Moderate price
     p.HarvCost = {M(1), M(2), M(3)};
     p.HarvPerUnit = 1;
     p.CultCost = {M(40), M(0), M(0)};
@@ -34,7 +34,7 @@ PolyNTPRec typed(double price, double units, float area) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST(NtpSlots, LevelsOffered) {
     const auto cat = catalogue();

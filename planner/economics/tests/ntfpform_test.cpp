@@ -26,7 +26,7 @@ NTPProductRec salal() {
     p.PdfFile = "salal.pdf";
     p.WebPage = "https://example.org/salal";
     p.UnitsPerHa = {50.0, 100.04, 0.0};  // no High density
-    p.Price = {M(0.25), M(0), M(0.45)};   // no Moderate price
+    p.Price = {M(0.25), M(0), M(0.45)};  // no Moderate price
     p.CultCost = {M(40), M(0), M(0)};
     p.HarvCost = {M(1), M(2), M(3)};
     p.HarvPerUnit = 1;
@@ -70,7 +70,7 @@ struct Form {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(NtfpForm, SlotWithoutAProductShowsOnlyTheProductList) {
     Form t;
@@ -159,7 +159,7 @@ TEST(NtfpForm, TypedAmountsAndTheTotalsOnTwoAndAHalfHectares) {
 // slot are checked on Done (and before another slot is shown).
 TEST(NtfpForm, TypedFiguresBeyondAWoodlotAreRefused) {
     struct Case {
-        NtpList list;       // the level set to a typed amount first ("" none)
+        NtpList list;  // the level set to a typed amount first ("" none)
         const char* level;
         F::Field field;
         const char* text;
@@ -169,7 +169,8 @@ TEST(NtfpForm, TypedFiguresBeyondAWoodlotAreRefused) {
     const Case cases[] = {
         {NtpList::Price, nullptr, F::Area, "-5", "The product's area must lie between 0 and 100,000 ha"},
         {NtpList::Price, nullptr, F::Area, "100000", ""},
-        {NtpList::Price, nullptr, F::Area, "lots", "Type a number: The product's area must lie between 0 and 100,000 ha"},
+        {NtpList::Price, nullptr, F::Area, "lots",
+         "Type a number: The product's area must lie between 0 and 100,000 ha"},
         {NtpList::Price, nullptr, F::Area, "", "Type a number: The product's area must lie between 0 and 100,000 ha"},
         {NtpList::Price, "$", F::Dol, "", "Type a number: The price must lie between 0 and 10,000 $ per unit"},
         {NtpList::Price, "$", F::Dol, "1e30", "The price must lie between 0 and 10,000 $ per unit"},
@@ -218,11 +219,15 @@ TEST(NtfpForm, CatalogueLevelsOutsideTheirBoundsAreRefused) {
     };
     const char* tail = " (the catalogue's figure: edit the product)";
     const Case cases[] = {
-        {NtpList::Units, F::Unit, [](NTPProductRec& p) { p.UnitsPerHa[0] = 1e12; }, "The units per hectare must lie between 0 and 100,000"},
+        {NtpList::Units, F::Unit, [](NTPProductRec& p) { p.UnitsPerHa[0] = 1e12; },
+         "The units per hectare must lie between 0 and 100,000"},
         {NtpList::Units, F::Unit, [](NTPProductRec& p) { p.UnitsPerHa[0] = 100000; }, ""},
-        {NtpList::Price, F::Dol, [](NTPProductRec& p) { p.Price[0] = Money::fromUnits(20000); }, "The price must lie between 0 and 10,000 $ per unit"},
-        {NtpList::Harv, F::Harv, [](NTPProductRec& p) { p.HarvCost[0] = Money::fromUnits(-5); }, "A cost must lie between 0 and 100,000 $"},
-        {NtpList::Other, F::Othe, [](NTPProductRec& p) { p.OtherCost[0] = Money::fromUnits(100001); }, "A cost must lie between 0 and 100,000 $"},
+        {NtpList::Price, F::Dol, [](NTPProductRec& p) { p.Price[0] = Money::fromUnits(20000); },
+         "The price must lie between 0 and 10,000 $ per unit"},
+        {NtpList::Harv, F::Harv, [](NTPProductRec& p) { p.HarvCost[0] = Money::fromUnits(-5); },
+         "A cost must lie between 0 and 100,000 $"},
+        {NtpList::Other, F::Othe, [](NTPProductRec& p) { p.OtherCost[0] = Money::fromUnits(100001); },
+         "A cost must lie between 0 and 100,000 $"},
     };
     for (const Case& c : cases) {
         Form t;
@@ -386,9 +391,13 @@ TEST(NtfpForm, Launching) {
     EXPECT_EQ(m.launch(0, folder).target, folder + "salal.pdf");
     EXPECT_EQ(m.launch(1, folder).kind, F::Launch::OpenUrl);
     EXPECT_EQ(m.launch(1, folder).target, "https://example.org/salal");
-    const struct { const char* pdf; const char* web; } bad[] = {
-        {"../salal.pdf", "file:///etc/passwd"}, {"missing.pdf", "C:\\Windows\\notepad.exe"},
-        {"/tmp/salal.pdf", "javascript:alert(1)"}, {"salal.pdf.sh", "http://"}};
+    const struct {
+        const char* pdf;
+        const char* web;
+    } bad[] = {{"../salal.pdf", "file:///etc/passwd"},
+               {"missing.pdf", "C:\\Windows\\notepad.exe"},
+               {"/tmp/salal.pdf", "javascript:alert(1)"},
+               {"salal.pdf.sh", "http://"}};
     for (const auto& b : bad) {
         t.ws.NTPCatalogue[0].PdfFile = b.pdf;
         t.ws.NTPCatalogue[0].WebPage = b.web;

@@ -66,7 +66,7 @@ void shot(QWidget& w, const char* name) {
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(NtfpWindow, OldFieldChanterellesAndTheGrid) {
     Sample s;
@@ -125,8 +125,10 @@ TEST(NtfpWindow, OldFieldChanterellesAndTheGrid) {
     for (const char* way : {"cmdCancel", "mnuDone"}) {
         s.nonTimber(3, [&](NtfpForm& f) {
             pick(f.productList(), "Honey");
-            if (std::string(way) == "cmdCancel") child<QPushButton>(f, way)->click();
-            else forms::findAction(&f, way)->trigger();
+            if (std::string(way) == "cmdCancel")
+                child<QPushButton>(f, way)->click();
+            else
+                forms::findAction(&f, way)->trigger();
         });
         EXPECT_EQ(s.ws.ntpSlot(3, 0).Product, 2) << way;
         EXPECT_EQ(s.ws.ntpSlot(3, 0).NetTotal, Money::fromUnits(195)) << way;
@@ -334,7 +336,11 @@ TEST(NtfpWindow, TheCatalogueEditorRefusesWhatTheProductFormWould) {
         for (int c = 0; c < s.grid().cols(); ++c) gridBefore.push_back(s.grid().text(r, c));
     s.nonTimber(3, [&](NtfpForm& f) {
         s.ui.answerModal([&](QDialog& d) {
-            struct Entry { const char* field; const char* text; const char* why; };
+            struct Entry {
+                const char* field;
+                const char* text;
+                const char* why;
+            };
             const Entry entries[] = {
                 {"txtVolHa_1", "1e12", "The units per hectare must lie between 0 and 100,000"},
                 {"txtCycle_1", "0", ""},

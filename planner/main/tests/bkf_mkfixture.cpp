@@ -41,7 +41,7 @@ void product(Workspace& ws, int polygon, int slot, int p, float area, int value,
     s.NetTotal = Money::fromUnits(value - cost);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     p.FIZIndex = 0;
     p.FIZ = "A";
     p.Interior = 0;
-    p.MapX = 58;   // the cut-out around Ashcombe (118, 402)
+    p.MapX = 58;  // the cut-out around Ashcombe (118, 402)
     p.MapY = 342;
     ws.CurLocation = ws.ref.LocationTable[0][0];
     UpdateLocationDefaults(ws);

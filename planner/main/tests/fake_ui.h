@@ -23,8 +23,8 @@ struct Box {
 
 class FakeUi : public bkf::PlannerUi {
 public:
-    std::deque<int> answers;                    // then the first button
-    std::deque<std::string> inputs;             // then "" (cancel)
+    std::deque<int> answers;                       // then the first button
+    std::deque<std::string> inputs;                // then "" (cancel)
     std::deque<std::optional<std::string>> files;  // then cancel
     std::map<bkf::FormId, std::function<void()>> forms;
     std::vector<Box> boxes;
@@ -98,10 +98,8 @@ struct Planner {
                {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}) {}
     bool start(std::vector<std::string> args = {}) { return main.StartUp(args); }
     // A started planner with the sample project loaded.
-    void startSample() {
-        start({sampleProject()});
-    }
+    void startSample() { start({sampleProject()}); }
     const std::string& cell(int r, int c) const { return grid.text(r, c); }
 };
 
-} // namespace bkftest
+}  // namespace bkftest

@@ -42,14 +42,14 @@ std::vector<std::string> names(const Workspace& ws) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(StartUp, SplashFoldersSamplesAndTheEmptyProject) {
     Planner pl;
     ASSERT_TRUE(pl.start());
     ASSERT_FALSE(pl.ui.shown.empty());
-    EXPECT_EQ(pl.ui.shown[0], FormId::About);  // the splash without a command line
-    EXPECT_TRUE(pl.ui.boxes.empty());          // MORV/ and GROVA/ exist in the build's folder
+    EXPECT_EQ(pl.ui.shown[0], FormId::About);                          // the splash without a command line
+    EXPECT_TRUE(pl.ui.boxes.empty());                                  // MORV/ and GROVA/ exist in the build's folder
     EXPECT_TRUE(fs::exists(pl.home.file("docs/Sample Woodlot.BKF")));  // samples into a new folder
     EXPECT_TRUE(fs::is_directory(pl.home.file("work")));
     EXPECT_EQ(pl.main.state.banner[0], "Please add location / user information");
@@ -69,14 +69,15 @@ TEST(StartUp, SplashFoldersSamplesAndTheEmptyProject) {
 
 TEST(StartUp, MissingBatchFoldersAreReportedAndStartUpGoesOn) {
     bkftest::TempDir prog;
-    for (const char* f : {"species.dat", "fiz.dat", "dist.dat", "distconvert.dat", "places.dat", "harvest.dat",
-                          "ntp.dat", "map.gif"})
+    for (const char* f :
+         {"species.dat", "fiz.dat", "dist.dat", "distconvert.dat", "places.dat", "harvest.dat", "ntp.dat", "map.gif"})
         fs::copy_file(bkftest::programFolder() + f, prog.file(f));
     Planner pl(prog.path() + "/");
     ASSERT_TRUE(pl.start());
     ASSERT_EQ(pl.ui.boxes.size(), 3u);
     // No samples/ folder to copy from: reported, and start-up goes on.
-    EXPECT_EQ(pl.ui.boxes[0].text.rfind("The sample projects could not be copied into " + pl.home.file("docs/"), 0), 0u);
+    EXPECT_EQ(pl.ui.boxes[0].text.rfind("The sample projects could not be copied into " + pl.home.file("docs/"), 0),
+              0u);
     EXPECT_EQ(pl.ui.boxes[1].title, "Path Not Found!");
     EXPECT_EQ(pl.ui.boxes[1].text, "ERROR: MORV Program path not found!");
     EXPECT_EQ(pl.ui.boxes[2].text, "ERROR: GROVA Program path not found!");
@@ -117,11 +118,11 @@ TEST(ProjectCommands, SaveQuestionDecisions) {
         std::size_t boxes;
     };
     const Case cases[] = {
-        {0, {}, std::nullopt, true, 0},                          // nothing to lose: no question
+        {0, {}, std::nullopt, true, 0},  // nothing to lose: no question
         {1, {kAnswerNo}, std::nullopt, true, 1},
         {1, {kAnswerCancel}, std::nullopt, false, 1},
-        {1, {kAnswerYes}, std::nullopt, false, 1},               // Save As cancelled: the action stops
-        {1, {kAnswerYes}, std::string("saved.BKF"), true, 1},    // saved, then on
+        {1, {kAnswerYes}, std::nullopt, false, 1},             // Save As cancelled: the action stops
+        {1, {kAnswerYes}, std::string("saved.BKF"), true, 1},  // saved, then on
     };
     for (const auto& c : cases) {
         Planner pl;
@@ -137,7 +138,9 @@ TEST(ProjectCommands, SaveQuestionDecisions) {
             EXPECT_EQ(pl.ui.boxes[0].text, "Save changes to current project 'NEW PROJECT' before exiting program?");
             EXPECT_EQ(pl.ui.boxes[0].buttons, MsgButtons::YesNoCancel);
         }
-        if (c.file) { EXPECT_TRUE(fs::exists(pl.home.file(*c.file))); }
+        if (c.file) {
+            EXPECT_TRUE(fs::exists(pl.home.file(*c.file)));
+        }
     }
 }
 
@@ -431,14 +434,17 @@ TEST(PolygonCommands, HarvestCostsYieldAndTheTimberOnlyRules) {
 TEST(PlanningCommands, HarvestYearInput) {
     Planner pl;
     pl.startSample();
-    struct Case { std::string answer; int years; bool box; } cases[] = {
-        {"", 10, false},        // cancel
-        {"10", 10, false},      // unchanged
-        {"25", 25, false},
-        {"-5", 25, true},       // refused
-        {"soon", 25, true},     // not a number: refused like -5
-        {"40000", 25, true},    // beyond 32767 less the oldest age
-        {"7.5", 8, false},      // whole years, halves to even
+    struct Case {
+        std::string answer;
+        int years;
+        bool box;
+    } cases[] = {
+        {"", 10, false},                        // cancel
+        {"10", 10, false},                      // unchanged
+        {"25", 25, false},   {"-5", 25, true},  // refused
+        {"soon", 25, true},                     // not a number: refused like -5
+        {"40000", 25, true},                    // beyond 32767 less the oldest age
+        {"7.5", 8, false},                      // whole years, halves to even
         {"0", 0, false},
     };
     for (const auto& c : cases) {
@@ -490,7 +496,10 @@ TEST(MenuCommands, HelpFilesThatDoNotOpenAreToldByName) {
     pl.main.HelpModeCmd(0);
     pl.ui.opens = false;  // no viewer could be started
     const std::string bin = bkftest::programFolder();
-    const struct { std::function<void()> cmd; std::string file; } items[] = {
+    const struct {
+        std::function<void()> cmd;
+        std::string file;
+    } items[] = {
         {[&] { pl.main.ManualCmd(); }, bin + "BKFUserGuide.pdf"},
         {[&] { pl.main.WebCmd(7); }, bin + "MORV/README.txt"},
         {[&] { pl.main.WebCmd(8); }, bin + "help/bgrova/index.html"},
@@ -561,7 +570,9 @@ TEST(MenuCommands, HelpDocumentsFontsAndTheGuard) {
 }
 
 TEST(MainLayout, ResizeArithmetic) {
-    struct Case { int w, h, frameW, frame1H, gridW, gridH, mapLeft; } cases[] = {
+    struct Case {
+        int w, h, frameW, frame1H, gridW, gridH, mapLeft;
+    } cases[] = {
         {11880, 9000, 11760, 6780, 10110, 6420, 9780},
         {6000, 3000, 5880, 780, 4230, 420, 5000},  // the small map stays at 5000
         {100, 100, 0, 0, 0, 0, 5000},              // never below 0

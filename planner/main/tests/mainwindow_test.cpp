@@ -29,8 +29,8 @@ struct Window {
     int exitCode = -1;
     explicit Window(SettingsStore* store = nullptr, std::string docs = "") : settings(store ? store : &memory) {
         const std::string program = bkftest::programFolder();
-        PlannerPaths paths{program, program + "bkf", docs.empty() ? home.file("docs/") : docs, home.file("work/"),
-                           "", home.file("data/")};
+        PlannerPaths paths{program, program + "bkf",   docs.empty() ? home.file("docs/") : docs, home.file("work/"),
+                           "",      home.file("data/")};
         w = std::make_unique<BkfMainWindow>(ws, *settings, paths);
         w->onEndProgram = [this](int code) { exitCode = code; };
     }
@@ -39,7 +39,7 @@ struct Window {
     QString caption() { return w->windowTitle(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(MainWindow, SampleProjectGridMatchesTheHandWorkedFigures) {
     ScriptedUi ui;
@@ -59,7 +59,13 @@ TEST(MainWindow, SampleProjectGridMatchesTheHandWorkedFigures) {
     //   Costs: 20 + 3 + 5 + 900 $/ha / 250 m3/ha = $31.60/m3, x 250 x 10 = $79,000.
     //   Creek Bottom: 600 m3 x $120 now; 700 m3 at 70, cut 40 % = 280 m3, $33,600;
     //   costs $25 x 56 m3/ha x 5 ha = $7,000.
-    const struct { int row; const char* total; const char* north; const char* creek; const char* field; } rows[] = {
+    const struct {
+        int row;
+        const char* total;
+        const char* north;
+        const char* creek;
+        const char* field;
+    } rows[] = {
         {0, "TOTAL", "North Slope", "Creek Bottom", "Old Field"},
         {2, "", "Managed Timberland", "Unmanaged Timberland", "Non Timber"},
         {3, "17.5", "10.0", "5.0", "2.5"},
@@ -77,13 +83,13 @@ TEST(MainWindow, SampleProjectGridMatchesTheHandWorkedFigures) {
         {17, "", "250", "140", ""},
         {18, "", "$84.50", "$120.00", ""},
         {19, "$295,250", "$211,250", "$84,000", ""},
-        {20, "1,750", "1,750", "", ""},           // Douglas-fir
+        {20, "1,750", "1,750", "", ""},  // Douglas-fir
         {21, "$166,250", "$166,250", "", ""},
-        {22, "750", "750", "", ""},               // Western hemlock
+        {22, "750", "750", "", ""},  // Western hemlock
         {23, "$45,000", "$45,000", "", ""},
-        {24, "700", "", "700", ""},               // Western redcedar
+        {24, "700", "", "700", ""},  // Western redcedar
         {25, "$84,000", "", "$84,000", ""},
-        {26, "0", "", "", ""},                    // Lodgepole pine: only the excluded block
+        {26, "0", "", "", ""},  // Lodgepole pine: only the excluded block
         {2 * S + 20, "", "CC 100", "PC 40", ""},
         {2 * S + 21, "2,780", "2,500", "280", ""},
         {2 * S + 22, "", "$21,125", "$6,720", ""},
@@ -96,13 +102,13 @@ TEST(MainWindow, SampleProjectGridMatchesTheHandWorkedFigures) {
         {2 * S + 32, "", "$7,900", "$1,400", ""},
         {2 * S + 33, "$86,000", "$79,000", "$7,000", ""},
         {2 * S + 34, "$158,850", "$132,250", "$26,600", ""},
-        {2 * S + 36, "10.0", "10.0", "", ""},     // Pine mushrooms
+        {2 * S + 36, "10.0", "10.0", "", ""},  // Pine mushrooms
         {2 * S + 37, "$5,000", "$5,000", "", ""},
         {2 * S + 38, "$1,000", "$1,000", "", ""},
         {2 * S + 39, "$4,000", "$4,000", "", ""},
-        {2 * S + 40, "2.5", "", "", "2.5"},       // Chanterelles
+        {2 * S + 40, "2.5", "", "", "2.5"},  // Chanterelles
         {2 * S + 43, "$500", "", "", "$500"},
-        {2 * S + 44, "0.0", "", "", ""},          // a product no polygon holds
+        {2 * S + 44, "0.0", "", "", ""},  // a product no polygon holds
         {2 * S + 4 * N + 36, "$4,500", "$4,000", "$0", "$500"},
         {2 * S + 4 * N + 37, "$163,350", "$136,250", "$26,600", "$500"},
     };
@@ -175,24 +181,43 @@ TEST(MainWindow, StartStateMenusAndTheirCaptions) {
     EXPECT_EQ(ui.modals, (std::vector<std::string>{"frmAbout"}));
     EXPECT_EQ(win.caption(), "Brackenfold Planner");
     EXPECT_EQ(win.w->banner(0)->text(), "Please add location / user information");
-    const struct { const char* name; const char* text; const char* keys; bool enabled; } items[] = {
-        {"mnuNew", "Ne&w", "Ctrl+W", true}, {"mnuOpen", "Open", "Ctrl+O", true}, {"mnuSave", "Save", "Ctrl+S", true},
-        {"mnuSaveAs", "Save &As", "", true}, {"mnuPrint", "Print", "Ctrl+P", true},
-        {"mnuPrintSetup", "Print Setup", "", true}, {"mnuExit", "E&xit", "", true},
-        {"mnuCopyTable", "Copy Table", "", true}, {"mnuPasteNTP", "Paste NTP from Excel", "", false},
-        {"mnuFont_0", "Normal", "", true}, {"mnuFont_2", "Largest", "", true},
+    const struct {
+        const char* name;
+        const char* text;
+        const char* keys;
+        bool enabled;
+    } items[] = {
+        {"mnuNew", "Ne&w", "Ctrl+W", true},
+        {"mnuOpen", "Open", "Ctrl+O", true},
+        {"mnuSave", "Save", "Ctrl+S", true},
+        {"mnuSaveAs", "Save &As", "", true},
+        {"mnuPrint", "Print", "Ctrl+P", true},
+        {"mnuPrintSetup", "Print Setup", "", true},
+        {"mnuExit", "E&xit", "", true},
+        {"mnuCopyTable", "Copy Table", "", true},
+        {"mnuPasteNTP", "Paste NTP from Excel", "", false},
+        {"mnuFont_0", "Normal", "", true},
+        {"mnuFont_2", "Largest", "", true},
         {"mnuLocation", "Edit Project In&fo", "Ctrl+F", true},
-        {"mnuPolygon_0", "&Add Land", "Ctrl+A", false}, {"mnuPolygon_1", "Duplicate Land", "", false},
-        {"mnuPolygon_2", "&Delete Land", "Ctrl+D", false}, {"mnuPolygon_3", "&Timber Land", "Ctrl+T", false},
+        {"mnuPolygon_0", "&Add Land", "Ctrl+A", false},
+        {"mnuPolygon_1", "Duplicate Land", "", false},
+        {"mnuPolygon_2", "&Delete Land", "Ctrl+D", false},
+        {"mnuPolygon_3", "&Timber Land", "Ctrl+T", false},
         {"mnuPolygon_4", "&Harvest Costs", "Ctrl+H", false},
         {"mnuPolygon_5", "&Non Timber Forest Products", "Ctrl+N", false},
-        {"mnuYield", "Show &Yield", "Ctrl+Y", false}, {"mnuHarvPerc", "Partial Cut %", "", false},
-        {"mnuHarvYear", "Harvest Year", "", true}, {"mnuSellPrice", "Selling P&rices", "Ctrl+R", false},
-        {"mnuCO2", "Carbon Dioxide", "", true}, {"mnuSilv", "Siliviculture &Investment", "Ctrl+I", false},
-        {"mnuAbout", "A&bout BKF", "Ctrl+B", true}, {"mnuManual", "BKF Manual (pdf)", "", true},
+        {"mnuYield", "Show &Yield", "Ctrl+Y", false},
+        {"mnuHarvPerc", "Partial Cut %", "", false},
+        {"mnuHarvYear", "Harvest Year", "", true},
+        {"mnuSellPrice", "Selling P&rices", "Ctrl+R", false},
+        {"mnuCO2", "Carbon Dioxide", "", true},
+        {"mnuSilv", "Siliviculture &Investment", "Ctrl+I", false},
+        {"mnuAbout", "A&bout BKF", "Ctrl+B", true},
+        {"mnuManual", "BKF Manual (pdf)", "", true},
         {"mnuInfo", "Tree and Non Timber Products Information", "", true},
-        {"mnuHelpMap", "Regional Map", "", true}, {"mnuHelpMode_0", "PDF (local)", "", true},
-        {"mnuHelpMode_1", "Web (requires internet)", "", true}, {"mnuWeb_7", "MORV Help", "", true},
+        {"mnuHelpMap", "Regional Map", "", true},
+        {"mnuHelpMode_0", "PDF (local)", "", true},
+        {"mnuHelpMode_1", "Web (requires internet)", "", true},
+        {"mnuWeb_7", "MORV Help", "", true},
         {"mnuWeb_8", "GROVA Help", "", true},
     };
     for (const auto& it : items) {
@@ -221,10 +246,15 @@ TEST(MainWindow, CommandsFromTheMenus) {
     ASSERT_TRUE(win.w->startUp({bkftest::sampleProject()}));
     std::vector<std::string> forms;
     auto record = [&](const char* name) { return [&forms, name] { forms.push_back(name); }; };
-    for (auto [id, name] : std::vector<std::pair<FormId, const char*>>{
-             {FormId::Polygon, "polygon"}, {FormId::Harvest, "harvest"}, {FormId::NTFP, "ntfp"},
-             {FormId::Yield, "yield"}, {FormId::HarvMeth, "harvmeth"}, {FormId::Location, "location"},
-             {FormId::SpecCost, "prices"}, {FormId::Silvi, "silvi"}, {FormId::PrintPreview, "print"}})
+    for (auto [id, name] : std::vector<std::pair<FormId, const char*>>{{FormId::Polygon, "polygon"},
+                                                                       {FormId::Harvest, "harvest"},
+                                                                       {FormId::NTFP, "ntfp"},
+                                                                       {FormId::Yield, "yield"},
+                                                                       {FormId::HarvMeth, "harvmeth"},
+                                                                       {FormId::Location, "location"},
+                                                                       {FormId::SpecCost, "prices"},
+                                                                       {FormId::Silvi, "silvi"},
+                                                                       {FormId::PrintPreview, "print"}})
         win.w->setFormHook(id, record(name));
     // Select North Slope by a click in its column, as a user would.
     win.w->resize(1200, 800);
@@ -236,11 +266,11 @@ TEST(MainWindow, CommandsFromTheMenus) {
     EXPECT_TRUE(win.action("mnuPolygon_4")->isEnabled());
     EXPECT_EQ(win.w->grid()->data().cell(3, 3).back, forms::sysColour(forms::kColorInfoBk));
 
-    for (const char* name : {"mnuPolygon_3", "mnuPolygon_4", "mnuPolygon_5", "mnuYield", "mnuHarvPerc",
-                             "mnuLocation", "mnuSellPrice", "mnuSilv", "mnuPrint"})
+    for (const char* name : {"mnuPolygon_3", "mnuPolygon_4", "mnuPolygon_5", "mnuYield", "mnuHarvPerc", "mnuLocation",
+                             "mnuSellPrice", "mnuSilv", "mnuPrint"})
         win.action(name)->trigger();
-    EXPECT_EQ(forms, (std::vector<std::string>{"polygon", "harvest", "ntfp", "yield", "harvmeth", "location",
-                                                "prices", "silvi", "print"}));
+    EXPECT_EQ(forms, (std::vector<std::string>{"polygon", "harvest", "ntfp", "yield", "harvmeth", "location", "prices",
+                                               "silvi", "print"}));
     ui.inputAnswers = {std::string("0")};
     win.action("mnuHarvYear")->trigger();
     EXPECT_EQ(ui.inputPrompts.back(), "How many years till harvest?");
@@ -282,8 +312,8 @@ TEST(MainWindow, CommandsFromTheMenus) {
     // Closing asks first (the project has polygons); Cancel keeps the window.
     ui.answerMessages({appkit::IDCANCEL});
     EXPECT_FALSE(win.w->close());
-    EXPECT_EQ(ui.messages.back().text, "Save changes to current project '" + bkftest::sampleProject() +
-                                           "' before exiting program?");
+    EXPECT_EQ(ui.messages.back().text,
+              "Save changes to current project '" + bkftest::sampleProject() + "' before exiting program?");
     ui.answerMessages({appkit::IDNO});
     EXPECT_TRUE(win.w->close());
 }
@@ -310,8 +340,7 @@ TEST(MainWindow, NewSaveAsOpenAndRecentFilesKeptPerUser) {
         // New asks (polygons), then empties the project.
         ui.answerMessages({appkit::IDNO});
         win.action("mnuNew")->trigger();
-        EXPECT_EQ(ui.messages.back().text,
-                  "Save changes to current project 'copy.BKF' before starting a new project?");
+        EXPECT_EQ(ui.messages.back().text, "Save changes to current project 'copy.BKF' before starting a new project?");
         EXPECT_EQ(win.ws.PolyCount, 0);
         EXPECT_EQ(win.caption(), "Brackenfold Planner - New File");
         EXPECT_EQ(win.w->grid()->data().cols(), 3);

@@ -21,7 +21,10 @@ int addTimber(Workspace& ws, const char* name, int type, float area, const char*
     p.GROVAAge = 30;
     p.GROVASpecies[0] = code;
     YieldCurveRec& c = ws.PolyCurve[static_cast<std::size_t>(i)];
-    for (auto& row : c.Volume) { row[0] = volPerHa; row[6] = volPerHa; }
+    for (auto& row : c.Volume) {
+        row[0] = volPerHa;
+        row[6] = volPerHa;
+    }
     c.CulmMAI = mai;
     c.CulmAge = static_cast<int16_t>(culmAge);
     return i;
@@ -34,7 +37,7 @@ int addBare(Workspace& ws, float area) {
     return i;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SummaryGrid, EmptyProjectLayout) {
     Planner pl;
@@ -56,9 +59,22 @@ TEST(SummaryGrid, EmptyProjectLayout) {
     EXPECT_EQ(pl.cell(2 * S + 34, 1), "Total Timber Profit ($)");
     EXPECT_EQ(pl.cell(2 * S + 36, 1), "    Pine mushrooms - Area (ha)");
     EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, 1), "TOTAL PROFIT ($)");
-    const struct { int row; const char* code; } codes[] = {
-        {0, "1"}, {1, "0"}, {8, "2"}, {9, "0"}, {19, "2"}, {20, "4"}, {2 * S + 24, "0"}, {2 * S + 25, "2"},
-        {2 * S + 35, "-1"}, {2 * S + 36, "4"}, {2 * S + 4 * N + 36, "-1"}, {2 * S + 4 * N + 37, "-2"},
+    const struct {
+        int row;
+        const char* code;
+    } codes[] = {
+        {0, "1"},
+        {1, "0"},
+        {8, "2"},
+        {9, "0"},
+        {19, "2"},
+        {20, "4"},
+        {2 * S + 24, "0"},
+        {2 * S + 25, "2"},
+        {2 * S + 35, "-1"},
+        {2 * S + 36, "4"},
+        {2 * S + 4 * N + 36, "-1"},
+        {2 * S + 4 * N + 37, "-2"},
     };
     for (const auto& c : codes) EXPECT_EQ(pl.cell(c.row, 0), c.code) << c.row;
     // TOTAL column reads zero in each format.
@@ -67,7 +83,7 @@ TEST(SummaryGrid, EmptyProjectLayout) {
     EXPECT_EQ(pl.cell(5, 2), "0");
     EXPECT_EQ(pl.cell(8, 2), "$0");
     EXPECT_EQ(pl.cell(11, 2), "0.00");
-    EXPECT_EQ(pl.cell(20, 2), "0");          // hidden species row
+    EXPECT_EQ(pl.cell(20, 2), "0");            // hidden species row
     EXPECT_EQ(pl.cell(2 * S + 36, 2), "0.0");  // hidden product row
     // Colours and visibility by code.
     EXPECT_EQ(pl.grid.cell(1, 2).back, kTimberRowColour);
@@ -115,7 +131,7 @@ TEST(SummaryGrid, CutTypesNamesAndExclusion) {
     EXPECT_EQ(pl.grid.cell(5, b + 2).fore, kExcludedTextColour);
     EXPECT_EQ(pl.grid.cell(5, a + 2).fore, forms::kDefaultColour);
     EXPECT_EQ(pl.cell(3, 2), "50.0");
-    EXPECT_EQ(pl.cell(11, 2), "0.80");  // 10 ha @ 4 over 50 ha
+    EXPECT_EQ(pl.cell(11, 2), "0.80");      // 10 ha @ 4 over 50 ha
     EXPECT_EQ(pl.cell(5, b + 2), "3,000");  // its figures stay
     pl.main.GridDblClick(1);
     EXPECT_EQ(pl.grid.cell(1, b + 2).picture, kPictureIncluded);
@@ -168,14 +184,14 @@ TEST(SummaryGrid, ProductSlotsSumPerProductAndRowsShowOnceUsed) {
     EXPECT_EQ(pl.cell(r2 + 1, c), "$1,500");
     EXPECT_EQ(pl.cell(r2 + 2, c), "$500");
     EXPECT_EQ(pl.cell(r2 + 3, c), "$1,000");
-    EXPECT_EQ(pl.cell(r1 + 3, c), "");      // a zero sum stays empty
-    EXPECT_EQ(pl.cell(r1 + 3, 2), "$0");    // the TOTAL shows it
+    EXPECT_EQ(pl.cell(r1 + 3, c), "");    // a zero sum stays empty
+    EXPECT_EQ(pl.cell(r1 + 3, 2), "$0");  // the TOTAL shows it
     EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, c), "$1,000");
     EXPECT_EQ(ws.ntpSlot(i, 0).SumNetTotal, Money::fromUnits(1000));
     EXPECT_EQ(pl.cell(r2, 0), "1");
     EXPECT_EQ(pl.cell(r2 + 1, 0), "2");
     EXPECT_EQ(pl.grid.rowHeight(r2), 240);
-    EXPECT_EQ(pl.grid.rowHeight(r2 + 1), 0);  // detail
+    EXPECT_EQ(pl.grid.rowHeight(r2 + 1), 0);              // detail
     EXPECT_EQ(pl.grid.rowHeight(2 * S + 4 * 3 + 32), 0);  // an unused product
 
     // The "A" key shows every row at 240 twips; a click restores.
@@ -212,7 +228,7 @@ TEST(SummaryGrid, IndexesBeyondTheLayoutNeverWriteIntoOtherRows) {
     EXPECT_EQ(pl.cell(2 * S + 20, i + 2), "CC 100");
     EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, i + 2), "$14,320");  // 150 m3 x $95 + products 70
     EXPECT_EQ(pl.cell(2 * S + 4 * N + 36, i + 2), "$70");
-    EXPECT_EQ(pl.cell(20, i + 2), "150");   // 2 ha x (50 + 25)
+    EXPECT_EQ(pl.cell(20, i + 2), "150");  // 2 ha x (50 + 25)
     EXPECT_EQ(pl.cell(20, 2), "150");
     EXPECT_EQ(pl.grid.rows(), 2 * S + 4 * N + 38);
 }

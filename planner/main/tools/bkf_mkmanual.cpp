@@ -26,14 +26,13 @@ QString readPage(const QString& path) {
 
 // The contents of a page's body.
 QString bodyOf(const QString& html) {
-    static const QRegularExpression body("<body[^>]*>(.*)</body>",
-                                         QRegularExpression::DotMatchesEverythingOption |
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression body("<body[^>]*>(.*)</body>", QRegularExpression::DotMatchesEverythingOption |
+                                                                       QRegularExpression::CaseInsensitiveOption);
     const auto m = body.match(html);
     return m.hasMatch() ? m.captured(1) : html;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -57,8 +56,9 @@ int main(int argc, char** argv) {
     for (const QString& name : help.entryList({"*.html"}, QDir::Files, QDir::Name))
         if (!pages.contains(name)) pages << name;
 
-    QString html = "<html><head><meta charset=\"utf-8\"><title>Brackenfold Planner User Guide</title></head><body>"
-                   "<h1 style=\"font-size: 24pt\">Brackenfold Planner</h1><p style=\"font-size: 14pt\">User Guide</p>";
+    QString html =
+        "<html><head><meta charset=\"utf-8\"><title>Brackenfold Planner User Guide</title></head><body>"
+        "<h1 style=\"font-size: 24pt\">Brackenfold Planner</h1><p style=\"font-size: 14pt\">User Guide</p>";
     for (const QString& name : pages) {
         const QString page = readPage(help.filePath(name));
         if (page.isEmpty()) {
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
         QPdfWriter pdf(tmp);
         pdf.setTitle("Brackenfold Planner User Guide");
         pdf.setCreator("Brackenfold Planner");
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                      QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                      QPageLayout::Millimeter));
         QTextDocument doc;
         doc.setDefaultFont(QFont("Liberation Sans", 10));
         doc.setHtml(html);

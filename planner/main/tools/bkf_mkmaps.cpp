@@ -21,20 +21,52 @@ namespace {
 
 constexpr int kW = 872, kH = 844;
 
-struct Seed { int x, y; };
+struct Seed {
+    int x, y;
+};
 // Seeds of districts 0..11 of each region.
 const Seed kSeeds[3][12] = {
-    {{118, 402}, {120, 100}, {206, 380}, {250, 120}, {300, 520}, {130, 600},
-     {250, 700}, {120, 780}, {300, 300}, {180, 240}, {300, 820}, {170, 500}},
-    {{402, 310}, {470, 420}, {400, 480}, {530, 480}, {420, 580}, {540, 600},
-     {520, 250}, {400, 680}, {530, 700}, {420, 800}, {540, 810}, {560, 350}},
-    {{420, 100}, {520, 90}, {610, 140}, {700, 96}, {810, 110}, {650, 300},
-     {780, 320}, {640, 450}, {790, 480}, {650, 620}, {790, 650}, {720, 790}},
+    {{118, 402},
+     {120, 100},
+     {206, 380},
+     {250, 120},
+     {300, 520},
+     {130, 600},
+     {250, 700},
+     {120, 780},
+     {300, 300},
+     {180, 240},
+     {300, 820},
+     {170, 500}},
+    {{402, 310},
+     {470, 420},
+     {400, 480},
+     {530, 480},
+     {420, 580},
+     {540, 600},
+     {520, 250},
+     {400, 680},
+     {530, 700},
+     {420, 800},
+     {540, 810},
+     {560, 350}},
+    {{420, 100},
+     {520, 90},
+     {610, 140},
+     {700, 96},
+     {810, 110},
+     {650, 300},
+     {780, 320},
+     {640, 450},
+     {790, 480},
+     {650, 620},
+     {790, 650},
+     {720, 790}},
 };
 // Towns marked on the map: the positions of places.dat, which are given on
 // a reference map of half this size (the location form doubles them).
 const Seed kTowns[] = {{118, 402}, {160, 456}, {206, 380}, {402, 310}, {456, 362},
-                       {520, 250}, {610, 140}, {700, 96}, {300, 520}};
+                       {520, 250}, {610, 140}, {700, 96},  {300, 520}};
 
 bool land(int x, int y) {
     const double coast = 70 + 25 * std::sin(y / 37.0) + 12 * std::sin(y / 11.0);
@@ -60,7 +92,10 @@ int district(int r, int x, int y) {
     for (int d = 0; d < 12; ++d) {
         const long dx = x - kSeeds[r][d].x, dy = y - kSeeds[r][d].y;
         const long dist = dx * dx + dy * dy;
-        if (bestD < 0 || dist < bestD) { bestD = dist; best = d; }
+        if (bestD < 0 || dist < bestD) {
+            bestD = dist;
+            best = d;
+        }
     }
     return best;
 }
@@ -78,7 +113,7 @@ bool write(const std::string& path, int w, int h, const std::vector<uint32_t>& p
     return !gif.empty() && static_cast<bool>(out);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -133,8 +168,7 @@ int main(int argc, char** argv) {
         byRegion[i] = static_cast<uint8_t>(reg[i] + 1);
     }
     const bool ok = write(dir + "map.gif", kW, kH, pal, map) && write(dir + "index.gif", 16, 1, keys, strip) &&
-                    write(dir + "fiz.gif", kW, kH, keys, fiz) &&
-                    write(dir + "region.gif", kW, kH, keys, byDistrict) &&
+                    write(dir + "fiz.gif", kW, kH, keys, fiz) && write(dir + "region.gif", kW, kH, keys, byDistrict) &&
                     write(dir + "district.gif", kW, kH, keys, byRegion);
     if (!ok) {
         std::fprintf(stderr, "bkf_mkmaps: cannot write the pictures into %s\n", dir.c_str());

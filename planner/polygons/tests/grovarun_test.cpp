@@ -50,8 +50,8 @@ TEST(GrovaRun, InputLineColumns) {
     const std::string line = buildGrovaLine(p, pr, 2);
     ASSERT_EQ(line.size(), 112u);
     EXPECT_EQ(line.substr(110), "\r\n");
-    const std::string expected =
-        "2   25  C 12.5  1600  0     P 15  5   FD CW          60  40  0   0   0   25 " + std::string(34, ' ');
+    const std::string expected = "2   25  C 12.5  1600  0     P 15  5   FD CW          60  40  0   0   0   25 " +
+                                 std::string(34, ' ');
     EXPECT_EQ(line.substr(0, 110), expected);
     p.GROVASiteIndex = 9.5f;
     p.Thin = 1;
@@ -85,8 +85,8 @@ TEST(GrovaRun, InputLineColumns) {
         int16_t interior;
         char written;
     };
-    for (const Zone& z : {Zone{"C", 0, 'C'}, Zone{"D", 1, 'D'}, Zone{"", 0, 'C'}, Zone{"", 1, ' '},
-                          Zone{"D", 0, 'C'}, Zone{"A", 1, 'I'}}) {
+    for (const Zone& z : {Zone{"C", 0, 'C'}, Zone{"D", 1, 'D'}, Zone{"", 0, 'C'}, Zone{"", 1, ' '}, Zone{"D", 0, 'C'},
+                          Zone{"A", 1, 'I'}}) {
         pr.FIZ = z.fiz;
         pr.Interior = z.interior;
         EXPECT_EQ(buildGrovaLine(p, pr, 1)[8], z.written) << "'" << z.fiz << "' " << z.interior;
@@ -96,12 +96,13 @@ TEST(GrovaRun, InputLineColumns) {
 TEST(GrovaRun, TableImportInterpolatesAndSplits) {
     // The standard table as bgrova writes it (CR CR LF line ends), with
     // totals 0, 100, 200, ... at ages 0, 10, 20, ... up to 350.
-    std::string t = "FILE    : sample.gvx                       2007-05-15\r\r\n"
-                    "AGENCY  : Brackenfold   \r\r\n"
-                    "                                             VEXLOR Version 1.00\r\r\n\r\r\n"
-                    "TABLE   : 2\r\r\n"
-                    "------------------====================================-------------------\r\r\n"
-                    "  Age  Vol    QMD   Ht\r\r\n";
+    std::string t =
+        "FILE    : sample.gvx                       2007-05-15\r\r\n"
+        "AGENCY  : Brackenfold   \r\r\n"
+        "                                             VEXLOR Version 1.00\r\r\n\r\r\n"
+        "TABLE   : 2\r\r\n"
+        "------------------====================================-------------------\r\r\n"
+        "  Age  Vol    QMD   Ht\r\r\n";
     for (int a = 0; a <= 350; a += 10) {
         char row[64];
         std::snprintf(row, sizeof row, "%5d %7.1f %6.1f %5.1f\r\r\n", a, a * 10.0, 20.0, 30.0);
@@ -155,8 +156,9 @@ TEST(GrovaRun, AShortTableStaysFlatToThreeHundred) {
 
 TEST(GrovaRun, VolumesBeyondACurvesRangeReadAsZero) {
     // A table whose age-20 volume is a finite number no 32-bit cell holds.
-    const std::string issue = "h1\r\nh2\r\nh3\r\n----------------------------------\r\n  Age   Volume\r\n"
-                              "   10    50.0\r\n   20 1.0e300\r\n   30    70.0\r\n----------------------------------\r\n";
+    const std::string issue =
+        "h1\r\nh2\r\nh3\r\n----------------------------------\r\n  Age   Volume\r\n"
+        "   10    50.0\r\n   20 1.0e300\r\n   30    70.0\r\n----------------------------------\r\n";
     PolygonRec p;
     p.GROVAPercent[0] = 70;
     p.GROVAPercent[1] = 30;
@@ -182,9 +184,10 @@ TEST(GrovaRun, VolumesBeyondACurvesRangeReadAsZero) {
         float total;
         bool named;
     };
-    for (const Case& k : {Case{"1.0e300", 0.0f, true}, Case{"   9e39", 0.0f, true}, Case{"-1e300", 0.0f, true},
-                          Case{" 3.5e38", 0.0f, true}, Case{" 3.4e38", 3.4e38f, false}, Case{"-3.4e38", -3.4e38f, false},
-                          Case{"    nan", 0.0f, false}, Case{"  120.5", 120.5f, false}}) {
+    for (const Case& k :
+         {Case{"1.0e300", 0.0f, true}, Case{"   9e39", 0.0f, true}, Case{"-1e300", 0.0f, true},
+          Case{" 3.5e38", 0.0f, true}, Case{" 3.4e38", 3.4e38f, false}, Case{"-3.4e38", -3.4e38f, false},
+          Case{"    nan", 0.0f, false}, Case{"  120.5", 120.5f, false}}) {
         const std::string t = "h1\r\nh2\r\nh3\r\n----------\r\n  Age\r\n   10    50.0\r\n   20 " +
                               std::string(k.volume) + "\r\n----------\r\n";
         YieldCurveRec d;
@@ -197,17 +200,18 @@ TEST(GrovaRun, VolumesBeyondACurvesRangeReadAsZero) {
 
     // Volumes that fit but whose difference or 70 percent does not fit a
     // float on the way: 3e38 at 10 and -3e38 at 20.
-    const std::string near = "h1\r\nh2\r\nh3\r\n----------\r\n  Age\r\n   10  3.0e38\r\n   20 -3.0e38\r\n"
-                             "----------\r\n";
+    const std::string near =
+        "h1\r\nh2\r\nh3\r\n----------\r\n  Age\r\n   10  3.0e38\r\n   20 -3.0e38\r\n"
+        "----------\r\n";
     YieldCurveRec e;
     std::vector<int> none;
     importGrovaTable(near, e, p, 1.0, &none);
     EXPECT_TRUE(none.empty());
-    EXPECT_FLOAT_EQ(e.Volume[15][6], 0.0f);        // 3e38 + 5 * (-6e38) / 10
-    EXPECT_FLOAT_EQ(e.Volume[11][6], 2.4e38f);     // 3e38 + 1 * (-6e38) / 10
-    EXPECT_FLOAT_EQ(e.Volume[10][0], 2.1e38f);     // 70 % of 3e38
-    EXPECT_FLOAT_EQ(e.Volume[5][6], 1.5e38f);      // 0 + 5 * 3e38 / 10
-    EXPECT_NEAR(e.CulmMAI, 3.0e37f, 3.0e31f);      // 3e38 / 10 a year
+    EXPECT_FLOAT_EQ(e.Volume[15][6], 0.0f);     // 3e38 + 5 * (-6e38) / 10
+    EXPECT_FLOAT_EQ(e.Volume[11][6], 2.4e38f);  // 3e38 + 1 * (-6e38) / 10
+    EXPECT_FLOAT_EQ(e.Volume[10][0], 2.1e38f);  // 70 % of 3e38
+    EXPECT_FLOAT_EQ(e.Volume[5][6], 1.5e38f);   // 0 + 5 * 3e38 / 10
+    EXPECT_NEAR(e.CulmMAI, 3.0e37f, 3.0e31f);   // 3e38 / 10 a year
     for (const auto& age : e.Volume)
         for (float v : age) ASSERT_TRUE(std::isfinite(v));
 }
@@ -220,11 +224,14 @@ TEST(GrovaRun, UnfitVolumesMessage) {
     const Case cases[] = {
         {{20}, "The volume of age 20 in /w/out lies beyond the range of a yield curve and was read as 0."},
         {{20, 30}, "The volumes of ages 20 and 30 in /w/out lie beyond the range of a yield curve and were read as 0."},
-        {{20, 30, 5}, "The volumes of ages 20, 30 and 5 in /w/out lie beyond the range of a yield curve and were read as 0."},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "The volumes of ages 1, 2, 3, 4, 5, 6, 7, 8, 9 and 10 in /w/out lie beyond "
-                                          "the range of a yield curve and were read as 0."},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "The volumes of ages 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more in "
-                                                  "/w/out lie beyond the range of a yield curve and were read as 0."},
+        {{20, 30, 5},
+         "The volumes of ages 20, 30 and 5 in /w/out lie beyond the range of a yield curve and were read as 0."},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         "The volumes of ages 1, 2, 3, 4, 5, 6, 7, 8, 9 and 10 in /w/out lie beyond "
+         "the range of a yield curve and were read as 0."},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         "The volumes of ages 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more in "
+         "/w/out lie beyond the range of a yield curve and were read as 0."},
     };
     for (const Case& c : cases) EXPECT_EQ(unfitVolumesText(c.ages, "/w/out"), c.text);
 }
@@ -236,18 +243,25 @@ TEST(GrovaRun, ErrorReports) {
     EXPECT_TRUE(errorReportIsSuccess("no errors"));
     EXPECT_FALSE(errorReportIsSuccess("Line      1 - Table Number 2 - Error: no species codes present"));
     // The words inside a path or a message are no success.
-    EXPECT_FALSE(errorReportIsSuccess("Running batch: /home/reno errors/w.gvx\r\n   Input file: /home/No Errors/in\r\n"
-                                      "Line      1 - Table Number 2 - Error: no species codes present\r\n"));
+    EXPECT_FALSE(
+        errorReportIsSuccess("Running batch: /home/reno errors/w.gvx\r\n   Input file: /home/No Errors/in\r\n"
+                             "Line      1 - Table Number 2 - Error: no species codes present\r\n"));
     // The whole file counts, not only what the error form shows.
     EXPECT_TRUE(errorReportIsSuccess(std::string(32000, 'x') + "\r\n\r\n   *** No errors ***"));
     // The verdict, line by line: warnings are a run, errors are not.
-    const std::string banner = "Running batch: /home/u/Error: w.gvx\r\n   Input file: /home/Warning: in\r\n"
-                               "  Output file: o\r\n  Format file: f\r\n   Error file: /x/Error file\r\n\r\n";
-    const std::string warn = "Line      1 - Table Number 12           - Warning: converted site index for CWC  is out of range.\r\n"
-                             "                                        It has been changed to 30.0\r\n";
-    const std::string err = "Line      1 - Table Number 12           - Error: Site Index out of range: 30.00 \r\n"
-                            "                                        Range for Species FDC  is 0 to 0\r\n";
-    struct Case { std::string report; ReportVerdict verdict; };
+    const std::string banner =
+        "Running batch: /home/u/Error: w.gvx\r\n   Input file: /home/Warning: in\r\n"
+        "  Output file: o\r\n  Format file: f\r\n   Error file: /x/Error file\r\n\r\n";
+    const std::string warn =
+        "Line      1 - Table Number 12           - Warning: converted site index for CWC  is out of range.\r\n"
+        "                                        It has been changed to 30.0\r\n";
+    const std::string err =
+        "Line      1 - Table Number 12           - Error: Site Index out of range: 30.00 \r\n"
+        "                                        Range for Species FDC  is 0 to 0\r\n";
+    struct Case {
+        std::string report;
+        ReportVerdict verdict;
+    };
     const Case cases[] = {
         {"", ReportVerdict::Clean},
         {banner + "\r\n   *** No errors ***\r\n", ReportVerdict::Clean},
@@ -386,6 +400,9 @@ TEST(GrovaRun, ADecimalCommaLocaleGivesTheSameFigures) {
     EXPECT_EQ(inComma.figures, inC.figures);
     // The figures hold decimals, and none has a comma for a point.
     EXPECT_NE(std::find_if(inC.figures.begin(), inC.figures.end(),
-                           [](const std::string& t) { return t.find('.') != std::string::npos && std::isdigit(static_cast<unsigned char>(t[0])); }),
+                           [](const std::string& t) {
+                               return t.find('.') != std::string::npos &&
+                                      std::isdigit(static_cast<unsigned char>(t[0]));
+                           }),
               inC.figures.end());
 }

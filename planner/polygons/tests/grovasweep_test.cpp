@@ -90,8 +90,7 @@ std::vector<double> tableVolumes(const std::string& out) {
 struct BatchRun {
     std::string report, output;
 };
-template <class AnyStand>
-void runThroughBgrova(const std::vector<AnyStand>& stands, BatchRun* run) {
+template <class AnyStand> void runThroughBgrova(const std::vector<AnyStand>& stands, BatchRun* run) {
     bkftest::TempDir dir;
     const std::string work = dir.path() + "/";
     std::string input;
@@ -102,8 +101,8 @@ void runThroughBgrova(const std::vector<AnyStand>& stands, BatchRun* run) {
                                     work + "GROVAout.dat", work + "GROVAout.err");
     ASSERT_EQ(gvx.error, "");
     bkftest::writeFile(work + "woodlot2.gvx", gvx.bytes);
-    const RunOutcome r =
-        RunAndWait(programFolder() + "GROVA/bgrova", {"woodlot2.gvx", "/NO_UI"}, work, std::chrono::minutes(2));
+    const RunOutcome r = RunAndWait(programFolder() + "GROVA/bgrova", {"woodlot2.gvx", "/NO_UI"}, work,
+                                    std::chrono::minutes(2));
     ASSERT_TRUE(r.started) << r.error;
     run->report = bkftest::readFile(work + "GROVAout.err");
     run->output = bkftest::readFile(work + "GROVAout.dat");
@@ -129,7 +128,7 @@ void runSweep(const std::vector<Stand>& stands) {
     if (::testing::Test::HasFailure()) std::cerr << report;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GrovaSweep, EveryStandTheFormOffersGivesAYieldCurve) {
     Workspace ws;
@@ -147,9 +146,9 @@ TEST(GrovaSweep, EveryStandTheFormOffersGivesAYieldCurve) {
             const bool interior = z == 1;
             for (int c = 1; c <= 4; ++c) {
                 const int si = sp.SiteIndex[static_cast<std::size_t>((c - 1) * 2 + z)];
-                stands.push_back(makeStand(code + " " + zoneName[z] + " class " + std::to_string(c) + " (" +
-                                               std::to_string(si) + ")",
-                                           interior, si, {{code.c_str(), 100}}));
+                stands.push_back(makeStand(
+                    code + " " + zoneName[z] + " class " + std::to_string(c) + " (" + std::to_string(si) + ")",
+                    interior, si, {{code.c_str(), 100}}));
             }
             const auto range = grovaSiteIndexRange(code, interior);
             ASSERT_TRUE(range) << code << " " << zoneName[z] << ": the form knows no range";
@@ -164,7 +163,8 @@ TEST(GrovaSweep, EveryStandTheFormOffersGivesAYieldCurve) {
             for (int regen : {2, 1}) {
                 const auto d = tables.densities(regen);
                 if (!d) {
-                    Stand st = makeStand(code + " " + zoneName[z] + " natural", interior, si, {{code.c_str(), 100}}, false);
+                    Stand st = makeStand(code + " " + zoneName[z] + " natural", interior, si, {{code.c_str(), 100}},
+                                         false);
                     st.poly.Regeneration = 1;
                     st.poly.InitialDensity = 2000;
                     stands.push_back(st);
@@ -180,9 +180,9 @@ TEST(GrovaSweep, EveryStandTheFormOffersGivesAYieldCurve) {
                     stands.push_back(st);
                 }
             }
-            for (const auto& [thinTo, runs] : {std::pair{tables.thinTo.low, true}, std::pair{tables.thinTo.high, true},
-                                               std::pair{tables.thinTo.low - 1, false},
-                                               std::pair{tables.thinTo.high + 1, false}}) {
+            for (const auto& [thinTo, runs] :
+                 {std::pair{tables.thinTo.low, true}, std::pair{tables.thinTo.high, true},
+                  std::pair{tables.thinTo.low - 1, false}, std::pair{tables.thinTo.high + 1, false}}) {
                 Stand st = makeStand(code + " " + zoneName[z] + " thinned to " + std::to_string(thinTo), interior, si,
                                      {{code.c_str(), 100}}, runs);
                 st.poly.InitialDensity = static_cast<int16_t>(tables.planted.high);
@@ -330,7 +330,7 @@ std::map<int, std::string> messagesByLine(const std::string& report) {
     return byLine;
 }
 
-} // namespace
+}  // namespace
 
 // Every managed stand the polygon form offers, made as a user makes it:
 // each species the managed rows list, in each zone that prices it, at each
@@ -423,7 +423,8 @@ TEST(GrovaSweep, EveryStandTheFormAcceptsIsValued) {
             // species whose tables hold planted stands only (the densities
             // the form keeps run).
             EXPECT_NE(st.message.find("Natural regeneration is not available for "), std::string::npos)
-                << st.what << "\n" << st.message;
+                << st.what << "\n"
+                << st.message;
         }
     }
     // 2 zones x 12 district defaults x 4 classes x 2 methods x (6 species
@@ -447,7 +448,8 @@ TEST(GrovaSweep, EveryStandTheFormAcceptsIsValued) {
         const ReportVerdict verdict = m == messages.end() ? ReportVerdict::Clean : judgeErrorReport(m->second);
         if (verdict == ReportVerdict::Warnings) ++warned;
         EXPECT_EQ(verdict == ReportVerdict::Errors, !stands[i].accepted)
-            << "line " << i + 1 << ": " << stands[i].what << "\n" << stands[i].message << "\n"
+            << "line " << i + 1 << ": " << stands[i].what << "\n"
+            << stands[i].message << "\n"
             << (m == messages.end() ? "" : m->second);
         if (stands[i].accepted) {
             EXPECT_GT(volumes[i], 0.0) << "line " << i + 1 << ": " << stands[i].what;

@@ -29,7 +29,7 @@ std::array<long, 16> keysOf(const QImage& index) {
     return keys;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Location, ZoneStepsLoadAndDone) {
     Loaded l;
@@ -195,7 +195,8 @@ TEST(LocationWindows, ChoosingATownAndThenTheMap) {
     MemorySettings settings;
     bkftest::TempDir home;
     const std::string program = bkftest::programFolder();
-    BkfMainWindow main(ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")});
+    BkfMainWindow main(ws, settings,
+                       {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")});
     installLocationForms(main);
     main.startUp({"x"});
     ui.messages.clear();
@@ -286,7 +287,8 @@ TEST(LocationWindows, ADateThatIsNoDateIsRefused) {
     MemorySettings settings;
     bkftest::TempDir home;
     const std::string program = bkftest::programFolder();
-    BkfMainWindow main(ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")});
+    BkfMainWindow main(ws, settings,
+                       {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")});
     installLocationForms(main);
     main.startUp({"x"});
     ui.messages.clear();

@@ -65,7 +65,7 @@ struct Form {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(PolygonForm, ListsFollowTheZoneAndTheModel) {
     Form f;
@@ -87,14 +87,20 @@ TEST(PolygonForm, CodeLookup) {
     Form f;
     f.m.optionClicked(2);
     f.ws().CurPolyRec.GROVAModelCode[1] = "XX";
-    struct { int row; const char* typed; const char* shown; int item; const char* model; } cases[] = {
-        {0, "fdc", "FD", 1, nullptr},        // an alias in lower case: the species' own code
+    struct {
+        int row;
+        const char* typed;
+        const char* shown;
+        int item;
+        const char* model;
+    } cases[] = {
+        {0, "fdc", "FD", 1, nullptr},  // an alias in lower case: the species' own code
         {0, " fdc ", "FD", 1, nullptr},
-        {1, "douglas", "", 0, nullptr},       // aliases hold four characters: "DOUG" is no match
-        {1, "zz", "", 0, nullptr},            // unknown: the row is emptied
+        {1, "douglas", "", 0, nullptr},  // aliases hold four characters: "DOUG" is no match
+        {1, "zz", "", 0, nullptr},       // unknown: the row is emptied
         {2, "", "", 0, nullptr},
-        {6, "hem", "HW", 2, "HW"},            // managed rows keep the model code
-        {7, "ra", "ra", 0, "XX"},             // red alder is not in the managed list: nothing changes
+        {6, "hem", "HW", 2, "HW"},  // managed rows keep the model code
+        {7, "ra", "ra", 0, "XX"},   // red alder is not in the managed list: nothing changes
         {8, "QQ", "", 0, "  "},
     };
     for (const auto& c : cases) {
@@ -104,7 +110,8 @@ TEST(PolygonForm, CodeLookup) {
         EXPECT_EQ(f.m.species[static_cast<std::size_t>(c.row)].index, c.item) << c.typed;
         if (c.model) {
             EXPECT_EQ(f.ws().CurPolyRec.GROVAModelCode[static_cast<std::size_t>(c.row - 6)].raw(),
-                      std::string(c.model, 2)) << c.typed;
+                      std::string(c.model, 2))
+                << c.typed;
         }
     }
     EXPECT_TRUE(f.m.info[0].enabled);
@@ -171,9 +178,8 @@ TEST(PolygonForm, PercentsAndTotals) {
 
 namespace {
 using Mark = std::pair<FieldColour, std::string>;
-template <class C>
-Mark markOf(const C& c) { return {c.colour, c.tip}; }
-} // namespace
+template <class C> Mark markOf(const C& c) { return {c.colour, c.tip}; }
+}  // namespace
 
 TEST(PolygonForm, ValidationMarks) {
     using F = Form&;
@@ -196,13 +202,18 @@ TEST(PolygonForm, ValidationMarks) {
          kMsgOver100Managed},
         {"0 percent with a code", 2, [](F f) { f.m.numberChanged(1, "0"); }, false,
          [](F f) { return markOf(f.m.number[1]); }, kMsgZeroPercent},
-        {"percent without a code", 2, [](F f) { f.m.code[1].text = ""; }, false, [](F f) { return markOf(f.m.code[1]); },
-         kMsgNoCode},
+        {"percent without a code", 2, [](F f) { f.m.code[1].text = ""; }, false,
+         [](F f) { return markOf(f.m.code[1]); }, kMsgNoCode},
         {"first species missing", 2,
-         [](F f) { f.m.code[0].text = ""; f.m.numberChanged(0, "0"); f.m.numberChanged(1, "100"); }, false,
-         [](F f) { return markOf(f.m.species[0]); }, kMsgFirstSpecies},
+         [](F f) {
+             f.m.code[0].text = "";
+             f.m.numberChanged(0, "0");
+             f.m.numberChanged(1, "100");
+         },
+         false, [](F f) { return markOf(f.m.species[0]); }, kMsgFirstSpecies},
         {"cc 0", 2, [](F f) { f.m.crownClosure.text = "0"; }, true, [](F f) { return markOf(f.m.crownClosure); }, ""},
-        {"cc 100", 2, [](F f) { f.m.crownClosure.text = "100"; }, true, [](F f) { return markOf(f.m.crownClosure); }, ""},
+        {"cc 100", 2, [](F f) { f.m.crownClosure.text = "100"; }, true, [](F f) { return markOf(f.m.crownClosure); },
+         ""},
         {"cc -1", 2, [](F f) { f.m.crownClosure.text = "-1"; }, false, [](F f) { return markOf(f.m.crownClosure); },
          kMsgCrownClosure},
         {"cc 101", 2, [](F f) { f.m.crownClosure.text = "101"; }, false, [](F f) { return markOf(f.m.crownClosure); },
@@ -216,16 +227,23 @@ TEST(PolygonForm, ValidationMarks) {
         {"vaf 0.5", 2, [](F f) { f.m.vaf.text = "0.5"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
         {"vaf 9.99", 2, [](F f) { f.m.vaf.text = "9.99"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
         {"stocking blank", 2, [](F f) { f.m.stocking.index = 0; }, false, [](F f) { return markOf(f.m.stocking); }, ""},
-        {"site class blank", 2, [](F f) { f.m.siteClassChosen(0, 0); }, false, [](F f) { return markOf(f.m.siteClass[0]); }, ""},
-        {"site index 0", 2, [](F f) { f.m.siteIndex[0].text = "0"; }, false, [](F f) { return markOf(f.m.siteIndex[0]); }, ""},
-        {"age class blank", 2, [](F f) { f.m.ageClassChosen(0, 0); }, false, [](F f) { return markOf(f.m.ageClass[0]); }, ""},
+        {"site class blank", 2, [](F f) { f.m.siteClassChosen(0, 0); }, false,
+         [](F f) { return markOf(f.m.siteClass[0]); }, ""},
+        {"site index 0", 2, [](F f) { f.m.siteIndex[0].text = "0"; }, false,
+         [](F f) { return markOf(f.m.siteIndex[0]); }, ""},
+        {"age class blank", 2, [](F f) { f.m.ageClassChosen(0, 0); }, false,
+         [](F f) { return markOf(f.m.ageClass[0]); }, ""},
         {"area 0", 2, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
         // What a woodlot can hold.
         {"area 100,000 ha", 2, [](F f) { f.m.areaChanged("100000"); }, true, [](F f) { return markOf(f.m.area); }, ""},
         {"area 1e30 ha", 2, [](F f) { f.m.areaChanged("1e30"); }, false, [](F f) { return markOf(f.m.area); },
          "The area must lie between 0 and 100,000 ha"},
-        {"area in acres", 2, [](F f) { f.m.areaChanged("247106"); f.m.areaUnitChosen(1); }, false,
-         [](F f) { return markOf(f.m.area); }, "The area must lie between 0 and 247,105 acres"},
+        {"area in acres", 2,
+         [](F f) {
+             f.m.areaChanged("247106");
+             f.m.areaUnitChosen(1);
+         },
+         false, [](F f) { return markOf(f.m.area); }, "The area must lie between 0 and 247,105 acres"},
         {"harvest 150 %", 2, [](F f) { f.m.harvPerc.text = "150"; }, false, [](F f) { return markOf(f.m.harvPerc); },
          kMsgHarvestPercent},
         {"harvest -20 %", 3, [](F f) { f.m.harvPerc.text = "-20"; }, false, [](F f) { return markOf(f.m.harvPerc); },
@@ -235,30 +253,68 @@ TEST(PolygonForm, ValidationMarks) {
         {"harvest empty", 3, [](F f) { f.m.harvPerc.text = ""; }, false, [](F f) { return markOf(f.m.harvPerc); },
          kMsgHarvestPercent},
         {"harvest 0 %", 2, [](F f) { f.m.harvPerc.text = "0"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
-        {"harvest 100 %", 3, [](F f) { f.m.harvPerc.text = "100"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
+        {"harvest 100 %", 3, [](F f) { f.m.harvPerc.text = "100"; }, true, [](F f) { return markOf(f.m.harvPerc); },
+         ""},
         {"harvest of no timber", 1, [](F f) { f.m.harvPerc.text = "150"; }, true,
          [](F f) { return markOf(f.m.harvPerc); }, ""},
-        {"age 1000", 2, [](F f) { f.m.age[0].text = "1000"; f.m.ageLostFocus(0); }, true,
-         [](F f) { return markOf(f.m.age[0]); }, ""},
-        {"age 1001", 2, [](F f) { f.m.age[0].text = "1001"; f.m.ageLostFocus(0); }, false,
-         [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
-        {"age -1", 3, [](F f) { f.m.age[1].text = "-1"; f.m.ageLostFocus(1); }, false,
-         [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
+        {"age 1000", 2,
+         [](F f) {
+             f.m.age[0].text = "1000";
+             f.m.ageLostFocus(0);
+         },
+         true, [](F f) { return markOf(f.m.age[0]); }, ""},
+        {"age 1001", 2,
+         [](F f) {
+             f.m.age[0].text = "1001";
+             f.m.ageLostFocus(0);
+         },
+         false, [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
+        {"age -1", 3,
+         [](F f) {
+             f.m.age[1].text = "-1";
+             f.m.ageLostFocus(1);
+         },
+         false, [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
         // An age that cannot be read stays as typed and is marked, not taken as 0.
-        {"age abc", 2, [](F f) { f.m.age[0].text = "abc"; f.m.ageLostFocus(0); }, false,
-         [](F f) { return markOf(f.m.age[0]); }, "Type a number: The age must lie between 0 and 1,000 years"},
-        {"age empty", 3, [](F f) { f.m.age[1].text = ""; f.m.ageLostFocus(1); }, false,
-         [](F f) { return markOf(f.m.age[1]); }, "Type a number: The age must lie between 0 and 1,000 years"},
-        {"age nan", 3, [](F f) { f.m.age[1].text = "nan"; f.m.ageLostFocus(1); }, false,
-         [](F f) { return markOf(f.m.age[1]); }, "Type a number: The age must lie between 0 and 1,000 years"},
-        {"age 1e30", 2, [](F f) { f.m.age[0].text = "1e30"; f.m.ageLostFocus(0); }, false,
-         [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
-        {"age 2147483648", 3, [](F f) { f.m.age[1].text = "2147483648"; f.m.ageLostFocus(1); }, false,
-         [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
-        {"age 0 typed", 2, [](F f) { f.m.age[0].text = "0"; f.m.ageLostFocus(0); }, true,
-         [](F f) { return markOf(f.m.age[0]); }, ""},
+        {"age abc", 2,
+         [](F f) {
+             f.m.age[0].text = "abc";
+             f.m.ageLostFocus(0);
+         },
+         false, [](F f) { return markOf(f.m.age[0]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"age empty", 3,
+         [](F f) {
+             f.m.age[1].text = "";
+             f.m.ageLostFocus(1);
+         },
+         false, [](F f) { return markOf(f.m.age[1]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"age nan", 3,
+         [](F f) {
+             f.m.age[1].text = "nan";
+             f.m.ageLostFocus(1);
+         },
+         false, [](F f) { return markOf(f.m.age[1]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"age 1e30", 2,
+         [](F f) {
+             f.m.age[0].text = "1e30";
+             f.m.ageLostFocus(0);
+         },
+         false, [](F f) { return markOf(f.m.age[0]); }, "The age must lie between 0 and 1,000 years"},
+        {"age 2147483648", 3,
+         [](F f) {
+             f.m.age[1].text = "2147483648";
+             f.m.ageLostFocus(1);
+         },
+         false, [](F f) { return markOf(f.m.age[1]); }, "The age must lie between 0 and 1,000 years"},
+        {"age 0 typed", 2,
+         [](F f) {
+             f.m.age[0].text = "0";
+             f.m.ageLostFocus(0);
+         },
+         true, [](F f) { return markOf(f.m.age[0]); }, ""},
         {"complete managed", 3, [](F) {}, true, [](F f) { return markOf(f.m.density); }, ""},
-        {"density 330", 3, [](F f) { f.m.density.text = "330"; }, false, [](F f) { return markOf(f.m.density); }, kMsgDensity},
+        {"density 330", 3, [](F f) { f.m.density.text = "330"; }, false, [](F f) { return markOf(f.m.density); },
+         kMsgDensity},
         // The yield tables of planted coastal Douglas-fir hold 1,200 to 2,500
         // stems/ha, their thinnings 600 to 1,000.
         {"density 331", 3, [](F f) { f.m.density.text = "331"; }, false, [](F f) { return markOf(f.m.density); },
@@ -266,8 +322,12 @@ TEST(PolygonForm, ValidationMarks) {
          " (tick Advanced to change it)"},
         {"density 1200", 3, [](F f) { f.m.density.text = "1200"; }, true, [](F f) { return markOf(f.m.density); }, ""},
         {"density 2500", 3, [](F f) { f.m.density.text = "2500"; }, true, [](F f) { return markOf(f.m.density); }, ""},
-        {"density 2501 typed", 3, [](F f) { f.m.advancedClicked(true); f.m.density.text = "2501"; }, false,
-         [](F f) { return markOf(f.m.density); },
+        {"density 2501 typed", 3,
+         [](F f) {
+             f.m.advancedClicked(true);
+             f.m.density.text = "2501";
+         },
+         false, [](F f) { return markOf(f.m.density); },
          "The initial density of planted Douglas-fir (FD) on the coast must lie between 1,200 and 2,500 stems/ha"},
         {"mixed density", 3,
          [](F f) {
@@ -284,8 +344,12 @@ TEST(PolygonForm, ValidationMarks) {
          "Natural regeneration is not available for Douglas-fir (FD) on the coast: its yield tables hold planted "
          "stands only"},
         {"natural in the interior", 3,
-         [](F f) { f.interior(); f.m.siteClassChosen(1, 2); f.m.regenChosen(1); }, true,
-         [](F f) { return markOf(f.m.density); }, ""},
+         [](F f) {
+             f.interior();
+             f.m.siteClassChosen(1, 2);
+             f.m.regenChosen(1);
+         },
+         true, [](F f) { return markOf(f.m.density); }, ""},
         {"natural pine and fir, too few stems", 3,
          [](F f) {
              f.interior();
@@ -300,76 +364,162 @@ TEST(PolygonForm, ValidationMarks) {
          false, [](F f) { return markOf(f.m.density); },
          "The initial density of natural Douglas-fir (FD) and Lodgepole pine (PL) in the interior must lie between "
          "4,000 and 5,000 stems/ha"},
-        {"no tables", 3, [](F f) { f.m.code[7].text = "AT"; f.m.codeLostFocus(7); f.m.numberChanged(6, "70"); f.m.numberChanged(7, "30"); },
+        {"no tables", 3,
+         [](F f) {
+             f.m.code[7].text = "AT";
+             f.m.codeLostFocus(7);
+             f.m.numberChanged(6, "70");
+             f.m.numberChanged(7, "30");
+         },
          false, [](F f) { return markOf(f.m.code[7]); }, "There are no managed-stand yield tables for AT"},
         {"broadleaf among conifers", 3,
-         [](F f) { f.m.code[7].text = "DR"; f.m.codeLostFocus(7); f.m.numberChanged(6, "70"); f.m.numberChanged(7, "30"); },
+         [](F f) {
+             f.m.code[7].text = "DR";
+             f.m.codeLostFocus(7);
+             f.m.numberChanged(6, "70");
+             f.m.numberChanged(7, "30");
+         },
          false, [](F f) { return markOf(f.m.code[7]); }, "DR cannot be mixed with conifers in a managed stand"},
         {"regen blank", 3, [](F f) { f.m.regen.index = 0; }, false, [](F f) { return markOf(f.m.regen); }, kMsgRegen},
-        {"thin to 330", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "330"; }, false,
-         [](F f) { return markOf(f.m.thinTo); }, kMsgThinTo330},
-        {"thin to 1600", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1600"; }, false,
-         [](F f) { return markOf(f.m.thinTo); }, kMsgThinToInitial},
-        {"thin to 1000", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "1000"; }, true,
-         [](F f) { return markOf(f.m.thinTo); }, ""},
-        {"thin to 1001", 3, [](F f) { f.m.advancedClicked(true); f.m.thinClicked(true); f.m.thinTo.text = "1001"; },
+        {"thin to 330", 3,
+         [](F f) {
+             f.m.thinClicked(true);
+             f.m.thinTo.text = "330";
+         },
+         false, [](F f) { return markOf(f.m.thinTo); }, kMsgThinTo330},
+        {"thin to 1600", 3,
+         [](F f) {
+             f.m.thinClicked(true);
+             f.m.thinTo.text = "1600";
+         },
+         false, [](F f) { return markOf(f.m.thinTo); }, kMsgThinToInitial},
+        {"thin to 1000", 3,
+         [](F f) {
+             f.m.thinClicked(true);
+             f.m.thinTo.text = "1000";
+         },
+         true, [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to 1001", 3,
+         [](F f) {
+             f.m.advancedClicked(true);
+             f.m.thinClicked(true);
+             f.m.thinTo.text = "1001";
+         },
          false, [](F f) { return markOf(f.m.thinTo); },
          "The thin-to density of Douglas-fir (FD) on the coast must lie between 600 and 1,000 stems/ha"},
-        {"thin to 599", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "599"; }, false,
-         [](F f) { return markOf(f.m.thinTo); },
+        {"thin to 599", 3,
+         [](F f) {
+             f.m.thinClicked(true);
+             f.m.thinTo.text = "599";
+         },
+         false, [](F f) { return markOf(f.m.thinTo); },
          "The thin-to density of Douglas-fir (FD) on the coast must lie between 600 and 1,000 stems/ha"
          " (tick Advanced to change it)"},
-        {"thin to 800", 3, [](F f) { f.m.thinClicked(true); f.m.thinTo.text = "800"; }, true,
-         [](F f) { return markOf(f.m.thinTo); }, ""},
-        {"thin to unchecked", 3, [](F f) { f.m.thinClicked(false); f.m.thinTo.text = "5"; }, true,
-         [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to 800", 3,
+         [](F f) {
+             f.m.thinClicked(true);
+             f.m.thinTo.text = "800";
+         },
+         true, [](F f) { return markOf(f.m.thinTo); }, ""},
+        {"thin to unchecked", 3,
+         [](F f) {
+             f.m.thinClicked(false);
+             f.m.thinTo.text = "5";
+         },
+         true, [](F f) { return markOf(f.m.thinTo); }, ""},
         // The yield tables of coastal Douglas-fir hold site indices 15 to 40;
         // the run takes whole metres, halves up.
         {"site index 40.4", 3, [](F f) { f.m.siteIndex[1].text = "40.4"; }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"site index 40.5", 3, [](F f) { f.m.siteIndex[1].text = "40.5"; }, false,
-         [](F f) { return markOf(f.m.siteIndex[1]); }, "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+         [](F f) { return markOf(f.m.siteIndex[1]); },
+         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
         {"site index 14.5", 3, [](F f) { f.m.siteIndex[1].text = "14.5"; }, true,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         // A blank site index is marked as missing, without the range.
         {"site index blank", 3, [](F f) { f.m.siteIndex[1].text = ""; }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"site index 14", 3, [](F f) { f.m.siteIndex[1].text = "14"; }, false,
-         [](F f) { return markOf(f.m.siteIndex[1]); }, "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
-        {"interior site index 25", 3,
-         [](F f) { f.ws().CurProject.FIZ = "D"; f.ws().CurProject.Interior = 1; f.m.siteIndex[1].text = "25"; },
-         false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
+         "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
+        {"interior site index 25", 3,
+         [](F f) {
+             f.ws().CurProject.FIZ = "D";
+             f.ws().CurProject.Interior = 1;
+             f.m.siteIndex[1].text = "25";
+         },
+         false, [](F f) { return markOf(f.m.siteIndex[1]); },
          "The site index of Douglas-fir (FD) in the interior must lie between 12 and 24"},
         // The blank zone letter is priced on the coast and runs there.
-        {"blank zone site index 36", 3, [](F f) { f.ws().CurProject.FIZ = ""; f.m.siteIndex[1].text = "36"; }, true,
-         [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
+        {"blank zone site index 36", 3,
+         [](F f) {
+             f.ws().CurProject.FIZ = "";
+             f.m.siteIndex[1].text = "36";
+         },
+         true, [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         {"second row leads", 3,
-         [](F f) { f.m.numberChanged(6, "40"); f.choose(7, "Western hemlock"); f.m.numberChanged(7, "60"); }, false,
-         [](F f) { return markOf(f.m.number[6]); }, kMsgFirstLeads},
+         [](F f) {
+             f.m.numberChanged(6, "40");
+             f.choose(7, "Western hemlock");
+             f.m.numberChanged(7, "60");
+         },
+         false, [](F f) { return markOf(f.m.number[6]); }, kMsgFirstLeads},
         {"rows level", 3,
-         [](F f) { f.m.numberChanged(6, "50"); f.choose(7, "Western hemlock"); f.m.numberChanged(7, "50"); }, true,
-         [](F f) { return markOf(f.m.number[6]); }, ""},
-        {"managed total 90", 3, [](F f) { f.m.numberChanged(6, "90"); }, false, [](F f) { return markOf(f.m.total[1]); },
-         kMsgTotal100},
-        {"no timber, no name, no area", 1, [](F f) { f.m.name.text = ""; f.m.areaChanged("0"); }, true,
-         [](F f) { return markOf(f.m.area); }, ""},
-        {"cruised negative volume", 4, [](F f) { f.m.code[11].text = "FD"; f.m.numberChanged(11, "-5"); }, false,
-         [](F f) { return markOf(f.m.number[11]); }, kMsgNegativeVolume},
+         [](F f) {
+             f.m.numberChanged(6, "50");
+             f.choose(7, "Western hemlock");
+             f.m.numberChanged(7, "50");
+         },
+         true, [](F f) { return markOf(f.m.number[6]); }, ""},
+        {"managed total 90", 3, [](F f) { f.m.numberChanged(6, "90"); }, false,
+         [](F f) { return markOf(f.m.total[1]); }, kMsgTotal100},
+        {"no timber, no name, no area", 1,
+         [](F f) {
+             f.m.name.text = "";
+             f.m.areaChanged("0");
+         },
+         true, [](F f) { return markOf(f.m.area); }, ""},
+        {"cruised negative volume", 4,
+         [](F f) {
+             f.m.code[11].text = "FD";
+             f.m.numberChanged(11, "-5");
+         },
+         false, [](F f) { return markOf(f.m.number[11]); }, kMsgNegativeVolume},
         {"cruised volume without code", 4, [](F f) { f.m.numberChanged(12, "50"); }, false,
          [](F f) { return markOf(f.m.code[12]); }, kMsgNoCode},
         {"cruised area 0", 4, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
-        {"cruised volume 1e30", 4, [](F f) { f.m.code[11].text = "FD"; f.m.numberChanged(11, "1e30"); }, false,
-         [](F f) { return markOf(f.m.number[11]); }, "A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
-        {"cruised age abc", 4, [](F f) { f.m.age[2].text = "abc"; f.m.ageLostFocus(2); }, false,
-         [](F f) { return markOf(f.m.age[2]); }, "Type a number: The age must lie between 0 and 1,000 years"},
-        {"cruised age empty", 4, [](F f) { f.m.age[2].text = ""; f.m.ageLostFocus(2); }, false,
-         [](F f) { return markOf(f.m.age[2]); }, "Type a number: The age must lie between 0 and 1,000 years"},
-        {"cruised volume empty", 4, [](F f) { f.m.code[11].text = "FD"; f.m.numberChanged(11, ""); }, false,
-         [](F f) { return markOf(f.m.number[11]); },
+        {"cruised volume 1e30", 4,
+         [](F f) {
+             f.m.code[11].text = "FD";
+             f.m.numberChanged(11, "1e30");
+         },
+         false, [](F f) { return markOf(f.m.number[11]); },
+         "A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
+        {"cruised age abc", 4,
+         [](F f) {
+             f.m.age[2].text = "abc";
+             f.m.ageLostFocus(2);
+         },
+         false, [](F f) { return markOf(f.m.age[2]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"cruised age empty", 4,
+         [](F f) {
+             f.m.age[2].text = "";
+             f.m.ageLostFocus(2);
+         },
+         false, [](F f) { return markOf(f.m.age[2]); }, "Type a number: The age must lie between 0 and 1,000 years"},
+        {"cruised volume empty", 4,
+         [](F f) {
+             f.m.code[11].text = "FD";
+             f.m.numberChanged(11, "");
+         },
+         false, [](F f) { return markOf(f.m.number[11]); },
          "Type a number: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
-        {"cruised age 5000", 4, [](F f) { f.m.age[2].text = "5000"; f.m.ageLostFocus(2); }, false,
-         [](F f) { return markOf(f.m.age[2]); }, "The age must lie between 0 and 1,000 years"},
+        {"cruised age 5000", 4,
+         [](F f) {
+             f.m.age[2].text = "5000";
+             f.m.ageLostFocus(2);
+         },
+         false, [](F f) { return markOf(f.m.age[2]); }, "The age must lie between 0 and 1,000 years"},
         {"typed MAI 150", 4, [](F f) { f.m.mai.text = "150"; }, false, [](F f) { return markOf(f.m.mai); },
          "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
         {"typed MAI -2", 4, [](F f) { f.m.mai.text = "-2"; }, false, [](F f) { return markOf(f.m.mai); },
@@ -378,8 +528,10 @@ TEST(PolygonForm, ValidationMarks) {
     };
     for (const Case& c : cases) {
         Form f;
-        if (c.kind == 2) f.unmanaged();
-        else if (c.kind == 3) f.managed();
+        if (c.kind == 2)
+            f.unmanaged();
+        else if (c.kind == 3)
+            f.managed();
         else if (c.kind == 4) {
             f.m.include = true;
             f.m.optionClicked(3);
@@ -421,16 +573,25 @@ TEST(PolygonForm, NaturalGetsADensityThatRuns) {
     f.interior();
     f.choose(6, "Douglas-fir");
     f.m.numberChanged(6, "100");
-    struct Step { std::function<void()> act; const char* density; const char* thinTo; };
+    struct Step {
+        std::function<void()> act;
+        const char* density;
+        const char* thinTo;
+    };
     const Step steps[] = {
-        {[&] { f.m.regenChosen(2); }, "1600", "700"},   // planted interior fir: 1,000-2,000, thinned 600-900
-        {[&] { f.m.regenChosen(1); }, "2000", "700"},   // natural: 2,000-5,000
-        {[&] { f.m.regenChosen(2); }, "1600", "700"},   // the district's again
+        {[&] { f.m.regenChosen(2); }, "1600", "700"},             // planted interior fir: 1,000-2,000, thinned 600-900
+        {[&] { f.m.regenChosen(1); }, "2000", "700"},             // natural: 2,000-5,000
+        {[&] { f.m.regenChosen(2); }, "1600", "700"},             // the district's again
         {[&] { f.choose(6, "Lodgepole pine"); }, "1600", "800"},  // pine thins to 800-1,200
-        {[&] { f.m.regenChosen(1); }, "4000", "800"},   // natural pine: 4,000-14,000
-        {[&] { f.choose(6, "Douglas-fir"); f.m.numberChanged(6, "60"); f.choose(7, "Lodgepole pine");
-               f.m.numberChanged(7, "40"); }, "4000", "800"},  // both: 4,000-5,000
-        {[&] { f.m.regenChosen(0); }, "4000", "800"},   // no method: nothing to keep to
+        {[&] { f.m.regenChosen(1); }, "4000", "800"},             // natural pine: 4,000-14,000
+        {[&] {
+             f.choose(6, "Douglas-fir");
+             f.m.numberChanged(6, "60");
+             f.choose(7, "Lodgepole pine");
+             f.m.numberChanged(7, "40");
+         },
+         "4000", "800"},                               // both: 4,000-5,000
+        {[&] { f.m.regenChosen(0); }, "4000", "800"},  // no method: nothing to keep to
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         steps[i].act();
@@ -449,9 +610,10 @@ TEST(PolygonForm, NaturalGetsADensityThatRuns) {
     f.m.regenChosen(2);
     EXPECT_EQ(f.m.density.text, "2500");
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
-    EXPECT_EQ(f.m.invalidMessage(), std::string(kMsgFixErrors) +
-                                        "\n\nThe initial density of planted Douglas-fir (FD) and Lodgepole pine (PL) in "
-                                        "the interior must lie between 1,200 and 2,000 stems/ha");
+    EXPECT_EQ(f.m.invalidMessage(),
+              std::string(kMsgFixErrors) +
+                  "\n\nThe initial density of planted Douglas-fir (FD) and Lodgepole pine (PL) in "
+                  "the interior must lie between 1,200 and 2,000 stems/ha");
 }
 
 // A managed stand of red alder alone mixes no broadleaf with conifers.
@@ -533,7 +695,8 @@ TEST(PolygonForm, MaiEstimateAndCruisedCurve) {
     ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Cruise);
     const YieldCurveRec& c = f.ws().CurCurve;
     // 200 x min(a, 120) / 40 m3/ha, split 3:1.
-    for (const auto& [a, total] : std::vector<std::pair<int, float>>{{0, 0}, {40, 200}, {80, 400}, {120, 600}, {300, 600}}) {
+    for (const auto& [a, total] :
+         std::vector<std::pair<int, float>>{{0, 0}, {40, 200}, {80, 400}, {120, 600}, {300, 600}}) {
         EXPECT_NEAR(c.Volume[static_cast<std::size_t>(a)][6], total, 1e-3) << a;
         EXPECT_NEAR(c.Volume[static_cast<std::size_t>(a)][0], total * 0.75f, 1e-3) << a;
         EXPECT_NEAR(c.Volume[static_cast<std::size_t>(a)][1], total * 0.25f, 1e-3) << a;
@@ -592,14 +755,14 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
     EXPECT_TRUE(f.m.include);
     EXPECT_EQ(f.m.code[1].text, "HW");
     EXPECT_EQ(f.m.species[1].index, 2);
-    EXPECT_EQ(f.m.siteIndex[0].text, "36");    // from the class
-    EXPECT_EQ(f.m.crownClosure.text, "85");    // the stored value, after the species' own
+    EXPECT_EQ(f.m.siteIndex[0].text, "36");  // from the class
+    EXPECT_EQ(f.m.crownClosure.text, "85");  // the stored value, after the species' own
     EXPECT_EQ(f.m.age[0].text, "50");
     EXPECT_EQ(f.m.total[0].colour, FieldColour::Form);
     EXPECT_EQ(f.m.area.text, "12.3");
     EXPECT_EQ(f.m.mai.text, "3.50");
-    EXPECT_DOUBLE_EQ(c.MAI, 3.5);              // not overwritten by an estimate
-    EXPECT_DOUBLE_EQ(c.Volume[0], 1000.0);     // the volume box shows whole m3
+    EXPECT_DOUBLE_EQ(c.MAI, 3.5);           // not overwritten by an estimate
+    EXPECT_DOUBLE_EQ(c.Volume[0], 1000.0);  // the volume box shows whole m3
     EXPECT_EQ(f.m.age[2].text, "40");
     EXPECT_EQ(PolygonFormModel::arrowTarget(10, true), 6);
     EXPECT_EQ(PolygonFormModel::arrowTarget(6, false), 10);
@@ -609,10 +772,13 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
 
 TEST(PolygonForm, PartialCutForm) {
     // The polygon form's rule: a percent from 0 to 100, else refused (-1).
-    struct { bool partial; const char* text; int stored; } cases[] = {
-        {true, "150", -1}, {true, "-5", -1}, {true, "abc", -1}, {true, "100000", -1}, {true, "100.5", -1},
-        {true, "60", 60}, {true, "0", 0}, {true, "100", 100}, {true, "99.6", 100}, {true, "", -1}, {true, "  ", -1},
-        {false, "60", 100}, {false, "150", 100}};
+    struct {
+        bool partial;
+        const char* text;
+        int stored;
+    } cases[] = {{true, "150", -1}, {true, "-5", -1},   {true, "abc", -1},  {true, "100000", -1}, {true, "100.5", -1},
+                 {true, "60", 60},  {true, "0", 0},     {true, "100", 100}, {true, "99.6", 100},  {true, "", -1},
+                 {true, "  ", -1},  {false, "60", 100}, {false, "150", 100}};
     for (const auto& c : cases) {
         HarvMethModel m;
         m.partial = c.partial;

@@ -25,8 +25,7 @@ namespace {
 
 std::string programFolder() { return std::string(SUITE_RUNTIME_DIR) + "/"; }
 
-template <class T>
-T* ctl(QWidget* w, const char* name) {
+template <class T> T* ctl(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(name);
     EXPECT_NE(c, nullptr) << name;
     return c;
@@ -55,7 +54,8 @@ struct Main {
     MemorySettings settings;
     bkftest::TempDir home;
     std::string program = programFolder();
-    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    BkfMainWindow main{
+        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
     explicit Main(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         installPolygonForms(main, timeout);
         main.startUp({"x"});
@@ -93,7 +93,7 @@ void managedEntries(PolygonForm& f, const std::string& siteIndex, const char* si
     type(&f, "txtName", "Planted flat");
     type(&f, "txtArea", "8");
     choose(&f, "cmbRegen", "Planted");
-    type(&f, "txtCode_6", "fdc");       // an alias: Douglas-fir
+    type(&f, "txtCode_6", "fdc");  // an alias: Douglas-fir
     type(&f, "txtSpeciesPercent_6", "70");
     choose(&f, "cmbSpecies_7", "Western hemlock");
     type(&f, "txtSpeciesPercent_7", "30");
@@ -117,7 +117,7 @@ void unmanagedEntries(PolygonForm& f, const std::string& siteIndex) {
     if (!siteIndex.empty()) type(&f, "txtSiteIndex_0", siteIndex);
 }
 
-} // namespace
+}  // namespace
 
 TEST(PolygonWindows, ManagedPolygonGetsItsCurveFromBgrova) {
     Main m;
@@ -287,8 +287,9 @@ TEST(PolygonWindows, AFailingRunIsShownAndKeepsTheForm) {
     const std::string folder = stub.path() + "/GROVA/";
     std::filesystem::create_directories(folder);
     bkftest::writeFile(folder + "woodlot2.gvx", bkftest::readFile(programFolder() + "GROVA/woodlot2.gvx"));
-    const std::string line = "Line      1 - Table Number 1            - Error: Initial or Treated Stand Density(s) out "
-                             "of range  (Initial:1700 Treated:0)";
+    const std::string line =
+        "Line      1 - Table Number 1            - Error: Initial or Treated Stand Density(s) out "
+        "of range  (Initial:1700 Treated:0)";
     const std::string range = std::string(40, ' ') + "Range on Database is 2000,600 to 5000,900 (Initial,PCT)";
     bkftest::writeFile(folder + "bgrova", "#!/bin/sh\nprintf '%s\\r\\n%s\\r\\n' '" + line + "' '" + range +
                                               "' > GROVAout.err\n: > GROVAout.dat\nexit 1\n");
@@ -390,7 +391,7 @@ struct HangingGrova {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(PolygonWindows, AHangingRunEndsByTimeOutOrCancel) {
     HangingGrova hang;
@@ -430,7 +431,8 @@ TEST(PolygonWindows, AHangingRunEndsByTimeOutOrCancel) {
         EXPECT_LT(ticks, endTick + 40) << cancel;
         EXPECT_EQ(m.ws.PolyCount, 0);
         if (cancel) {
-            EXPECT_TRUE(m.ui.messages.empty() || m.ui.messages.front().text.find("did not finish") == std::string::npos);
+            EXPECT_TRUE(m.ui.messages.empty() ||
+                        m.ui.messages.front().text.find("did not finish") == std::string::npos);
         } else {
             ASSERT_FALSE(m.ui.messages.empty());
             EXPECT_EQ(m.ui.messages.front().text, "The bgrova program did not finish within 1 second and was stopped.");

@@ -32,7 +32,7 @@ PolygonRec grova() {
     return p;
 }
 
-} // namespace
+}  // namespace
 
 TEST(YieldTable, ColumnsHeadingsAndTheCulmination) {
     forms::FlexGridData g;
@@ -97,7 +97,7 @@ double contrast(forms::Colour a, forms::Colour b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-} // namespace
+}  // namespace
 
 // Every heading reads on its black back (4.5:1 or better), and the row of
 // the culmination reads in its colour; each heading keeps the colour of its
@@ -151,7 +151,7 @@ TEST(YieldTable, GraphScalesToTheGreatestValues) {
     const Polyline& total = lines[6];
     EXPECT_EQ(total.colour, kTotalCurveColour);
     EXPECT_EQ(total.points.front(), std::make_pair(0, 250));
-    EXPECT_EQ(total.points[1 + 60], std::make_pair(120, 130));   // 120 m3/ha at 60: half of 240 px
+    EXPECT_EQ(total.points[1 + 60], std::make_pair(120, 130));  // 120 m3/ha at 60: half of 240 px
     EXPECT_EQ(total.points[1 + 300], std::make_pair(600, 10));
     EXPECT_EQ(lines[8].points, (std::vector<std::pair<int, int>>{{2, 0}, {2, 250}}));  // culmination at 1
     // The window draws them: the total's colour where it runs flat.

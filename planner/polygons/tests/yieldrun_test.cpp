@@ -42,11 +42,12 @@ ProjectInfoRec project() {
     return pr;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MorvRun, LineDefinitionsAndInputLine) {
     // The 48 lines, byte for byte, as the stand-in's own copy holds them.
-    EXPECT_EQ(lineDefText(), bkftest::readFile(std::string(SUITE_SOURCE_DIR) + "/platform/morv/tests/data/linedef.txt"));
+    EXPECT_EQ(lineDefText(),
+              bkftest::readFile(std::string(SUITE_SOURCE_DIR) + "/platform/morv/tests/data/linedef.txt"));
     const std::string line = buildMorvLine(morvPolygon(28.0f), project(), 1);
     ASSERT_EQ(line.size(), 112u);
     std::string expected =
@@ -67,14 +68,15 @@ TEST(MorvRun, ImportReadsDataLinesOnly) {
     YieldCurveRec c;
     c.Volume[7][6] = 99.0f;  // an age the output does not give keeps its value
     std::vector<std::string> warnings;
-    const std::string out = "Yield table: MORV stand-in 1.0\r\n"
-                            "VVVVVV   Polygon 1\r\n"
-                            "        Poly  Age   Spc1\r\n"
-                            "\r\n"
-                            "BKF        1    5     10.0     20.0     30.0     40.0     50.0     60.0\r\n"
-                            "BKF        1  350      1.0\r\n"
-                            "VVVVVVV    1    6      1.0\r\n"  // seven V's: a data line
-                            "^^^^^^\r\n";
+    const std::string out =
+        "Yield table: MORV stand-in 1.0\r\n"
+        "VVVVVV   Polygon 1\r\n"
+        "        Poly  Age   Spc1\r\n"
+        "\r\n"
+        "BKF        1    5     10.0     20.0     30.0     40.0     50.0     60.0\r\n"
+        "BKF        1  350      1.0\r\n"
+        "VVVVVVV    1    6      1.0\r\n"  // seven V's: a data line
+        "^^^^^^\r\n";
     EXPECT_EQ(importMorvTable(out, c, 4.5, [&](const std::string& m) { warnings.push_back(m); }), 2);
     EXPECT_EQ(c.Title.raw(), "MORV stand-in 1.0" + std::string(15, ' '));
     EXPECT_EQ(c.ImportDate, 4.5);
@@ -88,9 +90,10 @@ TEST(MorvRun, ImportReadsDataLinesOnly) {
     // An age of "nan" reads as 0 (not an index), a volume of "inf" as 0
     // (the culmination stays finite).
     YieldCurveRec d;
-    const std::string odd = "Yield table: x\r\n"
-                            "BKF        1  nan      5.0\r\n"
-                            "BKF        1   10      inf     20.0\r\n";
+    const std::string odd =
+        "Yield table: x\r\n"
+        "BKF        1  nan      5.0\r\n"
+        "BKF        1   10      inf     20.0\r\n";
     EXPECT_EQ(importMorvTable(odd, d, 1.0, {}), 2);
     EXPECT_FLOAT_EQ(d.Volume[0][6], 5.0f);
     EXPECT_FLOAT_EQ(d.Volume[10][0], 0.0f);
@@ -101,12 +104,13 @@ TEST(MorvRun, ImportReadsDataLinesOnly) {
 
 TEST(MorvRun, VolumesBeyondACurvesRangeReadAsZero) {
     // Columns 20, 29, 38, ...: the six species volumes of an age.
-    const std::string out = "Yield table: x\r\n"
-                            "BKF        1   10  1.0e300     20.0\r\n"
-                            "BKF        1   20     9e39   -1e300      5.0\r\n"
-                            "BKF        1   30  3.0e38   3.0e38\r\n"   // each fits, their sum does not
-                            "BKF        1   40  3.0e38     -1.0\r\n"   // fits
-                            "BKF        1   50      nan     12.0\r\n"; // no number: 0, as before
+    const std::string out =
+        "Yield table: x\r\n"
+        "BKF        1   10  1.0e300     20.0\r\n"
+        "BKF        1   20     9e39   -1e300      5.0\r\n"
+        "BKF        1   30  3.0e38   3.0e38\r\n"    // each fits, their sum does not
+        "BKF        1   40  3.0e38     -1.0\r\n"    // fits
+        "BKF        1   50      nan     12.0\r\n";  // no number: 0, as before
     YieldCurveRec c;
     std::vector<int> unfit;
     EXPECT_EQ(importMorvTable(out, c, 1.0, {}, &unfit), 5);
@@ -243,8 +247,9 @@ struct RunFixture {
 };
 
 std::string grovaTable() {
-    std::string t = "FILE    : x\r\r\nAGENCY  : Brackenfold\r\r\n   VEXLOR\r\r\n\r\r\n"
-                    "------------------====\r\r\n  Age  Vol\r\r\n";
+    std::string t =
+        "FILE    : x\r\r\nAGENCY  : Brackenfold\r\r\n   VEXLOR\r\r\n\r\r\n"
+        "------------------====\r\r\n  Age  Vol\r\r\n";
     for (int a = 0; a <= 350; a += 10) {
         char row[64];
         std::snprintf(row, sizeof row, "%5d %7.1f\r\r\n", a, a * 3.0);
@@ -253,7 +258,7 @@ std::string grovaTable() {
     return t + "----------------------------------\r\r\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST(YieldRunSteps, GrovaRoadImportsOnSuccess) {
     for (const char* err : {"", "Running batch: w\r\n\r\n   *** No errors ***\r\n", "no errors"}) {
@@ -310,10 +315,13 @@ TEST(YieldRunSteps, VolumesBeyondACurvesRangeAreImportedAsZeroAndNamed) {
 // error file holds warnings only, so the table is imported and the report
 // shown afterwards as warnings. Errors beside them still fail the run.
 TEST(YieldRunSteps, GrovaWarningsImportTheTableAndAreShown) {
-    const std::string banner = "Running batch: /w/woodlot2.gvx\r\n   Input file: /w/Error: x/GROVAin.dat\r\n"
-                               "  Output file: /w/GROVAout.dat\r\n   Error file: /w/GROVAout.err\r\n\r\n";
-    const std::string warning = "Line      1 - Table Number 3            - Warning: converted site index for CWC  is "
-                                "out of range.\r\n" + std::string(40, ' ') + "It has been changed to 30.0\r\n";
+    const std::string banner =
+        "Running batch: /w/woodlot2.gvx\r\n   Input file: /w/Error: x/GROVAin.dat\r\n"
+        "  Output file: /w/GROVAout.dat\r\n   Error file: /w/GROVAout.err\r\n\r\n";
+    const std::string warning =
+        "Line      1 - Table Number 3            - Warning: converted site index for CWC  is "
+        "out of range.\r\n" +
+        std::string(40, ' ') + "It has been changed to 30.0\r\n";
     RunFixture f(3);
     f.writes(grovaTable(), banner + warning, 1);
     YieldRun& r = f.go();
@@ -373,9 +381,17 @@ TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {
              };
          },
          "did not finish within 120 seconds"},
-        {"no output", [](RunFixture& f) { f.ui.program = [](const std::string&) { RunOutcome r; r.started = true; return r; }; },
+        {"no output",
+         [](RunFixture& f) {
+             f.ui.program = [](const std::string&) {
+                 RunOutcome r;
+                 r.started = true;
+                 return r;
+             };
+         },
          "without writing its yield table"},
-        {"no error file", [](RunFixture& f) { f.writes(grovaTable(), std::nullopt); }, "without writing its error file"},
+        {"no error file", [](RunFixture& f) { f.writes(grovaTable(), std::nullopt); },
+         "without writing its error file"},
         {"no rows", [](RunFixture& f) { f.writes("FILE: x\r\n", std::string()); }, "holds no yield rows"},
         {"stale output that cannot go",
          [](RunFixture& f) {
@@ -383,7 +399,8 @@ TEST(YieldRunSteps, GrovaFailuresEndWithAMessage) {
              f.writes(grovaTable(), std::string());
          },
          "cannot be removed"},
-        {"errors", [](RunFixture& f) { f.writes(grovaTable(), std::string("Line 1 - Error: bad site index\r\n")); }, ""},
+        {"errors", [](RunFixture& f) { f.writes(grovaTable(), std::string("Line 1 - Error: bad site index\r\n")); },
+         ""},
         // bgrova without its species database writes the cause into its
         // error file, no table, and ends with status 2.
         {"a report and no table",
@@ -448,8 +465,9 @@ TEST(YieldRunSteps, MorvRoad) {
     f.writes(out, std::nullopt);  // no error file: no errors
     auto& r = *(f.run = std::make_unique<YieldRun>(f.ws, YieldRunFolders{f.work, f.grova, f.morv}, f.ui));
     r.start();
-    EXPECT_EQ(f.ui.runs[0], (std::vector<std::string>{f.morv + "morvbat", f.work, "-I", "morvin.dat", "-O", "morvout.dat",
-                                                      "-E", "ERROR.TXT", "-BATCHPROCESS", "linedef.txt"}));
+    EXPECT_EQ(f.ui.runs[0],
+              (std::vector<std::string>{f.morv + "morvbat", f.work, "-I", "morvin.dat", "-O", "morvout.dat", "-E",
+                                        "ERROR.TXT", "-BATCHPROCESS", "linedef.txt"}));
     EXPECT_EQ(bkftest::readFile(f.work + "linedef.txt"), lineDefText());
     EXPECT_EQ(bkftest::readFile(f.work + "morvin.dat"), buildMorvLine(f.ws.CurPolyRec, f.ws.CurProject, 3));
     // The output grows once more after the program ended: shown, then imported once still.
@@ -462,8 +480,8 @@ TEST(YieldRunSteps, MorvRoad) {
     EXPECT_EQ(r.calcCancelled(), 0);
     EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[101][6], 442.0f);
     EXPECT_EQ(f.ui.statuses, (std::vector<std::string>{"0:Deleting", "0:linedef file", "0:morvin file", "0:DONE",
-                                                       "1:Waiting for MORV", "1:Closing File", "1:" + f.ui.statuses[6].substr(2),
-                                                       "1:Done", "2:0%", "2:Done"}));
+                                                       "1:Waiting for MORV", "1:Closing File",
+                                                       "1:" + f.ui.statuses[6].substr(2), "1:Done", "2:0%", "2:Done"}));
     // Any content in the error file fails the run.
     RunFixture e(2);
     e.writes(out, std::string("ERROR        BKF      0003    1  SiteIndex -5.0 out of range\r\n"));
@@ -474,7 +492,11 @@ TEST(YieldRunSteps, MorvRoad) {
     EXPECT_FLOAT_EQ(e.ws.CurCurve.Volume[100][6], -1.0f);
     // No output at all.
     RunFixture n(2);
-    n.ui.program = [](const std::string&) { RunOutcome r; r.started = true; return r; };
+    n.ui.program = [](const std::string&) {
+        RunOutcome r;
+        r.started = true;
+        return r;
+    };
     EXPECT_EQ(n.go().calcCancelled(), -1);
     ASSERT_EQ(n.ui.messages.size(), 1u);
     EXPECT_NE(n.ui.messages[0].find("without writing its output"), std::string::npos);

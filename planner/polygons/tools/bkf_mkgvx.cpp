@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     BatchRcd rec = MakeDefaultBatchRcd();
-    auto range = [](int first, int last) { return ColumnRange{1, static_cast<std::int16_t>(first), static_cast<std::int16_t>(last)}; };
+    auto range = [](int first, int last) {
+        return ColumnRange{1, static_cast<std::int16_t>(first), static_cast<std::int16_t>(last)};
+    };
     rec.SKIP = 0;
     rec.TABLENUM = range(0, 2);
     for (int i = 0; i < 5; ++i) {

@@ -16,7 +16,12 @@ namespace {
 constexpr double kLetterW = 12240, kLetterH = 15840, kA4W = 11906, kA4H = 16838;
 
 TEST(ReportGeometry, PageUnitsOriginsAndColumns) {
-    struct Case { double w, h; Gutter g; double W, H; int x0, y0, columns; };
+    struct Case {
+        double w, h;
+        Gutter g;
+        double W, H;
+        int x0, y0, columns;
+    };
     const Case cases[] = {
         {kLetterW, kLetterH, Gutter::None, 8500, 11000, 500, 500, 5},
         {kLetterH, kLetterW, Gutter::None, 11000, 8500, 500, 500, 7},
@@ -42,8 +47,8 @@ TEST(ReportGeometry, PreviewFitsThePageBetweenTheStrips) {
     PreviewFit f = fitPreview(12000, 9000, 675, 315, 12240, 15840);
     EXPECT_FLOAT_EQ(f.scale, static_cast<float>(7950.0 / 15840));
     EXPECT_EQ(f.height, 7950);
-    EXPECT_EQ(f.width, 6143);                  // 12240 x r
-    EXPECT_EQ(f.left, 2928);                   // (12000 - 6143.18) / 2
+    EXPECT_EQ(f.width, 6143);  // 12240 x r
+    EXPECT_EQ(f.left, 2928);   // (12000 - 6143.18) / 2
     EXPECT_EQ(f.top, 675 + 30);
     // Landscape in a square window: free 11940 x 10950, the width decides.
     f = fitPreview(12000, 12000, 675, 315, 15840, 12240);
@@ -181,7 +186,8 @@ TEST_F(Sample, PunchMarksOnlyInThePreviewAndOnlyThoseOnThePage) {
         drawPageFrame(pr, rp, "", "");
         int n = 0;
         for (const auto& c : pr.pages()[0])
-            if (c.kind == PageCommand::Circle && c.x >= 0 && c.x <= rp.geom.width && c.y >= 0 && c.y <= rp.geom.height) {
+            if (c.kind == PageCommand::Circle && c.x >= 0 && c.x <= rp.geom.width && c.y >= 0 &&
+                c.y <= rp.geom.height) {
                 EXPECT_EQ(c.colour, kPunchGrey);
                 ++n;
             }
@@ -233,7 +239,10 @@ TEST_F(Sample, SummaryCellsOfTheSampleProject) {
 }
 
 TEST_F(Sample, SummaryPageBreaksForFiveAndTwentyPolygons) {
-    struct Case { int polygons, pages; std::vector<std::pair<std::string, std::pair<int, int>>> cells; };
+    struct Case {
+        int polygons, pages;
+        std::vector<std::pair<std::string, std::pair<int, int>>> cells;
+    };
     // Slot s = polygon s goes to page s \ 5 + 1, column s mod 5.
     const Case cases[] = {
         {5, 2, {{"P1", {0, 1}}, {"P4", {0, 4}}, {"P5", {1, 0}}}},
@@ -381,7 +390,10 @@ TEST_F(Sample, SilviculturePageRhythm) {
     model.load();
     model.chooseYield(0, 1);  // North Slope
     model.chooseYield(1, 0);  // Custom
-    struct Case { int checked; int lastY; };
+    struct Case {
+        int checked;
+        int lastY;
+    };
     for (const Case& c : {Case{0, 5775}, Case{9, 6900}}) {
         for (int i = 0; i < kSilviTreatments; ++i) {
             model.clickCost(i, false);
@@ -434,8 +446,8 @@ TEST_F(Sample, SilviculturePageCellsAndGutter) {
     model.load();
     model.chooseYield(0, 1);
     model.chooseYield(1, 1);
-    model.clickCost(6, true);                       // pruning, year 20
-    model.caseLostFocus(1, 3, "9");                 // locked: ignored
+    model.clickCost(6, true);                                                 // pruning, year 20
+    model.caseLostFocus(1, 3, "9");                                           // locked: ignored
     model.treatmentLostFocus(SilviModel::TreatmentField::Cost, 6, "-90000");  // a grant
     PageRecorder pr(metrics, false);
     PrintSilviculture(pr, page(Gutter::Left), model.view());
@@ -450,14 +462,22 @@ TEST_F(Sample, SilviculturePageCellsAndGutter) {
     auto row = [&](int y) {
         std::vector<std::pair<int, std::string>> t;
         for (const auto& c : p)
-            if (c.kind == PageCommand::Text && c.y == y && c.x > 2000) t.push_back({c.x + (c.text.front() == '(' ? 0 : c.w), c.text});
+            if (c.kind == PageCommand::Text && c.y == y && c.x > 2000)
+                t.push_back({c.x + (c.text.front() == '(' ? 0 : c.w), c.text});
         return t;
     };
     const auto treat = row(500 + 3025);
     using R = std::vector<std::pair<int, std::string>>;
     // -90000 x 1.03^60 = -530244.28; right edges and unit positions.
-    EXPECT_EQ(treat, (R{{3000, "20"}, {3050, "(yrs)"}, {4500, "-530,244.28"}, {4550, "($)"}, {6000, "-90000"},
-                        {6050, "($/ha)"}, {7000, "0.00"}, {7700, "22"}, {7760, "(%)"}}));
+    EXPECT_EQ(treat, (R{{3000, "20"},
+                        {3050, "(yrs)"},
+                        {4500, "-530,244.28"},
+                        {4550, "($)"},
+                        {6000, "-90000"},
+                        {6050, "($/ha)"},
+                        {7000, "0.00"},
+                        {7700, "22"},
+                        {7760, "(%)"}}));
     // The net present values without "$", a negative one with its sign:
     // -90000 / 1.03^20 x 10 ha = -498,308.18 (one printed row moves them 125).
     EXPECT_EQ(model.view().nat[16].text, "-$498,308.18");
@@ -466,4 +486,4 @@ TEST_F(Sample, SilviculturePageCellsAndGutter) {
     EXPECT_EQ(rate, (R{{4500, "1.0"}, {6000, "1.0"}, {4550, "(%/yr)"}, {6050, "(%/yr)"}}));
 }
 
-} // namespace
+}  // namespace

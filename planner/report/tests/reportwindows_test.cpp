@@ -28,7 +28,8 @@ struct Sample {
     MemorySettings settings;
     bkftest::TempDir home;
     std::string program = bkftest::programFolder();
-    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    BkfMainWindow main{
+        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
     ReportForms* forms = nullptr;
     Sample() {
         forms = &installReportForms(main);
@@ -88,7 +89,7 @@ bool hasInk(const QImage& img) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     Sample s;
@@ -251,7 +252,8 @@ TEST(PrintPreview, ThreeReportPagesInOnePdf) {
     const PrinterFacts facts = printerFacts(s.main.printer());
     QtFontMetrics metrics;
     PageRecorder pr(metrics, false);
-    const ReportPage rp{s.ws, pageGeometry(facts.widthTwips, facts.heightTwips, Gutter::None), Gutter::None, "2026-12-14"};
+    const ReportPage rp{s.ws, pageGeometry(facts.widthTwips, facts.heightTwips, Gutter::None), Gutter::None,
+                        "2026-12-14"};
     PrintSummary(pr, rp, s.main.model().grid);
     pr.newPage();
     PrintInputData(pr, rp);
@@ -314,7 +316,6 @@ TEST(PrintPreview, FailuresAreReported) {
     EXPECT_EQ(p.status()->text(), "Done");
     EXPECT_EQ(pdfFacts(s.pdf()).pages, 1);
 }
-
 
 TEST(PrintPreview, EveryPrintToFileAsksAndAReplacedFileIsConfirmed) {
     Sample s;
@@ -401,6 +402,6 @@ TEST(PrintPreview, MainWindowPrintBringsAnOpenPreviewToTheFront) {
     forms::findAction(&s.main, "mnuPrint")->trigger();
     EXPECT_TRUE(s.ui.modals.empty());  // no second, modal preview
     EXPECT_EQ(s.forms->printForm(), p.data());
-    EXPECT_EQ(p->pageIndex(), 2);      // its page choice kept
+    EXPECT_EQ(p->pageIndex(), 2);  // its page choice kept
     p->close();
 }

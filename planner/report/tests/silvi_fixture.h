@@ -20,4 +20,4 @@ inline bool loadSample(bkf::Workspace& ws) {
     return out.ok;
 }
 
-} // namespace bkftest
+}  // namespace bkftest

@@ -106,7 +106,7 @@ TEST_F(CustomCase, BaseCurrentAgeShortensTheYearsToGrowAndToDiscount) {
     model->caseLostFocus(0, 4, "20");
     const SilviRec& s = ws.SilviInfo;
     EXPECT_EQ(s.PriceAtHarvest[0], m(74.4432));  // 50 x 1.01^40
-    EXPECT_EQ(s.StandValue[0], m(178663.68));     // x 2400 m3
+    EXPECT_EQ(s.StandValue[0], m(178663.68));    // x 2400 m3
     // (178663.68 - 48000) / 1.03^40 = 130663.68 / 3.2620378 = 40055.8449
     EXPECT_EQ(v().nat[15].text, "$40,055.84");
     EXPECT_EQ(v().nat[16].text, "$16,429.41");  // the alternative's age is still 0
@@ -217,7 +217,7 @@ TEST_F(CustomCase, EntriesAreStoredAsShown) {
 }
 
 TEST_F(CustomCase, LockedBoxesIgnoreTheirEdits) {
-    model->caseLostFocus(0, 8, "999");           // a result box
+    model->caseLostFocus(0, 8, "999");  // a result box
     EXPECT_EQ(ws.SilviInfo.StandVolume[0], 2400.0);
     model->clickCost(6, false);
     EXPECT_EQ(ws.SilviInfo.TreatmentOn[6], 0);
@@ -274,7 +274,8 @@ struct SampleCase : ::testing::Test {
 TEST_F(SampleCase, ListsOfferTheQualifyingPolygons) {
     auto texts = [&](int c) {
         std::vector<std::string> t;
-        for (const auto& i : model->view().yieldItems[static_cast<std::size_t>(c)]) t.push_back(i.text + "=" + std::to_string(i.data));
+        for (const auto& i : model->view().yieldItems[static_cast<std::size_t>(c)])
+            t.push_back(i.text + "=" + std::to_string(i.data));
         return t;
     };
     EXPECT_EQ(texts(0), (std::vector<std::string>{"Custom=-1", "North Slope=1", "Creek Bottom=2", "Cruise Block=4"}));
@@ -304,8 +305,8 @@ TEST_F(SampleCase, NorthSlopeWithBrushingAndPruning) {
     model->clickCost(3, true);
     model->clickCost(6, true);
     EXPECT_EQ(s.TreatmentCost[3], Money::fromUnits(350));  // Ashcombe's manual brushing
-    EXPECT_EQ(s.CompoundCost[3], m(3309.0027));  // 350 x 1.03^76
-    EXPECT_EQ(s.CompoundCost[6], m(4124.1222));  // 700 x 1.03^60
+    EXPECT_EQ(s.CompoundCost[3], m(3309.0027));            // 350 x 1.03^76
+    EXPECT_EQ(s.CompoundCost[6], m(4124.1222));            // 700 x 1.03^60
     EXPECT_EQ(s.AltIncome, m(74331.2490));
     EXPECT_DOUBLE_EQ(s.ResultMAI[1], 5.25);
     EXPECT_DOUBLE_EQ(s.StandVolume[1], 4200.0);
@@ -344,7 +345,7 @@ TEST_F(SampleCase, ReopeningShowsTheSavedFiguresButTheAlternativesCurrentFlags) 
     EXPECT_FLOAT_EQ(ws.SilviInfo.Area[1], 10.0f);  // not revalued on opening
     EXPECT_EQ(again.view().nat[15].text, npv);
     EXPECT_EQ(again.view().yieldText(1), "North Slope");
-    EXPECT_EQ(ws.SilviInfo.TreatmentOn[2], 1);     // the polygon's planting now
+    EXPECT_EQ(ws.SilviInfo.TreatmentOn[2], 1);  // the polygon's planting now
     EXPECT_EQ(again.view().vol[2].text, "GROVA");
 }
 
@@ -378,20 +379,20 @@ TEST_F(SampleCase, CruisedBaseCaseIsHarvestedAtOneHundredTwenty) {
     EXPECT_EQ(s.RegenDelay[0], 10);
     EXPECT_EQ(s.YearsToHarvest[0], 120);
     EXPECT_EQ(s.RotationAge[0], 130);
-    EXPECT_DOUBLE_EQ(s.MAI[0], 4.0);                             // 480 m3/ha at 120
-    EXPECT_DOUBLE_EQ(ws.SilviValues[0].HarvestVolume, 1440.0);   // 3 ha x 480
+    EXPECT_DOUBLE_EQ(s.MAI[0], 4.0);                            // 480 m3/ha at 120
+    EXPECT_DOUBLE_EQ(ws.SilviValues[0].HarvestVolume, 1440.0);  // 3 ha x 480
     EXPECT_EQ(ws.SilviValues[0].HarvestPrice, m(55.5));
     EXPECT_DOUBLE_EQ(s.StandVolume[0], 1440.0);
-    EXPECT_EQ(s.PriceAtHarvest[0], m(183.1715));                 // 55.50 x 1.01^120
+    EXPECT_EQ(s.PriceAtHarvest[0], m(183.1715));  // 55.50 x 1.01^120
     EXPECT_EQ(s.StandValue[0], m(263766.96));
     EXPECT_EQ(s.HarvestingCost[0], m(28800));
-    EXPECT_EQ(model->view().nat[15].text, "$6,769.24");         // 234,966.96 / 1.03^120
+    EXPECT_EQ(model->view().nat[15].text, "$6,769.24");  // 234,966.96 / 1.03^120
 
     model->caseLostFocus(0, 1, "60");
     EXPECT_EQ(s.RotationAge[0], 70);
-    EXPECT_DOUBLE_EQ(s.MAI[0], 4.0);                             // 240 m3/ha at 60
-    EXPECT_DOUBLE_EQ(ws.SilviValues[0].HarvestVolume, 720.0);    // valued again at 60
-    EXPECT_EQ(s.PriceAtHarvest[0], m(100.8267));                 // 55.50 x 1.01^60
+    EXPECT_DOUBLE_EQ(s.MAI[0], 4.0);                           // 240 m3/ha at 60
+    EXPECT_DOUBLE_EQ(ws.SilviValues[0].HarvestVolume, 720.0);  // valued again at 60
+    EXPECT_EQ(s.PriceAtHarvest[0], m(100.8267));               // 55.50 x 1.01^60
     EXPECT_EQ(s.StandValue[0], m(72595.224));
     // Nothing to harvest at age 0: no value per m3.
     model->caseLostFocus(0, 1, "0");
@@ -434,7 +435,7 @@ TEST(SilviMoney, ProductRoundsHalvesToEvenAndRefusesOverflow) {
     EXPECT_EQ(tryMoney(0.00005), Money::fromRaw(0));
 }
 
-} // namespace
+}  // namespace
 
 // Typed entries outside their bounds, or no numbers, are refused: the box
 // keeps the text with the reason, and nothing changes: the record, every
@@ -458,7 +459,13 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
     const std::string years = "The years must lie between 0 and 300 years";
     const std::string yearsText = "Type a number: " + years;
     enum Where { Nat, Man, Treatment, Harv };
-    struct Case { Where where; int row; TF field; const char* text; std::string why; };
+    struct Case {
+        Where where;
+        int row;
+        TF field;
+        const char* text;
+        std::string why;
+    };
     const Case cases[] = {
         {Man, 1, TF::Year, "30000", years},
         {Nat, 0, TF::Year, "-5", years},
@@ -484,8 +491,10 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
             if (c.where == Treatment) {
                 m.treatmentLostFocus(c.field, c.row, c.text);
                 const auto r = static_cast<std::size_t>(c.row);
-                box = c.field == TF::Year ? &m.view().whenM[r] : c.field == TF::Cost ? &m.view().si[r]
-                    : c.field == TF::MAIGain ? &m.view().vol[r] : &m.view().val[r];
+                box = c.field == TF::Year      ? &m.view().whenM[r]
+                      : c.field == TF::Cost    ? &m.view().si[r]
+                      : c.field == TF::MAIGain ? &m.view().vol[r]
+                                               : &m.view().val[r];
             } else {
                 m.caseLostFocus(c.where == Nat ? 0 : 1, c.row, c.text);
                 box = &(c.where == Nat ? m.view().nat : m.view().man)[static_cast<std::size_t>(c.row)];
@@ -505,9 +514,9 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
         if (c.where != Harv) {
             std::vector<std::string> now = figures(m.view()), was = figures(shown);
             // The refused box itself shows what was typed.
-            const std::size_t at = c.where == Nat ? static_cast<std::size_t>(c.row)
-                                 : c.where == Man ? kSilviRows + static_cast<std::size_t>(c.row)
-                                                  : now.size();
+            const std::size_t at = c.where == Nat   ? static_cast<std::size_t>(c.row)
+                                   : c.where == Man ? kSilviRows + static_cast<std::size_t>(c.row)
+                                                    : now.size();
             if (at < now.size()) now[at] = was[at];
             EXPECT_EQ(now, was) << label;
         }

@@ -74,7 +74,8 @@ std::vector<std::string> faults(QWidget& form) {
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             const int need = fm.horizontalAdvance(plain(g->title())) + 16;
             if (!g->title().isEmpty() && g->width() < need)
-                say(g, "\"" + g->title() + "\" needs " + QString::number(need) + ", has " + QString::number(g->width()));
+                say(g,
+                    "\"" + g->title() + "\" needs " + QString::number(need) + ", has " + QString::number(g->width()));
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             const int need = fm.horizontalAdvance(e->text()) + 8;
             if (e->isReadOnly() && e->width() < need)
@@ -102,7 +103,8 @@ struct Planner : ProgramFont {
     MemorySettings settings;
     bkftest::TempDir home;
     std::string program = programFolder();
-    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    BkfMainWindow main{
+        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
     std::vector<std::string> found;
     std::vector<std::string> seen;
     explicit Planner(bool sample = true) {
@@ -136,7 +138,7 @@ struct Planner : ProgramFont {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(FormsLook, EveryTextReadsWholeAndReadOnlyBoxesLookReadOnly) {
     Planner pl;
@@ -219,7 +221,8 @@ TEST(FormsLook, TheLocationFormsOfANewProjectAndTheErrorReport) {
         if (auto* b = d.findChild<QPushButton*>("cmdMap")) b->click();
     });
     pl.command([](PlannerMain& m) { m.ProjectInfoCmd(); });
-    ErrorForm report("Line      1 - Table Number 1            - Error: Site Index out of range: 36.00", "bgrova", &pl.main);
+    ErrorForm report("Line      1 - Table Number 1            - Error: Site Index out of range: 36.00", "bgrova",
+                     &pl.main);
     report.setObjectName("frmError");
     pl.look(report, "frmError");
     EXPECT_EQ(pl.seen, (std::vector<std::string>{"frmLocation", "frmList", "frmMAP", "frmError"}));

@@ -40,7 +40,7 @@ int runCalc(QDialog& d) {
     return calc->result();
 }
 
-} // namespace
+}  // namespace
 
 TEST(SampleProject, DoneOnEveryFormChangesNothing) {
     ScriptedUi ui;
@@ -48,7 +48,8 @@ TEST(SampleProject, DoneOnEveryFormChangesNothing) {
     MemorySettings settings;
     bkftest::TempDir home;
     const std::string program = programFolder();
-    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    BkfMainWindow main{
+        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
     installLocationForms(main);
     installPolygonForms(main, std::chrono::seconds(60));
     installEconomicsForms(main);
@@ -74,11 +75,9 @@ TEST(SampleProject, DoneOnEveryFormChangesNothing) {
         ui.answerModal(pressDone);
         main.model().run([&] { main.model().PolygonCmd(5); });
     }
-    EXPECT_EQ(ui.modals, (std::vector<std::string>{"frmLocation",
-                                                   "frmPolygon", "frmCalc", "frmHarvest", "frmNTFP",
-                                                   "frmPolygon", "frmCalc", "frmHarvest", "frmNTFP",
-                                                   "frmPolygon", "frmNTFP",
-                                                   "frmPolygon", "frmHarvest", "frmNTFP"}));
+    EXPECT_EQ(ui.modals, (std::vector<std::string>{"frmLocation", "frmPolygon", "frmCalc", "frmHarvest", "frmNTFP",
+                                                   "frmPolygon", "frmCalc", "frmHarvest", "frmNTFP", "frmPolygon",
+                                                   "frmNTFP", "frmPolygon", "frmHarvest", "frmNTFP"}));
     for (const auto& m : ui.messages) ADD_FAILURE() << "message: " << m.text;
     ASSERT_EQ(ws.PolyCount, 4);
 
@@ -101,7 +100,8 @@ TEST(SampleProject, HoldsWhatTheFormsShow) {
     MemorySettings settings;
     bkftest::TempDir home;
     const std::string program = programFolder();
-    BkfMainWindow main{ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    BkfMainWindow main{
+        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
     ASSERT_TRUE(main.startUp({shippedSample()}));
     EXPECT_EQ(ws.CurProject.FIZ.trimmed(), "A");
     EXPECT_EQ(ws.CurProject.PSYU.trimmed(), "ELDR");
@@ -140,8 +140,10 @@ TEST(SampleProject, HoldsWhatTheFormsShow) {
         const float best = c.Volume[static_cast<std::size_t>(c.CulmAge)][6] / static_cast<float>(c.CulmAge);
         for (int a = 1; a <= 300; ++a) {
             const float mai = c.Volume[static_cast<std::size_t>(a)][6] / static_cast<float>(a);
-            if (a < c.CulmAge) EXPECT_LT(mai, best) << "polygon " << i << " age " << a;
-            else EXPECT_LE(mai, best) << "polygon " << i << " age " << a;
+            if (a < c.CulmAge)
+                EXPECT_LT(mai, best) << "polygon " << i << " age " << a;
+            else
+                EXPECT_LE(mai, best) << "polygon " << i << " age " << a;
         }
     }
 }

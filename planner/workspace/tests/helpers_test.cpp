@@ -13,11 +13,15 @@ using namespace bkf;
 using bkftest::TempDir;
 
 TEST(Conversions, BoundedNumbers) {
-    struct Case { const char* text; double value; bool ok; };
+    struct Case {
+        const char* text;
+        double value;
+        bool ok;
+    };
     const Case cases[] = {
-        {"", 0, false}, {"   ", 0, false}, {"0", 0, true}, {"2,000", 2000, true}, {"$12.5", 12.5, true},
-        {"2000.01", 0, false}, {"-0.01", 0, false}, {"-100", 0, false}, {"abc", 0, false}, {"12km", 0, false},
-        {"1e30", 0, false}, {"nan", 0, false},
+        {"", 0, false},        {"   ", 0, false},     {"0", 0, true},      {"2,000", 2000, true},
+        {"$12.5", 12.5, true}, {"2000.01", 0, false}, {"-0.01", 0, false}, {"-100", 0, false},
+        {"abc", 0, false},     {"12km", 0, false},    {"1e30", 0, false},  {"nan", 0, false},
     };
     for (const Case& c : cases) {
         const auto v = boundedNumber(c.text, kHaulDistanceBound);
@@ -29,7 +33,10 @@ TEST(Conversions, BoundedNumbers) {
     EXPECT_EQ(boundMessage(kHaulDistanceBound), "The haul distance must lie between 0 and 2,000 km");
     EXPECT_EQ(boundMessage(kProductUnitsBound), "The units per hectare must lie between 0 and 100,000");
     // The reason a field shows: what cannot be read asks for a number.
-    struct Why { const char* text; const char* problem; };
+    struct Why {
+        const char* text;
+        const char* problem;
+    };
     const Why whys[] = {
         {"12", ""},
         {"", "Type a number: The haul distance must lie between 0 and 2,000 km"},
@@ -41,12 +48,29 @@ TEST(Conversions, BoundedNumbers) {
 }
 
 TEST(Conversions, SafeCur) {
-    struct Case { const char* text; int64_t raw; };
+    struct Case {
+        const char* text;
+        int64_t raw;
+    };
     const Case cases[] = {
-        {"$1,000", 10000000}, {"-$1,234.50", -12345000}, {" 12.5 ", 125000}, {"1.23455", 12346},
-        {"1.23445", 12344}, {"1.234451", 12345}, {"0.00125", 12}, {"1e3", 10000000}, {"", 0}, {"abc", 0},
-        {"12abc", 0}, {"$", 0}, {"99999999999999999999", 0}, {"922337203685477.5807", INT64_MAX},
-        {"-922337203685477.5808", INT64_MIN}, {"922337203685477.5808", 0}, {".5", 5000}, {"+3", 30000},
+        {"$1,000", 10000000},
+        {"-$1,234.50", -12345000},
+        {" 12.5 ", 125000},
+        {"1.23455", 12346},
+        {"1.23445", 12344},
+        {"1.234451", 12345},
+        {"0.00125", 12},
+        {"1e3", 10000000},
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 0},
+        {"$", 0},
+        {"99999999999999999999", 0},
+        {"922337203685477.5807", INT64_MAX},
+        {"-922337203685477.5808", INT64_MIN},
+        {"922337203685477.5808", 0},
+        {".5", 5000},
+        {"+3", 30000},
     };
     for (const Case& c : cases) EXPECT_EQ(SafeCur(c.text).raw(), c.raw) << c.text;
 }
@@ -59,9 +83,13 @@ TEST(Conversions, SafeCurViaDblSafeSngSafeInt) {
     EXPECT_EQ(SafeSng("3.25"), 3.25f);
     EXPECT_EQ(SafeSng("1e39"), 0.0f);
     EXPECT_EQ(SafeSng("x1"), 0.0f);
-    struct Case { const char* text; int16_t v; };
-    const Case ints[] = {{"2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"32767", 32767}, {"32768", 0},
-                         {"-32768", -32768}, {"-32769", 0}, {"1,000", 1000}, {"x", 0}, {"", 0}, {"7.49", 7}};
+    struct Case {
+        const char* text;
+        int16_t v;
+    };
+    const Case ints[] = {{"2.5", 2},         {"3.5", 4},    {"-2.5", -2},    {"32767", 32767}, {"32768", 0},
+                         {"-32768", -32768}, {"-32769", 0}, {"1,000", 1000}, {"x", 0},         {"", 0},
+                         {"7.49", 7}};
     for (const Case& c : ints) EXPECT_EQ(SafeInt(c.text), c.v) << c.text;
 }
 
@@ -189,9 +217,9 @@ TEST(Settings, AReadOnlyFileIsLeftAloneAndToldOnce) {
     EXPECT_FALSE(f.put("FILES", "FILE0", "b.BKF"));
     EXPECT_FALSE(f.put("FILES", "FILE1", "c.BKF"));
     EXPECT_EQ(bkftest::readFile(path), "[FILES]\nFILE0=a.BKF\n");
-    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                  std::filesystem::perms::others_read);
+    EXPECT_EQ(
+        std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "The settings file " + path + " is read-only: changed settings are not saved.");
 }
@@ -212,8 +240,8 @@ TEST(Settings, AFileNotReadOrNotSavedIsToldOnce) {
     f.setNotice([&](const std::string& text) { told.push_back(text); });
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "The settings file " + big + " is not used: at " + std::to_string(kMaxSettingsFileSize + 1) +
-                           " bytes it is larger than a settings file can be (" +
-                           std::to_string(kMaxSettingsFileSize) + " bytes).");
+                           " bytes it is larger than a settings file can be (" + std::to_string(kMaxSettingsFileSize) +
+                           " bytes).");
     EXPECT_FALSE(f.put("FILES", "FILE0", "b.BKF"));
     EXPECT_EQ(told.size(), 1u);
     EXPECT_EQ(std::filesystem::file_size(big), static_cast<std::uintmax_t>(kMaxSettingsFileSize) + 1);
@@ -236,9 +264,9 @@ TEST(Settings, AFileNotReadOrNotSavedIsToldOnce) {
 
 TEST(RunAndWait, ExitCodeWorkingFolderAndArgumentsUntouched) {
     TempDir d;
-    RunOutcome r = RunAndWait("/bin/sh", {"-c", "pwd > where.txt; printf '%s' \"$1\" > arg.txt; exit 3", "sh",
-                                          "a b; rm -rf x \"$HOME\""},
-                              d.path(), std::chrono::seconds(20));
+    RunOutcome r = RunAndWait(
+        "/bin/sh", {"-c", "pwd > where.txt; printf '%s' \"$1\" > arg.txt; exit 3", "sh", "a b; rm -rf x \"$HOME\""},
+        d.path(), std::chrono::seconds(20));
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(bkftest::readFile(d.file("where.txt")), std::filesystem::canonical(d.path()).string() + "\n");

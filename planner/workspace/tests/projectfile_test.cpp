@@ -33,10 +33,11 @@ template <class R> std::string bytesOf(const R& r) {
 // Reference tables of a small program installation.
 void addReference(Workspace& ws) {
     CollectingSink sink;
-    parseSpeciesFile("h\r\nFD\tFD\tDouglas-fir\t\t\t\t95\t\t70\t75\t70\t36\t30\t24\t18\t24\t21\t18\t15\tfdc\r\n"
-                     "HW\tHW\tHemlock\t\t\t\t60\t\t48\t80\t75\t32\t27\t21\t15\t22\t19\t16\t13\r\n"
-                     "CW\tCW\tCedar\t\t\t\t120\t\t90\t70\t65\t30\t25\t20\t15\t20\t17\t14\t11\r\n",
-                     ws, sink);
+    parseSpeciesFile(
+        "h\r\nFD\tFD\tDouglas-fir\t\t\t\t95\t\t70\t75\t70\t36\t30\t24\t18\t24\t21\t18\t15\tfdc\r\n"
+        "HW\tHW\tHemlock\t\t\t\t60\t\t48\t80\t75\t32\t27\t21\t15\t22\t19\t16\t13\r\n"
+        "CW\tCW\tCedar\t\t\t\t120\t\t90\t70\t65\t30\t25\t20\t15\t20\t17\t14\t11\r\n",
+        ws, sink);
     for (int r = 0; r < kRegions; ++r)
         for (int d = 0; d < kDistricts; ++d) {
             LocationRec& l = ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
@@ -150,7 +151,7 @@ Workspace openProgram() {
     return ws;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(bytesOf(FileHeaderRec{}).size(), FileHeaderRec::kFileSize);
@@ -168,7 +169,11 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(bytesOf(SpeciesPriceRec{}).size(), 20 + SpeciesPriceRec::kFixedFileSize);
 
     ProjectInfoRec pi;
-    pi.Utilization = 12.5f; pi.FIZIndex = -1; pi.District = 11; pi.Region = 2; pi.FIZ.assign("E");
+    pi.Utilization = 12.5f;
+    pi.FIZIndex = -1;
+    pi.District = 11;
+    pi.Region = 2;
+    pi.FIZ.assign("E");
     std::string b = bytesOf(pi);
     EXPECT_EQ(at<float>(b, 147), 12.5f);
     EXPECT_EQ(i16At(b, 155), -1);
@@ -177,7 +182,9 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(b[140], 'E');
 
     LocationRec l;
-    l.FertilizeCost = Money::fromRaw(0x0102030405LL); l.Thin = 1; l.ThinToDensity = 900;
+    l.FertilizeCost = Money::fromRaw(0x0102030405LL);
+    l.Thin = 1;
+    l.ThinToDensity = 900;
     b = bytesOf(l);
     EXPECT_EQ(at<int64_t>(b, 120), 0x0102030405LL);
     EXPECT_EQ(i16At(b, 132), 900);
@@ -185,8 +192,15 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(b.substr(0, 64), std::string(64, '\0'));
 
     PolygonRec p;
-    p.ManagementType = -3; p.HarvestPercent = 55; p.AreaHa = 2.5f; p.MORVSiteIndex = 21.5f;
-    p.MORVSpecies[0].assign("FD"); p.VAF = 0.9f; p.GROVASpecies[0].assign("HW"); p.GROVAPercent[4] = 20; p.Thin = 1;
+    p.ManagementType = -3;
+    p.HarvestPercent = 55;
+    p.AreaHa = 2.5f;
+    p.MORVSiteIndex = 21.5f;
+    p.MORVSpecies[0].assign("FD");
+    p.VAF = 0.9f;
+    p.GROVASpecies[0].assign("HW");
+    p.GROVAPercent[4] = 20;
+    p.Thin = 1;
     b = bytesOf(p);
     EXPECT_EQ(i16At(b, 64), -3);
     EXPECT_EQ(b.substr(66, 64), std::string(64, '\0'));  // never assigned
@@ -200,21 +214,29 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(i16At(b, 254), 1);
 
     CruiseRec c;
-    c.Species[5].assign("AT"); c.Volume[0] = 1.5; c.MAI = -1.0;
+    c.Species[5].assign("AT");
+    c.Volume[0] = 1.5;
+    c.MAI = -1.0;
     b = bytesOf(c);
     EXPECT_EQ(b.substr(14, 2), "AT");
     EXPECT_EQ(at<double>(b, 16), 1.5);
     EXPECT_EQ(at<double>(b, 72), -1.0);
 
     HarvCostRec h;
-    h.HaulDistance = 30.0; h.OtherDesc.assign("x"); h.Total = Money::fromRaw(42);
+    h.HaulDistance = 30.0;
+    h.OtherDesc.assign("x");
+    h.Total = Money::fromRaw(42);
     b = bytesOf(h);
     EXPECT_EQ(at<double>(b, 36), 30.0);
     EXPECT_EQ(b.substr(92, 2), "x ");
     EXPECT_EQ(at<int64_t>(b, 140), 42);
 
     YieldCurveRec y;
-    y.Volume[1][2] = 7.0f; y.Volume[300][6] = 9.0f; y.CulmMAI = 4.5f; y.CulmAge = 60; y.ImportDate = 2.0;
+    y.Volume[1][2] = 7.0f;
+    y.Volume[300][6] = 9.0f;
+    y.CulmMAI = 4.5f;
+    y.CulmAge = 60;
+    y.ImportDate = 2.0;
     b = bytesOf(y);
     EXPECT_EQ(at<float>(b, 28 + 8), 7.0f);
     EXPECT_EQ(at<float>(b, 28 * 300 + 24), 9.0f);
@@ -224,7 +246,11 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(b.substr(8444), std::string(32, '\0'));
 
     PolyNTPRec n;
-    n.UnitsLevel = 4; n.OtherDesc.assign("d"); n.Area = 1.25f; n.NetTotal = Money::fromRaw(5); n.Spare = 3;
+    n.UnitsLevel = 4;
+    n.OtherDesc.assign("d");
+    n.Area = 1.25f;
+    n.NetTotal = Money::fromRaw(5);
+    n.Spare = 3;
     b = bytesOf(n);
     EXPECT_EQ(i16At(b, 18), 4);
     EXPECT_EQ(b[156], 'd');
@@ -233,7 +259,10 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(i16At(b, 288), 3);
 
     NTPProductRec pr;
-    pr.Reserved1 = 1; pr.OtherPerUnit = 1; pr.Reserved2[0] = 0xAA; pr.Name = "Honey";
+    pr.Reserved1 = 1;
+    pr.OtherPerUnit = 1;
+    pr.Reserved2[0] = 0xAA;
+    pr.Name = "Honey";
     b = bytesOf(pr);
     EXPECT_EQ(i16At(b, 64), 1);
     EXPECT_EQ(i16At(b, 244), 1);
@@ -242,7 +271,10 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(b.substr(336, 5), "Honey");
 
     SilviRec s;
-    s.MAI[1] = 2.0; s.TreatmentCost[0] = Money::fromRaw(8); s.InterestIndex = 30; s.Advanced = 1;
+    s.MAI[1] = 2.0;
+    s.TreatmentCost[0] = Money::fromRaw(8);
+    s.InterestIndex = 30;
+    s.Advanced = 1;
     b = bytesOf(s);
     EXPECT_EQ(at<double>(b, 28), 2.0);
     EXPECT_EQ(at<int64_t>(b, 336), 8);
@@ -250,7 +282,10 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(i16At(b, 572), 1);
 
     PolyValueRec v;
-    v.HarvestAge = 65; v.HarvestVolumePerHa = 1.5; v.SpeciesNo[0] = 3; v.TotalValue = Money::fromRaw(7);
+    v.HarvestAge = 65;
+    v.HarvestVolumePerHa = 1.5;
+    v.SpeciesNo[0] = 3;
+    v.TotalValue = Money::fromRaw(7);
     b = bytesOf(v);
     EXPECT_EQ(i16At(b, 68), 65);
     EXPECT_EQ(at<double>(b, 70), 1.5);
@@ -276,7 +311,7 @@ TEST(ProjectFile, EmptyProjectGoldenLayout) {
     EXPECT_EQ(i16At(b, kOffsetProject + 155), -1);                  // no location chosen
     EXPECT_EQ(b.substr(kOffsetLocation, 136), bytesOf(LocationRec{}));
     EXPECT_EQ(b.substr(kOffsetPolygons, 9830), std::string(9830, '\0'));  // element 0 of blocks 5-9
-    EXPECT_EQ(i16At(b, kOffsetPolygons + 9830), 3);                      // species count
+    EXPECT_EQ(i16At(b, kOffsetPolygons + 9830), 3);                       // species count
     // Tail: harvest years, price adjustment and the catalogue count.
     const std::size_t tail = b.size() - ntpBytes - 6;
     EXPECT_EQ(i16At(b, tail), 0);
@@ -342,15 +377,15 @@ TEST(ProjectFile, VersionBoundariesInSinglePrecision) {
     r = parseProject(oldFile(src, 1.901f), old, 436, 422);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.oldFile);
-    EXPECT_EQ(old.Polygons[1].ManagementType, 3);     // +1
+    EXPECT_EQ(old.Polygons[1].ManagementType, 3);  // +1
     EXPECT_EQ(old.PolyCruise[1].MAI, -1.0);
-    EXPECT_EQ(old.PolyCruise[0].MAI, 0.0);             // element 0 stays zero
+    EXPECT_EQ(old.PolyCruise[0].MAI, 0.0);  // element 0 stays zero
     EXPECT_EQ(old.ntpSlot(1, 0).Product, 5);
     EXPECT_EQ(old.ntpSlot(1, 1).Product, 8);
     EXPECT_EQ(old.ntpSlot(1, 2).Product, 9);
-    EXPECT_EQ(old.CurProject.MapX, 60);                 // 120 x 436/872 x 2 - 60
-    EXPECT_EQ(old.CurProject.MapY, 140);                // 200 x 422/844 x 2 - 60
-    EXPECT_EQ(old.CurProject.Region, 2);                // first matching row wins
+    EXPECT_EQ(old.CurProject.MapX, 60);   // 120 x 436/872 x 2 - 60
+    EXPECT_EQ(old.CurProject.MapY, 140);  // 200 x 422/844 x 2 - 60
+    EXPECT_EQ(old.CurProject.Region, 2);  // first matching row wins
     EXPECT_EQ(old.CurProject.District, 9);
     EXPECT_EQ(old.CurLocation.Name.trimmed(), "District 2/9");
     EXPECT_EQ(old.SpeciesTable[1].Name, "Douglas-fir");  // species.dat's table, not the previous project's

@@ -21,10 +21,14 @@ std::string tabs(std::initializer_list<const char*> f) {
     return s;
 }
 // A species.dat line: fields 0..23.
-std::string speciesLine(const char* code, const char* model, const char* coast, const char* interior,
-                        const char* f17, const char* f18, const char* f19 = "", const char* f20 = "") {
-    return tabs({code, model, "Name", "https://x.org", "doc.pdf", "", coast, "", interior, "70", "65",
-                 "30", "25", "20", "15", "24", "20", f17, f18, f19, f20, "", "", ""});
+std::string speciesLine(const char* code, const char* model, const char* coast, const char* interior, const char* f17,
+                        const char* f18, const char* f19 = "", const char* f20 = "") {
+    return tabs({code,      model, "Name", "https://x.org",
+                 "doc.pdf", "",    coast,  "",
+                 interior,  "70",  "65",   "30",
+                 "25",      "20",  "15",   "24",
+                 "20",      f17,   f18,    f19,
+                 f20,       "",    "",     ""});
 }
 std::vector<std::string> aliasCodes(const Workspace& ws) {
     std::vector<std::string> v;
@@ -32,7 +36,7 @@ std::vector<std::string> aliasCodes(const Workspace& ws) {
         v.push_back(ws.SpeciesAlias[i].Code.raw() + "=" + std::to_string(ws.SpeciesAlias[i].SpeciesNo));
     return v;
 }
-} // namespace
+}  // namespace
 
 TEST(TextReader, LinesAndFields) {
     EXPECT_EQ(splitLines("h\r\na\r\nb\r\n"), (std::vector<std::string>{"h", "a", "b"}));
@@ -122,7 +126,8 @@ TEST(SmallFiles, DistConvertFizPlaces) {
     ASSERT_EQ(ref.DistConvert.size(), 2u);
     EXPECT_EQ(ref.DistConvert[1].NewDistrict, 7);
 
-    parseFIZFile("h\r\nA\tC\tELDR\t17.5\tN1\r\nB\t\tX\t1\tN\r\nC\tI\tKETL\tabc\tI1\r\nD\tI\tKETL\t 12.5 \tI1\r\n", ref, sink);
+    parseFIZFile("h\r\nA\tC\tELDR\t17.5\tN1\r\nB\t\tX\t1\tN\r\nC\tI\tKETL\tabc\tI1\r\nD\tI\tKETL\t 12.5 \tI1\r\n", ref,
+                 sink);
     ASSERT_EQ(ref.FIZCount(), 2);
     EXPECT_EQ(ref.FIZTable[0].Zone.raw(), " ");
     EXPECT_EQ(ref.FIZTable[1].PSYU.raw(), "ELDR");
@@ -130,8 +135,9 @@ TEST(SmallFiles, DistConvertFizPlaces) {
     EXPECT_EQ(ref.FIZTable[2].CoastInterior.raw(), "I");
     EXPECT_EQ(sink.notes.size(), 1u);  // utilization "abc"
 
-    parsePlacesFile("h\r\n118\t402\tA\t0\t0\tAshcombe\r\n\t300\tC\t0\t1\tNo position\r\n 700 \t95\tF\t2\t3\tDeepwell\r\n",
-                    ref, sink);
+    parsePlacesFile(
+        "h\r\n118\t402\tA\t0\t0\tAshcombe\r\n\t300\tC\t0\t1\tNo position\r\n 700 \t95\tF\t2\t3\tDeepwell\r\n", ref,
+        sink);
     ASSERT_EQ(ref.PlaceCount(), 2);
     EXPECT_EQ(ref.PlaceTable[0].Name.trimmed(), "");
     EXPECT_EQ(ref.PlaceTable[2].MapX, 700);
@@ -141,9 +147,10 @@ TEST(SmallFiles, DistConvertFizPlaces) {
 TEST(HarvestFile, CategoriesOptionsAndUnknowns) {
     ReferenceTables ref;
     CollectingSink sink;
-    parseHarvestFile("h\r\nlog\teasy\t12.5\t14\r\n LOG\tEASY\t1\t1\r\nROAD\tSTEEP\t9\t9\r\nHAUL\tkm\t0.12\t0.1\r\n"
-                     "ROAD\tEASY \t5\t5\r\n\r\n",
-                     ref, sink);
+    parseHarvestFile(
+        "h\r\nlog\teasy\t12.5\t14\r\n LOG\tEASY\t1\t1\r\nROAD\tSTEEP\t9\t9\r\nHAUL\tkm\t0.12\t0.1\r\n"
+        "ROAD\tEASY \t5\t5\r\n\r\n",
+        ref, sink);
     EXPECT_EQ(ref.LogCosts[0][0].raw(), 125000);
     EXPECT_EQ(ref.LogCosts[0][1].raw(), 140000);
     EXPECT_EQ(ref.HaulRates[1][0].raw(), 1200);
@@ -175,7 +182,7 @@ NTPProductRec product(const std::string& name) {
     r.Notes = "notes";
     return r;
 }
-} // namespace
+}  // namespace
 
 TEST(NTPFile, EmptyShortAndShrinkingCatalogues) {
     TempDir d;
@@ -219,8 +226,8 @@ TEST(NTPFile, UserCopyBeforeTheInstalledOne) {
 TEST(NTPText, ThreeLinesPerProductIncompleteTailSkipped) {
     CollectingSink sink;
     auto line = [](const char* name, const char* units, const char* price) {
-        return tabs({name, "p.pdf", "https://x.org", "Notes", "", "kg", units, "1", price, "1", "2", "3", "4",
-                     "5", "Other"});
+        return tabs(
+            {name, "p.pdf", "https://x.org", "Notes", "", "kg", units, "1", price, "1", "2", "3", "4", "5", "Other"});
     };
     const std::string text = line("Mushrooms", "2", "25") + "\r\n" + line("", "5", "$30") + "\r\n" +
                              line("", "10", "35") + "\r\n" + line("Berries", "1", "1") + "\r\n";
@@ -251,14 +258,16 @@ TEST(SampleData, LoadsCompletely) {
     for (int r = 0; r < kRegions; ++r) {
         EXPECT_FALSE(ws.ref.RegionNames[static_cast<std::size_t>(r)].trimmed().empty());
         for (int d = 0; d < kDistricts; ++d)
-            EXPECT_FALSE(ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)].Name.trimmed().empty());
+            EXPECT_FALSE(
+                ws.ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)].Name.trimmed().empty());
     }
     EXPECT_GE(ws.ref.DistConvert.size(), 1u);
     EXPECT_GE(ws.ref.PlaceCount(), 5);
     for (int i = 1; i <= ws.ref.PlaceCount(); ++i) {
         bool zoneKnown = false;
         for (int z = 1; z <= ws.ref.FIZCount(); ++z)
-            zoneKnown |= ws.ref.FIZTable[static_cast<std::size_t>(z)].Zone == ws.ref.PlaceTable[static_cast<std::size_t>(i)].FIZ;
+            zoneKnown |= ws.ref.FIZTable[static_cast<std::size_t>(z)].Zone ==
+                         ws.ref.PlaceTable[static_cast<std::size_t>(i)].FIZ;
         EXPECT_TRUE(zoneKnown) << ws.ref.PlaceTable[static_cast<std::size_t>(i)].Name.trimmed();
     }
     EXPECT_GT(ws.ref.LogCosts[2][1].raw(), 0);

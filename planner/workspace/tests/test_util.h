@@ -39,4 +39,4 @@ inline void writeFile(const std::string& path, const std::string& data) {
     out << data;
 }
 
-} // namespace bkftest
+}  // namespace bkftest

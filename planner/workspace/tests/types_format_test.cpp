@@ -6,10 +6,13 @@
 using namespace bkf;
 
 TEST(Money, RoundsHalvesToEvenAtTheFourthDecimal) {
-    struct Case { double in; int64_t raw; };
+    struct Case {
+        double in;
+        int64_t raw;
+    };
     const Case cases[] = {
-        {0.00125, 12}, {0.00135, 14}, {0.00375, 38}, {-0.00125, -12}, {-0.00135, -14},
-        {1.23456, 12346}, {-1.23454, -12345}, {0.0, 0}, {1000.0, 10000000},
+        {0.00125, 12},    {0.00135, 14},      {0.00375, 38}, {-0.00125, -12},    {-0.00135, -14},
+        {1.23456, 12346}, {-1.23454, -12345}, {0.0, 0},      {1000.0, 10000000},
     };
     for (const Case& c : cases) EXPECT_EQ(money(c.in).raw(), c.raw) << c.in;
     EXPECT_EQ(money(std::nan("")).raw(), 0);
@@ -27,7 +30,11 @@ TEST(Money, SumsAreExactWhereDoublesAreNot) {
 
 TEST(Money, SumsAndProductsSaturateInsteadOfWrapping) {
     const Money top = Money::max(), bottom = Money::min(), one = Money::fromRaw(1);
-    struct Case { const char* what; Money got; int64_t want; };
+    struct Case {
+        const char* what;
+        Money got;
+        int64_t want;
+    };
     const Case cases[] = {
         {"max + 1", top + one, INT64_MAX},
         {"max + max", top + top, INT64_MAX},
@@ -60,14 +67,18 @@ TEST(RoundHalfEven, Table) {
 }
 
 TEST(Format, NumberPatterns) {
-    struct Case { double v; const char* pattern; const char* want; };
+    struct Case {
+        double v;
+        const char* pattern;
+        const char* want;
+    };
     const Case cases[] = {
-        {2.5, "0", "3"},               // display rounding is half away from zero
+        {2.5, "0", "3"},  // display rounding is half away from zero
         {-2.5, "0", "-3"},
         {0.4, "0", "0"},
-        {-0.4, "0", "0"},              // no sign on a value that shows as zero
+        {-0.4, "0", "0"},  // no sign on a value that shows as zero
         {0.05, "0.0", "0.1"},
-        {1.005, "0.00", "1.01"},       // taken at 15 digits first
+        {1.005, "0.00", "1.01"},  // taken at 15 digits first
         {3.14159, "0.000", "3.142"},
         {1.5, "0.0#", "1.5"},
         {1.25, "0.0#", "1.25"},
@@ -97,7 +108,7 @@ TEST(Format, NumberPatterns) {
 TEST(Format, MoneyPatternsUseTheExactDecimal) {
     EXPECT_EQ(formatMoney(Money::fromRaw(12345), "0.00"), "1.23");
     EXPECT_EQ(formatMoney(Money::fromRaw(12350), "0.00"), "1.24");
-    EXPECT_EQ(formatMoney(Money::fromRaw(12250), "0.00"), "1.23");    // not to even
+    EXPECT_EQ(formatMoney(Money::fromRaw(12250), "0.00"), "1.23");  // not to even
     EXPECT_EQ(formatMoney(Money::fromRaw(-12350), "$0.00"), "-$1.24");
     EXPECT_EQ(formatMoney(Money::fromRaw(12345675000), "$#,##0"), "$1,234,568");
     EXPECT_EQ(formatMoney(Money::fromRaw(2500), "0.0%"), "25.0%");

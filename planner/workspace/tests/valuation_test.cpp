@@ -12,10 +12,11 @@ namespace {
 Workspace valuationWorkspace() {
     Workspace ws;
     CollectingSink sink;
-    parseSpeciesFile("h\r\n"
-                     "FD\tFD\tDouglas-fir\t\t\t\t100\t\t80\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tdouglas\tXY\r\n"
-                     "HW\tHW\tHemlock\t\t\t\t50\t\t40\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tXY\r\n",
-                     ws, sink);
+    parseSpeciesFile(
+        "h\r\n"
+        "FD\tFD\tDouglas-fir\t\t\t\t100\t\t80\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tdouglas\tXY\r\n"
+        "HW\tHW\tHemlock\t\t\t\t50\t\t40\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tXY\r\n",
+        ws, sink);
     ws.addPolygon();
     PolygonRec& p = ws.Polygons[1];
     p.ManagementType = 3;
@@ -54,7 +55,7 @@ Workspace valuationWorkspace() {
 int64_t units(Money m) { return m.raw(); }
 constexpr int64_t U = 10000;
 
-} // namespace
+}  // namespace
 
 TEST(Yield, LookupBounds) {
     Workspace ws = valuationWorkspace();
@@ -109,14 +110,14 @@ TEST(Valuation, ManagedPolygonByHand) {
 }
 
 TEST(Valuation, Variations) {
-    {   // Interior prices and a price adjustment of 150 %.
+    {  // Interior prices and a price adjustment of 150 %.
         Workspace ws = valuationWorkspace();
         ws.CurProject.Interior = 1;
         ws.PriceAdjPercent = 150;
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(units(v.ValueNow), (160 * 80 + 80 * 40) * 3 / 2 * U);
     }
-    {   // Half cut: half the volume and value, costs on 75 m3/ha.
+    {  // Half cut: half the volume and value, costs on 75 m3/ha.
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].HarvestPercent = 50;
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
@@ -125,7 +126,7 @@ TEST(Valuation, Variations) {
         EXPECT_EQ(units(ws.PolyHarvCost[1].ReforestCost), 106667);  // 800 / 75
         EXPECT_EQ(units(ws.PolyHarvCost[1].OtherCost), 4 * U);      // 600 / 150 m3
     }
-    {   // Harvest age 0 values the harvest at age 0; the costs per m3 vanish.
+    {  // Harvest age 0 values the harvest at age 0; the costs per m3 vanish.
         Workspace ws = valuationWorkspace();
         PolyValueRec v = CalcPolygonValues(ws, 1, 0);
         EXPECT_EQ(v.HarvestAge, 0);
@@ -136,7 +137,7 @@ TEST(Valuation, Variations) {
         EXPECT_EQ(units(ws.PolyHarvCost[1].TotalPerM3), 15 * U);
         EXPECT_EQ(units(v.HarvestCost), 0);
     }
-    {   // No years to harvest: the harvest equals now. Excluded: same block.
+    {  // No years to harvest: the harvest equals now. Excluded: same block.
         Workspace ws = valuationWorkspace();
         ws.HarvestYears = 0;
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
@@ -147,14 +148,14 @@ TEST(Valuation, Variations) {
         EXPECT_EQ(x.TotalValue, v.TotalValue);
         EXPECT_EQ(x.HarvestCost, v.HarvestCost);
     }
-    {   // Beyond 300 years the curve is flat; a huge number of years does not wrap.
+    {  // Beyond 300 years the curve is flat; a huge number of years does not wrap.
         Workspace ws = valuationWorkspace();
         ws.HarvestYears = 32767;
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(v.HarvestAge, 32767);
         EXPECT_EQ(v.HarvestVolume, 2.0 * 900);
     }
-    {   // Codes that match no alias; a long alias never matches a 2-character code.
+    {  // Codes that match no alias; a long alias never matches a 2-character code.
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].GROVASpecies[0].assign("ZZ");
         ws.Polygons[1].GROVASpecies[1].assign("DO");
@@ -164,7 +165,7 @@ TEST(Valuation, Variations) {
         EXPECT_EQ(units(v.NTPValue), 200 * U);
         EXPECT_EQ(units(v.TotalValue), units(v.TimberProfit) + 200 * U);
     }
-    {   // A shared alias resolves to the earlier species.
+    {  // A shared alias resolves to the earlier species.
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].GROVASpecies[0].assign("xy");
         EXPECT_EQ(CalcPolygonValues(ws, 1, -1).SpeciesNo[0], 1);
@@ -172,7 +173,7 @@ TEST(Valuation, Variations) {
 }
 
 TEST(Valuation, NoTimberCruisedAndUnmanaged) {
-    {   // Type 1: area, products and total only; the cost record is left alone.
+    {  // Type 1: area, products and total only; the cost record is left alone.
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].ManagementType = 1;
         ws.PolyHarvCost[1].Total = Money::fromUnits(7);
@@ -184,7 +185,7 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
         EXPECT_EQ(units(v.TotalValue), 200 * U);
         EXPECT_EQ(units(ws.PolyHarvCost[1].Total), 7 * U);
     }
-    {   // Type 4: cruise age and species; value per year from the price now.
+    {  // Type 4: cruise age and species; value per year from the price now.
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].ManagementType = 4;
         ws.PolyCruise[1].Age = 40;
@@ -194,7 +195,7 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
         EXPECT_EQ(units(v.CulmValuePerYear), 600 * U);  // 100 x 3 x 2
         EXPECT_EQ(v.CulmVolumePerYear, 6.0);
     }
-    {   // Type 2 with no culmination: no value per year instead of a division by 0.
+    {  // Type 2 with no culmination: no value per year instead of a division by 0.
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].ManagementType = 2;
         ws.Polygons[1].MORVAge = 40;
@@ -205,7 +206,7 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
         EXPECT_EQ(units(v.CulmValuePerYear), 0);
         EXPECT_EQ(v.CulmVolumePerYear, 0.0);
     }
-    {   // Zero area: ratios and per-ha costs stay 0.
+    {  // Zero area: ratios and per-ha costs stay 0.
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].AreaHa = 0.0f;
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
@@ -220,12 +221,17 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
 }
 
 TEST(Valuation, OtherCostOptions) {
-    struct Case { int16_t option; int64_t amount, perHa, cost; double perHaVolume; int64_t wantAmount, wantPerHa, wantCost; };
+    struct Case {
+        int16_t option;
+        int64_t amount, perHa, cost;
+        double perHaVolume;
+        int64_t wantAmount, wantPerHa, wantCost;
+    };
     // Other $1,000 on 2 ha at 100 m3/ha: 500 $/ha and 5 $/m3.
     const Case cases[] = {
         {0, 1000 * U, 0, 0, 100, 1000 * U, 500 * U, 5 * U},
-        {1, 0, 500 * U, 0, 150, 1000 * U, 500 * U, 33333},    // 500 / 150
-        {2, 0, 0, 4 * U, 150, 1200 * U, 600 * U, 4 * U},      // 4 x 150; 4 x 300
+        {1, 0, 500 * U, 0, 150, 1000 * U, 500 * U, 33333},  // 500 / 150
+        {2, 0, 0, 4 * U, 150, 1200 * U, 600 * U, 4 * U},    // 4 x 150; 4 x 300
     };
     for (const Case& c : cases) {
         Workspace ws = valuationWorkspace();
@@ -255,11 +261,11 @@ TEST(CarbonDioxide, UptakeNowAndAtHarvest) {
     ws.Polygons[2].MORVAge = 10;
     ws.Polygons[2].AreaHa = 1.5f;
     for (int a = 0; a <= 300; ++a) ws.PolyCurve[2].Volume[static_cast<std::size_t>(a)][6] = static_cast<float>(a * a);
-    ws.addPolygon();                      // polygon 3: excluded
+    ws.addPolygon();  // polygon 3: excluded
     ws.Polygons[3] = ws.Polygons[1];
     ws.Polygons[3].ManagementType = -3;
     ws.PolyCurve[3] = ws.PolyCurve[1];
-    ws.addPolygon();                      // polygon 4: cruised, age 0
+    ws.addPolygon();  // polygon 4: cruised, age 0
     ws.Polygons[4].ManagementType = 4;
     ws.Polygons[4].AreaHa = 9.0f;
     ws.PolyCurve[4] = ws.PolyCurve[1];
@@ -284,7 +290,7 @@ TEST(Valuation, HarvestYearsLimitKeepsAgesIn16Bits) {
 }
 
 TEST(Valuation, RoundingFollowsTheOrderOfAssignments) {
-    {   // Type 4: the value per year uses the rounded price now
+    {  // Type 4: the value per year uses the rounded price now
         // (83.3333 x 3 x 2 = 499.9998, not 500).
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].ManagementType = 4;
@@ -295,7 +301,7 @@ TEST(Valuation, RoundingFollowsTheOrderOfAssignments) {
         EXPECT_EQ(units(v.PriceNow), 833333);
         EXPECT_EQ(units(v.CulmValuePerYear), 4999998);
     }
-    {   // The total uses the rounded total per ha: 0.25 m3/ha x 1.0001 $/m3
+    {  // The total uses the rounded total per ha: 0.25 m3/ha x 1.0001 $/m3
         // = 0.2500 $/ha, x 4 ha = 1.0000 $ (not 1.0001).
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].AreaHa = 4.0f;

@@ -16,196 +16,191 @@ ScriptedUi::ScriptedUi() : previous_(setUi(this)) {}
 ScriptedUi::~ScriptedUi() { setUi(previous_ == this ? nullptr : previous_); }
 
 void ScriptedUi::answerMessages(std::initializer_list<int> answers) {
-  messageAnswers_.insert(messageAnswers_.end(), answers.begin(), answers.end());
+    messageAnswers_.insert(messageAnswers_.end(), answers.begin(), answers.end());
 }
 
-void ScriptedUi::answerDialog(std::function<int(Dialog&)> script) {
-  dialogScripts_.push_back(std::move(script));
-}
+void ScriptedUi::answerDialog(std::function<int(Dialog&)> script) { dialogScripts_.push_back(std::move(script)); }
 
 void ScriptedUi::answerDialogs(std::initializer_list<int> ids) {
-  for (int id : ids) dialogScripts_.push_back([id](Dialog&) { return id; });
+    for (int id : ids) dialogScripts_.push_back([id](Dialog&) { return id; });
 }
 
-void ScriptedUi::answerModal(std::function<int(QDialog&)> script) {
-  modalScripts_.push_back(std::move(script));
-}
+void ScriptedUi::answerModal(std::function<int(QDialog&)> script) { modalScripts_.push_back(std::move(script)); }
 
 void ScriptedUi::answerFile(std::optional<std::string> path, int filterIndex) {
-  fileAnswers_.emplace_back(std::move(path), filterIndex);
+    fileAnswers_.emplace_back(std::move(path), filterIndex);
 }
 
-int ScriptedUi::messageBox(QWidget*, const std::string& caption, const std::string& text, Icon icon,
-                           Buttons buttons) {
-  int answer;
-  if (!messageAnswers_.empty()) {
-    answer = messageAnswers_.front();
-    messageAnswers_.pop_front();
-  } else {
-    switch (buttons) {
-      case Buttons::YesNo:
-      case Buttons::YesNoCancel: answer = IDYES; break;
-      case Buttons::RetryCancel: answer = IDRETRY; break;
-      default: answer = IDOK; break;
+int ScriptedUi::messageBox(QWidget*, const std::string& caption, const std::string& text, Icon icon, Buttons buttons) {
+    int answer;
+    if (!messageAnswers_.empty()) {
+        answer = messageAnswers_.front();
+        messageAnswers_.pop_front();
+    } else {
+        switch (buttons) {
+            case Buttons::YesNo:
+            case Buttons::YesNoCancel: answer = IDYES; break;
+            case Buttons::RetryCancel: answer = IDRETRY; break;
+            default: answer = IDOK; break;
+        }
     }
-  }
-  messages.push_back({caption, text, icon, buttons, answer});
-  return answer;
+    messages.push_back({caption, text, icon, buttons, answer});
+    return answer;
 }
 
 int ScriptedUi::runDialog(Dialog& dialog) {
-  dialogs.push_back(dialog.objectName().toStdString());
-  dialogCaptions.push_back(dialog.windowTitle().toStdString());
-  if (dialogScripts_.empty()) return IDCANCEL;
-  auto script = std::move(dialogScripts_.front());
-  dialogScripts_.pop_front();
-  return script(dialog);
+    dialogs.push_back(dialog.objectName().toStdString());
+    dialogCaptions.push_back(dialog.windowTitle().toStdString());
+    if (dialogScripts_.empty()) return IDCANCEL;
+    auto script = std::move(dialogScripts_.front());
+    dialogScripts_.pop_front();
+    return script(dialog);
 }
 
 int ScriptedUi::runModal(QDialog& window) {
-  modals.push_back(window.objectName().toStdString());
-  if (modalScripts_.empty()) return IDCANCEL;
-  auto script = std::move(modalScripts_.front());
-  modalScripts_.pop_front();
-  return script(window);
+    modals.push_back(window.objectName().toStdString());
+    if (modalScripts_.empty()) return IDCANCEL;
+    auto script = std::move(modalScripts_.front());
+    modalScripts_.pop_front();
+    return script(window);
 }
 
 bool ScriptedUi::fileDialog(QWidget*, FileDialogSpec& spec) {
-  fileDialogs.push_back(spec);
-  if (fileAnswers_.empty()) return false;
-  auto [path, filter] = fileAnswers_.front();
-  fileAnswers_.pop_front();
-  if (!path) return false;
-  spec.fileName = *path;
-  if (filter >= 0) spec.filterIndex = filter;
-  return true;
+    fileDialogs.push_back(spec);
+    if (fileAnswers_.empty()) return false;
+    auto [path, filter] = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    if (!path) return false;
+    spec.fileName = *path;
+    if (filter >= 0) spec.filterIndex = filter;
+    return true;
 }
 
 bool ScriptedUi::printDialog(QWidget*, QPrinter&, int, int) {
-  ++printDialogs;
-  if (printAnswers.empty()) return true;
-  bool a = printAnswers.front();
-  printAnswers.pop_front();
-  return a;
+    ++printDialogs;
+    if (printAnswers.empty()) return true;
+    bool a = printAnswers.front();
+    printAnswers.pop_front();
+    return a;
 }
 
 bool ScriptedUi::pageSetupDialog(QWidget*, QPrinter&) {
-  ++pageSetupDialogs;
-  if (pageSetupAnswers.empty()) return true;
-  bool a = pageSetupAnswers.front();
-  pageSetupAnswers.pop_front();
-  return a;
+    ++pageSetupDialogs;
+    if (pageSetupAnswers.empty()) return true;
+    bool a = pageSetupAnswers.front();
+    pageSetupAnswers.pop_front();
+    return a;
 }
 
 bool ScriptedUi::fontDialog(QWidget*, QFont& font, bool fixedPitchOnly) {
-  ++fontDialogs;
-  fontFixedPitchOnly.push_back(fixedPitchOnly);
-  if (fontAnswers.empty()) return false;
-  font = fontAnswers.front();
-  fontAnswers.pop_front();
-  return true;
+    ++fontDialogs;
+    fontFixedPitchOnly.push_back(fixedPitchOnly);
+    if (fontAnswers.empty()) return false;
+    font = fontAnswers.front();
+    fontAnswers.pop_front();
+    return true;
 }
 
 bool ScriptedUi::inputText(QWidget*, const std::string&, const std::string& prompt, std::string& text) {
-  inputPrompts.push_back(prompt);
-  if (inputAnswers.empty()) return false;
-  auto a = inputAnswers.front();
-  inputAnswers.pop_front();
-  if (!a) return false;
-  text = *a;
-  return true;
+    inputPrompts.push_back(prompt);
+    if (inputAnswers.empty()) return false;
+    auto a = inputAnswers.front();
+    inputAnswers.pop_front();
+    if (!a) return false;
+    text = *a;
+    return true;
 }
 
 bool ScriptedUi::openUrl(const QUrl& url) {
-  urls.push_back(url.toString().toStdString());
-  if (!urlsOpen) return false;
-  return true;
+    urls.push_back(url.toString().toStdString());
+    if (!urlsOpen) return false;
+    return true;
 }
 
 QWidget* findCtl(QWidget* root, int id) {
-  if (!root) return nullptr;
-  QString name = QStringLiteral("id%1").arg(id);
-  if (root->objectName() == name) return root;
-  return root->findChild<QWidget*>(name);
+    if (!root) return nullptr;
+    QString name = QStringLiteral("id%1").arg(id);
+    if (root->objectName() == name) return root;
+    return root->findChild<QWidget*>(name);
 }
 
 bool activate(QWidget* window) {
-  window->show();
-  window->activateWindow();
-  QApplication::setActiveWindow(window);
-  return QTest::qWaitForWindowActive(window, 2000);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window, 2000);
 }
 
 void focusCtl(QWidget* root, int id) {
-  if (QWidget* w = findCtl(root, id)) {
-    w->setFocus(Qt::TabFocusReason);
-    processEvents();
-  }
+    if (QWidget* w = findCtl(root, id)) {
+        w->setFocus(Qt::TabFocusReason);
+        processEvents();
+    }
 }
 
 void typeInto(QWidget* root, int id, const std::string& text) {
-  QWidget* w = findCtl(root, id);
-  if (!w) return;
-  if (!w->hasFocus()) focusCtl(root, id);
-  QTest::keyClicks(w, QString::fromStdString(text));
-  processEvents();
+    QWidget* w = findCtl(root, id);
+    if (!w) return;
+    if (!w->hasFocus()) focusCtl(root, id);
+    QTest::keyClicks(w, QString::fromStdString(text));
+    processEvents();
 }
 
 void clearByKeys(QWidget* root, int id) {
-  QWidget* w = findCtl(root, id);
-  if (!w) return;
-  if (!w->hasFocus()) focusCtl(root, id);
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(w, Qt::Key_Backspace);
-  processEvents();
+    QWidget* w = findCtl(root, id);
+    if (!w) return;
+    if (!w->hasFocus()) focusCtl(root, id);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    processEvents();
 }
 
 void replaceText(QWidget* root, int id, const std::string& text) {
-  QWidget* w = findCtl(root, id);
-  if (!w) return;
-  if (!w->hasFocus()) focusCtl(root, id);
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(w, QString::fromStdString(text));
-  processEvents();
+    QWidget* w = findCtl(root, id);
+    if (!w) return;
+    if (!w->hasFocus()) focusCtl(root, id);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, QString::fromStdString(text));
+    processEvents();
 }
 
 void clickCtl(QWidget* root, int id) {
-  if (QWidget* w = findCtl(root, id)) {
-    QPoint at = w->rect().center();
-    // Check boxes and radio buttons react on their indicator and text only.
-    if (qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w))
-      at = QPoint(std::min(w->width() / 2, 8), w->height() / 2);
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
-    processEvents();
-  }
+    if (QWidget* w = findCtl(root, id)) {
+        QPoint at = w->rect().center();
+        // Check boxes and radio buttons react on their indicator and text only.
+        if (qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w))
+            at = QPoint(std::min(w->width() / 2, 8), w->height() / 2);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        processEvents();
+    }
 }
 
 namespace {
 // The middle of a view's top-level line, in its viewport (scrolled to show
 // it); nullptr when there is no such line on screen.
 QWidget* LinePoint(QAbstractItemView* view, int line, QPoint* at) {
-  if (!view || !view->model() || !view->isVisible()) return nullptr;
-  const QModelIndex index = view->model()->index(line, 0);
-  if (!index.isValid()) return nullptr;
-  view->scrollTo(index);
-  const QRect r = view->visualRect(index);
-  if (!r.isValid()) return nullptr;
-  *at = r.center();
-  return view->viewport();
+    if (!view || !view->model() || !view->isVisible()) return nullptr;
+    const QModelIndex index = view->model()->index(line, 0);
+    if (!index.isValid()) return nullptr;
+    view->scrollTo(index);
+    const QRect r = view->visualRect(index);
+    if (!r.isValid()) return nullptr;
+    *at = r.center();
+    return view->viewport();
 }
 QWidget* LinePoint(QWidget* root, int id, int line, QPoint* at) {
-  return LinePoint(findCtl<QListWidget>(root, id), line, at);
+    return LinePoint(findCtl<QListWidget>(root, id), line, at);
 }
 }  // namespace
 
 namespace {
 bool ClickLineWith(QAbstractItemView* view, int line, Qt::KeyboardModifiers modifiers) {
-  QPoint at;
-  QWidget* viewport = LinePoint(view, line, &at);
-  if (!viewport) return false;
-  QTest::mouseClick(viewport, Qt::LeftButton, modifiers, at);
-  processEvents();
-  return true;
+    QPoint at;
+    QWidget* viewport = LinePoint(view, line, &at);
+    if (!viewport) return false;
+    QTest::mouseClick(viewport, Qt::LeftButton, modifiers, at);
+    processEvents();
+    return true;
 }
 }  // namespace
 
@@ -215,62 +210,62 @@ bool ctrlClickLine(QAbstractItemView* view, int line) { return ClickLineWith(vie
 bool ctrlClickLine(QWidget* root, int id, int line) { return ctrlClickLine(findCtl<QListWidget>(root, id), line); }
 
 bool clickBelowLines(QAbstractItemView* view) {
-  if (!view || !view->model() || !view->isVisible()) return false;
-  QWidget* viewport = view->viewport();
-  const int rows = view->model()->rowCount();
-  int bottom = -1;  // the last pixel row of the last line
-  if (rows > 0) {
-    const QModelIndex last = view->model()->index(rows - 1, 0);
-    view->scrollTo(last);
-    const QRect r = view->visualRect(last);
-    if (!r.isValid()) return false;
-    bottom = r.bottom();
-  }
-  // The middle of the room below, at least two pixels clear of the line.
-  const int room = viewport->height() - 1 - bottom;
-  if (room < 3) return false;
-  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() / 2, bottom + 1 + room / 2));
-  processEvents();
-  return true;
+    if (!view || !view->model() || !view->isVisible()) return false;
+    QWidget* viewport = view->viewport();
+    const int rows = view->model()->rowCount();
+    int bottom = -1;  // the last pixel row of the last line
+    if (rows > 0) {
+        const QModelIndex last = view->model()->index(rows - 1, 0);
+        view->scrollTo(last);
+        const QRect r = view->visualRect(last);
+        if (!r.isValid()) return false;
+        bottom = r.bottom();
+    }
+    // The middle of the room below, at least two pixels clear of the line.
+    const int room = viewport->height() - 1 - bottom;
+    if (room < 3) return false;
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() / 2, bottom + 1 + room / 2));
+    processEvents();
+    return true;
 }
 
 bool clickBelowLines(QWidget* root, int id) { return clickBelowLines(findCtl<QListWidget>(root, id)); }
 
 bool doubleClickLine(QWidget* root, int id, int line) {
-  QPoint at;
-  QWidget* viewport = LinePoint(root, id, line, &at);
-  if (!viewport) return false;
-  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
-  processEvents();
-  return true;
+    QPoint at;
+    QWidget* viewport = LinePoint(root, id, line, &at);
+    if (!viewport) return false;
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    processEvents();
+    return true;
 }
 
 void processEvents() {
-  // Windows closed with delete-on-close go at the deferred-delete pass.
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+    // Windows closed with delete-on-close go at the deferred-delete pass.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 std::vector<std::string> closeWindowsLeftOpen() {
-  std::vector<std::string> closed;
-  // Modal ones first, innermost first: a window under a modal one may not
-  // close while it is up.
-  while (QWidget* modal = QApplication::activeModalWidget()) {
-    closed.push_back(modal->objectName().toStdString());
-    modal->close();
-    if (QApplication::activeModalWidget() == modal) break;  // it would not close
-  }
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible()) continue;
-    closed.push_back(w->objectName().toStdString());
-    w->close();
-  }
-  processEvents();
-  return closed;
+    std::vector<std::string> closed;
+    // Modal ones first, innermost first: a window under a modal one may not
+    // close while it is up.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        closed.push_back(modal->objectName().toStdString());
+        modal->close();
+        if (QApplication::activeModalWidget() == modal) break;  // it would not close
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        closed.push_back(w->objectName().toStdString());
+        w->close();
+    }
+    processEvents();
+    return closed;
 }
 
 }  // namespace appkit::testing

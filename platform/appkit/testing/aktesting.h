@@ -22,74 +22,72 @@ class QUrl;
 namespace appkit::testing {
 
 struct MessageRecord {
-  std::string caption;
-  std::string text;
-  Icon icon;
-  Buttons buttons;
-  int answer;
+    std::string caption;
+    std::string text;
+    Icon icon;
+    Buttons buttons;
+    int answer;
 };
 
 // Installs itself for its lifetime (restoring the previous services).
 class ScriptedUi : public UiServices {
- public:
-  ScriptedUi();
-  ~ScriptedUi() override;
+public:
+    ScriptedUi();
+    ~ScriptedUi() override;
 
-  // --- message boxes: answered in order; then the first button's answer
-  // (IDOK, IDYES or IDRETRY).
-  void answerMessages(std::initializer_list<int> answers);
-  std::vector<MessageRecord> messages;
-  // --- dialogs run through Dialog::Execute: each script gets the dialog
-  // (set up, not shown) and answers the ending id; without a script the
-  // dialog is answered IDCANCEL. Scripts may drive controls and call
-  // dlg.command(1), then answer dlg.result().
-  void answerDialog(std::function<int(Dialog&)> script);
-  void answerDialogs(std::initializer_list<int> ids);
-  std::vector<std::string> dialogs;  // objectNames of the dialogs run
-  std::vector<std::string> dialogCaptions;
-  // --- other modal windows (the print preview).
-  void answerModal(std::function<int(QDialog&)> script);
-  std::vector<std::string> modals;
-  // --- file dialogs: a path, or cancel (nullopt).
-  void answerFile(std::optional<std::string> path, int filterIndex = -1);
-  std::vector<FileDialogSpec> fileDialogs;
-  // --- print, page-setup, font and input dialogs: accepted unless told.
-  std::deque<bool> printAnswers, pageSetupAnswers;
-  int printDialogs = 0, pageSetupDialogs = 0, fontDialogs = 0;
-  // The font dialog answers the next of these fonts (cancelled when none)
-  // and records whether it was asked for fixed-pitch faces only.
-  std::deque<QFont> fontAnswers;
-  std::vector<bool> fontFixedPitchOnly;
-  std::deque<std::optional<std::string>> inputAnswers;
-  std::vector<std::string> inputPrompts;
-  // --- URLs opened (not opened for real).
-  std::vector<std::string> urls;
-  bool urlsOpen = true;  // what openUrl answers
+    // --- message boxes: answered in order; then the first button's answer
+    // (IDOK, IDYES or IDRETRY).
+    void answerMessages(std::initializer_list<int> answers);
+    std::vector<MessageRecord> messages;
+    // --- dialogs run through Dialog::Execute: each script gets the dialog
+    // (set up, not shown) and answers the ending id; without a script the
+    // dialog is answered IDCANCEL. Scripts may drive controls and call
+    // dlg.command(1), then answer dlg.result().
+    void answerDialog(std::function<int(Dialog&)> script);
+    void answerDialogs(std::initializer_list<int> ids);
+    std::vector<std::string> dialogs;  // objectNames of the dialogs run
+    std::vector<std::string> dialogCaptions;
+    // --- other modal windows (the print preview).
+    void answerModal(std::function<int(QDialog&)> script);
+    std::vector<std::string> modals;
+    // --- file dialogs: a path, or cancel (nullopt).
+    void answerFile(std::optional<std::string> path, int filterIndex = -1);
+    std::vector<FileDialogSpec> fileDialogs;
+    // --- print, page-setup, font and input dialogs: accepted unless told.
+    std::deque<bool> printAnswers, pageSetupAnswers;
+    int printDialogs = 0, pageSetupDialogs = 0, fontDialogs = 0;
+    // The font dialog answers the next of these fonts (cancelled when none)
+    // and records whether it was asked for fixed-pitch faces only.
+    std::deque<QFont> fontAnswers;
+    std::vector<bool> fontFixedPitchOnly;
+    std::deque<std::optional<std::string>> inputAnswers;
+    std::vector<std::string> inputPrompts;
+    // --- URLs opened (not opened for real).
+    std::vector<std::string> urls;
+    bool urlsOpen = true;  // what openUrl answers
 
-  int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
-                 Buttons buttons) override;
-  int runDialog(Dialog& dialog) override;
-  int runModal(QDialog& window) override;
-  bool fileDialog(QWidget* owner, FileDialogSpec& spec) override;
-  bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) override;
-  bool pageSetupDialog(QWidget* owner, QPrinter& printer) override;
-  bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly) override;
-  bool inputText(QWidget* owner, const std::string& title, const std::string& prompt,
-                 std::string& text) override;
-  bool openUrl(const QUrl& url) override;
+    int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
+                   Buttons buttons) override;
+    int runDialog(Dialog& dialog) override;
+    int runModal(QDialog& window) override;
+    bool fileDialog(QWidget* owner, FileDialogSpec& spec) override;
+    bool printDialog(QWidget* owner, QPrinter& printer, int minPage, int maxPage) override;
+    bool pageSetupDialog(QWidget* owner, QPrinter& printer) override;
+    bool fontDialog(QWidget* owner, QFont& font, bool fixedPitchOnly) override;
+    bool inputText(QWidget* owner, const std::string& title, const std::string& prompt, std::string& text) override;
+    bool openUrl(const QUrl& url) override;
 
- private:
-  UiServices* previous_;
-  std::deque<int> messageAnswers_;
-  std::deque<std::function<int(Dialog&)>> dialogScripts_;
-  std::deque<std::function<int(QDialog&)>> modalScripts_;
-  std::deque<std::pair<std::optional<std::string>, int>> fileAnswers_;
+private:
+    UiServices* previous_;
+    std::deque<int> messageAnswers_;
+    std::deque<std::function<int(Dialog&)>> dialogScripts_;
+    std::deque<std::function<int(QDialog&)>> modalScripts_;
+    std::deque<std::pair<std::optional<std::string>, int>> fileAnswers_;
 };
 
 // Finds a control by id (objectName "id<N>") under a window.
 QWidget* findCtl(QWidget* root, int id);
-template <class T>
-T* findCtl(QWidget* root, int id) { return qobject_cast<T*>(findCtl(root, id)); }
+template <class T> T* findCtl(QWidget* root, int id) { return qobject_cast<T*>(findCtl(root, id)); }
 
 // Shows the window and makes it the active window, so that focus events
 // arrive; false when it did not become active.

@@ -42,8 +42,7 @@ int RunQuietly(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -70,9 +69,10 @@ CommaLocale Build() {
     // status 1; whether the locale works is checked below.
     const int rc = RunQuietly({"localedef", "-i", kSource, "-f", "UTF-8", loc.folder + "/" + kName});
     if (rc < 0 || rc > 1) {
-        loc.missing = rc < 0 ? "localedef is not installed (tools/deps.sh installs the locales package)"
-                             : "localedef could not build " + std::string(kName) +
-                                   " (the locales package's sources or charmaps are missing; tools/deps.sh installs it)";
+        loc.missing = rc < 0
+                          ? "localedef is not installed (tools/deps.sh installs the locales package)"
+                          : "localedef could not build " + std::string(kName) +
+                                " (the locales package's sources or charmaps are missing; tools/deps.sh installs it)";
         return loc;
     }
     // The locale as a program would load it: through LOCPATH.
@@ -80,7 +80,10 @@ CommaLocale Build() {
     const std::string saved = old ? old : "";
     setenv("LOCPATH", loc.folder.c_str(), 1);
     locale_t probe = newlocale(LC_ALL_MASK, kName, static_cast<locale_t>(nullptr));
-    if (old) setenv("LOCPATH", saved.c_str(), 1); else unsetenv("LOCPATH");
+    if (old)
+        setenv("LOCPATH", saved.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
     if (!probe) {
         loc.missing = "localedef built no usable " + std::string(kName);
         return loc;
@@ -129,8 +132,14 @@ CommaLocaleScope::CommaLocaleScope() {
 }
 
 void CommaLocaleScope::RestoreEnvironment() {
-    if (hadLocPath_) setenv("LOCPATH", oldLocPath_.c_str(), 1); else unsetenv("LOCPATH");
-    if (hadLcAll_) setenv("LC_ALL", oldLcAll_.c_str(), 1); else unsetenv("LC_ALL");
+    if (hadLocPath_)
+        setenv("LOCPATH", oldLocPath_.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    if (hadLcAll_)
+        setenv("LC_ALL", oldLcAll_.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 CommaLocaleScope::~CommaLocaleScope() {
@@ -242,10 +251,14 @@ StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<st
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "numeric") got.numeric = value;
-        else if (key == "monetary") got.monetary = value;
-        else if (key == "printed") got.printed = value;
-        else if (key == "read") got.read = value;
+        if (key == "numeric")
+            got.numeric = value;
+        else if (key == "monetary")
+            got.monetary = value;
+        else if (key == "printed")
+            got.printed = value;
+        else if (key == "read")
+            got.read = value;
     }
     got.detail = text;
     return got;
@@ -258,16 +271,17 @@ StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<st
     if (!mkdtemp(home.data())) return ::testing::AssertionFailure() << "no temporary folder: " << std::strerror(errno);
     std::error_code ec;
     const std::string bin = std::filesystem::current_path(ec).string();
-    const StartUpNumbers got =
-        NumbersAtStartUp(bin + "/" + program, args, home,
-                         {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
-                          "XDG_CACHE_HOME=" + home + "/.cache",
-                          "APPKIT_INSTANCE_TAG=numbers-" + std::to_string(getpid()) + "-" + program});
+    const StartUpNumbers got = NumbersAtStartUp(
+        bin + "/" + program, args, home,
+        {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
+         "XDG_CACHE_HOME=" + home + "/.cache",
+         "APPKIT_INSTANCE_TAG=numbers-" + std::to_string(getpid()) + "-" + program});
     std::filesystem::remove_all(home, ec);
     if (!got.reachedLoop) return ::testing::AssertionFailure() << program << ": " << got.detail;
     if (got.monetary != loc.name || got.numeric != "C" || got.printed != "1.50" || got.read != "12.5")
         return ::testing::AssertionFailure() << program << " at its event loop (expected the user's money locale "
-                                             << loc.name << ", numbers C, 1.50, 12.5):\n" << got.detail;
+                                             << loc.name << ", numbers C, 1.50, 12.5):\n"
+                                             << got.detail;
     return ::testing::AssertionSuccess();
 }
 

@@ -32,14 +32,14 @@ const CommaLocale& DecimalCommaLocale();
 // nothing changed) when there is no such locale: the test then skips
 // with DecimalCommaLocale().missing.
 class CommaLocaleScope {
-  public:
+public:
     CommaLocaleScope();
     ~CommaLocaleScope();
     CommaLocaleScope(const CommaLocaleScope&) = delete;
     CommaLocaleScope& operator=(const CommaLocaleScope&) = delete;
     bool active() const { return active_; }
 
-  private:
+private:
     void RestoreEnvironment();
     bool active_ = false;
     bool hadLcAll_ = false;
@@ -55,11 +55,11 @@ class CommaLocaleScope {
 //       ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 // Without such a locale the tests run as before, and the program says why.
 class CommaLocaleEnvironment : public ::testing::Environment {
-  public:
+public:
     void SetUp() override;
     void TearDown() override;
 
-  private:
+private:
     CommaLocaleScope* scope_ = nullptr;
 };
 

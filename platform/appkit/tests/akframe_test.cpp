@@ -18,208 +18,210 @@ using namespace appkit::testing;
 namespace {
 
 class PlainView : public View {
- public:
-  using View::View;
+public:
+    using View::View;
 };
 
 struct FrameFixture : ::testing::Test {
-  void SetUp() override {
-    frame = std::make_unique<Frame>(app);
-    dm.setFrame(frame.get());
-    app.setDocManager(&dm);
-    auto t = std::make_unique<DocTemplate>();
-    t->description = "Plain";
-    t->filter = "*.p";
-    t->createDocument = [] { return std::make_unique<Document>(); };
-    t->createView = [](Document& d) { return new PlainView(d); };
-    dm.addTemplate(std::move(t));
-    frame->show();
-  }
-  void TearDown() override {
-    dm.DestroyAll();
-    app.setDocManager(nullptr);
-  }
-  ScriptedUi ui;
-  Application app{"GROVA"};
-  DocManager dm;
-  std::unique_ptr<Frame> frame;
+    void SetUp() override {
+        frame = std::make_unique<Frame>(app);
+        dm.setFrame(frame.get());
+        app.setDocManager(&dm);
+        auto t = std::make_unique<DocTemplate>();
+        t->description = "Plain";
+        t->filter = "*.p";
+        t->createDocument = [] { return std::make_unique<Document>(); };
+        t->createView = [](Document& d) { return new PlainView(d); };
+        dm.addTemplate(std::move(t));
+        frame->show();
+    }
+    void TearDown() override {
+        dm.DestroyAll();
+        app.setDocManager(nullptr);
+    }
+    ScriptedUi ui;
+    Application app{"GROVA"};
+    DocManager dm;
+    std::unique_ptr<Frame> frame;
 };
 
 }  // namespace
 
 TEST_F(FrameFixture, MenusFromCommandIds) {
-  SetString(24331, "Creates a new stand");
-  QMenu* file = frame->addMenu("&File");
-  QAction* nw = frame->addItem(file, CmFileNew, "&New\tCtrl+N");
-  frame->addSeparator(file);
-  frame->addItem(file, CmExit, "E&xit");
-  EXPECT_EQ(file->objectName(), "menuFile");
-  EXPECT_EQ(nw->objectName(), "cmd24331");
-  EXPECT_EQ(nw->text(), "&New");
-  EXPECT_EQ(nw->shortcut(), QKeySequence("Ctrl+N"));
-  EXPECT_EQ(nw->statusTip(), "Creates a new stand");
-  EXPECT_EQ(frame->action(CmFileNew), nw);
-  // The tool bar shares the menu's action.
-  EXPECT_EQ(frame->addToolButton(CmFileNew, QIcon()), nw);
-  EXPECT_EQ(frame->toolBar()->objectName(), "id220");
-  frame->setStatusText("Ready");
-  EXPECT_EQ(frame->findChild<QLabel*>("statusField")->text(), "Ready");
-  // A tool button made before its menu item shares the action, and the
-  // menu item still gets its text.
-  QAction* open = frame->addToolButton(CmFileOpen, QIcon(), "Open");
-  EXPECT_EQ(frame->addItem(file, CmFileOpen, "&Open...\tCtrl+O"), open);
-  EXPECT_EQ(open->text(), "&Open...");
-  EXPECT_EQ(open->toolTip(), "Open");
-  // Triggering the action runs the manager's New.
-  nw->trigger();
-  EXPECT_EQ(dm.documents().size(), 1u);
+    SetString(24331, "Creates a new stand");
+    QMenu* file = frame->addMenu("&File");
+    QAction* nw = frame->addItem(file, CmFileNew, "&New\tCtrl+N");
+    frame->addSeparator(file);
+    frame->addItem(file, CmExit, "E&xit");
+    EXPECT_EQ(file->objectName(), "menuFile");
+    EXPECT_EQ(nw->objectName(), "cmd24331");
+    EXPECT_EQ(nw->text(), "&New");
+    EXPECT_EQ(nw->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(nw->statusTip(), "Creates a new stand");
+    EXPECT_EQ(frame->action(CmFileNew), nw);
+    // The tool bar shares the menu's action.
+    EXPECT_EQ(frame->addToolButton(CmFileNew, QIcon()), nw);
+    EXPECT_EQ(frame->toolBar()->objectName(), "id220");
+    frame->setStatusText("Ready");
+    EXPECT_EQ(frame->findChild<QLabel*>("statusField")->text(), "Ready");
+    // A tool button made before its menu item shares the action, and the
+    // menu item still gets its text.
+    QAction* open = frame->addToolButton(CmFileOpen, QIcon(), "Open");
+    EXPECT_EQ(frame->addItem(file, CmFileOpen, "&Open...\tCtrl+O"), open);
+    EXPECT_EQ(open->text(), "&Open...");
+    EXPECT_EQ(open->toolTip(), "Open");
+    // Triggering the action runs the manager's New.
+    nw->trigger();
+    EXPECT_EQ(dm.documents().size(), 1u);
 }
 
 TEST_F(FrameFixture, RoutingAlongTheChainWithEnablers) {
-  QMenu* m = frame->addMenu("&Test");
-  QAction* a = frame->addItem(m, 500, "Five hundred");
-  QAction* b = frame->addItem(m, 501, "Five hundred one");
-  QAction* orphan = frame->addItem(m, 502, "Nobody");
-  std::vector<std::string> log;
-  frame->onCommand(500, [&] { log.push_back("frame"); });
-  app.onCommand(501, [&] { log.push_back("app"); });
-  frame->updateCommands();
-  EXPECT_TRUE(a->isEnabled());
-  EXPECT_TRUE(b->isEnabled());
-  EXPECT_FALSE(orphan->isEnabled());  // no handler in the chain
-  // Window arrangement needs a child.
-  EXPECT_FALSE(frame->queryCommand(CmTile).enabled);
+    QMenu* m = frame->addMenu("&Test");
+    QAction* a = frame->addItem(m, 500, "Five hundred");
+    QAction* b = frame->addItem(m, 501, "Five hundred one");
+    QAction* orphan = frame->addItem(m, 502, "Nobody");
+    std::vector<std::string> log;
+    frame->onCommand(500, [&] { log.push_back("frame"); });
+    app.onCommand(501, [&] { log.push_back("app"); });
+    frame->updateCommands();
+    EXPECT_TRUE(a->isEnabled());
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_FALSE(orphan->isEnabled());  // no handler in the chain
+    // Window arrangement needs a child.
+    EXPECT_FALSE(frame->queryCommand(CmTile).enabled);
 
-  Document* doc = dm.FileNew();
-  View* v = doc->views()[0];
-  v->onCommand(500, [&] { log.push_back("view"); });
-  v->onEnable(501, [](CommandState& s) {
-    s.enabled = false;
-    s.checked = true;
-  });
-  frame->updateCommands();
-  EXPECT_TRUE(frame->queryCommand(CmTile).enabled);
-  EXPECT_FALSE(b->isEnabled());
-  EXPECT_TRUE(b->isChecked());
-  EXPECT_TRUE(frame->routeCommand(500));  // the view comes first
-  EXPECT_TRUE(frame->routeCommand(501));  // passed on to the application
-  EXPECT_FALSE(frame->routeCommand(502));
-  EXPECT_EQ(log, (std::vector<std::string>{"view", "app"}));
+    Document* doc = dm.FileNew();
+    View* v = doc->views()[0];
+    v->onCommand(500, [&] { log.push_back("view"); });
+    v->onEnable(501, [](CommandState& s) {
+        s.enabled = false;
+        s.checked = true;
+    });
+    frame->updateCommands();
+    EXPECT_TRUE(frame->queryCommand(CmTile).enabled);
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_TRUE(frame->routeCommand(500));  // the view comes first
+    EXPECT_TRUE(frame->routeCommand(501));  // passed on to the application
+    EXPECT_FALSE(frame->routeCommand(502));
+    EXPECT_EQ(log, (std::vector<std::string>{"view", "app"}));
 }
 
 TEST_F(FrameFixture, MenusRebuiltForTheActiveView) {
-  std::vector<bool> calls;
-  frame->menuBuilder = [&](Frame& f, View* v) {
-    calls.push_back(v != nullptr);
-    QMenu* m = f.addMenu("&File");
-    if (v) f.addMenu("&Tables");
-    (void)m;
-  };
-  dm.FileNew();
-  processEvents();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_TRUE(calls.back());
-  EXPECT_EQ(frame->menuBar()->actions().size(), 2);
-  frame->menuBuilder = nullptr;
+    std::vector<bool> calls;
+    frame->menuBuilder = [&](Frame& f, View* v) {
+        calls.push_back(v != nullptr);
+        QMenu* m = f.addMenu("&File");
+        if (v) f.addMenu("&Tables");
+        (void)m;
+    };
+    dm.FileNew();
+    processEvents();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls.back());
+    EXPECT_EQ(frame->menuBar()->actions().size(), 2);
+    frame->menuBuilder = nullptr;
 }
 
 TEST_F(FrameFixture, RecentFilesInTheMenuAndQueuedCommands) {
-  QTemporaryDir dir;
-  QString path = dir.filePath("r.p");
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.close();
-  QMenu* file = frame->addMenu("&File");
-  QAction* exit = frame->addItem(file, CmExit, "E&xit");
-  frame->attachRecentFiles(file, exit);
-  dm.addRecent(path.toStdString());
-  emit file->aboutToShow();
-  auto* r = file->findChild<QAction*>("recent0");
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->text(), "&1 " + path);
-  r->trigger();
-  ASSERT_EQ(dm.documents().size(), 1u);
-  EXPECT_EQ(dm.documents()[0]->path(), path.toStdString());
+    QTemporaryDir dir;
+    QString path = dir.filePath("r.p");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QMenu* file = frame->addMenu("&File");
+    QAction* exit = frame->addItem(file, CmExit, "E&xit");
+    frame->attachRecentFiles(file, exit);
+    dm.addRecent(path.toStdString());
+    emit file->aboutToShow();
+    auto* r = file->findChild<QAction*>("recent0");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->text(), "&1 " + path);
+    r->trigger();
+    ASSERT_EQ(dm.documents().size(), 1u);
+    EXPECT_EQ(dm.documents()[0]->path(), path.toStdString());
 
-  frame->postCommand(CmFileNew);
-  EXPECT_EQ(dm.documents().size(), 1u);
-  processEvents();
-  EXPECT_EQ(dm.documents().size(), 2u);
+    frame->postCommand(CmFileNew);
+    EXPECT_EQ(dm.documents().size(), 1u);
+    processEvents();
+    EXPECT_EQ(dm.documents().size(), 2u);
 }
 
 TEST_F(FrameFixture, DroppedFilesOpenWhenATemplateMatches) {
-  QTemporaryDir dir;
-  std::vector<std::string> paths;
-  for (const char* n : {"one.P", "two.txt", "three.p"}) {
-    QFile f(dir.filePath(n));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    paths.push_back(dir.filePath(n).toStdString());
-  }
-  frame->openDroppedFiles(paths);
-  ASSERT_EQ(dm.documents().size(), 2u);
-  EXPECT_EQ(dm.documents()[0]->path(), paths[0]);
-  EXPECT_EQ(dm.documents()[1]->path(), paths[2]);
-  frame->openDroppedFiles({paths[2]});
-  EXPECT_EQ(dm.documents().size(), 2u);
+    QTemporaryDir dir;
+    std::vector<std::string> paths;
+    for (const char* n : {"one.P", "two.txt", "three.p"}) {
+        QFile f(dir.filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        paths.push_back(dir.filePath(n).toStdString());
+    }
+    frame->openDroppedFiles(paths);
+    ASSERT_EQ(dm.documents().size(), 2u);
+    EXPECT_EQ(dm.documents()[0]->path(), paths[0]);
+    EXPECT_EQ(dm.documents()[1]->path(), paths[2]);
+    frame->openDroppedFiles({paths[2]});
+    EXPECT_EQ(dm.documents().size(), 2u);
 }
 
 TEST(Application, FatalErrorShowsTheBoxAndExitsWithOne) {
-  ScriptedUi ui;
-  Application app("GROVA");
-  int code = -1;
-  app.setExitHandler([&](int c) { code = c; });
-  app.FatalError("Cannot find YieldTbl.Dbf");
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].caption, "GROVA: FATAL ERROR");
-  EXPECT_EQ(ui.messages[0].text, "Cannot find YieldTbl.Dbf");
-  EXPECT_EQ(ui.messages[0].icon, Icon::Error);
-  EXPECT_EQ(code, 1);
+    ScriptedUi ui;
+    Application app("GROVA");
+    int code = -1;
+    app.setExitHandler([&](int c) { code = c; });
+    app.FatalError("Cannot find YieldTbl.Dbf");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA: FATAL ERROR");
+    EXPECT_EQ(ui.messages[0].text, "Cannot find YieldTbl.Dbf");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+    EXPECT_EQ(code, 1);
 }
 
 TEST(Application, SettingsFileIsPerUserAndSeededFromTheProgramFolder) {
-  QTemporaryDir home;
-  QByteArray old = qgetenv("XDG_CONFIG_HOME");
-  qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-  const QString seedName = "appkit_test_seed.ini";
-  QString seed = QDir(QString::fromStdString(Application::programDir())).filePath(seedName);
-  {
-    QFile f(seed);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Preferences]\nMetric=1\n");
-  }
-  Application app("GROVA");
-  std::string path = app.settingsFile("grova", seedName.toStdString());
-  QFile::remove(seed);
-  if (old.isNull()) qunsetenv("XDG_CONFIG_HOME");
-  else qputenv("XDG_CONFIG_HOME", old);
-  EXPECT_EQ(path, (home.path() + "/grova/" + seedName).toStdString());
-  QFile copy(QString::fromStdString(path));
-  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-  EXPECT_EQ(copy.readAll(), "[Preferences]\nMetric=1\n");
-  // An explicit file wins.
-  Application other("GROVA");
-  other.setSettingsFile("/tmp/x.ini");
-  EXPECT_EQ(other.settingsFile("grova", "y.ini"), "/tmp/x.ini");
+    QTemporaryDir home;
+    QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const QString seedName = "appkit_test_seed.ini";
+    QString seed = QDir(QString::fromStdString(Application::programDir())).filePath(seedName);
+    {
+        QFile f(seed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Preferences]\nMetric=1\n");
+    }
+    Application app("GROVA");
+    std::string path = app.settingsFile("grova", seedName.toStdString());
+    QFile::remove(seed);
+    if (old.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", old);
+    EXPECT_EQ(path, (home.path() + "/grova/" + seedName).toStdString());
+    QFile copy(QString::fromStdString(path));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "[Preferences]\nMetric=1\n");
+    // An explicit file wins.
+    Application other("GROVA");
+    other.setSettingsFile("/tmp/x.ini");
+    EXPECT_EQ(other.settingsFile("grova", "y.ini"), "/tmp/x.ini");
 }
 
 TEST(Application, VersionTexts) {
-  Application app("Chartix");
-  app.setVersion("product", "5.5");
-  EXPECT_EQ(app.version("product"), "5.5");
-  EXPECT_EQ(app.version("none"), "");
-  EXPECT_EQ(Application::instance(), &app);
+    Application app("Chartix");
+    app.setVersion("product", "5.5");
+    EXPECT_EQ(app.version("product"), "5.5");
+    EXPECT_EQ(app.version("none"), "");
+    EXPECT_EQ(Application::instance(), &app);
 }
 
 TEST_F(FrameFixture, ClosingTheFrameRunsTheClosingRound) {
-  Document* doc = dm.FileNew();
-  doc->setDirty();
-  ui.answerMessages({IDCANCEL});
-  frame->close();
-  EXPECT_TRUE(frame->isVisible());
-  EXPECT_EQ(dm.documents().size(), 1u);
-  ui.answerMessages({IDNO});
-  frame->close();
-  EXPECT_FALSE(frame->isVisible());
-  EXPECT_TRUE(dm.documents().empty());
-  EXPECT_EQ(ui.messages.size(), 2u);
+    Document* doc = dm.FileNew();
+    doc->setDirty();
+    ui.answerMessages({IDCANCEL});
+    frame->close();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(dm.documents().size(), 1u);
+    ui.answerMessages({IDNO});
+    frame->close();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(dm.documents().empty());
+    EXPECT_EQ(ui.messages.size(), 2u);
 }

@@ -16,138 +16,138 @@ namespace {
 
 // Pages 1..n, each filled black in its left half.
 class HalfPages : public Printout {
- public:
-  explicit HalfPages(int n) : Printout("GROVA"), pages(n) {}
-  int pages;
-  std::vector<int> printed;
-  int begins = 0, ends = 0;
-  bool HasPage(int page) override { return page >= 1 && page <= pages; }
-  void BeginPrinting() override { ++begins; }
-  void EndPrinting() override { ++ends; }
-  void PrintPage(int page, QPainter& p, const QRect& r, int) override {
-    printed.push_back(page);
-    p.fillRect(QRect(r.left(), r.top(), r.width() / 2, r.height()), Qt::black);
-    p.drawText(r, Qt::AlignCenter, QStringLiteral("Page %1").arg(page));
-  }
+public:
+    explicit HalfPages(int n) : Printout("GROVA"), pages(n) {}
+    int pages;
+    std::vector<int> printed;
+    int begins = 0, ends = 0;
+    bool HasPage(int page) override { return page >= 1 && page <= pages; }
+    void BeginPrinting() override { ++begins; }
+    void EndPrinting() override { ++ends; }
+    void PrintPage(int page, QPainter& p, const QRect& r, int) override {
+        printed.push_back(page);
+        p.fillRect(QRect(r.left(), r.top(), r.width() / 2, r.height()), Qt::black);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("Page %1").arg(page));
+    }
 };
 
 QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int pdfPageCount(const QByteArray& pdf) {
-  return static_cast<int>(QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page[^s]")));
+    return static_cast<int>(QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page[^s]")));
 }
 
 }  // namespace
 
 TEST(Printing, PdfHasEveryPageAtThePaperSize) {
-  Printer printer;
-  printer.qprinter().setPageSize(QPageSize(QPageSize::Letter));
-  printer.qprinter().setPageOrientation(QPageLayout::Portrait);
-  QTemporaryDir dir;
-  QString path = dir.filePath("out.pdf");
-  HalfPages out(3);
-  ASSERT_TRUE(printer.PrintToPdf(path.toStdString(), out, 300)) << printer.error();
-  EXPECT_EQ(out.printed, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(out.begins, 1);
-  EXPECT_EQ(out.ends, 1);
-  QByteArray pdf = readAll(path);
-  ASSERT_TRUE(pdf.startsWith("%PDF"));
-  EXPECT_EQ(pdfPageCount(pdf), 3);
-  EXPECT_TRUE(pdf.contains("/MediaBox [0 0 612.000000 792.000000]"));
+    Printer printer;
+    printer.qprinter().setPageSize(QPageSize(QPageSize::Letter));
+    printer.qprinter().setPageOrientation(QPageLayout::Portrait);
+    QTemporaryDir dir;
+    QString path = dir.filePath("out.pdf");
+    HalfPages out(3);
+    ASSERT_TRUE(printer.PrintToPdf(path.toStdString(), out, 300)) << printer.error();
+    EXPECT_EQ(out.printed, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(out.begins, 1);
+    EXPECT_EQ(out.ends, 1);
+    QByteArray pdf = readAll(path);
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 612.000000 792.000000]"));
 
-  printer.qprinter().setPageOrientation(QPageLayout::Landscape);
-  HalfPages one(1);
-  ASSERT_TRUE(printer.PrintToPdf(path.toStdString(), one, 300));
-  pdf = readAll(path);
-  EXPECT_EQ(pdfPageCount(pdf), 1);
-  EXPECT_TRUE(pdf.contains("/MediaBox [0 0 792.000000 612.000000]"));
+    printer.qprinter().setPageOrientation(QPageLayout::Landscape);
+    HalfPages one(1);
+    ASSERT_TRUE(printer.PrintToPdf(path.toStdString(), one, 300));
+    pdf = readAll(path);
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 792.000000 612.000000]"));
 }
 
 TEST(Printing, PrintGoesThroughTheDialogAndReportsFailures) {
-  ScriptedUi ui;
-  Printer printer;
-  QTemporaryDir dir;
-  printer.qprinter().setOutputFormat(QPrinter::PdfFormat);
-  printer.qprinter().setOutputFileName(dir.filePath("p.pdf"));
-  HalfPages out(2);
-  ui.printAnswers = {false};
-  EXPECT_FALSE(printer.Print(nullptr, out, true));
-  EXPECT_TRUE(out.printed.empty());
-  EXPECT_TRUE(printer.Print(nullptr, out, true));
-  EXPECT_EQ(ui.printDialogs, 2);
-  EXPECT_EQ(pdfPageCount(readAll(dir.filePath("p.pdf"))), 2);
+    ScriptedUi ui;
+    Printer printer;
+    QTemporaryDir dir;
+    printer.qprinter().setOutputFormat(QPrinter::PdfFormat);
+    printer.qprinter().setOutputFileName(dir.filePath("p.pdf"));
+    HalfPages out(2);
+    ui.printAnswers = {false};
+    EXPECT_FALSE(printer.Print(nullptr, out, true));
+    EXPECT_TRUE(out.printed.empty());
+    EXPECT_TRUE(printer.Print(nullptr, out, true));
+    EXPECT_EQ(ui.printDialogs, 2);
+    EXPECT_EQ(pdfPageCount(readAll(dir.filePath("p.pdf"))), 2);
 
-  printer.qprinter().setOutputFileName("/nonexistent-folder/x/p.pdf");
-  EXPECT_FALSE(printer.Print(nullptr, out, false, "Chartix Error"));
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].caption, "Chartix Error");
-  EXPECT_NE(ui.messages[0].text.find("could not be written"), std::string::npos);
+    printer.qprinter().setOutputFileName("/nonexistent-folder/x/p.pdf");
+    EXPECT_FALSE(printer.Print(nullptr, out, false, "Chartix Error"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Chartix Error");
+    EXPECT_NE(ui.messages[0].text.find("could not be written"), std::string::npos);
 }
 
 TEST(Printing, RenderPageScalesThePrintableAreaOntoTheImage) {
-  HalfPages out(1);
-  QImage img = RenderPage(out, 1, QSize(2000, 3000), 300, QSize(200, 300));
-  ASSERT_EQ(img.size(), QSize(200, 300));
-  EXPECT_EQ(QColor(img.pixel(20, 150)), QColor(Qt::black));
-  EXPECT_EQ(QColor(img.pixel(190, 10)), QColor(Qt::white));
-  QImage blank = RenderPage(out, 0, QSize(2000, 3000), 300, QSize(20, 30));
-  EXPECT_EQ(QColor(blank.pixel(2, 15)), QColor(Qt::white));
+    HalfPages out(1);
+    QImage img = RenderPage(out, 1, QSize(2000, 3000), 300, QSize(200, 300));
+    ASSERT_EQ(img.size(), QSize(200, 300));
+    EXPECT_EQ(QColor(img.pixel(20, 150)), QColor(Qt::black));
+    EXPECT_EQ(QColor(img.pixel(190, 10)), QColor(Qt::white));
+    QImage blank = RenderPage(out, 0, QSize(2000, 3000), 300, QSize(20, 30));
+    EXPECT_EQ(QColor(blank.pixel(2, 15)), QColor(Qt::white));
 }
 
 TEST(Preview, PageCommandsAndTexts) {
-  ScriptedUi ui;
-  Printer printer;
-  printer.qprinter().setPageOrientation(QPageLayout::Portrait);
-  HalfPages out(3);
-  PreviewWindow pv(nullptr, printer, out);
-  EXPECT_EQ(pv.windowTitle(), "Print Preview");
-  EXPECT_EQ(pv.pageText(), "Page 1");
-  EXPECT_FALSE(pv.isEnabled(CmPreviewPrev));
-  EXPECT_TRUE(pv.isEnabled(CmPreviewNext));
-  EXPECT_TRUE(pv.isEnabled(CmPreviewTwo));
-  clickCtl(&pv, CmPreviewNext);
-  EXPECT_EQ(pv.pageText(), "Page 2");
-  pv.command(CmPreviewTwo);
-  EXPECT_EQ(pv.pageText(), "Page 2 - 3");
-  EXPECT_FALSE(pv.isEnabled(CmPreviewNext));
-  pv.command(CmPreviewPrev);
-  EXPECT_EQ(pv.pageText(), "Page 1 - 2");
-  pv.command(CmPreviewOne);
-  EXPECT_EQ(pv.pageText(), "Page 1");
-  EXPECT_FALSE(pv.twoPages());
-  // The page image shows the page: black on the left, white on the right.
-  const QImage& img = pv.pageImage(0);
-  ASSERT_FALSE(img.isNull());
-  EXPECT_EQ(QColor(img.pixel(img.width() / 4, img.height() / 2)), QColor(Qt::black));
-  EXPECT_EQ(QColor(img.pixel(img.width() * 3 / 4 + 5, 5)), QColor(Qt::white));
+    ScriptedUi ui;
+    Printer printer;
+    printer.qprinter().setPageOrientation(QPageLayout::Portrait);
+    HalfPages out(3);
+    PreviewWindow pv(nullptr, printer, out);
+    EXPECT_EQ(pv.windowTitle(), "Print Preview");
+    EXPECT_EQ(pv.pageText(), "Page 1");
+    EXPECT_FALSE(pv.isEnabled(CmPreviewPrev));
+    EXPECT_TRUE(pv.isEnabled(CmPreviewNext));
+    EXPECT_TRUE(pv.isEnabled(CmPreviewTwo));
+    clickCtl(&pv, CmPreviewNext);
+    EXPECT_EQ(pv.pageText(), "Page 2");
+    pv.command(CmPreviewTwo);
+    EXPECT_EQ(pv.pageText(), "Page 2 - 3");
+    EXPECT_FALSE(pv.isEnabled(CmPreviewNext));
+    pv.command(CmPreviewPrev);
+    EXPECT_EQ(pv.pageText(), "Page 1 - 2");
+    pv.command(CmPreviewOne);
+    EXPECT_EQ(pv.pageText(), "Page 1");
+    EXPECT_FALSE(pv.twoPages());
+    // The page image shows the page: black on the left, white on the right.
+    const QImage& img = pv.pageImage(0);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(QColor(img.pixel(img.width() / 4, img.height() / 2)), QColor(Qt::black));
+    EXPECT_EQ(QColor(img.pixel(img.width() * 3 / 4 + 5, 5)), QColor(Qt::white));
 
-  int prints = 0;
-  pv.onPrint = [&] { ++prints; };
-  pv.command(CmPrint);
-  EXPECT_EQ(prints, 1);
-  ui.answerModal([](QDialog& d) {
-    static_cast<PreviewWindow&>(d).command(CmPreviewClose);
-    return d.result();
-  });
-  EXPECT_EQ(pv.Execute(), IDCANCEL);
-  EXPECT_EQ(ui.modals, std::vector<std::string>{"printPreview"});
+    int prints = 0;
+    pv.onPrint = [&] { ++prints; };
+    pv.command(CmPrint);
+    EXPECT_EQ(prints, 1);
+    ui.answerModal([](QDialog& d) {
+        static_cast<PreviewWindow&>(d).command(CmPreviewClose);
+        return d.result();
+    });
+    EXPECT_EQ(pv.Execute(), IDCANCEL);
+    EXPECT_EQ(ui.modals, std::vector<std::string>{"printPreview"});
 }
 
 TEST(Preview, OnePageDocumentInTwoPageModeAndLandscape) {
-  Printer printer;
-  printer.qprinter().setPageOrientation(QPageLayout::Portrait);
-  HalfPages out(1);
-  PreviewWindow pv(nullptr, printer, out);
-  pv.command(CmPreviewTwo);
-  EXPECT_EQ(pv.pageText(), "Page 1");
-  const QImage& second = pv.pageImage(1);
-  ASSERT_FALSE(second.isNull());
-  EXPECT_EQ(QColor(second.pixel(second.width() / 4, second.height() / 2)), QColor(Qt::white));
+    Printer printer;
+    printer.qprinter().setPageOrientation(QPageLayout::Portrait);
+    HalfPages out(1);
+    PreviewWindow pv(nullptr, printer, out);
+    pv.command(CmPreviewTwo);
+    EXPECT_EQ(pv.pageText(), "Page 1");
+    const QImage& second = pv.pageImage(1);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(QColor(second.pixel(second.width() / 4, second.height() / 2)), QColor(Qt::white));
 
-  printer.qprinter().setPageOrientation(QPageLayout::Landscape);
-  PreviewWindow wide(nullptr, printer, out);
-  EXPECT_FALSE(wide.isEnabled(CmPreviewTwo));
+    printer.qprinter().setPageOrientation(QPageLayout::Landscape);
+    PreviewWindow wide(nullptr, printer, out);
+    EXPECT_FALSE(wide.isEnabled(CmPreviewTwo));
 }

@@ -10,80 +10,93 @@
 namespace {
 
 // True when every byte of the field from `from` on is zero.
-template <size_t N>
-bool ZeroFrom(const char (&field)[N], size_t from) {
-  for (size_t i = from; i < N; ++i)
-    if (field[i] != 0) return false;
-  return true;
+template <size_t N> bool ZeroFrom(const char (&field)[N], size_t from) {
+    for (size_t i = from; i < N; ++i)
+        if (field[i] != 0) return false;
+    return true;
 }
 
 TEST(ColumnEntry, FillsWingrovasRecordAndClearsWhatIsLeftOut) {
-  column row;
-  std::memset(&row, 0x5A, sizeof row);  // an earlier row's leftovers
-  FillColumn(row, {.name = "Site Index", .imperialName = "SI (ft)", .unit = "m", .imperialUnit = "ft",
-                   .format = "%%6.2f", .factor = 3.28f, .width = 6, .group = -1, .source = -2011,
-                   .header = {"", "SI", "(m)"}, .imperialHeader = {"", "", "(ft)"}});
-  EXPECT_STREQ(row.name, "Site Index");
-  EXPECT_TRUE(ZeroFrom(row.name, 10));
-  EXPECT_STREQ(row.imperial_name, "SI (ft)");
-  EXPECT_STREQ(row.unit, "m");
-  EXPECT_STREQ(row.imperial_unit, "ft");
-  EXPECT_STREQ(row.format, "%%6.2f");
-  EXPECT_EQ(row.factor, 3.28f);
-  EXPECT_EQ(row.width, 6);
-  EXPECT_EQ(row.group, -1);
-  EXPECT_EQ(row.source, -2011);
-  EXPECT_TRUE(ZeroFrom(row.header[0], 0));
-  EXPECT_STREQ(row.header[1], "SI");
-  EXPECT_STREQ(row.header[2], "(m)");
-  EXPECT_TRUE(ZeroFrom(row.imperial_header[0], 0));
-  EXPECT_TRUE(ZeroFrom(row.imperial_header[1], 0));
-  EXPECT_STREQ(row.imperial_header[2], "(ft)");
+    column row;
+    std::memset(&row, 0x5A, sizeof row);  // an earlier row's leftovers
+    FillColumn(row, {.name = "Site Index",
+                     .imperialName = "SI (ft)",
+                     .unit = "m",
+                     .imperialUnit = "ft",
+                     .format = "%%6.2f",
+                     .factor = 3.28f,
+                     .width = 6,
+                     .group = -1,
+                     .source = -2011,
+                     .header = {"", "SI", "(m)"},
+                     .imperialHeader = {"", "", "(ft)"}});
+    EXPECT_STREQ(row.name, "Site Index");
+    EXPECT_TRUE(ZeroFrom(row.name, 10));
+    EXPECT_STREQ(row.imperial_name, "SI (ft)");
+    EXPECT_STREQ(row.unit, "m");
+    EXPECT_STREQ(row.imperial_unit, "ft");
+    EXPECT_STREQ(row.format, "%%6.2f");
+    EXPECT_EQ(row.factor, 3.28f);
+    EXPECT_EQ(row.width, 6);
+    EXPECT_EQ(row.group, -1);
+    EXPECT_EQ(row.source, -2011);
+    EXPECT_TRUE(ZeroFrom(row.header[0], 0));
+    EXPECT_STREQ(row.header[1], "SI");
+    EXPECT_STREQ(row.header[2], "(m)");
+    EXPECT_TRUE(ZeroFrom(row.imperial_header[0], 0));
+    EXPECT_TRUE(ZeroFrom(row.imperial_header[1], 0));
+    EXPECT_STREQ(row.imperial_header[2], "(ft)");
 
-  // An entry with a name alone: a factor of 1 and nothing else.
-  FillColumn(row, {.name = "<end>"});
-  column end;
-  std::memset(&end, 0, sizeof end);
-  std::strcpy(end.name, "<end>");
-  end.factor = 1.0f;
-  EXPECT_EQ(std::memcmp(&row, &end, sizeof row), 0);
+    // An entry with a name alone: a factor of 1 and nothing else.
+    FillColumn(row, {.name = "<end>"});
+    column end;
+    std::memset(&end, 0, sizeof end);
+    std::strcpy(end.name, "<end>");
+    end.factor = 1.0f;
+    EXPECT_EQ(std::memcmp(&row, &end, sizeof row), 0);
 }
 
 TEST(ColumnEntry, BatchRecordsTakeTheGroupAsCategoryWithItsLevel) {
-  struct Case {
-    int group;
-    int16_t level;
-  } cases[] = {{-10, -1}, {-1, -1}, {0, 0}, {21, 0}};
-  for (const Case& c : cases) {
-    batch_column row;
-    std::memset(&row, 0x5A, sizeof row);
-    FillColumn(row, {.name = "Trees", .imperialName = "ignored", .unit = "#/ha", .format = "%%7.0f",
-                     .factor = 0.4046945f, .width = 7, .group = c.group, .source = 41,
-                     .header = {"", "Trees", "All"}});
-    SCOPED_TRACE(c.group);
-    EXPECT_STREQ(row.name, "Trees");
-    EXPECT_TRUE(ZeroFrom(row.name, 5));  // the record has no imperial name
-    EXPECT_STREQ(row.unit, "#/ha");
-    EXPECT_TRUE(ZeroFrom(row.imperial_unit, 0));
-    EXPECT_EQ(row.factor, 0.4046945f);
-    EXPECT_STREQ(row.header[1], "Trees");
-    EXPECT_EQ(row.width, 7);
-    EXPECT_EQ(row.reserved, 0);
-    EXPECT_EQ(row.category, c.group);
-    EXPECT_EQ(row.level, c.level);
-    EXPECT_EQ(row.source, 41);
-  }
+    struct Case {
+        int group;
+        int16_t level;
+    } cases[] = {{-10, -1}, {-1, -1}, {0, 0}, {21, 0}};
+    for (const Case& c : cases) {
+        batch_column row;
+        std::memset(&row, 0x5A, sizeof row);
+        FillColumn(row, {.name = "Trees",
+                         .imperialName = "ignored",
+                         .unit = "#/ha",
+                         .format = "%%7.0f",
+                         .factor = 0.4046945f,
+                         .width = 7,
+                         .group = c.group,
+                         .source = 41,
+                         .header = {"", "Trees", "All"}});
+        SCOPED_TRACE(c.group);
+        EXPECT_STREQ(row.name, "Trees");
+        EXPECT_TRUE(ZeroFrom(row.name, 5));  // the record has no imperial name
+        EXPECT_STREQ(row.unit, "#/ha");
+        EXPECT_TRUE(ZeroFrom(row.imperial_unit, 0));
+        EXPECT_EQ(row.factor, 0.4046945f);
+        EXPECT_STREQ(row.header[1], "Trees");
+        EXPECT_EQ(row.width, 7);
+        EXPECT_EQ(row.reserved, 0);
+        EXPECT_EQ(row.category, c.group);
+        EXPECT_EQ(row.level, c.level);
+        EXPECT_EQ(row.source, 41);
+    }
 }
 
 TEST(ColumnEntry, TextsAreCutToLeaveTheEndMark) {
-  column row;
-  const std::string longName(80, 'N');     // the field holds 60
-  const std::string exact(9, 'u');         // the unit field holds 10: fits whole
-  FillColumn(row, {.name = longName, .unit = exact, .format = std::string(25, 'f')});
-  EXPECT_EQ(std::string(row.name), std::string(59, 'N'));
-  EXPECT_EQ(row.name[59], 0);
-  EXPECT_EQ(std::string(row.unit), exact);
-  EXPECT_EQ(std::string(row.format), std::string(19, 'f'));
+    column row;
+    const std::string longName(80, 'N');  // the field holds 60
+    const std::string exact(9, 'u');      // the unit field holds 10: fits whole
+    FillColumn(row, {.name = longName, .unit = exact, .format = std::string(25, 'f')});
+    EXPECT_EQ(std::string(row.name), std::string(59, 'N'));
+    EXPECT_EQ(row.name[59], 0);
+    EXPECT_EQ(std::string(row.unit), exact);
+    EXPECT_EQ(std::string(row.format), std::string(19, 'f'));
 }
 
 }  // namespace

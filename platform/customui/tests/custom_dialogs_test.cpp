@@ -70,9 +70,9 @@ TEST_F(CustomDialogTest, OkWritesTheEditedListAndCancelLeavesItAlone) {
         d.setSelIndex(IdCustomAvailable, 2);  // Col 4
         d.command(IdCustomAdd);
         d.setSelIndex(IdCustomSelected, 2);
-        d.command(IdCustomUp);                // 3, 4, 1
+        d.command(IdCustomUp);  // 3, 4, 1
         d.setSelIndex(IdCustomSelected, 0);
-        d.command(IdCustomRemove);            // 4, 1
+        d.command(IdCustomRemove);  // 4, 1
         d.command(IdOk);
         return d.result();
     });

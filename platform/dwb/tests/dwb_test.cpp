@@ -15,14 +15,14 @@ TEST(DwbTest, FactorsByGroupModeAndAgeClass) {
         short mode;
         float merch;
     } cases[] = {
-        {"FDC", 30.0f, 0, 0.99f},                        // coastal, first class, decay
-        {"FDC", 100.0f, 1, 0.94f * 0.985f},              // + waste
-        {"FDC", 300.0f, 2, 0.85f * 0.985f * 0.95f},      // + breakage, open class
-        {"SW ", 80.0f, 0, 0.95f},                        // class bound belongs above
+        {"FDC", 30.0f, 0, 0.99f},                    // coastal, first class, decay
+        {"FDC", 100.0f, 1, 0.94f * 0.985f},          // + waste
+        {"FDC", 300.0f, 2, 0.85f * 0.985f * 0.95f},  // + breakage, open class
+        {"SW ", 80.0f, 0, 0.95f},                    // class bound belongs above
         {"PLI", 79.9f, 2, 0.985f * 0.99f * 0.98f},
         {"DR ", 150.0f, 1, 0.84f * 0.98f},
-        {"fdi", 50.0f, 0, 0.98f},                        // interior, any case
-        {"XX ", 10.0f, 0, 0.99f},                        // unknown: interior conifers
+        {"fdi", 50.0f, 0, 0.98f},  // interior, any case
+        {"XX ", 10.0f, 0, 0.99f},  // unknown: interior conifers
     };
     for (const Case& c : cases) {
         float f1 = -1, f2 = -1;

@@ -16,7 +16,7 @@ TEST(FlexGridData, ResizingKeepsTheCellsThatStayInside) {
     g.setCols(2);
     g.setRows(2);
     EXPECT_EQ(g.text(1, 2), "");  // outside reads empty
-    g.setText(5, 5, "x");        // ignored
+    g.setText(5, 5, "x");         // ignored
     EXPECT_EQ(g.rows(), 2);
     EXPECT_EQ(g.editCell(2, 0), nullptr);
 }
@@ -54,10 +54,12 @@ TEST(FlexGridData, ColumnUnderThePointer) {
     std::vector<int> lefts;
     for (int c = 0; c < 5; ++c) lefts.push_back(g.colLeft(c));
     EXPECT_EQ(lefts, (std::vector<int>{0, 0, 2600, 3800, 4760}));
-    struct Case { int x, col; } cases[] = {
-        {0, 1},      // column 0 has no width: the label column
-        {2599, 1}, {2600, 2}, {3799, 2}, {3800, 3}, {4759, 3},
-        {4760, 4}, {99999, 4},  // right of the last column: the last
+    struct Case {
+        int x, col;
+    } cases[] = {
+        {0, 1},  // column 0 has no width: the label column
+        {2599, 1}, {2600, 2}, {3799, 2},  {3800, 3},
+        {4759, 3}, {4760, 4}, {99999, 4},  // right of the last column: the last
     };
     for (const auto& c : cases) EXPECT_EQ(columnAt(lefts, c.x), c.col) << c.x;
     EXPECT_EQ(columnAt({}, 5), -1);

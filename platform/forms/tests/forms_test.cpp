@@ -16,14 +16,14 @@ using namespace forms;
 
 namespace {
 
-std::string writeGif(const QTemporaryDir& dir, const std::string& name, int w, int h,
-                     const std::vector<uint32_t>& pal, const std::vector<uint8_t>& px) {
+std::string writeGif(const QTemporaryDir& dir, const std::string& name, int w, int h, const std::vector<uint32_t>& pal,
+                     const std::vector<uint8_t>& px) {
     const std::string path = dir.path().toStdString() + "/" + name;
     std::ofstream(path, std::ios::binary) << encodeGif(w, h, pal, px);
     return path;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Gif, WrittenPicturesReadBackPixelForPixel) {
     QTemporaryDir dir;
@@ -33,7 +33,8 @@ TEST(Gif, WrittenPicturesReadBackPixelForPixel) {
     for (int i = 0; i < 200; ++i) pal.push_back(rgb(i, 255 - i, (i * 7) & 255));
     std::vector<uint8_t> px(static_cast<std::size_t>(w * h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y * w + x)] = static_cast<uint8_t>((x * 13 + y * 7 + (x * y) % 11) % 200);
+        for (int x = 0; x < w; ++x)
+            px[static_cast<std::size_t>(y * w + x)] = static_cast<uint8_t>((x * 13 + y * 7 + (x * y) % 11) % 200);
     PictureBox box;
     box.setAutoSize(true);
     ASSERT_TRUE(box.loadPicture(writeGif(dir, "a.gif", w, h, pal, px)));

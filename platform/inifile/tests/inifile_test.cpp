@@ -19,26 +19,26 @@ namespace fs = std::filesystem;
 namespace {
 
 class IniFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("inifile_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "wingrova.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void write(const std::string& text) {
-    std::ofstream f(path_, std::ios::binary);
-    f << text;
-  }
-  std::string read() const {
-    std::ifstream f(path_, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
-  std::string path_;
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("inifile_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / "wingrova.ini").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void write(const std::string& text) {
+        std::ofstream f(path_, std::ios::binary);
+        f << text;
+    }
+    std::string read() const {
+        std::ifstream f(path_, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    fs::path dir_;
+    std::string path_;
 };
 
 const char* kSample =
@@ -63,333 +63,334 @@ const char* kSample =
     "Late=1\n";
 
 TEST_F(IniFile, ReadsLikeAWindowsProfile) {
-  write(kSample);
-  Profile p("PREFERENCES", path_.c_str());
-  struct Case {
-    const char* key;
-    const char* want;
-  } strings[] = {
-      {"metric", "1"},           {" Metric ", "1"},        {"Name", "  quoted value  "}, {"Single", "x"},
-      {"Half", "\"open"},        {"Thinning", "yes"},      {"Thinning ", "yes"},         {"DUP", "first"},
-      {"Empty", ""},             {"; a comment", "dflt"},  {"Missing", "dflt"},         {"Late", "dflt"},
-  };
-  for (const Case& c : strings) EXPECT_EQ(p.GetString(c.key, "dflt"), c.want) << c.key;
-  struct IntCase {
-    const char* key;
-    int want;
-  } ints[] = {{"Metric", 1}, {"Count", 12}, {"Negative", -7}, {"NoNumber", 5}, {"Empty", 5}, {"Missing", 5}};
-  for (const IntCase& c : ints) EXPECT_EQ(p.GetInt(c.key, 5), c.want) << c.key;
-  // GetString truncates to size - 1.
-  char buf[6] = "zzzzz";
-  EXPECT_EQ(p.GetString("Thinning", "", buf, 3), 2);
-  EXPECT_STREQ(buf, "ye");
-  EXPECT_EQ(p.GetString("Missing", "default", buf, sizeof buf), 5);
-  EXPECT_STREQ(buf, "defau");
-  EXPECT_EQ(p.GetString("Missing", "x", buf, 0), 0);
-  EXPECT_TRUE(p.HasSection());
-  EXPECT_EQ(p.Keys().size(), 10u);
-  Profile other("Other", path_.c_str());
-  EXPECT_EQ(other.GetInt("Metric", 0), 9);
-  Profile none("Nowhere", path_.c_str());
-  EXPECT_FALSE(none.HasSection());
-  Profile nofile("Preferences", (dir_ / "absent.ini").string().c_str());
-  EXPECT_EQ(nofile.GetInt("Metric", 3), 3);
+    write(kSample);
+    Profile p("PREFERENCES", path_.c_str());
+    struct Case {
+        const char* key;
+        const char* want;
+    } strings[] = {
+        {"metric", "1"},    {" Metric ", "1"},       {"Name", "  quoted value  "}, {"Single", "x"},
+        {"Half", "\"open"}, {"Thinning", "yes"},     {"Thinning ", "yes"},         {"DUP", "first"},
+        {"Empty", ""},      {"; a comment", "dflt"}, {"Missing", "dflt"},          {"Late", "dflt"},
+    };
+    for (const Case& c : strings) EXPECT_EQ(p.GetString(c.key, "dflt"), c.want) << c.key;
+    struct IntCase {
+        const char* key;
+        int want;
+    } ints[] = {{"Metric", 1}, {"Count", 12}, {"Negative", -7}, {"NoNumber", 5}, {"Empty", 5}, {"Missing", 5}};
+    for (const IntCase& c : ints) EXPECT_EQ(p.GetInt(c.key, 5), c.want) << c.key;
+    // GetString truncates to size - 1.
+    char buf[6] = "zzzzz";
+    EXPECT_EQ(p.GetString("Thinning", "", buf, 3), 2);
+    EXPECT_STREQ(buf, "ye");
+    EXPECT_EQ(p.GetString("Missing", "default", buf, sizeof buf), 5);
+    EXPECT_STREQ(buf, "defau");
+    EXPECT_EQ(p.GetString("Missing", "x", buf, 0), 0);
+    EXPECT_TRUE(p.HasSection());
+    EXPECT_EQ(p.Keys().size(), 10u);
+    Profile other("Other", path_.c_str());
+    EXPECT_EQ(other.GetInt("Metric", 0), 9);
+    Profile none("Nowhere", path_.c_str());
+    EXPECT_FALSE(none.HasSection());
+    Profile nofile("Preferences", (dir_ / "absent.ini").string().c_str());
+    EXPECT_EQ(nofile.GetInt("Metric", 3), 3);
 }
 
 TEST_F(IniFile, WritesKeepEverythingElseInPlace) {
-  write(kSample);
-  {
-    Profile p("preferences", path_.c_str());
-    p.WriteInt("METRIC", 0);
-    p.WriteString("Thinning ", " no ");
-    p.WriteString("NewKey", "new");
-    p.WriteInt("Big", -2147483647 - 1);
-    p.SetSection("Brand New");
-    p.WriteString("A", "1");
-    EXPECT_EQ(read(), kSample) << "nothing reaches the disk before the save";
-  }
-  std::string want = kSample;
-  auto swap = [&](const std::string& from, const std::string& to) {
-    auto at = want.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    want.replace(at, from.size(), to);
-  };
-  swap("  Metric = 1  \n", "Metric=0\n");
-  swap("Thinning =yes\n", "Thinning=\" no \"\n");  // the key trimmed, the value's blanks kept
-  swap("NoNumber=abc\n", "NoNumber=abc\nNewKey=new\nBig=-2147483648\n");
-  want += "\n[Brand New]\nA=1\n";
-  EXPECT_EQ(read(), want);
-  Profile back("Preferences", path_.c_str());
-  EXPECT_EQ(back.GetInt("Big", 0), -2147483647 - 1);
-  EXPECT_EQ(back.GetString("thinning", ""), " no ");
-  // Deleting removes every copy of the key.
-  {
-    Profile p("Preferences", path_.c_str());
-    p.DeleteKey("dup");
-  }
-  EXPECT_EQ(Profile("Preferences", path_.c_str()).GetString("dup", "gone"), "gone");
+    write(kSample);
+    {
+        Profile p("preferences", path_.c_str());
+        p.WriteInt("METRIC", 0);
+        p.WriteString("Thinning ", " no ");
+        p.WriteString("NewKey", "new");
+        p.WriteInt("Big", -2147483647 - 1);
+        p.SetSection("Brand New");
+        p.WriteString("A", "1");
+        EXPECT_EQ(read(), kSample) << "nothing reaches the disk before the save";
+    }
+    std::string want = kSample;
+    auto swap = [&](const std::string& from, const std::string& to) {
+        auto at = want.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        want.replace(at, from.size(), to);
+    };
+    swap("  Metric = 1  \n", "Metric=0\n");
+    swap("Thinning =yes\n", "Thinning=\" no \"\n");  // the key trimmed, the value's blanks kept
+    swap("NoNumber=abc\n", "NoNumber=abc\nNewKey=new\nBig=-2147483648\n");
+    want += "\n[Brand New]\nA=1\n";
+    EXPECT_EQ(read(), want);
+    Profile back("Preferences", path_.c_str());
+    EXPECT_EQ(back.GetInt("Big", 0), -2147483647 - 1);
+    EXPECT_EQ(back.GetString("thinning", ""), " no ");
+    // Deleting removes every copy of the key.
+    {
+        Profile p("Preferences", path_.c_str());
+        p.DeleteKey("dup");
+    }
+    EXPECT_EQ(Profile("Preferences", path_.c_str()).GetString("dup", "gone"), "gone");
 }
 
 TEST_F(IniFile, LookupsFollowTheProfilesOwnChanges) {
-  write("[A]\nx=1\ny=2\n[B]\nx=9\n");
-  Profile p("A", path_.c_str());
-  EXPECT_EQ(p.GetString("X"), "1");
-  p.WriteString("New", "n");  // a line added after y
-  EXPECT_EQ(p.GetString("new"), "n");
-  EXPECT_EQ(p.GetString("y"), "2");
-  p.DeleteKey("x");  // the lines after it move up
-  EXPECT_EQ(p.GetString("x", "gone"), "gone");
-  EXPECT_EQ(p.GetString("y"), "2");
-  EXPECT_EQ(p.GetString("new"), "n");
-  p.WriteString("y", "3");  // rewritten in place
-  EXPECT_EQ(p.GetInt("y", 0), 3);
-  p.SetSection("b");
-  EXPECT_EQ(p.GetString("x"), "9");
-  p.SetSection("C");  // a section added at the end
-  EXPECT_FALSE(p.HasKey("z"));
-  p.WriteString("z", "c");
-  EXPECT_EQ(p.GetString("z"), "c");
-  p.SetSection("A");
-  EXPECT_EQ(p.Keys(), (std::vector<std::string>{"y", "New"}));
-  EXPECT_EQ(p.GetString("z", "none"), "none");
+    write("[A]\nx=1\ny=2\n[B]\nx=9\n");
+    Profile p("A", path_.c_str());
+    EXPECT_EQ(p.GetString("X"), "1");
+    p.WriteString("New", "n");  // a line added after y
+    EXPECT_EQ(p.GetString("new"), "n");
+    EXPECT_EQ(p.GetString("y"), "2");
+    p.DeleteKey("x");  // the lines after it move up
+    EXPECT_EQ(p.GetString("x", "gone"), "gone");
+    EXPECT_EQ(p.GetString("y"), "2");
+    EXPECT_EQ(p.GetString("new"), "n");
+    p.WriteString("y", "3");  // rewritten in place
+    EXPECT_EQ(p.GetInt("y", 0), 3);
+    p.SetSection("b");
+    EXPECT_EQ(p.GetString("x"), "9");
+    p.SetSection("C");  // a section added at the end
+    EXPECT_FALSE(p.HasKey("z"));
+    p.WriteString("z", "c");
+    EXPECT_EQ(p.GetString("z"), "c");
+    p.SetSection("A");
+    EXPECT_EQ(p.Keys(), (std::vector<std::string>{"y", "New"}));
+    EXPECT_EQ(p.GetString("z", "none"), "none");
 }
 
 TEST_F(IniFile, ValuesSurviveWritesAndReads) {
-  // Each value written, saved and read back, three times over, and the line
-  // the file holds: reading trims blanks and strips a pair of the same
-  // quotes, so a value it would change goes inside one more pair.
-  struct Case {
-    const char* value;
-    const char* line;
-  } cases[] = {
-      {"Courier New", "V=Courier New"},
-      {"", "V="},
-      {"\"x\"", "V=\"\"x\"\""},
-      {"'x'", "V=\"'x'\""},
-      {"\"\"", "V=\"\"\"\""},
-      {"''", "V=\"''\""},
-      {"\"\"x\"\"", "V=\"\"\"x\"\"\""},
-      {"\"  two  \"", "V=\"\"  two  \"\""},
-      {" no ", "V=\" no \""},
-      {"\tlead", "V=\"\tlead\""},
-      {"trail ", "V=\"trail \""},
-      {"   ", "V=\"   \""},
-      {"\"", "V=\""},             // one quote is no pair
-      {"\"x'", "V=\"x'"},         // nor are two different ones
-      {"x\"", "V=x\""},
-      {"'x", "V='x"},
-      {"a \"b\" c", "V=a \"b\" c"},
-      {"C:\\Program Files\\", "V=C:\\Program Files\\"},
-  };
-  for (const Case& c : cases) {
-    write("[A]\r\nV=old\r\n");
-    for (int round = 0; round < 3; ++round) {
-      {
-        Profile p("A", path_.c_str());
-        p.WriteString("V", round == 0 ? c.value : p.GetString("V").c_str());
-        EXPECT_TRUE(p.Flush());
-      }
-      EXPECT_EQ(Profile("A", path_.c_str()).GetString("V", "missing"), c.value) << "round " << round;
-      EXPECT_EQ(read(), "[A]\r\n" + std::string(c.line) + "\r\n") << c.value;
+    // Each value written, saved and read back, three times over, and the line
+    // the file holds: reading trims blanks and strips a pair of the same
+    // quotes, so a value it would change goes inside one more pair.
+    struct Case {
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {"Courier New", "V=Courier New"},
+        {"", "V="},
+        {"\"x\"", "V=\"\"x\"\""},
+        {"'x'", "V=\"'x'\""},
+        {"\"\"", "V=\"\"\"\""},
+        {"''", "V=\"''\""},
+        {"\"\"x\"\"", "V=\"\"\"x\"\"\""},
+        {"\"  two  \"", "V=\"\"  two  \"\""},
+        {" no ", "V=\" no \""},
+        {"\tlead", "V=\"\tlead\""},
+        {"trail ", "V=\"trail \""},
+        {"   ", "V=\"   \""},
+        {"\"", "V=\""},      // one quote is no pair
+        {"\"x'", "V=\"x'"},  // nor are two different ones
+        {"x\"", "V=x\""},
+        {"'x", "V='x"},
+        {"a \"b\" c", "V=a \"b\" c"},
+        {"C:\\Program Files\\", "V=C:\\Program Files\\"},
+    };
+    for (const Case& c : cases) {
+        write("[A]\r\nV=old\r\n");
+        for (int round = 0; round < 3; ++round) {
+            {
+                Profile p("A", path_.c_str());
+                p.WriteString("V", round == 0 ? c.value : p.GetString("V").c_str());
+                EXPECT_TRUE(p.Flush());
+            }
+            EXPECT_EQ(Profile("A", path_.c_str()).GetString("V", "missing"), c.value) << "round " << round;
+            EXPECT_EQ(read(), "[A]\r\n" + std::string(c.line) + "\r\n") << c.value;
+        }
     }
-  }
 }
 
 TEST_F(IniFile, CreatesFilesKeepsLineEndsAndSavesAtomically) {
-  std::string fresh = (dir_ / "fresh.ini").string();
-  {
-    Profile p("Vexlor Engine Defaults", fresh.c_str());
-    p.WriteInt("Version", 120);
-  }
-  std::ifstream in(fresh);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str(), "[Vexlor Engine Defaults]\nVersion=120\n");
-  // CR LF files stay CR LF.
-  write("[A]\r\nx=1\r\n");
-  {
-    Profile p("A", path_.c_str());
-    EXPECT_EQ(p.GetInt("x", 0), 1);
-    p.WriteInt("y", 2);
-  }
-  EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
-  // A save that cannot be done leaves the file as it was and keeps the
-  // change pending (here the process may write no file longer than 4 bytes).
-  {
-    Profile p("A", path_.c_str());
-    p.WriteInt("z", 3);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit tiny = old;
-    tiny.rlim_cur = 4;
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-    const bool saved = p.Flush();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
-    EXPECT_FALSE(saved);
+    std::string fresh = (dir_ / "fresh.ini").string();
+    {
+        Profile p("Vexlor Engine Defaults", fresh.c_str());
+        p.WriteInt("Version", 120);
+    }
+    std::ifstream in(fresh);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "[Vexlor Engine Defaults]\nVersion=120\n");
+    // CR LF files stay CR LF.
+    write("[A]\r\nx=1\r\n");
+    {
+        Profile p("A", path_.c_str());
+        EXPECT_EQ(p.GetInt("x", 0), 1);
+        p.WriteInt("y", 2);
+    }
     EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
-    EXPECT_TRUE(p.Flush());
-    EXPECT_EQ(Profile("A", path_.c_str()).GetInt("z", 0), 3);
-  }
-  for (const auto& e : fs::directory_iterator(dir_))
-    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "temporary file left behind";
+    // A save that cannot be done leaves the file as it was and keeps the
+    // change pending (here the process may write no file longer than 4 bytes).
+    {
+        Profile p("A", path_.c_str());
+        p.WriteInt("z", 3);
+        auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit tiny = old;
+        tiny.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        const bool saved = p.Flush();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(read(), "[A]\r\nx=1\r\ny=2\r\n");
+        EXPECT_TRUE(p.Flush());
+        EXPECT_EQ(Profile("A", path_.c_str()).GetInt("z", 0), 3);
+    }
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "temporary file left behind";
 }
 
 TEST_F(IniFile, SavesThroughALinkAndKeepsTheMode) {
-  fs::create_directory(dir_ / "shared");
-  const std::string real = (dir_ / "shared" / "wingrova.ini").string();
-  {
-    std::ofstream f(real, std::ios::binary);
-    f << "[A]\nx=1\n";
-  }
-  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
-  fs::create_symlink("shared/wingrova.ini", path_);
-  {
-    Profile p("A", path_.c_str());
-    p.WriteInt("x", 2);
-    EXPECT_TRUE(p.Flush());
-  }
-  EXPECT_TRUE(fs::is_symlink(path_));
-  EXPECT_EQ(read(), "[A]\nx=2\n");
-  struct stat st {};
-  ASSERT_EQ(::stat(real.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+    fs::create_directory(dir_ / "shared");
+    const std::string real = (dir_ / "shared" / "wingrova.ini").string();
+    {
+        std::ofstream f(real, std::ios::binary);
+        f << "[A]\nx=1\n";
+    }
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    fs::create_symlink("shared/wingrova.ini", path_);
+    {
+        Profile p("A", path_.c_str());
+        p.WriteInt("x", 2);
+        EXPECT_TRUE(p.Flush());
+    }
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(read(), "[A]\nx=2\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(IniFile, AReadOnlyFileIsLeftAloneAndToldOnce) {
-  write("[A]\nx=1\n");
-  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
-  std::vector<std::string> told;
-  SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
-  for (int i = 0; i < 3; ++i) {
-    Profile p("A", path_.c_str());
-    p.WriteInt("x", 2 + i);
-    EXPECT_FALSE(p.Flush());
-  }
-  EXPECT_EQ(read(), "[A]\nx=1\n");
-  struct stat st {};
-  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0444u);
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0], path_ + "|The settings file " + path_ + " is read-only: changed settings are not saved.");
-  // The default notice: one line on the error stream, once per session.
-  SetSettingsNotice(nullptr);
-  ::testing::internal::CaptureStderr();
-  Profile("A", path_.c_str()).WriteInt("x", 5);
-  Profile("A", path_.c_str()).WriteInt("x", 6);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), ReadOnlySettingsText(path_) + "\n");
-  EXPECT_EQ(read(), "[A]\nx=1\n");
+    write("[A]\nx=1\n");
+    ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+    std::vector<std::string> told;
+    SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+    for (int i = 0; i < 3; ++i) {
+        Profile p("A", path_.c_str());
+        p.WriteInt("x", 2 + i);
+        EXPECT_FALSE(p.Flush());
+    }
+    EXPECT_EQ(read(), "[A]\nx=1\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], path_ + "|The settings file " + path_ + " is read-only: changed settings are not saved.");
+    // The default notice: one line on the error stream, once per session.
+    SetSettingsNotice(nullptr);
+    ::testing::internal::CaptureStderr();
+    Profile("A", path_.c_str()).WriteInt("x", 5);
+    Profile("A", path_.c_str()).WriteInt("x", 6);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), ReadOnlySettingsText(path_) + "\n");
+    EXPECT_EQ(read(), "[A]\nx=1\n");
 }
 
 // A save that fails for another reason is told once too, unless the caller
 // takes the reason to tell it itself.
 TEST_F(IniFile, AFailedSaveIsToldOnceUnlessTheCallerTellsIt) {
-  const std::string lost = (dir_ / "gone" / "wingrova.ini").string();  // its folder does not exist
-  std::vector<std::string> told;
-  SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
-  {
-    Profile p("A", lost.c_str());
-    p.WriteInt("x", 1);
-    std::string reason;
-    EXPECT_FALSE(p.Flush(&reason));
-    EXPECT_NE(reason.find(lost), std::string::npos) << reason;
-    EXPECT_TRUE(told.empty());
-  }  // the destructor's save fails too, and says so
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].rfind(lost + "|The settings could not be saved to " + lost + ".\n\n", 0), 0u) << told[0];
-  Profile again("A", lost.c_str());
-  again.WriteInt("x", 2);
-  EXPECT_FALSE(again.Flush());
-  EXPECT_EQ(told.size(), 1u);
-  SetSettingsNotice(nullptr);
+    const std::string lost = (dir_ / "gone" / "wingrova.ini").string();  // its folder does not exist
+    std::vector<std::string> told;
+    SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+    {
+        Profile p("A", lost.c_str());
+        p.WriteInt("x", 1);
+        std::string reason;
+        EXPECT_FALSE(p.Flush(&reason));
+        EXPECT_NE(reason.find(lost), std::string::npos) << reason;
+        EXPECT_TRUE(told.empty());
+    }  // the destructor's save fails too, and says so
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(lost + "|The settings could not be saved to " + lost + ".\n\n", 0), 0u) << told[0];
+    Profile again("A", lost.c_str());
+    again.WriteInt("x", 2);
+    EXPECT_FALSE(again.Flush());
+    EXPECT_EQ(told.size(), 1u);
+    SetSettingsNotice(nullptr);
 }
 
 // A file larger than any settings file is neither read nor replaced, and
 // the user hears why.
 TEST_F(IniFile, AFileTooLargeForSettingsIsNeitherReadNorReplaced) {
-  std::vector<std::string> told;
-  SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
-  struct Case {
-    long long size;
-    bool read;
-  } cases[] = {{kMaxSettingsFileSize, true}, {kMaxSettingsFileSize + 1, false}, {3LL << 30, false}};
-  for (const Case& c : cases) {
-    write("[A]\nx=1\n");
-    fs::resize_file(path_, static_cast<std::uintmax_t>(c.size));  // sparse
-    told.clear();
+    std::vector<std::string> told;
     SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
-    {
-      Profile p("A", path_.c_str());
-      EXPECT_EQ(p.GetInt("x", 7), c.read ? 1 : 7) << c.size;
-      p.WriteInt("y", 2);
-      std::string reason;
-      EXPECT_EQ(p.Flush(&reason), c.read) << c.size;
+    struct Case {
+        long long size;
+        bool read;
+    } cases[] = {{kMaxSettingsFileSize, true}, {kMaxSettingsFileSize + 1, false}, {3LL << 30, false}};
+    for (const Case& c : cases) {
+        write("[A]\nx=1\n");
+        fs::resize_file(path_, static_cast<std::uintmax_t>(c.size));  // sparse
+        told.clear();
+        SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+        {
+            Profile p("A", path_.c_str());
+            EXPECT_EQ(p.GetInt("x", 7), c.read ? 1 : 7) << c.size;
+            p.WriteInt("y", 2);
+            std::string reason;
+            EXPECT_EQ(p.Flush(&reason), c.read) << c.size;
+        }
+        // Read and saved: "y=2\n" added, and a line end after the last line.
+        EXPECT_EQ(fs::file_size(path_), static_cast<std::uintmax_t>(c.read ? c.size + 5 : c.size)) << c.size;
+        if (!c.read) {
+            ASSERT_EQ(told.size(), 1u) << c.size;
+            EXPECT_EQ(told[0].rfind(path_ + "|The settings file " + path_ + " is not used: at " +
+                                        std::to_string(c.size) + " bytes it is larger",
+                                    0),
+                      0u)
+                << told[0];
+        }
     }
-    // Read and saved: "y=2\n" added, and a line end after the last line.
-    EXPECT_EQ(fs::file_size(path_), static_cast<std::uintmax_t>(c.read ? c.size + 5 : c.size)) << c.size;
-    if (!c.read) {
-      ASSERT_EQ(told.size(), 1u) << c.size;
-      EXPECT_EQ(told[0].rfind(path_ + "|The settings file " + path_ + " is not used: at " + std::to_string(c.size) +
-                                  " bytes it is larger",
-                              0),
-                0u)
-          << told[0];
-    }
-  }
-  SetSettingsNotice(nullptr);
+    SetSettingsNotice(nullptr);
 }
 
 // Another user's settings file (or link) is read only where no other user
 // may write its folder; nothing but a regular file is read, and a pipe does
 // not hold the reader up.
 TEST_F(IniFile, WhatAnotherUserMayHavePlacedIsNotRead) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
-  const fs::path folder = dir_ / "shared";
-  fs::create_directory(folder);
-  const fs::path mine = dir_ / "mine.ini";
-  std::ofstream(mine) << "[A]\nx=3\n";
-  const std::string ini = (folder / "wingrova.ini").string();
-  const uid_t me = ::geteuid(), other = 4321;
-  enum Kind { File, Link, Pipe };
-  struct Case {
-    mode_t folder;
-    Kind kind;
-    uid_t owner;
-    int x;  // what is read; 7: nothing
-  } cases[] = {
-      {01777, File, other, 7}, {0777, File, other, 7},  {0775, File, other, 7}, {0755, File, other, 1},
-      {01777, File, me, 1},    {01777, File, 0, 1},     {01777, Link, other, 7}, {0777, Link, other, 7},
-      {01777, Link, me, 3},    {0755, Link, other, 3},  {0755, Pipe, me, 7},
-  };
-  std::vector<std::string> told;
-  for (const Case& c : cases) {
-    fs::remove(ini);
-    if (c.kind == File) std::ofstream(ini) << "[A]\nx=1\n";
-    if (c.kind == Link) fs::create_symlink(mine, ini);
-    if (c.kind == Pipe) {
-      ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+    const fs::path folder = dir_ / "shared";
+    fs::create_directory(folder);
+    const fs::path mine = dir_ / "mine.ini";
+    std::ofstream(mine) << "[A]\nx=3\n";
+    const std::string ini = (folder / "wingrova.ini").string();
+    const uid_t me = ::geteuid(), other = 4321;
+    enum Kind { File, Link, Pipe };
+    struct Case {
+        mode_t folder;
+        Kind kind;
+        uid_t owner;
+        int x;  // what is read; 7: nothing
+    } cases[] = {
+        {01777, File, other, 7}, {0777, File, other, 7}, {0775, File, other, 7},  {0755, File, other, 1},
+        {01777, File, me, 1},    {01777, File, 0, 1},    {01777, Link, other, 7}, {0777, Link, other, 7},
+        {01777, Link, me, 3},    {0755, Link, other, 3}, {0755, Pipe, me, 7},
+    };
+    std::vector<std::string> told;
+    for (const Case& c : cases) {
+        fs::remove(ini);
+        if (c.kind == File) std::ofstream(ini) << "[A]\nx=1\n";
+        if (c.kind == Link) fs::create_symlink(mine, ini);
+        if (c.kind == Pipe) {
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+        }
+        ASSERT_EQ(::lchown(ini.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+        told.clear();
+        SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+        const std::string what = std::to_string(c.folder) + " " + std::to_string(c.kind) + " " +
+                                 std::to_string(c.owner);
+        {
+            Profile p("A", ini.c_str());
+            EXPECT_EQ(p.GetInt("x", 7), c.x) << what;
+            if (c.x == 7) {
+                p.WriteInt("x", 9);
+                EXPECT_FALSE(p.Flush()) << what;
+                ASSERT_EQ(told.size(), 1u) << what;
+                EXPECT_EQ(told[0].rfind(ini + "|The settings file " + ini + " is not used: ", 0), 0u) << told[0];
+            }
+        }
+        EXPECT_EQ(SettingsFileMayBeUsed(ini), c.x != 7) << what;
     }
-    ASSERT_EQ(::lchown(ini.c_str(), c.owner, c.owner), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
-    told.clear();
-    SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
-    const std::string what = std::to_string(c.folder) + " " + std::to_string(c.kind) + " " + std::to_string(c.owner);
-    {
-      Profile p("A", ini.c_str());
-      EXPECT_EQ(p.GetInt("x", 7), c.x) << what;
-      if (c.x == 7) {
-        p.WriteInt("x", 9);
-        EXPECT_FALSE(p.Flush()) << what;
-        ASSERT_EQ(told.size(), 1u) << what;
-        EXPECT_EQ(told[0].rfind(ini + "|The settings file " + ini + " is not used: ", 0), 0u) << told[0];
-      }
-    }
-    EXPECT_EQ(SettingsFileMayBeUsed(ini), c.x != 7) << what;
-  }
-  std::ifstream in(mine);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[A]\nx=3\n");
-  SetSettingsNotice(nullptr);
+    std::ifstream in(mine);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[A]\nx=3\n");
+    SetSettingsNotice(nullptr);
 }
 
 }  // namespace

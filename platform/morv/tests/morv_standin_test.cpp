@@ -15,8 +15,7 @@
 // Every test of this program runs in a user's locale that writes decimal
 // commas, as the planner's process is once Qt has set it (the stand-in's
 // library writes the same table there).
-const auto* const kCommaLocale =
-    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 using namespace morv;
 
@@ -34,14 +33,16 @@ std::string lineDefText() { return slurp(std::string(SUITE_TEST_DATA_DIR) + "/li
 // The planner's input line of the reference stand: FD 70 / HW 30, CC 100,
 // zone C, stocking "0", utilisation 12.5, VAF 1.00, site index si.
 std::string inputLine(const std::string& si) {
-    std::string l = "BKF      1     FD  70   HW  30       0        0        0        0    100  C  0        12.5  1.00  " + si;
+    std::string l =
+        "BKF      1     FD  70   HW  30       0        0        0        0    100  C  0        12.5  1.00  " + si;
     l.resize(110, ' ');
     return l + "\r\n";
 }
 
 struct TempDir {
     TempDir() {
-        path = std::filesystem::temp_directory_path() / ("morv_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        path = std::filesystem::temp_directory_path() /
+               ("morv_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
         std::filesystem::create_directories(path);
     }
     ~TempDir() { std::filesystem::remove_all(path); }
@@ -50,20 +51,26 @@ struct TempDir {
     static inline int n = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(MorvStandIn, CurveMatchesTheReferenceTable) {
     // SI, V(100), culmination age, MAI there (the documented figures).
-    const struct { double si, v100; int culm; double mai; } rows[] = {
-        {15, 99.8, 169, 1.35}, {20, 215.1, 132, 2.33}, {25, 353.5, 109, 3.56},
-        {28, 441.0, 100, 4.41}, {35, 645.4, 83, 6.68}, {45, 920.9, 69, 10.60}};
+    const struct {
+        double si, v100;
+        int culm;
+        double mai;
+    } rows[] = {{15, 99.8, 169, 1.35},  {20, 215.1, 132, 2.33}, {25, 353.5, 109, 3.56},
+                {28, 441.0, 100, 4.41}, {35, 645.4, 83, 6.68},  {45, 920.9, 69, 10.60}};
     for (const auto& r : rows) {
         EXPECT_NEAR(standVolume(r.si, 100, 1, false, 12.5, 100), r.v100, 0.05) << r.si;
         int best = 0;
         double bestMai = 0;
         for (int a = 1; a <= 300; ++a) {
             const double m = standVolume(r.si, 100, 1, false, 12.5, a) / a;
-            if (m > bestMai) { bestMai = m; best = a; }
+            if (m > bestMai) {
+                bestMai = m;
+                best = a;
+            }
         }
         EXPECT_EQ(best, r.culm) << r.si;
         EXPECT_NEAR(bestMai, r.mai, 0.005) << r.si;
@@ -124,8 +131,8 @@ TEST(MorvStandIn, CommandLineAndFiles) {
     std::ofstream(dir.file("in.dat"), std::ios::binary) << inputLine("-5.0");
     std::ofstream(dir.file("linedef.txt"), std::ios::binary) << lineDefText();
     std::string diag;
-    EXPECT_EQ(morvMain({"-i", dir.file("in.dat"), "-O", dir.file("out.dat"), "-E", dir.file("ERROR.TXT"), "-batchprocess",
-                        dir.file("linedef.txt")},
+    EXPECT_EQ(morvMain({"-i", dir.file("in.dat"), "-O", dir.file("out.dat"), "-E", dir.file("ERROR.TXT"),
+                        "-batchprocess", dir.file("linedef.txt")},
                        diag),
               1);
     EXPECT_NE(slurp(dir.file("ERROR.TXT")).find("SiteIndex -5.0"), std::string::npos);

@@ -5,131 +5,124 @@
 namespace {
 
 SliderRange dbl(double min, double max, double value, double step, unsigned dec) {
-  SliderRange r;
-  SliderSetDouble(r, min, max, value, step, dec);
-  return r;
+    SliderRange r;
+    SliderSetDouble(r, min, max, value, step, dec);
+    return r;
 }
 SliderRange integer(int min, int max, int value, unsigned step) {
-  SliderRange r;
-  SliderSetInt(r, min, max, value, step);
-  return r;
+    SliderRange r;
+    SliderSetInt(r, min, max, value, step);
+    return r;
 }
 SliderRange lng(long min, long max, long value, long step) {
-  SliderRange r;
-  SliderSetLong(r, min, max, value, step);
-  return r;
+    SliderRange r;
+    SliderSetLong(r, min, max, value, step);
+    return r;
 }
 
 struct Expect {
-  const char* name;
-  SliderRange r;
-  int smin, smax, spos;
-  unsigned step;
-  float factor;
-  int offset;
-  double value;
+    const char* name;
+    SliderRange r;
+    int smin, smax, spos;
+    unsigned step;
+    float factor;
+    int offset;
+    double value;
 };
 
 }  // namespace
 
 TEST(SliderRangeRule, KindsAndEdgeCases) {
-  const Expect cases[] = {
-      // Start values outside the range are clamped.
-      {"int 0..10 value 12", integer(0, 10, 12, 1), 0, 10, 10, 1, 1.0f, 0, 10.0},
-      {"int 0..10 value -3", integer(0, 10, -3, 1), 0, 10, 0, 1, 1.0f, 0, 0.0},
-      // A double slider with decimals scales by 10^d.
-      {"double 0..1 d2", dbl(0, 1, 0.5, 0.01, 2), 0, 100, 50, 1, 0.01f, 0, 0.5},
-      // Four reductions, then the negative minimum is shifted to 0.
-      {"double +-999999 step 100 d2", dbl(-999999, 999999, 0, 100, 2), 0, 20000, 10000, 1, 100.0f,
-       10000, 0.0},
-      // The long kind always reduces; the int kind only with a negative minimum.
-      {"long 0..100000 step 100", lng(0, 100000, 0, 100), 0, 10000, 0, 10, 10.0f, 0, 0.0},
-      {"int 0..100000 step 100", integer(0, 100000, 0, 100), 0, 100000, 0, 100, 1.0f, 0, 0.0},
-      {"int -50000..50000 step 100", integer(-50000, 50000, 1234, 100), 0, 10000, 5123, 10, 10.0f,
-       5000, 1234.0},
-      {"long -5..5 (offset only)", lng(-5, 5, 2, 1), 0, 10, 7, 1, 1.0f, 5, 2.0},
-      // Step 0 becomes 1; a step smaller than a scroll unit too.
-      {"int step 0", integer(0, 10, 5, 0), 0, 10, 5, 1, 1.0f, 0, 5.0},
-      {"double step below unit", dbl(0, 10, 1, 0.001, 1), 0, 100, 10, 1, 0.1f, 0, 1.0},
-      // floor for the minimum, ceil for the maximum.
-      {"double fractional bounds", dbl(-0.55, 0.55, 0, 0.1, 1), 0, 12, 6, 1, 0.1f, 6, 0.0},
-  };
-  for (const Expect& e : cases) {
-    SCOPED_TRACE(e.name);
-    EXPECT_EQ(e.r.scrollMin, e.smin);
-    EXPECT_EQ(e.r.scrollMax, e.smax);
-    EXPECT_EQ(e.r.scrollPos, e.spos);
-    EXPECT_EQ(e.r.scrollStep, e.step);
-    EXPECT_FLOAT_EQ(e.r.factor, e.factor);
-    EXPECT_EQ(e.r.offset, e.offset);
-    EXPECT_DOUBLE_EQ(e.r.value, e.value);
-  }
+    const Expect cases[] = {
+        // Start values outside the range are clamped.
+        {"int 0..10 value 12", integer(0, 10, 12, 1), 0, 10, 10, 1, 1.0f, 0, 10.0},
+        {"int 0..10 value -3", integer(0, 10, -3, 1), 0, 10, 0, 1, 1.0f, 0, 0.0},
+        // A double slider with decimals scales by 10^d.
+        {"double 0..1 d2", dbl(0, 1, 0.5, 0.01, 2), 0, 100, 50, 1, 0.01f, 0, 0.5},
+        // Four reductions, then the negative minimum is shifted to 0.
+        {"double +-999999 step 100 d2", dbl(-999999, 999999, 0, 100, 2), 0, 20000, 10000, 1, 100.0f, 10000, 0.0},
+        // The long kind always reduces; the int kind only with a negative minimum.
+        {"long 0..100000 step 100", lng(0, 100000, 0, 100), 0, 10000, 0, 10, 10.0f, 0, 0.0},
+        {"int 0..100000 step 100", integer(0, 100000, 0, 100), 0, 100000, 0, 100, 1.0f, 0, 0.0},
+        {"int -50000..50000 step 100", integer(-50000, 50000, 1234, 100), 0, 10000, 5123, 10, 10.0f, 5000, 1234.0},
+        {"long -5..5 (offset only)", lng(-5, 5, 2, 1), 0, 10, 7, 1, 1.0f, 5, 2.0},
+        // Step 0 becomes 1; a step smaller than a scroll unit too.
+        {"int step 0", integer(0, 10, 5, 0), 0, 10, 5, 1, 1.0f, 0, 5.0},
+        {"double step below unit", dbl(0, 10, 1, 0.001, 1), 0, 100, 10, 1, 0.1f, 0, 1.0},
+        // floor for the minimum, ceil for the maximum.
+        {"double fractional bounds", dbl(-0.55, 0.55, 0, 0.1, 1), 0, 12, 6, 1, 0.1f, 6, 0.0},
+    };
+    for (const Expect& e : cases) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(e.r.scrollMin, e.smin);
+        EXPECT_EQ(e.r.scrollMax, e.smax);
+        EXPECT_EQ(e.r.scrollPos, e.spos);
+        EXPECT_EQ(e.r.scrollStep, e.step);
+        EXPECT_FLOAT_EQ(e.r.factor, e.factor);
+        EXPECT_EQ(e.r.offset, e.offset);
+        EXPECT_DOUBLE_EQ(e.r.value, e.value);
+    }
 }
 
 TEST(SliderRangeRule, ResetToANonNegativeMinimumDropsTheOffset) {
-  SliderRange r = dbl(-5, 5, 0, 1, 0);
-  ASSERT_EQ(r.offset, 5);
-  SliderSetDouble(r, 0, 10, 0, 1, 0);
-  EXPECT_EQ(r.offset, 0);
-  EXPECT_EQ(r.scrollMin, 0);
-  EXPECT_DOUBLE_EQ(SliderValueFromPos(r, 0), 0.0);  // the left end is the new minimum
+    SliderRange r = dbl(-5, 5, 0, 1, 0);
+    ASSERT_EQ(r.offset, 5);
+    SliderSetDouble(r, 0, 10, 0, 1, 0);
+    EXPECT_EQ(r.offset, 0);
+    EXPECT_EQ(r.scrollMin, 0);
+    EXPECT_DOUBLE_EQ(SliderValueFromPos(r, 0), 0.0);  // the left end is the new minimum
 }
 
 TEST(SliderRangeRule, DecimalsAreBounded) {
-  SliderRange r = dbl(0, 1, 0, 0.1, 40);
-  EXPECT_EQ(r.decimals, kSliderMaxDecimals);
-  EXPECT_LE(r.scrollMax - r.scrollMin, 32767);
-  EXPECT_EQ(SliderFormatValue(r, 0.5), "0.500000000");
+    SliderRange r = dbl(0, 1, 0, 0.1, 40);
+    EXPECT_EQ(r.decimals, kSliderMaxDecimals);
+    EXPECT_LE(r.scrollMax - r.scrollMin, 32767);
+    EXPECT_EQ(SliderFormatValue(r, 0.5), "0.500000000");
 }
 
 TEST(SliderMapping, PositionsAndValues) {
-  SliderRange r = dbl(-999999, 999999, 0, 100, 2);
-  EXPECT_EQ(SliderPosFromValue(r, 0), 10000);
-  EXPECT_EQ(SliderPosFromValue(r, 149), 10001);   // rounds to the nearest unit of 100
-  EXPECT_EQ(SliderPosFromValue(r, -999999), 0);
-  EXPECT_NEAR(SliderValueFromPos(r, 10001), 100.0, 1e-3);
-  EXPECT_DOUBLE_EQ(SliderValueFromPos(r, 20000), 999999.0);  // clamped to the maximum
-  SliderRange u = dbl(0, 1, 0, 0.01, 2);
-  EXPECT_EQ(SliderPosFromValue(u, 0.5), 50);
-  EXPECT_DOUBLE_EQ(SliderValueFromPos(u, 200), 1.0);
+    SliderRange r = dbl(-999999, 999999, 0, 100, 2);
+    EXPECT_EQ(SliderPosFromValue(r, 0), 10000);
+    EXPECT_EQ(SliderPosFromValue(r, 149), 10001);  // rounds to the nearest unit of 100
+    EXPECT_EQ(SliderPosFromValue(r, -999999), 0);
+    EXPECT_NEAR(SliderValueFromPos(r, 10001), 100.0, 1e-3);
+    EXPECT_DOUBLE_EQ(SliderValueFromPos(r, 20000), 999999.0);  // clamped to the maximum
+    SliderRange u = dbl(0, 1, 0, 0.01, 2);
+    EXPECT_EQ(SliderPosFromValue(u, 0.5), 50);
+    EXPECT_DOUBLE_EQ(SliderValueFromPos(u, 200), 1.0);
 }
 
 TEST(SliderCheck, TextsAcceptedAndRejected) {
-  SliderRange r = dbl(0, 1, 0, 0.01, 2);
-  struct Case { const char* text; bool ok; };
-  const Case cases[] = {
-      {"0.5", true},
-      {"1.004", true},     // within 0.51 of a unit beyond the maximum
-      {"1.01", false},
-      {"-0.005", true},
-      {"-0.006", false},
-      {"1e3", false},      // a letter, although it reads as a number
-      {"", false},
-      {" 0.25 ", true},
-      {"+0.5", false},
-      {"0,5", false},
-      {"abc", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SliderTextAcceptable(r, c.text), c.ok) << c.text;
+    SliderRange r = dbl(0, 1, 0, 0.01, 2);
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"0.5", true},   {"1.004", true},  // within 0.51 of a unit beyond the maximum
+        {"1.01", false}, {"-0.005", true}, {"-0.006", false}, {"1e3", false},  // a letter, although it reads as a number
+        {"", false},     {" 0.25 ", true}, {"+0.5", false},   {"0,5", false}, {"abc", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SliderTextAcceptable(r, c.text), c.ok) << c.text;
 }
 
 TEST(SliderTexts, ValueAndRangeMessage) {
-  SliderRange r = dbl(-2.5, 100, 3.14159, 1, 2);
-  EXPECT_EQ(SliderFormatValue(r, 3.14159), "3.14");
-  EXPECT_EQ(SliderRangeMessage(r),
-            "The value you have entered is invalid or out of range.  Valid numbers are between "
-            "-2.50 and 100.00.");
-  SliderRange i;
-  i.decimals = 0;
-  SliderSetInt(i, 0, 500, 20, 1);
-  EXPECT_EQ(SliderFormatValue(i, 20), "20");
-  EXPECT_EQ(SliderRangeMessage(i),
-            "The value you have entered is invalid or out of range.  Valid numbers are between 0 "
-            "and 500.");
+    SliderRange r = dbl(-2.5, 100, 3.14159, 1, 2);
+    EXPECT_EQ(SliderFormatValue(r, 3.14159), "3.14");
+    EXPECT_EQ(SliderRangeMessage(r),
+              "The value you have entered is invalid or out of range.  Valid numbers are between "
+              "-2.50 and 100.00.");
+    SliderRange i;
+    i.decimals = 0;
+    SliderSetInt(i, 0, 500, 20, 1);
+    EXPECT_EQ(SliderFormatValue(i, 20), "20");
+    EXPECT_EQ(SliderRangeMessage(i),
+              "The value you have entered is invalid or out of range.  Valid numbers are between 0 "
+              "and 500.");
 }
 
 TEST(SliderCheck, ReadsTheLeadingNumberAtSinglePrecision) {
-  EXPECT_DOUBLE_EQ(SliderReadText("12.5xyz"), 12.5);
-  EXPECT_DOUBLE_EQ(SliderReadText(""), 0.0);
-  EXPECT_DOUBLE_EQ(SliderReadText("0.1"), static_cast<double>(0.1f));
+    EXPECT_DOUBLE_EQ(SliderReadText("12.5xyz"), 12.5);
+    EXPECT_DOUBLE_EQ(SliderReadText(""), 0.0);
+    EXPECT_DOUBLE_EQ(SliderReadText("0.1"), static_cast<double>(0.1f));
 }

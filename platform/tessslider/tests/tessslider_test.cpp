@@ -20,220 +20,225 @@ constexpr int kEdit = 101, kScroll = 102, kEdit2 = 103, kScroll2 = 104;
 // A dialog with two sliders, OK and Cancel, whose OK handler follows the
 // dialogs' rule: focus OK first, stay open while a slider reports.
 class SliderDialog : public Dialog {
- public:
-  SliderDialog() : Dialog(nullptr, 500, "Sliders") {
-    addEdit(kEdit);
-    addScroll(kScroll);
-    addEdit(kEdit2);
-    addScroll(kScroll2);
-    addOkCancelHelp();
-    first = new TessSlider(this, kEdit, kScroll, 0.0, 1.0, 0.25, 0.01, 2);
-    second = new TessSlider(this, kEdit2, kScroll2, 0, 100, 40, 5u, 0);
-    on(kEdit, Event::SliderChanged, [this] { ++changes; });
-    on(kEdit, Event::SliderInvalid, [this] { ++invalids; });
-    on(IdOk, Event::Clicked, [this] {
-      if (!TessSliderFocusOk(this)) return;
-      EndDialog(IdOk);
-    });
-  }
-  TessSlider* first;
-  TessSlider* second;
-  int changes = 0;
-  int invalids = 0;
+public:
+    SliderDialog() : Dialog(nullptr, 500, "Sliders") {
+        addEdit(kEdit);
+        addScroll(kScroll);
+        addEdit(kEdit2);
+        addScroll(kScroll2);
+        addOkCancelHelp();
+        first = new TessSlider(this, kEdit, kScroll, 0.0, 1.0, 0.25, 0.01, 2);
+        second = new TessSlider(this, kEdit2, kScroll2, 0, 100, 40, 5u, 0);
+        on(kEdit, Event::SliderChanged, [this] { ++changes; });
+        on(kEdit, Event::SliderInvalid, [this] { ++invalids; });
+        on(IdOk, Event::Clicked, [this] {
+            if (!TessSliderFocusOk(this)) return;
+            EndDialog(IdOk);
+        });
+    }
+    TessSlider* first;
+    TessSlider* second;
+    int changes = 0;
+    int invalids = 0;
 };
 
 class TessSliderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dlg = std::make_unique<SliderDialog>();
-    dlg->setWindowModality(Qt::ApplicationModal);
-    ASSERT_TRUE(activate(dlg.get())) << "focus events need an active window";
-    focusCtl(dlg.get(), kEdit);
-    ASSERT_TRUE(findCtl(dlg.get(), kEdit)->hasFocus());
-  }
-  void TearDown() override { TessSliderLockFocus = 0; }
+protected:
+    void SetUp() override {
+        dlg = std::make_unique<SliderDialog>();
+        dlg->setWindowModality(Qt::ApplicationModal);
+        ASSERT_TRUE(activate(dlg.get())) << "focus events need an active window";
+        focusCtl(dlg.get(), kEdit);
+        ASSERT_TRUE(findCtl(dlg.get(), kEdit)->hasFocus());
+    }
+    void TearDown() override { TessSliderLockFocus = 0; }
 
-  QLineEdit* edit() { return findCtl<QLineEdit>(dlg.get(), kEdit); }
-  QScrollBar* bar() { return findCtl<QScrollBar>(dlg.get(), kScroll); }
-  void retype(const std::string& text) {
-    if (text.empty()) clearByKeys(dlg.get(), kEdit);
-    else replaceText(dlg.get(), kEdit, text);
-  }
+    QLineEdit* edit() { return findCtl<QLineEdit>(dlg.get(), kEdit); }
+    QScrollBar* bar() { return findCtl<QScrollBar>(dlg.get(), kScroll); }
+    void retype(const std::string& text) {
+        if (text.empty())
+            clearByKeys(dlg.get(), kEdit);
+        else
+            replaceText(dlg.get(), kEdit, text);
+    }
 
-  ScriptedUi ui;
-  std::unique_ptr<SliderDialog> dlg;
+    ScriptedUi ui;
+    std::unique_ptr<SliderDialog> dlg;
 };
 
 }  // namespace
 
 TEST_F(TessSliderTest, SetUpWritesTheValueAndTheScrollRange) {
-  EXPECT_EQ(edit()->text().toStdString(), "0.25");
-  EXPECT_EQ(bar()->minimum(), 0);
-  EXPECT_EQ(bar()->maximum(), 100);
-  EXPECT_EQ(bar()->value(), 25);
-  EXPECT_EQ(bar()->singleStep(), 1);
-  EXPECT_EQ(bar()->pageStep(), 10);
-  EXPECT_EQ(findCtl<QLineEdit>(dlg.get(), kEdit2)->text().toStdString(), "40");
-  EXPECT_EQ(findCtl<QScrollBar>(dlg.get(), kScroll2)->pageStep(), 50);
+    EXPECT_EQ(edit()->text().toStdString(), "0.25");
+    EXPECT_EQ(bar()->minimum(), 0);
+    EXPECT_EQ(bar()->maximum(), 100);
+    EXPECT_EQ(bar()->value(), 25);
+    EXPECT_EQ(bar()->singleStep(), 1);
+    EXPECT_EQ(bar()->pageStep(), 10);
+    EXPECT_EQ(findCtl<QLineEdit>(dlg.get(), kEdit2)->text().toStdString(), "40");
+    EXPECT_EQ(findCtl<QScrollBar>(dlg.get(), kScroll2)->pageStep(), 50);
 }
 
 TEST_F(TessSliderTest, TypingMovesTheThumbAndNotifies) {
-  retype("0.5");
-  EXPECT_EQ(bar()->value(), 50);
-  EXPECT_DOUBLE_EQ(dlg->first->value(), 0.5);
-  EXPECT_GT(dlg->changes, 0);
-  // Out of range while typing: nothing moves and no message yet.
-  int before = dlg->changes;
-  retype("7");
-  EXPECT_EQ(bar()->value(), 50);
-  EXPECT_DOUBLE_EQ(dlg->first->value(), 0.5);
-  EXPECT_EQ(dlg->changes, before);
-  EXPECT_TRUE(ui.messages.empty());
+    retype("0.5");
+    EXPECT_EQ(bar()->value(), 50);
+    EXPECT_DOUBLE_EQ(dlg->first->value(), 0.5);
+    EXPECT_GT(dlg->changes, 0);
+    // Out of range while typing: nothing moves and no message yet.
+    int before = dlg->changes;
+    retype("7");
+    EXPECT_EQ(bar()->value(), 50);
+    EXPECT_DOUBLE_EQ(dlg->first->value(), 0.5);
+    EXPECT_EQ(dlg->changes, before);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(TessSliderTest, ScrollingWritesTheValueAndFocusesTheEdit) {
-  focusCtl(dlg.get(), kEdit2);
-  int before = dlg->changes;
-  bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  processEvents();
-  EXPECT_EQ(edit()->text().toStdString(), "0.26");
-  EXPECT_TRUE(edit()->hasFocus());
-  EXPECT_EQ(dlg->changes, before + 1);
-  bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  processEvents();
-  EXPECT_EQ(edit()->text().toStdString(), "0.36");
+    focusCtl(dlg.get(), kEdit2);
+    int before = dlg->changes;
+    bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    processEvents();
+    EXPECT_EQ(edit()->text().toStdString(), "0.26");
+    EXPECT_TRUE(edit()->hasFocus());
+    EXPECT_EQ(dlg->changes, before + 1);
+    bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    processEvents();
+    EXPECT_EQ(edit()->text().toStdString(), "0.36");
 }
 
 TEST_F(TessSliderTest, LeavingWithABadTextReportsAndKeepsTheFocus) {
-  retype("0.4");
-  retype("7");
-  findCtl(dlg.get(), kEdit2)->setFocus(Qt::TabFocusReason);
-  // The check runs inside the focus change: the flag is set at once.
-  EXPECT_EQ(TessSliderLockFocus, 1);
-  processEvents();
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
-  EXPECT_EQ(ui.messages[0].text,
-            "The value you have entered is invalid or out of range.  Valid numbers are between "
-            "0.00 and 1.00.");
-  EXPECT_EQ(ui.messages[0].icon, Icon::Error);
-  EXPECT_EQ(TessSliderLockFocus, 0);
-  EXPECT_TRUE(edit()->hasFocus());
-  EXPECT_EQ(dlg->invalids, 1);
-  // The value and the thumb stay at the last accepted entry.
-  EXPECT_DOUBLE_EQ(dlg->first->value(), static_cast<double>(0.4f));
-  EXPECT_EQ(bar()->value(), 40);
+    retype("0.4");
+    retype("7");
+    findCtl(dlg.get(), kEdit2)->setFocus(Qt::TabFocusReason);
+    // The check runs inside the focus change: the flag is set at once.
+    EXPECT_EQ(TessSliderLockFocus, 1);
+    processEvents();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_EQ(ui.messages[0].text,
+              "The value you have entered is invalid or out of range.  Valid numbers are between "
+              "0.00 and 1.00.");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+    EXPECT_EQ(TessSliderLockFocus, 0);
+    EXPECT_TRUE(edit()->hasFocus());
+    EXPECT_EQ(dlg->invalids, 1);
+    // The value and the thumb stay at the last accepted entry.
+    EXPECT_DOUBLE_EQ(dlg->first->value(), static_cast<double>(0.4f));
+    EXPECT_EQ(bar()->value(), 40);
 }
 
 TEST_F(TessSliderTest, TextsCheckedWhenLeaving) {
-  struct Case { const char* text; bool ok; };
-  const Case cases[] = {{"1.004", true}, {"1e3", false}, {"", false}, {"0.3", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    ui.messages.clear();
-    focusCtl(dlg.get(), kEdit);
-    retype(c.text);
-    focusCtl(dlg.get(), kEdit2);
-    processEvents();
-    EXPECT_EQ(ui.messages.size(), c.ok ? 0u : 1u);
-  }
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {{"1.004", true}, {"1e3", false}, {"", false}, {"0.3", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui.messages.clear();
+        focusCtl(dlg.get(), kEdit);
+        retype(c.text);
+        focusCtl(dlg.get(), kEdit2);
+        processEvents();
+        EXPECT_EQ(ui.messages.size(), c.ok ? 0u : 1u);
+    }
 }
 
 TEST_F(TessSliderTest, OkStaysOpenWhileAValueIsBadAndCancelAlwaysWorks) {
-  retype("abc");
-  clickCtl(dlg.get(), IdOk);
-  processEvents();
-  EXPECT_TRUE(dlg->isVisible());
-  EXPECT_EQ(ui.messages.size(), 1u);
-  // Cancel with the bad text still there: no check, no message.
-  ui.messages.clear();
-  clickCtl(dlg.get(), IdCancel);
-  processEvents();
-  EXPECT_FALSE(dlg->isVisible());
-  EXPECT_EQ(dlg->result(), IdCancel);
-  EXPECT_TRUE(ui.messages.empty());
+    retype("abc");
+    clickCtl(dlg.get(), IdOk);
+    processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(ui.messages.size(), 1u);
+    // Cancel with the bad text still there: no check, no message.
+    ui.messages.clear();
+    clickCtl(dlg.get(), IdCancel);
+    processEvents();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), IdCancel);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(TessSliderTest, EscapeWithABadValueClosesWithoutAMessage) {
-  retype("abc");
-  QTest::keyClick(edit(), Qt::Key_Escape);
-  processEvents();
-  EXPECT_FALSE(dlg->isVisible());
-  EXPECT_EQ(dlg->result(), IdCancel);
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(TessSliderLockFocus, 0);
+    retype("abc");
+    QTest::keyClick(edit(), Qt::Key_Escape);
+    processEvents();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), IdCancel);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(TessSliderLockFocus, 0);
 }
 
 TEST_F(TessSliderTest, OkClosesWithAGoodValue) {
-  retype("0.75");
-  clickCtl(dlg.get(), IdOk);
-  processEvents();
-  EXPECT_FALSE(dlg->isVisible());
-  EXPECT_EQ(dlg->result(), IdOk);
-  EXPECT_EQ(dlg->first->GetText(), "0.75");
+    retype("0.75");
+    clickCtl(dlg.get(), IdOk);
+    processEvents();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), IdOk);
+    EXPECT_EQ(dlg->first->GetText(), "0.75");
 }
 
 TEST_F(TessSliderTest, WhileLockedTheSlidersHoldStill) {
-  TessSliderLockFocus = 1;
-  bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  EXPECT_EQ(bar()->value(), 25);
-  typeInto(dlg.get(), kEdit, "5");
-  EXPECT_EQ(bar()->value(), 25);
-  processEvents();
-  EXPECT_EQ(dlg->changes, 0);
+    TessSliderLockFocus = 1;
+    bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar()->value(), 25);
+    typeInto(dlg.get(), kEdit, "5");
+    EXPECT_EQ(bar()->value(), 25);
+    processEvents();
+    EXPECT_EQ(dlg->changes, 0);
 }
 
 TEST_F(TessSliderTest, SetTextAndResetSlider) {
-  dlg->first->SetText("0.8");
-  processEvents();
-  EXPECT_EQ(bar()->value(), 80);
-  EXPECT_EQ(dlg->changes, 0);  // no notice
-  dlg->first->SetText("3");     // not clamped
-  EXPECT_DOUBLE_EQ(dlg->first->value(), 3.0);
-  EXPECT_EQ(bar()->value(), 100);
-  dlg->first->ResetSlider(-10.0, 10.0, 2.0, 1.0, 1);
-  EXPECT_EQ(edit()->text().toStdString(), "3");  // the text is left alone
-  EXPECT_EQ(bar()->minimum(), 0);
-  EXPECT_EQ(bar()->maximum(), 200);
-  EXPECT_EQ(bar()->value(), 120);
-  char buf[3];
-  dlg->first->GetText(buf, sizeof buf);
-  EXPECT_STREQ(buf, "3");
-  dlg->first->SetText("12.345");
-  dlg->first->GetText(buf, sizeof buf);
-  EXPECT_STREQ(buf, "12");  // at most size - 1 characters
+    dlg->first->SetText("0.8");
+    processEvents();
+    EXPECT_EQ(bar()->value(), 80);
+    EXPECT_EQ(dlg->changes, 0);  // no notice
+    dlg->first->SetText("3");    // not clamped
+    EXPECT_DOUBLE_EQ(dlg->first->value(), 3.0);
+    EXPECT_EQ(bar()->value(), 100);
+    dlg->first->ResetSlider(-10.0, 10.0, 2.0, 1.0, 1);
+    EXPECT_EQ(edit()->text().toStdString(), "3");  // the text is left alone
+    EXPECT_EQ(bar()->minimum(), 0);
+    EXPECT_EQ(bar()->maximum(), 200);
+    EXPECT_EQ(bar()->value(), 120);
+    char buf[3];
+    dlg->first->GetText(buf, sizeof buf);
+    EXPECT_STREQ(buf, "3");
+    dlg->first->SetText("12.345");
+    dlg->first->GetText(buf, sizeof buf);
+    EXPECT_STREQ(buf, "12");  // at most size - 1 characters
 }
 
 TEST_F(TessSliderTest, DeleteCommandRereadsTheEdit) {
-  edit()->setText("0.6");  // changed without typing: nothing read yet
-  EXPECT_EQ(bar()->value(), 25);
-  CommandEvent del(CmDeleteKey);
-  QCoreApplication::sendEvent(edit(), &del);
-  processEvents();
-  EXPECT_EQ(bar()->value(), 60);
-  EXPECT_EQ(dlg->changes, 1);
+    edit()->setText("0.6");  // changed without typing: nothing read yet
+    EXPECT_EQ(bar()->value(), 25);
+    CommandEvent del(CmDeleteKey);
+    QCoreApplication::sendEvent(edit(), &del);
+    processEvents();
+    EXPECT_EQ(bar()->value(), 60);
+    EXPECT_EQ(dlg->changes, 1);
 }
 
 TEST_F(TessSliderTest, ClickOnTheBarChecksAnEditWithoutFocus) {
-  focusCtl(dlg.get(), kEdit2);
-  edit()->setText("9");
-  QTest::mousePress(bar(), Qt::LeftButton, Qt::NoModifier, QPoint(bar()->width() - 3, bar()->height() / 2));
-  QTest::mouseRelease(bar(), Qt::LeftButton, Qt::NoModifier, QPoint(bar()->width() - 3, bar()->height() / 2));
-  processEvents();
-  EXPECT_EQ(ui.messages.size(), 1u);
-  EXPECT_TRUE(edit()->hasFocus());
-  EXPECT_EQ(bar()->value(), 25);
+    focusCtl(dlg.get(), kEdit2);
+    edit()->setText("9");
+    QTest::mousePress(bar(), Qt::LeftButton, Qt::NoModifier, QPoint(bar()->width() - 3, bar()->height() / 2));
+    QTest::mouseRelease(bar(), Qt::LeftButton, Qt::NoModifier, QPoint(bar()->width() - 3, bar()->height() / 2));
+    processEvents();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(edit()->hasFocus());
+    EXPECT_EQ(bar()->value(), 25);
 }
 
 TEST(TessSliderFlag, ConstructionAndDestructionClearIt) {
-  Dialog d(nullptr, 1, "");
-  d.addEdit(1);
-  d.addScroll(2);
-  TessSliderLockFocus = 1;
-  auto* s = new TessSlider(&d, 1, 2, 0L, 100000L, 500L, 100L, 0);
-  EXPECT_EQ(TessSliderLockFocus, 0);
-  EXPECT_EQ(s->range().scrollMax, 10000);  // the long kind reduces
-  TessSliderLockFocus = 1;
-  delete s;
-  EXPECT_EQ(TessSliderLockFocus, 0);
+    Dialog d(nullptr, 1, "");
+    d.addEdit(1);
+    d.addScroll(2);
+    TessSliderLockFocus = 1;
+    auto* s = new TessSlider(&d, 1, 2, 0L, 100000L, 500L, 100L, 0);
+    EXPECT_EQ(TessSliderLockFocus, 0);
+    EXPECT_EQ(s->range().scrollMax, 10000);  // the long kind reduces
+    TessSliderLockFocus = 1;
+    delete s;
+    EXPECT_EQ(TessSliderLockFocus, 0);
 }

@@ -17,8 +17,7 @@ struct Owned {
 
 // Visits every float cell of every caller-allocated table; the tag tells the
 // tables apart.
-template <class F>
-void for_each_cell(Document_Output_Tables& r, F&& f) {
+template <class F> void for_each_cell(Document_Output_Tables& r, F&& f) {
     int tag = 0;
     auto rows = [&](float** t, int width) {
         ++tag;
@@ -144,7 +143,7 @@ TEST(DocumentTables, ReleaseClearsEveryAddress) {
     }
     EXPECT_EQ(rec->economic_results, nullptr);
     EXPECT_EQ(rec->jobs_results, nullptr);
-    release_output_tables(*rec);   // nothing left: harmless
+    release_output_tables(*rec);  // nothing left: harmless
     // A released record can be given tables again.
     ASSERT_TRUE(allocate_output_tables(*rec, false));
     release_output_tables(*rec);

@@ -60,7 +60,7 @@ TEST(InrcdImage, OpaqueSlotsAreWrittenAndReadAsZero) {
     }
     const std::vector<uint8_t> image = inrcd_to_image(*rec);
     for (size_t at = ECON + 556; at < ECON + 652; ++at) ASSERT_EQ(image[at], 0) << at;
-    EXPECT_EQ(+rec->econ.code_slots[3], 0xDEADBEEFu);   // the record itself is not changed
+    EXPECT_EQ(+rec->econ.code_slots[3], 0xDEADBEEFu);  // the record itself is not changed
 
     // Slots that arrive non-zero (files from other writers) are cleared on reading.
     std::vector<uint8_t> dirty(reinterpret_cast<const uint8_t*>(rec.get()),
@@ -118,12 +118,11 @@ TEST(InrcdImage, CorruptImagesAreRefusedAndLeaveTheRecordAlone) {
          "econ.other_treat_name has no"},
         {"agent name", [](auto& im) { std::memset(im.data() + STAND_AGENTS + 15 * AG, 'n', 25); },
          "stand agent 15 name has no"},
-        {"child past the end", [](auto& im) { im[STAND_AGENTS + 15 * AG + 112] = 1; },
-         "leads to position 16, outside"},
+        {"child past the end", [](auto& im) { im[STAND_AGENTS + 15 * AG + 112] = 1; }, "leads to position 16, outside"},
         {"child before the start", [](auto& im) { im[STAND_AGENTS + 0 * AG + 112 + 4] = uint8_t(-1); },
          "leads to position -1, outside"},
-        {"far child of a species agent",
-         [](auto& im) { im[51 + SP + 1586 + 2 * AG + 112] = 100; }, "species 1 agent 2 child link 0 (100)"},
+        {"far child of a species agent", [](auto& im) { im[51 + SP + 1586 + 2 * AG + 112] = 100; },
+         "species 1 agent 2 child link 0 (100)"},
         {"agents linked in a ring",
          [](auto& im) {
              im[STAND_AGENTS + 4 * AG + 112] = 1;
@@ -167,10 +166,10 @@ TEST(InrcdImage, WrongSizeIsRefused) {
 TEST(InrcdImage, EntriesBeyondTheirCountsAreNotChecked) {
     auto rec = noisy_record(5);
     rec->num_species = 2;
-    rec->species[2].num_oaf = 999;                                 // stale species
+    rec->species[2].num_oaf = 999;  // stale species
     std::memset(rec->species[2].code, 'Z', 5);
     rec->num_oaf = 2;
-    rec->oaf_agent[5].numEntries = 400;                            // stale agent
+    rec->oaf_agent[5].numEntries = 400;  // stale agent
     std::memset(rec->oaf_agent[5].name, 'q', 25);
     rec->num_fert_types = 1;
     std::memset(rec->fert_type_names[3], 't', 10);
@@ -188,21 +187,21 @@ TEST(InrcdImage, EntriesBeyondTheirCountsAreNotChecked) {
 TEST(InrcdImage, ChildLinksMayReachAgentsBeyondTheCountButAreCheckedThere) {
     auto rec = minimal_record();
     rec->num_oaf = 1;
-    rec->oaf_agent[0].childOffsets[0] = 3;      // composite whose child lies at 3, beyond the count
+    rec->oaf_agent[0].childOffsets[0] = 3;  // composite whose child lies at 3, beyond the count
     rec->oaf_agent[0].childOffsets[1] = 2;
     std::string why;
     EXPECT_TRUE(validate_inrcd(*rec, &why)) << why;
 
-    rec->oaf_agent[3].numEntries = 9;           // the reached child is in use through its parent
+    rec->oaf_agent[3].numEntries = 9;  // the reached child is in use through its parent
     EXPECT_FALSE(validate_inrcd(*rec, &why));
     EXPECT_NE(why.find("stand agent 3 step count is 9"), std::string::npos) << why;
 
     rec->oaf_agent[3].numEntries = 2;
-    rec->oaf_agent[3].childOffsets[7] = -3;     // back to the parent: a ring
+    rec->oaf_agent[3].childOffsets[7] = -3;  // back to the parent: a ring
     EXPECT_FALSE(validate_inrcd(*rec, &why));
     EXPECT_NE(why.find("its own descendant"), std::string::npos) << why;
 
-    rec->oaf_agent[3].childOffsets[7] = -1;     // to agent 2, also a child of 0: shared, not a ring
+    rec->oaf_agent[3].childOffsets[7] = -1;  // to agent 2, also a child of 0: shared, not a ring
     EXPECT_TRUE(validate_inrcd(*rec, &why)) << why;
 }
 
@@ -210,7 +209,7 @@ TEST(InrcdImage, TerminatingTextsRepairsEveryTextField) {
     auto rec = minimal_record();
     std::memset(rec->table_number, 'A', sizeof rec->table_number);
     std::memset(rec->species[0].Identity, 'B', sizeof rec->species[0].Identity);
-    std::memset(rec->econ_species[6].code, 'C', 5);                // stale entries too
+    std::memset(rec->econ_species[6].code, 'C', 5);  // stale entries too
     std::memset(rec->species[0].spec_oaf_agent[9].name, 'D', 25);
     std::memset(rec->econ.other_treat_name, 'E', 50);
     rec->species[0].options.count = 5;
@@ -228,9 +227,9 @@ TEST(InrcdImage, TerminatingTextsRepairsEveryTextField) {
 class InrcdFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path()
-               / ("records_test_" + std::to_string(::getpid()) + "_"
-                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("records_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

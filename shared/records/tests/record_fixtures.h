@@ -9,7 +9,7 @@
 #include "inrcd.h"
 
 inline std::unique_ptr<InRcd> minimal_record() {
-    auto rec = std::make_unique<InRcd>();   // value-initialised: all zero bytes
+    auto rec = std::make_unique<InRcd>();  // value-initialised: all zero bytes
     rec->signature = INRCD_SIGNATURE;
     rec->version = INRCD_VERSION;
     rec->release = INRCD_RELEASE;
@@ -18,8 +18,7 @@ inline std::unique_ptr<InRcd> minimal_record() {
     return rec;
 }
 
-template <size_t N>
-void end_text(char (&field)[N]) { field[N - 1] = '\0'; }
+template <size_t N> void end_text(char (&field)[N]) { field[N - 1] = '\0'; }
 
 inline void make_agents_valid(Oaf* agents, int count) {
     for (int k = 0; k < count; ++k) {

@@ -48,18 +48,17 @@ TEST(RecordLayout, FieldsLandAtTheirFileOffsets) {
         {"species 1 option 4 value", [](InRcd& r) { std::strcpy(r.species[1].options.entries[4].value, "Dry"); },
          51 + SP + 60 + 42 + 80 * 4, txt("Dry")},
         {"species 1 si_ref_status", [](InRcd& r) { r.species[1].si_ref_status = 3; }, 51 + SP + 462, le16(3)},
-        {"species 0 mix 4 row 8 age",
-         [](InRcd& r) { r.species[0].fert_response[4].set_age(8, 77.0f); }, 51 + 472 + 4 * 222 + 10 + 8 * 24 + 4,
-         lef(77.0f)},
+        {"species 0 mix 4 row 8 age", [](InRcd& r) { r.species[0].fert_response[4].set_age(8, 77.0f); },
+         51 + 472 + 4 * 222 + 10 + 8 * 24 + 4, lef(77.0f)},
         {"species 0 mix 1 rows", [](InRcd& r) { r.species[0].fert_response[1].num_rows = 9; }, 51 + 472 + 222 + 2,
          le16(9)},
         {"species 5 custom_oaf", [](InRcd& r) { r.species[5].custom_oaf = 1; }, 51 + 5 * SP + 1582, le16(1)},
-        {"species 0 agent 1 step 4 High",
-         [](InRcd& r) { r.species[0].spec_oaf_agent[1].entries[4].factor[2] = 0.5f; },
+        {"species 0 agent 1 step 4 High", [](InRcd& r) { r.species[0].spec_oaf_agent[1].entries[4].factor[2] = 0.5f; },
          51 + 1586 + AG + 32 + 4 * 16 + 12, lef(0.5f)},
         {"species 6 agent 15 last child",
          [](InRcd& r) { r.species[6].spec_oaf_agent[15].childOffsets[14] = -2; },
-         51 + 6 * SP + 1586 + 15 * AG + 126, {0xFE}},
+         51 + 6 * SP + 1586 + 15 * AG + 126,
+         {0xFE}},
         {"species 4 Identity", [](InRcd& r) { std::strcpy(r.species[4].Identity, "Spruce"); }, 51 + 4 * SP + 3618,
          txt("Spruce")},
         {"species 7 regen_delay", [](InRcd& r) { r.species[7].regen_delay = 2.0f; }, 51 + 7 * SP + 3649, lef(2.0f)},
@@ -68,15 +67,19 @@ TEST(RecordLayout, FieldsLandAtTheirFileOffsets) {
         {"si_anchor", [](InRcd& r) { r.si_anchor = 200; }, 58505, le16(200)},
         {"Est", [](InRcd& r) { r.Est = 1600.0f; }, 58513, lef(1600.0f)},
         {"range_step", [](InRcd& r) { r.range_step = 10.0f; }, 58545, lef(10.0f)},
-        {"util_flags", [](InRcd& r) { std::memcpy(r.util_flags, "YNYNYNYN", 8); }, 58549,
+        {"util_flags",
+         [](InRcd& r) { std::memcpy(r.util_flags, "YNYNYNYN", 8); },
+         58549,
          {'Y', 'N', 'Y', 'N', 'Y', 'N', 'Y', 'N'}},
         {"ct_variable", [](InRcd& r) { r.ct_variable = 1; }, 58573, le16(1)},
         {"area", [](InRcd& r) { r.area = 12.5f; }, 58581, lef(12.5f)},
         {"snag_coefs[7][3]", [](InRcd& r) { r.snag_coefs[7][3] = -1.5f; }, 58586 + (7 * 4 + 3) * 4, lef(-1.5f)},
         {"fert[4].fert_effect", [](InRcd& r) { r.fert[4].fert_effect = 80.0f; }, 58716 + 4 * 18 + 14, lef(80.0f)},
         {"cwd_coefs[7]", [](InRcd& r) { r.cwd_coefs[7] = 0.04f; }, 58810 + 28, lef(0.04f)},
-        {"AnalysisFlags", [](InRcd& r) { r.AnalysisFlags = ANALYSIS_ECONOMICS | ANALYSIS_STAND_DESCRIPTION; },
-         58850, {0x01, 0x02}},
+        {"AnalysisFlags",
+         [](InRcd& r) { r.AnalysisFlags = ANALYSIS_ECONOMICS | ANALYSIS_STAND_DESCRIPTION; },
+         58850,
+         {0x01, 0x02}},
         {"econ dist_ss", [](InRcd& r) { r.econ.dist_ss = 3.0f; }, ECON, lef(3.0f)},
         {"econ survey_cost", [](InRcd& r) { r.econ.survey_cost = 40.0f; }, ECON + 26, lef(40.0f)},
         {"econ thin_to", [](InRcd& r) { r.econ.thin_to = 900.0f; }, ECON + 50, lef(900.0f)},
@@ -105,8 +108,8 @@ TEST(RecordLayout, FieldsLandAtTheirFileOffsets) {
         {"harvest_row_flags[69]", [](InRcd& r) { r.harvest_row_flags[69] = 'Y'; }, 62938 + 69, {'Y'}},
         {"crop_tree_columns[2][4]", [](InRcd& r) { r.crop_tree_columns[2][4] = 3; }, 63030 + 14 * 2, le16(3)},
         {"fert_type_names[4]", [](InRcd& r) { std::strcpy(r.fert_type_names[4], "Urea"); }, 63062 + 40, txt("Urea")},
-        {"stand agent 15 flags", [](InRcd& r) { r.oaf_agent[15].flags = OAF_HIDDEN | 0x20000u; },
-         63116 + 15 * AG + 28, le32(0x20080)},
+        {"stand agent 15 flags", [](InRcd& r) { r.oaf_agent[15].flags = OAF_HIDDEN | 0x20000u; }, 63116 + 15 * AG + 28,
+         le32(0x20080)},
         {"decay", [](InRcd& r) { r.decay = 1; }, 65148, le16(1)},
         {"species_breakdown[9]", [](InRcd& r) { r.species_breakdown[9] = 1; }, 65180 + 18, le16(1)},
         {"vraf_clumpshape", [](InRcd& r) { r.vraf_clumpshape = -1; }, 65252, {0xFF, 0xFF}},
@@ -119,8 +122,7 @@ TEST(RecordLayout, FieldsLandAtTheirFileOffsets) {
         const std::vector<uint8_t> image = inrcd_to_image(*rec);
         ASSERT_EQ(image.size(), 65272u);
         ASSERT_LE(c.offset + c.bytes.size(), image.size());
-        EXPECT_EQ(std::vector<uint8_t>(image.begin() + c.offset, image.begin() + c.offset + c.bytes.size()),
-                  c.bytes);
+        EXPECT_EQ(std::vector<uint8_t>(image.begin() + c.offset, image.begin() + c.offset + c.bytes.size()), c.bytes);
         // Nothing else was written: the rest of the image stays zero.
         size_t nonzero = 0;
         for (size_t i = 0; i < image.size(); ++i)
@@ -133,7 +135,7 @@ TEST(RecordLayout, EngineWrittenEconomicsBytesShareTheirPlacesWithNamedFields) {
     auto rec = std::make_unique<InRcd>();
     set_econ_dbhg_before_pct(rec->econ, 14.5f);
     for (int s = 0; s < 8; ++s) set_econ_species_pct_age(rec->econ, s, 10.0f + s);
-    set_econ_species_pct_age(rec->econ, 8, 99.0f);    // outside: ignored
+    set_econ_species_pct_age(rec->econ, 8, 99.0f);  // outside: ignored
     set_econ_species_pct_age(rec->econ, -1, 99.0f);
 
     const std::vector<uint8_t> image = inrcd_to_image(*rec);
@@ -158,7 +160,7 @@ TEST(RecordLayout, FertResponseRowsStayInsideTheirMix) {
         sp.fert_response[4].set_increase(i, 1.0f + i);
         sp.fert_response[4].set_age(i, 10.0f * i);
     }
-    sp.fert_response[4].set_age(9, 5.0f);   // beyond nine rows: ignored
+    sp.fert_response[4].set_age(9, 5.0f);  // beyond nine rows: ignored
     EXPECT_EQ(+sp.custom_oaf, 0);
     EXPECT_EQ(+sp.num_oaf, 0);
     EXPECT_FLOAT_EQ(sp.fert_response[4].increase(8), 9.0f);

@@ -63,10 +63,20 @@ using Clock = std::chrono::steady_clock;
 using appkit::IDOK;
 
 // Every table view, in the order they are opened.
-const std::vector<std::pair<int, const char*>> kViews = {
-    {1, "yield"},        {2, "lumber"},  {3, "logs"},   {13, "jobs"},          {15, "MORV"},
-    {16, "timber supply"}, {17, "harvest summary"}, {18, "silvicultural events"}, {12, "stand/stock/VPT"},
-    {6, "mortality"},    {7, "snags"},   {11, "debris"}, {14, "custom"},        {5, "economics"}};
+const std::vector<std::pair<int, const char*>> kViews = {{1, "yield"},
+                                                         {2, "lumber"},
+                                                         {3, "logs"},
+                                                         {13, "jobs"},
+                                                         {15, "MORV"},
+                                                         {16, "timber supply"},
+                                                         {17, "harvest summary"},
+                                                         {18, "silvicultural events"},
+                                                         {12, "stand/stock/VPT"},
+                                                         {6, "mortality"},
+                                                         {7, "snags"},
+                                                         {11, "debris"},
+                                                         {14, "custom"},
+                                                         {5, "economics"}};
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -131,8 +141,8 @@ void MakeCoastalStand(Document_Output_Tables& rec, float step, float to) {
     in.fert[0].fert_end = 40.0f;
     in.fert[0].fert_effect = 100.0f;
     in.AnalysisFlags |= ANALYSIS_ECONOMICS | ANALYSIS_JOBS | ANALYSIS_SNAG | ANALYSIS_CWD | ANALYSIS_MORV_UTIL |
-                        ANALYSIS_QTS_UTIL | ANALYSIS_YIELD_UTIL | ANALYSIS_CUSTOM_COLUMNS |
-                        ANALYSIS_HARVEST_ROWS | ANALYSIS_STAND_DESCRIPTION;
+                        ANALYSIS_QTS_UTIL | ANALYSIS_YIELD_UTIL | ANALYSIS_CUSTOM_COLUMNS | ANALYSIS_HARVEST_ROWS |
+                        ANALYSIS_STAND_DESCRIPTION;
     UpdateStockingAge(&rec);
     UpdateEstTrt(&rec);
 }
@@ -169,7 +179,9 @@ public:
         if (vp != viewportOf.end()) painted[vp->second] = true;
         return false;
     }
-    bool allPainted() const { return std::all_of(painted.begin(), painted.end(), [](bool b) { return b; }); }
+    bool allPainted() const {
+        return std::all_of(painted.begin(), painted.end(), [](bool b) { return b; });
+    }
 };
 
 // The benchmark's stand made through File New (every dialog of the chain
@@ -281,8 +293,10 @@ bool TimeOneRound(WinGrovaView* first, PaintWatch& watch, float si, Rounds& out)
     for (size_t m = 0; m < watch.marks.size(); ++m) {
         const Clock::time_point end = m + 1 < watch.marks.size() ? watch.marks[m + 1].at : t1;
         const double ms = std::chrono::duration<double, std::milli>(end - watch.marks[m].at).count();
-        if (watch.marks[m].view >= 0) paint[watch.marks[m].view] += ms;
-        else otherPaint += ms;
+        if (watch.marks[m].view >= 0)
+            paint[watch.marks[m].view] += ms;
+        else
+            otherPaint += ms;
     }
     out.other.push_back(otherPaint);
 #ifdef REDRAW_STAGES

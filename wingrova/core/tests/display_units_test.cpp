@@ -9,7 +9,7 @@ TEST(DisplayUnits, UntouchedTextsKeepTheStoredValue) {
         float stored;
         double divisor;
         const char* format;
-        const char* text;   // what the user left in the field
+        const char* text;  // what the user left in the field
         float expected;
     };
     const Case cases[] = {

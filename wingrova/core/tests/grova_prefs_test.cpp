@@ -48,14 +48,15 @@ TEST_F(PrefsFile, MissingKeysTakeDefaultsAndOnlyExactOnSwitches) {
     EXPECT_EQ(p.fontName, "Courier New");
     EXPECT_EQ(p.tablePrecision, 1);
 
-    Write("[Preferences]\nTool Bar=on\nSingle View=ON\nUnits=metric\nFont Size=-15\n"
-          "Preface Default=1x\nDisplay CT=OFF\n");
+    Write(
+        "[Preferences]\nTool Bar=on\nSingle View=ON\nUnits=metric\nFont Size=-15\n"
+        "Preface Default=1x\nDisplay CT=OFF\n");
     p = ReadPreferences(ini);
-    EXPECT_FALSE(p.toolBar);        // "on" is not "ON"
+    EXPECT_FALSE(p.toolBar);  // "on" is not "ON"
     EXPECT_TRUE(p.singleView);
-    EXPECT_TRUE(p.metric);          // compared without case
+    EXPECT_TRUE(p.metric);  // compared without case
     EXPECT_EQ(p.fontSize, 15);
-    EXPECT_EQ(p.prefaceDefault, 1); // leading number
+    EXPECT_EQ(p.prefaceDefault, 1);  // leading number
     EXPECT_FALSE(p.displayCT);
     Write("[Preferences]\nUnits=Imperial\n");
     EXPECT_FALSE(ReadPreferences(ini).metric);
@@ -67,11 +68,15 @@ TEST_F(PrefsFile, WritesInTheProgramsOrderAndTheFontOnlyWhenKnown) {
     p.exportHeader = true;
     ASSERT_TRUE(WritePreferences(ini, p, false, "/data/db"));
     std::string text = Read();
-    const char* order[] = {"Tool Bar=ON", "Status Bar=ON", "Units=Imperial", "Preface Default=0",
-                           "Single View=OFF", "Skip Preface=OFF", "Plot Curve=0", "Plot Axis 1=3",
-                           "Plot Type=0", "Axis List Alphabetical=OFF", "Plot AutoUpdate=OFF",
-                           "Export-Column=OFF", "Export-Header=ON", "Display CT=ON", "PCT Pre/Post=ON",
-                           "CT Pre/Post=ON", "TableSpec Precision=1", "Database Directory=/data/db"};
+    const char* order[] = {"Tool Bar=ON",           "Status Bar=ON",
+                           "Units=Imperial",        "Preface Default=0",
+                           "Single View=OFF",       "Skip Preface=OFF",
+                           "Plot Curve=0",          "Plot Axis 1=3",
+                           "Plot Type=0",           "Axis List Alphabetical=OFF",
+                           "Plot AutoUpdate=OFF",   "Export-Column=OFF",
+                           "Export-Header=ON",      "Display CT=ON",
+                           "PCT Pre/Post=ON",       "CT Pre/Post=ON",
+                           "TableSpec Precision=1", "Database Directory=/data/db"};
     size_t at = 0;
     for (const char* key : order) {
         const size_t found = text.find(key);
@@ -127,7 +132,9 @@ TEST(SettingsSearch, CurrentFolderThenProgramFolderThenUserFile) {
         {{{"/prog", {"wingrova.ini"}}}, {}, user()},
         {{}, {}, user()},
         // The current folder's file may not be used: as if there were none.
-        {{{"/work", {"wingrova.ini"}}, {"/prog", {"wingrova.ini"}}}, {"/prog"}, "/prog/wingrova.ini",
+        {{{"/work", {"wingrova.ini"}}, {"/prog", {"wingrova.ini"}}},
+         {"/prog"},
+         "/prog/wingrova.ini",
          {"/work/wingrova.ini"}},
         {{{"/work", {"wingrova.ini"}}}, {}, user(), {"/work/wingrova.ini"}},
     };
@@ -155,13 +162,13 @@ TEST(SettingsSearch, TheCurrentFoldersFileOnlyWhereNoOtherUserPlacedIt) {
         uid_t owner;
         std::string found;
     } cases[] = {
-        {01777, true, 4321, progIni},                // another user's link in a shared folder
-        {01777, true, ::geteuid(), ini.string()},    // the user's own link there
-        {0755, true, 4321, ini.string()},            // a folder no other user may write to
-        {01777, false, 4321, progIni},               // another user's file in a shared folder
-        {0770, false, 4321, progIni},                // in a folder the group may write to
-        {01777, false, ::geteuid(), ini.string()},   // the user's own file there
-        {0755, false, 4321, ini.string()},           // a folder no other user may write to
+        {01777, true, 4321, progIni},               // another user's link in a shared folder
+        {01777, true, ::geteuid(), ini.string()},   // the user's own link there
+        {0755, true, 4321, ini.string()},           // a folder no other user may write to
+        {01777, false, 4321, progIni},              // another user's file in a shared folder
+        {0770, false, 4321, progIni},               // in a folder the group may write to
+        {01777, false, ::geteuid(), ini.string()},  // the user's own file there
+        {0755, false, 4321, ini.string()},          // a folder no other user may write to
     };
     for (const Case& c : cases) {
         fs::remove(ini);

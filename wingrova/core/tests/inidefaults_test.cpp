@@ -31,9 +31,8 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(GetSpecies(SUITE_BINARY_DIR "/bin")); }
 
     void SetUp() override {
-        path_ = (fs::temp_directory_path() /
-                 ("inidefaults_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini"))
+        path_ = (fs::temp_directory_path() / ("inidefaults_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini"))
                     .string();
         fs::remove(path_);
     }
@@ -125,7 +124,9 @@ TEST_F(IniDefaults, StandAndEconomicsWrittenAndReadBackAreTheSame) {
         "Util 1=7.5\nUtil 2=12.5\nUtil 3=17.5\nUtil 4=22.5\nUtil 5=13.3\n"
         "MORV Util 1=0.0\nMORV Util 2=37.5\n"
         "Number of Custom Columns=3\nCustom Column 1=5\nCustom Column 2=21\nCustom Column 3=60\n"
-        "AISelected All=" + std::string(20, 'Y') + std::string(50, 'N') + "\n"
+        "AISelected All=" +
+        std::string(20, 'Y') + std::string(50, 'N') +
+        "\n"
         "Num OAF Agents=3\nOAF Agent 1 name=Snow press\nOAF Agent 1 num entries=2\n"
         "OAF Agent 1 entry 0 step=10\nOAF Agent 1 entry 0 low=0.9\nOAF Agent 1 entry 1 step=40\n"
         "OAF Agent 1 entry 1 high=0.5\nOAF Agent 1 hidden=1\nOAF Agent 1 Generic Values=5\n"
@@ -186,8 +187,7 @@ TEST_F(IniDefaults, StandValueRulesSentinelsAndBadValues) {
     };
     const std::vector<Case> cases = {
         {"report type in any case", "Report Type=aGe\n", [](auto& d, auto&) { EXPECT_EQ(+d.input.report_type, 1); }},
-        {"report type other word", "Report Type=Height\n",
-         [](auto& d, auto&) { EXPECT_EQ(+d.input.report_type, 0); }},
+        {"report type other word", "Report Type=Height\n", [](auto& d, auto&) { EXPECT_EQ(+d.input.report_type, 0); }},
         {"false in any case", "Decay=FALSE\nWaste=no\n",
          [](auto& d, auto&) {
              EXPECT_EQ(+d.input.decay, 0);
@@ -215,8 +215,7 @@ TEST_F(IniDefaults, StandValueRulesSentinelsAndBadValues) {
         {"-1 later does nothing", "QTS Util 1=22.5\nQTS Util 2=-1\n",
          [](auto& d, auto&) { EXPECT_EQ(std::string(d.input.qts_util_flags, 8), "NNNNYNNN"); }},
         {"species count below 1", "Number Of Species=-3\n", [](auto& d, auto&) { EXPECT_EQ(+d.input.num_species, 1); }},
-        {"species count above 8", "Number Of Species=12\n",
-         [](auto& d, auto&) { EXPECT_EQ(+d.input.num_species, 8); }},
+        {"species count above 8", "Number Of Species=12\n", [](auto& d, auto&) { EXPECT_EQ(+d.input.num_species, 8); }},
         {"location outside the tables", "Region=42\nDistrict=3\n",
          [](auto& d, auto&) {
              EXPECT_EQ(+d.input.geo.region, 0);
@@ -226,13 +225,12 @@ TEST_F(IniDefaults, StandValueRulesSentinelsAndBadValues) {
         {"unknown zone", "Region=3\nDistrict=2\nBGC Zone=99\n",
          [](auto& d, auto&) { EXPECT_EQ(+d.input.geo.bgc_zone, ECON_def_bgcz[3][2]); }},
         {"short harvest flags", "AISelected All=YYN\n",
-         [](auto& d, auto&) {
-             EXPECT_EQ(std::string(d.input.harvest_row_flags, 70), "YYN" + std::string(67, 'N'));
-         }},
+         [](auto& d, auto&) { EXPECT_EQ(std::string(d.input.harvest_row_flags, 70), "YYN" + std::string(67, 'N')); }},
         {"harvest sentinel", "AISelected All=blahblah\n",
          [](auto& d, auto&) { EXPECT_EQ(std::string(d.input.harvest_row_flags, 3), "NNY"); }},
-        {"agent links", "Num OAF Agents=3\nOAF Agent 1 num children=40\nOAF Agent 1 child 0=1\nOAF Agent 1 child 1=7\n"
-                        "OAF Agent 1 child 2=0\nOAF Agent 1 child 3=-1\n",
+        {"agent links",
+         "Num OAF Agents=3\nOAF Agent 1 num children=40\nOAF Agent 1 child 0=1\nOAF Agent 1 child 1=7\n"
+         "OAF Agent 1 child 2=0\nOAF Agent 1 child 3=-1\n",
          [](auto& d, auto&) {
              // Links inside the list are kept; 7 and -1 leave it, 0 is itself.
              EXPECT_EQ(d.input.oaf_agent[0].NumChildren(), 1);
@@ -259,8 +257,7 @@ TEST_F(IniDefaults, StandValueRulesSentinelsAndBadValues) {
          }},
         {"unknown species code", "Species Alias 1=ZZZ\n",
          [](auto& d, auto&) { EXPECT_EQ(Str(d.input.species[0].code, 5), "PLI "); }},
-        {"older species version", "Species Version 1=0\n",
-         [](auto&, auto& rep) { EXPECT_TRUE(rep.databaseUpdated); }},
+        {"older species version", "Species Version 1=0\n", [](auto&, auto& rep) { EXPECT_TRUE(rep.databaseUpdated); }},
         {"version unknown", "Species Version 1=-1\n", [](auto&, auto& rep) { EXPECT_FALSE(rep.databaseUpdated); }},
         {"site index clamped", "Site Index 1=999\n",
          [](auto& d, auto& rep) {
@@ -304,8 +301,7 @@ TEST_F(IniDefaults, EconomicsValueRulesAndSentinels) {
     };
     const std::vector<Case> cases = {
         {"absent C.T. percent is 1.0", "", [](auto& d) { EXPECT_EQ(+d.input.econ.ctdevel_percent, 1.0f); }},
-        {"none C.T. percent keeps the built-in",
-         "Misc Cost - C.T. Development Percent=none\n",
+        {"none C.T. percent keeps the built-in", "Misc Cost - C.T. Development Percent=none\n",
          [](auto& d) { EXPECT_EQ(+d.input.econ.ctdevel_percent, 7.0f); }},
         {"none keeps the built-in", "Perannum Discount Rate=none\n",
          [](auto& d) { EXPECT_EQ(+d.input.econ.discount_rate, 4.0f); }},
@@ -321,8 +317,7 @@ TEST_F(IniDefaults, EconomicsValueRulesAndSentinels) {
          }},
         {"planted lower case", "Regeneration=planted\n", [](auto& d) { EXPECT_EQ(+d.input.econ.planted, 0); }},
         {"Planted", "Regeneration=Planted\n", [](auto& d) { EXPECT_EQ(+d.input.econ.planted, 1); }},
-        {"brush methods", "Brush Removal Method=Chemical\n",
-         [](auto& d) { EXPECT_EQ(+d.input.econ.brush_method, 1); }},
+        {"brush methods", "Brush Removal Method=Chemical\n", [](auto& d) { EXPECT_EQ(+d.input.econ.brush_method, 1); }},
         {"brush other word", "Brush Removal Method=x\n", [](auto& d) { EXPECT_EQ(+d.input.econ.brush_method, 2); }},
         {"switch by first letter", "Thinning =Yes\nBrush Removal=yes\n",
          [](auto& d) {
@@ -397,29 +392,70 @@ TEST_F(IniDefaults, EveryWrittenKeyIsReadBackToItsField) {
         std::string key, value;
     };
     std::vector<Row> rows = {
-        {"Project Description", "Spruce trial"}, {"Number Of Species", "2"}, {"SI Reference", "1"},
-        {"SI Anchor", "200"}, {"Stand Summary", "3"}, {"Species Summary", "4"},
-        {"Custom OAF flag", "5"}, {"DWB flag", "6"}, {"StartUp flag Init", "7"}, {"StartUp flag PCT", "8"},
-        {"StartUp Density Init", "1200.000000"}, {"StartUp Density PCT", "800.500000"},
-        {"StartUp BH Age Init", "12.000000"}, {"StartUp BH Age PCT", "14.000000"},
-        {"StartUp BA Init", "30.000000"}, {"StartUp BA PCT", "31.000000"}, {"VRAF flag", "9"},
-        {"VRAF - percentage", "20.000000"}, {"VRAF - edge", "500.000000"}, {"VRAF - height", "25.000000"},
-        {"VRAF calctype", "2"}, {"VRAF geom clumpsize", "700.000000"}, {"VRAF geom clumpshape", "3"},
-        {"VRAF dispsize", "600.000000"}, {"VRAF aggsize", "650.000000"}, {"VRAF regr combo", "2.000000"},
-        {"VRAF calcba method", "10"}, {"VRAF basal area", "33.000000"}, {"Region", "4"}, {"District", "3"},
-        {"BGC Zone", "7"}, {"Slope", "25.000000"}, {"Delay", "2.000000"},
-        {"Species Alias 1", "FDI"}, {"Species Code 1", "FDI"}, {"Site Comp 1", "60.000000"},
-        {"Species Alias 2", "SW"}, {"Species Code 2", "SW"}, {"Site Comp 2", "40.000000"},
-        {"Regeneration", "N"}, {"Site Index 1", "24.000000"}, {"Site Index 2", "18.000000"},
-        {"Actual Top Height 1", "21.000000"}, {"Actual Top Height 2", "19.000000"},
-        {"Potential Top Height 1", "22.000000"}, {"Potential Top Height 2", "23.000000"},
-        {"GW Flag 1", "1"}, {"GW Flag 2", "2"}, {"GW Expected Gain 1", "5.000000"}, {"GW Expected Gain 2", "6.000000"},
-        {"SI Age 1", "60.000000"}, {"SI Age 2", "70.000000"}, {"SI Age-Type 1", "1"}, {"SI Age-Type 2", "2"},
-        {"SI Height-Type 1", "3"}, {"SI Height-Type 2", "4"},
-        {"Species 1, Stock Height", "0.250000"}, {"Species 2, Stock Height", "0.500000"},
-        {"Species 1 si status", "2"}, {"Species 2 si status", "3"},
-        {"Species 1 velmora flag", "0"}, {"Species 2 velmora flag", "2"},
-        {"Species 1 fert. user response flag", "1"}, {"Species 2 fert. user response flag", "2"},
+        {"Project Description", "Spruce trial"},
+        {"Number Of Species", "2"},
+        {"SI Reference", "1"},
+        {"SI Anchor", "200"},
+        {"Stand Summary", "3"},
+        {"Species Summary", "4"},
+        {"Custom OAF flag", "5"},
+        {"DWB flag", "6"},
+        {"StartUp flag Init", "7"},
+        {"StartUp flag PCT", "8"},
+        {"StartUp Density Init", "1200.000000"},
+        {"StartUp Density PCT", "800.500000"},
+        {"StartUp BH Age Init", "12.000000"},
+        {"StartUp BH Age PCT", "14.000000"},
+        {"StartUp BA Init", "30.000000"},
+        {"StartUp BA PCT", "31.000000"},
+        {"VRAF flag", "9"},
+        {"VRAF - percentage", "20.000000"},
+        {"VRAF - edge", "500.000000"},
+        {"VRAF - height", "25.000000"},
+        {"VRAF calctype", "2"},
+        {"VRAF geom clumpsize", "700.000000"},
+        {"VRAF geom clumpshape", "3"},
+        {"VRAF dispsize", "600.000000"},
+        {"VRAF aggsize", "650.000000"},
+        {"VRAF regr combo", "2.000000"},
+        {"VRAF calcba method", "10"},
+        {"VRAF basal area", "33.000000"},
+        {"Region", "4"},
+        {"District", "3"},
+        {"BGC Zone", "7"},
+        {"Slope", "25.000000"},
+        {"Delay", "2.000000"},
+        {"Species Alias 1", "FDI"},
+        {"Species Code 1", "FDI"},
+        {"Site Comp 1", "60.000000"},
+        {"Species Alias 2", "SW"},
+        {"Species Code 2", "SW"},
+        {"Site Comp 2", "40.000000"},
+        {"Regeneration", "N"},
+        {"Site Index 1", "24.000000"},
+        {"Site Index 2", "18.000000"},
+        {"Actual Top Height 1", "21.000000"},
+        {"Actual Top Height 2", "19.000000"},
+        {"Potential Top Height 1", "22.000000"},
+        {"Potential Top Height 2", "23.000000"},
+        {"GW Flag 1", "1"},
+        {"GW Flag 2", "2"},
+        {"GW Expected Gain 1", "5.000000"},
+        {"GW Expected Gain 2", "6.000000"},
+        {"SI Age 1", "60.000000"},
+        {"SI Age 2", "70.000000"},
+        {"SI Age-Type 1", "1"},
+        {"SI Age-Type 2", "2"},
+        {"SI Height-Type 1", "3"},
+        {"SI Height-Type 2", "4"},
+        {"Species 1, Stock Height", "0.250000"},
+        {"Species 2, Stock Height", "0.500000"},
+        {"Species 1 si status", "2"},
+        {"Species 2 si status", "3"},
+        {"Species 1 velmora flag", "0"},
+        {"Species 2 velmora flag", "2"},
+        {"Species 1 fert. user response flag", "1"},
+        {"Species 2 fert. user response flag", "2"},
         {"Species 1 Num Fert Response - Mix 1 Type 0", "2"},
         {"Species 1, Fert Age - Mix 1 Type 0 Response 1", "10.000000"},
         {"Species 1, Fert Increase - Mix 1 Type 0 Response 1", "1.500000"},
@@ -428,31 +464,59 @@ TEST_F(IniDefaults, EveryWrittenKeyIsReadBackToItsField) {
         {"Species 2 Num Fert Response - Mix 1 Type 0", "1"},
         {"Species 2, Fert Age - Mix 1 Type 0 Response 1", "30.000000"},
         {"Species 2, Fert Increase - Mix 1 Type 0 Response 1", "3.500000"},
-        {"Species 1, CWD Coeff 0", "0.750000"}, {"Species 2, CWD Coeff 0", "0.875000"},
-        {"Species 1, Custom OAF flag", "1"}, {"Species 2, Custom OAF flag", "2"},
-        {"Species 1, Num OAF Agents", "1"}, {"Species 2, Num OAF Agents", "0"},
-        {"Age Type", "2"}, {"Initial Density", "1800.000000"}, {"Thinning Density", "900.000000"},
-        {"Number Applications", "2"}, {"Crop Trees", "150.000000"},
-        {"Commercial Thinning Density", "400.000000"}, {"Commercial Thinning Height", "18.000000"},
-        {"Commercial Thinning Age", "40.000000"}, {"Commercial Thinning in Table", "1"},
-        {"Commercial Thinning Variable", "2"}, {"Show Commercial Thinning Line", "3"},
-        {"Show Precommercial Thinning Line", "4"}, {"Age Output Type", "2"},
-        {"OAF 1", "0.500000"}, {"OAF 2", "0.250000"}, {"OAF 3", "0.125000"}, {"Num OAF Agents", "2"},
-        {"Report Type", "Height"}, {"Decay", "True"}, {"Waste", "True"}, {"Breakage", "True"},
-        {"Range From", "5.000000"}, {"Range To", "150.500000"}, {"Range Step", "7.500000"},
-        {"Util 1", "7.500000"}, {"Util 2", "22.500000"}, {"Util 3", "15.000000"},
-        {"MORV Util 1", "0.0"}, {"MORV Util 2", "15.000000"}, {"QTS Util 1", "32.500000"},
-        {"Custom Util 1", "27.500000"}, {"Custom Util 2", "37.500000"},
-        {"Column Headings", "FALSE"}, {"SS View Parameters", "3"},
+        {"Species 1, CWD Coeff 0", "0.750000"},
+        {"Species 2, CWD Coeff 0", "0.875000"},
+        {"Species 1, Custom OAF flag", "1"},
+        {"Species 2, Custom OAF flag", "2"},
+        {"Species 1, Num OAF Agents", "1"},
+        {"Species 2, Num OAF Agents", "0"},
+        {"Age Type", "2"},
+        {"Initial Density", "1800.000000"},
+        {"Thinning Density", "900.000000"},
+        {"Number Applications", "2"},
+        {"Crop Trees", "150.000000"},
+        {"Commercial Thinning Density", "400.000000"},
+        {"Commercial Thinning Height", "18.000000"},
+        {"Commercial Thinning Age", "40.000000"},
+        {"Commercial Thinning in Table", "1"},
+        {"Commercial Thinning Variable", "2"},
+        {"Show Commercial Thinning Line", "3"},
+        {"Show Precommercial Thinning Line", "4"},
+        {"Age Output Type", "2"},
+        {"OAF 1", "0.500000"},
+        {"OAF 2", "0.250000"},
+        {"OAF 3", "0.125000"},
+        {"Num OAF Agents", "2"},
+        {"Report Type", "Height"},
+        {"Decay", "True"},
+        {"Waste", "True"},
+        {"Breakage", "True"},
+        {"Range From", "5.000000"},
+        {"Range To", "150.500000"},
+        {"Range Step", "7.500000"},
+        {"Util 1", "7.500000"},
+        {"Util 2", "22.500000"},
+        {"Util 3", "15.000000"},
+        {"MORV Util 1", "0.0"},
+        {"MORV Util 2", "15.000000"},
+        {"QTS Util 1", "32.500000"},
+        {"Custom Util 1", "27.500000"},
+        {"Custom Util 2", "37.500000"},
+        {"Column Headings", "FALSE"},
+        {"SS View Parameters", "3"},
         {"Fertilization Application 1, Start Age", "20.000000"},
         {"Fertilization Application 1, End Age", "25.000000"},
         {"Fertilization Application 1, Effectiveness", "55.000000"},
         {"Fertilization Application 2, Start Age", "30.000000"},
         {"Fertilization Application 2, End Age", "35.000000"},
         {"Fertilization Application 2, Effectiveness", "65.000000"},
-        {"Number of Custom Columns", "2"}, {"Custom Column 1", "5"}, {"Custom Column 2", "21"},
-        {"Fertilization Status", "1"}, {"Fertilization Default", "FALSE"},
-        {"AISelected All", std::string(35, 'Y') + std::string(35, 'N')}, {"Harvest View Groups", "1"},
+        {"Number of Custom Columns", "2"},
+        {"Custom Column 1", "5"},
+        {"Custom Column 2", "21"},
+        {"Fertilization Status", "1"},
+        {"Fertilization Default", "FALSE"},
+        {"AISelected All", std::string(35, 'Y') + std::string(35, 'N')},
+        {"Harvest View Groups", "1"},
     };
     for (int k = 1; k <= 10; ++k) {
         rows.push_back({"Stand Breakdown " + std::to_string(k), std::to_string(10 + k)});
@@ -471,17 +535,45 @@ TEST_F(IniDefaults, EveryWrittenKeyIsReadBackToItsField) {
         int child;                       // 0: none
     };
     const std::vector<AgentRow> agents = {
-        {"OAF Agent 1 ", "EXAMPLE 1", "0", "1", "0", "2", "1", "0", "1", "0", "5",
-         {"10.000000", "0.500000", "0.250000", "0.125000", "40.000000", "0.750000", "0.625000", "0.375000"}, 0},
+        {"OAF Agent 1 ",
+         "EXAMPLE 1",
+         "0",
+         "1",
+         "0",
+         "2",
+         "1",
+         "0",
+         "1",
+         "0",
+         "5",
+         {"10.000000", "0.500000", "0.250000", "0.125000", "40.000000", "0.750000", "0.625000", "0.375000"},
+         0},
         {"OAF Agent 2 ", "EXAMPLE 2", "1", "0", "1", "1", "0", "1", "0", "1", "6", {}, -1},
-        {"Species 1, OAF Agent 1 ", "Root rot", "0", "1", "1", "3", "0", "0", "1", "1", "7",
-         {"15.000000", "0.900000", "0.800000", "0.700000"}, 0},
+        {"Species 1, OAF Agent 1 ",
+         "Root rot",
+         "0",
+         "1",
+         "1",
+         "3",
+         "0",
+         "0",
+         "1",
+         "1",
+         "7",
+         {"15.000000", "0.900000", "0.800000", "0.700000"},
+         0},
     };
     for (const AgentRow& a : agents) {
         const std::string& p = a.prefix;
-        rows.insert(rows.end(), {{p + "name", a.name}, {p + "age flag", a.age}, {p + "mort flag", a.mort},
-                                 {p + "arm flag", a.arm}, {p + "response level", a.level}, {p + "static", a.fixed},
-                                 {p + "constant", a.always}, {p + "read only", a.readOnly}, {p + "hidden", a.hidden},
+        rows.insert(rows.end(), {{p + "name", a.name},
+                                 {p + "age flag", a.age},
+                                 {p + "mort flag", a.mort},
+                                 {p + "arm flag", a.arm},
+                                 {p + "response level", a.level},
+                                 {p + "static", a.fixed},
+                                 {p + "constant", a.always},
+                                 {p + "read only", a.readOnly},
+                                 {p + "hidden", a.hidden},
                                  {p + "Generic Values", a.generic},
                                  {p + "num entries", std::to_string(a.steps.size() / 4)},
                                  {p + "num children", a.child ? "1" : "0"}});
@@ -492,9 +584,9 @@ TEST_F(IniDefaults, EveryWrittenKeyIsReadBackToItsField) {
     }
     // Written from the database or always the same: not read back.
     const std::vector<std::string> fromDatabase = {
-        "Species Version 1", "Species Version 2", "GW Selection Age 1", "GW Selection Age 2",
-        "GW Rotation Age 1", "GW Rotation Age 2", "Species 1, Number of Options",
-        "Species 2, Number of Options", "Thin To Snag"};
+        "Species Version 1", "Species Version 2", "GW Selection Age 1",           "GW Selection Age 2",
+        "GW Rotation Age 1", "GW Rotation Age 2", "Species 1, Number of Options", "Species 2, Number of Options",
+        "Thin To Snag"};
 
     std::string stand;
     for (const Row& r : rows) stand += r.key + "=" + r.value + "\n";

@@ -27,9 +27,8 @@ namespace {
 class ProjectFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("projectfile_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("projectfile_test_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -364,34 +363,33 @@ std::unique_ptr<InRcd> Expected49(int release) {
         for (int i = 0; i < 8; ++i) {
             SPECIES_DESC& sp = block == 0 ? e->species[i] : e->econ_species[i];
             if (i == 0) {
-                sp.num_oaf = SetList(sp.spec_oaf_agent,
-                        {Agent("Root rot", 2 | OAF_BY_HEIGHT | OAF_TO_MORTALITY,
-                               {S(5, 0.9f), S(15, 0.8f, 0.7f, 0.6f), S(25, 0.5f)}),
-                         SpeciesExample1()});
+                sp.num_oaf = SetList(sp.spec_oaf_agent, {Agent("Root rot", 2 | OAF_BY_HEIGHT | OAF_TO_MORTALITY,
+                                                               {S(5, 0.9f), S(15, 0.8f, 0.7f, 0.6f), S(25, 0.5f)}),
+                                                         SpeciesExample1()});
             } else if (i == 1) {
                 // "ALDER" goes (not a "DR" species); the plain "Armillaria"
                 // of the file becomes the composite of the two added agents.
                 Oaf composite = Agent("Armillaria", 0, {S(10, 0.9f), S(20, 0.8f)});
                 composite.childOffsets[0] = 2;
                 composite.childOffsets[1] = 3;
-                sp.num_oaf = SetList(sp.spec_oaf_agent,
-                        {composite, SpeciesExample1(),
-                         Agent("Armillaria - Vol", OAF_VOLUME_ONLY | OAF_TO_MORTALITY | OAF_HIDDEN,
-                               {S(20, 0.95f, 0.94f, 0.93f), S(50, 0.93f, 0.90f, 0.88f), S(80, 0.89f, 0.89f, 0.91f),
-                                S(100, 0.88f, 0.90f, 0.93f)}),
-                         Agent("Armillaria - Mort", OAF_TO_MORTALITY | OAF_HIDDEN,
-                               {S(20, 0.94f, 0.91f, 0.85f), S(50, 0.90f, 0.80f, 0.70f), S(80, 0.85f, 0.70f, 0.55f),
-                                S(100, 0.80f, 0.60f, 0.40f), S(300, 0.50f, 0.20f, 0.05f)})});
+                sp.num_oaf = SetList(
+                    sp.spec_oaf_agent,
+                    {composite, SpeciesExample1(),
+                     Agent("Armillaria - Vol", OAF_VOLUME_ONLY | OAF_TO_MORTALITY | OAF_HIDDEN,
+                           {S(20, 0.95f, 0.94f, 0.93f), S(50, 0.93f, 0.90f, 0.88f), S(80, 0.89f, 0.89f, 0.91f),
+                            S(100, 0.88f, 0.90f, 0.93f)}),
+                     Agent("Armillaria - Mort", OAF_TO_MORTALITY | OAF_HIDDEN,
+                           {S(20, 0.94f, 0.91f, 0.85f), S(50, 0.90f, 0.80f, 0.70f), S(80, 0.85f, 0.70f, 0.55f),
+                            S(100, 0.80f, 0.60f, 0.40f), S(300, 0.50f, 0.20f, 0.05f)})});
             } else {
                 sp.num_oaf = SetList(sp.spec_oaf_agent, {SpeciesExample1()});
             }
         }
     }
-    e->num_oaf = SetList(e->oaf_agent,
-            {Agent("ABCDEFGHIJKLMNOPQRSTUVWX", 1 | OAF_VOLUME_ONLY,
-                   {S(1, 0.99f), S(2, 0.98f), S(3, 0.97f), S(4, 0.96f), S(5, 0.95f)}),
-             Agent("EXAMPLE 1", 0, {S(0, 0.85f)}),
-             Agent("EXAMPLE 2", OAF_TO_MORTALITY, {S(0, 1), S(100, 0.95f), S(300, 0.85f)})});
+    e->num_oaf = SetList(e->oaf_agent, {Agent("ABCDEFGHIJKLMNOPQRSTUVWX", 1 | OAF_VOLUME_ONLY,
+                                              {S(1, 0.99f), S(2, 0.98f), S(3, 0.97f), S(4, 0.96f), S(5, 0.95f)}),
+                                        Agent("EXAMPLE 1", 0, {S(0, 0.85f)}),
+                                        Agent("EXAMPLE 2", OAF_TO_MORTALITY, {S(0, 1), S(100, 0.95f), S(300, 0.85f)})});
     return e;
 }
 
@@ -478,7 +476,7 @@ struct RefusedCase {
     const char* what;
     Bytes bytes;
     uint16_t flags;
-    const char* detail;      // part of the reason
+    const char* detail;  // part of the reason
     bool curveMessage;
 };
 
@@ -558,8 +556,7 @@ TEST_F(ProjectFileTest, MissingFileIsUnreadableNotADefaultStand) {
     auto record = StartRecord();
     const Bytes before = Image(*record);
     ProjectReadReport report;
-    EXPECT_EQ(ReadProjectFile(Path("absent.grv").c_str(), record.get(), nullptr, nullptr, &report),
-              PROJECT_UNREADABLE);
+    EXPECT_EQ(ReadProjectFile(Path("absent.grv").c_str(), record.get(), nullptr, nullptr, &report), PROJECT_UNREADABLE);
     EXPECT_EQ(FirstDifference(Image(*record), before), -1);
 }
 

@@ -49,8 +49,8 @@ int FakeMaxMai(int column, float* mai, float* age, float* vol, const Document_Ou
     return g_maiRow;
 }
 float FakeVolume(const Document_Output_Tables*, int, float) { return 50.0f; }
-void FakeEdge(const Document_Output_Tables*, const SPECIES_DESC*, float retention, float, float, float,
-              float, short, float* edge, float* cover) {
+void FakeEdge(const Document_Output_Tables*, const SPECIES_DESC*, float retention, float, float, float, float, short,
+              float* edge, float* cover) {
     *edge = 777.0f;
     *cover = retention + 1.0f;
 }
@@ -58,8 +58,8 @@ void FakeEdge(const Document_Output_Tables*, const SPECIES_DESC*, float retentio
 class RunDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const RunDriverCalls calls = {&FakeSim,    &FakeHarvest, &FakeSync,   &FakeEcon, &FakeJobs,
-                                             &FakeMaxSV,  &FakeMaxMai,  &FakeVolume, &FakeEdge};
+        static const RunDriverCalls calls = {&FakeSim,   &FakeHarvest, &FakeSync,   &FakeEcon, &FakeJobs,
+                                             &FakeMaxSV, &FakeMaxMai,  &FakeVolume, &FakeEdge};
         SetRunDriverCalls(&calls);
         g_calls.clear();
         g_svRow = 4;
@@ -74,12 +74,12 @@ protected:
         in.range_step = 1.0f;
         std::memset(in.harvest_row_flags, 'N', sizeof in.harvest_row_flags);
         for (int r = 0; r < 10; ++r) {
-            econ.revenue[r] = 1000.0f + r;        // E0
-            econ.harvest_cost[r] = 2.0f + r;      // E1
-            econ.npv[r] = 10.0f * r;              // E2
-            econ.site_value[0][r] = 100.0f * r;   // E3
-            jobs.series[0][r] = 0.5f * r;         // J0
-            jobs.series[1][r] = 3.0f + r;         // J1
+            econ.revenue[r] = 1000.0f + r;       // E0
+            econ.harvest_cost[r] = 2.0f + r;     // E1
+            econ.npv[r] = 10.0f * r;             // E2
+            econ.site_value[0][r] = 100.0f * r;  // E3
+            jobs.series[0][r] = 0.5f * r;        // J0
+            jobs.series[1][r] = 3.0f + r;        // J1
         }
         rec->ct_row = 8;
     }
@@ -121,9 +121,9 @@ TEST_F(RunDriverTest, OtherTablesRunAYearlyPassFirstAndGateTheSecondPassAnalyses
         std::vector<std::string> secondPass;
     };
     const Case cases[] = {
-        {0, 5.0f, 0, {"sim", "harvest", "sync"}},                       // by height
+        {0, 5.0f, 0, {"sim", "harvest", "sync"}},  // by height
         {1, 5.0f, ANALYSIS_ECONOMICS, {"sim", "harvest", "sync", "econ"}},
-        {1, 0.0f, ANALYSIS_JOBS, {"sim", "harvest", "sync", "jobs"}},    // 0 means yearly, still two
+        {1, 0.0f, ANALYSIS_JOBS, {"sim", "harvest", "sync", "jobs"}},  // 0 means yearly, still two
         {0, 1.0f, ANALYSIS_ECONOMICS | ANALYSIS_JOBS, {"sim", "harvest", "sync", "econ", "jobs"}},
     };
     for (const Case& c : cases) {
@@ -243,10 +243,7 @@ TEST(OpenedStandInputs, DensityAndDelayAreHeldAndSaid) {
         {0, 0, 0, 0, false},         // no density at all is kept
         {-5000, 2, 400, 2, true},    // below: the lower end
         {25000, 2, 10000, 2, true},  // above: the upper end
-        {nan, 2, 400, 2, true},
-        {1200, -3, 1200, 0, true},
-        {1200, 75, 1200, 50, true},
-        {1200, nan, 1200, 0, true},
+        {nan, 2, 400, 2, true},     {1200, -3, 1200, 0, true}, {1200, 75, 1200, 50, true}, {1200, nan, 1200, 0, true},
     };
     for (const auto& c : cases) {
         auto in = std::make_unique<InRcd>();

@@ -130,7 +130,8 @@ TEST_F(StandDesc, ShortAdjustmentsAndLongAgentBlocks) {
     EXPECT_NE(text.find("  OPERATIONAL YIELD ADJUSTMENTS @ 100 YEARS\r\n"), std::string::npos);
     EXPECT_NE(text.find(Pad("    OAF 1:", 30) + "0.85\r\n"), std::string::npos);
     EXPECT_NE(text.find(Pad("    Stem rust and a  (med):", 30) + "0.90\r\n"), std::string::npos);
-    EXPECT_NE(text.find(Pad("    Browse (low):", 30) + "0.90\r\n"), std::string::npos);  // 0.95 + (0.70 - 0.95) 50 / 250
+    EXPECT_NE(text.find(Pad("    Browse (low):", 30) + "0.90\r\n"),
+              std::string::npos);  // 0.95 + (0.70 - 0.95) 50 / 250
     EXPECT_EQ(text.find("Hidden"), std::string::npos);
 
     in.stand_summary = 0;

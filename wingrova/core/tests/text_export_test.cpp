@@ -39,8 +39,7 @@ protected:
 TEST_F(TextExport, DateAndFileLine) {
     EXPECT_EQ(GrovaDate(Utc(2004, 10, 5)), "Oct  5/2004");
     EXPECT_EQ(GrovaDate(Utc(1999, 12, 31)), "Dec 31/1999");
-    EXPECT_EQ(FileLine("stand.grv", Utc(2004, 10, 5)),
-              "FILE    : stand.grv                          Oct  5/2004");
+    EXPECT_EQ(FileLine("stand.grv", Utc(2004, 10, 5)), "FILE    : stand.grv                          Oct  5/2004");
 }
 
 TEST_F(TextExport, ComposesWithDelimiterHeadingsAndDescription) {
@@ -95,7 +94,7 @@ TEST_F(TextExport, SuggestedNamePaginationAndVersions) {
     EXPECT_EQ(LinesPerPage(1000, 20), 50);
     EXPECT_EQ(LinesPerPage(10, 20), 1);  // a line larger than the page
     EXPECT_EQ(LinesPerPage(100, 0), 1);
-    EXPECT_EQ(PageCount(100, 50), 2);    // exactly two pages
+    EXPECT_EQ(PageCount(100, 50), 2);  // exactly two pages
     EXPECT_EQ(PageCount(101, 50), 3);
     EXPECT_EQ(PageCount(0, 50), 1);
 

@@ -17,12 +17,30 @@ namespace {
 QImage Picture(int command) { return ToolIcon(command).pixmap(24, 24).toImage(); }
 
 TEST(ToolIcons, EachCommandHasAPictureOfItsOwn) {
-    const int commands[] = {appkit::CmFileSaveAs,        CmToolPlot,          CmExport,         CmToolPrint,
-                            CmFont,               CmEditSpecies,       CmEditStand,      CmEditViewParams,
-                            CmStandDescription,   CmYieldTable,        CmStandStockVptTable, CmLumberTable,
-                            CmLogTable,           CmEconomicsTable,    CmJobsTable,      CmMortalityTable,
-                            CmSnagsTable,         CmDebrisTable,       CmCustomTable,    CmMorvTable,
-                            CmTimberSupplyTable,  CmHarvestSummaryTable, CmSilvicultureTable, CmStartBatch};
+    const int commands[] = {appkit::CmFileSaveAs,
+                            CmToolPlot,
+                            CmExport,
+                            CmToolPrint,
+                            CmFont,
+                            CmEditSpecies,
+                            CmEditStand,
+                            CmEditViewParams,
+                            CmStandDescription,
+                            CmYieldTable,
+                            CmStandStockVptTable,
+                            CmLumberTable,
+                            CmLogTable,
+                            CmEconomicsTable,
+                            CmJobsTable,
+                            CmMortalityTable,
+                            CmSnagsTable,
+                            CmDebrisTable,
+                            CmCustomTable,
+                            CmMorvTable,
+                            CmTimberSupplyTable,
+                            CmHarvestSummaryTable,
+                            CmSilvicultureTable,
+                            CmStartBatch};
     const QImage plainPage = Picture(appkit::CmFileNew);
     ASSERT_FALSE(plainPage.isNull());
     std::vector<QImage> seen;

@@ -57,8 +57,8 @@ class DelimiterView : public WinGrovaView {
 public:
     explicit DelimiterView(WinGrovaDocument& doc) : WinGrovaView(doc, 99) { FillText(); }
     std::string ViewName() const override { return "Test Table"; }
-    void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter,
-                    const char* lineEnd, bool withTitle) override {
+    void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
+                    bool withTitle) override {
         const char* end = lineEnd ? lineEnd : "\r\n";
         if (withTitle) out << "TITLE" << end;
         out << "a" << (delimiter ? delimiter : "<null>") << "b" << end;
@@ -192,14 +192,14 @@ TEST_F(GrovaAppTest, StartUpAndExitPromptsReadAsQuestions) {
 
 TEST_F(GrovaAppTest, StartsWithAboutAndThePrefaceThenNew) {
     WriteIni("[Preferences]\nPreface Default=0\n");
-    ui.answerDialogs({IDOK});                // about
-    ui.answerDialog([](Dialog& d) {          // preface: New, do not show again
+    ui.answerDialogs({IDOK});        // about
+    ui.answerDialog([](Dialog& d) {  // preface: New, do not show again
         d.setCheck(2635, true);
         d.setCheck(2637, true);
         d.command(IdOk);
         return d.result();
     });
-    ui.answerDialogs({IDOK});                // the new stand's description settings
+    ui.answerDialogs({IDOK});  // the new stand's description settings
     EXPECT_EQ(Start({}), -1);
     appkit::testing::processEvents();
     ASSERT_GE(ui.dialogs.size(), 3u);
@@ -211,8 +211,8 @@ TEST_F(GrovaAppTest, StartsWithAboutAndThePrefaceThenNew) {
     EXPECT_EQ(app->documents()[0]->title(), "UnNamed1");
     EXPECT_EQ(app->frame()->windowTitle().toStdString(), "GROVA Version 3.2");
     EXPECT_EQ(app->frame()->statusText(), "Metric");
-    for (int id : {24331, 24332, 207, 227, 228, 24338, 212, 213, 203, 204, 222, 223, 224, 229, 232, 233,
-                   236, 226, 10414, 3011, 3009})
+    for (int id : {24331, 24332, 207, 227, 228, 24338, 212, 213,   203,  204, 222,
+                   223,   224,   229, 232, 233, 236,   226, 10414, 3011, 3009})
         EXPECT_NE(app->frame()->action(id), nullptr) << id;
     // The preferences go back to the settings file at the end.
     app->Shutdown();
@@ -476,8 +476,8 @@ TEST_F(GrovaAppTest, ASettingsSaveThatFailsIsTold) {
             EXPECT_EQ(m.icon, Icon::Warning);
         }
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " + ini +
-                           ": No such file or directory");
+    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " +
+                           ini + ": No such file or directory");
 }
 
 // A settings file in the current folder that another user may have put
@@ -657,7 +657,7 @@ TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
     EXPECT_EQ(text.substr(0, 10), "FILE    : ");
     EXPECT_NE(text.find("\r\nAGENCY  : "), std::string::npos);
     EXPECT_NE(text.find("\r\n\r\nTITLE\r\na,b\r\nheadings=0\r\n"), std::string::npos);
-    EXPECT_EQ(text.find('\n') , text.find("\r\n") + 1);
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
 
     // The stand description view exports its text alone.
     const std::string desc = dir + "/desc.txt";
@@ -949,8 +949,7 @@ TEST_F(GrovaAppTest, MissingOrMalformedDatabaseIsFatal) {
     ui.messages.clear();
     EXPECT_EQ(Start({}, db), 1);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find("must contain both the 'SpecTrt.Dbf' and 'YieldTbl.Dbf'"),
-              std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find("must contain both the 'SpecTrt.Dbf' and 'YieldTbl.Dbf'"), std::string::npos);
     app.reset();
 
     // Both there, but unreadable: "No" ends the program, nothing is written.
@@ -960,7 +959,8 @@ TEST_F(GrovaAppTest, MissingOrMalformedDatabaseIsFatal) {
     const std::string iniBefore = ReadFile(dir + "/wingrova.ini");
     EXPECT_EQ(Start({}, db), 1);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "GROVA is unable to read the 'SpecTrt.Dbf' database file!\nSelect another database?");
+    EXPECT_EQ(ui.messages[0].text,
+              "GROVA is unable to read the 'SpecTrt.Dbf' database file!\nSelect another database?");
     EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
     app.reset();
     EXPECT_EQ(ReadFile(dir + "/wingrova.ini"), iniBefore);

@@ -16,52 +16,49 @@ CTModel::CTModel(const CTInit& in)
       ctVariable_(in.ctVariable),
       low_(in.low),
       high_(in.high) {
-  for (int i = 0; i < 3; ++i) {
-    heights_[i] = in.heights[i];
-    ages_[i] = in.ages[i];
-  }
+    for (int i = 0; i < 3; ++i) {
+        heights_[i] = in.heights[i];
+        ages_[i] = in.ages[i];
+    }
 }
 
 std::vector<std::string> CTModel::Candidates(bool heights) const {
-  std::vector<std::string> out;
-  for (int i = 0; i < 3; ++i) out.push_back(cfmt("%1.1f", heights ? heights_[i] * hunit() : ages_[i]));
-  return out;
+    std::vector<std::string> out;
+    for (int i = 0; i < 3; ++i) out.push_back(cfmt("%1.1f", heights ? heights_[i] * hunit() : ages_[i]));
+    return out;
 }
 
-std::string CTModel::UnitText(bool heights) const {
-  return heights ? (metric_ ? "m" : "ft") : "years";
-}
+std::string CTModel::UnitText(bool heights) const { return heights ? (metric_ ? "m" : "ft") : "years"; }
 
 int CTModel::Preselect(bool heights) const {
-  if (ctht_ == 0) return 0;
-  const std::string want = cfmt("%1.1f", heights ? ctht_ * hunit() : ctAge_);
-  const auto lines = Candidates(heights);
-  for (int i = 0; i < 3; ++i)
-    if (lines[i] == want) return i;
-  return 0;  // no match: the first, as for no height at all
+    if (ctht_ == 0) return 0;
+    const std::string want = cfmt("%1.1f", heights ? ctht_ * hunit() : ctAge_);
+    const auto lines = Candidates(heights);
+    for (int i = 0; i < 3; ++i)
+        if (lines[i] == want) return i;
+    return 0;  // no match: the first, as for no height at all
 }
 
 const CTModel::Slider& CTModel::applyLimits(long max, long min) {
-  high_ = max;
-  low_ = min;
-  ctrt_ = std::clamp<double>(ctrt_, static_cast<double>(low_), static_cast<double>(std::max(low_, high_)));
-  slider_.min = static_cast<int>(low_ / unit());
-  slider_.max = static_cast<int>(high_ / unit());
-  slider_.text = cfmt("%ld", static_cast<long>(ctrt_ / unit()));
-  slider_.lowText = cfmt("%ld", static_cast<long>(low_ / unit()));
-  slider_.highText = cfmt("%ld", static_cast<long>(high_ / unit()));
-  return slider_;
+    high_ = max;
+    low_ = min;
+    ctrt_ = std::clamp<double>(ctrt_, static_cast<double>(low_), static_cast<double>(std::max(low_, high_)));
+    slider_.min = static_cast<int>(low_ / unit());
+    slider_.max = static_cast<int>(high_ / unit());
+    slider_.text = cfmt("%ld", static_cast<long>(ctrt_ / unit()));
+    slider_.lowText = cfmt("%ld", static_cast<long>(low_ / unit()));
+    slider_.highText = cfmt("%ld", static_cast<long>(high_ / unit()));
+    return slider_;
 }
 
 void CTModel::DatabaseLimits(const Document_Output_Tables& rec, double height, float* max, float* min) {
-  const InRcd& in = rec.input;
-  const SPECIES_DESC& sp = in.species[0];
-  *max = *min = 0;
-  GetCTLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, static_cast<float>(height),
-              max, min);
+    const InRcd& in = rec.input;
+    const SPECIES_DESC& sp = in.species[0];
+    *max = *min = 0;
+    GetCTLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, in.Est, in.Trt, static_cast<float>(height), max, min);
 }
 
 CTModel::Result CTModel::Ok(int index, double sliderValue, bool heightChecked) const {
-  const int i = clampIndex(index);
-  return {sliderValue * unit(), heights_[i], ages_[i], heightChecked ? 1 : 0};
+    const int i = clampIndex(index);
+    return {sliderValue * unit(), heights_[i], ages_[i], heightChecked ? 1 : 0};
 }

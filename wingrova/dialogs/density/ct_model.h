@@ -11,70 +11,69 @@
 struct Document_Output_Tables;
 
 struct CTInit {
-  double ctrt = 0;      // residual density after thinning (trees/ha)
-  double ctht = 0;      // thinning height (m)
-  double ctAge = 0;     // stand age at the thinning
-  int ctVariable = 1;   // 1 thin at a height, 0 at an age
-  double heights[3] = {};
-  double ages[3] = {};
-  long low = 0, high = 0;  // residual-density limits (trees/ha)
-  bool metric = true;
+    double ctrt = 0;     // residual density after thinning (trees/ha)
+    double ctht = 0;     // thinning height (m)
+    double ctAge = 0;    // stand age at the thinning
+    int ctVariable = 1;  // 1 thin at a height, 0 at an age
+    double heights[3] = {};
+    double ages[3] = {};
+    long low = 0, high = 0;  // residual-density limits (trees/ha)
+    bool metric = true;
 };
 
 class CTModel {
- public:
-  explicit CTModel(const CTInit& init);
+public:
+    explicit CTModel(const CTInit& init);
 
-  double unit() const { return metric_ ? 1.0 : 2.471; }
-  double hunit() const { return metric_ ? 1.0 : 3.28; }
+    double unit() const { return metric_ ? 1.0 : 2.471; }
+    double hunit() const { return metric_ ? 1.0 : 3.28; }
 
-  // The list lines: "%1.1f" of the ages, or of the heights x hunit.
-  std::vector<std::string> Candidates(bool heights) const;
-  // The unit static: "m"/"ft" for heights, "years" for ages.
-  std::string UnitText(bool heights) const;
-  // The candidate to select at set-up: the first when CTHt is 0, else the
-  // one whose text equals CTHt's (or ct_age's); the first when none does.
-  int Preselect(bool heights) const;
+    // The list lines: "%1.1f" of the ages, or of the heights x hunit.
+    std::vector<std::string> Candidates(bool heights) const;
+    // The unit static: "m"/"ft" for heights, "years" for ages.
+    std::string UnitText(bool heights) const;
+    // The candidate to select at set-up: the first when CTHt is 0, else the
+    // one whose text equals CTHt's (or ct_age's); the first when none does.
+    int Preselect(bool heights) const;
 
-  // The limits of candidate `index`: `sliderValue` is the slider's value
-  // (display units), `limit` gives (max, min) in trees/ha for a height.
-  // Sets CTrt clamped and the slider's range, value and texts.
-  struct Slider {
-    int min = 0, max = 0;
-    std::string text, lowText, highText;  // "%ld"
-  };
-  template <class Limit>
-  const Slider& SelectCandidate(int index, double sliderValue, Limit limit) {
-    ctrt_ = sliderValue * unit();
-    float max = 0, min = 0;
-    limit(heights_[clampIndex(index)], &max, &min);
-    return applyLimits(static_cast<long>(max), static_cast<long>(min));
-  }
-  // The database's limits of a one-species record at a candidate height.
-  static void DatabaseLimits(const Document_Output_Tables& rec, double height, float* max, float* min);
+    // The limits of candidate `index`: `sliderValue` is the slider's value
+    // (display units), `limit` gives (max, min) in trees/ha for a height.
+    // Sets CTrt clamped and the slider's range, value and texts.
+    struct Slider {
+        int min = 0, max = 0;
+        std::string text, lowText, highText;  // "%ld"
+    };
+    template <class Limit> const Slider& SelectCandidate(int index, double sliderValue, Limit limit) {
+        ctrt_ = sliderValue * unit();
+        float max = 0, min = 0;
+        limit(heights_[clampIndex(index)], &max, &min);
+        return applyLimits(static_cast<long>(max), static_cast<long>(min));
+    }
+    // The database's limits of a one-species record at a candidate height.
+    static void DatabaseLimits(const Document_Output_Tables& rec, double height, float* max, float* min);
 
-  // OK: CTrt from the slider, CTHt and ct_age of the selected candidate,
-  // ct_variable from the "Height" radio.
-  struct Result {
-    double ctrt, ctht, ctAge;
-    int ctVariable;
-  };
-  Result Ok(int index, double sliderValue, bool heightChecked) const;
+    // OK: CTrt from the slider, CTHt and ct_age of the selected candidate,
+    // ct_variable from the "Height" radio.
+    struct Result {
+        double ctrt, ctht, ctAge;
+        int ctVariable;
+    };
+    Result Ok(int index, double sliderValue, bool heightChecked) const;
 
-  double ctrt() const { return ctrt_; }
-  long low() const { return low_; }
-  long high() const { return high_; }
-  const Slider& slider() const { return slider_; }
-  bool heightsFirst() const { return ctVariable_ != 0; }
+    double ctrt() const { return ctrt_; }
+    long low() const { return low_; }
+    long high() const { return high_; }
+    const Slider& slider() const { return slider_; }
+    bool heightsFirst() const { return ctVariable_ != 0; }
 
- private:
-  int clampIndex(int i) const { return i < 0 || i > 2 ? 0 : i; }
-  const Slider& applyLimits(long max, long min);
+private:
+    int clampIndex(int i) const { return i < 0 || i > 2 ? 0 : i; }
+    const Slider& applyLimits(long max, long min);
 
-  bool metric_;
-  double ctrt_, ctht_, ctAge_;
-  int ctVariable_;
-  double heights_[3], ages_[3];
-  long low_, high_;
-  Slider slider_;
+    bool metric_;
+    double ctrt_, ctht_, ctAge_;
+    int ctVariable_;
+    double heights_[3], ages_[3];
+    long low_, high_;
+    Slider slider_;
 };

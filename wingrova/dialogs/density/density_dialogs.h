@@ -25,76 +25,75 @@
 class TessSlider;
 
 class KnownDensityDialog : public appkit::Dialog {
-  Q_OBJECT
- public:
-  KnownDensityDialog(QWidget* parent, Document_Output_Tables* rec, float* density, float* siteIndex, float low,
-                     float high, int mode);
-  ~KnownDensityDialog() override;
-  KnownDensityCalc& calc() { return *calc_; }
+    Q_OBJECT
+public:
+    KnownDensityDialog(QWidget* parent, Document_Output_Tables* rec, float* density, float* siteIndex, float low,
+                       float high, int mode);
+    ~KnownDensityDialog() override;
+    KnownDensityCalc& calc() { return *calc_; }
 
- private:
-  void refresh();
-  void onAgeHeight();
-  void onOk();
+private:
+    void refresh();
+    void onAgeHeight();
+    void onOk();
 
-  Document_Output_Tables* rec_;
-  float* density_;
-  float* siteIndex_;
-  int mode_;
-  std::unique_ptr<KnownDensityCalc> calc_;
-  TessSlider* trees_ = nullptr;
-  TessSlider* basalArea_ = nullptr;
+    Document_Output_Tables* rec_;
+    float* density_;
+    float* siteIndex_;
+    int mode_;
+    std::unique_ptr<KnownDensityCalc> calc_;
+    TessSlider* trees_ = nullptr;
+    TessSlider* basalArea_ = nullptr;
 };
 
 class DensityDialog : public appkit::Dialog {
-  Q_OBJECT
- public:
-  // thinStand: the caller's ThinStand (mode 1) or null.
-  DensityDialog(QWidget* parent, Document_Output_Tables* rec, float* density, float* siteIndex,
-                int16_t* thinStand, bool repressed, float low, float high, int mode);
-  ~DensityDialog() override;
-  const DensityModel& model() const { return model_; }
+    Q_OBJECT
+public:
+    // thinStand: the caller's ThinStand (mode 1) or null.
+    DensityDialog(QWidget* parent, Document_Output_Tables* rec, float* density, float* siteIndex, int16_t* thinStand,
+                  bool repressed, float low, float high, int mode);
+    ~DensityDialog() override;
+    const DensityModel& model() const { return model_; }
 
- private:
-  struct Startup {
-    int16_t flagInit, flagPct;
-    float densityInit, densityPct, bhAgeInit, bhAgePct, baInit, baPct;
-  };
-  void earlyThinCheck();
-  void rangeSliders();
-  void onCalculator();
-  void onOk();
+private:
+    struct Startup {
+        int16_t flagInit, flagPct;
+        float densityInit, densityPct, bhAgeInit, bhAgePct, baInit, baPct;
+    };
+    void earlyThinCheck();
+    void rangeSliders();
+    void onCalculator();
+    void onOk();
 
-  Document_Output_Tables* rec_;
-  float* density_;
-  float* siteIndex_;
-  int16_t* thinStand_;
-  DensityModel model_;
-  float workingSI_;
-  Startup saved_{};
-  TessSlider* density_slider_ = nullptr;
-  TessSlider* spacing_slider_ = nullptr;
+    Document_Output_Tables* rec_;
+    float* density_;
+    float* siteIndex_;
+    int16_t* thinStand_;
+    DensityModel model_;
+    float workingSI_;
+    Startup saved_{};
+    TessSlider* density_slider_ = nullptr;
+    TessSlider* spacing_slider_ = nullptr;
 };
 
 class CThinningDensityDialog : public appkit::Dialog {
-  Q_OBJECT
- public:
-  CThinningDensityDialog(QWidget* parent, Document_Output_Tables* rec, float* ctrt, long low, long high,
-                         float* ctAge, const float ages[3], float* ctht, const float heights[3],
-                         int16_t* ctVariable);
-  ~CThinningDensityDialog() override;
-  const CTModel& model() const { return model_; }
+    Q_OBJECT
+public:
+    CThinningDensityDialog(QWidget* parent, Document_Output_Tables* rec, float* ctrt, long low, long high, float* ctAge,
+                           const float ages[3], float* ctht, const float heights[3], int16_t* ctVariable);
+    ~CThinningDensityDialog() override;
+    const CTModel& model() const { return model_; }
 
- private:
-  void fillList();
-  void takeLimits();
-  void onOk();
+private:
+    void fillList();
+    void takeLimits();
+    void onOk();
 
-  Document_Output_Tables* rec_;
-  float* ctrt_;
-  float* ctAge_;
-  float* ctht_;
-  int16_t* ctVariable_;
-  CTModel model_;
-  TessSlider* slider_ = nullptr;
+    Document_Output_Tables* rec_;
+    float* ctrt_;
+    float* ctAge_;
+    float* ctht_;
+    int16_t* ctVariable_;
+    CTModel model_;
+    TessSlider* slider_ = nullptr;
 };

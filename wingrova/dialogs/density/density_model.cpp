@@ -13,11 +13,11 @@ double SpacingOf(double density) { return density > 0 ? SpacingRound(std::sqrt(1
 
 DensityModel::DensityModel(const DensityInit& in)
     : mode_(in.mode), repressed_(in.repressed), metric_(in.metric), low_(in.low), high_(in.high) {
-  high0_ = high_;
-  spLow_ = spLow0_ = SpacingOf(high_);
-  spHigh_ = SpacingOf(low_);
-  density_ = std::clamp(in.density, low_, std::max(low_, high_));
-  spacing_ = std::clamp(SpacingOf(density_), spLow_, std::max(spLow_, spHigh_));
+    high0_ = high_;
+    spLow_ = spLow0_ = SpacingOf(high_);
+    spHigh_ = SpacingOf(low_);
+    density_ = std::clamp(in.density, low_, std::max(low_, high_));
+    spacing_ = std::clamp(SpacingOf(density_), spLow_, std::max(spLow_, spHigh_));
 }
 
 double DensityModel::densityMin() const { return std::ceil(low_ / unit()); }
@@ -34,57 +34,57 @@ std::string DensityModel::SpacingText() const { return cfmt("%.2lf", spacing_ * 
 std::string DensityModel::DensityText() const { return cfmt("%.0f", densityValue()); }
 
 std::string DensityModel::RepressionText(double est) const {
-  return cfmt(
-      "Thin before stand reaches the height of %3.2f %s to avoid repression.  Residual stand density "
-      "must be less than %.0f trees/%s.",
-      1.3777 * std::exp(-2.468e-06 * est) * hunit(), metric_ ? "m" : "ft", kEarlyThinDensity / unit(),
-      metric_ ? "ha" : "a");
+    return cfmt(
+        "Thin before stand reaches the height of %3.2f %s to avoid repression.  Residual stand density "
+        "must be less than %.0f trees/%s.",
+        1.3777 * std::exp(-2.468e-06 * est) * hunit(), metric_ ? "m" : "ft", kEarlyThinDensity / unit(),
+        metric_ ? "ha" : "a");
 }
 
 void DensityModel::DensityChanged(double shown) {
-  density_ = shown * unit();
-  if (density_ == low_) {
-    spacing_ = spHigh_;
-  } else if (density_ == high_) {
-    spacing_ = spLow_;
-  } else if (spacing_ <= 0 || std::floor(10000.0 / (spacing_ * spacing_) + 0.5) != density_) {
-    spacing_ = std::clamp(SpacingOf(density_), spLow_, std::max(spLow_, spHigh_));
-  }
+    density_ = shown * unit();
+    if (density_ == low_) {
+        spacing_ = spHigh_;
+    } else if (density_ == high_) {
+        spacing_ = spLow_;
+    } else if (spacing_ <= 0 || std::floor(10000.0 / (spacing_ * spacing_) + 0.5) != density_) {
+        spacing_ = std::clamp(SpacingOf(density_), spLow_, std::max(spLow_, spHigh_));
+    }
 }
 
 void DensityModel::SpacingChanged(double shown) {
-  spacing_ = shown / hunit();
-  if (spacing_ == spLow_) {
-    density_ = high_;
-  } else if (spacing_ == spHigh_) {
-    density_ = low_;
-  } else if (SpacingOf(density_) != spacing_ && spacing_ > 0) {
-    density_ = std::clamp(10000.0 / (spacing_ * spacing_), low_, std::max(low_, high_));
-  }
+    spacing_ = shown / hunit();
+    if (spacing_ == spLow_) {
+        density_ = high_;
+    } else if (spacing_ == spHigh_) {
+        density_ = low_;
+    } else if (SpacingOf(density_) != spacing_ && spacing_ > 0) {
+        density_ = std::clamp(10000.0 / (spacing_ * spacing_), low_, std::max(low_, high_));
+    }
 }
 
 DensityModel::EarlyThin DensityModel::CheckEarlyThin(EarlyThin box) const {
-  if (density_ >= kEarlyThinDensity && box.enabled) {
-    box.enabled = false;
-    box.checked = false;
-  } else if (density_ < kEarlyThinDensity && !box.enabled) {
-    box.enabled = true;
-  }
-  return box;
+    if (density_ >= kEarlyThinDensity && box.enabled) {
+        box.enabled = false;
+        box.checked = false;
+    } else if (density_ < kEarlyThinDensity && !box.enabled) {
+        box.enabled = true;
+    }
+    return box;
 }
 
 bool DensityModel::EarlyThinClicked(bool checked) {
-  if (!(high_ > 11619.0)) return false;
-  if (checked) {
-    high_ = kEarlyThinDensity;
-    spLow_ = SpacingOf(kEarlyThinDensity);
-  } else {
-    high_ = high0_;
-    spLow_ = spLow0_;
-  }
-  return true;
+    if (!(high_ > 11619.0)) return false;
+    if (checked) {
+        high_ = kEarlyThinDensity;
+        spLow_ = SpacingOf(kEarlyThinDensity);
+    } else {
+        high_ = high0_;
+        spLow_ = spLow0_;
+    }
+    return true;
 }
 
 bool DensityModel::CalculatorEnabled(int numSpecies, double density, int fertStatus) {
-  return numSpecies == 1 && density <= 10000.0 && fertStatus <= 0;
+    return numSpecies == 1 && density <= 10000.0 && fertStatus <= 0;
 }

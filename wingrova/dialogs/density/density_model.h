@@ -18,75 +18,75 @@ double SpacingOf(double density);
 inline constexpr double kEarlyThinDensity = 11620.0;
 
 struct DensityInit {
-  int mode = 0;            // 0 establishment, 1 PCT residual
-  bool repressed = false;  // mode 1 only
-  double low = 0, high = 0;
-  double density = 0;      // trees/ha
-  bool metric = true;
+    int mode = 0;            // 0 establishment, 1 PCT residual
+    bool repressed = false;  // mode 1 only
+    double low = 0, high = 0;
+    double density = 0;  // trees/ha
+    bool metric = true;
 };
 
 class DensityModel {
- public:
-  explicit DensityModel(const DensityInit& init);
+public:
+    explicit DensityModel(const DensityInit& init);
 
-  double unit() const { return metric_ ? 1.0 : 2.471; }
-  double hunit() const { return metric_ ? 1.0 : 3.28; }
+    double unit() const { return metric_ ? 1.0 : 2.471; }
+    double hunit() const { return metric_ ? 1.0 : 3.28; }
 
-  // Slider ranges in display units.
-  double densityMin() const;  // ceil(low / unit)
-  double densityMax() const;  // floor(high / unit)
-  double densityValue() const;  // floor(density / unit + 0.5)
-  double spacingMin() const { return spLow_ * hunit(); }
-  double spacingMax() const { return spHigh_ * hunit(); }
-  double spacingValue() const { return spacing_ * hunit(); }
+    // Slider ranges in display units.
+    double densityMin() const;    // ceil(low / unit)
+    double densityMax() const;    // floor(high / unit)
+    double densityValue() const;  // floor(density / unit + 0.5)
+    double spacingMin() const { return spLow_ * hunit(); }
+    double spacingMax() const { return spHigh_ * hunit(); }
+    double spacingValue() const { return spacing_ * hunit(); }
 
-  // Texts.
-  std::string DensityTitle() const;   // "Density (trees/%s)"
-  std::string SpacingTitle() const;   // "Spacing (%s)"
-  std::string LowText() const;        // "%.0f" of low / unit
-  std::string HighText() const;
-  std::string SpacingLowText() const;   // "%.2lf"
-  std::string SpacingHighText() const;
-  std::string SpacingText() const;      // "%.2lf" of spacing x hunit
-  std::string DensityText() const;      // "%.0f" of floor(density / unit + 0.5)
-  // Mode 1 text beside the early-thinning box; `est` the stand's planting
-  // density.
-  std::string RepressionText(double est) const;
+    // Texts.
+    std::string DensityTitle() const;  // "Density (trees/%s)"
+    std::string SpacingTitle() const;  // "Spacing (%s)"
+    std::string LowText() const;       // "%.0f" of low / unit
+    std::string HighText() const;
+    std::string SpacingLowText() const;  // "%.2lf"
+    std::string SpacingHighText() const;
+    std::string SpacingText() const;  // "%.2lf" of spacing x hunit
+    std::string DensityText() const;  // "%.0f" of floor(density / unit + 0.5)
+    // Mode 1 text beside the early-thinning box; `est` the stand's planting
+    // density.
+    std::string RepressionText(double est) const;
 
-  // A density typed or scrolled (display units): the spacing follows.
-  // Answers whether the spacing text must be rewritten.
-  void DensityChanged(double shown);
-  // A spacing typed or scrolled (display units): the density follows.
-  void SpacingChanged(double shown);
+    // A density typed or scrolled (display units): the spacing follows.
+    // Answers whether the spacing text must be rewritten.
+    void DensityChanged(double shown);
+    // A spacing typed or scrolled (display units): the density follows.
+    void SpacingChanged(double shown);
 
-  // Early-thinning box (mode 1, repressed): state after a density change.
-  struct EarlyThin {
-    bool enabled = true;
-    bool checked = false;
-  };
-  EarlyThin CheckEarlyThin(EarlyThin box) const;
-  // The box clicked: re-ranges high and the low spacing. Answers whether
-  // anything changed (the box acts only while high is above 11619).
-  bool EarlyThinClicked(bool checked);
+    // Early-thinning box (mode 1, repressed): state after a density change.
+    struct EarlyThin {
+        bool enabled = true;
+        bool checked = false;
+    };
+    EarlyThin CheckEarlyThin(EarlyThin box) const;
+    // The box clicked: re-ranges high and the low spacing. Answers whether
+    // anything changed (the box acts only while high is above 11619).
+    bool EarlyThinClicked(bool checked);
 
-  // The calculator button: one species, at most 10000 trees/ha, no
-  // fertiliser in force.
-  static bool CalculatorEnabled(int numSpecies, double density, int fertStatus);
+    // The calculator button: one species, at most 10000 trees/ha, no
+    // fertiliser in force.
+    static bool CalculatorEnabled(int numSpecies, double density, int fertStatus);
 
-  double density() const { return density_; }
-  double spacing() const { return spacing_; }
-  double low() const { return low_; }
-  double high() const { return high_; }
-  double spacingLow() const { return spLow_; }
-  double spacingHigh() const { return spHigh_; }
-  int mode() const { return mode_; }
-  bool repressed() const { return repressed_; }
+    double density() const { return density_; }
+    double spacing() const { return spacing_; }
+    double low() const { return low_; }
+    double high() const { return high_; }
+    double spacingLow() const { return spLow_; }
+    double spacingHigh() const { return spHigh_; }
+    int mode() const { return mode_; }
+    bool repressed() const { return repressed_; }
 
- private:
-  int mode_;
-  bool repressed_;
-  bool metric_;
-  double low_, high_, high0_;
-  double spLow_, spHigh_, spLow0_;
-  double density_, spacing_;
+private:
+    int mode_;
+    bool repressed_;
+    bool metric_;
+    double low_, high_, high0_;
+    double spLow_, spHigh_, spLow0_;
+    double density_, spacing_;
 };

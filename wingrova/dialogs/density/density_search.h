@@ -24,8 +24,8 @@ using TreesAt = std::function<double(double density)>;
 // densities of the database, highest first (at least two); `upper` and
 // `lower`: the stand's planting-density limits; `trees`: the observed
 // number N. Answers the planting density (not rounded), or none.
-std::optional<double> SearchEstablishmentDensity(const std::vector<double>& candidates, double upper,
-                                                 double lower, double trees, const TreesAt& treesAt);
+std::optional<double> SearchEstablishmentDensity(const std::vector<double>& candidates, double upper, double lower,
+                                                 double trees, const TreesAt& treesAt);
 
 // The residual-density search (mode 1) between the PCT limits `high` and
 // `low`: an integer regula falsi with one-tree nudges. Answers the
@@ -37,7 +37,7 @@ std::optional<long> SearchResidualDensity(double high, double low, double trees,
 // limit outside the database keeps the one before, and high never falls
 // below low.
 struct TreesLimits {
-  double low, high;
+    double low, high;
 };
 TreesLimits UpdateTreesLimits(TreesLimits before, double atLow, double atHigh);
 

@@ -11,9 +11,22 @@ using namespace appkit;
 
 namespace {
 enum : int {
-    IdDiscount = 1107, IdDiscountScroll = 1108, IdPriceInc = 1109, IdPriceIncScroll = 1110, IdCostInc = 1111,
-    IdCostIncScroll = 1112, IdDuration = 1121, IdDurationScroll = 1122, IdBaseAge = 107, IdBaseAgeScroll = 108,
-    IdGeneral = 111, IdByGrade = 114, IdSetGrade = 113, IdAtAge = 109, IdAtPct = 110, IdAtCt = 101,
+    IdDiscount = 1107,
+    IdDiscountScroll = 1108,
+    IdPriceInc = 1109,
+    IdPriceIncScroll = 1110,
+    IdCostInc = 1111,
+    IdCostIncScroll = 1112,
+    IdDuration = 1121,
+    IdDurationScroll = 1122,
+    IdBaseAge = 107,
+    IdBaseAgeScroll = 108,
+    IdGeneral = 111,
+    IdByGrade = 114,
+    IdSetGrade = 113,
+    IdAtAge = 109,
+    IdAtPct = 110,
+    IdAtCt = 101,
 };
 }
 
@@ -112,8 +125,14 @@ void EconAssumDialog::ReadFields() {
 // --- FinanceDialog ----------------------------------------------------------------------------
 
 namespace {
-enum : int { IdProperty = 1107, IdPropertyScroll = 1108, IdMillRate = 1109, IdMillRateScroll = 1110,
-             IdWithTax = 114, IdWithoutTax = 116 };
+enum : int {
+    IdProperty = 1107,
+    IdPropertyScroll = 1108,
+    IdMillRate = 1109,
+    IdMillRateScroll = 1110,
+    IdWithTax = 114,
+    IdWithoutTax = 116
+};
 }
 
 FinanceDialog::FinanceDialog(QWidget* parent, EconomicSpecs& econ)

@@ -18,10 +18,23 @@ using namespace appkit;
 namespace {
 
 enum : int {
-    IdHaulCoastal = 2118, IdHaulInterior = 2120, IdHaulConstant = 2119, IdHaulTowing = 2718,
-    IdHaulOffHighway = 8109, IdHaulFigure = 107, IdHaulLabel = 8202, IdHaulUnit = 3104,
-    IdHaulDistance = 8103, IdHaulDistanceScroll = 8104, IdHaulTime = 105, IdHaulTimeScroll = 101,
-    IdHaulCost = 102, IdHaulCostScroll = 108, IdHaulDollar = 2202, IdHaulCostUnit = 103, IdHaulCostCube = 104,
+    IdHaulCoastal = 2118,
+    IdHaulInterior = 2120,
+    IdHaulConstant = 2119,
+    IdHaulTowing = 2718,
+    IdHaulOffHighway = 8109,
+    IdHaulFigure = 107,
+    IdHaulLabel = 8202,
+    IdHaulUnit = 3104,
+    IdHaulDistance = 8103,
+    IdHaulDistanceScroll = 8104,
+    IdHaulTime = 105,
+    IdHaulTimeScroll = 101,
+    IdHaulCost = 102,
+    IdHaulCostScroll = 108,
+    IdHaulDollar = 2202,
+    IdHaulCostUnit = 103,
+    IdHaulCostCube = 104,
     IdHaulFigureUnit = 2117,
 };
 
@@ -145,18 +158,25 @@ void HaulDialog::ReadFields() {
 // --- RoadDialog ------------------------------------------------------------------------------
 
 namespace {
-enum : int { IdRoadCt = 102, IdRoadCtScroll = 103, IdRoadCtUnit = 104, IdRoadCtLabel = 105, IdRoadFinal = 3105,
-             IdRoadFinalScroll = 3106, IdRoadFinalUnit = 13105 };
+enum : int {
+    IdRoadCt = 102,
+    IdRoadCtScroll = 103,
+    IdRoadCtUnit = 104,
+    IdRoadCtLabel = 105,
+    IdRoadFinal = 3105,
+    IdRoadFinalScroll = 3106,
+    IdRoadFinalUnit = 13105
+};
 }
 
 RoadDialog::RoadDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, bool hasCt)
     : EconDialog(parent, 11090, "Road Development Costs", 30797), es_(econ), geo_(geo), hasCt_(hasCt) {
     const std::string unit = std::string("/") + u_.area();
     addStatic(-1, "Road development cost ($) charged to:", {0, 0, 1, 4});
-    AddSlider(IdRoadCt, IdRoadCtScroll, "Commercial Thinning", IdRoadCtUnit, unit, false, 0,
-              20000 / u_.areaFactor(), 10, 0, {1, 0}, IdRoadCtLabel);
-    AddSlider(IdRoadFinal, IdRoadFinalScroll, "Final Harvest", IdRoadFinalUnit, unit, false, 0,
-              20000 / u_.areaFactor(), 10, 0, {2, 0});
+    AddSlider(IdRoadCt, IdRoadCtScroll, "Commercial Thinning", IdRoadCtUnit, unit, false, 0, 20000 / u_.areaFactor(),
+              10, 0, {1, 0}, IdRoadCtLabel);
+    AddSlider(IdRoadFinal, IdRoadFinalScroll, "Final Harvest", IdRoadFinalUnit, unit, false, 0, 20000 / u_.areaFactor(),
+              10, 0, {2, 0});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     for (int id : {IdRoadCtLabel, IdRoadCt, IdRoadCtScroll, IdRoadCtUnit}) enable(id, hasCt_);
@@ -169,28 +189,32 @@ void RoadDialog::WriteFields() {
     setSliderText(IdRoadFinal, cfmt("%.0f", r.final));
 }
 
-void RoadDialog::ReadFields() {
-    StoreRoadShares(es_, hasCt_, sliderValue(IdRoadCt), sliderValue(IdRoadFinal), u_);
-}
+void RoadDialog::ReadFields() { StoreRoadShares(es_, hasCt_, sliderValue(IdRoadCt), sliderValue(IdRoadFinal), u_); }
 
 void RoadDialog::Defaults() { DefaultDevelopment(&es_, &geo_); }
 
 // --- MiscDialog --------------------------------------------------------------------------------
 
 namespace {
-enum : int { IdMiscOverhead = 4114, IdMiscOverheadScroll = 4116, IdMiscAnnual = 3111, IdMiscAnnualScroll = 3112,
-             IdMiscHarvest = 3108, IdMiscHarvestScroll = 3109 };
+enum : int {
+    IdMiscOverhead = 4114,
+    IdMiscOverheadScroll = 4116,
+    IdMiscAnnual = 3111,
+    IdMiscAnnualScroll = 3112,
+    IdMiscHarvest = 3108,
+    IdMiscHarvestScroll = 3109
+};
 }
 
 MiscDialog::MiscDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
     : EconDialog(parent, 11170, "Other Costs", 30798), es_(econ), geo_(geo) {
     const std::string area = std::string("/") + u_.area();
-    AddSlider(IdMiscOverhead, IdMiscOverheadScroll, "Overhead ($)", 14114, area, false, 0,
-              20000 / u_.areaFactor(), 10, 0, {0, 0});
-    AddSlider(IdMiscAnnual, IdMiscAnnualScroll, "Annual Costs ($)", 13111, area, false, 0,
-              20000 / u_.areaFactor(), 10, 0, {1, 0});
-    AddSlider(IdMiscHarvest, IdMiscHarvestScroll, "Other Harvest Costs ($)", -1, "", false, 0,
-              10 / u_.volumeFactor(), 0.01, 2, {2, 0});
+    AddSlider(IdMiscOverhead, IdMiscOverheadScroll, "Overhead ($)", 14114, area, false, 0, 20000 / u_.areaFactor(), 10,
+              0, {0, 0});
+    AddSlider(IdMiscAnnual, IdMiscAnnualScroll, "Annual Costs ($)", 13111, area, false, 0, 20000 / u_.areaFactor(), 10,
+              0, {1, 0});
+    AddSlider(IdMiscHarvest, IdMiscHarvestScroll, "Other Harvest Costs ($)", -1, "", false, 0, 10 / u_.volumeFactor(),
+              0.01, 2, {2, 0});
     AddVolumeUnit(*this, 13108, std::string("/") + u_.volumeStem(), {2, 3});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
@@ -215,9 +239,19 @@ void MiscDialog::Defaults() { DefaultOtherCosts(&es_, &geo_); }
 
 namespace {
 enum : int {
-    IdMillQuadratic = 5108, IdMillExponential = 5116, IdMillConstant = 5109, IdMillCap = 5102,
-    IdMillCapScroll = 5105, IdMillAddCheck = 120, IdMillAdd = 113, IdMillAddScroll = 114, IdMillTotal = 5112,
-    IdMillAgeLabel = 2904, IdMillConst = 5103, IdMillConstScroll = 5104, IdMillEqGroup = 5101,
+    IdMillQuadratic = 5108,
+    IdMillExponential = 5116,
+    IdMillConstant = 5109,
+    IdMillCap = 5102,
+    IdMillCapScroll = 5105,
+    IdMillAddCheck = 120,
+    IdMillAdd = 113,
+    IdMillAddScroll = 114,
+    IdMillTotal = 5112,
+    IdMillAgeLabel = 2904,
+    IdMillConst = 5103,
+    IdMillConstScroll = 5104,
+    IdMillEqGroup = 5101,
     IdMillConstGroup = 5110,
 };
 }
@@ -277,14 +311,14 @@ void MillingDialog::WriteFields() {
 void MillingDialog::EnableFields() {
     const bool equation = method_ != 2;
     for (int id : std::initializer_list<int>{IdMillCap, IdMillCapScroll, 5106, 116, IdMillTotal, 115, IdMillAgeLabel,
-                                           IdMillAddCheck})
+                                             IdMillAddCheck})
         enable(id, equation);
     for (int id : std::initializer_list<int>{IdMillAdd, IdMillAddScroll, 119, 118}) enable(id, equation && additive_);
     for (int id : std::initializer_list<int>{IdMillConst, IdMillConstScroll, 117, 2901}) enable(id, !equation);
 }
 
 void MillingDialog::UpdateTotal() {
-    if (method_ == 2) return;   // the constant cost leaves the last total standing
+    if (method_ == 2) return;  // the constant cost leaves the last total standing
     const float total = MillingTotal(es_, method_, sliderValue(IdMillCap), additive_, sliderValue(IdMillAdd),
                                      sliderValue(IdMillConst));
     setText(IdMillTotal, cfmt("%.0f", static_cast<double>(total)));

@@ -55,15 +55,15 @@ struct EconEditorArgs {
 using EconSubEditor = std::function<int(EconEditorArgs&)>;
 
 struct EconomicsSubEditors {
-    EconSubEditor discount;       // 118 EconAssumDialog 11020
-    EconSubEditor silviculture;   // 128 SilvDialog 11110
-    EconSubEditor treeToTruck;    // 125 TruckDialog 11130
-    EconSubEditor haul;           // 138 HaulDialog 11050
-    EconSubEditor other;          // 133 MiscDialog 11170
-    EconSubEditor road;           // 102 RoadDialog 11090
-    EconSubEditor milling;        // 134 MillingDialog 11080
-    EconSubEditor prices;         // 116 ProductPriceDialog 11100
-    EconSubEditor finance;        // 103 FinanceDialog 11040
+    EconSubEditor discount;      // 118 EconAssumDialog 11020
+    EconSubEditor silviculture;  // 128 SilvDialog 11110
+    EconSubEditor treeToTruck;   // 125 TruckDialog 11130
+    EconSubEditor haul;          // 138 HaulDialog 11050
+    EconSubEditor other;         // 133 MiscDialog 11170
+    EconSubEditor road;          // 102 RoadDialog 11090
+    EconSubEditor milling;       // 134 MillingDialog 11080
+    EconSubEditor prices;        // 116 ProductPriceDialog 11100
+    EconSubEditor finance;       // 103 FinanceDialog 11040
 };
 EconomicsSubEditors& EconSubEditors();
 
@@ -85,7 +85,7 @@ public:
     const EconUnits& units() const { return u_; }
     // The slider of an edit id (null when none).
     TessSlider* slider(int editId) const;
-    double sliderValue(int editId) const;   // its text parsed as a number
+    double sliderValue(int editId) const;  // its text parsed as a number
     void setSliderText(int editId, const std::string& text);
 
 protected:
@@ -111,9 +111,19 @@ private:
 // --- main dialog (11030) ----------------------------------------------------------------
 
 enum : int {
-    IdEconDiscount = 118, IdEconSilv = 128, IdEconTruck = 125, IdEconHaul = 138, IdEconOther = 133,
-    IdEconRoad = 102, IdEconMilling = 134, IdEconPrices = 116, IdEconFinance = 103,
-    IdEconFinancial = 108, IdEconEconomic = 109, IdEconSensitivity = 137, IdEconSpecs = 110,
+    IdEconDiscount = 118,
+    IdEconSilv = 128,
+    IdEconTruck = 125,
+    IdEconHaul = 138,
+    IdEconOther = 133,
+    IdEconRoad = 102,
+    IdEconMilling = 134,
+    IdEconPrices = 116,
+    IdEconFinance = 103,
+    IdEconFinancial = 108,
+    IdEconEconomic = 109,
+    IdEconSensitivity = 137,
+    IdEconSpecs = 110,
     IdEconSummaries = 104,
 };
 
@@ -121,8 +131,7 @@ class MainDialog : public appkit::Dialog {
     Q_OBJECT
 public:
     // econ, geo: the opener's copies, edited in place; mandatory: no Cancel.
-    MainDialog(QWidget* parent, EconomicSpecs* econ, SiteGeography* geo, bool mandatory,
-               Document_Output_Tables* rec);
+    MainDialog(QWidget* parent, EconomicSpecs* econ, SiteGeography* geo, bool mandatory, Document_Output_Tables* rec);
 
     void WriteSummaries();
 

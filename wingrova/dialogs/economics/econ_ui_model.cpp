@@ -47,7 +47,7 @@ long long SilvicultureTotal(const EconomicSpecs& es, const InRcd& in, EconUnits 
         total += RoundSummary(static_cast<double>(ti) * in.Est / f);
     }
     if (es.brush_flag != 0) {
-        const float x = es.brush_method == 0 ? es.man_brush_cost
+        const float x = es.brush_method == 0   ? es.man_brush_cost
                         : es.brush_method == 1 ? es.chem_brush_cost
                                                : es.chema_brush_cost;
         total += RoundSummary(Per(x, f));
@@ -77,8 +77,8 @@ std::string OtherSummary(const EconomicSpecs& es, const Document_Output_Tables& 
     const double c = static_cast<double>(RoundSummary(static_cast<double>(es.other_harvest_cost) * 100.0)) * 0.01;
     const int row = es.lrf_row;
     const double volume = (row >= 0 && row < EconRowCount(rec)) ? EconRowMerchVolume(rec, row) : 0.0;
-    const long long total =
-        RoundSummary(Per(es.other_cost, f)) + RoundSummary(Per(es.annual_cost, f)) + RoundSummary(c * volume / f);
+    const long long total = RoundSummary(Per(es.other_cost, f)) + RoundSummary(Per(es.annual_cost, f)) +
+                            RoundSummary(c * volume / f);
     return cfmt("$ %lld /%s", total, u.area());
 }
 

@@ -33,7 +33,7 @@ struct EconUnits {
     double volumeFactor() const { return metric ? 1.0 : 35.32; }
     const char* area() const { return metric ? "ha" : "a"; }
     const char* volume() const { return metric ? "m3" : "ft3"; }
-    const char* volumeStem() const { return metric ? "m" : "ft"; }   // "/m" + a raised "3"
+    const char* volumeStem() const { return metric ? "m" : "ft"; }  // "/m" + a raised "3"
     const char* distance() const { return metric ? "km" : "mi"; }
 };
 // The units of the engine's display flag Metric.
@@ -50,8 +50,7 @@ long long RoundSummary(double x);
 // drops that level and everything confirmed below it. `run` gets the copies
 // and answers the editor's result (1 OK); with keepGeo false the geography
 // copy is dropped even on OK.
-template <class Run>
-int RunOnCopies(EconomicSpecs& econ, SiteGeography* geo, bool keepGeo, Run&& run) {
+template <class Run> int RunOnCopies(EconomicSpecs& econ, SiteGeography* geo, bool keepGeo, Run&& run) {
     auto e = std::make_unique<EconomicSpecs>(econ);
     SiteGeography g = geo ? *geo : SiteGeography{};
     const int result = run(*e, g);
@@ -96,7 +95,7 @@ std::string MarketSummary(const EconomicSpecs& es, const InRcd& in, EconUnits u)
 enum class PriceTable { LumberPrices, LumberIncreases, LogPrices, LogIncreases };
 
 struct PriceFieldSpec {
-    bool isInt = true;        // slider kind
+    bool isInt = true;  // slider kind
     double min = 0, max = 0, step = 1;
     unsigned decimals = 2;
 };
@@ -112,7 +111,7 @@ public:
     int fieldCount() const { return lumber() ? 5 : 6; }
     int rowCount() const { return rows_; }
     int current() const { return current_; }
-    std::string caption() const;           // also the group title
+    std::string caption() const;  // also the group title
     PriceFieldSpec fieldSpec(int k) const;
     // Labels: the five dimensions or six grades, the log heading, the
     // texts before and after each field ("$" "/MBF", "%" ...).
@@ -135,11 +134,11 @@ public:
     // range for the increase editors, price_species = the current row.
     void Commit(const std::vector<std::string>& texts);
 
-    float value(int row, int k) const;   // stored value of the editor's row
+    float value(int row, int k) const;  // stored value of the editor's row
 
 private:
     void Load();
-    int Index(int k) const { return lumber() ? k : k + 2; }   // log grades H..Y are 2..7
+    int Index(int k) const { return lumber() ? k : k + 2; }  // log grades H..Y are 2..7
 
     EconomicSpecs& copy_;
     const InRcd& in_;
@@ -161,7 +160,7 @@ int LastRowAge(const Document_Output_Tables& rec);
 struct BaseYearRadios {
     std::string pctCaption, ctCaption;
     bool pctEnabled = false, ctEnabled = false;
-    int usePctAge = 0;   // after the resets of a disabled choice
+    int usePctAge = 0;  // after the resets of a disabled choice
 };
 // Captions and enabling of the PCT / CT base-year radios; a choice whose
 // treatment the stand lacks falls back to 0.
@@ -171,11 +170,11 @@ BaseYearRadios BaseYearChoice(const EconomicSpecs& es, const InRcd& in);
 // Haul
 
 struct HaulState {
-    int method = 0;             // 0 coastal, 1 interior, 2 constant
+    int method = 0;  // 0 coastal, 1 interior, 2 constant
     bool onHighway = true;
     bool coastalTowing = false;
     bool interiorTowing = false;
-    float cost[3] = {};         // tb_cost, interior_tow_cost, haul_constant ($/m3)
+    float cost[3] = {};  // tb_cost, interior_tow_cost, haul_constant ($/m3)
 };
 HaulState HaulStateOf(const EconomicSpecs& es);
 // The towing flag of the method shown (method 2 has none).
@@ -195,7 +194,7 @@ float HaulStoredCost(double figurePerM3, EconUnits u);
 // Road development
 
 struct RoadShares {
-    double thinning = 0, final = 0;   // per area as shown
+    double thinning = 0, final = 0;  // per area as shown
 };
 RoadShares RoadSharesOf(const EconomicSpecs& es, bool hasCt, EconUnits u);
 void StoreRoadShares(EconomicSpecs& es, bool hasCt, double thinningShown, double finalShown, EconUnits u);

@@ -9,7 +9,7 @@
 const short kFinAnalysisList[kFinAnalysisColumns] = {91, 21, 109, 63, 64, 65, 66, 67, 68, 69, 70};
 const short kFinSensitivityList[kFinSensitivityColumns] = {91, 21, 71, 72, 77, 78, 79, 80, 75, 76, 73, 74};
 const short kFinPlotList[kFinPlotColumns] = {91, 21, 101, 63, 64, 65, 66, 67, 68, 69, 70,
-                                             71, 72, 77, 78, 79, 80, 75, 76, 73, 74};
+                                             71, 72, 77,  78, 79, 80, 75, 76, 73, 74};
 
 namespace {
 

@@ -18,9 +18,7 @@ public:
     bool EditViewParameters(bool onOpen) override;
     void WriteTable(std::ostream& out, Document_Output_Tables* rec, const char* delimiter, const char* lineEnd,
                     bool withTitle) override;
-    std::vector<ViewMenuItem> EditMenuItems() const override {
-        return {{CmViewEconomics, "Ec&onomics...\tCtrl+E"}};
-    }
+    std::vector<ViewMenuItem> EditMenuItems() const override { return {{CmViewEconomics, "Ec&onomics...\tCtrl+E"}}; }
 
 private:
     short list_[kFinPlotColumns] = {};

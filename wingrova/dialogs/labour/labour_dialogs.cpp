@@ -18,15 +18,30 @@ using namespace appkit;
 namespace {
 
 enum : int {
-    IdJobsSurveyScroll = 118, IdJobsSitePrepScroll = 4104, IdJobsCtHarvestScroll = 2900,
-    IdJobsCtManufacturingScroll = 136, IdJobsHarvestScroll = 4120, IdJobsManufacturingScroll = 111,
+    IdJobsSurveyScroll = 118,
+    IdJobsSitePrepScroll = 4104,
+    IdJobsCtHarvestScroll = 2900,
+    IdJobsCtManufacturingScroll = 136,
+    IdJobsHarvestScroll = 4120,
+    IdJobsManufacturingScroll = 111,
     IdJobsAreaScroll = 108,
     // Unit labels.
-    IdJobsSurveyUnit = 12119, IdJobsSitePrepUnit = 12103, IdJobsPlantingUnit = 12105, IdJobsPctUnit = 12104,
-    IdJobsFertUnit = 12101, IdJobsBrushUnit = 12116, IdJobsPruneUnit = 12115, IdJobsOtherUnit = 12122,
-    IdJobsAreaUnit = 12107, IdJobsCtHarvestUnit = 12899, IdJobsCtManufacturingUnit = 12134,
-    IdJobsHarvestUnit = 14119, IdJobsManufacturingUnit = 14104, IdJobsCtHarvestLabel = 22899,
-    IdJobsCtManufacturingLabel = 22134, IdJobsAreaLabel = 22107,
+    IdJobsSurveyUnit = 12119,
+    IdJobsSitePrepUnit = 12103,
+    IdJobsPlantingUnit = 12105,
+    IdJobsPctUnit = 12104,
+    IdJobsFertUnit = 12101,
+    IdJobsBrushUnit = 12116,
+    IdJobsPruneUnit = 12115,
+    IdJobsOtherUnit = 12122,
+    IdJobsAreaUnit = 12107,
+    IdJobsCtHarvestUnit = 12899,
+    IdJobsCtManufacturingUnit = 12134,
+    IdJobsHarvestUnit = 14119,
+    IdJobsManufacturingUnit = 14104,
+    IdJobsCtHarvestLabel = 22899,
+    IdJobsCtManufacturingLabel = 22134,
+    IdJobsAreaLabel = 22107,
 };
 
 constexpr const char* kRate = "%.2f";
@@ -48,8 +63,8 @@ int RunFertilisationDialog(QWidget* parent, bool costs, const InRcd& in, Economi
     const int n = FertApplicationCount(in);
     const int first = costs ? SILV_FERT_COST : LABOUR_FERT;
     for (int k = 0; k < n; ++k) values[k] = costs ? es.silv_costs[first + k] : es.labour_rates[first + k];
-    treatments::FertCostLabDialog d(parent, costs ? treatments::CostLabKind::Cost : treatments::CostLabKind::Labour,
-                                    in, values);
+    treatments::FertCostLabDialog d(parent, costs ? treatments::CostLabKind::Cost : treatments::CostLabKind::Labour, in,
+                                    values);
     const int result = d.Execute();
     if (result == IdOk)
         for (int k = 0; k < n; ++k) (costs ? es.silv_costs[first + k] : es.labour_rates[first + k]) = values[k];
@@ -65,8 +80,8 @@ LabourDialog::LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& 
     const std::string py = cfmt("PY/1000%s", u_.volume());
     const double f = u_.areaFactor(), v = u_.volumeFactor();
     AddSlider(IdJobsSurvey, IdJobsSurveyScroll, "Surveys", IdJobsSurveyUnit, pd, false, 0, 10 / f, 0.1, 2, {0, 0});
-    AddSlider(IdJobsSitePrep, IdJobsSitePrepScroll, "Site Preparation", IdJobsSitePrepUnit, pd, false, 0, 10 / f,
-              0.1, 2, {1, 0});
+    AddSlider(IdJobsSitePrep, IdJobsSitePrepScroll, "Site Preparation", IdJobsSitePrepUnit, pd, false, 0, 10 / f, 0.1,
+              2, {1, 0});
     AddFigureButton(*this, 2, "Planting", IdJobsPlanting, IdJobsPlantingUnit, pd);
     AddFigureButton(*this, 3, "Pre-Comm. Thinning", IdJobsPct, IdJobsPctUnit, pd);
     AddFigureButton(*this, 4, "Fertilization", IdJobsFert, IdJobsFertUnit, pd);
@@ -77,17 +92,17 @@ LabourDialog::LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& 
     addButton(IdJobsPrune, "", {6, 1, 1, 2})->setMinimumWidth(120);
     addStatic(IdJobsPruneUnit, pd, {6, 3});
     AddFigureButton(*this, 7, "Other", IdJobsOther, IdJobsOtherUnit, pd);
-    AddSlider(IdJobsArea, IdJobsAreaScroll, "Total Site Area", IdJobsAreaUnit, u_.area(), true, 0,
-              std::floor(100 * f), 1, 0, {8, 0}, IdJobsAreaLabel);
+    AddSlider(IdJobsArea, IdJobsAreaScroll, "Total Site Area", IdJobsAreaUnit, u_.area(), true, 0, std::floor(100 * f),
+              1, 0, {8, 0}, IdJobsAreaLabel);
     const double step = v > 1 ? 0.01 : 0.1;
-    AddSlider(IdJobsCtHarvest, IdJobsCtHarvestScroll, "Harvesting Commercial Thinning", IdJobsCtHarvestUnit, py,
-              false, 0, 5 / v, step, 2, {9, 0}, IdJobsCtHarvestLabel);
+    AddSlider(IdJobsCtHarvest, IdJobsCtHarvestScroll, "Harvesting Commercial Thinning", IdJobsCtHarvestUnit, py, false,
+              0, 5 / v, step, 2, {9, 0}, IdJobsCtHarvestLabel);
     AddSlider(IdJobsCtManufacturing, IdJobsCtManufacturingScroll, "Manufacturing Commercial Thinning",
               IdJobsCtManufacturingUnit, py, false, 0, 5 / v, step, 2, {10, 0}, IdJobsCtManufacturingLabel);
     AddSlider(IdJobsHarvest, IdJobsHarvestScroll, "Harvesting", IdJobsHarvestUnit, py, false, 0, 5 / v, step, 2,
               {11, 0});
-    AddSlider(IdJobsManufacturing, IdJobsManufacturingScroll, "Manufacturing", IdJobsManufacturingUnit, py, false,
-              0, 5 / v, step, 2, {12, 0});
+    AddSlider(IdJobsManufacturing, IdJobsManufacturingScroll, "Manufacturing", IdJobsManufacturingUnit, py, false, 0,
+              5 / v, step, 2, {12, 0});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
 
@@ -128,8 +143,8 @@ void LabourDialog::WriteFields() {
     setSliderText(IdJobsManufacturing, manufacturing_.Show(es_.labour_rates[LABOUR_MANUFACTURING], v, kRate));
     const bool ct = CtRatesEnabled(rec_.input);
     for (int id : std::initializer_list<int>{IdJobsCtHarvest, IdJobsCtHarvestScroll, IdJobsCtHarvestUnit,
-                   IdJobsCtHarvestLabel, IdJobsCtManufacturing, IdJobsCtManufacturingScroll,
-                   IdJobsCtManufacturingUnit, IdJobsCtManufacturingLabel})
+                                             IdJobsCtHarvestLabel, IdJobsCtManufacturing, IdJobsCtManufacturingScroll,
+                                             IdJobsCtManufacturingUnit, IdJobsCtManufacturingLabel})
         enable(id, ct);
     if (ct) {
         setSliderText(IdJobsCtHarvest, ctHarvest_.Show(es_.labour_rates[LABOUR_CT], v, kRate));
@@ -155,7 +170,8 @@ void LabourDialog::WriteFields() {
 void LabourDialog::EnableArea(bool refill) {
     const bool on = SiteAreaEnabled(es_, isChecked(IdJobsBrushCheck));
     const bool was = isEnabled(IdJobsArea);
-    for (int id : std::initializer_list<int>{IdJobsArea, IdJobsAreaScroll, IdJobsAreaUnit, IdJobsAreaLabel}) enable(id, on);
+    for (int id : std::initializer_list<int>{IdJobsArea, IdJobsAreaScroll, IdJobsAreaUnit, IdJobsAreaLabel})
+        enable(id, on);
     // Enabled again: the record's area, not the one typed before.
     if (on && (refill || !was))
         setSliderText(IdJobsArea, area_.Show(es_.total_area, 1.0 / u_.areaFactor(), "%.0f"));
@@ -228,8 +244,7 @@ void LabourDialog::ReadFields() {
     es_.labour_rates[LABOUR_MANUFACTURING] = manufacturing_.Take(slider(IdJobsManufacturing)->GetText());
     if (isEnabled(IdJobsCtHarvest)) {
         es_.labour_rates[LABOUR_CT] = ctHarvest_.Take(slider(IdJobsCtHarvest)->GetText());
-        es_.labour_rates[LABOUR_CT_MANUFACTURING] =
-            ctManufacturing_.Take(slider(IdJobsCtManufacturing)->GetText());
+        es_.labour_rates[LABOUR_CT_MANUFACTURING] = ctManufacturing_.Take(slider(IdJobsCtManufacturing)->GetText());
     }
     if (isEnabled(IdJobsArea)) es_.total_area = AreaShownHa();
     es_.brush_flag = isChecked(IdJobsBrushCheck) ? 1 : 0;
@@ -278,14 +293,20 @@ void RateDialog::SliderChanged(int editId) {
 // --- LR_PlantingDialog ----------------------------------------------------------------------
 
 namespace {
-enum : int { IdPlantFunction = 107, IdPlantAverage = 108, IdPlantUser = 110, IdPlantRate = 4105,
-             IdPlantRateScroll = 4106, IdPlantUnit = 14105 };
+enum : int {
+    IdPlantFunction = 107,
+    IdPlantAverage = 108,
+    IdPlantUser = 110,
+    IdPlantRate = 4105,
+    IdPlantRateScroll = 4106,
+    IdPlantUnit = 14105
+};
 }
 
 LR_PlantingDialog::LR_PlantingDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeography& geo, float density)
     : RateDialog(parent, 12050, "Planting Jobs", 1228, econ, geo), density_(density) {
-    AddSources({IdPlantFunction, IdPlantAverage, IdPlantUser}, {"Planting Function", "District Average",
-                                                                 "User-specified"}, 0);
+    AddSources({IdPlantFunction, IdPlantAverage, IdPlantUser},
+               {"Planting Function", "District Average", "User-specified"}, 0);
     AddRate(IdPlantRate, IdPlantRateScroll, IdPlantUnit, 10, 3);
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
@@ -318,8 +339,16 @@ void LR_PlantingDialog::ReadFields() {
 // --- LR_PCTDialog -----------------------------------------------------------------------------
 
 namespace {
-enum : int { IdPctManual = 110, IdPctMechanical = 113, IdPctFunction = 4108, IdPctAverage = 109, IdPctUser = 111,
-             IdPctRate = 4112, IdPctRateScroll = 4113, IdPctUnit = 14112 };
+enum : int {
+    IdPctManual = 110,
+    IdPctMechanical = 113,
+    IdPctFunction = 4108,
+    IdPctAverage = 109,
+    IdPctUser = 111,
+    IdPctRate = 4112,
+    IdPctRateScroll = 4113,
+    IdPctUnit = 14112
+};
 }
 
 LR_PCTDialog::LR_PCTDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeography& geo, float areaHa)
@@ -375,10 +404,21 @@ void LR_PCTDialog::ReadFields() {
 // --- LR_BrushingDialog -----------------------------------------------------------------------
 
 namespace {
-enum : int { IdBrushManual = 4114, IdBrushChemical = 4118, IdBrushList = 2889, IdBrushListLabel = 2890,
-             IdBrushFunction = 2891, IdBrushAverage = 2892, IdBrushUser = 2897, IdBrushAge = 4110,
-             IdBrushAgeScroll = 4111, IdBrushAgeLabel = 3117, IdBrushRate = 4112, IdBrushRateScroll = 4113,
-             IdBrushUnit = 133 };
+enum : int {
+    IdBrushManual = 4114,
+    IdBrushChemical = 4118,
+    IdBrushList = 2889,
+    IdBrushListLabel = 2890,
+    IdBrushFunction = 2891,
+    IdBrushAverage = 2892,
+    IdBrushUser = 2897,
+    IdBrushAge = 4110,
+    IdBrushAgeScroll = 4111,
+    IdBrushAgeLabel = 3117,
+    IdBrushRate = 4112,
+    IdBrushRateScroll = 4113,
+    IdBrushUnit = 133
+};
 }
 
 LR_BrushingDialog::LR_BrushingDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeography& geo,
@@ -390,11 +430,11 @@ LR_BrushingDialog::LR_BrushingDialog(QWidget* parent, EconomicSpecs& econ, const
     QListWidget* list = addList(IdBrushList, false, {1, 1, 1, 3});
     for (int m = 0; m < 3; ++m) addString(IdBrushList, ChemicalBrushingName(m));
     list->setMaximumHeight(list->sizeHintForRow(0) * 3 + 2 * list->frameWidth() + 4);
-    AddSources({IdBrushFunction, IdBrushAverage, IdBrushUser}, {"Brushing Function", "District Average",
-                                                                 "User-specified"}, 2);
-    AddSlider(IdBrushAge, IdBrushAgeScroll, rec.input.econ.planted ? "Brush removal at planting age"
-                                                                   : "Brush removal at germination age",
-              -1, "yrs", true, 0, BrushAgeLimit(rec), 1, 0, {5, 0}, IdBrushAgeLabel);
+    AddSources({IdBrushFunction, IdBrushAverage, IdBrushUser},
+               {"Brushing Function", "District Average", "User-specified"}, 2);
+    AddSlider(IdBrushAge, IdBrushAgeScroll,
+              rec.input.econ.planted ? "Brush removal at planting age" : "Brush removal at germination age", -1, "yrs",
+              true, 0, BrushAgeLimit(rec), 1, 0, {5, 0}, IdBrushAgeLabel);
     AddRate(IdBrushRate, IdBrushRateScroll, IdBrushUnit, 10, 6);
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
@@ -460,16 +500,15 @@ void LR_BrushingDialog::ReadFields() {
 // --- LR_OtherDialog ---------------------------------------------------------------------------
 
 namespace {
-enum : int { IdOtherName = 102, IdOtherRate = 122, IdOtherRateScroll = 123, IdOtherAge = 103,
-             IdOtherAgeScroll = 101 };
+enum : int { IdOtherName = 102, IdOtherRate = 122, IdOtherRateScroll = 123, IdOtherAge = 103, IdOtherAgeScroll = 101 };
 }
 
 LR_OtherDialog::LR_OtherDialog(QWidget* parent, EconomicSpecs& econ, Document_Output_Tables& /*rec*/)
     : EconDialog(parent, 12090, "Other Jobs", 30762), es_(econ) {
     addStatic(-1, "Description", {0, 0});
     addEdit(IdOtherName, {0, 1, 1, 3})->setMaxLength(255);
-    AddSlider(IdOtherRate, IdOtherRateScroll, "Jobs", 12122, cfmt("PD/%s", u_.area()), false, 0,
-              10 / u_.areaFactor(), 0.1, 2, {1, 0});
+    AddSlider(IdOtherRate, IdOtherRateScroll, "Jobs", 12122, cfmt("PD/%s", u_.area()), false, 0, 10 / u_.areaFactor(),
+              0.1, 2, {1, 0});
     AddSlider(IdOtherAge, IdOtherAgeScroll, "at age", 12103, "yrs", true, 0, 300, 1, 0, {2, 0});
     addOkCancelHelp();
     WriteFields();

@@ -32,9 +32,20 @@ int RunFertilisationDialog(QWidget* parent, bool costs, const InRcd& in, Economi
 // --- the jobs dialog and its rate dialogs -------------------------------------------------
 
 enum : int {
-    IdJobsSurvey = 119, IdJobsSitePrep = 4103, IdJobsPlanting = 105, IdJobsPct = 103, IdJobsFert = 101,
-    IdJobsBrushCheck = 4109, IdJobsBrush = 116, IdJobsPruneCheck = 117, IdJobsPrune = 115, IdJobsCtHarvest = 2899,
-    IdJobsCtManufacturing = 134, IdJobsHarvest = 4119, IdJobsManufacturing = 104, IdJobsOther = 122,
+    IdJobsSurvey = 119,
+    IdJobsSitePrep = 4103,
+    IdJobsPlanting = 105,
+    IdJobsPct = 103,
+    IdJobsFert = 101,
+    IdJobsBrushCheck = 4109,
+    IdJobsBrush = 116,
+    IdJobsPruneCheck = 117,
+    IdJobsPrune = 115,
+    IdJobsCtHarvest = 2899,
+    IdJobsCtManufacturing = 134,
+    IdJobsHarvest = 4119,
+    IdJobsManufacturing = 104,
+    IdJobsOther = 122,
     IdJobsArea = 107,
 };
 
@@ -42,8 +53,7 @@ class LabourDialog : public EconDialog {
     Q_OBJECT
 public:
     // noCancel: Cancel disabled and the close box ignored.
-    LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, bool noCancel,
-                 Document_Output_Tables& rec);
+    LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, bool noCancel, Document_Output_Tables& rec);
 
     // The site area (ha) the buttons use: the field while it is enabled.
     float AreaShownHa() const;
@@ -77,10 +87,10 @@ public:
 protected:
     void AddSources(const std::array<int, 3>& ids, const std::array<const char*, 3>& texts, int row);
     void AddRate(int editId, int scrollId, int unitId, double max, int row);
-    void SetSource(int s);            // checks the radio, refreshes
+    void SetSource(int s);  // checks the radio, refreshes
     void ShowRate(double perHa, const char* format);
     float TakeRate() const;
-    virtual void Refresh() = 0;       // computes for sources 0 and 1
+    virtual void Refresh() = 0;  // computes for sources 0 and 1
     void SliderChanged(int editId) override;
 
     EconomicSpecs& es_;

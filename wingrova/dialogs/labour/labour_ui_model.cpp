@@ -33,10 +33,9 @@ float PCTJobs(const EconomicSpecs& es, const SiteGeography& geo, float areaHa) {
                          es.lr_pct_use, es.lr_pct);
 }
 
-float BrushingJobs(const Document_Output_Tables& rec, const EconomicSpecs& es, const SiteGeography& geo,
-                   float areaHa) {
-    return BrushingLabourRate(&rec, geo.region, es.brush_method, areaHa, geo.slope, es.brush_age,
-                              es.lr_chemical_method, es.lr_brush_use, es.lr_brushing);
+float BrushingJobs(const Document_Output_Tables& rec, const EconomicSpecs& es, const SiteGeography& geo, float areaHa) {
+    return BrushingLabourRate(&rec, geo.region, es.brush_method, areaHa, geo.slope, es.brush_age, es.lr_chemical_method,
+                              es.lr_brush_use, es.lr_brushing);
 }
 
 float PruningJobsSum(const EconomicSpecs& es) {

@@ -39,8 +39,7 @@ struct ShownValue {
 // its treatment is on (the dialog shows an empty text otherwise).
 float PlantingJobs(const EconomicSpecs& es, const SiteGeography& geo, float density);
 float PCTJobs(const EconomicSpecs& es, const SiteGeography& geo, float areaHa);
-float BrushingJobs(const Document_Output_Tables& rec, const EconomicSpecs& es, const SiteGeography& geo,
-                   float areaHa);
+float BrushingJobs(const Document_Output_Tables& rec, const EconomicSpecs& es, const SiteGeography& geo, float areaHa);
 // Lift 1, plus lift 2 when prune_flag[1], plus lift 3 when also prune_flag[2].
 float PruningJobsSum(const EconomicSpecs& es);
 // Sum of labour_rates[10 + k] over the stand's fertiliser applications.

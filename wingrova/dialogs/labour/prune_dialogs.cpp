@@ -40,7 +40,7 @@ PruneMainDialog::PruneMainDialog(QWidget* parent, EconomicSpecs& econ, SiteGeogr
         });
     on(IdLift2Check, Event::Clicked, [this] {
         lift_[1] = !lift_[1];
-        lift_[2] = false;   // lift 3 goes off whenever lift 2 is switched
+        lift_[2] = false;  // lift 3 goes off whenever lift 2 is switched
         Update();
     });
     on(IdLift3Check, Event::Clicked, [this] {
@@ -76,31 +76,46 @@ void PruneMainDialog::ReadFields() {
 
 namespace {
 enum : int {
-    IdPruneAge = 13201, IdPruneAgeScroll = 13202, IdPruneFunction = 13203, IdPruneAverage = 13204,
-    IdPruneUser = 13205, IdPruneHoursLabel = 13206, IdPruneHours = 13207, IdPruneHoursUnit = 13208,
-    IdPruneHoursScroll = 13209, IdPruneTreesLabel = 13210, IdPruneTrees = 13211, IdPruneTreesUnit = 13212,
-    IdPruneTreesScroll = 13213, IdPrunePerHourLabel = 13214, IdPrunePerHour = 13215, IdPrunePerHourUnit = 13216,
-    IdPrunePerHourScroll = 13217, IdPruneTotal = 13218, IdPruneTotalUnit = 13219, IdPruneTotalScroll = 13220,
+    IdPruneAge = 13201,
+    IdPruneAgeScroll = 13202,
+    IdPruneFunction = 13203,
+    IdPruneAverage = 13204,
+    IdPruneUser = 13205,
+    IdPruneHoursLabel = 13206,
+    IdPruneHours = 13207,
+    IdPruneHoursUnit = 13208,
+    IdPruneHoursScroll = 13209,
+    IdPruneTreesLabel = 13210,
+    IdPruneTrees = 13211,
+    IdPruneTreesUnit = 13212,
+    IdPruneTreesScroll = 13213,
+    IdPrunePerHourLabel = 13214,
+    IdPrunePerHour = 13215,
+    IdPrunePerHourUnit = 13216,
+    IdPrunePerHourScroll = 13217,
+    IdPruneTotal = 13218,
+    IdPruneTotalUnit = 13219,
+    IdPruneTotalScroll = 13220,
     IdPruneAgeLabel = 13061,
 };
 }  // namespace
 
 PruneLRDialog::PruneLRDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeography& geo, int k)
     : EconDialog(parent, 13060, cfmt("Pruning Jobs - Lift %d", k + 1), kPruneHelp), es_(econ), geo_(geo), k_(k) {
-    AddSlider(IdPruneAge, IdPruneAgeScroll, es_.planted ? "Pruned at planting age" : "Pruned at germination age",
-              -1, "yrs", true, 0, 300, 1, 0, {0, 0}, IdPruneAgeLabel);
+    AddSlider(IdPruneAge, IdPruneAgeScroll, es_.planted ? "Pruned at planting age" : "Pruned at germination age", -1,
+              "yrs", true, 0, 300, 1, 0, {0, 0}, IdPruneAgeLabel);
     addRadio(IdPruneFunction, "Function", 1, {1, 0, 1, 4});
     addRadio(IdPruneAverage, "District Average", 1, {2, 0, 1, 4});
     addRadio(IdPruneUser, "User-specified", 1, {3, 0, 1, 4});
     AddSlider(IdPruneHours, IdPruneHoursScroll, "# of Work Hours", IdPruneHoursUnit, "/day", false, 6, 12, 0.1, 1,
               {4, 0}, IdPruneHoursLabel);
     // Trees per area: the range in the shown unit (2000 per ha).
-    AddSlider(IdPruneTrees, IdPruneTreesScroll, "# Trees to Prune", IdPruneTreesUnit, cfmt("/%s", u_.area()), true,
-              0, u_.metric ? 2000 : 809, 10, 0, {5, 0}, IdPruneTreesLabel);
+    AddSlider(IdPruneTrees, IdPruneTreesScroll, "# Trees to Prune", IdPruneTreesUnit, cfmt("/%s", u_.area()), true, 0,
+              u_.metric ? 2000 : 809, 10, 0, {5, 0}, IdPruneTreesLabel);
     AddSlider(IdPrunePerHour, IdPrunePerHourScroll, "# Trees Pruned", IdPrunePerHourUnit, "/hr", true, 1, 100, 1, 0,
               {6, 0}, IdPrunePerHourLabel);
-    AddSlider(IdPruneTotal, IdPruneTotalScroll, "Total Pruning Jobs", IdPruneTotalUnit, cfmt("PD/%s", u_.area()),
-              false, 0, 20 / u_.areaFactor(), 0.1, 2, {7, 0});
+    AddSlider(IdPruneTotal, IdPruneTotalScroll, "Total Pruning Jobs", IdPruneTotalUnit, cfmt("PD/%s", u_.area()), false,
+              0, 20 / u_.areaFactor(), 0.1, 2, {7, 0});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     const int sources[3] = {IdPruneFunction, IdPruneAverage, IdPruneUser};
@@ -143,9 +158,9 @@ void PruneLRDialog::Update() {
 void PruneLRDialog::Compute() {
     if (source_ == 2) return;
     double treesHa = trees_.Take(slider(IdPruneTrees)->GetText());
-    const float total =
-        PruningLabourRate(static_cast<float>(treesHa), static_cast<float>(sliderValue(IdPrunePerHour)),
-                          static_cast<float>(sliderValue(IdPruneHours)), geo_.region, static_cast<short>(source_), 0);
+    const float total = PruningLabourRate(static_cast<float>(treesHa), static_cast<float>(sliderValue(IdPrunePerHour)),
+                                          static_cast<float>(sliderValue(IdPruneHours)), geo_.region,
+                                          static_cast<short>(source_), 0);
     // The dialog's own write: no change notice, so it never counts as typing.
     setSliderText(IdPruneTotal, total_.Show(total, u_.areaFactor(), "%.2f"));
 }

@@ -35,14 +35,22 @@ std::string SpeciesName(const SPECIES_DESC& sp) {
 SilvDialog::SilvDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, Document_Output_Tables& rec,
                        bool improvedSeed)
     : EconDialog(parent, 11110, "Silviculture Costs", kSilvHelp),
-      es_(econ), geo_(geo), rec_(rec), improvedSeed_(improvedSeed) {
+      es_(econ),
+      geo_(geo),
+      rec_(rec),
+      improvedSeed_(improvedSeed) {
     const std::string unit = cfmt("/%s", u_.area());
     AddSlider(IdSilvPrep, 4104, "Site Preparation ($)", 14103, unit, true, 0, std::floor(4000 / u_.areaFactor()), 1, 0,
               {0, 0});
     AddSlider(IdSilvSurvey, 104, "Surveys ($)", 10103, unit, false, 0, 50 / u_.areaFactor(), 1, 0, {1, 0});
-    const struct { int id; const char* label; int row; } buttons[] = {
-        {IdSilvTreeImprovement, "Tree Improvement ($)", 2}, {IdSilvPlanting, "Planting ($)", 3},
-        {IdSilvPct, "Pre-Commercial Thinning ($)", 4}, {IdSilvFert, "Fertilization ($)", 5}};
+    const struct {
+        int id;
+        const char* label;
+        int row;
+    } buttons[] = {{IdSilvTreeImprovement, "Tree Improvement ($)", 2},
+                   {IdSilvPlanting, "Planting ($)", 3},
+                   {IdSilvPct, "Pre-Commercial Thinning ($)", 4},
+                   {IdSilvFert, "Fertilization ($)", 5}};
     for (const auto& b : buttons) {
         addStatic(-1, b.label, {b.row, 0});
         addButton(b.id, "", {b.row, 1, 1, 2})->setMinimumWidth(120);
@@ -81,7 +89,8 @@ void SilvDialog::WriteFields() {
     setSliderText(IdSilvOtherAge, cfmt("%.0f", static_cast<double>(es_.other_treat_age)));
     setCheck(IdSilvBrushCheck, es_.brush_flag != 0);
     const bool fert = rec_.input.fert_status != 0;
-    for (int id : std::initializer_list<int>{IdSilvTreeImprovement, 10000 + IdSilvTreeImprovement}) enable(id, improvedSeed_);
+    for (int id : std::initializer_list<int>{IdSilvTreeImprovement, 10000 + IdSilvTreeImprovement})
+        enable(id, improvedSeed_);
     for (int id : std::initializer_list<int>{IdSilvPlanting, 10000 + IdSilvPlanting}) enable(id, es_.planted != 0);
     for (int id : std::initializer_list<int>{IdSilvPct, 10000 + IdSilvPct}) enable(id, es_.thinning != 0);
     for (int id : std::initializer_list<int>{IdSilvFert, 10000 + IdSilvFert}) enable(id, fert);
@@ -139,13 +148,22 @@ void SilvDialog::ReadFields() {
 // --- Silv2Dialog --------------------------------------------------------------------------------
 
 namespace {
-enum : int { IdSilv2First = 4108, IdSilv2Second = 123, IdSilv2Average = 109, IdSilv2User = 111, IdSilv2Cost = 4112,
-             IdSilv2CostScroll = 4113 };
+enum : int {
+    IdSilv2First = 4108,
+    IdSilv2Second = 123,
+    IdSilv2Average = 109,
+    IdSilv2User = 111,
+    IdSilv2Cost = 4112,
+    IdSilv2CostScroll = 4113
+};
 }
 
 Silv2Dialog::Silv2Dialog(QWidget* parent, EconomicSpecs& econ, const SiteGeography& geo, float density, int mode)
     : EconDialog(parent, 11150, mode == 0 ? "Planting Costs" : "Pre-Commercial Thinning Costs", kSilvHelp),
-      es_(econ), geo_(geo), density_(density), mode_(mode == 0 ? 0 : 1) {
+      es_(econ),
+      geo_(geo),
+      density_(density),
+      mode_(mode == 0 ? 0 : 1) {
     addRadio(IdSilv2First, mode_ == 0 ? "Planting Function" : "Linear Equation", 1, {0, 0, 1, 4});
     addRadio(IdSilv2Second, "Non-Linear Equation", 1, {1, 0, 1, 4});
     addRadio(IdSilv2Average, "District Average", 1, {2, 0, 1, 4});
@@ -223,17 +241,23 @@ void Silv2Dialog::ReadFields() {
 // --- TreeImprovementDialog -------------------------------------------------------------------
 
 namespace {
-enum : int { IdTiList = 1001, IdTiCost = 1003, IdTiCostScroll = 1004, IdTiArea = 1103, IdTiAreaScroll = 1104,
-             IdTiAreaUnit = 1105 };
+enum : int {
+    IdTiList = 1001,
+    IdTiCost = 1003,
+    IdTiCostScroll = 1004,
+    IdTiArea = 1103,
+    IdTiAreaScroll = 1104,
+    IdTiAreaUnit = 1105
+};
 }
 
 TreeImprovementDialog::TreeImprovementDialog(QWidget* parent, EconomicSpecs& econ, const InRcd& in, float density)
     : EconDialog(parent, 11160, "Tree Improvement Costs", 30652), es_(econ), density_(density) {
     addStatic(-1, "Species", {0, 0});
     addList(IdTiList, false, {0, 1, 1, 3})->setMaximumHeight(90);
-    AddSlider(IdTiCost, IdTiCostScroll, "Added cost of improved seed: $", -1, "/tree", false, 0, 0.07, 0.01, 2,
-              {1, 0});
-    AddSlider(IdTiArea, IdTiAreaScroll, "Cost per area: $", IdTiAreaUnit, cfmt("/%s", u_.area()), false, 0, 0.07, 1, 1, {2, 0});
+    AddSlider(IdTiCost, IdTiCostScroll, "Added cost of improved seed: $", -1, "/tree", false, 0, 0.07, 0.01, 2, {1, 0});
+    AddSlider(IdTiArea, IdTiAreaScroll, "Cost per area: $", IdTiAreaUnit, cfmt("/%s", u_.area()), false, 0, 0.07, 1, 1,
+              {2, 0});
     addRowButton(IdUseDefaults, "Use Default");
     addOkCancelHelp();
     for (int i = 0; i < TreeImprovementRows(es_); ++i)
@@ -319,8 +343,9 @@ constexpr int kBcScroll[3] = {4117, 4120, 103};
 
 BrushDialog::BrushDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeography& geo, Document_Output_Tables& rec)
     : EconDialog(parent, 11010, "Brushing Costs", 1499), es_(econ), geo_(geo) {
-    AddSlider(IdBcAge, IdBcAgeScroll, es_.planted ? "Brush removal at planting age" : "Brush removal at germination age",
-              -1, "yrs", false, 0, BrushAgeLimit(rec), 1, 0, {0, 0}, IdBcAgeLabel);
+    AddSlider(IdBcAge, IdBcAgeScroll,
+              es_.planted ? "Brush removal at planting age" : "Brush removal at germination age", -1, "yrs", false, 0,
+              BrushAgeLimit(rec), 1, 0, {0, 0}, IdBcAgeLabel);
     const char* names[3] = {"&Manual", "&Chemical (Ground)", "&Chemical (Aerial)"};
     for (int m = 0; m < 3; ++m) {
         addRadio(kBcRadio[m], names[m], 1, {1 + m, 0});
@@ -362,10 +387,13 @@ void BrushDialog::Defaults() {
 void BrushDialog::ReadFields() {
     es_.brush_age = static_cast<float>(sliderValue(IdBcAge));
     const float cost = costs_[method_].Take(slider(kBcCost[method_])->GetText());
-    if (method_ == 0) es_.man_brush_cost = cost;
-    else if (method_ == 1) es_.chem_brush_cost = cost;
-    else es_.chema_brush_cost = cost;
-    es_.lr_chemical_method =
-        static_cast<int16_t>(ChemicalMethodAfterCostChoice(es_.brush_method, es_.lr_chemical_method, method_));
+    if (method_ == 0)
+        es_.man_brush_cost = cost;
+    else if (method_ == 1)
+        es_.chem_brush_cost = cost;
+    else
+        es_.chema_brush_cost = cost;
+    es_.lr_chemical_method = static_cast<int16_t>(
+        ChemicalMethodAfterCostChoice(es_.brush_method, es_.lr_chemical_method, method_));
     es_.brush_method = static_cast<int16_t>(method_);
 }

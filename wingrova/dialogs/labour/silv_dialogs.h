@@ -11,9 +11,19 @@
 #include "labour_ui_model.h"
 
 enum : int {
-    IdSilvPrep = 4103, IdSilvSurvey = 103, IdSilvTreeImprovement = 101, IdSilvPlanting = 107, IdSilvPct = 109,
-    IdSilvFert = 131, IdSilvBrushCheck = 4109, IdSilvBrush = 116, IdSilvPruneCheck = 117, IdSilvPrune = 115,
-    IdSilvOtherName = 130, IdSilvOtherCost = 126, IdSilvOtherAge = 128,
+    IdSilvPrep = 4103,
+    IdSilvSurvey = 103,
+    IdSilvTreeImprovement = 101,
+    IdSilvPlanting = 107,
+    IdSilvPct = 109,
+    IdSilvFert = 131,
+    IdSilvBrushCheck = 4109,
+    IdSilvBrush = 116,
+    IdSilvPruneCheck = 117,
+    IdSilvPrune = 115,
+    IdSilvOtherName = 130,
+    IdSilvOtherCost = 126,
+    IdSilvOtherAge = 128,
 };
 
 class SilvDialog : public EconDialog {
@@ -76,7 +86,7 @@ private:
 
     EconomicSpecs& es_;
     float density_;
-    std::vector<int> rows_;   // the list's species rows
+    std::vector<int> rows_;  // the list's species rows
     int row_ = 0;
     double cost_ = 0;
     ShownValue costShown_;

@@ -35,23 +35,25 @@ struct TermRow {
 };
 constexpr TermRow kTerms[5] = {
     {IdTruckSlope, 104, SignOf(IdTruckSlope), LabelOf(IdTruckSlope), TimesOf(IdTruckSlope), "+", "Slope/100", 50},
-    {IdTruckVolume, 130, SignOf(IdTruckVolume), LabelOf(IdTruckVolume), TimesOf(IdTruckVolume), "-",
-     "Volume/1000", 20},
+    {IdTruckVolume, 130, SignOf(IdTruckVolume), LabelOf(IdTruckVolume), TimesOf(IdTruckVolume), "-", "Volume/1000", 20},
     {IdTruckFourth, 135, IdTruckFourthSign, IdTruckFourthLabel, 134, "+", "Volume/Tree", 20},
     {IdTruckFifth, 2102, IdTruckFifthSign, IdTruckFifthLabel, 3107, "-", "Volume/1000", 30},
-    {IdTruckDistanceTerm, 111, SignOf(IdTruckDistanceTerm), LabelOf(IdTruckDistanceTerm),
-     TimesOf(IdTruckDistanceTerm), "+", "(Distance - 100)/100", 10},
+    {IdTruckDistanceTerm, 111, SignOf(IdTruckDistanceTerm), LabelOf(IdTruckDistanceTerm), TimesOf(IdTruckDistanceTerm),
+     "+", "(Distance - 100)/100", 10},
 };
 
-constexpr const char* kSystems[5] = {"Ground Skidding", "Overhead Cable Yarding", "Helicopter Logging",
-                                     "Horse Logging", "Constant Cost"};
+constexpr const char* kSystems[5] = {"Ground Skidding", "Overhead Cable Yarding", "Helicopter Logging", "Horse Logging",
+                                     "Constant Cost"};
 
 }  // namespace
 
 // --- TruckDialog ------------------------------------------------------------------------------
 
 TruckDialog::TruckDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, Document_Output_Tables& rec)
-    : EconDialog(parent, 11130, "Tree-to-Truck Costs", kTruckHelp), es_(econ), geo_(geo), rec_(rec),
+    : EconDialog(parent, 11130, "Tree-to-Truck Costs", kTruckHelp),
+      es_(econ),
+      geo_(geo),
+      rec_(rec),
       hasCt_(rec.input.CTrt != 0.0f) {
     addStatic(-1, "Harvest System", {0, 0, 1, 2});
     QComboBox* systems = addCombo(IdTruckSystem, false, {0, 2, 1, 4});
@@ -91,12 +93,11 @@ TruckDialog::TruckDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& ge
         BindSlider(t.edit, t.scroll, false, 0, t.max, 0.1, 2);
         ++row;
     }
-    AddSlider(IdTruckDistance, 3110, "Distance to Support Centre", IdTruckDistanceUnit, u_.distance(), true, 0,
-              500, 1, 0, {2, 0, 1, 1});
+    AddSlider(IdTruckDistance, 3110, "Distance to Support Centre", IdTruckDistanceUnit, u_.distance(), true, 0, 500, 1,
+              0, {2, 0, 1, 1});
 
     QGroupBox* sample = addGroup(-1, "Sample Cost", {3, 0, 1, 7});
-    AddVolumeUnit(*this, IdTruckSampleUnit, std::string("/") + u_.volumeStem(), {0, 0, 1, 1, sample},
-                  IdTruckSample);
+    AddVolumeUnit(*this, IdTruckSampleUnit, std::string("/") + u_.volumeStem(), {0, 0, 1, 1, sample}, IdTruckSample);
     addStatic(IdTruckSampleAge, "", {0, 1, 1, 1, sample});
 
     addStatic(IdTruckCtLabel, "Commercial Thinning Tree-to-Truck Cost Adjustment", {4, 0, 1, 3});
@@ -181,7 +182,7 @@ void TruckDialog::UpdateSample() {
 
 void TruckDialog::SliderChanged(int editId) {
     for (int id : std::initializer_list<int>{IdTruckSlope, IdTruckFifth, IdTruckIntercept, IdTruckDistanceTerm,
-                                            IdTruckVolume, IdTruckFourth})
+                                             IdTruckVolume, IdTruckFourth})
         if (editId == id) UpdateSample();
 }
 
@@ -210,11 +211,14 @@ void TruckDialog::ReadFields() {
 
 T2T_CTDialog::T2T_CTDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo, Document_Output_Tables& rec)
     : EconDialog(parent, 11140, "Commercial Thinning Tree-to-Truck Cost Adjustment", kTruckHelp),
-      es_(econ), geo_(geo), rec_(rec) {
+      es_(econ),
+      geo_(geo),
+      rec_(rec) {
     addRadio(IdT2tAdditive, "Cost Additive", 1, {0, 0, 1, 2});
     addRadio(IdT2tMultiplier, "Cost Multiplier", 1, {0, 2, 1, 2});
-    const struct { int label, times, edit, scroll, row; } rows[] = {
-        {110, -1, IdT2tRow1, 105, 1}, {111, 114, IdT2tRow2, 107, 2}, {112, 115, IdT2tRow3, 109, 3}};
+    const struct {
+        int label, times, edit, scroll, row;
+    } rows[] = {{110, -1, IdT2tRow1, 105, 1}, {111, 114, IdT2tRow2, 107, 2}, {112, 115, IdT2tRow3, 109, 3}};
     for (const auto& r : rows) {
         addStatic(r.label, "", {r.row, 0})->setMinimumWidth(230);
         if (r.times > 0) addStatic(r.times, "X", {r.row, 1})->setAlignment(Qt::AlignCenter);

@@ -13,11 +13,25 @@
 #include "labour_ui_model.h"
 
 enum : int {
-    IdTruckSystem = 2103, IdTruckIntercept = 108, IdTruckSlope = 102, IdTruckVolume = 123, IdTruckFourth = 131,
-    IdTruckFifth = 105, IdTruckDistanceTerm = 113, IdTruckDistance = 3113, IdTruckSample = 107,
-    IdTruckSampleUnit = 1118, IdTruckSampleAge = 3124, IdTruckCtLabel = 106, IdTruckCt = 109,
-    IdTruckFourthSign = 133, IdTruckFourthLabel = 132, IdTruckFifthSign = 3106, IdTruckFifthLabel = 4102,
-    IdTruckExponent = 122, IdTruckDistanceUnit = 13107,
+    IdTruckSystem = 2103,
+    IdTruckIntercept = 108,
+    IdTruckSlope = 102,
+    IdTruckVolume = 123,
+    IdTruckFourth = 131,
+    IdTruckFifth = 105,
+    IdTruckDistanceTerm = 113,
+    IdTruckDistance = 3113,
+    IdTruckSample = 107,
+    IdTruckSampleUnit = 1118,
+    IdTruckSampleAge = 3124,
+    IdTruckCtLabel = 106,
+    IdTruckCt = 109,
+    IdTruckFourthSign = 133,
+    IdTruckFourthLabel = 132,
+    IdTruckFifthSign = 3106,
+    IdTruckFifthLabel = 4102,
+    IdTruckExponent = 122,
+    IdTruckDistanceUnit = 13107,
 };
 
 class TruckDialog : public EconDialog {
@@ -45,7 +59,11 @@ private:
 };
 
 enum : int {
-    IdT2tAdditive = 101, IdT2tMultiplier = 102, IdT2tRow1 = 104, IdT2tRow2 = 106, IdT2tRow3 = 108,
+    IdT2tAdditive = 101,
+    IdT2tMultiplier = 102,
+    IdT2tRow1 = 104,
+    IdT2tRow2 = 106,
+    IdT2tRow3 = 108,
     IdT2tTotal = 113,
 };
 
@@ -67,5 +85,5 @@ private:
     SiteGeography& geo_;
     Document_Output_Tables& rec_;
     int mode_ = -1;
-    float ctCost_ = 0.0f;   // C, taken when the multiplier mode is entered ($/m3)
+    float ctCost_ = 0.0f;  // C, taken when the multiplier mode is entered ($/m3)
 };

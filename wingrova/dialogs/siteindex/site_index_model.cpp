@@ -17,76 +17,76 @@ SiteIndexModel::SiteIndexModel(const SiteIndexInit& in)
       density_(in.density),
       siStatus_(in.siStatus),
       siOverride_(in.siOverride) {
-  double v = in.siteIndex;
-  if (repressed_) {
-    v = in.baseTopHeight;
-    if (relSI_ > 0.0) {
-      low_ /= relSI_;
-      high_ /= relSI_;
+    double v = in.siteIndex;
+    if (repressed_) {
+        v = in.baseTopHeight;
+        if (relSI_ > 0.0) {
+            low_ /= relSI_;
+            high_ /= relSI_;
+        }
     }
-  }
-  if (v == 0.0) v = low_ + (high_ - low_) * 0.5;
-  start_ = std::clamp(v, low_, std::max(low_, high_));
+    if (v == 0.0) v = low_ + (high_ - low_) * 0.5;
+    start_ = std::clamp(v, low_, std::max(low_, high_));
 }
 
 std::string SiteIndexModel::Format(double metres) const { return cfmt("%-5.2f", metres * unit()); }
 
 void SiteIndexModel::Setup(double sliderValue) {
-  initialSI_ = sliderValue / unit();
-  if (repressed_) SliderChanged(sliderValue);
-  if (siStatus_ == 3) {
-    overrideEnabled_ = true;
-    overrideChecked_ = siOverride_ != 0;
-    initialSI_ = -1.0;
-  } else {
-    overrideEnabled_ = false;
-    overrideChecked_ = false;
-  }
+    initialSI_ = sliderValue / unit();
+    if (repressed_) SliderChanged(sliderValue);
+    if (siStatus_ == 3) {
+        overrideEnabled_ = true;
+        overrideChecked_ = siOverride_ != 0;
+        initialSI_ = -1.0;
+    } else {
+        overrideEnabled_ = false;
+        overrideChecked_ = false;
+    }
 }
 
 void SiteIndexModel::SliderChanged(double sliderValue) {
-  const double v = sliderValue / unit();
-  if (repressed_) {
-    actual_ = AgeHeightRound2(relSI_ * v);
-    base_ = AgeHeightRound2(v);
-  }
-  if (initialSI_ > 0.0 && v != initialSI_) {
-    overrideEnabled_ = true;
-    overrideChecked_ = true;
-    initialSI_ = -1.0;
-  }
+    const double v = sliderValue / unit();
+    if (repressed_) {
+        actual_ = AgeHeightRound2(relSI_ * v);
+        base_ = AgeHeightRound2(v);
+    }
+    if (initialSI_ > 0.0 && v != initialSI_) {
+        overrideEnabled_ = true;
+        overrideChecked_ = true;
+        initialSI_ = -1.0;
+    }
 }
 
 void SiteIndexModel::TakeAgeHeight(double base, double actual) {
-  if (!repressed_) return;
-  base_ = base;
-  actual_ = actual;
+    if (!repressed_) return;
+    base_ = base;
+    actual_ = actual;
 }
 
 SiteIndexModel::Summary SiteIndexModel::SummaryTexts() const {
-  if (!repressed_) return {};
-  const char* hu = metric_ ? "m" : "ft";
-  return {cfmt("%.0f trees/%s", density_ / (metric_ ? 1.0 : 2.471), metric_ ? "ha" : "a"),
-          cfmt("%-5.2f %s", base_ * unit(), hu), cfmt("%-5.2f %s", actual_ * unit(), hu),
-          cfmt("%-5.2f %s", (base_ - actual_) * unit(), hu)};
+    if (!repressed_) return {};
+    const char* hu = metric_ ? "m" : "ft";
+    return {cfmt("%.0f trees/%s", density_ / (metric_ ? 1.0 : 2.471), metric_ ? "ha" : "a"),
+            cfmt("%-5.2f %s", base_ * unit(), hu), cfmt("%-5.2f %s", actual_ * unit(), hu),
+            cfmt("%-5.2f %s", (base_ - actual_) * unit(), hu)};
 }
 
 void SiteIndexModel::Commit(double sliderValue, SPECIES_DESC& species) const {
-  const float si = static_cast<float>(sliderValue / unit());
-  species.site_index = si;
-  species.si_override = overrideChecked_ ? 1 : 0;
-  if (repressed_) {
-    species.Actual_TopHt = static_cast<float>(actual_);
-    species.Potential_TopHt = static_cast<float>(base_);
-  } else {
-    species.Actual_TopHt = si;
-    species.Potential_TopHt = si;
-  }
+    const float si = static_cast<float>(sliderValue / unit());
+    species.site_index = si;
+    species.si_override = overrideChecked_ ? 1 : 0;
+    if (repressed_) {
+        species.Actual_TopHt = static_cast<float>(actual_);
+        species.Potential_TopHt = static_cast<float>(base_);
+    } else {
+        species.Actual_TopHt = si;
+        species.Potential_TopHt = si;
+    }
 }
 
 std::string CurveButtonText(bool isDefault, const char* curveName) {
-  std::string text = cfmt("%s%s", isDefault ? "*" : "", curveName ? curveName : "");
-  const auto amp = text.find('&');
-  if (amp != std::string::npos) text.insert(amp, 1, '&');
-  return text;
+    std::string text = cfmt("%s%s", isDefault ? "*" : "", curveName ? curveName : "");
+    const auto amp = text.find('&');
+    if (amp != std::string::npos) text.insert(amp, 1, '&');
+    return text;
 }

@@ -31,70 +31,69 @@ inline constexpr int kAgeHeightHelp = 30543;
 inline constexpr int kSiteIndexHelp = 1108;
 
 class AgeHeightDialog : public appkit::Dialog {
-  Q_OBJECT
- public:
-  // `age` is of type *ageType on entry; `lock` may be null. The pointers
-  // must stay valid while the dialog lives.
-  AgeHeightDialog(QWidget* parent, SPECIES_DESC* species, char regen, float stockHeight,
-                  float regenDelay, bool repressed, float relativeSI, int16_t* heightBasis,
-                  float low, float high, float* age, int16_t* ageType, int16_t* heightType,
-                  char* lock, int mode, Document_Output_Tables* rec);
-  ~AgeHeightDialog() override;
+    Q_OBJECT
+public:
+    // `age` is of type *ageType on entry; `lock` may be null. The pointers
+    // must stay valid while the dialog lives.
+    AgeHeightDialog(QWidget* parent, SPECIES_DESC* species, char regen, float stockHeight, float regenDelay,
+                    bool repressed, float relativeSI, int16_t* heightBasis, float low, float high, float* age,
+                    int16_t* ageType, int16_t* heightType, char* lock, int mode, Document_Output_Tables* rec);
+    ~AgeHeightDialog() override;
 
-  const AgeHeightModel& model() const { return *model_; }
+    const AgeHeightModel& model() const { return *model_; }
 
- private:
-  void showAgeSlider();
-  void showHeightSlider();
-  void onOk();
+private:
+    void showAgeSlider();
+    void showHeightSlider();
+    void onOk();
 
-  SPECIES_DESC* species_;
-  int16_t* heightBasis_;
-  float* age_;
-  int16_t* ageType_;
-  int16_t* heightType_;
-  char* lock_;
-  int mode_;
-  Document_Output_Tables* rec_;
-  int curve_;
-  std::unique_ptr<BorrowedSlot> slot_;
-  std::unique_ptr<RecordConversions> conv_;
-  std::unique_ptr<AgeHeightModel> model_;
-  TessSlider* ageSlider_ = nullptr;
-  TessSlider* heightSlider_ = nullptr;
+    SPECIES_DESC* species_;
+    int16_t* heightBasis_;
+    float* age_;
+    int16_t* ageType_;
+    int16_t* heightType_;
+    char* lock_;
+    int mode_;
+    Document_Output_Tables* rec_;
+    int curve_;
+    std::unique_ptr<BorrowedSlot> slot_;
+    std::unique_ptr<RecordConversions> conv_;
+    std::unique_ptr<AgeHeightModel> model_;
+    TessSlider* ageSlider_ = nullptr;
+    TessSlider* heightSlider_ = nullptr;
 };
 
 class NewSiteIndexDialog : public appkit::Dialog {
-  Q_OBJECT
- public:
-  NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, char regen, float stockHeight,
-                     float regenDelay, bool repressed, float relativeSI, float density,
-                     int16_t* heightBasis, Document_Output_Tables* rec);
-  ~NewSiteIndexDialog() override;
+    Q_OBJECT
+public:
+    NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, char regen, float stockHeight, float regenDelay,
+                       bool repressed, float relativeSI, float density, int16_t* heightBasis,
+                       Document_Output_Tables* rec);
+    ~NewSiteIndexDialog() override;
 
-  const SiteIndexModel& model() const { return model_; }
-  const Vexlor_Engine& ownEngine() const { return *own_; }
+    const SiteIndexModel& model() const { return model_; }
+    const Vexlor_Engine& ownEngine() const { return *own_; }
 
- private:
-  void showSummary();
-  void showCurveButton();
-  void onCurve();
-  void onCalculate();
-  void onOk();
+private:
+    void showSummary();
+    void showCurveButton();
+    void onCurve();
+    void onCalculate();
+    void onOk();
 
-  SPECIES_DESC* species_;
-  char regen_;
-  float stockHeight_, regenDelay_, relSI_;
-  bool repressed_;
-  int16_t* heightBasis_;
-  Document_Output_Tables* rec_;
-  SiteIndexModel model_;
-  Vexlor_Engine* docEngine_;
-  std::unique_ptr<Vexlor_Engine> own_;
-  Vexlor_Engine* previousActive_ = nullptr;
-  TessSlider* slider_ = nullptr;
+    SPECIES_DESC* species_;
+    char regen_;
+    float stockHeight_, regenDelay_, relSI_;
+    bool repressed_;
+    int16_t* heightBasis_;
+    Document_Output_Tables* rec_;
+    SiteIndexModel model_;
+    Vexlor_Engine* docEngine_;
+    std::unique_ptr<Vexlor_Engine> own_;
+    Vexlor_Engine* previousActive_ = nullptr;
+    TessSlider* slider_ = nullptr;
 };
 
 // The species' site-index bounds (GetSiteBounds of its code).
-SiteIndexInit SiteIndexInitOf(const SPECIES_DESC& species, char regen, bool repressed, float relativeSI,
-                              float density, bool metric);
+SiteIndexInit SiteIndexInitOf(const SPECIES_DESC& species, char regen, bool repressed, float relativeSI, float density,
+                              bool metric);

@@ -49,8 +49,8 @@ ProjectDescDialog::ProjectDescDialog(QWidget* parent, Document_Output_Tables& re
     district_ = geo_.district;
     zone_ = geo_.bgc_zone;
     ShowGeography();
-    setText(2870, cp1252ToUtf8(std::string(rec_.input.project_description,
-                                           strnlen(rec_.input.project_description, 30))));
+    setText(2870,
+            cp1252ToUtf8(std::string(rec_.input.project_description, strnlen(rec_.input.project_description, 30))));
     // What the economics held at this location, to tell its defaults.
     before_ = RememberGeography(econ_, geo_);
 

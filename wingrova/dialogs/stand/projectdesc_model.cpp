@@ -56,7 +56,8 @@ bool StillDefaultCost(float cost, float defaultCost) {
 GeographyAtSetup RememberGeography(const EconomicSpecs& es, const SiteGeography& geo) {
     GeographyAtSetup g;
     g.geo = geo;
-    for (int m = 0; m < 2; ++m) g.truckWasDefault[m] = es.t2t_coefs[m][0] == RegionalTruckConstant(&geo, static_cast<short>(m));
+    for (int m = 0; m < 2; ++m)
+        g.truckWasDefault[m] = es.t2t_coefs[m][0] == RegionalTruckConstant(&geo, static_cast<short>(m));
     return g;
 }
 
@@ -75,8 +76,10 @@ void RederiveEconomics(const Document_Output_Tables& rec, EconomicSpecs& es, con
     if (r0 != r || d0 != d) {
         // A new location: the haul method that suits the coast or the
         // interior.
-        if (es.hcost_method == 1 && !wasCoastal && coastal) es.hcost_method = 0;
-        else if (es.hcost_method == 0 && wasCoastal && !coastal) es.hcost_method = 1;
+        if (es.hcost_method == 1 && !wasCoastal && coastal)
+            es.hcost_method = 0;
+        else if (es.hcost_method == 0 && wasCoastal && !coastal)
+            es.hcost_method = 1;
         // The haul cost at the new location.
         es.tb_cost = RegionalCoastalHaulTow(&geo);
         if (es.hcost_method != 2) {
@@ -98,11 +101,13 @@ void RederiveEconomics(const Document_Output_Tables& rec, EconomicSpecs& es, con
         const float survey0 = r0 >= 0 && r0 < 6 ? ECON_def_survey_costs[r0] : 0.0f;
         const float survey1 = r >= 0 && r < 6 ? ECON_def_survey_costs[r] : 0.0f;
         es.survey_cost = Followed(es.survey_cost, survey0, survey1);
-        es.man_brush_cost = Followed(es.man_brush_cost, Cell(ECON_def_man_brush_cost, r0, d0), Cell(ECON_def_man_brush_cost, r, d));
-        es.chem_brush_cost = Followed(es.chem_brush_cost, Cell(ECON_def_chem_brush_cost, r0, d0), Cell(ECON_def_chem_brush_cost, r, d));
+        es.man_brush_cost = Followed(es.man_brush_cost, Cell(ECON_def_man_brush_cost, r0, d0),
+                                     Cell(ECON_def_man_brush_cost, r, d));
+        es.chem_brush_cost = Followed(es.chem_brush_cost, Cell(ECON_def_chem_brush_cost, r0, d0),
+                                      Cell(ECON_def_chem_brush_cost, r, d));
         for (int i = 0; i < FertApplicationCount(in); ++i)
-            es.silv_costs[SILV_FERT_COST + i] = Followed(es.silv_costs[SILV_FERT_COST + i], Cell(ECON_def_fert_costs, r0, d0),
-                   Cell(ECON_def_fert_costs, r, d));
+            es.silv_costs[SILV_FERT_COST + i] = Followed(
+                es.silv_costs[SILV_FERT_COST + i], Cell(ECON_def_fert_costs, r0, d0), Cell(ECON_def_fert_costs, r, d));
         if (es.pct_equation == 2.0f) es.pct_cost = Cell(ECON_def_pct_cost, r, d);
         ResetRegionalLabourRates(&rec, &es, &geo, static_cast<short>(r0), static_cast<short>(d0), in.Est);
     }
@@ -119,6 +124,5 @@ void RederiveEconomics(const Document_Output_Tables& rec, EconomicSpecs& es, con
         if (before.truckWasDefault[m]) es.t2t_coefs[m][0] = RegionalTruckConstant(&geo, static_cast<short>(m));
     es.t2t_cost = TruckCostEstimate(&es, &geo, es.tot_volume, es.tree_volume, es.merch);
     es.mill_cost = MillingCostEstimate(es.mill_method, es.lrf, es.mill_cap_cost, es.milling_const, es.milling_exp,
-                                       static_cast<int>(es.mill_add_check), es.mill_add_cost,
-                                       es.mill_constant_cost);
+                                       static_cast<int>(es.mill_add_check), es.mill_add_cost, es.mill_constant_cost);
 }

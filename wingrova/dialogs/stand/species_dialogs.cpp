@@ -161,8 +161,7 @@ SpeciesOptionsDialog::SpeciesOptionsDialog(QWidget* parent, SPECIES_DESC& specie
     setHelpContext(1240);
     const int n = std::clamp<int>(work_.count, 0, MAX_SPECIES_OPTIONS);
     for (int i = 0; i < n; ++i) {
-        setText(3101 + 2 * i,
-                cp1252ToUtf8(FieldString(reinterpret_cast<const char*>(work_.entries[i].db_data), 40)));
+        setText(3101 + 2 * i, cp1252ToUtf8(FieldString(reinterpret_cast<const char*>(work_.entries[i].db_data), 40)));
         show(3101 + 2 * i);
         FillList(i);
     }
@@ -223,9 +222,8 @@ StockDialog::StockDialog(QWidget* parent, SPECIES_DESC& species)
                              1.0, 0);
     slider_->SetText(cfmt("%.0f", StockHeightShown(sp_.stock_height, metric_)));
     on(107, Event::SliderChanged, [] {});
-    on(IdUseDefaults, Event::Clicked, [this] {
-        slider_->SetText(cfmt("%.0f", StockHeightShown(GetDefaultStockHeight(sp_.SCd), metric_)));
-    });
+    on(IdUseDefaults, Event::Clicked,
+       [this] { slider_->SetText(cfmt("%.0f", StockHeightShown(GetDefaultStockHeight(sp_.SCd), metric_))); });
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
         sp_.stock_height = StockHeightStored(atofC(slider_->GetText()), metric_);
@@ -302,8 +300,7 @@ SpeciesInfoDialog::SpeciesInfoDialog(QWidget* parent, Document_Output_Tables& re
     ShowCounts();
     FillRows();
     enable(2707, false);
-    if (model_.count() > 0)
-        enable(2707, model_.species(0).options.count > 0);
+    if (model_.count() > 0) enable(2707, model_.species(0).options.count > 0);
     ShowUnits();
     Sync();
 

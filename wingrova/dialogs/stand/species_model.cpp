@@ -134,9 +134,9 @@ bool SpeciesListModel::Repressed(int i) const {
 float SpeciesListModel::ShownSiteIndex(int i) const {
     const InRcd& in = rec_.input;
     // The working first species' code with the stored first species' regen.
-    const bool repressed =
-        count_ > 0 && IsRepressed(static_cast<short>(count_), sp_[0].SCd, in.Est, in.species[0].regen) &&
-        in.ThinStand == 0;
+    const bool repressed = count_ > 0 &&
+                           IsRepressed(static_cast<short>(count_), sp_[0].SCd, in.Est, in.species[0].regen) &&
+                           in.ThinStand == 0;
     return repressed ? sp_[i].Potential_TopHt : sp_[i].site_index;
 }
 
@@ -150,9 +150,7 @@ float SpeciesListModel::Convert(const SPECIES_DESC& from, const SPECIES_DESC& to
     return r < 0 ? from.site_index : static_cast<float>(r);
 }
 
-float SpeciesListModel::ConvertFromReference(int i, bool* exists) const {
-    return Convert(sp_[ref_], sp_[i], exists);
-}
+float SpeciesListModel::ConvertFromReference(int i, bool* exists) const { return Convert(sp_[ref_], sp_[i], exists); }
 
 void SpeciesListModel::ComputeStatus(int i) {
     SPECIES_DESC& sp = sp_[i];
@@ -214,10 +212,10 @@ bool SpeciesListModel::RegenCheck(SpeciesSteps& steps, int k) {
         if (shared & regen_types[r].mask) pick = r;
     if (pick < 0) return false;
     const RegenTypeRow& row = regen_types[pick];
-    const std::string text =
-        cfmt("This species does not have the current regeneration type.\n  To add this species, GROVA will have "
-             "to switch to %c:%s.",
-             row.code, FieldString(row.name, sizeof row.name).c_str());
+    const std::string text = cfmt(
+        "This species does not have the current regeneration type.\n  To add this species, GROVA will have "
+        "to switch to %c:%s.",
+        row.code, FieldString(row.name, sizeof row.name).c_str());
     if (!steps.Message(text, "GROVA Warning", SpeciesSteps::Kind::Warning, true)) return false;
     regen_ = row.code;
     for (int i = 0; i < count_; ++i) sp_[i].regen = regen_;

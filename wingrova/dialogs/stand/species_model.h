@@ -53,10 +53,7 @@ char SiteCurveRegion(const char* code);
 bool IsHardwoodCode(const char* code);
 // A fixed text field read up to its NUL or its size.
 std::string FieldString(const char* field, size_t size);
-template <size_t N>
-std::string FieldString(const char (&field)[N]) {
-    return FieldString(field, N);
-}
+template <size_t N> std::string FieldString(const char (&field)[N]) { return FieldString(field, N); }
 
 class SpeciesListModel {
 public:

@@ -37,8 +37,8 @@ public:
 
     Document_Output_Tables& work() { return w_; }
     InRcd& in() { return w_.input; }
-    double unit() const { return unit_; }   // trees: 1 or 2.471
-    double hunit() const { return hunit_; } // heights: 1 or 3.28
+    double unit() const { return unit_; }    // trees: 1 or 2.471
+    double hunit() const { return hunit_; }  // heights: 1 or 3.28
 
     // Rows of regen_types the stand allows, in table order.
     std::vector<int> RegenRows() const;

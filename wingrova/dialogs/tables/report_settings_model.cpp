@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-}
+namespace {}
 
 ShownRange ShowReportRange(const InRcd& in, bool metric) {
     ShownRange s;

@@ -130,8 +130,8 @@ ReportSettingsDialog::ReportSettingsDialog(QWidget* parent, Document_Output_Tabl
     on(IdByHeight, Event::Clicked, [this] { Relabel(); });
     on(IdOk, Event::Clicked, [this, metric] {
         if (!TessSliderFocusOk(this)) return;
-        const StoredRange r = CheckReportRange(atofC(from_->GetText()), atofC(to_->GetText()),
-                                               atofC(step_->GetText()), isChecked(IdByAge), metric);
+        const StoredRange r = CheckReportRange(atofC(from_->GetText()), atofC(to_->GetText()), atofC(step_->GetText()),
+                                               isChecked(IdByAge), metric);
         if (!r.ok) {
             MessageBox(this, r.message, "GROVA Error", Icon::Error);
             return;

@@ -34,9 +34,17 @@ private:
 
 // Control ids of dialog 10190.
 enum : int {
-    IdRangeFrom = 2878, IdRangeFromScroll = 2826, IdRangeTo = 2879, IdRangeToScroll = 2827,
-    IdRangeStep = 2880, IdRangeStepScroll = 2828, IdByAge = 2848, IdByHeight = 2847,
-    IdUnitFrom = 106, IdUnitTo = 107, IdUnitStep = 108,
+    IdRangeFrom = 2878,
+    IdRangeFromScroll = 2826,
+    IdRangeTo = 2879,
+    IdRangeToScroll = 2827,
+    IdRangeStep = 2880,
+    IdRangeStepScroll = 2828,
+    IdByAge = 2848,
+    IdByHeight = 2847,
+    IdUnitFrom = 106,
+    IdUnitTo = 107,
+    IdUnitStep = 108,
 };
 
 class ReportSettingsDialog : public appkit::Dialog {

@@ -139,8 +139,7 @@ protected:
 public:
     Document_Output_Tables& stand() { return *rec; }
     Vexlor_Engine& siEngine() { return *engine; }
-    template <class T, class... Args>
-    T* Hold(Args&&... args) {
+    template <class T, class... Args> T* Hold(Args&&... args) {
         auto d = std::make_unique<T>(std::forward<Args>(args)...);
         T* p = d.get();
         held.push_back(std::move(d));
@@ -237,8 +236,7 @@ void SecondVariableChosen(Dialog&, ListClicks& f) {
 }
 
 const ListCase kCases[] = {
-    {"SpeciesColumnDelete",
-     [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2710, 1,
+    {"SpeciesColumnDelete", [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2710, 1,
      [](Dialog& d, ListClicks&) {
          // The whole line is chosen: every column shows it, the species'
          // buttons act on it.
@@ -246,50 +244,36 @@ const ListCase kCases[] = {
          EXPECT_TRUE(d.isEnabled(2704));
          d.command(2702);
      },
-     [](Dialog& d, ListClicks&) {
-         EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"});
-     }},
-    {"SpeciesColumnClickBelowDelete",
-     [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2710, 1,
-     ClickBelowThen(2710, 1, [](Dialog& d, ListClicks&) { d.command(2702); }),
-     [](Dialog& d, ListClicks&) {
-         EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"});
-     }},
-    {"SiteIndexColumnDelete",
-     [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2705, 1,
+     [](Dialog& d, ListClicks&) { EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"}); }},
+    {"SpeciesColumnClickBelowDelete", [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2710,
+     1, ClickBelowThen(2710, 1, [](Dialog& d, ListClicks&) { d.command(2702); }),
+     [](Dialog& d, ListClicks&) { EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"}); }},
+    {"SiteIndexColumnDelete", [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2705, 1,
      [](Dialog& d, ListClicks&) { d.command(2702); },
-     [](Dialog& d, ListClicks&) {
-         EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"});
-     }},
-    {"SpeciesClickDownDelete",
-     [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2710, 0,
+     [](Dialog& d, ListClicks&) { EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"}); }},
+    {"SpeciesClickDownDelete", [](ListClicks& f) { return f.Hold<SpeciesInfoDialog>(nullptr, f.stand()); }, 2710, 0,
      [](Dialog& d, ListClicks&) {
          QTest::keyClick(d.ctl(2710), Qt::Key_Down);
          processEvents();
          d.command(2702);
      },
-     [](Dialog& d, ListClicks&) {
-         EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"});
-     }},
+     [](Dialog& d, ListClicks&) { EXPECT_EQ(Lines(d, 2710), std::vector<std::string>{"Coastal Douglas-fir"}); }},
     {"AddSpeciesOk",
-     [](ListClicks& f) {
-         return f.Hold<AddSpeciesDialog>(nullptr, f.in().geo.region, f.in().species, 2, f.added);
-     },
+     [](ListClicks& f) { return f.Hold<AddSpeciesDialog>(nullptr, f.in().geo.region, f.in().species, 2, f.added); },
      2846, 2, [](Dialog& d, ListClicks&) { d.command(IdOk); },
      [](Dialog& d, ListClicks& f) {
          EXPECT_EQ(d.result(), IdOk);
          EXPECT_EQ(cp1252ToUtf8(FieldString(f.added.Identity)), d.itemText(2846, 2));
      }},
-    {"FertilizerApplicationRemove",
-     OpenFertApplications, 106, 0, [](Dialog& d, ListClicks&) { d.command(102); }, SecondApplicationRemoved},
+    {"FertilizerApplicationRemove", OpenFertApplications, 106, 0, [](Dialog& d, ListClicks&) { d.command(102); },
+     SecondApplicationRemoved},
     {"FertilizerApplicationCtrlClickRemove", OpenFertApplications, 106, 0,
      CtrlClickThen(106, 0, [](Dialog& d, ListClicks&) { d.command(102); }), SecondApplicationRemoved},
-    {"FertilizerResponseStepDelete",
-     OpenResponseSteps, 106, 0, [](Dialog& d, ListClicks&) { d.command(115); }, SecondResponseStepDeleted},
+    {"FertilizerResponseStepDelete", OpenResponseSteps, 106, 0, [](Dialog& d, ListClicks&) { d.command(115); },
+     SecondResponseStepDeleted},
     {"FertilizerResponseStepCtrlClickDelete", OpenResponseSteps, 106, 0,
      CtrlClickThen(106, 0, [](Dialog& d, ListClicks&) { d.command(115); }), SecondResponseStepDeleted},
-    {"AgentStepDelete",
-     OpenAgentSteps, 107, 0, [](Dialog& d, ListClicks&) { d.command(117); }, ThirdStepDeleted},
+    {"AgentStepDelete", OpenAgentSteps, 107, 0, [](Dialog& d, ListClicks&) { d.command(117); }, ThirdStepDeleted},
     {"AgentStepCtrlClickDelete", OpenAgentSteps, 107, 0,
      CtrlClickThen(107, 0, [](Dialog& d, ListClicks&) { d.command(117); }), ThirdStepDeleted},
     {"TreeImprovementSpeciesEdit",
@@ -318,9 +302,8 @@ const ListCase kCases[] = {
      ThirdMethodStored},
     {"ChemicalBrushingMethodClickBelowOk", OpenBrushing, 2889, 2, ClickBelowThen(2889, 2, ThirdMethodsRateThenOk),
      ThirdMethodStored},
-    {"SiteIndexCurveOk",
-     [](ListClicks& f) { return f.Hold<SICurveDialog>(f.siEngine(), 7 /* FDC */, 'N', nullptr); }, 103,
-     1,
+    {"SiteIndexCurveOk", [](ListClicks& f) { return f.Hold<SICurveDialog>(f.siEngine(), 7 /* FDC */, 'N', nullptr); },
+     103, 1,
      [](Dialog& d, ListClicks&) {
          EXPECT_NE(d.text(104).find("model B"), std::string::npos) << "the clicked curve's notes";
          d.command(IdOk);
@@ -345,7 +328,8 @@ const ListCase kCases[] = {
          EXPECT_EQ(Lines(d, IdCustomSelected),
                    std::vector<std::string>{d.property("clicked").toString().toStdString()});
      }},
-    {"PlotVariableOk", OpenPlotAxes, IdPlotList, 1, [](Dialog& d, ListClicks&) { d.command(IdOk); }, SecondVariableChosen},
+    {"PlotVariableOk", OpenPlotAxes, IdPlotList, 1, [](Dialog& d, ListClicks&) { d.command(IdOk); },
+     SecondVariableChosen},
     {"PlotVariableCtrlClickOk", OpenPlotAxes, IdPlotList, 1,
      CtrlClickThen(IdPlotList, 1, [](Dialog& d, ListClicks&) { d.command(IdOk); }), SecondVariableChosen},
     {"PlotVariableClickBelowOk", OpenPlotAxes, IdPlotList, 1,

@@ -12,9 +12,7 @@ class QWidget;
 namespace treatments {
 
 // "Years since planting" for a planted stand, else "Years since germ.".
-inline std::string YearsSince(char regen) {
-    return regen == 'P' ? "Years since planting" : "Years since germ.";
-}
+inline std::string YearsSince(char regen) { return regen == 'P' ? "Years since planting" : "Years since germ."; }
 
 // A fixed-size Windows-1252 text field as UTF-8, read up to its NUL or
 // its size (a full field may have no NUL).

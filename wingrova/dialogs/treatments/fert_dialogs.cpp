@@ -127,8 +127,8 @@ void FertResponse::OpenEditor() {
 
 // --- FertCustResp --------------------------------------------------------------
 
-FertCustResp::FertCustResp(FertResponse* owner, int mode, const InRcd& rec, FertResponseMix* block,
-                           float siteIndex, const SPECIES_DESC& species)
+FertCustResp::FertCustResp(FertResponse* owner, int mode, const InRcd& rec, FertResponseMix* block, float siteIndex,
+                           const SPECIES_DESC& species)
     : Dialog(owner, 10425), owner_(owner), mode_(mode), rec_(rec), block_(block), si_(siteIndex), sp_(species) {
     setHelpContext(kHelpFert);
     setModal(false);
@@ -311,8 +311,9 @@ FertApplicationDialog::FertApplicationDialog(QWidget* parent, InRcd& rec, float 
     setHelpContext(kHelpFert);
     addStatic(-1, "Application", {0, 0});
     appkit::ColumnLists::RowLabels(
-        *this, {{110, std::string("Years since ") + (rec_.regen_type == 'P' ? "planting" : "germ.")},
-                {-1, "Effectiveness (%)"}},
+        *this,
+        {{110, std::string("Years since ") + (rec_.regen_type == 'P' ? "planting" : "germ.")},
+         {-1, "Effectiveness (%)"}},
         1, 0, 2);
     for (int i = 0; i < kMaxApplications; ++i) {
         QLabel* n = addStatic(115 + i, cfmt("%d", i + 1), {0, 1 + i});
@@ -378,7 +379,8 @@ bool FertApplicationDialog::Add() {
              "Age Overlap");
         return false;
     }
-    const int k = m.MoveIntoPlace(m.Append(ApplicationTexts(age, eff), {DefaultFertCost(rec_.geo), kDefaultFertLabour}));
+    const int k = m.MoveIntoPlace(
+        m.Append(ApplicationTexts(age, eff), {DefaultFertCost(rec_.geo), kDefaultFertLabour}));
     m.Select(k, 0);
     Sync();
     return true;

@@ -42,8 +42,8 @@ public:
     FertCustResp* view() const { return view_; }
 
     // Messages of the child windows (posted to this dialog).
-    static constexpr int kMsgAccepted = 0x4FD;  // custom steps accepted into the working block
-    static constexpr int kMsgCancelled = 0x4FC; // custom editor cancelled
+    static constexpr int kMsgAccepted = 0x4FD;   // custom steps accepted into the working block
+    static constexpr int kMsgCancelled = 0x4FC;  // custom editor cancelled
     static constexpr int kMsgViewClosed = 0x4FB;
 
 protected:
@@ -59,8 +59,8 @@ private:
     const InRcd& rec_;
     SPECIES_DESC& sp_;
     float si_;
-    FertResponseMix work_{};      // the editor's steps
-    FertResponseMix viewBlock_{}; // the standard response shown by the view
+    FertResponseMix work_{};       // the editor's steps
+    FertResponseMix viewBlock_{};  // the standard response shown by the view
     QPointer<FertCustResp> view_;
     QPointer<FertCustResp> editor_;
 };

@@ -28,8 +28,7 @@ std::vector<std::string> ResponseTexts(double age, double responsePct) {
 void FillResponseColumns(StepColumns& cols, const FertResponseMix& mix) {
     cols.Clear();
     const int n = Held(mix.num_rows, kMaxResponseSteps);
-    for (int i = 0; i < n; ++i)
-        cols.Append(ResponseTexts(mix.age(i), static_cast<double>(mix.increase(i)) * 100.0));
+    for (int i = 0; i < n; ++i) cols.Append(ResponseTexts(mix.age(i), static_cast<double>(mix.increase(i)) * 100.0));
 }
 
 void WriteResponseMix(FertResponseMix& mix, const StepColumns& cols) {
@@ -51,9 +50,7 @@ void CopyResponseSteps(FertResponseMix& to, const FertResponseMix& from) {
 
 bool ResponseCanAdd(int count) { return count < kMaxResponseSteps; }
 
-bool ResponseCanDelete(int count, int selected) {
-    return count != 2 && selected > 0 && selected < count - 1;
-}
+bool ResponseCanDelete(int count, int selected) { return count != 2 && selected > 0 && selected < count - 1; }
 
 bool ResponseEditFixesAge(int count, int selected) { return selected > 0 && selected < count - 1; }
 
@@ -87,13 +84,11 @@ std::vector<std::string> ApplicationTexts(double age, double effectiveness) {
     return {cfmt("%.1f", age), cfmt("%.0f", effectiveness)};
 }
 
-void FillApplicationColumns(StepColumns& cols, const InRcd& rec, const float costs[5],
-                            const float labour[5]) {
+void FillApplicationColumns(StepColumns& cols, const InRcd& rec, const float costs[5], const float labour[5]) {
     cols.Clear();
     const int n = Held(rec.num_fert, kMaxApplications);
     for (int i = 0; i < n; ++i)
-        cols.Append(ApplicationTexts(rec.fert[i].Fert_Start, rec.fert[i].fert_effect),
-                    {costs[i], labour[i]});
+        cols.Append(ApplicationTexts(rec.fert[i].Fert_Start, rec.fert[i].fert_effect), {costs[i], labour[i]});
 }
 
 void StoreCostLabour(const StepColumns& cols, float costs[5], float labour[5]) {
@@ -118,8 +113,7 @@ void WriteApplications(InRcd& rec, const StepColumns& cols) {
 }
 
 float DefaultFertCost(const SiteGeography& geo) {
-    if (geo.region < 0 || geo.region >= ECON_REGIONS || geo.district < 0 || geo.district >= ECON_DISTRICTS)
-        return 0.0f;
+    if (geo.region < 0 || geo.region >= ECON_REGIONS || geo.district < 0 || geo.district >= ECON_DISTRICTS) return 0.0f;
     return ECON_def_fert_costs[geo.region][geo.district];
 }
 

@@ -64,8 +64,7 @@ int FertConflictingColumn(const appkit::StepColumns& cols, double x, int except 
 std::vector<std::string> ApplicationTexts(double age, double effectiveness);
 // Fills the columns from the record (count held to 0..5), each column
 // carrying {cost, labour} from the caller's arrays.
-void FillApplicationColumns(appkit::StepColumns& cols, const InRcd& rec, const float costs[5],
-                            const float labour[5]);
+void FillApplicationColumns(appkit::StepColumns& cols, const InRcd& rec, const float costs[5], const float labour[5]);
 // The caller's arrays from the columns' carried figures (first count).
 void StoreCostLabour(const appkit::StepColumns& cols, float costs[5], float labour[5]);
 // OK: each application's start (line 0), end = start + 10, effectiveness

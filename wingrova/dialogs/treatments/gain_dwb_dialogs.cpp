@@ -42,8 +42,8 @@ GenWorthSpeciesDialog::GenWorthSpeciesDialog(QWidget* parent, SPECIES_DESC& spec
     setText(2895, cfmt("%.1f", 30.0));
 
     on(appkit::IdUseDefaults, Event::Clicked, [this] {
-        slider_->SetText(cfmt("%.1f", static_cast<double>(
-                                          GetDefaultExpectedGain(FieldBytes(sp_.code, sizeof sp_.code).c_str()))));
+        slider_->SetText(
+            cfmt("%.1f", static_cast<double>(GetDefaultExpectedGain(FieldBytes(sp_.code, sizeof sp_.code).c_str()))));
     });
     on(4000, Event::SliderChanged, [] {});
     on(IdOk, Event::Clicked, [this] {

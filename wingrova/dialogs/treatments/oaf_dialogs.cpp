@@ -147,7 +147,8 @@ OAFAgent::OAFAgent(QWidget* parent, int kind, InRcd* rec, SPECIES_DESC* species)
         TakeName();
         std::string missing;
         if (!work_.Commit(list_, &missing)) {
-            Tell(this, cfmt("You must add at least one OAF response for %s before exiting this dialog.", missing.c_str()),
+            Tell(this,
+                 cfmt("You must add at least one OAF response for %s before exiting this dialog.", missing.c_str()),
                  "GROVA error", appkit::Icon::Error);
             return;
         }
@@ -256,8 +257,10 @@ void OAFAgent::DeleteAgent() {
 void OAFAgent::SetFlag(uint32_t flag, bool on) {
     Oaf* a = Current();
     if (!a || OafProtected(*a)) return;
-    if (on) a->flags |= flag;
-    else a->flags &= ~flag;
+    if (on)
+        a->flags |= flag;
+    else
+        a->flags &= ~flag;
 }
 
 void OAFAgent::WriteAgent() {
@@ -324,8 +327,7 @@ void OAFAgent::DeleteStep() {
 
 // --- ResponseDlg ---------------------------------------------------------------------
 
-ResponseDlg::ResponseDlg(QWidget* parent, float* x, float* low, float* medium, float* high, bool ageBased,
-                         bool addForm)
+ResponseDlg::ResponseDlg(QWidget* parent, float* x, float* low, float* medium, float* high, bool ageBased, bool addForm)
     : Dialog(parent, 12230, "Custom OAF Response"), x_(x), f_{low, medium, high} {
     setHelpContext(kHelpOaf);
     addStatic(120, "", {0, 0});

@@ -97,8 +97,7 @@ bool AgentWorkingList::Delete(int entry) {
 
 bool AgentWorkingList::Commit(const AgentListRef& list, std::string* missing) {
     for (int e = 0; e < entries(); ++e)
-        if (!OafProtected(agents_[map_[e]]))
-            agents_[map_[e]].Name(appkit::utf8ToCp1252(names_[e]).c_str());
+        if (!OafProtected(agents_[map_[e]])) agents_[map_[e]].Name(appkit::utf8ToCp1252(names_[e]).c_str());
     for (int i = 0; i < count_; ++i) {
         if (agents_[i].NumEntries() == 0) {
             if (missing) *missing = OafName(agents_[i]);
@@ -125,8 +124,7 @@ void FillAgentColumns(StepColumns& cols, Oaf& agent, bool feet) {
         const Oaf& constAgent = agent;
         const OafResponse step = *constAgent.Entry(static_cast<unsigned short>(i));
         double f[3];
-        for (unsigned short k = 0; k < 3; ++k)
-            f[k] = composite ? agent.Factor(step.x, k) : step.factor[k];
+        for (unsigned short k = 0; k < 3; ++k) f[k] = composite ? agent.Factor(step.x, k) : step.factor[k];
         double x = step.x > 300.0f ? 300.0 : step.x;
         if (height && feet) x *= units::kMToFt;
         cols.Append(AgentStepTexts(x, f[0], f[1], f[2]));

@@ -57,7 +57,7 @@ void SetIntensity(Oaf& agent, int k);
 // --- the agent editor's working list ----------------------------------------
 
 class AgentWorkingList {
- public:
+public:
     // Copies the list: every place, and the names of the visible agents.
     void Load(const AgentListRef& list);
     int count() const { return count_; }
@@ -82,7 +82,7 @@ class AgentWorkingList {
     // name stored, and count and agents 0..count-1 written over the list.
     bool Commit(const AgentListRef& list, std::string* missing);
 
- private:
+private:
     int count_ = 0;
     Oaf agents_[Oaf::kListSize];
     std::vector<int> map_;

@@ -28,8 +28,8 @@ std::string FirstCode(const InRcd& in) { return FieldBytes(in.species[0].code, s
 
 // A slider row inside `box` (or the dialog's grid): label, edit, minimum,
 // scroll bar, maximum and unit statics.
-void SliderRow(appkit::Dialog& d, QGroupBox* box, int row, int labelId, const std::string& label, int edit,
-               int minId, int scroll, int maxId, int unitId, const std::string& unit = "") {
+void SliderRow(appkit::Dialog& d, QGroupBox* box, int row, int labelId, const std::string& label, int edit, int minId,
+               int scroll, int maxId, int unitId, const std::string& unit = "") {
     QLabel* l = d.addStatic(labelId, label, {row, 0, 1, 1, box});
     l->setMinimumWidth(l->fontMetrics().horizontalAdvance("Crown cover retained") + 8);
     d.addEdit(edit, {row, 1, 1, 1, box});
@@ -215,8 +215,10 @@ void VRAFDialog::Layout() {
     const VrafLayout l = VrafLayoutFor(method, isChecked(123), isChecked(182));
     for (const auto& [id, on] : l.shown) show(id, on);
     for (const auto& [id, on] : l.enabled) enable(id, on);
-    if (method == kVrafFormula) FormulaEdge();
-    else if (method == kVrafGeometry) GeometryEdge();
+    if (method == kVrafFormula)
+        FormulaEdge();
+    else if (method == kVrafGeometry)
+        GeometryEdge();
 }
 
 void VRAFDialog::SliderChange(int id) {
@@ -225,8 +227,10 @@ void VRAFDialog::SliderChange(int id) {
     if (id == 145) dispCover_->SetText(VrafWholePercent(100.0 - aggCover_->value()));
     const int method = Method();
     if ((id == 101 || id == 139 || id == 145) && method == kVrafFormula && isChecked(123)) CoverFromBasalArea();
-    if (method == kVrafFormula) FormulaEdge();
-    else if (method == kVrafGeometry) GeometryEdge();
+    if (method == kVrafFormula)
+        FormulaEdge();
+    else if (method == kVrafGeometry)
+        GeometryEdge();
 }
 
 void VRAFDialog::CoverFromBasalArea() {
@@ -241,9 +245,7 @@ void VRAFDialog::ShowEdge(double metricEdge) {
     edge_->SetText(t);
 }
 
-void VRAFDialog::GeometryEdge() {
-    ShowEdge(VrafGeometryEdge(Read(156) / u_.area, Cover(), Shape(), Read(150)));
-}
+void VRAFDialog::GeometryEdge() { ShowEdge(VrafGeometryEdge(Read(156) / u_.area, Cover(), Shape(), Read(150))); }
 
 void VRAFDialog::FormulaEdge() {
     ShowEdge(VrafFormulaEdge(engine_, Cover(), in_.vraf_basal_area, isChecked(123), DispersedShare(), AdjustedHeight(),
@@ -268,8 +270,8 @@ void VRAFDialog::Calculate() {
     focus(124);
     if (TessSliderLockFocus) return;
     float cc = static_cast<float>(Read(128)), ba = in_.vraf_basal_area;
-    VRAFDialogCC calc(this, rec_, &cc, &ba, static_cast<float>(AdjustedHeight()),
-                      static_cast<float>(DispersedShare()), &engine_);
+    VRAFDialogCC calc(this, rec_, &cc, &ba, static_cast<float>(AdjustedHeight()), static_cast<float>(DispersedShare()),
+                      &engine_);
     if (calc.Execute() != IdOk) return;
     setText(128, cfmt("%.1f", static_cast<double>(cc)));
     cover_->SetText(cfmt("%.1f", static_cast<double>(cc)));
@@ -301,8 +303,8 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
     addOkCancelHelp();
     ctl(2425)->setMinimumWidth(200);
 
-    slider_ = new TessSlider(this, 101, 2425, kVrafBasalAreaMin * f_, kVrafBasalAreaMax * f_,
-                             kVrafBasalAreaMin * f_, 0.1, 1);
+    slider_ = new TessSlider(this, 101, 2425, kVrafBasalAreaMin * f_, kVrafBasalAreaMax * f_, kVrafBasalAreaMin * f_,
+                             0.1, 1);
     setText(103, cfmt("%.1f", static_cast<double>(*cover_)));
     if (*basalArea_ != -1.0f) {
         slider_->SetText(cfmt("%.1f", *basalArea_ * f_));

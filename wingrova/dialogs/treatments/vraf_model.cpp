@@ -35,8 +35,7 @@ VrafEngine VrafEngineFor(const std::string& code) {
                                     static_cast<float>(ha));
     };
     e.formSize = [code](double cc, double h, double edge) {
-        return Vraf_CalcFormSize(code.c_str(), static_cast<float>(cc), static_cast<float>(h),
-                                 static_cast<float>(edge));
+        return Vraf_CalcFormSize(code.c_str(), static_cast<float>(cc), static_cast<float>(h), static_cast<float>(edge));
     };
     return e;
 }
@@ -78,8 +77,8 @@ double VrafCoverFromBasalArea(const VrafEngine& e, double ba, double fd, double 
     return cc;
 }
 
-double VrafFormulaEdge(const VrafEngine& e, double cc, double ba, bool baMode, double fd, double h,
-                       double crownM2, double groupM2) {
+double VrafFormulaEdge(const VrafEngine& e, double cc, double ba, bool baMode, double fd, double h, double crownM2,
+                       double groupM2) {
     double edge = 0.0;
     if (fd > 0.0) {
         const double ccd = baMode ? e.calcCC(ba * fd, h, 0) : cc * fd;
@@ -148,8 +147,8 @@ std::string VrafWholePercent(double v) {
 void VrafWriteRecord(InRcd& rec, const VrafOkFields& f, const VrafUnits& u) {
     if (f.method == kVrafGeometry) {
         rec.vraf_clumpsize = static_cast<float>(atofC(f.groupSize) / u.area);
-        rec.vraf_clumpshape = static_cast<int16_t>(
-            f.shape == kVrafRectangle ? static_cast<int>(atofC(f.ratio)) + 2 : f.shape);
+        rec.vraf_clumpshape = static_cast<int16_t>(f.shape == kVrafRectangle ? static_cast<int>(atofC(f.ratio)) + 2
+                                                                             : f.shape);
         rec.vraf_calctype = kVrafGeometry;
     } else if (f.method == kVrafFormula) {
         rec.vraf_dispsize = static_cast<float>(atofC(f.dispersedArea) / u.area);

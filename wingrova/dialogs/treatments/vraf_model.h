@@ -17,11 +17,11 @@
 
 namespace treatments {
 
-inline constexpr double kVrafEdgeMin = 90.7;     // m/ha, the edge slider's range
-inline constexpr double kVrafEdgeMax = 4413.9;   // m/ha, also the clamp of computed edges
-inline constexpr double kVrafSizeMax = 15000.0;  // m2
-inline constexpr double kVrafCoverCap = 40.0;    // % (Geometry and User Specified)
-inline constexpr double kVrafBasalAreaMin = 1.0; // m2/ha, the basal-area slider's range
+inline constexpr double kVrafEdgeMin = 90.7;      // m/ha, the edge slider's range
+inline constexpr double kVrafEdgeMax = 4413.9;    // m/ha, also the clamp of computed edges
+inline constexpr double kVrafSizeMax = 15000.0;   // m2
+inline constexpr double kVrafCoverCap = 40.0;     // % (Geometry and User Specified)
+inline constexpr double kVrafBasalAreaMin = 1.0;  // m2/ha, the basal-area slider's range
 inline constexpr double kVrafBasalAreaMax = 40.0;
 
 enum VrafMethod { kVrafGeometry = 0, kVrafFormula = 1, kVrafUser = 2 };
@@ -44,8 +44,8 @@ struct VrafUnits {
 
 // The engine's retention curves for one species.
 struct VrafEngine {
-    std::function<double(double ba, double h, int type)> calcCC;       // Vraf_CalcCC
-    std::function<double(double cc, double h, int type)> calcBA;       // Vraf_CalcBA
+    std::function<double(double ba, double h, int type)> calcCC;          // Vraf_CalcCC
+    std::function<double(double cc, double h, int type)> calcBA;          // Vraf_CalcBA
     std::function<double(double cc, double h, double crownHa)> edgeDisp;  // Vraf_CalcFormEdgeDisp
     std::function<double(double cc, double h, double sizeHa)> edgeAgg;    // Vraf_CalcFormEdgeAgg
     std::function<double(double cc, double h, double edge)> formSize;     // Vraf_CalcFormSize
@@ -67,8 +67,8 @@ double VrafGeometryEdge(double sizeM2, double cc, int shape, double ratio);
 double VrafCoverFromBasalArea(const VrafEngine& e, double ba, double fd, double h);
 // Edge (m/ha) by the formulas: the dispersed and aggregated parts' edges,
 // their crown covers from the basal area (baMode) or cc split by fd.
-double VrafFormulaEdge(const VrafEngine& e, double cc, double ba, bool baMode, double fd, double h,
-                       double crownM2, double groupM2);
+double VrafFormulaEdge(const VrafEngine& e, double cc, double ba, bool baMode, double fd, double h, double crownM2,
+                       double groupM2);
 
 struct VrafBasalSearch {
     double basalArea;  // m2/ha
@@ -94,15 +94,15 @@ std::string VrafWholePercent(double v);
 struct VrafOkFields {
     int method = kVrafGeometry;
     int shape = kVrafCircular;
-    std::string groupSize;      // geometry slider
-    std::string ratio;          // rectangle ratio slider
-    std::string dispersedArea;  // formula: dispersed crown area slider
-    std::string aggregateSize;  // formula: aggregated group size slider
-    std::string dispersedCover; // formula: dispersed cover slider
-    std::string edgeStatic;     // static 153, the computed edge
-    std::string edgeSlider;     // User Specified edge
-    std::string cover;          // CC slider
-    std::string height;         // height slider
+    std::string groupSize;       // geometry slider
+    std::string ratio;           // rectangle ratio slider
+    std::string dispersedArea;   // formula: dispersed crown area slider
+    std::string aggregateSize;   // formula: aggregated group size slider
+    std::string dispersedCover;  // formula: dispersed cover slider
+    std::string edgeStatic;      // static 153, the computed edge
+    std::string edgeSlider;      // User Specified edge
+    std::string cover;           // CC slider
+    std::string height;          // height slider
     bool basalAreaBox = false;
 };
 // Writes the record fields of the dialog's OK (stored metric).

@@ -51,7 +51,7 @@ protected:
     Stand s;
     CollectingSink sink;
     const double r = 0.04;
-    const double B = 1250.0;   // planting + preparation + survey, undiscounted
+    const double B = 1250.0;  // planting + preparation + survey, undiscounted
 };
 
 TEST_F(AnalysisTest, RowsMatchHandValues) {
@@ -59,9 +59,9 @@ TEST_F(AnalysisTest, RowsMatchHandValues) {
     const EconomicResults& o = *s.rec().economic_results;
     // Row 1: revenue 100 m3 H at 50 + 100 m3 X at 80; D earns nothing.
     EXPECT_FLOAT_EQ(o.revenue[1], 13000.0f);
-    EXPECT_FLOAT_EQ(o.t2t_cost[1], 4000.0f);      // 20 $/m3 x 200 m3
+    EXPECT_FLOAT_EQ(o.t2t_cost[1], 4000.0f);  // 20 $/m3 x 200 m3
     EXPECT_FLOAT_EQ(o.haul_cost[1], 1000.0f);
-    EXPECT_FLOAT_EQ(o.milling_cost[1], 0.0f);     // a log stand mills nothing
+    EXPECT_FLOAT_EQ(o.milling_cost[1], 0.0f);  // a log stand mills nothing
     // 100 development + 50 overhead + 4000 + 1000 = 5150 $/ha = 25.75 $/m3.
     EXPECT_FLOAT_EQ(o.harvest_cost[1], 25.75f);
     EXPECT_FLOAT_EQ(o.revenue_per_m3[1], 65.0f);
@@ -87,19 +87,17 @@ TEST_F(AnalysisTest, SensitivityRowsMoveByTheirShare) {
         int series;
         double change;
     } cases[] = {
-        {SV_REVENUE_UP, 0.1 * 13000.0 / temp},          {SV_REVENUE_DOWN, -0.1 * 13000.0 / temp},
-        {SV_COSTS_UP, -0.1 * 5150.0 / temp},            {SV_COSTS_DOWN, 0.1 * 5150.0 / temp},
-        {SV_REGEN_UP, -0.1 * B * P(r, 50) / temp},      {SV_REGEN_DOWN, 0.1 * B * P(r, 50) / temp},
-        {SV_SILV_UP, -0.1 * 300.0 * P(r, 35) / temp},   {SV_SILV_DOWN, 0.1 * 300.0 * P(r, 35) / temp},
+        {SV_REVENUE_UP, 0.1 * 13000.0 / temp},        {SV_REVENUE_DOWN, -0.1 * 13000.0 / temp},
+        {SV_COSTS_UP, -0.1 * 5150.0 / temp},          {SV_COSTS_DOWN, 0.1 * 5150.0 / temp},
+        {SV_REGEN_UP, -0.1 * B * P(r, 50) / temp},    {SV_REGEN_DOWN, 0.1 * B * P(r, 50) / temp},
+        {SV_SILV_UP, -0.1 * 300.0 * P(r, 35) / temp}, {SV_SILV_DOWN, 0.1 * 300.0 * P(r, 35) / temp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.series);
         EXPECT_NEAR(o.site_value[c.series][1] - base, c.change, 0.02);
     }
     // One point of discount rate either way, each with its own rate.
-    auto svAt = [&](double rate) {
-        return (7850.0 - P(rate, 50) * B - P(rate, 35) * 300.0) / (P(rate, 50) - 1.0);
-    };
+    auto svAt = [&](double rate) { return (7850.0 - P(rate, 50) * B - P(rate, 35) * 300.0) / (P(rate, 50) - 1.0); };
     EXPECT_NEAR(o.site_value[SV_DISCOUNT_UP][1], svAt(0.05), 0.01);
     EXPECT_NEAR(o.site_value[SV_DISCOUNT_DOWN][1], svAt(0.03), 0.01);
     EXPECT_LT(o.site_value[SV_DISCOUNT_UP][1], base);
@@ -109,7 +107,7 @@ TEST_F(AnalysisTest, SensitivityRowsMoveByTheirShare) {
 TEST_F(AnalysisTest, YieldTaxIsAppliedToEveryRevenueVariant) {
     s.es().financial = 1;
     s.es().include_tax = 1;
-    s.es().mill_rate = 10.0f;        // the yield tax takes 10 % of the net revenue
+    s.es().mill_rate = 10.0f;  // the yield tax takes 10 % of the net revenue
     s.es().property_value = 0.0f;
     CalcEconomicAnalysis(&s.rec(), 0);
     const EconomicResults& o = *s.rec().economic_results;
@@ -140,7 +138,7 @@ TEST_F(AnalysisTest, BrushingChargesTheChosenMethodAfterTheDelay) {
     s.es().chem_brush_cost = 20.0f;
     s.es().chema_brush_cost = 30.0f;
     s.es().brush_method = 2;
-    s.SetRow(0, 6.0f, 0.0f);   // younger than 5 + 2: no brushing yet
+    s.SetRow(0, 6.0f, 0.0f);  // younger than 5 + 2: no brushing yet
     CalcEconomicAnalysis(&s.rec(), 0);
     const EconomicResults& o = *s.rec().economic_results;
     const double h = 13000.0 - 5150.0;
@@ -153,11 +151,11 @@ TEST_F(AnalysisTest, LumberStandIsMilled) {
     s.es().mill_method = 2;
     s.es().mill_constant_cost = 150.0f;
     s.SetRow(1, 50.0f, 200.0f, 400.0f, 0.0f, 20000.0f);
-    s.SetLumber(0, 1, 1, 20000.0f);              // 2x4 board feet
-    s.es().lumber_prices[0].price[0] = 500.0f;   // $ per thousand board feet
+    s.SetLumber(0, 1, 1, 20000.0f);             // 2x4 board feet
+    s.es().lumber_prices[0].price[0] = 500.0f;  // $ per thousand board feet
     CalcEconomicAnalysis(&s.rec(), 0);
     const EconomicResults& o = *s.rec().economic_results;
-    EXPECT_FLOAT_EQ(o.milling_cost[1], 3000.0f);   // 20 MBF x 150
+    EXPECT_FLOAT_EQ(o.milling_cost[1], 3000.0f);  // 20 MBF x 150
     EXPECT_FLOAT_EQ(o.revenue[1], 10000.0f);
 }
 
@@ -165,9 +163,9 @@ TEST_F(AnalysisTest, CommercialThinningRowComesFirstAndFeedsTheOthers) {
     s.in().CTHt = 10.0f;
     s.in().CTrt = 500.0f;
     s.in().ct_age = 25.0f;
-    s.es().t2tct_type = 1;          // adjustment = multiplier x t2t - t2t = 0
+    s.es().t2tct_type = 1;  // adjustment = multiplier x t2t - t2t = 0
     s.es().t2tct_multiplier = 1.0f;
-    s.SetRow(2, 25.0f, 50.0f, 100.0f);   // the removal row after the two rows
+    s.SetRow(2, 25.0f, 50.0f, 100.0f);  // the removal row after the two rows
     s.SetLog(0, 2, 2, 50.0f);
     CalcEconomicAnalysis(&s.rec(), 0);
     const EconomicResults& o = *s.rec().economic_results;
@@ -183,8 +181,8 @@ TEST_F(AnalysisTest, CommercialThinningRowComesFirstAndFeedsTheOthers) {
     EXPECT_NEAR(o.npv[1], h / P(r, 50) - B - 300.0 / P(r, 15) + t / P(r, 25), 0.01);
     // A revenue change moves the thinning's revenue too.
     const double temp = P(r, 50) - 1.0;
-    EXPECT_NEAR(o.site_value[SV_REVENUE_UP][1] - o.site_value[SV_BASE][1],
-                0.1 * (13000.0 + 2500.0 * P(r, 25)) / temp, 0.05);
+    EXPECT_NEAR(o.site_value[SV_REVENUE_UP][1] - o.site_value[SV_BASE][1], 0.1 * (13000.0 + 2500.0 * P(r, 25)) / temp,
+                0.05);
 }
 
 TEST_F(AnalysisTest, OverflowedThinningHasNoRow) {
@@ -267,7 +265,7 @@ TEST(AnalysisSpecies, TwoSpeciesNaturalFertilised) {
     e.discount_rate = 4.0f;
     e.inc_duration = 25.0f;
     e.planted = 0;
-    e.plant_cost = 1000.0f;   // not charged: natural
+    e.plant_cost = 1000.0f;  // not charged: natural
     e.prep_cost = 200.0f;
     e.survey_cost = 50.0f;
     e.harvest_method = 4;
@@ -275,8 +273,8 @@ TEST(AnalysisSpecies, TwoSpeciesNaturalFertilised) {
     e.haul_cost = 0.0f;
     for (int j = 0; j < 2; ++j)
         for (int g = 0; g < 8; ++g) e.log_prices[j].price[g] = 0.0f;
-    e.log_prices[0].price[2] = 50.0f;    // FDC, grade H
-    e.log_prices[1].price[2] = 100.0f;   // CWC, grade H
+    e.log_prices[0].price[2] = 50.0f;   // FDC, grade H
+    e.log_prices[1].price[2] = 100.0f;  // CWC, grade H
     s.in().fert_status = 1;
     s.in().num_fert = 1;
     s.in().fert[0].Fert_Start = 20.0f;
@@ -320,7 +318,7 @@ TEST_F(AnalysisTest, ThinningCostAdjustmentUsesTheStandAfterTheThinning) {
 }
 
 TEST_F(AnalysisTest, LowerRateVariantIsFlooredAboveZero) {
-    s.es().discount_rate = 0.5f;   // one point down would be negative
+    s.es().discount_rate = 0.5f;  // one point down would be negative
     CalcEconomicAnalysis(&s.rec(), 0);
     const EconomicResults& o = *s.rec().economic_results;
     EXPECT_TRUE(std::isfinite(o.site_value[SV_DISCOUNT_DOWN][1]));

@@ -17,7 +17,7 @@ float Log2(const EconomicSpecs& e, int row) { return e.log_prices[row].price[2];
 TEST(PriceRows, CodeLookup) {
     EXPECT_EQ(FindLumberPriceRow("FDC"), 0);
     EXPECT_EQ(FindLumberPriceRow("fdc"), 0);
-    EXPECT_EQ(FindLumberPriceRow("FDCX"), 0);      // the last letter is dropped
+    EXPECT_EQ(FindLumberPriceRow("FDCX"), 0);  // the last letter is dropped
     EXPECT_EQ(FindLumberPriceRow("SW "), FindLumberPriceRow("SW"));
     EXPECT_EQ(FindLumberPriceRow("CWI"), 18);
     EXPECT_EQ(FindLumberPriceRow("ZZ"), 20);
@@ -63,7 +63,7 @@ TEST_F(SyncTest, InsertInFrontShiftsRowsWithTheirSpecies) {
     SyncEconomicsSpecies(&s.rec(), false);
     const EconomicSpecs& e = s.es();
     EXPECT_EQ(+e.num_species, 4);
-    EXPECT_FLOAT_EQ(Lumber0(e, 0), 431.0f);   // PLI's default row
+    EXPECT_FLOAT_EQ(Lumber0(e, 0), 431.0f);  // PLI's default row
     EXPECT_FLOAT_EQ(+e.ti_species[0].cost, 0.03f);
     EXPECT_FLOAT_EQ(Lumber0(e, 1), 100.0f);
     EXPECT_FLOAT_EQ(Lumber0(e, 2), 200.0f);
@@ -137,7 +137,7 @@ TEST(PriceIncreaseRange, RowsAndEmptyStand) {
     e.num_species = 2;
     e.lumber_increases[0].price[3] = 1.5f;
     e.lumber_increases[1].price[4] = -0.5f;
-    e.log_increases[0].price[0] = 9.0f;   // logs are not looked at for lumber
+    e.log_increases[0].price[0] = 9.0f;  // logs are not looked at for lumber
     FindPriceIncreaseRange(&e);
     EXPECT_FLOAT_EQ(+e.min_increase, -0.5f);
     EXPECT_FLOAT_EQ(+e.max_increase, 1.5f);
@@ -189,7 +189,7 @@ TEST(Defaults, InteriorAndCoastalStands) {
     EXPECT_EQ(+s.rec().econ_user_input, 1);
 
     geo.region = 4;
-    geo.district = 6;   // coastal
+    geo.district = 6;  // coastal
     SetEconomicDefaults(&e, &geo, &s.rec(), 0);
     EXPECT_EQ(+e.hcost_method, 0);
     EXPECT_EQ(+e.use_lumber, 0);
@@ -227,7 +227,7 @@ TEST(HarvestInputs, RowNearestEightyAndEmptyTable) {
     // All rows younger than 80: the last row is the nearest.
     s.SetRow(0, 30.0f, 100.0f, 200.0f);
     s.SetRow(1, 60.0f, 300.0f, 500.0f, 0.0f, 60000.0f);
-    s.rec().rows[1][59] = 100.0f;   // merchantable stems take classes to 59
+    s.rec().rows[1][59] = 100.0f;  // merchantable stems take classes to 59
     s.SetRowCount(2);
     g_age_at_5m = 8.0f;
     s.es().brush_age = 10.0f;
@@ -261,9 +261,9 @@ TEST(HarvestInputs, ThinningAndDevelopmentCap) {
     s.SetRowCount(1);
     s.in().Trt = 1000.0f;
     s.rec().pct_removed_stems = 1500.0f;
-    s.es().pct_equation = 3.0f;      // the user's own PCT cost
+    s.es().pct_equation = 3.0f;  // the user's own PCT cost
     s.es().pct_cost = 444.0f;
-    s.es().use_pct_age = 2;          // no commercial thinning: back to base_age
+    s.es().use_pct_age = 2;  // no commercial thinning: back to base_age
     s.es().devel_cost = 30000.0f;
     UpdateHarvestInputsFromTable(&s.rec());
     EXPECT_EQ(+s.es().thinning, 1);
@@ -307,7 +307,7 @@ TEST(PriceRows, ShiftOpensDefaultedRowsAndCloses) {
         e.lumber_prices[j].row = static_cast<int16_t>(j);
     }
     ShiftEconomicsRows(&e, s.in(), 0, 1);
-    EXPECT_FLOAT_EQ(Lumber0(e, 0), 431.0f);   // PLI's default row
+    EXPECT_FLOAT_EQ(Lumber0(e, 0), 431.0f);  // PLI's default row
     EXPECT_FLOAT_EQ(+e.ti_species[0].cost, 0.03f);
     EXPECT_FLOAT_EQ(Lumber0(e, 1), 0.0f);
     EXPECT_FLOAT_EQ(Lumber0(e, 2), 10.0f);
@@ -315,8 +315,8 @@ TEST(PriceRows, ShiftOpensDefaultedRowsAndCloses) {
     ShiftEconomicsRows(&e, s.in(), 1, -2);
     EXPECT_FLOAT_EQ(Lumber0(e, 1), 20.0f);
     EXPECT_FLOAT_EQ(Lumber0(e, 5), 60.0f);
-    EXPECT_FLOAT_EQ(Lumber0(e, 7), 60.0f);    // stale trailing rows stay
-    EXPECT_EQ(+e.lumber_prices[1].row, 1);    // index fields stay with their place
+    EXPECT_FLOAT_EQ(Lumber0(e, 7), 60.0f);  // stale trailing rows stay
+    EXPECT_EQ(+e.lumber_prices[1].row, 1);  // index fields stay with their place
 }
 
 }  // namespace

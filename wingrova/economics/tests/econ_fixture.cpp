@@ -56,9 +56,7 @@ void Stand::SetRow(int r, float age, float volume, float stems, float trees, flo
 
 void Stand::SetLog(int species, int r, int grade, float volume) { rec_->logs_by_species[species][r][grade] = volume; }
 
-void Stand::SetLumber(int species, int r, int col, float volume) {
-    rec_->lumber_by_species[species][r][col] = volume;
-}
+void Stand::SetLumber(int species, int r, int col, float volume) { rec_->lumber_by_species[species][r][col] = volume; }
 
 void Stand::SetRowCount(int n) {
     rec_->num_rows = n;

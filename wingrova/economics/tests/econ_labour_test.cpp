@@ -43,20 +43,20 @@ TEST_F(LabourTest, TreatmentsCountFromTheirAges) {
     e.thinning = 1;
     e.lr_pct_use = 2;
     e.lr_pct = 3.0f;
-    e.pct_age = 15.0f;                          // compared with the table age
+    e.pct_age = 15.0f;  // compared with the table age
     s.in().fert_status = 1;
     s.in().num_fert = 2;
-    s.in().fert[0].Fert_Start = 20.0f;          // counts from 22
-    s.in().fert[1].Fert_Start = 40.0f;          // counts from 42
+    s.in().fert[0].Fert_Start = 20.0f;  // counts from 22
+    s.in().fert[1].Fert_Start = 40.0f;  // counts from 42
     e.labour_rates[LABOUR_FERT] = 0.5f;
     e.labour_rates[LABOUR_FERT + 1] = 0.25f;
     e.other_treat_age = 30.0f;
     e.labour_rates[LABOUR_OTHER] = 1.0f;
     CalcJobsTables(&s.rec());
-    EXPECT_NEAR(Silv(0), 2.4, 1e-5);                   // age 10
-    EXPECT_NEAR(Silv(1), 2.4 + 3.0, 1e-5);             // age 20: PCT
-    EXPECT_NEAR(Silv(2), 2.4 + 3.0 + 0.5 + 1.0, 1e-5); // age 30: fertiliser 1, other
-    EXPECT_NEAR(Silv(4), 2.4 + 3.0 + 0.75 + 1.0, 1e-5);// age 50: both applications
+    EXPECT_NEAR(Silv(0), 2.4, 1e-5);                     // age 10
+    EXPECT_NEAR(Silv(1), 2.4 + 3.0, 1e-5);               // age 20: PCT
+    EXPECT_NEAR(Silv(2), 2.4 + 3.0 + 0.5 + 1.0, 1e-5);   // age 30: fertiliser 1, other
+    EXPECT_NEAR(Silv(4), 2.4 + 3.0 + 0.75 + 1.0, 1e-5);  // age 50: both applications
 }
 
 TEST_F(LabourTest, PruningLiftsNeedTheLiftBefore) {
@@ -68,13 +68,13 @@ TEST_F(LabourTest, PruningLiftsNeedTheLiftBefore) {
     }
     e.prune_flag[0] = 1;
     e.prune_flag[1] = 0;
-    e.prune_flag[2] = 1;   // lift 3 without lift 2 adds nothing
+    e.prune_flag[2] = 1;  // lift 3 without lift 2 adds nothing
     CalcJobsTables(&s.rec());
     EXPECT_NEAR(Silv(5), 2.4 + 1.0, 1e-5);
     e.prune_flag[1] = 1;
     CalcJobsTables(&s.rec());
     EXPECT_NEAR(Silv(5), 2.4 + 3.0, 1e-5);
-    e.prune_flag[2] = 0;   // lifts 1 and 2 only
+    e.prune_flag[2] = 0;  // lifts 1 and 2 only
     CalcJobsTables(&s.rec());
     EXPECT_NEAR(Silv(5), 2.4 + 2.0, 1e-5);
 }

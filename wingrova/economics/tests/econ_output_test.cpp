@@ -15,8 +15,8 @@ void Common(Stand& s) {
     e.discount_rate = 4.0f;
     e.inc_duration = 25.0f;
     e.harvest_method = 4;
-    e.t2t_coefs[4][0] = 20.0f;   // $/m3
-    e.haul_cost = 5.0f;          // $/m3
+    e.t2t_coefs[4][0] = 20.0f;  // $/m3
+    e.haul_cost = 5.0f;         // $/m3
 }
 
 // Stand 1: two rows and a commercial thinning removing 50 m3/ha at age 25.
@@ -31,16 +31,16 @@ TEST(EconOutput, ThinningRowCostsAndRevenueAge) {
     s.es().t2tct_multiplier = 1.0f;
     s.SetRow(0, 20.0f, 0.0f);
     s.SetRow(1, 50.0f, 200.0f, 400.0f);
-    s.SetRow(2, 25.0f, 50.0f, 100.0f);   // the removal row
+    s.SetRow(2, 25.0f, 50.0f, 100.0f);  // the removal row
     s.SetRowCount(2);
     CalcEconomicAnalysis(&s.rec(), 0);
     const Document_Output_Tables* r = &s.rec();
     const int ct = r->ct_row;
     ASSERT_EQ(ct, 2);
-    EXPECT_FLOAT_EQ(Econ_CalcT2TCostsOutput(r, ct, true, ct), 1000.0f);   // 20 x 50
-    EXPECT_FLOAT_EQ(Econ_CalcHaulCostsOutput(r, ct, true, ct), 250.0f);   // 5 x 50
-    EXPECT_FLOAT_EQ(Econ_CalcMillCostsOutput(r, ct, true, ct), 0.0f);     // logs are not milled
-    EXPECT_FLOAT_EQ(Econ_CalcRevenueAge(r, ct), 20.0f);                   // 25 - 5
+    EXPECT_FLOAT_EQ(Econ_CalcT2TCostsOutput(r, ct, true, ct), 1000.0f);  // 20 x 50
+    EXPECT_FLOAT_EQ(Econ_CalcHaulCostsOutput(r, ct, true, ct), 250.0f);  // 5 x 50
+    EXPECT_FLOAT_EQ(Econ_CalcMillCostsOutput(r, ct, true, ct), 0.0f);    // logs are not milled
+    EXPECT_FLOAT_EQ(Econ_CalcRevenueAge(r, ct), 20.0f);                  // 25 - 5
     // Per m3 of the removal.
     EXPECT_FLOAT_EQ(Econ_CalcT2TCostsOutput(r, ct, false, ct), 20.0f);
     EXPECT_FLOAT_EQ(Econ_CalcHaulCostsOutput(r, ct, false, ct), 5.0f);
@@ -68,11 +68,11 @@ TEST(EconOutput, MilledLumberStand) {
     s.SetRowCount(1);
     CalcEconomicAnalysis(&s.rec(), 0);
     const Document_Output_Tables* r = &s.rec();
-    EXPECT_FLOAT_EQ(Econ_CalcMillCostsOutput(r, 0, true, 0), 1200.0f);   // 8 MBF x 150
-    EXPECT_FLOAT_EQ(Econ_CalcMillCostsOutput(r, 0, false, 0), 15.0f);    // 1200 / 80 m3
-    EXPECT_FLOAT_EQ(Econ_CalcT2TCostsOutput(r, 0, true, 0), 1600.0f);    // 20 x 80
-    EXPECT_FLOAT_EQ(Econ_CalcHaulCostsOutput(r, 0, true, 0), 400.0f);    // 5 x 80
-    EXPECT_FLOAT_EQ(Econ_CalcRevenueAge(r, 0), 15.0f);                   // 30 - 15
+    EXPECT_FLOAT_EQ(Econ_CalcMillCostsOutput(r, 0, true, 0), 1200.0f);  // 8 MBF x 150
+    EXPECT_FLOAT_EQ(Econ_CalcMillCostsOutput(r, 0, false, 0), 15.0f);   // 1200 / 80 m3
+    EXPECT_FLOAT_EQ(Econ_CalcT2TCostsOutput(r, 0, true, 0), 1600.0f);   // 20 x 80
+    EXPECT_FLOAT_EQ(Econ_CalcHaulCostsOutput(r, 0, true, 0), 400.0f);   // 5 x 80
+    EXPECT_FLOAT_EQ(Econ_CalcRevenueAge(r, 0), 15.0f);                  // 30 - 15
 }
 
 // Rows past the computed ones, a thinning that overflowed and a record
@@ -84,7 +84,7 @@ TEST(EconOutput, RowsOutsideTheResultsGiveZero) {
     s.SetRowCount(1);
     CalcEconomicAnalysis(&s.rec(), 0);
     Document_Output_Tables* r = &s.rec();
-    r->economic_results->t2t_cost[1] = 77.0f;   // stale, not a computed row
+    r->economic_results->t2t_cost[1] = 77.0f;  // stale, not a computed row
     for (int row : {-1, 1, 299, 100000}) {
         EXPECT_FLOAT_EQ(Econ_CalcT2TCostsOutput(r, row, true, row), 0.0f) << row;
         EXPECT_FLOAT_EQ(Econ_CalcRevenueAge(r, row), 0.0f) << row;

@@ -47,7 +47,7 @@ protected:
         e.prep_cost = 200.0f;
         e.planted = 1;
         e.plant_cost = 1000.0f;
-        e.silv_costs[SILV_TREE_IMPROVEMENT] = 0.1f;   // per seedling, 1000 seedlings
+        e.silv_costs[SILV_TREE_IMPROVEMENT] = 0.1f;  // per seedling, 1000 seedlings
         e.brush_flag = 1;
         e.brush_method = 0;
         e.brush_age = 5.0f;
@@ -86,74 +86,48 @@ protected:
 
 TEST_F(ReportTest, MetricText) {
     const std::string expected =
-        "\n" +
-        F("ECONOMIC SPECIFICATIONS (All revenues and costs are in constant 2001 dollars)") +
-        F("DISCOUNTING") +
+        "\n" + F("ECONOMIC SPECIFICATIONS (All revenues and costs are in constant 2001 dollars)") + F("DISCOUNTING") +
         T(" Discount Rate: 4.0%", "Real Price Increase: 1.0%") +
-        T(" Analysis Base Age: 0 years", "Real Cost Increase: 0.0%") +
-        T("", "Real Increase Duration: 25 years") +
-        "\n" +
-        F("SILVICULTURE COSTS (Total: $2660.00/ha)") +
+        T(" Analysis Base Age: 0 years", "Real Cost Increase: 0.0%") + T("", "Real Increase Duration: 25 years") +
+        "\n" + F("SILVICULTURE COSTS (Total: $2660.00/ha)") +
         T(" Survey: $50.00/ha", "PCT (remove 2000 trees at age 15): $400.00/ha") +
         T(" Site Preparation: $200.00/ha", "Fertilization #1 (age 22): $250.00/ha") +
         T(" Planting: $1100.00/ha", "Fertilization #2 (age 32): $260.00/ha") +
         T("  (includes $100/ha for improved seed)", "Other Treatments (at age 40) $100.00/ha ") +
         T(" Brushing (Manual at age 5): $300.00/ha", "  (Fence)") +
-        T(" Total Regeneration Costs: $1650.00/ha", "Total Silv. Treat. Costs: $1010.00/ha") +
-        "\n" +
-        F("HARVEST COSTS") +
-        T(" Road Development", "Hauling: (Interior Equation/On Hwy: $3.53/m3)") +
+        T(" Total Regeneration Costs: $1650.00/ha", "Total Silv. Treat. Costs: $1010.00/ha") + "\n" +
+        F("HARVEST COSTS") + T(" Road Development", "Hauling: (Interior Equation/On Hwy: $3.53/m3)") +
         T("  No Commercial Thinning Costs", " Cycle Time:  3.0 hours") +
-        T("  Final Harvest: $1000.00/ha", " Added Transport Cost: $0.00") +
-        T(" Tree-to-Truck (Ground Skidding)", "") +
-        T("  No CT Cost Adjustment", "") +
-        T("  Distance to Support Centre: 100 km", "") +
-        "\n" +
-        T("MILLING COSTS", "OTHER COSTS") +
-        T(" (Exponential Equation/Interior)", " Overhead: $500/ha") +
-        T(" Sawmill Capital Cost: $8.85/MBF", " Annual Costs: $0.00/ha ") +
-        T("", " Other Harvest Costs: $0.00/m3 ") +
-        "\n" +
-        F("LUMBER PRICES/MBF") +
-        F("              2x4  $522.00   2x6  $529.00   2x8  $527.00   2x10  $627.00   Chips  $110.00/BDU") +
-        "\n";
+        T("  Final Harvest: $1000.00/ha", " Added Transport Cost: $0.00") + T(" Tree-to-Truck (Ground Skidding)", "") +
+        T("  No CT Cost Adjustment", "") + T("  Distance to Support Centre: 100 km", "") + "\n" +
+        T("MILLING COSTS", "OTHER COSTS") + T(" (Exponential Equation/Interior)", " Overhead: $500/ha") +
+        T(" Sawmill Capital Cost: $8.85/MBF", " Annual Costs: $0.00/ha ") + T("", " Other Harvest Costs: $0.00/m3 ") +
+        "\n" + F("LUMBER PRICES/MBF") +
+        F("              2x4  $522.00   2x6  $529.00   2x8  $527.00   2x10  $627.00   Chips  $110.00/BDU") + "\n";
     EXPECT_EQ(Report(true), expected);
 }
 
 TEST_F(ReportTest, ImperialText) {
     // Per hectare / 2.471, per m3 / 35.32, km x 0.6; $/MBF unconverted.
     const std::string expected =
-        "\n" +
-        F("ECONOMIC SPECIFICATIONS (All revenues and costs are in constant 2001 dollars)") +
-        F("DISCOUNTING") +
+        "\n" + F("ECONOMIC SPECIFICATIONS (All revenues and costs are in constant 2001 dollars)") + F("DISCOUNTING") +
         T(" Discount Rate: 4.0%", "Real Price Increase: 1.0%") +
-        T(" Analysis Base Age: 0 years", "Real Cost Increase: 0.0%") +
-        T("", "Real Increase Duration: 25 years") +
-        "\n" +
-        F("SILVICULTURE COSTS (Total: $1076.49/a )") +
+        T(" Analysis Base Age: 0 years", "Real Cost Increase: 0.0%") + T("", "Real Increase Duration: 25 years") +
+        "\n" + F("SILVICULTURE COSTS (Total: $1076.49/a )") +
         T(" Survey: $20.23/a ", "PCT (remove 809 trees at age 15): $161.88/a ") +
         T(" Site Preparation: $80.94/a ", "Fertilization #1 (age 22): $101.17/a ") +
         T(" Planting: $445.16/a ", "Fertilization #2 (age 32): $105.22/a ") +
         T("  (includes $40/a  for improved seed)", "Other Treatments (at age 40) $40.47/a  ") +
         T(" Brushing (Manual at age 5): $121.41/a ", "  (Fence)") +
-        T(" Total Regeneration Costs: $667.75/a ", "Total Silv. Treat. Costs: $408.74/a ") +
-        "\n" +
-        F("HARVEST COSTS") +
+        T(" Total Regeneration Costs: $667.75/a ", "Total Silv. Treat. Costs: $408.74/a ") + "\n" + F("HARVEST COSTS") +
         T(" Road Development", "Hauling: (Interior Equation/On Hwy: $0.10/ft3)") +
         T("  No Commercial Thinning Costs", " Cycle Time:  3.0 hours") +
-        T("  Final Harvest: $404.69/a ", " Added Transport Cost: $0.00") +
-        T(" Tree-to-Truck (Ground Skidding)", "") +
-        T("  No CT Cost Adjustment", "") +
-        T("  Distance to Support Centre: 60 mi", "") +
-        "\n" +
-        T("MILLING COSTS", "OTHER COSTS") +
-        T(" (Exponential Equation/Interior)", " Overhead: $202/a ") +
-        T(" Sawmill Capital Cost: $8.85/MBF", " Annual Costs: $0.00/a  ") +
-        T("", " Other Harvest Costs: $0.00/ft3") +
-        "\n" +
-        F("LUMBER PRICES/MBF") +
-        F("              2x4  $522.00   2x6  $529.00   2x8  $527.00   2x10  $627.00   Chips  $110.00/BDU") +
-        "\n";
+        T("  Final Harvest: $404.69/a ", " Added Transport Cost: $0.00") + T(" Tree-to-Truck (Ground Skidding)", "") +
+        T("  No CT Cost Adjustment", "") + T("  Distance to Support Centre: 60 mi", "") + "\n" +
+        T("MILLING COSTS", "OTHER COSTS") + T(" (Exponential Equation/Interior)", " Overhead: $202/a ") +
+        T(" Sawmill Capital Cost: $8.85/MBF", " Annual Costs: $0.00/a  ") + T("", " Other Harvest Costs: $0.00/ft3") +
+        "\n" + F("LUMBER PRICES/MBF") +
+        F("              2x4  $522.00   2x6  $529.00   2x8  $527.00   2x10  $627.00   Chips  $110.00/BDU") + "\n";
     EXPECT_EQ(Report(false), expected);
 }
 
@@ -171,7 +145,7 @@ TEST_F(ReportTest, CoastalHaulDistanceByUnits) {
 TEST_F(ReportTest, ChangesNothingAndNeverWarns) {
     CollectingSink sink;
     SetEconomicsWarningSink(&sink);
-    s.es().base_age = 500.0f;   // beyond the table
+    s.es().base_age = 500.0f;  // beyond the table
     std::vector<unsigned char> before(sizeof(InRcd));
     std::memcpy(before.data(), &s.in(), sizeof(InRcd));
     const std::string metric = Report(true);
@@ -238,9 +212,9 @@ TEST_F(ReportTest, PriceLinesOfSeveralSpecies) {
     s.es().include_tax = 0;
     s.in().CTHt = 12.0f;
     text = Report(false);
-    EXPECT_NE(text.find(T("(Constant Cost 150/MBF)", "Annual Costs: $0.00/a  ") +
-                        T("", "Other Harvest Costs: $0.00/ft3")),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(T("(Constant Cost 150/MBF)", "Annual Costs: $0.00/a  ") + T("", "Other Harvest Costs: $0.00/ft3")),
+        std::string::npos);
     EXPECT_NE(text.find(T("  Commercial Thinning: $404.69/a ", "") + T("  Final Harvest: $0.00/a ", "")),
               std::string::npos);
     EXPECT_NE(text.find(T("FINANCIAL ANALYSIS SPECIFICATIONS", "") + T(" Assessed Property Value: $1000/a ", "") +

@@ -93,7 +93,7 @@ TEST_F(PlotClientTest, AxisLabelModes) {
         {1, "Vol. Merch 12.5+", "m3/ha", "Vol. Merch 12.5+"},
         {2, "Vol. Merch 12.5+", "m3/ha", "m3/ha"},
         {3, "Vol. Merch 12.5+", "m3/ha", "Vol. Merch 12.5+ (m3/ha)"},
-        {3, "Height m", "m", "Height m"},  // already holds the units
+        {3, "Height m", "m", "Height m"},                                                 // already holds the units
         {3, "Vol. Merch 12.5+ Crop 250 Gross", "m3/ha", "Vol. Merch 12.5+ Crop 250 Gr"},  // cut to 28
     };
     for (const Case& c : cases) {
@@ -255,9 +255,9 @@ TEST_F(PlotClientTest, StemMapOfPlantedTreesGoesInRunsOf300) {
     data.title = "Stem Map(0)";
     std::string message;
     ASSERT_TRUE(PlotStemMap(*rec, curve, data, &message));
-    EXPECT_EQ(link.Calls("Data"), (std::vector<std::string>{"Data 0 \"Stem Plot [FD]\" 300",
-                                                           "Data 0 \"Stem Plot [FD]\" 300",
-                                                           "Data 0 \"Stem Plot [FD]\" 25"}));
+    EXPECT_EQ(link.Calls("Data"),
+              (std::vector<std::string>{"Data 0 \"Stem Plot [FD]\" 300", "Data 0 \"Stem Plot [FD]\" 300",
+                                        "Data 0 \"Stem Plot [FD]\" 25"}));
     // One curve declared, with the method and density in its title.
     EXPECT_EQ(link.Calls("Curve"),
               std::vector<std::string>{"Curve 0 \"Stem Plot [FD]\" \"Stem Map FD  Regen. Method: Planted  Initial "
@@ -308,10 +308,9 @@ TEST_F(PlotClientTest, StemMapOfNaturalAndClumpedSpecies) {
     curve.position = -1;
     std::string message;
     ASSERT_TRUE(PlotStemMap(*rec, curve, data, &message));
-    EXPECT_EQ(link.Calls("Data"), (std::vector<std::string>{"Data 0 \"Stem Plot [FD]\" 64",
-                                                           "Data 0 \"Stem Plot [PL]\" 200",
-                                                           "Data 0 \"Stem Plot [SW]\" 6",
-                                                           "Data 0 \"Stem Plot [BL]\" 50"}));
+    EXPECT_EQ(link.Calls("Data"),
+              (std::vector<std::string>{"Data 0 \"Stem Plot [FD]\" 64", "Data 0 \"Stem Plot [PL]\" 200",
+                                        "Data 0 \"Stem Plot [SW]\" 6", "Data 0 \"Stem Plot [BL]\" 50"}));
     EXPECT_TRUE(link.Calls("Redraw").empty());
     EXPECT_EQ(link.Calls("Curve")[2],
               "Curve 0 \"Stem Plot [SW]\" \"Stem Map SW  Regen. Method: Clumped  Initial Density: 6\" \"m\" \"m\" "
@@ -375,14 +374,15 @@ TEST(PlotDialogHelpers, CropNamesStemMapNamesAndLookups) {
                                                "Vol. Merch 12.5+ Crop", "Stem Map"}));
     EXPECT_EQ(StemMapCurveName("Stem Map", 'P', 1600),
               "Stem Map    Regen. Method: Planted        Initial Density: 1600");
-    EXPECT_EQ(StemMapCurveName("Stem Map", 'C', 900.4f), "Stem Map    Regen. Method: Clumped      Initial Density: 900");
+    EXPECT_EQ(StemMapCurveName("Stem Map", 'C', 900.4f),
+              "Stem Map    Regen. Method: Clumped      Initial Density: 900");
     EXPECT_EQ(StemMapCurveName("Stem Map", 'N', 0), "Stem Map    Regen. Method: Natural        Initial Density: 0");
     const std::vector<std::string> list = {"Age", "Vol. Merch 12.5+", "DBHg", "Vol. Merch 12.5+", "Vol."};
     EXPECT_EQ(NameIndexForOccurrence(list, "Vol. Merch 12.5+", 0), 1);
     EXPECT_EQ(NameIndexForOccurrence(list, "Vol. Merch 12.5+", 1), 3);
     EXPECT_EQ(NameIndexForOccurrence(list, "Vol. Merch 12.5+", 2), -1);
-    EXPECT_EQ(FindTypedVariable(list, "Vol."), 4);          // exact before prefix
-    EXPECT_EQ(FindTypedVariable(list, "Vol. M"), 1);        // first prefix
+    EXPECT_EQ(FindTypedVariable(list, "Vol."), 4);    // exact before prefix
+    EXPECT_EQ(FindTypedVariable(list, "Vol. M"), 1);  // first prefix
     EXPECT_EQ(FindTypedVariable(list, "x"), -1);
     EXPECT_EQ(AxisLabelModeOf(true, true), 3);
     EXPECT_EQ(AxisLabelModeOf(false, true), 2);
@@ -409,8 +409,9 @@ TEST_F(PlotClientTest, CurvesOfAnotherScaleKeepEveryPointOnTheChart) {
     b.graph = a.graph;
     b.name = "MAI(1)";
     ASSERT_TRUE(SendCurveToPlot(data, 0, 100, 10, 0, &b, false));
-    EXPECT_EQ(link.Calls("Attributes"), (std::vector<std::string>{"Attributes 0 \"\" x 0..100/10 y 0..700/100 dec 1 0",
-                                                                    "Attributes 0 \"\" x 0..100/10 y 0..700/100 dec 1 0"}));
+    EXPECT_EQ(link.Calls("Attributes"),
+              (std::vector<std::string>{"Attributes 0 \"\" x 0..100/10 y 0..700/100 dec 1 0",
+                                        "Attributes 0 \"\" x 0..100/10 y 0..700/100 dec 1 0"}));
 
     // Tables: an MAI after a volume goes into a graph of its own; a second
     // volume table joins the first, whose axis then covers both (0-900 by
@@ -430,7 +431,7 @@ TEST_F(PlotClientTest, CurvesOfAnotherScaleKeepEveryPointOnTheChart) {
     SendTableToPlot(data, 0, 100, 10, 0);
     // (The curves above made "GROVA Version 3.2 (1)".)
     EXPECT_EQ(link.Calls("GraphWithTitle"), (std::vector<std::string>{"GraphWithTitle \"GROVA Version 3.2\"",
-                                                                       "GraphWithTitle \"GROVA Version 3.2 (2)\""}));
+                                                                      "GraphWithTitle \"GROVA Version 3.2 (2)\""}));
     const std::vector<std::string> curves = {
         "Curve 1 \"Volume0\" \"Volume\" \"\" \"\" \"\" \"\" 1",
         "Curve 2 \"MAI1\" \"MAI\" \"\" \"\" \"\" \"\" 1",

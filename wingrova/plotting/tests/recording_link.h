@@ -13,7 +13,7 @@
 class RecordingPlotLink : public PlotLink {
 public:
     std::vector<std::string> calls;
-    std::vector<std::string> titles;            // by handle
+    std::vector<std::string> titles;  // by handle
     std::set<std::pair<int, std::string>> curves;
     std::map<std::pair<int, std::string>, std::vector<std::pair<double, double>>> points;
     bool open = true;
@@ -79,8 +79,8 @@ public:
         if (graph < 0 || !answering) return 1;
         return attributesResult;
     }
-    int Plot_AddLogicalCurve(int graph, const char* name, const char* title, const char* xUnits,
-                             const char* yUnits, const char* xLabel, const char* yLabel, short style) override {
+    int Plot_AddLogicalCurve(int graph, const char* name, const char* title, const char* xUnits, const char* yUnits,
+                             const char* xLabel, const char* yLabel, short style) override {
         Log("Curve " + std::to_string(graph) + " " + S(name) + " " + S(title) + " " + S(xUnits) + " " + S(yUnits) +
             " " + S(xLabel) + " " + S(yLabel) + " " + std::to_string(style));
         if (graph < 0 || !answering) return 1;

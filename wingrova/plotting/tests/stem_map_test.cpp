@@ -79,7 +79,7 @@ TEST_F(StemMapTest, RegularThreeMetreSpacingOnAHundredMetrePlot) {
     const StemMapPlotInfo plot = StemMapPlot();
     EXPECT_FLOAT_EQ(plot.width, 99.0f);  // 33 spacings (100/3 rounds to 33)
     EXPECT_FLOAT_EQ(plot.height, 99.0f);
-    EXPECT_EQ(plot.rows, 1584);          // 99 / 0.0625
+    EXPECT_EQ(plot.rows, 1584);  // 99 / 0.0625
     EXPECT_EQ(StemMapTreeCount(), 1089);
     ASSERT_EQ(StemMapTrees().size(), 1089u);
     ExpectOnGridAndDistinct(StemMapTrees());

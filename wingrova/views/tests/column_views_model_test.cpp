@@ -14,8 +14,7 @@
 
 // Every test of this program runs as wingrova's process does once Qt has put
 // it in a user's locale that writes decimal commas.
-const auto* const kCommaLocale =
-    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 #include "standsim.h"
 #include "unaligned.h"
 
@@ -61,19 +60,17 @@ struct Record {
     int16_t metric = 1, displayCt = 0, precision = 1;
 };
 
-std::vector<short> List(const ColumnSelection& sel) {
-    return std::vector<short>(sel.list, sel.list + *sel.count);
-}
+std::vector<short> List(const ColumnSelection& sel) { return std::vector<short>(sel.list, sel.list + *sel.count); }
 
 TEST(CustomTable, AgeColumnsFollowTheRegenerationAndHeightColumnsGoWithSeveralSpecies) {
     struct Case {
         char regen;
         std::vector<short> before, after;
     } cases[] = {
-        {'N', {91, 21, 94}, {91, 21}},        // 94 goes when 91 is there
-        {'N', {21, 94, 5}, {21, 91, 5}},      // else it becomes 91 in place
-        {'N', {93, 93, 21}, {92, 93, 21}},    // the first 93 becomes 92
-        {'P', {92, 21, 92}, {93, 21, 92}},    // the first 92 becomes 93
+        {'N', {91, 21, 94}, {91, 21}},      // 94 goes when 91 is there
+        {'N', {21, 94, 5}, {21, 91, 5}},    // else it becomes 91 in place
+        {'N', {93, 93, 21}, {92, 93, 21}},  // the first 93 becomes 92
+        {'P', {92, 21, 92}, {93, 21, 92}},  // the first 92 becomes 93
         {'P', {94, 93}, {94, 93}},
     };
     Record r;
@@ -246,7 +243,7 @@ TEST(YieldTable, LevelsChooseTheColumnsAndTheUserLimitLabelsThem) {
 
 TEST(LevelsDialog, CountsTheNineBoxesAndChecksTheLimitBeforeStoring) {
     struct Case {
-        int ticked;          // level boxes ticked from the first
+        int ticked;  // level boxes ticked from the first
         bool user;
         const char* limit;
         bool metric;
@@ -413,7 +410,8 @@ TEST(YieldTable, NamesTheRowsOfTheThinnings) {
     ASSERT_EQ(s.size(), 7u);
     EXPECT_EQ(s[5].find("CT"), std::string::npos) << s[5];
     const std::string removed = "  removed by CT";
-    EXPECT_TRUE(s[6].size() > removed.size() && s[6].compare(s[6].size() - removed.size(), removed.size(), removed) == 0)
+    EXPECT_TRUE(s[6].size() > removed.size() &&
+                s[6].compare(s[6].size() - removed.size(), removed.size(), removed) == 0)
         << s[6];
     rec.num_rows = 8;
     // Without a commercial thinning a pair of rows is a pre-commercial

@@ -109,8 +109,7 @@ protected:
         appkit::testing::processEvents();
         return app->currentDocument();
     }
-    template <class V = WinGrovaView>
-    V* View(WinGrovaDocument* doc, int kind) {
+    template <class V = WinGrovaView> V* View(WinGrovaDocument* doc, int kind) {
         return dynamic_cast<V*>(doc->QueryViews(vnIsViewKind, kind));
     }
 
@@ -208,8 +207,8 @@ TEST_F(ColumnViewsTest, EveryViewPrintsAndExports) {
     WinGrovaDocument* doc = NewStand();
     ASSERT_NE(doc, nullptr);
     doc->record().input.AnalysisFlags |= ANALYSIS_JOBS;  // no labour dialog asked
-    ui.answerDialogs({IDOK});  // yield levels as stored
-    ui.answerDialog([](Dialog& d) {  // custom: two columns
+    ui.answerDialogs({IDOK});                            // yield levels as stored
+    ui.answerDialog([](Dialog& d) {                      // custom: two columns
         d.command(IdCustomRemoveAll);
         d.setSelIndex(IdCustomAvailable, 0);
         d.command(IdCustomAdd);
@@ -275,7 +274,7 @@ TEST_F(ColumnViewsTest, FixedViewsHeadTheirColumnsByteForByte) {
     ASSERT_NE(doc, nullptr);
     InRcd& in = doc->record().input;
     in.AnalysisFlags |= ANALYSIS_YIELD_UTIL | ANALYSIS_JOBS;  // no option dialogs
-    std::memset(in.util_flags, 'N', 8);                        // the yield table's base list
+    std::memset(in.util_flags, 'N', 8);                       // the yield table's base list
     in.util_other_on = 0;
     LogWarningSource() = [](const char*, int) -> short { return 0; };
     const std::string b12(12, ' ');
@@ -286,36 +285,140 @@ TEST_F(ColumnViewsTest, FixedViewsHeadTheirColumnsByteForByte) {
         std::vector<std::string> heads;
     } cases[] = {
         // GROVA Age, Top Ht, Merch 12.5+ (Volume, pad 2), Silv., Harv./Manuf., Total (7 each, JOBS).
-        {13, 41, std::string(15, ' ') + "JOBS TABLE",
-         {b12 + " Volume " "        JOBS         ",
-          b12 + "(m3/ha) " "       (PD/ha)       ",
-          " GROVA" "   Top" "      " "  " "       " "       " "       ",
-          "  Age " "    Ht" " Merch" "  " "       " " Harv./" "       ",
-          "  (yr)" "   (m)" " 12.5+" "  " "  Silv." " Manuf." "  Total"}},
+        {13,
+         41,
+         std::string(15, ' ') + "JOBS TABLE",
+         {b12 + " Volume "
+                "        JOBS         ",
+          b12 + "(m3/ha) "
+                "       (PD/ha)       ",
+          " GROVA"
+          "   Top"
+          "      "
+          "  "
+          "       "
+          "       "
+          "       ",
+          "  Age "
+          "    Ht"
+          " Merch"
+          "  "
+          "       "
+          " Harv./"
+          "       ",
+          "  (yr)"
+          "   (m)"
+          " 12.5+"
+          "  "
+          "  Silv."
+          " Manuf."
+          "  Total"}},
         // Age, Ht, Chips (8), four lumber sizes (8 each), All (9), Recovery (9).
-        {2, 70, std::string(25, ' ') + "LUMBER & CHIPS TABLE",
+        {2,
+         70,
+         std::string(25, ' ') + "LUMBER & CHIPS TABLE",
          {std::string(20, ' ') + std::string(15, ' ') + "Lumber Vol." + std::string(15, ' ') + std::string(9, ' '),
           std::string(20, ' ') + std::string(12, ' ') + "[10 cm top/12.5+]" + std::string(12, ' ') +
               std::string(9, ' '),
-          " GROVA" "   Top" "   Chips" + std::string(41, ' ') + "   Lumber",
-          "  Age " "    Ht" "   (BDU/" "  2 x 4 " "  2 x 6 " "  2 x 8 " "  2 x 10" "    All  " " Recovery",
-          "  (yr)" "   (m)" "     ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" " (bf/ha)" "  (bf/ha)" "  (bf/m3)"}},
+          " GROVA"
+          "   Top"
+          "   Chips" +
+              std::string(41, ' ') + "   Lumber",
+          "  Age "
+          "    Ht"
+          "   (BDU/"
+          "  2 x 4 "
+          "  2 x 6 "
+          "  2 x 8 "
+          "  2 x 10"
+          "    All  "
+          " Recovery",
+          "  (yr)"
+          "   (m)"
+          "     ha)"
+          " (bf/ha)"
+          " (bf/ha)"
+          " (bf/ha)"
+          " (bf/ha)"
+          "  (bf/ha)"
+          "  (bf/m3)"}},
         // Age, Ht, All Grades (8), six grades (6 each) under one 44-wide group.
-        {3, 56, std::string(20, ' ') + "LOG VOLUME TABLE",
+        {3,
+         56,
+         std::string(20, ' ') + "LOG VOLUME TABLE",
          {b12 + std::string(14, ' ') + "Log Vol. (m3/ha)" + std::string(14, ' '),
           b12 + std::string(13, ' ') + "[10 cm top/12.5+]" + std::string(14, ' '),
-          " GROVA" "   Top" + std::string(44, ' '),
-          "  Age " "    Ht" "    All " " Grade" " Grade" " Grade" " Grade" " Grade" " Grade",
-          "  (yr)" "   (m)" "  Grades" "   H  " "   I  " "   J  " "   U  " "   X  " "   Y  "}},
+          " GROVA"
+          "   Top" +
+              std::string(44, ' '),
+          "  Age "
+          "    Ht"
+          "    All "
+          " Grade"
+          " Grade"
+          " Grade"
+          " Grade"
+          " Grade"
+          " Grade",
+          "  (yr)"
+          "   (m)"
+          "  Grades"
+          "   H  "
+          "   I  "
+          "   J  "
+          "   U  "
+          "   X  "
+          "   Y  "}},
         // Age, Ht, Gross (6+2), BA (5+3), DBHg (6), TREES (7), CC (6),
         // crop volume and DBHg (11 each), LC (9).
-        {1, 78, std::string(26, ' ') + "MANAGED STAND YIELD TABLE",
-         {b12 + " Volume " "   BA   " " DBHg " " TREES " "  CC  " "  Volume   " "   DBHg    " "   LC    ",
-          b12 + "(m3/ha) " "(m2/ha) " " (cm) " "(#/ha) " " (%)  " "  (m3/ha)  " "   (cm)    " "   (%)   ",
-          " GROVA" "   Top" + std::string(8 + 8 + 6 + 7 + 6, ' ') + "    Crop   " "    Crop   " "  Prime  ",
-          "  Age " "    Ht" " Gross" "  " "     " "   " "      " "       " "  All " " Max 250/ha" " Max 250/ha"
+        {1,
+         78,
+         std::string(26, ' ') + "MANAGED STAND YIELD TABLE",
+         {b12 + " Volume "
+                "   BA   "
+                " DBHg "
+                " TREES "
+                "  CC  "
+                "  Volume   "
+                "   DBHg    "
+                "   LC    ",
+          b12 + "(m3/ha) "
+                "(m2/ha) "
+                " (cm) "
+                "(#/ha) "
+                " (%)  "
+                "  (m3/ha)  "
+                "   (cm)    "
+                "   (%)   ",
+          " GROVA"
+          "   Top" +
+              std::string(8 + 8 + 6 + 7 + 6, ' ') +
+              "    Crop   "
+              "    Crop   "
+              "  Prime  ",
+          "  Age "
+          "    Ht"
+          " Gross"
+          "  "
+          "     "
+          "   "
+          "      "
+          "       "
+          "  All "
+          " Max 250/ha"
+          " Max 250/ha"
           "   250   ",
-          "  (yr)" "   (m)" "  0.0+" "  " " 0.0+" "   " "  0.0+" "   0.0+" " Trees" "    12.5+  " "    12.5+  "
+          "  (yr)"
+          "   (m)"
+          "  0.0+"
+          "  "
+          " 0.0+"
+          "   "
+          "  0.0+"
+          "   0.0+"
+          " Trees"
+          "    12.5+  "
+          "    12.5+  "
           " trees/ha"}},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,7 @@
 
 // Every test of this program runs as wingrova's process does once Qt has put
 // it in a user's locale that writes decimal commas.
-const auto* const kCommaLocale =
-    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
 
@@ -202,15 +201,21 @@ TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
     EXPECT_EQ(l[0], std::string(102, '-'));
     EXPECT_EQ(l[1], "                                   PERIODIC MORTALITY TABLE");
     EXPECT_EQ(l[2], "");
-    EXPECT_EQ(l[3], "        Top|   Mean    Total   Basal        |            Dead Trees (#/ha) by DBH Class (cm)          ");
-    EXPECT_EQ(l[4], " Age    Ht |  Height  Volume   Area     DBHg|---------------------------------------------------------");
-    EXPECT_EQ(l[5], " (yr)   (m)|   (m)    (m3/ha) (m2/ha)   (cm)|    All |    5     15     25     35     45     55     65+");
+    EXPECT_EQ(l[3],
+              "        Top|   Mean    Total   Basal        |            Dead Trees (#/ha) by DBH Class (cm)          ");
+    EXPECT_EQ(l[4],
+              " Age    Ht |  Height  Volume   Area     DBHg|---------------------------------------------------------");
+    EXPECT_EQ(l[5],
+              " (yr)   (m)|   (m)    (m3/ha) (m2/ha)   (cm)|    All |    5     15     25     35     45     55     65+");
     EXPECT_EQ(l[6], std::string(102, '-'));
-    EXPECT_EQ(l[7], " 10.0   5.0     0.00    0.002    0.00   0.00       0      0      0      0      0      0      0      0 ");
-    EXPECT_EQ(l[8], " 20.0  10.5     0.00    0.000    0.00   0.00       0      0      0      0      0      0      0      0 ");
+    EXPECT_EQ(l[7],
+              " 10.0   5.0     0.00    0.002    0.00   0.00       0      0      0      0      0      0      0      0 ");
+    EXPECT_EQ(l[8],
+              " 20.0  10.5     0.00    0.000    0.00   0.00       0      0      0      0      0      0      0      0 ");
     // The period's 12.2 dead trees shown as 12: H = 61 / 12.2 = 5.00, D =
     // 100 / 12.2 = 8.197, BA = 7.853978825673086e-5 * D * D * 12 = 0.0633.
-    EXPECT_EQ(l[9], " 30.0  15.3     5.00    3.250    0.06   8.20      12      5      7      0      0      0      0      0 ");
+    EXPECT_EQ(l[9],
+              " 30.0  15.3     5.00    3.250    0.06   8.20      12      5      7      0      0      0      0      0 ");
     EXPECT_EQ(l[10], std::string(102, '-'));
 
     // Imperial, precision 2, by height: P = 1, Q = 2; row 0 under 4 m with
@@ -225,14 +230,20 @@ TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
     std::ostringstream o2;
     WriteMortalityTable(o2, *rec, imp, ";", "\r\n", false);
     const std::vector<std::string> m = Lines(o2.str());
-    EXPECT_EQ(m[0], "         Top|   Mean    Total   Basal        |            Dead Trees (#/a) by DBH Class (in)           ");
-    EXPECT_EQ(m[2], " (yr)   (ft)|   (ft)   (ft3/a) (ft2/a)   (in)|    All |    2      6     10     14     18     22     26+");
+    EXPECT_EQ(
+        m[0],
+        "         Top|   Mean    Total   Basal        |            Dead Trees (#/a) by DBH Class (in)           ");
+    EXPECT_EQ(
+        m[2],
+        " (yr)   (ft)|   (ft)   (ft3/a) (ft2/a)   (in)|    All |    2      6     10     14     18     22     26+");
     EXPECT_EQ(m[3], std::string(103, '-'));
     EXPECT_EQ(m[4].substr(0, 15), " 20.0 ; 34.44 ;");  // 10.5 m = 34.44 ft
     // 12 trees/ha = 4.86/a; 3.25 m3/ha * 35.32 / 2.471 = 46.455 ft3/a;
     // D 8.197 cm * 0.3937 = 3.23 in; H 5.0 m * 3.28 = 16.40 ft; BA 0.0633
     // m2/ha * 10.764 / 2.471 = 0.28 ft2/a.
-    EXPECT_EQ(m[5], "      ; 50.18 ;   16.40 ;  46.455  ;  0.28 ;  3.23 ;      5 ;     2 ;     3 ;     0 ;     0 ;     0 ;     0 ;     0 ;");
+    EXPECT_EQ(m[5],
+              "      ; 50.18 ;   16.40 ;  46.455  ;  0.28 ;  3.23 ;      5 ;     2 ;     3 ;     0 ;     0 ;     0 ;   "
+              "  0 ;     0 ;");
     EXPECT_EQ(m.size(), 8u);  // rule and the closing blank line
 }
 
@@ -304,9 +315,9 @@ TEST(DebrisWindow, ACohortWithoutASpanCountsWhole) {
         float f, u, want;
     } cases[] = {
         {0, 300, 1 + 6 + 2},
-        {0, 5, 1 + 6},                 // [5, 20] lies past the window
-        {5, 10, 6 + 2 * 5.0f / 15},    // the cohort at 5, a third of [5, 20]
-        {6, 30, 2 * 14.0f / 15},       // the cohort at 5 lies before the window
+        {0, 5, 1 + 6},               // [5, 20] lies past the window
+        {5, 10, 6 + 2 * 5.0f / 15},  // the cohort at 5, a third of [5, 20]
+        {6, 30, 2 * 14.0f / 15},     // the cohort at 5 lies before the window
     };
     for (const Case& c : cases) {
         DebrisWindowVolumes(ages, vols, 4, 20, c.f, c.u, sum);

@@ -12,8 +12,7 @@
 
 // Every test of this program runs as wingrova's process does once Qt has put
 // it in a user's locale that writes decimal commas.
-const auto* const kCommaLocale =
-    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
 
@@ -53,7 +52,7 @@ protected:
         r[COL_TOTAL_VOLUME_75] = 65.0f;
         r[COL_MERCH_VOLUME_75] = 60.0f;
         rec->economic_results->revenue[1] = 1234.0f;
-        rec->economic_results->harvest_cost[1] = 20.0f;   // $/m3 of the 50 m3
+        rec->economic_results->harvest_cost[1] = 20.0f;  // $/m3 of the 50 m3
         rec->jobs_results->series[JOBS_HARVEST][1] = 7.5f;
         // Maximum MAI: 0.0+ (index 0), 12.5+ (2), user (8).
         rec->max_mai[0] = 5.5f, rec->max_mai_age[0] = 60.0f, rec->max_mai_volume[0] = 330.0f;
@@ -187,7 +186,7 @@ TEST_F(HarvestTest, BlankCellsFollowTheThinningEvenWithoutHeadings) {
 
 TEST_F(HarvestTest, SensitivityOnlyShowsTheValueColumn) {
     rec->input.CTrt = 0.0f;
-    std::memcpy(rec->input.util_flags, "YNNNNNNN", 8);   // no 12.5+: G only from flag 40
+    std::memcpy(rec->input.util_flags, "YNNNNNNN", 8);  // no 12.5+: G only from flag 40
     rec->input.harvest_row_flags[40] = 'N';
     rec->input.harvest_options = HARVEST_INCLUDE_ECONOMICS;
     const std::string out = Write();
@@ -202,15 +201,17 @@ TEST_F(HarvestTest, Imperial) {
     const std::string out = Write(false);
     // Thinning heading and 12.5+ row: 100/2.471 = 40 trees, 7.9 in, BA
     // 3.1416 x 10.764 / 2.471 = 13.7 ft2, 50 x 35.32 / 2.471 = 715 ft3, 12 m = 39.4 ft.
-    EXPECT_NE(out.find("Thinning Harvest       | (yr)   (ft)|    (a)   (in) (ft2/a) (ft3/a)    ($/a)       ($/a)  (PD/a)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("Thinning Harvest       | (yr)   (ft)|    (a)   (in) (ft2/a) (ft3/a)    ($/a)       ($/a)  (PD/a)\n"),
+        std::string::npos);
     EXPECT_NE(out.find(Pad("  Harvest DBH 4.9+", 22) + "   25.0  39.4      40    7.9      14     715" +
                        "      499         405     3.0\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find(Pad("  Close Util. 2.9+", 22)), std::string::npos);
-    EXPECT_NE(out.find("(Final harv. + CT vol.)| (yr)  (ft)|(ft3/a)  ($/a)   ($/a) (ft3/a)    ($/a)       ($/a)  (PD/a)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("(Final harv. + CT vol.)| (yr)  (ft)|(ft3/a)  ($/a)   ($/a) (ft3/a)    ($/a)       ($/a)  (PD/a)\n"),
+        std::string::npos);
     // Row 23: 35 m = 114.8 ft; MAI 4.25 x 35.32 / 2.471 = 60.75; 297.4 m3 = 4251 ft3;
     // 1500, 800, 9000, 6000, 12.3 per acre = 607, 324, 3642, 2428, 5.0.
     EXPECT_NE(out.find(Pad("  Harvest DBH 4.9+", 22) + "   70.0 114.8   60.75    607     324    4251" +
@@ -257,8 +258,9 @@ TEST_F(HarvestTest, NoResultBuffersGiveZeros) {
 TEST(AIDialog, Captions) {
     const char* metric[8] = {"Total Standing 0.0", "Total Standing 7.5", "Merchantable 12.5", "Merchantable 17.5",
                              "Merchantable 22.5",  "Merchantable 27.5",  "Merchantable 32.5", "Close Utilization 7.5"};
-    const char* imperial[8] = {"Total Standing 0.0", "Total Standing 3.0", "Merchantable 4.9", "Merchantable 6.9",
-                               "Merchantable 8.9",   "Merchantable 10.8",  "Merchantable 12.8", "Close Utilization 3.0"};
+    const char* imperial[8] = {"Total Standing 0.0", "Total Standing 3.0",   "Merchantable 4.9",
+                               "Merchantable 6.9",   "Merchantable 8.9",     "Merchantable 10.8",
+                               "Merchantable 12.8",  "Close Utilization 3.0"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(AIRowCaption(i, true), metric[i]);
         EXPECT_EQ(AIRowCaption(i, false), imperial[i]);
@@ -288,7 +290,7 @@ TEST_F(AIDialogTest, StartFromTheYieldLevels) {
     for (int k = 0; k < 9; ++k) EXPECT_EQ(s.rows[k], rows[k]) << k;
     EXPECT_TRUE(s.economicRotation);
     EXPECT_TRUE(s.sensitivity[1]);
-    EXPECT_FALSE(s.sensitivity[8]);   // no PCT: cleared
+    EXPECT_FALSE(s.sensitivity[8]);  // no PCT: cleared
     EXPECT_FALSE(s.pct);
     EXPECT_TRUE(s.economics);
     EXPECT_FALSE(s.jobs);
@@ -323,15 +325,20 @@ TEST_F(AIDialogTest, RefusalsLeaveTheRecord) {
         bool ok;
         float cm;
     } cases[] = {
-        {true, "10.0", false, 0},       {true, "7.5", true, 7.5f},   {true, "12.5", true, 12.5f},
-        {true, "32.5", true, 32.5f},    {true, "32.6", false, 0},    {true, "abc", false, 0},
-        {false, "3.5", false, 0},       {false, "2.9", true, 2.9f / 0.3937f},
+        {true, "10.0", false, 0},
+        {true, "7.5", true, 7.5f},
+        {true, "12.5", true, 12.5f},
+        {true, "32.5", true, 32.5f},
+        {true, "32.6", false, 0},
+        {true, "abc", false, 0},
+        {false, "3.5", false, 0},
+        {false, "2.9", true, 2.9f / 0.3937f},
         {false, "12.8", true, 12.8f / 0.3937f},
     };
     for (const Case& c : cases) {
         *in = before;
         s = AIDialogStart(*in, c.metric);
-        s.rows[0] = false;   // the user row alone
+        s.rows[0] = false;  // the user row alone
         s.rows[2] = false;
         s.rows[8] = false;
         s.userText = c.text;
@@ -349,9 +356,9 @@ TEST_F(AIDialogTest, RefusalsLeaveTheRecord) {
 
 TEST_F(AIDialogTest, OkWritesFlagsOptionsAndYieldLevels) {
     AIDialogState s = AIDialogStart(*in, true);
-    s.rows[0] = false;   // 0.0+ off
-    s.rows[4] = true;    // 22.5+ on
-    s.rows[7] = false;   // user off
+    s.rows[0] = false;  // 0.0+ off
+    s.rows[4] = true;   // 22.5+ on
+    s.rows[7] = false;  // user off
     s.jobs = true;
     s.sensitivity[3] = true;
     ASSERT_TRUE(AIDialogApply(s, true, *in).ok);

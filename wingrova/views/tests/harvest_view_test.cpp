@@ -137,7 +137,7 @@ TEST_F(HarvestViewTest, RowDialogOnOpening) {
     EXPECT_NE(text.find("  Harvest DBH 12.5+"), std::string::npos) << text;
     EXPECT_NE(text.find("  Harvest DBH 7.5+"), std::string::npos);
     EXPECT_NE(text.find("Economic Rotation: max SV"), std::string::npos);
-    EXPECT_EQ(text.find("HARVEST SUMMARY"), std::string::npos);   // no title on screen
+    EXPECT_EQ(text.find("HARVEST SUMMARY"), std::string::npos);  // no title on screen
     if (std::getenv("HARVEST_SHOTS")) {
         // A thinned stand with every row, for a look at the whole layout.
         in.CTHt = 16.0f;
@@ -199,7 +199,7 @@ TEST_F(HarvestViewTest, EditorCancelledKeepsTheRowsAndAsksAgain) {
     });
     EXPECT_EQ(doc->ShowView(17), nullptr);
     EXPECT_EQ(editorCalls, (std::vector<std::string>{"economics 1"}));
-    EXPECT_EQ(in.util_flags[1], 'Y');   // the dialog's choice stays
+    EXPECT_EQ(in.util_flags[1], 'Y');  // the dialog's choice stays
     EXPECT_FALSE(in.AnalysisFlags & ANALYSIS_HARVEST_ROWS);
     // Without economics nothing more is asked.
     ui.answerDialog([](Dialog& d) {
@@ -367,9 +367,8 @@ TEST_F(HarvestViewTest, ThinningFromBelowAtEveryLevel) {
         int mai;  // mai_rows column
     };
     const Level levels[] = {
-        {"  Standing 0.0+", 0.0f, 0},       {"  Harvest DBH 7.5+", 7.5f, 1},
-        {"  Harvest DBH 12.5+", 12.5f, 2},  {"  Harvest DBH 17.5+", 17.5f, 3},
-        {"  Harvest DBH 22.5+", 22.5f, 4},  {"  Harvest DBH 27.5+", 27.5f, 5},
+        {"  Standing 0.0+", 0.0f, 0},      {"  Harvest DBH 7.5+", 7.5f, 1},   {"  Harvest DBH 12.5+", 12.5f, 2},
+        {"  Harvest DBH 17.5+", 17.5f, 3}, {"  Harvest DBH 22.5+", 22.5f, 4}, {"  Harvest DBH 27.5+", 27.5f, 5},
         {"  Harvest DBH 32.5+", 32.5f, 6},
     };
     const size_t mai = text.find("Physical Rotation: max MAI");
@@ -382,8 +381,8 @@ TEST_F(HarvestViewTest, ThinningFromBelowAtEveryLevel) {
         const size_t at = text.find(label);
         ASSERT_LT(at, mai);
         float age = 0, height = 0, trees = 0, dbh = 0, ba = 0, volume = 0;
-        ASSERT_EQ(std::sscanf(text.c_str() + at + 22, "%f %f %f %f %f %f", &age, &height, &trees, &dbh, &ba,
-                              &volume), 6);
+        ASSERT_EQ(std::sscanf(text.c_str() + at + 22, "%f %f %f %f %f %f", &age, &height, &trees, &dbh, &ba, &volume),
+                  6);
         if (l.limit >= 12.5f) {
             // The volume the row's trees had before the thinning, class by
             // class above the limit (the classes' volume per tree).
@@ -425,8 +424,8 @@ TEST_F(HarvestViewTest, ThinningFromBelowAtEveryLevel) {
         ++at;
         // Age, height, mean height, volume, BA, DBHg, All, seven classes.
         float v[14];
-        if (std::sscanf(table.c_str() + at, "%f %f %f %f %f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2],
-                        &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13]) != 14)
+        if (std::sscanf(table.c_str() + at, "%f %f %f %f %f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13]) != 14)
             continue;
         SCOPED_TRACE(table.substr(at, table.find('\n', at) - at));
         float sum = 0;

@@ -64,14 +64,8 @@ protected:
         worker->Run([this] { server.reset(); });
         worker.reset();
     }
-    template <class F>
-    auto OnServer(F f) {
-        return worker->Call(f);
-    }
-    template <class V>
-    V* View(int kind) {
-        return dynamic_cast<V*>(doc->QueryViews(vnIsViewKind, kind));
-    }
+    template <class F> auto OnServer(F f) { return worker->Call(f); }
+    template <class V> V* View(int kind) { return dynamic_cast<V*>(doc->QueryViews(vnIsViewKind, kind)); }
 
     plotproto::PlotDocumentList docs;
     std::unique_ptr<ddetest::ServerThread> worker;
@@ -490,7 +484,7 @@ TEST_F(PlotViewsTest, MorvPlotsItsLevelsOverTheTablesTotalAge) {
     std::vector<std::string> offered;
     ChooseVariable(ui, 2, &offered);
     view->handleCommand(kPlotCommand);
-    const std::vector<std::string> want = {"Diameter 7.5+", "Volume 7.5+", "MAI 7.5+",
+    const std::vector<std::string> want = {"Diameter 7.5+",  "Volume 7.5+",  "MAI 7.5+",
                                            "Diameter 12.5+", "Volume 12.5+", "MAI 12.5+"};
     EXPECT_EQ(offered, want);
     ASSERT_EQ(OnServer([&] { return static_cast<int>(docs.Documents().size()); }), 1);
@@ -591,8 +585,10 @@ TEST_F(PlotViewsTest, AVolumeAndAnMaiChosenTogetherGetAGraphEach) {
     int vol = -1, mai = -1, vol2 = -1;
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         if (names[i].rfind("Vol", 0) == 0) {
-            if (vol < 0) vol = i;
-            else if (vol2 < 0) vol2 = i;
+            if (vol < 0)
+                vol = i;
+            else if (vol2 < 0)
+                vol2 = i;
         }
         if (names[i].rfind("MAI", 0) == 0 && mai < 0) mai = i;
     }

@@ -81,7 +81,7 @@ protected:
         e.lr_survey = 0.5f;
         e.prep_cost = 300.0f;
         e.lr_site_prep = 1.5f;
-        e.silv_costs[SILV_TREE_IMPROVEMENT] = 0.05f;   // x 1600 trees = 80
+        e.silv_costs[SILV_TREE_IMPROVEMENT] = 0.05f;  // x 1600 trees = 80
         e.plant_cost = 900.0f;
         e.lr_planting = 6.0f;
         e.brush_flag = 1;
@@ -103,7 +103,7 @@ protected:
         e.labour_rates[LABOUR_FERT] = 0.8f;
         e.prune_flag[0] = 1;
         e.prune_flag[1] = 0;
-        e.prune_flag[2] = 1;   // after a lift that is off: not listed
+        e.prune_flag[2] = 1;  // after a lift that is off: not listed
         e.prune_age[0] = 12.0f;
         e.prune_age[2] = 30.0f;
         e.labour_rates[LABOUR_PRUNE_JOBS] = 3.0f;
@@ -137,7 +137,8 @@ TEST_F(SilvTest, PlantedStandInAgeOrder) {
     want += Line("Analysis Base Year", " 10.0", "  5.0", "Discount costs and revenue to this age", B(6).c_str(),
                  B(7).c_str());
     want += Line("Pruning 1", " 14.0", "  7.0", "Remove lower branches of crop trees", B(6).c_str(), "    3.0");
-    want += Line("Pre-Commercial Thin", " 15.0", "  7.5", "Target residual density = 800 trees/ha", "   600", "    4.0");
+    want += Line("Pre-Commercial Thin", " 15.0", "  7.5", "Target residual density = 800 trees/ha", "   600",
+                 "    4.0");
     want += Line("Fertilization 1", " 22.0", " 11.0", "20 years after planting", "   400", "    0.8");
     // The cost the economics charges: (100 + 50 + 25 + 2 x 90 + 200 x 0.5)
     // x 1.02^10 = 455 x 1.218994 = 554.64; 0.001 x 1.5 x 200 x 90 = 27.
@@ -163,8 +164,10 @@ TEST_F(SilvTest, PlantedStandInAgeOrder) {
 
 TEST_F(SilvTest, Imperial) {
     const std::string out = Write(false);
-    EXPECT_NE(out.find("                      (yr)  (ft)                                                      ($/a)  (PD/a)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find(
+            "                      (yr)  (ft)                                                      ($/a)  (PD/a)\n"),
+        std::string::npos);
     // 80 / 2.471 = 32.4; 1600 / 2.471 = 647.5 -> 648 trees/a; heights x 3.28.
     EXPECT_NE(out.find(Line("Tree Improvement", "  2.0", "  3.3", "Buy genetically improved stock (GW =  5.0%)",
                             "    32", B(7).c_str())),
@@ -209,8 +212,8 @@ TEST_F(SilvTest, EventsMadeAndWrittenAndTheirChoices) {
     in.delay = 0.0f;
     in.regen_type = 'C';
     e.brush_flag = 0;
-    e.brush_method = 7;           // neither manual nor chemical: aerial
-    e.use_pct_age = 1;            // base year at the PCT age of the leading species
+    e.brush_method = 7;  // neither manual nor chemical: aerial
+    e.use_pct_age = 1;   // base year at the PCT age of the leading species
     e.other_treat_cost = 0.0f;
     e.labour_rates[LABOUR_OTHER] = 1.0f;
     e.other_treat_age = 40.0f;
@@ -223,17 +226,17 @@ TEST_F(SilvTest, EventsMadeAndWrittenAndTheirChoices) {
     in.fert_status = 0;
     std::vector<SilvEvent> ev = BuildSilvEvents(*rec, true, Stub());
     ASSERT_EQ(ev.size(), 12u);
-    EXPECT_FALSE(ev[2].written);                   // Sowing Year: not planted
+    EXPECT_FALSE(ev[2].written);  // Sowing Year: not planted
     EXPECT_FLOAT_EQ(ev[2].age, 0.0f);
-    EXPECT_FLOAT_EQ(ev[1].age, 15.0f);             // base year at the PCT age
+    EXPECT_FLOAT_EQ(ev[1].age, 15.0f);  // base year at the PCT age
     EXPECT_EQ(ev[5].description, "Buy genetically improved stock");
-    EXPECT_TRUE(ev[5].written);                    // species 1 has improved stock
+    EXPECT_TRUE(ev[5].written);  // species 1 has improved stock
     EXPECT_EQ(ev[6].description, "Target density = 1600 trees/ha (Clumped)");
-    EXPECT_FALSE(ev[7].written);                   // Brushing made, not written
+    EXPECT_FALSE(ev[7].written);  // Brushing made, not written
     EXPECT_FLOAT_EQ(ev[7].cost, 333.0f);
     EXPECT_EQ(ev[10].name, "Other Silv. Treatment");
     EXPECT_EQ(ev[10].description, "Spacing check");
-    EXPECT_FLOAT_EQ(ev[10].age, 40.0f);            // no delay added
+    EXPECT_FLOAT_EQ(ev[10].age, 40.0f);  // no delay added
     EXPECT_FLOAT_EQ(ev[10].cost, 0.0f);
     EXPECT_EQ(ev[11].name, "Pruning 1");
     EXPECT_EQ(SilvLeadingSpecies(in), 0);

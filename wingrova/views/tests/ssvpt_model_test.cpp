@@ -11,8 +11,7 @@
 
 // Every test of this program runs as wingrova's process does once Qt has put
 // it in a user's locale that writes decimal commas.
-const auto* const kCommaLocale =
-    ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
+const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
 
@@ -52,7 +51,7 @@ protected:
     SsvptFlags flags;
 };
 
-const std::string kKey = " 20.0  12.3";   // "%5.1f " age, "%5.1f" height
+const std::string kKey = " 20.0  12.3";  // "%5.1f " age, "%5.1f" height
 
 TEST_F(SsvptTest, StandTableRow) {
     const std::string want = kKey + "     300" + "    100" + B(14) + "    200" + B(7) + "      0" + B(13 * 7) + "\n";
@@ -62,19 +61,20 @@ TEST_F(SsvptTest, StandTableRow) {
 TEST_F(SsvptTest, ThreeTablesInterleaveAndIndent) {
     // V = 30.4 + 2.6 = 33 m3; N(12.5+) = 200.4; T = 0.16467.
     const std::string stand = kKey + "     300" + B(16) + "    100" + B(14) + "    200" + B(7) + "      0" + B(91);
-    const std::string stock = B(11) + B(8) + "      33" + B(8) + "      0" + B(14) + "     30" + B(7) + "      3" + B(91);
+    const std::string stock = B(11) + B(8) + "      33" + B(8) + "      0" + B(14) + "     30" + B(7) + "      3" +
+                              B(91);
     const std::string vpt = B(11) + B(16) + "   0.165" + "  0.000" + B(14) + "  0.150" + B(7) + B(7) + B(91);
     EXPECT_EQ(Write(kSsvptStand | kSsvptStock | kSsvptVpt), stand + "\n" + stock + "\n" + vpt + "\n\n");
     // Stock and vpt alone: the stock line comes first, unindented.
     const std::string two = Write(kSsvptStock | kSsvptVpt);
-    EXPECT_EQ(two.substr(0, two.find('\n')), kKey + "      33" + B(8) + "      0" + B(14) + "     30" + B(7) +
-                                                 "      3" + B(91));
+    EXPECT_EQ(two.substr(0, two.find('\n')),
+              kKey + "      33" + B(8) + "      0" + B(14) + "     30" + B(7) + "      3" + B(91));
 }
 
 TEST_F(SsvptTest, ImperialAndPrecision) {
     flags.metric = false;
     flags.precision = 2;
-    rec->input.report_type = 2;   // by height: P = 1, Q = 2
+    rec->input.report_type = 2;  // by height: P = 1, Q = 2
     // 300.4 / 2.471 = 121.57; 12.34 x 3.28 = 40.4752; 200 / 2.471 = 80.94
     const std::string out = Write(kSsvptStand);
     EXPECT_EQ(out.substr(0, 12 + 8 + 7), " 20.0  40.48     122     40");
@@ -87,12 +87,13 @@ TEST_F(SsvptTest, HeadingOneTableImperialLabels) {
     flags.metric = false;
     const std::string R = std::string(8 + 126, '-') + "\n";
     std::string want = R + B(76) + "STOCK TABLE\n\n";
-    want += B(1) + "       Top|                               " + "                 Merch Volume (ft3/a) by DBH Class (in)\n";
+    want += B(1) + "       Top|                               " +
+            "                 Merch Volume (ft3/a) by DBH Class (in)\n";
     want += " Age    Ht |" + R;
     want += " (yr)  (ft)|  4.9+ |";
     // The class lower bounds 0, 5, ... 85 cm x 0.3937, one decimal, four wide.
-    for (const char* d : {" 0.0", " 2.0", " 3.9", " 5.9", " 7.9", " 9.8", "11.8", "13.8", "15.7", "17.7", "19.7", "21.7",
-                          "23.6", "25.6", "27.6", "29.5", "31.5", "33.5"})
+    for (const char* d : {" 0.0", " 2.0", " 3.9", " 5.9", " 7.9", " 9.8", "11.8", "13.8", "15.7", "17.7", "19.7",
+                          "21.7", "23.6", "25.6", "27.6", "29.5", "31.5", "33.5"})
         want += std::string("  ") + d + "|";
     want += " 35.4+|\n------------" + R + "------------" + R;
     EXPECT_EQ(Write(kSsvptStock, true), want);
@@ -103,8 +104,8 @@ TEST_F(SsvptTest, CommercialThinningRowAndOverflow) {
     rec->input.ThinStand = 1;
     rec->num_rows = 2;
     rec->ct_row = 2;
-    Fill(1, 3.0f, 3.5f);            // below 4 m with ThinStand: not written
-    Fill(2, 25.0f, 10.0f);          // the removal
+    Fill(1, 3.0f, 3.5f);    // below 4 m with ThinStand: not written
+    Fill(2, 25.0f, 10.0f);  // the removal
     const std::string R = std::string(8 + 126, '-') + "\n";
     std::string out = Write(kSsvptStand);
     ASSERT_NE(out.find(kKey), std::string::npos);
@@ -131,7 +132,7 @@ TEST_F(SsvptTest, OutsideDatabaseAndNoRows) {
     size_t first = out.find(line);
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(out.find(line, first + 1), std::string::npos);
-    EXPECT_EQ(out.find("  20.0"), std::string::npos);   // no stale row
+    EXPECT_EQ(out.find("  20.0"), std::string::npos);  // no stale row
     // Negative age: blanks in the age cell.
     rec->input.column_headings = 0;
     rec->num_rows = 1;
@@ -146,14 +147,13 @@ TEST(SsvptOptions, AtLeastOneTable) {
     for (int o = 1; o <= 7; ++o) EXPECT_TRUE(SsvptOptionsValid(o));
 }
 
-
 // --- the plot -------------------------------------------------------------------
 
 TEST_F(SsvptTest, PlotChoicesAndPicks) {
     const std::vector<std::string> all = {"Total Tree Count",     "Merchantable Volume", "Merch Vol Per Tree",
                                           "# Stems at Age  20.0", "m3/ha at Age  20.0",  "m3/Tree at Age  20.0"};
     EXPECT_EQ(SsvptPlotChoices(*rec, 7, true), all);
-    rec->input.report_type = 2;   // by height: 12.34 m = 40.5 ft
+    rec->input.report_type = 2;  // by height: 12.34 m = 40.5 ft
     EXPECT_EQ(SsvptPlotChoices(*rec, kSsvptStock, false),
               (std::vector<std::string>{"Merchantable Volume", "ft3/a at Height  40.5"}));
     rec->num_rows = 0;
@@ -163,21 +163,22 @@ TEST_F(SsvptTest, PlotChoicesAndPicks) {
     struct Case {
         int choice, table, row;
     } cases[] = {{0, kSsvptStock, -1}, {1, kSsvptVpt, -1}, {2, kSsvptStock, 0}, {4, kSsvptStock, 2},
-                 {3, kSsvptStock, 1}, {5, kSsvptVpt, 0}, {6, kSsvptVpt, 1}, {7, kSsvptVpt, 2},  {8, 0, -1},          {-1, 0, -1}};
+                 {3, kSsvptStock, 1},  {5, kSsvptVpt, 0},  {6, kSsvptVpt, 1},   {7, kSsvptVpt, 2},
+                 {8, 0, -1},           {-1, 0, -1}};
     for (const Case& c : cases) {
         const SsvptPlotPick p = SsvptPickChoice(c.choice, kSsvptStock | kSsvptVpt, 3);
         EXPECT_EQ(p.table, c.table) << c.choice;
         EXPECT_EQ(p.row, c.row) << c.choice;
     }
-    EXPECT_EQ(SsvptPickChoice(0, 7, 0).table, 0);   // no rows: nothing to plot
+    EXPECT_EQ(SsvptPickChoice(0, 7, 0).table, 0);  // no rows: nothing to plot
 }
 
 TEST_F(SsvptTest, PlotCurves) {
-    rec->rows[0][7] = 300.4f;    // all trees
-    rec->rows[0][60] = 33.0f;    // merchantable volume
+    rec->rows[0][7] = 300.4f;  // all trees
+    rec->rows[0][60] = 33.0f;  // merchantable volume
     rec->input.range_from = 0.0f;
     rec->input.range_step = 10.0f;
-    rec->rows[0][43] = 4.6f;     // 10 cm class, counted as 5 whole trees
+    rec->rows[0][43] = 4.6f;  // 10 cm class, counted as 5 whole trees
     // Volume per tree over the rows: 33 / (300.4 - 100 - 5 whole trees of 0-10 cm) = 0.168884.
     SsvptCurve c = SsvptPlotCurve(*rec, 7, 2, true);
     ASSERT_EQ(c.x.size(), 1u);
@@ -206,10 +207,10 @@ TEST_F(SsvptTest, PlotCurves) {
     EXPECT_EQ(c.style, 2);
     c = SsvptPlotCurve(*rec, 7, 5, true);
     EXPECT_EQ(c.yLabel, "M Vol / Tree");
-    EXPECT_NEAR(c.y[3], 0.152f, 1e-6);     // 30.4 m3 / 200 trees
-    EXPECT_FLOAT_EQ(c.y[4], 0.0f);         // 0.3 trees, no volume
-    EXPECT_NEAR(c.y[5], 26.0f, 1e-4);      // 2.6 m3 / 0.1 trees
-    EXPECT_FLOAT_EQ(c.y[6], 0.0f);         // no trees
+    EXPECT_NEAR(c.y[3], 0.152f, 1e-6);  // 30.4 m3 / 200 trees
+    EXPECT_FLOAT_EQ(c.y[4], 0.0f);      // 0.3 trees, no volume
+    EXPECT_NEAR(c.y[5], 26.0f, 1e-4);   // 2.6 m3 / 0.1 trees
+    EXPECT_FLOAT_EQ(c.y[6], 0.0f);      // no trees
     // Nothing to send without rows.
     rec->num_rows = 0;
     EXPECT_TRUE(SsvptPlotCurve(*rec, 7, 0, true).x.empty());

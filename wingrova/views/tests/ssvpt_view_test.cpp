@@ -68,7 +68,10 @@ TEST_F(SsvptViewTest, OptionsDialogChoosesTheTables) {
     });
     app->frame()->routeCommand(CmSsvptOptions);
     EXPECT_EQ(rec.ssvpt_option, kSsvptStand);
-    EXPECT_NE(view->GetText().find("       Top|                                                    Trees (#/ha) by DBH Class (cm)"), std::string::npos) << view->GetText();
+    EXPECT_NE(view->GetText().find(
+                  "       Top|                                                    Trees (#/ha) by DBH Class (cm)"),
+              std::string::npos)
+        << view->GetText();
 
     if (const char* shot = std::getenv("SSVPT_SHOTS")) {
         view->resize(1100, 500);
@@ -84,7 +87,6 @@ TEST_F(SsvptViewTest, OptionsDialogChoosesTheTables) {
     ASSERT_TRUE(view->ExportTo(path, ' ', true, false));
     EXPECT_NE(ReadFile(path).find("Trees (#/ha) by DBH Class (cm)\r\n"), std::string::npos);
 }
-
 
 TEST_F(SsvptViewTest, PlotSendsTheChosenCurve) {
     RecordingPlotLink link;

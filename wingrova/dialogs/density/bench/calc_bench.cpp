@@ -34,8 +34,10 @@ std::unique_ptr<bench::Stand> MakeStand(std::initializer_list<Part> parts) {
 void Search(benchmark::State& state, std::initializer_list<Part> parts, int mode) {
     auto stand = MakeStand(parts);
     float low = 0, high = 0;
-    if (mode == 0) GetStandEstLimits(&stand->rec.input, &high, &low);
-    else GetStandTrtLimits(&stand->rec.input, &high, &low, 0);
+    if (mode == 0)
+        GetStandEstLimits(&stand->rec.input, &high, &low);
+    else
+        GetStandTrtLimits(&stand->rec.input, &high, &low, 0);
     KnownDensityCalc calc(SpeciesDbFolder, stand->rec,
                           {mode, mode == 0 ? 1500.0 : 800.0, stand->rec.input.species[0].site_index, low, high, true});
     const double n = std::floor(calc.TreesAt(mode == 0 ? 1800 : 750));
@@ -63,8 +65,10 @@ void Open(benchmark::State& state, std::initializer_list<Part> parts) {
     }
 }
 
-#define THREE {"FDC ", 50, 30}, {"HWC ", 30, 35}, {"CWC ", 20, 30}
-#define COAST {"BA  ", 40, 30}, {"CWC ", 30, 30}, {"SS  ", 30, 30}
+#define THREE \
+    {"FDC ", 50, 30}, {"HWC ", 30, 35}, { "CWC ", 20, 30 }
+#define COAST \
+    {"BA  ", 40, 30}, {"CWC ", 30, 30}, { "SS  ", 30, 30 }
 
 void OneSpeciesEstablishment(benchmark::State& s) { Search(s, {{"FDC ", 100, 30}}, 0); }
 void OneSpeciesResidual(benchmark::State& s) { Search(s, {{"FDC ", 100, 30}}, 1); }

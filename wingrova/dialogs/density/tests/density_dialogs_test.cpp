@@ -19,200 +19,200 @@ namespace {
 using dialogs_testing::typeSlider;
 
 class DensityDialogTest : public dialogs_testing::SampleStand {
- protected:
-  float density = 1500, si = 30;
-  int16_t thin = 0;
+protected:
+    float density = 1500, si = 30;
+    int16_t thin = 0;
 };
 
 TEST_F(DensityDialogTest, InitialDensityKeepsDensityAndSpacingInStep) {
-  ScriptedUi ui;
-  DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
-  EXPECT_EQ(dlg.windowTitle().toStdString(), "Initial Density");
-  EXPECT_EQ(dlg.text(2430), "Density (trees/ha)");
-  EXPECT_EQ(dlg.text(2431), "Spacing (m)");
-  EXPECT_EQ(dlg.text(25020), "1500");
-  EXPECT_EQ(dlg.text(2427), "2.58");  // sqrt(10000 / 1500) = 2.582
-  EXPECT_EQ(dlg.text(2434), "1200");
-  EXPECT_EQ(dlg.text(2433), "2500");
-  EXPECT_EQ(dlg.text(103), "2.00");
-  EXPECT_EQ(dlg.text(2429), "2.89");  // sqrt(8.333) = 2.887
-  EXPECT_FALSE(dlg.isShown(121));
-  EXPECT_TRUE(dlg.isEnabled(2432));
+    ScriptedUi ui;
+    DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Initial Density");
+    EXPECT_EQ(dlg.text(2430), "Density (trees/ha)");
+    EXPECT_EQ(dlg.text(2431), "Spacing (m)");
+    EXPECT_EQ(dlg.text(25020), "1500");
+    EXPECT_EQ(dlg.text(2427), "2.58");  // sqrt(10000 / 1500) = 2.582
+    EXPECT_EQ(dlg.text(2434), "1200");
+    EXPECT_EQ(dlg.text(2433), "2500");
+    EXPECT_EQ(dlg.text(103), "2.00");
+    EXPECT_EQ(dlg.text(2429), "2.89");  // sqrt(8.333) = 2.887
+    EXPECT_FALSE(dlg.isShown(121));
+    EXPECT_TRUE(dlg.isEnabled(2432));
 
-  typeSlider(dlg, 2427, "2.00");  // the lower spacing limit: the upper density limit
-  EXPECT_EQ(dlg.text(25020), "2500");
-  typeSlider(dlg, 25020, "1200");
-  EXPECT_EQ(dlg.text(2427), "2.89");
-  dlg.command(IdOk);
-  EXPECT_EQ(dlg.result(), IdOk);
-  EXPECT_EQ(density, 1200.0f);
-  EXPECT_EQ(si, 30.0f);
+    typeSlider(dlg, 2427, "2.00");  // the lower spacing limit: the upper density limit
+    EXPECT_EQ(dlg.text(25020), "2500");
+    typeSlider(dlg, 25020, "1200");
+    EXPECT_EQ(dlg.text(2427), "2.89");
+    dlg.command(IdOk);
+    EXPECT_EQ(dlg.result(), IdOk);
+    EXPECT_EQ(density, 1200.0f);
+    EXPECT_EQ(si, 30.0f);
 }
 
 TEST_F(DensityDialogTest, CalculatorButtonFollowsSpeciesDensityAndFertiliser) {
-  ScriptedUi ui;
-  rec->input.num_species = 2;
-  rec->input.species[1] = rec->input.species[0];
-  {
-    DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
-    EXPECT_FALSE(dlg.isEnabled(2432));
+    ScriptedUi ui;
+    rec->input.num_species = 2;
+    rec->input.species[1] = rec->input.species[0];
+    {
+        DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
+        EXPECT_FALSE(dlg.isEnabled(2432));
+        typeSlider(dlg, 25020, "1300");
+        EXPECT_FALSE(dlg.isEnabled(2432));
+    }
+    rec->input.num_species = 1;
+    rec->input.fert_status = 1;
+    DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 12000, 0);
+    EXPECT_FALSE(dlg.isEnabled(2432)) << "fertiliser in force";
     typeSlider(dlg, 25020, "1300");
+    EXPECT_TRUE(dlg.isEnabled(2432)) << "a typed density asks only species and density";
+    typeSlider(dlg, 25020, "10001");
     EXPECT_FALSE(dlg.isEnabled(2432));
-  }
-  rec->input.num_species = 1;
-  rec->input.fert_status = 1;
-  DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 12000, 0);
-  EXPECT_FALSE(dlg.isEnabled(2432)) << "fertiliser in force";
-  typeSlider(dlg, 25020, "1300");
-  EXPECT_TRUE(dlg.isEnabled(2432)) << "a typed density asks only species and density";
-  typeSlider(dlg, 25020, "10001");
-  EXPECT_FALSE(dlg.isEnabled(2432));
 }
 
 TEST_F(DensityDialogTest, ResidualDensityOfARepressedStandAndTheEarlyThinningBox) {
-  ScriptedUi ui;
-  Make("PLI", 'N', 20, 15000);
-  density = 12000;
-  thin = 1;
-  DensityDialog dlg(nullptr, rec.get(), &density, &si, &thin, true, 800, 15000, 1);
-  EXPECT_EQ(dlg.windowTitle().toStdString(), "Residual Density");
-  EXPECT_EQ(dlg.text(101).rfind("Thin before stand reaches the height of 1.33 m", 0), 0u);
-  EXPECT_FALSE(dlg.isEnabled(121)) << "12000 trees/ha: too many to thin early";
-  EXPECT_FALSE(dlg.isChecked(121));
-  typeSlider(dlg, 25020, "11000");
-  EXPECT_TRUE(dlg.isEnabled(121));
-  dlg.setCheck(121, true);
-  dlg.command(121);
-  EXPECT_EQ(dlg.text(2433), "11620");
-  EXPECT_EQ(dlg.text(103), "0.93");
-  dlg.command(IdOk);
-  EXPECT_EQ(thin, 1);
-  EXPECT_EQ(density, 11000.0f);
+    ScriptedUi ui;
+    Make("PLI", 'N', 20, 15000);
+    density = 12000;
+    thin = 1;
+    DensityDialog dlg(nullptr, rec.get(), &density, &si, &thin, true, 800, 15000, 1);
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Residual Density");
+    EXPECT_EQ(dlg.text(101).rfind("Thin before stand reaches the height of 1.33 m", 0), 0u);
+    EXPECT_FALSE(dlg.isEnabled(121)) << "12000 trees/ha: too many to thin early";
+    EXPECT_FALSE(dlg.isChecked(121));
+    typeSlider(dlg, 25020, "11000");
+    EXPECT_TRUE(dlg.isEnabled(121));
+    dlg.setCheck(121, true);
+    dlg.command(121);
+    EXPECT_EQ(dlg.text(2433), "11620");
+    EXPECT_EQ(dlg.text(103), "0.93");
+    dlg.command(IdOk);
+    EXPECT_EQ(thin, 1);
+    EXPECT_EQ(density, 11000.0f);
 }
 
 TEST_F(DensityDialogTest, CancelAfterASuccessfulCalculationLeavesTheRecordByteIdentical) {
-  ScriptedUi ui;
-  const auto before = Snapshot();
-  PCT_PrePost = 1;
-  std::string found;
-  ui.answerDialog([&](Dialog& d) {
-    EXPECT_EQ(d.windowTitle().toStdString(), "Existing Stand Data (before thinning)");
-    EXPECT_EQ(PCT_PrePost, 0) << "the calculator runs without the thinning pair";
-    // A few trees more than 1500 planted gives.
-    const long now = std::atol(d.text(2442).c_str());
-    typeSlider(d, 2442, std::to_string(now + 20));
-    d.command(IdOk);
-    return d.result();
-  });
-  DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
-  dlg.command(2432);
-  ASSERT_EQ(ui.dialogs.size(), 1u);
-  EXPECT_EQ(PCT_PrePost, 1) << "flags back after the calculator";
-  EXPECT_GT(std::atof(dlg.text(25020).c_str()), 1500) << "more trees need a higher planting density";
-  EXPECT_EQ(records::ValueOf(rec->input.startup_flag_init), 0);
-  dlg.command(IdCancel);
-  EXPECT_EQ(dlg.result(), IdCancel);
-  EXPECT_TRUE(Same(before));
-  EXPECT_EQ(density, 1500.0f);
+    ScriptedUi ui;
+    const auto before = Snapshot();
+    PCT_PrePost = 1;
+    std::string found;
+    ui.answerDialog([&](Dialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Existing Stand Data (before thinning)");
+        EXPECT_EQ(PCT_PrePost, 0) << "the calculator runs without the thinning pair";
+        // A few trees more than 1500 planted gives.
+        const long now = std::atol(d.text(2442).c_str());
+        typeSlider(d, 2442, std::to_string(now + 20));
+        d.command(IdOk);
+        return d.result();
+    });
+    DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
+    dlg.command(2432);
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(PCT_PrePost, 1) << "flags back after the calculator";
+    EXPECT_GT(std::atof(dlg.text(25020).c_str()), 1500) << "more trees need a higher planting density";
+    EXPECT_EQ(records::ValueOf(rec->input.startup_flag_init), 0);
+    dlg.command(IdCancel);
+    EXPECT_EQ(dlg.result(), IdCancel);
+    EXPECT_TRUE(Same(before));
+    EXPECT_EQ(density, 1500.0f);
 }
 
 TEST_F(DensityDialogTest, CalculatorRefusesTreesItCannotReachAndStaysOpen) {
-  ScriptedUi ui;
-  KnownDensityDialog dlg(nullptr, rec.get(), &density, &si, 1200, 2500, 0);
-  EXPECT_EQ(dlg.text(2427), "No. Trees/ha");
-  EXPECT_TRUE(dlg.isChecked(101));
-  EXPECT_FALSE(dlg.isEnabled(102));
-  EXPECT_FALSE(dlg.isShown(103));
-  EXPECT_EQ(dlg.text(108), "Site Index: 30.0");
-  EXPECT_EQ(dlg.text(2426).rfind("BH Age: 20.0 yrs  Top Ht.: ", 0), 0u);
-  const long high = std::atol(dlg.text(2433).c_str());
-  // The slider refuses a typed value outside its range; the search is
-  // asked directly for trees beyond the top density's, past the half-tree
-  // tolerance.
-  auto r = dlg.calc().Ok(high + 2);
-  EXPECT_FALSE(r.has_value());
-  // Through the window: the message, and the dialog stays open.
-  dlg.calc().priv().input.species[0].site_index = 30;
-  findCtl<QLineEdit>(&dlg, 2442)->setText(QString::number(high + 2));
-  dlg.command(IdOk);
-  EXPECT_NE(dlg.result(), IdOk);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].caption, "Density Calculation Error");
-  EXPECT_EQ(ui.messages[0].text, "It is not possible to calculate the Initial Density with the given values.\n");
-  EXPECT_EQ(density, 1500.0f);
+    ScriptedUi ui;
+    KnownDensityDialog dlg(nullptr, rec.get(), &density, &si, 1200, 2500, 0);
+    EXPECT_EQ(dlg.text(2427), "No. Trees/ha");
+    EXPECT_TRUE(dlg.isChecked(101));
+    EXPECT_FALSE(dlg.isEnabled(102));
+    EXPECT_FALSE(dlg.isShown(103));
+    EXPECT_EQ(dlg.text(108), "Site Index: 30.0");
+    EXPECT_EQ(dlg.text(2426).rfind("BH Age: 20.0 yrs  Top Ht.: ", 0), 0u);
+    const long high = std::atol(dlg.text(2433).c_str());
+    // The slider refuses a typed value outside its range; the search is
+    // asked directly for trees beyond the top density's, past the half-tree
+    // tolerance.
+    auto r = dlg.calc().Ok(high + 2);
+    EXPECT_FALSE(r.has_value());
+    // Through the window: the message, and the dialog stays open.
+    dlg.calc().priv().input.species[0].site_index = 30;
+    findCtl<QLineEdit>(&dlg, 2442)->setText(QString::number(high + 2));
+    dlg.command(IdOk);
+    EXPECT_NE(dlg.result(), IdOk);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Density Calculation Error");
+    EXPECT_EQ(ui.messages[0].text, "It is not possible to calculate the Initial Density with the given values.\n");
+    EXPECT_EQ(density, 1500.0f);
 }
 
 class CTDialogTest : public dialogs_testing::SampleStand {
- protected:
-  float ctrt = 500, ctAge = 0, ctht = 0;
-  int16_t ctVariable = 1;
-  const float ages[3] = {25.5f, 31.4f, 38.0f};
-  float heights[3] = {};
-  void SetUp() override {
-    SampleStand::SetUp();
-    const SPECIES_DESC& sp = rec->input.species[0];
-    ASSERT_TRUE(GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights));
-  }
+protected:
+    float ctrt = 500, ctAge = 0, ctht = 0;
+    int16_t ctVariable = 1;
+    const float ages[3] = {25.5f, 31.4f, 38.0f};
+    float heights[3] = {};
+    void SetUp() override {
+        SampleStand::SetUp();
+        const SPECIES_DESC& sp = rec->input.species[0];
+        ASSERT_TRUE(GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, heights));
+    }
 };
 
 TEST_F(CTDialogTest, HeightsFromTheDatabaseAndLimitsOfTheChosenHeight) {
-  ScriptedUi ui;
-  rec->input.ct_variable = 0;
-  const auto before = Snapshot();
-  {
-    CThinningDensityDialog dlg(nullptr, rec.get(), &ctrt, 400, 600, &ctAge, ages, &ctht, heights, &ctVariable);
-    EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1);
-    EXPECT_EQ(dlg.windowTitle().toStdString(), "Commercial Thinning");
-    EXPECT_TRUE(dlg.isChecked(16501));
-    EXPECT_FALSE(dlg.isEnabled(16502));
-    EXPECT_EQ(dlg.count(16503), 3);
-    EXPECT_EQ(dlg.itemText(16503, 0), "16.0");  // FDC thins at 16, 21 and 26 m
-    EXPECT_EQ(dlg.itemText(16503, 2), "26.0");
-    EXPECT_EQ(dlg.selIndex(16503), 0);
-    EXPECT_EQ(dlg.text(2638), "m");
-    EXPECT_EQ(dlg.text(2634), "400");  // residual 400 to 600 trees/ha
-    EXPECT_EQ(dlg.text(2633), "600");
-    EXPECT_EQ(dlg.text(2635), "500");
-    EXPECT_EQ(findCtl<QScrollBar>(&dlg, 2624)->singleStep(), 1) << "re-ranged with step 1";
-    dlg.setSelIndex(16503, 1);
-    dlg.notify(16503, Event::SelChange);
-    dlg.command(IdCancel);
-  }
-  EXPECT_EQ(ctVariable, 1);
-  EXPECT_EQ(ctht, 0.0f);
-  EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1) << "the dialog's one lasting mark";
-  rec->input.ct_variable = 0;
-  EXPECT_TRUE(Same(before));
+    ScriptedUi ui;
+    rec->input.ct_variable = 0;
+    const auto before = Snapshot();
+    {
+        CThinningDensityDialog dlg(nullptr, rec.get(), &ctrt, 400, 600, &ctAge, ages, &ctht, heights, &ctVariable);
+        EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1);
+        EXPECT_EQ(dlg.windowTitle().toStdString(), "Commercial Thinning");
+        EXPECT_TRUE(dlg.isChecked(16501));
+        EXPECT_FALSE(dlg.isEnabled(16502));
+        EXPECT_EQ(dlg.count(16503), 3);
+        EXPECT_EQ(dlg.itemText(16503, 0), "16.0");  // FDC thins at 16, 21 and 26 m
+        EXPECT_EQ(dlg.itemText(16503, 2), "26.0");
+        EXPECT_EQ(dlg.selIndex(16503), 0);
+        EXPECT_EQ(dlg.text(2638), "m");
+        EXPECT_EQ(dlg.text(2634), "400");  // residual 400 to 600 trees/ha
+        EXPECT_EQ(dlg.text(2633), "600");
+        EXPECT_EQ(dlg.text(2635), "500");
+        EXPECT_EQ(findCtl<QScrollBar>(&dlg, 2624)->singleStep(), 1) << "re-ranged with step 1";
+        dlg.setSelIndex(16503, 1);
+        dlg.notify(16503, Event::SelChange);
+        dlg.command(IdCancel);
+    }
+    EXPECT_EQ(ctVariable, 1);
+    EXPECT_EQ(ctht, 0.0f);
+    EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1) << "the dialog's one lasting mark";
+    rec->input.ct_variable = 0;
+    EXPECT_TRUE(Same(before));
 }
 
 TEST_F(CTDialogTest, AgeListSwitchesToHeightsAndOkStoresMetric) {
-  ScriptedUi ui;
-  Metric = 0;
-  ctVariable = 0;
-  ctht = heights[1];
-  ctAge = ages[1];
-  ctrt = 500;
-  CThinningDensityDialog dlg(nullptr, rec.get(), &ctrt, 400, 600, &ctAge, ages, &ctht, heights, &ctVariable);
-  EXPECT_TRUE(dlg.isChecked(16502));
-  EXPECT_FALSE(dlg.isEnabled(16502));
-  EXPECT_EQ(dlg.itemText(16503, 1), "31.4");
-  EXPECT_EQ(dlg.selIndex(16503), 1);
-  EXPECT_EQ(dlg.text(2638), "years");
-  EXPECT_EQ(dlg.text(2634), "161");  // 400 / 2.471
-  EXPECT_EQ(dlg.text(2633), "242");  // 600 / 2.471
-  EXPECT_EQ(dlg.text(2635), "202");  // 500 / 2.471
-  dlg.setCheck(16501, true);
-  dlg.command(16501);
-  EXPECT_EQ(dlg.itemText(16503, 1), "68.9");  // 21 m
-  EXPECT_EQ(dlg.selIndex(16503), 1);
-  EXPECT_EQ(dlg.text(2638), "ft");
-  typeSlider(dlg, 2635, "200");
-  dlg.command(IdOk);
-  EXPECT_EQ(dlg.result(), IdOk);
-  EXPECT_NEAR(ctrt, 494.2f, 1e-3);
-  EXPECT_EQ(ctht, heights[1]);
-  EXPECT_EQ(ctAge, ages[1]);
-  EXPECT_EQ(ctVariable, 1);
+    ScriptedUi ui;
+    Metric = 0;
+    ctVariable = 0;
+    ctht = heights[1];
+    ctAge = ages[1];
+    ctrt = 500;
+    CThinningDensityDialog dlg(nullptr, rec.get(), &ctrt, 400, 600, &ctAge, ages, &ctht, heights, &ctVariable);
+    EXPECT_TRUE(dlg.isChecked(16502));
+    EXPECT_FALSE(dlg.isEnabled(16502));
+    EXPECT_EQ(dlg.itemText(16503, 1), "31.4");
+    EXPECT_EQ(dlg.selIndex(16503), 1);
+    EXPECT_EQ(dlg.text(2638), "years");
+    EXPECT_EQ(dlg.text(2634), "161");  // 400 / 2.471
+    EXPECT_EQ(dlg.text(2633), "242");  // 600 / 2.471
+    EXPECT_EQ(dlg.text(2635), "202");  // 500 / 2.471
+    dlg.setCheck(16501, true);
+    dlg.command(16501);
+    EXPECT_EQ(dlg.itemText(16503, 1), "68.9");  // 21 m
+    EXPECT_EQ(dlg.selIndex(16503), 1);
+    EXPECT_EQ(dlg.text(2638), "ft");
+    typeSlider(dlg, 2635, "200");
+    dlg.command(IdOk);
+    EXPECT_EQ(dlg.result(), IdOk);
+    EXPECT_NEAR(ctrt, 494.2f, 1e-3);
+    EXPECT_EQ(ctht, heights[1]);
+    EXPECT_EQ(ctAge, ages[1]);
+    EXPECT_EQ(ctVariable, 1);
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST_F(EconDialogs, MandatoryMainDialogCanOnlyBeLeftWithOk) {
     MainDialog d(nullptr, &es, &geo, true, &s.rec());
     d.show();
     EXPECT_FALSE(d.isEnabled(IdCancel));
-    d.command(IdCancel);   // Esc
-    d.close();             // the close box
+    d.command(IdCancel);  // Esc
+    d.close();            // the close box
     appkit::testing::processEvents();
     EXPECT_TRUE(d.isVisible());
     d.command(IdOk);
@@ -123,7 +123,7 @@ TEST_F(EconDialogs, SubEditorHooksGetFreshCopiesAndPlugInByCommand) {
     };
     EconSubEditors().prices = [&](EconEditorArgs& a) {
         a.econ.use_lumber = 1;
-        a.geo.slope = 99;   // the price editor's geography is dropped
+        a.geo.slope = 99;  // the price editor's geography is dropped
         return IdOk;
     };
     es.use_lumber = 0;
@@ -173,7 +173,6 @@ TEST_F(EconDialogs, EditorsChangeTheMainWorkingCopyOnlyOnTheirOk) {
     EXPECT_EQ(records::ValueOf(econ.other_cost), 9999.0f);
     EXPECT_EQ(d.text(IdEconOther), "$ 9999 /ha");
 }
-
 
 EconDialog& Econ(Dialog& d) { return static_cast<EconDialog&>(d); }
 
@@ -259,7 +258,7 @@ TEST_F(EconDialogs, PriceEditorSwitchesSpeciesAndConvertsLogPrices) {
 
 TEST_F(EconDialogs, DiscountAssumptions) {
     EconomicSpecs es = s.es();
-    es.use_pct_age = 1;   // the stand has no PCT
+    es.use_pct_age = 1;  // the stand has no PCT
     es.use_range = 0;
     s.in().Trt = 0;
     s.in().CTrt = 0;
@@ -271,10 +270,10 @@ TEST_F(EconDialogs, DiscountAssumptions) {
     EXPECT_TRUE(d.isChecked(109));
     EXPECT_TRUE(d.isEnabled(107));
     EXPECT_FALSE(d.isEnabled(113));
-    EXPECT_EQ(Econ(d).slider(107)->range().maximum, 80.0);   // the last row's age
+    EXPECT_EQ(Econ(d).slider(107)->range().maximum, 80.0);  // the last row's age
     d.setCheck(114, true);
     d.command(114);
-    EXPECT_EQ(es.use_range, 1);   // at once
+    EXPECT_EQ(es.use_range, 1);  // at once
     EXPECT_FALSE(d.isEnabled(1109));
     EXPECT_TRUE(d.isEnabled(113));
     d.setCheck(111, true);
@@ -325,7 +324,7 @@ TEST_F(EconDialogs, HaulKeepsEachMethodsCostAndStoresTheShownMethod) {
     es.hcost_method = 0;
     es.haul_distance = 100;
     es.use_towbarge = 1;
-    es.tb_cost = 3.532f;         // 0.10 /ft3
+    es.tb_cost = 3.532f;  // 0.10 /ft3
     es.interior_tow_cost = 7.064f;
     es.haul_constant = 35.32f;
     HaulDialog d(nullptr, es, s.geo());
@@ -357,7 +356,7 @@ TEST_F(EconDialogs, HaulKeepsEachMethodsCostAndStoresTheShownMethod) {
     EXPECT_EQ(d.text(102), "1.00");
     EXPECT_EQ(d.text(107), "$1.00");
     EXPECT_TRUE(d.isEnabled(102));
-    Econ(d).setSliderText(8103, "30");   // not the shown method: not stored
+    Econ(d).setSliderText(8103, "30");  // not the shown method: not stored
     d.command(IdOk);
     EXPECT_EQ(records::ValueOf(es.hcost_method), 2);
     EXPECT_FLOAT_EQ(es.haul_constant, 35.32f);
@@ -429,7 +428,6 @@ TEST_F(EconDialogs, MillingEquationAdditiveAndConstant) {
     EXPECT_FLOAT_EQ(es.mill_cost, 210.0f);
     EXPECT_FLOAT_EQ(es.mill_add_check, 1.0f);
 }
-
 
 TEST_F(EconDialogs, ADiscountRateOfZeroIsRefusedBeforeOk) {
     using namespace appkit::testing;

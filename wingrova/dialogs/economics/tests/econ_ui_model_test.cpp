@@ -112,12 +112,12 @@ TEST_F(EconUiModel, OtherSummaryUsesTheSampleRowVolumeAndCentRounding) {
     EconomicSpecs& es = s.es();
     es.other_cost = 500;
     es.annual_cost = 20;
-    es.other_harvest_cost = 1.234f;   // 1.23 x 300 = 369
+    es.other_harvest_cost = 1.234f;  // 1.23 x 300 = 369
     es.lrf_row = 1;
     EXPECT_EQ(OtherSummary(es, s.rec(), kMetric), "$ 889 /ha");
     // 202 + 8 + 149 (369 / 2.471 = 149.3).
     EXPECT_EQ(OtherSummary(es, s.rec(), kImperial), "$ 359 /a");
-    es.lrf_row = 7;   // beyond the rows: no volume
+    es.lrf_row = 7;  // beyond the rows: no volume
     EXPECT_EQ(OtherSummary(es, s.rec(), kMetric), "$ 520 /ha");
 }
 
@@ -161,7 +161,7 @@ TEST_F(EconUiModel, PriceEditorKeepsEditsPerSpeciesAndCommitsAllRows) {
     EXPECT_EQ(m.FieldTexts()[0], "300.00");
     m.Select(1, m.FieldTexts());
     EXPECT_EQ(m.FieldTexts()[0], "299.50");
-    EXPECT_EQ(records::ValueOf(es.lumber_prices[1].price[0]), 280.0f);   // not before Commit
+    EXPECT_EQ(records::ValueOf(es.lumber_prices[1].price[0]), 280.0f);  // not before Commit
     m.Commit(m.FieldTexts());
     EXPECT_EQ(records::ValueOf(es.lumber_prices[1].price[0]), 299.5f);
     EXPECT_EQ(records::ValueOf(es.price_species), 1);
@@ -179,10 +179,10 @@ TEST_F(EconUiModel, PriceEditorUseDefaultResetsTheCurrentRowAndReloadsTheRest) {
     EXPECT_EQ(m.value(1, 0), 1.0f);
     t = m.FieldTexts();
     t[0] = "5";
-    m.Select(1, t);   // row 0 edited to 5, row 1 current
-    m.UseDefault();   // row 1 defaulted in the copy; row 0 back to the copy's 1
+    m.Select(1, t);  // row 0 edited to 5, row 1 current
+    m.UseDefault();  // row 1 defaulted in the copy; row 0 back to the copy's 1
     EXPECT_EQ(m.value(0, 0), 1.0f);
-    EXPECT_EQ(records::ValueOf(es.log_prices[1].price[2]), 179.0f);   // SW, grade H
+    EXPECT_EQ(records::ValueOf(es.log_prices[1].price[2]), 179.0f);  // SW, grade H
     EXPECT_EQ(m.value(1, 0), 179.0f);
 }
 
@@ -220,7 +220,7 @@ TEST_F(EconUiModel, BaseYearChoiceFallsBackWithoutTheTreatment) {
         float trt, ctrt;
         int use, expect;
         bool pct, ct;
-    } cases[] = {{0, 0, 1, 0, false, false}, {0, 0, 2, 0, false, false}, {900, 0, 1, 1, true, false},
+    } cases[] = {{0, 0, 1, 0, false, false},  {0, 0, 2, 0, false, false}, {900, 0, 1, 1, true, false},
                  {900, 0, 2, 0, true, false}, {0, 30, 2, 2, false, true}, {0, 30, 1, 0, false, true}};
     for (const Case& c : cases) {
         s.in().Trt = c.trt;
@@ -256,8 +256,7 @@ TEST_F(EconUiModel, HaulFigures) {
     // The coastal equation reads the distance in km: 60 mi is 100 km.
     st.method = 0;
     st.coastalTowing = false;
-    EXPECT_NEAR(HaulFigure(st, geo, 60, 0, 0, kImperial),
-                HaulCostEstimate(0, 100.0f, 0.0f, 0, 1, 0.0f, 0.0f), 1e-4);
+    EXPECT_NEAR(HaulFigure(st, geo, 60, 0, 0, kImperial), HaulCostEstimate(0, 100.0f, 0.0f, 0, 1, 0.0f, 0.0f), 1e-4);
     SetHaulTowing(st, true);
     EXPECT_TRUE(st.coastalTowing);
     EXPECT_FALSE(st.interiorTowing);
@@ -275,7 +274,7 @@ TEST_F(EconUiModel, RoadShares) {
     EXPECT_DOUBLE_EQ(r.final, 2000);
     StoreRoadShares(es, false, 0, 1000, kImperial);
     EXPECT_FLOAT_EQ(es.devel_cost, 2471.0f);
-    EXPECT_FLOAT_EQ(es.ctdevel_percent, 0.25f);   // kept without a thinning
+    EXPECT_FLOAT_EQ(es.ctdevel_percent, 0.25f);  // kept without a thinning
     StoreRoadShares(es, true, 0, 1000, kMetric);
     EXPECT_FLOAT_EQ(es.ctdevel_percent, 0.0f);
     StoreRoadShares(es, true, 300, 900, kMetric);

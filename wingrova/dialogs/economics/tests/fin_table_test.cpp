@@ -81,7 +81,7 @@ const char* const kRow0 =
 
 TEST_F(FinTable, AnalysisRowsAsTheCatalogueFormatsThem) {
     const auto lines = Lines(Write(0));
-    ASSERT_EQ(lines.size(), 3u);   // two rows and the thinning row
+    ASSERT_EQ(lines.size(), 3u);  // two rows and the thinning row
     EXPECT_EQ(lines[0], kRow0);
     EXPECT_EQ(lines[2].substr(0, 5), " 30.0");
     EXPECT_EQ(Display_CT, 1);

@@ -15,8 +15,7 @@ using namespace appkit;
 namespace {
 
 std::string InputBytes(const Document_Output_Tables& rec) {
-    return std::string(reinterpret_cast<const char*>(&rec.input), sizeof(InRcd)) +
-           std::to_string(rec.econ_user_input);
+    return std::string(reinterpret_cast<const char*>(&rec.input), sizeof(InRcd)) + std::to_string(rec.econ_user_input);
 }
 
 class FinViewTest : public OffscreenStandTest {
@@ -50,7 +49,7 @@ TEST_F(FinViewTest, OpeningAsksForTheEconomicsOnceThenShowsTheAnalysis) {
     // Cancelled: no view, nothing changed.
     const std::string before = InputBytes(doc->record());
     ui.answerDialog([](Dialog& d) {
-        EXPECT_TRUE(d.isEnabled(IdCancel));   // never mandatory here
+        EXPECT_TRUE(d.isEnabled(IdCancel));  // never mandatory here
         d.command(IdCancel);
         return d.result();
     });

@@ -39,4 +39,4 @@ protected:
     appkit::testing::ScriptedUi ui;
 };
 
-} // namespace labourtest
+}  // namespace labourtest

@@ -138,7 +138,7 @@ TEST_F(JobsViewTest, FiguresEnteredInTheDialogsAppearInTheJobsView) {
 
 TEST_F(JobsViewTest, CoastalDefaultsAndAPruningLiftCappedByTheStand) {
     Document_Output_Tables& rec = doc->record();
-    rec.input.geo.region = 5;   // stand 2: a coastal stand
+    rec.input.geo.region = 5;  // stand 2: a coastal stand
     rec.input.geo.district = 0;
     const bool planted = rec.input.econ.planted != 0;
     const bool thinning = rec.input.econ.thinning != 0;
@@ -169,13 +169,13 @@ TEST_F(JobsViewTest, CoastalDefaultsAndAPruningLiftCappedByTheStand) {
     const EconomicSpecs& es = in.econ;
     const float trees = CalcTreesInStand(&rec, 15.0f);
     ASSERT_GT(trees, 0.0f);
-    const double pruned = trees < 2000 ? trees : 2000;   // never more than the stand holds
+    const double pruned = trees < 2000 ? trees : 2000;  // never more than the stand holds
     const double lift = pruned / (20.0 * 8.0);
     const std::string text = view->GetText();
     int shown = 0;
     for (int r = 0; r < EconRowCount(rec); ++r) {
         const float t = EconRowAge(rec, r);
-        if (in.fert_status) continue;   // the sample stand is not fertilised; nothing to add by hand
+        if (in.fert_status) continue;  // the sample stand is not fertilised; nothing to add by hand
         const double silv = 0.1 + 0.3 + (planted ? 2.0 : 0) + (thinning && t >= es.pct_age ? 2.74 : 0) +
                             (15 + in.delay <= t ? lift : 0);
         const double harvest = (0.41 + 0.96) * 0.2 * EconRowMerchVolume(rec, r);

@@ -45,7 +45,7 @@ protected:
 TEST_F(LabourDialogs, JobsDialogFieldsAndEnabling) {
     EconomicSpecs es = s.es();
     SiteGeography geo = s.geo();
-    es.planted = 0;   // natural stand, no PCT, brushing off: no planting, no area
+    es.planted = 0;  // natural stand, no PCT, brushing off: no planting, no area
     es.total_area = 33;
     es.lr_survey = 0.5f;
     es.labour_rates[LABOUR_HARVESTING] = 0.17f;
@@ -81,7 +81,7 @@ TEST_F(LabourDialogs, JobsDialogFieldsAndEnabling) {
     d.setSliderText(IdJobsSurvey, "1.25");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_EQ(records::ValueOf(es.total_area), 33.0f);   // the disabled area is not read back
+    EXPECT_EQ(records::ValueOf(es.total_area), 33.0f);  // the disabled area is not read back
     EXPECT_EQ(records::ValueOf(es.lr_survey), 1.25f);
     EXPECT_EQ(records::ValueOf(es.labour_rates[LABOUR_HARVESTING]), 0.17f);
     EXPECT_EQ(records::ValueOf(es.brush_flag), 0);
@@ -105,10 +105,10 @@ TEST_F(LabourDialogs, JobsDialogButtonsAndThinningRates) {
     s.in().CTrt = 30;
     LabourDialog d(nullptr, es, geo, false, s.rec());
     EXPECT_EQ(d.text(IdJobsPlanting), "3.50");
-    EXPECT_EQ(d.text(IdJobsPct), "5.36");     // region 2's manual average
+    EXPECT_EQ(d.text(IdJobsPct), "5.36");  // region 2's manual average
     EXPECT_EQ(d.text(IdJobsOther), "0.75");
-    EXPECT_EQ(d.text(IdJobsPrune), "2.00");   // lift 3 counts only behind lift 2
-    EXPECT_TRUE(d.isEnabled(IdJobsArea));      // PCT uses the area
+    EXPECT_EQ(d.text(IdJobsPrune), "2.00");  // lift 3 counts only behind lift 2
+    EXPECT_TRUE(d.isEnabled(IdJobsArea));    // PCT uses the area
     EXPECT_TRUE(d.isEnabled(IdJobsCtHarvest));
     EXPECT_EQ(d.text(IdJobsCtHarvest), "0.20");
     d.setSliderText(IdJobsCtHarvest, "0.30");
@@ -160,7 +160,7 @@ TEST_F(LabourDialogs, PctDialogMechanicalMovesTheFunctionToTheAverage) {
     LR_PCTDialog d(nullptr, es, s.geo(), 50);
     EXPECT_EQ(d.windowTitle().toStdString(), "Pre-Commercial Thinning Jobs");
     EXPECT_TRUE(d.isChecked(4108));
-    EXPECT_FALSE(d.isEnabled(4113));   // scroll bar only for the user's figure
+    EXPECT_FALSE(d.isEnabled(4113));  // scroll bar only for the user's figure
     d.setCheck(113, true);
     d.command(113);
     EXPECT_FALSE(d.isEnabled(4108));
@@ -177,7 +177,7 @@ TEST_F(LabourDialogs, TypingARateSelectsUserSpecified) {
     es.lr_planting_use = 1;
     LR_PlantingDialog d(nullptr, es, s.geo(), 1000);
     EXPECT_TRUE(d.isChecked(108));
-    EXPECT_EQ(d.text(4105), "2.0");   // region 2's average, one decimal when computed
+    EXPECT_EQ(d.text(4105), "2.0");  // region 2's average, one decimal when computed
     Type(d, 4105, "4.2");
     EXPECT_TRUE(d.isChecked(110));
     EXPECT_TRUE(d.isEnabled(4106));
@@ -187,7 +187,10 @@ TEST_F(LabourDialogs, TypingARateSelectsUserSpecified) {
 }
 
 TEST_F(LabourDialogs, BrushingDialogMapsTheChemicalRowsToTheMethod) {
-    const struct { int row; int method; } cases[] = {{0, 2}, {2, 1}};
+    const struct {
+        int row;
+        int method;
+    } cases[] = {{0, 2}, {2, 1}};
     for (const auto& c : cases) {
         EconomicSpecs es = s.es();
         es.brush_method = 0;
@@ -257,17 +260,17 @@ TEST_F(LabourDialogs, PruningLiftDialogFunctionAndTypedTotal) {
     PruneLRDialog d(nullptr, es, geo, 1);
     EXPECT_EQ(d.windowTitle().toStdString(), "Pruning Jobs - Lift 2");
     EXPECT_EQ(d.text(13219), "PD/a");
-    EXPECT_FALSE(d.isEnabled(13207));   // inputs only for the function
+    EXPECT_FALSE(d.isEnabled(13207));  // inputs only for the function
     d.setCheck(13203, true);
     d.command(13203);
     EXPECT_TRUE(d.isEnabled(13207));
-    d.setSliderText(13211, "400");     // per acre
+    d.setSliderText(13211, "400");  // per acre
     d.setSliderText(13215, "20");
     d.setSliderText(13207, "8.0");
     d.notify(13211, Event::KillFocus);
     // 988.4 trees/ha / (20 x 8) = 6.1775 PD/ha = 2.50 PD/a.
     EXPECT_EQ(d.text(13218), "2.50");
-    EXPECT_TRUE(d.isChecked(13203));   // the dialog's own write is not typing
+    EXPECT_TRUE(d.isChecked(13203));  // the dialog's own write is not typing
     d.command(IdOk);
     EXPECT_FLOAT_EQ(es.silv_costs[SILV_PRUNE_TREES_HA + 1], 988.4f);
     EXPECT_EQ(records::ValueOf(es.prune_labour_use[1]), 0);

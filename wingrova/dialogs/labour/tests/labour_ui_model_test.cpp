@@ -12,17 +12,22 @@ namespace {
 
 TEST(LabourUiModel, BrushingMethodMappings) {
     // Jobs dialog: manual 0; chemical with "Aerial" (row 0) 2, other rows 1.
-    const struct { bool chemical; int row; int want; } jobs[] = {
-        {false, 0, 0}, {false, 2, 0}, {true, 0, 2}, {true, 1, 1}, {true, 2, 1}};
+    const struct {
+        bool chemical;
+        int row;
+        int want;
+    } jobs[] = {{false, 0, 0}, {false, 2, 0}, {true, 0, 2}, {true, 1, 1}, {true, 2, 1}};
     for (const auto& c : jobs) EXPECT_EQ(BrushMethodOfJobs(c.chemical, c.row), c.want) << c.chemical << c.row;
     // Cost dialog: the labour model's chemical method follows the cost method.
-    const struct { int oldMethod, oldChemical, newMethod, want; } cost[] = {
-        {0, 2, 1, 1},   // from manual to ground: foliar
-        {2, 0, 1, 1},   // aerial chemical to ground: foliar
-        {1, 2, 1, 2},   // ground again with hack and squirt: kept
-        {2, 2, 1, 2},   // aerial method but hack and squirt chosen: kept
-        {1, 1, 2, 0},   // aerial: aerial
-        {1, 2, 0, 2},   // manual keeps it
+    const struct {
+        int oldMethod, oldChemical, newMethod, want;
+    } cost[] = {
+        {0, 2, 1, 1},  // from manual to ground: foliar
+        {2, 0, 1, 1},  // aerial chemical to ground: foliar
+        {1, 2, 1, 2},  // ground again with hack and squirt: kept
+        {2, 2, 1, 2},  // aerial method but hack and squirt chosen: kept
+        {1, 1, 2, 0},  // aerial: aerial
+        {1, 2, 0, 2},  // manual keeps it
     };
     for (const auto& c : cost)
         EXPECT_EQ(ChemicalMethodAfterCostChoice(c.oldMethod, c.oldChemical, c.newMethod), c.want)
@@ -32,8 +37,8 @@ TEST(LabourUiModel, BrushingMethodMappings) {
 TEST(LabourUiModel, ShownValuesComeBackUnchangedUnlessEdited) {
     ShownValue v;
     EXPECT_EQ(v.Show(0.1, 2.471, "%.2f"), "0.04");
-    EXPECT_EQ(v.Take("0.04"), 0.1f);            // untouched: every digit kept
-    EXPECT_FLOAT_EQ(v.Take("1.00"), 2.471f);    // typed per acre
+    EXPECT_EQ(v.Take("0.04"), 0.1f);          // untouched: every digit kept
+    EXPECT_FLOAT_EQ(v.Take("1.00"), 2.471f);  // typed per acre
     // The site area is shown the other way round: 10 ha as 25 a.
     EXPECT_EQ(v.Show(10.0, 1 / 2.471, "%.0f"), "25");
     EXPECT_FLOAT_EQ(v.Take("50"), static_cast<float>(50 / 2.471));
@@ -47,11 +52,14 @@ TEST(LabourUiModel, PruningSummariesAndSums) {
     es->labour_rates[LABOUR_PRUNE_JOBS] = 1.0f;
     es->labour_rates[LABOUR_PRUNE_JOBS + 1] = 2.0f;
     es->labour_rates[LABOUR_PRUNE_JOBS + 2] = 4.0f;
-    const struct { int16_t f1, f2; float want; } sums[] = {{0, 1, 1.0f}, {1, 0, 3.0f}, {1, 1, 7.0f}};
+    const struct {
+        int16_t f1, f2;
+        float want;
+    } sums[] = {{0, 1, 1.0f}, {1, 0, 3.0f}, {1, 1, 7.0f}};
     for (const auto& c : sums) {
         es->prune_flag[1] = c.f1;
         es->prune_flag[2] = c.f2;
-        EXPECT_EQ(PruningJobsSum(*es), c.want);   // lift 3 only behind lift 2
+        EXPECT_EQ(PruningJobsSum(*es), c.want);  // lift 3 only behind lift 2
     }
     es->labour_rates[LABOUR_PRUNE_JOBS] = 8.25f;
     EXPECT_EQ(PruneLiftSummary(*es, 0, true, EconUnits{true}), "8.25 PD/ha");
@@ -79,7 +87,10 @@ TEST(LabourUiModel, TreeImprovementPerArea) {
 
 TEST(LabourUiModel, CommercialThinningRatesNeedAWholeThinning) {
     econtest::Stand s;
-    const struct { float ct; bool want; } cases[] = {{0.0f, false}, {0.5f, false}, {1.0f, true}, {30.0f, true}};
+    const struct {
+        float ct;
+        bool want;
+    } cases[] = {{0.0f, false}, {0.5f, false}, {1.0f, true}, {30.0f, true}};
     for (const auto& c : cases) {
         s.in().CTrt = c.ct;
         EXPECT_EQ(CtRatesEnabled(s.in()), c.want) << c.ct;
@@ -93,7 +104,7 @@ TEST(LabourUiModel, TruckSampleOnAPrivateCopy) {
     SetEconomicDefaults(&s.es(), &s.geo(), &s.rec());
     const std::string before(reinterpret_cast<const char*>(&s.es()), sizeof(EconomicSpecs));
     const double constant[6] = {17.5, 0, 0, 0, 0, 0};
-    EXPECT_FLOAT_EQ(TruckSampleCost(s.es(), s.geo(), 4, constant), 17.5f);   // constant cost: the intercept
+    EXPECT_FLOAT_EQ(TruckSampleCost(s.es(), s.geo(), 4, constant), 17.5f);  // constant cost: the intercept
     double shown[6] = {30, 1, 2, 3, 4, 5};
     TruckSampleCost(s.es(), s.geo(), 1, shown);
     AdditiveAdjustment(s.rec(), s.es(), s.geo(), 1, 2, 3);

@@ -56,7 +56,7 @@ TEST_F(SilvDialogs, SilvicultureFieldsAndBrushing) {
     EXPECT_EQ(d.text(IdSilvBrush), "700");
     d.setCheck(IdSilvBrushCheck, false);
     d.command(IdSilvBrushCheck);
-    d.setSliderText(IdSilvOtherAge, "250");   // the jobs dialog's range
+    d.setSliderText(IdSilvOtherAge, "250");  // the jobs dialog's range
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_EQ(records::ValueOf(es.brush_flag), 0);
@@ -68,7 +68,10 @@ TEST_F(SilvDialogs, FertilisationCostsAndJobsGoToTheirOwnBlocks) {
     s.in().fert_status = 1;
     s.in().num_fert = 1;
     s.in().fert[0].Fert_Start = 20;
-    const struct { bool costs; const char* text; } cases[] = {{true, "600"}, {false, "1.50"}};
+    const struct {
+        bool costs;
+        const char* text;
+    } cases[] = {{true, "600"}, {false, "1.50"}};
     for (const auto& c : cases) {
         ui.answerDialog([&](Dialog& d) {
             EXPECT_EQ(d.resourceId(), 10470);
@@ -78,7 +81,8 @@ TEST_F(SilvDialogs, FertilisationCostsAndJobsGoToTheirOwnBlocks) {
         });
         EconomicSpecs es = s.es();
         EXPECT_EQ(RunFertilisationDialog(nullptr, c.costs, s.in(), es), IdOk);
-        EXPECT_EQ(records::ValueOf(es.silv_costs[SILV_FERT_COST]), c.costs ? 600.0f : s.es().silv_costs[SILV_FERT_COST]);
+        EXPECT_EQ(records::ValueOf(es.silv_costs[SILV_FERT_COST]),
+                  c.costs ? 600.0f : s.es().silv_costs[SILV_FERT_COST]);
         EXPECT_EQ(records::ValueOf(es.labour_rates[LABOUR_FERT]), c.costs ? s.es().labour_rates[LABOUR_FERT] : 1.5f);
     }
 }
@@ -112,7 +116,7 @@ TEST_F(SilvDialogs, Silv2ThinningByTheRegimeAndTypedCost) {
     EXPECT_EQ(records::ValueOf(es.pct_cost), 655.0f);
 
     EconomicSpecs p = s.es();
-    p.regen_distavg = 1.7f;   // a whole number in a float: truncated
+    p.regen_distavg = 1.7f;  // a whole number in a float: truncated
     Silv2Dialog planting(nullptr, p, s.geo(), 1000, 0);
     EXPECT_EQ(planting.windowTitle().toStdString(), "Planting Costs");
     EXPECT_FALSE(planting.isShown(123));
@@ -133,7 +137,7 @@ TEST_F(SilvDialogs, TreeImprovementPerTreeAndPerHectare) {
     TreeImprovementDialog d(nullptr, es, s.in(), 1000);
     EXPECT_EQ(d.count(1001), 1);
     EXPECT_EQ(d.text(1003), "0.05");
-    EXPECT_EQ(d.text(1103), "20.0");   // 40 % of 1000 stems x 0.05
+    EXPECT_EQ(d.text(1103), "20.0");  // 40 % of 1000 stems x 0.05
     Type(d, 1103, "28");
     EXPECT_EQ(d.text(1003), "0.07");
     d.command(IdOk);
@@ -153,10 +157,14 @@ TEST_F(SilvDialogs, BrushingCostMethodMovesTheLabourChemicalMethod) {
     EconomicSpecs es = s.es();
     es.brush_method = 0;
     es.lr_chemical_method = 2;
-    const struct { int radio; int method; int chemical; } steps[] = {
-        {4118, 1, 1},   // manual to ground: foliar, though hack and squirt was set
-        {101, 2, 0},    // aerial
-        {4118, 1, 1},   // then ground: foliar
+    const struct {
+        int radio;
+        int method;
+        int chemical;
+    } steps[] = {
+        {4118, 1, 1},  // manual to ground: foliar, though hack and squirt was set
+        {101, 2, 0},   // aerial
+        {4118, 1, 1},  // then ground: foliar
     };
     for (const auto& st : steps) {
         BrushDialog d(nullptr, es, s.geo(), s.rec());
@@ -168,9 +176,9 @@ TEST_F(SilvDialogs, BrushingCostMethodMovesTheLabourChemicalMethod) {
         EXPECT_EQ(records::ValueOf(es.brush_method), st.method);
         EXPECT_EQ(records::ValueOf(es.lr_chemical_method), st.chemical);
     }
-    es.lr_chemical_method = 2;   // ground with hack and squirt: kept
+    es.lr_chemical_method = 2;  // ground with hack and squirt: kept
     BrushDialog d(nullptr, es, s.geo(), s.rec());
-    d.setSliderText(4116, "1500");   // not the chosen method: not read back
+    d.setSliderText(4116, "1500");  // not the chosen method: not read back
     d.command(IdOk);
     EXPECT_EQ(records::ValueOf(es.lr_chemical_method), 2);
     EXPECT_NE(records::ValueOf(es.man_brush_cost), 1500.0f);
@@ -179,7 +187,7 @@ TEST_F(SilvDialogs, BrushingCostMethodMovesTheLabourChemicalMethod) {
 TEST_F(SilvDialogs, FromTheMainDialogCancelAtEveryLevelLeavesTheRecord) {
     RegisterEconomicsWindows();
     RegisterLabourWindows();
-    ui.answerDialog([](Dialog& d) {   // silviculture: brushing OK inside, then Cancel
+    ui.answerDialog([](Dialog& d) {  // silviculture: brushing OK inside, then Cancel
         EXPECT_EQ(d.resourceId(), 11110);
         d.setCheck(IdSilvBrushCheck, true);
         d.command(IdSilvBrushCheck);
@@ -196,7 +204,7 @@ TEST_F(SilvDialogs, FromTheMainDialogCancelAtEveryLevelLeavesTheRecord) {
         d.command(IdOk);
         return d.result();
     });
-    ui.answerDialog([](Dialog& d) {   // then OK with a new site preparation cost
+    ui.answerDialog([](Dialog& d) {  // then OK with a new site preparation cost
         static_cast<EconDialog&>(d).setSliderText(IdSilvPrep, "321");
         d.command(IdOk);
         return d.result();

@@ -71,20 +71,23 @@ TEST_F(TruckDialogs, GroundSkiddingSampleAndOkStoreTheHandComputedCost) {
     // No thinning: the adjustment is off and reads 0.
     EXPECT_FALSE(d.isEnabled(IdTruckCt));
     EXPECT_EQ(d.text(IdTruckCt), "0");
-    const struct { int id; const char* text; } typed[] = {{IdTruckIntercept, "20"}, {IdTruckSlope, "10"},
-        {IdTruckVolume, "5"}, {IdTruckFourth, "2"}, {IdTruckFifth, "3"}, {IdTruckDistanceTerm, "4"}};
+    const struct {
+        int id;
+        const char* text;
+    } typed[] = {{IdTruckIntercept, "20"}, {IdTruckSlope, "10"}, {IdTruckVolume, "5"},
+                 {IdTruckFourth, "2"},     {IdTruckFifth, "3"},  {IdTruckDistanceTerm, "4"}};
     for (const auto& t : typed) Type(d, t.id, t.text);
     // 20 + 10 x 20/100 - 5 x 400/1000 + 0 (not small trees) + 4 x 0 (100 km) = 20.
     EXPECT_EQ(d.text(IdTruckSample), "=  $20.00");
     Type(d, IdTruckDistance, "150");
-    EXPECT_EQ(d.text(IdTruckSample), "=  $20.00");   // the distance counts only on OK
+    EXPECT_EQ(d.text(IdTruckSample), "=  $20.00");  // the distance counts only on OK
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_EQ(records::ValueOf(es.harvest_method), 0);
     const float want[6] = {20, 10, 5, 2, 3, 4};
     for (int j = 0; j < 6; ++j) EXPECT_FLOAT_EQ(es.t2t_coefs[0][j], want[j]) << j;
     EXPECT_EQ(records::ValueOf(es.dist_ss), 150.0f);
-    EXPECT_FLOAT_EQ(es.t2t_cost, 22.0f);   // + 4 x (150 - 100)/100
+    EXPECT_FLOAT_EQ(es.t2t_cost, 22.0f);  // + 4 x (150 - 100)/100
 }
 
 TEST_F(TruckDialogs, SystemsRelabelBlankAndRestoreTheirStoredCoefficients) {
@@ -104,14 +107,14 @@ TEST_F(TruckDialogs, SystemsRelabelBlankAndRestoreTheirStoredCoefficients) {
     EXPECT_EQ(d.text(IdTruckFifthLabel), "Volume/Tree");
     EXPECT_TRUE(d.isShown(IdTruckExponent));
     EXPECT_TRUE(d.isEnabled(IdTruckExponent));
-    Select(d, 0);   // the unstored edit is dropped
+    Select(d, 0);  // the unstored edit is dropped
     EXPECT_EQ(d.text(IdTruckSlope), cfmt("%.2f", static_cast<double>(ground1)));
     Select(d, 4);
     EXPECT_EQ(d.text(IdTruckSample), "=  $17.50");
     EXPECT_EQ(d.text(IdTruckSampleAge), "at all ages");
-    Select(d, 2);   // helicopter: five rows blank and off, intercept 0..100
-    for (int id : std::initializer_list<int>{IdTruckSlope, IdTruckVolume, IdTruckFourth, IdTruckFifth,
-                                            IdTruckDistanceTerm}) {
+    Select(d, 2);  // helicopter: five rows blank and off, intercept 0..100
+    for (int id :
+         std::initializer_list<int>{IdTruckSlope, IdTruckVolume, IdTruckFourth, IdTruckFifth, IdTruckDistanceTerm}) {
         EXPECT_EQ(d.text(id), "") << id;
         EXPECT_FALSE(d.isEnabled(id)) << id;
     }
@@ -165,7 +168,7 @@ TEST_F(TruckDialogs, AdjustmentModesTotalsAndOk) {
     Type(d, IdT2tRow1, "5");
     Type(d, IdT2tRow2, "4");
     Type(d, IdT2tRow3, "2");
-    EXPECT_EQ(d.text(IdT2tTotal), "Total Additive = $8.00/m3");   // 5 - 4 x 0.25 + 2 / 0.5
+    EXPECT_EQ(d.text(IdT2tTotal), "Total Additive = $8.00/m3");  // 5 - 4 x 0.25 + 2 / 0.5
     d.setCheck(IdT2tMultiplier, true);
     d.command(IdT2tMultiplier);
     EXPECT_EQ(d.mode(), 1);
@@ -178,10 +181,10 @@ TEST_F(TruckDialogs, AdjustmentModesTotalsAndOk) {
     Type(d, IdT2tRow2, "1.5");
     EXPECT_EQ(d.text(IdT2tRow3), cfmt("$%.2f/m3", c * 1.5));
     d.setCheck(IdT2tAdditive, true);
-    d.command(IdT2tAdditive);   // the stored inputs again, not the typed ones
+    d.command(IdT2tAdditive);  // the stored inputs again, not the typed ones
     EXPECT_EQ(d.text(IdT2tRow1), "6.14");
     EXPECT_EQ(d.text(IdT2tRow2), "5.40");
-    EXPECT_EQ(records::ValueOf(es.t2tct_constant), 6.14f);   // the total borrowed the fields only
+    EXPECT_EQ(records::ValueOf(es.t2tct_constant), 6.14f);  // the total borrowed the fields only
     Type(d, IdT2tRow1, "5");
     Type(d, IdT2tRow2, "4");
     Type(d, IdT2tRow3, "2");

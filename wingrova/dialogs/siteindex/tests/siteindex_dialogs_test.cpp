@@ -20,203 +20,203 @@ namespace {
 using dialogs_testing::typeSlider;
 
 class AgeHeightDialogTest : public dialogs_testing::SampleStand {
- protected:
-  float age = 50;
-  int16_t ageType = 0, heightType = 0, basis = 100;
-  char lock = 1;
+protected:
+    float age = 50;
+    int16_t ageType = 0, heightType = 0, basis = 100;
+    char lock = 1;
 };
 
 TEST_F(AgeHeightDialogTest, OpensOnTheSpeciesAndLockedAgeMovesTheHeight) {
-  ScriptedUi ui;
-  Make("FDI", 'N', 20, 1500);
-  SPECIES_DESC sp = rec->input.species[0];
-  AgeHeightDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType,
-                      &lock, 1, rec.get());
-  EXPECT_EQ(dlg.windowTitle().toStdString(), "Age/Height");
-  EXPECT_EQ(dlg.text(2829), "Years since planting");
-  EXPECT_FALSE(dlg.isEnabled(2829));
-  EXPECT_EQ(dlg.text(2831), "Years since germination (Total/Stand Age)");
-  EXPECT_TRUE(dlg.isChecked(2828));
-  EXPECT_FALSE(dlg.isShown(2826)) << "not repressed: base height only";
-  EXPECT_TRUE(dlg.isChecked(2832));
-  // Site index 20 is the height at breast-height age 50.
-  EXPECT_EQ(dlg.text(2848), "50.00");
-  EXPECT_EQ(dlg.text(2874), "20.00");
-  EXPECT_EQ(dlg.text(2833), "Site Index: 20.00");
-  EXPECT_EQ(dlg.text(2834), "m");
+    ScriptedUi ui;
+    Make("FDI", 'N', 20, 1500);
+    SPECIES_DESC sp = rec->input.species[0];
+    AgeHeightDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType, &lock, 1,
+                        rec.get());
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Age/Height");
+    EXPECT_EQ(dlg.text(2829), "Years since planting");
+    EXPECT_FALSE(dlg.isEnabled(2829));
+    EXPECT_EQ(dlg.text(2831), "Years since germination (Total/Stand Age)");
+    EXPECT_TRUE(dlg.isChecked(2828));
+    EXPECT_FALSE(dlg.isShown(2826)) << "not repressed: base height only";
+    EXPECT_TRUE(dlg.isChecked(2832));
+    // Site index 20 is the height at breast-height age 50.
+    EXPECT_EQ(dlg.text(2848), "50.00");
+    EXPECT_EQ(dlg.text(2874), "20.00");
+    EXPECT_EQ(dlg.text(2833), "Site Index: 20.00");
+    EXPECT_EQ(dlg.text(2834), "m");
 
-  typeSlider(dlg, 2848, "60");
-  EXPECT_GT(std::atof(dlg.text(2874).c_str()), 20.0);
-  EXPECT_EQ(dlg.text(2833), "Site Index: 20.00") << "locked: the site index stays";
+    typeSlider(dlg, 2848, "60");
+    EXPECT_GT(std::atof(dlg.text(2874).c_str()), 20.0);
+    EXPECT_EQ(dlg.text(2833), "Site Index: 20.00") << "locked: the site index stays";
 
-  dlg.command(IdOk);
-  EXPECT_EQ(dlg.result(), IdOk);
-  EXPECT_NEAR(sp.site_index, 20.0f, 1e-4);
-  EXPECT_NEAR(age, 60.0f, 0.01);
-  EXPECT_EQ(lock, 1);
+    dlg.command(IdOk);
+    EXPECT_EQ(dlg.result(), IdOk);
+    EXPECT_NEAR(sp.site_index, 20.0f, 1e-4);
+    EXPECT_NEAR(age, 60.0f, 0.01);
+    EXPECT_EQ(lock, 1);
 }
 
 TEST_F(AgeHeightDialogTest, UnlockedHeightRederivesTheSiteIndex) {
-  ScriptedUi ui;
-  Make("FDI", 'N', 20, 1500);
-  SPECIES_DESC sp = rec->input.species[0];
-  lock = 0;
-  AgeHeightDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType,
-                      &lock, 1, rec.get());
-  ASSERT_FALSE(dlg.isChecked(2832));
-  typeSlider(dlg, 2874, "18");  // 18 m at breast-height age 50
-  EXPECT_EQ(dlg.text(2833), "Site Index: 18.00");
-  dlg.command(IdOk);
-  EXPECT_NEAR(sp.site_index, 18.0f, 1e-3);
-  EXPECT_NEAR(sp.Potential_TopHt, 18.0f, 1e-3);
-  EXPECT_EQ(lock, 0);
+    ScriptedUi ui;
+    Make("FDI", 'N', 20, 1500);
+    SPECIES_DESC sp = rec->input.species[0];
+    lock = 0;
+    AgeHeightDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType, &lock, 1,
+                        rec.get());
+    ASSERT_FALSE(dlg.isChecked(2832));
+    typeSlider(dlg, 2874, "18");  // 18 m at breast-height age 50
+    EXPECT_EQ(dlg.text(2833), "Site Index: 18.00");
+    dlg.command(IdOk);
+    EXPECT_NEAR(sp.site_index, 18.0f, 1e-3);
+    EXPECT_NEAR(sp.Potential_TopHt, 18.0f, 1e-3);
+    EXPECT_EQ(lock, 0);
 }
 
 TEST_F(AgeHeightDialogTest, AgeTypesReexpressTheSameAge) {
-  ScriptedUi ui;
-  Make("FDI", 'N', 20, 1500);
-  rec->input.species[0].regen_delay = 2;
-  SPECIES_DESC sp = rec->input.species[0];
-  AgeHeightDialog dlg(nullptr, &sp, 'N', 0, 2, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType,
-                      &lock, 1, rec.get());
-  // FDI on site index 20 reaches breast height in 4 + 110 / 20 = 9.5 years.
-  dlg.setCheck(2831, true);
-  dlg.command(2831);
-  EXPECT_EQ(dlg.text(2848), "59.50");
-  dlg.setCheck(2830, true);
-  dlg.command(2830);
-  EXPECT_EQ(dlg.text(2848), "61.50");  // and 2 years of delay
-  dlg.command(IdOk);
-  EXPECT_EQ(ageType, 2);
-  EXPECT_NEAR(age, 61.5f, 0.01);
+    ScriptedUi ui;
+    Make("FDI", 'N', 20, 1500);
+    rec->input.species[0].regen_delay = 2;
+    SPECIES_DESC sp = rec->input.species[0];
+    AgeHeightDialog dlg(nullptr, &sp, 'N', 0, 2, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType, &lock, 1,
+                        rec.get());
+    // FDI on site index 20 reaches breast height in 4 + 110 / 20 = 9.5 years.
+    dlg.setCheck(2831, true);
+    dlg.command(2831);
+    EXPECT_EQ(dlg.text(2848), "59.50");
+    dlg.setCheck(2830, true);
+    dlg.command(2830);
+    EXPECT_EQ(dlg.text(2848), "61.50");  // and 2 years of delay
+    dlg.command(IdOk);
+    EXPECT_EQ(ageType, 2);
+    EXPECT_NEAR(age, 61.5f, 0.01);
 }
 
 TEST_F(AgeHeightDialogTest, CancelLeavesTheRecordByteIdentical) {
-  ScriptedUi ui;
-  Make("PLI", 'P', 20, 1500);
-  rec->input.num_species = 2;  // slot 0 is another species than the one edited
-  rec->input.species[1] = rec->input.species[0];
-  rec->stock_age_shift[0] = 9.5f;
-  const auto before = Snapshot();
-  SPECIES_DESC other = rec->input.species[0];
-  std::memcpy(other.code, "FDC", 4);
-  std::memcpy(other.SCd, "FDC", 4);
-  other.site_index = 30;
-  other.stock_height = 0.3f;
-  {
-    AgeHeightDialog dlg(nullptr, &other, 'P', 0.3f, 0, false, 1.0f, &basis, 20, 40, &age, &ageType,
-                        &heightType, &lock, 0, rec.get());
-    EXPECT_STREQ(rec->input.species[0].code, "FDC") << "borrowed while open";
-    typeSlider(dlg, 2874, "25");
-    dlg.command(IdCancel);
-    EXPECT_EQ(dlg.result(), IdCancel);
-  }
-  EXPECT_TRUE(Same(before));
-  EXPECT_EQ(age, 50.0f);
-  EXPECT_EQ(basis, 100);
+    ScriptedUi ui;
+    Make("PLI", 'P', 20, 1500);
+    rec->input.num_species = 2;  // slot 0 is another species than the one edited
+    rec->input.species[1] = rec->input.species[0];
+    rec->stock_age_shift[0] = 9.5f;
+    const auto before = Snapshot();
+    SPECIES_DESC other = rec->input.species[0];
+    std::memcpy(other.code, "FDC", 4);
+    std::memcpy(other.SCd, "FDC", 4);
+    other.site_index = 30;
+    other.stock_height = 0.3f;
+    {
+        AgeHeightDialog dlg(nullptr, &other, 'P', 0.3f, 0, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType,
+                            &lock, 0, rec.get());
+        EXPECT_STREQ(rec->input.species[0].code, "FDC") << "borrowed while open";
+        typeSlider(dlg, 2874, "25");
+        dlg.command(IdCancel);
+        EXPECT_EQ(dlg.result(), IdCancel);
+    }
+    EXPECT_TRUE(Same(before));
+    EXPECT_EQ(age, 50.0f);
+    EXPECT_EQ(basis, 100);
 }
 
 class SiteIndexDialogTest : public dialogs_testing::SampleStand {
- protected:
-  int16_t basis = 100;
+protected:
+    int16_t basis = 100;
 };
 
 TEST_F(SiteIndexDialogTest, OpensWithTheDatabaseBoundsAndChecksOverrideOnAMove) {
-  ScriptedUi ui;
-  SPECIES_DESC& sp = rec->input.species[0];
-  NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
-  EXPECT_EQ(dlg.windowTitle().toStdString(), "Site Index");
-  EXPECT_EQ(dlg.text(20510), "FDC");
-  EXPECT_EQ(dlg.text(2824), "15.00");  // FDC tables: site index 15 to 40
-  EXPECT_EQ(dlg.text(2825), "40.00");
-  EXPECT_EQ(dlg.text(2872), "30.00");
-  EXPECT_EQ(dlg.text(101), "*FDC Coastal Douglas-fir (model A)");
-  EXPECT_FALSE(dlg.isEnabled(108));
-  EXPECT_EQ(dlg.text(20503), "");
-  EXPECT_FALSE(dlg.isEnabled(107));
+    ScriptedUi ui;
+    SPECIES_DESC& sp = rec->input.species[0];
+    NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Site Index");
+    EXPECT_EQ(dlg.text(20510), "FDC");
+    EXPECT_EQ(dlg.text(2824), "15.00");  // FDC tables: site index 15 to 40
+    EXPECT_EQ(dlg.text(2825), "40.00");
+    EXPECT_EQ(dlg.text(2872), "30.00");
+    EXPECT_EQ(dlg.text(101), "*FDC Coastal Douglas-fir (model A)");
+    EXPECT_FALSE(dlg.isEnabled(108));
+    EXPECT_EQ(dlg.text(20503), "");
+    EXPECT_FALSE(dlg.isEnabled(107));
 
-  typeSlider(dlg, 2872, "32.5");
-  EXPECT_TRUE(dlg.isEnabled(108));
-  EXPECT_TRUE(dlg.isChecked(108));
-  dlg.command(IdOk);
-  EXPECT_EQ(records::ValueOf(sp.site_index), 32.5f);
-  EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), 32.5f);
-  EXPECT_EQ(records::ValueOf(sp.si_override), 1);
+    typeSlider(dlg, 2872, "32.5");
+    EXPECT_TRUE(dlg.isEnabled(108));
+    EXPECT_TRUE(dlg.isChecked(108));
+    dlg.command(IdOk);
+    EXPECT_EQ(records::ValueOf(sp.site_index), 32.5f);
+    EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), 32.5f);
+    EXPECT_EQ(records::ValueOf(sp.si_override), 1);
 }
 
 TEST_F(SiteIndexDialogTest, RepressedSummaryInImperialUnits) {
-  ScriptedUi ui;
-  Metric = 0;
-  Make("PLI", 'N', 20, 15000);
-  SPECIES_DESC& sp = rec->input.species[0];
-  const float r = CalcRelativeSI(15000);
-  sp.Potential_TopHt = 20;
-  NewSiteIndexDialog dlg(nullptr, &sp, 'N', 0, 0, true, r, 15000, &basis, rec.get());
-  // PLI tables: 10 to 25 m, divided by R, in feet.
-  EXPECT_EQ(dlg.text(2824), appkit::cfmt("%-5.2f", 10 / r * 3.28));
-  EXPECT_EQ(dlg.text(2825), appkit::cfmt("%-5.2f", 25 / r * 3.28));
-  EXPECT_EQ(dlg.text(20503), "6070 trees/a");  // 15000 / 2.471
-  EXPECT_EQ(dlg.text(20504), "65.60 ft");
-  EXPECT_EQ(dlg.text(20501), appkit::cfmt("%-5.2f ft", std::trunc((r * 20 + 0.005) * 100) * 0.01 * 3.28));
-  EXPECT_TRUE(dlg.isEnabled(107));
+    ScriptedUi ui;
+    Metric = 0;
+    Make("PLI", 'N', 20, 15000);
+    SPECIES_DESC& sp = rec->input.species[0];
+    const float r = CalcRelativeSI(15000);
+    sp.Potential_TopHt = 20;
+    NewSiteIndexDialog dlg(nullptr, &sp, 'N', 0, 0, true, r, 15000, &basis, rec.get());
+    // PLI tables: 10 to 25 m, divided by R, in feet.
+    EXPECT_EQ(dlg.text(2824), appkit::cfmt("%-5.2f", 10 / r * 3.28));
+    EXPECT_EQ(dlg.text(2825), appkit::cfmt("%-5.2f", 25 / r * 3.28));
+    EXPECT_EQ(dlg.text(20503), "6070 trees/a");  // 15000 / 2.471
+    EXPECT_EQ(dlg.text(20504), "65.60 ft");
+    EXPECT_EQ(dlg.text(20501), appkit::cfmt("%-5.2f ft", std::trunc((r * 20 + 0.005) * 100) * 0.01 * 3.28));
+    EXPECT_TRUE(dlg.isEnabled(107));
 }
 
 TEST_F(SiteIndexDialogTest, CurveChoiceIsCommittedOnlyByOk) {
-  ScriptedUi ui;
-  SPECIES_DESC& sp = rec->input.species[0];
-  const int fdc = engine->SI_SpecRemap("FDC", 'C');
-  const auto chooseB = [](Dialog& d) {
-    d.setSelIndex(103, 1);
-    d.command(IdOk);
-    return d.result();
-  };
-  {
-    ui.answerDialog(chooseB);
-    NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
-    dlg.command(101);
-    EXPECT_EQ(dlg.text(101), "FDC Coastal Douglas-fir (model B)");
-    EXPECT_EQ(dlg.ownEngine().SI_ChosenCurve(fdc, 'P'), 15);
-    EXPECT_EQ(sp_code2CurveIndex("FDC", 'P'), 15) << "the dialog's engine is the active one";
-    dlg.command(IdCancel);
-  }
-  EXPECT_EQ(engine->SI_ChosenCurve(fdc, 'P'), 14) << "Cancel: the document's choice stands";
-  EXPECT_EQ(sp_code2CurveIndex("FDC", 'P'), 14) << "the document's engine is active again";
-  {
-    ui.answerDialog(chooseB);
-    NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
-    dlg.command(101);
-    dlg.command(IdOk);
-  }
-  EXPECT_EQ(engine->SI_ChosenCurve(fdc, 'P'), 15);
-  EXPECT_EQ(ui.dialogCaptions, (std::vector<std::string>{"Site Index Curve", "Site Index Curve"}));
+    ScriptedUi ui;
+    SPECIES_DESC& sp = rec->input.species[0];
+    const int fdc = engine->SI_SpecRemap("FDC", 'C');
+    const auto chooseB = [](Dialog& d) {
+        d.setSelIndex(103, 1);
+        d.command(IdOk);
+        return d.result();
+    };
+    {
+        ui.answerDialog(chooseB);
+        NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
+        dlg.command(101);
+        EXPECT_EQ(dlg.text(101), "FDC Coastal Douglas-fir (model B)");
+        EXPECT_EQ(dlg.ownEngine().SI_ChosenCurve(fdc, 'P'), 15);
+        EXPECT_EQ(sp_code2CurveIndex("FDC", 'P'), 15) << "the dialog's engine is the active one";
+        dlg.command(IdCancel);
+    }
+    EXPECT_EQ(engine->SI_ChosenCurve(fdc, 'P'), 14) << "Cancel: the document's choice stands";
+    EXPECT_EQ(sp_code2CurveIndex("FDC", 'P'), 14) << "the document's engine is active again";
+    {
+        ui.answerDialog(chooseB);
+        NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
+        dlg.command(101);
+        dlg.command(IdOk);
+    }
+    EXPECT_EQ(engine->SI_ChosenCurve(fdc, 'P'), 15);
+    EXPECT_EQ(ui.dialogCaptions, (std::vector<std::string>{"Site Index Curve", "Site Index Curve"}));
 }
 
 TEST_F(SiteIndexDialogTest, CalculateFromAgeAndHeightWritesTheAgeEvenWhenCancelled) {
-  ScriptedUi ui;
-  Make("FDI", 'N', 20, 1500);
-  SPECIES_DESC& sp = rec->input.species[0];
-  sp.si_age = 50;
-  const auto slotBefore = rec->input.species[0];
-  ui.answerDialog([](Dialog& d) {
-    EXPECT_EQ(d.windowTitle().toStdString(), "Age/Height");
-    EXPECT_FALSE(d.isEnabled(2832)) << "mode 0: no lock";
-    typeSlider(d, 2874, "17");  // 17 m at breast-height age 50
-    d.command(IdOk);
-    return d.result();
-  });
-  sp.si_age_type = 0;
-  sp.si_age = 50;
-  sp.si_height_type = 1;  // not repressed: the dialog gives base height
-  NewSiteIndexDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, 1500, &basis, rec.get());
-  dlg.command(102);
-  EXPECT_EQ(dlg.text(2872), "17.00");
-  EXPECT_EQ(records::ValueOf(sp.si_age), 50.0f);
-  EXPECT_EQ(records::ValueOf(sp.si_height_type), 0) << "written by the age/height dialog's OK";
-  EXPECT_EQ(records::ValueOf(sp.site_index), 20.0f) << "the site index waits for OK";
-  EXPECT_EQ(basis, 100);
-  dlg.command(IdCancel);
-  EXPECT_EQ(records::ValueOf(sp.site_index), records::ValueOf(slotBefore.site_index));
-  EXPECT_EQ(records::ValueOf(sp.si_height_type), 0) << "kept after the site-index dialog's Cancel";
+    ScriptedUi ui;
+    Make("FDI", 'N', 20, 1500);
+    SPECIES_DESC& sp = rec->input.species[0];
+    sp.si_age = 50;
+    const auto slotBefore = rec->input.species[0];
+    ui.answerDialog([](Dialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Age/Height");
+        EXPECT_FALSE(d.isEnabled(2832)) << "mode 0: no lock";
+        typeSlider(d, 2874, "17");  // 17 m at breast-height age 50
+        d.command(IdOk);
+        return d.result();
+    });
+    sp.si_age_type = 0;
+    sp.si_age = 50;
+    sp.si_height_type = 1;  // not repressed: the dialog gives base height
+    NewSiteIndexDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, 1500, &basis, rec.get());
+    dlg.command(102);
+    EXPECT_EQ(dlg.text(2872), "17.00");
+    EXPECT_EQ(records::ValueOf(sp.si_age), 50.0f);
+    EXPECT_EQ(records::ValueOf(sp.si_height_type), 0) << "written by the age/height dialog's OK";
+    EXPECT_EQ(records::ValueOf(sp.site_index), 20.0f) << "the site index waits for OK";
+    EXPECT_EQ(basis, 100);
+    dlg.command(IdCancel);
+    EXPECT_EQ(records::ValueOf(sp.site_index), records::ValueOf(slotBefore.site_index));
+    EXPECT_EQ(records::ValueOf(sp.si_height_type), 0) << "kept after the site-index dialog's Cancel";
 }
 
 }  // namespace

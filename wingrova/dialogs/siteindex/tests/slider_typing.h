@@ -11,8 +11,8 @@
 namespace dialogs_testing {
 
 inline void typeSlider(appkit::Dialog& d, int edit, const std::string& text) {
-  appkit::testing::findCtl<QLineEdit>(&d, edit)->setText(QString::fromStdString(text));
-  d.notify(edit, appkit::Event::SliderChanged);
+    appkit::testing::findCtl<QLineEdit>(&d, edit)->setText(QString::fromStdString(text));
+    d.notify(edit, appkit::Event::SliderChanged);
 }
 
 }  // namespace dialogs_testing

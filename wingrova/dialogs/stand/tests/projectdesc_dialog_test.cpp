@@ -107,7 +107,8 @@ TEST_F(ProjectDescDialogTest, OkStoresAndRederivesCancelKeeps) {
     EXPECT_TRUE(IsCoastal(geo));
     EXPECT_EQ(econ.hcost_method, 0) << "now coastal";
     EXPECT_FLOAT_EQ(econ.devel_cost, ECON_def_devel_cost[5][2]);
-    EXPECT_EQ(std::memcmp(&rec->input.econ, &econBefore, sizeof econ), 0) << "the record's own stays: the caller copies";
+    EXPECT_EQ(std::memcmp(&rec->input.econ, &econBefore, sizeof econ), 0)
+        << "the record's own stays: the caller copies";
 }
 
 }  // namespace

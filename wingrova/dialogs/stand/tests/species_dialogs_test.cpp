@@ -207,8 +207,7 @@ TEST_F(SpeciesDialogTest, SubDialogButtonsOpenTheirDialogs) {
     const struct {
         int command;
         const char* dialog;
-    } buttons[] = {{2704, "dlg10380"}, {106, "dlg10410"}, {104, "dlg10420"}, {113, "dlg12200"},
-                   {102, "dlg12155"}};
+    } buttons[] = {{2704, "dlg10380"}, {106, "dlg10410"}, {104, "dlg10420"}, {113, "dlg12200"}, {102, "dlg12155"}};
     // The OAF and genetic worth buttons follow their boxes.
     d.setCheck(114, true);
     ui.answerDialogs({IdOk});

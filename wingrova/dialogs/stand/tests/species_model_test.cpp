@@ -238,10 +238,10 @@ TEST_F(SpeciesModelTest, RebalancingAndTheCompositionChecks) {
         float after[3];
     };
     const Case cases[] = {
-        {{50, 70, 0}, 2, 1, {30, 70, 0}},    // species 0 takes up the surplus
-        {{70, 50, 0}, 2, 0, {70, 30, 0}},    // row 0 of two: species 1 does
-        {{60, 30, 30}, 3, 0, {60, 30, 30}},  // row 0 of three: nothing
-        {{10, 60, 60}, 3, 2, {10, 60, 60}},  // species 0 would fall below 0
+        {{50, 70, 0}, 2, 1, {30, 70, 0}},             // species 0 takes up the surplus
+        {{70, 50, 0}, 2, 0, {70, 30, 0}},             // row 0 of two: species 1 does
+        {{60, 30, 30}, 3, 0, {60, 30, 30}},           // row 0 of three: nothing
+        {{10, 60, 60}, 3, 2, {10, 60, 60}},           // species 0 would fall below 0
         {{40.7f, 30.9f, 20}, 3, 2, {50, 30.9f, 20}},  // 40 + 30 + 20: int(40.7 + 10)
     };
     for (const Case& c : cases) {
@@ -249,7 +249,8 @@ TEST_F(SpeciesModelTest, RebalancingAndTheCompositionChecks) {
         SpeciesListModel m(*rec);
         m.Setup();
         Script s;
-        for (int i = 1; i < c.n; ++i) ASSERT_EQ(AddSpecies(m, i == 1 ? "SW" : "BL", 1, s), SpeciesListModel::AddResult::Added);
+        for (int i = 1; i < c.n; ++i)
+            ASSERT_EQ(AddSpecies(m, i == 1 ? "SW" : "BL", 1, s), SpeciesListModel::AddResult::Added);
         for (int i = 0; i < c.n; ++i) m.species(i).comp = c.comps[i];
         m.Select(c.sel);
         m.Rebalance();

@@ -14,12 +14,12 @@ TEST(StandSpecRules, CombinedOafWarning) {
         float oaf1, oaf2;
         bool warns;
     } cases[] = {
-        {1.10f, 0.95f, true},   // r = 181.8
-        {0.90f, 1.05f, true},   // r = 222.2
-        {1.05f, 0.99f, false},  // r = 476.2
-        {1.50f, 1.00f, true},   // r = -1, but OAF1 > 1 and OAF2 >= 1
-        {1.00f, 1.00f, false},  {0.90f, 0.80f, false}, {1.02f, 0.90f, true},  // r = 19.6
-        {1.20f, 0.70f, true},   // r = 55.6
+        {1.10f, 0.95f, true},                                                // r = 181.8
+        {0.90f, 1.05f, true},                                                // r = 222.2
+        {1.05f, 0.99f, false},                                               // r = 476.2
+        {1.50f, 1.00f, true},                                                // r = -1, but OAF1 > 1 and OAF2 >= 1
+        {1.00f, 1.00f, false}, {0.90f, 0.80f, false}, {1.02f, 0.90f, true},  // r = 19.6
+        {1.20f, 0.70f, true},                                                // r = 55.6
     };
     for (const auto& c : cases) EXPECT_EQ(CombinedOafWarning(c.oaf1, c.oaf2), c.warns) << c.oaf1 << " " << c.oaf2;
 }
@@ -93,6 +93,5 @@ TEST_F(StandSpecModelTest, RepressionCheck) {
     EXPECT_EQ(m.RepressionCheck(was), StandSpecModel::Repression::AskNotRepressed);
     EXPECT_FLOAT_EQ(s0.Actual_TopHt, s0.Potential_TopHt);
 }
-
 
 }  // namespace

@@ -56,8 +56,7 @@ TEST(ReportSettingsModel, RefusesAnInvertedRangeAndAZeroStep) {
         {50, 50, 0, true, ""},
         {60, 40, 5, false, "Ranging 'From' must be less than Ranging 'To'."},
         {60, 40, 0, false, "Ranging 'From' must be less than Ranging 'To'."},
-        {10, 40, 0, false,
-         "The steps in the table must be larger than 0, unless 'From' and 'To' are the same number."},
+        {10, 40, 0, false, "The steps in the table must be larger than 0, unless 'From' and 'To' are the same number."},
         {10, 40, 5, true, ""},
     };
     for (const Case& c : cases) {

@@ -35,8 +35,7 @@ void AnswerAmount(ScriptedUi& ui, std::string age, std::string eff) { AnswerForm
 
 std::string Columns(appkit::ColumnLists& c) {
     std::string s;
-    for (int i = 0; i < c.model().count(); ++i)
-        s += (i ? " " : "") + c.model().Text(i, 0) + "/" + c.model().Text(i, 1);
+    for (int i = 0; i < c.model().count(); ++i) s += (i ? " " : "") + c.model().Text(i, 0) + "/" + c.model().Text(i, 1);
     return s;
 }
 
@@ -174,7 +173,10 @@ TEST_F(FertApplicationTest, CancelLeavesTheRecordByteIdentical) {
 }
 
 TEST_F(FertApplicationTest, AmountDefaultsByFirstSpecies) {
-    struct Case { const char* code; const char* age; };
+    struct Case {
+        const char* code;
+        const char* age;
+    };
     for (const Case& c : {Case{"HM", "0"}, Case{"SW", "25"}, Case{"FDC", "55"}}) {
         std::memset(rec->species[0].SCd, 0, 5);
         std::memcpy(rec->species[0].SCd, c.code, std::strlen(c.code));
@@ -236,8 +238,7 @@ protected:
     std::string Stored() {
         const FertResponseMix& m = sp().fert_response[0];
         std::string s;
-        for (int i = 0; i < m.num_rows; ++i)
-            s += appkit::cfmt("%s%.1f/%.3f", i ? " " : "", m.age(i), m.increase(i));
+        for (int i = 0; i < m.num_rows; ++i) s += appkit::cfmt("%s%.1f/%.3f", i ? " " : "", m.age(i), m.increase(i));
         return s;
     }
 };
@@ -369,8 +370,8 @@ TEST_F(FertResponseTest, EditorClosedAfterItsOwnerIsGoneIsHarmless) {
     auto dlg = std::make_unique<FertResponse>(nullptr, *rec, sp(), 20.0f);
     dlg->command(102);
     QPointer<FertCustResp> ed = dlg->editor();
-    ed->command(IdOk);   // posts its message ...
-    dlg.reset();         // ... and the owner goes before it arrives
+    ed->command(IdOk);  // posts its message ...
+    dlg.reset();        // ... and the owner goes before it arrives
     processEvents();
     EXPECT_TRUE(ed.isNull());
     EXPECT_EQ(Stored(), "0.0/0.000 300.0/0.000");

@@ -45,13 +45,16 @@ TEST(FertModel, ResponseStepsGoThroughTheirTexts) {
 }
 
 TEST(FertModel, ResponseButtonRules) {
-    struct Case { int count, selected; bool add, del, fixed; };
+    struct Case {
+        int count, selected;
+        bool add, del, fixed;
+    };
     const Case cases[] = {
-        {2, 0, true, false, false},   // exactly two: no delete; first: age editable
-        {3, 1, true, true, true},     // interior
-        {3, 0, true, false, false},   // first never deleted
-        {3, 2, true, false, false},   // last never deleted
-        {9, 4, false, true, true},    // full
+        {2, 0, true, false, false},  // exactly two: no delete; first: age editable
+        {3, 1, true, true, true},    // interior
+        {3, 0, true, false, false},  // first never deleted
+        {3, 2, true, false, false},  // last never deleted
+        {9, 4, false, true, true},   // full
         {1, 0, true, false, false},
     };
     for (const Case& c : cases) {
@@ -66,9 +69,12 @@ TEST(FertModel, ResponseButtonRules) {
 }
 
 TEST(FertModel, DefaultStartAgeBySpecies) {
-    struct Case { const char* code; float age; };
+    struct Case {
+        const char* code;
+        float age;
+    };
     const Case cases[] = {{"FDC", 55}, {"fdc  ", 55}, {"HWC", 0}, {"hm", 0}, {"BA", 0},
-                          {"FD", 25}, {"SW", 25}, {"", 25}, {"H", 25}};
+                          {"FD", 25},  {"SW", 25},    {"", 25},   {"H", 25}};
     for (const Case& c : cases) {
         char code[5] = {};
         std::memcpy(code, c.code, std::min<size_t>(5, std::strlen(c.code)));
@@ -79,11 +85,13 @@ TEST(FertModel, DefaultStartAgeBySpecies) {
 }
 
 TEST(FertModel, ApplicationsMoreThanNineYearsApart) {
-    struct Case { double x, v; bool conflict; };
-    const Case cases[] = {{30, 20, false}, {29, 20, true}, {11, 20, true}, {10, 20, false},
-                          {20, 20, true}, {29.5, 20, false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(FertAgesConflict(c.x, c.v), c.conflict) << c.x << " vs " << c.v;
+    struct Case {
+        double x, v;
+        bool conflict;
+    };
+    const Case cases[] = {{30, 20, false}, {29, 20, true}, {11, 20, true},
+                          {10, 20, false}, {20, 20, true}, {29.5, 20, false}};
+    for (const Case& c : cases) EXPECT_EQ(FertAgesConflict(c.x, c.v), c.conflict) << c.x << " vs " << c.v;
 
     StepColumns cols(kMaxApplications, 2);
     cols.Append(ApplicationTexts(20, 80));

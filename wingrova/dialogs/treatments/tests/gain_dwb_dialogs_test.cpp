@@ -34,7 +34,11 @@ private:
 };
 
 TEST_F(GenWorthTest, IndexAgeAndDefaultGainBySpecies) {
-    struct Case { const char* code; const char* indexLine; const char* gain; };
+    struct Case {
+        const char* code;
+        const char* indexLine;
+        const char* gain;
+    };
     const Case cases[] = {{"SW", "at Index Age 80.0 for", "10.0"},
                           {"LW", "at Index Age 60.0 for", "8.0"},
                           {"FDC", "at Index Age 60.0 for", "10.0"},

@@ -81,7 +81,7 @@ TEST(OafModel, DeleteKeepsTheCombinedAgentsLinks) {
     ASSERT_EQ(w.entries(), 3);  // Root rot, Browse, Combined
     EXPECT_EQ(w.EntryName(2), "Combined");
     EXPECT_FALSE(w.Delete(2)) << "read-only";
-    ASSERT_TRUE(w.Delete(1));   // Browse, between the composite's children
+    ASSERT_TRUE(w.Delete(1));  // Browse, between the composite's children
     EXPECT_EQ(w.count(), 4);
     EXPECT_EQ(w.IndexOf(1), 2) << "entries renumbered";
     Oaf& combined = w.agent(2);

@@ -16,9 +16,7 @@ namespace {
 VrafEngine Fake(double baGuessOffset = -3.05) {
     VrafEngine e;
     e.calcCC = [](double ba, double, int type) { return ba * (type == 0 ? 3.0 : 2.0); };
-    e.calcBA = [baGuessOffset](double cc, double, int type) {
-        return cc / (type == 0 ? 3.0 : 2.0) + baGuessOffset;
-    };
+    e.calcBA = [baGuessOffset](double cc, double, int type) { return cc / (type == 0 ? 3.0 : 2.0) + baGuessOffset; };
     e.edgeDisp = [](double cc, double, double ha) { return 10.0 * cc + ha * 10000.0; };
     e.edgeAgg = [](double cc, double, double ha) { return 20.0 * cc + ha * 10000.0; };
     e.formSize = [](double, double, double) { return 5.0; };
@@ -28,16 +26,17 @@ VrafEngine Fake(double baGuessOffset = -3.05) {
 }  // namespace
 
 TEST(VrafModel, DefaultGroupSize) {
-    struct Case { double cc, edge, size; };
+    struct Case {
+        double cc, edge, size;
+    };
     const Case cases[] = {
-        {30, 300, 1256},      // trunc(40000 pi 900 / 90000) = trunc(1256.6)
-        {40, 90.7, 15000},    // 24440 held to the maximum
-        {10, 4413.9, 1},      // 0.64 held to the minimum
-        {30, 0, 15000},       // no edge yet: the maximum, not inf
+        {30, 300, 1256},    // trunc(40000 pi 900 / 90000) = trunc(1256.6)
+        {40, 90.7, 15000},  // 24440 held to the maximum
+        {10, 4413.9, 1},    // 0.64 held to the minimum
+        {30, 0, 15000},     // no edge yet: the maximum, not inf
         {30, -5, 15000},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(VrafDefaultGroupSize(c.cc, c.edge), c.size) << c.cc << " " << c.edge;
+    for (const Case& c : cases) EXPECT_EQ(VrafDefaultGroupSize(c.cc, c.edge), c.size) << c.cc << " " << c.edge;
 }
 
 TEST(VrafModel, GroupPerimetersAndEdges) {
@@ -57,13 +56,17 @@ TEST(VrafModel, GroupPerimetersAndEdges) {
 
 TEST(VrafModel, FormulaEdgeComposesTheTwoForms) {
     const VrafEngine e = Fake();
-    struct Case { double cc, ba; bool baMode; double fd, expected; };
+    struct Case {
+        double cc, ba;
+        bool baMode;
+        double fd, expected;
+    };
     const Case cases[] = {
         {30, -1, false, 0.25, (10 * 7.5 + 5) + (20 * 22.5 + 500)},
-        {30, -1, false, 0.0, 20 * 30 + 500},    // no dispersed cover: aggregated only
-        {30, -1, false, 1.0, 10 * 30 + 5},      // all dispersed
+        {30, -1, false, 0.0, 20 * 30 + 500},                  // no dispersed cover: aggregated only
+        {30, -1, false, 1.0, 10 * 30 + 5},                    // all dispersed
         {0, 10, true, 0.5, (10 * 15 + 5) + (20 * 10 + 500)},  // covers from the basal area
-        {40, -1, false, 0.0, kVrafEdgeMax},     // held (20 x 40 + 1e5)
+        {40, -1, false, 0.0, kVrafEdgeMax},                   // held (20 x 40 + 1e5)
     };
     for (const Case& c : cases) {
         const double group = c.expected == kVrafEdgeMax ? 100000 : 500;
@@ -105,14 +108,14 @@ TEST(VrafModel, LayoutByMethodAndBasalAreaBox) {
         {kVrafGeometry, false, false, 150, true, false},  // ratio, not a rectangle
         {kVrafGeometry, false, true, 150, true, true},
         {kVrafFormula, false, false, 156, false, true},
-        {kVrafFormula, false, false, 145, true, true},    // aggregated cover
-        {kVrafUser, false, false, 145, true, false},      // formula fields shown, disabled
-        {kVrafGeometry, false, false, 153, true, true},   // computed edge
+        {kVrafFormula, false, false, 145, true, true},   // aggregated cover
+        {kVrafUser, false, false, 145, true, false},     // formula fields shown, disabled
+        {kVrafGeometry, false, false, 153, true, true},  // computed edge
         {kVrafUser, false, false, 153, false, true},
-        {kVrafUser, false, false, 109, true, true},       // edge slider
-        {kVrafFormula, true, false, 154, false, true},    // CC slider hidden, from basal area
+        {kVrafUser, false, false, 109, true, true},     // edge slider
+        {kVrafFormula, true, false, 154, false, true},  // CC slider hidden, from basal area
         {kVrafFormula, true, false, 128, true, true},
-        {kVrafGeometry, true, false, 154, true, true},    // the box counts for Formula only
+        {kVrafGeometry, true, false, 154, true, true},  // the box counts for Formula only
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.method << c.ba << c.rect << " id " << c.id);
@@ -150,7 +153,7 @@ TEST(VrafModel, OkWritesMetricRecordFields) {
     f.ratio = "4";
     f.edgeStatic = "100.0";  // ft/a -> 100 x 2.471 / 3.28 m/ha
     f.cover = "30.0";
-    f.height = "164.0";      // ft -> 50 m
+    f.height = "164.0";  // ft -> 50 m
     f.basalAreaBox = true;
     VrafWriteRecord(*rec, f, imperial);
     EXPECT_NEAR(rec->vraf_clumpsize, 100.0f, 1e-3);
