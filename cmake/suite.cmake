@@ -89,6 +89,15 @@ function(suite_add_test name)
   if(T_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  if(SUITE_SANITIZE)
+    # Passed on to the programs a test starts too.
+    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
+  # The variables reach the discovered tests through three list expansions
+  # (gtest_discover_tests' arguments and its discovery script's), each
+  # taking one level of escapes: unescaped, every variable but the first
+  # would be lost.
+  string(REPLACE ";" [[\\\\\\\;]] env "${env}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
     DISCOVERY_MODE PRE_TEST

@@ -1242,7 +1242,7 @@ TEST_F(GrovaAppTest, AStandOfSeveralSpeciesThatHoldsACommercialThinningLosesItAl
         }
         EXPECT_EQ(told, 1);
         const InRcd& held = stand->record().input;
-        EXPECT_EQ(held.num_species, 2);
+        EXPECT_EQ(int{held.num_species}, 2);
         EXPECT_EQ(records::ValueOf(held.CTrt), 0.0f);
         EXPECT_EQ(records::ValueOf(held.CTHt), 0.0f);
         if (opened) {
