@@ -305,6 +305,9 @@ FilePreview LoadFilePreview(const std::string& path, int limit) {
         p.message = "Cannot read input file.";
         return p;
     }
+    // A byte-order mark is no column of the records: the run passes it over.
+    char mark[3] = {};
+    if (std::fread(mark, 1, 3, f) != 3 || std::memcmp(mark, "\xEF\xBB\xBF", 3) != 0) std::rewind(f);
     std::string text;
     std::string line;
     bool more = true;

@@ -213,6 +213,12 @@ TEST_F(WizardPreview, LinesTabsAndLimits) {
     std::string expected;
     for (int i = 0; i < 511; ++i) expected += " \r";
     EXPECT_EQ(p.text, expected + "\n");
+    // A byte-order mark is passed over, as the run passes it; a file that
+    // merely starts like one keeps its bytes.
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(LoadFilePreview(Write(mark + "FDC1 30\n")).text, "FDC1 30 \r\n");
+    EXPECT_EQ(LoadFilePreview(Write(mark.substr(0, 2) + "x\n")).text, mark.substr(0, 2) + "x \r\n");
+    EXPECT_EQ(LoadFilePreview(Write("ab")).text, "ab \r\n");
     EXPECT_FALSE(LoadFilePreview((dir / "none").string()).found);
     EXPECT_EQ(LoadFilePreview((dir / "none").string()).text, "");
 }
