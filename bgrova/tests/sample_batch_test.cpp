@@ -450,6 +450,17 @@ std::vector<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
+// The run ended as the one-process run of the same stands did, wrote
+// what it wrote, and left no run folder.
+void ExpectWhatOneProcessWrites(int status, int oneStatus, const std::string& want, const fs::path& dir,
+                                const fs::path& tmp) {
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
+    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
+        << "the run did not write what one process writes";
+    EXPECT_TRUE(Entries(tmp).empty());
+}
+
 // The signals that end a process by default and that a run handles: it
 // stops its workers, removes its folder and ends by the same signal. (The
 // limits' signals and the real-time ones, the last of them too.)
@@ -740,11 +751,7 @@ TEST_F(SampleBatchTest, ARunUnderNohupSurvivesAHangUp) {
     ::kill(-run, SIGHUP);  // the whole process group, as a terminal's hang-up
     int status = 0;
     ASSERT_EQ(::waitpid(run, &status, 0), run);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
-    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
-        << "the run did not write what one process writes";
-    EXPECT_TRUE(Entries(tmp).empty());
+    ExpectWhatOneProcessWrites(status, oneStatus, want, dir, tmp);
 }
 
 // A worker that is stopped (SIGSTOP) holds the run, which waits for it
@@ -847,11 +854,7 @@ TEST_F(SampleBatchTest, AWorkerKilledOutrightLeavesTheRunToGoOnAlone) {
     int status = 0;
     ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run did not end after a worker was killed";
     EXPECT_EQ(*killed, 1);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
-    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
-        << "the run did not write what one process writes";
-    EXPECT_TRUE(Entries(tmp).empty());
+    ExpectWhatOneProcessWrites(status, oneStatus, want, dir, tmp);
     ::munmap(killed, sizeof(int));
 }
 
@@ -873,11 +876,7 @@ TEST_F(SampleBatchTest, AWorkerStoppedAsItStartsHoldsNothingUp) {
     ASSERT_GE(run, 0);
     int status = 0;
     ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run waited for the stopped worker";
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
-    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
-        << "the run did not write what one process writes";
-    EXPECT_TRUE(Entries(tmp).empty());
+    ExpectWhatOneProcessWrites(status, oneStatus, want, dir, tmp);
 }
 
 // Once a part will not be joined (here the workers cannot write theirs: a
@@ -911,11 +910,7 @@ TEST_F(SampleBatchTest, AStoppedWorkerIsEndedOnceNoPartIsJoined) {
     int status = 0;
     ASSERT_TRUE(EndsWithin(run, 30.0, status)) << "the run waited for the stopped worker";
     EXPECT_EQ(*stopped, 1);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), oneStatus);
-    EXPECT_TRUE(ReadAll(dir / "out/varied.out") + ReadAll(dir / "out/varied.err") == want)
-        << "the run did not write what one process writes";
-    EXPECT_TRUE(Entries(tmp).empty());
+    ExpectWhatOneProcessWrites(status, oneStatus, want, dir, tmp);
     ::munmap(stopped, sizeof(int));
 }
 
