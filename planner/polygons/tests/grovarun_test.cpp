@@ -294,6 +294,21 @@ TEST(GrovaRun, ErrorReports) {
         EXPECT_DOUBLE_EQ(leadingValue(t), 0.0) << t;
 }
 
+// A planted stand of Douglas-fir 70 % and western hemlock 30 %, 1,600
+// stems/ha, operational adjustments 15 % and 5 %.
+PolygonRec FirAndHemlock(float siteIndex) {
+    PolygonRec p;
+    p.GROVASiteIndex = siteIndex;
+    p.InitialDensity = 1600;
+    p.OAF1 = 15;
+    p.OAF2 = 5;
+    p.GROVASpecies[0] = "FD";
+    p.GROVAPercent[0] = 70;
+    p.GROVASpecies[1] = "HW";
+    p.GROVAPercent[1] = 30;
+    return p;
+}
+
 TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {
     // The installed template and program, a working folder of our own.
     const std::string program = std::string(SUITE_RUNTIME_DIR) + "/GROVA/";
@@ -304,15 +319,7 @@ TEST(GrovaRun, ARealBgrovaRunGivesTheCurve) {
     const GvxOutcome g = patchGvx(tmpl, dir + "GROVAin.dat", dir + "GROVAout.dat", dir + "GROVAout.err");
     ASSERT_TRUE(g.error.empty()) << g.error;
     ASSERT_TRUE(writeFileAtomically(dir + "woodlot2.gvx", g.bytes).empty());
-    PolygonRec p;
-    p.GROVASiteIndex = 30.0f;
-    p.InitialDensity = 1600;
-    p.OAF1 = 15;
-    p.OAF2 = 5;
-    p.GROVASpecies[0] = "FD";
-    p.GROVAPercent[0] = 70;
-    p.GROVASpecies[1] = "HW";
-    p.GROVAPercent[1] = 30;
+    PolygonRec p = FirAndHemlock(30.0f);
     ProjectInfoRec pr;
     pr.FIZ = "A";
     pr.Utilization = 12.5f;
@@ -360,15 +367,7 @@ TEST(GrovaRun, ADecimalCommaLocaleGivesTheSameFigures) {
         const GvxOutcome g = patchGvx(tmpl, dir + "GROVAin.dat", dir + "GROVAout.dat", dir + "GROVAout.err");
         ASSERT_TRUE(g.error.empty()) << g.error;
         ASSERT_TRUE(writeFileAtomically(dir + "woodlot2.gvx", g.bytes).empty());
-        PolygonRec p;
-        p.GROVASiteIndex = 27.5f;
-        p.InitialDensity = 1600;
-        p.OAF1 = 15;
-        p.OAF2 = 5;
-        p.GROVASpecies[0] = "FD";
-        p.GROVAPercent[0] = 70;
-        p.GROVASpecies[1] = "HW";
-        p.GROVAPercent[1] = 30;
+        const PolygonRec p = FirAndHemlock(27.5f);
         ProjectInfoRec pr;
         pr.FIZ = "A";
         pr.Utilization = 17.5f;
