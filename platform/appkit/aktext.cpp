@@ -1,6 +1,8 @@
 #include "aktext.h"
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -63,6 +65,135 @@ double atofC(const std::string& text) { return atofC(text.c_str()); }
 long atolC(const char* text) {
     if (!text) return 0;
     return strtol_l(text, nullptr, 10, cLocale());
+}
+
+namespace {
+
+constexpr const char* kNotANumber = "Enter a number, written like 12.5 or -3.";
+constexpr const char* kCommaInNumber = "Write the number with a point as the decimal mark and no commas, like 12.5.";
+constexpr const char* kCommaInAmount =
+    "Write the number with a point as the decimal mark, like 12.5; a comma may only "
+    "separate thousands, like 1,500.";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+TypedNumber refused(const char* reason) {
+    TypedNumber n;
+    n.reason = reason;
+    return n;
+}
+
+// Reads the whole part's digits at text[i...], with thousands marks where
+// allowed: groups of exactly three digits after the first of one to three.
+// commaMisused is set when a comma stands anywhere else.
+void readWholeDigits(std::string_view t, std::size_t& i, bool marks, std::string& digits, bool& commaMisused) {
+    std::size_t groupLength = 0;
+    bool grouped = false;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (isDigit(c)) {
+            digits += c;
+            ++groupLength;
+        } else if (c == ',') {
+            bool firstGroupFits = !grouped && groupLength >= 1 && groupLength <= 3;
+            bool laterGroupFits = grouped && groupLength == 3;
+            if (!marks || !(firstGroupFits || laterGroupFits)) {
+                commaMisused = true;
+                return;
+            }
+            grouped = true;
+            groupLength = 0;
+        } else {
+            break;
+        }
+    }
+    if (grouped && groupLength != 3) commaMisused = true;
+}
+
+}  // namespace
+
+TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && isBlank(text[b])) ++b;
+    while (e > b && isBlank(text[e - 1])) --e;
+    std::string_view t = text.substr(b, e - b);
+    if (t.empty()) {
+        TypedNumber n = refused("Enter a number.");
+        n.blank = true;
+        return n;
+    }
+    const char* commaReason = rules.amounts ? kCommaInAmount : kCommaInNumber;
+    TypedNumber n;
+    std::size_t i = 0;
+    bool signSeen = false;
+    auto readSign = [&] {
+        if (!signSeen && i < t.size() && (t[i] == '-' || t[i] == '+')) {
+            n.negative = t[i] == '-';
+            signSeen = true;
+            ++i;
+        }
+    };
+    readSign();
+    if (rules.amounts && i < t.size() && t[i] == '$') {
+        ++i;
+        readSign();
+    }
+    bool commaMisused = false;
+    readWholeDigits(t, i, rules.amounts, n.wholeDigits, commaMisused);
+    if (commaMisused) return refused(commaReason);
+    if (i < t.size() && t[i] == '.') {
+        for (++i; i < t.size() && isDigit(t[i]); ++i) n.fractionDigits += t[i];
+    }
+    if (n.wholeDigits.empty() && n.fractionDigits.empty()) {
+        return refused(i < t.size() && t[i] == ',' ? commaReason : kNotANumber);
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) negativeExponent = t[i++] == '-';
+        std::size_t start = i;
+        long magnitude = 0;
+        for (; i < t.size() && isDigit(t[i]); ++i)
+            if (magnitude < 100000) magnitude = magnitude * 10 + (t[i] - '0');
+        if (i == start) return refused(kNotANumber);
+        n.exponent = negativeExponent ? -magnitude : magnitude;
+    }
+    if (i != t.size()) return refused(t[i] == ',' ? commaReason : kNotANumber);
+
+    std::string plain = n.wholeDigits.empty() ? std::string("0") : n.wholeDigits;
+    if (!n.fractionDigits.empty()) plain += "." + n.fractionDigits;
+    if (n.exponent != 0) plain += "e" + std::to_string(n.exponent);
+    double value = 0.0;
+    auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    bool allZero = (n.wholeDigits + n.fractionDigits).find_first_not_of('0') == std::string::npos;
+    if (res.ec == std::errc::result_out_of_range && !allZero) {
+        return refused(n.exponent < 0 ? "The number is too small to be held." : "The number is too large to be held.");
+    }
+    if (res.ec != std::errc() || res.ptr != plain.data() + plain.size() || !std::isfinite(value)) {
+        return refused(kNotANumber);
+    }
+    n.ok = true;
+    n.value = n.negative ? -value : value;
+    if (n.value == 0.0) n.value = 0.0;  // no negative zero
+    return n;
+}
+
+TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long long highest, TypedNumberRules rules) {
+    TypedNumber n = ReadTypedNumber(text, rules);
+    if (!n.ok) return n;
+    auto outOfRange = [&] {
+        TypedNumber r;
+        r.reason = cfmt("Enter a whole number from %lld to %lld.", lowest, highest);
+        return r;
+    };
+    if (n.value != std::floor(n.value)) {
+        TypedNumber r;
+        r.reason = "Enter a whole number.";
+        return r;
+    }
+    if (n.value < static_cast<double>(lowest) || n.value > static_cast<double>(highest)) return outOfRange();
+    return n;
 }
 
 namespace {

@@ -22,6 +22,47 @@ double atofC(const std::string& text);
 // atol semantics: the leading integer, 0 when none.
 long atolC(const char* text);
 
+// A number a user typed, read whole or refused with its reason.
+//
+// Every entry of the programs reads what the user typed through
+// ReadTypedNumber. Blanks (spaces, tabs) around the text are allowed; the
+// rest must be one whole number in the C form: an optional sign, digits
+// with an optional "." decimal point, and an optional exponent ("1e3").
+// A comma is never a decimal mark, in any locale: the programs write
+// numbers with a point everywhere, so "12,5" is refused with a reason that
+// says how to write it, never read as 125 or 12. Entries that take amounts
+// (money, volumes, counts of trees) also read the texts they show
+// themselves: a "$" before the digits (after or before the sign) and
+// commas between groups of exactly three digits in the whole part
+// ("1,500", "$12,345.67"). Hexadecimal, "nan", "inf", a number too large
+// for a double and an empty text are refused. Nothing here depends on the
+// process locale.
+struct TypedNumberRules {
+    bool amounts = false;  // "$" and thousands marks accepted
+};
+
+struct TypedNumber {
+    bool ok = false;
+    double value = 0.0;  // the number (0 when refused)
+    bool blank = false;  // the text held nothing but blanks
+    std::string reason;  // why it was refused, as a sentence; "" when ok
+    // The number as written, for readers that keep exact decimals (money):
+    // the digits of the whole part (thousands marks dropped), of the
+    // fraction, and the exponent (0 without one).
+    bool negative = false;
+    std::string wholeDigits;
+    std::string fractionDigits;
+    long exponent = 0;
+};
+
+TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules = {});
+
+// A whole number a user typed: ReadTypedNumber's text whose value is a
+// whole number within [lowest, highest]; otherwise refused with a reason
+// ("Enter a whole number." or the range).
+TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long long highest,
+                                 TypedNumberRules rules = {});
+
 // Puts the C library's numbers back in the C form (LC_NUMERIC "C") for the
 // whole process. Qt's application object sets every category of the C
 // library to the user's locale; every program with a window calls this

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,6 +67,105 @@ TEST(CParse, AtofTakesTheLeadingNumber) {
     EXPECT_DOUBLE_EQ(atofC(static_cast<const char*>(nullptr)), 0.0);
     EXPECT_EQ(atolC(" 42 trees"), 42);
     EXPECT_EQ(atolC("x"), 0);
+}
+
+// What a user may type, read as written or refused: the same under C and
+// under a decimal-comma locale.
+struct TypedCase {
+    const char* text;
+    bool amounts;
+    bool ok;
+    double value;
+    const char* reasonPart;  // a word the refusal's reason holds
+};
+
+const TypedCase kTypedCases[] = {
+    {"12,5", false, false, 0, "point as the decimal mark"},
+    {"12,5", true, false, 0, "only separate thousands"},
+    {"0,15", false, false, 0, "point"},
+    {"1,500", false, false, 0, "no commas"},
+    {"1,500", true, true, 1500, ""},
+    {"$1,000", true, true, 1000, ""},
+    {"$12,345.67", true, true, 12345.67, ""},
+    {"-$1,234.50", true, true, -1234.5, ""},
+    {"$-5", true, true, -5, ""},
+    {"$1,000", false, false, 0, "Enter a number"},
+    {"1,2,3", true, false, 0, "thousands"},
+    {"12,34", true, false, 0, "thousands"},
+    {"1234,567", true, false, 0, "thousands"},
+    {"1,234,5678", true, false, 0, "thousands"},
+    {",500", true, false, 0, "thousands"},
+    {"1,500,", true, false, 0, "thousands"},
+    {" 12.5 ", false, true, 12.5, ""},
+    {"\t-.5\t", false, true, -0.5, ""},
+    {"+7.", false, true, 7, ""},
+    {"12.5xyz", false, false, 0, "Enter a number"},
+    {"abc", false, false, 0, "Enter a number"},
+    {"1e30", false, true, 1e30, ""},
+    {"2.5E-3", false, true, 0.0025, ""},
+    {"1e", false, false, 0, "Enter a number"},
+    {"1e400", false, false, 0, "too large"},
+    {"1e-400", false, false, 0, "too small"},
+    {"0e400", false, true, 0, ""},
+    {"nan", false, false, 0, "Enter a number"},
+    {"inf", false, false, 0, "Enter a number"},
+    {"-infinity", false, false, 0, "Enter a number"},
+    {"0x10", false, false, 0, "Enter a number"},
+    {"\xE2\x88\x92"
+     "5",
+     false, false, 0, "Enter a number"},  // U+2212 minus sign
+    {"--5", false, false, 0, "Enter a number"},
+    {"1 000", false, false, 0, "Enter a number"},
+    {"", false, false, 0, "Enter a number"},
+    {"   ", false, false, 0, "Enter a number"},
+    {".", false, false, 0, "Enter a number"},
+};
+
+void ExpectTypedCases() {
+    for (const TypedCase& c : kTypedCases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"" + (c.amounts ? " (amounts)" : ""));
+        TypedNumber n = ReadTypedNumber(c.text, TypedNumberRules{c.amounts});
+        EXPECT_EQ(n.ok, c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(n.value, c.value);
+            EXPECT_EQ(n.reason, "");
+        } else {
+            EXPECT_EQ(n.value, 0.0);
+            EXPECT_NE(n.reason.find(c.reasonPart), std::string::npos) << n.reason;
+        }
+    }
+}
+
+TEST(TypedNumbers, ReadWholeOrRefusedWithTheReason) { ExpectTypedCases(); }
+
+TEST(TypedNumbers, ReadTheSameUnderADecimalCommaLocale) {
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    ExpectTypedCases();
+}
+
+TEST(TypedNumbers, KeepTheDigitsAsWritten) {
+    TypedNumber n = ReadTypedNumber("-$12,345.6700", TypedNumberRules{true});
+    ASSERT_TRUE(n.ok);
+    EXPECT_TRUE(n.negative);
+    EXPECT_EQ(n.wholeDigits, "12345");
+    EXPECT_EQ(n.fractionDigits, "6700");
+    EXPECT_EQ(n.exponent, 0);
+    EXPECT_TRUE(ReadTypedNumber("  ").blank);
+    EXPECT_FALSE(ReadTypedNumber("x").blank);
+    EXPECT_FALSE(std::signbit(ReadTypedNumber("-0").value));
+}
+
+TEST(TypedNumbers, WholeNumbersWithinTheirRange) {
+    EXPECT_TRUE(ReadTypedWholeNumber("1,500", 0, 2000, TypedNumberRules{true}).ok);
+    EXPECT_DOUBLE_EQ(ReadTypedWholeNumber(" 30 ", 0, 100).value, 30);
+    EXPECT_TRUE(ReadTypedWholeNumber("-5", -5, 5).ok);
+    EXPECT_TRUE(ReadTypedWholeNumber("1e2", 0, 100).ok);
+    EXPECT_EQ(ReadTypedWholeNumber("12.5", 0, 100).reason, "Enter a whole number.");
+    EXPECT_EQ(ReadTypedWholeNumber("101", 0, 100).reason, "Enter a whole number from 0 to 100.");
+    EXPECT_EQ(ReadTypedWholeNumber("-6", -5, 5).reason, "Enter a whole number from -5 to 5.");
+    EXPECT_EQ(ReadTypedWholeNumber("4294967298", 0, 100).reason, "Enter a whole number from 0 to 100.");
+    EXPECT_FALSE(ReadTypedWholeNumber("12,5", 0, 100).ok);
 }
 
 TEST(Cp1252, RoundTripsEveryByte) {
