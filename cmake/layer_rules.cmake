@@ -27,9 +27,10 @@
 # - a compiled file includes only headers of its own target and of the
 #   targets it reaches through its links (the configure's
 #   compile_commands.json names each file's target and include folders; a
-#   header belongs to the targets that list it as a source, or else to
-#   the libraries made by the CMakeLists.txt of its folder or of the
-#   nearest folder above; a folder of executables only holds helpers that
+#   header belongs to the targets that compile the source of its name,
+#   or else to the targets that list it as a source, or else to the
+#   libraries made by the CMakeLists.txt of its folder or of the nearest
+#   folder above; a folder of executables only holds helpers that
 #   any executable may include); each header reached is checked the same
 #   way for the targets it belongs to;
 # - a target of a layer without Qt reaches no Qt target, through any chain
@@ -198,11 +199,17 @@ macro(own_reach label)
   endif()
 endmacro()
 
-# The targets header <file> belongs to, into <out_var>: those that list it
-# as a source, or else the targets made in its folder or the nearest folder
-# above that makes any (its libraries, or its executables when it makes
-# only those).
+# The targets header <file> belongs to, into <out_var>: the targets that
+# compile the source of its name (a.h beside a.cpp), or else those that
+# list it as a source, or else the targets made in its folder or the
+# nearest folder above that makes any (its libraries, or its executables
+# when it makes only those).
 function(header_owners file out_var)
+  string(REGEX REPLACE "\\.[^./]*$" "" stem "${file}")
+  if(DEFINED COMPILES_SOURCE_OF_${stem})
+    set(${out_var} "${COMPILES_SOURCE_OF_${stem}}" PARENT_SCOPE)
+    return()
+  endif()
   if(DEFINED LISTED_BY_${file})
     set(${out_var} "${LISTED_BY_${file}}" PARENT_SCOPE)
     return()
@@ -278,6 +285,8 @@ function(check_includes commands targets_file source_dir skip_dir)
     foreach(f IN LISTS files)
       if(f MATCHES "\\.(h|hpp|hh|inc)$")
         list(APPEND LISTED_BY_${f} ${t})
+      elseif(f MATCHES "^(.*)\\.(cpp|cc|cxx|c)$")
+        list(APPEND COMPILES_SOURCE_OF_${CMAKE_MATCH_1} ${t})
       endif()
     endforeach()
   endforeach()

@@ -1,4 +1,5 @@
 #include "a_core.h"
+#include "a_window.h"
 #include "../rec/rec.h"
 #include "../link/link.h"
 #  include "tests/helper.h"

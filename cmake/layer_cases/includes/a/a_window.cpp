@@ -1,0 +1,2 @@
+#include "a_window.h"
+#include "../win/win.h"

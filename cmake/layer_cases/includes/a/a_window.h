@@ -1,0 +1,3 @@
+#pragma once
+// Declares a window class only: nothing a compiler of a core would refuse.
+class AWindow;
