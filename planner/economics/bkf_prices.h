@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bkf_bounds.h"
 #include "bkf_workspace.h"
 
 namespace bkf {
 
-constexpr int kPriceAdjMin = 75;
-constexpr int kPriceAdjMax = 150;
+constexpr int kPriceAdjMin = static_cast<int>(kPriceAdjustBound.low);
+constexpr int kPriceAdjMax = static_cast<int>(kPriceAdjustBound.high);
 constexpr int kPriceAdjDefault = 100;
 
 // The adjustment percent forced into 75..150.

@@ -88,14 +88,15 @@ std::string saveQuestion(const std::string& title, const std::string& action) {
 }
 
 std::string co2Message(const PolyValueRec& total, const std::array<double, 2>& co2, int years) {
-    std::string s = "The trees in this forest have taken in about " + formatNumber(total.VolumeNow, "#,##0") +
+    // Totals worked from a valuation that could not be worked out are no figures.
+    auto volume = [&](double v) { return total.Unvalued ? std::string(kNotValued) : formatNumber(v, "#,##0"); };
+    std::string s = "The trees in this forest have taken in about " + volume(total.VolumeNow) +
                     " tonnes of carbon dioxide to date. *" + kCRLF + kCRLF;
     s += "The trees in this forest are currently taking in about " + formatNumber(co2[0], "#,##0") +
          " tonnes of carbon dioxide per year. *" + kCRLF + kCRLF;
     if (years != 0) {
-        s += std::string(kCRLF) + "The trees in this forest will have taken in about " +
-             formatNumber(total.CutVolume, "#,##0") + " tonnes of carbon dioxide when harvested in " +
-             std::to_string(years) + " years. *" + kCRLF + kCRLF;
+        s += std::string(kCRLF) + "The trees in this forest will have taken in about " + volume(total.CutVolume) +
+             " tonnes of carbon dioxide when harvested in " + std::to_string(years) + " years. *" + kCRLF + kCRLF;
         s += "The trees in this forest will be taking in about " + formatNumber(co2[1], "#,##0") +
              " tonnes of carbon dioxide per year at the time of harvest in " + std::to_string(years) + " years. *" +
              kCRLF + kCRLF;
@@ -295,10 +296,29 @@ void PlannerMain::NewProject() {
     state.silvi = false;
     grid.LayoutNTPRows();
     RebuildGrid();
+    markUnchanged();
+}
+
+namespace {
+// The project as a save would write it, but for the time of the save.
+std::string projectImage(const Workspace& ws) {
+    try {
+        return serializeProject(ws, 0.0);
+    } catch (const std::exception&) {
+        return {};  // cannot be saved as it stands: counts as changed
+    }
+}
+}  // namespace
+
+void PlannerMain::markUnchanged() { savedImage_ = projectImage(ws); }
+
+bool PlannerMain::projectChanged() const {
+    const std::string now = projectImage(ws);
+    return now.empty() || now != savedImage_;
 }
 
 bool PlannerMain::LoseChangesCancel(const std::string& action) {
-    if (ws.PolyCount <= 0) return true;
+    if (ws.PolyCount <= 0 || !projectChanged()) return true;
     const int a = box(saveQuestion(ws.ProjectFileTitle, action), "Save Changes", MsgIcon::Exclamation,
                       MsgButtons::YesNoCancel);
     if (a == kAnswerYes) return SaveOverFile();  // a save that did not happen stops the action
@@ -313,6 +333,7 @@ bool PlannerMain::SaveOverFile() {
             box(err, kProgramTitle, MsgIcon::Exclamation);
             return false;
         }
+        markUnchanged();
         return true;
     }
     return SaveAs();
@@ -334,6 +355,7 @@ bool PlannerMain::SaveAs() {
         box(err, kProgramTitle, MsgIcon::Exclamation);
         return false;
     }
+    markUnchanged();
     ShowWindowTitle();
     recent.AddLast(*path);
     recent.OrderINISave(settings_);
@@ -370,6 +392,8 @@ bool PlannerMain::LoadFile(const std::string& path, const std::string& title) {
     grid.SetHarvestAgeLabel();
     RebuildGrid();
     ShowWindowTitle();
+    // What the refresh worked out again is part of the project as opened.
+    markUnchanged();
     return true;
 }
 

@@ -129,8 +129,11 @@ public:
     // banners, grid.
     void NewProject();
 
-    // Project commands.
+    // Project commands. The save question is asked only when the project
+    // holds polygons and differs from what was last opened, saved or
+    // started new (byte for byte, as a save would write it).
     bool LoseChangesCancel(const std::string& action);
+    bool projectChanged() const;
     bool SaveOverFile();  // true when the project was saved
     bool SaveAs();
     void SelectFileToLoad();
@@ -200,6 +203,10 @@ private:
     void enableTimberCommands();
     int box(const std::string& text, const std::string& title = kProgramTitle, MsgIcon icon = MsgIcon::None,
             MsgButtons buttons = MsgButtons::Ok);
+
+    // The project as last opened, saved or started new.
+    void markUnchanged();
+    std::string savedImage_;
 
     PlannerUi& ui_;
     SettingsStore& settings_;

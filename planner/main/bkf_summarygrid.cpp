@@ -71,7 +71,8 @@ std::vector<RowSpec> harvestRows() {
 }
 
 std::string num(double v, const char* pattern) { return formatNumber(v, pattern); }
-std::string cash(Money v, const char* pattern) { return formatMoney(v, pattern); }
+// A sum at an end of the range of money stands for no true figure.
+std::string cash(Money v, const char* pattern) { return atMoneyEnd(v) ? kNotValued : formatMoney(v, pattern); }
 
 }  // namespace
 
@@ -299,6 +300,18 @@ void SummaryGrid::FillPolygonColumn(int i) {
     }
     grid_.setText(3, c, num(static_cast<double>(v.Area), "0.0#"));
     grid_.setText(rowTotalProfit(), c, cash(v.TotalValue, "$#,##0"));
+    if (v.Unvalued) showUnvalued(c);
+}
+
+void SummaryGrid::showUnvalued(int c) {
+    // The figures of the valuation; the inputs (area, ages, harvest
+    // percent) stay as they are.
+    const int b = 2 * layoutS_ + 20;
+    for (int row = 5; row <= rowTimberProfit(); ++row) {
+        if (row == 10 || row == kRowHarvestAge || row == b || grid_.text(row, c).empty()) continue;
+        grid_.setText(row, c, kNotValued);
+    }
+    grid_.setText(rowTotalProfit(), c, kNotValued);
 }
 
 void SummaryGrid::FillPolygonNTPColumn(int i) {
@@ -339,7 +352,8 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
         grid_.setText(r + 3, c, profit[pp] != Money() ? cash(profit[pp], "$#,##0") : "");
     }
     grid_.setText(rowNTPTotal(), c, cash(first.SumNetTotal, "$#,##0"));
-    grid_.setText(rowTotalProfit(), c, cash(ws_.PolyValue[static_cast<std::size_t>(i)].TotalValue, "$#,##0"));
+    const PolyValueRec& v = ws_.PolyValue[static_cast<std::size_t>(i)];
+    grid_.setText(rowTotalProfit(), c, v.Unvalued ? kNotValued : cash(v.TotalValue, "$#,##0"));
 }
 
 void SummaryGrid::RefreshNTPColumns() {
@@ -364,6 +378,7 @@ void SummaryGrid::CalcGridTotals() {
         const auto pi = static_cast<std::size_t>(i);
         if (ws_.Polygons[pi].ManagementType <= 0) continue;
         const PolyValueRec& v = ws_.PolyValue[pi];
+        if (v.Unvalued) t.Unvalued = true;
         t.Area += v.Area;
         t.VolumeNow += v.VolumeNow;
         t.HarvestVolume += v.HarvestVolume;
@@ -396,6 +411,13 @@ void SummaryGrid::CalcGridTotals() {
         }
     }
     t.CulmMAI = t.Area > 0 ? areaMai / static_cast<double>(t.Area) : 0.0;
+    // A total that saturated is no figure either.
+    const Money sums[] = {t.ValueNow,    t.CulmValuePerYear, t.HarvestValue, t.CutValue,
+                          t.HarvestCost, t.TimberProfit,     t.NTPValue,     t.TotalValue};
+    for (Money m : sums)
+        if (atMoneyEnd(m)) t.Unvalued = true;
+    for (Money m : SpeciesTotValue)
+        if (atMoneyEnd(m)) t.Unvalued = true;
 }
 
 void SummaryGrid::ShowGridTotals() {
@@ -432,6 +454,13 @@ void SummaryGrid::ShowGridTotals() {
     }
     grid_.setText(rowNTPTotal(), 2, cash(t.NTPValue, "$#,##0"));
     grid_.setText(rowTotalProfit(), 2, cash(t.TotalValue, "$#,##0"));
+    if (!t.Unvalued) return;
+    // Worked from a figure that could not be worked out: the timber totals
+    // and the profits read n/a (the area and the products' own rows stay).
+    for (int row = 5; row <= rowTimberProfit(); ++row)
+        if (row != kRowHarvestAge && !grid_.text(row, 2).empty()) grid_.setText(row, 2, kNotValued);
+    grid_.setText(rowNTPTotal(), 2, kNotValued);
+    grid_.setText(rowTotalProfit(), 2, kNotValued);
 }
 
 void SummaryGrid::ShowPriceLabels() {

@@ -109,11 +109,18 @@ private:
     void setPolygonCell(int row, int col, const std::string& text) { grid_.setText(row, col, text); }
     std::string speciesName(int k) const;
     std::string productName(int p) const;
+    // Column c of a polygon whose valuation could not be worked out: its
+    // figures read kNotValued.
+    void showUnvalued(int c);
 
     Workspace& ws_;
     forms::FlexGridData& grid_;
     int layoutS_ = 0;
 };
+
+// What a figure that could not be worked out shows (a valuation beyond the
+// range of money, and every total worked from it).
+constexpr const char* kNotValued = "n/a";
 
 // Texts of the management types 1..4 ("" outside).
 std::string managementTypeText(int type);

@@ -601,170 +601,231 @@ std::string PolygonFormModel::invalidMessage() const {
     return text;
 }
 
+namespace {
+
+// Marks a control in error with its tooltip ("" for none) and notes that
+// the polygon is not valid.
+template <class Ctl> void markError(Ctl& ctl, const std::string& tip, bool& ok) {
+    ctl.colour = FieldColour::Error;
+    ctl.tip = tip;
+    ok = false;
+}
+
+}  // namespace
+
+// Validation: every step runs, so every error is marked at once. The steps
+// run in this order, as a later mark of the same control sets its tooltip.
+const std::array<PolygonFormModel::CheckStep, 11> PolygonFormModel::kCheckSteps = {
+    &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows, &PolygonFormModel::checkSpeciesTotal,
+    &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs, &PolygonFormModel::checkSiteAndRun,
+    &PolygonFormModel::checkAgeClass,       &PolygonFormModel::checkAge,         &PolygonFormModel::checkCruisedRows,
+    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkArea,
+};
+
 bool PolygonFormModel::validate() {
-    const PolygonRec& p = ws_.CurPolyRec;
-    const CruiseRec& c = ws_.CurCruise;
-    const int t = std::abs(p.ManagementType);
-    bool ok = true;
-    auto mark = [&ok](auto& ctl, const char* tip) {
-        ctl.colour = FieldColour::Error;
-        ctl.tip = tip ? tip : "";
-        ok = false;
-    };
     runReasons_.clear();
-    if (t == 1) return true;
+    const int t = std::abs(ws_.CurPolyRec.ManagementType);
+    if (t == 1) return true;  // no timber: neither name nor area is required
+    bool ok = true;
+    for (CheckStep step : kCheckSteps) (this->*step)(t, ok);
+    return ok;
+}
+
+void PolygonFormModel::checkHarvestPercent(int, bool& ok) {
     markOk(area);
     markOk(harvPerc);
-    if (!harvestPercentOf(harvPerc.text)) mark(harvPerc, kMsgHarvestPercent);
-    if (t == 2 || t == 3) {
-        const int first = t == 2 ? 0 : 6, count = t == 2 ? 6 : 5;
-        int sum = 0;
-        for (int i = 0; i < count; ++i) {
-            const auto r = static_cast<std::size_t>(first + i);
-            markOk(code[r]);
-            markOk(species[r]);
-            markOk(number[r]);
-            const std::string cd = t == 2 ? p.MORVSpecies[r].trimmed() : p.GROVASpecies[r - 6].trimmed();
-            const int pc = t == 2 ? p.MORVPercent[r] : p.GROVAPercent[r - 6];
-            sum += pc;
-            if (pc == 0 && !cd.empty()) mark(number[r], kMsgZeroPercent);
-            if (pc > 100) mark(number[r], t == 2 ? kMsgOver100Unmanaged : kMsgOver100Managed);
-            if (pc < 0) mark(number[r], kMsgNegativePercent);
-            if (pc >= 1 && pc <= 100 && cd.empty()) {
-                mark(code[r], kMsgNoCode);
-                mark(species[r], kMsgNoCode);
-            }
+    if (!harvestPercentOf(harvPerc.text)) markError(harvPerc, kMsgHarvestPercent, ok);
+}
+
+void PolygonFormModel::checkSpeciesRows(int t, bool& ok) {
+    if (t != 2 && t != 3) return;
+    const PolygonRec& p = ws_.CurPolyRec;
+    const int first = t == 2 ? 0 : 6, count = t == 2 ? 6 : 5;
+    for (int i = 0; i < count; ++i) {
+        const auto r = static_cast<std::size_t>(first + i);
+        markOk(code[r]);
+        markOk(species[r]);
+        markOk(number[r]);
+        const std::string cd = t == 2 ? p.MORVSpecies[r].trimmed() : p.GROVASpecies[r - 6].trimmed();
+        const int pc = t == 2 ? p.MORVPercent[r] : p.GROVAPercent[r - 6];
+        if (pc == 0 && !cd.empty()) markError(number[r], kMsgZeroPercent, ok);
+        if (pc > kSpeciesPercentBound.high)
+            markError(number[r], t == 2 ? kMsgOver100Unmanaged : kMsgOver100Managed, ok);
+        if (pc < kSpeciesPercentBound.low) markError(number[r], kMsgNegativePercent, ok);
+        if (pc >= 1 && pc <= kSpeciesPercentBound.high && cd.empty()) {
+            markError(code[r], kMsgNoCode, ok);
+            markError(species[r], kMsgNoCode, ok);
         }
-        LabelCtl& tot = total[t == 2 ? 0 : 1];
-        if (sum == 100) {
-            tot.colour = FieldColour::Form;
-            tot.tip.clear();
+    }
+}
+
+void PolygonFormModel::checkSpeciesTotal(int t, bool& ok) {
+    if (t != 2 && t != 3) return;
+    const PolygonRec& p = ws_.CurPolyRec;
+    int sum = 0;
+    if (t == 2)
+        for (int16_t pc : p.MORVPercent) sum += pc;
+    else
+        for (int16_t pc : p.GROVAPercent) sum += pc;
+    LabelCtl& tot = total[t == 2 ? 0 : 1];
+    if (sum == 100) {
+        tot.colour = FieldColour::Form;
+        tot.tip.clear();
+    } else {
+        markError(tot, t == 3 ? kMsgTotal100 : "", ok);
+    }
+}
+
+void PolygonFormModel::checkFirstSpecies(int t, bool& ok) {
+    if (t != 2 && t != 3) return;
+    const PolygonRec& p = ws_.CurPolyRec;
+    const auto f = static_cast<std::size_t>(t == 2 ? 0 : 6);
+    if ((t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed().empty()) {
+        markError(code[f], kMsgFirstSpecies, ok);
+        markError(species[f], kMsgFirstSpecies, ok);
+    }
+}
+
+void PolygonFormModel::checkStandInputs(int t, bool& ok) {
+    const PolygonRec& p = ws_.CurPolyRec;
+    if (t == 2) {
+        if (p.StockingClass == 0)
+            markError(stocking, "", ok);
+        else
+            markOk(stocking);
+        if (!(p.VAF > 0 && p.VAF < 10))
+            markError(vaf, kMsgVAF, ok);
+        else
+            markOk(vaf);
+        // A text that is no number is not taken as 0.
+        if (!isNumber(crownClosure.text))
+            markError(crownClosure, std::string("Type a number: ") + kMsgCrownClosure, ok);
+        else if (p.CrownClosure < 0 || p.CrownClosure > 100)
+            markError(crownClosure, kMsgCrownClosure, ok);
+        else
+            markOk(crownClosure);
+    } else if (t == 3) {
+        if (p.Regeneration == 0)
+            markError(regen, kMsgRegen, ok);
+        else
+            markOk(regen);
+        const FieldColour pass = advanced ? FieldColour::Entry : FieldColour::Form;
+        if (p.InitialDensity <= 330) {
+            markError(density, kMsgDensity, ok);
         } else {
-            mark(tot, t == 3 ? kMsgTotal100 : nullptr);
+            density.colour = pass;
+            density.tip.clear();
         }
-        const auto f = static_cast<std::size_t>(first);
-        if ((t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed().empty()) {
-            mark(code[f], kMsgFirstSpecies);
-            mark(species[f], kMsgFirstSpecies);
-        }
-        if (t == 2) {
-            if (p.StockingClass == 0)
-                mark(stocking, nullptr);
-            else
-                markOk(stocking);
-            if (!(p.VAF > 0 && p.VAF < 10))
-                mark(vaf, kMsgVAF);
-            else
-                markOk(vaf);
-            // A text that is no number is not taken as 0.
-            if (!isNumber(crownClosure.text))
-                mark(crownClosure, (std::string("Type a number: ") + kMsgCrownClosure).c_str());
-            else if (p.CrownClosure < 0 || p.CrownClosure > 100)
-                mark(crownClosure, kMsgCrownClosure);
-            else
-                markOk(crownClosure);
+        if (p.Thin == 1 && p.ThinToDensity <= 330) {
+            markError(thinTo, kMsgThinTo330, ok);
+        } else if (p.Thin == 1 && p.ThinToDensity >= p.InitialDensity) {
+            markError(thinTo, kMsgThinToInitial, ok);
         } else {
-            if (p.Regeneration == 0)
-                mark(regen, kMsgRegen);
-            else
-                markOk(regen);
-            const FieldColour pass = advanced ? FieldColour::Entry : FieldColour::Form;
-            if (p.InitialDensity <= 330)
-                mark(density, kMsgDensity);
-            else {
-                density.colour = pass;
-                density.tip.clear();
-            }
-            if (p.Thin == 1 && p.ThinToDensity <= 330)
-                mark(thinTo, kMsgThinTo330);
-            else if (p.Thin == 1 && p.ThinToDensity >= p.InitialDensity)
-                mark(thinTo, kMsgThinToInitial);
-            else {
-                thinTo.colour = pass;
-                thinTo.tip.clear();
-            }
-        }
-        const auto b = static_cast<std::size_t>(t == 2 ? 0 : 1);
-        const int siteCls = t == 2 ? p.MORVSiteClass : p.GROVASiteClass;
-        const float si = t == 2 ? p.MORVSiteIndex : p.GROVASiteIndex;
-        const int ageCls = t == 2 ? p.MORVAgeClass : p.GROVAAgeClass;
-        if (siteCls == 0)
-            mark(siteClass[b], nullptr);
-        else
-            markOk(siteClass[b]);
-        const std::string firstCode = (t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
-        if (!firstCode.empty() && si == 0)
-            mark(siteIndex[b], nullptr);
-        else
-            markOk(siteIndex[b]);
-        if (t == 3 && !firstCode.empty()) {
-            // bgrova runs the first species on the whole metres the line
-            // carries; its yield tables hold a limited range.
-            const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
-            const auto range = grovaSiteIndexRange(firstCode, interior);
-            const int run = grovaSiteIndex(si);
-            if (si != 0 && range && (run < range->low || run > range->high)) {
-                const ListCtl& l = species[6];
-                const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
-                                             ? l.items[static_cast<std::size_t>(l.index)]
-                                             : std::string();
-                mark(siteIndex[b], nullptr);
-                siteIndex[b].tip = siteIndexRangeMessage(name, firstCode, interior, range->low, range->high);
-                runReasons_.push_back(siteIndex[b].tip);
-            }
-            const auto most = *std::max_element(p.GROVAPercent.begin(), p.GROVAPercent.end());
-            if (p.GROVAPercent[0] > 0 && p.GROVAPercent[0] < most) {
-                mark(number[6], kMsgFirstLeads);
-                runReasons_.push_back(kMsgFirstLeads);
-            }
-        }
-        if (t == 3) validateAgainstTables(ok);
-        if (ageCls == 0)
-            mark(ageClass[b], nullptr);
-        else
-            markOk(ageClass[b]);
-    }
-    if (t >= 2 && t <= 4) {
-        // The panel's age, however it came (a class or typed).
-        TextCtl& ageBox = age[static_cast<std::size_t>(t - 2)];
-        markOk(ageBox);
-        const std::string why = boundProblem(ageBox.text, kAgeBound);
-        if (!why.empty()) mark(ageBox, why.c_str());
-    }
-    if (t == 4) {
-        for (std::size_t i = 0; i < 6; ++i) {
-            const std::size_t r = 11 + i;
-            markOk(code[r]);
-            markOk(species[r]);
-            markOk(number[r]);
-            const double v = c.Volume[i];
-            if (v < 0)
-                mark(number[r], kMsgNegativeVolume);
-            else if (const std::string why = boundProblem(number[r].text, kCruisedVolumeBound); !why.empty())
-                mark(number[r], why.c_str());
-            if (v > 0 && c.Species[i].trimmed().empty()) {
-                mark(code[r], kMsgNoCode);
-                mark(species[r], kMsgNoCode);
-            }
+            thinTo.colour = pass;
+            thinTo.tip.clear();
         }
     }
-    if (t == 4) {
-        // A typed increment (an estimate shows in brackets).
-        markOk(mai);
-        double typed = 0.0;
-        if (parseNumber(mai.text, typed) && !boundedNumber(mai.text, kMaiBound))
-            mark(mai, boundMessage(kMaiBound).c_str());
+}
+
+void PolygonFormModel::checkSiteAndRun(int t, bool& ok) {
+    if (t != 2 && t != 3) return;
+    const PolygonRec& p = ws_.CurPolyRec;
+    const auto b = static_cast<std::size_t>(t == 2 ? 0 : 1);
+    const int siteCls = t == 2 ? p.MORVSiteClass : p.GROVASiteClass;
+    const float si = t == 2 ? p.MORVSiteIndex : p.GROVASiteIndex;
+    if (siteCls == 0)
+        markError(siteClass[b], "", ok);
+    else
+        markOk(siteClass[b]);
+    const std::string firstCode = (t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
+    if (!firstCode.empty() && si == 0)
+        markError(siteIndex[b], "", ok);
+    else
+        markOk(siteIndex[b]);
+    if (t != 3) return;
+    if (!firstCode.empty()) {
+        // bgrova runs the first species on the whole metres the line
+        // carries; its yield tables hold a limited range.
+        const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
+        const auto range = grovaSiteIndexRange(firstCode, interior);
+        const int run = grovaSiteIndex(si);
+        if (si != 0 && range && (run < range->low || run > range->high)) {
+            const ListCtl& l = species[6];
+            const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
+                                         ? l.items[static_cast<std::size_t>(l.index)]
+                                         : std::string();
+            markError(siteIndex[b], siteIndexRangeMessage(name, firstCode, interior, range->low, range->high), ok);
+            runReasons_.push_back(siteIndex[b].tip);
+        }
+        const auto most = *std::max_element(p.GROVAPercent.begin(), p.GROVAPercent.end());
+        if (p.GROVAPercent[0] > 0 && p.GROVAPercent[0] < most) {
+            markError(number[6], kMsgFirstLeads, ok);
+            runReasons_.push_back(kMsgFirstLeads);
+        }
     }
-    if (t >= 2 && t <= 4 && !(p.Area > 0))
-        mark(area, nullptr);
-    else if (t >= 2 && t <= 4 && p.AreaHa > kAreaBound.high) {
+    validateAgainstTables(ok);
+}
+
+void PolygonFormModel::checkAgeClass(int t, bool& ok) {
+    if (t != 2 && t != 3) return;
+    const PolygonRec& p = ws_.CurPolyRec;
+    const auto b = static_cast<std::size_t>(t == 2 ? 0 : 1);
+    if ((t == 2 ? p.MORVAgeClass : p.GROVAAgeClass) == 0)
+        markError(ageClass[b], "", ok);
+    else
+        markOk(ageClass[b]);
+}
+
+void PolygonFormModel::checkAge(int t, bool& ok) {
+    if (t < 2 || t > 4) return;
+    // The panel's age, however it came (a class or typed).
+    TextCtl& ageBox = age[static_cast<std::size_t>(t - 2)];
+    markOk(ageBox);
+    const std::string why = boundProblem(ageBox.text, kAgeBound);
+    if (!why.empty()) markError(ageBox, why, ok);
+}
+
+void PolygonFormModel::checkCruisedRows(int t, bool& ok) {
+    if (t != 4) return;
+    const CruiseRec& c = ws_.CurCruise;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::size_t r = 11 + i;
+        markOk(code[r]);
+        markOk(species[r]);
+        markOk(number[r]);
+        const double v = c.Volume[i];
+        if (v < 0)
+            markError(number[r], kMsgNegativeVolume, ok);
+        else if (const std::string why = boundProblem(number[r].text, kCruisedVolumeBound); !why.empty())
+            markError(number[r], why, ok);
+        if (v > 0 && c.Species[i].trimmed().empty()) {
+            markError(code[r], kMsgNoCode, ok);
+            markError(species[r], kMsgNoCode, ok);
+        }
+    }
+}
+
+void PolygonFormModel::checkTypedMai(int t, bool& ok) {
+    if (t != 4) return;
+    // A typed increment (an estimate shows in brackets).
+    markOk(mai);
+    double typed = 0.0;
+    if (parseNumber(mai.text, typed) && !boundedNumber(mai.text, kMaiBound))
+        markError(mai, boundMessage(kMaiBound), ok);
+}
+
+void PolygonFormModel::checkArea(int t, bool& ok) {
+    if (t < 2 || t > 4) return;
+    const PolygonRec& p = ws_.CurPolyRec;
+    if (!(p.Area > 0)) {
+        markError(area, "", ok);
+    } else if (p.AreaHa > kAreaBound.high) {
         // In the unit the area is typed in.
         const bool acres = p.AreaUnit == 1.0f;
         const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high,
                            kAreaBound.what, acres ? "acres" : kAreaBound.unit};
-        mark(area, boundMessage(b).c_str());
+        markError(area, boundMessage(b), ok);
     }
-    return ok;
 }
 
 PolygonFormModel::DoneAction PolygonFormModel::done() {

@@ -212,7 +212,23 @@ private:
     // they hold it, else the nearest end of their range. So Natural gets a
     // density that runs.
     void keepDensitiesInTables();
-    // validate()'s checks of a managed stand against its tables.
+    // The steps of validate(), in the order they run (kCheckSteps). Each
+    // takes the absolute management type (2 to 4), marks the controls it
+    // checks and clears ok when one is in error.
+    using CheckStep = void (PolygonFormModel::*)(int type, bool& ok);
+    static const std::array<CheckStep, 11> kCheckSteps;
+    void checkHarvestPercent(int type, bool& ok);
+    void checkSpeciesRows(int type, bool& ok);   // a managed or unmanaged row's percent and code
+    void checkSpeciesTotal(int type, bool& ok);  // the percents add up to 100
+    void checkFirstSpecies(int type, bool& ok);
+    void checkStandInputs(int type, bool& ok);  // stocking, VAF, crown closure; regeneration, densities
+    void checkSiteAndRun(int type, bool& ok);   // site class and index, and what bgrova can run
+    void checkAgeClass(int type, bool& ok);
+    void checkAge(int type, bool& ok);
+    void checkCruisedRows(int type, bool& ok);
+    void checkTypedMai(int type, bool& ok);
+    void checkArea(int type, bool& ok);
+    // checkSiteAndRun's checks of a managed stand against its tables.
     void validateAgainstTables(bool& ok);
     Workspace& ws_;
     std::vector<std::string> runReasons_;

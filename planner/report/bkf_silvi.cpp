@@ -200,8 +200,9 @@ void SilviModel::ShowSilviInfo() {
     selectYield(1);
     // Indexes and flags from a file are held to their lists' ranges.
     clickAdvanced(s().Advanced != 0);
-    chooseRate(0, std::clamp<int>(s().PriceIncreaseIndex, 0, 100));
-    chooseRate(1, std::clamp<int>(s().InterestIndex, 0, 100));
+    const int low = static_cast<int>(kRateIndexBound.low), high = static_cast<int>(kRateIndexBound.high);
+    chooseRate(0, std::clamp<int>(s().PriceIncreaseIndex, low, high));
+    chooseRate(1, std::clamp<int>(s().InterestIndex, low, high));
     for (int i = 0; i < kSilviTreatments; ++i) {
         setCheck(i, s().TreatmentOn[static_cast<std::size_t>(i)] != 0);
         RefreshTreatment(i);
@@ -364,11 +365,18 @@ void SilviModel::CalcCompound(int i) {
     if (i < 0 || i >= kSilviTreatments) return;
     const auto ii = static_cast<std::size_t>(i);
     SilviRec& r = s();
+    // A treatment not ticked counts nothing: its compound value is neither
+    // shown nor stored (opening the form and closing it changes no byte).
+    if (!v_.costChecked[ii]) {
+        compoundKnown_[ii] = false;
+        v_.interest[ii].text.clear();
+        return;
+    }
     const int n = r.YearsToHarvest[0] - r.TreatmentYear[ii];
     const auto m = tryMoney(r.TreatmentCost[ii].toDouble() * std::pow(1.0 + r.InterestIndex / 1000.0, n));
     compoundKnown_[ii] = m.has_value();
     r.CompoundCost[ii] = m.value_or(Money());
-    v_.interest[ii].text = !(v_.costChecked[ii] && n > 0) ? "" : m ? formatMoney(*m, "$#,##0.00") : kUnknown;
+    v_.interest[ii].text = n <= 0 ? "" : m ? formatMoney(*m, "$#,##0.00") : kUnknown;
 }
 
 void SilviModel::chooseRate(int k, int listIndex) {
@@ -493,12 +501,18 @@ void SilviModel::CalcInvestment() {
     v_.interest[9].text = compound ? formatMoney(*compound, "#,##0.00") : kUnknown;
 
     for (std::size_t c = 0; c < 2; ++c) r.BasePrice[c] = ws_.SilviValues[c].HarvestPrice;
+    // A case whose polygon could not be valued has no price to start from.
+    const std::array<bool, 2> priced{!ws_.SilviValues[0].Unvalued, !ws_.SilviValues[1].Unvalued};
     std::array<std::optional<double>, 2> resultMai, volumePerHa, standVolume;
     std::array<std::optional<Money>, 2> priceAtHarvest, standValue, harvestingCost, totalRevenue, annualRevenue;
+    // Both cases' increments are taken as they stand (the alternative's is
+    // not rounded to money): an alternative like the base case gives the
+    // base case's figures.
     resultMai[0] = r.MAI[0];
-    if (maiGain)
-        if (auto m = tryMoney(r.MAI[1]))
-            if (auto sum = add(*m, *maiGain)) resultMai[1] = sum->toDouble();
+    if (maiGain) {
+        const double m = r.MAI[1] + maiGain->toDouble();
+        if (std::isfinite(m)) resultMai[1] = m;
+    }
     for (std::size_t c = 0; c < 2; ++c) {
         if (resultMai[c]) {
             const double vha = r.YearsToHarvest[c] * *resultMai[c];
@@ -509,8 +523,10 @@ void SilviModel::CalcInvestment() {
             if (std::isfinite(vol)) standVolume[c] = vol;
         }
     }
-    priceAtHarvest[0] = tryMoney(r.BasePrice[0].toDouble() * std::pow(1.0 + p, r.YearsToHarvest[0] - r.CurrentAge[0]));
-    if (valueGain)
+    if (priced[0])
+        priceAtHarvest[0] = tryMoney(r.BasePrice[0].toDouble() *
+                                     std::pow(1.0 + p, r.YearsToHarvest[0] - r.CurrentAge[0]));
+    if (valueGain && priced[1])
         if (auto onePlus = add(Money::fromUnits(1), *valueGain))
             if (auto base = moneyProduct(r.BasePrice[1], *onePlus))
                 priceAtHarvest[1] = tryMoney(base->toDouble() *

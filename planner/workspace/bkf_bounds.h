@@ -52,6 +52,15 @@ inline constexpr FieldBound kMaiGainBound{0, 100, "The MAI gain", "m\u00b3/ha/yr
 // A treatment's cost; a negative one is a grant.
 inline constexpr FieldBound kTreatmentCostBound{-1000000, 1000000, "A treatment's cost", "$/ha"};
 inline constexpr FieldBound kValueGainBound{0, 1000, "The value gain", "%"};
+// The silviculture form's two rate lists (tenths of a percent, 0.0 to 10.0).
+inline constexpr FieldBound kRateIndexBound{0, 100, "The rate", "tenths of a percent"};
+// A species' share of a managed or unmanaged polygon.
+inline constexpr FieldBound kSpeciesPercentBound{0, 100, "A species' percent", "%"};
+// The selling-price form's adjustment slider.
+inline constexpr FieldBound kPriceAdjustBound{75, 150, "The price adjustment", "%"};
+
+// Whether v lies within the bound (NaN never does).
+constexpr bool withinBound(double v, const FieldBound& bound) { return v >= bound.low && v <= bound.high; }
 
 // The number an entry field holds, when it lies within the bound: a number
 // as the safe conversions read it ("$" and "," groups allowed). None for an

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bkf_helpers.h"
+#include "bkf_recordbounds.h"
 
 namespace bkf {
 
@@ -275,6 +276,10 @@ LoadOutcome parseProject(std::string_view bytes, Workspace& ws, float mapWidth, 
         // none.
         for (auto& p : ws.SilviInfo.PolyIndex)
             if (p < -1 || p > polyCount) p = 0;
+        // A figure no form accepts (a file changed outside the program)
+        // would be valued as it stands: the file is refused instead.
+        if (const std::string why = projectBoundsProblem(ws); !why.empty())
+            throw FormatError("It holds a figure that no form accepts. " + why);
 
         ws.FileHeader = header;
         ws.CurPolyIndex = 0;

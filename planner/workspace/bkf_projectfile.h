@@ -37,7 +37,9 @@ struct LoadOutcome {
 // the open workspace (reference tables, catalogue and settings carry over).
 // On failure `into` is half-filled and must be dropped. mapWidth/mapHeight
 // are the large map's size in pixels, used to move the map point of older
-// files.
+// files. A file holding a figure that a form would refuse (the tables of
+// bkf_recordbounds.h) is refused, its error naming the section, the record
+// and the field.
 LoadOutcome parseProject(std::string_view bytes, Workspace& into, float mapWidth, float mapHeight);
 
 // SaveFile: writes ws to path through a temporary file in the same folder,

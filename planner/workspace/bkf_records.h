@@ -240,6 +240,11 @@ struct PolyValueRec {
     std::array<int16_t, 6> SpeciesNo{};
     double CutVolume = 0.0;
     Money CutValue, HarvestCost, NTPValue, TimberProfit, TotalValue;
+    // Memory only, never in a file: a figure of this valuation could not
+    // be worked out (it lies beyond the range of money, where the money
+    // arithmetic saturates, or is no finite number). None of its figures
+    // is shown, nor any total worked from them: they read "n/a".
+    bool Unvalued = false;
 };
 
 // Memory-only reference records.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace bkf {
@@ -50,9 +51,58 @@ int culminationAge(const PolygonRec& poly, const YieldCurveRec& curve) {
     return std::abs(poly.ManagementType) == 4 ? kCruisedCulminationAge : curve.CulmAge;
 }
 
+bool atMoneyEnd(Money m) { return m == Money::max() || m == Money::min(); }
+
+namespace {
+
+// Money conversions and sums that note when a figure leaves the range of
+// money (where the money type saturates and a figure would be false).
+class CheckedMoney {
+public:
+    Money of(double amount) {
+        const Money m = money(amount);
+        if (!std::isfinite(amount) || atMoneyEnd(m)) lost = true;
+        return m;
+    }
+    Money sum(Money a, Money b) { return check(a + b); }
+    Money difference(Money a, Money b) { return check(a - b); }
+    Money check(Money m) {
+        if (atMoneyEnd(m)) lost = true;
+        return m;
+    }
+    bool lost = false;
+};
+
+bool beyondFigures(const PolyValueRec& v, const HarvCostRec* h) {
+    const double volumes[] = {v.VolumeNow,          v.VolumePerHaNow, v.CulmMAI,  v.CulmVolumePerYear,
+                              v.HarvestVolumePerHa, v.HarvestVolume,  v.CutVolume};
+    for (double x : volumes)
+        if (!std::isfinite(x)) return true;
+    for (std::size_t j = 0; j < 6; ++j)
+        if (!std::isfinite(v.SpeciesVolumeNow[j]) || !std::isfinite(v.SpeciesHarvestVolume[j]) ||
+            atMoneyEnd(v.SpeciesValueNow[j]) || atMoneyEnd(v.SpeciesHarvestValue[j]))
+            return true;
+    const Money sums[] = {v.ValueNow, v.PriceNow,    v.CulmValuePerYear, v.HarvestPrice, v.HarvestValue,
+                          v.CutValue, v.HarvestCost, v.NTPValue,         v.TimberProfit, v.TotalValue};
+    for (Money m : sums)
+        if (atMoneyEnd(m)) return true;
+    if (h) {
+        const Money costs[] = {h->LogCost,      h->SilvSystemCost, h->RoadCost,      h->HaulCost,
+                               h->ReforestCost, h->OtherCost,      h->ReforestPerHa, h->OtherPerHa,
+                               h->OtherAmount,  h->TotalPerM3,     h->TotalPerHa,    h->Total};
+        for (Money m : costs)
+            if (atMoneyEnd(m)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     PolyValueRec v;
     if (!validPolygon(ws, polygon)) return v;
+    CheckedMoney cm;
+    const HarvCostRec* costs = nullptr;
     const auto pi = static_cast<std::size_t>(polygon);
     const PolygonRec& poly = ws.Polygons[pi];
     const YieldCurveRec& curve = ws.PolyCurve[pi];
@@ -95,42 +145,42 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
             const double p = ws.SpeciesTable[static_cast<std::size_t>(s)].Price[zone].toDouble();
             const int col = static_cast<int>(r);
             v.SpeciesVolumeNow[r] = area * YieldAtAge(curve, col, age);
-            v.SpeciesValueNow[r] = money(p * v.SpeciesVolumeNow[r] * adj / 100.0);
+            v.SpeciesValueNow[r] = cm.of(p * v.SpeciesVolumeNow[r] * adj / 100.0);
             v.SpeciesHarvestVolume[r] = area * YieldAtAge(curve, col, hAge);
-            v.SpeciesHarvestValue[r] = money(p * v.SpeciesHarvestVolume[r] * adj / 100.0);
+            v.SpeciesHarvestValue[r] = cm.of(p * v.SpeciesHarvestVolume[r] * adj / 100.0);
             if (t == 2 || t == 3) {
                 const double vc = area * YieldAtAge(curve, col, curve.CulmAge);
-                culmValue += money(p * vc * adj / 100.0);
+                culmValue = cm.sum(culmValue, cm.of(p * vc * adj / 100.0));
                 culmVolume += vc;
             }
             v.VolumeNow += v.SpeciesVolumeNow[r];
-            v.ValueNow += v.SpeciesValueNow[r];
+            v.ValueNow = cm.sum(v.ValueNow, v.SpeciesValueNow[r]);
             v.HarvestVolume += v.SpeciesHarvestVolume[r];
-            v.HarvestValue += v.SpeciesHarvestValue[r];
+            v.HarvestValue = cm.sum(v.HarvestValue, v.SpeciesHarvestValue[r]);
         }
 
         if (area > 0) {
             v.VolumePerHaNow = v.VolumeNow / area;
-            if (v.VolumeNow > 0) v.PriceNow = money(v.ValueNow.toDouble() / v.VolumeNow);
+            if (v.VolumeNow > 0) v.PriceNow = cm.of(v.ValueNow.toDouble() / v.VolumeNow);
             v.HarvestVolumePerHa = v.HarvestVolume / area;
-            if (v.HarvestVolume > 0) v.HarvestPrice = money(v.HarvestValue.toDouble() / v.HarvestVolume);
+            if (v.HarvestVolume > 0) v.HarvestPrice = cm.of(v.HarvestValue.toDouble() / v.HarvestVolume);
         }
 
         const int pct = poly.HarvestPercent;
         v.CutVolume = pct * v.HarvestVolume / 100.0;
         // The product with the percent is formed in money (exactly, in 128
         // bits, as no money sum may wrap), then divided.
-        v.CutValue = money(static_cast<double>(static_cast<__int128>(v.HarvestValue.raw()) * pct) /
+        v.CutValue = cm.of(static_cast<double>(static_cast<__int128>(v.HarvestValue.raw()) * pct) /
                            static_cast<double>(Money::kScale) / 100.0);
         v.CulmMAI = static_cast<double>(curve.CulmMAI);
         if (t == 2 || t == 3) {
             // A curve without culmination (age 0) has no value per year.
             if (curve.CulmAge != 0) {
-                v.CulmValuePerYear = money(culmValue.toDouble() / curve.CulmAge);
+                v.CulmValuePerYear = cm.of(culmValue.toDouble() / curve.CulmAge);
                 v.CulmVolumePerYear = culmVolume / curve.CulmAge;
             }
         } else {
-            v.CulmValuePerYear = money(v.PriceNow.toDouble() * v.CulmMAI * area);
+            v.CulmValuePerYear = cm.of(v.PriceNow.toDouble() * v.CulmMAI * area);
             v.CulmVolumePerYear = area * v.CulmMAI;
         }
 
@@ -138,31 +188,33 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
         const double vha = pct * v.HarvestVolumePerHa / 100.0;
         const double vtot = area * vha;
         if (h.ReforestOption == 0)
-            h.ReforestCost = vha != 0 ? money(h.ReforestPerHa.toDouble() / vha) : Money();
+            h.ReforestCost = vha != 0 ? cm.of(h.ReforestPerHa.toDouble() / vha) : Money();
         else if (h.ReforestOption == 1)
-            h.ReforestPerHa = money(vha * h.ReforestCost.toDouble());
+            h.ReforestPerHa = cm.of(vha * h.ReforestCost.toDouble());
         if (h.OtherOption == 0) {
-            h.OtherPerHa = area != 0 ? money(h.OtherAmount.toDouble() / area) : Money();
-            h.OtherCost = (vha != 0 && vtot != 0) ? money(h.OtherAmount.toDouble() / vtot) : Money();
+            h.OtherPerHa = area != 0 ? cm.of(h.OtherAmount.toDouble() / area) : Money();
+            h.OtherCost = (vha != 0 && vtot != 0) ? cm.of(h.OtherAmount.toDouble() / vtot) : Money();
         } else if (h.OtherOption == 1) {
-            h.OtherCost = vha != 0 ? money(h.OtherPerHa.toDouble() / vha) : Money();
-            h.OtherAmount = money(h.OtherPerHa.toDouble() * area);
+            h.OtherCost = vha != 0 ? cm.of(h.OtherPerHa.toDouble() / vha) : Money();
+            h.OtherAmount = cm.of(h.OtherPerHa.toDouble() * area);
         } else if (h.OtherOption == 2) {
-            h.OtherPerHa = money(vha * h.OtherCost.toDouble());
-            h.OtherAmount = money(vtot * h.OtherCost.toDouble());
+            h.OtherPerHa = cm.of(vha * h.OtherCost.toDouble());
+            h.OtherAmount = cm.of(vtot * h.OtherCost.toDouble());
         }
-        h.TotalPerM3 = h.LogCost + h.SilvSystemCost + h.RoadCost + h.HaulCost + h.ReforestCost + h.OtherCost;
-        h.TotalPerHa = money(vha * h.TotalPerM3.toDouble());
-        h.Total = money(h.TotalPerHa.toDouble() * area);
+        h.TotalPerM3 = cm.check(h.LogCost + h.SilvSystemCost + h.RoadCost + h.HaulCost + h.ReforestCost + h.OtherCost);
+        h.TotalPerHa = cm.of(vha * h.TotalPerM3.toDouble());
+        h.Total = cm.of(h.TotalPerHa.toDouble() * area);
         v.HarvestCost = h.Total;
-        v.TimberProfit = v.CutValue - v.HarvestCost;
+        v.TimberProfit = cm.difference(v.CutValue, v.HarvestCost);
+        costs = &h;
     }
 
     for (int s = 0; s < 3; ++s) {
         const PolyNTPRec& slot = ws.ntpSlot(polygon, s);
-        if (slot.Product != 0) v.NTPValue += slot.NetTotal;
+        if (slot.Product != 0) v.NTPValue = cm.sum(v.NTPValue, slot.NetTotal);
     }
-    v.TotalValue = v.TimberProfit + v.NTPValue;
+    v.TotalValue = cm.sum(v.TimberProfit, v.NTPValue);
+    v.Unvalued = cm.lost || beyondFigures(v, costs);
     return v;
 }
 

@@ -16,8 +16,14 @@ double YieldAtAge(const Workspace& ws, int polygon, int column, int age);
 // Values polygon (1..PolyCount) with harvest age harvestAge, or with its own
 // (current age + HarvestYears) when harvestAge is -1. Rewrites the derived
 // fields of PolyHarvCost(polygon) for timber polygons. A polygon number
-// out of range gives an empty block.
+// out of range gives an empty block. A figure beyond the range of money (or
+// no finite number) marks the block Unvalued: its figures must not be
+// shown or added up.
 PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge);
+
+// Whether a money figure lies at an end of the range of money, where the
+// money arithmetic saturates: it stands for no true figure.
+bool atMoneyEnd(Money m);
 
 // The current age of a polygon by its management type (0 for no timber).
 int currentAge(const Workspace& ws, int polygon);

@@ -144,6 +144,45 @@ TEST(ProjectCommands, SaveQuestionDecisions) {
     }
 }
 
+// Only a project that differs from what was opened or saved asks to be
+// saved: opening it and choosing Open again asks nothing; a change asks; a
+// save settles it; undoing the change by hand settles it too.
+TEST(ProjectCommands, OnlyAChangedProjectAsksToBeSaved) {
+    Planner pl;
+    const std::string path = pl.home.file("wood.BKF");
+    bkftest::writeFile(path, bkftest::readFile(bkftest::sampleProject()));
+    pl.start({path});
+    ASSERT_GT(pl.ws.PolyCount, 0);
+    pl.ui.boxes.clear();
+    pl.main.OpenCmd();  // the Open dialog is cancelled
+    pl.main.RecentFileCmd(0);
+    pl.main.GridMouseDown(3);
+    pl.ui.inputs = {std::to_string(pl.ws.HarvestYears)};
+    pl.main.HarvestYearCmd();  // the same years again
+    EXPECT_TRUE(pl.main.QueryUnload());
+    EXPECT_TRUE(pl.ui.boxes.empty()) << pl.ui.boxes[0].text;
+
+    const int16_t years = pl.ws.HarvestYears;
+    pl.ui.inputs = {std::to_string(years + 1)};
+    pl.main.HarvestYearCmd();
+    pl.ui.answers = {kAnswerCancel};
+    EXPECT_FALSE(pl.main.QueryUnload());
+    ASSERT_EQ(pl.ui.boxes.size(), 1u);
+    EXPECT_EQ(pl.ui.boxes[0].title, "Save Changes");
+
+    pl.ui.inputs = {std::to_string(years)};
+    pl.main.HarvestYearCmd();
+    EXPECT_TRUE(pl.main.QueryUnload());
+    EXPECT_EQ(pl.ui.boxes.size(), 1u);
+
+    pl.ui.inputs = {std::to_string(years + 2)};
+    pl.main.HarvestYearCmd();
+    pl.main.SaveCmd();
+    EXPECT_FALSE(pl.main.projectChanged());
+    EXPECT_TRUE(pl.main.QueryUnload());
+    EXPECT_EQ(pl.ui.boxes.size(), 1u);
+}
+
 TEST(ProjectCommands, SaveSaveAsOverwriteAndRecentFiles) {
     Planner pl;
     pl.start();

@@ -247,20 +247,51 @@ TEST(SummaryGrid, PriceLabelsFollowTheZoneAndAdjustment) {
 
 // A project file may hold figures no form accepts: money sums then stop at
 // the largest amount instead of wrapping round to a loss.
-TEST(SummaryGrid, MoneySumsOfAbsurdAreasSaturate) {
+// A polygon whose figures leave the range of money (where money saturates)
+// shows n/a for them, and so do the totals worked from them; its inputs and
+// the other polygons' figures stay.
+TEST(SummaryGrid, FiguresBeyondTheRangeOfMoneyReadNA) {
     Planner pl;
     pl.start();
-    const int a = addTimber(pl.ws, "A", 3, 1e30f, "FD", 100.0f, 1.0f);
-    const int b = addTimber(pl.ws, "B", 3, 1e30f, "FD", 100.0f, 1.0f);
+    // A: a curve no yield run gives, beyond money only at its culmination
+    // (age 50): only the value per year overflows, the sums stay in range.
+    const int a = addTimber(pl.ws, "A", 3, 10.0f, "FD", 100.0f, 1.0f);
+    pl.ws.PolyCurve[static_cast<std::size_t>(a)].Volume[50][0] = 1e30f;
+    const int b = addTimber(pl.ws, "B", 3, 1e30f, "FD", 100.0f, 1.0f);  // an area no form accepts
+    const int c = addTimber(pl.ws, "C", 3, 2.0f, "FD", 100.0f, 1.0f);
+    pl.ws.PolyHarvCost[static_cast<std::size_t>(c)].LogCost = Money::fromUnits(20);
     pl.main.AdvancedClick(true);
     pl.main.RebuildGrid();
     const int S = pl.main.grid.layoutS(), N = pl.main.grid.GridNTPCount;
-    const std::string most = "$922,337,203,685,478";  // INT64_MAX / 10,000, rounded
-    for (int c : {a + 2, b + 2, 2}) {
-        EXPECT_EQ(pl.cell(8, c), most) << c;                   // value now
-        EXPECT_EQ(pl.cell(2 * S + 23, c), most) << c;          // value of harvest
-        EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, c), most) << c;  // total profit
-    }
+    const std::vector<int> figures = {5,          8,          16,         19,         2 * S + 21,
+                                      2 * S + 23, 2 * S + 25, 2 * S + 33, 2 * S + 34, 2 * S + 4 * N + 37};
+    for (int col : {a + 2, b + 2, 2})
+        for (int r : figures)
+            if (col != 2 || r != 2 * S + 25) EXPECT_EQ(pl.cell(r, col), kNotValued) << r << " " << col;
+    EXPECT_EQ(pl.cell(2 * S + 25, 2), "");  // no total of a cost per m3
+    // The inputs stay: area, age, harvest age and percent.
+    EXPECT_EQ(pl.cell(3, a + 2), "10.0");
+    EXPECT_EQ(pl.cell(4, a + 2), "30");
+    EXPECT_EQ(pl.cell(2 * S + 20, a + 2), "CC 100");
+    // C is valued as ever: 200 m3 of Douglas-fir at $95 (coast), logging
+    // $20/m3.
+    ASSERT_EQ(pl.ws.SpeciesTable[1].Price[0], Money::fromUnits(95));
+    EXPECT_EQ(pl.cell(16, c + 2), "200");
+    EXPECT_EQ(pl.cell(19, c + 2), "$19,000");
+    EXPECT_EQ(pl.cell(2 * S + 33, c + 2), "$4,000");
+    EXPECT_EQ(pl.cell(2 * S + 34, c + 2), "$15,000");
+    // Without B the totals still hold A's figures, which are no figures.
+    pl.ws.Polygons[static_cast<std::size_t>(b)].ManagementType = -3;
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(16, 2), kNotValued);
+    EXPECT_EQ(pl.cell(2 * S + 34, 2), kNotValued);
+    EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, 2), kNotValued);
+    // Without A and B they are figures again.
+    pl.ws.Polygons[static_cast<std::size_t>(a)].ManagementType = -3;
+    pl.main.RebuildGrid();
+    EXPECT_EQ(pl.cell(16, 2), "200");
+    EXPECT_EQ(pl.cell(2 * S + 34, 2), "$15,000");
+    EXPECT_EQ(pl.cell(8, a + 2), kNotValued);
 }
 
 // Opening a project lays the rows out again: the species and product rows

@@ -527,3 +527,60 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
     ASSERT_TRUE(parseProject(before, again, 872.0f, 844.0f).ok);
     EXPECT_TRUE(serializeProject(again, 0.0) == before);
 }
+
+// The form opened on a project and closed changes no byte of it: treatments
+// not ticked (here the location's default costs) keep their stored compound
+// values, whatever the rates say.
+TEST(SilviProject, OpeningAndClosingTheFormChangesNoByte) {
+    Workspace ws;
+    ASSERT_TRUE(bkftest::loadSample(ws));
+    ASSERT_NE(ws.SilviInfo.TreatmentCost[3], Money());  // a default cost, not ticked
+    ASSERT_EQ(ws.SilviInfo.TreatmentOn[3], 0);
+    const std::string before = serializeProject(ws, 1.0);
+    {
+        SilviModel model(ws);
+        model.load();
+    }
+    EXPECT_EQ(serializeProject(ws, 1.0), before);
+    // A project whose case was worked out with a treatment ticked: reopened,
+    // it stays as it was saved.
+    {
+        SilviModel model(ws);
+        model.load();
+        model.chooseYield(0, 1);
+        model.chooseYield(1, 1);
+        model.clickCost(3, true);
+        model.chooseRate(1, 45);
+    }
+    const std::string saved = serializeProject(ws, 1.0);
+    {
+        SilviModel model(ws);
+        model.load();
+    }
+    EXPECT_EQ(serializeProject(ws, 1.0), saved);
+}
+
+// An alternative that is the base case over again gives the base case's
+// figures, to the cent: an increment that money cannot hold exactly (the
+// polygon's 5.1234567 m3/ha/yr) is taken as it stands in both.
+TEST(SilviProject, AnAlternativeLikeTheBaseGivesTheSameFigures) {
+    Workspace ws;
+    ASSERT_TRUE(bkftest::loadSample(ws));
+    ws.PolyCurve[1].CulmMAI = 5.1234567f;
+    SilviModel model(ws);
+    model.load();
+    model.chooseYield(0, 1);
+    model.chooseYield(1, 1);
+    model.harvLostFocus("20");
+    const SilviRec& s = ws.SilviInfo;
+    EXPECT_EQ(s.ResultMAI[1], s.ResultMAI[0]);
+    EXPECT_EQ(s.StandVolume[1], s.StandVolume[0]);
+    EXPECT_EQ(s.StandValue[1], s.StandValue[0]);
+    EXPECT_EQ(s.TotalRevenue[1], s.TotalRevenue[0]);
+    const SilviView& v = model.view();
+    for (int r : {2, 3, 5, 6, 8, 9, 10, 11, 13, 14, 15, 17})
+        EXPECT_EQ(v.man[static_cast<std::size_t>(r)].text, v.nat[static_cast<std::size_t>(r)].text) << r;
+    // 80 years at 5.1234567 m3/ha/yr on 10 ha.
+    EXPECT_EQ(v.nat[8].text, "4,098.8");
+    for (const std::string& g : v.increase) EXPECT_EQ(g, "0.0%");
+}

@@ -1,8 +1,9 @@
 // The shipped sample project agrees with its own forms: opened in the main
 // window, every form of every polygon (the polygon form with its yield run
 // through the program folder's bgrova or MORV program, the harvesting
-// costs, the non-timber products) and the project information form are
-// confirmed with Done, and the project stays byte for byte what it was,
+// costs, the non-timber products, the partial cut), the project information
+// and the selling-price forms are confirmed with Done, and the project
+// stays byte for byte what it was,
 // but for the date of the new yield runs.
 #include "bkf_calcwindow.h"  // the planner's headers before Qt's
 #include "bkf_economicswindows.h"
@@ -78,6 +79,18 @@ TEST(SampleProject, DoneOnEveryFormChangesNothing) {
     EXPECT_EQ(ui.modals, (std::vector<std::string>{"frmLocation", "frmPolygon", "frmCalc", "frmHarvest", "frmNTFP",
                                                    "frmPolygon", "frmCalc", "frmHarvest", "frmNTFP", "frmPolygon",
                                                    "frmNTFP", "frmPolygon", "frmHarvest", "frmNTFP"}));
+    // The partial-cut form of every timber polygon, the selling prices and
+    // the harvest years typed as they stand.
+    ui.modals.clear();
+    for (int i = 1; i <= ws.PolyCount; ++i) {
+        main.model().run([&] { main.model().GridMouseDown(i + 2); });
+        if (std::abs(ws.Polygons[static_cast<std::size_t>(i)].ManagementType) < 2) continue;
+        ui.answerModal(pressDone);
+        main.model().run([&] { main.model().YieldCmd(1); });
+    }
+    ui.answerModal(pressDone);
+    main.model().run([&] { main.model().SellingPricesCmd(); });
+    EXPECT_EQ(ui.modals, (std::vector<std::string>{"frmHarvMeth", "frmHarvMeth", "frmHarvMeth", "frmSpecCost"}));
     for (const auto& m : ui.messages) ADD_FAILURE() << "message: " << m.text;
     ASSERT_EQ(ws.PolyCount, 4);
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "bkf_helpers.h"
 #include "bkf_projectfile.h"
@@ -562,4 +564,127 @@ TEST(ProjectFile, NewProjectDefaults) {
     EXPECT_EQ(ws.DefaultHarvCost.RoadOption, 1);
     EXPECT_EQ(ws.DefaultHarvCost.ReforestPerHa.raw(), 8000000);
     EXPECT_EQ(ws.SpeciesCount, 3);
+}
+
+// A file changed outside the program with one figure that its form would
+// refuse: written by the project's own writer from the sample project
+// (polygon 1 unmanaged, 2 managed, 3 cruised, each with a product), each
+// refused with the section, record and field named, the open project kept.
+TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(Workspace&)> change;
+        const char* where;  // in the error
+    };
+    auto harv = [](Workspace& ws) -> HarvCostRec& { return ws.PolyHarvCost[2]; };
+    const std::vector<Case> cases = {
+        {"area", [](Workspace& ws) { ws.Polygons[1].AreaHa = 1e12f; },
+         "In the polygons, polygon 1 \"Polygon 1\", the area: the file holds 999,999,995,904. The area must lie "
+         "between 0 and 100,000 ha."},
+        {"area NaN", [](Workspace& ws) { ws.Polygons[2].AreaHa = std::nanf(""); },
+         "polygon 2 \"Polygon 2\", the area: the file holds not a number."},
+        {"harvest 150", [](Workspace& ws) { ws.Polygons[1].HarvestPercent = 150; },
+         "the harvest percent: the file holds 150."},
+        {"harvest -20", [](Workspace& ws) { ws.Polygons[3].HarvestPercent = -20; },
+         "polygon 3 \"Polygon 3\", the harvest percent"},
+        {"excluded too",
+         [](Workspace& ws) {
+             ws.Polygons[2].ManagementType = -3;
+             ws.Polygons[2].HarvestPercent = 101;
+         },
+         "polygon 2 \"Polygon 2\", the harvest percent"},
+        {"unmanaged age", [](Workspace& ws) { ws.Polygons[1].MORVAge = 30000; },
+         "polygon 1 \"Polygon 1\", the age: the file holds 30,000."},
+        {"managed age", [](Workspace& ws) { ws.Polygons[2].GROVAAge = 1001; }, "polygon 2 \"Polygon 2\", the age"},
+        {"cruised age", [](Workspace& ws) { ws.PolyCruise[3].Age = -1; }, "polygon 3 \"Polygon 3\", the age"},
+        {"percent", [](Workspace& ws) { ws.Polygons[1].MORVPercent[4] = 150; }, "the percent of species 5"},
+        {"cruised volume", [](Workspace& ws) { ws.PolyCruise[3].Volume[2] = 1e12; }, "the cruised volume of species 3"},
+        {"typed MAI", [](Workspace& ws) { ws.PolyCruise[3].MAI = 1e6; }, "polygon 3 \"Polygon 3\", the MAI"},
+        {"logging cost", [&](Workspace& ws) { harv(ws).LogCost = Money::fromUnits(-5); },
+         "In the harvesting costs, polygon 2 \"Polygon 2\", the logging cost: the file holds -5."},
+        {"haul", [&](Workspace& ws) { harv(ws).HaulDistance = 1e30; }, "the haul distance"},
+        {"haul cost", [&](Workspace& ws) { harv(ws).HaulCost = Money::fromUnits(10001); }, "the haul cost"},
+        {"other costs", [&](Workspace& ws) { harv(ws).OtherAmount = Money::fromUnits(-1000000000); },
+         "the other costs: the file holds -1,000,000,000."},
+        {"other per ha",
+         [&](Workspace& ws) {
+             harv(ws).OtherOption = 1;
+             harv(ws).OtherPerHa = Money::fromUnits(1000001);
+         },
+         "the other costs per ha"},
+        {"reforest per m3",
+         [&](Workspace& ws) {
+             harv(ws).ReforestOption = 1;
+             harv(ws).ReforestCost = Money::fromUnits(-1);
+         },
+         "the reforestation cost per m\u00b3"},
+        {"product area", [](Workspace& ws) { ws.ntpSlot(3, 1).Area = 1e12f; },
+         "In the non-timber products, polygon 3 \"Polygon 3\", product 2, the product's area"},
+        {"product price",
+         [](Workspace& ws) {
+             ws.ntpSlot(1, 0).PriceLevel = 4;
+             ws.ntpSlot(1, 0).PriceCustom = Money::fromUnits(1000000000000);
+         },
+         "product 1, the price"},
+        {"product cost",
+         [](Workspace& ws) {
+             ws.ntpSlot(2, 2).OtherLevel = 5;
+             ws.ntpSlot(2, 2).OtherCustom = Money::fromUnits(-3);
+         },
+         "product 3, the other cost"},
+        {"species price", [](Workspace& ws) { ws.SpeciesTable[2].Price[1] = Money::fromUnits(1000000000000); },
+         "In the species prices, species 2 \"Hemlock\", the interior price"},
+        {"price line", [](Workspace& ws) { ws.SpeciesPrices[2].Value[3] = Money::fromUnits(-1); },
+         "species 1 \"Douglas-fir\", the coast price line 4's value"},
+        {"price percents",
+         [](Workspace& ws) {
+             ws.SpeciesPrices[7].Percent[0] = 60.0f;
+             ws.SpeciesPrices[7].Percent[9] = 50.0f;
+         },
+         "species 3 \"Cedar\", the interior price lines' percents together: the file holds 110."},
+        {"silviculture years", [](Workspace& ws) { ws.SilviInfo.YearsToHarvest[1] = 30000; },
+         "In the silviculture investment, the years to harvest of the alternative"},
+        {"treatment cost", [](Workspace& ws) { ws.SilviInfo.TreatmentCost[8] = Money::fromUnits(-1000000000000); },
+         "the cost of treatment 9"},
+        {"treatment year", [](Workspace& ws) { ws.SilviInfo.TreatmentYear[0] = 301; }, "the year of treatment 1"},
+        {"custom MAI", [](Workspace& ws) { ws.SilviInfo.MAI[1] = 101; }, "the MAI of the alternative"},
+        {"interest", [](Workspace& ws) { ws.SilviInfo.InterestIndex = 500; }, "the interest rate"},
+        {"harvest years", [](Workspace& ws) { ws.HarvestYears = -1; }, "In the settings, the years till harvest"},
+        {"price adjustment", [](Workspace& ws) { ws.PriceAdjPercent = 500; },
+         "the price adjustment: the file holds 500."},
+    };
+    TempDir d;
+    for (const Case& c : cases) {
+        Workspace file = sampleProject(3);
+        c.change(file);
+        const std::string path = d.file("changed.BKF");
+        bkftest::writeFile(path, serializeProject(file, kSavedAt));
+        Workspace ws = openProgram();
+        const std::string before = serializeProject(ws, kSavedAt);
+        const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.error.find(c.where), std::string::npos) << c.name << ": " << r.error;
+        EXPECT_EQ(serializeProject(ws, kSavedAt), before) << c.name;
+    }
+
+    // At the ends of the bounds, and with figures that no form of the
+    // polygon's type holds (a polygon without timber has no age, a cost
+    // the option works out has no bound of its own), the file opens.
+    Workspace file = sampleProject(4);
+    file.Polygons[1].AreaHa = 100000.0f;
+    file.Polygons[1].HarvestPercent = 0;
+    file.Polygons[2].GROVAAge = 1000;
+    file.PolyCruise[3].MAI = -5000.0;  // an estimate
+    file.Polygons[4].MORVAge = 30000;  // no timber
+    file.Polygons[4].HarvestPercent = 500;
+    file.PolyHarvCost[2].ReforestCost = Money::fromUnits(-50);  // option 0: worked out from the cost per ha
+    file.ntpSlot(1, 1).Product = 0;
+    file.ntpSlot(1, 1).Area = 1e12f;                               // no product
+    file.SilviInfo.TreatmentCost[0] = Money::fromUnits(-1000000);  // a grant
+    file.ntpSlot(2, 0).PriceLevel = 2;
+    file.ntpSlot(2, 0).PriceCustom = Money::fromUnits(-7);  // not the level in force
+    bkftest::writeFile(d.file("edges.BKF"), serializeProject(file, kSavedAt));
+    Workspace ws = openProgram();
+    const LoadOutcome r = loadProjectFile(ws, d.file("edges.BKF"), 872, 844);
+    EXPECT_TRUE(r.ok) << r.error;
 }

@@ -1,0 +1,189 @@
+#include "bkf_recordbounds.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "bkf_format.h"
+#include "bkf_valuation.h"
+
+namespace bkf {
+
+namespace {
+
+// The percents of one zone's price lines together (the form rounds each
+// and refuses a sum above 100).
+constexpr FieldBound kPriceLinesTotalBound{0, 100, "The percents together", "%"};
+
+std::string ordinal(std::size_t i) { return std::to_string(i + 1); }
+
+void add(std::vector<BoundedFigure>& out, std::string field, double value, const FieldBound& bound) {
+    out.push_back({std::move(field), value, &bound});
+}
+
+}  // namespace
+
+std::vector<BoundedFigure> polygonFigures(const PolygonRec& p, const CruiseRec& c) {
+    std::vector<BoundedFigure> out;
+    const int t = std::abs(p.ManagementType);
+    if (t < 2 || t > 4) return out;
+    add(out, "the area", static_cast<double>(p.AreaHa), kAreaBound);
+    add(out, "the harvest percent", p.HarvestPercent, kHarvestPercentBound);
+    if (t == 2) {
+        add(out, "the age", p.MORVAge, kAgeBound);
+        for (std::size_t i = 0; i < p.MORVPercent.size(); ++i)
+            add(out, "the percent of species " + ordinal(i), p.MORVPercent[i], kSpeciesPercentBound);
+    } else if (t == 3) {
+        add(out, "the age", p.GROVAAge, kAgeBound);
+        for (std::size_t i = 0; i < p.GROVAPercent.size(); ++i)
+            add(out, "the percent of species " + ordinal(i), p.GROVAPercent[i], kSpeciesPercentBound);
+    } else {
+        add(out, "the age", c.Age, kAgeBound);
+        for (std::size_t i = 0; i < c.Volume.size(); ++i)
+            add(out, "the cruised volume of species " + ordinal(i), c.Volume[i], kCruisedVolumeBound);
+        // A negative increment is the program's estimate, held negated.
+        if (!(c.MAI < 0)) add(out, "the MAI", c.MAI, kMaiBound);
+    }
+    return out;
+}
+
+std::vector<BoundedFigure> harvestCostFigures(const HarvCostRec& h) {
+    std::vector<BoundedFigure> out;
+    add(out, "the logging cost", h.LogCost.toDouble(), kCostPerM3Bound);
+    add(out, "the silviculture system cost", h.SilvSystemCost.toDouble(), kCostPerM3Bound);
+    add(out, "the road cost", h.RoadCost.toDouble(), kCostPerM3Bound);
+    // Typed, or worked out from the distance at the zone's rates.
+    add(out, "the haul cost", h.HaulCost.toDouble(), kCostPerM3Bound);
+    if (h.HaulOption != 1) add(out, "the haul distance", h.HaulDistance, kHaulDistanceBound);
+    // Of each pair the valuation works out the one the option does not
+    // type; an option outside the form's list types both.
+    if (h.ReforestOption != 1) add(out, "the reforestation cost per ha", h.ReforestPerHa.toDouble(), kCostPerHaBound);
+    if (h.ReforestOption != 0)
+        add(out, "the reforestation cost per m\u00b3", h.ReforestCost.toDouble(), kCostPerM3Bound);
+    const bool amount = h.OtherOption != 1 && h.OtherOption != 2;
+    const bool perHa = h.OtherOption != 0 && h.OtherOption != 2;
+    const bool perM3 = h.OtherOption != 0 && h.OtherOption != 1;
+    if (amount) add(out, "the other costs", h.OtherAmount.toDouble(), kCostAmountBound);
+    if (perHa) add(out, "the other costs per ha", h.OtherPerHa.toDouble(), kCostPerHaBound);
+    if (perM3) add(out, "the other costs per m\u00b3", h.OtherCost.toDouble(), kCostPerM3Bound);
+    return out;
+}
+
+std::vector<BoundedFigure> productSlotFigures(const PolyNTPRec& s) {
+    std::vector<BoundedFigure> out;
+    if (s.Product == 0) return out;
+    // Levels 1 to 3 are the catalogue's (the program's own); 4 and 5 typed.
+    auto typed = [](int16_t level) { return level >= 4; };
+    add(out, "the product's area", static_cast<double>(s.Area), kProductAreaBound);
+    if (typed(s.PriceLevel)) add(out, "the price", s.PriceCustom.toDouble(), kProductPriceBound);
+    if (typed(s.UnitsLevel)) add(out, "the units per hectare", s.UnitsCustom, kProductUnitsBound);
+    if (typed(s.CultLevel)) add(out, "the cultivation cost", s.CultCustom.toDouble(), kProductCostBound);
+    if (typed(s.HarvLevel)) add(out, "the harvesting cost", s.HarvCustom.toDouble(), kProductCostBound);
+    if (typed(s.TranLevel)) add(out, "the transportation cost", s.TranCustom.toDouble(), kProductCostBound);
+    if (typed(s.ProcLevel)) add(out, "the processing cost", s.ProcCustom.toDouble(), kProductCostBound);
+    if (typed(s.OtherLevel)) add(out, "the other cost", s.OtherCustom.toDouble(), kProductCostBound);
+    return out;
+}
+
+std::vector<BoundedFigure> speciesFigures(const SpeciesRec& sp, const SpeciesPriceRec& coast,
+                                          const SpeciesPriceRec& interior) {
+    std::vector<BoundedFigure> out;
+    const char* zones[] = {"coast", "interior"};
+    for (std::size_t z = 0; z < 2; ++z) {
+        add(out, std::string("the ") + zones[z] + " price", sp.Price[z].toDouble(), kTimberPriceBound);
+        const SpeciesPriceRec& lines = z == 0 ? coast : interior;
+        double total = 0.0;
+        for (std::size_t i = 0; i < lines.Value.size(); ++i) {
+            const std::string line = std::string("the ") + zones[z] + " price line " + ordinal(i);
+            add(out, line + "'s value", lines.Value[i].toDouble(), kTimberPriceBound);
+            add(out, line + "'s percent", static_cast<double>(lines.Percent[i]), kPricePercentBound);
+            total += static_cast<double>(lines.Percent[i]);
+        }
+        add(out, std::string("the ") + zones[z] + " price lines' percents together", total, kPriceLinesTotalBound);
+    }
+    return out;
+}
+
+std::vector<BoundedFigure> silviFigures(const SilviRec& s) {
+    std::vector<BoundedFigure> out;
+    const char* cases[] = {"base case", "alternative"};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const std::string of = std::string(" of the ") + cases[c];
+        add(out, "the regeneration delay" + of, s.RegenDelay[c], kSilviYearsBound);
+        add(out, "the years to harvest" + of, s.YearsToHarvest[c], kSilviYearsBound);
+        add(out, "the current age" + of, s.CurrentAge[c], kSilviAgeBound);
+        add(out, "the area" + of, static_cast<double>(s.Area[c]), kAreaBound);
+        // A case on a polygon takes the polygon's increment; a custom one
+        // (no polygon) a typed one.
+        if (s.PolyIndex[c] <= 0) add(out, "the MAI" + of, s.MAI[c], kMaiBound);
+    }
+    add(out, "the harvesting cost", s.HarvestCostRate.toDouble(), kCostPerM3Bound);
+    add(out, "the interest rate", s.InterestIndex, kRateIndexBound);
+    add(out, "the price increase", s.PriceIncreaseIndex, kRateIndexBound);
+    for (std::size_t i = 0; i < s.TreatmentYear.size(); ++i) {
+        const std::string of = " of treatment " + ordinal(i);
+        add(out, "the year" + of, s.TreatmentYear[i], kSilviYearsBound);
+        add(out, "the cost" + of, s.TreatmentCost[i].toDouble(), kTreatmentCostBound);
+        add(out, "the MAI gain" + of, s.MAIGain[i].toDouble(), kMaiGainBound);
+        add(out, "the value gain" + of, s.ValueGain[i].toDouble(), kValueGainBound);
+    }
+    return out;
+}
+
+namespace {
+
+std::string figureText(double v) {
+    if (std::isnan(v)) return "not a number";
+    if (std::isinf(v)) return v > 0 ? "infinite" : "minus infinite";
+    return formatNumber(v, "#,##0.####");
+}
+
+// "" when every figure holds, else the first one outside its bound.
+std::string firstOutside(const std::string& where, const std::vector<BoundedFigure>& figures) {
+    for (const BoundedFigure& f : figures) {
+        if (withinBound(f.value, *f.bound)) continue;
+        return where + ", " + f.field + ": the file holds " + figureText(f.value) + ". " + boundMessage(*f.bound) + ".";
+    }
+    return {};
+}
+
+std::string polygonName(const Workspace& ws, std::size_t i) {
+    const std::string name = ws.Polygons[i].Name.trimmed();
+    return "polygon " + std::to_string(i) + (name.empty() ? "" : " \"" + utf8FromCp1252(name) + "\"");
+}
+
+}  // namespace
+
+std::string projectBoundsProblem(const Workspace& ws) {
+    const auto n = static_cast<std::size_t>(ws.PolyCount);
+    if (ws.Polygons.size() <= n || ws.PolyCruise.size() <= n || ws.PolyHarvCost.size() <= n ||
+        ws.PolyNTP.size() < 3 * (n + 1))
+        return "The polygons do not match the polygon count.";
+    std::string why;
+    for (std::size_t i = 1; i <= n && why.empty(); ++i) {
+        const std::string name = polygonName(ws, i);
+        why = firstOutside("In the polygons, " + name, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
+        const int t = std::abs(ws.Polygons[i].ManagementType);
+        // Only timber polygons have harvesting costs (the form opens for none other).
+        if (why.empty() && t >= 2 && t <= 4)
+            why = firstOutside("In the harvesting costs, " + name, harvestCostFigures(ws.PolyHarvCost[i]));
+        for (int s = 0; s < 3 && why.empty(); ++s)
+            why = firstOutside("In the non-timber products, " + name + ", product " + std::to_string(s + 1),
+                               productSlotFigures(ws.ntpSlot(static_cast<int>(i), s)));
+    }
+    for (std::size_t k = 1; k < ws.SpeciesTable.size() && 2 * k + 1 < ws.SpeciesPrices.size() && why.empty(); ++k) {
+        const SpeciesRec& sp = ws.SpeciesTable[k];
+        const std::string name = TrimFixStr(sp.Name).empty() ? TrimFixStr(sp.Code) : TrimFixStr(sp.Name);
+        why = firstOutside("In the species prices, species " + std::to_string(k) + " \"" + utf8FromCp1252(name) + "\"",
+                           speciesFigures(sp, ws.SpeciesPrices[2 * k], ws.SpeciesPrices[2 * k + 1]));
+    }
+    if (why.empty()) why = firstOutside("In the silviculture investment", silviFigures(ws.SilviInfo));
+    if (why.empty()) {
+        const FieldBound years{0, static_cast<double>(maxHarvestYears(ws)), "The years till harvest", "years"};
+        why = firstOutside("In the settings",
+                           {{"the years till harvest", static_cast<double>(ws.HarvestYears), &years},
+                            {"the price adjustment", static_cast<double>(ws.PriceAdjPercent), &kPriceAdjustBound}});
+    }
+    return why;
+}
+
+}  // namespace bkf
