@@ -50,7 +50,6 @@ enum class RunStage {
     OutputEmptied,     // the output file opened (emptied), nothing written
     ErrorFileEmptied,  // the error file opened, nothing written (a refusal's too)
     RunFolderMade,     // the worker run's folder made
-    WorkersStarted,    // the workers forked
     PartsJoined,       // the workers' parts joined (in the run's process)
 };
 

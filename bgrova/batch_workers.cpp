@@ -538,7 +538,6 @@ WorkerResult WorkerRun::Run() {
         }
         Reached(RunStage::RunFolderMade);
         StartWorkers(children);
-        Reached(RunStage::WorkersStarted);
     }
     ::close(wake_[1]);
     wake_[1] = -1;
