@@ -738,7 +738,7 @@ Written OneProcessFirstLines(const fs::path& dir, StartupEnv env, long lines) {
 // file opened, the run's folder made) leaves the old files untouched, or
 // the files as the run opened them (the error file's banner and the format
 // file's messages, which begin a whole run's) with the abort line of a run
-// that did no stand, and no run folder.
+// that did no stand, and no run folder; a refused run, its refusal whole.
 TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);
@@ -780,6 +780,30 @@ TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
             << "the error file is not the start of a whole run's:\n"
             << errors;
     }
+
+    // A run that cannot start (its input is gone) writes its refusal whole.
+    SCOPED_TRACE("a refusal");
+    fs::rename(dir / "data/stands/stands.dat", dir / "data/stands/stands.away");
+    std::ofstream(dir / "out/standard.err", std::ios::binary) << oldErrors;
+    const pid_t run = ::fork();
+    if (run == 0) {
+        ::signal(SIGHUP, SIG_DFL);
+        env.at_stage = [](RunStage stage) {
+            if (stage == RunStage::ErrorFileEmptied) ::raise(SIGHUP);
+        };
+        std::ostringstream err;
+        ::_exit(RunWindowless(ParseCommandLine({"data/stands/sample.gvx", "/NO_UI"}), env, err, "Dec 14/2026"));
+    }
+    ASSERT_GT(run, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    fs::rename(dir / "data/stands/stands.away", dir / "data/stands/stands.dat");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    const std::string errors = ReadAll(dir / "out/standard.err");
+    const std::string refusal = "Error: The input file \"data/stands/stands.dat\" could not be opened!\r\n";
+    EXPECT_TRUE(errors == oldErrors || (errors.size() > refusal.size() &&
+                                        errors.compare(errors.size() - refusal.size(), refusal.size(), refusal) == 0))
+        << errors;
 }
 
 // A signal after the workers' parts are joined finds every record whole
