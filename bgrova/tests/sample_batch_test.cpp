@@ -738,72 +738,82 @@ Written OneProcessFirstLines(const fs::path& dir, StartupEnv env, long lines) {
 // file opened, the run's folder made) leaves the old files untouched, or
 // the files as the run opened them (the error file's banner and the format
 // file's messages, which begin a whole run's) with the abort line of a run
-// that did no stand, and no run folder; a refused run, its refusal whole.
+// that did no stand, and no run folder; in parameter mode, in a batch file
+// run, and a refused run, whose refusal is then whole.
 TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);
     fs::current_path(dir);
     WriteVariedStands();
-    const Written whole = OneProcessFirstLines(dir, env, 482);
-    ASSERT_GT(whole.errors.size(), 1000u);
+    const std::vector<std::string> parameterRun = {
+        "data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"};
+    const std::vector<std::string> batchFileRun = {"data/stands/sample.gvx", "/NO_UI"};
+    const std::string wholeParameterRun = OneProcessFirstLines(dir, env, 482).errors;
+    ::setenv("BGROVA_WORKERS", "1", 1);
+    Run(batchFileRun);
+    const std::string wholeBatchFileRun = ReadAll(dir / "out/standard.err");
+    ASSERT_GT(wholeParameterRun.size(), 1000u);
+    ASSERT_GT(wholeBatchFileRun.size(), 1000u);
     struct Case {
         const char* what;
         RunStage stage;
         const char* workers;
-    } cases[] = {{"format file read", RunStage::FormatFileRead, "1"},
-                 {"output emptied", RunStage::OutputEmptied, "1"},
-                 {"error file opened", RunStage::ErrorFileEmptied, "1"},
-                 {"run folder made", RunStage::RunFolderMade, "4"}};
+        bool batchFile;
+    } cases[] = {{"parameter mode, format file read", RunStage::FormatFileRead, "1", false},
+                 {"parameter mode, output emptied", RunStage::OutputEmptied, "1", false},
+                 {"parameter mode, error file opened", RunStage::ErrorFileEmptied, "1", false},
+                 {"parameter mode, run folder made", RunStage::RunFolderMade, "4", false},
+                 {"batch file, output emptied", RunStage::OutputEmptied, "1", true},
+                 {"batch file, error file opened", RunStage::ErrorFileEmptied, "1", true},
+                 {"batch file refused, error file opened", RunStage::ErrorFileEmptied, "1", true}};
     const std::string oldOutput = "the last run's output\r\n", oldErrors = "the last run's messages\r\n";
     const std::string bare = "***** Batch Operation Aborted\r\n";
+    const std::string refusal = "Error: The input file \"data/stands/stands.dat\" could not be opened!\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ofstream(dir / "out/varied.out", std::ios::binary) << oldOutput;
-        std::ofstream(dir / "out/varied.err", std::ios::binary) << oldErrors;
-        StartupEnv hooked = env;
-        hooked.at_stage = [at = c.stage](RunStage stage) {
-            if (stage == at) ::raise(SIGHUP);
-        };
-        const pid_t run = StartWorkerRun(hooked, tmp, nullptr, false, c.workers);
-        ASSERT_GE(run, 0);
+        const bool refused = std::strstr(c.what, "refused") != nullptr;
+        const fs::path outputFile = dir / (c.batchFile ? "out/standard.out" : "out/varied.out");
+        const fs::path errorFile = dir / (c.batchFile ? "out/standard.err" : "out/varied.err");
+        std::ofstream(outputFile, std::ios::binary) << oldOutput;
+        std::ofstream(errorFile, std::ios::binary) << oldErrors;
+        if (refused) fs::rename(dir / "data/stands/stands.dat", dir / "data/stands/stands.away");
+        const pid_t run = ::fork();
+        if (run == 0) {
+            ::signal(SIGHUP, SIG_DFL);
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::setenv("BGROVA_WORKERS", c.workers, 1);
+            env.at_stage = [at = c.stage](RunStage stage) {
+                if (stage == at) ::raise(SIGHUP);
+            };
+            std::ostringstream err;
+            ::_exit(
+                RunWindowless(ParseCommandLine(c.batchFile ? batchFileRun : parameterRun), env, err, "Dec 14/2026"));
+        }
+        ASSERT_GT(run, 0);
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
+        if (refused) fs::rename(dir / "data/stands/stands.away", dir / "data/stands/stands.dat");
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
-        const std::string output = ReadAll(dir / "out/varied.out"), errors = ReadAll(dir / "out/varied.err");
+        const std::string output = ReadAll(outputFile), errors = ReadAll(errorFile);
         EXPECT_TRUE(Entries(tmp).empty()) << "the run folder was left";
         if (output == oldOutput && errors == oldErrors) continue;
+        if (refused) {
+            EXPECT_EQ(output, oldOutput);
+            EXPECT_TRUE(errors.size() > refusal.size() &&
+                        errors.compare(errors.size() - refusal.size(), refusal.size(), refusal) == 0)
+                << "the error file does not hold the whole refusal:\n"
+                << errors;
+            continue;
+        }
         EXPECT_EQ(output, "") << "the output is neither the old one nor the whole records of no stand";
         ASSERT_EQ(AbortedAfter(errors), -1) << "the error file does not end with the abort line:\n" << errors;
         const std::size_t kept = errors.size() - bare.size();
         EXPECT_GT(kept, 0u);
-        EXPECT_TRUE(errors.compare(0, kept, whole.errors, 0, kept) == 0)
+        const std::string& whole = c.batchFile ? wholeBatchFileRun : wholeParameterRun;
+        EXPECT_TRUE(errors.compare(0, kept, whole, 0, kept) == 0)
             << "the error file is not the start of a whole run's:\n"
             << errors;
     }
-
-    // A run that cannot start (its input is gone) writes its refusal whole.
-    SCOPED_TRACE("a refusal");
-    fs::rename(dir / "data/stands/stands.dat", dir / "data/stands/stands.away");
-    std::ofstream(dir / "out/standard.err", std::ios::binary) << oldErrors;
-    const pid_t run = ::fork();
-    if (run == 0) {
-        ::signal(SIGHUP, SIG_DFL);
-        env.at_stage = [](RunStage stage) {
-            if (stage == RunStage::ErrorFileEmptied) ::raise(SIGHUP);
-        };
-        std::ostringstream err;
-        ::_exit(RunWindowless(ParseCommandLine({"data/stands/sample.gvx", "/NO_UI"}), env, err, "Dec 14/2026"));
-    }
-    ASSERT_GT(run, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(run, &status, 0), run);
-    fs::rename(dir / "data/stands/stands.away", dir / "data/stands/stands.dat");
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
-    const std::string errors = ReadAll(dir / "out/standard.err");
-    const std::string refusal = "Error: The input file \"data/stands/stands.dat\" could not be opened!\r\n";
-    EXPECT_TRUE(errors == oldErrors || (errors.size() > refusal.size() &&
-                                        errors.compare(errors.size() - refusal.size(), refusal.size(), refusal) == 0))
-        << errors;
 }
 
 // A signal after the workers' parts are joined finds every record whole
