@@ -70,10 +70,17 @@ bool LeaveFilesAtLastMark(const char* line, std::size_t length) {
     return WriteAll(gFiles.error_fd, line ? line : m.abort_line, line ? length : m.length);
 }
 
+// A fault's signal, which comes to the thread that caused it and never
+// waits.
+bool IsSynchronous(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP || sig == SIGSYS;
+}
+
 // Whether the signal is kept for the end of the postponement in force (it
 // came to a thread that does not block it). Exactly one of this and the
 // postponement's end takes a kept signal.
 bool KeptForLater(int sig) {
+    if (IsSynchronous(sig)) return false;
     gPostponed.store(sig);
     if (gPostponing.load() > 0) return true;
     // The postponement ended meanwhile: it raises the signal if it took it.
@@ -107,9 +114,7 @@ void OnEndingSignal(int sig) {
 void PostponedSignals(sigset_t* set) {
     sigemptyset(set);
     for (int sig = 1; sig < NSIG; ++sig)
-        if (EndsTheProcess(sig) && sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL &&
-            sig != SIGTRAP && sig != SIGSYS)
-            sigaddset(set, sig);
+        if (EndsTheProcess(sig) && !IsSynchronous(sig)) sigaddset(set, sig);
 }
 
 void CloseKept() {
