@@ -43,6 +43,7 @@ public:
     bool AppendFileContents(const std::string& path) { return buf_.AppendFileContents(path); }
     bool Close() { return buf_.Close(); }
     bool Failed() const { return buf_.Failed(); }
+    int Reason() const { return buf_.Reason(); }
 
 private:
     TextFileBuf buf_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <ostream>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -511,13 +512,19 @@ public:
     RunOutcome Run();
 
 private:
-    RunOutcome Refuse(const std::string& message, bool errorFileUsable);
+    bool Open();
+    bool Refuse(const std::string& message, bool errorFileUsable);
     void OpenErrorLog();
     void GuardFiles();
-    void MarkWholeRecords(long lineNumber, const std::string& table);
+    bool MarkWholeRecords(long lineNumber, const std::string& table);
+    bool WriteFailed() const { return outBuf_.Failed() || log_.Failed(); }
     bool RunStands(long lineCount);
     bool RunInThisProcess(long lineCount);
+    RunOutcome StopOnFailedWrite();
     RunOutcome Finish(bool readFailed);
+    void Reached(RunStage stage) const {
+        if (options_.at_stage) options_.at_stage(stage);
+    }
 
     BatchDocumentCore& doc_;
     const RunOptions& options_;
@@ -532,9 +539,31 @@ private:
     std::ostream out_{&outBuf_};
     ErrorLog log_;
     RunState state_;
+    long wholeThrough_ = -1;  // the line of the last stand whose records are whole (-1: none)
 };
 
 RunOutcome BatchRun::Run() {
+    const bool opened = Open();
+    if (options_.opening) options_.opening->End();
+    if (!opened) return outcome_;
+    long lineCount = 0;
+    if (options_.observer) {
+        lineCount = CountLines(in_);
+        options_.observer->SetProgress(2);
+    }
+    const bool read = RunStands(lineCount);
+    if (WriteFailed()) return StopOnFailedWrite();
+    return Finish(!read);
+}
+
+// The run's files opened and handed to the signal handler; false (the
+// outcome set) when the run is refused or cannot start. From before the
+// first file is opened for writing until the handler knows them, the
+// ending signals wait (run_signals.h): one that comes finds the old files
+// untouched, or whole records and the abort line.
+bool BatchRun::Open() {
+    const runsignals::Postponement postponed;
+    runsignals::Hold();
     const PathClash clash = FindPathClash(doc_, options_, paths_, errorOn_);
     if (!clash.message.empty()) return Refuse(clash.message, clash.error_file_usable);
 
@@ -547,6 +576,7 @@ RunOutcome BatchRun::Run() {
         if (in_) std::fclose(in_);
         return Refuse(BatchFormat(BATCH_MSG_OUTPUT_OPEN, paths_.output.c_str()), true);
     }
+    if (in_) Reached(RunStage::OutputEmptied);
     setActiveVexlorEngine(doc_.Engine());
     s_.run_done = 0;
     if (options_.window || !options_.parameter_mode) s_.run_ok = 1;
@@ -557,28 +587,25 @@ RunOutcome BatchRun::Run() {
     state_ = FirstRunState(doc_, options_);
     OpenErrorLog();
     GuardFiles();
-    long lineCount = 0;
-    if (options_.observer) {
-        lineCount = CountLines(in_);
-        options_.observer->SetProgress(2);
-    }
-    const bool read = RunStands(lineCount);
-    return Finish(!read);
+    return true;
 }
 
 // A failure before the stands are read: the error file, when its path is
-// known and safe to write, says why.
-RunOutcome BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
+// known and safe to write, says why. False.
+bool BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
     outcome_.status = RunStatus::CouldNotRun;
     outcome_.message = message;
     if (errorOn_ && errorFileUsable) {
         ErrorLog log;
-        if (OpenErrorFile(log, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_))
+        if (OpenErrorFile(log, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
+            Reached(RunStage::ErrorFileEmptied);
             log.Message("Error: " + message + "\n", -1, std::string());
+        }
         log.Close();
     }
     s_.changed_since_run = 0;
-    return outcome_;
+    runsignals::Release();
+    return false;
 }
 
 void BatchRun::OpenErrorLog() {
@@ -586,35 +613,47 @@ void BatchRun::OpenErrorLog() {
         outcome_.message = BatchFormat(BATCH_MSG_ERROR_OPEN, paths_.error.c_str());
         if (options_.observer) options_.observer->ErrorFileNotOpened(outcome_.message);
     }
+    if (log_.IsOpen()) Reached(RunStage::ErrorFileEmptied);
     ReportDroppedMappings(doc_, log_);
 }
 
 // From here to the end of the run a signal that ends it leaves the files
 // as Cancel does (run_signals.h): the output's whole records, the messages
-// of the stands done and the abort line.
+// of the stands done and the abort line. The first mark is the files as
+// they were opened (an error file appended to keeps what it held), the
+// second the banner and the mapping warnings written.
 void BatchRun::GuardFiles() {
-    runsignals::Hold();
     runsignals::SetRunFiles(outBuf_.Descriptor(), log_.IsOpen() ? log_.Descriptor() : -1);
+    struct stat out {
+    }, err{};
+    if (::fstat(outBuf_.Descriptor(), &out) == 0 && (!log_.IsOpen() || ::fstat(log_.Descriptor(), &err) == 0)) {
+        const std::string line = "***** Batch Operation Aborted\r\n";
+        runsignals::MarkWholeRecords(out.st_size, err.st_size, line.data(), line.size());
+    }
     MarkWholeRecords(-1, std::string());
 }
 
 // The output and error file hold whole records up to the stand at
 // `lineNumber` (-1: none yet): what they hold goes to the kernel, and a
 // signal would end the error file with the abort line Cancel writes there.
-void BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
-    outBuf_.Commit();
+// False, and no mark, when a write failed: the run then stops.
+bool BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
+    const bool outputWritten = outBuf_.Commit();
     const bool logOpen = log_.IsOpen();
-    if (logOpen) log_.Commit();
+    const bool logWritten = !logOpen || log_.Commit();
+    if (!outputWritten || !logWritten) return false;
     struct stat out {
     }, err{};
-    if (::fstat(outBuf_.Descriptor(), &out) != 0) return;
-    if (logOpen && ::fstat(log_.Descriptor(), &err) != 0) return;
+    if (::fstat(outBuf_.Descriptor(), &out) != 0) return true;
+    if (logOpen && ::fstat(log_.Descriptor(), &err) != 0) return true;
     std::string line = "***** Batch Operation Aborted\r\n";
     if (lineNumber != -1)
         line = BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(lineNumber),
                            table.c_str()) +
                line;
     runsignals::MarkWholeRecords(out.st_size, err.st_size, line.data(), line.size());
+    wholeThrough_ = lineNumber;
+    return true;
 }
 
 // The stands of the file: a large input without a window over worker
@@ -634,7 +673,7 @@ bool BatchRun::RunStands(long lineCount) {
             // What a stand takes over from the stands before it.
             [&](const RunState& st) { return CarriedStateFingerprint(tables, st); },
             [&](long lineNumber, const std::string& table) { MarkWholeRecords(lineNumber, table); },
-            options_.worker_start, s_.run_ok, out_, outBuf_, log_);
+            options_.worker_start, options_.at_stage, s_.run_ok, out_, outBuf_, log_);
         if (wr.ran) {
             outcome_.records += wr.records;
             outcome_.worker_records = wr.worker_records;
@@ -652,7 +691,7 @@ bool BatchRun::RunInThisProcess(long lineCount) {
     return ForEachStandLineIn(in_, skip, [&](const std::string& line, long lineNumber) {
         const std::string table = stand_.Run(line, lineNumber, state_, out_, log_);
         ++outcome_.records;
-        MarkWholeRecords(lineNumber, table);
+        if (!MarkWholeRecords(lineNumber, table)) return false;  // (a write failed: the run stops)
         if (options_.observer) {
             const double span = static_cast<double>(lineCount - skip);
             int progress = span > 0 ? static_cast<int>((lineNumber - skip) * 97.0 / span + 2) : 99;
@@ -665,6 +704,41 @@ bool BatchRun::RunInThisProcess(long lineCount) {
         }
         return true;
     });
+}
+
+// The text of error number `error` in the C form, whatever the user's
+// language.
+std::string ErrorText(int error) {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c ? ::strerror_l(error, c) : BatchFormat("error %d", error);
+}
+
+// A write failed (a full disk, a quota, an I/O error): the run stops at
+// once. Both files are cut back to their last whole records and the error
+// file ends with a line that names the file, the reason and the last stand
+// written, in place of the abort line; the run could not be done.
+RunOutcome BatchRun::StopOnFailedWrite() {
+    const bool outputFailed = outBuf_.Failed();
+    const int reason = outputFailed ? outBuf_.Reason() : log_.Reason();
+    const std::string where = wholeThrough_ == -1 ? "before its first stand"
+                                                  : BatchFormat("after line %ld", wholeThrough_);
+    outcome_.status = RunStatus::CouldNotRun;
+    outcome_.message = BatchFormat("The %s file \"%s\" could not be written (%s); the run stopped %s.",
+                                   outputFailed ? "output" : "error",
+                                   (outputFailed ? paths_.output : paths_.error).c_str(),
+                                   reason != 0 ? ErrorText(reason).c_str() : "a write failed", where.c_str());
+    const std::string line = "Error: " + outcome_.message + "\r\n";
+    runsignals::EndAtLastMark(line.data(), line.size());
+    runsignals::Release();
+    std::fclose(in_);
+    // (Nothing is left to write: every byte went to the kernel at the
+    // failed mark.)
+    outBuf_.Close();
+    log_.Close();
+    s_.run_ok = 0;
+    s_.run_done = 1;
+    s_.changed_since_run = 0;
+    return outcome_;
 }
 
 // The files closed and checked, the closing lines of the error file and

@@ -22,6 +22,10 @@
 #include "batch_text.h"
 #include "specbase.h"
 
+namespace runsignals {
+class Postponement;
+}
+
 inline constexpr const char* BATCH_VERSION_TEXT = "BatchGROVA Version 3.2m";
 inline constexpr const char* BATCH_AGENCY_TEXT = kTableAgency;
 inline constexpr const char* BATCH_NO_ERRORS_LINE = "\n   *** No errors ***\n";
@@ -37,6 +41,16 @@ public:
     virtual bool IsCancelled() { return false; }
     // The error file could not be opened; the run goes on without it.
     virtual void ErrorFileNotOpened(const std::string& /*message*/) {}
+};
+
+// The points of a run's opening and of its worker run that a test may
+// stop it at (RunOptions::at_stage).
+enum class RunStage {
+    FormatFileRead,    // parameter mode without a window: the format file read, its messages in the error file
+    OutputEmptied,     // the output file opened (emptied), nothing written
+    ErrorFileEmptied,  // the error file opened, nothing written (a refusal's too)
+    RunFolderMade,     // the worker run's folder made
+    PartsJoined,       // the workers' parts joined (in the run's process)
 };
 
 // What the program around the run supplies.
@@ -55,6 +69,12 @@ struct RunOptions {
     // For tests: called in each worker process as it starts, with its
     // share, before it takes a chunk.
     std::function<void(int)> worker_start;
+    // For tests: called in the run's process as it reaches each stage.
+    std::function<void(RunStage)> at_stage;
+    // The caller's postponement of the ending signals (it wrote the error
+    // file before the run), which the run ends once its handler knows the
+    // run's files; null for none.
+    runsignals::Postponement* opening = nullptr;
 };
 
 // The state of one run (one run at a time).
@@ -81,7 +101,7 @@ struct RunState {
 enum class RunStatus {
     NoErrors,          // ran; "No errors" (or no error file and run_ok set)
     ErrorsOrWarnings,  // ran; messages that clear run_ok
-    CouldNotRun,       // output or input could not be opened, or a write failed
+    CouldNotRun,       // output or input could not be opened, or a write failed (the run stopped there)
 };
 
 struct RunOutcome {

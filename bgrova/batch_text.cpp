@@ -133,7 +133,14 @@ bool TextFileBuf::Open(const std::string& path, const char* mode) {
     used_ = 0;
     // Under the rule of every save: no link another user planted is followed.
     file_ = fileio::OpenStreamFile(path, mode[0] == 'a' ? fileio::StreamMode::Append : fileio::StreamMode::Replace);
+    reason_ = 0;
+    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;
+}
+
+void TextFileBuf::Fail() {
+    if (!failed_ || reason_ == 0) reason_ = errno;
+    failed_ = true;
 }
 
 bool TextFileBuf::FlushToFile() {
@@ -141,14 +148,14 @@ bool TextFileBuf::FlushToFile() {
         used_ = 0;
         return false;
     }
-    if (used_ > 0 && std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    if (used_ > 0 && std::fwrite(buffer_, 1, used_, file_) != used_) Fail();
     used_ = 0;
     return !failed_;
 }
 
 bool TextFileBuf::AppendRaw(const char* bytes, std::size_t n) {
     if (!FlushToFile()) return false;
-    if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) failed_ = true;
+    if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) Fail();
     return !failed_;
 }
 
@@ -190,16 +197,16 @@ bool TextFileBuf::AppendFileContents(const std::string& path) {
             if (!ok) break;
         }
     }
+    if (!ok) Fail();
     ::close(from);
-    if (!ok) failed_ = true;
     return ok;
 }
 
 bool TextFileBuf::Close() {
     if (!file_) return !failed_;
     FlushToFile();
-    if (std::fflush(file_) != 0) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (std::fflush(file_) != 0) Fail();
+    if (std::fclose(file_) != 0) Fail();
     file_ = nullptr;
     return !failed_;
 }
@@ -238,6 +245,6 @@ int TextFileBuf::sync() {
     if (!file_) return 0;
     if (hold_flushes_) return failed_ ? -1 : 0;
     FlushToFile();
-    if (std::fflush(file_) != 0) failed_ = true;
+    if (std::fflush(file_) != 0) Fail();
     return failed_ ? -1 : 0;
 }

@@ -42,7 +42,9 @@ char FieldLetter(std::string_view line, const ColumnRange& range);
 bool IsBlankText(std::string_view text);
 
 // A file written in text mode: LF becomes CR LF. Every write and the close
-// are checked; Failed() tells whether anything was lost.
+// are checked; Failed() tells whether anything was lost, and Reason() why.
+// Nothing is buffered but in this object (the stream below writes at once),
+// so that what a failed write left undone is never written later.
 class TextFileBuf : public std::streambuf {
 public:
     TextFileBuf() = default;
@@ -56,12 +58,15 @@ public:
     // Flushes and closes; false when a write or the close failed.
     bool Close();
     bool Failed() const { return failed_; }
+    // The error number of the first write that failed (0: none, or not
+    // known).
+    int Reason() const { return reason_; }
     bool FlushToFile();
     // What is written so far handed to the kernel, also while flushes are
     // held; false when a write failed.
     bool Commit() {
         FlushToFile();
-        if (file_ && std::fflush(file_) != 0) failed_ = true;
+        if (file_ && std::fflush(file_) != 0) Fail();
         return !failed_;
     }
     // The open file's descriptor, -1 when none is open.
@@ -75,6 +80,8 @@ public:
     bool AppendFileContents(const std::string& path);
     // Marks the file as failed (a part of it was lost).
     void MarkFailed() { failed_ = true; }
+    // The same, with the error number of the failure.
+    void Fail();
     // For a file nobody reads before it is closed (a worker's part of the
     // output): a flush of the stream (the writer flushes after every
     // record) then leaves the bytes in the buffer until it is full or the
@@ -98,6 +105,7 @@ private:
     }
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    int reason_ = 0;
     bool hold_flushes_ = false;
     std::size_t used_ = 0;
     char buffer_[1 << 16];

@@ -427,8 +427,9 @@ class WorkerRun {
 public:
     WorkerRun(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
               const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
-              const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart, std::int16_t& runOk,
-              std::ostream& out, TextFileBuf& outBuf, ErrorLog& log)
+              const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
+              const std::function<void(RunStage)>& atStage, std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf,
+              ErrorLog& log)
         : plan_(plan),
           input_(inputPath),
           errorFileOn_(errorFileOn),
@@ -437,6 +438,7 @@ public:
           fingerprint_(fingerprint),
           recordsDone_(recordsDone),
           workerStart_(workerStart),
+          atStage_(atStage),
           runOk_(runOk),
           out_(out),
           outBuf_(outBuf),
@@ -481,6 +483,11 @@ private:
         std::remove(FileOf(kind, index, "out").c_str());
         std::remove(FileOf(kind, index, "err").c_str());
     }
+    // A write to the run's output or error file failed: the run stops.
+    bool RunFilesFailed() const { return outBuf_.Failed() || log_.Failed(); }
+    void Reached(RunStage stage) const {
+        if (atStage_) atStage_(stage);
+    }
 
     const WorkerPlan& plan_;
     const std::string& input_;
@@ -490,6 +497,7 @@ private:
     const WorkerStateFingerprint& fingerprint_;
     const WorkerRecordsDone& recordsDone_;
     const std::function<void(int)>& workerStart_;
+    const std::function<void(RunStage)>& atStage_;
     std::int16_t& runOk_;
     std::ostream& out_;
     TextFileBuf& outBuf_;
@@ -518,18 +526,25 @@ private:
 WorkerResult WorkerRun::Run() {
     if (w_ < 2 || chunks_ != w_ * per_) return result_;
     if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return result_;
-    if (!MakeFolder() || !MapSharedMemory()) {
-        ::close(wake_[0]);
-        ::close(wake_[1]);
-        return result_;
-    }
     std::vector<pid_t> children;
-    StartWorkers(children);
+    {
+        // From the folder made until the handler can stop the workers and
+        // remove it, the ending signals wait (run_signals.h).
+        const runsignals::Postponement postponed;
+        if (!MakeFolder() || !MapSharedMemory()) {
+            ::close(wake_[0]);
+            ::close(wake_[1]);
+            return result_;
+        }
+        Reached(RunStage::RunFolderMade);
+        StartWorkers(children);
+    }
     ::close(wake_[1]);
     wake_[1] = -1;
     result_.ran = true;
     const int owned = RunFirstShare();
     const int joined = JoinParts(owned, children);
+    Reached(RunStage::PartsJoined);
     GoOnAlone(owned, joined);
     Finish();
     return result_;
@@ -633,7 +648,7 @@ bool WorkerRun::RunLines(RunState& st, std::uint64_t offset, long from, long to,
         lastLine_ = lineNumber;
         ++records;
         if (ran && !st.line_failed) *ran = true;
-        return true;
+        return o != &out_ || !RunFilesFailed();
     });
 }
 
@@ -736,7 +751,7 @@ void WorkerRun::TakeOverChunks(RunState& st) {
 // record to the kernel, so that a signal finds the output whole.)
 int WorkerRun::RunFirstShare() {
     int owned = 0;
-    for (int c; (c = TakeChunk(&shares_[0], true)) >= 0; ++owned) {
+    for (int c; !RunFilesFailed() && (c = TakeChunk(&shares_[0], true)) >= 0; ++owned) {
         const std::size_t i = static_cast<std::size_t>(c);
         if (!RunLines(state_, plan_.first_offset[i], plan_.first_line[i], ChunkEnd(c), &out_, &log_, result_.records)) {
             result_.read_failed = true;
@@ -810,7 +825,7 @@ int WorkerRun::JoinParts(int owned, const std::vector<pid_t>& children) {
     running_ = children;
     endState_ = fingerprint_(state_);
     int joined = owned;
-    bool broken = result_.read_failed || children.empty();
+    bool broken = result_.read_failed || RunFilesFailed() || children.empty();
     for (int q = 0; q < w_ && !broken; ++q) {
         // The chunks the share's owner ran (this process's are in already).
         if (q > 0 && !JoinShare(q, joined)) break;
@@ -852,7 +867,7 @@ bool WorkerRun::JoinShare(int q, int& joined) {
         recordsDone_(slots_[last - 1].last_line, slots_[last - 1].last_table);
     }
     joined = last;
-    return !result_.read_failed;
+    return !result_.read_failed && !RunFilesFailed();
 }
 
 // The chunks of share q that other workers took, each joined only when it
@@ -870,7 +885,7 @@ void WorkerRun::JoinTakenChunks(int q, int& joined, bool& broken) {
         Join('c', c, slot.output_ok, slot.read_failed, slot.run_ok, slot.records);
         recordsDone_(slot.last_line, slot.last_table);
         joined = c + 1;
-        if (result_.read_failed) broken = true;
+        if (result_.read_failed || RunFilesFailed()) broken = true;
     }
 }
 
@@ -889,7 +904,7 @@ void WorkerRun::StopWorkers() {
 // chunks joined after its own again, written nowhere (to reach the state
 // they ended with), then the rest of the file itself.
 void WorkerRun::GoOnAlone(int owned, int joined) {
-    if (joined >= chunks_ || result_.read_failed) return;
+    if (joined >= chunks_ || result_.read_failed || RunFilesFailed()) return;
     result_.went_on_alone = true;
     const std::size_t from = static_cast<std::size_t>(joined);
     if (joined > owned) {
@@ -922,8 +937,9 @@ void WorkerRun::Finish() {
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
                           const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
-                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log) {
-    WorkerRun run(plan, inputPath, errorFileOn, state, runLine, fingerprint, recordsDone, workerStart, runOk, out,
-                  outBuf, log);
+                          const std::function<void(RunStage)>& atStage, std::int16_t& runOk, std::ostream& out,
+                          TextFileBuf& outBuf, ErrorLog& log) {
+    WorkerRun run(plan, inputPath, errorFileOn, state, runLine, fingerprint, recordsDone, workerStart, atStage, runOk,
+                  out, outBuf, log);
     return run.Run();
 }

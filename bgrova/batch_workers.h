@@ -102,8 +102,12 @@ WorkerPlan PlanWorkers(const std::string& inputPath, std::int16_t skip);
 void RemoveStaleRunFolders(const std::string& root);
 // Runs every stand of the plan; `state` and `runOk` are the run's, `out`
 // (over `outBuf`) and `log` its output and error file; `workerStart` (for
-// tests, may be empty) is called in each worker as it starts.
+// tests, may be empty) is called in each worker as it starts, `atStage`
+// (the same) in the run's process at its stages. A write to the run's
+// files that fails stops the run at once (no stand or part is written
+// after it); the caller finds it in `outBuf` and `log`.
 WorkerResult RunInWorkers(const WorkerPlan& plan, const std::string& inputPath, bool errorFileOn, RunState& state,
                           const WorkerLineRunner& runLine, const WorkerStateFingerprint& fingerprint,
                           const WorkerRecordsDone& recordsDone, const std::function<void(int)>& workerStart,
-                          std::int16_t& runOk, std::ostream& out, TextFileBuf& outBuf, ErrorLog& log);
+                          const std::function<void(RunStage)>& atStage, std::int16_t& runOk, std::ostream& out,
+                          TextFileBuf& outBuf, ErrorLog& log);

@@ -13,6 +13,7 @@
 #include "formatter_engine_link.h"
 #include "inifile.h"
 #include "input_record.h"
+#include "run_signals.h"
 #include "standsim.h"
 #include "vexlor.h"
 
@@ -91,6 +92,8 @@ int CouldNotRun(std::ostream& err, const std::string& message, const std::string
                 const std::string& banner) {
     err << "bgrova: " << message << "\n";
     if (!errorPath.empty()) {
+        // A signal waits until the file holds the whole message.
+        const runsignals::Postponement postponed;
         ErrorLog log;
         if (log.Open(errorPath, true)) {
             log.Raw(banner);
@@ -282,6 +285,7 @@ RunOutcome RunAndReport(BatchDocumentCore& doc, RunOptions options, const Startu
     options.scramble_uncarried = env.scramble_uncarried;
     options.before_stand = env.before_stand;
     options.worker_start = env.worker_start;
+    options.at_stage = env.at_stage;
     RunOutcome outcome = RunBatch(doc, options);
     if (env.outcome) *env.outcome = outcome;
     return outcome;
@@ -349,6 +353,10 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         BatchDocumentCore doc(context);
         if (doc.InitDoc() == BatchInitResult::Failed)
             return CouldNotRun(err, BATCH_OUT_OF_MEMORY_MESSAGE, errorPath, banner);
+        // The format file's messages empty the error file before the run:
+        // from there the ending signals wait until the run's handler knows
+        // its files.
+        runsignals::Postponement opening;
         std::string failure;
         switch (PrepareParameterRun(doc, cl, errorPath, false, nullptr, failure)) {
             case ParameterRunSetUp::Ready: break;
@@ -359,11 +367,13 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
                 err << "bgrova: " << failure << "\n";
                 return BGROVA_EXIT_COULD_NOT_RUN;
         }
+        if (env.at_stage) env.at_stage(RunStage::FormatFileRead);
         const auto& p = cl.positional;
         RunOptions options;
         options.parameter_mode = true;
         options.format_path = p[2];
         options.date_text = dateText;
+        options.opening = &opening;
         return ExitStatus(RunAndReport(doc, options, env), err);
     }
 

@@ -63,6 +63,7 @@ struct StartupEnv {
     RunOutcome* outcome = nullptr;           // tests: receives the run's outcome
     std::function<void(long)> before_stand;  // tests: RunOptions::before_stand
     std::function<void(int)> worker_start;   // tests: RunOptions::worker_start
+    std::function<void(RunStage)> at_stage;  // tests: RunOptions::at_stage
 };
 
 // The database folder: the program folder when it holds "YieldTbl.Dbf",

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,37 +37,65 @@ int gHolds = 0;
 struct sigaction gOldActions[NSIG];
 bool gHandled[NSIG] = {};
 
-void WriteAll(int fd, const char* bytes, std::size_t n) {
+// The postponements in force (this process's), a signal that came to
+// another thread meanwhile, and the signal mask before the outermost.
+std::atomic<int> gPostponing{0};
+std::atomic<int> gPostponed{0};
+sigset_t gMaskBeforePostponing;
+
+bool WriteAll(int fd, const char* bytes, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, bytes, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
+        if (w <= 0) return false;
         bytes += w;
         n -= static_cast<std::size_t>(w);
     }
+    return true;
 }
 
-// The files as Cancel leaves them (once).
-void LeaveFilesAsCancelled() {
-    if (!gFiles.active) return;
+// The files cut back to the last mark, the error file ended with `line`
+// (once); false when the line could not be written whole.
+bool LeaveFilesAtLastMark(const char* line, std::size_t length) {
+    if (!gFiles.active) return true;
     gFiles.active = 0;
     const int k = gFiles.current;
-    if (k < 0) return;
+    if (k < 0) return true;
     const Mark& m = gFiles.marks[k];
     if (gFiles.output_fd >= 0) (void)::ftruncate(gFiles.output_fd, m.output);
-    if (gFiles.error_fd >= 0) {
-        // (A file opened for appending writes at its end, which is the cut.)
-        (void)::ftruncate(gFiles.error_fd, m.error);
-        (void)::lseek(gFiles.error_fd, m.error, SEEK_SET);
-        WriteAll(gFiles.error_fd, m.abort_line, m.length);
-    }
+    if (gFiles.error_fd < 0) return true;
+    // (A file opened for appending writes at its end, which is the cut.)
+    (void)::ftruncate(gFiles.error_fd, m.error);
+    (void)::lseek(gFiles.error_fd, m.error, SEEK_SET);
+    return WriteAll(gFiles.error_fd, line ? line : m.abort_line, line ? length : m.length);
+}
+
+// A fault's signal, which comes to the thread that caused it and never
+// waits.
+bool IsSynchronous(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP || sig == SIGSYS;
+}
+
+// Whether the signal is kept for the end of the postponement in force (it
+// came to a thread that does not block it). Exactly one of this and the
+// postponement's end takes a kept signal.
+bool KeptForLater(int sig) {
+    if (IsSynchronous(sig)) return false;
+    gPostponed.store(sig);
+    if (gPostponing.load() > 0) return true;
+    // The postponement ended meanwhile: it raises the signal if it took it.
+    return gPostponed.exchange(0) == 0;
 }
 
 void OnEndingSignal(int sig) {
     const int savedErrno = errno;
     if (::getpid() == gOwner) {
+        if (KeptForLater(sig)) {
+            errno = savedErrno;
+            return;
+        }
         if (void (*hook)() = gStopHook) hook();
-        LeaveFilesAsCancelled();
+        (void)LeaveFilesAtLastMark(nullptr, 0);
     }
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -78,6 +107,14 @@ void OnEndingSignal(int sig) {
     ::sigprocmask(SIG_UNBLOCK, &mask, nullptr);
     ::raise(sig);
     errno = savedErrno;
+}
+
+// The signals a postponement blocks: those that end the process, less the
+// synchronous ones (blocked, a fault would end the process at once).
+void PostponedSignals(sigset_t* set) {
+    sigemptyset(set);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (EndsTheProcess(sig) && !IsSynchronous(sig)) sigaddset(set, sig);
 }
 
 void CloseKept() {
@@ -150,7 +187,26 @@ void RestoreInChild() {
         if (gHandled[sig]) ::sigaction(sig, &gOldActions[sig], nullptr);
     for (bool& handled : gHandled) handled = false;
     gHolds = 0;
+    if (gPostponing.exchange(0) > 0) ::pthread_sigmask(SIG_SETMASK, &gMaskBeforePostponing, nullptr);
+    gPostponed.store(0);
     CloseKept();
+}
+
+Postponement::Postponement() {
+    sigset_t postponed;
+    PostponedSignals(&postponed);
+    ::pthread_sigmask(SIG_BLOCK, &postponed, &before_);
+    if (gPostponing.fetch_add(1) == 0) gMaskBeforePostponing = before_;
+}
+
+void Postponement::End() {
+    if (ended_) return;
+    ended_ = true;
+    // A signal that waited in this thread comes here, to the handler
+    // (which knows what the run made meanwhile) or to its default.
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    if (gPostponing.fetch_sub(1) == 1)
+        if (const int sig = gPostponed.exchange(0)) ::raise(sig);
 }
 
 void SetStopHook(void (*hook)()) { gStopHook = hook; }
@@ -181,6 +237,16 @@ void ClearRunFiles() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gFiles.current = -1;
     CloseKept();
+}
+
+bool EndAtLastMark(const char* line, std::size_t length) {
+    bool written = true;
+    {
+        const Postponement postponed;  // never with the handler at once
+        written = LeaveFilesAtLastMark(line, length);
+        ClearRunFiles();
+    }
+    return written;
 }
 
 }  // namespace runsignals

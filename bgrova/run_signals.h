@@ -12,8 +12,16 @@
 // descriptor kept for it. Then the signal ends the process as it would
 // have. A signal that was ignored (as under nohup) stays ignored; one with
 // a handler of its own (SA_SIGINFO or not) keeps it.
+//
+// While the run opens or empties its files, makes its folder or starts its
+// workers, the ending signals wait (Postponement): the thread that does it
+// blocks them, and the handler, should one reach another thread of the
+// process meanwhile, keeps it for the end. A signal is thus never taken
+// between a file emptied and the handler knowing it: it finds either the
+// old files untouched, or the files and folder known to the handler.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <sys/types.h>
 
@@ -27,8 +35,26 @@ bool EndsTheProcess(int sig);
 void Hold();
 void Release();
 // In a process just forked from a run: every signal as it was before the
-// run.
+// run, none postponed or blocked by it.
 void RestoreInChild();
+
+// The ending signals wait while one lives (see above); they nest, and a
+// signal that came meanwhile comes as the outermost ends, in the thread
+// that made it. The synchronous ones (SEGV, BUS, FPE, ILL, TRAP, SYS)
+// never wait. One may end before its scope (End), once every one made
+// after it has ended.
+class Postponement {
+public:
+    Postponement();
+    ~Postponement() { End(); }
+    void End();
+    Postponement(const Postponement&) = delete;
+    Postponement& operator=(const Postponement&) = delete;
+
+private:
+    sigset_t before_;
+    bool ended_ = false;
+};
 
 // Called first by the handler, in the run's process; null for none. The
 // hook must be async-signal-safe.
@@ -45,5 +71,10 @@ void MarkWholeRecords(off_t outputSize, off_t errorSize, const char* abortLine, 
 // The run's files are the run's own again (its end); the descriptors kept
 // are closed.
 void ClearRunFiles();
+// A run that cannot go on (a write failed): the files are left at the last
+// mark as the handler leaves them, with `line` (in file form) in place of
+// the abort line, and are the run's own again. False when the line could
+// not be written whole.
+bool EndAtLastMark(const char* line, std::size_t length);
 
 }  // namespace runsignals

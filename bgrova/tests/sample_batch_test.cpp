@@ -14,6 +14,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -628,7 +631,8 @@ long AbortedAfter(const std::string& errors) {
 // A signal that ends a run (TERM, QUIT, USR1, ALRM, PIPE) leaves the files
 // as Cancel does: the output holds the whole records of the stands done,
 // the error file their messages and then the abort line naming the last
-// of them; in one process and over workers.
+// of them (a bare one in the first stand, the first stand's line in the
+// second); in one process and over workers.
 TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
     const fs::path tmp = dir / "tmp";
     fs::create_directories(tmp);
@@ -653,9 +657,12 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
     struct Case {
         int sig;
         const char* workers;
-    } cases[] = {{SIGTERM, "1"}, {SIGQUIT, "1"}, {SIGUSR1, "1"}, {SIGALRM, "1"}, {SIGPIPE, "1"}, {SIGTERM, "4"}};
+        long line;  // alone: the stand line the signal comes in (the first stand is on line 3)
+    } cases[] = {{SIGTERM, "1", 60}, {SIGQUIT, "1", 60}, {SIGUSR1, "1", 60}, {SIGALRM, "1", 60},
+                 {SIGPIPE, "1", 60}, {SIGTERM, "1", 3},  {SIGTERM, "1", 4},  {SIGTERM, "4", 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(strsignal(c.sig)) + " with " + c.workers + " worker(s)");
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + " with " + c.workers + " worker(s) at line " +
+                     std::to_string(c.line));
         fs::remove(dir / "out/varied.out");
         fs::remove(dir / "out/varied.err");
         const bool alone = std::string(c.workers) == "1";
@@ -663,8 +670,8 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         // workers once they have made their files.
         const pid_t run = StartWorkerRun(
             env, tmp,
-            [alone, sig = c.sig](long line) {
-                if (alone && line == 60) ::raise(sig);
+            [alone, sig = c.sig, at = c.line](long line) {
+                if (alone && line == at) ::raise(sig);
                 if (!alone) ::usleep(20000);
             },
             false, c.workers);
@@ -679,20 +686,285 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
         const std::string output = ReadAll(dir / "out/varied.out"), errors = ReadAll(dir / "out/varied.err");
         const long last = AbortedAfter(errors);
-        ASSERT_GT(last, 2) << "the error file does not end with the abort line of a stand:\n"
-                           << errors.substr(errors.size() > 300 ? errors.size() - 300 : 0);
+        ASSERT_TRUE(last == -1 || last > 2) << "the error file does not end with an abort line:\n"
+                                            << errors.substr(errors.size() > 300 ? errors.size() - 300 : 0);
         if (alone) {
-            EXPECT_EQ(last, 59);
+            EXPECT_EQ(last, c.line == 3 ? -1 : c.line - 1);
         }
-        const std::string abortLine = errors.substr(errors.rfind("Line ", errors.size() - 3));
-        EXPECT_EQ(abortLine.size(), std::string("Line     59 - Table Number 123456789012 - ").size() +
-                                        std::string("***** Batch Operation Aborted\r\n").size());
-        const Written want = firstLines(last);
+        const std::string bare = "***** Batch Operation Aborted\r\n";
+        const std::string abortLine = last == -1 ? bare : errors.substr(errors.rfind("Line ", errors.size() - 3));
+        if (last != -1) {
+            EXPECT_EQ(abortLine.size(), std::string("Line     59 - Table Number 123456789012 - ").size() + bare.size());
+        }
+        const Written want = firstLines(last == -1 ? 2 : last);
         EXPECT_TRUE(output == want.output) << "the output is not the whole records of lines 1 to " << last;
         EXPECT_TRUE(errors.substr(0, errors.size() - abortLine.size()) == want.errors)
             << "the error file is not the messages of lines 1 to " << last;
         EXPECT_TRUE(Entries(tmp).empty());
     }
+}
+
+// What one process writes for the first `lines` lines of the varied stands
+// (the file as it is, `lines` past its end), under the run's names: the
+// output and the error file without its closing line.
+Written OneProcessFirstLines(const fs::path& dir, StartupEnv env, long lines) {
+    const fs::path input = dir / "data/stands/varied.dat";
+    const std::string varied = ReadAll(input);
+    std::size_t end = 0;
+    for (long k = 0; k < lines && end < varied.size(); ++k) end = varied.find('\n', end) + 1;
+    std::ofstream(input, std::ios::binary) << varied.substr(0, end);
+    ::setenv("BGROVA_WORKERS", "1", 1);
+    fs::remove(dir / "out/varied.out");
+    fs::remove(dir / "out/varied.err");
+    env.at_stage = nullptr;
+    env.before_stand = nullptr;
+    std::ostringstream err;
+    RunWindowless(ParseCommandLine({"data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands",
+                                    "/E", "/NO_UI"}),
+                  env, err, "Dec 14/2026");
+    std::ofstream(input, std::ios::binary) << varied;
+    Written w{ReadAll(dir / "out/varied.out"), ReadAll(dir / "out/varied.err")};
+    const std::string closing = "\r\n   *** No errors ***\r\n";
+    if (w.errors.size() > closing.size() &&
+        w.errors.compare(w.errors.size() - closing.size(), closing.size(), closing) == 0)
+        w.errors.erase(w.errors.size() - closing.size());
+    fs::remove(dir / "out/varied.out");
+    fs::remove(dir / "out/varied.err");
+    return w;
+}
+
+// A signal at any point of a run's opening (a hang-up at each stage: the
+// format file read and its messages written, the output emptied, the error
+// file opened, the run's folder made) leaves the old files untouched, or
+// the files as the run opened them (the error file's banner and the format
+// file's messages, which begin a whole run's) with the abort line of a run
+// that did no stand, and no run folder; in parameter mode, in a batch file
+// run, and a refused run, whose refusal is then whole.
+TEST_F(SampleBatchTest, ASignalWhileARunOpensLeavesWholeFilesAndNoFolder) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const std::vector<std::string> parameterRun = {
+        "data/stands/varied.dat", "out/varied.out", "data/stands/stands.fmt", "data/stands", "/E", "/NO_UI"};
+    const std::vector<std::string> batchFileRun = {"data/stands/sample.gvx", "/NO_UI"};
+    const std::string wholeParameterRun = OneProcessFirstLines(dir, env, 482).errors;
+    ::setenv("BGROVA_WORKERS", "1", 1);
+    Run(batchFileRun);
+    const std::string wholeBatchFileRun = ReadAll(dir / "out/standard.err");
+    ASSERT_GT(wholeParameterRun.size(), 1000u);
+    ASSERT_GT(wholeBatchFileRun.size(), 1000u);
+    struct Case {
+        const char* what;
+        RunStage stage;
+        const char* workers;
+        bool batchFile;
+    } cases[] = {{"parameter mode, format file read", RunStage::FormatFileRead, "1", false},
+                 {"parameter mode, output emptied", RunStage::OutputEmptied, "1", false},
+                 {"parameter mode, error file opened", RunStage::ErrorFileEmptied, "1", false},
+                 {"parameter mode, run folder made", RunStage::RunFolderMade, "4", false},
+                 {"batch file, output emptied", RunStage::OutputEmptied, "1", true},
+                 {"batch file, error file opened", RunStage::ErrorFileEmptied, "1", true},
+                 {"batch file refused, error file opened", RunStage::ErrorFileEmptied, "1", true}};
+    const std::string oldOutput = "the last run's output\r\n", oldErrors = "the last run's messages\r\n";
+    const std::string bare = "***** Batch Operation Aborted\r\n";
+    const std::string refusal = "Error: The input file \"data/stands/stands.dat\" could not be opened!\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool refused = std::strstr(c.what, "refused") != nullptr;
+        const fs::path outputFile = dir / (c.batchFile ? "out/standard.out" : "out/varied.out");
+        const fs::path errorFile = dir / (c.batchFile ? "out/standard.err" : "out/varied.err");
+        std::ofstream(outputFile, std::ios::binary) << oldOutput;
+        std::ofstream(errorFile, std::ios::binary) << oldErrors;
+        if (refused) fs::rename(dir / "data/stands/stands.dat", dir / "data/stands/stands.away");
+        const pid_t run = ::fork();
+        if (run == 0) {
+            ::signal(SIGHUP, SIG_DFL);
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::setenv("BGROVA_WORKERS", c.workers, 1);
+            env.at_stage = [at = c.stage](RunStage stage) {
+                if (stage == at) ::raise(SIGHUP);
+            };
+            std::ostringstream err;
+            ::_exit(
+                RunWindowless(ParseCommandLine(c.batchFile ? batchFileRun : parameterRun), env, err, "Dec 14/2026"));
+        }
+        ASSERT_GT(run, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        if (refused) fs::rename(dir / "data/stands/stands.away", dir / "data/stands/stands.dat");
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+        const std::string output = ReadAll(outputFile), errors = ReadAll(errorFile);
+        EXPECT_TRUE(Entries(tmp).empty()) << "the run folder was left";
+        if (output == oldOutput && errors == oldErrors) continue;
+        if (refused) {
+            EXPECT_EQ(output, oldOutput);
+            EXPECT_TRUE(errors.size() > refusal.size() &&
+                        errors.compare(errors.size() - refusal.size(), refusal.size(), refusal) == 0)
+                << "the error file does not hold the whole refusal:\n"
+                << errors;
+            continue;
+        }
+        EXPECT_EQ(output, "") << "the output is neither the old one nor the whole records of no stand";
+        ASSERT_EQ(AbortedAfter(errors), -1) << "the error file does not end with the abort line:\n" << errors;
+        const std::size_t kept = errors.size() - bare.size();
+        EXPECT_GT(kept, 0u);
+        const std::string& whole = c.batchFile ? wholeBatchFileRun : wholeParameterRun;
+        EXPECT_TRUE(errors.compare(0, kept, whole, 0, kept) == 0)
+            << "the error file is not the start of a whole run's:\n"
+            << errors;
+    }
+}
+
+// A signal after the workers' parts are joined finds every record whole
+// and the abort line naming the last stand joined: that of a worker's own
+// share (two workers), or of a chunk taken over from a slow share (three:
+// the third share's stands are held up, so the second worker takes its
+// last chunk).
+TEST_F(SampleBatchTest, ASignalAfterThePartsAreJoinedNamesTheLastStandJoined) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    const Written whole = OneProcessFirstLines(dir, env, 482);
+    for (const char* workers : {"2", "3"}) {
+        SCOPED_TRACE(std::string(workers) + " workers");
+        StartupEnv hooked = env;
+        hooked.at_stage = [](RunStage stage) {
+            if (stage == RunStage::PartsJoined) ::raise(SIGTERM);
+        };
+        static int share = 0;  // in each worker, its own
+        hooked.worker_start = [](int k) { share = k; };
+        const pid_t run = StartWorkerRun(
+            hooked, tmp,
+            [](long) {
+                if (share == 2) ::usleep(20000);
+            },
+            false, workers);
+        ASSERT_GE(run, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        const std::string output = ReadAll(dir / "out/varied.out"), errors = ReadAll(dir / "out/varied.err");
+        ASSERT_EQ(AbortedAfter(errors), 482) << errors.substr(errors.size() > 300 ? errors.size() - 300 : 0);
+        EXPECT_TRUE(output == whole.output) << "the output is not the whole records of every stand";
+        const std::size_t abortLine = errors.size() - errors.rfind("Line ", errors.size() - 3);
+        EXPECT_TRUE(errors.substr(0, errors.size() - abortLine) == whole.errors)
+            << "the error file is not the messages of every stand";
+        EXPECT_TRUE(Entries(tmp).empty());
+    }
+}
+
+// In a child about to run: a file system of `bytes` bytes at `folder`, its
+// own (a mount namespace of its own, and a user namespace where it is not
+// root). False when the system allows neither.
+bool MountSmallFileSystem(const fs::path& folder, std::size_t bytes) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    fs::create_directories(folder);
+    const std::string size = "size=" + std::to_string(bytes);
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+}
+
+// A write that fails (a file-size limit of 250,000 bytes, or a file system
+// of 256 KiB where one can be mounted) stops the run at once: both files
+// are cut back to the whole records of the stands before, the error file
+// ends with a line naming the file, the reason and the last stand written,
+// and the run ends as one that could not run. In one process and over
+// workers (the join of a worker's part fails); on the full file system the
+// error file is elsewhere (/E left out), and the reason goes to stderr.
+TEST_F(SampleBatchTest, AFailedWriteStopsTheRunAtOnceAndSaysWhy) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::current_path(dir);
+    WriteVariedStands();
+    ASSERT_GT(OneProcessFirstLines(dir, env, 482).output.size(), 500000u);
+    // The last stand line the run's own process started.
+    auto* lastStarted = static_cast<long*>(
+        ::mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(lastStarted, MAP_FAILED);
+    struct Case {
+        const char* what;
+        const char* workers;
+        bool fullDisk;
+    } cases[] = {{"file-size limit, one process", "1", false},
+                 {"file-size limit, four workers", "4", false},
+                 {"full file system, one process", "1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string output = c.fullDisk ? "full/varied.out" : "out/varied.out";
+        fs::remove(dir / "out/varied.out");
+        fs::remove(dir / "out/varied.err");
+        *lastStarted = 0;
+        const pid_t run = ::fork();
+        if (run == 0) {
+            if (c.fullDisk && !MountSmallFileSystem(dir / "full", 256 * 1024)) ::_exit(77);
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::setenv("BGROVA_WORKERS", c.workers, 1);
+            const pid_t self = ::getpid();
+            env.before_stand = [self, lastStarted](long line) {
+                if (::getpid() == self) *lastStarted = line;
+            };
+            if (!c.fullDisk)
+                env.at_stage = [](RunStage stage) {
+                    if (stage != RunStage::OutputEmptied) return;
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    rlimit limit{};
+                    ::getrlimit(RLIMIT_FSIZE, &limit);
+                    limit.rlim_cur = 250000;
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                };
+            std::vector<std::string> args = {"data/stands/varied.dat", output, "data/stands/stands.fmt", "data/stands",
+                                             "/NO_UI"};
+            if (!c.fullDisk) args.push_back("/E");
+            std::ostringstream err;
+            const int status = RunWindowless(ParseCommandLine(args), env, err, "Dec 14/2026");
+            // (The file system goes with this process.)
+            std::ofstream(dir / "seen.out", std::ios::binary) << ReadAll(output);
+            std::ofstream(dir / "seen.txt", std::ios::binary) << err.str();
+            ::_exit(status);
+        }
+        ASSERT_GT(run, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+            std::printf("[  SKIPPED ] %s: no file system of its own can be mounted here\n", c.what);
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_COULD_NOT_RUN);
+        // "... could not be written (<reason>); the run stopped after line N.", the reason in
+        // English under every locale (the tests run under a French one).
+        const std::string reason = c.fullDisk ? "No space left on device" : "File too large";
+        const std::string said = ReadAll(dir / "seen.txt");
+        const std::string text = "The output file \"" + output + "\" could not be written (" + reason +
+                                 "); the run stopped after line ";
+        const std::size_t at = said.find(text);
+        ASSERT_NE(at, std::string::npos) << said << "\nwanted: " << text;
+        const long last = std::atol(said.c_str() + at + text.size());
+        const std::string ending = std::to_string(last) + ".\n";
+        EXPECT_EQ(said.compare(at + text.size(), ending.size(), ending), 0) << said;
+        ASSERT_GT(last, 3);
+        // At once: no stand after the one whose write failed.
+        EXPECT_LE(*lastStarted, last + 1);
+        const std::string errors = ReadAll(dir / "out/varied.err");
+        const Written want = OneProcessFirstLines(dir, env, last);
+        EXPECT_TRUE(ReadAll(dir / "seen.out") == want.output)
+            << "the output is not the whole records of the stands up to line " << last;
+        if (!c.fullDisk) {
+            EXPECT_TRUE(errors == want.errors + "Error: " + text + ending.substr(0, ending.size() - 1) + "\r\n")
+                << "the error file is not the messages up to line " << last << " and the reason";
+        }
+        EXPECT_TRUE(Entries(tmp).empty());
+    }
+    ::munmap(lastStarted, sizeof(long));
 }
 
 // A handler the caller installed (SA_SIGINFO) for a signal that would end

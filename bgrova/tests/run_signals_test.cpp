@@ -1,0 +1,142 @@
+// The signal handler of a run (run_signals.h): what it leaves of the run's
+// files, and the signals that wait while a run opens them. Each case runs
+// in a forked child, which the signal ends.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "run_signals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RunSignalsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("bgrova_signals_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    // Runs `body` in a child with SIGTERM at its default and no core file;
+    // its wait status.
+    template <class F> int InChild(F body) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(SIGTERM, SIG_DFL);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+    // A new file of `bytes` bytes 'a'..'z' (open for writing, not appending).
+    int WriteNew(const char* name, std::size_t bytes) {
+        const int fd = ::open((dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        Append(fd, bytes);
+        return fd;
+    }
+    static void Append(int fd, std::size_t bytes) {
+        std::string text;
+        for (std::size_t i = 0; i < bytes; ++i) text += static_cast<char>('a' + i % 26);
+        (void)!::write(fd, text.data(), text.size());
+    }
+    fs::path dir;
+};
+
+// A signal cuts both files back to the last mark, whatever was written
+// after it, and ends the error file with the abort line at the cut (not
+// past a hole at the end of what was written).
+TEST_F(RunSignalsTest, ASignalCutsBothFilesBackToTheLastMark) {
+    const std::string abortLine = "***** Batch Operation Aborted\r\n";
+    const int status = InChild([&] {
+        const int out = WriteNew("run.out", 100), err = WriteNew("run.err", 100);
+        runsignals::Hold();
+        runsignals::SetRunFiles(out, err);
+        runsignals::MarkWholeRecords(50, 40, abortLine.data(), abortLine.size());
+        Append(out, 30);
+        Append(err, 30);
+        ::raise(SIGTERM);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::string output = ReadAll(dir / "run.out"), errors = ReadAll(dir / "run.err");
+    std::string first100;
+    for (int i = 0; i < 100; ++i) first100 += static_cast<char>('a' + i % 26);
+    EXPECT_EQ(output, first100.substr(0, 50));
+    EXPECT_EQ(errors, first100.substr(0, 40) + abortLine);
+    EXPECT_EQ(errors.find('\0'), std::string::npos);
+}
+
+// A thread that blocks nothing and waits, so that a signal sent to the
+// process goes to it.
+void* WaitForEver(void*) {
+    for (;;) ::pause();
+    return nullptr;
+}
+
+// While a Postponement lives, an ending signal waits and comes at its end:
+// one this thread raises with no handler of the run's (the error file of a
+// refused run), and one sent to the process that another thread takes
+// while the run's handler holds the signals (a window program's threads).
+TEST_F(RunSignalsTest, AnEndingSignalWaitsUntilThePostponementEnds) {
+    struct Case {
+        const char* what;
+        bool handler;
+        bool otherThread;
+    } cases[] = {{"raised in this thread, no handler", false, false},
+                 {"sent to the process, taken by another thread", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "reached");
+        const std::string abortLine = "***** Batch Operation Aborted\r\n";
+        const int status = InChild([&] {
+            if (c.handler) runsignals::Hold();
+            pthread_t thread;
+            if (c.otherThread) ::pthread_create(&thread, nullptr, WaitForEver, nullptr);
+            runsignals::Postponement postponed;
+            int out = -1;
+            if (c.handler) {
+                out = WriteNew("run.out", 20);
+                runsignals::SetRunFiles(out, -1);
+                runsignals::MarkWholeRecords(20, 0, abortLine.data(), abortLine.size());
+            }
+            if (c.otherThread)
+                ::kill(::getpid(), SIGTERM);
+            else
+                ::raise(SIGTERM);
+            ::usleep(100000);  // time enough for the signal to end the process, were it taken
+            if (out >= 0) Append(out, 10);
+            ::close(WriteNew("reached", 1));
+            postponed.End();
+            ::_exit(3);  // the signal did not come
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_TRUE(fs::exists(dir / "reached")) << "the signal did not wait";
+        if (c.handler) {
+            EXPECT_EQ(fs::file_size(dir / "run.out"), 20u) << "the handler did not leave the file";
+        }
+    }
+}
+
+}  // namespace
