@@ -77,7 +77,6 @@ void ClearStandTables(Document_Output_Tables* rec, int ns, bool full) {
     ClearConditionFlags(rec);
     rec->pct_removed_stems = 0.0f;
     rec->ct_merch_volume = 0.0f;
-    for (float& c : rec->ct_addback_cut) c = 0.0f;
     set_econ_dbhg_before_pct(in.econ, 0.0f);
 }
 
@@ -183,7 +182,6 @@ void CommercialThinning(Document_Output_Tables* rec, int s, bool full) {
     InRcd& in = rec->input;
     SPECIES_DESC& sp = in.species[s];
     cx.ctDebris = CtDebrisHandover{};
-    for (float& l : cx.ctLevelLoss) l = 0.0f;
     if (in.CTHt == 0.0f) return;
     const float oldest = 300.0f + sp.regen_delay - PlantedShift(rec, s);
     const float reach = ST_calcHeight(rec, static_cast<short>(s), oldest, 0, 1);
@@ -217,10 +215,8 @@ SpeciesRowCounts BuildRowsAndRemovalRow(Document_Output_Tables* rec, int s, floa
     return counts;
 }
 
-// Thinning totals: the species' share of the thinnings' totals (and of the
-// commercial thinning's loss by level, into levelLoss).
-void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, float pctDiameter,
-                       float levelLoss[MAI_COLUMNS]) {
+// Thinning totals: the species' share of the thinnings' totals.
+void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, float pctDiameter) {
     const EngineContext& cx = Context();
     InRcd& in = rec->input;
     if (in.Trt != 0.0f) {
@@ -233,7 +229,6 @@ void AddThinningTotals(Document_Output_Tables* rec, float w, float pctRemoved, f
         if (line >= 0 && line + 1 < kMidLines && std::fabs(cx.mid[line + 1][kColKey] - cx.mid[line][kColKey]) <= 0.001f)
             ++line;
         if (line >= 0) rec->ct_merch_volume += w * LineVolume(line, 12.5f);
-        for (int k = 0; k < MAI_COLUMNS; ++k) levelLoss[k] += w * cx.ctLevelLoss[k];
     }
     set_econ_dbhg_before_pct(in.econ, econ_dbhg_before_pct(in.econ) + w * pctDiameter);
 }
@@ -301,7 +296,6 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
     // Each species, its rows added into the stand's by its share.
     int writtenRows = 0;
     int N = 0, M = 0, lastM = 0;
-    float levelLoss[MAI_COLUMNS] = {};
     for (int s = 0; s < ns; ++s) {
         const float w = 0.01f * in.species[s].comp;
         ClearSpeciesTables(rec, s, full, prepassDone);
@@ -318,7 +312,7 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
         if (counts.inRange > 0 && (M == 0 || counts.inRange < M)) M = counts.inRange;
         lastM = counts.inRange;
 
-        AddThinningTotals(rec, w, pct.removed, pctDiameter, levelLoss);
+        AddThinningTotals(rec, w, pct.removed, pctDiameter);
         if (N + 1 > writtenRows) writtenRows = N + 1;
         AddSpeciesShare(rec, s, w, N, full);
     }
@@ -331,9 +325,9 @@ void RunBuilder(const char* dspec, Document_Output_Tables* rec, bool full, bool 
 
     // Row summaries, over the removal row too when there is one.
     if (in.CTHt == 0.0f || rec->ct_height_overflow) {
-        FillRowSummaries(rec, N, M, levelLoss);
+        FillRowSummaries(rec, N, M);
     } else {
-        FillRowSummaries(rec, N + 1, M + 1, levelLoss);
+        FillRowSummaries(rec, N + 1, M + 1);
     }
 
     PrimeCropTrees(rec, lastM);
@@ -348,7 +342,6 @@ void PrePass(const char* dspec, Document_Output_Tables* rec) {
     ClearConditionFlags(rec);
     rec->pct_removed_stems = 0.0f;
     rec->ct_merch_volume = 0.0f;
-    for (float& c : rec->ct_addback_cut) c = 0.0f;
     const int ns = SpeciesCount(in);
     const int nf = FertCount(in);
     for (int s = 0; s < ns; ++s) {

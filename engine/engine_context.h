@@ -97,10 +97,6 @@ struct EngineContext {
     int lineCount = 0;
 
     CtDebrisHandover ctDebris;
-    // The current species' loss at its commercial thinning for each
-    // mai_rows level (see Document_Output_Tables::ct_addback_cut), from the
-    // line pair of the removal row; 0 without one.
-    float ctLevelLoss[MAI_COLUMNS] = {};
 
     // How far the last run wrote into a caller's tables: a run clears only
     // the rows an earlier run into the same tables (same addresses) may have

@@ -139,10 +139,8 @@ float LineVolume(int line, float limit);
 float LineStemCount(int line, float limit);
 float LineBasalArea(int line, float limit);
 // The per-row fills over n rows (diameter and merchantable volume) and m
-// rows (increments). levelLoss: the stand's loss at the commercial thinning
-// by mai_rows level, which bounds what the increments add back of the
-// removal row (ct_addback_cut).
-void FillRowSummaries(Document_Output_Tables* rec, int n, int m, const float levelLoss[MAI_COLUMNS]);
+// rows (increments).
+void FillRowSummaries(Document_Output_Tables* rec, int n, int m);
 // The thinning volume added back to a row for mai_rows column k.
 float ThinningAddBack(const Document_Output_Tables* rec, int row, int k);
 

@@ -297,6 +297,32 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
 
 namespace {
 
+// Shares `amount` among classes first..last: in proportion to `weight`,
+// each class within `cap`, then what that leaves in proportion to the room
+// each class has left below its cap. Adds to n; answers what no class could
+// hold (0 unless the amount passes the caps' sum).
+float ShareWithinCaps(float amount, const float* weight, const float* cap, float* n, int first, int last) {
+    if (!(amount > 0.0f)) return 0.0f;
+    float weights = 0.0f;
+    for (int i = first; i <= last; ++i) weights += weight[i];
+    if (weights > 0.0f) {
+        float given = 0.0f;
+        for (int i = first; i <= last; ++i) {
+            const float share = std::min(amount * weight[i] / weights, cap[i] - n[i]);
+            n[i] += share;
+            given += share;
+        }
+        amount -= given;
+    }
+    if (!(amount > 0.0f)) return 0.0f;
+    float room = 0.0f;
+    for (int i = first; i <= last; ++i) room += cap[i] - n[i];
+    if (!(room > 0.0f)) return amount;
+    const float part = std::min(amount / room, 1.0f);
+    for (int i = first; i <= last; ++i) n[i] += (cap[i] - n[i]) * part;
+    return amount > room ? amount - room : 0.0f;
+}
+
 // What a commercial thinning cut, from the stand before it and after it
 // (two table lines of the same height that the database modelled apart, so
 // that a class may hold more trees or volume after the thinning than before
@@ -305,9 +331,6 @@ namespace {
 // every utilisation level within the one below it, and no level holding
 // more than the stand lost at that level (after + removed never exceeds
 // before, so no increment rises at the thinning).
-// - Trees: the classes that lost trees share the stand's loss (trees before
-//   less after) in proportion to what each lost; basal area and diameter
-//   follow from the classes.
 // - Volumes by level, from the largest down: total 0.0+ its loss; total
 //   7.5+, merchantable 7.5+ (these three in whole m3, as the table shows
 //   them) and V (12.5+, stockLoss) each their loss, within the level before.
@@ -317,11 +340,63 @@ namespace {
 //   hands its volume down to the class below it (the 15 cm class drops it).
 //   The 10 cm class keeps what it lost, within merchantable 7.5+ less V;
 //   the classes below 7.5 cm hold none. Gross is at least the total.
+// - Trees (TakenTrees): all trees the stand's loss, trees before less
+//   after; a class above 12.5 cm the trees its volume holds, never more
+//   than it lost; the 0, 5 and 10 cm classes the rest. Basal area and
+//   diameter follow from the classes.
 // - The crop trees: their volume lost, at the crop trees' diameter and
 //   crown length before the thinning (none when none was lost).
 // - Every other column: its loss, never below 0.
 // The debris receives the trees of the 0, 5 and 10 cm classes and the
 // volume beyond V: what was cut and left on the ground.
+constexpr int kTenCm = 2;  // the class of 7.5 to 12.5 cm
+
+// The trees of each class of the removal row, whose class volumes are set.
+// All trees are the stand's loss, before less after (what a forester who
+// set the residual density reads as the trees cut). A class above 12.5 cm
+// holds the trees its volume holds at the class's volume per tree before
+// the thinning, never more than the class lost (so its trees, basal area
+// and volume are the same trees). The rest of the stand's loss lies in the
+// 0, 5 and 10 cm classes (whose trees go to the debris), in proportion to
+// what each lost and never more than each had. Where the classes above
+// 12.5 cm alone hold more trees than the stand lost (the table after the
+// thinning grew trees in other classes), they are brought down alike to the
+// stand's loss; where the small classes cannot hold the rest, it goes to the
+// classes above 12.5 cm, within what each lost.
+void TakenTrees(const float* before, const float* after, float* out) {
+    float lost[kDbhClasses], had[kDbhClasses], n[kDbhClasses] = {};
+    for (int i = 0; i < kDbhClasses; ++i) {
+        had[i] = std::max(before[kColStandTable + i], 0.0f);
+        lost[i] = std::clamp(before[kColStandTable + i] - after[kColStandTable + i], 0.0f, had[i]);
+    }
+    const float standLoss = std::max(before[kColTrees] - after[kColTrees], 0.0f);
+    float large = 0.0f;
+    for (int i = kTenCm + 1; i < kDbhClasses; ++i) {
+        const float volume = out[kColStockTable + i], hadVolume = before[kColStockTable + i];
+        if (hadVolume > 0.0f)
+            n[i] = std::min(volume * had[i] / hadVolume, lost[i]);
+        else if (volume > 0.0f)
+            n[i] = lost[i];
+        large += n[i];
+    }
+    if (large > standLoss) {
+        const float scale = standLoss / large;
+        for (int i = kTenCm + 1; i < kDbhClasses; ++i) n[i] *= scale;
+    } else {
+        const float rest = ShareWithinCaps(standLoss - large, lost, had, n, 0, kTenCm);
+        ShareWithinCaps(rest, lost, lost, n, kTenCm + 1, kDbhClasses - 1);
+    }
+    float trees = 0.0f, basalArea = 0.0f;
+    for (int i = 0; i < kDbhClasses; ++i) {
+        out[kColStandTable + i] = n[i];
+        trees += n[i];
+        basalArea += RowClassBasalArea(out, i);
+    }
+    out[kColTrees] = trees;
+    out[kColBasalArea] = basalArea;
+    out[kColDbhg] = trees > 0.0f ? std::sqrt(12732.4f * basalArea / trees) : 0.0f;
+}
+
 void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out, CtDebrisHandover& ho) {
     for (int c = 0; c < kColumns; ++c) {
         float a = before[c], b = after[c];
@@ -333,12 +408,6 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
         out[c] = v > 0.0f ? v : 0.0f;
     }
 
-    // Trees by class.
-    float treesLost = 0.0f;
-    for (int i = 0; i < kDbhClasses; ++i) treesLost += out[kColStandTable + i];
-    const float treeShare = treesLost > 0.0f ? out[kColTrees] / treesLost : 0.0f;
-    for (int i = 0; i < kDbhClasses; ++i) out[kColStandTable + i] *= treeShare;
-
     // Volumes by level, each within the one before it.
     float& total75 = out[kColTotalVol75];
     float& merch75 = out[kColMerchVol75];
@@ -348,7 +417,6 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
 
     // Merchantable volume by class above 12.5 cm: the volume above each
     // class edge, from the classes' losses above it.
-    constexpr int kTenCm = 2;  // the class of 7.5 to 12.5 cm
     float lossAbove[kDbhClasses + 1] = {};
     for (int i = kDbhClasses - 1; i > kTenCm; --i) {
         lossAbove[i] = lossAbove[i + 1] + before[kColStockTable + i] - after[kColStockTable + i];
@@ -358,7 +426,8 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     for (int i = kTenCm + 2; i < kDbhClasses; ++i) above[i] = std::min(above[i - 1], std::max(lossAbove[i], 0.0f));
     for (int i = 0; i < kTenCm; ++i) out[kColStockTable + i] = 0.0f;
     for (int i = kTenCm + 1; i < kDbhClasses; ++i) out[kColStockTable + i] = above[i] - above[i + 1];
-    // No volume without trees: handed down to the class below.
+    // No volume without trees: a class that lost none hands its volume down
+    // to the class below.
     for (int i = kDbhClasses - 1; i > kTenCm; --i) {
         float& v = out[kColStockTable + i];
         if (out[kColStandTable + i] != 0.0f || v == 0.0f) continue;
@@ -373,25 +442,7 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     if (tenCm > merch75 - taken) tenCm = merch75 - taken;
     if (out[1] < out[kColTotalVol]) out[1] = out[kColTotalVol];
 
-    // The trees of a class above 12.5 cm are those its volume holds at the
-    // class's volume per tree before the thinning (within the trees it had):
-    // the trees, basal area and volume of a level are the same trees. The
-    // 10 cm class, whose volume is what merchantable 7.5+ leaves, keeps its
-    // share of the stand's loss of trees, as the smaller ones do (they go to
-    // the debris).
-    float trees = 0.0f, basalArea = 0.0f;
-    for (int i = 0; i < kDbhClasses; ++i) {
-        float& n = out[kColStandTable + i];
-        const float hadTrees = before[kColStandTable + i], hadVolume = before[kColStockTable + i];
-        if (i > kTenCm && hadTrees > 0.0f && hadVolume > 0.0f) {
-            n = std::min(out[kColStockTable + i] * hadTrees / hadVolume, hadTrees);
-        }
-        trees += n;
-        basalArea += RowClassBasalArea(out, i);
-    }
-    out[kColTrees] = trees;
-    out[kColBasalArea] = basalArea;
-    out[kColDbhg] = trees > 0.0f ? std::sqrt(12732.4f * basalArea / trees) : 0.0f;
+    TakenTrees(before, after, out);
 
     float stock = 0.0f;
     for (int i = 0; i < kDbhClasses; ++i) stock += out[kColStockTable + i];
@@ -416,27 +467,12 @@ void BuildTakenRow(const float* before, const float* after, float stockLoss, flo
     }
 }
 
-// The stand's loss between the lines before and after a thinning at each
-// increment level, in the terms the increments take the levels: whole m3
-// for the three volume columns, the merchantable volume above the limit
-// for the others.
-void LevelLoss(const float* before, const float* after, float util, float loss[MAI_COLUMNS]) {
-    auto whole = [&](int c) { return RoundWhole(before[c]) - RoundWhole(after[c]); };
-    auto above = [&](float limit) { return RowVolume(before, limit) - RowVolume(after, limit); };
-    loss[MAI_TOTAL] = whole(kColTotalVol);
-    loss[MAI_TOTAL_75] = whole(kColTotalVol75);
-    for (int k = 0; k < 5; ++k) loss[MAI_MERCH_125 + k] = above(12.5f + 5.0f * static_cast<float>(k));
-    loss[MAI_MERCH_75] = whole(kColMerchVol75);
-    loss[MAI_MERCH_USER] = above(util);
-}
-
 }  // namespace
 
 bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
     EngineContext& cx = Context();
     const float ct = rec->input.CTHt;
     cx.ctDebris = CtDebrisHandover{};
-    for (float& l : cx.ctLevelLoss) l = 0.0f;
 
     // The table ends at the first line after line 0 of height 0.
     int end = 1;
@@ -452,7 +488,6 @@ bool BuildRemovalRow(Document_Output_Tables* rec, bool full) {
 
     const float* before = cx.mid[k - 1];
     const float* after = cx.mid[k];
-    LevelLoss(before, after, rec->input.util, cx.ctLevelLoss);
     float* out = cx.removal;
     if (!full) {
         for (int c = 0; c < kColumns; ++c) out[c] = before[c] - after[c];

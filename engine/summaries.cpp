@@ -48,17 +48,18 @@ float LineBasalArea(int line, float limit) {
 }
 
 // What the thinning adds to the increments of a row from its height on: the
-// removal row's volume of the level in whole m3, less the part of it the
-// stand did not lose at that level (ct_addback_cut), never below 0. The
-// removal row itself adds nothing: its increment is what the thinning took
-// over the stand's age, not twice that.
+// removal row's volume of the level in whole m3, the figure the harvest
+// summary shows for the thinning at that level, never below 0 (the reduced
+// builder's plain difference may be). The removal row itself adds nothing:
+// its increment is what the thinning took over the stand's age, not twice
+// that.
 float ThinningAddBack(const Document_Output_Tables* rec, int row, int k) {
     if (!ThinningInForce(rec) || row == rec->ct_row || rec->row_height[row] < rec->input.CTHt) return 0.0f;
-    const float back = RoundWhole(IncrementVolume(rec, rec->ct_row, k)) - rec->ct_addback_cut[k];
+    const float back = RoundWhole(IncrementVolume(rec, rec->ct_row, k));
     return back > 0.0f ? back : 0.0f;
 }
 
-void FillRowSummaries(Document_Output_Tables* rec, int n, int m, const float levelLoss[MAI_COLUMNS]) {
+void FillRowSummaries(Document_Output_Tables* rec, int n, int m) {
     if (n > kMaxRows) n = kMaxRows;
     if (m > kMaxRows) m = kMaxRows;
     const bool replaceLast = rec->input.CTHt > 0.0f && Display_CT == 1 && !rec->ct_height_overflow;
@@ -84,20 +85,6 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m, const float lev
         }
         for (int c = 0; c < 6; ++c) merch[c] = RowVolume(row, classes[c]);
         merch[MERCH_USER] = RowVolume(row, classes[MERCH_USER]);
-    }
-
-    // The part of the removal row's levels the stand did not lose. Where the
-    // table after the thinning holds more of a level than the one before it
-    // (a thinning from below raises the mean tree), the loss is negative and
-    // the cut more than the level: nothing is added back (ThinningAddBack),
-    // and the standing volume alone counts.
-    for (int k = 0; k < MAI_COLUMNS; ++k) {
-        float cut = 0.0f;
-        if (ThinningInForce(rec) && rec->row_age[rec->ct_row] > 0.0f) {
-            cut = RoundWhole(IncrementVolume(rec, rec->ct_row, k)) - levelLoss[k];
-            if (cut < 0.0f) cut = 0.0f;
-        }
-        rec->ct_addback_cut[k] = cut;
     }
 
     for (int idx = 0; idx < m; ++idx) {

@@ -128,7 +128,6 @@ protected:
         h.Value(rec.fert_state);
         h.Value(rec.pct_removed_stems);
         h.Value(rec.ct_merch_volume);
-        if (removal) h.Value(rec.ct_addback_cut);
         h.Value(rec.offsets_applied);
         h.Value(rec.vraf_limits_exceeded);
         return h.value();

@@ -211,16 +211,17 @@ TEST_F(RowsTest, CommercialThinningRowsAndRemovalRow) {
     EXPECT_FLOAT_EQ(removal[2], 400.0f - 240.0f);
     EXPECT_FLOAT_EQ(removal[3], 360.0f - 216.0f);
     EXPECT_FLOAT_EQ(removal[4], 300.0f - 180.0f);
-    // 800 trees taken (2000 - 1200); each of the 19 classes lost 30 - 18 =
-    // 12 of the 228 lost. The 0, 5 and 10 cm classes hold their share of
-    // the stand's loss, 12 x 800 / 228; each class above 12.5 cm took 4 of
-    // its 10 m3, the volume of 12 of its 30 trees: 3 x 42.105 + 16 x 12 =
-    // 318.32 trees.
-    EXPECT_NEAR(removal[41], 12.0f * 800.0f / 228.0f, 1e-3);
-    EXPECT_NEAR(removal[43], 12.0f * 800.0f / 228.0f, 1e-3);
+    // The stand lost 800 trees (2000 - 1200), but the fake table's 19
+    // classes hold 30 trees each before and 18 after (570 and 342 of its
+    // trees). Each class above 12.5 cm took 4 of its 10 m3, the volume of
+    // the 12 of its 30 trees it lost: 192. The rest, 608, is more than the
+    // 0, 5 and 10 cm classes had: each gives all its 30, and the row holds
+    // the 282 trees its classes can.
+    EXPECT_NEAR(removal[41], 30.0f, 1e-3);
+    EXPECT_NEAR(removal[43], 30.0f, 1e-3);
     EXPECT_NEAR(removal[44], 12.0f, 1e-3);
     EXPECT_NEAR(removal[59], 12.0f, 1e-3);
-    EXPECT_NEAR(removal[7], 3.0f * 12.0f * 800.0f / 228.0f + 16.0f * 12.0f, 1e-2);
+    EXPECT_NEAR(removal[7], 3.0f * 30.0f + 16.0f * 12.0f, 1e-2);
     // Stock table: each class 10 - 6 = 4 m3 (rounded before subtracting),
     // 16 classes above 12.5 cm: 64, the 12.5+ volume taken (160 - 96).
     EXPECT_FLOAT_EQ(removal[61 + 5], 10.0f - 6.0f);
@@ -259,9 +260,10 @@ TEST_F(RowsTest, RemovalRowHoldsNoNegativeLoss) {
 
 // The two lines of a thinning come from two database tables: after it, the
 // 20 cm class holds more trees and volume than before, and the crop trees
-// more volume. The removal row still describes the trees taken: a class
-// above 12.5 cm holds the trees its volume taken holds at its volume per
-// tree before the thinning.
+// more volume. The removal row still describes the trees taken: all trees
+// the stand's loss, a class above 12.5 cm the trees its volume taken holds
+// at its volume per tree before the thinning, the 0, 5 and 10 cm classes
+// the rest.
 TEST_F(RowsTest, RemovalRowDescribesTheTreesTaken) {
     UseThinnedTable();
     float* pre = db.tables[1].lines[9];    // 20 m, before
@@ -283,25 +285,26 @@ TEST_F(RowsTest, RemovalRowDescribesTheTreesTaken) {
     ASSERT_EQ(rec.ct_row, 12);
     const float* removal = rec.rows[12];
     for (int c = 0; c < 100; ++c) EXPECT_GE(removal[c], 0.0f) << c;
-    // 150 trees taken; the classes that lost trees lost 50, 50, 50, 100
-    // (250): the 0, 5 and 10 cm classes hold 150/250 = 0.6 of their loss,
-    // 30 each. The 15 cm class took 7 of its 20 m3 of 200 trees: 70; the
-    // 20 cm class, which gained, none.
-    const float taken[5] = {30, 30, 30, 70, 0};
+    // 150 trees taken (600 - 450). The 15 cm class took 7 of its 20 m3 of
+    // 200 trees: 70 (of the 100 it lost); the 20 cm class, which gained,
+    // none. The rest, 80, lies in the 0, 5 and 10 cm classes, which lost 50
+    // each: 26.67 each.
+    const float third = 80.0f / 3.0f;
+    const float taken[5] = {third, third, third, 70, 0};
     float classes = 0.0f;
     for (int i = 0; i < 19; ++i) {
         EXPECT_NEAR(removal[41 + i], i < 5 ? taken[i] : 0.0f, 1e-3) << i;
         classes += removal[41 + i];
     }
-    EXPECT_NEAR(removal[7], 160.0f, 1e-3);
+    EXPECT_NEAR(removal[7], 150.0f, 1e-3);
     EXPECT_NEAR(classes, removal[7], 1e-3);
-    // Basal area pi/10000 (30 x 2.5^2 + 30 x 5^2 + 70 x 7.5^2) = 1.53153,
-    // DBHg sqrt(12732.4 x 1.53153 / 160) = 11.040 cm.
-    EXPECT_NEAR(removal[5], 1.53153f, 1e-4);
-    EXPECT_NEAR(removal[6], 11.040f, 1e-3);
-    // By level: 160 trees, 100 above 7.5 cm, 70 of 15 cm above 12.5, none
+    // Basal area pi/10000 (26.67 x 2.5^2 + 26.67 x 5^2 + 70 x 7.5^2) =
+    // 1.49880, DBHg sqrt(12732.4 x 1.49880 / 150) = 11.279 cm.
+    EXPECT_NEAR(removal[5], 1.49880f, 1e-4);
+    EXPECT_NEAR(removal[6], 11.279f, 1e-3);
+    // By level: 150 trees, 96.67 above 7.5 cm, 70 of 15 cm above 12.5, none
     // above 17.5.
-    EXPECT_NEAR(Calc_StemCount(&rec, 12, 7.5f), 100.0f, 1e-3);
+    EXPECT_NEAR(Calc_StemCount(&rec, 12, 7.5f), third + 70.0f, 1e-3);
     EXPECT_NEAR(Calc_StemCount(&rec, 12, 12.5f), 70.0f, 1e-3);
     EXPECT_NEAR(Calc_UtilDBH(&rec, 12, 12.5f), 15.0f, 1e-3);
     EXPECT_EQ(Calc_StemCount(&rec, 12, 17.5f), 0.0f);
@@ -333,6 +336,7 @@ struct ClassPair {
     float postTrees[6] = {50, 50, 50, 100, 60, 70};
     float preVol[6] = {5, 5, 5, 20, 30, 10};
     float postVol[6] = {2, 2, 2, 8, 25, 13};
+    float postAll = 380;  // all trees after the thinning
 };
 
 void SetClassPair(fake::Table& t, const ClassPair& p) {
@@ -346,7 +350,7 @@ void SetClassPair(fake::Table& t, const ClassPair& p) {
         post[61 + i] = p.postVol[i];
     }
     pre[7] = 650.0f;
-    post[7] = 380.0f;
+    post[7] = p.postAll;
 }
 
 // The stand before the thinning holds 60 m3 above 12.5 cm (classes 15, 20,
@@ -355,9 +359,10 @@ void SetClassPair(fake::Table& t, const ClassPair& p) {
 // (the 25 cm class holds 3 more after the thinning). Above 22.5 cm the
 // stand holds more after the thinning (13) than before it (10): nothing of
 // it was taken. So the 15 cm class holds 12 and the 20 cm class 2, with
-// the trees of that volume (12 of 20 m3 of 200 trees: 120; 2 of 30 m3 of
-// 100 trees: 6.67), and no increment rises at the thinning for what was
-// taken.
+// the trees of that volume (12 of 20 m3 of 200 trees would be 120, of the
+// 100 it lost: 100; 2 of 30 m3 of 100 trees: 6.67), and no increment rises
+// at the thinning for what was taken. The stand lost 270 trees (650 - 380):
+// the 0, 5 and 10 cm classes hold the rest, 163.33, 54.44 each.
 TEST_F(RowsTest, RemovalRowTakesNoLevelBeyondWhatTheStandLost) {
     UseThinnedTable();
     SetClassPair(db.tables[1], ClassPair{});
@@ -366,10 +371,10 @@ TEST_F(RowsTest, RemovalRowTakesNoLevelBeyondWhatTheStandLost) {
     const float* removal = rec.rows[12];
     const float taken[6] = {0, 0, 3, 12, 2, 0};  // the 10 cm class keeps its 3
     for (int i = 0; i < 19; ++i) EXPECT_NEAR(removal[61 + i], i < 6 ? taken[i] : 0.0f, 1e-4) << i;
-    // The 10 cm class: its share of the stand's loss of trees (270 of the
-    // 290 the classes lost).
-    const float trees[6] = {0, 0, 50.0f * 270.0f / 290.0f, 120, 200.0f / 30.0f, 0};
-    for (int i = 2; i < 19; ++i) EXPECT_NEAR(removal[41 + i], i < 6 ? trees[i] : 0.0f, 1e-3) << i;
+    const float rest = (270.0f - 100.0f - 200.0f / 30.0f) / 3.0f;
+    const float trees[6] = {rest, rest, rest, 100, 200.0f / 30.0f, 0};
+    for (int i = 0; i < 19; ++i) EXPECT_NEAR(removal[41 + i], i < 6 ? trees[i] : 0.0f, 1e-3) << i;
+    EXPECT_NEAR(removal[7], 270.0f, 1e-3);
     EXPECT_NEAR(Calc_StemCount(&rec, 12, 17.5f), 200.0f / 30.0f, 1e-3);
     EXPECT_NEAR(Calc_UtilDBH(&rec, 12, 17.5f), 20.0f, 1e-3);
     EXPECT_NEAR(rec.merch_rows[12][0], 14.0f, 1e-4);  // 12.5+
@@ -460,6 +465,36 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
         // The crop trees lost 40 m3 (100 - 60): their diameter and crown
         // length are those before the thinning (20 cm and 40 m), not after
         // it (12 and 24).
+        // The 15 cm class lost all its 20 m3 and 100 of its 200 trees; the
+        // 20 cm class lost 2 m3 but no trees and hands them down: the 15 cm
+        // class holds 22 m3, more than it had, whose 220 trees at 0.1 m3 a
+        // tree would be more than it had and lost. It holds the 100 it
+        // lost (of the 230 the stand lost).
+        {"a class handed more volume than it had holds no more trees than it lost",
+         [](ClassPair& p, float*, float* post) {
+             p.postVol[3] = 0;
+             p.postTrees[4] = 100;
+             p.postVol[4] = 28;
+             p.postAll = 420;
+         },
+         41 + 3, 100.0f},
+        // The stand lost only 50 trees (650 - 600), fewer than the 106.67
+        // the 15 and 20 cm classes' volumes hold (100 + 6.67): they are
+        // brought down alike to the 50, 100 x 50 / 106.67 = 46.875, and the
+        // smaller classes hold none.
+        {"the classes above 12.5 cm within the stand's loss", [](ClassPair& p, float*, float*) { p.postAll = 600; },
+         41 + 3, 46.875f},
+        {"...and the small classes none", [](ClassPair& p, float*, float*) { p.postAll = 600; }, 41 + 2, 0.0f},
+        // The stand lost 550 trees (650 - 100): the rest beyond the 106.67,
+        // 443.33, is more than the 0, 5 and 10 cm classes had (100 each).
+        // They give all they had, and the 143.33 left go to the classes
+        // above 12.5 cm within what each lost: the 20 cm class 40. The 110
+        // no class lost stay out of the row: 440 trees.
+        {"the small classes no more than they had", [](ClassPair& p, float*, float*) { p.postAll = 100; }, 41 + 1,
+         100.0f},
+        {"...the rest within what the larger classes lost", [](ClassPair& p, float*, float*) { p.postAll = 100; },
+         41 + 4, 40.0f},
+        {"...and the trees the classes hold", [](ClassPair& p, float*, float*) { p.postAll = 100; }, 7, 440.0f},
         {"crop trees' diameter from before the thinning", [](ClassPair&, float*, float*) {}, 10, 20.0f},
         {"crop trees' crown length from before the thinning", [](ClassPair&, float*, float*) {}, 11, 40.0f},
     };
@@ -478,9 +513,9 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
 
 // What the increments add back from the thinning on (row 7, 60 years),
 // over what the row stands, for the line pair of ClassPair: each level's
-// volume taken in whole m3, but no more than the stand lost there, no more
-// than the removal row holds, and never less than nothing.
-TEST_F(RowsTest, IncrementsAddBackWithinTheLossAndTheRemovalRow) {
+// volume taken in whole m3, as the removal row holds it, and never less
+// than nothing.
+TEST_F(RowsTest, IncrementsAddBackTheRemovalRowInWholeM3) {
     struct Case {
         const char* what;
         int mode;  // 1 full, 0 reduced
@@ -495,9 +530,10 @@ TEST_F(RowsTest, IncrementsAddBackWithinTheLossAndTheRemovalRow) {
         // The reduced builder's plain difference holds -3 m3 there.
         {"...nor in a reduced run", 0, [](ClassPair&, float*, float*) {}, MAI_MERCH_125 + 2, 0.0f},
         // The 15 cm class keeps 8.4 m3: 20 - 8.4 + 5 - 3 = 13.6 m3 lost
-        // above 12.5 cm, 14 in whole m3: 13.6 added back.
-        {"no more than the stand lost", 1, [](ClassPair& p, float*, float*) { p.postVol[3] = 8.4f; }, MAI_MERCH_125,
-         13.6f},
+        // above 12.5 cm and taken, 14 in whole m3, as the harvest summary
+        // shows the thinning's volume.
+        {"the removal row's volume in whole m3", 1, [](ClassPair& p, float*, float*) { p.postVol[3] = 8.4f; },
+         MAI_MERCH_125, 14.0f},
         // Merchantable 7.5+ lost 200 (300 - 100), total 7.5+ only 144: the
         // removal row holds 144, and 144 is added back.
         {"no more than the removal row holds", 1, [](ClassPair&, float*, float* post) { post[4] = 100.0f; },

@@ -266,39 +266,35 @@ TEST_F(SampleDatabaseTest, ThinnedStandShowsBothThinnings) {
     EXPECT_GE(removal, rec.num_rows);
     EXPECT_FLOAT_EQ(rec.rows[removal][0], +in.CTHt);
     EXPECT_FLOAT_EQ(rec.row_age[removal], +in.ct_age);
-    // The trees taken: the classes' trees, no more than the stand lost (a
-    // class's trees are those its volume taken holds, at its volume per tree
-    // before the thinning; the table after it grows bigger trees).
+    // The trees taken: the stand's loss, held by the classes (the database's
+    // classes add up to its trees).
     float classes = 0.0f;
     for (int i = 0; i < 19; ++i) classes += rec.rows[removal][COL_STAND_TABLE + i];
     EXPECT_NEAR(rec.rows[removal][7], classes, 1e-2f);
-    EXPECT_LE(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7] + 1.0f);
+    EXPECT_NEAR(rec.rows[removal][7], rec.rows[ct - 1][7] - rec.rows[ct][7], 1e-2f);
     EXPECT_GT(rec.merch_rows[removal][0], 0.0f);
-    // Rows from the thinning on count the removed volume in their increment:
-    // in whole m3, but never more than the stand lost (the row before the
-    // thinning less the row after it).
+    // Rows from the thinning on count the removed volume in their increment,
+    // in whole m3.
     const int later = ct + 2;
     ASSERT_LT(later, rec.num_rows);
-    const float lost = rec.merch_rows[ct - 1][0] - rec.merch_rows[ct][0];
     EXPECT_NEAR(rec.mai_rows[later][MAI_MERCH_125] * rec.row_age[later],
-                rec.merch_rows[later][0] + std::fmin(std::round(rec.merch_rows[removal][0]), lost), 1e-2f);
+                rec.merch_rows[later][0] + std::round(rec.merch_rows[removal][0]), 1e-2f);
     EXPECT_NEAR(rec.mai_rows[ct - 2][MAI_MERCH_125] * rec.row_age[ct - 2], rec.merch_rows[ct - 2][0], 1e-2f);
 }
 
 // Douglas-fir on the coast, site index 30, planted at 1200, spaced to 800
-// and thinned to 450 at 16 m, by age to 200 years, the user's level at
-// 20 cm. The thinned table holds more volume above 22.5 cm after the
-// thinning than the unthinned one before it (35.8 against 51.3 m3), and
+// and thinned to 450 at 16 m (25.4 years), by age to 200 years, the user's
+// level at 20 cm. The thinned table holds more volume above 22.5 cm after
+// the thinning than the unthinned one before it (35.8 against 51.3 m3), and
 // above 20 cm (69.0 against 75.4): a thinning from below raises the mean.
 // At every utilisation level:
 // - the removal row takes what the stand lost (before less after), and
 //   nothing where it gained (at the class edges; the user's level takes
-//   half the 20 cm class's removed trees);
-// - the increments add back no more than that: none rises at the thinning
-//   beyond the larger of the standing volumes before and after it;
-// - none falls below standing volume over age at or after the thinning,
-//   and the volume at the maximum increment ("final harvest + thinning") is
-//   at least the standing volume there.
+//   half the 20 cm class's removed volume);
+// - the increments add back the removal row's volume of the level in whole
+//   m3, so the volume at the maximum increment ("final harvest + thinning")
+//   is the standing volume there plus the thinning's at that level;
+// - none falls below standing volume over age at or after the thinning.
 class FdCoastThinned : public SampleDatabaseTest {
 protected:
     void SetUp() override {
@@ -331,14 +327,20 @@ protected:
         if (k == MAI_MERCH_75) return std::round(rec.rows[r][4]);
         return rec.merch_rows[r][k == MAI_MERCH_USER ? MERCH_USER : k - 2];
     }
+    // The same unrounded, as FindMaxMai takes it.
+    float Standing(int r, int k) const {
+        const Document_Output_Tables& rec = s->rec;
+        if (k < 2) return rec.rows[r][k + 2];
+        if (k == MAI_MERCH_75) return rec.rows[r][4];
+        return Level(r, k);
+    }
     std::unique_ptr<SampleStand> s;
     int ct = -1;
 };
 
-TEST_F(FdCoastThinned, IncrementsAddBackWhatTheStandLostAndNeverLessThanNothing) {
+TEST_F(FdCoastThinned, IncrementsAddBackTheThinningsVolumeAtEveryLevel) {
     const Document_Output_Tables& rec = s->rec;
     const int removal = rec.ct_row;
-    const float age = rec.row_age[ct];
     int gained = 0;
     for (int k = 0; k < MAI_COLUMNS; ++k) {
         SCOPED_TRACE(k);
@@ -349,53 +351,66 @@ TEST_F(FdCoastThinned, IncrementsAddBackWhatTheStandLostAndNeverLessThanNothing)
         if (k != MAI_MERCH_USER) {
             EXPECT_NEAR(taken, std::max(lost, 0.0f), 1e-2f);
         }
-        // At the thinning: no more than what stood before it, or after it
-        // where the table after it holds more.
-        const float most = std::max(Level(ct - 1, k), Level(ct, k));
-        EXPECT_LE(rec.mai_rows[ct][k] * age, most + 1e-2f);
-        EXPECT_LE(rec.mai_rows[ct][k], std::max(rec.mai_rows[ct - 1][k], Level(ct, k) / age) + 1e-4f);
-        // At and after the thinning: at least the standing volume, and no
-        // more added back than was lost.
+        // At and after the thinning: the standing volume and the thinning's
+        // volume of the level in whole m3.
         for (int r = ct; r < rec.num_rows; ++r) {
             SCOPED_TRACE(r);
-            const float a = rec.row_age[r];
-            EXPECT_GE(rec.mai_rows[r][k] * a, Level(r, k) - 1e-2f);
-            EXPECT_LE(rec.mai_rows[r][k] * a, Level(r, k) + std::max(lost, 0.0f) + 1e-2f);
+            EXPECT_NEAR(rec.mai_rows[r][k] * rec.row_age[r], Level(r, k) + std::round(taken), 1e-2f);
         }
+        // Before it: the standing volume alone.
+        EXPECT_NEAR(rec.mai_rows[ct - 1][k] * rec.row_age[ct - 1], Level(ct - 1, k), 1e-2f);
+        // The harvest summary's "Final harv. + CT vol.".
         float mai = 0.0f, maxAge = 0.0f, volume = 0.0f;
         const int best = FindMaxMai(k, &mai, &maxAge, &volume, &rec, 1);
         ASSERT_GE(best, ct);
-        EXPECT_GE(volume, Level(best, k) - 1e-2f);
+        EXPECT_NEAR(volume, Standing(best, k) + std::round(taken), 1e-2f);
         EXPECT_NEAR(mai * maxAge, volume, 1e-2f);
     }
-    EXPECT_GT(gained, 0);  // the case the rule is for: above 22.5 cm the thinned table holds more
+    EXPECT_GT(gained, 0);  // above 22.5 cm the thinned table holds more
+    // The user's level, 20 cm, takes half of the 20 cm class's 2.73 m3 (all
+    // of the 17.5+ volume taken): 1.37, shown and added back as 1 m3,
+    // though the stand holds more above 20 cm after the thinning.
+    EXPECT_NEAR(rec.merch_rows[removal][MERCH_USER], 2.73f / 2.0f, 0.03f);
+    EXPECT_LT(Level(ct - 1, MAI_MERCH_USER), Level(ct, MAI_MERCH_USER));
+    float mai = 0.0f, maxAge = 0.0f, volume = 0.0f;
+    const int best = FindMaxMai(MAI_MERCH_USER, &mai, &maxAge, &volume, &rec, 1);
+    EXPECT_NEAR(volume - rec.merch_rows[best][MERCH_USER], 1.0f, 1e-3f);
 }
 
-// The removal row's trees, basal area and volume at each level are the same
-// trees: a class's trees are its volume at the class's volume per tree
-// before the thinning. At 17.5+ the stand lost 2.73 m3 (102.3 before, 99.5
-// after), all of it in the 20 cm class (192.2 trees of 66.5 m3 before, 0.346
-// m3 a tree): 7.9 trees, 0.25 m2 (7.9 x pi x 0.1^2), not the 44 trees the
-// class lost in number.
-TEST_F(FdCoastThinned, ThinningLevelsCountTheTreesTheirVolumeHolds) {
+// The removal row reconciles with the stand: 698.3 trees before the
+// thinning, 444.9 after it, 253.5 taken (698, 445 and 253 as the table
+// shows them). Above 12.5 cm a class holds the trees its volume holds at
+// the class's volume per tree before the thinning, never more than it lost:
+// the 20 cm class lost 2.73 m3 above 17.5 cm (192.2 trees of 66.5 m3
+// before, 0.346 m3 a tree): 7.9 trees, 0.25 m2 (7.9 x pi x 0.1^2), not the
+// 48 it lost in number; the 15 cm class's 23.4 m3 would hold 135 trees (of
+// 46.7 m3 and 269 trees before), more than the 128.4 it lost (269.0 before,
+// 140.6 after): 128.4. The rest, 253.5 - 128.4 - 7.9 = 117.2, lies in the 0,
+// 5 and 10 cm classes in proportion to what each lost (0.9, 16.7 and 82.3 of
+// 99.9): 1.1, 19.6 and 96.5 (of the 1.8, 28.9 and 144.5 they had). Basal
+// area pi/10000 (19.6 x 2.5^2 + 96.5 x 5^2 + 128.4 x 7.5^2 + 7.9 x 10^2) =
+// 3.31 m2 (the stand lost 3.08: the table after the thinning holds 13 trees
+// more of 25 cm and more of 30 and 35 cm than the one before it).
+TEST_F(FdCoastThinned, TheRemovalRowReconcilesWithTheStand) {
     const Document_Output_Tables& rec = s->rec;
     const float* before = rec.rows[ct - 1];
+    const float* after = rec.rows[ct];
     const float* taken = rec.rows[rec.ct_row];
-    for (float limit : {12.5f, 17.5f, 22.5f, 27.5f, 32.5f}) {
-        SCOPED_TRACE(limit);
-        float fraction = 0.0f;
-        const int first = DetermineFirstCol(limit, &fraction);
-        ASSERT_EQ(fraction, 0.0f);
-        float trees = 0.0f;
-        for (int i = first + 1; i < 19; ++i) {  // the first class lies wholly below
-            const float hadTrees = before[COL_STAND_TABLE + i], hadVolume = before[COL_STOCK_TABLE + i];
-            if (hadVolume > 0.0f)
-                trees += taken[COL_STOCK_TABLE + i] * hadTrees / hadVolume;
-            else
-                EXPECT_EQ(taken[COL_STAND_TABLE + i], 0.0f) << i;
-        }
-        EXPECT_NEAR(Calc_StemCount(&rec, rec.ct_row, limit), trees, 0.05f);
-    }
+    EXPECT_NEAR(before[COL_TREES], 698.3f, 0.05f);
+    EXPECT_NEAR(after[COL_TREES], 444.9f, 0.05f);
+    EXPECT_NEAR(taken[COL_TREES], before[COL_TREES] - after[COL_TREES], 1e-2f);
+    float classes = 0.0f;
+    for (int i = 0; i < 19; ++i) classes += taken[COL_STAND_TABLE + i];
+    EXPECT_NEAR(classes, taken[COL_TREES], 1e-2f);
+    const float lost15 = before[COL_STAND_TABLE + 3] - after[COL_STAND_TABLE + 3];
+    EXPECT_NEAR(lost15, 128.4f, 0.05f);
+    EXPECT_NEAR(taken[COL_STAND_TABLE + 3], lost15, 1e-3f);
+    EXPECT_NEAR(taken[COL_STOCK_TABLE + 3] * before[COL_STAND_TABLE + 3] / before[COL_STOCK_TABLE + 3], 134.7f, 0.1f);
+    EXPECT_NEAR(taken[COL_STAND_TABLE + 4], 7.9f, 0.05f);
+    const float small[3] = {1.1f, 19.6f, 96.5f};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(taken[COL_STAND_TABLE + i], small[i], 0.1f) << i;
+    for (int i = 5; i < 19; ++i) EXPECT_EQ(taken[COL_STAND_TABLE + i], 0.0f) << i;
+    EXPECT_NEAR(taken[COL_BASAL_AREA], 3.31f, 0.01f);
     EXPECT_NEAR(Calc_Volume(&rec, rec.ct_row, 17.5f), 2.73f, 0.05f);
     EXPECT_NEAR(Calc_StemCount(&rec, rec.ct_row, 17.5f), 7.9f, 0.1f);
     EXPECT_NEAR(Calc_BasalArea(&rec, rec.ct_row, 17.5f), 0.25f, 0.01f);

@@ -173,19 +173,6 @@ struct Document_Output_Tables {
     float summary_sv[4];
     uint8_t vraf_limits_exceeded;
 
-    // The engine's own, behind the fields above (which callers built
-    // against this layout read at fixed places).
-    //
-    // The increments add back, from a commercial thinning on, the removal
-    // row's volume of each mai_rows level in whole m3 (its column 2, 3 or 4,
-    // or a merch_rows cell) less this, and never below 0: the part of it
-    // beyond what the stand lost at that level (before less after the
-    // thinning, taken as 0 where the table after the thinning holds more of
-    // a level than the one before it), so that no increment rises at the
-    // thinning for what was taken, and none falls below standing volume
-    // over age. Set by each run; 0 without a thinning.
-    float ct_addback_cut[MAI_COLUMNS];
-
     // The block behind the caller-allocated tables and the result buffers
     // (set by allocate_output_tables; copies carry the same value but never
     // release it).
@@ -264,8 +251,6 @@ DOCUMENT_TABLES_AT(summary_mai, 190104);
 DOCUMENT_TABLES_AT(summary_sv, 190124);
 DOCUMENT_TABLES_AT(vraf_limits_exceeded, 190140);
 #undef DOCUMENT_TABLES_AT
-static_assert(offsetof(Document_Output_Tables, ct_addback_cut) >
-              offsetof(Document_Output_Tables, vraf_limits_exceeded));
 static_assert(offsetof(Document_Output_Tables, table_block) > offsetof(Document_Output_Tables, vraf_limits_exceeded));
 
 // Allocates, in one block, every table the record reaches through a pointer

@@ -43,6 +43,12 @@ struct Writer {
     float Len(float m) const { return metric ? m : m * 3.28f; }
     const char* AreaUnit() const { return metric ? "ha" : "a"; }
     const char* LenUnit() const { return metric ? "m" : "ft"; }
+    // A thinning height as the thinning dialog lists it, to a tenth in the
+    // session's units, without the tenth where it is whole (16 m, 52.5 ft).
+    std::string ThinningHeight(float m) const {
+        const std::string tenths = cfmt("%.1f", static_cast<double>(Len(m)));
+        return tenths.ends_with(".0") ? tenths.substr(0, tenths.size() - 2) : tenths;
+    }
 
     int SpeciesCount() const {
         const int n = rec->input.num_species;
@@ -276,7 +282,7 @@ struct Writer {
                               AreaUnit(), rep.c_str()));
                 }
                 if (in.CTHt != 0)
-                    Line(cfmt("%s  Commercial thinning @ %.0f%s to %.0f trees/%s", I, static_cast<double>(Len(in.CTHt)),
+                    Line(cfmt("%s  Commercial thinning @ %s%s to %.0f trees/%s", I, ThinningHeight(in.CTHt).c_str(),
                               LenUnit(), static_cast<double>(Area(in.CTrt)), AreaUnit()));
             }
             if (fertPart) {

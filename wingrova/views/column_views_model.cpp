@@ -37,6 +37,15 @@ void WriteTitle(std::ostream& os, ColumnSelection& sel, const std::string& title
 
 }  // namespace
 
+namespace {
+// The note above a table that shows a volume rise at a thinning, with a
+// blank line after it as after the log-grade warnings.
+void WriteThinningRiseNote(std::ostream& os, ColumnSelection& sel, Document_Output_Tables& rec, const char* eol) {
+    const std::string note = ThinningRiseNote(sel, rec);
+    if (!note.empty()) os << note << eol << eol;
+}
+}  // namespace
+
 // --- the custom table ----------------------------------------------------------
 
 void AdjustAgeColumns(ColumnSelection& sel, char regenType) {
@@ -131,6 +140,35 @@ void WriteColumnHeader(std::ostream& os, ColumnSelection& sel, const char* lineE
     sel.Header(os, eol, record, headerFlag);
 }
 
+std::string ThinningRiseNote(ColumnSelection& sel, Document_Output_Tables& rec) {
+    constexpr int kVolumeGroup = 0, kMaiGroup = 1;  // main catalogue groups
+    const int rows = std::min<int>(rec.num_rows, OUTPUT_ROWS);
+    bool pct = false, ct = false;
+    for (int after = 1; after < rows; ++after) {
+        const std::string mark = ThinningRowMark(rec, after);
+        if (mark != "after CT" && mark != "after PCT") continue;
+        bool rises = false;
+        for (int i = 0; i < Count(sel) && !rises; ++i) {
+            const int group = sel.Row(sel.GetColumnNumber(static_cast<short>(i))).group;
+            if (group != kVolumeGroup && group != kMaiGroup) continue;
+            float was = 0, is = 0;
+            if (!sel.ProcessValueFloat(&rec, after - 1, i, &was) || !sel.ProcessValueFloat(&rec, after, i, &is))
+                continue;
+            if (!(is > was)) continue;
+            // A rise the table shows: the two figures as printed differ.
+            std::ostringstream before, now;
+            sel.PrintValue(static_cast<short>(i), before, was);
+            sel.PrintValue(static_cast<short>(i), now, is);
+            rises = before.str() != now.str();
+        }
+        if (!rises) continue;
+        (mark == "after CT" ? ct : pct) = true;
+    }
+    if (!ct && !pct) return {};
+    const char* which = ct && pct ? "thinnings" : ct ? "commercial thinning" : "pre-commercial thinning";
+    return cfmt("Note: some volumes rise at the %s: the thinned stand's table holds larger trees.", which);
+}
+
 void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tables* rec, const char* delimiter,
                       const char* lineEnd, bool withTitle) {
     const char* delim = Delim(delimiter);
@@ -141,7 +179,10 @@ void WriteCustomTable(std::ostream& os, ColumnSelection& sel, Document_Output_Ta
     PrepareColumnCatalogue(&in);
     sel.ResetPrecision(in.report_type);
     ApplyCropTreeLayout(in);
-    if (in.column_headings) WriteColumnHeader(os, sel, eol, withTitle, &in, nullptr, true);
+    if (in.column_headings) {
+        WriteThinningRiseNote(os, sel, *rec, eol);
+        WriteColumnHeader(os, sel, eol, withTitle, &in, nullptr, true);
+    }
     sel.ViewOutputTable(os, rec, delim, eol, 0);
     if (in.column_headings) sel.PrintDashes(os, eol);
 }
@@ -175,7 +216,10 @@ void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tab
     const char* eol = End(lineEnd);
     InRcd& in = rec->input;
     sel.ResetPrecision(in.report_type);
-    if (in.column_headings) WriteColumnHeader(os, sel, eol, withTitle, &in, title, true);
+    if (in.column_headings) {
+        WriteThinningRiseNote(os, sel, *rec, eol);
+        WriteColumnHeader(os, sel, eol, withTitle, &in, title, true);
+    }
     if (!markThinnings || *delim != '\0') {
         sel.ViewOutputTable(os, rec, delim, eol, 0);
     } else {

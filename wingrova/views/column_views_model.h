@@ -66,6 +66,15 @@ void WriteFixedTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tab
 // the rows; empty for any other row.
 std::string ThinningRowMark(const Document_Output_Tables& rec, int row);
 
+// The note of a table that shows a volume or increment rising at a
+// thinning (the database's table after a thinning is a thinned stand's,
+// with larger trees than the unthinned stand before it): one line naming
+// the thinning, or the thinnings, where a volume or MAI column shown rises
+// from the row before to the row after it as printed; empty when none
+// does. The custom and fixed writers put it above the title, with the
+// log-grade warnings, when the table has headings.
+std::string ThinningRiseNote(ColumnSelection& sel, Document_Output_Tables& rec);
+
 // True when the selection holds a row in [first, last].
 bool SelectionHolds(ColumnSelection& sel, int first, int last);
 

@@ -100,6 +100,19 @@ TEST_F(StandDesc, ShortFormsOfOneSpecies) {
     EXPECT_EQ(Text(), Header());
 }
 
+// The thinning height as the thinning dialog holds it: 16 m, in feet
+// 16 x 3.28 = 52.48, listed as 52.5 (not 52).
+TEST_F(StandDesc, TheThinningHeightAsTheDialogHoldsIt) {
+    InRcd& in = rec->input;
+    in.stand_summary = 0;
+    in.stand_breakdown[3] = 1;
+    in.CTHt = 16.0f;
+    in.CTrt = 500.0f;
+    EXPECT_NE(Text().find("\r\n    Commercial thinning @ 16m to 500 trees/ha\r\n"), std::string::npos) << Text();
+    Metric = 0;
+    EXPECT_NE(Text().find("\r\n    Commercial thinning @ 52.5ft to 202 trees/a\r\n"), std::string::npos) << Text();
+}
+
 TEST_F(StandDesc, TwoSpeciesImperialWithCurveCodeAndNote) {
     Metric = 0;
     rec->input.species[0].comp = 60.0f;

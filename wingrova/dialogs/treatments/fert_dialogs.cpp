@@ -11,6 +11,7 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "tessslider.h"
+#include "units.h"
 
 using appkit::Cell;
 using appkit::cfmt;
@@ -35,6 +36,10 @@ void AddColumnLists(appkit::Dialog& d, int first, int n, int lines, int row, int
 }
 
 std::string Code(const char* field) { return FieldBytes(field, 5); }
+
+// A site index (m) as the species list shows it: in feet in an imperial
+// session.
+double ShownSiteIndex(float metres) { return Metric ? metres : metres * units::kMToFt; }
 
 }  // namespace
 
@@ -72,7 +77,7 @@ FertResponse::FertResponse(QWidget* parent, const InRcd& rec, SPECIES_DESC& spec
     });
 
     setText(118, cfmt("Species: %s (site index: %.2f)", FieldText(sp_.Identity, sizeof sp_.Identity).c_str(),
-                      static_cast<double>(si_)));
+                      ShownSiteIndex(si_)));
     if (sp_.velmora_fert) {
         setCheck(104, true);
         enable(102, false);
@@ -162,7 +167,7 @@ FertCustResp::FertCustResp(FertResponse* owner, int mode, const InRcd& rec, Fert
     } else {
         setCaption("Fertilization Velmora Response");
         setText(118, cfmt("Velmora age/response relationship for fertilized %s (site index %.2f)", name.c_str(),
-                          static_cast<double>(si_)));
+                          ShownSiteIndex(si_)));
         for (int id : {101, 114, 116, 115}) show(id, false);
         MoveVelmoraFert(block_, Code(sp_.code).c_str(), si_, rec_.geo.bgc_zone);
     }

@@ -421,6 +421,80 @@ TEST(YieldTable, NamesTheRowsOfTheThinnings) {
     EXPECT_EQ(ThinningRowMark(rec, 8), "");
 }
 
+// A table that shows a volume rising at a thinning says so once, above the
+// title: rows at 10 years, before and after the pre-commercial thinning at
+// 6 m, before and after the commercial thinning at 16 m, 30 years; columns
+// age, total volume 0.0+ (falls at both thinnings), total volume 7.5+ and
+// crown cover (which rises at both and is no volume).
+TEST(YieldTable, ANoteSaysWhenAVolumeRisesAtAThinning) {
+    struct Case {
+        const char* what;
+        float pct[2], ct[2];  // total 7.5+ before and after each thinning
+        const char* note;
+    };
+    const Case cases[] = {
+        {"falls at both", {5.4f, 5.2f}, {149.4f, 149.2f}, ""},
+        {"rises within what the table prints", {5.2f, 5.4f}, {149.2f, 149.4f}, ""},
+        {"rises at the commercial thinning",
+         {5.4f, 5.2f},
+         {149.4f, 149.6f},
+         "Note: some volumes rise at the commercial thinning: the thinned stand's table holds larger trees."},
+        {"rises at the pre-commercial thinning",
+         {5.4f, 5.6f},
+         {149.4f, 149.2f},
+         "Note: some volumes rise at the pre-commercial thinning: the thinned stand's table holds larger trees."},
+        {"rises at both",
+         {5.4f, 5.6f},
+         {149.0f, 151.0f},
+         "Note: some volumes rise at the thinnings: the thinned stand's table holds larger trees."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record r;
+        Document_Output_Tables& rec = *r.rec;
+        r.in().CTHt = 16.0f;
+        const float heights[6] = {3.0f, 6.0f - 1e-5f, 6.0f, 16.0f - 1e-5f, 16.0f, 20.0f};
+        const float ages[6] = {10.0f, 14.3f, 14.3f, 25.4f, 25.4f, 30.0f};
+        const float total[6] = {10, 17, 14, 165, 132, 180};
+        const float total75[6] = {1, c.pct[0], c.pct[1], c.ct[0], c.ct[1], 160};
+        const float cover[6] = {10, 40, 42, 54, 64, 70};
+        rec.num_rows = 6;
+        rec.ct_row = 6;
+        for (int i = 0; i < 6; ++i) {
+            rec.row_height[i] = heights[i];
+            rec.row_age[i] = ages[i];
+            rec.rows[i][0] = ages[i];
+            rec.rows[i][2] = total[i];
+            rec.rows[i][3] = total75[i];
+            rec.rows[i][8] = cover[i];
+        }
+        short list[4] = {91, 53, 54, 10};
+        short count = 4;
+        ColumnSelection sel(list, &count, main_columns, main_column_groups, main_column_sets);
+        EXPECT_EQ(ThinningRiseNote(sel, rec), c.note);
+        std::ostringstream out;
+        WriteFixedTable(out, sel, &rec, nullptr, "\n", true, "MANAGED STAND YIELD TABLE", true);
+        const std::vector<std::string> l = Lines(out.str());
+        ASSERT_GE(l.size(), 3u);
+        if (*c.note) {
+            EXPECT_EQ(l[0], c.note);
+            EXPECT_EQ(l[1], "");
+            EXPECT_EQ(l[2].find_first_not_of('-'), std::string::npos) << "the title's dashes follow";
+            EXPECT_EQ(out.str().find("Note:", 1), std::string::npos) << "once";
+        } else {
+            EXPECT_EQ(out.str().find("Note:"), std::string::npos);
+        }
+        // The custom table says so too; text without headings does not.
+        std::ostringstream custom;
+        WriteCustomTable(custom, sel, &rec, nullptr, "\n", true);
+        EXPECT_EQ(custom.str().find("Note:") == 0, *c.note != 0);
+        r.in().column_headings = 0;
+        std::ostringstream bare;
+        WriteFixedTable(bare, sel, &rec, nullptr, "\n", false, "MANAGED STAND YIELD TABLE", true);
+        EXPECT_EQ(bare.str().find("Note:"), std::string::npos);
+    }
+}
+
 TEST(TimberSupply, PadsBeforeTheFirstRowRepeatsAfterTheLastAndRestoresTheCopy) {
     Record r;
     InRcd& in = r.in();

@@ -193,6 +193,34 @@ TEST_F(DeadWoodTest, PeriodMortalityRestGoesWhereTheDeadAre) {
     EXPECT_EQ(p.rows[1][10], 2);
 }
 
+// Ties of the rest go to the smaller class. Row 0: three trees die, 1.5 at
+// 25 cm and 1.5 at 55 cm: the classes hold 1 + 1, both carry 0.5, and the
+// rest of 1 goes to the first of them from 5 cm up, 25 cm. Row 1: two more
+// die, in no class of the period; the 15 and 45 cm classes have one dead
+// each so far, and the two trees go to the first of them, 15 cm.
+TEST_F(DeadWoodTest, PeriodMortalityRestTiesGoToTheSmallerClass) {
+    rec->num_rows = 2;
+    for (int j = 0; j < 2; ++j)
+        for (int c = 22; c <= 40; ++c) rec->rows[j][c] = 0;
+    float* r0 = rec->rows[0];
+    r0[22] = 3.0f, r0[29] = 1.5f, r0[32] = 1.5f;
+    PeriodMortality p;
+    BuildPeriodMortality(*rec, p);
+    EXPECT_EQ(p.rows[0][0], 3);
+    EXPECT_EQ(p.rows[0][7], 2);   // 25 cm
+    EXPECT_EQ(p.rows[0][10], 1);  // 55 cm
+
+    for (int c = 22; c <= 40; ++c) r0[c] = 0;
+    float* r1 = rec->rows[1];
+    r0[22] = 2.0f, r0[28] = 1.0f, r0[31] = 1.0f;
+    std::memcpy(r1 + 22, r0 + 22, sizeof(float) * 19);
+    r1[22] = 4.0f;
+    BuildPeriodMortality(*rec, p);
+    EXPECT_EQ(p.rows[1][0], 2);
+    EXPECT_EQ(p.rows[1][6], 2);  // 15 cm
+    EXPECT_EQ(p.rows[1][9], 0);  // 45 cm
+}
+
 TEST_F(DeadWoodTest, MortalityTextMetricAndImperial) {
     std::ostringstream out;
     WriteMortalityTable(out, *rec, flags, nullptr, nullptr, true);

@@ -322,6 +322,22 @@ TEST_F(FertResponseTest, EditorAddsSortedStepsAndItsOkReachesTheSpecies) {
     EXPECT_EQ(Stored(), "0.0/0.000 5.0/0.010 12.3/0.355") << "accepted steps stay";
 }
 
+// An imperial session shows the site index it is given (27 m) in feet, as
+// the species list does: 27 x 3.28 = 88.56.
+TEST_F(FertResponseTest, AnImperialSessionShowsTheSiteIndexInFeet) {
+    Metric = 0;
+    sp().velmora_fert = 1;
+    FertResponse dlg(nullptr, *rec, sp(), 27.0f);
+    EXPECT_EQ(dlg.text(118), "Species: White spruce (site index: 88.56)");
+    dlg.command(101);
+    ASSERT_NE(dlg.view(), nullptr);
+    EXPECT_EQ(dlg.view()->text(118),
+              "Velmora age/response relationship for fertilized White spruce (site index 88.56)");
+    dlg.view()->command(IdOk);
+    processEvents();
+    dlg.command(IdCancel);
+}
+
 TEST_F(FertResponseTest, ViewAndCancelledEditorLeaveTheCustomTable) {
     Steps({{0, 0}, {40, 0.2f}, {300, 0}});
     sp().velmora_fert = 0;
