@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aktext.h"
+#include "akcase.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ FieldOutcome FieldFloat(std::string_view line, const ColumnRange& range, float& 
 char FieldLetter(std::string_view line, const ColumnRange& range) {
     const int start = range.start;
     if (start < 0 || static_cast<std::size_t>(start) >= line.size()) return '\0';
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(line[static_cast<std::size_t>(start)])));
+    return appkit::AsciiUpper(line[static_cast<std::size_t>(start)]);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,15 +16,13 @@
 #include "run_signals.h"
 #include "standsim.h"
 #include "vexlor.h"
+#include "akcase.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Lower(const std::string& s) { return appkit::AsciiLower(s); }
 
 bool IsRegularFile(const fs::path& p) {
     std::error_code ec;

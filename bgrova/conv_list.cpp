@@ -10,10 +10,11 @@
 #include "specbase.h"
 #include "text_lines.h"
 #include "vexlor.h"
+#include "akcase.h"
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char upper(char c) { return appkit::AsciiUpper(c); }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 

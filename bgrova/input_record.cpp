@@ -10,6 +10,7 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "vexlor.h"
+#include "akcase.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ void CopyText(char* dst, std::size_t size, const std::string& text) {
     std::memcpy(dst, text.data(), std::min(text.size(), size - 1));
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Upper(const std::string& s) { return appkit::AsciiUpper(s); }
 
 // The species code of an input field: its first word, at most 4 characters.
 std::string SpeciesCodeText(const std::string& field) {
@@ -112,10 +110,7 @@ int SpeciesCodeIndex(const char* code) {
         std::size_t clen = 0;
         while (c[clen] && c[clen] != ' ') ++clen;
         if (clen != len) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < len && same; ++k)
-            same = std::toupper(static_cast<unsigned char>(c[k])) == std::toupper(static_cast<unsigned char>(code[k]));
-        if (same) return i;
+        if (appkit::EqualNoCase(std::string_view(c, clen), std::string_view(code, len))) return i;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "vexlor.h"
+#include "akcase.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ std::string SpeciesLine(const Document_Output_Tables& t, int i) {
     std::string name;
     if (curve >= 0 && species_has_curve(curve))
         if (const char* n = Vexlor_SpecName(Vexlor_CurveToSpecies(curve))) name = n;
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name = appkit::AsciiUpper(name);
     float si = sp.site_index;
     if (Repressed(rec) && !rec.ThinStand) si = rec.species[0].Potential_TopHt;
     const double comp = sp.comp;
@@ -282,8 +283,7 @@ std::string SpeciesLine(const Document_Output_Tables& t, int i) {
     std::string vol = Text(sp.SCd, 5);
     const std::size_t blank = vol.find(' ', 1);
     if (blank != std::string::npos) vol.resize(blank);
-    for (std::size_t k = 1; k < vol.size(); ++k)
-        vol[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(vol[k])));
+    for (std::size_t k = 1; k < vol.size(); ++k) vol[k] = appkit::AsciiLower(vol[k]);
     return BatchFormat("%3.0f%% %s (V/H curve = %s); Site Index = %.2f", comp, name.c_str(), vol.c_str(), double(si));
 }
 

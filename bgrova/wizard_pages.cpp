@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "batch_text.h"
+#include "akcase.h"
 
 // --- column rows ------------------------------------------------------------------------
 
@@ -438,10 +439,7 @@ std::string MappingListColumns(const std::string& line) {
 }
 
 namespace {
-std::string Upper(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
+std::string Upper(const std::string& s) { return appkit::AsciiUpper(s); }
 }  // namespace
 
 std::string MappingTarget(const std::string& code, const std::string& name, const char* none) {

@@ -3,18 +3,17 @@
 #include <cstring>
 
 #include "plot_packet_bytes.h"
+#include "akcase.h"
 
 namespace plotproto {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Compares the first n bytes of data case-insensitively with text.
 bool PrefixIs(const uint8_t* data, std::size_t size, const char* text, std::size_t n) {
     if (size < n) return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (Lower(static_cast<char>(data[i])) != Lower(text[i])) return false;
+        if (appkit::AsciiLower(static_cast<char>(data[i])) != appkit::AsciiLower(text[i])) return false;
     return true;
 }
 bool PrefixIs(const std::string& s, const char* text, std::size_t n) {

@@ -1,10 +1,9 @@
 // The built-in operational adjustment agents of the stand and species lists.
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "standsim_adjust.h"
+#include "akcase.h"
 
 namespace {
 
@@ -69,7 +68,7 @@ struct AgentList {
         for (int i = 0; i < count; ++i) {
             char n[Oaf::kNameSize + 1] = {};
             std::memcpy(n, agents[i].name, Oaf::kNameSize);
-            if (strcasecmp(n, name) == 0) return i;
+            if (appkit::EqualNoCase(n, name)) return i;
         }
         return -1;
     }
@@ -125,8 +124,8 @@ void InitSpecOAFAgent(SPECIES_DESC* species, short mode) {
     if (!species) return;
     char code[6] = {};
     std::memcpy(code, species->code, 5);
-    const bool isDr = strncasecmp(code, "DR", 2) == 0;
-    const bool isFdi = strncasecmp(code, "FDI", 3) == 0;
+    const bool isDr = appkit::StartsNoCase(code, "DR");
+    const bool isFdi = appkit::StartsNoCase(code, "FDI");
 
     AgentList list{species->spec_oaf_agent, mode == 0 ? 0 : ClampCount(species->num_oaf)};
     if (mode == 0) {

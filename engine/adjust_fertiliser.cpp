@@ -2,8 +2,6 @@
 // pre-runs that record the stand's crown at each application, and the
 // responses turned into each species' response offset curve.
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +9,7 @@
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim_adjust.h"
+#include "akcase.h"
 
 namespace standsim {
 
@@ -199,10 +198,11 @@ int FindTable(const char* code, short zone, int* first) {
     if (!code) return 0;
     char c[4] = {};
     for (int i = 0; i < 3 && code[i]; ++i) c[i] = code[i];
-    if (strncasecmp(c, "FDI", 3) == 0 && zone != kIchZone) return 0;  // interior fir: ICH only
+    if (appkit::StartsNoCase(c, "FDI") && zone != kIchZone) return 0;  // interior fir: ICH only
     int n = 0;
     for (int i = 0; i < kFertClassCount; ++i) {
-        if (strncasecmp(c, kFertClasses[i].code, 3) != 0) continue;
+        if (!appkit::EqualNoCase(std::string_view(c).substr(0, 3), std::string_view(kFertClasses[i].code).substr(0, 3)))
+            continue;
         if (n == 0) *first = i;
         ++n;
     }

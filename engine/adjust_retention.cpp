@@ -2,8 +2,6 @@
 // among retained groups and dispersed trees, its step in the adjustment
 // chain, and the geometry equations of the retention dialogs.
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +9,7 @@
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim_adjust.h"
+#include "akcase.h"
 
 namespace standsim {
 
@@ -60,7 +59,8 @@ int FindGroup(const char* code) {
     char c[4] = {};
     for (int i = 0; i < 3 && code[i]; ++i) c[i] = code[i];
     for (const SpeciesGroup& g : kSpeciesGroups)
-        if (strncasecmp(c, g.code, 3) == 0) return g.group;
+        if (appkit::EqualNoCase(std::string_view(c).substr(0, 3), std::string_view(g.code).substr(0, 3)))
+            return g.group;
     return -1;
 }
 

@@ -8,6 +8,7 @@
 #include "standsim.h"
 #include "standsim_testing.h"
 #include "vexlor.h"
+#include "akcase.h"
 
 int16_t Metric = 1;
 int16_t Display_CT = 1;
@@ -89,8 +90,7 @@ float PlantedShift(const Document_Output_Tables* rec, int s) {
 bool PrefixNoCase(const char* code, const char* prefix) {
     for (; *prefix; ++code, ++prefix) {
         if (*code == '\0') return false;
-        if (std::toupper(static_cast<unsigned char>(*code)) != std::toupper(static_cast<unsigned char>(*prefix)))
-            return false;
+        if (appkit::AsciiUpper(*code) != appkit::AsciiUpper(*prefix)) return false;
     }
     return true;
 }

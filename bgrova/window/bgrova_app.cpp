@@ -35,6 +35,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "vexlor.h"
+#include "akcase.h"
 
 using namespace appkit;
 
@@ -281,7 +282,7 @@ QFont BatchFontFromPreferences(const BatchPreferences& prefs) {
     // "Courier New" (and "Courier") is served by Liberation Mono, which has
     // the same metrics.
     QString family = QString::fromStdString(prefs.font_name);
-    if (family.compare("Courier New", Qt::CaseInsensitive) == 0 || family.compare("Courier", Qt::CaseInsensitive) == 0)
+    if (appkit::EqualNoCase(prefs.font_name, "Courier New") || appkit::EqualNoCase(prefs.font_name, "Courier"))
         family = "Liberation Mono";
     QFont f(family);
     f.setStyleHint(QFont::TypeWriter);

@@ -22,6 +22,7 @@
 #include "tessslider.h"
 #include "vexlor.h"
 #include "vexlor_dialogs.h"
+#include "akcase.h"
 
 using namespace appkit;
 
@@ -158,10 +159,7 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Upper(const std::string& s) { return appkit::AsciiUpper(s); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "bkf_format.h"
 #include "bkf_refdata.h"
+#include "akcase.h"
 
 namespace bkf {
 
@@ -116,7 +117,7 @@ int grovaSiteIndex(float siteIndex) {
 
 bool grovaZoneIsInterior(std::string_view fiz) {
     const std::string z = TrimFixStr(std::string(fiz));
-    const char c = z.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(z[0])));
+    const char c = z.empty() ? ' ' : appkit::AsciiUpper(z[0]);
     return !(c == 'A' || c == 'B' || c == 'C' || c == 'X');
 }
 
@@ -160,8 +161,8 @@ std::optional<GrovaTables> grovaTables(std::string_view code, bool interior) {
         {"BA", "HWC", "HWC"}, {"CW", "CWC", "CWI"}, {"DR", "DR", "DR"},   {"FD", "FDC", "FDI"},
         {"HW", "HWC", "HWI"}, {"PL", "PLI", "PLI"}, {"PY", "FDI", "FDI"}, {"SX", "SS", "SW"},
     };
-    std::string key = TrimFixStr(std::string(code.substr(0, std::min<std::size_t>(2, code.size()))));
-    for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string key = appkit::AsciiUpper(
+        TrimFixStr(std::string(code.substr(0, std::min<std::size_t>(2, code.size())))));
     for (const Mapping& m : kMappings) {
         if (key != m.code) continue;
         const std::string_view name = interior ? m.interior : m.coast;
@@ -295,9 +296,7 @@ bool isNoErrorsLine(std::string_view line) {
     const auto b = line.find_first_not_of(" \t*");
     const auto e = line.find_last_not_of(" \t*");
     if (b == std::string_view::npos) return false;
-    std::string l(line.substr(b, e - b + 1));
-    for (char& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return l == "no errors";
+    return appkit::EqualNoCase(line.substr(b, e - b + 1), "no errors");
 }
 
 // A banner line: the batch file and the run's files, with their paths.

@@ -7,6 +7,7 @@
 #include "bkf_format.h"
 #include "bkf_grovarun.h"
 #include "bkf_refdata.h"
+#include "akcase.h"
 
 namespace bkf {
 
@@ -114,8 +115,7 @@ int importMorvTable(std::string_view text, YieldCurveRec& c, double importDate,
     int rows = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& l = lines[i];
-        std::string key = TrimFixStr(columns(l, 1, 7));
-        for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::string key = appkit::AsciiUpper(TrimFixStr(columns(l, 1, 7)));
         if (key.empty() || key == "VVVVVV" || key == "^^^^^^") continue;
         const double age = std::nearbyint(leadingValue(columns(l, 15, 3)));
         if (age < 0 || age > 300) {

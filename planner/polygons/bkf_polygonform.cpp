@@ -10,6 +10,7 @@
 #include "bkf_grovarun.h"
 #include "bkf_helpers.h"
 #include "units.h"
+#include "akcase.h"
 
 namespace bkf {
 
@@ -43,10 +44,7 @@ template <std::size_t N> ListCtl listOf(const std::array<const char*, N>& items)
 
 int clampIndex(int i, const ListCtl& l) { return std::clamp(i, 0, static_cast<int>(l.items.size()) - 1); }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string upper(const std::string& s) { return appkit::AsciiUpper(s); }
 
 // A number as VB's CStr writes it for the values the form shows.
 std::string numText(double v) { return formatNumber(v, "0.#####"); }

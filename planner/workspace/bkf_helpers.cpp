@@ -3,6 +3,7 @@
 #include "bkf_format.h"
 #include "fileio.h"
 #include "inifile.h"
+#include "akcase.h"
 
 #include <cctype>
 #include <cerrno>
@@ -268,7 +269,7 @@ std::string writeFileAtomically(const std::string& path, std::string_view data) 
     const fileio::WriteResult r = fileio::WriteFileAtomically(path, data);
     if (r.ok()) return {};
     std::string why = r.message;
-    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    why[0] = appkit::AsciiUpper(why[0]);
     return why;
 }
 
@@ -653,12 +654,7 @@ std::string recordAssociationAnswer(SettingsStore& store, bool yes, const std::s
 }
 
 bool isWebAddress(std::string_view text) {
-    auto starts = [&](std::string_view p) {
-        if (text.size() <= p.size()) return false;
-        for (std::size_t i = 0; i < p.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(text[i])) != p[i]) return false;
-        return true;
-    };
+    auto starts = [&](std::string_view p) { return text.size() > p.size() && appkit::StartsNoCase(text, p); };
     if (!(starts("http://") || starts("https://"))) return false;
     for (unsigned char c : text)
         if (c <= ' ' || c == 0x7F) return false;
@@ -668,11 +664,10 @@ bool isWebAddress(std::string_view text) {
 bool isPlainPdfName(std::string_view text) {
     if (text.size() < 5 || text.find_first_of("/\\:") != std::string_view::npos) return false;
     if (text == ".." || text.find("..") != std::string_view::npos) return false;
-    std::string ext(text.substr(text.size() - 4));
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view ext = text.substr(text.size() - 4);
     for (unsigned char c : text)
         if (c < ' ') return false;
-    return ext == ".pdf";
+    return appkit::EqualNoCase(ext, ".pdf");
 }
 
 }  // namespace bkf

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bkf_helpers.h"
+#include "akcase.h"
 
 namespace bkf {
 
@@ -103,15 +104,9 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string upper(const std::string& s) { return appkit::AsciiUpper(s); }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string lower(const std::string& s) { return appkit::AsciiLower(s); }
 
 // Data lines of a text file with their line numbers (the header is line 1).
 template <class F> void forDataLines(std::string_view text, int limit, F&& f) {

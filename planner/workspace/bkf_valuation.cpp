@@ -1,4 +1,5 @@
 #include "bkf_valuation.h"
+#include "akcase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,11 +29,7 @@ bool validPolygon(const Workspace& ws, int p) {
 
 int16_t clamp16(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
-std::string rowCode(const std::string& raw) {
-    std::string c = TrimFixStr(raw);
-    for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return c;
-}
+std::string rowCode(const std::string& raw) { return appkit::AsciiUpper(TrimFixStr(raw)); }
 
 }  // namespace
 

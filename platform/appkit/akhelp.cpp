@@ -13,6 +13,7 @@
 
 #include "aksystem.h"
 #include "akui.h"
+#include "akcase.h"
 
 namespace appkit {
 
@@ -24,7 +25,8 @@ QPointer<HelpWindow>& currentWindow() {
 }
 
 bool IsWebAddress(const QString& s) {
-    return s.startsWith("http://", Qt::CaseInsensitive) || s.startsWith("https://", Qt::CaseInsensitive);
+    const std::string text = s.toStdString();
+    return StartsNoCase(text, "http://") || StartsNoCase(text, "https://");
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ bool ShowHelpPage(const std::string& pathOrUrl, const std::string& anchor) {
     const QString s = QString::fromStdString(pathOrUrl);
     if (IsWebAddress(s)) return OpenDocument(pathOrUrl);
     QUrl url;
-    if (s.startsWith("file:", Qt::CaseInsensitive)) {
+    if (StartsNoCase(pathOrUrl, "file:")) {
         url = QUrl(s);
     } else {
         url = QUrl::fromLocalFile(QFileInfo(s).absoluteFilePath());
@@ -146,7 +148,7 @@ void HelpWindow::linkClicked(const QUrl& link) {
         }
         return;
     }
-    const QString scheme = target.scheme().toLower();
+    const std::string scheme = AsciiLower(target.scheme().toStdString());
     if (scheme == "http" || scheme == "https" || scheme == "mailto") ui().openUrl(target);
 }
 

@@ -23,6 +23,7 @@
 
 #include "akhelp.h"
 #include "akui.h"
+#include "akcase.h"
 
 namespace appkit {
 
@@ -65,7 +66,7 @@ bool ShowHelp(int context) {
 
 bool OpenDocument(const std::string& pathOrUrl) {
     QString s = q(pathOrUrl);
-    if (s.startsWith("http://", Qt::CaseInsensitive) || s.startsWith("https://", Qt::CaseInsensitive)) {
+    if (StartsNoCase(pathOrUrl, "http://") || StartsNoCase(pathOrUrl, "https://")) {
         QUrl url(s, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty()) return false;
         return ui().openUrl(url);
@@ -110,7 +111,7 @@ std::string FindOnPath(const std::string& name) {
         QDir d(dir);
         if (!d.exists()) continue;
         for (const QFileInfo& fi : d.entryInfoList(QDir::Files)) {
-            if (fi.fileName().compare(q(name), Qt::CaseInsensitive) == 0) return fi.absoluteFilePath().toStdString();
+            if (EqualNoCase(fi.fileName().toStdString(), name)) return fi.absoluteFilePath().toStdString();
         }
     }
     return std::string();

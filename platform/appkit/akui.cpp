@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "akdialog.h"
+#include "akcase.h"
 
 namespace appkit {
 
@@ -102,7 +103,7 @@ std::vector<FileFilter> ParseFilterList(const std::string& list) {
 std::string BothCasePatterns(const std::string& patterns) {
     QStringList result;
     for (const QString& p : q(patterns).split(' ', Qt::SkipEmptyParts)) {
-        for (const QString& v : {p.toLower(), p.toUpper()})
+        for (const QString& v : {q(AsciiLower(p.toStdString())), q(AsciiUpper(p.toStdString()))})
             if (!result.contains(v)) result << v;
     }
     return result.join(' ').toStdString();

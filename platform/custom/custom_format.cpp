@@ -1,4 +1,5 @@
 #include "custom_format.h"
+#include "akcase.h"
 
 #include <charconv>
 #include <cmath>
@@ -240,8 +241,7 @@ void AppendNumber(std::string& out, const FormatSpec& s, double v) {
             ++n;
         }
         if (c == 'E' || c == 'G' || c == 'F')
-            for (size_t i = 0; i < n; ++i)
-                body[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(body[i])));
+            for (size_t i = 0; i < n; ++i) body[i] = appkit::AsciiUpper(body[i]);
     }
     const char* from = body;
     const char sign = neg ? '-' : s.plus ? '+' : s.space ? ' ' : '\0';

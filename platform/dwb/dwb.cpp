@@ -2,6 +2,7 @@
 // species group, loss kind and age class (see docs/engine-adjustments.md).
 
 #include "dwb.h"
+#include "akcase.h"
 
 #include <cctype>
 #include <cstring>
@@ -41,8 +42,7 @@ bool Starts(const char* code, const char* prefix) { return std::strncmp(code, pr
 int DwbSpeciesGroup(const char* species) {
     if (!species) return 1;
     char code[4] = {};
-    for (int i = 0; i < 3 && species[i]; ++i)
-        code[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(species[i])));
+    for (int i = 0; i < 3 && species[i]; ++i) code[i] = appkit::AsciiUpper(species[i]);
     if (Starts(code, "FDI")) return 1;
     if (Starts(code, "FD") || Starts(code, "HW") || Starts(code, "CW") || Starts(code, "SS") || Starts(code, "BA") ||
         Starts(code, "YC"))

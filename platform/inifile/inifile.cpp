@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "fileio.h"
+#include "akcase.h"
 
 namespace {
 
@@ -32,23 +33,9 @@ std::string trim(std::string_view s) { return std::string(trimmed(s)); }
 
 // The name with a-z in capitals: two names match without regard to case
 // (equalNoCase) when their capitals are the same.
-std::string capitals(const std::string& s) {
-    std::string c = s;
-    for (char& ch : c)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    return c;
-}
+std::string capitals(const std::string& s) { return appkit::AsciiUpper(s); }
 
-bool equalNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+bool equalNoCase(const std::string& a, const std::string& b) { return appkit::EqualNoCase(a, b); }
 
 // The section name of a header line "[name]", or false when the line is none.
 bool sectionOf(const std::string& line, std::string* name) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "aktext.h"
+#include "akcase.h"
 
 namespace morv {
 
@@ -28,10 +29,7 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string upper(const std::string& s) { return appkit::AsciiUpper(s); }
 
 std::vector<std::string> lines(std::string_view text) {
     std::vector<std::string> out;

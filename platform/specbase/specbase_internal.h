@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 
 #include "specbase.h"
+#include "akcase.h"
 
 namespace specbase_detail {
 
@@ -179,8 +180,7 @@ inline constexpr std::size_t kCodeKeySize = 9;
 inline std::size_t codeKeyInto(const char* code, char* out) {
     std::size_t n = 0;
     if (code) {
-        for (int i = 0; i < 8 && code[i]; ++i)
-            out[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(code[i])));
+        for (int i = 0; i < 8 && code[i]; ++i) out[n++] = appkit::AsciiUpper(code[i]);
     }
     while (n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\t')) --n;
     out[n] = 0;

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "aktext.h"
+#include "akcase.h"
 
 char SpeciesDbFolder[SPECBASE_DSPEC_SIZE];
 char HelpFilePath[SPECBASE_HELPFILE_SIZE];
@@ -66,8 +67,7 @@ std::string gOpenTarget;
 SAFile hookOpen(const char* filename, const char* access) {
     std::string f = filename ? filename : "";
     std::string ext = f.size() >= 4 ? f.substr(f.size() - 4) : std::string();
-    for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext != ".dbf") return nullptr;
+    if (!appkit::EqualNoCase(ext, ".dbf")) return nullptr;
     return gDefaultHooks.FOpen(gOpenTarget.c_str(), access);
 }
 void hookError(const char*) {}
@@ -259,13 +259,9 @@ struct Dbf {
 
 std::optional<std::string> findFile(const std::string& folder, const char* wanted) {
     std::error_code ec;
-    std::string lw = wanted;
-    for (auto& c : lw) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        std::string n = e.path().filename().string();
-        std::string l = n;
-        for (auto& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (l == lw && e.is_regular_file(ec)) return e.path().string();
+        const std::string n = e.path().filename().string();
+        if (appkit::EqualNoCase(n, wanted) && e.is_regular_file(ec)) return e.path().string();
     }
     return std::nullopt;
 }

@@ -26,6 +26,7 @@
 
 #include "aktext.h"
 #include "inifile.h"
+#include "akcase.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ std::string upperTrim(const char* code) {
             if (!s.empty()) break;
             continue;
         }
-        s += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        s += appkit::AsciiUpper(*p);
     }
     return s;
 }
@@ -557,7 +558,7 @@ int species_remap(const char* code, int region) { return engineOrDefault().SI_Sp
 double siteclass_to_index(int species, char siteClass, char region) {
     if (species < 0 || species >= VEXLOR_MAX_SPECIES) return -1.0;
     double f;
-    switch (std::toupper(static_cast<unsigned char>(siteClass))) {
+    switch (appkit::AsciiUpper(siteClass)) {
         case 'G': f = 1.0; break;
         case 'M': f = 0.8; break;
         case 'P': f = 0.6; break;

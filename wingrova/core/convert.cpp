@@ -1,7 +1,6 @@
 // Step converters of the older project-file releases.
 #include "convert.h"
-
-#include <strings.h>
+#include "akcase.h"
 
 #include <cstring>
 
@@ -17,7 +16,7 @@ bool Fail(std::string* reason, const std::string& text) {
 bool SameName(const Oaf& agent, const char* name) {
     char text[Oaf::kNameSize + 1] = {};
     std::memcpy(text, agent.name, Oaf::kNameSize);
-    return strcasecmp(text, name) == 0;
+    return appkit::EqualNoCase(text, name);
 }
 
 Oaf MakeAgent(const char* name, uint32_t flags, std::initializer_list<OafResponse> steps) {
@@ -115,8 +114,8 @@ void OldInitOAFAgents(Oaf* agents, int16_t* count, short mode) {
 void OldInitSpecOAFAgent(const char code5[5], int16_t* customOaf, Oaf* agents, int16_t* count, short mode) {
     char code[6] = {};
     std::memcpy(code, code5, 5);
-    const bool isDr = strncasecmp(code, "DR", 2) == 0;
-    const bool isFdi = strncasecmp(code, "FDI", 3) == 0;
+    const bool isDr = appkit::StartsNoCase(code, "DR");
+    const bool isFdi = appkit::StartsNoCase(code, "FDI");
     List list{agents, mode == 0 ? 0 : HeldCount(*count)};
     if (mode == 0) {
         *customOaf = isDr ? 1 : 0;

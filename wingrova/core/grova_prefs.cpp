@@ -1,12 +1,12 @@
 #include "grova_prefs.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "fileio.h"
 #include "inifile.h"
+#include "akcase.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,7 @@ GrovaPreferences ReadPreferences(const std::string& iniPath) {
     const Profile p(kPreferencesSection, iniPath.c_str());
     r.toolBar = On(p, "Tool Bar", true);
     r.statusBar = On(p, "Status Bar", true);
-    r.metric = strcasecmp(p.GetString("Units", "METRIC").c_str(), "METRIC") == 0;
+    r.metric = appkit::EqualNoCase(p.GetString("Units", "METRIC"), "METRIC");
     r.prefaceDefault = Int(p, "Preface Default", 0);
     r.singleView = On(p, "Single View", false);
     r.skipPreface = On(p, "Skip Preface", false);
@@ -114,7 +114,7 @@ FileProbe RealFileProbe() {
         if (fs::is_regular_file(dir / name, ec)) return (dir / name).string();
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string n = it->path().filename().string();
-            if (strcasecmp(n.c_str(), name.c_str()) == 0 && it->is_regular_file(ec)) return it->path().string();
+            if (appkit::EqualNoCase(n, name) && it->is_regular_file(ec)) return it->path().string();
         }
         return std::string();
     };

@@ -5,7 +5,6 @@
 // lists (options, fertiliser response, agents, utilisation, fertiliser
 // applications, custom columns), are read by named steps that the entries
 // carry.
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +22,7 @@
 // Last: economics.h defines ECON_MAX_SPECIES as a macro, which would break
 // the records' constant of the same name.
 #include "economics.h"
+#include "akcase.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ public:
     }
     // Whether the key's text is `word`, case aside.
     bool Equals(const std::string& key, const char* def, const char* word) const {
-        return strcasecmp(String(key, def).c_str(), word) == 0;
+        return appkit::EqualNoCase(String(key, def), word);
     }
 
 private:

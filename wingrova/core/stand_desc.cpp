@@ -9,6 +9,7 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "vexlor.h"
+#include "akcase.h"
 
 using appkit::cfmt;
 
@@ -299,7 +300,7 @@ struct Writer {
         const SPECIES_DESC& sp = in.species[i];
         std::string name = Text(sp.Identity);
         if (name.empty()) name = Text(sp.code);
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        name = appkit::AsciiUpper(name);
         float si = sp.site_index;
         if (Repressed() && !in.ThinStand) si = in.species[0].Potential_TopHt;
         si = Len(si);
@@ -309,8 +310,7 @@ struct Writer {
         if (code == scd) return cfmt("%3.0f%% %s; Site Index = %.2f", comp, name.c_str(), static_cast<double>(si));
         std::string curve = scd.substr(0, scd.find(' '));
         for (size_t k = 0; k < curve.size(); ++k)
-            curve[k] = static_cast<char>(k == 0 ? std::toupper(static_cast<unsigned char>(curve[k]))
-                                                : std::tolower(static_cast<unsigned char>(curve[k])));
+            curve[k] = k == 0 ? appkit::AsciiUpper(curve[k]) : appkit::AsciiLower(curve[k]);
         return cfmt("%3.0f%% %s (V/H curve = %s); Site Index = %.2f", comp, name.c_str(), curve.c_str(),
                     static_cast<double>(si));
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "econ_internal.h"
+#include "akcase.h"
 
 using namespace wgecon;
 
@@ -20,12 +21,7 @@ template <typename Row> int FindPriceRow(const Row (&table)[ECON_PRICE_ROWS], st
             size_t len = 0;
             while (len < width && table[r].code[len] != '\0') ++len;
             if (len != c.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < len && same; ++i) {
-                same = std::toupper(static_cast<unsigned char>(c[i])) ==
-                       std::toupper(static_cast<unsigned char>(table[r].code[i]));
-            }
-            if (same) return r;
+            if (appkit::EqualNoCase(c, std::string_view(table[r].code, len))) return r;
         }
         c.pop_back();
     }
@@ -390,8 +386,7 @@ void PublishSpeciesComposition(const InRcd& in) {
         ECON_species_composition c{};
         if (i < n) {
             const std::string code = SpeciesCode(in.species[i]);
-            for (size_t k = 0; k < code.size() && k < sizeof(c.code); ++k)
-                c.code[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(code[k])));
+            for (size_t k = 0; k < code.size() && k < sizeof(c.code); ++k) c.code[k] = appkit::AsciiUpper(code[k]);
             c.comp = in.species[i].comp;
         }
         std::memcpy(&ECON_species_comp[i], &c, sizeof(c));

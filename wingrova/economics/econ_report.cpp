@@ -5,6 +5,7 @@
 
 #include "econ_internal.h"
 #include "standsim.h"
+#include "akcase.h"
 
 using namespace wgecon;
 
@@ -41,14 +42,7 @@ const char* HarvestMethodName(int method) {
     return (method >= 0 && method < 4) ? kNames[method] : kNames[4];
 }
 
-bool StartsWithCode(const std::string& code, const char* prefix) {
-    for (size_t i = 0; prefix[i]; ++i) {
-        if (i >= code.size() ||
-            std::toupper(static_cast<unsigned char>(code[i])) != static_cast<unsigned char>(prefix[i]))
-            return false;
-    }
-    return true;
-}
+bool StartsWithCode(const std::string& code, const char* prefix) { return appkit::StartsNoCase(code, prefix); }
 
 }  // namespace
 

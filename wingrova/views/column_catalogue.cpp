@@ -8,6 +8,7 @@
 #include "column_entry.h"
 #include "custom_format.h"
 #include "units.h"
+#include "akcase.h"
 
 column main_columns[kMainColumnRows];
 column_groups main_column_groups[kColumnGroupCount];
@@ -755,13 +756,12 @@ int LookupWellSpacedHeight(const char* code) {
     if (!code) return -1;
     std::string c(code, strnlen(code, 10));
     while (!c.empty() && c.back() == ' ') c.pop_back();
-    for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    c = appkit::AsciiUpper(c);
     while (c.size() >= 2) {
         for (int i = 0; i < kWellSpacedSlots; ++i) {
-            std::string slot(WellSpacedHeightTable[i].code, strnlen(WellSpacedHeightTable[i].code, 10));
+            const std::string_view slot(WellSpacedHeightTable[i].code, strnlen(WellSpacedHeightTable[i].code, 10));
             if (slot.empty()) continue;
-            for (char& ch : slot) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            if (slot == c) return i;
+            if (appkit::EqualNoCase(slot, c)) return i;
         }
         c.pop_back();
     }

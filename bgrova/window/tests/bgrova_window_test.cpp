@@ -402,6 +402,49 @@ TEST_F(BatchWindowTest, AWindowRunUnderADecimalCommaLocaleWritesTheWindowlessByt
     EXPECT_EQ(ReadFile(dir + "/comma.err"), windowErr);
 }
 
+// A user of the Turkish locale, whose C library keeps 'i' and 'I' as they
+// are in capitals, runs stands coded in small and mixed letters (species,
+// zone, regeneration and BEC) with the window: the species map to their
+// curves, and the output and error files are byte for byte those of the
+// run without a window (in the C locale).
+TEST_F(BatchWindowTest, AWindowRunUnderTheTurkishLocaleWritesTheWindowlessBytes) {
+    const appkit::testing::TestLocale& turkish = appkit::testing::TurkishLocale();
+    if (!turkish.missing.empty()) GTEST_SKIP() << turkish.missing;
+    std::ifstream in(kStands + "/stands.dat");
+    std::string h1, h2;
+    std::getline(in, h1);
+    std::getline(in, h2);
+    const std::string input = dir + "/codes.dat";
+    std::ofstream(input) << h1 << "\n"
+                         << h2 << "\n"
+                         << "FDC01    fd  100                   30          p  1500             10.5 c\n"
+                            "FDI01    Fdi 100                   20          n  3000             18.0 i\n"
+                            "FDI02    fdi 100                   22          P  1400              6.5 I"
+                            "          25                 Idf\n"
+                            "MIX01    fd   60 Hw   30 cw   10   30          P  1600             25.0 C\n"
+                            "MIX03    sw   70 pL   30           18          P  1600             40.0 i\n"
+                            "PLI01    pli 100                   18          N  6000             22.0 I\n"
+                            "CWI01    cw  100                   20          P  1400              3.0 i\n";
+    const std::string gvx = WriteGvx("turkish", true, input);
+    const appkit::testing::StartUpNumbers got = appkit::testing::NumbersAtStartUpIn(
+        turkish, kBin + "/bgrova", {gvx}, dir, {"APPKIT_INSTANCE_TAG=turkish-" + std::to_string(::getpid())});
+    ASSERT_TRUE(got.reachedLoop) << got.detail;
+    EXPECT_EQ(got.monetary, turkish.name);  // the user's locale was in force
+    const std::string windowOut = ReadFile(dir + "/turkish.out"), windowErr = ReadFile(dir + "/turkish.err");
+
+    std::ostringstream diag;
+    StartupEnv env;
+    env.program_folder = kBin;
+    env.work_folder = dir;
+    RunWindowless(ParseCommandLine({gvx, "/NO_UI"}), env, diag);
+    const std::string out = ReadFile(dir + "/turkish.out");
+    for (const char* name : {"COASTAL DOUGLAS-FIR", "INTERIOR DOUGLAS-FIR", "LODGEPOLE PINE", "WHITE SPRUCE"})
+        EXPECT_NE(out.find(name), std::string::npos) << name << "\n" << out.substr(0, 3000);
+    EXPECT_EQ(ReadFile(dir + "/turkish.err").find("No Site Index curve mapping"), std::string::npos);
+    EXPECT_EQ(windowOut, out);
+    EXPECT_EQ(windowErr, ReadFile(dir + "/turkish.err"));
+}
+
 TEST_F(BatchWindowTest, AChangedFileAsksToRunAndStaysModified) {
     const std::string gvx = WriteGvx("changed", true);
     for (int answer : {IDNO, IDYES}) {

@@ -3,6 +3,7 @@
 // species table (coast zone unless said).
 #include "../../main/tests/fake_ui.h"
 #include "bkf_polygonform.h"
+#include "comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,22 @@ TEST(PolygonForm, CodeLookup) {
     f.m.siteClassChosen(0, 2);
     EXPECT_EQ(f.m.siteIndex[0].text, "30");
     EXPECT_EQ(f.m.crownClosure.text, "75");
+}
+
+// A user of the Turkish locale, whose C library keeps 'i' and 'I' as they
+// are in capitals, types the codes of lodgepole pine (aliases "pli" and
+// "PI" in the species file, read under that locale too): they choose as
+// they do under the C locale.
+TEST(PolygonForm, CodesChooseTheSameUnderTheTurkishLocale) {
+    appkit::testing::TurkishLocaleScope turkish;
+    if (!turkish.active()) GTEST_SKIP() << appkit::testing::TurkishLocale().missing;
+    Form f;
+    for (const char* typed : {"PLI", "pi", "Pli"}) {
+        f.m.code[0].text = typed;
+        f.m.codeLostFocus(0);
+        EXPECT_EQ(f.m.code[0].text, "PL") << typed;
+        EXPECT_EQ(f.m.species[0].items[static_cast<std::size_t>(f.m.species[0].index)], "Lodgepole pine") << typed;
+    }
 }
 
 TEST(PolygonForm, AgeAndSiteClassesAgainstTypedValues) {

@@ -4,6 +4,7 @@
 
 #include "bkf_helpers.h"
 #include "bkf_refdata.h"
+#include "comma_locale.h"
 #include "test_util.h"
 
 using namespace bkf;
@@ -157,6 +158,20 @@ TEST(HarvestFile, CategoriesOptionsAndUnknowns) {
     EXPECT_EQ(ref.RoadCosts[1][0].raw(), 0);  // "EASY " is not trimmed
     EXPECT_EQ(sink.messages, (std::vector<std::string>{"NOT FOUND- LOG", "NOT FOUND-"}));
     EXPECT_EQ(sink.titles[0], "Brackenfold Planner");
+}
+
+// Categories and options in small letters read the same under the Turkish
+// locale, whose C library keeps 'i' and 'I' as they are in capitals.
+TEST(HarvestFile, OptionsReadTheSameUnderTheTurkishLocale) {
+    appkit::testing::TurkishLocaleScope turkish;
+    if (!turkish.active()) GTEST_SKIP() << appkit::testing::TurkishLocale().missing;
+    ReferenceTables ref;
+    CollectingSink sink;
+    parseHarvestFile("h\r\nsilv\tpartial\t6.5\t5\r\nlog\tdiff\t32.75\t26.5\r\nhaul\tkm\t0.12\t0.1\r\n", ref, sink);
+    EXPECT_EQ(ref.SilvSystemCosts[1][0].raw(), 65000);
+    EXPECT_EQ(ref.LogCosts[2][1].raw(), 265000);
+    EXPECT_EQ(ref.HaulRates[1][0].raw(), 1200);
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST(TextFiles, MissingFileChangesNothing) {

@@ -1,5 +1,6 @@
 #include "comma_locale.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <langinfo.h>
 #include <locale.h>
 #include <sstream>
@@ -23,9 +25,6 @@ extern char** environ;
 
 namespace appkit::testing {
 namespace {
-
-constexpr const char* kSource = "fr_CA";
-constexpr const char* kName = "fr_CA.UTF-8";
 
 // Runs a program found on PATH with its output thrown away; its exit
 // status, or -1 when it could not be started.
@@ -52,26 +51,40 @@ void RemoveFolder() {
     if (!g_folderToRemove.empty()) std::filesystem::remove_all(g_folderToRemove, ec);
 }
 
-CommaLocale Build() {
-    CommaLocale loc;
-    loc.name = kName;
-    std::string base = "/tmp";
-    if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
-    std::string pattern = base + "/comma-locale-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        loc.missing = "no temporary folder for the decimal-comma locale (" + std::string(std::strerror(errno)) + ")";
-        return loc;
-    }
-    loc.folder = pattern;
-    g_folderToRemove = pattern;
-    std::atexit(RemoveFolder);
+// The folder of the built locales, made on first use; "" with `why` set
+// when there is none.
+const std::string& LocaleFolder(std::string* why) {
+    static std::string whyNot;
+    static const std::string folder = [] {
+        std::string base = "/tmp";
+        if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
+        std::string pattern = base + "/test-locales-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            whyNot = "no temporary folder for the test locales (" + std::string(std::strerror(errno)) + ")";
+            return std::string();
+        }
+        g_folderToRemove = pattern;
+        std::atexit(RemoveFolder);
+        return pattern;
+    }();
+    *why = whyNot;
+    return folder;
+}
+
+// Builds `name` from the locale source `source` in the locales' folder;
+// `works` says what is wrong with the built locale ("" when nothing).
+TestLocale Build(const char* source, const char* name, const std::function<std::string(locale_t)>& works) {
+    TestLocale loc;
+    loc.name = name;
+    loc.folder = LocaleFolder(&loc.missing);
+    if (loc.folder.empty()) return loc;
     // localedef reports harmless warnings of the locale sources with
     // status 1; whether the locale works is checked below.
-    const int rc = RunQuietly({"localedef", "-i", kSource, "-f", "UTF-8", loc.folder + "/" + kName});
+    const int rc = RunQuietly({"localedef", "-i", source, "-f", "UTF-8", loc.folder + "/" + name});
     if (rc < 0 || rc > 1) {
         loc.missing = rc < 0
                           ? "localedef is not installed (tools/deps.sh installs the locales package)"
-                          : "localedef could not build " + std::string(kName) +
+                          : "localedef could not build " + std::string(name) +
                                 " (the locales package's sources or charmaps are missing; tools/deps.sh installs it)";
         return loc;
     }
@@ -79,18 +92,17 @@ CommaLocale Build() {
     const char* old = std::getenv("LOCPATH");
     const std::string saved = old ? old : "";
     setenv("LOCPATH", loc.folder.c_str(), 1);
-    locale_t probe = newlocale(LC_ALL_MASK, kName, static_cast<locale_t>(nullptr));
+    locale_t probe = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
     if (old)
         setenv("LOCPATH", saved.c_str(), 1);
     else
         unsetenv("LOCPATH");
     if (!probe) {
-        loc.missing = "localedef built no usable " + std::string(kName);
+        loc.missing = "localedef built no usable " + std::string(name);
         return loc;
     }
-    const std::string radix = nl_langinfo_l(RADIXCHAR, probe);
+    loc.missing = works(probe);
     freelocale(probe);
-    if (radix != ",") loc.missing = std::string(kName) + " has the decimal mark '" + radix + "', not a comma";
     return loc;
 }
 
@@ -103,13 +115,24 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-const CommaLocale& DecimalCommaLocale() {
-    static const CommaLocale loc = Build();
+const TestLocale& DecimalCommaLocale() {
+    static const TestLocale loc = Build("fr_CA", "fr_CA.UTF-8", [](locale_t l) {
+        const std::string radix = nl_langinfo_l(RADIXCHAR, l);
+        return radix == "," ? std::string() : "fr_CA.UTF-8 has the decimal mark '" + radix + "', not a comma";
+    });
     return loc;
 }
 
-CommaLocaleScope::CommaLocaleScope() {
-    const CommaLocale& loc = DecimalCommaLocale();
+const TestLocale& TurkishLocale() {
+    static const TestLocale loc = Build("tr_TR", "tr_TR.UTF-8", [](locale_t l) {
+        return toupper_l('i', l) == 'i' && tolower_l('I', l) == 'I'
+                   ? std::string()
+                   : std::string("tr_TR.UTF-8 changes the case of 'i' and 'I' as the C locale does");
+    });
+    return loc;
+}
+
+LocaleScope::LocaleScope(const TestLocale& loc) {
     if (!loc.missing.empty()) return;
     const char* old = std::setlocale(LC_ALL, nullptr);
     oldLocale_ = old ? old : "C";
@@ -131,7 +154,7 @@ CommaLocaleScope::CommaLocaleScope() {
     setenv("LC_ALL", loc.name.c_str(), 1);
 }
 
-void CommaLocaleScope::RestoreEnvironment() {
+void LocaleScope::RestoreEnvironment() {
     if (hadLocPath_)
         setenv("LOCPATH", oldLocPath_.c_str(), 1);
     else
@@ -142,7 +165,7 @@ void CommaLocaleScope::RestoreEnvironment() {
         unsetenv("LC_ALL");
 }
 
-CommaLocaleScope::~CommaLocaleScope() {
+LocaleScope::~LocaleScope() {
     if (!active_) return;
     // The old locale may live in the system's archive, which the C library
     // reads only without LOCPATH.
@@ -164,8 +187,13 @@ void CommaLocaleEnvironment::TearDown() {
 
 StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& folder, const std::vector<std::string>& extraEnv, int seconds) {
+    return NumbersAtStartUpIn(DecimalCommaLocale(), program, args, folder, extraEnv, seconds);
+}
+
+StartUpNumbers NumbersAtStartUpIn(const TestLocale& loc, const std::string& program,
+                                  const std::vector<std::string>& args, const std::string& folder,
+                                  const std::vector<std::string>& extraEnv, int seconds) {
     StartUpNumbers got;
-    const CommaLocale& loc = DecimalCommaLocale();
     if (!loc.missing.empty()) {
         got.detail = loc.missing;
         return got;
@@ -265,7 +293,7 @@ StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<st
 }
 
 ::testing::AssertionResult StartsWithCNumbers(const std::string& program, const std::vector<std::string>& args) {
-    const CommaLocale& loc = DecimalCommaLocale();
+    const TestLocale& loc = DecimalCommaLocale();
     if (!loc.missing.empty()) return ::testing::AssertionFailure() << loc.missing;
     std::string home = loc.folder + "/home-XXXXXX";
     if (!mkdtemp(home.data())) return ::testing::AssertionFailure() << "no temporary folder: " << std::strerror(errno);

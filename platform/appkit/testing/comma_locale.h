@@ -1,11 +1,13 @@
-// Test support for numbers under the user's locale, free of Qt.
+// Test support for numbers and letters under the user's locale, free of Qt.
 //
-// The test programs run under C.UTF-8, where "12.5" is 12.5 whatever the
-// code does. These helpers build a locale that writes decimal commas
-// (French as written in Canada) with localedef into a temporary folder,
-// switch a test's process to it as Qt's application object does with the
-// user's locale, and start a program of the suite under it to see what
-// the C library's numbers are when the program's event loop begins.
+// The test programs run under C.UTF-8, where "12.5" is 12.5 and 'i' is 'I'
+// in capitals whatever the code does. These helpers build two locales with
+// localedef into a temporary folder: one that writes decimal commas
+// (French as written in Canada) and the Turkish one, whose C library leaves
+// 'i' and 'I' as they are when it changes case. They switch a test's
+// process to one as Qt's application object does with the user's locale,
+// and start a program of the suite under it to see what the C library's
+// numbers are when the program's event loop begins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,28 +17,34 @@
 
 namespace appkit::testing {
 
-// The decimal-comma locale, built on first use and removed when the test
-// program ends. `folder` is what LOCPATH names; `missing` says why there
-// is none ("" when there is one).
-struct CommaLocale {
+// A locale built for the tests on first use (both in one folder, removed
+// when the test program ends). `folder` is what LOCPATH names; `missing`
+// says why there is none ("" when there is one).
+struct TestLocale {
     std::string folder;
     std::string name;
     std::string missing;
 };
-const CommaLocale& DecimalCommaLocale();
+using CommaLocale = TestLocale;
 
-// Puts every category of the C library in the decimal-comma locale, as
-// Qt's application object does with a user's locale, for the scope's
-// life, and sets LC_ALL and LOCPATH so that programs started meanwhile run
-// in it too; the old state comes back at its end. active() is false (and
-// nothing changed) when there is no such locale: the test then skips
-// with DecimalCommaLocale().missing.
-class CommaLocaleScope {
+// fr_CA.UTF-8: numbers are written "1,5".
+const TestLocale& DecimalCommaLocale();
+// tr_TR.UTF-8: the C library's toupper('i') is 'i' and tolower('I') is
+// 'I' (their Turkish pairs are no single byte), so strcasecmp("Fdi",
+// "FDI") is not 0.
+const TestLocale& TurkishLocale();
+
+// Puts every category of the C library in `locale`, as Qt's application
+// object does with a user's locale, for the scope's life, and sets LC_ALL
+// and LOCPATH so that programs started meanwhile run in it too; the old
+// state comes back at its end. active() is false (and nothing changed)
+// when there is no such locale: the test then skips with its `missing`.
+class LocaleScope {
 public:
-    CommaLocaleScope();
-    ~CommaLocaleScope();
-    CommaLocaleScope(const CommaLocaleScope&) = delete;
-    CommaLocaleScope& operator=(const CommaLocaleScope&) = delete;
+    explicit LocaleScope(const TestLocale& locale);
+    ~LocaleScope();
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
     bool active() const { return active_; }
 
 private:
@@ -47,6 +55,18 @@ private:
     std::string oldLocale_;
     bool hadLocPath_ = false;
     std::string oldLocPath_;
+};
+
+// The decimal-comma locale's scope (skip with DecimalCommaLocale().missing).
+class CommaLocaleScope : public LocaleScope {
+public:
+    CommaLocaleScope() : LocaleScope(DecimalCommaLocale()) {}
+};
+
+// The Turkish locale's scope (skip with TurkishLocale().missing).
+class TurkishLocaleScope : public LocaleScope {
+public:
+    TurkishLocaleScope() : LocaleScope(TurkishLocale()) {}
 };
 
 // Runs every test of a test program in the decimal-comma locale, as a
@@ -81,6 +101,10 @@ struct StartUpNumbers {
 StartUpNumbers NumbersAtStartUp(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& folder, const std::vector<std::string>& extraEnv = {},
                                 int seconds = 60);
+// The same under `locale`.
+StartUpNumbers NumbersAtStartUpIn(const TestLocale& locale, const std::string& program,
+                                  const std::vector<std::string>& args, const std::string& folder,
+                                  const std::vector<std::string>& extraEnv = {}, int seconds = 60);
 
 // The start-up check of a program with a window: `program` (a name in the
 // test's bin folder, where the tests run) started with `args` under the

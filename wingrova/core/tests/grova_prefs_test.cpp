@@ -2,7 +2,6 @@
 // the species database, and the command line.
 #include <gtest/gtest.h>
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "akcase.h"
 #include "grova_prefs.h"
 
 namespace {
@@ -110,7 +110,7 @@ FileProbe FakeProbe(std::map<std::string, std::set<std::string>> files, std::set
         auto it = files.find(folder);
         if (it == files.end()) return "";
         for (const std::string& f : it->second)
-            if (strcasecmp(f.c_str(), name.c_str()) == 0) return folder + "/" + f;
+            if (appkit::EqualNoCase(f, name)) return folder + "/" + f;
         return "";
     };
     p.writable = [writable](const std::string& folder) { return writable.count(folder) != 0; };

@@ -27,6 +27,7 @@
 #include "about_dialog.h"
 #include "aktesting.h"
 #include "app.h"
+#include "comma_locale.h"
 #include "desc_view.h"
 #include "document.h"
 #include "fileio.h"
@@ -451,6 +452,26 @@ TEST_F(GrovaAppTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
             EXPECT_EQ(m.caption, "GROVA Warning");
         }
     EXPECT_EQ(told, 1);
+}
+
+// A user of the Turkish locale, whose C library keeps 'i' and 'I' as they
+// are in capitals: the metric units the program wrote ("Units=Metric") read
+// as metric, and the settings file comes back byte for byte.
+TEST_F(GrovaAppTest, UnderTheTurkishLocaleTheUnitsReadAsWrittenAndTheSettingsStay) {
+    const std::string ini = dir + "/wingrova.ini";
+    ASSERT_EQ(Start({}), -1);
+    app.reset();  // the settings file in the program's own form
+    const std::string written = ReadFile(ini);
+    ASSERT_NE(written.find("Units=Metric"), std::string::npos) << written;
+
+    appkit::testing::TurkishLocaleScope turkish;
+    if (!turkish.active()) GTEST_SKIP() << appkit::testing::TurkishLocale().missing;
+    Metric = 0;
+    ASSERT_EQ(Start({}), -1);
+    EXPECT_EQ(Metric, 1);
+    EXPECT_EQ(app->frame()->statusText(), "Metric");
+    app.reset();
+    EXPECT_EQ(ReadFile(ini), written);
 }
 
 // A settings save that fails (here the folder of the settings file is gone)

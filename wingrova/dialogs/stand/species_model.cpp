@@ -12,17 +12,14 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "vexlor.h"
+#include "akcase.h"
 
 using appkit::cfmt;
 
 namespace {
 
 bool StartsNoCase(const char* text, size_t size, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (strnlen(text, size) < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
+    return appkit::StartsNoCase(std::string_view(text, strnlen(text, size)), prefix);
 }
 
 bool IsPli(const SPECIES_DESC& sp) { return StartsNoCase(sp.SCd, sizeof sp.SCd, "PLI"); }

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "aktext.h"
 #include "display_units.h"
 #include "economics.h"
+#include "akcase.h"
 
 using appkit::cfmt;
 using appkit::StepColumns;
@@ -63,10 +63,7 @@ double ResponseAddStartAge(const StepColumns& cols) {
 
 float FertDefaultStartAge(const char* code, size_t size) {
     const std::string c(code, strnlen(code, size));
-    auto begins = [&](const char* prefix) {
-        const size_t n = std::strlen(prefix);
-        return c.size() >= n && strncasecmp(c.c_str(), prefix, n) == 0;
-    };
+    auto begins = [&](const char* prefix) { return appkit::StartsNoCase(c, prefix); };
     if (begins("FDC")) return 55.0f;
     if (begins("HWC") || begins("HM") || begins("BA")) return 0.0f;
     return 25.0f;
