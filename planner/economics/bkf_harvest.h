@@ -49,7 +49,7 @@ public:
     // The option frames, in the order of harvestOptionCaptions().
     enum Group { Log, Cut, Road, Haul, Reforest, Other };
 
-    HarvestCostModel(const HarvCostRec& rec, const ReferenceTables& ref, int zone, double v, double area);
+    HarvestCostModel(const HarvCostRec& rec, const ReferenceTables& ref, int zone, double volumePerHa, double area);
 
     // Shows the record and replays the options: logging, cutting, road,
     // haul, other, reforestation, then the totals.
@@ -71,7 +71,7 @@ public:
     bool validate();
     const std::string& error(Field f) const { return error_[f]; }
     int option(Group g) const;
-    double V() const { return v_; }
+    double volumePerHa() const { return v_; }  // the harvest volume (m3/ha) the per-m3 costs turn on
 
 private:
     void setText(Field f, const std::string& s);

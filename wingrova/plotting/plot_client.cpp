@@ -35,7 +35,7 @@ struct ClientState {
     std::map<int, PlotYExtent> extents;
 };
 
-ClientState& S() {
+ClientState& TheClientState() {
     static ClientState s;
     return s;
 }
@@ -97,9 +97,9 @@ PlotLink& ActivePlotLink() {
     return link ? *link : ChartixPlotLink();
 }
 
-void ResetPlotClientState() { S() = ClientState(); }
+void ResetPlotClientState() { TheClientState() = ClientState(); }
 
-const std::vector<int>& PlotGraphTable() { return S().graphs; }
+const std::vector<int>& PlotGraphTable() { return TheClientState().graphs; }
 
 // --- graph set-up ------------------------------------------------------------------
 
@@ -225,7 +225,7 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
                      bool update) {
     if (!curve) return false;
     PlotLink& link = ActivePlotLink();
-    ClientState& s = S();
+    ClientState& s = TheClientState();
     const short style = static_cast<short>(StyleOf(styleFlags));
     const int count = std::clamp<int>(data.count, 0, kPlotMaxPoints);
     int result;
@@ -275,7 +275,7 @@ bool SendCurveToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, i
 
 int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, int styleFlags) {
     PlotLink& link = ActivePlotLink();
-    ClientState& s = S();
+    ClientState& s = TheClientState();
     const PlotClientSettings& st = PlotSettings();
     PlotControlPacket packet;
     int graph = -1;
@@ -354,7 +354,7 @@ int SendTableToPlot(PlotCurveData& data, float xFrom, float xTo, float xStep, in
     return 1;
 }
 
-std::string NextCurveName(const std::string& name) { return Numbered(name, S().curveCounter++, "(%d)"); }
+std::string NextCurveName(const std::string& name) { return Numbered(name, TheClientState().curveCounter++, "(%d)"); }
 
 void ShutdownPlotLink() { ActivePlotLink().CleanupPlotDDE(PlotSettings().app); }
 

@@ -26,17 +26,19 @@ struct Ctx {
     bool stand, stock, vpt;
     int n;
     bool metric;
-    int tp, P, Q;
+    int precision;       // decimals of the table's figures
+    int ageDecimals;     // the key column's: the table's on an age table, else 1
+    int heightDecimals;  // the key column's: the table's on a height table, else 1
     const char* delim;
     const char* eol;
-    std::string R;
+    std::string rule;  // the dashed line across the table, with its line end
 };
 
 const char* kOutside = "           User request is outside database limitations";
 
 void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     // The rule and the title.
-    if (withTitle) out << c.R;
+    if (withTitle) out << c.rule;
     if (withTitle) {
         const char* title;
         if (c.stand && c.stock && c.vpt)
@@ -60,7 +62,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     const char* ha = c.metric ? "ha" : "a";
     const char* m3 = c.metric ? "m3" : "ft3";
     const char* cm = c.metric ? "cm" : "in";
-    out << std::string(c.tp, ' ')
+    out << std::string(c.precision, ' ')
         << (c.n == 1 ? "       Top|                               " : "          |                            ");
     if (c.stand && c.stock && c.vpt)
         out << cfmt("Trees (#/%s), Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha, m3,
@@ -80,11 +82,12 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     out << c.eol;
     // The key line (age and height), with each table's column title when
     // more than one is shown.
-    const std::string keyLine = std::string(c.P, ' ') + "Age " + std::string(c.Q, ' ') + "  Ht |";
+    const std::string keyLine = std::string(c.ageDecimals, ' ') + "Age " + std::string(c.heightDecimals, ' ') +
+                                "  Ht |";
     if (c.n == 1) {
-        out << keyLine << c.R;
+        out << keyLine << c.rule;
     } else {
-        out << std::string(c.tp, ' ') << "       Top|" << c.R;
+        out << std::string(c.precision, ' ') << "       Top|" << c.rule;
         out << keyLine;
         if (c.stand) out << " Trees |";
         if (c.stock) out << "  Vol  |";
@@ -92,7 +95,8 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
         out << c.eol;
     }
     // The units line, with each table's utilisation level.
-    out << std::string(c.P, ' ') << "(yr)" << std::string(c.Q, ' ') << (c.metric ? "  (m)|" : " (ft)|");
+    out << std::string(c.ageDecimals, ' ') << "(yr)" << std::string(c.heightDecimals, ' ')
+        << (c.metric ? "  (m)|" : " (ft)|");
     const std::string L = cfmt(" %4s+ |", cfmt("%.1f", c.metric ? 12.5 : 12.5 * 0.3937).c_str());
     if (c.n == 1) {
         out << (c.stand ? std::string("   All |") : L);
@@ -105,7 +109,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     for (int d = 0; d <= 85; d += 5)
         out << (c.metric ? cfmt("   %2.0f |", static_cast<double>(d)) : cfmt("  %4.1f|", d * 0.3937));
     out << (c.metric ? cfmt("   %2.0f+|", 90.0) : cfmt(" %4.1f+|", 90 * 0.3937)) << c.eol;
-    out << "------------" << c.R;
+    out << "------------" << c.rule;
 }
 
 float Cell(const Document_Output_Tables& rec, int row, int col) {
@@ -119,13 +123,13 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
     const Document_Output_Tables& rec = c.rec;
     const float age = KeyOf(rec.row_age, row);
     if (age < 0.0f)
-        out << std::string(c.P + 5, ' ');
+        out << std::string(c.ageDecimals + 5, ' ');
     else
-        out << cfmt("%*.*f ", c.P + 4, c.P, static_cast<double>(age));
+        out << cfmt("%*.*f ", c.ageDecimals + 4, c.ageDecimals, static_cast<double>(age));
     out << c.delim;
     float ht = KeyOf(rec.row_height, row);
     if (!c.metric) ht *= 3.28f;
-    out << cfmt("%*.*f", c.Q + 4, c.Q, static_cast<double>(ht)) << c.delim;
+    out << cfmt("%*.*f", c.heightDecimals + 4, c.heightDecimals, static_cast<double>(ht)) << c.delim;
 
     const float treesF = c.metric ? 1.0f : 1.0f / 2.471f;
     const float volF = c.metric ? 1.0f : 35.32f / 2.471f;
@@ -159,7 +163,7 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
             vptT += blank;
         }
     }
-    const std::string indent = std::string(c.tp + 10, ' ');
+    const std::string indent = std::string(c.precision + 10, ' ');
     bool written = false;
     if (c.stand) {
         out << standT << c.eol;
@@ -193,9 +197,9 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
           {}};
     c.n = int(c.stand) + int(c.stock) + int(c.vpt);
     const InRcd& in = rec.input;
-    c.P = in.report_type == 1 ? c.tp : 1;
-    c.Q = in.report_type == 1 ? 1 : c.tp;
-    c.R = std::string(static_cast<size_t>(c.n) * 8, '-') + std::string(c.tp + 125, '-') + c.eol;
+    c.ageDecimals = in.report_type == 1 ? c.precision : 1;
+    c.heightDecimals = in.report_type == 1 ? 1 : c.precision;
+    c.rule = std::string(static_cast<size_t>(c.n) * 8, '-') + std::string(c.precision + 125, '-') + c.eol;
     const bool headings = in.column_headings != 0;
     if (headings) WriteHeading(out, c, withTitle);
     // The rows to write: one more for the note on the database's limits or
@@ -214,7 +218,7 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
     if (toWrite > 0) {
         if (outside) out << kOutside << c.eol;
         if (ctShown) {
-            out << "------------" << c.R << " Commercial Thinning Harvest" << c.eol;
+            out << "------------" << c.rule << " Commercial Thinning Harvest" << c.eol;
             if (rec.ct_height_overflow) {
                 char buf[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
                 out << GetCTOverFlowError(buf, &rec) << c.eol;
@@ -225,7 +229,7 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
             WriteRow(out, c, toWrite - 1);
         }
     }
-    if (headings) out << "------------" << c.R;
+    if (headings) out << "------------" << c.rule;
 }
 
 // --- the plot ---------------------------------------------------------------------
