@@ -9,6 +9,7 @@
 
 #include "engine_internal.h"
 #include "standsim.h"
+#include "units.h"
 
 using namespace standsim;
 
@@ -195,8 +196,8 @@ char* GetCTOverFlowError(char* buf, const Document_Output_Tables* rec) {
     float ct = rec->input.CTHt;
     const char* unit = "m";
     if (Metric == 0) {
-        top *= 3.28f;
-        ct *= 3.28f;
+        top *= units::kMToFtF;
+        ct *= units::kMToFtF;
         unit = "ft";
     }
     char* out = buf;

@@ -11,6 +11,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
+#include "units.h"
 
 using namespace appkit;
 
@@ -87,7 +88,7 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* chang
     for (int r = 0; r < BATCH_COEF_SPECIES; ++r) addString(IdSpecies, RowSpeciesName(settings_->snag_coefs[r].code));
     setSelIndex(IdSpecies, 0);
     setText(IdYearsDead, "10");
-    setText(IdDbh, cfmt("%-3.0f", Metric ? 25.0 : 25.0 * 0.3937));
+    setText(IdDbh, cfmt("%-3.0f", Metric ? 25.0 : 25.0 * units::kCmToIn));
     ShowSpecies(0);
     Recompute();
 
@@ -127,7 +128,7 @@ void SnagCoefDialog::ShowSpecies(int index) {
 void SnagCoefDialog::Recompute() {
     const float years = ReadNumber(*this, IdYearsDead);
     float dbh = ReadNumber(*this, IdDbh);
-    if (!Metric) dbh /= 0.3937f;
+    if (!Metric) dbh /= units::kCmToInF;
     StoreShown();
     setText(IdProbability, cfmt("%3.1f%%", 100.0 * ProbLeftStanding(years, dbh, work_[shown_])));
 }
@@ -162,7 +163,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
 
     for (int r = 0; r < BATCH_COEF_SPECIES; ++r) addString(IdSpecies, RowSpeciesName(settings_->cwd_coefs[r].code));
     setSelIndex(IdSpecies, 0);
-    setText(IdOldVolume, cfmt("%-3.1f", Metric ? 50.0 : 50.0 * 35.32 / 2.471));
+    setText(IdOldVolume, cfmt("%-3.1f", Metric ? 50.0 : 50.0 * units::kM3ToFt3 / units::kHaToAcres));
     setText(IdTime, "10");
     ShowSpecies(0);
     Recompute();
@@ -199,10 +200,10 @@ void CWDModelDialog::ShowSpecies(int index) {
 
 void CWDModelDialog::Recompute() {
     float volume = ReadNumber(*this, IdOldVolume);
-    if (!Metric) volume = volume * 2.471f / 35.32f;
+    if (!Metric) volume = volume * units::kHaToAcresF / units::kM3ToFt3F;
     const float years = ReadNumber(*this, IdTime);
     StoreShown();
     float result = DecayCWDVolume(volume, years, &work_[shown_]);
-    if (!Metric) result = result * 35.32f / 2.471f;
+    if (!Metric) result = result * units::kM3ToFt3F / units::kHaToAcresF;
     setText(IdNewVolume, cfmt("%-3.1f", result));
 }

@@ -9,7 +9,13 @@
 // (F), because float(3.28) of a double is not always the float literal's
 // value and because a double factor would widen the arithmetic.
 //
-// Free of Qt; constants only.
+// The choice between metric and imperial is made by the small functions at
+// the end: each returns 1 for a metric session and the factor otherwise, in
+// double and, where float arithmetic uses it, float form. A caller that
+// multiplies or divides by one keeps its own arithmetic (type and order of
+// operations), so its figures keep every bit.
+//
+// Free of Qt; constants and constexpr functions only.
 #pragma once
 
 namespace units {
@@ -20,7 +26,14 @@ inline constexpr double kMToFt = 3.28;
 inline constexpr float kMToFtF = 3.28f;
 
 // Length: centimetres to inches, 0.3937 in/cm (1 / 2.54 to four digits).
+inline constexpr double kCmToIn = 0.3937;
 inline constexpr float kCmToInF = 0.3937f;
+
+// Distance: kilometres to miles, 0.6 mile/km: the haul and support-centre
+// distances of the economics tables and dialogs (the mile holds 1.609344
+// km, 0.621371 mile/km, which the tables round to 0.6).
+inline constexpr double kKmToMile = 0.6;
+inline constexpr float kKmToMileF = 0.6f;
 
 // Area: hectares to acres, 2.471 acres/ha (2.4711 to four figures). A
 // value per hectare is divided by it for the value per acre.
@@ -47,6 +60,7 @@ inline constexpr float kM2ToFt2F = 10.764f;
 
 // Volume: cubic metres to cubic feet, 35.32 ft3/m3: the yield tables'
 // factor (the cubic metre holds 35.3147 ft3).
+inline constexpr double kM3ToFt3 = 35.32;
 inline constexpr float kM3ToFt3F = 35.32f;
 
 // Per cubic metre to per cubic foot: 1 / 35.32 to seven digits (one float
@@ -61,5 +75,27 @@ static_assert(kM2PerHaToFt2PerAcreF == static_cast<float>(10.764 / 2.471));
 inline constexpr float kM3PerHaToFt3PerAcreF = 14.293808f;
 static_assert(kM3PerHaToFt3PerAcreF == static_cast<float>(35.32 / 2.471));
 static_assert(kM3PerHaToFt3PerAcreF == kM3ToFt3F / kHaToAcresF);
+
+// The factor of a session: 1 when `metric`, else the imperial factor.
+// Lengths and heights: metres to feet.
+constexpr double LengthFactor(bool metric) { return metric ? 1.0 : kMToFt; }
+// Diameters: centimetres to inches.
+constexpr float DiameterFactorF(bool metric) { return metric ? 1.0f : kCmToInF; }
+// Areas: hectares to acres (a value per hectare is divided by it).
+constexpr double AreaFactor(bool metric) { return metric ? 1.0 : kHaToAcres; }
+constexpr float AreaFactorF(bool metric) { return metric ? 1.0f : kHaToAcresF; }
+// Per hectare to per acre as a multiplier: 1.0f / kHaToAcresF, the float
+// quotient (not kPerHaToPerAcreF, which is one float step away).
+constexpr float PerAreaFactorF(bool metric) { return metric ? 1.0f : 1.0f / kHaToAcresF; }
+// Volumes: cubic metres to cubic feet (a value per m3 is divided by it).
+constexpr double VolumeFactor(bool metric) { return metric ? 1.0 : kM3ToFt3; }
+constexpr float VolumeFactorF(bool metric) { return metric ? 1.0f : kM3ToFt3F; }
+// Volumes per area: m3/ha to ft3/acre, the float quotient kM3ToFt3F /
+// kHaToAcresF.
+constexpr float VolumePerAreaFactorF(bool metric) { return metric ? 1.0f : kM3ToFt3F / kHaToAcresF; }
+// Distances: kilometres to miles.
+constexpr double DistanceFactor(bool metric) { return metric ? 1.0 : kKmToMile; }
+constexpr float DistanceFactorF(bool metric) { return metric ? 1.0f : kKmToMileF; }
+static_assert(PerAreaFactorF(false) == 1.0f / 2.471f);
 
 }  // namespace units

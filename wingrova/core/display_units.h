@@ -14,7 +14,7 @@
 namespace grova_units {
 
 // The divisor of per-hectare values: 1 when metric, else 2.471.
-inline double PerAreaDivisor(bool metric) { return metric ? 1.0 : units::kHaToAcres; }
+inline double PerAreaDivisor(bool metric) { return units::AreaFactor(metric); }
 // "ha" or "a".
 inline const char* AreaWord(bool metric) { return metric ? "ha" : "a"; }
 

@@ -7,6 +7,7 @@
 #include "stand_economics.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
+#include "units.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int m
 std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool metric) {
     std::string message;
     char line[200];
-    const float perArea = metric ? 1.0f : 1.0f / 2.471f;
+    const float perArea = units::PerAreaFactorF(metric);
     const char* unit = metric ? "trees/ha" : "trees/acre";
     const float est = in.Est;
     float heldEst = est;
@@ -233,8 +234,8 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
 }
 
 std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
-    const double height = metric ? in.CTHt : in.CTHt * 3.28;
-    const double trees = metric ? in.CTrt : in.CTrt / 2.471;
+    const double height = metric ? in.CTHt : in.CTHt * units::kMToFt;
+    const double trees = metric ? in.CTrt : in.CTrt / units::kHaToAcres;
     return appkit::cfmt(
         "GROVA models commercial thinning for stands of one species only.  The commercial "
         "thinning @ %.0f%s to %.0f trees/%s has been removed from this stand.",

@@ -8,6 +8,7 @@
 #include "aktext.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
+#include "units.h"
 #include "vexlor.h"
 #include "akcase.h"
 
@@ -25,7 +26,8 @@ const char* const kZones[kZoneCount] = {"AT",  "BG", "BWBS", "CDF", "CWH",  "ESS
 const char* const kDistricts[10] = {"District 1", "District 2", "District 3", "District 4", "District 5",
                                     "District 6", "District 7", "District 8", "District 9", "District 10"};
 
-constexpr const char* I = "  ";
+// The indent of the description's lines (two blanks).
+constexpr const char* kIndent = "  ";
 constexpr const char* CRLF = "\r\n";
 
 std::string Pad30(const std::string& s) { return cfmt("%-30s", s.c_str()); }
@@ -40,8 +42,8 @@ struct Writer {
 
     void Line(const std::string& s) { out << s << CRLF; }
 
-    float Area(float perHa) const { return metric ? perHa : perHa / 2.471f; }
-    float Len(float m) const { return metric ? m : m * 3.28f; }
+    float Area(float perHa) const { return metric ? perHa : perHa / units::kHaToAcresF; }
+    float Len(float m) const { return metric ? m : m * units::kMToFtF; }
     const char* AreaUnit() const { return metric ? "ha" : "a"; }
     const char* LenUnit() const { return metric ? "m" : "ft"; }
     // A thinning height as the thinning dialog lists it, to a tenth in the
@@ -110,9 +112,9 @@ struct Writer {
             const float x = e->x;  // packed: read by value
             xs.push_back(x);
         }
-        std::string head = Pad30(cfmt("%s  %.16s (%s)", I, a.name, kWords[intensity]));
+        std::string head = Pad30(cfmt("%s  %.16s (%s)", kIndent, a.name, kWords[intensity]));
         head += byHeight ? cfmt("Height%s:", metric ? " (m)" : "(ft)") : std::string("Total Age: ");
-        std::string factors = Pad30(I) + "Factor:    ";
+        std::string factors = Pad30(kIndent) + "Factor:    ";
         const bool leadingZero = xs.empty() || xs.front() != 0.0f;
         if (leadingZero) {
             head += cfmt("%-5.1f ", 0.0);
@@ -137,7 +139,7 @@ struct Writer {
         const InRcd& in = rec->input;
         const char regen = in.regen_type;
         const char* how = regen == 'P' ? "Planted" : (regen == 'N' ? "Natural" : "Clumped");
-        Line(cfmt("%sESTABLISHMENT: ", I) + cfmt("Regen delay = %.0f", static_cast<double>(in.delay)) +
+        Line(cfmt("%sESTABLISHMENT: ", kIndent) + cfmt("Regen delay = %.0f", static_cast<double>(in.delay)) +
              cfmt("%sTarget Density = %.0f trees/%s", "; ", static_cast<double>(Area(in.Est)), AreaUnit()) +
              cfmt("%s(%s)", " ", how));
     }
@@ -146,7 +148,7 @@ struct Writer {
         const InRcd& in = rec->input;
         int nf = in.num_fert;
         nf = nf < 0 ? 0 : (nf > MAX_FERT_APPLICATIONS ? MAX_FERT_APPLICATIONS : nf);
-        std::string s = cfmt("%s                 %s", I, title);
+        std::string s = cfmt("%s                 %s", kIndent, title);
         for (int a = 0; a < nf; ++a) {
             if (which == 0) {
                 s += cfmt("%-5.0f", static_cast<double>(in.fert[a].Fert_Start));
@@ -169,7 +171,7 @@ struct Writer {
         const bool shortForm = in.stand_summary == 1;
         Line("STAND");
         const SiteGeography geo = in.geo;
-        Line(cfmt("%sGEOGRAPHY: %s/%s/%s/%.0f%% Slope", I, RegionName(geo.region),
+        Line(cfmt("%sGEOGRAPHY: %s/%s/%s/%.0f%% Slope", kIndent, RegionName(geo.region),
                   DistrictName(geo.region, geo.district), ZoneName(geo.bgc_zone), static_cast<double>(geo.slope)));
         if (shortForm || in.stand_breakdown[0] || in.stand_breakdown[1] || in.stand_breakdown[2]) Establishment();
         if (shortForm)
@@ -180,34 +182,34 @@ struct Writer {
 
     void VrafNote() {
         if (rec->vraf_limits_exceeded)
-            Line(cfmt("%s  Note: limits for variable retention have been exceeded in certain cases.", I));
+            Line(cfmt("%s  Note: limits for variable retention have been exceeded in certain cases.", kIndent));
     }
 
     void ShortStand() {
         InRcd& in = rec->input;
         if (in.vraf) {
             const float v = GetVRAF(rec, 0, 100.0f);
-            Line(Pad30(cfmt("%sVARIABLE RETENTION @ 100 YEARS: ", I)) +
+            Line(Pad30(cfmt("%sVARIABLE RETENTION @ 100 YEARS: ", kIndent)) +
                  (v > 0 ? cfmt("%.2f", static_cast<double>(v)) : std::string("undefined")));
             VrafNote();
         }
         if (OyaCondition()) {
-            Line(cfmt("%sOPERATIONAL YIELD ADJUSTMENTS @ 100 YEARS", I));
-            if (in.oaf1 != 1.0f) Line(Pad30(cfmt("%s  OAF 1:", I)) + cfmt("%.2f", static_cast<double>(in.oaf1)));
-            if (in.oaf2 != 1.0f) Line(Pad30(cfmt("%s  OAF 2:", I)) + cfmt("%.2f", static_cast<double>(in.oaf2)));
+            Line(cfmt("%sOPERATIONAL YIELD ADJUSTMENTS @ 100 YEARS", kIndent));
+            if (in.oaf1 != 1.0f) Line(Pad30(cfmt("%s  OAF 1:", kIndent)) + cfmt("%.2f", static_cast<double>(in.oaf1)));
+            if (in.oaf2 != 1.0f) Line(Pad30(cfmt("%s  OAF 2:", kIndent)) + cfmt("%.2f", static_cast<double>(in.oaf2)));
             if (in.custom_oaf) {
                 static const char* const kWords[4] = {"", "low", "med", "high"};
                 for (int i = 0; i < StandAgentCount(); ++i) {
                     Oaf& a = in.oaf_agent[i];
                     if (!Active(a)) continue;
                     const float f = AgentFactorAt100(a);
-                    Line(Pad30(cfmt("%s  %.16s (%s):", I, a.name, kWords[a.flags & OAF_INTENSITY_MASK])) +
+                    Line(Pad30(cfmt("%s  %.16s (%s):", kIndent, a.name, kWords[a.flags & OAF_INTENSITY_MASK])) +
                          cfmt("%.2f", static_cast<double>(f)));
                 }
             }
             if (DecayOn()) {
                 const float d = GetDWB(rec, 0, 100.0f);
-                Line(Pad30(cfmt("%s  DWB:", I)) +
+                Line(Pad30(cfmt("%s  DWB:", kIndent)) +
                      (d > 0 ? cfmt("%.2f", static_cast<double>(d)) : std::string("undefined")));
             }
         }
@@ -220,40 +222,40 @@ struct Writer {
             if (in.Trt > 0) add("PCT");
             if (in.CTHt != 0) add("CT");
             if (in.fert_status > 0) add("Fertilization");
-            Line(cfmt("%sTREATMENTS: ", I) + t);
+            Line(cfmt("%sTREATMENTS: ", kIndent) + t);
         }
     }
 
     void LongStand() {
         InRcd& in = rec->input;
         if (in.vraf) {
-            Line(cfmt("%sVARIABLE RETENTION:", I));
-            const float edge = metric ? in.vraf_edge : in.vraf_edge * 3.28f / 2.471f;
+            Line(cfmt("%sVARIABLE RETENTION:", kIndent));
+            const float edge = metric ? in.vraf_edge : in.vraf_edge * units::kMToFtF / units::kHaToAcresF;
             const float ht = Len(Vraf_AdjustHt(rec, in.vraf_height));
-            Line(cfmt("%s  Edge: %.1f %s/%s   %.1f%% retention   Top ht. of retained group: %.1f%s", I,
+            Line(cfmt("%s  Edge: %.1f %s/%s   %.1f%% retention   Top ht. of retained group: %.1f%s", kIndent,
                       static_cast<double>(edge), LenUnit(), AreaUnit(), static_cast<double>(in.vraf_percent),
                       static_cast<double>(ht), LenUnit()));
             const float v = GetVRAF(rec, 0, 100.0f);
             if (v > 0)
-                Line(cfmt("%s  Adjustment @ 100 years: %.2f", I, static_cast<double>(v)));
+                Line(cfmt("%s  Adjustment @ 100 years: %.2f", kIndent, static_cast<double>(v)));
             else
-                Line(cfmt("%s  Adjustment @ 100 years: undefined", I));
+                Line(cfmt("%s  Adjustment @ 100 years: undefined", kIndent));
             VrafNote();
         }
         if (in.stand_breakdown[4] && OyaCondition()) {
-            Line(cfmt("%sOPERATIONAL YIELD ADJUSTMENTS:", I));
+            Line(cfmt("%sOPERATIONAL YIELD ADJUSTMENTS:", kIndent));
             const std::string ages = cfmt("Age:       %-5.1f %-5.1f %-5.1f", 0.0, 100.0, 300.0);
             if (in.oaf1 != 1.0f) {
                 const double f = in.oaf1;
-                Line(Pad30(cfmt("%s  OAF 1", I)) + ages);
-                Line(Pad30(I) + cfmt("Factor:    %-5.2f %-5.2f %-5.2f", f, f, f));
+                Line(Pad30(cfmt("%s  OAF 1", kIndent)) + ages);
+                Line(Pad30(kIndent) + cfmt("Factor:    %-5.2f %-5.2f %-5.2f", f, f, f));
             }
             if (in.oaf2 != 1.0f) {
                 const float o2 = in.oaf2;
                 float third = 1.0f - 3.0f * (1.0f - o2);
                 if (third < 0) third = 0;
-                Line(Pad30(cfmt("%s  OAF 2", I)) + ages);
-                Line(Pad30(I) +
+                Line(Pad30(cfmt("%s  OAF 2", kIndent)) + ages);
+                Line(Pad30(kIndent) +
                      cfmt("Factor:    %-5.2f %-5.2f %-5.2f", 1.0, static_cast<double>(o2), static_cast<double>(third)));
             }
             if (in.custom_oaf) {
@@ -264,30 +266,32 @@ struct Writer {
                 const char* what = in.breakage ? "Decay, Waste and Breakage" : (in.waste ? "Decay and Waste" : "Decay");
                 const float d = GetDWB(rec, 0, 100.0f);
                 if (d > 0)
-                    Line(cfmt("%s  %s @ 100 years: %.2f", I, what, static_cast<double>(d)));
+                    Line(cfmt("%s  %s @ 100 years: %.2f", kIndent, what, static_cast<double>(d)));
                 else
-                    Line(cfmt("%s  %s @ 100 years: undefined", I, what));
+                    Line(cfmt("%s  %s @ 100 years: undefined", kIndent, what));
             }
             const float all = GetOAFFactor(rec, 0, 100.0f);
             if (all > 0)
-                Line(cfmt("%s  Combined Operational Yield Adjustment @ 100 years: %.2f", I, static_cast<double>(all)));
+                Line(cfmt("%s  Combined Operational Yield Adjustment @ 100 years: %.2f", kIndent,
+                          static_cast<double>(all)));
         }
         if (in.Trt > 0 || in.CTHt != 0 || in.fert_status > 0) {
             const bool fertPart = in.fert_status > 0 && in.stand_breakdown[5];
-            if (in.stand_breakdown[3] || fertPart) Line(cfmt("%sTREATMENTS:", I));
+            if (in.stand_breakdown[3] || fertPart) Line(cfmt("%sTREATMENTS:", kIndent));
             if (in.stand_breakdown[3]) {
                 if (in.Trt > 0) {
                     std::string rep;
                     if (Repressed()) rep = cfmt(" %s repression occurs", in.ThinStand ? "before" : "after");
-                    Line(cfmt("%s  Pre-commercial thinning to %.0f trees/%s%s", I, static_cast<double>(Area(in.Trt)),
-                              AreaUnit(), rep.c_str()));
+                    Line(cfmt("%s  Pre-commercial thinning to %.0f trees/%s%s", kIndent,
+                              static_cast<double>(Area(in.Trt)), AreaUnit(), rep.c_str()));
                 }
                 if (in.CTHt != 0)
-                    Line(cfmt("%s  Commercial thinning @ %s%s to %.0f trees/%s", I, ThinningHeight(in.CTHt).c_str(),
-                              LenUnit(), static_cast<double>(Area(in.CTrt)), AreaUnit()));
+                    Line(cfmt("%s  Commercial thinning @ %s%s to %.0f trees/%s", kIndent,
+                              ThinningHeight(in.CTHt).c_str(), LenUnit(), static_cast<double>(Area(in.CTrt)),
+                              AreaUnit()));
             }
             if (fertPart) {
-                Line(cfmt("%s  Fertilization application & effectiveness:", I));
+                Line(cfmt("%s  Fertilization application & effectiveness:", kIndent));
                 Line(FertRow("Years since estab.      ", 0));
                 Line(FertRow("Aerial coverage adjust. ", 1));
                 Line(FertRow("Competition adjust:     ", 2));
@@ -329,7 +333,7 @@ struct Writer {
                 const char* n = eng->SI_CurveName(curve);
                 if (n) cname = n;
             }
-            Line(cfmt("%sSite curve: %s%s", I, star.c_str(), cname.c_str()));
+            Line(cfmt("%sSite curve: %s%s", kIndent, star.c_str(), cname.c_str()));
         }
         if (in.species_breakdown[1]) {
             const bool rep = Repressed() && !in.ThinStand;
@@ -359,28 +363,29 @@ struct Writer {
                                                 : "incl. fertilizer";
                 suffix = cfmt("; %.2f (%s)", static_cast<double>(Len(g)), what);
             }
-            std::string line = cfmt("%sTop Ht @ bh age 50 (m) = %.2f (base)%s", I, static_cast<double>(Len(b)),
+            std::string line = cfmt("%sTop Ht @ bh age 50 (m) = %.2f (base)%s", kIndent, static_cast<double>(Len(b)),
                                     suffix.c_str());
             if (!metric) line.replace(line.find("(m)"), 3, "(ft)");
             Line(line);
         }
         if (in.species_breakdown[2] && sp.regen == 'P') {
             const float h = sp.stock_height * 100.0f;
-            Line(cfmt("%sStock ht = %.0f%s", I, static_cast<double>(metric ? h : h * 0.3937f), metric ? "cm" : "in"));
+            Line(cfmt("%sStock ht = %.0f%s", kIndent, static_cast<double>(metric ? h : h * units::kCmToInF),
+                      metric ? "cm" : "in"));
         }
         if (in.species_breakdown[3] && sp.gw_flag) {
-            Line(cfmt("%sGenetic Worth: %.1f%% (total vol. gain %.0f years after planting: %.1f%%)", I,
+            Line(cfmt("%sGenetic Worth: %.1f%% (total vol. gain %.0f years after planting: %.1f%%)", kIndent,
                       static_cast<double>(sp.gw_gain), static_cast<double>(sp.gw_rotation_age),
                       static_cast<double>(rec->gw_gain_realised[i] * 100.0f)));
         }
         if (in.species_breakdown[4] && in.fert_status > 0) {
             int nf = in.num_fert;
             nf = nf < 0 ? 0 : (nf > MAX_FERT_APPLICATIONS ? MAX_FERT_APPLICATIONS : nf);
-            Line(cfmt("%sFertilization response:", I));
+            Line(cfmt("%sFertilization response:", kIndent));
             Line(FertRow("Years since estab.      ", 0));
-            std::string r = cfmt("%s                 Response %% %s   ", I,
+            std::string r = cfmt("%s                 Response %% %s   ", kIndent,
                                  sp.velmora_fert ? "(VlM Std):" : "(User):   ");
-            std::string adj = cfmt("%s                 Adjusted Response %%:    ", I);
+            std::string adj = cfmt("%s                 Adjusted Response %%:    ", kIndent);
             for (int a = 0; a < nf; ++a) {
                 float v = sp.velmora_fert ? CalcVelmoraFertResponse(rec, s, static_cast<short>(a))
                                           : CalcFertResponse(rec, s, static_cast<short>(a));
@@ -404,7 +409,7 @@ struct Writer {
             bool any = false;
             for (int k = 0; k < n; ++k) any = any || counts(sp.spec_oaf_agent[k]);
             if (any) {
-                Line(cfmt("%sOPERATIONAL YIELD ADJUSTMENTS:", I));
+                Line(cfmt("%sOPERATIONAL YIELD ADJUSTMENTS:", kIndent));
                 for (int k = 0; k < n; ++k)
                     if (counts(sp.spec_oaf_agent[k])) AgentBlock(sp.spec_oaf_agent[k]);
             }

@@ -6,6 +6,7 @@
 #include "econ_internal.h"
 #include "standsim.h"
 #include "akcase.h"
+#include "units.h"
 
 using namespace wgecon;
 
@@ -27,9 +28,8 @@ private:
 
 struct Units {
     bool metric;
-    float PerHa(float v) const { return metric ? v : v / 2.471f; }
-    float PerM3(float v) const { return metric ? v : v / 35.32f; }
-    float Km(float v) const { return metric ? v : v * 0.6f; }
+    float PerHa(float v) const { return metric ? v : v / units::kHaToAcresF; }
+    float PerM3(float v) const { return metric ? v : v / units::kM3ToFt3F; }
     const char* Area() const { return metric ? "ha" : "a"; }
     const char* Volume() const { return metric ? "m3" : "ft3"; }
     const char* Distance() const { return metric ? "km" : "mi"; }
@@ -168,7 +168,8 @@ void WriteHarvestCosts(const Report& r) {
     switch (es.hcost_method) {
         case 0:
             b.Two(" Road Development", CFormat("Hauling: (Coastal Equation: $%.2f/%-2s)", haul, u.Volume()));
-            b.Two(thinLine, CFormat(" Haul Distance: %4.0f %s", u.Km(es.haul_distance), u.Distance()));
+            b.Two(thinLine, CFormat(" Haul Distance: %4.0f %s", es.haul_distance * units::DistanceFactorF(u.metric),
+                                    u.Distance()));
             b.Two(finalLine, CFormat(" Towing/Barging: $%.2f", es.tb_cost));
             break;
         case 1:
@@ -191,7 +192,8 @@ void WriteHarvestCosts(const Report& r) {
                       u.PerM3(CommercialThinningCostAdjustment(r.rec, &es, &r.in.geo)), u.Volume())
             : std::string("  No CT Cost Adjustment"),
           "");
-    b.Two(CFormat("  Distance to Support Centre: %0.f %s", u.Km(es.dist_ss), u.Distance()), "");
+    b.Two(CFormat("  Distance to Support Centre: %0.f %s", es.dist_ss * units::DistanceFactorF(u.metric), u.Distance()),
+          "");
     b.Empty();
 }
 

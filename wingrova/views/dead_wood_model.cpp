@@ -91,7 +91,7 @@ PlotXRange TableRange(const Document_Output_Tables& rec, const DeadWoodFlags& f)
 }
 
 PlotXRange ClassRange(const DeadWoodFlags& f) {
-    const float u = f.metric ? 1.0f : units::kCmToInF;
+    const float u = units::DiameterFactorF(f.metric);
     return {5 * u, 65 * u, 10 * u};
 }
 
@@ -108,7 +108,7 @@ void KeyAxis(const Document_Output_Tables& rec, const DeadWoodFlags& f, PlotCurv
 void ClassAxis(const DeadWoodFlags& f, PlotCurveData& data) {
     data.xLabel = "Diameter Class";
     data.xUnits = f.metric ? "cm - 10" : "in - 4";
-    const float u = f.metric ? 1.0f : units::kCmToInF;
+    const float u = units::DiameterFactorF(f.metric);
     for (int c = 0; c < DBH_CLASSES; ++c) data.x[c] = kClassMid[c] * u;
     data.count = DBH_CLASSES;
 }
@@ -586,7 +586,7 @@ bool SnagPlotData(const Document_Output_Tables& rec, int item, const DeadWoodFla
                   PlotXRange* range) {
     const int rows = RowCount(rec);
     if (rows == 0 || item < 0 || item > rows || !rec.snag_rows) return false;
-    const float scale = f.metric ? 1.0f : 1.0f / units::kHaToAcresF;
+    const float scale = units::PerAreaFactorF(f.metric);
     if (item == 0) {
         int count = 0;
         for (int j = 0; j < rows && count < kPlotMaxPoints; ++j) {

@@ -117,7 +117,7 @@ std::vector<SilvEvent> BuildSilvEvents(Document_Output_Tables& rec, bool metric,
     const EconomicSpecs& es = in.econ;
     const int L = SilvLeadingSpecies(in);
     const int LP = SilvLeadingPlantedSpecies(in);
-    const float f = metric ? 1.0f : units::kHaToAcresF;
+    const float f = units::AreaFactorF(metric);
     const char* area = metric ? "ha" : "a";
     const bool planted = in.regen_type == 'P';
     const float delay = in.delay;

@@ -97,7 +97,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     // The units line, with each table's utilisation level.
     out << std::string(c.ageDecimals, ' ') << "(yr)" << std::string(c.heightDecimals, ' ')
         << (c.metric ? "  (m)|" : " (ft)|");
-    const std::string L = cfmt(" %4s+ |", cfmt("%.1f", c.metric ? 12.5 : 12.5 * 0.3937).c_str());
+    const std::string L = cfmt(" %4s+ |", cfmt("%.1f", c.metric ? 12.5 : 12.5 * units::kCmToIn).c_str());
     if (c.n == 1) {
         out << (c.stand ? std::string("   All |") : L);
     } else {
@@ -107,8 +107,8 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     }
     // The diameter classes.
     for (int d = 0; d <= 85; d += 5)
-        out << (c.metric ? cfmt("   %2.0f |", static_cast<double>(d)) : cfmt("  %4.1f|", d * 0.3937));
-    out << (c.metric ? cfmt("   %2.0f+|", 90.0) : cfmt(" %4.1f+|", 90 * 0.3937)) << c.eol;
+        out << (c.metric ? cfmt("   %2.0f |", static_cast<double>(d)) : cfmt("  %4.1f|", d * units::kCmToIn));
+    out << (c.metric ? cfmt("   %2.0f+|", 90.0) : cfmt(" %4.1f+|", 90 * units::kCmToIn)) << c.eol;
     out << "------------" << c.rule;
 }
 
@@ -128,12 +128,12 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
         out << cfmt("%*.*f ", c.ageDecimals + 4, c.ageDecimals, static_cast<double>(age));
     out << c.delim;
     float ht = KeyOf(rec.row_height, row);
-    if (!c.metric) ht *= 3.28f;
+    if (!c.metric) ht *= units::kMToFtF;
     out << cfmt("%*.*f", c.heightDecimals + 4, c.heightDecimals, static_cast<double>(ht)) << c.delim;
 
-    const float treesF = c.metric ? 1.0f : 1.0f / 2.471f;
-    const float volF = c.metric ? 1.0f : 35.32f / 2.471f;
-    const float vptF = c.metric ? 1.0f : 35.32f;
+    const float treesF = units::PerAreaFactorF(c.metric);
+    const float volF = units::VolumePerAreaFactorF(c.metric);
+    const float vptF = units::VolumeFactorF(c.metric);
     const bool ok = row >= 0 && row < OUTPUT_ROWS;
     const float A = (ok ? Calc_StemCount(&rec, row, 0.0f) : 0.0f) * treesF;
     const float Vm = ok ? Calc_Volume(&rec, row, 12.5f) : 0.0f;
@@ -304,9 +304,9 @@ SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int ch
     const int n = RowCount(rec);
     const SsvptPlotPick pick = SsvptPickChoice(choice, options, n);
     if (pick.table == 0) return c;
-    const float treesF = metric ? 1.0f : 1.0f / units::kHaToAcresF;
-    const float volF = metric ? 1.0f : units::kM3ToFt3F / units::kHaToAcresF;
-    const float vptF = metric ? 1.0f : units::kM3ToFt3F;
+    const float treesF = units::PerAreaFactorF(metric);
+    const float volF = units::VolumePerAreaFactorF(metric);
+    const float vptF = units::VolumeFactorF(metric);
     const char* treesUnit = metric ? "trees/ha" : "trees/a";
     const char* volUnit = metric ? "m3/ha" : "ft3/a";
     const char* vptUnit = metric ? "m3/tree" : "ft3/tree";
@@ -345,7 +345,7 @@ SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int ch
     }
     // One row over the diameter classes.
     const float* row = rec.rows[pick.row];
-    const float dF = metric ? 1.0f : units::kCmToInF;
+    const float dF = units::DiameterFactorF(metric);
     c.xLabel = "Diameter Class";
     c.xUnits = metric ? "cm - 5" : "in - 2";
     c.yLabel = pick.table == kSsvptStand ? "Tree Count" : pick.table == kSsvptStock ? "Merch Vol" : "M Vol / Tree";

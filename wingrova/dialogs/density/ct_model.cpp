@@ -24,7 +24,8 @@ CTModel::CTModel(const CTInit& in)
 
 std::vector<std::string> CTModel::Candidates(bool heights) const {
     std::vector<std::string> out;
-    for (int i = 0; i < 3; ++i) out.push_back(cfmt("%1.1f", heights ? heights_[i] * hunit() : ages_[i]));
+    for (int i = 0; i < 3; ++i)
+        out.push_back(cfmt("%1.1f", heights ? heights_[i] * units::LengthFactor(metric_) : ages_[i]));
     return out;
 }
 
@@ -32,7 +33,7 @@ std::string CTModel::UnitText(bool heights) const { return heights ? (metric_ ? 
 
 int CTModel::Preselect(bool heights) const {
     if (ctht_ == 0) return 0;
-    const std::string want = cfmt("%1.1f", heights ? ctht_ * hunit() : ctAge_);
+    const std::string want = cfmt("%1.1f", heights ? ctht_ * units::LengthFactor(metric_) : ctAge_);
     const auto lines = Candidates(heights);
     for (int i = 0; i < 3; ++i)
         if (lines[i] == want) return i;
@@ -43,11 +44,11 @@ const CTModel::Slider& CTModel::applyLimits(long max, long min) {
     high_ = max;
     low_ = min;
     ctrt_ = std::clamp<double>(ctrt_, static_cast<double>(low_), static_cast<double>(std::max(low_, high_)));
-    slider_.min = static_cast<int>(low_ / unit());
-    slider_.max = static_cast<int>(high_ / unit());
-    slider_.text = cfmt("%ld", static_cast<long>(ctrt_ / unit()));
-    slider_.lowText = cfmt("%ld", static_cast<long>(low_ / unit()));
-    slider_.highText = cfmt("%ld", static_cast<long>(high_ / unit()));
+    slider_.min = static_cast<int>(low_ / units::AreaFactor(metric_));
+    slider_.max = static_cast<int>(high_ / units::AreaFactor(metric_));
+    slider_.text = cfmt("%ld", static_cast<long>(ctrt_ / units::AreaFactor(metric_)));
+    slider_.lowText = cfmt("%ld", static_cast<long>(low_ / units::AreaFactor(metric_)));
+    slider_.highText = cfmt("%ld", static_cast<long>(high_ / units::AreaFactor(metric_)));
     return slider_;
 }
 
@@ -60,5 +61,5 @@ void CTModel::DatabaseLimits(const Document_Output_Tables& rec, double height, f
 
 CTModel::Result CTModel::Ok(int index, double sliderValue, bool heightChecked) const {
     const int i = clampIndex(index);
-    return {sliderValue * unit(), heights_[i], ages_[i], heightChecked ? 1 : 0};
+    return {sliderValue * units::AreaFactor(metric_), heights_[i], ages_[i], heightChecked ? 1 : 0};
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "units.h"
+
 struct Document_Output_Tables;
 
 struct CTInit {
@@ -25,10 +27,7 @@ class CTModel {
 public:
     explicit CTModel(const CTInit& init);
 
-    double unit() const { return metric_ ? 1.0 : 2.471; }
-    double hunit() const { return metric_ ? 1.0 : 3.28; }
-
-    // The list lines: "%1.1f" of the ages, or of the heights x hunit.
+    // The list lines: "%1.1f" of the ages, or of the heights in the shown length unit.
     std::vector<std::string> Candidates(bool heights) const;
     // The unit static: "m"/"ft" for heights, "years" for ages.
     std::string UnitText(bool heights) const;
@@ -44,7 +43,7 @@ public:
         std::string text, lowText, highText;  // "%ld"
     };
     template <class Limit> const Slider& SelectCandidate(int index, double sliderValue, Limit limit) {
-        ctrt_ = sliderValue * unit();
+        ctrt_ = sliderValue * units::AreaFactor(metric_);
         float max = 0, min = 0;
         limit(heights_[clampIndex(index)], &max, &min);
         return applyLimits(static_cast<long>(max), static_cast<long>(min));

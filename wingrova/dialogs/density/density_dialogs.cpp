@@ -11,6 +11,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "tessslider.h"
+#include "units.h"
 
 using namespace appkit;
 
@@ -41,7 +42,7 @@ KnownDensityDialog::KnownDensityDialog(QWidget* parent, Document_Output_Tables* 
         calc_ = std::make_unique<KnownDensityCalc>(
             SpeciesDbFolder, *rec, KnownDensityInit{mode, *density, *siteIndex, low, high, displayMetric()});
     }
-    const double unit = calc_->unit();
+    const double unit = units::AreaFactor(displayMetric());
 
     auto* method = addGroup(-1, "Method", {0, 0, 1, 4});
     addRadio(101, "Age or Height && No. of Trees", 1, {0, 0, 1, 1, method});
@@ -102,7 +103,7 @@ void KnownDensityDialog::refresh() {
 
 void KnownDensityDialog::onAgeHeight() {
     Document_Output_Tables& p = calc_->priv();
-    const double n = std::floor(atofC(trees_->GetText()) * calc_->unit());
+    const double n = std::floor(atofC(trees_->GetText()) * units::AreaFactor(displayMetric()));
     {
         BusyCursor busy;
         calc_->BeforeAgeHeight(n);
@@ -200,7 +201,7 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
         show(121, false);
         show(101, false);
     }
-    const double d = mode == 0 ? density_slider_->value() * model_.unit() : rec->input.Est;
+    const double d = mode == 0 ? density_slider_->value() * units::AreaFactor(displayMetric()) : rec->input.Est;
     enable(2432, DensityModel::CalculatorEnabled(rec->input.num_species, d, rec->input.fert_status));
     const InRcd& in = rec->input;
     saved_ = {in.startup_flag_init,   in.startup_flag_pct,   in.startup_density_init, in.startup_density_pct,
@@ -211,7 +212,8 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
         const double shown = atofC(density_slider_->GetText());
         // A typed density asks only for one species and at most 10000 trees/ha.
         if (model_.mode() == 0)
-            enable(2432, DensityModel::CalculatorEnabled(rec_->input.num_species, shown * model_.unit(), 0));
+            enable(2432, DensityModel::CalculatorEnabled(rec_->input.num_species,
+                                                         shown * units::AreaFactor(displayMetric()), 0));
         model_.DensityChanged(shown);
         spacing_slider_->SetText(model_.SpacingText());
         if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
@@ -265,7 +267,7 @@ void DensityDialog::onCalculator() {
     KnownDensityDialog calc(this, rec_, &density, &si, static_cast<float>(model_.low()), high, model_.mode());
     if (calc.Execute() != IdOk) return;
     workingSI_ = si;
-    density_slider_->SetText(cfmt("%1.0f", density / model_.unit()));
+    density_slider_->SetText(cfmt("%1.0f", density / units::AreaFactor(displayMetric())));
     model_.DensityChanged(atofC(density_slider_->GetText()));
     spacing_slider_->SetText(model_.SpacingText());
     if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
@@ -273,7 +275,7 @@ void DensityDialog::onCalculator() {
 
 void DensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
-    *density_ = static_cast<float>(atofC(density_slider_->GetText()) * model_.unit());
+    *density_ = static_cast<float>(atofC(density_slider_->GetText()) * units::AreaFactor(displayMetric()));
     *siteIndex_ = workingSI_;
     if (model_.mode() == 1 && model_.repressed() && thinStand_)
         *thinStand_ = (isChecked(121) && isEnabled(121)) ? 1 : 0;
@@ -330,7 +332,7 @@ CThinningDensityDialog::CThinningDensityDialog(QWidget* parent, Document_Output_
     addOkCancelHelp();
     setHelpContext(30601);
 
-    const double u = model_.unit();
+    const double u = units::AreaFactor(displayMetric());
     slider_ = new TessSlider(this, 2635, 2624, static_cast<int>(low / u), static_cast<int>(high / u),
                              static_cast<int>(*ctrt / u), 10u, 0);
 
@@ -366,7 +368,7 @@ void CThinningDensityDialog::takeLimits() {
     const auto& s = model_.SelectCandidate(
         selIndex(16503), atofC(slider_->GetText()),
         [this](double h, float* max, float* min) { CTModel::DatabaseLimits(*rec_, h, max, min); });
-    slider_->ResetSlider(s.min, s.max, static_cast<int>(model_.ctrt() / model_.unit()), 1u);
+    slider_->ResetSlider(s.min, s.max, static_cast<int>(model_.ctrt() / units::AreaFactor(displayMetric())), 1u);
     slider_->SetText(s.text);
     setText(2634, s.lowText);
     setText(2633, s.highText);

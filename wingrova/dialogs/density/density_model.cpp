@@ -20,29 +20,29 @@ DensityModel::DensityModel(const DensityInit& in)
     spacing_ = std::clamp(SpacingOf(density_), spLow_, std::max(spLow_, spHigh_));
 }
 
-double DensityModel::densityMin() const { return std::ceil(low_ / unit()); }
-double DensityModel::densityMax() const { return std::floor(high_ / unit()); }
-double DensityModel::densityValue() const { return std::floor(density_ / unit() + 0.5); }
+double DensityModel::densityMin() const { return std::ceil(low_ / units::AreaFactor(metric_)); }
+double DensityModel::densityMax() const { return std::floor(high_ / units::AreaFactor(metric_)); }
+double DensityModel::densityValue() const { return std::floor(density_ / units::AreaFactor(metric_) + 0.5); }
 
 std::string DensityModel::DensityTitle() const { return cfmt("Density (trees/%s)", metric_ ? "ha" : "a"); }
 std::string DensityModel::SpacingTitle() const { return cfmt("Spacing (%s)", metric_ ? "m" : "ft"); }
-std::string DensityModel::LowText() const { return cfmt("%.0f", low_ / unit()); }
-std::string DensityModel::HighText() const { return cfmt("%.0f", high_ / unit()); }
-std::string DensityModel::SpacingLowText() const { return cfmt("%.2lf", spLow_ * hunit()); }
-std::string DensityModel::SpacingHighText() const { return cfmt("%.2lf", spHigh_ * hunit()); }
-std::string DensityModel::SpacingText() const { return cfmt("%.2lf", spacing_ * hunit()); }
+std::string DensityModel::LowText() const { return cfmt("%.0f", low_ / units::AreaFactor(metric_)); }
+std::string DensityModel::HighText() const { return cfmt("%.0f", high_ / units::AreaFactor(metric_)); }
+std::string DensityModel::SpacingLowText() const { return cfmt("%.2lf", spLow_ * units::LengthFactor(metric_)); }
+std::string DensityModel::SpacingHighText() const { return cfmt("%.2lf", spHigh_ * units::LengthFactor(metric_)); }
+std::string DensityModel::SpacingText() const { return cfmt("%.2lf", spacing_ * units::LengthFactor(metric_)); }
 std::string DensityModel::DensityText() const { return cfmt("%.0f", densityValue()); }
 
 std::string DensityModel::RepressionText(double est) const {
     return cfmt(
         "Thin before stand reaches the height of %3.2f %s to avoid repression.  Residual stand density "
         "must be less than %.0f trees/%s.",
-        1.3777 * std::exp(-2.468e-06 * est) * hunit(), metric_ ? "m" : "ft", kEarlyThinDensity / unit(),
-        metric_ ? "ha" : "a");
+        1.3777 * std::exp(-2.468e-06 * est) * units::LengthFactor(metric_), metric_ ? "m" : "ft",
+        kEarlyThinDensity / units::AreaFactor(metric_), metric_ ? "ha" : "a");
 }
 
 void DensityModel::DensityChanged(double shown) {
-    density_ = shown * unit();
+    density_ = shown * units::AreaFactor(metric_);
     if (density_ == low_) {
         spacing_ = spHigh_;
     } else if (density_ == high_) {
@@ -53,7 +53,7 @@ void DensityModel::DensityChanged(double shown) {
 }
 
 void DensityModel::SpacingChanged(double shown) {
-    spacing_ = shown / hunit();
+    spacing_ = shown / units::LengthFactor(metric_);
     if (spacing_ == spLow_) {
         density_ = high_;
     } else if (spacing_ == spHigh_) {

@@ -3,11 +3,13 @@
 // average spacing in step, the early-thinning box of repressed stands, the
 // texts, and when the calculator button is offered.
 //
-// Densities are trees/ha (shown / unit, unit 2.471 when not metric),
-// spacings metres (shown x hunit, hunit 3.28 when not metric).
+// Densities are trees/ha (shown / unit, unit units::AreaFactor), spacings
+// metres (shown x hunit, hunit units::LengthFactor).
 #pragma once
 
 #include <string>
+
+#include "units.h"
 
 // floor(x x 100 + 0.5) x 0.01.
 double SpacingRound(double x);
@@ -29,16 +31,13 @@ class DensityModel {
 public:
     explicit DensityModel(const DensityInit& init);
 
-    double unit() const { return metric_ ? 1.0 : 2.471; }
-    double hunit() const { return metric_ ? 1.0 : 3.28; }
-
     // Slider ranges in display units.
     double densityMin() const;    // ceil(low / unit)
     double densityMax() const;    // floor(high / unit)
     double densityValue() const;  // floor(density / unit + 0.5)
-    double spacingMin() const { return spLow_ * hunit(); }
-    double spacingMax() const { return spHigh_ * hunit(); }
-    double spacingValue() const { return spacing_ * hunit(); }
+    double spacingMin() const { return spLow_ * units::LengthFactor(metric_); }
+    double spacingMax() const { return spHigh_ * units::LengthFactor(metric_); }
+    double spacingValue() const { return spacing_ * units::LengthFactor(metric_); }
 
     // Texts.
     std::string DensityTitle() const;  // "Density (trees/%s)"

@@ -7,6 +7,7 @@
 #include "run_driver.h"
 #include "specbase.h"
 #include "standsim.h"
+#include "units.h"
 
 using appkit::cfmt;
 
@@ -70,7 +71,7 @@ double KnownDensityCalc::TreesAt(double density) {
 }
 
 const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
-    trees_ = shownTrees * unit();
+    trees_ = shownTrees * units::AreaFactor(metric_);
     // A density limit outside the database gives no trees limit: the one
     // before stands.
     const double atHigh = TreesAt(high_);
@@ -79,14 +80,14 @@ const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
     treesLow_ = t.low;
     treesHigh_ = t.high;
     trees_ = std::clamp(trees_, treesLow_, treesHigh_);
-    view_.min = static_cast<long>(treesLow_ / unit());
-    view_.max = static_cast<long>(treesHigh_ / unit());
-    view_.value = static_cast<long>(trees_ / unit());
-    view_.lowText = cfmt("%1.0f", std::ceil(treesLow_ / unit()));
-    view_.highText = cfmt("%1.0f", std::floor(treesHigh_ / unit()));
+    view_.min = static_cast<long>(treesLow_ / units::AreaFactor(metric_));
+    view_.max = static_cast<long>(treesHigh_ / units::AreaFactor(metric_));
+    view_.value = static_cast<long>(trees_ / units::AreaFactor(metric_));
+    view_.lowText = cfmt("%1.0f", std::ceil(treesLow_ / units::AreaFactor(metric_)));
+    view_.highText = cfmt("%1.0f", std::floor(treesHigh_ / units::AreaFactor(metric_)));
     view_.siteIndexText = cfmt("Site Index: %.1f", siteIndex());
     Document_Output_Tables& p = priv_.record();
-    const double top = ST_calcHeight(&p, 0, static_cast<float>(bhAge_), 1, 1) * hunit();
+    const double top = ST_calcHeight(&p, 0, static_cast<float>(bhAge_), 1, 1) * units::LengthFactor(metric_);
     auto tenth = [](double x) { return std::floor(x * 10.0 + 0.5) * 0.1; };
     view_.ageButtonText = cfmt("BH Age: %.1f yrs  Top Ht.: %.1f %s", tenth(bhAge_), tenth(top), metric_ ? "m" : "ft");
     return view_;
@@ -153,7 +154,7 @@ void KnownDensityCalc::AfterAgeHeight(const SPECIES_DESC& species) {
 }
 
 std::optional<KnownDensityCalc::Result> KnownDensityCalc::Ok(double shownTrees) {
-    const long n = static_cast<long>(std::floor(shownTrees * unit()));
+    const long n = static_cast<long>(std::floor(shownTrees * units::AreaFactor(metric_)));
     InRcd& in = priv_.record().input;
     Result r{initialDensity_, 0, n, bhAge_};
     const double now = TreesAt(initialDensity_);

@@ -44,8 +44,6 @@ public:
     KnownDensityCalc(const char* dspec, const Document_Output_Tables& caller, const KnownDensityInit& init);
 
     bool ok() const { return priv_.ok(); }
-    double unit() const { return metric_ ? 1.0 : 2.471; }
-    double hunit() const { return metric_ ? 1.0 : 3.28; }
     int mode() const { return mode_; }
 
     // Trees at the stand's age for a density of the mode.

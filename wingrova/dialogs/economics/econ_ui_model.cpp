@@ -6,6 +6,7 @@
 
 #include "aktext.h"
 #include "standsim.h"
+#include "units.h"
 
 using appkit::atofC;
 using appkit::cfmt;
@@ -216,7 +217,7 @@ std::vector<std::string> PriceEditorModel::FieldTexts() const {
     std::vector<std::string> out;
     for (int k = 0; k < fieldCount(); ++k) {
         double x = value(current_, k);
-        if (table_ == PriceTable::LogPrices && !u_.metric) x /= 35.32;
+        if (table_ == PriceTable::LogPrices && !u_.metric) x /= units::kM3ToFt3;
         out.push_back(increases() ? cfmt("%.1f", x) : cfmt("%.2f", x));
     }
     return out;
@@ -225,7 +226,7 @@ std::vector<std::string> PriceEditorModel::FieldTexts() const {
 void PriceEditorModel::ReadBack(const std::vector<std::string>& texts) {
     for (int k = 0; k < fieldCount() && k < static_cast<int>(texts.size()); ++k) {
         float x = static_cast<float>(atofC(texts[k].c_str()));
-        if (table_ == PriceTable::LogPrices && !u_.metric) x = static_cast<float>(x * 35.32);
+        if (table_ == PriceTable::LogPrices && !u_.metric) x = static_cast<float>(x * units::kM3ToFt3);
         if (lumber())
             lumberRows_[current_].price[Index(k)] = x;
         else
@@ -317,7 +318,7 @@ double HaulFigure(const HaulState& s, const SiteGeography& geo, double distanceS
                   double costShown, EconUnits u) {
     const double cost = costShown * u.volumeFactor();
     if (s.method == 0) {
-        const double km = u.metric ? distanceShown : distanceShown / 0.6;
+        const double km = u.metric ? distanceShown : distanceShown / units::kKmToMile;
         return HaulCostEstimate(0, static_cast<float>(km), static_cast<float>(cost), s.coastalTowing ? 1 : 0,
                                 s.onHighway ? 1 : 0, 0.0f, 0.0f);
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "stand_economics.h"
+#include "units.h"
 
 // ---------------------------------------------------------------------------
 // Units
@@ -29,8 +30,8 @@ struct EconUnits {
     // The shown area units in a hectare (acres: 2.471) and the shown volume
     // units in a cubic metre (cubic feet: 35.32): a figure per hectare or per
     // m3 divided by its factor is per shown unit.
-    double areaFactor() const { return metric ? 1.0 : 2.471; }
-    double volumeFactor() const { return metric ? 1.0 : 35.32; }
+    double areaFactor() const { return units::AreaFactor(metric); }
+    double volumeFactor() const { return units::VolumeFactor(metric); }
     const char* area() const { return metric ? "ha" : "a"; }
     const char* volume() const { return metric ? "m3" : "ft3"; }
     const char* volumeStem() const { return metric ? "m" : "ft"; }  // "/m" + a raised "3"

@@ -14,6 +14,7 @@
 #include "aktext.h"
 #include "tessslider.h"
 #include "truck_dialogs.h"
+#include "units.h"
 
 using namespace appkit;
 
@@ -115,7 +116,7 @@ TruckDialog::TruckDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& ge
 void TruckDialog::WriteFields() {
     const int m = (es_.harvest_method >= 0 && es_.harvest_method <= 4) ? es_.harvest_method : 0;
     setSelIndex(IdTruckSystem, m);
-    setSliderText(IdTruckDistance, distance_.Show(es_.dist_ss, u_.metric ? 1.0 : 1.0 / 0.6, "%.0f"));
+    setSliderText(IdTruckDistance, distance_.Show(es_.dist_ss, 1.0 / units::DistanceFactor(u_.metric), "%.0f"));
     ShowMethod(m);
 }
 

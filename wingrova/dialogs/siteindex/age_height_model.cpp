@@ -6,6 +6,7 @@
 #include "aktext.h"
 #include "specbase.h"
 #include "standsim.h"
+#include "units.h"
 #include "vexlor.h"
 
 using appkit::atofC;
@@ -216,7 +217,9 @@ void AgeHeightModel::ResetAgeSlider() {
     lastAgeText_ = atofC(ageSlider_.text);
 }
 
-double AgeHeightModel::heightFactor() const { return (heightType_ == 1 ? in_.relativeSI : 1.0) * hunit(); }
+double AgeHeightModel::heightFactor() const {
+    return (heightType_ == 1 ? in_.relativeSI : 1.0) * units::LengthFactor(in_.metric);
+}
 
 void AgeHeightModel::ResetHeightSlider() {
     height_ = std::clamp(height_, minH_, std::max(minH_, maxH_));
@@ -337,4 +340,6 @@ AgeHeightModel::Result AgeHeightModel::Commit() const {
     return r;
 }
 
-std::string AgeHeightModel::SiteIndexText() const { return cfmt("Site Index: %.2f", si_ * hunit()); }
+std::string AgeHeightModel::SiteIndexText() const {
+    return cfmt("Site Index: %.2f", si_ * units::LengthFactor(in_.metric));
+}

@@ -189,7 +189,6 @@ public:
     int passes() const { return passes_; }
     const AgeHeightSlider& ageSlider() const { return ageSlider_; }
     const AgeHeightSlider& heightSlider() const { return heightSlider_; }
-    double hunit() const { return in_.metric ? 1.0 : 3.28; }
 
     // Most rounds of the stock-age loop of a planted stand.
     static constexpr int kMaxStockRounds = 50;

@@ -5,6 +5,7 @@
 #include "age_height_model.h"
 #include "aktext.h"
 #include "inrcd.h"
+#include "units.h"
 
 using appkit::cfmt;
 
@@ -29,10 +30,12 @@ SiteIndexModel::SiteIndexModel(const SiteIndexInit& in)
     start_ = std::clamp(v, low_, std::max(low_, high_));
 }
 
-std::string SiteIndexModel::Format(double metres) const { return cfmt("%-5.2f", metres * unit()); }
+std::string SiteIndexModel::Format(double metres) const {
+    return cfmt("%-5.2f", metres * units::LengthFactor(metric_));
+}
 
 void SiteIndexModel::Setup(double sliderValue) {
-    initialSI_ = sliderValue / unit();
+    initialSI_ = sliderValue / units::LengthFactor(metric_);
     if (repressed_) SliderChanged(sliderValue);
     if (siStatus_ == 3) {
         overrideEnabled_ = true;
@@ -45,7 +48,7 @@ void SiteIndexModel::Setup(double sliderValue) {
 }
 
 void SiteIndexModel::SliderChanged(double sliderValue) {
-    const double v = sliderValue / unit();
+    const double v = sliderValue / units::LengthFactor(metric_);
     if (repressed_) {
         actual_ = AgeHeightRound2(relSI_ * v);
         base_ = AgeHeightRound2(v);
@@ -66,13 +69,14 @@ void SiteIndexModel::TakeAgeHeight(double base, double actual) {
 SiteIndexModel::Summary SiteIndexModel::SummaryTexts() const {
     if (!repressed_) return {};
     const char* hu = metric_ ? "m" : "ft";
-    return {cfmt("%.0f trees/%s", density_ / (metric_ ? 1.0 : 2.471), metric_ ? "ha" : "a"),
-            cfmt("%-5.2f %s", base_ * unit(), hu), cfmt("%-5.2f %s", actual_ * unit(), hu),
-            cfmt("%-5.2f %s", (base_ - actual_) * unit(), hu)};
+    return {cfmt("%.0f trees/%s", density_ / units::AreaFactor(metric_), metric_ ? "ha" : "a"),
+            cfmt("%-5.2f %s", base_ * units::LengthFactor(metric_), hu),
+            cfmt("%-5.2f %s", actual_ * units::LengthFactor(metric_), hu),
+            cfmt("%-5.2f %s", (base_ - actual_) * units::LengthFactor(metric_), hu)};
 }
 
 void SiteIndexModel::Commit(double sliderValue, SPECIES_DESC& species) const {
-    const float si = static_cast<float>(sliderValue / unit());
+    const float si = static_cast<float>(sliderValue / units::LengthFactor(metric_));
     species.site_index = si;
     species.si_override = overrideChecked_ ? 1 : 0;
     if (repressed_) {

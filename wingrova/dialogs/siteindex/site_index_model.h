@@ -25,7 +25,6 @@ class SiteIndexModel {
 public:
     explicit SiteIndexModel(const SiteIndexInit& init);
 
-    double unit() const { return metric_ ? 1.0 : 3.28; }
     // Bounds and value in metres (the slider shows them x unit).
     double low() const { return low_; }
     double high() const { return high_; }

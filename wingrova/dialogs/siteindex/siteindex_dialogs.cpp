@@ -11,6 +11,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "tessslider.h"
+#include "units.h"
 #include "vexlor.h"
 #include "vexlor_dialogs.h"
 
@@ -276,7 +277,7 @@ NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, c
     addOkCancelHelp();
     setHelpContext(kSiteIndexHelp);
 
-    const double u = model_.unit();
+    const double u = units::LengthFactor(displayMetric());
     slider_ = new TessSlider(this, 2872, 2821, model_.low() * u, model_.high() * u, model_.startValue() * u, 1.0, 2);
 
     // Set-up.
@@ -331,7 +332,7 @@ void NewSiteIndexDialog::onCurve() {
 
 void NewSiteIndexDialog::onCalculate() {
     SPECIES_DESC copy = *species_;
-    copy.site_index = static_cast<float>(atofC(slider_->GetText()) / model_.unit());
+    copy.site_index = static_cast<float>(atofC(slider_->GetText()) / units::LengthFactor(displayMetric()));
     // The age/height dialog writes the species' own site-index age and types
     // (the record's fields are packed: through local copies).
     float age = species_->si_age;

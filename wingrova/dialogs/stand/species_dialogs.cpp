@@ -17,6 +17,7 @@
 #include "specbase.h"
 #include "standsim.h"
 #include "tessslider.h"
+#include "units.h"
 #include "vexlor.h"
 
 using namespace appkit;
@@ -349,7 +350,7 @@ void SpeciesInfoDialog::ShowUnits() {
 
 void SpeciesInfoDialog::WriteRow(int i) {
     SPECIES_DESC& sp = model_.species(i);
-    const double si = model_.ShownSiteIndex(i) * (metric_ ? 1.0 : 3.28);
+    const double si = model_.ShownSiteIndex(i) * units::LengthFactor(metric_);
     const std::string cells[8] = {Shown(sp.Identity, sizeof sp.Identity),
                                   cfmt("%3.0f", static_cast<double>(sp.comp)),
                                   cfmt("%5.2f", si),

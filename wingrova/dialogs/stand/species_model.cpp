@@ -11,6 +11,7 @@
 #include "stand_economics.h"
 #include "standsim.h"
 #include "standsim_adjust.h"
+#include "units.h"
 #include "vexlor.h"
 #include "akcase.h"
 
@@ -42,12 +43,12 @@ std::string StockHeightCell(const SPECIES_DESC& sp, bool metric) {
 
 double StockHeightShown(float metres, bool metric) {
     const double cm = static_cast<double>(metres) * 100.0;
-    return metric ? cm : cm * 0.3937;
+    return metric ? cm : cm * units::kCmToIn;
 }
 
 float StockHeightStored(double shown, bool metric) {
     const double m = shown * 0.01;
-    return static_cast<float>(metric ? m : m / 0.3937);
+    return static_cast<float>(metric ? m : m / units::kCmToIn);
 }
 
 std::string GeneticWorthCell(SPECIES_DESC& sp) {

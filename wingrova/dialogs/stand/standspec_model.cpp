@@ -6,6 +6,7 @@
 #include "aktext.h"
 #include "specbase.h"
 #include "standsim.h"
+#include "units.h"
 
 using appkit::cfmt;
 
@@ -36,7 +37,7 @@ int StandRegenMask(const InRcd& in) {
 }
 
 StandSpecModel::StandSpecModel(Document_Output_Tables& work, bool metric)
-    : w_(work), unit_(metric ? 1.0 : 2.471), hunit_(metric ? 1.0 : 3.28), metric_(metric) {}
+    : w_(work), unit_(units::AreaFactor(metric)), hunit_(units::LengthFactor(metric)), metric_(metric) {}
 
 std::vector<int> StandSpecModel::RegenRows() const {
     std::vector<int> rows;

@@ -467,7 +467,7 @@ AmountDialog::AmountDialog(QWidget* parent, const InRcd& rec, float effMin, floa
 // --- FertCostLabDialog -------------------------------------------------------------
 
 FertCostLabDialog::FertCostLabDialog(QWidget* parent, CostLabKind kind, const InRcd& rec, float values[5])
-    : Dialog(parent, 10470), kind_(kind), rec_(rec), values_(values), u_(Metric ? 1.0 : 2.471) {
+    : Dialog(parent, 10470), kind_(kind), rec_(rec), values_(values), u_(units::AreaFactor(Metric)) {
     setHelpContext(kHelpCostLab);
     addCombo(106, false, {0, 0, 1, 5});
     addStatic(103, "", {1, 0});
