@@ -214,6 +214,10 @@ private:
     void keepDensitiesInTables();
     // validate()'s checks of a managed stand against its tables.
     void validateAgainstTables(bool& ok);
+    // validate()'s last check: a box whose text the reader of typed numbers
+    // refuses is marked with the reader's reason, which for a comma ("12,5")
+    // replaces the reason of a check above (it says how to write it).
+    void markRefusedEntries(bool& ok);
     Workspace& ws_;
     std::vector<std::string> runReasons_;
 };
