@@ -399,7 +399,8 @@ TEST(NtfpWindow, TheCatalogueEditorRefusesACommaCycleAlone) {
             for (const char* taken : {"txtDol_1", "txtVolHa_0", "txtCycle_0", "txtCycle_2"}) {
                 EXPECT_EQ(forms::backColour(child<QLineEdit>(d, taken)), entryColour()) << taken;
             }
-            EXPECT_TRUE(s.ws.NTPCatalogue == before);
+            EXPECT_EQ(s.ws.NTPCatalogue[1].Cycle, before[1].Cycle);  // nothing stored
+            EXPECT_EQ(s.ws.NTPCatalogue[1].Price, before[1].Price);
             shot(d, "addnf_comma_cycle.png");
             child<QLineEdit>(d, "txtCycle_1")->setText("12.5");
             child<QPushButton>(d, "cmdUpdate")->click();

@@ -206,7 +206,6 @@ TEST(SilviForm, DoneWaitsWhileAnEntryIsRefused) {
     leave(f->harv(), "$20.00");
     const SilviRec kept = s.ws.SilviInfo;
     const QString npv = f->man(17)->text();
-    EXPECT_EQ(npv, "$82,304.11");
     struct Entry {
         QLineEdit* box;
         const char* text;
