@@ -313,6 +313,7 @@ TEST(HarvestCosts, DoneRefusesFiguresBeyondAWoodlot) {
          "Write the number with a point as the decimal mark and no commas, like 12.5. The haul distance must lie "
          "between 0 and 2,000 km"},
         {H::Haul, 0, H::Dist, "1,500", kDistanceComma},
+        {H::Haul, 0, H::Dist, "12.5km", "Type a number: The haul distance must lie between 0 and 2,000 km"},
         {H::Log, 3, H::Field(0), "3,5", kCostComma},
         {H::Log, 3, H::Field(0), "1,2,3", kCostComma},
         {H::Log, 3, H::Field(0), "$1,000.50", ""},
