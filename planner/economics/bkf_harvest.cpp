@@ -176,7 +176,7 @@ void HarvestCostModel::changed(Field f) {
             break;
         case Dist: {
             if (rec_.HaulOption != 0) return;
-            rec_.HaulDistance = SafeCurViaDbl(t).toDouble();
+            rec_.HaulDistance = SafeCurViaDbl(t, kHaulDistanceBound.rules).toDouble();
             const double d = rec_.HaulDistance;
             rec_.HaulCost = d != 0 ? ref_.HaulRates[0][z_] + money(ref_.HaulRates[1][z_].toDouble() * d) : Money();
             setText(Field(3), cost2(rec_.HaulCost));

@@ -63,7 +63,7 @@ void NtfpFormModel::changed(Field f) {
         // A slot without a product keeps its area (a new polygon's slots
         // start at the polygon's hectares) for the product chosen next.
         if (!fields_[Area].visible) return;
-        cur().Area = SafeSng(fields_[Area].text);
+        cur().Area = SafeSng(fields_[Area].text, kProductAreaBound.rules);
         CalcSlotTotals();
     } else if (f == OtherDesc) {
         cur().OtherDesc = stored(fields_[OtherDesc].text);  // cut to 64 by the field
@@ -161,10 +161,10 @@ void NtfpFormModel::levelStep(NtpList l) {
     // A field that is not locked holds a typed amount: read it back.
     if (!f.locked) {
         switch (l) {
-            case NtpList::Price: s.PriceCustom = SafeCur(f.text); break;
-            case NtpList::Units: s.UnitsCustom = SafeCurViaDbl(f.text).toDouble(); break;
-            case NtpList::Cycle: s.CycleCustom = SafeCurViaDbl(f.text).toDouble(); break;
-            default: costFields(s, l).custom = SafeCur(f.text);
+            case NtpList::Price: s.PriceCustom = SafeCur(f.text, kProductPriceBound.rules); break;
+            case NtpList::Units: s.UnitsCustom = SafeCurViaDbl(f.text, kProductUnitsBound.rules).toDouble(); break;
+            case NtpList::Cycle: s.CycleCustom = SafeCurViaDbl(f.text, kProductCycleBound.rules).toDouble(); break;
+            default: costFields(s, l).custom = SafeCur(f.text, kProductCostBound.rules);
         }
     }
     if (l == NtpList::Other && !fields_[OtherDesc].locked) s.OtherDesc = stored(fields_[OtherDesc].text);
@@ -319,12 +319,12 @@ void NtfpFormModel::StoreSlot() {
         if (!fields_[static_cast<std::size_t>(l)].locked) levelStep(l);
     PolyNTPRec& s = cur();
     s.Product = static_cast<int16_t>(products_.pos < 0 ? 0 : products_.pos);
-    if (s.PriceLevel > 3) s.PriceCustom = SafeCur(fields_[Dol].text);
-    if (s.UnitsLevel > 3) s.UnitsCustom = SafeCurViaDbl(fields_[Unit].text).toDouble();
-    if (s.CycleLevel > 3) s.CycleCustom = SafeCurViaDbl(fields_[Cycle].text).toDouble();
+    if (s.PriceLevel > 3) s.PriceCustom = SafeCur(fields_[Dol].text, kProductPriceBound.rules);
+    if (s.UnitsLevel > 3) s.UnitsCustom = SafeCurViaDbl(fields_[Unit].text, kProductUnitsBound.rules).toDouble();
+    if (s.CycleLevel > 3) s.CycleCustom = SafeCurViaDbl(fields_[Cycle].text, kProductCycleBound.rules).toDouble();
     for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
         NtpCostFields c = costFields(s, l);
-        if (c.level > 3) c.custom = SafeCur(fields_[static_cast<std::size_t>(l)].text);
+        if (c.level > 3) c.custom = SafeCur(fields_[static_cast<std::size_t>(l)].text, kProductCostBound.rules);
     }
     if (s.OtherLevel > 3) s.OtherDesc = stored(fields_[OtherDesc].text);
     for (int f = Dol; f <= Othe; ++f) fields_[static_cast<std::size_t>(f)].locked = true;
@@ -454,10 +454,11 @@ void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {
     r.Unit = stored(t.unit);
     r.OtherDesc = stored(t.otherDesc);
     for (std::size_t i = 0; i < 3; ++i) {
-        r.UnitsPerHa[i] = SafeCurViaDbl(t.volHa[i]).toDouble();
-        r.Cycle[i] = SafeCurViaDbl(t.cycle[i]).toDouble();
-        r.Price[i] = SafeCur(t.dol[i]);
-        for (int c = 0; c < 5; ++c) catalogueCost(r, c)[i] = SafeCur(t.cost[static_cast<std::size_t>(c)][i]);
+        r.UnitsPerHa[i] = SafeCurViaDbl(t.volHa[i], kProductUnitsBound.rules).toDouble();
+        r.Cycle[i] = SafeCurViaDbl(t.cycle[i], kProductCycleBound.rules).toDouble();
+        r.Price[i] = SafeCur(t.dol[i], kProductPriceBound.rules);
+        for (int c = 0; c < 5; ++c)
+            catalogueCost(r, c)[i] = SafeCur(t.cost[static_cast<std::size_t>(c)][i], kProductCostBound.rules);
     }
     for (int c = 0; c < 5; ++c) cataloguePerUnit(r, c) = t.perUnit[static_cast<std::size_t>(c)] == 1 ? 1 : 0;
 }

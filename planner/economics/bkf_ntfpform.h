@@ -174,7 +174,8 @@ struct ProductFormErrors {
 };
 ProductFormErrors checkProductTexts(const ProductFormTexts& texts);
 // FormToProduct: texts trimmed, Unit and OtherDesc padded or cut to 16 and
-// 64 characters, numbers through SafeCurViaDbl and SafeCur. The reserved
+// 64 characters, numbers read as their bounds read them (money exact from
+// its digits, the others through a double). The reserved
 // fields keep what rec holds.
 void FormToProduct(const ProductFormTexts& texts, NTPProductRec& rec);
 // Update of frmAddNF: editIndex -1 appends the entry (returns its index

@@ -72,9 +72,9 @@ PriceLineSet showPriceLines(const SpeciesPriceRec& rec) {
 void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines) {
     for (std::size_t i = 0; i < kPriceLines; ++i) {
         rec.ProductName[i] = TrimFixStr(cp1252FromUtf8(lines[i].product));
-        const double p = roundHalfEven(SafeCurViaDbl(lines[i].percent).toDouble());
+        const double p = roundHalfEven(SafeCurViaDbl(lines[i].percent, kPricePercentBound.rules).toDouble());
         rec.Percent[i] = static_cast<float>(p);
-        rec.Value[i] = SafeCurViaDbl(lines[i].value);
+        rec.Value[i] = SafeCurViaDbl(lines[i].value, kTimberPriceBound.rules);
     }
 }
 
@@ -137,7 +137,7 @@ PriceLineErrors checkPriceLines(const PriceLineSet& lines) {
         if (!e.percent[i].empty())
             read = false;
         else
-            sum += roundHalfEven(SafeCurViaDbl(lines[i].percent).toDouble());  // as stored
+            sum += roundHalfEven(SafeCurViaDbl(lines[i].percent, kPricePercentBound.rules).toDouble());  // as stored
     }
     if (read && sum > 100.0)
         e.total = "The percents must add up to at most 100 % (they add up to " + plainNumber(sum) + " %)";

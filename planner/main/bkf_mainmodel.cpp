@@ -620,13 +620,14 @@ void PlannerMain::HarvestYearCmd() {
                                             std::to_string(ws.HarvestYears));
     if (answer.empty()) return;
     // A text that is no number is refused like a number out of range (it
-    // read as 0 years and revalued every polygon).
-    double typed = 0.0;
-    const bool isNumber = parseNumber(answer, typed);
-    const double n = isNumber ? roundHalfEven(typed) : -1.0;
+    // read as 0 years and revalued every polygon); "12,5" is no number.
+    std::string why;
+    const auto typed = typedNumber(answer, EntryRules::Plain, &why);
+    const double n = typed ? roundHalfEven(*typed) : -1.0;
     const int most = maxHarvestYears(ws);
     if (!(n >= 0 && n <= most)) {
-        box("The years till harvest must lie between 0 and " + std::to_string(most) + ".");
+        const std::string range = "The years till harvest must lie between 0 and " + std::to_string(most) + ".";
+        box(typed || answer.find(',') == std::string::npos ? range : why + " " + range);
         return;
     }
     if (n == ws.HarvestYears) return;

@@ -49,8 +49,17 @@ std::string upper(const std::string& s) { return appkit::AsciiUpper(s); }
 // A number as VB's CStr writes it for the values the form shows.
 std::string numText(double v) { return formatNumber(v, "0.#####"); }
 
-// The box's number: the number at the start of its text (0 when none).
-double boxNumber(const std::string& text) { return leadingValue(text); }
+// The box's number, read as Done reads it (0 for a text the reader
+// refuses, which Done marks).
+double boxNumber(const std::string& text, EntryRules rules) { return typedNumber(text, rules).value_or(0.0); }
+
+// A cruised volume, as Done stores it.
+double cruisedVolume(const std::string& text) { return SafeCurViaDbl(text, kCruisedVolumeBound.rules).toDouble(); }
+
+// The species percents, areas, ages, site indexes and the increment are
+// plain numbers; the densities are numbers of trees (amounts).
+constexpr EntryRules kPlain = EntryRules::Plain;
+constexpr EntryRules kTrees = EntryRules::Amounts;
 
 int16_t to16(double v) {
     const double r = roundHalfEven(v);
@@ -58,9 +67,12 @@ int16_t to16(double v) {
     return static_cast<int16_t>(r);
 }
 
-bool isNumber(const std::string& text) {
-    double v;
-    return parseNumber(text, v);
+bool isNumber(const std::string& text) { return typedNumber(text, kPlain).has_value(); }
+
+// The increment box holds a typed figure (an estimate shows in brackets).
+bool typedIncrement(const std::string& text) {
+    const std::string t = TrimFixStr(text);
+    return !t.empty() && t[0] != '[';
 }
 
 std::string code2(const std::string& text) { return TrimFixStr(text).substr(0, 2); }
@@ -254,8 +266,10 @@ void PolygonFormModel::siteClassChosen(int b, int index) {
 
 void PolygonFormModel::siteIndexLostFocus(int b) {
     const auto bi = static_cast<std::size_t>(b);
-    const float v = SafeSng(siteIndex[bi].text);
-    if (v == SafeSng(siteClass[bi].tag)) return;
+    // A text the reader refuses stays as typed, for Done to mark.
+    if (!TrimFixStr(siteIndex[bi].text).empty() && !isNumber(siteIndex[bi].text)) return;
+    const float v = SafeSng(siteIndex[bi].text, kPlain);
+    if (v == SafeSng(siteClass[bi].tag, kPlain)) return;
     (b == 0 ? ws_.CurPolyRec.MORVSiteIndex : ws_.CurPolyRec.GROVASiteIndex) = v;
     siteClassChosen(b, static_cast<int>(siteClass[bi].items.size()) - 1);
 }
@@ -281,7 +295,7 @@ void PolygonFormModel::ageLostFocus(int k) {
     // A text that is no age stays as typed, for Done to mark: read as a
     // number it would turn into an age of 0 unseen.
     if (!boundedNumber(age[ki].text, kAgeBound)) return;
-    const double n = boxNumber(age[ki].text);
+    const double n = boxNumber(age[ki].text, kPlain);
     if (n == kAgeClassValues[static_cast<std::size_t>(ageClass[ki].index)]) return;
     const int16_t a = to16(n);
     if (k == 0)
@@ -298,11 +312,15 @@ void PolygonFormModel::ageLostFocus(int k) {
 void PolygonFormModel::numberChanged(int row, const std::string& text) {
     const auto r = static_cast<std::size_t>(row);
     number[r].text = text;
+    // A text the reader refuses counts for nothing in the totals and shows
+    // why at once; Done refuses it.
+    std::string why;
+    const bool read = TrimFixStr(text).empty() ||
+                      typedNumber(text, row >= 11 ? kCruisedVolumeBound.rules : kPlain, &why);
+    number[r].tip = why;
     if (row >= 11) {
-        double v = boxNumber(text);
-        if (!std::isfinite(v)) v = 0.0;
-        ws_.CurCruise.Volume[r - 11] = v;
-        number[r].colour = FieldColour::Entry;
+        ws_.CurCruise.Volume[r - 11] = cruisedVolume(text);
+        number[r].colour = read ? FieldColour::Entry : FieldColour::Error;
         double sum = 0;
         for (double x : ws_.CurCruise.Volume) sum += x;
         ws_.CurCruise.TotalVolume = sum;
@@ -310,8 +328,8 @@ void PolygonFormModel::numberChanged(int row, const std::string& text) {
         maiEstimate();
         return;
     }
-    const int16_t p = to16(boxNumber(text));
-    number[r].colour = p < 0 || p > 100 ? FieldColour::Error : FieldColour::Entry;
+    const int16_t p = SafeInt(text, kPlain);
+    number[r].colour = !read || p < 0 || p > 100 ? FieldColour::Error : FieldColour::Entry;
     int sum = 0;
     if (row < 6) {
         ws_.CurPolyRec.MORVPercent[r] = p;
@@ -385,7 +403,7 @@ void PolygonFormModel::keepDensitiesInTables() {
     auto kept = [](int preferred, int shown, TableRange r) {
         return r.holds(preferred) ? preferred : r.holds(shown) ? shown : std::clamp(shown, r.low, r.high);
     };
-    int d = SafeInt(density.text);
+    int d = SafeInt(density.text, kTrees);
     if (const auto r = standDensities(stand, regen.index)) {
         d = kept(ws_.BlankPolyRec.InitialDensity, d, *r);
         density.text = numText(d);
@@ -393,7 +411,8 @@ void PolygonFormModel::keepDensitiesInTables() {
     if (!thin) return;
     if (auto t = standThinTo(stand)) {
         t->high = std::min(t->high, d - 1);  // below the initial density
-        if (t->low <= t->high) thinTo.text = numText(kept(ws_.BlankPolyRec.ThinToDensity, SafeInt(thinTo.text), *t));
+        if (t->low <= t->high)
+            thinTo.text = numText(kept(ws_.BlankPolyRec.ThinToDensity, SafeInt(thinTo.text, kTrees), *t));
     }
 }
 
@@ -409,11 +428,11 @@ void PolygonFormModel::areaUnitChosen(int index) {
 
 void PolygonFormModel::maiEstimate() {
     // A typed increment stands (also one typed since the last Done).
-    if (isNumber(mai.text)) return;
-    double ha = SafeCurViaDbl(area.text).toDouble();
+    if (typedIncrement(mai.text)) return;
+    double ha = SafeCurViaDbl(area.text, kPlain).toDouble();
     if (areaUnit.index == 1) ha *= units::kAcresToHa;
-    const int a = std::min<int>(SafeInt(age[2].text), 120);
-    const double t = boxNumber(total[2].text);
+    const int a = std::min<int>(SafeInt(age[2].text, kPlain), 120);
+    const double t = boxNumber(total[2].text, kPlain);
     if (t == 0 || ha == 0 || a == 0) {
         ws_.CurCruise.MAI = -1;
         mai.text = "[ERR]";
@@ -435,43 +454,42 @@ void PolygonFormModel::formToRecord() {
     PolygonRec& p = ws_.CurPolyRec;
     CruiseRec& c = ws_.CurCruise;
     p.Name = TrimFixStr(name.text).substr(0, 64);
-    p.Area = SafeSng(area.text);
+    p.Area = SafeSng(area.text, kPlain);
     p.AreaUnit = static_cast<float>(areaUnit.index);
-    p.HarvestPercent = SafeInt(harvPerc.text);
+    p.HarvestPercent = SafeInt(harvPerc.text, kPlain);
     p.AreaHa = p.AreaUnit == 1.0f ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
     p.Advanced = advanced ? 1 : 0;
     for (std::size_t i = 0; i < 6; ++i) {
         p.MORVSpecies[i] = code2(code[i].text);
-        p.MORVPercent[i] = SafeInt(number[i].text);
+        p.MORVPercent[i] = SafeInt(number[i].text, kPlain);
     }
     for (std::size_t i = 0; i < 5; ++i) {
         p.GROVASpecies[i] = code2(code[6 + i].text);
-        p.GROVAPercent[i] = SafeInt(number[6 + i].text);
+        p.GROVAPercent[i] = SafeInt(number[6 + i].text, kPlain);
     }
     p.StockingClass = static_cast<int16_t>(stocking.index);
     p.MORVAgeClass = static_cast<int16_t>(ageClass[0].index);
     p.MORVSiteClass = static_cast<int16_t>(siteClass[0].index);
-    p.MORVAge = SafeInt(age[0].text);
-    p.MORVSiteIndex = SafeSng(siteIndex[0].text);
+    p.MORVAge = SafeInt(age[0].text, kPlain);
+    p.MORVSiteIndex = SafeSng(siteIndex[0].text, kPlain);
     p.GROVAAgeClass = static_cast<int16_t>(ageClass[1].index);
     p.GROVASiteClass = static_cast<int16_t>(siteClass[1].index);
-    p.GROVAAge = SafeInt(age[1].text);
-    p.GROVASiteIndex = SafeSng(siteIndex[1].text);
-    p.CrownClosure = SafeInt(crownClosure.text);
-    p.VAF = SafeSng(vaf.text);
-    p.InitialDensity = SafeInt(density.text);
-    p.ThinToDensity = SafeInt(thinTo.text);
+    p.GROVAAge = SafeInt(age[1].text, kPlain);
+    p.GROVASiteIndex = SafeSng(siteIndex[1].text, kPlain);
+    p.CrownClosure = SafeInt(crownClosure.text, kPlain);
+    p.VAF = SafeSng(vaf.text, kPlain);
+    p.InitialDensity = SafeInt(density.text, kTrees);
+    p.ThinToDensity = SafeInt(thinTo.text, kTrees);
     p.Thin = thin ? 1 : 0;
     p.Regeneration = static_cast<int16_t>(regen.index);
-    p.OAF1 = to16(boxNumber(oaf[0].text));
-    p.OAF2 = to16(boxNumber(oaf[1].text));
-    c.Age = SafeInt(age[2].text);
+    p.OAF1 = to16(boxNumber(oaf[0].text, kPlain));
+    p.OAF2 = to16(boxNumber(oaf[1].text, kPlain));
+    c.Age = SafeInt(age[2].text, kPlain);
     c.AgeClass = static_cast<int16_t>(ageClass[2].index);
-    double typed;
-    if (parseNumber(mai.text, typed)) c.MAI = typed;
+    if (const auto typed = typedNumber(mai.text, kPlain)) c.MAI = *typed;
     for (std::size_t i = 0; i < 6; ++i) {
         c.Species[i] = code2(code[11 + i].text);
-        c.Volume[i] = SafeCurViaDbl(number[11 + i].text).toDouble();
+        c.Volume[i] = cruisedVolume(number[11 + i].text);
     }
     const int t = std::abs(p.ManagementType);
     if (t == 2)
@@ -613,11 +631,11 @@ template <class Ctl> void markError(Ctl& ctl, const std::string& tip, bool& ok) 
 
 // Validation: every step runs, so every error is marked at once. The steps
 // run in this order, as a later mark of the same control sets its tooltip.
-const std::array<PolygonFormModel::CheckStep, 11> PolygonFormModel::kCheckSteps = {
+const std::array<PolygonFormModel::CheckStep, 12> PolygonFormModel::kCheckSteps = {
     &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows, &PolygonFormModel::checkSpeciesTotal,
     &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs, &PolygonFormModel::checkSiteAndRun,
     &PolygonFormModel::checkAgeClass,       &PolygonFormModel::checkAge,         &PolygonFormModel::checkCruisedRows,
-    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkArea,
+    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkArea,        &PolygonFormModel::markRefusedEntries,
 };
 
 bool PolygonFormModel::validate() {
@@ -807,9 +825,7 @@ void PolygonFormModel::checkTypedMai(int t, bool& ok) {
     if (t != 4) return;
     // A typed increment (an estimate shows in brackets).
     markOk(mai);
-    double typed = 0.0;
-    if (parseNumber(mai.text, typed) && !boundedNumber(mai.text, kMaiBound))
-        markError(mai, boundMessage(kMaiBound), ok);
+    if (isNumber(mai.text) && !boundedNumber(mai.text, kMaiBound)) markError(mai, boundMessage(kMaiBound), ok);
 }
 
 void PolygonFormModel::checkArea(int t, bool& ok) {
@@ -823,6 +839,36 @@ void PolygonFormModel::checkArea(int t, bool& ok) {
         const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high,
                            kAreaBound.what, acres ? "acres" : kAreaBound.unit};
         markError(area, boundMessage(b), ok);
+    }
+}
+
+void PolygonFormModel::markRefusedEntries(int, bool& ok) {
+    const int t = std::abs(ws_.CurPolyRec.ManagementType);
+    std::vector<std::pair<TextCtl*, EntryRules>> boxes = {{&area, kPlain}, {&harvPerc, kPlain}};
+    auto rows = [&](int first, int last, EntryRules rules) {
+        for (int r = first; r <= last; ++r) boxes.push_back({&number[static_cast<std::size_t>(r)], rules});
+    };
+    if (t == 2) {
+        rows(0, 5, kPlain);
+        boxes.insert(boxes.end(), {{&siteIndex[0], kPlain}, {&vaf, kPlain}, {&crownClosure, kPlain}});
+    } else if (t == 3) {
+        rows(6, 10, kPlain);
+        boxes.insert(boxes.end(), {{&siteIndex[1], kPlain}, {&density, kTrees}});
+        if (thin) boxes.push_back({&thinTo, kTrees});
+    } else if (t == 4) {
+        rows(11, 16, kCruisedVolumeBound.rules);
+        if (typedIncrement(mai.text)) boxes.push_back({&mai, kPlain});
+    }
+    for (const auto& [box, rules] : boxes) {
+        std::string why;
+        // An empty box is left to the checks above (an unused row); so is
+        // one they refused already, unless the reader says how to write
+        // the number ("12,5").
+        if (TrimFixStr(box->text).empty() || typedNumber(box->text, rules, &why)) continue;
+        if (box->colour == FieldColour::Error && box->text.find(',') == std::string::npos) continue;
+        box->colour = FieldColour::Error;
+        box->tip = why;
+        ok = false;
     }
 }
 

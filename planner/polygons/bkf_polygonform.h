@@ -216,7 +216,7 @@ private:
     // takes the absolute management type (2 to 4), marks the controls it
     // checks and clears ok when one is in error.
     using CheckStep = void (PolygonFormModel::*)(int type, bool& ok);
-    static const std::array<CheckStep, 11> kCheckSteps;
+    static const std::array<CheckStep, 12> kCheckSteps;
     void checkHarvestPercent(int type, bool& ok);
     void checkSpeciesRows(int type, bool& ok);   // a managed or unmanaged row's percent and code
     void checkSpeciesTotal(int type, bool& ok);  // the percents add up to 100
@@ -230,6 +230,10 @@ private:
     void checkArea(int type, bool& ok);
     // checkSiteAndRun's checks of a managed stand against its tables.
     void validateAgainstTables(bool& ok);
+    // validate()'s last check: a box whose text the reader of typed numbers
+    // refuses is marked with the reader's reason, which for a comma ("12,5")
+    // replaces the reason of a check above (it says how to write it).
+    void markRefusedEntries(int type, bool& ok);
     Workspace& ws_;
     std::vector<std::string> runReasons_;
 };

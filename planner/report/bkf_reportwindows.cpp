@@ -20,6 +20,7 @@
 
 #include "akui.h"
 #include "bkf_binio.h"
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 #include "bkf_reportqt.h"
@@ -103,6 +104,11 @@ void SilviForm::buildMenuAndFrame() {
     });
     forms::menuItem(file, "mnuDone", "&Done", "", [this] {
         commitFocused();
+        // An entry in yellow is not taken: Done waits until it is mended.
+        if (model_.entryRefused()) {
+            appkit::MessageBox(this, kMsgFixErrors, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+            return;
+        }
         close();
     });
     layout->setMenuBar(bar);

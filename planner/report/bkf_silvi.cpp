@@ -299,21 +299,22 @@ void SilviModel::caseLostFocus(int c, int r, const std::string& text) {
     // entries before it.
     if (!typedEntry(box, text, *bound)) return;
     SilviRec& rec = s();
+    const EntryRules rules = bound->rules;
     switch (r) {
         case 0:
-            rec.RegenDelay[ci] = SafeInt(text);
+            rec.RegenDelay[ci] = SafeInt(text, rules);
             UpdateCaseYield(c);
             break;
         case 1:
-            rec.YearsToHarvest[ci] = SafeInt(text);
+            rec.YearsToHarvest[ci] = SafeInt(text, rules);
             UpdateCaseYield(c);
             break;
         case 4:
-            rec.CurrentAge[ci] = SafeInt(text);
+            rec.CurrentAge[ci] = SafeInt(text, rules);
             UpdateCaseYield(c);
             break;
-        case 3: rec.MAI[ci] = SafeCurViaDbl(text).toDouble(); break;
-        case 7: rec.Area[ci] = static_cast<float>(SafeCurViaDbl(text).toDouble()); break;
+        case 3: rec.MAI[ci] = SafeCurViaDbl(text, rules).toDouble(); break;
+        case 7: rec.Area[ci] = static_cast<float>(SafeCurViaDbl(text, rules).toDouble()); break;
         default: break;
     }
     CalcInvestment();
@@ -416,37 +417,37 @@ void SilviModel::treatmentLostFocus(TreatmentField f, int i, const std::string& 
                                                : v_.val;
     SilviBox& box = col[ii];
     const bool store = !box.locked && i < kSilviTreatments;
+    const FieldBound& bound = f == TreatmentField::Year      ? kSilviYearsBound
+                              : f == TreatmentField::Cost    ? kTreatmentCostBound
+                              : f == TreatmentField::MAIGain ? kMaiGainBound
+                                                             : kValueGainBound;
     if (!store) {
         box.text = text;
     } else {
-        const FieldBound& bound = f == TreatmentField::Year      ? kSilviYearsBound
-                                  : f == TreatmentField::Cost    ? kTreatmentCostBound
-                                  : f == TreatmentField::MAIGain ? kMaiGainBound
-                                                                 : kValueGainBound;
         // A refused entry changes nothing.
         if (!typedEntry(box, text, bound)) return;
     }
     switch (f) {
         case TreatmentField::Year:
             if (store) {
-                r.TreatmentYear[ii] = SafeInt(text);
+                r.TreatmentYear[ii] = SafeInt(text, bound.rules);
                 box.text = formatNumber(r.TreatmentYear[ii], "0");
             }
             RefreshTreatment(i);
             break;
         case TreatmentField::Cost:
-            if (store) r.TreatmentCost[ii] = SafeCur(text);
+            if (store) r.TreatmentCost[ii] = SafeCur(text, bound.rules);
             if (i < kSilviTreatments)
                 RefreshTreatment(i);
             else
                 CalcInvestment();
             break;
         case TreatmentField::MAIGain:
-            if (store) r.MAIGain[ii] = SafeCur(text);
+            if (store) r.MAIGain[ii] = SafeCur(text, bound.rules);
             CalcInvestment();
             break;
         case TreatmentField::ValueGain:
-            if (store) r.ValueGain[ii] = SafeCur(text);
+            if (store) r.ValueGain[ii] = SafeCur(text, bound.rules);
             CalcInvestment();
             break;
     }
@@ -456,8 +457,19 @@ void SilviModel::harvLostFocus(const std::string& text) {
     v_.harv = text;
     v_.harvTip = boundProblem(text, kCostPerM3Bound);
     if (!v_.harvTip.empty()) return;  // refused: nothing changes
-    s().HarvestCostRate = SafeCur(text);
+    s().HarvestCostRate = SafeCur(text, kCostPerM3Bound.rules);
     CalcInvestment();
+}
+
+bool SilviModel::entryRefused() const {
+    if (!v_.harvTip.empty()) return true;
+    for (const auto* col : {&v_.nat, &v_.man})
+        for (const SilviBox& b : *col)
+            if (!b.tip.empty()) return true;
+    for (const auto* col : {&v_.whenM, &v_.si, &v_.vol, &v_.val})
+        for (const SilviBox& b : *col)
+            if (!b.tip.empty()) return true;
+    return false;
 }
 
 void SilviModel::CalcInvestment() {

@@ -17,7 +17,7 @@
 // Typed entries are held to bounds (bkf_bounds.h): a text that is no
 // number, or one outside its bound, stays as typed in its box, marked in
 // Error with the reason as its tip, and nothing is stored or worked out
-// from it until it is mended.
+// from it until it is mended; the form's Done waits until then.
 #pragma once
 
 #include <array>
@@ -106,6 +106,9 @@ public:
     enum class TreatmentField { Year, Cost, MAIGain, ValueGain };
     void treatmentLostFocus(TreatmentField f, int i, const std::string& text);
     void harvLostFocus(const std::string& text);  // LostFocus of txtHarv
+    // Whether a box holds a refused entry (its tip says why): Done then
+    // refuses to close the form, as the other forms do.
+    bool entryRefused() const;
 
     // The steps, public for the tests that follow them one by one.
     void ShowSilviInfo();

@@ -1,17 +1,19 @@
 #include "bkf_bounds.h"
 
-#include <cmath>
-
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 
 namespace bkf {
 
 std::optional<double> boundedNumber(std::string_view text, const FieldBound& bound) {
-    double v = 0.0;
-    if (!parseNumber(text, v)) return std::nullopt;
-    if (!(v >= bound.low && v <= bound.high)) return std::nullopt;
+    const auto v = typedNumber(text, bound.rules);
+    if (!v || !(*v >= bound.low && *v <= bound.high)) return std::nullopt;
     return v;
+}
+
+std::optional<Money> boundedMoney(std::string_view text, const FieldBound& bound) {
+    if (!boundedNumber(text, bound)) return std::nullopt;
+    return typedMoney(text, bound.rules);
 }
 
 std::string boundMessage(const FieldBound& bound) {
@@ -21,10 +23,12 @@ std::string boundMessage(const FieldBound& bound) {
 }
 
 std::string boundProblem(std::string_view text, const FieldBound& bound) {
-    if (boundedNumber(text, bound)) return {};
-    double v = 0.0;
-    const bool number = parseNumber(text, v) && std::isfinite(v);
-    return (number ? std::string() : std::string("Type a number: ")) + boundMessage(bound);
+    std::string reason;
+    const auto v = typedNumber(text, bound.rules, &reason);
+    if (v && *v >= bound.low && *v <= bound.high) return {};
+    if (v) return boundMessage(bound);
+    if (text.find(',') != std::string_view::npos) return reason + " " + boundMessage(bound);
+    return "Type a number: " + boundMessage(bound);
 }
 
 }  // namespace bkf

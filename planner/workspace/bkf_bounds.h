@@ -3,11 +3,17 @@
 // command, mark a field outside it in ErrorColour with the bound's message
 // as its tooltip, and keep the record as it was. Within these bounds every
 // figure the valuation works out stays far inside the range of money.
+// A field's text is read as a typed entry (bkf_helpers.h): money, volumes
+// and numbers of trees take amounts ("$1,000", "1,500"); areas, percents,
+// years, distances, increments and cycles take plain numbers. A text the
+// reader refuses ("12,5") is refused like a number outside the bound.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "bkf_helpers.h"
 
 namespace bkf {
 
@@ -18,30 +24,31 @@ struct FieldBound {
     double low, high;
     const char* what;  // the field in the message: "The haul distance"
     const char* unit;  // written after the numbers: "km", "$/m\u00b3"; "" for none
+    EntryRules rules = EntryRules::Plain;
 };
 
 // The polygon form.
 inline constexpr FieldBound kAreaBound{0, 100000, "The area", "ha"};
 inline constexpr FieldBound kHarvestPercentBound{0, 100, "The harvest percent", "%"};
 inline constexpr FieldBound kAgeBound{0, 1000, "The age", "years"};
-inline constexpr FieldBound kCruisedVolumeBound{0, 100000000, "A cruised volume", "m\u00b3"};
+inline constexpr FieldBound kCruisedVolumeBound{0, 100000000, "A cruised volume", "m\u00b3", EntryRules::Amounts};
 inline constexpr FieldBound kMaiBound{0, 100, "The MAI", "m\u00b3/ha/yr"};
 // The harvesting costs.
-inline constexpr FieldBound kCostPerM3Bound{0, 10000, "A cost", "$/m\u00b3"};
+inline constexpr FieldBound kCostPerM3Bound{0, 10000, "A cost", "$/m\u00b3", EntryRules::Amounts};
 inline constexpr FieldBound kHaulDistanceBound{0, 2000, "The haul distance", "km"};
-inline constexpr FieldBound kCostPerHaBound{0, 1000000, "A cost", "$/ha"};
-inline constexpr FieldBound kCostAmountBound{0, 1000000000, "The other costs", "$"};
+inline constexpr FieldBound kCostPerHaBound{0, 1000000, "A cost", "$/ha", EntryRules::Amounts};
+inline constexpr FieldBound kCostAmountBound{0, 1000000000, "The other costs", "$", EntryRules::Amounts};
 // The non-timber products.
 inline constexpr FieldBound kProductAreaBound{0, 100000, "The product's area", "ha"};
-inline constexpr FieldBound kProductPriceBound{0, 10000, "The price", "$ per unit"};
-inline constexpr FieldBound kProductUnitsBound{0, 100000, "The units per hectare", ""};
-inline constexpr FieldBound kProductCostBound{0, 100000, "A cost", "$"};
+inline constexpr FieldBound kProductPriceBound{0, 10000, "The price", "$ per unit", EntryRules::Amounts};
+inline constexpr FieldBound kProductUnitsBound{0, 100000, "The units per hectare", "", EntryRules::Amounts};
+inline constexpr FieldBound kProductCostBound{0, 100000, "A cost", "$", EntryRules::Amounts};
 // The product catalogue: a density per level (the form's units per hectare)
 // and a harvest cycle; 0 leaves the level out of the product's lists.
 inline constexpr FieldBound kProductCycleBound{0, 1000, "The cycle", "years"};
 // The selling-price calculator: a value per m³ and the share of the
 // species' volume of one product line, and the shares together.
-inline constexpr FieldBound kTimberPriceBound{0, 10000, "The value", "$/m\u00b3"};
+inline constexpr FieldBound kTimberPriceBound{0, 10000, "The value", "$/m\u00b3", EntryRules::Amounts};
 inline constexpr FieldBound kPricePercentBound{0, 100, "The percent", "%"};
 // The silviculture investment: ages and years (the yield curves reach 300
 // years), the typed increment and area, a treatment's cost and gains, the
@@ -50,7 +57,7 @@ inline constexpr FieldBound kSilviYearsBound{0, 300, "The years", "years"};
 inline constexpr FieldBound kSilviAgeBound{0, 300, "The age", "years"};
 inline constexpr FieldBound kMaiGainBound{0, 100, "The MAI gain", "m\u00b3/ha/yr"};
 // A treatment's cost; a negative one is a grant.
-inline constexpr FieldBound kTreatmentCostBound{-1000000, 1000000, "A treatment's cost", "$/ha"};
+inline constexpr FieldBound kTreatmentCostBound{-1000000, 1000000, "A treatment's cost", "$/ha", EntryRules::Amounts};
 inline constexpr FieldBound kValueGainBound{0, 1000, "The value gain", "%"};
 // The silviculture form's two rate lists (tenths of a percent, 0.0 to 10.0).
 inline constexpr FieldBound kRateIndexBound{0, 100, "The rate", "tenths of a percent"};
@@ -62,18 +69,21 @@ inline constexpr FieldBound kPriceAdjustBound{75, 150, "The price adjustment", "
 // Whether v lies within the bound (NaN never does).
 constexpr bool withinBound(double v, const FieldBound& bound) { return v >= bound.low && v <= bound.high; }
 
-// The number an entry field holds, when it lies within the bound: a number
-// as the safe conversions read it ("$" and "," groups allowed). None for an
-// empty (or all-blank) text, a text that is no number, or a number outside
+// The number an entry field holds, when it lies within the bound: the
+// field's text read as a typed entry with the bound's rules. None for an
+// empty (or all-blank) text, a text the reader refuses, or a number outside
 // the bound: where 0 is meant, the user types 0.
 std::optional<double> boundedNumber(std::string_view text, const FieldBound& bound);
+// The same as money, from the digits as written (typedMoney).
+std::optional<Money> boundedMoney(std::string_view text, const FieldBound& bound);
 
 // "The haul distance must lie between 0 and 2,000 km".
 std::string boundMessage(const FieldBound& bound);
 
 // Why a field's text is refused, "" when boundedNumber takes it: the
-// bound's message, with "Type a number: " before it for an empty text and
-// one that is no number.
+// bound's message; "Type a number: " before it for an empty text and one
+// that is no number; for a text with a comma the reader refuses, its reason
+// (how to write the number) before it.
 std::string boundProblem(std::string_view text, const FieldBound& bound);
 
 }  // namespace bkf

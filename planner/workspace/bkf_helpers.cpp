@@ -1,10 +1,12 @@
 #include "bkf_helpers.h"
 
+#include "aktext.h"
 #include "bkf_format.h"
 #include "fileio.h"
 #include "inifile.h"
 #include "akcase.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -28,134 +30,90 @@ namespace bkf {
 
 namespace {
 
-struct NumberText {
-    bool negative = false;
-    std::string intDigits;
-    std::string fracDigits;
-    bool hasExp = false;
-    int exp = 0;
-};
-
-bool scanNumber(std::string_view t, NumberText& n) {
-    std::size_t b = t.find_first_not_of(' ');
-    if (b == std::string_view::npos) return false;
-    std::size_t e = t.find_last_not_of(' ');
-    t = t.substr(b, e - b + 1);
-    std::size_t i = 0;
-    bool signSeen = false;
-    auto sign = [&] {
-        if (!signSeen && i < t.size() && (t[i] == '-' || t[i] == '+')) {
-            n.negative = t[i] == '-';
-            signSeen = true;
-            ++i;
-        }
-    };
-    sign();
-    if (i < t.size() && t[i] == '$') {
-        ++i;
-        sign();
-    }
-    bool digitSeen = false;
-    for (; i < t.size(); ++i) {
-        char c = t[i];
-        if (c >= '0' && c <= '9') {
-            n.intDigits += c;
-            digitSeen = true;
-        } else if (c == ',' && digitSeen)
-            continue;
-        else
-            break;
-    }
-    if (i < t.size() && t[i] == '.') {
-        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-            n.fracDigits += t[i];
-            digitSeen = true;
-        }
-    }
-    if (!digitSeen) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        bool eneg = false;
-        if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
-            eneg = t[i] == '-';
-            ++i;
-        }
-        std::size_t start = i;
-        long v = 0;
-        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
-            if (v < 100000) v = v * 10 + (t[i] - '0');
-        if (i == start) return false;
-        n.hasExp = true;
-        n.exp = static_cast<int>(eneg ? -v : v);
-    }
-    return i == t.size();
+appkit::TypedNumber readTyped(std::string_view text, EntryRules rules) {
+    return appkit::ReadTypedNumber(text, appkit::TypedNumberRules{rules == EntryRules::Amounts});
 }
 
-}  // namespace
-
-bool parseNumber(std::string_view text, double& out) {
-    NumberText n;
-    if (!scanNumber(text, n)) return false;
-    std::string s = (n.intDigits.empty() ? "0" : n.intDigits);
-    if (!n.fracDigits.empty()) s += "." + n.fracDigits;
-    if (n.hasExp) s += "e" + std::to_string(n.exp);
-    double v = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (res.ec != std::errc() || !std::isfinite(v)) return false;
-    out = n.negative ? -v : v;
-    return true;
-}
-
-Money SafeCurViaDbl(std::string_view text) {
-    double v;
-    if (!parseNumber(text, v)) return Money();
-    if (std::fabs(v) * 10000.0 >= 9223372036854775807.0) return Money();
-    return Money::fromDouble(v);
-}
-
-Money SafeCur(std::string_view text) {
-    NumberText n;
-    if (!scanNumber(text, n)) return Money();
-    if (n.hasExp) return SafeCurViaDbl(text);
-    std::string digits = n.intDigits;
-    std::string frac = n.fracDigits;
+// Money from the digits as written: 4 decimals kept, the rest rounded half
+// to even; none beyond the range of money.
+std::optional<Money> moneyFromDigits(const appkit::TypedNumber& n) {
+    const std::string& frac = n.fractionDigits;
     std::string kept = frac.substr(0, std::min<std::size_t>(4, frac.size()));
-    while (kept.size() < 4) kept += '0';
-    std::string rest = frac.size() > 4 ? frac.substr(4) : std::string();
-    std::string all = digits + kept;
-    std::size_t nz = all.find_first_not_of('0');
+    kept.append(4 - kept.size(), '0');
+    const std::string rest = frac.size() > 4 ? frac.substr(4) : std::string();
+    std::string all = n.wholeDigits + kept;
+    const std::size_t nz = all.find_first_not_of('0');
     all = nz == std::string::npos ? "0" : all.substr(nz);
-    if (all.size() > 19) return Money();
+    if (all.size() > 19) return std::nullopt;
     uint64_t mag = 0;
     auto res = std::from_chars(all.data(), all.data() + all.size(), mag);
-    if (res.ec != std::errc()) return Money();
+    if (res.ec != std::errc()) return std::nullopt;
     if (!rest.empty()) {
         bool up = false;
         if (rest[0] > '5')
             up = true;
-        else if (rest[0] == '5') {
-            bool tail = rest.find_first_not_of('0', 1) != std::string::npos;
-            up = tail || (mag % 2 == 1);
-        }
+        else if (rest[0] == '5')
+            up = rest.find_first_not_of('0', 1) != std::string::npos || mag % 2 == 1;
         if (up) ++mag;
     }
     const uint64_t limit = n.negative ? 9223372036854775808ULL : 9223372036854775807ULL;
-    if (mag > limit) return Money();
-    int64_t raw = n.negative ? static_cast<int64_t>(0 - mag) : static_cast<int64_t>(mag);
-    return Money::fromRaw(raw);
+    if (mag > limit) return std::nullopt;
+    return Money::fromRaw(n.negative ? static_cast<int64_t>(0 - mag) : static_cast<int64_t>(mag));
 }
 
-float SafeSng(std::string_view text) {
-    double v;
-    if (!parseNumber(text, v)) return 0.0f;
-    if (std::fabs(v) > FLT_MAX) return 0.0f;
-    return static_cast<float>(v);
+constexpr const char* kBeyondMoney = "The number is too large to be held.";
+
+}  // namespace
+
+std::optional<double> typedNumber(std::string_view text, EntryRules rules, std::string* reason) {
+    const appkit::TypedNumber n = readTyped(text, rules);
+    if (!n.ok) {
+        if (reason) *reason = n.reason;
+        return std::nullopt;
+    }
+    return n.value;
 }
 
-int16_t SafeInt(std::string_view text) {
-    double v;
-    if (!parseNumber(text, v)) return 0;
-    double r = roundHalfEven(v);
+std::optional<Money> typedMoney(std::string_view text, EntryRules rules, std::string* reason) {
+    const appkit::TypedNumber n = readTyped(text, rules);
+    if (!n.ok) {
+        if (reason) *reason = n.reason;
+        return std::nullopt;
+    }
+    std::optional<Money> m;
+    if (n.exponent != 0) {
+        if (std::fabs(n.value) * 10000.0 < 9223372036854775807.0) m = Money::fromDouble(n.value);
+    } else {
+        m = moneyFromDigits(n);
+    }
+    if (!m && reason) *reason = kBeyondMoney;
+    return m;
+}
+
+bool parseNumber(std::string_view text, double& out) {
+    const auto v = typedNumber(text, EntryRules::Amounts);
+    if (v) out = *v;
+    return v.has_value();
+}
+
+Money SafeCurViaDbl(std::string_view text, EntryRules rules) {
+    const auto v = typedNumber(text, rules);
+    if (!v || std::fabs(*v) * 10000.0 >= 9223372036854775807.0) return Money();
+    return Money::fromDouble(*v);
+}
+
+Money SafeCur(std::string_view text, EntryRules rules) { return typedMoney(text, rules).value_or(Money()); }
+
+float SafeSng(std::string_view text, EntryRules rules) {
+    const auto v = typedNumber(text, rules);
+    if (!v || std::fabs(*v) > FLT_MAX) return 0.0f;
+    return static_cast<float>(*v);
+}
+
+int16_t SafeInt(std::string_view text, EntryRules rules) {
+    const auto v = typedNumber(text, rules);
+    if (!v) return 0;
+    const double r = roundHalfEven(*v);
     if (r > 32767.0 || r < -32768.0) return 0;
     return static_cast<int16_t>(r);
 }

@@ -1,4 +1,5 @@
-// Shared helpers of the planner: forgiving text conversions, paths, the
+// Shared helpers of the planner: the reading of typed numbers and the
+// forgiving text conversions, paths, the
 // error log, the recent-files list and its settings file, starting a
 // program and waiting for it, and the per-user file association.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,16 +18,33 @@
 
 namespace bkf {
 
-// Forgiving conversions: 0 for an empty text, a text that is no number or a
-// number out of range. Numbers are read in the C locale ("." decimal
-// point); blanks around, a leading "$" (after an optional sign) and ","
-// thousands separators in the integer part are accepted, so "$1,000" and
-// "-$1,234.50" read as money.
-Money SafeCurViaDbl(std::string_view text);  // through a double, rounded to money
-Money SafeCur(std::string_view text);        // straight to money (halves to even beyond 4 decimals)
-float SafeSng(std::string_view text);
-int16_t SafeInt(std::string_view text);  // rounded half to even
-// The number a text holds, if it is one (the grammar above).
+// Typed entries: what the user types into a form is read whole or refused
+// with its reason, by the one reader of typed numbers (aktext.h): blanks
+// around, then one number written with a point ("12.5", "-3", "1e3"). An
+// entry that takes amounts (money, volumes, numbers of trees) also reads
+// the texts the forms show for them: a "$" before the digits (after an
+// optional sign) and commas between groups of exactly three digits
+// ("$1,000", "1,500", "-$12,345.67"). A comma is never a decimal mark, in
+// any locale: "12,5" and "1,2,3" are refused, never read as 125 or 12.
+enum class EntryRules { Plain, Amounts };
+// The number the text holds, or none with the reason (when reason is given)
+// in a sentence for the entry's tooltip.
+std::optional<double> typedNumber(std::string_view text, EntryRules rules, std::string* reason = nullptr);
+// Money straight from the digits as written (halves to even beyond 4
+// decimals; a number with an exponent goes through a double); none beyond
+// the range of money.
+std::optional<Money> typedMoney(std::string_view text, EntryRules rules, std::string* reason = nullptr);
+
+// Forgiving conversions, for figures of files and texts the program wrote
+// itself, and for the stores of forms whose confirming command refuses a
+// text first: the typed entry's reading above (amounts unless the rules
+// say otherwise), with 0 for an empty text, a refused one or a number out
+// of range.
+Money SafeCurViaDbl(std::string_view text, EntryRules rules = EntryRules::Amounts);  // through a double
+Money SafeCur(std::string_view text, EntryRules rules = EntryRules::Amounts);        // straight to money
+float SafeSng(std::string_view text, EntryRules rules = EntryRules::Amounts);
+int16_t SafeInt(std::string_view text, EntryRules rules = EntryRules::Amounts);  // rounded half to even
+// The number a text holds, if it is one (an amount's reading).
 bool parseNumber(std::string_view text, double& out);
 
 // The text after the last "/" (the whole text without one).

@@ -111,6 +111,40 @@ TEST(SellingPrices, LinesAreStoredAsTyped) {
     EXPECT_EQ(calcAverage(r).average, M(31.7157));
 }
 
+// A line whose text the reader refuses is marked with the reason and
+// weighs nothing; while a percent is refused, the percents' sum is not
+// known, so the total says nothing of it.
+TEST(SellingPrices, ARefusedLineIsNeverReadAsAnotherNumber) {
+    PriceLineSet t;
+    for (auto& l : t) l = {"", "0.00", "0"};
+    t[0] = {"Peeler", "40.00", "60"};
+    t[1] = {"Pulp", "20.00", "50"};
+    const PriceLineErrors summed = checkPriceLines(t);
+    EXPECT_EQ(summed.total, "The percents must add up to at most 100 % (they add up to 110 %)");
+    t[2] = {"Poles", "30.00", "12,5"};
+    PriceLineErrors e = checkPriceLines(t);
+    EXPECT_NE(e.percent[2].find("no commas, like 12.5"), std::string::npos) << e.percent[2];
+    EXPECT_EQ(e.total, "");
+    EXPECT_TRUE(e.any());
+    // A value: refused, never 125 (the average of 12,5 at 100 % was 125);
+    // the form's own texts read back.
+    for (auto& l : t) l = {"", "0.00", "0"};
+    t[0] = {"Peeler", "12,5", "100"};
+    e = checkPriceLines(t);
+    EXPECT_NE(e.value[0].find("a comma may only separate thousands"), std::string::npos) << e.value[0];
+    EXPECT_EQ(e.total, "");
+    SpeciesPriceRec r;
+    savePriceLines(r, t);
+    EXPECT_EQ(r.Value[0], Money());
+    t[0] = {"Peeler", "$1,500.25", "1,0"};
+    e = checkPriceLines(t);
+    EXPECT_EQ(e.value[0], "");
+    EXPECT_NE(e.percent[0], "");
+    savePriceLines(r, t);
+    EXPECT_EQ(r.Value[0], M(1500.25));
+    EXPECT_EQ(r.Percent[0], 0.0f);
+}
+
 TEST(SellingPrices, AverageBecomesTheZonePrice) {
     Workspace ws;
     ws.SpeciesCount = 1;
@@ -183,6 +217,10 @@ TEST(HarvestCosts, OptionsAndTypedAmounts) {
     m.load();
     m.type(H::Dist, "0");
     EXPECT_EQ(m.rec().HaulCost, M(0));
+    m.type(H::Dist, "12,5");  // refused: never 125 km (a haul cost of $12.06)
+    EXPECT_EQ(m.rec().HaulDistance, 0.0);
+    EXPECT_EQ(m.rec().HaulCost, M(0));
+    EXPECT_FALSE(m.validate());
     m.type(H::Dist, "12.34");  // stored as typed; the cost from the rates
     EXPECT_DOUBLE_EQ(m.rec().HaulDistance, 12.34);
     EXPECT_EQ(m.rec().HaulCost, M(3.89));  // 3 + 0.89465 = 3.89465 -> "3.89"
@@ -230,6 +268,13 @@ TEST(HarvestCosts, OptionsAndTypedAmounts) {
 
 // Done refuses what a woodlot cannot hold: negative or absurd costs,
 // distances and amounts in the fields the user types into.
+constexpr const char* kDistanceComma =
+    "Write the number with a point as the decimal mark and no commas, like 12.5. The haul distance must lie "
+    "between 0 and 2,000 km";
+constexpr const char* kCostComma =
+    "Write the number with a point as the decimal mark, like 12.5; a comma may only separate thousands, like "
+    "1,500. A cost must lie between 0 and 10,000 $/m\u00b3";
+
 TEST(HarvestCosts, DoneRefusesFiguresBeyondAWoodlot) {
     const ReferenceTables ref = costTables();
     const std::string perM3 = "A cost must lie between 0 and 10,000 $/m\u00b3";
@@ -263,6 +308,15 @@ TEST(HarvestCosts, DoneRefusesFiguresBeyondAWoodlot) {
         {H::Other, 0, H::Other0, "$1,000", ""},
         {H::Other, 1, H::Other1, "2,000,000", "A cost must lie between 0 and 1,000,000 $/ha"},
         {H::Other, 2, H::Field(5), "-0.01", perM3.c_str()},
+        // A comma that is no thousands mark: how to write the number.
+        {H::Haul, 0, H::Dist, "12,5",
+         "Write the number with a point as the decimal mark and no commas, like 12.5. The haul distance must lie "
+         "between 0 and 2,000 km"},
+        {H::Haul, 0, H::Dist, "1,500", kDistanceComma},
+        {H::Haul, 0, H::Dist, "12.5km", "Type a number: The haul distance must lie between 0 and 2,000 km"},
+        {H::Log, 3, H::Field(0), "3,5", kCostComma},
+        {H::Log, 3, H::Field(0), "1,2,3", kCostComma},
+        {H::Log, 3, H::Field(0), "$1,000.50", ""},
     };
     for (const Case& c : cases) {
         H m(newPolygon(), ref, 0, 200.0, 2.5);

@@ -180,6 +180,15 @@ TEST(NtfpForm, TypedFiguresBeyondAWoodlotAreRefused) {
         {NtpList::Cult, "$/ha", F::Cult, "-60", cost.c_str()},
         {NtpList::Tran, "$/unit", F::Tran, "100000.01", cost.c_str()},
         {NtpList::Other, "$/ha", F::Othe, "0", ""},
+        // Commas: the form's own texts read back, any other comma is refused.
+        {NtpList::Price, nullptr, F::Area, "2,5",
+         "Write the number with a point as the decimal mark and no commas, like 12.5. The product's area must lie "
+         "between 0 and 100,000 ha"},
+        {NtpList::Price, "$", F::Dol, "3,5",
+         "Write the number with a point as the decimal mark, like 12.5; a comma may only separate thousands, like "
+         "1,500. The price must lie between 0 and 10,000 $ per unit"},
+        {NtpList::Units, "Unit", F::Unit, "1,500", ""},
+        {NtpList::Cult, "$/ha", F::Cult, "$1,000.00", ""},
     };
     for (const Case& c : cases) {
         Form t;
@@ -447,6 +456,30 @@ TEST(NtfpCatalogueEditor, ProductToFormAndBack) {
     EXPECT_EQ(back.Reserved1, 1);
     EXPECT_EQ(back.SparePerUnit, 1);
     EXPECT_EQ(back.Reserved2[3], 0x5A);
+}
+
+// A cycle the reader refuses is an error of its own: with every other
+// figure taken, the editor still refuses, and the cycle is never read as
+// another number ("12,5" was 125 years).
+TEST(NtfpCatalogueEditor, ARefusedCycleAloneIsRefused) {
+    ProductFormTexts t = initialProductTexts();
+    t.dol[0] = "$1,234.50";  // the texts the forms show read back
+    t.volHa[0] = "1,500";
+    t.cycle[1] = "12,5";
+    ProductFormErrors e = checkProductTexts(t);
+    EXPECT_TRUE(e.any());
+    EXPECT_EQ(e.cycle[1],
+              "Write the number with a point as the decimal mark and no commas, like 12.5. The cycle must lie "
+              "between 0 and 1,000 years");
+    EXPECT_EQ(e.dol[0], "");
+    EXPECT_EQ(e.volHa[0], "");
+    NTPProductRec r = salal();
+    FormToProduct(t, r);
+    EXPECT_EQ(r.Cycle[1], 0.0);
+    EXPECT_EQ(r.Price[0], M(1234.5));
+    EXPECT_EQ(r.UnitsPerHa[0], 1500.0);
+    t.cycle[1] = "12.5";
+    EXPECT_FALSE(checkProductTexts(t).any());
 }
 
 TEST(NtfpCatalogueEditor, NewAndEditedEntriesReachTheShownSlot) {

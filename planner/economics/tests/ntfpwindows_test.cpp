@@ -375,6 +375,48 @@ TEST(NtfpWindow, TheCatalogueEditorRefusesWhatTheProductFormWould) {
     EXPECT_EQ(gridAfter, gridBefore);
 }
 
+// The catalogue editor reads what the user types as written: with a
+// cycle "12,5" as its only error it refuses, says how to write the number
+// and stores nothing; its own texts and the amounts as the forms show them
+// ("$1,234.50", "1,500") read back; mended, the product is stored.
+TEST(NtfpWindow, TheCatalogueEditorRefusesACommaCycleAlone) {
+    Sample s;
+    const std::vector<NTPProductRec> before = s.ws.NTPCatalogue;
+    s.nonTimber(3, [&](NtfpForm& f) {
+        pick(f.levelList(NtpList::Price), "Moderate");
+        s.ui.answerModal([&](QDialog& d) {
+            child<QLineEdit>(d, "txtDol_1")->setText("$1,234.50");
+            child<QLineEdit>(d, "txtVolHa_0")->setText("1,500");
+            child<QLineEdit>(d, "txtCycle_1")->setText("12,5");
+            s.ui.answerMessages({appkit::IDOK});
+            child<QPushButton>(d, "cmdUpdate")->click();
+            EXPECT_EQ(d.result(), 0);  // still open
+            QLineEdit* cycle = child<QLineEdit>(d, "txtCycle_1");
+            EXPECT_EQ(forms::backColour(cycle), errorColour());
+            EXPECT_EQ(cycle->toolTip().toStdString(),
+                      "Write the number with a point as the decimal mark and no commas, like 12.5. The cycle must "
+                      "lie between 0 and 1,000 years");
+            for (const char* taken : {"txtDol_1", "txtVolHa_0", "txtCycle_0", "txtCycle_2"}) {
+                EXPECT_EQ(forms::backColour(child<QLineEdit>(d, taken)), entryColour()) << taken;
+            }
+            EXPECT_EQ(s.ws.NTPCatalogue[1].Cycle, before[1].Cycle);  // nothing stored
+            EXPECT_EQ(s.ws.NTPCatalogue[1].Price, before[1].Price);
+            shot(d, "addnf_comma_cycle.png");
+            child<QLineEdit>(d, "txtCycle_1")->setText("12.5");
+            child<QPushButton>(d, "cmdUpdate")->click();
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            return d.result();
+        });
+        forms::findAction(&f, "mnuEdit")->trigger();
+    });
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].text, kMsgFixErrors);
+    const NTPProductRec& edited = s.ws.NTPCatalogue[1];  // Chanterelles
+    EXPECT_EQ(edited.Cycle[1], 12.5);
+    EXPECT_EQ(edited.Price[1], Money::fromRaw(12345000));
+    EXPECT_EQ(edited.UnitsPerHa[0], 1500.0);
+}
+
 // A level whose catalogue figure lies outside the bound (a catalogue from a
 // file) is refused on Done like a typed amount, and the slot is not stored.
 TEST(NtfpWindow, ACatalogueLevelOutsideItsBoundIsRefusedOnDone) {

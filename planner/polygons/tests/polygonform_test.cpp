@@ -198,6 +198,42 @@ using Mark = std::pair<FieldColour, std::string>;
 template <class C> Mark markOf(const C& c) { return {c.colour, c.tip}; }
 }  // namespace
 
+// The live total adds what Done stores: a percent the reader refuses
+// ("7,0" was 7 in the total and 70 in the record) counts for nothing,
+// shows why at once and is refused on Done; so is a comma in any box.
+TEST(PolygonForm, ARefusedTextCountsForNothingAndIsRefused) {
+    const std::string how = "Write the number with a point as the decimal mark and no commas, like 12.5.";
+    Form f;
+    f.unmanaged();  // FD 70 / HW 30
+    f.m.numberChanged(0, "7,0");
+    EXPECT_EQ(f.m.total[0].text, "30");
+    EXPECT_EQ(f.ws().CurPolyRec.MORVPercent[0], 0);
+    EXPECT_EQ(f.m.number[0].colour, FieldColour::Error);
+    EXPECT_EQ(f.m.number[0].tip, how);
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
+    EXPECT_EQ(f.ws().CurPolyRec.MORVPercent[0], 0);
+    EXPECT_EQ(f.m.number[0].tip, how);
+    f.m.numberChanged(0, "70");
+    EXPECT_EQ(f.m.total[0].text, "100");
+    EXPECT_EQ(f.m.number[0].colour, FieldColour::Entry);
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
+    // Each typed box of the panel: refused with the reader's reason.
+    for (TextCtl* box : {&f.m.area, &f.m.harvPerc, &f.m.vaf, &f.m.crownClosure, &f.m.siteIndex[0]}) {
+        const std::string kept = box->text;
+        box->text = "1,2,3";
+        EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid) << kept;
+        EXPECT_EQ(box->colour, FieldColour::Error) << kept;
+        EXPECT_EQ(box->tip, how) << kept;
+        box->text = kept;
+        EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << kept;
+    }
+    // A site index the reader refuses stays as typed when its box is left.
+    f.m.siteIndex[0].text = "12,5";
+    f.m.siteIndexLostFocus(0);
+    EXPECT_EQ(f.m.siteIndex[0].text, "12,5");
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
+}
+
 TEST(PolygonForm, ValidationMarks) {
     using F = Form&;
     struct Case {

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "aktesting.h"
+#include "comma_locale.h"
 
 using namespace bkf;
 using appkit::testing::ScriptedUi;
@@ -218,6 +219,100 @@ TEST(PolygonWindows, CruisedPolygonAndValidation) {
     EXPECT_NEAR(m.ws.PolyCurve[1].Volume[120][6], 600.0f, 1e-3);
     EXPECT_NEAR(m.ws.PolyCurve[1].Volume[40][6], 200.0f, 1e-3);
     EXPECT_DOUBLE_EQ(m.ws.PolyCruise[1].MAI, -5.0);
+}
+
+namespace {
+
+// A cruised polygon typed as a user would: the volume as the form shows
+// it ("1,500"), the area with a decimal comma ("12,5"). The live total and
+// the increment estimate are worked from the same reading as what Done
+// stores; the comma area is refused in yellow with how to write it and
+// nothing is stored; mended, the polygon is stored, and reopening it and
+// pressing Done with no change stores the same figures.
+void cruisedPolygonReadAsTyped() {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        click(&f, "optTimber_3");
+        type(&f, "txtName", "Cruised lot");
+        click(&f, "chkExtra");
+        choose(&f, "cmbSpecies_11", "Douglas-fir");
+        type(&f, "txtSpeciesPercent_11", "1,500");
+        choose(&f, "cmbSpecies_12", "Western hemlock");
+        type(&f, "txtSpeciesPercent_12", "7,5");
+        type(&f, "txtAge_2", "40");
+        type(&f, "txtArea", "12,5");
+        // The total counts 1,500 m3; "7,5" counts for nothing and shows why.
+        EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "1500");
+        auto* refusedVolume = ctl<QLineEdit>(&f, "txtSpeciesPercent_12");
+        EXPECT_EQ(forms::backColour(refusedVolume), errorColour());
+        EXPECT_NE(refusedVolume->toolTip().toStdString().find("a comma may only separate thousands"),
+                  std::string::npos);
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[ERR]");  // no area read
+        m.ui.answerMessages({appkit::IDOK});
+        f.done();
+        ASSERT_FALSE(m.ui.messages.empty());
+        EXPECT_EQ(m.ui.messages.back().text, kMsgFixErrors);
+        auto* area = ctl<QLineEdit>(&f, "txtArea");
+        EXPECT_EQ(area->text(), "12,5");
+        EXPECT_EQ(forms::backColour(area), errorColour());
+        EXPECT_EQ(area->toolTip().toStdString(),
+                  "Write the number with a point as the decimal mark and no commas, like 12.5.");
+        EXPECT_EQ(m.ws.PolyCount, 0);
+        if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+            f.show();
+            appkit::testing::processEvents();
+            f.grab().save(QString::fromStdString(std::string(dir) + "/polygon_area_comma.png"));
+        }
+        type(&f, "txtSpeciesPercent_12", "0");
+        type(&f, "txtArea", "12.5");
+        // 1,500 m3 / 12.5 ha / 40 years.
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[3.00]");
+        f.done();
+    });
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    EXPECT_EQ(m.ws.PolyCruise[1].Volume[0], 1500.0);
+    EXPECT_EQ(m.ws.PolyCruise[1].TotalVolume, 1500.0);
+    EXPECT_DOUBLE_EQ(m.ws.PolyCruise[1].MAI, -3.0);
+    EXPECT_EQ(m.ws.Polygons[1].Area, 12.5f);
+    // 120 m3/ha now; 3 a year more up to age 120: 120 + 80 x 3.
+    EXPECT_NEAR(m.ws.PolyCurve[1].Volume[40][6], 120.0f, 1e-3);
+    EXPECT_NEAR(m.ws.PolyCurve[1].Volume[120][6], 360.0f, 1e-3);
+    const YieldCurveRec curve = m.ws.PolyCurve[1];
+    const CruiseRec cruise = m.ws.PolyCruise[1];
+    std::vector<std::string> grid;
+    for (int r = 0; r < m.main.model().grid.data().rows(); ++r)
+        for (int c = 0; c < m.main.model().grid.data().cols(); ++c)
+            grid.push_back(m.main.model().grid.data().text(r, c));
+    // Reopened, it shows what Done stored; Done with no change keeps it.
+    m.ws.CurPolyIndex = 1;
+    m.ui.answerModal([](QDialog& d) {
+        auto* f = qobject_cast<PolygonForm*>(&d);
+        if (!f) return 0;
+        EXPECT_EQ(ctl<QLineEdit>(f, "txtSpeciesPercent_11")->text(), "1500");
+        EXPECT_EQ(ctl<QLabel>(f, "lblSpecTot_2")->text(), "1500");
+        EXPECT_EQ(ctl<QLineEdit>(f, "txtMAI")->text(), "[3.00]");
+        f->done();
+        return f->result();
+    });
+    m.main.model().run([&] { m.main.model().PolygonCmd(3); });
+    EXPECT_EQ(m.ws.PolyCruise[1].TotalVolume, cruise.TotalVolume);
+    EXPECT_EQ(m.ws.PolyCruise[1].MAI, cruise.MAI);
+    EXPECT_EQ(m.ws.PolyCurve[1].Volume, curve.Volume);
+    std::vector<std::string> again;
+    for (int r = 0; r < m.main.model().grid.data().rows(); ++r)
+        for (int c = 0; c < m.main.model().grid.data().cols(); ++c)
+            again.push_back(m.main.model().grid.data().text(r, c));
+    EXPECT_EQ(again, grid);
+}
+
+}  // namespace
+
+TEST(PolygonWindows, ACruisedPolygonIsReadAsTyped) { cruisedPolygonReadAsTyped(); }
+
+TEST(PolygonWindows, ACruisedPolygonIsReadAsTypedUnderADecimalCommaLocale) {
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    cruisedPolygonReadAsTyped();
 }
 
 // A refusal that concerns the yield run says why in the message box, not

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "aktesting.h"
+#include "bkf_bounds.h"
 #include "bkf_reportqt.h"
 
 using namespace bkf;
@@ -187,6 +188,66 @@ TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     p->setPageIndex(3);        // and shows the stored analysis
     EXPECT_EQ(p->status()->text(), "Done");
     p->close();
+}
+
+// File > Done waits while a box holds a refused entry: the box stays
+// yellow with its reason, a box says why, the form stays open and the
+// analysis is the one before the entry; mended, Done closes the form. A
+// comma is refused with how to write the number; the form's own money
+// texts read back.
+TEST(SilviForm, DoneWaitsWhileAnEntryIsRefused) {
+    Sample s;
+    s.main.showForm(FormId::Silvi);
+    QPointer<SilviForm> f = s.forms->silviForm();
+    ASSERT_FALSE(f.isNull());
+    f->yield(0)->setCurrentIndex(1);  // North Slope
+    f->yield(1)->setCurrentIndex(1);
+    f->cost(3)->setChecked(true);
+    leave(f->harv(), "$20.00");
+    const SilviRec kept = s.ws.SilviInfo;
+    const QString npv = f->man(17)->text();
+    struct Entry {
+        QLineEdit* box;
+        const char* text;
+        std::string why;
+    };
+    const Entry entries[] = {
+        {f->man(1), "30000", "The years must lie between 0 and 300 years"},
+        {f->si(3), "1e14", "A treatment's cost must lie between -1,000,000 and 1,000,000 $/ha"},
+        {f->harv(), "12,5",
+         "Write the number with a point as the decimal mark, like 12.5; a comma may only separate thousands, like "
+         "1,500. A cost must lie between 0 and 10,000 $/m\u00b3"},
+    };
+    for (const Entry& e : entries) {
+        leave(e.box, e.text);
+        s.ui.answerMessages({appkit::IDOK});
+        forms::findAction(f, "mnuDone")->trigger();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(f.isNull()) << e.text;
+        EXPECT_TRUE(f->isVisible()) << e.text;
+        ASSERT_FALSE(s.ui.messages.empty());
+        EXPECT_EQ(s.ui.messages.back().text, kMsgFixErrors);
+        EXPECT_EQ(e.box->text(), e.text);
+        EXPECT_EQ(e.box->palette().color(QPalette::Base), errorColour()) << e.text;
+        EXPECT_EQ(e.box->toolTip().toStdString(), e.why);
+        EXPECT_EQ(f->man(17)->text(), npv) << e.text;
+        EXPECT_EQ(s.ws.SilviInfo.HarvestCostRate, kept.HarvestCostRate);
+        EXPECT_EQ(s.ws.SilviInfo.YearsToHarvest, kept.YearsToHarvest);
+        EXPECT_EQ(s.ws.SilviInfo.TreatmentCost, kept.TreatmentCost);
+    }
+    if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+        appkit::testing::processEvents();
+        f->grab().save(QString::fromStdString(std::string(dir) + "/silvi_done_refused.png"));
+    }
+    EXPECT_EQ(s.ui.messages.size(), 3u);
+    leave(f->man(1), "80");
+    leave(f->si(3), "$1,000");
+    leave(f->harv(), "20.00");
+    EXPECT_EQ(s.ws.SilviInfo.TreatmentCost[3], Money::fromUnits(1000));
+    forms::findAction(f, "mnuDone")->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull());
+    EXPECT_EQ(s.ui.messages.size(), 3u);
 }
 
 TEST(PrintPreview, PreviewsTheChosenPageAndGutter) {

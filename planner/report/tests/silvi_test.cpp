@@ -176,6 +176,19 @@ TEST_F(CustomCase, FiguresThatCannotBeWorkedOutReadNotApplicable) {
     EXPECT_NE(v().nat[16].text, "n/a");
 }
 
+// The gain in net present value divides by the base case's NPV with the
+// investment: with no base timber and no treatment that is 0, and the
+// gain reads n/a while the alternative's NPV is a figure.
+TEST_F(CustomCase, AnNpvGainThatCannotBeWorkedOutReadsNotApplicable) {
+    EXPECT_EQ(v().increase[5], "2.1%");
+    model->clickCost(2, false);
+    model->clickCost(6, false);
+    model->caseLostFocus(0, 3, "0");
+    EXPECT_EQ(v().nat[17].text, "$0.00");
+    EXPECT_NE(v().man[17].text, "n/a");
+    EXPECT_EQ(v().increase[5], "n/a");
+}
+
 // A refused area of a Custom case stays marked, also where the analysis
 // colours the box for unequal areas, and the area stays what it was.
 TEST_F(CustomCase, ARefusedAreaStaysMarked) {
@@ -477,6 +490,15 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
         {Treatment, 6, TF::MAIGain, "-1", "The MAI gain must lie between 0 and 100 m\u00b3/ha/yr"},
         {Harv, 0, TF::Cost, "-5", "A cost must lie between 0 and 10,000 $/m\u00b3"},
         {Harv, 0, TF::Cost, "", "Type a number: A cost must lie between 0 and 10,000 $/m\u00b3"},
+        {Harv, 0, TF::Cost, "12,5",
+         "Write the number with a point as the decimal mark, like 12.5; a comma may only separate thousands, like "
+         "1,500. A cost must lie between 0 and 10,000 $/m\u00b3"},
+        {Nat, 4, TF::Year, "2,5",
+         "Write the number with a point as the decimal mark and no commas, like 12.5. The age must lie between 0 "
+         "and 300 years"},
+        {Treatment, 6, TF::Year, "1,000",
+         "Write the number with a point as the decimal mark and no commas, like "
+         "12.5. The years must lie between 0 and 300 years"},
     };
     for (const Case& c : cases) {
         SilviModel m(ws);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "bkf_bounds.h"
+#include "comma_locale.h"
 #include "bkf_helpers.h"
 #include "test_util.h"
 
@@ -19,9 +20,9 @@ TEST(Conversions, BoundedNumbers) {
         bool ok;
     };
     const Case cases[] = {
-        {"", 0, false},        {"   ", 0, false},     {"0", 0, true},      {"2,000", 2000, true},
-        {"$12.5", 12.5, true}, {"2000.01", 0, false}, {"-0.01", 0, false}, {"-100", 0, false},
-        {"abc", 0, false},     {"12km", 0, false},    {"1e30", 0, false},  {"nan", 0, false},
+        {"", 0, false},        {"   ", 0, false},   {"0", 0, true},     {"2,000", 0, false},    {"$12.5", 0, false},
+        {"2000.01", 0, false}, {"-0.01", 0, false}, {"-100", 0, false}, {"abc", 0, false},      {"12km", 0, false},
+        {"1e30", 0, false},    {"nan", 0, false},   {"12,5", 0, false}, {" 12.5 ", 12.5, true}, {"1,2,3", 0, false},
     };
     for (const Case& c : cases) {
         const auto v = boundedNumber(c.text, kHaulDistanceBound);
@@ -30,6 +31,12 @@ TEST(Conversions, BoundedNumbers) {
             EXPECT_EQ(*v, c.value) << c.text;
         }
     }
+    // A distance is a plain number; a cost takes the amounts the form shows.
+    EXPECT_EQ(boundedNumber("2,000", kCostPerHaBound), 2000.0);
+    EXPECT_EQ(boundedNumber("$12.5", kCostPerHaBound), 12.5);
+    EXPECT_EQ(boundedNumber("12,5", kCostPerHaBound), std::nullopt);
+    EXPECT_EQ(boundedMoney("$12,345.6789", kCostPerHaBound), Money::fromRaw(123456789));
+    EXPECT_EQ(boundedMoney("$1,000,001", kCostPerHaBound), std::nullopt);
     EXPECT_EQ(boundMessage(kHaulDistanceBound), "The haul distance must lie between 0 and 2,000 km");
     EXPECT_EQ(boundMessage(kProductUnitsBound), "The units per hectare must lie between 0 and 100,000");
     // The reason a field shows: what cannot be read asks for a number.
@@ -43,8 +50,91 @@ TEST(Conversions, BoundedNumbers) {
         {"abc", "Type a number: The haul distance must lie between 0 and 2,000 km"},
         {"-5", "The haul distance must lie between 0 and 2,000 km"},
         {"1e30", "The haul distance must lie between 0 and 2,000 km"},
+        // A comma: how to write the number, then the bound.
+        {"12,5",
+         "Write the number with a point as the decimal mark and no commas, like 12.5. The haul distance must lie "
+         "between 0 and 2,000 km"},
     };
     for (const Why& w : whys) EXPECT_EQ(boundProblem(w.text, kHaulDistanceBound), w.problem) << w.text;
+}
+
+namespace {
+
+// Typed texts through the planner's reading of entries: read as written or
+// refused, never read as another number.
+void ExpectTypedEntries() {
+    constexpr EntryRules P = EntryRules::Plain, A = EntryRules::Amounts;
+    struct Case {
+        const char* text;
+        EntryRules rules;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"12,5", P, false, 0},
+        {"12,5", A, false, 0},
+        {"0,15", P, false, 0},
+        {"1,2,3", A, false, 0},
+        {"1,500", P, false, 0},
+        {"1,500", A, true, 1500},
+        {"$1,000", A, true, 1000},
+        {"$1,000", P, false, 0},
+        {"$12,345.67", A, true, 12345.67},
+        {" 12.5 ", P, true, 12.5},
+        {"12.5xyz", P, false, 0},
+        {"abc", A, false, 0},
+        {"1e30", P, true, 1e30},
+        {"nan", P, false, 0},
+        {"inf", A, false, 0},
+        {"", P, false, 0},
+        {"0x10", P, false, 0},
+        {"\xE2\x88\x92"
+         "5",
+         P, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"" + (c.rules == A ? " (amounts)" : ""));
+        std::string why;
+        const auto v = typedNumber(c.text, c.rules, &why);
+        ASSERT_EQ(v.has_value(), c.ok);
+        if (v) {
+            EXPECT_DOUBLE_EQ(*v, c.value);
+        }
+        EXPECT_EQ(why.empty(), c.ok) << why;
+        // The forgiving readers take the same reading: a refused text is 0.
+        const double sng = SafeSng(c.text, c.rules);
+        if (c.ok) {
+            EXPECT_FLOAT_EQ(sng, static_cast<float>(c.value));
+        } else {
+            EXPECT_EQ(sng, 0.0f);
+        }
+    }
+    // "12,5" is never 125, "1,2,3" never 123, whatever the reader.
+    for (const char* t : {"12,5", "1,2,3", "3,5"}) {
+        EXPECT_EQ(SafeCur(t), Money()) << t;
+        EXPECT_EQ(SafeCurViaDbl(t), Money()) << t;
+        EXPECT_EQ(SafeInt(t), 0) << t;
+        double v = -1;
+        EXPECT_FALSE(parseNumber(t, v)) << t;
+    }
+    // Money straight from the digits as written.
+    EXPECT_EQ(typedMoney("$12,345.67", A), Money::fromRaw(123456700));
+    EXPECT_EQ(typedMoney("-$1,234.50", A), Money::fromRaw(-12345000));
+    std::string why;
+    EXPECT_EQ(typedMoney("922337203685478", A, &why), std::nullopt);
+    EXPECT_EQ(why, "The number is too large to be held.");
+    EXPECT_EQ(typedMoney("12,5", A, &why), std::nullopt);
+    EXPECT_NE(why.find("a comma may only separate thousands"), std::string::npos) << why;
+}
+
+}  // namespace
+
+TEST(TypedEntries, ReadAsWrittenOrRefused) { ExpectTypedEntries(); }
+
+TEST(TypedEntries, ReadTheSameUnderADecimalCommaLocale) {
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    ExpectTypedEntries();
 }
 
 TEST(Conversions, SafeCur) {
