@@ -52,14 +52,27 @@ bool Writable(const std::string& path) {
 
 // The check opens the output file for writing before it looks for the
 // format file, so a missing output file exists (empty) from here on. An
-// existing one is left as it is until a run writes it.
+// existing one is opened as every writer opens its files and left as it is
+// until a run writes it: what fileio refuses (a FIFO, another user's file
+// in a shared folder) fails here, at once.
 bool CreateIfMissing(const std::string& path) {
-    std::error_code ec;
-    if (fs::exists(path, ec)) return true;
     const fileio::StreamResult made = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
     if (!made.ok()) return false;
     ::close(made.fd);
     return true;
+}
+
+// Why the run's output or error file (either may be empty: none) may not
+// be written by the rules of every writer (fileio::CheckStreamingTarget):
+// another user's link, file or FIFO at the name. Both are judged before a
+// run touches either; "" when neither is refused.
+std::string RefusedRunFile(const std::string& output, const std::string& error) {
+    for (const std::string& path : {output, error}) {
+        if (path.empty()) continue;
+        const fileio::WriteResult refused = fileio::CheckStreamingTarget(path);
+        if (!refused.ok()) return refused.message;
+    }
+    return std::string();
 }
 
 bool CopyPath(char* dst, const std::string& path) {
@@ -243,6 +256,9 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
     if (p.empty() || !Readable(p[0]))
         return "the input file \"" + (p.empty() ? std::string() : p[0]) + "\" cannot be read";
     if (p.size() < 2) return "no output file is named";
+    if (const std::string refused = RefusedRunFile(p[1], cl.error_file ? ErrorPathForOutput(p[1]) : std::string());
+        !refused.empty())
+        return refused;
     if (!Writable(p[1]) || !CreateIfMissing(p[1])) return "the output file \"" + p[1] + "\" cannot be written";
     if (p.size() < 3) return "no format file is named";
     if (!Readable(p[2])) return "the format file \"" + p[2] + "\" cannot be read";
@@ -390,6 +406,11 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
         if (!r.detail.empty()) text += " (" + r.detail + ")";
         return CouldNotRun(err, text, errorPath, banner);
     }
+    const BatchRcd& s = doc.Settings();
+    const std::string refused = RefusedRunFile(
+        std::string(s.output_path, strnlen(s.output_path, BATCH_PATH_SIZE)),
+        s.error_file_on ? std::string(s.error_path, strnlen(s.error_path, BATCH_PATH_SIZE)) : "");
+    if (!refused.empty()) return CouldNotRun(err, refused, errorPath, banner);
     RunOptions options;
     options.date_text = dateText;
     return ExitStatus(RunAndReport(doc, options, env), err);

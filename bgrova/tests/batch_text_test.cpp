@@ -1,12 +1,17 @@
 // Field readers of the input lines and the text-mode files of the run.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "batch_text.h"
 #include "comma_locale.h"
@@ -140,13 +145,26 @@ TEST(TextFileTest, HeldFlushesWaitForTheClose) {
     std::remove(path.c_str());
 }
 
+// (A device such as /dev/full is no output: the process may write no file
+// longer than 4 bytes instead.)
 TEST(TextFileTest, AFailedWriteIsReported) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("text_file_full_" + std::to_string(::getpid()))).string();
     TextFileBuf buf;
-    ASSERT_TRUE(buf.Open("/dev/full", "w"));
+    ASSERT_TRUE(buf.Open(path, "w"));
     std::ostream os(&buf);
     os << "text\n";
-    EXPECT_FALSE(buf.Close());
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit tiny = old;
+    tiny.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool closed = buf.Close();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(closed);
     EXPECT_TRUE(buf.Failed());
 }
 

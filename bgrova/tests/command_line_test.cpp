@@ -533,12 +533,12 @@ TEST_F(WindowlessTest, OutputsThroughAnotherUsersLinkAreRefused) {
         {"output and error file named on the command line",
          {P("in.dat"), (shared / "out.out").string(), P("f.fmt"), dir.string(), "/E", "/NO_UI"},
          BGROVA_EXIT_COULD_NOT_RUN,
-         "could not be opened"},
-        {"the output of a parameter file", {P("o.gvx"), "/NO_UI"}, BGROVA_EXIT_COULD_NOT_RUN, "could not be opened"},
-        {"the error file of a parameter file",
+         "is another user's link"},
+        {"the output of a parameter file", {P("o.gvx"), "/NO_UI"}, BGROVA_EXIT_COULD_NOT_RUN, "is another user's link"},
+        {"the error file of a parameter file: the run is refused before it writes",
          {P("e.gvx"), "/NO_UI"},
-         BGROVA_EXIT_MESSAGES,
-         "Could Not Open Error File"},
+         BGROVA_EXIT_COULD_NOT_RUN,
+         "is another user's link"},
     };
     MakeBatchFile("o.gvx", P("in.dat"), (shared / "out.out").string(), P("o.err"));
     MakeBatchFile("e.gvx", P("in.dat"), P("e.out"), (shared / "out.err").string());
@@ -550,6 +550,54 @@ TEST_F(WindowlessTest, OutputsThroughAnotherUsersLinkAreRefused) {
         EXPECT_EQ(Run(c.args), c.status) << c.what << ": " << err.str();
         EXPECT_NE(err.str().find(c.said), std::string::npos) << c.what << ": " << err.str();
         EXPECT_TRUE(kept()) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(dir / "e.out"));
+}
+
+// Another user's file or FIFO at the name of the output or the error file
+// (in a shared sticky folder) refuses the run at once, from the command
+// line and from a parameter file, before either file is written: the
+// user's last results stay, and nothing reaches the other user.
+TEST_F(WindowlessTest, OutputsAnotherUserPlacedRefuseTheRunBeforeItWrites) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string theirs = (shared / "theirs.out").string(), fifo = (shared / "mine.err").string();
+    WriteFile(theirs, "their file");
+    ASSERT_EQ(::chown(theirs.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);  // nobody reads it
+    ASSERT_EQ(::chown(fifo.c_str(), 4321, 4321), 0);
+    const std::string mine = (shared / "mine.out").string();  // the user's own, beside the FIFO
+    MakeBatchFile("o.gvx", P("in.dat"), theirs, P("o.err"));
+    MakeBatchFile("e.gvx", P("in.dat"), P("e.out"), fifo);
+    const std::string theirsRefused = "cannot write " + theirs +
+                                      ": it is another user's file in a shared folder (sticky, writable by others)";
+    const std::string fifoRefused = "cannot write " + fifo + ": it is a FIFO, not a regular file";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {"the output on the command line",
+         {P("in.dat"), theirs, P("f.fmt"), dir.string(), "/E", "/NO_UI"},
+         theirsRefused},
+        {"the error file on the command line",
+         {P("in.dat"), mine, P("f.fmt"), dir.string(), "/E", "/NO_UI"},
+         fifoRefused},
+        {"the output of a parameter file", {P("o.gvx"), "/NO_UI"}, theirsRefused},
+        {"the error file of a parameter file", {P("e.gvx"), "/NO_UI"}, fifoRefused},
+    };
+    for (const Case& c : cases) {
+        WriteFile(mine, "earlier results");
+        WriteFile(dir / "e.out", "earlier results");
+        EXPECT_EQ(Run(c.args), BGROVA_EXIT_COULD_NOT_RUN) << c.what << ": " << err.str();
+        EXPECT_NE(err.str().find(c.said), std::string::npos) << c.what << ": " << err.str();
+        EXPECT_EQ(ReadAll(theirs), "their file") << c.what;
+        EXPECT_EQ(ReadAll(mine), "earlier results") << c.what;
+        EXPECT_EQ(ReadAll(dir / "e.out"), "earlier results") << c.what;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fileio {
@@ -203,6 +204,7 @@ struct Walked {
     Fd end;               // a /proc link's end (a pipe, a socket) opened by
                           // the kernel: it has no name to reach it by
     bool exists = false;  // the entry was there (not followed)
+    Fd entry;             // O_PATH descriptor of that entry
     struct stat st {};
 };
 
@@ -342,6 +344,7 @@ Walked walk(const std::string& path) {
             w.name = name;
             w.text = textOf(name);
             w.exists = true;
+            w.entry = std::move(entry);
             w.st = st;
             return w;
         }
@@ -368,6 +371,66 @@ WriteResult walkFailure(const Walked& w, const std::string& path) {
     }
     if (w.error == EISDIR) return failure(EISDIR, "cannot replace", path);
     return failure(w.error, w.inFolder ? "cannot create a temporary file beside" : "cannot follow", path);
+}
+
+// The refusal of the entry a walk ended at (status `st`: the walk's own, or
+// that of the descriptor opened at its name), by the rule of entries that
+// may be written (EntryRefusal). Empty result: it may be written.
+WriteResult judgeEntry(const Walked& w, const struct stat& st, const std::string& path) {
+    struct stat folder {};
+    if (::fstat(w.folder.get(), &folder) != 0) return failure(errno, "cannot write", path);
+    const std::string why = EntryRefusal(folder.st_mode, folder.st_uid, st, ::geteuid());
+    if (why.empty()) return {};
+    WriteResult r;
+    r.error = EACCES;
+    r.message = "cannot write " + path + ": " + (w.followedLink ? w.text : std::string("it")) + " is " + why;
+    return r;
+}
+
+// Access control lists, as the kernel keeps them in an extended attribute:
+// a little-endian 32-bit version (2), then entries of a 16-bit tag, a
+// 16-bit permission (rwx = 4, 2, 1) and a 32-bit user or group id.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+constexpr std::size_t kAclHeader = 4, kAclEntry = 8;
+constexpr unsigned kAclOwningGroup = 0x04, kAclMask = 0x10, kAclOthers = 0x20;
+
+unsigned aclTag(const std::string& acl, std::size_t at) {
+    return static_cast<unsigned char>(acl[at]) | (static_cast<unsigned char>(acl[at + 1]) << 8);
+}
+unsigned aclPermission(const std::string& acl, std::size_t at) { return aclTag(acl, at + 2) & 07; }
+
+// The rights of the list's entry `tag`; `none` when it has none.
+unsigned aclRights(const std::string& acl, unsigned tag, unsigned none) {
+    for (std::size_t at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry)
+        if (aclTag(acl, at) == tag) return aclPermission(acl, at);
+    return none;
+}
+
+// The owning group's entry cut to what everyone has (the file's group is
+// not the old one).
+void narrowOwningGroup(std::string* acl) {
+    const unsigned others = aclRights(*acl, kAclOthers, 0);
+    for (std::size_t at = kAclHeader; at + kAclEntry <= acl->size(); at += kAclEntry)
+        if (aclTag(*acl, at) == kAclOwningGroup) (*acl)[at + 2] = static_cast<char>(aclPermission(*acl, at) & others);
+}
+
+// The access control list of the entry `pathFd` (an O_PATH descriptor):
+// its attribute's bytes, empty when it has none (its mode says all).
+// False when it cannot be read (`errno` set).
+bool readAccessAcl(int pathFd, std::string* acl) {
+    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
+    acl->clear();
+    for (;;) {
+        const ssize_t size = ::getxattr(self.c_str(), kAccessAcl, nullptr, 0);
+        if (size < 0) return errno == ENODATA || errno == EOPNOTSUPP;
+        acl->assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t n = ::getxattr(self.c_str(), kAccessAcl, acl->data(), acl->size());
+        if (n >= 0) {
+            acl->resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
 }
 
 int removeStaleTemporaries(int folderFd, const std::string& name) {
@@ -400,6 +463,25 @@ int removeStaleTemporaries(int folderFd, const std::string& name) {
 bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user) {
     const mode_t shared = S_ISVTX | S_IWOTH;
     return (folderMode & shared) != shared || linkOwner == user || linkOwner == folderOwner;
+}
+
+std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user) {
+    if (S_ISFIFO(entry.st_mode)) return "a FIFO, not a regular file";
+    if (S_ISSOCK(entry.st_mode)) return "a socket, not a regular file";
+    if (S_ISCHR(entry.st_mode) || S_ISBLK(entry.st_mode)) return "a device, not a regular file";
+    if (!S_ISREG(entry.st_mode)) return std::string();  // a folder: the open itself fails
+    const bool othersMayWrite = (folderMode & (S_IWGRP | S_IWOTH)) != 0;
+    if ((folderMode & S_ISVTX) && othersMayWrite && entry.st_uid != user && entry.st_uid != folderOwner)
+        return "another user's file in a shared folder (sticky, writable by others)";
+    if (entry.st_nlink > 1 && entry.st_uid != user) return "another user's file with other hard links";
+    return std::string();
+}
+
+WriteResult CheckStreamingTarget(const std::string& path) {
+    const Walked w = walk(path);
+    if (w.error) return w.refusedLink.empty() ? WriteResult{} : walkFailure(w, path);
+    if (w.end || !w.exists) return {};
+    return judgeEntry(w, w.st, path);
 }
 
 std::string ResolveSaveTarget(const std::string& path, int* error, std::string* refusedLink) {
@@ -454,6 +536,42 @@ bool IsReadOnlyFile(const std::string& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
 }
 
+namespace {
+
+// Gives the temporary `fd` that replaces the existing file the walk `w`
+// ended at the old file's permissions: `mode`, and its access control list
+// exactly (the owning group's entry cut to everyone's where the group is
+// not the old one). Nothing the folder's default list gave the temporary
+// stays. Where the old list cannot be read or set, the file keeps its
+// mode with no more for the owning group than it really had, and `*note`
+// says so. False with `errno` set when the permissions cannot be set.
+bool keepPermissions(int fd, const Walked& w, bool groupKept, mode_t mode, const std::string& path, std::string* note) {
+    auto lost = [&](int error) {
+        *note = "the access control list of " + path + " could not be kept (" + std::strerror(error) +
+                "): only its owner, its group and everyone keep their rights";
+    };
+    std::string acl;
+    const bool known = readAccessAcl(w.entry.get(), &acl);
+    const int readError = errno;
+    if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP) return false;
+    if (!known) {
+        // What the owning group may do is not known: no more than everyone.
+        mode &= ~mode_t(S_IRWXG) | ((mode & S_IRWXO) << 3);
+        lost(readError);
+    }
+    if (::fchmod(fd, mode) != 0) return false;
+    if (acl.empty()) return true;
+    if (!groupKept) narrowOwningGroup(&acl);
+    if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) == 0) return true;
+    lost(errno);
+    // The owning group's rights within the mask; the users and groups the
+    // list names lose theirs.
+    const unsigned group = aclRights(acl, kAclOwningGroup, 0) & aclRights(acl, kAclMask, 07);
+    return ::fchmod(fd, (mode & ~mode_t(S_IRWXG)) | static_cast<mode_t>(group << 3)) == 0;
+}
+
+}  // namespace
+
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
     const Walked w = walk(path);
     if (w.error) return walkFailure(w, path);
@@ -465,6 +583,7 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     if (exists) {
         if (S_ISDIR(old.st_mode)) return failure(EISDIR, "cannot replace", path);
         if (!S_ISREG(old.st_mode)) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
+        if (WriteResult refused = judgeEntry(w, old, path); !refused.ok()) return refused;
         if ((old.st_mode & 0222) == 0 ||
             (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)) {
             WriteResult r;
@@ -495,12 +614,12 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
         return r;
     };
     mode_t mode = newFileMode & ~currentUmask() & 07777;
+    struct stat made {};
     if (exists) {
         // The old owner and group where the process may give them (the owner
         // first; not allowed to give the file away, at least the group),
         // compared with what the temporary really got: in a set-group-id
         // folder its group is the folder's.
-        struct stat made {};
         if (::fstat(fd, &made) != 0) return abandon(errno, "cannot write");
         if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
             if (::fchown(fd, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid)
@@ -514,7 +633,9 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
         if (made.st_gid != old.st_gid) mode &= ~mode_t(S_IRWXG) | ((mode & S_IRWXO) << 3);
     }
     if (!writeAll(fd, data.data(), data.size())) return abandon(errno, "cannot write");
-    if (::fchmod(fd, mode) != 0) return abandon(errno, "cannot set the permissions of");
+    std::string note;
+    if (exists ? !keepPermissions(fd, w, made.st_gid == old.st_gid, mode, path, &note) : ::fchmod(fd, mode) != 0)
+        return abandon(errno, "cannot set the permissions of");
     if (::fsync(fd) != 0 && errno != EINVAL) return abandon(errno, "cannot write");
     const int closed = ::close(fd);
     fd = -1;
@@ -527,7 +648,9 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return {};
+    WriteResult saved;
+    saved.note = note;
+    return saved;
 }
 
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode) {
@@ -539,18 +662,33 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
     };
     const Walked w = walk(path);
     if (w.error) return fail(w.refusedLink.empty() ? failure(w.error, "cannot open", path) : walkFailure(w, path));
-    const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | (mode == StreamMode::Append ? O_APPEND : O_TRUNC);
-    int fd = -1;
+    // Never held up: a FIFO nobody reads fails at once (ENXIO).
+    const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (mode == StreamMode::Append ? O_APPEND : 0);
+    Fd fd;
     if (w.end) {
         // Opened again through the kernel's own link to it.
         const std::string self = "/proc/self/fd/" + std::to_string(w.end.get());
-        fd = ::open(self.c_str(), how);
+        fd.reset(::open(self.c_str(), how));
+        if (!fd) return fail(failure(errno, "cannot open", path));
     } else {
+        // What the walk found is judged before it is opened (a device is
+        // never opened), and what was opened before anything is written.
+        if (w.exists) {
+            if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return fail(refused);
+        }
         // Not through a link put at the name since the walk looked at it.
-        fd = ::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777);
+        fd.reset(::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777));
+        if (!fd) return fail(failure(errno, "cannot open", path));
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) return fail(failure(errno, "cannot open", path));
+        if (WriteResult refused = judgeEntry(w, st, path); !refused.ok()) return fail(refused);
+        if (mode == StreamMode::Replace && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)
+            return fail(failure(errno, "cannot open", path));
     }
-    if (fd < 0) return fail(failure(errno, "cannot open", path));
-    out.fd = fd;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(failure(errno, "cannot open", path));
+    out.fd = fd.release();
     return out;
 }
 

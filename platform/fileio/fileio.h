@@ -28,6 +28,13 @@
 //    open it meanwhile. It is written whole, flushed to the disk (fsync),
 //    given the final mode and renamed over the real file; the folder is then
 //    flushed.
+//  - An existing entry at the name is refused (EACCES, with a message that
+//    names it) where the kernel's protection of shared folders would refuse
+//    to open it, whatever the system's settings say, and where it could be
+//    another user's way in (EntryRefusal): another user's file in a sticky
+//    folder that others may write, unless the folder's owner owns it;
+//    another user's file with other hard links. A FIFO, a socket or a
+//    device is not replaced.
 //  - An existing file keeps, where the process is allowed to set them, its
 //    owner and its group (compared with what the temporary really got: in a
 //    set-group-id folder that is the folder's group), and its mode: the
@@ -35,6 +42,13 @@
 //    are both kept, else without the set-id bits.
 //    A new file gets `newFileMode` less the process's umask, as an open()
 //    with that mode would give it.
+//  - An existing file keeps its access control list exactly (the
+//    system.posix_acl_access attribute; its owning group's entry cut to
+//    everyone's rights where the group is not kept), and one without a list
+//    gets none: a default list of the folder never widens it. Where the
+//    list cannot be read or set, the file keeps its mode with no more for
+//    its owning group than the group really had (the users and groups the
+//    list names lose their rights) and `note` says so.
 //  - A read-only existing file (no write bit set at all, or one the process
 //    may not write) is left alone: the call fails with `readOnly` set.
 //  - Before writing, temporaries of earlier saves of the same file whose
@@ -43,8 +57,9 @@
 //    exactly are touched. A temporary of a writer in another process-id
 //    namespace or on another machine is kept, and so is one of another
 //    boot that was last changed after this boot began.
-//  - Not kept: hard links to the old file (the new file is another inode),
-//    access control lists and extended attributes. The folder must allow
+//  - Not kept: hard links to the old file (the new file is another inode)
+//    and extended attributes other than the access control list. The
+//    folder must allow
 //    the process to create a file.
 //  - On any failure the old file is left as it was, the temporary file is
 //    removed, and the result carries the errno value and a text naming the
@@ -60,6 +75,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "writer_id.h"
@@ -72,6 +88,8 @@ struct WriteResult {
     bool opened = false;    // the temporary file was made: the failure came in
                             // writing or replacing, not in opening
     std::string message;    // e.g. "cannot write /data/a.grv: No space left on device"
+    std::string note;       // a saved file: what of the old file's permissions
+                            // could not be kept, for the user ("" when all was)
     bool ok() const { return error == 0; }
 };
 
@@ -80,12 +98,18 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
 // Opening a file for a writer that writes as it goes (a batch run's output
 // and error files, a log): the path is walked and its links judged as for
 // a save above, and the file is opened within the descriptor of the folder
-// the walk ended in, without following a link at its name. `Replace`
-// empties an existing file (or makes a new one), `Append` adds at its end;
-// a new file gets `newFileMode` less the umask. A device or a pipe (a
-// link to /dev/stdout) opens as it is. The result owns the descriptor
-// (`fd`, close-on-exec); on failure `fd` is -1 and `message` names the path
-// and the reason ("cannot follow ...: it is another user's link ..." for a
+// the walk ended in, without following a link at its name and without
+// waiting (O_NONBLOCK, cleared once it is open). The entry is judged by
+// EntryRefusal before it is opened and the open descriptor again before
+// anything is written: a FIFO, a socket or a device, another user's file
+// in a shared sticky folder, another user's file with other hard links is
+// refused at once ("cannot write ...: it is a FIFO, not a regular file").
+// `Replace` empties an existing file (or makes a new one), `Append` adds
+// at its end; a new file gets `newFileMode` less the umask. The process's
+// own pipe or socket named by the kernel's link to it (/dev/stdout on a
+// pipe) opens as it is. The result owns the descriptor (`fd`,
+// close-on-exec); on failure `fd` is -1 and `message` names the path and
+// the reason ("cannot follow ...: it is another user's link ..." for a
 // refused link).
 enum class StreamMode { Replace, Append };
 struct StreamResult {
@@ -95,6 +119,13 @@ struct StreamResult {
     bool ok() const { return fd >= 0; }
 };
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode = 0666);
+
+// Whether OpenForStreaming would refuse `path` by the rules of links and
+// entries, judged now without opening it for writing or making it: a
+// program that writes several files checks them all before it writes to
+// any. Other failures (a missing folder) are left to the open, which
+// judges again.
+WriteResult CheckStreamingTarget(const std::string& path);
 
 // The same as a stdio stream ("wb" or "ab"); null on failure, with the
 // errno value and the text in `*error` and `*message` when given.
@@ -117,6 +148,17 @@ std::string ResolveSaveTarget(const std::string& path, int* error = nullptr, std
 // writable by everyone; then only a link owned by `user` or by the
 // folder's owner.
 bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user);
+
+// Why an existing entry (status `entry`) of a folder (`folderMode`,
+// `folderOwner`) may not be written by `user`, or "" when it may. The
+// kernel's protected_regular and protected_fifos rules at their strictest,
+// and more:
+//  - a FIFO, a socket or a device: never ("a FIFO, not a regular file");
+//  - in a sticky folder that others (its group or everyone) may write, an
+//    entry owned by neither `user` nor the folder's owner;
+//  - a file with other hard links that `user` does not own.
+// A folder or a link is left to the open.
+std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user);
 
 // The text a program shows when a save failed: its own `text`, then, when
 // there is a `reason` (WriteResult::message), a blank line and the reason

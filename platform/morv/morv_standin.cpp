@@ -383,6 +383,15 @@ int morvMain(const std::vector<std::string>& args, std::string& diag) {
         if (opt.count("-E")) writeFile(opt["-E"], errorLine(usage));
         return 2;
     }
+    // Neither file is touched unless both may be written: another user's
+    // link, file or FIFO at either name refuses the run.
+    for (const char* k : {"-O", "-E"}) {
+        const fileio::WriteResult refused = fileio::CheckStreamingTarget(opt[k]);
+        if (!refused.ok()) {
+            diag = "morvbat: " + refused.message + "\n";
+            return 2;
+        }
+    }
     // Both files exist from the start, whatever happens later.
     if (!writeFile(opt["-O"], "") || !writeFile(opt["-E"], "")) {
         diag = "morvbat: cannot create the output or error file\n";

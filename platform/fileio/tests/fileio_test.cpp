@@ -6,10 +6,12 @@
 #include <cstdarg>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -24,8 +26,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "fileio.h"
@@ -87,6 +92,18 @@ void SwapNow() {
     if (tSwapping && gSwapFolder >= 0) ::renameat2(gSwapFolder, "x", gSwapFolder, "y", RENAME_EXCHANGE);
 }
 
+// What another user does at the very moment a streaming open makes its
+// final open of the name (an open for writing that may make the file and
+// is no temporary's): run once, then cleared.
+std::function<void()> gAtFinalOpen;
+
+bool IsFinalOpen(int flags) { return (flags & O_CREAT) && !(flags & O_EXCL) && (flags & O_ACCMODE) == O_WRONLY; }
+
+// The error that setting a file's extended attribute `gFailingAttribute`
+// fails with (0: none fails).
+std::string gFailingAttribute;
+int gAttributeError = 0;
+
 template <typename F> F Real(const char* name) { return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name)); }
 
 }  // namespace
@@ -143,7 +160,21 @@ extern "C" int openat(int dir, const char* path, int flags, ...) {
         va_end(args);
     }
     SwapNow();
+    if (gAtFinalOpen && IsFinalOpen(flags)) {
+        const std::function<void()> act = std::move(gAtFinalOpen);
+        gAtFinalOpen = nullptr;
+        act();
+    }
     return real(dir, path, flags, mode);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    static auto real = Real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    if (gAttributeError != 0 && gFailingAttribute == name) {
+        errno = gAttributeError;
+        return -1;
+    }
+    return real(fd, name, value, size, flags);
 }
 
 namespace {
@@ -624,6 +655,11 @@ TEST_F(FileIo, AStreamingOpenReplacesOrAppends) {
     EXPECT_TRUE(WriteAndClose(r.fd, "new\n"));
     EXPECT_EQ(get(path), "new\n");
     EXPECT_EQ(modeOf(path), 0640u);
+    // Opened without waiting, it writes as a blocking descriptor.
+    r = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(::fcntl(r.fd, F_GETFL) & O_NONBLOCK, 0);
+    ::close(r.fd);
     // The descriptor is not handed to programs the writer starts.
     r = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
     ASSERT_TRUE(r.ok());
@@ -657,9 +693,6 @@ TEST_F(FileIo, AStreamingOpenReplacesOrAppends) {
     EXPECT_TRUE(WriteAndClose(r.fd, "through the pipe"));
     EXPECT_EQ(Read(ends[0]), "through the pipe");
     ::close(ends[0]);
-    r = fileio::OpenForStreaming("/dev/null", fileio::StreamMode::Replace);
-    ASSERT_TRUE(r.ok()) << r.message;
-    ::close(r.fd);
 }
 
 TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
@@ -780,17 +813,19 @@ TEST_F(FileIo, AnEntryAnotherUserSwapsNeverSteersAWrite) {
         fs::remove_all(shared + "/x");
         fs::remove_all(shared + "/y");
         const bool folder = c.saved != dir_ + "/out.bkf";
-        // x: the other user's own file or folder; y: their link to the user's.
+        // x: the other user's own folder, or a file of the user's there (an
+        // entry of the other user's is never written: EntryRefusal); y: the
+        // other user's link to the user's.
         if (folder) {
             fs::create_directory(shared + "/x");
             ASSERT_EQ(::chmod((shared + "/x").c_str(), 0777), 0);
+            ASSERT_EQ(::lchown((shared + "/x").c_str(), 4321, 4321), 0);
             fs::create_symlink(home, shared + "/y");
         } else {
-            put(shared + "/x", "theirs");
+            put(shared + "/x", "the user's scratch");
             ASSERT_EQ(::chmod((shared + "/x").c_str(), 0666), 0);
             fs::create_symlink(important, shared + "/y");
         }
-        ASSERT_EQ(::lchown((shared + "/x").c_str(), 4321, 4321), 0);
         ASSERT_EQ(::lchown((shared + "/y").c_str(), 4321, 4321), 0);
 
         // The other user swaps x and y all the time, and also at each call the
@@ -853,6 +888,16 @@ TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
         {"set-id bits where owner and group are kept", 02775, team, user, team, 06755, {own, team}, user, team, 06755},
         {"another user's file: the owner is not kept", 0777, own, other, stranger, 06777, {own}, user, own, 0777},
         {"another user's file of the user's group", 0777, own, other, own, 02777, {own}, user, own, 0777},
+        {"another user's file of the team in a folder of the user's group: the group alone is given",
+         0777,
+         own,
+         other,
+         team,
+         0664,
+         {own, team},
+         user,
+         team,
+         0664},
         {"a group the user is not in", 0777, own, user, stranger, 04766, {own}, user, own, 0766},
         {"sticky bit kept without the set-id ones", 0777, own, other, stranger, 07777, {own}, user, own, 01777},
         {"a group the user is not in gets no rights through the new group",
@@ -884,6 +929,466 @@ TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
         EXPECT_EQ(st.st_uid, c.owner) << c.what;
         EXPECT_EQ(st.st_gid, c.group) << c.what;
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what << ": " << std::oct << (st.st_mode & 07777);
+    }
+}
+
+// Runs `act` in a child process as the user `uid` with the groups `groups`
+// (the first the effective one) and returns the text it returned; a child
+// that could not become the user, or hangs for 20 seconds, says so.
+template <typename Act> std::string AsUserSays(uid_t uid, const std::vector<gid_t>& groups, Act act) {
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        ::alarm(20);
+        std::string said = "could not become the user";
+        if (::setgroups(groups.size(), groups.data()) == 0 && ::setegid(groups[0]) == 0 && ::seteuid(uid) == 0)
+            said = act();
+        const bool written = ::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string said = Read(ends[0]);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return said + " (the child did not end: signal " + std::to_string(WTERMSIG(status)) + ")";
+    return said;
+}
+
+// What a save, the two streaming opens and the check before them say of
+// `path`: "ok" or the message, one line each.
+std::string WhatWritesSay(const std::string& path, const std::string& text) {
+    std::string said;
+    const auto saved = WriteFileAtomically(path, text);
+    said += "save: " + (saved.ok() ? std::string("ok") : saved.message) + "\n";
+    for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+        const auto opened = fileio::OpenForStreaming(path, mode);
+        said += std::string(mode == fileio::StreamMode::Replace ? "replace" : "append") + ": " +
+                (opened.ok() ? std::string("ok") : opened.message) + "\n";
+        if (opened.ok()) WriteAndClose(opened.fd, text);
+    }
+    const auto checked = fileio::CheckStreamingTarget(path);
+    said += "check: " + (checked.ok() ? std::string("ok") : checked.message) + "\n";
+    return said;
+}
+
+std::string AllSay(const std::string& what) {
+    return "save: " + what + "\nreplace: " + what + "\nappend: " + what + "\ncheck: " + what + "\n";
+}
+
+// Which entries a user may write into, as the kernel's protection of
+// shared folders at its strictest has it, and more.
+TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
+    auto entry = [](mode_t type, uid_t owner, nlink_t links) {
+        struct stat st {};
+        st.st_mode = type | 0666;
+        st.st_uid = owner;
+        st.st_nlink = links;
+        return st;
+    };
+    const std::string shared = "another user's file in a shared folder (sticky, writable by others)";
+    const std::string linked = "another user's file with other hard links";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        struct stat entry;
+        uid_t user;
+        std::string refusal;
+    } cases[] = {
+        {"another user's file in /tmp", 01777, 0, entry(S_IFREG, 2000, 1), 1000, shared},
+        {"root is held to it too", 01777, 1000, entry(S_IFREG, 2000, 1), 0, shared},
+        {"a sticky folder only its group may write", 01770, 0, entry(S_IFREG, 2000, 1), 1000, shared},
+        {"the user's own file there", 01777, 0, entry(S_IFREG, 1000, 1), 1000, ""},
+        {"the folder owner's file there", 01777, 3000, entry(S_IFREG, 3000, 1), 1000, ""},
+        {"a sticky folder nobody else may write", 01755, 0, entry(S_IFREG, 2000, 1), 1000, ""},
+        {"a folder that is not sticky", 0777, 0, entry(S_IFREG, 2000, 1), 1000, ""},
+        {"a FIFO of the user's own", 0755, 1000, entry(S_IFIFO, 1000, 1), 1000, "a FIFO, not a regular file"},
+        {"a socket", 0755, 1000, entry(S_IFSOCK, 1000, 1), 1000, "a socket, not a regular file"},
+        {"a character device", 0755, 0, entry(S_IFCHR, 0, 1), 1000, "a device, not a regular file"},
+        {"a block device", 0755, 0, entry(S_IFBLK, 0, 1), 1000, "a device, not a regular file"},
+        {"another user's file with a second name", 0777, 1000, entry(S_IFREG, 2000, 2), 1000, linked},
+        {"the user's own file with a second name", 0777, 1000, entry(S_IFREG, 1000, 2), 1000, ""},
+        {"a folder is left to the open", 01777, 0, entry(S_IFDIR, 2000, 2), 1000, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fileio::EntryRefusal(c.folderMode, c.folderOwner, c.entry, c.user), c.refusal) << c.what;
+}
+
+// An ordinary user (4321) writes at names where another user (4322) placed
+// something: in a shared sticky folder their file or FIFO, a socket, a
+// device, and in a folder of the user's that others may write a hard link
+// to their own file. Each is refused at once by a save, both streaming
+// opens and the check, with a message that names it; nothing is written
+// into it, whatever fs.protected_regular and fs.protected_fifos say.
+TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t user = 4321, other = 4322;
+    const std::string shared = dir_ + "/shared", open = dir_ + "/open";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_directory(open);  // the user's, not sticky, that others may write
+    ASSERT_EQ(::chown(open.c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    auto theirs = [&](const std::string& path, mode_t mode) {
+        EXPECT_EQ(::chown(path.c_str(), other, other), 0) << path;
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    };
+    put(shared + "/out.dat", "their file");
+    theirs(shared + "/out.dat", 0666);
+    ASSERT_EQ(::mkfifo((shared + "/fifo").c_str(), 0666), 0);
+    theirs(shared + "/fifo", 0666);
+    ASSERT_EQ(::mkfifo((shared + "/read.fifo").c_str(), 0666), 0);
+    theirs(shared + "/read.fifo", 0666);
+    put(open + "/theirs.dat", "their file");
+    theirs(open + "/theirs.dat", 0666);
+    ASSERT_EQ(::link((open + "/theirs.dat").c_str(), (open + "/hard.dat").c_str()), 0);
+    // A socket they listen at.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = shared + "/sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    theirs(socketPath, 0777);
+    // The other user reads their FIFO all the time.
+    const int reader = ::open((shared + "/read.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // Files the rule lets the user write: the user's own, the folder owner's.
+    put(shared + "/mine.dat", "old");
+    ASSERT_EQ(::chown((shared + "/mine.dat").c_str(), user, user), 0);
+    put(shared + "/root.dat", "old");
+    ASSERT_EQ(::chmod((shared + "/root.dat").c_str(), 0666), 0);
+    put(open + "/two.dat", "old");
+    ASSERT_EQ(::chown((open + "/two.dat").c_str(), user, user), 0);
+    ASSERT_EQ(::link((open + "/two.dat").c_str(), (open + "/two-again.dat").c_str()), 0);
+
+    const std::string sticky = " is another user's file in a shared folder (sticky, writable by others)";
+    struct Case {
+        std::string path, said;
+    } cases[] = {
+        {shared + "/out.dat", "cannot write " + shared + "/out.dat: it" + sticky},
+        {shared + "/fifo", "cannot write " + shared + "/fifo: it is a FIFO, not a regular file"},
+        {shared + "/read.fifo", "cannot write " + shared + "/read.fifo: it is a FIFO, not a regular file"},
+        {socketPath, "cannot write " + socketPath + ": it is a socket, not a regular file"},
+        {"/dev/null", "cannot write /dev/null: it is a device, not a regular file"},
+        {open + "/hard.dat", "cannot write " + open + "/hard.dat: it is another user's file with other hard links"},
+        {shared + "/mine.dat", "ok"},
+        {shared + "/root.dat", "ok"},
+        {open + "/two.dat", "ok"},
+    };
+    for (const Case& c : cases) {
+        const std::string said = AsUserSays(user, {user}, [&] { return WhatWritesSay(c.path, "the user's run"); });
+        if (c.said == "ok") {
+            // The streaming opens write into the file the save made (the
+            // kernel lets nobody but its owner replace the folder owner's
+            // file in a sticky folder).
+            const std::string notOwner = "cannot replace " + c.path + ": " + std::strerror(EPERM);
+            EXPECT_EQ(said, c.path == shared + "/root.dat" ? "save: " + notOwner + "\n" + AllSay("ok").substr(9)
+                                                           : AllSay("ok"))
+                << c.path;
+            EXPECT_EQ(get(c.path), "the user's runthe user's run") << c.path;
+        } else {
+            EXPECT_EQ(said,
+                      "save: " +
+                          (c.path == "/dev/null" || c.path.find("fifo") != std::string::npos || c.path == socketPath
+                               ? "cannot replace " + c.path + " (not a regular file): " + std::strerror(EINVAL)
+                               : c.said) +
+                          "\nreplace: " + c.said + "\nappend: " + c.said + "\ncheck: " + c.said + "\n")
+                << c.path;
+        }
+    }
+    EXPECT_EQ(get(shared + "/out.dat"), "their file");
+    EXPECT_EQ(get(open + "/theirs.dat"), "their file");
+    EXPECT_EQ(Read(reader), "");
+    EXPECT_EQ(get(open + "/two-again.dat"), "old");  // the save made a new file; the opens wrote that
+    EXPECT_TRUE(hidden(shared).empty());
+    EXPECT_TRUE(hidden(open).empty());
+    ::close(reader);
+    ::close(listener);
+}
+
+// Another user puts something at the name at the very moment of the
+// streaming open's final open (after everything was checked): a link to
+// the user's file is not followed, and what was opened is judged on its
+// descriptor before anything is written: their FIFO that they read, their
+// file in a shared sticky folder.
+TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the entries of another user";
+    const std::string important = dir_ + "/important.bkf";
+    const std::string shared = dir_ + "/shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const uid_t other = 4321;
+    int reader = -1;
+    struct Case {
+        const char* what;
+        std::string path;
+        bool existed;  // what the walk saw: nothing, or a file of the user's
+        std::function<void()> put;
+        std::string said;
+    } cases[] = {
+        {"a link to the user's file", dir_ + "/run.out", false,
+         [&] { fs::create_symlink(important, dir_ + "/run.out"); },
+         "cannot open " + dir_ + "/run.out: " + std::strerror(ELOOP)},
+        {"a link in place of the user's file", dir_ + "/run.out", true,
+         [&] {
+             fs::remove(dir_ + "/run.out");
+             fs::create_symlink(important, dir_ + "/run.out");
+         },
+         "cannot open " + dir_ + "/run.out: " + std::strerror(ELOOP)},
+        {"their FIFO they read", shared + "/run.out", false,
+         [&] {
+             ASSERT_EQ(::mkfifo((shared + "/run.out").c_str(), 0666), 0);
+             ASSERT_EQ(::lchown((shared + "/run.out").c_str(), other, other), 0);
+             reader = ::open((shared + "/run.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         },
+         "cannot write " + shared + "/run.out: it is a FIFO, not a regular file"},
+        {"their file in a shared folder", shared + "/run.out", true,
+         [&] {
+             fs::remove(shared + "/run.out");
+             put(shared + "/run.out", "their file");
+             ASSERT_EQ(::chmod((shared + "/run.out").c_str(), 0666), 0);
+             ASSERT_EQ(::chown((shared + "/run.out").c_str(), other, other), 0);
+         },
+         "cannot write " + shared +
+             "/run.out: it is another user's file in a shared folder (sticky, writable by "
+             "others)"},
+    };
+    for (const Case& c : cases) {
+        for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+            put(important, "the user's work");
+            fs::remove(c.path);
+            if (c.existed) put(c.path, "the user's last run");
+            gAtFinalOpen = c.put;
+            const auto opened = fileio::OpenForStreaming(c.path, mode);
+            EXPECT_FALSE(gAtFinalOpen) << c.what << ": the final open was not reached";
+            gAtFinalOpen = nullptr;
+            EXPECT_FALSE(opened.ok()) << c.what;
+            if (opened.ok()) WriteAndClose(opened.fd, "the run");
+            EXPECT_EQ(opened.message, c.said) << c.what;
+            EXPECT_EQ(get(important), "the user's work") << c.what;
+            if (reader >= 0) {
+                EXPECT_EQ(Read(reader), "") << c.what;
+                ::close(reader);
+                reader = -1;
+            }
+        }
+    }
+    EXPECT_EQ(get(shared + "/run.out"), "their file");
+
+    // Their FIFO that nobody reads, put there at the final open: the open
+    // fails at once instead of waiting for a reader (in a child that is
+    // stopped after 20 seconds).
+    fs::remove(shared + "/run.out");
+    gAtFinalOpen = [&] {
+        ::mkfifo((shared + "/run.out").c_str(), 0666);
+        ::lchown((shared + "/run.out").c_str(), other, other);
+    };
+    const std::string said = AsUserSays(0, {0}, [&] {
+        const auto opened = fileio::OpenForStreaming(shared + "/run.out", fileio::StreamMode::Replace);
+        return opened.ok() ? std::string("opened") : opened.message;
+    });
+    gAtFinalOpen = nullptr;
+    EXPECT_EQ(said, "cannot open " + shared + "/run.out: " + std::strerror(ENXIO));
+}
+
+// Rows an ordinary user (4321) reaches that root never does: a file the
+// user may not write, in a folder the user may write, is left alone.
+TEST_F(FileIo, AFileTheUserMayNotWriteIsLeftAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t user = 4321;
+    const std::string folder = dir_ + "/mine";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), user, user), 0);
+    const std::string path = folder + "/bgrova.ini";
+    put(path, "[Preferences]\n");  // root's, 0644: it has write bits, not the user's
+    const std::string said = AsUserSays(user, {user}, [&] {
+        const auto r = WriteFileAtomically(path, "changed");
+        return std::to_string(r.readOnly) + " " + std::to_string(r.error) + " " + r.message + " " +
+               std::to_string(fileio::IsReadOnlyFile(path));
+    });
+    EXPECT_EQ(said, "1 " + std::to_string(EACCES) + " " + path + " is read-only 1");
+    EXPECT_EQ(get(path), "[Preferences]\n");
+    EXPECT_EQ(modeOf(path), 0644u);
+    EXPECT_TRUE(hidden(folder).empty());
+}
+
+// A chain of links is followed up to 40 links, as the kernel's own limit;
+// a relative path and links with relative texts (`..` in them) are walked
+// from the current folder, and the file a save replaces is named as the
+// walk reached it. As an ordinary user, in a child (it changes its folder).
+TEST_F(FileIo, LinkChainsAndRelativePaths) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t user = 4321;
+    const std::string top = dir_ + "/rel";
+    fs::create_directories(top + "/a/b/deep");
+    for (const std::string& f : {top, top + "/a", top + "/a/b", top + "/a/b/deep"})
+        ASSERT_EQ(::chown(f.c_str(), user, user), 0);
+    const std::string here = top + "/a/b";
+    // c0 -> c1 -> ... -> c40 -> chain.bkf: from c1 40 links, from c0 41.
+    for (int k = 0; k <= 40; ++k)
+        fs::create_symlink(k == 40 ? std::string("chain.bkf") : "c" + std::to_string(k + 1),
+                           here + "/c" + std::to_string(k));
+    fs::create_symlink("deep/plan.bkf", here + "/sub.bkf");
+    fs::create_symlink("../../up.bkf", here + "/up.bkf");
+    fs::create_symlink("../b/../../mid.bkf", here + "/mid.bkf");
+    fs::create_symlink("deep/../../in.bkf", here + "/in.bkf");
+    const std::string said = AsUserSays(user, {user}, [&] {
+        if (::chdir(here.c_str()) != 0) return std::string("no chdir");
+        std::string out;
+        for (const char* path :
+             {"c1", "c0", "plain.bkf", "../b/plain2.bkf", "sub.bkf", "up.bkf", "mid.bkf", "in.bkf"}) {
+            const auto saved = WriteFileAtomically(path, path);
+            const auto opened = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
+            if (opened.ok()) WriteAndClose(opened.fd, "+");
+            int error = 0;
+            const std::string target = fileio::ResolveSaveTarget(path, &error);
+            out += std::string(path) + ": " + (saved.ok() ? "saved" : saved.message) + ", " +
+                   (opened.ok() ? "opened" : opened.message) + ", " + (error ? std::strerror(error) : target) + "\n";
+        }
+        return out;
+    });
+    const std::string loop = std::strerror(ELOOP);
+    EXPECT_EQ(said,
+              "c1: saved, opened, chain.bkf\n"
+              "c0: cannot follow c0: " +
+                  loop + ", cannot open c0: " + loop + ", " + loop +
+                  "\n"
+                  "plain.bkf: saved, opened, plain.bkf\n"
+                  "../b/plain2.bkf: saved, opened, ../b/plain2.bkf\n"
+                  "sub.bkf: saved, opened, deep/plan.bkf\n"
+                  "up.bkf: saved, opened, ../../up.bkf\n"
+                  "mid.bkf: saved, opened, ../../mid.bkf\n"
+                  "in.bkf: saved, opened, ../in.bkf\n");
+    EXPECT_EQ(get(here + "/chain.bkf"), "c1+");
+    EXPECT_EQ(get(here + "/plain.bkf"), "plain.bkf+");
+    EXPECT_EQ(get(here + "/plain2.bkf"), "../b/plain2.bkf+");
+    EXPECT_EQ(get(here + "/deep/plan.bkf"), "sub.bkf+");
+    EXPECT_EQ(get(top + "/up.bkf"), "up.bkf+");
+    EXPECT_EQ(get(top + "/mid.bkf"), "mid.bkf+");
+    EXPECT_EQ(get(top + "/a/in.bkf"), "in.bkf+");
+    EXPECT_TRUE(fs::is_symlink(here + "/c1"));
+    EXPECT_TRUE(fs::is_symlink(here + "/up.bkf"));
+}
+
+// An access control list as the kernel keeps it in an extended attribute
+// (version 2, then tag, rights and id of each entry, little-endian).
+struct AclEntry {
+    unsigned tag, rights;
+    std::uint32_t id = 0xffffffffu;  // none: the owner's, the group's, the mask, everyone
+};
+enum : unsigned { kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kEveryone = 0x20 };
+std::string Acl(std::initializer_list<AclEntry> entries) {
+    std::string bytes;
+    auto add = [&](std::uint32_t v, int size) {
+        for (int k = 0; k < size; ++k) bytes += static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    add(2, 4);
+    for (const AclEntry& e : entries) {
+        add(e.tag, 2);
+        add(e.rights, 2);
+        add(e.id, 4);
+    }
+    return bytes;
+}
+
+std::string AttributeOf(const std::string& path, const char* name) {
+    std::string value(1024, '\0');
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    return n < 0 ? std::string() : value.substr(0, static_cast<std::size_t>(n));
+}
+
+// A save by an ordinary user keeps the file's access control list exactly
+// and never lets anyone read it who could not before: not through a
+// default list of its folder, not through a group it did not have; where
+// the list cannot be set, the narrower rights and a note.
+TEST_F(FileIo, ASaveKeepsTheAccessControlListAndNeverWidensIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t user = 4321, reader = 4322, member = 4323;
+    const gid_t own = 4321, team = 4400, stranger = 4500;
+    const char* access = "system.posix_acl_access";
+    const std::string probe = dir_ + "/probe";
+    put(probe, "");
+    const std::string probeAcl = Acl({{kOwner, 6}, {kUser, 4, reader}, {kGroup, 0}, {kMask, 4}, {kEveryone, 0}});
+    if (::setxattr(probe.c_str(), access, probeAcl.data(), probeAcl.size(), 0) != 0)
+        GTEST_SKIP() << "the file system of " << dir_ << " keeps no access control lists: " << std::strerror(errno);
+
+    // The folder's default list: the reader may do everything.
+    const std::string wide = Acl({{kOwner, 7}, {kUser, 7, reader}, {kGroup, 5}, {kMask, 7}, {kEveryone, 5}});
+    const std::string grantsReader = probeAcl;  // 0600 for the owner, read for the reader, group none, mask r--
+    struct Case {
+        const char* what;
+        gid_t fileGroup;
+        mode_t fileMode;
+        std::string fileAcl;  // "": none
+        int setFails;         // the error setting a list fails with (0: it works)
+        gid_t group;          // expected after the save
+        mode_t mode;
+        std::string acl;
+        bool readerReads, memberReads;
+        bool noted;
+    } cases[] = {
+        {"a list that grants one user read", team, 0640, grantsReader, 0, team, 0640, grantsReader, true, false, false},
+        {"no list: the folder's default adds none", team, 0640, "", 0, team, 0640, "", false, true, false},
+        {"the owning group is not kept: its entry gets everyone's rights", stranger, 0640,
+         Acl({{kOwner, 6}, {kUser, 4, reader}, {kGroup, 4}, {kMask, 4}, {kEveryone, 0}}), 0, own, 0640,
+         Acl({{kOwner, 6}, {kUser, 4, reader}, {kGroup, 0}, {kMask, 4}, {kEveryone, 0}}), true, false, false},
+        {"the list cannot be set: the group's own rights, not the mask", team, 0640, grantsReader, EOPNOTSUPP, team,
+         0600, "", false, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir_ + "/acl";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), user, own), 0);
+        const std::string path = folder + "/plan.bkf";
+        put(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), user, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        if (!c.fileAcl.empty()) {
+            ASSERT_EQ(::setxattr(path.c_str(), access, c.fileAcl.data(), c.fileAcl.size(), 0), 0);
+        }
+        ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default", wide.data(), wide.size(), 0), 0);
+        gFailingAttribute = access;
+        gAttributeError = c.setFails;
+        const std::string said = AsUserSays(user, {own, team}, [&] {
+            const auto r = WriteFileAtomically(path, "new");
+            return (r.ok() ? std::string("ok") : r.message) + "|" + r.note;
+        });
+        gAttributeError = 0;
+        const std::string note = "the access control list of " + path + " could not be kept (" +
+                                 std::strerror(c.setFails) +
+                                 "): only its owner, its group and everyone keep their "
+                                 "rights";
+        EXPECT_EQ(said, "ok|" + (c.noted ? note : std::string())) << c.what;
+        EXPECT_EQ(get(path), "new") << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, c.group) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what << ": " << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(AttributeOf(path, access), c.acl) << c.what;
+        auto reads = [&](uid_t who, gid_t group) {
+            return AsUser(who, {group}, [&] {
+                       const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                       return fd >= 0 ? 0 : 1;
+                   }) == 0;
+        };
+        EXPECT_EQ(reads(reader, reader), c.readerReads) << c.what;
+        EXPECT_EQ(reads(member, team), c.memberReads) << c.what;
     }
 }
 

@@ -1,20 +1,51 @@
 // Settings files: the Windows private-profile rules the programs rely on.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include <csignal>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "inifile.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// What another user does when the reader opens a settings file's name
+// following its link (after the link was checked): run once, then cleared.
+std::function<void()> gAtFollowingOpen;
+
+}  // namespace
+
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+    static auto real = reinterpret_cast<int (*)(int, const char*, int, ...)>(::dlsym(RTLD_NEXT, "openat"));
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if (gAtFollowingOpen && !(flags & (O_NOFOLLOW | O_PATH | O_CREAT))) {
+        const std::function<void()> act = std::move(gAtFollowingOpen);
+        gAtFollowingOpen = nullptr;
+        act();
+    }
+    return real(dir, path, flags, mode);
+}
 
 namespace {
 
@@ -390,6 +421,93 @@ TEST_F(IniFile, WhatAnotherUserMayHavePlacedIsNotRead) {
     }
     std::ifstream in(mine);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[A]\nx=3\n");
+    SetSettingsNotice(nullptr);
+}
+
+// Runs `act` in a child process as the user `uid` (of the group `uid`) and
+// returns its exit status (-1 when it did not end normally, 99 when it
+// could not become that user).
+template <typename Act> int AsUser(uid_t uid, Act act) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t group = uid;
+        if (::setgroups(1, &group) != 0 || ::setegid(group) != 0 || ::seteuid(uid) != 0) ::_exit(99);
+        ::_exit(act());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The settings files another user could steer the reader to, and the two
+// that are safe: x is what is read (7: nothing), and the notice says why.
+TEST_F(IniFile, ASettingsFileAnotherUserCouldSteerIsNotRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const uid_t other = 4321;
+    auto file = [](const fs::path& path, const std::string& text, uid_t owner) {
+        std::ofstream(path, std::ios::binary) << text;
+        EXPECT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+    };
+    std::vector<std::string> told;
+    SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+    auto readX = [&](const std::string& ini) {
+        told.clear();
+        SetSettingsNotice([&](const std::string& path, const std::string& text) { told.push_back(path + "|" + text); });
+        return Profile("A", ini.c_str()).GetInt("x", 7);
+    };
+    const std::string head = " is not used: ";
+
+    // Their file in their own folder (0755, not root's): they may replace it.
+    const fs::path theirs = dir_ / "theirs";
+    fs::create_directory(theirs);
+    ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+    file(theirs / "wingrova.ini", "[A]\nx=1\n", other);
+    const std::string inTheirs = (theirs / "wingrova.ini").string();
+    EXPECT_EQ(readX(inTheirs), 7);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], inTheirs + "|The settings file " + inTheirs + head +
+                           "it belongs to another user (user id 4321) and lies in a folder that other users may "
+                           "write.");
+
+    // The user's own link, in a private folder, to another user's file.
+    const fs::path privateFolder = dir_ / "private";
+    fs::create_directory(privateFolder);
+    ASSERT_EQ(::chmod(privateFolder.c_str(), 0700), 0);
+    const fs::path theirFile = dir_ / "their.ini";
+    file(theirFile, "[A]\nx=2\n", other);
+    fs::create_symlink(theirFile, privateFolder / "wingrova.ini");
+    const std::string throughLink = (privateFolder / "wingrova.ini").string();
+    EXPECT_EQ(readX(throughLink), 7);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], throughLink + "|The settings file " + throughLink + head +
+                           "it belongs to another user (user id 4321) and is reached through a link.");
+
+    // A link the user may follow, replaced by another link between its
+    // check and its open: the file the new link leads to is not read.
+    const fs::path shared = dir_ / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    file(dir_ / "mine.ini", "[A]\nx=3\n", ::geteuid());
+    file(dir_ / "other.ini", "[A]\nx=5\n", ::geteuid());
+    fs::create_symlink(dir_ / "mine.ini", shared / "wingrova.ini");
+    const std::string swapped = (shared / "wingrova.ini").string();
+    EXPECT_EQ(readX(swapped), 3);  // as it is
+    gAtFollowingOpen = [&] {
+        fs::create_symlink(dir_ / "other.ini", shared / "new-link");
+        fs::rename(shared / "new-link", shared / "wingrova.ini");
+    };
+    EXPECT_EQ(readX(swapped), 7);
+    EXPECT_FALSE(gAtFollowingOpen) << "the link was not followed";
+    gAtFollowingOpen = nullptr;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], swapped + "|The settings file " + swapped + head + "its link changed while it was opened.");
+
+    // Root's file in a shared folder, read by an ordinary user: root could
+    // do anything anyway.
+    fs::remove(shared / "wingrova.ini");
+    file(shared / "wingrova.ini", "[A]\nx=4\n", 0);
+    EXPECT_EQ(AsUser(other, [&] { return Profile("A", swapped.c_str()).GetInt("x", 7); }), 4);
     SetSettingsNotice(nullptr);
 }
 

@@ -169,6 +169,39 @@ TEST(MorvStandIn, CommandLineAndFiles) {
         EXPECT_EQ(slurp(dir.file("notes.txt")), "the user's notes");
         EXPECT_EQ(slurp(dir.file("notes2.txt")), "more notes");
     }
+    // Another user's file or FIFO at either name in a shared sticky folder:
+    // the run is refused at once and neither file is touched.
+    if (::geteuid() == 0) {
+        const std::filesystem::path shared = dir.path / "shared2";
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        std::ofstream(shared / "theirs.dat", std::ios::binary) << "their file";
+        ASSERT_EQ(::chown((shared / "theirs.dat").c_str(), 4321, 4321), 0);
+        ASSERT_EQ(::mkfifo((shared / "fifo").c_str(), 0666), 0);
+        ASSERT_EQ(::chown((shared / "fifo").c_str(), 4321, 4321), 0);
+        const std::string theirs = (shared / "theirs.dat").string(), fifo = (shared / "fifo").string();
+        struct Case {
+            std::string out, err, said;
+        } cases[] = {
+            {theirs, dir.file("e4.txt"),
+             "morvbat: cannot write " + theirs +
+                 ": it is another user's file in a shared folder (sticky, writable by others)\n"},
+            {dir.file("o4.dat"), fifo, "morvbat: cannot write " + fifo + ": it is a FIFO, not a regular file\n"},
+        };
+        for (const Case& c : cases) {
+            std::ofstream(dir.file("o4.dat"), std::ios::binary) << "earlier output";
+            std::ofstream(dir.file("e4.txt"), std::ios::binary) << "earlier errors";
+            diag.clear();
+            EXPECT_EQ(
+                morvMain({"-I", dir.file("in.dat"), "-O", c.out, "-E", c.err, "-BATCHPROCESS", dir.file("linedef.txt")},
+                         diag),
+                2);
+            EXPECT_EQ(diag, c.said);
+            EXPECT_EQ(slurp(dir.file("o4.dat")), "earlier output");
+            EXPECT_EQ(slurp(dir.file("e4.txt")), "earlier errors");
+            EXPECT_EQ(slurp(theirs), "their file");
+        }
+    }
     // A broken definition file.
     std::ofstream(dir.file("bad.txt"), std::ios::binary) << "InLineDef\r\n  MapSheet Character 1 7\r\nEndLineDef\r\n";
     LineDefs d;
