@@ -75,7 +75,11 @@ bool TBGrovaDocument::InitDoc() {
     setTitle(core_.Title());
     if (!CanMakeNew()) return false;
     bool runNow = false;
-    if (Wizard()(*this, 5001, BatchMainWindow(), runNow) != 1) return false;
+    if (Wizard()(*this, 5001, BatchMainWindow(), runNow) != 1) {
+        // Cancelled (or finished without a change): no document, nothing said.
+        CancelInit();
+        return false;
+    }
     if (runNow) Run();
     core_.SetModified(true);
     SyncModified();

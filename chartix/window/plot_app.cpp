@@ -1,11 +1,13 @@
 #include "plot_app.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include "akindicators.h"
@@ -58,6 +60,7 @@ TPlotApp::TPlotApp(std::string programDir)
 
 TPlotApp::~TPlotApp() {
     resetPrinter();
+    if (serviceRetry_) serviceRetry_->stop();
     server_.reset();
     SetPlotErrorReporter(nullptr);
     manager_.DestroyAll();
@@ -136,6 +139,10 @@ void TPlotApp::InitMainWindow() {
     BuildMenus();
     BuildToolBar();
     frame_->statusBar()->setSizeGripEnabled(true);
+    serviceStatus_ = new QLabel(frame_->statusBar());
+    serviceStatus_->setObjectName(kServiceStatusName);
+    serviceStatus_->setText(kNotReceivingPlots);
+    frame_->statusBar()->addPermanentWidget(serviceStatus_);
     AddKeyIndicators(frame_->statusBar());
     frame_->acceptFileDrops();
     frame_->resize(900, 680);
@@ -147,17 +154,41 @@ bool TPlotApp::InitInstance() {
     switch (server_->Register(&reason)) {
         case CDDEServer::Registration::AlreadyRunning: server_.reset(); return false;
         case CDDEServer::Registration::Failed:
-            // The program runs on without its service; the box says why.
+            // The program runs on without its service and takes it once it
+            // can be had (the timer runs under the box too); the box says why.
             server_.reset();
+            serviceRetry_ = new QTimer(frame_.get());
+            serviceRetry_->setInterval(kServiceRetryMs);
+            QObject::connect(serviceRetry_, &QTimer::timeout, frame_.get(), [this] { RetryService(); });
+            serviceRetry_->start();
             frame_->show();
             MessageBox(frame_.get(), std::string(dde::ErrorText(dde::kErrorRegistration)) + "\n\n" + reason,
                        dde::kErrorCaption, Icon::Information);
             return true;
         case CDDEServer::Registration::Registered: break;
     }
-    server_->SetActivateHandler([this] { Activate(); });
+    ServeService();
     frame_->show();
     return true;
+}
+
+void TPlotApp::ServeService() {
+    server_->SetActivateHandler([this] { Activate(); });
+    serviceStatus_->setText(kReceivingPlots);
+}
+
+void TPlotApp::RetryService() {
+    if (server_) return;
+    auto server = std::make_unique<CDDEPlotServer>(*this);
+    switch (server->RetryService(plotproto::kService)) {
+        case CDDEServer::Registration::Registered:
+            server_ = std::move(server);
+            serviceRetry_->stop();
+            ServeService();
+            break;
+        case CDDEServer::Registration::AlreadyRunning: serviceStatus_->setText(kPlotsGoElsewhere); break;
+        case CDDEServer::Registration::Failed: serviceStatus_->setText(kNotReceivingPlots); break;
+    }
 }
 
 void TPlotApp::Activate() {

@@ -4,7 +4,12 @@
 //
 // Start() builds the main window, then registers the service: when another
 // copy already serves it, that copy is asked to come forward and Start
-// answers 0 without showing anything. The caller runs the event loop when
+// answers 0 without showing anything. When the service cannot be had (its
+// endpoint's lock held too long, the endpoint unusable), a box says why
+// and the window opens without it; the program then tries again every
+// kServiceRetryMs from its event loop, never waiting, and takes the
+// service as soon as it can be had. A field of the status bar says
+// whether this window receives plots. The caller runs the event loop when
 // Start answers -1. Destruction releases the printer, then the service
 // (ending its conversations), then the plots and windows.
 #pragma once
@@ -19,6 +24,8 @@
 #include "plot_app_rules.h"
 #include "plot_protocol.h"
 
+class QLabel;
+class QTimer;
 class TPlotView;
 class TPlotDocument;
 
@@ -30,6 +37,13 @@ enum : int {
     CmHelpContents = 2011,
     IdPlotToolBar = 32041,
 };
+
+// The status bar's field that says whether plots are received (its
+// objectName), and its texts.
+inline constexpr const char* kServiceStatusName = "serviceStatus";
+inline constexpr const char* kReceivingPlots = "Receiving plots";
+inline constexpr const char* kNotReceivingPlots = "Not receiving plots: the plotting service is held; trying again";
+inline constexpr const char* kPlotsGoElsewhere = "Not receiving plots: another Chartix window receives them";
 
 // The document manager of plots: an explicit Save always writes the file,
 // even when nothing changed since the last save.
@@ -48,6 +62,8 @@ public:
 
     // Answers -1 when the program runs on, 0 when another copy was activated.
     int Start();
+    // How often a copy without the service tries to take it.
+    static constexpr int kServiceRetryMs = 500;
 
     appkit::Frame& frame() const { return *frame_; }
     PlotDocManager& manager() { return manager_; }
@@ -72,6 +88,10 @@ private:
     void BuildToolBar();
     void BindCommands();
     bool InitInstance();
+    // Serves the service just registered: activation, the status field.
+    void ServeService();
+    // One try of the retry timer to take the service.
+    void RetryService();
     void Activate();
     void PrintPreview();
     bool PrinterUsable();
@@ -81,6 +101,8 @@ private:
     appkit::DocTemplate* template_ = nullptr;
     std::unique_ptr<appkit::Frame> frame_;
     std::unique_ptr<CDDEPlotServer> server_;
+    QTimer* serviceRetry_ = nullptr;  // runs while there is no service
+    QLabel* serviceStatus_ = nullptr;
     bool alwaysOnTop_ = false;
     int activations_ = 0;
 };

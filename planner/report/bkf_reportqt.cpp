@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "akprint.h"
+
 namespace bkf {
 
 QFont reportFont(const FontSpec& spec) {
@@ -123,13 +125,14 @@ void replayPage(QPainter& painter, const RecordedPage& page, double pxPerUnit, b
     painter.restore();
 }
 
-std::string printPages(QPrinter& printer, const std::vector<RecordedPage>& pages) {
-    if (pages.empty()) return "There was nothing to print.";
-    if (!printer.isValid()) return "No usable printer is set up.";
+namespace {
+
+// The pages as one job on the printer; "" or the reason. `file`: the file
+// the user named, for the reason.
+std::string replayPages(QPrinter& printer, const std::vector<RecordedPage>& pages, const QString& file) {
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        const QString file = printer.outputFileName();
         return file.isEmpty() ? "The printer could not be started."
                               : "The file " + file.toStdString() + " could not be written.";
     }
@@ -141,7 +144,9 @@ std::string printPages(QPrinter& printer, const std::vector<RecordedPage>& pages
     for (std::size_t k = 0; k < pages.size(); ++k) {
         if (k > 0 && !printer.newPage()) {
             painter.end();
-            return "The printer refused a new page.";
+            // A PDF writer refuses a page once a write to its file failed.
+            return file.isEmpty() ? "The printer refused a new page."
+                                  : "The file " + file.toStdString() + " could not be written.";
         }
         painter.save();
         painter.translate(offset);
@@ -150,6 +155,22 @@ std::string printPages(QPrinter& printer, const std::vector<RecordedPage>& pages
     }
     if (!painter.end()) return "The print job could not be finished.";
     return "";
+}
+
+}  // namespace
+
+std::string printPages(QPrinter& printer, const std::vector<RecordedPage>& pages) {
+    if (pages.empty()) return "There was nothing to print.";
+    if (!printer.isValid()) return "No usable printer is set up.";
+    // A file is printed aside and then saved whole, as every file is.
+    const QString file = printer.outputFileName();
+    std::string why, saveError;
+    const auto print = [&](QPrinter& on) {
+        why = replayPages(on, pages, file);
+        return why.empty();
+    };
+    if (appkit::PrintThroughPrivateFile(printer, print, &saveError)) return "";
+    return saveError.empty() ? why : saveError;
 }
 
 QImage renderPreview(const RecordedPage& page, double pageWidth, int widthPx, int heightPx) {

@@ -38,9 +38,12 @@ QImage reportPicture(Picture p);
 // 600 dpi printer on paper (the same thickness at any resolution).
 void replayPage(QPainter& painter, const RecordedPage& page, double pxPerUnit, bool printer);
 
-// Prints the pages as one job on the printer (its output file when it has
-// one), laid over the full paper. Returns "" on success, else the reason
-// (the printer could not start, or there was no page to print).
+// Prints the pages as one job on the printer, laid over the full paper.
+// An output file of the printer (Print to File) is printed aside and saved
+// whole with the suite's save (appkit::PrintThroughPrivateFile): a failed
+// print leaves the old file as it was. Returns "" on success, else the
+// reason (the printer could not start, there was no page to print, or the
+// file was not saved: a first line that names it, a blank line and why).
 std::string printPages(QPrinter& printer, const std::vector<RecordedPage>& pages);
 
 // The page rendered into an image of the given pixel size (the preview).

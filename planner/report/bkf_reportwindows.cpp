@@ -659,7 +659,7 @@ void PrintForm::printCommand(int mode) {
             if (lastPages_.empty())
                 setStatus(status);
             else
-                setStatus("Not printed - " + err);
+                setStatus("Not printed - " + err.substr(0, err.find('\n')));
             if (src_.message) src_.message(err, "Print");
         } else {
             if (total.tooNarrow && src_.message) src_.message(kTooNarrowText, kProgramTitle);

@@ -264,7 +264,7 @@ Document* DocManager::CreateDoc(DocTemplate& t, const std::string& path) {
     documents_.push_back(std::move(owned));
     if (!path.empty()) doc.setPath(path);
     if (!doc.InitDoc()) {
-        PostDocError(doc, IdsUnableOpen);
+        if (!doc.initCancelled()) PostDocError(doc, IdsUnableOpen);
         take(doc);
         return nullptr;
     }

@@ -83,6 +83,10 @@ public:
     // document must outlive its views.
     const std::vector<View*>& views() const { return views_; }
 
+    // Sets the document up before it is opened or shown. False discards
+    // it: the manager then says it could not be opened, unless InitDoc
+    // called CancelInit first (the user cancelled the set-up of a new
+    // document, which leaves no document and no message).
     virtual bool InitDoc() { return true; }
     virtual bool Open(int mode) {
         (void)mode;
@@ -104,6 +108,10 @@ public:
     virtual bool CanClose();
     virtual bool Close() { return true; }
 
+    // Marks this InitDoc's false answer as the user's cancel.
+    void CancelInit() { initCancelled_ = true; }
+    bool initCancelled() const { return initCancelled_; }
+
     // Sends a numbered event to every view (but `except`).
     void NotifyViews(int event, long arg = 0, View* except = nullptr);
     // The first view that answers the event with true, else nullptr.
@@ -119,6 +127,7 @@ private:
     std::string title_;
     bool titleSet_ = false;
     bool dirty_ = false;
+    bool initCancelled_ = false;
     DocTemplate* template_ = nullptr;
     DocManager* manager_ = nullptr;
     std::vector<View*> views_;

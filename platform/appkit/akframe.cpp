@@ -10,8 +10,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -21,11 +19,16 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <cerrno>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 #include "akdoc.h"
 #include "akprint.h"
 #include "akui.h"
+#include "fileio.h"
+#include "inifile.h"
 
 namespace appkit {
 
@@ -62,13 +65,17 @@ std::string Application::settingsFile(const std::string& folder, const std::stri
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QDir dir(base + "/" + q(folder));
     dir.mkpath(".");
-    QString path = dir.filePath(q(fileName));
-    if (!QFileInfo::exists(path)) {
-        QString seed = QDir(q(programDir())).filePath(q(fileName));
-        if (QFileInfo(seed).isFile()) QFile::copy(seed, path);
-    }
-    settingsFile_ = path.toStdString();
+    settingsFile_ = dir.filePath(q(fileName)).toStdString();
+    SeedUserSettings(programDir() + "/" + fileName, settingsFile_);
     return settingsFile_;
+}
+
+bool SeedUserSettings(const std::string& installed, const std::string& user) {
+    struct stat st {};
+    if (::lstat(user.c_str(), &st) == 0 || errno != ENOENT) return false;
+    const SettingsFileRead seed = ReadSettingsFile(installed);
+    if (seed.state != SettingsFileRead::Read) return false;
+    return fileio::WriteFileAtomically(user, seed.text).ok();
 }
 
 void Application::FatalError(const std::string& text) {

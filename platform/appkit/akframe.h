@@ -52,8 +52,9 @@ public:
     std::string version(const std::string& key) const;
 
     // The settings file: set explicitly, else per user
-    // $XDG_CONFIG_HOME/<folder>/<fileName>, first copied from the program
-    // folder's file of that name when the user has none yet.
+    // $XDG_CONFIG_HOME/<folder>/<fileName>, first seeded from the program
+    // folder's file of that name when the user has none yet
+    // (SeedUserSettings).
     void setSettingsFile(const std::string& path) { settingsFile_ = path; }
     std::string settingsFile(const std::string& folder, const std::string& fileName);
     const std::string& settingsFile() const { return settingsFile_; }
@@ -89,6 +90,16 @@ private:
     DocManager* docManager_ = nullptr;
     std::unique_ptr<Printer> printer_;
 };
+
+// Makes the user's own settings file `user` a copy of the installed file
+// `installed`, when no entry (not even a link) is at `user`. The installed
+// file is read as every settings file is read (inifile's
+// ReadSettingsFile: never another user's file where other users may
+// write, never one above kMaxSettingsFileSize) and the copy is saved with
+// fileio::WriteFileAtomically. True when the copy was made; a refused,
+// missing or unreadable installed file makes none, so the user's settings
+// start empty and can be saved. Says nothing; never creates folders.
+bool SeedUserSettings(const std::string& installed, const std::string& user);
 
 // The window that hosts one view in the MDI area.
 class MdiChild : public QMdiSubWindow, public CommandTarget {

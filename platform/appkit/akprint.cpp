@@ -1,14 +1,17 @@
 #include "akprint.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "akframe.h"
 #include "akui.h"
+#include "fileio.h"
 
 namespace appkit {
 
@@ -30,15 +33,23 @@ QSize Printer::printableSize() {
     return r.size();
 }
 
-bool Printer::run(QPrinter& device, Printout& printout, int fromPage, int toPage) {
+bool Printer::run(QPrinter& device, Printout& printout, int fromPage, int toPage, const std::string& path) {
     error_.clear();
     pagesPrinted_ = 0;
+    std::string saveError;
+    const std::string named = device.outputFileName().toStdString();
+    const auto print = [&](QPrinter& on) { return printPages(on, printout, fromPage, toPage, named); };
+    if (PrintThroughPrivateFile(device, print, &saveError, path)) return true;
+    if (!saveError.empty()) error_ = saveError;
+    return false;
+}
+
+bool Printer::printPages(QPrinter& device, Printout& printout, int fromPage, int toPage, const std::string& fileName) {
     device.setDocName(QString::fromStdString(printout.title()));
     QPainter painter;
     if (!painter.begin(&device)) {
-        error_ = device.outputFileName().isEmpty()
-                     ? "The printer could not be opened."
-                     : "The file " + device.outputFileName().toStdString() + " could not be written.";
+        error_ = fileName.empty() ? "The printer could not be opened."
+                                  : "The file " + fileName + " could not be written.";
         return false;
     }
     Application* app = Application::instance();
@@ -81,7 +92,67 @@ bool Printer::PrintToPdf(const std::string& path, Printout& printout, int dpi) {
     pdf.setOutputFileName(QString::fromStdString(path));
     pdf.setPageLayout(printer_->pageLayout());
     pdf.setResolution(dpi);
-    return run(pdf, printout, 1, 0);
+    return run(pdf, printout, 1, 0, path);
+}
+
+namespace {
+
+// Whether `bytes` end as the PDF writer ends a file it wrote whole: the
+// offset after "startxref" points at the cross-reference table. The writer
+// counts what it hands on, so a block the disk did not take (no room, a
+// size limit) moves the table away from where the tail says it is.
+bool WrittenWhole(const QByteArray& bytes) {
+    const QByteArray key = "startxref";
+    const qsizetype at = bytes.lastIndexOf(key);
+    if (at < 0 || bytes.size() - at > 64) return false;
+    const QList<QByteArray> tail = bytes.mid(at + key.size()).simplified().split(' ');
+    if (tail.size() != 2 || tail[1] != "%%EOF") return false;
+    bool number = false;
+    const qlonglong offset = tail[0].toLongLong(&number);
+    return number && offset >= 0 && offset < at && bytes.mid(offset, 4) == "xref";
+}
+
+}  // namespace
+
+bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter&)>& print, std::string* saveError,
+                             const std::string& bytesPath) {
+    saveError->clear();
+    const QString named = device.outputFileName();
+    if (named.isEmpty()) return print(device);
+    const std::string path = bytesPath.empty() ? QFile::encodeName(named).toStdString() : bytesPath;
+    const auto unsaved = [&](const std::string& reason) {
+        *saveError = fileio::SaveFailureText("The file " + named.toStdString() + " could not be written.", reason);
+        return false;
+    };
+    // A folder of this process alone (0700): nobody can place a link or a
+    // file where the pages are written.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return unsaved("no private folder for the printed pages (" + folder.errorString().toStdString() + ")");
+    const QString pages = folder.filePath(QStringLiteral("pages.pdf"));
+    // A PDF writer of its own for each print: one that met a failed write
+    // writes nothing ever after.
+    QPrinter file(QPrinter::HighResolution);
+    file.setOutputFormat(QPrinter::PdfFormat);
+    file.setOutputFileName(pages);
+    file.setPageLayout(device.pageLayout());
+    file.setResolution(device.resolution());
+    file.setFullPage(device.fullPage());
+    file.setColorMode(device.colorMode());
+    file.setFontEmbeddingEnabled(device.fontEmbeddingEnabled());
+    file.setPdfVersion(device.pdfVersion());
+    file.setDocName(device.docName());
+    file.setCreator(device.creator());
+    if (!print(file)) return false;
+    QFile written(pages);
+    if (!written.open(QIODevice::ReadOnly))
+        return unsaved("the printed pages could not be read back (" + written.errorString().toStdString() + ")");
+    const QByteArray bytes = written.readAll();
+    if (!WrittenWhole(bytes)) return unsaved("the printed pages were not written whole (is the disk full?)");
+    const fileio::WriteResult saved = fileio::WriteFileAtomically(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!saved.ok()) return unsaved(saved.message);
+    return true;
 }
 
 QImage RenderPage(Printout& printout, int page, QSize printableSize, int dpi, QSize imageSize) {

@@ -60,6 +60,8 @@ public:
     // `errorCaption` and kept in error().
     bool Print(QWidget* owner, Printout& printout, bool prompt, const std::string& errorCaption = "Print Error");
     // Prints to a PDF file at a fixed resolution; no dialog, no message.
+    // The file is saved as PrintThroughPrivateFile saves it; so is the
+    // output file of the printer when one is set (Print).
     bool PrintToPdf(const std::string& path, Printout& printout, int dpi = 600);
     const std::string& error() const { return error_; }
     // The printable extent in device pixels at the printer's resolution.
@@ -67,11 +69,32 @@ public:
     int pagesPrinted() const { return pagesPrinted_; }
 
 private:
-    bool run(QPrinter& device, Printout& printout, int fromPage, int toPage);
+    // `path`: the output file's name as bytes (PrintThroughPrivateFile).
+    bool run(QPrinter& device, Printout& printout, int fromPage, int toPage, const std::string& path = std::string());
+    bool printPages(QPrinter& device, Printout& printout, int fromPage, int toPage, const std::string& fileName);
     std::unique_ptr<QPrinter> printer_;
     std::string error_;
     int pagesPrinted_ = 0;
 };
+
+// Printing into a file the user named (the device's output file): the
+// pages are printed by a PDF writer of their own, set up as the device is
+// (page layout, resolution, colour, names), into a new file in a private
+// folder of this process, and then saved at the named path with
+// fileio::WriteFileAtomically. So a link there is followed only as a save
+// would follow it, and a print that fails part-way, or whose file was not
+// written whole (a full disk: the PDF writer does not notice it), leaves
+// the old file as it was. The device itself is not changed.
+// `print` prints on the printer it is handed and answers whether it did.
+// Answers true when the pages were printed and saved. When `print` fails,
+// false with `*saveError` empty; when the pages could not be saved, false
+// with `*saveError` the text to show: "The file <name> could not be
+// written.", a blank line and the reason (fileio::SaveFailureText). A
+// device without an output file is handed to `print` as it is. `path`,
+// when given, is the named file's path as bytes (a name need not be
+// valid text); else the output file name in the file system's encoding.
+bool PrintThroughPrivateFile(QPrinter& device, const std::function<bool(QPrinter&)>& print, std::string* saveError,
+                             const std::string& path = std::string());
 
 // Renders page `page` of a print-out onto an image of the printable extent
 // (in device pixels of `printableSize` at `dpi`), scaled to `imageSize`.

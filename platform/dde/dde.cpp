@@ -193,6 +193,15 @@ std::size_t CDDEServer::ConversationCount() const {
 }
 
 CDDEServer::Registration CDDEServer::RegisterService(const std::string& name, std::string* reason) {
+    return Listen(name, reason, endpoint::kLockWaitMs, true);
+}
+
+CDDEServer::Registration CDDEServer::RetryService(const std::string& name, std::string* reason) {
+    return Listen(name, reason, 0, false);
+}
+
+CDDEServer::Registration CDDEServer::Listen(const std::string& name, std::string* reason, int lockWaitMs,
+                                            bool activateRunning) {
     std::string path = EndpointPath(name, reason);
     if (path.empty()) return Registration::Failed;
     if (listener_) {
@@ -203,8 +212,10 @@ CDDEServer::Registration CDDEServer::RegisterService(const std::string& name, st
     // gone is taken over; a live owner, even one too busy to answer, keeps
     // it and is asked to come forward.
     auto listener = std::make_unique<EndpointListener>([this](QLocalSocket* sock) { OnNewConnection(sock); });
-    switch (listener->Listen(path, reason)) {
-        case endpoint::Listening::Taken: DdeClientConversation::SendActivate(name); return Registration::AlreadyRunning;
+    switch (listener->Listen(path, reason, lockWaitMs)) {
+        case endpoint::Listening::Taken:
+            if (activateRunning) DdeClientConversation::SendActivate(name);
+            return Registration::AlreadyRunning;
         case endpoint::Listening::Failed: return Registration::Failed;
         case endpoint::Listening::Listening: break;
     }

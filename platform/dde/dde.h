@@ -139,6 +139,13 @@ public:
     // stale endpoint is removed. Failed comes with an error code for
     // dde::ErrorText and a reason (which endpoint, and why it cannot be had).
     Registration RegisterService(const std::string& name, std::string* reason = nullptr);
+    // Tries once more to take the service after a start that could not
+    // (Failed), without waiting for the endpoint's lock: Registered when it
+    // is had now; AlreadyRunning, without asking that server to come
+    // forward, when a live server of this user holds it; Failed, with the
+    // reason, while the lock is held or the endpoint cannot be had. Made
+    // for a timer of the event loop: it never blocks.
+    Registration RetryService(const std::string& name, std::string* reason = nullptr);
     const std::string& GetObjectName() const { return name_; }
 
     // Topic resolution: a new conversation, or none to refuse. The base
@@ -153,6 +160,7 @@ public:
 
 private:
     friend class CDDEConnection;
+    Registration Listen(const std::string& name, std::string* reason, int lockWaitMs, bool activateRunning);
     void OnNewConnection(QLocalSocket* sock);
     void OnReadyRead(DdeChannel* ch);
     void OnDisconnected(DdeChannel* ch);

@@ -14,12 +14,12 @@ EndpointListener::~EndpointListener() {
     if (fd_ >= 0) endpoint::Release(path_, fd_, inode_, device_);
 }
 
-endpoint::Listening EndpointListener::Listen(const std::string& path, std::string* reason) {
+endpoint::Listening EndpointListener::Listen(const std::string& path, std::string* reason, int lockWaitMs) {
     if (fd_ >= 0) {
         if (reason) *reason = "already listening on " + path_;
         return endpoint::Listening::Failed;
     }
-    endpoint::ListenResult r = endpoint::Listen(path);
+    endpoint::ListenResult r = endpoint::Listen(path, lockWaitMs);
     if (r.state != endpoint::Listening::Listening) {
         if (reason) *reason = r.reason;
         return r.state;

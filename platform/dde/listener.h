@@ -33,9 +33,11 @@ public:
     EndpointListener(const EndpointListener&) = delete;
     EndpointListener& operator=(const EndpointListener&) = delete;
 
-    // Listens on `path` (endpoint::Listen): Taken when a live copy holds it;
-    // Failed with `*reason` when it cannot be had or this one listens already.
-    endpoint::Listening Listen(const std::string& path, std::string* reason = nullptr);
+    // Listens on `path` (endpoint::Listen, waiting at most `lockWaitMs` for
+    // its lock): Taken when a live copy holds it; Failed with `*reason` when
+    // it cannot be had or this one listens already.
+    endpoint::Listening Listen(const std::string& path, std::string* reason = nullptr,
+                               int lockWaitMs = endpoint::kLockWaitMs);
     bool IsListening() const { return fd_ >= 0; }
     // Connections closed unanswered because the caller was another user.
     int ForeignCallers() const { return foreign_; }

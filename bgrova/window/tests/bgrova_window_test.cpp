@@ -1408,6 +1408,29 @@ std::vector<int> RangeAt(const std::string& bytes, std::size_t at) {
 
 }  // namespace
 
+// File > New, then Cancel or the close box on the wizard's first page:
+// no document, no view, and no box says anything.
+TEST_F(BatchWindowTest, NewThenCancelInTheWizardLeavesNoDocumentAndSaysNothing) {
+    ASSERT_EQ(Start({}), -1);
+    for (const bool closeBox : {false, true}) {
+        ui.messages.clear();
+        std::vector<std::string> seen;
+        ui.answerDialog([&](Dialog& d) {
+            seen.push_back(d.objectName().toStdString());
+            if (closeBox) return static_cast<int>(IDCANCEL);
+            d.command(IdCancel);
+            return d.result();
+        });
+        ASSERT_TRUE(Enabled(24331));
+        Action(24331)->trigger();
+        EXPECT_EQ(seen, std::vector<std::string>{"dlg5001"}) << closeBox;
+        for (const auto& m : ui.messages) ADD_FAILURE() << "a box said: " << m.text;
+        EXPECT_TRUE(app->manager().documents().empty()) << closeBox;
+        EXPECT_EQ(app->currentDocument(), nullptr);
+        EXPECT_TRUE(app->frame()->children().empty()) << closeBox;
+    }
+}
+
 TEST_F(BatchWindowTest, NewParameterFileThroughTheWholeWizard) {
     using namespace species_ids;
     ASSERT_EQ(Start({}), -1);

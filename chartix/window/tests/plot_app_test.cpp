@@ -491,6 +491,50 @@ TEST(PlotAppStart, ALockHeldByAStoppedCopyDoesNotHoldTheStartUp) {
     ::close(held);
 }
 
+// Started while another process holds the endpoint's lock: the window
+// opens without the service and its status bar says so; once the lock
+// frees, the running window takes the service and a client's plot reaches it.
+TEST(PlotAppStart, TakesTheServiceOnceAHeldLockFrees) {
+    ddetest::UsePrivateRuntimeDir();
+    ScriptedUi ui;
+    const std::string path = dde::EndpointPath("CHARTIX");
+    ASSERT_FALSE(path.empty());
+    const int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto app = std::make_unique<TPlotApp>(kBin);
+    ASSERT_EQ(app->Start(), -1);
+    ASSERT_EQ(app->server(), nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    auto* status = app->frame().statusBar()->findChild<QLabel*>(kServiceStatusName);
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text().toStdString(), kNotReceivingPlots);
+    // Held on: the tries of the event loop leave it so, and never block it.
+    QElapsedTimer t;
+    t.start();
+    QTest::qWait(4 * TPlotApp::kServiceRetryMs);
+    EXPECT_LT(t.elapsed(), 6 * TPlotApp::kServiceRetryMs);
+    EXPECT_EQ(app->server(), nullptr);
+    EXPECT_EQ(status->text().toStdString(), kNotReceivingPlots);
+
+    ::close(held);
+    t.restart();
+    while (!app->server() && t.elapsed() < 10000) QTest::qWait(20);
+    ASSERT_NE(app->server(), nullptr);
+    EXPECT_LE(t.elapsed(), 2 * TPlotApp::kServiceRetryMs);
+    EXPECT_EQ(status->text().toStdString(), kReceivingPlots);
+    AsClient([] {
+        ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);
+        EXPECT_GE(Plot_GetGraphWithTitle(nullptr, "Stand 1"), 0);
+        CleanupPlotDDE(nullptr);
+    });
+    EXPECT_EQ(app->Documents().size(), 1u);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    app.reset();
+    appkit::testing::processEvents();
+}
+
 TEST_F(PlotAppTest, StatusBarShowsTheKeyboardModes) {
     QStatusBar* bar = frame().statusBar();
     const char* names[] = {"indCaps", "indNum", "indScroll", "indOvertype"};

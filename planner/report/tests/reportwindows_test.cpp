@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "aktesting.h"
 #include "bkf_bounds.h"
 #include "bkf_reportqt.h"
@@ -414,6 +417,56 @@ TEST(PrintPreview, EveryPrintToFileAsksAndAReplacedFileIsConfirmed) {
     EXPECT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(p.status()->text(), "Done");
     EXPECT_EQ(pdfFacts(s.pdf()).pages, 2);
+}
+
+// Print to File makes the PDF aside and saves it as every file is saved.
+// Cut short by a full disk (the PDF writer itself never notices), it
+// leaves the old report whole and says why; another user's link in a
+// shared sticky folder is not followed, and what it points at stays.
+TEST(PrintPreview, PrintToFileKeepsTheOldFileAndFollowsOnlyTheLinksASaveFollows) {
+    Sample s;
+    s.polygons(5);
+    PrintForm p(s.forms->sources(), 0, &s.main);
+    const std::string report = s.home.file("report.pdf");
+    bkftest::writeFile(report, "the old report");
+    s.ui.answerMessages({appkit::IDOK});  // replace it
+    {
+        appkit::testing::FileSizeLimit full(4096);
+        s.printTo(p, report);
+    }
+    const std::string head = "The file " + report + " could not be written.";
+    EXPECT_EQ(s.pdf(), "the old report");
+    ASSERT_EQ(s.ui.messages.size(), 2u);
+    EXPECT_EQ(s.ui.messages[1].caption, "Print");
+    // Said by the PDF writer's refusal of the next page, or by the check of
+    // the file it wrote, whichever comes first.
+    EXPECT_EQ(s.ui.messages[1].text.rfind(head, 0), 0u) << s.ui.messages[1].text;
+    EXPECT_EQ(p.status()->text().toStdString(), "Not printed - " + head);
+    // With room, the same print replaces it; nothing is left beside it.
+    s.ui.messages.clear();
+    s.printTo(p, report);
+    EXPECT_EQ(p.status()->text(), "Done");
+    EXPECT_EQ(pdfFacts(s.pdf()).pages, 3);
+    for (const auto& e : std::filesystem::directory_iterator(s.home.path()))
+        EXPECT_TRUE(e.is_directory() || e.path().filename() == "report.pdf") << e.path();
+
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    const std::string shared = s.home.file("shared"), planted = shared + "/report.pdf";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::filesystem::create_symlink(report, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 60433, 60433), 0);
+    s.ui.messages.clear();
+    s.ui.answerMessages({appkit::IDOK});
+    s.printTo(p, planted);
+    ASSERT_EQ(s.ui.messages.size(), 2u);
+    EXPECT_EQ(
+        s.ui.messages[1].text.rfind("The file " + planted + " could not be written.\n\nCannot follow " + planted, 0),
+        0u)
+        << s.ui.messages[1].text;
+    EXPECT_NE(s.ui.messages[1].text.find("another user's link"), std::string::npos);
+    EXPECT_EQ(pdfFacts(s.pdf()).pages, 3);
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
 }
 
 TEST(PrintPreview, PreviewTurnsThroughEverySheet) {

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace appkit::testing {
 
@@ -266,6 +269,25 @@ std::vector<std::string> closeWindowsLeftOpen() {
     }
     processEvents();
     return closed;
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        previous_ = limit.rlim_cur;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    if (set_ && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = static_cast<rlim_t>(previous_);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, previousHandler_);
 }
 
 }  // namespace appkit::testing

@@ -126,4 +126,21 @@ void processEvents();
 // test starts without them; answers the objectNames of those it closed.
 std::vector<std::string> closeWindowsLeftOpen();
 
+// While it lives, no file of this process may grow beyond `bytes`: a write
+// past the limit fails with EFBIG (SIGXFSZ is ignored meanwhile), as a
+// write to a full disk fails. The limit and the signal's handling are set
+// back at its end.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    bool set_ = false;
+    unsigned long long previous_ = 0;
+    void (*previousHandler_)(int) = nullptr;
+};
+
 }  // namespace appkit::testing

@@ -8,9 +8,18 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "aktesting.h"
 #include "appkit.h"
+#include "inifile.h"
 
 using namespace appkit;
 using namespace appkit::testing;
@@ -202,6 +211,106 @@ TEST(Application, SettingsFileIsPerUserAndSeededFromTheProgramFolder) {
     Application other("GROVA");
     other.setSettingsFile("/tmp/x.ini");
     EXPECT_EQ(other.settingsFile("grova", "y.ini"), "/tmp/x.ini");
+}
+
+namespace {
+
+// Runs `act` in a child process as the user `uid` (its own group alone)
+// and returns its exit status (-1 when it did not end normally, 99 when it
+// could not become that user).
+template <typename Act> int AsUser(uid_t uid, Act act) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t group = uid;
+        if (::setgroups(1, &group) != 0 || ::setegid(group) != 0 || ::seteuid(uid) != 0) ::_exit(99);
+        ::_exit(act());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether a user other than root can pass through every folder above `path`.
+bool OthersCanPassAbove(const std::string& path) {
+    for (std::string p = path; p.size() > 1;) {
+        p = p.substr(0, std::max<std::size_t>(1, p.rfind('/')));
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    }
+    return true;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+// The user's settings file starts as a copy of the installed one only when
+// that file would be read as a settings file: not another user's file in a
+// folder of theirs, not one larger than a settings file can be. A refused
+// file is not copied, and the user's own settings can still be saved.
+TEST(Application, SettingsAreSeededOnlyFromAnInstalledFileThatMayBeRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string dir = tmp.path().toStdString();
+    if (!OthersCanPassAbove(dir)) GTEST_SKIP() << "another user cannot reach " << dir << " (TMPDIR)";
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const uid_t user = 60431, other = 60432;
+    const std::string imperial = "[Preferences]\nUnits=IMPERIAL\n";
+    const struct {
+        const char* what;
+        uid_t installer;
+        std::string text;
+        bool seeded;
+    } cases[] = {
+        {"installed by root", 0, imperial, true},
+        {"installed by another user in a folder of theirs", other, imperial, false},
+        {"larger than a settings file", 0, imperial + std::string(kMaxSettingsFileSize, ';'), false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string program = dir + "/program" + std::to_string(n);
+        const std::string home = dir + "/home" + std::to_string(n++);
+        const std::string installed = program + "/wingrova.ini", own = home + "/wingrova.ini";
+        ASSERT_EQ(::mkdir(program.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+        std::ofstream(installed, std::ios::binary) << c.text;
+        ASSERT_EQ(::chmod(installed.c_str(), 0644), 0);
+        ASSERT_EQ(::chown(program.c_str(), c.installer, c.installer), 0);
+        ASSERT_EQ(::chown(installed.c_str(), c.installer, c.installer), 0);
+        ASSERT_EQ(::chown(home.c_str(), user, user), 0);
+
+        EXPECT_EQ(AsUser(user, [&] { return SeedUserSettings(installed, own) ? 0 : 1; }), c.seeded ? 0 : 1);
+        if (c.seeded) {
+            EXPECT_EQ(Slurp(own), c.text);
+            struct stat st {};
+            ASSERT_EQ(::stat(own.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, user);
+        } else {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(own)));
+        }
+        // The user's own choice is saved, and read back as saved.
+        EXPECT_EQ(AsUser(user,
+                         [&] {
+                             SetSettingsNotice([](const std::string&, const std::string&) {});
+                             {
+                                 Profile p("Preferences", own.c_str());
+                                 p.WriteString("Units", "METRIC");
+                                 if (!p.Flush()) return 1;
+                             }
+                             return Profile("Preferences", own.c_str()).GetString("Units") == "METRIC" ? 0 : 2;
+                         }),
+                  0);
+        // A second start copies nothing over the user's file.
+        EXPECT_EQ(AsUser(user, [&] { return SeedUserSettings(installed, own) ? 0 : 1; }), 1);
+        EXPECT_NE(Slurp(own).find("Units=METRIC"), std::string::npos);
+    }
 }
 
 TEST(Application, VersionTexts) {

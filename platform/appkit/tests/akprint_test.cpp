@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPageLayout>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "aktesting.h"
 #include "appkit.h"
@@ -85,6 +91,87 @@ TEST(Printing, PrintGoesThroughTheDialogAndReportsFailures) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Chartix Error");
     EXPECT_NE(ui.messages[0].text.find("could not be written"), std::string::npos);
+}
+
+namespace {
+
+void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+std::string get(const std::string& path) { return readAll(QString::fromStdString(path)).toStdString(); }
+
+}  // namespace
+
+// A print into a file the user named is made aside and saved as every file
+// is. Cut short by a full disk (the PDF writer itself never notices), it
+// leaves the old file whole and says why; PrintToPdf and a print through
+// the printer's output file alike.
+TEST(Printing, APrintCutShortLeavesTheOldFileWhole) {
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("report.pdf").toStdString();
+    for (const bool throughPrint : {false, true}) {
+        SCOPED_TRACE(throughPrint ? "Print" : "PrintToPdf");
+        put(path, "the old report");
+        Printer printer;
+        HalfPages out(3);
+        bool ok = true;
+        {
+            // Room for the old file and a page's start, not for three pages.
+            FileSizeLimit full(4096);
+            if (throughPrint) {
+                printer.qprinter().setOutputFormat(QPrinter::PdfFormat);
+                printer.qprinter().setOutputFileName(QString::fromStdString(path));
+                ok = printer.Print(nullptr, out, false, "GROVA");
+            } else {
+                ok = printer.PrintToPdf(path, out, 300);
+            }
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(out.printed, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(get(path), "the old report");
+        EXPECT_EQ(printer.error(), "The file " + path +
+                                       " could not be written.\n\nThe printed pages were not written whole (is "
+                                       "the disk full?)");
+        // The printer keeps the file the user named.
+        if (throughPrint) EXPECT_EQ(printer.qprinter().outputFileName().toStdString(), path);
+        // With room, the same print replaces it.
+        HalfPages again(3);
+        ASSERT_TRUE(throughPrint ? printer.Print(nullptr, again, false) : printer.PrintToPdf(path, again, 300))
+            << printer.error();
+        EXPECT_EQ(pdfPageCount(readAll(QString::fromStdString(path))), 3);
+    }
+    EXPECT_EQ(ui.messages.size(), 1u);  // Print's failure box
+    // Nothing of the prints is left beside the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"report.pdf"});
+}
+
+// A link at the named path is followed only as a save follows it: another
+// user's link in a shared sticky folder is refused and its target left
+// alone; the user's own link there leads the print to its target and stays.
+TEST(Printing, APrintToAFileFollowsOnlyTheLinksASaveFollows) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    QTemporaryDir dir;
+    const std::string shared = dir.filePath("shared").toStdString(), mine = dir.filePath("mine.pdf").toStdString();
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    put(mine, "the user's report");
+    const std::string planted = shared + "/report.pdf", own = shared + "/own.pdf";
+    std::filesystem::create_symlink(mine, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 60433, 60433), 0);
+    Printer printer;
+    HalfPages out(1);
+    EXPECT_FALSE(printer.PrintToPdf(planted, out, 300));
+    EXPECT_EQ(printer.error().rfind("The file " + planted + " could not be written.\n\nCannot follow " + planted, 0),
+              0u)
+        << printer.error();
+    EXPECT_NE(printer.error().find("another user's link"), std::string::npos) << printer.error();
+    EXPECT_EQ(get(mine), "the user's report");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+
+    std::filesystem::create_symlink(mine, own);
+    ASSERT_TRUE(printer.PrintToPdf(own, out, 300)) << printer.error();
+    EXPECT_EQ(pdfPageCount(readAll(QString::fromStdString(mine))), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(own));
 }
 
 TEST(Printing, RenderPageScalesThePrintableAreaOntoTheImage) {

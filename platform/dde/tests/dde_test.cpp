@@ -11,8 +11,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -370,6 +372,28 @@ TEST_F(DdeTest, SecondStartActivatesTheFirst) {
     EchoServer second(&log_);
     EXPECT_EQ(second.RegisterService("DDETEST"), CDDEServer::Registration::AlreadyRunning);
     EXPECT_EQ(OnServer([this] { return log_.activates; }), 1);
+}
+
+// Trying again for a service never waits: while another process holds the
+// endpoint's lock it fails at once; a live server that holds the service
+// is left alone (not asked to come forward); once that server ends, the
+// service is taken.
+TEST_F(DdeTest, ARetryNeverWaitsLeavesALiveServerAloneAndTakesTheServiceWhenFree) {
+    EchoServer later(&log_);
+    const std::string path = dde::EndpointPath("DDETEST");
+    const int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(later.RetryService("DDETEST"), CDDEServer::Registration::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    ::close(held);
+
+    EXPECT_EQ(later.RetryService("DDETEST"), CDDEServer::Registration::AlreadyRunning);
+    EXPECT_EQ(OnServer([this] { return log_.activates; }), 0);
+    worker_->Run([this] { server_.reset(); });
+    EXPECT_EQ(later.RetryService("DDETEST"), CDDEServer::Registration::Registered);
+    EXPECT_EQ(later.GetObjectName(), "DDETEST");
 }
 
 TEST(DdeEndpoint, StaleEndpointIsReplaced) {
