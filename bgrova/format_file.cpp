@@ -190,10 +190,333 @@ struct Placed {
     ColumnRange range;
 };
 
+// The blanks of a keyword line (those sscanf's "%s" and " " pass over).
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 bool BlankRest(const char* rest) {
     for (; *rest; ++rest)
-        if (!std::isspace(static_cast<unsigned char>(*rest))) return false;
+        if (!IsBlank(*rest)) return false;
     return true;
+}
+
+// A number of a keyword line held whole: beyond this it is only "too
+// large", never a number of 32 bits wrapped round ("4294967352" is not 56).
+constexpr long long kBeyondEveryLimit = 1LL << 40;
+
+// A keyword line read as "keyword [number [- number]]": blanks before each
+// part, a sign before a number, and the dash (blanks around it optional).
+struct KeywordLine {
+    std::string token;                // the keyword (at most 254 characters)
+    int parts = 0;                    // 0 (blank), 1 keyword, 2 and a number, 3 and a range
+    long long first = 0, second = 0;  // within +-kBeyondEveryLimit
+    std::size_t afterToken = 0;       // where the keyword ends
+    std::size_t afterRange = 0;       // where the second number ends
+};
+
+// A signed run of digits at text[i...]; false (i unchanged) when none.
+bool ReadWholeNumber(const std::string& text, std::size_t& i, long long& value) {
+    std::size_t k = i;
+    while (k < text.size() && IsBlank(text[k])) ++k;
+    bool negative = false;
+    if (k < text.size() && (text[k] == '-' || text[k] == '+')) negative = text[k++] == '-';
+    const std::size_t digits = k;
+    long long v = 0;
+    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
+        v = std::min(v * 10 + (text[k] - '0'), kBeyondEveryLimit);
+    if (k == digits) return false;
+    value = negative ? -v : v;
+    i = k;
+    return true;
+}
+
+KeywordLine ReadKeywordLine(const std::string& text) {
+    KeywordLine l;
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const std::size_t begin = i;
+    while (i < text.size() && !IsBlank(text[i]) && i - begin < 254) ++i;
+    if (i == begin) return l;
+    l.token = text.substr(begin, i - begin);
+    l.afterToken = i;
+    l.parts = 1;
+    if (!ReadWholeNumber(text, i, l.first)) return l;
+    l.parts = 2;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i >= text.size() || text[i] != '-') return l;
+    ++i;
+    if (!ReadWholeNumber(text, i, l.second)) return l;
+    l.parts = 3;
+    l.afterRange = i;
+    return l;
+}
+
+// The keywords that take one number: SKIP and the two VRAF types.
+enum NumberKeyword { kSkip, kVrafEdgeType, kVrafCoverType, kNoNumberKeyword };
+
+NumberKeyword NumberKeywordOf(const char* token) {
+    if (StartsWith(token, "SKIP")) return kSkip;
+    if (StartsWith(token, "VRAF_EDGE_TPYE")) return kVrafEdgeType;
+    if (StartsWith(token, "VRAF_CC_TPYE")) return kVrafCoverType;
+    return kNoNumberKeyword;
+}
+
+// The widest column of a line and the most lines SKIP passes over (the
+// field is 16 bits).
+constexpr long long kLastColumn = 255;
+constexpr long long kMostSkipped = 32767;
+
+// The reading of one format file: the settings it fills, where its
+// messages go, and what the lines read so far gave.
+class FormatFileReader {
+public:
+    FormatFileReader(const std::string& path, BatchRcd& s, bool window, std::string* windowMessages)
+        : path_(path), s_(s), window_(window), windowMessages_(windowMessages) {}
+
+    // The steps of reading the file, in order.
+    void StartErrorFile();
+    void ClearSpeciesRanges();
+    void ReadLines(std::FILE* in);
+    bool Finish(FormatRefusal* refused);
+
+private:
+    // One line's steps, tried in order until one takes the line.
+    struct Line {
+        const std::string& text;
+        bool cut;
+        KeywordLine words;
+    };
+    bool SkipNonText(const Line& l);
+    bool PassBlank(const Line& l);
+    bool TakeNumber(const Line& l);
+    bool TakeOutput(const Line& l);
+    bool TakeRange(const Line& l);
+    using LineStep = bool (FormatFileReader::*)(const Line&);
+    static constexpr LineStep kLineSteps[] = {&FormatFileReader::SkipNonText, &FormatFileReader::PassBlank,
+                                              &FormatFileReader::TakeNumber, &FormatFileReader::TakeOutput,
+                                              &FormatFileReader::TakeRange};
+
+    void Report(const std::string& text);
+    void RangeError(const char* what, const std::string& token) {
+        Report(BatchFormat("Error: format file specifies %s for %s", what, token.c_str()));
+    }
+    void Warn(const std::string& why) { Report("Warning: format file " + why); }
+    void WarnIfCut(const Line& l) {
+        if (l.cut) Warn("line is longer than 254 characters; only its first 254 were read");
+    }
+    void WarnOfOverlaps(const std::string& token, const ColumnRange& range, long source);
+
+    const std::string& path_;
+    BatchRcd& s_;
+    bool window_;
+    std::string* windowMessages_;
+    ErrorLog log_;
+    long number_ = 0;        // the line being read, 1-based
+    long keywordLines_ = 0;  // lines taken as written or with a warning
+    bool sawOutput_ = false;
+    // The columns a keyword alone repeats: those of the last range line
+    // that was taken (a refused line gives none), and that line.
+    ColumnRange last_ = kUnusedRange;
+    long lastLine_ = 0;
+    std::vector<Placed> placed_;  // the ranges this file gave, in force
+    long numberLines_[3] = {};    // the lines that gave SKIP and the two types
+};
+
+// Every message names the format file and the line.
+void FormatFileReader::Report(const std::string& text) {
+    const std::string full = text + BatchFormat(" (line %ld of \"%s\")\n", number_, path_.c_str());
+    if (window_) {
+        if (windowMessages_) *windowMessages_ += full;
+    } else {
+        log_.Message(full, -1, std::string());
+        s_.run_ok = 0;
+    }
+}
+
+void FormatFileReader::StartErrorFile() {
+    if (window_) return;
+    s_.run_ok = 1;
+    OpenErrorFile(log_, s_, s_.error_file_on != 0, path_, std::string(), false, true);
+}
+
+void FormatFileReader::ClearSpeciesRanges() {
+    for (int i = 0; i < BATCH_SPECIES_SLOTS; ++i) {
+        s_.SPECIES[i] = kUnusedRange;
+        s_.SITE_INDEX[i] = kUnusedRange;
+        s_.SPECCOMP[i] = kUnusedRange;
+        s_.HEIGHT[i] = kUnusedRange;
+    }
+    s_.site_index_given = 0;
+}
+
+void FormatFileReader::ReadLines(std::FILE* in) {
+    std::string text;
+    TextLineReader reader(in, 254);
+    while (reader.Next(text)) {
+        ++number_;
+        const Line line{text, reader.Cut(), ReadKeywordLine(text)};
+        for (LineStep step : kLineSteps)
+            if ((this->*step)(line)) break;
+    }
+}
+
+// A line of bytes no text line holds (a binary file's).
+bool FormatFileReader::SkipNonText(const Line& l) {
+    if (!NotText(l.text)) return false;
+    Warn("line is not a keyword line; it was skipped");
+    return true;
+}
+
+bool FormatFileReader::PassBlank(const Line& l) {
+    if (l.words.parts > 0) return false;
+    WarnIfCut(l);
+    return true;
+}
+
+// SKIP and the two VRAF types take the line's first number. SKIP must be
+// a count of lines the field holds; the types outside their values take
+// their defaults, as they always did.
+bool FormatFileReader::TakeNumber(const Line& l) {
+    const char* token = l.words.token.c_str();
+    const NumberKeyword which = NumberKeywordOf(token);
+    if (which == kNoNumberKeyword) return false;
+    if (l.words.parts < 2) {
+        Warn(BatchFormat("line for %s has no number; it was skipped", Shown(token).c_str()));
+        return true;
+    }
+    const long long a = l.words.first;
+    switch (which) {
+        case kSkip:
+            if (a < 0 || a > kMostSkipped) {
+                RangeError(BatchFormat("a count out of bounds (0 to %lld)", kMostSkipped).c_str(), Shown(token));
+                return true;
+            }
+            s_.SKIP = static_cast<std::int16_t>(a);
+            break;
+        case kVrafEdgeType: s_.VRAF_EDGE_TPYE = static_cast<std::int16_t>(a < 0 || a > 2 ? 2 : a); break;
+        case kVrafCoverType: s_.VRAF_CC_TPYE = static_cast<std::int16_t>(a < 0 || a > 1 ? 0 : a); break;
+        case kNoNumberKeyword: break;
+    }
+    if (numberLines_[which] != 0)
+        Warn(BatchFormat("gives %s again (line %ld gave it); the number of this line is used", Shown(token).c_str(),
+                         numberLines_[which]));
+    numberLines_[which] = number_;
+    ++keywordLines_;
+    WarnIfCut(l);
+    return true;
+}
+
+// An OUTPUT_ line: the first clears the output choices, each adds its own.
+bool FormatFileReader::TakeOutput(const Line& l) {
+    const char* token = l.words.token.c_str();
+    if (!StartsWith(token, "OUTPUT_")) return false;
+    if (!sawOutput_) {
+        sawOutput_ = true;
+        s_.output_layout_flags = 0;
+        s_.sinfo_flags = 0;
+        s_.sinfo_stand_flags = 0;
+        s_.sinfo_species_flags = 0;
+        s_.column_count = 0;
+        s_.table_start = 0;
+        s_.table_end = 350;
+        s_.table_step = 10;
+    }
+    bool known = true;
+    if (!OutputKeyword(token, s_, known)) {
+        Warn(BatchFormat("line for %s finds the output's %d columns taken; it was skipped", Shown(token).c_str(),
+                         BATCH_MAX_COLUMNS));
+    } else if (!known) {
+        Warn(BatchFormat("keyword %s is unknown; the line was skipped", Shown(token).c_str()));
+    } else {
+        ++keywordLines_;
+        WarnIfCut(l);
+    }
+    return true;
+}
+
+// A field's "start - end" columns, or a keyword alone taking those of the
+// last range line taken.
+bool FormatFileReader::TakeRange(const Line& l) {
+    const char* token = l.words.token.c_str();
+    const int got = l.words.parts;
+    const long long a = l.words.first, b = l.words.second;
+    ColumnRange range = last_;
+    long source = lastLine_;
+    if (got == 3) {
+        if (b < a) {
+            RangeError("end before start", token);
+            return true;
+        }
+        if (b > kLastColumn || a < 1) {
+            RangeError("range out of bounds", token);
+            return true;
+        }
+        range = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)};
+        source = number_;
+    }
+    const int entry = EntryOf(token);
+    if (!RangeField(token, s_, 0)) {
+        Warn(BatchFormat("keyword %s is unknown; the line was skipped", Shown(token).c_str()));
+        return true;
+    }
+    if (entry < 0) {
+        RangeError("range out of bounds", token);
+        return true;
+    }
+    // A keyword alone repeats the columns of the last line taken;
+    // anything else than "start - end" after it is not read as columns.
+    if (got == 2 || (got == 1 && !BlankRest(l.text.c_str() + l.words.afterToken))) {
+        Warn(BatchFormat("line for %s does not read \"start - end\"; it was skipped", Shown(token).c_str()));
+        return true;
+    }
+    ColumnRange* field = RangeField(token, s_, entry);
+    *field = range;
+    if (StartsWith(token, "SITE_INDEX")) s_.site_index_given = 1;
+    ++keywordLines_;
+    if (got == 3) {
+        last_ = range;
+        lastLine_ = number_;
+        if (!BlankRest(l.text.c_str() + l.words.afterRange))
+            Warn(BatchFormat("line for %s has more after \"start - end\"; only columns %lld - %lld were read",
+                             Shown(token).c_str(), a, b));
+    }
+    // A field given twice keeps the later columns; its earlier ones are no
+    // longer in force, so they overlap nothing.
+    const auto again = std::find_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.field == field; });
+    if (again != placed_.end()) {
+        Warn(BatchFormat("gives the columns of %s again (line %ld gave them); those of this line are used",
+                         Shown(token).c_str(), again->line));
+        placed_.erase(again);
+    }
+    WarnOfOverlaps(Shown(token), range, source);
+    placed_.push_back(Placed{field, number_, source, Shown(token), range});
+    WarnIfCut(l);
+    return true;
+}
+
+// Ranges that overlap (touching at one column too) read the same
+// characters as two fields; a keyword alone shares the columns it repeats
+// on purpose.
+void FormatFileReader::WarnOfOverlaps(const std::string& token, const ColumnRange& range, long source) {
+    if (!range.used) return;
+    for (const Placed& p : placed_)
+        if (p.range.used && p.source != source && p.range.start <= range.end && range.start <= p.range.end)
+            Warn(BatchFormat("columns %d - %d of %s overlap columns %d - %d of %s on line %ld", range.start + 1,
+                             range.end + 1, token.c_str(), p.range.start + 1, p.range.end + 1, p.token.c_str(),
+                             p.line));
+}
+
+bool FormatFileReader::Finish(FormatRefusal* refused) {
+    if (keywordLines_ == 0) {
+        const std::string why = "the format file \"" + path_ + "\" holds no keyword line; the run is refused";
+        if (refused) *refused = FormatRefusal{true, why};
+        if (!window_) {
+            log_.Message("Error: " + why + "\n", -1, std::string());
+            s_.run_ok = 0;
+        }
+    }
+    if (log_.IsOpen()) log_.Close();
+    if (sawOutput_ && s_.output_format != OUTPUT_FORMAT_TIMBER_SUPPLY) s_.output_format = OUTPUT_FORMAT_CUSTOM;
+    return keywordLines_ > 0;
 }
 
 }  // namespace
@@ -206,179 +529,9 @@ bool ReadFormatFile(const std::string& path, BatchRcd& s, bool window, std::stri
         return false;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, &std::fclose);
-
-    ErrorLog log;
-    if (!window) {
-        s.run_ok = 1;
-        OpenErrorFile(log, s, s.error_file_on != 0, path, std::string(), false, true);
-    }
-    long number = 0;  // the line being read, 1-based
-    // Every message names the format file and the line.
-    auto report = [&](const std::string& text) {
-        const std::string full = text + BatchFormat(" (line %ld of \"%s\")\n", number, path.c_str());
-        if (window) {
-            if (windowMessages) *windowMessages += full;
-        } else {
-            log.Message(full, -1, std::string());
-            s.run_ok = 0;
-        }
-    };
-    auto rangeError = [&](const char* what, const char* token) {
-        report(BatchFormat("Error: format file specifies %s for %s", what, token));
-    };
-    auto skipped = [&](const std::string& why) { report("Warning: format file " + why); };
-
-    for (int i = 0; i < BATCH_SPECIES_SLOTS; ++i) {
-        s.SPECIES[i] = kUnusedRange;
-        s.SITE_INDEX[i] = kUnusedRange;
-        s.SPECCOMP[i] = kUnusedRange;
-        s.HEIGHT[i] = kUnusedRange;
-    }
-    s.site_index_given = 0;
-
-    bool sawOutput = false;
-    long keywordLines = 0;  // lines taken as written or with a warning
-    // The columns a keyword alone repeats: those of the last range line
-    // that was taken (a refused line gives none), and that line.
-    ColumnRange last = kUnusedRange;
-    long lastLine = 0;
-    std::vector<Placed> placed;  // the ranges this file gave, in force
-    long numberLines[3] = {};    // the lines that gave SKIP and the two types
-    std::string line;
-    TextLineReader reader(in, 254);
-    while (reader.Next(line)) {
-        ++number;
-        const bool cut = reader.Cut();
-        auto readWhole = [&] {
-            if (cut) skipped("line is longer than 254 characters; only its first 254 were read");
-        };
-        if (NotText(line)) {
-            skipped("line is not a keyword line; it was skipped");
-            continue;
-        }
-        char token[255] = {};
-        int a = 0, b = 0, used = 0, after = 0;
-        const int got = std::sscanf(line.c_str(), "%254s%n %d - %d%n", token, &used, &a, &b, &after);
-        if (got < 1) {
-            readWhole();
-            continue;
-        }
-        const bool bare = got == 1 && BlankRest(line.c_str() + used);
-
-        if (StartsWith(token, "SKIP") || StartsWith(token, "VRAF_EDGE_TPYE") || StartsWith(token, "VRAF_CC_TPYE")) {
-            if (got < 2) {
-                skipped(BatchFormat("line for %s has no number; it was skipped", Shown(token).c_str()));
-                continue;
-            }
-            const int which = StartsWith(token, "SKIP") ? 0 : StartsWith(token, "VRAF_EDGE_TPYE") ? 1 : 2;
-            if (which == 0)
-                s.SKIP = static_cast<std::int16_t>(a);
-            else if (which == 1)
-                s.VRAF_EDGE_TPYE = static_cast<std::int16_t>(a < 0 || a > 2 ? 2 : a);
-            else
-                s.VRAF_CC_TPYE = static_cast<std::int16_t>(a < 0 || a > 1 ? 0 : a);
-            if (numberLines[which] != 0)
-                skipped(BatchFormat("gives %s again (line %ld gave it); the number of this line is used",
-                                    Shown(token).c_str(), numberLines[which]));
-            numberLines[which] = number;
-            ++keywordLines;
-            readWhole();
-            continue;
-        }
-        if (StartsWith(token, "OUTPUT_")) {
-            if (!sawOutput) {
-                sawOutput = true;
-                s.output_layout_flags = 0;
-                s.sinfo_flags = 0;
-                s.sinfo_stand_flags = 0;
-                s.sinfo_species_flags = 0;
-                s.column_count = 0;
-                s.table_start = 0;
-                s.table_end = 350;
-                s.table_step = 10;
-            }
-            bool known = true;
-            if (!OutputKeyword(token, s, known)) {
-                skipped(BatchFormat("line for %s finds the output's %d columns taken; it was skipped",
-                                    Shown(token).c_str(), BATCH_MAX_COLUMNS));
-            } else if (!known) {
-                skipped(BatchFormat("keyword %s is unknown; the line was skipped", Shown(token).c_str()));
-            } else {
-                ++keywordLines;
-                readWhole();
-            }
-            continue;
-        }
-
-        ColumnRange range = last;
-        long source = lastLine;
-        if (got == 3) {
-            if (b < a) {
-                rangeError("end before start", token);
-                continue;
-            }
-            if (b > 255 || a < 1) {
-                rangeError("range out of bounds", token);
-                continue;
-            }
-            range = ColumnRange{1, static_cast<std::int16_t>(a - 1), static_cast<std::int16_t>(b - 1)};
-            source = number;
-        }
-        const int entry = EntryOf(token);
-        if (!RangeField(token, s, 0)) {
-            skipped(BatchFormat("keyword %s is unknown; the line was skipped", Shown(token).c_str()));
-            continue;
-        }
-        if (entry < 0) {
-            rangeError("range out of bounds", token);
-            continue;
-        }
-        // A keyword alone repeats the columns of the last line taken;
-        // anything else than "start - end" after it is not read as columns.
-        if (got == 2 || (got == 1 && !bare)) {
-            skipped(BatchFormat("line for %s does not read \"start - end\"; it was skipped", Shown(token).c_str()));
-            continue;
-        }
-        ColumnRange* field = RangeField(token, s, entry);
-        *field = range;
-        if (StartsWith(token, "SITE_INDEX")) s.site_index_given = 1;
-        ++keywordLines;
-        if (got == 3) {
-            last = range;
-            lastLine = number;
-            if (!BlankRest(line.c_str() + after))
-                skipped(BatchFormat("line for %s has more after \"start - end\"; only columns %d - %d were read",
-                                    Shown(token).c_str(), a, b));
-        }
-        // A field given twice keeps the later columns; ranges that overlap
-        // read the same characters as two fields (a keyword alone shares
-        // the columns it repeats on purpose).
-        const auto again = std::find_if(placed.begin(), placed.end(),
-                                        [&](const Placed& p) { return p.field == field; });
-        if (again != placed.end()) {
-            skipped(BatchFormat("gives the columns of %s again (line %ld gave them); those of this line are used",
-                                Shown(token).c_str(), again->line));
-            placed.erase(again);
-        }
-        if (range.used)
-            for (const Placed& p : placed)
-                if (p.range.used && p.source != source && p.range.start <= range.end && range.start <= p.range.end)
-                    skipped(BatchFormat("columns %d - %d of %s overlap columns %d - %d of %s on line %ld",
-                                        range.start + 1, range.end + 1, Shown(token).c_str(), p.range.start + 1,
-                                        p.range.end + 1, p.token.c_str(), p.line));
-        placed.push_back(Placed{field, number, source, Shown(token), range});
-        readWhole();
-    }
-
-    if (keywordLines == 0) {
-        const std::string why = "the format file \"" + path + "\" holds no keyword line; the run is refused";
-        if (refused) *refused = FormatRefusal{true, why};
-        if (!window) {
-            log.Message("Error: " + why + "\n", -1, std::string());
-            s.run_ok = 0;
-        }
-    }
-    if (log.IsOpen()) log.Close();
-    if (sawOutput && s.output_format != OUTPUT_FORMAT_TIMBER_SUPPLY) s.output_format = OUTPUT_FORMAT_CUSTOM;
-    return keywordLines > 0;
+    FormatFileReader reader(path, s, window, windowMessages);
+    reader.StartErrorFile();
+    reader.ClearSpeciesRanges();
+    reader.ReadLines(in);
+    return reader.Finish(refused);
 }

@@ -364,6 +364,15 @@ TEST(FormatFileTest, ConflictsAreReadWithAWordNamingBothLines) {
          {"columns 61 - 64 of AGE overlap columns 61 - 64 of UTIL on line 1",
           "gives the columns of UTIL again (line 1 gave them); those of this line are used"},
          {2, 3}},
+        // Ranges that touch share a column.
+        {"SPECIES1 10 - 12\nSPECCOMP1 12 - 14\n",
+         {"columns 12 - 14 of SPECCOMP1 overlap columns 10 - 12 of SPECIES1 on line 1"},
+         {2}},
+        // A field given again over its own earlier columns: those are no
+        // longer in force, so nothing overlaps.
+        {"UTIL 61 - 64\nUTIL 62 - 66\n",
+         {"gives the columns of UTIL again (line 1 gave them); those of this line are used"},
+         {2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -399,6 +408,72 @@ TEST(FormatFileTest, ConflictsAreReadWithAWordNamingBothLines) {
     ASSERT_TRUE(ReadFormatFile(fmt, s, true, nullptr));
     const ColumnRange util = s.UTIL;
     EXPECT_EQ(util.start, 69);
+}
+
+// A column number or a SKIP count beyond its range is refused with its
+// line, with a window and without; a number beyond 32 bits is never read
+// as the number it wraps round to (4294967352 is not 56, 4294967298 not 2).
+TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
+    TempDir dir;
+    const std::string fmt = (dir / "f.fmt").string();
+    const std::string countError = "a count out of bounds (0 to 32767) for SKIP";
+    struct Case {
+        const char* line;
+        std::string error;  // "" when the line is taken
+        std::int16_t skip;  // SKIP afterwards (3 before)
+    } cases[] = {
+        {"TRT 4294967352 - 4294967355", "range out of bounds for TRT", 3},
+        {"TRT 56 - 4294967355", "range out of bounds for TRT", 3},
+        {"TRT -4294967295 - 3", "range out of bounds for TRT", 3},
+        {"TRT 18446744073709551672 - 18446744073709551675", "range out of bounds for TRT", 3},
+        {"TRT 256 - 256", "range out of bounds for TRT", 3},
+        {"TRT 255 - 255", "", 3},
+        {"SKIP 4294967298", countError, 3},
+        {"SKIP -5", countError, 3},
+        {"SKIP 32768", countError, 3},
+        {"SKIP 18446744073709551618", countError, 3},
+        {"SKIP 32767", "", 32767},
+        {"SKIP 0", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(fmt, std::string("AGE 1 - 3\n") + c.line + "\n");
+        const std::string want = c.error.empty()
+                                     ? std::string()
+                                     : "Error: format file specifies " + c.error + " (line 2 of \"" + fmt + "\")";
+        BatchRcd w = MakeDefaultBatchRcd();
+        w.SKIP = 3;
+        std::string messages;
+        ASSERT_TRUE(ReadFormatFile(fmt, w, true, &messages));
+        EXPECT_EQ(messages, want.empty() ? want : want + "\n");
+        const std::int16_t skip = w.SKIP;
+        const ColumnRange trt = w.TRT;
+        EXPECT_EQ(skip, c.skip);
+        EXPECT_EQ(trt.used, std::string(c.line) == "TRT 255 - 255" ? 1 : 0);
+
+        BatchRcd s = MakeDefaultBatchRcd();
+        s.SKIP = 3;
+        std::strcpy(s.input_path, "in.dat");
+        std::strcpy(s.output_path, "out.dat");
+        const std::string err = (dir / "out.err").string();
+        std::strcpy(s.error_path, err.c_str());
+        s.error_file_on = 1;
+        ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
+        const std::string log = ReadAll(err), banner = "   Error file: " + err + "\r\n\r\n";
+        ASSERT_NE(log.find(banner), std::string::npos);
+        EXPECT_EQ(log.substr(log.find(banner) + banner.size()), want.empty() ? want : want + "\r\n");
+        const std::int16_t ok = s.run_ok, skipped = s.SKIP;
+        EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
+        EXPECT_EQ(skipped, c.skip);
+    }
+    // The VRAF types beyond 32 bits take their defaults, as any number
+    // outside their values does (4294967297 is not 1).
+    WriteFile(fmt, "VRAF_EDGE_TPYE 4294967297\nVRAF_CC_TPYE 4294967297\n");
+    BatchRcd v = MakeDefaultBatchRcd();
+    ASSERT_TRUE(ReadFormatFile(fmt, v, true, nullptr));
+    const std::int16_t edge = v.VRAF_EDGE_TPYE, cover = v.VRAF_CC_TPYE;
+    EXPECT_EQ(edge, 2);
+    EXPECT_EQ(cover, 0);
 }
 
 // Bytes and lengths at the edges of a keyword line: a tab separates words,

@@ -241,6 +241,30 @@ TEST(TextLineReaderTest, TheFirstLineStartsAfterAByteOrderMark) {
     std::filesystem::remove(path);
 }
 
+// A byte-order mark is passed over only at the start of the file: a reader
+// started at a later line that begins with those bytes (a worker's share)
+// reads them as the one-process reader does, as part of the line.
+TEST(TextLineReaderTest, AShareStartingAtALineThatBeginsWithAMarkKeepsIt) {
+    const std::string path = (std::filesystem::temp_directory_path() / "bgrova_text_lines_share.txt").string();
+    std::ofstream(path, std::ios::binary) << "a\n\xEF\xBB\xBF"
+                                             "b\nc\n";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::fseeko(f, 2, SEEK_SET), 0);
+    TextLineReader reader(f, 100, 2);
+    std::string line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line,
+              "\xEF\xBB\xBF"
+              "b");
+    EXPECT_EQ(reader.LineStart(), 2u);
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "c");
+    EXPECT_EQ(reader.LineStart(), 7u);
+    std::fclose(f);
+    std::filesystem::remove(path);
+}
+
 // A reader started at the offset where a line starts reads the lines from
 // that one on, whatever the line ends (the worker processes start there).
 TEST(TextLineReaderTest, ReadingOnFromALineStart) {

@@ -67,6 +67,9 @@ TEST(CParse, AtofTakesTheLeadingNumber) {
     EXPECT_DOUBLE_EQ(atofC(static_cast<const char*>(nullptr)), 0.0);
     EXPECT_EQ(atolC(" 42 trees"), 42);
     EXPECT_EQ(atolC("x"), 0);
+    // Base 10 always: a leading zero is no octal mark, "0x" no hex one.
+    EXPECT_EQ(atolC("010"), 10);
+    EXPECT_EQ(atolC("0x1A"), 0);
 }
 
 // What a user may type, read as written or refused: the same under C and
