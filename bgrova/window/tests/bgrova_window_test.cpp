@@ -424,7 +424,8 @@ TEST_F(BatchWindowTest, AWindowRunUnderTheTurkishLocaleWritesTheWindowlessBytes)
                             "MIX01    fd   60 Hw   30 cw   10   30          P  1600             25.0 C\n"
                             "MIX03    sw   70 pL   30           18          P  1600             40.0 i\n"
                             "PLI01    pli 100                   18          N  6000             22.0 I\n"
-                            "CWI01    cw  100                   20          P  1400              3.0 i\n";
+                            "CWI01    cw  100                   20          P  1400              3.0 i\n"
+                            "LW01     Lw  100                   20          P  1400              5.0 I\n";
     const std::string gvx = WriteGvx("turkish", true, input);
     const appkit::testing::StartUpNumbers got = appkit::testing::NumbersAtStartUpIn(
         turkish, kBin + "/bgrova", {gvx}, dir, {"APPKIT_INSTANCE_TAG=turkish-" + std::to_string(::getpid())});
@@ -440,6 +441,8 @@ TEST_F(BatchWindowTest, AWindowRunUnderTheTurkishLocaleWritesTheWindowlessBytes)
     const std::string out = ReadFile(dir + "/turkish.out");
     for (const char* name : {"COASTAL DOUGLAS-FIR", "INTERIOR DOUGLAS-FIR", "LODGEPOLE PINE", "WHITE SPRUCE"})
         EXPECT_NE(out.find(name), std::string::npos) << name << "\n" << out.substr(0, 3000);
+    // Larch grows on interior Douglas-fir's volume curve.
+    EXPECT_NE(out.find("100% WESTERN LARCH (V/H curve = Fdi)"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(dir + "/turkish.err").find("No Site Index curve mapping"), std::string::npos);
     EXPECT_EQ(windowOut, out);
     EXPECT_EQ(windowErr, ReadFile(dir + "/turkish.err"));
