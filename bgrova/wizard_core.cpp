@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "aktext.h"
 #include "batch_text.h"
 
 namespace {
@@ -61,21 +62,12 @@ bool IsColumnPage(int pageId) {
 
 // --- number fields and column ranges ---------------------------------------------------
 
-int ReadIntField(const std::string& full, int& value) {
-    const std::string text = full.substr(0, 256);
-    if (text.empty()) {
-        value = 0;
-        return FIELD_EMPTY;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str()) {
-        value = 0;
-        return FIELD_OTHER;
-    }
-    value = static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
-    return *end == '\0' ? FIELD_NUMBER : FIELD_OTHER;
+int ReadIntField(const std::string& text, int& value, std::string* reason) {
+    const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(text, INT_MIN, INT_MAX);
+    value = n.ok ? static_cast<int>(n.value) : 0;
+    if (n.blank) return FIELD_EMPTY;
+    if (!n.ok && reason) *reason = n.reason;
+    return n.ok ? FIELD_NUMBER : FIELD_OTHER;
 }
 
 std::string WriteIntField(int value) { return value <= 0 ? std::string() : std::to_string(value); }

@@ -42,13 +42,15 @@ inline constexpr const char* COLUMN_CAPTION = "Invalid value";
 inline constexpr const char* OVERLAP_CAPTION = "Invalid values";
 
 // ReadIntField's results.
-inline constexpr int FIELD_OTHER = 0;   // characters follow the number
+inline constexpr int FIELD_OTHER = 0;   // no whole number: the value is 0
 inline constexpr int FIELD_NUMBER = 1;  // the whole text is a number
-inline constexpr int FIELD_EMPTY = 2;   // empty: the value is 0
+inline constexpr int FIELD_EMPTY = 2;   // empty or blanks: the value is 0
 
-// Reads at most 256 characters of a field as a decimal number (leading
-// blanks allowed).
-int ReadIntField(const std::string& text, int& value);
+// Reads a typed field as a whole decimal number of 32 bits, read whole by
+// appkit::ReadTypedWholeNumber (blanks around it allowed; "12a", "12.5",
+// "12,5" and a number beyond 32 bits are refused, never read as a part of
+// them or clamped); `reason` (when given) says why a field was refused.
+int ReadIntField(const std::string& text, int& value, std::string* reason = nullptr);
 // "%d", or "" for 0 or less.
 std::string WriteIntField(int value);
 // The first failing rule of a 1-based range, else "".

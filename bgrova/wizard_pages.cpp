@@ -64,10 +64,19 @@ std::string SpeciesPageCheckAndStore(BatchRcd& s, const PageControls& c, bool fi
     const bool heightMode = c.checked(HeightMode);
     s.AGE.used = heightMode ? 1 : 0;
 
-    // The page's own check reads numbers without looking at what follows them.
+    // Each field read whole, as the column pages read theirs: "14x" is no
+    // column number, never 14.
     auto check = [&](int field, int startId, int endId) {
-        const int start = FieldValue(c, startId), end = FieldValue(c, endId);
-        return CheckColumnRange(start, end, InputFieldName(field));
+        int start = 0, end = 0;
+        const int startStatus = ReadIntField(c.text(startId), start);
+        int endStatus = FIELD_EMPTY;
+        if (endId == startId)
+            end = start;
+        else
+            endStatus = ReadIntField(c.text(endId), end);
+        const std::string name = InputFieldName(field);
+        const std::string message = CheckColumnNumbers(startStatus, endStatus, name);
+        return message.empty() ? CheckColumnRange(start, end, name) : message;
     };
     const bool percent = c.checked(SpeciesBox(1));
     std::string message;

@@ -55,8 +55,19 @@ TEST(WizardFields, ReadWriteAndCheck) {
     struct Read {
         const char* text;
         int result, value;
-    } reads[] = {{"", FIELD_EMPTY, 0},     {"12", FIELD_NUMBER, 12}, {" 12", FIELD_NUMBER, 12},
-                 {"12a", FIELD_OTHER, 12}, {"x", FIELD_OTHER, 0},    {"-3", FIELD_NUMBER, -3}};
+    } reads[] = {{"", FIELD_EMPTY, 0},
+                 {"12", FIELD_NUMBER, 12},
+                 {" 12", FIELD_NUMBER, 12},
+                 {"12a", FIELD_OTHER, 0},
+                 {"x", FIELD_OTHER, 0},
+                 {"-3", FIELD_NUMBER, -3},
+                 // Whole or refused: never a leading part, never clamped or wrapped.
+                 {" 12 ", FIELD_NUMBER, 12},
+                 {"12.5", FIELD_OTHER, 0},
+                 {"12,5", FIELD_OTHER, 0},
+                 {"1,500", FIELD_OTHER, 0},
+                 {"4294967308", FIELD_OTHER, 0},
+                 {"   ", FIELD_EMPTY, 0}};
     for (const Read& r : reads) {
         int v = 99;
         EXPECT_EQ(ReadIntField(r.text, v), r.result) << r.text;

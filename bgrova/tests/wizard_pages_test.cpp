@@ -222,7 +222,9 @@ TEST(WizardSpeciesPage, ChecksAndStore) {
     EXPECT_EQ(caption, COLUMN_CAPTION);
     EXPECT_EQ(s.AGE.used, 1);
     k.texts[AgeStart] = "12";
-    k.texts[AgeEnd] = "14x";  // the page reads the number and ignores what follows
+    k.texts[AgeEnd] = "14x";  // no number: refused, never read as 14
+    EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption), "Non-number in end column field of Total Age");
+    k.texts[AgeEnd] = "14";
     EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption), "");
     EXPECT_EQ(s.site_index_given, 0);
     EXPECT_RANGE(s.SPECIES[0], 1, 0, 2);

@@ -25,15 +25,24 @@ std::string RowSpeciesName(const char* code) {
     return name && *name ? std::string(name) : c;
 }
 
-float ReadNumber(const Dialog& d, int id) { return static_cast<float>(atofC(d.text(id))); }
+constexpr const char* kEntryCaption = "BatchGROVA Error";
+
+// The number typed into an edit; a text that is no number is refused in a
+// box and the focus goes back to the edit (false: nothing is read).
+bool ReadNumber(Dialog& d, int id, float& value) {
+    double v = 0.0;
+    if (!d.readNumber(id, v, kEntryCaption)) return false;
+    value = static_cast<float>(v);
+    return true;
+}
 
 // The value of a coefficient edit: the shown value while its text is the
 // one shown (so that a value with more decimals than the edit shows is
-// not rounded by merely looking at it), else the number typed.
-float ReadCoefficient(const Dialog& d, int id, const char* format, float shown) {
-    const std::string text = d.text(id);
-    if (text == cfmt(format, shown)) return shown;
-    return static_cast<float>(atofC(text));
+// not rounded by merely looking at it), else the number typed (false when
+// the text is refused, as ReadNumber).
+bool ReadCoefficient(Dialog& d, int id, const char* format, float& value) {
+    if (d.text(id) == cfmt(format, value)) return true;
+    return ReadNumber(d, id, value);
 }
 
 // A horizontal rule (the fraction bar of the model texts).
@@ -93,7 +102,11 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* chang
     Recompute();
 
     on(IdSpecies, Event::SelChange, [this] {
-        StoreShown();
+        // A refused coefficient keeps its species shown.
+        if (!StoreShown()) {
+            setSelIndex(IdSpecies, shown_);
+            return;
+        }
         const int i = selIndex(IdSpecies);
         ShowSpecies(i < 0 ? 0 : i);
         Recompute();
@@ -105,7 +118,7 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* chang
     });
     on(IdCompute, Event::Clicked, [this] { Recompute(); });
     on(IdOk, Event::Clicked, [this] {
-        StoreShown();
+        if (!StoreShown()) return;
         for (int r = 0; r < BATCH_COEF_SPECIES; ++r)
             for (int c = 0; c < 4; ++c)
                 if (settings_->snag_coefs[r].coef[c] != work_[r][c]) {
@@ -116,8 +129,14 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* chang
     });
 }
 
-void SnagCoefDialog::StoreShown() {
-    for (int c = 0; c < 4; ++c) work_[shown_][c] = ReadCoefficient(*this, IdB0 + c, "%5.4f", work_[shown_][c]);
+bool SnagCoefDialog::StoreShown() {
+    float read[4];
+    for (int c = 0; c < 4; ++c) {
+        read[c] = work_[shown_][c];
+        if (!ReadCoefficient(*this, IdB0 + c, "%5.4f", read[c])) return false;
+    }
+    for (int c = 0; c < 4; ++c) work_[shown_][c] = read[c];
+    return true;
 }
 
 void SnagCoefDialog::ShowSpecies(int index) {
@@ -126,10 +145,12 @@ void SnagCoefDialog::ShowSpecies(int index) {
 }
 
 void SnagCoefDialog::Recompute() {
-    const float years = ReadNumber(*this, IdYearsDead);
-    float dbh = ReadNumber(*this, IdDbh);
+    float years = 0, dbh = 0;
+    if (!ReadNumber(*this, IdYearsDead, years) || !ReadNumber(*this, IdDbh, dbh) || !StoreShown()) {
+        setText(IdProbability, "");
+        return;
+    }
     if (!Metric) dbh /= units::kCmToInF;
-    StoreShown();
     setText(IdProbability, cfmt("%3.1f%%", 100.0 * ProbLeftStanding(years, dbh, work_[shown_])));
 }
 
@@ -169,7 +190,10 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
     Recompute();
 
     on(IdSpecies, Event::SelChange, [this] {
-        StoreShown();
+        if (!StoreShown()) {
+            setSelIndex(IdSpecies, shown_);
+            return;
+        }
         const int i = selIndex(IdSpecies);
         ShowSpecies(i < 0 ? 0 : i);
         Recompute();
@@ -181,7 +205,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
     });
     on(IdCompute, Event::Clicked, [this] { Recompute(); });
     on(IdOk, Event::Clicked, [this] {
-        StoreShown();
+        if (!StoreShown()) return;
         for (int r = 0; r < BATCH_COEF_SPECIES; ++r)
             if (settings_->cwd_coefs[r].rate != work_[r]) {
                 settings_->cwd_coefs[r].rate = work_[r];
@@ -191,7 +215,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
     });
 }
 
-void CWDModelDialog::StoreShown() { work_[shown_] = ReadCoefficient(*this, IdRate, "%4.3f", work_[shown_]); }
+bool CWDModelDialog::StoreShown() { return ReadCoefficient(*this, IdRate, "%4.3f", work_[shown_]); }
 
 void CWDModelDialog::ShowSpecies(int index) {
     shown_ = index;
@@ -199,10 +223,12 @@ void CWDModelDialog::ShowSpecies(int index) {
 }
 
 void CWDModelDialog::Recompute() {
-    float volume = ReadNumber(*this, IdOldVolume);
+    float volume = 0, years = 0;
+    if (!ReadNumber(*this, IdOldVolume, volume) || !ReadNumber(*this, IdTime, years) || !StoreShown()) {
+        setText(IdNewVolume, "");
+        return;
+    }
     if (!Metric) volume = volume * units::kHaToAcresF / units::kM3ToFt3F;
-    const float years = ReadNumber(*this, IdTime);
-    StoreShown();
     float result = DecayCWDVolume(volume, years, &work_[shown_]);
     if (!Metric) result = result * units::kM3ToFt3F / units::kHaToAcresF;
     setText(IdNewVolume, cfmt("%-3.1f", result));

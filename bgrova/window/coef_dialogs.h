@@ -5,7 +5,9 @@
 //
 // Both edit a working copy; OK copies every coefficient that differs into
 // the settings and sets the caller's changed flag (never clears it);
-// Cancel leaves the settings as they were. The 18th row is never shown or
+// Cancel leaves the settings as they were. A typed number is read whole or
+// refused in a box with its reason, the focus back on its edit: OK then
+// stays open and the species shown stays. The 18th row is never shown or
 // changed. The caller marks the settings changed and offers a run.
 #pragma once
 
@@ -29,7 +31,9 @@ public:
     SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* changed);
 
 private:
-    void StoreShown();
+    // Reads the shown species' coefficients into the working copy; false
+    // (and nothing stored) when one is refused.
+    bool StoreShown();
     void ShowSpecies(int index);
     void Recompute();
 
@@ -54,7 +58,9 @@ public:
     CWDModelDialog(QWidget* parent, BatchRcd* settings, short* changed);
 
 private:
-    void StoreShown();
+    // Reads the shown species' coefficients into the working copy; false
+    // (and nothing stored) when one is refused.
+    bool StoreShown();
     void ShowSpecies(int index);
     void Recompute();
 

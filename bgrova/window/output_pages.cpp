@@ -71,9 +71,9 @@ void ReportSettingsDialog::Relabel() {
 
 bool ReportSettingsDialog::CheckAndStore(bool) {
     if (!TessSliderFocusOk(this)) return false;
-    const float from = static_cast<float>(atofC(from_->GetText()));
-    const float to = static_cast<float>(atofC(to_->GetText()));
-    const float step = static_cast<float>(atofC(step_->GetText()));
+    const float from = static_cast<float>(from_->TypedValue());
+    const float to = static_cast<float>(to_->TypedValue());
+    const float step = static_cast<float>(step_->TypedValue());
     const std::string message = CheckTableRange(from, to, step);
     if (!message.empty()) {
         if (!Quiet()) MessageBox(this, message, RANGE_CAPTION, Icon::Error);

@@ -421,9 +421,15 @@ void InputFileDialog::ScrollColumns(int to) { preview_->ScrollColumns(to); }
 
 bool InputFileDialog::CheckAndStore(bool finishing) {
     int value = 0;
-    const int status = ReadIntField(text(IdFirstLine), value);
+    std::string reason;
+    const int status = ReadIntField(text(IdFirstLine), value, &reason);
+    // A line number that is no whole number is refused: nothing is stored.
+    if (status == FIELD_OTHER) {
+        Invalid("Begin processing at line: " + reason);
+        if (!Quiet()) focus(IdFirstLine);
+        return false;
+    }
     settings_->SKIP = static_cast<std::int16_t>(std::clamp(value - 1, -1, 32766));
-    if (status == FIELD_OTHER) return false;
     if (finishing) {
         const std::string missing = CompletenessMessage(*settings_);
         if (!missing.empty()) {

@@ -31,11 +31,10 @@ void ClampJoins(AxesEntry& e) {
     e.xAxisAtY = std::clamp(e.xAxisAtY, e.yFrom, e.yTo);
 }
 
-double ReadNumber(const std::string& text) { return appkit::atofC(text.substr(0, 100)); }
+appkit::TypedNumber ReadNumber(const std::string& text) { return appkit::ReadTypedNumber(text); }
 
-int ReadDecimals(const std::string& text) {
-    const long d = appkit::atolC(text.substr(0, 100).c_str());
-    return static_cast<int>(std::clamp<long>(d, 0, kMaxDecimals));
+appkit::TypedNumber ReadDecimals(const std::string& text) {
+    return appkit::ReadTypedWholeNumber(text, 0, kMaxDecimals);
 }
 
 std::string FormatFixed(double value, int decimals) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "aktext.h"
 #include "plot_model.h"
 
 namespace plotdlg {
@@ -78,11 +79,12 @@ AxesCheck CheckAxesEntry(const AxesEntry& e);
 // Clamps each join value into the range of the axis whose values it holds.
 void ClampJoins(AxesEntry& e);
 
-// A number as the dialog reads it: the leading number of at most 100
-// characters, 0 when none (C locale).
-double ReadNumber(const std::string& text);
-// A decimals field: the leading whole number, kept within 0..kMaxDecimals.
-int ReadDecimals(const std::string& text);
+// A number typed into one of the dialog's entries, read whole by
+// appkit::ReadTypedNumber: "12,5", "12.5abc" and "abc" are refused with
+// their reason, never read as another number.
+appkit::TypedNumber ReadNumber(const std::string& text);
+// A decimals entry: a whole number from 0 to kMaxDecimals, else refused.
+appkit::TypedNumber ReadDecimals(const std::string& text);
 // "%.*f" in the C locale.
 std::string FormatFixed(double value, int decimals);
 

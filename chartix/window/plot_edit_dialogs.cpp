@@ -100,29 +100,40 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
 }
 
 void PlotPropertiesDialog::ApplyDecimals(const AxisSliders& axis) {
-    const int d = ReadDecimals(text(axis.decimalsId));
+    // A decimals text that is no count in range changes nothing; OK
+    // refuses it. Texts that are no number are left for OK to refuse too.
+    const TypedNumber decimals = ReadDecimals(text(axis.decimalsId));
+    if (!decimals.ok) return;
+    const int d = static_cast<int>(decimals.value);
     const std::pair<TessSlider*, double> sliders[3] = {
         {axis.from, kRangeStep}, {axis.to, kRangeStep}, {axis.step, kStepStep}};
     for (const auto& [slider, userStep] : sliders) {
-        const double v = ReadNumber(slider->GetText());
+        double v = 0.0;
+        if (!SliderReadText(slider->GetText(), v)) continue;
+        v = slider->TypedValue();
         slider->ResetSlider(slider->range().minimum, slider->range().maximum, v, userStep, static_cast<unsigned>(d));
         slider->SetText(FormatFixed(v, d));
     }
-    setText(axis.joinId, FormatFixed(ReadNumber(text(axis.joinId)), d));
+    const TypedNumber join = ReadNumber(text(axis.joinId));
+    if (join.ok) setText(axis.joinId, FormatFixed(join.value, d));
 }
 
 void PlotPropertiesDialog::Ok() {
     if (!TessSliderFocusOk(this)) return;
     const std::string title = utf8ToCp1252(text(IdTitle)).substr(0, 255);
     AxesEntry e;
-    e.xFrom = ReadNumber(text(IdXFrom));
-    e.xTo = ReadNumber(text(IdXTo));
-    e.yFrom = ReadNumber(text(IdYFrom));
-    e.yTo = ReadNumber(text(IdYTo));
-    e.yAxisAtX = ReadNumber(text(IdYJoin));
-    e.xAxisAtY = ReadNumber(text(IdXJoin));
-    e.xStep = ReadNumber(text(IdXStep));
-    e.yStep = ReadNumber(text(IdYStep));
+    // The sliders' texts are numbers once TessSliderFocusOk passed; the
+    // join and decimals entries are read here, each refused in a box.
+    e.xFrom = x_.from->TypedValue();
+    e.xTo = x_.to->TypedValue();
+    e.yFrom = y_.from->TypedValue();
+    e.yTo = y_.to->TypedValue();
+    e.xStep = x_.step->TypedValue();
+    e.yStep = y_.step->TypedValue();
+    const TypedNumber yDecimals = ReadDecimals(text(IdYDecimals)), xDecimals = ReadDecimals(text(IdXDecimals));
+    if (!readNumber(IdYJoin, e.yAxisAtX, kErrorCaption) || !readNumber(IdXJoin, e.xAxisAtY, kErrorCaption) ||
+        !acceptTyped(IdYDecimals, yDecimals, kErrorCaption) || !acceptTyped(IdXDecimals, xDecimals, kErrorCaption))
+        return;
     const AxesCheck check = CheckAxesEntry(e);
     if (check.failed) {
         MessageBox(this, check.message, kErrorCaption, Icon::Error, Buttons::Ok);
@@ -139,8 +150,8 @@ void PlotPropertiesDialog::Ok() {
     axes_.yAxisAtX = e.yAxisAtX;
     axes_.xShowJoinLabel = isChecked(IdXShowJoin) ? 1 : 0;
     axes_.yShowJoinLabel = isChecked(IdYShowJoin) ? 1 : 0;
-    axes_.xDecimals = static_cast<int16_t>(ReadDecimals(text(IdXDecimals)));
-    axes_.yDecimals = static_cast<int16_t>(ReadDecimals(text(IdYDecimals)));
+    axes_.xDecimals = static_cast<int16_t>(xDecimals.value);
+    axes_.yDecimals = static_cast<int16_t>(yDecimals.value);
     plot_.SetTitle(title);
     EndDialog(IdOk);
 }

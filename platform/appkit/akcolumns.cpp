@@ -9,7 +9,10 @@ namespace appkit {
 StepColumns::StepColumns(int capacity, int lines)
     : capacity_(capacity < 0 ? 0 : capacity), lines_(lines < 1 ? 1 : lines) {}
 
-double StepColumns::Value(int col, int line) const { return atofC(Text(col, line)); }
+double StepColumns::Value(int col, int line) const {
+    const TypedNumber n = ReadTypedNumber(Text(col, line));
+    return n.ok ? n.value : 0.0;
+}
 
 void StepColumns::Clear() {
     cols_.clear();

@@ -3,8 +3,10 @@
 // application, an agent step). Free of Qt; appkit's ColumnLists binds it
 // to the dialog's list boxes.
 //
-// Each column holds the same number of text lines; line 0 is the column's
-// key (read with atof in the "C" locale) and the columns are kept in
+// Each column holds the same number of text lines, the texts the dialog
+// wrote for its numbers; line 0 is the column's key (read whole with
+// ReadTypedNumber: a text that is no number, which the dialog never
+// writes, reads 0, never a part of it) and the columns are kept in
 // increasing key order by MoveIntoPlace after every add or edit. A column
 // may carry extra numbers (a cost, a labour figure) that move with it.
 // The model also keeps the selection: the selected column (-1 none), the
@@ -35,7 +37,7 @@ public:
     // Texts and numbers of column `col` (0 <= col < count).
     const std::vector<std::string>& Column(int col) const { return cols_.at(col).lines; }
     const std::string& Text(int col, int line) const { return cols_.at(col).lines.at(line); }
-    double Value(int col, int line) const;  // atof of the text
+    double Value(int col, int line) const;  // the number the text holds, 0 when none
     double Key(int col) const { return Value(col, 0); }
     std::vector<double>& Extras(int col) { return cols_.at(col).extras; }
     const std::vector<double>& Extras(int col) const { return cols_.at(col).extras; }

@@ -325,6 +325,21 @@ void Dialog::focus(int id) {
     if (QWidget* w = ctl(id)) w->setFocus(Qt::OtherFocusReason);
 }
 
+bool Dialog::readNumber(int id, double& value, const std::string& caption, TypedNumberRules rules) {
+    const TypedNumber n = ReadTypedNumber(text(id), rules);
+    if (!acceptTyped(id, n, caption)) return false;
+    value = n.value;
+    return true;
+}
+
+bool Dialog::acceptTyped(int id, const TypedNumber& read, const std::string& caption) {
+    if (read.ok) return true;
+    MessageBox(this, read.reason, caption, Icon::Error, Buttons::Ok);
+    focus(id);
+    if (auto* e = qobject_cast<QLineEdit*>(ctl(id))) e->selectAll();
+    return false;
+}
+
 int Dialog::addString(int id, const std::string& text) {
     QWidget* w = ctl(id);
     if (auto* c = qobject_cast<QComboBox*>(w)) {

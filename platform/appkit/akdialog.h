@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "aktext.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -143,6 +145,16 @@ public:
     void show(int id, bool on = true);
     bool isShown(int id) const;
     void focus(int id);
+    // The number typed into edit `id`, read whole by ReadTypedNumber. A
+    // refused text ("12,5", "abc", "12.5xyz", nothing) is reported in an
+    // error box titled `caption` with the reader's reason, the focus goes
+    // back to the edit with its text selected, and false is answered with
+    // `value` untouched: the caller then stores nothing.
+    bool readNumber(int id, double& value, const std::string& caption, TypedNumberRules rules = {});
+    // The same for a number the caller read from edit `id`'s text with
+    // rules of its own (ReadTypedWholeNumber, a range): true when `read` is
+    // ok, else the box with its reason, the focus back, and false.
+    bool acceptTyped(int id, const TypedNumber& read, const std::string& caption);
     // List and combo boxes.
     int addString(int id, const std::string& text);
     void clearList(int id);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "aktext.h"
 #include "custom.h"
 #include "custom_format.h"
 #include "units.h"
@@ -122,29 +123,16 @@ UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
     UtilLimitResult r;
     const char* refusal = metric ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
                                  : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.";
-    // The edit holds at most 32 characters; the number is read in the C
-    // locale and may be followed by blanks and the "+" the edit shows.
-    std::string t = text.substr(0, 32);
-    size_t b = t.find_first_not_of(" \t");
-    if (b == std::string::npos) {
-        r.message = refusal;
+    // The number, read whole, may be followed by the "+" the edit shows.
+    std::string t = text;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    if (!t.empty() && t.back() == '+') t.pop_back();
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(t);
+    if (!n.ok) {
+        r.message = n.reason + "  " + refusal;
         return r;
     }
-    const char* first = t.data() + b;
-    const char* end = t.data() + t.size();
-    if (*first == '+') ++first;
-    double v = 0.0;
-    auto res = std::from_chars(first, end, v, std::chars_format::fixed);
-    if (res.ec != std::errc() || !std::isfinite(v)) {
-        r.message = refusal;
-        return r;
-    }
-    for (const char* p = res.ptr; p < end; ++p) {
-        if (*p != ' ' && *p != '\t' && *p != '+') {
-            r.message = refusal;
-            return r;
-        }
-    }
+    const double v = n.value;
     bool in = metric ? ((v >= 0.0 && v <= 7.5) || (v >= 12.5 && v <= 32.5))
                      : ((v >= 0.0 && v <= 2.9) || (v >= 4.9 && v <= 12.8));
     if (!in) {

@@ -401,5 +401,8 @@ struct UtilLimitResult {
 // metric is false).
 std::string UtilLimitText(float limitCm, bool metric);
 // Reads and checks an edited limit: metric 0-7.5 or 12.5-32.5 cm,
-// imperial 0-2.9 or 4.9-12.8 in (bounds included).
+// imperial 0-2.9 or 4.9-12.8 in (bounds included). The number is read
+// whole by appkit::ReadTypedNumber (the "+" the edit shows may follow it);
+// a text that is no number is refused with the reader's reason before the
+// range.
 UtilLimitResult ParseUtilLimit(const std::string& text, bool metric);

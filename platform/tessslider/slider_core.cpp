@@ -95,8 +95,14 @@ int SliderClampPos(const SliderRange& r, int pos) {
     return std::clamp(pos, r.scrollMin, std::max(r.scrollMin, r.scrollMax));
 }
 
-double SliderReadText(const std::string& text) {
-    return static_cast<double>(static_cast<float>(appkit::atofC(text.substr(0, 255))));
+bool SliderReadText(const std::string& text, double& value, std::string* reason) {
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(text.substr(0, 255));
+    if (!n.ok) {
+        if (reason) *reason = n.reason;
+        return false;
+    }
+    value = static_cast<double>(static_cast<float>(n.value));
+    return true;
 }
 
 bool SliderInBand(const SliderRange& r, double value) {
@@ -108,7 +114,9 @@ bool SliderTextAcceptable(const SliderRange& r, const std::string& text) {
     if (text.empty()) return false;
     for (char c : text)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ')) return false;
-    return SliderInBand(r, SliderReadText(text));
+    double value = 0.0;
+    if (!SliderReadText(text, value)) return false;
+    return SliderInBand(r, value);
 }
 
 std::string SliderFormatValue(const SliderRange& r, double value) {
@@ -128,5 +136,17 @@ std::string SliderRangeMessage(const SliderRange& r) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     return appkit::cfmt(format.c_str(), r.minimum, r.maximum);
+#pragma GCC diagnostic pop
+}
+
+std::string SliderRefusalMessage(const SliderRange& r, const std::string& text) {
+    double value = 0.0;
+    std::string reason;
+    if (SliderReadText(text, value, &reason)) return SliderRangeMessage(r);
+    int d = static_cast<int>(r.decimals);
+    std::string format = appkit::cfmt("%%s  Valid numbers are between %%.%dlf and %%.%dlf.", d, d);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    return appkit::cfmt(format.c_str(), reason.c_str(), r.minimum, r.maximum);
 #pragma GCC diagnostic pop
 }

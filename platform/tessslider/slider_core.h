@@ -39,12 +39,15 @@ double SliderValueFromPos(const SliderRange& r, int pos);
 // pos clamped into the scroll range.
 int SliderClampPos(const SliderRange& r, int pos);
 
-// The leading number of a text (0 when none), held at single precision.
-double SliderReadText(const std::string& text);
+// The number a typed text holds, read whole by appkit::ReadTypedNumber
+// (blanks around it allowed; "12,5", "12.5xyz" and "abc" are refused) and
+// held at single precision. False, with `value` untouched, when the text
+// is refused; `reason` (when given) then says why.
+bool SliderReadText(const std::string& text, double& value, std::string* reason = nullptr);
 // Within [minimum - 0.51 x factor, maximum + 0.51 x factor].
 bool SliderInBand(const SliderRange& r, double value);
 // The check made when the edit is left: not empty, only digits, '.', '-'
-// and blanks, and a value within the band.
+// and blanks, a text SliderReadText reads, and a value within the band.
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text);
 
 // The value written with the slider's decimals ("%.<d>lf").
@@ -52,3 +55,7 @@ std::string SliderFormatValue(const SliderRange& r, double value);
 // "The value you have entered is invalid or out of range.  Valid numbers
 // are between <min> and <max>." with the slider's decimals.
 std::string SliderRangeMessage(const SliderRange& r);
+// The message for a text SliderTextAcceptable refused: the reader's reason
+// ("Write the number with a point as the decimal mark ...") before the
+// valid range when the text is no number, else SliderRangeMessage.
+std::string SliderRefusalMessage(const SliderRange& r, const std::string& text);

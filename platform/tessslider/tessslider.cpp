@@ -143,7 +143,8 @@ void TessSlider::ResetSlider(double min, double max, double value, double step, 
 void TessSlider::SetText(const char* text) {
     std::string t = text ? std::string(text).substr(0, 255) : std::string();
     if (QLineEdit* e = edit()) e->setText(QString::fromStdString(appkit::cp1252ToUtf8(t)));
-    r_.value = appkit::atofC(t);
+    // The program's own text; one that is no number leaves the value.
+    SliderReadText(t, r_.value);
     r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, r_.value));
     if (QScrollBar* s = scrollBar()) {
         QSignalBlocker block(s);
@@ -181,10 +182,10 @@ void TessSlider::postChanged() {
 
 void TessSlider::readEdit() {
     if (TessSliderLockFocus) return;
-    double v = SliderReadText(GetText());
-    // An out-of-range text changes nothing until the edit is left; the value
-    // stays at the last accepted entry.
-    if (!SliderInBand(r_, v)) return;
+    double v = 0.0;
+    // A text that is no whole number, or out of range, changes nothing
+    // until the edit is left; the value stays at the last accepted entry.
+    if (!SliderReadText(GetText(), v) || !SliderInBand(r_, v)) return;
     r_.value = v;
     r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, v));
     if (QScrollBar* s = scrollBar()) {
@@ -217,7 +218,8 @@ void TessSlider::reportInvalid() {
         return;
     }
     SetFocus();
-    appkit::MessageBox(parent_, SliderRangeMessage(r_), "GROVA Error", appkit::Icon::Error, appkit::Buttons::Ok);
+    appkit::MessageBox(parent_, SliderRefusalMessage(r_, GetText()), "GROVA Error", appkit::Icon::Error,
+                       appkit::Buttons::Ok);
     TessSliderLockFocus = 0;
 }
 
@@ -243,7 +245,33 @@ void TessSlider::scrollPressed() {
     SetFocus();
 }
 
+double TessSlider::TypedValue() const {
+    double v = r_.value;
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(GetText().substr(0, 255));
+    if (n.ok) v = n.value;
+    return v;
+}
+
+bool TessSlider::CheckTyped() {
+    QLineEdit* e = edit();
+    if (!e || !e->isVisibleTo(parent_) || !e->isEnabled()) return true;
+    double v = 0.0;
+    if (SliderReadText(GetText(), v)) return true;
+    check();
+    return false;
+}
+
+bool TessSliderTextsRead(QWidget* dialog) {
+    if (TessSliderLockFocus != 0) return false;
+    if (dialog)
+        for (TessSlider* s : dialog->findChildren<TessSlider*>())
+            if (!s->CheckTyped()) return false;
+    return true;
+}
+
 bool TessSliderFocusOk(QWidget* dialog) {
     if (QWidget* ok = findById(dialog, appkit::IdOk)) ok->setFocus(Qt::OtherFocusReason);
-    return TessSliderLockFocus == 0;
+    // A slider whose text changed while another control had the focus is
+    // checked too: no OK over a text that is no number.
+    return TessSliderTextsRead(dialog) && TessSliderLockFocus == 0;
 }

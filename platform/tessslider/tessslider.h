@@ -85,6 +85,16 @@ public:
     std::string GetText() const;
     void SetFocus();
 
+    // The number the edit's text holds, read whole by appkit::ReadTypedNumber
+    // at full precision (value() is held at single precision); the last
+    // accepted value while the text is no number. Read it in SliderChanged
+    // handlers and after TessSliderFocusOk, when the text was accepted.
+    double TypedValue() const;
+    // For TessSliderFocusOk: true when the edit is hidden or disabled or
+    // its text is a number; otherwise reports it as leaving the edit does
+    // (focus back, the refusal message) and answers false.
+    bool CheckTyped();
+
     const SliderRange& range() const { return r_; }
     double value() const { return r_.value; }
     int editId() const { return editId_; }
@@ -119,6 +129,13 @@ private:
 };
 
 // For OK handlers: moves the focus to the dialog's OK button (id 1), so a
-// slider being edited checks its text, and answers true when no rejected
+// slider being edited checks its text, then checks that every other shown
+// slider of the dialog holds a number, and answers true when no rejected
 // entry is being reported (TessSliderLockFocus is 0).
 bool TessSliderFocusOk(QWidget* dialog);
+// True when no rejected entry is being reported and every shown slider of
+// the dialog holds a number; otherwise the first that does not is reported
+// (focus back, the refusal message) and false is answered. For steps that
+// read the sliders before OK (another species' row): they then read
+// nothing.
+bool TessSliderTextsRead(QWidget* dialog);

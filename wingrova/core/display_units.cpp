@@ -10,7 +10,8 @@ std::string ShowStored(double stored, double divisor, const char* format) {
 
 float TakeBackShown(float stored, double divisor, const char* format, const std::string& text) {
     if (text == ShowStored(stored, divisor, format)) return stored;
-    return static_cast<float>(appkit::atofC(text) * divisor);
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(text);
+    return n.ok ? static_cast<float>(n.value * divisor) : stored;
 }
 
 }  // namespace grova_units

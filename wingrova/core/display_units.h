@@ -22,7 +22,8 @@ inline const char* AreaWord(bool metric) { return metric ? "ha" : "a"; }
 std::string ShowStored(double stored, double divisor, const char* format);
 // The stored value after the user left `text` in a field that showed
 // ShowStored(stored, divisor, format): `stored` unchanged when the text is
-// that same text, else the number read from the text times the divisor.
+// that same text or no number (appkit::ReadTypedNumber refuses it), else
+// the number read from the text times the divisor.
 float TakeBackShown(float stored, double divisor, const char* format, const std::string& text);
 
 }  // namespace grova_units

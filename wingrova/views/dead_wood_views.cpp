@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <optional>
 
 #include "akui.h"
 #include "aktext.h"
@@ -26,8 +28,31 @@ using namespace appkit;
 
 namespace {
 
-// atof of at most `limit` characters, in the C locale's form.
-float Number(const std::string& text, size_t limit) { return static_cast<float>(atofC(text.substr(0, limit))); }
+constexpr const char* kEntryCaption = "GROVA Error";
+
+// The number typed into an edit; a text that is no number is refused in a
+// box and the focus goes back to the edit (false: nothing is read).
+bool Number(Dialog& d, int id, float& value) {
+    double v = 0.0;
+    if (!d.readNumber(id, v, kEntryCaption)) return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
+// A coefficient's edit: the value stays while its text is the one shown (a
+// value with more decimals than the edit shows is not rounded by merely
+// looking at it), else the number typed.
+bool Coefficient(Dialog& d, int id, const char* format, float& value) {
+    if (d.text(id) == cfmt(format, value)) return true;
+    return Number(d, id, value);
+}
+
+// A whole number of years typed into a slider's edit, or nothing.
+std::optional<long> WholeYears(const TessSlider& s) {
+    const TypedNumber n = ReadTypedWholeNumber(s.GetText(), INT_MIN, INT_MAX);
+    if (!n.ok) return std::nullopt;
+    return static_cast<long>(n.value);
+}
 
 std::string SpeciesName(const SPECIES_DESC& s) {
     std::string name(s.Identity, strnlen(s.Identity, sizeof s.Identity));
@@ -101,7 +126,10 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     Show();
     Example();
     on(IdSnagSpecies, Event::SelChange, [this] {
-        ReadShown();
+        if (!ReadShown()) {
+            setSelIndex(IdSnagSpecies, shown_);
+            return;
+        }
         shown_ = std::max(0, selIndex(IdSnagSpecies));
         Show();
         Example();
@@ -113,7 +141,7 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     });
     on(IdSnagCompute, Event::Clicked, [this] { Example(); });
     on(IdOk, Event::Clicked, [this] {
-        ReadShown();
+        if (!ReadShown()) return;
         InRcd& in = rec_.input;
         for (int s = 0; s < SpeciesCount(in); ++s) std::memcpy(in.snag_coefs[s], coefs_[s], sizeof coefs_[s]);
         in.thin_to_snag = isChecked(IdSnagThinned) ? 1 : 0;
@@ -125,14 +153,22 @@ void SnagCoefDialog::Show() {
     for (int i = 0; i < 4; ++i) setText(IdSnagB0 + i, cfmt("%5.4f", coefs_[shown_][i]));
 }
 
-void SnagCoefDialog::ReadShown() {
-    for (int i = 0; i < 4; ++i) coefs_[shown_][i] = Number(text(IdSnagB0 + i), 255);
+bool SnagCoefDialog::ReadShown() {
+    float read[4];
+    for (int i = 0; i < 4; ++i) {
+        read[i] = coefs_[shown_][i];
+        if (!Coefficient(*this, IdSnagB0 + i, "%5.4f", read[i])) return false;
+    }
+    std::memcpy(coefs_[shown_], read, sizeof read);
+    return true;
 }
 
 void SnagCoefDialog::Example() {
-    const float years = Number(text(IdSnagYearsDead), 128);
-    float dbh = Number(text(IdSnagDbh), 128);
-    ReadShown();
+    float years = 0, dbh = 0;
+    if (!Number(*this, IdSnagYearsDead, years) || !Number(*this, IdSnagDbh, dbh) || !ReadShown()) {
+        setText(IdSnagProbability, "");
+        return;
+    }
     if (!metric_) dbh /= units::kCmToInF;
     const float p = ProbLeftStanding(years, dbh, coefs_[shown_]);
     setText(IdSnagProbability, cfmt("%3.1f%%", p * 100.0));
@@ -169,7 +205,10 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     Show();
     Example();
     on(IdCwdSpecies, Event::SelChange, [this] {
-        k_[shown_] = Number(text(IdCwdK), 256);
+        if (!Coefficient(*this, IdCwdK, "%4.3f", k_[shown_])) {
+            setSelIndex(IdCwdSpecies, shown_);
+            return;
+        }
         shown_ = std::max(0, selIndex(IdCwdSpecies));
         Show();
         Example();
@@ -181,7 +220,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     });
     on(IdCwdCompute, Event::Clicked, [this] { Example(); });
     on(IdOk, Event::Clicked, [this] {
-        k_[shown_] = Number(text(IdCwdK), 256);
+        if (!Coefficient(*this, IdCwdK, "%4.3f", k_[shown_])) return;
         InRcd& in = rec_.input;
         for (int s = 0; s < SpeciesCount(in); ++s) in.cwd_coefs[s] = k_[s];
         EndDialog(IdOk);
@@ -191,9 +230,12 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
 void CWDModelDialog::Show() { setText(IdCwdK, cfmt("%4.3f", k_[shown_])); }
 
 void CWDModelDialog::Example() {
-    float old = Number(text(IdCwdOldVolume), 256);
-    const float t = Number(text(IdCwdTime), 256);
-    k_[shown_] = Number(text(IdCwdK), 256);
+    float old = 0, t = 0;
+    if (!Number(*this, IdCwdOldVolume, old) || !Number(*this, IdCwdTime, t) ||
+        !Coefficient(*this, IdCwdK, "%4.3f", k_[shown_])) {
+        setText(IdCwdNewVolume, "");
+        return;
+    }
     if (!metric_) old = old * units::kHaToAcresF / units::kM3ToFt3F;
     double v = DecayCWDVolume(old, t, &k_[shown_]);
     if (!metric_) v = v * units::kM3ToFt3F / units::kHaToAcresF;
@@ -280,8 +322,12 @@ CWDDialog::CWDDialog(QWidget* parent, int maximum, int32_t* from, int32_t* to, i
         // A radio of the group not in use may stay ticked (it is greyed).
         const bool periodic = isChecked(IdCwdPeriodic);
         if (!periodic && isChecked(IdCwdWindow)) {
-            from = std::atol(fromSlider_->GetText().c_str());
-            to = std::atol(toSlider_->GetText().c_str());
+            // Whole years only: 12.5 is refused, never read as 12.
+            const TypedNumber f = ReadTypedWholeNumber(fromSlider_->GetText(), 0, maximum_ - 1);
+            const TypedNumber t = ReadTypedWholeNumber(toSlider_->GetText(), 1, maximum_);
+            if (!acceptTyped(IdCwdFrom, f, kEntryCaption) || !acceptTyped(IdCwdTo, t, kEntryCaption)) return;
+            from = static_cast<long>(f.value);
+            to = static_cast<long>(t.value);
             if (from == to) {
                 MessageBox(this, "Range 'From' cannot be equal to Range 'To'.", "GROVA Error", Icon::Error,
                            Buttons::Ok);
@@ -316,8 +362,8 @@ void CWDDialog::Refresh() {
         fromSlider_->SetText(std::to_string(savedFrom_));
         toSlider_->SetText(std::to_string(savedTo_));
     } else if (!window && fromOn) {
-        savedFrom_ = std::atol(fromSlider_->GetText().c_str());
-        savedTo_ = std::atol(toSlider_->GetText().c_str());
+        savedFrom_ = WholeYears(*fromSlider_).value_or(savedFrom_);
+        savedTo_ = WholeYears(*toSlider_).value_or(savedTo_);
         setText(IdCwdFrom, "");
         setText(IdCwdTo, "");
     }
@@ -336,10 +382,14 @@ void CWDDialog::Explain() {
     else if (isChecked(IdCwdVolume) && isChecked(IdCwdPeriodic))
         text = "Each row in your table will display the volume that has fallen since the previous age step.";
     else {
+        // The years as OK reads them; while one is no whole number the
+        // explanation stays as it was.
+        const std::optional<long> from = WholeYears(*fromSlider_), to = WholeYears(*toSlider_);
+        if (!from || !to) return;
         text = cfmt(
             "Each row in your table (as specified in 'Table Specifications') will report the cumulative "
             "volume of CWD less decay, only for trees that became CWD %ld to %ld years earlier.",
-            atolC(fromSlider_->GetText().c_str()), atolC(toSlider_->GetText().c_str()));
+            *from, *to);
     }
     setText(IdCwdExplain, text);
 }

@@ -57,7 +57,9 @@ public:
 
 private:
     void Show();
-    void ReadShown();
+    // Reads the shown species' coefficients; false (nothing stored) when
+    // one is refused.
+    bool ReadShown();
     void Example();
     Document_Output_Tables& rec_;
     bool metric_;

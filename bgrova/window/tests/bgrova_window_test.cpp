@@ -1082,8 +1082,16 @@ TEST_F(BatchWindowTest, SnagDialogByControlIds) {
         d.command(101);
         EXPECT_EQ(d.text(2401), "0.6620");
         EXPECT_EQ(d.text(2402), "0.1460");
-        d.setText(2403, "abc");  // not a number: 0
+        d.setText(2403, "abc");  // not a number: refused, the dialog stays
         d.command(IdOk);
+        EXPECT_NE(d.result(), IdOk);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Error");
+        ui.messages.clear();
+        EXPECT_EQ(changed, 0);
+        d.setText(2403, "0");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
     }
     EXPECT_EQ(changed, 1);
     EXPECT_FLOAT_EQ(s.snag_coefs[0].coef[3], 0.5f);
@@ -1092,6 +1100,61 @@ TEST_F(BatchWindowTest, SnagDialogByControlIds) {
     EXPECT_FLOAT_EQ(s.snag_coefs[17].coef[0], 9.0f);
     for (int r : {1, 2, 4, 16})
         EXPECT_EQ(std::memcmp(&s.snag_coefs[r], &before.snag_coefs[r], sizeof s.snag_coefs[r]), 0) << r;
+}
+
+// A typed number is read whole or refused in a box with its reason, the
+// focus back on its edit and nothing stored: "12,5" is never 12 (68.8 %) nor
+// 125, and the dialog's own texts read back to the values they show.
+TEST_F(BatchWindowTest, SnagDialogReadsTypedNumbersWholeOrRefusesThem) {
+    ASSERT_EQ(Start({WriteGvx("snagtyped", false)}), -1);
+    BatchRcd s = MakeDefaultBatchRcd();
+    const BatchRcd before = s;
+    short changed = 0;
+    SnagCoefDialog d(nullptr, &s, &changed);
+    // 1 / (1 + exp(-1.37 + 0.13*10 - 0.06*12.5)) = 1 / (1 + exp(-0.82)) = 0.6942
+    d.setText(SnagCoefDialog::IdDbh, "12.5");
+    d.command(SnagCoefDialog::IdCompute);
+    EXPECT_EQ(d.text(SnagCoefDialog::IdProbability), "69.4%");
+    EXPECT_TRUE(ui.messages.empty());
+    for (const char* typed : {"12,5", "12.5xyz", "abc", ""}) {
+        SCOPED_TRACE(typed);
+        ui.messages.clear();
+        d.setText(SnagCoefDialog::IdDbh, typed);
+        d.command(SnagCoefDialog::IdCompute);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].caption, "BatchGROVA Error");
+        EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+        EXPECT_EQ(d.text(SnagCoefDialog::IdProbability), "");
+        EXPECT_EQ(d.focusWidget(), d.ctl(SnagCoefDialog::IdDbh));
+    }
+    EXPECT_EQ(ui.messages[0].text, "Enter a number.");
+    d.setText(SnagCoefDialog::IdDbh, "12,5");
+    ui.messages.clear();
+    d.command(SnagCoefDialog::IdCompute);
+    EXPECT_EQ(ui.messages[0].text, "Write the number with a point as the decimal mark and no commas, like 12.5.");
+
+    // b1 "0,15" is refused: OK stays open, another species is not shown,
+    // nothing is stored.
+    d.setText(SnagCoefDialog::IdDbh, "25");
+    d.setText(SnagCoefDialog::IdB0 + 1, "0,15");
+    ui.messages.clear();
+    d.setSelIndex(SnagCoefDialog::IdSpecies, 3);
+    d.notify(SnagCoefDialog::IdSpecies, Event::SelChange);
+    EXPECT_EQ(d.selIndex(SnagCoefDialog::IdSpecies), 0);
+    EXPECT_EQ(d.text(SnagCoefDialog::IdB0 + 1), "0,15");
+    d.command(IdOk);
+    EXPECT_NE(d.result(), IdOk);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(d.focusWidget(), d.ctl(SnagCoefDialog::IdB0 + 1));
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+
+    // The dialog's own text: "0.1300" reads back as 0.13, nothing changes.
+    d.setText(SnagCoefDialog::IdB0 + 1, "0.1300");
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
 }
 
 TEST_F(BatchWindowTest, DebrisDialogByControlIds) {
@@ -1212,7 +1275,9 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     EXPECT_FALSE(backEnabled);
     EXPECT_TRUE(finishEnabled);
     EXPECT_NE(afterBadFinish, WIZARD_FINISH);
-    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);  // the refused line number, with its reason
+    EXPECT_EQ(ui.messages[0].text, "Begin processing at line: Enter a number, written like 12.5 or -3.");
+    ui.messages.clear();
     EXPECT_FALSE(doc->isDirty());
 
     // Browse to another file and begin at line 5: Finish asks, No runs nothing.
@@ -1873,14 +1938,16 @@ TEST_F(BatchWindowTest, OutputPagesTableRangeAndLayout) {
     ui.answerDialog([&](Dialog& d) {
         EXPECT_EQ(d.objectName().toStdString(), "dlg10190");
         EXPECT_EQ(d.text(ReportSettingsDialog::IdUnitFrom), "yrs");
+        d.show();  // a slider tells its refusal in a shown page only
         const struct {
             const char *from, *to, *step;
-        } cases[] = {{"100", "50", "10"}, {"50", "100", "0"}, {"50", "50", "0"}};
+        } cases[] = {{"12,5", "100", "10"}, {"100", "50", "10"}, {"50", "100", "0"}, {"50", "50", "0"}};
         for (const auto& c : cases) {
             d.setText(ReportSettingsDialog::IdFrom, c.from);
             d.setText(ReportSettingsDialog::IdTo, c.to);
             d.setText(ReportSettingsDialog::IdStep, c.step);
             d.command(WIZARD_NEXT);
+            appkit::testing::processEvents();  // a slider's refusal is told once the click is done
             results.push_back(d.result());
             if (d.result() == WIZARD_NEXT) return d.result();
         }
@@ -1900,12 +1967,16 @@ TEST_F(BatchWindowTest, OutputPagesTableRangeAndLayout) {
     });
     ASSERT_TRUE(Enabled(9070)) << 9070;
     Action(9070)->trigger();
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].text, "Ranging 'From' must be less than Ranging 'To'.");
-    EXPECT_EQ(ui.messages[1].text,
+    ASSERT_EQ(ui.messages.size(), 3u);
+    // "12,5" is refused with its reason, never read as 12.
+    EXPECT_EQ(ui.messages[0].text,
+              "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
+              "between 0 and 350.");
+    EXPECT_EQ(ui.messages[1].text, "Ranging 'From' must be less than Ranging 'To'.");
+    EXPECT_EQ(ui.messages[2].text,
               "The steps in the table must be larger than 0, unless 'From' and 'To' are the same number.");
-    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
-    EXPECT_EQ(results, (std::vector<int>{0, 0, WIZARD_NEXT}));
+    EXPECT_EQ(ui.messages[1].caption, "GROVA Error");
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, WIZARD_NEXT}));
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);  // cancelled later
 }
 

@@ -5,6 +5,9 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "aktesting.h"
 #include "akhelp.h"
@@ -73,6 +76,48 @@ TEST_F(PlotDialogsTest, TitleAndAxesChecksThenStores) {
     EXPECT_EQ(a.xShowJoinLabel, 1);
     EXPECT_EQ(a.yShowJoinLabel, 0);
     EXPECT_EQ(*plot.title, "New title");
+}
+
+// Each entry is read whole or refused in a box with its reason, the focus
+// back on it and nothing stored; the texts the dialog shows read back to
+// the values it holds, so OK with no change changes nothing.
+TEST_F(PlotDialogsTest, TypedNumbersAreReadWholeOrRefused) {
+    std::map<int, std::string> shown;
+    std::vector<std::string> reasons;
+    std::vector<bool> focused;
+    ui.answerDialog([&](Dialog& d) {
+        d.show();  // a slider tells its refusal in a shown dialog only
+        const int ids[] = {IdXFrom, IdXTo,   IdXStep, IdYFrom,     IdYTo,
+                           IdYStep, IdXJoin, IdYJoin, IdXDecimals, IdYDecimals};
+        for (int id : ids) shown[id] = d.text(id);
+        const struct {
+            int id;
+            const char* text;
+        } refused[] = {{IdYJoin, "12,5"},    {IdYJoin, "12.5xyz"}, {IdXJoin, "abc"},
+                       {IdXDecimals, "2.5"}, {IdYDecimals, "1,0"}, {IdXTo, "1,000"}};
+        for (const auto& r : refused) {
+            d.setText(r.id, r.text);
+            d.command(IdOk);
+            processEvents();  // a slider's refusal is told once the click is done
+            EXPECT_EQ(d.result(), 0) << r.text;
+            focused.push_back(d.focusWidget() == d.ctl(r.id));
+            d.setText(r.id, shown[r.id]);
+        }
+        for (const auto& m : ui.messages) reasons.push_back(m.text);
+        d.command(IdOk);
+        return d.result();
+    });
+    PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
+    ASSERT_EQ(dlg.Execute(), IdOk);
+    const std::string comma = "Write the number with a point as the decimal mark and no commas, like 12.5.";
+    EXPECT_EQ(reasons, (std::vector<std::string>{comma, "Enter a number, written like 12.5 or -3.",
+                                                 "Enter a number, written like 12.5 or -3.", "Enter a whole number.",
+                                                 comma, comma + "  Valid numbers are between -999999 and 999999."}));
+    EXPECT_EQ(focused, std::vector<bool>(6, true));
+    for (const auto& m : ui.messages) EXPECT_EQ(m.icon, Icon::Error);
+    EXPECT_EQ(ui.messages[0].caption, "ERROR");
+    EXPECT_EQ(plot.liveAxes, PlotAxisBlock{});
+    EXPECT_EQ(shown[IdXTo], "250");
 }
 
 TEST_F(PlotDialogsTest, CancelStoresNothingAndEmptyTitleIsEmpty) {

@@ -65,14 +65,37 @@ TEST(AxesChecks, JoinsAreClampedIntoTheOtherAxis) {
     EXPECT_DOUBLE_EQ(e.xAxisAtY, 500);
 }
 
+// An entry is read whole or refused, never as another number: not its
+// leading part, not 0 for a text that is no number, not a decimals count
+// clamped into range.
 TEST(AxesChecks, NumbersAndDecimalsAsTheDialogReadsThem) {
-    EXPECT_DOUBLE_EQ(ReadNumber("  12.5abc"), 12.5);
-    EXPECT_DOUBLE_EQ(ReadNumber("abc"), 0);
-    EXPECT_DOUBLE_EQ(ReadNumber(std::string(100, ' ') + "7"), 0);  // past 100 characters
-    EXPECT_EQ(ReadDecimals("2"), 2);
-    EXPECT_EQ(ReadDecimals("x"), 0);
-    EXPECT_EQ(ReadDecimals("-4"), 0);
-    EXPECT_EQ(ReadDecimals("32767"), kMaxDecimals);
+    struct Case {
+        const char* text;
+        bool number;
+        double value;
+        bool decimals;
+    } cases[] = {
+        {" 12.5 ", true, 12.5, false}, {"  12.5abc", false, 0, false},    {"abc", false, 0, false},
+        {"12,5", false, 0, false},     {"-999999", true, -999999, false}, {"2", true, 2, true},
+        {"x", false, 0, false},        {"-4", true, -4, false},           {"32767", true, 32767, false},
+        {"2.0", true, 2, true},        {"2.5", true, 2.5, false},         {"", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const appkit::TypedNumber n = ReadNumber(c.text);
+        EXPECT_EQ(n.ok, c.number);
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(n.value, c.value);
+        }
+        const appkit::TypedNumber d = ReadDecimals(c.text);
+        EXPECT_EQ(d.ok, c.decimals);
+        if (c.decimals) {
+            EXPECT_DOUBLE_EQ(d.value, c.value);
+        }
+        EXPECT_EQ(d.reason.empty(), c.decimals);
+    }
+    EXPECT_EQ(ReadDecimals("5").reason, "");
+    EXPECT_EQ(ReadDecimals("32767").reason, appkit::cfmt("Enter a whole number from 0 to %d.", kMaxDecimals));
     EXPECT_EQ(FormatFixed(1000, 2), "1000.00");
     EXPECT_EQ(FormatFixed(0.125, 0), "0");
 }

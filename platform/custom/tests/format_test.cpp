@@ -145,6 +145,8 @@ TEST(UtilLimit, EditTextAndChecks) {
         {"4.9", false, true, 4.9f / 0.3937f},
         {"2.9", false, true, 2.9f / 0.3937f},
         {"12.9", false, false, 0},
+        {"12,5", true, false, 0},
+        {"7.5 + +", true, false, 0},
     };
     for (const Case& c : cases) {
         UtilLimitResult r = ParseUtilLimit(c.text, c.metric);
@@ -152,9 +154,14 @@ TEST(UtilLimit, EditTextAndChecks) {
         if (c.ok) {
             EXPECT_FLOAT_EQ(r.limit_cm, c.limit) << c.text;
         } else {
-            EXPECT_EQ(r.message, c.metric ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
-                                          : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.")
-                << c.text;
+            const std::string range = c.metric
+                                          ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
+                                          : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.";
+            // A text that is no number says why before the range.
+            EXPECT_EQ(r.message.substr(r.message.size() - range.size()), range) << c.text;
+            const std::string t = c.text;
+            const bool number = t != "abc" && t != "" && t != "7.5x" && t != "12,5" && t != "7.5 + +";
+            EXPECT_EQ(r.message == range, number) << c.text;
         }
     }
 }

@@ -99,9 +99,24 @@ TEST(SliderCheck, TextsAcceptedAndRejected) {
         bool ok;
     };
     const Case cases[] = {
-        {"0.5", true},   {"1.004", true},  // within 0.51 of a unit beyond the maximum
-        {"1.01", false}, {"-0.005", true}, {"-0.006", false}, {"1e3", false},  // a letter, although it reads as a number
-        {"", false},     {" 0.25 ", true}, {"+0.5", false},   {"0,5", false}, {"abc", false},
+        {"0.5", true},
+        {"1.004", true},  // within 0.51 of a unit beyond the maximum
+        {"1.01", false},
+        {"-0.005", true},
+        {"-0.006", false},
+        {"1e3", false},  // a letter, although it reads as a number
+        {"", false},
+        {" 0.25 ", true},
+        {"+0.5", false},
+        {"0,5", false},
+        {"abc", false},
+        // Only digits, points, minus signs and blanks, yet no whole number:
+        // never read as its leading part.
+        {"0.5.1", false},
+        {"0.5-1", false},
+        {"0 5", false},
+        {"-", false},
+        {".", false},
     };
     for (const Case& c : cases) EXPECT_EQ(SliderTextAcceptable(r, c.text), c.ok) << c.text;
 }
@@ -121,8 +136,31 @@ TEST(SliderTexts, ValueAndRangeMessage) {
               "and 500.");
 }
 
-TEST(SliderCheck, ReadsTheLeadingNumberAtSinglePrecision) {
-    EXPECT_DOUBLE_EQ(SliderReadText("12.5xyz"), 12.5);
-    EXPECT_DOUBLE_EQ(SliderReadText(""), 0.0);
-    EXPECT_DOUBLE_EQ(SliderReadText("0.1"), static_cast<double>(0.1f));
+// The whole text is read or nothing: a refused text leaves the value as
+// it was and says why.
+TEST(SliderCheck, ReadsTheWholeTextAtSinglePrecision) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"0.1", true, static_cast<double>(0.1f)},
+        {" 12.5 ", true, 12.5},
+        {"12.5xyz", false, -1},
+        {"12,5", false, -1},
+        {"abc", false, -1},
+        {"", false, -1},
+    };
+    for (const Case& c : cases) {
+        double value = -1;
+        std::string reason;
+        EXPECT_EQ(SliderReadText(c.text, value, &reason), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        EXPECT_EQ(reason.empty(), c.ok) << c.text;
+    }
+    SliderRange r = dbl(0, 10, 2, 0.1, 1);
+    EXPECT_EQ(SliderRefusalMessage(r, "2,5"),
+              "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
+              "between 0.0 and 10.0.");
+    EXPECT_EQ(SliderRefusalMessage(r, "12"), SliderRangeMessage(r));
 }

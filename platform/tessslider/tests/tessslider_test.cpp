@@ -169,6 +169,35 @@ TEST_F(TessSliderTest, EscapeWithABadValueClosesWithoutAMessage) {
     EXPECT_EQ(TessSliderLockFocus, 0);
 }
 
+// A text with a comma is no number: typing it moves nothing, leaving the
+// edit says how to write it, and OK stays open over it also in a slider
+// whose text was changed without its edit ever having the focus.
+TEST_F(TessSliderTest, ACommaIsRefusedWithItsReasonAndOkStaysOpen) {
+    retype("0,5");  // typed key by key: "0" was read, "0," and "0,5" are not
+    EXPECT_EQ(bar()->value(), 0);
+    EXPECT_DOUBLE_EQ(dlg->first->TypedValue(), 0.0);
+    focusCtl(dlg.get(), kEdit2);
+    processEvents();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
+              "between 0.00 and 1.00.");
+    EXPECT_TRUE(edit()->hasFocus());
+
+    ui.messages.clear();
+    retype("0.5");
+    EXPECT_DOUBLE_EQ(dlg->first->TypedValue(), 0.5);
+    findCtl<QLineEdit>(dlg.get(), kEdit2)->setText("4,0");
+    clickCtl(dlg.get(), IdOk);
+    processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
+              "between 0 and 100.");
+    EXPECT_TRUE(findCtl(dlg.get(), kEdit2)->hasFocus());
+}
+
 TEST_F(TessSliderTest, OkClosesWithAGoodValue) {
     retype("0.75");
     clickCtl(dlg.get(), IdOk);

@@ -92,7 +92,7 @@ void KnownDensityDialog::refresh() {
     setText(106, "at these stand conditions");
     show(2426, true);
     for (int id : {107, 105, 103, 104}) show(id, false);
-    const auto& v = calc_->Refresh(atofC(trees_->GetText()));
+    const auto& v = calc_->Refresh(trees_->TypedValue());
     setText(108, v.siteIndexText);
     trees_->ResetSlider(v.min, v.max, v.value, 10L);
     trees_->SetText(cfmt("%ld", v.value));
@@ -103,7 +103,7 @@ void KnownDensityDialog::refresh() {
 
 void KnownDensityDialog::onAgeHeight() {
     Document_Output_Tables& p = calc_->priv();
-    const double n = std::floor(atofC(trees_->GetText()) * units::AreaFactor(displayMetric()));
+    const double n = std::floor(trees_->TypedValue() * units::AreaFactor(displayMetric()));
     {
         BusyCursor busy;
         calc_->BeforeAgeHeight(n);
@@ -137,7 +137,7 @@ void KnownDensityDialog::onOk() {
     std::optional<KnownDensityCalc::Result> r;
     {
         BusyCursor busy;
-        r = calc_->Ok(atofC(trees_->GetText()));
+        r = calc_->Ok(trees_->TypedValue());
     }
     if (!r) {
         MessageBox(parentWidget() ? parentWidget() : this, calc_->failureText(), kDensityErrorCaption, Icon::Error);
@@ -209,7 +209,7 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
 
     on(25020, Event::SliderChanged, [this] {
         if (TessSliderLockFocus) return;
-        const double shown = atofC(density_slider_->GetText());
+        const double shown = density_slider_->TypedValue();
         // A typed density asks only for one species and at most 10000 trees/ha.
         if (model_.mode() == 0)
             enable(2432, DensityModel::CalculatorEnabled(rec_->input.num_species,
@@ -220,7 +220,7 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
     });
     on(2427, Event::SliderChanged, [this] {
         if (TessSliderLockFocus) return;
-        model_.SpacingChanged(atofC(spacing_slider_->GetText()));
+        model_.SpacingChanged(spacing_slider_->TypedValue());
         density_slider_->SetText(model_.DensityText());
         if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
     });
@@ -268,14 +268,14 @@ void DensityDialog::onCalculator() {
     if (calc.Execute() != IdOk) return;
     workingSI_ = si;
     density_slider_->SetText(cfmt("%1.0f", density / units::AreaFactor(displayMetric())));
-    model_.DensityChanged(atofC(density_slider_->GetText()));
+    model_.DensityChanged(density_slider_->TypedValue());
     spacing_slider_->SetText(model_.SpacingText());
     if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
 }
 
 void DensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
-    *density_ = static_cast<float>(atofC(density_slider_->GetText()) * units::AreaFactor(displayMetric()));
+    *density_ = static_cast<float>(density_slider_->TypedValue() * units::AreaFactor(displayMetric()));
     *siteIndex_ = workingSI_;
     if (model_.mode() == 1 && model_.repressed() && thinStand_)
         *thinStand_ = (isChecked(121) && isEnabled(121)) ? 1 : 0;
@@ -366,7 +366,7 @@ void CThinningDensityDialog::fillList() {
 
 void CThinningDensityDialog::takeLimits() {
     const auto& s = model_.SelectCandidate(
-        selIndex(16503), atofC(slider_->GetText()),
+        selIndex(16503), slider_->TypedValue(),
         [this](double h, float* max, float* min) { CTModel::DatabaseLimits(*rec_, h, max, min); });
     slider_->ResetSlider(s.min, s.max, static_cast<int>(model_.ctrt() / units::AreaFactor(displayMetric())), 1u);
     slider_->SetText(s.text);
@@ -376,7 +376,7 @@ void CThinningDensityDialog::takeLimits() {
 
 void CThinningDensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
-    const auto r = model_.Ok(selIndex(16503), atofC(slider_->GetText()), isChecked(16501));
+    const auto r = model_.Ok(selIndex(16503), slider_->TypedValue(), isChecked(16501));
     *ctrt_ = static_cast<float>(r.ctrt);
     *ctht_ = static_cast<float>(r.ctht);
     *ctAge_ = static_cast<float>(r.ctAge);

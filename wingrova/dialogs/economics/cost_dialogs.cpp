@@ -340,5 +340,5 @@ void MillingDialog::ReadFields() {
     if (method_ == 2)
         es_.mill_cost = es_.mill_constant_cost;
     else
-        es_.mill_cost = static_cast<float>(static_cast<long>(atofC(text(IdMillTotal).c_str())));
+        es_.mill_cost = static_cast<float>(static_cast<long>(ReadTypedNumber(text(IdMillTotal)).value));
 }

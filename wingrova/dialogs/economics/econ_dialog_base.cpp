@@ -101,7 +101,7 @@ TessSlider* EconDialog::slider(int editId) const {
 
 double EconDialog::sliderValue(int editId) const {
     TessSlider* s = slider(editId);
-    return s ? atofC(s->GetText().c_str()) : 0.0;
+    return s ? s->TypedValue() : 0.0;
 }
 
 void EconDialog::setSliderText(int editId, const std::string& text) {

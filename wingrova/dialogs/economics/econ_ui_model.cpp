@@ -225,7 +225,10 @@ std::vector<std::string> PriceEditorModel::FieldTexts() const {
 
 void PriceEditorModel::ReadBack(const std::vector<std::string>& texts) {
     for (int k = 0; k < fieldCount() && k < static_cast<int>(texts.size()); ++k) {
-        float x = static_cast<float>(atofC(texts[k].c_str()));
+        // A text that is no number leaves the field's value as it was.
+        const appkit::TypedNumber n = appkit::ReadTypedNumber(texts[k]);
+        if (!n.ok) continue;
+        float x = static_cast<float>(n.value);
         if (table_ == PriceTable::LogPrices && !u_.metric) x = static_cast<float>(x * units::kM3ToFt3);
         if (lumber())
             lumberRows_[current_].price[Index(k)] = x;
@@ -333,7 +336,7 @@ double HaulFigure(const HaulState& s, const SiteGeography& geo, double distanceS
 std::string HaulFigureText(double figurePerM3, EconUnits u) { return cfmt("$%.2f", figurePerM3 / u.volumeFactor()); }
 
 float HaulStoredCost(double figurePerM3, EconUnits u) {
-    const double shown = atofC(cfmt("%.2f", figurePerM3 / u.volumeFactor()).c_str());
+    const double shown = appkit::ReadTypedNumber(cfmt("%.2f", figurePerM3 / u.volumeFactor())).value;
     return static_cast<float>(shown * u.volumeFactor());
 }
 

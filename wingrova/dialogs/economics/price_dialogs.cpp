@@ -54,6 +54,11 @@ PriceEditorDialog::PriceEditorDialog(QWidget* parent, EconomicSpecs& copy, const
     addRowButton(IdUseDefaults, lumber ? "Use Default" : "Use Defaults");
     addOkCancelHelp();
     on(IdSpecies, Event::SelChange, [this] {
+        // A field that is no number keeps its species shown.
+        if (!TessSliderTextsRead(this)) {
+            setSelIndex(IdSpecies, model_->current());
+            return;
+        }
         model_->Select(selIndex(IdSpecies), Texts());
         WriteFields();
     });

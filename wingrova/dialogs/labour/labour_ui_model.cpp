@@ -19,7 +19,8 @@ const std::string& ShownValue::Show(double storedValue, double div, const char* 
 
 float ShownValue::Take(const std::string& now) const {
     if (now == text) return static_cast<float>(stored);
-    return static_cast<float>(appkit::atofC(now.c_str()) * divisor);
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(now);
+    return static_cast<float>(n.ok ? n.value * divisor : stored);
 }
 
 // --- jobs dialog ------------------------------------------------------------------------

@@ -28,7 +28,8 @@ struct ShownValue {
     std::string text;
     // Remembers the value and answers the text to show.
     const std::string& Show(double storedValue, double div, const char* format);
-    // The stored value for the text now in the field.
+    // The stored value for the text now in the field (unchanged when the
+    // text is no number: appkit::ReadTypedNumber refuses it).
     float Take(const std::string& now) const;
 };
 

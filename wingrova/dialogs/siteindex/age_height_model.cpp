@@ -9,7 +9,6 @@
 #include "units.h"
 #include "vexlor.h"
 
-using appkit::atofC;
 using appkit::cfmt;
 
 // ---------------------------------------------------------------------------
@@ -214,7 +213,7 @@ void AgeHeightModel::ResetAgeSlider() {
     bhAge_ = std::clamp(bhAge_, minAge_, std::max(minAge_, maxAge_));
     ageSlider_ = sliderFor(conv_.fromBH(si_, minAge_, ageType_), conv_.fromBH(si_, maxAge_, ageType_),
                            conv_.fromBH(si_, bhAge_, ageType_));
-    lastAgeText_ = atofC(ageSlider_.text);
+    lastAgeText_ = appkit::ReadTypedNumber(ageSlider_.text).value;
 }
 
 double AgeHeightModel::heightFactor() const {
@@ -225,7 +224,7 @@ void AgeHeightModel::ResetHeightSlider() {
     height_ = std::clamp(height_, minH_, std::max(minH_, maxH_));
     const double f = heightFactor();
     heightSlider_ = sliderFor(minH_ * f, maxH_ * f, height_ * f);
-    lastHeightText_ = atofC(heightSlider_.text);
+    lastHeightText_ = appkit::ReadTypedNumber(heightSlider_.text).value;
 }
 
 double AgeHeightModel::SiteIndexFrom(double age, double height) {

@@ -140,14 +140,14 @@ AgeHeightDialog::AgeHeightDialog(QWidget* parent, SPECIES_DESC* species, char re
 
     on(2848, Event::SliderChanged, [this] {
         if (TessSliderLockFocus) return;
-        if (model_->AgeChanged(atofC(ageSlider_->GetText()))) {
+        if (model_->AgeChanged(ageSlider_->TypedValue())) {
             showHeightSlider();
             setText(2833, model_->SiteIndexText());
         }
     });
     on(2874, Event::SliderChanged, [this] {
         if (TessSliderLockFocus) return;
-        if (model_->HeightChanged(atofC(heightSlider_->GetText()))) {
+        if (model_->HeightChanged(heightSlider_->TypedValue())) {
             showAgeSlider();
             setText(2833, model_->SiteIndexText());
         }
@@ -293,7 +293,7 @@ NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, c
     on(2872, Event::SliderChanged, [this] {
         if (TessSliderLockFocus) return;
         model_.setOverrideChecked(isChecked(108));
-        model_.SliderChanged(atofC(slider_->GetText()));
+        model_.SliderChanged(slider_->TypedValue());
         enable(108, model_.overrideEnabled());
         setCheck(108, model_.overrideChecked());
         showSummary();
@@ -332,7 +332,7 @@ void NewSiteIndexDialog::onCurve() {
 
 void NewSiteIndexDialog::onCalculate() {
     SPECIES_DESC copy = *species_;
-    copy.site_index = static_cast<float>(atofC(slider_->GetText()) / units::LengthFactor(displayMetric()));
+    copy.site_index = static_cast<float>(slider_->TypedValue() / units::LengthFactor(displayMetric()));
     // The age/height dialog writes the species' own site-index age and types
     // (the record's fields are packed: through local copies).
     float age = species_->si_age;
@@ -359,7 +359,7 @@ void NewSiteIndexDialog::onCalculate() {
 void NewSiteIndexDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
     model_.setOverrideChecked(isChecked(108));
-    model_.Commit(atofC(slider_->GetText()), *species_);
+    model_.Commit(slider_->TypedValue(), *species_);
     if (docEngine_) *docEngine_ = *own_;
     EndDialog(IdOk);
 }

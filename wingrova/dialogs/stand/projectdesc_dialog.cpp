@@ -132,7 +132,7 @@ void ProjectDescDialog::OnOk() {
     geo_.region = static_cast<int16_t>(std::max(0, selIndex(2103)));
     geo_.district = static_cast<int16_t>(std::max(0, selIndex(2101)));
     geo_.bgc_zone = static_cast<int16_t>(zone_);
-    geo_.slope = static_cast<float>(atofC(slope_->GetText()));
+    geo_.slope = static_cast<float>(slope_->TypedValue());
     // (The coastal state follows from the geography: IsCoastal.)
     const std::string title = utf8ToCp1252(text(2870)).substr(0, 30);
     std::memset(rec_.input.project_description, 0, sizeof rec_.input.project_description);

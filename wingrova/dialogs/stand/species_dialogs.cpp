@@ -142,7 +142,7 @@ SpeciesCompDialog::SpeciesCompDialog(QWidget* parent, SPECIES_DESC& species)
     on(4000, Event::SliderChanged, [] {});
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
-        sp_.comp = static_cast<float>(atofC(slider_->GetText()));
+        sp_.comp = static_cast<float>(slider_->TypedValue());
         EndDialog(IdOk);
     });
 }
@@ -227,7 +227,7 @@ StockDialog::StockDialog(QWidget* parent, SPECIES_DESC& species)
        [this] { slider_->SetText(cfmt("%.0f", StockHeightShown(GetDefaultStockHeight(sp_.SCd), metric_))); });
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
-        sp_.stock_height = StockHeightStored(atofC(slider_->GetText()), metric_);
+        sp_.stock_height = StockHeightStored(slider_->TypedValue(), metric_);
         EndDialog(IdOk);
     });
 }

@@ -174,7 +174,7 @@ void StandSpecDialog::ShowCt() {
 }
 
 void StandSpecDialog::StoreDelay() {
-    model_->StoreDelay(static_cast<float>(atofC(delay_->GetText())));
+    model_->StoreDelay(static_cast<float>(delay_->TypedValue()));
     ShowCt();
 }
 
@@ -191,8 +191,8 @@ void StandSpecDialog::StoreOffStates() {
         in.Trt = 0;
         in.ThinStand = 0;
     }
-    in.oaf1 = static_cast<float>(atofC(oaf1_->GetText()));
-    in.oaf2 = static_cast<float>(atofC(oaf2_->GetText()));
+    in.oaf1 = static_cast<float>(oaf1_->TypedValue());
+    in.oaf2 = static_cast<float>(oaf2_->TypedValue());
 }
 
 void StandSpecDialog::OnRegen() {
@@ -381,8 +381,8 @@ void StandSpecDialog::OnOk() {
     if (!TessSliderFocusOk(this)) return;
     StoreDelay();
     // Combined OAFs above 1.0 are capped: the user may go back to them.
-    const float oaf1 = static_cast<float>(atofC(oaf1_->GetText()));
-    const float oaf2 = static_cast<float>(atofC(oaf2_->GetText()));
+    const float oaf1 = static_cast<float>(oaf1_->TypedValue());
+    const float oaf2 = static_cast<float>(oaf2_->TypedValue());
     if (CombinedOafWarning(oaf1, oaf2) &&
         MessageBox(this,
                    "Combined OAFs will be greater than 1.0 at some age between 0 and 300.  Since GROVA doesn't "

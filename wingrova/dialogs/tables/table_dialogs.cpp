@@ -130,7 +130,7 @@ ReportSettingsDialog::ReportSettingsDialog(QWidget* parent, Document_Output_Tabl
     on(IdByHeight, Event::Clicked, [this] { Relabel(); });
     on(IdOk, Event::Clicked, [this, metric] {
         if (!TessSliderFocusOk(this)) return;
-        const StoredRange r = CheckReportRange(atofC(from_->GetText()), atofC(to_->GetText()), atofC(step_->GetText()),
+        const StoredRange r = CheckReportRange(from_->TypedValue(), to_->TypedValue(), step_->TypedValue(),
                                                isChecked(IdByAge), metric);
         if (!r.ok) {
             MessageBox(this, r.message, "GROVA Error", Icon::Error);
@@ -169,7 +169,10 @@ TableSpecPrefsDialog::TableSpecPrefsDialog(QWidget* parent)
     on(IdUseDefaults, Event::Clicked, [this] { precision_->SetText("0"); });
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
-        Table_Precision = static_cast<int16_t>(std::clamp<long>(atolC(precision_->GetText().c_str()), 0, 4));
+        // A whole count of decimals: 2.5 is refused, never read as 2.
+        const TypedNumber n = ReadTypedWholeNumber(precision_->GetText(), 0, 4);
+        if (!acceptTyped(IdPrecision, n, "GROVA Error")) return;
+        Table_Precision = static_cast<int16_t>(n.value);
         EndDialog(IdOk);
     });
 }

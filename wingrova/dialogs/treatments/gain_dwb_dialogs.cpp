@@ -48,7 +48,7 @@ GenWorthSpeciesDialog::GenWorthSpeciesDialog(QWidget* parent, SPECIES_DESC& spec
     on(4000, Event::SliderChanged, [] {});
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
-        sp_.gw_gain = static_cast<float>(appkit::atofC(slider_->GetText()));
+        sp_.gw_gain = static_cast<float>(slider_->TypedValue());
         gw_gain_type = 1;
         EndDialog(IdOk);
     });

@@ -368,8 +368,8 @@ ResponseDlg::ResponseDlg(QWidget* parent, float* x, float* low, float* medium, f
     }
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
-        *x_ = static_cast<float>(appkit::atofC(xSlider_->GetText()));
-        for (int k = 0; k < 3; ++k) *f_[k] = static_cast<float>(appkit::atofC(fSlider_[k]->GetText()));
+        *x_ = static_cast<float>(xSlider_->TypedValue());
+        for (int k = 0; k < 3; ++k) *f_[k] = static_cast<float>(fSlider_[k]->TypedValue());
         EndDialog(IdOk);
     });
 }

@@ -11,11 +11,12 @@
 #include "standsim_adjust.h"
 #include "tessslider.h"
 
-using appkit::atofC;
 using appkit::Cell;
 using appkit::cfmt;
 using appkit::Event;
 using appkit::IdOk;
+using appkit::ReadTypedNumber;
+using appkit::ReadTypedWholeNumber;
 
 namespace treatments {
 
@@ -109,6 +110,10 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
         VrafOkFields f;
         f.method = Method();
         f.shape = Shape();
+        // The rectangle's ratio is a whole number: 2.5 is refused, never read as 2.
+        if (f.method == kVrafGeometry && f.shape == kVrafRectangle &&
+            !acceptTyped(150, ReadTypedWholeNumber(ratio_->GetText(), 1, 9), "GROVA Error"))
+            return;
         f.groupSize = groupSize_->GetText();
         f.ratio = ratio_->GetText();
         f.dispersedArea = dispArea_->GetText();
@@ -142,7 +147,13 @@ int VRAFDialog::Shape() const {
     }
 }
 
-double VRAFDialog::Read(int id) const { return atofC(text(id)); }
+// The number a slider's edit or a figure of the dialog shows, read whole; a
+// slider's last accepted value while its text is no number.
+double VRAFDialog::Read(int id) const {
+    for (TessSlider* s : findChildren<TessSlider*>())
+        if (s->editId() == id) return s->TypedValue();
+    return ReadTypedNumber(text(id)).value;
+}
 double VRAFDialog::AdjustedHeight() const { return Vraf_AdjustHt(&rec_, static_cast<float>(Read(101) / u_.length)); }
 double VRAFDialog::DispersedShare() const { return Read(139) * 0.01; }
 double VRAFDialog::Cover() const { return Read(154); }
@@ -319,14 +330,14 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
     });
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
-        *cover_ = static_cast<float>(atofC(text(103)));
-        *basalArea_ = static_cast<float>(atofC(slider_->GetText()) / f_);
+        *cover_ = static_cast<float>(ReadTypedNumber(text(103)).value);
+        *basalArea_ = static_cast<float>(slider_->TypedValue() / f_);
         EndDialog(IdOk);
     });
 }
 
 double VRAFDialogCC::CoverOfSlider() const {
-    return VrafCoverFromBasalArea(engine_, atofC(slider_->GetText()) / f_, dispersedShare_, adjustedHeight_);
+    return VrafCoverFromBasalArea(engine_, slider_->TypedValue() / f_, dispersedShare_, adjustedHeight_);
 }
 
 }  // namespace treatments

@@ -8,7 +8,6 @@
 #include "standsim_adjust.h"
 #include "units.h"
 
-using appkit::atofC;
 using appkit::cfmt;
 
 namespace treatments {
@@ -145,25 +144,33 @@ std::string VrafWholePercent(double v) {
 }
 
 void VrafWriteRecord(InRcd& rec, const VrafOkFields& f, const VrafUnits& u) {
+    // Each field read whole; a text that is no number (the dialog refuses
+    // those before OK) leaves its record field as it was.
+    auto put = [](const std::string& text, auto&& store) {
+        const appkit::TypedNumber n = appkit::ReadTypedNumber(text);
+        if (n.ok) store(n.value);
+    };
     if (f.method == kVrafGeometry) {
-        rec.vraf_clumpsize = static_cast<float>(atofC(f.groupSize) / u.area);
-        rec.vraf_clumpshape = static_cast<int16_t>(f.shape == kVrafRectangle ? static_cast<int>(atofC(f.ratio)) + 2
-                                                                             : f.shape);
+        put(f.groupSize, [&](double v) { rec.vraf_clumpsize = static_cast<float>(v / u.area); });
+        if (f.shape == kVrafRectangle)
+            put(f.ratio, [&](double v) { rec.vraf_clumpshape = static_cast<int16_t>(static_cast<int>(v) + 2); });
+        else
+            rec.vraf_clumpshape = static_cast<int16_t>(f.shape);
         rec.vraf_calctype = kVrafGeometry;
     } else if (f.method == kVrafFormula) {
-        rec.vraf_dispsize = static_cast<float>(atofC(f.dispersedArea) / u.area);
-        rec.vraf_aggsize = static_cast<float>(atofC(f.aggregateSize) / u.area);
-        rec.vraf_regr_combo = static_cast<float>(atofC(f.dispersedCover));
+        put(f.dispersedArea, [&](double v) { rec.vraf_dispsize = static_cast<float>(v / u.area); });
+        put(f.aggregateSize, [&](double v) { rec.vraf_aggsize = static_cast<float>(v / u.area); });
+        put(f.dispersedCover, [&](double v) { rec.vraf_regr_combo = static_cast<float>(v); });
         rec.vraf_calctype = kVrafFormula;
     }
     if (f.method == kVrafGeometry || f.method == kVrafFormula) {
-        rec.vraf_edge = static_cast<float>(u.EdgeMetric(atofC(f.edgeStatic)));
+        put(f.edgeStatic, [&](double v) { rec.vraf_edge = static_cast<float>(u.EdgeMetric(v)); });
     } else {
-        rec.vraf_edge = static_cast<float>(u.EdgeMetric(atofC(f.edgeSlider)));
+        put(f.edgeSlider, [&](double v) { rec.vraf_edge = static_cast<float>(u.EdgeMetric(v)); });
         rec.vraf_calctype = kVrafUser;
     }
-    rec.vraf_percent = static_cast<float>(atofC(f.cover));
-    rec.vraf_height = static_cast<float>(atofC(f.height) / u.length);
+    put(f.cover, [&](double v) { rec.vraf_percent = static_cast<float>(v); });
+    put(f.height, [&](double v) { rec.vraf_height = static_cast<float>(v / u.length); });
     rec.vraf_calcba_method = f.basalAreaBox ? 1 : 0;
 }
 

@@ -49,6 +49,43 @@ TEST_F(DensityDialogTest, InitialDensityKeepsDensityAndSpacingInStep) {
     EXPECT_EQ(si, 30.0f);
 }
 
+// "2,5" m spacing is refused, never read as 2 (2500 trees/ha) nor 25: the
+// density stays, OK stays open with the reason and stores nothing; the
+// dialog's own texts read back to the values they show.
+TEST_F(DensityDialogTest, ASpacingWithACommaIsRefusedAndNothingStored) {
+    ScriptedUi ui;
+    DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
+    dlg.show();
+    for (const char* typed : {"2,5", "2.5xyz", "abc"}) {
+        SCOPED_TRACE(typed);
+        ui.messages.clear();
+        typeSlider(dlg, 2427, typed);
+        EXPECT_EQ(dlg.text(25020), "1500");
+        dlg.command(IdOk);
+        processEvents();
+        EXPECT_NE(dlg.result(), IdOk);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+        EXPECT_EQ(density, 1500.0f);
+    }
+    typeSlider(dlg, 2427, "2,5");
+    ui.messages.clear();
+    dlg.command(IdOk);
+    processEvents();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
+              "between 2.00 and 2.89.");
+    // 10000 / 2.5^2 = 1600 trees/ha.
+    typeSlider(dlg, 2427, "2.5");
+    EXPECT_EQ(dlg.text(25020), "1600");
+    // The density's own text read back: 1600.
+    typeSlider(dlg, 25020, dlg.text(25020));
+    dlg.command(IdOk);
+    EXPECT_EQ(dlg.result(), IdOk);
+    EXPECT_EQ(density, 1600.0f);
+}
+
 TEST_F(DensityDialogTest, CalculatorButtonFollowsSpeciesDensityAndFertiliser) {
     ScriptedUi ui;
     rec->input.num_species = 2;
