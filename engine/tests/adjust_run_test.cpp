@@ -256,8 +256,12 @@ TEST_F(AdjustRunTest, TablesFollowTheStandThroughACommercialThinning) {
         } else if (h > 20.1f) {
             ++after;
             EXPECT_NEAR(sum, 2100.0f, 0.05f) << i;
-            // Half the 10 cm trees taken out (400 - 240) lie on the ground.
-            EXPECT_NEAR(rec.cwd_cum_number[i][0], 80.0f, 1e-2) << i;
+            // The stand lost 800 trees (2000 - 1200). Its merchantable
+            // volume 7.5+ is the same after the thinning, so no volume was
+            // taken above 12.5 cm and no tree there by its volume: the 10 cm
+            // class holds all the 400 it had, and half of them lie on the
+            // ground in class 0.
+            EXPECT_NEAR(rec.cwd_cum_number[i][0], 200.0f, 1e-2) << i;
         }
         for (int c = 0; c < 7; ++c) EXPECT_GE(rec.snag_rows[i][c], -1e-3f) << i;
     }

@@ -159,11 +159,12 @@ TEST_F(TreatedRowsTest, RemovalRowFollowsTheLastTreatedRow) {
     ExpectRowsEndAtTheTop(n, 12.0f);
     EXPECT_FLOAT_EQ(rec.row_height[n], in.CTHt);
     EXPECT_FLOAT_EQ(rec.rows[n][0], in.CTHt);
-    // Removed at 20 m: 40 % of the trees, 0.4 (3000 - 50 x 20) = 800, of
-    // which the 0, 5 and 10 cm classes hold their share (each class lost
-    // 12 of its 30 trees, 228 in all: 12 x 800 / 228) and each class above
-    // 12.5 cm the 12 trees of the 4 of its 10 m3 it lost.
-    EXPECT_NEAR(rec.rows[n][7], 3.0f * 12.0f * 800.0f / 228.0f + 16.0f * 12.0f, 0.01f);
+    // Removed at 20 m: 40 % of the trees, 0.4 (3000 - 50 x 20) = 800. Each
+    // class above 12.5 cm holds the 12 trees of the 4 of its 10 m3 it lost;
+    // the rest is more than the 0, 5 and 10 cm classes had (the fake table's
+    // classes hold 30 trees each): they give their 30 each, and the row
+    // holds the 282 its classes can.
+    EXPECT_NEAR(rec.rows[n][7], 3.0f * 30.0f + 16.0f * 12.0f, 0.01f);
     EXPECT_EQ(rec.rows[n + 1][2], 0.0f);
 }
 

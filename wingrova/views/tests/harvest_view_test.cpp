@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -374,6 +375,7 @@ TEST_F(HarvestViewTest, ThinningFromBelowAtEveryLevel) {
     const size_t mai = text.find("Physical Rotation: max MAI");
     ASSERT_NE(mai, std::string::npos) << text;
     const float* before = rec.rows[ct - 1];
+    const float* after = rec.rows[ct];
     for (const Level& l : levels) {
         SCOPED_TRACE(l.label);
         const std::string label = Pad(l.label, 22);
@@ -383,17 +385,24 @@ TEST_F(HarvestViewTest, ThinningFromBelowAtEveryLevel) {
         float age = 0, height = 0, trees = 0, dbh = 0, ba = 0, volume = 0;
         ASSERT_EQ(std::sscanf(text.c_str() + at + 22, "%f %f %f %f %f %f", &age, &height, &trees, &dbh, &ba, &volume),
                   6);
+        // All trees: the stand's loss, 698 before, 445 after (as the yield
+        // table shows them; within the rounding).
+        if (l.limit == 0.0f) EXPECT_NEAR(trees, std::round(before[COL_TREES]) - std::round(after[COL_TREES]), 1.0f);
         if (l.limit >= 12.5f) {
-            // The volume the row's trees had before the thinning, class by
-            // class above the limit (the classes' volume per tree).
+            // The trees the volume taken holds, class by class above the
+            // limit, at the class's volume per tree before the thinning, but
+            // never more than the class lost (the 15 cm class's 23.4 m3
+            // would hold 134.7 of the 128.4 it lost).
             float fraction = 0;
             const int first = DetermineFirstCol(l.limit, &fraction);
             float held = 0;
             for (int i = first + 1; i < 19; ++i) {
-                const float n = rec.rows[rec.ct_row][COL_STAND_TABLE + i];
-                if (n > 0) held += n * before[COL_STOCK_TABLE + i] / before[COL_STAND_TABLE + i];
+                const float taken = rec.rows[rec.ct_row][COL_STOCK_TABLE + i];
+                const float lost = before[COL_STAND_TABLE + i] - after[COL_STAND_TABLE + i];
+                if (taken > 0)
+                    held += std::min(taken * before[COL_STAND_TABLE + i] / before[COL_STOCK_TABLE + i], lost);
             }
-            EXPECT_NEAR(volume, held, 0.5f) << text;
+            EXPECT_NEAR(trees, std::round(held), 0.5f) << text;
         }
         // The physical rotation's row: age, height, MAI, volume.
         const size_t row = text.find(label, mai);
