@@ -337,10 +337,11 @@ TEST(MainWindow, NewSaveAsOpenAndRecentFilesKeptPerUser) {
         EXPECT_EQ(win.caption(), "Brackenfold Planner - copy.BKF");
         EXPECT_EQ(win.action("mnLast_0")->text().toStdString(), "&1   " + saved);
         EXPECT_TRUE(win.action("mnLast_1")->isVisible());  // the sample, loaded first
-        // New asks (polygons), then empties the project.
-        ui.answerMessages({appkit::IDNO});
+        // New right after the save asks nothing (nothing changed since),
+        // then empties the project.
+        const std::size_t before = ui.messages.size();
         win.action("mnuNew")->trigger();
-        EXPECT_EQ(ui.messages.back().text, "Save changes to current project 'copy.BKF' before starting a new project?");
+        EXPECT_EQ(ui.messages.size(), before);
         EXPECT_EQ(win.ws.PolyCount, 0);
         EXPECT_EQ(win.caption(), "Brackenfold Planner - New File");
         EXPECT_EQ(win.w->grid()->data().cols(), 3);
@@ -360,8 +361,8 @@ TEST(MainWindow, NewSaveAsOpenAndRecentFilesKeptPerUser) {
     Window win(&settings);
     win.w->startUp({bkftest::sampleProject()});
     EXPECT_EQ(win.action("mnLast_1")->text().toStdString(), "&2   " + saved);
-    ui.answerMessages({appkit::IDNO});
-    win.action("mnLast_1")->trigger();
+    win.action("mnLast_1")->trigger();  // the sample unchanged: no question
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(win.caption().toStdString(), "Brackenfold Planner - " + saved);
     EXPECT_EQ(win.action("mnLast_0")->text().toStdString(), "&1   " + saved);
 }

@@ -347,8 +347,12 @@ TEST_F(AIDialogTest, RefusalsLeaveTheRecord) {
         if (c.ok) {
             EXPECT_NEAR(in->util, c.cm, 1e-4) << c.text;
         } else {
-            EXPECT_EQ(r.message, c.metric ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
-                                          : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.");
+            // A text that is no number is told why before the range.
+            const std::string range = c.metric
+                                          ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
+                                          : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.";
+            const std::string why = std::string(c.text) == "abc" ? "Enter a number, written like 12.5 or -3.  " : "";
+            EXPECT_EQ(r.message, why + range) << c.text;
             EXPECT_EQ(std::memcmp(&before, in.get(), sizeof(InRcd)), 0) << c.text;
         }
     }
