@@ -11,7 +11,10 @@ name="${1:-release}"; shift || true
 # reuses what an earlier build compiled.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# The header-time checks stay on: a header saved while a build runs (or
+# another work tree building at the same time) must never let the cache
+# serve an object compiled against other header text.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > "build-$name.cmake.log" 2>&1 \
   || { cat "build-$name.cmake.log"; exit 1; }

@@ -23,7 +23,10 @@ tools/deps.sh
 
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# The header-time checks stay on: a header saved while a build runs (or
+# another work tree building at the same time) must never let the cache
+# serve an object compiled against other header text.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # Only the components the readers live in (and what they link); the
 # configure names the window components it leaves out.
