@@ -1,36 +1,258 @@
 #!/usr/bin/env bash
-# Refuses a unit factor written out anywhere but platform/units/units.h.
+# Refuses a unit factor, or a choice of one for a metric or imperial
+# session, written out anywhere but platform/units.
 #
-#   tools/unit_factors.sh [source folder]     (CTest runs it as unit_factors)
+#   tools/unit_factors.sh [source folder]   the tree (CTest runs it as
+#                                           unit_factors)
+#   tools/unit_factors.sh --files FILE...   only these files (say, the ones
+#                                           a change touches)
+#   tools/unit_factors.sh --cases FOLDER    the check's own planted tree
+#                                           (CTest's unit_factors_cases)
 #
 # Every conversion between metric and imperial units goes through the
-# named factors of platform/units, so that the windows, the tables and the
-# planner show one figure for one value. A C++ source of the suite outside
-# platform/units that writes one of the factors' values as a number (3.28,
-# 2.471, 0.3937, 35.32, 10.764, 0.404686 and the float forms of their
-# quotients), multiplies or divides by the kilometre's 0.6 mile, or picks a
-# factor with "metric ? 1.0 : ..." is named with its line, and the check
-# fails. Test sources may write the numbers (a hand calculation shows
-# them), and comments may.
+# named factors and functions of platform/units, so that the windows, the
+# tables and the planner show one figure for one value. A C++ source of the
+# suite outside platform/units is named with its line, and the check fails,
+# where its code (not a comment, not a string) writes
+#   - a number that is one of the factors, either way round, to three
+#     significant figures or more, rounded or cut (3.28, 3.2808, 0.3048,
+#     2.54, 39.37, 0.3937, 1.609344, 0.621371, 2.471, 0.4047, 10.764,
+#     0.0929, 35.32, 35.3147, 28.3168, 0.0283168, 4.356, 14.29 ...: the
+#     factors of units.h, their inverses and the exact conversions they
+#     round, in any of C++'s spellings: 3.048e-1, 2.54F);
+#   - a multiplication or division by the kilometre's 0.6 mile;
+#   - a hand-made choice of a factor: a condition naming metric, imperial
+#     or feet in any case that picks 1 or a factor ("metric ? 1.0 : k",
+#     "!isMetric() ? k : 1.0f", "feet ? units::kMToFtF : 1.0f"), or any
+#     condition that picks 1 or a factor of units.h.
+# A model coefficient that merely starts like a factor (-3.2891) passes.
+# Tests may write the numbers (a hand calculation shows them).
+#
+# In --cases mode the folder is scanned as a tree, and a line must be
+# named exactly when it ends with the comment "// caught"; the mode also
+# makes sure every factor units.h names (a constant "k...To...") and its
+# inverse are numbers the check knows.
 set -euo pipefail
-cd "${1:-$(dirname "$0")/..}"
+here="$(cd "$(dirname "$0")" && pwd)"
 
-factor='(^|[^0-9.])(3\.28|2\.471|0\.3937|35\.32|10\.764|0\.404686|0\.4046944|0\.02831257|4\.356131|14\.293808)'
-mile='[*/] *0\.6f?([^0-9.]|$)'
-choice='metric_?(\(\))? *\? *1\.0?f? *:'
+# The values a written number is compared with. Each factor of units.h and
+# its inverse, and the exact conversion the factor rounds with its inverse.
+factors='
+3.28 0.3048780487804878 3.280839895013123 0.3048
+0.3937 2.540005080010160 0.3937007874015748 2.54 39.37007874015748 0.0254
+0.6 1.666666666666667 0.6213711922373340 1.609344
+2.471 0.4046944556859571 2.471053814671654 0.40468564224
+10.764 0.0929022668153103 10.76391041670972 0.09290304
+35.32 0.02831257078142695 35.31466672148859 0.028316846592 28.316846592
+4.356131121003642 0.2295615013006318 4.356 0.2295684113865932
+14.29380817482801 0.06996036240090600 14.29133858267716 0.06997245179063362
+'
 
-found=$(find . \( -path ./build -o -path ./.git -o -path ./platform/units -o -name tests -o -path ./cmake/layer_cases \) -prune \
-          -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0 \
-  | sort -z \
-  | xargs -0 -r awk -v factor="$factor" -v mile="$mile" -v choice="$choice" '
-      { code = $0; sub(/\/\/.*$/, "", code) }
-      code ~ factor || code ~ mile || code ~ choice {
-        line = $0; sub(/^[ \t]+/, "", line)
-        printf "  %s:%d: %s\n", substr(FILENAME, 3), FNR, line
-      }')
-if [ -n "$found" ]; then
-  echo "These lines write a unit factor outside platform/units/units.h (use its named factors):"
-  echo "$found"
-  exit 1
-fi
-echo "every unit factor comes from platform/units/units.h"
+read -r -d '' scanner << 'AWK' || true
+# The code of a line: comments and the insides of strings and characters
+# taken out ("..." stays as an empty string). `block` and `raw` carry a
+# block comment and a raw string over to the next line.
+function code_of(line,    out, i, n, c, d, rest, k) {
+  out = ""
+  i = 1
+  n = length(line)
+  while (i <= n) {
+    if (block) {
+      k = index(substr(line, i), "*/")
+      if (!k) return out
+      block = 0
+      i += k + 1
+      out = out " "
+      continue
+    }
+    if (raw != "") {
+      k = index(substr(line, i), raw)
+      if (!k) return out
+      i += k - 1 + length(raw)
+      raw = ""
+      out = out "\"\""
+      continue
+    }
+    rest = substr(line, i)
+    k = match(rest, /\/\/|\/\*|["']/)
+    if (!k) return out rest
+    out = out substr(rest, 1, k - 1)
+    i += k - 1
+    c = substr(line, i, 1)
+    d = substr(line, i + 1, 1)
+    if (c == "/" && d == "/") return out
+    if (c == "/" && d == "*") { block = 1; i += 2; continue }
+    if (c == "'" && substr(line, i - 1, 1) ~ /[0-9a-fA-F]/ && d ~ /[0-9a-fA-F]/) {
+      i++   # a digit separator: 1'000
+      continue
+    }
+    if (c == "\"" && substr(line, i - 1, 1) == "R") {
+      k = index(substr(line, i + 1), "(")
+      if (k) {
+        raw = ")" substr(line, i + 1, k - 1) "\""
+        i += k + 1
+        continue
+      }
+    }
+    # A string or character literal: skip to its closing quote.
+    i++
+    while (i <= n && substr(line, i, 1) != c) i += (substr(line, i, 1) == "\\") ? 2 : 1
+    i++
+    out = out c c
+  }
+  return out
+}
+
+# A floating-point literal's value and the factor it writes, or "".
+function factor_of(tok,    mant, ex, frac, p, digits, sig, d, x, u, f, j, slack) {
+  if (tok ~ /^0x/) return ""
+  sub(/[fl]$/, "", tok)
+  if (tok !~ /^([0-9]*\.[0-9]*|[0-9]+)(e[+-]?[0-9]+)?$/ || tok !~ /[.e]/ || tok !~ /[0-9]/) return ""
+  mant = tok
+  ex = 0
+  if ((p = index(tok, "e")) > 0) {
+    mant = substr(tok, 1, p - 1)
+    ex = substr(tok, p + 1) + 0
+  }
+  frac = ""
+  if ((p = index(mant, ".")) > 0) frac = substr(mant, p + 1)
+  digits = mant
+  gsub(/\./, "", digits)
+  sub(/^0+/, "", digits)
+  sig = length(digits)
+  if (sig < 3) return ""
+  d = length(frac) - ex
+  x = tok + 0
+  u = 10 ^ (-d)
+  for (j = 1; j <= nf; j++) {
+    f = fv[j]
+    # Rounded (within half a unit of the last digit either way) or cut
+    # (up to a unit below); a literal of seven figures or more may be a
+    # float's shortest spelling, which lies up to a float step away.
+    slack = (sig >= 7) ? f * 1.2e-7 : 0
+    if (f - x >= -u / 2 * (1 + 1e-9) - slack && f - x < u * (1 - 1e-9) + slack) return tok
+  }
+  return ""
+}
+
+function flagged(code,    low, rest, done, k, tok, before, one, word, unitk) {
+  low = tolower(code)
+  one = "1(\\.0*)?f?"
+  word = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?\\)*[ \t]*\\?"
+  unitk = "(units::)?k[a-z0-9_]*to[a-z0-9_]*"
+  # A choice of 1 and something else than 0, made on a unit word.
+  if (low ~ (word "[ \t]*" one "[ \t]*:[ \t]*([a-z_(]|[0-9]*\\.?[0-9]*[1-9])")) return 1
+  if (low ~ (word "[^;:]*:[ \t]*" one "([^0-9a-z_.]|$)")) return 1
+  # A choice of 1 and a factor of units.h, on any condition.
+  if (low ~ ("\\?[ \t]*" one "[ \t]*:[ \t]*" unitk)) return 1
+  if (low ~ ("\\?[ \t]*" unitk "[ \t]*:[ \t]*" one "([^0-9a-z_.]|$)")) return 1
+  # The kilometre's mile.
+  if (low ~ /[*\/][ \t]*0\.6f?([^0-9.]|$)/) return 1
+  # A factor written as a number.
+  done = ""
+  rest = low
+  while ((k = match(rest, /\.?[0-9]([0-9a-z_.]|e[+-])*/)) > 0) {
+    tok = substr(rest, RSTART, RLENGTH)
+    done = done substr(rest, 1, RSTART - 1)
+    rest = substr(rest, RSTART + RLENGTH)
+    before = done
+    done = done tok
+    if (factor_of(tok) != "" && !in_table(before, rest)) return 1
+  }
+  return 0
+}
+
+# Whether a number stands among other numbers in a list, as a row of a
+# table of coefficients does: "{3.39f, 5.42f, 2.54f}", "0.995, 0.304878,".
+function in_table(before, after,    num) {
+  num = "[0-9][0-9a-z_.]*"
+  sub(/[ \t]*[-+]?[ \t]*$/, "", before)
+  if (before != "" && before !~ /[{,]$/) return 0
+  if (after !~ /^[ \t]*([,}]|$)/) return 0
+  return before ~ (num "[ \t]*,$") || after ~ ("^[ \t]*,[ \t]*[-+]?[ \t]*\\.?[0-9]")
+}
+
+BEGIN {
+  nf = split(factors, fv, /[ \t\n]+/)
+  j = 0
+  for (i = 1; i <= nf; i++) if (fv[i] != "") fv[++j] = fv[i] + 0
+  nf = j
+}
+FNR == 1 { block = 0; raw = "" }
+{
+  code = code_of($0)
+  if (mode == "known") {
+    # units.h: each named factor and its inverse must be a known number.
+    if (code ~ /constexpr[ \t]+(double|float)[ \t]+k[A-Za-z0-9_]*To[A-Za-z0-9_]*[ \t]*=[ \t]*[0-9.]+[fF]?[ \t]*;/) {
+      v = code
+      sub(/^.*=[ \t]*/, "", v)
+      sub(/[fF]?[ \t]*;.*$/, "", v)
+      if (factor_of(v) == "" && v != "0.6") printf "  %s:%d: %s is not a factor the check knows\n", FILENAME, FNR, v
+      digits = v
+      gsub(/[^0-9]/, "", digits)
+      sub(/^0+/, "", digits)
+      w = sprintf("%." length(digits) "g", 1 / v)
+      if (factor_of(w) == "" && v != "0.6") printf "  %s:%d: %s, 1 / %s, is not a factor the check knows\n", FILENAME, FNR, w, v
+    }
+    next
+  }
+  if (flagged(code)) {
+    line = $0
+    sub(/^[ \t]+/, "", line)
+    name = FILENAME
+    sub(/^\.\//, "", name)
+    printf "  %s:%d: %s\n", name, FNR, line
+  }
+}
+AWK
+
+# The lines the scanner names in the files given on its standard input
+# (NUL-separated), one "  file:line: text" each.
+scan() {
+  xargs -0 -r awk -v mode=scan -v factors="$factors" "$scanner"
+}
+
+# The C++ sources of a tree, but for platform/units, tests and the check's
+# own planted tree.
+tree_sources() {
+  find . \( -path ./build -o -path ./.git -o -path ./platform/units -o -name tests \
+            -o -path ./cmake/layer_cases -o -path ./tools/unit_factors_cases \) -prune \
+    -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0 \
+    | sort -z
+}
+
+report() {
+  if [ -n "$1" ]; then
+    echo "These lines write a unit factor, or choose one, outside platform/units (use its named factors and functions):"
+    echo "$1"
+    exit 1
+  fi
+  echo "every unit factor comes from platform/units"
+}
+
+case "${1:-}" in
+  --files)
+    shift
+    report "$( (for f in "$@"; do printf '%s\0' "$f"; done) | scan)"
+    ;;
+  --cases)
+    cd "$2"
+    found=$(tree_sources | scan | sed -E 's/^  ([^:]+:[0-9]+):.*/\1/')
+    planted=$(tree_sources | xargs -0 -r grep -nE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true)
+    missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+    extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
+    unknown=$(awk -v mode=known -v factors="$factors" "$scanner" "$here/../platform/units/units.h")
+    status=0
+    if [ -n "$missed" ]; then echo "planted and not caught:"; sed 's/^/  /' <<< "$missed"; status=1; fi
+    if [ -n "$extra" ]; then echo "caught and not planted:"; sed 's/^/  /' <<< "$extra"; status=1; fi
+    if [ -n "$unknown" ]; then echo "units.h names factors the check does not know:"; echo "$unknown"; status=1; fi
+    if [ "$status" = 0 ]; then
+      echo "the $(wc -l <<< "$planted") planted lines are caught and every other line passes"
+    fi
+    exit "$status"
+    ;;
+  *)
+    cd "${1:-$here/..}"
+    report "$(tree_sources | scan)"
+    ;;
+esac
