@@ -97,7 +97,7 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, BatchRcd* settings, short* chang
     for (int r = 0; r < BATCH_COEF_SPECIES; ++r) addString(IdSpecies, RowSpeciesName(settings_->snag_coefs[r].code));
     setSelIndex(IdSpecies, 0);
     setText(IdYearsDead, "10");
-    setText(IdDbh, cfmt("%-3.0f", Metric ? 25.0 : 25.0 * units::kCmToIn));
+    setText(IdDbh, cfmt("%-3.0f", units::CmShown(units::kSnagExampleDbhCm, Metric)));
     ShowSpecies(0);
     Recompute();
 
@@ -184,7 +184,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
 
     for (int r = 0; r < BATCH_COEF_SPECIES; ++r) addString(IdSpecies, RowSpeciesName(settings_->cwd_coefs[r].code));
     setSelIndex(IdSpecies, 0);
-    setText(IdOldVolume, cfmt("%-3.1f", Metric ? 50.0 : 50.0 * units::kM3ToFt3 / units::kHaToAcres));
+    setText(IdOldVolume, cfmt("%-3.1f", units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, Metric)));
     setText(IdTime, "10");
     ShowSpecies(0);
     Recompute();

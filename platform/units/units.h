@@ -98,4 +98,33 @@ constexpr double DistanceFactor(bool metric) { return metric ? 1.0 : kKmToMile; 
 constexpr float DistanceFactorF(bool metric) { return metric ? 1.0f : kKmToMileF; }
 static_assert(PerAreaFactorF(false) == 1.0f / 2.471f);
 
+// Lengths and heights in float arithmetic: metres to feet.
+constexpr float LengthFactorF(bool metric) { return metric ? 1.0f : kMToFtF; }
+// The key of a table's rows: an age (no unit) when the table is by age,
+// else a top height (metres to feet).
+constexpr double RowKeyFactor(bool byAge, bool metric) { return byAge ? 1.0 : LengthFactor(metric); }
+constexpr float RowKeyFactorF(bool byAge, bool metric) { return byAge ? 1.0f : LengthFactorF(metric); }
+
+// Limits and defaults, given in metric units, as a session shows them.
+// A length in centimetres: in inches for an imperial session.
+constexpr double CmShown(double cm, bool metric) { return metric ? cm : cm * kCmToIn; }
+// A volume per hectare: in cubic feet per acre for an imperial session.
+constexpr double VolumePerAreaShown(double m3PerHa, bool metric) {
+    return metric ? m3PerHa : m3PerHa * kM3ToFt3 / kHaToAcres;
+}
+// An upper limit per hectare; per acre, cut to a whole number so that it
+// stays inside the limit (2000 trees/ha: 809 trees/acre).
+constexpr double WholeLimitPerArea(double perHa, bool metric) {
+    return metric ? perHa : static_cast<double>(static_cast<long long>(perHa / kHaToAcres));
+}
+// An upper limit per cubic metre; per cubic foot, cut to a whole number
+// ($1000/m3: $28/ft3).
+constexpr double WholeLimitPerVolume(double perM3, bool metric) {
+    return metric ? perM3 : static_cast<double>(static_cast<long long>(perM3 / kM3ToFt3));
+}
+// The dead-wood windows' examples: the diameter of a snag, 25 cm, and the
+// old volume of coarse woody debris, 50 m3/ha.
+inline constexpr double kSnagExampleDbhCm = 25.0;
+inline constexpr double kDebrisExampleVolumeM3PerHa = 50.0;
+
 }  // namespace units

@@ -2,7 +2,7 @@
 // the user enters it, and byte for byte the project file (65,272 bytes,
 // release 55). Packed, little-endian, char[n] texts NUL-terminated
 // (Windows-1252). Values are metric: densities stems/ha, ages years,
-// heights m, diameters cm.
+// heights m, diameters cm; each float field's comment names its unit.
 //
 // The records are plain data and are copied with one byte copy (working
 // copies, file image). The agents inside are constructed in place by the
@@ -59,7 +59,7 @@ struct vexlor_default {
 // One fertiliser application, 18 bytes.
 struct FertApplication {
     float Fert_Start;     // +0 age of the application, years
-    float fert_end;       // +4 end age
+    float fert_end;       // +4 end age, years
     uint8_t unused_8[6];  // +8
     float fert_effect;    // +14 effectiveness, percent
 };
@@ -105,17 +105,17 @@ struct SPECIES_DESC {
     int16_t version;         //   12 database data version; -1 unknown
     float comp;              //   14 percent of the stand
     float site_index;        //   18 m
-    float gw_selection_age;  //   22
-    float gw_rotation_age;   //   26
-    float gw_gain;           //   30 percent
+    float gw_selection_age;  //   22 genetic worth selection age, years
+    float gw_rotation_age;   //   26 genetic worth rotation age, years
+    float gw_gain;           //   30 genetic worth gain, percent
     int16_t gw_flag;         //   34
-    float si_age;            //   36
+    float si_age;            //   36 age of the site index, years (kind: si_age_type)
     int16_t si_age_type;     //   40 0 bh, 1 since planting, 2 since disturbance, 4 since germination
     int16_t si_height_type;  //   42 0 potential, 1 actual
-    float Actual_TopHt;      //   44
-    float Potential_TopHt;   //   48
+    float Actual_TopHt;      //   44 m
+    float Potential_TopHt;   //   48 m
     uint8_t reserved_52[4];  //   52
-    float stock_height;      //   56
+    float stock_height;      //   56 planting stock height, m (shown in cm or in)
     SpeciesOptions options;  //   60
     int16_t si_ref_status;   //  462 site-index reference status (glibc <signal.h> takes the name si_status as a macro)
     int16_t si_override;     //  464
@@ -148,32 +148,32 @@ struct InRcd {
     int16_t report_type;                                          // 58507 1 by age, else by height
     int16_t reserved_58509;                                       // 58509
     int16_t linear_rows;                                          // 58511
-    float Est;                                                    // 58513
-    float Trt;                                                    // 58517 0 = no PCT
-    float delay;                                                  // 58521
-    float oaf1;                                                   // 58525 fraction
-    float oaf2;                                                   // 58529 fraction
-    float oaf3;                                                   // 58533
-    float range_from;                                             // 58537
-    float range_to;                                               // 58541
-    float range_step;                                             // 58545 0 taken as 1
+    float Est;                                                    // 58513 stems/ha
+    float Trt;                                                    // 58517 stems/ha after PCT; 0 = no PCT
+    float delay;                                                  // 58521 regeneration delay, years
+    float oaf1;                                                   // 58525 fraction kept, no unit
+    float oaf2;                                                   // 58529 fraction kept at age 100, no unit
+    float oaf3;                                                   // 58533 fraction, no unit (not used)
+    float range_from;                                             // 58537 years or m (report_type)
+    float range_to;                                               // 58541 years or m (report_type)
+    float range_step;                                             // 58545 years or m; 0 taken as 1
     char util_flags[8];                                           // 58549 'Y'/'N' flags, no terminator
     float util;                                                   // 58557 cm
-    float CTrt;                                                   // 58561 0 = no commercial thinning
-    float CTHt;                                                   // 58565
-    float ct_age;                                                 // 58569
+    float CTrt;                                                   // 58561 stems/ha; 0 = no commercial thinning
+    float CTHt;                                                   // 58565 m
+    float ct_age;                                                 // 58569 years
     int16_t ct_variable;                                          // 58573
     int16_t ct_in_table;                                          // 58575
     int16_t show_ct_line;                                         // 58577
     int16_t show_pct_line;                                        // 58579
     float area;                                                   // 58581 ha
     uint8_t reserved_58585;                                       // 58585
-    float snag_coefs[MAX_SPECIES][4];                             // 58586
+    float snag_coefs[MAX_SPECIES][4];                             // 58586 c0 no unit, c1 /year, c2 /cm, c3 /(year cm)
     int16_t thin_to_snag;                                         // 58714
     FertApplication fert[MAX_FERT_APPLICATIONS];                  // 58716
     int16_t fert_status;                                          // 58806
     int16_t fert_default;                                         // 58808
-    float cwd_coefs[MAX_SPECIES];                                 // 58810
+    float cwd_coefs[MAX_SPECIES];                                 // 58810 decay rate, /year
     int16_t column_headings;                                      // 58842
     int16_t reserved_58844[3];                                    // 58844
     uint16_t AnalysisFlags;                                       // 58850 ANALYSIS_* bits
@@ -193,7 +193,7 @@ struct InRcd {
     int16_t custom_util_other_on;                                 // 62934
     int16_t age_output_type;                                      // 62936
     char harvest_row_flags[NUM_HARVEST_ROW_FLAGS];                // 62938 'Y'/'N', no terminator
-    float crop_trees[MAX_CROP_TREES];                             // 63008
+    float crop_trees[MAX_CROP_TREES];                             // 63008 stems/ha
     int16_t num_crop_trees;                                       // 63028
     int16_t crop_tree_columns[3][MAX_CROP_TREES];                 // 63030 indices into crop_trees
     int16_t num_fert_types;                                       // 63060
@@ -212,25 +212,25 @@ struct InRcd {
     int16_t custom_oaf;                                           // 65200
     int16_t dwb;                                                  // 65202
     int16_t vraf;                                                 // 65204
-    float vraf_percent;                                           // 65206
-    float vraf_edge;                                              // 65210
-    float vraf_height;                                            // 65214
+    float vraf_percent;                                           // 65206 crown cover retained, percent
+    float vraf_edge;                                              // 65210 edge length, m/ha
+    float vraf_height;                                            // 65214 m
     int16_t startup_flag_init;                                    // 65218
     int16_t startup_flag_pct;                                     // 65220
-    float startup_density_init;                                   // 65222
-    float startup_density_pct;                                    // 65226
-    float startup_bh_age_init;                                    // 65230
-    float startup_bh_age_pct;                                     // 65234
-    float startup_ba_init;                                        // 65238
-    float startup_ba_pct;                                         // 65242
+    float startup_density_init;                                   // 65222 stems/ha; -1 = none
+    float startup_density_pct;                                    // 65226 stems/ha; -1 = none
+    float startup_bh_age_init;                                    // 65230 breast-height age, years
+    float startup_bh_age_pct;                                     // 65234 breast-height age, years
+    float startup_ba_init;                                        // 65238 basal area, m2/ha
+    float startup_ba_pct;                                         // 65242 basal area, m2/ha
     int16_t vraf_calctype;                                        // 65246
-    float vraf_clumpsize;                                         // 65248
+    float vraf_clumpsize;                                         // 65248 group size, m2
     int16_t vraf_clumpshape;                                      // 65252
-    float vraf_dispsize;                                          // 65254
-    float vraf_aggsize;                                           // 65258
-    float vraf_regr_combo;                                        // 65262
+    float vraf_dispsize;                                          // 65254 dispersed crown area, m2
+    float vraf_aggsize;                                           // 65258 aggregated group size, m2
+    float vraf_regr_combo;                                        // 65262 dispersed share, percent; -1 = not set
     int16_t vraf_calcba_method;                                   // 65266
-    float vraf_basal_area;                                        // 65268
+    float vraf_basal_area;                                        // 65268 m2/ha; -1 = not set
 };
 
 #pragma pack(pop)

@@ -556,7 +556,7 @@ bool PlotStemMap(Document_Output_Tables& rec, SentCurve& curve, PlotCurveData& d
     const float o = in.Est * planted * 0.01f;
     const float d = o != 0 ? 100.0f / std::sqrt(o) : 0.0f;
     // The axes (coordinates in feet where the axes say ft).
-    const float unit = Metric ? 1.0f : units::kMToFtF;
+    const float unit = units::LengthFactorF(Metric);
     const float shown = s * unit;
     const float t = static_cast<float>((static_cast<int>(shown / 10 - 0.6f) / 5 + 1) * 5);
     StemMapSetPlot(0, 0, o, s, s, 0.0625f);

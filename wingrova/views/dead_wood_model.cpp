@@ -83,10 +83,10 @@ float RowKey(const Document_Output_Tables& rec, int j, const DeadWoodFlags& f) {
 
 PlotXRange TableRange(const Document_Output_Tables& rec, const DeadWoodFlags& f) {
     PlotXRange r;
-    const bool feet = rec.input.report_type != 1 && !f.metric;
-    r.from = rec.input.range_from * (feet ? units::kMToFtF : 1.0f);
+    const float key = units::RowKeyFactorF(rec.input.report_type == 1, f.metric);
+    r.from = rec.input.range_from * key;
     r.to = RowKey(rec, RowCount(rec) - 1, f);
-    r.step = (rec.input.range_step != 0 ? rec.input.range_step : 1.0f) * (feet ? units::kMToFtF : 1.0f);
+    r.step = (rec.input.range_step != 0 ? rec.input.range_step : 1.0f) * key;
     return r;
 }
 

@@ -121,7 +121,7 @@ SnagCoefDialog::SnagCoefDialog(QWidget* parent, Document_Output_Tables& rec, boo
     setSelIndex(IdSnagSpecies, 0);
     enable(IdSnagThinned, in.Trt != 0);
     setCheck(IdSnagThinned, in.thin_to_snag != 0);
-    setText(IdSnagDbh, cfmt("%-3.0f", metric_ ? 25.0 : 25.0 * units::kCmToInF));
+    setText(IdSnagDbh, cfmt("%-3.0f", units::CmShown(units::kSnagExampleDbhCm, metric_)));
     setText(IdSnagYearsDead, "10");
     Show();
     Example();
@@ -200,7 +200,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, Document_Output_Tables& rec, boo
     for (int s = 0; s < SpeciesCount(in); ++s) k_[s] = in.cwd_coefs[s];
     for (int s = 0; s < SpeciesCount(in); ++s) addString(IdCwdSpecies, SpeciesName(in.species[s]));
     setSelIndex(IdCwdSpecies, 0);
-    setText(IdCwdOldVolume, cfmt("%-3.1f", metric_ ? 50.0 : 50.0 * units::kM3ToFt3F / units::kHaToAcresF));
+    setText(IdCwdOldVolume, cfmt("%-3.1f", units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, metric_)));
     setText(IdCwdTime, "10");
     Show();
     Example();

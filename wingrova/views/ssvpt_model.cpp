@@ -336,7 +336,7 @@ SsvptCurve SsvptPlotCurve(const Document_Output_Tables& rec, int options, int ch
             c.x.push_back(RowKey(rec, r, metric));
             c.y.push_back(y);
         }
-        const float keyF = (!byAge && !metric) ? units::kMToFtF : 1.0f;
+        const float keyF = units::RowKeyFactorF(byAge, metric);
         c.xFrom = rec.input.range_from * keyF;
         c.xTo = c.x.back();
         c.xStep = (rec.input.range_step == 0.0f ? 1.0f : rec.input.range_step) * keyF;

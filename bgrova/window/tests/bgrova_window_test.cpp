@@ -1190,6 +1190,29 @@ TEST_F(BatchWindowTest, DebrisDialogByControlIds) {
     EXPECT_FLOAT_EQ(s.cwd_coefs[0].rate, before.cwd_coefs[0].rate);
 }
 
+// The dead-wood examples start at 25 cm and 50 m3/ha, shown in the session's
+// units: 25 x 0.3937 = 9.84 in, 50 x 35.32 / 2.471 = 714.69 ft3/acre.
+TEST_F(BatchWindowTest, DeadWoodExamplesInEachUnit) {
+    ASSERT_EQ(Start({WriteGvx("examples", false)}), -1);
+    const int16_t was = Metric;
+    struct Case {
+        int16_t metric;
+        const char* dbh;
+        const char* volume;
+    };
+    for (const Case& c : {Case{1, "25 ", "50.0"}, Case{0, "10 ", "714.7"}}) {
+        SCOPED_TRACE(c.metric);
+        Metric = c.metric;
+        BatchRcd s = MakeDefaultBatchRcd();
+        short changed = 0;
+        SnagCoefDialog snag(nullptr, &s, &changed);
+        EXPECT_EQ(snag.text(SnagCoefDialog::IdDbh), c.dbh);
+        CWDModelDialog cwd(nullptr, &s, &changed);
+        EXPECT_EQ(cwd.text(CWDModelDialog::IdOldVolume), c.volume);
+    }
+    Metric = was;
+}
+
 TEST_F(BatchWindowTest, CoefficientCommandsMarkTheDocumentAndOfferARun) {
     const std::string gvx = WriteGvx("coefs", false);
     ASSERT_EQ(Start({gvx}), -1);

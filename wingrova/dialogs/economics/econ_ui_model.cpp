@@ -167,7 +167,7 @@ std::string PriceEditorModel::caption() const {
 PriceFieldSpec PriceEditorModel::fieldSpec(int k) const {
     if (increases()) return {false, -2.0, 5.0, 0.1, 1};
     if (lumber()) return {true, 0, k == 4 ? 250.0 : 1000.0, 1, 2};
-    return {true, 0, u_.metric ? 1000.0 : 28.0, 1, 2};
+    return {true, 0, units::WholeLimitPerVolume(1000.0, u_.metric), 1, 2};
 }
 
 std::string PriceEditorModel::fieldLabel(int k) const {

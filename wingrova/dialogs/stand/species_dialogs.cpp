@@ -33,6 +33,9 @@ void SetField(char* field, size_t size, const std::string& text) {
     std::memcpy(field, text.data(), std::min(size, text.size()));
 }
 
+// The planting stock's greatest height, 100 cm.
+constexpr double kStockHeightTopCm = 100.0;
+
 }  // namespace
 
 bool& AllSpeciesChoice() {
@@ -215,12 +218,13 @@ StockDialog::StockDialog(QWidget* parent, SPECIES_DESC& species)
     addStatic(110, metric_ ? "cm" : "in", {1, 1});
     addStatic(111, "0", {2, 0});
     addScroll(106, {2, 1})->setMinimumWidth(220);
-    addStatic(112, cfmt("%d", metric_ ? 100 : 39), {2, 2});
+    // The slider's top, 100 cm or 39.37 in; its label the whole number below.
+    const double top = units::CmShown(kStockHeightTopCm, metric_);
+    addStatic(112, cfmt("%d", static_cast<int>(top)), {2, 2});
     addRowButton(IdUseDefaults, "Use Default for \"1+0 Stock\"");
     addOkCancelHelp();
     setHelpContext(6666);
-    slider_ = new TessSlider(this, 107, 106, 0.0, metric_ ? 100.0 : 39.37, StockHeightShown(sp_.stock_height, metric_),
-                             1.0, 0);
+    slider_ = new TessSlider(this, 107, 106, 0.0, top, StockHeightShown(sp_.stock_height, metric_), 1.0, 0);
     slider_->SetText(cfmt("%.0f", StockHeightShown(sp_.stock_height, metric_)));
     on(107, Event::SliderChanged, [] {});
     on(IdUseDefaults, Event::Clicked,

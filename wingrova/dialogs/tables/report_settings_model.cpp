@@ -9,7 +9,7 @@ namespace {}
 ShownRange ShowReportRange(const InRcd& in, bool metric) {
     ShownRange s;
     s.byAge = in.report_type == 1;
-    const double k = !s.byAge && !metric ? units::kMToFt : 1.0;
+    const double k = units::RowKeyFactor(s.byAge, metric);
     s.from = in.range_from * k;
     s.to = in.range_to * k;
     s.step = in.range_step * k;
@@ -31,7 +31,7 @@ StoredRange CheckReportRange(double from, double to, double step, bool byAge, bo
         r.message = "The steps in the table must be larger than 0, unless 'From' and 'To' are the same number.";
         return r;
     }
-    const double k = !byAge && !metric ? units::kMToFt : 1.0;
+    const double k = units::RowKeyFactor(byAge, metric);
     r.ok = true;
     r.reportType = byAge ? 1 : 0;
     r.from = static_cast<float>(from / k);

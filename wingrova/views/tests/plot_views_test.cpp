@@ -331,6 +331,23 @@ TEST_F(PlotViewsTest, MortalityAndSnagViewsWriteAndPlot) {
     EXPECT_NE(snag->GetText().find("Standing Dead Trees (#/ha) by DBH Class (cm)"), std::string::npos);
 }
 
+// The dead-wood examples start at 25 cm and 50 m3/ha, shown in the session's
+// units: 25 x 0.3937 = 9.84 in, 50 x 35.32 / 2.471 = 714.69 ft3/acre.
+TEST_F(PlotViewsTest, DeadWoodExamplesInEachUnit) {
+    struct Case {
+        bool metric;
+        const char* dbh;
+        const char* volume;
+    };
+    for (const Case& c : {Case{true, "25 ", "50.0"}, Case{false, "10 ", "714.7"}}) {
+        SCOPED_TRACE(c.metric);
+        SnagCoefDialog snag(nullptr, doc->record(), c.metric);
+        EXPECT_EQ(snag.text(IdSnagDbh), c.dbh);
+        CWDModelDialog cwd(nullptr, doc->record(), c.metric);
+        EXPECT_EQ(cwd.text(IdCwdOldVolume), c.volume);
+    }
+}
+
 // The dead-wood dialogs read and write their numbers in the C form even
 // where the process's locale writes decimal commas (a user's, as Qt sets it).
 TEST_F(PlotViewsTest, DeadWoodDialogsKeepTheirNumbersInADecimalCommaLocale) {

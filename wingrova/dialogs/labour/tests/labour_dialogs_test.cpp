@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <cstring>
+#include <utility>
 
 #include "aktesting.h"
 #include "document.h"
@@ -250,6 +251,20 @@ TEST_F(LabourDialogs, PruningLifts) {
     EXPECT_EQ(records::ValueOf(es.prune_flag[0]), 1);
     EXPECT_EQ(records::ValueOf(es.prune_flag[1]), 1);
     EXPECT_EQ(records::ValueOf(es.prune_flag[2]), 0);
+}
+
+// The trees to prune reach 2000 a hectare: 2000 / 2.471 = 809.4 an acre,
+// cut to 809 to stay inside.
+TEST_F(LabourDialogs, PruningLiftTreesReachTheSameLimitInEachUnit) {
+    for (const auto& [metric, top] : {std::pair{1, 2000.0}, std::pair{0, 809.0}}) {
+        SCOPED_TRACE(metric);
+        Metric = static_cast<int16_t>(metric);
+        EconomicSpecs es = s.es();
+        SiteGeography geo = s.geo();
+        PruneLRDialog d(nullptr, es, geo, 0);
+        ASSERT_NE(d.slider(13211), nullptr);
+        EXPECT_EQ(d.slider(13211)->range().maximum, top);
+    }
 }
 
 TEST_F(LabourDialogs, PruningLiftDialogFunctionAndTypedTotal) {

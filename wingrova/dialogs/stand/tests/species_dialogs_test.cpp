@@ -285,6 +285,7 @@ TEST_F(SpeciesDialogTest, StockDialogConvertsAndDefaults) {
         EXPECT_EQ(d.text(102), "Height of planting stock for species: Lodgepole Pine");
         EXPECT_EQ(d.text(107), "20");
         EXPECT_EQ(d.text(112), "100");
+        EXPECT_EQ(d.findChild<TessSlider*>()->range().maximum, 100.0);
         EXPECT_EQ(d.text(IdUseDefaults), "Use Default for \"1+0 Stock\"");
         d.command(IdUseDefaults);
         EXPECT_EQ(d.text(107), "13");
@@ -295,6 +296,7 @@ TEST_F(SpeciesDialogTest, StockDialogConvertsAndDefaults) {
     StockDialog d(nullptr, sp);
     EXPECT_EQ(d.text(110), "in");
     EXPECT_EQ(d.text(112), "39");
+    EXPECT_EQ(d.findChild<TessSlider*>()->range().maximum, 39.37);  // 100 cm x 0.3937
     d.command(IdUseDefaults);
     EXPECT_EQ(d.text(107), "5");
     typeSlider(d, 107, "10");
