@@ -398,6 +398,28 @@ TEST_F(DeadWoodTest, DebrisTableModesAndText) {
     EXPECT_EQ(t[4], " 10.0  16.4     10      10      0      0      0      0      0      0 ");
 }
 
+// The plot's x range follows the rows' key: ages as they are, heights in
+// feet in imperial (10 by 10 m: 32.8 by 32.8 ft).
+TEST_F(DeadWoodTest, PlotRangeInFeetOnlyForHeightsInImperial) {
+    struct Case {
+        int16_t reportType;
+        bool metric;
+        float from, step;
+    };
+    const Case cases[] = {{1, true, 10, 10}, {1, false, 10, 10}, {2, true, 10, 10}, {2, false, 32.8f, 32.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "report type " << c.reportType << " metric " << c.metric);
+        rec->input.report_type = c.reportType;
+        DeadWoodFlags f = flags;
+        f.metric = c.metric;
+        PlotCurveData data;
+        PlotXRange range;
+        ASSERT_TRUE(SnagPlotData(*rec, 0, f, data, &range));
+        EXPECT_NEAR(range.from, c.from, 1e-4);
+        EXPECT_NEAR(range.step, c.step, 1e-4);
+    }
+}
+
 TEST_F(DeadWoodTest, PlotItemsAndData) {
     const std::vector<std::string> items = MortalityPlotItems(*rec, flags);
     ASSERT_EQ(items.size(), 8u);

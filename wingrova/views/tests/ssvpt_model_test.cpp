@@ -173,6 +173,27 @@ TEST_F(SsvptTest, PlotChoicesAndPicks) {
     EXPECT_EQ(SsvptPickChoice(0, 7, 0).table, 0);  // no rows: nothing to plot
 }
 
+// The totals' x range follows the rows' key: ages as they are, heights in
+// feet in imperial (5 by 10 m: 16.4 by 32.8 ft).
+TEST_F(SsvptTest, PlotRangeInFeetOnlyForHeightsInImperial) {
+    rec->input.range_from = 5.0f;
+    rec->input.range_step = 10.0f;
+    struct Case {
+        int16_t reportType;
+        bool metric;
+        float from, step;
+    };
+    const Case cases[] = {{1, true, 5, 10}, {1, false, 5, 10}, {2, true, 5, 10}, {2, false, 16.4f, 32.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "report type " << c.reportType << " metric " << c.metric);
+        rec->input.report_type = c.reportType;
+        const SsvptCurve k = SsvptPlotCurve(*rec, 7, 0, c.metric);
+        ASSERT_EQ(k.x.size(), 1u);
+        EXPECT_NEAR(k.xFrom, c.from, 1e-4);
+        EXPECT_NEAR(k.xStep, c.step, 1e-4);
+    }
+}
+
 TEST_F(SsvptTest, PlotCurves) {
     rec->rows[0][7] = 300.4f;  // all trees
     rec->rows[0][60] = 33.0f;  // merchantable volume
