@@ -25,7 +25,9 @@
 #     or feet in any case that picks 1 or a factor ("metric ? 1.0 : k",
 #     "!isMetric() ? k : 1.0f", "feet ? units::kMToFtF : 1.0f"), or any
 #     condition that picks 1 or a factor of units.h.
-# A model coefficient that merely starts like a factor (-3.2891) passes.
+# A model coefficient that merely starts like a factor (-3.2891) passes, and
+# so does a number among other numbers in a list (a row of a table of
+# coefficients: "{3.39f, 5.42f, 2.54f, 2.97f}").
 # Tests may write the numbers (a hand calculation shows them).
 #
 # In --cases mode the folder is scanned as a tree, and a line must be
@@ -135,17 +137,19 @@ function factor_of(tok,    mant, ex, frac, p, digits, sig, d, x, u, f, j, slack)
   return ""
 }
 
-function flagged(code,    low, rest, done, k, tok, before, one, word, unitk) {
+function flagged(code,    low, rest, done, k, tok, before, one, onec, word, unitk) {
   low = tolower(code)
   one = "1(\\.0*)?f?"
   word = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?\\)*[ \t]*\\?"
-  unitk = "(units::)?k[a-z0-9_]*to[a-z0-9_]*"
+  # A factor's name, as units.h names them: kMToFt, kPerHaToPerAcreF.
+  onec = "1(\\.0*)?[fF]?"
+  unitk = "(units::)?k[A-Za-z0-9_]*To[A-Z][A-Za-z0-9_]*"
   # A choice of 1 and something else than 0, made on a unit word.
   if (low ~ (word "[ \t]*" one "[ \t]*:[ \t]*([a-z_(]|[0-9]*\\.?[0-9]*[1-9])")) return 1
   if (low ~ (word "[^;:]*:[ \t]*" one "([^0-9a-z_.]|$)")) return 1
   # A choice of 1 and a factor of units.h, on any condition.
-  if (low ~ ("\\?[ \t]*" one "[ \t]*:[ \t]*" unitk)) return 1
-  if (low ~ ("\\?[ \t]*" unitk "[ \t]*:[ \t]*" one "([^0-9a-z_.]|$)")) return 1
+  if (code ~ ("\\?[ \t]*" onec "[ \t]*:[ \t]*" unitk)) return 1
+  if (code ~ ("\\?[ \t]*" unitk "[ \t]*:[ \t]*" onec "([^0-9A-Za-z_.]|$)")) return 1
   # The kilometre's mile.
   if (low ~ /[*\/][ \t]*0\.6f?([^0-9.]|$)/) return 1
   # A factor written as a number.
@@ -238,7 +242,7 @@ case "${1:-}" in
   --cases)
     cd "$2"
     found=$(tree_sources | scan | sed -E 's/^  ([^:]+:[0-9]+):.*/\1/')
-    planted=$(tree_sources | xargs -0 -r grep -nE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true)
+    planted=$(tree_sources | xargs -0 -r grep -HnE '// caught$' | sed -E 's/^\.\/([^:]+:[0-9]+):.*/\1/' || true)
     missed=$(comm -13 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
     extra=$(comm -23 <(sort <<< "$found") <(sort <<< "$planted") | sed '/^$/d')
     unknown=$(awk -v mode=known -v factors="$factors" "$scanner" "$here/../platform/units/units.h")

@@ -13,6 +13,8 @@ void Choices(bool metric, bool Metric, bool feet, bool byAge, double k) {
     g = byAge ? 1.0f : units::kMToFtF;  // caught
     g = (!byAge && !metric) ? units::kMToFtF : 1.0f;  // caught
     f = byAge ? 1.0 : 0.5;
+    f = byAge ? 1.0 : kStockHeightTopCm;
+    f = byAge ? kTotal : 1.0f;
     f = metric ? 10.0 : 1.5;
     int on = Metric ? 1 : 0;
     const char* unit = metric ? "m" : "ft";
