@@ -311,7 +311,11 @@ TEST(HarvestForm, DoneRefusesANegativeDistance) {
         QLineEdit* dist = child<QLineEdit>(d, "txtDist");
         dist->selectAll();
         QTest::keyClicks(dist, "-100");
-        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_3")->text(), "-8.00");  // what it gave: 4.00 - 100 x 0.12
+        // No haul cost nor total is shown from a distance Done refuses (it
+        // gave 4.00 - 100 x 0.12 = -8.00).
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_3")->text(), "");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_6")->text(), "");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_8")->text(), "");
         s.ui.answerMessages({appkit::IDOK});
         child<QPushButton>(d, "cmdDone")->click();
         EXPECT_EQ(f->result(), 0);  // still open
