@@ -123,6 +123,10 @@ TEST(SellingPrices, AFractionOfAPercentIsRefused) {
     for (std::size_t i : {0u, 1u})
         EXPECT_EQ(e.percent[i], "Type a whole number: The percent must lie between 0 and 100 %") << i;
     EXPECT_EQ(e.total, "");  // the sum is not known
+    SpeciesPriceRec refused;
+    savePriceLines(refused, t);  // a refused percent weighs nothing, as "abc" does: never 12 or 88
+    EXPECT_EQ(refused.Percent[0], 0.0f);
+    EXPECT_EQ(refused.Percent[1], 0.0f);
     t[0].percent = "13";
     t[1].percent = " 87 ";
     EXPECT_FALSE(checkPriceLines(t).any());
