@@ -215,15 +215,26 @@ TEST_F(CustomCase, AdvancedOnlyHidesTheGainColumns) {
     EXPECT_EQ(ws.SilviInfo.Advanced, 1);
 }
 
-TEST_F(CustomCase, EntriesAreStoredAsShown) {
+// A typed figure is shown with the decimals it holds, so leaving its box
+// again with no change keeps it (4.567 was shown "4.57" and stored back as
+// 4.57, a cost of 812.6 as 813).
+TEST_F(CustomCase, EntriesAreKeptAsTyped) {
     model->caseLostFocus(0, 3, "4.567");
-    EXPECT_EQ(v().nat[3].text, "4.57");
+    EXPECT_EQ(v().nat[3].text, "4.567");
     model->caseLostFocus(0, 3, v().nat[3].text);  // the box had the focus again
-    EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[0], 4.57);
+    EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[0], 4.567);
     model->treatmentLostFocus(TF::Cost, 6, "812.6");
-    EXPECT_EQ(v().si[6].text, "813");
+    EXPECT_EQ(v().si[6].text, "812.6");
     model->treatmentLostFocus(TF::Cost, 6, v().si[6].text);
-    EXPECT_EQ(ws.SilviInfo.TreatmentCost[6], Money::fromUnits(813));
+    EXPECT_EQ(ws.SilviInfo.TreatmentCost[6], money(812.6));
+    model->caseLostFocus(1, 7, "12.25");
+    EXPECT_EQ(v().man[7].text, "12.25");
+    model->harvLostFocus("12.345");
+    model->load();  // reopened: every figure as it was typed
+    EXPECT_EQ(v().harv, "12.345");
+    EXPECT_EQ(v().si[6].text, "812.6");
+    EXPECT_EQ(v().nat[3].text, "4.567");
+    EXPECT_EQ(v().man[7].text, "12.25");
     // A year is a whole number: a fraction is refused, never rounded.
     const int16_t year = ws.SilviInfo.TreatmentYear[6];
     model->treatmentLostFocus(TF::Year, 6, "19.5");
