@@ -121,7 +121,7 @@ void NtfpFormModel::chooseProductStep(int pos) {
         setText(Info, shown(p->Notes));
         setText(UnitDesc, utf8FromCp1252(p->Unit.trimmed()));
         setText(OtherDesc, utf8FromCp1252(cur().OtherDesc.trimmed()));
-        setText(Area, formatNumber(cur().Area, "0.0###"));
+        setText(Area, floatText(cur().Area, 1));
     }
     CalcSlotTotals();
 }
@@ -318,13 +318,13 @@ void NtfpFormModel::lostFocus(Field f) {
     if (f < Area)
         levelStep(static_cast<NtpList>(f));
     else if (f == Area)
-        setText(Area, formatNumber(cur().Area, "0.0###"));
+        setText(Area, floatText(cur().Area, 1));
 }
 
 void NtfpFormModel::areaDoubleClick() {
     const auto i = static_cast<std::size_t>(ws_.CurPolyIndex);
     if (i >= ws_.Polygons.size() || !fields_[Area].visible) return;
-    setText(Area, formatNumber(ws_.Polygons[i].AreaHa, "0.0###"));
+    setText(Area, floatText(ws_.Polygons[i].AreaHa, 1));
 }
 
 void NtfpFormModel::StoreSlot() {

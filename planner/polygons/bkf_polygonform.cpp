@@ -131,7 +131,7 @@ void PolygonFormModel::load() {
     const CruiseRec& c = ws_.CurCruise;
     // The increment box first, so that a typed increment stands through the
     // estimates the loading runs.
-    mai.text = c.MAI >= 0 ? formatNumber(c.MAI, "0.00") : "[TBA]";
+    mai.text = c.MAI >= 0 ? formatNumber(c.MAI, "0.00##") : "[TBA]";  // a typed MAI with its decimals
 
     // The lists.
     regen = listOf(kRegenItems);
@@ -151,7 +151,7 @@ void PolygonFormModel::load() {
         o.readOnly = true;
         o.colour = FieldColour::Form;  // shown, not typed
     }
-    vaf.text = formatNumber(p.VAF, "0.00");
+    vaf.text = floatText(p.VAF, 2);  // the figures with the decimals they hold
     age[0].text = numText(p.MORVAge);
     age[1].text = numText(p.GROVAAge);
     siteIndex[0].text = formatNumber(p.MORVSiteIndex, "0");
@@ -159,7 +159,7 @@ void PolygonFormModel::load() {
     harvPerc.text = numText(p.HarvestPercent);
     advancedClicked(p.Advanced != 0);
     name.text = p.Name.trimmed();
-    areaChanged(formatNumber(p.Area, "0.0"));
+    areaChanged(floatText(p.Area, 1));
     areaUnitChosen(std::isfinite(p.AreaUnit) ? static_cast<int>(p.AreaUnit) : 0);
     for (int r = 0; r < 6; ++r) {
         code[static_cast<std::size_t>(r)].text = p.MORVSpecies[static_cast<std::size_t>(r)].trimmed();
@@ -844,7 +844,8 @@ void PolygonFormModel::checkTypedMai(int t, bool& ok) {
     if (t != 4) return;
     // A typed increment (an estimate shows in brackets).
     markOk(mai);
-    if (isNumber(mai.text) && !boundedNumber(mai.text, kMaiBound)) markError(mai, boundMessage(kMaiBound), ok);
+    if (!isNumber(mai.text)) return;
+    if (const std::string why = boundProblem(mai.text, kMaiBound); !why.empty()) markError(mai, why, ok);
 }
 
 void PolygonFormModel::checkArea(int t, bool& ok) {

@@ -316,7 +316,7 @@ void SilviModel::caseLostFocus(int c, int r, const std::string& text) {
             UpdateCaseYield(c);
             break;
         case 3: rec.MAI[ci] = SafeCurViaDbl(text, rules).toDouble(); break;
-        case 7: rec.Area[ci] = static_cast<float>(SafeCurViaDbl(text, rules).toDouble()); break;
+        case 7: rec.Area[ci] = SafeSng(text, rules); break;
         default: break;
     }
     CalcInvestment();
@@ -582,7 +582,7 @@ void SilviModel::CalcInvestment() {
         show(col[4], formatNumber(r.CurrentAge[c], "0"));
         col[5].text = number(resultMai[c], "0.00");
         col[6].text = number(volumePerHa[c], "#,##0.0");
-        show(col[7], formatNumber(static_cast<double>(r.Area[c]), "0.0###"));
+        show(col[7], floatText(r.Area[c], 1));
         col[8].text = number(standVolume[c], "#,##0.0");
         col[9].text = amount(priceAtHarvest[c], "0.00");
         col[10].text = amount(standValue[c], "#,##0.00");

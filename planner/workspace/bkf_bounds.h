@@ -44,7 +44,7 @@ inline constexpr FieldBound kHarvestPercentBound{0, 100, "The harvest percent", 
 inline constexpr FieldBound kAgeBound{0, 1000, "The age", "years", EntryRules::Plain, kWhole};
 inline constexpr FieldBound kCruisedVolumeBound{0,         100000000,           "A cruised volume",
                                                 "m\u00b3", EntryRules::Amounts, kMoneyDecimals};
-inline constexpr FieldBound kMaiBound{0, 100, "The MAI", "m\u00b3/ha/yr"};
+inline constexpr FieldBound kMaiBound{0, 100, "The MAI", "m\u00b3/ha/yr", EntryRules::Plain, kMoneyDecimals};
 // The harvesting costs.
 inline constexpr FieldBound kCostPerM3Bound{0, 10000, "A cost", "$/m\u00b3", EntryRules::Amounts, kMoneyDecimals};
 inline constexpr FieldBound kHaulDistanceBound{0, 2000, "The haul distance", "km", EntryRules::Plain, kMoneyDecimals};

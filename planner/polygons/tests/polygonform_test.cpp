@@ -846,8 +846,9 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
     p.MORVAgeClass = 3;
     p.CrownClosure = 85;
     p.Area = 12.25f;
+    p.VAF = 1.234f;
     CruiseRec& c = f.ws().CurCruise;
-    c.MAI = 3.5;  // typed
+    c.MAI = 3.456;  // typed
     c.Age = 40;
     c.AgeClass = 10;
     c.Species[0] = "FD";
@@ -861,11 +862,18 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
     EXPECT_EQ(f.m.crownClosure.text, "85");  // the stored value, after the species' own
     EXPECT_EQ(f.m.age[0].text, "50");
     EXPECT_EQ(f.m.total[0].colour, FieldColour::Form);
-    EXPECT_EQ(f.m.area.text, "12.3");
-    EXPECT_EQ(f.m.mai.text, "3.50");
-    EXPECT_DOUBLE_EQ(c.MAI, 3.5);           // not overwritten by an estimate
-    EXPECT_DOUBLE_EQ(c.Volume[0], 1000.4);  // shown with its decimals, so kept
+    // Every figure is shown with the decimals it holds ("12.3", "3.46" and
+    // "1000" were stored back by a Done with no change).
+    EXPECT_EQ(f.m.area.text, "12.25");
+    EXPECT_EQ(f.m.vaf.text, "1.234");
+    EXPECT_EQ(f.m.mai.text, "3.456");
     EXPECT_EQ(f.m.number[11].text, "1000.4");
+    EXPECT_DOUBLE_EQ(c.MAI, 3.456);  // not overwritten by an estimate
+    f.m.formToRecord();
+    EXPECT_EQ(p.Area, 12.25f);
+    EXPECT_EQ(p.VAF, 1.234f);
+    EXPECT_EQ(c.MAI, 3.456);
+    EXPECT_EQ(c.Volume[0], 1000.4);
     EXPECT_EQ(f.m.age[2].text, "40");
     EXPECT_EQ(PolygonFormModel::arrowTarget(10, true), 6);
     EXPECT_EQ(PolygonFormModel::arrowTarget(6, false), 10);
