@@ -85,7 +85,7 @@ constexpr const char* kMsgNegativeVolume = "Species cannot have less than 0m\u00
 constexpr const char* kMsgStocking = "Please select the Stocking Class";
 constexpr const char* kMsgSiteClass = "Please select the Site Class";
 constexpr const char* kMsgSiteIndex = "The site index must be greater than 0";
-constexpr const char* kMsgAgeClass = "Please select the Age Class";
+constexpr const char* kMsgAgeClass = "Please select the Age Class, or Custom Age to type the age";
 constexpr const char* kMsgArea = "The area must be greater than 0";
 // A managed polygon's site index is the first species' (the site classes
 // look it up for the first row): bgrova takes it for the leading species and

@@ -589,6 +589,15 @@ TEST(PolygonForm, ValidationMarks) {
         {"typed MAI -2", 4, [](F f) { f.m.mai.text = "-2"; }, false, [](F f) { return markOf(f.m.mai); },
          "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
         {"estimated MAI", 4, [](F) {}, true, [](F f) { return markOf(f.m.mai); }, ""},
+        // An age of 0 typed with no age class leaves the class to choose:
+        // the list is marked with why.
+        {"age 0 without a class", 2,
+         [](F f) {
+             f.m.ageClassChosen(0, 0);
+             f.m.age[0].text = "0";
+             f.m.ageLostFocus(0);
+         },
+         false, [](F f) { return markOf(f.m.ageClass[0]); }, kMsgAgeClass},
         // A whole-number box refuses a fraction, never rounds it.
         {"harvest 99.9 %", 2, [](F f) { f.m.harvPerc.text = "99.9"; }, false, [](F f) { return markOf(f.m.harvPerc); },
          "Type a whole number: The harvest percent must lie between 0 and 100 %"},
