@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "aktesting.h"
 
@@ -316,6 +317,11 @@ TEST(HarvestForm, DoneRefusesANegativeDistance) {
         EXPECT_EQ(child<QLineEdit>(d, "txtDolM_3")->text(), "");
         EXPECT_EQ(child<QLineEdit>(d, "txtDolM_6")->text(), "");
         EXPECT_EQ(child<QLineEdit>(d, "txtDolM_8")->text(), "");
+        if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+            d.show();
+            appkit::testing::processEvents();
+            d.grab().save(QString::fromStdString(std::string(dir) + "/harvest_refused_distance.png"));
+        }
         s.ui.answerMessages({appkit::IDOK});
         child<QPushButton>(d, "cmdDone")->click();
         EXPECT_EQ(f->result(), 0);  // still open
