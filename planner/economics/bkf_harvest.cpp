@@ -44,19 +44,24 @@ int HarvestCostModel::option(Group g) const {
 }
 
 namespace {
+// A cost of the tables, or worked out from others: shown to the cent, and
+// a table cost or a haul cost from the distance is stored as shown.
 std::string cost2(Money m) { return formatMoney(m, "0.00"); }
+// A cost the user typed, shown back in its box: the cents and the further
+// decimals money holds ("12.345"), so that a Done with no change stores the
+// cost that was stored.
+std::string typedCost(Money m) { return formatMoney(m, "0.00##"); }
+// The haul distance likewise (it is held to 4 decimals, as typed).
+std::string distance(double km) { return formatNumber(km, "0.0###"); }
 }  // namespace
 
 void HarvestCostModel::load() {
-    setText(Field(0), cost2(rec_.LogCost));
-    setText(Field(1), cost2(rec_.SilvSystemCost));
-    setText(Field(2), cost2(rec_.RoadCost));
-    setText(Field(3), cost2(rec_.HaulCost));
-    setText(Field(4), cost2(rec_.ReforestCost));
-    setText(Field(5), cost2(rec_.OtherCost));
-    setText(DolM6, formatMoney(rec_.TotalPerM3, "#,##0.00"));
-    setText(DolM7, formatMoney(rec_.TotalPerHa, "#,##0"));
-    setText(DolM8, formatMoney(rec_.Total, "#,##0"));
+    setText(Field(0), typedCost(rec_.LogCost));
+    setText(Field(1), typedCost(rec_.SilvSystemCost));
+    setText(Field(2), typedCost(rec_.RoadCost));
+    setText(Field(3), typedCost(rec_.HaulCost));
+    setText(Field(4), typedCost(rec_.ReforestCost));
+    setText(Field(5), typedCost(rec_.OtherCost));
     setText(DolM9, formatNumber(area_ * v_, "#,##0"));
     setText(Desc, rec_.OtherDesc.trimmed());
     for (Group g : {Log, Cut, Road, Haul, Other, Reforest}) choose(g, option(g));
@@ -87,7 +92,7 @@ void HarvestCostModel::chooseTable(Group g, int k) {
     (g == Log ? rec_.LogOption : g == Cut ? rec_.SilvSystemOption : rec_.RoadOption) = static_cast<int16_t>(k);
     const Field f = Field(static_cast<int>(g));
     locked_[f] = k != custom;
-    setText(f, cost2(k == custom ? costOf(g) : tableCost(g, k)));
+    setText(f, k == custom ? typedCost(costOf(g)) : cost2(tableCost(g, k)));
 }
 
 void HarvestCostModel::choose(Group g, int k) {
@@ -100,7 +105,7 @@ void HarvestCostModel::choose(Group g, int k) {
             if (rec_.HaulOption == 0) {
                 locked_[3] = true;
                 locked_[Dist] = false;
-                setText(Dist, formatNumber(rec_.HaulDistance, "0.0"));
+                setText(Dist, distance(rec_.HaulDistance));
             } else {
                 locked_[Dist] = true;
                 setText(Dist, "n/a");
@@ -112,9 +117,9 @@ void HarvestCostModel::choose(Group g, int k) {
             locked_[Basic] = rec_.ReforestOption != 0;
             locked_[4] = rec_.ReforestOption != 1;
             if (rec_.ReforestOption == 0)
-                setText(Basic, cost2(rec_.ReforestPerHa));
+                setText(Basic, typedCost(rec_.ReforestPerHa));
             else
-                setText(Field(4), cost2(rec_.ReforestCost));
+                setText(Field(4), typedCost(rec_.ReforestCost));
             break;
         case Other:
             rec_.OtherOption = static_cast<int16_t>(k >= 0 && k <= 2 ? k : 0);
@@ -122,11 +127,11 @@ void HarvestCostModel::choose(Group g, int k) {
             locked_[Other1] = rec_.OtherOption != 1;
             locked_[5] = rec_.OtherOption != 2;
             if (rec_.OtherOption == 0)
-                setText(Other0, cost2(rec_.OtherAmount));
+                setText(Other0, typedCost(rec_.OtherAmount));
             else if (rec_.OtherOption == 1)
-                setText(Other1, cost2(rec_.OtherPerHa));
+                setText(Other1, typedCost(rec_.OtherPerHa));
             else
-                setText(Field(5), cost2(rec_.OtherCost));
+                setText(Field(5), typedCost(rec_.OtherCost));
             break;
     }
     showDerived();
@@ -176,10 +181,18 @@ void HarvestCostModel::changed(Field f) {
             break;
         case Dist: {
             if (rec_.HaulOption != 0) return;
-            rec_.HaulDistance = SafeCurViaDbl(t, kHaulDistanceBound.rules).toDouble();
+            // A distance Done would refuse gives no haul cost to count.
+            if (!boundProblem(t, kHaulDistanceBound).empty()) {
+                setText(Field(3), "");
+                break;
+            }
+            rec_.HaulDistance = SafeCur(t, kHaulDistanceBound.rules).toDouble();
             const double d = rec_.HaulDistance;
-            rec_.HaulCost = d != 0 ? ref_.HaulRates[0][z_] + money(ref_.HaulRates[1][z_].toDouble() * d) : Money();
-            setText(Field(3), cost2(rec_.HaulCost));
+            const Money cost = d != 0 ? ref_.HaulRates[0][z_] + money(ref_.HaulRates[1][z_].toDouble() * d) : Money();
+            // Stored as shown, to the cent, also when the box shows it already
+            // (a reopened form, whose box then raises no change).
+            rec_.HaulCost = SafeCur(cost2(cost));
+            setText(Field(3), cost2(cost));
             break;
         }
         case Basic:
@@ -209,25 +222,32 @@ void HarvestCostModel::changed(Field f) {
     CalcHarvestTotals();
 }
 
+const FieldBound* HarvestCostModel::typedBound(Field f) const {
+    if (locked_[f]) return nullptr;
+    if (f <= DolM5) return &kCostPerM3Bound;
+    if (f == Dist) return &kHaulDistanceBound;
+    if (f == Basic || f == Other1) return &kCostPerHaBound;
+    if (f == Other0) return &kCostAmountBound;
+    return nullptr;
+}
+
 bool HarvestCostModel::validate() {
     bool ok = true;
     for (int i = 0; i < kFields; ++i) {
         const Field f = Field(i);
         error_[f].clear();
-        const FieldBound* bound = nullptr;
-        if (f <= DolM5)
-            bound = &kCostPerM3Bound;
-        else if (f == Dist)
-            bound = &kHaulDistanceBound;
-        else if (f == Basic || f == Other1)
-            bound = &kCostPerHaBound;
-        else if (f == Other0)
-            bound = &kCostAmountBound;
-        if (!bound || locked_[f]) continue;
-        error_[f] = boundProblem(text_[f], *bound);
+        if (const FieldBound* bound = typedBound(f)) error_[f] = boundProblem(text_[f], *bound);
         if (!error_[f].empty()) ok = false;
     }
     return ok;
+}
+
+bool HarvestCostModel::typedFieldsRead() const {
+    for (int i = 0; i < kFields; ++i) {
+        const Field f = Field(i);
+        if (const FieldBound* bound = typedBound(f); bound && !boundProblem(text_[f], *bound).empty()) return false;
+    }
+    return true;
 }
 
 void HarvestCostModel::CalcHarvestTotals() {
@@ -237,9 +257,12 @@ void HarvestCostModel::CalcHarvestTotals() {
                       rec_.OtherCost;
     rec_.TotalPerHa = money(rec_.TotalPerM3.toDouble() * v_);
     rec_.Total = money(rec_.TotalPerHa.toDouble() * area_);
-    setText(DolM6, formatMoney(rec_.TotalPerM3, "#,##0.00"));
-    setText(DolM7, formatMoney(rec_.TotalPerHa, "#,##0"));
-    setText(DolM8, formatMoney(rec_.Total, "#,##0"));
+    // While a typed text cannot be taken, no total is shown: counted as 0
+    // it would give a figure that Done never stores.
+    const bool read = typedFieldsRead();
+    setText(DolM6, read ? formatMoney(rec_.TotalPerM3, "#,##0.00") : "");
+    setText(DolM7, read ? formatMoney(rec_.TotalPerHa, "#,##0") : "");
+    setText(DolM8, read ? formatMoney(rec_.Total, "#,##0") : "");
     inTotals_ = false;
 }
 

@@ -16,6 +16,10 @@
 #include "bkf_workspace.h"
 
 namespace bkf {
+struct FieldBound;
+}
+
+namespace bkf {
 
 // The volume harvested per hectare: column 6 of the curve at the current
 // age + harvestYears, times HarvestPercent / 100; 0 for polygons without
@@ -78,7 +82,12 @@ private:
     void changed(Field f);
     void chooseTable(Group g, int k);
     void showDerived();
+    // Works out the totals; they show blank while a field the user can
+    // type into holds a text Done refuses (typedFieldsRead).
     void CalcHarvestTotals();
+    // The bound of a field the user can type into (none for a locked one).
+    const FieldBound* typedBound(Field f) const;
+    bool typedFieldsRead() const;
     Money tableCost(Group g, int k) const;
     Money& costOf(Group g);
 

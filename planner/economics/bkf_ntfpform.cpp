@@ -67,6 +67,8 @@ void NtfpFormModel::changed(Field f) {
         CalcSlotTotals();
     } else if (f == OtherDesc) {
         cur().OtherDesc = stored(fields_[OtherDesc].text);  // cut to 64 by the field
+    } else if (f < Area) {
+        showTotals();  // an amount is read when its box is left; a refused one blanks the totals at once
     }
 }
 
@@ -119,7 +121,7 @@ void NtfpFormModel::chooseProductStep(int pos) {
         setText(Info, shown(p->Notes));
         setText(UnitDesc, utf8FromCp1252(p->Unit.trimmed()));
         setText(OtherDesc, utf8FromCp1252(cur().OtherDesc.trimmed()));
-        setText(Area, formatNumber(cur().Area, "0.0"));
+        setText(Area, floatText(cur().Area, 1));
     }
     CalcSlotTotals();
 }
@@ -162,8 +164,8 @@ void NtfpFormModel::levelStep(NtpList l) {
     if (!f.locked) {
         switch (l) {
             case NtpList::Price: s.PriceCustom = SafeCur(f.text, kProductPriceBound.rules); break;
-            case NtpList::Units: s.UnitsCustom = SafeCurViaDbl(f.text, kProductUnitsBound.rules).toDouble(); break;
-            case NtpList::Cycle: s.CycleCustom = SafeCurViaDbl(f.text, kProductCycleBound.rules).toDouble(); break;
+            case NtpList::Units: s.UnitsCustom = SafeCur(f.text, kProductUnitsBound.rules).toDouble(); break;
+            case NtpList::Cycle: s.CycleCustom = SafeCur(f.text, kProductCycleBound.rules).toDouble(); break;
             default: costFields(s, l).custom = SafeCur(f.text, kProductCostBound.rules);
         }
     }
@@ -179,9 +181,11 @@ void NtfpFormModel::levelStep(NtpList l) {
             f.locked = false;
             f.entry = true;
             f.visible = !never;
-            f.text = l == NtpList::Price   ? formatMoney(s.PriceCustom, "$0.00")
-                     : l == NtpList::Units ? formatNumber(s.UnitsCustom, "0.0")
-                                           : formatNumber(s.CycleCustom, "0.0");
+            // With the decimals the figure holds, so that reading the box
+            // back (a Done with no change) keeps it.
+            f.text = l == NtpList::Price   ? formatMoney(s.PriceCustom, "$0.00##")
+                     : l == NtpList::Units ? formatNumber(s.UnitsCustom, "0.0###")
+                                           : formatNumber(s.CycleCustom, "0.0###");
         } else {
             f.locked = true;
             f.entry = false;
@@ -226,7 +230,7 @@ void NtfpFormModel::ShowCostField(Money cost, int level, int perUnit, Field fi) 
         f.locked = false;
         f.entry = true;
         f.visible = true;
-        f.text = formatMoney(cost, "$0.00");
+        f.text = formatMoney(cost, "$0.00##");
     } else {
         f.locked = true;
         f.entry = false;
@@ -250,8 +254,11 @@ void NtfpFormModel::CalcSlotTotals() {
 void NtfpFormModel::showTotals() {
     const PolyNTPRec& s = slot(shown_);
     const PolyNTPRec& first = slot(0);
-    auto perHa = [](Money m) { return formatMoney(m, "$#,##0") + "/ha"; };
-    auto total = [](Money m) { return formatMoney(m, "$#,##0"); };
+    // While a typed text cannot be taken, no total is shown: counted as 0
+    // it would give a figure that Done never stores.
+    const bool read = typedFieldsRead();
+    auto perHa = [read](Money m) { return read ? formatMoney(m, "$#,##0") + "/ha" : std::string(); };
+    auto total = [read](Money m) { return read ? formatMoney(m, "$#,##0") : std::string(); };
     fields_[ValueDolHa].text = perHa(s.ValuePerHa);
     fields_[CostDolHa].text = perHa(s.CostPerHa);
     fields_[NetDolHa0].text = perHa(s.NetPerHa);
@@ -295,6 +302,14 @@ const FieldBound* boundOf(NtfpFormModel::Field f) {
 
 }  // namespace
 
+bool NtfpFormModel::typedFieldsRead() const {
+    for (Field f : {Area, Dol, Unit, Cult, Harv, Tran, Proc, Othe}) {
+        const FieldState& st = fields_[f];
+        if (st.visible && !st.locked && !boundProblem(st.text, *boundOf(f)).empty()) return false;
+    }
+    return true;
+}
+
 void NtfpFormModel::lostFocus(Field f) {
     // A typed amount outside its bound stays as typed, for Done to mark:
     // read back, it would turn into $0.00 unseen.
@@ -303,13 +318,13 @@ void NtfpFormModel::lostFocus(Field f) {
     if (f < Area)
         levelStep(static_cast<NtpList>(f));
     else if (f == Area)
-        setText(Area, formatNumber(cur().Area, "0.0"));
+        setText(Area, floatText(cur().Area, 1));
 }
 
 void NtfpFormModel::areaDoubleClick() {
     const auto i = static_cast<std::size_t>(ws_.CurPolyIndex);
     if (i >= ws_.Polygons.size() || !fields_[Area].visible) return;
-    setText(Area, formatNumber(ws_.Polygons[i].AreaHa, "0.0"));
+    setText(Area, floatText(ws_.Polygons[i].AreaHa, 1));
 }
 
 void NtfpFormModel::StoreSlot() {
@@ -320,8 +335,8 @@ void NtfpFormModel::StoreSlot() {
     PolyNTPRec& s = cur();
     s.Product = static_cast<int16_t>(products_.pos < 0 ? 0 : products_.pos);
     if (s.PriceLevel > 3) s.PriceCustom = SafeCur(fields_[Dol].text, kProductPriceBound.rules);
-    if (s.UnitsLevel > 3) s.UnitsCustom = SafeCurViaDbl(fields_[Unit].text, kProductUnitsBound.rules).toDouble();
-    if (s.CycleLevel > 3) s.CycleCustom = SafeCurViaDbl(fields_[Cycle].text, kProductCycleBound.rules).toDouble();
+    if (s.UnitsLevel > 3) s.UnitsCustom = SafeCur(fields_[Unit].text, kProductUnitsBound.rules).toDouble();
+    if (s.CycleLevel > 3) s.CycleCustom = SafeCur(fields_[Cycle].text, kProductCycleBound.rules).toDouble();
     for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
         NtpCostFields c = costFields(s, l);
         if (c.level > 3) c.custom = SafeCur(fields_[static_cast<std::size_t>(l)].text, kProductCostBound.rules);
@@ -417,11 +432,13 @@ ProductFormTexts ProductToForm(const NTPProductRec& r) {
     t.unit = utf8FromCp1252(r.Unit.trimmed());
     t.otherDesc = utf8FromCp1252(r.OtherDesc.trimmed());
     for (std::size_t i = 0; i < 3; ++i) {
-        t.volHa[i] = formatNumber(r.UnitsPerHa[i], "0");
-        t.cycle[i] = formatNumber(r.Cycle[i], "0.0");
-        t.dol[i] = formatMoney(r.Price[i], "0.00");
+        // Each figure with the decimals it holds (up to money's 4), so that
+        // a Done with no change stores what was stored.
+        t.volHa[i] = formatNumber(r.UnitsPerHa[i], "0.####");
+        t.cycle[i] = formatNumber(r.Cycle[i], "0.0###");
+        t.dol[i] = formatMoney(r.Price[i], "0.00##");
         for (int c = 0; c < 5; ++c)
-            t.cost[static_cast<std::size_t>(c)][i] = formatMoney(catalogueCost(r, c)[i], "0.00");
+            t.cost[static_cast<std::size_t>(c)][i] = formatMoney(catalogueCost(r, c)[i], "0.00##");
     }
     for (int c = 0; c < 5; ++c) t.perUnit[static_cast<std::size_t>(c)] = cataloguePerUnit(r, c) == 1 ? 1 : 0;
     return t;
@@ -454,8 +471,8 @@ void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {
     r.Unit = stored(t.unit);
     r.OtherDesc = stored(t.otherDesc);
     for (std::size_t i = 0; i < 3; ++i) {
-        r.UnitsPerHa[i] = SafeCurViaDbl(t.volHa[i], kProductUnitsBound.rules).toDouble();
-        r.Cycle[i] = SafeCurViaDbl(t.cycle[i], kProductCycleBound.rules).toDouble();
+        r.UnitsPerHa[i] = SafeCur(t.volHa[i], kProductUnitsBound.rules).toDouble();
+        r.Cycle[i] = SafeCur(t.cycle[i], kProductCycleBound.rules).toDouble();
         r.Price[i] = SafeCur(t.dol[i], kProductPriceBound.rules);
         for (int c = 0; c < 5; ++c)
             catalogueCost(r, c)[i] = SafeCur(t.cost[static_cast<std::size_t>(c)][i], kProductCostBound.rules);

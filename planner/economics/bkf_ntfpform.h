@@ -139,7 +139,10 @@ private:
     void ShowCostField(Money cost, int level, int perUnit, Field f);
     std::string CostUnitSuffix(int perUnit) const;
     void CalcSlotTotals();
+    // The totals, blank while a box the user types into holds a text Done
+    // refuses (typedFieldsRead).
     void showTotals();
+    bool typedFieldsRead() const;
 
     Workspace& ws_;
     int shown_ = 0;

@@ -64,7 +64,7 @@ PriceLineSet showPriceLines(const SpeciesPriceRec& rec) {
     for (std::size_t i = 0; i < kPriceLines; ++i) {
         out[i].product = utf8FromCp1252(TrimFixStr(rec.ProductName[i]));
         out[i].percent = formatNumber(rec.Percent[i], "0");
-        out[i].value = formatMoney(rec.Value[i], "0.00");
+        out[i].value = formatMoney(rec.Value[i], "0.00##");  // with the decimals it holds
     }
     return out;
 }
@@ -72,9 +72,10 @@ PriceLineSet showPriceLines(const SpeciesPriceRec& rec) {
 void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines) {
     for (std::size_t i = 0; i < kPriceLines; ++i) {
         rec.ProductName[i] = TrimFixStr(cp1252FromUtf8(lines[i].product));
-        const double p = roundHalfEven(SafeCurViaDbl(lines[i].percent, kPricePercentBound.rules).toDouble());
-        rec.Percent[i] = static_cast<float>(p);
-        rec.Value[i] = SafeCurViaDbl(lines[i].value, kTimberPriceBound.rules);
+        // Whole percents and values of 4 decimals as written (checkPriceLines
+        // refuses any other text first).
+        rec.Percent[i] = static_cast<float>(SafeInt(lines[i].percent, kPricePercentBound.rules));
+        rec.Value[i] = SafeCur(lines[i].value, kTimberPriceBound.rules);
     }
 }
 
@@ -137,7 +138,7 @@ PriceLineErrors checkPriceLines(const PriceLineSet& lines) {
         if (!e.percent[i].empty())
             read = false;
         else
-            sum += roundHalfEven(SafeCurViaDbl(lines[i].percent, kPricePercentBound.rules).toDouble());  // as stored
+            sum += SafeInt(lines[i].percent, kPricePercentBound.rules);  // as stored
     }
     if (read && sum > 100.0)
         e.total = "The percents must add up to at most 100 % (they add up to " + plainNumber(sum) + " %)";

@@ -53,11 +53,12 @@ using PriceLineSet = std::array<PriceLineTexts, kPriceLines>;
 // The product names offered by the product list, in order.
 const std::vector<std::string>& productChoices();
 
-// ShowInfo: each line as the calculator shows it (value "0.00", percent
-// as a whole number).
+// ShowInfo: each line as the calculator shows it (value "0.00" and the
+// further decimals it holds, percent as a whole number).
 PriceLineSet showPriceLines(const SpeciesPriceRec& rec);
-// SaveToMem: the typed lines into the record (names trimmed, percents
-// rounded half to even to whole numbers, values through a double).
+// SaveToMem: the typed lines into the record (names trimmed, whole
+// percents and values as written; checkPriceLines refuses a fraction of a
+// percent and a value of more than 4 decimals first).
 void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines);
 
 // Why each line of the calculator is refused ("" where it is taken): a

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "bkf_bounds.h"
 #include "bkf_format.h"
 #include "bkf_projectfile.h"
 #include "bkf_valuation.h"
@@ -619,17 +620,16 @@ void PlannerMain::HarvestYearCmd() {
     const std::string answer = ui_.inputBox("How many years till harvest?", "Years Till Harvest",
                                             std::to_string(ws.HarvestYears));
     if (answer.empty()) return;
-    // A text that is no number is refused like a number out of range (it
-    // read as 0 years and revalued every polygon); "12,5" is no number.
-    std::string why;
-    const auto typed = typedNumber(answer, EntryRules::Plain, &why);
-    const double n = typed ? roundHalfEven(*typed) : -1.0;
-    const int most = maxHarvestYears(ws);
-    if (!(n >= 0 && n <= most)) {
-        const std::string range = "The years till harvest must lie between 0 and " + std::to_string(most) + ".";
-        box(typed || answer.find(',') == std::string::npos ? range : why + " " + range);
+    // A text that is no whole number of years is refused with its reason
+    // like a number out of range: "soon" read as 0 years and revalued every
+    // polygon, "12.5" is not 12 years, "12,5" not 125.
+    const FieldBound years{
+        0, static_cast<double>(maxHarvestYears(ws)), "The years till harvest", "years", EntryRules::Plain, kWhole};
+    if (const std::string why = boundProblem(answer, years); !why.empty()) {
+        box(why);
         return;
     }
+    const double n = *boundedNumber(answer, years);
     if (n == ws.HarvestYears) return;
     ws.HarvestYears = static_cast<int16_t>(n);
     grid.SetHarvestAgeLabel();

@@ -53,13 +53,28 @@ std::string numText(double v) { return formatNumber(v, "0.#####"); }
 // refuses, which Done marks).
 double boxNumber(const std::string& text, EntryRules rules) { return typedNumber(text, rules).value_or(0.0); }
 
-// A cruised volume, as Done stores it.
-double cruisedVolume(const std::string& text) { return SafeCurViaDbl(text, kCruisedVolumeBound.rules).toDouble(); }
+// A cruised volume, as Done stores it: the digits as written (up to 4
+// decimals; a text with more is refused and counts 0).
+double cruisedVolume(const std::string& text) {
+    if (!entryProblem(text, kCruisedVolumeBound).empty()) return 0.0;
+    return SafeCur(text, kCruisedVolumeBound.rules).toDouble();
+}
+
+// A cruised volume or their total as the form shows them: with the
+// decimals they are held with, so that a Done with no change keeps them.
+std::string volumeText(double v) { return formatNumber(v, "0.####"); }
 
 // The species percents, areas, ages, site indexes and the increment are
 // plain numbers; the densities are numbers of trees (amounts).
 constexpr EntryRules kPlain = EntryRules::Plain;
 constexpr EntryRules kTrees = EntryRules::Amounts;
+
+// How the boxes checked by their own messages are read: the densities and
+// the crown closure hold whole numbers, the site index and the VAF any.
+constexpr FieldBound kDensityEntry{0, 32767, "The density", "stems/ha", kTrees, kWhole};
+constexpr FieldBound kCrownClosureEntry{0, 100, "The crown closure", "%", kPlain, kWhole};
+constexpr FieldBound kSiteIndexEntry{0, 100, "The site index", "m", kPlain};
+constexpr FieldBound kVafEntry{0, 10, "The VAF", "", kPlain};
 
 int16_t to16(double v) {
     const double r = roundHalfEven(v);
@@ -116,7 +131,7 @@ void PolygonFormModel::load() {
     const CruiseRec& c = ws_.CurCruise;
     // The increment box first, so that a typed increment stands through the
     // estimates the loading runs.
-    mai.text = c.MAI >= 0 ? formatNumber(c.MAI, "0.00") : "[TBA]";
+    mai.text = c.MAI >= 0 ? formatNumber(c.MAI, "0.00##") : "[TBA]";  // a typed MAI with its decimals
 
     // The lists.
     regen = listOf(kRegenItems);
@@ -136,7 +151,7 @@ void PolygonFormModel::load() {
         o.readOnly = true;
         o.colour = FieldColour::Form;  // shown, not typed
     }
-    vaf.text = formatNumber(p.VAF, "0.00");
+    vaf.text = floatText(p.VAF, 2);  // the figures with the decimals they hold
     age[0].text = numText(p.MORVAge);
     age[1].text = numText(p.GROVAAge);
     siteIndex[0].text = formatNumber(p.MORVSiteIndex, "0");
@@ -144,7 +159,7 @@ void PolygonFormModel::load() {
     harvPerc.text = numText(p.HarvestPercent);
     advancedClicked(p.Advanced != 0);
     name.text = p.Name.trimmed();
-    areaChanged(formatNumber(p.Area, "0.0"));
+    areaChanged(floatText(p.Area, 1));
     areaUnitChosen(std::isfinite(p.AreaUnit) ? static_cast<int>(p.AreaUnit) : 0);
     for (int r = 0; r < 6; ++r) {
         code[static_cast<std::size_t>(r)].text = p.MORVSpecies[static_cast<std::size_t>(r)].trimmed();
@@ -171,7 +186,7 @@ void PolygonFormModel::load() {
     for (int r = 11; r < kRows; ++r) {
         code[static_cast<std::size_t>(r)].text = c.Species[static_cast<std::size_t>(r - 11)].trimmed();
         codeLostFocus(r);
-        numberChanged(r, formatNumber(c.Volume[static_cast<std::size_t>(r - 11)], "0"));
+        numberChanged(r, volumeText(c.Volume[static_cast<std::size_t>(r - 11)]));
     }
 }
 
@@ -312,11 +327,10 @@ void PolygonFormModel::ageLostFocus(int k) {
 void PolygonFormModel::numberChanged(int row, const std::string& text) {
     const auto r = static_cast<std::size_t>(row);
     number[r].text = text;
-    // A text the reader refuses counts for nothing in the totals and shows
-    // why at once; Done refuses it.
-    std::string why;
-    const bool read = TrimFixStr(text).empty() ||
-                      typedNumber(text, row >= 11 ? kCruisedVolumeBound.rules : kPlain, &why);
+    // A text the reader refuses, or a percent with a fraction, counts for
+    // nothing in the totals and shows why at once; Done refuses it.
+    const std::string why = entryProblem(text, row >= 11 ? kCruisedVolumeBound : kSpeciesPercentBound);
+    const bool read = why.empty();
     number[r].tip = why;
     if (row >= 11) {
         ws_.CurCruise.Volume[r - 11] = cruisedVolume(text);
@@ -324,7 +338,7 @@ void PolygonFormModel::numberChanged(int row, const std::string& text) {
         double sum = 0;
         for (double x : ws_.CurCruise.Volume) sum += x;
         ws_.CurCruise.TotalVolume = sum;
-        total[2].text = formatNumber(sum, "0");
+        total[2].text = volumeText(sum);
         maiEstimate();
         return;
     }
@@ -613,21 +627,25 @@ void PolygonFormModel::validateAgainstTables(bool& ok) {
 
 std::string PolygonFormModel::invalidMessage() const {
     std::string text = kMsgFixErrors;
-    for (const std::string& r : runReasons_) text += "\n\n" + r;
+    std::vector<std::string> listed;
+    auto list = [&](const std::string& r) {
+        if (r.empty() || std::find(listed.begin(), listed.end(), r) != listed.end()) return;
+        listed.push_back(r);
+        text += "\n\n" + r;
+    };
+    for (const std::string& r : runReasons_) list(r);
+    for (const std::string* tip : markedTips_) list(*tip);
     return text;
 }
 
-namespace {
-
-// Marks a control in error with its tooltip ("" for none) and notes that
-// the polygon is not valid.
-template <class Ctl> void markError(Ctl& ctl, const std::string& tip, bool& ok) {
+// Marks a control in error with its tooltip and notes that the polygon is
+// not valid; the message box of the Done lists the tooltip.
+template <class Ctl> void PolygonFormModel::markError(Ctl& ctl, const std::string& tip, bool& ok) {
     ctl.colour = FieldColour::Error;
     ctl.tip = tip;
     ok = false;
+    markedTips_.push_back(&ctl.tip);
 }
-
-}  // namespace
 
 // Validation: every step runs, so every error is marked at once. The steps
 // run in this order, as a later mark of the same control sets its tooltip.
@@ -640,6 +658,7 @@ const std::array<PolygonFormModel::CheckStep, 12> PolygonFormModel::kCheckSteps 
 
 bool PolygonFormModel::validate() {
     runReasons_.clear();
+    markedTips_.clear();
     const int t = std::abs(ws_.CurPolyRec.ManagementType);
     if (t == 1) return true;  // no timber: neither name nor area is required
     bool ok = true;
@@ -688,7 +707,7 @@ void PolygonFormModel::checkSpeciesTotal(int t, bool& ok) {
         tot.colour = FieldColour::Form;
         tot.tip.clear();
     } else {
-        markError(tot, t == 3 ? kMsgTotal100 : "", ok);
+        markError(tot, kMsgTotal100, ok);
     }
 }
 
@@ -706,7 +725,7 @@ void PolygonFormModel::checkStandInputs(int t, bool& ok) {
     const PolygonRec& p = ws_.CurPolyRec;
     if (t == 2) {
         if (p.StockingClass == 0)
-            markError(stocking, "", ok);
+            markError(stocking, kMsgStocking, ok);
         else
             markOk(stocking);
         if (!(p.VAF > 0 && p.VAF < 10))
@@ -750,12 +769,12 @@ void PolygonFormModel::checkSiteAndRun(int t, bool& ok) {
     const int siteCls = t == 2 ? p.MORVSiteClass : p.GROVASiteClass;
     const float si = t == 2 ? p.MORVSiteIndex : p.GROVASiteIndex;
     if (siteCls == 0)
-        markError(siteClass[b], "", ok);
+        markError(siteClass[b], kMsgSiteClass, ok);
     else
         markOk(siteClass[b]);
     const std::string firstCode = (t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
     if (!firstCode.empty() && si == 0)
-        markError(siteIndex[b], "", ok);
+        markError(siteIndex[b], kMsgSiteIndex, ok);
     else
         markOk(siteIndex[b]);
     if (t != 3) return;
@@ -787,7 +806,7 @@ void PolygonFormModel::checkAgeClass(int t, bool& ok) {
     const PolygonRec& p = ws_.CurPolyRec;
     const auto b = static_cast<std::size_t>(t == 2 ? 0 : 1);
     if ((t == 2 ? p.MORVAgeClass : p.GROVAAgeClass) == 0)
-        markError(ageClass[b], "", ok);
+        markError(ageClass[b], kMsgAgeClass, ok);
     else
         markOk(ageClass[b]);
 }
@@ -825,14 +844,15 @@ void PolygonFormModel::checkTypedMai(int t, bool& ok) {
     if (t != 4) return;
     // A typed increment (an estimate shows in brackets).
     markOk(mai);
-    if (isNumber(mai.text) && !boundedNumber(mai.text, kMaiBound)) markError(mai, boundMessage(kMaiBound), ok);
+    if (!isNumber(mai.text)) return;
+    if (const std::string why = boundProblem(mai.text, kMaiBound); !why.empty()) markError(mai, why, ok);
 }
 
 void PolygonFormModel::checkArea(int t, bool& ok) {
     if (t < 2 || t > 4) return;
     const PolygonRec& p = ws_.CurPolyRec;
     if (!(p.Area > 0)) {
-        markError(area, "", ok);
+        markError(area, kMsgArea, ok);
     } else if (p.AreaHa > kAreaBound.high) {
         // In the unit the area is typed in.
         const bool acres = p.AreaUnit == 1.0f;
@@ -844,31 +864,36 @@ void PolygonFormModel::checkArea(int t, bool& ok) {
 
 void PolygonFormModel::markRefusedEntries(int, bool& ok) {
     const int t = std::abs(ws_.CurPolyRec.ManagementType);
-    std::vector<std::pair<TextCtl*, EntryRules>> boxes = {{&area, kPlain}, {&harvPerc, kPlain}};
-    auto rows = [&](int first, int last, EntryRules rules) {
-        for (int r = first; r <= last; ++r) boxes.push_back({&number[static_cast<std::size_t>(r)], rules});
+    std::vector<std::pair<TextCtl*, const FieldBound*>> boxes = {{&area, &kAreaBound},
+                                                                 {&harvPerc, &kHarvestPercentBound}};
+    auto rows = [&](int first, int last, const FieldBound& bound) {
+        for (int r = first; r <= last; ++r) boxes.push_back({&number[static_cast<std::size_t>(r)], &bound});
     };
     if (t == 2) {
-        rows(0, 5, kPlain);
-        boxes.insert(boxes.end(), {{&siteIndex[0], kPlain}, {&vaf, kPlain}, {&crownClosure, kPlain}});
+        rows(0, 5, kSpeciesPercentBound);
+        boxes.insert(boxes.end(),
+                     {{&siteIndex[0], &kSiteIndexEntry}, {&vaf, &kVafEntry}, {&crownClosure, &kCrownClosureEntry}});
     } else if (t == 3) {
-        rows(6, 10, kPlain);
-        boxes.insert(boxes.end(), {{&siteIndex[1], kPlain}, {&density, kTrees}});
-        if (thin) boxes.push_back({&thinTo, kTrees});
+        rows(6, 10, kSpeciesPercentBound);
+        boxes.insert(boxes.end(), {{&siteIndex[1], &kSiteIndexEntry}, {&density, &kDensityEntry}});
+        if (thin) boxes.push_back({&thinTo, &kDensityEntry});
     } else if (t == 4) {
-        rows(11, 16, kCruisedVolumeBound.rules);
-        if (typedIncrement(mai.text)) boxes.push_back({&mai, kPlain});
+        rows(11, 16, kCruisedVolumeBound);
+        if (typedIncrement(mai.text)) boxes.push_back({&mai, &kMaiBound});
     }
-    for (const auto& [box, rules] : boxes) {
-        std::string why;
+    for (const auto& [box, bound] : boxes) {
         // An empty box is left to the checks above (an unused row); so is
-        // one they refused already, unless the reader says how to write
-        // the number ("12,5").
-        if (TrimFixStr(box->text).empty() || typedNumber(box->text, rules, &why)) continue;
-        if (box->colour == FieldColour::Error && box->text.find(',') == std::string::npos) continue;
-        box->colour = FieldColour::Error;
-        box->tip = why;
-        ok = false;
+        // one they refused already for being no number, unless the reader
+        // says how to write it ("12,5"). A number the box cannot hold
+        // ("12.5" where a whole number goes) is told so: read as 0, it got
+        // another reason above.
+        std::string why = entryProblem(box->text, *bound);
+        if (why.empty()) continue;
+        std::string reason;
+        const bool number = typedNumber(box->text, bound->rules, &reason).has_value();
+        if (box->colour == FieldColour::Error && !number && box->text.find(',') == std::string::npos) continue;
+        if (!number && bound->decimals != kWhole) why = reason;  // how to write the number
+        markError(*box, why, ok);
     }
 }
 
@@ -925,7 +950,7 @@ void buildCruisedCurve(const PolygonRec& poly, const CruiseRec& cruise, YieldCur
 std::optional<int16_t> harvestPercentOf(const std::string& text) {
     const auto v = boundedNumber(text, kHarvestPercentBound);
     if (!v) return std::nullopt;
-    return static_cast<int16_t>(roundHalfEven(*v));
+    return static_cast<int16_t>(*v);
 }
 
 HarvMethModel HarvMethModel::load(int16_t stored) {

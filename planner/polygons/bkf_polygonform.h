@@ -82,6 +82,11 @@ constexpr const char* kMsgDensity = "The initial Density must be greater than 33
 constexpr const char* kMsgThinTo330 = "The Thinto Density must be greater than 330 stems/ha";
 constexpr const char* kMsgThinToInitial = "The Thinto Density must be less than the initial density";
 constexpr const char* kMsgNegativeVolume = "Species cannot have less than 0m\u00b3 composition";
+constexpr const char* kMsgStocking = "Please select the Stocking Class";
+constexpr const char* kMsgSiteClass = "Please select the Site Class";
+constexpr const char* kMsgSiteIndex = "The site index must be greater than 0";
+constexpr const char* kMsgAgeClass = "Please select the Age Class, or Custom Age to type the age";
+constexpr const char* kMsgArea = "The area must be greater than 0";
 // A managed polygon's site index is the first species' (the site classes
 // look it up for the first row): bgrova takes it for the leading species and
 // converts it for the others, so the first row must lead.
@@ -110,9 +115,9 @@ std::string siteIndexRangeMessage(const std::string& name, const std::string& co
 // A box the user cannot type into adds kMsgTickAdvanced.
 constexpr const char* kMsgTickAdvanced = " (tick Advanced to change it)";
 // The harvest percent of both the polygon form and the partial-cut form.
-constexpr const char* kMsgHarvestPercent = "The harvest percent must be a number from 0 to 100";
-// The harvest percent a box holds: a number from 0 to 100 (an empty box
-// reads 0), rounded to a whole percent; none for anything else.
+constexpr const char* kMsgHarvestPercent = "The harvest percent must be a whole number from 0 to 100";
+// The harvest percent a box holds: a whole number from 0 to 100 as
+// written; none for anything else (a fraction is never rounded).
 std::optional<int16_t> harvestPercentOf(const std::string& text);
 
 constexpr int kRows = 17;  // rows 0-5 unmanaged, 6-10 managed, 11-16 cruised
@@ -140,6 +145,10 @@ public:
     TextCtl crownClosure, vaf, density, thinTo, mai;
     std::array<TextCtl, 2> oaf;
     bool thin = false;  // chkThin
+    // Whether the thin-to density shows, with its label: whenever the
+    // valuation includes the thinning, with or without Advanced (which
+    // only lets the user untick it or type its density).
+    bool thinShown() const { return thin && thinTo.visible; }
     // Panel k shows the controls of type k + 1.
     bool panelShown(int k) const { return timber == k; }
 
@@ -173,9 +182,10 @@ public:
     bool validate();
     DoneAction done();
     // The message box of an invalid Done: kMsgFixErrors, then, each after an
-    // empty line, the reasons of the last validation that concern the
-    // yield run (the site index outside its range, a first row that does
-    // not lead), which the user would otherwise find only in a tooltip.
+    // empty line, the reasons of the last validation: first those that
+    // concern the yield run (the site index outside its range, a first row
+    // that does not lead), then the tooltip of every control it marked, each
+    // reason once.
     std::string invalidMessage() const;
 
     // The information button of a row: a document, a web address, a message
@@ -234,8 +244,10 @@ private:
     // refuses is marked with the reader's reason, which for a comma ("12,5")
     // replaces the reason of a check above (it says how to write it).
     void markRefusedEntries(int type, bool& ok);
+    template <class Ctl> void markError(Ctl& ctl, const std::string& tip, bool& ok);
     Workspace& ws_;
     std::vector<std::string> runReasons_;
+    std::vector<const std::string*> markedTips_;  // the tooltips of the controls the last validation marked
 };
 
 // The cruised curve into curve: a straight line through the present volume

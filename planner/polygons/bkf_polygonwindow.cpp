@@ -241,7 +241,7 @@ void PolygonForm::buildPanel(int k) {
         connect(chkThin_, &QCheckBox::clicked, this, [this](bool on) { react([&] { m_.thinClicked(on); }); });
         y += kRowStep + 30;
         thinToLabel_ = label(f, "Thin to Density", kRightLabel, y + 30, 1700);
-        advancedLabels_.push_back(thinToLabel_);
+        thinToLabel_->setObjectName("lblThinTo");
         txtThinTo_ = edit(f, "txtThinTo", kRightCtl, y, 780);
         txtThinTo_->setMaxLength(6);
         onEdit(txtThinTo_, [this](const std::string& s) { m_.thinTo.text = s; });
@@ -266,7 +266,7 @@ void PolygonForm::sync() {
     chkThin_->setVisible(m_.advanced);
     for (QWidget* w : harvPercWidgets_) w->setVisible(m_.harvPercVisible);
     for (QWidget* w : advancedLabels_) w->setVisible(m_.advanced);
-    thinToLabel_->setVisible(m_.advanced && m_.thin);  // only with its box
+    thinToLabel_->setVisible(m_.thinShown());  // with its box, with or without Advanced
     showText(txtName_, m_.name);
     showText(txtArea_, m_.area);
     showText(txtHarvPerc_, m_.harvPerc);

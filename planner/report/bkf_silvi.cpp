@@ -195,7 +195,9 @@ void SilviModel::selectYield(int c) {
 
 void SilviModel::ShowSilviInfo() {
     ready_ = false;
-    v_.harv = formatMoney(s().HarvestCostRate, "0.00");
+    // A typed figure is shown with the decimals it holds: leaving its box
+    // with no change stores what was stored.
+    v_.harv = formatMoney(s().HarvestCostRate, "0.00##");
     selectYield(0);
     selectYield(1);
     // Indexes and flags from a file are held to their lists' ranges.
@@ -314,7 +316,7 @@ void SilviModel::caseLostFocus(int c, int r, const std::string& text) {
             UpdateCaseYield(c);
             break;
         case 3: rec.MAI[ci] = SafeCurViaDbl(text, rules).toDouble(); break;
-        case 7: rec.Area[ci] = static_cast<float>(SafeCurViaDbl(text, rules).toDouble()); break;
+        case 7: rec.Area[ci] = SafeSng(text, rules); break;
         default: break;
     }
     CalcInvestment();
@@ -352,9 +354,10 @@ void SilviModel::RefreshTreatment(int i) {
         if (b.tip.empty()) b.text.clear();
     }
     if (on) {
-        show(v_.si[ii], formatMoney(r.TreatmentCost[ii], "0"));
-        show(v_.vol[ii], v_.vol[ii].enabled ? formatMoney(r.MAIGain[ii], "0.00") : "GROVA");
-        show(v_.val[ii], formatMoney(r.ValueGain[ii], "0"));
+        // With the decimals they hold (leaving a box stores its text).
+        show(v_.si[ii], formatMoney(r.TreatmentCost[ii], "0.####"));
+        show(v_.vol[ii], v_.vol[ii].enabled ? formatMoney(r.MAIGain[ii], "0.00##") : "GROVA");
+        show(v_.val[ii], formatMoney(r.ValueGain[ii], "0.####"));
         show(v_.whenM[ii], formatNumber(r.TreatmentYear[ii], "0"));
     }
     s().TreatmentOn[ii] = on ? 1 : 0;
@@ -575,11 +578,11 @@ void SilviModel::CalcInvestment() {
         show(col[0], intText(r.RegenDelay[c]));
         show(col[1], intText(r.YearsToHarvest[c]));
         col[2].text = intText(r.RotationAge[c]);
-        show(col[3], formatNumber(r.MAI[c], "0.00"));
+        show(col[3], formatNumber(r.MAI[c], "0.00##"));  // typed figures with their decimals
         show(col[4], formatNumber(r.CurrentAge[c], "0"));
         col[5].text = number(resultMai[c], "0.00");
         col[6].text = number(volumePerHa[c], "#,##0.0");
-        show(col[7], formatNumber(static_cast<double>(r.Area[c]), "0.0"));
+        show(col[7], floatText(r.Area[c], 1));
         col[8].text = number(standVolume[c], "#,##0.0");
         col[9].text = amount(priceAtHarvest[c], "0.00");
         col[10].text = amount(standValue[c], "#,##0.00");

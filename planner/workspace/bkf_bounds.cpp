@@ -1,13 +1,40 @@
 #include "bkf_bounds.h"
 
+#include <algorithm>
+
+#include "aktext.h"
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 
 namespace bkf {
 
+std::optional<int> writtenDecimals(std::string_view text, EntryRules rules) {
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(text, appkit::TypedNumberRules{rules == EntryRules::Amounts});
+    if (!n.ok) return std::nullopt;
+    const std::size_t last = n.fractionDigits.find_last_not_of('0');
+    const long digits = last == std::string::npos ? 0 : static_cast<long>(last + 1);
+    return static_cast<int>(std::clamp<long>(digits - n.exponent, 0, 1000));
+}
+
+namespace {
+
+// Whether the number is written with no more decimals than the field holds.
+bool decimalsHeld(std::string_view text, const FieldBound& bound) {
+    if (bound.decimals == kAnyDecimals) return true;
+    const auto d = writtenDecimals(text, bound.rules);
+    return d && *d <= bound.decimals;
+}
+
+std::string decimalsProblem(const FieldBound& bound) {
+    return bound.decimals == kWhole ? "Type a whole number: "
+                                    : "Type at most " + std::to_string(bound.decimals) + " decimals: ";
+}
+
+}  // namespace
+
 std::optional<double> boundedNumber(std::string_view text, const FieldBound& bound) {
     const auto v = typedNumber(text, bound.rules);
-    if (!v || !(*v >= bound.low && *v <= bound.high)) return std::nullopt;
+    if (!v || !(*v >= bound.low && *v <= bound.high) || !decimalsHeld(text, bound)) return std::nullopt;
     return v;
 }
 
@@ -22,13 +49,26 @@ std::string boundMessage(const FieldBound& bound) {
            formatNumber(bound.high, "#,##0") + unit;
 }
 
-std::string boundProblem(std::string_view text, const FieldBound& bound) {
+std::string entryProblem(std::string_view text, const FieldBound& bound) {
+    if (TrimFixStr(text).empty()) return {};
     std::string reason;
     const auto v = typedNumber(text, bound.rules, &reason);
-    if (v && *v >= bound.low && *v <= bound.high) return {};
-    if (v) return boundMessage(bound);
+    if (v && decimalsHeld(text, bound)) return {};
+    // A comma in a whole number is no decimal mark to be written as a
+    // point: the number is to be written whole.
+    if (bound.decimals == kWhole && (v || text.find(',') != std::string_view::npos))
+        return decimalsProblem(bound) + boundMessage(bound);
+    if (v) return decimalsProblem(bound) + boundMessage(bound);
     if (text.find(',') != std::string_view::npos) return reason + " " + boundMessage(bound);
     return "Type a number: " + boundMessage(bound);
+}
+
+std::string boundProblem(std::string_view text, const FieldBound& bound) {
+    if (TrimFixStr(text).empty()) return "Type a number: " + boundMessage(bound);
+    if (std::string why = entryProblem(text, bound); !why.empty()) return why;
+    const auto v = typedNumber(text, bound.rules);
+    if (v && *v >= bound.low && *v <= bound.high) return {};
+    return boundMessage(bound);
 }
 
 }  // namespace bkf

@@ -7,6 +7,10 @@
 // and numbers of trees take amounts ("$1,000", "1,500"); areas, percents,
 // years, distances, increments and cycles take plain numbers. A text the
 // reader refuses ("12,5") is refused like a number outside the bound.
+// A field holds at most the decimals its record can hold: a whole number
+// (percents, ages, years, numbers of trees), 4 decimals (money and the
+// figures stored through it), or any. A text written with more is refused
+// with its reason, never rounded: "12.5" is no age.
 #pragma once
 
 #include <optional>
@@ -20,49 +24,61 @@ namespace bkf {
 // The message box of a confirming command that found fields in error.
 constexpr const char* kMsgFixErrors = "You must complete this form and fix any errors shown in yellow.";
 
+// The decimals of a field: any (a float or a double), those of money, or
+// none (a whole number).
+inline constexpr int kAnyDecimals = -1;
+inline constexpr int kMoneyDecimals = 4;
+inline constexpr int kWhole = 0;
+
 struct FieldBound {
     double low, high;
     const char* what;  // the field in the message: "The haul distance"
     const char* unit;  // written after the numbers: "km", "$/m\u00b3"; "" for none
     EntryRules rules = EntryRules::Plain;
+    int decimals = kAnyDecimals;  // the most decimals the field holds
 };
 
 // The polygon form.
 inline constexpr FieldBound kAreaBound{0, 100000, "The area", "ha"};
-inline constexpr FieldBound kHarvestPercentBound{0, 100, "The harvest percent", "%"};
-inline constexpr FieldBound kAgeBound{0, 1000, "The age", "years"};
-inline constexpr FieldBound kCruisedVolumeBound{0, 100000000, "A cruised volume", "m\u00b3", EntryRules::Amounts};
-inline constexpr FieldBound kMaiBound{0, 100, "The MAI", "m\u00b3/ha/yr"};
+inline constexpr FieldBound kHarvestPercentBound{0, 100, "The harvest percent", "%", EntryRules::Plain, kWhole};
+inline constexpr FieldBound kAgeBound{0, 1000, "The age", "years", EntryRules::Plain, kWhole};
+inline constexpr FieldBound kCruisedVolumeBound{0,         100000000,           "A cruised volume",
+                                                "m\u00b3", EntryRules::Amounts, kMoneyDecimals};
+inline constexpr FieldBound kMaiBound{0, 100, "The MAI", "m\u00b3/ha/yr", EntryRules::Plain, kMoneyDecimals};
 // The harvesting costs.
-inline constexpr FieldBound kCostPerM3Bound{0, 10000, "A cost", "$/m\u00b3", EntryRules::Amounts};
-inline constexpr FieldBound kHaulDistanceBound{0, 2000, "The haul distance", "km"};
-inline constexpr FieldBound kCostPerHaBound{0, 1000000, "A cost", "$/ha", EntryRules::Amounts};
-inline constexpr FieldBound kCostAmountBound{0, 1000000000, "The other costs", "$", EntryRules::Amounts};
+inline constexpr FieldBound kCostPerM3Bound{0, 10000, "A cost", "$/m\u00b3", EntryRules::Amounts, kMoneyDecimals};
+inline constexpr FieldBound kHaulDistanceBound{0, 2000, "The haul distance", "km", EntryRules::Plain, kMoneyDecimals};
+inline constexpr FieldBound kCostPerHaBound{0, 1000000, "A cost", "$/ha", EntryRules::Amounts, kMoneyDecimals};
+inline constexpr FieldBound kCostAmountBound{0,   1000000000,          "The other costs",
+                                             "$", EntryRules::Amounts, kMoneyDecimals};
 // The non-timber products.
 inline constexpr FieldBound kProductAreaBound{0, 100000, "The product's area", "ha"};
-inline constexpr FieldBound kProductPriceBound{0, 10000, "The price", "$ per unit", EntryRules::Amounts};
-inline constexpr FieldBound kProductUnitsBound{0, 100000, "The units per hectare", "", EntryRules::Amounts};
-inline constexpr FieldBound kProductCostBound{0, 100000, "A cost", "$", EntryRules::Amounts};
+inline constexpr FieldBound kProductPriceBound{
+    0, 10000, "The price", "$ per unit", EntryRules::Amounts, kMoneyDecimals};
+inline constexpr FieldBound kProductUnitsBound{
+    0, 100000, "The units per hectare", "", EntryRules::Amounts, kMoneyDecimals};
+inline constexpr FieldBound kProductCostBound{0, 100000, "A cost", "$", EntryRules::Amounts, kMoneyDecimals};
 // The product catalogue: a density per level (the form's units per hectare)
 // and a harvest cycle; 0 leaves the level out of the product's lists.
-inline constexpr FieldBound kProductCycleBound{0, 1000, "The cycle", "years"};
+inline constexpr FieldBound kProductCycleBound{0, 1000, "The cycle", "years", EntryRules::Plain, kMoneyDecimals};
 // The selling-price calculator: a value per m³ and the share of the
 // species' volume of one product line, and the shares together.
-inline constexpr FieldBound kTimberPriceBound{0, 10000, "The value", "$/m\u00b3", EntryRules::Amounts};
-inline constexpr FieldBound kPricePercentBound{0, 100, "The percent", "%"};
+inline constexpr FieldBound kTimberPriceBound{0, 10000, "The value", "$/m\u00b3", EntryRules::Amounts, kMoneyDecimals};
+inline constexpr FieldBound kPricePercentBound{0, 100, "The percent", "%", EntryRules::Plain, kWhole};
 // The silviculture investment: ages and years (the yield curves reach 300
 // years), the typed increment and area, a treatment's cost and gains, the
 // harvesting cost (kCostPerM3Bound).
-inline constexpr FieldBound kSilviYearsBound{0, 300, "The years", "years"};
-inline constexpr FieldBound kSilviAgeBound{0, 300, "The age", "years"};
-inline constexpr FieldBound kMaiGainBound{0, 100, "The MAI gain", "m\u00b3/ha/yr"};
+inline constexpr FieldBound kSilviYearsBound{0, 300, "The years", "years", EntryRules::Plain, kWhole};
+inline constexpr FieldBound kSilviAgeBound{0, 300, "The age", "years", EntryRules::Plain, kWhole};
+inline constexpr FieldBound kMaiGainBound{0, 100, "The MAI gain", "m\u00b3/ha/yr", EntryRules::Plain, kMoneyDecimals};
 // A treatment's cost; a negative one is a grant.
-inline constexpr FieldBound kTreatmentCostBound{-1000000, 1000000, "A treatment's cost", "$/ha", EntryRules::Amounts};
-inline constexpr FieldBound kValueGainBound{0, 1000, "The value gain", "%"};
+inline constexpr FieldBound kTreatmentCostBound{
+    -1000000, 1000000, "A treatment's cost", "$/ha", EntryRules::Amounts, kMoneyDecimals};
+inline constexpr FieldBound kValueGainBound{0, 1000, "The value gain", "%", EntryRules::Plain, kMoneyDecimals};
 // The silviculture form's two rate lists (tenths of a percent, 0.0 to 10.0).
-inline constexpr FieldBound kRateIndexBound{0, 100, "The rate", "tenths of a percent"};
+inline constexpr FieldBound kRateIndexBound{0, 100, "The rate", "tenths of a percent", EntryRules::Plain, kWhole};
 // A species' share of a managed or unmanaged polygon.
-inline constexpr FieldBound kSpeciesPercentBound{0, 100, "A species' percent", "%"};
+inline constexpr FieldBound kSpeciesPercentBound{0, 100, "A species' percent", "%", EntryRules::Plain, kWhole};
 // The selling-price form's adjustment slider.
 inline constexpr FieldBound kPriceAdjustBound{75, 150, "The price adjustment", "%"};
 
@@ -83,7 +99,20 @@ std::string boundMessage(const FieldBound& bound);
 // Why a field's text is refused, "" when boundedNumber takes it: the
 // bound's message; "Type a number: " before it for an empty text and one
 // that is no number; for a text with a comma the reader refuses, its reason
-// (how to write the number) before it.
+// (how to write the number) before it. In a field of whole numbers, a text
+// with a fraction or a comma ("12.5", "1,500") gets "Type a whole number: "
+// before the message; in one of 4 decimals, a text with more gets "Type at
+// most 4 decimals: ".
 std::string boundProblem(std::string_view text, const FieldBound& bound);
+
+// Why a text cannot be read as the field's number whatever its size, ""
+// when it can or is blank: the reasons of boundProblem, without the range
+// (for live figures, which count a refused text for nothing).
+std::string entryProblem(std::string_view text, const FieldBound& bound);
+
+// The decimals a number is written with (trailing zeros of the fraction
+// do not count, an exponent shifts them: "12.50" has 1, "1.5e1" none);
+// none for a text the reader refuses.
+std::optional<int> writtenDecimals(std::string_view text, EntryRules rules);
 
 }  // namespace bkf

@@ -1,5 +1,6 @@
 #include "bkf_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,22 @@ std::string formatNumber(double value, std::string_view pattern) {
         if (*p >= '0' && *p <= '9') digits += *p;
     int exp = *p == 'e' ? std::atoi(p + 1) : 0;
     return render(digits, exp + 1, negative, pat);
+}
+
+std::string floatText(float value, int minDecimals) {
+    if (!std::isfinite(value)) value = 0.0f;
+    if (value == 0.0f) value = 0.0f;  // no "-0"
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    std::string t(buf, r.ec == std::errc() ? r.ptr : buf);
+    std::size_t point = t.find('.');
+    if (point == std::string::npos && minDecimals > 0) {
+        point = t.size();
+        t += '.';
+    }
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(t.size() - point - 1);
+    if (decimals < minDecimals) t.append(static_cast<std::size_t>(minDecimals - decimals), '0');
+    return t;
 }
 
 std::string formatMoney(Money value, std::string_view pattern) {

@@ -25,6 +25,12 @@ namespace bkf {
 std::string formatNumber(double value, std::string_view pattern);
 std::string formatMoney(Money value, std::string_view pattern);
 
+// A figure held as a 32-bit float (an area, a VAF) as an entry shows it:
+// the shortest text without exponent that reads back as the same float,
+// with at least minDecimals decimals ("12.0", "12.34567", "0.05"). A box
+// that shows it and is read back (a Done with no change) keeps the figure.
+std::string floatText(float value, int minDecimals);
+
 // Full month name, day and four-digit year: "May 5, 2007".
 std::string formatLongDate(double oleDate);
 // The short date form of the program: "2007-05-05".

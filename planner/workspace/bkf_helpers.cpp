@@ -111,11 +111,11 @@ float SafeSng(std::string_view text, EntryRules rules) {
 }
 
 int16_t SafeInt(std::string_view text, EntryRules rules) {
+    // A fraction is no whole number: refused like any other text, never
+    // rounded to a neighbour.
     const auto v = typedNumber(text, rules);
-    if (!v) return 0;
-    const double r = roundHalfEven(*v);
-    if (r > 32767.0 || r < -32768.0) return 0;
-    return static_cast<int16_t>(r);
+    if (!v || *v != std::floor(*v) || *v > 32767.0 || *v < -32768.0) return 0;
+    return static_cast<int16_t>(*v);
 }
 
 // ---------------------------------------------------------------- paths

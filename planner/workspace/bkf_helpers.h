@@ -43,7 +43,7 @@ std::optional<Money> typedMoney(std::string_view text, EntryRules rules, std::st
 Money SafeCurViaDbl(std::string_view text, EntryRules rules = EntryRules::Amounts);  // through a double
 Money SafeCur(std::string_view text, EntryRules rules = EntryRules::Amounts);        // straight to money
 float SafeSng(std::string_view text, EntryRules rules = EntryRules::Amounts);
-int16_t SafeInt(std::string_view text, EntryRules rules = EntryRules::Amounts);  // rounded half to even
+int16_t SafeInt(std::string_view text, EntryRules rules = EntryRules::Amounts);  // 0 for a fraction too
 // The number a text holds, if it is one (an amount's reading).
 bool parseNumber(std::string_view text, double& out);
 

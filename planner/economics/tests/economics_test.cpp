@@ -96,19 +96,45 @@ TEST(SellingPrices, LinesAreStoredAsTyped) {
     r.Percent[0] = 100;
     PriceLineSet t = showPriceLines(r);
     EXPECT_EQ(t[0].product, "Average All Products");
-    EXPECT_EQ(t[0].value, "12.35");
+    EXPECT_EQ(t[0].value, "12.345");
     EXPECT_EQ(t[0].percent, "100");
     EXPECT_EQ(t[1].value, "0.00");
-    t[1] = {"  Peeler ", "$1,000", "2.5"};  // percents round half to even
-    t[2] = {"Pulp", "20", "abc"};           // not a number: weighs nothing
+    t[1] = {"  Peeler ", "$1,000", "2"};
+    t[2] = {"Pulp", "20", "abc"};  // not a number: weighs nothing
     savePriceLines(r, t);
     EXPECT_EQ(r.ProductName[1], "Peeler");
     EXPECT_EQ(r.Value[1], M(1000));
     EXPECT_EQ(r.Percent[1], 2.0f);
     EXPECT_EQ(r.Percent[2], 0.0f);
-    EXPECT_EQ(r.Value[0], M(12.35));  // stored as shown
-    // (100 x 12.35 + 2 x 1000) / 102 = 3235 / 102 = 31.715686... -> 31.7157
-    EXPECT_EQ(calcAverage(r).average, M(31.7157));
+    EXPECT_EQ(r.Value[0], M(12.345));  // shown with the decimals it holds, so kept
+    // (100 x 12.345 + 2 x 1000) / 102 = 3234.5 / 102 = 31.710784... -> 31.7108
+    EXPECT_EQ(calcAverage(r).average, M(31.7108));
+}
+
+// A percent is a whole number: "12.5" and "87.5" are refused with a reason,
+// never stored as 12 and 88 (which gave $268 for the $275 of the shares
+// typed); the form's own texts read back.
+TEST(SellingPrices, AFractionOfAPercentIsRefused) {
+    PriceLineSet t;
+    for (auto& l : t) l = {"", "0.00", "0"};
+    t[0] = {"Peeler", "1,500", "12.5"};
+    t[1] = {"Pulp", "100", "87.5"};
+    const PriceLineErrors e = checkPriceLines(t);
+    for (std::size_t i : {0u, 1u})
+        EXPECT_EQ(e.percent[i], "Type a whole number: The percent must lie between 0 and 100 %") << i;
+    EXPECT_EQ(e.total, "");  // the sum is not known
+    SpeciesPriceRec refused;
+    savePriceLines(refused, t);  // a refused percent weighs nothing, as "abc" does: never 12 or 88
+    EXPECT_EQ(refused.Percent[0], 0.0f);
+    EXPECT_EQ(refused.Percent[1], 0.0f);
+    t[0].percent = "13";
+    t[1].percent = " 87 ";
+    EXPECT_FALSE(checkPriceLines(t).any());
+    SpeciesPriceRec r;
+    savePriceLines(r, t);
+    EXPECT_EQ(r.Percent[0], 13.0f);
+    EXPECT_EQ(r.Percent[1], 87.0f);
+    EXPECT_EQ(showPriceLines(r)[0].percent, "13");
 }
 
 // A line whose text the reader refuses is marked with the reason and
@@ -123,7 +149,7 @@ TEST(SellingPrices, ARefusedLineIsNeverReadAsAnotherNumber) {
     EXPECT_EQ(summed.total, "The percents must add up to at most 100 % (they add up to 110 %)");
     t[2] = {"Poles", "30.00", "12,5"};
     PriceLineErrors e = checkPriceLines(t);
-    EXPECT_NE(e.percent[2].find("no commas, like 12.5"), std::string::npos) << e.percent[2];
+    EXPECT_EQ(e.percent[2], "Type a whole number: The percent must lie between 0 and 100 %");
     EXPECT_EQ(e.total, "");
     EXPECT_TRUE(e.any());
     // A value: refused, never 125 (the average of 12,5 at 100 % was 125);
@@ -264,6 +290,51 @@ TEST(HarvestCosts, OptionsAndTypedAmounts) {
     // 20 + 4 + 2.5 + 6.5 + 3 + 0.2 = 36.2; x 200 = 7,240; x 2.5 = 18,100.
     EXPECT_EQ(m.rec().TotalPerM3, M(36.2));
     EXPECT_EQ(m.rec().Total, M(18100));
+}
+
+// A figure is shown with the decimals it is stored with: the haul distance
+// 12.55 (not "12.6") and a logging cost typed 12.345 (not "12.35"), so
+// reopening the form and pressing Done with no change keeps every figure.
+// While a typed text cannot be read, no total is shown.
+TEST(HarvestCosts, AReopenedFormKeepsTheFiguresAsTyped) {
+    const ReferenceTables ref = costTables();
+    H m(newPolygon(), ref, 0, 200.0, 2.5);
+    m.load();
+    m.type(H::Dist, "12.55");
+    m.choose(H::Log, 3);
+    m.type(H::Field(0), "12.345");
+    ASSERT_TRUE(m.validate());
+    const HarvCostRec stored = m.rec();
+    EXPECT_DOUBLE_EQ(stored.HaulDistance, 12.55);
+    EXPECT_EQ(stored.LogCost, M(12.345));
+    EXPECT_EQ(stored.HaulCost, M(3.91));  // 3 + 12.55 x 0.0725 = 3.909875, to the cent
+    // 12.345 + 4 + 2.5 + 3.91 + 4 = 26.755 per m3; x 200 = 5,351 per ha; x 2.5 ha = 13,377.50.
+    EXPECT_EQ(stored.TotalPerM3, M(26.755));
+    EXPECT_EQ(stored.Total, M(13377.5));
+    for (int round = 0; round < 2; ++round) {
+        H again(stored, ref, 0, 200.0, 2.5);
+        again.load();
+        EXPECT_EQ(again.text(H::Dist), "12.55");
+        EXPECT_EQ(again.text(H::Field(0)), "12.345");
+        EXPECT_TRUE(again.validate());
+        EXPECT_DOUBLE_EQ(again.rec().HaulDistance, stored.HaulDistance);
+        EXPECT_EQ(again.rec().LogCost, stored.LogCost);
+        EXPECT_EQ(again.rec().HaulCost, stored.HaulCost);
+        EXPECT_EQ(again.rec().TotalPerM3, stored.TotalPerM3);
+        EXPECT_EQ(again.rec().Total, stored.Total);
+    }
+    // A text Done refuses shows no total; read again, the totals come back.
+    m.type(H::Field(0), "12,5");
+    EXPECT_EQ(m.text(H::DolM6), "");
+    EXPECT_EQ(m.text(H::DolM7), "");
+    EXPECT_EQ(m.text(H::DolM8), "");
+    m.type(H::Field(0), "12.5");
+    EXPECT_EQ(m.text(H::DolM6), "26.91");  // 12.5 + 4 + 2.5 + 3.91 + 4
+    m.type(H::Dist, "12.55555");           // more decimals than held: refused, no haul cost
+    EXPECT_EQ(m.text(H::Field(3)), "");
+    EXPECT_EQ(m.text(H::DolM6), "");
+    EXPECT_FALSE(m.validate());
+    EXPECT_EQ(m.error(H::Dist), "Type at most 4 decimals: The haul distance must lie between 0 and 2,000 km");
 }
 
 // Done refuses what a woodlot cannot hold: negative or absurd costs,

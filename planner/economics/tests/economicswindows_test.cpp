@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "aktesting.h"
 
@@ -311,7 +312,16 @@ TEST(HarvestForm, DoneRefusesANegativeDistance) {
         QLineEdit* dist = child<QLineEdit>(d, "txtDist");
         dist->selectAll();
         QTest::keyClicks(dist, "-100");
-        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_3")->text(), "-8.00");  // what it gave: 4.00 - 100 x 0.12
+        // No haul cost nor total is shown from a distance Done refuses (it
+        // gave 4.00 - 100 x 0.12 = -8.00).
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_3")->text(), "");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_6")->text(), "");
+        EXPECT_EQ(child<QLineEdit>(d, "txtDolM_8")->text(), "");
+        if (const char* dir = std::getenv("PLANNER_SHOTS")) {
+            d.show();
+            appkit::testing::processEvents();
+            d.grab().save(QString::fromStdString(std::string(dir) + "/harvest_refused_distance.png"));
+        }
         s.ui.answerMessages({appkit::IDOK});
         child<QPushButton>(d, "cmdDone")->click();
         EXPECT_EQ(f->result(), 0);  // still open

@@ -155,6 +155,40 @@ TEST(NtfpForm, TypedAmountsAndTheTotalsOnTwoAndAHalfHectares) {
     EXPECT_FALSE(m.field(F::Cult).visible);
 }
 
+// A text Done would refuse is never counted as 0 in the live totals: they
+// show blank until it reads again.
+TEST(NtfpForm, TheTotalsAreBlankWhileATextIsRefused) {
+    Form t;
+    F m(t.ws);
+    m.load();
+    m.chooseProduct(1);
+    t.level(m, NtpList::Price, "$");
+    t.typeIn(m, F::Dol, "4");
+    t.level(m, NtpList::Units, "Unit");
+    t.typeIn(m, F::Unit, "150");
+    t.level(m, NtpList::Tran, "$/ha");
+    t.typeIn(m, F::Tran, "250");
+    m.type(F::Area, "2.5");
+    const F::Field totals[] = {F::ValueDolHa, F::CostDolHa, F::ValueTotDol, F::CostTotDol, F::NetDolHa3, F::NetTotDol3};
+    auto shown = [&] {
+        std::vector<std::string> v;
+        for (F::Field f : totals) v.push_back(m.field(f).text);
+        return v;
+    };
+    const std::vector<std::string> read = {"$600/ha", "$250/ha", "$1,500", "$625", "$350/ha", "$875"};
+    EXPECT_EQ(shown(), read);
+    const std::vector<std::string> blank(6, "");
+    for (const auto& [field, text] : std::vector<std::pair<F::Field, std::string>>{
+             {F::Area, "2,5"}, {F::Tran, "12,5"}, {F::Dol, "abc"}, {F::Unit, "1.23456"}, {F::Tran, ""}}) {
+        const std::string kept = m.field(field).text;
+        t.typeIn(m, field, text);
+        EXPECT_EQ(shown(), blank) << text;
+        EXPECT_FALSE(m.validate()) << text;
+        t.typeIn(m, field, kept);
+        EXPECT_EQ(shown(), read) << kept;
+    }
+}
+
 // What a woodlot can hold: the area and the typed amounts of the shown
 // slot are checked on Done (and before another slot is shown).
 TEST(NtfpForm, TypedFiguresBeyondAWoodlotAreRefused) {
@@ -311,8 +345,8 @@ TEST(NtfpForm, SwitchingSlots) {
     // Same product in the next slot: its own area, levels and description.
     m.switchSlot(1);
     EXPECT_EQ(m.shownSlot(), 1);
-    EXPECT_EQ(m.field(F::Area).text, "2.3");
-    EXPECT_FLOAT_EQ(t.slot(1).Area, 2.3f);
+    EXPECT_EQ(m.field(F::Area).text, "2.34");  // with its decimals, so kept
+    EXPECT_FLOAT_EQ(t.slot(1).Area, 2.34f);
     EXPECT_EQ(m.list(NtpList::Price).pos, 0);
     EXPECT_EQ(t.slot(1).PriceLevel, 0);
     EXPECT_FALSE(m.field(F::Dol).visible);
@@ -329,19 +363,21 @@ TEST(NtfpForm, SwitchingSlots) {
     EXPECT_FALSE(m.list(NtpList::Price).visible);
 }
 
-TEST(NtfpForm, AreaFieldIsKeptAsShown) {
+// The area is kept as typed and shown with its decimals (it was shown and
+// stored to one decimal: "1.26" became 1.3 when the box was left).
+TEST(NtfpForm, AreaFieldIsKeptAsTyped) {
     Form t;
     t.slot(0).Product = 1;
     F m(t.ws);
     m.load();
     m.areaDoubleClick();
-    EXPECT_EQ(m.field(F::Area).text, "2.3");
-    EXPECT_FLOAT_EQ(t.slot(0).Area, 2.3f);
+    EXPECT_EQ(m.field(F::Area).text, "2.34");
+    EXPECT_FLOAT_EQ(t.slot(0).Area, 2.34f);
     m.type(F::Area, "1.26");
     EXPECT_FLOAT_EQ(t.slot(0).Area, 1.26f);
     m.lostFocus(F::Area);
-    EXPECT_EQ(m.field(F::Area).text, "1.3");
-    EXPECT_FLOAT_EQ(t.slot(0).Area, 1.3f);
+    EXPECT_EQ(m.field(F::Area).text, "1.26");
+    EXPECT_FLOAT_EQ(t.slot(0).Area, 1.26f);
 }
 
 TEST(NtfpForm, DoneStoresTypedAmountsWithoutLeavingTheField) {
@@ -433,8 +469,11 @@ TEST(NtfpCatalogueEditor, ProductToFormAndBack) {
     r.Cycle = {1.25, 2, 0};
     ProductFormTexts f = ProductToForm(r);
     EXPECT_EQ(f.name, "Salal \u00E9t\u00E9");
-    EXPECT_EQ(f.volHa[1], "100");
-    EXPECT_EQ(f.cycle[0], "1.3");
+    // Each figure with the decimals it holds, so Done with no change keeps
+    // it (100.04 was shown "100" and stored back as 100).
+    EXPECT_EQ(f.volHa[1], "100.04");
+    EXPECT_EQ(f.cycle[0], "1.25");
+    EXPECT_EQ(f.cycle[1], "2.0");
     EXPECT_EQ(f.dol[0], "0.25");
     EXPECT_EQ(f.cost[1][2], "3.00");
     EXPECT_EQ(f.perUnit, (std::array<int, 5>{0, 1, 0, 0, 0}));
@@ -446,8 +485,8 @@ TEST(NtfpCatalogueEditor, ProductToFormAndBack) {
     NTPProductRec back = r;
     FormToProduct(f, back);
     EXPECT_EQ(back.Name, "Salal \xE9t\xE9");
-    EXPECT_EQ(back.UnitsPerHa[1], 100.0);  // density kept as shown: whole
-    EXPECT_EQ(back.Cycle[0], 1.3);
+    EXPECT_EQ(back.UnitsPerHa[1], r.UnitsPerHa[1]);
+    EXPECT_EQ(back.Cycle[0], 1.25);
     EXPECT_EQ(back.Price[1], M(1234.5));
     EXPECT_EQ(back.OtherPerUnit, 1);
     EXPECT_EQ(back.HarvPerUnit, 1);

@@ -478,13 +478,15 @@ TEST(PlanningCommands, HarvestYearInput) {
         int years;
         bool box;
     } cases[] = {
-        {"", 10, false},                         // cancel
-        {"10", 10, false},                       // unchanged
-        {"25", 25, false},   {"-5", 25, true},   // refused
-        {"soon", 25, true},                      // not a number: refused like -5
-        {"40000", 25, true},                     // beyond 32767 less the oldest age
-        {"7.5", 8, false},                       // whole years, halves to even
+        {"", 10, false},                        // cancel
+        {"10", 10, false},                      // unchanged
+        {"25", 25, false},   {"-5", 25, true},  // refused
+        {"soon", 25, true},                     // not a number: refused like -5
+        {"40000", 25, true},                    // beyond 32767 less the oldest age
+        {"7.5", 25, true},                      // whole years: never rounded to 8
+        {"12.5", 25, true},  {" 12 ", 12, false},
         {"0", 0, false},     {"12,5", 0, true},  // no decimal comma: never 125 years
+        {"1,500", 0, true},
     };
     for (const auto& c : cases) {
         const std::size_t boxes = pl.ui.boxes.size();
@@ -493,7 +495,16 @@ TEST(PlanningCommands, HarvestYearInput) {
         EXPECT_EQ(pl.ws.HarvestYears, c.years) << c.answer;
         EXPECT_EQ(pl.ui.boxes.size() > boxes, c.box) << c.answer;
     }
-    EXPECT_EQ(pl.ui.boxes.back().text.substr(0, 31), "Write the number with a point a");
+    // A comma or a fraction is asked for whole years, without the example
+    // of a decimal number.
+    const std::string whole = "Type a whole number: The years till harvest must lie between 0 and ";
+    EXPECT_EQ(pl.ui.boxes.back().text.substr(0, whole.size()), whole);
+    EXPECT_EQ(pl.ui.boxes.back().text.find("12.5"), std::string::npos);
+    const std::size_t count = pl.ui.boxes.size();
+    pl.ui.inputs = {"12.5"};
+    pl.main.HarvestYearCmd();
+    ASSERT_EQ(pl.ui.boxes.size(), count + 1);
+    EXPECT_EQ(pl.ui.boxes.back().text.substr(0, whole.size()), whole);
     EXPECT_EQ(pl.ui.prompts[0], "How many years till harvest?|Years Till Harvest|10");
     pl.ui.inputs = {"5"};
     pl.main.HarvestYearCmd();

@@ -200,30 +200,39 @@ template <class C> Mark markOf(const C& c) { return {c.colour, c.tip}; }
 
 // The live total adds what Done stores: a percent the reader refuses
 // ("7,0" was 7 in the total and 70 in the record) counts for nothing,
-// shows why at once and is refused on Done; so is a comma in any box.
+// shows why at once and is refused on Done; so is a comma in any box. A
+// box of whole numbers asks for a whole number.
 TEST(PolygonForm, ARefusedTextCountsForNothingAndIsRefused) {
     const std::string how = "Write the number with a point as the decimal mark and no commas, like 12.5.";
+    const std::string percentWhole = "Type a whole number: A species' percent must lie between 0 and 100 %";
     Form f;
     f.unmanaged();  // FD 70 / HW 30
     f.m.numberChanged(0, "7,0");
     EXPECT_EQ(f.m.total[0].text, "30");
     EXPECT_EQ(f.ws().CurPolyRec.MORVPercent[0], 0);
     EXPECT_EQ(f.m.number[0].colour, FieldColour::Error);
-    EXPECT_EQ(f.m.number[0].tip, how);
+    EXPECT_EQ(f.m.number[0].tip, percentWhole);
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
     EXPECT_EQ(f.ws().CurPolyRec.MORVPercent[0], 0);
-    EXPECT_EQ(f.m.number[0].tip, how);
+    EXPECT_EQ(f.m.number[0].tip, percentWhole);
     f.m.numberChanged(0, "70");
     EXPECT_EQ(f.m.total[0].text, "100");
     EXPECT_EQ(f.m.number[0].colour, FieldColour::Entry);
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
-    // Each typed box of the panel: refused with the reader's reason.
-    for (TextCtl* box : {&f.m.area, &f.m.harvPerc, &f.m.vaf, &f.m.crownClosure, &f.m.siteIndex[0]}) {
+    // Each typed box of the panel: refused with the reader's reason, or
+    // asked for a whole number.
+    const std::pair<TextCtl*, std::string> boxes[] = {
+        {&f.m.area, how},
+        {&f.m.harvPerc, "Type a whole number: The harvest percent must lie between 0 and 100 %"},
+        {&f.m.vaf, how},
+        {&f.m.crownClosure, "Type a whole number: The crown closure must lie between 0 and 100 %"},
+        {&f.m.siteIndex[0], how}};
+    for (const auto& [box, tip] : boxes) {
         const std::string kept = box->text;
         box->text = "1,2,3";
         EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid) << kept;
         EXPECT_EQ(box->colour, FieldColour::Error) << kept;
-        EXPECT_EQ(box->tip, how) << kept;
+        EXPECT_EQ(box->tip, tip) << kept;
         box->text = kept;
         EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run) << kept;
     }
@@ -246,7 +255,8 @@ TEST(PolygonForm, ValidationMarks) {
     };
     const Case cases[] = {
         {"complete unmanaged", 2, [](F) {}, true, [](F f) { return markOf(f.m.total[0]); }, ""},
-        {"total 99", 2, [](F f) { f.m.numberChanged(1, "29"); }, false, [](F f) { return markOf(f.m.total[0]); }, ""},
+        {"total 99", 2, [](F f) { f.m.numberChanged(1, "29"); }, false, [](F f) { return markOf(f.m.total[0]); },
+         kMsgTotal100},
         {"150 unmanaged", 2, [](F f) { f.m.numberChanged(1, "150"); }, false, [](F f) { return markOf(f.m.number[1]); },
          kMsgOver100Unmanaged},
         {"-5 unmanaged", 2, [](F f) { f.m.numberChanged(1, "-5"); }, false, [](F f) { return markOf(f.m.number[1]); },
@@ -279,14 +289,15 @@ TEST(PolygonForm, ValidationMarks) {
         {"vaf 10", 2, [](F f) { f.m.vaf.text = "10"; }, false, [](F f) { return markOf(f.m.vaf); }, kMsgVAF},
         {"vaf 0.5", 2, [](F f) { f.m.vaf.text = "0.5"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
         {"vaf 9.99", 2, [](F f) { f.m.vaf.text = "9.99"; }, true, [](F f) { return markOf(f.m.vaf); }, ""},
-        {"stocking blank", 2, [](F f) { f.m.stocking.index = 0; }, false, [](F f) { return markOf(f.m.stocking); }, ""},
+        {"stocking blank", 2, [](F f) { f.m.stocking.index = 0; }, false, [](F f) { return markOf(f.m.stocking); },
+         kMsgStocking},
         {"site class blank", 2, [](F f) { f.m.siteClassChosen(0, 0); }, false,
-         [](F f) { return markOf(f.m.siteClass[0]); }, ""},
+         [](F f) { return markOf(f.m.siteClass[0]); }, kMsgSiteClass},
         {"site index 0", 2, [](F f) { f.m.siteIndex[0].text = "0"; }, false,
-         [](F f) { return markOf(f.m.siteIndex[0]); }, ""},
+         [](F f) { return markOf(f.m.siteIndex[0]); }, kMsgSiteIndex},
         {"age class blank", 2, [](F f) { f.m.ageClassChosen(0, 0); }, false,
-         [](F f) { return markOf(f.m.ageClass[0]); }, ""},
-        {"area 0", 2, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
+         [](F f) { return markOf(f.m.ageClass[0]); }, kMsgAgeClass},
+        {"area 0", 2, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, kMsgArea},
         // What a woodlot can hold.
         {"area 100,000 ha", 2, [](F f) { f.m.areaChanged("100000"); }, true, [](F f) { return markOf(f.m.area); }, ""},
         {"area 1e30 ha", 2, [](F f) { f.m.areaChanged("1e30"); }, false, [](F f) { return markOf(f.m.area); },
@@ -491,7 +502,7 @@ TEST(PolygonForm, ValidationMarks) {
          [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
         // A blank site index is marked as missing, without the range.
         {"site index blank", 3, [](F f) { f.m.siteIndex[1].text = ""; }, false,
-         [](F f) { return markOf(f.m.siteIndex[1]); }, ""},
+         [](F f) { return markOf(f.m.siteIndex[1]); }, kMsgSiteIndex},
         {"site index 14", 3, [](F f) { f.m.siteIndex[1].text = "14"; }, false,
          [](F f) { return markOf(f.m.siteIndex[1]); },
          "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40"},
@@ -540,7 +551,7 @@ TEST(PolygonForm, ValidationMarks) {
          false, [](F f) { return markOf(f.m.number[11]); }, kMsgNegativeVolume},
         {"cruised volume without code", 4, [](F f) { f.m.numberChanged(12, "50"); }, false,
          [](F f) { return markOf(f.m.code[12]); }, kMsgNoCode},
-        {"cruised area 0", 4, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, ""},
+        {"cruised area 0", 4, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, kMsgArea},
         {"cruised volume 1e30", 4,
          [](F f) {
              f.m.code[11].text = "FD";
@@ -578,6 +589,51 @@ TEST(PolygonForm, ValidationMarks) {
         {"typed MAI -2", 4, [](F f) { f.m.mai.text = "-2"; }, false, [](F f) { return markOf(f.m.mai); },
          "The MAI must lie between 0 and 100 m\u00b3/ha/yr"},
         {"estimated MAI", 4, [](F) {}, true, [](F f) { return markOf(f.m.mai); }, ""},
+        // An age of 0 typed with no age class leaves the class to choose:
+        // the list is marked with why.
+        {"age 0 without a class", 2,
+         [](F f) {
+             f.m.ageClassChosen(0, 0);
+             f.m.age[0].text = "0";
+             f.m.ageLostFocus(0);
+         },
+         false, [](F f) { return markOf(f.m.ageClass[0]); }, kMsgAgeClass},
+        // A whole-number box refuses a fraction, never rounds it.
+        {"harvest 99.9 %", 2, [](F f) { f.m.harvPerc.text = "99.9"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         "Type a whole number: The harvest percent must lie between 0 and 100 %"},
+        {"percent 12.5", 2,
+         [](F f) {
+             f.m.numberChanged(0, "57.5");
+             f.m.numberChanged(1, "42.5");
+         },
+         false, [](F f) { return markOf(f.m.number[1]); },
+         "Type a whole number: A species' percent must lie between 0 and 100 %"},
+        {"cc 40.7", 2, [](F f) { f.m.crownClosure.text = "40.7"; }, false, [](F f) { return markOf(f.m.crownClosure); },
+         "Type a whole number: The crown closure must lie between 0 and 100 %"},
+        {"managed percent 0.5", 3, [](F f) { f.m.numberChanged(6, "0.5"); }, false,
+         [](F f) { return markOf(f.m.number[6]); },
+         "Type a whole number: A species' percent must lie between 0 and 100 %"},
+        {"density 1200.5", 3,
+         [](F f) {
+             f.m.advancedClicked(true);
+             f.m.density.text = "1200.5";
+         },
+         false, [](F f) { return markOf(f.m.density); },
+         "Type a whole number: The density must lie between 0 and 32,767 stems/ha"},
+        {"cruised age 40.7", 4,
+         [](F f) {
+             f.m.age[2].text = "40.7";
+             f.m.ageLostFocus(2);
+         },
+         false, [](F f) { return markOf(f.m.age[2]); },
+         "Type a whole number: The age must lie between 0 and 1,000 years"},
+        {"cruised volume of 5 decimals", 4,
+         [](F f) {
+             f.m.code[11].text = "FD";
+             f.m.numberChanged(11, "12.34567");
+         },
+         false, [](F f) { return markOf(f.m.number[11]); },
+         "Type at most 4 decimals: A cruised volume must lie between 0 and 100,000,000 m\u00b3"},
     };
     for (const Case& c : cases) {
         Form f;
@@ -600,6 +656,8 @@ TEST(PolygonForm, ValidationMarks) {
         } else {
             EXPECT_EQ(mark.first, FieldColour::Error) << c.what;
             EXPECT_EQ(mark.second, c.tip) << c.what;
+            // The message box says why, not only "fix any errors".
+            EXPECT_NE(f.m.invalidMessage().find("\n\n" + c.tip), std::string::npos) << c.what;
         }
     }
     // Read-only density boxes that pass take the button face; editable ones white.
@@ -797,8 +855,9 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
     p.MORVAgeClass = 3;
     p.CrownClosure = 85;
     p.Area = 12.25f;
+    p.VAF = 1.234f;
     CruiseRec& c = f.ws().CurCruise;
-    c.MAI = 3.5;  // typed
+    c.MAI = 3.456;  // typed
     c.Age = 40;
     c.AgeClass = 10;
     c.Species[0] = "FD";
@@ -812,10 +871,18 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
     EXPECT_EQ(f.m.crownClosure.text, "85");  // the stored value, after the species' own
     EXPECT_EQ(f.m.age[0].text, "50");
     EXPECT_EQ(f.m.total[0].colour, FieldColour::Form);
-    EXPECT_EQ(f.m.area.text, "12.3");
-    EXPECT_EQ(f.m.mai.text, "3.50");
-    EXPECT_DOUBLE_EQ(c.MAI, 3.5);           // not overwritten by an estimate
-    EXPECT_DOUBLE_EQ(c.Volume[0], 1000.0);  // the volume box shows whole m3
+    // Every figure is shown with the decimals it holds ("12.3", "3.46" and
+    // "1000" were stored back by a Done with no change).
+    EXPECT_EQ(f.m.area.text, "12.25");
+    EXPECT_EQ(f.m.vaf.text, "1.234");
+    EXPECT_EQ(f.m.mai.text, "3.456");
+    EXPECT_EQ(f.m.number[11].text, "1000.4");
+    EXPECT_DOUBLE_EQ(c.MAI, 3.456);  // not overwritten by an estimate
+    f.m.formToRecord();
+    EXPECT_EQ(p.Area, 12.25f);
+    EXPECT_EQ(p.VAF, 1.234f);
+    EXPECT_EQ(c.MAI, 3.456);
+    EXPECT_EQ(c.Volume[0], 1000.4);
     EXPECT_EQ(f.m.age[2].text, "40");
     EXPECT_EQ(PolygonFormModel::arrowTarget(10, true), 6);
     EXPECT_EQ(PolygonFormModel::arrowTarget(6, false), 10);
@@ -824,14 +891,16 @@ TEST(PolygonForm, LoadingReplaysTheEntries) {
 }
 
 TEST(PolygonForm, PartialCutForm) {
-    // The polygon form's rule: a percent from 0 to 100, else refused (-1).
+    // The polygon form's rule: a whole percent from 0 to 100, else refused
+    // (-1): a fraction is never rounded ("99.9" made a clear-cut).
     struct {
         bool partial;
         const char* text;
         int stored;
-    } cases[] = {{true, "150", -1}, {true, "-5", -1},   {true, "abc", -1},  {true, "100000", -1}, {true, "100.5", -1},
-                 {true, "60", 60},  {true, "0", 0},     {true, "100", 100}, {true, "99.6", 100},  {true, "", -1},
-                 {true, "  ", -1},  {false, "60", 100}, {false, "150", 100}};
+    } cases[] = {{true, "150", -1},  {true, "-5", -1},   {true, "abc", -1},   {true, "100000", -1}, {true, "100.5", -1},
+                 {true, "60", 60},   {true, "0", 0},     {true, "100", 100},  {true, "99.6", -1},   {true, "", -1},
+                 {true, "  ", -1},   {false, "60", 100}, {false, "150", 100}, {true, "99.9", -1},   {true, "0.5", -1},
+                 {true, "12.5", -1}, {true, "33.5", -1}, {true, " 12 ", 12}};
     for (const auto& c : cases) {
         HarvMethModel m;
         m.partial = c.partial;

@@ -156,6 +156,42 @@ TEST(PolygonWindows, ManagedPolygonGetsItsCurveFromBgrova) {
     EXPECT_EQ(grid.text(0, 3), "Planted flat");
 }
 
+// A new managed polygon in a district whose default thins to 800 stems/ha:
+// the basic form (Advanced unticked) shows the thinning the valuation
+// includes, with its label, not a bare "800" under the initial density.
+TEST(PolygonWindows, TheBasicFormShowsTheThinningItValues) {
+    Main m;
+    m.ws.BlankPolyRec.InitialDensity = 1600;
+    m.ws.BlankPolyRec.Thin = 1;
+    m.ws.BlankPolyRec.ThinToDensity = 800;
+    m.addPolygon([&](PolygonForm& f) {
+        click(&f, "optTimber_2");
+        f.show();
+        appkit::testing::processEvents();
+        ASSERT_FALSE(ctl<QCheckBox>(&f, "chkExtra")->isChecked());
+        auto* thinTo = ctl<QLineEdit>(&f, "txtThinTo");
+        auto* label = ctl<QLabel>(&f, "lblThinTo");
+        EXPECT_TRUE(thinTo->isVisible());
+        EXPECT_EQ(thinTo->text(), "800");
+        EXPECT_TRUE(thinTo->isReadOnly());
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), "Thin to Density");
+        if (const char* dir = std::getenv("PLANNER_SHOTS"))
+            f.grab().save(QString::fromStdString(std::string(dir) + "/polygon_basic_thinning.png"));
+        // Unticked (with Advanced), neither the density nor its label shows.
+        click(&f, "chkExtra");
+        click(&f, "chkThin");
+        appkit::testing::processEvents();
+        EXPECT_FALSE(thinTo->isVisible());
+        EXPECT_FALSE(label->isVisible());
+        click(&f, "chkExtra");
+        appkit::testing::processEvents();
+        EXPECT_FALSE(label->isVisible());
+        f.reject();
+        return;
+    });
+}
+
 TEST(PolygonWindows, UnmanagedPolygonGetsItsCurveFromTheStandIn) {
     Main m;
     m.addPolygon([&](PolygonForm& f) {
@@ -192,7 +228,7 @@ TEST(PolygonWindows, CruisedPolygonAndValidation) {
         m.ui.answerMessages({appkit::IDOK});
         f.done();
         ASSERT_FALSE(m.ui.messages.empty());
-        EXPECT_EQ(m.ui.messages.back().text, kMsgFixErrors);
+        EXPECT_EQ(m.ui.messages.back().text, std::string(kMsgFixErrors) + "\n\n" + kMsgArea);  // and why
         EXPECT_EQ(m.ui.messages.back().caption, kProgramTitle);
         EXPECT_EQ(forms::backColour(ctl<QLineEdit>(&f, "txtArea")), errorColour());
         EXPECT_EQ(m.ws.PolyCount, 0);
@@ -251,8 +287,11 @@ void cruisedPolygonReadAsTyped() {
         m.ui.answerMessages({appkit::IDOK});
         f.done();
         ASSERT_FALSE(m.ui.messages.empty());
-        EXPECT_EQ(m.ui.messages.back().text, kMsgFixErrors);
         auto* area = ctl<QLineEdit>(&f, "txtArea");
+        // The message box gives the reasons of the yellow boxes.
+        EXPECT_EQ(m.ui.messages.back().text, std::string(kMsgFixErrors) + "\n\n" +
+                                                 refusedVolume->toolTip().toStdString() + "\n\n" +
+                                                 area->toolTip().toStdString());
         EXPECT_EQ(area->text(), "12,5");
         EXPECT_EQ(forms::backColour(area), errorColour());
         EXPECT_EQ(area->toolTip().toStdString(),
@@ -313,6 +352,54 @@ TEST(PolygonWindows, ACruisedPolygonIsReadAsTypedUnderADecimalCommaLocale) {
     appkit::testing::CommaLocaleScope comma;
     if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
     cruisedPolygonReadAsTyped();
+}
+
+// A cruised volume with a fraction is kept as typed: 1,500 + 800 + 420.5
+// makes a TOTAL of 2720.5 in the form and the record, and reopening the
+// polygon shows 420.5 (not 421), so a Done with no change keeps every
+// figure.
+TEST(PolygonWindows, ACruisedVolumeKeepsItsDecimals) {
+    Main m;
+    m.addPolygon([&](PolygonForm& f) {
+        click(&f, "optTimber_3");
+        type(&f, "txtName", "Cruised lot");
+        click(&f, "chkExtra");
+        choose(&f, "cmbSpecies_11", "Douglas-fir");
+        type(&f, "txtSpeciesPercent_11", "1,500");
+        choose(&f, "cmbSpecies_12", "Western hemlock");
+        type(&f, "txtSpeciesPercent_12", "800");
+        choose(&f, "cmbSpecies_13", "Western redcedar");
+        type(&f, "txtSpeciesPercent_13", "420.5");
+        type(&f, "txtAge_2", "40");
+        type(&f, "txtArea", "10");
+        EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "2720.5");
+        // 2,720.5 m3 / 10 ha / 40 years = 6.80125.
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[6.80]");
+        f.done();
+    });
+    ASSERT_EQ(m.ws.PolyCount, 1);
+    const CruiseRec stored = m.ws.PolyCruise[1];
+    EXPECT_EQ(stored.Volume[2], 420.5);
+    EXPECT_EQ(stored.TotalVolume, 2720.5);
+    EXPECT_DOUBLE_EQ(stored.MAI, -6.80125);
+    const YieldCurveRec curve = m.ws.PolyCurve[1];
+    for (int round = 0; round < 2; ++round) {
+        m.ws.CurPolyIndex = 1;
+        m.ui.answerModal([](QDialog& d) {
+            auto* f = qobject_cast<PolygonForm*>(&d);
+            if (!f) return 0;
+            EXPECT_EQ(ctl<QLineEdit>(f, "txtSpeciesPercent_11")->text(), "1500");
+            EXPECT_EQ(ctl<QLineEdit>(f, "txtSpeciesPercent_13")->text(), "420.5");
+            EXPECT_EQ(ctl<QLabel>(f, "lblSpecTot_2")->text(), "2720.5");
+            f->done();
+            return f->result();
+        });
+        m.main.model().run([&] { m.main.model().PolygonCmd(3); });
+        EXPECT_EQ(m.ws.PolyCruise[1].Volume, stored.Volume) << round;
+        EXPECT_EQ(m.ws.PolyCruise[1].TotalVolume, 2720.5) << round;
+        EXPECT_EQ(m.ws.PolyCruise[1].MAI, stored.MAI) << round;
+        EXPECT_EQ(m.ws.PolyCurve[1].Volume, curve.Volume) << round;
+    }
 }
 
 // A refusal that concerns the yield run says why in the message box, not

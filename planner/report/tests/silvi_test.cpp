@@ -215,18 +215,35 @@ TEST_F(CustomCase, AdvancedOnlyHidesTheGainColumns) {
     EXPECT_EQ(ws.SilviInfo.Advanced, 1);
 }
 
-TEST_F(CustomCase, EntriesAreStoredAsShown) {
+// A typed figure is shown with the decimals it holds, so leaving its box
+// again with no change keeps it (4.567 was shown "4.57" and stored back as
+// 4.57, a cost of 812.6 as 813).
+TEST_F(CustomCase, EntriesAreKeptAsTyped) {
     model->caseLostFocus(0, 3, "4.567");
-    EXPECT_EQ(v().nat[3].text, "4.57");
+    EXPECT_EQ(v().nat[3].text, "4.567");
     model->caseLostFocus(0, 3, v().nat[3].text);  // the box had the focus again
-    EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[0], 4.57);
+    EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[0], 4.567);
     model->treatmentLostFocus(TF::Cost, 6, "812.6");
-    EXPECT_EQ(v().si[6].text, "813");
+    EXPECT_EQ(v().si[6].text, "812.6");
     model->treatmentLostFocus(TF::Cost, 6, v().si[6].text);
-    EXPECT_EQ(ws.SilviInfo.TreatmentCost[6], Money::fromUnits(813));
+    EXPECT_EQ(ws.SilviInfo.TreatmentCost[6], money(812.6));
+    model->caseLostFocus(1, 7, "12.25");
+    EXPECT_EQ(v().man[7].text, "12.25");
+    model->harvLostFocus("12.345");
+    model->load();  // reopened: every figure as it was typed
+    EXPECT_EQ(v().harv, "12.345");
+    EXPECT_EQ(v().si[6].text, "812.6");
+    EXPECT_EQ(v().nat[3].text, "4.567");
+    EXPECT_EQ(v().man[7].text, "12.25");
+    // A year is a whole number: a fraction is refused, never rounded.
+    const int16_t year = ws.SilviInfo.TreatmentYear[6];
     model->treatmentLostFocus(TF::Year, 6, "19.5");
-    EXPECT_EQ(ws.SilviInfo.TreatmentYear[6], 20);  // half to even
-    EXPECT_EQ(v().whenM[6].text, "20");
+    EXPECT_EQ(ws.SilviInfo.TreatmentYear[6], year);
+    EXPECT_EQ(v().whenM[6].text, "19.5");
+    EXPECT_EQ(v().whenM[6].tip, "Type a whole number: The years must lie between 0 and 300 years");
+    model->treatmentLostFocus(TF::Year, 6, " 19 ");
+    EXPECT_EQ(ws.SilviInfo.TreatmentYear[6], 19);
+    EXPECT_EQ(v().whenM[6].text, "19");
 }
 
 TEST_F(CustomCase, LockedBoxesIgnoreTheirEdits) {
@@ -493,12 +510,12 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
         {Harv, 0, TF::Cost, "12,5",
          "Write the number with a point as the decimal mark, like 12.5; a comma may only separate thousands, like "
          "1,500. A cost must lie between 0 and 10,000 $/m\u00b3"},
-        {Nat, 4, TF::Year, "2,5",
-         "Write the number with a point as the decimal mark and no commas, like 12.5. The age must lie between 0 "
-         "and 300 years"},
-        {Treatment, 6, TF::Year, "1,000",
-         "Write the number with a point as the decimal mark and no commas, like "
-         "12.5. The years must lie between 0 and 300 years"},
+        // Whole numbers: a comma or a fraction asks for a whole number.
+        {Nat, 4, TF::Year, "2,5", "Type a whole number: The age must lie between 0 and 300 years"},
+        {Treatment, 6, TF::Year, "1,000", "Type a whole number: The years must lie between 0 and 300 years"},
+        {Nat, 4, TF::Year, "40.7", "Type a whole number: The age must lie between 0 and 300 years"},
+        {Man, 0, TF::Year, "0.5", "Type a whole number: The years must lie between 0 and 300 years"},
+        {Nat, 1, TF::Year, "12.5", "Type a whole number: The years must lie between 0 and 300 years"},
     };
     for (const Case& c : cases) {
         SilviModel m(ws);

@@ -58,6 +58,71 @@ TEST(Conversions, BoundedNumbers) {
     for (const Why& w : whys) EXPECT_EQ(boundProblem(w.text, kHaulDistanceBound), w.problem) << w.text;
 }
 
+// A box that holds a whole number takes the number written or refuses it
+// with a reason that asks for a whole number; it never rounds "99.9" to 100
+// nor "12.5" to 12. Every whole-number field, and the forgiving reader the
+// stores use, read alike.
+TEST(Conversions, WholeNumberFieldsRefuseAFraction) {
+    const FieldBound* wholes[] = {&kHarvestPercentBound, &kAgeBound,        &kSpeciesPercentBound,
+                                  &kPricePercentBound,   &kSilviYearsBound, &kSilviAgeBound};
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12.5", std::nullopt}, {"0.5", std::nullopt}, {"99.9", std::nullopt}, {"40.7", std::nullopt}, {"12", 12.0},
+        {" 12 ", 12.0},         {"12.0", 12.0},        {"1.2e1", 12.0},        {"1,2", std::nullopt},
+    };
+    for (const FieldBound* b : wholes) {
+        EXPECT_EQ(b->decimals, kWhole) << b->what;
+        for (const Case& c : cases) {
+            EXPECT_EQ(boundedNumber(c.text, *b), c.value) << b->what << " " << c.text;
+            const std::string why = boundProblem(c.text, *b);
+            if (c.value) {
+                EXPECT_EQ(why, "") << b->what << " " << c.text;
+                EXPECT_EQ(SafeInt(c.text, b->rules), 12) << c.text;
+            } else {
+                EXPECT_EQ(why, "Type a whole number: " + boundMessage(*b)) << b->what << " " << c.text;
+                EXPECT_EQ(SafeInt(c.text, b->rules), 0) << c.text;
+            }
+        }
+    }
+    // Out of range, a fraction is still asked for whole; a whole number is
+    // given the range; what is no number is asked for a number.
+    EXPECT_EQ(boundProblem("100.5", kHarvestPercentBound),
+              "Type a whole number: The harvest percent must lie between 0 and 100 %");
+    EXPECT_EQ(boundProblem("101", kHarvestPercentBound), "The harvest percent must lie between 0 and 100 %");
+    EXPECT_EQ(boundProblem("abc", kAgeBound), "Type a number: The age must lie between 0 and 1,000 years");
+    EXPECT_EQ(entryProblem("101", kHarvestPercentBound), "");
+    EXPECT_EQ(entryProblem("  ", kHarvestPercentBound), "");
+}
+
+// A figure held as money keeps 4 decimals: a text written with more is
+// refused with a reason, not rounded; one with 4 or fewer is held as typed.
+TEST(Conversions, FiguresHoldTheirRecordsDecimals) {
+    struct Case {
+        const FieldBound* bound;
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {&kHaulDistanceBound, "12.55", true},         {&kHaulDistanceBound, "12.5555", true},
+        {&kHaulDistanceBound, "12.55555", false},     {&kCostPerM3Bound, "12.345", true},
+        {&kCostPerM3Bound, "$1,234.5678", true},      {&kCostPerM3Bound, "0.00001", false},
+        {&kCostPerM3Bound, "12.3450000", true},       {&kCruisedVolumeBound, "420.5", true},
+        {&kCruisedVolumeBound, "1.2345678e2", false}, {&kAreaBound, "12.345678", true},  // a float: any
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(boundedNumber(c.text, *c.bound).has_value(), c.ok) << c.text;
+        EXPECT_EQ(boundProblem(c.text, *c.bound), c.ok ? "" : "Type at most 4 decimals: " + boundMessage(*c.bound))
+            << c.text;
+    }
+    EXPECT_EQ(writtenDecimals("12.50", EntryRules::Plain), 1);
+    EXPECT_EQ(writtenDecimals("1.5e1", EntryRules::Plain), 0);
+    EXPECT_EQ(writtenDecimals("15e-3", EntryRules::Plain), 3);
+    EXPECT_EQ(writtenDecimals("12,5", EntryRules::Plain), std::nullopt);
+}
+
 namespace {
 
 // Typed texts through the planner's reading of entries: read as written or
@@ -177,9 +242,10 @@ TEST(Conversions, SafeCurViaDblSafeSngSafeInt) {
         const char* text;
         int16_t v;
     };
-    const Case ints[] = {{"2.5", 2},         {"3.5", 4},    {"-2.5", -2},    {"32767", 32767}, {"32768", 0},
+    // A fraction is refused (0), never rounded to a neighbour.
+    const Case ints[] = {{"2.5", 0},         {"3.5", 0},    {"-2.5", 0},     {"32767", 32767}, {"32768", 0},
                          {"-32768", -32768}, {"-32769", 0}, {"1,000", 1000}, {"x", 0},         {"", 0},
-                         {"7.49", 7}};
+                         {"7.49", 0},        {" 12 ", 12},  {"12.0", 12}};
     for (const Case& c : ints) EXPECT_EQ(SafeInt(c.text), c.v) << c.text;
 }
 

@@ -105,6 +105,24 @@ TEST(Format, NumberPatterns) {
     for (const Case& c : cases) EXPECT_EQ(formatNumber(c.v, c.pattern), c.want) << c.v << " " << c.pattern;
 }
 
+// A float as an entry shows it: the shortest text that reads back as the
+// same float, with at least the decimals asked for.
+TEST(Format, FloatTextReadsBackAsTheSameFloat) {
+    struct Case {
+        float v;
+        int decimals;
+        const char* want;
+    };
+    const Case cases[] = {
+        {12.0f, 1, "12.0"},   {12.25f, 1, "12.25"}, {12.34567f, 1, "12.34567"}, {0.05f, 1, "0.05"},
+        {1.234f, 2, "1.234"}, {2.5f, 2, "2.50"},    {100000.0f, 1, "100000.0"}, {-3.0f, 0, "-3"},
+        {0.0f, 1, "0.0"},     {-0.0f, 1, "0.0"},    {0.1f, 1, "0.1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(floatText(c.v, c.decimals), c.want) << c.v;
+    for (float v : {1.234567f, 9.999999f, 0.1f, 1234.5678f, 98765.43f, 3.0e-5f})
+        EXPECT_EQ(std::strtof(floatText(v, 1).c_str(), nullptr), v) << floatText(v, 1);
+}
+
 TEST(Format, MoneyPatternsUseTheExactDecimal) {
     EXPECT_EQ(formatMoney(Money::fromRaw(12345), "0.00"), "1.23");
     EXPECT_EQ(formatMoney(Money::fromRaw(12350), "0.00"), "1.24");
