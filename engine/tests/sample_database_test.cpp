@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "specbase.h"
 #include "standsim.h"
@@ -660,38 +661,44 @@ TEST_F(SampleDatabaseTest, ThinningLeavesWhatItCutLessWhatWasTakenAway) {
         {"HWC ", 28, 1500, 0, 500, 16, 55, 54, 25.603f},
         {"PLI ", 20, 1600, 0, 500, 14, 42, 39, 0.566f},
     };
+    // The user's utilisation level changes none of it: V is the 12.5+
+    // volume taken at every level.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        auto s = Stand();
-        s->AddSpecies(c.code, 100.0f, c.si, 'P');
-        InRcd& in = s->rec.input;
-        in.Est = c.est;
-        in.Trt = c.trt;
-        in.CTrt = c.ctrt;
-        in.CTHt = c.ctht;
-        in.range_from = 0.0f;
-        in.range_to = 200.0f;
-        s->Run();
-        const Document_Output_Tables& rec = s->rec;
-        ASSERT_EQ(rec.ct_height_overflow, 0);
-        int ct = -1;
-        for (int i = 1; i < rec.num_rows; ++i) {
-            if (rec.row_height[i] == in.CTHt) ct = i;
-        }
-        ASSERT_GT(ct, 0);
-        const float* removal = rec.rows[rec.ct_row];
-        ASSERT_FLOAT_EQ(removal[COL_TOTAL_VOLUME], c.T);
-        ASSERT_FLOAT_EQ(removal[COL_TOTAL_VOLUME_75], c.T75);
-        ASSERT_NEAR(rec.merch_rows[rec.ct_row][0], c.V, 1e-3f);
-        for (int k = 0; k < DBH_CLASSES; ++k) ASSERT_NEAR(rec.rows[ct][34 + k], rec.rows[ct - 1][34 + k], 1e-4f) << k;
+        for (float util : {12.5f, 17.5f, 27.5f}) {
+            SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(util));
+            auto s = Stand();
+            s->AddSpecies(c.code, 100.0f, c.si, 'P');
+            InRcd& in = s->rec.input;
+            in.Est = c.est;
+            in.Trt = c.trt;
+            in.CTrt = c.ctrt;
+            in.CTHt = c.ctht;
+            in.range_from = 0.0f;
+            in.range_to = 200.0f;
+            in.util = util;
+            s->Run();
+            const Document_Output_Tables& rec = s->rec;
+            ASSERT_EQ(rec.ct_height_overflow, 0);
+            int ct = -1;
+            for (int i = 1; i < rec.num_rows; ++i) {
+                if (rec.row_height[i] == in.CTHt) ct = i;
+            }
+            ASSERT_GT(ct, 0);
+            const float* removal = rec.rows[rec.ct_row];
+            ASSERT_FLOAT_EQ(removal[COL_TOTAL_VOLUME], c.T);
+            ASSERT_FLOAT_EQ(removal[COL_TOTAL_VOLUME_75], c.T75);
+            ASSERT_NEAR(rec.merch_rows[rec.ct_row][0], c.V, 1e-3f);
+            for (int k = 0; k < DBH_CLASSES; ++k)
+                ASSERT_NEAR(rec.rows[ct][34 + k], rec.rows[ct - 1][34 + k], 1e-4f) << k;
 
-        const float* added = rec.cwd_periodic_volume[ct];
-        const float left75 = c.T75 - c.V;
-        EXPECT_NEAR(added[0], (c.T - c.T75) + left75 / 2.0f, 2e-3f);
-        EXPECT_NEAR(added[1], left75 / 2.0f, 2e-3f);
-        float all = 0.0f;
-        for (int k = 0; k < DBH_CLASSES; ++k) all += added[k];
-        EXPECT_NEAR(all, c.T - c.V, 2e-3f);
+            const float* added = rec.cwd_periodic_volume[ct];
+            const float left75 = c.T75 - c.V;
+            EXPECT_NEAR(added[0], (c.T - c.T75) + left75 / 2.0f, 2e-3f);
+            EXPECT_NEAR(added[1], left75 / 2.0f, 2e-3f);
+            float all = 0.0f;
+            for (int k = 0; k < DBH_CLASSES; ++k) all += added[k];
+            EXPECT_NEAR(all, c.T - c.V, 2e-3f);
+        }
     }
 }
 
