@@ -189,7 +189,11 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
     if (c.n > 1) out << c.eol;
 }
 
-bool Skipped(const Ctx& c, int row) { return c.rec.input.ThinStand != 0 && KeyOf(c.rec.row_height, row) < 4.0f; }
+// A row the table leaves out: below 4 m when the stand is to be thinned.
+bool Hidden(const Document_Output_Tables& rec, int row) {
+    return rec.input.ThinStand != 0 && KeyOf(rec.row_height, row) < 4.0f;
+}
+bool Skipped(const Ctx& c, int row) { return Hidden(c.rec, row); }
 
 // True when a class of a table shown prints a larger figure after the row
 // before: trees and volume as whole units, volume per tree to 3 decimals
@@ -215,6 +219,7 @@ std::string SsvptThinningNote(const Document_Output_Tables& rec, int options, co
     for (int after = 1; after < rows; ++after) {
         const std::string mark = ThinningRowMark(rec, after);
         if (mark != "after CT" && mark != "after PCT") continue;
+        if (Hidden(rec, after - 1) || Hidden(rec, after)) continue;
         if (ClassRises(rec, after - 1, after, options, flags.metric)) (mark == "after CT" ? ct : pct) = true;
     }
     if (!ct && !pct) return {};

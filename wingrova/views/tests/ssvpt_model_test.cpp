@@ -193,6 +193,19 @@ TEST_F(SsvptTest, ANoteWhereAClassRisesAtAThinning) {
         }
         EXPECT_EQ(SsvptThinningNote(*rec, c.options, flags), c.note);
     }
+    // A thinning whose rows the table leaves out (below 4 m in a stand to
+    // be thinned) is not noted.
+    flags.metric = true;
+    rec->input.CTHt = 0;
+    rec->input.ThinStand = 1;
+    Fill(1, 12.0f, 3.5f);
+    Fill(2, 12.0f, 3.5f);
+    rec->rows[2][46] = 13.1f;
+    EXPECT_EQ(SsvptThinningNote(*rec, kSsvptStand, flags), "");
+    Fill(1, 12.0f, 4.5f);
+    Fill(2, 12.0f, 4.5f);
+    rec->rows[2][46] = 13.1f;
+    EXPECT_EQ(SsvptThinningNote(*rec, kSsvptStand, flags), pct);
     // Without headings the table is its rows alone.
     rec->input.column_headings = 0;
     EXPECT_EQ(Write(kSsvptStand).find("Note:"), std::string::npos);
