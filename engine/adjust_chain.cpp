@@ -485,7 +485,7 @@ void ArmillariaRow(int r, float f, float* corr) {
         area += st[g] * kPi * half * half;
     }
     inc[26 - kMortFirst] = vsum;
-    inc[23 - kMortFirst] = n != 0.0f ? std::sqrt(12732.4f * area / n) : 0.0f;
+    inc[23 - kMortFirst] = n != 0.0f ? std::sqrt(kBasalAreaToDbhSquared * area / n) : 0.0f;
     for (int c = 0; c < kMortCount; ++c) {
         row[kMortFirst + c] += inc[c];
         corr[c] += row[kMortFirst + c] - held[c];

@@ -292,12 +292,18 @@ void BuildDebrisTables(Document_Output_Tables* rec, int s, int lineCount, const 
         // debris goes to the line after the thinning only, once.
         const bool lastAtThinning = mid[i][kColKey] == ctHt && (i + 1 >= n || mid[i + 1][kColKey] != ctHt);
         if (ctHt > 0.0f && ct.present && lastAtThinning) {
-            // The commercial thinning's small trees and tops stay on site.
+            // The commercial thinning's small trees and tops stay on site:
+            // what it cut less what was taken away, split as the trees are.
+            // The wood of the trees below 7.5 cm goes to class 0; the wood
+            // of 7.5 cm and up not taken away (the 10 cm class, tops and
+            // stumps) half to class 0 and half to class 1, as the 10 cm
+            // class's trees. So the two classes hold the volume cut less
+            // the merchantable volume taken, each cubic metre once.
             num[0] += ct.trees_class0 + ct.trees_class5 + 0.5f * ct.trees_class10;
             num[1] += 0.5f * ct.trees_class10;
-            const float v = ct.merch_volume_125;
-            vol[0] += (ct.total_volume - v) + 0.5f * (ct.total_volume_75 - v);
-            vol[1] += 0.5f * (ct.total_volume_75 - v);
+            const float left75 = ct.total_volume_75 - ct.merch_volume_125;
+            vol[0] += (ct.total_volume - ct.total_volume_75) + 0.5f * left75;
+            vol[1] += 0.5f * left75;
         }
         for (int k = 0; k < kSnagClasses; ++k) {
             cx.cumDebrisNumber[i][k] = num[k] + (i > 0 ? cx.cumDebrisNumber[i - 1][k] : 0.0f);

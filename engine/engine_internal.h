@@ -115,8 +115,8 @@ void ClearCohorts(Document_Output_Tables* rec, int s);
 // Rows of one species
 
 struct SpeciesRowCounts {
-    int rows = 0;     // R: rows built (beyond the requested range too)
-    int inRange = 0;  // M: rows within the requested range
+    int rows = 0;     // rows built (beyond the requested range too)
+    int inRange = 0;  // of them, the rows within the requested range
 };
 
 // Row keys and species rows of species s within the table limits.

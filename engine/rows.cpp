@@ -25,38 +25,38 @@ constexpr long kMaxSkipped = 100000;   // values skipped before the first row
 
 struct RowKeys {
     Document_Output_Tables* rec;
-    int s;
+    int species;
     bool byAge;
     float* keys;
     float* ages;
-    int R = 0;
-    int M = 0;
+    int rows = 0;     // rows built, beyond the requested range too
+    int inRange = 0;  // of them, the rows within the requested range
 
     // Stand age at a (treated) height: the species' age with offsets,
     // plus the regeneration delay, less the planting-stock age.
     float StandAgeAt(float h) const {
         float a = 0.0f;
-        ST_calcAge(rec, static_cast<short>(s), h, 0, 1, &a);
-        return a + rec->input.species[s].regen_delay - PlantedShift(rec, s);
+        ST_calcAge(rec, static_cast<short>(species), h, 0, 1, &a);
+        return a + rec->input.species[species].regen_delay - PlantedShift(rec, species);
     }
 
     // Inserts the rows just before and at a thinning at height h, age a.
     void InsertAt(float h, float a) {
         int i = 0;
-        while (i < M && (byAge ? ages[i] < a : keys[i] < h)) ++i;
+        while (i < inRange && (byAge ? ages[i] < a : keys[i] < h)) ++i;
         int n;
         if (i >= kMaxRows) {
             // The table is full of rows before the thinning: the last row
             // becomes the row just before it.
             i = kMaxRows - 1;
             n = 0;
-        } else if (i >= R) {
+        } else if (i >= rows) {
             n = 2;
         } else {
             const float diff = byAge ? std::fabs(ages[i] - a) : std::fabs(keys[i] - h);
             n = diff > kAtThinning ? 2 : 1;
         }
-        const int newLen = (R + n < kMaxRows) ? R + n : kMaxRows;
+        const int newLen = (rows + n < kMaxRows) ? rows + n : kMaxRows;
         for (int j = newLen - 1; j >= i + n; --j) {
             keys[j] = keys[j - n];
             ages[j] = ages[j - n];
@@ -68,8 +68,8 @@ struct RowKeys {
             keys[i + 1] = h;
             ages[i + 1] = a;
         }
-        R = (R + n < kMaxRows - 1) ? R + n : kMaxRows - 1;
-        M = (M + n < kMaxRows - 1) ? M + n : kMaxRows - 1;
+        rows = (rows + n < kMaxRows - 1) ? rows + n : kMaxRows - 1;
+        inRange = (inRange + n < kMaxRows - 1) ? inRange + n : kMaxRows - 1;
     }
 };
 
@@ -134,9 +134,9 @@ struct Range {
 void KeysByAge(RowKeys& rk, const Range& range, float keyLimit, float upper) {
     EngineContext& cx = Context();
     Document_Output_Tables* rec = rk.rec;
-    const short si = static_cast<short>(rk.s);
-    const float delay = rec->input.species[rk.s].regen_delay;
-    const float shift = PlantedShift(rec, rk.s);
+    const short si = static_cast<short>(rk.species);
+    const float delay = rec->input.species[rk.species].regen_delay;
+    const float shift = PlantedShift(rec, rk.species);
     const float from = range.from, to = range.to, step = range.step;
     // Values below the regeneration delay give no row: start at the
     // first one that can.
@@ -145,7 +145,7 @@ void KeysByAge(RowKeys& rk, const Range& range, float keyLimit, float upper) {
         const double first = std::ceil((static_cast<double>(delay) - from) / step) - 1.0;
         k = first > 0.0 ? (first < 1e9 ? static_cast<long>(first) : 1000000000L) : 0;
     }
-    for (long skipped = 0; rk.R < kMaxRows; ++k) {
+    for (long skipped = 0; rk.rows < kMaxRows; ++k) {
         const float v = from + static_cast<float>(k) * step;
         if (v < delay) {
             if (++skipped > kMaxSkipped) break;
@@ -157,10 +157,10 @@ void KeysByAge(RowKeys& rk, const Range& range, float keyLimit, float upper) {
         // Within the age tolerance the height may still pass the top:
         // such a row has no table line to be filled from.
         if (key > upper) break;
-        if (v - to < kLimitTol) ++rk.M;
-        rk.ages[rk.R] = v;
-        cx.spKeys[rk.R] = key;
-        ++rk.R;
+        if (v - to < kLimitTol) ++rk.inRange;
+        rk.ages[rk.rows] = v;
+        cx.spKeys[rk.rows] = key;
+        ++rk.rows;
     }
 }
 
@@ -168,12 +168,12 @@ void KeysByAge(RowKeys& rk, const Range& range, float keyLimit, float upper) {
 void KeysByHeight(RowKeys& rk, const Range& range, const Reach& reach) {
     EngineContext& cx = Context();
     Document_Output_Tables* rec = rk.rec;
-    const short si = static_cast<short>(rk.s);
-    const float delay = rec->input.species[rk.s].regen_delay;
-    const float shift = PlantedShift(rec, rk.s);
+    const short si = static_cast<short>(rk.species);
+    const float delay = rec->input.species[rk.species].regen_delay;
+    const float shift = PlantedShift(rec, rk.species);
     const float from = range.from, to = range.to, step = range.step;
     long skipped = 0;
-    for (long k = 0; rk.R < kMaxRows; ++k) {
+    for (long k = 0; rk.rows < kMaxRows; ++k) {
         const float v = from + static_cast<float>(k) * step;
         float age = 0.0f;
         if (!ST_calcAge(rec, si, v, 0, 1, &age)) {
@@ -192,10 +192,10 @@ void KeysByHeight(RowKeys& rk, const Range& range, const Reach& reach) {
             continue;
         }
         if (v > reach.keyLimit + kLimitTol) break;
-        if (v - to < kLimitTol) ++rk.M;
-        cx.spKeys[rk.R] = v;
-        rk.ages[rk.R] = age + delay - shift;
-        ++rk.R;
+        if (v - to < kLimitTol) ++rk.inRange;
+        cx.spKeys[rk.rows] = v;
+        rk.ages[rk.rows] = age + delay - shift;
+        ++rk.rows;
     }
 }
 
@@ -222,15 +222,15 @@ void InsertThinningRows(RowKeys& rk) {
 void DropRowsBelow(RowKeys& rk, float lower) {
     EngineContext& cx = Context();
     int d = 0;
-    while (d < rk.R && cx.spKeys[d] < lower) ++d;
+    while (d < rk.rows && cx.spKeys[d] < lower) ++d;
     if (d == 0) return;
     rk.rec->rows_below_db = 1;
-    for (int j = 0; j + d < rk.R; ++j) {
+    for (int j = 0; j + d < rk.rows; ++j) {
         cx.spKeys[j] = cx.spKeys[j + d];
         rk.ages[j] = rk.ages[j + d];
     }
-    rk.R -= d;
-    rk.M = rk.M > d ? rk.M - d : 0;
+    rk.rows -= d;
+    rk.inRange = rk.inRange > d ? rk.inRange - d : 0;
 }
 
 // Fills each row from the table lines around its key.
@@ -240,7 +240,7 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
     const InRcd& in = rec->input;
     const bool linear = in.linear_rows == 1;
     int i = 0;
-    for (int r = 0; r < rk.R; ++r) {
+    for (int r = 0; r < rk.rows; ++r) {
         const float key = cx.spKeys[r];
         float* out = cx.spRows[r];
         out[kColKey] = rk.byAge ? rk.ages[r] : key;
@@ -253,9 +253,9 @@ void FillRows(const RowKeys& rk, float lower, float upper, bool full) {
             // A key on a line's height copies the line; of lines sharing the
             // height (a thinning's pair) the last one, the stand after it.
             const int line = LastLineAt(key == h0 ? i : i + 1, key);
-            CopyLine(rec, rk.s, line, r, key == in.CTHt, full);
+            CopyLine(rec, rk.species, line, r, key == in.CTHt, full);
         } else if (linear || i == 0 || i == kMidLines - 2 || !SplineRow(i, key, r)) {
-            LinearRow(h0, h1, i, key, r, rec, rk.s, full);
+            LinearRow(h0, h1, i, key, r, rec, rk.species, full);
         }
     }
 }
@@ -279,19 +279,19 @@ SpeciesRowCounts BuildSpeciesRows(Document_Output_Tables* rec, int s, float lowe
     else
         KeysByHeight(rk, range, reach);
 
-    if (rk.M == kMaxRows) {
-        const float last = byAge ? rk.ages[rk.M - 1] : cx.spKeys[rk.M - 1];
+    if (rk.inRange == kMaxRows) {
+        const float last = byAge ? rk.ages[rk.inRange - 1] : cx.spKeys[rk.inRange - 1];
         if (last < range.to) rec->range_outside_db = 1;
     }
     InsertThinningRows(rk);
     if (range.to > reach.keyLimit) rec->range_outside_db = 1;
     DropRowsBelow(rk, lower);
     FillRows(rk, lower, upper, full);
-    cx.NoteSpRows(rk.R);
+    cx.NoteSpRows(rk.rows);
 
     SpeciesRowCounts counts;
-    counts.rows = rk.R;
-    counts.inRange = rk.M;
+    counts.rows = rk.rows;
+    counts.inRange = rk.inRange;
     return counts;
 }
 
@@ -394,7 +394,7 @@ void TakenTrees(const float* before, const float* after, float* out) {
     }
     out[kColTrees] = trees;
     out[kColBasalArea] = basalArea;
-    out[kColDbhg] = trees > 0.0f ? std::sqrt(12732.4f * basalArea / trees) : 0.0f;
+    out[kColDbhg] = trees > 0.0f ? std::sqrt(kBasalAreaToDbhSquared * basalArea / trees) : 0.0f;
 }
 
 void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out, CtDebrisHandover& ho) {

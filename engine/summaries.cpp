@@ -75,7 +75,7 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m) {
         const int r = rowAt(idx, n);
         float* row = rec->rows[r];
         const float q = (row[kColTrees] != 0.0f && row[kColBasalArea] >= 0.0f)
-                            ? 12732.4f * row[kColBasalArea] / row[kColTrees]
+                            ? kBasalAreaToDbhSquared * row[kColBasalArea] / row[kColTrees]
                             : 0.0f;
         row[kColDbhg] = q > 0.0f ? std::sqrt(q) : 0.0f;
         float* merch = rec->merch_rows[r];

@@ -96,7 +96,7 @@ float RowUtilDbh(const float* row, float limit) {
     const float trees = RowStemCount(row, limit);
     if (trees == 0.0f) return 0.0f;
     const float ba = RowBasalArea(row, limit);
-    const float q = 12732.4f * ba / trees;
+    const float q = kBasalAreaToDbhSquared * ba / trees;
     return q > 0.0f ? std::sqrt(q) : 0.0f;
 }
 

@@ -178,7 +178,9 @@ TEST_F(DebrisTest, ThinningDebrisOnlyAtTheThinningHeight) {
     BuildDebrisTables(&rec, 0, 6, ct, kPctAfterLine);
     EXPECT_NEAR(cx.cumDebrisNumber[1][0], 45.0f, 1e-4);
     EXPECT_NEAR(cx.cumDebrisNumber[1][1], 15.0f, 1e-4);
-    EXPECT_NEAR(cx.cumDebrisVolume[1][0], 20.0f + 5.0f, 1e-4);
+    // 50 m3 cut, 30 taken away: the 10 below 7.5 cm and half the 10 of
+    // 7.5 cm and up left to class 0, the other half to class 1.
+    EXPECT_NEAR(cx.cumDebrisVolume[1][0], 10.0f + 5.0f, 1e-4);
     EXPECT_NEAR(cx.cumDebrisVolume[1][1], 5.0f, 1e-4);
 }
 

@@ -471,7 +471,7 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
         // tree would be more than it had and lost. It holds the 100 it
         // lost (of the 230 the stand lost).
         {"a class handed more volume than it had holds no more trees than it lost",
-         [](ClassPair& p, float*, float* post) {
+         [](ClassPair& p, float*, float*) {
              p.postVol[3] = 0;
              p.postTrees[4] = 100;
              p.postVol[4] = 28;
@@ -495,6 +495,28 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
         {"...the rest within what the larger classes lost", [](ClassPair& p, float*, float*) { p.postAll = 100; },
          41 + 4, 40.0f},
         {"...and the trees the classes hold", [](ClassPair& p, float*, float*) { p.postAll = 100; }, 7, 440.0f},
+        // The same loss where the 0, 5 and 10 cm classes lost no trees
+        // (100 each before and after): the rest, 443.33, goes to them by the
+        // room each has, which is 300 in all: each takes the 100 it had, no
+        // more, and the 143.33 left go to the larger classes as above.
+        {"small classes that lost none take no more than they had",
+         [](ClassPair& p, float*, float*) {
+             p.postTrees[0] = p.postTrees[1] = p.postTrees[2] = 100;
+             p.postAll = 100;
+         },
+         41 + 0, 100.0f},
+        {"...each of them",
+         [](ClassPair& p, float*, float*) {
+             p.postTrees[0] = p.postTrees[1] = p.postTrees[2] = 100;
+             p.postAll = 100;
+         },
+         41 + 2, 100.0f},
+        {"...and the rest within what the larger classes lost",
+         [](ClassPair& p, float*, float*) {
+             p.postTrees[0] = p.postTrees[1] = p.postTrees[2] = 100;
+             p.postAll = 100;
+         },
+         7, 440.0f},
         {"crop trees' diameter from before the thinning", [](ClassPair&, float*, float*) {}, 10, 20.0f},
         {"crop trees' crown length from before the thinning", [](ClassPair&, float*, float*) {}, 11, 40.0f},
     };
@@ -508,6 +530,36 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
         Run();
         ASSERT_EQ(rec.ct_row, 12);
         EXPECT_NEAR(rec.rows[12][c.column], c.expected, 1e-4);
+    }
+}
+
+// A table after the thinning that holds more trees than the one before it
+// (650 before, 700 after) took none: the removal row holds no trees in any
+// class, no basal area and no diameter, whether the classes above 12.5 cm
+// lost volume (14 m3, which would hold 106.67 trees) or none.
+TEST_F(RowsTest, RemovalRowOfAStandThatGainedTreesTakesNone) {
+    struct Case {
+        const char* what;
+        bool volumeTaken;
+    } cases[] = {{"volume taken above 12.5 cm", true}, {"no volume taken above 12.5 cm", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseThinnedTable();
+        ClassPair pair;
+        pair.postAll = 700;
+        if (!c.volumeTaken) {
+            for (int i = 3; i < 6; ++i) pair.postVol[i] = pair.preVol[i];
+        }
+        SetClassPair(db.tables[1], pair);
+        Run();
+        ASSERT_EQ(rec.ct_row, 12);
+        const float* removal = rec.rows[12];
+        EXPECT_NEAR(rec.merch_rows[12][0], c.volumeTaken ? 14.0f : 0.0f, 1e-4);
+        EXPECT_EQ(removal[7], 0.0f);  // trees
+        EXPECT_EQ(removal[5], 0.0f);  // basal area
+        EXPECT_EQ(removal[6], 0.0f);  // DBHg
+        for (int i = 0; i < 19; ++i) EXPECT_EQ(removal[41 + i], 0.0f) << i;
+        for (int col = 0; col < 100; ++col) EXPECT_TRUE(std::isfinite(removal[col])) << col;
     }
 }
 

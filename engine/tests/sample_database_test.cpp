@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "specbase.h"
 #include "standsim.h"
@@ -630,6 +631,75 @@ TEST_F(SampleDatabaseTest, RequestsOutsideTheDatabase) {
     char text[STANDSIM_CT_OVERFLOW_TEXT_SIZE];
     GetCTOverFlowError(text, &t->rec);
     EXPECT_EQ(std::strncmp(text, "           Commercial thinning height of 90.0m exceeds", 53), 0) << text;
+}
+
+}  // namespace
+namespace {
+
+// What a commercial thinning leaves on the ground is what it cut less what
+// was taken away: T - V, where T is the removal row's total volume and V its
+// 12.5+ merchantable volume. The wood of trees below 7.5 cm (T - T75) goes
+// to the 5 cm debris class; the 7.5+ wood not taken away (T75 - V) half to
+// the 5 cm and half to the 15 cm class. The stands' mortality columns are
+// the same before and after the thinning, so the periodic recruitment at
+// the thinning is the thinning's alone. Figures of the removal rows:
+// - coastal Douglas-fir, site index 30, 1,200 planted, spaced to 800,
+//   thinned to 450 at 16 m: T 33, T75 33, V 26.14: 0 + 3.43 and 3.43;
+// - coastal hemlock, site index 28, 1,500 planted, thinned to 500 at 16 m:
+//   T 55, T75 54, V 25.60: 1 + 14.20 and 14.20;
+// - lodgepole pine, site index 20, 1,600 planted, thinned to 500 at 14 m
+//   (almost none of it merchantable): T 42, T75 39, V 0.57: 3 + 19.22 and
+//   19.22.
+// (Booking the 7.5+ wood twice gave 10.30 and 3.43 m3/ha for the first.)
+TEST_F(SampleDatabaseTest, ThinningLeavesWhatItCutLessWhatWasTakenAway) {
+    struct Case {
+        const char* code;
+        float si, est, trt, ctrt, ctht;
+        float T, T75, V;  // the removal row's, as the table shows them
+    } cases[] = {
+        {"FDC ", 30, 1200, 800, 450, 16, 33, 33, 26.136f},
+        {"HWC ", 28, 1500, 0, 500, 16, 55, 54, 25.603f},
+        {"PLI ", 20, 1600, 0, 500, 14, 42, 39, 0.566f},
+    };
+    // The user's utilisation level changes none of it: V is the 12.5+
+    // volume taken at every level.
+    for (const Case& c : cases) {
+        for (float util : {12.5f, 17.5f, 27.5f}) {
+            SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(util));
+            auto s = Stand();
+            s->AddSpecies(c.code, 100.0f, c.si, 'P');
+            InRcd& in = s->rec.input;
+            in.Est = c.est;
+            in.Trt = c.trt;
+            in.CTrt = c.ctrt;
+            in.CTHt = c.ctht;
+            in.range_from = 0.0f;
+            in.range_to = 200.0f;
+            in.util = util;
+            s->Run();
+            const Document_Output_Tables& rec = s->rec;
+            ASSERT_EQ(rec.ct_height_overflow, 0);
+            int ct = -1;
+            for (int i = 1; i < rec.num_rows; ++i) {
+                if (rec.row_height[i] == in.CTHt) ct = i;
+            }
+            ASSERT_GT(ct, 0);
+            const float* removal = rec.rows[rec.ct_row];
+            ASSERT_FLOAT_EQ(removal[COL_TOTAL_VOLUME], c.T);
+            ASSERT_FLOAT_EQ(removal[COL_TOTAL_VOLUME_75], c.T75);
+            ASSERT_NEAR(rec.merch_rows[rec.ct_row][0], c.V, 1e-3f);
+            for (int k = 0; k < DBH_CLASSES; ++k)
+                ASSERT_NEAR(rec.rows[ct][34 + k], rec.rows[ct - 1][34 + k], 1e-4f) << k;
+
+            const float* added = rec.cwd_periodic_volume[ct];
+            const float left75 = c.T75 - c.V;
+            EXPECT_NEAR(added[0], (c.T - c.T75) + left75 / 2.0f, 2e-3f);
+            EXPECT_NEAR(added[1], left75 / 2.0f, 2e-3f);
+            float all = 0.0f;
+            for (int k = 0; k < DBH_CLASSES; ++k) all += added[k];
+            EXPECT_NEAR(all, c.T - c.V, 2e-3f);
+        }
+    }
 }
 
 }  // namespace

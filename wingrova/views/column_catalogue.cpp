@@ -113,8 +113,8 @@ void BuildRows() {
         std::string word = k < 2 ? "MAI Total " : "MAI Merch ";
         FillColumn(main_columns[36 + k], {.name = word + kLimitName[k],
                                           .imperialName = k ? word + kImperialLimitName[k] : "",
-                                          .unit = "m3/ha",
-                                          .imperialUnit = "ft3/a",
+                                          .unit = "m3/ha/yr",
+                                          .imperialUnit = "ft3/a/yr",
                                           .format = "%%6.2f",
                                           .factor = units::kM3PerHaToFt3PerAcreF,
                                           .width = 6,
@@ -246,8 +246,8 @@ void BuildRows() {
                                   .header = {"Chips", "(BDU/", "ha)"},
                                   .imperialHeader = {"", "", "a)"}});
     FillColumn(main_columns[43], {.name = "MAI User",
-                                  .unit = "m3/ha",
-                                  .imperialUnit = "ft3/a",
+                                  .unit = "m3/ha/yr",
+                                  .imperialUnit = "ft3/a/yr",
                                   .format = "%%6.2f",
                                   .factor = units::kM3PerHaToFt3PerAcreF,
                                   .width = 6,
@@ -533,8 +533,8 @@ void BuildRows() {
                                   .header = {"", "", "Predom"}});
     FillColumn(main_columns[100], {.name = "MAI Merch  7.5+",
                                    .imperialName = "MAI Merch  2.9+",
-                                   .unit = "m3/ha",
-                                   .imperialUnit = "ft3/a",
+                                   .unit = "m3/ha/yr",
+                                   .imperialUnit = "ft3/a/yr",
                                    .format = "%%6.2f",
                                    .factor = units::kM3PerHaToFt3PerAcreF,
                                    .width = 6,

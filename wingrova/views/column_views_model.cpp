@@ -408,8 +408,8 @@ void ResetMorvCatalogue() {
         // The increment is over the stand age, the age column the total age.
         FillColumn(morv_columns[20 + j], {.name = Named("MAI", j, false),
                                           .imperialName = Named("MAI", j, true),
-                                          .unit = "m3/ha",
-                                          .imperialUnit = "ft3/a",
+                                          .unit = "m3/ha/yr",
+                                          .imperialUnit = "ft3/a/yr",
                                           .format = "%%9.2f   ",
                                           .factor = units::kM3PerHaToFt3PerAcreF,
                                           .width = 12,

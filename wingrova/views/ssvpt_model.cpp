@@ -1,11 +1,13 @@
 // The stand, stock and volume-per-tree table text.
 #include "ssvpt_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "aktext.h"
+#include "column_views_model.h"
 #include "standsim.h"
 #include "units.h"
 
@@ -119,6 +121,18 @@ float Cell(const Document_Output_Tables& rec, int row, int col) {
 
 float KeyOf(const float* series, int row) { return series && row >= 0 && row < OUTPUT_ROWS ? series[row] : 0.0f; }
 
+// One diameter class of a row in the display units: its trees, its volume
+// rounded to whole units as the stock table shows it, and the volume per
+// tree (0 without trees).
+struct ClassFigures {
+    float trees, volume, perTree;
+};
+ClassFigures ClassOf(const Document_Output_Tables& rec, int row, int k, bool metric) {
+    const float t = Cell(rec, row, 41 + k) * units::PerAreaFactorF(metric);
+    const float v = std::floor(Cell(rec, row, 61 + k) * units::VolumePerAreaFactorF(metric) + 0.5f);
+    return {t, v, std::fabs(t) <= 0.001f ? 0.0f : v / t};
+}
+
 void WriteRow(std::ostream& out, const Ctx& c, int row) {
     const Document_Output_Tables& rec = c.rec;
     const float age = KeyOf(rec.row_age, row);
@@ -145,9 +159,7 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
     std::string stockT = cfmt("%s  %6.0f%s%s", x.c_str(), static_cast<double>(V), z.c_str(), c.delim);
     std::string vptT = cfmt("%s%s %7.3f%s", x.c_str(), y.c_str(), static_cast<double>(T), c.delim);
     for (int k = 0; k < 19; ++k) {
-        const float t = Cell(rec, row, 41 + k) * treesF;
-        const float v = std::floor(Cell(rec, row, 61 + k) * volF + 0.5f);
-        const float w = std::fabs(t) <= 0.001f ? 0.0f : v / t;
+        const auto [t, v, w] = ClassOf(rec, row, k, c.metric);
         const std::string blank = cfmt("       %s", c.delim);
         if (t >= 0.5f) {
             standT += cfmt(" %6.0f%s", static_cast<double>(t), c.delim);
@@ -177,9 +189,43 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
     if (c.n > 1) out << c.eol;
 }
 
-bool Skipped(const Ctx& c, int row) { return c.rec.input.ThinStand != 0 && KeyOf(c.rec.row_height, row) < 4.0f; }
+// A row the table leaves out: below 4 m when the stand is to be thinned.
+bool Hidden(const Document_Output_Tables& rec, int row) {
+    return rec.input.ThinStand != 0 && KeyOf(rec.row_height, row) < 4.0f;
+}
+bool Skipped(const Ctx& c, int row) { return Hidden(c.rec, row); }
+
+// True when a class of a table shown prints a larger figure after the row
+// before: trees and volume as whole units, volume per tree to 3 decimals
+// (a blank cell reads 0).
+bool ClassRises(const Document_Output_Tables& rec, int before, int after, int options, bool metric) {
+    for (int k = 0; k < STAND_TABLE_CLASSES; ++k) {
+        const ClassFigures was = ClassOf(rec, before, k, metric), is = ClassOf(rec, after, k, metric);
+        auto shown = [](const ClassFigures& f) { return f.trees >= 0.5f || f.volume >= 0.5f; };
+        auto trees = [&](const ClassFigures& f) { return shown(f) ? std::round(f.trees) : 0.0f; };
+        auto perTree = [](const ClassFigures& f) { return f.trees >= 0.5f ? std::round(f.perTree * 1000.0f) : 0.0f; };
+        if ((options & kSsvptStand) && trees(is) > trees(was)) return true;
+        if ((options & kSsvptStock) && is.volume > was.volume) return true;
+        if ((options & kSsvptVpt) && perTree(is) > perTree(was)) return true;
+    }
+    return false;
+}
 
 }  // namespace
+
+std::string SsvptThinningNote(const Document_Output_Tables& rec, int options, const SsvptFlags& flags) {
+    const int rows = std::clamp<int>(rec.num_rows, 0, OUTPUT_ROWS);
+    bool pct = false, ct = false;
+    for (int after = 1; after < rows; ++after) {
+        const std::string mark = ThinningRowMark(rec, after);
+        if (mark != "after CT" && mark != "after PCT") continue;
+        if (Hidden(rec, after - 1) || Hidden(rec, after)) continue;
+        if (ClassRises(rec, after - 1, after, options, flags.metric)) (mark == "after CT" ? ct : pct) = true;
+    }
+    if (!ct && !pct) return {};
+    const char* which = ct && pct ? "thinnings" : ct ? "commercial thinning" : "pre-commercial thinning";
+    return cfmt("Note: some classes rise at the %s: the thinned stand's table holds larger trees. See Help.", which);
+}
 
 void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int options, const SsvptFlags& flags,
                      const char* delimiter, const char* lineEnd, bool withTitle) {
@@ -201,7 +247,11 @@ void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int o
     c.heightDecimals = in.report_type == 1 ? 1 : c.precision;
     c.rule = std::string(static_cast<size_t>(c.n) * 8, '-') + std::string(c.precision + 125, '-') + c.eol;
     const bool headings = in.column_headings != 0;
-    if (headings) WriteHeading(out, c, withTitle);
+    if (headings) {
+        const std::string note = SsvptThinningNote(rec, options, flags);
+        if (!note.empty()) out << note << c.eol << c.eol;
+        WriteHeading(out, c, withTitle);
+    }
     // The rows to write: one more for the note on the database's limits or
     // for the commercial thinning.
     int numRows = rec.num_rows < 0 ? 0 : rec.num_rows;

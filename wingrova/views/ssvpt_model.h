@@ -33,6 +33,15 @@ struct SsvptFlags {
 void WriteSsvptTable(std::ostream& out, const Document_Output_Tables& rec, int options, const SsvptFlags& flags,
                      const char* delimiter, const char* lineEnd, bool withTitle);
 
+// The note above the table (when it has headings, before the title): the
+// database's table after a thinning is a thinned stand's, with larger trees
+// than the unthinned stand before it, so a class may hold more after the
+// thinning than before it, and the removal row's small classes then take
+// more trees than they lost. One line naming the thinning, or the
+// thinnings, where a class of a table shown prints a larger figure in the
+// row after it than in the row before; empty when none does.
+std::string SsvptThinningNote(const Document_Output_Tables& rec, int options, const SsvptFlags& flags);
+
 // The dialog's check: at least one of the three bits.
 inline bool SsvptOptionsValid(int options) { return (options & 7) != 0; }
 inline constexpr const char* kSsvptNoneText = "At least one view must be checked";

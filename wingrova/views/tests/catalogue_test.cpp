@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "batch_catalogue.h"   // bgrova's
 #include "column_catalogue.h"  // wingrova's
@@ -80,7 +81,7 @@ TEST_F(MainCatalogue, RowSpotChecks) {
         {27, "Log Vol. Grade Y", "", "m3/ha", "ft3/a", "%%5.0f", 5, 3, 87},
         {32, "Lumber Vol. 2 x 10", "", "Mbf/ha", "Mbf/a", " %%7.0f", 8, 2, 16},
         {34, "Lumber Recovery", "", "bd ft/m3", "bd ft/ft3", "%%8.1f", 8, -4, -11},
-        {38, "MAI Merch 12.5+", "MAI Merch  4.9+", "m3/ha", "ft3/a", "%%6.2f", 6, 1, -4},
+        {38, "MAI Merch 12.5+", "MAI Merch  4.9+", "m3/ha/yr", "ft3/a/yr", "%%6.2f", 6, 1, -4},
         {45, "Tree Count  7.5+", "Tree Count  2.9+", "#/ha", "#/a", "%%6.0f", 6, 4, -30},
         {54, "Vol. Total  7.5+", "Vol. Total  2.9+", "m3/ha", "ft3/a", "%%5.0f", 5, 0, 3},
         {60, "Vol. Merch 32.5+", "Vol. Merch 12.8+", "m3/ha", "ft3/a", "%%5.0f", 5, 0, -57},
@@ -259,6 +260,31 @@ TEST_F(MainCatalogue, EconomicAnalysisTableText) {
     EXPECT_EQ(rows.str(), std::string(" 40.0") + "  21.4" + "    300" + "     15000" + "   4000   " + "   1200" +
                               "       3000" + "    50.12" + "     27.50" + "    -351" + "      1234" + "\r\n");
     release_output_tables(*rec);
+}
+
+// A plotted column carries its row's unit (ColumnSelection::GetUnit, in the
+// units of the session). Every increment column of the main catalogue, the
+// group the yield tables head "MAI (m3/ha/yr)" or "(ft3/a/yr)", has the
+// unit the table gives it: a volume a year, not a volume.
+TEST_F(MainCatalogue, EveryIncrementColumnPlotsInTheTablesUnit) {
+    constexpr int kMaiGroup = 1;
+    ASSERT_EQ(S(main_column_groups[kMaiGroup].unit_line, 50), "(m3/ha/yr)");
+    ASSERT_EQ(S(main_column_groups[kMaiGroup].imperial_unit_line, 50), "(ft3/a/yr)");
+    std::vector<short> mai;
+    for (int r = 0; r < kMainColumnRows; ++r)
+        if (main_columns[r].group == kMaiGroup) mai.push_back(static_cast<short>(r));
+    // MAI Total 0.0+ and 7.5+, MAI Merch 12.5+ to 37.5+, MAI User, MAI
+    // Merch 7.5+.
+    const std::vector<short> want = {36, 37, 38, 39, 40, 41, 42, 43, 100};
+    ASSERT_EQ(mai, want);
+    short count = static_cast<short>(mai.size());
+    ColumnSelection s(mai.data(), &count, main_columns, main_column_groups, main_column_sets);
+    for (int16_t metric : {1, 0}) {
+        CustomEngineLink link;
+        link.metric = &metric;
+        SetCustomEngineLink(link);
+        for (short i = 0; i < count; ++i) EXPECT_STREQ(s.GetUnit(i), metric ? "m3/ha/yr" : "ft3/a/yr") << mai[i];
+    }
 }
 
 // Views relabel rows between writes: the formatter shows the new labels.

@@ -318,6 +318,11 @@ TEST(MorvTable, TakesTheFirstTwoLevelsAndHeadsThemWithTheirCulmination) {
     EXPECT_STREQ(morv_columns[10].name, "Diameter 15.0+");
     EXPECT_STREQ(morv_columns[19].name, "Volume 15.0+");
     EXPECT_STREQ(morv_columns[28].name, "MAI 15.0+");
+    // The increments plot in the unit their heading gives, "(m**3/ha/yr)".
+    for (int c = 20; c <= 28; ++c) {
+        EXPECT_STREQ(morv_columns[c].unit, "m3/ha/yr") << c;
+        EXPECT_STREQ(morv_columns[c].imperial_unit, "ft3/a/yr") << c;
+    }
 
     // Culmination lines, metric and imperial (300 m3/ha is 4288.1 ft3/a).
     std::memset(in.morv_util_flags, 'N', 8);

@@ -141,6 +141,76 @@ TEST_F(SsvptTest, OutsideDatabaseAndNoRows) {
     EXPECT_EQ(Write(kSsvptStand).substr(0, 11), B(6) + " 12.3");
 }
 
+// The rows of a thinning (one age and height, the stand before and after
+// it) may show a class holding more after it than before: the database's
+// table after a thinning is a thinned stand's, with larger trees. The table
+// then says so above its heading, as the yield tables do, and names the
+// thinning; a figure that rises by less than the table prints, or in a
+// table not shown, says nothing.
+TEST_F(SsvptTest, ANoteWhereAClassRisesAtAThinning) {
+    const std::string ct =
+        "Note: some classes rise at the commercial thinning: the thinned stand's table holds larger trees. See Help.";
+    const std::string pct =
+        "Note: some classes rise at the pre-commercial thinning: the thinned stand's table holds larger trees. See "
+        "Help.";
+    struct Case {
+        const char* what;
+        int options;
+        float ctHt;   // 0: the pair is a pre-commercial thinning's
+        int column;   // of the row after the thinning, changed to `value`
+        float value;  // (before: 0.1 trees and 2.6 m3 at 25 cm, 200 trees
+        bool metric;  // and 30.4 m3 at 15 cm)
+        std::string note;
+    } cases[] = {
+        {"the 15 cm class loses trees", kSsvptStand | kSsvptStock, 16, 44, 150, true, ""},
+        {"the 25 cm class gains 13 trees", kSsvptStand, 16, 46, 13.1f, true, ct},
+        {"...the same in trees per acre", kSsvptStand, 16, 46, 13.1f, false, ct},
+        {"...a pre-commercial thinning", kSsvptStand, 0, 46, 13.1f, true, pct},
+        {"...not shown in the stock table", kSsvptStock, 16, 46, 13.1f, true, ""},
+        {"...and its volume per tree, blank before (0.1 trees)", kSsvptVpt, 16, 46, 13.1f, true, ct},
+        {"the 15 cm class gains 3 m3", kSsvptStock, 16, 64, 33.4f, true, ct},
+        {"...and its volume per tree", kSsvptVpt, 16, 64, 33.4f, true, ct},
+        {"...not shown in the stand table", kSsvptStand, 16, 64, 33.4f, true, ""},
+        {"a rise the table does not print (200 to 200.4 trees)", kSsvptStand, 16, 44, 200.4f, true, ""},
+        {"...nor in trees per acre (200 to 201 trees/ha: 81/a either way)", kSsvptStand, 16, 44, 201, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec->input.column_headings = 1;
+        rec->input.CTHt = c.ctHt;
+        rec->num_rows = 3;
+        rec->ct_row = 3;
+        Fill(1, 25.0f, 16.0f);  // the stand before the thinning
+        Fill(2, 25.0f, 16.0f);  // and after it
+        rec->rows[2][c.column] = c.value;
+        flags.metric = c.metric;
+        const std::string out = Write(c.options, true);
+        if (c.note.empty()) {
+            EXPECT_EQ(out.find("Note:"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out.substr(0, c.note.size() + 2), c.note + "\n\n") << out;
+            EXPECT_EQ(out.find("Note:", 1), std::string::npos);
+        }
+        EXPECT_EQ(SsvptThinningNote(*rec, c.options, flags), c.note);
+    }
+    // A thinning whose rows the table leaves out (below 4 m in a stand to
+    // be thinned) is not noted.
+    flags.metric = true;
+    rec->input.CTHt = 0;
+    rec->input.ThinStand = 1;
+    Fill(1, 12.0f, 3.5f);
+    Fill(2, 12.0f, 3.5f);
+    rec->rows[2][46] = 13.1f;
+    EXPECT_EQ(SsvptThinningNote(*rec, kSsvptStand, flags), "");
+    Fill(1, 12.0f, 4.5f);
+    Fill(2, 12.0f, 4.5f);
+    rec->rows[2][46] = 13.1f;
+    EXPECT_EQ(SsvptThinningNote(*rec, kSsvptStand, flags), pct);
+    // Without headings the table is its rows alone.
+    rec->input.column_headings = 0;
+    EXPECT_EQ(Write(kSsvptStand).find("Note:"), std::string::npos);
+}
+
 TEST(SsvptOptions, AtLeastOneTable) {
     EXPECT_FALSE(SsvptOptionsValid(0));
     EXPECT_FALSE(SsvptOptionsValid(8));
