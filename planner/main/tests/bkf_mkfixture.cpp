@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
     linearCurve(ws.PolyCurve[static_cast<std::size_t>(i)], 0, 2.0f, 100, 2.0f);
     h = &ws.PolyHarvCost[static_cast<std::size_t>(i)];
     h->LogCost = Money::fromUnits(25);
-    h->ReforestOption = 2;
-    h->OtherOption = 3;
+    // Reforestation and other costs typed per m3, as none: 0 $/m3.
+    h->ReforestOption = 1;
+    h->OtherOption = 2;
 
     // 3: no timber, 2.5 ha, with chanterelles.
     i = ws.addPolygon();
