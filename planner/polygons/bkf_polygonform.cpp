@@ -205,6 +205,10 @@ void PolygonFormModel::speciesChosen(int row, int index) {
     code[r].text = s > 0 ? TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Code) : "";
     if (row == 0) siteIndexRefresh(0);
     if (row == 6) siteIndexRefresh(1);
+    // A managed row holds the species' model code, whether the species was
+    // chosen from the list or found by its code (as on reopening).
+    if (group(row) == 1 && s >= 0 && s < static_cast<int>(ws_.SpeciesTable.size()))
+        ws_.CurPolyRec.GROVAModelCode[r - 6] = ws_.SpeciesTable[static_cast<std::size_t>(s)].GROVACode;
     if (group(row) == 1) keepDensitiesInTables();
     info[r].enabled = species[r].index > 0;
     info[r].tip = info[r].enabled
@@ -235,8 +239,6 @@ void PolygonFormModel::codeLostFocus(int row) {
     const auto it = std::find(data.begin(), data.end(), s);
     if (it == data.end()) return;  // the list lacks the species: the typed text stays
     speciesChosen(row, static_cast<int>(it - data.begin()));
-    if (group(row) == 1 && s >= 0 && s < static_cast<int>(ws_.SpeciesTable.size()))
-        ws_.CurPolyRec.GROVAModelCode[r - 6] = ws_.SpeciesTable[static_cast<std::size_t>(s)].GROVACode;
 }
 
 void PolygonFormModel::siteIndexRefresh(int b) {

@@ -124,6 +124,27 @@ TEST(PolygonForm, CodeLookup) {
     EXPECT_EQ(f.m.crownClosure.text, "75");
 }
 
+// A species chosen from a managed row's list writes its model code at once,
+// as the code lookup writes it when the polygon is reopened: the record
+// of the first entry is the one a reopening gives, so a Done with no change
+// after reopening changes no byte.
+TEST(PolygonForm, ModelCodesAreWrittenOnTheFirstEntryAsOnReopening) {
+    Form f(3);
+    f.managed();  // Douglas-fir chosen in row 6
+    f.choose(7, "Western hemlock");
+    f.m.numberChanged(7, "30");
+    f.choose(8, "Western redcedar");
+    f.choose(8, "- None -");  // chosen, then taken back
+    f.m.formToRecord();
+    const auto first = f.ws().CurPolyRec.GROVAModelCode;
+    EXPECT_EQ(first[0].raw(), "FD");
+    EXPECT_EQ(first[1].raw(), "HW");
+    PolygonFormModel reopened{f.ws()};
+    reopened.load();
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(f.ws().CurPolyRec.GROVAModelCode[i].raw(), first[i].raw()) << "row " << i + 6;
+}
+
 // A user of the Turkish locale, whose C library keeps 'i' and 'I' as they
 // are in capitals, types the codes of lodgepole pine (aliases "pli" and
 // "PI" in the species file, read under that locale too): they choose as
