@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "bkf_refdata.h"
 #include "bkf_valuation.h"
 
@@ -316,5 +319,63 @@ TEST(Valuation, RoundingFollowsTheOrderOfAssignments) {
         EXPECT_EQ(units(h.TotalPerM3), 10001);
         EXPECT_EQ(units(h.TotalPerHa), 2500);
         EXPECT_EQ(units(h.Total), 10000);
+    }
+}
+
+// A figure that leaves the range of money marks the valuation Unvalued (its
+// figures read n/a), also when every figure the block keeps is in range:
+// one species' value at culmination beyond money while the sum with the
+// other's falls back in range (the value per year is that sum over 60
+// years), two in range whose sum is not, a timber
+// profit at money's lowest end, a product loss that takes the total
+// there, and a curve figure that is no number.
+TEST(Valuation, AFigureBeyondMoneyLeavesThePolygonUnvalued) {
+    struct Case {
+        const char* name;
+        std::function<void(Workspace&)> change;
+    };
+    // Money ends near 9.22e14 $; FD is worth 100 $/m3 on 2 ha.
+    const Case cases[] = {
+        {"one conversion at culmination",
+         [](Workspace& ws) {
+             ws.PolyCurve[1].Volume[60][0] = -1e12f;  // -2e12 m3 x 100 $ = -2e14 $
+             ws.PolyCurve[1].Volume[60][1] = 1e13f;   // 2e13 m3 x 50 $ = 1e15 $: beyond money, but the
+                                                      // sum falls back in range
+         }},
+        {"a sum at culmination",
+         [](Workspace& ws) {
+             ws.PolyCurve[1].Volume[60][0] = 3e12f;  // 6e14 $, in range
+             ws.Polygons[1].GROVASpecies[1].assign("FD");
+             ws.PolyCurve[1].Volume[60][1] = 3e12f;  // and again: 1.2e15 $ together
+         }},
+        {"a timber profit at money's lowest end",
+         [](Workspace& ws) {
+             // A curve no run gives, -1e12 m3/ha: a cut worth -2e14 $ and,
+             // at -400 $/m3, a cost of 8e14 $; each in range, the profit
+             // of -1e15 $ is not.
+             ws.Polygons[1].GROVASpecies[1].assign("");
+             for (auto& row : ws.PolyCurve[1].Volume) row[0] = -1e12f;
+             ws.PolyHarvCost[1] = HarvCostRec{};
+             ws.PolyHarvCost[1].LogCost = Money::fromUnits(-400);
+             ws.PolyHarvCost[1].ReforestOption = 1;
+             ws.PolyHarvCost[1].OtherOption = 2;
+         }},
+        {"a product loss at money's lowest end",
+         [](Workspace& ws) {
+             ws.ntpSlot(1, 0).NetTotal = Money::fromRaw(INT64_MIN / 2 - 1);
+             ws.ntpSlot(1, 2).NetTotal = Money::fromRaw(INT64_MIN / 2 - 1);
+         }},
+        {"a curve figure that is no number",
+         [](Workspace& ws) { ws.PolyCurve[1].Volume[60][1] = std::numeric_limits<float>::quiet_NaN(); }},
+    };
+    {
+        Workspace ws = valuationWorkspace();
+        EXPECT_FALSE(CalcPolygonValues(ws, 1, -1).Unvalued);
+    }
+    for (const Case& c : cases) {
+        Workspace ws = valuationWorkspace();
+        c.change(ws);
+        const PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_TRUE(v.Unvalued) << c.name;
     }
 }
