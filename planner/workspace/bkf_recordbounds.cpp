@@ -278,7 +278,7 @@ std::string projectBoundsProblem(const Workspace& ws) {
         for (int s = 0; s < 3 && why.empty(); ++s) {
             const std::string slot = "In the non-timber products, " + name + ", product " + std::to_string(s + 1);
             const PolyNTPRec& rec = ws.ntpSlot(static_cast<int>(i), s);
-            why = firstOffList(slot, productSlotChoices(rec, ws.NTPCount()));
+            why = firstOffList(slot, productSlotChoices(rec, static_cast<int>(ws.NTPCatalogue.size())));
             if (why.empty()) why = firstOutside(slot, productSlotFigures(rec));
         }
     }

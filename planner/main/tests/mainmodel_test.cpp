@@ -627,3 +627,22 @@ TEST(MainLayout, ResizeArithmetic) {
         EXPECT_EQ(l.picSMAPLeft, c.mapLeft);
     }
 }
+
+// A project that cannot be written as it stands (a product's name in the
+// catalogue longer than the 32,767 characters a file can count, kept from
+// before the project was opened) counts as changed: opening it, with
+// nothing changed since, still asks to save.
+TEST(ProjectCommands, AProjectThatCannotBeWrittenCountsAsChanged) {
+    Planner pl;
+    pl.start();
+    ASSERT_FALSE(pl.ws.NTPCatalogue.empty());
+    pl.ws.NTPCatalogue.front().Notes = std::string(32768, 'x');
+    ASSERT_TRUE(pl.main.LoadFile(bkftest::sampleProject(), "Hand Worked.BKF"));
+    ASSERT_GT(pl.ws.PolyCount, 0);
+    EXPECT_TRUE(pl.main.projectChanged());
+    pl.ui.boxes.clear();
+    pl.ui.answers = {kAnswerCancel};
+    EXPECT_FALSE(pl.main.QueryUnload());
+    ASSERT_EQ(pl.ui.boxes.size(), 1u);
+    EXPECT_EQ(pl.ui.boxes[0].title, "Save Changes");
+}
