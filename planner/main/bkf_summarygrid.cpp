@@ -76,6 +76,11 @@ std::string cash(Money v, const char* pattern) { return atMoneyEnd(v) ? kNotValu
 
 }  // namespace
 
+std::string harvestAgeText(int age) {
+    const std::string text = num(age, "0");
+    return beyondCurve(age) ? text + " (at " + num(kLastCurveAge, "0") + ")" : text;
+}
+
 std::string managementTypeText(int type) {
     switch (type) {
         case 1: return "Non Timber";
@@ -250,7 +255,7 @@ void SummaryGrid::FillPolygonColumn(int i) {
         grid_.setText(11, c, num(v.CulmMAI, "0.00"));
         grid_.setText(12, c, cash(v.CulmValuePerYear, "$#,##0"));
         grid_.setText(13, c, num(v.CulmVolumePerYear, "#,##0"));
-        grid_.setText(15, c, num(v.HarvestAge, "0"));
+        grid_.setText(15, c, harvestAgeText(v.HarvestAge));
         grid_.setText(16, c, num(v.HarvestVolume, "#,##0"));
         grid_.setText(17, c, num(v.HarvestVolumePerHa, "0"));
         grid_.setText(18, c, cash(v.HarvestPrice, "$0.00"));

@@ -10,7 +10,7 @@ namespace bkf {
 
 double YieldAtAge(const YieldCurveRec& curve, int column, int age) {
     if (column < 0 || column >= YieldCurveRec::kColumns || age < 0) return 0.0;
-    if (age > 300) age = 300;
+    if (beyondCurve(age)) age = kLastCurveAge;
     return static_cast<double>(curve.Volume[static_cast<std::size_t>(age)][static_cast<std::size_t>(column)]);
 }
 

@@ -341,3 +341,30 @@ TEST(SummaryGrid, CruisedPolygonsCulminateAtTheAgeTheOtherViewsUse) {
     EXPECT_EQ(pl.cell(10, cruised + 2), "120");
     EXPECT_EQ(pl.cell(10, excluded + 2), "120");
 }
+
+// A harvest age beyond the yield curve's last age (300) is valued with the
+// curve's last row, and its cell says so; 300 itself is a row of the curve.
+TEST(SummaryGrid, AHarvestAgeBeyondTheCurveIsMarked) {
+    struct Case {
+        int years;  // till harvest, at a current age of 30
+        const char* age;
+        const char* volume;  // harvest volume, 2 ha at 1 m3/ha a year of age
+    };
+    const Case cases[] = {
+        {270, "300", "600"},
+        {271, "301 (at 300)", "600"},
+        {30010, "30040 (at 300)", "600"},
+        {10, "40", "80"},
+    };
+    for (const Case& c : cases) {
+        Planner pl;
+        pl.start();
+        const int i = addTimber(pl.ws, "A", 3, 2.0f, "FD", 0.0f, 1.0f);
+        auto& curve = pl.ws.PolyCurve[static_cast<std::size_t>(i)];
+        for (int a = 0; a <= 300; ++a) curve.Volume[static_cast<std::size_t>(a)][0] = static_cast<float>(a);
+        pl.ws.HarvestYears = static_cast<int16_t>(c.years);
+        pl.main.RebuildGrid();
+        EXPECT_EQ(pl.cell(SummaryGrid::kRowHarvestAge, i + 2), c.age) << c.years;
+        EXPECT_EQ(pl.cell(16, i + 2), c.volume) << c.years;
+    }
+}
