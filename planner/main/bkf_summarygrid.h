@@ -127,7 +127,7 @@ constexpr const char* kNotValued = "n/a";
 // curve's last row, says so: "30040 (at 300)".
 std::string harvestAgeText(int age);
 
-// Texts of the management types 1..4 ("" outside).
-std::string managementTypeText(int type);
+// Texts of the land kinds NoTimber..Cruised ("" outside).
+std::string managementTypeText(LandKind type);
 
 }  // namespace bkf

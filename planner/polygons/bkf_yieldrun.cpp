@@ -36,8 +36,8 @@ bool sameCurve(const YieldCurveRec& a, const YieldCurveRec& b) {
 }  // namespace
 
 YieldRun::YieldRun(Workspace& ws, YieldRunFolders folders, YieldRunUi& ui) : ws_(ws), f_(std::move(folders)), ui_(ui) {
-    const int t = std::abs(ws_.CurPolyRec.ManagementType);
-    road_ = t == 3 ? Road::Grova : t == 2 ? Road::Morv : Road::None;
+    const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
+    road_ = t == LandKind::Managed ? Road::Grova : t == LandKind::Unmanaged ? Road::Morv : Road::None;
 }
 
 void YieldRun::fail(const std::string& text) {

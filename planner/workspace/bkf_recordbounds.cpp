@@ -24,15 +24,15 @@ void add(std::vector<BoundedFigure>& out, std::string field, double value, const
 
 std::vector<BoundedFigure> polygonFigures(const PolygonRec& p, const CruiseRec& c) {
     std::vector<BoundedFigure> out;
-    const int t = std::abs(p.ManagementType);
-    if (t < 2 || t > 4) return out;
+    const LandKind t = landKind(p.ManagementType);
+    if (!hasTimber(t)) return out;
     add(out, "the area", static_cast<double>(p.AreaHa), kAreaBound);
     add(out, "the harvest percent", p.HarvestPercent, kHarvestPercentBound);
-    if (t == 2) {
+    if (t == LandKind::Unmanaged) {
         add(out, "the age", p.MORVAge, kAgeBound);
         for (std::size_t i = 0; i < p.MORVPercent.size(); ++i)
             add(out, "the percent of species " + ordinal(i), p.MORVPercent[i], kSpeciesPercentBound);
-    } else if (t == 3) {
+    } else if (t == LandKind::Managed) {
         add(out, "the age", p.GROVAAge, kAgeBound);
         for (std::size_t i = 0; i < p.GROVAPercent.size(); ++i)
             add(out, "the percent of species " + ordinal(i), p.GROVAPercent[i], kSpeciesPercentBound);
@@ -144,7 +144,7 @@ void mark(std::vector<ListChoice>& out, std::string field, int16_t value) {
 
 std::vector<ListChoice> polygonChoices(const PolygonRec& p, const CruiseRec& c) {
     std::vector<ListChoice> out;
-    choice(out, "the management type", std::abs(p.ManagementType), 1, 4);
+    choice(out, "the management type", static_cast<int>(landKind(p.ManagementType)), 1, 4);
     choice(out, "the area unit", static_cast<double>(p.AreaUnit), 0, 1);
     mark(out, "Advanced", p.Advanced);
     // The age classes: blank, nine classes and Custom; the site classes:
@@ -268,9 +268,8 @@ std::string projectBoundsProblem(const Workspace& ws) {
         const std::string polygon = "In the polygons, " + name;
         why = firstOffList(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
         if (why.empty()) why = firstOutside(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
-        const int t = std::abs(ws.Polygons[i].ManagementType);
         // Only timber polygons have harvesting costs (the form opens for none other).
-        if (why.empty() && t >= 2 && t <= 4) {
+        if (why.empty() && hasTimber(landKind(ws.Polygons[i].ManagementType))) {
             const std::string costs = "In the harvesting costs, " + name;
             why = firstOffList(costs, harvestCostChoices(ws.PolyHarvCost[i]));
             if (why.empty()) why = firstOutside(costs, harvestCostFigures(ws.PolyHarvCost[i]));

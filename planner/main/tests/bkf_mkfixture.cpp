@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     int i = ws.addPolygon();
     PolygonRec* poly = &ws.Polygons[static_cast<std::size_t>(i)];
     poly->Name = "North Slope";
-    poly->ManagementType = 3;
+    poly->ManagementType = managementKind(LandKind::Managed);
     poly->Area = poly->AreaHa = 10.0f;
     poly->AreaUnit = 1.0f;
     poly->GROVAAge = 40;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     i = ws.addPolygon();
     poly = &ws.Polygons[static_cast<std::size_t>(i)];
     poly->Name = "Creek Bottom";
-    poly->ManagementType = 2;
+    poly->ManagementType = managementKind(LandKind::Unmanaged);
     poly->Area = poly->AreaHa = 5.0f;
     poly->AreaUnit = 1.0f;
     poly->MORVAge = 60;
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     i = ws.addPolygon();
     poly = &ws.Polygons[static_cast<std::size_t>(i)];
     poly->Name = "Old Field";
-    poly->ManagementType = 1;
+    poly->ManagementType = managementKind(LandKind::NoTimber);
     poly->Area = poly->AreaHa = 2.5f;
     poly->AreaUnit = 1.0f;
     poly->HarvestPercent = 100;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     i = ws.addPolygon();
     poly = &ws.Polygons[static_cast<std::size_t>(i)];
     poly->Name = "Cruise Block";
-    poly->ManagementType = -4;
+    poly->ManagementType = managementKind(LandKind::Cruised, true);
     poly->Area = poly->AreaHa = 3.0f;
     poly->AreaUnit = 1.0f;
     poly->HarvestPercent = 100;

@@ -18,7 +18,7 @@ namespace {
 // polygon of the given type and area.
 std::function<void()> storeAs(Planner& pl, int type, float area, const char* name = "P") {
     return [&pl, type, area, name] {
-        pl.ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        pl.ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
         pl.ws.CurPolyRec.AreaHa = area;
         pl.ws.CurPolyRec.Name = name;
         pl.main.StorePolygon();
@@ -29,7 +29,7 @@ void addPolygons(Planner& pl, int n) {
     for (int k = 1; k <= n; ++k) {
         const int i = pl.ws.addPolygon();
         pl.ws.Polygons[static_cast<std::size_t>(i)].Name = "P" + std::to_string(k);
-        pl.ws.Polygons[static_cast<std::size_t>(i)].ManagementType = 1;
+        pl.ws.Polygons[static_cast<std::size_t>(i)].ManagementType = managementKind(LandKind::NoTimber);
         pl.ws.PolyCruise[static_cast<std::size_t>(i)].Age = static_cast<int16_t>(k);
         pl.ws.ntpSlot(i, 2).Product = static_cast<int16_t>(k);
     }

@@ -15,7 +15,7 @@ int addTimber(Workspace& ws, const char* name, int type, float area, const char*
     const int i = ws.addPolygon();
     PolygonRec& p = ws.Polygons[static_cast<std::size_t>(i)];
     p.Name = name;
-    p.ManagementType = static_cast<int16_t>(type);
+    p.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
     p.AreaHa = area;
     p.HarvestPercent = 100;
     p.GROVAAge = 30;
@@ -32,7 +32,7 @@ int addTimber(Workspace& ws, const char* name, int type, float area, const char*
 
 int addBare(Workspace& ws, float area) {
     const int i = ws.addPolygon();
-    ws.Polygons[static_cast<std::size_t>(i)].ManagementType = 1;
+    ws.Polygons[static_cast<std::size_t>(i)].ManagementType = managementKind(LandKind::NoTimber);
     ws.Polygons[static_cast<std::size_t>(i)].AreaHa = area;
     return i;
 }
@@ -126,7 +126,7 @@ TEST(SummaryGrid, CutTypesNamesAndExclusion) {
     pl.main.GridMouseDown(b + 2);
     EXPECT_EQ(ws.CurPolyIndex, b);
     pl.main.GridDblClick(1);
-    EXPECT_EQ(ws.Polygons[static_cast<std::size_t>(b)].ManagementType, -3);
+    EXPECT_EQ(ws.Polygons[static_cast<std::size_t>(b)].ManagementType, managementKind(LandKind::Managed, true));
     EXPECT_EQ(pl.grid.cell(1, b + 2).picture, kPictureExcluded);
     EXPECT_EQ(pl.grid.cell(5, b + 2).fore, kExcludedTextColour);
     EXPECT_EQ(pl.grid.cell(5, a + 2).fore, forms::kDefaultColour);
@@ -281,13 +281,13 @@ TEST(SummaryGrid, FiguresBeyondTheRangeOfMoneyReadNA) {
     EXPECT_EQ(pl.cell(2 * S + 33, c + 2), "$4,000");
     EXPECT_EQ(pl.cell(2 * S + 34, c + 2), "$15,000");
     // Without B the totals still hold A's figures, which are no figures.
-    pl.ws.Polygons[static_cast<std::size_t>(b)].ManagementType = -3;
+    pl.ws.Polygons[static_cast<std::size_t>(b)].ManagementType = managementKind(LandKind::Managed, true);
     pl.main.RebuildGrid();
     EXPECT_EQ(pl.cell(16, 2), kNotValued);
     EXPECT_EQ(pl.cell(2 * S + 34, 2), kNotValued);
     EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, 2), kNotValued);
     // Without A and B they are figures again.
-    pl.ws.Polygons[static_cast<std::size_t>(a)].ManagementType = -3;
+    pl.ws.Polygons[static_cast<std::size_t>(a)].ManagementType = managementKind(LandKind::Managed, true);
     pl.main.RebuildGrid();
     EXPECT_EQ(pl.cell(16, 2), "200");
     EXPECT_EQ(pl.cell(2 * S + 34, 2), "$15,000");

@@ -22,7 +22,7 @@ struct Form {
         pl.ws.CurPolyRec = pl.ws.BlankPolyRec;
         pl.ws.CurCruise = pl.ws.BlankCruise;
         pl.ws.CurCurve = pl.ws.BlankCurve;
-        pl.ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        pl.ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
         m.load();
     }
     Workspace& ws() { return pl.ws; }
@@ -642,7 +642,7 @@ TEST(PolygonForm, NaturalGetsADensityThatRuns) {
     f.ws().BlankPolyRec.Thin = 1;
     f.ws().BlankPolyRec.ThinToDensity = 700;
     f.ws().CurPolyRec = f.ws().BlankPolyRec;
-    f.ws().CurPolyRec.ManagementType = 3;
+    f.ws().CurPolyRec.ManagementType = managementKind(LandKind::Managed);
     f.m.load();
     f.interior();
     f.choose(6, "Douglas-fir");
@@ -712,7 +712,7 @@ TEST(PolygonForm, KeptThinToStaysBelowTheInitialDensity) {
     f.ws().BlankPolyRec.Thin = 1;
     f.ws().BlankPolyRec.ThinToDensity = 1200;
     f.ws().CurPolyRec = f.ws().BlankPolyRec;
-    f.ws().CurPolyRec.ManagementType = 3;
+    f.ws().CurPolyRec.ManagementType = managementKind(LandKind::Managed);
     f.m.load();
     f.interior();
     f.choose(6, "Lodgepole pine");
@@ -737,7 +737,7 @@ TEST(PolygonForm, FormToRecord) {
     f.m.name.text = "  North slope  ";
     ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
     const PolygonRec& p = f.ws().CurPolyRec;
-    EXPECT_EQ(p.ManagementType, -2);  // excluded
+    EXPECT_EQ(p.ManagementType, managementKind(LandKind::Unmanaged, true));  // excluded
     EXPECT_EQ(p.Name.trimmed(), "North slope");
     EXPECT_EQ(p.AreaUnit, 1.0f);
     EXPECT_EQ(p.AreaHa, static_cast<float>(10.0f * 0.404686));
@@ -809,7 +809,7 @@ TEST(PolygonForm, MaiEstimateAndCruisedCurve) {
 TEST(PolygonForm, LoadingReplaysTheEntries) {
     Form f;
     PolygonRec& p = f.ws().CurPolyRec;
-    p.ManagementType = 2;
+    p.ManagementType = managementKind(LandKind::Unmanaged);
     p.MORVSpecies[0] = "FD";
     p.MORVPercent[0] = 70;
     p.MORVSpecies[1] = "hw";  // unresolved when it was stored

@@ -21,7 +21,7 @@ namespace {
 
 PolygonRec morvPolygon(float si) {
     PolygonRec p;
-    p.ManagementType = 2;
+    p.ManagementType = managementKind(LandKind::Unmanaged);
     p.MORVSpecies[0] = "FD";
     p.MORVPercent[0] = 70;
     p.MORVSpecies[1] = "HW";
@@ -219,7 +219,7 @@ struct RunFixture {
         for (const std::string& d : {work, grova, morv}) std::filesystem::create_directories(d);
         bkftest::writeFile(grova + "woodlot2.gvx", std::string(1200, 'g'));
         ws.CurPolyRec = morvPolygon(28.0f);
-        ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
         ws.CurPolyRec.GROVAPercent[0] = 100;
         ws.CurPolyRec.GROVASpecies[0] = "FD";
         ws.CurProject = project();

@@ -69,7 +69,7 @@ TEST(SampleProject, DoneOnEveryFormChangesNothing) {
     main.model().run([&] { main.model().ProjectInfoCmd(); });
     for (int i = 1; i <= ws.PolyCount; ++i) {
         main.model().run([&] { main.model().GridMouseDown(i + 2); });
-        const int type = std::abs(ws.Polygons[static_cast<std::size_t>(i)].ManagementType);
+        const int type = static_cast<int>(landKind(ws.Polygons[static_cast<std::size_t>(i)].ManagementType));
         ui.answerModal(pressDone);
         if (type == 2 || type == 3) ui.answerModal(runCalc);
         main.model().run([&] { main.model().PolygonCmd(3); });
@@ -88,7 +88,7 @@ TEST(SampleProject, DoneOnEveryFormChangesNothing) {
     ui.modals.clear();
     for (int i = 1; i <= ws.PolyCount; ++i) {
         main.model().run([&] { main.model().GridMouseDown(i + 2); });
-        if (std::abs(ws.Polygons[static_cast<std::size_t>(i)].ManagementType) < 2) continue;
+        if (static_cast<int>(landKind(ws.Polygons[static_cast<std::size_t>(i)].ManagementType)) < 2) continue;
         ui.answerModal(pressDone);
         main.model().run([&] { main.model().YieldCmd(1); });
     }
@@ -152,7 +152,7 @@ TEST(SampleProject, TypingAValueBackAndEveryOtherFormChangeNothing) {
 
     for (int i = 1; i <= w.ws.PolyCount; ++i) {
         w.command([i](PlannerMain& m) { m.GridMouseDown(i + 2); });
-        const int type = std::abs(w.ws.Polygons[static_cast<std::size_t>(i)].ManagementType);
+        const int type = static_cast<int>(landKind(w.ws.Polygons[static_cast<std::size_t>(i)].ManagementType));
         w.ui.answerModal([](QDialog& d) {
             auto* area = d.findChild<QLineEdit*>("txtArea");
             const QString was = area ? area->text() : QString();
@@ -260,7 +260,7 @@ TEST(SampleProject, HoldsWhatTheFormsShow) {
     EXPECT_EQ(ws.HarvestYears, 10);
     ASSERT_EQ(ws.PolyCount, 4);
     const PolygonRec& north = ws.Polygons[1];
-    EXPECT_EQ(north.ManagementType, 3);
+    EXPECT_EQ(north.ManagementType, managementKind(LandKind::Managed));
     EXPECT_EQ(north.AreaUnit, 0.0f);  // hectares
     EXPECT_EQ(north.AreaHa, 10.0f);
     EXPECT_EQ(north.Regeneration, 2);        // "plant" in Ashcombe's district line: Planted

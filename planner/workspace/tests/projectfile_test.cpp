@@ -86,7 +86,7 @@ Workspace sampleProject(int n) {
         const auto k = static_cast<std::size_t>(i);
         PolygonRec& p = ws.Polygons[k];
         p.Name.assign("Polygon " + std::to_string(i));
-        p.ManagementType = static_cast<int16_t>(i % 4 + 1);
+        p.ManagementType = managementKindFromStored(static_cast<int16_t>(i % 4 + 1));
         p.HarvestPercent = 100;
         p.AreaHa = 1.5f * static_cast<float>(i);
         p.GROVAAge = static_cast<int16_t>(i);
@@ -205,7 +205,7 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(b.substr(0, 64), std::string(64, '\0'));
 
     PolygonRec p;
-    p.ManagementType = -3;
+    p.ManagementType = managementKind(LandKind::Managed, true);
     p.HarvestPercent = 55;
     p.AreaHa = 2.5f;
     p.MORVSiteIndex = 21.5f;
@@ -372,8 +372,9 @@ TEST(ProjectFile, VersionBoundariesInSinglePrecision) {
     // file would count as old.
     ASSERT_LT(static_cast<double>(1.902f), 1.902);
     Workspace src = sampleProject(3);
-    src.Polygons[1].ManagementType = 2;
-    src.Polygons[3].ManagementType = 3;  // an older file's types run 0 to 3 (one on after loading)
+    src.Polygons[1].ManagementType = managementKind(LandKind::Unmanaged);
+    src.Polygons[3].ManagementType = managementKind(
+        LandKind::Managed);  // an older file's types run 0 to 3 (one on after loading)
     src.ntpSlot(1, 0).Product = 5;
     src.ntpSlot(1, 1).Product = 6;
     src.ntpSlot(1, 2).Product = 7;
@@ -384,7 +385,7 @@ TEST(ProjectFile, VersionBoundariesInSinglePrecision) {
     LoadOutcome r = parseProject(oldFile(src, 1.902f), cur, 872, 844);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_FALSE(r.oldFile);
-    EXPECT_EQ(cur.Polygons[1].ManagementType, 2);
+    EXPECT_EQ(cur.Polygons[1].ManagementType, managementKind(LandKind::Unmanaged));
     EXPECT_EQ(cur.ntpSlot(1, 1).Product, 6);
     EXPECT_EQ(cur.CurProject.District, 5);
 
@@ -392,7 +393,7 @@ TEST(ProjectFile, VersionBoundariesInSinglePrecision) {
     r = parseProject(oldFile(src, 1.901f), old, 436, 422);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.oldFile);
-    EXPECT_EQ(old.Polygons[1].ManagementType, 3);  // +1
+    EXPECT_EQ(old.Polygons[1].ManagementType, managementKind(LandKind::Managed));  // +1
     EXPECT_EQ(old.PolyCruise[1].MAI, -1.0);
     EXPECT_EQ(old.PolyCruise[0].MAI, 0.0);  // element 0 stays zero
     EXPECT_EQ(old.ntpSlot(1, 0).Product, 5);
@@ -610,10 +611,11 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
          },
          "the interior mark: the file holds 2"},
         {[](Workspace& ws) { ws.CurProject.Advanced = 2; }, "In the project information, Advanced: the file holds 2"},
-        {[&](Workspace& ws) { poly(ws).ManagementType = 5; },
+        {[&](Workspace& ws) { poly(ws).ManagementType = managementKindFromStored(5); },
          polygon + "the management type: the file holds 5, which the form does not offer (its list runs from 1 to 4)."},
-        {[&](Workspace& ws) { poly(ws).ManagementType = -5; }, polygon + "the management type: the file holds 5"},
-        {[](Workspace& ws) { ws.Polygons[1].ManagementType = 0; },
+        {[&](Workspace& ws) { poly(ws).ManagementType = managementKindFromStored(-5); },
+         polygon + "the management type: the file holds 5"},
+        {[](Workspace& ws) { ws.Polygons[1].ManagementType = managementKindFromStored(0); },
          "polygon 1 \"Polygon 1\", the management type: the file holds 0"},
         {[&](Workspace& ws) { poly(ws).AreaUnit = 2.0f; }, polygon + "the area unit: the file holds 2,"},
         {[&](Workspace& ws) { poly(ws).AreaUnit = 0.5f; }, polygon + "the area unit: the file holds 0.5,"},
@@ -684,7 +686,7 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
     file.CurProject.Interior = 1;
     file.CurProject.Advanced = 1;
     PolygonRec& p = file.Polygons[2];
-    p.ManagementType = -4;
+    p.ManagementType = managementKind(LandKind::Cruised, true);
     p.AreaUnit = 1.0f;
     p.Advanced = 1;
     p.MORVAgeClass = p.GROVAAgeClass = file.PolyCruise[2].AgeClass = 10;
@@ -735,7 +737,7 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
          "polygon 3 \"Polygon 3\", the harvest percent"},
         {"excluded too",
          [](Workspace& ws) {
-             ws.Polygons[2].ManagementType = -3;
+             ws.Polygons[2].ManagementType = managementKind(LandKind::Managed, true);
              ws.Polygons[2].HarvestPercent = 101;
          },
          "polygon 2 \"Polygon 2\", the harvest percent"},

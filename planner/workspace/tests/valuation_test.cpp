@@ -22,7 +22,7 @@ Workspace valuationWorkspace() {
         ws, sink);
     ws.addPolygon();
     PolygonRec& p = ws.Polygons[1];
-    p.ManagementType = 3;
+    p.ManagementType = managementKind(LandKind::Managed);
     p.AreaHa = 2.0f;
     p.HarvestPercent = 100;
     p.GROVAAge = 40;
@@ -146,7 +146,7 @@ TEST(Valuation, Variations) {
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(v.HarvestVolume, v.VolumeNow);
         EXPECT_EQ(v.HarvestValue, v.ValueNow);
-        ws.Polygons[1].ManagementType = -3;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::Managed, true);
         PolyValueRec x = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(x.TotalValue, v.TotalValue);
         EXPECT_EQ(x.HarvestCost, v.HarvestCost);
@@ -178,7 +178,7 @@ TEST(Valuation, Variations) {
 TEST(Valuation, NoTimberCruisedAndUnmanaged) {
     {  // Type 1: area, products and total only; the cost record is left alone.
         Workspace ws = valuationWorkspace();
-        ws.Polygons[1].ManagementType = 1;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::NoTimber);
         ws.PolyHarvCost[1].Total = Money::fromUnits(7);
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(v.Area, 2.0f);
@@ -190,7 +190,7 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
     }
     {  // Type 4: cruise age and species; value per year from the price now.
         Workspace ws = valuationWorkspace();
-        ws.Polygons[1].ManagementType = 4;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::Cruised);
         ws.PolyCruise[1].Age = 40;
         ws.PolyCruise[1].Species[0].assign("FD");
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
@@ -200,7 +200,7 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
     }
     {  // Type 2 with no culmination: no value per year instead of a division by 0.
         Workspace ws = valuationWorkspace();
-        ws.Polygons[1].ManagementType = 2;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::Unmanaged);
         ws.Polygons[1].MORVAge = 40;
         ws.Polygons[1].MORVSpecies[0].assign("FD");
         ws.PolyCurve[1].CulmAge = 0;
@@ -260,16 +260,16 @@ TEST(Valuation, OtherCostOptions) {
 TEST(CarbonDioxide, UptakeNowAndAtHarvest) {
     Workspace ws = valuationWorkspace();  // polygon 1: type 3, age 40, 2 ha, total column 3a
     ws.addPolygon();                      // polygon 2: type 2, age 10, 1.5 ha, total a^2
-    ws.Polygons[2].ManagementType = 2;
+    ws.Polygons[2].ManagementType = managementKind(LandKind::Unmanaged);
     ws.Polygons[2].MORVAge = 10;
     ws.Polygons[2].AreaHa = 1.5f;
     for (int a = 0; a <= 300; ++a) ws.PolyCurve[2].Volume[static_cast<std::size_t>(a)][6] = static_cast<float>(a * a);
     ws.addPolygon();  // polygon 3: excluded
     ws.Polygons[3] = ws.Polygons[1];
-    ws.Polygons[3].ManagementType = -3;
+    ws.Polygons[3].ManagementType = managementKind(LandKind::Managed, true);
     ws.PolyCurve[3] = ws.PolyCurve[1];
     ws.addPolygon();  // polygon 4: cruised, age 0
-    ws.Polygons[4].ManagementType = 4;
+    ws.Polygons[4].ManagementType = managementKind(LandKind::Cruised);
     ws.Polygons[4].AreaHa = 9.0f;
     ws.PolyCurve[4] = ws.PolyCurve[1];
 
@@ -281,14 +281,14 @@ TEST(CarbonDioxide, UptakeNowAndAtHarvest) {
     co2 = CalcCO2(ws);
     EXPECT_EQ(co2[1], co2[0]);
     ws.Polygons[1].GROVAAge = 350;  // flat beyond 300
-    ws.Polygons[2].ManagementType = 1;
+    ws.Polygons[2].ManagementType = managementKind(LandKind::NoTimber);
     EXPECT_EQ(CalcCO2(ws)[0], 0.0);
 }
 
 TEST(Valuation, HarvestYearsLimitKeepsAgesIn16Bits) {
     Workspace ws = valuationWorkspace();
     EXPECT_EQ(maxHarvestYears(ws), 32767 - 40);
-    ws.Polygons[1].ManagementType = 1;
+    ws.Polygons[1].ManagementType = managementKind(LandKind::NoTimber);
     EXPECT_EQ(maxHarvestYears(ws), 32767);
 }
 
@@ -296,7 +296,7 @@ TEST(Valuation, RoundingFollowsTheOrderOfAssignments) {
     {  // Type 4: the value per year uses the rounded price now
         // (83.3333 x 3 x 2 = 499.9998, not 500).
         Workspace ws = valuationWorkspace();
-        ws.Polygons[1].ManagementType = 4;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::Cruised);
         ws.PolyCruise[1].Age = 40;
         ws.PolyCruise[1].Species[0].assign("FD");
         ws.PolyCruise[1].Species[1].assign("HW");
