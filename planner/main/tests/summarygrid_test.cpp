@@ -267,7 +267,9 @@ TEST(SummaryGrid, FiguresBeyondTheRangeOfMoneyReadNA) {
                                       2 * S + 23, 2 * S + 25, 2 * S + 33, 2 * S + 34, 2 * S + 4 * N + 37};
     for (int col : {a + 2, b + 2, 2})
         for (int r : figures)
-            if (col != 2 || r != 2 * S + 25) EXPECT_EQ(pl.cell(r, col), kNotValued) << r << " " << col;
+            if (col != 2 || r != 2 * S + 25) {
+                EXPECT_EQ(pl.cell(r, col), kNotValued) << r << " " << col;
+            }
     EXPECT_EQ(pl.cell(2 * S + 25, 2), "");  // no total of a cost per m3
     // The inputs stay: area, age, harvest age and percent.
     EXPECT_EQ(pl.cell(3, a + 2), "10.0");
