@@ -132,7 +132,7 @@ std::vector<BoundedFigure> silviFigures(const SilviRec& s) {
 namespace {
 
 void choice(std::vector<ListChoice>& out, std::string field, double value, int first, int last) {
-    out.push_back({std::move(field), value, first, last});
+    out.push_back({std::move(field), value, first, last, value});
 }
 
 // A check box: 0 or 1.
@@ -144,7 +144,9 @@ void mark(std::vector<ListChoice>& out, std::string field, int16_t value) {
 
 std::vector<ListChoice> polygonChoices(const PolygonRec& p, const CruiseRec& c) {
     std::vector<ListChoice> out;
+    // The kind is judged; the sign only marks an excluded polygon.
     choice(out, "the management type", static_cast<int>(landKind(p.ManagementType)), 1, 4);
+    out.back().held = storedNumber(p.ManagementType);
     choice(out, "the area unit", static_cast<double>(p.AreaUnit), 0, 1);
     mark(out, "Advanced", p.Advanced);
     // The age classes: blank, nine classes and Custom; the site classes:
@@ -244,7 +246,7 @@ std::string firstOffList(const std::string& where, const std::vector<ListChoice>
         const std::string list = c.first == c.last
                                      ? "holds only " + std::to_string(c.first)
                                      : "runs from " + std::to_string(c.first) + " to " + std::to_string(c.last);
-        return where + ", " + c.field + ": the file holds " + figureText(c.value) +
+        return where + ", " + c.field + ": the file holds " + figureText(c.held) +
                ", which the form does not offer (its list " + list + ").";
     }
     return {};

@@ -54,9 +54,10 @@ std::vector<BoundedFigure> silviFigures(const SilviRec& s);
 // another entry (or none) and stores that at Done, so a file is refused
 // instead, as for a figure outside its bound.
 struct ListChoice {
-    std::string field;  // as a message names it: "the logging option"
-    double value = 0.0;
+    std::string field;   // as a message names it: "the logging option"
+    double value = 0.0;  // the entry, held to first..last
     int first = 0, last = 0;
+    double held = 0.0;  // the number the file holds (the management type's with its sign)
 };
 
 // The polygon form: the management type (1 to 4, negative when

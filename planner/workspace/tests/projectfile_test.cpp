@@ -614,7 +614,8 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
         {[&](Workspace& ws) { poly(ws).ManagementType = managementKindFromStored(5); },
          polygon + "the management type: the file holds 5, which the form does not offer (its list runs from 1 to 4)."},
         {[&](Workspace& ws) { poly(ws).ManagementType = managementKindFromStored(-5); },
-         polygon + "the management type: the file holds 5"},
+         polygon + "the management type: the file holds -5, which the form does not offer (its list runs from 1 "
+                   "to 4)."},
         {[](Workspace& ws) { ws.Polygons[1].ManagementType = managementKindFromStored(0); },
          "polygon 1 \"Polygon 1\", the management type: the file holds 0"},
         {[&](Workspace& ws) { poly(ws).AreaUnit = 2.0f; }, polygon + "the area unit: the file holds 2,"},
