@@ -11,10 +11,10 @@ namespace bkf {
 
 double computeV(const PolygonRec& poly, const CruiseRec& cruise, const YieldCurveRec& curve, int harvestYears) {
     int age = 0;
-    switch (std::abs(poly.ManagementType)) {
-        case 2: age = poly.MORVAge; break;
-        case 3: age = poly.GROVAAge; break;
-        case 4: age = cruise.Age; break;
+    switch (landKind(poly.ManagementType)) {
+        case LandKind::Unmanaged: age = poly.MORVAge; break;
+        case LandKind::Managed: age = poly.GROVAAge; break;
+        case LandKind::Cruised: age = cruise.Age; break;
         default: return 0.0;
     }
     return YieldAtAge(curve, 6, age + harvestYears) * poly.HarvestPercent / 100.0;

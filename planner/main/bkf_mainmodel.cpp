@@ -528,7 +528,7 @@ void PlannerMain::AddLand() {
     const int n = ws.CurPolyIndex;
     const auto ni = static_cast<std::size_t>(n);
     grid.RefreshColumn(n);
-    if (std::abs(ws.Polygons[ni].ManagementType) > 1) {
+    if (landKind(ws.Polygons[ni].ManagementType) > LandKind::NoTimber) {
         copyStored();
         if (const LocationRec* d = projectDistrict(ws)) ws.DefaultHarvCost.ReforestPerHa = d->PlantCost;
         ws.CurHarvCost = ws.DefaultHarvCost;
@@ -582,7 +582,7 @@ void PlannerMain::TimberLand() {
 void PlannerMain::HarvestCosts() {
     if (!currentValid()) return;
     const int i = ws.CurPolyIndex;
-    if (std::abs(ws.Polygons[static_cast<std::size_t>(i)].ManagementType) <= 1) {
+    if (landKind(ws.Polygons[static_cast<std::size_t>(i)].ManagementType) <= LandKind::NoTimber) {
         box("Only Timber polygons can be harvested.");
         return;
     }
@@ -608,8 +608,7 @@ void PlannerMain::YieldCmd(int k) {
     const int i = ws.CurPolyIndex;
     copyStored();
     if (k == 0) {
-        const int t = std::abs(ws.Polygons[static_cast<std::size_t>(i)].ManagementType);
-        if (t >= 2 && t <= 4) ui_.showForm(FormId::Yield);
+        if (hasTimber(landKind(ws.Polygons[static_cast<std::size_t>(i)].ManagementType))) ui_.showForm(FormId::Yield);
     } else {
         ui_.showForm(FormId::HarvMeth);
         grid.RefreshColumn(i);
@@ -658,7 +657,8 @@ void PlannerMain::SilvicultureCmd() { ui_.showForm(FormId::Silvi); }
 
 void PlannerMain::enableTimberCommands() {
     const bool timber = currentValid() &&
-                        std::abs(ws.Polygons[static_cast<std::size_t>(ws.CurPolyIndex)].ManagementType) > 1;
+                        landKind(ws.Polygons[static_cast<std::size_t>(ws.CurPolyIndex)].ManagementType) >
+                            LandKind::NoTimber;
     state.polygonCmd[4] = timber;
     state.yieldCmd = {timber, timber};
 }
@@ -673,7 +673,7 @@ void PlannerMain::GridDblClick(int r) {
     if (r == 1) {
         if (!currentValid()) return;
         auto& type = ws.Polygons[static_cast<std::size_t>(ws.CurPolyIndex)].ManagementType;
-        type = static_cast<int16_t>(-type);
+        type = withExclusion(type, !isExcluded(type));
         grid.CalcGridTotals();
         grid.ShowGridTotals();
         grid.SetGridRowHeights();

@@ -76,12 +76,17 @@ std::string cash(Money v, const char* pattern) { return atMoneyEnd(v) ? kNotValu
 
 }  // namespace
 
-std::string managementTypeText(int type) {
+std::string harvestAgeText(int age) {
+    const std::string text = num(age, "0");
+    return beyondCurve(age) ? text + " (at " + num(kLastCurveAge, "0") + ")" : text;
+}
+
+std::string managementTypeText(LandKind type) {
     switch (type) {
-        case 1: return "Non Timber";
-        case 2: return "Unmanaged Timberland";
-        case 3: return "Managed Timberland";
-        case 4: return "Cruise Timberland";
+        case LandKind::NoTimber: return "Non Timber";
+        case LandKind::Unmanaged: return "Unmanaged Timberland";
+        case LandKind::Managed: return "Managed Timberland";
+        case LandKind::Cruised: return "Cruise Timberland";
         default: return "";
     }
 }
@@ -190,7 +195,7 @@ void SummaryGrid::ColourGridRow(int row, int column) {
         if (c > 2) {
             const int p = c - 2;
             const bool excluded = p <= ws_.PolyCount && static_cast<std::size_t>(p) < ws_.Polygons.size() &&
-                                  ws_.Polygons[static_cast<std::size_t>(p)].ManagementType < 0;
+                                  isExcluded(ws_.Polygons[static_cast<std::size_t>(p)].ManagementType);
             cell->fore = excluded ? kExcludedTextColour : kDefaultColour;
         }
     }
@@ -233,12 +238,12 @@ void SummaryGrid::FillPolygonColumn(int i) {
 
     const std::string name = utf8FromCp1252(poly.Name.trimmed());
     grid_.setText(0, c, name.empty() ? "Unnamed " + std::to_string(i) : name);
-    const int type = std::abs(poly.ManagementType);
-    if (type >= 1 && type <= 4) grid_.setText(2, c, managementTypeText(type));
-    grid_.editCell(1, c)->picture = poly.ManagementType < 0 ? kPictureExcluded : kPictureIncluded;
+    const LandKind type = landKind(poly.ManagementType);
+    if (type >= LandKind::NoTimber && type <= LandKind::Cruised) grid_.setText(2, c, managementTypeText(type));
+    grid_.editCell(1, c)->picture = isExcluded(poly.ManagementType) ? kPictureExcluded : kPictureIncluded;
     for (int row = 0; row < grid_.rows(); ++row) ColourGridRow(row, c);
 
-    if (type <= 1) {
+    if (type <= LandKind::NoTimber) {
         for (int row = 3; row <= rowTimberProfit(); ++row) grid_.setText(row, c, "");
     } else {
         const double area = static_cast<double>(v.Area);
@@ -250,7 +255,7 @@ void SummaryGrid::FillPolygonColumn(int i) {
         grid_.setText(11, c, num(v.CulmMAI, "0.00"));
         grid_.setText(12, c, cash(v.CulmValuePerYear, "$#,##0"));
         grid_.setText(13, c, num(v.CulmVolumePerYear, "#,##0"));
-        grid_.setText(15, c, num(v.HarvestAge, "0"));
+        grid_.setText(15, c, harvestAgeText(v.HarvestAge));
         grid_.setText(16, c, num(v.HarvestVolume, "#,##0"));
         grid_.setText(17, c, num(v.HarvestVolumePerHa, "0"));
         grid_.setText(18, c, cash(v.HarvestPrice, "$0.00"));
@@ -376,7 +381,7 @@ void SummaryGrid::CalcGridTotals() {
     double areaMai = 0.0;
     for (int i = 1; i <= ws_.PolyCount; ++i) {
         const auto pi = static_cast<std::size_t>(i);
-        if (ws_.Polygons[pi].ManagementType <= 0) continue;
+        if (!isIncluded(ws_.Polygons[pi].ManagementType)) continue;
         const PolyValueRec& v = ws_.PolyValue[pi];
         if (v.Unvalued) t.Unvalued = true;
         t.Area += v.Area;

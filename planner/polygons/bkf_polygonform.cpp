@@ -142,9 +142,9 @@ void PolygonFormModel::load() {
     for (int r = 0; r < kRows; ++r) fillSpeciesList(r);
 
     // The record into the form.
-    include = p.ManagementType > 0;
-    const int t = std::abs(p.ManagementType);
-    optionClicked(t >= 1 && t <= 4 ? t - 1 : timber);
+    include = isIncluded(p.ManagementType);
+    const LandKind t = landKind(p.ManagementType);
+    optionClicked(t >= LandKind::NoTimber && t <= LandKind::Cruised ? static_cast<int>(t) - 1 : timber);
     oaf[0].text = numText(p.OAF1);
     oaf[1].text = numText(p.OAF2);
     for (auto& o : oaf) {
@@ -192,7 +192,7 @@ void PolygonFormModel::load() {
 
 void PolygonFormModel::optionClicked(int k) {
     timber = std::clamp(k, 0, 3);
-    ws_.CurPolyRec.ManagementType = static_cast<int16_t>(timber + 1);
+    ws_.CurPolyRec.ManagementType = managementKind(static_cast<LandKind>(timber + 1));
     harvPercVisible = timber != 0;
     harvPerc.visible = harvPercVisible;
 }
@@ -220,6 +220,10 @@ void PolygonFormModel::speciesChosen(int row, int index) {
     code[r].text = s > 0 ? TrimFixStr(ws_.SpeciesTable[static_cast<std::size_t>(s)].Code) : "";
     if (row == 0) siteIndexRefresh(0);
     if (row == 6) siteIndexRefresh(1);
+    // A managed row holds the species' model code, whether the species was
+    // chosen from the list or found by its code (as on reopening).
+    if (group(row) == 1 && s >= 0 && s < static_cast<int>(ws_.SpeciesTable.size()))
+        ws_.CurPolyRec.GROVAModelCode[r - 6] = ws_.SpeciesTable[static_cast<std::size_t>(s)].GROVACode;
     if (group(row) == 1) keepDensitiesInTables();
     info[r].enabled = species[r].index > 0;
     info[r].tip = info[r].enabled
@@ -250,8 +254,6 @@ void PolygonFormModel::codeLostFocus(int row) {
     const auto it = std::find(data.begin(), data.end(), s);
     if (it == data.end()) return;  // the list lacks the species: the typed text stays
     speciesChosen(row, static_cast<int>(it - data.begin()));
-    if (group(row) == 1 && s >= 0 && s < static_cast<int>(ws_.SpeciesTable.size()))
-        ws_.CurPolyRec.GROVAModelCode[r - 6] = ws_.SpeciesTable[static_cast<std::size_t>(s)].GROVACode;
 }
 
 void PolygonFormModel::siteIndexRefresh(int b) {
@@ -505,14 +507,14 @@ void PolygonFormModel::formToRecord() {
         c.Species[i] = code2(code[11 + i].text);
         c.Volume[i] = cruisedVolume(number[11 + i].text);
     }
-    const int t = std::abs(p.ManagementType);
-    if (t == 2)
+    const LandKind t = landKind(p.ManagementType);
+    if (t == LandKind::Unmanaged)
         ws_.CurCurve.StandAge = p.MORVAge;
-    else if (t == 3)
+    else if (t == LandKind::Managed)
         ws_.CurCurve.StandAge = p.GROVAAge;
-    else if (t == 4)
+    else if (t == LandKind::Cruised)
         ws_.CurCurve.StandAge = c.Age;
-    p.ManagementType = static_cast<int16_t>(include ? t : -t);
+    p.ManagementType = managementKind(t, !include);
 }
 
 namespace {
@@ -659,33 +661,33 @@ const std::array<PolygonFormModel::CheckStep, 12> PolygonFormModel::kCheckSteps 
 bool PolygonFormModel::validate() {
     runReasons_.clear();
     markedTips_.clear();
-    const int t = std::abs(ws_.CurPolyRec.ManagementType);
-    if (t == 1) return true;  // no timber: neither name nor area is required
+    const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
+    if (t == LandKind::NoTimber) return true;  // no timber: neither name nor area is required
     bool ok = true;
     for (CheckStep step : kCheckSteps) (this->*step)(t, ok);
     return ok;
 }
 
-void PolygonFormModel::checkHarvestPercent(int, bool& ok) {
+void PolygonFormModel::checkHarvestPercent(LandKind, bool& ok) {
     markOk(area);
     markOk(harvPerc);
     if (!harvestPercentOf(harvPerc.text)) markError(harvPerc, kMsgHarvestPercent, ok);
 }
 
-void PolygonFormModel::checkSpeciesRows(int t, bool& ok) {
-    if (t != 2 && t != 3) return;
+void PolygonFormModel::checkSpeciesRows(LandKind t, bool& ok) {
+    if (!grownByYieldModel(t)) return;
     const PolygonRec& p = ws_.CurPolyRec;
-    const int first = t == 2 ? 0 : 6, count = t == 2 ? 6 : 5;
+    const int first = t == LandKind::Unmanaged ? 0 : 6, count = t == LandKind::Unmanaged ? 6 : 5;
     for (int i = 0; i < count; ++i) {
         const auto r = static_cast<std::size_t>(first + i);
         markOk(code[r]);
         markOk(species[r]);
         markOk(number[r]);
-        const std::string cd = t == 2 ? p.MORVSpecies[r].trimmed() : p.GROVASpecies[r - 6].trimmed();
-        const int pc = t == 2 ? p.MORVPercent[r] : p.GROVAPercent[r - 6];
+        const std::string cd = t == LandKind::Unmanaged ? p.MORVSpecies[r].trimmed() : p.GROVASpecies[r - 6].trimmed();
+        const int pc = t == LandKind::Unmanaged ? p.MORVPercent[r] : p.GROVAPercent[r - 6];
         if (pc == 0 && !cd.empty()) markError(number[r], kMsgZeroPercent, ok);
         if (pc > kSpeciesPercentBound.high)
-            markError(number[r], t == 2 ? kMsgOver100Unmanaged : kMsgOver100Managed, ok);
+            markError(number[r], t == LandKind::Unmanaged ? kMsgOver100Unmanaged : kMsgOver100Managed, ok);
         if (pc < kSpeciesPercentBound.low) markError(number[r], kMsgNegativePercent, ok);
         if (pc >= 1 && pc <= kSpeciesPercentBound.high && cd.empty()) {
             markError(code[r], kMsgNoCode, ok);
@@ -694,15 +696,15 @@ void PolygonFormModel::checkSpeciesRows(int t, bool& ok) {
     }
 }
 
-void PolygonFormModel::checkSpeciesTotal(int t, bool& ok) {
-    if (t != 2 && t != 3) return;
+void PolygonFormModel::checkSpeciesTotal(LandKind t, bool& ok) {
+    if (!grownByYieldModel(t)) return;
     const PolygonRec& p = ws_.CurPolyRec;
     int sum = 0;
-    if (t == 2)
+    if (t == LandKind::Unmanaged)
         for (int16_t pc : p.MORVPercent) sum += pc;
     else
         for (int16_t pc : p.GROVAPercent) sum += pc;
-    LabelCtl& tot = total[t == 2 ? 0 : 1];
+    LabelCtl& tot = total[t == LandKind::Unmanaged ? 0 : 1];
     if (sum == 100) {
         tot.colour = FieldColour::Form;
         tot.tip.clear();
@@ -711,19 +713,19 @@ void PolygonFormModel::checkSpeciesTotal(int t, bool& ok) {
     }
 }
 
-void PolygonFormModel::checkFirstSpecies(int t, bool& ok) {
-    if (t != 2 && t != 3) return;
+void PolygonFormModel::checkFirstSpecies(LandKind t, bool& ok) {
+    if (!grownByYieldModel(t)) return;
     const PolygonRec& p = ws_.CurPolyRec;
-    const auto f = static_cast<std::size_t>(t == 2 ? 0 : 6);
-    if ((t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed().empty()) {
+    const auto f = static_cast<std::size_t>(t == LandKind::Unmanaged ? 0 : 6);
+    if ((t == LandKind::Unmanaged ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed().empty()) {
         markError(code[f], kMsgFirstSpecies, ok);
         markError(species[f], kMsgFirstSpecies, ok);
     }
 }
 
-void PolygonFormModel::checkStandInputs(int t, bool& ok) {
+void PolygonFormModel::checkStandInputs(LandKind t, bool& ok) {
     const PolygonRec& p = ws_.CurPolyRec;
-    if (t == 2) {
+    if (t == LandKind::Unmanaged) {
         if (p.StockingClass == 0)
             markError(stocking, kMsgStocking, ok);
         else
@@ -739,7 +741,7 @@ void PolygonFormModel::checkStandInputs(int t, bool& ok) {
             markError(crownClosure, kMsgCrownClosure, ok);
         else
             markOk(crownClosure);
-    } else if (t == 3) {
+    } else if (t == LandKind::Managed) {
         if (p.Regeneration == 0)
             markError(regen, kMsgRegen, ok);
         else
@@ -762,22 +764,22 @@ void PolygonFormModel::checkStandInputs(int t, bool& ok) {
     }
 }
 
-void PolygonFormModel::checkSiteAndRun(int t, bool& ok) {
-    if (t != 2 && t != 3) return;
+void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
+    if (!grownByYieldModel(t)) return;
     const PolygonRec& p = ws_.CurPolyRec;
-    const auto b = static_cast<std::size_t>(t == 2 ? 0 : 1);
-    const int siteCls = t == 2 ? p.MORVSiteClass : p.GROVASiteClass;
-    const float si = t == 2 ? p.MORVSiteIndex : p.GROVASiteIndex;
+    const auto b = static_cast<std::size_t>(t == LandKind::Unmanaged ? 0 : 1);
+    const int siteCls = t == LandKind::Unmanaged ? p.MORVSiteClass : p.GROVASiteClass;
+    const float si = t == LandKind::Unmanaged ? p.MORVSiteIndex : p.GROVASiteIndex;
     if (siteCls == 0)
         markError(siteClass[b], kMsgSiteClass, ok);
     else
         markOk(siteClass[b]);
-    const std::string firstCode = (t == 2 ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
+    const std::string firstCode = (t == LandKind::Unmanaged ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
     if (!firstCode.empty() && si == 0)
         markError(siteIndex[b], kMsgSiteIndex, ok);
     else
         markOk(siteIndex[b]);
-    if (t != 3) return;
+    if (t != LandKind::Managed) return;
     if (!firstCode.empty()) {
         // bgrova runs the first species on the whole metres the line
         // carries; its yield tables hold a limited range.
@@ -801,27 +803,27 @@ void PolygonFormModel::checkSiteAndRun(int t, bool& ok) {
     validateAgainstTables(ok);
 }
 
-void PolygonFormModel::checkAgeClass(int t, bool& ok) {
-    if (t != 2 && t != 3) return;
+void PolygonFormModel::checkAgeClass(LandKind t, bool& ok) {
+    if (!grownByYieldModel(t)) return;
     const PolygonRec& p = ws_.CurPolyRec;
-    const auto b = static_cast<std::size_t>(t == 2 ? 0 : 1);
-    if ((t == 2 ? p.MORVAgeClass : p.GROVAAgeClass) == 0)
+    const auto b = static_cast<std::size_t>(t == LandKind::Unmanaged ? 0 : 1);
+    if ((t == LandKind::Unmanaged ? p.MORVAgeClass : p.GROVAAgeClass) == 0)
         markError(ageClass[b], kMsgAgeClass, ok);
     else
         markOk(ageClass[b]);
 }
 
-void PolygonFormModel::checkAge(int t, bool& ok) {
-    if (t < 2 || t > 4) return;
+void PolygonFormModel::checkAge(LandKind t, bool& ok) {
+    if (!hasTimber(t)) return;
     // The panel's age, however it came (a class or typed).
-    TextCtl& ageBox = age[static_cast<std::size_t>(t - 2)];
+    TextCtl& ageBox = age[static_cast<std::size_t>(static_cast<int>(t) - 2)];
     markOk(ageBox);
     const std::string why = boundProblem(ageBox.text, kAgeBound);
     if (!why.empty()) markError(ageBox, why, ok);
 }
 
-void PolygonFormModel::checkCruisedRows(int t, bool& ok) {
-    if (t != 4) return;
+void PolygonFormModel::checkCruisedRows(LandKind t, bool& ok) {
+    if (t != LandKind::Cruised) return;
     const CruiseRec& c = ws_.CurCruise;
     for (std::size_t i = 0; i < 6; ++i) {
         const std::size_t r = 11 + i;
@@ -840,16 +842,16 @@ void PolygonFormModel::checkCruisedRows(int t, bool& ok) {
     }
 }
 
-void PolygonFormModel::checkTypedMai(int t, bool& ok) {
-    if (t != 4) return;
+void PolygonFormModel::checkTypedMai(LandKind t, bool& ok) {
+    if (t != LandKind::Cruised) return;
     // A typed increment (an estimate shows in brackets).
     markOk(mai);
     if (!isNumber(mai.text)) return;
     if (const std::string why = boundProblem(mai.text, kMaiBound); !why.empty()) markError(mai, why, ok);
 }
 
-void PolygonFormModel::checkArea(int t, bool& ok) {
-    if (t < 2 || t > 4) return;
+void PolygonFormModel::checkArea(LandKind t, bool& ok) {
+    if (!hasTimber(t)) return;
     const PolygonRec& p = ws_.CurPolyRec;
     if (!(p.Area > 0)) {
         markError(area, kMsgArea, ok);
@@ -862,22 +864,22 @@ void PolygonFormModel::checkArea(int t, bool& ok) {
     }
 }
 
-void PolygonFormModel::markRefusedEntries(int, bool& ok) {
-    const int t = std::abs(ws_.CurPolyRec.ManagementType);
+void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {
+    const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
     std::vector<std::pair<TextCtl*, const FieldBound*>> boxes = {{&area, &kAreaBound},
                                                                  {&harvPerc, &kHarvestPercentBound}};
     auto rows = [&](int first, int last, const FieldBound& bound) {
         for (int r = first; r <= last; ++r) boxes.push_back({&number[static_cast<std::size_t>(r)], &bound});
     };
-    if (t == 2) {
+    if (t == LandKind::Unmanaged) {
         rows(0, 5, kSpeciesPercentBound);
         boxes.insert(boxes.end(),
                      {{&siteIndex[0], &kSiteIndexEntry}, {&vaf, &kVafEntry}, {&crownClosure, &kCrownClosureEntry}});
-    } else if (t == 3) {
+    } else if (t == LandKind::Managed) {
         rows(6, 10, kSpeciesPercentBound);
         boxes.insert(boxes.end(), {{&siteIndex[1], &kSiteIndexEntry}, {&density, &kDensityEntry}});
         if (thin) boxes.push_back({&thinTo, &kDensityEntry});
-    } else if (t == 4) {
+    } else if (t == LandKind::Cruised) {
         rows(11, 16, kCruisedVolumeBound);
         if (typedIncrement(mai.text)) boxes.push_back({&mai, &kMaiBound});
     }
@@ -900,10 +902,12 @@ void PolygonFormModel::markRefusedEntries(int, bool& ok) {
 PolygonFormModel::DoneAction PolygonFormModel::done() {
     formToRecord();
     if (!validate()) return DoneAction::Invalid;
-    switch (std::abs(ws_.CurPolyRec.ManagementType)) {
-        case 2:
-        case 3: return DoneAction::Run;
-        case 4: buildCruisedCurve(ws_.CurPolyRec, ws_.CurCruise, ws_.CurCurve); return DoneAction::Cruise;
+    switch (landKind(ws_.CurPolyRec.ManagementType)) {
+        case LandKind::Unmanaged:
+        case LandKind::Managed: return DoneAction::Run;
+        case LandKind::Cruised:
+            buildCruisedCurve(ws_.CurPolyRec, ws_.CurCruise, ws_.CurCurve);
+            return DoneAction::Cruise;
         default: return DoneAction::Store;
     }
 }

@@ -223,27 +223,27 @@ private:
     // density that runs.
     void keepDensitiesInTables();
     // The steps of validate(), in the order they run (kCheckSteps). Each
-    // takes the absolute management type (2 to 4), marks the controls it
+    // takes the land kind (unmanaged, managed or cruised), marks the controls it
     // checks and clears ok when one is in error.
-    using CheckStep = void (PolygonFormModel::*)(int type, bool& ok);
+    using CheckStep = void (PolygonFormModel::*)(LandKind type, bool& ok);
     static const std::array<CheckStep, 12> kCheckSteps;
-    void checkHarvestPercent(int type, bool& ok);
-    void checkSpeciesRows(int type, bool& ok);   // a managed or unmanaged row's percent and code
-    void checkSpeciesTotal(int type, bool& ok);  // the percents add up to 100
-    void checkFirstSpecies(int type, bool& ok);
-    void checkStandInputs(int type, bool& ok);  // stocking, VAF, crown closure; regeneration, densities
-    void checkSiteAndRun(int type, bool& ok);   // site class and index, and what bgrova can run
-    void checkAgeClass(int type, bool& ok);
-    void checkAge(int type, bool& ok);
-    void checkCruisedRows(int type, bool& ok);
-    void checkTypedMai(int type, bool& ok);
-    void checkArea(int type, bool& ok);
+    void checkHarvestPercent(LandKind type, bool& ok);
+    void checkSpeciesRows(LandKind type, bool& ok);   // a managed or unmanaged row's percent and code
+    void checkSpeciesTotal(LandKind type, bool& ok);  // the percents add up to 100
+    void checkFirstSpecies(LandKind type, bool& ok);
+    void checkStandInputs(LandKind type, bool& ok);  // stocking, VAF, crown closure; regeneration, densities
+    void checkSiteAndRun(LandKind type, bool& ok);   // site class and index, and what bgrova can run
+    void checkAgeClass(LandKind type, bool& ok);
+    void checkAge(LandKind type, bool& ok);
+    void checkCruisedRows(LandKind type, bool& ok);
+    void checkTypedMai(LandKind type, bool& ok);
+    void checkArea(LandKind type, bool& ok);
     // checkSiteAndRun's checks of a managed stand against its tables.
     void validateAgainstTables(bool& ok);
     // validate()'s last check: a box whose text the reader of typed numbers
     // refuses is marked with the reader's reason, which for a comma ("12,5")
     // replaces the reason of a check above (it says how to write it).
-    void markRefusedEntries(int type, bool& ok);
+    void markRefusedEntries(LandKind type, bool& ok);
     template <class Ctl> void markError(Ctl& ctl, const std::string& tip, bool& ok);
     Workspace& ws_;
     std::vector<std::string> runReasons_;

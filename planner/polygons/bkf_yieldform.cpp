@@ -40,20 +40,20 @@ YieldSummary fillYieldTable(forms::FlexGridData& grid, const PolygonRec& poly, c
     grid.editCell(0, 2)->fore = kMaiCurveColour;
     grid.editCell(0, 1)->back = grid.editCell(0, 2)->back = kHeadingBack;
 
-    const int type = std::abs(poly.ManagementType);
+    const LandKind type = landKind(poly.ManagementType);
     for (int i = 0; i < 6; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         std::string code, amount;
         bool shown = false;
-        if (type == 3 && i < 5) {
+        if (type == LandKind::Managed && i < 5) {
             shown = poly.GROVAPercent[ii] != 0;
             code = poly.GROVASpecies[ii].trimmed();
             amount = formatNumber(poly.GROVAPercent[ii], "0") + "% (" + kM3 + "/ha)";
-        } else if (type == 2) {
+        } else if (type == LandKind::Unmanaged) {
             shown = poly.MORVPercent[ii] != 0;
             code = poly.MORVSpecies[ii].trimmed();
             amount = formatNumber(poly.MORVPercent[ii], "0") + "% (" + kM3 + "/ha)";
-        } else if (type == 4) {
+        } else if (type == LandKind::Cruised) {
             shown = cruise.Volume[ii] != 0;
             code = cruise.Species[ii].trimmed();
             amount = formatNumber(cruise.Volume[ii], "#,##0") + kM3 + " (" + kM3 + "/ha)";
@@ -81,7 +81,7 @@ YieldSummary fillYieldTable(forms::FlexGridData& grid, const PolygonRec& poly, c
         }
         if (total > s.maxTotal) s.maxTotal = total;
     }
-    s.highlightAge = poly.ManagementType == 4 ? kCruisedCulminationAge : s.culmAge;
+    s.highlightAge = poly.ManagementType == managementKind(LandKind::Cruised) ? kCruisedCulminationAge : s.culmAge;
     for (int c = 0; c < 9; ++c) grid.editCell(s.highlightAge + 1, c)->back = kMaiCurveColour;
     return s;
 }

@@ -20,9 +20,24 @@ long long fileLength(const std::string& path) {
     return static_cast<long long>(st.st_size);
 }
 
+namespace {
+
+// Whether two curves hold the same figures, ages and title, byte for byte
+// as a file holds them; the import date is not compared.
+bool sameCurve(const YieldCurveRec& a, const YieldCurveRec& b) {
+    YieldCurveRec dated = a;
+    dated.ImportDate = b.ImportDate;
+    ByteWriter wa, wb;
+    write(wa, dated);
+    write(wb, b);
+    return wa.data() == wb.data();
+}
+
+}  // namespace
+
 YieldRun::YieldRun(Workspace& ws, YieldRunFolders folders, YieldRunUi& ui) : ws_(ws), f_(std::move(folders)), ui_(ui) {
-    const int t = std::abs(ws_.CurPolyRec.ManagementType);
-    road_ = t == 3 ? Road::Grova : t == 2 ? Road::Morv : Road::None;
+    const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
+    road_ = t == LandKind::Managed ? Road::Grova : t == LandKind::Unmanaged ? Road::Morv : Road::None;
 }
 
 void YieldRun::fail(const std::string& text) {
@@ -221,6 +236,9 @@ void YieldRun::importOutput(const char* file, const char* what,
         return;
     }
     if (!unfit.empty()) ui_.message(unfitVolumesText(unfit, path));
+    // A run that gives the curve the polygon holds imports nothing new: the
+    // curve keeps its date, so a Done with no change changes no byte.
+    if (sameCurve(c, ws_.CurCurve)) c.ImportDate = ws_.CurCurve.ImportDate;
     ws_.CurCurve = c;
     ui_.setStatus(2, "Done");
     finish();

@@ -27,7 +27,7 @@ std::string fixed(std::string_view raw) { return utf8FromCp1252(raw); }
 
 bool excluded(const Workspace& ws, int polygon) {
     return polygon >= 1 && static_cast<std::size_t>(polygon) < ws.Polygons.size() &&
-           ws.Polygons[static_cast<std::size_t>(polygon)].ManagementType < 0;
+           isExcluded(ws.Polygons[static_cast<std::size_t>(polygon)].ManagementType);
 }
 
 std::string pageOf(int p, int n) { return "Page " + std::to_string(p) + " of " + std::to_string(n); }
@@ -164,9 +164,9 @@ const char* siteClassName(int c) {
     return c >= 1 && c <= 5 ? names[c - 1] : "";
 }
 
-const char* yieldTypeName(int t) {
+const char* yieldTypeName(LandKind t) {
     static const char* const names[] = {"None", "MORV", "GROVA", "Cruise"};
-    return t >= 1 && t <= 4 ? names[t - 1] : "";
+    return t >= LandKind::NoTimber && t <= LandKind::Cruised ? names[static_cast<int>(t) - 1] : "";
 }
 
 // The species rows from line 10 on, each its code and amount ("FD (70%)");
@@ -195,12 +195,12 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
     } else {
         cell(fixed(name), 1);
     }
-    const int t = std::abs(P.ManagementType);
+    const LandKind t = landKind(P.ManagementType);
     cell(yieldTypeName(t), 4);
     cell(formatNumber(P.AreaHa, "0.0") + "ha", 5);
     const std::string na = "--";
     switch (t) {
-        case 2:
+        case LandKind::Unmanaged:
             cell(formatNumber(P.MORVAge, "0"), 6);
             cell(siteClassName(P.MORVSiteClass), 7);
             cell(formatNumber(P.MORVSiteIndex, "0"), 8);
@@ -210,7 +210,7 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
             cell(formatNumber(P.VAF, "0%"), 19);
             for (int line : {21, 22, 23, 24, 25}) cell(na, line);
             break;
-        case 3:
+        case LandKind::Managed:
             cell(formatNumber(P.GROVAAge, "0"), 6);
             cell(siteClassName(P.GROVASiteClass), 7);
             cell(formatNumber(P.GROVASiteIndex, "0"), 8);
@@ -222,7 +222,7 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
             cell(formatNumber(P.OAF2, "0"), 24);
             cell(P.Regeneration == 1 ? "Natural" : "Planted", 25);
             break;
-        case 4: {
+        case LandKind::Cruised: {
             const auto ci = static_cast<std::size_t>(i);
             const CruiseRec cruise = ci < ws.PolyCruise.size() ? ws.PolyCruise[ci] : CruiseRec{};
             cell(formatNumber(cruise.Age, "0"), 6);

@@ -320,8 +320,9 @@ std::string SilviForm::snapshot() const {
     std::string s = w.data();
     for (int p = 1; p <= ws_.PolyCount && static_cast<std::size_t>(p) < ws_.Polygons.size(); ++p) {
         const PolygonRec& poly = ws_.Polygons[static_cast<std::size_t>(p)];
-        s += poly.Name.raw() + std::to_string(poly.ManagementType) + "/" + std::to_string(poly.Regeneration) + "/" +
-             std::to_string(poly.Thin) + "/" + std::to_string(poly.AreaHa) + ";";
+        s += poly.Name.raw() + std::to_string(storedNumber(poly.ManagementType)) + "/" +
+             std::to_string(poly.Regeneration) + "/" + std::to_string(poly.Thin) + "/" + std::to_string(poly.AreaHa) +
+             ";";
     }
     return s;
 }

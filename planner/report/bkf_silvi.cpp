@@ -170,8 +170,9 @@ void SilviModel::fillLists() {
         items.push_back({"Custom", -1});
         for (int p = 1; polygonExists(p); ++p) {
             const PolygonRec& poly = ws_.Polygons[static_cast<std::size_t>(p)];
-            const int t = std::abs(poly.ManagementType);
-            if (c == 0 ? (t >= 2 && t <= 4) : t == 3) items.push_back({utf8FromCp1252(poly.Name.trimmed()), p});
+            const LandKind t = landKind(poly.ManagementType);
+            if (c == 0 ? hasTimber(t) : t == LandKind::Managed)
+                items.push_back({utf8FromCp1252(poly.Name.trimmed()), p});
         }
         v_.yieldSel[static_cast<std::size_t>(c)] = -1;
     }
@@ -226,9 +227,9 @@ void SilviModel::chooseYield(int c, int listIndex) {
         const auto pi = static_cast<std::size_t>(p);
         const PolygonRec& poly = ws_.Polygons[pi];
         const YieldCurveRec& curve = ws_.PolyCurve[pi];
-        const bool cruised = std::abs(poly.ManagementType) == 4;
+        const bool cruised = landKind(poly.ManagementType) == LandKind::Cruised;
         r.Area[ci] = poly.AreaHa;
-        r.RegenDelay[ci] = (std::abs(poly.ManagementType) == 3 && poly.Regeneration == 2) ? 0 : 10;
+        r.RegenDelay[ci] = (landKind(poly.ManagementType) == LandKind::Managed && poly.Regeneration == 2) ? 0 : 10;
         r.YearsToHarvest[ci] = static_cast<int16_t>(culminationAge(poly, curve));
         r.CurrentAge[ci] = 0;
         r.RotationAge[ci] = clamp16(r.RegenDelay[ci] + r.YearsToHarvest[ci]);

@@ -170,8 +170,8 @@ void readPolygons(ByteReader& rd, Workspace& ws, int16_t polyCount, bool old, fl
     for (auto& r : ws.Polygons) read(rd, r);
     if (old) {
         for (int i = 1; i <= polyCount; ++i) {
-            ws.Polygons[static_cast<std::size_t>(i)].ManagementType = static_cast<int16_t>(
-                ws.Polygons[static_cast<std::size_t>(i)].ManagementType + 1);
+            ws.Polygons[static_cast<std::size_t>(i)].ManagementType = managementKindFromStored(
+                static_cast<int16_t>(storedNumber(ws.Polygons[static_cast<std::size_t>(i)].ManagementType) + 1));
             ws.PolyCruise[static_cast<std::size_t>(i)].MAI = -1.0;
         }
     } else {

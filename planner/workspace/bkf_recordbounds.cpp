@@ -24,15 +24,15 @@ void add(std::vector<BoundedFigure>& out, std::string field, double value, const
 
 std::vector<BoundedFigure> polygonFigures(const PolygonRec& p, const CruiseRec& c) {
     std::vector<BoundedFigure> out;
-    const int t = std::abs(p.ManagementType);
-    if (t < 2 || t > 4) return out;
+    const LandKind t = landKind(p.ManagementType);
+    if (!hasTimber(t)) return out;
     add(out, "the area", static_cast<double>(p.AreaHa), kAreaBound);
     add(out, "the harvest percent", p.HarvestPercent, kHarvestPercentBound);
-    if (t == 2) {
+    if (t == LandKind::Unmanaged) {
         add(out, "the age", p.MORVAge, kAgeBound);
         for (std::size_t i = 0; i < p.MORVPercent.size(); ++i)
             add(out, "the percent of species " + ordinal(i), p.MORVPercent[i], kSpeciesPercentBound);
-    } else if (t == 3) {
+    } else if (t == LandKind::Managed) {
         add(out, "the age", p.GROVAAge, kAgeBound);
         for (std::size_t i = 0; i < p.GROVAPercent.size(); ++i)
             add(out, "the percent of species " + ordinal(i), p.GROVAPercent[i], kSpeciesPercentBound);
@@ -131,6 +131,98 @@ std::vector<BoundedFigure> silviFigures(const SilviRec& s) {
 
 namespace {
 
+void choice(std::vector<ListChoice>& out, std::string field, double value, int first, int last) {
+    out.push_back({std::move(field), value, first, last, value});
+}
+
+// A check box: 0 or 1.
+void mark(std::vector<ListChoice>& out, std::string field, int16_t value) {
+    choice(out, std::move(field), value, 0, 1);
+}
+
+}  // namespace
+
+std::vector<ListChoice> polygonChoices(const PolygonRec& p, const CruiseRec& c) {
+    std::vector<ListChoice> out;
+    // The kind is judged; the sign only marks an excluded polygon.
+    choice(out, "the management type", static_cast<int>(landKind(p.ManagementType)), 1, 4);
+    out.back().held = storedNumber(p.ManagementType);
+    choice(out, "the area unit", static_cast<double>(p.AreaUnit), 0, 1);
+    mark(out, "Advanced", p.Advanced);
+    // The age classes: blank, nine classes and Custom; the site classes:
+    // blank, four classes and Custom.
+    const int lastAgeClass = 10;
+    choice(out, "the age class of the unmanaged panel", p.MORVAgeClass, 0, lastAgeClass);
+    choice(out, "the age class of the managed panel", p.GROVAAgeClass, 0, lastAgeClass);
+    choice(out, "the age class of the cruised panel", c.AgeClass, 0, lastAgeClass);
+    choice(out, "the site class of the unmanaged panel", p.MORVSiteClass, 0, 5);
+    choice(out, "the site class of the managed panel", p.GROVASiteClass, 0, 5);
+    choice(out, "the stocking class", p.StockingClass, 0, 2);
+    choice(out, "the regeneration method", p.Regeneration, 0, 2);
+    mark(out, "Thin", p.Thin);
+    return out;
+}
+
+std::vector<ListChoice> harvestCostChoices(const HarvCostRec& h) {
+    std::vector<ListChoice> out;
+    choice(out, "the logging option", h.LogOption, 0, 3);
+    choice(out, "the silviculture system option", h.SilvSystemOption, 0, 2);
+    choice(out, "the road option", h.RoadOption, 0, 4);
+    choice(out, "the haul option", h.HaulOption, 0, 1);
+    choice(out, "the reforestation option", h.ReforestOption, 0, 1);
+    choice(out, "the other costs option", h.OtherOption, 0, 2);
+    return out;
+}
+
+std::vector<ListChoice> productSlotChoices(const PolyNTPRec& s, int productCount) {
+    std::vector<ListChoice> out;
+    choice(out, "the product", s.Product, 0, productCount);
+    if (s.Product == 0) return out;
+    // Levels 1 to 3 are the catalogue's, 4 typed; a cost has two typed
+    // levels, per hectare (4) and per unit (5).
+    choice(out, "the units level", s.UnitsLevel, 0, 4);
+    choice(out, "the cycle level", s.CycleLevel, 0, 4);
+    choice(out, "the price level", s.PriceLevel, 0, 4);
+    const struct {
+        const char* name;
+        int16_t level, perUnit;
+    } costs[] = {{"cultivation", s.CultLevel, s.CultPerUnit},
+                 {"harvesting", s.HarvLevel, s.HarvPerUnit},
+                 {"transportation", s.TranLevel, s.TranPerUnit},
+                 {"processing", s.ProcLevel, s.ProcPerUnit},
+                 {"other", s.OtherLevel, s.OtherPerUnit}};
+    for (const auto& c : costs) {
+        choice(out, std::string("the ") + c.name + " cost level", c.level, 0, 5);
+        mark(out, std::string("the ") + c.name + " cost's per-unit mark", c.perUnit);
+    }
+    return out;
+}
+
+std::vector<ListChoice> projectChoices(const ProjectInfoRec& p, const std::vector<FIZRec>& zones) {
+    std::vector<ListChoice> out;
+    const int zoneCount = static_cast<int>(zones.size()) - 1;  // row 0 is no zone
+    // Without a zone table (its file missing) no zone can be judged.
+    if (zoneCount > 0) choice(out, "the zone", p.FIZIndex, -1, zoneCount - 1);
+    if (p.FIZIndex >= 0 && p.FIZIndex < zoneCount) {
+        const int interior = zones[static_cast<std::size_t>(p.FIZIndex + 1)].CoastInterior.raw() == "I" ? 1 : 0;
+        choice(out, "the interior mark (the zone's class)", p.Interior, interior, interior);
+    } else {
+        mark(out, "the interior mark", p.Interior);
+    }
+    mark(out, "Advanced", p.Advanced);
+    return out;
+}
+
+std::vector<ListChoice> silviChoices(const SilviRec& s) {
+    std::vector<ListChoice> out;
+    mark(out, "Advanced", s.Advanced);
+    for (std::size_t i = 0; i < s.TreatmentOn.size(); ++i)
+        mark(out, "the check of treatment " + ordinal(i), s.TreatmentOn[i]);
+    return out;
+}
+
+namespace {
+
 std::string figureText(double v) {
     if (std::isnan(v)) return "not a number";
     if (std::isinf(v)) return v > 0 ? "infinite" : "minus infinite";
@@ -142,6 +234,20 @@ std::string firstOutside(const std::string& where, const std::vector<BoundedFigu
     for (const BoundedFigure& f : figures) {
         if (withinBound(f.value, *f.bound)) continue;
         return where + ", " + f.field + ": the file holds " + figureText(f.value) + ". " + boundMessage(*f.bound) + ".";
+    }
+    return {};
+}
+
+// "" when every choice is in its list, else the first one outside it.
+std::string firstOffList(const std::string& where, const std::vector<ListChoice>& choices) {
+    for (const ListChoice& c : choices) {
+        // An entry of a list is a whole number (the area unit is held as a float).
+        if (c.value >= c.first && c.value <= c.last && c.value == std::floor(c.value)) continue;
+        const std::string list = c.first == c.last
+                                     ? "holds only " + std::to_string(c.first)
+                                     : "runs from " + std::to_string(c.first) + " to " + std::to_string(c.last);
+        return where + ", " + c.field + ": the file holds " + figureText(c.held) +
+               ", which the form does not offer (its list " + list + ").";
     }
     return {};
 }
@@ -158,17 +264,24 @@ std::string projectBoundsProblem(const Workspace& ws) {
     if (ws.Polygons.size() <= n || ws.PolyCruise.size() <= n || ws.PolyHarvCost.size() <= n ||
         ws.PolyNTP.size() < 3 * (n + 1))
         return "The polygons do not match the polygon count.";
-    std::string why;
+    std::string why = firstOffList("In the project information", projectChoices(ws.CurProject, ws.ref.FIZTable));
     for (std::size_t i = 1; i <= n && why.empty(); ++i) {
         const std::string name = polygonName(ws, i);
-        why = firstOutside("In the polygons, " + name, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
-        const int t = std::abs(ws.Polygons[i].ManagementType);
+        const std::string polygon = "In the polygons, " + name;
+        why = firstOffList(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
+        if (why.empty()) why = firstOutside(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
         // Only timber polygons have harvesting costs (the form opens for none other).
-        if (why.empty() && t >= 2 && t <= 4)
-            why = firstOutside("In the harvesting costs, " + name, harvestCostFigures(ws.PolyHarvCost[i]));
-        for (int s = 0; s < 3 && why.empty(); ++s)
-            why = firstOutside("In the non-timber products, " + name + ", product " + std::to_string(s + 1),
-                               productSlotFigures(ws.ntpSlot(static_cast<int>(i), s)));
+        if (why.empty() && hasTimber(landKind(ws.Polygons[i].ManagementType))) {
+            const std::string costs = "In the harvesting costs, " + name;
+            why = firstOffList(costs, harvestCostChoices(ws.PolyHarvCost[i]));
+            if (why.empty()) why = firstOutside(costs, harvestCostFigures(ws.PolyHarvCost[i]));
+        }
+        for (int s = 0; s < 3 && why.empty(); ++s) {
+            const std::string slot = "In the non-timber products, " + name + ", product " + std::to_string(s + 1);
+            const PolyNTPRec& rec = ws.ntpSlot(static_cast<int>(i), s);
+            why = firstOffList(slot, productSlotChoices(rec, static_cast<int>(ws.NTPCatalogue.size())));
+            if (why.empty()) why = firstOutside(slot, productSlotFigures(rec));
+        }
     }
     for (std::size_t k = 1; k < ws.SpeciesTable.size() && 2 * k + 1 < ws.SpeciesPrices.size() && why.empty(); ++k) {
         const SpeciesRec& sp = ws.SpeciesTable[k];
@@ -176,6 +289,7 @@ std::string projectBoundsProblem(const Workspace& ws) {
         why = firstOutside("In the species prices, species " + std::to_string(k) + " \"" + utf8FromCp1252(name) + "\"",
                            speciesFigures(sp, ws.SpeciesPrices[2 * k], ws.SpeciesPrices[2 * k + 1]));
     }
+    if (why.empty()) why = firstOffList("In the silviculture investment", silviChoices(ws.SilviInfo));
     if (why.empty()) why = firstOutside("In the silviculture investment", silviFigures(ws.SilviInfo));
     if (why.empty()) {
         const FieldBound years{0, static_cast<double>(maxHarvestYears(ws)), "The years till harvest", "years"};

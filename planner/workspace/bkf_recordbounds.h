@@ -48,11 +48,42 @@ std::vector<BoundedFigure> speciesFigures(const SpeciesRec& species, const Speci
 // year, cost and gains.
 std::vector<BoundedFigure> silviFigures(const SilviRec& s);
 
+// One list choice of a record: the list index, option or check box a
+// form shows, with the first and last entry its list holds. A choice
+// outside its list would be valued as it stands while the form shows
+// another entry (or none) and stores that at Done, so a file is refused
+// instead, as for a figure outside its bound.
+struct ListChoice {
+    std::string field;   // as a message names it: "the logging option"
+    double value = 0.0;  // the entry, held to first..last
+    int first = 0, last = 0;
+    double held = 0.0;  // the number the file holds (the management type's with its sign)
+};
+
+// The polygon form: the management type (1 to 4, negative when
+// excluded), the area unit, Advanced, the age and site classes of every
+// panel, the stocking class, the regeneration method and Thin; every
+// polygon holds them, as the form loads them all.
+std::vector<ListChoice> polygonChoices(const PolygonRec& poly, const CruiseRec& cruise);
+// The harvesting-cost form's six options.
+std::vector<ListChoice> harvestCostChoices(const HarvCostRec& h);
+// The non-timber form: the product (0 for none, else a product of the
+// catalogue of productCount) and, for a slot with a product, its levels
+// and the per-unit marks of its costs.
+std::vector<ListChoice> productSlotChoices(const PolyNTPRec& slot, int productCount);
+// The location form: the zone (-1 for none, else a row 1.. of the zone
+// table less one), interior (0 or 1; for a chosen zone its class, which the
+// form sets from it) and Advanced.
+std::vector<ListChoice> projectChoices(const ProjectInfoRec& project, const std::vector<FIZRec>& zones);
+// The silviculture form: Advanced and every treatment's check box.
+std::vector<ListChoice> silviChoices(const SilviRec& s);
+
 // The first figure of the workspace's project outside its bound, in
 // words naming the section, the record and the field, with the figure and
-// the bound; "" when every figure holds. Polygons 1..PolyCount are
-// checked (element 0 is never a polygon), then the species, the
-// silviculture case and the settings.
+// the bound, or the first list choice outside its list, with the choice
+// and the list's ends; "" when every figure and choice holds. The project
+// information comes first, then polygons 1..PolyCount (element 0 is never
+// a polygon), the species, the silviculture case and the settings.
 std::string projectBoundsProblem(const Workspace& ws);
 
 }  // namespace bkf

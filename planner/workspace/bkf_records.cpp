@@ -8,6 +8,7 @@ namespace {
 struct Out {
     ByteWriter& w;
     void operator()(const int16_t& v) { w.i16(v); }
+    void operator()(const ManagementKind& v) { w.i16(storedNumber(v)); }
     void operator()(const float& v) { w.f32(v); }
     void operator()(const double& v) { w.f64(v); }
     void operator()(const Money& v) { w.money(v); }
@@ -22,6 +23,7 @@ struct Out {
 struct In {
     ByteReader& r;
     void operator()(int16_t& v) { v = r.i16(); }
+    void operator()(ManagementKind& v) { v = managementKindFromStored(r.i16()); }
     void operator()(float& v) { v = r.f32(); }
     void operator()(double& v) { v = r.f64(); }
     void operator()(Money& v) { v = r.money(); }

@@ -52,11 +52,50 @@ struct LocationRec {
     int16_t Thin = 0;
 };
 
+// What a polygon's land is: its management type without the sign.
+enum class LandKind : int16_t {
+    None = 0,       // no polygon (element 0 of the arrays; never stored by the form)
+    NoTimber = 1,   // no timber
+    Unmanaged = 2,  // unmanaged timber land: its curve from the MORV batch program
+    Managed = 3,    // managed timber land: its curve from bgrova
+    Cruised = 4,    // cruised timber land: its curve built from the cruise
+};
+
+// A polygon's management type as its file holds it (16 bits): the land
+// kind, negated while the polygon is excluded from the totals.
+enum class ManagementKind : int16_t {};
+
+constexpr ManagementKind managementKind(LandKind kind, bool excluded = false) {
+    const auto v = static_cast<int16_t>(kind);
+    return static_cast<ManagementKind>(excluded ? -v : v);
+}
+// The number a file holds, and the kind of a number read from one.
+constexpr int16_t storedNumber(ManagementKind m) { return static_cast<int16_t>(m); }
+constexpr ManagementKind managementKindFromStored(int16_t v) { return static_cast<ManagementKind>(v); }
+// The land kind: the number without its sign (beyond Cruised only in a
+// file changed outside the program).
+constexpr LandKind landKind(ManagementKind m) {
+    const int v = storedNumber(m);
+    return static_cast<LandKind>(v < 0 ? -v : v);
+}
+// Excluded from the totals (a negative number), included (a positive one).
+constexpr bool isExcluded(ManagementKind m) { return storedNumber(m) < 0; }
+constexpr bool isIncluded(ManagementKind m) { return storedNumber(m) > 0; }
+// The same kind, excluded from the totals or included in them.
+constexpr ManagementKind withExclusion(ManagementKind m, bool excluded) {
+    return managementKind(landKind(m), excluded);
+}
+// Timber land: unmanaged, managed or cruised (a yield curve, harvesting
+// costs, a valuation of its timber).
+constexpr bool hasTimber(LandKind k) { return k >= LandKind::Unmanaged && k <= LandKind::Cruised; }
+// Land whose curve a yield model grows: unmanaged or managed.
+constexpr bool grownByYieldModel(LandKind k) { return k == LandKind::Unmanaged || k == LandKind::Managed; }
+
 // One land polygon's input record.
 struct PolygonRec {
     static constexpr std::size_t kFileSize = 256;
     FixedText<64> Name;
-    int16_t ManagementType = 0;  // 1 no timber, 2 MORV, 3 GROVA, 4 cruised; negative = excluded
+    ManagementKind ManagementType{};
     FixedText<64> Spare1;
     std::array<uint8_t, 16> Spare2{};
     int16_t HarvestPercent = 0;

@@ -10,7 +10,7 @@ namespace bkf {
 
 double YieldAtAge(const YieldCurveRec& curve, int column, int age) {
     if (column < 0 || column >= YieldCurveRec::kColumns || age < 0) return 0.0;
-    if (age > 300) age = 300;
+    if (beyondCurve(age)) age = kLastCurveAge;
     return static_cast<double>(curve.Volume[static_cast<std::size_t>(age)][static_cast<std::size_t>(column)]);
 }
 
@@ -36,16 +36,16 @@ std::string rowCode(const std::string& raw) { return appkit::AsciiUpper(TrimFixS
 int currentAge(const Workspace& ws, int polygon) {
     if (!validPolygon(ws, polygon)) return 0;
     const PolygonRec& p = ws.Polygons[static_cast<std::size_t>(polygon)];
-    switch (std::abs(p.ManagementType)) {
-        case 2: return p.MORVAge;
-        case 3: return p.GROVAAge;
-        case 4: return ws.PolyCruise[static_cast<std::size_t>(polygon)].Age;
+    switch (landKind(p.ManagementType)) {
+        case LandKind::Unmanaged: return p.MORVAge;
+        case LandKind::Managed: return p.GROVAAge;
+        case LandKind::Cruised: return ws.PolyCruise[static_cast<std::size_t>(polygon)].Age;
         default: return 0;
     }
 }
 
 int culminationAge(const PolygonRec& poly, const YieldCurveRec& curve) {
-    return std::abs(poly.ManagementType) == 4 ? kCruisedCulminationAge : curve.CulmAge;
+    return landKind(poly.ManagementType) == LandKind::Cruised ? kCruisedCulminationAge : curve.CulmAge;
 }
 
 bool atMoneyEnd(Money m) { return m == Money::max() || m == Money::min(); }
@@ -105,14 +105,14 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     const YieldCurveRec& curve = ws.PolyCurve[pi];
     v.Area = poly.AreaHa;
     const double area = static_cast<double>(v.Area);
-    const int t = std::abs(poly.ManagementType);
+    const LandKind t = landKind(poly.ManagementType);
 
-    if (t >= 2 && t <= 4) {
+    if (hasTimber(t)) {
         const int age = currentAge(ws, polygon);
         std::vector<std::string> codes;
-        if (t == 2)
+        if (t == LandKind::Unmanaged)
             for (const auto& c : poly.MORVSpecies) codes.push_back(c.raw());
-        else if (t == 3)
+        else if (t == LandKind::Managed)
             for (const auto& c : poly.GROVASpecies) codes.push_back(c.raw());
         else
             for (const auto& c : ws.PolyCruise[pi].Species) codes.push_back(c.raw());
@@ -145,7 +145,7 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
             v.SpeciesValueNow[r] = cm.of(p * v.SpeciesVolumeNow[r] * adj / 100.0);
             v.SpeciesHarvestVolume[r] = area * YieldAtAge(curve, col, hAge);
             v.SpeciesHarvestValue[r] = cm.of(p * v.SpeciesHarvestVolume[r] * adj / 100.0);
-            if (t == 2 || t == 3) {
+            if (grownByYieldModel(t)) {
                 const double vc = area * YieldAtAge(curve, col, curve.CulmAge);
                 culmValue = cm.sum(culmValue, cm.of(p * vc * adj / 100.0));
                 culmVolume += vc;
@@ -170,7 +170,7 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
         v.CutValue = cm.of(static_cast<double>(static_cast<__int128>(v.HarvestValue.raw()) * pct) /
                            static_cast<double>(Money::kScale) / 100.0);
         v.CulmMAI = static_cast<double>(curve.CulmMAI);
-        if (t == 2 || t == 3) {
+        if (grownByYieldModel(t)) {
             // A curve without culmination (age 0) has no value per year.
             if (curve.CulmAge != 0) {
                 v.CulmValuePerYear = cm.of(culmValue.toDouble() / curve.CulmAge);
@@ -226,7 +226,7 @@ std::array<double, 2> CalcCO2(Workspace& ws) {
     for (int p = 1; p <= ws.PolyCount; ++p) {
         if (!validPolygon(ws, p)) break;
         const PolygonRec& poly = ws.Polygons[static_cast<std::size_t>(p)];
-        if (poly.ManagementType < 2 || poly.ManagementType > 4) continue;
+        if (!isIncluded(poly.ManagementType) || !hasTimber(landKind(poly.ManagementType))) continue;
         const int a = currentAge(ws, p);
         if (a <= 0) continue;
         const double area = static_cast<double>(poly.AreaHa);

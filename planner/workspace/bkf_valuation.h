@@ -8,6 +8,12 @@
 
 namespace bkf {
 
+// The last age a yield curve holds: beyond it a curve stays flat.
+constexpr int kLastCurveAge = 300;
+// Whether an age lies beyond the curve's last age, so that its figures are
+// the curve's last row's.
+constexpr bool beyondCurve(int age) { return age > kLastCurveAge; }
+
 // Volume per hectare of a curve column (0..6, 6 = stand total) at an age:
 // 0 below age 0, row 300 above 300.
 double YieldAtAge(const YieldCurveRec& curve, int column, int age);

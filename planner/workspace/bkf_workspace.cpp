@@ -102,7 +102,7 @@ void newProjectSteps(Workspace& ws, const std::function<void()>& loadSpecies) {
     ws.CurProject.ProjectDate = oleNow();
     ws.BlankPolyRec.HarvestPercent = 100;
     ws.BlankPolyRec.VAF = 1.0f;
-    ws.BlankPolyRec.ManagementType = 1;
+    ws.BlankPolyRec.ManagementType = managementKind(LandKind::NoTimber);
     UpdateLocationDefaults(ws);
     ws.BlankPolyRec.StockingClass = 1;
     ws.BlankPolyRec.OAF1 = 15;

@@ -433,12 +433,12 @@ TEST(HarvestCosts, HarvestedVolume) {
     p.GROVAAge = 60;
     CruiseRec cr;
     cr.Age = 280;
-    p.ManagementType = 2;
+    p.ManagementType = managementKind(LandKind::Unmanaged);
     EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 25.0);  // age 50 x 50 %
-    p.ManagementType = -3;
+    p.ManagementType = managementKind(LandKind::Managed, true);
     EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 35.0);
-    p.ManagementType = 4;
+    p.ManagementType = managementKind(LandKind::Cruised);
     EXPECT_DOUBLE_EQ(computeV(p, cr, c, 30), 150.0);  // beyond 300 reads row 300
-    p.ManagementType = 1;
+    p.ManagementType = managementKind(LandKind::NoTimber);
     EXPECT_DOUBLE_EQ(computeV(p, cr, c, 10), 0.0);
 }

@@ -257,7 +257,7 @@ TEST(NtfpWindow, AddLandOpensTheProductsWithThePolygonArea) {
     s.main.setFormHook(FormId::Polygon, [&] {
         Workspace& ws = s.ws;
         ws.CurPolyRec.Name = "Bog";
-        ws.CurPolyRec.ManagementType = 1;
+        ws.CurPolyRec.ManagementType = managementKind(LandKind::NoTimber);
         ws.CurPolyRec.AreaHa = 4.0f;
         s.main.model().StorePolygon();
     });

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     int i = ws.addPolygon();
     PolygonRec* poly = &ws.Polygons[static_cast<std::size_t>(i)];
     poly->Name = "North Slope";
-    poly->ManagementType = 3;
+    poly->ManagementType = managementKind(LandKind::Managed);
     poly->Area = poly->AreaHa = 10.0f;
     poly->AreaUnit = 1.0f;
     poly->GROVAAge = 40;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     i = ws.addPolygon();
     poly = &ws.Polygons[static_cast<std::size_t>(i)];
     poly->Name = "Creek Bottom";
-    poly->ManagementType = 2;
+    poly->ManagementType = managementKind(LandKind::Unmanaged);
     poly->Area = poly->AreaHa = 5.0f;
     poly->AreaUnit = 1.0f;
     poly->MORVAge = 60;
@@ -107,14 +107,15 @@ int main(int argc, char** argv) {
     linearCurve(ws.PolyCurve[static_cast<std::size_t>(i)], 0, 2.0f, 100, 2.0f);
     h = &ws.PolyHarvCost[static_cast<std::size_t>(i)];
     h->LogCost = Money::fromUnits(25);
-    h->ReforestOption = 2;
-    h->OtherOption = 3;
+    // Reforestation and other costs typed per m3, as none: 0 $/m3.
+    h->ReforestOption = 1;
+    h->OtherOption = 2;
 
     // 3: no timber, 2.5 ha, with chanterelles.
     i = ws.addPolygon();
     poly = &ws.Polygons[static_cast<std::size_t>(i)];
     poly->Name = "Old Field";
-    poly->ManagementType = 1;
+    poly->ManagementType = managementKind(LandKind::NoTimber);
     poly->Area = poly->AreaHa = 2.5f;
     poly->AreaUnit = 1.0f;
     poly->HarvestPercent = 100;
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
     i = ws.addPolygon();
     poly = &ws.Polygons[static_cast<std::size_t>(i)];
     poly->Name = "Cruise Block";
-    poly->ManagementType = -4;
+    poly->ManagementType = managementKind(LandKind::Cruised, true);
     poly->Area = poly->AreaHa = 3.0f;
     poly->AreaUnit = 1.0f;
     poly->HarvestPercent = 100;

@@ -18,7 +18,7 @@ namespace {
 // polygon of the given type and area.
 std::function<void()> storeAs(Planner& pl, int type, float area, const char* name = "P") {
     return [&pl, type, area, name] {
-        pl.ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        pl.ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
         pl.ws.CurPolyRec.AreaHa = area;
         pl.ws.CurPolyRec.Name = name;
         pl.main.StorePolygon();
@@ -29,7 +29,7 @@ void addPolygons(Planner& pl, int n) {
     for (int k = 1; k <= n; ++k) {
         const int i = pl.ws.addPolygon();
         pl.ws.Polygons[static_cast<std::size_t>(i)].Name = "P" + std::to_string(k);
-        pl.ws.Polygons[static_cast<std::size_t>(i)].ManagementType = 1;
+        pl.ws.Polygons[static_cast<std::size_t>(i)].ManagementType = managementKind(LandKind::NoTimber);
         pl.ws.PolyCruise[static_cast<std::size_t>(i)].Age = static_cast<int16_t>(k);
         pl.ws.ntpSlot(i, 2).Product = static_cast<int16_t>(k);
     }
@@ -637,4 +637,23 @@ TEST(MainLayout, ResizeArithmetic) {
         EXPECT_EQ(l.gridHeight, c.gridH);
         EXPECT_EQ(l.picSMAPLeft, c.mapLeft);
     }
+}
+
+// A project that cannot be written as it stands (a product's name in the
+// catalogue longer than the 32,767 characters a file can count, kept from
+// before the project was opened) counts as changed: opening it, with
+// nothing changed since, still asks to save.
+TEST(ProjectCommands, AProjectThatCannotBeWrittenCountsAsChanged) {
+    Planner pl;
+    pl.start();
+    ASSERT_FALSE(pl.ws.NTPCatalogue.empty());
+    pl.ws.NTPCatalogue.front().Notes = std::string(32768, 'x');
+    ASSERT_TRUE(pl.main.LoadFile(bkftest::sampleProject(), "Hand Worked.BKF"));
+    ASSERT_GT(pl.ws.PolyCount, 0);
+    EXPECT_TRUE(pl.main.projectChanged());
+    pl.ui.boxes.clear();
+    pl.ui.answers = {kAnswerCancel};
+    EXPECT_FALSE(pl.main.QueryUnload());
+    ASSERT_EQ(pl.ui.boxes.size(), 1u);
+    EXPECT_EQ(pl.ui.boxes[0].title, "Save Changes");
 }

@@ -379,7 +379,7 @@ TEST(MainWindow, GridDoubleClickAndRightClick) {
     const int yRow1 = forms::pixelsFromTwips(240) + 4;
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(x, yRow1));
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, QPoint(x, yRow1));
-    EXPECT_EQ(win.ws.Polygons[2].ManagementType, -2);  // excluded
+    EXPECT_EQ(win.ws.Polygons[2].ManagementType, managementKind(LandKind::Unmanaged, true));  // excluded
     EXPECT_EQ(win.cell(3, 2), "12.5");
     QTest::mouseClick(g->viewport(), Qt::RightButton, {}, QPoint(x, yRow1));
     EXPECT_TRUE(win.w->bkfMenu()->isVisible());

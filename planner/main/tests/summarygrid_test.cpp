@@ -15,7 +15,7 @@ int addTimber(Workspace& ws, const char* name, int type, float area, const char*
     const int i = ws.addPolygon();
     PolygonRec& p = ws.Polygons[static_cast<std::size_t>(i)];
     p.Name = name;
-    p.ManagementType = static_cast<int16_t>(type);
+    p.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
     p.AreaHa = area;
     p.HarvestPercent = 100;
     p.GROVAAge = 30;
@@ -32,7 +32,7 @@ int addTimber(Workspace& ws, const char* name, int type, float area, const char*
 
 int addBare(Workspace& ws, float area) {
     const int i = ws.addPolygon();
-    ws.Polygons[static_cast<std::size_t>(i)].ManagementType = 1;
+    ws.Polygons[static_cast<std::size_t>(i)].ManagementType = managementKind(LandKind::NoTimber);
     ws.Polygons[static_cast<std::size_t>(i)].AreaHa = area;
     return i;
 }
@@ -126,7 +126,7 @@ TEST(SummaryGrid, CutTypesNamesAndExclusion) {
     pl.main.GridMouseDown(b + 2);
     EXPECT_EQ(ws.CurPolyIndex, b);
     pl.main.GridDblClick(1);
-    EXPECT_EQ(ws.Polygons[static_cast<std::size_t>(b)].ManagementType, -3);
+    EXPECT_EQ(ws.Polygons[static_cast<std::size_t>(b)].ManagementType, managementKind(LandKind::Managed, true));
     EXPECT_EQ(pl.grid.cell(1, b + 2).picture, kPictureExcluded);
     EXPECT_EQ(pl.grid.cell(5, b + 2).fore, kExcludedTextColour);
     EXPECT_EQ(pl.grid.cell(5, a + 2).fore, forms::kDefaultColour);
@@ -267,7 +267,9 @@ TEST(SummaryGrid, FiguresBeyondTheRangeOfMoneyReadNA) {
                                       2 * S + 23, 2 * S + 25, 2 * S + 33, 2 * S + 34, 2 * S + 4 * N + 37};
     for (int col : {a + 2, b + 2, 2})
         for (int r : figures)
-            if (col != 2 || r != 2 * S + 25) EXPECT_EQ(pl.cell(r, col), kNotValued) << r << " " << col;
+            if (col != 2 || r != 2 * S + 25) {
+                EXPECT_EQ(pl.cell(r, col), kNotValued) << r << " " << col;
+            }
     EXPECT_EQ(pl.cell(2 * S + 25, 2), "");  // no total of a cost per m3
     // The inputs stay: area, age, harvest age and percent.
     EXPECT_EQ(pl.cell(3, a + 2), "10.0");
@@ -281,13 +283,13 @@ TEST(SummaryGrid, FiguresBeyondTheRangeOfMoneyReadNA) {
     EXPECT_EQ(pl.cell(2 * S + 33, c + 2), "$4,000");
     EXPECT_EQ(pl.cell(2 * S + 34, c + 2), "$15,000");
     // Without B the totals still hold A's figures, which are no figures.
-    pl.ws.Polygons[static_cast<std::size_t>(b)].ManagementType = -3;
+    pl.ws.Polygons[static_cast<std::size_t>(b)].ManagementType = managementKind(LandKind::Managed, true);
     pl.main.RebuildGrid();
     EXPECT_EQ(pl.cell(16, 2), kNotValued);
     EXPECT_EQ(pl.cell(2 * S + 34, 2), kNotValued);
     EXPECT_EQ(pl.cell(2 * S + 4 * N + 37, 2), kNotValued);
     // Without A and B they are figures again.
-    pl.ws.Polygons[static_cast<std::size_t>(a)].ManagementType = -3;
+    pl.ws.Polygons[static_cast<std::size_t>(a)].ManagementType = managementKind(LandKind::Managed, true);
     pl.main.RebuildGrid();
     EXPECT_EQ(pl.cell(16, 2), "200");
     EXPECT_EQ(pl.cell(2 * S + 34, 2), "$15,000");
@@ -340,4 +342,31 @@ TEST(SummaryGrid, CruisedPolygonsCulminateAtTheAgeTheOtherViewsUse) {
     EXPECT_EQ(pl.cell(10, managed + 2), "70");
     EXPECT_EQ(pl.cell(10, cruised + 2), "120");
     EXPECT_EQ(pl.cell(10, excluded + 2), "120");
+}
+
+// A harvest age beyond the yield curve's last age (300) is valued with the
+// curve's last row, and its cell says so; 300 itself is a row of the curve.
+TEST(SummaryGrid, AHarvestAgeBeyondTheCurveIsMarked) {
+    struct Case {
+        int years;  // till harvest, at a current age of 30
+        const char* age;
+        const char* volume;  // harvest volume, 2 ha at 1 m3/ha a year of age
+    };
+    const Case cases[] = {
+        {270, "300", "600"},
+        {271, "301 (at 300)", "600"},
+        {30010, "30040 (at 300)", "600"},
+        {10, "40", "80"},
+    };
+    for (const Case& c : cases) {
+        Planner pl;
+        pl.start();
+        const int i = addTimber(pl.ws, "A", 3, 2.0f, "FD", 0.0f, 1.0f);
+        auto& curve = pl.ws.PolyCurve[static_cast<std::size_t>(i)];
+        for (int a = 0; a <= 300; ++a) curve.Volume[static_cast<std::size_t>(a)][0] = static_cast<float>(a);
+        pl.ws.HarvestYears = static_cast<int16_t>(c.years);
+        pl.main.RebuildGrid();
+        EXPECT_EQ(pl.cell(SummaryGrid::kRowHarvestAge, i + 2), c.age) << c.years;
+        EXPECT_EQ(pl.cell(16, i + 2), c.volume) << c.years;
+    }
 }

@@ -285,7 +285,7 @@ FormStand throughTheForm(Workspace& ws, const std::string& what,
     FormStand st;
     st.what = what;
     ws.CurPolyRec = ws.BlankPolyRec;
-    ws.CurPolyRec.ManagementType = 3;
+    ws.CurPolyRec.ManagementType = managementKind(LandKind::Managed);
     ws.CurCruise = ws.BlankCruise;
     ws.CurCurve = ws.BlankCurve;
     PolygonFormModel m(ws);

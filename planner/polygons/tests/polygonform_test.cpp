@@ -22,7 +22,7 @@ struct Form {
         pl.ws.CurPolyRec = pl.ws.BlankPolyRec;
         pl.ws.CurCruise = pl.ws.BlankCruise;
         pl.ws.CurCurve = pl.ws.BlankCurve;
-        pl.ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        pl.ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
         m.load();
     }
     Workspace& ws() { return pl.ws; }
@@ -122,6 +122,27 @@ TEST(PolygonForm, CodeLookup) {
     f.m.siteClassChosen(0, 2);
     EXPECT_EQ(f.m.siteIndex[0].text, "30");
     EXPECT_EQ(f.m.crownClosure.text, "75");
+}
+
+// A species chosen from a managed row's list writes its model code at once,
+// as the code lookup writes it when the polygon is reopened: the record
+// of the first entry is the one a reopening gives, so a Done with no change
+// after reopening changes no byte.
+TEST(PolygonForm, ModelCodesAreWrittenOnTheFirstEntryAsOnReopening) {
+    Form f(3);
+    f.managed();  // Douglas-fir chosen in row 6
+    f.choose(7, "Western hemlock");
+    f.m.numberChanged(7, "30");
+    f.choose(8, "Western redcedar");
+    f.choose(8, "- None -");  // chosen, then taken back
+    f.m.formToRecord();
+    const auto first = f.ws().CurPolyRec.GROVAModelCode;
+    EXPECT_EQ(first[0].raw(), "FD");
+    EXPECT_EQ(first[1].raw(), "HW");
+    PolygonFormModel reopened{f.ws()};
+    reopened.load();
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(f.ws().CurPolyRec.GROVAModelCode[i].raw(), first[i].raw()) << "row " << i + 6;
 }
 
 // A user of the Turkish locale, whose C library keeps 'i' and 'I' as they
@@ -679,7 +700,7 @@ TEST(PolygonForm, NaturalGetsADensityThatRuns) {
     f.ws().BlankPolyRec.Thin = 1;
     f.ws().BlankPolyRec.ThinToDensity = 700;
     f.ws().CurPolyRec = f.ws().BlankPolyRec;
-    f.ws().CurPolyRec.ManagementType = 3;
+    f.ws().CurPolyRec.ManagementType = managementKind(LandKind::Managed);
     f.m.load();
     f.interior();
     f.choose(6, "Douglas-fir");
@@ -749,7 +770,7 @@ TEST(PolygonForm, KeptThinToStaysBelowTheInitialDensity) {
     f.ws().BlankPolyRec.Thin = 1;
     f.ws().BlankPolyRec.ThinToDensity = 1200;
     f.ws().CurPolyRec = f.ws().BlankPolyRec;
-    f.ws().CurPolyRec.ManagementType = 3;
+    f.ws().CurPolyRec.ManagementType = managementKind(LandKind::Managed);
     f.m.load();
     f.interior();
     f.choose(6, "Lodgepole pine");
@@ -774,7 +795,7 @@ TEST(PolygonForm, FormToRecord) {
     f.m.name.text = "  North slope  ";
     ASSERT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
     const PolygonRec& p = f.ws().CurPolyRec;
-    EXPECT_EQ(p.ManagementType, -2);  // excluded
+    EXPECT_EQ(p.ManagementType, managementKind(LandKind::Unmanaged, true));  // excluded
     EXPECT_EQ(p.Name.trimmed(), "North slope");
     EXPECT_EQ(p.AreaUnit, 1.0f);
     EXPECT_EQ(p.AreaHa, static_cast<float>(10.0f * 0.404686));
@@ -846,7 +867,7 @@ TEST(PolygonForm, MaiEstimateAndCruisedCurve) {
 TEST(PolygonForm, LoadingReplaysTheEntries) {
     Form f;
     PolygonRec& p = f.ws().CurPolyRec;
-    p.ManagementType = 2;
+    p.ManagementType = managementKind(LandKind::Unmanaged);
     p.MORVSpecies[0] = "FD";
     p.MORVPercent[0] = 70;
     p.MORVSpecies[1] = "hw";  // unresolved when it was stored

@@ -139,7 +139,7 @@ TEST(PolygonWindows, ManagedPolygonGetsItsCurveFromBgrova) {
     EXPECT_EQ(m.ui.modals.at(1), "frmCalc");
     ASSERT_EQ(m.ws.PolyCount, 1);
     const PolygonRec& p = m.ws.Polygons[1];
-    EXPECT_EQ(p.ManagementType, 3);
+    EXPECT_EQ(p.ManagementType, managementKind(LandKind::Managed));
     EXPECT_EQ(p.Name.trimmed(), "Planted flat");
     EXPECT_EQ(p.GROVASpecies[0].raw(), "FD");
     EXPECT_EQ(p.GROVAModelCode[0].raw(), "FD");
@@ -633,7 +633,7 @@ TEST(PolygonWindows, EditingAndPartialCut) {
         f.done();
     });
     ASSERT_EQ(m.ws.PolyCount, 1);
-    EXPECT_EQ(m.ws.Polygons[1].ManagementType, -1);  // excluded
+    EXPECT_EQ(m.ws.Polygons[1].ManagementType, managementKind(LandKind::NoTimber, true));  // excluded
     // Editing the polygon: the form opens on its entries; Cancel stores nothing.
     m.ws.CurPolyIndex = 1;
     m.ui.answerModal([](QDialog& d) {

@@ -24,7 +24,7 @@ YieldCurveRec curve(float slope, int top) {
 
 PolygonRec grova() {
     PolygonRec p;
-    p.ManagementType = 3;
+    p.ManagementType = managementKind(LandKind::Managed);
     p.GROVASpecies[0] = "FD";
     p.GROVAPercent[0] = 50;
     p.GROVASpecies[2] = "CW";
@@ -64,7 +64,7 @@ TEST(YieldTable, ColumnsHeadingsAndTheCulmination) {
 
 TEST(YieldTable, CruisedPolygonsHighlight120UnlessExcluded) {
     PolygonRec p;
-    p.ManagementType = 4;
+    p.ManagementType = managementKind(LandKind::Cruised);
     CruiseRec c;
     c.Species[0] = "PL";
     c.Volume[0] = 1234.4;
@@ -75,7 +75,7 @@ TEST(YieldTable, CruisedPolygonsHighlight120UnlessExcluded) {
     EXPECT_EQ(g.text(0, 3), "PL  1,234m\xC2\xB3 (m\xC2\xB3/ha)");
     EXPECT_EQ(s.highlightAge, 120);
     EXPECT_EQ(g.cell(121, 0).back, kMaiCurveColour);
-    p.ManagementType = -4;
+    p.ManagementType = managementKind(LandKind::Cruised, true);
     s = fillYieldTable(g, p, c, cv);
     EXPECT_EQ(s.highlightAge, s.culmAge);
     EXPECT_NE(s.culmAge, 120);
@@ -106,7 +106,7 @@ TEST(YieldTable, HeadingsReadOnTheirBlackBackground) {
     EXPECT_NEAR(contrast(forms::rgb(255, 255, 255), forms::rgb(0, 0, 0)), 21.0, 1e-9);
     EXPECT_NEAR(contrast(forms::rgb(0, 0, 255), kHeadingBack), 2.44, 0.01);  // pure blue does not
     PolygonRec p;
-    p.ManagementType = 2;
+    p.ManagementType = managementKind(LandKind::Unmanaged);
     for (std::size_t i = 0; i < 6; ++i) {
         p.MORVSpecies[i] = "FD";
         p.MORVPercent[i] = 10;

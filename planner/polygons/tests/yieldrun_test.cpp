@@ -21,7 +21,7 @@ namespace {
 
 PolygonRec morvPolygon(float si) {
     PolygonRec p;
-    p.ManagementType = 2;
+    p.ManagementType = managementKind(LandKind::Unmanaged);
     p.MORVSpecies[0] = "FD";
     p.MORVPercent[0] = 70;
     p.MORVSpecies[1] = "HW";
@@ -203,7 +203,8 @@ struct FakeRunUi : YieldRunUi {
         warnings.push_back(program + ": " + text);
         statuses.push_back("warnings");
     }
-    double now() override { return 40000.5; }
+    double clock = 40000.5;
+    double now() override { return clock; }
 };
 
 struct RunFixture {
@@ -218,7 +219,7 @@ struct RunFixture {
         for (const std::string& d : {work, grova, morv}) std::filesystem::create_directories(d);
         bkftest::writeFile(grova + "woodlot2.gvx", std::string(1200, 'g'));
         ws.CurPolyRec = morvPolygon(28.0f);
-        ws.CurPolyRec.ManagementType = static_cast<int16_t>(type);
+        ws.CurPolyRec.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
         ws.CurPolyRec.GROVAPercent[0] = 100;
         ws.CurPolyRec.GROVASpecies[0] = "FD";
         ws.CurProject = project();
@@ -281,6 +282,46 @@ TEST(YieldRunSteps, GrovaRoadImportsOnSuccess) {
         EXPECT_EQ(gvx.size(), 1200u);
         EXPECT_EQ(gvx.compare(288, f.work.size() + 11, f.work + "GROVAin.dat"), 0);
         EXPECT_EQ(bkftest::readFile(f.work + "GROVAin.dat").substr(0, 4), "3   ");
+    }
+}
+
+// A run that gives the curve the polygon holds keeps the curve's import
+// date, so the record stays byte for byte as it was; a run that gives
+// another curve is dated with the time of its import. Both roads.
+TEST(YieldRunSteps, ARunThatGivesTheSameCurveKeepsItsDate) {
+    std::string morv = "Yield table: stand-in\r\n";
+    for (int a = 0; a <= 300; a += 10) {
+        char row[64];
+        std::snprintf(row, sizeof row, "BKF        3 %4d %8.1f %8.1f\r\n", a, a * 2.0, a * 1.0);
+        morv += row;
+    }
+    struct Case {
+        int type;
+        std::string out, other;  // the output, and another one that gives another curve
+    };
+    std::string grovaOther = grovaTable();
+    grovaOther.replace(grovaOther.find(" 600.0"), 6, " 601.0");  // age 200
+    std::string morvOther = morv;
+    morvOther.replace(morvOther.find(" 400.0"), 6, " 401.0");  // age 200, the first species
+    const Case cases[] = {{3, grovaTable(), grovaOther}, {2, morv, morvOther}};
+    for (const Case& c : cases) {
+        RunFixture f(c.type);
+        f.writes(c.out, std::string(""));
+        ASSERT_EQ(f.go().calcCancelled(), 0) << c.type;
+        EXPECT_EQ(f.ws.CurCurve.ImportDate, 40000.5);
+        ByteWriter first;
+        write(first, f.ws.CurCurve);
+
+        f.ui.clock = 40001.25;  // the same output again, later
+        ASSERT_EQ(f.go().calcCancelled(), 0) << c.type;
+        ByteWriter again;
+        write(again, f.ws.CurCurve);
+        EXPECT_EQ(again.data(), first.data()) << c.type;
+
+        f.writes(c.other, std::string(""));  // one figure differs
+        ASSERT_EQ(f.go().calcCancelled(), 0) << c.type;
+        EXPECT_EQ(f.ws.CurCurve.ImportDate, 40001.25) << c.type;
+        EXPECT_FLOAT_EQ(f.ws.CurCurve.Volume[200][6], 601.0f) << c.type;  // 400 + 1 + 200 on the MORV road
     }
 }
 

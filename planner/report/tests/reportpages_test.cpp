@@ -238,6 +238,29 @@ TEST_F(Sample, SummaryCellsOfTheSampleProject) {
     EXPECT_FALSE(r.tooShort);
 }
 
+// A harvest age beyond the yield curve's last age is printed with its
+// mark, in the polygon's column (split at its blank as every cell is):
+// North Slope (age 40) 30,000 years on.
+TEST_F(Sample, AHarvestAgeBeyondTheCurveIsPrintedWithItsMark) {
+    ws.HarvestYears = 30000;
+    grid->SetHarvestAgeLabel();
+    grid->RebuildGrid();
+    PageRecorder pr(metrics, true);
+    PrintSummary(pr, page(), *grid);
+    ASSERT_FALSE(pr.pages().empty());
+    const RecordedPage& p = pr.pages()[0];
+    const PageCommand* age = findText(p, "30040");
+    const PageCommand* mark = findText(p, " (at 300)");
+    ASSERT_NE(age, nullptr);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(rightOf(age), 500 + 2850 + 1100);
+    EXPECT_EQ(rightOf(mark), rightOf(age));
+    EXPECT_EQ(mark->y, age->y + 125);
+    const PageCommand* label = findText(p, "    Harvest Age (in 30000 years)");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->y, age->y);
+}
+
 TEST_F(Sample, SummaryPageBreaksForFiveAndTwentyPolygons) {
     struct Case {
         int polygons, pages;

@@ -3,18 +3,23 @@
 // through the program folder's bgrova or MORV program, the harvesting
 // costs, the non-timber products, the partial cut), the project information
 // and the selling-price forms are confirmed with Done, and the project
-// stays byte for byte what it was,
-// but for the date of the new yield runs.
+// stays byte for byte what it was.
 #include "bkf_calcwindow.h"  // the planner's headers before Qt's
 #include "bkf_economicswindows.h"
 #include "bkf_locationwindows.h"
 #include "bkf_polygonwindow.h"
 #include "bkf_projectfile.h"
+#include "bkf_reportwindows.h"
+#include "bkf_yieldwindow.h"
 #include "../../workspace/tests/test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include "aktesting.h"
 
@@ -59,13 +64,12 @@ TEST(SampleProject, DoneOnEveryFormChangesNothing) {
     ui.messages.clear();
     const double savedAt = 40000.0;
     const std::string before = serializeProject(ws, savedAt);
-    const std::vector<YieldCurveRec> curves = ws.PolyCurve;
 
     ui.answerModal(pressDone);
     main.model().run([&] { main.model().ProjectInfoCmd(); });
     for (int i = 1; i <= ws.PolyCount; ++i) {
         main.model().run([&] { main.model().GridMouseDown(i + 2); });
-        const int type = std::abs(ws.Polygons[static_cast<std::size_t>(i)].ManagementType);
+        const int type = static_cast<int>(landKind(ws.Polygons[static_cast<std::size_t>(i)].ManagementType));
         ui.answerModal(pressDone);
         if (type == 2 || type == 3) ui.answerModal(runCalc);
         main.model().run([&] { main.model().PolygonCmd(3); });
@@ -84,7 +88,7 @@ TEST(SampleProject, DoneOnEveryFormChangesNothing) {
     ui.modals.clear();
     for (int i = 1; i <= ws.PolyCount; ++i) {
         main.model().run([&] { main.model().GridMouseDown(i + 2); });
-        if (std::abs(ws.Polygons[static_cast<std::size_t>(i)].ManagementType) < 2) continue;
+        if (static_cast<int>(landKind(ws.Polygons[static_cast<std::size_t>(i)].ManagementType)) < 2) continue;
         ui.answerModal(pressDone);
         main.model().run([&] { main.model().YieldCmd(1); });
     }
@@ -94,15 +98,149 @@ TEST(SampleProject, DoneOnEveryFormChangesNothing) {
     for (const auto& m : ui.messages) ADD_FAILURE() << "message: " << m.text;
     ASSERT_EQ(ws.PolyCount, 4);
 
-    // The two runs are new imports; everything else stays as it was.
-    EXPECT_GT(ws.PolyCurve[1].ImportDate, curves[1].ImportDate);
-    EXPECT_GT(ws.PolyCurve[2].ImportDate, curves[2].ImportDate);
-    for (std::size_t i = 0; i < curves.size(); ++i) ws.PolyCurve[i].ImportDate = curves[i].ImportDate;
+    // The two runs give the curves the polygons hold, which keep their
+    // import dates: the project stays byte for byte as it was.
     const std::string after = serializeProject(ws, savedAt);
     ASSERT_EQ(after.size(), before.size());
     std::size_t first = 0;
     while (first < before.size() && before[first] == after[first]) ++first;
     EXPECT_EQ(first, before.size()) << "first changed byte at offset " << first;
+}
+
+// Types a text into a box as the user does (the box's edit signals run).
+void typeOver(QDialog& d, const char* box, const QString& text) {
+    auto* e = d.findChild<QLineEdit*>(box);
+    ASSERT_NE(e, nullptr) << box;
+    e->selectAll();
+    e->insert(text);
+}
+
+// The sample in the main window with every form installed.
+struct SampleWindow {
+    ScriptedUi ui;
+    Workspace ws;
+    MemorySettings settings;
+    bkftest::TempDir home;
+    std::string program = programFolder();
+    BkfMainWindow main{
+        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    SampleWindow() {
+        installLocationForms(main);
+        installYieldForm(main);
+        installPolygonForms(main, std::chrono::seconds(60));
+        installEconomicsForms(main);
+        installReportForms(main);
+    }
+    void command(const std::function<void(PlannerMain&)>& c) {
+        main.model().run([&] { c(main.model()); });
+    }
+};
+
+// Typing a value and typing the old one back changes nothing either: every
+// polygon's area typed as 12.5, then 14, then as it was, and Done (the
+// managed and unmanaged polygons run their yield model again). So do the
+// forms the test above leaves out: the location map, the yield curve, the
+// price calculator, the product catalogue's entry, the silviculture form
+// and the years till harvest typed as they stand.
+TEST(SampleProject, TypingAValueBackAndEveryOtherFormChangeNothing) {
+    SampleWindow w;
+    ASSERT_TRUE(w.main.startUp({shippedSample()}));
+    ASSERT_EQ(w.ws.PolyCount, 4);
+    w.ui.messages.clear();
+    const double savedAt = 40000.0;
+    const std::string before = serializeProject(w.ws, savedAt);
+
+    for (int i = 1; i <= w.ws.PolyCount; ++i) {
+        w.command([i](PlannerMain& m) { m.GridMouseDown(i + 2); });
+        const int type = static_cast<int>(landKind(w.ws.Polygons[static_cast<std::size_t>(i)].ManagementType));
+        w.ui.answerModal([](QDialog& d) {
+            auto* area = d.findChild<QLineEdit*>("txtArea");
+            const QString was = area ? area->text() : QString();
+            for (const QString& t : {QString("12.5"), QString("14"), was}) typeOver(d, "txtArea", t);
+            return pressDone(d);
+        });
+        if (type == 2 || type == 3) w.ui.answerModal(runCalc);
+        w.command([](PlannerMain& m) { m.PolygonCmd(3); });
+        if (type < 2) continue;
+        w.ui.answerModal([](QDialog& d) {
+            d.reject();
+            return d.result();
+        });
+        w.command([](PlannerMain& m) { m.YieldCmd(0); });
+    }
+
+    // The location form with its map (read-only: the project has polygons).
+    w.ui.answerModal([&w](QDialog& d) {
+        w.ui.answerModal([](QDialog& map) {
+            map.reject();
+            return map.result();
+        });
+        if (auto* b = d.findChild<QPushButton*>("cmdMap")) b->click();
+        return pressDone(d);
+    });
+    w.command([](PlannerMain& m) { m.ProjectInfoCmd(); });
+    // The price calculator of the first species, then the selling prices.
+    w.ui.answerModal([&w](QDialog& d) {
+        auto* list = d.findChild<QTreeWidget*>();
+        if (list && list->topLevelItemCount() > 0) {
+            list->setCurrentItem(list->topLevelItem(0));
+            list->topLevelItem(0)->setSelected(true);
+            w.ui.answerModal(pressDone);
+            if (auto* b = d.findChild<QPushButton*>("cmdEditCost")) b->click();
+        }
+        return pressDone(d);
+    });
+    w.command([](PlannerMain& m) { m.SellingPricesCmd(); });
+    // North Slope's product form and its product's catalogue entry, updated
+    // as it stands.
+    w.command([](PlannerMain& m) { m.GridMouseDown(3); });
+    w.ui.answerModal([&w](QDialog& d) {
+        w.ui.answerModal([](QDialog& entry) {
+            auto* update = entry.findChild<QPushButton*>("cmdUpdate");
+            EXPECT_NE(update, nullptr);
+            if (update) update->click();
+            return entry.result();
+        });
+        if (QAction* a = forms::findAction(&d, "mnuEdit")) a->trigger();
+        return pressDone(d);
+    });
+    w.command([](PlannerMain& m) { m.PolygonCmd(5); });
+    // The silviculture form (not modal), opened and closed.
+    w.command([](PlannerMain& m) { m.SilvicultureCmd(); });
+    bool silvi = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "frmSilvi" && top->isVisible()) {
+            silvi = true;
+            top->close();
+        }
+    EXPECT_TRUE(silvi);
+    // The years till harvest typed as they stand.
+    w.ui.inputAnswers.push_back(std::to_string(w.ws.HarvestYears));
+    w.command([](PlannerMain& m) { m.HarvestYearCmd(); });
+    EXPECT_EQ(w.ui.inputPrompts.size(), 1u);
+
+    EXPECT_EQ(w.ui.modals, (std::vector<std::string>{"frmPolygon", "frmCalc", "frmYield", "frmPolygon", "frmCalc",
+                                                     "frmYield", "frmPolygon", "frmPolygon", "frmYield", "frmLocation",
+                                                     "frmMAP", "frmSpecCost", "frmSpec", "frmNTFP", "frmAddNF"}));
+    for (const auto& m : w.ui.messages) ADD_FAILURE() << "message: " << m.text;
+    const std::string after = serializeProject(w.ws, savedAt);
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t first = 0;
+    while (first < before.size() && before[first] == after[first]) ++first;
+    EXPECT_EQ(first, before.size()) << "first changed byte at offset " << first;
+
+    // The typing reaches the form: 14 typed and kept is stored (Old Field,
+    // no timber: no run).
+    SampleWindow check;
+    ASSERT_TRUE(check.main.startUp({shippedSample()}));
+    check.ui.messages.clear();
+    check.command([](PlannerMain& m) { m.GridMouseDown(5); });
+    check.ui.answerModal([](QDialog& d) {
+        typeOver(d, "txtArea", "14");
+        return pressDone(d);
+    });
+    check.command([](PlannerMain& m) { m.PolygonCmd(3); });
+    EXPECT_EQ(check.ws.Polygons[3].AreaHa, 14.0f);
 }
 
 TEST(SampleProject, HoldsWhatTheFormsShow) {
@@ -122,7 +260,7 @@ TEST(SampleProject, HoldsWhatTheFormsShow) {
     EXPECT_EQ(ws.HarvestYears, 10);
     ASSERT_EQ(ws.PolyCount, 4);
     const PolygonRec& north = ws.Polygons[1];
-    EXPECT_EQ(north.ManagementType, 3);
+    EXPECT_EQ(north.ManagementType, managementKind(LandKind::Managed));
     EXPECT_EQ(north.AreaUnit, 0.0f);  // hectares
     EXPECT_EQ(north.AreaHa, 10.0f);
     EXPECT_EQ(north.Regeneration, 2);        // "plant" in Ashcombe's district line: Planted

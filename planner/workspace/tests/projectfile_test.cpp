@@ -32,6 +32,10 @@ template <class R> std::string bytesOf(const R& r) {
     return w.data();
 }
 
+// The products of the program's catalogue below: the product slots of the
+// projects below name products up to 11.
+constexpr std::size_t kCatalogueProducts = 12;
+
 // Reference tables of a small program installation.
 void addReference(Workspace& ws) {
     CollectingSink sink;
@@ -50,9 +54,16 @@ void addReference(Workspace& ws) {
             l.InitialDensity = static_cast<int16_t>(1200 + d);
         }
     ws.ref.DistConvert = {{0, 14, 1, 2}, {0, 5, 2, 9}, {0, 5, 0, 0}};
+    // Four zones after the blank row: A to C on the coast, D in the interior.
+    for (const char* z : {"A", "B", "C", "D"}) {
+        FIZRec r;
+        r.Zone.assign(z);
+        r.CoastInterior.assign(z[0] == 'D' ? "I" : "C");
+        ws.ref.FIZTable.push_back(r);
+    }
     NTPProductRec p;
     p.Name = "Mushrooms";
-    ws.NTPCatalogue = {p, p};
+    ws.NTPCatalogue.assign(kCatalogueProducts, p);
 }
 
 // A workspace with n polygons whose fields are all different from zero,
@@ -75,7 +86,7 @@ Workspace sampleProject(int n) {
         const auto k = static_cast<std::size_t>(i);
         PolygonRec& p = ws.Polygons[k];
         p.Name.assign("Polygon " + std::to_string(i));
-        p.ManagementType = static_cast<int16_t>(i % 4 + 1);
+        p.ManagementType = managementKindFromStored(static_cast<int16_t>(i % 4 + 1));
         p.HarvestPercent = 100;
         p.AreaHa = 1.5f * static_cast<float>(i);
         p.GROVAAge = static_cast<int16_t>(i);
@@ -194,7 +205,7 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(b.substr(0, 64), std::string(64, '\0'));
 
     PolygonRec p;
-    p.ManagementType = -3;
+    p.ManagementType = managementKind(LandKind::Managed, true);
     p.HarvestPercent = 55;
     p.AreaHa = 2.5f;
     p.MORVSiteIndex = 21.5f;
@@ -298,6 +309,7 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
 TEST(ProjectFile, EmptyProjectGoldenLayout) {
     Workspace ws;
     addReference(ws);
+    ws.NTPCatalogue.resize(2);  // the two products the layout below counts
     NewProjectFromTables(ws);
     const std::string b = serializeProject(ws, kSavedAt);
     const std::size_t speciesBytes = (2 + 2 + 8 + 2 + 2 + 2 + 36) + 3 * (2 + 2 + 2 + 2 + 2 + 36) + 35;
@@ -360,7 +372,9 @@ TEST(ProjectFile, VersionBoundariesInSinglePrecision) {
     // file would count as old.
     ASSERT_LT(static_cast<double>(1.902f), 1.902);
     Workspace src = sampleProject(3);
-    src.Polygons[1].ManagementType = 2;
+    src.Polygons[1].ManagementType = managementKind(LandKind::Unmanaged);
+    src.Polygons[3].ManagementType = managementKind(
+        LandKind::Managed);  // an older file's types run 0 to 3 (one on after loading)
     src.ntpSlot(1, 0).Product = 5;
     src.ntpSlot(1, 1).Product = 6;
     src.ntpSlot(1, 2).Product = 7;
@@ -371,7 +385,7 @@ TEST(ProjectFile, VersionBoundariesInSinglePrecision) {
     LoadOutcome r = parseProject(oldFile(src, 1.902f), cur, 872, 844);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_FALSE(r.oldFile);
-    EXPECT_EQ(cur.Polygons[1].ManagementType, 2);
+    EXPECT_EQ(cur.Polygons[1].ManagementType, managementKind(LandKind::Unmanaged));
     EXPECT_EQ(cur.ntpSlot(1, 1).Product, 6);
     EXPECT_EQ(cur.CurProject.District, 5);
 
@@ -379,7 +393,7 @@ TEST(ProjectFile, VersionBoundariesInSinglePrecision) {
     r = parseProject(oldFile(src, 1.901f), old, 436, 422);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.oldFile);
-    EXPECT_EQ(old.Polygons[1].ManagementType, 3);  // +1
+    EXPECT_EQ(old.Polygons[1].ManagementType, managementKind(LandKind::Managed));  // +1
     EXPECT_EQ(old.PolyCruise[1].MAI, -1.0);
     EXPECT_EQ(old.PolyCruise[0].MAI, 0.0);  // element 0 stays zero
     EXPECT_EQ(old.ntpSlot(1, 0).Product, 5);
@@ -453,7 +467,7 @@ TEST(ProjectFile, BadFilesAreRefusedAndTheOpenProjectKept) {
         return r.error;
     };
     // Truncated anywhere before the end of block 16.
-    const std::size_t needed = good.size() - 2 - 2 * (334 + 17);
+    const std::size_t needed = good.size() - 2 - kCatalogueProducts * (334 + 17);
     for (std::size_t len : {std::size_t{0}, std::size_t{10}, std::size_t{77}, std::size_t{300},
                             std::size_t{kOffsetPolygons + 100}, needed / 2, needed - 1})
         refused(good.substr(0, len), "cut" + std::to_string(len) + ".BKF");
@@ -566,6 +580,141 @@ TEST(ProjectFile, NewProjectDefaults) {
     EXPECT_EQ(ws.SpeciesCount, 3);
 }
 
+// A file changed outside the program with one list choice one past the end
+// of its form's list (a product one past the catalogue, a check box of 2),
+// written by the project's own writer from the sample project (polygon 1
+// unmanaged, 2 managed, 3 cruised, each with three products): each is
+// refused with the section, record, field and value named, the open
+// project kept. Every choice at the end of its list opens.
+TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
+    struct Case {
+        std::function<void(Workspace&)> change;
+        std::string where;  // in the error
+    };
+    auto poly = [](Workspace& ws) -> PolygonRec& { return ws.Polygons[2]; };
+    auto harv = [](Workspace& ws) -> HarvCostRec& { return ws.PolyHarvCost[2]; };
+    auto slot = [](Workspace& ws) -> PolyNTPRec& { return ws.ntpSlot(3, 1); };
+    const std::string polygon = "In the polygons, polygon 2 \"Polygon 2\", ";
+    const std::string costs = "In the harvesting costs, polygon 2 \"Polygon 2\", ";
+    const std::string product = "In the non-timber products, polygon 3 \"Polygon 3\", product 2, ";
+    const std::vector<Case> cases = {
+        {[](Workspace& ws) { ws.CurProject.FIZIndex = 4; },
+         "In the project information, the zone: the file holds 4, which the form does not offer (its list runs "
+         "from -1 to 3)."},
+        {[](Workspace& ws) { ws.CurProject.FIZIndex = -2; }, "the zone: the file holds -2"},
+        {[](Workspace& ws) { ws.CurProject.FIZIndex = 3; },  // zone D is an interior one
+         "the interior mark (the zone's class): the file holds 0, which the form does not offer (its list holds "
+         "only 1)."},
+        {[](Workspace& ws) {
+             ws.CurProject.FIZIndex = -1;
+             ws.CurProject.Interior = 2;
+         },
+         "the interior mark: the file holds 2"},
+        {[](Workspace& ws) { ws.CurProject.Advanced = 2; }, "In the project information, Advanced: the file holds 2"},
+        {[&](Workspace& ws) { poly(ws).ManagementType = managementKindFromStored(5); },
+         polygon + "the management type: the file holds 5, which the form does not offer (its list runs from 1 to 4)."},
+        {[&](Workspace& ws) { poly(ws).ManagementType = managementKindFromStored(-5); },
+         polygon + "the management type: the file holds -5, which the form does not offer (its list runs from 1 "
+                   "to 4)."},
+        {[](Workspace& ws) { ws.Polygons[1].ManagementType = managementKindFromStored(0); },
+         "polygon 1 \"Polygon 1\", the management type: the file holds 0"},
+        {[&](Workspace& ws) { poly(ws).AreaUnit = 2.0f; }, polygon + "the area unit: the file holds 2,"},
+        {[&](Workspace& ws) { poly(ws).AreaUnit = 0.5f; }, polygon + "the area unit: the file holds 0.5,"},
+        {[&](Workspace& ws) { poly(ws).Advanced = 2; }, polygon + "Advanced: the file holds 2"},
+        {[&](Workspace& ws) { poly(ws).MORVAgeClass = 11; },
+         polygon + "the age class of the unmanaged panel: the file holds 11, which the form does not offer (its list "
+                   "runs from 0 to 10)."},
+        {[&](Workspace& ws) { poly(ws).GROVAAgeClass = 11; }, polygon + "the age class of the managed panel"},
+        {[](Workspace& ws) { ws.PolyCruise[2].AgeClass = 11; },
+         "the age class of the cruised panel: the file holds 11"},
+        {[&](Workspace& ws) { poly(ws).MORVSiteClass = 6; },
+         polygon + "the site class of the unmanaged panel: the file holds 6, which the form does not offer (its "
+                   "list runs from 0 to 5)."},
+        {[&](Workspace& ws) { poly(ws).GROVASiteClass = 6; }, polygon + "the site class of the managed panel"},
+        {[&](Workspace& ws) { poly(ws).StockingClass = 3; }, polygon + "the stocking class: the file holds 3"},
+        {[&](Workspace& ws) { poly(ws).Regeneration = 3; },
+         polygon + "the regeneration method: the file holds 3, which the form does not offer (its list runs from 0 "
+                   "to 2)."},
+        {[&](Workspace& ws) { poly(ws).Thin = 2; }, polygon + "Thin: the file holds 2"},
+        {[&](Workspace& ws) { harv(ws).LogOption = 4; },
+         costs + "the logging option: the file holds 4, which the form does not offer (its list runs from 0 to 3)."},
+        {[&](Workspace& ws) { harv(ws).SilvSystemOption = 3; },
+         costs + "the silviculture system option: the file holds 3"},
+        {[&](Workspace& ws) { harv(ws).RoadOption = 5; }, costs + "the road option: the file holds 5"},
+        {[&](Workspace& ws) { harv(ws).HaulOption = 2; }, costs + "the haul option: the file holds 2"},
+        {[&](Workspace& ws) { harv(ws).ReforestOption = 2; }, costs + "the reforestation option: the file holds 2"},
+        {[&](Workspace& ws) { harv(ws).OtherOption = 3; }, costs + "the other costs option: the file holds 3"},
+        {[&](Workspace& ws) { harv(ws).LogOption = -1; }, costs + "the logging option: the file holds -1"},
+        {[&](Workspace& ws) { slot(ws).Product = static_cast<int16_t>(kCatalogueProducts + 1); },
+         product + "the product: the file holds 13, which the form does not offer (its list runs from 0 to 12)."},
+        {[&](Workspace& ws) { slot(ws).Product = -1; }, product + "the product: the file holds -1"},
+        {[&](Workspace& ws) { slot(ws).UnitsLevel = 5; }, product + "the units level: the file holds 5"},
+        {[&](Workspace& ws) { slot(ws).CycleLevel = 5; }, product + "the cycle level: the file holds 5"},
+        {[&](Workspace& ws) { slot(ws).PriceLevel = 5; }, product + "the price level: the file holds 5"},
+        {[&](Workspace& ws) { slot(ws).CultLevel = 6; },
+         product + "the cultivation cost level: the file holds 6, which the form does not offer (its list runs from "
+                   "0 to 5)."},
+        {[&](Workspace& ws) { slot(ws).HarvLevel = 6; }, product + "the harvesting cost level"},
+        {[&](Workspace& ws) { slot(ws).TranLevel = 6; }, product + "the transportation cost level"},
+        {[&](Workspace& ws) { slot(ws).ProcLevel = 6; }, product + "the processing cost level"},
+        {[&](Workspace& ws) { slot(ws).OtherLevel = 6; }, product + "the other cost level"},
+        {[&](Workspace& ws) { slot(ws).CultPerUnit = 2; }, product + "the cultivation cost's per-unit mark"},
+        {[&](Workspace& ws) { slot(ws).OtherPerUnit = 2; }, product + "the other cost's per-unit mark"},
+        {[](Workspace& ws) { ws.SilviInfo.Advanced = 2; },
+         "In the silviculture investment, Advanced: the file holds 2"},
+        {[](Workspace& ws) { ws.SilviInfo.TreatmentOn[8] = 2; },
+         "In the silviculture investment, the check of treatment 9: the file holds 2, which the form does not offer "
+         "(its list runs from 0 to 1)."},
+    };
+    TempDir d;
+    const std::string path = d.file("changed.BKF");
+    for (const Case& c : cases) {
+        Workspace file = sampleProject(3);
+        c.change(file);
+        bkftest::writeFile(path, serializeProject(file, kSavedAt));
+        Workspace ws = openProgram();
+        const std::string before = serializeProject(ws, kSavedAt);
+        const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
+        EXPECT_FALSE(r.ok) << c.where;
+        EXPECT_NE(r.error.find(c.where), std::string::npos) << c.where << "\n" << r.error;
+        EXPECT_EQ(serializeProject(ws, kSavedAt), before) << c.where;
+    }
+
+    // Every choice at the end of its list; the levels of a slot without a
+    // product are no choice (the form shows none).
+    Workspace file = sampleProject(3);
+    file.CurProject.FIZIndex = 3;
+    file.CurProject.Interior = 1;
+    file.CurProject.Advanced = 1;
+    PolygonRec& p = file.Polygons[2];
+    p.ManagementType = managementKind(LandKind::Cruised, true);
+    p.AreaUnit = 1.0f;
+    p.Advanced = 1;
+    p.MORVAgeClass = p.GROVAAgeClass = file.PolyCruise[2].AgeClass = 10;
+    p.MORVSiteClass = p.GROVASiteClass = 5;
+    p.StockingClass = p.Regeneration = 2;
+    p.Thin = 1;
+    HarvCostRec& h = file.PolyHarvCost[2];
+    h.LogOption = 3;
+    h.SilvSystemOption = 2;
+    h.RoadOption = 4;
+    h.HaulOption = h.ReforestOption = 1;
+    h.OtherOption = 2;
+    PolyNTPRec& s = file.ntpSlot(3, 1);
+    s.Product = static_cast<int16_t>(kCatalogueProducts);
+    s.UnitsLevel = s.CycleLevel = s.PriceLevel = 4;
+    s.CultLevel = s.HarvLevel = s.TranLevel = s.ProcLevel = s.OtherLevel = 5;
+    s.CultPerUnit = s.HarvPerUnit = s.TranPerUnit = s.ProcPerUnit = s.OtherPerUnit = 1;
+    file.ntpSlot(1, 0).Product = 0;
+    file.ntpSlot(1, 0).PriceLevel = 9;
+    file.SilviInfo.Advanced = 1;
+    file.SilviInfo.TreatmentOn.fill(1);
+    bkftest::writeFile(path, serializeProject(file, kSavedAt));
+    Workspace ws = openProgram();
+    const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
+    EXPECT_TRUE(r.ok) << r.error;
+}
+
 // A file changed outside the program with one figure that its form would
 // refuse: written by the project's own writer from the sample project
 // (polygon 1 unmanaged, 2 managed, 3 cruised, each with a product), each
@@ -589,7 +738,7 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
          "polygon 3 \"Polygon 3\", the harvest percent"},
         {"excluded too",
          [](Workspace& ws) {
-             ws.Polygons[2].ManagementType = -3;
+             ws.Polygons[2].ManagementType = managementKind(LandKind::Managed, true);
              ws.Polygons[2].HarvestPercent = 101;
          },
          "polygon 2 \"Polygon 2\", the harvest percent"},
@@ -618,6 +767,18 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
              harv(ws).ReforestCost = Money::fromUnits(-1);
          },
          "the reforestation cost per m\u00b3"},
+        {"reforest per ha",
+         [&](Workspace& ws) {
+             harv(ws).ReforestOption = 0;
+             harv(ws).ReforestPerHa = Money::fromUnits(-1);
+         },
+         "the reforestation cost per ha: the file holds -1."},
+        {"other per m3",
+         [&](Workspace& ws) {
+             harv(ws).OtherOption = 2;
+             harv(ws).OtherCost = Money::fromUnits(-1);
+         },
+         "the other costs per m\u00b3: the file holds -1."},
         {"product area", [](Workspace& ws) { ws.ntpSlot(3, 1).Area = 1e12f; },
          "In the non-timber products, polygon 3 \"Polygon 3\", product 2, the product's area"},
         {"product price",
@@ -648,6 +809,12 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
          "the cost of treatment 9"},
         {"treatment year", [](Workspace& ws) { ws.SilviInfo.TreatmentYear[0] = 301; }, "the year of treatment 1"},
         {"custom MAI", [](Workspace& ws) { ws.SilviInfo.MAI[1] = 101; }, "the MAI of the alternative"},
+        {"MAI of no polygon",
+         [](Workspace& ws) {
+             ws.SilviInfo.PolyIndex[0] = 0;  // nothing chosen: the increment is the form's to show
+             ws.SilviInfo.MAI[0] = 500;
+         },
+         "the MAI of the base case: the file holds 500."},
         {"interest", [](Workspace& ws) { ws.SilviInfo.InterestIndex = 500; }, "the interest rate"},
         {"harvest years", [](Workspace& ws) { ws.HarvestYears = -1; }, "In the settings, the years till harvest"},
         {"price adjustment", [](Workspace& ws) { ws.PriceAdjPercent = 500; },
@@ -678,6 +845,11 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
     file.Polygons[4].MORVAge = 30000;  // no timber
     file.Polygons[4].HarvestPercent = 500;
     file.PolyHarvCost[2].ReforestCost = Money::fromUnits(-50);  // option 0: worked out from the cost per ha
+    file.PolyHarvCost[3].HaulOption = 1;                        // the haul cost typed: no distance
+    file.PolyHarvCost[3].HaulDistance = 1e30;
+    file.PolyHarvCost[3].ReforestOption = 1;  // typed per m3: the cost per ha is worked out
+    file.PolyHarvCost[3].ReforestPerHa = Money::fromUnits(-1);
+    file.SilviInfo.MAI[0] = 500;  // the base case on polygon 1 takes the polygon's increment
     file.ntpSlot(1, 1).Product = 0;
     file.ntpSlot(1, 1).Area = 1e12f;                               // no product
     file.SilviInfo.TreatmentCost[0] = Money::fromUnits(-1000000);  // a grant

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "bkf_refdata.h"
 #include "bkf_valuation.h"
 
@@ -19,7 +22,7 @@ Workspace valuationWorkspace() {
         ws, sink);
     ws.addPolygon();
     PolygonRec& p = ws.Polygons[1];
-    p.ManagementType = 3;
+    p.ManagementType = managementKind(LandKind::Managed);
     p.AreaHa = 2.0f;
     p.HarvestPercent = 100;
     p.GROVAAge = 40;
@@ -143,7 +146,7 @@ TEST(Valuation, Variations) {
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(v.HarvestVolume, v.VolumeNow);
         EXPECT_EQ(v.HarvestValue, v.ValueNow);
-        ws.Polygons[1].ManagementType = -3;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::Managed, true);
         PolyValueRec x = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(x.TotalValue, v.TotalValue);
         EXPECT_EQ(x.HarvestCost, v.HarvestCost);
@@ -175,7 +178,7 @@ TEST(Valuation, Variations) {
 TEST(Valuation, NoTimberCruisedAndUnmanaged) {
     {  // Type 1: area, products and total only; the cost record is left alone.
         Workspace ws = valuationWorkspace();
-        ws.Polygons[1].ManagementType = 1;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::NoTimber);
         ws.PolyHarvCost[1].Total = Money::fromUnits(7);
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
         EXPECT_EQ(v.Area, 2.0f);
@@ -187,7 +190,7 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
     }
     {  // Type 4: cruise age and species; value per year from the price now.
         Workspace ws = valuationWorkspace();
-        ws.Polygons[1].ManagementType = 4;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::Cruised);
         ws.PolyCruise[1].Age = 40;
         ws.PolyCruise[1].Species[0].assign("FD");
         PolyValueRec v = CalcPolygonValues(ws, 1, -1);
@@ -197,7 +200,7 @@ TEST(Valuation, NoTimberCruisedAndUnmanaged) {
     }
     {  // Type 2 with no culmination: no value per year instead of a division by 0.
         Workspace ws = valuationWorkspace();
-        ws.Polygons[1].ManagementType = 2;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::Unmanaged);
         ws.Polygons[1].MORVAge = 40;
         ws.Polygons[1].MORVSpecies[0].assign("FD");
         ws.PolyCurve[1].CulmAge = 0;
@@ -257,16 +260,16 @@ TEST(Valuation, OtherCostOptions) {
 TEST(CarbonDioxide, UptakeNowAndAtHarvest) {
     Workspace ws = valuationWorkspace();  // polygon 1: type 3, age 40, 2 ha, total column 3a
     ws.addPolygon();                      // polygon 2: type 2, age 10, 1.5 ha, total a^2
-    ws.Polygons[2].ManagementType = 2;
+    ws.Polygons[2].ManagementType = managementKind(LandKind::Unmanaged);
     ws.Polygons[2].MORVAge = 10;
     ws.Polygons[2].AreaHa = 1.5f;
     for (int a = 0; a <= 300; ++a) ws.PolyCurve[2].Volume[static_cast<std::size_t>(a)][6] = static_cast<float>(a * a);
     ws.addPolygon();  // polygon 3: excluded
     ws.Polygons[3] = ws.Polygons[1];
-    ws.Polygons[3].ManagementType = -3;
+    ws.Polygons[3].ManagementType = managementKind(LandKind::Managed, true);
     ws.PolyCurve[3] = ws.PolyCurve[1];
     ws.addPolygon();  // polygon 4: cruised, age 0
-    ws.Polygons[4].ManagementType = 4;
+    ws.Polygons[4].ManagementType = managementKind(LandKind::Cruised);
     ws.Polygons[4].AreaHa = 9.0f;
     ws.PolyCurve[4] = ws.PolyCurve[1];
 
@@ -278,14 +281,14 @@ TEST(CarbonDioxide, UptakeNowAndAtHarvest) {
     co2 = CalcCO2(ws);
     EXPECT_EQ(co2[1], co2[0]);
     ws.Polygons[1].GROVAAge = 350;  // flat beyond 300
-    ws.Polygons[2].ManagementType = 1;
+    ws.Polygons[2].ManagementType = managementKind(LandKind::NoTimber);
     EXPECT_EQ(CalcCO2(ws)[0], 0.0);
 }
 
 TEST(Valuation, HarvestYearsLimitKeepsAgesIn16Bits) {
     Workspace ws = valuationWorkspace();
     EXPECT_EQ(maxHarvestYears(ws), 32767 - 40);
-    ws.Polygons[1].ManagementType = 1;
+    ws.Polygons[1].ManagementType = managementKind(LandKind::NoTimber);
     EXPECT_EQ(maxHarvestYears(ws), 32767);
 }
 
@@ -293,7 +296,7 @@ TEST(Valuation, RoundingFollowsTheOrderOfAssignments) {
     {  // Type 4: the value per year uses the rounded price now
         // (83.3333 x 3 x 2 = 499.9998, not 500).
         Workspace ws = valuationWorkspace();
-        ws.Polygons[1].ManagementType = 4;
+        ws.Polygons[1].ManagementType = managementKind(LandKind::Cruised);
         ws.PolyCruise[1].Age = 40;
         ws.PolyCruise[1].Species[0].assign("FD");
         ws.PolyCruise[1].Species[1].assign("HW");
@@ -316,5 +319,63 @@ TEST(Valuation, RoundingFollowsTheOrderOfAssignments) {
         EXPECT_EQ(units(h.TotalPerM3), 10001);
         EXPECT_EQ(units(h.TotalPerHa), 2500);
         EXPECT_EQ(units(h.Total), 10000);
+    }
+}
+
+// A figure that leaves the range of money marks the valuation Unvalued (its
+// figures read n/a), also when every figure the block keeps is in range:
+// one species' value at culmination beyond money while the sum with the
+// other's falls back in range (the value per year is that sum over 60
+// years), two in range whose sum is not, a timber
+// profit at money's lowest end, a product loss that takes the total
+// there, and a curve figure that is no number.
+TEST(Valuation, AFigureBeyondMoneyLeavesThePolygonUnvalued) {
+    struct Case {
+        const char* name;
+        std::function<void(Workspace&)> change;
+    };
+    // Money ends near 9.22e14 $; FD is worth 100 $/m3 on 2 ha.
+    const Case cases[] = {
+        {"one conversion at culmination",
+         [](Workspace& ws) {
+             ws.PolyCurve[1].Volume[60][0] = -1e12f;  // -2e12 m3 x 100 $ = -2e14 $
+             ws.PolyCurve[1].Volume[60][1] = 1e13f;   // 2e13 m3 x 50 $ = 1e15 $: beyond money, but the
+                                                      // sum falls back in range
+         }},
+        {"a sum at culmination",
+         [](Workspace& ws) {
+             ws.PolyCurve[1].Volume[60][0] = 3e12f;  // 6e14 $, in range
+             ws.Polygons[1].GROVASpecies[1].assign("FD");
+             ws.PolyCurve[1].Volume[60][1] = 3e12f;  // and again: 1.2e15 $ together
+         }},
+        {"a timber profit at money's lowest end",
+         [](Workspace& ws) {
+             // A curve no run gives, -1e12 m3/ha: a cut worth -2e14 $ and,
+             // at -400 $/m3, a cost of 8e14 $; each in range, the profit
+             // of -1e15 $ is not.
+             ws.Polygons[1].GROVASpecies[1].assign("");
+             for (auto& row : ws.PolyCurve[1].Volume) row[0] = -1e12f;
+             ws.PolyHarvCost[1] = HarvCostRec{};
+             ws.PolyHarvCost[1].LogCost = Money::fromUnits(-400);
+             ws.PolyHarvCost[1].ReforestOption = 1;
+             ws.PolyHarvCost[1].OtherOption = 2;
+         }},
+        {"a product loss at money's lowest end",
+         [](Workspace& ws) {
+             ws.ntpSlot(1, 0).NetTotal = Money::fromRaw(INT64_MIN / 2 - 1);
+             ws.ntpSlot(1, 2).NetTotal = Money::fromRaw(INT64_MIN / 2 - 1);
+         }},
+        {"a curve figure that is no number",
+         [](Workspace& ws) { ws.PolyCurve[1].Volume[60][1] = std::numeric_limits<float>::quiet_NaN(); }},
+    };
+    {
+        Workspace ws = valuationWorkspace();
+        EXPECT_FALSE(CalcPolygonValues(ws, 1, -1).Unvalued);
+    }
+    for (const Case& c : cases) {
+        Workspace ws = valuationWorkspace();
+        c.change(ws);
+        const PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+        EXPECT_TRUE(v.Unvalued) << c.name;
     }
 }
