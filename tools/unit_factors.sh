@@ -150,6 +150,10 @@ function flagged(code,    low, rest, done, k, tok, before, one, onec, word, unit
   # A choice of 1 and a factor of units.h, on any condition.
   if (code ~ ("\\?[ \t]*" onec "[ \t]*:[ \t]*" unitk)) return 1
   if (code ~ ("\\?[ \t]*" unitk "[ \t]*:[ \t]*" onec "([^0-9A-Za-z_.]|$)")) return 1
+  # A value converted by hand with a factor of units::, on a unit word:
+  # "metric ? v : v * units::kMToFt", "!isMetric() ? v / kHaToAcres : v",
+  # "if (!metric) x *= units::kMToFtF;".
+  if (converted_by_hand(code, unitk)) return 1
   # The kilometre's mile.
   if (low ~ /[*\/][ \t]*0\.6f?([^0-9.]|$)/) return 1
   # A factor written as a number.
@@ -162,6 +166,59 @@ function flagged(code,    low, rest, done, k, tok, before, one, onec, word, unit
     before = done
     done = done tok
     if (factor_of(tok) != "" && !in_table(before, rest)) return 1
+  }
+  return 0
+}
+
+# Whether `s` names a unit word: metric, imperial or feet, in any case, as
+# a word or a part of a name ("u_.metric", "isMetric", "METRIC", "Feet"),
+# not inside another word ("parametric").
+function names_unit(s) {
+  return tolower(s) ~ /(^|[^a-z])(metric|imperial|feet)/ || s ~ /(Metric|Imperial|Feet|METRIC|IMPERIAL|FEET)/
+}
+
+# The end of the expression that starts at `i` in `s`: the first ",", ";"
+# or closing bracket outside the brackets opened after `i`.
+function expression_end(s, i,    n, depth, c) {
+  n = length(s)
+  depth = 0
+  for (; i <= n; i++) {
+    c = substr(s, i, 1)
+    if (c == "(" || c == "[" || c == "{") depth++
+    else if (c == ")" || c == "]" || c == "}") { if (depth-- == 0) return i }
+    else if (c == ";" || (c == "," && depth == 0)) return i
+  }
+  return n + 1
+}
+
+# Whether a line converts a value with a factor's name only for one kind of
+# session, chosen on a unit word: a conditional expression whose condition
+# ends in the word ("metric ? v : v * k", "(Metric == 0) ? v * k : v") and a
+# factor in either branch, or an "if" whose condition names the word and the
+# rest of the line a factor.
+function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q) {
+  q = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?([ \t]*[!=]=[ \t]*[a-z0-9_]+)?\\)*[ \t]*\\?"
+  rest = code
+  at = 0
+  while (match(tolower(rest), q)) {
+    k = RSTART + RLENGTH
+    i = RSTART > 1 ? RSTART - 1 : 1
+    if (names_unit(substr(rest, i, k - i)) && substr(rest, k, expression_end(rest, k) - k) ~ unitk) return 1
+    rest = substr(rest, k)
+  }
+  rest = code
+  while (match(rest, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) {
+    i = RSTART + RLENGTH
+    n = length(rest)
+    depth = 0
+    for (k = i; k <= n; k++) {
+      c = substr(rest, k, 1)
+      if (c == "(") depth++
+      else if (c == ")" && depth-- == 0) break
+    }
+    cond = substr(rest, i, k - i)
+    rest = substr(rest, k + 1)
+    if (names_unit(cond) && rest ~ unitk) return 1
   }
   return 0
 }

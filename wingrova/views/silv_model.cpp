@@ -247,10 +247,10 @@ void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric,
     for (const SilvEvent& e : events) {
         if (!e.written) continue;
         out << Fit(e.name, 20) << ' ' << cfmt("%5.1f", static_cast<double>(e.age)) << ' '
-            << cfmt("%5.1f", static_cast<double>(metric ? e.height : e.height * units::kMToFtF)) << "  "
+            << cfmt("%5.1f", static_cast<double>(units::TimesInImperial(e.height, units::kMToFtF, metric))) << "  "
             << Fit(e.description, 50) << ' ';
         if (e.cost != kSilvNone) {
-            const float c = metric ? e.cost : e.cost / units::kHaToAcresF;
+            const float c = units::OverInImperial(e.cost, units::kHaToAcresF, metric);
             out << cfmt("%6.0f", static_cast<double>(c));
             totalCost += c;
         } else {
@@ -258,7 +258,7 @@ void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric,
         }
         out << ' ';
         if (e.jobs != kSilvNone) {
-            const float j = metric ? e.jobs : e.jobs / units::kHaToAcresF;
+            const float j = units::OverInImperial(e.jobs, units::kHaToAcresF, metric);
             out << cfmt("%7.1f", static_cast<double>(j));
             totalJobs += j;
         } else {
