@@ -24,7 +24,13 @@
 #   - a hand-made choice of a factor: a condition naming metric, imperial
 #     or feet in any case that picks 1 or a factor ("metric ? 1.0 : k",
 #     "!isMetric() ? k : 1.0f", "feet ? units::kMToFtF : 1.0f"), or any
-#     condition that picks 1 or a factor of units.h.
+#     condition that picks 1 or a factor of units.h;
+#   - a value converted by hand for one kind of session with a factor's
+#     name: a conditional expression on a unit word with a factor in a
+#     branch ("metric ? v : v * units::kMToFt", "Metric == 0 ? v / kHaToAcres
+#     : v"), or an "if" on a unit word whose statement on the line, or its
+#     "else", uses one ("if (!metric) x *= units::kMToFtF;"). The named
+#     functions of units.h (TimesInImperial and its kin) convert instead.
 # A model coefficient that merely starts like a factor (-3.2891) passes, and
 # so does a number among other numbers in a list (a row of a table of
 # coefficients: "{3.39f, 5.42f, 2.54f, 2.97f}").
@@ -194,8 +200,8 @@ function expression_end(s, i,    n, depth, c) {
 # Whether a line converts a value with a factor's name only for one kind of
 # session, chosen on a unit word: a conditional expression whose condition
 # ends in the word ("metric ? v : v * k", "(Metric == 0) ? v * k : v") and a
-# factor in either branch, or an "if" whose condition names the word and the
-# rest of the line a factor.
+# factor in either branch, or an "if" whose condition names the word and
+# whose statement (or its "else") on the same line a factor.
 function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q) {
   q = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?([ \t]*[!=]=[ \t]*[a-z0-9_]+)?\\)*[ \t]*\\?"
   rest = code
@@ -218,7 +224,10 @@ function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q)
     }
     cond = substr(rest, i, k - i)
     rest = substr(rest, k + 1)
-    if (names_unit(cond) && rest ~ unitk) return 1
+    # The statement the condition governs, and its "else" on the same line.
+    n = expression_end(rest, 1)
+    if (substr(rest, n + 1) ~ /^[ \t]*else([^A-Za-z0-9_]|$)/) n += expression_end(substr(rest, n + 1), 1)
+    if (names_unit(cond) && substr(rest, 1, n) ~ unitk) return 1
   }
   return 0
 }
