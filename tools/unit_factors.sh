@@ -29,8 +29,11 @@
 #     name: a conditional expression on a unit word with a factor in a
 #     branch ("metric ? v : v * units::kMToFt", "Metric == 0 ? v / kHaToAcres
 #     : v"), or an "if" on a unit word whose statement on the line, or its
-#     "else", uses one ("if (!metric) x *= units::kMToFtF;"). The named
-#     functions of units.h (TimesInImperial and its kin) convert instead.
+#     "else", uses one ("if (!metric) x *= units::kMToFtF;"); and so over
+#     lines, a factor's name in the braces of "if (Metric == 0) {" or of
+#     its "} else {", or in the statement after "if (!metric)" or "else"
+#     ending a line. The named functions of units.h (TimesInImperial and its
+#     kin) convert instead.
 # A model coefficient that merely starts like a factor (-3.2891) passes, and
 # so does a number among other numbers in a list (a row of a table of
 # coefficients: "{3.39f, 5.42f, 2.54f, 2.97f}").
@@ -232,6 +235,69 @@ function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q)
   return 0
 }
 
+# Whether a line uses a factor's name where a condition on a unit word on
+# an earlier line governs it: inside the braces of "if (!metric) {" or of
+# its "else {", or in the statement after "if (feet)" or "else" ending
+# their line. `depth` counts the braces open; `unit_until` is the depth a
+# governed block closes to (-1: none), `stmt_next` says the next lines up
+# to a ";" are a governed statement, `else_next` that an "else" starting
+# the next line belongs to a condition on a unit word.
+function governed(code,    uses, start, i, n, c, opened, is_else, was_else, hit, rest, cond, k) {
+  uses = code ~ factor_name
+  start = depth
+  n = length(code)
+  for (i = 1; i <= n; i++) {
+    c = substr(code, i, 1)
+    if (c == "{") depth++
+    else if (c == "}") depth--
+  }
+  if (code ~ /^[ \t]*$/) return 0
+  hit = 0
+  was_else = else_next
+  else_next = 0
+  is_else = code ~ /^[ \t]*(}[ \t]*)?else([^A-Za-z0-9_]|$)/
+  if (stmt_next) {
+    hit = uses
+    if (code ~ /;/) { stmt_next = 0; else_next = 1 }
+    return hit
+  }
+  if (unit_until >= 0) {
+    hit = uses
+    if (depth <= unit_until) {
+      unit_until = -1
+      if (is_else && code ~ /else[ \t]*$/) stmt_next = 1
+      else else_next = 1
+    }
+    return hit
+  }
+  if (was_else && is_else) {
+    hit = uses
+    if (code ~ /\{[ \t]*$/) unit_until = depth - 1
+    else if (code ~ /else[ \t]*$/) stmt_next = 1
+    return hit
+  }
+  # A condition on a unit word whose statement is not on this line.
+  rest = code
+  while (match(rest, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) {
+    i = RSTART + RLENGTH
+    n = length(rest)
+    opened = 0
+    for (k = i; k <= n; k++) {
+      c = substr(rest, k, 1)
+      if (c == "(") opened++
+      else if (c == ")" && opened-- == 0) break
+    }
+    cond = substr(rest, i, k - i)
+    rest = substr(rest, k + 1)
+    if (!names_unit(cond)) continue
+    if (rest ~ /^[ \t]*$/) stmt_next = 1
+    else if (rest ~ /^[ \t]*\{[ \t]*$/) unit_until = depth - 1
+    else else_next = 1
+    break
+  }
+  return 0
+}
+
 # Whether a number stands among other numbers in a list, as a row of a
 # table of coefficients does: "{3.39f, 5.42f, 2.54f}", "0.995, 0.304878,".
 function in_table(before, after,    num) {
@@ -247,8 +313,10 @@ BEGIN {
   j = 0
   for (i = 1; i <= nf; i++) if (fv[i] != "") fv[++j] = fv[i] + 0
   nf = j
+  # A factor's name, as units.h names them: kMToFt, kPerHaToPerAcreF.
+  factor_name = "(units::)?k[A-Za-z0-9_]*To[A-Z][A-Za-z0-9_]*"
 }
-FNR == 1 { block = 0; raw = "" }
+FNR == 1 { block = 0; raw = ""; depth = 0; unit_until = -1; stmt_next = 0; else_next = 0 }
 {
   code = code_of($0)
   if (mode == "known") {
@@ -266,7 +334,7 @@ FNR == 1 { block = 0; raw = "" }
     }
     next
   }
-  if (flagged(code)) {
+  if (governed(code) + flagged(code)) {
     line = $0
     sub(/^[ \t]+/, "", line)
     name = FILENAME

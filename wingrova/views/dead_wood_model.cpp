@@ -271,21 +271,12 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
             out << cfmt(format, v);
             if (delimiter) out << delimiter;
         };
-        if (f.metric) {
-            cell("  %6.2f ", H);
-            cell("%8.3f  ", V);
-            cell("%6.2f ", BA);
-            cell("%6.2f ", D);
-            cell("%7.0f ", n);
-            for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c]);
-        } else {
-            cell("  %6.2f ", H);
-            cell("%8.3f  ", V * units::kM3ToFt3F / units::kHaToAcresF);
-            cell("%6.2f ", BA * units::kM2ToFt2F / units::kHaToAcresF);
-            cell("%6.2f ", D * units::kCmToInF);
-            cell("%7.0f ", n / units::kHaToAcresF);
-            for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c] / units::kHaToAcresF);
-        }
+        cell("  %6.2f ", H);
+        cell("%8.3f  ", units::TimesOverInImperial(V, units::kM3ToFt3F, units::kHaToAcresF, f.metric));
+        cell("%6.2f ", units::TimesOverInImperial(BA, units::kM2ToFt2F, units::kHaToAcresF, f.metric));
+        cell("%6.2f ", units::TimesInImperial(D, units::kCmToInF, f.metric));
+        cell("%7.0f ", units::OverInImperial(n, units::kHaToAcresF, f.metric));
+        for (int c = 5; c <= 11; ++c) cell("%6.0f ", units::OverInImperial(b[c], units::kHaToAcresF, f.metric));
         out << eol;
     });
     if (headings) Rule(out, rule, eol);
@@ -436,8 +427,8 @@ double DebrisAll(const float* row, const DebrisTableOptions& o, const DeadWoodFl
 }
 
 double DebrisClass(float v, const DebrisTableOptions& o, const DeadWoodFlags& f) {
-    if (f.metric) return v;
-    return DebrisTrees(o) ? v / units::kHaToAcresF : v * units::kM3ToFt3F / units::kHaToAcresF;
+    return DebrisTrees(o) ? units::OverInImperial(v, units::kHaToAcresF, f.metric)
+                          : units::TimesOverInImperial(v, units::kM3ToFt3F, units::kHaToAcresF, f.metric);
 }
 
 }  // namespace

@@ -52,14 +52,13 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
     const float V = rowOk ? rec.merch_rows[ct][0] : 0.0f;
     const float W = rowOk ? rec.ct_merch_volume : 0.0f;
     // The volumes removed and left.
-    if (metric)
-        e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)", static_cast<double>(V), "m3", "ha",
-                             static_cast<double>(W), "m3", "ha", 12.5);
-    else
-        e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)",
-                             static_cast<double>(V * units::kM3ToFt3F / units::kHaToAcresF), "ft3", "a",
-                             static_cast<double>(W * units::kM3ToFt3F / units::kHaToAcresF), "ft3", "a",
-                             static_cast<double>(12.5f * units::kCmToInF));
+    e.description = cfmt(
+        "Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)",
+        static_cast<double>(units::TimesOverInImperial(V, units::kM3ToFt3F, units::kHaToAcresF, metric)),
+        metric ? "m3" : "ft3", metric ? "ha" : "a",
+        static_cast<double>(units::TimesOverInImperial(W, units::kM3ToFt3F, units::kHaToAcresF, metric)),
+        metric ? "m3" : "ft3", metric ? "ha" : "a",
+        static_cast<double>(units::TimesInImperial(12.5f, units::kCmToInF, metric)));
     e.height = in.CTHt;
     e.age = q.age_at ? q.age_at(&rec, in.CTHt) : 0.0f;
     // The cost the economic analysis charges for the thinning: its

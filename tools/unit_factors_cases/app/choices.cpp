@@ -49,3 +49,42 @@ void Converted(const Ctx& c, bool metric, bool feet, bool height, float x, doubl
     if (feet) unit = "ft"; else unit = "m"; h = v * units::kMToFt;
     h = parametric ? v : v * units::kMToFt;
 }
+
+// The same over lines: the braces, or the statement, of a condition on a
+// unit word and of its else.
+void Governed(bool metric, bool byAge, float x, double v) {
+    if (Metric == 0) {
+        x *= units::kMToFtF;  // caught
+        if (x > 1) {
+            v = v / units::kHaToAcres;  // caught
+        }
+        unit = "ft";
+    }
+    x = x * units::kMToFtF;
+    if (metric) {
+        cell(v);
+    } else {
+        cell(v * units::kM3ToFt3 / units::kHaToAcres);  // caught
+    }
+    v = v * units::kMToFt;
+    if (!isMetric())
+        x *= units::kCmToInF;  // caught
+    x = x * units::kMToFtF;
+    if (metric)
+        text = cfmt("%.0f %s", v, "m3");
+    else
+        text = cfmt("%.0f %s",
+                    v * units::kM3ToFt3, "ft3");  // caught
+    v = v * units::kMToFt;
+    if (metric) {
+        unit = "m";
+    }
+    else x = x * units::kMToFtF;  // caught
+    if (byAge) {
+        x *= units::kMToFtF;
+    } else {
+        v = units::TimesInImperial(v, units::kMToFt, metric);
+    }
+    if (metric) v = 1.0;
+    x = x * units::kMToFtF;
+}
