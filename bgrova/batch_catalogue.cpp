@@ -36,14 +36,16 @@ std::string StandClassName(int i) {
 }
 std::string StandClassHead(int i, bool imperial) {
     float cm = 5.0f * i;
-    std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 * i);
+    const float inches = cm * units::kCmToInF;
+    std::string t = imperial ? Fixed(inches, 1) : DecimalText(5 * i);
     return i == 18 ? t + "+" : t;
 }
 // Classes of the mortality, snag and debris tables: 5, 15, ... 55, 65+ cm.
 std::string DeadClassName(int k) { return k == 0 ? "05" : (k == 6 ? "65+" : DecimalText(5 + 10 * k)); }
 std::string DeadClassHead(int k, bool imperial) {
     float cm = 5.0f + 10.0f * k;
-    std::string t = imperial ? Fixed(cm * units::kCmToInF, 1) : DecimalText(5 + 10 * k);
+    const float inches = cm * units::kCmToInF;
+    std::string t = imperial ? Fixed(inches, 1) : DecimalText(5 + 10 * k);
     return k == 6 ? t + "+" : t;
 }
 

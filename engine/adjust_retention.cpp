@@ -186,7 +186,7 @@ float Vraf_CalcBA(const char* species, float cover, float height, short kind) {
     const int t = Kind(kind);
     const double H = height;
     const double a = c[29 + t] * H + c[27 + t] + c[31 + t] * H * H;
-    const double cap = Metric == 0 ? 150.0 * units::kM2ToFt2 / units::kHaToAcres : 150.0;
+    const double cap = units::TimesOverInImperial(150.0, units::kM2ToFt2, units::kHaToAcres, Metric != 0);
     const double q = a != 0.0 ? cover / a : 0.0;
     if (!(q > 0.0)) return 1.0f;
     double ba = std::pow(q, 1.0 / c[33 + t]);

@@ -194,12 +194,9 @@ char* GetCTOverFlowError(char* buf, const Document_Output_Tables* rec) {
     const float age = 300.0f + sp0.regen_delay - PlantedShift(rec, 0);
     float top = ST_calcHeight(rec, 0, age, 0, 1);
     float ct = rec->input.CTHt;
-    const char* unit = "m";
-    if (Metric == 0) {
-        top *= units::kMToFtF;
-        ct *= units::kMToFtF;
-        unit = "ft";
-    }
+    top = units::TimesInImperial(top, units::kMToFtF, Metric != 0);
+    ct = units::TimesInImperial(ct, units::kMToFtF, Metric != 0);
+    const char* unit = Metric != 0 ? "m" : "ft";
     char* out = buf;
     char* end = buf + STANDSIM_CT_OVERFLOW_TEXT_SIZE - 1;
     out = PutText(out, end, "           Commercial thinning height of ");

@@ -24,7 +24,16 @@
 #   - a hand-made choice of a factor: a condition naming metric, imperial
 #     or feet in any case that picks 1 or a factor ("metric ? 1.0 : k",
 #     "!isMetric() ? k : 1.0f", "feet ? units::kMToFtF : 1.0f"), or any
-#     condition that picks 1 or a factor of units.h.
+#     condition that picks 1 or a factor of units.h;
+#   - a value converted by hand for one kind of session with a factor's
+#     name: a conditional expression on a unit word with a factor in a
+#     branch ("metric ? v : v * units::kMToFt", "Metric == 0 ? v / kHaToAcres
+#     : v"), or an "if" on a unit word whose statement on the line, or its
+#     "else", uses one ("if (!metric) x *= units::kMToFtF;"); and so over
+#     lines, a factor's name in the braces of "if (Metric == 0) {" or of
+#     its "} else {", or in the statement after "if (!metric)" or "else"
+#     ending a line. The named functions of units.h (TimesInImperial and its
+#     kin) convert instead.
 # A model coefficient that merely starts like a factor (-3.2891) passes, and
 # so does a number among other numbers in a list (a row of a table of
 # coefficients: "{3.39f, 5.42f, 2.54f, 2.97f}").
@@ -150,6 +159,10 @@ function flagged(code,    low, rest, done, k, tok, before, one, onec, word, unit
   # A choice of 1 and a factor of units.h, on any condition.
   if (code ~ ("\\?[ \t]*" onec "[ \t]*:[ \t]*" unitk)) return 1
   if (code ~ ("\\?[ \t]*" unitk "[ \t]*:[ \t]*" onec "([^0-9A-Za-z_.]|$)")) return 1
+  # A value converted by hand with a factor of units::, on a unit word:
+  # "metric ? v : v * units::kMToFt", "!isMetric() ? v / kHaToAcres : v",
+  # "if (!metric) x *= units::kMToFtF;".
+  if (converted_by_hand(code, unitk)) return 1
   # The kilometre's mile.
   if (low ~ /[*\/][ \t]*0\.6f?([^0-9.]|$)/) return 1
   # A factor written as a number.
@@ -162,6 +175,125 @@ function flagged(code,    low, rest, done, k, tok, before, one, onec, word, unit
     before = done
     done = done tok
     if (factor_of(tok) != "" && !in_table(before, rest)) return 1
+  }
+  return 0
+}
+
+# Whether `s` names a unit word: metric, imperial or feet, in any case, as
+# a word or a part of a name ("u_.metric", "isMetric", "METRIC", "Feet"),
+# not inside another word ("parametric").
+function names_unit(s) {
+  return tolower(s) ~ /(^|[^a-z])(metric|imperial|feet)/ || s ~ /(Metric|Imperial|Feet|METRIC|IMPERIAL|FEET)/
+}
+
+# The end of the expression that starts at `i` in `s`: the first ",", ";"
+# or closing bracket outside the brackets opened after `i`.
+function expression_end(s, i,    n, depth, c) {
+  n = length(s)
+  depth = 0
+  for (; i <= n; i++) {
+    c = substr(s, i, 1)
+    if (c == "(" || c == "[" || c == "{") depth++
+    else if (c == ")" || c == "]" || c == "}") { if (depth-- == 0) return i }
+    else if (c == ";" || (c == "," && depth == 0)) return i
+  }
+  return n + 1
+}
+
+# Whether a line converts a value with a factor's name only for one kind of
+# session, chosen on a unit word: a conditional expression whose condition
+# ends in the word ("metric ? v : v * k", "(Metric == 0) ? v * k : v") and a
+# factor in either branch, or an "if" whose condition names the word and
+# whose statement (or its "else") on the same line a factor.
+function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q) {
+  q = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?([ \t]*[!=]=[ \t]*[a-z0-9_]+)?\\)*[ \t]*\\?"
+  rest = code
+  at = 0
+  while (match(tolower(rest), q)) {
+    k = RSTART + RLENGTH
+    i = RSTART > 1 ? RSTART - 1 : 1
+    if (names_unit(substr(rest, i, k - i)) && substr(rest, k, expression_end(rest, k) - k) ~ unitk) return 1
+    rest = substr(rest, k)
+  }
+  rest = code
+  while (match(rest, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) {
+    i = RSTART + RLENGTH
+    n = length(rest)
+    depth = 0
+    for (k = i; k <= n; k++) {
+      c = substr(rest, k, 1)
+      if (c == "(") depth++
+      else if (c == ")" && depth-- == 0) break
+    }
+    cond = substr(rest, i, k - i)
+    rest = substr(rest, k + 1)
+    # The statement the condition governs, and its "else" on the same line.
+    n = expression_end(rest, 1)
+    if (substr(rest, n + 1) ~ /^[ \t]*else([^A-Za-z0-9_]|$)/) n += expression_end(substr(rest, n + 1), 1)
+    if (names_unit(cond) && substr(rest, 1, n) ~ unitk) return 1
+  }
+  return 0
+}
+
+# Whether a line uses a factor's name where a condition on a unit word on
+# an earlier line governs it: inside the braces of "if (!metric) {" or of
+# its "else {", or in the statement after "if (feet)" or "else" ending
+# their line. `depth` counts the braces open; `unit_until` is the depth a
+# governed block closes to (-1: none), `stmt_next` says the next lines up
+# to a ";" are a governed statement, `else_next` that an "else" starting
+# the next line belongs to a condition on a unit word.
+function governed(code,    uses, start, i, n, c, opened, is_else, was_else, hit, rest, cond, k) {
+  uses = code ~ factor_name
+  start = depth
+  n = length(code)
+  for (i = 1; i <= n; i++) {
+    c = substr(code, i, 1)
+    if (c == "{") depth++
+    else if (c == "}") depth--
+  }
+  if (code ~ /^[ \t]*$/) return 0
+  hit = 0
+  was_else = else_next
+  else_next = 0
+  is_else = code ~ /^[ \t]*(}[ \t]*)?else([^A-Za-z0-9_]|$)/
+  if (stmt_next) {
+    hit = uses
+    if (code ~ /;/) { stmt_next = 0; else_next = 1 }
+    return hit
+  }
+  if (unit_until >= 0) {
+    hit = uses
+    if (depth <= unit_until) {
+      unit_until = -1
+      if (is_else && code ~ /else[ \t]*$/) stmt_next = 1
+      else else_next = 1
+    }
+    return hit
+  }
+  if (was_else && is_else) {
+    hit = uses
+    if (code ~ /\{[ \t]*$/) unit_until = depth - 1
+    else if (code ~ /else[ \t]*$/) stmt_next = 1
+    return hit
+  }
+  # A condition on a unit word whose statement is not on this line.
+  rest = code
+  while (match(rest, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) {
+    i = RSTART + RLENGTH
+    n = length(rest)
+    opened = 0
+    for (k = i; k <= n; k++) {
+      c = substr(rest, k, 1)
+      if (c == "(") opened++
+      else if (c == ")" && opened-- == 0) break
+    }
+    cond = substr(rest, i, k - i)
+    rest = substr(rest, k + 1)
+    if (!names_unit(cond)) continue
+    if (rest ~ /^[ \t]*$/) stmt_next = 1
+    else if (rest ~ /^[ \t]*\{[ \t]*$/) unit_until = depth - 1
+    else else_next = 1
+    break
   }
   return 0
 }
@@ -181,8 +313,10 @@ BEGIN {
   j = 0
   for (i = 1; i <= nf; i++) if (fv[i] != "") fv[++j] = fv[i] + 0
   nf = j
+  # A factor's name, as units.h names them: kMToFt, kPerHaToPerAcreF.
+  factor_name = "(units::)?k[A-Za-z0-9_]*To[A-Z][A-Za-z0-9_]*"
 }
-FNR == 1 { block = 0; raw = "" }
+FNR == 1 { block = 0; raw = ""; depth = 0; unit_until = -1; stmt_next = 0; else_next = 0 }
 {
   code = code_of($0)
   if (mode == "known") {
@@ -200,7 +334,7 @@ FNR == 1 { block = 0; raw = "" }
     }
     next
   }
-  if (flagged(code)) {
+  if (governed(code) + flagged(code)) {
     line = $0
     sub(/^[ \t]+/, "", line)
     name = FILENAME

@@ -150,7 +150,7 @@ void SnagCoefDialog::Recompute() {
         setText(IdProbability, "");
         return;
     }
-    if (!Metric) dbh /= units::kCmToInF;
+    dbh = units::OverInImperial(dbh, units::kCmToInF, Metric != 0);
     setText(IdProbability, cfmt("%3.1f%%", 100.0 * ProbLeftStanding(years, dbh, work_[shown_])));
 }
 
@@ -228,8 +228,8 @@ void CWDModelDialog::Recompute() {
         setText(IdNewVolume, "");
         return;
     }
-    if (!Metric) volume = volume * units::kHaToAcresF / units::kM3ToFt3F;
+    volume = units::TimesOverInImperial(volume, units::kHaToAcresF, units::kM3ToFt3F, Metric != 0);
     float result = DecayCWDVolume(volume, years, &work_[shown_]);
-    if (!Metric) result = result * units::kM3ToFt3F / units::kHaToAcresF;
+    result = units::TimesOverInImperial(result, units::kM3ToFt3F, units::kHaToAcresF, Metric != 0);
     setText(IdNewVolume, cfmt("%-3.1f", result));
 }

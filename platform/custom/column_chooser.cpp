@@ -116,7 +116,7 @@ void ColumnChooserModel::Commit() {
 
 std::string UtilLimitText(float limitCm, bool metric) {
     custom_detail::FormatSpec f = custom_detail::ParseFormat("%5.2f +");
-    return custom_detail::FormatNumber(f, metric ? limitCm : limitCm * units::kCmToInF);
+    return custom_detail::FormatNumber(f, units::TimesInImperial(limitCm, units::kCmToInF, metric));
 }
 
 UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
@@ -140,6 +140,6 @@ UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
         return r;
     }
     r.ok = true;
-    r.limit_cm = metric ? static_cast<float>(v) : static_cast<float>(v) / units::kCmToInF;
+    r.limit_cm = units::OverInImperial(static_cast<float>(v), units::kCmToInF, metric);
     return r;
 }

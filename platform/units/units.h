@@ -10,10 +10,11 @@
 // value and because a double factor would widen the arithmetic.
 //
 // The choice between metric and imperial is made by the small functions at
-// the end: each returns 1 for a metric session and the factor otherwise, in
-// double and, where float arithmetic uses it, float form. A caller that
-// multiplies or divides by one keeps its own arithmetic (type and order of
-// operations), so its figures keep every bit.
+// the end: some return 1 for a metric session and the factor otherwise, in
+// double and, where float arithmetic uses it, float form; others take the
+// value and return it unchanged, or times or over the factors named by the
+// caller (TimesInImperial). Either way the caller keeps its own arithmetic
+// (type and order of operations), so its figures keep every bit.
 //
 // Free of Qt; constants and constexpr functions only.
 #pragma once
@@ -104,6 +105,22 @@ constexpr float LengthFactorF(bool metric) { return metric ? 1.0f : kMToFtF; }
 // else a top height (metres to feet).
 constexpr double RowKeyFactor(bool byAge, bool metric) { return byAge ? 1.0 : LengthFactor(metric); }
 constexpr float RowKeyFactorF(bool byAge, bool metric) { return byAge ? 1.0f : LengthFactorF(metric); }
+
+// A value of a session: unchanged when `metric`, else converted with the
+// named factor(s) given. The arithmetic is the caller's own, as if written
+// out: v * k (or v / k, v * k / d) in the type C++ gives that expression, so
+// a float value times a float factor stays float and a double factor makes
+// it double; the metric value is returned in that same type.
+template <typename V, typename K> constexpr auto TimesInImperial(V v, K k, bool metric) -> decltype(v * k) {
+    return metric ? v : v * k;
+}
+template <typename V, typename K> constexpr auto OverInImperial(V v, K k, bool metric) -> decltype(v / k) {
+    return metric ? v : v / k;
+}
+template <typename V, typename K, typename D> constexpr auto TimesOverInImperial(V v, K k, D d, bool metric)
+    -> decltype(v * k / d) {
+    return metric ? v : v * k / d;
+}
 
 // Limits and defaults, given in metric units, as a session shows them.
 // A length in centimetres: in inches for an imperial session.

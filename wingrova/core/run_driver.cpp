@@ -234,8 +234,8 @@ std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool me
 }
 
 std::string CommercialThinningDroppedText(const InRcd& in, bool metric) {
-    const double height = metric ? in.CTHt : in.CTHt * units::kMToFt;
-    const double trees = metric ? in.CTrt : in.CTrt / units::kHaToAcres;
+    const double height = units::TimesInImperial(in.CTHt, units::kMToFt, metric);
+    const double trees = units::OverInImperial(in.CTrt, units::kHaToAcres, metric);
     return appkit::cfmt(
         "GROVA models commercial thinning for stands of one species only.  The commercial "
         "thinning @ %.0f%s to %.0f trees/%s has been removed from this stand.",

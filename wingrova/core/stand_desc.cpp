@@ -42,8 +42,8 @@ struct Writer {
 
     void Line(const std::string& s) { out << s << CRLF; }
 
-    float Area(float perHa) const { return metric ? perHa : perHa / units::kHaToAcresF; }
-    float Len(float m) const { return metric ? m : m * units::kMToFtF; }
+    float Area(float perHa) const { return units::OverInImperial(perHa, units::kHaToAcresF, metric); }
+    float Len(float m) const { return units::TimesInImperial(m, units::kMToFtF, metric); }
     const char* AreaUnit() const { return metric ? "ha" : "a"; }
     const char* LenUnit() const { return metric ? "m" : "ft"; }
     // A thinning height as the thinning dialog lists it, to a tenth in the
@@ -230,7 +230,7 @@ struct Writer {
         InRcd& in = rec->input;
         if (in.vraf) {
             Line(cfmt("%sVARIABLE RETENTION:", kIndent));
-            const float edge = metric ? in.vraf_edge : in.vraf_edge * units::kMToFtF / units::kHaToAcresF;
+            const float edge = units::TimesOverInImperial(in.vraf_edge, units::kMToFtF, units::kHaToAcresF, metric);
             const float ht = Len(Vraf_AdjustHt(rec, in.vraf_height));
             Line(cfmt("%s  Edge: %.1f %s/%s   %.1f%% retention   Top ht. of retained group: %.1f%s", kIndent,
                       static_cast<double>(edge), LenUnit(), AreaUnit(), static_cast<double>(in.vraf_percent),
@@ -370,8 +370,8 @@ struct Writer {
         }
         if (in.species_breakdown[2] && sp.regen == 'P') {
             const float h = sp.stock_height * 100.0f;
-            Line(cfmt("%sStock ht = %.0f%s", kIndent, static_cast<double>(metric ? h : h * units::kCmToInF),
-                      metric ? "cm" : "in"));
+            Line(cfmt("%sStock ht = %.0f%s", kIndent,
+                      static_cast<double>(units::TimesInImperial(h, units::kCmToInF, metric)), metric ? "cm" : "in"));
         }
         if (in.species_breakdown[3] && sp.gw_flag) {
             Line(cfmt("%sGenetic Worth: %.1f%% (total vol. gain %.0f years after planting: %.1f%%)", kIndent,

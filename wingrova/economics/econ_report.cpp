@@ -28,8 +28,8 @@ private:
 
 struct Units {
     bool metric;
-    float PerHa(float v) const { return metric ? v : v / units::kHaToAcresF; }
-    float PerM3(float v) const { return metric ? v : v / units::kM3ToFt3F; }
+    float PerHa(float v) const { return units::OverInImperial(v, units::kHaToAcresF, metric); }
+    float PerM3(float v) const { return units::OverInImperial(v, units::kM3ToFt3F, metric); }
     const char* Area() const { return metric ? "ha" : "a"; }
     const char* Volume() const { return metric ? "m3" : "ft3"; }
     const char* Distance() const { return metric ? "km" : "mi"; }

@@ -394,7 +394,7 @@ std::vector<std::string> PlotVariableNames(ColumnSelection& sel, Document_Output
 float PlotTableXTo(Document_Output_Tables* rec) {
     if (!rec || rec->num_rows <= 0 || !rec->rows) return 0;
     float x = rec->rows[rec->num_rows - 1][0];
-    if (rec->input.report_type != 1 && Metric == 0) x *= units::kMToFtF;
+    if (rec->input.report_type != 1) x = units::TimesInImperial(x, units::kMToFtF, Metric != 0);
     return x;
 }
 
@@ -434,7 +434,7 @@ bool PackPlotCurve(ColumnSelection& sel, Document_Output_Tables* rec, short posi
             sel.LookupColumnValue(rec, j, -100, &x, 250.0f);
         } else {
             x = rec->rows[j][0];
-            if (Metric == 0) x *= units::kMToFtF;
+            x = units::TimesInImperial(x, units::kMToFtF, Metric != 0);
         }
         if (first) {
             first = false;

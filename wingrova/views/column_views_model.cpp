@@ -499,11 +499,9 @@ void WriteMorvTable(std::ostream& os, ColumnSelection& sel, Document_Output_Tabl
             float L = MorvLevelLimit(level[k], in.util);
             float mai = 0, age = 0, volume = 0;
             MaxMaiSource()(level[k], &mai, &age, &volume, rec);
-            if (!metric) {
-                L *= units::kCmToInF;
-                volume *= units::kM3PerHaToFt3PerAcreF;
-                mai *= units::kM3PerHaToFt3PerAcreF;
-            }
+            L = units::TimesInImperial(L, units::kCmToInF, metric);
+            volume = units::TimesInImperial(volume, units::kM3PerHaToFt3PerAcreF, metric);
+            mai = units::TimesInImperial(mai, units::kM3PerHaToFt3PerAcreF, metric);
             os << cfmt("          LIMIT:    %4.1f+    VOLUME:%7.1f    STAND AGE:%4.0f    MAI:%6.2f", L, volume, age,
                        mai)
                << eol;

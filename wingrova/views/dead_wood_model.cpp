@@ -38,7 +38,7 @@ void KeyCells(std::ostream& out, const Document_Output_Tables& rec, int j, const
         out << cfmt("%*.*f%s", k.p + 4, k.p, age, " ");
     if (delimiter) out << delimiter;
     const float height = rec.row_height ? rec.row_height[j] : 0.0f;
-    out << cfmt("%*.*f%s", k.q + 4, k.q, f.metric ? height : height * units::kMToFtF, heightTail);
+    out << cfmt("%*.*f%s", k.q + 4, k.q, units::TimesInImperial(height, units::kMToFtF, f.metric), heightTail);
     if (delimiter) out << delimiter;
 }
 
@@ -77,7 +77,7 @@ void KeyLine(std::ostream& out, const Keys& k, const char* key, const std::strin
 
 float RowKey(const Document_Output_Tables& rec, int j, const DeadWoodFlags& f) {
     float x = rec.rows[j][0];
-    if (rec.input.report_type != 1 && !f.metric) x *= units::kMToFtF;
+    if (rec.input.report_type != 1) x = units::TimesInImperial(x, units::kMToFtF, f.metric);
     return x;
 }
 
@@ -117,7 +117,7 @@ std::string RowItem(const char* byAge, const char* byHeight, const Document_Outp
                     const DeadWoodFlags& f) {
     if (rec.input.report_type == 1) return cfmt(byAge, rec.row_age ? rec.row_age[j] : 0.0f);
     const float h = rec.row_height ? rec.row_height[j] : 0.0f;
-    return cfmt(byHeight, f.metric ? h : h * units::kMToFtF);
+    return cfmt(byHeight, units::TimesInImperial(h, units::kMToFtF, f.metric));
 }
 
 }  // namespace
@@ -264,28 +264,19 @@ void WriteMortalityTable(std::ostream& out, const Document_Output_Tables& rec, c
         // shows it (in its unit, to its decimals).
         const float height = rec.row_height ? rec.row_height[j] : 0.0f;
         const double scale = std::pow(10.0, k.q);
-        const double shownTop = std::round(static_cast<double>(f.metric ? height : height * units::kMToFtF) * scale) /
-                                scale;
-        const double H = std::min(n != 0 ? (f.metric ? b[2] / n : b[2] / n * units::kMToFtF) : 0.0, shownTop);
+        const double shownTop =
+            std::round(static_cast<double>(units::TimesInImperial(height, units::kMToFtF, f.metric)) * scale) / scale;
+        const double H = std::min(n != 0 ? units::TimesInImperial(b[2] / n, units::kMToFtF, f.metric) : 0.0, shownTop);
         const auto cell = [&](const char* format, double v) {
             out << cfmt(format, v);
             if (delimiter) out << delimiter;
         };
-        if (f.metric) {
-            cell("  %6.2f ", H);
-            cell("%8.3f  ", V);
-            cell("%6.2f ", BA);
-            cell("%6.2f ", D);
-            cell("%7.0f ", n);
-            for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c]);
-        } else {
-            cell("  %6.2f ", H);
-            cell("%8.3f  ", V * units::kM3ToFt3F / units::kHaToAcresF);
-            cell("%6.2f ", BA * units::kM2ToFt2F / units::kHaToAcresF);
-            cell("%6.2f ", D * units::kCmToInF);
-            cell("%7.0f ", n / units::kHaToAcresF);
-            for (int c = 5; c <= 11; ++c) cell("%6.0f ", b[c] / units::kHaToAcresF);
-        }
+        cell("  %6.2f ", H);
+        cell("%8.3f  ", units::TimesOverInImperial(V, units::kM3ToFt3F, units::kHaToAcresF, f.metric));
+        cell("%6.2f ", units::TimesOverInImperial(BA, units::kM2ToFt2F, units::kHaToAcresF, f.metric));
+        cell("%6.2f ", units::TimesInImperial(D, units::kCmToInF, f.metric));
+        cell("%7.0f ", units::OverInImperial(n, units::kHaToAcresF, f.metric));
+        for (int c = 5; c <= 11; ++c) cell("%6.0f ", units::OverInImperial(b[c], units::kHaToAcresF, f.metric));
         out << eol;
     });
     if (headings) Rule(out, rule, eol);
@@ -318,7 +309,7 @@ void WriteSnagTable(std::ostream& out, const Document_Output_Tables& rec, const 
         double all = 0;
         float shown[DBH_CLASSES] = {};
         for (int c = 0; c < DBH_CLASSES; ++c) {
-            shown[c] = s ? (f.metric ? s[c] : s[c] / units::kHaToAcresF) : 0.0f;
+            shown[c] = s ? units::OverInImperial(s[c], units::kHaToAcresF, f.metric) : 0.0f;
             all += std::floor(shown[c] + 0.5);
         }
         out << cfmt("%5.0f  ", all);
@@ -429,15 +420,15 @@ double DebrisAll(const float* row, const DebrisTableOptions& o, const DeadWoodFl
     double all = 0;
     if (DebrisTrees(o)) {
         for (int c = 0; c < DBH_CLASSES; ++c) all += std::floor(row[c] + 0.5);
-        return f.metric ? all : all / units::kHaToAcresF;
+        return units::OverInImperial(all, units::kHaToAcresF, f.metric);
     }
     for (int c = 0; c < DBH_CLASSES; ++c) all += std::floor(row[c] * 1000.0 + 0.5) * 0.001;
-    return f.metric ? all : all * units::kM3ToFt3F / units::kHaToAcresF;
+    return units::TimesOverInImperial(all, units::kM3ToFt3F, units::kHaToAcresF, f.metric);
 }
 
 double DebrisClass(float v, const DebrisTableOptions& o, const DeadWoodFlags& f) {
-    if (f.metric) return v;
-    return DebrisTrees(o) ? v / units::kHaToAcresF : v * units::kM3ToFt3F / units::kHaToAcresF;
+    return DebrisTrees(o) ? units::OverInImperial(v, units::kHaToAcresF, f.metric)
+                          : units::TimesOverInImperial(v, units::kM3ToFt3F, units::kHaToAcresF, f.metric);
 }
 
 }  // namespace
@@ -574,7 +565,7 @@ bool MortalityPlotData(const Document_Output_Tables& rec, const PeriodMortality&
     ClassAxis(f, data);
     for (int c = 0; c < DBH_CLASSES; ++c) {
         const float v = period.rows[r][5 + c];
-        data.y[c] = f.metric ? v : v / units::kHaToAcresF;
+        data.y[c] = units::OverInImperial(v, units::kHaToAcresF, f.metric);
     }
     data.yLabel = "Tree Count";
     data.yUnits = f.metric ? "trees/ha" : "trees/a";

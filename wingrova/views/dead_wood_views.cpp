@@ -169,7 +169,7 @@ void SnagCoefDialog::Example() {
         setText(IdSnagProbability, "");
         return;
     }
-    if (!metric_) dbh /= units::kCmToInF;
+    dbh = units::OverInImperial(dbh, units::kCmToInF, metric_);
     const float p = ProbLeftStanding(years, dbh, coefs_[shown_]);
     setText(IdSnagProbability, cfmt("%3.1f%%", p * 100.0));
 }
@@ -236,9 +236,9 @@ void CWDModelDialog::Example() {
         setText(IdCwdNewVolume, "");
         return;
     }
-    if (!metric_) old = old * units::kHaToAcresF / units::kM3ToFt3F;
+    old = units::TimesOverInImperial(old, units::kHaToAcresF, units::kM3ToFt3F, metric_);
     double v = DecayCWDVolume(old, t, &k_[shown_]);
-    if (!metric_) v = v * units::kM3ToFt3F / units::kHaToAcresF;
+    v = units::TimesOverInImperial(v, units::kM3ToFt3F, units::kHaToAcresF, metric_);
     setText(IdCwdNewVolume, cfmt("%-3.1f", v));
 }
 

@@ -71,8 +71,10 @@ struct Ctx {
 };
 
 // Per-hectare and unit conversions of the display.
-float PerArea(const Ctx& c, float v) { return c.metric ? v : v / units::kHaToAcresF; }
-float VolPerArea(const Ctx& c, float v) { return c.metric ? v : v * units::kM3ToFt3F / units::kHaToAcresF; }
+float PerArea(const Ctx& c, float v) { return units::OverInImperial(v, units::kHaToAcresF, c.metric); }
+float VolPerArea(const Ctx& c, float v) {
+    return units::TimesOverInImperial(v, units::kM3ToFt3F, units::kHaToAcresF, c.metric);
+}
 
 void WriteCtSection(std::ostream& out, const Ctx& c) {
     const InRcd& in = c.rec.input;
@@ -116,10 +118,12 @@ void WriteCtSection(std::ostream& out, const Ctx& c) {
         // Close utilisation: the merchantable volume 7.5+ of the row.
         const float vol = r == 2 ? Cell(rec, ct, COL_MERCH_VOLUME_75) : Calc_Volume(&rec, ct, limit);
         out << cfmt("%-22s  %5.1f %5.1f", HarvestRowLabel(r, c.metric, userOn, in.util).c_str(),
-                    static_cast<double>(in.ct_age), static_cast<double>(c.metric ? in.CTHt : in.CTHt * units::kMToFtF));
+                    static_cast<double>(in.ct_age),
+                    static_cast<double>(units::TimesInImperial(in.CTHt, units::kMToFtF, c.metric)));
         out << cfmt(" %7.0f", static_cast<double>(PerArea(c, stems)));
-        out << cfmt(" %6.1f", static_cast<double>(c.metric ? dbh : dbh * units::kCmToInF));
-        out << cfmt("%8.0f", static_cast<double>(c.metric ? ba : ba * units::kM2ToFt2F / units::kHaToAcresF));
+        out << cfmt(" %6.1f", static_cast<double>(units::TimesInImperial(dbh, units::kCmToInF, c.metric)));
+        out << cfmt("%8.0f", static_cast<double>(
+                                 units::TimesOverInImperial(ba, units::kM2ToFt2F, units::kHaToAcresF, c.metric)));
         out << cfmt(" %7.0f", static_cast<double>(VolPerArea(c, vol)));
         if (r == 3) {
             if (c.econ) {
@@ -231,7 +235,8 @@ void WriteRow(std::ostream& out, const Ctx& c, int row, const HarvestQueries& q)
     const bool sens = row >= 50;
     const float height = q.height_at ? q.height_at(&c.rec, v.age) : 0.0f;
     out << cfmt("%-22s  %5.1f %5.1f   %5.2f", HarvestRowLabel(row, c.metric, Flag(in, 27), in.util).c_str(),
-                static_cast<double>(v.age), static_cast<double>(c.metric ? height : height * units::kMToFtF),
+                static_cast<double>(v.age),
+                static_cast<double>(units::TimesInImperial(height, units::kMToFtF, c.metric)),
                 static_cast<double>(VolPerArea(c, v.mai)));
     if (c.econ && (h || sens))
         out << cfmt(" %6.0f", static_cast<double>(PerArea(c, v.value)));
@@ -270,7 +275,8 @@ std::string HarvestRowLabel(int row, bool metric, bool userOn, float userCm) {
     if ((row >= 0 && row <= 8) || (row >= 20 && row <= 28)) {
         const int k = row % 20;
         if (k == 8 && userOn)
-            return cfmt("  Harvest DBH %.1f+", static_cast<double>(metric ? userCm : userCm * units::kCmToInF));
+            return cfmt("  Harvest DBH %.1f+",
+                        static_cast<double>(units::TimesInImperial(userCm, units::kCmToInF, metric)));
         return metric ? kUtilLabels[k].metric : kUtilLabels[k].imperial;
     }
     if (row == 40) return kSvLabel;
@@ -334,11 +340,13 @@ HarvestShown WriteHarvestSummary(std::ostream& out, Document_Output_Tables& rec,
 
 std::string AIRowCaption(int i, bool metric) {
     static const float kLevels[7] = {0.0f, 7.5f, 12.5f, 17.5f, 22.5f, 27.5f, 32.5f};
-    if (i == 7) return cfmt("Close Utilization %.1f", static_cast<double>(metric ? 7.5f : 7.5f * units::kCmToInF));
+    if (i == 7)
+        return cfmt("Close Utilization %.1f",
+                    static_cast<double>(units::TimesInImperial(7.5f, units::kCmToInF, metric)));
     if (i < 0 || i > 6) return {};
     const float d = kLevels[i];
     return cfmt("%s %.1f", d < 12.5f ? "Total Standing" : "Merchantable",
-                static_cast<double>(metric ? d : d * units::kCmToInF));
+                static_cast<double>(units::TimesInImperial(d, units::kCmToInF, metric)));
 }
 
 AIDialogState AIDialogStart(const InRcd& record, bool metric) {

@@ -52,14 +52,13 @@ void CommercialThinning(Document_Output_Tables& rec, bool metric, const SilvQuer
     const float V = rowOk ? rec.merch_rows[ct][0] : 0.0f;
     const float W = rowOk ? rec.ct_merch_volume : 0.0f;
     // The volumes removed and left.
-    if (metric)
-        e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)", static_cast<double>(V), "m3", "ha",
-                             static_cast<double>(W), "m3", "ha", 12.5);
-    else
-        e.description = cfmt("Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)",
-                             static_cast<double>(V * units::kM3ToFt3F / units::kHaToAcresF), "ft3", "a",
-                             static_cast<double>(W * units::kM3ToFt3F / units::kHaToAcresF), "ft3", "a",
-                             static_cast<double>(12.5f * units::kCmToInF));
+    e.description = cfmt(
+        "Remove %.0f %s/%s leave %.0f %s/%s (merch. %.1f+)",
+        static_cast<double>(units::TimesOverInImperial(V, units::kM3ToFt3F, units::kHaToAcresF, metric)),
+        metric ? "m3" : "ft3", metric ? "ha" : "a",
+        static_cast<double>(units::TimesOverInImperial(W, units::kM3ToFt3F, units::kHaToAcresF, metric)),
+        metric ? "m3" : "ft3", metric ? "ha" : "a",
+        static_cast<double>(units::TimesInImperial(12.5f, units::kCmToInF, metric)));
     e.height = in.CTHt;
     e.age = q.age_at ? q.age_at(&rec, in.CTHt) : 0.0f;
     // The cost the economic analysis charges for the thinning: its
@@ -247,10 +246,10 @@ void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric,
     for (const SilvEvent& e : events) {
         if (!e.written) continue;
         out << Fit(e.name, 20) << ' ' << cfmt("%5.1f", static_cast<double>(e.age)) << ' '
-            << cfmt("%5.1f", static_cast<double>(metric ? e.height : e.height * units::kMToFtF)) << "  "
+            << cfmt("%5.1f", static_cast<double>(units::TimesInImperial(e.height, units::kMToFtF, metric))) << "  "
             << Fit(e.description, 50) << ' ';
         if (e.cost != kSilvNone) {
-            const float c = metric ? e.cost : e.cost / units::kHaToAcresF;
+            const float c = units::OverInImperial(e.cost, units::kHaToAcresF, metric);
             out << cfmt("%6.0f", static_cast<double>(c));
             totalCost += c;
         } else {
@@ -258,7 +257,7 @@ void WriteSilvTable(std::ostream& out, Document_Output_Tables& rec, bool metric,
         }
         out << ' ';
         if (e.jobs != kSilvNone) {
-            const float j = metric ? e.jobs : e.jobs / units::kHaToAcresF;
+            const float j = units::OverInImperial(e.jobs, units::kHaToAcresF, metric);
             out << cfmt("%7.1f", static_cast<double>(j));
             totalJobs += j;
         } else {

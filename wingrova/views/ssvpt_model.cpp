@@ -99,7 +99,7 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     // The units line, with each table's utilisation level.
     out << std::string(c.ageDecimals, ' ') << "(yr)" << std::string(c.heightDecimals, ' ')
         << (c.metric ? "  (m)|" : " (ft)|");
-    const std::string L = cfmt(" %4s+ |", cfmt("%.1f", c.metric ? 12.5 : 12.5 * units::kCmToIn).c_str());
+    const std::string L = cfmt(" %4s+ |", cfmt("%.1f", units::TimesInImperial(12.5, units::kCmToIn, c.metric)).c_str());
     if (c.n == 1) {
         out << (c.stand ? std::string("   All |") : L);
     } else {
@@ -109,8 +109,8 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     }
     // The diameter classes.
     for (int d = 0; d <= 85; d += 5)
-        out << (c.metric ? cfmt("   %2.0f |", static_cast<double>(d)) : cfmt("  %4.1f|", d * units::kCmToIn));
-    out << (c.metric ? cfmt("   %2.0f+|", 90.0) : cfmt(" %4.1f+|", 90 * units::kCmToIn)) << c.eol;
+        out << cfmt(c.metric ? "   %2.0f |" : "  %4.1f|", units::TimesInImperial(d, units::kCmToIn, c.metric));
+    out << cfmt(c.metric ? "   %2.0f+|" : " %4.1f+|", units::TimesInImperial(90, units::kCmToIn, c.metric)) << c.eol;
     out << "------------" << c.rule;
 }
 
@@ -142,7 +142,7 @@ void WriteRow(std::ostream& out, const Ctx& c, int row) {
         out << cfmt("%*.*f ", c.ageDecimals + 4, c.ageDecimals, static_cast<double>(age));
     out << c.delim;
     float ht = KeyOf(rec.row_height, row);
-    if (!c.metric) ht *= units::kMToFtF;
+    ht = units::TimesInImperial(ht, units::kMToFtF, c.metric);
     out << cfmt("%*.*f", c.heightDecimals + 4, c.heightDecimals, static_cast<double>(ht)) << c.delim;
 
     const float treesF = units::PerAreaFactorF(c.metric);
@@ -302,7 +302,7 @@ int RowCount(const Document_Output_Tables& rec) {
 // The row key in the display unit.
 float RowKey(const Document_Output_Tables& rec, int row, bool metric) {
     if (rec.input.report_type == 1) return rec.row_age[row];
-    return metric ? rec.row_height[row] : rec.row_height[row] * units::kMToFtF;
+    return units::TimesInImperial(rec.row_height[row], units::kMToFtF, metric);
 }
 
 }  // namespace

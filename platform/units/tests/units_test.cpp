@@ -3,6 +3,8 @@
 // imperial one; the converted limits cut inside the metric limit.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "units.h"
 
 namespace {
@@ -55,6 +57,55 @@ TEST(Units, LimitsAndDefaultsAsShown) {
     EXPECT_EQ(units::CmShown(100.0, false), 39.37);
     EXPECT_EQ(units::WholeLimitPerArea(2000.0, false), 809.0);
     EXPECT_EQ(units::WholeLimitPerVolume(1000.0, false), 28.0);
+}
+
+// A stored value as a session shows it, or a shown value stored: unchanged
+// for a metric session, converted with the named factors for an imperial one,
+// in the arithmetic a caller wrote out (the type of v * k, and v * k before
+// / d).
+TEST(Units, ValuesConvertOnlyInImperial) {
+    struct Case {
+        const char* what;
+        double (*convert)(bool metric);
+        double metric, imperial;
+    };
+    const Case cases[] = {
+        // 10 m x 3.28 = 32.8 ft (float 32.8: 32.79999924)
+        {"height, float", [](bool m) -> double { return units::TimesInImperial(10.0f, units::kMToFtF, m); }, 10.0,
+         static_cast<double>(32.8f)},
+        // 1000 trees/ha / 2.471 = 404.6944 trees/acre
+        {"trees per area, float",
+         [](bool m) -> double { return units::OverInImperial(1000.0f, units::kHaToAcresF, m); }, 1000.0,
+         static_cast<double>(404.69446f)},
+        // 90 cm x 0.3937 = 35.433 in; a whole number times a double factor
+        {"class limit, int", [](bool m) -> double { return units::TimesInImperial(90, units::kCmToIn, m); }, 90.0,
+         35.433},
+        // 25.4 in / 0.3937 = 64.51613 cm
+        {"stored diameter", [](bool m) { return units::OverInImperial(25.4, units::kCmToIn, m); }, 25.4, 25.4 / 0.3937},
+        // 50 m3/ha x 35.32 / 2.471 = 1766 / 2.471 = 714.6904 ft3/acre
+        {"volume per area",
+         [](bool m) { return units::TimesOverInImperial(50.0, units::kM3ToFt3, units::kHaToAcres, m); }, 50.0,
+         1766.0 / 2.471},
+        // 10 m3/ha in float: 10 x 35.32 rounds to 353.2000122, and that over
+        // 2.471 to 142.9380951, one float step above 10 x (35.32 / 2.471)
+        // (142.9380798): the product comes first, as the tables have it.
+        {"volume per area, float",
+         [](bool m) -> double { return units::TimesOverInImperial(10.0f, units::kM3ToFt3F, units::kHaToAcresF, m); },
+         10.0, 142.93809509277344},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.convert(true), c.metric);
+        EXPECT_NEAR(c.convert(false), c.imperial, 1e-4);
+    }
+    EXPECT_EQ(units::TimesOverInImperial(10.0f, units::kM3ToFt3F, units::kHaToAcresF, false), 142.93809509277344f);
+    EXPECT_EQ(units::TimesInImperial(10.0f, units::kMToFtF, false), 32.8f);
+    // Float stays float, a double factor or value makes double.
+    static_assert(std::is_same_v<decltype(units::TimesInImperial(1.0f, units::kMToFtF, true)), float>);
+    static_assert(std::is_same_v<decltype(units::OverInImperial(1.0f, units::kKmToMile, true)), double>);
+    static_assert(std::is_same_v<decltype(units::TimesInImperial(90, units::kCmToIn, true)), double>);
+    static_assert(
+        std::is_same_v<decltype(units::TimesOverInImperial(1.0, units::kM3ToFt3F, units::kHaToAcresF, true)), double>);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ HaulDialog::HaulDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
 
 void HaulDialog::WriteFields() {
     s_ = HaulStateOf(es_);
-    const double distance = u_.metric ? es_.haul_distance : es_.haul_distance * units::kKmToMile;
+    const double distance = units::TimesInImperial(es_.haul_distance, units::kKmToMile, u_.metric);
     setSliderText(IdHaulDistance, cfmt("%.0f", distance));
     setSliderText(IdHaulTime, cfmt("%.1f", static_cast<double>(es_.haul_time)));
     setSliderText(IdHaulCost, cfmt("%.2f", s_.cost[s_.method] / u_.volumeFactor()));
@@ -142,7 +142,7 @@ void HaulDialog::ReadFields() {
     if (s_.method == 0) {
         es_.use_towbarge = s_.coastalTowing ? 1 : 0;
         const double d = sliderValue(IdHaulDistance);
-        es_.haul_distance = static_cast<float>(u_.metric ? d : d / units::kKmToMile);
+        es_.haul_distance = static_cast<float>(units::OverInImperial(d, units::kKmToMile, u_.metric));
     } else if (s_.method == 1) {
         es_.interior_towing = s_.interiorTowing ? 1 : 0;
         es_.haul_time = static_cast<float>(sliderValue(IdHaulTime));

@@ -217,7 +217,7 @@ std::vector<std::string> PriceEditorModel::FieldTexts() const {
     std::vector<std::string> out;
     for (int k = 0; k < fieldCount(); ++k) {
         double x = value(current_, k);
-        if (table_ == PriceTable::LogPrices && !u_.metric) x /= units::kM3ToFt3;
+        if (table_ == PriceTable::LogPrices) x = units::OverInImperial(x, units::kM3ToFt3, u_.metric);
         out.push_back(increases() ? cfmt("%.1f", x) : cfmt("%.2f", x));
     }
     return out;
@@ -229,7 +229,8 @@ void PriceEditorModel::ReadBack(const std::vector<std::string>& texts) {
         const appkit::TypedNumber n = appkit::ReadTypedNumber(texts[k]);
         if (!n.ok) continue;
         float x = static_cast<float>(n.value);
-        if (table_ == PriceTable::LogPrices && !u_.metric) x = static_cast<float>(x * units::kM3ToFt3);
+        if (table_ == PriceTable::LogPrices)
+            x = static_cast<float>(units::TimesInImperial(x, units::kM3ToFt3, u_.metric));
         if (lumber())
             lumberRows_[current_].price[Index(k)] = x;
         else
@@ -321,7 +322,7 @@ double HaulFigure(const HaulState& s, const SiteGeography& geo, double distanceS
                   double costShown, EconUnits u) {
     const double cost = costShown * u.volumeFactor();
     if (s.method == 0) {
-        const double km = u.metric ? distanceShown : distanceShown / units::kKmToMile;
+        const double km = units::OverInImperial(distanceShown, units::kKmToMile, u.metric);
         return HaulCostEstimate(0, static_cast<float>(km), static_cast<float>(cost), s.coastalTowing ? 1 : 0,
                                 s.onHighway ? 1 : 0, 0.0f, 0.0f);
     }

@@ -43,12 +43,12 @@ std::string StockHeightCell(const SPECIES_DESC& sp, bool metric) {
 
 double StockHeightShown(float metres, bool metric) {
     const double cm = static_cast<double>(metres) * 100.0;
-    return metric ? cm : cm * units::kCmToIn;
+    return units::TimesInImperial(cm, units::kCmToIn, metric);
 }
 
 float StockHeightStored(double shown, bool metric) {
     const double m = shown * 0.01;
-    return static_cast<float>(metric ? m : m / units::kCmToIn);
+    return static_cast<float>(units::OverInImperial(m, units::kCmToIn, metric));
 }
 
 std::string GeneticWorthCell(SPECIES_DESC& sp) {

@@ -39,7 +39,7 @@ std::string Code(const char* field) { return FieldBytes(field, 5); }
 
 // A site index (m) as the species list shows it: in feet in an imperial
 // session.
-double ShownSiteIndex(float metres) { return Metric ? metres : metres * units::kMToFt; }
+double ShownSiteIndex(float metres) { return units::TimesInImperial(metres, units::kMToFt, Metric != 0); }
 
 }  // namespace
 

@@ -126,7 +126,7 @@ void FillAgentColumns(StepColumns& cols, Oaf& agent, bool feet) {
         double f[3];
         for (unsigned short k = 0; k < 3; ++k) f[k] = composite ? agent.Factor(step.x, k) : step.factor[k];
         double x = step.x > 300.0f ? 300.0 : step.x;
-        if (height && feet) x *= units::kMToFt;
+        if (height) x = units::TimesInImperial(x, units::kMToFt, !feet);
         cols.Append(AgentStepTexts(x, f[0], f[1], f[2]));
     }
 }
@@ -138,7 +138,7 @@ void WriteAgentColumns(Oaf& agent, const StepColumns& cols, bool feet) {
     for (int i = 0; i < cols.count() && i < Oaf::kMaxEntries; ++i) {
         OafResponse* step = agent.Entry(static_cast<unsigned short>(i));
         double x = cols.Value(i, 0);
-        if (height && feet) x /= units::kMToFt;
+        if (height) x = units::OverInImperial(x, units::kMToFt, !feet);
         step->x = static_cast<float>(x);
         for (int k = 0; k < 3; ++k) step->factor[k] = static_cast<float>(cols.Value(i, 3 + k));
     }
