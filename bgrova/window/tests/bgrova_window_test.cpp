@@ -556,8 +556,16 @@ TEST_F(BatchWindowTest, ProgressDialogCancelStopsBetweenStands) {
     const long line = std::stol(errors.substr(errors.rfind("Line", abort) + 4));
     EXPECT_EQ(static_cast<long>(records), line - 2);  // two header lines skipped
     EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
+    // The error file ends with what happened and what the output holds.
+    const std::string stands = std::to_string(records) + (records == 1 ? " whole stand" : " whole stands");
+    EXPECT_EQ(errors.substr(abort + 34), "The run was cancelled after line " + std::to_string(line) +
+                                             ": the output file \"" + dir + "/cancel.out\" holds " + stands + ".\r\n");
+    // So does the closing box, which names both files.
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().caption, "BatchGROVA");
+    EXPECT_EQ(ui.messages.back().text,
+              "The batch run was cancelled after line " + std::to_string(line) + ".\nThe output file holds " + stands +
+                  ":\n'" + dir + "/cancel.out'\nMessages are located in the following file:\n'" + dir + "/cancel.err'");
     EXPECT_FALSE(BatchRunInProgress());
 }
 
