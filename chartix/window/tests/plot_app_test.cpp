@@ -359,6 +359,8 @@ TEST_F(PlotAppTest, PrintToPdfAndPreview) {
 TEST_F(PlotAppTest, ViewCommandsAndExports) {
     PlotDocument* core = NewPlot("Exports");
     TPlotView* view = SizedView();
+    // With a graph window open, each key the menus show is one command's.
+    EXPECT_EQ(appkit::testing::sharedMenuKeys(frame().menuBar()), std::vector<std::string>{});
     core->SetDirty(false);
     view->PlotDoc().SyncDirty();
     // The toggles are checked while on and do not mark the plot changed.
