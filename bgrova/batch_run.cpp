@@ -303,6 +303,16 @@ PathClash FindPathClash(const BatchDocumentCore& doc, const RunOptions& options,
     return {};
 }
 
+// The name the output's banner gives the run: the batch parameter file's
+// (the document's title), or, for a run whose settings came from a format
+// file and that has no parameter file, the input file's, without folders.
+std::string FileTitle(const BatchDocumentCore& doc) {
+    if (!doc.Title().empty()) return doc.Title();
+    const std::string input = RunPaths(doc.Settings()).input;
+    const std::size_t slash = input.find_last_of('/');
+    return slash == std::string::npos ? input : input.substr(slash + 1);
+}
+
 // The run's state before its first stand.
 RunState FirstRunState(const BatchDocumentCore& doc, const RunOptions& options) {
     const BatchRcd& s = doc.Settings();
@@ -313,7 +323,7 @@ RunState FirstRunState(const BatchDocumentCore& doc, const RunOptions& options) 
     state.sinfo_flags = s.sinfo_flags;
     state.sinfo_stand_flags = s.sinfo_stand_flags;
     state.sinfo_species_flags = s.sinfo_species_flags;
-    state.file_title = Title19(doc.Title());
+    state.file_title = Title19(FileTitle(doc));
     for (int i = 0; i < BATCH_LAYOUT_SPECIES; ++i) {
         const ColumnRange r = s.SPECIES[i];
         if (!r.used) break;
@@ -698,6 +708,9 @@ bool BatchRun::RunInThisProcess(long lineCount) {
             options_.observer->SetProgress(std::clamp(progress, 2, 99));
             if (options_.observer->IsCancelled()) {
                 log_.Message("***** Batch Operation Aborted\n", lineNumber, table);
+                outcome_.cancelled = true;
+                outcome_.cancelled_after = lineNumber;
+                log_.Message(CancelledRunLine(outcome_, paths_.output) + "\n", -1, std::string());
                 s_.run_ok = 0;
                 return false;
             }
@@ -779,6 +792,23 @@ RunOutcome BatchRun::Finish(bool readFailed) {
 }
 
 }  // namespace
+
+namespace {
+std::string WholeStands(long count) { return BatchFormat("%ld whole stand%s", count, count == 1 ? "" : "s"); }
+}  // namespace
+
+std::string CancelledRunLine(const RunOutcome& outcome, const std::string& outputPath) {
+    return BatchFormat("The run was cancelled after line %ld: the output file \"%s\" holds %s.",
+                       outcome.cancelled_after, outputPath.c_str(), WholeStands(outcome.records).c_str());
+}
+
+std::string CancelledRunBox(const RunOutcome& outcome, const std::string& outputPath, const std::string& errorPath) {
+    std::string text = BatchFormat("The batch run was cancelled after line %ld.\nThe output file holds %s:\n'%s'",
+                                   outcome.cancelled_after, WholeStands(outcome.records).c_str(), outputPath.c_str());
+    if (!errorPath.empty())
+        text += BatchFormat("\nMessages are located in the following file:\n'%s'", errorPath.c_str());
+    return text;
+}
 
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {
     BatchRun run(doc, options);

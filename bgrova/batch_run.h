@@ -110,7 +110,15 @@ struct RunOutcome {
     long records = 0;
     long worker_records = 0;     // records written by worker processes
     bool went_on_alone = false;  // a worker's part could not be joined: the run went on in its process
+    bool cancelled = false;      // the user cancelled it (a window's Cancel)
+    long cancelled_after = 0;    // cancelled: the line of the last stand in the output
 };
+
+// What a cancelled run tells the user: in the error file after the abort
+// line, and in the window's closing box (which names the error file too
+// when the run had one, "" when not).
+std::string CancelledRunLine(const RunOutcome& outcome, const std::string& outputPath);
+std::string CancelledRunBox(const RunOutcome& outcome, const std::string& outputPath, const std::string& errorPath);
 
 // The text of the output file could not be opened, etc. (for boxes).
 inline constexpr const char* BATCH_MSG_OUTPUT_OPEN = "The output file \"%s\" could not be opened!";

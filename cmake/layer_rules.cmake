@@ -387,7 +387,7 @@ function(check_includes commands targets_file source_dir skip_dir)
         continue()
       endif()
       cmake_path(IS_PREFIX source_dir "${header}" inside)
-      if(NOT inside OR DONE_${header})
+      if(NOT inside)
         continue()
       endif()
       header_owners("${header}" to)
@@ -395,8 +395,11 @@ function(check_includes commands targets_file source_dir skip_dir)
         continue()
       endif()
       # The header is checked in its turn, for its own targets, with the
-      # include folders of a file that reached it.
-      list(APPEND queue "${header}")
+      # include folders of a file that reached it; one already checked is
+      # not queued again, but this include of it is judged all the same.
+      if(NOT DONE_${header})
+        list(APPEND queue "${header}")
+      endif()
       if(NOT DEFINED OWNERS_OF_${header})
         set(OWNERS_OF_${header} ${to})
         set(FOLDERS_OF_${header} ${FOLDERS_OF_${file}})

@@ -5,6 +5,11 @@
 #                           (CI runs it before the tests)
 #   tools/format.sh apply   formats those files in place; running it again
 #                           changes nothing
+#   ... --changed [BASE]    either, on the files changed since BASE only
+#                           (default HEAD: the work not yet committed, new
+#                           files included; a branch such as main: what this
+#                           branch changed since it left it, and the work
+#                           not yet committed) - seconds instead of minutes
 #
 # CLANG_FORMAT names the program (default: clang-format; tools/deps.sh
 # installs it). Another major version of clang-format may lay some lines
@@ -12,15 +17,42 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-check}"
+changed=""
+base=""
+if [ "${2:-}" = "--changed" ]; then
+  changed=1
+  base="${3:-HEAD}"
+  if ! git rev-parse --verify -q "$base^{commit}" > /dev/null; then
+    echo "tools/format.sh: $base is no commit or branch" >&2
+    exit 2
+  fi
+elif [ -n "${2:-}" ]; then
+  mode=usage
+fi
 export CLANG_FORMAT="${CLANG_FORMAT:-clang-format}"
 if ! command -v "$CLANG_FORMAT" > /dev/null; then
   echo "tools/format.sh: $CLANG_FORMAT is not installed (tools/deps.sh installs it)" >&2
   exit 2
 fi
 
+# The C and C++ files to look at, each ended by a NUL: every file git
+# knows, or with --changed those changed since the base (where this branch
+# left it) and those not yet added; files deleted since are not there.
+candidates() {
+  local patterns=('*.c' '*.cc' '*.cpp' '*.h' '*.hpp')
+  if [ -z "$changed" ]; then
+    git ls-files -z -- "${patterns[@]}"
+    return
+  fi
+  local from
+  from="$(git merge-base "$base" HEAD)"
+  { git diff -z --name-only --diff-filter=d "$from" -- "${patterns[@]}"
+    git ls-files -z --others --exclude-standard -- "${patterns[@]}"; } | sort -zu
+}
+
 # The files that differ from their formatted form, one a line.
 unformatted() {
-  git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' \
+  candidates \
     | xargs -0 -r -n 20 -P "$(nproc)" sh -c '
         for f in "$@"; do
           "$CLANG_FORMAT" --style=file "$f" | cmp -s "$f" - || printf "%s\n" "$f"
@@ -37,7 +69,9 @@ case "$mode" in
       printf '%s\n' "$bad" | sed 's/^/  /'
       exit 1
     fi
-    echo "Every C and C++ file matches the code format ($("$CLANG_FORMAT" --version))."
+    what="Every C and C++ file"
+    [ -z "$changed" ] || what="Every C and C++ file changed since $base"
+    echo "$what matches the code format ($("$CLANG_FORMAT" --version))."
     ;;
   apply)
     # clang-format settles a few layouts (aligned comments after a joined
@@ -53,7 +87,7 @@ case "$mode" in
     fi
     ;;
   *)
-    echo "usage: tools/format.sh check|apply" >&2
+    echo "usage: tools/format.sh check|apply [--changed [BASE]]" >&2
     exit 2
     ;;
 esac

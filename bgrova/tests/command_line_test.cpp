@@ -377,6 +377,32 @@ TEST_F(WindowlessTest, BatchFileRunsOnceWithoutAsking) {
     EXPECT_EQ(out.find("RECORD  : 3 "), out.rfind("RECORD  : "));  // one run, one record
 }
 
+// A run whose settings come from a format file has no batch parameter
+// file: the banner's FILE line names its input file, without folders and
+// cut to 19 characters, where a window's run names its parameter file.
+TEST_F(WindowlessTest, ParameterModeBannerNamesTheInputFile) {
+    struct Case {
+        std::string input;  // under the test's folder
+        std::string named;  // the FILE line's name
+    };
+    const Case cases[] = {
+        {"in.dat", "in.dat"},
+        {"stands_of_the_north_2026.dat", "stands_of_the_north"},  // 19 of 28 characters
+        {"sub/inner.dat", "inner.dat"},
+    };
+    fs::create_directories(dir / "sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        WriteFile(dir / c.input, std::string("head 1\nhead 2\n") + kGood + "\n");
+        ASSERT_EQ(Run({P(c.input), P("out.dat"), P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS)
+            << err.str();
+        const std::string out = ReadAll(dir / "out.dat");
+        std::string line = "FILE    : " + c.named;
+        line.resize(45, ' ');
+        EXPECT_EQ(out.substr(0, 59), line + "Jun 30/1993\r\r\n");
+    }
+}
+
 TEST_F(WindowlessTest, LinesSkippedCountedCutAndFailed) {
     const std::string longLine = std::string(kGood) + std::string(600, 'x');
     WriteFile(dir / "in.dat",

@@ -139,4 +139,56 @@ TEST_F(RunSignalsTest, AnEndingSignalWaitsUntilThePostponementEnds) {
     }
 }
 
+// A fault's signal never waits: in a postponement, with the run's handler
+// holding the signals, a SIGSEGV (raised, or a real fault, which would come
+// again at once were the handler to return) ends the process by SIGSEGV
+// there, and nothing after it runs. The parent ends a child that is still
+// there after 10 s.
+TEST_F(RunSignalsTest, AFaultsSignalEndsThePostponementAtOnce) {
+    struct Case {
+        const char* what;
+        bool realFault;
+    } cases[] = {{"raised", false}, {"a write through a null pointer", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            runsignals::Hold();
+            runsignals::Postponement postponed;
+            if (c.realFault) {
+                volatile int* volatile nowhere = nullptr;
+                *nowhere = 1;
+            } else {
+                ::raise(SIGSEGV);
+            }
+            (void)!::write(pipeFds[1], "after", 5);
+            postponed.End();
+            ::_exit(3);
+        }
+        ASSERT_GT(pid, 0);
+        ::close(pipeFds[1]);
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; waited < 1000 && ended == 0; ++waited) {
+            ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == 0) ::usleep(10000);
+        }
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the child was still there after 10 s (a fault that comes again and again)";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+        char buf[16] = {};
+        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        ::close(pipeFds[0]);
+        EXPECT_EQ(n, 0) << "the child went on after the fault: " << std::string(buf, n > 0 ? n : 0);
+    }
+}
+
 }  // namespace

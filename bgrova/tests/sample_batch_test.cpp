@@ -967,6 +967,62 @@ TEST_F(SampleBatchTest, AFailedWriteStopsTheRunAtOnceAndSaysWhy) {
     ::munmap(lastStarted, sizeof(long));
 }
 
+// A write that fails at the first stand (a file-size limit of 0 set once
+// the output is opened, or a file system already full) stops the run
+// before any stand is in the output: it says so and could not run.
+TEST_F(SampleBatchTest, AWriteThatFailsAtTheFirstStandStopsTheRunBeforeIt) {
+    fs::current_path(dir);
+    struct Case {
+        const char* what;
+        bool fullDisk;
+    } cases[] = {{"file-size limit of 0", false}, {"full file system", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string output = c.fullDisk ? "full/first.out" : "out/first.out";
+        fs::remove(dir / "seen.txt");
+        const pid_t run = ::fork();
+        if (run == 0) {
+            if (c.fullDisk) {
+                if (!MountSmallFileSystem(dir / "full", 64 * 1024)) ::_exit(77);
+                // Filled to the last block before the run starts.
+                std::ofstream fill(dir / "full/fill", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (fill.write(block.data(), block.size()) && fill.flush()) {}
+            }
+            ::setenv("BGROVA_WORKERS", "1", 1);
+            static rlimit before{};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            if (!c.fullDisk)
+                env.at_stage = [](RunStage stage) {
+                    if (stage != RunStage::OutputEmptied) return;
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    rlimit none = before;
+                    none.rlim_cur = 0;
+                    ::setrlimit(RLIMIT_FSIZE, &none);
+                };
+            std::ostringstream err;
+            const int status = RunWindowless(
+                ParseCommandLine({"data/stands/stands.dat", output, "data/stands/stands.fmt", "data/stands", "/NO_UI"}),
+                env, err, "Dec 14/2026");
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::ofstream(dir / "seen.txt", std::ios::binary) << err.str() << "output size " << fs::file_size(output);
+            ::_exit(status);
+        }
+        ASSERT_GT(run, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+            std::printf("[  SKIPPED ] %s: no file system of its own can be mounted here\n", c.what);
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_COULD_NOT_RUN);
+        const std::string reason = c.fullDisk ? "No space left on device" : "File too large";
+        EXPECT_EQ(ReadAll(dir / "seen.txt"), "bgrova: The output file \"" + output + "\" could not be written (" +
+                                                 reason + "); the run stopped before its first stand.\noutput size 0");
+    }
+}
+
 // A handler the caller installed (SA_SIGINFO) for a signal that would end
 // a run is the caller's during a worker run and after it: the signal comes
 // to it, and the run goes on.

@@ -156,14 +156,16 @@ QIcon ProgramIcon() {
 int KeyCode(Qt::KeyboardModifier modifier, Qt::Key key) { return QKeyCombination(modifier, key).toCombined(); }
 
 // The frame's table (15) and the output view's (2); the view's comes first
-// while a view has the focus. One filter decides, so that keys both tables
-// hold never become ambiguous shortcuts.
+// while a view has the focus. One filter decides. Each key is one command's:
+// Ctrl+S and Ctrl+A are the view's (the snag coefficients, the retention
+// page), which they reach whenever a batch is open, so Save and Save As
+// have no key; Ctrl+O is Open's, with or without a batch, so the custom
+// table's format has none.
 class KeyTables : public QObject {
 public:
     KeyTables(Frame& frame, QObject* parent) : QObject(parent), frame_(frame) {
         frameKeys_ = {{KeyCode(Qt::ControlModifier, Qt::Key_N), CmFileNew},
                       {KeyCode(Qt::ControlModifier, Qt::Key_O), CmFileOpen},
-                      {KeyCode(Qt::ControlModifier, Qt::Key_S), CmFileSave},
                       {KeyCode(Qt::ControlModifier, Qt::Key_P), CmPrint}};
         viewKeys_ = {{KeyCode(Qt::ControlModifier, Qt::Key_L), CmInputFile},
                      {KeyCode(Qt::ControlModifier, Qt::Key_U), CmInputSpecies},
@@ -174,7 +176,6 @@ public:
                      {KeyCode(Qt::ControlModifier, Qt::Key_M), CmOutputFormat},
                      {KeyCode(Qt::ControlModifier, Qt::Key_V), CmOutputValues},
                      {KeyCode(Qt::ControlModifier, Qt::Key_B), CmTableSpecs},
-                     {KeyCode(Qt::ControlModifier, Qt::Key_O), CmFormatCustom},
                      {KeyCode(Qt::ControlModifier, Qt::Key_D), CmOutputFile},
                      {KeyCode(Qt::ControlModifier, Qt::Key_I), CmSiMappings},
                      {KeyCode(Qt::ControlModifier, Qt::Key_T), CmVolumeMappings},
@@ -589,8 +590,8 @@ void TBGrovaApp::BuildMenus() {
     f.addSeparator(file);
     item(file, CmBatchRun, "&Run");
     f.addSeparator(file);
-    item(file, CmFileSave, "&Save Batch Processing\tCtrl+S");
-    item(file, CmFileSaveAs, "Save Batch Processing &As...\tCtrl+A");
+    item(file, CmFileSave, "&Save Batch Processing");
+    item(file, CmFileSaveAs, "Save Batch Processing &As...");
     f.addSeparator(file);
     item(file, CmStartGrova, "S&tart GROVA");
     f.addSeparator(file);
@@ -617,7 +618,7 @@ void TBGrovaApp::BuildMenus() {
     item(output, CmOutputFormat, "Output table for&mat...\tCtrl+M");
     item(output, CmOutputValues, "Output &values...\tCtrl+V");
     item(output, CmTableSpecs, "Ta&ble Specifications...\tCtrl+B");
-    item(output, CmFormatCustom, "F&ormat Custom Table...\tCtrl+O");
+    item(output, CmFormatCustom, "F&ormat Custom Table...");
 
     QMenu* species = f.addMenu("&Species");
     item(species, CmSiMappings, "S&ite Index curve mappings...\tCtrl+I");

@@ -158,6 +158,11 @@ RunOutcome TBGrovaDocument::Run() {
         if (outcome.status == RunStatus::CouldNotRun) {
             dialog.CloseWindow(IDCANCEL);
             MessageBox(owner, outcome.message, "ERROR", Icon::Error);
+        } else if (outcome.cancelled) {
+            dialog.CloseWindow(IDCANCEL);
+            MessageBox(owner,
+                       CancelledRunBox(outcome, Field(s.output_path), s.error_file_on ? Field(s.error_path) : ""),
+                       "BatchGROVA");
         } else if (outcome.status == RunStatus::ErrorsOrWarnings) {
             dialog.CloseWindow(IDCANCEL);
             MessageBox(owner, BatchFormat(BATCH_RUN_WARNING_BOX, Field(s.error_path).c_str()), "BatchGROVA");

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QStyle>
@@ -162,8 +163,9 @@ bool TPlotApp::InitInstance() {
             QObject::connect(serviceRetry_, &QTimer::timeout, frame_.get(), [this] { RetryService(); });
             serviceRetry_->start();
             frame_->show();
-            MessageBox(frame_.get(), std::string(dde::ErrorText(dde::kErrorRegistration)) + "\n\n" + reason,
-                       dde::kErrorCaption, Icon::Information);
+            serviceBoxUp_ = true;
+            MessageBox(frame_.get(), plotapp::ServiceHeldText(reason), dde::kErrorCaption, Icon::Information);
+            serviceBoxUp_ = false;
             return true;
         case CDDEServer::Registration::Registered: break;
     }
@@ -175,6 +177,10 @@ bool TPlotApp::InitInstance() {
 void TPlotApp::ServeService() {
     server_->SetActivateHandler([this] { Activate(); });
     serviceStatus_->setText(kReceivingPlots);
+    // The box that said the service was held is no longer true.
+    if (serviceBoxUp_)
+        for (auto* box : frame_->findChildren<QMessageBox*>())
+            if (box->windowTitle() == QLatin1String(dde::kErrorCaption)) box->done(QMessageBox::Ok);
 }
 
 void TPlotApp::RetryService() {

@@ -8,7 +8,7 @@
 // endpoint's lock held too long, the endpoint unusable), a box says why
 // and the window opens without it; the program then tries again every
 // kServiceRetryMs from its event loop, never waiting, and takes the
-// service as soon as it can be had. A field of the status bar says
+// service as soon as it can be had, closing the box if it is still up. A field of the status bar says
 // whether this window receives plots. The caller runs the event loop when
 // Start answers -1. Destruction releases the printer, then the service
 // (ending its conversations), then the plots and windows.
@@ -103,6 +103,7 @@ private:
     std::unique_ptr<CDDEPlotServer> server_;
     QTimer* serviceRetry_ = nullptr;  // runs while there is no service
     QLabel* serviceStatus_ = nullptr;
+    bool serviceBoxUp_ = false;  // the box saying the service is held is up
     bool alwaysOnTop_ = false;
     int activations_ = 0;
 };

@@ -32,6 +32,10 @@ SizeLimits ChildSizeLimits(const SizeLimits& child, const SizeLimits& view, int 
 
 std::string UntitledCaption(int number) { return "Untitled " + std::to_string(number); }
 
+std::string ServiceHeldText(const std::string& reason) {
+    return std::string(kServiceHeldHeadline) + "\n\nDetails: " + reason;
+}
+
 AboutTexts DecideAboutTexts(const VersionInfo& info) {
     AboutTexts t;
     if (info.productName && info.productVersion) t.versionLine = kVersionLine;

@@ -1,7 +1,8 @@
 // Decisions of the plotting program's shell, free of Qt: fitting the
 // graph to a printed page, the enabling of print set-up and preview, the
-// size limits of a graph window, the untitled caption, and the about box's
-// texts from the program's version information.
+// size limits of a graph window, the untitled caption, the text of the box
+// of a start without the service, and the about box's texts from the
+// program's version information.
 #pragma once
 
 #include <optional>
@@ -37,6 +38,13 @@ SizeLimits ChildSizeLimits(const SizeLimits& child, const SizeLimits& view, int 
 
 // The caption of a plot that has no file yet: "Untitled <n>".
 std::string UntitledCaption(int number);
+
+// The box of a start that could not take the plotting service: what it
+// means for the user first, then the reason (which endpoint, and why).
+inline constexpr const char* kServiceHeldHeadline =
+    "Another copy of Chartix, or something in its place, holds the plots: this window cannot receive them "
+    "for now. It takes them over as soon as they are free, and its status bar says when.";
+std::string ServiceHeldText(const std::string& reason);
 
 // The program's version information (in place of a version resource).
 struct VersionInfo {

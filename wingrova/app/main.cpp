@@ -1,5 +1,6 @@
 // wingrova: the interactive stand yield-table program.
 #include <QApplication>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,11 +8,17 @@
 #include "aktext.h"
 #include "app.h"
 #include "econ_dialogs.h"
+#include "grova_prefs.h"
 #include "labour_dialogs.h"
 #include "register_dialogs.h"
 #include "register_views.h"
 
 int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // Printing shows no window: without a display it needs none.
+    if (PrintsOffscreen(args, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM")))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
     appkit::UseCNumbers();
     appkit::KeyboardFilter::install();
@@ -21,8 +28,6 @@ int main(int argc, char** argv) {
     RegisterWinGrovaDialogs();
     RegisterEconomicsWindows();
     RegisterLabourWindows();
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     int code = 0;
     {
         GrovaApp app;

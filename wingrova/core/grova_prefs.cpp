@@ -184,6 +184,13 @@ std::string PdfBesideProject(const std::string& projectPath) {
     return projectPath.substr(0, end) + ".pdf";
 }
 
+bool PrintsOffscreen(const std::vector<std::string>& args, const char* display, const char* waylandDisplay,
+                     const char* platform) {
+    const auto named = [](const char* value) { return value && *value; };
+    if (args.empty() || (args[0] != "/p" && args[0] != "/P")) return false;
+    return !named(display) && !named(waylandDisplay) && !named(platform);
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
     if (args.empty()) return c;

@@ -92,6 +92,13 @@ struct CommandLine {
 // (print and quit); a file name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// Whether the program runs on Qt's offscreen platform: in print mode
+// ("/p" first, with or without a file), which shows no window, when no
+// display is named (DISPLAY and WAYLAND_DISPLAY unset or empty) and no
+// platform chosen (QT_QPA_PLATFORM unset or empty); null for unset.
+bool PrintsOffscreen(const std::vector<std::string>& args, const char* display, const char* waylandDisplay,
+                     const char* platform);
+
 // Print mode's file names, as bytes (a name need not be UTF-8): the PDF
 // named on the command line, taken against the folder `cwd` when relative;
 // and the PDF beside a project, its path with the file name's last

@@ -177,9 +177,11 @@ TEST_F(BatchWindowTest, EmptyCommandLineShowsTheFrameAndTheAboutBox) {
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->windowTitle().toStdString(), "BatchGROVA Version 3.2m");
     // Menu texts as the menu resource has them, keys shown right.
-    EXPECT_EQ(Action(24333)->text().toStdString(), "&Save Batch Processing\tCtrl+S");
+    EXPECT_EQ(Action(24333)->text().toStdString(), "&Save Batch Processing");
     EXPECT_EQ(Action(18010)->text().toStdString(), "&Snag Coefficients...\tCtrl+S");
-    EXPECT_TRUE(Action(24333)->shortcut().isEmpty());  // keys go through the key tables
+    EXPECT_TRUE(Action(18010)->shortcut().isEmpty());  // keys go through the key tables
+    // Each key the menus show is one command's.
+    EXPECT_EQ(appkit::testing::sharedMenuKeys(f->menuBar()), std::vector<std::string>{});
     // Without a document: view commands, Save and Close are off; New runs
     // the settings wizard.
     for (int id : {18100, 24333, 24334, 24339, 18010, 18011, 18001, 24323}) EXPECT_FALSE(Enabled(id)) << id;
@@ -556,8 +558,16 @@ TEST_F(BatchWindowTest, ProgressDialogCancelStopsBetweenStands) {
     const long line = std::stol(errors.substr(errors.rfind("Line", abort) + 4));
     EXPECT_EQ(static_cast<long>(records), line - 2);  // two header lines skipped
     EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
+    // The error file ends with what happened and what the output holds.
+    const std::string stands = std::to_string(records) + (records == 1 ? " whole stand" : " whole stands");
+    EXPECT_EQ(errors.substr(abort + 34), "The run was cancelled after line " + std::to_string(line) +
+                                             ": the output file \"" + dir + "/cancel.out\" holds " + stands + ".\r\n");
+    // So does the closing box, which names both files.
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().caption, "BatchGROVA");
+    EXPECT_EQ(ui.messages.back().text,
+              "The batch run was cancelled after line " + std::to_string(line) + ".\nThe output file holds " + stands +
+                  ":\n'" + dir + "/cancel.out'\nMessages are located in the following file:\n'" + dir + "/cancel.err'");
     EXPECT_FALSE(BatchRunInProgress());
 }
 
@@ -1022,15 +1032,19 @@ TEST_F(BatchWindowTest, KeyTablesGiveTheViewsKeysFirst) {
     QTest::keyClick(view->editor(), Qt::Key_W, Qt::ControlModifier);
     ASSERT_EQ(ui.dialogs.size(), 2u);
     EXPECT_EQ(ui.dialogs[1], "dlg8012");
-    // Elsewhere in the frame Ctrl+S saves (the document is unchanged:
-    // the manager says so).
+    // Ctrl+O in the view is Open, as everywhere (answered Cancel).
+    QTest::keyClick(view->editor(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_FALSE(ui.fileDialogs[0].save);
+    EXPECT_EQ(ui.dialogs.size(), 2u);
+    // Elsewhere in the frame Ctrl+S is no other command: nothing is saved.
     app->frame()->toolBar(220)->setFocus();
     appkit::testing::processEvents();
     doc->setDirty(true);
     doc->core().SetModified(true);
     QTest::keyClick(app->frame()->toolBar(220), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ui.dialogs.size(), 2u);
-    EXPECT_FALSE(doc->isDirty());
+    EXPECT_TRUE(doc->isDirty());
 }
 
 // --- coefficient dialogs ---------------------------------------------------------------

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
@@ -40,6 +42,11 @@ using appkit::testing::ScriptedUi;
 namespace {
 
 const std::string kBin = SUITE_BINARY_DIR "/bin";
+
+// The first words of the box of a start without the service.
+const std::string kHeldHeadline =
+    "Another copy of Chartix, or something in its place, holds the plots: this window cannot receive them for "
+    "now. It takes them over as soon as they are free, and its status bar says when.\n\nDetails: ";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -352,6 +359,8 @@ TEST_F(PlotAppTest, PrintToPdfAndPreview) {
 TEST_F(PlotAppTest, ViewCommandsAndExports) {
     PlotDocument* core = NewPlot("Exports");
     TPlotView* view = SizedView();
+    // With a graph window open, each key the menus show is one command's.
+    EXPECT_EQ(appkit::testing::sharedMenuKeys(frame().menuBar()), std::vector<std::string>{});
     core->SetDirty(false);
     view->PlotDoc().SyncDirty();
     // The toggles are checked while on and do not mark the plot changed.
@@ -455,7 +464,7 @@ TEST(PlotAppStart, TheBoxSaysWhyTheServiceCannotBeOffered) {
     EXPECT_TRUE(app->frame().isVisible());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "DDE Error");
-    EXPECT_EQ(ui.messages[0].text, "An internal error has occurred in the DDEML.\n\n" + path + " is not a socket");
+    EXPECT_EQ(ui.messages[0].text, kHeldHeadline + path + " is not a socket");
     EXPECT_EQ(ui.messages[0].icon, Icon::Information);
     app.reset();
     appkit::testing::processEvents();
@@ -483,9 +492,8 @@ TEST(PlotAppStart, ALockHeldByAStoppedCopyDoesNotHoldTheStartUp) {
     EXPECT_TRUE(app->frame().isVisible());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "DDE Error");
-    EXPECT_EQ(ui.messages[0].text,
-              "An internal error has occurred in the DDEML.\n\nanother process of this user has held " + path +
-                  ".lock for over 3 s (a copy that is stopped or does not respond)");
+    EXPECT_EQ(ui.messages[0].text, kHeldHeadline + "another process of this user has held " + path +
+                                       ".lock for over 3 s (a copy that is stopped or does not respond)");
     app.reset();
     appkit::testing::processEvents();
     ::close(held);
@@ -531,6 +539,60 @@ TEST(PlotAppStart, TakesTheServiceOnceAHeldLockFrees) {
     });
     EXPECT_EQ(app->Documents().size(), 1u);
     EXPECT_EQ(ui.messages.size(), 1u);
+    app.reset();
+    appkit::testing::processEvents();
+}
+
+// The box is up (the real one, not a scripted answer) when the lock frees:
+// the window takes the service and the box, no longer true, closes by
+// itself; the start then ends with the window receiving plots.
+TEST(PlotAppStart, TheBoxClosesWhenTheServiceIsTaken) {
+    ddetest::UsePrivateRuntimeDir();
+    const std::string path = dde::EndpointPath("CHARTIX");
+    ASSERT_FALSE(path.empty());
+    int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto upBox = []() -> QMessageBox* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+        return nullptr;
+    };
+    std::string shown;
+    QTimer freeLock;
+    freeLock.setInterval(50);
+    QObject::connect(&freeLock, &QTimer::timeout, [&] {
+        QMessageBox* box = upBox();
+        if (!box || held < 0) return;
+        shown = box->text().toStdString();
+        ::close(held);
+        held = -1;
+    });
+    freeLock.start();
+    // A box left up past the bound is closed here, and the test fails.
+    bool leftUp = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] {
+        if (QMessageBox* box = upBox()) {
+            leftUp = true;
+            box->done(QMessageBox::Ok);
+        }
+    });
+    bound.start(15000);
+    auto app = std::make_unique<TPlotApp>(kBin);
+    EXPECT_EQ(app->Start(), -1);
+    freeLock.stop();
+    bound.stop();
+    if (held >= 0) ::close(held);
+    EXPECT_FALSE(leftUp);
+    EXPECT_EQ(upBox(), nullptr);
+    EXPECT_EQ(shown, kHeldHeadline + "another process of this user has held " + path +
+                         ".lock for over 3 s (a copy that is stopped or does not respond)");
+    ASSERT_NE(app->server(), nullptr);
+    auto* status = app->frame().statusBar()->findChild<QLabel*>(kServiceStatusName);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text().toStdString(), kReceivingPlots);
     app.reset();
     appkit::testing::processEvents();
 }

@@ -231,6 +231,7 @@ TEST(MainWindow, StartStateMenusAndTheirCaptions) {
     EXPECT_TRUE(win.action("mnuHelpMode_1")->isChecked());
     EXPECT_FALSE(win.action("mnLast_0")->isVisible());
     const QList<QAction*> top = win.w->menuBar()->actions();
+    EXPECT_EQ(appkit::testing::sharedMenuKeys(win.w->menuBar()), std::vector<std::string>{});
     ASSERT_EQ(top.size(), 4);
     EXPECT_EQ(top[2]->text(), "&BKF");
     EXPECT_TRUE(win.w->polygonButton(3)->isVisible() || !win.w->isVisible());

@@ -4,11 +4,15 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
 #include <csignal>
+#include <cstdint>
+#include <map>
 
 #include <sys/resource.h>
 
@@ -269,6 +273,54 @@ std::vector<std::string> closeWindowsLeftOpen() {
     }
     processEvents();
     return closed;
+}
+
+namespace {
+// Every command item of `menu` and its submenus.
+void CollectMenuItems(const QList<QAction*>& actions, std::vector<const QAction*>& items) {
+    for (const QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        if (a->menu()) {
+            CollectMenuItems(a->menu()->actions(), items);
+            continue;
+        }
+        items.push_back(a);
+    }
+}
+}  // namespace
+
+std::vector<std::string> sharedMenuKeys(const QMenuBar* bar) {
+    std::vector<const QAction*> items;
+    CollectMenuItems(bar->actions(), items);
+    // key -> command -> the item's text
+    std::map<std::string, std::map<std::string, std::string>> commands;
+    for (const QAction* a : items) {
+        const QString text = a->text();
+        const int tab = text.indexOf('\t');
+        const QList<QKeySequence> shortcuts = a->shortcuts();
+        std::vector<QKeySequence> keys(shortcuts.begin(), shortcuts.end());
+        if (tab >= 0) keys.push_back(QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText));
+        const QVariant id = a->property("cmdId");
+        const std::string command = id.isValid() ? "id " + id.toString().toStdString()
+                                                 : "item " + std::to_string(reinterpret_cast<std::uintptr_t>(a));
+        for (const QKeySequence& key : keys) {
+            if (key.isEmpty()) continue;
+            commands[key.toString(QKeySequence::PortableText).toStdString()][command] =
+                (tab >= 0 ? text.left(tab) : text).toStdString();
+        }
+    }
+    std::vector<std::string> shared;
+    for (const auto& [key, byCommand] : commands) {
+        if (byCommand.size() < 2) continue;
+        std::string line = key + ":";
+        const char* sep = " ";
+        for (const auto& [command, text] : byCommand) {
+            line += sep + text;
+            sep = " | ";
+        }
+        shared.push_back(line);
+    }
+    return shared;
 }
 
 FileSizeLimit::FileSizeLimit(long long bytes) {

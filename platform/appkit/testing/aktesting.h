@@ -17,6 +17,7 @@
 #include "akui.h"
 
 class QAbstractItemView;
+class QMenuBar;
 class QUrl;
 
 namespace appkit::testing {
@@ -125,6 +126,13 @@ void processEvents();
 // a box it left up) and lets the deferred deletes run, so that the next
 // test starts without them; answers the objectNames of those it closed.
 std::vector<std::string> closeWindowsLeftOpen();
+
+// The keys that more than one command of the menu bar's menus (and their
+// submenus) shows, each as "Ctrl+S: &Save | &Snag Coefficients..."; empty
+// when every key is one command's. A command's keys are its shortcuts and
+// the key its text shows after a tab; two items of one command (the same
+// command id) are one command.
+std::vector<std::string> sharedMenuKeys(const QMenuBar* bar);
 
 // While it lives, no file of this process may grow beyond `bytes`: a write
 // past the limit fails with EFBIG (SIGXFSZ is ignored meanwhile), as a

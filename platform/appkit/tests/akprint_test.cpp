@@ -132,7 +132,9 @@ TEST(Printing, APrintCutShortLeavesTheOldFileWhole) {
                                        " could not be written.\n\nThe printed pages were not written whole (is "
                                        "the disk full?)");
         // The printer keeps the file the user named.
-        if (throughPrint) EXPECT_EQ(printer.qprinter().outputFileName().toStdString(), path);
+        if (throughPrint) {
+            EXPECT_EQ(printer.qprinter().outputFileName().toStdString(), path);
+        }
         // With room, the same print replaces it.
         HalfPages again(3);
         ASSERT_TRUE(throughPrint ? printer.Print(nullptr, again, false) : printer.PrintToPdf(path, again, 300))
@@ -143,6 +145,61 @@ TEST(Printing, APrintCutShortLeavesTheOldFileWhole) {
     // Nothing of the prints is left beside the file.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"report.pdf"});
+}
+
+// The pages are saved only when they end as the PDF writer ends a file it
+// wrote whole: its "startxref" offset points at the cross-reference table
+// and "%%EOF" ends it. A file with a block missing from its middle (a write
+// the disk did not take) and one whose last "%%EOF" is cut are refused and
+// leave the old file; the same pages whole replace it.
+TEST(Printing, PagesNotEndingAsWrittenWholeAreRefused) {
+    QTemporaryDir dir;
+    const std::string whole = dir.filePath("whole.pdf").toStdString();
+    Printer printer;
+    HalfPages pages(3);
+    ASSERT_TRUE(printer.PrintToPdf(whole, pages, 300)) << printer.error();
+    const QByteArray bytes = readAll(QString::fromStdString(whole));
+    ASSERT_TRUE(bytes.endsWith("%%EOF\n")) << bytes.right(40).toStdString();
+    const qsizetype middle = bytes.size() / 2;
+    struct Case {
+        const char* what;
+        QByteArray written;
+        bool saved;
+    } cases[] = {
+        {"whole", bytes, true},
+        // Its tail then points past the end, or (a block shorter than the
+        // table and trailer) inside the table.
+        {"a block of 1024 bytes missing from the middle", bytes.left(middle) + bytes.mid(middle + 1024), false},
+        {"a block of 256 bytes missing from the middle", bytes.left(middle) + bytes.mid(middle + 256), false},
+        {"the last %%EOF cut", bytes.left(bytes.size() - 6), false},
+    };
+    const std::string path = dir.filePath("report.pdf").toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(path, "the old report");
+        QPrinter device(QPrinter::HighResolution);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setOutputFileName(QString::fromStdString(path));
+        std::string saveError;
+        // The pages as the writer left them in the private file.
+        const bool ok = PrintThroughPrivateFile(
+            device,
+            [&](QPrinter& file) {
+                QFile out(file.outputFileName());
+                return out.open(QIODevice::WriteOnly) && out.write(c.written) == c.written.size();
+            },
+            &saveError);
+        EXPECT_EQ(ok, c.saved) << saveError;
+        if (c.saved) {
+            EXPECT_TRUE(get(path) == bytes.toStdString());
+            EXPECT_EQ(saveError, "");
+        } else {
+            EXPECT_TRUE(get(path) == "the old report") << "the old file was replaced";
+            EXPECT_EQ(saveError, "The file " + path +
+                                     " could not be written.\n\nThe printed pages were not written whole (is the "
+                                     "disk full?)");
+        }
+    }
 }
 
 // A link at the named path is followed only as a save follows it: another

@@ -216,6 +216,35 @@ TEST(CommandLineForms, EachForm) {
     }
 }
 
+// Print mode needs no display: the offscreen platform is taken where none
+// is named and no platform is chosen, never for a window run.
+TEST(CommandLineForms, PrintModeWithoutADisplayRunsOffscreen) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        bool offscreen;
+    };
+    const Case cases[] = {
+        {{"/p", "a.grv"}, nullptr, nullptr, nullptr, true},
+        {{"/P", "a.grv", "a.pdf"}, "", "", "", true},  // empty is unset
+        {{"/p"}, nullptr, nullptr, nullptr, true},     // refused, without a display too
+        {{"/p", "a.grv"}, ":0", nullptr, nullptr, false},
+        {{"/p", "a.grv"}, nullptr, "wayland-0", nullptr, false},
+        {{"/p", "a.grv"}, nullptr, nullptr, "xcb", false},  // the user's choice stands
+        {{"a.grv"}, nullptr, nullptr, nullptr, false},      // a window run needs its display
+        {{}, nullptr, nullptr, nullptr, false},
+        {{"/pa.grv"}, nullptr, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)")
+                                    : c.args[0] + " " + (c.display ? c.display : "-") + " " +
+                                          (c.wayland ? c.wayland : "-") + " " + (c.platform ? c.platform : "-"));
+        EXPECT_EQ(PrintsOffscreen(c.args, c.display, c.wayland, c.platform), c.offscreen);
+    }
+}
+
 // Print mode's PDF names are made from the bytes of the names given: a name
 // that is not UTF-8 keeps its bytes, so two such projects print to two files.
 TEST(CommandLineForms, PrintFileNamesKeepTheirBytes) {

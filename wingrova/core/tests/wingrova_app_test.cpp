@@ -215,6 +215,8 @@ TEST_F(GrovaAppTest, StartsWithAboutAndThePrefaceThenNew) {
     for (int id : {24331, 24332, 207, 227, 228, 24338, 212, 213,   203,  204, 222,
                    223,   224,   229, 232, 233, 236,   226, 10414, 3011, 3009})
         EXPECT_NE(app->frame()->action(id), nullptr) << id;
+    // With the stand's view in the menus, each key they show is one command's.
+    EXPECT_EQ(appkit::testing::sharedMenuKeys(app->frame()->menuBar()), std::vector<std::string>{});
     // The preferences go back to the settings file at the end.
     app->Shutdown();
     Profile p("Preferences", (dir + "/wingrova.ini").c_str());

@@ -10,6 +10,8 @@
 #include <QLabel>
 
 #include <QAction>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -585,6 +587,35 @@ TEST_F(ColumnViewsTest, TableSpecificationsAndPrecisionStoreOnOkOnly) {
     app->frame()->routeCommand(CmTableSpecPrefs);
     EXPECT_EQ(Table_Precision, 2);
     Table_Precision = 0;
+}
+
+// The program itself, started to print where there is no display (no
+// DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), prints into the PDF named.
+TEST_F(ColumnViewsTest, PrintModeNeedsNoDisplay) {
+    Start();
+    ASSERT_NE(NewStand(), nullptr);
+    const std::string path = dir + "/stand.grv";
+    ui.answerFile(path);
+    app->frame()->routeCommand(CmFileSave);
+    app.reset();
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    environment.insert("HOME", QString::fromStdString(dir));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(dir + "/.config"));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir));
+    QProcess wingrova;
+    wingrova.setProcessEnvironment(environment);
+    wingrova.setWorkingDirectory(QString::fromStdString(dir));
+    const std::string pdf = dir + "/printed.pdf";
+    wingrova.start(QString::fromStdString(kBin + "/wingrova"),
+                   {"/p", QString::fromStdString(path), QString::fromStdString(pdf)});
+    ASSERT_TRUE(wingrova.waitForFinished(60000));
+    const std::string said = wingrova.readAllStandardError().toStdString();
+    EXPECT_EQ(wingrova.exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_EQ(wingrova.exitCode(), 0) << said;
+    EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-") << said;
 }
 
 TEST_F(ColumnViewsTest, PrintModePrintsTheYieldTableUnattended) {

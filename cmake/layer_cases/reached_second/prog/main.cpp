@@ -1,0 +1,2 @@
+#include "../win/win.h"
+#include "../a/a_core.h"

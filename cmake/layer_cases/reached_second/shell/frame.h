@@ -1,0 +1,2 @@
+#pragma once
+// Listed as a source by win, whose folder is win/; no frame.cpp.

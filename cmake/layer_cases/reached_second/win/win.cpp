@@ -1,0 +1,2 @@
+#include "win.h"
+#include "frame.h"
