@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "as_user.h"
 #include "batch_file.h"
 #include "batch_text.h"
 #include "command_line.h"
@@ -183,32 +184,14 @@ TEST(CommandLineTest, AnInstalledProgramUsesTheUsersOwnSettingsFile) {
     ::chmod((dir / "db").c_str(), 0555);
     const std::string user = (dir / "home/.config/bgrova/bgrova.ini").string();
     // Run as a user who may not write the database folder (root may).
-    auto found = [&] {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return std::string("no pipe");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            if (::geteuid() == 0) {
-                ::chown(dir.c_str(), 65534, 65534);
-                if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
-            }
-            StartupEnv env;
-            env.work_folder = (dir / "work").string();
-            env.user_settings = user;
-            const std::string path = FindIniPath(env, (dir / "db").string());
-            (void)!::write(pipeFds[1], path.data(), path.size());
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        std::string out;
-        char buf[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return out;
+    if (::geteuid() == 0) ::chown(dir.c_str(), 65534, 65534);
+    auto find = [&] {
+        StartupEnv env;
+        env.work_folder = (dir / "work").string();
+        env.user_settings = user;
+        return FindIniPath(env, (dir / "db").string());
     };
+    auto found = [&] { return ::geteuid() == 0 ? appkit::testing::AsUserSays(65534, {65534}, find) : find(); };
     EXPECT_EQ(found(), user);
     std::ifstream in(user, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Preferences]\nMetric=0\n");

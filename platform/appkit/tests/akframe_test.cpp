@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "as_user.h"
 #include "aktesting.h"
 #include "appkit.h"
 #include "inifile.h"
@@ -215,20 +217,8 @@ TEST(Application, SettingsFileIsPerUserAndSeededFromTheProgramFolder) {
 
 namespace {
 
-// Runs `act` in a child process as the user `uid` (its own group alone)
-// and returns its exit status (-1 when it did not end normally, 99 when it
-// could not become that user).
-template <typename Act> int AsUser(uid_t uid, Act act) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const gid_t group = uid;
-        if (::setgroups(1, &group) != 0 || ::setegid(group) != 0 || ::seteuid(uid) != 0) ::_exit(99);
-        ::_exit(act());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// Runs `act` as the user `uid` with its own group alone, every id switched.
+int AsUser(uid_t uid, const std::function<int()>& act) { return appkit::testing::AsUser(uid, {uid}, act); }
 
 // Whether a user other than root can pass through every folder above `path`.
 bool OthersCanPassAbove(const std::string& path) {

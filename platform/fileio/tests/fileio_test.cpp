@@ -33,6 +33,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "as_user.h"
 #include "fileio.h"
 
 namespace fs = std::filesystem;
@@ -612,20 +613,8 @@ bool OthersCanPassAbove(const std::string& path) {
     return true;
 }
 
-// Runs `act` in a child process as the user `uid` with the groups `groups`
-// (the first the effective one) and returns its exit status (-1 when it did
-// not end normally, 99 when it could not become that user).
-template <typename Act> int AsUser(uid_t uid, const std::vector<gid_t>& groups, Act act) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setegid(groups[0]) != 0 || ::seteuid(uid) != 0)
-            ::_exit(99);
-        ::_exit(act());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using appkit::testing::AsUser;
+using appkit::testing::AsUserSays;
 
 std::string Read(int fd) {
     std::string out;
@@ -930,31 +919,6 @@ TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
         EXPECT_EQ(st.st_gid, c.group) << c.what;
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what << ": " << std::oct << (st.st_mode & 07777);
     }
-}
-
-// Runs `act` in a child process as the user `uid` with the groups `groups`
-// (the first the effective one) and returns the text it returned; a child
-// that could not become the user, or hangs for 20 seconds, says so.
-template <typename Act> std::string AsUserSays(uid_t uid, const std::vector<gid_t>& groups, Act act) {
-    int ends[2];
-    if (::pipe(ends) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        ::alarm(20);
-        std::string said = "could not become the user";
-        if (::setgroups(groups.size(), groups.data()) == 0 && ::setegid(groups[0]) == 0 && ::seteuid(uid) == 0)
-            said = act();
-        const bool written = ::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(ends[1]);
-    std::string said = Read(ends[0]);
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return said + " (the child did not end: signal " + std::to_string(WTERMSIG(status)) + ")";
-    return said;
 }
 
 // What a save, the two streaming opens and the check before them say of
