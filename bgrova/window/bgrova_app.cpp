@@ -418,10 +418,12 @@ void TBGrovaApp::HandleCommandLineWhenFree(const std::string& folder, const std:
 
 int TBGrovaApp::Dispatch(const CommandLine& cl, bool atStart) {
     if (cl.ParameterMode() || (cl.print && !cl.BatchFileMode())) {
+        bool outputRefused = false;
         const std::string why = cl.print ? std::string("no batch parameter file")
-                                         : CheckCommandLineFiles(cl, databaseDir);
+                                         : CheckCommandLineFiles(cl, databaseDir, &outputRefused);
         if (!why.empty()) {
-            Fatal(BGROVA_MSG_BAD_PARAMETERS);
+            // An output that may not be written is named with its reason.
+            Fatal(CommandLineFailureBox(why, outputRefused));
             return atStart ? 1 : -1;
         }
         frame_->show();

@@ -395,8 +395,8 @@ WriteResult walkFailure(const Walked& w, const std::string& path, bool save) {
         return refusal(ENOENT, "cannot write " + path + ": the folder " + w.onTheWay +
                                    " does not exist; choose an existing folder");
     if (w.error == ENOTDIR && !w.onTheWay.empty())
-        return refusal(ENOTDIR, "cannot write " + path + ": " + w.onTheWay +
-                                    " is not a folder; choose an existing folder");
+        return refusal(ENOTDIR,
+                       "cannot write " + path + ": " + w.onTheWay + " is not a folder; choose an existing folder");
     if (w.error == EISDIR) return failure(EISDIR, save ? "cannot replace" : "cannot open", path);
     if (!save) return failure(w.error, "cannot open", path);
     return failure(w.error, w.inFolder ? "cannot create a temporary file beside" : "cannot follow", path);
@@ -614,7 +614,8 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     const Walked w = walk(path);
     if (w.error) return walkFailure(w, path, true);
     if (w.end)
-        return refusal(EINVAL, "cannot replace " + path + ": it is a pipe or a socket, not a regular file" + kChooseAnother);
+        return refusal(EINVAL,
+                       "cannot replace " + path + ": it is a pipe or a socket, not a regular file" + kChooseAnother);
     const int folder = w.folder.get();
     const std::string& name = w.name;
     const struct stat& old = w.st;
@@ -622,8 +623,8 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     if (exists) {
         if (S_ISDIR(old.st_mode)) return failure(EISDIR, "cannot replace", path);
         if (!S_ISREG(old.st_mode))
-            return refusal(EINVAL, "cannot replace " + path + ": it is " + kindOf(old.st_mode) + ", not a regular file" +
-                                       kChooseAnother);
+            return refusal(EINVAL, "cannot replace " + path + ": it is " + kindOf(old.st_mode) +
+                                       ", not a regular file" + kChooseAnother);
         if (WriteResult refused = judgeEntry(w, old, path); !refused.ok()) return refused;
         if ((old.st_mode & 0222) == 0 ||
             (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)) {
@@ -684,7 +685,8 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
         struct stat holder {};
-        if (error == EPERM && ::fstat(folder, &holder) == 0 && (holder.st_mode & S_ISVTX) && old.st_uid != ::geteuid()) {
+        if (error == EPERM && ::fstat(folder, &holder) == 0 && (holder.st_mode & S_ISVTX) &&
+            old.st_uid != ::geteuid()) {
             // A sticky folder lets only a file's owner (or the folder's)
             // replace it, though others may write into it.
             WriteResult r = abandon(error, "cannot replace");

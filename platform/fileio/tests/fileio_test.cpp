@@ -691,10 +691,8 @@ TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
         int error;
         const char* reason;
     } cases[] = {
-        {dir_ + "/no/such/run.out", ENOENT, ""},
-        {dir_ + "/share", EISDIR, "Is a directory"},
-        {dir_ + "/share/.", EISDIR, "Is a directory"},
-        {dir_ + "/loop", ELOOP, "Too many levels of symbolic links"},
+        {dir_ + "/no/such/run.out", ENOENT, ""},           {dir_ + "/share", EISDIR, "Is a directory"},
+        {dir_ + "/share/.", EISDIR, "Is a directory"},     {dir_ + "/loop", ELOOP, "Too many levels of symbolic links"},
         {dir_ + "/file.out/", ENOTDIR, "Not a directory"},  // a name with a slash after it is a folder's
         {dir_ + "/new.out/", EISDIR, "Is a directory"},
     };
@@ -981,14 +979,13 @@ TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
          "a device in a folder that others may write"},
         {"a disk device", 0755, 0, entry(S_IFBLK, 0, 1), 1000, "a disk device, not a regular file"},
         {"another user's file with a second name", 0755, 1000, entry(S_IFREG, 2000, 2), 1000, linked},
-        {"the user's own file with a second name in a folder others may write", 0777, 1000,
-         entry(S_IFREG, 1000, 2), 1000, secondName},
+        {"the user's own file with a second name in a folder others may write", 0777, 1000, entry(S_IFREG, 1000, 2),
+         1000, secondName},
         {"the user's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 1000, 2), 1000, secondName},
         {"the folder owner's file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 3), 1000, linked},
         {"root's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 2), 0, secondName},
         {"in a folder its group may write", 0770, 1000, entry(S_IFREG, 1000, 2), 1000, secondName},
-        {"the user's own file with a second name in a private folder", 0755, 1000, entry(S_IFREG, 1000, 2), 1000,
-         ""},
+        {"the user's own file with a second name in a private folder", 0755, 1000, entry(S_IFREG, 1000, 2), 1000, ""},
         {"a folder is left to the open", 01777, 0, entry(S_IFDIR, 2000, 2), 1000, ""},
     };
     for (const Case& c : cases)
@@ -1096,8 +1093,8 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
     };
     for (const Case& c : cases) {
         const std::string said = AsUserSays(user, {user}, [&] { return WhatWritesSay(c.path, "the user's run"); });
-        EXPECT_EQ(said, "save: " + c.save + "\nreplace: " + c.stream + "\nappend: " + c.stream + "\ncheck: " +
-                            c.stream + "\n")
+        EXPECT_EQ(said, "save: " + c.save + "\nreplace: " + c.stream + "\nappend: " + c.stream +
+                            "\ncheck: " + c.stream + "\n")
             << c.path;
         if (c.stream == "ok" && c.path != "/dev/null") {
             EXPECT_EQ(get(c.path), "the user's runthe user's run") << c.path;

@@ -386,7 +386,8 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
     };
     auto why = [](const std::string& link) {
         return "\n\nCannot follow " + link +
-               ": it is another user's link in a shared folder (sticky, writable by everyone)";
+               ": it is another user's link in a shared folder (sticky, writable by everyone); choose another name or "
+               "folder";
     };
 
     // The project.
