@@ -828,8 +828,8 @@ TEST_F(BatchWindowTest, ASettingsSaveThatFailsIsTold) {
             EXPECT_EQ(m.caption, "BatchGROVA Warning");
         }
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " +
-                           ini + ": No such file or directory");
+    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot write " + ini + ": the folder " +
+                           ini.substr(0, ini.rfind('/')) + " does not exist; choose an existing folder");
 }
 
 // A settings file in the current folder that another user may have put

@@ -25,6 +25,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1400,3 +1402,32 @@ TEST_F(FileIo, ASaveKeepsTheAccessControlListAndNeverWidensIt) {
 }
 
 }  // namespace
+
+// On a file system without access control lists (ramfs, mounted in a
+// child of its own), reading the list says so (EOPNOTSUPP): the file keeps
+// its mode whole and the save has nothing to tell the user.
+TEST_F(FileIo, ASaveOnAFileSystemWithoutAclsKeepsTheModeWithoutANote) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
+    const std::string mount = dir_ + "/ramfs";
+    fs::create_directory(mount);
+    const std::string said = AsUserSays(0, {0}, [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mount.c_str(), "ramfs", 0, nullptr) != 0)
+            return std::string("no mount: ") + std::strerror(errno);
+        std::string out;
+        for (mode_t mode : {0664, 0640, 0606}) {
+            const std::string path = mount + "/plan" + std::to_string(mode) + ".bkf";
+            put(path, "old");
+            ::chmod(path.c_str(), mode);
+            if (::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0 || errno != EOPNOTSUPP)
+                return std::string("the file system keeps lists");
+            const auto r = WriteFileAtomically(path, "new");
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", modeOf(path));
+            out += (r.ok() ? std::string("ok") : r.message) + " " + octal + " " + get(path) + " [" + r.note + "]\n";
+        }
+        return out;
+    });
+    if (said.rfind("no mount: ", 0) == 0) GTEST_SKIP() << "cannot mount a ramfs here (" << said << ")";
+    EXPECT_EQ(said, "ok 0664 new []\nok 0640 new []\nok 0606 new []\n");
+}
