@@ -316,6 +316,7 @@ TBGrovaApp::TBGrovaApp(Environment env) : Application("BatchGROVA"), env_(std::m
 TBGrovaApp::~TBGrovaApp() {
     Shutdown();
     SetSettingsNotice(nullptr);
+    StopSaveNotes();
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
     delete keyTables_;
@@ -363,6 +364,8 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     SetSettingsNotice([this](const std::string&, const std::string& text) {
         MessageBox(frame_.get(), text, "BatchGROVA Warning", Icon::Warning);
     });
+    // A save that could not keep a file's access control list says so.
+    ShowSaveNotes([] { return QApplication::activeWindow(); }, "BatchGROVA Warning");
 
     StartupEnv se;
     se.program_folder = programFolder;

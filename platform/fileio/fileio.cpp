@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -576,6 +577,21 @@ bool IsReadOnlyFile(const std::string& path) {
 
 namespace {
 
+std::mutex gSaveNoticeLock;
+std::function<void(const std::string&)> gSaveNotice;
+
+void tellSaveNote(const std::string& note) {
+    std::function<void(const std::string&)> notice;
+    {
+        const std::lock_guard<std::mutex> hold(gSaveNoticeLock);
+        notice = gSaveNotice;
+    }
+    if (notice)
+        notice(note);
+    else
+        std::fprintf(stderr, "%s\n", note.c_str());
+}
+
 // Gives the temporary `fd` that replaces the existing file the walk `w`
 // ended at the old file's permissions: `mode`, and its access control list
 // exactly (the owning group's entry cut to everyone's where the group is
@@ -609,6 +625,11 @@ bool keepPermissions(int fd, const Walked& w, bool groupKept, mode_t mode, const
 }
 
 }  // namespace
+
+void SetSaveNotice(std::function<void(const std::string& note)> notice) {
+    const std::lock_guard<std::mutex> hold(gSaveNoticeLock);
+    gSaveNotice = std::move(notice);
+}
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
     const Walked w = walk(path);
@@ -706,6 +727,7 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     }
     WriteResult saved;
     saved.note = note;
+    if (!note.empty()) tellSaveNote(note);
     return saved;
 }
 

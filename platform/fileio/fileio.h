@@ -77,6 +77,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,13 @@ struct WriteResult {
 };
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode = 0666);
+
+// Where a save that succeeded but could not keep all of the old file's
+// permissions (WriteResult::note) tells the user: every such save hands
+// its note to `notice`, whichever part of the program saved. A program
+// with windows shows it in a box (appkit's ShowSaveNotes); without a
+// notice (nullptr, the start) the note is a line on the error stream.
+void SetSaveNotice(std::function<void(const std::string& note)> notice);
 
 // Opening a file for a writer that writes as it goes (a batch run's output
 // and error files, a log): the path is walked and its links judged as for
