@@ -218,6 +218,14 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
              " must contain both the 'SpecTrt.Dbf' and 'YieldTbl.Dbf' database files!  Contact your System "
              "Administrator for assistance."},
         {kBin, {dir + "/none.dat", dir + "/out.txt"}, "Command line parameters are incorrect."},
+        // A well-named output that may not be written: named, with its cause.
+        {kBin,
+         {kStands + "/stands.dat", dir + "/none/out.txt", kStands + "/stands.fmt", kStands},
+         "The run cannot write its output.\n\nCannot write " + dir + "/none/out.txt: the folder " + dir +
+             "/none does not exist; choose an existing folder"},
+        {kBin,
+         {kStands + "/stands.dat", dir, kStands + "/stands.fmt", kStands},
+         "The run cannot write its output.\n\nCannot write " + dir + ": it is a folder; name a file in it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

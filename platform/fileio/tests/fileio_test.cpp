@@ -1431,3 +1431,44 @@ TEST_F(FileIo, ASaveOnAFileSystemWithoutAclsKeepsTheModeWithoutANote) {
     if (said.rfind("no mount: ", 0) == 0) GTEST_SKIP() << "cannot mount a ramfs here (" << said << ")";
     EXPECT_EQ(said, "ok 0664 new []\nok 0640 new []\nok 0606 new []\n");
 }
+
+// The note of a save that lost the named users' rights reaches the
+// program's notice, whichever part of the program saved; without one it is
+// a line on the error stream.
+TEST_F(FileIo, TheNoteOfASaveReachesTheNoticeOrTheErrorStream) {
+    const std::string path = dir_ + "/noted.bkf";
+    const char* access = "system.posix_acl_access";
+    const std::string acl = Acl({{kOwner, 6}, {kUser, 6, 4321}, {kGroup, 4}, {kMask, 6}, {kEveryone, 4}});
+    put(path, "old");
+    if (::setxattr(path.c_str(), access, acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no access control lists";
+    const std::string note = "the access control list of " + path +
+                             " could not be kept (Operation not supported): only its owner, its group and everyone "
+                             "keep their rights";
+    gFailingAttribute = access;
+    gAttributeError = EOPNOTSUPP;
+    std::vector<std::string> told;
+    fileio::SetSaveNotice([&](const std::string& n) { told.push_back(n); });
+    EXPECT_EQ(WriteFileAtomically(path, "new").note, note);
+    fileio::SetSaveNotice(nullptr);
+    EXPECT_EQ(told, std::vector<std::string>{note});
+
+    ASSERT_EQ(::setxattr(path.c_str(), access, acl.data(), acl.size(), 0), 0);
+    std::FILE* caught = std::tmpfile();
+    ASSERT_NE(caught, nullptr);
+    std::fflush(stderr);
+    const int errorStream = ::dup(2);
+    ::dup2(::fileno(caught), 2);
+    const fileio::WriteResult again = WriteFileAtomically(path, "newer");
+    std::fflush(stderr);
+    ::dup2(errorStream, 2);
+    ::close(errorStream);
+    gAttributeError = 0;
+    EXPECT_EQ(again.note, note);
+    std::rewind(caught);
+    std::string line;
+    for (int c; (c = std::fgetc(caught)) != EOF;) line += static_cast<char>(c);
+    std::fclose(caught);
+    EXPECT_EQ(line, note + "\n");
+    EXPECT_EQ(told.size(), 1u);
+}
