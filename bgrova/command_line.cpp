@@ -39,27 +39,29 @@ bool Readable(const std::string& path) {
     return true;
 }
 
-// Writable without emptying an existing file.
-bool Writable(const std::string& path) {
-    if (path.empty()) return false;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
-    if (fs::exists(path, ec)) return ::access(path.c_str(), W_OK) == 0;
-    fs::path dir = fs::path(path).parent_path();
-    if (dir.empty()) dir = ".";
-    return ::access(dir.c_str(), W_OK) == 0;
-}
-
 // The check opens the output file for writing before it looks for the
 // format file, so a missing output file exists (empty) from here on. An
 // existing one is opened as every writer opens its files and left as it is
 // until a run writes it: what fileio refuses (a FIFO, another user's file
-// in a shared folder) fails here, at once.
-bool CreateIfMissing(const std::string& path) {
+// in a shared folder) fails here, at once. "" when it opened, else why not
+// (the file, the reason and what to do).
+std::string CreateIfMissing(const std::string& path) {
     const fileio::StreamResult made = fileio::OpenForStreaming(path, fileio::StreamMode::Append);
-    if (!made.ok()) return false;
+    if (!made.ok()) return made.message;
     ::close(made.fd);
-    return true;
+    return std::string();
+}
+
+// Why the output file may not be written, in the user's words; "" when it
+// may.
+std::string OutputRefusal(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "cannot write " + path + ": it is a folder; name a file in it";
+    const std::string refused = CreateIfMissing(path);
+    // A refusal of the system's (no right to write) gets the advice of the
+    // rule's own.
+    if (refused.empty() || refused.find("; choose ") != std::string::npos) return refused;
+    return refused + "; choose another name or folder";
 }
 
 // Why the run's output or error file (either may be empty: none) may not
@@ -250,7 +252,12 @@ std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbF
     return cl.positional.size() >= 4 ? cl.positional[3] : dbFolder;
 }
 
-std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder) {
+std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder, bool* outputRefused) {
+    if (outputRefused) *outputRefused = false;
+    auto refuseOutput = [&](const std::string& why) {
+        if (outputRefused) *outputRefused = true;
+        return why;
+    };
     const auto& p = cl.positional;
     const std::string mappingFolder = ParameterMappingFolder(cl, dbFolder);
     if (p.empty() || !Readable(p[0]))
@@ -258,8 +265,8 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
     if (p.size() < 2) return "no output file is named";
     if (const std::string refused = RefusedRunFile(p[1], cl.error_file ? ErrorPathForOutput(p[1]) : std::string());
         !refused.empty())
-        return refused;
-    if (!Writable(p[1]) || !CreateIfMissing(p[1])) return "the output file \"" + p[1] + "\" cannot be written";
+        return refuseOutput(refused);
+    if (const std::string refused = OutputRefusal(p[1]); !refused.empty()) return refuseOutput(refused);
     if (p.size() < 3) return "no format file is named";
     if (!Readable(p[2])) return "the format file \"" + p[2] + "\" cannot be read";
     if (!Readable((fs::path(mappingFolder) / CONV_SI_FILE).string()) ||
@@ -271,6 +278,14 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
     if (cl.error_file && ParameterErrorPath(cl).empty())
         return "the error file \"" + ErrorPathForOutput(p[1]) + "\" names an input of the run; the run is refused";
     return {};
+}
+
+std::string CommandLineFailureText(const std::string& why, bool outputRefused) {
+    return outputRefused ? why : std::string(BGROVA_MSG_BAD_PARAMETERS) + " (" + why + ")";
+}
+
+std::string CommandLineFailureBox(const std::string& why, bool outputRefused) {
+    return outputRefused ? fileio::SaveFailureText(BGROVA_MSG_OUTPUT_REFUSED, why) : BGROVA_MSG_BAD_PARAMETERS;
 }
 
 ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const std::string& errorPath,
@@ -356,9 +371,9 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     BindBatchCatalogue(&appEngine);
 
     if (cl.ParameterMode()) {
-        const std::string why = CheckCommandLineFiles(cl, dbFolder);
-        if (!why.empty())
-            return CouldNotRun(err, std::string(BGROVA_MSG_BAD_PARAMETERS) + " (" + why + ")", errorPath, banner);
+        bool outputRefused = false;
+        const std::string why = CheckCommandLineFiles(cl, dbFolder, &outputRefused);
+        if (!why.empty()) return CouldNotRun(err, CommandLineFailureText(why, outputRefused), errorPath, banner);
 
         BatchDocContext context;
         context.parameter_mode = true;

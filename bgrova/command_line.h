@@ -28,6 +28,8 @@ inline constexpr const char* BGROVA_MSG_BOTH_FILES =
 inline constexpr const char* BGROVA_MSG_UNREADABLE =
     "GROVA is unable to read the '%s' database file!  Contact your System Administrator for assistance.";
 inline constexpr const char* BGROVA_MSG_BAD_PARAMETERS = "Command line parameters are incorrect.";
+// The box of a run whose output the command line names well but may not write.
+inline constexpr const char* BGROVA_MSG_OUTPUT_REFUSED = "The run cannot write its output.";
 inline constexpr const char* BGROVA_INI_SECTION = "We aren't using vexlor defaults";
 
 // Exit statuses.
@@ -102,8 +104,20 @@ std::string ParameterErrorPath(const CommandLine& cl);
 // folder.
 std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbFolder);
 // Checks the files of a parameter-mode command line without emptying
-// anything: "" when they are good, else why not.
-std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder);
+// anything: "" when they are good, else why not. `*outputRefused` (when
+// given) tells a well-named output or error file that may not be written
+// (another user's file, a FIFO, a folder, no right to write) from a fault
+// of the parameters themselves (a missing input, too few names).
+std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder, bool* outputRefused = nullptr);
+// What the user is told when the check failed: an output's own refusal
+// ("cannot write <path>: <why>; choose another name or folder") as it is;
+// a fault of the parameters after "Command line parameters are incorrect."
+std::string CommandLineFailureText(const std::string& why, bool outputRefused);
+// The window's box for it: "Command line parameters are incorrect." alone
+// for a fault of the parameters; for an output "The run cannot write its
+// output." and, after a blank line, the refusal, its first letter in
+// capitals.
+std::string CommandLineFailureBox(const std::string& why, bool outputRefused);
 // Fills a parameter-mode document's settings from the command line (error
 // file, format, paths) and reads the format file into them (with a window
 // its range messages are handed back in `windowMessages`). A format file

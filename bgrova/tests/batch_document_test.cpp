@@ -259,10 +259,9 @@ TEST_F(BatchDocumentTest, CommitSavesMappingsAndKeepsStateOnFailure) {
     EXPECT_TRUE(doc.IsModified());
     EXPECT_FALSE(doc.LastSaveError().empty());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text,
-              "File was not saved - save file corrupted.  Try again.\n\nCannot create a temporary "
-              "file beside " +
-                  path("no/such/dir/new.gvx") + ": No such file or directory");
+    EXPECT_EQ(ui.shown[0].text, "File was not saved - save file corrupted.  Try again.\n\nCannot write " +
+                                    path("no/such/dir/new.gvx") + ": the folder " + path("no") +
+                                    " does not exist; choose an existing folder");
     EXPECT_EQ(ui.shown[0].caption, "File Save");
     EXPECT_TRUE(doc.Revert(true));
 }

@@ -145,8 +145,8 @@ TEST(TextFileTest, HeldFlushesWaitForTheClose) {
     std::remove(path.c_str());
 }
 
-// (A device such as /dev/full is no output: the process may write no file
-// longer than 4 bytes instead.)
+// The process may write no file longer than 4 bytes (/dev/full, an
+// output a user may name, fails the same way).
 TEST(TextFileTest, AFailedWriteIsReported) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("text_file_full_" + std::to_string(::getpid()))).string();

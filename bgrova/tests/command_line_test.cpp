@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "as_user.h"
 #include "batch_file.h"
+#include <fcntl.h>
 #include "batch_text.h"
 #include "command_line.h"
 #include "inifile.h"
@@ -183,32 +185,14 @@ TEST(CommandLineTest, AnInstalledProgramUsesTheUsersOwnSettingsFile) {
     ::chmod((dir / "db").c_str(), 0555);
     const std::string user = (dir / "home/.config/bgrova/bgrova.ini").string();
     // Run as a user who may not write the database folder (root may).
-    auto found = [&] {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return std::string("no pipe");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            if (::geteuid() == 0) {
-                ::chown(dir.c_str(), 65534, 65534);
-                if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
-            }
-            StartupEnv env;
-            env.work_folder = (dir / "work").string();
-            env.user_settings = user;
-            const std::string path = FindIniPath(env, (dir / "db").string());
-            (void)!::write(pipeFds[1], path.data(), path.size());
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        std::string out;
-        char buf[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return out;
+    if (::geteuid() == 0) ::chown(dir.c_str(), 65534, 65534);
+    auto find = [&] {
+        StartupEnv env;
+        env.work_folder = (dir / "work").string();
+        env.user_settings = user;
+        return FindIniPath(env, (dir / "db").string());
     };
+    auto found = [&] { return ::geteuid() == 0 ? appkit::testing::AsUserSays(65534, {65534}, find) : find(); };
     EXPECT_EQ(found(), user);
     std::ifstream in(user, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Preferences]\nMetric=0\n");
@@ -455,7 +439,8 @@ TEST_F(WindowlessTest, CouldNotRun) {
     // An output that cannot be written (a folder).
     fs::create_directories(dir / "sub");
     EXPECT_EQ(Run({P("in.dat"), P("sub"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
-    EXPECT_NE(ReadAll(dir / "sub.err").find("cannot be written"), std::string::npos);
+    EXPECT_NE(ReadAll(dir / "sub.err").find("Error: cannot write " + P("sub") + ": it is a folder; name a file in it"),
+              std::string::npos);
 
     // Too few arguments, a missing parameter file, nothing to run.
     EXPECT_EQ(Run({P("in.dat"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
@@ -580,6 +565,125 @@ TEST_F(WindowlessTest, OutputsThroughAnotherUsersLinkAreRefused) {
     EXPECT_FALSE(fs::exists(dir / "e.out"));
 }
 
+// What the user is told when an output of a well-formed command line may
+// not be written: the file, the cause and what to do, never that the
+// parameters are incorrect; a fault of the parameters still says so.
+TEST_F(WindowlessTest, EachRefusedOutputSaysWhichWhyAndWhatToDo) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    fs::create_directories(dir / "sub");
+    fs::create_directories(dir / "shared");
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+    ASSERT_EQ(::mkfifo(P("shared/fifo").c_str(), 0600), 0);
+    WriteFile(dir / "mine.dat", "the user's data");
+    ASSERT_EQ(::link(P("mine.dat").c_str(), P("shared/run.out").c_str()), 0);
+    const std::string choose = "; choose another name or folder";
+    struct Case {
+        std::string input, output, said;
+    } cases[] = {
+        {P("in.dat"), P("sub"), "cannot write " + P("sub") + ": it is a folder; name a file in it"},
+        {P("in.dat"), P("none/out.dat"),
+         "cannot write " + P("none/out.dat") + ": the folder " + P("none") +
+             " does not exist; choose an existing folder"},
+        {P("in.dat"), P("shared/fifo"),
+         "cannot write " + P("shared/fifo") + ": it is a FIFO, not a regular file" + choose},
+        {P("in.dat"), P("shared/run.out"),
+         "cannot write " + P("shared/run.out") +
+             ": it is a file with other hard links (a second name of another file) in a folder that others may "
+             "write" +
+             choose},
+        {P("none.dat"), P("out.dat"),
+         "Command line parameters are incorrect. (the input file \"" + P("none.dat") + "\" cannot be read)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({c.input, c.output, P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << c.output;
+        EXPECT_EQ(err.str(), "bgrova: " + c.said + "\n");
+        bool outputRefused = false;
+        const std::string why = CheckCommandLineFiles(
+            ParseCommandLine({c.input, c.output, P("f.fmt"), dir.string(), "/NO_UI"}), env.program_folder,
+            &outputRefused);
+        // The window's box: the refusal beneath its headline, or the
+        // parameters' fault alone.
+        EXPECT_EQ(CommandLineFailureBox(why, outputRefused),
+                  outputRefused ? "The run cannot write its output.\n\nC" + c.said.substr(1)
+                                : std::string("Command line parameters are incorrect."))
+            << c.output;
+    }
+    EXPECT_EQ(ReadAll(dir / "mine.dat"), "the user's data");
+}
+
+// A second name of the user's own file at the output or the error file's
+// name, in a shared sticky folder (anyone may make it where
+// fs.protected_hardlinks is 0): the run as that user is refused before it
+// writes, and the user's file behind the other name is kept byte for byte.
+TEST_F(WindowlessTest, ASecondNameOfTheUsersFileIsNeverWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const uid_t user = 4321;
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    const fs::path home = dir / "home", shared = dir / "shared";
+    fs::create_directories(home);
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(home.c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string precious = (home / "precious.dat").string(), link = (shared / "run.out").string();
+    const std::string bytes("the user's precious data\r\n\0\xff", 28);
+    WriteFile(precious, bytes);
+    ASSERT_EQ(::chown(precious.c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
+    ASSERT_EQ(::link(precious.c_str(), link.c_str()), 0);
+    MakeBatchFile("e.gvx", P("in.dat"), (home / "e.out").string(), link);
+    const std::string refused = "cannot write " + link +
+                                ": it is a file with other hard links (a second name of another file) in a folder "
+                                "that others may write; choose another name or folder";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"-O", {P("in.dat"), link, P("f.fmt"), dir.string(), "/NO_UI"}},
+        {"-O with its error file", {P("in.dat"), link, P("f.fmt"), dir.string(), "/E", "/NO_UI"}},
+        {"-E of a parameter file", {P("e.gvx"), "/NO_UI"}},
+    };
+    for (const Case& c : cases) {
+        const std::string said = appkit::testing::AsUserSays(user, {user}, [&] {
+            const int status = Run(c.args);
+            return std::to_string(status) + " " + err.str();
+        });
+        EXPECT_EQ(said, std::to_string(BGROVA_EXIT_COULD_NOT_RUN) + " bgrova: " + refused + "\n") << c.what;
+        EXPECT_EQ(ReadAll(precious), bytes) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(home / "e.out"));
+}
+
+// /dev/null and a pipe take the output as a file does: the same status,
+// the error file as full, and the pipe gets the tables.
+TEST_F(WindowlessTest, OutputsToDevNullAndAPipe) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);  // the whole output fits
+    const std::string piped = "/dev/fd/" + std::to_string(ends[1]);
+    // The error file names the output; else it is the file run's.
+    std::string fileErr;
+    for (const std::string& output : {P("out.dat"), std::string("/dev/null"), piped}) {
+        MakeBatchFile("run.gvx", P("in.dat"), output, P("run.err"));
+        EXPECT_EQ(Run({P("run.gvx"), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << output << ": " << err.str();
+        std::string e = ReadAll(dir / "run.err");
+        const std::size_t at = e.find("  Output file: " + output + "\r\n");
+        ASSERT_NE(at, std::string::npos) << e;
+        e.replace(at + 15, output.size(), "<output>");
+        if (fileErr.empty()) fileErr = e;
+        EXPECT_NE(e.find("   *** No errors ***"), std::string::npos) << e;
+        EXPECT_EQ(e, fileErr) << output;
+    }
+    EXPECT_EQ(Run({P("in.dat"), "/dev/null", P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
+    ::close(ends[1]);
+    std::string tables;
+    char block[4096];
+    for (ssize_t n; (n = ::read(ends[0], block, sizeof block)) > 0;) tables.append(block, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    EXPECT_EQ(tables, ReadAll(dir / "out.dat"));
+}
+
 // Another user's file or FIFO at the name of the output or the error file
 // (in a shared sticky folder) refuses the run at once, from the command
 // line and from a parameter file, before either file is written: the
@@ -600,8 +704,10 @@ TEST_F(WindowlessTest, OutputsAnotherUserPlacedRefuseTheRunBeforeItWrites) {
     MakeBatchFile("o.gvx", P("in.dat"), theirs, P("o.err"));
     MakeBatchFile("e.gvx", P("in.dat"), P("e.out"), fifo);
     const std::string theirsRefused = "cannot write " + theirs +
-                                      ": it is another user's file in a shared folder (sticky, writable by others)";
-    const std::string fifoRefused = "cannot write " + fifo + ": it is a FIFO, not a regular file";
+                                      ": it is another user's file in a shared folder (sticky, writable by others); "
+                                      "choose another name or folder";
+    const std::string fifoRefused = "cannot write " + fifo +
+                                    ": it is a FIFO, not a regular file; choose another name or folder";
     struct Case {
         const char* what;
         std::vector<std::string> args;

@@ -317,6 +317,7 @@ TBGrovaApp::TBGrovaApp(Environment env) : Application("BatchGROVA"), env_(std::m
 TBGrovaApp::~TBGrovaApp() {
     Shutdown();
     SetSettingsNotice(nullptr);
+    StopSaveNotes();
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
     delete keyTables_;
@@ -364,6 +365,8 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     SetSettingsNotice([this](const std::string&, const std::string& text) {
         MessageBox(frame_.get(), text, "BatchGROVA Warning", Icon::Warning);
     });
+    // A save that could not keep a file's access control list says so.
+    ShowSaveNotes([] { return QApplication::activeWindow(); }, "BatchGROVA Warning");
 
     StartupEnv se;
     se.program_folder = programFolder;
@@ -419,10 +422,12 @@ void TBGrovaApp::HandleCommandLineWhenFree(const std::string& folder, const std:
 
 int TBGrovaApp::Dispatch(const CommandLine& cl, bool atStart) {
     if (cl.ParameterMode() || (cl.print && !cl.BatchFileMode())) {
+        bool outputRefused = false;
         const std::string why = cl.print ? std::string("no batch parameter file")
-                                         : CheckCommandLineFiles(cl, databaseDir);
+                                         : CheckCommandLineFiles(cl, databaseDir, &outputRefused);
         if (!why.empty()) {
-            Fatal(BGROVA_MSG_BAD_PARAMETERS);
+            // An output that may not be written is named with its reason.
+            Fatal(CommandLineFailureBox(why, outputRefused));
             return atStart ? 1 : -1;
         }
         frame_->show();

@@ -13,9 +13,12 @@ int main(int argc, char** argv) {
     appkit::UseCNumbers();
     appkit::KeyboardFilter::install(CmHelpF1, false);
     try {
+        // A save that could not keep a file's access control list says so.
+        appkit::ShowSaveNotes([] { return QApplication::activeWindow(); }, "Chartix");
         TPlotApp app;
         int code = app.Start();
         if (code < 0) code = qt.exec();
+        appkit::StopSaveNotes();
         return code;
     } catch (const std::exception& e) {
         appkit::MessageBox(nullptr, e.what(), "Exception", appkit::Icon::Error);

@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     settings.setNotice([&window](const std::string& text) {
         appkit::MessageBox(&window, text, bkf::kProgramTitle, appkit::Icon::Warning, appkit::Buttons::Ok);
     });
+    // A save that could not keep a file's access control list says so.
+    appkit::ShowSaveNotes([] { return QApplication::activeWindow(); }, bkf::kProgramTitle);
     bkf::installLocationForms(window);
     bkf::installYieldForm(window);
     bkf::installPolygonForms(window);

@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <QThread>
+
 #include "akdialog.h"
+#include "fileio.h"
 #include "akcase.h"
 
 namespace appkit {
@@ -58,6 +61,23 @@ UiServices* setUi(UiServices* services) {
     g_services = services;
     return previous;
 }
+
+void ShowSaveNotes(std::function<QWidget*()> owner, const std::string& caption) {
+    fileio::SetSaveNotice([owner = std::move(owner), caption](const std::string& note) {
+        auto show = [owner, caption, note] {
+            MessageBox(owner ? owner() : nullptr, fileio::SaveFailureText("The file was saved.", note), caption,
+                       Icon::Warning);
+        };
+        // A save on another thread shows its note once the windows' thread
+        // is free.
+        if (QThread::currentThread() == qApp->thread())
+            show();
+        else
+            QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
+    });
+}
+
+void StopSaveNotes() { fileio::SetSaveNotice(nullptr); }
 
 int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
     ArrowWhileUp arrow;

@@ -4,6 +4,7 @@
 // stand-in (aktesting.h) that answers them and records what was asked.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -90,6 +91,13 @@ UiServices* setUi(UiServices* services);
 // A message box through ui(); the cursor shows as an arrow while it is up.
 int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, Icon icon = Icon::None,
                Buttons buttons = Buttons::Ok);
+
+// Every note of a save for the rest of the program's life (an access
+// control list that could not be kept: fileio's SetSaveNotice) shows in a
+// warning box over `owner()` with `caption`, on the thread of the
+// windows; nullptr: the notes go to the error stream again.
+void ShowSaveNotes(std::function<QWidget*()> owner, const std::string& caption);
+void StopSaveNotes();
 
 // Program-wide string table (string resources by number).
 void SetString(int id, std::string text);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -197,6 +198,8 @@ struct Walked {
     int error = 0;            // errno value; 0 when the walk reached an entry
     bool inFolder = false;    // the failure came at a folder on the way
     std::string refusedLink;  // the link the rule refused (error EACCES)
+    std::string onTheWay;     // the name on the way that is missing (ENOENT)
+                              // or no folder (ENOTDIR)
     Fd folder;                // O_PATH descriptor of the folder holding the entry
     std::string name;         // the entry's name in it
     std::string text;         // the path walked, links replaced by their text
@@ -299,7 +302,9 @@ Walked walk(const std::string& path) {
                 w.text = textOf(name);
                 return w;
             }
-            return fail(errno, errno == ENOENT || errno == ENOTDIR);
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR) w.onTheWay = textOf(name);
+            return fail(error, error == ENOENT || error == ENOTDIR);
         }
         if (::fstat(entry.get(), &st) != 0) return fail(errno, true);
         if (S_ISLNK(st.st_mode)) {
@@ -348,7 +353,10 @@ Walked walk(const std::string& path) {
             w.st = st;
             return w;
         }
-        if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR, true);
+        if (!S_ISDIR(st.st_mode)) {
+            w.onTheWay = textOf(name);
+            return fail(ENOTDIR, true);
+        }
         dir = std::move(entry);
         folders.push_back(name);
     }
@@ -361,15 +369,37 @@ std::string refusalText(const std::string& path, const std::string& refused) {
            " is another user's link in a shared folder (sticky, writable by everyone)";
 }
 
-// The failure of a walk as a save or an open reports it.
-WriteResult walkFailure(const Walked& w, const std::string& path) {
-    if (!w.refusedLink.empty()) {
-        WriteResult r;
-        r.error = w.error;
-        r.message = refusalText(path, w.refusedLink);
-        return r;
-    }
-    if (w.error == EISDIR) return failure(EISDIR, "cannot replace", path);
+// What a FIFO, a socket or a device is, in words.
+std::string kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISBLK(mode)) return "a disk device";
+    if (S_ISCHR(mode)) return "a device";
+    return "a special file";
+}
+
+// What a user can do about an output that is refused.
+constexpr const char* kChooseAnother = "; choose another name or folder";
+
+// A failure with words of its own instead of the system's reason.
+WriteResult refusal(int error, const std::string& message) {
+    WriteResult r;
+    r.error = error;
+    r.message = message;
+    return r;
+}
+
+// The failure of a walk as a save (`save`) or an open reports it.
+WriteResult walkFailure(const Walked& w, const std::string& path, bool save) {
+    if (!w.refusedLink.empty()) return refusal(w.error, refusalText(path, w.refusedLink) + kChooseAnother);
+    if (w.error == ENOENT && !w.onTheWay.empty())
+        return refusal(ENOENT, "cannot write " + path + ": the folder " + w.onTheWay +
+                                   " does not exist; choose an existing folder");
+    if (w.error == ENOTDIR && !w.onTheWay.empty())
+        return refusal(ENOTDIR,
+                       "cannot write " + path + ": " + w.onTheWay + " is not a folder; choose an existing folder");
+    if (w.error == EISDIR) return failure(EISDIR, save ? "cannot replace" : "cannot open", path);
+    if (!save) return failure(w.error, "cannot open", path);
     return failure(w.error, w.inFolder ? "cannot create a temporary file beside" : "cannot follow", path);
 }
 
@@ -381,10 +411,8 @@ WriteResult judgeEntry(const Walked& w, const struct stat& st, const std::string
     if (::fstat(w.folder.get(), &folder) != 0) return failure(errno, "cannot write", path);
     const std::string why = EntryRefusal(folder.st_mode, folder.st_uid, st, ::geteuid());
     if (why.empty()) return {};
-    WriteResult r;
-    r.error = EACCES;
-    r.message = "cannot write " + path + ": " + (w.followedLink ? w.text : std::string("it")) + " is " + why;
-    return r;
+    return refusal(EACCES, "cannot write " + path + ": " + (w.followedLink ? w.text : std::string("it")) + " is " +
+                               why + kChooseAnother);
 }
 
 // Access control lists, as the kernel keeps them in an extended attribute:
@@ -466,20 +494,31 @@ bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, ui
 }
 
 std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user) {
+    const bool othersMayWrite = (folderMode & (S_IWGRP | S_IWOTH)) != 0;
     if (S_ISFIFO(entry.st_mode)) return "a FIFO, not a regular file";
     if (S_ISSOCK(entry.st_mode)) return "a socket, not a regular file";
-    if (S_ISCHR(entry.st_mode) || S_ISBLK(entry.st_mode)) return "a device, not a regular file";
+    if (S_ISBLK(entry.st_mode)) return "a disk device, not a regular file";
+    if (S_ISCHR(entry.st_mode)) {
+        // /dev/null and the user's terminal, where only their owner may
+        // put them.
+        if (othersMayWrite) return "a device in a folder that others may write";
+        if (entry.st_uid != user && entry.st_uid != folderOwner) return "another user's device";
+        return std::string();
+    }
     if (!S_ISREG(entry.st_mode)) return std::string();  // a folder: the open itself fails
-    const bool othersMayWrite = (folderMode & (S_IWGRP | S_IWOTH)) != 0;
     if ((folderMode & S_ISVTX) && othersMayWrite && entry.st_uid != user && entry.st_uid != folderOwner)
         return "another user's file in a shared folder (sticky, writable by others)";
     if (entry.st_nlink > 1 && entry.st_uid != user) return "another user's file with other hard links";
+    // Anyone who may write the folder may have given a file of the user's a
+    // second name there: what is written there would reach it.
+    if (entry.st_nlink > 1 && othersMayWrite)
+        return "a file with other hard links (a second name of another file) in a folder that others may write";
     return std::string();
 }
 
 WriteResult CheckStreamingTarget(const std::string& path) {
     const Walked w = walk(path);
-    if (w.error) return w.refusedLink.empty() ? WriteResult{} : walkFailure(w, path);
+    if (w.error) return w.refusedLink.empty() ? WriteResult{} : walkFailure(w, path, false);
     if (w.end || !w.exists) return {};
     return judgeEntry(w, w.st, path);
 }
@@ -538,6 +577,21 @@ bool IsReadOnlyFile(const std::string& path) {
 
 namespace {
 
+std::mutex gSaveNoticeLock;
+std::function<void(const std::string&)> gSaveNotice;
+
+void tellSaveNote(const std::string& note) {
+    std::function<void(const std::string&)> notice;
+    {
+        const std::lock_guard<std::mutex> hold(gSaveNoticeLock);
+        notice = gSaveNotice;
+    }
+    if (notice)
+        notice(note);
+    else
+        std::fprintf(stderr, "%s\n", note.c_str());
+}
+
 // Gives the temporary `fd` that replaces the existing file the walk `w`
 // ended at the old file's permissions: `mode`, and its access control list
 // exactly (the owning group's entry cut to everyone's where the group is
@@ -572,17 +626,26 @@ bool keepPermissions(int fd, const Walked& w, bool groupKept, mode_t mode, const
 
 }  // namespace
 
+void SetSaveNotice(std::function<void(const std::string& note)> notice) {
+    const std::lock_guard<std::mutex> hold(gSaveNoticeLock);
+    gSaveNotice = std::move(notice);
+}
+
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode) {
     const Walked w = walk(path);
-    if (w.error) return walkFailure(w, path);
-    if (w.end) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
+    if (w.error) return walkFailure(w, path, true);
+    if (w.end)
+        return refusal(EINVAL,
+                       "cannot replace " + path + ": it is a pipe or a socket, not a regular file" + kChooseAnother);
     const int folder = w.folder.get();
     const std::string& name = w.name;
     const struct stat& old = w.st;
     const bool exists = w.exists;
     if (exists) {
         if (S_ISDIR(old.st_mode)) return failure(EISDIR, "cannot replace", path);
-        if (!S_ISREG(old.st_mode)) return failure(EINVAL, "cannot replace", path + " (not a regular file)");
+        if (!S_ISREG(old.st_mode))
+            return refusal(EINVAL, "cannot replace " + path + ": it is " + kindOf(old.st_mode) +
+                                       ", not a regular file" + kChooseAnother);
         if (WriteResult refused = judgeEntry(w, old, path); !refused.ok()) return refused;
         if ((old.st_mode & 0222) == 0 ||
             (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)) {
@@ -640,7 +703,21 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return abandon(errno, "cannot write");
-    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) return abandon(errno, "cannot replace");
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+        const int error = errno;
+        struct stat holder {};
+        if (error == EPERM && ::fstat(folder, &holder) == 0 && (holder.st_mode & S_ISVTX) &&
+            old.st_uid != ::geteuid()) {
+            // A sticky folder lets only a file's owner (or the folder's)
+            // replace it, though others may write into it.
+            WriteResult r = abandon(error, "cannot replace");
+            r.message = "cannot replace " + path + ": it is " +
+                        (old.st_uid == holder.st_uid ? std::string("the folder owner's file") : "another user's file") +
+                        " in a shared folder (sticky), which only its owner may replace" + kChooseAnother;
+            return r;
+        }
+        return abandon(error, "cannot replace");
+    }
 
     // The rename is on the disk once the folder is.
     const int dirFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -650,6 +727,7 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
     }
     WriteResult saved;
     saved.note = note;
+    if (!note.empty()) tellSaveNote(note);
     return saved;
 }
 
@@ -661,7 +739,7 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
         return out;
     };
     const Walked w = walk(path);
-    if (w.error) return fail(w.refusedLink.empty() ? failure(w.error, "cannot open", path) : walkFailure(w, path));
+    if (w.error) return fail(walkFailure(w, path, false));
     // Never held up: a FIFO nobody reads fails at once (ENXIO).
     const int how = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (mode == StreamMode::Append ? O_APPEND : 0);
     Fd fd;
@@ -678,6 +756,10 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
         }
         // Not through a link put at the name since the walk looked at it.
         fd.reset(::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777));
+        if (!fd && errno == ENXIO)
+            return fail(refusal(ENXIO, "cannot write " + path +
+                                           ": it became a FIFO or a socket as it was opened, not a regular file" +
+                                           kChooseAnother));
         if (!fd) return fail(failure(errno, "cannot open", path));
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0) return fail(failure(errno, "cannot open", path));

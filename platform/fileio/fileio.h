@@ -33,8 +33,13 @@
 //    to open it, whatever the system's settings say, and where it could be
 //    another user's way in (EntryRefusal): another user's file in a sticky
 //    folder that others may write, unless the folder's owner owns it;
-//    another user's file with other hard links. A FIFO, a socket or a
-//    device is not replaced.
+//    another user's file with other hard links; in a folder that others
+//    may write, any file with other hard links (a second name of a file of
+//    the user's elsewhere). A FIFO, a socket or a device is not replaced.
+//    A refusal names the file, says why and ends "; choose another name or
+//    folder"; a missing folder on the way is named ("the folder ... does
+//    not exist; choose an existing folder"), and so is a sticky folder
+//    whose rule keeps the user from replacing the file of its owner.
 //  - An existing file keeps, where the process is allowed to set them, its
 //    owner and its group (compared with what the temporary really got: in a
 //    set-group-id folder that is the folder's group), and its mode: the
@@ -72,6 +77,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -95,15 +101,27 @@ struct WriteResult {
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view data, mode_t newFileMode = 0666);
 
+// Where a save that succeeded but could not keep all of the old file's
+// permissions (WriteResult::note) tells the user: every such save hands
+// its note to `notice`, whichever part of the program saved. A program
+// with windows shows it in a box (appkit's ShowSaveNotes); without a
+// notice (nullptr, the start) the note is a line on the error stream.
+void SetSaveNotice(std::function<void(const std::string& note)> notice);
+
 // Opening a file for a writer that writes as it goes (a batch run's output
 // and error files, a log): the path is walked and its links judged as for
 // a save above, and the file is opened within the descriptor of the folder
 // the walk ended in, without following a link at its name and without
 // waiting (O_NONBLOCK, cleared once it is open). The entry is judged by
 // EntryRefusal before it is opened and the open descriptor again before
-// anything is written: a FIFO, a socket or a device, another user's file
-// in a shared sticky folder, another user's file with other hard links is
-// refused at once ("cannot write ...: it is a FIFO, not a regular file").
+// anything is written: a FIFO, a socket, a disk device, a device in a
+// folder others may write or of another user, another user's file in a
+// shared sticky folder, another user's file with other hard links, a file
+// with other hard links in a folder others may write is refused at once
+// ("cannot write ...: it is a FIFO, not a regular file; choose another
+// name or folder"); /dev/null and the user's terminal are written. So a
+// second name of the user's file that anyone put there is never emptied
+// or written through.
 // `Replace` empties an existing file (or makes a new one), `Append` adds
 // at its end; a new file gets `newFileMode` less the umask. The process's
 // own pipe or socket named by the kernel's link to it (/dev/stdout on a
@@ -153,10 +171,16 @@ bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, ui
 // `folderOwner`) may not be written by `user`, or "" when it may. The
 // kernel's protected_regular and protected_fifos rules at their strictest,
 // and more:
-//  - a FIFO, a socket or a device: never ("a FIFO, not a regular file");
-//  - in a sticky folder that others (its group or everyone) may write, an
-//    entry owned by neither `user` nor the folder's owner;
-//  - a file with other hard links that `user` does not own.
+//  - a FIFO, a socket or a disk device: never ("a FIFO, not a regular
+//    file");
+//  - a character device in a folder that others (its group or everyone)
+//    may write, or owned by neither `user` nor the folder's owner
+//    (/dev/null and the user's own terminal pass);
+//  - in a sticky folder that others may write, a file owned by neither
+//    `user` nor the folder's owner;
+//  - a file with other hard links that `user` does not own;
+//  - in a folder that others may write, a file with other hard links,
+//    whoever owns it: another user may have put the second name there.
 // A folder or a link is left to the open.
 std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user);
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "aktext.h"
@@ -335,10 +336,14 @@ bool readFile(const std::string& path, std::string& out) {
 
 // Emptied (or made) and written as a batch program writes its files,
 // under the rule of every save (fileio): no link another user planted is
-// followed.
-bool writeFile(const std::string& path, const std::string& data) {
+// followed. `*why` (when given) names the file and the reason of a
+// failure.
+bool writeFile(const std::string& path, const std::string& data, std::string* why = nullptr) {
     const fileio::StreamResult opened = fileio::OpenForStreaming(path, fileio::StreamMode::Replace);
-    if (!opened.ok()) return false;
+    if (!opened.ok()) {
+        if (why) *why = opened.message;
+        return false;
+    }
     bool ok = true;
     for (std::size_t done = 0; ok && done < data.size();) {
         const ssize_t n = ::write(opened.fd, data.data() + done, data.size() - done);
@@ -346,7 +351,10 @@ bool writeFile(const std::string& path, const std::string& data) {
         ok = n > 0;
         if (ok) done += static_cast<std::size_t>(n);
     }
-    return ::close(opened.fd) == 0 && ok;
+    const int error = ok ? 0 : (errno ? errno : EIO);
+    const bool closed = ::close(opened.fd) == 0;
+    if ((!ok || !closed) && why) *why = "cannot write " + path + ": " + std::strerror(ok ? errno : error);
+    return closed && ok;
 }
 
 std::string errorLine(const std::string& message) {
@@ -393,8 +401,9 @@ int morvMain(const std::vector<std::string>& args, std::string& diag) {
         }
     }
     // Both files exist from the start, whatever happens later.
-    if (!writeFile(opt["-O"], "") || !writeFile(opt["-E"], "")) {
-        diag = "morvbat: cannot create the output or error file\n";
+    std::string failed;
+    if (!writeFile(opt["-O"], "", &failed) || !writeFile(opt["-E"], "", &failed)) {
+        diag = "morvbat: " + failed + "\n";
         return 2;
     }
     std::string text, why;
@@ -413,8 +422,8 @@ int morvMain(const std::vector<std::string>& args, std::string& diag) {
         return 2;
     }
     const BatchResult r = runBatch(input, defs);
-    if (!writeFile(opt["-O"], r.output) || !writeFile(opt["-E"], r.errors)) {
-        diag = "morvbat: cannot write the output or error file\n";
+    if (!writeFile(opt["-O"], r.output, &failed) || !writeFile(opt["-E"], r.errors, &failed)) {
+        diag = "morvbat: " + failed + "\n";
         return 2;
     }
     return r.errorLines > 0 ? 1 : 0;

@@ -124,6 +124,7 @@ GrovaApp::GrovaApp(Environment env) : Application("GROVA"), env_(std::move(env))
 GrovaApp::~GrovaApp() {
     Shutdown();
     SetSettingsNotice(nullptr);
+    StopSaveNotes();
     if (unattended_ && &ui() == unattended_.get()) setUi(previousUi_);
     manager_.DestroyAll();
     manager_.setFrame(nullptr);
@@ -177,6 +178,8 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
         else
             earlySettingsNotices_.push_back(text);
     });
+    // A save that could not keep a file's access control list says so.
+    ShowSaveNotes([] { return QApplication::activeWindow(); }, "GROVA Warning");
     const FileProbe probe = RealFileProbe();
     iniPath = LocateIniFile(
         cwd, programFolder,

@@ -220,6 +220,14 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
              " must contain both the 'SpecTrt.Dbf' and 'YieldTbl.Dbf' database files!  Contact your System "
              "Administrator for assistance."},
         {kBin, {dir + "/none.dat", dir + "/out.txt"}, "Command line parameters are incorrect."},
+        // A well-named output that may not be written: named, with its cause.
+        {kBin,
+         {kStands + "/stands.dat", dir + "/none/out.txt", kStands + "/stands.fmt", kStands},
+         "The run cannot write its output.\n\nCannot write " + dir + "/none/out.txt: the folder " + dir +
+             "/none does not exist; choose an existing folder"},
+        {kBin,
+         {kStands + "/stands.dat", dir, kStands + "/stands.fmt", kStands},
+         "The run cannot write its output.\n\nCannot write " + dir + ": it is a folder; name a file in it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -784,8 +792,11 @@ TEST_F(BatchWindowTest, ASaveRefusesAnotherUsersLinkInASharedFolderAndSaysWhy) {
     Action(24334)->trigger();  // Save As
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
-    EXPECT_EQ(ui.messages[0].text, "File was not saved - save file corrupted.  Try again.\n\nCannot follow " + link +
-                                       ": it is another user's link in a shared folder (sticky, writable by everyone)");
+    EXPECT_EQ(
+        ui.messages[0].text,
+        "File was not saved - save file corrupted.  Try again.\n\nCannot follow " + link +
+            ": it is another user's link in a shared folder (sticky, writable by everyone); choose another name or "
+            "folder");
     EXPECT_EQ(ReadFile(notes), "the user's notes");
     EXPECT_EQ(app->currentDocument()->path(), gvx);
 }
@@ -835,8 +846,8 @@ TEST_F(BatchWindowTest, ASettingsSaveThatFailsIsTold) {
             EXPECT_EQ(m.caption, "BatchGROVA Warning");
         }
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " +
-                           ini + ": No such file or directory");
+    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot write " + ini + ": the folder " +
+                           ini.substr(0, ini.rfind('/')) + " does not exist; choose an existing folder");
 }
 
 // A settings file in the current folder that another user may have put

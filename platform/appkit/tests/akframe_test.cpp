@@ -9,14 +9,19 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
+#include <dlfcn.h>
 #include <grp.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "as_user.h"
+#include "fileio.h"
 #include "aktesting.h"
 #include "appkit.h"
 #include "inifile.h"
@@ -215,20 +220,8 @@ TEST(Application, SettingsFileIsPerUserAndSeededFromTheProgramFolder) {
 
 namespace {
 
-// Runs `act` in a child process as the user `uid` (its own group alone)
-// and returns its exit status (-1 when it did not end normally, 99 when it
-// could not become that user).
-template <typename Act> int AsUser(uid_t uid, Act act) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const gid_t group = uid;
-        if (::setgroups(1, &group) != 0 || ::setegid(group) != 0 || ::seteuid(uid) != 0) ::_exit(99);
-        ::_exit(act());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// Runs `act` as the user `uid` with its own group alone, every id switched.
+int AsUser(uid_t uid, const std::function<int()>& act) { return appkit::testing::AsUser(uid, {uid}, act); }
 
 // Whether a user other than root can pass through every folder above `path`.
 bool OthersCanPassAbove(const std::string& path) {
@@ -333,4 +326,54 @@ TEST_F(FrameFixture, ClosingTheFrameRunsTheClosingRound) {
     EXPECT_FALSE(frame->isVisible());
     EXPECT_TRUE(dm.documents().empty());
     EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+namespace {
+// The error that setting a file's access control list fails with (0: it
+// is set).
+int gAclSetError = 0;
+}  // namespace
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    static auto real = reinterpret_cast<int (*)(int, const char*, const void*, size_t, int)>(
+        ::dlsym(RTLD_NEXT, "fsetxattr"));
+    if (gAclSetError != 0 && std::string(name) == "system.posix_acl_access") {
+        errno = gAclSetError;
+        return -1;
+    }
+    return real(fd, name, value, size, flags);
+}
+
+// A save that could not keep the file's access control list tells the
+// user in a box of the program's windows, whichever part of it saved; one
+// that kept everything, or one after the notes stopped, shows none.
+TEST(SaveNotes, ASaveThatLostTheNamedUsersRightsIsToldInABox) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.path().toStdString() + "/plan.bkf";
+    std::ofstream(path) << "old";
+    // Its owner rw, user 4321 rw, its group r, mask rw, everyone r.
+    const unsigned char acl[] = {2, 0,    0,    0,    1,    0,    6,    0, 0xff, 0xff, 0xff, 0xff, 2,    0,    6,
+                                 0, 0xe1, 0x10, 0,    0,    4,    0,    4, 0,    0xff, 0xff, 0xff, 0xff, 0x10, 0,
+                                 6, 0,    0xff, 0xff, 0xff, 0xff, 0x20, 0, 4,    0,    0xff, 0xff, 0xff, 0xff};
+    if (::setxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no access control lists";
+    ScriptedUi ui;
+    appkit::ShowSaveNotes([] { return nullptr; }, "Program Warning");
+    EXPECT_TRUE(fileio::WriteFileAtomically(path, "kept").ok());
+    EXPECT_TRUE(ui.messages.empty());
+    gAclSetError = EOPNOTSUPP;
+    const fileio::WriteResult lost = fileio::WriteFileAtomically(path, "new");
+    EXPECT_TRUE(lost.ok());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Program Warning");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+    EXPECT_EQ(ui.messages[0].text, "The file was saved.\n\nThe access control list of " + path +
+                                       " could not be kept (Operation not supported): only its owner, its group and "
+                                       "everyone keep their rights");
+    appkit::StopSaveNotes();
+    ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl, 0), 0);
+    EXPECT_FALSE(fileio::WriteFileAtomically(path, "newer").note.empty());
+    gAclSetError = 0;
+    EXPECT_EQ(ui.messages.size(), 1u);
 }

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "as_user.h"
 #include "endpoint.h"
 
 #include "aktesting.h"
@@ -352,21 +353,26 @@ TEST(SingleInstance, AnotherUserIsNeitherLetInNorServed) {
         if (p == p.root_path()) break;
     }
     sockaddr_un a = AddressOf(path);
+    // The child asks as nobody while this thread serves: connected and
+    // answered 0, refused at the connect 1, closed unanswered 3.
     auto tryAsNobody = [&] {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
-            int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(1);
-            if (::send(fd, "activate\n", 9, MSG_NOSIGNAL) < 0) ::_exit(3);
-            timeval tv{3, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-            char b[8];
-            ::_exit(::read(fd, b, sizeof b) > 0 ? 0 : 3);
-        }
-        int status = 0;
-        PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::atomic<bool> done{false};
+        int result = -1;
+        std::thread asker([&] {
+            result = appkit::testing::AsUser(65534, {65534}, [&] {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 1;
+                if (::send(fd, "activate\n", 9, MSG_NOSIGNAL) < 0) return 3;
+                timeval tv{3, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+                char b[8];
+                return ::read(fd, b, sizeof b) > 0 ? 0 : 3;
+            });
+            done = true;
+        });
+        PumpUntil([&] { return done.load(); }, 10000);
+        asker.join();
+        return result;
     };
     EXPECT_EQ(tryAsNobody(), 1);  // the private folder keeps it out
     struct stat baseSt {};

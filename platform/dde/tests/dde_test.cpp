@@ -1,3 +1,4 @@
+#include "as_user.h"
 #include "dde.h"
 #include "endpoint.h"
 
@@ -443,7 +444,7 @@ TEST_F(DdeTest, OtherUserRefused) {
     std::string dir = path.substr(0, path.rfind('/'));
     const std::string base = dir.substr(0, dir.rfind('/'));
     if (!ddetest::OthersCanPassAbove(base)) GTEST_SKIP() << "another user cannot reach " << base << " (TMPDIR)";
-    // Everything the child needs is made before fork: it makes system calls only.
+    // What the other user sends is made before the child starts.
     std::vector<uint8_t> p{dde::kFrameConnect};
     dde::AppendString(p, "DDETEST");
     dde::AppendString(p, "T");
@@ -452,22 +453,18 @@ TEST_F(DdeTest, OtherUserRefused) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::strcpy(a.sun_path, path.c_str());
+    // Refused at the connect 1, closed unanswered 3, answered 0.
     auto tryAsNobody = [&] {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
-            int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(1);
+        return appkit::testing::AsUser(65534, {65534}, [&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 1;
             // Closed before or after the request: either way unanswered.
-            if (::send(fd, f.data(), f.size(), MSG_NOSIGNAL) < 0) ::_exit(3);
+            if (::send(fd, f.data(), f.size(), MSG_NOSIGNAL) < 0) return 3;
             timeval tv{5, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
             char b[8];
-            ::_exit(::read(fd, b, sizeof b) > 0 ? 0 : 3);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return ::read(fd, b, sizeof b) > 0 ? 0 : 3;
+        });
     };
     EXPECT_EQ(tryAsNobody(), 1);  // the private folder keeps it out
     ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
@@ -646,37 +643,19 @@ TEST(DdeEndpoint, AListenerOfAnotherUserIsRefused) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::strcpy(a.sun_path, path.c_str());
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) ::_exit(1);
-        if (::write(ready[1], "r", 1) != 1) ::_exit(2);
-        ::pause();
-        ::_exit(0);
-    }
-    // A listener that could not be made ends the child: the read then sees the
-    // pipe's end instead of waiting for ever.
-    ::close(ready[1]);
-    char b;
-    if (::read(ready[0], &b, 1) != 1) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(ready[0]);
-        FAIL() << "the other user's listener was not made (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
-               << ")";
-    }
+    // The other user's listener stays while the endpoint is judged.
+    const appkit::testing::AsUserWhile listener(65534, {65534}, [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool listening = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 8) == 0;
+        return std::string(listening ? "listening" : "no listener");
+    });
+    ASSERT_EQ(listener.said(), "listening");
     endpoint::Owner owner = endpoint::Owner::Failed;
     EXPECT_EQ(endpoint::Connect(path, &owner), -1);
     EXPECT_EQ(owner, endpoint::Owner::Foreign);
     endpoint::ListenResult r = endpoint::Listen(path);
     EXPECT_EQ(r.state, endpoint::Listening::Failed);
     EXPECT_EQ(r.fd, -1);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    ::close(ready[0]);
 }
 
 }  // namespace

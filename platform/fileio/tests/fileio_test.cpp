@@ -25,6 +25,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -33,6 +35,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "as_user.h"
 #include "fileio.h"
 
 namespace fs = std::filesystem;
@@ -370,8 +373,8 @@ TEST_F(FileIo, FailuresKeepTheOldFileAndSayWhy) {
     auto r = WriteFileAtomically(dir_ + "/no/such/file", "x");
     EXPECT_EQ(r.error, ENOENT);
     EXPECT_FALSE(r.opened);
-    EXPECT_NE(r.message.find(dir_ + "/no/such/file"), std::string::npos) << r.message;
-    EXPECT_NE(r.message.find("No such file or directory"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message, "cannot write " + dir_ + "/no/such/file: the folder " + dir_ +
+                             "/no does not exist; choose an existing folder");
     // A folder where the file should be.
     fs::create_directory(dir_ + "/folder");
     put(dir_ + "/folder/inside", "kept");
@@ -558,7 +561,8 @@ TEST_F(FileIo, ASaveDoesNotFollowAnotherUsersLinkInASharedFolder) {
     EXPECT_EQ(r.error, EACCES);
     EXPECT_FALSE(r.readOnly);
     EXPECT_EQ(r.message, "cannot follow " + planted +
-                             ": it is another user's link in a shared folder (sticky, writable by everyone)");
+                             ": it is another user's link in a shared folder (sticky, writable by everyone); choose "
+                             "another name or folder");
     EXPECT_EQ(get(important), "the user's work");
     EXPECT_TRUE(fs::is_symlink(planted));
     EXPECT_TRUE(hidden(dir_).empty());
@@ -612,20 +616,8 @@ bool OthersCanPassAbove(const std::string& path) {
     return true;
 }
 
-// Runs `act` in a child process as the user `uid` with the groups `groups`
-// (the first the effective one) and returns its exit status (-1 when it did
-// not end normally, 99 when it could not become that user).
-template <typename Act> int AsUser(uid_t uid, const std::vector<gid_t>& groups, Act act) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setegid(groups[0]) != 0 || ::seteuid(uid) != 0)
-            ::_exit(99);
-        ::_exit(act());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using appkit::testing::AsUser;
+using appkit::testing::AsUserSays;
 
 std::string Read(int fd) {
     std::string out;
@@ -701,10 +693,8 @@ TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
         int error;
         const char* reason;
     } cases[] = {
-        {dir_ + "/no/such/run.out", ENOENT, "No such file or directory"},
-        {dir_ + "/share", EISDIR, "Is a directory"},
-        {dir_ + "/share/.", EISDIR, "Is a directory"},
-        {dir_ + "/loop", ELOOP, "Too many levels of symbolic links"},
+        {dir_ + "/no/such/run.out", ENOENT, ""},           {dir_ + "/share", EISDIR, "Is a directory"},
+        {dir_ + "/share/.", EISDIR, "Is a directory"},     {dir_ + "/loop", ELOOP, "Too many levels of symbolic links"},
         {dir_ + "/file.out/", ENOTDIR, "Not a directory"},  // a name with a slash after it is a folder's
         {dir_ + "/new.out/", EISDIR, "Is a directory"},
     };
@@ -715,7 +705,9 @@ TEST_F(FileIo, AStreamingOpenThatFailsSaysWhy) {
         std::string message;
         EXPECT_EQ(fileio::OpenStreamFile(c.path, fileio::StreamMode::Append, &error, &message), nullptr) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
-        EXPECT_EQ(message, "cannot open " + c.path + ": " + c.reason);
+        EXPECT_EQ(message, *c.reason ? "cannot open " + c.path + ": " + c.reason
+                                     : "cannot write " + c.path + ": the folder " + dir_ +
+                                           "/no does not exist; choose an existing folder");
     }
     EXPECT_EQ(get(dir_ + "/file.out"), "kept");
     EXPECT_FALSE(fs::exists(dir_ + "/new.out"));
@@ -753,7 +745,8 @@ TEST_F(FileIo, AnotherUsersLinkAnywhereOnThePathIsRefused) {
         {dir_ + "/mine/important.bkf", shared + "/dirlink"},
         {dir_ + "/mine.bkf", shared + "/filelink"},
     };
-    const std::string tail = " is another user's link in a shared folder (sticky, writable by everyone)";
+    const std::string tail =
+        " is another user's link in a shared folder (sticky, writable by everyone); choose another name or folder";
     for (const Case& c : cases) {
         put(important, "the user's work");
         ASSERT_EQ(::chmod(important.c_str(), 0600), 0);
@@ -932,31 +925,6 @@ TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
     }
 }
 
-// Runs `act` in a child process as the user `uid` with the groups `groups`
-// (the first the effective one) and returns the text it returned; a child
-// that could not become the user, or hangs for 20 seconds, says so.
-template <typename Act> std::string AsUserSays(uid_t uid, const std::vector<gid_t>& groups, Act act) {
-    int ends[2];
-    if (::pipe(ends) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        ::alarm(20);
-        std::string said = "could not become the user";
-        if (::setgroups(groups.size(), groups.data()) == 0 && ::setegid(groups[0]) == 0 && ::seteuid(uid) == 0)
-            said = act();
-        const bool written = ::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(ends[1]);
-    std::string said = Read(ends[0]);
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return said + " (the child did not end: signal " + std::to_string(WTERMSIG(status)) + ")";
-    return said;
-}
-
 // What a save, the two streaming opens and the check before them say of
 // `path`: "ok" or the message, one line each.
 std::string WhatWritesSay(const std::string& path, const std::string& text) {
@@ -974,10 +942,6 @@ std::string WhatWritesSay(const std::string& path, const std::string& text) {
     return said;
 }
 
-std::string AllSay(const std::string& what) {
-    return "save: " + what + "\nreplace: " + what + "\nappend: " + what + "\ncheck: " + what + "\n";
-}
-
 // Which entries a user may write into, as the kernel's protection of
 // shared folders at its strictest has it, and more.
 TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
@@ -990,6 +954,8 @@ TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
     };
     const std::string shared = "another user's file in a shared folder (sticky, writable by others)";
     const std::string linked = "another user's file with other hard links";
+    const std::string secondName =
+        "a file with other hard links (a second name of another file) in a folder that others may write";
     struct Case {
         const char* what;
         mode_t folderMode;
@@ -1007,10 +973,21 @@ TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
         {"a folder that is not sticky", 0777, 0, entry(S_IFREG, 2000, 1), 1000, ""},
         {"a FIFO of the user's own", 0755, 1000, entry(S_IFIFO, 1000, 1), 1000, "a FIFO, not a regular file"},
         {"a socket", 0755, 1000, entry(S_IFSOCK, 1000, 1), 1000, "a socket, not a regular file"},
-        {"a character device", 0755, 0, entry(S_IFCHR, 0, 1), 1000, "a device, not a regular file"},
-        {"a block device", 0755, 0, entry(S_IFBLK, 0, 1), 1000, "a device, not a regular file"},
-        {"another user's file with a second name", 0777, 1000, entry(S_IFREG, 2000, 2), 1000, linked},
-        {"the user's own file with a second name", 0777, 1000, entry(S_IFREG, 1000, 2), 1000, ""},
+        {"/dev/null: the folder owner's device", 0755, 0, entry(S_IFCHR, 0, 1), 1000, ""},
+        {"the user's terminal", 0755, 0, entry(S_IFCHR, 1000, 1), 1000, ""},
+        {"another user's terminal", 0755, 0, entry(S_IFCHR, 2000, 1), 1000, "another user's device"},
+        {"a device in /tmp", 01777, 0, entry(S_IFCHR, 0, 1), 1000, "a device in a folder that others may write"},
+        {"the user's device in a folder its group may write", 0775, 1000, entry(S_IFCHR, 1000, 1), 1000,
+         "a device in a folder that others may write"},
+        {"a disk device", 0755, 0, entry(S_IFBLK, 0, 1), 1000, "a disk device, not a regular file"},
+        {"another user's file with a second name", 0755, 1000, entry(S_IFREG, 2000, 2), 1000, linked},
+        {"the user's own file with a second name in a folder others may write", 0777, 1000, entry(S_IFREG, 1000, 2),
+         1000, secondName},
+        {"the user's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 1000, 2), 1000, secondName},
+        {"the folder owner's file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 3), 1000, linked},
+        {"root's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 2), 0, secondName},
+        {"in a folder its group may write", 0770, 1000, entry(S_IFREG, 1000, 2), 1000, secondName},
+        {"the user's own file with a second name in a private folder", 0755, 1000, entry(S_IFREG, 1000, 2), 1000, ""},
         {"a folder is left to the open", 01777, 0, entry(S_IFDIR, 2000, 2), 1000, ""},
     };
     for (const Case& c : cases)
@@ -1019,10 +996,12 @@ TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
 
 // An ordinary user (4321) writes at names where another user (4322) placed
 // something: in a shared sticky folder their file or FIFO, a socket, a
-// device, and in a folder of the user's that others may write a hard link
-// to their own file. Each is refused at once by a save, both streaming
-// opens and the check, with a message that names it; nothing is written
-// into it, whatever fs.protected_regular and fs.protected_fifos say.
+// second name of the user's own file, and in a folder of the user's that
+// others may write a hard link to their own file or to the user's. Each is
+// refused at once by a save, both streaming opens and the check, with a
+// message that names it and says what to do; nothing is written into it,
+// whatever fs.protected_regular, fs.protected_fifos and
+// fs.protected_hardlinks say. /dev/null takes what is streamed to it.
 TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
     if (!OthersCanPassAbove(dir_)) GTEST_SKIP() << "another user cannot reach " << dir_ << " (TMPDIR)";
@@ -1066,49 +1045,69 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
     ASSERT_EQ(::chown((shared + "/mine.dat").c_str(), user, user), 0);
     put(shared + "/root.dat", "old");
     ASSERT_EQ(::chmod((shared + "/root.dat").c_str(), 0666), 0);
+    // A second name of the user's own file, in the folder others may write
+    // and in the shared one (where fs.protected_hardlinks is 0, anyone may
+    // make it).
     put(open + "/two.dat", "old");
     ASSERT_EQ(::chown((open + "/two.dat").c_str(), user, user), 0);
     ASSERT_EQ(::link((open + "/two.dat").c_str(), (open + "/two-again.dat").c_str()), 0);
+    fs::create_directory(dir_ + "/home");
+    ASSERT_EQ(::chown((dir_ + "/home").c_str(), user, user), 0);
+    put(dir_ + "/home/precious.dat", "the user's precious data");
+    ASSERT_EQ(::chown((dir_ + "/home/precious.dat").c_str(), user, user), 0);
+    ASSERT_EQ(::chmod((dir_ + "/home/precious.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::link((dir_ + "/home/precious.dat").c_str(), (shared + "/run.out").c_str()), 0);
 
-    const std::string sticky = " is another user's file in a shared folder (sticky, writable by others)";
+    const std::string choose = "; choose another name or folder";
+    auto refused = [&](const std::string& path, const std::string& why) {
+        return "cannot write " + path + ": it is " + why + choose;
+    };
+    auto notRegular = [&](const std::string& path, const std::string& kind) {
+        return "cannot replace " + path + ": it is " + kind + ", not a regular file" + choose;
+    };
+    const std::string sticky = "another user's file in a shared folder (sticky, writable by others)";
+    const std::string secondName =
+        "a file with other hard links (a second name of another file) in a folder that others may write";
     struct Case {
-        std::string path, said;
+        std::string path, save, stream;
     } cases[] = {
-        {shared + "/out.dat", "cannot write " + shared + "/out.dat: it" + sticky},
-        {shared + "/fifo", "cannot write " + shared + "/fifo: it is a FIFO, not a regular file"},
-        {shared + "/read.fifo", "cannot write " + shared + "/read.fifo: it is a FIFO, not a regular file"},
-        {socketPath, "cannot write " + socketPath + ": it is a socket, not a regular file"},
-        {"/dev/null", "cannot write /dev/null: it is a device, not a regular file"},
-        {open + "/hard.dat", "cannot write " + open + "/hard.dat: it is another user's file with other hard links"},
-        {shared + "/mine.dat", "ok"},
-        {shared + "/root.dat", "ok"},
-        {open + "/two.dat", "ok"},
+        {shared + "/out.dat", refused(shared + "/out.dat", sticky), refused(shared + "/out.dat", sticky)},
+        {shared + "/fifo", notRegular(shared + "/fifo", "a FIFO"),
+         refused(shared + "/fifo", "a FIFO, not a regular file")},
+        {shared + "/read.fifo", notRegular(shared + "/read.fifo", "a FIFO"),
+         refused(shared + "/read.fifo", "a FIFO, not a regular file")},
+        {socketPath, notRegular(socketPath, "a socket"), refused(socketPath, "a socket, not a regular file")},
+        {open + "/hard.dat", refused(open + "/hard.dat", "another user's file with other hard links"),
+         refused(open + "/hard.dat", "another user's file with other hard links")},
+        {open + "/two.dat", refused(open + "/two.dat", secondName), refused(open + "/two.dat", secondName)},
+        {shared + "/run.out", refused(shared + "/run.out", secondName), refused(shared + "/run.out", secondName)},
+        // Written as the user expects: the streaming opens write into the
+        // file the save made; the kernel lets nobody but its owner replace
+        // the folder owner's file in a sticky folder, and nobody replaces
+        // /dev/null.
+        {shared + "/mine.dat", "ok", "ok"},
+        {shared + "/root.dat",
+         "cannot replace " + shared +
+             "/root.dat: it is the folder owner's file in a shared folder (sticky), which only its owner may replace" +
+             choose,
+         "ok"},
+        {"/dev/null", notRegular("/dev/null", "a device"), "ok"},
     };
     for (const Case& c : cases) {
         const std::string said = AsUserSays(user, {user}, [&] { return WhatWritesSay(c.path, "the user's run"); });
-        if (c.said == "ok") {
-            // The streaming opens write into the file the save made (the
-            // kernel lets nobody but its owner replace the folder owner's
-            // file in a sticky folder).
-            const std::string notOwner = "cannot replace " + c.path + ": " + std::strerror(EPERM);
-            EXPECT_EQ(said, c.path == shared + "/root.dat" ? "save: " + notOwner + "\n" + AllSay("ok").substr(9)
-                                                           : AllSay("ok"))
-                << c.path;
+        EXPECT_EQ(said, "save: " + c.save + "\nreplace: " + c.stream + "\nappend: " + c.stream +
+                            "\ncheck: " + c.stream + "\n")
+            << c.path;
+        if (c.stream == "ok" && c.path != "/dev/null") {
             EXPECT_EQ(get(c.path), "the user's runthe user's run") << c.path;
-        } else {
-            EXPECT_EQ(said,
-                      "save: " +
-                          (c.path == "/dev/null" || c.path.find("fifo") != std::string::npos || c.path == socketPath
-                               ? "cannot replace " + c.path + " (not a regular file): " + std::strerror(EINVAL)
-                               : c.said) +
-                          "\nreplace: " + c.said + "\nappend: " + c.said + "\ncheck: " + c.said + "\n")
-                << c.path;
         }
     }
+    EXPECT_EQ(get(dir_ + "/home/precious.dat"), "the user's precious data");
+    EXPECT_EQ(get(open + "/two.dat"), "old");
     EXPECT_EQ(get(shared + "/out.dat"), "their file");
     EXPECT_EQ(get(open + "/theirs.dat"), "their file");
     EXPECT_EQ(Read(reader), "");
-    EXPECT_EQ(get(open + "/two-again.dat"), "old");  // the save made a new file; the opens wrote that
+    EXPECT_EQ(get(open + "/two-again.dat"), "old");
     EXPECT_TRUE(hidden(shared).empty());
     EXPECT_TRUE(hidden(open).empty());
     ::close(reader);
@@ -1150,7 +1149,15 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
              ASSERT_EQ(::lchown((shared + "/run.out").c_str(), other, other), 0);
              reader = ::open((shared + "/run.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
          },
-         "cannot write " + shared + "/run.out: it is a FIFO, not a regular file"},
+         "cannot write " + shared + "/run.out: it is a FIFO, not a regular file; choose another name or folder"},
+        {"a second name of the user's file in a shared folder", shared + "/run.out", true,
+         [&] {
+             fs::remove(shared + "/run.out");
+             ASSERT_EQ(::link(important.c_str(), (shared + "/run.out").c_str()), 0);
+         },
+         "cannot write " + shared +
+             "/run.out: it is a file with other hard links (a second name of another file) in a folder that others "
+             "may write; choose another name or folder"},
         {"their file in a shared folder", shared + "/run.out", true,
          [&] {
              fs::remove(shared + "/run.out");
@@ -1160,7 +1167,7 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
          },
          "cannot write " + shared +
              "/run.out: it is another user's file in a shared folder (sticky, writable by "
-             "others)"},
+             "others); choose another name or folder"},
     };
     for (const Case& c : cases) {
         for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
@@ -1197,7 +1204,9 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
         return opened.ok() ? std::string("opened") : opened.message;
     });
     gAtFinalOpen = nullptr;
-    EXPECT_EQ(said, "cannot open " + shared + "/run.out: " + std::strerror(ENXIO));
+    EXPECT_EQ(said, "cannot write " + shared +
+                        "/run.out: it became a FIFO or a socket as it was opened, not a regular file; choose another "
+                        "name or folder");
 }
 
 // Rows an ordinary user (4321) reaches that root never does: a file the
@@ -1393,3 +1402,73 @@ TEST_F(FileIo, ASaveKeepsTheAccessControlListAndNeverWidensIt) {
 }
 
 }  // namespace
+
+// On a file system without access control lists (ramfs, mounted in a
+// child of its own), reading the list says so (EOPNOTSUPP): the file keeps
+// its mode whole and the save has nothing to tell the user.
+TEST_F(FileIo, ASaveOnAFileSystemWithoutAclsKeepsTheModeWithoutANote) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
+    const std::string mount = dir_ + "/ramfs";
+    fs::create_directory(mount);
+    const std::string said = AsUserSays(0, {0}, [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mount.c_str(), "ramfs", 0, nullptr) != 0)
+            return std::string("no mount: ") + std::strerror(errno);
+        std::string out;
+        for (mode_t mode : {0664, 0640, 0606}) {
+            const std::string path = mount + "/plan" + std::to_string(mode) + ".bkf";
+            put(path, "old");
+            ::chmod(path.c_str(), mode);
+            if (::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0 || errno != EOPNOTSUPP)
+                return std::string("the file system keeps lists");
+            const auto r = WriteFileAtomically(path, "new");
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", modeOf(path));
+            out += (r.ok() ? std::string("ok") : r.message) + " " + octal + " " + get(path) + " [" + r.note + "]\n";
+        }
+        return out;
+    });
+    if (said.rfind("no mount: ", 0) == 0) GTEST_SKIP() << "cannot mount a ramfs here (" << said << ")";
+    EXPECT_EQ(said, "ok 0664 new []\nok 0640 new []\nok 0606 new []\n");
+}
+
+// The note of a save that lost the named users' rights reaches the
+// program's notice, whichever part of the program saved; without one it is
+// a line on the error stream.
+TEST_F(FileIo, TheNoteOfASaveReachesTheNoticeOrTheErrorStream) {
+    const std::string path = dir_ + "/noted.bkf";
+    const char* access = "system.posix_acl_access";
+    const std::string acl = Acl({{kOwner, 6}, {kUser, 6, 4321}, {kGroup, 4}, {kMask, 6}, {kEveryone, 4}});
+    put(path, "old");
+    if (::setxattr(path.c_str(), access, acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no access control lists";
+    const std::string note = "the access control list of " + path +
+                             " could not be kept (Operation not supported): only its owner, its group and everyone "
+                             "keep their rights";
+    gFailingAttribute = access;
+    gAttributeError = EOPNOTSUPP;
+    std::vector<std::string> told;
+    fileio::SetSaveNotice([&](const std::string& n) { told.push_back(n); });
+    EXPECT_EQ(WriteFileAtomically(path, "new").note, note);
+    fileio::SetSaveNotice(nullptr);
+    EXPECT_EQ(told, std::vector<std::string>{note});
+
+    ASSERT_EQ(::setxattr(path.c_str(), access, acl.data(), acl.size(), 0), 0);
+    std::FILE* caught = std::tmpfile();
+    ASSERT_NE(caught, nullptr);
+    std::fflush(stderr);
+    const int errorStream = ::dup(2);
+    ::dup2(::fileno(caught), 2);
+    const fileio::WriteResult again = WriteFileAtomically(path, "newer");
+    std::fflush(stderr);
+    ::dup2(errorStream, 2);
+    ::close(errorStream);
+    gAttributeError = 0;
+    EXPECT_EQ(again.note, note);
+    std::rewind(caught);
+    std::string line;
+    for (int c; (c = std::fgetc(caught)) != EOF;) line += static_cast<char>(c);
+    std::fclose(caught);
+    EXPECT_EQ(line, note + "\n");
+    EXPECT_EQ(told.size(), 1u);
+}

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "as_user.h"
 #include "inifile.h"
 
 namespace fs = std::filesystem;
@@ -424,20 +425,8 @@ TEST_F(IniFile, WhatAnotherUserMayHavePlacedIsNotRead) {
     SetSettingsNotice(nullptr);
 }
 
-// Runs `act` in a child process as the user `uid` (of the group `uid`) and
-// returns its exit status (-1 when it did not end normally, 99 when it
-// could not become that user).
-template <typename Act> int AsUser(uid_t uid, Act act) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const gid_t group = uid;
-        if (::setgroups(1, &group) != 0 || ::setegid(group) != 0 || ::seteuid(uid) != 0) ::_exit(99);
-        ::_exit(act());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// Runs `act` as the user `uid` with its own group alone, every id switched.
+int AsUser(uid_t uid, const std::function<int()>& act) { return appkit::testing::AsUser(uid, {uid}, act); }
 
 // The settings files another user could steer the reader to, and the two
 // that are safe: x is what is read (7: nothing), and the notice says why.

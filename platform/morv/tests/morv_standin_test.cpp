@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "as_user.h"
 #include "morv_standin.h"
 #include "comma_locale.h"
 
@@ -185,8 +187,10 @@ TEST(MorvStandIn, CommandLineAndFiles) {
         } cases[] = {
             {theirs, dir.file("e4.txt"),
              "morvbat: cannot write " + theirs +
-                 ": it is another user's file in a shared folder (sticky, writable by others)\n"},
-            {dir.file("o4.dat"), fifo, "morvbat: cannot write " + fifo + ": it is a FIFO, not a regular file\n"},
+                 ": it is another user's file in a shared folder (sticky, writable by others); choose another name "
+                 "or folder\n"},
+            {dir.file("o4.dat"), fifo,
+             "morvbat: cannot write " + fifo + ": it is a FIFO, not a regular file; choose another name or folder\n"},
         };
         for (const Case& c : cases) {
             std::ofstream(dir.file("o4.dat"), std::ios::binary) << "earlier output";
@@ -207,4 +211,78 @@ TEST(MorvStandIn, CommandLineAndFiles) {
     LineDefs d;
     std::string why;
     EXPECT_FALSE(parseLineDefs(slurp(dir.file("bad.txt")), d, why));
+}
+
+// A second name of the user's own file at either output name, in a shared
+// sticky folder (made by anyone where fs.protected_hardlinks is 0): the
+// run, as the user, is refused at once and the user's file is kept byte
+// for byte.
+TEST(MorvStandIn, ASecondNameOfTheUsersFileIsNeverWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+    std::ofstream(dir.file("in.dat"), std::ios::binary) << inputLine("28.0");
+    std::ofstream(dir.file("linedef.txt"), std::ios::binary) << lineDefText();
+    const uid_t user = 4321;
+    const std::filesystem::path home = dir.path / "home", shared = dir.path / "shared";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chown(home.c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string precious = (home / "precious.dat").string(), link = (shared / "run.out").string();
+    const std::string bytes = std::string("the user's precious data\r\n\0\xff", 28);
+    std::ofstream(precious, std::ios::binary) << bytes;
+    ASSERT_EQ(::chown(precious.c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
+    ASSERT_EQ(::link(precious.c_str(), link.c_str()), 0);
+    const std::string refused = "morvbat: cannot write " + link +
+                                ": it is a file with other hard links (a second name of another file) in a folder "
+                                "that others may write; choose another name or folder\n";
+    struct Case {
+        const char* what;
+        std::string out, err;
+    } cases[] = {
+        {"the output", link, (home / "e.txt").string()},
+        {"the error file", (home / "o.dat").string(), link},
+    };
+    for (const Case& c : cases) {
+        const std::string said = appkit::testing::AsUserSays(user, {user}, [&] {
+            std::string diag;
+            const int status = morvMain(
+                {"-I", dir.file("in.dat"), "-O", c.out, "-E", c.err, "-BATCHPROCESS", dir.file("linedef.txt")}, diag);
+            return std::to_string(status) + " " + diag;
+        });
+        EXPECT_EQ(said, "2 " + refused) << c.what;
+        EXPECT_EQ(slurp(precious), bytes) << c.what;
+    }
+}
+
+// /dev/null and a pipe take the outputs as a file does: the same status,
+// and the pipe gets the file's bytes.
+TEST(MorvStandIn, OutputsToDevNullAndAPipe) {
+    TempDir dir;
+    std::ofstream(dir.file("in.dat"), std::ios::binary) << inputLine("-5.0") << "\r\n" << inputLine("28.0");
+    std::ofstream(dir.file("linedef.txt"), std::ios::binary) << lineDefText();
+    auto run = [&](const std::string& out, const std::string& err) {
+        std::string diag;
+        const int status = morvMain(
+            {"-I", dir.file("in.dat"), "-O", out, "-E", err, "-BATCHPROCESS", dir.file("linedef.txt")}, diag);
+        return std::to_string(status) + " " + diag;
+    };
+    // One stand refused: status 1, as with files.
+    EXPECT_EQ(run(dir.file("out.dat"), dir.file("err.txt")), "1 ");
+    EXPECT_EQ(run("/dev/null", "/dev/null"), "1 ");
+    EXPECT_EQ(run("/dev/null", dir.file("err2.txt")), "1 ");
+    EXPECT_EQ(slurp(dir.file("err2.txt")), slurp(dir.file("err.txt")));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);  // the whole output fits
+    EXPECT_EQ(run("/dev/fd/" + std::to_string(ends[1]), dir.file("err3.txt")), "1 ");
+    ::close(ends[1]);
+    std::string piped;
+    char block[4096];
+    for (ssize_t n; (n = ::read(ends[0], block, sizeof block)) > 0;) piped.append(block, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    EXPECT_EQ(piped, slurp(dir.file("out.dat")));
+    EXPECT_EQ(slurp(dir.file("err3.txt")), slurp(dir.file("err.txt")));
 }

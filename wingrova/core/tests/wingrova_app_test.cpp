@@ -388,7 +388,8 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
     };
     auto why = [](const std::string& link) {
         return "\n\nCannot follow " + link +
-               ": it is another user's link in a shared folder (sticky, writable by everyone)";
+               ": it is another user's link in a shared folder (sticky, writable by everyone); choose another name or "
+               "folder";
     };
 
     // The project.
@@ -499,8 +500,8 @@ TEST_F(GrovaAppTest, ASettingsSaveThatFailsIsTold) {
             EXPECT_EQ(m.icon, Icon::Warning);
         }
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot create a temporary file beside " +
-                           ini + ": No such file or directory");
+    EXPECT_EQ(told[0], "The settings could not be saved to " + ini + ".\n\nCannot write " + ini + ": the folder " +
+                           ini.substr(0, ini.rfind('/')) + " does not exist; choose an existing folder");
 }
 
 // A settings file in the current folder that another user may have put
@@ -699,8 +700,9 @@ TEST_F(GrovaAppTest, ExportsWithEachDelimiterAndKeepsTheHeadingSetting) {
     ui.messages.clear();
     EXPECT_FALSE(view->ExportTable());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\nCannot create a temporary file beside " + dir +
-                                       "/no/such/folder/x.txt: No such file or directory");
+    EXPECT_EQ(ui.messages[0].text, "Unable to open file.\n\nCannot write " + dir +
+                                       "/no/such/folder/x.txt: the folder " + dir +
+                                       "/no does not exist; choose an existing folder");
 }
 
 TEST_F(GrovaAppTest, AnExportThatFailsKeepsTheOldFile) {
