@@ -15,8 +15,10 @@
 // multiplies or divides by one keeps its own arithmetic (type and order of
 // operations), so its figures keep every bit.
 //
-// Free of Qt; constants and constexpr functions only.
+// Free of Qt; constants and small inline functions only.
 #pragma once
+
+#include <cmath>
 
 namespace units {
 
@@ -97,5 +99,12 @@ constexpr float VolumePerAreaFactorF(bool metric) { return metric ? 1.0f : kM3To
 constexpr double DistanceFactor(bool metric) { return metric ? 1.0 : kKmToMile; }
 constexpr float DistanceFactorF(bool metric) { return metric ? 1.0f : kKmToMileF; }
 static_assert(PerAreaFactorF(false) == 1.0f / 2.471f);
+
+// The ends of a box of whole numbers per area unit for a range stored per
+// hectare, rounded inward so that every whole number the box offers lies
+// within the stored range (400 trees/ha is 161.88 trees/a: the lowest
+// offered is 162).
+inline double PerAreaWholeMinimum(double perHa, bool metric) { return std::ceil(perHa / AreaFactor(metric)); }
+inline double PerAreaWholeMaximum(double perHa, bool metric) { return std::floor(perHa / AreaFactor(metric)); }
 
 }  // namespace units
