@@ -105,7 +105,7 @@ bool SliderReadText(const std::string& text, double& value, std::string* reason)
     return true;
 }
 
-bool SliderHoldsWholeNumbers(const SliderRange& r) { return r.decimals == 0; }
+bool SliderHoldsWholeNumbers(const SliderRange& r) { return r.decimals == 0 && !r.fractions; }
 
 namespace {
 

@@ -21,10 +21,11 @@ struct SliderRange {
     int scrollMax = 0;
     int scrollPos = 0;
     unsigned scrollStep = 1;
-    unsigned decimals = 0;  // decimals of the texts
-    float factor = 1.0f;    // user units per scroll unit
-    int offset = 0;         // added to positions so that the range starts at 0
-    bool amounts = false;   // thousands marks and "$" read (numbers of trees, money)
+    unsigned decimals = 0;   // decimals of the texts
+    float factor = 1.0f;     // user units per scroll unit
+    int offset = 0;          // added to positions so that the range starts at 0
+    bool amounts = false;    // thousands marks and "$" read (numbers of trees, money)
+    bool fractions = false;  // takes fractions although written with no decimals
 };
 
 // The range rules of the three kinds. The value is clamped into [min, max];
@@ -47,7 +48,9 @@ int SliderClampPos(const SliderRange& r, int pos);
 bool SliderReadText(const std::string& text, double& value, std::string* reason = nullptr);
 
 // A slider written with no decimals holds whole numbers: a fraction typed
-// into it is refused, never cut.
+// into it is refused, never cut. A dialog that writes the slider's texts
+// with decimals of its own (ages and heights to the tenth) marks it as
+// taking fractions.
 bool SliderHoldsWholeNumbers(const SliderRange& r);
 // The lowest and highest values the slider accepts, which its range label
 // and message show: the minimum and maximum on the grid of its decimals,

@@ -260,6 +260,8 @@ bool TessSlider::TextAcceptable() const { return SliderTextAcceptable(r_, GetTex
 
 void TessSlider::ReadAmounts(bool amounts) { r_.amounts = amounts; }
 
+void TessSlider::TakeFractions(bool fractions) { r_.fractions = fractions; }
+
 bool TessSlider::CheckTyped() {
     QLineEdit* e = edit();
     if (!e || !e->isVisibleTo(parent_) || !e->isEnabled()) return true;

@@ -98,6 +98,9 @@ public:
     // Entries of numbers of trees and money read thousands marks and "$"
     // ("1,500") as the other programs' amount entries do.
     void ReadAmounts(bool amounts);
+    // A slider written with no decimals whose texts the dialog writes with
+    // decimals of its own takes fractions (SliderHoldsWholeNumbers).
+    void TakeFractions(bool fractions);
     // For TessSliderFocusOk: true when the edit is hidden or disabled or
     // its text is acceptable; otherwise reports it as leaving the edit does
     // (focus back, the refusal message) and answers false.

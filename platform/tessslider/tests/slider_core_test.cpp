@@ -180,6 +180,8 @@ TEST(SliderCheck, ALabelsEndsAreExactlyTheValuesAccepted) {
     const SliderRange ctImperial = dbl(400 / 2.471, 600 / 2.471, 202, 1, 0);
     const SliderRange oaf = dbl(0.5, 1.5, 1.0, 0.01, 2);
     const SliderRange tenths = dbl(0.1, 0.3, 0.2, 0.1, 1);  // ends with binary noise
+    SliderRange heights = dbl(0, 300, 50, 1, 0);            // written by its dialog to the tenth
+    heights.fractions = true;
     struct Case {
         const char* name;
         const SliderRange& r;
@@ -212,6 +214,8 @@ TEST(SliderCheck, ALabelsEndsAreExactlyTheValuesAccepted) {
         {"OAF, within, more decimals than shown", oaf, "1.4951", true, 1.4951, nullptr},
         {"tenths, the top", tenths, "0.3", true, 0.3, nullptr},
         {"tenths, the bottom", tenths, "0.1", true, 0.1, nullptr},
+        {"heights to the tenth", heights, "65.6", true, 65.6, nullptr},
+        {"heights, past the top", heights, "300.04", false, 0, nullptr},
         {"trees, a thousands mark", trees, "1,000", true, 1000, nullptr},
         {"trees, the top with a mark", trees, "10,000", true, 10000, nullptr},
         {"trees, a decimal comma", trees, "1,5", false, 0, "comma"},
