@@ -90,6 +90,7 @@ HaulDialog::HaulDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
         s_.onHighway = !isChecked(IdHaulOffHighway);
         UpdateFigure();
     });
+    ReadAmounts({IdHaulCost});
     WriteFields();
 }
 
@@ -185,6 +186,7 @@ RoadDialog::RoadDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     for (int id : {IdRoadCtLabel, IdRoadCt, IdRoadCtScroll, IdRoadCtUnit}) enable(id, hasCt_);
+    ReadAmounts({IdRoadCt, IdRoadFinal});
     WriteFields();
 }
 
@@ -223,6 +225,7 @@ MiscDialog::MiscDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
     AddVolumeUnit(*this, 13108, std::string("/") + u_.volumeStem(), {2, 3});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
+    ReadAmounts({IdMiscOverhead, IdMiscAnnual, IdMiscHarvest});
     WriteFields();
 }
 
@@ -295,6 +298,7 @@ MillingDialog::MillingDialog(QWidget* parent, EconomicSpecs& econ, Document_Outp
         UpdateTotal();
         EnableFields();
     });
+    ReadAmounts({IdMillCap, IdMillAdd, IdMillConst});
     WriteFields();
 }
 

@@ -118,6 +118,11 @@ bool EconDialog::slidersTaken(std::initializer_list<int> editIds) const {
     return true;
 }
 
+void EconDialog::ReadAmounts(std::initializer_list<int> editIds) {
+    for (int id : editIds)
+        if (TessSlider* s = slider(id)) s->ReadAmounts(true);
+}
+
 void EconDialog::setSliderText(int editId, const std::string& text) {
     if (TessSlider* s = slider(editId)) s->SetText(text);
 }

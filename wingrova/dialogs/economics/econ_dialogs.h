@@ -90,6 +90,9 @@ public:
     // True when each of these sliders that is shown and enabled holds a text
     // it accepts: a figure computed from them is shown only then.
     bool slidersTaken(std::initializer_list<int> editIds) const;
+    // These sliders hold money or numbers of trees: they read thousands
+    // marks and "$" ("1,500").
+    void ReadAmounts(std::initializer_list<int> editIds);
     void setSliderText(int editId, const std::string& text);
 
 protected:

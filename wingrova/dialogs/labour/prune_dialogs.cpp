@@ -112,6 +112,7 @@ PruneLRDialog::PruneLRDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeo
     // Trees per area: the range in the shown unit (2000 per ha).
     AddSlider(IdPruneTrees, IdPruneTreesScroll, "# Trees to Prune", IdPruneTreesUnit, cfmt("/%s", u_.area()), true, 0,
               u_.metric ? 2000 : 809, 10, 0, {5, 0}, IdPruneTreesLabel);
+    ReadAmounts({IdPruneTrees});
     AddSlider(IdPrunePerHour, IdPrunePerHourScroll, "# Trees Pruned", IdPrunePerHourUnit, "/hr", true, 1, 100, 1, 0,
               {6, 0}, IdPrunePerHourLabel);
     AddSlider(IdPruneTotal, IdPruneTotalScroll, "Total Pruning Jobs", IdPruneTotalUnit, cfmt("PD/%s", u_.area()), false,

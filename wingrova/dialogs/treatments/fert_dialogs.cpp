@@ -484,6 +484,7 @@ FertCostLabDialog::FertCostLabDialog(QWidget* parent, CostLabKind kind, const In
     if (kind_ == CostLabKind::Cost) {
         slider_ = new TessSlider(this, 102, 105, 0, static_cast<int>(std::trunc(4000.0 / u_)),
                                  static_cast<int>(std::trunc(500.0 / u_)), 1u, 0);
+        slider_->ReadAmounts(true);
         setCaption("Fertilization Costs");
         setText(103, "Cost");
         show(104, true);

@@ -411,6 +411,32 @@ TEST_F(EconDialogs, HaulShowsNoCostFromACycleTimeItCannotRead) {
     d.command(IdCancel);
 }
 
+// A cost of road, overhead or property typed with a thousands mark is read
+// as the planner reads it.
+TEST_F(EconDialogs, CostsReadThousandsMarks) {
+    EconomicSpecs es = s.es();
+    {
+        RoadDialog d(nullptr, es, s.geo(), false);
+        Econ(d).setSliderText(3105, "1,500");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_FLOAT_EQ(es.devel_cost, 1500.0f);
+    }
+    {
+        MiscDialog d(nullptr, es, s.geo());
+        Econ(d).setSliderText(4114, "12,345");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_FLOAT_EQ(es.other_cost, 12345.0f);
+    }
+    es.price_species = 0;
+    PriceEditorDialog d(nullptr, es, s.in(), PriceTable::LogPrices);
+    d.setText(1604, "1,000.00");  // the top of a log price
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(es.log_prices[0].price[2], 1000.0f);
+}
+
 TEST_F(EconDialogs, RoadSharesWithAndWithoutThinning) {
     EconomicSpecs es = s.es();
     es.devel_cost = 2000;

@@ -231,10 +231,12 @@ TEST_F(FertApplicationTest, AnotherApplicationChecksTheTypedCostFirst) {
         const char* typed;
         bool taken;
         const char* reason;  // a part of the message when refused
-    } cases[] = {{"12,5", false, "comma"},
-                 {"12.5", false, "whole number"},
-                 {"4001", false, "between 0 and 4000."},
-                 {"125", true, nullptr}};
+        float stored;        // when taken
+    } cases[] = {{"12,5", false, "comma", 0},
+                 {"12.5", false, "whole number", 0},
+                 {"4001", false, "between 0 and 4000.", 0},
+                 {"125", true, nullptr, 125},
+                 {"1,500", true, nullptr, 1500}};  // money reads thousands marks
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ScriptedUi ui;
@@ -247,7 +249,7 @@ TEST_F(FertApplicationTest, AnotherApplicationChecksTheTypedCostFirst) {
         processEvents();
         if (c.taken) {
             EXPECT_TRUE(ui.messages.empty());
-            EXPECT_EQ(values[0], 125.0f);
+            EXPECT_EQ(values[0], c.stored);
             EXPECT_EQ(cost.selIndex(106), 1);
             EXPECT_EQ(cost.text(102), "600");
         } else {
