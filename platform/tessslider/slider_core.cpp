@@ -128,6 +128,10 @@ double SliderHighest(const SliderRange& r) {
     return std::floor(x + noise(x)) / m + 0.0;
 }
 
+double SliderWithin(const SliderRange& r, double value) {
+    return std::clamp(value, SliderLowest(r), std::max(SliderLowest(r), SliderHighest(r)));
+}
+
 bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
     const std::string t = text.substr(0, 255);
     appkit::TypedNumberRules rules;

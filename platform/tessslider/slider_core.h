@@ -57,6 +57,10 @@ bool SliderHoldsWholeNumbers(const SliderRange& r);
 // rounded inward (a minimum of 161.9 with no decimals accepts 162 at least).
 double SliderLowest(const SliderRange& r);
 double SliderHighest(const SliderRange& r);
+// A value to write into the slider, held within [SliderLowest,
+// SliderHighest]: a stored value at a converted end is shown at the end
+// the slider accepts (14.7 m is 48.216 ft: shown as 48.3 with one decimal).
+double SliderWithin(const SliderRange& r, double value);
 // The number a typed text holds under the slider's rules, at full
 // precision: read whole (with thousands marks when the slider reads
 // amounts) and, in a slider that holds whole numbers, a whole number.
