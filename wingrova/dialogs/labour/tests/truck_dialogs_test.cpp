@@ -173,6 +173,32 @@ TEST_F(TruckDialogs, ImperialShowsMilesAndCubicFeetAndKeepsTheDistance) {
     EXPECT_EQ(records::ValueOf(es.dist_ss), 100.0f);
 }
 
+// The adjustment's total (additive) and cost (multiplier) show nothing
+// while a typed input cannot be read.
+TEST_F(TruckDialogs, AdjustmentShowsNoTotalFromATextOkWouldRefuse) {
+    AddThinning();
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.t2tct_type = 0;
+    es.t2tct_constant = 5;
+    es.t2tct_volrem = 4;
+    es.t2tct_vpt = 2;
+    es.t2tct_multiplier = 1.0f;
+    T2T_CTDialog d(nullptr, es, geo, s.rec());
+    d.show();
+    ASSERT_EQ(d.text(IdT2tTotal), "Total Additive = $8.00/m3");  // 5 - 4 x 0.25 + 2 / 0.5
+    Type(d, IdT2tRow2, "4,0");
+    EXPECT_EQ(d.text(IdT2tTotal), "");
+    Type(d, IdT2tRow2, "4");
+    EXPECT_EQ(d.text(IdT2tTotal), "Total Additive = $8.00/m3");
+    d.setCheck(IdT2tMultiplier, true);
+    d.command(IdT2tMultiplier);
+    ASSERT_FALSE(d.text(IdT2tRow3).empty());
+    Type(d, IdT2tRow2, "1,5");
+    EXPECT_EQ(d.text(IdT2tRow3), "");
+    d.command(IdCancel);
+}
+
 TEST_F(TruckDialogs, AdjustmentModesTotalsAndOk) {
     AddThinning();
     EconomicSpecs es = s.es();
