@@ -105,17 +105,63 @@ bool SliderReadText(const std::string& text, double& value, std::string* reason)
     return true;
 }
 
+bool SliderHoldsWholeNumbers(const SliderRange& r) { return r.decimals == 0 && !r.fractions; }
+
+namespace {
+
+// 10^decimals, a whole number.
+double gridScale(const SliderRange& r) { return std::trunc(std::pow(10.0, r.decimals)); }
+
+// Binary noise of a value on the grid (0.1 x 3 is 0.30000000000000004):
+// far below any difference a user can type.
+double noise(double x) { return 1e-9 * std::max(1.0, std::fabs(x)); }
+
+}  // namespace
+
+double SliderLowest(const SliderRange& r) {
+    const double m = gridScale(r), x = r.minimum * m;
+    return std::ceil(x - noise(x)) / m + 0.0;  // + 0.0: never "-0"
+}
+
+double SliderHighest(const SliderRange& r) {
+    const double m = gridScale(r), x = std::max(r.minimum, r.maximum) * m;
+    return std::floor(x + noise(x)) / m + 0.0;
+}
+
+double SliderWithin(const SliderRange& r, double value) {
+    return std::clamp(value, SliderLowest(r), std::max(SliderLowest(r), SliderHighest(r)));
+}
+
+bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
+    const std::string t = text.substr(0, 255);
+    appkit::TypedNumberRules rules;
+    rules.amounts = r.amounts;
+    appkit::TypedNumber n = appkit::ReadTypedNumber(t, rules);
+    // A whole number beyond the reader's bounds is no fraction: the range
+    // check refuses it with the slider's own message.
+    if (SliderHoldsWholeNumbers(r) && !(n.ok && n.value == std::floor(n.value)))
+        n = appkit::ReadTypedWholeNumber(t, LLONG_MIN, LLONG_MAX, rules);
+    if (!n.ok) {
+        if (reason) *reason = n.reason;
+        return false;
+    }
+    value = n.value;
+    return true;
+}
+
 bool SliderInBand(const SliderRange& r, double value) {
-    double tol = 0.51 * static_cast<double>(r.factor);
-    return value >= r.minimum - tol && value <= r.maximum + tol;
+    const double lo = SliderLowest(r), hi = SliderHighest(r);
+    return value >= lo - noise(lo) && value <= hi + noise(hi);
 }
 
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text) {
     if (text.empty()) return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ')) return false;
+    for (char c : text) {
+        const bool amountMark = r.amounts && (c == ',' || c == '$');
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ' || amountMark)) return false;
+    }
     double value = 0.0;
-    if (!SliderReadText(text, value)) return false;
+    if (!SliderReadTyped(r, text, value)) return false;
     return SliderInBand(r, value);
 }
 
@@ -135,18 +181,18 @@ std::string SliderRangeMessage(const SliderRange& r) {
         d, d);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    return appkit::cfmt(format.c_str(), r.minimum, r.maximum);
+    return appkit::cfmt(format.c_str(), SliderLowest(r), SliderHighest(r));
 #pragma GCC diagnostic pop
 }
 
 std::string SliderRefusalMessage(const SliderRange& r, const std::string& text) {
     double value = 0.0;
     std::string reason;
-    if (SliderReadText(text, value, &reason)) return SliderRangeMessage(r);
+    if (SliderReadTyped(r, text, value, &reason)) return SliderRangeMessage(r);
     int d = static_cast<int>(r.decimals);
     std::string format = appkit::cfmt("%%s  Valid numbers are between %%.%dlf and %%.%dlf.", d, d);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    return appkit::cfmt(format.c_str(), reason.c_str(), r.minimum, r.maximum);
+    return appkit::cfmt(format.c_str(), reason.c_str(), SliderLowest(r), SliderHighest(r));
 #pragma GCC diagnostic pop
 }

@@ -21,9 +21,11 @@ struct SliderRange {
     int scrollMax = 0;
     int scrollPos = 0;
     unsigned scrollStep = 1;
-    unsigned decimals = 0;  // decimals of the texts
-    float factor = 1.0f;    // user units per scroll unit
-    int offset = 0;         // added to positions so that the range starts at 0
+    unsigned decimals = 0;   // decimals of the texts
+    float factor = 1.0f;     // user units per scroll unit
+    int offset = 0;          // added to positions so that the range starts at 0
+    bool amounts = false;    // thousands marks and "$" read (numbers of trees, money)
+    bool fractions = false;  // takes fractions although written with no decimals
 };
 
 // The range rules of the three kinds. The value is clamped into [min, max];
@@ -44,18 +46,42 @@ int SliderClampPos(const SliderRange& r, int pos);
 // held at single precision. False, with `value` untouched, when the text
 // is refused; `reason` (when given) then says why.
 bool SliderReadText(const std::string& text, double& value, std::string* reason = nullptr);
-// Within [minimum - 0.51 x factor, maximum + 0.51 x factor].
+
+// A slider written with no decimals holds whole numbers: a fraction typed
+// into it is refused, never cut. A dialog that writes the slider's texts
+// with decimals of its own (ages and heights to the tenth) marks it as
+// taking fractions.
+bool SliderHoldsWholeNumbers(const SliderRange& r);
+// The lowest and highest values the slider accepts, which its range label
+// and message show: the minimum and maximum on the grid of its decimals,
+// rounded inward (a minimum of 161.9 with no decimals accepts 162 at least).
+double SliderLowest(const SliderRange& r);
+double SliderHighest(const SliderRange& r);
+// A value to write into the slider, held within [SliderLowest,
+// SliderHighest]: a stored value at a converted end is shown at the end
+// the slider accepts (14.7 m is 48.216 ft: shown as 48.3 with one decimal).
+double SliderWithin(const SliderRange& r, double value);
+// The number a typed text holds under the slider's rules, at full
+// precision: read whole (with thousands marks when the slider reads
+// amounts) and, in a slider that holds whole numbers, a whole number.
+// False, with `value` untouched and `reason` (when given) saying why,
+// otherwise. The range is not checked here.
+bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason = nullptr);
+// Within [SliderLowest, SliderHighest]: a value beyond either end, by any
+// amount, is out of range.
 bool SliderInBand(const SliderRange& r, double value);
 // The check made when the edit is left: not empty, only digits, '.', '-'
-// and blanks, a text SliderReadText reads, and a value within the band.
+// and blanks (and ',' and '$' in a slider that reads amounts), a text
+// SliderReadTyped reads, and a value within the band.
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text);
 
 // The value written with the slider's decimals ("%.<d>lf").
 std::string SliderFormatValue(const SliderRange& r, double value);
 // "The value you have entered is invalid or out of range.  Valid numbers
-// are between <min> and <max>." with the slider's decimals.
+// are between <lowest> and <highest>." with the slider's decimals.
 std::string SliderRangeMessage(const SliderRange& r);
 // The message for a text SliderTextAcceptable refused: the reader's reason
-// ("Write the number with a point as the decimal mark ...") before the
-// valid range when the text is no number, else SliderRangeMessage.
+// ("Write the number with a point as the decimal mark ...", or that a whole
+// number is wanted) before the valid range when SliderReadTyped refuses the
+// text, else SliderRangeMessage.
 std::string SliderRefusalMessage(const SliderRange& r, const std::string& text);

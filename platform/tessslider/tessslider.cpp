@@ -183,9 +183,14 @@ void TessSlider::postChanged() {
 void TessSlider::readEdit() {
     if (TessSliderLockFocus) return;
     double v = 0.0;
-    // A text that is no whole number, or out of range, changes nothing
-    // until the edit is left; the value stays at the last accepted entry.
-    if (!SliderReadText(GetText(), v) || !SliderInBand(r_, v)) return;
+    // A text that is no number the slider takes, or out of range, changes
+    // nothing until the edit is left; the value stays at the last accepted
+    // entry, and a dialog that shows a figure from it hears so.
+    if (!SliderReadTyped(r_, GetText(), v) || !SliderInBand(r_, v)) {
+        emit unread(editId_);
+        return;
+    }
+    v = static_cast<double>(static_cast<float>(v));
     r_.value = v;
     r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, v));
     if (QScrollBar* s = scrollBar()) {
@@ -247,16 +252,20 @@ void TessSlider::scrollPressed() {
 
 double TessSlider::TypedValue() const {
     double v = r_.value;
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(GetText().substr(0, 255));
-    if (n.ok) v = n.value;
+    SliderReadTyped(r_, GetText(), v);
     return v;
 }
+
+bool TessSlider::TextAcceptable() const { return SliderTextAcceptable(r_, GetText()); }
+
+void TessSlider::ReadAmounts(bool amounts) { r_.amounts = amounts; }
+
+void TessSlider::TakeFractions(bool fractions) { r_.fractions = fractions; }
 
 bool TessSlider::CheckTyped() {
     QLineEdit* e = edit();
     if (!e || !e->isVisibleTo(parent_) || !e->isEnabled()) return true;
-    double v = 0.0;
-    if (SliderReadText(GetText(), v)) return true;
+    if (TextAcceptable()) return true;
     check();
     return false;
 }
@@ -272,6 +281,6 @@ bool TessSliderTextsRead(QWidget* dialog) {
 bool TessSliderFocusOk(QWidget* dialog) {
     if (QWidget* ok = findById(dialog, appkit::IdOk)) ok->setFocus(Qt::OtherFocusReason);
     // A slider whose text changed while another control had the focus is
-    // checked too: no OK over a text that is no number.
+    // checked too: no OK over a text the slider would refuse.
     return TessSliderTextsRead(dialog) && TessSliderLockFocus == 0;
 }

@@ -85,13 +85,24 @@ public:
     std::string GetText() const;
     void SetFocus();
 
-    // The number the edit's text holds, read whole by appkit::ReadTypedNumber
-    // at full precision (value() is held at single precision); the last
-    // accepted value while the text is no number. Read it in SliderChanged
-    // handlers and after TessSliderFocusOk, when the text was accepted.
+    // The number the edit's text holds, read whole under the slider's rules
+    // (SliderReadTyped) at full precision (value() is held at single
+    // precision); the last accepted value while the text is no number the
+    // slider takes. Read it in SliderChanged handlers and after
+    // TessSliderFocusOk, when the text was accepted.
     double TypedValue() const;
+    // Whether leaving the edit now would accept its text (a number the
+    // slider takes, within its range). A figure computed from the slider is
+    // shown only while this holds.
+    bool TextAcceptable() const;
+    // Entries of numbers of trees and money read thousands marks and "$"
+    // ("1,500") as the other programs' amount entries do.
+    void ReadAmounts(bool amounts);
+    // A slider written with no decimals whose texts the dialog writes with
+    // decimals of its own takes fractions (SliderHoldsWholeNumbers).
+    void TakeFractions(bool fractions);
     // For TessSliderFocusOk: true when the edit is hidden or disabled or
-    // its text is a number; otherwise reports it as leaving the edit does
+    // its text is acceptable; otherwise reports it as leaving the edit does
     // (focus back, the refusal message) and answers false.
     bool CheckTyped();
 
@@ -105,6 +116,10 @@ public:
 signals:
     void changed(int editId);  // TSN_CHANGED
     void invalid(int editId);  // TSN_INVALID
+    // Typing left a text the slider does not take (no number for it, or
+    // out of range); the value stays at the last accepted entry. Sent at
+    // once, not queued.
+    void unread(int editId);
 
 private:
     friend class TessSlider_Edit;
@@ -130,11 +145,11 @@ private:
 
 // For OK handlers: moves the focus to the dialog's OK button (id 1), so a
 // slider being edited checks its text, then checks that every other shown
-// slider of the dialog holds a number, and answers true when no rejected
+// slider of the dialog holds a text it accepts, and answers true when no rejected
 // entry is being reported (TessSliderLockFocus is 0).
 bool TessSliderFocusOk(QWidget* dialog);
 // True when no rejected entry is being reported and every shown slider of
-// the dialog holds a number; otherwise the first that does not is reported
+// the dialog holds a text it accepts; otherwise the first that does not is reported
 // (focus back, the refusal message) and false is answered. For steps that
 // read the sliders before OK (another species' row): they then read
 // nothing.

@@ -16,8 +16,10 @@
 // caller (TimesInImperial). Either way the caller keeps its own arithmetic
 // (type and order of operations), so its figures keep every bit.
 //
-// Free of Qt; constants and constexpr functions only.
+// Free of Qt; constants and small inline functions only.
 #pragma once
+
+#include <cmath>
 
 namespace units {
 
@@ -129,11 +131,6 @@ constexpr double CmShown(double cm, bool metric) { return metric ? cm : cm * kCm
 constexpr double VolumePerAreaShown(double m3PerHa, bool metric) {
     return metric ? m3PerHa : m3PerHa * kM3ToFt3 / kHaToAcres;
 }
-// An upper limit per hectare; per acre, cut to a whole number so that it
-// stays inside the limit (2000 trees/ha: 809 trees/acre).
-constexpr double WholeLimitPerArea(double perHa, bool metric) {
-    return metric ? perHa : static_cast<double>(static_cast<long long>(perHa / kHaToAcres));
-}
 // An upper limit per cubic metre; per cubic foot, cut to a whole number
 // ($1000/m3: $28/ft3).
 constexpr double WholeLimitPerVolume(double perM3, bool metric) {
@@ -143,5 +140,11 @@ constexpr double WholeLimitPerVolume(double perM3, bool metric) {
 // old volume of coarse woody debris, 50 m3/ha.
 inline constexpr double kSnagExampleDbhCm = 25.0;
 inline constexpr double kDebrisExampleVolumeM3PerHa = 50.0;
+// The ends of a box of whole numbers per area unit for a range stored per
+// hectare, rounded inward so that every whole number the box offers lies
+// within the stored range (400 trees/ha is 161.88 trees/a: the lowest
+// offered is 162).
+inline double PerAreaWholeMinimum(double perHa, bool metric) { return std::ceil(perHa / AreaFactor(metric)); }
+inline double PerAreaWholeMaximum(double perHa, bool metric) { return std::floor(perHa / AreaFactor(metric)); }
 
 }  // namespace units

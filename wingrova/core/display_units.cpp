@@ -10,7 +10,9 @@ std::string ShowStored(double stored, double divisor, const char* format) {
 
 float TakeBackShown(float stored, double divisor, const char* format, const std::string& text) {
     if (text == ShowStored(stored, divisor, format)) return stored;
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(text);
+    appkit::TypedNumberRules amounts;  // thousands marks: the slider let them through
+    amounts.amounts = true;
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(text, amounts);
     return n.ok ? static_cast<float>(n.value * divisor) : stored;
 }
 

@@ -23,7 +23,8 @@ std::string ShowStored(double stored, double divisor, const char* format);
 // The stored value after the user left `text` in a field that showed
 // ShowStored(stored, divisor, format): `stored` unchanged when the text is
 // that same text or no number (appkit::ReadTypedNumber refuses it), else
-// the number read from the text times the divisor.
+// the number read from the text (thousands marks too: a field's slider
+// refuses them unless it takes amounts) times the divisor.
 float TakeBackShown(float stored, double divisor, const char* format, const std::string& text);
 
 }  // namespace grova_units

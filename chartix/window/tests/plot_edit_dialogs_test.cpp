@@ -47,13 +47,18 @@ TEST_F(PlotDialogsTest, TitleAndAxesChecksThenStores) {
         EXPECT_EQ(d.text(IdTitle), "Old");
         EXPECT_EQ(d.text(IdXTo), "250");
         EXPECT_EQ(d.text(IdYStep), "100");
-        // An X step below 1 is refused and nothing is stored.
-        d.setText(IdXStep, "0.5");
+        // An X step below 1 is refused and nothing is stored (0: the
+        // slider takes it, the axes' check does not).
+        d.setText(IdXStep, "0");
         d.command(IdOk);
         EXPECT_EQ(d.result(), 0);
         // Then a valid entry with joins outside their ranges.
         d.setText(IdXStep, "50");
         d.setText(IdYFrom, "100");
+        // A step of a half needs a decimal on the axis: with none the
+        // box holds whole numbers.
+        d.setText(IdYDecimals, "1");
+        d.notify(IdYDecimals, Event::KillFocus);
         d.setText(IdYStep, "0.5");
         d.setText(IdYJoin, "400");  // an X value above X To
         d.setText(IdXJoin, "20");   // a Y value below Y From
@@ -66,7 +71,7 @@ TEST_F(PlotDialogsTest, TitleAndAxesChecksThenStores) {
     ASSERT_EQ(dlg.Execute(), IdOk);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "ERROR");
-    EXPECT_EQ(ui.messages[0].text, "   'X-Axis Step:' must be between 1 and 250000.    ");
+    EXPECT_EQ(ui.messages[0].text, "   'X-Axis Step:' must be greater than zero   ");
     const PlotAxisBlock& a = plot.liveAxes;
     EXPECT_EQ(a.xStep, 50);
     EXPECT_EQ(a.yFrom, 100);
@@ -93,8 +98,15 @@ TEST_F(PlotDialogsTest, TypedNumbersAreReadWholeOrRefused) {
         const struct {
             int id;
             const char* text;
-        } refused[] = {{IdYJoin, "12,5"},    {IdYJoin, "12.5xyz"}, {IdXJoin, "abc"},
-                       {IdXDecimals, "2.5"}, {IdYDecimals, "1,0"}, {IdXTo, "1,000"}};
+        } refused[] = {{IdYJoin, "12,5"},
+                       {IdYJoin, "12.5xyz"},
+                       {IdXJoin, "abc"},
+                       {IdXDecimals, "2.5"},
+                       {IdYDecimals, "1,0"},
+                       {IdXTo, "1,000"},
+                       // An axis with no decimals: its boxes hold whole numbers.
+                       {IdXStep, "12.5"},
+                       {IdYFrom, "-0.5"}};
         for (const auto& r : refused) {
             d.setText(r.id, r.text);
             d.command(IdOk);
@@ -110,10 +122,13 @@ TEST_F(PlotDialogsTest, TypedNumbersAreReadWholeOrRefused) {
     PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
     ASSERT_EQ(dlg.Execute(), IdOk);
     const std::string comma = "Write the number with a point as the decimal mark and no commas, like 12.5.";
-    EXPECT_EQ(reasons, (std::vector<std::string>{comma, "Enter a number, written like 12.5 or -3.",
-                                                 "Enter a number, written like 12.5 or -3.", "Enter a whole number.",
-                                                 comma, comma + "  Valid numbers are between -999999 and 999999."}));
-    EXPECT_EQ(focused, std::vector<bool>(6, true));
+    EXPECT_EQ(reasons,
+              (std::vector<std::string>{comma, "Enter a number, written like 12.5 or -3.",
+                                        "Enter a number, written like 12.5 or -3.", "Enter a whole number.", comma,
+                                        comma + "  Valid numbers are between -999999 and 999999.",
+                                        "Enter a whole number.  Valid numbers are between 0 and 250000.",
+                                        "Enter a whole number.  Valid numbers are between -999999 and 999999."}));
+    EXPECT_EQ(focused, std::vector<bool>(8, true));
     for (const auto& m : ui.messages) EXPECT_EQ(m.icon, Icon::Error);
     EXPECT_EQ(ui.messages[0].caption, "ERROR");
     EXPECT_EQ(plot.liveAxes, PlotAxisBlock{});

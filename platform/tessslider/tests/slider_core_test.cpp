@@ -100,9 +100,9 @@ TEST(SliderCheck, TextsAcceptedAndRejected) {
     };
     const Case cases[] = {
         {"0.5", true},
-        {"1.004", true},  // within 0.51 of a unit beyond the maximum
+        {"1.004", false},  // beyond the maximum, by less than half a unit
         {"1.01", false},
-        {"-0.005", true},
+        {"-0.005", false},
         {"-0.006", false},
         {"1e3", false},  // a letter, although it reads as a number
         {"", false},
@@ -163,4 +163,101 @@ TEST(SliderCheck, ReadsTheWholeTextAtSinglePrecision) {
               "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
               "between 0.0 and 10.0.");
     EXPECT_EQ(SliderRefusalMessage(r, "12"), SliderRangeMessage(r));
+}
+
+// What a box accepts is exactly what its label shows: a whole-number box
+// refuses a fraction, a value beyond either end by any amount is refused,
+// and the ends of a converted range are rounded inward onto the box's
+// decimals (400 and 600 trees/ha are 161.88 and 242.82 trees/a: the
+// imperial box takes 162 to 242).
+TEST(SliderCheck, ALabelsEndsAreExactlyTheValuesAccepted) {
+    SliderRange regenDelay;  // an int box, as the stand's regeneration delay
+    SliderSetInt(regenDelay, 0, 50, 5, 1);
+    SliderRange trees;  // a box of trees that reads thousands marks
+    SliderSetLong(trees, 0, 10000, 500, 10);
+    trees.amounts = true;
+    const SliderRange ctMetric = dbl(400, 600, 500, 1, 0);
+    const SliderRange ctImperial = dbl(400 / 2.471, 600 / 2.471, 202, 1, 0);
+    const SliderRange oaf = dbl(0.5, 1.5, 1.0, 0.01, 2);
+    const SliderRange tenths = dbl(0.1, 0.3, 0.2, 0.1, 1);  // ends with binary noise
+    SliderRange heights = dbl(0, 300, 50, 1, 0);            // written by its dialog to the tenth
+    heights.fractions = true;
+    struct Case {
+        const char* name;
+        const SliderRange& r;
+        const char* text;
+        bool ok;
+        double value;        // what is stored when accepted
+        const char* reason;  // a part of the reason when refused as no number
+    };
+    const Case cases[] = {
+        {"whole box, a fraction", regenDelay, "12.5", false, 0, "whole number"},
+        {"whole box, a fraction past the top", regenDelay, "50.5", false, 0, "whole number"},
+        {"whole box, written with a zero fraction", regenDelay, "12.0", true, 12, nullptr},
+        {"whole box, the top", regenDelay, "50", true, 50, nullptr},
+        {"whole box, the bottom", regenDelay, "0", true, 0, nullptr},
+        {"whole box, one past the top", regenDelay, "51", false, 0, nullptr},
+        {"whole box, one below the bottom", regenDelay, "-1", false, 0, nullptr},
+        {"metric CT, half a step below", ctMetric, "399.5", false, 0, "whole number"},
+        {"metric CT, the bottom", ctMetric, "400", true, 400, nullptr},
+        {"metric CT, the top", ctMetric, "600", true, 600, nullptr},
+        {"metric CT, one past the top", ctMetric, "601", false, 0, nullptr},
+        {"imperial CT, truncated bottom", ctImperial, "161", false, 0, nullptr},
+        {"imperial CT, the bottom", ctImperial, "162", true, 162, nullptr},
+        {"imperial CT, the top", ctImperial, "242", true, 242, nullptr},
+        {"imperial CT, rounded top", ctImperial, "243", false, 0, nullptr},
+        {"OAF, below the bottom", oaf, "0.4951", false, 0, nullptr},
+        {"OAF, half a unit below", oaf, "0.495", false, 0, nullptr},
+        {"OAF, above the top", oaf, "1.505", false, 0, nullptr},
+        {"OAF, the bottom", oaf, "0.50", true, 0.5, nullptr},
+        {"OAF, the top", oaf, "1.5", true, 1.5, nullptr},
+        {"OAF, within, more decimals than shown", oaf, "1.4951", true, 1.4951, nullptr},
+        {"tenths, the top", tenths, "0.3", true, 0.3, nullptr},
+        {"tenths, the bottom", tenths, "0.1", true, 0.1, nullptr},
+        {"heights to the tenth", heights, "65.6", true, 65.6, nullptr},
+        {"heights, past the top", heights, "300.04", false, 0, nullptr},
+        {"trees, a thousands mark", trees, "1,000", true, 1000, nullptr},
+        {"trees, the top with a mark", trees, "10,000", true, 10000, nullptr},
+        {"trees, a decimal comma", trees, "1,5", false, 0, "comma"},
+        {"CT reads no thousands mark", ctMetric, "1,000", false, 0, "comma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.text);
+        EXPECT_EQ(SliderTextAcceptable(c.r, c.text), c.ok);
+        double value = -1;
+        std::string reason;
+        const bool read = SliderReadTyped(c.r, c.text, value, &reason);
+        if (c.ok) {
+            EXPECT_TRUE(read);
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+        if (c.reason) {
+            EXPECT_FALSE(read);
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+            EXPECT_EQ(value, -1);
+        }
+    }
+}
+
+TEST(SliderTexts, TheRangeMessageShowsTheEndsAccepted) {
+    struct Case {
+        const char* name;
+        SliderRange r;
+        const char* ends;
+    } cases[] = {
+        {"imperial CT", dbl(400 / 2.471, 600 / 2.471, 202, 1, 0), "between 162 and 242."},
+        {"imperial density", dbl(0, 2500 / 2.471, 500, 10, 0), "between 0 and 1011."},
+        {"OAF", dbl(0.5, 1.5, 1, 0.01, 2), "between 0.50 and 1.50."},
+        {"inward onto two decimals", dbl(0.125, 0.875, 0.5, 0.01, 2), "between 0.13 and 0.87."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string m = SliderRangeMessage(c.r);
+        EXPECT_NE(m.find(c.ends), std::string::npos) << m;
+    }
+    SliderRange delay;
+    SliderSetInt(delay, 0, 50, 5, 1);
+    const std::string m = SliderRefusalMessage(delay, "12.5");
+    EXPECT_NE(m.find("whole number"), std::string::npos) << m;
+    EXPECT_NE(m.find("between 0 and 50."), std::string::npos) << m;
 }

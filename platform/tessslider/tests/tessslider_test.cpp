@@ -132,7 +132,7 @@ TEST_F(TessSliderTest, TextsCheckedWhenLeaving) {
         const char* text;
         bool ok;
     };
-    const Case cases[] = {{"1.004", true}, {"1e3", false}, {"", false}, {"0.3", true}};
+    const Case cases[] = {{"1.004", false}, {"1e3", false}, {"", false}, {"0.3", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ui.messages.clear();
@@ -257,6 +257,45 @@ TEST_F(TessSliderTest, ClickOnTheBarChecksAnEditWithoutFocus) {
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(edit()->hasFocus());
     EXPECT_EQ(bar()->value(), 25);
+}
+
+// OK checks every shown slider's text as leaving its edit would: a number
+// past the ends or a fraction in a whole-number slider, put there without
+// its edit having the focus, keeps the dialog open with its message.
+TEST_F(TessSliderTest, OkRefusesAnyTextTheSliderWouldRefuse) {
+    struct Case {
+        const char* text;
+        const char* message;  // a part of it
+    } cases[] = {{"101", "between 0 and 100."}, {"40.5", "whole number"}, {"-1", "between 0 and 100."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui.messages.clear();
+        findCtl<QLineEdit>(dlg.get(), kEdit2)->setText(c.text);
+        clickCtl(dlg.get(), IdOk);
+        processEvents();
+        EXPECT_TRUE(dlg->isVisible());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find(c.message), std::string::npos) << ui.messages[0].text;
+        EXPECT_TRUE(findCtl(dlg.get(), kEdit2)->hasFocus());
+    }
+}
+
+// Typing tells at once when a text is not taken, so that a figure computed
+// from the slider can go blank; the value stays at the last accepted one.
+TEST_F(TessSliderTest, TypingATextNotTakenSaysSo) {
+    std::vector<int> unread;
+    QObject::connect(dlg->first, &TessSlider::unread, [&](int id) { unread.push_back(id); });
+    retype("0.5");
+    EXPECT_TRUE(unread.empty());
+    EXPECT_TRUE(dlg->first->TextAcceptable());
+    retype("0,7");  // "0" is read, "0," and "0,7" are not
+    EXPECT_EQ(unread, (std::vector<int>{kEdit, kEdit}));
+    EXPECT_FALSE(dlg->first->TextAcceptable());
+    EXPECT_DOUBLE_EQ(dlg->first->value(), 0.0);
+    unread.clear();
+    retype("1.01");  // past the top: "1", "1." and "1.0" are read
+    EXPECT_EQ(unread, std::vector<int>{kEdit});
+    EXPECT_DOUBLE_EQ(dlg->first->value(), 1.0);
 }
 
 TEST(TessSliderFlag, ConstructionAndDestructionClearIt) {

@@ -41,11 +41,11 @@ TEST(Units, LimitsAndDefaultsAsShown) {
         {"debris example", 50.0, 714.6904,
          [](bool m) { return units::VolumePerAreaShown(units::kDebrisExampleVolumeM3PerHa, m); }},
         // 2000 trees/ha / 2.471 = 809.39 trees/acre, cut to 809
-        {"trees per area", 2000.0, 809.0, [](bool m) { return units::WholeLimitPerArea(2000.0, m); }},
+        {"trees per area", 2000.0, 809.0, [](bool m) { return units::PerAreaWholeMaximum(2000.0, m); }},
         // $1000/m3 / 35.32 = $28.31/ft3, cut to 28
         {"price per volume", 1000.0, 28.0, [](bool m) { return units::WholeLimitPerVolume(1000.0, m); }},
         // 1235.5 trees/ha / 2.471 = 500.0 exactly: nothing to cut
-        {"whole already", 1235.5, 500.0, [](bool m) { return units::WholeLimitPerArea(1235.5, m); }},
+        {"whole already", 1235.5, 500.0, [](bool m) { return units::PerAreaWholeMaximum(1235.5, m); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -55,7 +55,7 @@ TEST(Units, LimitsAndDefaultsAsShown) {
     // The stock height's top is the very number the window has always
     // given its slider, and the limits are whole numbers.
     EXPECT_EQ(units::CmShown(100.0, false), 39.37);
-    EXPECT_EQ(units::WholeLimitPerArea(2000.0, false), 809.0);
+    EXPECT_EQ(units::PerAreaWholeMaximum(2000.0, false), 809.0);
     EXPECT_EQ(units::WholeLimitPerVolume(1000.0, false), 28.0);
 }
 

@@ -23,6 +23,10 @@ TEST(DisplayUnits, UntouchedTextsKeepTheStoredValue) {
         // Metric: the text is the value.
         {12.5f, 1.0, "%.1f", "12.5", 12.5f},
         {12.5f, 1.0, "%.1f", "13", 13.0f},
+        // A thousands mark, which only a slider of amounts lets through, is
+        // read; a decimal comma is no number and keeps the stored value.
+        {500.0f, 2.471, "%.0f", "1,000", static_cast<float>(1000 * 2.471)},
+        {500.0f, 1.0, "%.0f", "12,5", 500.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

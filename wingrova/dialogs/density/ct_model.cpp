@@ -44,11 +44,14 @@ const CTModel::Slider& CTModel::applyLimits(long max, long min) {
     high_ = max;
     low_ = min;
     ctrt_ = std::clamp<double>(ctrt_, static_cast<double>(low_), static_cast<double>(std::max(low_, high_)));
-    slider_.min = static_cast<int>(low_ / units::AreaFactor(metric_));
-    slider_.max = static_cast<int>(high_ / units::AreaFactor(metric_));
-    slider_.text = cfmt("%ld", static_cast<long>(ctrt_ / units::AreaFactor(metric_)));
-    slider_.lowText = cfmt("%ld", static_cast<long>(low_ / units::AreaFactor(metric_)));
-    slider_.highText = cfmt("%ld", static_cast<long>(high_ / units::AreaFactor(metric_)));
+    // Every whole number the slider offers converts back within the
+    // limits: 400 to 600 trees/ha are 162 to 242 trees/a.
+    slider_.min = static_cast<int>(units::PerAreaWholeMinimum(static_cast<double>(low_), metric_));
+    slider_.max = static_cast<int>(units::PerAreaWholeMaximum(static_cast<double>(high_), metric_));
+    const long shown = static_cast<long>(ctrt_ / units::AreaFactor(metric_));
+    slider_.text = cfmt("%ld", std::clamp<long>(shown, slider_.min, std::max(slider_.min, slider_.max)));
+    slider_.lowText = cfmt("%d", slider_.min);
+    slider_.highText = cfmt("%d", slider_.max);
     return slider_;
 }
 
@@ -62,4 +65,13 @@ void CTModel::DatabaseLimits(const Document_Output_Tables& rec, double height, f
 CTModel::Result CTModel::Ok(int index, double sliderValue, bool heightChecked) const {
     const int i = clampIndex(index);
     return {sliderValue * units::AreaFactor(metric_), heights_[i], ages_[i], heightChecked ? 1 : 0};
+}
+
+void CTModel::DensityTyped(const std::string& text, double shown) {
+    if (text != slider_.text) ctrt_ = shown * units::AreaFactor(metric_);
+}
+
+CTModel::Result CTModel::Ok(int index, bool heightChecked) const {
+    const int i = clampIndex(index);
+    return {ctrt_, heights_[i], ages_[i], heightChecked ? 1 : 0};
 }

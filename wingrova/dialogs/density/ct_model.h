@@ -40,14 +40,23 @@ public:
     // Sets CTrt clamped and the slider's range, value and texts.
     struct Slider {
         int min = 0, max = 0;
-        std::string text, lowText, highText;  // "%ld"
+        std::string text, lowText, highText;  // "%ld"; the ends rounded inward
     };
     template <class Limit> const Slider& SelectCandidate(int index, double sliderValue, Limit limit) {
         ctrt_ = sliderValue * units::AreaFactor(metric_);
+        return SelectCandidate(index, limit);
+    }
+    // The same for the density held (the stored one, or the one last typed).
+    template <class Limit> const Slider& SelectCandidate(int index, Limit limit) {
         float max = 0, min = 0;
         limit(heights_[clampIndex(index)], &max, &min);
         return applyLimits(static_cast<long>(max), static_cast<long>(min));
     }
+    // The slider's text as the user left it: a text other than the one the
+    // model last wrote is the density typed (`shown`, display units); the
+    // text it wrote keeps the density held, so that OK with no change
+    // stores what was stored.
+    void DensityTyped(const std::string& text, double shown);
     // The database's limits of a one-species record at a candidate height.
     static void DatabaseLimits(const Document_Output_Tables& rec, double height, float* max, float* min);
 
@@ -58,6 +67,8 @@ public:
         int ctVariable;
     };
     Result Ok(int index, double sliderValue, bool heightChecked) const;
+    // OK with the density held (after DensityTyped).
+    Result Ok(int index, bool heightChecked) const;
 
     double ctrt() const { return ctrt_; }
     long low() const { return low_; }

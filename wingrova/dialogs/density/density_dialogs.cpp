@@ -64,6 +64,7 @@ KnownDensityDialog::KnownDensityDialog(QWidget* parent, Document_Output_Tables* 
 
     const long t = static_cast<long>(calc_->trees() / unit);
     trees_ = new TessSlider(this, 2442, 2425, 0L, t, t, 10L, 0);
+    trees_->ReadAmounts(true);
     const float ba = mode == 0 ? rec->input.startup_ba_init : rec->input.startup_ba_pct;
     basalArea_ = new TessSlider(this, 103, 104, 0.0, 50.0, static_cast<double>(ba), 0.1, 1);
 
@@ -182,8 +183,10 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
                                      10.0, 0);
     spacing_slider_ = new TessSlider(this, 2427, 2428, model_.spacingMin(), model_.spacingMax(), model_.spacingValue(),
                                      0.1, 2);
+    density_slider_->ReadAmounts(true);
 
     // Set-up.
+    opened_ = {density_slider_->GetText(), model_.density()};
     setText(2430, model_.DensityTitle());
     setText(2431, model_.SpacingTitle());
     setText(2434, model_.LowText());
@@ -275,7 +278,11 @@ void DensityDialog::onCalculator() {
 
 void DensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
-    *density_ = static_cast<float>(density_slider_->TypedValue() * units::AreaFactor(displayMetric()));
+    // The density shown at opening and left as it was keeps the stored
+    // one (per acre it is shown rounded to a whole tree).
+    *density_ = density_slider_->GetText() == opened_.text
+                    ? static_cast<float>(opened_.density)
+                    : static_cast<float>(density_slider_->TypedValue() * units::AreaFactor(displayMetric()));
     *siteIndex_ = workingSI_;
     if (model_.mode() == 1 && model_.repressed() && thinStand_)
         *thinStand_ = (isChecked(121) && isEnabled(121)) ? 1 : 0;
@@ -332,16 +339,19 @@ CThinningDensityDialog::CThinningDensityDialog(QWidget* parent, Document_Output_
     addOkCancelHelp();
     setHelpContext(30601);
 
-    const double u = units::AreaFactor(displayMetric());
-    slider_ = new TessSlider(this, 2635, 2624, static_cast<int>(low / u), static_cast<int>(high / u),
-                             static_cast<int>(*ctrt / u), 10u, 0);
+    const bool metric = displayMetric();
+    slider_ = new TessSlider(this, 2635, 2624, static_cast<int>(units::PerAreaWholeMinimum(low, metric)),
+                             static_cast<int>(units::PerAreaWholeMaximum(high, metric)),
+                             static_cast<int>(*ctrt / units::AreaFactor(metric)), 10u, 0);
+    slider_->ReadAmounts(true);
 
     // Set-up.
     const bool heightsShown = *ctVariable != 0;
     setCheck(heightsShown ? 16501 : 16502, true);
     fillList();
     setSelIndex(16503, model_.Preselect(heightsShown));
-    takeLimits();
+    selected_ = selIndex(16503);
+    showLimits(model_.SelectCandidate(selected_, databaseLimits()));
     enable(16502, false);  // the thinning can be switched to a height, never away from it
 
     on(16503, Event::SelChange, [this] { takeLimits(); });
@@ -364,10 +374,23 @@ void CThinningDensityDialog::fillList() {
     setText(2638, model_.UnitText(heights));
 }
 
+std::function<void(double, float*, float*)> CThinningDensityDialog::databaseLimits() const {
+    return [this](double h, float* max, float* min) { CTModel::DatabaseLimits(*rec_, h, max, min); };
+}
+
 void CThinningDensityDialog::takeLimits() {
-    const auto& s = model_.SelectCandidate(
-        selIndex(16503), slider_->TypedValue(),
-        [this](double h, float* max, float* min) { CTModel::DatabaseLimits(*rec_, h, max, min); });
+    // The density typed is checked before the limits of another height
+    // rewrite it: a text the slider refuses keeps the height shown.
+    if (!TessSliderTextsRead(this)) {
+        setSelIndex(16503, selected_);
+        return;
+    }
+    selected_ = selIndex(16503);
+    model_.DensityTyped(slider_->GetText(), slider_->TypedValue());
+    showLimits(model_.SelectCandidate(selected_, databaseLimits()));
+}
+
+void CThinningDensityDialog::showLimits(const CTModel::Slider& s) {
     slider_->ResetSlider(s.min, s.max, static_cast<int>(model_.ctrt() / units::AreaFactor(displayMetric())), 1u);
     slider_->SetText(s.text);
     setText(2634, s.lowText);
@@ -376,7 +399,8 @@ void CThinningDensityDialog::takeLimits() {
 
 void CThinningDensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
-    const auto r = model_.Ok(selIndex(16503), slider_->TypedValue(), isChecked(16501));
+    model_.DensityTyped(slider_->GetText(), slider_->TypedValue());
+    const auto r = model_.Ok(selIndex(16503), isChecked(16501));
     *ctrt_ = static_cast<float>(r.ctrt);
     *ctht_ = static_cast<float>(r.ctht);
     *ctAge_ = static_cast<float>(r.ctAge);

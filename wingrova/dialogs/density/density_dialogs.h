@@ -15,7 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "akdialog.h"
 #include "ct_model.h"
@@ -74,6 +76,11 @@ private:
     Startup saved_{};
     TessSlider* density_slider_ = nullptr;
     TessSlider* spacing_slider_ = nullptr;
+    struct Opened {
+        std::string text;  // the density's text at opening
+        double density;    // the stored density it stands for (trees/ha, within the limits)
+    };
+    Opened opened_{};
 };
 
 class CThinningDensityDialog : public appkit::Dialog {
@@ -86,7 +93,9 @@ public:
 
 private:
     void fillList();
+    std::function<void(double, float*, float*)> databaseLimits() const;
     void takeLimits();
+    void showLimits(const CTModel::Slider& s);
     void onOk();
 
     Document_Output_Tables* rec_;
@@ -96,4 +105,5 @@ private:
     int16_t* ctVariable_;
     CTModel model_;
     TessSlider* slider_ = nullptr;
+    int selected_ = 0;  // the candidate whose limits the slider shows
 };

@@ -20,14 +20,18 @@ DensityModel::DensityModel(const DensityInit& in)
     spacing_ = std::clamp(SpacingOf(density_), spLow_, std::max(spLow_, spHigh_));
 }
 
-double DensityModel::densityMin() const { return std::ceil(low_ / units::AreaFactor(metric_)); }
-double DensityModel::densityMax() const { return std::floor(high_ / units::AreaFactor(metric_)); }
-double DensityModel::densityValue() const { return std::floor(density_ / units::AreaFactor(metric_) + 0.5); }
+double DensityModel::densityMin() const { return units::PerAreaWholeMinimum(low_, metric_); }
+double DensityModel::densityMax() const { return units::PerAreaWholeMaximum(high_, metric_); }
+double DensityModel::densityValue() const {
+    // Rounded to a whole tree, never past the ends the slider accepts.
+    const double shown = std::floor(density_ / units::AreaFactor(metric_) + 0.5);
+    return std::clamp(shown, densityMin(), std::max(densityMin(), densityMax()));
+}
 
 std::string DensityModel::DensityTitle() const { return cfmt("Density (trees/%s)", metric_ ? "ha" : "a"); }
 std::string DensityModel::SpacingTitle() const { return cfmt("Spacing (%s)", metric_ ? "m" : "ft"); }
-std::string DensityModel::LowText() const { return cfmt("%.0f", low_ / units::AreaFactor(metric_)); }
-std::string DensityModel::HighText() const { return cfmt("%.0f", high_ / units::AreaFactor(metric_)); }
+std::string DensityModel::LowText() const { return cfmt("%.0f", densityMin()); }
+std::string DensityModel::HighText() const { return cfmt("%.0f", densityMax()); }
 std::string DensityModel::SpacingLowText() const { return cfmt("%.2lf", spLow_ * units::LengthFactor(metric_)); }
 std::string DensityModel::SpacingHighText() const { return cfmt("%.2lf", spHigh_ * units::LengthFactor(metric_)); }
 std::string DensityModel::SpacingText() const { return cfmt("%.2lf", spacing_ * units::LengthFactor(metric_)); }

@@ -34,20 +34,23 @@ public:
     // Slider ranges in display units.
     double densityMin() const;    // ceil(low / unit)
     double densityMax() const;    // floor(high / unit)
-    double densityValue() const;  // floor(density / unit + 0.5)
-    double spacingMin() const { return spLow_ * units::LengthFactor(metric_); }
-    double spacingMax() const { return spHigh_ * units::LengthFactor(metric_); }
+    double densityValue() const;  // floor(density / unit + 0.5) within [densityMin, densityMax]
+    // The spacing's ends as its labels and texts show them (to the
+    // hundredth): a spacing is shown, never stored, and one typed past the
+    // true end gives the density at its limit.
+    double spacingMin() const { return SpacingRound(spLow_ * units::LengthFactor(metric_)); }
+    double spacingMax() const { return SpacingRound(spHigh_ * units::LengthFactor(metric_)); }
     double spacingValue() const { return spacing_ * units::LengthFactor(metric_); }
 
     // Texts.
-    std::string DensityTitle() const;  // "Density (trees/%s)"
-    std::string SpacingTitle() const;  // "Spacing (%s)"
-    std::string LowText() const;       // "%.0f" of low / unit
-    std::string HighText() const;
+    std::string DensityTitle() const;    // "Density (trees/%s)"
+    std::string SpacingTitle() const;    // "Spacing (%s)"
+    std::string LowText() const;         // "%.0f" of densityMin(): the lowest accepted
+    std::string HighText() const;        // "%.0f" of densityMax()
     std::string SpacingLowText() const;  // "%.2lf"
     std::string SpacingHighText() const;
     std::string SpacingText() const;  // "%.2lf" of spacing x hunit
-    std::string DensityText() const;  // "%.0f" of floor(density / unit + 0.5)
+    std::string DensityText() const;  // "%.0f" of densityValue()
     // Mode 1 text beside the early-thinning box; `est` the stand's planting
     // density.
     std::string RepressionText(double est) const;

@@ -80,11 +80,13 @@ const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
     treesLow_ = t.low;
     treesHigh_ = t.high;
     trees_ = std::clamp(trees_, treesLow_, treesHigh_);
-    view_.min = static_cast<long>(treesLow_ / units::AreaFactor(metric_));
-    view_.max = static_cast<long>(treesHigh_ / units::AreaFactor(metric_));
-    view_.value = static_cast<long>(trees_ / units::AreaFactor(metric_));
-    view_.lowText = cfmt("%1.0f", std::ceil(treesLow_ / units::AreaFactor(metric_)));
-    view_.highText = cfmt("%1.0f", std::floor(treesHigh_ / units::AreaFactor(metric_)));
+    // The slider's ends are the whole numbers its labels show.
+    view_.min = static_cast<long>(units::PerAreaWholeMinimum(treesLow_, metric_));
+    view_.max = static_cast<long>(units::PerAreaWholeMaximum(treesHigh_, metric_));
+    view_.value = std::clamp(static_cast<long>(trees_ / units::AreaFactor(metric_)), view_.min,
+                             std::max(view_.min, view_.max));
+    view_.lowText = cfmt("%ld", view_.min);
+    view_.highText = cfmt("%ld", view_.max);
     view_.siteIndexText = cfmt("Site Index: %.1f", siteIndex());
     Document_Output_Tables& p = priv_.record();
     const double top = ST_calcHeight(&p, 0, static_cast<float>(bhAge_), 1, 1) * units::LengthFactor(metric_);

@@ -140,6 +140,7 @@ FinanceDialog::FinanceDialog(QWidget* parent, EconomicSpecs& econ)
     AddSlider(IdProperty, IdPropertyScroll, "Assessed Property Value ($)", 11107, std::string("/") + u_.area(), false,
               0, 10000 / u_.areaFactor(), 1, 0, {0, 0});
     AddSlider(IdMillRate, IdMillRateScroll, "Mill Rate", -1, "", false, 0, 0.25, 0.01, 3, {1, 0});
+    ReadAmounts({IdProperty});
     addRadio(IdWithTax, "Include Yield Tax", 1, {2, 0, 1, 2});
     addRadio(IdWithoutTax, "Do Not Include Yield Tax", 1, {3, 0, 1, 2});
     addRowButton(IdUseDefaults, "Use Defaults");

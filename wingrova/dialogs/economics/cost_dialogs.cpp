@@ -90,6 +90,7 @@ HaulDialog::HaulDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
         s_.onHighway = !isChecked(IdHaulOffHighway);
         UpdateFigure();
     });
+    ReadAmounts({IdHaulCost});
     WriteFields();
 }
 
@@ -127,7 +128,11 @@ double HaulDialog::Figure() const {
     return HaulFigure(s_, geo_, sliderValue(IdHaulDistance), sliderValue(IdHaulTime), sliderValue(IdHaulCost), u_);
 }
 
-void HaulDialog::UpdateFigure() { setText(IdHaulFigure, HaulFigureText(Figure(), u_)); }
+void HaulDialog::UpdateFigure() {
+    // No figure from a text OK would refuse: blank until it is mended.
+    const bool taken = slidersTaken({IdHaulDistance, IdHaulTime, IdHaulCost});
+    setText(IdHaulFigure, taken ? HaulFigureText(Figure(), u_) : std::string());
+}
 
 void HaulDialog::SliderChanged(int editId) {
     if (editId == IdHaulCost || editId == IdHaulTime || editId == IdHaulDistance) UpdateFigure();
@@ -181,6 +186,7 @@ RoadDialog::RoadDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     for (int id : {IdRoadCtLabel, IdRoadCt, IdRoadCtScroll, IdRoadCtUnit}) enable(id, hasCt_);
+    ReadAmounts({IdRoadCt, IdRoadFinal});
     WriteFields();
 }
 
@@ -219,6 +225,7 @@ MiscDialog::MiscDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
     AddVolumeUnit(*this, 13108, std::string("/") + u_.volumeStem(), {2, 3});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
+    ReadAmounts({IdMiscOverhead, IdMiscAnnual, IdMiscHarvest});
     WriteFields();
 }
 
@@ -291,6 +298,7 @@ MillingDialog::MillingDialog(QWidget* parent, EconomicSpecs& econ, Document_Outp
         UpdateTotal();
         EnableFields();
     });
+    ReadAmounts({IdMillCap, IdMillAdd, IdMillConst});
     WriteFields();
 }
 
@@ -320,6 +328,10 @@ void MillingDialog::EnableFields() {
 
 void MillingDialog::UpdateTotal() {
     if (method_ == 2) return;  // the constant cost leaves the last total standing
+    if (!slidersTaken({IdMillCap, IdMillAdd})) {
+        setText(IdMillTotal, "");  // no total from a text OK would refuse
+        return;
+    }
     const float total = MillingTotal(es_, method_, sliderValue(IdMillCap), additive_, sliderValue(IdMillAdd),
                                      sliderValue(IdMillConst));
     setText(IdMillTotal, cfmt("%.0f", static_cast<double>(total)));
@@ -332,6 +344,7 @@ void MillingDialog::SliderChanged(int editId) {
 void MillingDialog::Defaults() { DefaultMilling(&es_); }
 
 void MillingDialog::ReadFields() {
+    UpdateTotal();  // from the texts OK accepted
     es_.mill_constant_cost = static_cast<float>(sliderValue(IdMillConst));
     es_.mill_cap_cost = static_cast<float>(sliderValue(IdMillCap));
     es_.mill_add_cost = static_cast<float>(sliderValue(IdMillAdd));

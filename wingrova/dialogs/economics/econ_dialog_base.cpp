@@ -89,6 +89,10 @@ TessSlider* EconDialog::BindSlider(int editId, int scrollId, bool isInt, double 
     on(editId, Event::SliderChanged, [this, editId] {
         if (!TessSliderLockFocus) SliderChanged(editId);
     });
+    // A text the slider does not take changes the figures too: they go blank.
+    connect(ts.get(), &TessSlider::unread, this, [this](int id) {
+        if (!TessSliderLockFocus) SliderChanged(id);
+    });
     sliders_.push_back(std::move(ts));
     return sliders_.back().get();
 }
@@ -102,6 +106,21 @@ TessSlider* EconDialog::slider(int editId) const {
 double EconDialog::sliderValue(int editId) const {
     TessSlider* s = slider(editId);
     return s ? s->TypedValue() : 0.0;
+}
+
+bool EconDialog::slidersTaken(std::initializer_list<int> editIds) const {
+    for (int id : editIds) {
+        TessSlider* s = slider(id);
+        QLineEdit* e = s ? s->edit() : nullptr;
+        if (!e || !e->isVisibleTo(this) || !e->isEnabled()) continue;
+        if (!s->TextAcceptable()) return false;
+    }
+    return true;
+}
+
+void EconDialog::ReadAmounts(std::initializer_list<int> editIds) {
+    for (int id : editIds)
+        if (TessSlider* s = slider(id)) s->ReadAmounts(true);
 }
 
 void EconDialog::setSliderText(int editId, const std::string& text) {

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,12 @@ public:
     // The slider of an edit id (null when none).
     TessSlider* slider(int editId) const;
     double sliderValue(int editId) const;  // its text parsed as a number
+    // True when each of these sliders that is shown and enabled holds a text
+    // it accepts: a figure computed from them is shown only then.
+    bool slidersTaken(std::initializer_list<int> editIds) const;
+    // These sliders hold money or numbers of trees: they read thousands
+    // marks and "$" ("1,500").
+    void ReadAmounts(std::initializer_list<int> editIds);
     void setSliderText(int editId, const std::string& text);
 
 protected:
@@ -99,7 +106,9 @@ protected:
     virtual void WriteFields() = 0;
     virtual void ReadFields() = 0;
     virtual void Defaults() {}
-    // An accepted slider change (not called while TessSliderLockFocus is set).
+    // A slider's text changed: accepted, or left as a text the slider does
+    // not take (TessSlider::unread). Not called while TessSliderLockFocus is
+    // set.
     virtual void SliderChanged(int /*editId*/) {}
 
     EconUnits u_;

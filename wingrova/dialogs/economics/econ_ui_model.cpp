@@ -225,8 +225,11 @@ std::vector<std::string> PriceEditorModel::FieldTexts() const {
 
 void PriceEditorModel::ReadBack(const std::vector<std::string>& texts) {
     for (int k = 0; k < fieldCount() && k < static_cast<int>(texts.size()); ++k) {
-        // A text that is no number leaves the field's value as it was.
-        const appkit::TypedNumber n = appkit::ReadTypedNumber(texts[k]);
+        // A text that is no number leaves the field's value as it was; a
+        // price may carry thousands marks (its slider reads amounts).
+        appkit::TypedNumberRules amounts;
+        amounts.amounts = true;
+        const appkit::TypedNumber n = appkit::ReadTypedNumber(texts[k], amounts);
         if (!n.ok) continue;
         float x = static_cast<float>(n.value);
         if (table_ == PriceTable::LogPrices)

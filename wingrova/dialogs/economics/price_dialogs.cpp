@@ -50,6 +50,7 @@ PriceEditorDialog::PriceEditorDialog(QWidget* parent, EconomicSpecs& copy, const
         else
             AddVolumeUnit(*this, after, m.after(k), {row, 4, 1, 1, box}, 0, 100 * k + 1406, !m.increases());
         BindSlider(editId(k), scroll, f.isInt, f.min, f.max, f.step, f.decimals);
+        if (!m.increases()) ReadAmounts({editId(k)});  // prices, not percents
     }
     addRowButton(IdUseDefaults, lumber ? "Use Default" : "Use Defaults");
     addOkCancelHelp();

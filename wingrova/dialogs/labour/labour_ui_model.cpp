@@ -19,7 +19,11 @@ const std::string& ShownValue::Show(double storedValue, double div, const char* 
 
 float ShownValue::Take(const std::string& now) const {
     if (now == text) return static_cast<float>(stored);
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(now);
+    // Thousands marks are read: a slider of money or of trees passes them
+    // on, the others refuse them before the text is taken.
+    appkit::TypedNumberRules amounts;
+    amounts.amounts = true;
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(now, amounts);
     return static_cast<float>(n.ok ? n.value * divisor : stored);
 }
 

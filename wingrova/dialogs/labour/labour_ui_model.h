@@ -29,7 +29,8 @@ struct ShownValue {
     // Remembers the value and answers the text to show.
     const std::string& Show(double storedValue, double div, const char* format);
     // The stored value for the text now in the field (unchanged when the
-    // text is no number: appkit::ReadTypedNumber refuses it).
+    // text is no number: appkit::ReadTypedNumber refuses it; thousands
+    // marks read, as the field's slider let them through).
     float Take(const std::string& now) const;
 };
 

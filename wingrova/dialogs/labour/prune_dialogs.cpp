@@ -112,7 +112,8 @@ PruneLRDialog::PruneLRDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeo
               {4, 0}, IdPruneHoursLabel);
     // Trees per area: the range in the shown unit (2000 per ha).
     AddSlider(IdPruneTrees, IdPruneTreesScroll, "# Trees to Prune", IdPruneTreesUnit, cfmt("/%s", u_.area()), true, 0,
-              units::WholeLimitPerArea(2000.0, u_.metric), 10, 0, {5, 0}, IdPruneTreesLabel);
+              units::PerAreaWholeMaximum(2000.0, u_.metric), 10, 0, {5, 0}, IdPruneTreesLabel);
+    ReadAmounts({IdPruneTrees});
     AddSlider(IdPrunePerHour, IdPrunePerHourScroll, "# Trees Pruned", IdPrunePerHourUnit, "/hr", true, 1, 100, 1, 0,
               {6, 0}, IdPrunePerHourLabel);
     AddSlider(IdPruneTotal, IdPruneTotalScroll, "Total Pruning Jobs", IdPruneTotalUnit, cfmt("PD/%s", u_.area()), false,

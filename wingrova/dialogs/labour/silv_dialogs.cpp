@@ -71,6 +71,7 @@ SilvDialog::SilvDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
     AddSlider(IdSilvOtherCost, 127, "Cost ($)", 10126, unit, false, 0, 10000 / u_.areaFactor(), 1, 0,
               {1, 0, 1, 1, other});
     AddSlider(IdSilvOtherAge, 129, "at age", 10128, "yrs", true, 0, 300, 1, 0, {2, 0, 1, 1, other});
+    ReadAmounts({IdSilvPrep, IdSilvSurvey, IdSilvOtherCost});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     on(IdSilvBrushCheck, Event::Clicked, [this] { RefreshButtons(); });
@@ -170,6 +171,7 @@ Silv2Dialog::Silv2Dialog(QWidget* parent, EconomicSpecs& econ, const SiteGeograp
     addRadio(IdSilv2User, "User-specified", 1, {3, 0, 1, 4});
     AddSlider(IdSilv2Cost, IdSilv2CostScroll, "Cost ($)", 14112, cfmt("/%s", u_.area()), true, 0,
               std::floor(4000 / u_.areaFactor()), 5, 0, {4, 0});
+    ReadAmounts({IdSilv2Cost});
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
     show(IdSilv2Second, mode_ == 1);
@@ -354,6 +356,7 @@ BrushDialog::BrushDialog(QWidget* parent, EconomicSpecs& econ, const SiteGeograp
         addScroll(kBcScroll[m], {1 + m, 3})->setMinimumWidth(120);
         addStatic(10000 + kBcCost[m], cfmt("/%s", u_.area()), {1 + m, 4});
         BindSlider(kBcCost[m], kBcScroll[m], false, 0, 2000 / u_.areaFactor(), 1, 0);
+        ReadAmounts({kBcCost[m]});
         on(kBcRadio[m], Event::Clicked, [this, m] {
             method_ = m;
             Enable();

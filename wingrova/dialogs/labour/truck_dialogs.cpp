@@ -165,7 +165,10 @@ void TruckDialog::UpdateSample() {
     double shown[6];
     Shown(shown);
     const double v = u_.volumeFactor();
-    setText(IdTruckSample, cfmt("=  $%.2f", TruckSampleCost(es_, geo_, method_, shown) / v));
+    // No cost from a coefficient OK would refuse: blank until it is mended.
+    const bool taken = slidersTaken(
+        {IdTruckIntercept, kTerms[0].edit, kTerms[1].edit, kTerms[2].edit, kTerms[3].edit, kTerms[4].edit});
+    setText(IdTruckSample, taken ? cfmt("=  $%.2f", TruckSampleCost(es_, geo_, method_, shown) / v) : std::string());
     if (method_ == 4) {
         setText(IdTruckSampleAge, "at all ages");
     } else {
@@ -173,7 +176,9 @@ void TruckDialog::UpdateSample() {
         const double age = (row >= 0 && row < EconRowCount(rec_)) ? EconRowAge(rec_, row) : 0.0;
         setText(IdTruckSampleAge, cfmt("at age %.0f", age));
     }
-    if (hasCt_) {
+    if (hasCt_ && !taken) {
+        setText(IdTruckCt, "");
+    } else if (hasCt_) {
         auto copy = std::make_unique<EconomicSpecs>(es_);
         PutTruckCoefficients(*copy, method_, shown);
         const float adj = CommercialThinningCostAdjustment(&rec_, copy.get(), &geo_);
@@ -274,7 +279,12 @@ void T2T_CTDialog::EnterMode(int m) {
 
 void T2T_CTDialog::Recompute() {
     const double v = u_.volumeFactor();
-    if (mode_ == 1) {
+    // No total from a text OK would refuse: blank until it is mended.
+    if (mode_ == 1 && !slidersTaken({IdT2tRow2})) {
+        setText(IdT2tRow3, "");
+    } else if (mode_ != 1 && !slidersTaken({IdT2tRow1, IdT2tRow2, IdT2tRow3})) {
+        setText(IdT2tTotal, "");
+    } else if (mode_ == 1) {
         setText(IdT2tRow3, cfmt("$%.2f/%s", ctCost_ * sliderValue(IdT2tRow2) / v, u_.volume()));
     } else {
         const float a = AdditiveAdjustment(rec_, es_, geo_, sliderValue(IdT2tRow1), sliderValue(IdT2tRow2),

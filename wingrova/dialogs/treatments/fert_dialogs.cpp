@@ -290,6 +290,7 @@ FertCustRespEdit::FertCustRespEdit(QWidget* parent, float* age, float* response,
     ctl(104)->setMinimumWidth(180);
 
     ageSlider_ = new TessSlider(this, 105, 106, 0.0, 999.0, static_cast<double>(*age), 1.0, 0);
+    ageSlider_->TakeFractions(true);  // a step's age is kept to the tenth
     responseSlider_ = new TessSlider(this, 103, 104, 0.0, 150.0, static_cast<double>(*response), 1.0, 1);
     setText(111, cfmt("%.1f %%", 150.0));
     if (fixedAge) {
@@ -483,6 +484,7 @@ FertCostLabDialog::FertCostLabDialog(QWidget* parent, CostLabKind kind, const In
     if (kind_ == CostLabKind::Cost) {
         slider_ = new TessSlider(this, 102, 105, 0, static_cast<int>(std::trunc(4000.0 / u_)),
                                  static_cast<int>(std::trunc(500.0 / u_)), 1u, 0);
+        slider_->ReadAmounts(true);
         setCaption("Fertilization Costs");
         setText(103, "Cost");
         show(104, true);
@@ -500,6 +502,12 @@ FertCostLabDialog::FertCostLabDialog(QWidget* parent, CostLabKind kind, const In
     ShowSelected();
 
     on(106, Event::SelChange, [this] {
+        // A value the slider refuses is reported before another
+        // application's is shown, and its application stays selected.
+        if (!TessSliderTextsRead(this)) {
+            setSelIndex(106, selected_);
+            return;
+        }
         TakeBack();
         selected_ = selIndex(106);
         if (selected_ < 0 || selected_ >= kMaxApplications) {

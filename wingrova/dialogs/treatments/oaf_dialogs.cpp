@@ -348,6 +348,7 @@ ResponseDlg::ResponseDlg(QWidget* parent, float* x, float* low, float* medium, f
     for (int id : {101, 102, 103, 104}) ctl(id)->setMinimumWidth(180);
 
     xSlider_ = new TessSlider(this, 105, 101, 0.0, 300.0, 100.0, 1.0, 0);
+    xSlider_->TakeFractions(true);  // ages and heights written to the tenth
     for (int k = 0; k < 3; ++k) fSlider_[k] = new TessSlider(this, 106 + k, 102 + k, 0.0, 1.0, 1.0, 0.01, 2);
     if (ageBased) {
         setText(120, "Germ. Age");

@@ -147,6 +147,11 @@ int VRAFDialog::Shape() const {
     }
 }
 
+namespace {
+// A value written into a slider to the tenth, within the ends it accepts.
+std::string Tenths(const TessSlider* s, double v) { return cfmt("%.1f", SliderWithin(s->range(), v)); }
+}  // namespace
+
 // The number a slider's edit or a figure of the dialog shows, read whole; a
 // slider's last accepted value while its text is no number.
 double VRAFDialog::Read(int id) const {
@@ -160,30 +165,26 @@ double VRAFDialog::Cover() const { return Read(154); }
 
 void VRAFDialog::SetUp() {
     const bool metric = Metric != 0;
-    // Bounds of the sliders, in shown units.
-    setText(142, cfmt("%.1f", 14.7 * u_.length));
-    setText(144, cfmt("%.1f", 65.4 * u_.length));
-    setText(140, cfmt("%.1f", 10.0));
-    setText(141, cfmt("%.1f", 40.0));
-    setText(135, cfmt("%.1f", u_.EdgeShown(kVrafEdgeMin)));
-    setText(137, cfmt("%.1f", u_.EdgeShown(kVrafEdgeMax)));
-    setText(148, cfmt("%.1f", 1.0 * u_.area));
-    setText(163, cfmt("%.1f", kVrafSizeMax * u_.area));
+    // Bounds of the sliders, in shown units: the ends each accepts (a
+    // converted end rounded inward to the tenth).
+    const std::pair<TessSlider*, std::pair<int, int>> ends[] = {{height_, {142, 144}},  {cover_, {140, 141}},
+                                                                {edge_, {135, 137}},    {groupSize_, {148, 163}},
+                                                                {aggSize_, {119, 121}}, {dispArea_, {132, 134}}};
+    for (const auto& [slider, ids] : ends) {
+        setText(ids.first, cfmt("%.1f", SliderLowest(slider->range())));
+        setText(ids.second, cfmt("%.1f", SliderHighest(slider->range())));
+    }
     setText(152, cfmt("%.0f", 1.0));
     setText(160, cfmt("%.0f", 9.0));
     setText(105, cfmt("%.0f", 0.0));
     setText(115, cfmt("%.0f", 100.0));
-    setText(119, cfmt("%.1f", 2.0 * u_.area));
-    setText(121, cfmt("%.1f", kVrafSizeMax * u_.area));
     setText(125, cfmt("%.0f", 0.0));
     setText(127, cfmt("%.0f", 100.0));
-    setText(132, cfmt("%.1f", 1.0 * u_.area));
-    setText(134, cfmt("%.1f", 40.0 * u_.area));
     (void)metric;
 
-    height_->SetText(cfmt("%.1f", in_.vraf_height * u_.length));
+    height_->SetText(Tenths(height_, in_.vraf_height * u_.length));
     cover_->SetText(cfmt("%.1f", static_cast<double>(in_.vraf_percent)));
-    edge_->SetText(cfmt("%.1f", u_.EdgeShown(in_.vraf_edge)));
+    edge_->SetText(Tenths(edge_, u_.EdgeShown(in_.vraf_edge)));
     setText(153, edge_->GetText());
     setText(128, cfmt("%.1f", static_cast<double>(in_.vraf_percent)));
 
@@ -198,16 +199,16 @@ void VRAFDialog::SetUp() {
         setCheck(shape == 1 ? 158 : shape == 2 ? 159 : shape >= 3 ? 182 : 157, true);
         if (shape >= 3) ratio_->SetText(cfmt("%.0f", static_cast<double>(shape - 2)));
     }
-    groupSize_->SetText(cfmt("%.1f", size * u_.area));
+    groupSize_->SetText(Tenths(groupSize_, size * u_.area));
 
     if (in_.vraf_regr_combo >= 0.0f) {
-        dispArea_->SetText(cfmt("%.1f", in_.vraf_dispsize * u_.area));
-        aggSize_->SetText(cfmt("%.1f", in_.vraf_aggsize * u_.area));
+        dispArea_->SetText(Tenths(dispArea_, in_.vraf_dispsize * u_.area));
+        aggSize_->SetText(Tenths(aggSize_, in_.vraf_aggsize * u_.area));
         dispCover_->SetText(VrafWholePercent(in_.vraf_regr_combo));
         aggCover_->SetText(VrafWholePercent(100.0 - in_.vraf_regr_combo));
     } else {
         const double crown = std::min(engine_.formSize(Cover(), AdjustedHeight(), in_.vraf_edge), 40.0);
-        dispArea_->SetText(cfmt("%.1f", crown * u_.area));
+        dispArea_->SetText(Tenths(dispArea_, crown * u_.area));
     }
     setCheck(123, in_.vraf_calcba_method != 0);
     setText(104, isChecked(123) ? "Basal area" : "Crown cover");
@@ -306,9 +307,9 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
     addStatic(-1, "Retained basal area", {0, 0});
     addEdit(101, {0, 1});
     addStatic(102, cfmt("%s/%s", Metric ? "m2" : "ft2", Metric ? "ha" : "a"), {0, 2});
-    addStatic(-1, cfmt("%.1f", kVrafBasalAreaMin * f_), {1, 0});
+    addStatic(2432, "", {1, 0});
     addScroll(2425, {1, 1});
-    addStatic(2433, cfmt("%.1f", kVrafBasalAreaMax * f_), {1, 2});
+    addStatic(2433, "", {1, 2});
     addStatic(-1, "Crown area retention (%)", {2, 0});
     addStatic(103, "", {2, 1});
     addOkCancelHelp();
@@ -316,12 +317,14 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
 
     slider_ = new TessSlider(this, 101, 2425, kVrafBasalAreaMin * f_, kVrafBasalAreaMax * f_, kVrafBasalAreaMin * f_,
                              0.1, 1);
+    setText(2432, cfmt("%.1f", SliderLowest(slider_->range())));
+    setText(2433, cfmt("%.1f", SliderHighest(slider_->range())));
     setText(103, cfmt("%.1f", static_cast<double>(*cover_)));
     if (*basalArea_ != -1.0f) {
-        slider_->SetText(cfmt("%.1f", *basalArea_ * f_));
+        slider_->SetText(Tenths(slider_, *basalArea_ * f_));
     } else {
         const VrafBasalSearch s = VrafSearchBasalArea(engine_, *cover_, adjustedHeight_, dispersedShare_);
-        slider_->SetText(cfmt("%.1f", s.basalArea * f_));
+        slider_->SetText(Tenths(slider_, s.basalArea * f_));
         setText(103, cfmt("%.1f", s.cover));
     }
     on(101, Event::SliderChanged, [this] {

@@ -60,7 +60,7 @@ TEST(CTModel, LimitsClampTheDensityAndReRangeTheSlider) {
     CTModel f(ft);
     s = f.SelectCandidate(1, 200, limits);  // 200 per acre = 494.2 per ha
     EXPECT_NEAR(f.ctrt(), 494.2, 1e-9);
-    EXPECT_EQ(s.min, 182);  // 450 / 2.471 = 182.1
+    EXPECT_EQ(s.min, 183);  // 450 / 2.471 = 182.1: 182 trees/a would be 449.7/ha
     EXPECT_EQ(s.max, 242);  // 600 / 2.471 = 242.8
     EXPECT_EQ(s.text, "200");
     auto r = f.Ok(1, 200, true);

@@ -168,14 +168,17 @@ TEST_F(DensityDialogTest, CalculatorRefusesTreesItCannotReachAndStaysOpen) {
     // tolerance.
     auto r = dlg.calc().Ok(high + 2);
     EXPECT_FALSE(r.has_value());
-    // Through the window: the message, and the dialog stays open.
+    // Through the window the slider refuses the number beyond its label
+    // before any search: its message, and the dialog stays open.
     dlg.calc().priv().input.species[0].site_index = 30;
     findCtl<QLineEdit>(&dlg, 2442)->setText(QString::number(high + 2));
+    dlg.show();
     dlg.command(IdOk);
+    processEvents();
     EXPECT_NE(dlg.result(), IdOk);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "Density Calculation Error");
-    EXPECT_EQ(ui.messages[0].text, "It is not possible to calculate the Initial Density with the given values.\n");
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+    EXPECT_NE(ui.messages[0].text.find("and " + dlg.text(2433) + "."), std::string::npos) << ui.messages[0].text;
     EXPECT_EQ(density, 1500.0f);
 }
 
@@ -235,8 +238,8 @@ TEST_F(CTDialogTest, AgeListSwitchesToHeightsAndOkStoresMetric) {
     EXPECT_EQ(dlg.itemText(16503, 1), "31.4");
     EXPECT_EQ(dlg.selIndex(16503), 1);
     EXPECT_EQ(dlg.text(2638), "years");
-    EXPECT_EQ(dlg.text(2634), "161");  // 400 / 2.471
-    EXPECT_EQ(dlg.text(2633), "242");  // 600 / 2.471
+    EXPECT_EQ(dlg.text(2634), "162");  // 400 / 2.471 = 161.9: 161 trees/a would be 397.8/ha
+    EXPECT_EQ(dlg.text(2633), "242");  // 600 / 2.471 = 242.8
     EXPECT_EQ(dlg.text(2635), "202");  // 500 / 2.471
     dlg.setCheck(16501, true);
     dlg.command(16501);
@@ -250,6 +253,210 @@ TEST_F(CTDialogTest, AgeListSwitchesToHeightsAndOkStoresMetric) {
     EXPECT_EQ(ctht, heights[1]);
     EXPECT_EQ(ctAge, ages[1]);
     EXPECT_EQ(ctVariable, 1);
+}
+
+// Every density and thinning dialog, in both unit systems: the range label
+// shows exactly the lowest and highest number the box accepts (the stored
+// limits per hectare rounded inward per acre), each end typed is stored as
+// typed, one tree past either end is refused with a message naming the
+// label's ends, and a number of trees may carry a thousands mark.
+class DensityRangeTest : public CTDialogTest {
+protected:
+    enum Kind { Initial, Residual, Thinning };
+    std::unique_ptr<Dialog> Open(Kind kind) {
+        if (kind == Thinning)
+            return std::make_unique<CThinningDensityDialog>(nullptr, rec.get(), &ctrt, 400, 600, &ctAge, ages, &ctht,
+                                                            heights, &ctVariable);
+        if (kind == Initial)
+            return std::make_unique<DensityDialog>(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
+        return std::make_unique<DensityDialog>(nullptr, rec.get(), &density, &si, &thin, false, 600, 1000, 1);
+    }
+    float& Stored(Kind kind) { return kind == Thinning ? ctrt : density; }
+    float density = 1500, si = 30;
+    int16_t thin = 0;
+};
+
+TEST_F(DensityRangeTest, TheLabelsEndsAreAcceptedAndStoredAndOnePastIsRefused) {
+    struct Typed {
+        const char* text;
+        bool ok;
+        double stored;  // trees/ha when accepted
+    };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool metric;
+        int lowId, highId;
+        const char *low, *high;
+        std::vector<Typed> typed;
+    };
+    const Case cases[] = {
+        {"initial, metric 1200-2500",
+         Initial,
+         true,
+         2434,
+         2433,
+         "1200",
+         "2500",
+         {{"1200", true, 1200}, {"2500", true, 2500}, {"1199", false, 0}, {"2501", false, 0}, {"1,500", true, 1500}}},
+        // 1200 / 2.471 = 485.6 and 2500 / 2.471 = 1011.7 trees/a.
+        {"initial, imperial",
+         Initial,
+         false,
+         2434,
+         2433,
+         "486",
+         "1011",
+         {{"486", true, 486 * 2.471},
+          {"1011", true, 1011 * 2.471},
+          {"485", false, 0},
+          {"1012", false, 0},
+          {"1,000", true, 1000 * 2.471}}},
+        {"residual, metric 600-1000",
+         Residual,
+         true,
+         2434,
+         2433,
+         "600",
+         "1000",
+         {{"600", true, 600}, {"1000", true, 1000}, {"599", false, 0}, {"1001", false, 0}, {"1,000", true, 1000}}},
+        // 600 / 2.471 = 242.8 and 1000 / 2.471 = 404.7 trees/a.
+        {"residual, imperial",
+         Residual,
+         false,
+         2434,
+         2433,
+         "243",
+         "404",
+         {{"243", true, 243 * 2.471}, {"404", true, 404 * 2.471}, {"242", false, 0}, {"405", false, 0}}},
+        // The species' limits at the first thinning height: 400 to 600 trees/ha.
+        {"thinning, metric",
+         Thinning,
+         true,
+         2634,
+         2633,
+         "400",
+         "600",
+         {{"400", true, 400}, {"600", true, 600}, {"399", false, 0}, {"601", false, 0}, {"399.5", false, 0}}},
+        // 400 / 2.471 = 161.9 and 600 / 2.471 = 242.8 trees/a.
+        {"thinning, imperial",
+         Thinning,
+         false,
+         2634,
+         2633,
+         "162",
+         "242",
+         {{"162", true, 162 * 2.471}, {"242", true, 242 * 2.471}, {"161", false, 0}, {"243", false, 0}}},
+    };
+    for (const Case& c : cases) {
+        for (const Typed& t : c.typed) {
+            SCOPED_TRACE(std::string(c.name) + ": " + t.text);
+            ScriptedUi ui;
+            Metric = c.metric ? 1 : 0;
+            density = c.kind == Residual ? 800 : 1500;
+            ctrt = 500;
+            const float before = Stored(c.kind);
+            auto dlg = Open(c.kind);
+            dlg->show();
+            EXPECT_EQ(dlg->text(c.lowId), c.low);
+            EXPECT_EQ(dlg->text(c.highId), c.high);
+            typeSlider(*dlg, c.kind == Thinning ? 2635 : 25020, t.text);
+            dlg->command(IdOk);
+            processEvents();
+            if (t.ok) {
+                EXPECT_EQ(dlg->result(), IdOk);
+                EXPECT_TRUE(ui.messages.empty());
+                EXPECT_EQ(Stored(c.kind), static_cast<float>(t.stored));
+            } else {
+                EXPECT_NE(dlg->result(), IdOk);
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_NE(ui.messages[0].text.find(std::string("between ") + c.low + " and " + c.high + "."),
+                          std::string::npos)
+                    << ui.messages[0].text;
+                EXPECT_EQ(Stored(c.kind), before);
+                dlg->command(IdCancel);
+            }
+        }
+    }
+}
+
+// Per acre a stored density is shown rounded to a whole tree; OK with no
+// change keeps the stored number (500/ha shows 202/a, which is 499.1/ha).
+TEST_F(DensityRangeTest, OkWithNoChangeKeepsTheStoredDensity) {
+    for (Kind kind : {Initial, Residual, Thinning}) {
+        SCOPED_TRACE(kind);
+        ScriptedUi ui;
+        Metric = 0;
+        density = kind == Residual ? 850 : 1500;  // 344.0/a and 607.0/a
+        ctrt = 500;
+        auto dlg = Open(kind);
+        dlg->command(IdOk);
+        EXPECT_EQ(dlg->result(), IdOk);
+        EXPECT_EQ(Stored(kind), kind == Thinning ? 500.0f : kind == Residual ? 850.0f : 1500.0f);
+    }
+}
+
+// Another thinning height re-ranges the box and rewrites its text: a text
+// the box refuses is reported first and the height shown stays.
+TEST_F(DensityRangeTest, AnotherHeightChecksTheTypedDensityFirst) {
+    ScriptedUi ui;
+    Metric = 1;
+    CThinningDensityDialog dlg(nullptr, rec.get(), &ctrt, 400, 600, &ctAge, ages, &ctht, heights, &ctVariable);
+    dlg.show();
+    ASSERT_EQ(dlg.selIndex(16503), 0);
+    findCtl<QLineEdit>(&dlg, 2635)->setText("450,5");
+    dlg.setSelIndex(16503, 1);
+    dlg.notify(16503, Event::SelChange);
+    processEvents();
+    EXPECT_EQ(dlg.selIndex(16503), 0);
+    EXPECT_EQ(dlg.text(2635), "450,5");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "GROVA Error");
+}
+
+// The calculator's box of trees takes the ends its labels show, in both
+// unit systems, and nothing past them.
+TEST_F(DensityRangeTest, TheCalculatorsTreesLabelIsWhatItsBoxAccepts) {
+    for (bool metric : {true, false}) {
+        SCOPED_TRACE(metric ? "metric" : "imperial");
+        ScriptedUi ui;
+        Metric = metric ? 1 : 0;
+        KnownDensityDialog dlg(nullptr, rec.get(), &density, &si, 1200, 2500, 0);
+        TessSlider* trees = nullptr;
+        for (TessSlider* s : dlg.findChildren<TessSlider*>())
+            if (s->editId() == 2442) trees = s;
+        ASSERT_NE(trees, nullptr);
+        const long low = std::atol(dlg.text(2434).c_str()), high = std::atol(dlg.text(2433).c_str());
+        ASSERT_LT(low, high);
+        const struct {
+            long n;
+            bool ok;
+        } typed[] = {{low, true}, {high, true}, {low - 1, false}, {high + 1, false}};
+        for (const auto& t : typed) {
+            findCtl<QLineEdit>(&dlg, 2442)->setText(QString::number(t.n));
+            EXPECT_EQ(trees->TextAcceptable(), t.ok) << t.n;
+        }
+        EXPECT_EQ(SliderRangeMessage(trees->range()).find(cfmt("between %ld and %ld.", low, high)) != std::string::npos,
+                  true);
+    }
+}
+
+// The spacing at its lower end gives the density at its upper limit,
+// 1000 trees/ha: per acre 404.7, written as the highest whole number the
+// box accepts (404), never as 405, which OK would refuse.
+TEST_F(DensityRangeTest, TheSpacingsEndWritesTheDensitysEnd) {
+    ScriptedUi ui;
+    Metric = 0;
+    density = 800;
+    DensityDialog dlg(nullptr, rec.get(), &density, &si, &thin, false, 600, 1000, 1);
+    dlg.show();
+    typeSlider(dlg, 2427, dlg.text(103));
+    EXPECT_EQ(dlg.text(25020), "404");
+    dlg.command(IdOk);
+    processEvents();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(dlg.result(), IdOk);
+    EXPECT_EQ(density, static_cast<float>(404 * 2.471));
 }
 
 }  // namespace

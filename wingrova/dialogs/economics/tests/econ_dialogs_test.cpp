@@ -377,6 +377,66 @@ TEST_F(EconDialogs, HaulDistanceInMilesIsStoredInKilometres) {
                                                  EconUnits{false}));
 }
 
+// The haul cost shown while typing: a cycle time OK would refuse ("12,5",
+// and 12.5 in the making) shows no figure, never the cost of the 12 hours
+// last read; a text read whole shows its own cost again.
+TEST_F(EconDialogs, HaulShowsNoCostFromACycleTimeItCannotRead) {
+    EconomicSpecs es = s.es();
+    es.hcost_method = 1;
+    es.interior_towing = 0;
+    es.on_highway = 1;
+    es.haul_time = 4;
+    HaulDialog d(nullptr, es, s.geo());
+    ASSERT_TRUE(appkit::testing::activate(&d));
+    auto costOf = [&](float hours) {
+        return HaulFigureText(
+            HaulCostEstimate(1, 0, es.interior_tow_cost, 0, 1, RegionalInteriorHaulConst(&s.geo(), 1), hours),
+            EconUnits{true});
+    };
+    ASSERT_EQ(d.text(107), costOf(4));
+    struct Case {
+        const char* typed;
+        float hours;  // the cost shown; < 0: none
+    } cases[] = {{"12,5", -1}, {"12.5", 12.5f}, {"12.5x", -1}, {"50.5", -1}, {"12", 12}, {"", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (*c.typed)
+            appkit::testing::replaceText(&d, 105, c.typed);
+        else
+            appkit::testing::clearByKeys(&d, 105);
+        appkit::testing::processEvents();
+        EXPECT_EQ(d.text(107), c.hours < 0 ? std::string() : costOf(c.hours));
+    }
+    EXPECT_NE(costOf(12), costOf(12.5f));
+    d.command(IdCancel);
+}
+
+// A cost of road, overhead or property typed with a thousands mark is read
+// as the planner reads it.
+TEST_F(EconDialogs, CostsReadThousandsMarks) {
+    EconomicSpecs es = s.es();
+    {
+        RoadDialog d(nullptr, es, s.geo(), false);
+        Econ(d).setSliderText(3105, "1,500");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_FLOAT_EQ(es.devel_cost, 1500.0f);
+    }
+    {
+        MiscDialog d(nullptr, es, s.geo());
+        Econ(d).setSliderText(4114, "12,345");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_FLOAT_EQ(es.other_cost, 12345.0f);
+    }
+    es.price_species = 0;
+    PriceEditorDialog d(nullptr, es, s.in(), PriceTable::LogPrices);
+    d.setText(1604, "1,000.00");  // the top of a log price
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_FLOAT_EQ(es.log_prices[0].price[2], 1000.0f);
+}
+
 TEST_F(EconDialogs, RoadSharesWithAndWithoutThinning) {
     EconomicSpecs es = s.es();
     es.devel_cost = 2000;
@@ -427,6 +487,24 @@ TEST_F(EconDialogs, MillingEquationAdditiveAndConstant) {
     EXPECT_EQ(records::ValueOf(es.mill_method), 2);
     EXPECT_FLOAT_EQ(es.mill_cost, 210.0f);
     EXPECT_FLOAT_EQ(es.mill_add_check, 1.0f);
+}
+
+// The milling total likewise shows nothing while the capital cost typed
+// cannot be read.
+TEST_F(EconDialogs, MillingShowsNoTotalFromACostItCannotRead) {
+    EconomicSpecs es = s.es();
+    DefaultMilling(&es);
+    es.lrf = 250;
+    es.lrf_row = 1;
+    MillingDialog d(nullptr, es, s.rec());
+    ASSERT_TRUE(appkit::testing::activate(&d));
+    appkit::testing::replaceText(&d, 5102, "9,5");
+    appkit::testing::processEvents();
+    EXPECT_EQ(d.text(5112), "");
+    appkit::testing::replaceText(&d, 5102, "9.5");
+    appkit::testing::processEvents();
+    EXPECT_EQ(d.text(5112), appkit::cfmt("%.0f", MillingTotal(es, 1, 9.5, false, 75, 150)));
+    d.command(IdCancel);
 }
 
 TEST_F(EconDialogs, ADiscountRateOfZeroIsRefusedBeforeOk) {

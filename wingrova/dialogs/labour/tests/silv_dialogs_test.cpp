@@ -87,6 +87,43 @@ TEST_F(SilvDialogs, FertilisationCostsAndJobsGoToTheirOwnBlocks) {
     }
 }
 
+// Money is typed as the planner's amounts are: a thousands mark is read, a
+// decimal comma refused with its reason and nothing stored.
+TEST_F(SilvDialogs, CostsReadThousandsMarks) {
+    struct Case {
+        bool metric;
+        const char* typed;
+        bool ok;
+        float stored;  // prep_cost, $/ha
+    } cases[] = {{true, "1,200", true, 1200},
+                 {true, "$1,200", true, 1200},
+                 {false, "1,000", true, static_cast<float>(1000 * 2.471)},
+                 {true, "1,5", false, 0},
+                 {true, "12,00", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Metric = c.metric ? 1 : 0;
+        ui.messages.clear();
+        EconomicSpecs es = s.es();
+        SiteGeography geo = s.geo();
+        es.prep_cost = 300;
+        SilvDialog d(nullptr, es, geo, s.rec(), false);
+        d.show();
+        Type(d, IdSilvPrep, c.typed);
+        d.command(IdOk);
+        appkit::testing::processEvents();
+        if (c.ok) {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(records::ValueOf(es.prep_cost), c.stored);
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.messages[0].text.find("comma"), std::string::npos) << ui.messages[0].text;
+            EXPECT_EQ(records::ValueOf(es.prep_cost), 300.0f);
+            d.command(IdCancel);
+        }
+    }
+}
+
 TEST_F(SilvDialogs, ImperialCostsShowPerAcreAndKeepTheirDigits) {
     Metric = 0;
     EconomicSpecs es = s.es();

@@ -90,6 +90,33 @@ TEST_F(TruckDialogs, GroundSkiddingSampleAndOkStoreTheHandComputedCost) {
     EXPECT_FLOAT_EQ(es.t2t_cost, 22.0f);  // + 4 x (150 - 100)/100
 }
 
+// The sample cost shows nothing while a coefficient typed cannot be read
+// (or lies past its box's ends), never the cost of the last text read.
+TEST_F(TruckDialogs, NoSampleCostFromACoefficientOkWouldRefuse) {
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.harvest_method = 0;
+    TruckDialog d(nullptr, es, geo, s.rec());
+    d.show();
+    const struct {
+        int id;
+        const char* text;
+    } typed[] = {{IdTruckIntercept, "20"}, {IdTruckSlope, "10"}, {IdTruckVolume, "5"},
+                 {IdTruckFourth, "2"},     {IdTruckFifth, "3"},  {IdTruckDistanceTerm, "4"}};
+    for (const auto& t : typed) Type(d, t.id, t.text);
+    ASSERT_EQ(d.text(IdTruckSample), "=  $20.00");
+    const struct {
+        const char* intercept;
+        const char* sample;
+    } cases[] = {{"20,5", ""}, {"20.5", "=  $20.50"}, {"20.5x", ""}, {"100.5", ""}, {"21", "=  $21.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intercept);
+        Type(d, IdTruckIntercept, c.intercept);
+        EXPECT_EQ(d.text(IdTruckSample), c.sample);
+    }
+    d.command(IdCancel);
+}
+
 TEST_F(TruckDialogs, SystemsRelabelBlankAndRestoreTheirStoredCoefficients) {
     EconomicSpecs es = s.es();
     SiteGeography geo = s.geo();
@@ -144,6 +171,32 @@ TEST_F(TruckDialogs, ImperialShowsMilesAndCubicFeetAndKeepsTheDistance) {
     EXPECT_EQ(d.text(IdTruckSample), "=  $1.00");
     d.command(IdOk);
     EXPECT_EQ(records::ValueOf(es.dist_ss), 100.0f);
+}
+
+// The adjustment's total (additive) and cost (multiplier) show nothing
+// while a typed input cannot be read.
+TEST_F(TruckDialogs, AdjustmentShowsNoTotalFromATextOkWouldRefuse) {
+    AddThinning();
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.t2tct_type = 0;
+    es.t2tct_constant = 5;
+    es.t2tct_volrem = 4;
+    es.t2tct_vpt = 2;
+    es.t2tct_multiplier = 1.0f;
+    T2T_CTDialog d(nullptr, es, geo, s.rec());
+    d.show();
+    ASSERT_EQ(d.text(IdT2tTotal), "Total Additive = $8.00/m3");  // 5 - 4 x 0.25 + 2 / 0.5
+    Type(d, IdT2tRow2, "4,0");
+    EXPECT_EQ(d.text(IdT2tTotal), "");
+    Type(d, IdT2tRow2, "4");
+    EXPECT_EQ(d.text(IdT2tTotal), "Total Additive = $8.00/m3");
+    d.setCheck(IdT2tMultiplier, true);
+    d.command(IdT2tMultiplier);
+    ASSERT_FALSE(d.text(IdT2tRow3).empty());
+    Type(d, IdT2tRow2, "1,5");
+    EXPECT_EQ(d.text(IdT2tRow3), "");
+    d.command(IdCancel);
 }
 
 TEST_F(TruckDialogs, AdjustmentModesTotalsAndOk) {

@@ -64,11 +64,13 @@ TEST_F(AgeHeightDialogTest, UnlockedHeightRederivesTheSiteIndex) {
     AgeHeightDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType, &lock, 1,
                         rec.get());
     ASSERT_FALSE(dlg.isChecked(2832));
-    typeSlider(dlg, 2874, "18");  // 18 m at breast-height age 50
-    EXPECT_EQ(dlg.text(2833), "Site Index: 18.00");
+    // 25 m at breast-height age 50, within the heights of site indices 20
+    // to 40 the slider offers (18 m lies below them: OK refuses it).
+    typeSlider(dlg, 2874, "25");
+    EXPECT_EQ(dlg.text(2833), "Site Index: 25.00");
     dlg.command(IdOk);
-    EXPECT_NEAR(sp.site_index, 18.0f, 1e-3);
-    EXPECT_NEAR(sp.Potential_TopHt, 18.0f, 1e-3);
+    EXPECT_NEAR(sp.site_index, 25.0f, 1e-3);
+    EXPECT_NEAR(sp.Potential_TopHt, 25.0f, 1e-3);
     EXPECT_EQ(lock, 0);
 }
 

@@ -264,13 +264,27 @@ TEST_F(SpeciesDialogTest, ACompositionOf120IsRefusedByTheSlider) {
     EXPECT_EQ(ui.messages[0].text,
               "The value you have entered is invalid or out of range.  Valid numbers are between 0 and 100.");
     EXPECT_FLOAT_EQ(sp.comp, 100);
-    // 100.4 lies within the slider's tolerance and is taken as typed.
+    // A percent is a whole number: 100.4 (beyond 100 by less than half a
+    // step) and 99.5 are refused too, never cut or rounded.
+    for (const char* typed : {"100.4", "99.5"}) {
+        SCOPED_TRACE(typed);
+        ui.messages.clear();
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        d.command(IdOk);
+        processEvents();
+        EXPECT_EQ(d.result(), 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find("between 0 and 100."), std::string::npos);
+        EXPECT_FLOAT_EQ(sp.comp, 100);
+    }
+    ui.messages.clear();
     e->selectAll();
-    QTest::keyClicks(e, "100.4");
+    QTest::keyClicks(e, "99");
     d.command(IdOk);
     processEvents();
     EXPECT_EQ(d.result(), IdOk);
-    EXPECT_FLOAT_EQ(sp.comp, 100.4f);
+    EXPECT_FLOAT_EQ(sp.comp, 99.0f);
 }
 
 TEST_F(SpeciesDialogTest, StockDialogConvertsAndDefaults) {

@@ -222,4 +222,50 @@ TEST_F(StandSpecDialogTest, CancelLeavesTheRecordAsItWas) {
     EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1);
 }
 
+// The regeneration delay (0 to 50 years, whole) and the OAFs (0.50 to
+// 1.50): a fraction in the delay and a value past either end, by any
+// amount, are refused with a message and nothing stored; the ends are
+// stored as typed.
+TEST_F(StandSpecDialogTest, BoxesStoreWhatIsTypedWithinTheirEndsOrRefuse) {
+    struct Case {
+        int id;
+        const char* typed;
+        bool ok;
+        const char* reason;  // a part of the message when refused
+    } cases[] = {
+        {12075, "12.5", false, "whole number"},
+        {12075, "50.5", false, "whole number"},
+        {12075, "51", false, "between 0 and 50."},
+        {12075, "50", true, nullptr},
+        {12076, "0.4951", false, "between 0.50 and 1.50."},
+        {12076, "0.50", true, nullptr},
+        {12077, "1.505", false, "between 0.50 and 1.50."},
+        {12077, "1.5", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedUi ui;
+        ui.answerMessages({IDOK, IDOK});  // the combined OAF warning, if any
+        const auto before = Snapshot();
+        StandSpecDialog d(nullptr, *rec);
+        d.show();
+        typeSlider(d, c.id, c.typed);
+        d.command(IdOk);
+        processEvents();
+        if (c.ok) {
+            EXPECT_EQ(d.result(), IdOk);
+            const double want = std::atof(c.typed);
+            const double got = c.id == 12075 ? rec->input.delay : c.id == 12076 ? rec->input.oaf1 : rec->input.oaf2;
+            EXPECT_FLOAT_EQ(static_cast<float>(got), static_cast<float>(want));
+        } else {
+            EXPECT_NE(d.result(), IdOk);
+            ASSERT_FALSE(ui.messages.empty());
+            EXPECT_EQ(ui.messages.back().caption, "GROVA Error");
+            EXPECT_NE(ui.messages.back().text.find(c.reason), std::string::npos) << ui.messages.back().text;
+            d.command(IdCancel);
+            EXPECT_TRUE(Same(before));
+        }
+    }
+}
+
 }  // namespace

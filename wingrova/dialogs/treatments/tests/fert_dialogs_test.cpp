@@ -221,6 +221,48 @@ TEST_F(FertApplicationTest, CostsPerAcreKeepUntouchedValues) {
     EXPECT_EQ(jobs.text(102), "0.0");
 }
 
+// Choosing another application first checks the cost typed for the one
+// shown: a text the slider refuses (no number, a fraction in the box of
+// whole dollars, past 4000) is reported, nothing is taken back and the
+// application stays selected; a number it takes is stored.
+TEST_F(FertApplicationTest, AnotherApplicationChecksTheTypedCostFirst) {
+    Apps({{20, 80}, {40, 80}});
+    struct Case {
+        const char* typed;
+        bool taken;
+        const char* reason;  // a part of the message when refused
+        float stored;        // when taken
+    } cases[] = {{"12,5", false, "comma", 0},
+                 {"12.5", false, "whole number", 0},
+                 {"4001", false, "between 0 and 4000.", 0},
+                 {"125", true, nullptr, 125},
+                 {"1,500", true, nullptr, 1500}};  // money reads thousands marks
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedUi ui;
+        float values[5] = {500.0f, 600.0f, 0, 0, 0};
+        FertCostLabDialog cost(nullptr, CostLabKind::Cost, *rec, values);
+        cost.show();
+        cost.setText(102, c.typed);
+        cost.ctl<QComboBox>(106)->setCurrentIndex(1);
+        emit cost.ctl<QComboBox>(106)->activated(1);
+        processEvents();
+        if (c.taken) {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(values[0], c.stored);
+            EXPECT_EQ(cost.selIndex(106), 1);
+            EXPECT_EQ(cost.text(102), "600");
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
+            EXPECT_EQ(values[0], 500.0f);
+            EXPECT_EQ(cost.selIndex(106), 0);
+            EXPECT_EQ(cost.text(102), c.typed);
+        }
+        cost.command(IdCancel);
+    }
+}
+
 // --- response ---------------------------------------------------------------------
 
 class FertResponseTest : public TreatmentsTest {

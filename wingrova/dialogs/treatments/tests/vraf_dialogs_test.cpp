@@ -189,7 +189,7 @@ TEST_F(VrafDialogTest, BasalAreaBoxCalculatorAndTheCapOfForty) {
 TEST_F(VrafDialogTest, UserSpecifiedEdgeAndImperialUnits) {
     Metric = 0;
     VRAFDialog d(nullptr, *doc, &fake);
-    EXPECT_EQ(d.text(142), "48.2");
+    EXPECT_EQ(d.text(142), "48.3");  // 14.7 m = 48.216 ft: 48.2 ft would be 14.695 m, below the limit
     EXPECT_EQ(d.text(144), "214.5");
     EXPECT_EQ(d.text(143), "ft");
     EXPECT_EQ(d.text(101), "65.6");
@@ -203,6 +203,29 @@ TEST_F(VrafDialogTest, UserSpecifiedEdgeAndImperialUnits) {
     EXPECT_EQ(in().vraf_calctype, 2);
     EXPECT_NEAR(in().vraf_edge, 1000 * 2.471 / 3.28, 1e-3);
     EXPECT_NEAR(in().vraf_height, 20.0f, 1e-4) << "stored in metres";
+}
+
+// Per acre and per foot the ranges' ends are rounded inward to the tenth,
+// the labels show them, and a stored value at a metric end is shown at the
+// end the box accepts, so OK with nothing typed is never refused.
+TEST_F(VrafDialogTest, ImperialEndsAreWhatTheBoxesAccept) {
+    Metric = 0;
+    in().vraf_height = 14.7f;  // the lowest height: 48.216 ft
+    in().vraf_regr_combo = 50;
+    in().vraf_aggsize = 2.0f;   // the lowest aggregate: 21.528 ft2
+    in().vraf_dispsize = 1.0f;  // the lowest crown area: 10.764 ft2
+    VRAFDialog d(nullptr, *doc, &fake);
+    d.show();
+    const struct {
+        int id;
+        const char* text;
+    } shown[] = {{142, "48.3"}, {101, "48.3"}, {119, "21.6"}, {103, "21.6"},
+                 {148, "10.8"}, {132, "10.8"}, {129, "10.8"}};
+    for (const auto& c : shown) EXPECT_EQ(d.text(c.id), c.text) << c.id;
+    d.command(IdOk);
+    processEvents();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(d.result(), IdOk);
 }
 
 TEST_F(VrafDialogTest, CrownCoverCalculatorSearchesTheBasalArea) {
