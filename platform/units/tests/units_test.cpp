@@ -44,8 +44,9 @@ TEST(Units, LimitsAndDefaultsAsShown) {
         {"trees per area", 2000.0, 809.0, [](bool m) { return units::PerAreaWholeMaximum(2000.0, m); }},
         // $1000/m3 / 35.32 = $28.31/ft3, cut to 28
         {"price per volume", 1000.0, 28.0, [](bool m) { return units::WholeLimitPerVolume(1000.0, m); }},
-        // 1235.5 trees/ha / 2.471 = 500.0 exactly: nothing to cut
-        {"whole already", 1235.5, 500.0, [](bool m) { return units::PerAreaWholeMaximum(1235.5, m); }},
+        // 400 trees/ha / 2.471 = 161.88 trees/acre: the lowest whole number
+        // within the range is 162
+        {"lowest trees per area", 400.0, 162.0, [](bool m) { return units::PerAreaWholeMinimum(400.0, m); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
