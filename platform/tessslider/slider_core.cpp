@@ -154,7 +154,30 @@ bool SliderInBand(const SliderRange& r, double value) {
     return value >= lo - noise(lo) && value <= hi + noise(hi);
 }
 
+void SliderShow(SliderRange& r, const std::string& text, double value) {
+    r.shownKnown = true;
+    r.shownText = text.substr(0, 255);
+    r.shownValue = value;
+}
+
+void SliderForgetShown(SliderRange& r) {
+    r.shownKnown = false;
+    r.shownText.clear();
+    r.shownValue = 0.0;
+}
+
+bool SliderUntouched(const SliderRange& r, const std::string& text) { return r.shownKnown && text == r.shownText; }
+
+bool SliderTextValue(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
+    if (SliderUntouched(r, text)) {
+        value = r.shownValue;
+        return true;
+    }
+    return SliderReadTyped(r, text, value, reason);
+}
+
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text) {
+    if (SliderUntouched(r, text)) return true;
     if (text.empty()) return false;
     for (char c : text) {
         const bool amountMark = r.amounts && (c == ',' || c == '$');

@@ -26,6 +26,11 @@ struct SliderRange {
     int offset = 0;          // added to positions so that the range starts at 0
     bool amounts = false;    // thousands marks and "$" read (numbers of trees, money)
     bool fractions = false;  // takes fractions although written with no decimals
+    // The text the program last wrote for a value it holds, and that value
+    // (SliderShow); none while shownKnown is false.
+    bool shownKnown = false;
+    std::string shownText;
+    double shownValue = 0.0;
 };
 
 // The range rules of the three kinds. The value is clamped into [min, max];
@@ -70,9 +75,24 @@ bool SliderReadTyped(const SliderRange& r, const std::string& text, double& valu
 // Within [SliderLowest, SliderHighest]: a value beyond either end, by any
 // amount, is out of range.
 bool SliderInBand(const SliderRange& r, double value);
-// The check made when the edit is left: not empty, only digits, '.', '-'
-// and blanks (and ',' and '$' in a slider that reads amounts), a text
-// SliderReadTyped reads, and a value within the band.
+// Remembers `text` as the text the program wrote for `value` (a stored
+// value, at full precision, in the slider's units).
+void SliderShow(SliderRange& r, const std::string& text, double value);
+// Forgets the text the program wrote: any text is then read as typed.
+void SliderForgetShown(SliderRange& r);
+// The text is still exactly the one the program wrote (SliderShow): the
+// box is untouched. A text typed over and back to the same characters is
+// untouched too.
+bool SliderUntouched(const SliderRange& r, const std::string& text);
+// The value of a text: the value the program wrote it for while the text
+// is untouched (bit for bit, never re-read nor range-checked: a stored
+// 1618.77 shown as "1619" in a box that takes at most 1618 is kept), else
+// SliderReadTyped's number. False, with `value` untouched, when an edited
+// text is refused.
+bool SliderTextValue(const SliderRange& r, const std::string& text, double& value, std::string* reason = nullptr);
+// The check made when the edit is left: an untouched text; or not empty,
+// only digits, '.', '-' and blanks (and ',' and '$' in a slider that reads
+// amounts), a text SliderReadTyped reads, and a value within the band.
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text);
 
 // The value written with the slider's decimals ("%.<d>lf").

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstring>
 
+#include "aktext.h"
 #include "appkit.h"
 
 int TessSliderLockFocus = 0;
@@ -103,6 +105,7 @@ void TessSlider::bind(int scrollId) {
     }
     applyRange();
     showValue();
+    SliderShow(r_, SliderFormatValue(r_, r_.value), r_.value);
 }
 
 QLineEdit* TessSlider::edit() const { return editPart_ ? editPart_->control() : nullptr; }
@@ -143,13 +146,26 @@ void TessSlider::ResetSlider(double min, double max, double value, double step, 
 void TessSlider::SetText(const char* text) {
     std::string t = text ? std::string(text).substr(0, 255) : std::string();
     if (QLineEdit* e = edit()) e->setText(QString::fromStdString(appkit::cp1252ToUtf8(t)));
-    // The program's own text; one that is no number leaves the value.
+    // The program's own text; one that is no number leaves the value and
+    // is read as typed.
     SliderReadText(t, r_.value);
+    appkit::TypedNumberRules rules;
+    rules.amounts = r_.amounts;
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(t, rules);
+    if (n.ok)
+        SliderShow(r_, t, n.value);
+    else
+        SliderForgetShown(r_);
     r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, r_.value));
     if (QScrollBar* s = scrollBar()) {
         QSignalBlocker block(s);
         s->setValue(r_.scrollPos);
     }
+}
+
+void TessSlider::SetText(const std::string& text, double stands) {
+    SetText(text.c_str());
+    SliderShow(r_, text.substr(0, 255), stands);
 }
 
 std::string TessSlider::GetText() const {
@@ -183,13 +199,17 @@ void TessSlider::postChanged() {
 void TessSlider::readEdit() {
     if (TessSliderLockFocus) return;
     double v = 0.0;
+    const std::string text = GetText();
     // A text that is no number the slider takes, or out of range, changes
     // nothing until the edit is left; the value stays at the last accepted
-    // entry, and a dialog that shows a figure from it hears so.
-    if (!SliderReadTyped(r_, GetText(), v) || !SliderInBand(r_, v)) {
+    // entry, and a dialog that shows a figure from it hears so. A text
+    // typed back to the untouched one stands for its stored value again.
+    const bool untouched = SliderUntouched(r_, text);
+    if (!SliderTextValue(r_, text, v) || (!untouched && !SliderInBand(r_, v))) {
         emit unread(editId_);
         return;
     }
+    if (untouched) v = std::clamp(v, r_.minimum, std::max(r_.minimum, r_.maximum));
     v = static_cast<double>(static_cast<float>(v));
     r_.value = v;
     r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, v));
@@ -252,9 +272,11 @@ void TessSlider::scrollPressed() {
 
 double TessSlider::TypedValue() const {
     double v = r_.value;
-    SliderReadTyped(r_, GetText(), v);
+    SliderTextValue(r_, GetText(), v);
     return v;
 }
+
+bool TessSlider::Untouched() const { return SliderUntouched(r_, GetText()); }
 
 bool TessSlider::TextAcceptable() const { return SliderTextAcceptable(r_, GetText()); }
 

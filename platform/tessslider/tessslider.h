@@ -78,8 +78,15 @@ public:
     void ResetSlider(double min, double max, double value, double step, unsigned decimals);
     // Puts the text (up to 255 characters) into the edit, takes its number as
     // the value (not clamped) and moves the scroll bar; no check, no notice.
+    // The program's text is the box's untouched text (SliderShow), standing
+    // for the number it holds, or for `stands` when given: while the edit
+    // still holds it, TypedValue() answers that number bit for bit and the
+    // text is accepted without a range check (a stored value at a converted
+    // end shown rounded past the end the box takes). The constructors mark
+    // the text they write for their value the same way.
     void SetText(const char* text);
     void SetText(const std::string& text) { SetText(text.c_str()); }
+    void SetText(const std::string& text, double stands);
     // The edit's text as the user left it (at most size - 1 characters).
     void GetText(char* buffer, int size) const;
     std::string GetText() const;
@@ -87,10 +94,13 @@ public:
 
     // The number the edit's text holds, read whole under the slider's rules
     // (SliderReadTyped) at full precision (value() is held at single
-    // precision); the last accepted value while the text is no number the
-    // slider takes. Read it in SliderChanged handlers and after
+    // precision), or the value an untouched text stands for; the last
+    // accepted value while the text is no number the slider takes. Read it in SliderChanged handlers and after
     // TessSliderFocusOk, when the text was accepted.
     double TypedValue() const;
+    // The edit still holds the text the program wrote (SetText, or the
+    // constructor's): a dialog keeps its stored value for it.
+    bool Untouched() const;
     // Whether leaving the edit now would accept its text (a number the
     // slider takes, within its range). A figure computed from the slider is
     // shown only while this holds.

@@ -261,3 +261,51 @@ TEST(SliderTexts, TheRangeMessageShowsTheEndsAccepted) {
     EXPECT_NE(m.find("whole number"), std::string::npos) << m;
     EXPECT_NE(m.find("between 0 and 50."), std::string::npos) << m;
 }
+
+// A box still holding the text the program wrote for a stored value is
+// untouched: that value is kept bit for bit, never re-read from the
+// rounded text nor checked against the label (4000 $/ha is 1618.77 $/a,
+// shown "1619" in a box that takes at most 1618). Any other text is read
+// whole and checked as typed.
+TEST(SliderUntouched, TheShownTextKeepsTheStoredValueAndAnEditIsReadAsTyped) {
+    const double perAcre = 4000 / 2.471;                        // 1618.7778...
+    const SliderRange cost = dbl(0, perAcre, perAcre, 1, 0);    // takes 0 to 1618
+    const SliderRange height = dbl(14.7 * 3.2808, 65.4 * 3.2808, 20, 0.1, 1);  // 48.3 to 214.5 ft
+    struct Case {
+        const char* name;
+        const SliderRange& r;
+        const char* shown;  // what the program wrote, standing for `stands`
+        double stands;
+        const char* text;  // what the box holds at OK
+        bool ok;
+        double value;  // what is stored when accepted
+    };
+    const Case cases[] = {
+        {"untouched at a converted top", cost, "1619", perAcre, "1619", true, perAcre},
+        {"edited to the top it takes", cost, "1619", perAcre, "1618", true, 1618},
+        {"edited to another value", cost, "1619", perAcre, "1200", true, 1200},
+        {"edited beyond the top", cost, "1619", perAcre, "1620", false, 0},
+        {"the same number written otherwise", cost, "1619", perAcre, "1619.0", false, 0},
+        {"untouched below a converted bottom", height, "48.2", 14.7 * 3.2808, "48.2", true, 14.7 * 3.2808},
+        {"edited to the bottom it takes", height, "48.2", 14.7 * 3.2808, "48.3", true, 48.3},
+        {"edited to a text that is no number", height, "48.2", 14.7 * 3.2808, "48,2", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.text);
+        SliderRange r = c.r;
+        SliderShow(r, c.shown, c.stands);
+        EXPECT_EQ(SliderTextAcceptable(r, c.text), c.ok);
+        EXPECT_EQ(SliderUntouched(r, c.text), std::string(c.text) == c.shown);
+        double value = -1;
+        const bool read = SliderTextValue(r, c.text, value);
+        if (c.ok) {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(value, c.value);  // bit for bit
+        }
+    }
+    // Once forgotten, the shown text is read as typed again.
+    SliderRange r = cost;
+    SliderShow(r, "1619", perAcre);
+    SliderForgetShown(r);
+    EXPECT_FALSE(SliderTextAcceptable(r, "1619"));
+}

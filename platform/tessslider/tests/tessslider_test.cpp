@@ -298,6 +298,49 @@ TEST_F(TessSliderTest, TypingATextNotTakenSaysSo) {
     EXPECT_DOUBLE_EQ(dlg->first->value(), 1.0);
 }
 
+// A stored value at a converted end is shown rounded past the end the box
+// takes (0.996 as "1.00" where 0.99 is the most): while the text is the one
+// the program wrote, OK takes it and the value stays the stored one bit for
+// bit; typed back to the same text it is untouched again; any other text
+// is checked as typed.
+TEST_F(TessSliderTest, AnUntouchedTextKeepsItsStoredValue) {
+    const double stored = 0.996;
+    dlg->first->ResetSlider(0.0, stored, 0.5, 0.01, 2);
+    dlg->first->SetText("1.00", stored);
+    EXPECT_TRUE(dlg->first->Untouched());
+    EXPECT_TRUE(dlg->first->TextAcceptable());
+    EXPECT_EQ(dlg->first->TypedValue(), stored);
+
+    retype("1.01");
+    EXPECT_FALSE(dlg->first->TextAcceptable());
+    clickCtl(dlg.get(), IdOk);
+    processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("between 0.00 and 0.99."), std::string::npos) << ui.messages[0].text;
+
+    retype("1.00");  // the stored value's text again
+    EXPECT_TRUE(dlg->first->Untouched());
+    EXPECT_FLOAT_EQ(static_cast<float>(dlg->first->value()), static_cast<float>(stored));  // the thumb's value
+    clickCtl(dlg.get(), IdOk);
+    processEvents();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), IdOk);
+    EXPECT_EQ(dlg->first->TypedValue(), stored);
+}
+
+// The constructor's own text stands for the value it was given.
+TEST(TessSliderShown, TheConstructorsTextStandsForItsValue) {
+    Dialog d(nullptr, 1, "");
+    d.addEdit(1);
+    d.addScroll(2);
+    const double stored = 4000 / 2.471;
+    auto* s = new TessSlider(&d, 1, 2, 0.0, stored, stored, 1.0, 0);
+    EXPECT_EQ(s->GetText(), "1619");
+    EXPECT_TRUE(s->TextAcceptable());
+    EXPECT_EQ(s->TypedValue(), stored);
+}
+
 TEST(TessSliderFlag, ConstructionAndDestructionClearIt) {
     Dialog d(nullptr, 1, "");
     d.addEdit(1);
