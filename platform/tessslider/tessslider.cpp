@@ -166,6 +166,12 @@ void TessSlider::SetText(const char* text) {
 void TessSlider::SetText(const std::string& text, double stands) {
     SetText(text.c_str());
     SliderShow(r_, text.substr(0, 255), stands);
+    r_.value = stands;
+    r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, r_.value));
+    if (QScrollBar* s = scrollBar()) {
+        QSignalBlocker block(s);
+        s->setValue(r_.scrollPos);
+    }
 }
 
 std::string TessSlider::GetText() const {

@@ -79,7 +79,8 @@ public:
     // Puts the text (up to 255 characters) into the edit, takes its number as
     // the value (not clamped) and moves the scroll bar; no check, no notice.
     // The program's text is the box's untouched text (SliderShow), standing
-    // for the number it holds, or for `stands` when given: while the edit
+    // for the number it holds, or for `stands` when given (then the value
+    // too, not clamped): while the edit
     // still holds it, TypedValue() answers that number bit for bit and the
     // text is accepted without a range check (a stored value at a converted
     // end shown rounded past the end the box takes). The constructors mark

@@ -171,6 +171,10 @@ void replaceText(QWidget* root, int id, const std::string& text) {
     processEvents();
 }
 
+void enterText(QWidget* root, int id, const std::string& text) {
+    if (auto* e = findCtl<QLineEdit>(root, id)) e->setText(QString::fromStdString(text));
+}
+
 void clickCtl(QWidget* root, int id) {
     if (QWidget* w = findCtl(root, id)) {
         QPoint at = w->rect().center();

@@ -101,6 +101,9 @@ void typeInto(QWidget* root, int id, const std::string& text);
 void clearByKeys(QWidget* root, int id);
 // Focuses an edit, selects all and types the text over it.
 void replaceText(QWidget* root, int id, const std::string& text);
+// Leaves a text in an edit control as the user's entry would, without
+// keystrokes or focus (no window needed): a text no program wrote.
+void enterText(QWidget* root, int id, const std::string& text);
 // Clicks a control (a mouse click in its middle).
 void clickCtl(QWidget* root, int id);
 // Clicks line `line` of a list box with the mouse, in the middle of the

@@ -113,11 +113,11 @@ void EconAssumDialog::EnableFields() {
 void EconAssumDialog::Defaults() { DefaultDiscounting(&es_); }
 
 void EconAssumDialog::ReadFields() {
-    es_.discount_rate = static_cast<float>(sliderValue(IdDiscount));
-    es_.price_increase = static_cast<float>(sliderValue(IdPriceInc) * 0.01);
-    es_.cost_increase = static_cast<float>(sliderValue(IdCostInc) * 0.01);
-    es_.inc_duration = static_cast<float>(sliderValue(IdDuration));
-    es_.base_age = static_cast<float>(sliderValue(IdBaseAge));
+    takeSlider(IdDiscount, es_.discount_rate);
+    takeSlider(IdPriceInc, es_.price_increase, 0.01);
+    takeSlider(IdCostInc, es_.cost_increase, 0.01);
+    takeSlider(IdDuration, es_.inc_duration);
+    takeSlider(IdBaseAge, es_.base_age);
     es_.use_pct_age = isChecked(IdAtPct) ? 1 : isChecked(IdAtCt) ? 2 : 0;
     es_.use_range = isChecked(IdByGrade) ? 1 : 0;
 }
@@ -156,8 +156,8 @@ void FinanceDialog::WriteFields() {
 }
 
 void FinanceDialog::ReadFields() {
-    es_.property_value = static_cast<float>(sliderValue(IdProperty) * u_.areaFactor());
-    es_.mill_rate = static_cast<float>(sliderValue(IdMillRate));
+    takeSlider(IdProperty, es_.property_value, u_.areaFactor());
+    takeSlider(IdMillRate, es_.mill_rate);
     es_.include_tax = isChecked(IdWithTax) ? 1 : 0;
 }
 

@@ -150,7 +150,7 @@ void HaulDialog::ReadFields() {
         es_.haul_distance = static_cast<float>(units::OverInImperial(d, units::kKmToMile, u_.metric));
     } else if (s_.method == 1) {
         es_.interior_towing = s_.interiorTowing ? 1 : 0;
-        es_.haul_time = static_cast<float>(sliderValue(IdHaulTime));
+        takeSlider(IdHaulTime, es_.haul_time);
     }
     const float cost = static_cast<float>(sliderValue(IdHaulCost) * u_.volumeFactor());
     if (s_.method == 0)
@@ -236,9 +236,9 @@ void MiscDialog::WriteFields() {
 }
 
 void MiscDialog::ReadFields() {
-    es_.other_cost = static_cast<float>(sliderValue(IdMiscOverhead) * u_.areaFactor());
-    es_.annual_cost = static_cast<float>(sliderValue(IdMiscAnnual) * u_.areaFactor());
-    es_.other_harvest_cost = static_cast<float>(sliderValue(IdMiscHarvest) * u_.volumeFactor());
+    takeSlider(IdMiscOverhead, es_.other_cost, u_.areaFactor());
+    takeSlider(IdMiscAnnual, es_.annual_cost, u_.areaFactor());
+    takeSlider(IdMiscHarvest, es_.other_harvest_cost, u_.volumeFactor());
 }
 
 void MiscDialog::Defaults() { DefaultOtherCosts(&es_, &geo_); }
@@ -345,9 +345,9 @@ void MillingDialog::Defaults() { DefaultMilling(&es_); }
 
 void MillingDialog::ReadFields() {
     UpdateTotal();  // from the texts OK accepted
-    es_.mill_constant_cost = static_cast<float>(sliderValue(IdMillConst));
-    es_.mill_cap_cost = static_cast<float>(sliderValue(IdMillCap));
-    es_.mill_add_cost = static_cast<float>(sliderValue(IdMillAdd));
+    takeSlider(IdMillConst, es_.mill_constant_cost);
+    takeSlider(IdMillCap, es_.mill_cap_cost);
+    takeSlider(IdMillAdd, es_.mill_add_cost);
     es_.mill_add_check = additive_ ? 1.0f : 0.0f;
     es_.mill_method = static_cast<int16_t>(method_);
     if (method_ == 2)

@@ -127,6 +127,12 @@ void EconDialog::setSliderText(int editId, const std::string& text) {
     if (TessSlider* s = slider(editId)) s->SetText(text);
 }
 
+void EconDialog::takeSlider(int editId, float& field, double factor) const {
+    TessSlider* s = slider(editId);
+    if (!s || s->Untouched()) return;
+    field = static_cast<float>(s->TypedValue() * factor);
+}
+
 // --- MainDialog -----------------------------------------------------------------------------
 
 namespace {

@@ -94,6 +94,10 @@ public:
     // marks and "$" ("1,500").
     void ReadAmounts(std::initializer_list<int> editIds);
     void setSliderText(int editId, const std::string& text);
+    // Takes a slider's value back into a stored field: the field keeps
+    // every bit while the slider still holds the text written for it
+    // (TessSlider::Untouched), else it is the typed value times `factor`.
+    void takeSlider(int editId, float& field, double factor = 1.0) const;
 
 protected:
     // One row of a form: label, edit, scroll bar, unit label.

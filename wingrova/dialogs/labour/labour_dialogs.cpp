@@ -181,14 +181,17 @@ void LabourDialog::EnableArea(bool refill) {
 
 void LabourDialog::RefreshButtons() {
     const float area = AreaShownHa();
+    // The figures that use the site area show nothing while its text is one
+    // OK would refuse.
+    const bool areaRead = slidersTaken({IdJobsArea});
     const float density = rec_.input.Est;
     setText(IdJobsPlanting, es_.planted ? RatePerArea(PlantingJobs(es_, geo_, density), u_) : "");
-    setText(IdJobsPct, es_.thinning ? RatePerArea(PCTJobs(es_, geo_, area), u_) : "");
+    setText(IdJobsPct, es_.thinning && areaRead ? RatePerArea(PCTJobs(es_, geo_, area), u_) : "");
     setText(IdJobsFert, rec_.input.fert_status ? RatePerArea(FertilisationJobsSum(es_, rec_.input), u_) : "");
     const bool brush = isChecked(IdJobsBrushCheck);
     enable(IdJobsBrush, brush);
     enable(IdJobsBrushUnit, brush);
-    setText(IdJobsBrush, brush ? RatePerArea(BrushingJobs(rec_, es_, geo_, area), u_) : "");
+    setText(IdJobsBrush, brush && areaRead ? RatePerArea(BrushingJobs(rec_, es_, geo_, area), u_) : "");
     const bool prune = isChecked(IdJobsPruneCheck);
     enable(IdJobsPrune, prune);
     enable(IdJobsPruneUnit, prune);
@@ -493,7 +496,7 @@ void LR_BrushingDialog::ReadFields() {
     es_.brush_method = static_cast<int16_t>(BrushMethodOfJobs(isChecked(IdBrushChemical), row));
     es_.lr_brush_use = static_cast<int16_t>(source_);
     es_.lr_chemical_method = static_cast<int16_t>(row);
-    es_.brush_age = static_cast<float>(sliderValue(IdBrushAge));
+    takeSlider(IdBrushAge, es_.brush_age);
     es_.lr_brushing = TakeRate();
 }
 
@@ -523,5 +526,5 @@ void LR_OtherDialog::WriteFields() {
 void LR_OtherDialog::ReadFields() {
     SetOtherTreatmentName(es_, text(IdOtherName));
     es_.labour_rates[LABOUR_OTHER] = rate_.Take(slider(IdOtherRate)->GetText());
-    es_.other_treat_age = static_cast<float>(sliderValue(IdOtherAge));
+    takeSlider(IdOtherAge, es_.other_treat_age);
 }

@@ -159,6 +159,11 @@ void PruneLRDialog::Update() {
 
 void PruneLRDialog::Compute() {
     if (source_ == 2) return;
+    // No total from a text OK would refuse: blank until it is mended.
+    if (!slidersTaken({IdPruneHours, IdPruneTrees, IdPrunePerHour})) {
+        setSliderText(IdPruneTotal, "");
+        return;
+    }
     double treesHa = trees_.Take(slider(IdPruneTrees)->GetText());
     const float total = PruningLabourRate(static_cast<float>(treesHa), static_cast<float>(sliderValue(IdPrunePerHour)),
                                           static_cast<float>(sliderValue(IdPruneHours)), geo_.region,
@@ -185,11 +190,11 @@ void PruneLRDialog::Defaults() {
 
 void PruneLRDialog::ReadFields() {
     es_.prune_labour_use[k_] = static_cast<int16_t>(source_);
-    es_.prune_age[k_] = static_cast<float>(sliderValue(IdPruneAge));
+    takeSlider(IdPruneAge, es_.prune_age[k_]);
     es_.labour_rates[LABOUR_PRUNE_JOBS + k_] = total_.Take(slider(IdPruneTotal)->GetText());
     if (source_ == 0) {
-        es_.labour_rates[LABOUR_PRUNE_HOURS + k_] = static_cast<float>(sliderValue(IdPruneHours));
+        takeSlider(IdPruneHours, es_.labour_rates[LABOUR_PRUNE_HOURS + k_]);
         es_.silv_costs[SILV_PRUNE_TREES_HA + k_] = trees_.Take(slider(IdPruneTrees)->GetText());
-        es_.silv_costs[SILV_PRUNE_TREES_HR + k_] = static_cast<float>(sliderValue(IdPrunePerHour));
+        takeSlider(IdPrunePerHour, es_.silv_costs[SILV_PRUNE_TREES_HR + k_]);
     }
 }

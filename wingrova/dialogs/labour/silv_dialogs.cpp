@@ -143,7 +143,7 @@ void SilvDialog::ReadFields() {
     es_.survey_cost = survey_.Take(slider(IdSilvSurvey)->GetText());
     SetOtherTreatmentName(es_, text(IdSilvOtherName));
     es_.other_treat_cost = other_.Take(slider(IdSilvOtherCost)->GetText());
-    es_.other_treat_age = static_cast<float>(sliderValue(IdSilvOtherAge));
+    takeSlider(IdSilvOtherAge, es_.other_treat_age);
 }
 
 // --- Silv2Dialog --------------------------------------------------------------------------------
@@ -313,6 +313,12 @@ void TreeImprovementDialog::TakeCost() {
 }
 
 void TreeImprovementDialog::SliderChanged(int editId) {
+    // Neither figure is shown from a text OK would refuse: the other one is
+    // blank until it is mended.
+    if ((editId == IdTiCost || editId == IdTiArea) && !slidersTaken({editId})) {
+        setSliderText(editId == IdTiCost ? IdTiArea : IdTiCost, "");
+        return;
+    }
     if (editId == IdTiCost) {
         TakeCost();
         costShown_.Show(cost_, 1.0, "%.2f");
@@ -388,7 +394,7 @@ void BrushDialog::Defaults() {
 }
 
 void BrushDialog::ReadFields() {
-    es_.brush_age = static_cast<float>(sliderValue(IdBcAge));
+    takeSlider(IdBcAge, es_.brush_age);
     const float cost = costs_[method_].Take(slider(kBcCost[method_])->GetText());
     if (method_ == 0)
         es_.man_brush_cost = cost;

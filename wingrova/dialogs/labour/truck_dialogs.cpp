@@ -300,10 +300,10 @@ void T2T_CTDialog::Defaults() { DefaultCTAdjustment(&es_); }
 void T2T_CTDialog::ReadFields() {
     es_.t2tct_type = static_cast<decltype(es_.t2tct_type)>(mode_);
     if (mode_ == 1) {
-        es_.t2tct_multiplier = static_cast<float>(sliderValue(IdT2tRow2));
+        takeSlider(IdT2tRow2, es_.t2tct_multiplier);
     } else {
-        es_.t2tct_constant = static_cast<float>(sliderValue(IdT2tRow1));
-        es_.t2tct_volrem = static_cast<float>(sliderValue(IdT2tRow2));
-        es_.t2tct_vpt = static_cast<float>(sliderValue(IdT2tRow3));
+        takeSlider(IdT2tRow1, es_.t2tct_constant);
+        takeSlider(IdT2tRow2, es_.t2tct_volrem);
+        takeSlider(IdT2tRow3, es_.t2tct_vpt);
     }
 }

@@ -446,10 +446,10 @@ AmountDialog::AmountDialog(QWidget* parent, const InRcd& rec, float effMin, floa
     effSlider_ = new TessSlider(this, 103, 104, 0.0, 100.0, static_cast<double>(*effectiveness), 1.0, 0);
     setText(111, cfmt("%.0f", static_cast<double>(effMax)));
     setText(112, cfmt("%.0f", static_cast<double>(effMin)));
-    effSlider_->SetText(cfmt("%.0f", static_cast<double>(*effectiveness)));
+    effSlider_->SetText(cfmt("%.0f", static_cast<double>(*effectiveness)), *effectiveness);
     setText(118, cfmt("%.0f", 300.0));
     setText(119, cfmt("%.0f", 0.0));
-    ageSlider_->SetText(cfmt("%.0f", static_cast<double>(*age)));
+    ageSlider_->SetText(cfmt("%.0f", static_cast<double>(*age)), *age);
 
     on(101, Event::Clicked, [this] {
         effSlider_->ResetSlider(0.0, 100.0, 80.0, 1.0, 0);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
 
 #include "aktext.h"
@@ -42,6 +43,19 @@ void SliderRow(appkit::Dialog& d, QGroupBox* box, int row, int labelId, const st
     d.ctl(edit)->setMaximumWidth(d.ctl(edit)->fontMetrics().horizontalAdvance("0000000.0") + 12);
 }
 
+}  // namespace
+
+namespace {
+// A value written into a slider to the tenth, within the ends it accepts.
+std::string Tenths(const TessSlider* s, double v) { return cfmt("%.1f", SliderWithin(s->range(), v)); }
+// Writes a stored value (in shown units) into a slider to the tenth; the
+// text stands for the value itself while it is left as it is.
+void ShowTenths(TessSlider* s, double v) { s->SetText(Tenths(s, v), v); }
+// A number written with every digit, read back to the same double.
+std::string Exact(double v) { return cfmt("%.17g", v); }
+// A slider's text for the record: as typed, or the exact value an
+// untouched text stands for (no drift from a rounded converted text).
+std::string Taken(const TessSlider* s) { return s->Untouched() ? Exact(s->TypedValue()) : s->GetText(); }
 }  // namespace
 
 VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafEngine* engine)
@@ -103,6 +117,11 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
     for (int id : {106, 107, 108, 157, 158, 159, 182}) on(id, Event::Clicked, [this] { Layout(); });
     for (int id : {101, 154, 109, 156, 150, 145, 103, 139, 129})
         on(id, Event::SliderChanged, [this, id] { SliderChange(id); });
+    // A text no slider takes blanks the computed edge at once.
+    for (TessSlider* s : {height_, cover_, groupSize_, ratio_, aggCover_, aggSize_, dispCover_, dispArea_})
+        connect(s, &TessSlider::unread, this, [this] {
+            if (!TessSliderLockFocus && !InputsRead()) setText(153, "");
+        });
     on(123, Event::Clicked, [this] { BasalAreaBox(); });
     on(124, Event::Clicked, [this] { Calculate(); });
     on(IdOk, Event::Clicked, [this] {
@@ -114,15 +133,17 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
         if (f.method == kVrafGeometry && f.shape == kVrafRectangle &&
             !acceptTyped(150, ReadTypedWholeNumber(ratio_->GetText(), 1, 9), "GROVA Error"))
             return;
-        f.groupSize = groupSize_->GetText();
+        f.groupSize = Taken(groupSize_);
         f.ratio = ratio_->GetText();
-        f.dispersedArea = dispArea_->GetText();
-        f.aggregateSize = aggSize_->GetText();
-        f.dispersedCover = dispCover_->GetText();
-        f.edgeStatic = text(153);
-        f.edgeSlider = edge_->GetText();
-        f.cover = cover_->GetText();
-        f.height = height_->GetText();
+        f.dispersedArea = Taken(dispArea_);
+        f.aggregateSize = Taken(aggSize_);
+        f.dispersedCover = Taken(dispCover_);
+        // The computed edge still showing the stored one keeps it.
+        const double storedEdge = u_.EdgeShown(in_.vraf_edge);
+        f.edgeStatic = text(153) == cfmt("%.1f", storedEdge) ? Exact(storedEdge) : text(153);
+        f.edgeSlider = Taken(edge_);
+        f.cover = Taken(cover_);
+        f.height = Taken(height_);
         f.basalAreaBox = isChecked(123);
         VrafWriteRecord(in_, f, u_);
         EndDialog(IdOk);
@@ -147,10 +168,6 @@ int VRAFDialog::Shape() const {
     }
 }
 
-namespace {
-// A value written into a slider to the tenth, within the ends it accepts.
-std::string Tenths(const TessSlider* s, double v) { return cfmt("%.1f", SliderWithin(s->range(), v)); }
-}  // namespace
 
 // The number a slider's edit or a figure of the dialog shows, read whole; a
 // slider's last accepted value while its text is no number.
@@ -182,9 +199,9 @@ void VRAFDialog::SetUp() {
     setText(127, cfmt("%.0f", 100.0));
     (void)metric;
 
-    height_->SetText(Tenths(height_, in_.vraf_height * u_.length));
-    cover_->SetText(cfmt("%.1f", static_cast<double>(in_.vraf_percent)));
-    edge_->SetText(Tenths(edge_, u_.EdgeShown(in_.vraf_edge)));
+    ShowTenths(height_, in_.vraf_height * u_.length);
+    cover_->SetText(cfmt("%.1f", static_cast<double>(in_.vraf_percent)), in_.vraf_percent);
+    ShowTenths(edge_, u_.EdgeShown(in_.vraf_edge));
     setText(153, edge_->GetText());
     setText(128, cfmt("%.1f", static_cast<double>(in_.vraf_percent)));
 
@@ -199,16 +216,16 @@ void VRAFDialog::SetUp() {
         setCheck(shape == 1 ? 158 : shape == 2 ? 159 : shape >= 3 ? 182 : 157, true);
         if (shape >= 3) ratio_->SetText(cfmt("%.0f", static_cast<double>(shape - 2)));
     }
-    groupSize_->SetText(Tenths(groupSize_, size * u_.area));
+    ShowTenths(groupSize_, size * u_.area);
 
     if (in_.vraf_regr_combo >= 0.0f) {
-        dispArea_->SetText(Tenths(dispArea_, in_.vraf_dispsize * u_.area));
-        aggSize_->SetText(Tenths(aggSize_, in_.vraf_aggsize * u_.area));
-        dispCover_->SetText(VrafWholePercent(in_.vraf_regr_combo));
+        ShowTenths(dispArea_, in_.vraf_dispsize * u_.area);
+        ShowTenths(aggSize_, in_.vraf_aggsize * u_.area);
+        dispCover_->SetText(VrafWholePercent(in_.vraf_regr_combo), in_.vraf_regr_combo);
         aggCover_->SetText(VrafWholePercent(100.0 - in_.vraf_regr_combo));
     } else {
         const double crown = std::min(engine_.formSize(Cover(), AdjustedHeight(), in_.vraf_edge), 40.0);
-        dispArea_->SetText(Tenths(dispArea_, crown * u_.area));
+        ShowTenths(dispArea_, crown * u_.area);
     }
     setCheck(123, in_.vraf_calcba_method != 0);
     setText(104, isChecked(123) ? "Basal area" : "Crown cover");
@@ -251,7 +268,20 @@ void VRAFDialog::CoverFromBasalArea() {
     cover_->SetText(cfmt("%.1f", cc));
 }
 
+bool VRAFDialog::InputsRead() const {
+    for (const TessSlider* s : {height_, cover_, groupSize_, ratio_, aggCover_, aggSize_, dispCover_, dispArea_}) {
+        const QLineEdit* e = s->edit();
+        if (e && e->isVisibleTo(this) && e->isEnabled() && !s->TextAcceptable()) return false;
+    }
+    return true;
+}
+
 void VRAFDialog::ShowEdge(double metricEdge) {
+    // No computed edge from a text OK would refuse: blank until it is mended.
+    if (!InputsRead()) {
+        setText(153, "");
+        return;
+    }
     const std::string t = cfmt("%.1f", u_.EdgeShown(metricEdge));
     setText(153, t);
     edge_->SetText(t);
@@ -321,16 +351,20 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
     setText(2433, cfmt("%.1f", SliderHighest(slider_->range())));
     setText(103, cfmt("%.1f", static_cast<double>(*cover_)));
     if (*basalArea_ != -1.0f) {
-        slider_->SetText(Tenths(slider_, *basalArea_ * f_));
+        ShowTenths(slider_, *basalArea_ * f_);
     } else {
         const VrafBasalSearch s = VrafSearchBasalArea(engine_, *cover_, adjustedHeight_, dispersedShare_);
-        slider_->SetText(Tenths(slider_, s.basalArea * f_));
+        ShowTenths(slider_, s.basalArea * f_);
         setText(103, cfmt("%.1f", s.cover));
     }
-    on(101, Event::SliderChanged, [this] {
+    // No cover from a text OK would refuse: blank until it is mended (a
+    // change notice queued before the text went bad finds it so too).
+    auto showCover = [this] {
         if (TessSliderLockFocus) return;
-        setText(103, cfmt("%.1f", CoverOfSlider()));
-    });
+        setText(103, slider_->TextAcceptable() ? cfmt("%.1f", CoverOfSlider()) : std::string());
+    };
+    on(101, Event::SliderChanged, showCover);
+    connect(slider_, &TessSlider::unread, this, showCover);
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
         *cover_ = static_cast<float>(ReadTypedNumber(text(103)).value);

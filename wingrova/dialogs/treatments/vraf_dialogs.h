@@ -39,7 +39,10 @@ private:
     void CoverFromBasalArea();
     void GeometryEdge();
     void FormulaEdge();
+    // Shows the computed edge, or nothing while a shown slider holds a text
+    // it does not take (InputsRead false).
     void ShowEdge(double metricEdge);
+    bool InputsRead() const;
     int Shape() const;
     // The retained top height in metres, as the retention formulas take it
     // (Vraf_AdjustHt of the height shown).

@@ -152,13 +152,13 @@ TEST_F(EconDialogs, EditorsChangeTheMainWorkingCopyOnlyOnTheirOk) {
         d.command(IdUseDefaults);
         d.setCheck(2119, true);
         d.command(2119);
-        static_cast<EconDialog&>(d).setSliderText(102, "55.00");
+        appkit::testing::enterText(&d, 102, "55.00");
         d.command(IdCancel);
         return d.result();
     });
     ui.answerDialog([](Dialog& d) {
         EXPECT_EQ(d.resourceId(), 11170);
-        static_cast<EconDialog&>(d).setSliderText(4114, "9999");
+        appkit::testing::enterText(&d, 4114, "9999");
         d.command(IdOk);
         return d.result();
     });
@@ -198,7 +198,7 @@ TEST_F(EconDialogs, PriceEditorsNestOnCopiesOfTheirOwn) {
         EXPECT_EQ(d.text(1002), "$");
         EXPECT_EQ(d.text(1005), "/MBF");
         EXPECT_EQ(d.text(1405), "/BDU");
-        Econ(d).setSliderText(1003, "444.00");
+        appkit::testing::enterText(&d, 1003, "444.00");
         d.command(IdOk);
         return d.result();
     });
@@ -278,9 +278,9 @@ TEST_F(EconDialogs, DiscountAssumptions) {
     EXPECT_TRUE(d.isEnabled(113));
     d.setCheck(111, true);
     d.command(111);
-    Econ(d).setSliderText(1109, "1.5");
-    Econ(d).setSliderText(1111, "-0.5");
-    Econ(d).setSliderText(1107, "6.5");
+    appkit::testing::enterText(&d, 1109, "1.5");
+    appkit::testing::enterText(&d, 1111, "-0.5");
+    appkit::testing::enterText(&d, 1107, "6.5");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_FLOAT_EQ(es.price_increase, 0.015f);
@@ -301,8 +301,8 @@ TEST_F(EconDialogs, FinanceAndOtherCostsConvertPerAcre) {
     EconomicSpecs es = s.es();
     FinanceDialog f(nullptr, es);
     EXPECT_EQ(f.text(11107), "/a");
-    Econ(f).setSliderText(1107, "100");
-    Econ(f).setSliderText(1109, "0.020");
+    appkit::testing::enterText(&f, 1107, "100");
+    appkit::testing::enterText(&f, 1109, "0.020");
     f.setCheck(116, true);
     f.command(IdOk);
     EXPECT_NEAR(es.property_value, 247.1f, 1e-3);
@@ -311,8 +311,8 @@ TEST_F(EconDialogs, FinanceAndOtherCostsConvertPerAcre) {
     MiscDialog m(nullptr, es, s.geo());
     EXPECT_EQ(m.text(14114), "/a");
     EXPECT_EQ(m.text(13108), "/ft");
-    Econ(m).setSliderText(4114, "1000");
-    Econ(m).setSliderText(3108, "0.10");
+    appkit::testing::enterText(&m, 4114, "1000");
+    appkit::testing::enterText(&m, 3108, "0.10");
     m.command(IdOk);
     EXPECT_NEAR(es.other_cost, 2471.0f, 1e-2);
     EXPECT_NEAR(es.other_harvest_cost, 3.532f, 1e-4);
@@ -335,7 +335,7 @@ TEST_F(EconDialogs, HaulKeepsEachMethodsCostAndStoresTheShownMethod) {
     EXPECT_FALSE(d.isShown(8109));
     const std::string coastal = d.text(107);
     // To the interior equation and back: the coastal cost is kept.
-    Econ(d).setSliderText(102, "0.15");
+    appkit::testing::enterText(&d, 102, "0.15");
     d.setCheck(2120, true);
     d.command(2120);
     EXPECT_EQ(d.text(102), "0.20");
@@ -356,7 +356,7 @@ TEST_F(EconDialogs, HaulKeepsEachMethodsCostAndStoresTheShownMethod) {
     EXPECT_EQ(d.text(102), "1.00");
     EXPECT_EQ(d.text(107), "$1.00");
     EXPECT_TRUE(d.isEnabled(102));
-    Econ(d).setSliderText(8103, "30");  // not the shown method: not stored
+    appkit::testing::enterText(&d, 8103, "30");  // not the shown method: not stored
     d.command(IdOk);
     EXPECT_EQ(records::ValueOf(es.hcost_method), 2);
     EXPECT_FLOAT_EQ(es.haul_constant, 35.32f);
@@ -370,7 +370,7 @@ TEST_F(EconDialogs, HaulDistanceInMilesIsStoredInKilometres) {
     EconomicSpecs es = s.es();
     es.hcost_method = 0;
     HaulDialog d(nullptr, es, s.geo());
-    Econ(d).setSliderText(8103, "60");
+    appkit::testing::enterText(&d, 8103, "60");
     d.command(IdOk);
     EXPECT_FLOAT_EQ(es.haul_distance, 100.0f);
     EXPECT_FLOAT_EQ(es.haul_cost, HaulStoredCost(HaulCostEstimate(0, 100.0f, es.tb_cost, es.use_towbarge, 1, 0, 0),
@@ -417,14 +417,14 @@ TEST_F(EconDialogs, CostsReadThousandsMarks) {
     EconomicSpecs es = s.es();
     {
         RoadDialog d(nullptr, es, s.geo(), false);
-        Econ(d).setSliderText(3105, "1,500");
+        appkit::testing::enterText(&d, 3105, "1,500");
         d.command(IdOk);
         EXPECT_EQ(d.result(), IdOk);
         EXPECT_FLOAT_EQ(es.devel_cost, 1500.0f);
     }
     {
         MiscDialog d(nullptr, es, s.geo());
-        Econ(d).setSliderText(4114, "12,345");
+        appkit::testing::enterText(&d, 4114, "12,345");
         d.command(IdOk);
         EXPECT_EQ(d.result(), IdOk);
         EXPECT_FLOAT_EQ(es.other_cost, 12345.0f);
@@ -446,7 +446,7 @@ TEST_F(EconDialogs, RoadSharesWithAndWithoutThinning) {
         EXPECT_EQ(d.text(102), "0");
         EXPECT_FALSE(d.isEnabled(102));
         EXPECT_EQ(d.text(3105), "2000");
-        Econ(d).setSliderText(3105, "1500");
+        appkit::testing::enterText(&d, 3105, "1500");
         d.command(IdOk);
         EXPECT_FLOAT_EQ(es.devel_cost, 1500.0f);
         EXPECT_FLOAT_EQ(es.ctdevel_percent, 0.25f);
@@ -454,7 +454,7 @@ TEST_F(EconDialogs, RoadSharesWithAndWithoutThinning) {
     RoadDialog d(nullptr, es, s.geo(), true);
     EXPECT_EQ(d.text(102), "375");
     EXPECT_EQ(d.text(3105), "1125");
-    Econ(d).setSliderText(102, "0");
+    appkit::testing::enterText(&d, 102, "0");
     d.command(IdOk);
     EXPECT_FLOAT_EQ(es.ctdevel_percent, 0.0f);
     EXPECT_FLOAT_EQ(es.devel_cost, 1125.0f);
@@ -481,7 +481,7 @@ TEST_F(EconDialogs, MillingEquationAdditiveAndConstant) {
     d.command(5109);
     EXPECT_FALSE(d.isEnabled(5102));
     EXPECT_TRUE(d.isEnabled(5103));
-    Econ(d).setSliderText(5103, "210");
+    appkit::testing::enterText(&d, 5103, "210");
     EXPECT_NE(d.text(5112), "210");
     d.command(IdOk);
     EXPECT_EQ(records::ValueOf(es.mill_method), 2);

@@ -92,7 +92,7 @@ TEST_F(FinViewTest, CancelAtEveryLevelKeepsTheRecordAndOkReruns) {
     });
     ui.answerDialog([](Dialog& d) {
         EXPECT_EQ(d.resourceId(), 11020);
-        static_cast<EconDialog&>(d).setSliderText(1107, "9.0");
+        appkit::testing::enterText(&d, 1107, "9.0");
         d.command(IdOk);
         return d.result();
     });
@@ -110,7 +110,7 @@ TEST_F(FinViewTest, CancelAtEveryLevelKeepsTheRecordAndOkReruns) {
     });
     ui.answerDialog([](Dialog& d) {
         EXPECT_TRUE(d.resourceId() == 11060 || d.resourceId() == 11070);
-        static_cast<EconDialog&>(d).setSliderText(d.resourceId() == 11070 ? 1003 : 1604, "1.00");
+        appkit::testing::enterText(&d, d.resourceId() == 11070 ? 1003 : 1604, "1.00");
         d.command(IdOk);
         return d.result();
     });
@@ -129,7 +129,7 @@ TEST_F(FinViewTest, CancelAtEveryLevelKeepsTheRecordAndOkReruns) {
         return d.result();
     });
     ui.answerDialog([](Dialog& d) {
-        static_cast<EconDialog&>(d).setSliderText(1107, "9.0");
+        appkit::testing::enterText(&d, 1107, "9.0");
         d.command(IdOk);
         return d.result();
     });

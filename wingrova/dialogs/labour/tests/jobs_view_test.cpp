@@ -66,10 +66,10 @@ TEST_F(JobsViewTest, FiguresEnteredInTheDialogsAppearInTheJobsView) {
     // Stand 1: the user's own figures everywhere.
     ui.answerDialog([&](Dialog& d) {
         EXPECT_EQ(d.resourceId(), 12040);
-        E(d).setSliderText(IdJobsSurvey, "1.00");
-        E(d).setSliderText(IdJobsSitePrep, "2.00");
-        E(d).setSliderText(IdJobsHarvest, "0.50");
-        E(d).setSliderText(IdJobsManufacturing, "0.50");
+        appkit::testing::enterText(&d, IdJobsSurvey, "1.00");
+        appkit::testing::enterText(&d, IdJobsSitePrep, "2.00");
+        appkit::testing::enterText(&d, IdJobsHarvest, "0.50");
+        appkit::testing::enterText(&d, IdJobsManufacturing, "0.50");
         if (planted) d.command(IdJobsPlanting);
         if (thinning) d.command(IdJobsPct);
         d.setCheck(IdJobsPruneCheck, true);
@@ -82,7 +82,7 @@ TEST_F(JobsViewTest, FiguresEnteredInTheDialogsAppearInTheJobsView) {
         ui.answerDialog([](Dialog& d) {
             d.setCheck(110, true);
             d.command(110);
-            E(d).setSliderText(4105, "3.00");
+            appkit::testing::enterText(&d, 4105, "3.00");
             d.command(IdOk);
             return d.result();
         });
@@ -90,15 +90,15 @@ TEST_F(JobsViewTest, FiguresEnteredInTheDialogsAppearInTheJobsView) {
         ui.answerDialog([](Dialog& d) {
             d.setCheck(111, true);
             d.command(111);
-            E(d).setSliderText(4112, "0.50");
+            appkit::testing::enterText(&d, 4112, "0.50");
             d.command(IdOk);
             return d.result();
         });
     ScriptPruning([](EconDialog& d) {
         d.setCheck(13205, true);
         d.command(13205);
-        d.setSliderText(13218, "4.00");
-        d.setSliderText(13201, "15");
+        appkit::testing::enterText(&d, 13218, "4.00");
+        appkit::testing::enterText(&d, 13201, "15");
     });
     WinGrovaView* view = doc->ShowView(13);
     ASSERT_NE(view, nullptr);
@@ -158,10 +158,10 @@ TEST_F(JobsViewTest, CoastalDefaultsAndAPruningLiftCappedByTheStand) {
     ScriptPruning([](EconDialog& d) {
         d.setCheck(13203, true);
         d.command(13203);
-        d.setSliderText(13201, "15");
-        d.setSliderText(13211, "2000");
-        d.setSliderText(13215, "20");
-        d.setSliderText(13207, "8.0");
+        appkit::testing::enterText(&d, 13201, "15");
+        appkit::testing::enterText(&d, 13211, "2000");
+        appkit::testing::enterText(&d, 13215, "20");
+        appkit::testing::enterText(&d, 13207, "8.0");
     });
     WinGrovaView* view = doc->ShowView(13);
     ASSERT_NE(view, nullptr);
@@ -190,13 +190,13 @@ TEST_F(JobsViewTest, CoastalDefaultsAndAPruningLiftCappedByTheStand) {
     // Cancel from the view's Edit command leaves the document as it was.
     const std::string before(reinterpret_cast<const char*>(&rec.input), sizeof(InRcd));
     ui.answerDialog([](Dialog& d) {
-        E(d).setSliderText(IdJobsSurvey, "9.00");
+        appkit::testing::enterText(&d, IdJobsSurvey, "9.00");
         d.command(IdJobsOther);
         d.command(IdCancel);
         return d.result();
     });
     ui.answerDialog([](Dialog& d) {
-        E(d).setSliderText(122, "5.00");
+        appkit::testing::enterText(&d, 122, "5.00");
         d.command(IdOk);
         return d.result();
     });

@@ -69,7 +69,7 @@ TEST_F(LabourDialogs, JobsDialogFieldsAndEnabling) {
     EXPECT_TRUE(d.isEnabled(IdJobsArea));
     EXPECT_EQ(d.text(IdJobsArea), "33");
     EXPECT_NE(d.text(IdJobsBrush), "");
-    d.setSliderText(IdJobsArea, "80");
+    appkit::testing::enterText(&d, IdJobsArea, "80");
     d.setCheck(IdJobsBrushCheck, false);
     d.command(IdJobsBrushCheck);
     EXPECT_EQ(d.text(IdJobsArea), "");
@@ -79,7 +79,7 @@ TEST_F(LabourDialogs, JobsDialogFieldsAndEnabling) {
     EXPECT_EQ(d.text(IdJobsArea), "33");
     d.setCheck(IdJobsBrushCheck, false);
     d.command(IdJobsBrushCheck);
-    d.setSliderText(IdJobsSurvey, "1.25");
+    appkit::testing::enterText(&d, IdJobsSurvey, "1.25");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_EQ(records::ValueOf(es.total_area), 33.0f);  // the disabled area is not read back
@@ -112,8 +112,8 @@ TEST_F(LabourDialogs, JobsDialogButtonsAndThinningRates) {
     EXPECT_TRUE(d.isEnabled(IdJobsArea));    // PCT uses the area
     EXPECT_TRUE(d.isEnabled(IdJobsCtHarvest));
     EXPECT_EQ(d.text(IdJobsCtHarvest), "0.20");
-    d.setSliderText(IdJobsCtHarvest, "0.30");
-    d.setSliderText(IdJobsArea, "20");
+    appkit::testing::enterText(&d, IdJobsCtHarvest, "0.30");
+    appkit::testing::enterText(&d, IdJobsArea, "20");
     d.command(IdOk);
     EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_CT], 0.3f);
     EXPECT_EQ(records::ValueOf(es.total_area), 20.0f);
@@ -217,8 +217,8 @@ TEST_F(LabourDialogs, OtherJobsStoresABoundedDescription) {
     LR_OtherDialog d(nullptr, es, s.rec());
     EXPECT_FALSE(d.isShown(IdUseDefaults));
     d.setText(102, std::string(120, 'x'));
-    d.setSliderText(122, "1.50");
-    d.setSliderText(103, "250");
+    appkit::testing::enterText(&d, 122, "1.50");
+    appkit::testing::enterText(&d, 103, "250");
     d.command(IdOk);
     EXPECT_EQ(OtherTreatmentName(es), std::string(49, 'x'));
     EXPECT_EQ(es.other_treat_name[49], '\0');
@@ -279,9 +279,9 @@ TEST_F(LabourDialogs, PruningLiftDialogFunctionAndTypedTotal) {
     d.setCheck(13203, true);
     d.command(13203);
     EXPECT_TRUE(d.isEnabled(13207));
-    d.setSliderText(13211, "400");  // per acre
-    d.setSliderText(13215, "20");
-    d.setSliderText(13207, "8.0");
+    appkit::testing::enterText(&d, 13211, "400");  // per acre
+    appkit::testing::enterText(&d, 13215, "20");
+    appkit::testing::enterText(&d, 13207, "8.0");
     d.notify(13211, Event::KillFocus);
     // 988.4 trees/ha / (20 x 8) = 6.1775 PD/ha = 2.50 PD/a.
     EXPECT_EQ(d.text(13218), "2.50");
@@ -312,7 +312,7 @@ TEST_F(LabourDialogs, CancelAtEveryLevelLeavesTheRecord) {
     });
     ui.answerDialog([](Dialog& d) {
         EXPECT_EQ(d.resourceId(), 13060);
-        static_cast<EconDialog&>(d).setSliderText(13201, "44");
+        appkit::testing::enterText(&d, 13201, "44");
         d.command(IdOk);
         return d.result();
     });
@@ -321,7 +321,7 @@ TEST_F(LabourDialogs, CancelAtEveryLevelLeavesTheRecord) {
         EXPECT_EQ(d.resourceId(), 12050);
         d.setCheck(110, true);
         d.command(110);
-        static_cast<EconDialog&>(d).setSliderText(4105, "7.00");
+        appkit::testing::enterText(&d, 4105, "7.00");
         d.command(IdOk);
         return d.result();
     });
@@ -351,7 +351,7 @@ TEST_F(LabourDialogs, CancelAtEveryLevelLeavesTheRecord) {
     });
     ui.answerDialog([](Dialog& d) {
         EXPECT_EQ(d.resourceId(), 12090);
-        static_cast<EconDialog&>(d).setSliderText(122, "2.00");
+        appkit::testing::enterText(&d, 122, "2.00");
         d.command(IdOk);
         return d.result();
     });

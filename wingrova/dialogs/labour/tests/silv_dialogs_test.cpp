@@ -56,7 +56,7 @@ TEST_F(SilvDialogs, SilvicultureFieldsAndBrushing) {
     EXPECT_EQ(d.text(IdSilvBrush), "700");
     d.setCheck(IdSilvBrushCheck, false);
     d.command(IdSilvBrushCheck);
-    d.setSliderText(IdSilvOtherAge, "250");  // the jobs dialog's range
+    appkit::testing::enterText(&d, IdSilvOtherAge, "250");  // the jobs dialog's range
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_EQ(records::ValueOf(es.brush_flag), 0);
@@ -160,7 +160,7 @@ TEST_F(SilvDialogs, Silv2ThinningByTheRegimeAndTypedCost) {
     EXPECT_TRUE(planting.isChecked(109));
     planting.setCheck(111, true);
     planting.command(111);
-    planting.setSliderText(4112, "900");
+    appkit::testing::enterText(&planting, 4112, "900");
     planting.command(IdOk);
     EXPECT_EQ(records::ValueOf(p.regen_distavg), 2.0f);
     EXPECT_EQ(records::ValueOf(p.plant_cost), 900.0f);
@@ -215,7 +215,7 @@ TEST_F(SilvDialogs, BrushingCostMethodMovesTheLabourChemicalMethod) {
     }
     es.lr_chemical_method = 2;  // ground with hack and squirt: kept
     BrushDialog d(nullptr, es, s.geo(), s.rec());
-    d.setSliderText(4116, "1500");  // not the chosen method: not read back
+    appkit::testing::enterText(&d, 4116, "1500");  // not the chosen method: not read back
     d.command(IdOk);
     EXPECT_EQ(records::ValueOf(es.lr_chemical_method), 2);
     EXPECT_NE(records::ValueOf(es.man_brush_cost), 1500.0f);
@@ -237,12 +237,12 @@ TEST_F(SilvDialogs, FromTheMainDialogCancelAtEveryLevelLeavesTheRecord) {
         EXPECT_EQ(d.resourceId(), 11010);
         d.setCheck(4114, true);
         d.command(4114);
-        static_cast<EconDialog&>(d).setSliderText(4116, "1234");
+        appkit::testing::enterText(&d, 4116, "1234");
         d.command(IdOk);
         return d.result();
     });
     ui.answerDialog([](Dialog& d) {  // then OK with a new site preparation cost
-        static_cast<EconDialog&>(d).setSliderText(IdSilvPrep, "321");
+        appkit::testing::enterText(&d, IdSilvPrep, "321");
         d.command(IdOk);
         return d.result();
     });

@@ -267,7 +267,7 @@ TEST_F(TruckDialogs, CancelAtEitherLevelLeavesTheRecord) {
         EXPECT_EQ(d.resourceId(), 11140);
         d.setCheck(IdT2tMultiplier, true);
         d.command(IdT2tMultiplier);
-        static_cast<EconDialog&>(d).setSliderText(IdT2tRow2, "2.00");
+        appkit::testing::enterText(&d, IdT2tRow2, "2.00");
         d.command(answer);
         return d.result();
     };
@@ -287,7 +287,7 @@ TEST_F(TruckDialogs, CancelAtEitherLevelLeavesTheRecord) {
     // dialog cancelled; then both confirmed.
     ui.answerDialog([](Dialog& d) {
         EXPECT_EQ(d.resourceId(), 11130);
-        static_cast<EconDialog&>(d).setSliderText(IdTruckIntercept, "30.00");
+        appkit::testing::enterText(&d, IdTruckIntercept, "30.00");
         d.command(IdTruckCt);
         d.command(IdCancel);
         return d.result();

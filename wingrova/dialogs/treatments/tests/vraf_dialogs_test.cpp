@@ -253,5 +253,60 @@ TEST_F(VrafDialogTest, CrownCoverCalculatorSearchesTheBasalArea) {
     EXPECT_EQ(imp.text(2433), "174.2");
     EXPECT_EQ(imp.text(102), "ft2/a");
     imp.command(IdOk);
-    EXPECT_NEAR(b2, 65.3 * 2.471 / 10.764, 1e-4);
+    EXPECT_EQ(b2, 15.0f) << "OK with no change keeps the stored basal area, not 65.3 ft2/a taken back";
+}
+
+// A reopened dialog closed with OK and nothing typed stores every byte as
+// it was, in either unit system: values at a converted end (14.7 m is
+// 48.2 ft where the box takes 48.3 at least; 90.7 m/ha is 120.4 ft/a where
+// it takes 120.5) and values with more digits than the boxes show.
+TEST_F(VrafDialogTest, OkWithNothingTypedKeepsEveryByte) {
+    struct Case {
+        const char* name;
+        int16_t metric;
+        float height, edge, cover;
+    } cases[] = {
+        {"imperial, the bottom ends", 0, 14.7f, 90.7f, 10.0f},
+        {"imperial, the top ends", 0, 65.4f, 4413.9f, 40.0f},
+        {"imperial, more digits than shown", 0, 21.37f, 333.33f, 27.25f},
+        {"metric, more digits than shown", 1, 21.37f, 333.33f, 27.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Metric = c.metric;
+        in().vraf_calctype = 2;  // user specified
+        in().vraf_height = c.height;
+        in().vraf_edge = c.edge;
+        in().vraf_percent = c.cover;
+        const auto before = Bytes();
+        VRAFDialog d(nullptr, *doc, &fake);
+        ASSERT_TRUE(d.isChecked(108));
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0].text);
+        EXPECT_EQ(Bytes(), before);
+    }
+}
+
+// No computed figure is shown from a text OK would refuse: the edge and
+// the calculator's cover are blank while a box holds one, and come back
+// from the next good value.
+TEST_F(VrafDialogTest, FiguresGoBlankWhileATextCannotBeRead) {
+    VRAFDialog d(nullptr, *doc, &fake);
+    ASSERT_EQ(d.text(153), "300.1");
+    Type(d, 156, "12,5");
+    EXPECT_EQ(d.text(153), "");
+    Click(d, 159);  // another shape recomputes: still nothing to show
+    EXPECT_EQ(d.text(153), "");
+    Click(d, 157);
+    // 3000 m2 in circles of 1200 m2: 2.5 x 2 sqrt(1200 pi) = 307.0 m/ha.
+    Type(d, 156, "1200");
+    EXPECT_EQ(d.text(153), "307.0");
+
+    float cover = 30.0f, ba = -1.0f;
+    VRAFDialogCC cc(nullptr, *doc, &cover, &ba, 20.0f, 0.0f, &fake);
+    Type(cc, 101, "12,5");
+    EXPECT_EQ(cc.text(103), "");
+    Type(cc, 101, "10");
+    EXPECT_EQ(cc.text(103), "20.0") << "aggregated: 2 x 10";
 }
