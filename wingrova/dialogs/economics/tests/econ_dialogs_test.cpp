@@ -318,6 +318,32 @@ TEST_F(EconDialogs, FinanceAndOtherCostsConvertPerAcre) {
     EXPECT_NEAR(es.other_harvest_cost, 3.532f, 1e-4);
 }
 
+// A reopened imperial dialog closed with OK and nothing typed keeps every
+// byte: 20000 $/ha, the overhead's top, is 8093.9 $/a, shown "8094" where
+// the box takes 8093 at most; 1000 $/ha shown "405" would come back as
+// 1000.8; 3.33 $/m3 shown per cubic foot to the cent would drift too.
+TEST_F(EconDialogs, ImperialValuesAreKeptByOkWithNothingTyped) {
+    Metric = 0;
+    EconomicSpecs es = s.es();
+    es.other_cost = 20000.0f;
+    es.annual_cost = 1000.0f;
+    es.other_harvest_cost = 3.33f;
+    es.property_value = 1000.0f;
+    es.mill_rate = 0.0125f;
+    const std::string before(reinterpret_cast<const char*>(&es), sizeof es);
+    MiscDialog m(nullptr, es, s.geo());
+    EXPECT_EQ(m.text(4114), "8094");
+    EXPECT_EQ(m.text(3111), "405");
+    m.command(IdOk);
+    EXPECT_EQ(m.result(), IdOk);
+    FinanceDialog f(nullptr, es);
+    EXPECT_EQ(f.text(1107), "405");
+    f.command(IdOk);
+    EXPECT_EQ(f.result(), IdOk);
+    EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&es), sizeof es), before);
+}
+
 TEST_F(EconDialogs, HaulKeepsEachMethodsCostAndStoresTheShownMethod) {
     Metric = 0;
     EconomicSpecs es = s.es();

@@ -301,6 +301,39 @@ TEST_F(LabourDialogs, PruningLiftDialogFunctionAndTypedTotal) {
     EXPECT_FLOAT_EQ(es.labour_rates[LABOUR_PRUNE_JOBS], 3 * 2.471f);
 }
 
+// No figure is shown from a text OK would refuse: the jobs buttons that
+// use the site area, and the pruning total from its inputs, are blank while
+// a text cannot be read and come back from the next good value.
+TEST_F(LabourDialogs, FiguresGoBlankWhileATextCannotBeRead) {
+    EconomicSpecs es = s.es();
+    SiteGeography geo = s.geo();
+    es.thinning = 1;
+    es.lr_pct_use = 1;
+    es.lr_pct_type = 0;
+    LabourDialog d(nullptr, es, geo, false, s.rec());
+    ASSERT_EQ(d.text(IdJobsPct), "5.36");  // region 2's manual average
+    Type(d, IdJobsArea, "12,5");
+    EXPECT_EQ(d.text(IdJobsPct), "");
+    Type(d, IdJobsArea, "20");
+    EXPECT_EQ(d.text(IdJobsPct), "5.36");
+    d.command(IdCancel);
+
+    SetPruningJobsDefaults(&es, &geo);
+    PruneLRDialog p(nullptr, es, geo, 0);
+    p.setCheck(13203, true);
+    p.command(13203);
+    Type(p, 13211, "1000");
+    Type(p, 13215, "20");
+    Type(p, 13207, "8,0");
+    EXPECT_EQ(p.text(13218), "");
+    Type(p, 13207, "8");
+    // 1000 trees/ha / (20 trees an hour x 8 hours) = 6.25 PD/ha.
+    EXPECT_EQ(p.text(13218), "6.25");
+    Type(p, 13211, "1000.5");  // a fraction of a tree
+    EXPECT_EQ(p.text(13218), "");
+    p.command(IdCancel);
+}
+
 TEST_F(LabourDialogs, CancelAtEveryLevelLeavesTheRecord) {
     // Jobs -> pruning -> lift 1: the lift's OK, the pruning dialog's Cancel.
     ui.answerDialog([](Dialog& d) {

@@ -190,6 +190,25 @@ TEST_F(SilvDialogs, TreeImprovementPerTreeAndPerHectare) {
     EXPECT_FLOAT_EQ(none.ti_species[0].cost, 0.04f);
 }
 
+// Neither tree improvement figure is shown from a text OK would refuse:
+// the other one is blank until the text is mended.
+TEST_F(SilvDialogs, TreeImprovementFiguresGoBlankWhileATextCannotBeRead) {
+    EconomicSpecs es = s.es();
+    es.ti_species[0] = {1, 0.05f};
+    es.ti_current_species = 0;
+    TreeImprovementDialog d(nullptr, es, s.in(), 1000);
+    ASSERT_EQ(d.text(1103), "20.0");  // 40 % of 1000 stems x 0.05
+    Type(d, 1003, "0,07");
+    EXPECT_EQ(d.text(1103), "");
+    Type(d, 1003, "0.07");
+    EXPECT_EQ(d.text(1103), "28.0");  // 400 stems x 0.07
+    Type(d, 1103, "2,8");
+    EXPECT_EQ(d.text(1003), "");
+    Type(d, 1103, "16");
+    EXPECT_EQ(d.text(1003), "0.04");  // 16 / 400 stems
+    d.command(IdCancel);
+}
+
 TEST_F(SilvDialogs, BrushingCostMethodMovesTheLabourChemicalMethod) {
     EconomicSpecs es = s.es();
     es.brush_method = 0;

@@ -193,6 +193,43 @@ TEST_F(FertApplicationTest, AmountDefaultsByFirstSpecies) {
     }
 }
 
+// 4000 $/ha, the box's top, is 1618.8 $/a: shown "1619" where the box takes
+// 1618 at most. Left as shown, OK keeps it (and moving to another
+// application and back does too); edited, the text is checked as typed.
+TEST_F(FertApplicationTest, ACostAtTheConvertedTopIsKeptUntilEdited) {
+    Metric = 0;
+    Apps({{20, 80}, {40, 80}});
+    float values[5] = {4000.0f, 1000.0f, 0, 0, 0};
+    FertCostLabDialog cost(nullptr, CostLabKind::Cost, *rec, values);
+    ASSERT_EQ(cost.text(102), "1619");
+    cost.ctl<QComboBox>(106)->setCurrentIndex(1);
+    emit cost.ctl<QComboBox>(106)->activated(1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(cost.text(102), "405");
+    cost.ctl<QComboBox>(106)->setCurrentIndex(0);
+    emit cost.ctl<QComboBox>(106)->activated(0);
+    EXPECT_EQ(cost.text(102), "1619");
+    cost.command(IdOk);
+    EXPECT_EQ(cost.result(), IdOk);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(values[0], 4000.0f);
+    EXPECT_EQ(values[1], 1000.0f) << "not 405 x 2.471 = 1000.8";
+
+    FertCostLabDialog edited(nullptr, CostLabKind::Cost, *rec, values);
+    edited.show();
+    edited.setText(102, "1620");
+    edited.command(IdOk);
+    processEvents();
+    EXPECT_TRUE(edited.isVisible());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("between 0 and 1618."), std::string::npos) << ui.messages[0].text;
+    edited.setText(102, "1618");
+    edited.command(IdOk);
+    processEvents();
+    EXPECT_EQ(edited.result(), IdOk);
+    EXPECT_FLOAT_EQ(values[0], 1618 * 2.471f);
+}
+
 TEST_F(FertApplicationTest, CostsPerAcreKeepUntouchedValues) {
     Metric = 0;
     Apps({{20, 80}, {40, 80}});
