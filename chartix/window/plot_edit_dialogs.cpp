@@ -82,7 +82,7 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
         s.step = new TessSlider(this, ids.step, ids.stepBar, kStepMin, kStepMax, ids.stepV, kStepStep, d);
         s.decimalsId = ids.decimals;
         setCheck(ids.showJoin, ids.showJoinV);
-        setText(ids.join, FormatFixed(ids.joinV, ids.joinDecimals));
+        ShowJoin(ids.join, ids.joinV, ids.joinDecimals);
         setText(ids.decimals, cfmt("%d", ids.decimalsV));
     }
     // Each join field holds a value of the other axis.
@@ -111,11 +111,36 @@ void PlotPropertiesDialog::ApplyDecimals(const AxisSliders& axis) {
         double v = 0.0;
         if (!SliderReadText(slider->GetText(), v)) continue;
         v = slider->TypedValue();
+        const bool untouched = slider->Untouched();
         slider->ResetSlider(slider->range().minimum, slider->range().maximum, v, userStep, static_cast<unsigned>(d));
-        slider->SetText(FormatFixed(v, d));
+        // A plot value not yet edited stays the plot's, to the last bit.
+        if (untouched)
+            slider->SetText(FormatFixed(v, d), v);
+        else
+            slider->SetText(FormatFixed(v, d));
+    }
+    const auto shown = joins_.find(axis.joinId);
+    if (shown != joins_.end() && text(axis.joinId) == shown->second.text) {
+        ShowJoin(axis.joinId, shown->second.value, d);
+        return;
     }
     const TypedNumber join = ReadNumber(text(axis.joinId));
     if (join.ok) setText(axis.joinId, FormatFixed(join.value, d));
+}
+
+void PlotPropertiesDialog::ShowJoin(int id, double value, int decimals) {
+    const std::string t = FormatFixed(value, decimals);
+    setText(id, t);
+    joins_[id] = {t, value};
+}
+
+bool PlotPropertiesDialog::ReadJoin(int id, double& value) {
+    const auto shown = joins_.find(id);
+    if (shown != joins_.end() && text(id) == shown->second.text) {
+        value = shown->second.value;
+        return true;
+    }
+    return readNumber(id, value, kErrorCaption);
 }
 
 void PlotPropertiesDialog::Ok() {
@@ -131,7 +156,7 @@ void PlotPropertiesDialog::Ok() {
     e.xStep = x_.step->TypedValue();
     e.yStep = y_.step->TypedValue();
     const TypedNumber yDecimals = ReadDecimals(text(IdYDecimals)), xDecimals = ReadDecimals(text(IdXDecimals));
-    if (!readNumber(IdYJoin, e.yAxisAtX, kErrorCaption) || !readNumber(IdXJoin, e.xAxisAtY, kErrorCaption) ||
+    if (!ReadJoin(IdYJoin, e.yAxisAtX) || !ReadJoin(IdXJoin, e.xAxisAtY) ||
         !acceptTyped(IdYDecimals, yDecimals, kErrorCaption) || !acceptTyped(IdXDecimals, xDecimals, kErrorCaption))
         return;
     const AxesCheck check = CheckAxesEntry(e);

@@ -31,12 +31,23 @@ private:
         int joinId;  // the join field formatted with this axis's decimals
     };
     void ApplyDecimals(const AxisSliders& axis);
+    // Writes a join field for the plot's value; while its text stays as
+    // written, OK keeps that value to the last bit.
+    void ShowJoin(int id, double value, int decimals);
+    // The join's value: the plot's while its text is as written, else the
+    // number read (refused in a box when it is none).
+    bool ReadJoin(int id, double& value);
     void Ok();
 
     Plot& plot_;
     PlotAxisBlock& axes_;
     AxisSliders x_{};
     AxisSliders y_{};
+    struct JoinShown {
+        std::string text;
+        double value = 0.0;
+    };
+    std::map<int, JoinShown> joins_;
 };
 
 class CurveDialog : public appkit::Dialog {

@@ -168,8 +168,51 @@ TEST_F(PlotDialogsTest, DecimalsReformatTheirAxisAtOnce) {
     EXPECT_EQ(dlg.text(IdXFrom), "0.00");
     EXPECT_EQ(dlg.text(IdXTo), "250.00");
     EXPECT_EQ(dlg.text(IdXStep), "25.00");
-    EXPECT_EQ(dlg.text(IdYJoin), "12.00");
+    EXPECT_EQ(dlg.text(IdYJoin), "12.50");  // the plot's 12.5, untouched, to two decimals
     EXPECT_EQ(dlg.text(IdYTo), "1000.0");  // the other axis is left alone
+}
+
+// A reopened axes dialog closed with OK and nothing typed leaves every
+// value of the plot as it was, although the boxes show them rounded to the
+// axes' decimals (0.125 as "0", 12.5 as "12", 7.25 as "7.2"), also after a
+// decimals field was left unchanged (its axis is written again).
+TEST_F(PlotDialogsTest, OkWithNothingTypedKeepsThePlotsValues) {
+    PlotAxisBlock& a = plot.liveAxes;
+    a.xFrom = 0.125;
+    a.xTo = 249.75;
+    a.xStep = 25.5;
+    a.yFrom = 0.3;
+    a.yTo = 1234.5678;
+    a.yStep = 99.99;
+    a.yAxisAtX = 12.5;
+    a.xAxisAtY = 7.25;
+    a.yDecimals = 1;
+    const PlotAxisBlock before = a;
+    for (bool decimalsLeft : {false, true}) {
+        SCOPED_TRACE(decimalsLeft ? "decimals left unchanged" : "nothing touched");
+        PlotPropertiesDialog dlg(nullptr, plot, a);
+        EXPECT_EQ(dlg.text(IdXFrom), "0");
+        EXPECT_EQ(dlg.text(IdYJoin), "12");
+        if (decimalsLeft) {
+            dlg.notify(IdXDecimals, Event::KillFocus);
+            dlg.notify(IdYDecimals, Event::KillFocus);
+        }
+        dlg.command(IdOk);
+        EXPECT_EQ(dlg.result(), IdOk);
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(a, before);
+        EXPECT_EQ(a.yTo, 1234.5678);
+    }
+    // A typed value is stored as typed; the boxes left alone keep theirs.
+    PlotPropertiesDialog dlg(nullptr, plot, a);
+    dlg.setText(IdXFrom, "1");
+    dlg.setText(IdXJoin, "7.5");
+    dlg.command(IdOk);
+    EXPECT_EQ(dlg.result(), IdOk);
+    EXPECT_EQ(a.xFrom, 1.0);
+    EXPECT_EQ(a.xAxisAtY, 7.5);
+    EXPECT_EQ(a.yAxisAtX, 12.5);
+    EXPECT_EQ(a.yTo, 1234.5678);
 }
 
 TEST_F(PlotDialogsTest, CurveListMovesDeletesAndEditsThroughCurveProperties) {
