@@ -169,7 +169,7 @@ TEST_F(PlotDialogsTest, DecimalsReformatTheirAxisAtOnce) {
     EXPECT_EQ(dlg.text(IdXTo), "250.00");
     EXPECT_EQ(dlg.text(IdXStep), "25.00");
     EXPECT_EQ(dlg.text(IdYJoin), "12.50");  // the plot's 12.5, untouched, to two decimals
-    EXPECT_EQ(dlg.text(IdYTo), "1000.0");  // the other axis is left alone
+    EXPECT_EQ(dlg.text(IdYTo), "1000.0");   // the other axis is left alone
 }
 
 // A reopened axes dialog closed with OK and nothing typed leaves every

@@ -268,8 +268,8 @@ TEST(SliderTexts, TheRangeMessageShowsTheEndsAccepted) {
 // shown "1619" in a box that takes at most 1618). Any other text is read
 // whole and checked as typed.
 TEST(SliderUntouched, TheShownTextKeepsTheStoredValueAndAnEditIsReadAsTyped) {
-    const double perAcre = 4000 / 2.471;                        // 1618.7778...
-    const SliderRange cost = dbl(0, perAcre, perAcre, 1, 0);    // takes 0 to 1618
+    const double perAcre = 4000 / 2.471;                                       // 1618.7778...
+    const SliderRange cost = dbl(0, perAcre, perAcre, 1, 0);                   // takes 0 to 1618
     const SliderRange height = dbl(14.7 * 3.2808, 65.4 * 3.2808, 20, 0.1, 1);  // 48.3 to 214.5 ft
     struct Case {
         const char* name;

@@ -168,7 +168,6 @@ int VRAFDialog::Shape() const {
     }
 }
 
-
 // The number a slider's edit or a figure of the dialog shows, read whole; a
 // slider's last accepted value while its text is no number.
 double VRAFDialog::Read(int id) const {
