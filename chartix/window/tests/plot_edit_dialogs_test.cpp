@@ -112,7 +112,8 @@ TEST_F(PlotDialogsTest, TypedNumbersAreReadWholeOrRefused) {
     const std::string comma = "Write the number with a point as the decimal mark and no commas, like 12.5.";
     EXPECT_EQ(reasons, (std::vector<std::string>{comma, "Enter a number, written like 12.5 or -3.",
                                                  "Enter a number, written like 12.5 or -3.", "Enter a whole number.",
-                                                 comma, comma + "  Valid numbers are between -999999 and 999999."}));
+                                                 "Enter a whole number with no commas, like 12.",
+                                                 comma + "  Valid numbers are between -999999 and 999999."}));
     EXPECT_EQ(focused, std::vector<bool>(6, true));
     for (const auto& m : ui.messages) EXPECT_EQ(m.icon, Icon::Error);
     EXPECT_EQ(ui.messages[0].caption, "ERROR");

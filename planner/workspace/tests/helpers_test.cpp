@@ -80,6 +80,11 @@ void ExpectTypedEntries() {
         {"$1,000", A, true, 1000},
         {"$1,000", P, false, 0},
         {"$12,345.67", A, true, 12345.67},
+        // No thousands mark follows a leading zero: a decimal comma.
+        {"0,500", A, false, 0},
+        {"00,500", A, false, 0},
+        {"-0,750", A, false, 0},
+        {"$0,050", A, false, 0},
         {" 12.5 ", P, true, 12.5},
         {"12.5xyz", P, false, 0},
         {"abc", A, false, 0},
