@@ -129,7 +129,7 @@ void readWholeDigits(std::string_view t, std::size_t& i, bool marks, std::string
 // Whether a number whose double cannot hold it lies below the smallest
 // one (rather than above the largest): the power of ten of its first
 // significant digit is negative.
-bool BeyondTheSmallest(const TypedNumber& n) {
+bool beyondTheSmallest(const TypedNumber& n) {
     const std::size_t whole = n.wholeDigits.find_first_not_of('0');
     long long power = n.exponent;
     if (whole != std::string::npos) {
@@ -196,7 +196,7 @@ TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reaso
     auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     bool allZero = (n.wholeDigits + n.fractionDigits).find_first_not_of('0') == std::string::npos;
     if (res.ec == std::errc::result_out_of_range && !allZero) {
-        return refused(BeyondTheSmallest(n) ? why.tooSmall : why.tooLarge);
+        return refused(beyondTheSmallest(n) ? why.tooSmall : why.tooLarge);
     }
     if (res.ec != std::errc() || res.ptr != plain.data() + plain.size() || !std::isfinite(value)) {
         return refused(why.notANumber);

@@ -130,8 +130,9 @@ TEST(FileNumbers, ReadTheSameUnderADecimalCommaLocale) {
 // The quick way for plain decimals gives the value of the general
 // conversion, and a minus sign gives the negative zero of "-0".
 TEST(FileNumbers, PlainDecimalsAsTheGeneralConversion) {
-    for (const char* t : {"0.3", "2.675", "9007199254740.993", "123456789012345", "0.000000000000000000001",
-                          "1234567890123456", "99999.99999", "1.0000000000000002"}) {
+    for (const char* t :
+         {"0.3", "2.675", "9007199254740.993", "123456789012345", "0.000000000000000000001", "1234567890123456",
+          "99999.99999", "1.0000000000000002", "6.5778491027943236", "6336830840615796.5"}) {
         double general = 0;
         std::from_chars(t, t + std::strlen(t), general);
         EXPECT_EQ(ReadFileNumber(t, FileNumberSpan::Whole).value, general) << t;
