@@ -1324,7 +1324,7 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     EXPECT_TRUE(finishEnabled);
     EXPECT_NE(afterBadFinish, WIZARD_FINISH);
     ASSERT_EQ(ui.messages.size(), 1u);  // the refused line number, with its reason
-    EXPECT_EQ(ui.messages[0].text, "Begin processing at line: Enter a number, written like 12.5 or -3.");
+    EXPECT_EQ(ui.messages[0].text, "Begin processing at line: Enter a whole number, written like 12 or -3.");
     ui.messages.clear();
     EXPECT_FALSE(doc->isDirty());
 
