@@ -126,7 +126,8 @@ TEST_F(PlotDialogsTest, TypedNumbersAreReadWholeOrRefused) {
               (std::vector<std::string>{comma, "Enter a number, written like 12.5 or -3.",
                                         "Enter a number, written like 12.5 or -3.", "Enter a whole number.",
                                         "Enter a whole number with no commas, like 12.",
-                                        comma + "  Valid numbers are between -999999 and 999999.",
+                                        "Enter a whole number with no commas, like 12.  Valid numbers are between "
+                                        "-999999 and 999999.",
                                         "Enter a whole number.  Valid numbers are between 0 and 250000.",
                                         "Enter a whole number.  Valid numbers are between -999999 and 999999."}));
     EXPECT_EQ(focused, std::vector<bool>(8, true));

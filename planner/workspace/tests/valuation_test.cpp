@@ -190,7 +190,7 @@ TEST(Valuation, SmallLetterCodesFindTheirPricesUnderTheTurkishLocale) {
         fi.SpeciesNo = 1;
         ws.SpeciesAlias.push_back(fi);
         PolygonRec& p = ws.Polygons[1];
-        p.ManagementType = static_cast<int16_t>(type);
+        p.ManagementType = managementKind(static_cast<LandKind>(type));
         p.MORVAge = p.GROVAAge = 40;
         ws.PolyCruise[1].Age = 40;
         for (const char* code : {"fi", "Fi", "fI"}) {
