@@ -772,6 +772,15 @@ RunOutcome BatchRun::Finish(bool readFailed) {
                      std::string());
         s_.run_ok = 0;
     }
+    // A SKIP that passes over every stand line leaves an empty output:
+    // that is no run without errors.
+    if (!readFailed && outcome_.records == 0 && s_.SKIP > 0) {
+        log_.Message(BatchFormat("Error: no stand line follows the %d lines that SKIP passes over in the input file "
+                                 "\"%s\"; the output holds no stand.\n",
+                                 static_cast<int>(s_.SKIP), paths_.input.c_str()),
+                     -1, std::string());
+        s_.run_ok = 0;
+    }
     if (s_.run_ok && log_.IsOpen()) log_.Raw(BATCH_NO_ERRORS_LINE);
     const bool logOk = !log_.IsOpen() || log_.Close();
     s_.run_done = 1;

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
-#include <charconv>
 #include <cstdarg>
 #include <cstring>
 #include <algorithm>
@@ -55,29 +54,25 @@ std::string_view NumberText(const std::string& text) {
     return v.substr(i);
 }
 
-// scanf's integer conversion: optional sign, then decimal digits.
+// scanf's integer conversion: optional sign, then decimal digits, from the
+// start of the field. Digits beyond a long long give 0 (1 after a minus).
 bool ScanInteger(std::string_view v, long long& out) {
-    bool negative = false;
-    std::size_t i = 0;
-    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
-    long long value = 0;
-    const auto r = std::from_chars(v.data() + i, v.data() + v.size(), value);
-    if (r.ptr == v.data() + i) return false;
-    if (r.ec == std::errc::result_out_of_range) value = negative ? -1 : 0;
-    out = negative ? -value : value;
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(v, appkit::FileNumberSpan::Leading);
+    if (n.outOfRange) {
+        out = !v.empty() && v[0] == '-' ? 1 : 0;
+        return true;
+    }
+    if (!n.ok) return false;
+    out = n.value;
     return true;
 }
 
-// scanf's "%f": optional sign, then a decimal or hexadecimal number,
-// "inf" or "nan".
+// scanf's "%f" from the start of the field: optional sign, then a number
+// in the C form. A number beyond a double is none.
 bool ScanReal(std::string_view v, double& out) {
-    bool negative = false;
-    std::size_t i = 0;
-    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
-    double value = 0;
-    const auto r = std::from_chars(v.data() + i, v.data() + v.size(), value);
-    if (r.ptr == v.data() + i) return false;
-    out = negative ? -value : value;
+    const appkit::FileNumber n = appkit::ReadFileNumber(v, appkit::FileNumberSpan::Leading);
+    if (!n.ok) return false;
+    out = n.value;
     return true;
 }
 
@@ -110,7 +105,7 @@ FieldOutcome FieldFloat(std::string_view line, const ColumnRange& range, float& 
     double d = 0;
     // "nan", "inf" and numbers beyond a float's range are not numbers of a
     // stand: they would pass every range check.
-    if (!ScanReal(v, d) || !std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+    if (!ScanReal(v, d) || std::fabs(d) > FLT_MAX) {
         value = 0;
         return FieldOutcome::Invalid;
     }

@@ -210,6 +210,7 @@ struct KeywordLine {
     int parts = 0;                    // 0 (blank), 1 keyword, 2 and a number, 3 and a range
     long long first = 0, second = 0;  // within +-kBeyondEveryLimit
     std::size_t afterToken = 0;       // where the keyword ends
+    std::size_t afterFirst = 0;       // where the first number ends
     std::size_t afterRange = 0;       // where the second number ends
 };
 
@@ -241,6 +242,7 @@ KeywordLine ReadKeywordLine(const std::string& text) {
     l.parts = 1;
     if (!ReadWholeNumber(text, i, l.first)) return l;
     l.parts = 2;
+    l.afterFirst = i;
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i >= text.size() || text[i] != '-') return l;
     ++i;
@@ -384,6 +386,12 @@ bool FormatFileReader::TakeNumber(const Line& l) {
         return true;
     }
     const long long a = l.words.first;
+    // A count is the line's last word: "1,5", "1.5", "2x" and "2 - 5" are
+    // no count of 1 or 2, and the line is refused.
+    if (!BlankRest(l.text.c_str() + l.words.afterFirst)) {
+        RangeError("a count that is not one whole number", Shown(token));
+        return true;
+    }
     switch (which) {
         case kSkip:
             if (a < 0 || a > kMostSkipped) {

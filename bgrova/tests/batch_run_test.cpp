@@ -368,6 +368,7 @@ TEST(FormatFileTest, ConflictsAreReadWithAWordNamingBothLines) {
         {"SPECIES1 10 - 12\nSPECCOMP1 12 - 14\n",
          {"columns 12 - 14 of SPECCOMP1 overlap columns 10 - 12 of SPECIES1 on line 1"},
          {2}},
+        {"TRT 10 - 14\nAGE 6 - 10\n", {"columns 6 - 10 of AGE overlap columns 10 - 14 of TRT on line 1"}, {2}},
         // A field given again over its own earlier columns: those are no
         // longer in force, so nothing overlaps.
         {"UTIL 61 - 64\nUTIL 62 - 66\n",
@@ -417,6 +418,7 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
     TempDir dir;
     const std::string fmt = (dir / "f.fmt").string();
     const std::string countError = "a count out of bounds (0 to 32767) for SKIP";
+    const std::string notACount = "a count that is not one whole number for SKIP";
     struct Case {
         const char* line;
         std::string error;  // "" when the line is taken
@@ -434,6 +436,13 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
         {"SKIP 18446744073709551618", countError, 3},
         {"SKIP 32767", "", 32767},
         {"SKIP 0", "", 0},
+        {"SKIP 2 \t", "", 2},
+        // A count is one whole number and the last word of its line.
+        {"SKIP 1,5", notACount, 3},
+        {"SKIP 1.5", notACount, 3},
+        {"SKIP 2x", notACount, 3},
+        {"SKIP 2 lines", notACount, 3},
+        {"SKIP 2 - 5", notACount, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -474,6 +483,20 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
     const std::int16_t edge = v.VRAF_EDGE_TPYE, cover = v.VRAF_CC_TPYE;
     EXPECT_EQ(edge, 2);
     EXPECT_EQ(cover, 0);
+    // A type with more after it is refused: the line changes nothing.
+    WriteFile(fmt, "AGE 1 - 3\nVRAF_EDGE_TPYE 0.5\nVRAF_CC_TPYE 1x\n");
+    BatchRcd t = MakeDefaultBatchRcd();
+    std::string messages;
+    ASSERT_TRUE(ReadFormatFile(fmt, t, true, &messages));
+    const std::int16_t edgeType = t.VRAF_EDGE_TPYE, coverType = t.VRAF_CC_TPYE;
+    EXPECT_EQ(edgeType, 1);
+    EXPECT_EQ(coverType, 0);
+    EXPECT_EQ(messages,
+              "Error: format file specifies a count that is not one whole number for VRAF_EDGE_TPYE (line 2 of \"" +
+                  fmt +
+                  "\")\nError: format file specifies a count that is not one whole number for VRAF_CC_TPYE "
+                  "(line 3 of \"" +
+                  fmt + "\")\n");
 }
 
 // Bytes and lengths at the edges of a keyword line: a tab separates words,
@@ -938,6 +961,74 @@ TEST_F(ConvertTest, EachStandTakesItsOwnCoefficientRows) {
     }
     EXPECT_GT(doc->Record().num_rows, 0);
     EXPECT_NE(ReadAll(err).find("   *** No errors ***"), std::string::npos);
+}
+
+// A SKIP that passes over every stand line leaves an empty output: the
+// error file says so and the run is not one without errors. SKIP 100 on a
+// file of 45 stands, and SKIP 3 on two heading lines and blank ones.
+TEST_F(ConvertTest, ASkipThatLeavesNoStandSaysSo) {
+    BatchRcd& s = doc->Settings();
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::string stands;
+    for (int i = 0; i < 45; ++i) stands += LineBuilder::Standard().line + "\n";
+    struct Case {
+        std::string input;
+        std::int16_t skip;
+        bool none;  // no stand line after the skipped ones
+    } cases[] = {
+        {stands, 100, true},
+        {"heading\nheading\n\n   \n", 2, true},
+        {stands, 45, true},
+        {stands, 44, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skip);
+        WriteFile(in, c.input);
+        std::strcpy(s.input_path, in.c_str());
+        std::strcpy(s.output_path, out.c_str());
+        std::strcpy(s.error_path, err.c_str());
+        s.SKIP = c.skip;
+        RunOptions options;
+        options.date_text = kDate;
+        const RunOutcome outcome = RunBatch(*doc, options);
+        const std::string log = ReadAll(err);
+        const std::string said = "Error: no stand line follows the " + std::to_string(c.skip) +
+                                 " lines that SKIP passes over in the input file \"" + in +
+                                 "\"; the output holds no stand.\r\n";
+        if (c.none) {
+            EXPECT_EQ(outcome.status, RunStatus::ErrorsOrWarnings);
+            EXPECT_EQ(outcome.records, 0);
+            EXPECT_NE(log.find(said), std::string::npos) << log;
+            EXPECT_EQ(log.find("No errors"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(outcome.status, RunStatus::NoErrors) << log;
+            EXPECT_EQ(outcome.records, 1);
+            EXPECT_EQ(log.find("SKIP passes over"), std::string::npos) << log;
+        }
+    }
+}
+
+// A run cancelled after its first stand names that stand's line, line 1.
+TEST_F(ConvertTest, ACancelAfterTheFirstLineNamesLineOne) {
+    struct CancelAtOnce : RunObserver {
+        bool IsCancelled() override { return true; }
+    } cancel;
+    BatchRcd& s = doc->Settings();
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    WriteFile(in, LineBuilder::Standard().line + "\n" + LineBuilder::Standard().line + "\n");
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    RunOptions options;
+    options.date_text = kDate;
+    options.observer = &cancel;
+    const RunOutcome outcome = RunBatch(*doc, options);
+    EXPECT_EQ(outcome.records, 1);
+    const std::string log = ReadAll(err);
+    EXPECT_NE(log.find("Line      1 - Table Number "), std::string::npos) << log;
+    EXPECT_NE(log.find("***** Batch Operation Aborted\r\n"), std::string::npos) << log;
 }
 
 // ---------------------------------------------------------------------------

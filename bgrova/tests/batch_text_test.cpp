@@ -44,6 +44,16 @@ TEST(FieldTextTest, BoundsAreChecked) {
     EXPECT_EQ(FieldLetter("  p", R(-1, -1)), '\0');
 }
 
+// The letter fields (zone, site class, regeneration) take small letters in
+// every locale: under Turkish the C library's toupper leaves 'i' alone.
+TEST(FieldTextTest, LettersInCapitalsUnderTheTurkishLocale) {
+    appkit::testing::TurkishLocaleScope turkish;
+    if (!turkish.active()) GTEST_SKIP() << appkit::testing::TurkishLocale().missing;
+    const std::string line = "i g n c p m";
+    const char want[] = {'I', 'G', 'N', 'C', 'P', 'M'};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(FieldLetter(line, R(2 * k, 2 * k)), want[k]) << k;
+}
+
 TEST(FieldNumberTest, ThreeOutcomes) {
     struct Case {
         const char* text;
@@ -60,6 +70,16 @@ TEST(FieldNumberTest, ThreeOutcomes) {
         {"  abc", FieldOutcome::Invalid, 0, 0},  // invalid gives 0
         {"1e2", FieldOutcome::Number, 100, 1},
         {".5", FieldOutcome::Number, 0.5f, 0},
+        // The number at the start of the columns, in the C form only.
+        {"12,5", FieldOutcome::Number, 12, 12},
+        {"  12 3.5x", FieldOutcome::Number, 12, 12},
+        {"-$5", FieldOutcome::Invalid, 0, 0},
+        {"+-5", FieldOutcome::Invalid, 0, 0},
+        {"nan", FieldOutcome::Invalid, 0, 0},
+        {"-inf", FieldOutcome::Invalid, 0, 0},
+        {"1e39", FieldOutcome::Invalid, 0, 1},   // beyond a float
+        {"1e400", FieldOutcome::Invalid, 0, 1},  // beyond a double
+        {"0x1A", FieldOutcome::Number, 0, 0},
     };
     for (const Case& c : cases) {
         const std::string line = c.text;

@@ -652,6 +652,10 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         if (w.errors.size() > closing.size() &&
             w.errors.compare(w.errors.size() - closing.size(), closing.size(), closing) == 0)
             w.errors.erase(w.errors.size() - closing.size());
+        // The heading lines alone leave no stand, which a whole run says at
+        // its end; a run ended at its first stand has not reached it.
+        const std::size_t noStand = w.errors.find("Error: no stand line follows");
+        if (noStand != std::string::npos) w.errors.erase(noStand);
         return w;
     };
     struct Case {

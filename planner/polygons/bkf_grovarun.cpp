@@ -1,7 +1,6 @@
 #include "bkf_grovarun.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "bkf_format.h"
 #include "bkf_refdata.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace bkf {
 
@@ -80,20 +80,11 @@ std::string unfitVolumesText(const std::vector<int>& ages, const std::string& pa
 }
 
 double leadingValue(std::string_view text) {
-    std::string digits;
-    for (char c : text) {
-        if (c == ' ' || c == '\t') continue;
-        digits += c;
-    }
-    // The longest number at the start, in the C locale whatever the process's.
-    const char* b = digits.data();
-    const char* e = b + digits.size();
-    if (b != e && *b == '+') ++b;
-    double v = 0.0;
-    std::from_chars(b, e, v);
-    // "nan", "inf" and the like are no number: an age of "nan" would be
-    // no row at all, a volume of "inf" an endless increment.
-    return std::isfinite(v) ? v : 0.0;
+    // The number at the start of the columns, in the C form whatever the
+    // process's locale; "nan", "inf" and the like are no number: an age of
+    // "nan" would be no row at all, a volume of "inf" an endless increment.
+    const appkit::FileNumber n = appkit::ReadFileNumber(text, appkit::FileNumberSpan::Leading);
+    return n.ok ? n.value : 0.0;
 }
 
 GvxOutcome patchGvx(std::string_view tmpl, const std::string& in, const std::string& out, const std::string& err) {

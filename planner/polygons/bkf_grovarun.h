@@ -116,8 +116,9 @@ constexpr std::size_t kErrorReportLimit = 32000;
 // The run went: judgeErrorReport says Clean or Warnings.
 bool errorReportIsSuccess(std::string_view report);
 
-// The leading number of a text, blanks ignored, 0 when there is none or
-// when it is no finite number ("nan", "inf").
+// The number at the start of a text (blanks before it skipped; what
+// follows it, blanks included, is not read: "  12 3.5x" is 12), 0 when
+// there is none or when it is no finite number ("nan", "inf").
 double leadingValue(std::string_view text);
 
 // Whether a volume fits a curve's cell, a 32-bit float: 1.0e300, 9e39 and

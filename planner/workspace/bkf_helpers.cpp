@@ -10,9 +10,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <charconv>
 #include <cfloat>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,31 +34,46 @@ appkit::TypedNumber readTyped(std::string_view text, EntryRules rules) {
     return appkit::ReadTypedNumber(text, appkit::TypedNumberRules{rules == EntryRules::Amounts});
 }
 
-// Money from the digits as written: 4 decimals kept, the rest rounded half
-// to even; none beyond the range of money.
+// Money from the digits as written, the exponent moving the point: 4
+// decimals kept, the rest rounded half to even; none beyond the range of
+// money.
 std::optional<Money> moneyFromDigits(const appkit::TypedNumber& n) {
-    const std::string& frac = n.fractionDigits;
-    std::string kept = frac.substr(0, std::min<std::size_t>(4, frac.size()));
-    kept.append(4 - kept.size(), '0');
-    const std::string rest = frac.size() > 4 ? frac.substr(4) : std::string();
-    std::string all = n.wholeDigits + kept;
-    const std::size_t nz = all.find_first_not_of('0');
-    all = nz == std::string::npos ? "0" : all.substr(nz);
-    if (all.size() > 19) return std::nullopt;
-    uint64_t mag = 0;
-    auto res = std::from_chars(all.data(), all.data() + all.size(), mag);
-    if (res.ec != std::errc()) return std::nullopt;
+    std::string digits = n.wholeDigits + n.fractionDigits;
+    // Where the point stands in the digits, and where it stands for
+    // money's four decimals (both after the leading zeros are dropped).
+    const std::size_t nz = digits.find_first_not_of('0');
+    if (nz == std::string::npos) return Money();
+    const long long point = static_cast<long long>(n.wholeDigits.size()) - static_cast<long long>(nz) + n.exponent;
+    digits.erase(0, nz);
+    const long long keptLength = point + 4;
+    if (keptLength > 19) return std::nullopt;  // the first digit alone is beyond 10^19
+    std::string kept, rest;
+    if (keptLength < 0) {
+        kept = "0";
+        rest = "0";  // below half of money's last decimal
+    } else if (keptLength >= static_cast<long long>(digits.size())) {
+        kept = digits + std::string(static_cast<std::size_t>(keptLength) - digits.size(), '0');
+    } else {
+        kept = digits.substr(0, static_cast<std::size_t>(keptLength));
+        rest = digits.substr(static_cast<std::size_t>(keptLength));
+    }
+    if (kept.empty()) kept = "0";
+    const appkit::FileWholeNumber whole = appkit::ReadFileWholeNumber((n.negative ? "-" : "") + kept,
+                                                                      appkit::FileNumberSpan::Whole);
+    if (!whole.ok) return std::nullopt;
+    long long raw = whole.value;
     if (!rest.empty()) {
         bool up = false;
         if (rest[0] > '5')
             up = true;
         else if (rest[0] == '5')
-            up = rest.find_first_not_of('0', 1) != std::string::npos || mag % 2 == 1;
-        if (up) ++mag;
+            up = rest.find_first_not_of('0', 1) != std::string::npos || raw % 2 != 0;
+        if (up) {
+            if (raw == (n.negative ? INT64_MIN : INT64_MAX)) return std::nullopt;
+            raw += n.negative ? -1 : 1;
+        }
     }
-    const uint64_t limit = n.negative ? 9223372036854775808ULL : 9223372036854775807ULL;
-    if (mag > limit) return std::nullopt;
-    return Money::fromRaw(n.negative ? static_cast<int64_t>(0 - mag) : static_cast<int64_t>(mag));
+    return Money::fromRaw(raw);
 }
 
 constexpr const char* kBeyondMoney = "The number is too large to be held.";
@@ -80,12 +95,7 @@ std::optional<Money> typedMoney(std::string_view text, EntryRules rules, std::st
         if (reason) *reason = n.reason;
         return std::nullopt;
     }
-    std::optional<Money> m;
-    if (n.exponent != 0) {
-        if (std::fabs(n.value) * 10000.0 < 9223372036854775807.0) m = Money::fromDouble(n.value);
-    } else {
-        m = moneyFromDigits(n);
-    }
+    const std::optional<Money> m = moneyFromDigits(n);
     if (!m && reason) *reason = kBeyondMoney;
     return m;
 }

@@ -30,9 +30,9 @@ enum class EntryRules { Plain, Amounts };
 // The number the text holds, or none with the reason (when reason is given)
 // in a sentence for the entry's tooltip.
 std::optional<double> typedNumber(std::string_view text, EntryRules rules, std::string* reason = nullptr);
-// Money straight from the digits as written (halves to even beyond 4
-// decimals; a number with an exponent goes through a double); none beyond
-// the range of money.
+// Money straight from the digits as written, an exponent moving the point
+// ("5e-1" is 0.50, "-2.5e-2" -0.025; halves to even beyond 4 decimals);
+// none beyond the range of money.
 std::optional<Money> typedMoney(std::string_view text, EntryRules rules, std::string* reason = nullptr);
 
 // Forgiving conversions, for figures of files and texts the program wrote

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "bkf_helpers.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace bkf {
 
@@ -52,47 +54,47 @@ std::optional<std::string> OpenTextFile(const std::string& path, const std::stri
     return data;
 }
 
-bool wholeNumber(std::string_view field, int16_t& out) {
-    std::size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
-    std::string s;
-    if (i < field.size() && (field[i] == '-' || field[i] == '+')) s += field[i++];
-    std::size_t digits = 0;
-    while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) {
-        s += field[i++];
-        ++digits;
-    }
-    if (i < field.size() && field[i] == '.') {
-        s += field[i++];
-        while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) {
-            s += field[i++];
-            ++digits;
-        }
-    }
-    if (digits == 0) {
-        out = 0;
-        return true;
-    }
-    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
-        std::string e = "e";
-        std::size_t j = i + 1;
-        if (j < field.size() && (field[j] == '-' || field[j] == '+')) e += field[j++];
-        std::size_t ed = 0;
-        while (j < field.size() && std::isdigit(static_cast<unsigned char>(field[j]))) {
-            e += field[j++];
-            ++ed;
-        }
-        if (ed > 0) s += e;
-    }
-    double v = 0;
-    if (!parseNumber(s, v)) {
-        out = 0;
-        return true;
-    }
-    double r = roundHalfEven(v);
-    if (r > 32767.0 || r < -32768.0) return false;
+namespace {
+
+// The field without the blanks around it.
+std::string_view withoutBlanks(std::string_view field) {
+    const std::size_t b = field.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    return field.substr(b, field.find_last_not_of(" \t") - b + 1);
+}
+
+}  // namespace
+
+FigureRead wholeNumber(std::string_view field, int16_t& out) {
+    out = 0;
+    const std::string_view t = withoutBlanks(field);
+    if (t.empty()) return FigureRead::Read;
+    const appkit::FileNumber n = appkit::ReadFileNumber(t, appkit::FileNumberSpan::Whole);
+    if (n.outOfRange) return FigureRead::OutOfRange;
+    if (!n.ok) return FigureRead::NotANumber;
+    const double r = roundHalfEven(n.value);
+    if (r > 32767.0 || r < -32768.0) return FigureRead::OutOfRange;
     out = static_cast<int16_t>(r);
-    return true;
+    return FigureRead::Read;
+}
+
+FigureRead moneyFigure(std::string_view field, Money& out, MoneyRead how) {
+    out = Money();
+    const std::string_view t = withoutBlanks(field);
+    if (t.empty()) return FigureRead::Read;
+    std::optional<Money> m;
+    if (how == MoneyRead::ViaDouble) {
+        const std::optional<double> v = typedNumber(t, EntryRules::Amounts);
+        if (v && std::fabs(*v) * 10000.0 < 9223372036854775807.0) m = Money::fromDouble(*v);
+    } else {
+        m = typedMoney(t, EntryRules::Amounts);
+    }
+    if (m) {
+        out = *m;
+        return FigureRead::Read;
+    }
+    // A number that money cannot hold, or no number at all.
+    return typedNumber(t, EntryRules::Amounts) ? FigureRead::OutOfRange : FigureRead::NotANumber;
 }
 
 namespace {
@@ -118,16 +120,41 @@ template <class F> void forDataLines(std::string_view text, int limit, F&& f) {
     }
 }
 
-// Reads whole numbers of the given fields; false (with a note) when one does
-// not fit 16 bits.
+// The note of a figure that could not be read: the line is skipped.
+void noteSkipped(MessageSink& sink, const char* file, int line, int field, const std::string& text, FigureRead why,
+                 const char* skipped = "line skipped") {
+    sink.note(std::string(file) + " line " + std::to_string(line) + ": field " + std::to_string(field) + " (" + text +
+              ") " + (why == FigureRead::OutOfRange ? "is out of range" : "is not a number") + "; " + skipped);
+}
+
+const std::string& fieldAt(const std::vector<std::string>& f, int idx) {
+    static const std::string kNone;
+    return static_cast<std::size_t>(idx) < f.size() ? f[static_cast<std::size_t>(idx)] : kNone;
+}
+
+// Reads whole numbers of the given fields; false (with a note) when one is
+// no number or does not fit 16 bits.
 bool wholeNumbers(const std::vector<std::string>& f, std::initializer_list<std::pair<int, int16_t*>> items,
                   const char* file, int line, MessageSink& sink) {
     for (auto [idx, out] : items) {
-        const std::string& s = static_cast<std::size_t>(idx) < f.size() ? f[static_cast<std::size_t>(idx)]
-                                                                        : std::string();
-        if (!wholeNumber(trim(s), *out)) {
-            sink.note(std::string(file) + " line " + std::to_string(line) + ": field " + std::to_string(idx) + " (" +
-                      s + ") is out of range; line skipped");
+        const FigureRead got = wholeNumber(fieldAt(f, idx), *out);
+        if (got != FigureRead::Read) {
+            noteSkipped(sink, file, line, idx, fieldAt(f, idx), got);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads money of the given fields; false (with a note) when one is no
+// amount or beyond the range of money.
+bool moneyFields(const std::vector<std::string>& f, std::initializer_list<std::pair<int, Money*>> items,
+                 const char* file, int line, MessageSink& sink, MoneyRead how = MoneyRead::AsWritten,
+                 const char* skipped = "line skipped") {
+    for (auto [idx, out] : items) {
+        const FigureRead got = moneyFigure(fieldAt(f, idx), *out, how);
+        if (got != FigureRead::Read) {
+            noteSkipped(sink, file, line, idx, fieldAt(f, idx), got, skipped);
             return false;
         }
     }
@@ -160,10 +187,16 @@ void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
         std::array<int16_t, 8> si{};
         if (!wholeNumbers(f, {{9, &cc[0]}, {10, &cc[1]}}, "species.dat", line, sink)) return;
         for (int z = 0; z < 2; ++z)
-            for (int c = 1; c <= 4; ++c)
-                if (!wholeNumbers(f, {{11 + 4 * z + (c - 1), &si[static_cast<std::size_t>((c - 1) * 2 + z)]}},
-                                  "species.dat", line, sink))
-                    return;
+            for (int c = 1; c <= 4; ++c) {
+                const int field = 11 + 4 * z + (c - 1);
+                int16_t& out = si[static_cast<std::size_t>((c - 1) * 2 + z)];
+                // Fields 17 and 18 also hold alias codes: a code there is
+                // no site index (0), a number is one.
+                if (field >= 17 && wholeNumber(fieldAt(f, field), out) == FigureRead::NotANumber) continue;
+                if (!wholeNumbers(f, {{field, &out}}, "species.dat", line, sink)) return;
+            }
+        std::array<Money, 2> price{};
+        if (!moneyFields(f, {{6, &price[0]}, {8, &price[1]}}, "species.dat", line, sink)) return;
         if (t.SpeciesCount >= 32766) {
             sink.note("species.dat line " + std::to_string(line) + ": too many species; line skipped");
             return;
@@ -179,7 +212,7 @@ void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
         t.SpeciesAlias.push_back(alias(sp.Code, s));
         prices.resize(static_cast<std::size_t>(2 * (s + 1)));
         for (int z = 0; z < 2; ++z) {
-            sp.Price[static_cast<std::size_t>(z)] = SafeCur(f[static_cast<std::size_t>(6 + 2 * z)]);
+            sp.Price[static_cast<std::size_t>(z)] = price[static_cast<std::size_t>(z)];
             SpeciesPriceRec pr;
             pr.ProductName[0] = "Average All Products";
             pr.Value[0] = sp.Price[static_cast<std::size_t>(z)];
@@ -213,8 +246,9 @@ void parseFIZFile(std::string_view text, ReferenceTables& ref, MessageSink& sink
     ref.FIZTable[0].Zone.assign(" ");
     forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
         if (trim(f[1]).empty()) return;
-        double util;
-        if (!parseNumber(trim(f[3]), util) || std::fabs(util) > 3.4e38) {
+        const appkit::FileNumber n = appkit::ReadFileNumber(trim(f[3]), appkit::FileNumberSpan::Whole);
+        const double util = n.value;
+        if (!n.ok || std::fabs(util) > 3.4e38) {
             sink.note("fiz.dat line " + std::to_string(line) + ": utilization \"" + f[3] +
                       "\" is not a number; line skipped");
             return;
@@ -243,17 +277,30 @@ void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sin
             ref.RegionNames[static_cast<std::size_t>(r)].assign(trim(f[2]));
             return;
         }
-        int16_t initial = SafeInt(f[13]), thin = SafeInt(f[14]), thinTo = SafeInt(f[15]);
+        int16_t initial = 0, thin = 0, thinTo = 0;
+        if (!wholeNumbers(f, {{13, &initial}, {14, &thin}, {15, &thinTo}}, "dist.dat", line, sink)) return;
+        std::array<Money, 8> cost{};
+        if (!moneyFields(f,
+                         {{4, &cost[0]},
+                          {5, &cost[1]},
+                          {6, &cost[2]},
+                          {7, &cost[3]},
+                          {8, &cost[4]},
+                          {9, &cost[5]},
+                          {10, &cost[6]},
+                          {11, &cost[7]}},
+                         "dist.dat", line, sink))
+            return;
         LocationRec& l = ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
         l.Name.assign(trim(f[2]));
-        l.SitePrepCost = SafeCur(f[4]);
-        l.PlantCost = SafeCur(f[5]);
-        l.ManualBrushCost = SafeCur(f[6]);
-        l.ChemicalBrushCost = SafeCur(f[7]);
-        l.SpacingCost = SafeCur(f[8]);
-        l.SurveyCost = SafeCur(f[9]);
-        l.PruningCost = SafeCur(f[10]);
-        l.FertilizeCost = SafeCur(f[11]);
+        l.SitePrepCost = cost[0];
+        l.PlantCost = cost[1];
+        l.ManualBrushCost = cost[2];
+        l.ChemicalBrushCost = cost[3];
+        l.SpacingCost = cost[4];
+        l.SurveyCost = cost[5];
+        l.PruningCost = cost[6];
+        l.FertilizeCost = cost[7];
         l.Planted = lower(trim(f[12])) == "plant" ? 1 : 0;
         l.InitialDensity = initial;
         // The file gives the thin flag before the thin-to density.
@@ -288,15 +335,17 @@ void parsePlacesFile(std::string_view text, ReferenceTables& ref, MessageSink& s
 }
 
 void parseHarvestFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
-    forDataLines(text, 21, [&](const std::vector<std::string>& f, int) {
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
         const std::string cat = upper(f[0]);
         const std::string opt = upper(f[1]);
         auto set = [&](auto& table, std::initializer_list<const char*> options) {
             int i = 0;
             for (const char* o : options) {
                 if (opt == o) {
-                    table[static_cast<std::size_t>(i)][0] = SafeCur(f[2]);
-                    table[static_cast<std::size_t>(i)][1] = SafeCur(f[3]);
+                    Money coast, interior;
+                    if (!moneyFields(f, {{2, &coast}, {3, &interior}}, "harvest.dat", line, sink)) return;
+                    table[static_cast<std::size_t>(i)][0] = coast;
+                    table[static_cast<std::size_t>(i)][1] = interior;
                     return;
                 }
                 ++i;
@@ -432,19 +481,27 @@ std::vector<NTPProductRec> parseNTPProductsText(std::string_view text, MessageSi
         r.Notes = first[3];
         r.Unit.assign(first[5]);
         r.OtherDesc.assign(first[14]);
-        for (std::size_t i = 0; i < 3; ++i) {
+        bool read = true;
+        for (std::size_t i = 0; i < 3 && read; ++i) {
             std::vector<std::string> f = splitFields(lines[a + i]);
             f.resize(15);
-            r.UnitsPerHa[i] = SafeCurViaDbl(f[6]).toDouble();
-            r.Cycle[i] = SafeCurViaDbl(f[7]).toDouble();
-            r.Price[i] = SafeCur(f[8]);
-            r.CultCost[i] = SafeCur(f[9]);
-            r.HarvCost[i] = SafeCur(f[10]);
-            r.TranCost[i] = SafeCur(f[11]);
-            r.ProcCost[i] = SafeCur(f[12]);
-            r.OtherCost[i] = SafeCur(f[13]);
+            const int line = static_cast<int>(a + i + 1);
+            Money units, cycle;
+            read = moneyFields(f, {{6, &units}, {7, &cycle}}, "Product text", line, sink, MoneyRead::ViaDouble,
+                               "product skipped") &&
+                   moneyFields(f,
+                               {{8, &r.Price[i]},
+                                {9, &r.CultCost[i]},
+                                {10, &r.HarvCost[i]},
+                                {11, &r.TranCost[i]},
+                                {12, &r.ProcCost[i]},
+                                {13, &r.OtherCost[i]}},
+                               "Product text", line, sink, MoneyRead::AsWritten, "product skipped");
+            r.UnitsPerHa[i] = units.toDouble();
+            r.Cycle[i] = cycle.toDouble();
             r.SpareCost[i] = Money();
         }
+        if (!read) continue;  // (the product is skipped with its note)
         r.Reserved1 = 1;
         r.CultPerUnit = r.HarvPerUnit = r.TranPerUnit = r.ProcPerUnit = r.SparePerUnit = r.OtherPerUnit = 1;
         out.push_back(std::move(r));

@@ -45,10 +45,21 @@ std::vector<std::string> splitFields(std::string_view line, int limit = 0);
 // returns nothing.
 std::optional<std::string> OpenTextFile(const std::string& path, const std::string& description, MessageSink& sink);
 
-// "Whole number" of a field: the decimal number at its start (leading
-// blanks skipped, 0 when there is none), rounded half to even. False when
-// it does not fit 16 bits.
-bool wholeNumber(std::string_view field, int16_t& out);
+// The figures of the reference files. Each field is read whole (blanks
+// around it allowed): a field that holds anything else than one number
+// ("12,5", "12.5xyz", "nan") or a number its record cannot hold gives no
+// figure, and the loader skips the line with a note. An empty field is 0.
+enum class FigureRead { Read, NotANumber, OutOfRange };
+
+// A whole number: the number in the C form ("12", "-1", "1e3"), rounded
+// half to even, within 16 bits.
+FigureRead wholeNumber(std::string_view field, int16_t& out);
+
+// Money: the amount as the forms show it too ("12.5", "$1,000"), straight
+// from its digits (AsWritten), or through a 64-bit float rounded to four
+// decimals (ViaDouble, for units and cycles kept as floats).
+enum class MoneyRead { AsWritten, ViaDouble };
+FigureRead moneyFigure(std::string_view field, Money& out, MoneyRead how = MoneyRead::AsWritten);
 
 // Loaders from text (the data lines after the header are parsed; the text
 // includes the header line). Each returns false when it changed nothing.

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <locale.h>
 #include <vector>
@@ -55,25 +56,36 @@ std::string cfmt(const char* format, ...) {
 
 bool UseCNumbers() { return std::setlocale(LC_NUMERIC, "C") != nullptr; }
 
-double atofC(const char* text) {
-    if (!text) return 0.0;
-    return strtod_l(text, nullptr, cLocale());
-}
-
-double atofC(const std::string& text) { return atofC(text.c_str()); }
-
-long atolC(const char* text) {
-    if (!text) return 0;
-    return strtol_l(text, nullptr, 10, cLocale());
-}
-
 namespace {
 
-constexpr const char* kNotANumber = "Enter a number, written like 12.5 or -3.";
-constexpr const char* kCommaInNumber = "Write the number with a point as the decimal mark and no commas, like 12.5.";
-constexpr const char* kCommaInAmount =
-    "Write the number with a point as the decimal mark, like 12.5; a comma may only "
-    "separate thousands, like 1,500.";
+// The reasons of a refusal: those of a number, and those of a box that
+// holds a whole number (which never suggests writing "12.5").
+struct Reasons {
+    const char* blank;
+    const char* notANumber;
+    const char* comma;
+    const char* commaInAmount;
+    const char* tooLarge;
+    const char* tooSmall;
+};
+
+constexpr Reasons kNumberReasons{
+    "Enter a number.",
+    "Enter a number, written like 12.5 or -3.",
+    "Write the number with a point as the decimal mark and no commas, like 12.5.",
+    "Write the number with a point as the decimal mark, like 12.5; a comma may only separate thousands, like 1,500.",
+    "The number is too large to be held.",
+    "The number is too small to be held.",
+};
+
+constexpr Reasons kWholeNumberReasons{
+    "Enter a whole number.",
+    "Enter a whole number, written like 12 or -3.",
+    "Enter a whole number with no commas, like 12.",
+    "Enter a whole number; a comma may only separate thousands, like 1,500.",
+    "Enter a whole number small enough to be held.",
+    "Enter a whole number.",
+};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -85,8 +97,10 @@ TypedNumber refused(const char* reason) {
 }
 
 // Reads the whole part's digits at text[i...], with thousands marks where
-// allowed: groups of exactly three digits after the first of one to three.
-// commaMisused is set when a comma stands anywhere else.
+// allowed: groups of exactly three digits after a first group of one to
+// three that is not zero (no thousands mark follows a leading zero, so
+// "0,500" is a decimal comma). commaMisused is set when a comma stands
+// anywhere else.
 void readWholeDigits(std::string_view t, std::size_t& i, bool marks, std::string& digits, bool& commaMisused) {
     std::size_t groupLength = 0;
     bool grouped = false;
@@ -96,7 +110,8 @@ void readWholeDigits(std::string_view t, std::size_t& i, bool marks, std::string
             digits += c;
             ++groupLength;
         } else if (c == ',') {
-            bool firstGroupFits = !grouped && groupLength >= 1 && groupLength <= 3;
+            bool firstGroupFits = !grouped && groupLength >= 1 && groupLength <= 3 &&
+                                  digits.find_first_not_of('0') != std::string::npos;
             bool laterGroupFits = grouped && groupLength == 3;
             if (!marks || !(firstGroupFits || laterGroupFits)) {
                 commaMisused = true;
@@ -111,19 +126,32 @@ void readWholeDigits(std::string_view t, std::size_t& i, bool marks, std::string
     if (grouped && groupLength != 3) commaMisused = true;
 }
 
-}  // namespace
+// Whether a number whose double cannot hold it lies below the smallest
+// one (rather than above the largest): the power of ten of its first
+// significant digit is negative.
+bool beyondTheSmallest(const TypedNumber& n) {
+    const std::size_t whole = n.wholeDigits.find_first_not_of('0');
+    long long power = n.exponent;
+    if (whole != std::string::npos) {
+        power += static_cast<long long>(n.wholeDigits.size() - whole) - 1;
+    } else {
+        const std::size_t first = n.fractionDigits.find_first_not_of('0');
+        power -= static_cast<long long>(first == std::string::npos ? 0 : first + 1);
+    }
+    return power < 0;
+}
 
-TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
+TypedNumber ReadTyped(std::string_view text, TypedNumberRules rules, const Reasons& why) {
     std::size_t b = 0, e = text.size();
     while (b < e && isBlank(text[b])) ++b;
     while (e > b && isBlank(text[e - 1])) --e;
     std::string_view t = text.substr(b, e - b);
     if (t.empty()) {
-        TypedNumber n = refused("Enter a number.");
+        TypedNumber n = refused(why.blank);
         n.blank = true;
         return n;
     }
-    const char* commaReason = rules.amounts ? kCommaInAmount : kCommaInNumber;
+    const char* commaReason = rules.amounts ? why.commaInAmount : why.comma;
     TypedNumber n;
     std::size_t i = 0;
     bool signSeen = false;
@@ -146,7 +174,7 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
         for (++i; i < t.size() && isDigit(t[i]); ++i) n.fractionDigits += t[i];
     }
     if (n.wholeDigits.empty() && n.fractionDigits.empty()) {
-        return refused(i < t.size() && t[i] == ',' ? commaReason : kNotANumber);
+        return refused(i < t.size() && t[i] == ',' ? commaReason : why.notANumber);
     }
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
@@ -156,10 +184,10 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
         long magnitude = 0;
         for (; i < t.size() && isDigit(t[i]); ++i)
             if (magnitude < 100000) magnitude = magnitude * 10 + (t[i] - '0');
-        if (i == start) return refused(kNotANumber);
+        if (i == start) return refused(why.notANumber);
         n.exponent = negativeExponent ? -magnitude : magnitude;
     }
-    if (i != t.size()) return refused(t[i] == ',' ? commaReason : kNotANumber);
+    if (i != t.size()) return refused(t[i] == ',' ? commaReason : why.notANumber);
 
     std::string plain = n.wholeDigits.empty() ? std::string("0") : n.wholeDigits;
     if (!n.fractionDigits.empty()) plain += "." + n.fractionDigits;
@@ -168,10 +196,10 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
     auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     bool allZero = (n.wholeDigits + n.fractionDigits).find_first_not_of('0') == std::string::npos;
     if (res.ec == std::errc::result_out_of_range && !allZero) {
-        return refused(n.exponent < 0 ? "The number is too small to be held." : "The number is too large to be held.");
+        return refused(beyondTheSmallest(n) ? why.tooSmall : why.tooLarge);
     }
     if (res.ec != std::errc() || res.ptr != plain.data() + plain.size() || !std::isfinite(value)) {
-        return refused(kNotANumber);
+        return refused(why.notANumber);
     }
     n.ok = true;
     n.value = n.negative ? -value : value;
@@ -179,20 +207,140 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
     return n;
 }
 
+}  // namespace
+
+TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules) {
+    return ReadTyped(text, rules, kNumberReasons);
+}
+
 TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long long highest, TypedNumberRules rules) {
-    TypedNumber n = ReadTypedNumber(text, rules);
-    if (!n.ok) return n;
-    auto outOfRange = [&] {
-        TypedNumber r;
-        r.reason = cfmt("Enter a whole number from %lld to %lld.", lowest, highest);
-        return r;
-    };
-    if (n.value != std::floor(n.value)) {
-        TypedNumber r;
-        r.reason = "Enter a whole number.";
-        return r;
+    const std::string range = cfmt("Enter a whole number from %lld to %lld.", lowest, highest);
+    TypedNumber n = ReadTyped(text, rules, kWholeNumberReasons);
+    if (!n.ok) {
+        // A number too large or too small for a double is outside the range.
+        if (n.reason == kWholeNumberReasons.tooLarge) n.reason = range;
+        return n;
     }
-    if (n.value < static_cast<double>(lowest) || n.value > static_cast<double>(highest)) return outOfRange();
+    if (n.value != std::floor(n.value)) return refused("Enter a whole number.");
+    if (n.value < static_cast<double>(lowest) || n.value > static_cast<double>(highest)) return refused(range.c_str());
+    return n;
+}
+
+namespace {
+
+// The blanks before a number in a file (those the C library's scanf and
+// atof pass over).
+bool isFileBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::size_t skipFileBlanks(std::string_view t, std::size_t i) {
+    while (i < t.size() && isFileBlank(t[i])) ++i;
+    return i;
+}
+
+std::size_t skipDigits(std::string_view t, std::size_t i) {
+    while (i < t.size() && isDigit(t[i])) ++i;
+    return i;
+}
+
+// The value of a plain decimal ("12.345", "7", ".5") of at most 15
+// significant digits, as std::from_chars gives it: the digits make a whole
+// number below 2^53 and the fraction's power of ten is exact, so one
+// division rounds correctly (and so the same as the general conversion).
+// False for anything else, which is read the general way.
+bool plainDecimal(std::string_view t, double& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t whole = 0;
+    int significant = 0, fraction = 0;
+    bool point = false;
+    for (char c : t) {
+        if (c == '.') {
+            if (point) return false;
+            point = true;
+            continue;
+        }
+        if (!isDigit(c)) return false;
+        if (point) ++fraction;
+        if (whole == 0 && c == '0') continue;
+        if (++significant > 15) return false;
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (fraction > 22) return false;
+    out = static_cast<double>(whole) / kPow10[fraction];
+    return true;
+}
+
+// Where the number of the C form at t[i...] ends (digits with an optional
+// point, at least one digit, then an optional exponent); i when none.
+std::size_t numberEnd(std::string_view t, std::size_t i) {
+    const std::size_t whole = skipDigits(t, i);
+    std::size_t k = whole;
+    if (k < t.size() && t[k] == '.') k = skipDigits(t, k + 1);
+    if (k - i == 0 || (whole == i && k == i + 1)) return i;
+    if (k < t.size() && (t[k] == 'e' || t[k] == 'E')) {
+        std::size_t x = k + 1;
+        if (x < t.size() && (t[x] == '-' || t[x] == '+')) ++x;
+        const std::size_t digits = skipDigits(t, x);
+        if (digits > x) k = digits;
+    }
+    return k;
+}
+
+// Whether a read that stopped at `end` took what the span asks for.
+bool spanTaken(std::string_view t, std::size_t end, FileNumberSpan span) {
+    return span == FileNumberSpan::Leading || skipFileBlanks(t, end) == t.size();
+}
+
+}  // namespace
+
+FileNumber ReadFileNumber(std::string_view text, FileNumberSpan span) {
+    FileNumber n;
+    std::size_t i = skipFileBlanks(text, 0);
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const std::size_t end = numberEnd(text, i);
+    if (end == i || !spanTaken(text, end, span)) return n;
+    const std::string_view digits = text.substr(i, end - i);
+    double value = 0.0;
+    if (!plainDecimal(digits, value)) {
+        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (r.ec == std::errc::result_out_of_range) {
+            const std::size_t mark = digits.find_first_of("eE");
+            if (digits.substr(0, mark).find_first_not_of("0.") != std::string_view::npos) {
+                n.outOfRange = true;
+                return n;
+            }
+            value = 0.0;
+        } else if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(value)) {
+            return n;
+        }
+    }
+    n.ok = true;
+    n.value = negative ? -value : value;
+    n.end = end;
+    return n;
+}
+
+FileWholeNumber ReadFileWholeNumber(std::string_view text, FileNumberSpan span) {
+    FileWholeNumber n;
+    std::size_t i = skipFileBlanks(text, 0);
+    const std::size_t sign = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const std::size_t end = skipDigits(text, i);
+    if (end == i || !spanTaken(text, end, span)) return n;
+    // The minus sign is the conversion's own, so the most negative number is
+    // read too; a plus sign is not.
+    const char* from = text[sign] == '-' ? text.data() + sign : text.data() + i;
+    long long value = 0;
+    const auto r = std::from_chars(from, text.data() + end, value);
+    if (r.ec == std::errc::result_out_of_range) {
+        n.outOfRange = true;
+        return n;
+    }
+    if (r.ec != std::errc()) return n;
+    n.ok = true;
+    n.value = value;
+    n.end = end;
     return n;
 }
 

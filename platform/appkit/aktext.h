@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,12 +16,6 @@ namespace appkit {
 // printf semantics ("%5.2f", "%-5.2f", "%ld", "%%", ...) into a std::string.
 std::string cfmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string vcfmt(const char* format, va_list args);
-
-// atof semantics: the leading number of the text (after blanks), 0 when none.
-double atofC(const char* text);
-double atofC(const std::string& text);
-// atol semantics: the leading integer, 0 when none.
-long atolC(const char* text);
 
 // A number a user typed, read whole or refused with its reason.
 //
@@ -62,6 +57,40 @@ TypedNumber ReadTypedNumber(std::string_view text, TypedNumberRules rules = {});
 // ("Enter a whole number." or the range).
 TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long long highest,
                                  TypedNumberRules rules = {});
+
+// A number in a file, read in the C form under every locale.
+//
+// Every reader of numbers in files (settings, tables, fixed-column input
+// lines, reference files, the batch programs' outputs) goes through these
+// two. A number is written as the programs write it: blanks first (space,
+// tab, line ends, vertical tab, form feed), an optional sign, then digits
+// with an optional "." decimal point and an optional exponent ("1e3") for
+// ReadFileNumber, digits alone for ReadFileWholeNumber. `span` says how much
+// of the text it is: the whole text (blanks may follow, nothing else), or
+// only its start, for formats that read a number from the start of a field
+// and leave the rest ("12.5 ha" gives 12.5, "12abc" 12). A comma, "nan",
+// "inf", hexadecimal and an empty text hold no number; a number a double
+// (or a long long) cannot hold is out of range, never read as another.
+// The value is the one std::from_chars gives for the digits, so every
+// file reads the same as before for good input.
+enum class FileNumberSpan { Whole, Leading };
+
+struct FileNumber {
+    bool ok = false;
+    bool outOfRange = false;  // a number, but beyond what a double holds
+    double value = 0.0;       // 0 when not ok
+    std::size_t end = 0;      // where the number ends in the text (when ok)
+};
+
+struct FileWholeNumber {
+    bool ok = false;
+    bool outOfRange = false;  // digits beyond a long long
+    long long value = 0;      // 0 when not ok
+    std::size_t end = 0;      // where the digits end in the text (when ok)
+};
+
+FileNumber ReadFileNumber(std::string_view text, FileNumberSpan span);
+FileWholeNumber ReadFileWholeNumber(std::string_view text, FileNumberSpan span);
 
 // Puts the C library's numbers back in the C form (LC_NUMERIC "C") for the
 // whole process. Qt's application object sets every category of the C

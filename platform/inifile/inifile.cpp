@@ -17,6 +17,7 @@
 
 #include "fileio.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace {
 
@@ -302,15 +303,12 @@ int Profile::GetString(const char* key, const char* def, char* buf, int size) co
 
 int Profile::GetInt(const char* key, int def) const {
     if (!key || findKey(trim(key)) < 0) return def;
-    std::string v = trim(GetString(key, ""));
-    const char* b = v.data();
-    const char* e = b + v.size();
-    if (b < e && *b == '+') ++b;
-    long long out = 0;
-    auto r = std::from_chars(b, e, out);
-    if (r.ec != std::errc()) return def;
-    if (out > 2147483647LL || out < -2147483647LL - 1) return def;
-    return static_cast<int>(out);
+    // The whole number at the start of the value, as the C library's atol
+    // reads it ("12 trees" is 12); a value that starts with none, or one
+    // beyond 32 bits, gives the default.
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(GetString(key, ""), appkit::FileNumberSpan::Leading);
+    if (!n.ok || n.value > 2147483647LL || n.value < -2147483647LL - 1) return def;
+    return static_cast<int>(n.value);
 }
 
 std::vector<std::string> Profile::Keys() const {

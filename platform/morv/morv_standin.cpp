@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -55,22 +55,16 @@ std::vector<std::string> words(const std::string& line) {
 
 // A whole text as a number ('.' decimal, any locale); nothing when it is not one.
 std::optional<double> number(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (*b == '+') ++b;
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(b, e, v);
-    if (ec != std::errc() || ptr != e || !std::isfinite(v)) return std::nullopt;
-    return v;
+    const appkit::FileNumber n = appkit::ReadFileNumber(text, appkit::FileNumberSpan::Whole);
+    if (!n.ok) return std::nullopt;
+    return n.value;
 }
 
 bool parseInt(const std::string& text, long& out) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+') ++b;
-    auto [ptr, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && ptr == e && b != e;
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, appkit::FileNumberSpan::Whole);
+    if (!n.ok || n.value > LONG_MAX || n.value < LONG_MIN) return false;
+    out = static_cast<long>(n.value);
+    return true;
 }
 
 const char* const kInRequired[] = {"MapSheet",         "PolygonNumber",

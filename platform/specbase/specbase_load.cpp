@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -84,39 +83,6 @@ DBFHandle openDbf(const std::string& path) {
     }
     gOpenTarget = path;
     return DBFOpenLL(path.c_str(), "rb", &hooks);
-}
-
-// The value of a plain decimal ("-12.345", "7", ".5") of at most 15
-// significant digits, as std::from_chars gives it: the digits make a whole
-// number below 2^53 and the fraction's power of ten is exact, so one
-// division rounds correctly (and so the same as the general conversion).
-// False for anything else, which the caller reads the general way.
-bool plainDecimal(const char* b, const char* e, double& out) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = b < e && *b == '-';
-    if (negative) ++b;
-    std::uint64_t whole = 0;
-    int digits = 0, significant = 0, fraction = 0;
-    bool point = false;
-    for (; b < e; ++b) {
-        const char c = *b;
-        if (c == '.') {
-            if (point) return false;
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') return false;
-        ++digits;
-        if (point) ++fraction;
-        if (whole == 0 && c == '0') continue;
-        if (++significant > 15) return false;
-        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (digits == 0 || fraction > 22) return false;
-    const double v = static_cast<double>(whole) / kPow10[fraction];
-    out = negative ? -v : v;
-    return true;
 }
 
 // The records of a dBase file mapped in one piece: what DBFReadTuple would
@@ -213,13 +179,9 @@ struct Dbf {
         if (!s) fail(name, rec, fname, "cannot be read");
         std::string t = trimmed(s);
         if (t.empty()) fail(name, rec, fname, "empty number");
-        const char* b = t.data();
-        if (*b == '+') ++b;
-        double v = 0;
-        auto r = std::from_chars(b, t.data() + t.size(), v);
-        if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
-            fail(name, rec, fname, "not a number: \"" + t + "\"");
-        return v;
+        const appkit::FileNumber n = appkit::ReadFileNumber(t, appkit::FileNumberSpan::Whole);
+        if (!n.ok) fail(name, rec, fname, "not a number: \"" + t + "\"");
+        return n.value;
     }
     // Offsets of the fields within a raw record (byte 0 is the deletion flag).
     std::vector<int> offsets, widths;
@@ -241,14 +203,10 @@ struct Dbf {
         while (b < e && (*b == ' ' || *b == '\0')) ++b;
         while (e > b && (e[-1] == ' ' || e[-1] == '\0')) --e;
         if (b == e) fail(name, rec, fname, "empty number");
-        const char* start = b;
-        if (*b == '+') ++b;
-        double v = 0;
-        if (plainDecimal(b, e, v)) return v;
-        auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
-            fail(name, rec, fname, "not a number: \"" + std::string(start, e) + "\"");
-        return v;
+        const std::string_view t(b, static_cast<std::size_t>(e - b));
+        const appkit::FileNumber n = appkit::ReadFileNumber(t, appkit::FileNumberSpan::Whole);
+        if (!n.ok) fail(name, rec, fname, "not a number: \"" + std::string(t) + "\"");
+        return n.value;
     }
     int integer(int rec, int f, const char* fname) const {
         double v = number(rec, f, fname);

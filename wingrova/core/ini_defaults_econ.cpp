@@ -8,51 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "aktext.h"
 #include "ini_defaults.h"
 #include "inifile.h"
 
-namespace {
-// Points b past the leading white space and one sign, as atof/atol read
-// them; true when that sign is '-'.
-bool SkipBlanksAndSign(const std::string& text, const char*& b) {
-    b = text.data();
-    const char* e = b + text.size();
-    while (b < e && (*b == ' ' || *b == '\t' || *b == '\n' || *b == '\r' || *b == '\v' || *b == '\f')) ++b;
-    bool negative = false;
-    if (b < e && (*b == '+' || *b == '-')) {
-        negative = *b == '-';
-        ++b;
-    }
-    return negative;
-}
-}  // namespace
-
 double IniAtof(const std::string& text) {
-    const char* b;
-    const char* const e = text.data() + text.size();
-    const bool negative = SkipBlanksAndSign(text, b);
-    double v = 0.0;
-    if (b < e && *b != '-' && *b != '+') {
-        const auto r = std::from_chars(b, e, v, std::chars_format::general);
-        if (r.ec == std::errc::result_out_of_range) return 0.0;
-        if (r.ec != std::errc()) v = 0.0;
-    }
+    // The number at the start of the value, as atof reads it, in the C form.
+    const appkit::FileNumber n = appkit::ReadFileNumber(text, appkit::FileNumberSpan::Leading);
     // The settings keep 32-bit floats: "nan", "inf" and numbers beyond a
     // float's range are no numbers of theirs.
-    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return 0.0;
-    return negative ? -v : v;
+    if (!n.ok || std::fabs(n.value) > FLT_MAX) return 0.0;
+    return n.value;
 }
 
 long IniAtol(const std::string& text) {
-    const char* b;
-    const char* const e = text.data() + text.size();
-    const bool negative = SkipBlanksAndSign(text, b);
-    long v = 0;
-    if (b < e && *b != '-' && *b != '+') {
-        const auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc()) v = 0;
-    }
-    return negative ? -v : v;
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, appkit::FileNumberSpan::Leading);
+    return n.ok ? static_cast<long>(n.value) : 0;
 }
 
 std::string IniFormatReal(double value) {

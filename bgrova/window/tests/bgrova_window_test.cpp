@@ -1324,7 +1324,7 @@ TEST_F(BatchWindowTest, InputFilePageByControlIds) {
     EXPECT_TRUE(finishEnabled);
     EXPECT_NE(afterBadFinish, WIZARD_FINISH);
     ASSERT_EQ(ui.messages.size(), 1u);  // the refused line number, with its reason
-    EXPECT_EQ(ui.messages[0].text, "Begin processing at line: Enter a number, written like 12.5 or -3.");
+    EXPECT_EQ(ui.messages[0].text, "Begin processing at line: Enter a whole number, written like 12 or -3.");
     ui.messages.clear();
     EXPECT_FALSE(doc->isDirty());
 
@@ -2018,8 +2018,7 @@ TEST_F(BatchWindowTest, OutputPagesTableRangeAndLayout) {
     ASSERT_EQ(ui.messages.size(), 3u);
     // "12,5" is refused with its reason, never read as 12.
     EXPECT_EQ(ui.messages[0].text,
-              "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
-              "between 0 and 350.");
+              "Enter a whole number with no commas, like 12.  Valid numbers are between 0 and 350.");
     EXPECT_EQ(ui.messages[1].text, "Ranging 'From' must be less than Ranging 'To'.");
     EXPECT_EQ(ui.messages[2].text,
               "The steps in the table must be larger than 0, unless 'From' and 'To' are the same number.");

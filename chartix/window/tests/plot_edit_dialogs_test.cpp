@@ -124,8 +124,10 @@ TEST_F(PlotDialogsTest, TypedNumbersAreReadWholeOrRefused) {
     const std::string comma = "Write the number with a point as the decimal mark and no commas, like 12.5.";
     EXPECT_EQ(reasons,
               (std::vector<std::string>{comma, "Enter a number, written like 12.5 or -3.",
-                                        "Enter a number, written like 12.5 or -3.", "Enter a whole number.", comma,
-                                        comma + "  Valid numbers are between -999999 and 999999.",
+                                        "Enter a number, written like 12.5 or -3.", "Enter a whole number.",
+                                        "Enter a whole number with no commas, like 12.",
+                                        "Enter a whole number with no commas, like 12.  Valid numbers are between "
+                                        "-999999 and 999999.",
                                         "Enter a whole number.  Valid numbers are between 0 and 250000.",
                                         "Enter a whole number.  Valid numbers are between -999999 and 999999."}));
     EXPECT_EQ(focused, std::vector<bool>(8, true));

@@ -286,7 +286,10 @@ TEST(GrovaRun, ErrorReports) {
         EXPECT_EQ(judgeErrorReport(c.report), c.verdict) << c.report;
         EXPECT_EQ(errorReportIsSuccess(c.report), c.verdict != ReportVerdict::Errors) << c.report;
     }
-    EXPECT_DOUBLE_EQ(leadingValue("  12 3.5x"), 123.5);
+    // The number at the start of the columns: a blank ends it.
+    EXPECT_DOUBLE_EQ(leadingValue("  12 3.5x"), 12.0);
+    EXPECT_DOUBLE_EQ(leadingValue(" 1 500.5"), 1.0);
+    EXPECT_DOUBLE_EQ(leadingValue("\t-37.25m3"), -37.25);
     EXPECT_DOUBLE_EQ(leadingValue("-----"), 0.0);
     EXPECT_DOUBLE_EQ(leadingValue(""), 0.0);
     // Texts that are no finite number read as 0.

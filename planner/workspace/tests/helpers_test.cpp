@@ -145,6 +145,11 @@ void ExpectTypedEntries() {
         {"$1,000", A, true, 1000},
         {"$1,000", P, false, 0},
         {"$12,345.67", A, true, 12345.67},
+        // No thousands mark follows a leading zero: a decimal comma.
+        {"0,500", A, false, 0},
+        {"00,500", A, false, 0},
+        {"-0,750", A, false, 0},
+        {"$0,050", A, false, 0},
         {" 12.5 ", P, true, 12.5},
         {"12.5xyz", P, false, 0},
         {"abc", A, false, 0},
@@ -226,6 +231,25 @@ TEST(Conversions, SafeCur) {
         {"922337203685477.5808", 0},
         {".5", 5000},
         {"+3", 30000},
+        // An exponent moves the point; money keeps four decimals of it.
+        {"5e-1", 5000},
+        {"1.25e1", 125000},
+        {"-2.5e-2", -250},
+        {"$1,234.5e-3", 12345},
+        {"1.23455e0", 12346},
+        {"123455e-5", 12346},
+        {"1234.45e-3", 12344},
+        {"-1.5e-4", -2},
+        {"2.5e-5", 0},
+        {"5e-5", 0},
+        {"5.0001e-5", 1},
+        {"1.5e-4", 2},
+        {"7e-30", 0},
+        {"0.000e999", 0},
+        {"9.223372036854775807e14", INT64_MAX},
+        {"9.223372036854775808e14", 0},
+        {"1e15", 0},
+        {"1e99999", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(SafeCur(c.text).raw(), c.raw) << c.text;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "bkf_helpers.h"
 #include "bkf_refdata.h"
@@ -46,14 +48,170 @@ TEST(TextReader, LinesAndFields) {
     EXPECT_TRUE(splitLines("").empty());
     EXPECT_EQ(splitFields("a\tb\tc\td", 3), (std::vector<std::string>{"a", "b", "c\td"}));
     EXPECT_EQ(splitFields("a\tb\t"), (std::vector<std::string>{"a", "b", ""}));
-    int16_t v;
-    ASSERT_TRUE(wholeNumber(" 12.5abc", v));
-    EXPECT_EQ(v, 12);
-    ASSERT_TRUE(wholeNumber("13.5", v));
-    EXPECT_EQ(v, 14);
-    ASSERT_TRUE(wholeNumber("x", v));
-    EXPECT_EQ(v, 0);
-    EXPECT_FALSE(wholeNumber("40000", v));
+    struct Whole {
+        const char* text;
+        FigureRead read;
+        int16_t value;
+    };
+    const Whole wholes[] = {
+        {" 12 ", FigureRead::Read, 12},
+        {"12.5", FigureRead::Read, 12},
+        {"13.5", FigureRead::Read, 14},
+        {"-1", FigureRead::Read, -1},
+        {"", FigureRead::Read, 0},
+        {"  ", FigureRead::Read, 0},
+        {"32767", FigureRead::Read, 32767},
+        {"-32768", FigureRead::Read, -32768},
+        {" 12.5abc", FigureRead::NotANumber, 0},
+        {"12,5", FigureRead::NotANumber, 0},
+        {"x", FigureRead::NotANumber, 0},
+        {"nan", FigureRead::NotANumber, 0},
+        {"1 600", FigureRead::NotANumber, 0},
+        {"40000", FigureRead::OutOfRange, 0},
+        {"32767.5", FigureRead::OutOfRange, 0},
+        {"1e400", FigureRead::OutOfRange, 0},
+    };
+    for (const Whole& w : wholes) {
+        int16_t v = 99;
+        EXPECT_EQ(wholeNumber(w.text, v), w.read) << w.text;
+        EXPECT_EQ(v, w.value) << w.text;
+    }
+    Money m;
+    EXPECT_EQ(moneyFigure(" $1,000.50 ", m), FigureRead::Read);
+    EXPECT_EQ(m.raw(), 10005000);
+    EXPECT_EQ(moneyFigure("1e30", m), FigureRead::OutOfRange);
+    EXPECT_EQ(moneyFigure("12.5xyz", m), FigureRead::NotANumber);
+    EXPECT_EQ(m.raw(), 0);
+}
+
+// Every figure of a reference file is read whole, or its line is skipped
+// with a note: "12,5", "12.5xyz" and "nan" in any field, and 40000 in a
+// whole-number field, never become 0 or another number. 40000 is a sound
+// amount of money.
+TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
+    struct Kind {
+        const char* what;
+        bool whole;  // a 16-bit whole number (else money)
+        // Loads a file with `text` in the field; the figure stored (raw
+        // money or the number), or nothing when the line was not taken.
+        std::function<std::optional<int64_t>(const std::string& text, CollectingSink& sink)> load;
+    };
+    auto species = [](int field) {
+        return [field](const std::string& text, CollectingSink& sink) -> std::optional<int64_t> {
+            std::vector<std::string> f = {"FD", "FD", "Name", "",   "",   "",   "95", "", "70", "75", "70", "36",
+                                          "30", "24", "18",   "24", "21", "18", "15", "", "",   "",   "",   ""};
+            f[static_cast<std::size_t>(field)] = text;
+            std::string line;
+            for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
+            Workspace ws;
+            parseSpeciesFile("h\r\n" + line + "\r\n", ws, sink);
+            if (ws.SpeciesCount == 0) return std::nullopt;
+            const SpeciesRec& sp = ws.SpeciesTable[1];
+            if (field == 6) return sp.Price[0].raw();
+            if (field == 8) return sp.Price[1].raw();
+            if (field == 9) return sp.CrownClosure[0];
+            return sp.SiteIndex[0];  // field 11
+        };
+    };
+    auto dist = [](int field) {
+        return [field](const std::string& text, CollectingSink& sink) -> std::optional<int64_t> {
+            std::vector<std::string> f = {"0",   "1",  "Brindle", "D001", "325",   "930",  "360", "255",
+                                          "620", "42", "715",     "200",  "plant", "1650", "1",   "800"};
+            f[static_cast<std::size_t>(field)] = text;
+            std::string line;
+            for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
+            ReferenceTables ref;
+            parseDistFile("h\r\n" + line + "\r\n", ref, sink);
+            const LocationRec& l = ref.LocationTable[0][1];
+            if (l.Name.trimmed().empty()) return std::nullopt;
+            if (field == 4) return l.SitePrepCost.raw();
+            if (field == 11) return l.FertilizeCost.raw();
+            if (field == 13) return l.InitialDensity;
+            return l.ThinToDensity;  // field 15
+        };
+    };
+    auto harvest = [](int field) {
+        return [field](const std::string& text, CollectingSink& sink) -> std::optional<int64_t> {
+            ReferenceTables ref;
+            ref.LogCosts[1][0] = ref.LogCosts[1][1] = Money::fromRaw(-1);
+            const std::string line = field == 2 ? "LOG\tMOD\t" + text + "\t19.25" : "LOG\tMOD\t24\t" + text;
+            parseHarvestFile("h\r\n" + line + "\r\n", ref, sink);
+            const Money m = ref.LogCosts[1][static_cast<std::size_t>(field - 2)];
+            if (m.raw() == -1) return std::nullopt;
+            return m.raw();
+        };
+    };
+    auto product = [](int field, std::size_t level) {
+        return [field, level](const std::string& text, CollectingSink& sink) -> std::optional<int64_t> {
+            std::string lines;
+            for (std::size_t i = 0; i < 3; ++i) {
+                std::vector<std::string> f = {
+                    i ? "" : "Mushrooms", "", "", "", "", "kg", "2", "1", "25", "1.6", "1.2", "0.4", "0", "0", ""};
+                if (i == level) f[static_cast<std::size_t>(field)] = text;
+                for (std::size_t k = 0; k < f.size(); ++k) lines += (k ? "\t" : "") + f[k];
+                lines += "\r\n";
+            }
+            const std::vector<NTPProductRec> p = parseNTPProductsText(lines, sink);
+            if (p.empty()) return std::nullopt;
+            if (field == 6) return static_cast<int64_t>(p[0].UnitsPerHa[level] * 10000);
+            if (field == 7) return static_cast<int64_t>(p[0].Cycle[level] * 10000);
+            if (field == 8) return p[0].Price[level].raw();
+            return p[0].OtherCost[level].raw();  // field 13
+        };
+    };
+    auto places = [](const std::string& text, CollectingSink& sink) -> std::optional<int64_t> {
+        ReferenceTables ref;
+        parsePlacesFile("h\r\n118\t" + text + "\tA\t0\t0\tAshcombe\r\n", ref, sink);
+        if (ref.PlaceCount() == 0) return std::nullopt;
+        return ref.PlaceTable[1].MapY;
+    };
+    auto convert = [](const std::string& text, CollectingSink& sink) -> std::optional<int64_t> {
+        ReferenceTables ref;
+        parseDistConvertFile("h\r\n0\t14\t1\t" + text + "\r\n", ref, sink);
+        if (ref.DistConvert.empty()) return std::nullopt;
+        return ref.DistConvert[0].NewDistrict;
+    };
+    const Kind kinds[] = {
+        {"species.dat coast price", false, species(6)},
+        {"species.dat interior price", false, species(8)},
+        {"species.dat crown closure", true, species(9)},
+        {"species.dat site index", true, species(11)},
+        {"dist.dat site preparation cost", false, dist(4)},
+        {"dist.dat fertilising cost", false, dist(11)},
+        {"dist.dat initial density", true, dist(13)},
+        {"dist.dat thin-to density", true, dist(15)},
+        {"harvest.dat coast cost", false, harvest(2)},
+        {"harvest.dat interior cost", false, harvest(3)},
+        {"product units per ha", false, product(6, 0)},
+        {"product cycle", false, product(7, 1)},
+        {"product price", false, product(8, 2)},
+        {"product other cost", false, product(13, 0)},
+        {"places.dat map y", true, places},
+        {"distconvert.dat new district", true, convert},
+    };
+    for (const Kind& k : kinds) {
+        for (const char* bad : {"12,5", "12.5xyz", "nan", "0,500"}) {
+            CollectingSink sink;
+            EXPECT_EQ(k.load(bad, sink), std::nullopt) << k.what << ": " << bad;
+            ASSERT_EQ(sink.notes.size(), 1u) << k.what << ": " << bad;
+            EXPECT_NE(sink.notes[0].find("is not a number; "), std::string::npos) << sink.notes[0];
+            EXPECT_NE(sink.notes[0].find(std::string("(") + bad + ")"), std::string::npos) << sink.notes[0];
+        }
+        CollectingSink sink;
+        const std::optional<int64_t> big = k.load("40000", sink);
+        if (k.whole) {
+            EXPECT_EQ(big, std::nullopt) << k.what;
+            ASSERT_EQ(sink.notes.size(), 1u) << k.what;
+            EXPECT_NE(sink.notes[0].find("is out of range; "), std::string::npos) << sink.notes[0];
+        } else {
+            EXPECT_EQ(big, 400000000) << k.what;  // $40,000.0000
+            EXPECT_TRUE(sink.notes.empty()) << k.what;
+        }
+        // A sound figure is taken without a note.
+        CollectingSink quiet;
+        EXPECT_EQ(k.load(" 12 ", quiet), k.whole ? 12 : 120000) << k.what;
+        EXPECT_TRUE(quiet.notes.empty()) << k.what;
+    }
 }
 
 TEST(SpeciesFile, FieldsAliasesAndPrices) {

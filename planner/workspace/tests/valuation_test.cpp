@@ -5,6 +5,7 @@
 
 #include "bkf_refdata.h"
 #include "bkf_valuation.h"
+#include "comma_locale.h"
 
 using namespace bkf;
 
@@ -172,6 +173,35 @@ TEST(Valuation, Variations) {
         Workspace ws = valuationWorkspace();
         ws.Polygons[1].GROVASpecies[0].assign("xy");
         EXPECT_EQ(CalcPolygonValues(ws, 1, -1).SpeciesNo[0], 1);
+    }
+}
+
+// A species code typed in small letters finds its price row in every
+// locale: under Turkish the C library's toupper leaves 'i' alone, so "fi"
+// would not be the alias "FI". The codes of all three kinds of polygon.
+TEST(Valuation, SmallLetterCodesFindTheirPricesUnderTheTurkishLocale) {
+    appkit::testing::TurkishLocaleScope turkish;
+    if (!turkish.active()) GTEST_SKIP() << appkit::testing::TurkishLocale().missing;
+    for (int type : {2, 3, 4}) {
+        SCOPED_TRACE(type);
+        Workspace ws = valuationWorkspace();
+        SpeciesAliasRec fi;
+        fi.Code.assign("FI");  // interior Douglas-fir, species 1
+        fi.SpeciesNo = 1;
+        ws.SpeciesAlias.push_back(fi);
+        PolygonRec& p = ws.Polygons[1];
+        p.ManagementType = managementKind(static_cast<LandKind>(type));
+        p.MORVAge = p.GROVAAge = 40;
+        ws.PolyCruise[1].Age = 40;
+        for (const char* code : {"fi", "Fi", "fI"}) {
+            SCOPED_TRACE(code);
+            p.MORVSpecies[0].assign(code);
+            p.GROVASpecies[0].assign(code);
+            ws.PolyCruise[1].Species[0].assign(code);
+            const PolyValueRec v = CalcPolygonValues(ws, 1, -1);
+            EXPECT_EQ(v.SpeciesNo[0], 1);
+            EXPECT_EQ(units(v.SpeciesValueNow[0]), 16000 * U);  // 160 m3 at 100 $/m3
+        }
     }
 }
 

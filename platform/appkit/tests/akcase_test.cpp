@@ -58,6 +58,12 @@ void ExpectTheFoldsCases() {
         EXPECT_EQ(EqualNoCase(p.a, p.b), p.equal) << p.a << " / " << p.b;
         EXPECT_EQ(StartsNoCase(p.a, p.b), p.starts) << p.a << " / " << p.b;
     }
+    // Views into longer texts: the letters past a view's end are not its own.
+    const std::string_view fdix = "FDIX";
+    EXPECT_FALSE(EqualNoCase("FDI", fdix.substr(0, 2)));
+    EXPECT_FALSE(EqualNoCase(fdix.substr(0, 2), "fdi"));
+    EXPECT_TRUE(EqualNoCase("fdi", fdix.substr(0, 3)));
+    EXPECT_FALSE(StartsNoCase(fdix.substr(0, 2), "FDI"));
 }
 
 }  // namespace

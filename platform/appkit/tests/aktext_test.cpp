@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "comma_locale.h"
 
@@ -37,8 +39,9 @@ TEST(CFormat, IgnoresTheProcessLocale) {
     ASSERT_STREQ(plain, "1,50") << "the process is not in the decimal-comma locale";
     EXPECT_EQ(cfmt("%.2f", 1.5), "1.50");
     EXPECT_EQ(cfmt("%8.3f|%-6.1f|%e", 1234.5678, -0.25, 2.5), "1234.568|-0.2  |2.500000e+00");
-    EXPECT_DOUBLE_EQ(atofC("2.25"), 2.25);
-    EXPECT_DOUBLE_EQ(atofC("2,25"), 2.0);
+    EXPECT_DOUBLE_EQ(ReadFileNumber("2.25", FileNumberSpan::Whole).value, 2.25);
+    EXPECT_FALSE(ReadFileNumber("2,25", FileNumberSpan::Whole).ok);
+    EXPECT_DOUBLE_EQ(ReadFileNumber("2,25", FileNumberSpan::Leading).value, 2.0);
 }
 
 TEST(CNumbers, StartUpPutsTheNumbersBackInTheCForm) {
@@ -58,18 +61,119 @@ TEST(CNumbers, StartUpPutsTheNumbersBackInTheCForm) {
     EXPECT_EQ(std::string(std::setlocale(LC_MONETARY, nullptr)), appkit::testing::DecimalCommaLocale().name);
 }
 
-TEST(CParse, AtofTakesTheLeadingNumber) {
-    EXPECT_DOUBLE_EQ(atofC("  12.5abc"), 12.5);
-    EXPECT_DOUBLE_EQ(atofC("1e3"), 1000.0);
-    EXPECT_DOUBLE_EQ(atofC("-.5"), -0.5);
-    EXPECT_DOUBLE_EQ(atofC("abc"), 0.0);
-    EXPECT_DOUBLE_EQ(atofC(""), 0.0);
-    EXPECT_DOUBLE_EQ(atofC(static_cast<const char*>(nullptr)), 0.0);
-    EXPECT_EQ(atolC(" 42 trees"), 42);
-    EXPECT_EQ(atolC("x"), 0);
-    // Base 10 always: a leading zero is no octal mark, "0x" no hex one.
-    EXPECT_EQ(atolC("010"), 10);
-    EXPECT_EQ(atolC("0x1A"), 0);
+// Numbers in files: the C form, read whole or from the start of a field.
+struct FileCase {
+    const char* text;
+    FileNumberSpan span;
+    bool ok;
+    double value;
+    std::size_t end;  // where the number ends (when ok)
+    bool outOfRange;
+};
+
+const FileCase kFileCases[] = {
+    {"12.5", FileNumberSpan::Whole, true, 12.5, 4, false},
+    {"  12.5 \t\r\n", FileNumberSpan::Whole, true, 12.5, 6, false},
+    {"\t-.5", FileNumberSpan::Whole, true, -0.5, 4, false},
+    {"+7.", FileNumberSpan::Whole, true, 7, 3, false},
+    {"1e3", FileNumberSpan::Whole, true, 1000, 3, false},
+    {"-2.5E-3", FileNumberSpan::Whole, true, -0.0025, 7, false},
+    {"0.1", FileNumberSpan::Whole, true, 0.1, 3, false},
+    {"1234567.1234567891", FileNumberSpan::Whole, true, 1234567.1234567891, 18, false},
+    {"12.5xyz", FileNumberSpan::Whole, false, 0, 0, false},
+    {"12.5xyz", FileNumberSpan::Leading, true, 12.5, 4, false},
+    {"  12 3.5x", FileNumberSpan::Whole, false, 0, 0, false},
+    {"  12 3.5x", FileNumberSpan::Leading, true, 12, 4, false},
+    {"12,5", FileNumberSpan::Whole, false, 0, 0, false},
+    {"12,5", FileNumberSpan::Leading, true, 12, 2, false},
+    {"1e", FileNumberSpan::Leading, true, 1, 1, false},
+    {"1e", FileNumberSpan::Whole, false, 0, 0, false},
+    {"1e+x", FileNumberSpan::Leading, true, 1, 1, false},
+    {"0x1A", FileNumberSpan::Leading, true, 0, 1, false},
+    {"0x1A", FileNumberSpan::Whole, false, 0, 0, false},
+    {"nan", FileNumberSpan::Leading, false, 0, 0, false},
+    {"inf", FileNumberSpan::Whole, false, 0, 0, false},
+    {"-infinity", FileNumberSpan::Leading, false, 0, 0, false},
+    {"--5", FileNumberSpan::Leading, false, 0, 0, false},
+    {"+-5", FileNumberSpan::Leading, false, 0, 0, false},
+    {".", FileNumberSpan::Leading, false, 0, 0, false},
+    {"-.e5", FileNumberSpan::Leading, false, 0, 0, false},
+    {"", FileNumberSpan::Whole, false, 0, 0, false},
+    {"   ", FileNumberSpan::Leading, false, 0, 0, false},
+    {"abc", FileNumberSpan::Leading, false, 0, 0, false},
+    {"1e400", FileNumberSpan::Whole, false, 0, 0, true},
+    {"-1e400 ha", FileNumberSpan::Leading, false, 0, 0, true},
+    {"0e400", FileNumberSpan::Whole, true, 0, 5, false},
+};
+
+void ExpectFileCases() {
+    for (const FileCase& c : kFileCases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"" + (c.span == FileNumberSpan::Whole ? " whole" : " leading"));
+        const FileNumber n = ReadFileNumber(c.text, c.span);
+        EXPECT_EQ(n.ok, c.ok);
+        EXPECT_EQ(n.outOfRange, c.outOfRange);
+        EXPECT_EQ(n.value, c.value);
+        if (c.ok) {
+            EXPECT_EQ(n.end, c.end);
+        }
+    }
+}
+
+TEST(FileNumbers, ReadInTheCFormWholeOrLeading) { ExpectFileCases(); }
+
+TEST(FileNumbers, ReadTheSameUnderADecimalCommaLocale) {
+    appkit::testing::CommaLocaleScope comma;
+    if (!comma.active()) GTEST_SKIP() << appkit::testing::DecimalCommaLocale().missing;
+    ExpectFileCases();
+}
+
+// The quick way for plain decimals gives the value of the general
+// conversion, and a minus sign gives the negative zero of "-0".
+TEST(FileNumbers, PlainDecimalsAsTheGeneralConversion) {
+    for (const char* t :
+         {"0.3", "2.675", "9007199254740.993", "123456789012345", "0.000000000000000000001", "1234567890123456",
+          "99999.99999", "1.0000000000000002", "6.5778491027943236", "6336830840615796.5"}) {
+        double general = 0;
+        std::from_chars(t, t + std::strlen(t), general);
+        EXPECT_EQ(ReadFileNumber(t, FileNumberSpan::Whole).value, general) << t;
+    }
+    EXPECT_TRUE(std::signbit(ReadFileNumber("-0", FileNumberSpan::Whole).value));
+}
+
+TEST(FileNumbers, WholeNumbersAreDigitsAlone) {
+    struct Case {
+        const char* text;
+        FileNumberSpan span;
+        bool ok;
+        long long value;
+        bool outOfRange;
+    };
+    const Case cases[] = {
+        {" 42 trees", FileNumberSpan::Leading, true, 42, false},
+        {" 42 trees", FileNumberSpan::Whole, false, 0, false},
+        {"42\r\n", FileNumberSpan::Whole, true, 42, false},
+        {"+42", FileNumberSpan::Whole, true, 42, false},
+        {"-42", FileNumberSpan::Whole, true, -42, false},
+        {"010", FileNumberSpan::Whole, true, 10, false},  // no octal mark
+        {"0x1A", FileNumberSpan::Leading, true, 0, false},
+        {"12.5", FileNumberSpan::Leading, true, 12, false},
+        {"12.5", FileNumberSpan::Whole, false, 0, false},
+        {"1e3", FileNumberSpan::Whole, false, 0, false},
+        {"x", FileNumberSpan::Leading, false, 0, false},
+        {"-", FileNumberSpan::Leading, false, 0, false},
+        {"+-1", FileNumberSpan::Leading, false, 0, false},
+        {"9223372036854775807", FileNumberSpan::Whole, true, 9223372036854775807LL, false},
+        {"-9223372036854775808", FileNumberSpan::Whole, true, -9223372036854775807LL - 1, false},
+        {"9223372036854775808", FileNumberSpan::Whole, false, 0, true},
+        {"-99999999999999999999 x", FileNumberSpan::Leading, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        const FileWholeNumber n = ReadFileWholeNumber(c.text, c.span);
+        EXPECT_EQ(n.ok, c.ok) << c.text;
+        EXPECT_EQ(n.value, c.value) << c.text;
+        EXPECT_EQ(n.outOfRange, c.outOfRange) << c.text;
+    }
+    EXPECT_EQ(ReadFileWholeNumber("  -7 trees", FileNumberSpan::Leading).end, 4u);
 }
 
 // What a user may type, read as written or refused: the same under C and
@@ -99,6 +203,19 @@ const TypedCase kTypedCases[] = {
     {"1,234,5678", true, false, 0, "thousands"},
     {",500", true, false, 0, "thousands"},
     {"1,500,", true, false, 0, "thousands"},
+    // A first group of zeros before a comma makes it a decimal comma.
+    {"0,500", true, false, 0, "only separate thousands"},
+    {"00,500", true, false, 0, "only separate thousands"},
+    {"0,050", true, false, 0, "only separate thousands"},
+    {"-0,750", true, false, 0, "only separate thousands"},
+    {"$0,500", true, false, 0, "only separate thousands"},
+    {"10,500", true, true, 10500, ""},
+    {"1.5,25", true, false, 0, "only separate thousands"},
+    {"1.5,25", false, false, 0, "no commas"},
+    {"1,2345,678", true, false, 0, "only separate thousands"},
+    {"-$+5", true, false, 0, "Enter a number"},
+    {"-$-5", true, false, 0, "Enter a number"},
+    {"+$5", true, true, 5, ""},
     {" 12.5 ", false, true, 12.5, ""},
     {"\t-.5\t", false, true, -0.5, ""},
     {"+7.", false, true, 7, ""},
@@ -109,6 +226,10 @@ const TypedCase kTypedCases[] = {
     {"1e", false, false, 0, "Enter a number"},
     {"1e400", false, false, 0, "too large"},
     {"1e-400", false, false, 0, "too small"},
+    {"-1e-400", false, false, 0, "too small"},
+    {"0.00001e-320", false, false, 0, "too small"},
+    {"0.0001e313", false, false, 0, "too large"},
+    {"1000e-330", false, false, 0, "too small"},
     {"0e400", false, true, 0, ""},
     {"nan", false, false, 0, "Enter a number"},
     {"inf", false, false, 0, "Enter a number"},
@@ -147,6 +268,18 @@ TEST(TypedNumbers, ReadTheSameUnderADecimalCommaLocale) {
     ExpectTypedCases();
 }
 
+// Without an exponent the size of a number is in its digits: a long run of
+// zeros after the point makes it too small, a long whole part too large.
+TEST(TypedNumbers, TooSmallOrTooLargeByTheDigits) {
+    const std::string tiny = "0." + std::string(330, '0') + "1";
+    EXPECT_EQ(ReadTypedNumber(tiny).reason, "The number is too small to be held.");
+    EXPECT_EQ(ReadTypedNumber("-" + tiny).reason, "The number is too small to be held.");
+    const std::string huge = "1" + std::string(330, '0');
+    EXPECT_EQ(ReadTypedNumber(huge).reason, "The number is too large to be held.");
+    EXPECT_EQ(ReadTypedNumber(huge + "e-20").reason, "The number is too large to be held.");
+    EXPECT_TRUE(ReadTypedNumber(huge + "e-40").ok);
+}
+
 TEST(TypedNumbers, KeepTheDigitsAsWritten) {
     TypedNumber n = ReadTypedNumber("-$12,345.6700", TypedNumberRules{true});
     ASSERT_TRUE(n.ok);
@@ -168,7 +301,33 @@ TEST(TypedNumbers, WholeNumbersWithinTheirRange) {
     EXPECT_EQ(ReadTypedWholeNumber("101", 0, 100).reason, "Enter a whole number from 0 to 100.");
     EXPECT_EQ(ReadTypedWholeNumber("-6", -5, 5).reason, "Enter a whole number from -5 to 5.");
     EXPECT_EQ(ReadTypedWholeNumber("4294967298", 0, 100).reason, "Enter a whole number from 0 to 100.");
+    EXPECT_EQ(ReadTypedWholeNumber("1e400", 0, 100).reason, "Enter a whole number from 0 to 100.");
     EXPECT_FALSE(ReadTypedWholeNumber("12,5", 0, 100).ok);
+}
+
+// A box that holds a whole number gives a whole number's reason for every
+// refusal: it never asks for a number written like 12.5.
+TEST(TypedNumbers, WholeNumberReasonsSayAWholeNumber) {
+    struct Case {
+        const char* text;
+        bool amounts;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", false, "Enter a whole number."},
+        {"abc", false, "Enter a whole number, written like 12 or -3."},
+        {"12,5", false, "Enter a whole number with no commas, like 12."},
+        {"12,5", true, "Enter a whole number; a comma may only separate thousands, like 1,500."},
+        {"0,500", true, "Enter a whole number; a comma may only separate thousands, like 1,500."},
+        {"1e-400", false, "Enter a whole number."},
+        {"2.5", true, "Enter a whole number."},
+    };
+    for (const Case& c : cases) {
+        const TypedNumber n = ReadTypedWholeNumber(c.text, -100, 100, TypedNumberRules{c.amounts});
+        EXPECT_FALSE(n.ok) << c.text;
+        EXPECT_EQ(n.reason, c.reason) << c.text;
+        EXPECT_EQ(n.reason.find("12.5"), std::string::npos) << c.text;
+    }
 }
 
 TEST(Cp1252, RoundTripsEveryByte) {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "as_user.h"
+#include "comma_locale.h"
 #include "inifile.h"
 
 namespace fs = std::filesystem;
@@ -126,6 +127,24 @@ TEST_F(IniFile, ReadsLikeAWindowsProfile) {
     EXPECT_FALSE(none.HasSection());
     Profile nofile("Preferences", (dir_ / "absent.ini").string().c_str());
     EXPECT_EQ(nofile.GetInt("Metric", 3), 3);
+}
+
+// Keys and sections are found whatever their case, in every locale: under
+// Turkish the C library's toupper leaves 'i' alone, so "Units" would not
+// be "UNITS". Whole numbers are read from the start of the value.
+TEST_F(IniFile, KeysFoldedInAsciiUnderTheTurkishLocale) {
+    appkit::testing::TurkishLocaleScope turkish;
+    if (!turkish.active()) GTEST_SKIP() << appkit::testing::TurkishLocale().missing;
+    write("[SETTINGS]\nUNITS=Metric\nTIME=12 minutes\nSign=+-5\nMinus=-2147483648\nBeyond=2147483648\n");
+    Profile p("Settings", path_.c_str());
+    EXPECT_TRUE(p.HasSection());
+    EXPECT_EQ(p.GetString("Units", "none"), "Metric");
+    EXPECT_EQ(p.GetString("units", "none"), "Metric");
+    EXPECT_TRUE(p.HasKey("Time"));
+    EXPECT_EQ(p.GetInt("time", 0), 12);
+    EXPECT_EQ(p.GetInt("Sign", 7), 7);
+    EXPECT_EQ(p.GetInt("Minus", 7), -2147483647 - 1);
+    EXPECT_EQ(p.GetInt("Beyond", 7), 7);
 }
 
 TEST_F(IniFile, WritesKeepEverythingElseInPlace) {

@@ -193,8 +193,7 @@ TEST_F(TessSliderTest, ACommaIsRefusedWithItsReasonAndOkStaysOpen) {
     EXPECT_TRUE(dlg->isVisible());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
-              "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
-              "between 0 and 100.");
+              "Enter a whole number with no commas, like 12.  Valid numbers are between 0 and 100.");
     EXPECT_TRUE(findCtl(dlg.get(), kEdit2)->hasFocus());
 }
 

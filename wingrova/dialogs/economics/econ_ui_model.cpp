@@ -8,7 +8,6 @@
 #include "standsim.h"
 #include "units.h"
 
-using appkit::atofC;
 using appkit::cfmt;
 
 EconUnits CurrentEconUnits() { return EconUnits{Metric != 0}; }
