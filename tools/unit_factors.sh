@@ -200,12 +200,25 @@ function expression_end(s, i,    n, depth, c) {
   return n + 1
 }
 
+# The place of the ")" that closes the parenthesis opened just before place
+# i of s (past its end where s does not close it).
+function closing_paren(s, i,    n, depth, c) {
+  n = length(s)
+  depth = 0
+  for (; i <= n; i++) {
+    c = substr(s, i, 1)
+    if (c == "(") depth++
+    else if (c == ")" && depth-- == 0) break
+  }
+  return i
+}
+
 # Whether a line converts a value with a factor's name only for one kind of
 # session, chosen on a unit word: a conditional expression whose condition
 # ends in the word ("metric ? v : v * k", "(Metric == 0) ? v * k : v") and a
 # factor in either branch, or an "if" whose condition names the word and
 # whose statement (or its "else") on the same line a factor.
-function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q) {
+function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, q) {
   q = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?([ \t]*[!=]=[ \t]*[a-z0-9_]+)?\\)*[ \t]*\\?"
   rest = code
   at = 0
@@ -218,13 +231,7 @@ function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q)
   rest = code
   while (match(rest, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) {
     i = RSTART + RLENGTH
-    n = length(rest)
-    depth = 0
-    for (k = i; k <= n; k++) {
-      c = substr(rest, k, 1)
-      if (c == "(") depth++
-      else if (c == ")" && depth-- == 0) break
-    }
+    k = closing_paren(rest, i)
     cond = substr(rest, i, k - i)
     rest = substr(rest, k + 1)
     # The statement the condition governs, and its "else" on the same line.
@@ -242,7 +249,7 @@ function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q)
 # governed block closes to (-1: none), `stmt_next` says the next lines up
 # to a ";" are a governed statement, `else_next` that an "else" starting
 # the next line belongs to a condition on a unit word.
-function governed(code,    uses, start, i, n, c, opened, is_else, was_else, hit, rest, cond, k) {
+function governed(code,    uses, start, i, n, c, is_else, was_else, hit, rest, cond, k) {
   uses = code ~ factor_name
   start = depth
   n = length(code)
@@ -280,13 +287,7 @@ function governed(code,    uses, start, i, n, c, opened, is_else, was_else, hit,
   rest = code
   while (match(rest, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) {
     i = RSTART + RLENGTH
-    n = length(rest)
-    opened = 0
-    for (k = i; k <= n; k++) {
-      c = substr(rest, k, 1)
-      if (c == "(") opened++
-      else if (c == ")" && opened-- == 0) break
-    }
+    k = closing_paren(rest, i)
     cond = substr(rest, i, k - i)
     rest = substr(rest, k + 1)
     if (!names_unit(cond)) continue
