@@ -371,8 +371,7 @@ TEST(PolygonWindows, ACruisedPolygonIsReadAsTypedUnderADecimalCommaLocale) {
 TEST(PolygonWindows, ACruisedVolumeKeepsItsDecimals) {
     Main m;
     m.addPolygon([&](PolygonForm& f) {
-        cruisedEntries(f, {{"Douglas-fir", "1,500"}, {"Western hemlock", "800"}, {"Western redcedar", "420.5"}},
-                       "10");
+        cruisedEntries(f, {{"Douglas-fir", "1,500"}, {"Western hemlock", "800"}, {"Western redcedar", "420.5"}}, "10");
         EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "2720.5");
         // 2,720.5 m3 / 10 ha / 40 years = 6.80125.
         EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[6.80]");
