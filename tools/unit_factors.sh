@@ -200,12 +200,30 @@ function expression_end(s, i,    n, depth, c) {
   return n + 1
 }
 
+# Finds the first "if (" of s: if_cond is then its condition (up to the ")"
+# that closes it, or to the end of s) and if_rest what follows that ")".
+# 0 where s has no "if (".
+function next_if(s,    i, k, n, depth, c) {
+  if (!match(s, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) return 0
+  i = RSTART + RLENGTH
+  n = length(s)
+  depth = 0
+  for (k = i; k <= n; k++) {
+    c = substr(s, k, 1)
+    if (c == "(") depth++
+    else if (c == ")" && depth-- == 0) break
+  }
+  if_cond = substr(s, i, k - i)
+  if_rest = substr(s, k + 1)
+  return 1
+}
+
 # Whether a line converts a value with a factor's name only for one kind of
 # session, chosen on a unit word: a conditional expression whose condition
 # ends in the word ("metric ? v : v * k", "(Metric == 0) ? v * k : v") and a
 # factor in either branch, or an "if" whose condition names the word and
 # whose statement (or its "else") on the same line a factor.
-function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q) {
+function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, q) {
   q = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?([ \t]*[!=]=[ \t]*[a-z0-9_]+)?\\)*[ \t]*\\?"
   rest = code
   at = 0
@@ -216,17 +234,9 @@ function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q)
     rest = substr(rest, k)
   }
   rest = code
-  while (match(rest, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) {
-    i = RSTART + RLENGTH
-    n = length(rest)
-    depth = 0
-    for (k = i; k <= n; k++) {
-      c = substr(rest, k, 1)
-      if (c == "(") depth++
-      else if (c == ")" && depth-- == 0) break
-    }
-    cond = substr(rest, i, k - i)
-    rest = substr(rest, k + 1)
+  while (next_if(rest)) {
+    cond = if_cond
+    rest = if_rest
     # The statement the condition governs, and its "else" on the same line.
     n = expression_end(rest, 1)
     if (substr(rest, n + 1) ~ /^[ \t]*else([^A-Za-z0-9_]|$)/) n += expression_end(substr(rest, n + 1), 1)
@@ -242,7 +252,7 @@ function converted_by_hand(code, unitk,    rest, at, k, cond, i, n, depth, c, q)
 # governed block closes to (-1: none), `stmt_next` says the next lines up
 # to a ";" are a governed statement, `else_next` that an "else" starting
 # the next line belongs to a condition on a unit word.
-function governed(code,    uses, start, i, n, c, opened, is_else, was_else, hit, rest, cond, k) {
+function governed(code,    uses, start, i, n, c, is_else, was_else, hit, rest, cond) {
   uses = code ~ factor_name
   start = depth
   n = length(code)
@@ -278,17 +288,9 @@ function governed(code,    uses, start, i, n, c, opened, is_else, was_else, hit,
   }
   # A condition on a unit word whose statement is not on this line.
   rest = code
-  while (match(rest, /(^|[^A-Za-z0-9_])if[ \t]*\(/)) {
-    i = RSTART + RLENGTH
-    n = length(rest)
-    opened = 0
-    for (k = i; k <= n; k++) {
-      c = substr(rest, k, 1)
-      if (c == "(") opened++
-      else if (c == ")" && opened-- == 0) break
-    }
-    cond = substr(rest, i, k - i)
-    rest = substr(rest, k + 1)
+  while (next_if(rest)) {
+    cond = if_cond
+    rest = if_rest
     if (!names_unit(cond)) continue
     if (rest ~ /^[ \t]*$/) stmt_next = 1
     else if (rest ~ /^[ \t]*\{[ \t]*$/) unit_until = depth - 1

@@ -877,6 +877,37 @@ bool MountSmallFileSystem(const fs::path& folder, std::size_t bytes) {
     return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
 }
 
+// In a child about to run: once the run has emptied its output, a file may
+// grow to `bytes` at the most, and a write past it fails (SIGXFSZ ignored)
+// rather than ending the process.
+void LimitFileSizeOnceOutputEmptied(StartupEnv& env, rlim_t bytes) {
+    env.at_stage = [bytes](RunStage stage) {
+        if (stage != RunStage::OutputEmptied) return;
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}
+
+// Waits for the child whose write fails: it ends as a run that could not
+// run, or exits 77 where it could not mount a file system of its own, which
+// is said and sets `skipped`.
+void ExpectCouldNotRun(pid_t run, const char* what, bool& skipped) {
+    skipped = false;
+    ASSERT_GT(run, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        std::printf("[  SKIPPED ] %s: no file system of its own can be mounted here\n", what);
+        skipped = true;
+        return;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_COULD_NOT_RUN);
+}
+
 // A write that fails (a file-size limit of 250,000 bytes, or a file system
 // of 256 KiB where one can be mounted) stops the run at once: both files
 // are cut back to the whole records of the stands before, the error file
@@ -916,15 +947,7 @@ TEST_F(SampleBatchTest, AFailedWriteStopsTheRunAtOnceAndSaysWhy) {
             env.before_stand = [self, lastStarted](long line) {
                 if (::getpid() == self) *lastStarted = line;
             };
-            if (!c.fullDisk)
-                env.at_stage = [](RunStage stage) {
-                    if (stage != RunStage::OutputEmptied) return;
-                    ::signal(SIGXFSZ, SIG_IGN);
-                    rlimit limit{};
-                    ::getrlimit(RLIMIT_FSIZE, &limit);
-                    limit.rlim_cur = 250000;
-                    ::setrlimit(RLIMIT_FSIZE, &limit);
-                };
+            if (!c.fullDisk) LimitFileSizeOnceOutputEmptied(env, 250000);
             std::vector<std::string> args = {"data/stands/varied.dat", output, "data/stands/stands.fmt", "data/stands",
                                              "/NO_UI"};
             if (!c.fullDisk) args.push_back("/E");
@@ -935,15 +958,9 @@ TEST_F(SampleBatchTest, AFailedWriteStopsTheRunAtOnceAndSaysWhy) {
             std::ofstream(dir / "seen.txt", std::ios::binary) << err.str();
             ::_exit(status);
         }
-        ASSERT_GT(run, 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
-            std::printf("[  SKIPPED ] %s: no file system of its own can be mounted here\n", c.what);
-            continue;
-        }
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_COULD_NOT_RUN);
+        bool skipped = false;
+        ASSERT_NO_FATAL_FAILURE(ExpectCouldNotRun(run, c.what, skipped));
+        if (skipped) continue;
         // "... could not be written (<reason>); the run stopped after line N.", the reason in
         // English under every locale (the tests run under a French one).
         const std::string reason = c.fullDisk ? "No space left on device" : "File too large";
@@ -994,16 +1011,9 @@ TEST_F(SampleBatchTest, AWriteThatFailsAtTheFirstStandStopsTheRunBeforeIt) {
                 while (fill.write(block.data(), block.size()) && fill.flush()) {}
             }
             ::setenv("BGROVA_WORKERS", "1", 1);
-            static rlimit before{};
+            rlimit before{};
             ::getrlimit(RLIMIT_FSIZE, &before);
-            if (!c.fullDisk)
-                env.at_stage = [](RunStage stage) {
-                    if (stage != RunStage::OutputEmptied) return;
-                    ::signal(SIGXFSZ, SIG_IGN);
-                    rlimit none = before;
-                    none.rlim_cur = 0;
-                    ::setrlimit(RLIMIT_FSIZE, &none);
-                };
+            if (!c.fullDisk) LimitFileSizeOnceOutputEmptied(env, 0);
             std::ostringstream err;
             const int status = RunWindowless(
                 ParseCommandLine({"data/stands/stands.dat", output, "data/stands/stands.fmt", "data/stands", "/NO_UI"}),
@@ -1012,15 +1022,9 @@ TEST_F(SampleBatchTest, AWriteThatFailsAtTheFirstStandStopsTheRunBeforeIt) {
             std::ofstream(dir / "seen.txt", std::ios::binary) << err.str() << "output size " << fs::file_size(output);
             ::_exit(status);
         }
-        ASSERT_GT(run, 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
-            std::printf("[  SKIPPED ] %s: no file system of its own can be mounted here\n", c.what);
-            continue;
-        }
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), BGROVA_EXIT_COULD_NOT_RUN);
+        bool skipped = false;
+        ASSERT_NO_FATAL_FAILURE(ExpectCouldNotRun(run, c.what, skipped));
+        if (skipped) continue;
         const std::string reason = c.fullDisk ? "No space left on device" : "File too large";
         EXPECT_EQ(ReadAll(dir / "seen.txt"), "bgrova: The output file \"" + output + "\" could not be written (" +
                                                  reason + "); the run stopped before its first stand.\noutput size 0");

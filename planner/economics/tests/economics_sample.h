@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bkf_economicswindows.h"  // the planner's headers before Qt's
-#include "../../main/tests/fake_ui.h"
+#include "../../main/tests/main_window_host.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,7 @@
 
 namespace bkftest {
 
-struct EconomicsSample {
-    appkit::testing::ScriptedUi ui;
-    bkf::Workspace ws;
-    bkf::MemorySettings settings;
-    TempDir home;
-    std::string program = programFolder();
-    bkf::BkfMainWindow main{
-        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+struct EconomicsSample : MainWindowHost {
     EconomicsSample() {
         // Screenshots are taken in the program's own font.
         if (std::getenv("NTFP_SHOTS")) QApplication::setFont(forms::formFont(8.25));

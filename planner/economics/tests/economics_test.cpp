@@ -9,6 +9,8 @@ const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit:
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace bkf;
 
 namespace {
@@ -111,14 +113,24 @@ TEST(SellingPrices, LinesAreStoredAsTyped) {
     EXPECT_EQ(calcAverage(r).average, M(31.7108));
 }
 
+namespace {
+
+// The calculator's lines with nothing typed ("", "0.00", "0"), but for
+// `typed` from the first line down.
+PriceLineSet priceLines(std::initializer_list<PriceLineTexts> typed) {
+    PriceLineSet t;
+    for (auto& l : t) l = {"", "0.00", "0"};
+    std::copy(typed.begin(), typed.end(), t.begin());
+    return t;
+}
+
+}  // namespace
+
 // A percent is a whole number: "12.5" and "87.5" are refused with a reason,
 // never stored as 12 and 88 (which gave $268 for the $275 of the shares
 // typed); the form's own texts read back.
 TEST(SellingPrices, AFractionOfAPercentIsRefused) {
-    PriceLineSet t;
-    for (auto& l : t) l = {"", "0.00", "0"};
-    t[0] = {"Peeler", "1,500", "12.5"};
-    t[1] = {"Pulp", "100", "87.5"};
+    PriceLineSet t = priceLines({{"Peeler", "1,500", "12.5"}, {"Pulp", "100", "87.5"}});
     const PriceLineErrors e = checkPriceLines(t);
     for (std::size_t i : {0u, 1u})
         EXPECT_EQ(e.percent[i], "Type a whole number: The percent must lie between 0 and 100 %") << i;
@@ -141,10 +153,7 @@ TEST(SellingPrices, AFractionOfAPercentIsRefused) {
 // weighs nothing; while a percent is refused, the percents' sum is not
 // known, so the total says nothing of it.
 TEST(SellingPrices, ARefusedLineIsNeverReadAsAnotherNumber) {
-    PriceLineSet t;
-    for (auto& l : t) l = {"", "0.00", "0"};
-    t[0] = {"Peeler", "40.00", "60"};
-    t[1] = {"Pulp", "20.00", "50"};
+    PriceLineSet t = priceLines({{"Peeler", "40.00", "60"}, {"Pulp", "20.00", "50"}});
     const PriceLineErrors summed = checkPriceLines(t);
     EXPECT_EQ(summed.total, "The percents must add up to at most 100 % (they add up to 110 %)");
     t[2] = {"Poles", "30.00", "12,5"};
@@ -154,8 +163,7 @@ TEST(SellingPrices, ARefusedLineIsNeverReadAsAnotherNumber) {
     EXPECT_TRUE(e.any());
     // A value: refused, never 125 (the average of 12,5 at 100 % was 125);
     // the form's own texts read back.
-    for (auto& l : t) l = {"", "0.00", "0"};
-    t[0] = {"Peeler", "12,5", "100"};
+    t = priceLines({{"Peeler", "12,5", "100"}});
     e = checkPriceLines(t);
     EXPECT_NE(e.value[0].find("a comma may only separate thousands"), std::string::npos) << e.value[0];
     EXPECT_EQ(e.total, "");

@@ -5,6 +5,7 @@
 // polygon form open; the partial-cut form.
 #include "bkf_calcwindow.h"  // the planner's headers before Qt's
 #include "bkf_polygonwindow.h"
+#include "../../main/tests/main_window_host.h"
 #include "../../workspace/tests/test_util.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include "comma_locale.h"
 
 using namespace bkf;
-using appkit::testing::ScriptedUi;
 
 namespace {
 
@@ -49,14 +49,7 @@ void choose(QWidget* form, const char* name, const std::string& item) {
 
 void click(QWidget* form, const char* name) { ctl<QAbstractButton>(form, name)->click(); }
 
-struct Main {
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    std::string program = programFolder();
-    BkfMainWindow main{
-        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+struct Main : bkftest::MainWindowHost {
     explicit Main(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         installPolygonForms(main, timeout);
         main.startUp({"x"});
@@ -79,6 +72,26 @@ struct Main {
             return f->result();
         });
         main.model().run([&] { main.model().PolygonCmd(0); });
+    }
+    // Opens polygon `index` in frmPolygon: the script looks at the form and
+    // closes it.
+    void editPolygon(int index, const std::function<void(PolygonForm&)>& act) {
+        ws.CurPolyIndex = static_cast<int16_t>(index);
+        ui.answerModal([act](QDialog& d) {
+            auto* f = qobject_cast<PolygonForm*>(&d);
+            if (!f) return 0;
+            act(*f);
+            return f->result();
+        });
+        main.model().run([&] { main.model().PolygonCmd(3); });
+    }
+    // The texts of the summary grid, row by row.
+    std::vector<std::string> gridTexts() {
+        std::vector<std::string> texts;
+        for (int r = 0; r < main.model().grid.data().rows(); ++r)
+            for (int c = 0; c < main.model().grid.data().cols(); ++c)
+                texts.push_back(main.model().grid.data().text(r, c));
+        return texts;
     }
     static int runCalc(QDialog& d) {
         auto* calc = qobject_cast<CalcForm*>(&d);
@@ -116,6 +129,23 @@ void unmanagedEntries(PolygonForm& f, const std::string& siteIndex) {
     choose(&f, "cmbAgeClass_0", "81-100 (Age Class 5)");
     choose(&f, "cmbSiteClass_0", "MEDIUM");
     if (!siteIndex.empty()) type(&f, "txtSiteIndex_0", siteIndex);
+}
+
+// A cruised lot typed with Advanced ticked: the volumes of the species
+// from the first row down, the age 40 and the area.
+void cruisedEntries(PolygonForm& f, std::initializer_list<std::pair<const char*, const char*>> volumes,
+                    const char* area) {
+    click(&f, "optTimber_3");
+    type(&f, "txtName", "Cruised lot");
+    click(&f, "chkExtra");
+    int row = 11;
+    for (const auto& [species, volume] : volumes) {
+        const std::string rowNumber = std::to_string(row++);
+        choose(&f, ("cmbSpecies_" + rowNumber).c_str(), species);
+        type(&f, ("txtSpeciesPercent_" + rowNumber).c_str(), volume);
+    }
+    type(&f, "txtAge_2", "40");
+    type(&f, "txtArea", area);
 }
 
 }  // namespace
@@ -268,15 +298,7 @@ namespace {
 void cruisedPolygonReadAsTyped() {
     Main m;
     m.addPolygon([&](PolygonForm& f) {
-        click(&f, "optTimber_3");
-        type(&f, "txtName", "Cruised lot");
-        click(&f, "chkExtra");
-        choose(&f, "cmbSpecies_11", "Douglas-fir");
-        type(&f, "txtSpeciesPercent_11", "1,500");
-        choose(&f, "cmbSpecies_12", "Western hemlock");
-        type(&f, "txtSpeciesPercent_12", "7,5");
-        type(&f, "txtAge_2", "40");
-        type(&f, "txtArea", "12,5");
+        cruisedEntries(f, {{"Douglas-fir", "1,500"}, {"Western hemlock", "7,5"}}, "12,5");
         // The total counts 1,500 m3; "7,5" counts for nothing and shows why.
         EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "1500");
         auto* refusedVolume = ctl<QLineEdit>(&f, "txtSpeciesPercent_12");
@@ -318,30 +340,18 @@ void cruisedPolygonReadAsTyped() {
     EXPECT_NEAR(m.ws.PolyCurve[1].Volume[120][6], 360.0f, 1e-3);
     const YieldCurveRec curve = m.ws.PolyCurve[1];
     const CruiseRec cruise = m.ws.PolyCruise[1];
-    std::vector<std::string> grid;
-    for (int r = 0; r < m.main.model().grid.data().rows(); ++r)
-        for (int c = 0; c < m.main.model().grid.data().cols(); ++c)
-            grid.push_back(m.main.model().grid.data().text(r, c));
+    const std::vector<std::string> grid = m.gridTexts();
     // Reopened, it shows what Done stored; Done with no change keeps it.
-    m.ws.CurPolyIndex = 1;
-    m.ui.answerModal([](QDialog& d) {
-        auto* f = qobject_cast<PolygonForm*>(&d);
-        if (!f) return 0;
-        EXPECT_EQ(ctl<QLineEdit>(f, "txtSpeciesPercent_11")->text(), "1500");
-        EXPECT_EQ(ctl<QLabel>(f, "lblSpecTot_2")->text(), "1500");
-        EXPECT_EQ(ctl<QLineEdit>(f, "txtMAI")->text(), "[3.00]");
-        f->done();
-        return f->result();
+    m.editPolygon(1, [](PolygonForm& f) {
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtSpeciesPercent_11")->text(), "1500");
+        EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "1500");
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[3.00]");
+        f.done();
     });
-    m.main.model().run([&] { m.main.model().PolygonCmd(3); });
     EXPECT_EQ(m.ws.PolyCruise[1].TotalVolume, cruise.TotalVolume);
     EXPECT_EQ(m.ws.PolyCruise[1].MAI, cruise.MAI);
     EXPECT_EQ(m.ws.PolyCurve[1].Volume, curve.Volume);
-    std::vector<std::string> again;
-    for (int r = 0; r < m.main.model().grid.data().rows(); ++r)
-        for (int c = 0; c < m.main.model().grid.data().cols(); ++c)
-            again.push_back(m.main.model().grid.data().text(r, c));
-    EXPECT_EQ(again, grid);
+    EXPECT_EQ(m.gridTexts(), grid);
 }
 
 }  // namespace
@@ -361,17 +371,7 @@ TEST(PolygonWindows, ACruisedPolygonIsReadAsTypedUnderADecimalCommaLocale) {
 TEST(PolygonWindows, ACruisedVolumeKeepsItsDecimals) {
     Main m;
     m.addPolygon([&](PolygonForm& f) {
-        click(&f, "optTimber_3");
-        type(&f, "txtName", "Cruised lot");
-        click(&f, "chkExtra");
-        choose(&f, "cmbSpecies_11", "Douglas-fir");
-        type(&f, "txtSpeciesPercent_11", "1,500");
-        choose(&f, "cmbSpecies_12", "Western hemlock");
-        type(&f, "txtSpeciesPercent_12", "800");
-        choose(&f, "cmbSpecies_13", "Western redcedar");
-        type(&f, "txtSpeciesPercent_13", "420.5");
-        type(&f, "txtAge_2", "40");
-        type(&f, "txtArea", "10");
+        cruisedEntries(f, {{"Douglas-fir", "1,500"}, {"Western hemlock", "800"}, {"Western redcedar", "420.5"}}, "10");
         EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "2720.5");
         // 2,720.5 m3 / 10 ha / 40 years = 6.80125.
         EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[6.80]");
@@ -384,17 +384,12 @@ TEST(PolygonWindows, ACruisedVolumeKeepsItsDecimals) {
     EXPECT_DOUBLE_EQ(stored.MAI, -6.80125);
     const YieldCurveRec curve = m.ws.PolyCurve[1];
     for (int round = 0; round < 2; ++round) {
-        m.ws.CurPolyIndex = 1;
-        m.ui.answerModal([](QDialog& d) {
-            auto* f = qobject_cast<PolygonForm*>(&d);
-            if (!f) return 0;
-            EXPECT_EQ(ctl<QLineEdit>(f, "txtSpeciesPercent_11")->text(), "1500");
-            EXPECT_EQ(ctl<QLineEdit>(f, "txtSpeciesPercent_13")->text(), "420.5");
-            EXPECT_EQ(ctl<QLabel>(f, "lblSpecTot_2")->text(), "2720.5");
-            f->done();
-            return f->result();
+        m.editPolygon(1, [](PolygonForm& f) {
+            EXPECT_EQ(ctl<QLineEdit>(&f, "txtSpeciesPercent_11")->text(), "1500");
+            EXPECT_EQ(ctl<QLineEdit>(&f, "txtSpeciesPercent_13")->text(), "420.5");
+            EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "2720.5");
+            f.done();
         });
-        m.main.model().run([&] { m.main.model().PolygonCmd(3); });
         EXPECT_EQ(m.ws.PolyCruise[1].Volume, stored.Volume) << round;
         EXPECT_EQ(m.ws.PolyCruise[1].TotalVolume, 2720.5) << round;
         EXPECT_EQ(m.ws.PolyCruise[1].MAI, stored.MAI) << round;
@@ -635,17 +630,12 @@ TEST(PolygonWindows, EditingAndPartialCut) {
     ASSERT_EQ(m.ws.PolyCount, 1);
     EXPECT_EQ(m.ws.Polygons[1].ManagementType, managementKind(LandKind::NoTimber, true));  // excluded
     // Editing the polygon: the form opens on its entries; Cancel stores nothing.
-    m.ws.CurPolyIndex = 1;
-    m.ui.answerModal([](QDialog& d) {
-        auto* f = qobject_cast<PolygonForm*>(&d);
-        if (!f) return 0;
-        EXPECT_EQ(ctl<QLineEdit>(f, "txtName")->text(), "Meadow");
-        EXPECT_TRUE(ctl<QRadioButton>(f, "optTimber_0")->isChecked());
-        type(f, "txtName", "Changed");
-        f->cancel();
-        return f->result();
+    m.editPolygon(1, [](PolygonForm& f) {
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtName")->text(), "Meadow");
+        EXPECT_TRUE(ctl<QRadioButton>(&f, "optTimber_0")->isChecked());
+        type(&f, "txtName", "Changed");
+        f.cancel();
     });
-    m.main.model().run([&] { m.main.model().PolygonCmd(3); });
     EXPECT_EQ(m.ws.Polygons[1].Name.trimmed(), "Meadow");
     // Partial cut: 60 is stored; a stored 60 opens on "Partial Cut".
     m.ui.answerModal([](QDialog& d) {

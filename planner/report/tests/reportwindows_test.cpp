@@ -2,7 +2,7 @@
 // platform on the sample project: controls by name, boxes answered by
 // ScriptedUi, PDF files checked for their pages and paper size.
 #include "bkf_reportwindows.h"  // the planner's headers before Qt's
-#include "../../main/tests/fake_ui.h"
+#include "../../main/tests/main_window_host.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +22,10 @@
 #include "bkf_reportqt.h"
 
 using namespace bkf;
-using appkit::testing::ScriptedUi;
 
 namespace {
 
-struct Sample {
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    std::string program = bkftest::programFolder();
-    BkfMainWindow main{
-        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+struct Sample : bkftest::MainWindowHost {
     ReportForms* forms = nullptr;
     Sample() {
         forms = &installReportForms(main);

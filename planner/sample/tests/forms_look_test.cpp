@@ -10,6 +10,7 @@
 #include "bkf_polygonwindow.h"
 #include "bkf_reportwindows.h"
 #include "bkf_yieldwindow.h"
+#include "../../main/tests/main_window_host.h"
 #include "../../workspace/tests/test_util.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,8 @@
 #include "aktesting.h"
 
 using namespace bkf;
-using appkit::testing::ScriptedUi;
 
 namespace {
-
-std::string programFolder() { return std::string(SUITE_RUNTIME_DIR) + "/"; }
 
 QString plain(QString t) {
     t.remove(QRegularExpression("&(?!&)"));
@@ -97,14 +95,7 @@ struct ProgramFont {
     ProgramFont() { QApplication::setFont(forms::formFont(8.25)); }
 };
 
-struct Planner : ProgramFont {
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    std::string program = programFolder();
-    BkfMainWindow main{
-        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+struct Planner : ProgramFont, bkftest::MainWindowHost {
     std::vector<std::string> found;
     std::vector<std::string> seen;
     explicit Planner(bool sample = true) {

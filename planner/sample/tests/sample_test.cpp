@@ -11,6 +11,7 @@
 #include "bkf_projectfile.h"
 #include "bkf_reportwindows.h"
 #include "bkf_yieldwindow.h"
+#include "../../main/tests/main_window_host.h"
 #include "../../workspace/tests/test_util.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 #include "aktesting.h"
 
 using namespace bkf;
-using appkit::testing::ScriptedUi;
 
 namespace {
 
@@ -49,13 +49,8 @@ int runCalc(QDialog& d) {
 }  // namespace
 
 TEST(SampleProject, DoneOnEveryFormChangesNothing) {
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    const std::string program = programFolder();
-    BkfMainWindow main{
-        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    bkftest::MainWindowHost host;
+    auto& [ui, ws, settings, home, program, main] = host;
     installLocationForms(main);
     installPolygonForms(main, std::chrono::seconds(60));
     installEconomicsForms(main);
@@ -116,14 +111,7 @@ void typeOver(QDialog& d, const char* box, const QString& text) {
 }
 
 // The sample in the main window with every form installed.
-struct SampleWindow {
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    std::string program = programFolder();
-    BkfMainWindow main{
-        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+struct SampleWindow : bkftest::MainWindowHost {
     SampleWindow() {
         installLocationForms(main);
         installYieldForm(main);
@@ -246,13 +234,8 @@ TEST(SampleProject, TypingAValueBackAndEveryOtherFormChangeNothing) {
 TEST(SampleProject, HoldsWhatTheFormsShow) {
     // The figures a user sees on opening the sample, from the reference
     // files: Ashcombe lies in zone A (coast, PSYU ELDR, utilization 17.5).
-    ScriptedUi ui;
-    Workspace ws;
-    MemorySettings settings;
-    bkftest::TempDir home;
-    const std::string program = programFolder();
-    BkfMainWindow main{
-        ws, settings, {program, program + "bkf", home.file("docs/"), home.file("work/"), "", home.file("data/")}};
+    bkftest::MainWindowHost host;
+    auto& [ui, ws, settings, home, program, main] = host;
     ASSERT_TRUE(main.startUp({shippedSample()}));
     EXPECT_EQ(ws.CurProject.FIZ.trimmed(), "A");
     EXPECT_EQ(ws.CurProject.PSYU.trimmed(), "ELDR");

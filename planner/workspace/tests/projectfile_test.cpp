@@ -580,6 +580,27 @@ TEST(ProjectFile, NewProjectDefaults) {
     EXPECT_EQ(ws.SpeciesCount, 3);
 }
 
+namespace {
+
+// The sample project of three polygons as `change` leaves it, written by
+// the project's own writer to `path` and opened over a fresh program: it
+// is refused, the error naming `where`, and the open project is kept.
+// `label` names the case in a failure.
+void expectRefusedOnOpen(const std::function<void(Workspace&)>& change, const std::string& path,
+                         const std::string& where, const std::string& label) {
+    Workspace file = sampleProject(3);
+    change(file);
+    bkftest::writeFile(path, serializeProject(file, kSavedAt));
+    Workspace ws = openProgram();
+    const std::string before = serializeProject(ws, kSavedAt);
+    const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
+    EXPECT_FALSE(r.ok) << label;
+    EXPECT_NE(r.error.find(where), std::string::npos) << label << ": " << r.error;
+    EXPECT_EQ(serializeProject(ws, kSavedAt), before) << label;
+}
+
+}  // namespace
+
 // A file changed outside the program with one list choice one past the end
 // of its form's list (a product one past the catalogue, a check box of 2),
 // written by the project's own writer from the sample project (polygon 1
@@ -668,17 +689,7 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
     };
     TempDir d;
     const std::string path = d.file("changed.BKF");
-    for (const Case& c : cases) {
-        Workspace file = sampleProject(3);
-        c.change(file);
-        bkftest::writeFile(path, serializeProject(file, kSavedAt));
-        Workspace ws = openProgram();
-        const std::string before = serializeProject(ws, kSavedAt);
-        const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
-        EXPECT_FALSE(r.ok) << c.where;
-        EXPECT_NE(r.error.find(c.where), std::string::npos) << c.where << "\n" << r.error;
-        EXPECT_EQ(serializeProject(ws, kSavedAt), before) << c.where;
-    }
+    for (const Case& c : cases) expectRefusedOnOpen(c.change, path, c.where, c.where);
 
     // Every choice at the end of its list; the levels of a slot without a
     // product are no choice (the form shows none).
@@ -821,18 +832,7 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
          "the price adjustment: the file holds 500."},
     };
     TempDir d;
-    for (const Case& c : cases) {
-        Workspace file = sampleProject(3);
-        c.change(file);
-        const std::string path = d.file("changed.BKF");
-        bkftest::writeFile(path, serializeProject(file, kSavedAt));
-        Workspace ws = openProgram();
-        const std::string before = serializeProject(ws, kSavedAt);
-        const LoadOutcome r = loadProjectFile(ws, path, 872, 844);
-        EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_NE(r.error.find(c.where), std::string::npos) << c.name << ": " << r.error;
-        EXPECT_EQ(serializeProject(ws, kSavedAt), before) << c.name;
-    }
+    for (const Case& c : cases) expectRefusedOnOpen(c.change, d.file("changed.BKF"), c.where, c.name);
 
     // At the ends of the bounds, and with figures that no form of the
     // polygon's type holds (a polygon without timber has no age, a cost

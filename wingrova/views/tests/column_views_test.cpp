@@ -111,6 +111,14 @@ protected:
         appkit::testing::processEvents();
         return app->currentDocument();
     }
+    // The program started, a new stand saved as `path`, the program closed.
+    void SaveNewStand(const std::string& path) {
+        Start();
+        ASSERT_NE(NewStand(), nullptr);
+        ui.answerFile(path);
+        app->frame()->routeCommand(CmFileSave);
+        app.reset();
+    }
     template <class V = WinGrovaView> V* View(WinGrovaDocument* doc, int kind) {
         return dynamic_cast<V*>(doc->QueryViews(vnIsViewKind, kind));
     }
@@ -592,12 +600,8 @@ TEST_F(ColumnViewsTest, TableSpecificationsAndPrecisionStoreOnOkOnly) {
 // The program itself, started to print where there is no display (no
 // DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), prints into the PDF named.
 TEST_F(ColumnViewsTest, PrintModeNeedsNoDisplay) {
-    Start();
-    ASSERT_NE(NewStand(), nullptr);
     const std::string path = dir + "/stand.grv";
-    ui.answerFile(path);
-    app->frame()->routeCommand(CmFileSave);
-    app.reset();
+    ASSERT_NO_FATAL_FAILURE(SaveNewStand(path));
     ASSERT_TRUE(std::filesystem::exists(path));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -619,12 +623,8 @@ TEST_F(ColumnViewsTest, PrintModeNeedsNoDisplay) {
 }
 
 TEST_F(ColumnViewsTest, PrintModePrintsTheYieldTableUnattended) {
-    Start();
-    ASSERT_NE(NewStand(), nullptr);
     const std::string path = dir + "/p.grv";
-    ui.answerFile(path);
-    app->frame()->routeCommand(CmFileSave);
-    app.reset();
+    ASSERT_NO_FATAL_FAILURE(SaveNewStand(path));
 
     app = std::make_unique<GrovaApp>(env);
     const std::string pdf = dir + "/printed.pdf";

@@ -7,24 +7,13 @@
 
 #include "dead_wood_model.h"
 #include "comma_locale.h"
+#include "crlf_lines.h"
 
 // Every test of this program runs as wingrova's process does once Qt has put
 // it in a user's locale that writes decimal commas.
 const auto* const kCommaLocale = ::testing::AddGlobalTestEnvironment(new appkit::testing::CommaLocaleEnvironment);
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return out;
-}
 
 class DeadWoodTest : public ::testing::Test {
 protected:

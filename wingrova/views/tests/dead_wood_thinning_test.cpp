@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "crlf_lines.h"
 #include "dead_wood_model.h"
 #include "specbase.h"
 #include "standsim.h"
@@ -26,18 +27,6 @@ std::vector<double> Numbers(const std::string& line) {
         double v = 0;
         const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         if (ec == std::errc() && end == w.data() + w.size()) out.push_back(v);
-    }
-    return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(at, end - at));
-        at = end + 2;
     }
     return out;
 }
