@@ -17,7 +17,12 @@ double computeV(const PolygonRec& poly, const CruiseRec& cruise, const YieldCurv
         case LandKind::Cruised: age = cruise.Age; break;
         default: return 0.0;
     }
-    return YieldAtAge(curve, 6, age + harvestYears) * poly.HarvestPercent / 100.0;
+    // The polygon's volume over its area, as the valuation takes it (a
+    // cruised polygon's is its cruise's at the cruise's age).
+    const double area = static_cast<double>(poly.AreaHa);
+    const double perHa = area > 0 ? PolygonVolume(poly, cruise, curve, 6, age + harvestYears) / area
+                                  : YieldAtAge(curve, 6, age + harvestYears);
+    return perHa * poly.HarvestPercent / 100.0;
 }
 
 const std::array<std::vector<std::string>, 6>& harvestOptionCaptions() {

@@ -445,18 +445,23 @@ void PolygonFormModel::areaUnitChosen(int index) {
 void PolygonFormModel::maiEstimate() {
     // A typed increment stands (also one typed since the last Done).
     if (typedIncrement(mai.text)) return;
-    double ha = SafeCurViaDbl(area.text, kPlain).toDouble();
-    if (areaUnit.index == 1) ha *= units::kAcresToHa;
-    const int a = std::min<int>(SafeInt(age[2].text, kPlain), 120);
-    const double t = boxNumber(total[2].text, kPlain);
-    if (t == 0 || ha == 0 || a == 0) {
+    const std::optional<double> m = estimatedMai();
+    if (!m) {
         ws_.CurCruise.MAI = -1;
         mai.text = "[ERR]";
         return;
     }
-    const double m = t / ha / a;
-    ws_.CurCruise.MAI = -m;
-    mai.text = "[" + formatNumber(std::fabs(m), "0.00") + "]";
+    ws_.CurCruise.MAI = -*m;
+    mai.text = "[" + formatNumber(std::fabs(*m), "0.00") + "]";
+}
+
+std::optional<double> PolygonFormModel::estimatedMai() const {
+    double ha = SafeCurViaDbl(area.text, kPlain).toDouble();
+    if (areaUnit.index == 1) ha *= units::kAcresToHa;
+    const int a = std::min<int>(SafeInt(age[2].text, kPlain), 120);
+    const double t = boxNumber(total[2].text, kPlain);
+    if (t == 0 || ha == 0 || a == 0) return std::nullopt;
+    return t / ha / a;
 }
 
 int PolygonFormModel::arrowTarget(int row, bool down) {
@@ -651,11 +656,12 @@ template <class Ctl> void PolygonFormModel::markError(Ctl& ctl, const std::strin
 
 // Validation: every step runs, so every error is marked at once. The steps
 // run in this order, as a later mark of the same control sets its tooltip.
-const std::array<PolygonFormModel::CheckStep, 12> PolygonFormModel::kCheckSteps = {
+const std::array<PolygonFormModel::CheckStep, 13> PolygonFormModel::kCheckSteps = {
     &PolygonFormModel::checkHarvestPercent, &PolygonFormModel::checkSpeciesRows, &PolygonFormModel::checkSpeciesTotal,
     &PolygonFormModel::checkFirstSpecies,   &PolygonFormModel::checkStandInputs, &PolygonFormModel::checkSiteAndRun,
     &PolygonFormModel::checkAgeClass,       &PolygonFormModel::checkAge,         &PolygonFormModel::checkCruisedRows,
-    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkArea,        &PolygonFormModel::markRefusedEntries,
+    &PolygonFormModel::checkTypedMai,       &PolygonFormModel::checkKnownMai,    &PolygonFormModel::checkArea,
+    &PolygonFormModel::markRefusedEntries,
 };
 
 bool PolygonFormModel::validate() {
@@ -848,6 +854,17 @@ void PolygonFormModel::checkTypedMai(LandKind t, bool& ok) {
     markOk(mai);
     if (!isNumber(mai.text)) return;
     if (const std::string why = boundProblem(mai.text, kMaiBound); !why.empty()) markError(mai, why, ok);
+}
+
+void PolygonFormModel::checkKnownMai(LandKind t, bool& ok) {
+    // An unknown increment ("[ERR]") would grow the curve by an invented
+    // 1 m3/ha a year. A typed one stands, and a missing area is marked by
+    // its own check.
+    if (t != LandKind::Cruised || typedIncrement(mai.text) || estimatedMai()) return;
+    if (SafeInt(age[2].text, kPlain) == 0 && age[2].colour != FieldColour::Error)
+        markError(age[2], kMsgCruisedAgeForMai, ok);
+    else if (boxNumber(total[2].text, kPlain) == 0 && number[11].colour != FieldColour::Error)
+        markError(number[11], kMsgCruisedVolumeForMai, ok);
 }
 
 void PolygonFormModel::checkArea(LandKind t, bool& ok) {

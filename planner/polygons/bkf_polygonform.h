@@ -87,6 +87,13 @@ constexpr const char* kMsgSiteClass = "Please select the Site Class";
 constexpr const char* kMsgSiteIndex = "The site index must be greater than 0";
 constexpr const char* kMsgAgeClass = "Please select the Age Class, or Custom Age to type the age";
 constexpr const char* kMsgArea = "The area must be greater than 0";
+// A cruised polygon's curve grows by its increment: with no typed MAI the
+// form estimates it from the volume, the area and the age, and without one
+// of them there is no increment to grow by (the area has its own message).
+constexpr const char* kMsgCruisedAgeForMai =
+    "The age must be greater than 0 to estimate the MAI (or type the MAI under Advanced)";
+constexpr const char* kMsgCruisedVolumeForMai =
+    "Enter a cruised volume to estimate the MAI (or type the MAI under Advanced)";
 // A managed polygon's site index is the first species' (the site classes
 // look it up for the first row): bgrova takes it for the leading species and
 // converts it for the others, so the first row must lead.
@@ -171,6 +178,9 @@ public:
     void areaChanged(const std::string& text);
     void areaUnitChosen(int index);
     void maiEstimate();
+    // The cruise's estimated increment (m3/ha/yr) from the area, age and
+    // total the form shows; none when one of them is 0.
+    std::optional<double> estimatedMai() const;
     // Up/Down in a row's box: the row that gets the focus (wrapping within
     // the panel's rows).
     static int arrowTarget(int row, bool down);
@@ -226,7 +236,7 @@ private:
     // takes the land kind (unmanaged, managed or cruised), marks the controls it
     // checks and clears ok when one is in error.
     using CheckStep = void (PolygonFormModel::*)(LandKind type, bool& ok);
-    static const std::array<CheckStep, 12> kCheckSteps;
+    static const std::array<CheckStep, 13> kCheckSteps;
     void checkHarvestPercent(LandKind type, bool& ok);
     void checkSpeciesRows(LandKind type, bool& ok);   // a managed or unmanaged row's percent and code
     void checkSpeciesTotal(LandKind type, bool& ok);  // the percents add up to 100
@@ -237,6 +247,7 @@ private:
     void checkAge(LandKind type, bool& ok);
     void checkCruisedRows(LandKind type, bool& ok);
     void checkTypedMai(LandKind type, bool& ok);
+    void checkKnownMai(LandKind type, bool& ok);  // a cruised curve needs an increment, typed or estimated
     void checkArea(LandKind type, bool& ok);
     // checkSiteAndRun's checks of a managed stand against its tables.
     void validateAgainstTables(bool& ok);

@@ -21,6 +21,32 @@ double YieldAtAge(const Workspace& ws, int polygon, int column, int age) {
 
 namespace {
 
+// Whether a curve's row holds the cruise as the cruised curve stores it
+// where it has not grown: each volume over the area, as a 32-bit float.
+bool rowHoldsCruise(const CruiseRec& cruise, const YieldCurveRec& curve, int age, double area) {
+    const auto& row = curve.Volume[static_cast<std::size_t>(beyondCurve(age) ? kLastCurveAge : age)];
+    const double perHa = 1.0 / area;
+    for (std::size_t j = 0; j < 6; ++j)
+        if (row[j] != static_cast<float>(cruise.Volume[j] * perHa)) return false;
+    return true;
+}
+
+}  // namespace
+
+double PolygonVolume(const PolygonRec& poly, const CruiseRec& cruise, const YieldCurveRec& curve, int column, int age) {
+    const double area = static_cast<double>(poly.AreaHa);
+    if (landKind(poly.ManagementType) == LandKind::Cruised && area > 0 && age >= 0 && column >= 0 &&
+        column < YieldCurveRec::kColumns && rowHoldsCruise(cruise, curve, age, area)) {
+        if (column < 6) return cruise.Volume[static_cast<std::size_t>(column)];
+        double sum = 0.0;
+        for (double v : cruise.Volume) sum += v;
+        return sum;
+    }
+    return area * YieldAtAge(curve, column, age);
+}
+
+namespace {
+
 bool validPolygon(const Workspace& ws, int p) {
     const auto i = static_cast<std::size_t>(p);
     return p >= 1 && p <= ws.PolyCount && i < ws.Polygons.size() && i < ws.PolyCruise.size() &&
@@ -103,6 +129,7 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
     const auto pi = static_cast<std::size_t>(polygon);
     const PolygonRec& poly = ws.Polygons[pi];
     const YieldCurveRec& curve = ws.PolyCurve[pi];
+    const CruiseRec& cruise = ws.PolyCruise[pi];
     v.Area = poly.AreaHa;
     const double area = static_cast<double>(v.Area);
     const LandKind t = landKind(poly.ManagementType);
@@ -141,9 +168,9 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
             v.SpeciesNo[r] = static_cast<int16_t>(s);
             const double p = ws.SpeciesTable[static_cast<std::size_t>(s)].Price[zone].toDouble();
             const int col = static_cast<int>(r);
-            v.SpeciesVolumeNow[r] = area * YieldAtAge(curve, col, age);
+            v.SpeciesVolumeNow[r] = PolygonVolume(poly, cruise, curve, col, age);
             v.SpeciesValueNow[r] = cm.of(p * v.SpeciesVolumeNow[r] * adj / 100.0);
-            v.SpeciesHarvestVolume[r] = area * YieldAtAge(curve, col, hAge);
+            v.SpeciesHarvestVolume[r] = PolygonVolume(poly, cruise, curve, col, hAge);
             v.SpeciesHarvestValue[r] = cm.of(p * v.SpeciesHarvestVolume[r] * adj / 100.0);
             if (grownByYieldModel(t)) {
                 const double vc = area * YieldAtAge(curve, col, curve.CulmAge);

@@ -19,6 +19,15 @@ constexpr bool beyondCurve(int age) { return age > kLastCurveAge; }
 double YieldAtAge(const YieldCurveRec& curve, int column, int age);
 double YieldAtAge(const Workspace& ws, int polygon, int column, int age);
 
+// The volume of a curve column over the polygon's area at an age (m3): the
+// area times the curve's volume per hectare. A cruised curve holds the
+// cruise divided by the area in 32-bit floats; where its row still holds the
+// cruise (at the cruise's own age, or wherever the curve has not grown from
+// it) the volume is the cruise's own, so that 1,500 + 800 + 420.5 m3
+// cruised is 2,720.5 m3 in every view and not 2,720.4999. A curve that does
+// not hold its cruise (one read from a file) is taken as it stands.
+double PolygonVolume(const PolygonRec& poly, const CruiseRec& cruise, const YieldCurveRec& curve, int column, int age);
+
 // Values polygon (1..PolyCount) with harvest age harvestAge, or with its own
 // (current age + HarvestYears) when harvestAge is -1. Rewrites the derived
 // fields of PolyHarvCost(polygon) for timber polygons. A polygon number

@@ -667,6 +667,8 @@ TEST(PolygonForm, ValidationMarks) {
             f.m.optionClicked(3);
             f.m.areaChanged("10");
             f.m.ageClassChosen(2, 2);  // 30 years
+            f.choose(11, "Douglas-fir");
+            f.m.numberChanged(11, "300");  // an increment to estimate: 1 m3/ha/yr
         }
         c.change(f);
         const auto action = f.m.done();
@@ -951,4 +953,53 @@ TEST(PolygonForm, InformationButton) {
     f.ws().SpeciesTable[1].DocFile = "../../bin/sh";
     EXPECT_EQ(f.m.infoAction(0, true, doc).kind, PolygonFormModel::InfoAction::Message);
     EXPECT_EQ(f.m.infoAction(2, true, doc).kind, PolygonFormModel::InfoAction::None);
+}
+
+// A cruised curve grows by its increment: typed, or estimated from the
+// volume, the area and the age. Without one (age 0 or no volume, "[ERR]")
+// Done refuses and says why, where the curve would otherwise grow by an
+// invented 1 m3/ha a year. An estimate of exactly 1 m3/ha/yr (held as -1,
+// as an unknown one) is an increment like any other.
+TEST(PolygonForm, ACruiseWithNoIncrementIsRefused) {
+    struct Case {
+        const char* what;
+        const char* volume;
+        const char* age;
+        const char* typedMai;  // typed under Advanced, or none
+        bool valid;
+        int markedRow;  // -1 the age box, 11 the first volume; 0 none
+        const char* tip;
+        float atAge10;  // the curve's total at 10 years (m3/ha) when valid
+    } cases[] = {
+        {"age 0", "300", "0", nullptr, false, -1, kMsgCruisedAgeForMai, 0},
+        {"no volume", "0", "30", nullptr, false, 11, kMsgCruisedVolumeForMai, 0},
+        {"age 0 with a typed MAI", "300", "0", "2", true, 0, "", 30 + 10 * 2},
+        {"no volume with a typed MAI", "0", "30", "2", true, 0, "", 0},  // no species share to grow
+        {"an estimate of 1.00", "1200", "120", nullptr, true, 0, "", 10},
+        {"an estimate of 2.50", "300", "12", nullptr, true, 0, "", 25},
+    };
+    for (const Case& c : cases) {
+        Form f;
+        f.m.include = true;
+        f.m.optionClicked(3);
+        f.m.areaChanged("10");
+        f.choose(11, "Douglas-fir");
+        f.m.numberChanged(11, c.volume);
+        if (c.typedMai) {
+            f.m.advancedClicked(true);
+            f.m.mai.text = c.typedMai;
+        }
+        f.m.age[2].text = c.age;
+        f.m.ageLostFocus(2);
+        const auto action = f.m.done();
+        EXPECT_EQ(action == PolygonFormModel::DoneAction::Cruise, c.valid) << c.what;
+        if (c.valid) {
+            EXPECT_NEAR(f.ws().CurCurve.Volume[10][6], c.atAge10, 1e-3) << c.what;
+            continue;
+        }
+        const TextCtl& box = c.markedRow < 0 ? f.m.age[2] : f.m.number[static_cast<std::size_t>(c.markedRow)];
+        EXPECT_EQ(box.colour, FieldColour::Error) << c.what;
+        EXPECT_EQ(box.tip, c.tip) << c.what;
+        EXPECT_NE(f.m.invalidMessage().find(std::string("\n\n") + c.tip), std::string::npos) << c.what;
+    }
 }

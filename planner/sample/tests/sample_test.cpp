@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -280,4 +282,78 @@ TEST(SampleProject, HoldsWhatTheFormsShow) {
                 EXPECT_LE(mai, best) << "polygon " << i << " age " << a;
         }
     }
+}
+
+namespace {
+
+// The text of the summary grid's first row whose label (column 1, after
+// its indent) starts with label, in the column of polygon p.
+std::string gridCell(BkfMainWindow& main, const std::string& label, int p) {
+    const auto& g = main.model().grid.data();
+    for (int r = 0; r < g.rows(); ++r) {
+        const std::string l = g.text(r, 1);
+        const std::size_t start = l.find_first_not_of(' ');
+        if (start != std::string::npos && l.compare(start, label.size(), label) == 0) return g.text(r, p + 2);
+    }
+    ADD_FAILURE() << "no row " << label;
+    return {};
+}
+
+void chooseItem(QDialog& d, const char* box, const QString& item) {
+    auto* c = d.findChild<QComboBox*>(box);
+    ASSERT_NE(c, nullptr) << box;
+    const int i = c->findText(item);
+    ASSERT_GE(i, 0) << box;
+    c->setCurrentIndex(i);
+    Q_EMIT c->activated(i);
+}
+
+void typeAndLeave(QDialog& d, const char* box, const QString& text) {
+    typeOver(d, box, text);
+    if (auto* e = d.findChild<QLineEdit*>(box)) Q_EMIT e->editingFinished();
+}
+
+}  // namespace
+
+// A cruise of 1,500 + 800 + 420.5 m3 is 2,720.5 m3 in the form's TOTAL, in
+// the grid's current and harvest volumes and in the harvesting-cost form,
+// all rounded alike to 2,721: the grid does not take it back from the
+// curve's volumes per hectare (32-bit, 2,720.4999 over the area). Aged 150
+// with 10 years till harvest, the harvest lies where the curve is flat, so
+// it too is the cruise's own volume.
+TEST(SampleProject, ACruisedVolumeIsTheSameInTheFormTheGridAndTheHarvestCosts) {
+    SampleWindow w;
+    ASSERT_TRUE(w.main.startUp({shippedSample()}));
+    ASSERT_EQ(w.ws.HarvestYears, 10);
+    w.ui.messages.clear();
+    const int cruise = 4;  // Cruise Block
+    ASSERT_EQ(landKind(w.ws.Polygons[cruise].ManagementType), LandKind::Cruised);
+    w.command([](PlannerMain& m) { m.GridMouseDown(cruise + 2); });
+    std::string total;
+    w.ui.answerModal([&total](QDialog& d) {
+        typeAndLeave(d, "txtArea", "10");
+        typeAndLeave(d, "txtSpeciesPercent_11", "1,500");
+        chooseItem(d, "cmbSpecies_12", "Douglas-fir");
+        typeAndLeave(d, "txtSpeciesPercent_12", "800");
+        chooseItem(d, "cmbSpecies_13", "Western redcedar");
+        typeAndLeave(d, "txtSpeciesPercent_13", "420.5");
+        typeAndLeave(d, "txtAge_2", "150");
+        if (auto* t = d.findChild<QLabel*>("lblSpecTot_2")) total = t->text().toStdString();
+        return pressDone(d);
+    });
+    w.command([](PlannerMain& m) { m.PolygonCmd(3); });
+    for (const auto& m : w.ui.messages) ADD_FAILURE() << "message: " << m.text;
+    EXPECT_EQ(total, "2720.5");
+    EXPECT_EQ(w.ws.PolyCruise[cruise].TotalVolume, 2720.5);
+    EXPECT_EQ(gridCell(w.main, "Current Volume", cruise), "2,721");
+    EXPECT_EQ(gridCell(w.main, "Total Volume", cruise), "2,721");  // at harvest
+    EXPECT_EQ(gridCell(w.main, "Harvest Volume", cruise), "2,721");
+    std::string costVolume;
+    w.ui.answerModal([&costVolume](QDialog& d) {
+        if (auto* e = d.findChild<QLineEdit*>("txtDolM_9")) costVolume = e->text().toStdString();
+        d.reject();
+        return d.result();
+    });
+    w.command([](PlannerMain& m) { m.PolygonCmd(4); });
+    EXPECT_EQ(costVolume, "2,721");
 }

@@ -409,3 +409,55 @@ TEST(Valuation, AFigureBeyondMoneyLeavesThePolygonUnvalued) {
         EXPECT_TRUE(v.Unvalued) << c.name;
     }
 }
+
+// A cruised polygon's volume is its cruise's where the curve's row holds
+// the cruise as the cruised curve stores it (each volume over the area in
+// 32-bit floats): 1,500 + 800 + 420.5 m3 is 2,720.5, where the curve gives
+// back 2,720.4999 (42.05 m3/ha is no float). A row that has grown, a curve
+// that does not hold its cruise (as one converted from an older file) and a
+// polygon of another type take the curve.
+TEST(Valuation, ACruisedPolygonsVolumeIsItsCruiseWhereTheCurveHoldsIt) {
+    struct Case {
+        const char* what;
+        LandKind type;
+        float areaHa;
+        bool curveHoldsCruise;  // row 40 holds the cruise over the area
+        int age;
+        int column;
+        double volume;  // m3 over the area (within 1e-3 when not exact)
+        bool exact;
+    };
+    const float acres7 = static_cast<float>(7 * 0.404686);
+    const Case cases[] = {
+        {"at the cruise's age", LandKind::Cruised, 10.0f, true, 40, 6, 2720.5, true},
+        {"one species", LandKind::Cruised, 10.0f, true, 40, 2, 420.5, true},
+        {"an area typed in acres", LandKind::Cruised, acres7, true, 40, 6, 2720.5, true},
+        {"a grown row: 1 m3/ha more of each species", LandKind::Cruised, 10.0f, true, 41, 6, 2750.5, false},
+        {"a curve without its cruise", LandKind::Cruised, 10.0f, false, 40, 6, 1200.0, false},
+        {"managed land", LandKind::Managed, 10.0f, true, 40, 6, 2720.5, false},
+    };
+    const double cruise[3] = {1500.0, 800.0, 420.5};
+    for (const Case& c : cases) {
+        PolygonRec p;
+        p.ManagementType = managementKind(c.type);
+        p.AreaHa = c.areaHa;
+        CruiseRec cr;
+        cr.Age = 40;
+        for (std::size_t j = 0; j < 3; ++j) cr.Volume[j] = cruise[j];
+        YieldCurveRec curve;
+        auto& now = curve.Volume[40];
+        auto& next = curve.Volume[41];
+        for (std::size_t j = 0; j < 3; ++j) {
+            now[j] = c.curveHoldsCruise ? static_cast<float>(cruise[j] * (1.0 / c.areaHa)) : 40.0f;
+            next[j] = now[j] + 1.0f;
+        }
+        now[6] = now[0] + now[1] + now[2];
+        next[6] = next[0] + next[1] + next[2];
+        const double v = PolygonVolume(p, cr, curve, c.column, c.age);
+        if (c.exact)
+            EXPECT_EQ(v, c.volume) << c.what;
+        else
+            EXPECT_NEAR(v, c.volume, 1e-3 * c.areaHa) << c.what;
+        if (!c.exact && c.type == LandKind::Managed) EXPECT_NE(v, c.volume) << c.what;
+    }
+}
