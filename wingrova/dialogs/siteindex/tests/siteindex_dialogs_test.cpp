@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <cmath>
+#include <cstring>
 
 #include "aktesting.h"
 #include "appkit.h"
@@ -219,6 +220,43 @@ TEST_F(SiteIndexDialogTest, CalculateFromAgeAndHeightWritesTheAgeEvenWhenCancell
     dlg.command(IdCancel);
     EXPECT_EQ(records::ValueOf(sp.site_index), records::ValueOf(slotBefore.site_index));
     EXPECT_EQ(records::ValueOf(sp.si_height_type), 0) << "kept after the site-index dialog's Cancel";
+}
+
+// A site index stored with more digits than the box shows (or shown
+// converted to feet) is kept bit for bit by OK with nothing typed; a typed
+// one is stored as typed.
+TEST_F(SiteIndexDialogTest, AStoredSiteIndexLeftAsWrittenIsKept) {
+    const struct {
+        int metric;
+        float stored;
+        const char* shown;
+        const char* typed;
+        float want;
+    } cases[] = {
+        {1, 18.257f, "18.26", "20.5", 20.5f},
+        {0, 18.257f, "59.88", "60", static_cast<float>(60 / 3.28)},  // 18.257 m x 3.28 ft/m
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ScriptedUi ui;
+        Metric = c.metric;
+        SPECIES_DESC& sp = rec->input.species[0];
+        sp.site_index = sp.Actual_TopHt = sp.Potential_TopHt = c.stored;
+        sp.si_override = 0;
+        const SPECIES_DESC before = sp;
+        {
+            NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
+            EXPECT_EQ(dlg.text(2872), c.shown);
+            dlg.command(IdOk);
+            EXPECT_EQ(dlg.result(), IdOk);
+        }
+        EXPECT_EQ(std::memcmp(&sp, &before, sizeof sp), 0);
+        NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
+        typeSlider(dlg, 2872, c.typed);
+        dlg.command(IdOk);
+        EXPECT_EQ(records::ValueOf(sp.site_index), c.want);
+        EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), c.want);
+    }
 }
 
 }  // namespace
