@@ -3,8 +3,10 @@
 #include <QLineEdit>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "aktesting.h"
+#include "aktext.h"
 #include "appkit.h"
 #include "sample_stand.h"
 #include "slider_typing.h"
@@ -257,6 +259,31 @@ TEST_F(SiteIndexDialogTest, AStoredSiteIndexLeftAsWrittenIsKept) {
         EXPECT_EQ(records::ValueOf(sp.site_index), c.want);
         EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), c.want);
     }
+}
+
+// The site index the age/height dialog derives is shown to the hundredth
+// and stored by OK as derived, not as its rounded text.
+TEST_F(SiteIndexDialogTest, ADerivedSiteIndexIsStoredUnrounded) {
+    ScriptedUi ui;
+    Make("FDI", 'N', 20, 1500);
+    SPECIES_DESC& sp = rec->input.species[0];
+    sp.si_age_type = 0;
+    sp.si_age = 30;  // not the index age: the height is not the site index
+    sp.si_height_type = 1;
+    ui.answerDialog([](Dialog& d) {
+        typeSlider(d, 2874, "17");
+        d.command(IdOk);
+        return d.result();
+    });
+    NewSiteIndexDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, 1500, &basis, rec.get());
+    dlg.command(102);
+    const std::string shown = dlg.text(2872);
+    dlg.command(IdOk);
+    ASSERT_EQ(dlg.result(), IdOk);
+    const float si = records::ValueOf(sp.site_index);
+    EXPECT_EQ(appkit::cfmt("%-5.2f", static_cast<double>(si)), shown);
+    EXPECT_NE(si, std::stof(shown)) << "more digits than the box shows";
+    EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), si);
 }
 
 }  // namespace
