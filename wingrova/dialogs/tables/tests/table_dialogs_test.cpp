@@ -37,9 +37,9 @@ TEST_F(ReportSettingsDialogTest, AStoredRangeLeftAsWrittenIsKept) {
         float from, to, step;
         const char *shownFrom, *shownTo, *shownStep;
     } cases[] = {
-        {1, 0, 1, 12.5f, 80.25f, 2.5f, "13", "80", "3"},           // by age
-        {0, 0, 0, 10.0f, 30.5f, 2.5f, "33", "100", "8"},           // by height, in feet
-        {0, 1, 0, 10.0f, 30.5f, 2.5f, "32.8", "100.0", "8.2"},     // to the tenth
+        {1, 0, 1, 12.5f, 80.25f, 2.5f, "13", "80", "3"},        // by age
+        {0, 0, 0, 10.0f, 30.5f, 2.5f, "33", "100", "8"},        // by height, in feet
+        {0, 1, 0, 10.0f, 30.5f, 2.5f, "32.8", "100.0", "8.2"},  // to the tenth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shownFrom);
