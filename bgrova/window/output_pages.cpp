@@ -54,6 +54,12 @@ ReportSettingsDialog::ReportSettingsDialog(QWidget* parent, Document_Output_Tabl
     from_ = std::make_unique<TessSlider>(this, IdFrom, IdFromScroll, 0, 350, shown.from, 1u, 0u);
     to_ = std::make_unique<TessSlider>(this, IdTo, IdToScroll, 1, 350, shown.to, 1u, 0u);
     step_ = std::make_unique<TessSlider>(this, IdStep, IdStepScroll, 0.0, 10.0, shown.step, 1.0, 1u);
+    // A stored end within the box's range, shown as a whole number, stands
+    // for itself while its text is left as written.
+    const BatchRcd& stored = *settings;
+    if (stored.table_start >= 0.0f && stored.table_start <= 350.0f)
+        from_->SetText(from_->GetText(), stored.table_start);
+    if (stored.table_end >= 1.0f && stored.table_end <= 350.0f) to_->SetText(to_->GetText(), stored.table_end);
     // The stand record counts more than one species: by age only.
     setCheck(IdByAge, true);
     enable(IdByHeight, false);

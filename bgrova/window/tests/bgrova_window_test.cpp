@@ -60,6 +60,7 @@
 #include "wizard.h"
 #include "input_pages.h"
 #include "output_pages.h"
+#include "unaligned.h"
 #include "wizard_pages.h"
 #include "wizard_core.h"
 
@@ -2025,6 +2026,39 @@ TEST_F(BatchWindowTest, OutputPagesTableRangeAndLayout) {
     EXPECT_EQ(ui.messages[1].caption, "GROVA Error");
     EXPECT_EQ(results, (std::vector<int>{0, 0, 0, WIZARD_NEXT}));
     EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);  // cancelled later
+}
+
+// A stored range whose ends are shown as whole years is kept by Next with
+// nothing typed (the settings and the record keep every byte); a typed end
+// is stored as typed.
+TEST(TableRangePage, AStoredRangeLeftAsWrittenIsKept) {
+    ScriptedUi ui;
+    auto rec = std::make_unique<Document_Output_Tables>();
+    BatchRcd s{};
+    s.table_start = 12.5f;
+    s.table_end = 80.75f;
+    s.table_step = 2.5f;
+    rec->input.num_species = 2;  // as the page sets them
+    rec->input.report_type = 1;
+    const BatchRcd before = s;
+    const InRcd inBefore = rec->input;
+    {
+        ReportSettingsDialog d(nullptr, rec.get(), &s);
+        EXPECT_EQ(d.text(ReportSettingsDialog::IdFrom), "12");
+        EXPECT_EQ(d.text(ReportSettingsDialog::IdTo), "80");
+        d.command(WIZARD_NEXT);
+        EXPECT_EQ(d.result(), WIZARD_NEXT);
+    }
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+    EXPECT_EQ(std::memcmp(&rec->input, &inBefore, sizeof inBefore), 0);
+    ReportSettingsDialog d(nullptr, rec.get(), &s);
+    appkit::testing::enterText(&d, ReportSettingsDialog::IdFrom, "20");
+    d.command(WIZARD_NEXT);
+    EXPECT_EQ(d.result(), WIZARD_NEXT);
+    EXPECT_EQ(s.table_start, 20.0f);
+    EXPECT_EQ(s.table_end, 80.75f);
+    EXPECT_EQ(records::ValueOf(rec->input.range_to), 80.75f);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 // Back leaves a page without its checks: retention switched on by mistake

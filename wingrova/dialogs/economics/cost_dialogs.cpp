@@ -74,9 +74,9 @@ HaulDialog::HaulDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
 
     auto radio = [this] {
         // The shown method keeps the cost typed for it.
-        s_.cost[s_.method] = static_cast<float>(sliderValue(IdHaulCost) * u_.volumeFactor());
+        TakeCost();
         s_.method = isChecked(IdHaulCoastal) ? 0 : isChecked(IdHaulInterior) ? 1 : 2;
-        setSliderText(IdHaulCost, cfmt("%.2f", s_.cost[s_.method] / u_.volumeFactor()));
+        ShowCost();
         ShowMethod();
         UpdateFigure();
     };
@@ -97,15 +97,22 @@ HaulDialog::HaulDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
 void HaulDialog::WriteFields() {
     s_ = HaulStateOf(es_);
     const double distance = units::TimesInImperial(es_.haul_distance, units::kKmToMile, u_.metric);
-    setSliderText(IdHaulDistance, cfmt("%.0f", distance));
-    setSliderText(IdHaulTime, cfmt("%.1f", static_cast<double>(es_.haul_time)));
-    setSliderText(IdHaulCost, cfmt("%.2f", s_.cost[s_.method] / u_.volumeFactor()));
+    setSliderText(IdHaulDistance, cfmt("%.0f", distance), distance);
+    setSliderText(IdHaulTime, cfmt("%.1f", static_cast<double>(es_.haul_time)), es_.haul_time);
+    ShowCost();
     setCheck(IdHaulCoastal, s_.method == 0);
     setCheck(IdHaulInterior, s_.method == 1);
     setCheck(IdHaulConstant, s_.method == 2);
     ShowMethod();
     UpdateFigure();
 }
+
+void HaulDialog::ShowCost() {
+    const double shown = s_.cost[s_.method] / u_.volumeFactor();
+    setSliderText(IdHaulCost, cfmt("%.2f", shown), shown);
+}
+
+void HaulDialog::TakeCost() { takeSlider(IdHaulCost, s_.cost[s_.method], u_.volumeFactor()); }
 
 void HaulDialog::ShowMethod() {
     const int m = s_.method;
@@ -141,18 +148,24 @@ void HaulDialog::SliderChanged(int editId) {
 void HaulDialog::Defaults() { DefaultHaul(&es_, &geo_); }
 
 void HaulDialog::ReadFields() {
-    es_.haul_cost = HaulStoredCost(Figure(), u_);
+    // The figure is stored as shown; a stored figure that shows as the same
+    // text keeps every bit.
+    const double figure = Figure();
+    if (HaulFigureText(figure, u_) != HaulFigureText(es_.haul_cost, u_)) es_.haul_cost = HaulStoredCost(figure, u_);
     es_.hcost_method = static_cast<int16_t>(s_.method);
     es_.on_highway = s_.onHighway ? 1 : 0;
     if (s_.method == 0) {
         es_.use_towbarge = s_.coastalTowing ? 1 : 0;
-        const double d = sliderValue(IdHaulDistance);
-        es_.haul_distance = static_cast<float>(units::OverInImperial(d, units::kKmToMile, u_.metric));
+        if (!sliderUntouched(IdHaulDistance)) {
+            const double d = sliderValue(IdHaulDistance);
+            es_.haul_distance = static_cast<float>(units::OverInImperial(d, units::kKmToMile, u_.metric));
+        }
     } else if (s_.method == 1) {
         es_.interior_towing = s_.interiorTowing ? 1 : 0;
         takeSlider(IdHaulTime, es_.haul_time);
     }
-    const float cost = static_cast<float>(sliderValue(IdHaulCost) * u_.volumeFactor());
+    TakeCost();
+    const float cost = s_.cost[s_.method];
     if (s_.method == 0)
         es_.tb_cost = cost;
     else if (s_.method == 1)
@@ -192,11 +205,15 @@ RoadDialog::RoadDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo,
 
 void RoadDialog::WriteFields() {
     const RoadShares r = RoadSharesOf(es_, hasCt_, u_);
-    setSliderText(IdRoadCt, cfmt("%.0f", r.thinning));
-    setSliderText(IdRoadFinal, cfmt("%.0f", r.final));
+    setSliderText(IdRoadCt, cfmt("%.0f", r.thinning), r.thinning);
+    setSliderText(IdRoadFinal, cfmt("%.0f", r.final), r.final);
 }
 
-void RoadDialog::ReadFields() { StoreRoadShares(es_, hasCt_, sliderValue(IdRoadCt), sliderValue(IdRoadFinal), u_); }
+void RoadDialog::ReadFields() {
+    // Both shares left as written: the stored cost and split stay.
+    if (sliderUntouched(IdRoadCt) && sliderUntouched(IdRoadFinal)) return;
+    StoreRoadShares(es_, hasCt_, sliderValue(IdRoadCt), sliderValue(IdRoadFinal), u_);
+}
 
 void RoadDialog::Defaults() { DefaultDevelopment(&es_, &geo_); }
 

@@ -127,6 +127,15 @@ void EconDialog::setSliderText(int editId, const std::string& text) {
     if (TessSlider* s = slider(editId)) s->SetText(text);
 }
 
+void EconDialog::setSliderText(int editId, const std::string& text, double stands) {
+    if (TessSlider* s = slider(editId)) s->SetText(text, stands);
+}
+
+bool EconDialog::sliderUntouched(int editId) const {
+    const TessSlider* s = slider(editId);
+    return !s || s->Untouched();
+}
+
 void EconDialog::takeSlider(int editId, float& field, double factor) const {
     TessSlider* s = slider(editId);
     if (!s || s->Untouched()) return;

@@ -94,6 +94,11 @@ public:
     // marks and "$" ("1,500").
     void ReadAmounts(std::initializer_list<int> editIds);
     void setSliderText(int editId, const std::string& text);
+    // Writes the text for a value it stands for (TessSlider::SetText): the
+    // slider's value is that value, at every bit, while the text is left.
+    void setSliderText(int editId, const std::string& text, double stands);
+    // The slider still holds the text written for it (or there is none).
+    bool sliderUntouched(int editId) const;
     // Takes a slider's value back into a stored field: the field keeps
     // every bit while the slider still holds the text written for it
     // (TessSlider::Untouched), else it is the typed value times `factor`.
@@ -242,6 +247,10 @@ private:
     void Defaults() override;
     void SliderChanged(int editId) override;
     void ShowMethod();
+    // The cost box of the method shown: written from, and taken back into,
+    // the method's stored cost (kept while the box is left as written).
+    void ShowCost();
+    void TakeCost();
     void UpdateFigure();
     double Figure() const;
 

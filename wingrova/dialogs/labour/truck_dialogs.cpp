@@ -130,11 +130,11 @@ void TruckDialog::ShowMethod(int m) {
     const bool terms = m <= 1;
     TessSlider* intercept = slider(IdTruckIntercept);
     intercept->ResetSlider(terms ? 10.0 : 0.0, terms ? 40.0 : 100.0, c[0], 0.1, 2);
-    setSliderText(IdTruckIntercept, cfmt("%.2f", static_cast<double>(c[0])));
+    setSliderText(IdTruckIntercept, cfmt("%.2f", static_cast<double>(c[0])), c[0]);
     for (int j = 0; j < 5; ++j) {
         const TermRow& t = kTerms[j];
         if (terms)
-            setSliderText(t.edit, cfmt("%.2f", static_cast<double>(c[j + 1])));
+            setSliderText(t.edit, cfmt("%.2f", static_cast<double>(c[j + 1])), c[j + 1]);
         else
             setText(t.edit, "");
         for (int id : std::initializer_list<int>{t.edit, t.scroll, t.sign, t.label, t.times}) enable(id, terms);

@@ -75,8 +75,8 @@ SiteIndexModel::Summary SiteIndexModel::SummaryTexts() const {
             cfmt("%-5.2f %s", (base_ - actual_) * units::LengthFactor(metric_), hu)};
 }
 
-void SiteIndexModel::Commit(double sliderValue, SPECIES_DESC& species) const {
-    const float si = static_cast<float>(sliderValue / units::LengthFactor(metric_));
+void SiteIndexModel::Commit(double metres, SPECIES_DESC& species) const {
+    const float si = static_cast<float>(metres);
     species.site_index = si;
     species.si_override = overrideChecked_ ? 1 : 0;
     if (repressed_) {

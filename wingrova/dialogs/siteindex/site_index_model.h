@@ -54,8 +54,9 @@ public:
     };
     Summary SummaryTexts() const;
 
-    // OK: site index, si_override, top heights into the species.
-    void Commit(double sliderValue, SPECIES_DESC& species) const;
+    // OK: site index (`metres`, the value the box stands for), si_override,
+    // top heights into the species.
+    void Commit(double metres, SPECIES_DESC& species) const;
 
 private:
     bool metric_;

@@ -279,6 +279,7 @@ NewSiteIndexDialog::NewSiteIndexDialog(QWidget* parent, SPECIES_DESC* species, c
 
     const double u = units::LengthFactor(displayMetric());
     slider_ = new TessSlider(this, 2872, 2821, model_.low() * u, model_.high() * u, model_.startValue() * u, 1.0, 2);
+    shownMetres_ = model_.startValue();
 
     // Set-up.
     model_.Setup(slider_->value());
@@ -332,7 +333,7 @@ void NewSiteIndexDialog::onCurve() {
 
 void NewSiteIndexDialog::onCalculate() {
     SPECIES_DESC copy = *species_;
-    copy.site_index = static_cast<float>(slider_->TypedValue() / units::LengthFactor(displayMetric()));
+    copy.site_index = static_cast<float>(typedMetres());
     // The age/height dialog writes the species' own site-index age and types
     // (the record's fields are packed: through local copies).
     float age = species_->si_age;
@@ -351,15 +352,21 @@ void NewSiteIndexDialog::onCalculate() {
     species_->si_age = age;
     species_->si_age_type = ageType;
     species_->si_height_type = heightType;
-    slider_->SetText(model_.Format(copy.site_index));
+    shownMetres_ = copy.site_index;
+    slider_->SetText(model_.Format(copy.site_index), copy.site_index * units::LengthFactor(displayMetric()));
     model_.TakeAgeHeight(copy.Potential_TopHt, copy.Actual_TopHt);
     showSummary();
+}
+
+double NewSiteIndexDialog::typedMetres() const {
+    if (slider_->Untouched()) return shownMetres_;
+    return slider_->TypedValue() / units::LengthFactor(displayMetric());
 }
 
 void NewSiteIndexDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
     model_.setOverrideChecked(isChecked(108));
-    model_.Commit(slider_->TypedValue(), *species_);
+    model_.Commit(typedMetres(), *species_);
     if (docEngine_) *docEngine_ = *own_;
     EndDialog(IdOk);
 }

@@ -46,6 +46,9 @@ private:
     void showAgeSlider();
     void showHeightSlider();
     void onOk();
+    // The site index in metres: the value written into the box while it
+    // still holds the text written for it, else the typed value.
+    double typedMetres() const;
 
     SPECIES_DESC* species_;
     int16_t* heightBasis_;
@@ -80,6 +83,9 @@ private:
     void onCurve();
     void onCalculate();
     void onOk();
+    // The site index in metres: the value written into the box while it
+    // still holds the text written for it, else the typed value.
+    double typedMetres() const;
 
     SPECIES_DESC* species_;
     char regen_;
@@ -92,6 +98,7 @@ private:
     std::unique_ptr<Vexlor_Engine> own_;
     Vexlor_Engine* previousActive_ = nullptr;
     TessSlider* slider_ = nullptr;
+    double shownMetres_ = 0.0;  // the value the box's written text stands for
 };
 
 // The species' site-index bounds (GetSiteBounds of its code).

@@ -75,7 +75,7 @@ void ProjectDescDialog::ShowGeography() {
     FillDistricts();
     setSelIndex(2101, std::clamp(district_, 0, std::max(0, count(2101) - 1)));
     FillZones(RegionalZoneChoice());
-    slope_->SetText(cfmt("%.0f", static_cast<double>(geo_.slope)));
+    slope_->SetText(cfmt("%.0f", static_cast<double>(geo_.slope)), geo_.slope);
 }
 
 void ProjectDescDialog::FillDistricts() {

@@ -142,6 +142,7 @@ SpeciesCompDialog::SpeciesCompDialog(QWidget* parent, SPECIES_DESC& species)
     addOkCancelHelp();
     setHelpContext(1107);
     slider_ = new TessSlider(this, 4000, 4001, 0, 100, static_cast<int>(sp_.comp), 1u, 0u);
+    slider_->SetText(cfmt("%.0f", static_cast<double>(sp_.comp)), sp_.comp);
     on(4000, Event::SliderChanged, [] {});
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
@@ -225,15 +226,20 @@ StockDialog::StockDialog(QWidget* parent, SPECIES_DESC& species)
     addOkCancelHelp();
     setHelpContext(6666);
     slider_ = new TessSlider(this, 107, 106, 0.0, top, StockHeightShown(sp_.stock_height, metric_), 1.0, 0);
-    slider_->SetText(cfmt("%.0f", StockHeightShown(sp_.stock_height, metric_)));
+    ShowHeight(sp_.stock_height);
     on(107, Event::SliderChanged, [] {});
-    on(IdUseDefaults, Event::Clicked,
-       [this] { slider_->SetText(cfmt("%.0f", StockHeightShown(GetDefaultStockHeight(sp_.SCd), metric_))); });
+    on(IdUseDefaults, Event::Clicked, [this] { ShowHeight(GetDefaultStockHeight(sp_.SCd)); });
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
-        sp_.stock_height = StockHeightStored(slider_->TypedValue(), metric_);
+        sp_.stock_height = slider_->Untouched() ? shownHeight_ : StockHeightStored(slider_->TypedValue(), metric_);
         EndDialog(IdOk);
     });
+}
+
+void StockDialog::ShowHeight(float metres) {
+    shownHeight_ = metres;
+    const double shown = StockHeightShown(metres, metric_);
+    slider_->SetText(cfmt("%.0f", shown), shown);
 }
 
 // --- SpeciesInfoDialog ----------------------------------------------------------------

@@ -82,9 +82,13 @@ public:
     StockDialog(QWidget* parent, SPECIES_DESC& species);
 
 private:
+    // Writes a stored height (m) into the box, which then stands for it.
+    void ShowHeight(float metres);
+
     SPECIES_DESC& sp_;
     bool metric_;
     TessSlider* slider_;
+    float shownHeight_ = 0.0f;  // the stored height the box's written text stands for
 };
 
 class SpeciesInfoDialog : public appkit::Dialog, private SpeciesSteps {

@@ -88,7 +88,7 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
     }
     // The delay and the planting density.
     delay_ = new TessSlider(this, 12075, 12018, 0, 50, static_cast<int>(in.delay), 1u, 0u);
-    delay_->SetText(cfmt("%.0f", static_cast<double>(in.delay)));
+    delay_->SetText(cfmt("%.0f", static_cast<double>(in.delay)), in.delay);
     ShowEst();
     // The pre-commercial thinning.
     setCheck(2536, in.Trt != 0);
@@ -104,8 +104,8 @@ StandSpecDialog::StandSpecDialog(QWidget* parent, Document_Output_Tables& rec)
     // The operational adjustments.
     oaf1_ = new TessSlider(this, 12076, 12021, 0.5, 1.5, static_cast<double>(in.oaf1), 0.01, 2);
     oaf2_ = new TessSlider(this, 12077, 12019, 0.5, 1.5, static_cast<double>(in.oaf2), 0.01, 2);
-    oaf1_->SetText(cfmt("%.2f", static_cast<double>(in.oaf1)));
-    oaf2_->SetText(cfmt("%.2f", static_cast<double>(in.oaf2)));
+    oaf1_->SetText(cfmt("%.2f", static_cast<double>(in.oaf1)), in.oaf1);
+    oaf2_->SetText(cfmt("%.2f", static_cast<double>(in.oaf2)), in.oaf2);
     setCheck(105, in.dwb != 0);
     setCheck(103, in.custom_oaf != 0);
     setCheck(115, in.vraf != 0);
@@ -203,7 +203,7 @@ void StandSpecDialog::OnRegen() {
     InRcd& in = work_->input;
     const float before = in.delay;
     model_->RegenChanged(regen_types[rows[sel]].code);
-    if (in.delay != before) delay_->SetText(cfmt("%.0f", static_cast<double>(in.delay)));
+    if (in.delay != before) delay_->SetText(cfmt("%.0f", static_cast<double>(in.delay)), in.delay);
     ShowEst();
     if (in.Trt != 0) ShowPct(false);
     ShowCt();

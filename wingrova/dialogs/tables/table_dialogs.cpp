@@ -121,6 +121,11 @@ ReportSettingsDialog::ReportSettingsDialog(QWidget* parent, Document_Output_Tabl
         to_ = std::make_unique<TessSlider>(this, IdRangeTo, IdRangeToScroll, 1, 300, i(shown.to), 1u, 0u);
         step_ = std::make_unique<TessSlider>(this, IdRangeStep, IdRangeStepScroll, 0, 25, i(shown.step), 1u, 0u);
     }
+    // Each box's text stands for the stored value as shown, at every bit,
+    // while it is left as written (no drift from a rounded converted text).
+    from_->SetText(from_->GetText(), shown.from);
+    to_->SetText(to_->GetText(), shown.to);
+    step_->SetText(step_->GetText(), shown.step);
     // A stand of several species is always tabled by age.
     const bool several = in.num_species > 1;
     setCheck(several || shown.byAge ? IdByAge : IdByHeight, true);

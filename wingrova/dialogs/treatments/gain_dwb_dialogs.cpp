@@ -34,7 +34,7 @@ GenWorthSpeciesDialog::GenWorthSpeciesDialog(QWidget* parent, SPECIES_DESC& spec
 
     slider_ = new TessSlider(this, 4000, 4001, 0.0, 30.0, static_cast<double>(sp_.gw_gain), 0.1, 1);
     setText(2878, FieldText(sp_.Identity, sizeof sp_.Identity));
-    slider_->SetText(cfmt("%.1f", static_cast<double>(sp_.gw_gain)));
+    slider_->SetText(cfmt("%.1f", static_cast<double>(sp_.gw_gain)), sp_.gw_gain);
     setText(2893, "Enter Expected Gain");
     setText(2892, cfmt("at Index Age %.1f for",
                        static_cast<double>(GetDefaultRotationAge(FieldBytes(sp_.SCd, sizeof sp_.SCd).c_str()))));
@@ -42,8 +42,8 @@ GenWorthSpeciesDialog::GenWorthSpeciesDialog(QWidget* parent, SPECIES_DESC& spec
     setText(2895, cfmt("%.1f", 30.0));
 
     on(appkit::IdUseDefaults, Event::Clicked, [this] {
-        slider_->SetText(
-            cfmt("%.1f", static_cast<double>(GetDefaultExpectedGain(FieldBytes(sp_.code, sizeof sp_.code).c_str()))));
+        const float gain = GetDefaultExpectedGain(FieldBytes(sp_.code, sizeof sp_.code).c_str());
+        slider_->SetText(cfmt("%.1f", static_cast<double>(gain)), gain);
     });
     on(4000, Event::SliderChanged, [] {});
     on(IdOk, Event::Clicked, [this] {

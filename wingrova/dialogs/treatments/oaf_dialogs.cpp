@@ -361,10 +361,10 @@ ResponseDlg::ResponseDlg(QWidget* parent, float* x, float* low, float* medium, f
     }
     if (!addForm) {
         xSlider_->ResetSlider(0.0, 300.0, static_cast<double>(*x), 1.0, 0);
-        xSlider_->SetText(cfmt("%.1f", static_cast<double>(*x)));
+        xSlider_->SetText(cfmt("%.1f", static_cast<double>(*x)), *x);
         for (int k = 0; k < 3; ++k) {
             fSlider_[k]->ResetSlider(0.0, 1.0, static_cast<double>(*f_[k]), 0.01, 2);
-            fSlider_[k]->SetText(cfmt("%.2f", static_cast<double>(*f_[k])));
+            fSlider_[k]->SetText(cfmt("%.2f", static_cast<double>(*f_[k])), *f_[k]);
         }
     }
     on(IdOk, Event::Clicked, [this] {

@@ -364,8 +364,14 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
     };
     on(101, Event::SliderChanged, showCover);
     connect(slider_, &TessSlider::unread, this, showCover);
-    on(IdOk, Event::Clicked, [this] {
+    // A stored basal area left as written keeps it and its cover.
+    const bool stored = *basalArea_ != -1.0f;
+    on(IdOk, Event::Clicked, [this, stored] {
         if (!TessSliderFocusOk(this)) return;
+        if (stored && slider_->Untouched()) {
+            EndDialog(IdOk);
+            return;
+        }
         *cover_ = static_cast<float>(ReadTypedNumber(text(103)).value);
         *basalArea_ = static_cast<float>(slider_->TypedValue() / f_);
         EndDialog(IdOk);

@@ -486,6 +486,80 @@ TEST_F(EconDialogs, RoadSharesWithAndWithoutThinning) {
     EXPECT_FLOAT_EQ(es.devel_cost, 1125.0f);
 }
 
+// Stored values with more digits than their boxes show: OK with nothing
+// typed leaves every byte; a typed value is stored as typed.
+TEST_F(EconDialogs, HaulAndRoadKeepStoredValuesLeftAsWritten) {
+    const struct {
+        bool metric;
+        int method;
+        const char* typed;  // into the box of the method's figure
+        int box;
+        float EconomicSpecs::*field;
+        float stored;  // what the typed text stores
+    } cases[] = {
+        {true, 0, "20", 8103, &EconomicSpecs::haul_distance, 20.0f},
+        {false, 0, "12", 8103, &EconomicSpecs::haul_distance, 20.0f},  // 12 mi / 0.6
+        {true, 1, "2.5", 102, &EconomicSpecs::interior_tow_cost, 2.5f},
+        {false, 2, "0.25", 102, &EconomicSpecs::haul_constant, static_cast<float>(0.25 * 35.32)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Metric = c.metric ? 1 : 0;
+        EconomicSpecs es = s.es();
+        es.hcost_method = static_cast<int16_t>(c.method);
+        es.on_highway = 1;
+        es.haul_distance = 12.345f;
+        es.haul_time = 2.345f;
+        es.use_towbarge = 1;
+        es.interior_towing = 1;
+        es.tb_cost = 3.14159f;
+        es.interior_tow_cost = 1.23456f;
+        es.haul_constant = 12.3456f;
+        es.devel_cost = 1234.567f;
+        es.ctdevel_percent = 0.333333f;
+        // The stored figure is the one the shown method gives, unrounded.
+        if (c.method == 0) es.haul_cost = HaulCostEstimate(0, es.haul_distance, es.tb_cost, 1, 1, 0.0f, 0.0f);
+        if (c.method == 1)
+            es.haul_cost = HaulCostEstimate(1, 0.0f, es.interior_tow_cost, 1, 1, RegionalInteriorHaulConst(&s.geo(), 1),
+                                            es.haul_time);
+        if (c.method == 2) es.haul_cost = es.haul_constant;
+        const std::string before = Bytes(es);
+        {
+            HaulDialog d(nullptr, es, s.geo());
+            d.command(IdOk);
+            EXPECT_EQ(d.result(), IdOk);
+        }
+        for (bool thinning : {false, true}) {
+            RoadDialog d(nullptr, es, s.geo(), thinning);
+            d.command(IdOk);
+            EXPECT_EQ(d.result(), IdOk);
+        }
+        EXPECT_EQ(Bytes(es), before);
+        HaulDialog d(nullptr, es, s.geo());
+        appkit::testing::enterText(&d, c.box, c.typed);
+        d.command(IdOk);
+        EXPECT_EQ(es.*c.field, c.stored);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// One road share typed: the other keeps its stored amount, unrounded.
+TEST_F(EconDialogs, RoadShareTypedBesideAnUntouchedOne) {
+    for (bool metric : {true, false}) {
+        Metric = metric ? 1 : 0;
+        const double a = metric ? 1.0 : 2.471;  // hectares per shown area
+        EconomicSpecs es = s.es();
+        es.devel_cost = 1234.567f;
+        es.ctdevel_percent = 0.333333f;
+        RoadDialog d(nullptr, es, s.geo(), true);
+        appkit::testing::enterText(&d, 3105, "500");
+        d.command(IdOk);
+        const double thinning = static_cast<double>(1234.567f) * 0.333333f / a;  // shown per area, every digit
+        EXPECT_FLOAT_EQ(es.devel_cost, static_cast<float>((500 + thinning) * a));
+        EXPECT_FLOAT_EQ(es.ctdevel_percent, static_cast<float>(thinning / (thinning + 500)));
+    }
+}
+
 TEST_F(EconDialogs, MillingEquationAdditiveAndConstant) {
     EconomicSpecs es = s.es();
     DefaultMilling(&es);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "aktesting.h"
@@ -171,6 +172,24 @@ TEST_F(TruckDialogs, ImperialShowsMilesAndCubicFeetAndKeepsTheDistance) {
     EXPECT_EQ(d.text(IdTruckSample), "=  $1.00");
     d.command(IdOk);
     EXPECT_EQ(records::ValueOf(es.dist_ss), 100.0f);
+}
+
+// Coefficients stored with more digits than their boxes show are kept bit
+// for bit by OK with nothing typed, for both equations.
+TEST_F(TruckDialogs, CoefficientsLeftAsWrittenKeepTheirStoredValues) {
+    for (int16_t method : {0, 1}) {
+        SCOPED_TRACE(method);
+        EconomicSpecs es = s.es();
+        SiteGeography geo = s.geo();
+        es.harvest_method = method;
+        const float c[6] = {20.1234f, 10.005f, 5.4321f, 2.0049f, 3.3333f, 0.1234f};
+        std::memcpy(static_cast<void*>(&es.t2t_coefs[method]), c, sizeof c);
+        TruckDialog d(nullptr, es, geo, s.rec());
+        EXPECT_EQ(d.text(IdTruckIntercept), "20.12");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_EQ(std::memcmp(static_cast<const void*>(&es.t2t_coefs[method]), c, sizeof c), 0);
+    }
 }
 
 // The adjustment's total (additive) and cost (multiplier) show nothing

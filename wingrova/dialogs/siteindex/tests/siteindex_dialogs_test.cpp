@@ -2,8 +2,11 @@
 
 #include <QLineEdit>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "aktesting.h"
+#include "aktext.h"
 #include "appkit.h"
 #include "sample_stand.h"
 #include "slider_typing.h"
@@ -219,6 +222,68 @@ TEST_F(SiteIndexDialogTest, CalculateFromAgeAndHeightWritesTheAgeEvenWhenCancell
     dlg.command(IdCancel);
     EXPECT_EQ(records::ValueOf(sp.site_index), records::ValueOf(slotBefore.site_index));
     EXPECT_EQ(records::ValueOf(sp.si_height_type), 0) << "kept after the site-index dialog's Cancel";
+}
+
+// A site index stored with more digits than the box shows (or shown
+// converted to feet) is kept bit for bit by OK with nothing typed; a typed
+// one is stored as typed.
+TEST_F(SiteIndexDialogTest, AStoredSiteIndexLeftAsWrittenIsKept) {
+    const struct {
+        int metric;
+        float stored;
+        const char* shown;
+        const char* typed;
+        float want;
+    } cases[] = {
+        {1, 18.257f, "18.26", "20.5", 20.5f},
+        {0, 18.257f, "59.88", "60", static_cast<float>(60 / 3.28)},  // 18.257 m x 3.28 ft/m
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ScriptedUi ui;
+        Metric = c.metric;
+        SPECIES_DESC& sp = rec->input.species[0];
+        sp.site_index = sp.Actual_TopHt = sp.Potential_TopHt = c.stored;
+        sp.si_override = 0;
+        const SPECIES_DESC before = sp;
+        {
+            NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
+            EXPECT_EQ(dlg.text(2872), c.shown);
+            dlg.command(IdOk);
+            EXPECT_EQ(dlg.result(), IdOk);
+        }
+        EXPECT_EQ(std::memcmp(&sp, &before, sizeof sp), 0);
+        NewSiteIndexDialog dlg(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f, 1500, &basis, rec.get());
+        typeSlider(dlg, 2872, c.typed);
+        dlg.command(IdOk);
+        EXPECT_EQ(records::ValueOf(sp.site_index), c.want);
+        EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), c.want);
+    }
+}
+
+// The site index the age/height dialog derives is shown to the hundredth
+// and stored by OK as derived, not as its rounded text.
+TEST_F(SiteIndexDialogTest, ADerivedSiteIndexIsStoredUnrounded) {
+    ScriptedUi ui;
+    Make("FDI", 'N', 20, 1500);
+    SPECIES_DESC& sp = rec->input.species[0];
+    sp.si_age_type = 0;
+    sp.si_age = 30;  // not the index age: the height is not the site index
+    sp.si_height_type = 1;
+    ui.answerDialog([](Dialog& d) {
+        typeSlider(d, 2874, "17");
+        d.command(IdOk);
+        return d.result();
+    });
+    NewSiteIndexDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, 1500, &basis, rec.get());
+    dlg.command(102);
+    const std::string shown = dlg.text(2872);
+    dlg.command(IdOk);
+    ASSERT_EQ(dlg.result(), IdOk);
+    const float si = records::ValueOf(sp.site_index);
+    EXPECT_EQ(appkit::cfmt("%-5.2f", static_cast<double>(si)), shown);
+    EXPECT_NE(si, std::stof(shown)) << "more digits than the box shows";
+    EXPECT_EQ(records::ValueOf(sp.Actual_TopHt), si);
 }
 
 }  // namespace

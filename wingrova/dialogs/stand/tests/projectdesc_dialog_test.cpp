@@ -111,4 +111,16 @@ TEST_F(ProjectDescDialogTest, OkStoresAndRederivesCancelKeeps) {
         << "the record's own stays: the caller copies";
 }
 
+// A slope stored with a fraction, shown whole, is kept bit for bit by OK
+// with nothing typed.
+TEST_F(ProjectDescDialogTest, AStoredSlopeLeftAsWrittenIsKept) {
+    ScriptedUi ui;
+    geo.slope = 12.6f;
+    ProjectDescDialog d(nullptr, *rec, econ, geo);
+    EXPECT_EQ(d.text(3104), "13");
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(geo.slope, 12.6f);
+}
+
 }  // namespace

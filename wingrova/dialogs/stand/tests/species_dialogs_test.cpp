@@ -375,4 +375,42 @@ TEST_F(SpeciesDialogTest, OptionsCascade) {
     EXPECT_EQ(FieldString(sp.options.entries[0].value), "High");
 }
 
+// A composition or a stock height stored with more digits than its box
+// shows is kept bit for bit by OK with nothing typed, in both unit systems;
+// a typed value is stored as typed.
+TEST_F(SpeciesDialogTest, StoredValuesLeftAsWrittenAreKeptByOk) {
+    ScriptedUi ui;
+    for (int metric : {1, 0}) {
+        SCOPED_TRACE(metric);
+        Metric = metric;
+        SPECIES_DESC sp = rec->input.species[0];
+        sp.comp = 33.3333f;
+        sp.stock_height = 0.2345f;  // 23.45 cm, 9.23 in
+        {
+            SpeciesCompDialog d(nullptr, sp);
+            EXPECT_EQ(d.text(4000), "33");
+            d.command(IdOk);
+            EXPECT_EQ(d.result(), IdOk);
+        }
+        {
+            StockDialog d(nullptr, sp);
+            EXPECT_EQ(d.text(107), metric ? "23" : "9");
+            d.command(IdOk);
+            EXPECT_EQ(d.result(), IdOk);
+        }
+        EXPECT_EQ(sp.comp, 33.3333f);
+        EXPECT_EQ(sp.stock_height, 0.2345f);
+        {
+            SpeciesCompDialog d(nullptr, sp);
+            typeSlider(d, 4000, "40");
+            d.command(IdOk);
+        }
+        StockDialog d(nullptr, sp);
+        typeSlider(d, 107, "10");
+        d.command(IdOk);
+        EXPECT_EQ(sp.comp, 40.0f);
+        EXPECT_EQ(sp.stock_height, metric ? 0.1f : static_cast<float>(10 * 0.01 / 0.3937));
+    }
+}
+
 }  // namespace

@@ -268,4 +268,49 @@ TEST_F(StandSpecDialogTest, BoxesStoreWhatIsTypedWithinTheirEndsOrRefuse) {
     }
 }
 
+// A stored delay or OAF with more digits than its box shows is kept bit for
+// bit by OK with nothing typed; a typed value is stored as typed.
+TEST_F(StandSpecDialogTest, StoredValuesLeftAsWrittenAreKeptByOk) {
+    struct Case {
+        int id;
+        float stored;
+        const char* shown;
+        const char* typed;
+        float want;
+    } cases[] = {
+        {12075, 12.5f, "12", "7", 7.0f},
+        {12076, 0.987654f, "0.99", "0.75", 0.75f},
+        {12077, 0.4951f, "0.50", "0.60", 0.60f},
+        {12077, 1.505f, "1.50", "1.25", 1.25f},
+    };
+    auto field = [this](int id) -> float {
+        const InRcd& in = rec->input;
+        return id == 12075   ? records::ValueOf(in.delay)
+               : id == 12076 ? records::ValueOf(in.oaf1)
+                             : records::ValueOf(in.oaf2);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ScriptedUi ui;
+        ui.answerMessages({IDOK, IDOK, IDOK, IDOK});  // the combined OAF warning, if any
+        rec->input.delay = 0;
+        rec->input.oaf1 = rec->input.oaf2 = 1.0f;
+        if (c.id == 12075) rec->input.delay = c.stored;
+        if (c.id == 12076) rec->input.oaf1 = c.stored;
+        if (c.id == 12077) rec->input.oaf2 = c.stored;
+        {
+            StandSpecDialog d(nullptr, *rec);
+            EXPECT_EQ(d.text(c.id), c.shown);
+            d.command(IdOk);
+            EXPECT_EQ(d.result(), IdOk);
+        }
+        EXPECT_EQ(field(c.id), c.stored);
+        StandSpecDialog d(nullptr, *rec);
+        typeSlider(d, c.id, c.typed);
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_EQ(field(c.id), c.want);
+    }
+}
+
 }  // namespace

@@ -75,6 +75,17 @@ TEST_F(GenWorthTest, OkWritesTheGainAndTheEngineFlagCancelNothing) {
     EXPECT_EQ(gw_gain_type, 1);
 }
 
+// A gain stored with more digits than the box shows is kept by OK with
+// nothing typed.
+TEST_F(GenWorthTest, AStoredGainLeftAsWrittenIsKept) {
+    sp().gw_gain = 12.34f;
+    GenWorthSpeciesDialog d(nullptr, sp());
+    EXPECT_EQ(d.text(4000), "12.3");
+    d.command(IdOk);
+    EXPECT_EQ(d.result(), IdOk);
+    EXPECT_EQ(sp().gw_gain, 12.34f);
+}
+
 TEST_F(TreatmentsTest, DecayWasteBreakageNesting) {
     rec->decay = 0;
     rec->waste = 1;

@@ -225,3 +225,28 @@ TEST_F(OafDialogsTest, EditorDeletesAgentsAndEmptiesCleanly) {
     EXPECT_FALSE(d.isEnabled(113)) << "disabled at eight agents";
     EXPECT_EQ(d.count(114), kMaxEditedAgents);
 }
+
+// A step's age and factors stored with more digits than the form shows are
+// kept bit for bit by OK with nothing typed; a typed factor is stored as
+// typed.
+TEST_F(OafDialogsTest, AStepLeftAsWrittenKeepsItsStoredValues) {
+    float x = 45.67f, lo = 0.987654f, md = 0.4951f, hi = 0.123456f;
+    {
+        ResponseDlg d(nullptr, &x, &lo, &md, &hi, true, false);
+        EXPECT_EQ(d.text(105), "45.7");
+        EXPECT_EQ(d.text(106), "0.99");
+        EXPECT_EQ(d.text(107), "0.50");
+        EXPECT_EQ(d.text(108), "0.12");
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+    }
+    EXPECT_EQ(x, 45.67f);
+    EXPECT_EQ(lo, 0.987654f);
+    EXPECT_EQ(md, 0.4951f);
+    EXPECT_EQ(hi, 0.123456f);
+    ResponseDlg d(nullptr, &x, &lo, &md, &hi, true, false);
+    Type(d, 106, "0.5");
+    d.command(IdOk);
+    EXPECT_EQ(lo, 0.5f);
+    EXPECT_EQ(md, 0.4951f);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "aktext.h"
 #include "treatments_fixture.h"
 #include "vraf_dialogs.h"
 
@@ -254,6 +255,30 @@ TEST_F(VrafDialogTest, CrownCoverCalculatorSearchesTheBasalArea) {
     EXPECT_EQ(imp.text(102), "ft2/a");
     imp.command(IdOk);
     EXPECT_EQ(b2, 15.0f) << "OK with no change keeps the stored basal area, not 65.3 ft2/a taken back";
+}
+
+// A stored basal area and cover with more digits than shown are kept bit
+// for bit by the calculator's OK with nothing typed, in either unit system;
+// a typed basal area stores it and the cover it gives.
+TEST_F(VrafDialogTest, CrownCoverCalculatorKeepsStoredValuesLeftAsWritten) {
+    for (int16_t metric : {1, 0}) {
+        SCOPED_TRACE(metric);
+        Metric = metric;
+        float cover = 27.25f, ba = 15.123f;
+        {
+            VRAFDialogCC d(nullptr, *doc, &cover, &ba, 20.0f, 0.0f, &fake);
+            EXPECT_EQ(d.text(103), "27.2");  // 27.25 to the tenth, to even
+            d.command(IdOk);
+            EXPECT_EQ(d.result(), IdOk);
+        }
+        EXPECT_EQ(cover, 27.25f);
+        EXPECT_EQ(ba, 15.123f);
+        VRAFDialogCC d(nullptr, *doc, &cover, &ba, 20.0f, 0.0f, &fake);
+        Type(d, 101, metric ? "20" : "87.1");
+        d.command(IdOk);
+        EXPECT_NEAR(ba, metric ? 20.0 : 87.1 * 2.471 / 10.764, 1e-4);  // ft2/a x 2.471 a/ha / 10.764 ft2/m2
+        EXPECT_EQ(d.text(103), cfmt("%.1f", static_cast<double>(cover)));
+    }
 }
 
 // A reopened dialog closed with OK and nothing typed stores every byte as
