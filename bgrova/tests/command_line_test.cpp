@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -885,6 +886,33 @@ TEST_F(WindowlessTest, ANonFiniteRetentionHeightGivesNoNanVolumes) {
     const std::string out = ReadAll(dir / "out.dat");
     EXPECT_NE(out.find("TABLE   : T1"), std::string::npos);
     EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+}
+
+// "/E" names the error file after the output, beside it: an output that is
+// a device or a pipe has no folder for it (beside /dev/null it would be a
+// new file in /dev). The run is refused before anything is written, with
+// the file, the cause and what to do; no file is made beside the device.
+TEST_F(WindowlessTest, ErrorFileOfADeviceOrPipeOutputIsRefusedAndNeverMade) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+    std::vector<std::string> outputs = {"/dev/fd/" + std::to_string(ends[1])};
+    // A device of its own in the test's folder (as /dev/null in /dev).
+    if (::geteuid() == 0 && ::mknod(P("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+        outputs.push_back(P("null"));
+    for (const std::string& output : outputs) {
+        EXPECT_EQ(Run({P("in.dat"), output, P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN)
+            << output;
+        EXPECT_EQ(err.str(), "bgrova: cannot write the error file " + output +
+                                 ".err: /E names it after the output, and " + output +
+                                 " is a device or a pipe, not a file; name an output file, or leave out /E\n");
+        EXPECT_FALSE(fs::exists(output + ".err")) << output;
+        // Without "/E" the same output takes the tables.
+        EXPECT_EQ(Run({P("in.dat"), output, P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
+    }
+    ::close(ends[1]);
+    ::close(ends[0]);
 }
 
 }  // namespace
