@@ -915,4 +915,42 @@ TEST_F(WindowlessTest, ErrorFileOfADeviceOrPipeOutputIsRefusedAndNeverMade) {
     ::close(ends[0]);
 }
 
+// An output or error file of a parameter file that cannot be opened is
+// named with the cause and what to do, on the diagnostics stream (and, for
+// the output, in the error file); the run's status is as before: 2 without
+// the output, 1 without the error file.
+TEST_F(WindowlessTest, OutputsThatCannotBeOpenedSayWhyAndWhatToDo) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    fs::create_directories(dir / "folder");
+    const std::string noFolder = "the folder " + P("none") + " does not exist; choose an existing folder";
+    struct Case {
+        std::string in, out, err;
+        int status;
+        std::string said;
+    } cases[] = {
+        {P("in.dat"), P("none/out.dat"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
+         "The output file \"" + P("none/out.dat") + "\" could not be opened! (" + noFolder + ")"},
+        // The input is missing too: the output is still the one named.
+        {P("missing.dat"), P("none/out.dat"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
+         "The output file \"" + P("none/out.dat") + "\" could not be opened! (" + noFolder + ")"},
+        {P("in.dat"), P("folder"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
+         "The output file \"" + P("folder") + "\" could not be opened! (" + std::strerror(EISDIR) +
+             "; choose another name or folder)"},
+        {P("in.dat"), P("out.dat"), P("none/a.err"), BGROVA_EXIT_MESSAGES,
+         "Could Not Open Error File \"" + P("none/a.err") + "\"! (" + noFolder + ")"},
+        {P("in.dat"), P("out.dat"), P("folder"), BGROVA_EXIT_MESSAGES,
+         "Could Not Open Error File \"" + P("folder") + "\"! (" + std::strerror(EISDIR) +
+             "; choose another name or folder)"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "a.err");
+        MakeBatchFile("run.gvx", c.in, c.out, c.err);
+        EXPECT_EQ(Run({P("run.gvx"), "/NO_UI"}), c.status) << c.out << " " << c.err;
+        EXPECT_EQ(err.str(), "bgrova: " + c.said + "\n");
+        if (c.status == BGROVA_EXIT_COULD_NOT_RUN) {
+            EXPECT_NE(ReadAll(dir / "a.err").find("Error: " + c.said + "\r\n"), std::string::npos) << c.out;
+        }
+    }
+}
+
 }  // namespace
