@@ -27,6 +27,8 @@ public:
     // opened (the run then goes on without an error file).
     bool Open(const std::string& path, bool newFile);
     bool IsOpen() const { return buf_.IsOpen(); }
+    // Why the last Open failed (TextFileBuf::OpenFailure); "" when it opened.
+    const std::string& OpenFailure() const { return buf_.OpenFailure(); }
     // A stand's message: "Line %6lu - Table Number %-12.12s - %s" when the
     // line number is not -1 (a layout without a table number gives blanks
     // for it), else the text as it is. False when there is no file.

@@ -242,19 +242,25 @@ namespace {
 
 std::string Title19(const std::string& title) { return title.substr(0, 19); }
 
-// Whether `path` could be opened for writing, without creating or emptying
-// it: an existing file opens for writing as it is, a new one needs a folder
-// it can be made in.
-bool CanWriteFile(const std::string& path) {
+// Why `path` could not be opened for writing ("" when it could), checked
+// without creating or emptying it: an existing file opens for writing as it
+// is, a new one needs a folder it can be made in.
+std::string WhyNotWritable(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0) {
         ::close(fd);
-        return true;
+        return std::string();
     }
-    if (errno != ENOENT) return false;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+    int error = errno;
+    if (error == ENOENT) {
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (folder.empty()) folder = ".";
+        if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::string();
+        error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return "the folder " + folder.string() + " does not exist; choose an existing folder";
+    }
+    return std::string(std::strerror(error)) + "; choose another name or folder";
 }
 
 // The first 3 characters of two species codes, where the end of a code and
@@ -582,9 +588,16 @@ bool BatchRun::Open() {
     // start leaves the results of the last one as they were. The output is
     // still checked first, so that it is the one named when both fail.
     in_ = paths_.input.empty() ? nullptr : std::fopen(paths_.input.c_str(), "rb");
-    if (paths_.output.empty() || (in_ ? !outBuf_.Open(paths_.output, "w") : !CanWriteFile(paths_.output))) {
+    std::string outputRefused;
+    if (paths_.output.empty())
+        outputRefused = "no output file is named";
+    else if (in_ && !outBuf_.Open(paths_.output, "w"))
+        outputRefused = outBuf_.OpenFailure();
+    else if (!in_)
+        outputRefused = WhyNotWritable(paths_.output);
+    if (!outputRefused.empty()) {
         if (in_) std::fclose(in_);
-        return Refuse(BatchFormat(BATCH_MSG_OUTPUT_OPEN, paths_.output.c_str()), true);
+        return Refuse(BatchFormat(BATCH_MSG_OUTPUT_OPEN, paths_.output.c_str()) + " (" + outputRefused + ")", true);
     }
     if (in_) Reached(RunStage::OutputEmptied);
     setActiveVexlorEngine(doc_.Engine());
@@ -620,7 +633,9 @@ bool BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
 
 void BatchRun::OpenErrorLog() {
     if (errorOn_ && !OpenErrorFile(log_, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
-        outcome_.message = BatchFormat(BATCH_MSG_ERROR_OPEN, paths_.error.c_str());
+        outcome_.message = BatchFormat(BATCH_MSG_ERROR_OPEN, paths_.error.c_str()) + " (" +
+                           (log_.OpenFailure().empty() ? std::string("no error file is named") : log_.OpenFailure()) +
+                           ")";
         if (options_.observer) options_.observer->ErrorFileNotOpened(outcome_.message);
     }
     if (log_.IsOpen()) Reached(RunStage::ErrorFileEmptied);

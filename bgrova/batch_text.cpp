@@ -121,6 +121,15 @@ char FieldLetter(std::string_view line, const ColumnRange& range) {
 
 // ---------------------------------------------------------------------------
 
+std::string OpenFailureText(const std::string& path, const std::string& message) {
+    // fileio's words name the file first ("cannot write <path>: ..."): the
+    // message they go with names it already.
+    std::string why = message;
+    if (const std::size_t at = why.find(path + ": "); at != std::string::npos) why.erase(0, at + path.size() + 2);
+    if (why.find("; choose ") == std::string::npos) why += "; choose another name or folder";
+    return why;
+}
+
 TextFileBuf::~TextFileBuf() { Close(); }
 
 bool TextFileBuf::Open(const std::string& path, const char* mode) {
@@ -128,7 +137,10 @@ bool TextFileBuf::Open(const std::string& path, const char* mode) {
     failed_ = false;
     used_ = 0;
     // Under the rule of every save: no link another user planted is followed.
-    file_ = fileio::OpenStreamFile(path, mode[0] == 'a' ? fileio::StreamMode::Append : fileio::StreamMode::Replace);
+    std::string refused;
+    file_ = fileio::OpenStreamFile(path, mode[0] == 'a' ? fileio::StreamMode::Append : fileio::StreamMode::Replace,
+                                   nullptr, &refused);
+    openFailure_ = file_ ? std::string() : OpenFailureText(path, refused);
     reason_ = 0;
     if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;

@@ -41,6 +41,10 @@ char FieldLetter(std::string_view line, const ColumnRange& range);
 // True when `text` holds only blanks, tabs and line ends.
 bool IsBlankText(std::string_view text);
 
+// Why an output at `path` could not be opened, from fileio's refusal
+// `message`: the cause and what the user can do, without the path.
+std::string OpenFailureText(const std::string& path, const std::string& message);
+
 // A file written in text mode: LF becomes CR LF. Every write and the close
 // are checked; Failed() tells whether anything was lost, and Reason() why.
 // Nothing is buffered but in this object (the stream below writes at once),
@@ -55,6 +59,10 @@ public:
     // mode "w" (truncate) or "a" (append).
     bool Open(const std::string& path, const char* mode);
     bool IsOpen() const { return file_ != nullptr; }
+    // Why the last Open failed, in the user's words: the cause and what to
+    // do ("the folder /a does not exist; choose an existing folder"); ""
+    // when it opened.
+    const std::string& OpenFailure() const { return openFailure_; }
     // Flushes and closes; false when a write or the close failed.
     bool Close();
     bool Failed() const { return failed_; }
@@ -106,6 +114,7 @@ private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     int reason_ = 0;
+    std::string openFailure_;
     bool hold_flushes_ = false;
     std::size_t used_ = 0;
     char buffer_[1 << 16];

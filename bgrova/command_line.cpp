@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "batch_catalogue.h"
@@ -240,8 +241,17 @@ std::string ErrorPathForOutput(const std::string& outputPath) {
     return p.string();
 }
 
+// Whether `path` names something that is there and is no file: a device
+// (/dev/null, a terminal) or a pipe (/dev/stdout). "/E" cannot name an error
+// file after it: beside /dev/null it would be a new file in /dev.
+bool NamesNoFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 std::string ParameterErrorPath(const CommandLine& cl) {
     if (!cl.ParameterMode() || !cl.error_file || cl.positional.size() < 2) return {};
+    if (NamesNoFile(cl.positional[1])) return {};
     std::string errorPath = ErrorPathForOutput(cl.positional[1]);
     for (std::size_t i = 0; i < cl.positional.size() && i < 3; ++i)
         if (i != 1 && (errorPath == cl.positional[i] || SameFile(errorPath, cl.positional[i]))) return {};
@@ -267,6 +277,10 @@ std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFo
         !refused.empty())
         return refuseOutput(refused);
     if (const std::string refused = OutputRefusal(p[1]); !refused.empty()) return refuseOutput(refused);
+    if (cl.error_file && NamesNoFile(p[1]))
+        return refuseOutput("cannot write the error file " + ErrorPathForOutput(p[1]) +
+                            ": /E names it after the output, and " + p[1] +
+                            " is a device or a pipe, not a file; name an output file, or leave out /E");
     if (p.size() < 3) return "no format file is named";
     if (!Readable(p[2])) return "the format file \"" + p[2] + "\" cannot be read";
     if (!Readable((fs::path(mappingFolder) / CONV_SI_FILE).string()) ||

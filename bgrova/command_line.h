@@ -97,8 +97,9 @@ void BindBatchCatalogue(const Vexlor_Engine* engine);
 
 // Parameter mode, shared by both ways of running.
 // The error file of the command line ("/E"): the output path with the
-// extension "err"; "" without "/E" or when it would name the input or the
-// format file.
+// extension "err"; "" without "/E", when it would name the input or the
+// format file, or when the output is a device or a pipe (no file is made
+// beside /dev/null; the check refuses the run).
 std::string ParameterErrorPath(const CommandLine& cl);
 // The folder of the mapping files: the fourth argument, else the database
 // folder.

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -885,6 +886,71 @@ TEST_F(WindowlessTest, ANonFiniteRetentionHeightGivesNoNanVolumes) {
     const std::string out = ReadAll(dir / "out.dat");
     EXPECT_NE(out.find("TABLE   : T1"), std::string::npos);
     EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+}
+
+// "/E" names the error file after the output, beside it: an output that is
+// a device or a pipe has no folder for it (beside /dev/null it would be a
+// new file in /dev). The run is refused before anything is written, with
+// the file, the cause and what to do; no file is made beside the device.
+TEST_F(WindowlessTest, ErrorFileOfADeviceOrPipeOutputIsRefusedAndNeverMade) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+    std::vector<std::string> outputs = {"/dev/fd/" + std::to_string(ends[1])};
+    // A device of its own in the test's folder (as /dev/null in /dev).
+    if (::geteuid() == 0 && ::mknod(P("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+        outputs.push_back(P("null"));
+    for (const std::string& output : outputs) {
+        EXPECT_EQ(Run({P("in.dat"), output, P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN)
+            << output;
+        EXPECT_EQ(err.str(), "bgrova: cannot write the error file " + output +
+                                 ".err: /E names it after the output, and " + output +
+                                 " is a device or a pipe, not a file; name an output file, or leave out /E\n");
+        EXPECT_FALSE(fs::exists(output + ".err")) << output;
+        // Without "/E" the same output takes the tables.
+        EXPECT_EQ(Run({P("in.dat"), output, P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
+    }
+    ::close(ends[1]);
+    ::close(ends[0]);
+}
+
+// An output or error file of a parameter file that cannot be opened is
+// named with the cause and what to do, on the diagnostics stream (and, for
+// the output, in the error file); the run's status is as before: 2 without
+// the output, 1 without the error file.
+TEST_F(WindowlessTest, OutputsThatCannotBeOpenedSayWhyAndWhatToDo) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    fs::create_directories(dir / "folder");
+    const std::string noFolder = "the folder " + P("none") + " does not exist; choose an existing folder";
+    struct Case {
+        std::string in, out, err;
+        int status;
+        std::string said;
+    } cases[] = {
+        {P("in.dat"), P("none/out.dat"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
+         "The output file \"" + P("none/out.dat") + "\" could not be opened! (" + noFolder + ")"},
+        // The input is missing too: the output is still the one named.
+        {P("missing.dat"), P("none/out.dat"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
+         "The output file \"" + P("none/out.dat") + "\" could not be opened! (" + noFolder + ")"},
+        {P("in.dat"), P("folder"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
+         "The output file \"" + P("folder") + "\" could not be opened! (" + std::strerror(EISDIR) +
+             "; choose another name or folder)"},
+        {P("in.dat"), P("out.dat"), P("none/a.err"), BGROVA_EXIT_MESSAGES,
+         "Could Not Open Error File \"" + P("none/a.err") + "\"! (" + noFolder + ")"},
+        {P("in.dat"), P("out.dat"), P("folder"), BGROVA_EXIT_MESSAGES,
+         "Could Not Open Error File \"" + P("folder") + "\"! (" + std::strerror(EISDIR) +
+             "; choose another name or folder)"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "a.err");
+        MakeBatchFile("run.gvx", c.in, c.out, c.err);
+        EXPECT_EQ(Run({P("run.gvx"), "/NO_UI"}), c.status) << c.out << " " << c.err;
+        EXPECT_EQ(err.str(), "bgrova: " + c.said + "\n");
+        if (c.status == BGROVA_EXIT_COULD_NOT_RUN) {
+            EXPECT_NE(ReadAll(dir / "a.err").find("Error: " + c.said + "\r\n"), std::string::npos) << c.out;
+        }
+    }
 }
 
 }  // namespace

@@ -684,7 +684,9 @@ TEST_F(BatchWindowTest, AnOutputThatCannotBeOpenedClosesTheDialogFirst) {
     Action(18100)->trigger();
     ASSERT_EQ(probe.messages.size(), 1u);
     EXPECT_EQ(probe.messages[0].caption, "ERROR");
-    EXPECT_EQ(probe.messages[0].text, "The output file \"" + dir + "/missing/folder/x.out\" could not be opened!");
+    EXPECT_EQ(probe.messages[0].text, "The output file \"" + dir +
+                                          "/missing/folder/x.out\" could not be opened! (the folder " + dir +
+                                          "/missing does not exist; choose an existing folder)");
     EXPECT_EQ(probe.boxes, 1);
     EXPECT_EQ(probe.busyShown, 0);
 }

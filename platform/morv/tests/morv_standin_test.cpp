@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -285,4 +287,23 @@ TEST(MorvStandIn, OutputsToDevNullAndAPipe) {
     ::close(ends[0]);
     EXPECT_EQ(piped, slurp(dir.file("out.dat")));
     EXPECT_EQ(slurp(dir.file("err3.txt")), slurp(dir.file("err.txt")));
+}
+
+// An output the system refuses to open (here a folder at either name) is
+// named with the cause and what to do, as the rule's own refusals are.
+TEST(MorvStandIn, AnOutputThatCannotBeOpenedSaysWhatToDo) {
+    TempDir dir;
+    std::ofstream(dir.file("in.dat"), std::ios::binary) << inputLine("28.0");
+    std::ofstream(dir.file("linedef.txt"), std::ios::binary) << lineDefText();
+    std::filesystem::create_directories(dir.path / "folder");
+    const std::string folder = (dir.path / "folder").string();
+    const std::string said = "morvbat: cannot open " + folder + ": " + std::strerror(EISDIR) +
+                             "; choose another name or folder\n";
+    for (const auto& [out, err] : {std::pair(folder, dir.file("err.txt")), std::pair(dir.file("out.dat"), folder)}) {
+        std::string diag;
+        EXPECT_EQ(
+            morvMain({"-I", dir.file("in.dat"), "-O", out, "-E", err, "-BATCHPROCESS", dir.file("linedef.txt")}, diag),
+            2);
+        EXPECT_EQ(diag, said) << out << " " << err;
+    }
 }
