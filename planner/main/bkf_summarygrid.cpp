@@ -76,7 +76,7 @@ std::string cash(Money v, const char* pattern) { return atMoneyEnd(v) ? kNotValu
 
 }  // namespace
 
-std::string harvestAgeText(int age) {
+std::string curveAgeText(int age) {
     const std::string text = num(age, "0");
     return beyondCurve(age) ? text + " (at " + num(kLastCurveAge, "0") + ")" : text;
 }
@@ -247,7 +247,7 @@ void SummaryGrid::FillPolygonColumn(int i) {
         for (int row = 3; row <= rowTimberProfit(); ++row) grid_.setText(row, c, "");
     } else {
         const double area = static_cast<double>(v.Area);
-        grid_.setText(4, c, num(currentAge(ws_, i), "0"));
+        grid_.setText(4, c, curveAgeText(currentAge(ws_, i)));
         grid_.setText(5, c, num(v.VolumeNow, "#,##0"));
         grid_.setText(6, c, num(v.VolumePerHaNow, "0"));
         grid_.setText(7, c, cash(v.PriceNow, "$0.00"));
@@ -255,7 +255,7 @@ void SummaryGrid::FillPolygonColumn(int i) {
         grid_.setText(11, c, num(v.CulmMAI, "0.00"));
         grid_.setText(12, c, cash(v.CulmValuePerYear, "$#,##0"));
         grid_.setText(13, c, num(v.CulmVolumePerYear, "#,##0"));
-        grid_.setText(15, c, harvestAgeText(v.HarvestAge));
+        grid_.setText(15, c, curveAgeText(v.HarvestAge));
         grid_.setText(16, c, num(v.HarvestVolume, "#,##0"));
         grid_.setText(17, c, num(v.HarvestVolumePerHa, "0"));
         grid_.setText(18, c, cash(v.HarvestPrice, "$0.00"));

@@ -122,10 +122,10 @@ private:
 // range of money, and every total worked from it).
 constexpr const char* kNotValued = "n/a";
 
-// The harvest age as the grid and the printed summary show it: "40"; an
-// age beyond the yield curve's last age, whose figures are those of the
-// curve's last row, says so: "30040 (at 300)".
-std::string harvestAgeText(int age);
+// A current or harvest age as the grid and the printed summary show it:
+// "40"; an age beyond the yield curve's last age, whose figures are those
+// of the curve's last row, says so: "30040 (at 300)".
+std::string curveAgeText(int age);
 
 // Texts of the land kinds NoTimber..Cruised ("" outside).
 std::string managementTypeText(LandKind type);

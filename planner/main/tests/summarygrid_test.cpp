@@ -370,3 +370,27 @@ TEST(SummaryGrid, AHarvestAgeBeyondTheCurveIsMarked) {
         EXPECT_EQ(pl.cell(16, i + 2), c.volume) << c.years;
     }
 }
+
+TEST(SummaryGrid, ACurrentAgeBeyondTheCurveIsMarked) {
+    struct Case {
+        int16_t age;
+        const char* shown;
+        const char* volume;  // now, 2 ha at 1 m3/ha a year of age
+    };
+    const Case cases[] = {
+        {300, "300", "600"},
+        {301, "301 (at 300)", "600"},
+        {1000, "1000 (at 300)", "600"},
+    };
+    for (const Case& c : cases) {
+        Planner pl;
+        pl.start();
+        const int i = addTimber(pl.ws, "A", 3, 2.0f, "FD", 0.0f, 1.0f);
+        pl.ws.Polygons[static_cast<std::size_t>(i)].GROVAAge = c.age;
+        auto& curve = pl.ws.PolyCurve[static_cast<std::size_t>(i)];
+        for (int a = 0; a <= 300; ++a) curve.Volume[static_cast<std::size_t>(a)][0] = static_cast<float>(a);
+        pl.main.RebuildGrid();
+        EXPECT_EQ(pl.cell(4, i + 2), c.shown) << c.age;
+        EXPECT_EQ(pl.cell(5, i + 2), c.volume) << c.age;
+    }
+}
