@@ -230,7 +230,8 @@ namespace {
 
 // The blanks before a number in a file (those the C library's scanf and
 // atof pass over).
-bool isFileBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// Tab, line feed, vertical tab, form feed and carriage return are 9 to 13.
+bool isFileBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::size_t skipFileBlanks(std::string_view t, std::size_t i) {
     while (i < t.size() && isFileBlank(t[i])) ++i;
@@ -240,34 +241,6 @@ std::size_t skipFileBlanks(std::string_view t, std::size_t i) {
 std::size_t skipDigits(std::string_view t, std::size_t i) {
     while (i < t.size() && isDigit(t[i])) ++i;
     return i;
-}
-
-// The value of a plain decimal ("12.345", "7", ".5") of at most 15
-// significant digits, as std::from_chars gives it: the digits make a whole
-// number below 2^53 and the fraction's power of ten is exact, so one
-// division rounds correctly (and so the same as the general conversion).
-// False for anything else, which is read the general way.
-bool plainDecimal(std::string_view t, double& out) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::uint64_t whole = 0;
-    int significant = 0, fraction = 0;
-    bool point = false;
-    for (char c : t) {
-        if (c == '.') {
-            if (point) return false;
-            point = true;
-            continue;
-        }
-        if (!isDigit(c)) return false;
-        if (point) ++fraction;
-        if (whole == 0 && c == '0') continue;
-        if (++significant > 15) return false;
-        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (fraction > 22) return false;
-    out = static_cast<double>(whole) / kPow10[fraction];
-    return true;
 }
 
 // Where the number of the C form at t[i...] ends (digits with an optional
@@ -291,30 +264,67 @@ bool spanTaken(std::string_view t, std::size_t end, FileNumberSpan span) {
     return span == FileNumberSpan::Leading || skipFileBlanks(t, end) == t.size();
 }
 
-}  // namespace
-
-FileNumber ReadFileNumber(std::string_view text, FileNumberSpan span) {
+// ReadFileNumber's general way, for the number whose sign (if any) ends at
+// text[i]: finds where it ends, then has std::from_chars convert it.
+FileNumber readFileNumberGeneral(std::string_view text, std::size_t i, bool negative, FileNumberSpan span) {
     FileNumber n;
-    std::size_t i = skipFileBlanks(text, 0);
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     const std::size_t end = numberEnd(text, i);
     if (end == i || !spanTaken(text, end, span)) return n;
     const std::string_view digits = text.substr(i, end - i);
     double value = 0.0;
-    if (!plainDecimal(digits, value)) {
-        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (r.ec == std::errc::result_out_of_range) {
-            const std::size_t mark = digits.find_first_of("eE");
-            if (digits.substr(0, mark).find_first_not_of("0.") != std::string_view::npos) {
-                n.outOfRange = true;
-                return n;
-            }
-            value = 0.0;
-        } else if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(value)) {
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (r.ec == std::errc::result_out_of_range) {
+        const std::size_t mark = digits.find_first_of("eE");
+        if (digits.substr(0, mark).find_first_not_of("0.") != std::string_view::npos) {
+            n.outOfRange = true;
             return n;
         }
+        value = 0.0;
+    } else if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(value)) {
+        return n;
     }
+    n.ok = true;
+    n.value = negative ? -value : value;
+    n.end = end;
+    return n;
+}
+
+}  // namespace
+
+// A plain decimal ("12.345", "7", ".5", "5.") of at most 15 digits is read
+// as its digits are found, in one pass: they make a whole number below 2^53
+// and the fraction's power of ten is exact, so one division rounds correctly,
+// to the value std::from_chars gives. Anything else (an exponent, more
+// digits, no digits) is read the general way.
+FileNumber ReadFileNumber(std::string_view text, FileNumberSpan span) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* const last = p + text.size();
+    while (p < last && isFileBlank(*p)) ++p;
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+')) ++p;
+    const char* const from = p;
+    std::uint64_t whole = 0;  // not the digits' value past 19 of them, and then unused
+    for (unsigned d; p < last && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) whole = whole * 10 + d;
+    std::size_t digits = static_cast<std::size_t>(p - from), fraction = 0;
+    if (p < last && *p == '.') {
+        const char* const point = ++p;
+        for (unsigned d; p < last && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+            whole = whole * 10 + d;
+        fraction = static_cast<std::size_t>(p - point);
+        digits += fraction;
+    }
+    const std::size_t i = static_cast<std::size_t>(from - text.data());
+    if (digits == 0 || digits > 15 || (p < last && (*p == 'e' || *p == 'E')))
+        return readFileNumberGeneral(text, i, negative, span);
+    const std::size_t end = static_cast<std::size_t>(p - text.data());
+    FileNumber n;
+    if (span == FileNumberSpan::Whole) {
+        while (p < last && isFileBlank(*p)) ++p;
+        if (p != last) return n;
+    }
+    const double value = static_cast<double>(whole) / kPow10[fraction];
     n.ok = true;
     n.value = negative ? -value : value;
     n.end = end;

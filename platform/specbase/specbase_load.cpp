@@ -177,10 +177,13 @@ struct Dbf {
         std::string buf;
         const char* s = fieldText(rec, f, buf);
         if (!s) fail(name, rec, fname, "cannot be read");
-        std::string t = trimmed(s);
+        // The field trimmed as `trimmed` does, without a copy.
+        std::string_view t(s);
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
         if (t.empty()) fail(name, rec, fname, "empty number");
         const appkit::FileNumber n = appkit::ReadFileNumber(t, appkit::FileNumberSpan::Whole);
-        if (!n.ok) fail(name, rec, fname, "not a number: \"" + t + "\"");
+        if (!n.ok) fail(name, rec, fname, "not a number: \"" + std::string(t) + "\"");
         return n.value;
     }
     // Offsets of the fields within a raw record (byte 0 is the deletion flag).

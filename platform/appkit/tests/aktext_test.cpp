@@ -132,7 +132,7 @@ TEST(FileNumbers, ReadTheSameUnderADecimalCommaLocale) {
 TEST(FileNumbers, PlainDecimalsAsTheGeneralConversion) {
     for (const char* t :
          {"0.3", "2.675", "9007199254740.993", "123456789012345", "0.000000000000000000001", "1234567890123456",
-          "99999.99999", "1.0000000000000002", "6.5778491027943236", "6336830840615796.5"}) {
+          "99999.99999", "1.0000000000000002", "6.5778491027943236", "6336830840615796.5", ".123456789012345"}) {
         double general = 0;
         std::from_chars(t, t + std::strlen(t), general);
         EXPECT_EQ(ReadFileNumber(t, FileNumberSpan::Whole).value, general) << t;
