@@ -454,10 +454,13 @@ TEST(Valuation, ACruisedPolygonsVolumeIsItsCruiseWhereTheCurveHoldsIt) {
         now[6] = now[0] + now[1] + now[2];
         next[6] = next[0] + next[1] + next[2];
         const double v = PolygonVolume(p, cr, curve, c.column, c.age);
-        if (c.exact)
+        if (c.exact) {
             EXPECT_EQ(v, c.volume) << c.what;
-        else
+        } else {
             EXPECT_NEAR(v, c.volume, 1e-3 * c.areaHa) << c.what;
-        if (!c.exact && c.type == LandKind::Managed) EXPECT_NE(v, c.volume) << c.what;
+        }
+        if (!c.exact && c.type == LandKind::Managed) {
+            EXPECT_NE(v, c.volume) << c.what;
+        }
     }
 }

@@ -387,7 +387,9 @@ TEST_F(HarvestViewTest, ThinningFromBelowAtEveryLevel) {
                   6);
         // All trees: the stand's loss, 698 before, 445 after (as the yield
         // table shows them; within the rounding).
-        if (l.limit == 0.0f) EXPECT_NEAR(trees, std::round(before[COL_TREES]) - std::round(after[COL_TREES]), 1.0f);
+        if (l.limit == 0.0f) {
+            EXPECT_NEAR(trees, std::round(before[COL_TREES]) - std::round(after[COL_TREES]), 1.0f);
+        }
         if (l.limit >= 12.5f) {
             // The trees the volume taken holds, class by class above the
             // limit, at the class's volume per tree before the thinning, but
