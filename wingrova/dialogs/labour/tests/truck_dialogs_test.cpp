@@ -48,6 +48,19 @@ protected:
         s.SetRow(2, 30, 50, 100);
         s.rec().ct_merch_volume = 150;
     }
+    // The thinning above, and the specifications of an additive adjustment
+    // of its tree-to-truck cost: constant - volrem x (removed / standing)
+    // + vpt / (m3 a tree), with the multiplier at 1.
+    EconomicSpecs AdditiveAdjustment(float constant, float volrem, float vpt) {
+        AddThinning();
+        EconomicSpecs es = s.es();
+        es.t2tct_type = 0;
+        es.t2tct_constant = constant;
+        es.t2tct_volrem = volrem;
+        es.t2tct_vpt = vpt;
+        es.t2tct_multiplier = 1.0f;
+        return es;
+    }
     static void Select(Dialog& d, int index) {
         d.setSelIndex(IdTruckSystem, index);
         d.notify(IdTruckSystem, Event::SelChange);
@@ -195,14 +208,8 @@ TEST_F(TruckDialogs, CoefficientsLeftAsWrittenKeepTheirStoredValues) {
 // The adjustment's total (additive) and cost (multiplier) show nothing
 // while a typed input cannot be read.
 TEST_F(TruckDialogs, AdjustmentShowsNoTotalFromATextOkWouldRefuse) {
-    AddThinning();
-    EconomicSpecs es = s.es();
+    EconomicSpecs es = AdditiveAdjustment(5, 4, 2);
     SiteGeography geo = s.geo();
-    es.t2tct_type = 0;
-    es.t2tct_constant = 5;
-    es.t2tct_volrem = 4;
-    es.t2tct_vpt = 2;
-    es.t2tct_multiplier = 1.0f;
     T2T_CTDialog d(nullptr, es, geo, s.rec());
     d.show();
     ASSERT_EQ(d.text(IdT2tTotal), "Total Additive = $8.00/m3");  // 5 - 4 x 0.25 + 2 / 0.5
@@ -219,14 +226,8 @@ TEST_F(TruckDialogs, AdjustmentShowsNoTotalFromATextOkWouldRefuse) {
 }
 
 TEST_F(TruckDialogs, AdjustmentModesTotalsAndOk) {
-    AddThinning();
-    EconomicSpecs es = s.es();
+    EconomicSpecs es = AdditiveAdjustment(6.14f, 5.4f, 1.0f);
     SiteGeography geo = s.geo();
-    es.t2tct_type = 0;
-    es.t2tct_constant = 6.14f;
-    es.t2tct_volrem = 5.4f;
-    es.t2tct_vpt = 1.0f;
-    es.t2tct_multiplier = 1.0f;
     const float c = CommercialThinningTreeToTruckCost(&s.rec(), &es, &geo);
     ASSERT_GT(c, 0.0f);
     T2T_CTDialog d(nullptr, es, geo, s.rec());
