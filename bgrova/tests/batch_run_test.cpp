@@ -38,6 +38,26 @@ std::string ReadAll(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// Settings of a run on "in.dat" into "out.dat" with the error file `err`
+// on, as a format file is read into them.
+BatchRcd SettingsWithErrorFile(const std::string& err, std::int16_t skip = 0) {
+    BatchRcd s = MakeDefaultBatchRcd();
+    s.SKIP = skip;
+    std::strcpy(s.input_path, "in.dat");
+    std::strcpy(s.output_path, "out.dat");
+    std::strcpy(s.error_path, err.c_str());
+    s.error_file_on = 1;
+    return s;
+}
+
+// What was written to the error file `err` after its banner, which ends
+// with the line naming the file itself.
+std::string AfterBanner(const std::string& err) {
+    const std::string log = ReadAll(err), banner = "   Error file: " + err + "\r\n\r\n";
+    const std::size_t at = log.find(banner);
+    return at == std::string::npos ? "(no banner in " + log + ")" : log.substr(at + banner.size());
+}
+
 // The database and the program's site-index engine, once per process.
 class BatchEnvironment : public ::testing::Environment {
 public:
@@ -138,12 +158,8 @@ TEST(FormatFileTest, RangeErrorsGoToTheErrorFileWithoutAWindow) {
               "FERT_STARTAGE6 1 - 3\n"
               "SPECIES3 %s%n - 4\n"
               "AGE 5 - 7\n");
-    BatchRcd s = MakeDefaultBatchRcd();
-    std::strcpy(s.input_path, "in.dat");
-    std::strcpy(s.output_path, "out.dat");
     const std::string err = (dir / "out.err").string();
-    std::strcpy(s.error_path, err.c_str());
-    s.error_file_on = 1;
+    BatchRcd s = SettingsWithErrorFile(err);
     ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
     EXPECT_EQ(ReadAll(err),
               "   Input file: in.dat\r\n"
@@ -254,13 +270,8 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
                   "OUTPUT_AGE\n"                           // 12
                   "OUTPUT_COLOUR\n"                        // 13 unknown
                   "DENSITY 50 - 54 stems per hectare\n");  // 14 read, with a word
-    BatchRcd s = MakeDefaultBatchRcd();
-    s.SKIP = 3;
-    std::strcpy(s.input_path, "in.dat");
-    std::strcpy(s.output_path, "out.dat");
     const std::string err = (dir / "out.err").string();
-    std::strcpy(s.error_path, err.c_str());
-    s.error_file_on = 1;
+    BatchRcd s = SettingsWithErrorFile(err, 3);
     const ColumnRange oaf1Before = s.OAF1, areaBefore = s.AREA;
     ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
     auto at = [&](int n) { return " (line " + std::to_string(n) + " of \"" + fmt + "\")\r\n"; };
@@ -273,10 +284,7 @@ TEST(FormatFileTest, LinesNotReadAsWrittenAreReported) {
         "Warning: format file line for SKIP has no number; it was skipped" + at(11) +
         "Warning: format file keyword OUTPUT_COLOUR is unknown; the line was skipped" + at(13) +
         "Warning: format file line for DENSITY has more after \"start - end\"; only columns 50 - 54 were read" + at(14);
-    const std::string log = ReadAll(err);
-    const std::string banner = "   Error file: " + err + "\r\n\r\n";
-    ASSERT_NE(log.find(banner), std::string::npos);
-    EXPECT_EQ(log.substr(log.find(banner) + banner.size()), expected);
+    EXPECT_EQ(AfterBanner(err), expected);
     const std::int16_t ok = s.run_ok, skip = s.SKIP, count = s.column_count;
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(skip, 3);
@@ -390,16 +398,10 @@ TEST(FormatFileTest, ConflictsAreReadWithAWordNamingBothLines) {
         ASSERT_TRUE(ReadFormatFile(fmt, w, true, &messages));
         EXPECT_EQ(messages, want);
 
-        BatchRcd s = MakeDefaultBatchRcd();
-        std::strcpy(s.input_path, "in.dat");
-        std::strcpy(s.output_path, "out.dat");
         const std::string err = (dir / "out.err").string();
-        std::strcpy(s.error_path, err.c_str());
-        s.error_file_on = 1;
+        BatchRcd s = SettingsWithErrorFile(err);
         ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
-        const std::string log = ReadAll(err), banner = "   Error file: " + err + "\r\n\r\n";
-        ASSERT_NE(log.find(banner), std::string::npos);
-        EXPECT_EQ(log.substr(log.find(banner) + banner.size()), wantInFile);
+        EXPECT_EQ(AfterBanner(err), wantInFile);
         const std::int16_t ok = s.run_ok;
         EXPECT_EQ(ok, c.warnings.empty() ? 1 : 0);
     }
@@ -460,17 +462,10 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
         EXPECT_EQ(skip, c.skip);
         EXPECT_EQ(trt.used, std::string(c.line) == "TRT 255 - 255" ? 1 : 0);
 
-        BatchRcd s = MakeDefaultBatchRcd();
-        s.SKIP = 3;
-        std::strcpy(s.input_path, "in.dat");
-        std::strcpy(s.output_path, "out.dat");
         const std::string err = (dir / "out.err").string();
-        std::strcpy(s.error_path, err.c_str());
-        s.error_file_on = 1;
+        BatchRcd s = SettingsWithErrorFile(err, 3);
         ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
-        const std::string log = ReadAll(err), banner = "   Error file: " + err + "\r\n\r\n";
-        ASSERT_NE(log.find(banner), std::string::npos);
-        EXPECT_EQ(log.substr(log.find(banner) + banner.size()), want.empty() ? want : want + "\r\n");
+        EXPECT_EQ(AfterBanner(err), want.empty() ? want : want + "\r\n");
         const std::int16_t ok = s.run_ok, skipped = s.SKIP;
         EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
         EXPECT_EQ(skipped, c.skip);

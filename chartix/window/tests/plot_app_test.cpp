@@ -48,6 +48,17 @@ const std::string kHeldHeadline =
     "Another copy of Chartix, or something in its place, holds the plots: this window cannot receive them for "
     "now. It takes them over as soon as they are free, and its status bar says when.\n\nDetails: ";
 
+// Takes the service endpoint's lock beside `path` as another copy of the
+// program holds it; -1 when it cannot be taken.
+int HoldEndpointLock(const std::string& path) {
+    const int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -482,9 +493,8 @@ TEST(PlotAppStart, ALockHeldByAStoppedCopyDoesNotHoldTheStartUp) {
     ScriptedUi ui;
     const std::string path = dde::EndpointPath("CHARTIX");
     ASSERT_FALSE(path.empty());
-    const int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int held = HoldEndpointLock(path);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     QElapsedTimer t;
     t.start();
     auto app = std::make_unique<TPlotApp>(kBin);
@@ -509,9 +519,8 @@ TEST(PlotAppStart, TakesTheServiceOnceAHeldLockFrees) {
     ScriptedUi ui;
     const std::string path = dde::EndpointPath("CHARTIX");
     ASSERT_FALSE(path.empty());
-    const int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int held = HoldEndpointLock(path);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     auto app = std::make_unique<TPlotApp>(kBin);
     ASSERT_EQ(app->Start(), -1);
     ASSERT_EQ(app->server(), nullptr);
@@ -552,9 +561,8 @@ TEST(PlotAppStart, TheBoxClosesWhenTheServiceIsTaken) {
     ddetest::UsePrivateRuntimeDir();
     const std::string path = dde::EndpointPath("CHARTIX");
     ASSERT_FALSE(path.empty());
-    int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int held = HoldEndpointLock(path);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     auto upBox = []() -> QMessageBox* {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
