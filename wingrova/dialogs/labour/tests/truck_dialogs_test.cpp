@@ -61,6 +61,15 @@ protected:
         es.t2tct_multiplier = 1.0f;
         return es;
     }
+    // Types the coefficients 20, 10, 5, 2, 3 and 4 into the equation's boxes.
+    static void TypeCoefficients(Dialog& d) {
+        const struct {
+            int id;
+            const char* text;
+        } typed[] = {{IdTruckIntercept, "20"}, {IdTruckSlope, "10"}, {IdTruckVolume, "5"},
+                     {IdTruckFourth, "2"},     {IdTruckFifth, "3"},  {IdTruckDistanceTerm, "4"}};
+        for (const auto& t : typed) Type(d, t.id, t.text);
+    }
     static void Select(Dialog& d, int index) {
         d.setSelIndex(IdTruckSystem, index);
         d.notify(IdTruckSystem, Event::SelChange);
@@ -85,12 +94,7 @@ TEST_F(TruckDialogs, GroundSkiddingSampleAndOkStoreTheHandComputedCost) {
     // No thinning: the adjustment is off and reads 0.
     EXPECT_FALSE(d.isEnabled(IdTruckCt));
     EXPECT_EQ(d.text(IdTruckCt), "0");
-    const struct {
-        int id;
-        const char* text;
-    } typed[] = {{IdTruckIntercept, "20"}, {IdTruckSlope, "10"}, {IdTruckVolume, "5"},
-                 {IdTruckFourth, "2"},     {IdTruckFifth, "3"},  {IdTruckDistanceTerm, "4"}};
-    for (const auto& t : typed) Type(d, t.id, t.text);
+    TypeCoefficients(d);
     // 20 + 10 x 20/100 - 5 x 400/1000 + 0 (not small trees) + 4 x 0 (100 km) = 20.
     EXPECT_EQ(d.text(IdTruckSample), "=  $20.00");
     Type(d, IdTruckDistance, "150");
@@ -112,12 +116,7 @@ TEST_F(TruckDialogs, NoSampleCostFromACoefficientOkWouldRefuse) {
     es.harvest_method = 0;
     TruckDialog d(nullptr, es, geo, s.rec());
     d.show();
-    const struct {
-        int id;
-        const char* text;
-    } typed[] = {{IdTruckIntercept, "20"}, {IdTruckSlope, "10"}, {IdTruckVolume, "5"},
-                 {IdTruckFourth, "2"},     {IdTruckFifth, "3"},  {IdTruckDistanceTerm, "4"}};
-    for (const auto& t : typed) Type(d, t.id, t.text);
+    TypeCoefficients(d);
     ASSERT_EQ(d.text(IdTruckSample), "=  $20.00");
     const struct {
         const char* intercept;
