@@ -57,12 +57,12 @@ std::string_view NumberText(const std::string& text) {
 // scanf's integer conversion: optional sign, then decimal digits, from the
 // start of the field. Digits beyond a long long give 0 (1 after a minus).
 bool ScanInteger(std::string_view v, long long& out) {
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(v, appkit::FileNumberSpan::Leading);
-    if (n.outOfRange) {
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(v);
+    if (n.outcome == appkit::FileRead::OutOfRange) {
         out = !v.empty() && v[0] == '-' ? 1 : 0;
         return true;
     }
-    if (!n.ok) return false;
+    if (!appkit::HasLeadingNumber(n.outcome)) return false;
     out = n.value;
     return true;
 }
@@ -70,8 +70,8 @@ bool ScanInteger(std::string_view v, long long& out) {
 // scanf's "%f" from the start of the field: optional sign, then a number
 // in the C form. A number beyond a double is none.
 bool ScanReal(std::string_view v, double& out) {
-    const appkit::FileNumber n = appkit::ReadFileNumber(v, appkit::FileNumberSpan::Leading);
-    if (!n.ok) return false;
+    const appkit::FileNumber n = appkit::ReadFileNumber(v);
+    if (!appkit::HasLeadingNumber(n.outcome)) return false;
     out = n.value;
     return true;
 }

@@ -58,9 +58,8 @@ std::optional<Money> moneyFromDigits(const appkit::TypedNumber& n) {
         rest = digits.substr(static_cast<std::size_t>(keptLength));
     }
     if (kept.empty()) kept = "0";
-    const appkit::FileWholeNumber whole = appkit::ReadFileWholeNumber((n.negative ? "-" : "") + kept,
-                                                                      appkit::FileNumberSpan::Whole);
-    if (!whole.ok) return std::nullopt;
+    const appkit::FileWholeNumber whole = appkit::ReadFileWholeNumber((n.negative ? "-" : "") + kept);
+    if (whole.outcome != appkit::FileRead::Whole) return std::nullopt;
     long long raw = whole.value;
     if (!rest.empty()) {
         bool up = false;

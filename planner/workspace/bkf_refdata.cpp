@@ -69,9 +69,9 @@ FigureRead wholeNumber(std::string_view field, int16_t& out) {
     out = 0;
     const std::string_view t = withoutBlanks(field);
     if (t.empty()) return FigureRead::Read;
-    const appkit::FileNumber n = appkit::ReadFileNumber(t, appkit::FileNumberSpan::Whole);
-    if (n.outOfRange) return FigureRead::OutOfRange;
-    if (!n.ok) return FigureRead::NotANumber;
+    const appkit::FileNumber n = appkit::ReadFileNumber(t);
+    if (n.outcome == appkit::FileRead::OutOfRange) return FigureRead::OutOfRange;
+    if (n.outcome != appkit::FileRead::Whole) return FigureRead::NotANumber;
     const double r = roundHalfEven(n.value);
     if (r > 32767.0 || r < -32768.0) return FigureRead::OutOfRange;
     out = static_cast<int16_t>(r);
@@ -246,9 +246,9 @@ void parseFIZFile(std::string_view text, ReferenceTables& ref, MessageSink& sink
     ref.FIZTable[0].Zone.assign(" ");
     forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
         if (trim(f[1]).empty()) return;
-        const appkit::FileNumber n = appkit::ReadFileNumber(trim(f[3]), appkit::FileNumberSpan::Whole);
+        const appkit::FileNumber n = appkit::ReadFileNumber(trim(f[3]), -3.4e38, 3.4e38);
         const double util = n.value;
-        if (!n.ok || std::fabs(util) > 3.4e38) {
+        if (n.outcome != appkit::FileRead::Whole) {
             sink.note("fiz.dat line " + std::to_string(line) + ": utilization \"" + f[3] +
                       "\" is not a number; line skipped");
             return;

@@ -259,34 +259,36 @@ std::size_t numberEnd(std::string_view t, std::size_t i) {
     return k;
 }
 
-// Whether a read that stopped at `end` took what the span asks for.
-bool spanTaken(std::string_view t, std::size_t end, FileNumberSpan span) {
-    return span == FileNumberSpan::Leading || skipFileBlanks(t, end) == t.size();
+// Whole when only blanks follow the number that ends at `end`, else MoreAfter.
+FileRead outcomeAfter(std::string_view t, std::size_t end) {
+    return skipFileBlanks(t, end) == t.size() ? FileRead::Whole : FileRead::MoreAfter;
+}
+
+FileNumber noFileNumber() { return FileNumber{FileRead::NoNumber, 0.0, 0}; }
+
+// A number read, checked against the caller's limits.
+FileNumber fileNumberWithin(std::string_view t, double value, std::size_t end, double lowest, double highest) {
+    if (!(value >= lowest && value <= highest)) return FileNumber{FileRead::OutOfRange, value, 0};
+    return FileNumber{outcomeAfter(t, end), value, end};
 }
 
 // ReadFileNumber's general way, for the number whose sign (if any) ends at
 // text[i]: finds where it ends, then has std::from_chars convert it.
-FileNumber readFileNumberGeneral(std::string_view text, std::size_t i, bool negative, FileNumberSpan span) {
-    FileNumber n;
+FileNumber readFileNumberGeneral(std::string_view text, std::size_t i, bool negative, double lowest, double highest) {
     const std::size_t end = numberEnd(text, i);
-    if (end == i || !spanTaken(text, end, span)) return n;
+    if (end == i) return noFileNumber();
     const std::string_view digits = text.substr(i, end - i);
     double value = 0.0;
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (r.ec == std::errc::result_out_of_range) {
         const std::size_t mark = digits.find_first_of("eE");
-        if (digits.substr(0, mark).find_first_not_of("0.") != std::string_view::npos) {
-            n.outOfRange = true;
-            return n;
-        }
+        if (digits.substr(0, mark).find_first_not_of("0.") != std::string_view::npos)
+            return FileNumber{FileRead::OutOfRange, 0.0, 0};
         value = 0.0;
     } else if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(value)) {
-        return n;
+        return noFileNumber();
     }
-    n.ok = true;
-    n.value = negative ? -value : value;
-    n.end = end;
-    return n;
+    return fileNumberWithin(text, negative ? -value : value, end, lowest, highest);
 }
 
 }  // namespace
@@ -296,7 +298,7 @@ FileNumber readFileNumberGeneral(std::string_view text, std::size_t i, bool nega
 // and the fraction's power of ten is exact, so one division rounds correctly,
 // to the value std::from_chars gives. Anything else (an exponent, more
 // digits, no digits) is read the general way.
-FileNumber ReadFileNumber(std::string_view text, FileNumberSpan span) {
+FileNumber ReadFileNumber(std::string_view text, double lowest, double highest) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = text.data();
@@ -317,41 +319,36 @@ FileNumber ReadFileNumber(std::string_view text, FileNumberSpan span) {
     }
     const std::size_t i = static_cast<std::size_t>(from - text.data());
     if (digits == 0 || digits > 15 || (p < last && (*p == 'e' || *p == 'E')))
-        return readFileNumberGeneral(text, i, negative, span);
-    const std::size_t end = static_cast<std::size_t>(p - text.data());
-    FileNumber n;
-    if (span == FileNumberSpan::Whole) {
-        while (p < last && isFileBlank(*p)) ++p;
-        if (p != last) return n;
-    }
+        return readFileNumberGeneral(text, i, negative, lowest, highest);
     const double value = static_cast<double>(whole) / kPow10[fraction];
-    n.ok = true;
-    n.value = negative ? -value : value;
-    n.end = end;
-    return n;
+    return fileNumberWithin(text, negative ? -value : value, static_cast<std::size_t>(p - text.data()), lowest,
+                            highest);
 }
 
-FileWholeNumber ReadFileWholeNumber(std::string_view text, FileNumberSpan span) {
-    FileWholeNumber n;
+FileWholeNumber ReadFileWholeNumber(std::string_view text, long long lowest, long long highest) {
     std::size_t i = skipFileBlanks(text, 0);
     const std::size_t sign = i;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     const std::size_t end = skipDigits(text, i);
-    if (end == i || !spanTaken(text, end, span)) return n;
+    if (end == i) return FileWholeNumber{FileRead::NoNumber, 0, 0};
     // The minus sign is the conversion's own, so the most negative number is
     // read too; a plus sign is not.
     const char* from = text[sign] == '-' ? text.data() + sign : text.data() + i;
     long long value = 0;
     const auto r = std::from_chars(from, text.data() + end, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        n.outOfRange = true;
-        return n;
+    if (r.ec != std::errc()) return FileWholeNumber{FileRead::OutOfRange, 0, 0};
+    if (value < lowest || value > highest) return FileWholeNumber{FileRead::OutOfRange, value, 0};
+    return FileWholeNumber{outcomeAfter(text, end), value, end};
+}
+
+std::string FileReadProblem(FileRead outcome) {
+    switch (outcome) {
+        case FileRead::Whole: return "";
+        case FileRead::MoreAfter: return "more text after the number";
+        case FileRead::NoNumber: return "no number";
+        case FileRead::OutOfRange: return "a number beyond what the field holds";
     }
-    if (r.ec != std::errc()) return n;
-    n.ok = true;
-    n.value = value;
-    n.end = end;
-    return n;
+    return "";
 }
 
 namespace {

@@ -62,35 +62,54 @@ TypedNumber ReadTypedWholeNumber(std::string_view text, long long lowest, long l
 //
 // Every reader of numbers in files (settings, tables, fixed-column input
 // lines, reference files, the batch programs' outputs) goes through these
-// two. A number is written as the programs write it: blanks first (space,
-// tab, line ends, vertical tab, form feed), an optional sign, then digits
-// with an optional "." decimal point and an optional exponent ("1e3") for
-// ReadFileNumber, digits alone for ReadFileWholeNumber. `span` says how much
-// of the text it is: the whole text (blanks may follow, nothing else), or
-// only its start, for formats that read a number from the start of a field
-// and leave the rest ("12.5 ha" gives 12.5, "12abc" 12). A comma, "nan",
-// "inf", hexadecimal and an empty text hold no number; a number a double
-// (or a long long) cannot hold is out of range, never read as another.
-// The value is the one std::from_chars gives for the digits, so every
-// file reads the same as before for good input.
-enum class FileNumberSpan { Whole, Leading };
-
-struct FileNumber {
-    bool ok = false;
-    bool outOfRange = false;  // a number, but beyond what a double holds
-    double value = 0.0;       // 0 when not ok
-    std::size_t end = 0;      // where the number ends in the text (when ok)
+// two, and nothing else in the programs turns text into a number. A number
+// is written as the programs write it: blanks first (space, tab, line ends,
+// vertical tab, form feed), an optional sign, then digits with an optional
+// "." decimal point and an optional exponent ("1e3") for ReadFileNumber,
+// digits alone for ReadFileWholeNumber. A comma, "nan", "inf", hexadecimal
+// and an empty text hold no number; a number a double (or a long long)
+// cannot hold, or one beyond the limits the caller gives, is out of range,
+// never read as another.
+//
+// The reader always says what it found, and the result cannot be dropped:
+// a format that takes only the number at the start of a field ("12.5 ha"
+// gives 12.5) still learns that more followed, and must tell the user what
+// it used. The value is the one std::from_chars gives for the digits, so
+// every file reads the same as before for good input.
+enum class FileRead {
+    Whole,       // one number, with nothing but blanks around it
+    MoreAfter,   // a number, then text that is not part of it ("32,5" is 32, then ",5")
+    NoNumber,    // no number at the start ("", "nan", "abc", ",5")
+    OutOfRange,  // a number beyond what a double (long long) holds or beyond the limits given
 };
 
-struct FileWholeNumber {
-    bool ok = false;
-    bool outOfRange = false;  // digits beyond a long long
-    long long value = 0;      // 0 when not ok
-    std::size_t end = 0;      // where the digits end in the text (when ok)
+struct [[nodiscard]] FileNumber {
+    FileRead outcome;
+    double value;     // the number read for Whole and MoreAfter; for OutOfRange
+                      // the number when a double holds it (beyond the limits
+                      // given), else 0; 0 for NoNumber
+    std::size_t end;  // where the number ends in the text (Whole, MoreAfter); 0 otherwise
 };
 
-FileNumber ReadFileNumber(std::string_view text, FileNumberSpan span);
-FileWholeNumber ReadFileWholeNumber(std::string_view text, FileNumberSpan span);
+struct [[nodiscard]] FileWholeNumber {
+    FileRead outcome;
+    long long value;  // as FileNumber's, for a whole number
+    std::size_t end;
+};
+
+[[nodiscard]] FileNumber ReadFileNumber(std::string_view text, double lowest = -1.7976931348623157e308,
+                                        double highest = 1.7976931348623157e308);
+[[nodiscard]] FileWholeNumber ReadFileWholeNumber(std::string_view text, long long lowest = -9223372036854775807LL - 1,
+                                                  long long highest = 9223372036854775807LL);
+
+// Whether a format that reads the number at the start of a field has one:
+// Whole or MoreAfter (the caller then reports what followed).
+inline bool HasLeadingNumber(FileRead outcome) { return outcome == FileRead::Whole || outcome == FileRead::MoreAfter; }
+
+// What was wrong with a text not read whole, as words for a message:
+// "more text after the number", "no number", "a number beyond what the
+// field holds"; "" for Whole.
+std::string FileReadProblem(FileRead outcome);
 
 // Puts the C library's numbers back in the C form (LC_NUMERIC "C") for the
 // whole process. Qt's application object sets every category of the C

@@ -306,8 +306,8 @@ int Profile::GetInt(const char* key, int def) const {
     // The whole number at the start of the value, as the C library's atol
     // reads it ("12 trees" is 12); a value that starts with none, or one
     // beyond 32 bits, gives the default.
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(GetString(key, ""), appkit::FileNumberSpan::Leading);
-    if (!n.ok || n.value > 2147483647LL || n.value < -2147483647LL - 1) return def;
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(GetString(key, ""), -2147483647LL - 1, 2147483647LL);
+    if (!appkit::HasLeadingNumber(n.outcome)) return def;
     return static_cast<int>(n.value);
 }
 

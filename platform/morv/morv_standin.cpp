@@ -55,14 +55,14 @@ std::vector<std::string> words(const std::string& line) {
 
 // A whole text as a number ('.' decimal, any locale); nothing when it is not one.
 std::optional<double> number(const std::string& text) {
-    const appkit::FileNumber n = appkit::ReadFileNumber(text, appkit::FileNumberSpan::Whole);
-    if (!n.ok) return std::nullopt;
+    const appkit::FileNumber n = appkit::ReadFileNumber(text);
+    if (n.outcome != appkit::FileRead::Whole) return std::nullopt;
     return n.value;
 }
 
 bool parseInt(const std::string& text, long& out) {
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, appkit::FileNumberSpan::Whole);
-    if (!n.ok || n.value > LONG_MAX || n.value < LONG_MIN) return false;
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX);
+    if (n.outcome != appkit::FileRead::Whole) return false;
     out = static_cast<long>(n.value);
     return true;
 }

@@ -1,6 +1,7 @@
 // "Economic Analysis Defaults": one table of keys in the order they are read
 // and written, each bound to a field of EconomicSpecs by name.
 #include <cfloat>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -14,16 +15,16 @@
 
 double IniAtof(const std::string& text) {
     // The number at the start of the value, as atof reads it, in the C form.
-    const appkit::FileNumber n = appkit::ReadFileNumber(text, appkit::FileNumberSpan::Leading);
     // The settings keep 32-bit floats: "nan", "inf" and numbers beyond a
     // float's range are no numbers of theirs.
-    if (!n.ok || std::fabs(n.value) > FLT_MAX) return 0.0;
+    const appkit::FileNumber n = appkit::ReadFileNumber(text, -FLT_MAX, FLT_MAX);
+    if (!appkit::HasLeadingNumber(n.outcome)) return 0.0;
     return n.value;
 }
 
 long IniAtol(const std::string& text) {
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, appkit::FileNumberSpan::Leading);
-    return n.ok ? static_cast<long>(n.value) : 0;
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, LONG_MIN, LONG_MAX);
+    return appkit::HasLeadingNumber(n.outcome) ? static_cast<long>(n.value) : 0;
 }
 
 std::string IniFormatReal(double value) {

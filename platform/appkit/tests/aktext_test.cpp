@@ -39,9 +39,9 @@ TEST(CFormat, IgnoresTheProcessLocale) {
     ASSERT_STREQ(plain, "1,50") << "the process is not in the decimal-comma locale";
     EXPECT_EQ(cfmt("%.2f", 1.5), "1.50");
     EXPECT_EQ(cfmt("%8.3f|%-6.1f|%e", 1234.5678, -0.25, 2.5), "1234.568|-0.2  |2.500000e+00");
-    EXPECT_DOUBLE_EQ(ReadFileNumber("2.25", FileNumberSpan::Whole).value, 2.25);
-    EXPECT_FALSE(ReadFileNumber("2,25", FileNumberSpan::Whole).ok);
-    EXPECT_DOUBLE_EQ(ReadFileNumber("2,25", FileNumberSpan::Leading).value, 2.0);
+    EXPECT_DOUBLE_EQ(ReadFileNumber("2.25").value, 2.25);
+    EXPECT_EQ(ReadFileNumber("2,25").outcome, FileRead::MoreAfter);
+    EXPECT_DOUBLE_EQ(ReadFileNumber("2,25").value, 2.0);
 }
 
 TEST(CNumbers, StartUpPutsTheNumbersBackInTheCForm) {
@@ -61,65 +61,67 @@ TEST(CNumbers, StartUpPutsTheNumbersBackInTheCForm) {
     EXPECT_EQ(std::string(std::setlocale(LC_MONETARY, nullptr)), appkit::testing::DecimalCommaLocale().name);
 }
 
-// Numbers in files: the C form, read whole or from the start of a field.
+// Numbers in files: the C form, and what followed the number.
 struct FileCase {
     const char* text;
-    FileNumberSpan span;
-    bool ok;
+    FileRead outcome;
     double value;
-    std::size_t end;  // where the number ends (when ok)
-    bool outOfRange;
+    std::size_t end;  // where the number ends (Whole, MoreAfter)
 };
 
+constexpr FileRead W = FileRead::Whole, M = FileRead::MoreAfter, N = FileRead::NoNumber, R = FileRead::OutOfRange;
+
 const FileCase kFileCases[] = {
-    {"12.5", FileNumberSpan::Whole, true, 12.5, 4, false},
-    {"  12.5 \t\r\n", FileNumberSpan::Whole, true, 12.5, 6, false},
-    {"\t-.5", FileNumberSpan::Whole, true, -0.5, 4, false},
-    {"+7.", FileNumberSpan::Whole, true, 7, 3, false},
-    {"1e3", FileNumberSpan::Whole, true, 1000, 3, false},
-    {"-2.5E-3", FileNumberSpan::Whole, true, -0.0025, 7, false},
-    {"0.1", FileNumberSpan::Whole, true, 0.1, 3, false},
-    {"1234567.1234567891", FileNumberSpan::Whole, true, 1234567.1234567891, 18, false},
-    {"12.5xyz", FileNumberSpan::Whole, false, 0, 0, false},
-    {"12.5xyz", FileNumberSpan::Leading, true, 12.5, 4, false},
-    {"  12 3.5x", FileNumberSpan::Whole, false, 0, 0, false},
-    {"  12 3.5x", FileNumberSpan::Leading, true, 12, 4, false},
-    {"12,5", FileNumberSpan::Whole, false, 0, 0, false},
-    {"12,5", FileNumberSpan::Leading, true, 12, 2, false},
-    {"1e", FileNumberSpan::Leading, true, 1, 1, false},
-    {"1e", FileNumberSpan::Whole, false, 0, 0, false},
-    {"1e+x", FileNumberSpan::Leading, true, 1, 1, false},
-    {"0x1A", FileNumberSpan::Leading, true, 0, 1, false},
-    {"0x1A", FileNumberSpan::Whole, false, 0, 0, false},
-    {"nan", FileNumberSpan::Leading, false, 0, 0, false},
-    {"inf", FileNumberSpan::Whole, false, 0, 0, false},
-    {"-infinity", FileNumberSpan::Leading, false, 0, 0, false},
-    {"--5", FileNumberSpan::Leading, false, 0, 0, false},
-    {"+-5", FileNumberSpan::Leading, false, 0, 0, false},
-    {".", FileNumberSpan::Leading, false, 0, 0, false},
-    {"-.e5", FileNumberSpan::Leading, false, 0, 0, false},
-    {"", FileNumberSpan::Whole, false, 0, 0, false},
-    {"   ", FileNumberSpan::Leading, false, 0, 0, false},
-    {"abc", FileNumberSpan::Leading, false, 0, 0, false},
-    {"1e400", FileNumberSpan::Whole, false, 0, 0, true},
-    {"-1e400 ha", FileNumberSpan::Leading, false, 0, 0, true},
-    {"0e400", FileNumberSpan::Whole, true, 0, 5, false},
+    {"12.5", W, 12.5, 4},    {"  12.5 \t\r\n", W, 12.5, 6},
+    {"\t-.5", W, -0.5, 4},   {"+7.", W, 7, 3},
+    {"1e3", W, 1000, 3},     {"-2.5E-3", W, -0.0025, 7},
+    {"0.1", W, 0.1, 3},      {"1234567.1234567891", W, 1234567.1234567891, 18},
+    {"12.5xyz", M, 12.5, 4}, {"32.5xyz", M, 32.5, 4},
+    {"  12 3.5x", M, 12, 4}, {"12,5", M, 12, 2},
+    {"32,5", M, 32, 2},      {"1500.7", W, 1500.7, 6},
+    {"1e", M, 1, 1},         {"1e+x", M, 1, 1},
+    {"0x1A", M, 0, 1},       {"nan", N, 0, 0},
+    {"inf", N, 0, 0},        {"-infinity", N, 0, 0},
+    {"--5", N, 0, 0},        {"+-5", N, 0, 0},
+    {".", N, 0, 0},          {"-.e5", N, 0, 0},
+    {",5", N, 0, 0},         {"", N, 0, 0},
+    {"   ", N, 0, 0},        {"abc", N, 0, 0},
+    {"\xd9\xa3", N, 0, 0},  // an Arabic-Indic digit is no digit of the C form
+    {"1e400", R, 0, 0},      {"-1e400 ha", R, 0, 0},
+    {"0e400", W, 0, 5},      {"1e39", W, 1e39, 4},
+    {"-5", W, -5, 2},
 };
 
 void ExpectFileCases() {
     for (const FileCase& c : kFileCases) {
-        SCOPED_TRACE(std::string("\"") + c.text + "\"" + (c.span == FileNumberSpan::Whole ? " whole" : " leading"));
-        const FileNumber n = ReadFileNumber(c.text, c.span);
-        EXPECT_EQ(n.ok, c.ok);
-        EXPECT_EQ(n.outOfRange, c.outOfRange);
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const FileNumber n = ReadFileNumber(c.text);
+        EXPECT_EQ(n.outcome, c.outcome);
         EXPECT_EQ(n.value, c.value);
-        if (c.ok) {
-            EXPECT_EQ(n.end, c.end);
-        }
+        EXPECT_EQ(n.end, c.end);
     }
 }
 
-TEST(FileNumbers, ReadInTheCFormWholeOrLeading) { ExpectFileCases(); }
+TEST(FileNumbers, ReadInTheCFormWithWhatFollowed) { ExpectFileCases(); }
+
+// Limits the caller gives: a float field refuses what a float cannot hold,
+// and the value is still there for the message.
+TEST(FileNumbers, BeyondTheCallersLimitsIsOutOfRange) {
+    const FileNumber f = ReadFileNumber("1e39", -3.4e38, 3.4e38);
+    EXPECT_EQ(f.outcome, FileRead::OutOfRange);
+    EXPECT_EQ(f.value, 1e39);
+    EXPECT_EQ(ReadFileNumber("-5", 0.0, 100.0).outcome, FileRead::OutOfRange);
+    EXPECT_EQ(ReadFileNumber("100 ha", 0.0, 100.0).outcome, FileRead::MoreAfter);
+    EXPECT_EQ(ReadFileNumber("nan", 0.0, 100.0).outcome, FileRead::NoNumber);
+    const FileWholeNumber w = ReadFileWholeNumber("4294967298", -2147483648LL, 2147483647LL);
+    EXPECT_EQ(w.outcome, FileRead::OutOfRange);
+    EXPECT_EQ(w.value, 4294967298LL);
+    EXPECT_EQ(ReadFileWholeNumber("2147483647", -2147483648LL, 2147483647LL).outcome, FileRead::Whole);
+    EXPECT_EQ(ReadFileWholeNumber("-2147483648", -2147483648LL, 2147483647LL).outcome, FileRead::Whole);
+    EXPECT_EQ(ReadFileWholeNumber("-2147483649", -2147483648LL, 2147483647LL).outcome, FileRead::OutOfRange);
+    EXPECT_EQ(FileReadProblem(FileRead::Whole), "");
+    EXPECT_NE(FileReadProblem(FileRead::MoreAfter).find("after the number"), std::string::npos);
+}
 
 TEST(FileNumbers, ReadTheSameUnderADecimalCommaLocale) {
     appkit::testing::CommaLocaleScope comma;
@@ -135,45 +137,43 @@ TEST(FileNumbers, PlainDecimalsAsTheGeneralConversion) {
           "99999.99999", "1.0000000000000002", "6.5778491027943236", "6336830840615796.5", ".123456789012345"}) {
         double general = 0;
         std::from_chars(t, t + std::strlen(t), general);
-        EXPECT_EQ(ReadFileNumber(t, FileNumberSpan::Whole).value, general) << t;
+        EXPECT_EQ(ReadFileNumber(t).value, general) << t;
     }
-    EXPECT_TRUE(std::signbit(ReadFileNumber("-0", FileNumberSpan::Whole).value));
+    EXPECT_TRUE(std::signbit(ReadFileNumber("-0").value));
 }
 
 TEST(FileNumbers, WholeNumbersAreDigitsAlone) {
     struct Case {
         const char* text;
-        FileNumberSpan span;
-        bool ok;
+        FileRead outcome;
         long long value;
-        bool outOfRange;
     };
     const Case cases[] = {
-        {" 42 trees", FileNumberSpan::Leading, true, 42, false},
-        {" 42 trees", FileNumberSpan::Whole, false, 0, false},
-        {"42\r\n", FileNumberSpan::Whole, true, 42, false},
-        {"+42", FileNumberSpan::Whole, true, 42, false},
-        {"-42", FileNumberSpan::Whole, true, -42, false},
-        {"010", FileNumberSpan::Whole, true, 10, false},  // no octal mark
-        {"0x1A", FileNumberSpan::Leading, true, 0, false},
-        {"12.5", FileNumberSpan::Leading, true, 12, false},
-        {"12.5", FileNumberSpan::Whole, false, 0, false},
-        {"1e3", FileNumberSpan::Whole, false, 0, false},
-        {"x", FileNumberSpan::Leading, false, 0, false},
-        {"-", FileNumberSpan::Leading, false, 0, false},
-        {"+-1", FileNumberSpan::Leading, false, 0, false},
-        {"9223372036854775807", FileNumberSpan::Whole, true, 9223372036854775807LL, false},
-        {"-9223372036854775808", FileNumberSpan::Whole, true, -9223372036854775807LL - 1, false},
-        {"9223372036854775808", FileNumberSpan::Whole, false, 0, true},
-        {"-99999999999999999999 x", FileNumberSpan::Leading, false, 0, true},
+        {" 42 trees", M, 42},
+        {"42\r\n", W, 42},
+        {"+42", W, 42},
+        {"-42", W, -42},
+        {"010", W, 10},  // no octal mark
+        {"0x1A", M, 0},
+        {"12.5", M, 12},
+        {"2.5", M, 2},
+        {"1500,5", M, 1500},
+        {"1e3", M, 1},
+        {"x", N, 0},
+        {"-", N, 0},
+        {"+-1", N, 0},
+        {"", N, 0},
+        {"9223372036854775807", W, 9223372036854775807LL},
+        {"-9223372036854775808", W, -9223372036854775807LL - 1},
+        {"9223372036854775808", R, 0},
+        {"-99999999999999999999 x", R, 0},
     };
     for (const Case& c : cases) {
-        const FileWholeNumber n = ReadFileWholeNumber(c.text, c.span);
-        EXPECT_EQ(n.ok, c.ok) << c.text;
+        const FileWholeNumber n = ReadFileWholeNumber(c.text);
+        EXPECT_EQ(n.outcome, c.outcome) << c.text;
         EXPECT_EQ(n.value, c.value) << c.text;
-        EXPECT_EQ(n.outOfRange, c.outOfRange) << c.text;
     }
-    EXPECT_EQ(ReadFileWholeNumber("  -7 trees", FileNumberSpan::Leading).end, 4u);
+    EXPECT_EQ(ReadFileWholeNumber("  -7 trees").end, 4u);
 }
 
 // What a user may type, read as written or refused: the same under C and

@@ -216,7 +216,7 @@ Dialog* OpenBrushing(ListClicks& f) {
 }
 // The clicked (third) method's rate is shown, then OK.
 void ThirdMethodsRateThenOk(Dialog& d, ListClicks& f) {
-    const float age = static_cast<float>(ReadFileNumber(d.text(4110), FileNumberSpan::Leading).value);
+    const float age = static_cast<float>(ReadFileNumber(d.text(4110)).value);
     auto rate = [&](short method) {
         return BrushingLabourRate(&f.stand(), f.in().geo.region, 1, 50.0f, f.in().geo.slope, age, method, 1, 0.0f);
     };
