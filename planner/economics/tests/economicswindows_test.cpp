@@ -101,6 +101,11 @@ TEST(SellingPricesForm, TheCalculatorSetsTheZonePrice) {
             EXPECT_EQ(forms::backColour(spec->percent(10)), formColour());
             EXPECT_EQ(spec->percent(10)->toolTip(), "");
             EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(60));
+            if (const char* dir = std::getenv("NTFP_SHOTS")) {
+                spec->show();
+                appkit::testing::processEvents();
+                spec->grab().save(QString::fromStdString(std::string(dir) + "/spec_weights.png"));
+            }
             // 50 % at 50 and 50 % at 80: (2,500 + 4,000) / 100 = 65.
             spec->percent(0)->setText("50");
             EXPECT_EQ(spec->value(10)->text(), "65");
