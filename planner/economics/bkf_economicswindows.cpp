@@ -267,7 +267,6 @@ bool SpecForm::markErrors(const PriceLineSet& typed) {
         mark(txtValue_(i), e.value[ii], entryColour());
         mark(txtPerc_(i), e.percent[ii], entryColour());
     }
-    mark(txtPerc_(kPriceLines), e.total, formColour());
     if (!e.any()) return true;
     // No average can be worked out from these lines: none is shown.
     txtValue_(kPriceLines)->clear();

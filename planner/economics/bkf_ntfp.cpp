@@ -113,17 +113,18 @@ void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, in
 
 Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product) {
     if (!product) return Money();
-    if (slot.PriceLevel == 4) return SafeCur(formatMoney(slot.PriceCustom, "$0.00"));
+    if (slot.PriceLevel == 4) return SafeCur(formatMoney(slot.PriceCustom, kTypedPriceFormat));
     if (slot.PriceLevel >= 1 && slot.PriceLevel <= 3)
-        return SafeCur(formatMoney(product->Price[static_cast<std::size_t>(slot.PriceLevel - 1)], "$0.00"));
+        return SafeCur(formatMoney(product->Price[static_cast<std::size_t>(slot.PriceLevel - 1)], kLevelPriceFormat));
     return Money();
 }
 
 double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product) {
     if (!product) return 0.0;
-    if (slot.UnitsLevel == 4) return SafeCurViaDbl(formatNumber(slot.UnitsCustom, "0.0")).toDouble();
+    if (slot.UnitsLevel == 4) return SafeCurViaDbl(formatNumber(slot.UnitsCustom, kTypedUnitsFormat)).toDouble();
     if (slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3)
-        return SafeCurViaDbl(formatNumber(product->UnitsPerHa[static_cast<std::size_t>(slot.UnitsLevel - 1)], "0.0"))
+        return SafeCurViaDbl(
+                   formatNumber(product->UnitsPerHa[static_cast<std::size_t>(slot.UnitsLevel - 1)], kLevelUnitsFormat))
             .toDouble();
     return 0.0;
 }

@@ -6,9 +6,11 @@
 // Moderate and High, 4 a typed amount, 5 (costs only) a typed amount per
 // unit.
 //
-// The value is worked from the price and units as they are shown (2 and 1
-// decimals), the costs from the units as stored. A level of 0 counts
-// nothing. A product position beyond the catalogue is an empty slot.
+// The value is worked from the price and units as their fields show them:
+// a catalogue level with 2 and 1 decimals, a typed amount with the
+// decimals it holds; the costs from the units as stored. A level of 0
+// counts nothing. A product position beyond the catalogue is an empty
+// slot.
 #pragma once
 
 #include <string>
@@ -48,7 +50,15 @@ int offeredLevel(const NTPProductRec* product, NtpList list, int level);
 // units and costs, the amount it stands for.
 void applyLevel(PolyNTPRec& slot, const NTPProductRec* product, NtpList list, int level);
 
-// The price and units as the form shows them: "$0.00" and "0.0".
+// How the form shows the price and the units per hectare: a catalogue
+// level's figure and a typed amount (with the decimals it holds, so that
+// reading the field back keeps it).
+inline constexpr const char* kLevelPriceFormat = "$0.00";
+inline constexpr const char* kLevelUnitsFormat = "0.0";
+inline constexpr const char* kTypedPriceFormat = "$0.00##";
+inline constexpr const char* kTypedUnitsFormat = "0.0###";
+
+// The price and units as the form shows them (the formats above).
 Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product);
 double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product);
 

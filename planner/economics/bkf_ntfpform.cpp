@@ -183,8 +183,8 @@ void NtfpFormModel::levelStep(NtpList l) {
             f.visible = !never;
             // With the decimals the figure holds, so that reading the box
             // back (a Done with no change) keeps it.
-            f.text = l == NtpList::Price   ? formatMoney(s.PriceCustom, "$0.00##")
-                     : l == NtpList::Units ? formatNumber(s.UnitsCustom, "0.0###")
+            f.text = l == NtpList::Price   ? formatMoney(s.PriceCustom, kTypedPriceFormat)
+                     : l == NtpList::Units ? formatNumber(s.UnitsCustom, kTypedUnitsFormat)
                                            : formatNumber(s.CycleCustom, "0.0###");
         } else {
             f.locked = true;
@@ -192,9 +192,9 @@ void NtfpFormModel::levelStep(NtpList l) {
             f.visible = !never;
             const auto k = static_cast<std::size_t>(level - 1);
             if (l == NtpList::Units)
-                f.text = formatNumber(s.Units, "0.0");
+                f.text = formatNumber(s.Units, kLevelUnitsFormat);
             else if (l == NtpList::Price)
-                f.text = p ? formatMoney(p->Price[k], "$0.00") : "$0.00";
+                f.text = formatMoney(p ? p->Price[k] : Money(), kLevelPriceFormat);
             else if (p)
                 f.text = formatNumber(p->Cycle[k], "0.0");
         }

@@ -74,7 +74,7 @@ void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines) {
         rec.ProductName[i] = TrimFixStr(cp1252FromUtf8(lines[i].product));
         // Whole percents and values of 4 decimals as written (checkPriceLines
         // refuses any other text first).
-        rec.Percent[i] = static_cast<float>(SafeInt(lines[i].percent, kPricePercentBound.rules));
+        rec.Percent[i] = SafeInt(lines[i].percent, kPricePercentBound.rules);
         rec.Value[i] = SafeCur(lines[i].value, kTimberPriceBound.rules);
     }
 }
@@ -101,47 +101,31 @@ __int128 dividedHalfEven(__int128 a, __int128 b) {
 
 PriceAverage calcAverage(const SpeciesPriceRec& rec) {
     // S in 1/10,000 units, 128 bits wide: the largest price at 100 % does
-    // not saturate before the division.
-    double t = 0.0;
+    // not saturate before the division. The percents are whole numbers.
+    int64_t t = 0;
     __int128 s = 0;
-    bool whole = true;
     for (std::size_t i = 0; i < kPriceLines; ++i) {
-        const double p = rec.Percent[i];
-        t += p;
-        if (p == std::floor(p) && std::fabs(p) < 1e9) {
-            s += static_cast<__int128>(rec.Value[i].raw()) * static_cast<int64_t>(p);
-        } else {
-            whole = false;
-            const double x = std::nearbyint(static_cast<double>(rec.Value[i].raw()) * p);
-            if (std::isfinite(x) && std::fabs(x) < 1e38) s += static_cast<__int128>(x);
-        }
+        t += rec.Percent[i];
+        s += static_cast<__int128>(rec.Value[i].raw()) * rec.Percent[i];
     }
-    if (!(t > 0)) return {saturated(s), t};
-    if (whole) return {saturated(dividedHalfEven(s, static_cast<__int128>(t))), t};
-    return {saturated(static_cast<__int128>(std::nearbyint(static_cast<double>(s) / t))), t};
+    if (t <= 0) return {saturated(s), static_cast<double>(t)};
+    return {saturated(dividedHalfEven(s, t)), static_cast<double>(t)};
 }
 
 bool PriceLineErrors::any() const {
-    if (!total.empty()) return true;
     for (std::size_t i = 0; i < kPriceLines; ++i)
         if (!value[i].empty() || !percent[i].empty()) return true;
     return false;
 }
 
 PriceLineErrors checkPriceLines(const PriceLineSet& lines) {
+    // The percents are relative weights: each line's lies within 0..100,
+    // and their total may be anything.
     PriceLineErrors e;
-    double sum = 0.0;
-    bool read = true;
     for (std::size_t i = 0; i < kPriceLines; ++i) {
         e.value[i] = boundProblem(lines[i].value, kTimberPriceBound);
         e.percent[i] = boundProblem(lines[i].percent, kPricePercentBound);
-        if (!e.percent[i].empty())
-            read = false;
-        else
-            sum += SafeInt(lines[i].percent, kPricePercentBound.rules);  // as stored
     }
-    if (read && sum > 100.0)
-        e.total = "The percents must add up to at most 100 % (they add up to " + plainNumber(sum) + " %)";
     return e;
 }
 

@@ -62,18 +62,18 @@ PriceLineSet showPriceLines(const SpeciesPriceRec& rec);
 void savePriceLines(SpeciesPriceRec& rec, const PriceLineSet& lines);
 
 // Why each line of the calculator is refused ("" where it is taken): a
-// value within the product form's price bound, a percent from 0 to 100,
-// and the percents together at most 100 (total).
+// value within the product form's price bound, a whole percent from 0 to
+// 100. The percents are relative weights: their total is not bounded.
 struct PriceLineErrors {
     std::array<std::string, kPriceLines> value, percent;
-    std::string total;
     bool any() const;
 };
 PriceLineErrors checkPriceLines(const PriceLineSet& lines);
 
 // CalcAverage: T = the sum of the percents, S = the sum of percent x value
 // (exact, wider than money); the average is S / T rounded to money, halves
-// to even, when T > 0, else S (both held to the range of money).
+// to even, when T > 0, else S (both held to the range of money). 100 % at
+// 50 and 50 % at 80 give 60 with T = 150.
 struct PriceAverage {
     Money average;
     double total = 0.0;

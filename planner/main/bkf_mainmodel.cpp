@@ -616,17 +616,21 @@ void PlannerMain::YieldCmd(int k) {
 }
 
 void PlannerMain::HarvestYearCmd() {
-    const std::string answer = ui_.inputBox("How many years till harvest?", "Years Till Harvest",
-                                            std::to_string(ws.HarvestYears));
-    if (answer.empty()) return;
     // A text that is no whole number of years is refused with its reason
     // like a number out of range: "soon" read as 0 years and revalued every
-    // polygon, "12.5" is not 12 years, "12,5" not 125.
+    // polygon, "12.5" is not 12 years, "12,5" not 125. The box then asks
+    // again with the text as typed, until it is taken or cancelled.
     const FieldBound years{
         0, static_cast<double>(maxHarvestYears(ws)), "The years till harvest", "years", EntryRules::Plain, kWhole};
-    if (const std::string why = boundProblem(answer, years); !why.empty()) {
+    std::string shown = std::to_string(ws.HarvestYears);
+    std::string answer;
+    for (;;) {
+        answer = ui_.inputBox("How many years till harvest?", "Years Till Harvest", shown);
+        if (answer.empty()) return;
+        const std::string why = boundProblem(answer, years);
+        if (why.empty()) break;
         box(why);
-        return;
+        shown = answer;
     }
     const double n = *boundedNumber(answer, years);
     if (n == ws.HarvestYears) return;

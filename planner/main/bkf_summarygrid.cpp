@@ -249,16 +249,16 @@ void SummaryGrid::FillPolygonColumn(int i) {
         const double area = static_cast<double>(v.Area);
         grid_.setText(4, c, curveAgeText(currentAge(ws_, i)));
         grid_.setText(5, c, num(v.VolumeNow, "#,##0"));
-        grid_.setText(6, c, num(v.VolumePerHaNow, "0"));
-        grid_.setText(7, c, cash(v.PriceNow, "$0.00"));
+        grid_.setText(6, c, num(v.VolumePerHaNow, "#,##0"));
+        grid_.setText(7, c, cash(v.PriceNow, "$#,##0.00"));
         grid_.setText(10, c, num(culminationAge(poly, ws_.PolyCurve[pi]), "0"));
         grid_.setText(11, c, num(v.CulmMAI, "0.00"));
         grid_.setText(12, c, cash(v.CulmValuePerYear, "$#,##0"));
         grid_.setText(13, c, num(v.CulmVolumePerYear, "#,##0"));
         grid_.setText(15, c, curveAgeText(v.HarvestAge));
         grid_.setText(16, c, num(v.HarvestVolume, "#,##0"));
-        grid_.setText(17, c, num(v.HarvestVolumePerHa, "0"));
-        grid_.setText(18, c, cash(v.HarvestPrice, "$0.00"));
+        grid_.setText(17, c, num(v.HarvestVolumePerHa, "#,##0"));
+        grid_.setText(18, c, cash(v.HarvestPrice, "$#,##0.00"));
         for (int k = 1; k <= S; ++k) {
             grid_.setText(rowSpeciesVolume(k), c, "");
             grid_.setText(rowSpeciesValue(k), c, "");
@@ -286,13 +286,13 @@ void SummaryGrid::FillPolygonColumn(int i) {
         }
         const int b = 2 * S + 20;
         grid_.setText(b + 1, c, num(v.CutVolume, "#,##0"));
-        grid_.setText(b + 5, c, cash(h.LogCost, "$0.00"));
-        grid_.setText(b + 6, c, cash(h.SilvSystemCost, "$0.00"));
-        grid_.setText(b + 7, c, cash(h.RoadCost, "$0.00"));
-        grid_.setText(b + 8, c, cash(h.HaulCost, "$0.00"));
-        grid_.setText(b + 9, c, cash(h.ReforestCost, "$0.00"));
-        grid_.setText(b + 10, c, cash(h.OtherCost, "$0.00"));
-        grid_.setText(b + 11, c, cash(h.TotalPerM3, "$0.00"));
+        grid_.setText(b + 5, c, cash(h.LogCost, "$#,##0.00"));
+        grid_.setText(b + 6, c, cash(h.SilvSystemCost, "$#,##0.00"));
+        grid_.setText(b + 7, c, cash(h.RoadCost, "$#,##0.00"));
+        grid_.setText(b + 8, c, cash(h.HaulCost, "$#,##0.00"));
+        grid_.setText(b + 9, c, cash(h.ReforestCost, "$#,##0.00"));
+        grid_.setText(b + 10, c, cash(h.OtherCost, "$#,##0.00"));
+        grid_.setText(b + 11, c, cash(h.TotalPerM3, "$#,##0.00"));
         grid_.setText(8, c, cash(v.ValueNow, "$#,##0"));
         grid_.setText(19, c, cash(v.HarvestValue, "$#,##0"));
         grid_.setText(b, c, (poly.HarvestPercent == 100 ? "CC " : "PC ") + num(poly.HarvestPercent, "0"));
@@ -351,7 +351,7 @@ void SummaryGrid::FillPolygonNTPColumn(int i) {
     for (int p = 1; p <= N; ++p) {
         const auto pp = static_cast<std::size_t>(p);
         const int r = rowProduct(p);
-        grid_.setText(r, c, area[pp] != 0 ? num(area[pp], "0.0") : "");
+        grid_.setText(r, c, area[pp] != 0 ? num(area[pp], "0.0#") : "");
         grid_.setText(r + 1, c, value[pp] != Money() ? cash(value[pp], "$#,##0") : "");
         grid_.setText(r + 2, c, cost[pp] != Money() ? cash(cost[pp], "$#,##0") : "");
         grid_.setText(r + 3, c, profit[pp] != Money() ? cash(profit[pp], "$#,##0") : "");
@@ -452,7 +452,7 @@ void SummaryGrid::ShowGridTotals() {
         const auto pp = static_cast<std::size_t>(p);
         const bool have = pp < NTPTotArea.size();
         const int r = rowProduct(p);
-        grid_.setText(r, 2, num(have ? NTPTotArea[pp] : 0.0, "0.0"));
+        grid_.setText(r, 2, num(have ? NTPTotArea[pp] : 0.0, "0.0#"));
         grid_.setText(r + 1, 2, cash(have ? NTPTotValue[pp] : Money(), "$#,##0"));
         grid_.setText(r + 2, 2, cash(have ? NTPTotCost[pp] : Money(), "$#,##0"));
         grid_.setText(r + 3, 2, cash(have ? NTPTotProfit[pp] : Money(), "$#,##0"));

@@ -310,8 +310,12 @@ void PolygonFormModel::ageClassChosen(int k, int index) {
 void PolygonFormModel::ageLostFocus(int k) {
     const auto ki = static_cast<std::size_t>(k);
     // A text that is no age stays as typed, for Done to mark: read as a
-    // number it would turn into an age of 0 unseen.
-    if (!boundedNumber(age[ki].text, kAgeBound)) return;
+    // number it would turn into an age of 0 unseen. The cruise's estimate
+    // goes blank meanwhile.
+    if (!boundedNumber(age[ki].text, kAgeBound)) {
+        if (k == 2) maiEstimate();
+        return;
+    }
     const double n = boxNumber(age[ki].text, kPlain);
     if (n == kAgeClassValues[static_cast<std::size_t>(ageClass[ki].index)]) return;
     const int16_t a = to16(n);
@@ -340,7 +344,8 @@ void PolygonFormModel::numberChanged(int row, const std::string& text) {
         double sum = 0;
         for (double x : ws_.CurCruise.Volume) sum += x;
         ws_.CurCruise.TotalVolume = sum;
-        total[2].text = volumeText(sum);
+        // While a row holds a volume Done refuses, there is no total to show.
+        total[2].text = cruisedVolumesRead() ? volumeText(sum) : std::string();
         maiEstimate();
         return;
     }
@@ -442,9 +447,32 @@ void PolygonFormModel::areaUnitChosen(int index) {
     maiEstimate();
 }
 
+bool PolygonFormModel::cruisedVolumesRead() const {
+    for (std::size_t r = 11; r < kRows; ++r)
+        if (!boundProblem(number[r].text, kCruisedVolumeBound).empty()) return false;
+    return true;
+}
+
+bool PolygonFormModel::estimateInputsRead() const {
+    if (!cruisedVolumesRead() || !boundProblem(age[2].text, kAgeBound).empty()) return false;
+    // The area as Done reads it: a number of no more than the box holds,
+    // not below 0 and within the bound in hectares (0 is read: the
+    // estimate then cannot be worked out).
+    const auto a = typedNumber(area.text, kPlain);
+    if (!a || !entryProblem(area.text, kAreaBound).empty() || *a < 0) return false;
+    return (areaUnit.index == 1 ? *a * units::kAcresToHa : *a) <= kAreaBound.high;
+}
+
 void PolygonFormModel::maiEstimate() {
     // A typed increment stands (also one typed since the last Done).
     if (typedIncrement(mai.text)) return;
+    // While the area, the age or a volume holds a text Done refuses, no
+    // estimate is shown: counted as 0 it would be another figure.
+    if (!estimateInputsRead()) {
+        ws_.CurCruise.MAI = -1;
+        mai.text.clear();
+        return;
+    }
     const std::optional<double> m = estimatedMai();
     if (!m) {
         ws_.CurCruise.MAI = -1;
@@ -459,7 +487,8 @@ std::optional<double> PolygonFormModel::estimatedMai() const {
     double ha = SafeCurViaDbl(area.text, kPlain).toDouble();
     if (areaUnit.index == 1) ha *= units::kAcresToHa;
     const int a = std::min<int>(SafeInt(age[2].text, kPlain), 120);
-    const double t = boxNumber(total[2].text, kPlain);
+    // The total as the form shows it when the volumes are read.
+    const double t = boxNumber(volumeText(ws_.CurCruise.TotalVolume), kPlain);
     if (t == 0 || ha == 0 || a == 0) return std::nullopt;
     return t / ha / a;
 }
@@ -677,7 +706,7 @@ bool PolygonFormModel::validate() {
 void PolygonFormModel::checkHarvestPercent(LandKind, bool& ok) {
     markOk(area);
     markOk(harvPerc);
-    if (!harvestPercentOf(harvPerc.text)) markError(harvPerc, kMsgHarvestPercent, ok);
+    if (const std::string why = harvestPercentProblem(harvPerc.text); !why.empty()) markError(harvPerc, why, ok);
 }
 
 void PolygonFormModel::checkSpeciesRows(LandKind t, bool& ok) {
@@ -860,17 +889,21 @@ void PolygonFormModel::checkKnownMai(LandKind t, bool& ok) {
     // An unknown increment ("[ERR]") would grow the curve by an invented
     // 1 m3/ha a year. A typed one stands, and a missing area is marked by
     // its own check.
-    if (t != LandKind::Cruised || typedIncrement(mai.text) || estimatedMai()) return;
+    // A box holding a text Done refuses is marked with its own reason.
+    if (t != LandKind::Cruised || typedIncrement(mai.text) || !estimateInputsRead() || estimatedMai()) return;
     if (SafeInt(age[2].text, kPlain) == 0 && age[2].colour != FieldColour::Error)
         markError(age[2], kMsgCruisedAgeForMai, ok);
-    else if (boxNumber(total[2].text, kPlain) == 0 && number[11].colour != FieldColour::Error)
+    else if (ws_.CurCruise.TotalVolume == 0 && number[11].colour != FieldColour::Error)
         markError(number[11], kMsgCruisedVolumeForMai, ok);
 }
 
 void PolygonFormModel::checkArea(LandKind t, bool& ok) {
     if (!hasTimber(t)) return;
     const PolygonRec& p = ws_.CurPolyRec;
-    if (!(p.Area > 0)) {
+    std::string reason;
+    if (!typedNumber(area.text, kPlain, &reason)) {
+        markError(area, reason, ok);  // how to write the number ("1 500", "12.5xyz", "12,5", "")
+    } else if (!(p.Area > 0)) {
         markError(area, kMsgArea, ok);
     } else if (p.AreaHa > kAreaBound.high) {
         // In the unit the area is typed in.
@@ -967,6 +1000,8 @@ void buildCruisedCurve(const PolygonRec& poly, const CruiseRec& cruise, YieldCur
         row[6] = sum;
     }
 }
+
+std::string harvestPercentProblem(const std::string& text) { return boundProblem(text, kHarvestPercentBound); }
 
 std::optional<int16_t> harvestPercentOf(const std::string& text) {
     const auto v = boundedNumber(text, kHarvestPercentBound);

@@ -121,8 +121,11 @@ std::string siteIndexRangeMessage(const std::string& name, const std::string& co
 //   on the coast must lie between 600 and 1,000 stems/ha".
 // A box the user cannot type into adds kMsgTickAdvanced.
 constexpr const char* kMsgTickAdvanced = " (tick Advanced to change it)";
-// The harvest percent of both the polygon form and the partial-cut form.
-constexpr const char* kMsgHarvestPercent = "The harvest percent must be a whole number from 0 to 100";
+// Why the harvest percent box of the polygon form or the partial-cut form
+// refuses its text, "" when it takes it: one wording for both forms, the
+// bound's ("The harvest percent must lie between 0 and 100 %", with "Type
+// a whole number: " before it for "99.9").
+std::string harvestPercentProblem(const std::string& text);
 // The harvest percent a box holds: a whole number from 0 to 100 as
 // written; none for anything else (a fraction is never rounded).
 std::optional<int16_t> harvestPercentOf(const std::string& text);
@@ -181,6 +184,11 @@ public:
     // The cruise's estimated increment (m3/ha/yr) from the area, age and
     // total the form shows; none when one of them is 0.
     std::optional<double> estimatedMai() const;
+    // Whether every cruised volume box holds a text Done takes (the TOTAL
+    // is shown only then), and moreover the area and the cruise's age (the
+    // estimated increment is shown only then).
+    bool cruisedVolumesRead() const;
+    bool estimateInputsRead() const;
     // Up/Down in a row's box: the row that gets the focus (wrapping within
     // the panel's rows).
     static int arrowTarget(int row, bool down);
@@ -273,7 +281,7 @@ struct HarvMethModel {
     static HarvMethModel load(int16_t stored);
     // The harvest percent Done stores: 100 for a clearcut, else the box's
     // (harvestPercentOf); none when the box holds no percent from 0 to 100,
-    // and Done then refuses with kMsgHarvestPercent.
+    // and Done then refuses with harvestPercentProblem's reason.
     std::optional<int16_t> result() const;
 };
 

@@ -414,9 +414,10 @@ void HarvMethForm::done() {
     if (!percent) {
         // The polygon form's rule: the box turns yellow, says why and the
         // form stays open.
+        const std::string why = harvestPercentProblem(m.percentText);
         forms::setBackColour(txtPercent_, errorColour());
-        txtPercent_->setToolTip(kMsgHarvestPercent);
-        appkit::MessageBox(this, kMsgHarvestPercent, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
+        txtPercent_->setToolTip(QString::fromStdString(why));
+        appkit::MessageBox(this, why, kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
         return;
     }
     const auto i = static_cast<std::size_t>(ws_.CurPolyIndex);

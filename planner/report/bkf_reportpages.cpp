@@ -197,7 +197,7 @@ void inputColumn(PageRecorder& pr, const Workspace& ws, int i, int x, int top) {
     }
     const LandKind t = landKind(P.ManagementType);
     cell(yieldTypeName(t), 4);
-    cell(formatNumber(P.AreaHa, "0.0") + "ha", 5);
+    cell(formatNumber(P.AreaHa, "0.0#") + "ha", 5);
     const std::string na = "--";
     switch (t) {
         case LandKind::Unmanaged:

@@ -259,6 +259,7 @@ void SilviModel::SetCaseCustom(int c, bool custom) {
     auto& col = c == 0 ? v_.nat : v_.man;
     for (int r : {3, 7}) {
         SilviBox& b = col[static_cast<std::size_t>(r)];
+        if (!custom) b.tip.clear();  // no entry any more: the polygon's figure is shown
         b.colour = custom ? SilviColour::Entry : SilviColour::Form;
         b.locked = !custom;
         b.tabStop = custom;
@@ -298,9 +299,12 @@ void SilviModel::caseLostFocus(int c, int r, const std::string& text) {
         CalcInvestment();
         return;
     }
-    // A refused entry changes nothing: the figures stay those of the
-    // entries before it.
-    if (!typedEntry(box, text, *bound)) return;
+    // A refused entry changes nothing in the record; the figures worked
+    // out from the entries go blank until it is mended.
+    if (!typedEntry(box, text, *bound)) {
+        blankFiguresWhileRefused();
+        return;
+    }
     SilviRec& rec = s();
     const EntryRules rules = bound->rules;
     switch (r) {
@@ -428,8 +432,11 @@ void SilviModel::treatmentLostFocus(TreatmentField f, int i, const std::string& 
     if (!store) {
         box.text = text;
     } else {
-        // A refused entry changes nothing.
-        if (!typedEntry(box, text, bound)) return;
+        // A refused entry changes nothing; the figures go blank.
+        if (!typedEntry(box, text, bound)) {
+            blankFiguresWhileRefused();
+            return;
+        }
     }
     switch (f) {
         case TreatmentField::Year:
@@ -460,7 +467,10 @@ void SilviModel::treatmentLostFocus(TreatmentField f, int i, const std::string& 
 void SilviModel::harvLostFocus(const std::string& text) {
     v_.harv = text;
     v_.harvTip = boundProblem(text, kCostPerM3Bound);
-    if (!v_.harvTip.empty()) return;  // refused: nothing changes
+    if (!v_.harvTip.empty()) {  // refused: nothing changes, the figures go blank
+        blankFiguresWhileRefused();
+        return;
+    }
     s().HarvestCostRate = SafeCur(text, kCostPerM3Bound.rules);
     CalcInvestment();
 }
@@ -652,6 +662,22 @@ void SilviModel::CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
     v_.man[15].text = v_.man[17].text = amount(alt);
     const auto g = alt && baseTotal ? gain(alt->toDouble(), baseTotal->toDouble()) : std::nullopt;
     v_.increase[5] = g ? formatNumber(*g, "0.0%") : kUnknown;
+    blankFiguresWhileRefused();
+}
+
+void SilviModel::blankFiguresWhileRefused() {
+    if (!entryRefused()) return;
+    // What the form works out, never what the user types into: the rows
+    // of results, a polygon case's increment, the treatments' compound
+    // values and totals, and the gains.
+    for (auto* col : {&v_.nat, &v_.man}) {
+        for (int r : {2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) (*col)[static_cast<std::size_t>(r)].text.clear();
+        SilviBox& mai = (*col)[3];
+        if (mai.locked && mai.tip.empty()) mai.text.clear();
+    }
+    for (SilviBox& b : v_.interest) b.text.clear();
+    for (auto* col : {&v_.si, &v_.vol, &v_.val}) (*col)[kSilviTreatments].text.clear();
+    v_.increase.fill("");
 }
 
 }  // namespace bkf

@@ -17,7 +17,8 @@
 // Typed entries are held to bounds (bkf_bounds.h): a text that is no
 // number, or one outside its bound, stays as typed in its box, marked in
 // Error with the reason as its tip, and nothing is stored or worked out
-// from it until it is mended; the form's Done waits until then.
+// from it until it is mended: the figures the form works out show blank
+// meanwhile, and the form's Done waits.
 #pragma once
 
 #include <array>
@@ -130,6 +131,10 @@ private:
     // CalcNPV from the figures CalcInvestment worked out (none: "n/a").
     void CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
                  const std::array<std::optional<Money>, 2>& harvestingCost);
+    // While a box holds a refused entry, the figures worked out from the
+    // entries show blank (as the other forms' live figures do), never
+    // those of the record before the entry.
+    void blankFiguresWhileRefused();
 
     Workspace& ws_;
     SilviView v_;

@@ -54,12 +54,17 @@ std::string entryProblem(std::string_view text, const FieldBound& bound) {
     std::string reason;
     const auto v = typedNumber(text, bound.rules, &reason);
     if (v && decimalsHeld(text, bound)) return {};
-    // A comma in a whole number is no decimal mark to be written as a
-    // point: the number is to be written whole.
-    if (bound.decimals == kWhole && (v || text.find(',') != std::string_view::npos))
-        return decimalsProblem(bound) + boundMessage(bound);
     if (v) return decimalsProblem(bound) + boundMessage(bound);
-    if (text.find(',') != std::string_view::npos) return reason + " " + boundMessage(bound);
+    if (text.find(',') != std::string_view::npos) {
+        // A comma in a whole number is no decimal mark to be written as a
+        // point: the whole-number reader says how to write it ("with no
+        // commas, like 12").
+        if (bound.decimals == kWhole)
+            reason = appkit::ReadTypedWholeNumber(text, 0, 0,
+                                                  appkit::TypedNumberRules{bound.rules == EntryRules::Amounts})
+                         .reason;
+        return reason + " " + boundMessage(bound);
+    }
     return "Type a number: " + boundMessage(bound);
 }
 

@@ -99,10 +99,11 @@ std::string boundMessage(const FieldBound& bound);
 // Why a field's text is refused, "" when boundedNumber takes it: the
 // bound's message; "Type a number: " before it for an empty text and one
 // that is no number; for a text with a comma the reader refuses, its reason
-// (how to write the number) before it. In a field of whole numbers, a text
-// with a fraction or a comma ("12.5", "1,500") gets "Type a whole number: "
-// before the message; in one of 4 decimals, a text with more gets "Type at
-// most 4 decimals: ".
+// (how to write the number) before it, in a field of whole numbers the
+// whole-number reader's ("Enter a whole number with no commas, like 12.").
+// In a field of whole numbers, a text with a fraction ("12.5") gets "Type a
+// whole number: " before the message; in one of 4 decimals, a text with
+// more gets "Type at most 4 decimals: ".
 std::string boundProblem(std::string_view text, const FieldBound& bound);
 
 // Why a text cannot be read as the field's number whatever its size, ""

@@ -1,5 +1,6 @@
 #include "bkf_projectfile.h"
 
+#include <bit>
 #include <cmath>
 
 #include "bkf_helpers.h"
@@ -94,6 +95,15 @@ void ShiftOldProductNumbers(Workspace& ws) {
             PolyNTPRec& slot = ws.ntpSlot(i, s);
             if (slot.Product >= 6) slot.Product = static_cast<int16_t>(slot.Product + 2);
         }
+}
+
+int32_t percentFromFile(int32_t stored) {
+    if (stored >= 0 && stored <= 100) return stored;
+    // The integers 101 and up to 8,388,607 read as floats below the normal
+    // range (denormals), which no save of ours wrote: they stay integers.
+    const float f = std::bit_cast<float>(stored);
+    if (!std::isnormal(f) || !(f > 0.0f && f <= 100.0f)) return stored;
+    return static_cast<int32_t>(roundHalfEven(static_cast<double>(f)));
 }
 
 namespace {
@@ -209,7 +219,12 @@ void readSpeciesTables(ByteReader& rd, Workspace& ws, bool old) {
     for (auto& r : table) read(rd, r);
     rd.setContext("the species prices");
     std::vector<SpeciesPriceRec> prices(static_cast<std::size_t>(2 * (s + 1)));
-    for (auto& r : prices) read(rd, r);
+    for (auto& r : prices) {
+        read(rd, r);
+        // Files saved before the percents were integers hold floats: they
+        // are converted here, once, and saved as integers.
+        for (int32_t& p : r.Percent) p = percentFromFile(p);
+    }
     ws.SpeciesCount = s;
     ws.SpeciesTable = std::move(table);
     ws.SpeciesPrices = std::move(prices);

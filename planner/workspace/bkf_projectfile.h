@@ -67,4 +67,13 @@ void ConvertOldDistrictIDs(ProjectInfoRec& project, const ReferenceTables& ref);
 // Product slots of older files: catalogue indexes 6 and above move up by 2.
 void ShiftOldProductNumbers(Workspace& ws);
 
+// A price line's percent as a file holds it. The file holds a 32-bit
+// integer; earlier saves of this program wrote the same four bytes as a
+// 32-bit float (100 % as 00 00 C8 42). A value that reads as an integer
+// from 0 to 100 is that integer; one that does not, but reads as a float
+// above 0 and at most 100, is such a float, rounded to the nearest whole
+// percent (halves to even). Anything else is returned as it stands, for
+// the file's bounds check to refuse.
+int32_t percentFromFile(int32_t stored);
+
 }  // namespace bkf

@@ -10,10 +10,6 @@ namespace bkf {
 
 namespace {
 
-// The percents of one zone's price lines together (the form rounds each
-// and refuses a sum above 100).
-constexpr FieldBound kPriceLinesTotalBound{0, 100, "The percents together", "%"};
-
 std::string ordinal(std::size_t i) { return std::to_string(i + 1); }
 
 void add(std::vector<BoundedFigure>& out, std::string field, double value, const FieldBound& bound) {
@@ -90,15 +86,14 @@ std::vector<BoundedFigure> speciesFigures(const SpeciesRec& sp, const SpeciesPri
     const char* zones[] = {"coast", "interior"};
     for (std::size_t z = 0; z < 2; ++z) {
         add(out, std::string("the ") + zones[z] + " price", sp.Price[z].toDouble(), kTimberPriceBound);
+        // The percents are relative weights: each line's is bounded, their
+        // total is not.
         const SpeciesPriceRec& lines = z == 0 ? coast : interior;
-        double total = 0.0;
         for (std::size_t i = 0; i < lines.Value.size(); ++i) {
             const std::string line = std::string("the ") + zones[z] + " price line " + ordinal(i);
             add(out, line + "'s value", lines.Value[i].toDouble(), kTimberPriceBound);
             add(out, line + "'s percent", static_cast<double>(lines.Percent[i]), kPricePercentBound);
-            total += static_cast<double>(lines.Percent[i]);
         }
-        add(out, std::string("the ") + zones[z] + " price lines' percents together", total, kPriceLinesTotalBound);
     }
     return out;
 }

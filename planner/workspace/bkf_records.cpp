@@ -8,6 +8,7 @@ namespace {
 struct Out {
     ByteWriter& w;
     void operator()(const int16_t& v) { w.i16(v); }
+    void operator()(const int32_t& v) { w.i32(v); }
     void operator()(const ManagementKind& v) { w.i16(storedNumber(v)); }
     void operator()(const float& v) { w.f32(v); }
     void operator()(const double& v) { w.f64(v); }
@@ -23,6 +24,7 @@ struct Out {
 struct In {
     ByteReader& r;
     void operator()(int16_t& v) { v = r.i16(); }
+    void operator()(int32_t& v) { v = r.i32(); }
     void operator()(ManagementKind& v) { v = managementKindFromStored(r.i16()); }
     void operator()(float& v) { v = r.f32(); }
     void operator()(double& v) { v = r.f64(); }

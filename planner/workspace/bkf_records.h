@@ -228,12 +228,13 @@ struct SpeciesRec {
 };
 
 // Product price lines of one species in one zone: ten counted texts and 128
-// bytes in a file.
+// bytes in a file. Each line's percent is a 32-bit integer, a relative
+// weight of the line (0 to 100).
 struct SpeciesPriceRec {
     static constexpr std::size_t kFixedFileSize = 128;
     std::array<std::string, 10> ProductName;
     std::array<Money, 10> Value{};
-    std::array<float, 10> Percent{};
+    std::array<int32_t, 10> Percent{};
     std::array<uint8_t, 8> Spare{};
 };
 

@@ -216,7 +216,7 @@ void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
             SpeciesPriceRec pr;
             pr.ProductName[0] = "Average All Products";
             pr.Value[0] = sp.Price[static_cast<std::size_t>(z)];
-            pr.Percent[0] = 100.0f;
+            pr.Percent[0] = 100;
             prices[static_cast<std::size_t>(2 * s + z)] = pr;
         }
         // Fields 17 and 18 are also the interior site indexes of classes 3

@@ -17,7 +17,7 @@ namespace {
 
 Money M(double x) { return money(x); }
 
-SpeciesPriceRec lines(std::initializer_list<std::pair<float, double>> l) {
+SpeciesPriceRec lines(std::initializer_list<std::pair<int32_t, double>> l) {
     SpeciesPriceRec r;
     std::size_t i = 0;
     for (auto [p, v] : l) {
@@ -106,8 +106,8 @@ TEST(SellingPrices, LinesAreStoredAsTyped) {
     savePriceLines(r, t);
     EXPECT_EQ(r.ProductName[1], "Peeler");
     EXPECT_EQ(r.Value[1], M(1000));
-    EXPECT_EQ(r.Percent[1], 2.0f);
-    EXPECT_EQ(r.Percent[2], 0.0f);
+    EXPECT_EQ(r.Percent[1], 2);
+    EXPECT_EQ(r.Percent[2], 0);
     EXPECT_EQ(r.Value[0], M(12.345));  // shown with the decimals it holds, so kept
     // (100 x 12.345 + 2 x 1000) / 102 = 3234.5 / 102 = 31.710784... -> 31.7108
     EXPECT_EQ(calcAverage(r).average, M(31.7108));
@@ -134,39 +134,33 @@ TEST(SellingPrices, AFractionOfAPercentIsRefused) {
     const PriceLineErrors e = checkPriceLines(t);
     for (std::size_t i : {0u, 1u})
         EXPECT_EQ(e.percent[i], "Type a whole number: The percent must lie between 0 and 100 %") << i;
-    EXPECT_EQ(e.total, "");  // the sum is not known
     SpeciesPriceRec refused;
     savePriceLines(refused, t);  // a refused percent weighs nothing, as "abc" does: never 12 or 88
-    EXPECT_EQ(refused.Percent[0], 0.0f);
-    EXPECT_EQ(refused.Percent[1], 0.0f);
+    EXPECT_EQ(refused.Percent[0], 0);
+    EXPECT_EQ(refused.Percent[1], 0);
     t[0].percent = "13";
     t[1].percent = " 87 ";
     EXPECT_FALSE(checkPriceLines(t).any());
     SpeciesPriceRec r;
     savePriceLines(r, t);
-    EXPECT_EQ(r.Percent[0], 13.0f);
-    EXPECT_EQ(r.Percent[1], 87.0f);
+    EXPECT_EQ(r.Percent[0], 13);
+    EXPECT_EQ(r.Percent[1], 87);
     EXPECT_EQ(showPriceLines(r)[0].percent, "13");
 }
 
 // A line whose text the reader refuses is marked with the reason and
-// weighs nothing; while a percent is refused, the percents' sum is not
-// known, so the total says nothing of it.
+// weighs nothing.
 TEST(SellingPrices, ARefusedLineIsNeverReadAsAnotherNumber) {
     PriceLineSet t = priceLines({{"Peeler", "40.00", "60"}, {"Pulp", "20.00", "50"}});
-    const PriceLineErrors summed = checkPriceLines(t);
-    EXPECT_EQ(summed.total, "The percents must add up to at most 100 % (they add up to 110 %)");
     t[2] = {"Poles", "30.00", "12,5"};
     PriceLineErrors e = checkPriceLines(t);
-    EXPECT_EQ(e.percent[2], "Type a whole number: The percent must lie between 0 and 100 %");
-    EXPECT_EQ(e.total, "");
+    EXPECT_EQ(e.percent[2], "Enter a whole number with no commas, like 12. The percent must lie between 0 and 100 %");
     EXPECT_TRUE(e.any());
     // A value: refused, never 125 (the average of 12,5 at 100 % was 125);
     // the form's own texts read back.
     t = priceLines({{"Peeler", "12,5", "100"}});
     e = checkPriceLines(t);
     EXPECT_NE(e.value[0].find("a comma may only separate thousands"), std::string::npos) << e.value[0];
-    EXPECT_EQ(e.total, "");
     SpeciesPriceRec r;
     savePriceLines(r, t);
     EXPECT_EQ(r.Value[0], Money());
@@ -176,7 +170,41 @@ TEST(SellingPrices, ARefusedLineIsNeverReadAsAnotherNumber) {
     EXPECT_NE(e.percent[0], "");
     savePriceLines(r, t);
     EXPECT_EQ(r.Value[0], M(1500.25));
-    EXPECT_EQ(r.Percent[0], 0.0f);
+    EXPECT_EQ(r.Percent[0], 0);
+}
+
+// The percents are relative weights: any total is taken and the average
+// weighs each line by its percent; a line's own percent stays within 0 to
+// 100. Worked by hand: (100 x 50 + 50 x 80) / 150 = 60; Douglas-fir at
+// $95.00 / 100 and $80 / 50 gives (9,500 + 4,000) / 150 = 90; 1 % at
+// $10 and 2 % at $20 gives 50 / 3 = 16.6667 (rounded once, to money).
+TEST(SellingPrices, PercentsAreRelativeWeights) {
+    struct Case {
+        std::initializer_list<PriceLineTexts> typed;
+        const char* average;
+        const char* total;
+    };
+    const Case cases[] = {
+        {{{"Peeler", "50", "100"}, {"Pulp", "80", "50"}}, "60", "150"},
+        {{{"Select", "95.00", "100"}, {"Peeler", "$80", "50"}}, "90", "150"},
+        {{{"Select", "10", "1"}, {"Peeler", "20", "2"}}, "16.6667", "3"},
+        {{{"Select", "10", "100"}, {"Peeler", "20", "100"}, {"Pulp", "30", "100"}}, "20", "300"},
+        {{{"Select", "10", "0"}}, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        const PriceLineSet t = priceLines(c.typed);
+        EXPECT_FALSE(checkPriceLines(t).any()) << c.average;
+        SpeciesPriceRec r;
+        savePriceLines(r, t);
+        const PriceAverage a = calcAverage(r);
+        EXPECT_EQ(plainNumber(a.average.toDouble()), c.average);
+        EXPECT_EQ(plainNumber(a.total), c.total);
+    }
+    // A line's percent beyond 0..100 is still refused.
+    for (const char* p : {"101", "-1", "150"}) {
+        const PriceLineErrors e = checkPriceLines(priceLines({{"Peeler", "50", p}}));
+        EXPECT_EQ(e.percent[0], "The percent must lie between 0 and 100 %") << p;
+    }
 }
 
 TEST(SellingPrices, AverageBecomesTheZonePrice) {

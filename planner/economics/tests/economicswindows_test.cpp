@@ -90,17 +90,22 @@ TEST(SellingPricesForm, TheCalculatorSetsTheZonePrice) {
             EXPECT_EQ(spec->product(0)->currentText(), "Average All Products");
             EXPECT_EQ(spec->value(0)->text(), "95.00");
             EXPECT_EQ(spec->percent(0)->text(), "100");
-            // 100 % at 50, then 50 % at 80 more: 150 % of the volume is
-            // refused, the price stays at 50 and no average is shown.
+            // 100 % at 50, then 50 % at 80 more: the percents are weights,
+            // (5,000 + 4,000) / 150 = 60 with a total of 150.
             spec->value(0)->setText("50");
             spec->product(1)->setCurrentText("Peeler");
             spec->value(1)->setText("80");
             spec->percent(1)->setText("50");
-            EXPECT_EQ(spec->value(10)->text(), "");
-            EXPECT_EQ(spec->percent(10)->text(), "");
-            EXPECT_EQ(forms::backColour(spec->percent(10)), errorColour());
-            EXPECT_EQ(spec->percent(10)->toolTip(), "The percents must add up to at most 100 % (they add up to 150 %)");
-            EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(50));
+            EXPECT_EQ(spec->value(10)->text(), "60");
+            EXPECT_EQ(spec->percent(10)->text(), "150");
+            EXPECT_EQ(forms::backColour(spec->percent(10)), formColour());
+            EXPECT_EQ(spec->percent(10)->toolTip(), "");
+            EXPECT_EQ(s.ws.SpeciesTable[static_cast<std::size_t>(fd)].Price[0], Money::fromUnits(60));
+            if (const char* dir = std::getenv("NTFP_SHOTS")) {
+                spec->show();
+                appkit::testing::processEvents();
+                spec->grab().save(QString::fromStdString(std::string(dir) + "/spec_weights.png"));
+            }
             // 50 % at 50 and 50 % at 80: (2,500 + 4,000) / 100 = 65.
             spec->percent(0)->setText("50");
             EXPECT_EQ(spec->value(10)->text(), "65");
@@ -122,13 +127,13 @@ TEST(SellingPricesForm, TheCalculatorSetsTheZonePrice) {
     const SpeciesPriceRec& r = speciesPriceRec(s.ws, fd, 0);
     EXPECT_EQ(r.ProductName[1], "Peeler");
     EXPECT_EQ(r.Value[0], Money::fromUnits(50));
-    EXPECT_EQ(r.Percent[0], 50.0f);
+    EXPECT_EQ(r.Percent[0], 50);
     // FD 1,400 m3 at 65 + HW 600 m3 at 60, times 0.75: (91,000 + 36,000) x 0.75.
     EXPECT_EQ(s.grid().text(8, c), "$95,250");
 }
 
 // Lines the calculator cannot value: a percent above 100 or below 0, a
-// value beyond the price bound, percents above 100 together. Each is
+// value beyond the price bound, an empty percent. Each is
 // marked with its reason, no average is shown, the species keeps its
 // price, and neither Done nor the close box leaves until they are mended.
 TEST(SellingPricesForm, TheCalculatorRefusesLinesItCannotValue) {

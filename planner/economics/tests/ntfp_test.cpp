@@ -61,13 +61,17 @@ TEST(NtpSlots, TypedAmounts) {
     PolyNTPRec a = typed(0.40, 150, 1.0f);
     calcSlotTotals(a, cat);
     EXPECT_EQ(a.ValuePerHa, M(60));
-    // 2.24 units are valued as shown (2.2) and costed as stored (2.24).
-    PolyNTPRec b = typed(10, 2.24, 1.0f);
-    b.HarvCustom = M(1);
+    // Typed amounts are shown with the decimals they hold, and valued so:
+    // 12 x 2.24 = 26.88 a hectare, which a harvesting cost of 12 a unit
+    // takes whole (it was valued at 12 x 2.2 = 26.40, a loss of 0.48/ha).
+    PolyNTPRec b = typed(12, 2.24, 2.34f);
+    b.HarvCustom = M(12);
     applyLevel(b, &cat[0], NtpList::Harv, 5);
     calcSlotTotals(b, cat);
-    EXPECT_EQ(b.ValuePerHa, M(22));
-    EXPECT_EQ(b.CostPerHa, M(2.24));
+    EXPECT_EQ(b.ValuePerHa, M(26.88));
+    EXPECT_EQ(b.CostPerHa, M(26.88));
+    EXPECT_EQ(b.NetPerHa, M(0));
+    EXPECT_EQ(b.NetTotal, M(0));
     // On 2.5 ha: 600 and 250 per ha, 1,500 and 625 in all.
     PolyNTPRec c = typed(0.40, 1500, 2.5f);
     c.CultCustom = M(250);
@@ -79,10 +83,19 @@ TEST(NtpSlots, TypedAmounts) {
     EXPECT_EQ(c.CostTotal, M(625));
     EXPECT_EQ(c.NetPerHa, M(350));
     EXPECT_EQ(c.NetTotal, M(875));
-    // A price typed with more decimals is valued as shown ($0.13).
-    PolyNTPRec d = typed(0.125, 100, 1.0f);
+    // A price typed with four decimals is shown and valued with them:
+    // 12.3456 x 5 = 61.728 a hectare, x 10 ha = 617.28 (not 12.35 x 5 x 10
+    // = 617.50); units typed 2.2345 likewise (0.125 x 2.2345 = 0.2793125,
+    // rounded to money 0.2793).
+    PolyNTPRec d = typed(12.3456, 5, 10.0f);
     calcSlotTotals(d, cat);
-    EXPECT_EQ(d.ValuePerHa, M(13));
+    EXPECT_EQ(d.ValuePerHa, M(61.728));
+    EXPECT_EQ(d.ValueTotal, M(617.28));
+    PolyNTPRec e = typed(0.125, 2.2345, 1.0f);
+    calcSlotTotals(e, cat);
+    EXPECT_EQ(e.ValuePerHa, M(0.2793));
+    EXPECT_EQ(shownPrice(e, &cat[0]), M(0.125));
+    EXPECT_DOUBLE_EQ(shownUnits(e, &cat[0]), 2.2345);
 }
 
 TEST(NtpSlots, CatalogueLevels) {

@@ -135,6 +135,43 @@ TEST(NtfpWindow, OldFieldChanterellesAndTheGrid) {
     }
 }
 
+// A product is valued at the price and units its fields show: typed
+// amounts with the decimals typed. On North Slope, $12 a unit on 2.24
+// units a hectare with a harvesting cost of $12 a unit nets 0 (it showed a
+// loss of $1 valued at 2.2 units); $12.3456 on 5 units and 10 ha values
+// 617.28 (it valued 12.35 x 5 x 10 = 617.50, shown $618).
+TEST(NtfpWindow, AProductIsValuedAtTheFiguresItsFieldsShow) {
+    Sample s;
+    s.nonTimber(1, [&](NtfpForm& f) {
+        ASSERT_GT(f.productList()->currentIndex(), 0);
+        pick(f.levelList(NtpList::Price), "$");
+        typeInto(f.field(NF::Dol), "12");
+        pick(f.levelList(NtpList::Units), "Unit");
+        typeInto(f.field(NF::Unit), "2.24");
+        pick(f.levelList(NtpList::Harv), "$/unit");
+        typeInto(f.field(NF::Harv), "12");
+        typeInto(f.field(NF::Area), "2.34");
+        EXPECT_EQ(text(f, NF::Dol), "$12.00");
+        EXPECT_EQ(text(f, NF::Unit), "2.24");
+        EXPECT_EQ(text(f, NF::ValueDolHa), "$27/ha");
+        EXPECT_EQ(text(f, NF::CostDolHa), "$27/ha");
+        EXPECT_EQ(text(f, NF::NetDolHa0), "$0/ha");
+        EXPECT_EQ(text(f, NF::NetTotDol0), "$0");
+        shot(f, "ntfp_net_zero.png");
+        EXPECT_EQ(s.ws.CurPolyNTP[0].NetPerHa, Money());
+        EXPECT_EQ(s.ws.CurPolyNTP[0].NetTotal, Money());
+        typeInto(f.field(NF::Dol), "12.3456");
+        typeInto(f.field(NF::Unit), "5");
+        typeInto(f.field(NF::Area), "10");
+        EXPECT_EQ(text(f, NF::Dol), "$12.3456");
+        EXPECT_EQ(text(f, NF::ValueTotDol), "$617");
+        EXPECT_EQ(s.ws.CurPolyNTP[0].ValueTotal, money(617.28));
+        shot(f, "ntfp_four_decimals.png");
+        child<QPushButton>(f, "cmdDone")->click();
+    });
+    EXPECT_EQ(s.ws.ntpSlot(1, 0).ValueTotal, money(617.28));
+}
+
 TEST(NtfpWindow, DocumentsOpenOnlyFromTheDocFolder) {
     Sample s;
     s.nonTimber(1, [&](NtfpForm& f) {

@@ -495,17 +495,34 @@ TEST(PlanningCommands, HarvestYearInput) {
         EXPECT_EQ(pl.ws.HarvestYears, c.years) << c.answer;
         EXPECT_EQ(pl.ui.boxes.size() > boxes, c.box) << c.answer;
     }
-    // A comma or a fraction is asked for whole years, without the example
-    // of a decimal number.
-    const std::string whole = "Type a whole number: The years till harvest must lie between 0 and ";
-    EXPECT_EQ(pl.ui.boxes.back().text.substr(0, whole.size()), whole);
-    EXPECT_EQ(pl.ui.boxes.back().text.find("12.5"), std::string::npos);
-    const std::size_t count = pl.ui.boxes.size();
-    pl.ui.inputs = {"12.5"};
-    pl.main.HarvestYearCmd();
-    ASSERT_EQ(pl.ui.boxes.size(), count + 1);
-    EXPECT_EQ(pl.ui.boxes.back().text.substr(0, whole.size()), whole);
+    // A comma is told how to write a whole number, a fraction is asked for
+    // whole years, neither with the example of a decimal number; the box
+    // then asks again holding the text as typed, until it is taken or
+    // cancelled.
+    const std::string range = "The years till harvest must lie between 0 and ";
+    const std::string comma = "Enter a whole number with no commas, like 12. " + range;
+    const std::string whole = "Type a whole number: " + range;
     EXPECT_EQ(pl.ui.prompts[0], "How many years till harvest?|Years Till Harvest|10");
+    struct Refusal {
+        const char* typed;
+        std::string why;
+    };
+    const Refusal refusals[] = {{"12,5", comma}, {"1,500", comma}, {"12.5", whole}};
+    for (const Refusal& r : refusals) {
+        const std::size_t count = pl.ui.boxes.size();
+        pl.ui.prompts.clear();
+        pl.ui.inputs = {r.typed, "7"};
+        pl.main.HarvestYearCmd();
+        ASSERT_EQ(pl.ui.boxes.size(), count + 1) << r.typed;
+        EXPECT_EQ(pl.ui.boxes.back().text.substr(0, r.why.size()), r.why) << r.typed;
+        EXPECT_EQ(pl.ui.boxes.back().text.find("12.5"), std::string::npos) << r.typed;
+        ASSERT_EQ(pl.ui.prompts.size(), 2u) << r.typed;
+        EXPECT_EQ(pl.ui.prompts[0], "How many years till harvest?|Years Till Harvest|0");
+        EXPECT_EQ(pl.ui.prompts[1], std::string("How many years till harvest?|Years Till Harvest|") + r.typed);
+        EXPECT_EQ(pl.ws.HarvestYears, 7) << r.typed;  // the second answer is taken
+        pl.ui.inputs = {"0"};
+        pl.main.HarvestYearCmd();
+    }
     pl.ui.inputs = {"5"};
     pl.main.HarvestYearCmd();
     EXPECT_EQ(pl.cell(15, 1), "    Harvest Age (in 5 years)");

@@ -161,6 +161,34 @@ TEST(SummaryGrid, CurrentColumnMarkFollowsTheSelection) {
     EXPECT_EQ(pl.ws.CurPolyIndex, 2);
 }
 
+// Each figure is shown with its own decimals and marks: the volumes per
+// hectare with thousands marks as the volumes are, a cost per m3 of
+// $4,349.10 with its mark and cents, a product's area of 4.25 ha with both
+// decimals (it read "4.3").
+TEST(SummaryGrid, FiguresShowTheirOwnDecimalsAndMarks) {
+    Planner pl;
+    pl.start();
+    const int t = addTimber(pl.ws, "T", 3, 2.0f, "FD", 200000.0f, 1.0f);
+    pl.ws.PolyHarvCost[static_cast<std::size_t>(t)].LogCost = money(4349.10);
+    const int n = addBare(pl.ws, 5.0f);
+    PolyNTPRec& slot = pl.ws.ntpSlot(n, 0);
+    slot.Product = 1;
+    slot.Area = 4.25f;
+    slot.ValueTotal = Money::fromUnits(100);
+    pl.main.AdvancedClick(true);
+    pl.main.RebuildGrid();
+    const int S = pl.main.grid.layoutS(), c = t + 2;
+    EXPECT_EQ(pl.cell(5, c), "400,000");
+    EXPECT_EQ(pl.cell(6, c), "200,000");
+    EXPECT_EQ(pl.cell(17, c), "200,000");
+    EXPECT_EQ(pl.cell(7, c), "$95.00");
+    EXPECT_EQ(pl.cell(2 * S + 25, c), "$4,349.10");
+    EXPECT_EQ(pl.cell(2 * S + 31, c), "$4,349.10");
+    const int area = 2 * S + 4 + 32;
+    EXPECT_EQ(pl.cell(area, n + 2), "4.25");
+    EXPECT_EQ(pl.cell(area, 2), "4.25");
+}
+
 TEST(SummaryGrid, ProductSlotsSumPerProductAndRowsShowOnceUsed) {
     Planner pl;
     pl.start();

@@ -222,10 +222,11 @@ template <class C> Mark markOf(const C& c) { return {c.colour, c.tip}; }
 // The live total adds what Done stores: a percent the reader refuses
 // ("7,0" was 7 in the total and 70 in the record) counts for nothing,
 // shows why at once and is refused on Done; so is a comma in any box. A
-// box of whole numbers asks for a whole number.
+// box of whole numbers says how to write a whole number.
 TEST(PolygonForm, ARefusedTextCountsForNothingAndIsRefused) {
     const std::string how = "Write the number with a point as the decimal mark and no commas, like 12.5.";
-    const std::string percentWhole = "Type a whole number: A species' percent must lie between 0 and 100 %";
+    const std::string whole = "Enter a whole number with no commas, like 12. ";
+    const std::string percentWhole = whole + "A species' percent must lie between 0 and 100 %";
     Form f;
     f.unmanaged();  // FD 70 / HW 30
     f.m.numberChanged(0, "7,0");
@@ -240,13 +241,13 @@ TEST(PolygonForm, ARefusedTextCountsForNothingAndIsRefused) {
     EXPECT_EQ(f.m.total[0].text, "100");
     EXPECT_EQ(f.m.number[0].colour, FieldColour::Entry);
     EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Run);
-    // Each typed box of the panel: refused with the reader's reason, or
-    // asked for a whole number.
+    // Each typed box of the panel: refused with the reader's reason, the
+    // whole-number reader's in a box of whole numbers.
     const std::pair<TextCtl*, std::string> boxes[] = {
         {&f.m.area, how},
-        {&f.m.harvPerc, "Type a whole number: The harvest percent must lie between 0 and 100 %"},
+        {&f.m.harvPerc, whole + "The harvest percent must lie between 0 and 100 %"},
         {&f.m.vaf, how},
-        {&f.m.crownClosure, "Type a whole number: The crown closure must lie between 0 and 100 %"},
+        {&f.m.crownClosure, whole + "The crown closure must lie between 0 and 100 %"},
         {&f.m.siteIndex[0], how}};
     for (const auto& [box, tip] : boxes) {
         const std::string kept = box->text;
@@ -329,14 +330,19 @@ TEST(PolygonForm, ValidationMarks) {
              f.m.areaUnitChosen(1);
          },
          false, [](F f) { return markOf(f.m.area); }, "The area must lie between 0 and 247,105 acres"},
+        // One wording, the bound's, whatever the harvest percent's fault.
         {"harvest 150 %", 2, [](F f) { f.m.harvPerc.text = "150"; }, false, [](F f) { return markOf(f.m.harvPerc); },
-         kMsgHarvestPercent},
+         "The harvest percent must lie between 0 and 100 %"},
+        {"harvest 101 %", 4, [](F f) { f.m.harvPerc.text = "101"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         "The harvest percent must lie between 0 and 100 %"},
         {"harvest -20 %", 3, [](F f) { f.m.harvPerc.text = "-20"; }, false, [](F f) { return markOf(f.m.harvPerc); },
-         kMsgHarvestPercent},
+         "The harvest percent must lie between 0 and 100 %"},
         {"harvest abc %", 4, [](F f) { f.m.harvPerc.text = "abc"; }, false, [](F f) { return markOf(f.m.harvPerc); },
-         kMsgHarvestPercent},
+         "Type a number: The harvest percent must lie between 0 and 100 %"},
         {"harvest empty", 3, [](F f) { f.m.harvPerc.text = ""; }, false, [](F f) { return markOf(f.m.harvPerc); },
-         kMsgHarvestPercent},
+         "Type a number: The harvest percent must lie between 0 and 100 %"},
+        {"harvest 12,5 %", 2, [](F f) { f.m.harvPerc.text = "12,5"; }, false, [](F f) { return markOf(f.m.harvPerc); },
+         "Enter a whole number with no commas, like 12. The harvest percent must lie between 0 and 100 %"},
         {"harvest 0 %", 2, [](F f) { f.m.harvPerc.text = "0"; }, true, [](F f) { return markOf(f.m.harvPerc); }, ""},
         {"harvest 100 %", 3, [](F f) { f.m.harvPerc.text = "100"; }, true, [](F f) { return markOf(f.m.harvPerc); },
          ""},
@@ -573,6 +579,15 @@ TEST(PolygonForm, ValidationMarks) {
         {"cruised volume without code", 4, [](F f) { f.m.numberChanged(12, "50"); }, false,
          [](F f) { return markOf(f.m.code[12]); }, kMsgNoCode},
         {"cruised area 0", 4, [](F f) { f.m.areaChanged("0"); }, false, [](F f) { return markOf(f.m.area); }, kMsgArea},
+        // An area that is no number is told so, not that it must exceed 0.
+        {"cruised area 1 500", 4, [](F f) { f.m.areaChanged("1 500"); }, false, [](F f) { return markOf(f.m.area); },
+         "Enter a number, written like 12.5 or -3."},
+        {"cruised area 12.5xyz", 4, [](F f) { f.m.areaChanged("12.5xyz"); }, false,
+         [](F f) { return markOf(f.m.area); }, "Enter a number, written like 12.5 or -3."},
+        {"managed area empty", 3, [](F f) { f.m.areaChanged(""); }, false, [](F f) { return markOf(f.m.area); },
+         "Enter a number."},
+        {"unmanaged area 12,5", 2, [](F f) { f.m.areaChanged("12,5"); }, false, [](F f) { return markOf(f.m.area); },
+         "Write the number with a point as the decimal mark and no commas, like 12.5."},
         {"cruised volume 1e30", 4,
          [](F f) {
              f.m.code[11].text = "FD";
@@ -810,6 +825,60 @@ TEST(PolygonForm, FormToRecord) {
     EXPECT_FLOAT_EQ(p.VAF, 1.0f);
     EXPECT_EQ(p.StockingClass, 1);
     EXPECT_EQ(p.OAF1, 15);
+}
+
+// The cruised TOTAL and the estimated MAI are blank while a box they are
+// worked from holds a text Done refuses, never a figure counting it as 0
+// ("12.5xyz" beside 1,500 and 12 showed 1512 and [3.78]); the estimate
+// also while the area or the age does. An estimate that cannot be worked
+// out from figures read (no volume) still reads [ERR].
+TEST(PolygonForm, CruisedLiveFiguresAreBlankWhileABoxIsRefused) {
+    Form f;
+    f.m.include = true;
+    f.m.optionClicked(3);
+    f.m.areaChanged("10");
+    f.m.age[2].text = "40";
+    f.m.ageLostFocus(2);
+    f.choose(11, "Douglas-fir");
+    f.m.numberChanged(11, "1,500");
+    f.choose(12, "Western redcedar");
+    f.m.numberChanged(12, "12");
+    EXPECT_EQ(f.m.total[2].text, "1512");
+    EXPECT_EQ(f.m.mai.text, "[3.78]");  // 1,512 / 10 / 40
+    f.choose(13, "Western hemlock");
+    for (const char* refused : {"12.5xyz", "-1", "100000001", "", "12,5", "1.23456"}) {
+        f.m.numberChanged(13, refused);
+        EXPECT_EQ(f.m.total[2].text, "") << refused;
+        EXPECT_EQ(f.m.mai.text, "") << refused;
+    }
+    f.m.numberChanged(13, "8");
+    EXPECT_EQ(f.m.total[2].text, "1520");
+    EXPECT_EQ(f.m.mai.text, "[3.80]");
+    // The area or the age refused: the total stands, the estimate is blank.
+    for (const char* refused : {"1 500", "12.5xyz", "-3", "200000", ""}) {
+        f.m.areaChanged(refused);
+        EXPECT_EQ(f.m.total[2].text, "1520") << refused;
+        EXPECT_EQ(f.m.mai.text, "") << refused;
+    }
+    f.m.areaChanged("20");
+    EXPECT_EQ(f.m.mai.text, "[1.90]");
+    f.m.age[2].text = "4o";
+    f.m.ageLostFocus(2);
+    EXPECT_EQ(f.m.mai.text, "");
+    f.m.age[2].text = "80";
+    f.m.ageLostFocus(2);
+    EXPECT_EQ(f.m.mai.text, "[0.95]");
+    // Done refuses the blank estimate's box with the refused box's own
+    // reason, not with the increment's.
+    f.m.numberChanged(13, "12.5xyz");
+    EXPECT_EQ(f.m.done(), PolygonFormModel::DoneAction::Invalid);
+    EXPECT_EQ(f.m.number[13].tip, "Type a number: A cruised volume must lie between 0 and 100,000,000 m\u00b3");
+    EXPECT_EQ(f.m.number[11].tip, "");
+    EXPECT_EQ(f.m.age[2].tip, "");
+    // Read, but no estimate can be worked out: [ERR].
+    for (std::size_t r : {11u, 12u, 13u}) f.m.numberChanged(static_cast<int>(r), "0");
+    EXPECT_EQ(f.m.total[2].text, "0");
+    EXPECT_EQ(f.m.mai.text, "[ERR]");
 }
 
 TEST(PolygonForm, MaiEstimateAndCruisedCurve) {

@@ -299,13 +299,14 @@ void cruisedPolygonReadAsTyped() {
     Main m;
     m.addPolygon([&](PolygonForm& f) {
         cruisedEntries(f, {{"Douglas-fir", "1,500"}, {"Western hemlock", "7,5"}}, "12,5");
-        // The total counts 1,500 m3; "7,5" counts for nothing and shows why.
-        EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "1500");
+        // "7,5" shows why at once, and while it stands there is no total
+        // and no estimate (counted as 0 it gave 1500).
+        EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "");
         auto* refusedVolume = ctl<QLineEdit>(&f, "txtSpeciesPercent_12");
         EXPECT_EQ(forms::backColour(refusedVolume), errorColour());
         EXPECT_NE(refusedVolume->toolTip().toStdString().find("a comma may only separate thousands"),
                   std::string::npos);
-        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[ERR]");  // no area read
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "");
         m.ui.answerMessages({appkit::IDOK});
         f.done();
         ASSERT_FALSE(m.ui.messages.empty());
@@ -325,6 +326,8 @@ void cruisedPolygonReadAsTyped() {
             f.grab().save(QString::fromStdString(std::string(dir) + "/polygon_area_comma.png"));
         }
         type(&f, "txtSpeciesPercent_12", "0");
+        EXPECT_EQ(ctl<QLabel>(&f, "lblSpecTot_2")->text(), "1500");
+        EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "");  // the area still refused
         type(&f, "txtArea", "12.5");
         // 1,500 m3 / 12.5 ha / 40 years.
         EXPECT_EQ(ctl<QLineEdit>(&f, "txtMAI")->text(), "[3.00]");
@@ -660,18 +663,28 @@ TEST(PolygonWindows, EditingAndPartialCut) {
         if (!h) return 0;
         EXPECT_TRUE(h->option(1)->isChecked());
         EXPECT_EQ(h->percent()->text(), "60");
-        // Empty is no 0 either: a partial cut of 0 % is typed as 0.
-        for (const char* refused : {"150", "100000", "-20", "", "abc"}) {
+        // Empty is no 0 either: a partial cut of 0 % is typed as 0. The
+        // reason is worded as on the polygon form.
+        const std::string range = "The harvest percent must lie between 0 and 100 %";
+        const std::pair<const char*, std::string> refusals[] = {
+            {"150", range},
+            {"100000", range},
+            {"-20", range},
+            {"", "Type a number: " + range},
+            {"abc", "Type a number: " + range},
+            {"99.9", "Type a whole number: " + range},
+        };
+        for (const auto& [refused, why] : refusals) {
             h->percent()->setText(refused);
             m.ui.answerMessages({appkit::IDOK});
             h->done();
             EXPECT_EQ(h->result(), 0) << refused;  // not accepted: still open
             EXPECT_FALSE(m.ui.messages.empty());
             if (!m.ui.messages.empty()) {
-                EXPECT_EQ(m.ui.messages.back().text, kMsgHarvestPercent);
+                EXPECT_EQ(m.ui.messages.back().text, why);
             }
             EXPECT_EQ(forms::backColour(h->percent()), errorColour());
-            EXPECT_EQ(h->percent()->toolTip().toStdString(), kMsgHarvestPercent);
+            EXPECT_EQ(h->percent()->toolTip().toStdString(), why);
         }
         if (const char* dir = std::getenv("PLANNER_SHOTS")) {
             h->show();
@@ -684,5 +697,5 @@ TEST(PolygonWindows, EditingAndPartialCut) {
     });
     m.main.model().run([&] { m.main.model().YieldCmd(1); });
     EXPECT_EQ(m.ws.Polygons[1].HarvestPercent, 40);
-    EXPECT_EQ(m.ui.messages.size(), before + 5);
+    EXPECT_EQ(m.ui.messages.size(), before + 6);  // one box for each refusal
 }

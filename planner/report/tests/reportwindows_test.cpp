@@ -113,8 +113,8 @@ TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     EXPECT_EQ(f->man(17)->text(), "$82,304.11");
     EXPECT_EQ(f->increase(5)->text(), "17.8%");
     // Entries beyond their bounds stay as typed, yellow with the reason,
-    // and change no figure; mended, the analysis goes on.
-    const QString valueAtHarvest = f->man(9)->text();
+    // and change nothing stored; the worked-out figures show blank
+    // meanwhile; mended, the analysis goes on.
     leave(f->man(1), "30000");
     leave(f->harv(), "-5");
     EXPECT_EQ(f->man(1)->text(), "30000");
@@ -122,12 +122,16 @@ TEST(SilviForm, ModelessFormFollowsEntriesAndTheProject) {
     EXPECT_EQ(f->man(1)->toolTip(), "The years must lie between 0 and 300 years");
     EXPECT_EQ(f->harv()->palette().color(QPalette::Base), errorColour());
     EXPECT_EQ(f->harv()->toolTip(), "A cost must lie between 0 and 10,000 $/m\u00b3");
-    EXPECT_EQ(f->man(9)->text(), valueAtHarvest);
-    EXPECT_EQ(f->increase(5)->text(), "17.8%");
+    EXPECT_EQ(f->man(9)->text(), "");
+    EXPECT_EQ(f->man(17)->text(), "");
+    EXPECT_EQ(f->increase(5)->text(), "");
+    EXPECT_EQ(f->nat(1)->text(), "80");  // an entry stays as it is
     if (const char* dir = std::getenv("PLANNER_SHOTS")) {
         appkit::testing::processEvents();
         f->grab().save(QString::fromStdString(std::string(dir) + "/silvi_refused.png"));
     }
+    leave(f->man(1), "80");
+    EXPECT_EQ(f->man(17)->text(), "");  // the harvesting cost still refused
     leave(f->man(1), "80");
     leave(f->harv(), "20");
     EXPECT_EQ(f->man(1)->toolTip(), "");
@@ -225,7 +229,7 @@ TEST(SilviForm, DoneWaitsWhileAnEntryIsRefused) {
         EXPECT_EQ(e.box->text(), e.text);
         EXPECT_EQ(e.box->palette().color(QPalette::Base), errorColour()) << e.text;
         EXPECT_EQ(e.box->toolTip().toStdString(), e.why);
-        EXPECT_EQ(f->man(17)->text(), npv) << e.text;
+        EXPECT_EQ(f->man(17)->text(), "") << e.text;  // blank while refused, never another figure
         EXPECT_EQ(s.ws.SilviInfo.HarvestCostRate, kept.HarvestCostRate);
         EXPECT_EQ(s.ws.SilviInfo.YearsToHarvest, kept.YearsToHarvest);
         EXPECT_EQ(s.ws.SilviInfo.TreatmentCost, kept.TreatmentCost);
@@ -238,6 +242,7 @@ TEST(SilviForm, DoneWaitsWhileAnEntryIsRefused) {
     leave(f->man(1), "80");
     leave(f->si(3), "$1,000");
     leave(f->harv(), "20.00");
+    EXPECT_EQ(f->man(17)->text(), npv);  // mended: the figures are back
     EXPECT_EQ(s.ws.SilviInfo.TreatmentCost[3], Money::fromUnits(1000));
     forms::findAction(f, "mnuDone")->trigger();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -444,6 +444,26 @@ TEST_F(SampleCase, CasesFollowTheirPolygonWhenPolygonsMove) {
     EXPECT_DOUBLE_EQ(ws.SilviInfo.MAI[1], mai);
 }
 
+// A Custom case's increment refused, then a polygon chosen for the case:
+// the box is no entry any more and shows the polygon's increment, the
+// figures come back, and Done is no longer held.
+TEST_F(SampleCase, ChoosingAPolygonEndsARefusedCustomEntry) {
+    model->chooseYield(0, 0);  // Custom
+    model->caseLostFocus(0, 3, "4.0");
+    ASSERT_NE(model->view().nat[6].text, "");
+    model->caseLostFocus(0, 3, "abc");
+    EXPECT_TRUE(model->entryRefused());
+    EXPECT_EQ(model->view().nat[3].text, "abc");
+    EXPECT_EQ(model->view().nat[6].text, "");  // vol/ha at harvest: blank
+    EXPECT_EQ(model->view().increase[0], "");
+    model->chooseYield(0, 1);  // North Slope
+    EXPECT_FALSE(model->entryRefused());
+    EXPECT_EQ(model->view().nat[3].tip, "");
+    EXPECT_NE(model->view().nat[3].text, "abc");
+    EXPECT_NE(model->view().nat[6].text, "");
+    EXPECT_NE(model->view().increase[0], "");
+}
+
 TEST_F(SampleCase, ListsAreRebuiltAndReselectedWhenPolygonsChange) {
     model->chooseYield(0, 2);  // Creek Bottom
     const Money value = ws.SilviInfo.StandValue[0];
@@ -468,8 +488,11 @@ TEST(SilviMoney, ProductRoundsHalvesToEvenAndRefusesOverflow) {
 }  // namespace
 
 // Typed entries outside their bounds, or no numbers, are refused: the box
-// keeps the text with the reason, and nothing changes: the record, every
-// figure shown, and the project as it saves and reopens.
+// keeps the text with the reason, and nothing changes in the record or the
+// project as it saves and reopens. Meanwhile the figures the form works
+// out show blank (never those of the entries before the refusal, nor ones
+// counting the text as 0); the other entry boxes keep their texts. Mended,
+// every figure is as before.
 TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
     model->chooseYield(0, 1);
     model->chooseYield(1, 1);
@@ -484,8 +507,23 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
             for (const SilviBox& b : *col) t.push_back(b.text);
         for (const auto* col : {&v.interest, &v.si, &v.vol, &v.val}) t.push_back((*col)[9].text);
         for (const auto& g : v.increase) t.push_back(g);
+        for (const SilviBox& b : v.interest) t.push_back(b.text);
         return t;
     };
+    // The worked-out figures: rows 2, 5, 6 and 8-17 of both cases, the
+    // compound values, the treatments' totals and the gains.
+    auto worked = [](const SilviView& v) {
+        std::vector<std::string> t;
+        for (const auto* col : {&v.nat, &v.man})
+            for (std::size_t r : {2u, 5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u})
+                t.push_back((*col)[r].text);
+        for (const auto* col : {&v.si, &v.vol, &v.val}) t.push_back((*col)[9].text);
+        for (const SilviBox& b : v.interest) t.push_back(b.text);
+        for (const auto& g : v.increase) t.push_back(g);
+        return t;
+    };
+    ASSERT_NE(worked(shown), std::vector<std::string>(worked(shown).size()));
+    ASSERT_NE(shown.interest[6].text, "");  // a compound value shown
     const std::string years = "The years must lie between 0 and 300 years";
     const std::string yearsText = "Type a number: " + years;
     enum Where { Nat, Man, Treatment, Harv };
@@ -510,9 +548,12 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
         {Harv, 0, TF::Cost, "12,5",
          "Write the number with a point as the decimal mark, like 12.5; a comma may only separate thousands, like "
          "1,500. A cost must lie between 0 and 10,000 $/m\u00b3"},
-        // Whole numbers: a comma or a fraction asks for a whole number.
-        {Nat, 4, TF::Year, "2,5", "Type a whole number: The age must lie between 0 and 300 years"},
-        {Treatment, 6, TF::Year, "1,000", "Type a whole number: The years must lie between 0 and 300 years"},
+        // Whole numbers: a comma is told how to write a whole number, a
+        // fraction is asked for a whole number.
+        {Nat, 4, TF::Year, "2,5",
+         "Enter a whole number with no commas, like 12. The age must lie between 0 and 300 years"},
+        {Treatment, 6, TF::Year, "1,000",
+         "Enter a whole number with no commas, like 12. The years must lie between 0 and 300 years"},
         {Nat, 4, TF::Year, "40.7", "Type a whole number: The age must lie between 0 and 300 years"},
         {Man, 0, TF::Year, "0.5", "Type a whole number: The years must lie between 0 and 300 years"},
         {Nat, 1, TF::Year, "12.5", "Type a whole number: The years must lie between 0 and 300 years"},
@@ -550,15 +591,34 @@ TEST_F(SampleCase, RefusedEntriesChangeNoFigure) {
             EXPECT_EQ(box->text, c.text) << label;
             EXPECT_EQ(box->colour, SilviColour::Error) << label;
         }
-        if (c.where != Harv) {
-            std::vector<std::string> now = figures(m.view()), was = figures(shown);
-            // The refused box itself shows what was typed.
-            const std::size_t at = c.where == Nat   ? static_cast<std::size_t>(c.row)
-                                   : c.where == Man ? kSilviRows + static_cast<std::size_t>(c.row)
-                                                    : now.size();
-            if (at < now.size()) now[at] = was[at];
-            EXPECT_EQ(now, was) << label;
+        EXPECT_EQ(worked(m.view()), std::vector<std::string>(worked(shown).size())) << label;
+        // The entry boxes other than the refused one keep their texts.
+        for (std::size_t r : {0u, 1u, 3u, 4u, 7u}) {
+            const bool refused = c.row == static_cast<int>(r);
+            if (!shown.nat[r].locked && !(c.where == Nat && refused)) {
+                EXPECT_EQ(m.view().nat[r].text, shown.nat[r].text) << label << " " << r;
+            }
+            if (!shown.man[r].locked && !(c.where == Man && refused)) {
+                EXPECT_EQ(m.view().man[r].text, shown.man[r].text) << label << " " << r;
+            }
         }
+        // Mended with the text shown before, every figure is back.
+        if (c.where == Harv) {
+            m.harvLostFocus(shown.harv);
+        } else if (c.where == Treatment) {
+            const auto r = static_cast<std::size_t>(c.row);
+            const SilviBox& was = c.field == TF::Year      ? shown.whenM[r]
+                                  : c.field == TF::Cost    ? shown.si[r]
+                                  : c.field == TF::MAIGain ? shown.vol[r]
+                                                           : shown.val[r];
+            m.treatmentLostFocus(c.field, c.row, was.text);
+        } else {
+            const auto& col = c.where == Nat ? shown.nat : shown.man;
+            m.caseLostFocus(c.where == Nat ? 0 : 1, c.row, col[static_cast<std::size_t>(c.row)].text);
+        }
+        EXPECT_FALSE(m.entryRefused()) << label;
+        EXPECT_EQ(figures(m.view()), figures(shown)) << label;
+        EXPECT_TRUE(serializeProject(ws, 0.0) == before) << label;
     }
     // Saved and reopened, the analysis is the one before the refusals.
     Workspace again;

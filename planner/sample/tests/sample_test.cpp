@@ -233,6 +233,23 @@ TEST(SampleProject, TypingAValueBackAndEveryOtherFormChangeNothing) {
     EXPECT_EQ(check.ws.Polygons[3].AreaHa, 14.0f);
 }
 
+// The sample's price lines hold their percents as 32-bit integers: each
+// species' "Average All Products" line at 100 % reads 64 00 00 00 (a float
+// wrote 00 00 C8 42), ten counted texts (the first 20 bytes long, nine
+// empty) and ten money values after the start of its record.
+TEST(SampleProject, PriceLinePercentsAreIntegers) {
+    const std::string bytes = bkftest::readFile(shippedSample());
+    const std::string line = std::string("\x14\0Average All Products", 22) + std::string(18, '\0');
+    int lines = 0;
+    for (std::size_t at = bytes.find(line); at != std::string::npos; at = bytes.find(line, at + 1)) {
+        const std::size_t percent = at + line.size() + 80;
+        ASSERT_LE(percent + 4, bytes.size());
+        EXPECT_EQ(bytes.substr(percent, 4), std::string("\x64\0\0\0", 4)) << at;
+        ++lines;
+    }
+    EXPECT_GT(lines, 10);  // both zones of every species
+}
+
 TEST(SampleProject, HoldsWhatTheFormsShow) {
     // The figures a user sees on opening the sample, from the reference
     // files: Ashcombe lies in zone A (coast, PSYU ELDR, utilization 17.5).

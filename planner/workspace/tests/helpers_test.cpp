@@ -81,6 +81,11 @@ TEST(Conversions, WholeNumberFieldsRefuseAFraction) {
             if (c.value) {
                 EXPECT_EQ(why, "") << b->what << " " << c.text;
                 EXPECT_EQ(SafeInt(c.text, b->rules), 12) << c.text;
+            } else if (std::string_view(c.text).find(',') != std::string_view::npos) {
+                // A comma: how to write a whole number.
+                EXPECT_EQ(why, "Enter a whole number with no commas, like 12. " + boundMessage(*b))
+                    << b->what << " " << c.text;
+                EXPECT_EQ(SafeInt(c.text, b->rules), 0) << c.text;
             } else {
                 EXPECT_EQ(why, "Type a whole number: " + boundMessage(*b)) << b->what << " " << c.text;
                 EXPECT_EQ(SafeInt(c.text, b->rules), 0) << c.text;

@@ -181,6 +181,19 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     EXPECT_EQ(bytesOf(SpeciesRec{}).size(), 10 + SpeciesRec::kFixedFileSize);
     EXPECT_EQ(bytesOf(SpeciesPriceRec{}).size(), 20 + SpeciesPriceRec::kFixedFileSize);
 
+    // A price line's percent is a 32-bit integer at 80 after the texts:
+    // 100 % is 64 00 00 00 (a float would write 00 00 C8 42).
+    static_assert(std::is_same_v<decltype(SpeciesPriceRec::Percent)::value_type, int32_t>);
+    SpeciesPriceRec sp;
+    sp.Value[9] = Money::fromRaw(11);
+    sp.Percent[0] = 100;
+    sp.Percent[9] = 7;
+    std::string pb = bytesOf(sp);
+    EXPECT_EQ(at<int64_t>(pb, 20 + 72), 11);
+    EXPECT_EQ(pb.substr(20 + 80, 4), std::string("\x64\0\0\0", 4));
+    EXPECT_EQ(at<int32_t>(pb, 20 + 80 + 36), 7);
+    EXPECT_EQ(pb.substr(20 + 120), std::string(8, '\0'));
+
     ProjectInfoRec pi;
     pi.Utilization = 12.5f;
     pi.FIZIndex = -1;
@@ -350,6 +363,83 @@ TEST(ProjectFile, RoundTripsByteForByte) {
         back.NTPCatalogue = ws.NTPCatalogue;  // the catalogue in force is the program's
         EXPECT_EQ(serializeProject(back, kSavedAt), b1) << n;
     }
+}
+
+namespace {
+
+// The project file as saves before the integer percents wrote it: every
+// price line's percent as a 32-bit float.
+std::string withFloatPercents(const Workspace& ws) {
+    const std::string now = serializeProject(ws, kSavedAt);
+    std::size_t tail = SilviRec::kFileSize + 2 * PolyValueRec::kFileSize + 6, block = 0;
+    for (const auto& r : ws.NTPCatalogue) tail += bytesOf(r).size();
+    ByteWriter floats;
+    for (const auto& r : ws.SpeciesPrices) {
+        block += bytesOf(r).size();
+        for (const auto& t : r.ProductName) floats.counted(t);
+        for (Money m : r.Value) floats.money(m);
+        for (int32_t p : r.Percent) floats.f32(static_cast<float>(p));
+        floats.bytes(r.Spare.data(), r.Spare.size());
+    }
+    const std::size_t start = now.size() - tail - block;
+    return now.substr(0, start) + floats.data() + now.substr(start + block);
+}
+
+}  // namespace
+
+// A percent from a file: an integer 0..100 as it stands; the bits of a
+// float above 0 and at most 100 (earlier saves of ours) as that float
+// rounded to a whole percent, halves to even; anything else as it stands,
+// for the bounds to refuse.
+TEST(ProjectFile, PercentFromFile) {
+    const auto bits = [](float f) { return std::bit_cast<int32_t>(f); };
+    struct Case {
+        int32_t stored, percent;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {1, 1},
+        {100, 100},
+        {bits(100.0f), 100},
+        {bits(50.0f), 50},
+        {bits(1.0f), 1},
+        {bits(0.5f), 0},
+        {bits(1.5f), 2},
+        {bits(32.5f), 32},
+        {bits(33.4f), 33},
+        {101, 101},
+        {8388607, 8388607},  // a float below the normal range: never ours
+        {-1, -1},
+        {bits(100.5f), bits(100.5f)},
+        {bits(-5.0f), bits(-5.0f)},
+        {bits(std::nanf("")), bits(std::nanf(""))},
+    };
+    for (const Case& c : cases) EXPECT_EQ(percentFromFile(c.stored), c.percent) << c.stored;
+}
+
+// A project saved while the percents were floats opens with the same
+// percents, and its next save holds integers: the file of today, byte for
+// byte.
+TEST(ProjectFile, FloatPercentsOfEarlierSavesAreConvertedOnce) {
+    Workspace ws = sampleProject(2);
+    ws.SpeciesPrices[2].Percent = {100, 50, 0, 0, 0, 0, 0, 0, 0, 0};
+    ws.SpeciesPrices[5].Percent = {13, 0, 0, 0, 0, 0, 0, 0, 0, 87};
+    const std::string today = serializeProject(ws, kSavedAt);
+    const std::string earlier = withFloatPercents(ws);
+    ASSERT_EQ(earlier.size(), today.size());
+    ASSERT_NE(earlier, today);
+    EXPECT_NE(earlier.find(std::string("\0\0\xC8\x42\0\0\x48\x42", 8)), std::string::npos);  // 100.0f, 50.0f
+    Workspace back = openProgram();
+    const LoadOutcome r = parseProject(earlier, back, 872, 844);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(back.SpeciesPrices[2].Percent, ws.SpeciesPrices[2].Percent);
+    EXPECT_EQ(back.SpeciesPrices[5].Percent, ws.SpeciesPrices[5].Percent);
+    back.NTPCatalogue = ws.NTPCatalogue;
+    EXPECT_EQ(serializeProject(back, kSavedAt), today);
+    // A file of today opens as it stands.
+    Workspace again = openProgram();
+    ASSERT_TRUE(parseProject(today, again, 872, 844).ok);
+    EXPECT_EQ(again.SpeciesPrices[5].Percent, ws.SpeciesPrices[5].Percent);
 }
 
 TEST(ProjectFile, LocationComesFromTheDistrictTable) {
@@ -808,12 +898,11 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
          "In the species prices, species 2 \"Hemlock\", the interior price"},
         {"price line", [](Workspace& ws) { ws.SpeciesPrices[2].Value[3] = Money::fromUnits(-1); },
          "species 1 \"Douglas-fir\", the coast price line 4's value"},
-        {"price percents",
-         [](Workspace& ws) {
-             ws.SpeciesPrices[7].Percent[0] = 60.0f;
-             ws.SpeciesPrices[7].Percent[9] = 50.0f;
-         },
-         "species 3 \"Cedar\", the interior price lines' percents together: the file holds 110."},
+        {"price percent", [](Workspace& ws) { ws.SpeciesPrices[7].Percent[9] = 101; },
+         "species 3 \"Cedar\", the interior price line 10's percent: the file holds 101."},
+        {"float price percent beyond 100",
+         [](Workspace& ws) { ws.SpeciesPrices[7].Percent[0] = std::bit_cast<int32_t>(100.5f); },
+         "species 3 \"Cedar\", the interior price line 1's percent: the file holds 1,120,468,992."},
         {"silviculture years", [](Workspace& ws) { ws.SilviInfo.YearsToHarvest[1] = 30000; },
          "In the silviculture investment, the years to harvest of the alternative"},
         {"treatment cost", [](Workspace& ws) { ws.SilviInfo.TreatmentCost[8] = Money::fromUnits(-1000000000000); },

@@ -242,7 +242,7 @@ TEST(SpeciesFile, FieldsAliasesAndPrices) {
     const SpeciesPriceRec& p = ws.SpeciesPrices[2 * 2 + 1];  // species 2, interior
     EXPECT_EQ(p.ProductName[0], "Average All Products");
     EXPECT_EQ(p.Value[0].raw(), 582500);
-    EXPECT_EQ(p.Percent[0], 100.0f);
+    EXPECT_EQ(p.Percent[0], 100);
     EXPECT_EQ(p.ProductName[1], "");
     EXPECT_TRUE(ws.ref.speciesFile.loaded);
     EXPECT_EQ(ws.ref.speciesFile.SpeciesTable.size(), 3u);
