@@ -87,7 +87,10 @@ TEST(TextReader, LinesAndFields) {
 // Every figure of a reference file is read whole, or its line is skipped
 // with a note: "12,5", "12.5xyz" and "nan" in any field, and 40000 in a
 // whole-number field, never become 0 or another number. 40000 is a sound
-// amount of money.
+// amount of money where the form that takes the figure holds it (a cost of
+// dist.dat, a product's units or cost), and refused where the form does not
+// (a timber price, a harvesting cost per m³, a product's price or cycle):
+// the line is skipped with the bound in its note. A blank figure is 0, noted.
 TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
     struct Kind {
         const char* what;
@@ -95,6 +98,7 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
         // Loads a file with `text` in the field; the figure stored (raw
         // money or the number), or nothing when the line was not taken.
         std::function<std::optional<int64_t>(const std::string& text, CollectingSink& sink)> load;
+        bool beyondForm = false;  // 40000 is more than the form takes
     };
     auto species = [](int field) {
         return [field](const std::string& text, CollectingSink& sink) -> std::optional<int64_t> {
@@ -172,19 +176,19 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
         return ref.DistConvert[0].NewDistrict;
     };
     const Kind kinds[] = {
-        {"species.dat coast price", false, species(6)},
-        {"species.dat interior price", false, species(8)},
+        {"species.dat coast price", false, species(6), true},
+        {"species.dat interior price", false, species(8), true},
         {"species.dat crown closure", true, species(9)},
         {"species.dat site index", true, species(11)},
         {"dist.dat site preparation cost", false, dist(4)},
         {"dist.dat fertilising cost", false, dist(11)},
         {"dist.dat initial density", true, dist(13)},
         {"dist.dat thin-to density", true, dist(15)},
-        {"harvest.dat coast cost", false, harvest(2)},
-        {"harvest.dat interior cost", false, harvest(3)},
+        {"harvest.dat coast cost", false, harvest(2), true},
+        {"harvest.dat interior cost", false, harvest(3), true},
         {"product units per ha", false, product(6, 0)},
-        {"product cycle", false, product(7, 1)},
-        {"product price", false, product(8, 2)},
+        {"product cycle", false, product(7, 1), true},
+        {"product price", false, product(8, 2), true},
         {"product other cost", false, product(13, 0)},
         {"places.dat map y", true, places},
         {"distconvert.dat new district", true, convert},
@@ -203,6 +207,11 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
             EXPECT_EQ(big, std::nullopt) << k.what;
             ASSERT_EQ(sink.notes.size(), 1u) << k.what;
             EXPECT_NE(sink.notes[0].find("is out of range; "), std::string::npos) << sink.notes[0];
+        } else if (k.beyondForm) {
+            EXPECT_EQ(big, std::nullopt) << k.what;
+            ASSERT_EQ(sink.notes.size(), 1u) << k.what;
+            EXPECT_NE(sink.notes[0].find("(40000) is outside its bound: "), std::string::npos) << sink.notes[0];
+            EXPECT_NE(sink.notes[0].find(" must lie between 0 and "), std::string::npos) << sink.notes[0];
         } else {
             EXPECT_EQ(big, 400000000) << k.what;  // $40,000.0000
             EXPECT_TRUE(sink.notes.empty()) << k.what;
@@ -211,6 +220,11 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
         CollectingSink quiet;
         EXPECT_EQ(k.load(" 12 ", quiet), k.whole ? 12 : 120000) << k.what;
         EXPECT_TRUE(quiet.notes.empty()) << k.what;
+        // A blank figure is 0, and noted.
+        CollectingSink blank;
+        EXPECT_EQ(k.load(" ", blank), 0) << k.what;
+        ASSERT_EQ(blank.notes.size(), 1u) << k.what;
+        EXPECT_NE(blank.notes[0].find(" is blank; 0 is used"), std::string::npos) << blank.notes[0];
     }
 }
 
