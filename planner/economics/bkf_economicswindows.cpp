@@ -134,7 +134,7 @@ void SpecCostForm::editPrice() {
         ui_.message("Please select a species first", kProgramTitle, MsgIcon::None, MsgButtons::Ok);
         return;
     }
-    SpecForm spec(ws_, item->data(0, Qt::UserRole).toInt(), this);
+    SpecForm spec(ws_, item->data(0, Qt::UserRole).toInt(), this);  // own data: the number this list was filled with
     forms::showModal(spec);
     fillList(scrPAF_->value());
 }

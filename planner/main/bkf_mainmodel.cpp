@@ -35,14 +35,19 @@ bool isFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-// Loader messages as boxes, notes into the error log.
+// Loader messages as boxes, notes into the error log and kept for the
+// one box of notes (referenceNotesText).
 class BoxSink : public MessageSink {
 public:
     explicit BoxSink(PlannerUi& ui) : ui_(ui) {}
     void message(const std::string& text, const std::string& title) override {
         ui_.message(text, title.empty() ? kProgramTitle : title, MsgIcon::None, MsgButtons::Ok);
     }
-    void note(const std::string& text) override { LogNote(text); }
+    void note(const std::string& text) override {
+        LogNote(text);
+        notes.push_back(text);
+    }
+    std::vector<std::string> notes;
 
 private:
     PlannerUi& ui_;
@@ -53,6 +58,15 @@ std::string shown(std::string_view cp1252) { return utf8FromCp1252(TrimFixStr(cp
 }  // namespace
 
 // ---------------------------------------------------------------- texts
+
+std::string referenceNotesText(const std::vector<std::string>& notes) {
+    constexpr std::size_t kShown = 20;
+    std::string text = "Some lines of the reference files were not read as written:";
+    for (std::size_t i = 0; i < notes.size() && i < kShown; ++i) text += kCRLF + notes[i];
+    if (notes.size() > kShown)
+        text += kCRLF + std::string("... and ") + std::to_string(notes.size() - kShown) + " more.";
+    return text + kCRLF + kCRLF + "Every note is also in errorlog.txt.";
+}
 
 const LocationRec* projectDistrict(const Workspace& ws) {
     const int r = ws.CurProject.Region, d = ws.CurProject.District;
@@ -212,6 +226,7 @@ bool PlannerMain::StartUp(const std::vector<std::string>& parts) {
     ws.ref.DistConvert.clear();
     BoxSink sink(ui_);
     loadReferenceData(ws, {paths_.programFolder, ntpFileToRead(paths_.programFolder, paths_.userDataFolder)}, sink);
+    if (!sink.notes.empty()) box(referenceNotesText(sink.notes), kProgramTitle, MsgIcon::Exclamation);
     MORVFolder = paths_.programFolder + "MORV/";
     GROVAFolder = paths_.programFolder + "GROVA/";
     if (!SetUpFolders()) return false;

@@ -218,6 +218,12 @@ private:
 // when they lie outside the table).
 const LocationRec* projectDistrict(const Workspace& ws);
 
+// The box shown once at start-up when a reference file had lines the
+// loaders did not read as written (skipped, cut short, a blank figure):
+// the notes, each naming the file, the line and the reason (the first 20,
+// then how many more).
+std::string referenceNotesText(const std::vector<std::string>& notes);
+
 // Texts of the window.
 std::string longBanner(const Workspace& ws);
 std::string shortBanner(const Workspace& ws);

@@ -93,7 +93,9 @@ std::string managementTypeText(LandKind type) {
 
 SummaryGrid::SummaryGrid(Workspace& ws, forms::FlexGridData& grid) : ws_(ws), grid_(grid) {}
 
-int SummaryGrid::rowCode(int row) const { return std::atoi(TrimFixStr(grid_.text(row, 0)).c_str()); }
+int SummaryGrid::rowCode(int row) const {
+    return std::atoi(TrimFixStr(grid_.text(row, 0)).c_str());  // own text: the code setCode wrote into the grid
+}
 
 void SummaryGrid::setCode(int row, const std::string& code) { grid_.setText(row, 0, code); }
 

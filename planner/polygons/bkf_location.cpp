@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "bkf_format.h"
 #include "bkf_helpers.h"
 #include "bkf_mainmodel.h"
 #include "bkf_projectfile.h"
+#include "aktext.h"
 
 namespace bkf {
 
@@ -22,28 +22,64 @@ void setDistrict(Workspace& ws) {
     UpdateLocationDefaults(ws);
 }
 
-// "Reads as a date": the long form "May 5, 2007" or the short "2007-05-05".
-std::optional<double> parseDate(const std::string& text) {
+// The digits at pos (after any blanks) as a whole number read through the
+// typed-number reader; pos moves past them. None when no digits stand there.
+std::optional<int> dateNumber(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+    if (pos == start) return std::nullopt;
+    const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(text.substr(start, pos - start), 0, 99999);
+    if (!n.ok) return std::nullopt;  // too many digits for a date
+    return static_cast<int>(n.value);
+}
+
+// Whether pos holds the character c (after any blanks); pos moves past it.
+bool dateMark(std::string_view text, std::size_t& pos, char c) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+// The short form "2007-05-05" (the whole text; a dash right after a number).
+bool shortDate(std::string_view text, int& y, int& m, int& d) {
+    std::size_t pos = 0;
+    auto dash = [&] { return pos < text.size() && text[pos++] == '-'; };
+    const auto yy = dateNumber(text, pos);
+    if (!yy || !dash()) return false;
+    const auto mm = dateNumber(text, pos);
+    if (!mm || !dash()) return false;
+    const auto dd = dateNumber(text, pos);
+    if (!dd || pos != text.size()) return false;
+    y = *yy, m = *mm, d = *dd;
+    return true;
+}
+
+// The long form "May 5, 2007" or "May 5 2007" (the whole text).
+bool longDate(std::string_view text, int& y, int& m, int& d) {
     static const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
-    int y = 0, m = 0, d = 0;
-    char sep1 = 0, sep2 = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c%d", &y, &sep1, &m, &sep2, &d) == 5 && sep1 == '-' && sep2 == '-') {
-        // short form
-    } else {
-        m = 0;
-        for (int i = 0; i < 12; ++i) {
-            const std::string name = months[i];
-            if (text.rfind(name, 0) == 0) {
-                m = i + 1;
-                if (std::sscanf(text.c_str() + name.size(), " %d , %d", &d, &y) != 2 &&
-                    std::sscanf(text.c_str() + name.size(), " %d %d", &d, &y) != 2)
-                    return std::nullopt;
-                break;
-            }
-        }
-        if (m == 0) return std::nullopt;
+    for (int i = 0; i < 12; ++i) {
+        const std::string_view name = months[i];
+        if (text.substr(0, name.size()) != name) continue;
+        std::size_t pos = name.size();
+        const auto dd = dateNumber(text, pos);
+        if (!dd) return false;
+        dateMark(text, pos, ',');  // the comma is optional
+        const auto yy = dateNumber(text, pos);
+        if (!yy || pos != text.size()) return false;
+        y = *yy, m = i + 1, d = *dd;
+        return true;
     }
+    return false;
+}
+
+// "Reads as a date": the long form "May 5, 2007" or the short "2007-05-05",
+// with nothing after it.
+std::optional<double> parseDate(const std::string& text) {
+    int y = 0, m = 0, d = 0;
+    if (!shortDate(text, y, m, d) && !longDate(text, y, m, d)) return std::nullopt;
     if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     const double ole = oleFromCivil({y, m, d, 0, 0, 0});
     if (civilFromOle(ole).day != d) return std::nullopt;  // 31 April and the like

@@ -5,10 +5,15 @@
 
 #include "bkf_format.h"
 #include "bkf_valuation.h"
+#include "units.h"
 
 namespace bkf {
 
 namespace {
+
+// The increment the polygon form estimates from the cruise, held negated
+// (-1 when it could not be estimated): worked out, so of any decimals.
+constexpr FieldBound kMaiEstimateBound{0, 100, "The estimated MAI", "m\u00b3/ha/yr"};
 
 std::string ordinal(std::size_t i) { return std::to_string(i + 1); }
 
@@ -37,7 +42,10 @@ std::vector<BoundedFigure> polygonFigures(const PolygonRec& p, const CruiseRec& 
         for (std::size_t i = 0; i < c.Volume.size(); ++i)
             add(out, "the cruised volume of species " + ordinal(i), c.Volume[i], kCruisedVolumeBound);
         // A negative increment is the program's estimate, held negated.
-        if (!(c.MAI < 0)) add(out, "the MAI", c.MAI, kMaiBound);
+        if (c.MAI < 0)
+            add(out, "the estimated MAI", -c.MAI, kMaiEstimateBound);
+        else
+            add(out, "the MAI", c.MAI, kMaiBound);
     }
     return out;
 }
@@ -72,6 +80,7 @@ std::vector<BoundedFigure> productSlotFigures(const PolyNTPRec& s) {
     add(out, "the product's area", static_cast<double>(s.Area), kProductAreaBound);
     if (typed(s.PriceLevel)) add(out, "the price", s.PriceCustom.toDouble(), kProductPriceBound);
     if (typed(s.UnitsLevel)) add(out, "the units per hectare", s.UnitsCustom, kProductUnitsBound);
+    if (typed(s.CycleLevel)) add(out, "the cycle", s.CycleCustom, kProductCycleBound);
     if (typed(s.CultLevel)) add(out, "the cultivation cost", s.CultCustom.toDouble(), kProductCostBound);
     if (typed(s.HarvLevel)) add(out, "the harvesting cost", s.HarvCustom.toDouble(), kProductCostBound);
     if (typed(s.TranLevel)) add(out, "the transportation cost", s.TranCustom.toDouble(), kProductCostBound);
@@ -218,17 +227,34 @@ std::vector<ListChoice> silviChoices(const SilviRec& s) {
 
 namespace {
 
-std::string figureText(double v) {
+std::string figureText(double v, const char* pattern = "#,##0.####") {
     if (std::isnan(v)) return "not a number";
     if (std::isinf(v)) return v > 0 ? "infinite" : "minus infinite";
-    return formatNumber(v, "#,##0.####");
+    return formatNumber(v, pattern);
+}
+
+// Whether a form could have stored v in a field of these decimals: a
+// whole number, or the figure of a text of at most 4 decimals (which the
+// forms store through money).
+bool heldDecimals(double v, int decimals) {
+    if (decimals == kWhole) return v == std::floor(v);
+    if (decimals == kMoneyDecimals) return Money::fromDouble(v).toDouble() == v;
+    return true;
+}
+
+std::string decimalsWords(int decimals) {
+    return decimals == kWhole ? "The form holds a whole number" : "The form holds at most 4 decimals";
 }
 
 // "" when every figure holds, else the first one outside its bound.
 std::string firstOutside(const std::string& where, const std::vector<BoundedFigure>& figures) {
     for (const BoundedFigure& f : figures) {
-        if (withinBound(f.value, *f.bound)) continue;
-        return where + ", " + f.field + ": the file holds " + figureText(f.value) + ". " + boundMessage(*f.bound) + ".";
+        if (!withinBound(f.value, *f.bound))
+            return where + ", " + f.field + ": the file holds " + figureText(f.value) + ". " + boundMessage(*f.bound) +
+                   ".";
+        if (!heldDecimals(f.value, f.bound->decimals))
+            return where + ", " + f.field + ": the file holds " + figureText(f.value, "#,##0.##############") + ". " +
+                   decimalsWords(f.bound->decimals) + ".";
     }
     return {};
 }
@@ -245,6 +271,17 @@ std::string firstOffList(const std::string& where, const std::vector<ListChoice>
                ", which the form does not offer (its list " + list + ").";
     }
     return {};
+}
+
+// "" when the polygon's hectares are its area in its unit, as the form
+// works them out at Done, else why not.
+std::string hectaresProblem(const std::string& where, const PolygonRec& p) {
+    const bool acres = p.AreaUnit == 1.0f;
+    const float ha = acres ? static_cast<float>(p.Area * units::kAcresToHa) : p.Area;
+    if (p.AreaHa == ha) return {};
+    auto shown = [](float v) { return std::isfinite(v) ? floatText(v, 0) : figureText(v); };
+    return where + ", the hectares: the file holds " + shown(p.AreaHa) + ", where the area of " + shown(p.Area) +
+           (acres ? " acre" : " ha") + " makes " + shown(ha) + " ha.";
 }
 
 std::string polygonName(const Workspace& ws, std::size_t i) {
@@ -265,6 +302,7 @@ std::string projectBoundsProblem(const Workspace& ws) {
         const std::string polygon = "In the polygons, " + name;
         why = firstOffList(polygon, polygonChoices(ws.Polygons[i], ws.PolyCruise[i]));
         if (why.empty()) why = firstOutside(polygon, polygonFigures(ws.Polygons[i], ws.PolyCruise[i]));
+        if (why.empty()) why = hectaresProblem(polygon, ws.Polygons[i]);
         // Only timber polygons have harvesting costs (the form opens for none other).
         if (why.empty() && hasTimber(landKind(ws.Polygons[i].ManagementType))) {
             const std::string costs = "In the harvesting costs, " + name;

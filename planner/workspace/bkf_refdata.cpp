@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "bkf_bounds.h"
 #include "bkf_helpers.h"
 #include "akcase.h"
 #include "aktext.h"
@@ -110,22 +111,58 @@ std::string upper(const std::string& s) { return appkit::AsciiUpper(s); }
 
 std::string lower(const std::string& s) { return appkit::AsciiLower(s); }
 
-// Data lines of a text file with their line numbers (the header is line 1).
+// One data line: its fields (padded with empty ones up to the loader's
+// limit), how many the line holds and its number in the file (the header
+// is line 1). Lines the formats leave out (an empty key field, a
+// distconvert.dat line without four fields) get no note.
+struct DataLine {
+    std::vector<std::string> fields;
+    std::size_t written = 0;
+    int number = 0;
+};
+
 template <class F> void forDataLines(std::string_view text, int limit, F&& f) {
     std::vector<std::string> lines = splitLines(text);
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::vector<std::string> fields = splitFields(lines[i], limit);
-        if (limit > 0) fields.resize(static_cast<std::size_t>(limit));
-        f(fields, static_cast<int>(i + 1));
+        DataLine d;
+        d.fields = splitFields(lines[i], limit);
+        d.written = d.fields.size();
+        d.number = static_cast<int>(i + 1);
+        if (limit > 0) d.fields.resize(static_cast<std::size_t>(limit));
+        f(d.fields, d.number, d.written);
     }
+}
+
+std::string lineOf(const char* file, int line) { return std::string(file) + " line " + std::to_string(line) + ": "; }
+
+// The note of a line the loader does not use, with the reason.
+void noteLineSkipped(MessageSink& sink, const char* file, int line, const std::string& why) {
+    sink.note(lineOf(file, line) + why + "; line skipped");
+}
+
+// A line that holds fewer fields than the loader reads is skipped (its
+// missing figures would be read as 0): false with a note.
+bool holdsFields(std::size_t written, std::size_t needed, const char* file, int line, MessageSink& sink) {
+    if (written >= needed) return true;
+    noteLineSkipped(sink, file, line,
+                    "the line is cut short (" + std::to_string(written) + " fields where " + std::to_string(needed) +
+                        " are needed)");
+    return false;
 }
 
 // The note of a figure that could not be read: the line is skipped.
 void noteSkipped(MessageSink& sink, const char* file, int line, int field, const std::string& text, FigureRead why,
                  const char* skipped = "line skipped") {
-    sink.note(std::string(file) + " line " + std::to_string(line) + ": field " + std::to_string(field) + " (" + text +
-              ") " + (why == FigureRead::OutOfRange ? "is out of range" : "is not a number") + "; " + skipped);
+    sink.note(lineOf(file, line) + "field " + std::to_string(field) + " (" + text + ") " +
+              (why == FigureRead::OutOfRange ? "is out of range" : "is not a number") + "; " + skipped);
 }
+
+// A blank figure is read as 0, with a note.
+void noteBlank(MessageSink& sink, const char* file, int line, int field) {
+    sink.note(lineOf(file, line) + "field " + std::to_string(field) + " is blank; 0 is used");
+}
+
+bool isBlank(std::string_view field) { return field.find_first_not_of(" \t") == std::string_view::npos; }
 
 const std::string& fieldAt(const std::vector<std::string>& f, int idx) {
     static const std::string kNone;
@@ -137,6 +174,7 @@ const std::string& fieldAt(const std::vector<std::string>& f, int idx) {
 bool wholeNumbers(const std::vector<std::string>& f, std::initializer_list<std::pair<int, int16_t*>> items,
                   const char* file, int line, MessageSink& sink) {
     for (auto [idx, out] : items) {
+        if (isBlank(fieldAt(f, idx))) noteBlank(sink, file, line, idx);
         const FigureRead got = wholeNumber(fieldAt(f, idx), *out);
         if (got != FigureRead::Read) {
             noteSkipped(sink, file, line, idx, fieldAt(f, idx), got);
@@ -147,18 +185,37 @@ bool wholeNumbers(const std::vector<std::string>& f, std::initializer_list<std::
 }
 
 // Reads money of the given fields; false (with a note) when one is no
-// amount or beyond the range of money.
+// amount, or an amount outside the bound the form holds the figure to.
 bool moneyFields(const std::vector<std::string>& f, std::initializer_list<std::pair<int, Money*>> items,
-                 const char* file, int line, MessageSink& sink, MoneyRead how = MoneyRead::AsWritten,
-                 const char* skipped = "line skipped") {
+                 const FieldBound& bound, const char* file, int line, MessageSink& sink,
+                 MoneyRead how = MoneyRead::AsWritten, const char* skipped = "line skipped") {
     for (auto [idx, out] : items) {
+        if (isBlank(fieldAt(f, idx))) noteBlank(sink, file, line, idx);
         const FigureRead got = moneyFigure(fieldAt(f, idx), *out, how);
         if (got != FigureRead::Read) {
             noteSkipped(sink, file, line, idx, fieldAt(f, idx), got, skipped);
             return false;
         }
+        if (!withinBound(out->toDouble(), bound)) {
+            sink.note(lineOf(file, line) + "field " + std::to_string(idx) + " (" + fieldAt(f, idx) +
+                      ") is outside its bound: " + boundMessage(bound) + "; " + skipped);
+            return false;
+        }
     }
     return true;
+}
+
+// Fields 17 and 18 of species.dat: the interior site index of a site class,
+// or an alias code (a text that begins with a letter and is no "nan" or
+// "inf"), which is no site index (0). Anything else that is not a whole
+// number is a bad figure.
+enum class SiteOrAlias { SiteIndex, Alias, Bad };
+SiteOrAlias siteIndexOrAlias(std::string_view field, int16_t& out) {
+    const std::string t = appkit::AsciiLower(std::string(withoutBlanks(field)));
+    out = 0;
+    const bool letter = !t.empty() && t[0] >= 'a' && t[0] <= 'z';
+    if (letter && t != "nan" && t.rfind("inf", 0) != 0) return SiteOrAlias::Alias;
+    return wholeNumber(field, out) == FigureRead::Read ? SiteOrAlias::SiteIndex : SiteOrAlias::Bad;
 }
 
 SpeciesAliasRec alias(const std::string& code, int16_t s) {
@@ -180,8 +237,10 @@ void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
     std::vector<SpeciesPriceRec> prices = ws.SpeciesPrices;
     prices.resize(std::max<std::size_t>(prices.size(), 2));
 
-    forDataLines(text, 24, [&](const std::vector<std::string>& f, int line) {
-        if (trim(f[1]).empty()) return;
+    forDataLines(text, 24, [&](const std::vector<std::string>& f, int line, std::size_t written) {
+        if (trim(f[1]).empty()) return;  // no data line (the format's way of leaving one out)
+        // Up to the last site index; the further alias codes may be left out.
+        if (!holdsFields(written, 19, "species.dat", line, sink)) return;
         SpeciesRec sp;
         std::array<int16_t, 2> cc{};
         std::array<int16_t, 8> si{};
@@ -190,13 +249,20 @@ void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
             for (int c = 1; c <= 4; ++c) {
                 const int field = 11 + 4 * z + (c - 1);
                 int16_t& out = si[static_cast<std::size_t>((c - 1) * 2 + z)];
-                // Fields 17 and 18 also hold alias codes: a code there is
-                // no site index (0), a number is one.
-                if (field >= 17 && wholeNumber(fieldAt(f, field), out) == FigureRead::NotANumber) continue;
-                if (!wholeNumbers(f, {{field, &out}}, "species.dat", line, sink)) return;
+                if (field < 17 || isBlank(fieldAt(f, field))) {
+                    if (!wholeNumbers(f, {{field, &out}}, "species.dat", line, sink)) return;
+                    continue;
+                }
+                // Fields 17 and 18 also hold alias codes.
+                if (siteIndexOrAlias(fieldAt(f, field), out) == SiteOrAlias::Bad) {
+                    noteLineSkipped(sink, "species.dat", line,
+                                    "field " + std::to_string(field) + " (" + fieldAt(f, field) +
+                                        ") is neither a whole number (a site index) nor an alias code");
+                    return;
+                }
             }
         std::array<Money, 2> price{};
-        if (!moneyFields(f, {{6, &price[0]}, {8, &price[1]}}, "species.dat", line, sink)) return;
+        if (!moneyFields(f, {{6, &price[0]}, {8, &price[1]}}, kTimberPriceBound, "species.dat", line, sink)) return;
         if (t.SpeciesCount >= 32766) {
             sink.note("species.dat line " + std::to_string(line) + ": too many species; line skipped");
             return;
@@ -224,8 +290,8 @@ void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
         for (int k = 17; k <= 23; ++k) {
             std::string a = upper(trim(f[static_cast<std::size_t>(k)]));
             if (a.empty()) continue;
-            double dummy;
-            if (k <= 18 && parseNumber(a, dummy)) continue;
+            int16_t siteIndex = 0;
+            if (k <= 18 && siteIndexOrAlias(a, siteIndex) != SiteOrAlias::Alias) continue;
             t.SpeciesAlias.push_back(alias(a, s));
         }
         t.SpeciesTable.push_back(std::move(sp));
@@ -244,13 +310,17 @@ void parseSpeciesFile(std::string_view text, Workspace& ws, MessageSink& sink) {
 void parseFIZFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
     ref.FIZTable.assign(1, FIZRec{});
     ref.FIZTable[0].Zone.assign(" ");
-    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
-        if (trim(f[1]).empty()) return;
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line, std::size_t written) {
+        if (trim(f[1]).empty()) return;  // no data line (the format's way of leaving one out)
+        if (!holdsFields(written, 5, "fiz.dat", line, sink)) return;
+        // The utilization is kept as a 32-bit float, which holds no more.
         const appkit::FileNumber n = appkit::ReadFileNumber(trim(f[3]), -3.4e38, 3.4e38);
         const double util = n.value;
         if (n.outcome != appkit::FileRead::Whole) {
-            sink.note("fiz.dat line " + std::to_string(line) + ": utilization \"" + f[3] +
-                      "\" is not a number; line skipped");
+            noteLineSkipped(
+                sink, "fiz.dat", line,
+                "the utilization (" + f[3] + ") " +
+                    (isBlank(f[3]) ? std::string("is blank") : "holds " + appkit::FileReadProblem(n.outcome)));
             return;
         }
         FIZRec z;
@@ -264,8 +334,9 @@ void parseFIZFile(std::string_view text, ReferenceTables& ref, MessageSink& sink
 }
 
 void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
-    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
-        if (trim(f[1]).empty()) return;
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line, std::size_t written) {
+        if (trim(f[1]).empty()) return;  // no data line (the format's way of leaving one out)
+        if (!holdsFields(written, 3, "dist.dat", line, sink)) return;
         int16_t r = 0, d = 0;
         if (!wholeNumbers(f, {{0, &r}, {1, &d}}, "dist.dat", line, sink)) return;
         if (r < 0 || r >= kRegions || d < -1 || d >= kDistricts) {
@@ -277,6 +348,7 @@ void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sin
             ref.RegionNames[static_cast<std::size_t>(r)].assign(trim(f[2]));
             return;
         }
+        if (!holdsFields(written, 16, "dist.dat", line, sink)) return;
         int16_t initial = 0, thin = 0, thinTo = 0;
         if (!wholeNumbers(f, {{13, &initial}, {14, &thin}, {15, &thinTo}}, "dist.dat", line, sink)) return;
         std::array<Money, 8> cost{};
@@ -289,7 +361,7 @@ void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sin
                           {9, &cost[5]},
                           {10, &cost[6]},
                           {11, &cost[7]}},
-                         "dist.dat", line, sink))
+                         kTreatmentCostBound, "dist.dat", line, sink))
             return;
         LocationRec& l = ref.LocationTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(d)];
         l.Name.assign(trim(f[2]));
@@ -310,8 +382,8 @@ void parseDistFile(std::string_view text, ReferenceTables& ref, MessageSink& sin
 }
 
 void parseDistConvertFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
-    forDataLines(text, 0, [&](const std::vector<std::string>& f, int line) {
-        if (f.size() != 4) return;
+    forDataLines(text, 0, [&](const std::vector<std::string>& f, int line, std::size_t) {
+        if (f.size() != 4) return;  // the format reads only lines of four fields
         DistConvertRec c;
         if (!wholeNumbers(f, {{0, &c.OldRegion}, {1, &c.OldDistrict}, {2, &c.NewRegion}, {3, &c.NewDistrict}},
                           "distconvert.dat", line, sink))
@@ -323,8 +395,9 @@ void parseDistConvertFile(std::string_view text, ReferenceTables& ref, MessageSi
 void parsePlacesFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
     ref.PlaceTable.assign(1, PlaceRec{});
     ref.PlaceTable[0].Name.assign(" ");
-    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
-        if (trim(f[0]).empty()) return;
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line, std::size_t written) {
+        if (trim(f[0]).empty()) return;  // no data line (the format's way of leaving one out)
+        if (!holdsFields(written, 6, "places.dat", line, sink)) return;
         PlaceRec p;
         if (!wholeNumbers(f, {{0, &p.MapX}, {1, &p.MapY}, {3, &p.Region}, {4, &p.District}}, "places.dat", line, sink))
             return;
@@ -335,21 +408,25 @@ void parsePlacesFile(std::string_view text, ReferenceTables& ref, MessageSink& s
 }
 
 void parseHarvestFile(std::string_view text, ReferenceTables& ref, MessageSink& sink) {
-    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line) {
+    forDataLines(text, 21, [&](const std::vector<std::string>& f, int line, std::size_t written) {
         const std::string cat = upper(f[0]);
         const std::string opt = upper(f[1]);
         auto set = [&](auto& table, std::initializer_list<const char*> options) {
             int i = 0;
             for (const char* o : options) {
                 if (opt == o) {
+                    if (!holdsFields(written, 4, "harvest.dat", line, sink)) return;
                     Money coast, interior;
-                    if (!moneyFields(f, {{2, &coast}, {3, &interior}}, "harvest.dat", line, sink)) return;
+                    // Costs per m³ (the haul rate per m³ and km), held as the form holds a cost.
+                    if (!moneyFields(f, {{2, &coast}, {3, &interior}}, kCostPerM3Bound, "harvest.dat", line, sink))
+                        return;
                     table[static_cast<std::size_t>(i)][0] = coast;
                     table[static_cast<std::size_t>(i)][1] = interior;
                     return;
                 }
                 ++i;
             }
+            noteLineSkipped(sink, "harvest.dat", line, "the option " + f[1] + " is none of its category's");
         };
         if (cat == "LOG")
             set(ref.LogCosts, {"EASY", "MOD", "DIFF"});
@@ -487,18 +564,21 @@ std::vector<NTPProductRec> parseNTPProductsText(std::string_view text, MessageSi
             f.resize(15);
             const int line = static_cast<int>(a + i + 1);
             Money units, cycle;
-            read = moneyFields(f, {{6, &units}, {7, &cycle}}, "Product text", line, sink, MoneyRead::ViaDouble,
+            read = moneyFields(f, {{6, &units}}, kProductUnitsBound, "Product text", line, sink, MoneyRead::ViaDouble,
                                "product skipped") &&
+                   moneyFields(f, {{7, &cycle}}, kProductCycleBound, "Product text", line, sink, MoneyRead::ViaDouble,
+                               "product skipped") &&
+                   moneyFields(f, {{8, &r.Price[i]}}, kProductPriceBound, "Product text", line, sink,
+                               MoneyRead::AsWritten, "product skipped") &&
                    moneyFields(f,
-                               {{8, &r.Price[i]},
-                                {9, &r.CultCost[i]},
+                               {{9, &r.CultCost[i]},
                                 {10, &r.HarvCost[i]},
                                 {11, &r.TranCost[i]},
                                 {12, &r.ProcCost[i]},
                                 {13, &r.OtherCost[i]}},
-                               "Product text", line, sink, MoneyRead::AsWritten, "product skipped");
-            r.UnitsPerHa[i] = units.toDouble();
-            r.Cycle[i] = cycle.toDouble();
+                               kProductCostBound, "Product text", line, sink, MoneyRead::AsWritten, "product skipped");
+            r.UnitsPerHa[i] = units.toDouble();  // money to a double, no text read
+            r.Cycle[i] = cycle.toDouble();       // money to a double, no text read
             r.SpareCost[i] = Money();
         }
         if (!read) continue;  // (the product is skipped with its note)

@@ -14,7 +14,10 @@ namespace bkf {
 
 // Where the loaders send their messages: message() is a box the user sees
 // (OK button, program title unless given), note() a line for the error log
-// (lines skipped for a reason the file format does not name).
+// that start-up also shows in one box: a line skipped (its key field empty,
+// cut short, a figure that is no number or outside the bound its form
+// holds it to, an option its category does not have) or a blank figure
+// read as 0, each with the file, the line and the reason.
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
@@ -48,7 +51,10 @@ std::optional<std::string> OpenTextFile(const std::string& path, const std::stri
 // The figures of the reference files. Each field is read whole (blanks
 // around it allowed): a field that holds anything else than one number
 // ("12,5", "12.5xyz", "nan") or a number its record cannot hold gives no
-// figure, and the loader skips the line with a note. An empty field is 0.
+// figure, and the loader skips the line with a note. An empty field is 0
+// (the loaders note it). Money is also held to the bound of the form that
+// takes it (a cost per m³ of harvest.dat to the harvesting form's 10,000),
+// and a line with fewer fields than its loader reads is skipped.
 enum class FigureRead { Read, NotANumber, OutOfRange };
 
 // A whole number: the number in the C form ("12", "-1", "1e3"), rounded

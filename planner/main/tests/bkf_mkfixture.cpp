@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     poly->Name = "North Slope";
     poly->ManagementType = managementKind(LandKind::Managed);
     poly->Area = poly->AreaHa = 10.0f;
-    poly->AreaUnit = 1.0f;
+    poly->AreaUnit = 0.0f;  // hectares
     poly->GROVAAge = 40;
     poly->GROVASpecies[0] = "FD";
     poly->GROVAPercent[0] = 70;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     poly->Name = "Creek Bottom";
     poly->ManagementType = managementKind(LandKind::Unmanaged);
     poly->Area = poly->AreaHa = 5.0f;
-    poly->AreaUnit = 1.0f;
+    poly->AreaUnit = 0.0f;  // hectares
     poly->MORVAge = 60;
     poly->MORVSpecies[0] = "CW";
     poly->MORVPercent[0] = 100;
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     poly->Name = "Old Field";
     poly->ManagementType = managementKind(LandKind::NoTimber);
     poly->Area = poly->AreaHa = 2.5f;
-    poly->AreaUnit = 1.0f;
+    poly->AreaUnit = 0.0f;  // hectares
     poly->HarvestPercent = 100;
     product(ws, i, 0, 2, 2.5f, 800, 300);
 
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     poly->Name = "Cruise Block";
     poly->ManagementType = managementKind(LandKind::Cruised, true);
     poly->Area = poly->AreaHa = 3.0f;
-    poly->AreaUnit = 1.0f;
+    poly->AreaUnit = 0.0f;  // hectares
     poly->HarvestPercent = 100;
     CruiseRec& c = ws.PolyCruise[static_cast<std::size_t>(i)];
     c.Age = 30;

@@ -84,6 +84,62 @@ TEST(StartUp, MissingBatchFoldersAreReportedAndStartUpGoesOn) {
     EXPECT_EQ(pl.ui.boxes[2].icon, MsgIcon::Exclamation);
 }
 
+// Reference files with lines the loaders could not read as written (a
+// figure that is no number, a blank figure, lines cut short): start-up
+// shows the notes once, in one box naming file, line and reason, besides
+// the error log; the new project that start-up makes reads species.dat
+// again without a second box.
+TEST(StartUp, ReferenceLinesNotReadAsWrittenAreShownOnceInOneBox) {
+    bkftest::TempDir prog;
+    for (const char* f :
+         {"species.dat", "fiz.dat", "dist.dat", "distconvert.dat", "places.dat", "harvest.dat", "ntp.dat", "map.gif"})
+        fs::copy_file(bkftest::programFolder() + f, prog.file(f));
+    auto change = [&](const char* file, const std::string& from, const std::string& to) {
+        std::string text = bkftest::readFile(prog.file(file));
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file;
+        bkftest::writeFile(prog.file(file), text.replace(at, from.size(), to));
+    };
+    change("species.dat", "B\t70.00\t75", "B\t70,00\t75");            // Douglas-fir, line 2, field 8
+    change("dist.dat", "\t40.00\t700.00", "\t\t700.00");              // Ashcombe, line 3, field 9
+    change("places.dat", "\tAshcombe\r\n", "\r\n");                   // line 2, 5 fields
+    change("harvest.dat", "HAUL\tKM\t0.12\t0.10", "HAUL\tKM\t0.12");  // line 12, 3 fields
+    Planner pl(prog.path() + "/");
+    ASSERT_TRUE(pl.start());
+    const std::string expected =
+        "Some lines of the reference files were not read as written:\r\n"
+        "species.dat line 2: field 8 (70,00) is not a number; line skipped\r\n"
+        "dist.dat line 3: field 9 is blank; 0 is used\r\n"
+        "places.dat line 2: the line is cut short (5 fields where 6 are needed); line skipped\r\n"
+        "harvest.dat line 12: the line is cut short (3 fields where 4 are needed); line skipped\r\n"
+        "\r\n"
+        "Every note is also in errorlog.txt.";
+    int shown = 0;
+    for (const bkftest::Box& b : pl.ui.boxes) {
+        if (b.text.rfind("Some lines of the reference files", 0) != 0) continue;
+        ++shown;
+        EXPECT_EQ(b.text, expected);
+        EXPECT_EQ(b.title, "Brackenfold Planner");
+        EXPECT_EQ(b.icon, MsgIcon::Exclamation);
+    }
+    EXPECT_EQ(shown, 1);
+    // The lines skipped are not in the tables; the blank figure is 0.
+    EXPECT_EQ(pl.ws.SpeciesTable[1].Code, "HW");
+    EXPECT_EQ(pl.ws.ref.PlaceTable[1].MapX, 80);
+    EXPECT_EQ(pl.ws.ref.HaulRates[1][0], Money());
+    EXPECT_EQ(pl.ws.ref.LocationTable[0][0].SurveyCost, Money());
+    EXPECT_EQ(pl.ws.ref.LocationTable[0][0].PruningCost, Money::fromUnits(700));
+}
+
+// More notes than a box can show: the first 20, then how many more.
+TEST(StartUp, ReferenceNotesBeyondTwentyAreCounted) {
+    std::vector<std::string> notes;
+    for (int i = 1; i <= 23; ++i) notes.push_back("n" + std::to_string(i));
+    const std::string text = referenceNotesText(notes);
+    EXPECT_NE(text.find("\r\nn20\r\n... and 3 more.\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("n21"), std::string::npos);
+}
+
 TEST(StartUp, AnUnusableDocumentsFolderEndsTheProgram) {
     Planner pl;
     bkftest::writeFile(pl.home.file("docs"), "a file where the folder should be");

@@ -16,7 +16,7 @@ int addTimber(Workspace& ws, const char* name, int type, float area, const char*
     PolygonRec& p = ws.Polygons[static_cast<std::size_t>(i)];
     p.Name = name;
     p.ManagementType = managementKindFromStored(static_cast<int16_t>(type));
-    p.AreaHa = area;
+    p.Area = p.AreaHa = area;
     p.HarvestPercent = 100;
     p.GROVAAge = 30;
     p.GROVASpecies[0] = code;
@@ -33,7 +33,7 @@ int addTimber(Workspace& ws, const char* name, int type, float area, const char*
 int addBare(Workspace& ws, float area) {
     const int i = ws.addPolygon();
     ws.Polygons[static_cast<std::size_t>(i)].ManagementType = managementKind(LandKind::NoTimber);
-    ws.Polygons[static_cast<std::size_t>(i)].AreaHa = area;
+    ws.Polygons[static_cast<std::size_t>(i)].Area = ws.Polygons[static_cast<std::size_t>(i)].AreaHa = area;
     return i;
 }
 

@@ -57,7 +57,10 @@ TEST(Location, ZoneStepsLoadAndDone) {
     // the other fields included, and the field says why.
     const ProjectInfoRec before = ws.CurProject;
     f.name = "Lee";
-    for (const char* bad : {"soon", "abc", "February 30, 2008", "", "  "}) {
+    // Text after a date, and a figure too large for any date, are no date.
+    for (const char* bad : {"soon", "abc", "February 30, 2008", "", "  ", "2009-01-31x", "2009-01-31 12:00",
+                            "June 3, 2008 and 4", "June 3, 2008,", "2009-01-4294967327", "June 4294967299, 2008",
+                            "99999999999999999999-01-31", "2009 -01-31"}) {
         f.date = bad;
         EXPECT_EQ(locationDateProblem(f), "The date must read as a date, such as May 5, 2007 or 2007-05-05") << bad;
         EXPECT_FALSE(locationDone(ws, f)) << bad;

@@ -88,7 +88,7 @@ Workspace sampleProject(int n) {
         p.Name.assign("Polygon " + std::to_string(i));
         p.ManagementType = managementKindFromStored(static_cast<int16_t>(i % 4 + 1));
         p.HarvestPercent = 100;
-        p.AreaHa = 1.5f * static_cast<float>(i);
+        p.Area = p.AreaHa = 1.5f * static_cast<float>(i);
         p.GROVAAge = static_cast<int16_t>(i);
         p.MORVSpecies[0].assign("fd");
         p.GROVASpecies[1].assign("H");
@@ -220,7 +220,7 @@ TEST(RecordLayout, SizesAndFieldOffsets) {
     PolygonRec p;
     p.ManagementType = managementKind(LandKind::Managed, true);
     p.HarvestPercent = 55;
-    p.AreaHa = 2.5f;
+    p.Area = p.AreaHa = 2.5f;
     p.MORVSiteIndex = 21.5f;
     p.MORVSpecies[0].assign("FD");
     p.VAF = 0.9f;
@@ -790,6 +790,7 @@ TEST(ProjectFile, AListChoiceOutsideItsListRefusesTheFile) {
     PolygonRec& p = file.Polygons[2];
     p.ManagementType = managementKind(LandKind::Cruised, true);
     p.AreaUnit = 1.0f;
+    p.AreaHa = static_cast<float>(p.Area * 0.404686);  // the hectares of its acres
     p.Advanced = 1;
     p.MORVAgeClass = p.GROVAAgeClass = file.PolyCruise[2].AgeClass = 10;
     p.MORVSiteClass = p.GROVASiteClass = 5;
@@ -828,11 +829,49 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
     };
     auto harv = [](Workspace& ws) -> HarvCostRec& { return ws.PolyHarvCost[2]; };
     const std::vector<Case> cases = {
-        {"area", [](Workspace& ws) { ws.Polygons[1].AreaHa = 1e12f; },
+        {"area", [](Workspace& ws) { ws.Polygons[1].Area = ws.Polygons[1].AreaHa = 1e12f; },
          "In the polygons, polygon 1 \"Polygon 1\", the area: the file holds 999,999,995,904. The area must lie "
          "between 0 and 100,000 ha."},
-        {"area NaN", [](Workspace& ws) { ws.Polygons[2].AreaHa = std::nanf(""); },
+        {"area NaN", [](Workspace& ws) { ws.Polygons[2].Area = ws.Polygons[2].AreaHa = std::nanf(""); },
          "polygon 2 \"Polygon 2\", the area: the file holds not a number."},
+        // The hectares are the area in its unit, as the form works them out
+        // at Done: 10 acres are 10 x 0.404686 ha.
+        {"hectares of acres",
+         [](Workspace& ws) {
+             ws.Polygons[1].AreaUnit = 1.0f;
+             ws.Polygons[1].Area = ws.Polygons[1].AreaHa = 10.0f;
+         },
+         "In the polygons, polygon 1 \"Polygon 1\", the hectares: the file holds 10, where the area of 10 acre makes "
+         "4.04686 ha."},
+        {"hectares of hectares", [](Workspace& ws) { ws.Polygons[2].AreaHa = ws.Polygons[2].Area + 1.0f; },
+         "polygon 2 \"Polygon 2\", the hectares: the file holds 4, where the area of 3 ha makes 3 ha."},
+        // No more decimals than the form holds.
+        {"haul distance decimals",
+         [&](Workspace& ws) {
+             harv(ws).HaulOption = 0;
+             harv(ws).HaulDistance = 12.55555;
+         },
+         "the haul distance: the file holds 12.55555. The form holds at most 4 decimals."},
+        {"cruised volume decimals", [](Workspace& ws) { ws.PolyCruise[3].Volume[0] = 360.123456; },
+         "polygon 3 \"Polygon 3\", the cruised volume of species 1: the file holds 360.123456. The form holds at most "
+         "4 decimals."},
+        {"price line percent",
+         [](Workspace& ws) {
+             ws.SpeciesPrices[2].Percent[0] = 99.5f;
+             ws.SpeciesPrices[2].Percent[1] = 0.5f;
+         },
+         "the coast price line 1's percent: the file holds 99.5. The form holds a whole number."},
+        // The increment: finite, and an estimate within the bound too.
+        {"cruised MAI NaN", [](Workspace& ws) { ws.PolyCruise[3].MAI = std::nan(""); },
+         "polygon 3 \"Polygon 3\", the MAI: the file holds not a number."},
+        {"MAI estimate", [](Workspace& ws) { ws.PolyCruise[3].MAI = -5000.0; },
+         "polygon 3 \"Polygon 3\", the estimated MAI: the file holds 5,000."},
+        {"product cycle",
+         [](Workspace& ws) {
+             ws.ntpSlot(1, 0).CycleLevel = 4;
+             ws.ntpSlot(1, 0).CycleCustom = 1001;
+         },
+         "product 1, the cycle: the file holds 1,001."},
         {"harvest 150", [](Workspace& ws) { ws.Polygons[1].HarvestPercent = 150; },
          "the harvest percent: the file holds 150."},
         {"harvest -20", [](Workspace& ws) { ws.Polygons[3].HarvestPercent = -20; },
@@ -927,10 +966,22 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
     // polygon's type holds (a polygon without timber has no age, a cost
     // the option works out has no bound of its own), the file opens.
     Workspace file = sampleProject(4);
-    file.Polygons[1].AreaHa = 100000.0f;
+    file.Polygons[1].Area = file.Polygons[1].AreaHa = 100000.0f;
     file.Polygons[1].HarvestPercent = 0;
     file.Polygons[2].GROVAAge = 1000;
-    file.PolyCruise[3].MAI = -5000.0;  // an estimate
+    file.PolyCruise[3].MAI = -100.0;  // an estimate
+    file.PolyCruise[3].Volume[0] = 360.1234;
+    // The other costs typed per m³: the amount and the cost per hectare are
+    // worked out from it, so hold no bound of their own.
+    file.PolyHarvCost[2].OtherOption = 2;
+    file.PolyHarvCost[2].OtherCost = Money::fromUnits(500);
+    file.PolyHarvCost[2].OtherPerHa = Money::fromUnits(2000000);
+    file.PolyHarvCost[2].OtherAmount = Money::fromUnits(-5);
+    file.PolyHarvCost[2].HaulOption = 0;
+    file.PolyHarvCost[2].HaulDistance = 12.5555;
+    file.Polygons[3].AreaUnit = 1.0f;  // acres, with the hectares the form works out
+    file.Polygons[3].Area = 10.0f;
+    file.Polygons[3].AreaHa = static_cast<float>(10.0f * 0.404686);
     file.Polygons[4].MORVAge = 30000;  // no timber
     file.Polygons[4].HarvestPercent = 500;
     file.PolyHarvCost[2].ReforestCost = Money::fromUnits(-50);  // option 0: worked out from the cost per ha

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -87,7 +88,10 @@ TEST(TextReader, LinesAndFields) {
 // Every figure of a reference file is read whole, or its line is skipped
 // with a note: "12,5", "12.5xyz" and "nan" in any field, and 40000 in a
 // whole-number field, never become 0 or another number. 40000 is a sound
-// amount of money.
+// amount of money where the form that takes the figure holds it (a cost of
+// dist.dat, a product's units or cost), and refused where the form does not
+// (a timber price, a harvesting cost per m³, a product's price or cycle):
+// the line is skipped with the bound in its note. A blank figure is 0, noted.
 TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
     struct Kind {
         const char* what;
@@ -95,6 +99,7 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
         // Loads a file with `text` in the field; the figure stored (raw
         // money or the number), or nothing when the line was not taken.
         std::function<std::optional<int64_t>(const std::string& text, CollectingSink& sink)> load;
+        bool beyondForm = false;  // 40000 is more than the form takes
     };
     auto species = [](int field) {
         return [field](const std::string& text, CollectingSink& sink) -> std::optional<int64_t> {
@@ -172,19 +177,19 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
         return ref.DistConvert[0].NewDistrict;
     };
     const Kind kinds[] = {
-        {"species.dat coast price", false, species(6)},
-        {"species.dat interior price", false, species(8)},
+        {"species.dat coast price", false, species(6), true},
+        {"species.dat interior price", false, species(8), true},
         {"species.dat crown closure", true, species(9)},
         {"species.dat site index", true, species(11)},
         {"dist.dat site preparation cost", false, dist(4)},
         {"dist.dat fertilising cost", false, dist(11)},
         {"dist.dat initial density", true, dist(13)},
         {"dist.dat thin-to density", true, dist(15)},
-        {"harvest.dat coast cost", false, harvest(2)},
-        {"harvest.dat interior cost", false, harvest(3)},
+        {"harvest.dat coast cost", false, harvest(2), true},
+        {"harvest.dat interior cost", false, harvest(3), true},
         {"product units per ha", false, product(6, 0)},
-        {"product cycle", false, product(7, 1)},
-        {"product price", false, product(8, 2)},
+        {"product cycle", false, product(7, 1), true},
+        {"product price", false, product(8, 2), true},
         {"product other cost", false, product(13, 0)},
         {"places.dat map y", true, places},
         {"distconvert.dat new district", true, convert},
@@ -203,6 +208,11 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
             EXPECT_EQ(big, std::nullopt) << k.what;
             ASSERT_EQ(sink.notes.size(), 1u) << k.what;
             EXPECT_NE(sink.notes[0].find("is out of range; "), std::string::npos) << sink.notes[0];
+        } else if (k.beyondForm) {
+            EXPECT_EQ(big, std::nullopt) << k.what;
+            ASSERT_EQ(sink.notes.size(), 1u) << k.what;
+            EXPECT_NE(sink.notes[0].find("(40000) is outside its bound: "), std::string::npos) << sink.notes[0];
+            EXPECT_NE(sink.notes[0].find(" must lie between 0 and "), std::string::npos) << sink.notes[0];
         } else {
             EXPECT_EQ(big, 400000000) << k.what;  // $40,000.0000
             EXPECT_TRUE(sink.notes.empty()) << k.what;
@@ -211,6 +221,11 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
         CollectingSink quiet;
         EXPECT_EQ(k.load(" 12 ", quiet), k.whole ? 12 : 120000) << k.what;
         EXPECT_TRUE(quiet.notes.empty()) << k.what;
+        // A blank figure is 0, and noted.
+        CollectingSink blank;
+        EXPECT_EQ(k.load(" ", blank), 0) << k.what;
+        ASSERT_EQ(blank.notes.size(), 1u) << k.what;
+        EXPECT_NE(blank.notes[0].find(" is blank; 0 is used"), std::string::npos) << blank.notes[0];
     }
 }
 
@@ -276,6 +291,146 @@ TEST(DistFile, RegionsDistrictsPlantAndThinOrder) {
     EXPECT_EQ(ref.LocationTable[0][3].Planted, 0);
     EXPECT_EQ(ref.LocationTable[2][11].Name.trimmed(), "untouched");
     EXPECT_EQ(sink.notes.size(), 2u);  // region 3 and district 12 are outside the table
+}
+
+// A line with fewer fields than its loader reads would give 0 for every
+// figure left out: it is skipped, with the count in the note.
+TEST(ReferenceFiles, LinesCutShortAreSkippedWithANote) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& line, CollectingSink& sink)> load;  // true: the line was used
+        const char* line;
+        const char* note;
+    };
+    auto species = [](const std::string& line, CollectingSink& sink) {
+        Workspace ws;
+        parseSpeciesFile("h\r\n" + line + "\r\n", ws, sink);
+        return ws.SpeciesCount == 1;
+    };
+    auto dist = [](const std::string& line, CollectingSink& sink) {
+        ReferenceTables ref;
+        parseDistFile("h\r\n" + line + "\r\n", ref, sink);
+        return !ref.LocationTable[0][1].Name.trimmed().empty() || !ref.RegionNames[1].trimmed().empty();
+    };
+    auto places = [](const std::string& line, CollectingSink& sink) {
+        ReferenceTables ref;
+        parsePlacesFile("h\r\n" + line + "\r\n", ref, sink);
+        return ref.PlaceCount() == 1;
+    };
+    auto harvest = [](const std::string& line, CollectingSink& sink) {
+        ReferenceTables ref;
+        ref.HaulRates[1][0] = Money::fromRaw(-1);
+        parseHarvestFile("h\r\n" + line + "\r\n", ref, sink);
+        return ref.HaulRates[1][0].raw() != -1;
+    };
+    auto fiz = [](const std::string& line, CollectingSink& sink) {
+        ReferenceTables ref;
+        parseFIZFile("h\r\n" + line + "\r\n", ref, sink);
+        return ref.FIZCount() == 1;
+    };
+    const std::string fullSpecies = "FD\tFD\tName\t\t\t\t95\t\t70\t75\t70\t36\t30\t24\t18\t24\t21\t18\t15";
+    const std::string fullDist = "0\t1\tBrindle\tD001\t325\t930\t360\t255\t620\t42\t715\t200\tplant\t1650\t1\t800";
+    const Case cases[] = {
+        {"species of 8 fields", species, "FD\tFD\tName\t\t\t\t95\t", "(8 fields where 19 are needed)"},
+        {"species of 18 fields", species, "FD\tFD\tName\t\t\t\t95\t\t70\t75\t70\t36\t30\t24\t18\t24\t21\t18",
+         "(18 fields where 19 are needed)"},
+        {"district of 8 fields", dist, "0\t1\tBrindle\tD001\t325\t930\t360\t255", "(8 fields where 16 are needed)"},
+        {"region of 2 fields", dist, "1\t-1", "(2 fields where 3 are needed)"},
+        {"place of 5 fields", places, "59\t201\tA\t0\t0", "(5 fields where 6 are needed)"},
+        {"haul rate of 3 fields", harvest, "HAUL\tKM\t0.12", "(3 fields where 4 are needed)"},
+        {"zone of 4 fields", fiz, "A\tC\tELDR\t17.5", "(4 fields where 5 are needed)"},
+    };
+    for (const Case& c : cases) {
+        CollectingSink sink;
+        EXPECT_FALSE(c.load(c.line, sink)) << c.what;
+        ASSERT_EQ(sink.notes.size(), 1u) << c.what;
+        EXPECT_NE(sink.notes[0].find(" line 2: the line is cut short "), std::string::npos) << sink.notes[0];
+        EXPECT_NE(sink.notes[0].find(std::string(c.note) + "; line skipped"), std::string::npos) << sink.notes[0];
+    }
+    // Lines that hold every field the loader reads are taken without a note.
+    const std::pair<std::function<bool(const std::string&, CollectingSink&)>, std::string> whole[] = {
+        {species, fullSpecies},
+        {dist, fullDist},
+        {dist, "1\t-1\tCentral"},
+        {places, "59\t201\tA\t0\t0\tX"},
+        {harvest, "HAUL\tKM\t0.12\t0.10"},
+        {fiz, "A\tC\tELDR\t17.5\tN1"}};
+    for (const auto& [load, line] : whole) {
+        CollectingSink sink;
+        EXPECT_TRUE(load(line, sink)) << line;
+        EXPECT_TRUE(sink.notes.empty()) << line;
+    }
+}
+
+// Fields 17 and 18 of species.dat hold the interior site index of classes
+// 3 and 4, or an alias code; a text that is neither skips the line with a
+// note, a blank one is 0 with a note.
+TEST(SpeciesFile, Fields17And18AreASiteIndexOrAnAlias) {
+    struct Case {
+        const char* field;
+        bool taken;
+        int siteIndex;      // of interior class 3
+        const char* alias;  // the alias added after the species' own code, "" for none
+        const char* note;   // "" for none
+    };
+    const Case cases[] = {
+        {"18", true, 18, "", ""},
+        {" 18 ", true, 18, "", ""},
+        {"fdc", true, 0, "FDC", ""},
+        {"P1", true, 0, "P1", ""},
+        {"", true, 0, "", "species.dat line 2: field 17 is blank; 0 is used"},
+        {"12,5", false, 0, "",
+         "species.dat line 2: field 17 (12,5) is neither a whole number (a site index) nor an alias code; line "
+         "skipped"},
+        {"nan", false, 0, "", "field 17 (nan) is neither"},
+        {"NaN", false, 0, "", "field 17 (NaN) is neither"},
+        {"inf", false, 0, "", "field 17 (inf) is neither"},
+        {"1,500", false, 0, "", "field 17 (1,500) is neither"},
+        {"40000", false, 0, "", "field 17 (40000) is neither"},
+        {"18x", false, 0, "", "field 17 (18x) is neither"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> f = {"FD", "FD", "Name", "",   "",   "",      "95", "", "70", "75", "70", "36",
+                                      "30", "24", "18",   "24", "21", c.field, "15", "", "",   "",   "",   ""};
+        std::string line;
+        for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
+        Workspace ws;
+        CollectingSink sink;
+        parseSpeciesFile("h\r\n" + line + "\r\n", ws, sink);
+        EXPECT_EQ(ws.SpeciesCount, c.taken ? 1 : 0) << c.field;
+        if (*c.note) {
+            ASSERT_EQ(sink.notes.size(), 1u) << c.field;
+            EXPECT_NE(sink.notes[0].find(c.note), std::string::npos) << sink.notes[0];
+        } else {
+            EXPECT_TRUE(sink.notes.empty()) << c.field;
+        }
+        if (!c.taken) continue;
+        EXPECT_EQ(ws.SpeciesTable[1].SiteIndex[(3 - 1) * 2 + 1], c.siteIndex) << c.field;
+        // Entry 0 is blank, entry 1 the species' own code.
+        ASSERT_EQ(ws.SpeciesAlias.size(), *c.alias ? 3u : 2u) << c.field;
+        if (*c.alias) {
+            EXPECT_EQ(ws.SpeciesAlias[2].Code.trimmed(), c.alias) << c.field;
+        }
+    }
+}
+
+// The zone's utilization is kept as a 32-bit float: a figure beyond what
+// one holds skips the line (never an infinite utilization).
+TEST(FizFile, AUtilizationBeyondAFloatIsRefused) {
+    for (const char* util : {"1e39", "-1e39", "3.5e38"}) {
+        ReferenceTables ref;
+        CollectingSink sink;
+        parseFIZFile(std::string("h\r\nA\tC\tELDR\t") + util + "\tN1\r\n", ref, sink);
+        EXPECT_EQ(ref.FIZCount(), 0) << util;
+        ASSERT_EQ(sink.notes.size(), 1u) << util;
+        EXPECT_EQ(sink.notes[0], std::string("fiz.dat line 2: the utilization (") + util +
+                                     ") holds a number beyond what the field holds; line skipped");
+    }
+    ReferenceTables ref;
+    CollectingSink sink;
+    parseFIZFile("h\r\nA\tC\tELDR\t3.3e38\tN1\r\n", ref, sink);
+    ASSERT_EQ(ref.FIZCount(), 1);
+    EXPECT_TRUE(std::isfinite(ref.FIZTable[1].Utilization));
 }
 
 TEST(SmallFiles, DistConvertFizPlaces) {
