@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "aktext.h"
 
@@ -158,6 +159,7 @@ void SliderShow(SliderRange& r, const std::string& text, double value) {
     r.shownKnown = true;
     r.shownText = text.substr(0, 255);
     r.shownValue = value;
+    r.edited = false;
 }
 
 void SliderForgetShown(SliderRange& r) {
@@ -166,7 +168,46 @@ void SliderForgetShown(SliderRange& r) {
     r.shownValue = 0.0;
 }
 
-bool SliderUntouched(const SliderRange& r, const std::string& text) { return r.shownKnown && text == r.shownText; }
+void SliderMarkEdited(SliderRange& r) { r.edited = true; }
+
+bool SliderUntouched(const SliderRange& r, const std::string& text) {
+    return r.shownKnown && !r.edited && text == r.shownText;
+}
+
+namespace {
+
+// On the grid of the slider's decimals, allowing for the noise of a value
+// held at single precision (4.05f is 4.0500001907...).
+bool onGrid(const SliderRange& r, double value) {
+    // A box written with decimals of the dialog's own has no grid here.
+    if (r.fractions && r.decimals == 0) return true;
+    const double x = value * gridScale(r);
+    return std::fabs(x - std::round(x)) <= 1e-6 * std::max(1.0, std::fabs(x));
+}
+
+// The value at the precision it is held with: the fewest significant
+// digits that give it back (as a float when it is one).
+std::string heldText(double value) {
+    const bool single = static_cast<double>(static_cast<float>(value)) == value;
+    for (int p = 1; p <= 17; ++p) {
+        const std::string t = appkit::cfmt("%.*g", p, value);
+        const double back = std::strtod(t.c_str(), nullptr);
+        if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return t;
+    }
+    return appkit::cfmt("%.17g", value);
+}
+
+}  // namespace
+
+bool SliderHoldsUntypable(const SliderRange& r) {
+    if (!SliderUntouched(r, r.shownText)) return false;
+    return !SliderInBand(r, r.shownValue) || !onGrid(r, r.shownValue);
+}
+
+std::string SliderUntypableNote(const SliderRange& r) {
+    if (!SliderHoldsUntypable(r)) return std::string();
+    return "keeps " + heldText(r.shownValue) + ", which cannot be typed here";
+}
 
 bool SliderTextValue(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
     if (SliderUntouched(r, text)) {

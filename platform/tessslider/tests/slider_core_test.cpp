@@ -262,40 +262,46 @@ TEST(SliderTexts, TheRangeMessageShowsTheEndsAccepted) {
     EXPECT_NE(m.find("between 0 and 50."), std::string::npos) << m;
 }
 
-// A box still holding the text the program wrote for a stored value is
+// A box the user has not edited since the program wrote a stored value is
 // untouched: that value is kept bit for bit, never re-read from the
 // rounded text nor checked against the label (4000 $/ha is 1618.77 $/a,
-// shown "1619" in a box that takes at most 1618). Any other text is read
-// whole and checked as typed.
-TEST(SliderUntouched, TheShownTextKeepsTheStoredValueAndAnEditIsReadAsTyped) {
+// shown "1619" in a box that takes at most 1618). Any edit, even back to
+// the characters shown, is read whole and checked as typed.
+TEST(SliderUntouched, AnUneditedBoxKeepsTheStoredValueAndAnyEditIsReadAsTyped) {
     const double perAcre = 4000 / 2.471;                                       // 1618.7778...
     const SliderRange cost = dbl(0, perAcre, perAcre, 1, 0);                   // takes 0 to 1618
     const SliderRange height = dbl(14.7 * 3.2808, 65.4 * 3.2808, 20, 0.1, 1);  // 48.3 to 214.5 ft
+    SliderRange delay;
+    SliderSetInt(delay, 0, 50, 12, 1);  // a whole-number box holding a stored 12.5
     struct Case {
         const char* name;
         const SliderRange& r;
         const char* shown;  // what the program wrote, standing for `stands`
         double stands;
+        bool edited;       // the user edited the box since
         const char* text;  // what the box holds at OK
         bool ok;
         double value;  // what is stored when accepted
     };
     const Case cases[] = {
-        {"untouched at a converted top", cost, "1619", perAcre, "1619", true, perAcre},
-        {"edited to the top it takes", cost, "1619", perAcre, "1618", true, 1618},
-        {"edited to another value", cost, "1619", perAcre, "1200", true, 1200},
-        {"edited beyond the top", cost, "1619", perAcre, "1620", false, 0},
-        {"the same number written otherwise", cost, "1619", perAcre, "1619.0", false, 0},
-        {"untouched below a converted bottom", height, "48.2", 14.7 * 3.2808, "48.2", true, 14.7 * 3.2808},
-        {"edited to the bottom it takes", height, "48.2", 14.7 * 3.2808, "48.3", true, 48.3},
-        {"edited to a text that is no number", height, "48.2", 14.7 * 3.2808, "48,2", false, 0},
+        {"untouched at a converted top", cost, "1619", perAcre, false, "1619", true, perAcre},
+        {"the shown text typed again", cost, "1619", perAcre, true, "1619", false, 0},
+        {"edited to the top it takes", cost, "1619", perAcre, true, "1618", true, 1618},
+        {"edited to another value", cost, "1619", perAcre, true, "1200", true, 1200},
+        {"edited beyond the top", cost, "1619", perAcre, true, "1620", false, 0},
+        {"untouched below a converted bottom", height, "48.2", 14.7 * 3.2808, false, "48.2", true, 14.7 * 3.2808},
+        {"edited to the bottom it takes", height, "48.2", 14.7 * 3.2808, true, "48.3", true, 48.3},
+        {"edited to a text that is no number", height, "48.2", 14.7 * 3.2808, true, "48,2", false, 0},
+        {"a stored fraction untouched", delay, "12", 12.5, false, "12", true, 12.5},
+        {"a stored fraction retyped as shown", delay, "12", 12.5, true, "12", true, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.text);
         SliderRange r = c.r;
         SliderShow(r, c.shown, c.stands);
+        if (c.edited) SliderMarkEdited(r);
         EXPECT_EQ(SliderTextAcceptable(r, c.text), c.ok);
-        EXPECT_EQ(SliderUntouched(r, c.text), std::string(c.text) == c.shown);
+        EXPECT_EQ(SliderUntouched(r, c.text), !c.edited);
         double value = -1;
         const bool read = SliderTextValue(r, c.text, value);
         if (c.ok) {
@@ -308,4 +314,39 @@ TEST(SliderUntouched, TheShownTextKeepsTheStoredValueAndAnEditIsReadAsTyped) {
     SliderShow(r, "1619", perAcre);
     SliderForgetShown(r);
     EXPECT_FALSE(SliderTextAcceptable(r, "1619"));
+}
+
+// An untouched box that holds a value the user could not type into it (off
+// the label, or with more decimals than shown) says so, with the value as it
+// is held; single-precision noise of a typable value is no extra decimal.
+TEST(SliderUntypableNote, NamesTheHeldValueOffTheLabelOrTheDecimals) {
+    SliderRange delay;
+    SliderSetInt(delay, 0, 50, 12, 1);
+    const SliderRange rate = dbl(0, 20, 4, 0.1, 1);
+    const SliderRange oaf = dbl(0.5, 1.5, 1, 0.01, 2);
+    struct Case {
+        const char* name;
+        const SliderRange& r;
+        const char* shown;
+        double held;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"a fraction in a whole-number box", delay, "12", 12.5, "keeps 12.5, which cannot be typed here"},
+        {"a whole number", delay, "12", 12, ""},
+        {"two decimals in a one-decimal box", rate, "4.1", static_cast<float>(4.05),
+         "keeps 4.05, which cannot be typed here"},
+        {"one decimal held at single precision", rate, "4.1", static_cast<float>(4.1), ""},
+        {"below the label", oaf, "0.40", static_cast<float>(0.4), "keeps 0.4, which cannot be typed here"},
+        {"above the label", oaf, "1.70", 1.7, "keeps 1.7, which cannot be typed here"},
+        {"at the label's end", oaf, "1.50", 1.5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SliderRange r = c.r;
+        SliderShow(r, c.shown, c.held);
+        EXPECT_EQ(SliderUntypableNote(r), c.note);
+        SliderMarkEdited(r);
+        EXPECT_EQ(SliderUntypableNote(r), "");  // an edit replaces the held value
+    }
 }
