@@ -133,6 +133,34 @@ double SliderWithin(const SliderRange& r, double value) {
     return std::clamp(value, SliderLowest(r), std::max(SliderLowest(r), SliderHighest(r)));
 }
 
+unsigned SliderTypedDecimals(const SliderRange& r) {
+    return r.fractions && r.decimals == 0 ? r.fractionDecimals : r.decimals;
+}
+
+namespace {
+
+// The decimals a text carries, trailing zeros not counted ("12.60": 1).
+unsigned significantDecimals(const std::string& text) {
+    const size_t point = text.find('.');
+    if (point == std::string::npos) return 0;
+    unsigned count = 0, last = 0;
+    for (size_t i = point + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        ++count;
+        if (text[i] != '0') last = count;
+    }
+    return last;
+}
+
+std::string tooManyDecimals(unsigned most) {
+    static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const char* example[] = {"12", "12.5", "12.55", "12.555", "12.5555"};
+    const std::string n = most < 10 ? words[most] : appkit::cfmt("%u", most);
+    return appkit::cfmt("Type at most %s decimal%s%s%s.", n.c_str(), most == 1 ? "" : "s", most < 5 ? ", like " : "",
+                        most < 5 ? example[most] : "");
+}
+
+}  // namespace
+
 bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
     const std::string t = text.substr(0, 255);
     appkit::TypedNumberRules rules;
@@ -140,8 +168,14 @@ bool SliderReadTyped(const SliderRange& r, const std::string& text, double& valu
     appkit::TypedNumber n = appkit::ReadTypedNumber(t, rules);
     // A whole number beyond the reader's bounds is no fraction: the range
     // check refuses it with the slider's own message.
-    if (SliderHoldsWholeNumbers(r) && !(n.ok && n.value == std::floor(n.value)))
+    if (SliderHoldsWholeNumbers(r) && !(n.ok && n.value == std::floor(n.value))) {
         n = appkit::ReadTypedWholeNumber(t, LLONG_MIN, LLONG_MAX, rules);
+        if (!n.ok && !r.decimalsHint.empty() && appkit::ReadTypedNumber(t, rules).ok) n.reason += "  " + r.decimalsHint;
+    } else if (n.ok && !SliderHoldsWholeNumbers(r) && significantDecimals(t) > SliderTypedDecimals(r)) {
+        n.ok = false;
+        n.reason = tooManyDecimals(SliderTypedDecimals(r));
+        if (!r.decimalsHint.empty()) n.reason += "  " + r.decimalsHint;
+    }
     if (!n.ok) {
         if (reason) *reason = n.reason;
         return false;

@@ -21,11 +21,15 @@ struct SliderRange {
     int scrollMax = 0;
     int scrollPos = 0;
     unsigned scrollStep = 1;
-    unsigned decimals = 0;   // decimals of the texts
-    float factor = 1.0f;     // user units per scroll unit
-    int offset = 0;          // added to positions so that the range starts at 0
-    bool amounts = false;    // thousands marks and "$" read (numbers of trees, money)
-    bool fractions = false;  // takes fractions although written with no decimals
+    unsigned decimals = 0;          // decimals of the texts
+    float factor = 1.0f;            // user units per scroll unit
+    int offset = 0;                 // added to positions so that the range starts at 0
+    bool amounts = false;           // thousands marks and "$" read (numbers of trees, money)
+    bool fractions = false;         // takes fractions although written with no decimals
+    unsigned fractionDecimals = 1;  // the decimals such a slider takes
+    // Said after the reason a text with too many decimals is refused (a box
+    // that sets this slider's decimals, named).
+    std::string decimalsHint;
     // The text the program last wrote for a value it holds, and that value
     // (SliderShow); none while shownKnown is false.
     bool shownKnown = false;
@@ -69,9 +73,15 @@ double SliderHighest(const SliderRange& r);
 // SliderHighest]: a stored value at a converted end is shown at the end
 // the slider accepts (14.7 m is 48.216 ft: shown as 48.3 with one decimal).
 double SliderWithin(const SliderRange& r, double value);
+// The most decimals a typed text may carry: the slider's decimals, or
+// fractionDecimals for a slider taking fractions written with none.
+unsigned SliderTypedDecimals(const SliderRange& r);
 // The number a typed text holds under the slider's rules, at full
 // precision: read whole (with thousands marks when the slider reads
-// amounts) and, in a slider that holds whole numbers, a whole number.
+// amounts), in a slider that holds whole numbers a whole number, and
+// otherwise with at most SliderTypedDecimals significant decimals ("12.60"
+// is taken by a box of one decimal, "12.55" is refused: a box stores what it
+// shows).
 // False, with `value` untouched and `reason` (when given) saying why,
 // otherwise. The range is not checked here.
 bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason = nullptr);

@@ -352,7 +352,12 @@ bool TessSlider::TextAcceptable() const { return SliderTextAcceptable(r_, GetTex
 
 void TessSlider::ReadAmounts(bool amounts) { r_.amounts = amounts; }
 
-void TessSlider::TakeFractions(bool fractions) { r_.fractions = fractions; }
+void TessSlider::TakeFractions(bool fractions, unsigned decimals) {
+    r_.fractions = fractions;
+    r_.fractionDecimals = std::min(decimals, kSliderMaxDecimals);
+}
+
+void TessSlider::DecimalsHint(const std::string& hint) { r_.decimalsHint = hint; }
 
 bool TessSlider::CheckTyped() {
     QLineEdit* e = edit();

@@ -118,8 +118,12 @@ public:
     // ("1,500") as the other programs' amount entries do.
     void ReadAmounts(bool amounts);
     // A slider written with no decimals whose texts the dialog writes with
-    // decimals of its own takes fractions (SliderHoldsWholeNumbers).
-    void TakeFractions(bool fractions);
+    // decimals of its own takes fractions (SliderHoldsWholeNumbers), with at
+    // most `decimals` of them.
+    void TakeFractions(bool fractions, unsigned decimals = 1);
+    // Said after the reason a text with more decimals than the slider takes
+    // is refused: which box sets them.
+    void DecimalsHint(const std::string& hint);
     // For TessSliderFocusOk: true when the edit is hidden or disabled or
     // its text is acceptable; otherwise reports it as leaving the edit does
     // (focus back, the refusal message) and answers false.

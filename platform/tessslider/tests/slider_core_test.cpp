@@ -211,7 +211,7 @@ TEST(SliderCheck, ALabelsEndsAreExactlyTheValuesAccepted) {
         {"OAF, above the top", oaf, "1.505", false, 0, nullptr},
         {"OAF, the bottom", oaf, "0.50", true, 0.5, nullptr},
         {"OAF, the top", oaf, "1.5", true, 1.5, nullptr},
-        {"OAF, within, more decimals than shown", oaf, "1.4951", true, 1.4951, nullptr},
+        {"OAF, within, more decimals than shown", oaf, "1.4951", false, 0, "at most two decimals"},
         {"tenths, the top", tenths, "0.3", true, 0.3, nullptr},
         {"tenths, the bottom", tenths, "0.1", true, 0.1, nullptr},
         {"heights to the tenth", heights, "65.6", true, 65.6, nullptr},
@@ -348,5 +348,45 @@ TEST(SliderUntypableNote, NamesTheHeldValueOffTheLabelOrTheDecimals) {
         EXPECT_EQ(SliderUntypableNote(r), c.note);
         SliderMarkEdited(r);
         EXPECT_EQ(SliderUntypableNote(r), "");  // an edit replaces the held value
+    }
+}
+
+// A box stores what it shows: a text with more significant decimals than
+// the box writes is refused with the number it takes (trailing zeros are
+// no decimals); a box whose decimals another box sets names it.
+TEST(SliderReadTyped, RefusesMoreDecimalsThanTheBoxShows) {
+    const SliderRange rate = dbl(0, 20, 4, 0.1, 1);
+    const SliderRange cost = dbl(0, 1000, 4, 0.01, 2);
+    SliderRange age;
+    SliderSetInt(age, 0, 200, 10, 1);
+    age.fractions = true;  // written to the tenth by its dialog
+    SliderRange axis = dbl(0, 100, 1, 1, 0);
+    axis.decimalsHint = "Raise the axis's Decimals of precision first.";
+    struct Case {
+        const char* name;
+        const SliderRange& r;
+        const char* text;
+        bool ok;
+        double value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one decimal", rate, "4.1", true, 4.1, ""},
+        {"a trailing zero", rate, "12.60", true, 12.6, ""},
+        {"two decimals in a box of one", rate, "4.05", false, 0, "Type at most one decimal, like 12.5."},
+        {"three decimals in a box of two", cost, "17.175", false, 0, "Type at most two decimals, like 12.55."},
+        {"two decimals in a box of two", cost, "17.17", true, 17.17, ""},
+        {"a tenth in a box of tenths", age, "12.5", true, 12.5, ""},
+        {"a hundredth in a box of tenths", age, "12.55", false, 0, "Type at most one decimal, like 12.5."},
+        {"a fraction on an axis of no decimals", axis, "0.5", false, 0,
+         "Enter a whole number.  Raise the axis's Decimals of precision first."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.text);
+        double value = -1;
+        std::string reason;
+        EXPECT_EQ(SliderReadTyped(c.r, c.text, value, &reason), c.ok);
+        if (c.ok) EXPECT_EQ(value, c.value);
+        EXPECT_EQ(reason, c.reason);
     }
 }
