@@ -235,7 +235,11 @@ std::string heldText(double value) {
 
 bool SliderHoldsUntypable(const SliderRange& r) {
     if (!SliderUntouched(r, r.shownText)) return false;
-    return !SliderInBand(r, r.shownValue) || !onGrid(r, r.shownValue);
+    // Within the ends but for single-precision noise (a rate of 5 % held as
+    // the fraction 0.05f is 5.0000000745 %).
+    const double lo = SliderLowest(r), hi = SliderHighest(r), v = r.shownValue;
+    const bool inBand = v >= lo - 1e-6 * std::max(1.0, std::fabs(lo)) && v <= hi + 1e-6 * std::max(1.0, std::fabs(hi));
+    return !inBand || !onGrid(r, v);
 }
 
 std::string SliderUntypableNote(const SliderRange& r) {

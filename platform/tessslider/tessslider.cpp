@@ -335,7 +335,10 @@ void TessSlider::showNote() {
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         delete layout->replaceWidget(e, box);
-        row->addWidget(e);
+        // The edit keeps room for its text beside the note.
+        e->setMinimumWidth(
+            std::max(e->minimumWidth(), e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"))));
+        row->addWidget(e, 1);
         note_ = new QLabel(box);
         note_->setObjectName(QStringLiteral("note%1").arg(editId_));
         row->addWidget(note_);

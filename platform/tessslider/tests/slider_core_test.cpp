@@ -340,6 +340,7 @@ TEST(SliderUntypableNote, NamesTheHeldValueOffTheLabelOrTheDecimals) {
         {"below the label", oaf, "0.40", static_cast<float>(0.4), "keeps 0.4, which cannot be typed here"},
         {"above the label", oaf, "1.70", 1.7, "keeps 1.7, which cannot be typed here"},
         {"at the label's end", oaf, "1.50", 1.5, ""},
+        {"at the end but for single precision", rate, "20.0", 0.2f * 100.0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

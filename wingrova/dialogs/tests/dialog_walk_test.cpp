@@ -95,9 +95,12 @@ protected:
                 spacing),
             Listed("Table Specifications",
                    [this] { return std::make_unique<ReportSettingsDialog>(nullptr, rec.get()); }),
-            Listed("Genetic Worth",
-                   [this] { return std::make_unique<GenWorthSpeciesDialog>(nullptr, rec->input.species[0]); }),
-            Listed("Discount Rate", [this] { return std::make_unique<FinanceDialog>(nullptr, es_); }),
+            Listed(
+                "Genetic Worth",
+                [this] { return std::make_unique<treatments::GenWorthSpeciesDialog>(nullptr, rec->input.species[0]); }),
+            Listed("Discount Assumptions",
+                   [this] { return std::make_unique<EconAssumDialog>(nullptr, es_, econ_.rec()); }),
+            Listed("Finance", [this] { return std::make_unique<FinanceDialog>(nullptr, es_); }),
             Listed("Haul Costs", [this] { return std::make_unique<HaulDialog>(nullptr, es_, geo_); }),
         };
     }
