@@ -184,7 +184,8 @@ UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
 }
 
 UtilLimitResult TakeUtilLimit(const std::string& text, bool metric, bool edited, float storedCm) {
-    if (edited) return ParseUtilLimit(text, metric);
+    // A text other than the one shown was put there, typed or not: read it.
+    if (edited || text != UtilLimitText(storedCm, metric)) return ParseUtilLimit(text, metric);
     UtilLimitResult r;
     r.ok = true;
     r.limit_cm = storedCm;

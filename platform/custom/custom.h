@@ -419,6 +419,7 @@ std::string UtilLimitUnitText(bool metric);
 // reason before the range.
 UtilLimitResult ParseUtilLimit(const std::string& text, bool metric);
 // The limit a dialog takes at OK: ParseUtilLimit's when the user edited the
-// box, else the stored one bit for bit (an older limit outside today's
-// bands included).
+// box or it holds another text than UtilLimitText's for the stored limit,
+// else the stored one bit for bit (an older limit outside today's bands
+// included).
 UtilLimitResult TakeUtilLimit(const std::string& text, bool metric, bool edited, float storedCm);
