@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 #include "aksystem.h"
 #include "aktext.h"
@@ -28,7 +29,11 @@ void BindHelp(Dialog& d, int context) {
 }
 
 constexpr double kRangeMin = -999999, kRangeMax = 999999, kRangeStep = 100;
-constexpr double kStepMin = 0, kStepMax = 250000, kStepStep = 10;
+constexpr double kStepMax = 250000, kStepStep = 10;
+
+// The least step an axis of `decimals` shows (1, 0.1, ...), on the X axis
+// 1 at least, as the axes' check asks: a step of 0 is refused as typed.
+double LeastStep(bool xAxis, int decimals) { return xAxis ? 1.0 : 1.0 / std::pow(10.0, decimals); }
 
 }  // namespace
 
@@ -79,8 +84,10 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
         AxisSliders& s = *sliders[g];
         s.from = new TessSlider(this, ids.from, ids.fromBar, kRangeMin, kRangeMax, ids.fromV, kRangeStep, d);
         s.to = new TessSlider(this, ids.to, ids.toBar, kRangeMin, kRangeMax, ids.toV, kRangeStep, d);
-        s.step = new TessSlider(this, ids.step, ids.stepBar, kStepMin, kStepMax, ids.stepV, kStepStep, d);
+        s.step = new TessSlider(this, ids.step, ids.stepBar, LeastStep(g == 1, d), kStepMax, ids.stepV, kStepStep, d);
         s.decimalsId = ids.decimals;
+        for (TessSlider* slider : {s.from, s.to, s.step})
+            slider->DecimalsHint("For more, raise the axis's \"Decimals of precision\" first.");
         setCheck(ids.showJoin, ids.showJoinV);
         ShowJoin(ids.join, ids.joinV, ids.joinDecimals);
         setText(ids.decimals, cfmt("%d", ids.decimalsV));
@@ -112,7 +119,8 @@ void PlotPropertiesDialog::ApplyDecimals(const AxisSliders& axis) {
         if (!SliderReadText(slider->GetText(), v)) continue;
         v = slider->TypedValue();
         const bool untouched = slider->Untouched();
-        slider->ResetSlider(slider->range().minimum, slider->range().maximum, v, userStep, static_cast<unsigned>(d));
+        const double least = slider == axis.step ? LeastStep(&axis == &x_, d) : slider->range().minimum;
+        slider->ResetSlider(least, slider->range().maximum, v, userStep, static_cast<unsigned>(d));
         // A plot value not yet edited stays the plot's, to the last bit.
         if (untouched)
             slider->SetText(FormatFixed(v, d), v);

@@ -119,27 +119,75 @@ std::string UtilLimitText(float limitCm, bool metric) {
     return custom_detail::FormatNumber(f, units::TimesInImperial(limitCm, units::kCmToInF, metric));
 }
 
+UtilLimitBands UtilLimitBandsShown(bool metric) {
+    // The metric bands in cm; per inch each end is converted and rounded
+    // inward to the hundredth the edit shows, so that every limit typed in
+    // inches lies within a metric band.
+    const double cm[4] = {0.0, 7.5, 12.5, 32.5};
+    UtilLimitBands b;
+    double* ends[4] = {&b.low1, &b.high1, &b.low2, &b.high2};
+    for (int i = 0; i < 4; ++i) {
+        if (metric) {
+            *ends[i] = cm[i];
+            continue;
+        }
+        const double x = cm[i] * units::kCmToIn * 100.0, noise = 1e-9 * std::max(1.0, x);
+        *ends[i] = (i % 2 == 0 ? std::ceil(x - noise) : std::floor(x + noise)) / 100.0 + 0.0;
+    }
+    return b;
+}
+
+std::string UtilLimitRangeText(bool metric) {
+    const UtilLimitBands b = UtilLimitBandsShown(metric);
+    return appkit::cfmt("Other Utilization must be between %g and %g, or between %g and %g.", b.low1, b.high1, b.low2,
+                        b.high2);
+}
+
+std::string UtilLimitUnitText(bool metric) {
+    const UtilLimitBands b = UtilLimitBandsShown(metric);
+    return appkit::cfmt("%s (%g - %g or %g - %g)", metric ? "cm" : "in", b.low1, b.high1, b.low2, b.high2);
+}
+
 UtilLimitResult ParseUtilLimit(const std::string& text, bool metric) {
     UtilLimitResult r;
-    const char* refusal = metric ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
-                                 : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.";
+    const std::string refusal = UtilLimitRangeText(metric);
     // The number, read whole, may be followed by the "+" the edit shows.
     std::string t = text;
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
     if (!t.empty() && t.back() == '+') t.pop_back();
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(t);
+    appkit::TypedNumber n = appkit::ReadTypedNumber(t);
+    // The edit shows hundredths and stores what it shows.
+    const size_t point = t.find('.');
+    if (n.ok && point != std::string::npos) {
+        size_t last = point;
+        for (size_t i = point + 1; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+            if (t[i] != '0') last = i;
+        if (last - point > 2) {
+            n.ok = false;
+            n.reason = "Type at most two decimals, like 12.55.";
+        }
+    }
     if (!n.ok) {
         r.message = n.reason + "  " + refusal;
         return r;
     }
     const double v = n.value;
-    bool in = metric ? ((v >= 0.0 && v <= 7.5) || (v >= 12.5 && v <= 32.5))
-                     : ((v >= 0.0 && v <= 2.9) || (v >= 4.9 && v <= 12.8));
+    const UtilLimitBands b = UtilLimitBandsShown(metric);
+    const bool in = (v >= b.low1 && v <= b.high1) || (v >= b.low2 && v <= b.high2);
     if (!in) {
         r.message = refusal;
         return r;
     }
     r.ok = true;
     r.limit_cm = units::OverInImperial(static_cast<float>(v), units::kCmToInF, metric);
+    return r;
+}
+
+UtilLimitResult TakeUtilLimit(const std::string& text, bool metric, bool edited, float storedCm) {
+    // A text other than the one shown was put there, typed or not: read it.
+    if (edited || text != UtilLimitText(storedCm, metric)) return ParseUtilLimit(text, metric);
+    UtilLimitResult r;
+    r.ok = true;
+    r.limit_cm = storedCm;
     return r;
 }

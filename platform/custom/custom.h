@@ -400,9 +400,26 @@ struct UtilLimitResult {
 // The edit text for a limit in cm ("%5.2f +", converted to inches when
 // metric is false).
 std::string UtilLimitText(float limitCm, bool metric);
-// Reads and checks an edited limit: metric 0-7.5 or 12.5-32.5 cm,
-// imperial 0-2.9 or 4.9-12.8 in (bounds included). The number is read
-// whole by appkit::ReadTypedNumber (the "+" the edit shows may follow it);
-// a text that is no number is refused with the reader's reason before the
-// range.
+// The bands a limit is typed in: metric 0-7.5 or 12.5-32.5 cm; per inch
+// those converted and rounded inward to the hundredth (0-2.95 or
+// 4.93-12.79 in), so that a limit typed in inches is one the metric bands
+// hold.
+struct UtilLimitBands {
+    double low1 = 0, high1 = 0, low2 = 0, high2 = 0;
+};
+UtilLimitBands UtilLimitBandsShown(bool metric);
+// "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
+std::string UtilLimitRangeText(bool metric);
+// The label beside the edit: "cm (0 - 7.5 or 12.5 - 32.5)".
+std::string UtilLimitUnitText(bool metric);
+// Reads and checks an edited limit within UtilLimitBandsShown (bounds
+// included), with at most two decimals (the edit shows hundredths). The
+// number is read whole by appkit::ReadTypedNumber (the "+" the edit shows
+// may follow it); a text that is no number is refused with the reader's
+// reason before the range.
 UtilLimitResult ParseUtilLimit(const std::string& text, bool metric);
+// The limit a dialog takes at OK: ParseUtilLimit's when the user edited the
+// box or it holds another text than UtilLimitText's for the stored limit,
+// else the stored one bit for bit (an older limit outside today's bands
+// included).
+UtilLimitResult TakeUtilLimit(const std::string& text, bool metric, bool edited, float storedCm);

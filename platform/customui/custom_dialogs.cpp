@@ -1,5 +1,6 @@
 #include "custom_dialogs.h"
 
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -191,11 +192,12 @@ UtilDialog::UtilDialog(QWidget* parent, Document_Output_Tables* record, float* l
     setHelpContext(12143);
     addStatic(-1, "Utilization limit:", {0, 0});
     addEdit(IdUtilLimit, {0, 1});
-    addStatic(IdUtilUnits, metric ? "cm (0 - 7.5 or 12.5 - 32.5)" : "in (0 - 2.9 or 4.9 - 12.8)", {0, 2});
+    addStatic(IdUtilUnits, UtilLimitUnitText(metric), {0, 2});
     addOkCancelHelp();
     setText(IdUtilLimit, UtilLimitText(limit ? *limit : 0.0f, metric));
+    if (auto* e = ctl<QLineEdit>(IdUtilLimit)) connect(e, &QLineEdit::textEdited, this, [this] { edited_ = true; });
     on(IdOk, Event::Clicked, [this, metric] {
-        const UtilLimitResult r = ParseUtilLimit(text(IdUtilLimit), metric);
+        const UtilLimitResult r = TakeUtilLimit(text(IdUtilLimit), metric, edited_, limit_ ? *limit_ : 0.0f);
         if (!r.ok) {
             MessageBox(this, r.message, "GROVA Error", Icon::Error);
             focus(IdUtilLimit);

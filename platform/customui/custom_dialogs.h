@@ -105,4 +105,5 @@ public:
 
 private:
     float* limit_;
+    bool edited_ = false;  // the user edited the limit since it was shown
 };

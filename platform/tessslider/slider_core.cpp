@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "aktext.h"
 
@@ -132,6 +133,34 @@ double SliderWithin(const SliderRange& r, double value) {
     return std::clamp(value, SliderLowest(r), std::max(SliderLowest(r), SliderHighest(r)));
 }
 
+unsigned SliderTypedDecimals(const SliderRange& r) {
+    return r.fractions && r.decimals == 0 ? r.fractionDecimals : r.decimals;
+}
+
+namespace {
+
+// The decimals a text carries, trailing zeros not counted ("12.60": 1).
+unsigned significantDecimals(const std::string& text) {
+    const size_t point = text.find('.');
+    if (point == std::string::npos) return 0;
+    unsigned count = 0, last = 0;
+    for (size_t i = point + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        ++count;
+        if (text[i] != '0') last = count;
+    }
+    return last;
+}
+
+std::string tooManyDecimals(unsigned most) {
+    static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const char* example[] = {"12", "12.5", "12.55", "12.555", "12.5555"};
+    const std::string n = most < 10 ? words[most] : appkit::cfmt("%u", most);
+    return appkit::cfmt("Type at most %s decimal%s%s%s.", n.c_str(), most == 1 ? "" : "s", most < 5 ? ", like " : "",
+                        most < 5 ? example[most] : "");
+}
+
+}  // namespace
+
 bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
     const std::string t = text.substr(0, 255);
     appkit::TypedNumberRules rules;
@@ -139,8 +168,14 @@ bool SliderReadTyped(const SliderRange& r, const std::string& text, double& valu
     appkit::TypedNumber n = appkit::ReadTypedNumber(t, rules);
     // A whole number beyond the reader's bounds is no fraction: the range
     // check refuses it with the slider's own message.
-    if (SliderHoldsWholeNumbers(r) && !(n.ok && n.value == std::floor(n.value)))
+    if (SliderHoldsWholeNumbers(r) && !(n.ok && n.value == std::floor(n.value))) {
         n = appkit::ReadTypedWholeNumber(t, LLONG_MIN, LLONG_MAX, rules);
+        if (!n.ok && !r.decimalsHint.empty() && appkit::ReadTypedNumber(t, rules).ok) n.reason += "  " + r.decimalsHint;
+    } else if (n.ok && !SliderHoldsWholeNumbers(r) && significantDecimals(t) > SliderTypedDecimals(r)) {
+        n.ok = false;
+        n.reason = tooManyDecimals(SliderTypedDecimals(r));
+        if (!r.decimalsHint.empty()) n.reason += "  " + r.decimalsHint;
+    }
     if (!n.ok) {
         if (reason) *reason = n.reason;
         return false;
@@ -158,6 +193,7 @@ void SliderShow(SliderRange& r, const std::string& text, double value) {
     r.shownKnown = true;
     r.shownText = text.substr(0, 255);
     r.shownValue = value;
+    r.edited = false;
 }
 
 void SliderForgetShown(SliderRange& r) {
@@ -166,7 +202,50 @@ void SliderForgetShown(SliderRange& r) {
     r.shownValue = 0.0;
 }
 
-bool SliderUntouched(const SliderRange& r, const std::string& text) { return r.shownKnown && text == r.shownText; }
+void SliderMarkEdited(SliderRange& r) { r.edited = true; }
+
+bool SliderUntouched(const SliderRange& r, const std::string& text) {
+    return r.shownKnown && !r.edited && text == r.shownText;
+}
+
+namespace {
+
+// On the grid of the slider's decimals, allowing for the noise of a value
+// held at single precision (4.05f is 4.0500001907...).
+bool onGrid(const SliderRange& r, double value) {
+    // A box written with decimals of the dialog's own has no grid here.
+    if (r.fractions && r.decimals == 0) return true;
+    const double x = value * gridScale(r);
+    return std::fabs(x - std::round(x)) <= 1e-6 * std::max(1.0, std::fabs(x));
+}
+
+// The value at the precision it is held with: the fewest significant
+// digits that give it back (as a float when it is one).
+std::string heldText(double value) {
+    const bool single = static_cast<double>(static_cast<float>(value)) == value;
+    for (int p = 1; p <= 17; ++p) {
+        const std::string t = appkit::cfmt("%.*g", p, value);
+        const double back = std::strtod(t.c_str(), nullptr);
+        if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return t;
+    }
+    return appkit::cfmt("%.17g", value);
+}
+
+}  // namespace
+
+bool SliderHoldsUntypable(const SliderRange& r) {
+    if (!SliderUntouched(r, r.shownText)) return false;
+    // Within the ends but for single-precision noise (a rate of 5 % held as
+    // the fraction 0.05f is 5.0000000745 %).
+    const double lo = SliderLowest(r), hi = SliderHighest(r), v = r.shownValue;
+    const bool inBand = v >= lo - 1e-6 * std::max(1.0, std::fabs(lo)) && v <= hi + 1e-6 * std::max(1.0, std::fabs(hi));
+    return !inBand || !onGrid(r, v);
+}
+
+std::string SliderUntypableNote(const SliderRange& r) {
+    if (!SliderHoldsUntypable(r)) return std::string();
+    return "keeps " + heldText(r.shownValue) + ", which cannot be typed here";
+}
 
 bool SliderTextValue(const SliderRange& r, const std::string& text, double& value, std::string* reason) {
     if (SliderUntouched(r, text)) {

@@ -21,16 +21,23 @@ struct SliderRange {
     int scrollMax = 0;
     int scrollPos = 0;
     unsigned scrollStep = 1;
-    unsigned decimals = 0;   // decimals of the texts
-    float factor = 1.0f;     // user units per scroll unit
-    int offset = 0;          // added to positions so that the range starts at 0
-    bool amounts = false;    // thousands marks and "$" read (numbers of trees, money)
-    bool fractions = false;  // takes fractions although written with no decimals
+    unsigned decimals = 0;          // decimals of the texts
+    float factor = 1.0f;            // user units per scroll unit
+    int offset = 0;                 // added to positions so that the range starts at 0
+    bool amounts = false;           // thousands marks and "$" read (numbers of trees, money)
+    bool fractions = false;         // takes fractions although written with no decimals
+    unsigned fractionDecimals = 1;  // the decimals such a slider takes
+    // Said after the reason a text with too many decimals is refused (a box
+    // that sets this slider's decimals, named).
+    std::string decimalsHint;
     // The text the program last wrote for a value it holds, and that value
     // (SliderShow); none while shownKnown is false.
     bool shownKnown = false;
     std::string shownText;
     double shownValue = 0.0;
+    // The user has edited the box (typed, pasted, deleted, scrolled) since
+    // the program last wrote it (SliderShow clears it).
+    bool edited = false;
 };
 
 // The range rules of the three kinds. The value is clamped into [min, max];
@@ -66,9 +73,15 @@ double SliderHighest(const SliderRange& r);
 // SliderHighest]: a stored value at a converted end is shown at the end
 // the slider accepts (14.7 m is 48.216 ft: shown as 48.3 with one decimal).
 double SliderWithin(const SliderRange& r, double value);
+// The most decimals a typed text may carry: the slider's decimals, or
+// fractionDecimals for a slider taking fractions written with none.
+unsigned SliderTypedDecimals(const SliderRange& r);
 // The number a typed text holds under the slider's rules, at full
 // precision: read whole (with thousands marks when the slider reads
-// amounts) and, in a slider that holds whole numbers, a whole number.
+// amounts), in a slider that holds whole numbers a whole number, and
+// otherwise with at most SliderTypedDecimals significant decimals ("12.60"
+// is taken by a box of one decimal, "12.55" is refused: a box stores what it
+// shows).
 // False, with `value` untouched and `reason` (when given) saying why,
 // otherwise. The range is not checked here.
 bool SliderReadTyped(const SliderRange& r, const std::string& text, double& value, std::string* reason = nullptr);
@@ -76,21 +89,34 @@ bool SliderReadTyped(const SliderRange& r, const std::string& text, double& valu
 // amount, is out of range.
 bool SliderInBand(const SliderRange& r, double value);
 // Remembers `text` as the text the program wrote for `value` (a stored
-// value, at full precision, in the slider's units).
+// value, at full precision, in the slider's units): the box is untouched
+// until the user edits it.
 void SliderShow(SliderRange& r, const std::string& text, double value);
 // Forgets the text the program wrote: any text is then read as typed.
 void SliderForgetShown(SliderRange& r);
-// The text is still exactly the one the program wrote (SliderShow): the
-// box is untouched. A text typed over and back to the same characters is
-// untouched too.
+// The user edited the box (a key, a paste, a deletion, the scroll bar).
+void SliderMarkEdited(SliderRange& r);
+// The box holds `text`, the one the program wrote (SliderShow), and the
+// user has not edited it since. Decided by the edit, not by the
+// characters: a text typed over and back to the same characters is an
+// edit, read and checked as typed (a text put into the edit behind the
+// slider's back is read as typed too).
 bool SliderUntouched(const SliderRange& r, const std::string& text);
-// The value of a text: the value the program wrote it for while the text
-// is untouched (bit for bit, never re-read nor range-checked: a stored
-// 1618.77 shown as "1619" in a box that takes at most 1618 is kept), else
-// SliderReadTyped's number. False, with `value` untouched, when an edited
-// text is refused.
+// An untouched box (holding the text the program wrote) holds a value the user could not type into it: beyond
+// the ends it accepts, or off the grid of its decimals (12.5 in a box of
+// whole numbers). Single-precision noise of a stored value is no fraction.
+bool SliderHoldsUntypable(const SliderRange& r);
+// What a dialog shows beside such a box: "keeps <value>, which cannot be
+// typed here", the value at the precision it is held with; empty when the
+// box holds nothing of the kind.
+std::string SliderUntypableNote(const SliderRange& r);
+// The value of the box's text: the value the program wrote it for while
+// the box is untouched (bit for bit, never re-read nor range-checked: a
+// stored 1618.77 shown as "1619" in a box that takes at most 1618 is
+// kept), else SliderReadTyped's number of `text`. False, with `value`
+// untouched, when an edited text is refused.
 bool SliderTextValue(const SliderRange& r, const std::string& text, double& value, std::string* reason = nullptr);
-// The check made when the edit is left: an untouched text; or not empty,
+// The check made when the edit is left: an untouched box; or not empty,
 // only digits, '.', '-' and blanks (and ',' and '$' in a slider that reads
 // amounts), a text SliderReadTyped reads, and a value within the band.
 bool SliderTextAcceptable(const SliderRange& r, const std::string& text);

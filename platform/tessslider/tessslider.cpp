@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -24,7 +27,12 @@ QWidget* findById(QWidget* parent, int id) {
 
 TessSlider_Edit::TessSlider_Edit(TessSlider* owner, QLineEdit* edit) : QObject(owner), owner_(owner), edit_(edit) {
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textEdited, this, [this] { owner_->readEdit(); });
+    // textEdited comes of the user's keys, pastes and deletions only, never
+    // of the program's setText.
+    connect(edit, &QLineEdit::textEdited, this, [this] {
+        SliderMarkEdited(owner_->r_);
+        owner_->readEdit();
+    });
 }
 
 bool TessSlider_Edit::eventFilter(QObject* watched, QEvent* event) {
@@ -42,7 +50,10 @@ bool TessSlider_Edit::eventFilter(QObject* watched, QEvent* event) {
         if (to && to == cancel) return false;
         owner_->check();
     } else if (event->type() == appkit::CommandEvent::type()) {
-        if (static_cast<appkit::CommandEvent*>(event)->id() == appkit::CmDeleteKey) owner_->readEdit();
+        if (static_cast<appkit::CommandEvent*>(event)->id() == appkit::CmDeleteKey) {
+            SliderMarkEdited(owner_->r_);
+            owner_->readEdit();
+        }
         return true;
     }
     return false;
@@ -106,6 +117,8 @@ void TessSlider::bind(int scrollId) {
     applyRange();
     showValue();
     SliderShow(r_, SliderFormatValue(r_, r_.value), r_.value);
+    holdsStored_ = true;
+    showNote();
 }
 
 QLineEdit* TessSlider::edit() const { return editPart_ ? editPart_->control() : nullptr; }
@@ -156,22 +169,26 @@ void TessSlider::SetText(const char* text) {
         SliderShow(r_, t, n.value);
     else
         SliderForgetShown(r_);
+    holdsStored_ = false;
     r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, r_.value));
     if (QScrollBar* s = scrollBar()) {
         QSignalBlocker block(s);
         s->setValue(r_.scrollPos);
     }
+    showNote();
 }
 
 void TessSlider::SetText(const std::string& text, double stands) {
     SetText(text.c_str());
     SliderShow(r_, text.substr(0, 255), stands);
+    holdsStored_ = true;
     r_.value = stands;
     r_.scrollPos = SliderClampPos(r_, SliderPosFromValue(r_, r_.value));
     if (QScrollBar* s = scrollBar()) {
         QSignalBlocker block(s);
         s->setValue(r_.scrollPos);
     }
+    showNote();
 }
 
 std::string TessSlider::GetText() const {
@@ -203,13 +220,13 @@ void TessSlider::postChanged() {
 }
 
 void TessSlider::readEdit() {
+    showNote();
     if (TessSliderLockFocus) return;
     double v = 0.0;
     const std::string text = GetText();
     // A text that is no number the slider takes, or out of range, changes
     // nothing until the edit is left; the value stays at the last accepted
-    // entry, and a dialog that shows a figure from it hears so. A text
-    // typed back to the untouched one stands for its stored value again.
+    // entry, and a dialog that shows a figure from it hears so.
     const bool untouched = SliderUntouched(r_, text);
     if (!SliderTextValue(r_, text, v) || (!untouched && !SliderInBand(r_, v))) {
         emit unread(editId_);
@@ -227,6 +244,9 @@ void TessSlider::readEdit() {
 }
 
 bool TessSlider::check() {
+    // A box the user has not edited holds what the program wrote: nothing
+    // to read, and nothing to tell the dialog.
+    if (SliderUntouched(r_, GetText())) return true;
     readEdit();
     if (TessSliderLockFocus) return true;
     if (SliderTextAcceptable(r_, GetText())) return true;
@@ -265,7 +285,9 @@ void TessSlider::scrolled() {
     }
     r_.scrollPos = pos;
     r_.value = SliderValueFromPos(r_, pos);
+    SliderMarkEdited(r_);
     showValue();
+    showNote();
     postChanged();
 }
 
@@ -284,11 +306,61 @@ double TessSlider::TypedValue() const {
 
 bool TessSlider::Untouched() const { return SliderUntouched(r_, GetText()); }
 
+std::string TessSlider::UntypableNote() const { return note_ ? note_->text().toStdString() : std::string(); }
+
+namespace {
+
+// The layout holding `w` among its parent's layouts, or null.
+QLayout* layoutHolding(QLayout* layout, QWidget* w) {
+    if (!layout) return nullptr;
+    if (layout->indexOf(w) >= 0) return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* found = layoutHolding(layout->itemAt(i)->layout(), w)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+void TessSlider::showNote() {
+    const std::string text = holdsStored_ ? SliderUntypableNote(r_) : std::string();
+    if (!note_ && text.empty()) return;
+    QLineEdit* e = edit();
+    if (!note_ && e && e->parentWidget()) {
+        // The edit and its note share the edit's place in the dialog.
+        QWidget* holder = e->parentWidget();
+        QLayout* layout = layoutHolding(holder->layout(), e);
+        if (!layout) return;
+        QWidget* before = e->previousInFocusChain();
+        auto* box = new QWidget(holder);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        delete layout->replaceWidget(e, box);
+        // The edit keeps room for its text beside the note.
+        e->setMinimumWidth(
+            std::max(e->minimumWidth(), e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"))));
+        row->addWidget(e, 1);
+        note_ = new QLabel(box);
+        note_->setObjectName(QStringLiteral("note%1").arg(editId_));
+        row->addWidget(note_);
+        if (before && before != e) QWidget::setTabOrder(before, e);
+        box->show();
+        e->show();
+    }
+    if (!note_) return;
+    note_->setText(QString::fromStdString(text));
+    note_->setVisible(!text.empty());
+}
+
 bool TessSlider::TextAcceptable() const { return SliderTextAcceptable(r_, GetText()); }
 
 void TessSlider::ReadAmounts(bool amounts) { r_.amounts = amounts; }
 
-void TessSlider::TakeFractions(bool fractions) { r_.fractions = fractions; }
+void TessSlider::TakeFractions(bool fractions, unsigned decimals) {
+    r_.fractions = fractions;
+    r_.fractionDecimals = std::min(decimals, kSliderMaxDecimals);
+}
+
+void TessSlider::DecimalsHint(const std::string& hint) { r_.decimalsHint = hint; }
 
 bool TessSlider::CheckTyped() {
     QLineEdit* e = edit();

@@ -9,12 +9,14 @@
 
 #include <QLineEdit>
 #include <QObject>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <string>
 
 #include "slider_core.h"
 
+class QLabel;
 class QWidget;
 
 // 1 while a rejected entry is being reported, else 0. One flag for all
@@ -99,9 +101,15 @@ public:
     // accepted value while the text is no number the slider takes. Read it in SliderChanged handlers and after
     // TessSliderFocusOk, when the text was accepted.
     double TypedValue() const;
-    // The edit still holds the text the program wrote (SetText, or the
-    // constructor's): a dialog keeps its stored value for it.
+    // The user has not edited the box (typed, pasted, deleted, scrolled)
+    // since the program wrote it (SetText, or the constructor's text): a
+    // dialog keeps its stored value for it. Any edit, even back to the same
+    // characters, is read and checked as typed.
     bool Untouched() const;
+    // The note shown beside an untouched box holding a stored value (the
+    // constructor's, or SetText with `stands`) that cannot be typed into it
+    // (SliderUntypableNote); empty when none is shown.
+    std::string UntypableNote() const;
     // Whether leaving the edit now would accept its text (a number the
     // slider takes, within its range). A figure computed from the slider is
     // shown only while this holds.
@@ -110,8 +118,12 @@ public:
     // ("1,500") as the other programs' amount entries do.
     void ReadAmounts(bool amounts);
     // A slider written with no decimals whose texts the dialog writes with
-    // decimals of its own takes fractions (SliderHoldsWholeNumbers).
-    void TakeFractions(bool fractions);
+    // decimals of its own takes fractions (SliderHoldsWholeNumbers), with at
+    // most `decimals` of them.
+    void TakeFractions(bool fractions, unsigned decimals = 1);
+    // Said after the reason a text with more decimals than the slider takes
+    // is refused: which box sets them.
+    void DecimalsHint(const std::string& hint);
     // For TessSliderFocusOk: true when the edit is hidden or disabled or
     // its text is acceptable; otherwise reports it as leaving the edit does
     // (focus back, the refusal message) and answers false.
@@ -145,6 +157,7 @@ private:
     void scrolled();       // after a scroll-bar action
     void scrollPressed();  // left click on the bar
     void postChanged();
+    void showNote();  // the untypable-value note beside the edit, kept current
 
     QWidget* parent_;
     int editId_;
@@ -152,6 +165,10 @@ private:
     SliderRange r_;
     TessSlider_Edit* editPart_ = nullptr;
     TessSlider_Scroll* scrollPart_ = nullptr;
+    QPointer<QLabel> note_;
+    // The program's text stands for a stored value (the constructor's, or
+    // SetText with `stands`), not for a figure worked from another box.
+    bool holdsStored_ = false;
 };
 
 // For OK handlers: moves the focus to the dialog's OK button (id 1), so a

@@ -19,6 +19,7 @@
 // Free of Qt; constants and small inline functions only.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace units {
@@ -146,5 +147,12 @@ inline constexpr double kDebrisExampleVolumeM3PerHa = 50.0;
 // offered is 162).
 inline double PerAreaWholeMinimum(double perHa, bool metric) { return std::ceil(perHa / AreaFactor(metric)); }
 inline double PerAreaWholeMaximum(double perHa, bool metric) { return std::floor(perHa / AreaFactor(metric)); }
+// A distance limit in km as the whole number of display units within it
+// (500 km: 500 km, or 300 mi), so that an end typed in miles is a distance
+// the metric box accepts too.
+inline double WholeDistanceShown(double km, bool metric) {
+    const double x = km * DistanceFactor(metric);
+    return std::floor(x + 1e-9 * std::max(1.0, x));
+}
 
 }  // namespace units

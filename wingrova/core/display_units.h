@@ -25,6 +25,7 @@ std::string ShowStored(double stored, double divisor, const char* format);
 // that same text or no number (appkit::ReadTypedNumber refuses it), else
 // the number read from the text (thousands marks too: a field's slider
 // refuses them unless it takes amounts) times the divisor.
-float TakeBackShown(float stored, double divisor, const char* format, const std::string& text);
+// An edited field is always read, even when typed back to the same text.
+float TakeBackShown(float stored, double divisor, const char* format, const std::string& text, bool edited);
 
 }  // namespace grova_units

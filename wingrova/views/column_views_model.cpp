@@ -310,7 +310,7 @@ UtilLevelsResult CheckUtilLevels(const UtilLevelsInput& in) {
     // The limit is checked before anything is stored: a refusal keeps the
     // record as it was.
     if (in.user) {
-        const UtilLimitResult limit = ParseUtilLimit(in.limitText, in.metric);
+        const UtilLimitResult limit = TakeUtilLimit(in.limitText, in.metric, in.limitEdited, in.storedCm);
         if (!limit.ok) {
             r.message = limit.message;
             return r;

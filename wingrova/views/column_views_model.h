@@ -94,9 +94,11 @@ void LabelYieldUserColumns(float limitCm);
 // --- the utilisation-levels dialog (Merchantability Limits) ------------------
 
 struct UtilLevelsInput {
-    bool level[8] = {};     // boxes 2453-2460 (the eighth, close utilisation, hidden) ...
-    bool user = false;      // ... and 2041
-    std::string limitText;  // edit 2060
+    bool level[8] = {};       // boxes 2453-2460 (the eighth, close utilisation, hidden) ...
+    bool user = false;        // ... and 2041
+    std::string limitText;    // edit 2060
+    bool limitEdited = true;  // the user edited it; else the stored limit is kept
+    float storedCm = 0.0f;    // the limit stored (cm)
     bool metric = true;
     int least = 0, most = 9;
 };

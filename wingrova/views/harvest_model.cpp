@@ -394,7 +394,7 @@ AIDialogResult AIDialogApply(const AIDialogState& s, bool metric, InRcd& in) {
     // The user's limit (checked before anything is stored).
     float limitCm = in.util;
     if (s.rows[7]) {
-        const UtilLimitResult limit = ParseUtilLimit(s.userText, metric);
+        const UtilLimitResult limit = TakeUtilLimit(s.userText, metric, s.userEdited, in.util);
         if (!limit.ok) {
             r.message = limit.message;
             return r;

@@ -81,6 +81,7 @@ struct AIDialogState {
     bool economics = false;         // 103
     bool jobs = false;              // 104
     std::string userText;           // edit 2060
+    bool userEdited = false;        // the user edited it: else the stored limit is kept
     bool pct = true;                // a pre-commercial thinning: 10358/10359 usable
 };
 

@@ -53,6 +53,8 @@ AIEditDialog::AIEditDialog(QWidget* parent, Document_Output_Tables* record, TAIV
 
     state_ = AIDialogStart(record->input, metric_);
     setText(IdAIUserLimit, state_.userText);
+    if (auto* e = ctl<QLineEdit>(IdAIUserLimit))
+        connect(e, &QLineEdit::textEdited, this, [this] { state_.userEdited = true; });
     ShowState();
 
     on(IdAIEconomics, Event::Clicked, [this] { ToggleEconomics(); });

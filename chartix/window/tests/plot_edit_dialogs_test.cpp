@@ -13,6 +13,7 @@
 #include "akhelp.h"
 #include "aksystem.h"
 #include "plot_edit_dialogs.h"
+#include "tessslider.h"
 
 using namespace appkit;
 using appkit::testing::processEvents;
@@ -47,11 +48,15 @@ TEST_F(PlotDialogsTest, TitleAndAxesChecksThenStores) {
         EXPECT_EQ(d.text(IdTitle), "Old");
         EXPECT_EQ(d.text(IdXTo), "250");
         EXPECT_EQ(d.text(IdYStep), "100");
-        // An X step below 1 is refused and nothing is stored (0: the
-        // slider takes it, the axes' check does not).
+        // An X step below 1 is refused and nothing is stored: the box of an
+        // axis of no decimals takes 1 at least.
         d.setText(IdXStep, "0");
         d.command(IdOk);
+        processEvents();
         EXPECT_EQ(d.result(), 0);
+        for (TessSlider* s : d.findChildren<TessSlider*>())
+            if (s->editId() == IdXStep)
+                EXPECT_NE(SliderRefusalMessage(s->range(), "0").find("between 1 and 250000."), std::string::npos);
         // Then a valid entry with joins outside their ranges.
         d.setText(IdXStep, "50");
         d.setText(IdYFrom, "100");
@@ -69,9 +74,7 @@ TEST_F(PlotDialogsTest, TitleAndAxesChecksThenStores) {
     });
     PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
     ASSERT_EQ(dlg.Execute(), IdOk);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "ERROR");
-    EXPECT_EQ(ui.messages[0].text, "   'X-Axis Step:' must be greater than zero   ");
+    EXPECT_TRUE(ui.messages.empty());  // the hidden dialog's box refused quietly
     const PlotAxisBlock& a = plot.liveAxes;
     EXPECT_EQ(a.xStep, 50);
     EXPECT_EQ(a.yFrom, 100);
@@ -128,8 +131,10 @@ TEST_F(PlotDialogsTest, TypedNumbersAreReadWholeOrRefused) {
                                         "Enter a whole number with no commas, like 12.",
                                         "Enter a whole number with no commas, like 12.  Valid numbers are between "
                                         "-999999 and 999999.",
-                                        "Enter a whole number.  Valid numbers are between 0 and 250000.",
-                                        "Enter a whole number.  Valid numbers are between -999999 and 999999."}));
+                                        "Enter a whole number.  For more, raise the axis's \"Decimals of precision\" "
+                                        "first.  Valid numbers are between 1 and 250000.",
+                                        "Enter a whole number.  For more, raise the axis's \"Decimals of precision\" "
+                                        "first.  Valid numbers are between -999999 and 999999."}));
     EXPECT_EQ(focused, std::vector<bool>(8, true));
     for (const auto& m : ui.messages) EXPECT_EQ(m.icon, Icon::Error);
     EXPECT_EQ(ui.messages[0].caption, "ERROR");

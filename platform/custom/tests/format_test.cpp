@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "custom.h"
@@ -118,6 +119,31 @@ TEST(CustomFormat, PrecisionMovesTheWidthWithIt) {
     EXPECT_EQ(FormatNumber(WithPrecision(g, 3), 3.14159), "   3.142");
 }
 
+// Every limit typed in inches lies in a metric band, and a limit left as
+// shown is kept as stored: 4.9 in typed by an older version is 12.446 cm,
+// shown "12.45" in metric, and OK with no edit keeps it.
+TEST(UtilLimit, AnUneditedLimitIsKeptAndEveryImperialEndMapsIntoAMetricBand) {
+    const float older = 4.9f / 0.3937f;
+    EXPECT_EQ(UtilLimitText(older, true), "12.45 +");
+    const UtilLimitResult kept = TakeUtilLimit(UtilLimitText(older, true), true, false, older);
+    ASSERT_TRUE(kept.ok);
+    EXPECT_EQ(kept.limit_cm, older);
+    EXPECT_FALSE(TakeUtilLimit(UtilLimitText(older, true), true, true, older).ok);  // typed: checked
+    EXPECT_EQ(UtilLimitUnitText(false), "in (0 - 2.95 or 4.93 - 12.79)");
+    const UtilLimitBands in = UtilLimitBandsShown(false);
+    auto hundredths = [](double v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.2f", v);
+        return std::string(t);
+    };
+    for (double end : {in.low1, in.high1, in.low2, in.high2}) {
+        const UtilLimitResult r = ParseUtilLimit(hundredths(end), false);
+        ASSERT_TRUE(r.ok) << end;
+        const UtilLimitResult back = ParseUtilLimit(hundredths(r.limit_cm), true);
+        EXPECT_TRUE(back.ok) << end << " in is " << r.limit_cm << " cm";
+    }
+}
+
 TEST(UtilLimit, EditTextAndChecks) {
     EXPECT_EQ(UtilLimitText(12.5f, true), "12.50 +");
     EXPECT_EQ(UtilLimitText(7.5f, true), " 7.50 +");
@@ -142,9 +168,19 @@ TEST(UtilLimit, EditTextAndChecks) {
         {"", true, false, 0},
         {"7.5x", true, false, 0},
         {"3.5", false, false, 0},
-        {"4.9", false, true, 4.9f / 0.3937f},
-        {"2.9", false, true, 2.9f / 0.3937f},
+        // Per inch the metric bands rounded inward to the hundredth:
+        // 7.5 x 0.3937 = 2.95275, 12.5 x 0.3937 = 4.92125, 32.5 x 0.3937 = 12.79525.
+        {"4.93", false, true, 4.93f / 0.3937f},
+        {"4.92", false, false, 0},  // 12.497 cm: no metric band holds it
+        {"4.9", false, false, 0},
+        {"2.95", false, true, 2.95f / 0.3937f},
+        {"2.96", false, false, 0},
+        {"12.79", false, true, 12.79f / 0.3937f},
+        {"12.8", false, false, 0},  // 32.51 cm
         {"12.9", false, false, 0},
+        {"12.55", true, true, 12.55f},
+        {"12.555", true, false, 0},  // the edit shows hundredths
+        {"12.550", true, true, 12.55f},
         {"12,5", true, false, 0},
         {"7.5 + +", true, false, 0},
     };
@@ -156,11 +192,11 @@ TEST(UtilLimit, EditTextAndChecks) {
         } else {
             const std::string range = c.metric
                                           ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
-                                          : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.";
+                                          : "Other Utilization must be between 0 and 2.95, or between 4.93 and 12.79.";
             // A text that is no number says why before the range.
             EXPECT_EQ(r.message.substr(r.message.size() - range.size()), range) << c.text;
             const std::string t = c.text;
-            const bool number = t != "abc" && t != "" && t != "7.5x" && t != "12,5" && t != "7.5 + +";
+            const bool number = t != "abc" && t != "" && t != "7.5x" && t != "12,5" && t != "7.5 + +" && t != "12.555";
             EXPECT_EQ(r.message == range, number) << c.text;
         }
     }

@@ -163,8 +163,8 @@ TEST_F(CustomDialogTest, UtilDialogRefusesLimitsBetweenTheRanges) {
         const char* text;
         bool ok;
         float cm;
-    } cases[] = {{1, "10.0", false, 0}, {1, "7.5", true, 7.5f}, {1, "12.5", true, 12.5f},
-                 {1, "33", false, 0},   {0, "3.5", false, 0},   {0, "4.9", true, 4.9f / 0.3937f}};
+    } cases[] = {{1, "10.0", false, 0}, {1, "7.5", true, 7.5f}, {1, "12.5", true, 12.5f},          {1, "33", false, 0},
+                 {0, "3.5", false, 0},  {0, "4.9", false, 0},   {0, "4.93", true, 4.93f / 0.3937f}};
     for (const Case& c : cases) {
         int16_t metric = c.metric;
         CustomEngineLink link;

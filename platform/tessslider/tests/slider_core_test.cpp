@@ -211,7 +211,7 @@ TEST(SliderCheck, ALabelsEndsAreExactlyTheValuesAccepted) {
         {"OAF, above the top", oaf, "1.505", false, 0, nullptr},
         {"OAF, the bottom", oaf, "0.50", true, 0.5, nullptr},
         {"OAF, the top", oaf, "1.5", true, 1.5, nullptr},
-        {"OAF, within, more decimals than shown", oaf, "1.4951", true, 1.4951, nullptr},
+        {"OAF, within, more decimals than shown", oaf, "1.4951", false, 0, "at most two decimals"},
         {"tenths, the top", tenths, "0.3", true, 0.3, nullptr},
         {"tenths, the bottom", tenths, "0.1", true, 0.1, nullptr},
         {"heights to the tenth", heights, "65.6", true, 65.6, nullptr},
@@ -262,40 +262,46 @@ TEST(SliderTexts, TheRangeMessageShowsTheEndsAccepted) {
     EXPECT_NE(m.find("between 0 and 50."), std::string::npos) << m;
 }
 
-// A box still holding the text the program wrote for a stored value is
+// A box the user has not edited since the program wrote a stored value is
 // untouched: that value is kept bit for bit, never re-read from the
 // rounded text nor checked against the label (4000 $/ha is 1618.77 $/a,
-// shown "1619" in a box that takes at most 1618). Any other text is read
-// whole and checked as typed.
-TEST(SliderUntouched, TheShownTextKeepsTheStoredValueAndAnEditIsReadAsTyped) {
+// shown "1619" in a box that takes at most 1618). Any edit, even back to
+// the characters shown, is read whole and checked as typed.
+TEST(SliderUntouched, AnUneditedBoxKeepsTheStoredValueAndAnyEditIsReadAsTyped) {
     const double perAcre = 4000 / 2.471;                                       // 1618.7778...
     const SliderRange cost = dbl(0, perAcre, perAcre, 1, 0);                   // takes 0 to 1618
     const SliderRange height = dbl(14.7 * 3.2808, 65.4 * 3.2808, 20, 0.1, 1);  // 48.3 to 214.5 ft
+    SliderRange delay;
+    SliderSetInt(delay, 0, 50, 12, 1);  // a whole-number box holding a stored 12.5
     struct Case {
         const char* name;
         const SliderRange& r;
         const char* shown;  // what the program wrote, standing for `stands`
         double stands;
+        bool edited;       // the user edited the box since
         const char* text;  // what the box holds at OK
         bool ok;
         double value;  // what is stored when accepted
     };
     const Case cases[] = {
-        {"untouched at a converted top", cost, "1619", perAcre, "1619", true, perAcre},
-        {"edited to the top it takes", cost, "1619", perAcre, "1618", true, 1618},
-        {"edited to another value", cost, "1619", perAcre, "1200", true, 1200},
-        {"edited beyond the top", cost, "1619", perAcre, "1620", false, 0},
-        {"the same number written otherwise", cost, "1619", perAcre, "1619.0", false, 0},
-        {"untouched below a converted bottom", height, "48.2", 14.7 * 3.2808, "48.2", true, 14.7 * 3.2808},
-        {"edited to the bottom it takes", height, "48.2", 14.7 * 3.2808, "48.3", true, 48.3},
-        {"edited to a text that is no number", height, "48.2", 14.7 * 3.2808, "48,2", false, 0},
+        {"untouched at a converted top", cost, "1619", perAcre, false, "1619", true, perAcre},
+        {"the shown text typed again", cost, "1619", perAcre, true, "1619", false, 0},
+        {"edited to the top it takes", cost, "1619", perAcre, true, "1618", true, 1618},
+        {"edited to another value", cost, "1619", perAcre, true, "1200", true, 1200},
+        {"edited beyond the top", cost, "1619", perAcre, true, "1620", false, 0},
+        {"untouched below a converted bottom", height, "48.2", 14.7 * 3.2808, false, "48.2", true, 14.7 * 3.2808},
+        {"edited to the bottom it takes", height, "48.2", 14.7 * 3.2808, true, "48.3", true, 48.3},
+        {"edited to a text that is no number", height, "48.2", 14.7 * 3.2808, true, "48,2", false, 0},
+        {"a stored fraction untouched", delay, "12", 12.5, false, "12", true, 12.5},
+        {"a stored fraction retyped as shown", delay, "12", 12.5, true, "12", true, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.text);
         SliderRange r = c.r;
         SliderShow(r, c.shown, c.stands);
+        if (c.edited) SliderMarkEdited(r);
         EXPECT_EQ(SliderTextAcceptable(r, c.text), c.ok);
-        EXPECT_EQ(SliderUntouched(r, c.text), std::string(c.text) == c.shown);
+        EXPECT_EQ(SliderUntouched(r, c.text), !c.edited);
         double value = -1;
         const bool read = SliderTextValue(r, c.text, value);
         if (c.ok) {
@@ -308,4 +314,80 @@ TEST(SliderUntouched, TheShownTextKeepsTheStoredValueAndAnEditIsReadAsTyped) {
     SliderShow(r, "1619", perAcre);
     SliderForgetShown(r);
     EXPECT_FALSE(SliderTextAcceptable(r, "1619"));
+}
+
+// An untouched box that holds a value the user could not type into it (off
+// the label, or with more decimals than shown) says so, with the value as it
+// is held; single-precision noise of a typable value is no extra decimal.
+TEST(SliderUntypableNote, NamesTheHeldValueOffTheLabelOrTheDecimals) {
+    SliderRange delay;
+    SliderSetInt(delay, 0, 50, 12, 1);
+    const SliderRange rate = dbl(0, 20, 4, 0.1, 1);
+    const SliderRange oaf = dbl(0.5, 1.5, 1, 0.01, 2);
+    struct Case {
+        const char* name;
+        const SliderRange& r;
+        const char* shown;
+        double held;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"a fraction in a whole-number box", delay, "12", 12.5, "keeps 12.5, which cannot be typed here"},
+        {"a whole number", delay, "12", 12, ""},
+        {"two decimals in a one-decimal box", rate, "4.1", static_cast<float>(4.05),
+         "keeps 4.05, which cannot be typed here"},
+        {"one decimal held at single precision", rate, "4.1", static_cast<float>(4.1), ""},
+        {"below the label", oaf, "0.40", static_cast<float>(0.4), "keeps 0.4, which cannot be typed here"},
+        {"above the label", oaf, "1.70", 1.7, "keeps 1.7, which cannot be typed here"},
+        {"at the label's end", oaf, "1.50", 1.5, ""},
+        {"at the end but for single precision", rate, "20.0", 0.2f * 100.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SliderRange r = c.r;
+        SliderShow(r, c.shown, c.held);
+        EXPECT_EQ(SliderUntypableNote(r), c.note);
+        SliderMarkEdited(r);
+        EXPECT_EQ(SliderUntypableNote(r), "");  // an edit replaces the held value
+    }
+}
+
+// A box stores what it shows: a text with more significant decimals than
+// the box writes is refused with the number it takes (trailing zeros are
+// no decimals); a box whose decimals another box sets names it.
+TEST(SliderReadTyped, RefusesMoreDecimalsThanTheBoxShows) {
+    const SliderRange rate = dbl(0, 20, 4, 0.1, 1);
+    const SliderRange cost = dbl(0, 1000, 4, 0.01, 2);
+    SliderRange age;
+    SliderSetInt(age, 0, 200, 10, 1);
+    age.fractions = true;  // written to the tenth by its dialog
+    SliderRange axis = dbl(0, 100, 1, 1, 0);
+    axis.decimalsHint = "Raise the axis's Decimals of precision first.";
+    struct Case {
+        const char* name;
+        const SliderRange& r;
+        const char* text;
+        bool ok;
+        double value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one decimal", rate, "4.1", true, 4.1, ""},
+        {"a trailing zero", rate, "12.60", true, 12.6, ""},
+        {"two decimals in a box of one", rate, "4.05", false, 0, "Type at most one decimal, like 12.5."},
+        {"three decimals in a box of two", cost, "17.175", false, 0, "Type at most two decimals, like 12.55."},
+        {"two decimals in a box of two", cost, "17.17", true, 17.17, ""},
+        {"a tenth in a box of tenths", age, "12.5", true, 12.5, ""},
+        {"a hundredth in a box of tenths", age, "12.55", false, 0, "Type at most one decimal, like 12.5."},
+        {"a fraction on an axis of no decimals", axis, "0.5", false, 0,
+         "Enter a whole number.  Raise the axis's Decimals of precision first."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.text);
+        double value = -1;
+        std::string reason;
+        EXPECT_EQ(SliderReadTyped(c.r, c.text, value, &reason), c.ok);
+        if (c.ok) EXPECT_EQ(value, c.value);
+        EXPECT_EQ(reason, c.reason);
+    }
 }

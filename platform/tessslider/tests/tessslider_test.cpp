@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -298,10 +299,10 @@ TEST_F(TessSliderTest, TypingATextNotTakenSaysSo) {
 }
 
 // A stored value at a converted end is shown rounded past the end the box
-// takes (0.996 as "1.00" where 0.99 is the most): while the text is the one
-// the program wrote, OK takes it and the value stays the stored one bit for
-// bit; typed back to the same text it is untouched again; any other text
-// is checked as typed.
+// takes (0.996 as "1.00" where 0.99 is the most): while the user has not
+// edited the box, OK takes it, the value stays the stored one bit for bit
+// and a note beside the box says so; any edit, even back to the same
+// characters, is checked as typed.
 TEST_F(TessSliderTest, AnUntouchedTextKeepsItsStoredValue) {
     const double stored = 0.996;
     dlg->first->ResetSlider(0.0, stored, 0.5, 0.01, 2);
@@ -309,23 +310,56 @@ TEST_F(TessSliderTest, AnUntouchedTextKeepsItsStoredValue) {
     EXPECT_TRUE(dlg->first->Untouched());
     EXPECT_TRUE(dlg->first->TextAcceptable());
     EXPECT_EQ(dlg->first->TypedValue(), stored);
+    EXPECT_EQ(dlg->first->UntypableNote(), "keeps 0.996, which cannot be typed here");
+    auto* note = dlg->findChild<QLabel*>(QStringLiteral("note%1").arg(kEdit));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
 
-    retype("1.01");
-    EXPECT_FALSE(dlg->first->TextAcceptable());
-    clickCtl(dlg.get(), IdOk);
-    processEvents();
-    EXPECT_TRUE(dlg->isVisible());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find("between 0.00 and 0.99."), std::string::npos) << ui.messages[0].text;
+    for (const char* text : {"1.01", "1.00"}) {  // the stored value's text typed again is typed too
+        SCOPED_TRACE(text);
+        ui.messages.clear();
+        retype(text);
+        EXPECT_FALSE(dlg->first->Untouched());
+        EXPECT_FALSE(dlg->first->TextAcceptable());
+        EXPECT_FALSE(note->isVisible());
+        clickCtl(dlg.get(), IdOk);
+        processEvents();
+        EXPECT_TRUE(dlg->isVisible());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find("between 0.00 and 0.99."), std::string::npos) << ui.messages[0].text;
+    }
 
-    retype("1.00");  // the stored value's text again
-    EXPECT_TRUE(dlg->first->Untouched());
-    EXPECT_FLOAT_EQ(static_cast<float>(dlg->first->value()), static_cast<float>(stored));  // the thumb's value
+    dlg->first->SetText("1.00", stored);  // written again by the program: untouched
     clickCtl(dlg.get(), IdOk);
     processEvents();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), IdOk);
     EXPECT_EQ(dlg->first->TypedValue(), stored);
+}
+
+// A stored fraction in a whole-number box (a delay of 12.5 shown "12") is
+// kept while untouched; typing the shown "12" stores 12.
+TEST_F(TessSliderTest, TheShownCharactersRetypedAreReadAsTyped) {
+    dlg->second->SetText("12", 12.5);
+    EXPECT_EQ(dlg->second->TypedValue(), 12.5);
+    focusCtl(dlg.get(), kEdit2);
+    replaceText(dlg.get(), kEdit2, "12");
+    EXPECT_FALSE(dlg->second->Untouched());
+    EXPECT_EQ(dlg->second->TypedValue(), 12.0);
+    clickCtl(dlg.get(), IdOk);
+    processEvents();
+    EXPECT_EQ(dlg->result(), IdOk);
+    EXPECT_EQ(dlg->second->TypedValue(), 12.0);
+}
+
+// The program's text in one box, written while the user edits another,
+// is never read as typed: leaving it tells the dialog nothing.
+TEST_F(TessSliderTest, LeavingAnUneditedBoxReadsNothing) {
+    dlg->first->SetText("0.33", 0.333);
+    focusCtl(dlg.get(), kEdit2);
+    processEvents();
+    EXPECT_EQ(dlg->changes, 0);
+    EXPECT_EQ(dlg->first->TypedValue(), 0.333);
 }
 
 // The constructor's own text stands for the value it was given.

@@ -184,9 +184,10 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
     spacing_slider_ = new TessSlider(this, 2427, 2428, model_.spacingMin(), model_.spacingMax(), model_.spacingValue(),
                                      0.1, 2);
     density_slider_->ReadAmounts(true);
+    spacing_slider_->SetText(model_.SpacingText());  // the density's own spacing, past the label's end too
 
     // Set-up.
-    opened_ = {density_slider_->GetText(), model_.density()};
+    openedDensity_ = model_.density();
     setText(2430, model_.DensityTitle());
     setText(2431, model_.SpacingTitle());
     setText(2434, model_.LowText());
@@ -210,8 +211,9 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
     saved_ = {in.startup_flag_init,   in.startup_flag_pct,   in.startup_density_init, in.startup_density_pct,
               in.startup_bh_age_init, in.startup_bh_age_pct, in.startup_ba_init,      in.startup_ba_pct};
 
+    // A box holding a text it does not take changes nothing in the other.
     on(25020, Event::SliderChanged, [this] {
-        if (TessSliderLockFocus) return;
+        if (TessSliderLockFocus || !density_slider_->TextAcceptable()) return;
         const double shown = density_slider_->TypedValue();
         // A typed density asks only for one species and at most 10000 trees/ha.
         if (model_.mode() == 0)
@@ -222,9 +224,10 @@ DensityDialog::DensityDialog(QWidget* parent, Document_Output_Tables* rec, float
         if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
     });
     on(2427, Event::SliderChanged, [this] {
-        if (TessSliderLockFocus) return;
+        if (TessSliderLockFocus || !spacing_slider_->TextAcceptable()) return;
         model_.SpacingChanged(spacing_slider_->TypedValue());
         density_slider_->SetText(model_.DensityText());
+        densityRewritten_ = true;
         if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
     });
     on(121, Event::Clicked, [this] {
@@ -271,6 +274,7 @@ void DensityDialog::onCalculator() {
     if (calc.Execute() != IdOk) return;
     workingSI_ = si;
     density_slider_->SetText(cfmt("%1.0f", density / units::AreaFactor(displayMetric())));
+    densityRewritten_ = true;
     model_.DensityChanged(density_slider_->TypedValue());
     spacing_slider_->SetText(model_.SpacingText());
     if (model_.mode() == 1 && model_.repressed()) earlyThinCheck();
@@ -278,10 +282,10 @@ void DensityDialog::onCalculator() {
 
 void DensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
-    // The density shown at opening and left as it was keeps the stored
-    // one (per acre it is shown rounded to a whole tree).
-    *density_ = density_slider_->GetText() == opened_.text
-                    ? static_cast<float>(opened_.density)
+    // The density written at opening and not edited since keeps the
+    // stored one (per acre it is shown rounded to a whole tree).
+    *density_ = density_slider_->Untouched() && !densityRewritten_
+                    ? static_cast<float>(openedDensity_)
                     : static_cast<float>(density_slider_->TypedValue() * units::AreaFactor(displayMetric()));
     *siteIndex_ = workingSI_;
     if (model_.mode() == 1 && model_.repressed() && thinStand_)

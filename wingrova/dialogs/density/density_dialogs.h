@@ -76,11 +76,10 @@ private:
     Startup saved_{};
     TessSlider* density_slider_ = nullptr;
     TessSlider* spacing_slider_ = nullptr;
-    struct Opened {
-        std::string text;  // the density's text at opening
-        double density;    // the stored density it stands for (trees/ha, within the limits)
-    };
-    Opened opened_{};
+    // The stored density at opening (trees/ha, within the limits), kept
+    // while the density box is neither edited nor rewritten from another box.
+    double openedDensity_ = 0.0;
+    bool densityRewritten_ = false;
 };
 
 class CThinningDensityDialog : public appkit::Dialog {

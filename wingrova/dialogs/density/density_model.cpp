@@ -11,13 +11,36 @@ double SpacingRound(double x) { return std::floor(x * 100.0 + 0.5) * 0.01; }
 
 double SpacingOf(double density) { return density > 0 ? SpacingRound(std::sqrt(10000.0 / density)) : 0.0; }
 
+double SpacingAt(double density) { return density > 0 ? std::sqrt(10000.0 / density) : 0.0; }
+
+namespace {
+
+// Binary noise of a figure on the hundredth grid, far below a hundredth.
+double noise(double x) { return 1e-9 * std::max(1.0, std::fabs(x)); }
+
+}  // namespace
+
 DensityModel::DensityModel(const DensityInit& in)
     : mode_(in.mode), repressed_(in.repressed), metric_(in.metric), low_(in.low), high_(in.high) {
     high0_ = high_;
-    spLow_ = spLow0_ = SpacingOf(high_);
-    spHigh_ = SpacingOf(low_);
+    spLow_ = spLow0_ = SpacingAt(high_);
+    spHigh_ = SpacingAt(low_);
     density_ = std::clamp(in.density, low_, std::max(low_, high_));
-    spacing_ = std::clamp(SpacingOf(density_), spLow_, std::max(spLow_, spHigh_));
+    spacing_ = SpacingAt(density_);
+}
+
+double DensityModel::spacingMin() const {
+    const double x = spLow_ * units::LengthFactor(metric_) * 100.0;
+    return std::ceil(x - noise(x)) / 100.0;
+}
+
+double DensityModel::spacingMax() const {
+    const double x = spHigh_ * units::LengthFactor(metric_) * 100.0;
+    return std::max(spacingMin(), std::floor(x + noise(x)) / 100.0);
+}
+
+double DensityModel::spacingValue() const {
+    return std::clamp(spacing_ * units::LengthFactor(metric_), spacingMin(), spacingMax());
 }
 
 double DensityModel::densityMin() const { return units::PerAreaWholeMinimum(low_, metric_); }
@@ -32,8 +55,8 @@ std::string DensityModel::DensityTitle() const { return cfmt("Density (trees/%s)
 std::string DensityModel::SpacingTitle() const { return cfmt("Spacing (%s)", metric_ ? "m" : "ft"); }
 std::string DensityModel::LowText() const { return cfmt("%.0f", densityMin()); }
 std::string DensityModel::HighText() const { return cfmt("%.0f", densityMax()); }
-std::string DensityModel::SpacingLowText() const { return cfmt("%.2lf", spLow_ * units::LengthFactor(metric_)); }
-std::string DensityModel::SpacingHighText() const { return cfmt("%.2lf", spHigh_ * units::LengthFactor(metric_)); }
+std::string DensityModel::SpacingLowText() const { return cfmt("%.2lf", spacingMin()); }
+std::string DensityModel::SpacingHighText() const { return cfmt("%.2lf", spacingMax()); }
 std::string DensityModel::SpacingText() const { return cfmt("%.2lf", spacing_ * units::LengthFactor(metric_)); }
 std::string DensityModel::DensityText() const { return cfmt("%.0f", densityValue()); }
 
@@ -47,24 +70,12 @@ std::string DensityModel::RepressionText(double est) const {
 
 void DensityModel::DensityChanged(double shown) {
     density_ = shown * units::AreaFactor(metric_);
-    if (density_ == low_) {
-        spacing_ = spHigh_;
-    } else if (density_ == high_) {
-        spacing_ = spLow_;
-    } else if (spacing_ <= 0 || std::floor(10000.0 / (spacing_ * spacing_) + 0.5) != density_) {
-        spacing_ = std::clamp(SpacingOf(density_), spLow_, std::max(spLow_, spHigh_));
-    }
+    spacing_ = SpacingAt(density_);
 }
 
 void DensityModel::SpacingChanged(double shown) {
     spacing_ = shown / units::LengthFactor(metric_);
-    if (spacing_ == spLow_) {
-        density_ = high_;
-    } else if (spacing_ == spHigh_) {
-        density_ = low_;
-    } else if (SpacingOf(density_) != spacing_ && spacing_ > 0) {
-        density_ = std::clamp(10000.0 / (spacing_ * spacing_), low_, std::max(low_, high_));
-    }
+    if (spacing_ > 0) density_ = std::clamp(10000.0 / (spacing_ * spacing_), low_, std::max(low_, high_));
 }
 
 DensityModel::EarlyThin DensityModel::CheckEarlyThin(EarlyThin box) const {
@@ -81,7 +92,7 @@ bool DensityModel::EarlyThinClicked(bool checked) {
     if (!(high_ > 11619.0)) return false;
     if (checked) {
         high_ = kEarlyThinDensity;
-        spLow_ = SpacingOf(kEarlyThinDensity);
+        spLow_ = SpacingAt(kEarlyThinDensity);
     } else {
         high_ = high0_;
         spLow_ = spLow0_;

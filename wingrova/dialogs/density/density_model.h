@@ -13,8 +13,10 @@
 
 // floor(x x 100 + 0.5) x 0.01.
 double SpacingRound(double x);
-// round(sqrt(10000 / density)), clamped into [low, high] when given.
+// round(sqrt(10000 / density)) to the hundredth.
 double SpacingOf(double density);
+// sqrt(10000 / density) metres, unrounded; 0 for no density.
+double SpacingAt(double density);
 
 // The density at or above which a repressed stand cannot be thinned early.
 inline constexpr double kEarlyThinDensity = 11620.0;
@@ -35,12 +37,15 @@ public:
     double densityMin() const;    // ceil(low / unit)
     double densityMax() const;    // floor(high / unit)
     double densityValue() const;  // floor(density / unit + 0.5) within [densityMin, densityMax]
-    // The spacing's ends as its labels and texts show them (to the
-    // hundredth): a spacing is shown, never stored, and one typed past the
-    // true end gives the density at its limit.
-    double spacingMin() const { return SpacingRound(spLow_ * units::LengthFactor(metric_)); }
-    double spacingMax() const { return SpacingRound(spHigh_ * units::LengthFactor(metric_)); }
-    double spacingValue() const { return spacing_ * units::LengthFactor(metric_); }
+    // The spacing's ends as its labels show them: the spacings of the
+    // density's ends in display units, rounded inward to the hundredth, so
+    // that every spacing the label offers gives a density the dialog
+    // accepts (2.8868 m at 1200/ha is offered as 2.88).
+    double spacingMin() const;
+    double spacingMax() const;
+    // The spacing of the density, converted from the unrounded metres and
+    // held within [spacingMin, spacingMax].
+    double spacingValue() const;
 
     // Texts.
     std::string DensityTitle() const;    // "Density (trees/%s)"
@@ -49,16 +54,19 @@ public:
     std::string HighText() const;        // "%.0f" of densityMax()
     std::string SpacingLowText() const;  // "%.2lf"
     std::string SpacingHighText() const;
-    std::string SpacingText() const;  // "%.2lf" of spacing x hunit
+    // "%.2lf" of the spacing converted from the unrounded metres (at a
+    // density's end it may lie past the label's inward-rounded end).
+    std::string SpacingText() const;
     std::string DensityText() const;  // "%.0f" of densityValue()
     // Mode 1 text beside the early-thinning box; `est` the stand's planting
     // density.
     std::string RepressionText(double est) const;
 
-    // A density typed or scrolled (display units): the spacing follows.
-    // Answers whether the spacing text must be rewritten.
+    // A density typed or scrolled (display units): the spacing follows,
+    // unrounded.
     void DensityChanged(double shown);
-    // A spacing typed or scrolled (display units): the density follows.
+    // A spacing typed or scrolled (display units): the density follows,
+    // 10000 / spacing^2 held within [low, high].
     void SpacingChanged(double shown);
 
     // Early-thinning box (mode 1, repressed): state after a density change.
@@ -76,10 +84,10 @@ public:
     static bool CalculatorEnabled(int numSpecies, double density, int fertStatus);
 
     double density() const { return density_; }
-    double spacing() const { return spacing_; }
+    double spacing() const { return spacing_; }  // metres, unrounded
     double low() const { return low_; }
     double high() const { return high_; }
-    double spacingLow() const { return spLow_; }
+    double spacingLow() const { return spLow_; }  // metres, unrounded
     double spacingHigh() const { return spHigh_; }
     int mode() const { return mode_; }
     bool repressed() const { return repressed_; }

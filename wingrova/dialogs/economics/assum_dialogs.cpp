@@ -81,11 +81,13 @@ EconAssumDialog::EconAssumDialog(QWidget* parent, EconomicSpecs& econ, Document_
 }
 
 void EconAssumDialog::WriteFields() {
-    setSliderText(IdDiscount, cfmt("%2.1f", static_cast<double>(es_.discount_rate)));
-    setSliderText(IdPriceInc, cfmt("%2.1f", es_.price_increase * 100.0));
-    setSliderText(IdCostInc, cfmt("%2.1f", es_.cost_increase * 100.0));
-    setSliderText(IdDuration, cfmt("%d", static_cast<int>(es_.inc_duration)));
-    setSliderText(IdBaseAge, cfmt("%d", static_cast<int>(es_.base_age)));
+    // Each box stands for its stored value (a rate of 4.05 from a file is
+    // shown "4.1" and kept, with a note, until the box is edited).
+    setSliderText(IdDiscount, cfmt("%2.1f", static_cast<double>(es_.discount_rate)), es_.discount_rate);
+    setSliderText(IdPriceInc, cfmt("%2.1f", es_.price_increase * 100.0), es_.price_increase * 100.0);
+    setSliderText(IdCostInc, cfmt("%2.1f", es_.cost_increase * 100.0), es_.cost_increase * 100.0);
+    setSliderText(IdDuration, cfmt("%d", static_cast<int>(es_.inc_duration)), es_.inc_duration);
+    setSliderText(IdBaseAge, cfmt("%d", static_cast<int>(es_.base_age)), es_.base_age);
     const BaseYearRadios r = BaseYearChoice(es_, rec_.input);
     setText(IdAtPct, r.pctCaption);
     setText(IdAtCt, r.ctCaption);

@@ -68,7 +68,8 @@ HaulDialog::HaulDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& geo)
     AddVolumeUnit(*this, IdHaulFigureUnit, std::string("/") + u_.volumeStem(), {5, 1, 1, 2}, IdHaulFigure);
     addRowButton(IdUseDefaults, "Use Defaults");
     addOkCancelHelp();
-    BindSlider(IdHaulDistance, IdHaulDistanceScroll, true, 0, 500, 1, 0);
+    // 0 to 500 km; per mile the same distance rounded inward (300 mi).
+    BindSlider(IdHaulDistance, IdHaulDistanceScroll, true, 0, units::WholeDistanceShown(500.0, u_.metric), 1, 0);
     BindSlider(IdHaulTime, IdHaulTimeScroll, false, 0, 50, 0.1, 1);
     BindSlider(IdHaulCost, IdHaulCostScroll, false, 0, 300 / u_.volumeFactor(), 0.1, 2);
 

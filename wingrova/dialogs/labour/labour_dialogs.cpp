@@ -132,7 +132,7 @@ LabourDialog::LabourDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& 
 
 float LabourDialog::AreaShownHa() const {
     if (!isEnabled(IdJobsArea)) return es_.total_area;
-    return area_.Take(slider(IdJobsArea)->GetText());
+    return area_.Take(slider(IdJobsArea)->GetText(), !slider(IdJobsArea)->Untouched());
 }
 
 void LabourDialog::WriteFields() {
@@ -241,13 +241,17 @@ void LabourDialog::RunRateDialog(int id) {
 void LabourDialog::Defaults() { SetLabourDefaults(&rec_, &es_, &geo_, rec_.input.Est); }
 
 void LabourDialog::ReadFields() {
-    es_.lr_survey = survey_.Take(slider(IdJobsSurvey)->GetText());
-    es_.lr_site_prep = prep_.Take(slider(IdJobsSitePrep)->GetText());
-    es_.labour_rates[LABOUR_HARVESTING] = harvest_.Take(slider(IdJobsHarvest)->GetText());
-    es_.labour_rates[LABOUR_MANUFACTURING] = manufacturing_.Take(slider(IdJobsManufacturing)->GetText());
+    es_.lr_survey = survey_.Take(slider(IdJobsSurvey)->GetText(), !slider(IdJobsSurvey)->Untouched());
+    es_.lr_site_prep = prep_.Take(slider(IdJobsSitePrep)->GetText(), !slider(IdJobsSitePrep)->Untouched());
+    es_.labour_rates[LABOUR_HARVESTING] = harvest_.Take(slider(IdJobsHarvest)->GetText(),
+                                                        !slider(IdJobsHarvest)->Untouched());
+    es_.labour_rates[LABOUR_MANUFACTURING] = manufacturing_.Take(slider(IdJobsManufacturing)->GetText(),
+                                                                 !slider(IdJobsManufacturing)->Untouched());
     if (isEnabled(IdJobsCtHarvest)) {
-        es_.labour_rates[LABOUR_CT] = ctHarvest_.Take(slider(IdJobsCtHarvest)->GetText());
-        es_.labour_rates[LABOUR_CT_MANUFACTURING] = ctManufacturing_.Take(slider(IdJobsCtManufacturing)->GetText());
+        es_.labour_rates[LABOUR_CT] = ctHarvest_.Take(slider(IdJobsCtHarvest)->GetText(),
+                                                      !slider(IdJobsCtHarvest)->Untouched());
+        es_.labour_rates[LABOUR_CT_MANUFACTURING] = ctManufacturing_.Take(slider(IdJobsCtManufacturing)->GetText(),
+                                                                          !slider(IdJobsCtManufacturing)->Untouched());
     }
     if (isEnabled(IdJobsArea)) es_.total_area = AreaShownHa();
     es_.brush_flag = isChecked(IdJobsBrushCheck) ? 1 : 0;
@@ -287,7 +291,7 @@ void RateDialog::ShowRate(double perHa, const char* format) {
     setSliderText(rateId_, rate_.Show(perHa, u_.areaFactor(), format));
 }
 
-float RateDialog::TakeRate() const { return rate_.Take(slider(rateId_)->GetText()); }
+float RateDialog::TakeRate() const { return rate_.Take(slider(rateId_)->GetText(), !slider(rateId_)->Untouched()); }
 
 void RateDialog::SliderChanged(int editId) {
     if (editId == rateId_ && source_ != 2) SetSource(2);
@@ -525,6 +529,6 @@ void LR_OtherDialog::WriteFields() {
 
 void LR_OtherDialog::ReadFields() {
     SetOtherTreatmentName(es_, text(IdOtherName));
-    es_.labour_rates[LABOUR_OTHER] = rate_.Take(slider(IdOtherRate)->GetText());
+    es_.labour_rates[LABOUR_OTHER] = rate_.Take(slider(IdOtherRate)->GetText(), !slider(IdOtherRate)->Untouched());
     takeSlider(IdOtherAge, es_.other_treat_age);
 }

@@ -17,8 +17,8 @@ const std::string& ShownValue::Show(double storedValue, double div, const char* 
     return text;
 }
 
-float ShownValue::Take(const std::string& now) const {
-    if (now == text) return static_cast<float>(stored);
+float ShownValue::Take(const std::string& now, bool edited) const {
+    if (!edited && now == text) return static_cast<float>(stored);
     // Thousands marks are read: a slider of money or of trees passes them
     // on, the others refuse them before the text is taken.
     appkit::TypedNumberRules amounts;

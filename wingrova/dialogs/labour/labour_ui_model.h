@@ -20,18 +20,21 @@
 std::string RatePerArea(double perHa, EconUnits u);
 
 // A field that shows a stored value and takes back the stored value
-// unchanged when its text was left as shown (no drift from rounding the
-// shown text, e.g. 0.1 PD/ha as a per-acre "%.2f").
+// unchanged when the user left its text as shown, unedited (no drift from
+// rounding the shown text, e.g. 0.1 PD/ha as a per-acre "%.2f"); any edit,
+// even back to the same characters, is taken as typed.
 struct ShownValue {
     double stored = 0.0;
     double divisor = 1.0;
     std::string text;
     // Remembers the value and answers the text to show.
     const std::string& Show(double storedValue, double div, const char* format);
-    // The stored value for the text now in the field (unchanged when the
-    // text is no number: appkit::ReadTypedNumber refuses it; thousands
-    // marks read, as the field's slider let them through).
-    float Take(const std::string& now) const;
+    // The stored value for the text now in the field: the stored one while
+    // the field is unedited and holds the text shown, else the text read
+    // (the stored one when the text is no number: appkit::ReadTypedNumber
+    // refuses it; thousands marks read, as the field's slider let them
+    // through).
+    float Take(const std::string& now, bool edited) const;
 };
 
 // ---------------------------------------------------------------------------

@@ -164,7 +164,7 @@ void PruneLRDialog::Compute() {
         setSliderText(IdPruneTotal, "");
         return;
     }
-    double treesHa = trees_.Take(slider(IdPruneTrees)->GetText());
+    double treesHa = trees_.Take(slider(IdPruneTrees)->GetText(), !slider(IdPruneTrees)->Untouched());
     const float total = PruningLabourRate(static_cast<float>(treesHa), static_cast<float>(sliderValue(IdPrunePerHour)),
                                           static_cast<float>(sliderValue(IdPruneHours)), geo_.region,
                                           static_cast<short>(source_), 0);
@@ -191,10 +191,12 @@ void PruneLRDialog::Defaults() {
 void PruneLRDialog::ReadFields() {
     es_.prune_labour_use[k_] = static_cast<int16_t>(source_);
     takeSlider(IdPruneAge, es_.prune_age[k_]);
-    es_.labour_rates[LABOUR_PRUNE_JOBS + k_] = total_.Take(slider(IdPruneTotal)->GetText());
+    es_.labour_rates[LABOUR_PRUNE_JOBS + k_] = total_.Take(slider(IdPruneTotal)->GetText(),
+                                                           !slider(IdPruneTotal)->Untouched());
     if (source_ == 0) {
         takeSlider(IdPruneHours, es_.labour_rates[LABOUR_PRUNE_HOURS + k_]);
-        es_.silv_costs[SILV_PRUNE_TREES_HA + k_] = trees_.Take(slider(IdPruneTrees)->GetText());
+        es_.silv_costs[SILV_PRUNE_TREES_HA + k_] = trees_.Take(slider(IdPruneTrees)->GetText(),
+                                                               !slider(IdPruneTrees)->Untouched());
         takeSlider(IdPrunePerHour, es_.silv_costs[SILV_PRUNE_TREES_HR + k_]);
     }
 }

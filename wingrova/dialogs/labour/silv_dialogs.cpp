@@ -139,10 +139,10 @@ void SilvDialog::Defaults() { DefaultSilvicultureCosts(&es_, &geo_, rec_.input.E
 
 void SilvDialog::ReadFields() {
     es_.brush_flag = isChecked(IdSilvBrushCheck) ? 1 : 0;
-    es_.prep_cost = prep_.Take(slider(IdSilvPrep)->GetText());
-    es_.survey_cost = survey_.Take(slider(IdSilvSurvey)->GetText());
+    es_.prep_cost = prep_.Take(slider(IdSilvPrep)->GetText(), !slider(IdSilvPrep)->Untouched());
+    es_.survey_cost = survey_.Take(slider(IdSilvSurvey)->GetText(), !slider(IdSilvSurvey)->Untouched());
     SetOtherTreatmentName(es_, text(IdSilvOtherName));
-    es_.other_treat_cost = other_.Take(slider(IdSilvOtherCost)->GetText());
+    es_.other_treat_cost = other_.Take(slider(IdSilvOtherCost)->GetText(), !slider(IdSilvOtherCost)->Untouched());
     takeSlider(IdSilvOtherAge, es_.other_treat_age);
 }
 
@@ -230,7 +230,7 @@ void Silv2Dialog::Defaults() {
 }
 
 void Silv2Dialog::ReadFields() {
-    const float cost = cost_.Take(slider(IdSilv2Cost)->GetText());
+    const float cost = cost_.Take(slider(IdSilv2Cost)->GetText(), !slider(IdSilv2Cost)->Untouched());
     if (mode_ == 0) {
         es_.regen_distavg = static_cast<float>(source_);
         es_.plant_cost = cost;
@@ -308,8 +308,8 @@ void TreeImprovementDialog::ShowPerArea() {
 }
 
 void TreeImprovementDialog::TakeCost() {
-    const std::string now = slider(IdTiCost)->GetText();
-    if (now != costShown_.text) cost_ = costShown_.Take(now);
+    TessSlider* s = slider(IdTiCost);
+    if (!s->Untouched() || s->GetText() != costShown_.text) cost_ = costShown_.Take(s->GetText(), !s->Untouched());
 }
 
 void TreeImprovementDialog::SliderChanged(int editId) {
@@ -395,7 +395,8 @@ void BrushDialog::Defaults() {
 
 void BrushDialog::ReadFields() {
     takeSlider(IdBcAge, es_.brush_age);
-    const float cost = costs_[method_].Take(slider(kBcCost[method_])->GetText());
+    const float cost = costs_[method_].Take(slider(kBcCost[method_])->GetText(),
+                                            !slider(kBcCost[method_])->Untouched());
     if (method_ == 0)
         es_.man_brush_cost = cost;
     else if (method_ == 1)

@@ -94,8 +94,9 @@ TruckDialog::TruckDialog(QWidget* parent, EconomicSpecs& econ, SiteGeography& ge
         BindSlider(t.edit, t.scroll, false, 0, t.max, 0.1, 2);
         ++row;
     }
-    AddSlider(IdTruckDistance, 3110, "Distance to Support Centre", IdTruckDistanceUnit, u_.distance(), true, 0, 500, 1,
-              0, {2, 0, 1, 1});
+    // 0 to 500 km; per mile the same distance rounded inward (300 mi).
+    AddSlider(IdTruckDistance, 3110, "Distance to Support Centre", IdTruckDistanceUnit, u_.distance(), true, 0,
+              units::WholeDistanceShown(500.0, u_.metric), 1, 0, {2, 0, 1, 1});
 
     QGroupBox* sample = addGroup(-1, "Sample Cost", {3, 0, 1, 7});
     AddVolumeUnit(*this, IdTruckSampleUnit, std::string("/") + u_.volumeStem(), {0, 0, 1, 1, sample}, IdTruckSample);
@@ -209,7 +210,7 @@ void TruckDialog::ReadFields() {
     double shown[6];
     Shown(shown);
     PutTruckCoefficients(es_, method_, shown);
-    es_.dist_ss = distance_.Take(slider(IdTruckDistance)->GetText());
+    es_.dist_ss = distance_.Take(slider(IdTruckDistance)->GetText(), !slider(IdTruckDistance)->Untouched());
     es_.t2t_cost = TruckCostEstimate(&es_, &geo_, es_.tot_volume, es_.tree_volume, es_.merch);
 }
 

@@ -195,10 +195,18 @@ void AgeHeightModel::RecomputeMaxHeight() {
     height_ = std::min(height_, maxH_);
 }
 
+namespace {
+
+// Single-precision noise of an end on the hundredth grid (40 m held as a
+// float is 131.19999 ft): no hundredth of its own.
+double gridNoise(double x) { return 1e-6 * std::max(1.0, std::fabs(x)); }
+
+}  // namespace
+
 AgeHeightSlider AgeHeightModel::sliderFor(double lo, double hi, double v) const {
     AgeHeightSlider s;
-    s.lo = std::ceil(100.0 * lo) / 100.0;
-    s.hi = std::floor(100.0 * hi) / 100.0;
+    s.lo = std::ceil(100.0 * lo - gridNoise(100.0 * lo)) / 100.0;
+    s.hi = std::floor(100.0 * hi + gridNoise(100.0 * hi)) / 100.0;
     if (std::ceil(100.0 * v) / 100.0 > s.hi)
         s.value = std::floor(100.0 * v) / 100.0;
     else if (std::floor(100.0 * v) / 100.0 >= s.lo)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 
 #include "aktext.h"
 #include "akui.h"
@@ -62,12 +63,16 @@ MSYTMAIDialog::MSYTMAIDialog(QWidget* parent, Document_Output_Tables* record, Ut
     for (int i = 0; i < 8; ++i) setCheck(IdLevelFirst + i, levels[i] == 'Y');
     setCheck(IdUserLevel, UserFlag(in, which_) != 0);
     setText(IdUserLimit, UtilLimitText(in.util, metric));
+    if (auto* e = ctl<QLineEdit>(IdUserLimit))
+        connect(e, &QLineEdit::textEdited, this, [this] { limitEdited_ = true; });
 
     on(IdOk, Event::Clicked, [this, least, most, metric] {
         UtilLevelsInput input;
         for (int i = 0; i < 8; ++i) input.level[i] = isChecked(IdLevelFirst + i);
         input.user = isChecked(IdUserLevel);
         input.limitText = text(IdUserLimit);
+        input.limitEdited = limitEdited_;
+        input.storedCm = rec_->input.util;
         input.metric = metric;
         input.least = least;
         input.most = most;
@@ -114,12 +119,14 @@ ReportSettingsDialog::ReportSettingsDialog(QWidget* parent, Document_Output_Tabl
     if (d > 0) {
         from_ = std::make_unique<TessSlider>(this, IdRangeFrom, IdRangeFromScroll, 0.0, 300.0, shown.from, 1.0, d);
         to_ = std::make_unique<TessSlider>(this, IdRangeTo, IdRangeToScroll, 1.0, 300.0, shown.to, 1.0, d);
-        step_ = std::make_unique<TessSlider>(this, IdRangeStep, IdRangeStepScroll, 0.0, 25.0, shown.step, 1.0, d);
+        // The least step is the least the box can show: a step of 0 is refused as typed.
+        const double least = 1.0 / std::pow(10.0, d);
+        step_ = std::make_unique<TessSlider>(this, IdRangeStep, IdRangeStepScroll, least, 25.0, shown.step, 1.0, d);
     } else {
         auto i = [](double v) { return static_cast<int>(RoundedForSlider(v)); };
         from_ = std::make_unique<TessSlider>(this, IdRangeFrom, IdRangeFromScroll, 0, 300, i(shown.from), 1u, 0u);
         to_ = std::make_unique<TessSlider>(this, IdRangeTo, IdRangeToScroll, 1, 300, i(shown.to), 1u, 0u);
-        step_ = std::make_unique<TessSlider>(this, IdRangeStep, IdRangeStepScroll, 0, 25, i(shown.step), 1u, 0u);
+        step_ = std::make_unique<TessSlider>(this, IdRangeStep, IdRangeStepScroll, 1, 25, i(shown.step), 1u, 0u);
     }
     // Each box's text stands for the stored value as shown, at every bit,
     // while it is left as written (no drift from a rounded converted text).

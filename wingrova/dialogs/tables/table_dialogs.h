@@ -30,6 +30,7 @@ public:
 private:
     Document_Output_Tables* rec_;
     UtilTable which_;
+    bool limitEdited_ = false;  // the user edited the Other Utilization limit
 };
 
 // Control ids of dialog 10190.

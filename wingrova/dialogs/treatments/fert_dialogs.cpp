@@ -530,7 +530,7 @@ FertCostLabDialog::FertCostLabDialog(QWidget* parent, CostLabKind kind, const In
 void FertCostLabDialog::ShowSelected() { slider_->SetText(CostLabShown(kind_, values_[selected_], u_)); }
 
 void FertCostLabDialog::TakeBack() {
-    values_[selected_] = CostLabTakeBack(kind_, values_[selected_], u_, slider_->GetText());
+    values_[selected_] = CostLabTakeBack(kind_, values_[selected_], u_, slider_->GetText(), !slider_->Untouched());
 }
 
 }  // namespace treatments

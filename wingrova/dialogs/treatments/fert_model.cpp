@@ -126,8 +126,8 @@ std::string CostLabShown(CostLabKind kind, float value, double u) {
     return grova_units::ShowStored(value, u, CostLabFormat(kind));
 }
 
-float CostLabTakeBack(CostLabKind kind, float value, double u, const std::string& text) {
-    return grova_units::TakeBackShown(value, u, CostLabFormat(kind), text);
+float CostLabTakeBack(CostLabKind kind, float value, double u, const std::string& text, bool edited) {
+    return grova_units::TakeBackShown(value, u, CostLabFormat(kind), text, edited);
 }
 
 }  // namespace treatments

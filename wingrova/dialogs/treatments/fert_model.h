@@ -84,7 +84,8 @@ std::string ApplicationEntry(int index, double startAge);
 // The text shown for value[i] (value / u in the kind's format).
 std::string CostLabShown(CostLabKind kind, float value, double u);
 // The value after the user left `text` in the field: unchanged when the
-// text is what was shown for it, else the text's number x u.
-float CostLabTakeBack(CostLabKind kind, float value, double u, const std::string& text);
+// field is unedited and shows what was shown for it, else the text's
+// number x u.
+float CostLabTakeBack(CostLabKind kind, float value, double u, const std::string& text, bool edited);
 
 }  // namespace treatments

@@ -254,8 +254,9 @@ TEST(LevelsDialog, CountsTheNineBoxesAndChecksTheLimitBeforeStoring) {
         {0, true, "10.0", true, 0, 9, false, "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."},
         {0, true, "7.5", true, 0, 9, true, ""},
         {0, true, "12.5", true, 0, 9, true, ""},
-        {0, true, "3.5", false, 0, 9, false, "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8."},
-        {0, true, "4.9", false, 0, 9, true, ""},
+        {0, true, "3.5", false, 0, 9, false,
+         "Other Utilization must be between 0 and 2.95, or between 4.93 and 12.79."},
+        {0, true, "4.93", false, 0, 9, true, ""},
         {8, true, "15", true, 0, 9, true, ""},  // nine boxes: allowed for the yield table
         {2, false, "", true, 1, 1, false,
          "A maximum of 1 volume(s) can be reported.  Please reduce the number you have selected."},
@@ -280,9 +281,9 @@ TEST(LevelsDialog, CountsTheNineBoxesAndChecksTheLimitBeforeStoring) {
     }
     UtilLevelsInput imperial;
     imperial.user = true;
-    imperial.limitText = "4.9";
+    imperial.limitText = "4.93";
     imperial.metric = false;
-    EXPECT_FLOAT_EQ(CheckUtilLevels(imperial).limitCm, 4.9f / 0.3937f);
+    EXPECT_FLOAT_EQ(CheckUtilLevels(imperial).limitCm, 4.93f / 0.3937f);
     EXPECT_EQ(UtilLevelCaption(2, true), "Merchantable           12.5+");
     EXPECT_EQ(UtilLevelCaption(1, false), "Total Standing            2.9+");
 }

@@ -332,8 +332,9 @@ TEST_F(AIDialogTest, RefusalsLeaveTheRecord) {
         {true, "32.6", false, 0},
         {true, "abc", false, 0},
         {false, "3.5", false, 0},
-        {false, "2.9", true, 2.9f / 0.3937f},
-        {false, "12.8", true, 12.8f / 0.3937f},
+        {false, "2.95", true, 2.95f / 0.3937f},
+        {false, "12.79", true, 12.79f / 0.3937f},
+        {false, "12.8", false, 0},  // 32.51 cm: past the metric band
     };
     for (const Case& c : cases) {
         *in = before;
@@ -350,7 +351,7 @@ TEST_F(AIDialogTest, RefusalsLeaveTheRecord) {
             // A text that is no number is told why before the range.
             const std::string range = c.metric
                                           ? "Other Utilization must be between 0 and 7.5, or between 12.5 and 32.5."
-                                          : "Other Utilization must be between 0 and 2.9, or between 4.9 and 12.8.";
+                                          : "Other Utilization must be between 0 and 2.95, or between 4.93 and 12.79.";
             const std::string why = std::string(c.text) == "abc" ? "Enter a number, written like 12.5 or -3.  " : "";
             EXPECT_EQ(r.message, why + range) << c.text;
             EXPECT_EQ(std::memcmp(&before, in.get(), sizeof(InRcd)), 0) << c.text;

@@ -35,7 +35,7 @@ TEST_F(DensityDialogTest, InitialDensityKeepsDensityAndSpacingInStep) {
     EXPECT_EQ(dlg.text(2434), "1200");
     EXPECT_EQ(dlg.text(2433), "2500");
     EXPECT_EQ(dlg.text(103), "2.00");
-    EXPECT_EQ(dlg.text(2429), "2.89");  // sqrt(8.333) = 2.887
+    EXPECT_EQ(dlg.text(2429), "2.88");  // sqrt(8.333) = 2.887, rounded inward
     EXPECT_FALSE(dlg.isShown(121));
     EXPECT_TRUE(dlg.isEnabled(2432));
 
@@ -75,7 +75,7 @@ TEST_F(DensityDialogTest, ASpacingWithACommaIsRefusedAndNothingStored) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "Write the number with a point as the decimal mark and no commas, like 12.5.  Valid numbers are "
-              "between 2.00 and 2.89.");
+              "between 2.00 and 2.88.");
     // 10000 / 2.5^2 = 1600 trees/ha.
     typeSlider(dlg, 2427, "2.5");
     EXPECT_EQ(dlg.text(25020), "1600");
@@ -377,6 +377,48 @@ TEST_F(DensityRangeTest, TheLabelsEndsAreAcceptedAndStoredAndOnePastIsRefused) {
                 dlg->command(IdCancel);
             }
         }
+    }
+}
+
+// Typed key by key, then Tab to the spacing box and OK, as a user does: the
+// spacing the program wrote for the density is never read back as typed,
+// so the density is stored as typed (1000/a is 1000 x 2.471 = 2471/ha, not
+// the 1003/a that the foot-rounded spacing gives back), the label's ends
+// (324 and 485 of the residual 800-1200/ha) included.
+TEST_F(DensityRangeTest, ImperialDensityTypedAndTabbedPastTheSpacingIsStoredAsTyped) {
+    struct Case {
+        Kind kind;
+        const char* typed;
+        double perAcre;
+    } cases[] = {{Initial, "1000", 1000}, {Initial, "1,000", 1000}, {Initial, "900", 900},
+                 {Residual, "324", 324},  {Residual, "485", 485},   {Residual, "400", 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedUi ui;
+        Metric = 0;
+        density = 1000;
+        auto dlg = c.kind == Initial
+                       ? std::make_unique<DensityDialog>(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500,
+                                                         0)
+                       : std::make_unique<DensityDialog>(nullptr, rec.get(), &density, &si, &thin, false, 800, 1200, 1);
+        ASSERT_TRUE(activate(dlg.get()));
+        if (c.kind == Residual) {
+            EXPECT_EQ(dlg->text(2434), "324");  // 800 / 2.471 = 323.76
+            EXPECT_EQ(dlg->text(2433), "485");  // 1200 / 2.471 = 485.63
+        }
+        focusCtl(dlg.get(), 25020);
+        replaceText(dlg.get(), 25020, c.typed);
+        processEvents();
+        focusCtl(dlg.get(), 2427);  // Tab: the density box is left
+        processEvents();
+        const std::string spacing = dlg->text(2427);
+        dlg->command(IdOk);  // the spacing box is left for OK
+        processEvents();
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_EQ(dlg->result(), IdOk);
+        EXPECT_EQ(dlg->text(25020), c.kind == Initial && c.typed[1] == ',' ? "1,000" : c.typed);
+        EXPECT_EQ(dlg->text(2427), spacing);
+        EXPECT_EQ(density, static_cast<float>(c.perAcre * 2.471));
     }
 }
 

@@ -14,11 +14,13 @@ DensityInit metric(double low, double high, double density, int mode = 0, bool r
     return in;
 }
 
-TEST(DensityModel, SpacingLimitsAndEndpointsMapToTheOppositeEnds) {
-    // sqrt(10000 / 2500) = 2.00, sqrt(10000 / 1000) = 3.162 -> 3.16.
+// The spacing's label is the density's ends as spacings rounded inward:
+// sqrt(10000 / 2500) = 2.00, sqrt(10000 / 1000) = 3.1623 -> 3.16, and 3.16
+// typed gives 10000 / 3.16^2 = 1001.44/ha, a density the dialog accepts.
+TEST(DensityModel, SpacingLimitsAreTheDensityEndsRoundedInward) {
     DensityModel m(metric(1000, 2500, 1600));
-    EXPECT_DOUBLE_EQ(m.spacingLow(), 2.00);
-    EXPECT_DOUBLE_EQ(m.spacingHigh(), 3.16);
+    EXPECT_DOUBLE_EQ(m.spacingMin(), 2.00);
+    EXPECT_DOUBLE_EQ(m.spacingMax(), 3.16);
     EXPECT_EQ(m.SpacingText(), "2.50");
     EXPECT_EQ(m.LowText(), "1000");
     EXPECT_EQ(m.HighText(), "2500");
@@ -26,20 +28,31 @@ TEST(DensityModel, SpacingLimitsAndEndpointsMapToTheOppositeEnds) {
     m.SpacingChanged(2.00);
     EXPECT_DOUBLE_EQ(m.density(), 2500);
     m.SpacingChanged(3.16);
-    EXPECT_DOUBLE_EQ(m.density(), 1000);
+    EXPECT_NEAR(m.density(), 1001.44, 0.005);
     m.DensityChanged(2500);
     EXPECT_EQ(m.SpacingText(), "2.00");
     m.DensityChanged(1000);
     EXPECT_EQ(m.SpacingText(), "3.16");
+
+    // 1200/ha is 2.8868 m: offered as 2.88 (1205.6/ha), never 2.89 (1197.3/ha).
+    DensityModel d(metric(1200, 5000, 1600));
+    EXPECT_DOUBLE_EQ(d.spacingMax(), 2.88);
+    EXPECT_EQ(d.SpacingHighText(), "2.88");
+    d.DensityChanged(1200);
+    EXPECT_EQ(d.SpacingText(), "2.89");  // the density's own spacing, shown as it is
+    d.SpacingChanged(d.spacingMax());
+    EXPECT_NEAR(d.density(), 1205.63, 0.005);
+    // 5000/ha is 1.41421 m: offered from 1.42.
+    EXPECT_DOUBLE_EQ(d.spacingMin(), 1.42);
 }
 
 TEST(DensityModel, DensityAndSpacingFollowEachOther) {
     DensityModel m(metric(1000, 2500, 1600));
     m.DensityChanged(2000);  // sqrt(5) = 2.236
     EXPECT_EQ(m.SpacingText(), "2.24");
-    m.SpacingChanged(2.24);  // already this density's spacing: density stays
-    EXPECT_DOUBLE_EQ(m.density(), 2000);
-    m.SpacingChanged(3.00);  // 10000 / 9
+    m.SpacingChanged(2.24);                       // typed: 10000 / 5.0176
+    EXPECT_NEAR(m.density(), 1992.9847, 0.0001);  // 1993 - 0.0768 / 5.0176
+    m.SpacingChanged(3.00);                       // 10000 / 9
     EXPECT_NEAR(m.density(), 1111.11, 0.01);
     EXPECT_EQ(m.DensityText(), "1111");
     m.SpacingChanged(1.50);  // 4444 is above the limit: clamped
@@ -49,6 +62,10 @@ TEST(DensityModel, DensityAndSpacingFollowEachOther) {
     EXPECT_DOUBLE_EQ(c.density(), 2500);
 }
 
+// Feet are converted from the unrounded metres (x 3.28): 500/a is
+// 1235.5/ha, sqrt(10000 / 1235.5) = 2.84498 m = 9.3315 ft (from the rounded
+// 2.84 m it would be 9.3152, "9.32"); 445/a is 1099.595/ha, 3.01567 m =
+// 9.8914 ft (from 3.02 m, 9.9056).
 TEST(DensityModel, ImperialUnits) {
     DensityInit in = metric(1000, 2500, 1600);
     in.metric = false;
@@ -56,19 +73,22 @@ TEST(DensityModel, ImperialUnits) {
     EXPECT_DOUBLE_EQ(m.densityMin(), 405);    // ceil(404.69)
     EXPECT_DOUBLE_EQ(m.densityMax(), 1011);   // floor(1011.74)
     EXPECT_DOUBLE_EQ(m.densityValue(), 648);  // floor(647.51 + 0.5)
-    EXPECT_EQ(m.SpacingText(), "8.20");       // 2.50 m
-    EXPECT_EQ(m.SpacingLowText(), "6.56");
+    EXPECT_EQ(m.SpacingText(), "8.20");       // 2.50 m = 8.2 ft
+    EXPECT_EQ(m.SpacingLowText(), "6.56");    // 2.00 m = 6.56 ft exactly
+    EXPECT_EQ(m.SpacingHighText(), "10.37");  // 3.16228 m = 10.3723 ft
     EXPECT_EQ(m.DensityTitle(), "Density (trees/a)");
     EXPECT_EQ(m.SpacingTitle(), "Spacing (ft)");
     m.SpacingChanged(9.84);  // 3.00 m: 1111.1 trees/ha = 449.7 per acre
     EXPECT_EQ(m.DensityText(), "450");
-    m.DensityChanged(500);  // 1235.5 trees/ha: sqrt(8.0939) = 2.84498 -> 2.84 m
-    EXPECT_EQ(m.SpacingText(), "9.32");
+    m.DensityChanged(500);
+    EXPECT_EQ(m.SpacingText(), "9.33");
+    m.DensityChanged(445);
+    EXPECT_EQ(m.SpacingText(), "9.89");
 }
 
 TEST(DensityModel, EarlyThinningOfRepressedStands) {
     DensityModel m(metric(1000, 15000, 12000, 1, true));
-    EXPECT_DOUBLE_EQ(m.spacingLow(), 0.82);  // sqrt(0.6667)
+    EXPECT_NEAR(m.spacingLow(), 0.81650, 5e-6);  // sqrt(0.6667)
     auto box = m.CheckEarlyThin({true, true});
     EXPECT_FALSE(box.enabled);
     EXPECT_FALSE(box.checked);
@@ -79,10 +99,10 @@ TEST(DensityModel, EarlyThinningOfRepressedStands) {
 
     ASSERT_TRUE(m.EarlyThinClicked(true));
     EXPECT_DOUBLE_EQ(m.high(), 11620);
-    EXPECT_DOUBLE_EQ(m.spacingLow(), 0.93);  // sqrt(0.8606) = 0.9277
+    EXPECT_NEAR(m.spacingLow(), 0.92768, 5e-6);  // sqrt(0.8606)
     ASSERT_TRUE(m.EarlyThinClicked(false));
     EXPECT_DOUBLE_EQ(m.high(), 15000);
-    EXPECT_DOUBLE_EQ(m.spacingLow(), 0.82);
+    EXPECT_NEAR(m.spacingLow(), 0.81650, 5e-6);
 
     DensityModel low(metric(1000, 10000, 5000, 1, true));
     EXPECT_FALSE(low.EarlyThinClicked(true)) << "acts only while high is above 11619";

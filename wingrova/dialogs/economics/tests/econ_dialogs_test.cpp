@@ -631,4 +631,67 @@ TEST_F(EconDialogs, ADiscountRateOfZeroIsRefusedBeforeOk) {
     TessSliderLockFocus = 0;
 }
 
+// A discount rate of 4.05 and a cycle time of 12.55 (from a file) are shown
+// "4.1" and "12.6" with a note that the box keeps them; OK with nothing typed
+// keeps them; typed, 4.05 and 12.55 are refused as more decimals than the
+// box shows; the shown text typed is stored as typed.
+TEST_F(EconDialogs, OneDecimalBoxesShowOrRefuseWhatTheyStore) {
+    using namespace appkit::testing;
+    struct Case {
+        const char* name;
+        int id;
+        const char* shown;
+        const char* typedOff;
+        float typedShown;
+    } cases[] = {{"discount rate", 1107, "4.1", "4.05", 4.1f}, {"cycle time", 105, "12.6", "12.55", 12.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EconomicSpecs es = s.es();
+        es.discount_rate = 4.05f;
+        es.hcost_method = 1;
+        es.haul_time = 12.55f;
+        const float stored = c.id == 1107 ? es.discount_rate : es.haul_time;
+        auto field = [&] { return c.id == 1107 ? es.discount_rate : es.haul_time; };
+        auto open = [&]() -> std::unique_ptr<Dialog> {
+            if (c.id == 1107) return std::make_unique<EconAssumDialog>(nullptr, es, s.rec());
+            return std::make_unique<HaulDialog>(nullptr, es, s.geo());
+        };
+        for (int step = 0; step < 3; ++step) {
+            ui.messages.clear();
+            auto d = open();
+            d->setWindowModality(Qt::ApplicationModal);
+            ASSERT_TRUE(activate(d.get()));
+            EXPECT_EQ(d->text(c.id), c.shown);
+            TessSlider* box = nullptr;
+            for (TessSlider* t : d->findChildren<TessSlider*>())
+                if (t->editId() == c.id) box = t;
+            ASSERT_NE(box, nullptr);
+            if (step == 0) {
+                EXPECT_EQ(box->UntypableNote(), std::string("keeps ") + c.typedOff + ", which cannot be typed here");
+                d->command(IdOk);
+                processEvents();
+                EXPECT_EQ(d->result(), IdOk);
+                EXPECT_EQ(field(), stored);  // bit for bit
+            } else if (step == 1) {
+                replaceText(d.get(), c.id, c.typedOff);
+                d->command(IdOk);
+                processEvents();
+                EXPECT_NE(d->result(), IdOk);
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_NE(ui.messages[0].text.find("Type at most one decimal"), std::string::npos)
+                    << ui.messages[0].text;
+                EXPECT_EQ(field(), stored);
+                d->command(IdCancel);
+            } else {
+                replaceText(d.get(), c.id, c.shown);
+                d->command(IdOk);
+                processEvents();
+                EXPECT_EQ(d->result(), IdOk);
+                EXPECT_EQ(field(), c.typedShown);
+            }
+            TessSliderLockFocus = 0;
+        }
+    }
+}
+
 }  // namespace

@@ -37,11 +37,12 @@ TEST(LabourUiModel, BrushingMethodMappings) {
 TEST(LabourUiModel, ShownValuesComeBackUnchangedUnlessEdited) {
     ShownValue v;
     EXPECT_EQ(v.Show(0.1, 2.471, "%.2f"), "0.04");
-    EXPECT_EQ(v.Take("0.04"), 0.1f);          // untouched: every digit kept
-    EXPECT_FLOAT_EQ(v.Take("1.00"), 2.471f);  // typed per acre
+    EXPECT_EQ(v.Take("0.04", false), 0.1f);                                   // untouched: every digit kept
+    EXPECT_FLOAT_EQ(v.Take("0.04", true), static_cast<float>(0.04 * 2.471));  // the same characters typed
+    EXPECT_FLOAT_EQ(v.Take("1.00", true), 2.471f);                            // typed per acre
     // The site area is shown the other way round: 10 ha as 25 a.
     EXPECT_EQ(v.Show(10.0, 1 / 2.471, "%.0f"), "25");
-    EXPECT_FLOAT_EQ(v.Take("50"), static_cast<float>(50 / 2.471));
+    EXPECT_FLOAT_EQ(v.Take("50", true), static_cast<float>(50 / 2.471));
     EXPECT_EQ(RatePerArea(2.471, EconUnits{false}), "1.00");
     EXPECT_EQ(RatePerArea(2.471, EconUnits{true}), "2.47");
 }

@@ -317,3 +317,20 @@ TEST_F(SampleRecord, BorrowedSlotGivesBackSlotZeroAndTheStockShiftUnlessKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// 40 m is 131.2 ft: the label's top is 131.20, as the Site Index dialog's,
+// never 131.19 from the single-precision factor's 131.1999989.
+TEST(AgeHeightModel, TheImperialHeightTopIsTheMetricTopConverted) {
+    LineCurves c;
+    c.maxH = 40.01;  // the top height 40.00 m
+    AgeHeightInit in = init(1, true);
+    in.metric = false;
+    AgeHeightModel m(c, in);
+    m.Setup();
+    EXPECT_NEAR(m.maxHeight(), 40.0, 1e-9);
+    EXPECT_DOUBLE_EQ(m.heightSlider().hi, 131.2);
+}
+
+}  // namespace

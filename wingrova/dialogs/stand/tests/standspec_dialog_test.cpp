@@ -313,4 +313,57 @@ TEST_F(StandSpecDialogTest, StoredValuesLeftAsWrittenAreKeptByOk) {
     }
 }
 
+// The shown characters typed back are an edit: a delay of 12.5 shown "12"
+// and retyped "12" stores 12; OAFs of 0.40 and 1.70 (outside 0.50-1.50)
+// retyped as shown are refused. Until then each box says what it keeps.
+TEST_F(StandSpecDialogTest, TheShownTextRetypedIsReadAsTyped) {
+    struct Case {
+        int id;
+        float stored;
+        const char* shown;
+        const char* note;
+        bool ok;
+        float want;
+    } cases[] = {
+        {12075, 12.5f, "12", "keeps 12.5, which cannot be typed here", true, 12.0f},
+        {12076, 0.4f, "0.40", "keeps 0.4, which cannot be typed here", false, 0.4f},
+        {12077, 1.7f, "1.70", "keeps 1.7, which cannot be typed here", false, 1.7f},
+    };
+    auto field = [this](int id) -> float {
+        const InRcd& in = rec->input;
+        return id == 12075   ? records::ValueOf(in.delay)
+               : id == 12076 ? records::ValueOf(in.oaf1)
+                             : records::ValueOf(in.oaf2);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ScriptedUi ui;
+        ui.answerMessages({IDOK, IDOK, IDOK, IDOK});  // the combined OAF warning, if any
+        rec->input.delay = 0;
+        rec->input.oaf1 = rec->input.oaf2 = 1.0f;
+        if (c.id == 12075) rec->input.delay = c.stored;
+        if (c.id == 12076) rec->input.oaf1 = c.stored;
+        if (c.id == 12077) rec->input.oaf2 = c.stored;
+        StandSpecDialog d(nullptr, *rec);
+        ASSERT_TRUE(activate(&d));
+        EXPECT_EQ(d.text(c.id), c.shown);
+        TessSlider* box = nullptr;
+        for (TessSlider* s : d.findChildren<TessSlider*>())
+            if (s->editId() == c.id) box = s;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->UntypableNote(), c.note);
+        replaceText(&d, c.id, c.shown);
+        EXPECT_EQ(box->UntypableNote(), "");
+        d.command(IdOk);
+        processEvents();
+        EXPECT_EQ(d.result() == IdOk, c.ok);
+        EXPECT_EQ(field(c.id), c.want);
+        if (!c.ok) {
+            ASSERT_FALSE(ui.messages.empty());
+            EXPECT_NE(ui.messages.back().text.find("between 0.50 and 1.50."), std::string::npos);
+            d.command(IdCancel);
+        }
+    }
+}
+
 }  // namespace

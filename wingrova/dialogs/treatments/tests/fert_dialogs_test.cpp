@@ -356,15 +356,15 @@ TEST_F(FertResponseTest, EditorAddsSortedStepsAndItsOkReachesTheSpecies) {
     EXPECT_FALSE(ed->isEnabled(115)) << "two steps: no delete";
 
     std::string caption;
-    AnswerForm(ui, 105, "12.34", 103, "20", &caption);
+    AnswerForm(ui, 105, "12.3", 103, "20", &caption);
     ed->command(114);
     EXPECT_EQ(caption, "Add Fertilization Response");
     EXPECT_EQ(Columns(ed->columns()), "0.0/0.0 12.3/20.0 300.0/0.0");
     EXPECT_EQ(ed->columns().model().selected(), 1);
     EXPECT_TRUE(ed->isEnabled(115));
 
-    // An age rounding to an existing one is refused.
-    AnswerForm(ui, 105, "12.26", 103, "5");
+    // An age of an existing step is refused.
+    AnswerForm(ui, 105, "12.3", 103, "5");
     ed->command(114);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "A response already exists for age 12.3.  Response will not be added");
@@ -503,7 +503,7 @@ TEST_F(FertResponseTest, NineStepsAndDuplicateEditsAreRefusedCancelChangesNothin
 
         // The last step may change its age, but not onto another step's.
         ed->columns().model().Select(8, 0);
-        AnswerForm(ui, 105, "70.04", 103, "1");
+        AnswerForm(ui, 105, "70.0", 103, "1");
         ed->command(116);
         EXPECT_EQ(ui.messages.back().text, "A response already exists for this age. Response will not be changed");
         EXPECT_EQ(ed->columns().model().Text(8, 0), "300.0");

@@ -135,10 +135,11 @@ TEST(FertModel, CostAndLabourPerAcreKeepUntouchedValues) {
     const double u = 2.471;
     // 500 $/ha is shown as 202 per acre (500 / 2.471 = 202.35).
     EXPECT_EQ(CostLabShown(CostLabKind::Cost, 500.0f, u), "202");
-    EXPECT_FLOAT_EQ(CostLabTakeBack(CostLabKind::Cost, 500.0f, u, "202"), 500.0f);
-    EXPECT_NEAR(CostLabTakeBack(CostLabKind::Cost, 500.0f, u, "300"), 741.3, 1e-3);
+    EXPECT_FLOAT_EQ(CostLabTakeBack(CostLabKind::Cost, 500.0f, u, "202", false), 500.0f);
+    EXPECT_NEAR(CostLabTakeBack(CostLabKind::Cost, 500.0f, u, "202", true), 499.142, 1e-3);  // typed: 202 x 2.471
+    EXPECT_NEAR(CostLabTakeBack(CostLabKind::Cost, 500.0f, u, "300", true), 741.3, 1e-3);
     // 0.1 PD/ha shows "0.0" per acre and is not zeroed.
     EXPECT_EQ(CostLabShown(CostLabKind::Labour, 0.1f, u), "0.0");
-    EXPECT_FLOAT_EQ(CostLabTakeBack(CostLabKind::Labour, 0.1f, u, "0.0"), 0.1f);
+    EXPECT_FLOAT_EQ(CostLabTakeBack(CostLabKind::Labour, 0.1f, u, "0.0", false), 0.1f);
     EXPECT_EQ(ApplicationEntry(0, 24.6), "Application #1 (age 25)");
 }

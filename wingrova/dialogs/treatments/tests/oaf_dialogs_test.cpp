@@ -136,7 +136,7 @@ TEST_F(OafDialogsTest, AgentEditorStepsMessagesAndProtection) {
     AnswerStep(ui, "20", "0.95", "0.9", "0.85");
     d.command(115);
     EXPECT_EQ(Steps(d.columns()), "20.0:0.95,0.90,0.85 40.0:0.90,0.80,0.70");
-    AnswerStep(ui, "40.04", "1", "1", "1");
+    AnswerStep(ui, "40.0", "1", "1", "1");
     d.command(115);
     EXPECT_EQ(ui.messages.back().text, "An age of 40.0 already exists.  Response will not be added");
     EXPECT_EQ(ui.messages.back().caption, "Response Step Exists");

@@ -1,0 +1,164 @@
+#include "slider_walk.h"
+
+#include <QLineEdit>
+#include <cmath>
+
+#include "aktesting.h"
+#include "aktext.h"
+#include "slider_core.h"
+#include "tessslider.h"
+
+using namespace appkit;
+using namespace appkit::testing;
+
+namespace slider_walk {
+
+namespace {
+
+std::string format(double v, unsigned decimals) { return cfmt("%.*f", static_cast<int>(decimals), v + 0.0); }
+
+struct Box {
+    int editId;
+    SliderRange range;
+};
+
+// The shown, enabled sliders of a freshly opened dialog.
+std::vector<Box> boxesOf(Dialog& dlg) {
+    std::vector<Box> boxes;
+    for (TessSlider* s : dlg.findChildren<TessSlider*>()) {
+        QLineEdit* e = s->edit();
+        if (!e || !e->isVisibleTo(&dlg) || !e->isEnabled()) continue;
+        boxes.push_back({s->editId(), s->range()});
+    }
+    return boxes;
+}
+
+TessSlider* sliderOf(Dialog& dlg, int editId) {
+    for (TessSlider* s : dlg.findChildren<TessSlider*>())
+        if (s->editId() == editId) return s;
+    return nullptr;
+}
+
+// Opens, shows and activates the dialog.
+std::unique_ptr<Dialog> opened(const WalkedDialog& d) {
+    std::unique_ptr<Dialog> dlg = d.open();
+    if (dlg) activate(dlg.get());
+    return dlg;
+}
+
+// OK pressed, its queued reports run; answers whether the dialog ended by OK.
+bool pressOk(Dialog& dlg) {
+    dlg.command(IdOk);
+    processEvents();
+    return dlg.result() == IdOk && !dlg.isVisible();
+}
+
+void close(Dialog& dlg) {
+    if (dlg.isVisible()) dlg.command(IdCancel);
+    processEvents();
+    TessSliderLockFocus = 0;
+}
+
+// One typed case: typed, OK, and (when taken) reopened.
+void walkCase(const WalkedDialog& d, const std::string& where, int editId, const WalkCase& c,
+              std::vector<std::string>& found) {
+    if (d.restoreFor)
+        d.restoreFor(editId);
+    else
+        d.restore();
+    const std::string before = d.bytes();
+    const std::string at = where + ", box " + std::to_string(editId) + ", " + c.what + " \"" + c.text + "\": ";
+    ScriptedUi ui;
+    std::unique_ptr<Dialog> dlg = opened(d);
+    if (!dlg) return found.push_back(at + "the dialog did not open");
+    replaceText(dlg.get(), editId, c.text);
+    processEvents();
+    const bool ended = pressOk(*dlg);
+    if (!c.taken) {
+        if (ended)
+            found.push_back(at + "taken, but it lies outside what the box shows it takes");
+        else if (ui.messages.empty())
+            found.push_back(at + "refused without a word");
+        if (d.bytes() != before) found.push_back(at + "refused, yet the record changed");
+        close(*dlg);
+        return;
+    }
+    if (!ended) {
+        const bool limited = d.crossLimited.count(editId) && !ui.messages.empty() && d.bytes() == before;
+        if (!limited)
+            found.push_back(at +
+                            "refused: " + (ui.messages.empty() ? std::string("(no message)") : ui.messages[0].text));
+        close(*dlg);
+        return;
+    }
+    const std::string stored = d.bytes();
+    std::unique_ptr<Dialog> again = opened(d);
+    TessSlider* s = again ? sliderOf(*again, editId) : nullptr;
+    if (!s) return found.push_back(at + "the reopened dialog has no such box");
+    double typed = 0, shown = 0;
+    SliderReadTyped(s->range(), c.text, typed);
+    SliderReadText(s->GetText(), shown);
+    if (format(typed, SliderTypedDecimals(s->range())) != format(s->TypedValue(), SliderTypedDecimals(s->range())))
+        found.push_back(at + "reopened, the box shows \"" + s->GetText() + "\"");
+    if (!s->UntypableNote().empty()) found.push_back(at + "reopened, the box says " + s->UntypableNote());
+    if (!pressOk(*again))
+        found.push_back(at + "reopened, OK with no edit is refused");
+    else if (d.bytes() != stored)
+        found.push_back(at + "reopened, OK with no edit changed the record");
+    close(*again);
+}
+
+void walkUnits(const WalkedDialog& d, bool metric, std::vector<std::string>& found) {
+    d.units(metric);
+    const std::string where = d.name + (metric ? ", metric" : ", imperial");
+    d.restore();
+    const std::string before = d.bytes();
+    std::vector<Box> boxes;
+    {
+        ScriptedUi ui;
+        std::unique_ptr<Dialog> dlg = opened(d);
+        if (!dlg) return found.push_back(where + ": the dialog did not open");
+        boxes = boxesOf(*dlg);
+        if (!pressOk(*dlg))
+            found.push_back(where + ": OK with no edit is refused");
+        else if (d.bytes() != before)
+            found.push_back(where + ": OK with no edit changed the record");
+        close(*dlg);
+    }
+    if (boxes.empty()) found.push_back(where + ": no numeric box to walk");
+    for (const Box& b : boxes) {
+        if (d.skip.count(b.editId)) continue;
+        for (const WalkCase& c : WalkCasesFor(b.range)) walkCase(d, where, b.editId, c, found);
+    }
+    d.restore();
+}
+
+}  // namespace
+
+std::vector<WalkCase> WalkCasesFor(const SliderRange& r) {
+    const bool whole = SliderHoldsWholeNumbers(r);
+    const unsigned dec = whole ? 0 : SliderTypedDecimals(r);
+    const double step = 1.0 / std::pow(10.0, dec);
+    const double lo = SliderLowest(r), hi = SliderHighest(r);
+    const double mid = std::round((lo + hi) / 2.0 / step) * step;
+    std::vector<WalkCase> cases = {
+        {format(lo, dec), true, "the lowest end"},
+        {format(hi, dec), true, "the highest end"},
+        {format(mid, dec), true, "a value between"},
+        {format(lo - step, dec), false, "one step below the lowest end"},
+        {format(hi + step, dec), false, "one step above the highest end"},
+    };
+    if (whole)
+        cases.push_back({format(mid + 0.5, 1), false, "a fraction in a box of whole numbers"});
+    else
+        cases.push_back({format(mid + step / 2.0, dec + 1), false, "one decimal more than the box shows"});
+    return cases;
+}
+
+std::vector<std::string> WalkDialog(const WalkedDialog& d) {
+    std::vector<std::string> found;
+    for (bool metric : {true, false}) walkUnits(d, metric, found);
+    return found;
+}
+
+}  // namespace slider_walk
