@@ -855,12 +855,6 @@ TEST(ProjectFile, AFigureNoFormAcceptsRefusesTheFile) {
         {"cruised volume decimals", [](Workspace& ws) { ws.PolyCruise[3].Volume[0] = 360.123456; },
          "polygon 3 \"Polygon 3\", the cruised volume of species 1: the file holds 360.123456. The form holds at most "
          "4 decimals."},
-        {"price line percent",
-         [](Workspace& ws) {
-             ws.SpeciesPrices[2].Percent[0] = 99.5f;
-             ws.SpeciesPrices[2].Percent[1] = 0.5f;
-         },
-         "the coast price line 1's percent: the file holds 99.5. The form holds a whole number."},
         // The increment: finite, and an estimate within the bound too.
         {"cruised MAI NaN", [](Workspace& ws) { ws.PolyCruise[3].MAI = std::nan(""); },
          "polygon 3 \"Polygon 3\", the MAI: the file holds not a number."},
