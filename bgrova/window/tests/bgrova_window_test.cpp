@@ -343,6 +343,22 @@ TEST_F(BatchWindowTest, ParameterModeNamesConflictsAndRefusesAnEmptyFormat) {
     EXPECT_EQ(ui.messages[0].icon, Icon::Error);
     EXPECT_EQ(ui.messages[0].text, "the format file \"" + empty + "\" holds no keyword line; the run is refused");
     EXPECT_EQ(ReadFile(none), "");
+
+    // A SKIP count refused stops the window's run as well, and the old
+    // output stays.
+    app.reset();
+    ui.messages.clear();
+    const std::string skip = dir + "/skip.fmt";
+    std::ofstream(skip) << "SKIP 2,5\nTABLENUM 1 - 8\nSPECIES1 10 - 12\n";
+    const std::string kept = dir + "/kept.out";
+    std::ofstream(kept) << "kept";
+    EXPECT_EQ(Start({kStands + "/stands.dat", kept, skip, kStands, "/E"}), -1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "ERROR");
+    EXPECT_EQ(ui.messages.back().text, "the format file \"" + skip +
+                                           "\" gives SKIP a count that is not one whole number on line 1; the run is "
+                                           "refused");
+    EXPECT_EQ(ReadFile(kept), "kept");
 }
 
 // --- documents, runs and the output view ---------------------------------------------
