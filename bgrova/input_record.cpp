@@ -187,8 +187,10 @@ struct LineConversion {
                               f.text.c_str()));
             return;
         }
-        Message(BatchFormat("Warning: %s \"%s\" has %s; %g used.\n", field.c_str(), f.text.c_str(),
-                            appkit::FileReadProblem(f.read).c_str(), used));
+        // A float's figures, or the whole number.
+        const std::string value = BatchFormat(wholeNumber ? "%.0f" : "%.7g", used);
+        Message(BatchFormat("Warning: %s \"%s\" has %s; %s used.\n", field.c_str(), f.text.c_str(),
+                            appkit::FileReadProblem(f.read).c_str(), value.c_str()));
         runOk = 0;
     }
     // The number readers of the fields, each noting what it did not read

@@ -452,10 +452,12 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
         const std::string want = c.error.empty()
                                      ? std::string()
                                      : "Error: format file specifies " + c.error + " (line 2 of \"" + fmt + "\")";
+        // A SKIP count refused stops the run.
+        const bool refused = !c.error.empty() && std::string(c.line).rfind("SKIP", 0) == 0;
         BatchRcd w = MakeDefaultBatchRcd();
         w.SKIP = 3;
         std::string messages;
-        ASSERT_TRUE(ReadFormatFile(fmt, w, true, &messages));
+        EXPECT_EQ(ReadFormatFile(fmt, w, true, &messages), !refused);
         EXPECT_EQ(messages, want.empty() ? want : want + "\n");
         const std::int16_t skip = w.SKIP;
         const ColumnRange trt = w.TRT;
@@ -464,8 +466,10 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
 
         const std::string err = (dir / "out.err").string();
         BatchRcd s = SettingsWithErrorFile(err, 3);
-        ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
-        EXPECT_EQ(AfterBanner(err), want.empty() ? want : want + "\r\n");
+        EXPECT_EQ(ReadFormatFile(fmt, s, false, nullptr), !refused);
+        const std::string written = AfterBanner(err);
+        EXPECT_EQ(written.substr(0, want.empty() ? 0 : want.size() + 2), want.empty() ? want : want + "\r\n");
+        EXPECT_EQ(written.size() > want.size() + 2, refused) << written;
         const std::int16_t ok = s.run_ok, skipped = s.SKIP;
         EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
         EXPECT_EQ(skipped, c.skip);
@@ -478,11 +482,12 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
     const std::int16_t edge = v.VRAF_EDGE_TPYE, cover = v.VRAF_CC_TPYE;
     EXPECT_EQ(edge, 2);
     EXPECT_EQ(cover, 0);
-    // A type with more after it is refused: the line changes nothing.
+    // A type with more after it is refused: the line changes nothing, and
+    // the run is refused.
     WriteFile(fmt, "AGE 1 - 3\nVRAF_EDGE_TPYE 0.5\nVRAF_CC_TPYE 1x\n");
     BatchRcd t = MakeDefaultBatchRcd();
     std::string messages;
-    ASSERT_TRUE(ReadFormatFile(fmt, t, true, &messages));
+    EXPECT_FALSE(ReadFormatFile(fmt, t, true, &messages));
     const std::int16_t edgeType = t.VRAF_EDGE_TPYE, coverType = t.VRAF_CC_TPYE;
     EXPECT_EQ(edgeType, 1);
     EXPECT_EQ(coverType, 0);
@@ -881,11 +886,13 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         const char* text;
         std::string problem;  // "" when the field is read as written
         float used;
-        std::string error;  // the stand's refusal, "" when it runs
+        std::string error;            // the stand's refusal, "" when it runs
+        const char* shown = nullptr;  // the value as the warning shows it, when not "%.7g" of `used`
     };
     const Case cases[] = {
         {"AREA", "32,5", more, 32, ""},
         {"AREA", "32.5xyz", more, 32.5f, ""},
+        {"AREA", "1234567.5x", more, 1234567.5f, "", "1234568"},  // a float's seven figures
         {"AREA", "2.5", "", 2.5f, ""},
         {"AREA", "4294967298", "", 4294967296.0f, ""},
         {"AREA", "nan", none, 0, ""},
@@ -904,6 +911,7 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         {"REGEN_DEL", "32,5", more, 32, ""},
         {"REGEN_DEL", "32.5xyz", more, 32, ""},
         {"REGEN_DEL", "2.5", more, 2, ""},
+        {"REGEN_DEL", "2147483647.5", more, 2147483647.0f, "", "2147483647"},
         {"REGEN_DEL", "4294967298", "", 0,
          "Error: REGEN_DEL \"4294967298\" is a number beyond what the field holds.\r\n"},
         {"REGEN_DEL", "2147483650", "", 0,
@@ -930,9 +938,10 @@ TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
         b.line.resize(169, ' ');
         b.At(150, c.text);
         int result = -1;
-        const std::string warning = c.problem.empty() ? std::string()
-                                                      : kPrefix + "Warning: " + c.field + " \"" + c.text + "\" has " +
-                                                            c.problem + "; " + BatchFormat("%g", c.used) + " used.\r\n";
+        const std::string warning = c.problem.empty()
+                                        ? std::string()
+                                        : kPrefix + "Warning: " + c.field + " \"" + c.text + "\" has " + c.problem +
+                                              "; " + (c.shown ? c.shown : BatchFormat("%.7g", c.used)) + " used.\r\n";
         EXPECT_EQ(Convert(b.line, &result), warning + (c.error.empty() ? "" : kPrefix + c.error));
         EXPECT_EQ(result, c.error.empty() ? CONVERT_OK : CONVERT_FAILED);
         // A warning leaves the run's end saying that there were errors.

@@ -269,6 +269,26 @@ TEST_F(BatchWindowTest, ParameterModeRunsInTheWindow) {
     EXPECT_EQ(errors.find("Format file:"), std::string::npos);
 }
 
+// A field read by the number at its start says so in the window run's
+// error file too, and the run ends with its summary box.
+TEST_F(BatchWindowTest, AFieldNotReadAsWrittenIsToldInTheWindowRun) {
+    const std::string in = dir + "/comma.dat", out = dir + "/comma.out";
+    std::ofstream(in, std::ios::binary)
+        << "h\nh\nFDC01    FD  100                 32,5          P  1500             10.5 C\n";
+    EXPECT_EQ(Start({in, out, kStands + "/stands.fmt", kStands, "/E"}), -1);
+    const std::string errors = ReadFile(dir + "/comma.err");
+    EXPECT_NE(errors.find("Line      3 - Table Number FDC01        - Warning: SITE_INDEX1 \"32,5\" has more text after "
+                          "the number; 32 used.\r\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("No errors"), std::string::npos);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text,
+              "Warnings or errors occurred during this batch.\nMessages are located in the "
+              "following file:\n'" +
+                  dir + "/comma.err'");
+}
+
 // A format file's refused lines get a box each, its skipped lines one box
 // together; every message names the file and the line.
 TEST_F(BatchWindowTest, ParameterModeNamesTheFormatFileLines) {
