@@ -129,7 +129,14 @@ bool OpenBatchFile(BatchDocumentCore& doc, const std::string& path) {
         if (doc.Ui() && !result.message.empty()) doc.Ui()->ShowError(result.message, BATCH_ERROR_CAPTION);
         return false;
     }
-    if (!doc.Mappings().LoadFromRecord(rec) && doc.Ui()) doc.Ui()->ShowWarning(CONV_RESET_MESSAGE, CONV_RESET_CAPTION);
+    std::vector<std::string> refused;
+    if (!doc.Mappings().LoadFromRecord(rec, refused) && doc.Ui())
+        doc.Ui()->ShowWarning(CONV_RESET_MESSAGE, CONV_RESET_CAPTION);
+    if (!refused.empty() && doc.Ui()) {
+        std::string text = "Some stored species mappings of \"" + path + "\" are not read:";
+        for (const std::string& r : refused) text += "\n" + r;
+        doc.Ui()->ShowWarning(text, CONV_RESET_CAPTION);
+    }
     return true;
 }
 

@@ -2,8 +2,8 @@
 
 #include "fileio.h"
 
-#include <cctype>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -43,7 +43,9 @@ bool IsBlankText(std::string_view text) {
 
 namespace {
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// Blanks as the C library's "C" locale knows them, whatever the process
+// locale says of other bytes.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The first 19 characters with leading white space removed.
 std::string_view NumberText(const std::string& text) {
@@ -54,63 +56,66 @@ std::string_view NumberText(const std::string& text) {
     return v.substr(i);
 }
 
-// scanf's integer conversion: optional sign, then decimal digits, from the
-// start of the field. Digits beyond a long long give 0 (1 after a minus).
-bool ScanInteger(std::string_view v, long long& out) {
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(v);
-    if (n.outcome == appkit::FileRead::OutOfRange) {
-        out = !v.empty() && v[0] == '-' ? 1 : 0;
-        return true;
-    }
-    if (!appkit::HasLeadingNumber(n.outcome)) return false;
-    out = n.value;
-    return true;
+// The field's text without the blanks around it.
+std::string Trimmed(const std::string& text) {
+    std::size_t a = 0, b = text.size();
+    while (a < b && IsSpace(text[a])) ++a;
+    while (b > a && IsSpace(text[b - 1])) --b;
+    return text.substr(a, b - a);
 }
 
-// scanf's "%f" from the start of the field: optional sign, then a number
-// in the C form. A number beyond a double is none.
-bool ScanReal(std::string_view v, double& out) {
-    const appkit::FileNumber n = appkit::ReadFileNumber(v);
-    if (!appkit::HasLeadingNumber(n.outcome)) return false;
-    out = n.value;
-    return true;
+// What the reader found in the number text, seen against the whole field:
+// a number whose 19 characters were read whole has more after it when the
+// field goes on past them.
+appkit::FileRead SeenInField(appkit::FileRead read, std::string_view number, const std::string& trimmed) {
+    if (read == appkit::FileRead::Whole && number.size() < trimmed.size()) return appkit::FileRead::MoreAfter;
+    return read;
+}
+
+// A whole-number field read within [lowest, highest].
+FieldRead WholeField(std::string_view line, const ColumnRange& range, long long lowest, long long highest,
+                     long long& value) {
+    const std::string text = FieldText(line, range);
+    const std::string_view v = NumberText(text);
+    const std::string trimmed = Trimmed(text);
+    if (v.empty()) return {FieldOutcome::Blank, appkit::FileRead::Whole, trimmed};
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(v, lowest, highest);
+    if (!appkit::HasLeadingNumber(n.outcome)) return {FieldOutcome::Invalid, n.outcome, trimmed};
+    value = n.value;
+    return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed};
 }
 
 }  // namespace
 
-long FieldLong(std::string_view line, const ColumnRange& range) {
-    const std::string text = FieldText(line, range);
-    long long value = 0;
-    if (!ScanInteger(NumberText(text), value)) return 0;
-    return static_cast<long>(value);
-}
-
-FieldOutcome FieldInt(std::string_view line, const ColumnRange& range, int& value) {
-    const std::string text = FieldText(line, range);
-    const std::string_view v = NumberText(text);
-    if (v.empty()) return FieldOutcome::Blank;
+FieldRead FieldLong(std::string_view line, const ColumnRange& range, long& value) {
     long long n = 0;
-    if (!ScanInteger(v, n)) {
-        value = 0;
-        return FieldOutcome::Invalid;
-    }
-    value = static_cast<int>(n);
-    return FieldOutcome::Number;
+    FieldRead f = WholeField(line, range, LONG_MIN, LONG_MAX, n);
+    value = f.outcome == FieldOutcome::Number ? static_cast<long>(n) : 0;
+    return f;
 }
 
-FieldOutcome FieldFloat(std::string_view line, const ColumnRange& range, float& value) {
+FieldRead FieldInt(std::string_view line, const ColumnRange& range, int& value) {
+    long long n = 0;
+    FieldRead f = WholeField(line, range, INT_MIN, INT_MAX, n);
+    if (f.outcome == FieldOutcome::Number) value = static_cast<int>(n);
+    if (f.outcome == FieldOutcome::Invalid) value = 0;
+    return f;
+}
+
+FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& value) {
     const std::string text = FieldText(line, range);
     const std::string_view v = NumberText(text);
-    if (v.empty()) return FieldOutcome::Blank;
-    double d = 0;
+    const std::string trimmed = Trimmed(text);
+    if (v.empty()) return {FieldOutcome::Blank, appkit::FileRead::Whole, trimmed};
     // "nan", "inf" and numbers beyond a float's range are not numbers of a
     // stand: they would pass every range check.
-    if (!ScanReal(v, d) || std::fabs(d) > FLT_MAX) {
+    const appkit::FileNumber n = appkit::ReadFileNumber(v, -FLT_MAX, FLT_MAX);
+    if (!appkit::HasLeadingNumber(n.outcome)) {
         value = 0;
-        return FieldOutcome::Invalid;
+        return {FieldOutcome::Invalid, n.outcome, trimmed};
     }
-    value = static_cast<float>(d);
-    return FieldOutcome::Number;
+    value = static_cast<float>(n.value);
+    return {FieldOutcome::Number, SeenInField(n.outcome, v.substr(0, n.end), trimmed), trimmed};
 }
 
 char FieldLetter(std::string_view line, const ColumnRange& range) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "aktext.h"
 #include "batch_record.h"
 
 // printf into a std::string, always in the C form ("12.5") whatever the
@@ -27,13 +28,29 @@ std::string FieldText(std::string_view line, const ColumnRange& range);
 
 enum class FieldOutcome { Number, Blank, Invalid };
 
-// "%ld": a text holding no number gives 0.
-long FieldLong(std::string_view line, const ColumnRange& range);
+// What a number field held. `outcome` is what the format makes of it: a
+// number (read from the start of the field), a blank field, or none.
+// `read` says what the reader found: Whole when the number was the whole
+// field (or the field was blank); MoreAfter when text followed the number
+// that was used ("32,5" gives 32); NoNumber or OutOfRange when the outcome
+// is Invalid. `text` is the field's text without the blanks around it, for
+// the messages that name it. The caller must tell the user when the number
+// used is not the field as written.
+struct [[nodiscard]] FieldRead {
+    FieldOutcome outcome;
+    appkit::FileRead read;
+    std::string text;
+};
+
+// "%ld": a blank text or one holding no number gives 0, and so does a
+// number beyond a long (OutOfRange).
+FieldRead FieldLong(std::string_view line, const ColumnRange& range, long& value);
 // "%d" and "%f": a number sets `value`; a blank text leaves it; any other
-// text sets it to 0. Numbers are read from the first 19 characters. A real
-// that is not finite as a float ("nan", "inf", "1e39") is not a number.
-FieldOutcome FieldInt(std::string_view line, const ColumnRange& range, int& value);
-FieldOutcome FieldFloat(std::string_view line, const ColumnRange& range, float& value);
+// text sets it to 0. Numbers are read from the first 19 characters. A whole
+// number beyond an int, and a real that is not finite as a float ("nan",
+// "inf", "1e39"), are not numbers (Invalid, OutOfRange for those beyond).
+FieldRead FieldInt(std::string_view line, const ColumnRange& range, int& value);
+FieldRead FieldFloat(std::string_view line, const ColumnRange& range, float& value);
 // The upper-case character at the start column ('\0' past the line end or
 // for a range without a start).
 char FieldLetter(std::string_view line, const ColumnRange& range);

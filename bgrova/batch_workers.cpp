@@ -22,6 +22,7 @@
 
 #include "run_signals.h"
 #include "text_lines.h"
+#include "aktext.h"
 #include "writer_id.h"
 
 // ---------------------------------------------------------------------------
@@ -41,9 +42,8 @@ constexpr long kChunksPerShare = 8;
 // processes only share the same processors and slow each other down.
 int WorkerCount() {
     if (const char* e = std::getenv("BGROVA_WORKERS")) {
-        char* end = nullptr;
-        const long n = std::strtol(e, &end, 10);
-        if (end != e && n >= 1) return static_cast<int>(std::min<long>(n, kMaxWorkers));
+        const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(e, 1);
+        if (n.outcome == appkit::FileRead::Whole) return static_cast<int>(std::min<long long>(n.value, kMaxWorkers));
     }
     const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
     double load[1] = {0.0};
@@ -153,10 +153,12 @@ bool RunFolderOwnerGone(int folderFd) {
     fileio::WriterId owner;
     char boot[64] = {}, machine[64] = {};
     char end = 0;
-    if (std::sscanf(text, "bgrova %ld %llu %63s %llu %63s%c", &owner.pid, &owner.startTime, boot, &owner.pidNamespace,
-                    machine, &end) != 6 ||
-        end != '\n' || owner.pid <= 0)
-        return false;
+    // The owner line a run of this program writes, read whole: six fields
+    // and the line end.
+    const char* const kOwnerLine = "bgrova %ld %llu %63s %llu %63s%c";
+    const int fields = std::sscanf(text, kOwnerLine,  // number-reader: the line this program writes, read whole
+                                   &owner.pid, &owner.startTime, boot, &owner.pidNamespace, machine, &end);
+    if (fields != 6 || end != '\n' || owner.pid <= 0) return false;
     owner.bootId = fileio::CanonicalId(boot);
     owner.machineId = fileio::CanonicalId(machine);
     return fileio::WriterHasEnded(owner, RunFolderLastChanged(folderFd));

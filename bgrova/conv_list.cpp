@@ -2,8 +2,7 @@
 #include "conv_list.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <cstdio>
 
@@ -11,6 +10,7 @@
 #include "text_lines.h"
 #include "vexlor.h"
 #include "akcase.h"
+#include "aktext.h"
 
 namespace {
 
@@ -31,11 +31,15 @@ std::string boundedText(const char* p, std::size_t n) {
     return std::string(p, len);
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 bool whollyNumber(const std::string& s) {
     std::size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
     if (i >= s.size()) return false;
     for (; i < s.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+        if (!isDigit(s[i])) return false;
     return true;
 }
 
@@ -198,7 +202,8 @@ void ConvList::StoreInRecord(BatchRcd& rec) const {
     }
 }
 
-bool ConvList::LoadFromRecord(const BatchRcd& rec) {
+bool ConvList::LoadFromRecord(const BatchRcd& rec, std::vector<std::string>& refused) {
+    refused.clear();
     const int stored = rec.mapping_count;
     if (stored <= 0) return false;
     const int n = std::min(stored, CONV_LIST_CAPACITY);
@@ -212,12 +217,21 @@ bool ConvList::LoadFromRecord(const BatchRcd& rec) {
         const std::string si = boundedText(m.si_code, 5);
         const std::string volume = boundedText(m.volume_code, 5);
         if (whollyNumber(volume)) {
-            auto number = [&](const std::string& text) {
-                const int v = static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+            // A number that is not the whole code ("12ab") maps to nothing,
+            // never to the species of its first digits.
+            auto number = [&](const std::string& text, const char* kind) {
+                const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, INT_MIN, INT_MAX);
+                if (n.outcome != appkit::FileRead::Whole) {
+                    refused.push_back("mapping " + std::to_string(i + 1) + " (" + boundedText(m.code, 4) +
+                                      "): " + kind + " \"" + text + "\" has " + appkit::FileReadProblem(n.outcome) +
+                                      "; the mapping is left without it");
+                    return -1;
+                }
+                const int v = static_cast<int>(n.value);
                 return v > 4 && oldNumbers ? v + 1 : v;
             };
-            e.si_species = number(si);
-            e.volume_species = number(volume);
+            e.si_species = number(si, "site-index species");
+            e.volume_species = number(volume, "volume species");
         } else {
             auto species = [](const std::string& text) {
                 return !text.empty() && text[0] == '_' ? -1 : species_remap(text.c_str(), 'C');
@@ -265,7 +279,7 @@ int LookupCurveMapping(const ConvList& list, const char* code, char fiz, char* s
 }
 
 std::string FirstWord(const std::string& text) {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    auto space = [](char c) { return isBlank(c); };
     auto begin = std::find_if_not(text.begin(), text.end(), space);
     auto end = std::find_if(begin, text.end(), space);
     return std::string(begin, end);

@@ -101,7 +101,10 @@ public:
     // Reads the stored form. Returns false, leaving the list as it is, when
     // the record stores no mappings (mapping_count 0: the caller shows
     // CONV_RESET_MESSAGE with a window). A count past 250 is read as 250.
-    bool LoadFromRecord(const BatchRcd& rec);
+    // A stored species number that is not one whole number ("12ab") maps
+    // to no species; `refused` gets a sentence for each, which the caller
+    // shows.
+    bool LoadFromRecord(const BatchRcd& rec, std::vector<std::string>& refused);
 
 private:
     int count_ = 0;

@@ -302,6 +302,13 @@ private:
         Report(BatchFormat("Error: format file specifies %s for %s", what, token.c_str()));
     }
     void Warn(const std::string& why) { Report("Warning: format file " + why); }
+    // A count refused stops the run: with another count the lines would be
+    // read as other stands.
+    void RefuseCount(const char* what, const char* token) {
+        RangeError(what, Shown(token));
+        if (refusedCount_.empty())
+            refusedCount_ = BatchFormat("gives %s %s on line %ld", Shown(token).c_str(), what, number_);
+    }
     void WarnIfCut(const Line& l) {
         if (l.cut) Warn("line is longer than 254 characters; only its first 254 were read");
     }
@@ -321,6 +328,7 @@ private:
     long lastLine_ = 0;
     std::vector<Placed> placed_;  // the ranges this file gave, in force
     long numberLines_[3] = {};    // the lines that gave SKIP and the two types
+    std::string refusedCount_;    // the first count refused, as words; "" when none
 };
 
 // Every message names the format file and the line.
@@ -389,13 +397,13 @@ bool FormatFileReader::TakeNumber(const Line& l) {
     // A count is the line's last word: "1,5", "1.5", "2x" and "2 - 5" are
     // no count of 1 or 2, and the line is refused.
     if (!BlankRest(l.text.c_str() + l.words.afterFirst)) {
-        RangeError("a count that is not one whole number", Shown(token));
+        RefuseCount("a count that is not one whole number", token);
         return true;
     }
     switch (which) {
         case kSkip:
             if (a < 0 || a > kMostSkipped) {
-                RangeError(BatchFormat("a count out of bounds (0 to %lld)", kMostSkipped).c_str(), Shown(token));
+                RefuseCount(BatchFormat("a count out of bounds (0 to %lld)", kMostSkipped).c_str(), token);
                 return true;
             }
             s_.SKIP = static_cast<std::int16_t>(a);
@@ -514,8 +522,11 @@ void FormatFileReader::WarnOfOverlaps(const std::string& token, const ColumnRang
 }
 
 bool FormatFileReader::Finish(FormatRefusal* refused) {
-    if (keywordLines_ == 0) {
-        const std::string why = "the format file \"" + path_ + "\" holds no keyword line; the run is refused";
+    const bool refuse = keywordLines_ == 0 || !refusedCount_.empty();
+    if (refuse) {
+        const std::string why = "the format file \"" + path_ + "\" " +
+                                (keywordLines_ == 0 ? std::string("holds no keyword line") : refusedCount_) +
+                                "; the run is refused";
         if (refused) *refused = FormatRefusal{true, why};
         if (!window_) {
             log_.Message("Error: " + why + "\n", -1, std::string());
@@ -524,7 +535,7 @@ bool FormatFileReader::Finish(FormatRefusal* refused) {
     }
     if (log_.IsOpen()) log_.Close();
     if (sawOutput_ && s_.output_format != OUTPUT_FORMAT_TIMBER_SUPPLY) s_.output_format = OUTPUT_FORMAT_CUSTOM;
-    return keywordLines_ > 0;
+    return !refuse;
 }
 
 }  // namespace

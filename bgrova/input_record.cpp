@@ -177,7 +177,45 @@ struct LineConversion {
         Message(text);
         result = CONVERT_FAILED;
     }
+    // A number field not read as written: a warning naming the field, its
+    // text and the value used (the run then ends with errors reported); a
+    // whole number beyond its field refuses the line.
+    void Note(const FieldRead& f, const std::string& field, double used, bool wholeNumber) {
+        if (f.outcome == FieldOutcome::Blank || f.read == appkit::FileRead::Whole) return;
+        if (f.read == appkit::FileRead::OutOfRange && wholeNumber) {
+            Error(BatchFormat("Error: %s \"%s\" is a number beyond what the field holds.\n", field.c_str(),
+                              f.text.c_str()));
+            return;
+        }
+        // A float's figures, or the whole number.
+        const std::string value = BatchFormat(wholeNumber ? "%.0f" : "%.7g", used);
+        Message(BatchFormat("Warning: %s \"%s\" has %s; %s used.\n", field.c_str(), f.text.c_str(),
+                            appkit::FileReadProblem(f.read).c_str(), value.c_str()));
+        runOk = 0;
+    }
+    // The number readers of the fields, each noting what it did not read
+    // as written.
+    FieldOutcome Real(const ColumnRange& r, const std::string& field, float& value) {
+        const FieldRead f = FieldFloat(line, r, value);
+        Note(f, field, value, false);
+        return f.outcome;
+    }
+    FieldOutcome Whole(const ColumnRange& r, const std::string& field, int& value) {
+        const FieldRead f = FieldInt(line, r, value);
+        Note(f, field, value, true);
+        return f.outcome;
+    }
+    long WholeLong(const ColumnRange& r, const std::string& field) {
+        long value = 0;
+        const FieldRead f = FieldLong(line, r, value);
+        Note(f, field, static_cast<double>(value), true);
+        return value;
+    }
 };
+
+// A field of a species or an application named as the format file names
+// it: SITE_INDEX1, FERT_STARTAGE2.
+std::string Numbered(const char* keyword, int index) { return keyword + std::to_string(index + 1); }
 
 // --- Field steps: each reads its fields, checks them and writes its
 // messages, in the order a reader of the error file sees them.
@@ -201,7 +239,7 @@ void ReadComposition(LineConversion& c) {
     for (int i = 0; i < n; ++i) {
         const ColumnRange r = c.s.SPECCOMP[i];
         if (!r.used) break;
-        FieldFloat(c.line, r, c.comp[i]);
+        c.Real(r, Numbered("SPECCOMP", i), c.comp[i]);
         sum += c.comp[i];
         lastRead = i;
     }
@@ -232,8 +270,8 @@ void ReadHeightsAndSiteIndices(LineConversion& c) {
     for (int i = 0; i < c.n; ++i) {
         const ColumnRange h = c.s.HEIGHT[i];
         const ColumnRange si = c.s.SITE_INDEX[i];
-        if (h.used) FieldFloat(c.line, h, c.height[i]);
-        if (si.used) FieldFloat(c.line, si, c.siteIndex[i]);
+        if (h.used) c.Real(h, Numbered("HEIGHT", i), c.height[i]);
+        if (si.used) c.Real(si, Numbered("SITE_INDEX", i), c.siteIndex[i]);
     }
 }
 
@@ -260,7 +298,7 @@ void ReadRegeneration(LineConversion& c) {
     c.delay = (regen == 'N' || regen == 'C') ? 2.0f : 0.0f;
     if (c.s.REGEN_DEL.used) {
         int d = static_cast<int>(c.delay);
-        FieldInt(c.line, c.s.REGEN_DEL, d);
+        c.Whole(c.s.REGEN_DEL, "REGEN_DEL", d);
         if (d < 0) c.Error(BatchFormat("Error: Regeneration delay (%d) cannot be less than 0.\n", d));
         c.delay = static_cast<float>(d);
     }
@@ -269,7 +307,9 @@ void ReadRegeneration(LineConversion& c) {
 
 void ReadUtilisationLimit(LineConversion& c) {
     if (c.s.UTIL.used) {
-        if (FieldFloat(c.line, c.s.UTIL, c.util) != FieldOutcome::Number) c.util = 12.5f;
+        const FieldRead f = FieldFloat(c.line, c.s.UTIL, c.util);
+        if (f.outcome != FieldOutcome::Number) c.util = 12.5f;
+        c.Note(f, "UTIL", c.util, false);
     }
     const float util = c.util;
     if (!((util >= 0 && util <= 7.5f) || (util >= 12.5f && util <= 32.5f)))
@@ -279,13 +319,14 @@ void ReadUtilisationLimit(LineConversion& c) {
 
 void ReadStandValues(LineConversion& c) {
     const BatchRcd& s = c.s;
-    if (s.AREA.used) FieldFloat(c.line, s.AREA, c.area);
-    if (s.AGE.used) FieldFloat(c.line, s.AGE, c.age);
-    c.density = FieldLong(c.line, s.DENSITY);
-    if (s.TRT.used) c.trt = FieldLong(c.line, s.TRT);
+    if (s.AREA.used) c.Real(s.AREA, "AREA", c.area);
+    if (c.area < 0) c.Error(BatchFormat("Error: Area of %.2f cannot be less than 0.\n", static_cast<double>(c.area)));
+    if (s.AGE.used) c.Real(s.AGE, "AGE", c.age);
+    c.density = c.WholeLong(s.DENSITY, "DENSITY");
+    if (s.TRT.used) c.trt = c.WholeLong(s.TRT, "TRT");
     if (s.CT_DENSITY.used) {
-        FieldInt(c.line, s.CT_DENSITY, c.ctDensity);
-        FieldInt(c.line, s.CT_HEIGHT, c.ctHeight);
+        c.Whole(s.CT_DENSITY, "CT_DENSITY", c.ctDensity);
+        c.Whole(s.CT_HEIGHT, "CT_HEIGHT", c.ctHeight);
     }
 }
 
@@ -319,12 +360,12 @@ void ReadVariableRetention(LineConversion& c) {
     float* vr = c.vr;
     c.rec.vraf = 1;
     const int type = s.VRAF_EDGE_TPYE;
-    FieldFloat(c.line, s.VRAF_EDGE1, vr[0]);
+    c.Real(s.VRAF_EDGE1, "VRAF_EDGE1", vr[0]);
     bool needEdge2 = false, needEdge3 = false;
     if (type == VRAF_EDGE_FORMULA) {
         needEdge2 = needEdge3 = true;
-        FieldFloat(c.line, s.VRAF_EDGE2, vr[1]);
-        FieldFloat(c.line, s.VRAF_EDGE3, vr[2]);
+        c.Real(s.VRAF_EDGE2, "VRAF_EDGE2", vr[1]);
+        c.Real(s.VRAF_EDGE3, "VRAF_EDGE3", vr[2]);
     } else if (type == VRAF_EDGE_GEOMETRIC) {
         needEdge2 = true;
         if (!IsBlankText(FieldText(c.line, s.VRAF_EDGE2))) {
@@ -332,8 +373,8 @@ void ReadVariableRetention(LineConversion& c) {
             vr[1] = 0;
         }
     }
-    FieldFloat(c.line, s.VRAF_PERC, vr[3]);
-    FieldFloat(c.line, s.VRAF_HT, vr[4]);
+    c.Real(s.VRAF_PERC, "VRAF_PERC", vr[3]);
+    c.Real(s.VRAF_HT, "VRAF_HT", vr[4]);
     const int wanted = 3 + (needEdge2 ? 1 : 0) + (needEdge3 ? 1 : 0);
     const int missing = (vr[0] == -1) + (vr[3] == -1) + (vr[4] == -1) + (needEdge2 && vr[1] == -1) +
                         (needEdge3 && vr[2] == -1);
@@ -365,7 +406,7 @@ void ReadFertiliser(LineConversion& c) {
     float fertAges[BATCH_FERT_SLOTS];
     for (int j = 0; j < BATCH_FERT_SLOTS; ++j) {
         fertAges[j] = -1;
-        FieldFloat(c.line, c.s.FERT_STARTAGE[j], fertAges[j]);
+        c.Real(c.s.FERT_STARTAGE[j], Numbered("FERT_STARTAGE", j), fertAges[j]);
     }
     for (int j = 0; j < BATCH_FERT_SLOTS; ++j) {
         if (!c.s.FERT_STARTAGE[j].used || fertAges[j] == -1) continue;
@@ -390,9 +431,9 @@ void ReadFertiliser(LineConversion& c) {
 
 void ReadAdjustmentFactors(LineConversion& c) {
     float x = 0;
-    if (FieldFloat(c.line, c.s.OAF1, x) == FieldOutcome::Number) c.oaf1 = FactorFromPercent(x);
+    if (c.Real(c.s.OAF1, "OAF1", x) == FieldOutcome::Number) c.oaf1 = FactorFromPercent(x);
     x = 0;
-    if (FieldFloat(c.line, c.s.OAF2, x) == FieldOutcome::Number) c.oaf2 = FactorFromPercent(x);
+    if (c.Real(c.s.OAF2, "OAF2", x) == FieldOutcome::Number) c.oaf2 = FactorFromPercent(x);
 }
 
 // Armillaria, decay, waste and breakage.
@@ -549,7 +590,7 @@ void ReadGeneticWorth(LineConversion& c) {
         if (r.start < 0) break;
         c.rec.species[i].gw_flag = 0;
         float gain = 0;
-        if (r.used) FieldFloat(c.line, r, gain);
+        if (r.used) c.Real(r, Numbered("GW_EXGAIN", i), gain);
         c.gains[i] = gain;
         if (gain == 0) continue;
         if (c.regen != 'P') {
@@ -572,7 +613,7 @@ void ReadStockingHeights(LineConversion& c) {
         const ColumnRange r = c.s.STOCK_HT[i];
         if (!r.used) continue;
         float h = -1;
-        if (FieldFloat(c.line, r, h) == FieldOutcome::Blank) {
+        if (c.Real(r, Numbered("STOCK_HT", i), h) == FieldOutcome::Blank) {
             c.Message(BatchFormat("Warning: Stock height not given for species %d -- using default height.\n", i + 1));
             continue;
         }

@@ -38,7 +38,7 @@ int ConvertInputRecord(BatchDocumentCore& doc, std::string_view line, LineResult
 
 // Why a format file was not taken.
 struct FormatRefusal {
-    bool opened = false;  // it opened, but holds no keyword line
+    bool opened = false;  // it opened, but holds no keyword line or refuses a count
     std::string why;
 };
 
@@ -46,8 +46,9 @@ struct FormatRefusal {
 // Without a window the error file (when on) is opened new with its banner,
 // range errors and warnings go there and clear run_ok; with a window they
 // are added to `windowMessages`. Returns false, with the reason in
-// `refused`, when the format file could not be opened or holds no keyword
-// line (nothing would place a field; without a window the error file says
-// so too).
+// `refused`, when the format file could not be opened, holds no keyword
+// line (nothing would place a field) or gives a SKIP or VRAF type count
+// that is refused (the stands would be read from other lines); without a
+// window the error file says so too.
 bool ReadFormatFile(const std::string& path, BatchRcd& settings, bool window, std::string* windowMessages,
                     FormatRefusal* refused = nullptr);

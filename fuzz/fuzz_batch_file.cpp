@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     // The stored mappings as a list, and back.
     ConvList list;
-    if (list.LoadFromRecord(rec)) {
+    std::vector<std::string> refused;
+    if (list.LoadFromRecord(rec, refused)) {
         FUZZ_CHECK(list.Count() <= CONV_LIST_CAPACITY);
         BatchRcd stored = rec;
         list.StoreInRecord(stored);

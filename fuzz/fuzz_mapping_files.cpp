@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(rec.mapping_count == list.Count());
     ConvList back;
     if (list.Count() > 0) {
-        FUZZ_CHECK(back.LoadFromRecord(rec));
+        std::vector<std::string> refused;
+        FUZZ_CHECK(back.LoadFromRecord(rec, refused));
+        FUZZ_CHECK(refused.empty());  // the list's own numbers and codes read back
         FUZZ_CHECK(back.Count() == list.Count());
         for (int i = 0; i < list.Count(); ++i) {
             FUZZ_CHECK(std::strcmp(back.Entry(i).code, list.Entry(i).code) == 0);

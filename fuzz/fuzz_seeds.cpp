@@ -190,6 +190,20 @@ void BgrovaOutputSeeds() {
          "File2=\"  b.gvx \"\r\n");
 }
 
+// morvbat's line definitions (those of its tests), then a NUL and stand
+// lines: the reference stand, a refused one and a blank line.
+void MorvSeeds() {
+    const std::string defs = fuzz::ReadFile(std::string(SUITE_SOURCE_DIR) + "/platform/morv/tests/data/linedef.txt");
+    std::string stand =
+        "BKF      1     FD  70   HW  30       0        0        0        0    100  C  0        12.5  1.00  28.0";
+    Seed("fuzz_morv_batch", "reference", defs + std::string(1, '\0') + stand + "\r\n");
+    std::string refused = stand;
+    refused.replace(9, 4, " 1.5");
+    refused.replace(98, 4, "25,5");
+    Seed("fuzz_morv_batch", "refused", defs + std::string(1, '\0') + stand + "\r\n\r\n" + refused + "\n");
+    Seed("fuzz_morv_batch", "definitions", defs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,5 +217,6 @@ int main(int argc, char** argv) {
     ProgramFileSeeds();
     PlannerSeeds();
     BgrovaOutputSeeds();
+    MorvSeeds();
     return 0;
 }

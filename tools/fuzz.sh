@@ -30,7 +30,7 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # Only the components the readers live in (and what they link); the
 # configure names the window components it leaves out.
-components="platform/fileio;platform/units;shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
+components="platform/fileio;platform/morv;platform/units;shared/records;platform/inifile;platform/specbase;platform/vexlor;platform/dwb;platform/custom"
 components+=";platform/dde;platform/chartlink;platform/appkit;platform/forms;engine;economics;chartix;bgrova;wingrova;planner"
 components+=";tools;fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_DEBUG_INFO=ON \
@@ -44,7 +44,7 @@ cmake --build build/fuzz --target fuzz_all
 bin="$PWD/build/fuzz/bin"
 all=(fuzz_batch_file fuzz_format_file fuzz_input_line fuzz_mapping_files fuzz_project_file
      fuzz_settings_file fuzz_species_db fuzz_plot_file fuzz_plot_packets fuzz_planner_project
-     fuzz_planner_refdata fuzz_yield_import fuzz_bgrova_preferences)
+     fuzz_planner_refdata fuzz_yield_import fuzz_bgrova_preferences fuzz_morv_batch)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

@@ -452,10 +452,12 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
         const std::string want = c.error.empty()
                                      ? std::string()
                                      : "Error: format file specifies " + c.error + " (line 2 of \"" + fmt + "\")";
+        // A SKIP count refused stops the run.
+        const bool refused = !c.error.empty() && std::string(c.line).rfind("SKIP", 0) == 0;
         BatchRcd w = MakeDefaultBatchRcd();
         w.SKIP = 3;
         std::string messages;
-        ASSERT_TRUE(ReadFormatFile(fmt, w, true, &messages));
+        EXPECT_EQ(ReadFormatFile(fmt, w, true, &messages), !refused);
         EXPECT_EQ(messages, want.empty() ? want : want + "\n");
         const std::int16_t skip = w.SKIP;
         const ColumnRange trt = w.TRT;
@@ -464,8 +466,10 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
 
         const std::string err = (dir / "out.err").string();
         BatchRcd s = SettingsWithErrorFile(err, 3);
-        ASSERT_TRUE(ReadFormatFile(fmt, s, false, nullptr));
-        EXPECT_EQ(AfterBanner(err), want.empty() ? want : want + "\r\n");
+        EXPECT_EQ(ReadFormatFile(fmt, s, false, nullptr), !refused);
+        const std::string written = AfterBanner(err);
+        EXPECT_EQ(written.substr(0, want.empty() ? 0 : want.size() + 2), want.empty() ? want : want + "\r\n");
+        EXPECT_EQ(written.size() > want.size() + 2, refused) << written;
         const std::int16_t ok = s.run_ok, skipped = s.SKIP;
         EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
         EXPECT_EQ(skipped, c.skip);
@@ -478,11 +482,12 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
     const std::int16_t edge = v.VRAF_EDGE_TPYE, cover = v.VRAF_CC_TPYE;
     EXPECT_EQ(edge, 2);
     EXPECT_EQ(cover, 0);
-    // A type with more after it is refused: the line changes nothing.
+    // A type with more after it is refused: the line changes nothing, and
+    // the run is refused.
     WriteFile(fmt, "AGE 1 - 3\nVRAF_EDGE_TPYE 0.5\nVRAF_CC_TPYE 1x\n");
     BatchRcd t = MakeDefaultBatchRcd();
     std::string messages;
-    ASSERT_TRUE(ReadFormatFile(fmt, t, true, &messages));
+    EXPECT_FALSE(ReadFormatFile(fmt, t, true, &messages));
     const std::int16_t edgeType = t.VRAF_EDGE_TPYE, coverType = t.VRAF_CC_TPYE;
     EXPECT_EQ(edgeType, 1);
     EXPECT_EQ(coverType, 0);
@@ -800,22 +805,29 @@ TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
         LineBuilder line;
         std::string messages;
     };
+    // Each is told, with the value used instead.
+    auto none = [](const std::string& field, const std::string& text, const std::string& used) {
+        return kPrefix + "Warning: " + field + " \"" + text + "\" has no number; " + used + " used.\r\n";
+    };
+    const std::string beyond = kPrefix +
+                               "Warning: UTIL \"1e39\" has a number beyond what the field holds; 12.5 used.\r\n";
     const Case cases[] = {
-        {"UTIL nan", line(61, "nan "), ""},
-        {"UTIL inf", line(61, "inf "), ""},
-        {"UTIL 1e39", line(61, "1e39"), ""},
-        {"AREA nan", line(66, "   nan"), ""},
-        {"AREA inf", line(66, "   inf"), ""},
-        {"AREA -inf", line(66, "  -inf"), ""},
-        {"VRAF_HT nan", line(140, "nan"), ""},
-        {"VRAF_EDGE1 nan", line(122, "  nan"), ""},
-        {"VRAF_PERC inf", line(136, "inf"), ""},
-        {"OAF1 nan", line(144, "  nan"), ""},
-        {"OAF2 infinity", line(150, "-INFI"), ""},
-        {"GW nan", line(111, " nan"), ""},
-        {"stock height nan", line(116, "nan"), ""},
+        {"UTIL nan", line(61, "nan "), none("UTIL", "nan", "12.5")},
+        {"UTIL inf", line(61, "inf "), none("UTIL", "inf", "12.5")},
+        {"UTIL 1e39", line(61, "1e39"), beyond},
+        {"AREA nan", line(66, "   nan"), none("AREA", "nan", "0")},
+        {"AREA inf", line(66, "   inf"), none("AREA", "inf", "0")},
+        {"AREA -inf", line(66, "  -inf"), none("AREA", "-inf", "0")},
+        {"VRAF_HT nan", line(140, "nan"), none("VRAF_HT", "nan", "0")},
+        {"VRAF_EDGE1 nan", line(122, "  nan"), none("VRAF_EDGE1", "nan", "0")},
+        {"VRAF_PERC inf", line(136, "inf"), none("VRAF_PERC", "inf", "0")},
+        {"OAF1 nan", line(144, "  nan"), none("OAF1", "nan", "0")},
+        {"OAF2 infinity", line(150, "-INFI"), none("OAF2", "-INFI", "0")},
+        {"GW nan", line(111, " nan"), none("GW_EXGAIN1", "nan", "0")},
+        {"stock height nan", line(116, "nan"), none("STOCK_HT1", "nan", "0")},
         {"site index nan", line(34, " nan"),
-         kPrefix + "Error: height or site index must be supplied for the dominant species (Species 1: FD)\r\n"},
+         none("SITE_INDEX1", "nan", "0") + kPrefix +
+             "Error: height or site index must be supplied for the dominant species (Species 1: FD)\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Convert(c.line.line), c.messages) << c.name;
@@ -849,6 +861,95 @@ TEST_F(ConvertTest, NonFiniteNumbersAreNotNumbers) {
     EXPECT_EQ(Convert(line(61, "1e38").line, &result).rfind(kPrefix + "Error: Merch. Limit of 9999999", 0), 0u);
     EXPECT_EQ(result, CONVERT_FAILED);
     EXPECT_EQ(std::string(Rec().util_flags, 7), "NNNNNNN");
+}
+
+// A field read by its leading number is told when the number used is not
+// the field as written: a warning naming the field, its text and the value
+// used, or the refusal of the stand where the value is refused or a whole
+// number is beyond its field (never wrapped round: 4294967298 is 2^32 + 2).
+TEST_F(ConvertTest, EachNumberFieldTellsTheValueItUsed) {
+    struct Field {
+        const char* name;
+        ColumnRange BatchRcd::*range;
+        float (*used)(const InRcd&);
+    };
+    const Field fields[] = {
+        {"AREA", &BatchRcd::AREA, [](const InRcd& r) { return static_cast<float>(r.area); }},
+        {"UTIL", &BatchRcd::UTIL, [](const InRcd& r) { return static_cast<float>(r.util); }},
+        {"REGEN_DEL", &BatchRcd::REGEN_DEL, [](const InRcd& r) { return static_cast<float>(r.delay); }},
+        {"CT_DENSITY", &BatchRcd::CT_DENSITY, [](const InRcd& r) { return static_cast<float>(r.CTrt); }},
+    };
+    const std::string more = "more text after the number", none = "no number",
+                      beyond = "a number beyond what the field holds";
+    struct Case {
+        const char* field;
+        const char* text;
+        std::string problem;  // "" when the field is read as written
+        float used;
+        std::string error;            // the stand's refusal, "" when it runs
+        const char* shown = nullptr;  // the value as the warning shows it, when not "%.7g" of `used`
+    };
+    const Case cases[] = {
+        {"AREA", "32,5", more, 32, ""},
+        {"AREA", "32.5xyz", more, 32.5f, ""},
+        {"AREA", "1234567.5x", more, 1234567.5f, "", "1234568"},  // a float's seven figures
+        {"AREA", "2.5", "", 2.5f, ""},
+        {"AREA", "4294967298", "", 4294967296.0f, ""},
+        {"AREA", "nan", none, 0, ""},
+        {"AREA", "1e39", beyond, 0, ""},
+        {"AREA", "-5", "", -5, "Error: Area of -5.00 cannot be less than 0.\r\n"},
+        {"AREA", "", "", 0, ""},
+        {"UTIL", "17,5", more, 17, ""},
+        {"UTIL", "32,5", more, 32, ""},
+        {"UTIL", "32.5xyz", more, 32.5f, ""},
+        {"UTIL", "2.5", "", 2.5f, ""},
+        {"UTIL", "nan", none, 12.5f, ""},
+        {"UTIL", "1e39", beyond, 12.5f, ""},
+        {"UTIL", "-5", "", -5,
+         "Error: Merch. Limit of -5.00 is out of range (Valid ranges: 0.0 - 7.5, 12.5 - 32.5)\r\n"},
+        {"UTIL", "", "", 12.5f, ""},
+        {"REGEN_DEL", "32,5", more, 32, ""},
+        {"REGEN_DEL", "32.5xyz", more, 32, ""},
+        {"REGEN_DEL", "2.5", more, 2, ""},
+        {"REGEN_DEL", "2147483647.5", more, 2147483647.0f, "", "2147483647"},
+        {"REGEN_DEL", "4294967298", "", 0,
+         "Error: REGEN_DEL \"4294967298\" is a number beyond what the field holds.\r\n"},
+        {"REGEN_DEL", "2147483650", "", 0,
+         "Error: REGEN_DEL \"2147483650\" is a number beyond what the field holds.\r\n"},
+        {"REGEN_DEL", "nan", none, 0, ""},
+        {"REGEN_DEL", "1e39", more, 1, ""},
+        {"REGEN_DEL", "-5", "", -5, "Error: Regeneration delay (-5) cannot be less than 0.\r\n"},
+        {"REGEN_DEL", "", "", 0, ""},
+        {"CT_DENSITY", "32,5", more, 32, ""},
+        {"CT_DENSITY", "2.5", more, 2, ""},
+        {"CT_DENSITY", "4294967298", "", 0,
+         "Error: CT_DENSITY \"4294967298\" is a number beyond what the field holds.\r\n"},
+        {"CT_DENSITY", "nan", none, 0, ""},
+        {"CT_DENSITY", "", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+        const Field& f = *std::find_if(std::begin(fields), std::end(fields),
+                                       [&](const Field& x) { return std::string(x.name) == c.field; });
+        // The field moved to columns 150 - 169, wide enough for every text.
+        Layout::Apply(doc->Settings());
+        Layout::Set(doc->Settings().*f.range, 150, 169);
+        LineBuilder b = LineBuilder::Standard();
+        b.line.resize(169, ' ');
+        b.At(150, c.text);
+        int result = -1;
+        const std::string warning = c.problem.empty()
+                                        ? std::string()
+                                        : kPrefix + "Warning: " + c.field + " \"" + c.text + "\" has " + c.problem +
+                                              "; " + (c.shown ? c.shown : BatchFormat("%.7g", c.used)) + " used.\r\n";
+        EXPECT_EQ(Convert(b.line, &result), warning + (c.error.empty() ? "" : kPrefix + c.error));
+        EXPECT_EQ(result, c.error.empty() ? CONVERT_OK : CONVERT_FAILED);
+        // A warning leaves the run's end saying that there were errors.
+        EXPECT_EQ(last_run_ok, c.problem.empty() ? 1 : 0);
+        if (c.error.empty()) {
+            EXPECT_FLOAT_EQ(f.used(Rec()), c.used);
+        }
+    }
 }
 
 TEST_F(ConvertTest, YoungStandTakesItsSiteIndexFromTheSiteClass) {

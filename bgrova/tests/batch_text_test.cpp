@@ -54,51 +54,80 @@ TEST(FieldTextTest, LettersInCapitalsUnderTheTurkishLocale) {
     for (int k = 0; k < 6; ++k) EXPECT_EQ(FieldLetter(line, R(2 * k, 2 * k)), want[k]) << k;
 }
 
-TEST(FieldNumberTest, ThreeOutcomes) {
+TEST(FieldNumberTest, OutcomeValueAndWhatTheReaderFound) {
+    using appkit::FileRead;
+    constexpr FieldOutcome N = FieldOutcome::Number, B = FieldOutcome::Blank, I = FieldOutcome::Invalid;
     struct Case {
         const char* text;
-        FieldOutcome outcome;
+        FieldOutcome real;
+        FileRead realRead;
         float value;  // starting value 7
-        long whole;
+        FieldOutcome whole;
+        FileRead wholeRead;
+        long asLong;
+        int asInt;  // starting value 9
     };
     const Case cases[] = {
-        {"  12.5 ", FieldOutcome::Number, 12.5f, 12},
-        {"-3", FieldOutcome::Number, -3, -3},
-        {"+4x", FieldOutcome::Number, 4, 4},
-        {"     ", FieldOutcome::Blank, 7, 0},  // blank keeps the value, %ld gives 0
-        {"", FieldOutcome::Blank, 7, 0},
-        {"  abc", FieldOutcome::Invalid, 0, 0},  // invalid gives 0
-        {"1e2", FieldOutcome::Number, 100, 1},
-        {".5", FieldOutcome::Number, 0.5f, 0},
-        // The number at the start of the columns, in the C form only.
-        {"12,5", FieldOutcome::Number, 12, 12},
-        {"  12 3.5x", FieldOutcome::Number, 12, 12},
-        {"-$5", FieldOutcome::Invalid, 0, 0},
-        {"+-5", FieldOutcome::Invalid, 0, 0},
-        {"nan", FieldOutcome::Invalid, 0, 0},
-        {"-inf", FieldOutcome::Invalid, 0, 0},
-        {"1e39", FieldOutcome::Invalid, 0, 1},   // beyond a float
-        {"1e400", FieldOutcome::Invalid, 0, 1},  // beyond a double
-        {"0x1A", FieldOutcome::Number, 0, 0},
+        {"  12.5 ", N, FileRead::Whole, 12.5f, N, FileRead::MoreAfter, 12, 12},
+        {"-3", N, FileRead::Whole, -3, N, FileRead::Whole, -3, -3},
+        {"+4x", N, FileRead::MoreAfter, 4, N, FileRead::MoreAfter, 4, 4},
+        {"     ", B, FileRead::Whole, 7, B, FileRead::Whole, 0, 9},  // blank keeps the value, %ld gives 0
+        {"", B, FileRead::Whole, 7, B, FileRead::Whole, 0, 9},
+        {"  abc", I, FileRead::NoNumber, 0, I, FileRead::NoNumber, 0, 0},  // no number gives 0
+        {"1e2", N, FileRead::Whole, 100, N, FileRead::MoreAfter, 1, 1},
+        {".5", N, FileRead::Whole, 0.5f, I, FileRead::NoNumber, 0, 0},
+        // The number at the start of the columns, in the C form only; what
+        // follows it is told.
+        {"32,5", N, FileRead::MoreAfter, 32, N, FileRead::MoreAfter, 32, 32},
+        {"32.5xyz", N, FileRead::MoreAfter, 32.5f, N, FileRead::MoreAfter, 32, 32},
+        {"2.5", N, FileRead::Whole, 2.5f, N, FileRead::MoreAfter, 2, 2},
+        {"  12 3.5x", N, FileRead::MoreAfter, 12, N, FileRead::MoreAfter, 12, 12},
+        {"-5", N, FileRead::Whole, -5, N, FileRead::Whole, -5, -5},
+        {"-$5", I, FileRead::NoNumber, 0, I, FileRead::NoNumber, 0, 0},
+        {"+-5", I, FileRead::NoNumber, 0, I, FileRead::NoNumber, 0, 0},
+        {"nan", I, FileRead::NoNumber, 0, I, FileRead::NoNumber, 0, 0},
+        {"-inf", I, FileRead::NoNumber, 0, I, FileRead::NoNumber, 0, 0},
+        {"0x1A", N, FileRead::MoreAfter, 0, N, FileRead::MoreAfter, 0, 0},
+        // Beyond the field's type: never another number. 4294967298 is
+        // 2^32 + 2, which a 32-bit int would wrap to 2.
+        {"1e39", I, FileRead::OutOfRange, 0, N, FileRead::MoreAfter, 1, 1},   // beyond a float
+        {"1e400", I, FileRead::OutOfRange, 0, N, FileRead::MoreAfter, 1, 1},  // beyond a double
+        {"4294967298", N, FileRead::Whole, 4294967298.0f, N, FileRead::Whole, 4294967298L, 0},
+        {"2147483648", N, FileRead::Whole, 2147483648.0f, N, FileRead::Whole, 2147483648L, 0},
+        {"-2147483648", N, FileRead::Whole, -2147483648.0f, N, FileRead::Whole, -2147483648L, -2147483647 - 1},
+        {"99999999999999999999", N, FileRead::MoreAfter, 9999999999999999999.0f, I, FileRead::OutOfRange, 0, 0},
     };
     for (const Case& c : cases) {
         const std::string line = c.text;
-        const ColumnRange r = R(0, static_cast<int>(line.size()) - 1 < 0 ? 0 : static_cast<int>(line.size()) - 1);
+        const ColumnRange r = R(0, line.empty() ? 0 : static_cast<int>(line.size()) - 1);
         float v = 7;
-        EXPECT_EQ(FieldFloat(line, r, v), c.outcome) << c.text;
+        const FieldRead real = FieldFloat(line, r, v);
+        EXPECT_EQ(real.outcome, c.real) << c.text;
+        EXPECT_EQ(real.read, c.realRead) << c.text;
         EXPECT_FLOAT_EQ(v, c.value) << c.text;
-        EXPECT_EQ(FieldLong(line, r), c.whole) << c.text;
+        long asLong = 5;
+        const FieldRead whole = FieldLong(line, r, asLong);
+        EXPECT_EQ(whole.outcome, c.whole) << c.text;
+        EXPECT_EQ(whole.read, c.wholeRead) << c.text;
+        EXPECT_EQ(asLong, c.asLong) << c.text;
+        int asInt = 9;
+        const FieldRead small = FieldInt(line, r, asInt);
+        EXPECT_EQ(asInt, c.asInt) << c.text;
+        // A whole number beyond an int is no number of the field.
+        const bool beyondInt = whole.outcome == N && (c.asLong > 2147483647L || c.asLong < -2147483647L - 1);
+        EXPECT_EQ(small.outcome, beyondInt ? I : c.whole) << c.text;
+        EXPECT_EQ(small.read, beyondInt ? FileRead::OutOfRange : c.wholeRead) << c.text;
     }
-    int i = 9;
-    EXPECT_EQ(FieldInt("  ", R(0, 1), i), FieldOutcome::Blank);
-    EXPECT_EQ(i, 9);
-    EXPECT_EQ(FieldInt("x1", R(0, 1), i), FieldOutcome::Invalid);
-    EXPECT_EQ(i, 0);
-    EXPECT_EQ(FieldInt(" 42", R(0, 2), i), FieldOutcome::Number);
-    EXPECT_EQ(i, 42);
-    // Only the first 19 characters count.
+    // The text the messages name: the field without the blanks around it.
     float f = 1;
-    EXPECT_EQ(FieldFloat(std::string(19, ' ') + "5", R(0, 30), f), FieldOutcome::Blank);
+    EXPECT_EQ(FieldFloat("ab 32,5  cd", R(2, 8), f).text, "32,5");
+    // Only the first 19 characters are read; a number that goes on past
+    // them has more after it.
+    EXPECT_EQ(FieldFloat(std::string(19, ' ') + "5", R(0, 30), f).outcome, FieldOutcome::Blank);
+    const FieldRead longNumber = FieldFloat("1234567890123456789012", R(0, 30), f);
+    EXPECT_EQ(longNumber.outcome, FieldOutcome::Number);
+    EXPECT_EQ(longNumber.read, FileRead::MoreAfter);
+    EXPECT_FLOAT_EQ(f, 1234567890123456789.0f);
 }
 
 TEST(TextFileTest, LineFeedsBecomeCrLfAndCrLfBecomesCrCrLf) {

@@ -841,6 +841,38 @@ TEST_F(WindowlessTest, AFormatFileWithoutKeywordLinesIsRefused) {
     }
 }
 
+// A SKIP or VRAF type count the format file gives and that is refused stops
+// the run before anything is written: with another count the headings
+// would run as stands.
+TEST_F(WindowlessTest, ARefusedCountInTheFormatFileStopsTheRun) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    const std::string fields = ReadAll(dir / "f.fmt").substr(std::string("SKIP 2\n").size());
+    struct Case {
+        const char* line;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"SKIP 2,5", "SKIP a count that is not one whole number on line 1"},
+        {"SKIP 2x", "SKIP a count that is not one whole number on line 1"},
+        {"SKIP 40000", "SKIP a count out of bounds (0 to 32767) on line 1"},
+        {"VRAF_EDGE_TPYE 1.5", "VRAF_EDGE_TPYE a count that is not one whole number on line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(dir / "c.fmt", std::string(c.line) + "\n" + fields);
+        WriteFile(dir / "out.dat", "kept");
+        EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("c.fmt"), dir.string(), "/E", "/NO_UI"}),
+                  BGROVA_EXIT_COULD_NOT_RUN);
+        const std::string why = "the format file \"" + P("c.fmt") + "\" gives " + c.what + "; the run is refused";
+        EXPECT_NE(err.str().find(why), std::string::npos) << err.str();
+        const std::string e = ReadAll(dir / "out.err");
+        ASSERT_GE(e.size(), why.size() + 9);
+        EXPECT_EQ(e.substr(e.size() - why.size() - 9), "Error: " + why + "\r\n");
+        EXPECT_EQ(e.find("Line "), std::string::npos);  // no stand was run
+        EXPECT_EQ(ReadAll(dir / "out.dat"), "kept");
+    }
+}
+
 TEST_F(WindowlessTest, LoneCarriageReturnsEndLines) {
     const std::string t2 = "T2       FD  100   32 P  1500 C", t3 = "T3       FD  100   34 P  1500 C";
     for (const std::string& input : {"h\rh\r" + std::string(kGood) + "\r" + t2 + "\r" + t3 + "\r",

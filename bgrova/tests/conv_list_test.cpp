@@ -237,7 +237,9 @@ TEST(ConvList, StoredFormRoundTrip) {
     EXPECT_EQ(std::memcmp(&rec.mappings[249], &zero, sizeof zero), 0);
 
     ConvList back;
-    ASSERT_TRUE(back.LoadFromRecord(rec));
+    std::vector<std::string> refused;
+    ASSERT_TRUE(back.LoadFromRecord(rec, refused));
+    EXPECT_TRUE(refused.empty());
     ASSERT_EQ(back.Count(), 49);
     for (int i = 0; i < 49; ++i) {
         SCOPED_TRACE(list.Entry(i).code);
@@ -252,7 +254,8 @@ TEST(ConvList, LoadFromRecordForms) {
     BatchRcd rec = MakeDefaultBatchRcd();
     ConvList list;
     list.Set("KEEP", 'X', 1, CONV_KIND_SI);
-    EXPECT_FALSE(list.LoadFromRecord(rec));  // nothing stored: the list stays
+    std::vector<std::string> refused;
+    EXPECT_FALSE(list.LoadFromRecord(rec, refused));  // nothing stored: the list stays
     EXPECT_EQ(list.Count(), 1);
 
     rec.mapping_count = 3;
@@ -267,7 +270,8 @@ TEST(ConvList, LoadFromRecordForms) {
                 "B\0\0\0\0IFD\0\0\0"
                 "FD\0\0\0",
                 16);
-    ASSERT_TRUE(list.LoadFromRecord(rec));
+    ASSERT_TRUE(list.LoadFromRecord(rec, refused));
+    EXPECT_TRUE(refused.empty());
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.Entry(0).si_species, 8);
     EXPECT_EQ(list.Entry(0).volume_species, 3);
@@ -277,6 +281,27 @@ TEST(ConvList, LoadFromRecordForms) {
     EXPECT_EQ(list.Entry(1).volume_species, -1);
     EXPECT_EQ(list.Entry(2).si_species, species_remap("FD", 'C'));  // codes resolve as coast
     EXPECT_EQ(list.Entry(2).si_species, sp("FDC"));
+
+    // A stored number that is not the whole code maps to nothing, and is
+    // told; never the species of its first digits.
+    rec.mapping_count = 2;
+    std::memcpy(&rec.mappings[0],
+                "AB\0\0\0X12ab\0"
+                "3\0\0\0\0",
+                16);
+    std::memcpy(&rec.mappings[1],
+                "CD\0\0\0X__\0\0\0"
+                "4\0\0\0\0",
+                16);
+    ASSERT_TRUE(list.LoadFromRecord(rec, refused));
+    EXPECT_EQ(list.Entry(0).si_species, -1);
+    EXPECT_EQ(list.Entry(0).volume_species, 3);
+    EXPECT_EQ(list.Entry(1).si_species, -1);
+    EXPECT_EQ(list.Entry(1).volume_species, 4);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "mapping 1 (AB): site-index species \"12ab\" has more text after the number; the mapping is "
+                           "left without it",
+                           "mapping 2 (CD): site-index species \"__\" has no number; the mapping is left without it"}));
 }
 
 TEST(ConvList, Lookup) {

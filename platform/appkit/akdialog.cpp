@@ -51,7 +51,7 @@ QEvent::Type CommandEvent::type() {
 int ControlId(const QObject* widget) {
     if (!widget) return 0;
     QVariant v = widget->property("ctlId");
-    return v.isValid() ? v.toInt() : 0;
+    return v.isValid() ? v.value<int>() : 0;
 }
 
 Dialog::Dialog(QWidget* parent, int resourceId, const std::string& caption) : QDialog(parent), resourceId_(resourceId) {

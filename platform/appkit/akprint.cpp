@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "akframe.h"
+#include "aktext.h"
 #include "akui.h"
 #include "fileio.h"
 
@@ -107,9 +108,9 @@ bool WrittenWhole(const QByteArray& bytes) {
     if (at < 0 || bytes.size() - at > 64) return false;
     const QList<QByteArray> tail = bytes.mid(at + key.size()).simplified().split(' ');
     if (tail.size() != 2 || tail[1] != "%%EOF") return false;
-    bool number = false;
-    const qlonglong offset = tail[0].toLongLong(&number);
-    return number && offset >= 0 && offset < at && bytes.mid(offset, 4) == "xref";
+    const appkit::FileWholeNumber offset = appkit::ReadFileWholeNumber(
+        std::string_view(tail[0].constData(), static_cast<std::size_t>(tail[0].size())), 0, at - 1);
+    return offset.outcome == appkit::FileRead::Whole && bytes.mid(offset.value, 4) == "xref";
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ mode_t currentUmask() {
         unsigned mask = 0;
         bool found = false;
         while (!found && std::fgets(line, sizeof line, f))
-            found = std::strncmp(line, "Umask:", 6) == 0 && std::sscanf(line + 6, "%o", &mask) == 1;
+            found = std::strncmp(line, "Umask:", 6) == 0 &&
+                    std::sscanf(line + 6, "%o", &mask) == 1;  // number-reader: the kernel's /proc text, in octal
         std::fclose(f);
         if (found) return static_cast<mode_t>(mask);
     }

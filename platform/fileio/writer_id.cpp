@@ -48,7 +48,7 @@ std::optional<unsigned long long> StartTimeOf(const std::string& which) {
     while (*at == ' ') ++at;
     if (*at < '0' || *at > '9') return std::nullopt;
     char* end = nullptr;
-    const unsigned long long start = std::strtoull(at, &end, 10);
+    const unsigned long long start = std::strtoull(at, &end, 10);  // number-reader: the kernel's /proc text
     if (end == at) return std::nullopt;
     return start;
 }
@@ -114,7 +114,7 @@ long long BootBegan() {
     while (std::fgets(line, sizeof line, f))
         if (std::strncmp(line, "btime ", 6) == 0) {
             char* end = nullptr;
-            const long long value = std::strtoll(line + 6, &end, 10);
+            const long long value = std::strtoll(line + 6, &end, 10);  // number-reader: the kernel's /proc text
             if (end != line + 6 && value > 0) began = value;
             break;
         }

@@ -3,7 +3,6 @@
 #include "fileio.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -23,10 +22,15 @@ namespace morv {
 
 namespace {
 
+// Blanks and letters as the "C" locale knows them, whatever the process
+// locale says of other bytes.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 std::string trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -47,9 +51,13 @@ std::vector<std::string> lines(std::string_view text) {
 }
 
 std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
     std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i > start) w.push_back(line.substr(start, i - start));
+    }
     return w;
 }
 
@@ -227,11 +235,23 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
         for (const auto& [name, f] : d.in)
             if (f.type != "CONSTANTINTEGER") st.text[name] = fieldText(line, f);
         const std::string mapSheet = st.text["MapSheet"];
-        long polygon = 0;
-        parseInt(st.text["PolygonNumber"], polygon);
-
         std::vector<std::string> problems;
-        auto num = [&](const char* name) { return number(st.text[name]); };
+        // A blank polygon number is polygon 0, as it always was; any other
+        // text must be one whole number.
+        long polygon = 0;
+        const std::string& polygonText = st.text["PolygonNumber"];
+        if (!polygonText.empty() && !parseInt(polygonText, polygon)) {
+            polygon = 0;
+            problems.push_back("PolygonNumber '" + polygonText + "' is not a whole number");
+        }
+        // A figure's number; nothing when blank, and nothing with a problem
+        // when its text is not one number.
+        auto num = [&](const char* name) {
+            const std::string& text = st.text[name];
+            const auto n = number(text);
+            if (!text.empty() && !n) problems.push_back(std::string(name) + " '" + text + "' is not a number");
+            return n;
+        };
         std::array<double, 6> pct{};
         if (st.text["Species1"].empty()) problems.push_back("Species1 missing");
         double sum = 0;
@@ -246,9 +266,8 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
             }
             const double v = p.value_or(0.0);
             if (v < 0 || v > 100) problems.push_back(pname + " " + fixed(v, 1) + " out of range (0..100)");
-            const bool letters = !code.empty() && code.size() <= 2 && std::all_of(code.begin(), code.end(), [](char c) {
-                return std::isalpha(static_cast<unsigned char>(c));
-            });
+            const bool letters = !code.empty() && code.size() <= 2 &&
+                                 std::all_of(code.begin(), code.end(), [](char c) { return isLetter(c); });
             if (v > 0 && code.empty())
                 problems.push_back(pname + " " + fixed(v, 1) + " given without a species code");
             else if (v > 0 && !letters)
@@ -259,18 +278,19 @@ BatchResult runBatch(std::string_view input, const LineDefs& d) {
         if (std::fabs(sum - 100.0) > 0.5)
             problems.push_back("Species percents add up to " + fixed(sum, 1) + ", not 100");
         const auto si = num("SiteIndex");
-        if (!si)
-            problems.push_back("SiteIndex missing");
-        else if (*si <= 0 || *si > 70)
+        if (!si) {
+            if (st.text["SiteIndex"].empty()) problems.push_back("SiteIndex missing");  // else said above
+        } else if (*si <= 0 || *si > 70) {
             problems.push_back("SiteIndex " + fixed(*si, 1) + " out of range (0 < SI <= 70)");
+        }
         const double cc = num("CrownClosure").value_or(0.0);
         if (cc < 0 || cc > 100) problems.push_back("CrownClosure " + fixed(cc, 1) + " out of range (0..100)");
         const auto vaf = num("VolumeAdjustmentFactor");
-        if (!vaf || *vaf <= 0 || *vaf >= 10)
+        if (vaf ? (*vaf <= 0 || *vaf >= 10) : st.text["VolumeAdjustmentFactor"].empty())
             problems.push_back("VolumeAdjustmentFactor " + (vaf ? fixed(*vaf, 2) : std::string("missing")) +
                                " out of range (0 < VAF < 10)");
         const auto util = num("Utilizationlevel");
-        if (!util || *util <= 0 || *util > 60)
+        if (util ? (*util <= 0 || *util > 60) : st.text["Utilizationlevel"].empty())
             problems.push_back("Utilizationlevel " + (util ? fixed(*util, 1) : std::string("missing")) +
                                " out of range (0 < U <= 60)");
         if (st.text["Fiz"].empty()) problems.push_back("Fiz missing");

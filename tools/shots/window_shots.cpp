@@ -23,6 +23,8 @@
 // reached: the program folder is a copy of links to bin/ without its
 // programs (a plot asked for finds no Chartix), and the plotting link and
 // the single-copy channel live in the temporary folder.
+#include <climits>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -42,6 +44,7 @@
 #include <vector>
 
 #include "aktesting.h"
+#include "aktext.h"
 #include "app.h"
 #include "column_views.h"
 #include "document.h"
@@ -165,9 +168,10 @@ private:
         for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
             const QString name = b->objectName();
             if (!name.startsWith("id")) continue;
-            bool ok = false;
-            const int id = name.mid(2).toInt(&ok);
-            if (!ok || id == appkit::IdOk || id == appkit::IdCancel || id == appkit::IdHelp || id == appkit::IdF1)
+            const appkit::FileWholeNumber number = appkit::ReadFileWholeNumber(name.mid(2).toStdString(), 0, INT_MAX);
+            const int id = static_cast<int>(number.value);
+            if (number.outcome != appkit::FileRead::Whole || id == appkit::IdOk || id == appkit::IdCancel ||
+                id == appkit::IdHelp || id == appkit::IdF1)
                 continue;
             // Buttons that take something away are left alone.
             const QString text = b->text().remove('&');

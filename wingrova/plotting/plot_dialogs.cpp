@@ -63,7 +63,7 @@ namespace {
 QListWidget* List(const Dialog& d, int id) { return d.ctl<QListWidget>(id); }
 
 // The entry index an item of either list stands for.
-int EntryOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
+int EntryOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).value<int>(); }
 
 int StyleButton(int style) { return style == 1 ? IdPlotPoints : style == 2 ? IdPlotBars : IdPlotLines; }
 int StyleNumber(int button) { return button == IdPlotPoints ? 1 : button == IdPlotBars ? 2 : 0; }

@@ -269,6 +269,26 @@ TEST_F(BatchWindowTest, ParameterModeRunsInTheWindow) {
     EXPECT_EQ(errors.find("Format file:"), std::string::npos);
 }
 
+// A field read by the number at its start says so in the window run's
+// error file too, and the run ends with its summary box.
+TEST_F(BatchWindowTest, AFieldNotReadAsWrittenIsToldInTheWindowRun) {
+    const std::string in = dir + "/comma.dat", out = dir + "/comma.out";
+    std::ofstream(in, std::ios::binary)
+        << "h\nh\nFDC01    FD  100                 32,5          P  1500             10.5 C\n";
+    EXPECT_EQ(Start({in, out, kStands + "/stands.fmt", kStands, "/E"}), -1);
+    const std::string errors = ReadFile(dir + "/comma.err");
+    EXPECT_NE(errors.find("Line      3 - Table Number FDC01        - Warning: SITE_INDEX1 \"32,5\" has more text after "
+                          "the number; 32 used.\r\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("No errors"), std::string::npos);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text,
+              "Warnings or errors occurred during this batch.\nMessages are located in the "
+              "following file:\n'" +
+                  dir + "/comma.err'");
+}
+
 // A format file's refused lines get a box each, its skipped lines one box
 // together; every message names the file and the line.
 TEST_F(BatchWindowTest, ParameterModeNamesTheFormatFileLines) {
@@ -343,6 +363,22 @@ TEST_F(BatchWindowTest, ParameterModeNamesConflictsAndRefusesAnEmptyFormat) {
     EXPECT_EQ(ui.messages[0].icon, Icon::Error);
     EXPECT_EQ(ui.messages[0].text, "the format file \"" + empty + "\" holds no keyword line; the run is refused");
     EXPECT_EQ(ReadFile(none), "");
+
+    // A SKIP count refused stops the window's run as well, and the old
+    // output stays.
+    app.reset();
+    ui.messages.clear();
+    const std::string skip = dir + "/skip.fmt";
+    std::ofstream(skip) << "SKIP 2,5\nTABLENUM 1 - 8\nSPECIES1 10 - 12\n";
+    const std::string kept = dir + "/kept.out";
+    std::ofstream(kept) << "kept";
+    EXPECT_EQ(Start({kStands + "/stands.dat", kept, skip, kStands, "/E"}), -1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "ERROR");
+    EXPECT_EQ(ui.messages.back().text, "the format file \"" + skip +
+                                           "\" gives SKIP a count that is not one whole number on line 1; the run is "
+                                           "refused");
+    EXPECT_EQ(ReadFile(kept), "kept");
 }
 
 // --- documents, runs and the output view ---------------------------------------------

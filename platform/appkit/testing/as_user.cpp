@@ -1,6 +1,8 @@
 // Running a test's function as another user in a forked child.
 #include "as_user.h"
 
+#include "aktext.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -94,10 +96,9 @@ std::string AsUserSays(uid_t uid, const std::vector<gid_t>& groups, const std::f
 int AsUser(uid_t uid, const std::vector<gid_t>& groups, const std::function<int()>& act, unsigned limitSeconds) {
     const std::string said = AsUserSays(
         uid, groups, [&] { return std::to_string(act()); }, limitSeconds);
-    char* end = nullptr;
-    const long n = std::strtol(said.c_str(), &end, 10);
-    if (said.empty() || *end != '\0' || n < 0 || n > 255) return -1;
-    return static_cast<int>(n);
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(said, 0, 255);
+    if (n.outcome != appkit::FileRead::Whole || said.find_first_of(" \t\n\v\f\r") != std::string::npos) return -1;
+    return static_cast<int>(n.value);
 }
 
 AsUserWhile::AsUserWhile(uid_t uid, const std::vector<gid_t>& groups, const std::function<std::string()>& act,

@@ -23,7 +23,7 @@ namespace {
             const char* monetary = std::setlocale(LC_MONETARY, nullptr);
             char printed[32];
             std::snprintf(printed, sizeof printed, "%.2f", 1.5);
-            const bool readRight = std::strtod("12.5", nullptr) == 12.5;
+            const bool readRight = std::strtod("12.5", nullptr) == 12.5;  // number-reader: probes the C library itself
             std::fprintf(f, "numeric=%s\nmonetary=%s\nprinted=%s\nread=%s\n", numeric ? numeric : "?",
                          monetary ? monetary : "?", printed, readRight ? "12.5" : "not 12.5");
             std::fclose(f);

@@ -130,6 +130,56 @@ TEST(MorvStandIn, RefusedStandsGiveErrorLines) {
     EXPECT_EQ(std::count(two.output.begin(), two.output.end(), '^'), 12);
 }
 
+// A figure that is not one number is named as such, with its text, and the
+// polygon number must be one whole number: the stand is refused, never run
+// as polygon 0 or as the number at the start of the text.
+TEST(MorvStandIn, AFigureThatIsNotANumberIsNamed) {
+    LineDefs d;
+    std::string why;
+    ASSERT_TRUE(parseLineDefs(lineDefText(), d, why)) << why;
+    auto polygon = [](const std::string& text, const std::string& si) {
+        std::string l = inputLine(si);
+        l.replace(9, 4, text);
+        return l;
+    };
+    struct Case {
+        std::string line;
+        std::string message;  // the error line's message ("" when the stand runs)
+    };
+    const Case cases[] = {
+        {inputLine("25,5"), "SiteIndex '25,5' is not a number"},
+        {inputLine("25.5"), ""},
+        {inputLine("nan "), "SiteIndex 'nan' is not a number"},
+        {inputLine("    "), "SiteIndex missing"},
+        {polygon(" 1.5", "28.0"), "PolygonNumber '1.5' is not a whole number"},
+        {polygon("12ab", "28.0"), "PolygonNumber '12ab' is not a whole number"},
+        {polygon("   7", "28.0"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const BatchResult r = runBatch(c.line, d);
+        if (c.message.empty()) {
+            EXPECT_EQ(r.errorLines, 0) << r.errors;
+            continue;
+        }
+        EXPECT_EQ(r.errorLines, 1);
+        // The refused polygon number is shown as 0.
+        const std::string number = c.message.rfind("PolygonNumber", 0) == 0 ? "0000" : "0001";
+        EXPECT_EQ(r.errors, "ERROR        BKF      " + number + "    1  " + c.message + "\r\n");
+    }
+    // The program says so in its error file and ends non-zero.
+    TempDir dir;
+    std::ofstream(dir.file("in.dat"), std::ios::binary) << polygon(" 1.5", "28.0");
+    std::ofstream(dir.file("linedef.txt"), std::ios::binary) << lineDefText();
+    std::string diag;
+    EXPECT_EQ(morvMain({"-I", dir.file("in.dat"), "-O", dir.file("out.dat"), "-E", dir.file("err.dat"), "-BATCHPROCESS",
+                        dir.file("linedef.txt")},
+                       diag),
+              1);
+    EXPECT_EQ(slurp(dir.file("err.dat")),
+              "ERROR        BKF      0000    1  PolygonNumber '1.5' is not a whole number\r\n");
+}
+
 TEST(MorvStandIn, CommandLineAndFiles) {
     TempDir dir;
     std::ofstream(dir.file("in.dat"), std::ios::binary) << inputLine("-5.0");

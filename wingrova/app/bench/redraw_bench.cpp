@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "aktesting.h"
+#include "aktext.h"
 #include "app.h"
 #include "document.h"
 #include "econ_dialogs.h"
@@ -340,13 +341,38 @@ void PrintReport(const Rounds& r, const std::vector<std::string>& names, int rou
     std::printf("%-22s %43.2f\n", "window frame paint", Median(r.other));
 }
 
+// The whole number given as argument `at`, or `fallback` without one; the
+// bench ends with the reason for a text that is not one within [lowest,
+// highest].
+long WholeArgument(int argc, char** argv, int at, long fallback, long lowest, long highest) {
+    if (argc <= at) return fallback;
+    const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(argv[at], lowest, highest);
+    if (!n.ok) {
+        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
+        std::exit(2);
+    }
+    return static_cast<long>(n.value);
+}
+
+// The number given as argument `at`, or `fallback` without one; the bench
+// ends with the reason for a text that is not one number.
+double RealArgument(int argc, char** argv, int at, double fallback) {
+    if (argc <= at) return fallback;
+    const appkit::TypedNumber n = appkit::ReadTypedNumber(argv[at]);
+    if (!n.ok) {
+        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
+        std::exit(2);
+    }
+    return n.value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    const float step = argc > 2 ? static_cast<float>(std::atof(argv[2])) : 5.0f;
-    const float to = argc > 3 ? static_cast<float>(std::atof(argv[3])) : 150.0f;
+    const int rounds = static_cast<int>(WholeArgument(argc, argv, 1, 21, 1, 100000));
+    const float step = static_cast<float>(RealArgument(argc, argv, 2, 5.0));
+    const float to = static_cast<float>(RealArgument(argc, argv, 3, 150.0));
     QApplication qt(argc, argv);
     const std::string bin = std::filesystem::current_path().string();
     if (!std::filesystem::exists(bin + "/YieldTbl.Dbf")) {
@@ -409,9 +435,12 @@ int main(int argc, char** argv) {
     // REDRAW_BENCH_HOLD=seconds: the window stays up that long after the
     // last round (to look at it or take a picture).
     if (const char* hold = std::getenv("REDRAW_BENCH_HOLD")) {
+        const appkit::TypedNumber seconds = appkit::ReadTypedWholeNumber(hold, 0, 86400);
+        if (!seconds.ok) std::fprintf(stderr, "REDRAW_BENCH_HOLD \"%s\": %s\n", hold, seconds.reason.c_str());
         QElapsedTimer held;
         held.start();
-        while (held.elapsed() < 1000 * std::atoi(hold)) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (seconds.ok && held.elapsed() < 1000 * static_cast<qint64>(seconds.value))
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     app.manager().CloseDoc(*doc, true);
     QApplication::processEvents();
