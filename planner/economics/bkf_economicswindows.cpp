@@ -134,7 +134,7 @@ void SpecCostForm::editPrice() {
         ui_.message("Please select a species first", kProgramTitle, MsgIcon::None, MsgButtons::Ok);
         return;
     }
-    SpecForm spec(ws_, item->data(0, Qt::UserRole).toInt(), this);  // own data: the number this list was filled with
+    SpecForm spec(ws_, item->data(0, Qt::UserRole).value<int>(), this);
     forms::showModal(spec);
     fillList(scrPAF_->value());
 }
@@ -278,7 +278,7 @@ void SpecForm::SaveToMem() { savePriceLines(speciesPriceRec(ws_, species_, zone_
 
 void SpecForm::CalcAverage() {
     const PriceAverage a = storeAverage(ws_, species_, zone_);
-    txtValue_(kPriceLines)->setText(q(plainNumber(a.average.toDouble())));
+    txtValue_(kPriceLines)->setText(q(plainNumber(a.average.asDouble())));
     txtPerc_(kPriceLines)->setText(q(plainNumber(a.total)));
 }
 

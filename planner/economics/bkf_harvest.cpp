@@ -167,7 +167,7 @@ void HarvestCostModel::showDerived() {
 
 void HarvestCostModel::changed(Field f) {
     const std::string& t = text_[f];
-    auto otherCost = [&] { rec_.OtherCost = v_ > 0 ? money(rec_.OtherPerHa.toDouble() / v_) : Money(); };
+    auto otherCost = [&] { rec_.OtherCost = v_ > 0 ? money(rec_.OtherPerHa.asDouble() / v_) : Money(); };
     switch (f) {
         case 0: rec_.LogCost = SafeCur(t); break;
         case 1: rec_.SilvSystemCost = SafeCur(t); break;
@@ -176,13 +176,13 @@ void HarvestCostModel::changed(Field f) {
         case 4:
             if (rec_.ReforestOption != 1) return;
             rec_.ReforestCost = SafeCur(t);
-            rec_.ReforestPerHa = money(rec_.ReforestCost.toDouble() * v_);
+            rec_.ReforestPerHa = money(rec_.ReforestCost.asDouble() * v_);
             break;
         case 5:
             if (rec_.OtherOption != 2) return;
             rec_.OtherCost = SafeCur(t);
-            rec_.OtherPerHa = money(rec_.OtherCost.toDouble() * v_);
-            rec_.OtherAmount = money(rec_.OtherPerHa.toDouble() * area_);
+            rec_.OtherPerHa = money(rec_.OtherCost.asDouble() * v_);
+            rec_.OtherAmount = money(rec_.OtherPerHa.asDouble() * area_);
             break;
         case Dist: {
             if (rec_.HaulOption != 0) return;
@@ -191,9 +191,9 @@ void HarvestCostModel::changed(Field f) {
                 setText(Field(3), "");
                 break;
             }
-            rec_.HaulDistance = SafeCur(t, kHaulDistanceBound.rules).toDouble();
+            rec_.HaulDistance = SafeCur(t, kHaulDistanceBound.rules).asDouble();
             const double d = rec_.HaulDistance;
-            const Money cost = d != 0 ? ref_.HaulRates[0][z_] + money(ref_.HaulRates[1][z_].toDouble() * d) : Money();
+            const Money cost = d != 0 ? ref_.HaulRates[0][z_] + money(ref_.HaulRates[1][z_].asDouble() * d) : Money();
             // Stored as shown, to the cent, also when the box shows it already
             // (a reopened form, whose box then raises no change).
             rec_.HaulCost = SafeCur(cost2(cost));
@@ -203,19 +203,19 @@ void HarvestCostModel::changed(Field f) {
         case Basic:
             if (rec_.ReforestOption != 0) return;
             rec_.ReforestPerHa = SafeCur(t);
-            rec_.ReforestCost = v_ > 0 ? money(rec_.ReforestPerHa.toDouble() / v_) : Money();
+            rec_.ReforestCost = v_ > 0 ? money(rec_.ReforestPerHa.asDouble() / v_) : Money();
             break;
         case Other0:
             if (rec_.OtherOption != 0) return;
             rec_.OtherAmount = SafeCur(t);
             // No area: no amount per hectare (the valuation's rule).
-            rec_.OtherPerHa = area_ > 0 ? money(rec_.OtherAmount.toDouble() / area_) : Money();
+            rec_.OtherPerHa = area_ > 0 ? money(rec_.OtherAmount.asDouble() / area_) : Money();
             otherCost();
             break;
         case Other1:
             if (rec_.OtherOption != 1) return;
             rec_.OtherPerHa = SafeCur(t);
-            rec_.OtherAmount = money(rec_.OtherPerHa.toDouble() * area_);
+            rec_.OtherAmount = money(rec_.OtherPerHa.asDouble() * area_);
             otherCost();
             break;
         case Desc: rec_.OtherDesc = TrimFixStr(t).substr(0, 32); return;
@@ -260,8 +260,8 @@ void HarvestCostModel::CalcHarvestTotals() {
     inTotals_ = true;
     rec_.TotalPerM3 = rec_.LogCost + rec_.SilvSystemCost + rec_.RoadCost + rec_.HaulCost + rec_.ReforestCost +
                       rec_.OtherCost;
-    rec_.TotalPerHa = money(rec_.TotalPerM3.toDouble() * v_);
-    rec_.Total = money(rec_.TotalPerHa.toDouble() * area_);
+    rec_.TotalPerHa = money(rec_.TotalPerM3.asDouble() * v_);
+    rec_.Total = money(rec_.TotalPerHa.asDouble() * area_);
     // While a typed text cannot be taken, no total is shown: counted as 0
     // it would give a figure that Done never stores.
     const bool read = typedFieldsRead();

@@ -121,11 +121,11 @@ Money shownPrice(const PolyNTPRec& slot, const NTPProductRec* product) {
 
 double shownUnits(const PolyNTPRec& slot, const NTPProductRec* product) {
     if (!product) return 0.0;
-    if (slot.UnitsLevel == 4) return SafeCurViaDbl(formatNumber(slot.UnitsCustom, kTypedUnitsFormat)).toDouble();
+    if (slot.UnitsLevel == 4) return SafeCurViaDbl(formatNumber(slot.UnitsCustom, kTypedUnitsFormat)).asDouble();
     if (slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3)
         return SafeCurViaDbl(
                    formatNumber(product->UnitsPerHa[static_cast<std::size_t>(slot.UnitsLevel - 1)], kLevelUnitsFormat))
-            .toDouble();
+            .asDouble();
     return 0.0;
 }
 
@@ -133,8 +133,8 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
     const NTPProductRec* p = slotProduct(slot, catalogue);
     const Money price = shownPrice(slot, p);
     const double shown = shownUnits(slot, p);
-    slot.ValuePerHa = money(price.toDouble() * shown);
-    slot.ValueTotal = money(slot.ValuePerHa.toDouble() * slot.Area);
+    slot.ValuePerHa = money(price.asDouble() * shown);
+    slot.ValueTotal = money(slot.ValuePerHa.asDouble() * slot.Area);
     const double u = !p                                             ? 0.0
                      : slot.UnitsLevel == 4                         ? slot.UnitsCustom
                      : slot.UnitsLevel >= 1 && slot.UnitsLevel <= 3 ? slot.Units
@@ -144,10 +144,10 @@ void calcSlotTotals(PolyNTPRec& slot, const std::vector<NTPProductRec>& catalogu
         for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
             const NtpCostFields c = costFields(slot, l);
             if (c.level == 0) continue;  // a blank level counts nothing
-            cost += c.perUnit != 0 ? money(c.cost.toDouble() * u) : c.cost;
+            cost += c.perUnit != 0 ? money(c.cost.asDouble() * u) : c.cost;
         }
     slot.CostPerHa = cost;
-    slot.CostTotal = money(cost.toDouble() * slot.Area);
+    slot.CostTotal = money(cost.asDouble() * slot.Area);
     slot.NetPerHa = slot.ValuePerHa - slot.CostPerHa;
     slot.NetTotal = slot.ValueTotal - slot.CostTotal;
 }

@@ -164,8 +164,8 @@ void NtfpFormModel::levelStep(NtpList l) {
     if (!f.locked) {
         switch (l) {
             case NtpList::Price: s.PriceCustom = SafeCur(f.text, kProductPriceBound.rules); break;
-            case NtpList::Units: s.UnitsCustom = SafeCur(f.text, kProductUnitsBound.rules).toDouble(); break;
-            case NtpList::Cycle: s.CycleCustom = SafeCur(f.text, kProductCycleBound.rules).toDouble(); break;
+            case NtpList::Units: s.UnitsCustom = SafeCur(f.text, kProductUnitsBound.rules).asDouble(); break;
+            case NtpList::Cycle: s.CycleCustom = SafeCur(f.text, kProductCycleBound.rules).asDouble(); break;
             default: costFields(s, l).custom = SafeCur(f.text, kProductCostBound.rules);
         }
     }
@@ -335,8 +335,8 @@ void NtfpFormModel::StoreSlot() {
     PolyNTPRec& s = cur();
     s.Product = static_cast<int16_t>(products_.pos < 0 ? 0 : products_.pos);
     if (s.PriceLevel > 3) s.PriceCustom = SafeCur(fields_[Dol].text, kProductPriceBound.rules);
-    if (s.UnitsLevel > 3) s.UnitsCustom = SafeCur(fields_[Unit].text, kProductUnitsBound.rules).toDouble();
-    if (s.CycleLevel > 3) s.CycleCustom = SafeCur(fields_[Cycle].text, kProductCycleBound.rules).toDouble();
+    if (s.UnitsLevel > 3) s.UnitsCustom = SafeCur(fields_[Unit].text, kProductUnitsBound.rules).asDouble();
+    if (s.CycleLevel > 3) s.CycleCustom = SafeCur(fields_[Cycle].text, kProductCycleBound.rules).asDouble();
     for (NtpList l : {NtpList::Cult, NtpList::Harv, NtpList::Tran, NtpList::Proc, NtpList::Other}) {
         NtpCostFields c = costFields(s, l);
         if (c.level > 3) c.custom = SafeCur(fields_[static_cast<std::size_t>(l)].text, kProductCostBound.rules);
@@ -360,9 +360,9 @@ bool NtfpFormModel::validate() {
         const int level = slotLevel(slot, static_cast<NtpList>(f));
         if (level < 1 || level > 3) return std::nullopt;
         const auto i = static_cast<std::size_t>(level - 1);
-        if (f == Dol) return prod->Price[i].toDouble();
+        if (f == Dol) return prod->Price[i].asDouble();
         if (f == Unit) return prod->UnitsPerHa[i];
-        return catalogueCost(*prod, static_cast<int>(f) - Cult)[i].toDouble();
+        return catalogueCost(*prod, static_cast<int>(f) - Cult)[i].asDouble();
     };
     for (Field f : {Area, Dol, Unit, Cult, Harv, Tran, Proc, Othe}) {
         FieldState& st = fields_[f];
@@ -471,8 +471,8 @@ void FormToProduct(const ProductFormTexts& t, NTPProductRec& r) {
     r.Unit = stored(t.unit);
     r.OtherDesc = stored(t.otherDesc);
     for (std::size_t i = 0; i < 3; ++i) {
-        r.UnitsPerHa[i] = SafeCur(t.volHa[i], kProductUnitsBound.rules).toDouble();
-        r.Cycle[i] = SafeCur(t.cycle[i], kProductCycleBound.rules).toDouble();
+        r.UnitsPerHa[i] = SafeCur(t.volHa[i], kProductUnitsBound.rules).asDouble();
+        r.Cycle[i] = SafeCur(t.cycle[i], kProductCycleBound.rules).asDouble();
         r.Price[i] = SafeCur(t.dol[i], kProductPriceBound.rules);
         for (int c = 0; c < 5; ++c)
             catalogueCost(r, c)[i] = SafeCur(t.cost[static_cast<std::size_t>(c)][i], kProductCostBound.rules);

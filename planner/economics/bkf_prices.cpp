@@ -29,7 +29,7 @@ std::vector<PriceListLine> priceListLines(const Workspace& ws, int zone, int v) 
     for (int s = 1; s <= ws.SpeciesCount && s < static_cast<int>(ws.SpeciesTable.size()); ++s) {
         const SpeciesRec& sp = ws.SpeciesTable[static_cast<std::size_t>(s)];
         if (sp.Price[z] == Money()) continue;
-        const Money p = money(sp.Price[z].toDouble() * v / 100.0);
+        const Money p = money(sp.Price[z].asDouble() * v / 100.0);
         out.push_back({formatMoney(p, "$0.00") + "\t" + utf8FromCp1252(TrimFixStr(sp.Name)), s});
     }
     return out;

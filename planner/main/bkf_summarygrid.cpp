@@ -94,7 +94,7 @@ std::string managementTypeText(LandKind type) {
 SummaryGrid::SummaryGrid(Workspace& ws, forms::FlexGridData& grid) : ws_(ws), grid_(grid) {}
 
 int SummaryGrid::rowCode(int row) const {
-    return std::atoi(TrimFixStr(grid_.text(row, 0)).c_str());  // own text: the code setCode wrote into the grid
+    return std::atoi(TrimFixStr(grid_.text(row, 0)).c_str());  // number-reader: own text, the code setCode wrote into the grid
 }
 
 void SummaryGrid::setCode(int row, const std::string& code) { grid_.setText(row, 0, code); }
@@ -299,7 +299,7 @@ void SummaryGrid::FillPolygonColumn(int i) {
         grid_.setText(19, c, cash(v.HarvestValue, "$#,##0"));
         grid_.setText(b, c, (poly.HarvestPercent == 100 ? "CC " : "PC ") + num(poly.HarvestPercent, "0"));
         // A polygon without area (only from a damaged file) has no value per hectare.
-        grid_.setText(b + 2, c, area > 0 ? num(v.CutValue.toDouble() / area, "$#,##0") : "");
+        grid_.setText(b + 2, c, area > 0 ? num(v.CutValue.asDouble() / area, "$#,##0") : "");
         grid_.setText(b + 3, c, cash(v.CutValue, "$#,##0"));
         grid_.setText(b + 12, c, cash(h.TotalPerHa, "$#,##0"));
         grid_.setText(b + 13, c, cash(v.HarvestCost, "$#,##0"));
@@ -475,7 +475,7 @@ void SummaryGrid::ShowPriceLabels() {
     const std::size_t zone = ws_.CurProject.Interior != 0 ? 1 : 0;
     for (int k = 1; k <= layoutS_ && static_cast<std::size_t>(k) < ws_.SpeciesTable.size(); ++k) {
         const Money price = ws_.SpeciesTable[static_cast<std::size_t>(k)].Price[zone];
-        const double adjusted = price.toDouble() * ws_.PriceAdjPercent / 100.0;
+        const double adjusted = price.asDouble() * ws_.PriceAdjPercent / 100.0;
         setLabel(rowSpeciesValue(k), 8, speciesName(k) + " ($" + num(adjusted, "0.00") + "/" + kM3 + ")");
     }
 }

@@ -57,7 +57,7 @@ double boxNumber(const std::string& text, EntryRules rules) { return typedNumber
 // decimals; a text with more is refused and counts 0).
 double cruisedVolume(const std::string& text) {
     if (!entryProblem(text, kCruisedVolumeBound).empty()) return 0.0;
-    return SafeCur(text, kCruisedVolumeBound.rules).toDouble();
+    return SafeCur(text, kCruisedVolumeBound.rules).asDouble();
 }
 
 // A cruised volume or their total as the form shows them: with the
@@ -484,7 +484,7 @@ void PolygonFormModel::maiEstimate() {
 }
 
 std::optional<double> PolygonFormModel::estimatedMai() const {
-    double ha = SafeCurViaDbl(area.text, kPlain).toDouble();
+    double ha = SafeCurViaDbl(area.text, kPlain).asDouble();
     if (areaUnit.index == 1) ha *= units::kAcresToHa;
     const int a = std::min<int>(SafeInt(age[2].text, kPlain), 120);
     // The total as the form shows it when the volumes are read.

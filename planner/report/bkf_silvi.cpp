@@ -320,7 +320,7 @@ void SilviModel::caseLostFocus(int c, int r, const std::string& text) {
             rec.CurrentAge[ci] = SafeInt(text, rules);
             UpdateCaseYield(c);
             break;
-        case 3: rec.MAI[ci] = SafeCurViaDbl(text, rules).toDouble(); break;
+        case 3: rec.MAI[ci] = SafeCurViaDbl(text, rules).asDouble(); break;
         case 7: rec.Area[ci] = SafeSng(text, rules); break;
         default: break;
     }
@@ -382,7 +382,7 @@ void SilviModel::CalcCompound(int i) {
         return;
     }
     const int n = r.YearsToHarvest[0] - r.TreatmentYear[ii];
-    const auto m = tryMoney(r.TreatmentCost[ii].toDouble() * std::pow(1.0 + r.InterestIndex / 1000.0, n));
+    const auto m = tryMoney(r.TreatmentCost[ii].asDouble() * std::pow(1.0 + r.InterestIndex / 1000.0, n));
     compoundKnown_[ii] = m.has_value();
     r.CompoundCost[ii] = m.value_or(Money());
     v_.interest[ii].text = n <= 0 ? "" : m ? formatMoney(*m, "$#,##0.00") : kUnknown;
@@ -510,18 +510,18 @@ void SilviModel::CalcInvestment() {
         costTotal = sumOf(costTotal, r.TreatmentCost[ii]);
         compound = sumOf(compound, compoundKnown_[ii] ? std::optional<Money>(r.CompoundCost[ii]) : std::nullopt);
         maiGain = sumOf(maiGain, r.MAIGain[ii]);
-        valueGain = sumOf(valueGain, tryMoney(r.ValueGain[ii].toDouble() / 100.0));
+        valueGain = sumOf(valueGain, tryMoney(r.ValueGain[ii].asDouble() / 100.0));
         v_.whenM[ii].colour = v_.val[ii].colour;
     }
     r.TotalCompound = compound.value_or(Money());
     r.TotalMAIGain = maiGain.value_or(Money());
     r.TotalValueGain = valueGain.value_or(Money());
     std::optional<Money> altIncome;
-    if (compound) altIncome = tryMoney(compound->toDouble() * static_cast<double>(r.Area[1]));
+    if (compound) altIncome = tryMoney(compound->asDouble() * static_cast<double>(r.Area[1]));
     r.AltIncome = altIncome.value_or(Money());
     v_.man[7].colour = r.Area[0] != r.Area[1] ? SilviColour::Error : v_.man[6].colour;
 
-    v_.si[9].text = costTotal ? plainNumber(costTotal->toDouble()) : kUnknown;
+    v_.si[9].text = costTotal ? plainNumber(costTotal->asDouble()) : kUnknown;
     v_.val[9].text = valueGain ? formatMoney(*valueGain, "0.0%") : kUnknown;
     v_.vol[9].text = maiGain ? formatMoney(*maiGain, "0.00") : kUnknown;
     v_.interest[9].text = compound ? formatMoney(*compound, "#,##0.00") : kUnknown;
@@ -536,7 +536,7 @@ void SilviModel::CalcInvestment() {
     // base case's figures.
     resultMai[0] = r.MAI[0];
     if (maiGain) {
-        const double m = r.MAI[1] + maiGain->toDouble();
+        const double m = r.MAI[1] + maiGain->asDouble();
         if (std::isfinite(m)) resultMai[1] = m;
     }
     for (std::size_t c = 0; c < 2; ++c) {
@@ -550,23 +550,23 @@ void SilviModel::CalcInvestment() {
         }
     }
     if (priced[0])
-        priceAtHarvest[0] = tryMoney(r.BasePrice[0].toDouble() *
+        priceAtHarvest[0] = tryMoney(r.BasePrice[0].asDouble() *
                                      std::pow(1.0 + p, r.YearsToHarvest[0] - r.CurrentAge[0]));
     if (valueGain && priced[1])
         if (auto onePlus = add(Money::fromUnits(1), *valueGain))
             if (auto base = moneyProduct(r.BasePrice[1], *onePlus))
-                priceAtHarvest[1] = tryMoney(base->toDouble() *
+                priceAtHarvest[1] = tryMoney(base->asDouble() *
                                              std::pow(1.0 + p, r.YearsToHarvest[1] - r.CurrentAge[1]));
     for (std::size_t c = 0; c < 2; ++c) {
         if (priceAtHarvest[c] && standVolume[c])
-            standValue[c] = tryMoney(priceAtHarvest[c]->toDouble() * *standVolume[c]);
-        if (standVolume[c]) harvestingCost[c] = tryMoney(r.HarvestCostRate.toDouble() * *standVolume[c]);
+            standValue[c] = tryMoney(priceAtHarvest[c]->asDouble() * *standVolume[c]);
+        if (standVolume[c]) harvestingCost[c] = tryMoney(r.HarvestCostRate.asDouble() * *standVolume[c]);
     }
     totalRevenue[0] = differenceOf(sumOf(standValue[0], altIncome), harvestingCost[0]);
     totalRevenue[1] = differenceOf(standValue[1], harvestingCost[1]);
     for (std::size_t c = 0; c < 2; ++c)
         if (totalRevenue[c] && r.RotationAge[c] != 0)
-            annualRevenue[c] = tryMoney(totalRevenue[c]->toDouble() / r.RotationAge[c]);
+            annualRevenue[c] = tryMoney(totalRevenue[c]->asDouble() / r.RotationAge[c]);
     for (std::size_t c = 0; c < 2; ++c) {
         r.ResultMAI[c] = resultMai[c].value_or(0.0);
         r.VolumePerHa[c] = volumePerHa[c].value_or(0.0);
@@ -611,7 +611,7 @@ void SilviModel::CalcInvestment() {
             if (!b.tip.empty()) b.colour = SilviColour::Error;
 
     auto asDouble = [](const std::optional<Money>& m) {
-        return m ? std::optional<double>(m->toDouble()) : std::nullopt;
+        return m ? std::optional<double>(m->asDouble()) : std::nullopt;
     };
     const std::array<std::pair<std::optional<double>, std::optional<double>>, 5> gains = {{
         {resultMai[1], resultMai[0]},
@@ -639,7 +639,7 @@ void SilviModel::CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
     auto timber = [&](std::size_t c) -> std::optional<Money> {
         auto net = differenceOf(standValue[c], harvestingCost[c]);
         if (!net) return std::nullopt;
-        return tryMoney(net->toDouble() / std::pow(1.0 + q, r.YearsToHarvest[c] - r.CurrentAge[c]));
+        return tryMoney(net->asDouble() / std::pow(1.0 + q, r.YearsToHarvest[c] - r.CurrentAge[c]));
     };
     const auto base = timber(0);
     const auto alt = timber(1);
@@ -647,9 +647,9 @@ void SilviModel::CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
     for (int i = 0; i < kSilviTreatments; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         if (r.TreatmentOn[ii] != 1) continue;
-        const auto now = tryMoney(r.TreatmentCost[ii].toDouble() /
+        const auto now = tryMoney(r.TreatmentCost[ii].asDouble() /
                                   std::pow(1.0 + q, r.TreatmentYear[ii] - r.CurrentAge[1]));
-        const auto total = now ? tryMoney(now->toDouble() * static_cast<double>(r.Area[1])) : std::nullopt;
+        const auto total = now ? tryMoney(now->asDouble() * static_cast<double>(r.Area[1])) : std::nullopt;
         invest = sumOf(invest, total);
     }
     const auto baseTotal = sumOf(base, invest);
@@ -660,7 +660,7 @@ void SilviModel::CalcNPV(const std::array<std::optional<Money>, 2>& standValue,
     v_.nat[16].text = amount(invest);
     v_.nat[17].text = amount(baseTotal);
     v_.man[15].text = v_.man[17].text = amount(alt);
-    const auto g = alt && baseTotal ? gain(alt->toDouble(), baseTotal->toDouble()) : std::nullopt;
+    const auto g = alt && baseTotal ? gain(alt->asDouble(), baseTotal->asDouble()) : std::nullopt;
     v_.increase[5] = g ? formatNumber(*g, "0.0%") : kUnknown;
     blankFiguresWhileRefused();
 }

@@ -114,7 +114,7 @@ std::string formatNumber(double value, std::string_view pattern) {
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;
-    int exp = *p == 'e' ? std::atoi(p + 1) : 0;  // own text: the exponent snprintf wrote just above
+    int exp = *p == 'e' ? std::atoi(p + 1) : 0;  // number-reader: own text, the exponent snprintf wrote just above
     return render(digits, exp + 1, negative, pat);
 }
 

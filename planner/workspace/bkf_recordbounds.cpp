@@ -52,23 +52,23 @@ std::vector<BoundedFigure> polygonFigures(const PolygonRec& p, const CruiseRec& 
 
 std::vector<BoundedFigure> harvestCostFigures(const HarvCostRec& h) {
     std::vector<BoundedFigure> out;
-    add(out, "the logging cost", h.LogCost.toDouble(), kCostPerM3Bound);
-    add(out, "the silviculture system cost", h.SilvSystemCost.toDouble(), kCostPerM3Bound);
-    add(out, "the road cost", h.RoadCost.toDouble(), kCostPerM3Bound);
+    add(out, "the logging cost", h.LogCost.asDouble(), kCostPerM3Bound);
+    add(out, "the silviculture system cost", h.SilvSystemCost.asDouble(), kCostPerM3Bound);
+    add(out, "the road cost", h.RoadCost.asDouble(), kCostPerM3Bound);
     // Typed, or worked out from the distance at the zone's rates.
-    add(out, "the haul cost", h.HaulCost.toDouble(), kCostPerM3Bound);
+    add(out, "the haul cost", h.HaulCost.asDouble(), kCostPerM3Bound);
     if (h.HaulOption != 1) add(out, "the haul distance", h.HaulDistance, kHaulDistanceBound);
     // Of each pair the valuation works out the one the option does not
     // type; an option outside the form's list types both.
-    if (h.ReforestOption != 1) add(out, "the reforestation cost per ha", h.ReforestPerHa.toDouble(), kCostPerHaBound);
+    if (h.ReforestOption != 1) add(out, "the reforestation cost per ha", h.ReforestPerHa.asDouble(), kCostPerHaBound);
     if (h.ReforestOption != 0)
-        add(out, "the reforestation cost per m\u00b3", h.ReforestCost.toDouble(), kCostPerM3Bound);
+        add(out, "the reforestation cost per m\u00b3", h.ReforestCost.asDouble(), kCostPerM3Bound);
     const bool amount = h.OtherOption != 1 && h.OtherOption != 2;
     const bool perHa = h.OtherOption != 0 && h.OtherOption != 2;
     const bool perM3 = h.OtherOption != 0 && h.OtherOption != 1;
-    if (amount) add(out, "the other costs", h.OtherAmount.toDouble(), kCostAmountBound);
-    if (perHa) add(out, "the other costs per ha", h.OtherPerHa.toDouble(), kCostPerHaBound);
-    if (perM3) add(out, "the other costs per m\u00b3", h.OtherCost.toDouble(), kCostPerM3Bound);
+    if (amount) add(out, "the other costs", h.OtherAmount.asDouble(), kCostAmountBound);
+    if (perHa) add(out, "the other costs per ha", h.OtherPerHa.asDouble(), kCostPerHaBound);
+    if (perM3) add(out, "the other costs per m\u00b3", h.OtherCost.asDouble(), kCostPerM3Bound);
     return out;
 }
 
@@ -78,14 +78,14 @@ std::vector<BoundedFigure> productSlotFigures(const PolyNTPRec& s) {
     // Levels 1 to 3 are the catalogue's (the program's own); 4 and 5 typed.
     auto typed = [](int16_t level) { return level >= 4; };
     add(out, "the product's area", static_cast<double>(s.Area), kProductAreaBound);
-    if (typed(s.PriceLevel)) add(out, "the price", s.PriceCustom.toDouble(), kProductPriceBound);
+    if (typed(s.PriceLevel)) add(out, "the price", s.PriceCustom.asDouble(), kProductPriceBound);
     if (typed(s.UnitsLevel)) add(out, "the units per hectare", s.UnitsCustom, kProductUnitsBound);
     if (typed(s.CycleLevel)) add(out, "the cycle", s.CycleCustom, kProductCycleBound);
-    if (typed(s.CultLevel)) add(out, "the cultivation cost", s.CultCustom.toDouble(), kProductCostBound);
-    if (typed(s.HarvLevel)) add(out, "the harvesting cost", s.HarvCustom.toDouble(), kProductCostBound);
-    if (typed(s.TranLevel)) add(out, "the transportation cost", s.TranCustom.toDouble(), kProductCostBound);
-    if (typed(s.ProcLevel)) add(out, "the processing cost", s.ProcCustom.toDouble(), kProductCostBound);
-    if (typed(s.OtherLevel)) add(out, "the other cost", s.OtherCustom.toDouble(), kProductCostBound);
+    if (typed(s.CultLevel)) add(out, "the cultivation cost", s.CultCustom.asDouble(), kProductCostBound);
+    if (typed(s.HarvLevel)) add(out, "the harvesting cost", s.HarvCustom.asDouble(), kProductCostBound);
+    if (typed(s.TranLevel)) add(out, "the transportation cost", s.TranCustom.asDouble(), kProductCostBound);
+    if (typed(s.ProcLevel)) add(out, "the processing cost", s.ProcCustom.asDouble(), kProductCostBound);
+    if (typed(s.OtherLevel)) add(out, "the other cost", s.OtherCustom.asDouble(), kProductCostBound);
     return out;
 }
 
@@ -94,13 +94,13 @@ std::vector<BoundedFigure> speciesFigures(const SpeciesRec& sp, const SpeciesPri
     std::vector<BoundedFigure> out;
     const char* zones[] = {"coast", "interior"};
     for (std::size_t z = 0; z < 2; ++z) {
-        add(out, std::string("the ") + zones[z] + " price", sp.Price[z].toDouble(), kTimberPriceBound);
+        add(out, std::string("the ") + zones[z] + " price", sp.Price[z].asDouble(), kTimberPriceBound);
         // The percents are relative weights: each line's is bounded, their
         // total is not.
         const SpeciesPriceRec& lines = z == 0 ? coast : interior;
         for (std::size_t i = 0; i < lines.Value.size(); ++i) {
             const std::string line = std::string("the ") + zones[z] + " price line " + ordinal(i);
-            add(out, line + "'s value", lines.Value[i].toDouble(), kTimberPriceBound);
+            add(out, line + "'s value", lines.Value[i].asDouble(), kTimberPriceBound);
             add(out, line + "'s percent", static_cast<double>(lines.Percent[i]), kPricePercentBound);
         }
     }
@@ -120,15 +120,15 @@ std::vector<BoundedFigure> silviFigures(const SilviRec& s) {
         // (no polygon) a typed one.
         if (s.PolyIndex[c] <= 0) add(out, "the MAI" + of, s.MAI[c], kMaiBound);
     }
-    add(out, "the harvesting cost", s.HarvestCostRate.toDouble(), kCostPerM3Bound);
+    add(out, "the harvesting cost", s.HarvestCostRate.asDouble(), kCostPerM3Bound);
     add(out, "the interest rate", s.InterestIndex, kRateIndexBound);
     add(out, "the price increase", s.PriceIncreaseIndex, kRateIndexBound);
     for (std::size_t i = 0; i < s.TreatmentYear.size(); ++i) {
         const std::string of = " of treatment " + ordinal(i);
         add(out, "the year" + of, s.TreatmentYear[i], kSilviYearsBound);
-        add(out, "the cost" + of, s.TreatmentCost[i].toDouble(), kTreatmentCostBound);
-        add(out, "the MAI gain" + of, s.MAIGain[i].toDouble(), kMaiGainBound);
-        add(out, "the value gain" + of, s.ValueGain[i].toDouble(), kValueGainBound);
+        add(out, "the cost" + of, s.TreatmentCost[i].asDouble(), kTreatmentCostBound);
+        add(out, "the MAI gain" + of, s.MAIGain[i].asDouble(), kMaiGainBound);
+        add(out, "the value gain" + of, s.ValueGain[i].asDouble(), kValueGainBound);
     }
     return out;
 }
@@ -238,7 +238,7 @@ std::string figureText(double v, const char* pattern = "#,##0.####") {
 // forms store through money).
 bool heldDecimals(double v, int decimals) {
     if (decimals == kWhole) return v == std::floor(v);
-    if (decimals == kMoneyDecimals) return Money::fromDouble(v).toDouble() == v;
+    if (decimals == kMoneyDecimals) return Money::fromDouble(v).asDouble() == v;
     return true;
 }
 

@@ -196,7 +196,7 @@ bool moneyFields(const std::vector<std::string>& f, std::initializer_list<std::p
             noteSkipped(sink, file, line, idx, fieldAt(f, idx), got, skipped);
             return false;
         }
-        if (!withinBound(out->toDouble(), bound)) {
+        if (!withinBound(out->asDouble(), bound)) {
             sink.note(lineOf(file, line) + "field " + std::to_string(idx) + " (" + fieldAt(f, idx) +
                       ") is outside its bound: " + boundMessage(bound) + "; " + skipped);
             return false;
@@ -577,8 +577,8 @@ std::vector<NTPProductRec> parseNTPProductsText(std::string_view text, MessageSi
                                 {12, &r.ProcCost[i]},
                                 {13, &r.OtherCost[i]}},
                                kProductCostBound, "Product text", line, sink, MoneyRead::AsWritten, "product skipped");
-            r.UnitsPerHa[i] = units.toDouble();  // money to a double, no text read
-            r.Cycle[i] = cycle.toDouble();       // money to a double, no text read
+            r.UnitsPerHa[i] = units.asDouble();  // money to a double, no text read
+            r.Cycle[i] = cycle.asDouble();       // money to a double, no text read
             r.SpareCost[i] = Money();
         }
         if (!read) continue;  // (the product is skipped with its note)

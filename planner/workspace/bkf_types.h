@@ -35,7 +35,7 @@ public:
     static Money fromDouble(double amount);
 
     constexpr int64_t raw() const { return raw_; }
-    double toDouble() const { return static_cast<double>(raw_) / kScale; }
+    double asDouble() const { return static_cast<double>(raw_) / kScale; }
 
     constexpr Money operator+(Money o) const {
         int64_t r = 0;

@@ -166,7 +166,7 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
             }
             if (s < 1 || s > ws.SpeciesCount || static_cast<std::size_t>(s) >= ws.SpeciesTable.size()) continue;
             v.SpeciesNo[r] = static_cast<int16_t>(s);
-            const double p = ws.SpeciesTable[static_cast<std::size_t>(s)].Price[zone].toDouble();
+            const double p = ws.SpeciesTable[static_cast<std::size_t>(s)].Price[zone].asDouble();
             const int col = static_cast<int>(r);
             v.SpeciesVolumeNow[r] = PolygonVolume(poly, cruise, curve, col, age);
             v.SpeciesValueNow[r] = cm.of(p * v.SpeciesVolumeNow[r] * adj / 100.0);
@@ -185,9 +185,9 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
 
         if (area > 0) {
             v.VolumePerHaNow = v.VolumeNow / area;
-            if (v.VolumeNow > 0) v.PriceNow = cm.of(v.ValueNow.toDouble() / v.VolumeNow);
+            if (v.VolumeNow > 0) v.PriceNow = cm.of(v.ValueNow.asDouble() / v.VolumeNow);
             v.HarvestVolumePerHa = v.HarvestVolume / area;
-            if (v.HarvestVolume > 0) v.HarvestPrice = cm.of(v.HarvestValue.toDouble() / v.HarvestVolume);
+            if (v.HarvestVolume > 0) v.HarvestPrice = cm.of(v.HarvestValue.asDouble() / v.HarvestVolume);
         }
 
         const int pct = poly.HarvestPercent;
@@ -200,11 +200,11 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
         if (grownByYieldModel(t)) {
             // A curve without culmination (age 0) has no value per year.
             if (curve.CulmAge != 0) {
-                v.CulmValuePerYear = cm.of(culmValue.toDouble() / curve.CulmAge);
+                v.CulmValuePerYear = cm.of(culmValue.asDouble() / curve.CulmAge);
                 v.CulmVolumePerYear = culmVolume / curve.CulmAge;
             }
         } else {
-            v.CulmValuePerYear = cm.of(v.PriceNow.toDouble() * v.CulmMAI * area);
+            v.CulmValuePerYear = cm.of(v.PriceNow.asDouble() * v.CulmMAI * area);
             v.CulmVolumePerYear = area * v.CulmMAI;
         }
 
@@ -212,22 +212,22 @@ PolyValueRec CalcPolygonValues(Workspace& ws, int polygon, int harvestAge) {
         const double vha = pct * v.HarvestVolumePerHa / 100.0;
         const double vtot = area * vha;
         if (h.ReforestOption == 0)
-            h.ReforestCost = vha != 0 ? cm.of(h.ReforestPerHa.toDouble() / vha) : Money();
+            h.ReforestCost = vha != 0 ? cm.of(h.ReforestPerHa.asDouble() / vha) : Money();
         else if (h.ReforestOption == 1)
-            h.ReforestPerHa = cm.of(vha * h.ReforestCost.toDouble());
+            h.ReforestPerHa = cm.of(vha * h.ReforestCost.asDouble());
         if (h.OtherOption == 0) {
-            h.OtherPerHa = area != 0 ? cm.of(h.OtherAmount.toDouble() / area) : Money();
-            h.OtherCost = (vha != 0 && vtot != 0) ? cm.of(h.OtherAmount.toDouble() / vtot) : Money();
+            h.OtherPerHa = area != 0 ? cm.of(h.OtherAmount.asDouble() / area) : Money();
+            h.OtherCost = (vha != 0 && vtot != 0) ? cm.of(h.OtherAmount.asDouble() / vtot) : Money();
         } else if (h.OtherOption == 1) {
-            h.OtherCost = vha != 0 ? cm.of(h.OtherPerHa.toDouble() / vha) : Money();
-            h.OtherAmount = cm.of(h.OtherPerHa.toDouble() * area);
+            h.OtherCost = vha != 0 ? cm.of(h.OtherPerHa.asDouble() / vha) : Money();
+            h.OtherAmount = cm.of(h.OtherPerHa.asDouble() * area);
         } else if (h.OtherOption == 2) {
-            h.OtherPerHa = cm.of(vha * h.OtherCost.toDouble());
-            h.OtherAmount = cm.of(vtot * h.OtherCost.toDouble());
+            h.OtherPerHa = cm.of(vha * h.OtherCost.asDouble());
+            h.OtherAmount = cm.of(vtot * h.OtherCost.asDouble());
         }
         h.TotalPerM3 = cm.check(h.LogCost + h.SilvSystemCost + h.RoadCost + h.HaulCost + h.ReforestCost + h.OtherCost);
-        h.TotalPerHa = cm.of(vha * h.TotalPerM3.toDouble());
-        h.Total = cm.of(h.TotalPerHa.toDouble() * area);
+        h.TotalPerHa = cm.of(vha * h.TotalPerM3.asDouble());
+        h.Total = cm.of(h.TotalPerHa.asDouble() * area);
         v.HarvestCost = h.Total;
         v.TimberProfit = cm.difference(v.CutValue, v.HarvestCost);
         costs = &h;

@@ -225,7 +225,7 @@ std::string heldText(double value) {
     const bool single = static_cast<double>(static_cast<float>(value)) == value;
     for (int p = 1; p <= 17; ++p) {
         const std::string t = appkit::cfmt("%.*g", p, value);
-        const double back = std::strtod(t.c_str(), nullptr);
+        const double back = std::strtod(t.c_str(), nullptr);  // number-reader: own text, the %g cfmt wrote above
         if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return t;
     }
     return appkit::cfmt("%.17g", value);

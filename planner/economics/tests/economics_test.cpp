@@ -197,7 +197,7 @@ TEST(SellingPrices, PercentsAreRelativeWeights) {
         SpeciesPriceRec r;
         savePriceLines(r, t);
         const PriceAverage a = calcAverage(r);
-        EXPECT_EQ(plainNumber(a.average.toDouble()), c.average);
+        EXPECT_EQ(plainNumber(a.average.asDouble()), c.average);
         EXPECT_EQ(plainNumber(a.total), c.total);
     }
     // A line's percent beyond 0..100 is still refused.
