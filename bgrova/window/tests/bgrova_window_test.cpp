@@ -1728,9 +1728,11 @@ TEST_F(BatchWindowTest, NewParameterFileThroughTheWholeWizard) {
     EXPECT_EQ(I16(bytes, 1630), 1);    // error file on
     EXPECT_EQ(I16(bytes, 1634), 1);    // output chosen
     EXPECT_EQ(I16(bytes, 1636), 0x4);  // the default layout
-    EXPECT_EQ(I16(bytes, 1638), 0x3);
-    EXPECT_EQ(I16(bytes, 1640), 0x17D);
-    EXPECT_EQ(I16(bytes, 1642), 0xF5);
+    // The page's default boxes over a new record's words: the bits the page
+    // does not show keep the new record's ones.
+    EXPECT_EQ(static_cast<std::uint16_t>(I16(bytes, 1638)), 0xFFFF);
+    EXPECT_EQ(static_cast<std::uint16_t>(I16(bytes, 1640)), 0xFFFD);
+    EXPECT_EQ(static_cast<std::uint16_t>(I16(bytes, 1642)), 0xFFFD);
     EXPECT_EQ(I16(bytes, 6110), 4);  // the default columns
     EXPECT_EQ((V{I16(bytes, 6112), I16(bytes, 6114), I16(bytes, 6116), I16(bytes, 6118)}), (V{0, 51, 18, 1}));
     EXPECT_EQ(F32(bytes, 8160), 0.0f);
@@ -2687,3 +2689,178 @@ TEST_F(TwoProcessTest, StartGrovaStartsTheProgramBesideIt) {
 }
 
 }  // namespace
+
+// --- settings left as they were --------------------------------------------------------
+
+namespace {
+
+// The settings commands and the pages they open.
+struct SettingsCommand {
+    int command;
+    const char* page;
+};
+constexpr SettingsCommand kSettingsCommands[] = {
+    {18001, "dlg5001"}, {18002, "dlg5002"}, {18003, "dlg5003"}, {18875, "dlg8000"},  {18873, "dlg7000"},
+    {18876, "dlg5010"}, {18007, "dlg5007"}, {18004, "dlg5004"}, {18005, "dlg12140"}, {9070, "dlg10190"},
+    {18006, "dlg5006"}, {18008, "dlg5008"}, {18009, "dlg5009"}, {18010, "dlg8011"},  {18011, "dlg8012"},
+};
+
+}  // namespace
+
+class UntouchedSettingsTest : public BatchWindowTest {
+protected:
+    // Every enabled settings command closed with Finish (OK in the
+    // coefficient dialogs, after showing every species) and nothing
+    // changed: no question, no mark, and a Save As writes the bytes opened.
+    void FinishEveryCommandUntouched(const std::string& gvx, const std::vector<std::string>& pages) {
+        const std::string opened = ReadFile(gvx);
+        ASSERT_FALSE(opened.empty());
+        ASSERT_EQ(Start({gvx}), -1);
+        TBGrovaDocument* doc = app->currentDocument();
+        ASSERT_NE(doc, nullptr);
+        ui.messages.clear();
+        int copies = 0;
+        std::vector<std::string> finished;
+        for (const SettingsCommand& c : kSettingsCommands) {
+            SCOPED_TRACE(c.page);
+            if (!Enabled(c.command)) continue;
+            std::string name;
+            ui.answerDialog([&](Dialog& d) {
+                name = d.objectName().toStdString();
+                const bool coefficients = name == "dlg8011" || name == "dlg8012";
+                if (coefficients) {
+                    const int species = name == "dlg8011" ? int(SnagCoefDialog::IdSpecies)
+                                                          : int(CWDModelDialog::IdSpecies);
+                    for (int i = 0; i < d.count(species); ++i) {
+                        d.setSelIndex(species, i);
+                        d.notify(species, Event::SelChange);
+                    }
+                }
+                d.command(coefficients ? IdOk : WIZARD_FINISH);
+                return d.result();
+            });
+            Action(c.command)->trigger();
+            EXPECT_EQ(name, c.page);
+            finished.push_back(name);
+            for (const appkit::testing::MessageRecord& m : ui.messages) ADD_FAILURE() << m.caption << ": " << m.text;
+            ui.messages.clear();
+            EXPECT_FALSE(doc->isDirty());
+            const std::string copy = dir + "/copy" + std::to_string(++copies) + ".gvx";
+            ui.answerFile(copy);
+            Action(24334)->trigger();
+            const std::string saved = ReadFile(copy);
+            const auto differ = std::mismatch(saved.begin(), saved.end(), opened.begin(), opened.end());
+            EXPECT_TRUE(saved == opened) << "sizes " << saved.size() << " and " << opened.size()
+                                         << ", first byte apart at " << (differ.first - saved.begin());
+        }
+        EXPECT_EQ(finished, pages);
+    }
+};
+
+// The shipped sample reads site index, height and age together (as the
+// sample format does): every settings page and coefficient dialog closed
+// untouched keeps every byte of it.
+TEST_F(UntouchedSettingsTest, TheSampleKeepsEveryByte) {
+    // The sample names its input relative to the folder it is run from.
+    fs::create_directory_symlink(SUITE_SOURCE_DIR "/data", dir + "/data");
+    fs::create_directory(dir + "/out");
+    fs::copy_file(kStands + "/sample.gvx", dir + "/sample.gvx");
+    // (Its Standard format leaves out the custom format's pages; the next
+    // test has them.)
+    FinishEveryCommandUntouched(dir + "/sample.gvx", {"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5007",
+                                                      "dlg5004", "dlg5008", "dlg5009", "dlg8011", "dlg8012"});
+}
+
+// A file in Height mode that keeps site-index columns beside its heights
+// and total age, with thinning, fertilisation and variable retention on,
+// rows switched off that still hold columns, and the custom format (whose
+// pages the Standard one leaves out).
+TEST_F(UntouchedSettingsTest, AFileWithBothModesAndEveryGroupKeepsEveryByte) {
+    BatchRcd rec = MakeDefaultBatchRcd();
+    std::string messages;
+    ASSERT_TRUE(ReadFormatFile(kStands + "/stands.fmt", rec, true, &messages));
+    SetPath(rec.input_path, kStands + "/stands.dat");
+    SetPath(rec.output_path, dir + "/both.out");
+    SetPath(rec.error_path, dir + "/both.err");
+    rec.output_chosen = 1;
+    rec.site_index_given = 0;
+    rec.SITE = ColumnRange{0, 119, 119};
+    rec.GW_EXGAIN[1] = ColumnRange{0, 130, 133};
+    rec.DECAY = ColumnRange{0, 98, 98};
+    rec.VRAF_EDGE1 = ColumnRange{1, 140, 143};
+    rec.VRAF_EDGE2 = ColumnRange{0, 150, 153};
+    rec.VRAF_PERC = ColumnRange{1, 145, 147};
+    rec.VRAF_HT = ColumnRange{1, 155, 157};
+    rec.VRAF_EDGE_TPYE = VRAF_EDGE_USER;
+    rec.output_format = OUTPUT_FORMAT_CUSTOM;
+    ConvList mappings;
+    mappings.LoadDefaults();
+    mappings.StoreInRecord(rec);
+    const std::string gvx = dir + "/both.gvx";
+    ASSERT_EQ(WriteBatchRecord(rec, gvx), 0);
+    std::vector<std::string> pages;
+    for (const SettingsCommand& c : kSettingsCommands) pages.push_back(c.page);
+    FinishEveryCommandUntouched(gvx, pages);
+}
+
+// The begin line holds a 16-bit line number: beyond it, or below 0, it is
+// refused with that range, never stored as a nearer line.
+TEST_F(BatchWindowTest, TheBeginLineRefusesWhatItsFieldCannotHold) {
+    const std::string gvx = WriteGvx("begin", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    const BatchRcd before = doc->Settings();
+    for (const char* typed : {"32768", "40000", "-5", "-1", "99999999999", "12.5"}) {
+        SCOPED_TRACE(typed);
+        ui.messages.clear();
+        bool stayed = false;
+        ui.answerDialog([&](Dialog& d) {
+            d.setText(InputFileDialog::IdFirstLine, typed);
+            d.command(WIZARD_FINISH);
+            stayed = d.result() == 0;
+            d.command(IdCancel);
+            return d.result();
+        });
+        Action(18001)->trigger();
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string expected = std::string(typed) == "12.5" ? "Begin processing at line: Enter a whole number."
+                                                                  : "Begin processing at line: Enter a whole "
+                                                                    "number from 0 to 32767.";
+        EXPECT_EQ(ui.messages[0].text, expected);
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    }
+}
+
+// A coefficient beyond what a float holds is refused, never stored as
+// infinity.
+TEST_F(BatchWindowTest, ACoefficientAFloatCannotHoldIsRefused) {
+    const std::string gvx = WriteGvx("floats", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    const BatchRcd before = doc->Settings();
+    struct Case {
+        int command, box;
+        const char* typed;
+    } cases[] = {{18011, CWDModelDialog::IdRate, "1e39"},
+                 {18011, CWDModelDialog::IdRate, "-1e39"},
+                 {18010, SnagCoefDialog::IdB0, "1e39"},
+                 {18010, SnagCoefDialog::IdB0 + 3, "-4e38"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.messages.clear();
+        bool stayed = false;
+        ui.answerDialog([&](Dialog& d) {
+            d.setText(c.box, c.typed);
+            d.command(IdOk);
+            stayed = d.result() == 0;
+            d.command(IdCancel);
+            return d.result();
+        });
+        Action(c.command)->trigger();
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, COEF_FLOAT_RANGE_MESSAGE);
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    }
+}
