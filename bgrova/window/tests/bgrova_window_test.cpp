@@ -2864,3 +2864,190 @@ TEST_F(BatchWindowTest, ACoefficientAFloatCannotHoldIsRefused) {
         EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
     }
 }
+
+// --- the walk over every numeric box -------------------------------------------------------
+
+namespace {
+
+// One numeric box of bgrova's settings pages and coefficient dialogs, as a
+// walker over boxes takes it: the command that opens it, the edit, the
+// other edit of its column row (typed the same; 0: none), the box that
+// switches its row on first (0: none), what it accepts and the decimals it
+// shows, and the texts its refusals name for each end.
+struct NumericBox {
+    int command;
+    int box;
+    int partner;
+    int switchOn;
+    double lowest, interior, highest;
+    int decimals;
+    const char* lowText;
+    const char* highText;
+};
+
+constexpr double kFloatEnd = 3.4e38;
+
+// The column rows are those of a record that uses every group and every
+// row the walk does not switch on itself (WalkRecord).
+constexpr NumericBox kNumericBoxes[] = {
+    // Input file: the begin line.
+    {18001, 31, 0, 0, 0, 3, 32767, 0, "from 0 to 32767", "from 0 to 32767"},
+    // Species: code, height (Height mode), genetic worth, stock height, total age, site class.
+    {18002, 3400, 3401, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 3410, 3411, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 23900, 23901, 23902, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 102, 103, 101, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 32206, 32207, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 32209, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Stand variables: every row.
+    {18003, 17001, 17002, 17000, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17004, 0, 17003, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17007, 17008, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17010, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17013, 17014, 17012, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17016, 17017, 17015, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17019, 17020, 17018, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17040, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17033, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17035, 0, 17034, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17042, 17043, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17022, 17023, 17021, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 105, 0, 104, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17037, 17038, 17036, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17028, 17029, 17027, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Commercial thinning: height and density.
+    {18875, 17822, 17823, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18875, 17825, 17826, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Fertilisation: the first application.
+    {18873, 116, 117, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Variable retention (user-specified edge): edge, cover, height.
+    {18876, 17841, 17842, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18876, 17850, 17851, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18876, 17853, 17854, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Snag coefficients b0-b3 and the debris decay rate k.
+    {18010, 2401, 0, 0, -kFloatEnd, 0.5, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
+    {18010, 2402, 0, 0, -kFloatEnd, -0.0125, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
+    {18010, 2403, 0, 0, -kFloatEnd, 2.25, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
+    {18010, 2404, 0, 0, -kFloatEnd, -0.0001, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
+    {18011, 13028, 0, 0, -kFloatEnd, 0.035, kFloatEnd, 3, "-3.4e+38", "3.4e+38"},
+};
+
+// A record in Height mode that uses every group and the rows above that
+// need no switch, each in columns of its own (200-254) clear of the
+// walk's 1, 300 and 511.
+BatchRcd WalkRecord(const std::string& input, const std::string& output) {
+    BatchRcd r = MakeDefaultBatchRcd();
+    for (int f = 0; f < INPUT_FIELD_COUNT; ++f) SetInputFieldRange(r, f, ColumnRange{0, -1, -1});
+    SetPath(r.input_path, input);
+    SetPath(r.output_path, output);
+    r.output_chosen = 1;
+    r.site_index_given = 0;
+    r.SPECIES[0] = ColumnRange{1, 199, 201};
+    r.HEIGHT[0] = ColumnRange{1, 203, 206};
+    r.AGE = ColumnRange{1, 208, 210};
+    r.SITE = ColumnRange{1, 212, 212};
+    r.DENSITY = ColumnRange{1, 214, 218};
+    r.PN = ColumnRange{1, 220, 220};
+    r.CT_DENSITY = ColumnRange{1, 222, 225};
+    r.CT_HEIGHT = ColumnRange{1, 227, 228};
+    r.FERT_STARTAGE[0] = ColumnRange{1, 230, 232};
+    r.VRAF_EDGE_TPYE = VRAF_EDGE_USER;
+    r.VRAF_EDGE1 = ColumnRange{1, 234, 237};
+    r.VRAF_PERC = ColumnRange{1, 239, 241};
+    r.VRAF_HT = ColumnRange{1, 243, 245};
+    r.BEC = ColumnRange{1, 247, 250};
+    r.DECAY = ColumnRange{1, 252, 252};
+    r.WASTE = ColumnRange{1, 253, 253};
+    return r;
+}
+
+std::string Typed(double v, int decimals) { return decimals == 0 ? cfmt("%.0f", v) : cfmt("%g", v); }
+
+// What a box shows for a stored value.
+std::string Shown(double v, int decimals) {
+    return decimals == 0 ? cfmt("%.0f", v) : cfmt("%.*f", decimals, static_cast<double>(static_cast<float>(v)));
+}
+
+}  // namespace
+
+// Every numeric box of the settings pages and coefficient dialogs: closed
+// untouched it keeps every byte; an interior value and both ends are
+// stored as typed and shown so on reopening; one beyond each end and one
+// decimal more than the box shows are refused, naming the range, and keep
+// every byte.
+TEST_F(BatchWindowTest, EveryNumericBoxOfTheSettingsWalked) {
+    BatchRcd base = WalkRecord(kStands + "/stands.dat", dir + "/walk.out");
+    const std::string gvx = dir + "/walk.gvx";
+    ASSERT_EQ(WriteBatchRecord(base, gvx), 0);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const BatchRcd opened = doc->Settings();
+    for (const NumericBox& b : kNumericBoxes) {
+        SCOPED_TRACE("box " + std::to_string(b.box));
+        const bool coefficients = b.command == 18010 || b.command == 18011;
+        const int close = coefficients ? IdOk : WIZARD_FINISH;
+        // Types `typed` (nothing when null) and closes; answers whether the
+        // dialog ended and the messages it gave.
+        auto attempt = [&](const char* typed, bool& ended) {
+            ended = false;
+            ui.messages.clear();
+            ui.answerMessages({IDNO});  // the run question, when it comes
+            ui.answerDialog([&](Dialog& d) {
+                if (typed) {
+                    if (b.switchOn) Click(d, b.switchOn);
+                    d.setText(b.box, typed);
+                    if (b.partner) d.setText(b.partner, typed);
+                }
+                d.command(close);
+                ended = d.result() != 0;
+                if (!ended) d.command(IdCancel);
+                return d.result();
+            });
+            Action(b.command)->trigger();
+        };
+        bool ended = false;
+        // Untouched: no question, every byte kept.
+        attempt(nullptr, ended);
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &opened, sizeof opened), 0);
+        // Stored as typed and shown so.
+        for (double v : {b.lowest, b.interior, b.highest}) {
+            const std::string typed = Typed(v, b.decimals);
+            SCOPED_TRACE(typed);
+            attempt(typed.c_str(), ended);
+            EXPECT_TRUE(ended);
+            std::string shown;
+            ui.answerDialog([&](Dialog& d) {
+                shown = d.text(b.box);
+                d.command(IdCancel);
+                return d.result();
+            });
+            Action(b.command)->trigger();
+            EXPECT_EQ(shown, Shown(v, b.decimals));
+            doc->Settings() = opened;
+        }
+        // Refused, naming the range; nothing stored.
+        const double lowBeyond = b.decimals == 0 ? b.lowest - 1 : b.lowest * 10;
+        const double highBeyond = b.decimals == 0 ? b.highest + 1 : b.highest * 10;
+        const std::string finer = b.decimals == 0 ? Typed(b.interior, 0) + ".5"
+                                                  : cfmt("%.*f", b.decimals + 1, b.interior) + "1";
+        const struct {
+            std::string typed;
+            const char* named;
+        } refusals[] = {{Typed(lowBeyond, b.decimals), b.lowText},
+                        {Typed(highBeyond, b.decimals), b.highText},
+                        {finer, nullptr}};
+        for (const auto& r : refusals) {
+            SCOPED_TRACE(r.typed);
+            attempt(r.typed.c_str(), ended);
+            EXPECT_FALSE(ended);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            if (r.named) {
+                EXPECT_NE(ui.messages[0].text.find(r.named), std::string::npos) << ui.messages[0].text;
+            }
+            EXPECT_EQ(std::memcmp(&doc->Settings(), &opened, sizeof opened), 0);
+        }
+    }
+}
