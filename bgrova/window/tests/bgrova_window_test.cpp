@@ -3036,9 +3036,8 @@ TEST_F(BatchWindowTest, EveryNumericBoxOfTheSettingsWalked) {
         const struct {
             std::string typed;
             const char* named;
-        } refusals[] = {{Typed(lowBeyond, b.decimals), b.lowText},
-                        {Typed(highBeyond, b.decimals), b.highText},
-                        {finer, nullptr}};
+        } refusals[] = {
+            {Typed(lowBeyond, b.decimals), b.lowText}, {Typed(highBeyond, b.decimals), b.highText}, {finer, nullptr}};
         for (const auto& r : refusals) {
             SCOPED_TRACE(r.typed);
             attempt(r.typed.c_str(), ended);
