@@ -2736,6 +2736,11 @@ protected:
                         d.notify(species, Event::SelChange);
                     }
                 }
+                // BGROVA_SHOTS=<folder> keeps a picture of each page as it opened.
+                if (const char* shots = std::getenv("BGROVA_SHOTS")) {
+                    d.adjustSize();
+                    d.grab().save(QString::fromStdString(std::string(shots) + "/" + name + ".png"));
+                }
                 d.command(coefficients ? IdOk : WIZARD_FINISH);
                 return d.result();
             });
