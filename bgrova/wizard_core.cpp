@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,13 @@ int ReadIntField(const std::string& text, int& value, std::string* reason) {
     const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(text, INT_MIN, INT_MAX);
     value = n.ok ? static_cast<int>(n.value) : 0;
     if (n.blank) return FIELD_EMPTY;
+    if (!n.ok) {
+        const appkit::TypedNumber whole = appkit::ReadTypedNumber(text);
+        if (whole.ok && whole.value == std::floor(whole.value)) {
+            value = whole.value < 0 ? INT_MIN : INT_MAX;
+            return FIELD_NUMBER;
+        }
+    }
     if (!n.ok && reason) *reason = n.reason;
     return n.ok ? FIELD_NUMBER : FIELD_OTHER;
 }

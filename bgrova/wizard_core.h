@@ -46,10 +46,13 @@ inline constexpr int FIELD_OTHER = 0;   // no whole number: the value is 0
 inline constexpr int FIELD_NUMBER = 1;  // the whole text is a number
 inline constexpr int FIELD_EMPTY = 2;   // empty or blanks: the value is 0
 
-// Reads a typed field as a whole decimal number of 32 bits, read whole by
-// appkit::ReadTypedWholeNumber (blanks around it allowed; "12a", "12.5",
-// "12,5" and a number beyond 32 bits are refused, never read as a part of
-// them or clamped); `reason` (when given) says why a field was refused.
+// Reads a typed field as a whole decimal number, read whole by
+// appkit::ReadTypedWholeNumber (blanks around it allowed; "12a", "12.5" and
+// "12,5" are refused, never read as a part of them); `reason` (when given)
+// says why a field was refused. A whole number beyond 32 bits reads as the
+// 32-bit end on its side (FIELD_NUMBER), so that a range check refuses it
+// with the field's own range rather than as no number; callers check a
+// range before they store anything.
 int ReadIntField(const std::string& text, int& value, std::string* reason = nullptr);
 // "%d", or "" for 0 or less.
 std::string WriteIntField(int value);

@@ -52,6 +52,17 @@ ColumnRange ReadColumnRow(const ColumnRow& row, const PageControls& c) {
 
 // --- the species page ---------------------------------------------------------------------
 
+namespace {
+
+// Whether a control is shown (every control when the page does not say).
+bool Shown(const PageControls& c, int id) { return !c.shown || c.shown(id); }
+
+// A row switched off: unused, its columns kept for when it is switched on
+// again (and byte for byte when it was off already).
+ColumnRange Off(const ColumnRange& r) { return ColumnRange{0, r.start, r.end}; }
+
+}  // namespace
+
 std::string SpeciesPageCheckAndStore(BatchRcd& s, const PageControls& c, bool finishing, std::string& caption) {
     using namespace species_ids;
     caption = COLUMN_CAPTION;
@@ -62,7 +73,10 @@ std::string SpeciesPageCheckAndStore(BatchRcd& s, const PageControls& c, bool fi
         return SPECIES_NONE_MESSAGE;
     }
     const bool heightMode = c.checked(HeightMode);
-    s.AGE.used = heightMode ? 1 : 0;
+    // The total age and the site index class take part where they are
+    // shown (Height mode; each shown by its used flag or the mode's click).
+    const bool ageShown = heightMode && Shown(c, AgeStart);
+    const bool siteShown = heightMode && Shown(c, SiteClass);
 
     // Each field read whole, as the column pages read theirs: "14x" is no
     // column number, never 14.
@@ -89,38 +103,38 @@ std::string SpeciesPageCheckAndStore(BatchRcd& s, const PageControls& c, bool fi
         if (message.empty() && c.checked(GwBox(k))) message = check(20 + k, GwStart(k), GwStart(k) + 1);
         if (message.empty() && c.checked(StockBox(k))) message = check(28 + k, StockStart(k), StockStart(k) + 1);
     }
-    if (message.empty() && heightMode) message = check(27, SiteClass, SiteClass);
-    if (message.empty() && heightMode) message = check(26, AgeStart, AgeEnd);
+    if (message.empty() && siteShown) message = check(27, SiteClass, SiteClass);
+    if (message.empty() && ageShown) message = check(26, AgeStart, AgeEnd);
     if (message.empty() && finishing) message = CompletenessMessage(s);
     if (!message.empty()) return message;
 
-    // Store.
+    // Store what the page shows. The other mode's row (heights in Site
+    // Index mode, site indices in Height mode), the total age and site
+    // index class where not shown, and every range of an unused species
+    // keep what they held: a file that reads site index, height and age
+    // together keeps all three.
     s.site_index_given = c.checked(SiteIndexMode) ? 1 : 0;
-    const ColumnRange none{0, -1, -1};
-    auto read = [&](std::int16_t used, int startId) {
-        return ColumnRange{used, Stored(FieldValue(c, startId)), Stored(FieldValue(c, startId + 1))};
+    auto read = [&](int startId) {
+        return ColumnRange{1, Stored(FieldValue(c, startId)), Stored(FieldValue(c, startId + 1))};
     };
-    auto unread = [&](const ColumnRange& r) { return ColumnRange{r.used, none.start, none.end}; };
     for (int k = 0; k < 5; ++k) {
         const bool used = k == 0 || c.checked(SpeciesBox(k));
         if (!used) {
-            s.SPECIES[k] = ColumnRange{0, -1, -1};
-            for (ColumnRange* r : {&s.SPECCOMP[k], &s.SITE_INDEX[k], &s.HEIGHT[k], &s.GW_EXGAIN[k], &s.STOCK_HT[k]})
-                *r = unread(*r);
+            s.SPECIES[k] = Off(s.SPECIES[k]);
             continue;
         }
-        s.SPECIES[k] = read(1, CodeStart(k));
-        s.SPECCOMP[k] = percent ? read(1, PercentStart(k)) : ColumnRange{0, -1, -1};
-        s.GW_EXGAIN[k] = c.checked(GwBox(k)) ? read(1, GwStart(k)) : ColumnRange{0, -1, -1};
-        s.STOCK_HT[k] = c.checked(StockBox(k)) ? read(1, StockStart(k)) : ColumnRange{0, -1, -1};
-        const ColumnRange si = c.checked(SiBox(k)) ? read(1, SiStart(k)) : ColumnRange{0, -1, -1};
-        s.SITE_INDEX[k] = heightMode ? ColumnRange{0, -1, -1} : si;
-        s.HEIGHT[k] = heightMode ? si : ColumnRange{0, -1, -1};
+        s.SPECIES[k] = read(CodeStart(k));
+        s.SPECCOMP[k] = percent ? read(PercentStart(k)) : Off(s.SPECCOMP[k]);
+        s.GW_EXGAIN[k] = c.checked(GwBox(k)) ? read(GwStart(k)) : Off(s.GW_EXGAIN[k]);
+        s.STOCK_HT[k] = c.checked(StockBox(k)) ? read(StockStart(k)) : Off(s.STOCK_HT[k]);
+        ColumnRange& si = heightMode ? s.HEIGHT[k] : s.SITE_INDEX[k];
+        si = c.checked(SiBox(k)) ? read(SiStart(k)) : Off(si);
     }
-    s.AGE = heightMode ? ColumnRange{1, Stored(FieldValue(c, AgeStart)), Stored(FieldValue(c, AgeEnd))}
-                       : ColumnRange{0, -1, -1};
-    const std::int16_t site = Stored(FieldValue(c, SiteClass));
-    s.SITE = ColumnRange{1, site, site};
+    if (ageShown) s.AGE = ColumnRange{1, Stored(FieldValue(c, AgeStart)), Stored(FieldValue(c, AgeEnd))};
+    if (siteShown) {
+        const std::int16_t site = Stored(FieldValue(c, SiteClass));
+        s.SITE = ColumnRange{1, site, site};
+    }
     return {};
 }
 
@@ -180,15 +194,23 @@ std::vector<ColumnRow> StandColumnRows(const PageControls& c) {
 }  // namespace
 
 std::string StandPageCheckAndStore(BatchRcd& s, const PageControls& c, bool finishing) {
-    s.CT_DENSITY.used = c.checked(STAND_CT_SWITCH) ? 1 : 0;
-    s.CT_HEIGHT.used = s.CT_DENSITY.used;  // the thinning height comes with the density
-    s.FERT_STARTAGE[0].used = c.checked(STAND_FERT_SWITCH) ? 1 : 0;
-    s.VRAF_EDGE1.used = c.checked(STAND_VR_SWITCH) ? 1 : 0;
-    const bool vr = s.VRAF_EDGE1.used != 0;
-    s.VRAF_EDGE2.used = vr && s.VRAF_EDGE_TPYE != VRAF_EDGE_USER ? 1 : 0;
-    s.VRAF_EDGE3.used = vr && s.VRAF_EDGE_TPYE == VRAF_EDGE_FORMULA ? 1 : 0;
-    s.VRAF_PERC.used = vr ? 1 : 0;
-    s.VRAF_HT.used = vr ? 1 : 0;
+    // A switch the user turned writes the used flags that come with it; a
+    // switch left as it was leaves them as they are.
+    const bool ct = c.checked(STAND_CT_SWITCH);
+    if (ct != (s.CT_DENSITY.used != 0)) {
+        s.CT_DENSITY.used = ct ? 1 : 0;
+        s.CT_HEIGHT.used = s.CT_DENSITY.used;  // the thinning height comes with the density
+    }
+    if (c.checked(STAND_FERT_SWITCH) != (s.FERT_STARTAGE[0].used != 0))
+        s.FERT_STARTAGE[0].used = c.checked(STAND_FERT_SWITCH) ? 1 : 0;
+    const bool vr = c.checked(STAND_VR_SWITCH);
+    if (vr != (s.VRAF_EDGE1.used != 0)) {
+        s.VRAF_EDGE1.used = vr ? 1 : 0;
+        s.VRAF_EDGE2.used = vr && s.VRAF_EDGE_TPYE != VRAF_EDGE_USER ? 1 : 0;
+        s.VRAF_EDGE3.used = vr && s.VRAF_EDGE_TPYE == VRAF_EDGE_FORMULA ? 1 : 0;
+        s.VRAF_PERC.used = vr ? 1 : 0;
+        s.VRAF_HT.used = vr ? 1 : 0;
+    }
     if (finishing) {
         std::string missing = CompletenessMessage(s);
         if (!missing.empty()) return missing;
@@ -198,7 +220,7 @@ std::string StandPageCheckAndStore(BatchRcd& s, const PageControls& c, bool fini
     if (!message.empty()) return message;
     for (const ColumnRow& row : rows) {
         const ColumnRange r = ReadColumnRow(row, c);
-        SetInputFieldRange(s, row.field, row.active ? r : ColumnRange{0, -1, -1});
+        SetInputFieldRange(s, row.field, row.active ? r : Off(InputFieldRange(s, row.field)));
     }
     return {};
 }
@@ -224,7 +246,7 @@ std::string FertPageCheckAndStore(BatchRcd& s, const PageControls& c) {
     std::string message = CheckColumnRows(rows, c);
     if (!message.empty()) return message;
     for (int n = 0; n < 5; ++n)
-        s.FERT_STARTAGE[n] = rows[n].active ? ReadColumnRow(rows[n], c) : ColumnRange{0, -1, -1};
+        s.FERT_STARTAGE[n] = rows[n].active ? ReadColumnRow(rows[n], c) : Off(s.FERT_STARTAGE[n]);
     return {};
 }
 
@@ -276,12 +298,19 @@ std::string RetentionPageCheckAndStore(BatchRcd& s, const PageControls& c) {
     rows.push_back({59, VrRow(4) + 1, VrRow(4) + 2, true});
     std::string message = CheckColumnRows(rows, c, RetentionNamesFor(method, basal));
     if (!message.empty()) return message;
-    s.VRAF_EDGE_TPYE = static_cast<std::int16_t>(method);
-    if (method == VRAF_EDGE_FORMULA) s.VRAF_CC_TPYE = basal ? 1 : 0;
-    s.VRAF_EDGE2.used = method != VRAF_EDGE_USER ? 1 : 0;
-    s.VRAF_EDGE3.used = method == VRAF_EDGE_FORMULA ? 1 : 0;
-    // Hidden rows are stored too, under the method's ranges; the used flags stay.
+    // The method as it was leaves every flag and every hidden row as it is;
+    // a new method stores its hidden rows too, under its own ranges (the
+    // used flags stay).
+    const bool sameMethod = method == s.VRAF_EDGE_TPYE &&
+                            (method != VRAF_EDGE_FORMULA || basal == (s.VRAF_CC_TPYE != 0));
+    if (!sameMethod) {
+        s.VRAF_EDGE_TPYE = static_cast<std::int16_t>(method);
+        if (method == VRAF_EDGE_FORMULA) s.VRAF_CC_TPYE = basal ? 1 : 0;
+        s.VRAF_EDGE2.used = method != VRAF_EDGE_USER ? 1 : 0;
+        s.VRAF_EDGE3.used = method == VRAF_EDGE_FORMULA ? 1 : 0;
+    }
     for (const ColumnRow& row : rows) {
+        if (sameMethod && !row.active) continue;
         ColumnRange r = ReadColumnRow(row, c);
         r.used = InputFieldRange(s, row.field).used;
         SetInputFieldRange(s, row.field, r);
@@ -350,8 +379,10 @@ std::vector<std::pair<int, bool>> HeaderChecksFromFlags(const HeaderFlags& f) {
     return checks;
 }
 
-HeaderFlags HeaderFlagsFromControls(const std::function<bool(int id)>& checked) {
-    HeaderFlags f;
+HeaderFlags HeaderFlagsFromControls(const HeaderFlags& stored, const std::function<bool(int id)>& checked) {
+    HeaderFlags f = stored;
+    for (const FlagBox& b : kFlagBoxes)
+        if (!b.inverted) Word(f, b.word) = static_cast<std::uint16_t>(Word(f, b.word) & ~b.bit);
     for (const FlagBox& b : kFlagBoxes)
         if (!b.inverted && checked(b.id)) Word(f, b.word) |= b.bit;
     return f;

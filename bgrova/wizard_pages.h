@@ -25,6 +25,8 @@
 struct PageControls {
     std::function<std::string(int id)> text;
     std::function<bool(int id)> checked;
+    // Whether a control is shown; none: every control is.
+    std::function<bool(int id)> shown = nullptr;
 };
 
 // One row of a column page: its field, its start edit, its end edit (0: a
@@ -67,8 +69,11 @@ inline constexpr int HeaderStart(int k) { return 23810 + 2 * k; }
 inline constexpr const char* SPECIES_NONE_MESSAGE = "At least one Site Index or Height must be selected";
 inline constexpr const char* SPECIES_NONE_CAPTION = "Invalid input";
 
-// Checks and stores the species page. AGE's used flag is written first,
-// whatever follows. On a failure `caption` is the box's caption.
+// Checks and stores the species page (nothing stored on a failure). It
+// stores only the rows it shows: the other mode's ranges, the total age and
+// site index class while hidden, and an unused species' ranges keep what
+// they held; a row switched off keeps its columns, unused. On a failure
+// `caption` is the box's caption.
 std::string SpeciesPageCheckAndStore(BatchRcd& s, const PageControls& c, bool finishing, std::string& caption);
 
 // --- the stand-variables page (5003) --------------------------------------------------
@@ -140,9 +145,10 @@ struct HeaderFlags {
 };
 // The check states of the page for stored flags, by control id.
 std::vector<std::pair<int, bool>> HeaderChecksFromFlags(const HeaderFlags& f);
-// The flag words the page's controls make (bits the page does not show
-// are clear).
-HeaderFlags HeaderFlagsFromControls(const std::function<bool(int id)>& checked);
+// The flag words the page's controls make over the stored ones: each bit
+// the page shows takes its control's state, every other bit stays as
+// stored.
+HeaderFlags HeaderFlagsFromControls(const HeaderFlags& stored, const std::function<bool(int id)>& checked);
 // The enabling rules: the enabled state of each ruled control, and the
 // check states forced by "In (left-hand) columns".
 struct HeaderRules {

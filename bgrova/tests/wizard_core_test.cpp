@@ -4,6 +4,7 @@
 // decides whether Finish changed anything.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,12 +62,17 @@ TEST(WizardFields, ReadWriteAndCheck) {
                  {"12a", FIELD_OTHER, 0},
                  {"x", FIELD_OTHER, 0},
                  {"-3", FIELD_NUMBER, -3},
-                 // Whole or refused: never a leading part, never clamped or wrapped.
+                 // Whole or refused: never a leading part, never wrapped.
                  {" 12 ", FIELD_NUMBER, 12},
                  {"12.5", FIELD_OTHER, 0},
                  {"12,5", FIELD_OTHER, 0},
                  {"1,500", FIELD_OTHER, 0},
-                 {"4294967308", FIELD_OTHER, 0},
+                 // A whole number beyond 32 bits is a number at the end on
+                 // its side, which every column range refuses with its range.
+                 {"4294967308", FIELD_NUMBER, INT_MAX},
+                 {"-99999999999", FIELD_NUMBER, INT_MIN},
+                 {"1e12", FIELD_NUMBER, INT_MAX},
+                 {"1e12.5", FIELD_OTHER, 0},
                  {"   ", FIELD_EMPTY, 0}};
     for (const Read& r : reads) {
         int v = 99;

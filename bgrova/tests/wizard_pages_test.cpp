@@ -5,6 +5,7 @@
 // mapping texts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -15,12 +16,14 @@ namespace {
 struct Controls {
     std::map<int, std::string> texts;
     std::set<int> checks;
+    std::set<int> hidden;
     PageControls Get() const {
         return PageControls{[this](int id) {
                                 auto it = texts.find(id);
                                 return it == texts.end() ? std::string() : it->second;
                             },
-                            [this](int id) { return checks.count(id) != 0; }};
+                            [this](int id) { return checks.count(id) != 0; },
+                            [this](int id) { return hidden.count(id) == 0; }};
     }
 };
 
@@ -122,6 +125,19 @@ TEST(WizardStandPage, SwitchesFirstThenRowsThenStore) {
     EXPECT_RANGE(s.DECAY, 0, -1, -1);
     EXPECT_EQ(s.CT_DENSITY.used, 0);
     EXPECT_EQ(s.CT_HEIGHT.used, 0);
+
+    // Switches left as they were leave the flags that come with them, and
+    // a row left off keeps its columns.
+    s.CT_DENSITY = R(1, 74, 77);
+    s.CT_HEIGHT = R(0, 79, 80);
+    s.VRAF_EDGE1 = R(1, 90, 91);
+    s.VRAF_PERC = R(0, 92, 93);
+    s.DECAY = R(0, 98, 98);
+    k.checks = {17000, 17003, STAND_CT_SWITCH, STAND_VR_SWITCH};
+    EXPECT_EQ(StandPageCheckAndStore(s, k.Get(), false), "");
+    EXPECT_RANGE(s.CT_HEIGHT, 0, 79, 80);
+    EXPECT_RANGE(s.VRAF_PERC, 0, 92, 93);
+    EXPECT_RANGE(s.DECAY, 0, 98, 98);
 }
 
 TEST(WizardThinningAndFertPages, StoreOnlyTheirColumns) {
@@ -144,7 +160,7 @@ TEST(WizardThinningAndFertPages, StoreOnlyTheirColumns) {
     EXPECT_EQ(FertPageCheckAndStore(s, k.Get()), "");
     EXPECT_RANGE(s.FERT_STARTAGE[0], 1, 49, 51);
     EXPECT_RANGE(s.FERT_STARTAGE[1], 1, 52, 54);
-    EXPECT_RANGE(s.FERT_STARTAGE[2], 0, -1, -1);
+    EXPECT_RANGE(s.FERT_STARTAGE[2], 0, 55, 57);  // off: unused, its columns kept
     k.texts[104] = "";
     EXPECT_EQ(FertPageCheckAndStore(s, k.Get()),
               "Start column value for Fertilization Application 2 Stand Age cannot be less than 1");
@@ -194,6 +210,15 @@ TEST(WizardRetentionPage, MethodTableAndStore) {
     k.texts[17844] = "q";
     EXPECT_EQ(RetentionPageCheckAndStore(s, k.Get()), "");
     EXPECT_RANGE(s.VRAF_EDGE2, 0, -1, -1);
+    // The method as it was: the hidden rows keep their ranges, whatever
+    // their edits hold.
+    s.VRAF_EDGE2 = R(0, 70, 71);
+    s.VRAF_EDGE3 = R(0, 72, 73);
+    k.texts[17844] = "q";
+    k.texts[17847] = "q";
+    EXPECT_EQ(RetentionPageCheckAndStore(s, k.Get()), "");
+    EXPECT_RANGE(s.VRAF_EDGE2, 0, 70, 71);
+    EXPECT_RANGE(s.VRAF_EDGE3, 0, 72, 73);
     // A bad row names it as the page shows it.
     k.checks = {VR_FORMULA};
     k.texts[17844] = "";
@@ -212,15 +237,14 @@ TEST(WizardSpeciesPage, ChecksAndStore) {
     EXPECT_EQ(s.AGE.used, 0);  // the "none" check comes first
 
     // Height mode, species 1 only: percent composition not checked; the
-    // site class needs one column; AGE's flag is written even when the
-    // total age then fails.
+    // site class needs one column; a failed check stores nothing.
     k.checks = {HeightMode, SiBox(0)};
     k.texts = {{CodeStart(0), "1"},   {CodeStart(0) + 1, "3"}, {SiStart(0), "5"},
                {SiStart(0) + 1, "8"}, {SiteClass, "10"},       {PercentStart(0), "oops"}};
     EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption),
               "Start column value for Total Age cannot be less than 1");
     EXPECT_EQ(caption, COLUMN_CAPTION);
-    EXPECT_EQ(s.AGE.used, 1);
+    EXPECT_EQ(s.AGE.used, 0);
     k.texts[AgeStart] = "12";
     k.texts[AgeEnd] = "14x";  // no number: refused, never read as 14
     EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption), "Non-number in end column field of Total Age");
@@ -235,7 +259,8 @@ TEST(WizardSpeciesPage, ChecksAndStore) {
     EXPECT_RANGE(s.SITE, 1, 9, 9);
 
     // Site Index mode, species 1-3 with 3 unchecked: species 3 and after
-    // are not checked, and stored without columns.
+    // are not checked, and keep their ranges (the code's unused); the
+    // heights, total age and site class Height mode stored are kept.
     s.SPECIES[2] = R(1, 40, 41);
     s.GW_EXGAIN[2] = R(1, 42, 43);
     k.checks = {SiteIndexMode, SiBox(0), SiBox(1), SpeciesBox(1), GwBox(1)};
@@ -255,34 +280,92 @@ TEST(WizardSpeciesPage, ChecksAndStore) {
     EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), false, caption), "");
     EXPECT_EQ(s.site_index_given, 1);
     EXPECT_RANGE(s.SITE_INDEX[0], 1, 4, 7);
-    EXPECT_RANGE(s.HEIGHT[0], 0, -1, -1);
+    EXPECT_RANGE(s.HEIGHT[0], 1, 4, 7);
     EXPECT_RANGE(s.SPECCOMP[0], 1, 23, 25);
     EXPECT_RANGE(s.SPECCOMP[1], 1, 26, 28);
     EXPECT_RANGE(s.GW_EXGAIN[1], 1, 32, 33);
-    EXPECT_RANGE(s.SPECIES[2], 0, -1, -1);
-    EXPECT_RANGE(s.GW_EXGAIN[2], 1, -1, -1);  // an unused species' flags stay
-    EXPECT_RANGE(s.AGE, 0, -1, -1);
-    EXPECT_RANGE(s.SITE, 1, -1, -1);
+    EXPECT_RANGE(s.SPECIES[2], 0, 40, 41);
+    EXPECT_RANGE(s.GW_EXGAIN[2], 1, 42, 43);  // an unused species' ranges stay
+    EXPECT_RANGE(s.AGE, 1, 11, 13);
+    EXPECT_RANGE(s.SITE, 1, 9, 9);
 
     // Finishing checks the switched-on groups.
     s.FERT_STARTAGE[0] = R(1, -1, -1);
     EXPECT_EQ(SpeciesPageCheckAndStore(s, k.Get(), true, caption), "Value(s) missing for fertilization");
 }
 
+// A record that reads site index, height and total age together (as the
+// sample format does), stored by the page as it opened in either mode:
+// every range it does not show is kept, and so is every byte.
+TEST(WizardSpeciesPage, AStoreKeepsSiteIndexHeightAndAgeTogether) {
+    using namespace species_ids;
+    BatchRcd s = Blank();
+    s.SPECIES[0] = R(1, 9, 11);
+    s.SITE_INDEX[0] = R(1, 33, 36);
+    s.HEIGHT[0] = R(1, 38, 41);
+    s.AGE = R(1, 43, 45);
+    s.GW_EXGAIN[0] = R(0, 50, 53);  // off, with columns
+    s.site_index_given = 1;
+    const BatchRcd opened = s;
+    struct Case {
+        bool heightMode;
+        bool siteClassShown;
+    } cases[] = {{false, false}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heightMode ? "Height" : "Site Index");
+        s = opened;
+        s.site_index_given = c.heightMode ? 0 : 1;
+        const BatchRcd before = s;
+        // The page as it opens: the mode's row, the total age shown in
+        // Height mode (AGE used), the unused site class hidden.
+        Controls k;
+        k.checks = {c.heightMode ? HeightMode : SiteIndexMode, SiBox(0)};
+        const ColumnRange& si = c.heightMode ? s.HEIGHT[0] : s.SITE_INDEX[0];
+        k.texts = {{CodeStart(0), "10"},
+                   {CodeStart(0) + 1, "12"},
+                   {SiStart(0), std::to_string(si.start + 1)},
+                   {SiStart(0) + 1, std::to_string(si.end + 1)},
+                   {GwStart(0), "51"},
+                   {GwStart(0) + 1, "54"},
+                   {AgeStart, "44"},
+                   {AgeEnd, "46"},
+                   {SiteClass, ""}};
+        k.hidden = {SiteClass, GwStart(0), GwStart(0) + 1};
+        if (!c.heightMode) k.hidden.insert({AgeStart, AgeEnd});
+        std::string caption;
+        ASSERT_EQ(SpeciesPageCheckAndStore(s, k.Get(), true, caption), "");
+        EXPECT_RANGE(s.SITE_INDEX[0], 1, 33, 36);
+        EXPECT_RANGE(s.HEIGHT[0], 1, 38, 41);
+        EXPECT_RANGE(s.AGE, 1, 43, 45);
+        EXPECT_RANGE(s.SITE, 0, -1, -1);
+        EXPECT_RANGE(s.GW_EXGAIN[0], 0, 50, 53);
+        EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+    }
+}
+
 TEST(WizardHeaderPage, FlagsRulesAndDefault) {
     using namespace header_ids;
-    // Stored all-ones: leaving the page keeps only the bits it shows.
+    // Stored all-ones: leaving the page untouched keeps every bit, those
+    // it does not show too.
     HeaderFlags all{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     std::map<int, bool> state;
     for (auto [id, on] : HeaderChecksFromFlags(all)) state[id] = on;
     auto checked = [&](int id) { return state[id]; };
-    const HeaderFlags back = HeaderFlagsFromControls(checked);
-    EXPECT_EQ(back.layout, OUTPUT_TABLE_SEP | OUTPUT_COLUMN_HEADERS | OUTPUT_GHEAD | OUTPUT_SINFO_COLUMNS);
-    EXPECT_EQ(back.sinfo, 0x3);
-    EXPECT_EQ(back.stand, 0x17F);
-    EXPECT_EQ(back.species, 0xF7);
+    const HeaderFlags back = HeaderFlagsFromControls(all, checked);
+    EXPECT_EQ(back.layout, 0xFFFF);
+    EXPECT_EQ(back.sinfo, 0xFFFF);
+    EXPECT_EQ(back.stand, 0xFFFF);
+    EXPECT_EQ(back.species, 0xFFFF);
     EXPECT_FALSE(state[Above]);
     EXPECT_FALSE(state[StandDetails]);
+    // Every box the page shows off: only the bits it does not show stay.
+    std::map<int, bool> none;
+    const HeaderFlags cleared = HeaderFlagsFromControls(all, [&](int id) { return none[id]; });
+    EXPECT_EQ(cleared.layout, static_cast<std::uint16_t>(
+                                  ~(OUTPUT_TABLE_SEP | OUTPUT_COLUMN_HEADERS | OUTPUT_GHEAD | OUTPUT_SINFO_COLUMNS)));
+    EXPECT_EQ(cleared.sinfo, static_cast<std::uint16_t>(~0x3));
+    EXPECT_EQ(cleared.stand, static_cast<std::uint16_t>(~0x17F));
+    EXPECT_EQ(cleared.species, static_cast<std::uint16_t>(~0xF7));
 
     // In columns: summaries forced off and disabled, details on.
     HeaderRules r = HeaderEnablingRules(checked);
@@ -307,7 +390,7 @@ TEST(WizardHeaderPage, FlagsRulesAndDefault) {
     // Default.
     state.clear();
     for (auto [id, on] : HeaderDefaultChecks()) state[id] = on;
-    const HeaderFlags d = HeaderFlagsFromControls(checked);
+    const HeaderFlags d = HeaderFlagsFromControls(HeaderFlags{}, checked);
     EXPECT_EQ(d.layout, OUTPUT_TABLE_SEP);
     EXPECT_EQ(d.sinfo, 0x3);
     EXPECT_EQ(d.stand, 0x17D);

@@ -5,6 +5,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "aktext.h"
@@ -27,22 +30,47 @@ std::string RowSpeciesName(const char* code) {
 
 constexpr const char* kEntryCaption = "BatchGROVA Error";
 
-// The number typed into an edit; a text that is no number is refused in a
-// box and the focus goes back to the edit (false: nothing is read).
-bool ReadNumber(Dialog& d, int id, float& value) {
-    double v = 0.0;
-    if (!d.readNumber(id, v, kEntryCaption)) return false;
-    value = static_cast<float>(v);
+// The decimals a typed number holds (trailing zeros of the fraction left
+// out; an exponent moves the point).
+long TypedDecimals(const TypedNumber& n) {
+    std::string fraction = n.fractionDigits;
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return std::max(0L, static_cast<long>(fraction.size()) - n.exponent);
+}
+
+// The number typed into an edit, read whole; a number a float cannot hold,
+// or one with more than `decimals` decimals (-1: any), is refused too.
+TypedNumber ReadFloat(const std::string& text, int decimals) {
+    TypedNumber n = ReadTypedNumber(text);
+    if (!n.ok) return n;
+    if (!(std::fabs(n.value) <= static_cast<double>(FLT_MAX))) {
+        n.ok = false;
+        n.reason = COEF_FLOAT_RANGE_MESSAGE;
+    } else if (decimals >= 0 && TypedDecimals(n) > decimals) {
+        n.ok = false;
+        n.reason = cfmt("Enter a number with at most %d decimals.", decimals);
+    }
+    return n;
+}
+
+// The number typed into an edit; a text that is refused (ReadFloat) is
+// told in a box and the focus goes back to the edit (false: nothing is
+// read).
+bool ReadNumber(Dialog& d, int id, float& value, int decimals = -1) {
+    const TypedNumber n = ReadFloat(d.text(id), decimals);
+    if (!d.acceptTyped(id, n, kEntryCaption)) return false;
+    value = static_cast<float>(n.value);
     return true;
 }
 
 // The value of a coefficient edit: the shown value while its text is the
 // one shown (so that a value with more decimals than the edit shows is
-// not rounded by merely looking at it), else the number typed (false when
-// the text is refused, as ReadNumber).
-bool ReadCoefficient(Dialog& d, int id, const char* format, float& value) {
+// not rounded by merely looking at it), else the number typed, with at
+// most the decimals the edit shows (false when the text is refused, as
+// ReadNumber).
+bool ReadCoefficient(Dialog& d, int id, const char* format, int decimals, float& value) {
     if (d.text(id) == cfmt(format, value)) return true;
-    return ReadNumber(d, id, value);
+    return ReadNumber(d, id, value, decimals);
 }
 
 // A horizontal rule (the fraction bar of the model texts).
@@ -133,7 +161,7 @@ bool SnagCoefDialog::StoreShown() {
     float read[4];
     for (int c = 0; c < 4; ++c) {
         read[c] = work_[shown_][c];
-        if (!ReadCoefficient(*this, IdB0 + c, "%5.4f", read[c])) return false;
+        if (!ReadCoefficient(*this, IdB0 + c, "%5.4f", SNAG_COEF_DECIMALS, read[c])) return false;
     }
     for (int c = 0; c < 4; ++c) work_[shown_][c] = read[c];
     return true;
@@ -215,7 +243,7 @@ CWDModelDialog::CWDModelDialog(QWidget* parent, BatchRcd* settings, short* chang
     });
 }
 
-bool CWDModelDialog::StoreShown() { return ReadCoefficient(*this, IdRate, "%4.3f", work_[shown_]); }
+bool CWDModelDialog::StoreShown() { return ReadCoefficient(*this, IdRate, "%4.3f", CWD_RATE_DECIMALS, work_[shown_]); }
 
 void CWDModelDialog::ShowSpecies(int index) {
     shown_ = index;

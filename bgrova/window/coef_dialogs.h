@@ -7,7 +7,9 @@
 // the settings and sets the caller's changed flag (never clears it);
 // Cancel leaves the settings as they were. A typed number is read whole or
 // refused in a box with its reason, the focus back on its edit: OK then
-// stays open and the species shown stays. The 18th row is never shown or
+// stays open and the species shown stays. A number a float cannot hold
+// ("1e39") is refused, and so is a coefficient with more decimals than its
+// edit shows. The 18th row is never shown or
 // changed. The caller marks the settings changed and offers a run.
 #pragma once
 
@@ -15,6 +17,12 @@
 #include "batch_record.h"
 
 inline constexpr int BATCH_COEF_SPECIES = 17;
+// The decimals the coefficient edits show; a typed coefficient with more is
+// refused (one the edit shows as stored, untouched, is kept as it is).
+inline constexpr int SNAG_COEF_DECIMALS = 4, CWD_RATE_DECIMALS = 3;
+// The refusal of a typed number a float cannot hold (the coefficients and
+// the examples' figures are floats).
+inline constexpr const char* COEF_FLOAT_RANGE_MESSAGE = "Enter a number from -3.4e+38 to 3.4e+38.";
 
 class SnagCoefDialog : public appkit::Dialog {
     Q_OBJECT

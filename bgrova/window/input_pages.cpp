@@ -197,7 +197,8 @@ bool InputDialog::CheckAndStore(bool finishing) {
 }
 
 PageControls InputDialog::Controls() const {
-    return PageControls{[this](int id) { return text(id); }, [this](int id) { return isChecked(id); }};
+    return PageControls{[this](int id) { return text(id); }, [this](int id) { return isChecked(id); },
+                        [this](int id) { return isShown(id); }};
 }
 
 QLineEdit* InputDialog::AddColumnEdit(int id, const Cell& at) {
@@ -302,8 +303,6 @@ InputSpeciesDialog::InputSpeciesDialog(QWidget* parent, BatchRcd* settings)
     });
     on(SiteIndexMode, Event::Clicked, [this] {
         setCheck(species_ids::HeightMode, !isChecked(species_ids::SiteIndexMode));
-        settings_->AGE.used = 0;
-        settings_->breast_height_age.used = 0;
         HeightExtras(!isChecked(species_ids::SiteIndexMode));
     });
     FinishSetUp();

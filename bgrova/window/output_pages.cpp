@@ -148,7 +148,9 @@ void OutputHeaderDialog::ApplyRules() {
 }
 
 bool OutputHeaderDialog::CheckAndStore(bool) {
-    const HeaderFlags f = HeaderFlagsFromControls([this](int id) { return isChecked(id); });
+    const HeaderFlags stored{settings_->output_layout_flags, settings_->sinfo_flags, settings_->sinfo_stand_flags,
+                             settings_->sinfo_species_flags};
+    const HeaderFlags f = HeaderFlagsFromControls(stored, [this](int id) { return isChecked(id); });
     settings_->output_layout_flags = f.layout;
     settings_->sinfo_flags = f.sinfo;
     settings_->sinfo_stand_flags = f.stand;

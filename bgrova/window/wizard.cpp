@@ -420,16 +420,17 @@ void InputFileDialog::ScrollLines(int to) { preview_->ScrollLines(to); }
 void InputFileDialog::ScrollColumns(int to) { preview_->ScrollColumns(to); }
 
 bool InputFileDialog::CheckAndStore(bool finishing) {
-    int value = 0;
-    std::string reason;
-    const int status = ReadIntField(text(IdFirstLine), value, &reason);
-    // A line number that is no whole number is refused: nothing is stored.
-    if (status == FIELD_OTHER) {
-        Invalid("Begin processing at line: " + reason);
+    // A line number that is no whole number, or one the stored count of
+    // lines skipped (16 bits) cannot hold, is refused with the range:
+    // nothing is stored, never a nearer number.
+    const TypedNumber line = ReadTypedWholeNumber(text(IdFirstLine), FIRST_LINE_LOWEST, FIRST_LINE_HIGHEST);
+    if (!line.ok && !line.blank) {
+        Invalid("Begin processing at line: " + line.reason);
         if (!Quiet()) focus(IdFirstLine);
         return false;
     }
-    settings_->SKIP = static_cast<std::int16_t>(std::clamp(value - 1, -1, 32766));
+    const bool empty = line.blank;
+    if (!empty) settings_->SKIP = static_cast<std::int16_t>(static_cast<int>(line.value) - 1);
     if (finishing) {
         const std::string missing = CompletenessMessage(*settings_);
         if (!missing.empty()) {
@@ -437,7 +438,7 @@ bool InputFileDialog::CheckAndStore(bool finishing) {
             return false;
         }
     }
-    if (status == FIELD_EMPTY) settings_->SKIP = 0;
+    if (empty) settings_->SKIP = 0;
     return true;
 }
 

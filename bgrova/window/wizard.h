@@ -154,6 +154,9 @@ public:
         IdVScroll = 28001,
         IdHScroll = 28002,
     };
+    // The begin line's range: a 16-bit line number, 0 (nothing skipped,
+    // as 1) to 32767; the record stores the line - 1.
+    static constexpr int FIRST_LINE_LOWEST = 0, FIRST_LINE_HIGHEST = 32767;
     InputFileDialog(QWidget* parent, BatchRcd* settings);
     ~InputFileDialog() override;
     bool CheckAndStore(bool finishing) override;

@@ -64,23 +64,27 @@ void WriteHeading(std::ostream& out, const Ctx& c, bool withTitle) {
     const char* ha = c.metric ? "ha" : "a";
     const char* m3 = c.metric ? "m3" : "ft3";
     const char* cm = c.metric ? "cm" : "in";
+    // The classes hold the merchantable volume at the 7.5 cm utilisation
+    // limit (the row's first column, the 12.5 cm one, says its own).
+    const std::string merch = cfmt("Merch Vol %s+",
+                                   cfmt("%.1f", units::TimesInImperial(7.5, units::kCmToIn, c.metric)).c_str());
+    const char* mv = merch.c_str();
     out << std::string(c.precision, ' ')
         << (c.n == 1 ? "       Top|                               " : "          |                            ");
     if (c.stand && c.stock && c.vpt)
-        out << cfmt("Trees (#/%s), Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha, m3,
-                    ha, m3, cm);
+        out << cfmt("Trees (#/%s), %s (%s/%s) & %s Per Tree (%s/Tree) by DBH Class (%s)", ha, mv, m3, ha, mv, m3, cm);
     else if (c.stand && c.stock)
-        out << cfmt("               Trees (#/%s) & Merch Volume (%s/%s) by DBH Class (%s)", ha, m3, ha, cm);
+        out << cfmt("               Trees (#/%s) & %s (%s/%s) by DBH Class (%s)", ha, mv, m3, ha, cm);
     else if (c.stand && c.vpt)
-        out << cfmt("          Trees (#/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", ha, m3, cm);
+        out << cfmt("          Trees (#/%s) & %s Per Tree (%s/Tree) by DBH Class (%s)", ha, mv, m3, cm);
     else if (c.stock && c.vpt)
-        out << cfmt("      Merch Volume (%s/%s) & Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, ha, m3, cm);
+        out << cfmt("      %s (%s/%s) & %s Per Tree (%s/Tree) by DBH Class (%s)", mv, m3, ha, mv, m3, cm);
     else if (c.stock)
-        out << cfmt("                 Merch Volume (%s/%s) by DBH Class (%s)", m3, ha, cm);
+        out << cfmt("                 %s (%s/%s) by DBH Class (%s)", mv, m3, ha, cm);
     else if (c.stand)
         out << cfmt("                     Trees (#/%s) by DBH Class (%s)", ha, cm);
     else
-        out << cfmt("           Merch Volume Per Tree (%s/Tree) by DBH Class (%s)", m3, cm);
+        out << cfmt("           %s Per Tree (%s/Tree) by DBH Class (%s)", mv, m3, cm);
     out << c.eol;
     // The key line (age and height), with each table's column title when
     // more than one is shown.
@@ -123,14 +127,17 @@ float KeyOf(const float* series, int row) { return series && row >= 0 && row < O
 
 // One diameter class of a row in the display units: its trees, its volume
 // rounded to whole units as the stock table shows it, and the volume per
-// tree (0 without trees).
+// tree worked from the unrounded volume (0 without trees).
 struct ClassFigures {
     float trees, volume, perTree;
 };
 ClassFigures ClassOf(const Document_Output_Tables& rec, int row, int k, bool metric) {
     const float t = Cell(rec, row, 41 + k) * units::PerAreaFactorF(metric);
-    const float v = std::floor(Cell(rec, row, 61 + k) * units::VolumePerAreaFactorF(metric) + 0.5f);
-    return {t, v, std::fabs(t) <= 0.001f ? 0.0f : v / t};
+    const float exact = Cell(rec, row, 61 + k) * units::VolumePerAreaFactorF(metric);
+    const float v = std::floor(exact + 0.5f);
+    // The volume per tree from the class's volume as it is: rounding to
+    // whole units belongs to the stock table's display only.
+    return {t, v, std::fabs(t) <= 0.001f ? 0.0f : exact / t};
 }
 
 void WriteRow(std::ostream& out, const Ctx& c, int row) {

@@ -1764,9 +1764,11 @@ TEST_F(BatchWindowTest, NewParameterFileThroughTheWholeWizard) {
     EXPECT_EQ(I16(bytes, 1630), 1);    // error file on
     EXPECT_EQ(I16(bytes, 1634), 1);    // output chosen
     EXPECT_EQ(I16(bytes, 1636), 0x4);  // the default layout
-    EXPECT_EQ(I16(bytes, 1638), 0x3);
-    EXPECT_EQ(I16(bytes, 1640), 0x17D);
-    EXPECT_EQ(I16(bytes, 1642), 0xF5);
+    // The page's default boxes over a new record's words: the bits the page
+    // does not show keep the new record's ones.
+    EXPECT_EQ(static_cast<std::uint16_t>(I16(bytes, 1638)), 0xFFFF);
+    EXPECT_EQ(static_cast<std::uint16_t>(I16(bytes, 1640)), 0xFFFD);
+    EXPECT_EQ(static_cast<std::uint16_t>(I16(bytes, 1642)), 0xFFFD);
     EXPECT_EQ(I16(bytes, 6110), 4);  // the default columns
     EXPECT_EQ((V{I16(bytes, 6112), I16(bytes, 6114), I16(bytes, 6116), I16(bytes, 6118)}), (V{0, 51, 18, 1}));
     EXPECT_EQ(F32(bytes, 8160), 0.0f);
@@ -2723,3 +2725,369 @@ TEST_F(TwoProcessTest, StartGrovaStartsTheProgramBesideIt) {
 }
 
 }  // namespace
+
+// --- settings left as they were --------------------------------------------------------
+
+namespace {
+
+// The settings commands and the pages they open.
+struct SettingsCommand {
+    int command;
+    const char* page;
+};
+constexpr SettingsCommand kSettingsCommands[] = {
+    {18001, "dlg5001"}, {18002, "dlg5002"}, {18003, "dlg5003"}, {18875, "dlg8000"},  {18873, "dlg7000"},
+    {18876, "dlg5010"}, {18007, "dlg5007"}, {18004, "dlg5004"}, {18005, "dlg12140"}, {9070, "dlg10190"},
+    {18006, "dlg5006"}, {18008, "dlg5008"}, {18009, "dlg5009"}, {18010, "dlg8011"},  {18011, "dlg8012"},
+};
+
+}  // namespace
+
+class UntouchedSettingsTest : public BatchWindowTest {
+protected:
+    // Every enabled settings command closed with Finish (OK in the
+    // coefficient dialogs, after showing every species) and nothing
+    // changed: no question, no mark, and a Save As writes the bytes opened.
+    void FinishEveryCommandUntouched(const std::string& gvx, const std::vector<std::string>& pages) {
+        const std::string opened = ReadFile(gvx);
+        ASSERT_FALSE(opened.empty());
+        ASSERT_EQ(Start({gvx}), -1);
+        TBGrovaDocument* doc = app->currentDocument();
+        ASSERT_NE(doc, nullptr);
+        ui.messages.clear();
+        int copies = 0;
+        std::vector<std::string> finished;
+        for (const SettingsCommand& c : kSettingsCommands) {
+            SCOPED_TRACE(c.page);
+            if (!Enabled(c.command)) continue;
+            std::string name;
+            ui.answerDialog([&](Dialog& d) {
+                name = d.objectName().toStdString();
+                const bool coefficients = name == "dlg8011" || name == "dlg8012";
+                if (coefficients) {
+                    const int species = name == "dlg8011" ? int(SnagCoefDialog::IdSpecies)
+                                                          : int(CWDModelDialog::IdSpecies);
+                    for (int i = 0; i < d.count(species); ++i) {
+                        d.setSelIndex(species, i);
+                        d.notify(species, Event::SelChange);
+                    }
+                }
+                // BGROVA_SHOTS=<folder> keeps a picture of each page as it opened.
+                if (const char* shots = std::getenv("BGROVA_SHOTS")) {
+                    d.adjustSize();
+                    d.grab().save(QString::fromStdString(std::string(shots) + "/" + name + ".png"));
+                }
+                d.command(coefficients ? IdOk : WIZARD_FINISH);
+                return d.result();
+            });
+            Action(c.command)->trigger();
+            EXPECT_EQ(name, c.page);
+            finished.push_back(name);
+            for (const appkit::testing::MessageRecord& m : ui.messages) ADD_FAILURE() << m.caption << ": " << m.text;
+            ui.messages.clear();
+            EXPECT_FALSE(doc->isDirty());
+            const std::string copy = dir + "/copy" + std::to_string(++copies) + ".gvx";
+            ui.answerFile(copy);
+            Action(24334)->trigger();
+            const std::string saved = ReadFile(copy);
+            const auto differ = std::mismatch(saved.begin(), saved.end(), opened.begin(), opened.end());
+            EXPECT_TRUE(saved == opened) << "sizes " << saved.size() << " and " << opened.size()
+                                         << ", first byte apart at " << (differ.first - saved.begin());
+        }
+        EXPECT_EQ(finished, pages);
+    }
+};
+
+// The shipped sample reads site index, height and age together (as the
+// sample format does): every settings page and coefficient dialog closed
+// untouched keeps every byte of it.
+TEST_F(UntouchedSettingsTest, TheSampleKeepsEveryByte) {
+    // The sample names its input relative to the folder it is run from.
+    fs::create_directory_symlink(SUITE_SOURCE_DIR "/data", dir + "/data");
+    fs::create_directory(dir + "/out");
+    fs::copy_file(kStands + "/sample.gvx", dir + "/sample.gvx");
+    // (Its Standard format leaves out the custom format's pages; the next
+    // test has them.)
+    FinishEveryCommandUntouched(dir + "/sample.gvx", {"dlg5001", "dlg5002", "dlg5003", "dlg8000", "dlg7000", "dlg5007",
+                                                      "dlg5004", "dlg5008", "dlg5009", "dlg8011", "dlg8012"});
+}
+
+// A file in Height mode that keeps site-index columns beside its heights
+// and total age, with thinning, fertilisation and variable retention on,
+// rows switched off that still hold columns, and the custom format (whose
+// pages the Standard one leaves out).
+TEST_F(UntouchedSettingsTest, AFileWithBothModesAndEveryGroupKeepsEveryByte) {
+    BatchRcd rec = MakeDefaultBatchRcd();
+    std::string messages;
+    ASSERT_TRUE(ReadFormatFile(kStands + "/stands.fmt", rec, true, &messages));
+    SetPath(rec.input_path, kStands + "/stands.dat");
+    SetPath(rec.output_path, dir + "/both.out");
+    SetPath(rec.error_path, dir + "/both.err");
+    rec.output_chosen = 1;
+    rec.site_index_given = 0;
+    rec.SITE = ColumnRange{0, 119, 119};
+    rec.GW_EXGAIN[1] = ColumnRange{0, 130, 133};
+    rec.DECAY = ColumnRange{0, 98, 98};
+    rec.VRAF_EDGE1 = ColumnRange{1, 140, 143};
+    rec.VRAF_EDGE2 = ColumnRange{0, 150, 153};
+    rec.VRAF_PERC = ColumnRange{1, 145, 147};
+    rec.VRAF_HT = ColumnRange{1, 155, 157};
+    rec.VRAF_EDGE_TPYE = VRAF_EDGE_USER;
+    rec.output_format = OUTPUT_FORMAT_CUSTOM;
+    ConvList mappings;
+    mappings.LoadDefaults();
+    mappings.StoreInRecord(rec);
+    const std::string gvx = dir + "/both.gvx";
+    ASSERT_EQ(WriteBatchRecord(rec, gvx), 0);
+    std::vector<std::string> pages;
+    for (const SettingsCommand& c : kSettingsCommands) pages.push_back(c.page);
+    FinishEveryCommandUntouched(gvx, pages);
+}
+
+// The begin line holds a 16-bit line number: beyond it, or below 0, it is
+// refused with that range, never stored as a nearer line.
+TEST_F(BatchWindowTest, TheBeginLineRefusesWhatItsFieldCannotHold) {
+    const std::string gvx = WriteGvx("begin", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    const BatchRcd before = doc->Settings();
+    for (const char* typed : {"32768", "40000", "-5", "-1", "99999999999", "12.5"}) {
+        SCOPED_TRACE(typed);
+        ui.messages.clear();
+        bool stayed = false;
+        ui.answerDialog([&](Dialog& d) {
+            d.setText(InputFileDialog::IdFirstLine, typed);
+            d.command(WIZARD_FINISH);
+            stayed = d.result() == 0;
+            d.command(IdCancel);
+            return d.result();
+        });
+        Action(18001)->trigger();
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string expected = std::string(typed) == "12.5" ? "Begin processing at line: Enter a whole number."
+                                                                  : "Begin processing at line: Enter a whole "
+                                                                    "number from 0 to 32767.";
+        EXPECT_EQ(ui.messages[0].text, expected);
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    }
+}
+
+// A coefficient beyond what a float holds is refused, never stored as
+// infinity.
+TEST_F(BatchWindowTest, ACoefficientAFloatCannotHoldIsRefused) {
+    const std::string gvx = WriteGvx("floats", false);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    const BatchRcd before = doc->Settings();
+    struct Case {
+        int command, box;
+        const char* typed;
+    } cases[] = {{18011, CWDModelDialog::IdRate, "1e39"},
+                 {18011, CWDModelDialog::IdRate, "-1e39"},
+                 {18010, SnagCoefDialog::IdB0, "1e39"},
+                 {18010, SnagCoefDialog::IdB0 + 3, "-4e38"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.messages.clear();
+        bool stayed = false;
+        ui.answerDialog([&](Dialog& d) {
+            d.setText(c.box, c.typed);
+            d.command(IdOk);
+            stayed = d.result() == 0;
+            d.command(IdCancel);
+            return d.result();
+        });
+        Action(c.command)->trigger();
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, COEF_FLOAT_RANGE_MESSAGE);
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &before, sizeof before), 0);
+    }
+}
+
+// --- the walk over every numeric box -------------------------------------------------------
+
+namespace {
+
+// One numeric box of bgrova's settings pages and coefficient dialogs, as a
+// walker over boxes takes it: the command that opens it, the edit, the
+// other edit of its column row (typed the same; 0: none), the box that
+// switches its row on first (0: none), what it accepts and the decimals it
+// shows, and the texts its refusals name for each end.
+struct NumericBox {
+    int command;
+    int box;
+    int partner;
+    int switchOn;
+    double lowest, interior, highest;
+    int decimals;
+    const char* lowText;
+    const char* highText;
+};
+
+constexpr double kFloatEnd = 3.4e38;
+
+// The column rows are those of a record that uses every group and every
+// row the walk does not switch on itself (WalkRecord).
+constexpr NumericBox kNumericBoxes[] = {
+    // Input file: the begin line.
+    {18001, 31, 0, 0, 0, 3, 32767, 0, "from 0 to 32767", "from 0 to 32767"},
+    // Species: code, height (Height mode), genetic worth, stock height, total age, site class.
+    {18002, 3400, 3401, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 3410, 3411, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 23900, 23901, 23902, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 102, 103, 101, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 32206, 32207, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18002, 32209, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Stand variables: every row.
+    {18003, 17001, 17002, 17000, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17004, 0, 17003, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17007, 17008, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17010, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17013, 17014, 17012, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17016, 17017, 17015, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17019, 17020, 17018, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17040, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17033, 0, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17035, 0, 17034, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17042, 17043, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17022, 17023, 17021, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 105, 0, 104, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17037, 17038, 17036, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18003, 17028, 17029, 17027, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Commercial thinning: height and density.
+    {18875, 17822, 17823, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18875, 17825, 17826, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Fertilisation: the first application.
+    {18873, 116, 117, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Variable retention (user-specified edge): edge, cover, height.
+    {18876, 17841, 17842, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18876, 17850, 17851, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    {18876, 17853, 17854, 0, 1, 300, 511, 0, "less than 1", "greater than 511"},
+    // Snag coefficients b0-b3 and the debris decay rate k.
+    {18010, 2401, 0, 0, -kFloatEnd, 0.5, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
+    {18010, 2402, 0, 0, -kFloatEnd, -0.0125, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
+    {18010, 2403, 0, 0, -kFloatEnd, 2.25, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
+    {18010, 2404, 0, 0, -kFloatEnd, -0.0001, kFloatEnd, 4, "-3.4e+38", "3.4e+38"},
+    {18011, 13028, 0, 0, -kFloatEnd, 0.035, kFloatEnd, 3, "-3.4e+38", "3.4e+38"},
+};
+
+// A record in Height mode that uses every group and the rows above that
+// need no switch, each in columns of its own (200-254) clear of the
+// walk's 1, 300 and 511.
+BatchRcd WalkRecord(const std::string& input, const std::string& output) {
+    BatchRcd r = MakeDefaultBatchRcd();
+    for (int f = 0; f < INPUT_FIELD_COUNT; ++f) SetInputFieldRange(r, f, ColumnRange{0, -1, -1});
+    SetPath(r.input_path, input);
+    SetPath(r.output_path, output);
+    r.output_chosen = 1;
+    r.site_index_given = 0;
+    r.SPECIES[0] = ColumnRange{1, 199, 201};
+    r.HEIGHT[0] = ColumnRange{1, 203, 206};
+    r.AGE = ColumnRange{1, 208, 210};
+    r.SITE = ColumnRange{1, 212, 212};
+    r.DENSITY = ColumnRange{1, 214, 218};
+    r.PN = ColumnRange{1, 220, 220};
+    r.CT_DENSITY = ColumnRange{1, 222, 225};
+    r.CT_HEIGHT = ColumnRange{1, 227, 228};
+    r.FERT_STARTAGE[0] = ColumnRange{1, 230, 232};
+    r.VRAF_EDGE_TPYE = VRAF_EDGE_USER;
+    r.VRAF_EDGE1 = ColumnRange{1, 234, 237};
+    r.VRAF_PERC = ColumnRange{1, 239, 241};
+    r.VRAF_HT = ColumnRange{1, 243, 245};
+    r.BEC = ColumnRange{1, 247, 250};
+    r.DECAY = ColumnRange{1, 252, 252};
+    r.WASTE = ColumnRange{1, 253, 253};
+    return r;
+}
+
+std::string Typed(double v, int decimals) { return decimals == 0 ? cfmt("%.0f", v) : cfmt("%g", v); }
+
+// What a box shows for a stored value.
+std::string Shown(double v, int decimals) {
+    return decimals == 0 ? cfmt("%.0f", v) : cfmt("%.*f", decimals, static_cast<double>(static_cast<float>(v)));
+}
+
+}  // namespace
+
+// Every numeric box of the settings pages and coefficient dialogs: closed
+// untouched it keeps every byte; an interior value and both ends are
+// stored as typed and shown so on reopening; one beyond each end and one
+// decimal more than the box shows are refused, naming the range, and keep
+// every byte.
+TEST_F(BatchWindowTest, EveryNumericBoxOfTheSettingsWalked) {
+    BatchRcd base = WalkRecord(kStands + "/stands.dat", dir + "/walk.out");
+    const std::string gvx = dir + "/walk.gvx";
+    ASSERT_EQ(WriteBatchRecord(base, gvx), 0);
+    ASSERT_EQ(Start({gvx}), -1);
+    TBGrovaDocument* doc = app->currentDocument();
+    ASSERT_NE(doc, nullptr);
+    const BatchRcd opened = doc->Settings();
+    for (const NumericBox& b : kNumericBoxes) {
+        SCOPED_TRACE("box " + std::to_string(b.box));
+        const bool coefficients = b.command == 18010 || b.command == 18011;
+        const int close = coefficients ? IdOk : WIZARD_FINISH;
+        // Types `typed` (nothing when null) and closes; answers whether the
+        // dialog ended and the messages it gave.
+        auto attempt = [&](const char* typed, bool& ended) {
+            ended = false;
+            ui.messages.clear();
+            ui.answerMessages({IDNO});  // the run question, when it comes
+            ui.answerDialog([&](Dialog& d) {
+                if (typed) {
+                    if (b.switchOn) Click(d, b.switchOn);
+                    d.setText(b.box, typed);
+                    if (b.partner) d.setText(b.partner, typed);
+                }
+                d.command(close);
+                ended = d.result() != 0;
+                if (!ended) d.command(IdCancel);
+                return d.result();
+            });
+            Action(b.command)->trigger();
+        };
+        bool ended = false;
+        // Untouched: no question, every byte kept.
+        attempt(nullptr, ended);
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(std::memcmp(&doc->Settings(), &opened, sizeof opened), 0);
+        // Stored as typed and shown so.
+        for (double v : {b.lowest, b.interior, b.highest}) {
+            const std::string typed = Typed(v, b.decimals);
+            SCOPED_TRACE(typed);
+            attempt(typed.c_str(), ended);
+            EXPECT_TRUE(ended);
+            std::string shown;
+            ui.answerDialog([&](Dialog& d) {
+                shown = d.text(b.box);
+                d.command(IdCancel);
+                return d.result();
+            });
+            Action(b.command)->trigger();
+            EXPECT_EQ(shown, Shown(v, b.decimals));
+            doc->Settings() = opened;
+        }
+        // Refused, naming the range; nothing stored.
+        const double lowBeyond = b.decimals == 0 ? b.lowest - 1 : b.lowest * 10;
+        const double highBeyond = b.decimals == 0 ? b.highest + 1 : b.highest * 10;
+        const std::string finer = b.decimals == 0 ? Typed(b.interior, 0) + ".5"
+                                                  : cfmt("%.*f", b.decimals + 1, b.interior) + "1";
+        const struct {
+            std::string typed;
+            const char* named;
+        } refusals[] = {
+            {Typed(lowBeyond, b.decimals), b.lowText}, {Typed(highBeyond, b.decimals), b.highText}, {finer, nullptr}};
+        for (const auto& r : refusals) {
+            SCOPED_TRACE(r.typed);
+            attempt(r.typed.c_str(), ended);
+            EXPECT_FALSE(ended);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            if (r.named) {
+                EXPECT_NE(ui.messages[0].text.find(r.named), std::string::npos) << ui.messages[0].text;
+            }
+            EXPECT_EQ(std::memcmp(&doc->Settings(), &opened, sizeof opened), 0);
+        }
+    }
+}

@@ -399,21 +399,34 @@ bool SpeciesListModel::Validate(SpeciesSteps& steps) const {
     return true;
 }
 
+bool SpeciesListModel::EconomicsCopyHoldsList(const InRcd& in, int old) const {
+    if (count_ != old || in.econ_num_species != old) return false;
+    for (int i = 0; i < count_; ++i) {
+        if (std::memcmp(sp_[i].code, in.species[i].code, sizeof sp_[i].code) != 0) return false;
+        if (std::memcmp(in.econ_species[i].code, in.species[i].code, sizeof in.species[i].code) != 0) return false;
+    }
+    return true;
+}
+
 void SpeciesListModel::Commit(Document_Output_Tables& rec, SpeciesSteps& steps) const {
     InRcd& in = rec.input;
     const int old = std::clamp<int>(in.num_species, 0, MAX_SPECIES);
     // Whether the species count or a regeneration type changed.
     bool changed = count_ != in.num_species;
     for (int i = 0; i < count_ && !changed; ++i) changed = sp_[i].regen != in.species[i].regen;
-    // The species into the record; every species the stand held before goes
-    // to the economics copy.
-    for (int i = 0; i < std::max(old, count_); ++i) in.econ_species[i] = in.species[i];
+    // The economics copy is the list as it was before the list last
+    // changed: a list left as it was (the same species, by code) whose copy
+    // already holds it keeps the copy byte for byte; otherwise every
+    // species the stand held before goes to the copy.
+    if (!EconomicsCopyHoldsList(in, old)) {
+        for (int i = 0; i < std::max(old, count_); ++i) in.econ_species[i] = in.species[i];
+        in.econ_num_species = static_cast<int16_t>(old);
+    }
     for (int i = 0; i < count_; ++i) {
         in.species[i] = sp_[i];
         std::memcpy(in.snag_coefs[i], snag_[i], sizeof snag_[i]);
         in.cwd_coefs[i] = cwd_[i];
     }
-    in.econ_num_species = static_cast<int16_t>(old);
     in.num_species = static_cast<int16_t>(count_);
     in.regen_type = regen_;
     // A changed list: the densities and thinnings held to the new limits.

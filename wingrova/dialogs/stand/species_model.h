@@ -105,11 +105,15 @@ public:
     // (the box shown).
     bool Validate(SpeciesSteps& steps) const;
     // The OK commit into `rec` (the document's record): the species, the
-    // economics copy, the limits a changed list needs, the table by age of
-    // several species.
+    // economics copy (left byte for byte when the list is the same species
+    // and the copy already holds them), the limits a changed list needs,
+    // the table by age of several species.
     void Commit(Document_Output_Tables& rec, SpeciesSteps& steps) const;
 
 private:
+    // Whether the list is the record's (the same species, by code) and its
+    // economics copy already holds it (`old`: the record's species count).
+    bool EconomicsCopyHoldsList(const InRcd& in, int old) const;
     struct Saved {
         int sel, count;
         char regen;

@@ -63,7 +63,8 @@ TEST_F(SsvptTest, ThreeTablesInterleaveAndIndent) {
     const std::string stand = kKey + "     300" + B(16) + "    100" + B(14) + "    200" + B(7) + "      0" + B(91);
     const std::string stock = B(11) + B(8) + "      33" + B(8) + "      0" + B(14) + "     30" + B(7) + "      3" +
                               B(91);
-    const std::string vpt = B(11) + B(16) + "   0.165" + "  0.000" + B(14) + "  0.150" + B(7) + B(7) + B(91);
+    // The 15 cm class: 30.4 m3 / 200 trees = 0.152 (not the rounded 30 / 200).
+    const std::string vpt = B(11) + B(16) + "   0.165" + "  0.000" + B(14) + "  0.152" + B(7) + B(7) + B(91);
     EXPECT_EQ(Write(kSsvptStand | kSsvptStock | kSsvptVpt), stand + "\n" + stock + "\n" + vpt + "\n\n");
     // Stock and vpt alone: the stock line comes first, unindented.
     const std::string two = Write(kSsvptStock | kSsvptVpt);
@@ -88,7 +89,7 @@ TEST_F(SsvptTest, HeadingOneTableImperialLabels) {
     const std::string R = std::string(8 + 126, '-') + "\n";
     std::string want = R + B(76) + "STOCK TABLE\n\n";
     want += B(1) + "       Top|                               " +
-            "                 Merch Volume (ft3/a) by DBH Class (in)\n";
+            "                 Merch Vol 3.0+ (ft3/a) by DBH Class (in)\n";
     want += " Age    Ht |" + R;
     want += " (yr)  (ft)|  4.9+ |";
     // The class lower bounds 0, 5, ... 85 cm x 0.3937, one decimal, four wide.
@@ -97,6 +98,42 @@ TEST_F(SsvptTest, HeadingOneTableImperialLabels) {
         want += std::string("  ") + d + "|";
     want += " 35.4+|\n------------" + R + "------------" + R;
     EXPECT_EQ(Write(kSsvptStock, true), want);
+}
+
+// A class's volume per tree is worked from its unrounded volume; only the
+// stock line rounds it.
+TEST_F(SsvptTest, VolumePerTreeFromTheUnroundedClassVolume) {
+    struct Case {
+        float trees, volume;
+        const char* stock;  // "%6.0f" of the rounded volume
+        const char* vpt;    // "%6.3f" of volume / trees
+    } cases[] = {
+        {7.2f, 0.525f, "      1", "  0.073"},   // 0.525 / 7.2 = 0.0729 (rounded first: 1 / 7.2 = 0.139)
+        {1.46f, 0.494f, "      0", "  0.338"},  // 0.494 / 1.46 = 0.3384 (rounded first: 0.000)
+        {200.0f, 30.4f, "     30", "  0.152"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vpt);
+        rec->rows[0][44] = c.trees;
+        rec->rows[0][64] = c.volume;
+        const std::string stock = Write(kSsvptStock);
+        const std::string vpt = Write(kSsvptVpt);
+        // The 15 cm class is the fourth after the row's column: key, 8, then 7 a class.
+        EXPECT_EQ(stock.substr(kKey.size() + 8 + 3 * 7, 7), c.stock);
+        EXPECT_EQ(vpt.substr(kKey.size() + 8 + 3 * 7, 7), c.vpt);
+    }
+}
+
+// The headings say which volume the classes hold: the merchantable volume
+// at the 7.5 cm limit, beside the row's 12.5 cm column.
+TEST_F(SsvptTest, HeadingsNameTheClassesVolume) {
+    rec->input.column_headings = 1;
+    rec->num_rows = 0;
+    const std::string all = Write(kSsvptStand | kSsvptStock | kSsvptVpt, true);
+    EXPECT_NE(all.find("Trees (#/ha), Merch Vol 7.5+ (m3/ha) & Merch Vol 7.5+ Per Tree (m3/Tree) by DBH Class (cm)"),
+              std::string::npos);
+    EXPECT_NE(all.find("  0.0+ | 12.5+ | 12.5+ |"), std::string::npos);
+    EXPECT_NE(Write(kSsvptVpt, true).find("Merch Vol 7.5+ Per Tree (m3/Tree) by DBH Class (cm)"), std::string::npos);
 }
 
 TEST_F(SsvptTest, CommercialThinningRowAndOverflow) {

@@ -46,7 +46,7 @@ TEST_F(SsvptViewTest, OptionsDialogChoosesTheTables) {
     EXPECT_EQ(ui.messages[0].text, "At least one view must be checked");
     EXPECT_EQ(ui.messages[0].caption, "GROVA Warning");
     EXPECT_EQ(rec.ssvpt_option, kSsvptStock | kSsvptVpt);
-    EXPECT_NE(view->GetText().find("Merch Volume (m3/ha) & Merch Volume Per Tree (m3/Tree)"), std::string::npos);
+    EXPECT_NE(view->GetText().find("Merch Vol 7.5+ (m3/ha) & Merch Vol 7.5+ Per Tree (m3/Tree)"), std::string::npos);
     EXPECT_EQ(view->GetText().find("Trees (#/"), std::string::npos) << view->GetText();
 
     // Cancel changes nothing.

@@ -319,6 +319,30 @@ TEST_F(SpeciesModelTest, CommitWritesTheSpeciesAndPublishesThem) {
     EXPECT_EQ(FieldString(rec->input.econ_species[1].code), "SW");
 }
 
+// OK with the list as it was: the economics copy (which holds the list,
+// with fields of its own time: a reference status of -1, no delay) keeps
+// every byte, and so does the rest of the record.
+TEST_F(SpeciesModelTest, CommitWithNoChangeKeepsTheEconomicsCopy) {
+    InRcd& in = rec->input;
+    in.econ_num_species = in.num_species;
+    in.econ_species[0] = in.species[0];
+    in.econ_species[0].si_ref_status = -1;
+    in.econ_species[0].regen_delay = 0.0f;
+    in.species[0].si_ref_status = 0;
+    in.species[0].regen_delay = 12.0f;
+    const InRcd before = in;
+    SpeciesListModel m(*rec);
+    m.Setup();
+    Script s;
+    ASSERT_TRUE(m.Validate(s));
+    m.Commit(*rec, s);
+    EXPECT_EQ(records::ValueOf(in.econ_species[0].si_ref_status), -1);
+    EXPECT_EQ(in.econ_species[0].regen_delay, 0.0f);
+    EXPECT_EQ(std::memcmp(&in.econ_species, &before.econ_species, sizeof before.econ_species), 0);
+    EXPECT_EQ(records::ValueOf(in.econ_num_species), records::ValueOf(before.econ_num_species));
+    EXPECT_EQ(std::memcmp(&in.species, &before.species, sizeof before.species), 0);
+}
+
 // Douglas-fir thinned to 450 trees/ha at 16 m: a second species takes the
 // thinning away (the engine models it for one species only), and the user
 // is told which thinning went, in the units shown.
