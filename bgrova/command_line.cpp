@@ -384,7 +384,8 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     Vexlor_Engine appEngine(iniPath.c_str(), BGROVA_INI_SECTION, nullptr, 0);
     BindBatchCatalogue(&appEngine);
     // Curve choices not read as written: a line each on the error stream.
-    WriteSettingsValueNotes(stderr);
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    if (!notes.empty()) err << SettingsValueNotesText(notes) << "\n";
 
     if (cl.ParameterMode()) {
         bool outputRefused = false;

@@ -267,13 +267,6 @@ std::string SettingsValueNotesText(const std::vector<SettingsValueNote>& notes) 
     return text;
 }
 
-bool WriteSettingsValueNotes(std::FILE* stream) {
-    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
-    if (notes.empty()) return false;
-    std::fprintf(stream, "%s\n", SettingsValueNotesText(notes).c_str());
-    return true;
-}
-
 bool SettingsValueWasReadAs(const std::string& path, const std::string& section, const std::string& key,
                             const std::string& text, double value) {
     ValueNotes& n = valueNotes();

@@ -50,7 +50,6 @@
 // one line to the error stream.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -116,9 +115,6 @@ std::vector<SettingsValueNote> TakeSettingsValueNotes();
 // The notes as a message: a heading line, then one line per note naming
 // the file, section, key, text, what was wrong and the number used.
 std::string SettingsValueNotesText(const std::vector<SettingsValueNote>& notes);
-// Writes the notes made since the last take to the error stream; false
-// when there were none.
-bool WriteSettingsValueNotes(std::FILE* stream);
 // Whether a note of this session says that `text`, the value of `key`, was
 // read as `value` (the same number, or the same 32-bit real).
 bool SettingsValueWasReadAs(const std::string& path, const std::string& section, const std::string& key,
