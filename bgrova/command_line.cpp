@@ -383,6 +383,9 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     }
     Vexlor_Engine appEngine(iniPath.c_str(), BGROVA_INI_SECTION, nullptr, 0);
     BindBatchCatalogue(&appEngine);
+    // Curve choices not read as written: a line each on the error stream.
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    if (!notes.empty()) err << SettingsValueNotesText(notes) << "\n";
 
     if (cl.ParameterMode()) {
         bool outputRefused = false;

@@ -185,6 +185,19 @@ void BgrovaOutputSeeds() {
          "[Recent Files]\r\nFile1=/home/a/w.gvx\r\nFile2=b.gvx\r\n");
     Seed("fuzz_bgrova_preferences", "standard.out", t);
     // Values that reading changes unless they are written quoted.
+    // The settings files of the planner and of wingrova as users keep them:
+    // a byte-order mark, comments, sections of their own, numbers not
+    // written whole.
+    Seed("fuzz_planner_settings", "bkf.ini",
+         "\xEF\xBB\xBF[ASSOCIATION]\r\nAnswered=no\r\n; mine\r\n[FILES]\r\nFILE0=/w/a.BKF\r\nFILE1=\r\n"
+         "FILE0=/w/b.BKF\r\n[Custom] \r\nNote= kept \r\n");
+    Seed("fuzz_wingrova_preferences", "wingrova.ini",
+         "\xEF\xBB\xBF[Preferences]\r\nTool Bar=ON\r\nUnits=Imperial\r\nPreface Default=1\r\nPlot Curve=\r\n"
+         "Plot Axis 1=2x\r\nPlot Type=1\r\nFont Size=13.7\r\nFont Name=\"Courier New \"\r\nFont Weight=700\r\n"
+         "TableSpec Precision=70000\r\nDatabase Directory=/db\r\n");
+    Seed("fuzz_vexlor_defaults", "wingrova.ini",
+         "[Vexlor Engine Defaults]\nVersion=120\nAT Natural=0\nAT Planted=1\nBA Natural=2.5\nBL Planted=5x\n"
+         "CWC Natural=\nFDC Natural=99\n[Preferences]\nUnits=Metric\n");
     Seed("fuzz_bgrova_preferences", "quoted.ini",
          "[Preferences]\r\nFont Name=\"\"Courier New\"\"\r\n[Recent Files]\r\nFile1=\"'/a/w.gvx'\"\r\n"
          "File2=\"  b.gvx \"\r\n");

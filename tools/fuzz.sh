@@ -44,7 +44,8 @@ cmake --build build/fuzz --target fuzz_all
 bin="$PWD/build/fuzz/bin"
 all=(fuzz_batch_file fuzz_format_file fuzz_input_line fuzz_mapping_files fuzz_project_file
      fuzz_settings_file fuzz_species_db fuzz_plot_file fuzz_plot_packets fuzz_planner_project
-     fuzz_planner_refdata fuzz_yield_import fuzz_bgrova_preferences fuzz_morv_batch)
+     fuzz_planner_refdata fuzz_yield_import fuzz_bgrova_preferences fuzz_morv_batch fuzz_planner_settings
+     fuzz_wingrova_preferences fuzz_vexlor_defaults)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

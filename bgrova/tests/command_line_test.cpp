@@ -823,6 +823,20 @@ TEST_F(WindowlessTest, AByteOrderMarkIsPassedOver) {
 
 // A format file that places nothing is refused before the run, as a
 // missing one is: the output keeps what it held, the error file says why.
+// The settings file's curve choices behind a byte-order mark are read; one
+// not written as a whole number is told on the error stream, once, with
+// the file, section, key and the number used, and the run goes on.
+TEST_F(WindowlessTest, ACurveChoiceNotWrittenWholeIsToldOnTheErrorStream) {
+    ForgetSettingsValueNotes();
+    WriteFile(dir / "bgrova.ini", std::string("\xEF\xBB\xBF[") + BGROVA_INI_SECTION + "]\nFDC Natural=15.5\n");
+    WriteFile(dir / "in.dat", std::string("head 1\nhead 2\n") + kGood + "\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS);
+    EXPECT_EQ(err.str(), "These settings are not read as they are written:\n" + P("bgrova.ini") + ", [" +
+                             BGROVA_INI_SECTION + "] FDC Natural=15.5: more text after the number; 15 is used.\n");
+    EXPECT_EQ(Run({P("in.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}), BGROVA_EXIT_NO_ERRORS);
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(WindowlessTest, AFormatFileWithoutKeywordLinesIsRefused) {
     WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
     for (const std::string& format : {std::string(), std::string("\r\n\r\n"), std::string("COLOUR 1 - 3\n")}) {

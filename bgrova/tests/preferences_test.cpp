@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "inifile.h"
 #include "preferences.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,25 @@ TEST_F(PreferencesTest, QuotedValuesSurviveEveryExit) {
         ASSERT_TRUE(WriteBatchPreferences(ini, p));
         ASSERT_TRUE(WriteBatchRecentFiles(ini, recent));
     }
+}
+
+// A settings file saved with a byte-order mark: its preferences are read;
+// a size not written whole is noted once, read by its leading number, and
+// an exit that did not change the font keeps the text the user wrote.
+TEST_F(PreferencesTest, AByteOrderMarkAndASizeNotWrittenWhole) {
+    ForgetSettingsValueNotes();
+    const std::string text = "\xEF\xBB\xBF[Preferences]\nFont Size=13.7\nFont Weight=700\n";
+    const std::string ini = Write("bgrova.ini", text);
+    const BatchPreferences p = ReadBatchPreferences(ini);
+    EXPECT_EQ(p.font_height, -13);
+    EXPECT_EQ(p.font_weight, 700);
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].path, ini);
+    EXPECT_EQ(notes[0].key, "Font Size");
+    EXPECT_EQ(notes[0].used, 13);
+    ASSERT_TRUE(WriteBatchPreferences(ini, p));
+    EXPECT_EQ(Read(ini), text + "Font Name=Courier New\nFont Ital=OFF\n");
 }
 
 TEST_F(PreferencesTest, OutputViewText) {

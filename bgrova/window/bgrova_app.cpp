@@ -395,6 +395,10 @@ int TBGrovaApp::Start(const std::vector<std::string>& args) {
     BindBatchCatalogue(engine_);
 
     prefs = ReadBatchPreferences(iniPath);
+    // Numbers of the settings file not read as written (the curve choices,
+    // the preferences), in one box.
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    if (!notes.empty()) MessageBox(frame_.get(), SettingsValueNotesText(notes), "BatchGROVA Warning", Icon::Warning);
     font = BatchFontFromPreferences(prefs);
     SetBatchViewFont(font);
     manager_.setRecentFiles(ReadBatchRecentFiles(iniPath));

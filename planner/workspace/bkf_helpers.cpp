@@ -358,49 +358,42 @@ bool MemorySettings::put(const std::string& section, const std::string& name, co
     return true;
 }
 
-IniSettingsFile::IniSettingsFile(std::string path) : path_(std::move(path)) { load(); }
-
-void IniSettingsFile::load() {
+IniSettingsFile::IniSettingsFile(std::string path) : path_(std::move(path)) {
     const SettingsFileRead file = ReadSettingsFile(path_);
     if (file.state == SettingsFileRead::Refused) refused_ = file.why;
-    if (file.state != SettingsFileRead::Read) return;
-    std::istringstream in(file.text);
-    std::string line, section;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        std::size_t eq = line.find('=');
-        if (eq == std::string::npos || section.empty()) continue;
-        mem_.values[section][line.substr(0, eq)] = line.substr(eq + 1);
-    }
+    profile_ = std::make_unique<Profile>("", path_.c_str(), file);
 }
 
+IniSettingsFile::~IniSettingsFile() = default;
+
 bool IniSettingsFile::get(const std::string& section, const std::string& name, std::string& value) const {
-    return mem_.get(section, name, value);
+    profile_->SetSection(section.c_str());
+    if (!profile_->HasKey(name.c_str())) return false;
+    value = profile_->GetString(name.c_str());
+    return true;
 }
 
 bool IniSettingsFile::put(const std::string& section, const std::string& name, const std::string& value) {
-    // A value cannot hold a line break in this format.
-    if (value.find_first_of("\r\n") != std::string::npos || name.find_first_of("=\r\n") != std::string::npos)
+    // A line of the file cannot carry a line break, a name with "=" or a
+    // section name with "]".
+    if (value.find_first_of("\r\n") != std::string::npos || name.find_first_of("=\r\n") != std::string::npos ||
+        section.find_first_of("]\r\n") != std::string::npos)
         return false;
-    mem_.put(section, name, value);
-    std::string text;
-    for (const auto& [sec, vals] : mem_.values) {
-        text += "[" + sec + "]\n";
-        for (const auto& [k, v] : vals) text += k + "=" + v + "\n";
-    }
+    profile_->SetSection(section.c_str());
+    profile_->WriteString(name.c_str(), value.c_str());
     // A file that was not read is not replaced by what the program knows.
     if (!refused_.empty()) {
         tell(refused_);
         return false;
     }
     MakePath(path_);
-    const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
-    if (!r.ok()) tell(r.readOnly ? ReadOnlySettingsText(path_) : SettingsSaveFailedText(path_, r.message));
-    return r.ok();
+    std::string reason;
+    bool readOnly = false;
+    if (profile_->Flush(&reason, &readOnly)) return true;
+    // Told here, once; the values stay for this run.
+    profile_->ForgetChanges();
+    tell(readOnly ? ReadOnlySettingsText(path_) : SettingsSaveFailedText(path_, reason));
+    return false;
 }
 
 void IniSettingsFile::setNotice(std::function<void(const std::string& text)> notice) {

@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bkf_types.h"
+
+class Profile;
 
 namespace bkf {
 
@@ -115,27 +118,31 @@ public:
     std::map<std::string, std::map<std::string, std::string>> values;
 };
 
-// An INI file ([section], name=value lines) read as ReadSettingsFile reads
-// a settings file (one another user may have placed, or one larger than any
-// settings file, is not read) and written through the file helper (a link
-// stays a link, the mode is kept). A file not read or a read-only one is
-// left alone and put() fails; a save that fails fails put(). The notice is
-// called with the text to show the first time one of these happens (a file
-// not read: as soon as the notice is set).
+// An INI file ([section], name=value lines) kept by the shared settings
+// class (inifile.h): read as ReadSettingsFile reads a settings file (one
+// another user may have placed, or one larger than any settings file, is
+// not read), a byte-order mark skipped, names matched without regard to
+// case, the first of a key written twice the one read; a put() rewrites
+// only its own line, so comments, other sections and the order stay as
+// the file has them; saved through the file helper (a link stays a link,
+// the mode is kept). A file not read or a read-only one is left alone and
+// put() fails; a save that fails fails put(). The notice is called with
+// the text to show the first time one of these happens (a file not read:
+// as soon as the notice is set).
 class IniSettingsFile : public SettingsStore {
 public:
     explicit IniSettingsFile(std::string path);
+    ~IniSettingsFile() override;
     bool get(const std::string& section, const std::string& name, std::string& value) const override;
     bool put(const std::string& section, const std::string& name, const std::string& value) override;
     const std::string& path() const { return path_; }
     void setNotice(std::function<void(const std::string& text)> notice);
 
 private:
-    void load();
     void tell(const std::string& text);
     std::string path_;
-    MemorySettings mem_;
-    std::string refused_;  // why the file was not read ("": it was)
+    std::unique_ptr<Profile> profile_;  // a lookup switches its section
+    std::string refused_;               // why the file was not read ("": it was)
     std::function<void(const std::string& text)> notice_;
     bool told_ = false;
 };

@@ -2,12 +2,13 @@
 #include "inifile.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
@@ -87,6 +88,30 @@ SettingsNotices& settingsNotices() {
     static SettingsNotices n;
     return n;
 }
+
+struct ValueNotes {
+    std::mutex mutex;
+    std::vector<SettingsValueNote> all;  // every note of the session, in order
+    std::size_t taken = 0;               // how many of them were taken
+};
+
+ValueNotes& valueNotes() {
+    static ValueNotes n;
+    return n;
+}
+
+bool sameKey(const SettingsValueNote& a, const std::string& path, const std::string& section, const std::string& key) {
+    return a.path == path && equalNoCase(a.section, section) && equalNoCase(a.key, key);
+}
+
+// A number as a message shows it: the shortest text that reads back as it.
+std::string numberText(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Whether a user other than this one (or root) may make, remove or rename
 // entries of the folder whose status is `folder`.
@@ -218,32 +243,88 @@ void TellSettingsNotice(const std::string& path, const std::string& text) {
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+void NoteSettingsValue(SettingsValueNote note) {
+    ValueNotes& n = valueNotes();
+    std::lock_guard<std::mutex> lock(n.mutex);
+    for (const SettingsValueNote& made : n.all)
+        if (sameKey(made, note.path, note.section, note.key)) return;
+    n.all.push_back(std::move(note));
+}
+
+std::vector<SettingsValueNote> TakeSettingsValueNotes() {
+    ValueNotes& n = valueNotes();
+    std::lock_guard<std::mutex> lock(n.mutex);
+    std::vector<SettingsValueNote> fresh(n.all.begin() + static_cast<std::ptrdiff_t>(n.taken), n.all.end());
+    n.taken = n.all.size();
+    return fresh;
+}
+
+std::string SettingsValueNotesText(const std::vector<SettingsValueNote>& notes) {
+    std::string text = "These settings are not read as they are written:";
+    for (const SettingsValueNote& note : notes)
+        text += "\n" + note.path + ", [" + note.section + "] " + note.key + "=" + note.text + ": " + note.problem +
+                "; " + numberText(note.used) + " is used.";
+    return text;
+}
+
+bool SettingsValueWasReadAs(const std::string& path, const std::string& section, const std::string& key,
+                            const std::string& text, double value) {
+    ValueNotes& n = valueNotes();
+    std::lock_guard<std::mutex> lock(n.mutex);
+    for (const SettingsValueNote& note : n.all)
+        if (sameKey(note, path, section, key))
+            return note.text == text &&
+                   (note.used == value || static_cast<float>(note.used) == static_cast<float>(value));
+    return false;
+}
+
+void ForgetSettingsValueNotes() {
+    ValueNotes& n = valueNotes();
+    std::lock_guard<std::mutex> lock(n.mutex);
+    n.all.clear();
+    n.taken = 0;
+}
+
 Profile::Profile(const char* section, const char* path)
     : path_(path ? path : ""), section_(trim(section ? section : "")) {
-    load();
+    const SettingsFileRead file = ReadSettingsFile(path_);
+    if (file.state == SettingsFileRead::Refused) TellSettingsNotice(path_, file.why);
+    load(file);
+}
+
+Profile::Profile(const char* section, const char* path, const SettingsFileRead& file)
+    : path_(path ? path : ""), section_(trim(section ? section : "")) {
+    load(file);
 }
 
 Profile::~Profile() { Flush(); }
 
-void Profile::load() {
+void Profile::load(const SettingsFileRead& file) {
     lines_.clear();
     refused_.clear();
     dropIndex();
-    const SettingsFileRead file = ReadSettingsFile(path_);
     if (file.state == SettingsFileRead::Refused) {
         refused_ = file.why;
-        TellSettingsNotice(path_, file.why);
         return;
     }
-    std::istringstream in(file.text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-            crlf_ = true;
-        }
-        lines_.push_back(line);
+    std::string_view text = file.text;
+    byteOrderMark_ = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (byteOrderMark_) text.remove_prefix(kByteOrderMark.size());
+    lastLineEnded_ = text.empty() || text.back() == '\n';
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        lines_.emplace_back(text.substr(at, end - at));
+        at = end + 1;
     }
+    crlf_ = !lines_.empty() && !lines_.front().empty() && lines_.front().back() == '\r';
+}
+
+void Profile::insertLine(std::size_t at, const std::string& text) {
+    if (at >= lines_.size()) lastLineEnded_ = true;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), crlf_ ? text + "\r" : text);
+    dropIndex();
+    dirty_ = true;
 }
 
 void Profile::SetSection(const char* section) {
@@ -302,13 +383,34 @@ int Profile::GetString(const char* key, const char* def, char* buf, int size) co
 }
 
 int Profile::GetInt(const char* key, int def) const {
+    // A value that starts with no number, or one beyond 32 bits, gives the
+    // default.
+    return static_cast<int>(GetLeadingWhole(key, def, def, INT_MIN, INT_MAX));
+}
+
+void Profile::noteValue(const std::string& key, const std::string& text, int outcome, double used) const {
+    NoteSettingsValue(
+        {path_, section_, key, text, appkit::FileReadProblem(static_cast<appkit::FileRead>(outcome)), used});
+}
+
+double Profile::GetLeadingReal(const char* key, double def, double otherwise, double lowest, double highest) const {
     if (!key || findKey(trim(key)) < 0) return def;
-    // The whole number at the start of the value, as the C library's atol
-    // reads it ("12 trees" is 12); a value that starts with none, or one
-    // beyond 32 bits, gives the default.
-    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(GetString(key, ""), -2147483647LL - 1, 2147483647LL);
-    if (!appkit::HasLeadingNumber(n.outcome)) return def;
-    return static_cast<int>(n.value);
+    const std::string text = GetString(key, "");
+    const appkit::FileNumber n = appkit::ReadFileNumber(text, lowest, highest);
+    const double used = appkit::HasLeadingNumber(n.outcome) ? n.value : otherwise;
+    if (n.outcome != appkit::FileRead::Whole) noteValue(trim(key), text, static_cast<int>(n.outcome), used);
+    return used;
+}
+
+long long Profile::GetLeadingWhole(const char* key, long long def, long long otherwise, long long lowest,
+                                   long long highest) const {
+    if (!key || findKey(trim(key)) < 0) return def;
+    const std::string text = GetString(key, "");
+    const appkit::FileWholeNumber n = appkit::ReadFileWholeNumber(text, lowest, highest);
+    const long long used = appkit::HasLeadingNumber(n.outcome) ? n.value : otherwise;
+    if (n.outcome != appkit::FileRead::Whole)
+        noteValue(trim(key), text, static_cast<int>(n.outcome), static_cast<double>(used));
+    return used;
 }
 
 std::vector<std::string> Profile::Keys() const {
@@ -331,12 +433,17 @@ void Profile::WriteString(const char* key, const char* value) {
     const std::string v = written(value ? value : "");
     int i = findKey(k);
     if (i >= 0) {
-        // The key keeps its spelling in the file.
+        std::string& at = lines_[static_cast<std::size_t>(i)];
+        // The key keeps its spelling in the file, and its line its end.
         std::string existing, old;
-        keyOf(lines_[static_cast<std::size_t>(i)], &existing, &old);
-        std::string line = existing + "=" + v;
-        if (lines_[static_cast<std::size_t>(i)] != line) {
-            lines_[static_cast<std::size_t>(i)] = line;
+        keyOf(at, &existing, &old);
+        // The number a note says the user's text was read as leaves the text.
+        const appkit::FileNumber n = appkit::ReadFileNumber(value ? value : "");
+        if (n.outcome == appkit::FileRead::Whole && SettingsValueWasReadAs(path_, section_, k, unquote(old), n.value))
+            return;
+        const std::string line = existing + "=" + v + (!at.empty() && at.back() == '\r' ? "\r" : "");
+        if (at != line) {
+            at = line;
             dirty_ = true;
         }
         return;
@@ -344,11 +451,9 @@ void Profile::WriteString(const char* key, const char* value) {
     std::string line = k + "=" + v;
     int sec = findSection(section_);
     if (sec < 0) {
-        if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + section_ + "]");
-        lines_.push_back(line);
-        dropIndex();
-        dirty_ = true;
+        if (!lines_.empty() && !trim(lines_.back()).empty()) insertLine(lines_.size(), "");
+        insertLine(lines_.size(), "[" + section_ + "]");
+        insertLine(lines_.size(), line);
         return;
     }
     // After the section's last key line (blank lines and comments that end the
@@ -359,9 +464,7 @@ void Profile::WriteString(const char* key, const char* value) {
         if (sectionOf(lines_[j], &s)) break;
         if (keyOf(lines_[j], &kk, nullptr)) insertAt = j + 1;
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
-    dropIndex();
-    dirty_ = true;
+    insertLine(insertAt, line);
 }
 
 void Profile::WriteInt(const char* key, int value) {
@@ -381,7 +484,8 @@ void Profile::DeleteKey(const char* key) {
     }
 }
 
-bool Profile::Flush(std::string* reason) {
+bool Profile::Flush(std::string* reason, bool* readOnly) {
+    if (readOnly) *readOnly = false;
     if (!dirty_) return true;
     if (path_.empty()) return false;
     if (!refused_.empty()) {
@@ -389,16 +493,19 @@ bool Profile::Flush(std::string* reason) {
         if (reason) *reason = refused_;
         return false;
     }
-    std::string text;
-    const char* eol = crlf_ ? "\r\n" : "\n";
-    for (const auto& l : lines_) text += l + eol;
+    std::string text(byteOrderMark_ ? kByteOrderMark : std::string_view());
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        text += lines_[i];
+        if (i + 1 < lines_.size() || lastLineEnded_) text += '\n';
+    }
     const fileio::WriteResult r = fileio::WriteFileAtomically(path_, text);
     if (!r.ok()) {
-        if (r.readOnly)
-            TellSettingsNotice(path_, ReadOnlySettingsText(path_));
-        else if (!reason)
-            TellSettingsNotice(path_, SettingsSaveFailedText(path_, r.message));
-        if (reason) *reason = r.message;
+        if (readOnly) *readOnly = r.readOnly;
+        if (reason)
+            *reason = r.message;
+        else
+            TellSettingsNotice(path_,
+                               r.readOnly ? ReadOnlySettingsText(path_) : SettingsSaveFailedText(path_, r.message));
         return false;
     }
     dirty_ = false;

@@ -12,9 +12,20 @@
 //  - Lines starting with ';' are comments. Text after the value is part of
 //    the value (there are no trailing comments).
 //  - With duplicate keys (or sections) the first one wins.
+//  - A UTF-8 byte-order mark at the start of the file (Notepad writes one)
+//    is no part of the first line; a save keeps it.
 //  - Writing keeps every other line of the file as it was: unknown sections,
 //    keys, comments and their order. A missing file or section is created.
-//  - Numbers are written and read in the C locale.
+//  - Numbers are written and read in the C locale, through the shared
+//    file-number reader (aktext.h). A number read by the leading rule of
+//    the C library (GetInt, GetLeadingReal, GetLeadingWhole: "12 trees"
+//    gives 12) whose value is not one whole number is noted once per file,
+//    section and key (the settings value notes below), with the number
+//    used; the program shows the notes. Writing back the number a note
+//    says was used, over the text the note was made of, keeps the text:
+//    a value the user did not write is never written for them.
+//  - Each line keeps its own line end (LF or CR LF) and a file without a
+//    last line end stays without one until a line is added after it.
 //
 // A `Profile` reads the file when it is made and keeps writes in memory; they
 // reach the disk at `Flush()` or when the object goes away, in one atomic
@@ -82,10 +93,43 @@ void SetSettingsNotice(std::function<void(const std::string& path, const std::st
 // of in this session already.
 void TellSettingsNotice(const std::string& path, const std::string& text);
 
+// The settings value notes: a number of a settings file not read as it is
+// written (more text after the number, no number, or one beyond what the
+// setting holds), with the number the program used instead. The readers
+// fill them (once per file, section and key in a session); the program
+// takes them and shows them once: a warning box in a window, lines on the
+// error stream without one. Free of windows; safe from any thread.
+struct SettingsValueNote {
+    std::string path;     // the settings file
+    std::string section;  // as the reader named it
+    std::string key;      // as the reader named it
+    std::string text;     // the value as the file holds it
+    std::string problem;  // what was wrong, in words (appkit::FileReadProblem)
+    double used = 0;      // the number the program used instead
+};
+// Adds the note unless one of the same file, section and key (case aside)
+// was made in this session.
+void NoteSettingsValue(SettingsValueNote note);
+// The notes made since the last call, in the order they were made.
+std::vector<SettingsValueNote> TakeSettingsValueNotes();
+// The notes as a message: a heading line, then one line per note naming
+// the file, section, key, text, what was wrong and the number used.
+std::string SettingsValueNotesText(const std::vector<SettingsValueNote>& notes);
+// Whether a note of this session says that `text`, the value of `key`, was
+// read as `value` (the same number, or the same 32-bit real).
+bool SettingsValueWasReadAs(const std::string& path, const std::string& section, const std::string& key,
+                            const std::string& text, double value);
+// Forgets every note: a new session (tests).
+void ForgetSettingsValueNotes();
+
 class Profile {
 public:
     // `section` is the section every call below works on; `path` the file.
     Profile(const char* section, const char* path);
+    // The settings file at `path` as the caller read it (ReadSettingsFile):
+    // the caller tells of a refused file itself; a refused one is never
+    // rewritten.
+    Profile(const char* section, const char* path, const SettingsFileRead& file);
     ~Profile();  // flushes pending writes
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
@@ -97,8 +141,16 @@ public:
     // The value of `key`, or `def` when the key is missing.
     std::string GetString(const char* key, const char* def = "") const;
     // The leading integer of the value ("12abc" gives 12, " -3" gives -3);
-    // `def` when the key is missing or has no leading digits.
+    // `def` when the key is missing, has no leading digits or one beyond
+    // 32 bits. A value not read whole is noted.
     int GetInt(const char* key, int def) const;
+    // The number at the start of the value, as the C library's atof and
+    // atol read it ("4,5" gives 4): `def` when the key is missing;
+    // `otherwise` when the value starts with no number or holds one beyond
+    // [lowest, highest]. A value not read whole is noted.
+    double GetLeadingReal(const char* key, double def, double otherwise, double lowest, double highest) const;
+    long long GetLeadingWhole(const char* key, long long def, long long otherwise, long long lowest,
+                              long long highest) const;
     // True when the section holds `key`.
     bool HasKey(const char* key) const;
     // True when the file holds the section.
@@ -109,7 +161,9 @@ public:
     // Sets `key` to `value` (the first occurrence is rewritten in place; a new
     // key goes after the section's last key; a new section goes at the end).
     // GetString gives the value back unchanged, unless it holds a line break
-    // or a NUL, which a line of the file cannot carry.
+    // or a NUL, which a line of the file cannot carry. A number a settings
+    // value note says was used for the key's present text leaves the text
+    // as the user wrote it.
     void WriteString(const char* key, const char* value);
     void WriteInt(const char* key, int value);
     // Removes every occurrence of `key` from the section.
@@ -117,11 +171,15 @@ public:
 
     // Writes pending changes. True when nothing was pending or the save
     // succeeded; on failure (a read-only file or one that was not read
-    // included) the file is left as it was, the changes stay pending and
+    // included) the file is left as it was, the changes stay pending,
     // `*reason` (when given) holds the save's reason
-    // (fileio::WriteResult::message). Without `reason` the failure is told
-    // through the notice.
-    bool Flush(std::string* reason = nullptr);
+    // (fileio::WriteResult::message) and `*readOnly` (when given) whether
+    // the file was read-only. Without `reason` the failure is told through
+    // the notice; with it, the caller tells it.
+    bool Flush(std::string* reason = nullptr, bool* readOnly = nullptr);
+    // Drops the pending changes (their save failed and the caller told the
+    // user): the file stays as it is, also when the profile goes away.
+    void ForgetChanges() { dirty_ = false; }
     // Path of the file.
     const std::string& Path() const { return path_; }
     // Switches to another section of the same file (pending writes are kept).
@@ -130,15 +188,22 @@ public:
 private:
     int findSection(const std::string& name) const;  // index of the header line, -1
     int findKey(const std::string& key) const;       // index of the key line, -1
-    void load();
-    void dropIndex();  // after lines were added or removed, or the section changed
+    void load(const SettingsFileRead& file);
+    void dropIndex();
+    void insertLine(std::size_t at, const std::string& text);  // with the file's line end
+    void noteValue(const std::string& key, const std::string& text, int outcome,
+                   double used) const;  // after lines were added or removed, or the section changed
 
     std::string path_;
     std::string section_;
-    std::vector<std::string> lines_;  // the file's lines, without line ends
+    // The file's lines without their LF; a line that ended in CR LF keeps
+    // its CR (the readers trim it).
+    std::vector<std::string> lines_;
     bool dirty_ = false;
-    std::string refused_;  // why the file was not read ("": it was)
-    bool crlf_ = false;    // the file used CR LF line ends
+    std::string refused_;         // why the file was not read ("": it was)
+    bool crlf_ = false;           // the file's first line ended in CR LF: new lines do too
+    bool byteOrderMark_ = false;  // the file started with a UTF-8 byte-order mark
+    bool lastLineEnded_ = true;   // the file's last line had its line end
     // The section's key lines by key in capitals (first occurrences only),
     // built by the first lookup after a change.
     mutable std::unordered_map<std::string, int> keyIndex_;

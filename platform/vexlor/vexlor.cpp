@@ -345,7 +345,8 @@ void Vexlor_Engine::readIni(const char* iniFile, const char* section) {
             char key[32];
             std::snprintf(key, sizeof key, "%s %s", kSpecies[s].code, kSlot[slot]);
             if (!ini.HasKey(key)) continue;
-            int c = ini.GetInt(key, -1);
+            // A value with no number keeps the default curve (and is noted).
+            int c = ini.GetInt(key, chosen_[s][slot]);
             if (validCurve(c) && c / kCurvesPerSpecies == s) {
                 chosen_[s][slot] = static_cast<std::int16_t>(c);
             } else {

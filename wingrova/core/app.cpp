@@ -240,6 +240,10 @@ int GrovaApp::Start(const std::vector<std::string>& args) {
     setActiveVexlorEngine(engine_);
     const std::string changes = engine_->SI_ChangesText(iniPath.c_str(), kVexlorSection);
     if (!changes.empty()) MessageBox(frame_.get(), changes, "GROVA Warning", Icon::Warning);
+    // Numbers of the preferences and curve choices not read as written, in
+    // one box.
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    if (!notes.empty()) MessageBox(frame_.get(), SettingsValueNotesText(notes), "GROVA Warning", Icon::Warning);
 
     RegisterColumnCatalogue(main_columns, kMainColumnRows);
     LinkFormatterToEngine(&CurveName, &WellSpacedHeightOfTables);

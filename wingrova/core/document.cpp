@@ -10,6 +10,7 @@
 #include "aktext.h"
 #include "akui.h"
 #include "ini_defaults.h"
+#include "inifile.h"
 #include "projectfile.h"
 #include "redraw_timing.h"
 #include "run_driver.h"
@@ -94,6 +95,10 @@ bool WinGrovaDocument::InitDoc() {
         if (report.databaseUpdated) MessageBox(owner, kDatabaseUpdatedMessage, kInformationCaption, Icon::Information);
         if (report.valuesReplaced) MessageBox(owner, kDefaultValuesMessage, kInformationCaption, Icon::Information);
         ReadEconomicDefaults(ini.c_str(), rec_.get(), &SetEconomicDefaults);
+        // Numbers of the defaults not read as written, in one box (each
+        // once in a session).
+        const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+        if (!notes.empty()) MessageBox(owner, SettingsValueNotesText(notes), "GROVA Warning", Icon::Warning);
     }
     MakeEngine(appEngine);
     rec_->num_rows = -1;

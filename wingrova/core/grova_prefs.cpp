@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+
 #include <filesystem>
 
 #include "fileio.h"
@@ -13,8 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 bool On(const Profile& p, const char* key, bool def) { return p.GetString(key, def ? "ON" : "OFF") == "ON"; }
-int Int(const Profile& p, const char* key, int def) {
-    return std::atoi(p.GetString(key, std::to_string(def).c_str()).c_str());
+// The whole number at the start of the value, as the C library's integer
+// conversion reads it ("13.7" gives 13); the default when the key is
+// missing, the value starts with no number or holds one beyond
+// [lowest, highest]. A value not read whole is noted for the user, and
+// written back at exit only when the preference changed.
+int Int(const Profile& p, const char* key, int def, int lowest = INT_MIN, int highest = INT_MAX) {
+    return static_cast<int>(p.GetLeadingWhole(key, def, def, lowest, highest));
 }
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
@@ -41,7 +48,7 @@ GrovaPreferences ReadPreferences(const std::string& iniPath) {
     r.plotAutoUpdate = On(p, "Plot AutoUpdate", false);
     r.exportColumn = On(p, "Export-Column", false);
     r.exportHeader = On(p, "Export-Header", false);
-    r.fontSize = Int(p, "Font Size", 13);
+    r.fontSize = Int(p, "Font Size", 13, -INT_MAX);
     if (r.fontSize < 0) r.fontSize = -r.fontSize;
     if (r.fontSize == 0) r.fontSize = 13;
     r.fontItal = On(p, "Font Ital", false);
@@ -50,7 +57,8 @@ GrovaPreferences ReadPreferences(const std::string& iniPath) {
     r.displayCT = On(p, "Display CT", true);
     r.pctPrePost = On(p, "PCT Pre/Post", true);
     r.ctPrePost = On(p, "CT Pre/Post", true);
-    r.tablePrecision = Int(p, "TableSpec Precision", 1);
+    // The engine keeps it in 16 bits; its dialog stores 0 to 4.
+    r.tablePrecision = Int(p, "TableSpec Precision", 1, 0, 4);
     return r;
 }
 

@@ -5,7 +5,8 @@
 // them from the current document. Free of windows: the messages are
 // returned for the caller to show.
 //
-// Values in the file are outside input: counts are held to their
+// Values in the file are outside input: a number not written whole is
+// noted for the program to show (inifile.h), counts are held to their
 // capacity, a location outside the tables is reset, agent links that leave
 // their list are dropped and unknown custom columns are skipped.
 #pragma once
@@ -61,7 +62,10 @@ void WriteEconomicDefaults(Profile& ini, const Document_Output_Tables* doc);
 // Number conversions of the settings file, in the C locale whatever the
 // process locale: the leading number of a text (0 when there is none, as
 // atof and atol give; also for "nan", "inf" and reals beyond a 32-bit
-// float's range) and "%f".
+// float's range) and "%f". The readers take the file's values with the
+// same rule through Profile::GetLeadingReal and GetLeadingWhole, which note
+// a value not read whole for the user (inifile.h); these two read the
+// defaults the readers themselves give.
 double IniAtof(const std::string& text);
 long IniAtol(const std::string& text);
 std::string IniFormatReal(double value);

@@ -220,17 +220,23 @@ void ReadEconomicDefaults(Profile& ini, Document_Output_Tables* doc, EconomicDef
     EconomicSpecs& es = rec.econ;
     for (const Key& key : KeysOf(rec)) {
         if (key.form == Form::HarvestMethod) {
-            const int v = ini.GetInt(key.name.c_str(), -1);
-            if (v != -1 && v >= key.lo && v <= key.hi) SetW(es, key.offset, v);
+            // A value with no number keeps the built-in (and is noted).
+            const int v = ini.GetInt(key.name.c_str(), GetW(es, key.offset));
+            if (v >= key.lo && v <= key.hi) SetW(es, key.offset, v);
             continue;
         }
         const std::string text = ini.GetString(key.name.c_str(), key.form == Form::RealOneDefault ? "1.0" : "none");
         if (text == "none") continue;
+        // Numbers as atof and atol read them; a value not read whole is
+        // noted for the user.
+        const char* name = key.name.c_str();
         switch (key.form) {
             case Form::Real:
-            case Form::RealOneDefault: SetF(es, key.offset, static_cast<float>(IniAtof(text))); break;
+            case Form::RealOneDefault:
+                SetF(es, key.offset, static_cast<float>(ini.GetLeadingReal(name, 1.0, 0.0, -FLT_MAX, FLT_MAX)));
+                break;
             case Form::Integer: {
-                const long v = IniAtol(text);
+                const long v = static_cast<long>(ini.GetLeadingWhole(name, 0, 0, LONG_MIN, LONG_MAX));
                 if (key.lo <= key.hi && (v < key.lo || v > key.hi)) break;  // an index outside its table
                 SetW(es, key.offset, v);
                 break;

@@ -7,6 +7,8 @@
 // carry.
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,8 +103,16 @@ public:
         if (v.size() > 255) v.resize(255);
         return v;
     }
-    float Real(const std::string& key, const char* def) const { return static_cast<float>(IniAtof(String(key, def))); }
-    long Long(const std::string& key, const char* def) const { return IniAtol(String(key, def)); }
+    // A number read as atof and atol read it (IniAtof, IniAtol): the
+    // default's number when the key is missing; a value not read whole is
+    // noted for the user.
+    double Number(const std::string& key, const char* def) const {
+        return ini_.GetLeadingReal(key.c_str(), IniAtof(def ? def : ""), 0.0, -FLT_MAX, FLT_MAX);
+    }
+    float Real(const std::string& key, const char* def) const { return static_cast<float>(Number(key, def)); }
+    long Long(const std::string& key, const char* def) const {
+        return static_cast<long>(ini_.GetLeadingWhole(key.c_str(), IniAtol(def ? def : ""), 0, LONG_MIN, LONG_MAX));
+    }
     // A whole number held to 16 bits.
     int16_t Int16(const std::string& key, int def) const {
         return static_cast<int16_t>(Held(ini_.GetInt(key.c_str(), def), -32768, 32767));
@@ -639,8 +649,8 @@ void HoldSiteIndex(const Reader&, const Key&, Document_Output_Tables& doc, int d
 // database's.
 void ReadCoefficients(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, const float* database) {
     for (int i = 0; i < key.count; ++i) {
-        const std::string v = in.String(NameOf(key, d, i), "");
-        *key.field(doc, d, i).real = v.empty() ? database[i] : static_cast<float>(IniAtof(v));
+        const std::string name = NameOf(key, d, i);
+        *key.field(doc, d, i).real = in.String(name, "").empty() ? database[i] : in.Real(name, "");
     }
 }
 void ReadSnagCoefficients(const Reader& in, const Key& key, Document_Output_Tables& doc, int d, Context&) {
@@ -768,7 +778,7 @@ void ReadUtilisation(const Reader& in, const Key&, Document_Output_Tables& doc, 
     for (const UtilSet& s : kUtilSets) {
         char* flags = r.*s.flags;
         for (int k = 1; k <= kMaxUtilKeys; ++k) {
-            const double v = IniAtof(in.String(Fmt(s.key, k), "-1.0"));
+            const double v = in.Number(Fmt(s.key, k), "-1.0");
             int flag;
             if (v == -1.0) {
                 if (k == 1)

@@ -390,6 +390,43 @@ TEST(Settings, IniFileRoundTrip) {
     EXPECT_EQ(v, "");
 }
 
+// bkf.ini as a user keeps it: a byte-order mark, a comment, a section of
+// their own (its header with a blank after it), a key written twice. The
+// planner's start (recent files read, then saved) changes no byte; a new
+// recent file rewrites only its own line; the first of a key written twice
+// is the one read.
+TEST(Settings, TheUsersBkfIniKeepsEveryByte) {
+    TempDir d;
+    const std::string path = d.file("bkf.ini");
+    const std::string text =
+        "\xEF\xBB\xBF[ASSOCIATION]\r\nAnswered=no\r\n; my planner settings\r\n[FILES]\r\nFILE0=/w/a.BKF\r\n"
+        "FILE1=/w/b.BKF\r\nFILE2=\r\nFILE3=\r\nFILE0=/w/later.BKF\r\n[Custom] \r\nNote=keep me\r\n";
+    bkftest::writeFile(path, text);
+    {
+        IniSettingsFile f(path);
+        RecentFiles r;
+        r.GetLastFiles(f);
+        EXPECT_EQ(r.slots[0], "/w/a.BKF");
+        EXPECT_FALSE(shouldAskAssociation(f, d.path(), "/opt/bkf/bkf"));
+        r.OrderINISave(f);
+        std::string v;
+        EXPECT_TRUE(f.get("custom", "NOTE", v));
+        EXPECT_EQ(v, "keep me");
+        EXPECT_FALSE(f.get("FILES", "Note", v));
+    }
+    EXPECT_EQ(bkftest::readFile(path), text);
+    {
+        IniSettingsFile f(path);
+        RecentFiles r;
+        r.GetLastFiles(f);
+        r.AddLast("/w/c.BKF");
+        r.OrderINISave(f);
+    }
+    EXPECT_EQ(bkftest::readFile(path),
+              "\xEF\xBB\xBF[ASSOCIATION]\r\nAnswered=no\r\n; my planner settings\r\n[FILES]\r\nFILE0=/w/c.BKF\r\n"
+              "FILE1=/w/a.BKF\r\nFILE2=/w/b.BKF\r\nFILE3=\r\nFILE0=/w/later.BKF\r\n[Custom] \r\nNote=keep me\r\n");
+}
+
 TEST(Settings, AReadOnlyFileIsLeftAloneAndToldOnce) {
     TempDir d;
     const std::string path = d.file("bkf.ini");

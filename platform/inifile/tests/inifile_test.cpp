@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -54,6 +55,7 @@ namespace {
 class IniFile : public ::testing::Test {
 protected:
     void SetUp() override {
+        ForgetSettingsValueNotes();
         dir_ = fs::temp_directory_path() / ("inifile_test_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -377,8 +379,9 @@ TEST_F(IniFile, AFileTooLargeForSettingsIsNeitherReadNorReplaced) {
             std::string reason;
             EXPECT_EQ(p.Flush(&reason), c.read) << c.size;
         }
-        // Read and saved: "y=2\n" added, and a line end after the last line.
-        EXPECT_EQ(fs::file_size(path_), static_cast<std::uintmax_t>(c.read ? c.size + 5 : c.size)) << c.size;
+        // Read and saved: "y=2\n" added after x; the last line (the NULs)
+        // stays without a line end.
+        EXPECT_EQ(fs::file_size(path_), static_cast<std::uintmax_t>(c.read ? c.size + 4 : c.size)) << c.size;
         if (!c.read) {
             ASSERT_EQ(told.size(), 1u) << c.size;
             EXPECT_EQ(told[0].rfind(path_ + "|The settings file " + path_ + " is not used: at " +
@@ -517,6 +520,133 @@ TEST_F(IniFile, ASettingsFileAnotherUserCouldSteerIsNotRead) {
     file(shared / "wingrova.ini", "[A]\nx=4\n", 0);
     EXPECT_EQ(AsUser(other, [&] { return Profile("A", swapped.c_str()).GetInt("x", 7); }), 4);
     SetSettingsNotice(nullptr);
+}
+
+// Notepad starts a file it saves as UTF-8 with a byte-order mark: the
+// first section is found behind it, and a save keeps the mark and adds no
+// second section.
+TEST_F(IniFile, AByteOrderMarkIsNoPartOfTheFirstSection) {
+    const std::string bom = "\xEF\xBB\xBF";
+    write(bom + "[Preferences]\r\nUnits=Imperial\r\n");
+    {
+        Profile p("Preferences", path_.c_str());
+        EXPECT_TRUE(p.HasSection());
+        EXPECT_EQ(p.GetString("Units", "METRIC"), "Imperial");
+        p.WriteString("Units", "Imperial");
+        p.WriteString("Tool Bar", "ON");
+    }
+    EXPECT_EQ(read(), bom + "[Preferences]\r\nUnits=Imperial\r\nTool Bar=ON\r\n");
+    // Only at the start of the file.
+    write("[A]\n" + bom + "[B]\nx=1\n");
+    EXPECT_FALSE(Profile("B", path_.c_str()).HasSection());
+}
+
+// Writing leaves every line it does not change as the file has it: its line
+// end, comments, a section header with a blank after it, a last line
+// without its line end; a value written as it stands changes no byte.
+TEST_F(IniFile, UnchangedLinesKeepEveryByte) {
+    const std::string text =
+        "; settings\n[FILES]\r\nFILE0=/a.BKF\r\nFILE0=/second.BKF\n\n[Custom] \r\n  Mine = kept \nlast=1";
+    write(text);
+    {
+        Profile p("files", path_.c_str());
+        EXPECT_EQ(p.GetString("FILE0"), "/a.BKF");  // the first of a key written twice
+        p.WriteString("FILE0", "/a.BKF");
+        p.SetSection("Custom");
+        EXPECT_EQ(p.GetString("Mine"), "kept");
+        p.WriteString("last", "1");
+        EXPECT_TRUE(p.Flush());
+    }
+    EXPECT_EQ(read(), text);
+    {
+        Profile p("FILES", path_.c_str());
+        p.WriteString("FILE0", "/b.BKF");
+    }
+    EXPECT_EQ(read(),
+              "; settings\n[FILES]\r\nFILE0=/b.BKF\r\nFILE0=/second.BKF\n\n[Custom] \r\n  Mine = kept \nlast=1");
+    {
+        Profile p("Custom", path_.c_str());
+        p.WriteString("added", "2");
+    }
+    EXPECT_EQ(
+        read(),
+        "; settings\n[FILES]\r\nFILE0=/b.BKF\r\nFILE0=/second.BKF\n\n[Custom] \r\n  Mine = kept \nlast=1\nadded=2\n");
+}
+
+// A number read by the C library's leading rule whose text is not one
+// whole number is noted once per file, section and key, with the number
+// used; writing that number back keeps the user's text, another number
+// replaces it.
+TEST_F(IniFile, NumbersNotReadWholeAreNotedOnceAndNotWrittenBack) {
+    struct Case {
+        const char* text;
+        double real;              // GetLeadingReal(key, 9, 0, float range)
+        const char* realProblem;  // null: read whole, not noted
+        int whole;                // GetInt(key, 5)
+        const char* wholeProblem;
+    } cases[] = {
+        {"4,5", 4, "more text after the number", 4, "more text after the number"},
+        {"nan", 0, "no number", 5, "no number"},
+        {"", 0, "no number", 5, "no number"},
+        {"1e400", 0, "a number beyond what the field holds", 1, "more text after the number"},
+        {"13.7", 13.7, nullptr, 13, "more text after the number"},
+        {"2x", 2, "more text after the number", 2, "more text after the number"},
+    };
+    std::string file = "[Real]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) file += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
+    file += "whole=7\n[Int]\n" + file.substr(7);
+    write(file);
+    Profile real("Real", path_.c_str());
+    Profile whole("Int", path_.c_str());
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::string key = "k" + std::to_string(i);
+            EXPECT_EQ(real.GetLeadingReal(key.c_str(), 9, 0, -3.4e38, 3.4e38), cases[i].real) << cases[i].text;
+            EXPECT_EQ(whole.GetInt(key.c_str(), 5), cases[i].whole) << cases[i].text;
+        }
+    EXPECT_EQ(real.GetLeadingReal("whole", 9, 0, -3.4e38, 3.4e38), 7);
+    EXPECT_EQ(real.GetLeadingReal("missing", 9, 0, -3.4e38, 3.4e38), 9);
+    EXPECT_EQ(real.GetLeadingWhole("whole", 5, 0, 0, 6), 0);  // beyond the limits given
+    std::map<std::string, SettingsValueNote> noted;
+    for (const SettingsValueNote& n : TakeSettingsValueNotes()) {
+        EXPECT_EQ(n.path, path_);
+        EXPECT_TRUE(noted.emplace(n.section + "|" + n.key, n).second) << n.key;  // once each
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "k" + std::to_string(i);
+        SCOPED_TRACE(cases[i].text);
+        ASSERT_EQ(noted.count("Real|" + key), cases[i].realProblem ? 1u : 0u);
+        if (cases[i].realProblem) {
+            EXPECT_EQ(noted["Real|" + key].text, cases[i].text);
+            EXPECT_EQ(noted["Real|" + key].problem, cases[i].realProblem);
+            EXPECT_EQ(noted["Real|" + key].used, cases[i].real);
+        }
+        ASSERT_EQ(noted.count("Int|" + key), 1u);
+        EXPECT_EQ(noted["Int|" + key].text, cases[i].text);
+        EXPECT_EQ(noted["Int|" + key].problem, cases[i].wholeProblem);
+        EXPECT_EQ(noted["Int|" + key].used, cases[i].whole);
+    }
+    EXPECT_EQ(noted["Real|whole"].problem, "a number beyond what the field holds");
+    EXPECT_EQ(noted.size(), 12u);
+    EXPECT_TRUE(TakeSettingsValueNotes().empty());  // shown once
+    EXPECT_EQ(SettingsValueNotesText({noted["Real|k0"], noted["Int|k2"]}),
+              "These settings are not read as they are written:\n" + path_ +
+                  ", [Real] k0=4,5: more text after the number; 4 is used.\n" + path_ +
+                  ", [Int] k2=: no number; 5 is used.");
+
+    // The numbers used, written back (as a program writes its settings at
+    // exit), change no byte; a number the user chose replaces the text.
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "k" + std::to_string(i);
+        if (cases[i].realProblem) real.WriteString(key.c_str(), std::to_string(cases[i].real).c_str());
+        whole.WriteInt(key.c_str(), cases[i].whole);
+    }
+    ASSERT_TRUE(real.Flush());
+    ASSERT_TRUE(whole.Flush());
+    EXPECT_EQ(read(), file);
+    whole.WriteInt("k4", 14);
+    ASSERT_TRUE(whole.Flush());
+    EXPECT_NE(read().find("[Int]\nk0=4,5\nk1=nan\nk2=\nk3=1e400\nk4=14\n"), std::string::npos) << read();
 }
 
 }  // namespace

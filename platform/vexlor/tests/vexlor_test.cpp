@@ -272,8 +272,39 @@ TEST_F(VexlorIni, SavesAndRestoresChoicesAndRefusesBadOnes) {
     EXPECT_EQ(guarded.SI_CodeToCurveIndex("SW", 'P'), def);
     EXPECT_EQ(guarded.SI_CodeToCurveIndex("FDC", 'N'), guarded.SI_DefCurve(guarded.SI_SpecRemap("FDC", 'C'), 'N'));
     std::string text = guarded.SI_ChangesText(path_.c_str(), VEXLOR_INI_SECTION);
-    for (const char* key : {"SW Natural", "SW Planted", "FDC Natural", "PLI Planted", "updated"})
+    // A value with no number ("abc") keeps the default too, as a settings
+    // value note rather than a refusal.
+    EXPECT_EQ(guarded.SI_CodeToCurveIndex("PLI", 'P'), guarded.SI_DefCurve(guarded.SI_SpecRemap("PLI", 'I'), 'P'));
+    for (const char* key : {"SW Natural", "SW Planted", "FDC Natural", "updated"})
         EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
+}
+
+// A curve choice behind a byte-order mark is read; one not written as a
+// whole number is noted with the number used, and saving the choices
+// unchanged keeps the text the user wrote.
+TEST_F(VexlorIni, AChoiceNotWrittenWholeIsNotedAndKept) {
+    ForgetSettingsValueNotes();
+    const std::string text = "\xEF\xBB\xBF[" + std::string(VEXLOR_INI_SECTION) + "]\nFDC Natural=15.5\nSW Planted=x\n";
+    {
+        std::ofstream f(path_, std::ios::binary);
+        f << text;
+    }
+    Vexlor_Engine e(path_.c_str(), VEXLOR_INI_SECTION, nullptr, 19);
+    const int fdc = e.SI_SpecRemap("FDC", 'C');
+    EXPECT_EQ(e.SI_ChosenCurve(fdc, 'N'), 15);
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].key, "FDC Natural");
+    EXPECT_EQ(notes[0].text, "15.5");
+    EXPECT_EQ(notes[0].used, 15);
+    EXPECT_EQ(notes[1].key, "SW Planted");
+    EXPECT_EQ(notes[1].problem, "no number");
+    EXPECT_EQ(notes[1].used, e.SI_DefCurve(e.SI_SpecRemap("SW", 'I'), 'P'));
+    ASSERT_TRUE(e.SI_saveToIniFile(path_.c_str(), VEXLOR_INI_SECTION));
+    std::ifstream in(path_, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[" + std::string(VEXLOR_INI_SECTION) + "]\nFDC Natural=15.5\n", 0), 0u) << saved;
+    EXPECT_EQ(saved.find("[" + std::string(VEXLOR_INI_SECTION) + "]", 4), std::string::npos) << saved;
 }
 
 }  // namespace

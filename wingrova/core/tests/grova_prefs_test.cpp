@@ -12,6 +12,7 @@
 
 #include "akcase.h"
 #include "grova_prefs.h"
+#include "inifile.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ namespace fs = std::filesystem;
 class PrefsFile : public ::testing::Test {
 protected:
     void SetUp() override {
+        ForgetSettingsValueNotes();
         dir = fs::temp_directory_path() / ("grova_prefs_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         ini = (dir / "wingrova.ini").string();
     }
     void TearDown() override { fs::remove_all(dir); }
-    void Write(const std::string& text) { std::ofstream(ini) << text; }
+    void Write(const std::string& text) { std::ofstream(ini, std::ios::binary) << text; }
     std::string Read() {
         std::ifstream in(ini);
         std::stringstream s;
@@ -91,6 +93,50 @@ TEST_F(PrefsFile, WritesInTheProgramsOrderAndTheFontOnlyWhenKnown) {
     EXPECT_LT(text.find("Export-Header=ON"), text.find("Font Size=13"));
     EXPECT_LT(text.find("Font Ital=OFF"), text.find("Display CT=ON"));
     EXPECT_EQ(ReadPreferences(ini).metric, false);
+}
+
+// A preferences section behind a byte-order mark is read; numbers not
+// read as written are noted once each, and at exit a preference the user
+// did not change keeps the text the user wrote; one changed is written.
+TEST_F(PrefsFile, NumbersNotReadWholeAreNotedAndKeptAtExit) {
+    const std::string text =
+        "\xEF\xBB\xBF[Preferences]\nUnits=Imperial\nFont Size=13.7\nPlot Axis 1=2x\nPlot Curve=\n"
+        "Font Weight=99999999999\nTableSpec Precision=70000\nPreface Default=nan\n";
+    Write(text);
+    const GrovaPreferences p = ReadPreferences(ini);
+    EXPECT_FALSE(p.metric);
+    EXPECT_EQ(p.fontSize, 13);
+    EXPECT_EQ(p.plotAxis1, 2);
+    EXPECT_EQ(p.plotCurve, 0);
+    EXPECT_EQ(p.fontWeight, 400);    // beyond an int: the default
+    EXPECT_EQ(p.tablePrecision, 1);  // beyond the 0 to 4 its dialog stores: the default
+    EXPECT_EQ(p.prefaceDefault, 0);
+    const std::vector<SettingsValueNote> notes = TakeSettingsValueNotes();
+    std::map<std::string, std::pair<std::string, double>> noted;
+    for (const SettingsValueNote& n : notes) {
+        EXPECT_EQ(n.path, ini);
+        EXPECT_EQ(n.section, "Preferences");
+        noted[n.key] = {n.text, n.used};
+    }
+    EXPECT_EQ(notes.size(), 6u);
+    EXPECT_EQ(noted["Font Size"], std::make_pair(std::string("13.7"), 13.0));
+    EXPECT_EQ(noted["Plot Axis 1"], std::make_pair(std::string("2x"), 2.0));
+    EXPECT_EQ(noted["Plot Curve"], std::make_pair(std::string(""), 0.0));
+    EXPECT_EQ(noted["Font Weight"], std::make_pair(std::string("99999999999"), 400.0));
+    EXPECT_EQ(noted["TableSpec Precision"], std::make_pair(std::string("70000"), 1.0));
+    EXPECT_EQ(noted["Preface Default"], std::make_pair(std::string("nan"), 0.0));
+    EXPECT_TRUE(ReadPreferences(ini).metric == false && TakeSettingsValueNotes().empty());  // once per key
+
+    ASSERT_TRUE(WritePreferences(ini, p, true, "/db"));
+    std::string saved = Read();
+    EXPECT_EQ(saved.rfind(text, 0), 0u) << saved;  // what the user wrote stays, first
+    EXPECT_EQ(saved.find("[Preferences]", 4), std::string::npos) << saved;
+    GrovaPreferences changed = p;
+    changed.fontSize = 15;
+    ASSERT_TRUE(WritePreferences(ini, changed, true, "/db"));
+    saved = Read();
+    EXPECT_NE(saved.find("\nFont Size=15\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nPlot Axis 1=2x\n"), std::string::npos) << saved;
 }
 
 TEST_F(PrefsFile, RecentFilesRoundTrip) {

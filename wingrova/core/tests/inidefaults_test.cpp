@@ -293,6 +293,47 @@ TEST_F(IniDefaults, StandValueRulesSentinelsAndBadValues) {
     }
 }
 
+// The start-up stand and economics behind a byte-order mark are read;
+// their numbers keep the C library's leading reading, and each one not
+// read as written is noted once with its file, section and key.
+TEST_F(IniDefaults, NumbersNotReadWholeAreNotedOnce) {
+    ForgetSettingsValueNotes();
+    WriteFile(
+        "\xEF\xBB\xBF[Default Stand Settings]\nNumber Of Species=2\nSite Index 1=20,5\nSlope=2x\nDelay=\n"
+        "[Economic Analysis Defaults]\nPerannum Discount Rate=4,5\nPrice Increase=nan\nCost Increase=1e400\n"
+        "Haul Distance=13.7\nUse PCT Age=2x\nAnalysis Base Age=80\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        auto doc = std::make_unique<Document_Output_Tables>();
+        ReadDefaultStandSettings(path_.c_str(), doc.get(), nullptr);
+        ReadEconomicDefaults(path_.c_str(), doc.get(), &FakeBuiltIn);
+        const InRcd& r = doc->input;
+        EXPECT_EQ(+r.num_species, 2);
+        EXPECT_EQ(+r.species[0].site_index, 20.0f);
+        EXPECT_EQ(+r.geo.slope, 2.0f);
+        EXPECT_EQ(+r.delay, 0.0f);
+        EXPECT_EQ(+r.econ.discount_rate, 4.0f);
+        EXPECT_EQ(+r.econ.price_increase, 0.0f);
+        EXPECT_EQ(+r.econ.cost_increase, 0.0f);
+        EXPECT_EQ(+r.econ.haul_distance, 13.7f);
+        EXPECT_EQ(+r.econ.use_pct_age, 2);
+        EXPECT_EQ(+r.econ.base_age, 80.0f);
+    }
+    std::vector<std::string> noted;
+    for (const SettingsValueNote& n : TakeSettingsValueNotes()) {
+        EXPECT_EQ(n.path, path_);
+        noted.push_back("[" + n.section + "] " + n.key + "=" + n.text + " " + std::to_string(n.used));
+    }
+    EXPECT_EQ(noted, (std::vector<std::string>{
+                         "[Default Stand Settings] Slope=2x 2.000000",
+                         "[Default Stand Settings] Delay= 0.000000",
+                         "[Default Stand Settings] Site Index 1=20,5 20.000000",
+                         "[Economic Analysis Defaults] Perannum Discount Rate=4,5 4.000000",
+                         "[Economic Analysis Defaults] Price Increase=nan 0.000000",
+                         "[Economic Analysis Defaults] Cost Increase=1e400 0.000000",
+                         "[Economic Analysis Defaults] Use PCT Age=2x 2.000000",
+                     }));
+}
+
 TEST_F(IniDefaults, EconomicsValueRulesAndSentinels) {
     struct Case {
         const char* what;

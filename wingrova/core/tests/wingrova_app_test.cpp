@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -530,6 +532,83 @@ TEST_F(GrovaAppTest, ASettingsFileAnotherUserMayHavePlacedIsNotUsedAndToldWhy) {
                                        "that other users may write.");
     EXPECT_EQ(ui.messages[0].caption, "GROVA Warning");
     EXPECT_EQ(ReadFile(ini), text);
+}
+
+// wingrova.ini as a user may keep it: saved with a byte-order mark, a
+// size and a precision the program would not write, a discount rate with a
+// decimal comma. The preferences are read; their notes show in one box
+// once the window is up, the defaults' notes in one box at the first new
+// stand (not at the second); at exit the texts the user wrote stay and no
+// second section is added.
+TEST_F(GrovaAppTest, SettingsNumbersNotReadWholeAreToldOnceAndKept) {
+    ForgetSettingsValueNotes();
+    const std::string ini = dir + "/wingrova.ini";
+    const std::string prefs =
+        "\xEF\xBB\xBF[Preferences]\nSkip Preface=ON\nUnits=Imperial\nFont Size=13.7\nTableSpec Precision=7\n";
+    WriteIni(prefs + "[Economic Analysis Defaults]\nPerannum Discount Rate=4,5\n");
+    const std::string heading = "These settings are not read as they are written:\n";
+    auto told = [&] {
+        std::vector<std::string> texts;
+        for (const auto& m : ui.messages)
+            if (m.text.rfind(heading, 0) == 0) {
+                EXPECT_EQ(m.caption, "GROVA Warning");
+                EXPECT_EQ(m.icon, Icon::Warning);
+                texts.push_back(m.text);
+            }
+        return texts;
+    };
+    if (const char* shots = std::getenv("WINGROVA_NOTE_SHOTS")) {
+        // The real box, pictured: every message box that shows is saved and
+        // answered; other windows are closed.
+        QtUiServices real;
+        UiServices* scripted = setUi(&real);
+        int shot = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                box->grab().save(
+                    QString::fromStdString(std::string(shots) + "/note" + std::to_string(++shot) + ".png"));
+                box->accept();
+            } else if (auto* d = qobject_cast<QDialog*>(w)) {
+                d->reject();
+            }
+        });
+        poll.start(200);
+        Metric = 1;
+        ASSERT_EQ(Start({}), -1);
+        app->frame()->routeCommand(CmFileNew);
+        appkit::testing::processEvents();
+        app.reset();
+        setUi(scripted);
+        std::printf("%d message boxes pictured in %s\n", shot, shots);
+        ForgetSettingsValueNotes();
+        WriteIni(prefs + "[Economic Analysis Defaults]\nPerannum Discount Rate=4,5\n");
+    }
+    Metric = 1;
+    ASSERT_EQ(Start({}), -1);
+    EXPECT_EQ(Metric, 0);
+    EXPECT_EQ(Table_Precision, 1);
+    ASSERT_EQ(told(), (std::vector<std::string>{heading + ini +
+                                                ", [Preferences] Font Size=13.7: more text after the number; 13 is "
+                                                "used.\n" +
+                                                ini +
+                                                ", [Preferences] TableSpec Precision=7: a number beyond what the "
+                                                "field holds; 1 is used."}));
+    WinGrovaDocument* doc = NewStand();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(+doc->rec()->input.econ.discount_rate, 4.0f);
+    NewStand();
+    const std::vector<std::string> texts = told();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], heading + ini +
+                            ", [Economic Analysis Defaults] Perannum Discount Rate=4,5: more text after the number; 4 "
+                            "is used.");
+    app.reset();  // the preferences are written at the end
+    const std::string saved = ReadFile(ini);
+    EXPECT_EQ(saved.rfind(prefs, 0), 0u) << saved;
+    EXPECT_EQ(saved.find("[Preferences]", 4), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nPerannum Discount Rate=4,5\n"), std::string::npos) << saved;
 }
 
 TEST_F(GrovaAppTest, CommandLineOpensAFileOrPrintsItAndQuits) {
