@@ -89,7 +89,7 @@ TEST(ColumnEntry, TextsAreCutToLeaveTheEndMark) {
     column row;
     const std::string longName(80, 'N');  // the field holds 60
     const std::string exact(9, 'u');      // the unit field holds 10: fits whole
-    FillColumn(row, {.name = longName, .unit = exact, .format = std::string(25, 'f')});
+    FillColumn(row, {.name = longName, .measure = {.unit = exact}, .format = std::string(25, 'f')});
     EXPECT_EQ(std::string(row.name), std::string(59, 'N'));
     EXPECT_EQ(row.name[59], 0);
     EXPECT_EQ(std::string(row.unit), exact);
