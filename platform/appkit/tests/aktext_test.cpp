@@ -293,6 +293,8 @@ const TypedCase kTypedCases[] = {
     {".", false, false, 0, "Enter a number"},
     // A comma where the number starts or ends gets the comma's reason.
     {",5", false, false, 0, "no commas"},
+    {".,5", false, false, 0, "no commas"},
+    {"-.,", true, false, 0, "only separate thousands"},
     {",5", true, false, 0, "only separate thousands"},
     {"12.5,", false, false, 0, "no commas"},
     // Exponents beyond a double's reach, however many digits they have.
