@@ -8,6 +8,7 @@
 #   cmake -D GRAPH=<file.dot> -D TABLE=<file.md> -P layer_rules.cmake
 #     checks one graph against one table.
 #   cmake -D CASES_DIR=<folder> -P layer_rules.cmake
+#     (folders and files may be given relative to the current folder)
 #     checks every <case>.dot of the folder against layers.md there and
 #     compares the faults found with <case>.expected (one fault a line, in
 #     the order reported, empty when the graph keeps the rules). A case
@@ -347,18 +348,23 @@ function(check_includes commands targets_file source_dir skip_dir)
     endif()
     set(owners ${OWNERS_OF_${file}})
     list(REMOVE_DUPLICATES owners)
+    # The file's own layer, which a breach is labelled with: the highest
+    # row of the table among its libraries (the strictest rules it must
+    # keep), the programs and tests when only executables own it.
     set(all_executables TRUE)
-    set(from_layer -1)
+    set(from_layer ${layer_count})
+    list(GET owners 0 from_owner)
     foreach(o IN LISTS owners)
       own_reach(${o})
-      if(NOT TYPE_${o} STREQUAL "EXECUTABLE")
-        set(all_executables FALSE)
+      if(TYPE_${o} STREQUAL "EXECUTABLE")
+        continue()
       endif()
+      set(all_executables FALSE)
       set(l ${layer_count})
       if(DEFINED layer_${NODE_OF_${o}})
         set(l ${layer_${NODE_OF_${o}}})
       endif()
-      if(l GREATER from_layer)
+      if(l LESS from_layer OR from_owner STREQUAL "" OR TYPE_${from_owner} STREQUAL "EXECUTABLE")
         set(from_layer ${l})
         set(from_owner ${o})
       endif()
@@ -564,6 +570,13 @@ function(report_or_fail faults causes what)
   endif()
   message(STATUS "${what}: the layers hold")
 endfunction()
+
+# Folders and files may be given relative to the folder cmake runs in.
+foreach(v CASES_DIR GRAPH TABLE SOURCE_DIR WORK_DIR)
+  if(${v})
+    get_filename_component(${v} "${${v}}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+endforeach()
 
 if(CASES_DIR)
   file(GLOB cases ${CASES_DIR}/*.dot)

@@ -13,6 +13,7 @@
 #include "engine_internal.h"
 #include "specbase.h"
 #include "standsim_adjust.h"
+#include "units.h"
 
 namespace standsim {
 
@@ -485,7 +486,7 @@ void ArmillariaRow(int r, float f, float* corr) {
         area += st[g] * kPi * half * half;
     }
     inc[26 - kMortFirst] = vsum;
-    inc[23 - kMortFirst] = n != 0.0f ? std::sqrt(kBasalAreaToDbhSquared * area / n) : 0.0f;
+    inc[23 - kMortFirst] = n != 0.0f ? std::sqrt(units::kDbhSquaredPerBasalAreaF * area / n) : 0.0f;
     for (int c = 0; c < kMortCount; ++c) {
         row[kMortFirst + c] += inc[c];
         corr[c] += row[kMortFirst + c] - held[c];

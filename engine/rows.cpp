@@ -12,6 +12,7 @@
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim.h"
+#include "units.h"
 
 namespace standsim {
 
@@ -394,7 +395,7 @@ void TakenTrees(const float* before, const float* after, float* out) {
     }
     out[kColTrees] = trees;
     out[kColBasalArea] = basalArea;
-    out[kColDbhg] = trees > 0.0f ? std::sqrt(kBasalAreaToDbhSquared * basalArea / trees) : 0.0f;
+    out[kColDbhg] = trees > 0.0f ? std::sqrt(units::kDbhSquaredPerBasalAreaF * basalArea / trees) : 0.0f;
 }
 
 void BuildTakenRow(const float* before, const float* after, float stockLoss, float* out, CtDebrisHandover& ho) {

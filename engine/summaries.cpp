@@ -6,6 +6,7 @@
 #include "engine_context.h"
 #include "engine_internal.h"
 #include "standsim.h"
+#include "units.h"
 
 using namespace standsim;
 
@@ -75,7 +76,7 @@ void FillRowSummaries(Document_Output_Tables* rec, int n, int m) {
         const int r = rowAt(idx, n);
         float* row = rec->rows[r];
         const float q = (row[kColTrees] != 0.0f && row[kColBasalArea] >= 0.0f)
-                            ? kBasalAreaToDbhSquared * row[kColBasalArea] / row[kColTrees]
+                            ? units::kDbhSquaredPerBasalAreaF * row[kColBasalArea] / row[kColTrees]
                             : 0.0f;
         row[kColDbhg] = q > 0.0f ? std::sqrt(q) : 0.0f;
         float* merch = rec->merch_rows[r];

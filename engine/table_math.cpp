@@ -1,4 +1,5 @@
 #include "table_math.h"
+#include "units.h"
 
 #include <cmath>
 
@@ -96,7 +97,7 @@ float RowUtilDbh(const float* row, float limit) {
     const float trees = RowStemCount(row, limit);
     if (trees == 0.0f) return 0.0f;
     const float ba = RowBasalArea(row, limit);
-    const float q = kBasalAreaToDbhSquared * ba / trees;
+    const float q = units::kDbhSquaredPerBasalAreaF * ba / trees;
     return q > 0.0f ? std::sqrt(q) : 0.0f;
 }
 

@@ -35,11 +35,6 @@ inline constexpr int kColStockTable = 61;  // 61..79 merchantable volume per DBH
 inline constexpr int kColLogsFirst = 80;   // 80..87 logs by grade
 inline constexpr int kDbhClasses = 19;
 
-// Basal area per tree (m2) to the square of the trees' quadratic mean
-// diameter (cm2): a tree of d cm holds pi/4 (d/100)^2 m2, so d^2 is the
-// basal area times 40000 / pi.
-inline constexpr float kBasalAreaToDbhSquared = 12732.4f;
-
 using DbTable = float[kDbLines][kColumns];
 
 // Blends tables A and B into D line by line with t = (x - x0) / (x1 - x0)

@@ -20,11 +20,16 @@
 #     0.0929, 35.32, 35.3147, 28.3168, 0.0283168, 4.356, 14.29 ...: the
 #     factors of units.h, their inverses and the exact conversions they
 #     round, in any of C++'s spellings: 3.048e-1, 2.54F);
-#   - a multiplication or division by the kilometre's 0.6 mile;
+#   - a multiplication or division by the kilometre's 0.6 mile, either
+#     way round ("v * 0.6", "0.6 * v", "v / 0.6");
 #   - a hand-made choice of a factor: a condition naming metric, imperial
 #     or feet in any case that picks 1 or a factor ("metric ? 1.0 : k",
 #     "!isMetric() ? k : 1.0f", "feet ? units::kMToFtF : 1.0f"), or any
 #     condition that picks 1 or a factor of units.h;
+#   - a choice between two plain numbers on a unit word ("return metric ?
+#     100 : 39;", "Metric == 0 ? 50.0 : 714.5"): a factor, or a limit or
+#     default shown in either unit, which units.h names (only 1 : 0 and
+#     0 : 1, a flag, pass);
 #   - a value converted by hand for one kind of session with a factor's
 #     name: a conditional expression on a unit word with a factor in a
 #     branch ("metric ? v : v * units::kMToFt", "Metric == 0 ? v / kHaToAcres
@@ -33,7 +38,18 @@
 #     lines, a factor's name in the braces of "if (Metric == 0) {" or of
 #     its "} else {", or in the statement after "if (!metric)" or "else"
 #     ending a line. The named functions of units.h (TimesInImperial and its
-#     kin) convert instead.
+#     kin) convert instead;
+#   - all of these through a factor under another name: a name given a
+#     factor of units.h whole ("const double kAcresPerHa =
+#     units::kHaToAcres;") stands for the factor in the lines after it, in
+#     its file ("if (imperial) v *= kAcresPerHa;").
+# A true model coefficient that equals a factor to three figures
+# ("const double kCoef = 2.54;", "std::exp(-2.471 * v)") is marked on its
+# line with a comment that gives the reason:
+#   b = 0.0254 * dbh * dbh;  // not a unit factor: the taper model's coefficient
+# The mark lets a written number (and a choice between two numbers) pass;
+# without a reason (two words at least) it counts for nothing, and it
+# never lets a factor's name pass.
 # A model coefficient that merely starts like a factor (-3.2891) passes, and
 # so does a number among other numbers in a list (a row of a table of
 # coefficients: "{3.39f, 5.42f, 2.54f, 2.97f}").
@@ -146,13 +162,55 @@ function factor_of(tok,    mant, ex, frac, p, digits, sig, d, x, u, f, j, slack)
   return ""
 }
 
-function flagged(code,    low, rest, done, k, tok, before, one, onec, word, unitk) {
+# Whether a line's comment marks a true coefficient and gives the reason:
+# "// not a unit factor: <reason of two words or more>".
+function marked(line,    k, why) {
+  if (!(k = match(line, /\/\/[ \t]*not a unit factor:/))) return 0
+  why = substr(line, RSTART + RLENGTH)
+  sub(/\/\/.*$/, "", why)
+  return why ~ /[A-Za-z]+[^A-Za-z]+[A-Za-z]+/
+}
+
+# Whether a line chooses between two plain numbers on a unit word
+# ("metric ? 100 : 39", "Metric == 0 ? 50.0 : 714.5"), but for a flag's
+# 1 : 0 or 0 : 1.
+function numbers_chosen(code,    q, num, rest, k, i, a, b) {
+  q = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?([ \t]*[!=]=[ \t]*[a-z0-9_]+)?\\)*[ \t]*\\?"
+  num = "[-+]?[ \t]*([0-9]+\\.?[0-9]*|\\.[0-9]+)(e[-+]?[0-9]+)?f?"
+  rest = code
+  while (match(tolower(rest), q)) {
+    k = RSTART + RLENGTH
+    i = RSTART > 1 ? RSTART - 1 : 1
+    if (names_unit(substr(rest, i, k - i)) &&
+        match(tolower(substr(rest, k)), ("^[ \t]*" num "[ \t]*:[ \t]*" num "([^0-9a-z_.]|$)"))) {
+      a = tolower(substr(rest, k, RLENGTH))
+      gsub(/[ \t()]/, "", a)
+      sub(/[^0-9a-z_.:+-]$/, "", a)
+      split(a, b, ":")
+      sub(/f$/, "", b[1]); sub(/f$/, "", b[2])
+      if (!((b[1] + 0 == 1 && b[2] + 0 == 0) || (b[1] + 0 == 0 && b[2] + 0 == 1))) return 1
+    }
+    rest = substr(rest, k)
+  }
+  return 0
+}
+
+# Takes a name given a factor of units.h whole ("const double kAcresPerHa
+# = units::kHaToAcres;") as a factor's name for the rest of the file.
+function note_alias(code,    name) {
+  if (!match(code, ("([A-Za-z_][A-Za-z0-9_]*)[ \t]*(=[ \t]*|\\{[ \t]*)(static_cast<[a-z ]+>\\()?" base_factor_name "[ \t]*\\)?[ \t]*\\}?[ \t]*;"))) return
+  name = substr(code, RSTART, RLENGTH)
+  sub(/[ \t]*[={].*$/, "", name)
+  if (name ~ ("^" base_factor_name "$")) return
+  factor_name = factor_name "|" name
+  unitk = "(" factor_name ")([^A-Za-z0-9_]|$)"
+}
+
+function flagged(code, is_marked,    low, rest, done, k, tok, before, one, onec, word) {
   low = tolower(code)
   one = "1(\\.0*)?f?"
   word = "(metric|imperial|feet)[a-z0-9_]*(\\(\\))?\\)*[ \t]*\\?"
-  # A factor's name, as units.h names them: kMToFt, kPerHaToPerAcreF.
   onec = "1(\\.0*)?[fF]?"
-  unitk = "(units::)?k[A-Za-z0-9_]*To[A-Z][A-Za-z0-9_]*"
   # A choice of 1 and something else than 0, made on a unit word.
   if (low ~ (word "[ \t]*" one "[ \t]*:[ \t]*([a-z_(]|[0-9]*\\.?[0-9]*[1-9])")) return 1
   if (low ~ (word "[^;:]*:[ \t]*" one "([^0-9a-z_.]|$)")) return 1
@@ -163,8 +221,13 @@ function flagged(code,    low, rest, done, k, tok, before, one, onec, word, unit
   # "metric ? v : v * units::kMToFt", "!isMetric() ? v / kHaToAcres : v",
   # "if (!metric) x *= units::kMToFtF;".
   if (converted_by_hand(code, unitk)) return 1
-  # The kilometre's mile.
+  # What a comment may mark as a true coefficient: numbers.
+  if (is_marked) return 0
+  # A choice between two numbers on a unit word.
+  if (numbers_chosen(code)) return 1
+  # The kilometre's mile, either way round.
   if (low ~ /[*\/][ \t]*0\.6f?([^0-9.]|$)/) return 1
+  if (low ~ /(^|[^0-9a-z_.])0\.6f?[ \t]*\*/) return 1
   # A factor written as a number.
   done = ""
   rest = low
@@ -315,10 +378,15 @@ BEGIN {
   j = 0
   for (i = 1; i <= nf; i++) if (fv[i] != "") fv[++j] = fv[i] + 0
   nf = j
-  # A factor's name, as units.h names them: kMToFt, kPerHaToPerAcreF.
-  factor_name = "(units::)?k[A-Za-z0-9_]*To[A-Z][A-Za-z0-9_]*"
+  # A factor's name, as units.h names them: kMToFt, kPerHaToPerAcreF; a
+  # file's names given a factor join them (note_alias).
+  base_factor_name = "(units::)?k[A-Za-z0-9_]*To[A-Z][A-Za-z0-9_]*"
 }
-FNR == 1 { block = 0; raw = ""; depth = 0; unit_until = -1; stmt_next = 0; else_next = 0 }
+FNR == 1 {
+  block = 0; raw = ""; depth = 0; unit_until = -1; stmt_next = 0; else_next = 0
+  factor_name = base_factor_name
+  unitk = base_factor_name
+}
 {
   code = code_of($0)
   if (mode == "known") {
@@ -336,7 +404,9 @@ FNR == 1 { block = 0; raw = ""; depth = 0; unit_until = -1; stmt_next = 0; else_
     }
     next
   }
-  if (governed(code) + flagged(code)) {
+  hit = governed(code) + flagged(code, marked($0))
+  note_alias(code)
+  if (hit) {
     line = $0
     sub(/^[ \t]+/, "", line)
     name = FILENAME

@@ -482,6 +482,28 @@ TEST(FormatFileTest, NumbersBeyondTheirRangeAreRefusedWithTheirLine) {
     const std::int16_t edge = v.VRAF_EDGE_TPYE, cover = v.VRAF_CC_TPYE;
     EXPECT_EQ(edge, 2);
     EXPECT_EQ(cover, 0);
+    // Each type's values are kept, the first number past them (and one
+    // below them) takes the default: edge types 0-2 (default 2), cover
+    // types 0-1 (default 0), from a record holding 1 for both.
+    struct TypeCase {
+        const char* line;
+        std::int16_t edge, cover;
+    };
+    const TypeCase types[] = {
+        {"VRAF_EDGE_TPYE 0", 0, 1}, {"VRAF_EDGE_TPYE 2", 2, 1}, {"VRAF_EDGE_TPYE 3", 2, 1}, {"VRAF_EDGE_TPYE -1", 2, 1},
+        {"VRAF_CC_TPYE 0", 1, 0},   {"VRAF_CC_TPYE 1", 1, 1},   {"VRAF_CC_TPYE 2", 1, 0},   {"VRAF_CC_TPYE -1", 1, 0},
+    };
+    for (const TypeCase& c : types) {
+        SCOPED_TRACE(c.line);
+        WriteFile(fmt, std::string(c.line) + "\n");
+        BatchRcd r = MakeDefaultBatchRcd();
+        r.VRAF_EDGE_TPYE = 1;
+        r.VRAF_CC_TPYE = 1;
+        ASSERT_TRUE(ReadFormatFile(fmt, r, true, nullptr));
+        const std::int16_t e = r.VRAF_EDGE_TPYE, cc = r.VRAF_CC_TPYE;
+        EXPECT_EQ(e, c.edge);
+        EXPECT_EQ(cc, c.cover);
+    }
     // A type with more after it is refused: the line changes nothing, and
     // the run is refused.
     WriteFile(fmt, "AGE 1 - 3\nVRAF_EDGE_TPYE 0.5\nVRAF_CC_TPYE 1x\n");
@@ -1073,10 +1095,8 @@ TEST_F(ConvertTest, ASkipThatLeavesNoStandSaysSo) {
         std::int16_t skip;
         bool none;  // no stand line after the skipped ones
     } cases[] = {
-        {stands, 100, true},
-        {"heading\nheading\n\n   \n", 2, true},
-        {stands, 45, true},
-        {stands, 44, false},
+        {stands, 100, true}, {"heading\nheading\n\n   \n", 2, true},         {stands, 45, true},
+        {stands, 44, false}, {LineBuilder::Standard().line + "\n", 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skip);

@@ -15,22 +15,12 @@
 #include <string>
 
 #include "akdoc.h"
+#include "akviewevents.h"
 #include "batch_document.h"
 #include "batch_run.h"
 
 class QWidget;
 class TBGrovaDocument;
-
-// View events of the batch program.
-enum : int {
-    vnFontChanged = 10001,
-    vnDisplayChanged = 10002,
-    vnTitleChanged = 10003,
-    vnTablesChanged = 10004,
-    vnTableSpecsChanged = 10005,
-    vnIsViewKind = 10006,
-    vnIsNotViewKind = 10007,
-};
 
 // The settings wizard: runs on `doc` from `page` over `parent`; answers 1
 // when it finished with a change, with `runNow` set when the user asked

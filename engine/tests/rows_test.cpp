@@ -442,6 +442,10 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
         // Merchantable 7.5+ lost 200 (300 - 100), more than total 7.5+
         // (360 - 216 = 144): it holds 144.
         {"merchantable 7.5+ within total 7.5+", [](ClassPair&, float*, float* post) { post[4] = 100.0f; }, 4, 144.0f},
+        // Total 7.5+ lost 260 (360 - 100), more than the total's 160: it
+        // holds 160, so that the debris of the small trees, total less
+        // total 7.5+, is never below nothing.
+        {"total 7.5+ within the total", [](ClassPair&, float*, float* post) { post[3] = 100.0f; }, 3, 160.0f},
         // Merchantable 7.5+ lost 10 (300 - 290), less than the 14 above
         // 12.5 cm: V is 10, of which the 20 cm class keeps its 2.
         {"V within merchantable 7.5+", [](ClassPair&, float*, float* post) { post[4] = 290.0f; }, 61 + 3, 8.0f},

@@ -8,10 +8,10 @@ namespace {
 template <typename Record> void FillCommon(Record& row, const ColumnEntry& entry) {
     std::memset(&row, 0, sizeof row);
     SetColumnText(row.name, entry.name);
-    SetColumnText(row.unit, entry.unit);
-    SetColumnText(row.imperial_unit, entry.imperialUnit);
+    SetColumnText(row.unit, entry.measure.unit);
+    SetColumnText(row.imperial_unit, entry.measure.imperialUnit);
     SetColumnText(row.format, entry.format);
-    row.factor = entry.factor;
+    row.factor = entry.measure.factor;
     for (int i = 0; i < 3; ++i) {
         SetColumnText(row.header[i], entry.header[i]);
         SetColumnText(row.imperial_header[i], entry.imperialHeader[i]);

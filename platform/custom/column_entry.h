@@ -2,8 +2,8 @@
 // given by field name, with designated initializers, e.g.
 //
 //   FillColumn(batch_columns[1], {
-//       .name = "Top Height", .unit = "m", .imperialUnit = "ft", .format = " %%5.1f",
-//       .factor = kMetre, .width = 6, .group = -2, .source = -10,
+//       .name = "Top Height", .measure = measure::kHeight, .format = " %%5.1f",
+//       .width = 6, .group = -2, .source = -10,
 //       .header = {"Top", "Ht", "   (m)"}, .imperialHeader = {"", "", "  (ft)"}});
 //
 // wingrova's `column` and bgrova's `batch_column` records are filled from
@@ -16,18 +16,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "column_measures.h"
 #include "custom.h"
 
 struct ColumnEntry {
     std::string_view name = {};
     std::string_view imperialName = {};  // `column` only: bgrova's records have none
-    std::string_view unit = {};
-    std::string_view imperialUnit = {};
-    std::string_view format = {};  // printf format with every '%' doubled
-    float factor = 1.0f;           // metric value x factor = imperial value
-    int width = 0;                 // characters
-    int group = 0;                 // group index (bgrova: category); negative: none
-    int source = 0;                // >= 0: output-row column; < 0: CustomSource
+    ColumnMeasure measure = {};          // units and factor (column_measures.h); none: factor 1
+    std::string_view format = {};        // printf format with every '%' doubled
+    int width = 0;                       // characters
+    int group = 0;                       // group index (bgrova: category); negative: none
+    int source = 0;                      // >= 0: output-row column; < 0: CustomSource
     std::string_view header[3] = {};
     std::string_view imperialHeader[3] = {};
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "custom.h"
+#include "units.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ float BasalArea(const float* r, float limit) {
 float UtilDbh(const float* r, float limit) {
     float n = StemCount(r, limit);
     if (n == 0.0f) return 0.0f;
-    float q = 12732.4f * BasalArea(r, limit) / n;
+    float q = units::kDbhSquaredPerBasalAreaF * BasalArea(r, limit) / n;
     return q > 0.0f ? std::sqrt(q) : 0.0f;
 }
 

@@ -212,7 +212,7 @@ double standVolume(double si, double cc, double vaf, bool residual, double u, do
     if (si <= 0) return 0.0;
     const double k = 0.001 * si;
     const double vmax = 22.0 * si;
-    const double fcc = 0.4 + 0.6 * std::min(cc, 100.0) / 100.0;
+    const double fcc = 0.4 + 0.6 * std::min(cc, 100.0) / 100.0;  // not a unit factor: crown cover weight
     const double fu = std::max(0.5, 1.0 - 0.02 * std::max(0.0, u - 12.5));
     const double s = residual ? 0.7 : 1.0;
     const double a0 = 200.0 / si + u;

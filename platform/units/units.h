@@ -80,6 +80,14 @@ inline constexpr float kM3PerHaToFt3PerAcreF = 14.293808f;
 static_assert(kM3PerHaToFt3PerAcreF == static_cast<float>(35.32 / 2.471));
 static_assert(kM3PerHaToFt3PerAcreF == kM3ToFt3F / kHaToAcresF);
 
+// Basal area per tree (m2) to the square of the trees' quadratic mean
+// diameter (cm2): a tree of d cm holds pi/4 (d/100)^2 m2, so d^2 is the
+// basal area times 40000 / pi, 12732.4 to six figures as every table of
+// the suite (the engine's, the species database's, the formatter's and
+// the dead-wood figures) has always used. Not a metric-imperial factor.
+inline constexpr double kDbhSquaredPerBasalArea = 12732.4;
+inline constexpr float kDbhSquaredPerBasalAreaF = 12732.4f;
+
 // The factor of a session: 1 when `metric`, else the imperial factor.
 // Lengths and heights: metres to feet.
 constexpr double LengthFactor(bool metric) { return metric ? 1.0 : kMToFt; }

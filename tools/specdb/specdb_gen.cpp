@@ -18,6 +18,7 @@
 
 #include <shapefil.h>
 
+#include "units.h"
 #include "vexlor.h"
 
 namespace {
@@ -233,7 +234,7 @@ void fillLine(const Ctx& c, double h, double n, Line& L) {
     col[4] = m;
     col[5] = ba;
     col[7] = n;
-    col[6] = n > 0 ? std::sqrt(12732.4 * ba / n) : 0.0;
+    col[6] = n > 0 ? std::sqrt(units::kDbhSquaredPerBasalArea * ba / n) : 0.0;
     // Crown width grows in with height below breast height: bare ground has no cover.
     double cw = (1.0 + 0.2 * col[6]) * std::min(1.0, h / 1.3);
     col[8] = 100.0 * (1.0 - std::exp(-n * kPi / 4.0 * cw * cw / 10000.0));
@@ -246,7 +247,7 @@ void fillLine(const Ctx& c, double h, double n, Line& L) {
         pba += take * classBA(k);
         if (k >= 3 && L.stems[k] > 0) pvol += L.merch[k] * take / L.stems[k];
     }
-    double pdbh = got > 0 ? std::sqrt(12732.4 * pba / got) : 0.0;
+    double pdbh = got > 0 ? std::sqrt(units::kDbhSquaredPerBasalArea * pba / got) : 0.0;
     if (pdbh >= 12.5) {
         col[9] = pvol;
         col[10] = pdbh;

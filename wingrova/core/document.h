@@ -12,23 +12,13 @@
 #include <string>
 
 #include "akdoc.h"
+#include "akviewevents.h"
 #include "document_tables.h"
 #include "grova_context.h"
 #include "specbase.h"
 
 class Vexlor_Engine;
 class WinGrovaView;
-
-// View events (sent through Document::NotifyViews).
-enum : int {
-    vnFontChanged = 10001,
-    vnDisplayChanged = 10002,
-    vnTitleChanged = 10003,
-    vnTablesChanged = 10004,
-    vnTableSpecsChanged = 10005,
-    vnIsViewKind = 10006,
-    vnIsNotViewKind = 10007,
-};
 
 // Input editors of other parts of the program, bound at start-up; a null
 // entry is a dialog this build does not have (its step is skipped).

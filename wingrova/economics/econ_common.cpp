@@ -1,8 +1,6 @@
 // Warnings, engine queries, guards and row access of the stand economics.
-#include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 #include <set>
 
 #include "econ_internal.h"
@@ -89,29 +87,6 @@ float RegionalCell(const float (&table)[ECON_REGIONS][ECON_DISTRICTS], int regio
 
 std::string SpeciesCode(const SPECIES_DESC& sp) { return CodeOf(sp.code); }
 std::string SpeciesTableCode(const SPECIES_DESC& sp) { return CodeOf(sp.SCd); }
-
-std::string CFormat(const char* format, ...) {
-    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    locale_t previous = c_locale ? uselocale(c_locale) : static_cast<locale_t>(nullptr);
-    char small[256];
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(small, sizeof(small), format, args);
-    va_end(args);
-    std::string result;
-    if (n >= 0 && static_cast<size_t>(n) < sizeof(small)) {
-        result.assign(small, static_cast<size_t>(n));
-    } else if (n >= 0) {
-        result.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(result.data(), result.size(), format, again);
-        result.resize(static_cast<size_t>(n));
-    }
-    va_end(again);
-    if (c_locale) uselocale(previous);
-    return result;
-}
 
 void Warn(const char* title, const char* text) {
     if (!g_reported.insert(text).second) return;

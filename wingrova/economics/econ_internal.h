@@ -1,7 +1,6 @@
 // Helpers shared by the stand economics sources.
 #pragma once
 
-#include <cstdarg>
 #include <string>
 
 // The records first: economics.h defines ECON_MAX_SPECIES as a macro, which
@@ -18,9 +17,6 @@ float RegionalCell(const float (&table)[ECON_REGIONS][ECON_DISTRICTS], int regio
 // characters, the field need not be terminated).
 std::string SpeciesCode(const SPECIES_DESC& sp);
 std::string SpeciesTableCode(const SPECIES_DESC& sp);
-
-// printf-style formatting in the C locale whatever the process locale.
-std::string CFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Reports a warning through the sink, once per run.
 void Warn(const char* title, const char* text);

@@ -6,6 +6,7 @@
 #include "econ_internal.h"
 #include "standsim.h"
 #include "akcase.h"
+#include "aktext.h"
 #include "units.h"
 
 using namespace wgecon;
@@ -15,9 +16,9 @@ namespace {
 class Block {
 public:
     Block(std::ostream& out, const char* line_end) : out_(out), le_(line_end ? line_end : "\r\n") {}
-    void Full(const std::string& text) { out_ << CFormat("%-102.101s", text.c_str()) << le_; }
+    void Full(const std::string& text) { out_ << appkit::cfmt("%-102.101s", text.c_str()) << le_; }
     void Two(const std::string& left, const std::string& right) {
-        out_ << CFormat("%-49.48s", left.c_str()) << CFormat("%-49.48s", right.c_str()) << le_;
+        out_ << appkit::cfmt("%-49.48s", left.c_str()) << appkit::cfmt("%-49.48s", right.c_str()) << le_;
     }
     void Empty() { out_ << le_; }
 
@@ -66,12 +67,12 @@ void WriteDiscounting(const Report& r) {
     FindPriceIncreaseRange(&range);
     b.Full("ECONOMIC SPECIFICATIONS (All revenues and costs are in constant 2001 dollars)");
     b.Full("DISCOUNTING");
-    b.Two(CFormat(" Discount Rate: %3.1f%%", es.discount_rate),
-          es.use_range ? CFormat("Real Price Increase: %3.1f%% to %3.1f%%", range.min_increase, range.max_increase)
-                       : CFormat("Real Price Increase: %3.1f%%", es.price_increase * 100.0f));
-    b.Two(CFormat(" Analysis Base Age: %.0f years", r.base.base_age),
-          CFormat("Real Cost Increase: %3.1f%%", es.cost_increase * 100.0f));
-    b.Two("", CFormat("Real Increase Duration: %.0f years", es.inc_duration));
+    b.Two(appkit::cfmt(" Discount Rate: %3.1f%%", es.discount_rate),
+          es.use_range ? appkit::cfmt("Real Price Increase: %3.1f%% to %3.1f%%", range.min_increase, range.max_increase)
+                       : appkit::cfmt("Real Price Increase: %3.1f%%", es.price_increase * 100.0f));
+    b.Two(appkit::cfmt(" Analysis Base Age: %.0f years", r.base.base_age),
+          appkit::cfmt("Real Cost Increase: %3.1f%%", es.cost_increase * 100.0f));
+    b.Two("", appkit::cfmt("Real Increase Duration: %.0f years", es.inc_duration));
     b.Empty();
 }
 
@@ -80,29 +81,31 @@ std::vector<std::string> RegenerationLines(const Report& r, bool brushed, float 
     const EconomicSpecs& es = r.es;
     const Units& u = r.u;
     std::vector<std::string> left;
-    left.push_back(CFormat(" Survey: $%.2f/%-2s", u.PerHa(es.survey_cost), u.Area()));
-    left.push_back(CFormat(" Site Preparation: $%.2f/%-2s", u.PerHa(es.prep_cost), u.Area()));
-    left.push_back(es.planted ? CFormat(" Planting: $%.2f/%-2s", u.PerHa(r.base.plant_cost), u.Area())
+    left.push_back(appkit::cfmt(" Survey: $%.2f/%-2s", u.PerHa(es.survey_cost), u.Area()));
+    left.push_back(appkit::cfmt(" Site Preparation: $%.2f/%-2s", u.PerHa(es.prep_cost), u.Area()));
+    left.push_back(es.planted ? appkit::cfmt(" Planting: $%.2f/%-2s", u.PerHa(r.base.plant_cost), u.Area())
                               : std::string(" No Planting Costs"));
     left.push_back(es.planted
-                       ? CFormat("  (includes $%.0f/%-2s for improved seed)", u.PerHa(r.base.seed_cost), u.Area())
+                       ? appkit::cfmt("  (includes $%.0f/%-2s for improved seed)", u.PerHa(r.base.seed_cost), u.Area())
                        : std::string());
     if (brushed) {
         const float age = es.brush_age;
         const float cost = u.PerHa(brushCost);
         switch (es.brush_method) {
-            case 0: left.push_back(CFormat(" Brushing (Manual at age %.0f): $%.2f/%-2s", age, cost, u.Area())); break;
+            case 0:
+                left.push_back(appkit::cfmt(" Brushing (Manual at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
+                break;
             case 1:
-                left.push_back(CFormat(" Brushing (Chem. (Ground) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
+                left.push_back(appkit::cfmt(" Brushing (Chem. (Ground) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
                 break;
             default:
-                left.push_back(CFormat(" Brushing (Chem. (Aerial) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
+                left.push_back(appkit::cfmt(" Brushing (Chem. (Aerial) at age %.0f): $%.2f/%-2s", age, cost, u.Area()));
                 break;
         }
     } else {
         left.push_back(" No Brushing Costs");
     }
-    left.push_back(CFormat(" Total Regeneration Costs: $%.2f/%-2s", u.PerHa(regen), u.Area()));
+    left.push_back(appkit::cfmt(" Total Regeneration Costs: $%.2f/%-2s", u.PerHa(regen), u.Area()));
     return left;
 }
 
@@ -111,19 +114,20 @@ std::vector<std::string> TreatmentLines(const Report& r, int f, float treat) {
     const EconomicSpecs& es = r.es;
     const Units& u = r.u;
     std::vector<std::string> right;
-    right.push_back(es.thinning ? CFormat("PCT (remove %.0f trees at age %.0lf): $%.2f/%-2s", u.PerHa(es.thin_to),
-                                          static_cast<double>(r.base.pct_age), u.PerHa(es.pct_cost), u.Area())
+    right.push_back(es.thinning ? appkit::cfmt("PCT (remove %.0f trees at age %.0lf): $%.2f/%-2s", u.PerHa(es.thin_to),
+                                               static_cast<double>(r.base.pct_age), u.PerHa(es.pct_cost), u.Area())
                                 : std::string("No PCT Costs"));
     for (int k = 1; k <= f; ++k) {
-        right.push_back(CFormat("Fertilization #%d (age %.0f): $%.2f/%-2s", k, r.in.fert[k - 1].Fert_Start + r.in.delay,
-                                u.PerHa(es.silv_costs[SILV_FERT_COST + k - 1]), u.Area()));
+        right.push_back(appkit::cfmt("Fertilization #%d (age %.0f): $%.2f/%-2s", k,
+                                     r.in.fert[k - 1].Fert_Start + r.in.delay,
+                                     u.PerHa(es.silv_costs[SILV_FERT_COST + k - 1]), u.Area()));
     }
     if (f == 0) right.push_back("No Fertilization Costs");
-    right.push_back(CFormat("Other Treatments (at age %.0f) $%.2f/%-2s ", es.other_treat_age,
-                            u.PerHa(es.other_treat_cost), u.Area()));
+    right.push_back(appkit::cfmt("Other Treatments (at age %.0f) $%.2f/%-2s ", es.other_treat_age,
+                                 u.PerHa(es.other_treat_cost), u.Area()));
     const std::string name = OtherTreatmentName(es);
-    if (!name.empty()) right.push_back(CFormat("  (%s)", name.c_str()));
-    right.push_back(CFormat("Total Silv. Treat. Costs: $%.2f/%-2s", u.PerHa(treat), u.Area()));
+    if (!name.empty()) right.push_back(appkit::cfmt("  (%s)", name.c_str()));
+    right.push_back(appkit::cfmt("Total Silv. Treat. Costs: $%.2f/%-2s", u.PerHa(treat), u.Area()));
     return right;
 }
 
@@ -141,7 +145,7 @@ void WriteSilvicultureCosts(const Report& r) {
     float treat = es.thinning ? es.pct_cost : 0.0f;
     for (int i = 0; i < f; ++i) treat += es.silv_costs[SILV_FERT_COST + i];
     treat += es.other_treat_cost;
-    r.b.Full(CFormat("SILVICULTURE COSTS (Total: $%.2f/%-2s)", r.u.PerHa(regen + treat), r.u.Area()));
+    r.b.Full(appkit::cfmt("SILVICULTURE COSTS (Total: $%.2f/%-2s)", r.u.PerHa(regen + treat), r.u.Area()));
 
     const std::vector<std::string> left = RegenerationLines(r, brushed, brushCost, regen);
     const std::vector<std::string> right = TreatmentLines(r, f, treat);
@@ -160,39 +164,40 @@ void WriteHarvestCosts(const Report& r) {
     const bool c = r.in.CTHt > 0.0f;
     const float devel = es.devel_cost;
     const float ctShare = devel * es.ctdevel_percent;
-    const std::string thinLine = c ? CFormat("  Commercial Thinning: $%.2f/%-2s", u.PerHa(ctShare), u.Area())
+    const std::string thinLine = c ? appkit::cfmt("  Commercial Thinning: $%.2f/%-2s", u.PerHa(ctShare), u.Area())
                                    : std::string("  No Commercial Thinning Costs");
-    const std::string finalLine = CFormat("  Final Harvest: $%.2f/%-2s",
-                                          u.PerHa(c ? devel * (1.0f - es.ctdevel_percent) : devel), u.Area());
+    const std::string finalLine = appkit::cfmt("  Final Harvest: $%.2f/%-2s",
+                                               u.PerHa(c ? devel * (1.0f - es.ctdevel_percent) : devel), u.Area());
     const float haul = u.PerM3(es.haul_cost);
     switch (es.hcost_method) {
         case 0:
-            b.Two(" Road Development", CFormat("Hauling: (Coastal Equation: $%.2f/%-2s)", haul, u.Volume()));
-            b.Two(thinLine, CFormat(" Haul Distance: %4.0f %s", es.haul_distance * units::DistanceFactorF(u.metric),
-                                    u.Distance()));
-            b.Two(finalLine, CFormat(" Towing/Barging: $%.2f", es.tb_cost));
+            b.Two(" Road Development", appkit::cfmt("Hauling: (Coastal Equation: $%.2f/%-2s)", haul, u.Volume()));
+            b.Two(thinLine, appkit::cfmt(" Haul Distance: %4.0f %s",
+                                         es.haul_distance * units::DistanceFactorF(u.metric), u.Distance()));
+            b.Two(finalLine, appkit::cfmt(" Towing/Barging: $%.2f", es.tb_cost));
             break;
         case 1:
             b.Two(" Road Development",
-                  es.on_highway ? CFormat("Hauling: (Interior Equation/On Hwy: $%.2f/%-2s)", haul, u.Volume())
-                                : CFormat("Hauling: (Interior Equation/Off Hwy: $%.2f/%-2s)", haul, u.Volume()));
-            b.Two(thinLine, CFormat(" Cycle Time: %4.1f hours", es.haul_time));
-            b.Two(finalLine, CFormat(" Added Transport Cost: $%.2f", es.interior_tow_cost));
+                  es.on_highway ? appkit::cfmt("Hauling: (Interior Equation/On Hwy: $%.2f/%-2s)", haul, u.Volume())
+                                : appkit::cfmt("Hauling: (Interior Equation/Off Hwy: $%.2f/%-2s)", haul, u.Volume()));
+            b.Two(thinLine, appkit::cfmt(" Cycle Time: %4.1f hours", es.haul_time));
+            b.Two(finalLine, appkit::cfmt(" Added Transport Cost: $%.2f", es.interior_tow_cost));
             break;
         default:
-            b.Two(" Road Development", CFormat("Hauling: (Constant Cost: $%.2f/%-2s)", haul, u.Volume()));
+            b.Two(" Road Development", appkit::cfmt("Hauling: (Constant Cost: $%.2f/%-2s)", haul, u.Volume()));
             b.Two(thinLine, "");
             b.Two(finalLine, "");
             break;
     }
 
     // Tree-to-truck: the method, the thinning's cost adjustment, the distance.
-    b.Two(CFormat(" Tree-to-Truck (%s)", HarvestMethodName(es.harvest_method)), "");
-    b.Two(c ? CFormat("  CT Cost Adjustment: $%.2f/%-3s",
-                      u.PerM3(CommercialThinningCostAdjustment(r.rec, &es, &r.in.geo)), u.Volume())
+    b.Two(appkit::cfmt(" Tree-to-Truck (%s)", HarvestMethodName(es.harvest_method)), "");
+    b.Two(c ? appkit::cfmt("  CT Cost Adjustment: $%.2f/%-3s",
+                           u.PerM3(CommercialThinningCostAdjustment(r.rec, &es, &r.in.geo)), u.Volume())
             : std::string("  No CT Cost Adjustment"),
           "");
-    b.Two(CFormat("  Distance to Support Centre: %0.f %s", es.dist_ss * units::DistanceFactorF(u.metric), u.Distance()),
+    b.Two(appkit::cfmt("  Distance to Support Centre: %0.f %s", es.dist_ss * units::DistanceFactorF(u.metric),
+                       u.Distance()),
           "");
     b.Empty();
 }
@@ -204,25 +209,25 @@ void WriteMillingAndOtherCosts(const Report& r) {
     Block& b = r.b;
     b.Two("MILLING COSTS", "OTHER COSTS");
     const bool additive = static_cast<int>(es.mill_add_check) != 0;
-    const std::string annual = CFormat(" Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area());
-    const std::string otherHarvest = CFormat(" Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost),
-                                             u.Volume());
-    const std::string capital = CFormat(" Sawmill Capital Cost: $%.2f/MBF", es.mill_cap_cost);
+    const std::string annual = appkit::cfmt(" Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area());
+    const std::string otherHarvest = appkit::cfmt(" Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost),
+                                                  u.Volume());
+    const std::string capital = appkit::cfmt(" Sawmill Capital Cost: $%.2f/MBF", es.mill_cap_cost);
     if ((es.mill_method == 0 || es.mill_method == 1) && additive) {
         b.Two(es.mill_method == 0 ? " (Quadratic (linear) Equation/Coast)" : " (Exponential Equation/Coast)",
-              es.mill_method == 0 ? CFormat(" Overhead: $%.2f/%-2s", u.PerHa(es.other_cost), u.Area())
-                                  : CFormat(" Overhead: $%.0f/%-2s", u.PerHa(es.other_cost), u.Area()));
+              es.mill_method == 0 ? appkit::cfmt(" Overhead: $%.2f/%-2s", u.PerHa(es.other_cost), u.Area())
+                                  : appkit::cfmt(" Overhead: $%.0f/%-2s", u.PerHa(es.other_cost), u.Area()));
         b.Two(capital, annual);
-        b.Two(CFormat(" Coastal Cost Additive: $%.2f/MBF", es.mill_add_cost), otherHarvest);
+        b.Two(appkit::cfmt(" Coastal Cost Additive: $%.2f/MBF", es.mill_add_cost), otherHarvest);
     } else if (es.mill_method == 0 || es.mill_method == 1) {
         b.Two(es.mill_method == 0 ? " (Quadratic (linear) Equation/Interior)" : " (Exponential Equation/Interior)",
-              CFormat(" Overhead: $%.0f/%-2s", u.PerHa(es.other_cost), u.Area()));
+              appkit::cfmt(" Overhead: $%.0f/%-2s", u.PerHa(es.other_cost), u.Area()));
         b.Two(capital, annual);
         b.Two("", otherHarvest);
     } else {
-        b.Two(CFormat("(Constant Cost %.0f/MBF)", es.mill_constant_cost),
-              CFormat("Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area()));
-        b.Two("", CFormat("Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost), u.Volume()));
+        b.Two(appkit::cfmt("(Constant Cost %.0f/MBF)", es.mill_constant_cost),
+              appkit::cfmt("Annual Costs: $%.2f/%-3s", u.PerHa(es.annual_cost), u.Area()));
+        b.Two("", appkit::cfmt("Other Harvest Costs: $%.2f/%-3s", u.PerM3(es.other_harvest_cost), u.Volume()));
     }
 }
 
@@ -233,9 +238,9 @@ void WriteFinancialAnalysis(const Report& r) {
     Block& b = r.b;
     b.Empty();
     b.Two("FINANCIAL ANALYSIS SPECIFICATIONS", "");
-    b.Two(CFormat(" Assessed Property Value: $%.0f/%-2s", r.u.PerHa(es.property_value), r.u.Area()), "");
-    b.Two(CFormat(" Mill Rate: %.2f%%", es.mill_rate), "");
-    b.Two(CFormat(" Yield Tax: %s", es.include_tax ? "Included" : "Not Included"), "");
+    b.Two(appkit::cfmt(" Assessed Property Value: $%.0f/%-2s", r.u.PerHa(es.property_value), r.u.Area()), "");
+    b.Two(appkit::cfmt(" Mill Rate: %.2f%%", es.mill_rate), "");
+    b.Two(appkit::cfmt(" Yield Tax: %s", es.include_tax ? "Included" : "Not Included"), "");
 }
 
 // Line 11: lumber or log prices of each species (hardwood grades when the
@@ -252,34 +257,34 @@ void WritePrices(const Report& r) {
     const std::string first = n > 0 ? SpeciesCode(in.species[0]) : std::string();
     const bool hardwood = StartsWithCode(first, "DR") || StartsWithCode(first, "AT") || StartsWithCode(first, "EP");
     for (int j = 0; j < n; ++j) {
-        const std::string prefix = n >= 2 ? CFormat(" Species: %3s ", SpeciesCode(in.species[j]).c_str())
+        const std::string prefix = n >= 2 ? appkit::cfmt(" Species: %3s ", SpeciesCode(in.species[j]).c_str())
                                           : std::string(14, ' ');
         if (es.use_lumber) {
             float p[5];
             for (int k = 0; k < 5; ++k) p[k] = es.lumber_prices[j].price[k];
-            b.Full(prefix + (hardwood ? CFormat("1x4  $%6.2f   1x6  $%6.2f   1x8  $%6.2f   1x10  $%6.2f   "
-                                                "Chips  $%6.2f/BDU",
-                                                p[0], p[1], p[2], p[3], p[4])
-                                      : CFormat("2x4  $%6.2f   2x6  $%6.2f   2x8  $%6.2f   2x10  $%6.2f   "
-                                                "Chips  $%6.2f/BDU",
-                                                p[0], p[1], p[2], p[3], p[4])));
+            b.Full(prefix + (hardwood ? appkit::cfmt("1x4  $%6.2f   1x6  $%6.2f   1x8  $%6.2f   1x10  $%6.2f   "
+                                                     "Chips  $%6.2f/BDU",
+                                                     p[0], p[1], p[2], p[3], p[4])
+                                      : appkit::cfmt("2x4  $%6.2f   2x6  $%6.2f   2x8  $%6.2f   2x10  $%6.2f   "
+                                                     "Chips  $%6.2f/BDU",
+                                                     p[0], p[1], p[2], p[3], p[4])));
         } else {
             float g[8];
             for (int k = 0; k < 8; ++k) g[k] = u.PerM3(es.log_prices[j].price[k]);
             if (!hardwood) {
-                b.Full(prefix + CFormat("H   $%6.2f   I    $%6.2f   J    $%6.2f   U   $%6.2f   X    $%6.2f   "
-                                        "Y    $%6.2f",
-                                        g[2], g[3], g[4], g[5], g[6], g[7]));
+                b.Full(prefix + appkit::cfmt("H   $%6.2f   I    $%6.2f   J    $%6.2f   U   $%6.2f   X    $%6.2f   "
+                                             "Y    $%6.2f",
+                                             g[2], g[3], g[4], g[5], g[6], g[7]));
             } else if (metric) {
                 b.Full(prefix +
-                       CFormat("Pulp        $%6.2f   14-19cm.     $%6.2f   19-24cm.   $%6.2f", g[2], g[3], g[4]));
+                       appkit::cfmt("Pulp        $%6.2f   14-19cm.     $%6.2f   19-24cm.   $%6.2f", g[2], g[3], g[4]));
                 b.Full(prefix +
-                       CFormat("24-29cm.    $%6.2f   29-44.5cm.   $%6.2f   44.5+cm.   $%6.2f", g[5], g[6], g[7]));
+                       appkit::cfmt("24-29cm.    $%6.2f   29-44.5cm.   $%6.2f   44.5+cm.   $%6.2f", g[5], g[6], g[7]));
             } else {
                 b.Full(prefix +
-                       CFormat("Pulp        $%6.2f   5.5-7.5in.   $%6.2f   7.5-9.5in. $%6.2f", g[2], g[3], g[4]));
+                       appkit::cfmt("Pulp        $%6.2f   5.5-7.5in.   $%6.2f   7.5-9.5in. $%6.2f", g[2], g[3], g[4]));
                 b.Full(prefix +
-                       CFormat("9.5-11.5in. $%6.2f   11.5-17.5in. $%6.2f   17.5+in.   $%6.2f", g[5], g[6], g[7]));
+                       appkit::cfmt("9.5-11.5in. $%6.2f   11.5-17.5in. $%6.2f   17.5+in.   $%6.2f", g[5], g[6], g[7]));
             }
         }
     }

@@ -68,9 +68,10 @@ void SetCropNames() {
     SetColumnText(main_columns[9].imperial_name, "Basal Area 4.9+ Crop");
 }
 
-void BuildRows() {
+// Rows 0-28: age, basal area, diameters, tree counts, increments, crown, height and log volumes.
+void BuildSizeRows() {
     FillColumn(main_columns[0], {.name = "Age",
-                                 .unit = "yrs",
+                                 .measure = measure::kYears,
                                  .format = "%%5.1f",
                                  .width = 5,
                                  .group = -3,
@@ -79,10 +80,8 @@ void BuildRows() {
     for (int k = 0; k < 7; ++k) {
         FillColumn(main_columns[1 + k], {.name = std::string("Basal Area ") + kLimitName[k],
                                          .imperialName = k ? std::string("Basal Area ") + kImperialLimitName[k] : "",
-                                         .unit = "m2/ha",
-                                         .imperialUnit = "ft2/a",
+                                         .measure = measure::kBasalArea,
                                          .format = " %%4.0f",
-                                         .factor = units::kM2PerHaToFt2PerAcreF,
                                          .width = 5,
                                          .group = 5,
                                          .source = -37 - k,
@@ -90,10 +89,8 @@ void BuildRows() {
                                          .imperialHeader = {"", "", kImperialLimit[k]}});
         FillColumn(main_columns[12 + k], {.name = std::string("DBHg ") + kLimitName[k],
                                           .imperialName = k ? std::string("DBHg ") + kImperialLimitName[k] : "",
-                                          .unit = "cm",
-                                          .imperialUnit = "in",
+                                          .measure = measure::kDiameter,
                                           .format = "%%5.1f",
-                                          .factor = units::kCmToInF,
                                           .width = 5,
                                           .group = 6,
                                           .source = -45 - k,
@@ -101,10 +98,8 @@ void BuildRows() {
                                           .imperialHeader = {"", "", kImperialLimit[k]}});
         FillColumn(main_columns[44 + k], {.name = std::string("Tree Count ") + kLimitName[k],
                                           .imperialName = k ? std::string("Tree Count ") + kImperialLimitName[k] : "",
-                                          .unit = "#/ha",
-                                          .imperialUnit = "#/a",
+                                          .measure = measure::kTreesSevenDigits,
                                           .format = "%%6.0f",
-                                          .factor = units::kPerHaToPerAcreSevenDigitsF,
                                           .width = 6,
                                           .group = 4,
                                           .source = -29 - k,
@@ -113,10 +108,8 @@ void BuildRows() {
         std::string word = k < 2 ? "MAI Total " : "MAI Merch ";
         FillColumn(main_columns[36 + k], {.name = word + kLimitName[k],
                                           .imperialName = k ? word + kImperialLimitName[k] : "",
-                                          .unit = "m3/ha/yr",
-                                          .imperialUnit = "ft3/a/yr",
+                                          .measure = measure::kVolumeGrowth,
                                           .format = "%%6.2f",
-                                          .factor = units::kM3PerHaToFt3PerAcreF,
                                           .width = 6,
                                           .group = 1,
                                           .source = -2 - k,
@@ -124,30 +117,23 @@ void BuildRows() {
                                           .imperialHeader = {"", "", kImperialLimit[k]}});
     }
     FillColumn(main_columns[8], {.name = "Basal Area User",
-                                 .unit = "m2/ha",
-                                 .imperialUnit = "ft2/a",
+                                 .measure = measure::kBasalArea,
                                  .format = " %%4.0f",
-                                 .factor = units::kM2PerHaToFt2PerAcreF,
                                  .width = 5,
                                  .group = 5,
                                  .source = -44});
-    FillColumn(main_columns[9], {.unit = "m2/ha",
-                                 .imperialUnit = "ft2/a",
-                                 .format = " %%4.0f",
-                                 .factor = units::kM2PerHaToFt2PerAcreF,
-                                 .width = 10,
-                                 .group = 5,
-                                 .source = -59});
+    FillColumn(main_columns[9],
+               {.measure = measure::kBasalArea, .format = " %%4.0f", .width = 10, .group = 5, .source = -59});
     CropHead(9);
     FillColumn(main_columns[10], {.name = "Crown Cover (CC)",
-                                  .unit = "%",
+                                  .measure = measure::kPercent,
                                   .format = "  %%3.0f",
                                   .width = 5,
                                   .group = 7,
                                   .source = 8,
                                   .header = {"", " All ", "Trees"}});
     FillColumn(main_columns[11], {.name = "Crown Length (LC)",
-                                  .unit = "%",
+                                  .measure = measure::kPercent,
                                   .format = " %%5.0f  ",
                                   .width = 8,
                                   .group = 8,
@@ -155,26 +141,17 @@ void BuildRows() {
                                   .header = {" Prime  ", "  250   ", "trees/ha"},
                                   .imperialHeader = {"", "  101   ", "trees/a "}});
     FillColumn(main_columns[19], {.name = "DBHg User",
-                                  .unit = "cm",
-                                  .imperialUnit = "in",
+                                  .measure = measure::kDiameter,
                                   .format = "%%5.1f",
-                                  .factor = units::kCmToInF,
                                   .width = 5,
                                   .group = 6,
                                   .source = -52});
-    FillColumn(main_columns[20], {.unit = "cm",
-                                  .imperialUnit = "in",
-                                  .format = "  %%5.1f   ",
-                                  .factor = units::kCmToInF,
-                                  .width = 10,
-                                  .group = 6,
-                                  .source = -25});
+    FillColumn(main_columns[20],
+               {.measure = measure::kDiameter, .format = "  %%5.1f   ", .width = 10, .group = 6, .source = -25});
     CropHead(20);
     FillColumn(main_columns[21], {.name = "Height, Top",
-                                  .unit = "m",
-                                  .imperialUnit = "ft",
+                                  .measure = measure::kHeight,
                                   .format = " %%5.1f",
-                                  .factor = units::kMToFtF,
                                   .width = 6,
                                   .group = -2,
                                   .source = -10,
@@ -183,32 +160,30 @@ void BuildRows() {
     const char grades[] = "HIJUXY";
     for (int k = 0; k < 6; ++k) {
         FillColumn(main_columns[22 + k], {.name = std::string("Log Vol. Grade ") + grades[k],
-                                          .unit = "m3/ha",
-                                          .imperialUnit = "ft3/a",
+                                          .measure = measure::kVolume,
                                           .format = "%%5.0f",
-                                          .factor = units::kM3PerHaToFt3PerAcreF,
                                           .width = 5,
                                           .group = 3,
                                           .source = 82 + k,
                                           .header = {"", "Grade", std::string("  ") + grades[k] + "  "}});
     }
     FillColumn(main_columns[28], {.name = "Log Vol. All",
-                                  .unit = "m3/ha",
-                                  .imperialUnit = "ft3/a",
+                                  .measure = measure::kVolume,
                                   .format = "%%7.0f",
-                                  .factor = units::kM3PerHaToFt3PerAcreF,
                                   .width = 7,
                                   .group = 3,
                                   .source = -9,
                                   .header = {"", "  All ", " Grades"}});
+}
+
+// Rows 29-53: lumber and the gross, total and merchantable volumes.
+void BuildLumberAndVolumeRows() {
     const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
     const char* const sizeHeads[4] = {"2 x 4 ", "2 x 6 ", "2 x 8 ", "2 x 10"};
     for (int k = 0; k < 4; ++k) {
         FillColumn(main_columns[29 + k], {.name = std::string("Lumber Vol. ") + sizes[k],
-                                          .unit = "Mbf/ha",
-                                          .imperialUnit = "Mbf/a",
+                                          .measure = measure::kThousandBoardFeet,
                                           .format = " %%7.0f",
-                                          .factor = units::kPerHaToPerAcreSevenDigitsF,
                                           .width = 8,
                                           .group = 2,
                                           .source = 13 + k,
@@ -216,76 +191,60 @@ void BuildRows() {
                                           .imperialHeader = {"", "", "(bf/a)"}});
     }
     FillColumn(main_columns[33], {.name = "Lumber Vol. All",
-                                  .unit = "Mbf/ha",
-                                  .imperialUnit = "Mbf/a",
+                                  .measure = measure::kThousandBoardFeet,
                                   .format = "%%8.0f",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 8,
                                   .group = 2,
                                   .source = 17,
                                   .header = {"", "All  ", "(bf/ha)"},
                                   .imperialHeader = {"", "", "(bf/a)"}});
     FillColumn(main_columns[34], {.name = "Lumber Recovery",
-                                  .unit = "bd ft/m3",
-                                  .imperialUnit = "bd ft/ft3",
+                                  .measure = measure::kBoardFeetPerVolume,
                                   .format = "%%8.1f",
-                                  .factor = units::kPerM3ToPerFt3F,
                                   .width = 8,
                                   .group = -4,
                                   .source = -11,
                                   .header = {"Lumber", "Recovery", "(bf/m3)"},
                                   .imperialHeader = {"", "", "(bf/ft3)"}});
     FillColumn(main_columns[35], {.name = "Lumber: Chip Vol.",
-                                  .unit = "bd ft/ha",
-                                  .imperialUnit = "bd ft/a",
+                                  .measure = measure::kBoardFeetSevenDigits,
                                   .format = "   %%5.0f",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 8,
                                   .group = -5,
                                   .source = 12,
                                   .header = {"Chips", "(BDU/", "ha)"},
                                   .imperialHeader = {"", "", "a)"}});
     FillColumn(main_columns[43], {.name = "MAI User",
-                                  .unit = "m3/ha/yr",
-                                  .imperialUnit = "ft3/a/yr",
+                                  .measure = measure::kVolumeGrowth,
                                   .format = "%%6.2f",
-                                  .factor = units::kM3PerHaToFt3PerAcreF,
                                   .width = 6,
                                   .group = 1,
                                   .source = -28});
     FillColumn(main_columns[51], {.name = "Tree Count User",
-                                  .unit = "#/ha",
-                                  .imperialUnit = "#/a",
+                                  .measure = measure::kTreesSevenDigits,
                                   .format = "%%6.0f",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 6,
                                   .group = 4,
                                   .source = -36});
 
     FillColumn(main_columns[52], {.name = "Vol. Gross  0.0+",
-                                  .unit = "m3/ha",
-                                  .imperialUnit = "ft3/a",
+                                  .measure = measure::kVolume,
                                   .format = "%%5.0f",
-                                  .factor = units::kM3PerHaToFt3PerAcreF,
                                   .width = 5,
                                   .group = 0,
                                   .source = 1,
                                   .header = {"", "Gross", "0.0+"}});
     FillColumn(main_columns[53], {.name = "Vol. Total  0.0+",
-                                  .unit = "m3/ha",
-                                  .imperialUnit = "ft3/a",
+                                  .measure = measure::kVolume,
                                   .format = "%%5.0f",
-                                  .factor = units::kM3PerHaToFt3PerAcreF,
                                   .width = 5,
                                   .group = 0,
                                   .source = 2,
                                   .header = {"", "Total", "0.0+"}});
     FillColumn(main_columns[54], {.name = "Vol. Total  7.5+",
                                   .imperialName = "Vol. Total  2.9+",
-                                  .unit = "m3/ha",
-                                  .imperialUnit = "ft3/a",
+                                  .measure = measure::kVolume,
                                   .format = "%%5.0f",
-                                  .factor = units::kM3PerHaToFt3PerAcreF,
                                   .width = 5,
                                   .group = 0,
                                   .source = 3,
@@ -293,120 +252,94 @@ void BuildRows() {
                                   .imperialHeader = {"", "", "2.9+"}});
     FillColumn(main_columns[55], {.name = "Vol. Merch  7.5+",
                                   .imperialName = "Vol. Merch  2.9+",
-                                  .unit = "m3/ha",
-                                  .imperialUnit = "ft3/a",
+                                  .measure = measure::kVolume,
                                   .format = "%%5.0f",
-                                  .factor = units::kM3PerHaToFt3PerAcreF,
                                   .width = 5,
                                   .group = 0,
                                   .source = 4,
                                   .header = {"", "Merch", "7.5+"},
                                   .imperialHeader = {"", "", "2.9+"}});
+}
+
+// Rows 54-80: merchantable volumes, crop volume, costs, revenue and site values.
+void BuildEconomicsRows() {
     for (int k = 2; k < 7; ++k) {
         FillColumn(main_columns[54 + k], {.name = std::string("Vol. Merch ") + kLimitName[k],
                                           .imperialName = std::string("Vol. Merch ") + kImperialLimitName[k],
-                                          .unit = "m3/ha",
-                                          .imperialUnit = "ft3/a",
+                                          .measure = measure::kVolume,
                                           .format = "%%5.0f",
-                                          .factor = units::kM3PerHaToFt3PerAcreF,
                                           .width = 5,
                                           .group = 0,
                                           .source = -51 - k,
                                           .header = {"", "Merch", kLimit[k]},
                                           .imperialHeader = {"", "", kImperialLimit[k]}});
     }
-    FillColumn(main_columns[61], {.name = "Vol. User",
-                                  .unit = "m3/ha",
-                                  .imperialUnit = "ft3/a",
-                                  .format = "%%5.0f",
-                                  .factor = units::kM3PerHaToFt3PerAcreF,
-                                  .width = 5,
-                                  .group = 0,
-                                  .source = -27});
-    FillColumn(main_columns[62], {.unit = "m3/ha",
-                                  .imperialUnit = "ft3/a",
-                                  .format = "  %%5.0f   ",
-                                  .factor = units::kM3PerHaToFt3PerAcreF,
-                                  .width = 10,
-                                  .group = 0,
-                                  .source = -24});
+    FillColumn(
+        main_columns[61],
+        {.name = "Vol. User", .measure = measure::kVolume, .format = "%%5.0f", .width = 5, .group = 0, .source = -27});
+    FillColumn(main_columns[62],
+               {.measure = measure::kVolume, .format = "  %%5.0f   ", .width = 10, .group = 0, .source = -24});
     CropHead(62);
 
     FillColumn(main_columns[63], {.name = "Harvest Revenue",
-                                  .unit = "$/ha",
-                                  .imperialUnit = "$/a",
+                                  .measure = measure::kDollars,
                                   .format = "%%10.0f",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 10,
                                   .group = 9,
                                   .source = -61,
                                   .header = {"Harvest", "Revenue", "($/ha) "},
                                   .imperialHeader = {"", "", "($/a) "}});
     FillColumn(main_columns[64], {.name = "Tree-to-Truck Cost",
-                                  .unit = "$/ha",
-                                  .imperialUnit = "$/a",
+                                  .measure = measure::kDollars,
                                   .format = "%%7.0f   ",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 10,
                                   .group = 9,
                                   .source = -62,
                                   .header = {"Tree-to- ", "Truck Cost", "($/ha)  "},
                                   .imperialHeader = {"", "", "($/a)  "}});
     FillColumn(main_columns[65], {.name = "Haul Costs",
-                                  .unit = "$/ha",
-                                  .imperialUnit = "$/a",
+                                  .measure = measure::kDollars,
                                   .format = "%%7.0f",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 7,
                                   .group = 9,
                                   .source = -63,
                                   .header = {" Haul", "Costs", "($/ha)"},
                                   .imperialHeader = {"", "", "($/a)"}});
     FillColumn(main_columns[66], {.name = "Milling Cost",
-                                  .unit = "$/ha",
-                                  .imperialUnit = "$/a",
+                                  .measure = measure::kDollars,
                                   .format = "%%11.0f",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 11,
                                   .group = 9,
                                   .source = -64,
                                   .header = {"    Milling", "      Cost ", "     ($/ha)"},
                                   .imperialHeader = {"", "", "     ($/a) "}});
     FillColumn(main_columns[67], {.name = "Average Revenue",
-                                  .unit = "$/m3",
-                                  .imperialUnit = "$/ft3",
+                                  .measure = measure::kDollarsPerVolume,
                                   .format = "%%9.2f",
-                                  .factor = units::kPerM3ToPerFt3F,
                                   .width = 9,
                                   .group = 9,
                                   .source = -65,
                                   .header = {"Average", "Revenue", "($/m3)"},
                                   .imperialHeader = {"", "", "($/ft3)"}});
     FillColumn(main_columns[68], {.name = "Conversion Cost",
-                                  .unit = "$/m3",
-                                  .imperialUnit = "$/ft3",
+                                  .measure = measure::kDollarsPerVolume,
                                   .format = " %%9.2f",
-                                  .factor = units::kPerM3ToPerFt3F,
                                   .width = 10,
                                   .group = 9,
                                   .source = -66,
                                   .header = {"Conversion", "Cost   ", "($/m3)  "},
                                   .imperialHeader = {"", "", "($/ft3)  "}});
     FillColumn(main_columns[69], {.name = "NPV",
-                                  .unit = "$/ha",
-                                  .imperialUnit = "$/a",
+                                  .measure = measure::kDollars,
                                   .format = "%%8.0f",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 8,
                                   .group = 9,
                                   .source = -67,
                                   .header = {"", "NPV ", "($/ha)"},
                                   .imperialHeader = {"", "", "($/a)"}});
     FillColumn(main_columns[70], {.name = "Site Value",
-                                  .unit = "$/ha",
-                                  .imperialUnit = "$/a",
+                                  .measure = measure::kDollars,
                                   .format = "%%10.0f",
-                                  .factor = units::kPerHaToPerAcreSevenDigitsF,
                                   .width = 10,
                                   .group = 9,
                                   .source = -68,
@@ -419,10 +352,8 @@ void BuildRows() {
     for (int k = 0; k < 10; ++k) {
         bool post = k >= 8;
         FillColumn(main_columns[71 + k], {.name = svNames[k],
-                                          .unit = "$/ha",
-                                          .imperialUnit = "$/a",
+                                          .measure = measure::kDollars,
                                           .format = post ? "  %%7.0f " : "  %%7.0f",
-                                          .factor = units::kPerHaToPerAcreSevenDigitsF,
                                           .width = post ? 10 : 9,
                                           .group = 10,
                                           .source = -69 - k});
@@ -437,13 +368,15 @@ void BuildRows() {
     Head(78, "Regen.", "Cost ", "-10%");
     Head(79, "Post-Reg.", "Cost  ", "+10%  ");
     Head(80, "Post-Reg.", "Cost  ", "-10%  ");
+}
+
+// Rows 81-95: well-spaced trees by spacing, and the stand's ages.
+void BuildWellSpacedRows() {
     for (int k = 0; k < 5; ++k) {
         FillColumn(main_columns[81 + k], {.name = std::string("W.S. All - ") + kSpacing[k],
                                           .imperialName = std::string("W.S. All - ") + kImperialSpacing[k],
-                                          .unit = "#/ha",
-                                          .imperialUnit = "#/a",
+                                          .measure = measure::kTreesSevenDigits,
                                           .format = " %%10.0f",
-                                          .factor = units::kPerHaToPerAcreSevenDigitsF,
                                           .width = 11,
                                           .group = 11,
                                           .source = -86 - k,
@@ -452,10 +385,8 @@ void BuildRows() {
         FillColumn(main_columns[86 + k],
                    {.name = std::string("W.S. > X.Xm - ") + kSpacing[k],
                     .imperialName = std::string("W.S. > X.Xft - ") + kImperialSpacing[k],
-                    .unit = "#/ha",
-                    .imperialUnit = "#/a",
+                    .measure = measure::kTreesSevenDigits,
                     .format = " %%12.0f",
-                    .factor = units::kPerHaToPerAcreSevenDigitsF,
                     .width = 13,
                     .group = 11,
                     .source = -91 - k,
@@ -463,46 +394,48 @@ void BuildRows() {
                     .imperialHeader = {"", "Ht > X.Xft", std::string("MITD ") + kImperialSpacing[k]}});
     }
     FillColumn(main_columns[91], {.name = "Age, Disturbance (GROVA)",
-                                  .unit = "yrs",
+                                  .measure = measure::kYears,
                                   .format = "%%5.1f",
                                   .width = 5,
                                   .group = -6,
                                   .source = -100,
                                   .header = {"GROVA", " Age ", " (yr)"}});
     FillColumn(main_columns[92], {.name = "Age, Germination (Total/Stand)",
-                                  .unit = "yrs",
+                                  .measure = measure::kYears,
                                   .format = "%%5.1f",
                                   .width = 5,
                                   .group = 16,
                                   .source = -101,
                                   .header = {"", "", "Total"}});
     FillColumn(main_columns[93], {.name = "Age, Germination (Total)",
-                                  .unit = "yrs",
+                                  .measure = measure::kYears,
                                   .format = "%%5.1f",
                                   .width = 5,
                                   .group = 16,
                                   .source = -102,
                                   .header = {"", "", "Total"}});
     FillColumn(main_columns[94], {.name = "Age, Planting (Stand)",
-                                  .unit = "yrs",
+                                  .measure = measure::kYears,
                                   .format = "%%5.1f",
                                   .width = 5,
                                   .group = 16,
                                   .source = -103,
                                   .header = {"", "", "Stand"}});
     FillColumn(main_columns[95], {.name = "Age, Breast Height (BH)",
-                                  .unit = "yrs",
+                                  .measure = measure::kYears,
                                   .format = "%%5.1f",
                                   .width = 5,
                                   .group = 16,
                                   .source = -104,
                                   .header = {"", "", "BH"}});
+}
+
+// Rows 96-109: per-tree volume, heights, jobs, retention, and the rows behind the chooser's end.
+void BuildStandRows() {
     // A volume per tree has no area in it: m3 -> ft3.
     FillColumn(main_columns[96], {.name = "Avg. Vol./Tree",
-                                  .unit = "m3/tree",
-                                  .imperialUnit = "ft3/tree",
+                                  .measure = measure::kTreeVolume,
                                   .format = "%%8.3f",
-                                  .factor = units::kM3ToFt3F,
                                   .width = 8,
                                   .group = 0,
                                   .source = -85,
@@ -514,67 +447,53 @@ void BuildRows() {
                                   .source = -96,
                                   .header = {"", "OAF ", "Impact"}});
     FillColumn(main_columns[98], {.name = "Height, Mean",
-                                  .unit = "m",
-                                  .imperialUnit = "ft",
+                                  .measure = measure::kHeight,
                                   .format = " %%6.1f",
-                                  .factor = units::kMToFtF,
                                   .width = 7,
                                   .group = 14,
                                   .source = 88,
                                   .header = {"", "", "Mean"}});
     FillColumn(main_columns[99], {.name = "Height, Predominant",
-                                  .unit = "m",
-                                  .imperialUnit = "ft",
+                                  .measure = measure::kHeight,
                                   .format = " %%8.1f",
-                                  .factor = units::kMToFtF,
                                   .width = 9,
                                   .group = 14,
                                   .source = 89,
                                   .header = {"", "", "Predom"}});
     FillColumn(main_columns[100], {.name = "MAI Merch  7.5+",
                                    .imperialName = "MAI Merch  2.9+",
-                                   .unit = "m3/ha/yr",
-                                   .imperialUnit = "ft3/a/yr",
+                                   .measure = measure::kVolumeGrowth,
                                    .format = "%%6.2f",
-                                   .factor = units::kM3PerHaToFt3PerAcreF,
                                    .width = 6,
                                    .group = 1,
                                    .source = -200,
                                    .header = {"", "Merch", "7.5+"},
                                    .imperialHeader = {"", "", "2.9+"}});
     FillColumn(main_columns[101], {.name = "Vol. Merch + CT 12.5+",
-                                   .unit = "m3/ha",
-                                   .imperialUnit = "ft3/a",
+                                   .measure = measure::kVolume,
                                    .format = "%%5.0f",
-                                   .factor = units::kM3PerHaToFt3PerAcreF,
                                    .width = 5,
                                    .group = 0,
                                    .source = -60,
                                    .header = {"Merch", "+ CT", "12.5+"},
                                    .imperialHeader = {"", "", "4.9+"}});
     FillColumn(main_columns[102], {.name = "Jobs - Silv.",
-                                   .unit = "PD/ha",
-                                   .imperialUnit = "PD/a",
+                                   .measure = measure::kPersonDays,
                                    .format = "%%6.1f",
-                                   .factor = units::kPerHaToPerAcreSevenDigitsF,
                                    .width = 6,
                                    .group = 15,
                                    .source = -97,
                                    .header = {"", "", "Silv."}});
     FillColumn(main_columns[103], {.name = "Jobs - Harv./Manuf.",
-                                   .unit = "PD/ha",
-                                   .imperialUnit = "PD/a",
+                                   .measure = measure::kPersonDays,
                                    .format = "%%6.1f",
-                                   .factor = units::kPerHaToPerAcreSevenDigitsF,
                                    .width = 6,
                                    .group = 15,
                                    .source = -98,
                                    .header = {"", "Harv./", "Manuf."}});
     FillColumn(main_columns[104], {.name = "Jobs - Total",
-                                   .unit = "PD/ha",
-                                   .imperialUnit = "PD/a",
+                                   .measure = measure::kPersonDays,
                                    .format = "%%6.1f",
-                                   .factor = units::kPerHaToPerAcreSevenDigitsF,
                                    .width = 6,
                                    .group = 15,
                                    .source = -99,
@@ -588,29 +507,23 @@ void BuildRows() {
     FillColumn(main_columns[106], {.name = "<end>", .format = "", .width = 0, .group = 0, .source = 0});
     FillColumn(main_columns[107], {.name = "Vol. Merch 12.5+ Crop 250",
                                    .imperialName = "Vol. Merch 4.9+ Crop 250",
-                                   .unit = "m3/ha",
-                                   .imperialUnit = "ft3/a",
+                                   .measure = measure::kVolume,
                                    .format = "  %%6.0f  ",
-                                   .factor = units::kM3PerHaToFt3PerAcreF,
                                    .width = 10,
                                    .group = 0,
                                    .source = -105});
     CropHead(107);
     FillColumn(main_columns[108], {.name = "DBHg 12.5+ Crop 250",
                                    .imperialName = "DBHg 4.9+ Crop 250",
-                                   .unit = "cm",
-                                   .imperialUnit = "in",
+                                   .measure = measure::kDiameter,
                                    .format = "  %%6.1f  ",
-                                   .factor = units::kCmToInF,
                                    .width = 10,
                                    .group = 6,
                                    .source = -106});
     CropHead(108);
     FillColumn(main_columns[109], {.name = "Vol. Merch + CT 12.5+",
-                                   .unit = "m3/ha",
-                                   .imperialUnit = "ft3/a",
+                                   .measure = measure::kVolume,
                                    .format = "%%7.0f",
-                                   .factor = units::kM3PerHaToFt3PerAcreF,
                                    .width = 7,
                                    .group = 9,
                                    .source = -60});
@@ -618,6 +531,14 @@ void BuildRows() {
     // the heading says (its revenue and costs are the harvest's alone).
     Head(109, "Merch", "+ CT", "(m3/ha)", "", "", "(ft3/a)");
     SetCropNames();
+}
+
+void BuildRows() {
+    BuildSizeRows();
+    BuildLumberAndVolumeRows();
+    BuildEconomicsRows();
+    BuildWellSpacedRows();
+    BuildStandRows();
 }
 
 void BuildGroups() {

@@ -363,17 +363,15 @@ std::string Named(const char* family, int level, bool imperial) {
 
 void ResetMorvCatalogue() {
     FillColumn(morv_columns[0], {.name = "Age",
-                                 .unit = "yrs",
+                                 .measure = measure::kYears,
                                  .format = "%%3.0f",
                                  .width = 3,
                                  .group = -1,
                                  .source = CustomSource::AgeTotal,
                                  .header = {"", "TOT", "AGE"}});
     FillColumn(morv_columns[1], {.name = "Top Ht",
-                                 .unit = "m",
-                                 .imperialUnit = "ft",
+                                 .measure = measure::kHeight,
                                  .format = " %%5.1f ",
-                                 .factor = units::kMToFtF,
                                  .width = 7,
                                  .group = -1,
                                  .source = CustomSource::TopHeight,
@@ -385,10 +383,8 @@ void ResetMorvCatalogue() {
     for (int j = 0; j < 9; ++j) {
         FillColumn(morv_columns[2 + j], {.name = Named("Diameter", j, false),
                                          .imperialName = Named("Diameter", j, true),
-                                         .unit = "cm",
-                                         .imperialUnit = "in",
+                                         .measure = measure::kDiameter,
                                          .format = "%%6.1f",
-                                         .factor = units::kCmToInF,
                                          .width = 6,
                                          .group = j,
                                          .source = kDia[j],
@@ -396,10 +392,8 @@ void ResetMorvCatalogue() {
                                          .imperialHeader = {"", "", "  (in)"}});
         FillColumn(morv_columns[11 + j], {.name = Named("Volume", j, false),
                                           .imperialName = Named("Volume", j, true),
-                                          .unit = "m3/ha",
-                                          .imperialUnit = "ft3/a",
+                                          .measure = measure::kVolume,
                                           .format = "%%8.1f ",
-                                          .factor = units::kM3PerHaToFt3PerAcreF,
                                           .width = 9,
                                           .group = j,
                                           .source = kVol[j],
@@ -408,10 +402,8 @@ void ResetMorvCatalogue() {
         // The increment is over the stand age, the age column the total age.
         FillColumn(morv_columns[20 + j], {.name = Named("MAI", j, false),
                                           .imperialName = Named("MAI", j, true),
-                                          .unit = "m3/ha/yr",
-                                          .imperialUnit = "ft3/a/yr",
+                                          .measure = measure::kVolumeGrowth,
                                           .format = "%%9.2f   ",
-                                          .factor = units::kM3PerHaToFt3PerAcreF,
                                           .width = 12,
                                           .group = j,
                                           .source = kMai[j],
@@ -520,7 +512,7 @@ column_set qts_column_sets[2];
 
 void ResetQtsCatalogue() {
     FillColumn(qts_columns[0], {.name = "Age",
-                                .unit = "yrs",
+                                .measure = measure::kYears,
                                 .format = " %%3.0f",
                                 .width = 3,
                                 .group = -1,
@@ -530,10 +522,8 @@ void ResetQtsCatalogue() {
     for (int j = 0; j < 9; ++j) {
         FillColumn(qts_columns[1 + j], {.name = Named("Volume", j, false),
                                         .imperialName = Named("Volume", j, true),
-                                        .unit = "m3/ha",
-                                        .imperialUnit = "ft3/a",
+                                        .measure = measure::kVolume,
                                         .format = "%%8.1f   ",
-                                        .factor = units::kM3PerHaToFt3PerAcreF,
                                         .width = 9,
                                         .group = -1,
                                         .source = kVol[j],
@@ -541,10 +531,8 @@ void ResetQtsCatalogue() {
                                         .imperialHeader = {"", "", "(ft**3/a)"}});
     }
     FillColumn(qts_columns[10], {.name = "Diameter 0.0+",
-                                 .unit = "cm",
-                                 .imperialUnit = "in",
+                                 .measure = measure::kDiameter,
                                  .format = "%%5.1f",
-                                 .factor = units::kCmToInF,
                                  .width = 6,
                                  .group = -1,
                                  .source = CustomSource::Dbhg0,

@@ -546,7 +546,7 @@ bool MortalityPlotData(const Document_Output_Tables& rec, const PeriodMortality&
             double y = 0;
             switch (item) {
                 case 0: y = n; break;
-                case 1: y = n != 0 ? std::sqrt(b[3] / n * 12732.4) : 0; break;
+                case 1: y = n != 0 ? std::sqrt(b[3] / n * units::kDbhSquaredPerBasalArea) : 0; break;
                 case 2: y = n != 0 ? b[2] / n : 0; break;
                 case 3: y = b[3]; break;
                 default: y = b[4]; break;

@@ -841,24 +841,13 @@ TEST_F(BatchWindowTest, ASaveRefusesAnotherUsersLinkInASharedFolderAndSaysWhy) {
 }
 
 TEST_F(BatchWindowTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
-    const std::string ini = dir + "/bgrova.ini";
-    const std::string text = ReadFile(ini);
-    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const appkit::testing::ReadOnlySettings settings(dir + "/bgrova.ini");
     const std::string a = WriteGvx("a", false), b = WriteGvx("b", false);
     EXPECT_EQ(Start({a}), -1);  // the recent-files list is written
     ui.answerFile(b);
     Action(24332)->trigger();
     app.reset();  // the preferences are written at the end
-    EXPECT_EQ(ReadFile(ini), text);
-    EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    int told = 0;
-    for (const auto& m : ui.messages)
-        if (m.text == "The settings file " + ini + " is read-only: changed settings are not saved.") {
-            ++told;
-            EXPECT_EQ(m.caption, "BatchGROVA Warning");
-        }
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(settings.KeptAndToldOnce(ui, "BatchGROVA Warning"), "");
 }
 
 // A settings save that fails (here the folder of the settings file is gone)

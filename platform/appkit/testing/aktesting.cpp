@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <QWidget>
 #include <csignal>
 #include <cstdint>
@@ -344,6 +347,40 @@ FileSizeLimit::~FileSizeLimit() {
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::signal(SIGXFSZ, previousHandler_);
+}
+
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+constexpr std::filesystem::perms kReadOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read;
+
+}  // namespace
+
+ReadOnlySettings::ReadOnlySettings(std::string path) : path_(std::move(path)), text_(FileText(path_)) {
+    std::filesystem::permissions(path_, kReadOnly);
+}
+
+std::string ReadOnlySettings::KeptAndToldOnce(const ScriptedUi& ui, const std::string& caption) const {
+    std::string faults;
+    if (FileText(path_) != text_) faults += "the settings file's bytes changed\n";
+    if ((std::filesystem::status(path_).permissions() & std::filesystem::perms::all) != kReadOnly)
+        faults += "the settings file is no longer read-only\n";
+    const std::string told = "The settings file " + path_ + " is read-only: changed settings are not saved.";
+    int times = 0;
+    for (const MessageRecord& m : ui.messages) {
+        if (m.text != told) continue;
+        ++times;
+        if (m.caption != caption) faults += "told under \"" + m.caption + "\", not \"" + caption + "\"\n";
+    }
+    if (times != 1) faults += "told " + std::to_string(times) + " times, not once\n";
+    return faults;
 }
 
 }  // namespace appkit::testing

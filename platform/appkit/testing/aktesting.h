@@ -154,4 +154,20 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+// A program's settings file made read-only (read for everyone, written by
+// no one) for a test, with its bytes as they were. After the program ran
+// and ended, KeptAndToldOnce says what went wrong: "" when the file holds
+// the same bytes and stays read-only and the user was told once, in a box
+// captioned `caption`, "The settings file <path> is read-only: changed
+// settings are not saved."; else each fault, a line each.
+class ReadOnlySettings {
+public:
+    explicit ReadOnlySettings(std::string path);
+    std::string KeptAndToldOnce(const ScriptedUi& ui, const std::string& caption) const;
+
+private:
+    std::string path_;
+    std::string text_;
+};
+
 }  // namespace appkit::testing

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "comma_locale.h"
 
@@ -142,6 +144,52 @@ TEST(FileNumbers, PlainDecimalsAsTheGeneralConversion) {
     EXPECT_TRUE(std::signbit(ReadFileNumber("-0").value));
 }
 
+// Every length of fraction the quick way takes (0 to 15 digits), and the
+// 16 digits it leaves to the general way: 12.5 written with trailing zeros
+// is 12.5 at every length, and 0.5 over 10^k too.
+TEST(FileNumbers, EveryFractionLengthReadsItsValue) {
+    std::string text = "12.";
+    for (int length = 1; length <= 20; ++length) {
+        text += length == 1 ? "5" : "0";
+        SCOPED_TRACE(text);
+        const FileNumber n = ReadFileNumber(text);
+        EXPECT_EQ(n.outcome, FileRead::Whole);
+        EXPECT_EQ(n.value, 12.5);
+    }
+    const double halves[] = {0.5,   0.05,  0.005, 5e-4,  5e-5,  5e-6,  5e-7,  5e-8,  5e-9, 5e-10,
+                             5e-11, 5e-12, 5e-13, 5e-14, 5e-15, 5e-16, 5e-17, 5e-18, 5e-19};
+    std::string small = ".";
+    for (const double half : halves) {
+        const std::string t = small + "5";
+        SCOPED_TRACE(t);
+        EXPECT_EQ(ReadFileNumber(t).value, half);
+        small += "0";
+    }
+}
+
+// Decimals of 16 digits, the point anywhere: a double cannot hold every
+// such whole number of digits exactly, nor is there a power of ten for a
+// fraction of 16 digits in the quick way's table, so they must read as
+// the general conversion reads them. A fixed series, the same every run.
+TEST(FileNumbers, SixteenDigitDecimalsAsTheGeneralConversion) {
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    int differ = 0;
+    for (int k = 0; k < 20000; ++k) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::string digits = std::to_string(1000000000000000ULL + (state >> 11) % 9000000000000000ULL);
+        const std::size_t point = static_cast<std::size_t>(k % 17);
+        digits.insert(point, ".");
+        double general = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), general);
+        const FileNumber n = ReadFileNumber(digits);
+        if (n.outcome != FileRead::Whole || n.value != general) {
+            if (++differ <= 5) ADD_FAILURE() << digits << " reads " << n.value << ", not " << general;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(ReadFileNumber(".1234567890123456").value, 0.1234567890123456);
+}
+
 TEST(FileNumbers, WholeNumbersAreDigitsAlone) {
     struct Case {
         const char* text;
@@ -243,6 +291,16 @@ const TypedCase kTypedCases[] = {
     {"", false, false, 0, "Enter a number"},
     {"   ", false, false, 0, "Enter a number"},
     {".", false, false, 0, "Enter a number"},
+    // A comma where the number starts or ends gets the comma's reason.
+    {",5", false, false, 0, "no commas"},
+    {".,5", false, false, 0, "no commas"},
+    {"-.,", true, false, 0, "only separate thousands"},
+    {",5", true, false, 0, "only separate thousands"},
+    {"12.5,", false, false, 0, "no commas"},
+    // Exponents beyond a double's reach, however many digits they have.
+    {"1e1000", false, false, 0, "too large"},
+    {"1e-1000", false, false, 0, "too small"},
+    {"1e99999999999", false, false, 0, "too large"},
 };
 
 void ExpectTypedCases() {

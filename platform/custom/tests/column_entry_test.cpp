@@ -21,10 +21,8 @@ TEST(ColumnEntry, FillsWingrovasRecordAndClearsWhatIsLeftOut) {
     std::memset(&row, 0x5A, sizeof row);  // an earlier row's leftovers
     FillColumn(row, {.name = "Site Index",
                      .imperialName = "SI (ft)",
-                     .unit = "m",
-                     .imperialUnit = "ft",
+                     .measure = {"m", "ft", 3.28f},
                      .format = "%%6.2f",
-                     .factor = 3.28f,
                      .width = 6,
                      .group = -1,
                      .source = -2011,
@@ -66,9 +64,8 @@ TEST(ColumnEntry, BatchRecordsTakeTheGroupAsCategoryWithItsLevel) {
         std::memset(&row, 0x5A, sizeof row);
         FillColumn(row, {.name = "Trees",
                          .imperialName = "ignored",
-                         .unit = "#/ha",
+                         .measure = {"#/ha", "", 0.4046945f},
                          .format = "%%7.0f",
-                         .factor = 0.4046945f,
                          .width = 7,
                          .group = c.group,
                          .source = 41,
@@ -92,7 +89,7 @@ TEST(ColumnEntry, TextsAreCutToLeaveTheEndMark) {
     column row;
     const std::string longName(80, 'N');  // the field holds 60
     const std::string exact(9, 'u');      // the unit field holds 10: fits whole
-    FillColumn(row, {.name = longName, .unit = exact, .format = std::string(25, 'f')});
+    FillColumn(row, {.name = longName, .measure = {.unit = exact}, .format = std::string(25, 'f')});
     EXPECT_EQ(std::string(row.name), std::string(59, 'N'));
     EXPECT_EQ(row.name[59], 0);
     EXPECT_EQ(std::string(row.unit), exact);

@@ -15,7 +15,7 @@ void Choices(bool metric, bool Metric, bool feet, bool byAge, double k) {
     f = byAge ? 1.0 : 0.5;
     f = byAge ? 1.0 : kStockHeightTopCm;
     f = byAge ? kTotal : 1.0f;
-    f = metric ? 10.0 : 1.5;
+    f = metric ? 10.0 : 1.5;  // caught
     int on = Metric ? 1 : 0;
     const char* unit = metric ? "m" : "ft";
     f = units::LengthFactor(metric);

@@ -28,6 +28,7 @@
 
 #include "about_dialog.h"
 #include "aktesting.h"
+#include "offscreen_app.h"
 #include "app.h"
 #include "comma_locale.h"
 #include "desc_view.h"
@@ -86,10 +87,10 @@ private:
 class GrovaAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+        if (!offscreen::SampleDatabaseBuilt()) GTEST_SKIP() << "no sample database";
         ASSERT_TRUE(tmp.isValid());
         dir = tmp.path().toStdString();
-        WriteIni("[Preferences]\nSkip Preface=ON\n");
+        offscreen::WriteSettings(dir);
         WinGrovaView::Clock() = [] { return std::time_t(1096977600); };  // Oct  5 2004 12:00 UTC
         Metric = 1;
     }
@@ -98,14 +99,7 @@ protected:
         appkit::testing::processEvents();
     }
     void WriteIni(const std::string& text) { std::ofstream(dir + "/wingrova.ini") << text; }
-    GrovaApp::Environment Env(const std::string& programDir = kBin) {
-        GrovaApp::Environment e;
-        e.programDir = programDir;
-        e.cwd = dir;
-        e.userIni = dir + "/user.ini";
-        e.usePath = false;
-        return e;
-    }
+    GrovaApp::Environment Env(const std::string& programDir = kBin) { return offscreen::Environment(dir, programDir); }
     int Start(const std::vector<std::string>& args, const std::string& programDir = kBin) {
         app = std::make_unique<GrovaApp>(Env(programDir));
         return app->Start(args);
@@ -439,24 +433,12 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
 }
 
 TEST_F(GrovaAppTest, AReadOnlySettingsFileIsLeftAloneAndToldOnce) {
-    namespace fs = std::filesystem;
-    const std::string ini = dir + "/wingrova.ini";
-    const std::string text = ReadFile(ini);
-    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const appkit::testing::ReadOnlySettings settings(dir + "/wingrova.ini");
     ASSERT_EQ(Start({}), -1);
     SavedStand("one.grv");  // the recent-files list is written
     SavedStand("two.grv");
     app.reset();  // the preferences are written at the end
-    EXPECT_EQ(ReadFile(ini), text);
-    EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    int told = 0;
-    for (const auto& m : ui.messages)
-        if (m.text == "The settings file " + ini + " is read-only: changed settings are not saved.") {
-            ++told;
-            EXPECT_EQ(m.caption, "GROVA Warning");
-        }
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(settings.KeptAndToldOnce(ui, "GROVA Warning"), "");
 }
 
 // A user of the Turkish locale, whose C library keeps 'i' and 'I' as they

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "aktesting.h"
+#include "offscreen_stand.h"
 #include "aktext.h"
 #include "app.h"
 #include "column_views.h"
@@ -67,20 +68,15 @@ int Answer(Dialog& d, int id) {
 class ColumnViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+        if (!offscreen::SampleDatabaseBuilt()) GTEST_SKIP() << "no sample database";
         ASSERT_TRUE(tmp.isValid());
         dir = tmp.path().toStdString();
-        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
+        offscreen::WriteSettings(dir);
         RegisterWinGrovaViews();
         RegisterWinGrovaDialogs();
         Metric = 1;
         Table_Precision = 0;
-        GrovaApp::Environment e;
-        e.programDir = kBin;
-        e.cwd = dir;
-        e.userIni = dir + "/user.ini";
-        e.usePath = false;
-        env = e;
+        env = offscreen::Environment(dir);
     }
     void TearDown() override {
         app.reset();

@@ -1,5 +1,5 @@
 // A test fixture for the table views under the offscreen platform: the
-// program started in a temporary folder with the sample database, the
+// program started as offscreen_app.h starts it (wingrova/core/tests), the
 // window layers registered, one new stand document made (its set-up dialogs
 // answered OK), metric units and precision 1. Skips when the sample
 // database is not built. Editors() is reset afterwards.
@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../core/tests/offscreen_app.h"
 #include "aktesting.h"
 #include "app.h"
 #include "document.h"
@@ -24,20 +25,14 @@
 class OffscreenStandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string bin = SUITE_BINARY_DIR "/bin";
-        if (!std::filesystem::exists(bin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+        if (!offscreen::SampleDatabaseBuilt()) GTEST_SKIP() << "no sample database";
         ASSERT_TRUE(tmp.isValid());
         dir = tmp.path().toStdString();
-        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
+        offscreen::WriteSettings(dir);
         RegisterWinGrovaViews();
         RegisterWinGrovaDialogs();
         Metric = 1;
-        GrovaApp::Environment e;
-        e.programDir = bin;
-        e.cwd = dir;
-        e.userIni = dir + "/user.ini";
-        e.usePath = false;
-        app = std::make_unique<GrovaApp>(e);
+        app = std::make_unique<GrovaApp>(offscreen::Environment(dir));
         ASSERT_EQ(app->Start({}), -1);
         Table_Precision = 1;
         // The project, species and stand dialogs of the chain: OK.

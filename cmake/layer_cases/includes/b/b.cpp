@@ -2,3 +2,4 @@
 #include "../a/a_core.h"
 #include <rec.h>
 #include "missing.h"
+#include "common.h"

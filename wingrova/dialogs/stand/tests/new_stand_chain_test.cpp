@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../../core/tests/offscreen_app.h"
 #include "aktesting.h"
 #include "aktext.h"
 #include "app.h"
@@ -38,19 +39,14 @@ int Ok(Dialog& d) {
 class NewStandChainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kBin + "/YieldTbl.Dbf")) GTEST_SKIP() << "no sample database";
+        if (!offscreen::SampleDatabaseBuilt()) GTEST_SKIP() << "no sample database";
         ASSERT_TRUE(tmp.isValid());
         const std::string dir = tmp.path().toStdString();
-        std::ofstream(dir + "/wingrova.ini") << "[Preferences]\nSkip Preface=ON\n";
+        offscreen::WriteSettings(dir);
         RegisterWinGrovaViews();
         RegisterWinGrovaDialogs();
         Metric = 1;
-        GrovaApp::Environment e;
-        e.programDir = kBin;
-        e.cwd = dir;
-        e.userIni = dir + "/user.ini";
-        e.usePath = false;
-        app = std::make_unique<GrovaApp>(e);
+        app = std::make_unique<GrovaApp>(offscreen::Environment(dir));
         ASSERT_EQ(app->Start({}), -1);
         Table_Precision = 1;
     }
