@@ -795,11 +795,10 @@ TEST_F(BatchWindowTest, ASaveRefusesAnotherUsersLinkInASharedFolderAndSaysWhy) {
     Action(24334)->trigger();  // Save As
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
-    EXPECT_EQ(
-        ui.messages[0].text,
-        "File was not saved - save file corrupted.  Try again.\n\nCannot follow " + link +
-            ": it is another user's link in a shared folder (sticky, writable by everyone); choose another name or "
-            "folder");
+    EXPECT_EQ(ui.messages[0].text,
+              "File was not saved - save file corrupted.  Try again.\n\nCannot follow " + link +
+                  ": it is another user's link in a folder that others may write; choose another name or "
+                  "folder");
     EXPECT_EQ(ReadFile(notes), "the user's notes");
     EXPECT_EQ(app->currentDocument()->path(), gvx);
 }

@@ -262,11 +262,10 @@ TEST_F(PlotAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
         frame().routeCommand(c.command);
         ASSERT_EQ(ui.messages.size(), 1u) << c.name;
         EXPECT_EQ(ui.messages[0].caption, "Plot Error");
-        EXPECT_EQ(
-            ui.messages[0].text,
-            "Unable to open '" + link + "'\n\nCannot follow " + link +
-                ": it is another user's link in a shared folder (sticky, writable by everyone); choose another name or "
-                "folder");
+        EXPECT_EQ(ui.messages[0].text,
+                  "Unable to open '" + link + "'\n\nCannot follow " + link +
+                      ": it is another user's link in a folder that others may write; choose another name or "
+                      "folder");
     }
     EXPECT_EQ(ReadFile(notes), "the user's notes");
 }
