@@ -220,7 +220,17 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
          "The directory " + half.path().toStdString() +
              " must contain both the 'SpecTrt.Dbf' and 'YieldTbl.Dbf' database files!  Contact your System "
              "Administrator for assistance."},
-        {kBin, {dir + "/none.dat", dir + "/out.txt"}, "Command line parameters are incorrect."},
+        {kBin,
+         {dir + "/none.dat", dir + "/out.txt"},
+         "The run cannot read its files.\n\nThe input file \"" + dir +
+             "/none.dat\" cannot be read: there is no such file; check its name and folder"},
+        {kBin, {kStands + "/stands.dat", dir + "/out.txt"}, "Command line parameters are incorrect."},
+        // A well-named format file that is not there: named, with its cause,
+        // also in the error file.
+        {kBin,
+         {kStands + "/stands.dat", dir + "/out.txt", dir + "/nosuch.fmt", kStands, "/E"},
+         "The run cannot read its files.\n\nThe format file \"" + dir +
+             "/nosuch.fmt\" cannot be read: there is no such file; check its name and folder"},
         // A well-named output that may not be written: named, with its cause.
         {kBin,
          {kStands + "/stands.dat", dir + "/none/out.txt", kStands + "/stands.fmt", kStands},
@@ -240,6 +250,9 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
         EXPECT_EQ(ui.messages[0].icon, Icon::Error);
         app.reset();
     }
+    EXPECT_EQ(ReadFile(dir + "/out.err"), "Error: the format file \"" + dir +
+                                              "/nosuch.fmt\" cannot be read: there is no such file; check its "
+                                              "name and folder\r\n");
     // Nothing is written after a failed start-up.
     EXPECT_EQ(ReadFile(dir + "/bgrova.ini"), "[Preferences]\nFont Size=14\n");
 }
