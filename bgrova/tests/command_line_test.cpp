@@ -690,6 +690,25 @@ TEST_F(WindowlessTest, ASecondNameOfTheUsersFileIsNeverWritten) {
     EXPECT_FALSE(fs::exists(home / "e.out"));
 }
 
+// Two streams to one device (/dev/null twice) harm nothing: the run goes
+// on. An error file that is the output (the same name, or a second name
+// of it) refuses the run and says so.
+TEST_F(WindowlessTest, OnlyTwoNamesOfOneRegularFileClash) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    MakeBatchFile("null.gvx", P("in.dat"), "/dev/null", "/dev/null");
+    EXPECT_EQ(Run({P("null.gvx"), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
+    EXPECT_EQ(err.str(), "");
+    WriteFile(dir / "out.dat", "the last run");
+    ASSERT_EQ(::link(P("out.dat").c_str(), P("second.dat").c_str()), 0);
+    for (const std::string& e : {P("out.dat"), P("second.dat")}) {
+        MakeBatchFile("same.gvx", P("in.dat"), P("out.dat"), e);
+        EXPECT_EQ(Run({P("same.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << e;
+        EXPECT_EQ(err.str(),
+                  "bgrova: The error file \"" + e + "\" is the same file as the output; the run is refused.\n");
+        EXPECT_EQ(ReadAll(dir / "out.dat"), "the last run");
+    }
+}
+
 // /dev/null and a pipe take the output as a file does: the same status,
 // the error file as full, and the pipe gets the tables.
 TEST_F(WindowlessTest, OutputsToDevNullAndAPipe) {
