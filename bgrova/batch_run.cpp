@@ -573,6 +573,7 @@ private:
     ErrorLog log_;
     RunState state_;
     long wholeThrough_ = -1;  // the line of the last stand whose records are whole (-1: none)
+    long wholeStands_ = 0;    // the stands whose records are whole
 };
 
 RunOutcome BatchRun::Run() {
@@ -689,12 +690,19 @@ bool BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
     if (::fstat(outBuf_.Descriptor(), &out) != 0) return true;
     if (logOpen && ::fstat(log_.Descriptor(), &err) != 0) return true;
     std::string line = "***** Batch Operation Aborted\r\n";
-    if (lineNumber != -1)
+    const long stands = lineNumber != -1 ? wholeStands_ + 1 : wholeStands_;
+    if (lineNumber != -1) {
+        // Then what Cancel writes: where the run stopped and what the output holds.
+        RunOutcome cancelled;
+        cancelled.cancelled_after = lineNumber;
+        cancelled.records = stands;
         line = BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(lineNumber),
                            table.c_str()) +
-               line;
+               line + CancelledRunLine(cancelled, paths_.output) + "\r\n";
+    }
     runsignals::MarkWholeRecords(out.st_size, err.st_size, line.data(), line.size());
     wholeThrough_ = lineNumber;
+    wholeStands_ = stands;
     return true;
 }
 

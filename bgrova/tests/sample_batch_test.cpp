@@ -616,8 +616,17 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
 struct Written {
     std::string output, errors;
 };
+// The line a run ended after a stand ends its error file with, as Cancel
+// writes it, and where it starts (npos when the file does not end so).
+std::size_t CancelledLineAt(const std::string& errors) {
+    const std::size_t at = errors.rfind("\r\nThe run was cancelled after line ");
+    return at == std::string::npos || errors.compare(errors.size() - 2, 2, "\r\n") != 0 ? std::string::npos : at + 2;
+}
+
 // The abort line's stand: its line number, -1 for a bare line, 0 for none.
-long AbortedAfter(const std::string& errors) {
+// (A cancelled run's line after it is left aside.)
+long AbortedAfter(std::string errors) {
+    if (const std::size_t at = CancelledLineAt(errors); at != std::string::npos) errors.erase(at);
     const std::string tail = "***** Batch Operation Aborted\r\n";
     if (errors.size() < tail.size() || errors.compare(errors.size() - tail.size(), tail.size(), tail) != 0) return 0;
     const std::size_t start = errors.rfind("\r\n", errors.size() - tail.size() - 1);
@@ -698,7 +707,14 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         const std::string bare = "***** Batch Operation Aborted\r\n";
         const std::string abortLine = last == -1 ? bare : errors.substr(errors.rfind("Line ", errors.size() - 3));
         if (last != -1) {
-            EXPECT_EQ(abortLine.size(), std::string("Line     59 - Table Number 123456789012 - ").size() + bare.size());
+            // The abort line naming the last whole stand, then the line
+            // Cancel writes: the stands before it are lines 3 to `last`.
+            const std::string cancelled = "The run was cancelled after line " + std::to_string(last) +
+                                          ": the output file \"out/varied.out\" holds " + std::to_string(last - 2) +
+                                          (last == 3 ? " whole stand.\r\n" : " whole stands.\r\n");
+            EXPECT_EQ(abortLine.size(), std::string("Line     59 - Table Number 123456789012 - ").size() + bare.size() +
+                                            cancelled.size());
+            EXPECT_EQ(abortLine.substr(abortLine.size() - cancelled.size()), cancelled);
         }
         const Written want = firstLines(last == -1 ? 2 : last);
         EXPECT_TRUE(output == want.output) << "the output is not the whole records of lines 1 to " << last;

@@ -540,7 +540,8 @@ WriteResult noDeviceOrReader(const Walked& w, const std::string& path) {
         if (now.st_rdev == makedev(5, 0))
             return refusal(ENXIO, "cannot write " + path +
                                       ": the program has no controlling terminal (it was started without one, as "
-                                      "from cron or setsid); name a file instead");
+                                      "from cron or setsid)" +
+                                      std::string(kChooseAnother));
         return failure(ENXIO, "cannot open", path);
     }
     return refusal(ENXIO, "cannot write " + path +

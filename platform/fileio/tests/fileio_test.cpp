@@ -610,6 +610,29 @@ TEST_F(FileIo, ASaveDoesNotFollowAnotherUsersLinkInASharedFolder) {
     }
 }
 
+// A team's folder (2775) and a snapshot of it made with hard links
+// (`cp -al`): a save of the project writes a new file at its name and the
+// snapshot keeps its bytes; a streaming open there would write both names
+// and is refused.
+TEST_F(FileIo, ASaveInASnapshottedTeamFolderKeepsTheSnapshot) {
+    const std::string team = dir_ + "/team", snapshot = dir_ + "/snapshot";
+    fs::create_directory(team);
+    ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
+    put(team + "/wood2.bkf", "the project as it was");
+    fs::create_directory(snapshot);
+    ASSERT_EQ(::link((team + "/wood2.bkf").c_str(), (snapshot + "/wood2.bkf").c_str()), 0);
+    const auto saved = WriteFileAtomically(team + "/wood2.bkf", "the project as saved");
+    ASSERT_TRUE(saved.ok()) << saved.message;
+    EXPECT_EQ(get(team + "/wood2.bkf"), "the project as saved");
+    EXPECT_EQ(get(snapshot + "/wood2.bkf"), "the project as it was");
+    ASSERT_EQ(::link((team + "/wood2.bkf").c_str(), (snapshot + "/wood3.bkf").c_str()), 0);
+    const auto opened = fileio::OpenForStreaming(team + "/wood2.bkf", fileio::StreamMode::Replace);
+    EXPECT_EQ(opened.message, "cannot write " + team +
+                                  "/wood2.bkf: the file has another name elsewhere (a hard link), which writing here "
+                                  "would change too; choose another name or folder");
+    EXPECT_EQ(get(snapshot + "/wood3.bkf"), "the project as saved");
+}
+
 // Root names a file in a folder of another user (0755, theirs): the
 // folder's owner's link and a second name of root's file there are never
 // written through; a save puts a new file at the second name.
@@ -770,7 +793,7 @@ TEST_F(FileIo, NoControllingTerminalIsTheReasonTheTerminalIsRefused) {
     });
     EXPECT_EQ(said,
               "cannot write /dev/tty: the program has no controlling terminal (it was started without one, as from "
-              "cron or setsid); name a file instead");
+              "cron or setsid); choose another name or folder");
 }
 
 // A writer that writes as it goes opens the file the user named: emptied
