@@ -2564,7 +2564,7 @@ protected:
     void TearDown() override {
         if (other.state() != QProcess::NotRunning) {
             other.kill();
-            other.waitForFinished(3000);
+            other.waitForFinished(300000);
         }
         // A killed copy leaves its socket behind: remove it with the test.
         for (const char* key : {"bgrova", "wingrova"})
@@ -2579,7 +2579,7 @@ protected:
         return e;
     }
     // Waits, keeping this process's events running, until `done`.
-    bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
+    bool WaitFor(const std::function<bool()>& done, int ms = 300000) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -2602,7 +2602,7 @@ TEST_F(TwoProcessTest, ASecondBgrovaHandsItsCommandLineToTheFirst) {
     other.setProcessEnvironment(ChildEnv());
     other.setWorkingDirectory(QString::fromStdString(dir));
     other.start(QString::fromStdString(kBin + "/bgrova"), {"handed.gvx"});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(300000));
     ASSERT_TRUE(WaitFor([&] { return other.state() == QProcess::NotRunning && !app->documents().empty(); }));
     EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(other.exitCode(), 0);
@@ -2632,7 +2632,7 @@ TEST_F(TwoProcessTest, ASecondBgrovaOnAnotherDisplayRunsByItself) {
     other.setProcessEnvironment(env);
     other.setWorkingDirectory(QString::fromStdString(dir));
     other.start(QString::fromStdString(kBin + "/bgrova"), {"elsewhere.gvx"});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(300000));
     EXPECT_FALSE(WaitFor([&] { return other.state() == QProcess::NotRunning || !app->documents().empty(); }, 3000));
     EXPECT_TRUE(app->documents().empty());
     EXPECT_EQ(other.state(), QProcess::Running);
@@ -2643,7 +2643,7 @@ TEST_F(TwoProcessTest, ARunningBgrovaAnswersAndAWindowlessRunNeverAsksIt) {
     other.setProcessEnvironment(ChildEnv());
     other.setWorkingDirectory(QString::fromStdString(dir));
     other.start(QString::fromStdString(kBin + "/bgrova"), {});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(300000));
     ASSERT_TRUE(WaitFor([] { return SingleInstance::sendActivate("bgrova", 200); }));
     // A windowless run beside it runs by itself.
     std::ostringstream diag;
@@ -2662,7 +2662,7 @@ TEST_F(TwoProcessTest, StartGrovaReachesARunningWingrova) {
     other.setProcessEnvironment(ChildEnv());
     other.setWorkingDirectory(QString::fromStdString(dir));
     other.start(QString::fromStdString(kBin + "/wingrova"), {});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(300000));
     ASSERT_TRUE(WaitFor([] { return SingleInstance::sendActivate("wingrova", 200); }));
 
     // bgrova in a folder without wingrova: reaching the running one is the

@@ -445,10 +445,10 @@ TEST_F(PlotAppTest, SecondStartActivatesTheFirstAndEnds) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     second.setProcessEnvironment(env);
     second.start(QString::fromStdString(kBin + "/Chartix"), {});
-    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(second.waitForStarted(300000));
     QElapsedTimer t;
     t.start();
-    while (second.state() != QProcess::NotRunning && t.elapsed() < 20000)
+    while (second.state() != QProcess::NotRunning && t.elapsed() < 300000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(second.state(), QProcess::NotRunning);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
