@@ -671,8 +671,8 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         int sig;
         const char* workers;
         long line;  // alone: the stand line the signal comes in (the first stand is on line 3)
-    } cases[] = {{SIGTERM, "1", 60}, {SIGQUIT, "1", 60}, {SIGUSR1, "1", 60}, {SIGALRM, "1", 60},
-                 {SIGPIPE, "1", 60}, {SIGTERM, "1", 3},  {SIGTERM, "1", 4},  {SIGTERM, "4", 0}};
+    } cases[] = {{SIGTERM, "1", 60}, {SIGINT, "1", 60}, {SIGQUIT, "1", 60}, {SIGUSR1, "1", 60}, {SIGALRM, "1", 60},
+                 {SIGPIPE, "1", 60}, {SIGTERM, "1", 3}, {SIGTERM, "1", 4},  {SIGTERM, "4", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.sig)) + " with " + c.workers + " worker(s) at line " +
                      std::to_string(c.line));
