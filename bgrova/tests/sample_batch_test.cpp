@@ -714,6 +714,7 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
                                           (last == 3 ? " whole stand.\r\n" : " whole stands.\r\n");
             EXPECT_EQ(abortLine.size(), std::string("Line     59 - Table Number 123456789012 - ").size() + bare.size() +
                                             cancelled.size());
+            ASSERT_GE(abortLine.size(), cancelled.size()) << abortLine;
             EXPECT_EQ(abortLine.substr(abortLine.size() - cancelled.size()), cancelled);
         }
         const Written want = firstLines(last == -1 ? 2 : last);
