@@ -206,12 +206,24 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
 // ---------------------------------------------------------------------------
 // Paths
 
+namespace {
+
+// A device, a pipe or a socket: a stream that no file is kept in.
+bool IsStreamOnly(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
+
+bool NamesStreamOnly(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && IsStreamOnly(st);
+}
+
+}  // namespace
+
 bool SameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     struct stat sa {
     }, sb{};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+        return !IsStreamOnly(sa) && !IsStreamOnly(sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     std::error_code ec;
     const auto pa = std::filesystem::weakly_canonical(a, ec);
     const auto pb = std::filesystem::weakly_canonical(b, ec);
@@ -219,8 +231,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files) {
-    return std::any_of(files.begin(), files.end(),
-                       [&](const std::string& f) { return !f.empty() && (path == f || SameFile(path, f)); });
+    return std::any_of(files.begin(), files.end(), [&](const std::string& f) {
+        return !f.empty() && ((path == f && !NamesStreamOnly(path)) || SameFile(path, f));
+    });
 }
 
 std::vector<std::string> RunReadFiles(const BatchDocumentCore& doc, const RunOptions& options) {
@@ -296,16 +309,20 @@ struct PathClash {
 PathClash FindPathClash(const BatchDocumentCore& doc, const RunOptions& options, const RunPaths& paths, bool errorOn) {
     std::vector<std::string> others = RunReadFiles(doc, options);
     others.insert(others.begin(), paths.input);
-    const bool errorClash = errorOn && !paths.error.empty() &&
-                            (NamesAnyOf(paths.error, {paths.output}) || NamesAnyOf(paths.error, others));
+    const bool errorIsOutput = errorOn && !paths.error.empty() && NamesAnyOf(paths.error, {paths.output});
+    const bool errorIsInput = errorOn && !paths.error.empty() && NamesAnyOf(paths.error, others);
     if (!paths.output.empty() && NamesAnyOf(paths.output, others))
         return {
             BatchFormat("The output file \"%s\" names an input of the run; the run is refused.", paths.output.c_str()),
-            !errorClash};
-    if (errorClash)
-        return {BatchFormat("The error file \"%s\" names another file of the run; the run is refused.",
+            !errorIsOutput && !errorIsInput};
+    if (errorIsOutput)
+        return {BatchFormat("The error file \"%s\" is the same file as the output; the run is refused.",
                             paths.error.c_str()),
                 false};
+    if (errorIsInput)
+        return {
+            BatchFormat("The error file \"%s\" names an input of the run; the run is refused.", paths.error.c_str()),
+            false};
     return {};
 }
 
@@ -556,6 +573,7 @@ private:
     ErrorLog log_;
     RunState state_;
     long wholeThrough_ = -1;  // the line of the last stand whose records are whole (-1: none)
+    long wholeStands_ = 0;    // the stands whose records are whole
 };
 
 RunOutcome BatchRun::Run() {
@@ -672,12 +690,19 @@ bool BatchRun::MarkWholeRecords(long lineNumber, const std::string& table) {
     if (::fstat(outBuf_.Descriptor(), &out) != 0) return true;
     if (logOpen && ::fstat(log_.Descriptor(), &err) != 0) return true;
     std::string line = "***** Batch Operation Aborted\r\n";
-    if (lineNumber != -1)
+    const long stands = lineNumber != -1 ? wholeStands_ + 1 : wholeStands_;
+    if (lineNumber != -1) {
+        // Then what Cancel writes: where the run stopped and what the output holds.
+        RunOutcome cancelled;
+        cancelled.cancelled_after = lineNumber;
+        cancelled.records = stands;
         line = BatchFormat("Line %6lu - Table Number %-12.12s - ", static_cast<unsigned long>(lineNumber),
                            table.c_str()) +
-               line;
+               line + CancelledRunLine(cancelled, paths_.output) + "\r\n";
+    }
     runsignals::MarkWholeRecords(out.st_size, err.st_size, line.data(), line.size());
     wholeThrough_ = lineNumber;
+    wholeStands_ = stands;
     return true;
 }
 

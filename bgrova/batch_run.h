@@ -149,9 +149,12 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options);
 
 // The file-name helpers of the run's safe form: the same file named twice
-// (links included).
+// (links included). A character device (/dev/null, a terminal), a pipe
+// or a socket is never the same file as anything, even named twice: what
+// two writers send there harms nothing.
 bool SameFile(const std::string& a, const std::string& b);
-// True when `path` names one of `files` (empty entries never match).
+// True when `path` names one of `files` (empty entries never match), by
+// SameFile or by the same text when it is no device or pipe.
 bool NamesAnyOf(const std::string& path, const std::vector<std::string>& files);
 // The files a run of `doc` reads besides its input file, which its output
 // and error files must never name: the batch parameter file, the format

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,14 +31,32 @@ bool IsRegularFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-bool Readable(const std::string& path) {
-    if (path.empty()) return false;
+// Why `path` cannot be read, in words that go after "cannot be read: "
+// ("no such file or directory"); "" when it can.
+std::string WhyUnreadable(const std::string& path) {
+    if (path.empty()) return "no name is given";
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
+    if (fs::is_directory(path, ec)) return "it is a folder";
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+        const int error = errno;
+        if (error == ENOENT) return "there is no such file";
+        if (error == ENOTDIR) return "a name on its way is no folder";
+        if (error == EACCES) return "the user may not read it";
+        return std::strerror(error);
+    }
     std::fclose(f);
-    return true;
+    return std::string();
+}
+
+bool Readable(const std::string& path) { return WhyUnreadable(path).empty(); }
+
+// "the <what> "<path>" cannot be read: <cause>; check its name and folder",
+// or "" when it can be read.
+std::string UnreadableFile(const std::string& what, const std::string& path) {
+    const std::string why = WhyUnreadable(path);
+    if (why.empty()) return why;
+    return "the " + what + " \"" + path + "\" cannot be read: " + why + "; check its name and folder";
 }
 
 // The check opens the output file for writing before it looks for the
@@ -262,44 +281,62 @@ std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbF
     return cl.positional.size() >= 4 ? cl.positional[3] : dbFolder;
 }
 
-std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder, bool* outputRefused) {
-    if (outputRefused) *outputRefused = false;
-    auto refuseOutput = [&](const std::string& why) {
-        if (outputRefused) *outputRefused = true;
+std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder, CommandLineFault* fault) {
+    CommandLineFault found = CommandLineFault::None;
+    auto blame = [&](CommandLineFault what, const std::string& why) {
+        if (!why.empty()) found = what;
+        if (fault) *fault = found;
         return why;
     };
     const auto& p = cl.positional;
     const std::string mappingFolder = ParameterMappingFolder(cl, dbFolder);
-    if (p.empty() || !Readable(p[0]))
-        return "the input file \"" + (p.empty() ? std::string() : p[0]) + "\" cannot be read";
-    if (p.size() < 2) return "no output file is named";
+    if (p.empty()) return blame(CommandLineFault::Parameters, "no input file is named");
+    if (const std::string why = UnreadableFile("input file", p[0]); !why.empty())
+        return blame(CommandLineFault::Input, why);
+    if (p.size() < 2) return blame(CommandLineFault::Parameters, "no output file is named");
     if (const std::string refused = RefusedRunFile(p[1], cl.error_file ? ErrorPathForOutput(p[1]) : std::string());
         !refused.empty())
-        return refuseOutput(refused);
-    if (const std::string refused = OutputRefusal(p[1]); !refused.empty()) return refuseOutput(refused);
+        return blame(CommandLineFault::Output, refused);
+    if (const std::string refused = OutputRefusal(p[1]); !refused.empty())
+        return blame(CommandLineFault::Output, refused);
     if (cl.error_file && NamesNoFile(p[1]))
-        return refuseOutput("cannot write the error file " + ErrorPathForOutput(p[1]) +
-                            ": /E names it after the output, and " + p[1] +
-                            " is a device or a pipe, not a file; name an output file, or leave out /E");
-    if (p.size() < 3) return "no format file is named";
-    if (!Readable(p[2])) return "the format file \"" + p[2] + "\" cannot be read";
-    if (!Readable((fs::path(mappingFolder) / CONV_SI_FILE).string()) ||
-        !Readable((fs::path(mappingFolder) / CONV_VOLUME_FILE).string()))
-        return "the folder \"" + mappingFolder + "\" must hold readable \"" + CONV_SI_FILE + "\" and \"" +
-               CONV_VOLUME_FILE + "\"";
-    if (p[1] == p[0] || SameFile(p[1], p[0]) || p[1] == p[2] || SameFile(p[1], p[2]))
-        return "the output file \"" + p[1] + "\" names an input of the run; the run is refused";
+        return blame(CommandLineFault::Output, "cannot write the error file " + ErrorPathForOutput(p[1]) +
+                                                   ": /E names it after the output, and " + p[1] +
+                                                   " is a device or a pipe, not a file; name an output file, or "
+                                                   "leave out /E");
+    if (p.size() < 3) return blame(CommandLineFault::Parameters, "no format file is named");
+    if (const std::string why = UnreadableFile("format file", p[2]); !why.empty())
+        return blame(CommandLineFault::Input, why);
+    for (const char* mapping : {CONV_SI_FILE, CONV_VOLUME_FILE})
+        if (const std::string why = UnreadableFile("mapping file", (fs::path(mappingFolder) / mapping).string());
+            !why.empty())
+            return blame(CommandLineFault::Input, why);
+    if (NamesAnyOf(p[1], {p[0], p[2]}))
+        return blame(CommandLineFault::Output,
+                     "the output file \"" + p[1] + "\" names an input of the run; the run is refused");
     if (cl.error_file && ParameterErrorPath(cl).empty())
-        return "the error file \"" + ErrorPathForOutput(p[1]) + "\" names an input of the run; the run is refused";
-    return {};
+        return blame(CommandLineFault::Output, "the error file \"" + ErrorPathForOutput(p[1]) +
+                                                   "\" names an input of the run; the run is refused");
+    return blame(CommandLineFault::None, std::string());
 }
 
-std::string CommandLineFailureText(const std::string& why, bool outputRefused) {
-    return outputRefused ? why : std::string(BGROVA_MSG_BAD_PARAMETERS) + " (" + why + ")";
+std::string CommandLineFailureText(const std::string& why, CommandLineFault fault) {
+    return fault == CommandLineFault::Parameters ? std::string(BGROVA_MSG_BAD_PARAMETERS) + " (" + why + ")" : why;
 }
 
-std::string CommandLineFailureBox(const std::string& why, bool outputRefused) {
-    return outputRefused ? fileio::SaveFailureText(BGROVA_MSG_OUTPUT_REFUSED, why) : BGROVA_MSG_BAD_PARAMETERS;
+std::string CommandLineFailureBox(const std::string& why, CommandLineFault fault) {
+    switch (fault) {
+        case CommandLineFault::Output: return fileio::SaveFailureText(BGROVA_MSG_OUTPUT_REFUSED, why);
+        case CommandLineFault::Input: return fileio::SaveFailureText(BGROVA_MSG_INPUT_UNREADABLE, why);
+        case CommandLineFault::None:
+        case CommandLineFault::Parameters: break;
+    }
+    return BGROVA_MSG_BAD_PARAMETERS;
+}
+
+int ReportCouldNotRun(std::ostream& err, const std::string& message, const std::string& errorPath,
+                      const std::string& banner) {
+    return CouldNotRun(err, message, errorPath, banner);
 }
 
 ParameterRunSetUp PrepareParameterRun(BatchDocumentCore& doc, const CommandLine& cl, const std::string& errorPath,
@@ -349,7 +386,7 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
             const std::string e(rec.error_path, strnlen(rec.error_path, BATCH_PATH_SIZE));
             const std::string in(rec.input_path, strnlen(rec.input_path, BATCH_PATH_SIZE));
             const std::string out(rec.output_path, strnlen(rec.output_path, BATCH_PATH_SIZE));
-            if (!SameFile(e, gvx) && !SameFile(e, in) && e != in && e != out && !SameFile(e, out)) {
+            if (!NamesAnyOf(e, {gvx, in, out})) {
                 errorPath = e;
                 banner = ErrorFileBanner(rec, gvx, true, std::string());
             }
@@ -388,9 +425,9 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     if (!notes.empty()) err << SettingsValueNotesText(notes) << "\n";
 
     if (cl.ParameterMode()) {
-        bool outputRefused = false;
-        const std::string why = CheckCommandLineFiles(cl, dbFolder, &outputRefused);
-        if (!why.empty()) return CouldNotRun(err, CommandLineFailureText(why, outputRefused), errorPath, banner);
+        CommandLineFault fault = CommandLineFault::None;
+        const std::string why = CheckCommandLineFiles(cl, dbFolder, &fault);
+        if (!why.empty()) return CouldNotRun(err, CommandLineFailureText(why, fault), errorPath, banner);
 
         BatchDocContext context;
         context.parameter_mode = true;
@@ -424,8 +461,8 @@ int RunWindowless(const CommandLine& cl, const StartupEnv& env, std::ostream& er
     }
 
     const std::string& gvx = cl.positional.front();
-    if (!Readable(gvx))
-        return CouldNotRun(err, "the batch parameter file \"" + gvx + "\" cannot be read", errorPath, banner);
+    if (const std::string why = UnreadableFile("batch parameter file", gvx); !why.empty())
+        return CouldNotRun(err, why, errorPath, banner);
     BatchDocContext context;
     context.app_engine = &appEngine;
     BatchDocumentCore doc(context);

@@ -30,6 +30,9 @@ inline constexpr const char* BGROVA_MSG_UNREADABLE =
 inline constexpr const char* BGROVA_MSG_BAD_PARAMETERS = "Command line parameters are incorrect.";
 // The box of a run whose output the command line names well but may not write.
 inline constexpr const char* BGROVA_MSG_OUTPUT_REFUSED = "The run cannot write its output.";
+// The box of a run whose input, format or mapping file the command line
+// names well but that cannot be read.
+inline constexpr const char* BGROVA_MSG_INPUT_UNREADABLE = "The run cannot read its files.";
 inline constexpr const char* BGROVA_INI_SECTION = "We aren't using vexlor defaults";
 
 // Exit statuses.
@@ -104,21 +107,32 @@ std::string ParameterErrorPath(const CommandLine& cl);
 // The folder of the mapping files: the fourth argument, else the database
 // folder.
 std::string ParameterMappingFolder(const CommandLine& cl, const std::string& dbFolder);
+// What is at fault when a parameter-mode command line cannot run: the
+// parameters themselves (too few names), or a file they name well: an
+// output or error file that may not be written (another user's file, a
+// FIFO, a folder, no right to write), an input, format or mapping file
+// that cannot be read (missing, no right to read, a folder).
+enum class CommandLineFault { None, Parameters, Output, Input };
 // Checks the files of a parameter-mode command line without emptying
-// anything: "" when they are good, else why not. `*outputRefused` (when
-// given) tells a well-named output or error file that may not be written
-// (another user's file, a FIFO, a folder, no right to write) from a fault
-// of the parameters themselves (a missing input, too few names).
-std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder, bool* outputRefused = nullptr);
-// What the user is told when the check failed: an output's own refusal
-// ("cannot write <path>: <why>; choose another name or folder") as it is;
+// anything: "" when they are good, else why not; `*fault` (when given)
+// says what is at fault. A file's reason names the file, the cause and
+// what to do ("the format file "f.fmt" cannot be read: no such file or
+// directory; check its name and folder").
+std::string CheckCommandLineFiles(const CommandLine& cl, const std::string& dbFolder,
+                                  CommandLineFault* fault = nullptr);
+// What the user is told when the check failed: a file's reason as it is;
 // a fault of the parameters after "Command line parameters are incorrect."
-std::string CommandLineFailureText(const std::string& why, bool outputRefused);
+std::string CommandLineFailureText(const std::string& why, CommandLineFault fault);
 // The window's box for it: "Command line parameters are incorrect." alone
-// for a fault of the parameters; for an output "The run cannot write its
-// output." and, after a blank line, the refusal, its first letter in
-// capitals.
-std::string CommandLineFailureBox(const std::string& why, bool outputRefused);
+// for a fault of the parameters; for a file "The run cannot write its
+// output." or "The run cannot read its files." and, after a blank line,
+// the reason, its first letter in capitals.
+std::string CommandLineFailureBox(const std::string& why, CommandLineFault fault);
+// Tells a failure before a run on `err` ("bgrova: <message>") and, when
+// `errorPath` is known, in the error file after `banner`, as "Error:
+// <message>". Returns the status of a run that could not run.
+int ReportCouldNotRun(std::ostream& err, const std::string& message, const std::string& errorPath,
+                      const std::string& banner);
 // Fills a parameter-mode document's settings from the command line (error
 // file, format, paths) and reads the format file into them (with a window
 // its range messages are handed back in `windowMessages`). A format file

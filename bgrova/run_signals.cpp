@@ -18,7 +18,7 @@ namespace {
 struct Mark {
     off_t output = 0;
     off_t error = 0;
-    char abort_line[256] = {};
+    char abort_line[1024] = {};
     std::size_t length = 0;
 };
 struct RunFiles {

@@ -65,8 +65,8 @@ void SetStopHook(void (*hook)());
 // what the handler leaves of them.
 void SetRunFiles(int outputFd, int errorFd);
 // The files hold whole records up to `outputSize` and `errorSize` bytes;
-// `abortLine` (in file form, at most 255 bytes) is what the error file then
-// ends with.
+// `abortLine` (in file form, at most 1024 bytes: the abort line and the
+// line a cancelled run ends with) is what the error file then ends with.
 void MarkWholeRecords(off_t outputSize, off_t errorSize, const char* abortLine, std::size_t length);
 // The run's files are the run's own again (its end); the descriptors kept
 // are closed.

@@ -248,6 +248,18 @@ protected:
         rec.changed_since_run = 1;  // a prompt with a window; never without one
         ASSERT_EQ(WriteBatchRecord(rec, P(name)), 0);
     }
+    // Copies the species database to a folder of the test's (the build
+    // tree may lie in a folder only its owner may enter) and runs from
+    // there; skips when `user` cannot reach the test's folder.
+    void GiveTheDatabaseTo(uid_t user) {
+        if (!appkit::testing::CanReach(user, {user}, P("f.fmt"), R_OK))
+            GTEST_SKIP() << "user " << user << " cannot reach " << dir << " (TMPDIR lies in a private folder)";
+        fs::create_directories(dir / "program");
+        for (const char* db : {"YieldTbl.Dbf", "SpecTrt.Dbf"})
+            fs::copy_file(fs::path(env.program_folder) / db, dir / "program" / db);
+        ASSERT_EQ(::chmod((dir / "program").c_str(), 0755), 0);
+        env.program_folder = (dir / "program").string();
+    }
     static constexpr const char* kGood = "T1       FD  100   30 P  1500 C";
     fs::path dir;
     StartupEnv env;
@@ -433,9 +445,10 @@ TEST_F(WindowlessTest, CouldNotRun) {
     // Unreadable input.
     EXPECT_EQ(Run({P("missing.dat"), P("out.dat"), P("f.fmt"), dir.string(), "/E", "/NO_UI"}),
               BGROVA_EXIT_COULD_NOT_RUN);
-    EXPECT_NE(err.str().find("Command line parameters are incorrect."), std::string::npos);
-    EXPECT_NE(ReadAll(dir / "out.err").find("Error: Command line parameters are incorrect. (the input file"),
-              std::string::npos);
+    const std::string missing = "the input file \"" + P("missing.dat") +
+                                "\" cannot be read: there is no such file; check its name and folder";
+    EXPECT_EQ(err.str(), "bgrova: " + missing + "\n");
+    EXPECT_EQ(ReadAll(dir / "out.err"), "Error: " + missing + "\r\n");
 
     // An output that cannot be written (a folder).
     fs::create_directories(dir / "sub");
@@ -579,7 +592,7 @@ TEST_F(WindowlessTest, EachRefusedOutputSaysWhichWhyAndWhatToDo) {
     ASSERT_EQ(::link(P("mine.dat").c_str(), P("shared/run.out").c_str()), 0);
     const std::string choose = "; choose another name or folder";
     struct Case {
-        std::string input, output, said;
+        std::string input, output, said, format = "";
     } cases[] = {
         {P("in.dat"), P("sub"), "cannot write " + P("sub") + ": it is a folder; name a file in it"},
         {P("in.dat"), P("none/out.dat"),
@@ -589,26 +602,45 @@ TEST_F(WindowlessTest, EachRefusedOutputSaysWhichWhyAndWhatToDo) {
          "cannot write " + P("shared/fifo") + ": it is a FIFO, not a regular file" + choose},
         {P("in.dat"), P("shared/run.out"),
          "cannot write " + P("shared/run.out") +
-             ": it is a file with other hard links (a second name of another file) in a folder that others may "
-             "write" +
-             choose},
+             ": the file has another name elsewhere (a hard link), which writing here would change too" + choose},
         {P("none.dat"), P("out.dat"),
-         "Command line parameters are incorrect. (the input file \"" + P("none.dat") + "\" cannot be read)"},
+         "the input file \"" + P("none.dat") +
+             "\" cannot be read: there is no such file; check its name and "
+             "folder"},
+        {P("in.dat"), P("out.dat"),
+         "the format file \"" + P("nosuch.fmt") +
+             "\" cannot be read: there is no such file; check its name and "
+             "folder",
+         P("nosuch.fmt")},
+        {P("in.dat"), P("out.dat"),
+         "the format file \"" + P("sub") + "\" cannot be read: it is a folder; check its name and folder", P("sub")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Run({c.input, c.output, P("f.fmt"), dir.string(), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << c.output;
+        const std::string format = c.format.empty() ? P("f.fmt") : c.format;
+        const std::vector<std::string> args = {c.input, c.output, format, dir.string(), "/E", "/NO_UI"};
+        WriteFile(dir / "out.err", "a line of an earlier run\r\n");
+        EXPECT_EQ(Run(args), BGROVA_EXIT_COULD_NOT_RUN) << c.output;
         EXPECT_EQ(err.str(), "bgrova: " + c.said + "\n");
-        bool outputRefused = false;
-        const std::string why = CheckCommandLineFiles(
-            ParseCommandLine({c.input, c.output, P("f.fmt"), dir.string(), "/NO_UI"}), env.program_folder,
-            &outputRefused);
-        // The window's box: the refusal beneath its headline, or the
-        // parameters' fault alone.
-        EXPECT_EQ(CommandLineFailureBox(why, outputRefused),
-                  outputRefused ? "The run cannot write its output.\n\nC" + c.said.substr(1)
-                                : std::string("Command line parameters are incorrect."))
+        // The error file says it too, in place of an earlier run's lines.
+        if (c.output == P("out.dat")) {
+            EXPECT_EQ(ReadAll(dir / "out.err"), "Error: " + c.said + "\r\n") << c.said;
+        }
+        CommandLineFault fault = CommandLineFault::None;
+        const std::string why = CheckCommandLineFiles(ParseCommandLine(args), env.program_folder, &fault);
+        // The window's box: the reason beneath its headline.
+        const std::string headline = c.said.compare(0, 6, "cannot") == 0 ? "The run cannot write its output."
+                                                                         : "The run cannot read its files.";
+        EXPECT_EQ(CommandLineFailureBox(why, fault), headline + "\n\n" + char(c.said[0] - 'a' + 'A') + c.said.substr(1))
             << c.output;
     }
+    // A fault of the parameters themselves says so.
+    EXPECT_EQ(Run({P("in.dat"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
+    EXPECT_EQ(err.str(), "bgrova: Command line parameters are incorrect. (no output file is named)\n");
+    CommandLineFault fault = CommandLineFault::None;
+    EXPECT_EQ(
+        CommandLineFailureBox(
+            CheckCommandLineFiles(ParseCommandLine({P("in.dat"), P("out.dat")}), env.program_folder, &fault), fault),
+        "Command line parameters are incorrect.");
     EXPECT_EQ(ReadAll(dir / "mine.dat"), "the user's data");
 }
 
@@ -633,9 +665,12 @@ TEST_F(WindowlessTest, ASecondNameOfTheUsersFileIsNeverWritten) {
     ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
     ASSERT_EQ(::link(precious.c_str(), link.c_str()), 0);
     MakeBatchFile("e.gvx", P("in.dat"), (home / "e.out").string(), link);
+    // The child reads the database from a copy the test put where it may.
+    GiveTheDatabaseTo(user);
+    if (IsSkipped()) return;
     const std::string refused = "cannot write " + link +
-                                ": it is a file with other hard links (a second name of another file) in a folder "
-                                "that others may write; choose another name or folder";
+                                ": the file has another name elsewhere (a hard link), which writing here would "
+                                "change too; choose another name or folder";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -653,6 +688,25 @@ TEST_F(WindowlessTest, ASecondNameOfTheUsersFileIsNeverWritten) {
         EXPECT_EQ(ReadAll(precious), bytes) << c.what;
     }
     EXPECT_FALSE(fs::exists(home / "e.out"));
+}
+
+// Two streams to one device (/dev/null twice) harm nothing: the run goes
+// on. An error file that is the output (the same name, or a second name
+// of it) refuses the run and says so.
+TEST_F(WindowlessTest, OnlyTwoNamesOfOneRegularFileClash) {
+    WriteFile(dir / "in.dat", std::string("h\nh\n") + kGood + "\n");
+    MakeBatchFile("null.gvx", P("in.dat"), "/dev/null", "/dev/null");
+    EXPECT_EQ(Run({P("null.gvx"), "/NO_UI"}), BGROVA_EXIT_NO_ERRORS) << err.str();
+    EXPECT_EQ(err.str(), "");
+    WriteFile(dir / "out.dat", "the last run");
+    ASSERT_EQ(::link(P("out.dat").c_str(), P("second.dat").c_str()), 0);
+    for (const std::string& e : {P("out.dat"), P("second.dat")}) {
+        MakeBatchFile("same.gvx", P("in.dat"), P("out.dat"), e);
+        EXPECT_EQ(Run({P("same.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN) << e;
+        EXPECT_EQ(err.str(),
+                  "bgrova: The error file \"" + e + "\" is the same file as the output; the run is refused.\n");
+        EXPECT_EQ(ReadAll(dir / "out.dat"), "the last run");
+    }
 }
 
 // /dev/null and a pipe take the output as a file does: the same status,

@@ -616,8 +616,17 @@ TEST_F(SampleBatchTest, AKilledRunLeavesNoWorkerAndNoFolder) {
 struct Written {
     std::string output, errors;
 };
+// The line a run ended after a stand ends its error file with, as Cancel
+// writes it, and where it starts (npos when the file does not end so).
+std::size_t CancelledLineAt(const std::string& errors) {
+    const std::size_t at = errors.rfind("\r\nThe run was cancelled after line ");
+    return at == std::string::npos || errors.compare(errors.size() - 2, 2, "\r\n") != 0 ? std::string::npos : at + 2;
+}
+
 // The abort line's stand: its line number, -1 for a bare line, 0 for none.
-long AbortedAfter(const std::string& errors) {
+// (A cancelled run's line after it is left aside.)
+long AbortedAfter(std::string errors) {
+    if (const std::size_t at = CancelledLineAt(errors); at != std::string::npos) errors.erase(at);
     const std::string tail = "***** Batch Operation Aborted\r\n";
     if (errors.size() < tail.size() || errors.compare(errors.size() - tail.size(), tail.size(), tail) != 0) return 0;
     const std::size_t start = errors.rfind("\r\n", errors.size() - tail.size() - 1);
@@ -662,8 +671,8 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         int sig;
         const char* workers;
         long line;  // alone: the stand line the signal comes in (the first stand is on line 3)
-    } cases[] = {{SIGTERM, "1", 60}, {SIGQUIT, "1", 60}, {SIGUSR1, "1", 60}, {SIGALRM, "1", 60},
-                 {SIGPIPE, "1", 60}, {SIGTERM, "1", 3},  {SIGTERM, "1", 4},  {SIGTERM, "4", 0}};
+    } cases[] = {{SIGTERM, "1", 60}, {SIGINT, "1", 60}, {SIGQUIT, "1", 60}, {SIGUSR1, "1", 60}, {SIGALRM, "1", 60},
+                 {SIGPIPE, "1", 60}, {SIGTERM, "1", 3}, {SIGTERM, "1", 4},  {SIGTERM, "4", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.sig)) + " with " + c.workers + " worker(s) at line " +
                      std::to_string(c.line));
@@ -698,7 +707,15 @@ TEST_F(SampleBatchTest, ARunEndedByASignalSaysSo) {
         const std::string bare = "***** Batch Operation Aborted\r\n";
         const std::string abortLine = last == -1 ? bare : errors.substr(errors.rfind("Line ", errors.size() - 3));
         if (last != -1) {
-            EXPECT_EQ(abortLine.size(), std::string("Line     59 - Table Number 123456789012 - ").size() + bare.size());
+            // The abort line naming the last whole stand, then the line
+            // Cancel writes: the stands before it are lines 3 to `last`.
+            const std::string cancelled = "The run was cancelled after line " + std::to_string(last) +
+                                          ": the output file \"out/varied.out\" holds " + std::to_string(last - 2) +
+                                          (last == 3 ? " whole stand.\r\n" : " whole stands.\r\n");
+            EXPECT_EQ(abortLine.size(), std::string("Line     59 - Table Number 123456789012 - ").size() + bare.size() +
+                                            cancelled.size());
+            ASSERT_GE(abortLine.size(), cancelled.size()) << abortLine;
+            EXPECT_EQ(abortLine.substr(abortLine.size() - cancelled.size()), cancelled);
         }
         const Written want = firstLines(last == -1 ? 2 : last);
         EXPECT_TRUE(output == want.output) << "the output is not the whole records of lines 1 to " << last;

@@ -1,5 +1,7 @@
 #include "bgrova_app.h"
 
+#include <iostream>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -426,12 +428,15 @@ void TBGrovaApp::HandleCommandLineWhenFree(const std::string& folder, const std:
 
 int TBGrovaApp::Dispatch(const CommandLine& cl, bool atStart) {
     if (cl.ParameterMode() || (cl.print && !cl.BatchFileMode())) {
-        bool outputRefused = false;
+        CommandLineFault fault = CommandLineFault::Parameters;
         const std::string why = cl.print ? std::string("no batch parameter file")
-                                         : CheckCommandLineFiles(cl, databaseDir, &outputRefused);
+                                         : CheckCommandLineFiles(cl, databaseDir, &fault);
         if (!why.empty()) {
-            // An output that may not be written is named with its reason.
-            Fatal(CommandLineFailureBox(why, outputRefused));
+            // A file that may not be written or read is named with its
+            // reason, in the box, on stderr and in the error file.
+            if (!cl.print)
+                ReportCouldNotRun(std::cerr, CommandLineFailureText(why, fault), ParameterErrorPath(cl), std::string());
+            Fatal(CommandLineFailureBox(why, fault));
             return atStart ? 1 : -1;
         }
         frame_->show();

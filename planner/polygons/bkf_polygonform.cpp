@@ -226,9 +226,9 @@ void PolygonFormModel::speciesChosen(int row, int index) {
         ws_.CurPolyRec.GROVAModelCode[r - 6] = ws_.SpeciesTable[static_cast<std::size_t>(s)].GROVACode;
     if (group(row) == 1) keepDensitiesInTables();
     info[r].enabled = species[r].index > 0;
-    info[r].tip = info[r].enabled
-                      ? "Lookup " + ws_.SpeciesTable[static_cast<std::size_t>(s)].Name + " in the " + kSpeciesBook
-                      : "";
+    info[r].tip = info[r].enabled ? "Lookup " + utf8FromCp1252(ws_.SpeciesTable[static_cast<std::size_t>(s)].Name) +
+                                        " in the " + kSpeciesBook
+                                  : "";
 }
 
 void PolygonFormModel::codeLostFocus(int row) {
@@ -553,8 +553,10 @@ void PolygonFormModel::formToRecord() {
 
 namespace {
 
+// A species in a message (the program's own text): its name and code
+// from the database's single-byte text.
 std::string speciesLabel(const std::string& name, const std::string& code) {
-    return name.empty() || name == code ? code : name + " (" + code + ")";
+    return utf8FromCp1252(name.empty() || name == code ? code : name + " (" + code + ")");
 }
 
 // "A (X)", "A (X) and B (Y)", "A (X), B (Y) and C (Z)".

@@ -277,7 +277,7 @@ void PolygonForm::sync() {
         showList(cmbSpecies_(r), m_.species[ri]);
         showText(txtSpeciesPercent_(r), m_.number[ri]);
         cmdInfo_(r)->setEnabled(m_.info[ri].enabled);
-        cmdInfo_(r)->setToolTip(qs(m_.info[ri].tip));
+        cmdInfo_(r)->setToolTip(QString::fromStdString(m_.info[ri].tip));
     }
     for (int i = 0; i < 3; ++i) {
         const auto ii = static_cast<std::size_t>(i);
@@ -338,8 +338,7 @@ void PolygonForm::done() {
     calcCancelled_ = 0;
     sync();
     if (a == PolygonFormModel::DoneAction::Invalid) {
-        appkit::MessageBox(this, utf8FromCp1252(m_.invalidMessage()), kProgramTitle, appkit::Icon::None,
-                           appkit::Buttons::Ok);
+        appkit::MessageBox(this, m_.invalidMessage(), kProgramTitle, appkit::Icon::None, appkit::Buttons::Ok);
         return;
     }
     if (a == PolygonFormModel::DoneAction::Run) {

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -367,7 +368,7 @@ Walked walk(const std::string& path) {
 
 std::string refusalText(const std::string& path, const std::string& refused) {
     return "cannot follow " + path + ": " + (refused == path ? "it" : "the link " + refused) +
-           " is another user's link in a shared folder (sticky, writable by everyone)";
+           " is another user's link in a folder that others may write";
 }
 
 // What a FIFO, a socket or a device is, in words.
@@ -378,6 +379,10 @@ std::string kindOf(mode_t mode) {
     if (S_ISCHR(mode)) return "a device";
     return "a special file";
 }
+
+// Why a streaming open refuses a file with other hard links.
+constexpr const char* kHardLinkReason =
+    "the file has another name elsewhere (a hard link), which writing here would change too";
 
 // What a user can do about an output that is refused.
 constexpr const char* kChooseAnother = "; choose another name or folder";
@@ -407,11 +412,14 @@ WriteResult walkFailure(const Walked& w, const std::string& path, bool save) {
 // The refusal of the entry a walk ended at (status `st`: the walk's own, or
 // that of the descriptor opened at its name), by the rule of entries that
 // may be written (EntryRefusal). Empty result: it may be written.
-WriteResult judgeEntry(const Walked& w, const struct stat& st, const std::string& path) {
+WriteResult judgeEntry(const Walked& w, const struct stat& st, const std::string& path, EntryUse use) {
     struct stat folder {};
     if (::fstat(w.folder.get(), &folder) != 0) return failure(errno, "cannot write", path);
-    const std::string why = EntryRefusal(folder.st_mode, folder.st_uid, st, ::geteuid());
+    const std::string why = EntryRefusal(folder.st_mode, folder.st_uid, st, ::geteuid(), use);
     if (why.empty()) return {};
+    if (why == kHardLinkReason)
+        return refusal(EACCES, "cannot write " + path + ": " +
+                                   (w.followedLink ? "the file " + w.text + why.substr(8) : why) + kChooseAnother);
     return refusal(EACCES, "cannot write " + path + ": " + (w.followedLink ? w.text : std::string("it")) + " is " +
                                why + kChooseAnother);
 }
@@ -487,15 +495,72 @@ int removeStaleTemporaries(int folderFd, const std::string& name) {
     ::closedir(dir);
     return removed;
 }
-}  // namespace
-
-bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user) {
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    return (folderMode & shared) != shared || linkOwner == user || linkOwner == folderOwner;
+// The descriptor a path names that the process already holds: 1 for
+// /dev/stdout, 2 for /dev/stderr, N for /dev/fd/N and /proc/self/fd/N;
+// -1 for any other path.
+int heldDescriptor(const std::string& path) {
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    std::string digits;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"})
+        if (path.compare(0, std::strlen(prefix), prefix) == 0) digits = path.substr(std::strlen(prefix));
+    unsigned long long n = 0;
+    if (!parseNumber(digits, 9, true, &n) || n > INT_MAX) return -1;
+    return static_cast<int>(n);
 }
 
-std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user) {
-    const bool othersMayWrite = (folderMode & (S_IWGRP | S_IWOTH)) != 0;
+// A second descriptor of the held descriptor `held`, written as the shell
+// opened it: at its end for `>>`, never emptied.
+StreamResult useHeldDescriptor(int held, const std::string& path) {
+    StreamResult out;
+    const int flags = ::fcntl(held, F_GETFL);
+    if (flags < 0) {
+        out.error = errno;
+        out.message = "cannot write " + path + ": the program holds no such open file (" + std::strerror(errno) + ")";
+        return out;
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        out.error = EBADF;
+        out.message = "cannot write " + path + ": it is open for reading only" + kChooseAnother;
+        return out;
+    }
+    out.fd = ::fcntl(held, F_DUPFD_CLOEXEC, 3);
+    if (out.fd < 0) {
+        out.error = errno;
+        out.message = failure(errno, "cannot open", path).message;
+    }
+    return out;
+}
+
+// Why an open at the walk's end found no device or reader (ENXIO): the
+// terminal of a process with none (cron, setsid), a device that is not
+// there, or an entry that became a FIFO or a socket as it was opened.
+WriteResult noDeviceOrReader(const Walked& w, const std::string& path) {
+    struct stat now {};
+    if (::fstatat(w.folder.get(), w.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISCHR(now.st_mode)) {
+        if (now.st_rdev == makedev(5, 0))
+            return refusal(ENXIO, "cannot write " + path +
+                                      ": the program has no controlling terminal (it was started without one, as "
+                                      "from cron or setsid)" +
+                                      std::string(kChooseAnother));
+        return failure(ENXIO, "cannot open", path);
+    }
+    return refusal(ENXIO, "cannot write " + path +
+                              ": it became a FIFO or a socket as it was opened, not a regular file" + kChooseAnother);
+}
+
+}  // namespace
+
+bool OthersMayWrite(mode_t folderMode, uid_t folderOwner, uid_t user) {
+    return (folderMode & (S_IWGRP | S_IWOTH)) != 0 || (folderOwner != user && folderOwner != 0);
+}
+
+bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user) {
+    return !OthersMayWrite(folderMode, folderOwner, user) || linkOwner == user || linkOwner == 0;
+}
+
+std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user, EntryUse use) {
+    const bool othersMayWrite = OthersMayWrite(folderMode, folderOwner, user);
     if (S_ISFIFO(entry.st_mode)) return "a FIFO, not a regular file";
     if (S_ISSOCK(entry.st_mode)) return "a socket, not a regular file";
     if (S_ISBLK(entry.st_mode)) return "a disk device, not a regular file";
@@ -509,19 +574,20 @@ std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat
     if (!S_ISREG(entry.st_mode)) return std::string();  // a folder: the open itself fails
     if ((folderMode & S_ISVTX) && othersMayWrite && entry.st_uid != user && entry.st_uid != folderOwner)
         return "another user's file in a shared folder (sticky, writable by others)";
-    if (entry.st_nlink > 1 && entry.st_uid != user) return "another user's file with other hard links";
-    // Anyone who may write the folder may have given a file of the user's a
-    // second name there: what is written there would reach it.
-    if (entry.st_nlink > 1 && othersMayWrite)
-        return "a file with other hard links (a second name of another file) in a folder that others may write";
+    // A save puts a new file at the name: the other names keep their bytes.
+    if (use == EntryUse::Save || entry.st_nlink <= 1) return std::string();
+    // Another user's file, or one anyone who may write the folder may have
+    // given a second name there: what is written would reach the other name.
+    if (entry.st_uid != user || othersMayWrite) return kHardLinkReason;
     return std::string();
 }
 
 WriteResult CheckStreamingTarget(const std::string& path) {
+    if (heldDescriptor(path) >= 0) return {};
     const Walked w = walk(path);
     if (w.error) return w.refusedLink.empty() ? WriteResult{} : walkFailure(w, path, false);
     if (w.end || !w.exists) return {};
-    return judgeEntry(w, w.st, path);
+    return judgeEntry(w, w.st, path, EntryUse::Stream);
 }
 
 std::string ResolveSaveTarget(const std::string& path, int* error, std::string* refusedLink) {
@@ -647,7 +713,7 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
         if (!S_ISREG(old.st_mode))
             return refusal(EINVAL, "cannot replace " + path + ": it is " + kindOf(old.st_mode) +
                                        ", not a regular file" + kChooseAnother);
-        if (WriteResult refused = judgeEntry(w, old, path); !refused.ok()) return refused;
+        if (WriteResult refused = judgeEntry(w, old, path, EntryUse::Save); !refused.ok()) return refused;
         if ((old.st_mode & 0222) == 0 ||
             (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)) {
             WriteResult r;
@@ -733,6 +799,7 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view data, 
 }
 
 StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t newFileMode) {
+    if (const int held = heldDescriptor(path); held >= 0) return useHeldDescriptor(held, path);
     StreamResult out;
     auto fail = [&](const WriteResult& r) {
         out.error = r.error;
@@ -753,18 +820,15 @@ StreamResult OpenForStreaming(const std::string& path, StreamMode mode, mode_t n
         // What the walk found is judged before it is opened (a device is
         // never opened), and what was opened before anything is written.
         if (w.exists) {
-            if (WriteResult refused = judgeEntry(w, w.st, path); !refused.ok()) return fail(refused);
+            if (WriteResult refused = judgeEntry(w, w.st, path, EntryUse::Stream); !refused.ok()) return fail(refused);
         }
         // Not through a link put at the name since the walk looked at it.
         fd.reset(::openat(w.folder.get(), w.name.c_str(), how | O_CREAT | O_NOFOLLOW, newFileMode & 07777));
-        if (!fd && errno == ENXIO)
-            return fail(refusal(ENXIO, "cannot write " + path +
-                                           ": it became a FIFO or a socket as it was opened, not a regular file" +
-                                           kChooseAnother));
+        if (!fd && errno == ENXIO) return fail(noDeviceOrReader(w, path));
         if (!fd) return fail(failure(errno, "cannot open", path));
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0) return fail(failure(errno, "cannot open", path));
-        if (WriteResult refused = judgeEntry(w, st, path); !refused.ok()) return fail(refused);
+        if (WriteResult refused = judgeEntry(w, st, path, EntryUse::Stream); !refused.ok()) return fail(refused);
         if (mode == StreamMode::Replace && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)
             return fail(failure(errno, "cannot open", path));
     }

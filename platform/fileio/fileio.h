@@ -6,12 +6,13 @@
 //    leads to) names an existing file, the file written is that real file
 //    (its realpath). A dangling link is written through: the new file is
 //    made at the path the link points to, and the link stays.
-//  - A link is followed only where the kernel's protection of shared
-//    folders would follow it: a link that lies in a sticky folder that
-//    everyone may write to (/tmp) and belongs neither to this user nor to
-//    the folder's owner is refused (EACCES, with a message that says so),
+//  - A link that lies in a folder others may write (OthersMayWrite: its
+//    group or everyone may write it, or it belongs to another user than
+//    root and this one) is followed only when it belongs to this user or
+//    to root; another's is refused (EACCES, with a message that says so),
 //    so that another user's link cannot steer a save onto this user's
-//    files. This holds for every link of the path, the folders' included.
+//    files. This holds for every link of the path, the folders' included,
+//    and for root.
 //  - The path is walked one name at a time from a folder descriptor, each
 //    entry opened without following it; a link is judged with the
 //    descriptor of the folder that holds it and its text read from the
@@ -32,10 +33,10 @@
 //    names it) where the kernel's protection of shared folders would refuse
 //    to open it, whatever the system's settings say, and where it could be
 //    another user's way in (EntryRefusal): another user's file in a sticky
-//    folder that others may write, unless the folder's owner owns it;
-//    another user's file with other hard links; in a folder that others
-//    may write, any file with other hard links (a second name of a file of
-//    the user's elsewhere). A FIFO, a socket or a device is not replaced.
+//    folder that others may write, unless the folder's owner owns it. A
+//    file with other hard links is replaced like any other: the new file
+//    takes the name and the other names keep their bytes. A FIFO, a socket
+//    or a device is not replaced.
 //    A refusal names the file, says why and ends "; choose another name or
 //    folder"; a missing folder on the way is named ("the folder ... does
 //    not exist; choose an existing folder"), and so is a sticky folder
@@ -62,7 +63,8 @@
 //    exactly are touched. A temporary of a writer in another process-id
 //    namespace or on another machine is kept, and so is one of another
 //    boot that was last changed after this boot began.
-//  - Not kept: hard links to the old file (the new file is another inode)
+//  - Not kept: hard links to the old file (the new file is another inode;
+//    the other names keep the old bytes)
 //    and extended attributes other than the access control list. The
 //    folder must allow
 //    the process to create a file.
@@ -119,13 +121,18 @@ void SetSaveNotice(std::function<void(const std::string& note)> notice);
 // shared sticky folder, another user's file with other hard links, a file
 // with other hard links in a folder others may write is refused at once
 // ("cannot write ...: it is a FIFO, not a regular file; choose another
-// name or folder"); /dev/null and the user's terminal are written. So a
-// second name of the user's file that anyone put there is never emptied
-// or written through.
+// name or folder"; for a hard link "the file has another name elsewhere
+// (a hard link), which writing here would change too"); /dev/null and the
+// user's terminal are written. So a second name of the user's file that
+// anyone put there is never emptied or written through. /dev/tty with no
+// controlling terminal is refused with that reason.
 // `Replace` empties an existing file (or makes a new one), `Append` adds
-// at its end; a new file gets `newFileMode` less the umask. The process's
-// own pipe or socket named by the kernel's link to it (/dev/stdout on a
-// pipe) opens as it is. The result owns the descriptor (`fd`,
+// at its end; a new file gets `newFileMode` less the umask.
+// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a
+// descriptor the process holds: it is used as it is (a second descriptor
+// of it), never reopened, judged or emptied, so `>> log` keeps the log's
+// lines and a descriptor another user's shell opened is written; one open
+// for reading only, or not open, is refused. The result owns the descriptor (`fd`,
 // close-on-exec); on failure `fd` is -1 and `message` names the path and
 // the reason ("cannot follow ...: it is another user's link ..." for a
 // refused link).
@@ -161,10 +168,15 @@ std::FILE* OpenStreamFile(const std::string& path, StreamMode mode, int* error =
 // rule: only a path this answers for is used.
 std::string ResolveSaveTarget(const std::string& path, int* error = nullptr, std::string* refusedLink = nullptr);
 
-// Whether a link may be followed, as the kernel's protected_symlinks rule
-// has it: always, unless the folder holding the link is sticky and
-// writable by everyone; then only a link owned by `user` or by the
-// folder's owner.
+// Whether users other than `user` and root may make, remove or rename
+// entries of a folder: its group or everyone may write it, or it belongs
+// to another user (who may put any entry there).
+bool OthersMayWrite(mode_t folderMode, uid_t folderOwner, uid_t user);
+
+// Whether a link may be followed: the kernel's protected_symlinks rule,
+// and more: always, unless others may write the folder holding the link
+// (OthersMayWrite); then only a link owned by `user` or by root (a folder
+// owner's link is refused too: its owner is the other user).
 bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t user);
 
 // Why an existing entry (status `entry`) of a folder (`folderMode`,
@@ -178,11 +190,15 @@ bool LinkMayBeFollowed(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, ui
 //    (/dev/null and the user's own terminal pass);
 //  - in a sticky folder that others may write, a file owned by neither
 //    `user` nor the folder's owner;
-//  - a file with other hard links that `user` does not own;
-//  - in a folder that others may write, a file with other hard links,
-//    whoever owns it: another user may have put the second name there.
+//  - for a streaming open (`use` Stream) only, a file with other hard
+//    links that `user` does not own, or whoever owns it in a folder that
+//    others may write (another user may have put the second name there):
+//    "the file has another name elsewhere (a hard link), ...". A save
+//    replaces the name and never writes the other names.
+// "Others may write" is OthersMayWrite: a folder of another user counts.
 // A folder or a link is left to the open.
-std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user);
+enum class EntryUse { Save, Stream };
+std::string EntryRefusal(mode_t folderMode, uid_t folderOwner, const struct stat& entry, uid_t user, EntryUse use);
 
 // The text a program shows when a save failed: its own `text`, then, when
 // there is a `reason` (WriteResult::message), a blank line and the reason

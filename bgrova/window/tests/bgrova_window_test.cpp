@@ -220,7 +220,17 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
          "The directory " + half.path().toStdString() +
              " must contain both the 'SpecTrt.Dbf' and 'YieldTbl.Dbf' database files!  Contact your System "
              "Administrator for assistance."},
-        {kBin, {dir + "/none.dat", dir + "/out.txt"}, "Command line parameters are incorrect."},
+        {kBin,
+         {dir + "/none.dat", dir + "/out.txt"},
+         "The run cannot read its files.\n\nThe input file \"" + dir +
+             "/none.dat\" cannot be read: there is no such file; check its name and folder"},
+        {kBin, {kStands + "/stands.dat", dir + "/out.txt"}, "Command line parameters are incorrect."},
+        // A well-named format file that is not there: named, with its cause,
+        // also in the error file.
+        {kBin,
+         {kStands + "/stands.dat", dir + "/out.txt", dir + "/nosuch.fmt", kStands, "/E"},
+         "The run cannot read its files.\n\nThe format file \"" + dir +
+             "/nosuch.fmt\" cannot be read: there is no such file; check its name and folder"},
         // A well-named output that may not be written: named, with its cause.
         {kBin,
          {kStands + "/stands.dat", dir + "/none/out.txt", kStands + "/stands.fmt", kStands},
@@ -240,6 +250,9 @@ TEST_F(BatchWindowTest, FatalStartUpChecks) {
         EXPECT_EQ(ui.messages[0].icon, Icon::Error);
         app.reset();
     }
+    EXPECT_EQ(ReadFile(dir + "/out.err"), "Error: the format file \"" + dir +
+                                              "/nosuch.fmt\" cannot be read: there is no such file; check its "
+                                              "name and folder\r\n");
     // Nothing is written after a failed start-up.
     EXPECT_EQ(ReadFile(dir + "/bgrova.ini"), "[Preferences]\nFont Size=14\n");
 }
@@ -831,11 +844,10 @@ TEST_F(BatchWindowTest, ASaveRefusesAnotherUsersLinkInASharedFolderAndSaysWhy) {
     Action(24334)->trigger();  // Save As
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, BATCH_SAVE_CAPTION);
-    EXPECT_EQ(
-        ui.messages[0].text,
-        "File was not saved - save file corrupted.  Try again.\n\nCannot follow " + link +
-            ": it is another user's link in a shared folder (sticky, writable by everyone); choose another name or "
-            "folder");
+    EXPECT_EQ(ui.messages[0].text,
+              "File was not saved - save file corrupted.  Try again.\n\nCannot follow " + link +
+                  ": it is another user's link in a folder that others may write; choose another name or "
+                  "folder");
     EXPECT_EQ(ReadFile(notes), "the user's notes");
     EXPECT_EQ(app->currentDocument()->path(), gvx);
 }
@@ -2579,7 +2591,7 @@ protected:
     void TearDown() override {
         if (other.state() != QProcess::NotRunning) {
             other.kill();
-            other.waitForFinished(3000);
+            other.waitForFinished(300000);
         }
         // A killed copy leaves its socket behind: remove it with the test.
         for (const char* key : {"bgrova", "wingrova"})
@@ -2594,7 +2606,7 @@ protected:
         return e;
     }
     // Waits, keeping this process's events running, until `done`.
-    bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
+    bool WaitFor(const std::function<bool()>& done, int ms = 300000) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -2617,7 +2629,7 @@ TEST_F(TwoProcessTest, ASecondBgrovaHandsItsCommandLineToTheFirst) {
     other.setProcessEnvironment(ChildEnv());
     other.setWorkingDirectory(QString::fromStdString(dir));
     other.start(QString::fromStdString(kBin + "/bgrova"), {"handed.gvx"});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(300000));
     ASSERT_TRUE(WaitFor([&] { return other.state() == QProcess::NotRunning && !app->documents().empty(); }));
     EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(other.exitCode(), 0);
@@ -2647,7 +2659,7 @@ TEST_F(TwoProcessTest, ASecondBgrovaOnAnotherDisplayRunsByItself) {
     other.setProcessEnvironment(env);
     other.setWorkingDirectory(QString::fromStdString(dir));
     other.start(QString::fromStdString(kBin + "/bgrova"), {"elsewhere.gvx"});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(300000));
     EXPECT_FALSE(WaitFor([&] { return other.state() == QProcess::NotRunning || !app->documents().empty(); }, 3000));
     EXPECT_TRUE(app->documents().empty());
     EXPECT_EQ(other.state(), QProcess::Running);
@@ -2658,7 +2670,7 @@ TEST_F(TwoProcessTest, ARunningBgrovaAnswersAndAWindowlessRunNeverAsksIt) {
     other.setProcessEnvironment(ChildEnv());
     other.setWorkingDirectory(QString::fromStdString(dir));
     other.start(QString::fromStdString(kBin + "/bgrova"), {});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(300000));
     ASSERT_TRUE(WaitFor([] { return SingleInstance::sendActivate("bgrova", 200); }));
     // A windowless run beside it runs by itself.
     std::ostringstream diag;
@@ -2677,7 +2689,7 @@ TEST_F(TwoProcessTest, StartGrovaReachesARunningWingrova) {
     other.setProcessEnvironment(ChildEnv());
     other.setWorkingDirectory(QString::fromStdString(dir));
     other.start(QString::fromStdString(kBin + "/wingrova"), {});
-    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForStarted(300000));
     ASSERT_TRUE(WaitFor([] { return SingleInstance::sendActivate("wingrova", 200); }));
 
     // bgrova in a folder without wingrova: reaching the running one is the

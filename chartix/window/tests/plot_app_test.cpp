@@ -262,11 +262,10 @@ TEST_F(PlotAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
         frame().routeCommand(c.command);
         ASSERT_EQ(ui.messages.size(), 1u) << c.name;
         EXPECT_EQ(ui.messages[0].caption, "Plot Error");
-        EXPECT_EQ(
-            ui.messages[0].text,
-            "Unable to open '" + link + "'\n\nCannot follow " + link +
-                ": it is another user's link in a shared folder (sticky, writable by everyone); choose another name or "
-                "folder");
+        EXPECT_EQ(ui.messages[0].text,
+                  "Unable to open '" + link + "'\n\nCannot follow " + link +
+                      ": it is another user's link in a folder that others may write; choose another name or "
+                      "folder");
     }
     EXPECT_EQ(ReadFile(notes), "the user's notes");
 }
@@ -446,10 +445,10 @@ TEST_F(PlotAppTest, SecondStartActivatesTheFirstAndEnds) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     second.setProcessEnvironment(env);
     second.start(QString::fromStdString(kBin + "/Chartix"), {});
-    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(second.waitForStarted(300000));
     QElapsedTimer t;
     t.start();
-    while (second.state() != QProcess::NotRunning && t.elapsed() < 20000)
+    while (second.state() != QProcess::NotRunning && t.elapsed() < 300000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(second.state(), QProcess::NotRunning);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

@@ -262,6 +262,17 @@ TEST(PolygonWindows, CruisedPolygonAndValidation) {
         EXPECT_EQ(m.ui.messages.back().caption, kProgramTitle);
         EXPECT_EQ(forms::backColour(ctl<QLineEdit>(&f, "txtArea")), errorColour());
         EXPECT_EQ(m.ws.PolyCount, 0);
+        // The box's text is the program's own, shown as it is: "m³", not
+        // converted a second time ("mÂ³").
+        type(&f, "txtSpeciesPercent_11", "-5");
+        m.ui.answerMessages({appkit::IDOK});
+        f.done();
+        ASSERT_FALSE(m.ui.messages.empty());
+        EXPECT_NE(m.ui.messages.back().text.find(std::string("\n\n") + kMsgNegativeVolume), std::string::npos)
+            << m.ui.messages.back().text;
+        EXPECT_NE(m.ui.messages.back().text.find("0m\u00b3 composition"), std::string::npos);
+        EXPECT_EQ(m.ui.messages.back().text.find("\u00c2"), std::string::npos);
+        type(&f, "txtSpeciesPercent_11", "2000");
         // An age that is no number stays as typed and is marked with why.
         type(&f, "txtAge_2", "abc");
         m.ui.answerMessages({appkit::IDOK});

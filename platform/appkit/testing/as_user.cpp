@@ -101,6 +101,11 @@ int AsUser(uid_t uid, const std::vector<gid_t>& groups, const std::function<int(
     return static_cast<int>(n.value);
 }
 
+bool CanReach(uid_t uid, const std::vector<gid_t>& groups, const std::string& path, int access) {
+    return AsUserSays(uid, groups, [&] { return std::string(::access(path.c_str(), access) == 0 ? "yes" : "no"); }) ==
+           "yes";
+}
+
 AsUserWhile::AsUserWhile(uid_t uid, const std::vector<gid_t>& groups, const std::function<std::string()>& act,
                          unsigned limitSeconds) {
     int readEnd = -1;

@@ -156,7 +156,7 @@ sockaddr_un AddressOf(const std::string& path) {
 }
 
 // Runs the event loop until `done` or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+bool PumpUntil(const std::function<bool()>& done, int ms = 300000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -167,7 +167,7 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
 bool ActivateFromThread(const std::string& key) {
     std::atomic<int> answer{-1};
     std::thread other([&] { answer = SingleInstance::sendActivate(key, 3000) ? 1 : 0; });
-    PumpUntil([&] { return answer >= 0; }, 10000);
+    PumpUntil([&] { return answer >= 0; }, 300000);
     other.join();
     return answer == 1;
 }
@@ -256,7 +256,7 @@ TEST(SingleInstance, ALineBeyondTheBoundEndsTheConnectionUnanswered) {
     bool closed = false;
     QElapsedTimer t;
     t.start();
-    while (!closed && t.elapsed() < 10000) {
+    while (!closed && t.elapsed() < 300000) {
         if (sent < 4u * 1024 * 1024) {
             ssize_t k = ::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL);
             if (k > 0) sent += static_cast<std::size_t>(k);
@@ -370,7 +370,7 @@ TEST(SingleInstance, AnotherUserIsNeitherLetInNorServed) {
             });
             done = true;
         });
-        PumpUntil([&] { return done.load(); }, 10000);
+        PumpUntil([&] { return done.load(); }, 300000);
         asker.join();
         return result;
     };

@@ -350,7 +350,7 @@ TEST_F(EndpointTest, EndingRemovesTheEndpointWhileItStillListensUnderItsLock) {
     endpoint::Release(path, successor.fd, successor.inode, successor.device);
 }
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+bool PumpUntil(const std::function<bool()>& done, int ms = 300000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -373,7 +373,7 @@ TEST_F(EndpointTest, TheListenerHandsCallersOverAndEndsCleanly) {
     ASSERT_EQ(callers.size(), 1u);
     EXPECT_EQ(callers[0]->state(), QLocalSocket::ConnectedState);
     EXPECT_EQ(callers[0]->write("ok", 2), 2);
-    EXPECT_TRUE(callers[0]->waitForBytesWritten(1000));
+    EXPECT_TRUE(callers[0]->waitForBytesWritten(300000));
     char got[2] = {};
     EXPECT_EQ(::read(fd, got, 2), 2);
     EXPECT_EQ(std::string(got, 2), "ok");

@@ -520,8 +520,9 @@ TEST_F(FileIo, RemovesOnlyTemporariesWhoseWriterHasEnded) {
     EXPECT_EQ(get(path), "new");
 }
 
-// A link that another user made in a shared sticky folder (/tmp) is not
-// followed, as the kernel's protection of such folders has it.
+// A link that another user made in a folder others may write (a shared
+// sticky folder as /tmp, a folder its group may write, a folder of another
+// user) is not followed, as root neither: only the user's and root's are.
 TEST_F(FileIo, TheLinkRuleOfSharedFolders) {
     struct Case {
         mode_t folderMode;
@@ -533,12 +534,17 @@ TEST_F(FileIo, TheLinkRuleOfSharedFolders) {
         {S_IFDIR | 01777, 0, 2000, 0, false, "root is not let through either"},
         {01777, 0, 2000, 1000, false, "mode bits alone"},
         {S_IFDIR | 01777, 0, 1000, 1000, true, "the user's own link"},
-        {S_IFDIR | 01777, 0, 0, 1000, true, "the folder owner's link"},
-        {S_IFDIR | 01777, 2000, 2000, 1000, true, "a link of the folder's owner (not root)"},
-        {S_IFDIR | 0777, 0, 2000, 1000, true, "not sticky"},
-        {S_IFDIR | 01775, 0, 2000, 1000, true, "sticky, others may not write"},
-        {S_IFDIR | 01770, 0, 2000, 1000, true, "sticky, only the group may write"},
-        {S_IFDIR | 0755, 2000, 2000, 1000, true, "a folder of another user"},
+        {S_IFDIR | 01777, 0, 0, 1000, true, "the folder owner's link (root)"},
+        {S_IFDIR | 01777, 2000, 2000, 1000, false, "a link of the folder's owner, another user"},
+        {S_IFDIR | 0777, 0, 2000, 1000, false, "not sticky, everyone may write"},
+        {S_IFDIR | 01775, 0, 2000, 1000, false, "sticky, its group may write"},
+        {S_IFDIR | 02775, 1000, 2000, 1000, false, "the user's team folder, a team member's link"},
+        {S_IFDIR | 02775, 1000, 1000, 1000, true, "the user's team folder, the user's link"},
+        {S_IFDIR | 0755, 2000, 2000, 1000, false, "a folder of another user, its owner's link"},
+        {S_IFDIR | 0755, 2000, 2000, 0, false, "a folder of another user, its owner's link, followed by root"},
+        {S_IFDIR | 0755, 2000, 0, 0, true, "a folder of another user, root's own link, followed by root"},
+        {S_IFDIR | 0755, 0, 2000, 1000, true, "a folder only root may write (only root put the link)"},
+        {S_IFDIR | 0700, 1000, 2000, 1000, true, "the user's private folder"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fileio::LinkMayBeFollowed(c.folderMode, c.folderOwner, c.linkOwner, c.user), c.follow) << c.what;
@@ -561,7 +567,7 @@ TEST_F(FileIo, ASaveDoesNotFollowAnotherUsersLinkInASharedFolder) {
     EXPECT_EQ(r.error, EACCES);
     EXPECT_FALSE(r.readOnly);
     EXPECT_EQ(r.message, "cannot follow " + planted +
-                             ": it is another user's link in a shared folder (sticky, writable by everyone); choose "
+                             ": it is another user's link in a folder that others may write; choose "
                              "another name or folder");
     EXPECT_EQ(get(important), "the user's work");
     EXPECT_TRUE(fs::is_symlink(planted));
@@ -584,19 +590,82 @@ TEST_F(FileIo, ASaveDoesNotFollowAnotherUsersLinkInASharedFolder) {
     EXPECT_EQ(WriteFileAtomically(shared + "/new.bkf", "x").error, EACCES);
     EXPECT_FALSE(fs::exists(dir_ + "/made.bkf"));
 
-    // The links the rule allows are followed: the user's own in the shared
-    // folder, and the folder owner's.
+    // The link the rule allows is followed: the user's own in the shared
+    // folder.
     ASSERT_EQ(::lchown(planted.c_str(), ::geteuid(), ::getegid()), 0);
     r = WriteFileAtomically(planted, "saved by its owner");
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(get(important), "saved by its owner");
     EXPECT_EQ(modeOf(important), 0600u);
-    ASSERT_EQ(::lchown(planted.c_str(), 4321, 4321), 0);
-    ASSERT_EQ(::chown(shared.c_str(), 4321, 4321), 0);
-    r = WriteFileAtomically(planted, "through the folder owner's link");
-    ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(get(important), "through the folder owner's link");
     EXPECT_TRUE(fs::is_symlink(planted));
+    // The folder's owner is another user: their link is theirs to steer,
+    // even in a folder only they may write.
+    ASSERT_EQ(::lchown(planted.c_str(), 4321, 4321), 0);
+    for (mode_t mode : {mode_t(01777), mode_t(0755)}) {
+        ASSERT_EQ(::chown(shared.c_str(), 4321, 4321), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        r = WriteFileAtomically(planted, "through the folder owner's link");
+        EXPECT_EQ(r.error, EACCES) << std::oct << mode;
+        EXPECT_EQ(get(important), "saved by its owner") << std::oct << mode;
+    }
+}
+
+// A team's folder (2775) and a snapshot of it made with hard links
+// (`cp -al`): a save of the project writes a new file at its name and the
+// snapshot keeps its bytes; a streaming open there would write both names
+// and is refused.
+TEST_F(FileIo, ASaveInASnapshottedTeamFolderKeepsTheSnapshot) {
+    const std::string team = dir_ + "/team", snapshot = dir_ + "/snapshot";
+    fs::create_directory(team);
+    ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
+    put(team + "/wood2.bkf", "the project as it was");
+    fs::create_directory(snapshot);
+    ASSERT_EQ(::link((team + "/wood2.bkf").c_str(), (snapshot + "/wood2.bkf").c_str()), 0);
+    const auto saved = WriteFileAtomically(team + "/wood2.bkf", "the project as saved");
+    ASSERT_TRUE(saved.ok()) << saved.message;
+    EXPECT_EQ(get(team + "/wood2.bkf"), "the project as saved");
+    EXPECT_EQ(get(snapshot + "/wood2.bkf"), "the project as it was");
+    ASSERT_EQ(::link((team + "/wood2.bkf").c_str(), (snapshot + "/wood3.bkf").c_str()), 0);
+    const auto opened = fileio::OpenForStreaming(team + "/wood2.bkf", fileio::StreamMode::Replace);
+    EXPECT_EQ(opened.message, "cannot write " + team +
+                                  "/wood2.bkf: the file has another name elsewhere (a hard link), which writing here "
+                                  "would change too; choose another name or folder");
+    EXPECT_EQ(get(snapshot + "/wood3.bkf"), "the project as saved");
+}
+
+// Root names a file in a folder of another user (0755, theirs): the
+// folder's owner's link and a second name of root's file there are never
+// written through; a save puts a new file at the second name.
+TEST_F(FileIo, RootNeverWritesThroughWhatAnotherUsersFolderHolds) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
+    const std::string precious = dir_ + "/precious";
+    put(precious, "root's file");
+    ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
+    const std::string theirs = dir_ + "/outdir";
+    fs::create_directory(theirs);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::link(precious.c_str(), (theirs + "/hard.out").c_str()), 0);
+    fs::create_symlink(precious, theirs + "/sym.out");
+    ASSERT_EQ(::lchown((theirs + "/sym.out").c_str(), 4321, 4321), 0);
+    const std::string choose = "; choose another name or folder";
+    const std::string hard = theirs + "/hard.out", sym = theirs + "/sym.out";
+    const std::string hardSaid = "cannot write " + hard +
+                                 ": the file has another name elsewhere (a hard link), which writing here would "
+                                 "change too" +
+                                 choose;
+    const std::string symSaid = "cannot follow " + sym +
+                                ": it is another user's link in a folder that others may write" + choose;
+    for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+        EXPECT_EQ(fileio::OpenForStreaming(hard, mode).message, hardSaid);
+        EXPECT_EQ(fileio::OpenForStreaming(sym, mode).message, symSaid);
+    }
+    EXPECT_EQ(fileio::CheckStreamingTarget(hard).message, hardSaid);
+    EXPECT_EQ(WriteFileAtomically(sym, "the run").message, symSaid);
+    const auto saved = WriteFileAtomically(hard, "the run");
+    EXPECT_TRUE(saved.ok()) << saved.message;
+    EXPECT_EQ(get(hard), "the run");
+    EXPECT_EQ(get(precious), "root's file");
 }
 
 TEST_F(FileIo, NamesThatAreNotUtf8AreWritten) {
@@ -629,6 +698,102 @@ std::string Read(int fd) {
 bool WriteAndClose(int fd, const std::string& text) {
     const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     return ::close(fd) == 0 && ok;
+}
+
+// Runs `act` in a forked child and returns the text it returned (the
+// child may change its descriptors and session without touching the test).
+std::string InChildSays(const std::function<std::string()>& act) {
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const std::string said = act();
+        WriteAndClose(ends[1], said);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    const std::string said = Read(ends[0]);
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return said;
+}
+
+// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a
+// descriptor the program holds: it is written as the shell opened it
+// (`>> log` keeps the log's lines, nothing is emptied), also when another
+// user opened it and the program could not open its file by name.
+TEST_F(FileIo, ADescriptorTheProgramHoldsIsWrittenAsItIs) {
+    const std::string log = dir_ + "/log";
+    auto appendTo = [&](int at) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_EQ(::dup2(fd, at), at);
+        ::close(fd);
+    };
+    const std::string names[] = {"/dev/stdout", "/dev/stderr", "/dev/fd/40", "/proc/self/fd/40"};
+    for (const std::string& name : names) {
+        put(log, "an earlier line\n");
+        const std::string said = InChildSays([&] {
+            appendTo(name == "/dev/stdout" ? 1 : name == "/dev/stderr" ? 2 : 40);
+            std::string out;
+            for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
+                const auto checked = fileio::CheckStreamingTarget(name);
+                const auto opened = fileio::OpenForStreaming(name, mode);
+                out += (checked.ok() ? "" : checked.message) + (opened.ok() ? "ok " : opened.message);
+                if (opened.ok()) WriteAndClose(opened.fd, "a line of the run\n");
+            }
+            return out;
+        });
+        EXPECT_EQ(said, "ok ok ") << name;
+        EXPECT_EQ(get(log), "an earlier line\na line of the run\na line of the run\n") << name;
+    }
+    // A descriptor open for reading only, and none at all.
+    const int reading = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    const std::string readOnly = "/dev/fd/" + std::to_string(reading);
+    EXPECT_EQ(fileio::OpenForStreaming(readOnly, fileio::StreamMode::Append).message,
+              "cannot write " + readOnly + ": it is open for reading only; choose another name or folder");
+    ::close(reading);
+    EXPECT_EQ(
+        fileio::OpenForStreaming("/dev/fd/999", fileio::StreamMode::Replace).message,
+        "cannot write /dev/fd/999: the program holds no such open file (" + std::string(std::strerror(EBADF)) + ")");
+    EXPECT_EQ(get(log), "an earlier line\na line of the run\na line of the run\n");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    // Root's shell opened a file in root's private folder; the program runs
+    // as another user.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+    put(log, "root's line\n");
+    ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
+    const int held = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(held, 0);
+    const std::string said = AsUserSays(4321, {4321}, [&] {
+        std::string out = ::open(log.c_str(), O_WRONLY) < 0 ? "" : "the file opens by name; ";
+        for (const std::string& name : {"/dev/fd/" + std::to_string(held), "/proc/self/fd/" + std::to_string(held)}) {
+            const auto opened = fileio::OpenForStreaming(name, fileio::StreamMode::Replace);
+            out += opened.ok() ? "ok " : opened.message;
+            if (opened.ok()) WriteAndClose(opened.fd, "the user's line\n");
+        }
+        return out;
+    });
+    ::close(held);
+    EXPECT_EQ(said, "ok ok ");
+    EXPECT_EQ(get(log), "root's line\nthe user's line\nthe user's line\n");
+}
+
+// /dev/tty in a program that has no controlling terminal (started from
+// cron, or by setsid): the reason says so.
+TEST_F(FileIo, NoControllingTerminalIsTheReasonTheTerminalIsRefused) {
+    if (::access("/dev/tty", F_OK) != 0) GTEST_SKIP() << "this system has no /dev/tty";
+    const std::string said = InChildSays([] {
+        if (::setsid() < 0) return std::string("no new session");
+        const auto opened = fileio::OpenForStreaming("/dev/tty", fileio::StreamMode::Append);
+        return opened.ok() ? std::string("opened") : opened.message;
+    });
+    EXPECT_EQ(said,
+              "cannot write /dev/tty: the program has no controlling terminal (it was started without one, as from "
+              "cron or setsid); choose another name or folder");
 }
 
 // A writer that writes as it goes opens the file the user named: emptied
@@ -745,8 +910,7 @@ TEST_F(FileIo, AnotherUsersLinkAnywhereOnThePathIsRefused) {
         {dir_ + "/mine/important.bkf", shared + "/dirlink"},
         {dir_ + "/mine.bkf", shared + "/filelink"},
     };
-    const std::string tail =
-        " is another user's link in a shared folder (sticky, writable by everyone); choose another name or folder";
+    const std::string tail = " is another user's link in a folder that others may write; choose another name or folder";
     for (const Case& c : cases) {
         put(important, "the user's work");
         ASSERT_EQ(::chmod(important.c_str(), 0600), 0);
@@ -925,25 +1089,26 @@ TEST_F(FileIo, TheGroupIsKeptAndSetIdBitsOnlyWithTheOwnerAndGroup) {
     }
 }
 
-// What a save, the two streaming opens and the check before them say of
-// `path`: "ok" or the message, one line each.
+// What the check before the streaming opens, the two streaming opens and
+// then a save say of `path`: "ok" or the message, one line each.
 std::string WhatWritesSay(const std::string& path, const std::string& text) {
     std::string said;
-    const auto saved = WriteFileAtomically(path, text);
-    said += "save: " + (saved.ok() ? std::string("ok") : saved.message) + "\n";
+    const auto checked = fileio::CheckStreamingTarget(path);
+    said += "check: " + (checked.ok() ? std::string("ok") : checked.message) + "\n";
     for (fileio::StreamMode mode : {fileio::StreamMode::Replace, fileio::StreamMode::Append}) {
         const auto opened = fileio::OpenForStreaming(path, mode);
         said += std::string(mode == fileio::StreamMode::Replace ? "replace" : "append") + ": " +
                 (opened.ok() ? std::string("ok") : opened.message) + "\n";
         if (opened.ok()) WriteAndClose(opened.fd, text);
     }
-    const auto checked = fileio::CheckStreamingTarget(path);
-    said += "check: " + (checked.ok() ? std::string("ok") : checked.message) + "\n";
+    const auto saved = WriteFileAtomically(path, text);
+    said += "save: " + (saved.ok() ? std::string("ok") : saved.message) + "\n";
     return said;
 }
 
 // Which entries a user may write into, as the kernel's protection of
-// shared folders at its strictest has it, and more.
+// shared folders at its strictest has it, and more; a save, which puts a
+// new file at the name, is let replace a file with other hard links.
 TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
     auto entry = [](mode_t type, uid_t owner, nlink_t links) {
         struct stat st {};
@@ -953,45 +1118,63 @@ TEST_F(FileIo, TheRuleOfEntriesThatMayBeWritten) {
         return st;
     };
     const std::string shared = "another user's file in a shared folder (sticky, writable by others)";
-    const std::string linked = "another user's file with other hard links";
-    const std::string secondName =
-        "a file with other hard links (a second name of another file) in a folder that others may write";
+    const std::string linked = "the file has another name elsewhere (a hard link), which writing here would change too";
+    const std::string deviceShared = "a device in a folder that others may write";
     struct Case {
         const char* what;
         mode_t folderMode;
         uid_t folderOwner;
         struct stat entry;
         uid_t user;
-        std::string refusal;
+        std::string stream;  // the refusal of a streaming open
+        std::string save;    // the refusal of a save
     } cases[] = {
-        {"another user's file in /tmp", 01777, 0, entry(S_IFREG, 2000, 1), 1000, shared},
-        {"root is held to it too", 01777, 1000, entry(S_IFREG, 2000, 1), 0, shared},
-        {"a sticky folder only its group may write", 01770, 0, entry(S_IFREG, 2000, 1), 1000, shared},
-        {"the user's own file there", 01777, 0, entry(S_IFREG, 1000, 1), 1000, ""},
-        {"the folder owner's file there", 01777, 3000, entry(S_IFREG, 3000, 1), 1000, ""},
-        {"a sticky folder nobody else may write", 01755, 0, entry(S_IFREG, 2000, 1), 1000, ""},
-        {"a folder that is not sticky", 0777, 0, entry(S_IFREG, 2000, 1), 1000, ""},
-        {"a FIFO of the user's own", 0755, 1000, entry(S_IFIFO, 1000, 1), 1000, "a FIFO, not a regular file"},
-        {"a socket", 0755, 1000, entry(S_IFSOCK, 1000, 1), 1000, "a socket, not a regular file"},
-        {"/dev/null: the folder owner's device", 0755, 0, entry(S_IFCHR, 0, 1), 1000, ""},
-        {"the user's terminal", 0755, 0, entry(S_IFCHR, 1000, 1), 1000, ""},
-        {"another user's terminal", 0755, 0, entry(S_IFCHR, 2000, 1), 1000, "another user's device"},
-        {"a device in /tmp", 01777, 0, entry(S_IFCHR, 0, 1), 1000, "a device in a folder that others may write"},
-        {"the user's device in a folder its group may write", 0775, 1000, entry(S_IFCHR, 1000, 1), 1000,
-         "a device in a folder that others may write"},
-        {"a disk device", 0755, 0, entry(S_IFBLK, 0, 1), 1000, "a disk device, not a regular file"},
-        {"another user's file with a second name", 0755, 1000, entry(S_IFREG, 2000, 2), 1000, linked},
+        {"another user's file in /tmp", 01777, 0, entry(S_IFREG, 2000, 1), 1000, shared, shared},
+        {"root is held to it too", 01777, 1000, entry(S_IFREG, 2000, 1), 0, shared, shared},
+        {"a sticky folder only its group may write", 01770, 0, entry(S_IFREG, 2000, 1), 1000, shared, shared},
+        {"the user's own file there", 01777, 0, entry(S_IFREG, 1000, 1), 1000, "", ""},
+        {"the folder owner's file there", 01777, 3000, entry(S_IFREG, 3000, 1), 1000, "", ""},
+        {"a sticky folder nobody else may write", 01755, 0, entry(S_IFREG, 2000, 1), 1000, "", ""},
+        {"a folder that is not sticky", 0777, 0, entry(S_IFREG, 2000, 1), 1000, "", ""},
+        {"a FIFO of the user's own", 0755, 1000, entry(S_IFIFO, 1000, 1), 1000, "a FIFO, not a regular file",
+         "a FIFO, not a regular file"},
+        {"a socket", 0755, 1000, entry(S_IFSOCK, 1000, 1), 1000, "a socket, not a regular file",
+         "a socket, not a regular file"},
+        {"/dev/null: the folder owner's device", 0755, 0, entry(S_IFCHR, 0, 1), 1000, "", ""},
+        {"the user's terminal", 0755, 0, entry(S_IFCHR, 1000, 1), 1000, "", ""},
+        {"another user's terminal", 0755, 0, entry(S_IFCHR, 2000, 1), 1000, "another user's device",
+         "another user's device"},
+        {"a device in /tmp", 01777, 0, entry(S_IFCHR, 0, 1), 1000, deviceShared, deviceShared},
+        {"the user's device in a folder its group may write", 0775, 1000, entry(S_IFCHR, 1000, 1), 1000, deviceShared,
+         deviceShared},
+        {"the user's device in a folder of another user", 0755, 2000, entry(S_IFCHR, 1000, 1), 1000, deviceShared,
+         deviceShared},
+        {"a disk device", 0755, 0, entry(S_IFBLK, 0, 1), 1000, "a disk device, not a regular file",
+         "a disk device, not a regular file"},
+        {"another user's file with a second name", 0755, 1000, entry(S_IFREG, 2000, 2), 1000, linked, ""},
         {"the user's own file with a second name in a folder others may write", 0777, 1000, entry(S_IFREG, 1000, 2),
-         1000, secondName},
-        {"the user's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 1000, 2), 1000, secondName},
-        {"the folder owner's file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 3), 1000, linked},
-        {"root's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 2), 0, secondName},
-        {"in a folder its group may write", 0770, 1000, entry(S_IFREG, 1000, 2), 1000, secondName},
-        {"the user's own file with a second name in a private folder", 0755, 1000, entry(S_IFREG, 1000, 2), 1000, ""},
-        {"a folder is left to the open", 01777, 0, entry(S_IFDIR, 2000, 2), 1000, ""},
+         1000, linked, ""},
+        {"the user's own file with a second name in a team folder (2775)", 02775, 1000, entry(S_IFREG, 1000, 2), 1000,
+         linked, ""},
+        {"the user's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 1000, 2), 1000, linked, ""},
+        {"the folder owner's file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 3), 1000, linked, ""},
+        {"root's own file with a second name in /tmp", 01777, 0, entry(S_IFREG, 0, 2), 0, linked, ""},
+        {"in a folder its group may write", 0770, 1000, entry(S_IFREG, 1000, 2), 1000, linked, ""},
+        {"the user's file with a second name in a folder of another user", 0755, 2000, entry(S_IFREG, 1000, 2), 1000,
+         linked, ""},
+        {"root's file with a second name in a folder of another user", 0755, 2000, entry(S_IFREG, 0, 2), 0, linked, ""},
+        {"the user's own file with a second name in a private folder", 0755, 1000, entry(S_IFREG, 1000, 2), 1000, "",
+         ""},
+        {"root's own file with a second name in a folder of root's", 0755, 0, entry(S_IFREG, 0, 2), 0, "", ""},
+        {"a folder is left to the open", 01777, 0, entry(S_IFDIR, 2000, 2), 1000, "", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(fileio::EntryRefusal(c.folderMode, c.folderOwner, c.entry, c.user), c.refusal) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(fileio::EntryRefusal(c.folderMode, c.folderOwner, c.entry, c.user, fileio::EntryUse::Stream),
+                  c.stream)
+            << c.what;
+        EXPECT_EQ(fileio::EntryRefusal(c.folderMode, c.folderOwner, c.entry, c.user, fileio::EntryUse::Save), c.save)
+            << c.what;
+    }
 }
 
 // An ordinary user (4321) writes at names where another user (4322) placed
@@ -1066,8 +1249,10 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
         return "cannot replace " + path + ": it is " + kind + ", not a regular file" + choose;
     };
     const std::string sticky = "another user's file in a shared folder (sticky, writable by others)";
-    const std::string secondName =
-        "a file with other hard links (a second name of another file) in a folder that others may write";
+    auto secondName = [&](const std::string& path) {
+        return "cannot write " + path +
+               ": the file has another name elsewhere (a hard link), which writing here would change too" + choose;
+    };
     struct Case {
         std::string path, save, stream;
     } cases[] = {
@@ -1077,10 +1262,11 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
         {shared + "/read.fifo", notRegular(shared + "/read.fifo", "a FIFO"),
          refused(shared + "/read.fifo", "a FIFO, not a regular file")},
         {socketPath, notRegular(socketPath, "a socket"), refused(socketPath, "a socket, not a regular file")},
-        {open + "/hard.dat", refused(open + "/hard.dat", "another user's file with other hard links"),
-         refused(open + "/hard.dat", "another user's file with other hard links")},
-        {open + "/two.dat", refused(open + "/two.dat", secondName), refused(open + "/two.dat", secondName)},
-        {shared + "/run.out", refused(shared + "/run.out", secondName), refused(shared + "/run.out", secondName)},
+        // A save puts a new file at a name with other hard links; a
+        // streaming open would write the other names too.
+        {open + "/hard.dat", "ok", secondName(open + "/hard.dat")},
+        {open + "/two.dat", "ok", secondName(open + "/two.dat")},
+        {shared + "/run.out", "ok", secondName(shared + "/run.out")},
         // Written as the user expects: the streaming opens write into the
         // file the save made; the kernel lets nobody but its owner replace
         // the folder owner's file in a sticky folder, and nobody replaces
@@ -1095,15 +1281,16 @@ TEST_F(FileIo, WhatAnotherUserPlacedAtTheNameIsNeverWritten) {
     };
     for (const Case& c : cases) {
         const std::string said = AsUserSays(user, {user}, [&] { return WhatWritesSay(c.path, "the user's run"); });
-        EXPECT_EQ(said, "save: " + c.save + "\nreplace: " + c.stream + "\nappend: " + c.stream +
-                            "\ncheck: " + c.stream + "\n")
+        EXPECT_EQ(said, "check: " + c.stream + "\nreplace: " + c.stream + "\nappend: " + c.stream +
+                            "\nsave: " + c.save + "\n")
             << c.path;
-        if (c.stream == "ok" && c.path != "/dev/null") {
+        if (c.save == "ok") {
+            EXPECT_EQ(get(c.path), "the user's run") << c.path;
+        } else if (c.stream == "ok" && c.path != "/dev/null") {
             EXPECT_EQ(get(c.path), "the user's runthe user's run") << c.path;
         }
     }
     EXPECT_EQ(get(dir_ + "/home/precious.dat"), "the user's precious data");
-    EXPECT_EQ(get(open + "/two.dat"), "old");
     EXPECT_EQ(get(shared + "/out.dat"), "their file");
     EXPECT_EQ(get(open + "/theirs.dat"), "their file");
     EXPECT_EQ(Read(reader), "");
@@ -1156,8 +1343,8 @@ TEST_F(FileIo, WhatIsPutAtTheNameAtTheFinalOpenIsNeverWritten) {
              ASSERT_EQ(::link(important.c_str(), (shared + "/run.out").c_str()), 0);
          },
          "cannot write " + shared +
-             "/run.out: it is a file with other hard links (a second name of another file) in a folder that others "
-             "may write; choose another name or folder"},
+             "/run.out: the file has another name elsewhere (a hard link), which writing here would change too; "
+             "choose another name or folder"},
         {"their file in a shared folder", shared + "/run.out", true,
          [&] {
              fs::remove(shared + "/run.out");

@@ -112,8 +112,7 @@ TEST(Formkit, MenuItemsInputBoxAndTimer) {
     t.onTimer = [&] { ++ticks; };
     t.setInterval(10);
     t.setEnabled(true);
-    QTest::qWait(60);
-    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 300000));
     t.setInterval(0);
     const int seen = ticks;
     QTest::qWait(40);

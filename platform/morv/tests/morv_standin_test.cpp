@@ -288,8 +288,8 @@ TEST(MorvStandIn, ASecondNameOfTheUsersFileIsNeverWritten) {
     ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
     ASSERT_EQ(::link(precious.c_str(), link.c_str()), 0);
     const std::string refused = "morvbat: cannot write " + link +
-                                ": it is a file with other hard links (a second name of another file) in a folder "
-                                "that others may write; choose another name or folder\n";
+                                ": the file has another name elsewhere (a hard link), which writing here would "
+                                "change too; choose another name or folder\n";
     struct Case {
         const char* what;
         std::string out, err;

@@ -384,7 +384,7 @@ TEST_F(GrovaAppTest, SavesRefuseAnotherUsersLinkInASharedFolderAndSayWhy) {
     };
     auto why = [](const std::string& link) {
         return "\n\nCannot follow " + link +
-               ": it is another user's link in a shared folder (sticky, writable by everyone); choose another name or "
+               ": it is another user's link in a folder that others may write; choose another name or "
                "folder";
     };
 

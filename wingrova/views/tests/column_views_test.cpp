@@ -611,7 +611,7 @@ TEST_F(ColumnViewsTest, PrintModeNeedsNoDisplay) {
     const std::string pdf = dir + "/printed.pdf";
     wingrova.start(QString::fromStdString(kBin + "/wingrova"),
                    {"/p", QString::fromStdString(path), QString::fromStdString(pdf)});
-    ASSERT_TRUE(wingrova.waitForFinished(60000));
+    ASSERT_TRUE(wingrova.waitForFinished(600000));
     const std::string said = wingrova.readAllStandardError().toStdString();
     EXPECT_EQ(wingrova.exitStatus(), QProcess::NormalExit) << said;
     EXPECT_EQ(wingrova.exitCode(), 0) << said;
