@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "akframe.h"
@@ -18,6 +19,7 @@
 #include "standsim.h"
 #include "standsim_adjust.h"
 #include "text_view.h"
+#include "unaligned.h"
 #include "vraf_dialogs.h"
 
 using namespace appkit;
@@ -133,6 +135,43 @@ TEST_F(SameStandTest, TheRetentionDialogsOkWithNoChangeKeepsTheStandAndItsTables
     EXPECT_EQ(BytesOf(opened->record().input), record);
     EXPECT_EQ(Tables(opened), first);
     EXPECT_FALSE(opened->isDirty());
+}
+
+// A stand whose economics copy of the species is of an earlier time (a
+// reference status of -1, no delay) keeps it byte for byte through the
+// stand dialog's and the initial density dialog's OK with nothing changed.
+TEST_F(SameStandTest, OkWithNoChangeOnTheStandAndDensityDialogsKeepsEveryByte) {
+    std::string file = ReadFile(path);
+    ASSERT_EQ(file.size(), sizeof(InRcd));
+    InRcd stored;
+    std::memcpy(&stored, file.data(), sizeof stored);
+    ASSERT_EQ(records::ValueOf(stored.species[0].regen_delay), 5.0f);
+    stored.species[0].si_ref_status = 0;
+    stored.econ_species[0].si_ref_status = -1;
+    stored.econ_species[0].regen_delay = 0.0f;
+    file.assign(reinterpret_cast<const char*>(&stored), sizeof stored);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+
+    WinGrovaDocument* opened = Open();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(BytesOf(opened->record().input), file);
+    appkit::testing::ScriptedUi& script = ui;
+    ui.answerDialog([&script](Dialog& stand) {
+        script.answerDialog([](Dialog& density) {
+            density.command(IdOk);
+            return density.result();
+        });
+        stand.command(2442);
+        stand.command(IdOk);
+        return stand.result();
+    });
+    opened->ShowView(0)->handleCommand(CmEditStand);
+    EXPECT_EQ(ui.dialogs.back(), "dlg12160") << "the density dialog was answered";
+    EXPECT_EQ(BytesOf(opened->record().input), file);
+    const std::string again = dir + "/again.grv";
+    ui.answerFile(again);
+    app->frame()->routeCommand(CmFileSaveAs);
+    EXPECT_EQ(ReadFile(again), file);
 }
 
 }  // namespace
