@@ -306,8 +306,7 @@ void NtfpForm::sync() {
         bool same = c->count() == static_cast<int>(l.items.size());
         for (int i = 0; same && i < c->count(); ++i)
             same = c->itemText(i) == q(l.items[static_cast<std::size_t>(i)].first) &&
-                   c->itemData(i).value<int>() ==
-                       l.items[static_cast<std::size_t>(i)].second;
+                   c->itemData(i).value<int>() == l.items[static_cast<std::size_t>(i)].second;
         if (!same) {
             c->clear();
             for (const auto& [text, data] : l.items) c->addItem(q(text), data);

@@ -94,7 +94,8 @@ std::string managementTypeText(LandKind type) {
 SummaryGrid::SummaryGrid(Workspace& ws, forms::FlexGridData& grid) : ws_(ws), grid_(grid) {}
 
 int SummaryGrid::rowCode(int row) const {
-    return std::atoi(TrimFixStr(grid_.text(row, 0)).c_str());  // number-reader: own text, the code setCode wrote into the grid
+    return std::atoi(
+        TrimFixStr(grid_.text(row, 0)).c_str());  // number-reader: own text, the code setCode wrote into the grid
 }
 
 void SummaryGrid::setCode(int row, const std::string& code) { grid_.setText(row, 0, code); }

@@ -342,8 +342,7 @@ void SilviForm::sync() {
         bool same = cb->count() == static_cast<int>(items.size());
         for (int k = 0; same && k < cb->count(); ++k)
             same = cb->itemText(k) == q(items[static_cast<std::size_t>(k)].text) &&
-                   cb->itemData(k).value<int>() ==
-                       items[static_cast<std::size_t>(k)].data;
+                   cb->itemData(k).value<int>() == items[static_cast<std::size_t>(k)].data;
         if (!same) {
             cb->clear();
             for (const auto& it : items) cb->addItem(q(it.text), it.data);

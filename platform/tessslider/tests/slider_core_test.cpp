@@ -387,7 +387,9 @@ TEST(SliderReadTyped, RefusesMoreDecimalsThanTheBoxShows) {
         double value = -1;
         std::string reason;
         EXPECT_EQ(SliderReadTyped(c.r, c.text, value, &reason), c.ok);
-        if (c.ok) EXPECT_EQ(value, c.value);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
         EXPECT_EQ(reason, c.reason);
     }
 }
