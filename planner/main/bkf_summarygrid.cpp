@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "aktext.h"
 #include "bkf_format.h"
 #include "bkf_valuation.h"
 
@@ -94,8 +95,9 @@ std::string managementTypeText(LandKind type) {
 SummaryGrid::SummaryGrid(Workspace& ws, forms::FlexGridData& grid) : ws_(ws), grid_(grid) {}
 
 int SummaryGrid::rowCode(int row) const {
-    return std::atoi(
-        TrimFixStr(grid_.text(row, 0)).c_str());  // number-reader: own text, the code setCode wrote into the grid
+    // The code setCode wrote into the grid; a row without one has code 0.
+    const appkit::FileWholeNumber code = appkit::ReadFileWholeNumber(TrimFixStr(grid_.text(row, 0)), 0, 2147483647);
+    return code.outcome == appkit::FileRead::Whole ? static_cast<int>(code.value) : 0;
 }
 
 void SummaryGrid::setCode(int row, const std::string& code) { grid_.setText(row, 0, code); }
