@@ -180,6 +180,11 @@ bool wholeNumbers(const std::vector<std::string>& f, std::initializer_list<std::
             noteSkipped(sink, file, line, idx, fieldAt(f, idx), got);
             return false;
         }
+        // A fraction is rounded to the whole number the record holds: said.
+        const appkit::FileNumber written = appkit::ReadFileNumber(withoutBlanks(fieldAt(f, idx)));
+        if (written.outcome == appkit::FileRead::Whole && written.value != *out)
+            sink.note(lineOf(file, line) + "field " + std::to_string(idx) + " (" + fieldAt(f, idx) +
+                      ") is not a whole number; " + std::to_string(*out) + " is used");
     }
     return true;
 }

@@ -221,6 +221,15 @@ TEST(ReferenceFiles, FiguresReadWholeOrTheLineSkipped) {
         CollectingSink quiet;
         EXPECT_EQ(k.load(" 12 ", quiet), k.whole ? 12 : 120000) << k.what;
         EXPECT_TRUE(quiet.notes.empty()) << k.what;
+        // A fraction in a whole-number field is rounded to the record's
+        // whole number (12.5 to 12, half to even), and noted.
+        if (k.whole) {
+            CollectingSink fraction;
+            EXPECT_EQ(k.load("12.5", fraction), 12) << k.what;
+            ASSERT_EQ(fraction.notes.size(), 1u) << k.what;
+            EXPECT_NE(fraction.notes[0].find("(12.5) is not a whole number; 12 is used"), std::string::npos)
+                << fraction.notes[0];
+        }
         // A blank figure is 0, and noted.
         CollectingSink blank;
         EXPECT_EQ(k.load(" ", blank), 0) << k.what;
