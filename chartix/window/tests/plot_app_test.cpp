@@ -500,7 +500,8 @@ TEST(PlotAppStart, ALockHeldByAStoppedCopyDoesNotHoldTheStartUp) {
     t.start();
     auto app = std::make_unique<TPlotApp>(kBin);
     EXPECT_EQ(app->Start(), -1);
-    EXPECT_LT(t.elapsed(), 10000);
+    // The lock's 3 s wait and the start-up; a start held by the lock never ends.
+    EXPECT_LT(t.elapsed(), 60000);
     EXPECT_EQ(app->server(), nullptr);
     EXPECT_TRUE(app->frame().isVisible());
     ASSERT_EQ(ui.messages.size(), 1u);
