@@ -49,8 +49,6 @@ std::string WhyUnreadable(const std::string& path) {
     return std::string();
 }
 
-bool Readable(const std::string& path) { return WhyUnreadable(path).empty(); }
-
 // "the <what> "<path>" cannot be read: <cause>; check its name and folder",
 // or "" when it can be read.
 std::string UnreadableFile(const std::string& what, const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "aktext.h"
 #include "stand_economics.h"
@@ -129,7 +130,9 @@ const RunDriverCalls& RunDriverCallsInUse() { return g_calls; }
 
 namespace {
 
-// A retention given as basal area or cover: its edge and cover for the run.
+// A retention given as basal area or cover: its edge and cover for the run,
+// worked from the heights of the record's response curves (those of the
+// last run made on it).
 void UpdateRetentionForm(Document_Output_Tables* rec) {
     InRcd& in = rec->input;
     if (in.vraf_calctype == 1) {
@@ -140,6 +143,20 @@ void UpdateRetentionForm(Document_Output_Tables* rec) {
         in.vraf_edge = edge;
         in.vraf_percent = cover;
     }
+}
+
+// Works the retention's edge and cover again from the curves of the run just
+// made; true when they differ from those the run was made with. The curves
+// come from the species and their treatments, never from the retention, so
+// a run made with the new figures gives the same curves and figures again:
+// the stand's tables are the same whether its last run was of this stand
+// (an edit undone) or of none (the stand just opened).
+bool RetentionFormMoved(Document_Output_Tables* rec) {
+    const InRcd& in = rec->input;
+    const float edge = in.vraf_edge, cover = in.vraf_percent;
+    UpdateRetentionForm(rec);
+    return std::memcmp(&edge, &in.vraf_edge, sizeof edge) != 0 ||
+           std::memcmp(&cover, &in.vraf_percent, sizeof cover) != 0;
 }
 
 }  // namespace
@@ -166,13 +183,14 @@ void ComputeStandTables(const char* dspec, Document_Output_Tables* rec) {
     ClearVectorUpperState();
     UpdateRetentionForm(rec);
     g_calls.standSim(dspec, rec, 1);
+    if (RetentionFormMoved(rec)) g_calls.standSim(dspec, rec, 1);
 }
 
-void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode) {
-    if (!rec) return;
-    ClearVectorUpperState();
+namespace {
+
+// The engine's run with the passes, analyses and summaries of `mode`.
+void RunDocument(const char* dspec, Document_Output_Tables* rec, int mode) {
     InRcd& in = rec->input;
-    UpdateRetentionForm(rec);
     if (mode == 0) {
         g_calls.standSim(dspec, rec, 0);
         return;
@@ -191,6 +209,16 @@ void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int m
     Summaries(rec);
     guard.Restore();
     RunPass(dspec, rec, mode, true);
+}
+
+}  // namespace
+
+void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode) {
+    if (!rec) return;
+    ClearVectorUpperState();
+    UpdateRetentionForm(rec);
+    RunDocument(dspec, rec, mode);
+    if (RetentionFormMoved(rec)) RunDocument(dspec, rec, mode);
 }
 
 std::string HoldOpenedStandInputs(InRcd& in, float estMin, float estMax, bool metric) {

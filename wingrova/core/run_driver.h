@@ -10,7 +10,10 @@
 #include "document_tables.h"
 
 // mode 1: full run; 0: quick run. The record's tables and result buffers
-// must be allocated.
+// must be allocated. A retention whose edge (and cover, from basal area) is
+// worked by the formula takes them from the heights of the stand's own
+// response curves: when the record's curves were left by another stand or
+// by none (a stand just opened), the run is made a second time with them.
 void ComputeDocumentTables(const char* dspec, Document_Output_Tables* rec, int mode);
 
 // The engine's full run alone: the stand's tables as a full run makes them

@@ -518,9 +518,12 @@ void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force) {
         if (es->price_species > n - 1) es->price_species = static_cast<int16_t>(n > 0 ? n - 1 : 0);
         if (es->price_species < 0) es->price_species = 0;
         in.econ_num_species = static_cast<int16_t>(n);
-        // The kept copy, and defaults for a new species.
+        // The kept copy, and defaults for a new species. A copy that holds
+        // the list already keeps its bytes (its other fields are of the
+        // time the list last changed): a stand opened and saved unchanged
+        // writes the file it was read from.
         for (int j = 0; j < n; ++j) {
-            std::memcpy(&in.econ_species[j], &in.species[j], sizeof(SPECIES_DESC));
+            if (changed) std::memcpy(&in.econ_species[j], &in.species[j], sizeof(SPECIES_DESC));
             es->species_comp[j] = in.species[j].comp;
             if (fresh[j]) DefaultNewRow(es, in, j);
         }

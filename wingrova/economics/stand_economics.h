@@ -116,6 +116,9 @@ float MillingCostEstimate(int method, float lrf, float cap_cost, float milling_c
 void SetEconomicDefaults(EconomicSpecs* es, SiteGeography* geo, Document_Output_Tables* rec, int unused = 0);
 SiteGeography* ResetSiteGeography(SiteGeography* geo);
 void UpdateHarvestInputsFromTable(Document_Output_Tables* rec);
+// Publishes the species to the economics and, when the list differs from
+// the kept copy (econ_species) or `force` is set, re-orders the per-species
+// rows; the kept copy is written only when the list differs from it.
 void SyncEconomicsSpecies(Document_Output_Tables* rec, bool force);
 // Writes the stand's species codes and compositions into ECON_numspec and
 // ECON_species_comp.

@@ -54,9 +54,11 @@ TEST_F(PlotDialogsTest, TitleAndAxesChecksThenStores) {
         d.command(IdOk);
         processEvents();
         EXPECT_EQ(d.result(), 0);
-        for (TessSlider* s : d.findChildren<TessSlider*>())
-            if (s->editId() == IdXStep)
+        for (TessSlider* s : d.findChildren<TessSlider*>()) {
+            if (s->editId() == IdXStep) {
                 EXPECT_NE(SliderRefusalMessage(s->range(), "0").find("between 1 and 250000."), std::string::npos);
+            }
+        }
         // Then a valid entry with joins outside their ranges.
         d.setText(IdXStep, "50");
         d.setText(IdYFrom, "100");

@@ -72,7 +72,7 @@ PdfFacts pdfFacts(const std::string& bytes) {
         // Numbers as written ("612" or "612.000000"), compared as numbers.
         QStringList parts;
         for (const QString& n : it.next().captured(1).simplified().split(' '))
-            parts << QString::number(n.asDouble(), 'g', 10);
+            parts << QString::number(n.toDouble(), 'g', 10);
         f.boxes.push_back(parts.join(' ').toStdString());
     }
     return f;

@@ -3,6 +3,7 @@
 // summary values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -27,9 +28,11 @@ int g_maiRow = 3;
 void Log(const char* what, Document_Output_Tables* rec) {
     g_calls.push_back({what, rec->input.report_type, rec->input.range_step});
 }
+// A run leaves the stand's response curves shaped.
 void FakeSim(const char*, Document_Output_Tables* rec, int mode) {
     Log(mode ? "sim" : "quick", rec);
     rec->num_rows = 10;
+    rec->offsets_applied = 1;
 }
 void FakeHarvest(Document_Output_Tables* rec) { Log("harvest", rec); }
 void FakeSync(Document_Output_Tables* rec, bool) { Log("sync", rec); }
@@ -49,10 +52,14 @@ int FakeMaxMai(int column, float* mai, float* age, float* vol, const Document_Ou
     return g_maiRow;
 }
 float FakeVolume(const Document_Output_Tables*, int, float) { return 50.0f; }
-void FakeEdge(const Document_Output_Tables*, const SPECIES_DESC*, float retention, float, float, float, float, short,
-              float* edge, float* cover) {
-    *edge = 777.0f;
-    *cover = retention + 1.0f;
+// Edge and cover from a basal area: 777 m/ha and half the basal area on the
+// table's heights, 10 m/ha and 1 % more on a run's shaped curves; a cover
+// given as such is kept.
+void FakeEdge(const Document_Output_Tables* rec, const SPECIES_DESC*, float retention, float, float, float, float,
+              short baOption, float* edge, float* cover) {
+    const float shaped = rec->offsets_applied == 1 ? 1.0f : 0.0f;
+    *edge = 777.0f + 10.0f * shaped;
+    *cover = baOption ? 0.5f * retention + shaped : retention;
 }
 
 class RunDriverTest : public ::testing::Test {
@@ -183,13 +190,47 @@ TEST_F(RunDriverTest, MissingRowsLeaveMaiSummariesAndClearSiteValueSummaries) {
 }
 
 TEST_F(RunDriverTest, QuickRunOnlyRunsTheEngineAndRetentionFormFirst) {
+    rec->offsets_applied = 1;
     rec->input.vraf_calctype = 1;
     rec->input.vraf_calcba_method = 0;
     rec->input.vraf_percent = 40.0f;
     ComputeDocumentTables("db", rec.get(), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"quick"}));
-    EXPECT_FLOAT_EQ(rec->input.vraf_edge, 777.0f);
-    EXPECT_FLOAT_EQ(rec->input.vraf_percent, 41.0f);
+    EXPECT_FLOAT_EQ(rec->input.vraf_edge, 787.0f);
+    EXPECT_FLOAT_EQ(rec->input.vraf_percent, 40.0f);
+}
+
+// A stand just opened (no run has shaped its curves yet) and a stand whose
+// last run was its own get the same edge and cover from 30 m2/ha: 787 m/ha
+// and 15 + 1 %. The first is run again with them; the second once.
+TEST_F(RunDriverTest, RetentionFromTheFormulaTakesTheStandsOwnCurvesOnTheFirstRunToo) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool stand;
+    };
+    const Case cases[] = {{"document, full", 1, false}, {"document, quick", 0, false}, {"stand tables", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint8_t shaped : {0, 1}) {
+            rec->offsets_applied = shaped;
+            rec->input.vraf_calctype = 1;
+            rec->input.vraf_calcba_method = 1;
+            rec->input.vraf_basal_area = 30.0f;
+            rec->input.vraf_edge = 0.0f;
+            rec->input.vraf_percent = 0.0f;
+            g_calls.clear();
+            if (c.stand)
+                ComputeStandTables("db", rec.get());
+            else
+                ComputeDocumentTables("db", rec.get(), c.mode);
+            EXPECT_FLOAT_EQ(rec->input.vraf_edge, 787.0f);
+            EXPECT_FLOAT_EQ(rec->input.vraf_percent, 16.0f);
+            const std::string sim = c.mode == 0 ? "quick" : "sim";
+            const std::vector<std::string> names = Names();
+            EXPECT_EQ(std::count(names.begin(), names.end(), sim), 2 - shaped) << int{shaped};
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ct_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "aktext.h"
 #include "document_tables.h"
@@ -48,7 +49,8 @@ const CTModel::Slider& CTModel::applyLimits(long max, long min) {
     // limits: 400 to 600 trees/ha are 162 to 242 trees/a.
     slider_.min = static_cast<int>(units::PerAreaWholeMinimum(static_cast<double>(low_), metric_));
     slider_.max = static_cast<int>(units::PerAreaWholeMaximum(static_cast<double>(high_), metric_));
-    const long shown = static_cast<long>(ctrt_ / units::AreaFactor(metric_));
+    // Rounded, not cut: 242 trees/a stored as 597.98 trees/ha shows 242 again.
+    const long shown = std::lround(ctrt_ / units::AreaFactor(metric_));
     slider_.text = cfmt("%ld", std::clamp<long>(shown, slider_.min, std::max(slider_.min, slider_.max)));
     slider_.lowText = cfmt("%d", slider_.min);
     slider_.highText = cfmt("%d", slider_.max);

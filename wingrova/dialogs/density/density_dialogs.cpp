@@ -346,7 +346,7 @@ CThinningDensityDialog::CThinningDensityDialog(QWidget* parent, Document_Output_
     const bool metric = displayMetric();
     slider_ = new TessSlider(this, 2635, 2624, static_cast<int>(units::PerAreaWholeMinimum(low, metric)),
                              static_cast<int>(units::PerAreaWholeMaximum(high, metric)),
-                             static_cast<int>(*ctrt / units::AreaFactor(metric)), 10u, 0);
+                             static_cast<int>(std::lround(*ctrt / units::AreaFactor(metric))), 10u, 0);
     slider_->ReadAmounts(true);
 
     // Set-up.

@@ -333,6 +333,7 @@ void MillingDialog::WriteFields() {
     setCheck(IdMillConstant, method_ == 2);
     setCheck(IdMillAddCheck, additive_);
     EnableFields();
+    shownTotal_ = text(IdMillTotal);
 }
 
 void MillingDialog::EnableFields() {
@@ -366,10 +367,13 @@ void MillingDialog::ReadFields() {
     takeSlider(IdMillConst, es_.mill_constant_cost);
     takeSlider(IdMillCap, es_.mill_cap_cost);
     takeSlider(IdMillAdd, es_.mill_add_cost);
+    // The stored cost stays while the method and the total shown are those
+    // written: its whole-dollar text is not read back over its cents.
+    const bool sameTotal = method_ == es_.mill_method && text(IdMillTotal) == shownTotal_;
     es_.mill_add_check = additive_ ? 1.0f : 0.0f;
     es_.mill_method = static_cast<int16_t>(method_);
     if (method_ == 2)
         es_.mill_cost = es_.mill_constant_cost;
-    else
+    else if (!sameTotal)
         es_.mill_cost = static_cast<float>(static_cast<long>(ReadTypedNumber(text(IdMillTotal)).value));
 }

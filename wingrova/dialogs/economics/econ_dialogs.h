@@ -182,6 +182,7 @@ private:
     void WriteFields() override;
     void ReadFields() override;
     void Defaults() override;
+    // The boxes' texts, empty for those the user has not edited.
     std::vector<std::string> Texts() const;
 
     std::unique_ptr<PriceEditorModel> model_;
@@ -307,6 +308,7 @@ private:
     Document_Output_Tables& rec_;
     int method_ = 0;
     bool additive_ = false;
+    std::string shownTotal_;  // the total written with the stored values
 };
 
 // Binds MainDialog into Editors().economics, this folder's editors into

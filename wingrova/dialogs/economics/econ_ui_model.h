@@ -124,7 +124,8 @@ public:
 
     // The current row's fields as the sliders show them.
     std::vector<std::string> FieldTexts() const;
-    // Reads the sliders' texts into the current row of the editor's rows.
+    // Reads the sliders' texts into the current row of the editor's rows; an
+    // empty text (a box the user has not edited) leaves its value.
     void ReadBack(const std::vector<std::string>& texts);
     // Reads back, then makes `row` current.
     void Select(int row, const std::vector<std::string>& texts);

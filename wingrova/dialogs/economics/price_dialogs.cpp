@@ -71,8 +71,10 @@ PriceEditorDialog::~PriceEditorDialog() = default;
 std::vector<std::string> PriceEditorDialog::Texts() const {
     std::vector<std::string> out;
     for (int k = 0; k < model_->fieldCount(); ++k) {
+        // A box the user left as written gives no text: its value keeps
+        // every digit its per-ft3 text would round off.
         TessSlider* s = slider(editId(k));
-        out.push_back(s ? s->GetText() : std::string());
+        out.push_back(s && !s->Untouched() ? s->GetText() : std::string());
     }
     return out;
 }

@@ -42,8 +42,10 @@ void SiteIndexModel::Setup(double sliderValue) {
         overrideChecked_ = siOverride_ != 0;
         initialSI_ = -1.0;
     } else {
-        overrideEnabled_ = false;
-        overrideChecked_ = false;
+        // An override the user set on an earlier OK (by typing another
+        // site index) is shown as stored, so that OK keeps it.
+        overrideChecked_ = siOverride_ != 0;
+        overrideEnabled_ = overrideChecked_;
     }
 }
 

@@ -285,6 +285,7 @@ void StandSpecDialog::OnCt() {
     in.CTHt = ctht;
     in.ct_age = age;
     in.ct_variable = variable;
+    ctChosen_ = true;
     ShowCt();
 }
 
@@ -412,7 +413,9 @@ void StandSpecDialog::OnOk() {
     // The species' curves, then the copy over the record.
     for (int i = 0; i < std::min<int>(in.num_species, MAX_SPECIES); ++i)
         in.species[i].curve = static_cast<int16_t>(sp_code2CurveIndex(in.species[i].code, in.species[i].regen));
+    const int16_t ctVariable = ctChosen_ ? in.ct_variable : rec_.input.ct_variable;
     rec_ = *work_;
+    rec_.input.ct_variable = ctVariable;  // the working record's 1 is not stored unless chosen
     UpdateStockingAge(&rec_);
     EndDialog(IdOk);
 }

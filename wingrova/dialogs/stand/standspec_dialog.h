@@ -63,6 +63,7 @@ private:
     std::unique_ptr<Document_Output_Tables> work_;
     std::unique_ptr<StandSpecModel> model_;
     bool metric_;
+    bool ctChosen_ = false;  // the Commercial Thinning dialog's OK set ct_variable
     TessSlider* delay_;
     TessSlider* oaf1_;
     TessSlider* oaf2_;

@@ -13,11 +13,22 @@
 #include "document.h"
 #include "econ_dialogs.h"
 #include "econ_fixture.h"
+#include "fert_dialogs.h"
 #include "gain_dwb_dialogs.h"
+#include "labour_dialogs.h"
+#include "labour_ui_model.h"
+#include "oaf_dialogs.h"
+#include "projectdesc_dialog.h"
 #include "sample_stand.h"
+#include "silv_dialogs.h"
+#include "siteindex_dialogs.h"
 #include "slider_walk.h"
+#include "species_dialogs.h"
 #include "standsim.h"
+#include "standspec_dialog.h"
 #include "table_dialogs.h"
+#include "truck_dialogs.h"
+#include "vraf_dialogs.h"
 
 using namespace appkit;
 using slider_walk::WalkedDialog;
@@ -39,7 +50,12 @@ protected:
         econ_.SetRowCount(2);
         econ_.geo() = SiteGeography{2, 1, 0, 20.0f};
         SetEconomicDefaults(&econ_.es(), &econ_.geo(), &econ_.rec());
+        econ_.es().ti_species[0].flag = 1;  // the stand's species has improved seed
+        econ_.es().silv_costs[SILV_TREE_IMPROVEMENT] = TreeImprovementAverage(econ_.es());
+        const SPECIES_DESC& sp = rec->input.species[0];
+        ASSERT_TRUE(GetCTHeightLimits(sp.SCd, &sp.options, sp.regen, sp.site_index, ctHeights_));
         input_ = rec->input;
+        econInput_ = econ_.in();
         es_ = econ_.es();
         geo_ = econ_.geo();
     }
@@ -58,12 +74,25 @@ protected:
         residual_ = 1000;
         si_ = 30;
         thin_ = 0;
+        basis_ = 100;
+        ctrt_ = 500;
+        ctAge_ = kCtAges[0];
+        ctHeight_ = ctHeights_[0];
+        ctVariable_ = 1;
+        x_ = 100;
+        low_ = medium_ = high_ = 1;
+        eff_ = 50;
+        fertAge_ = 20;
+        for (float& v : costLab_) v = 100;
+        econ_.in() = econInput_;
         es_ = econ_.es();
         geo_ = econ_.geo();
     }
-    std::string Stored() const {
+    std::string Stored() {
         return BytesOf(rec->input) + BytesOf(density_) + BytesOf(residual_) + BytesOf(si_) + BytesOf(thin_) +
-               BytesOf(es_) + BytesOf(geo_);
+               BytesOf(es_) + BytesOf(geo_) + BytesOf(econ_.in()) + BytesOf(basis_) + BytesOf(ctrt_) + BytesOf(ctAge_) +
+               BytesOf(ctHeight_) + BytesOf(ctVariable_) + BytesOf(x_) + BytesOf(low_) + BytesOf(medium_) +
+               BytesOf(high_) + BytesOf(eff_) + BytesOf(fertAge_) + BytesOf(costLab_);
     }
     WalkedDialog Listed(const std::string& name, std::function<std::unique_ptr<Dialog>()> open,
                         std::map<int, std::string> skip = {}) {
@@ -74,6 +103,15 @@ protected:
         d.bytes = [this] { return Stored(); };
         d.restore = [this] { Restore(); };
         d.skip = std::move(skip);
+        return d;
+    }
+    // A dialog given the caller's working record, which it marks (ct_variable
+    // 1) as its caller does before opening it.
+    WalkedDialog WorkingRecord(WalkedDialog d) {
+        d.restore = [this] {
+            Restore();
+            rec->input.ct_variable = 1;
+        };
         return d;
     }
     std::vector<WalkedDialog> Dialogs() {
@@ -102,15 +140,92 @@ protected:
                    [this] { return std::make_unique<EconAssumDialog>(nullptr, es_, econ_.rec()); }),
             Listed("Finance", [this] { return std::make_unique<FinanceDialog>(nullptr, es_); }),
             Listed("Haul Costs", [this] { return std::make_unique<HaulDialog>(nullptr, es_, geo_); }),
+            Listed("Stand Specifications", [this] { return std::make_unique<StandSpecDialog>(nullptr, *rec); }),
+            Listed("Species Composition",
+                   [this] { return std::make_unique<SpeciesCompDialog>(nullptr, rec->input.species[0]); }),
+            Listed("Stock", [this] { return std::make_unique<StockDialog>(nullptr, rec->input.species[0]); }),
+            Listed("Project Description",
+                   [this] { return std::make_unique<ProjectDescDialog>(nullptr, *rec, es_, geo_); }),
+            Listed("Variable Retention", [this] { return std::make_unique<treatments::VRAFDialog>(nullptr, *rec); }),
+            Listed("OAF Response Step",
+                   [this] {
+                       return std::make_unique<treatments::ResponseDlg>(nullptr, &x_, &low_, &medium_, &high_, true,
+                                                                        false);
+                   }),
+            Listed("Fertiliser Amount",
+                   [this] {
+                       return std::make_unique<treatments::AmountDialog>(nullptr, rec->input, 0, 100, &eff_, &fertAge_,
+                                                                         0);
+                   }),
+            Listed("Fertiliser Costs",
+                   [this] {
+                       return std::make_unique<treatments::FertCostLabDialog>(nullptr, treatments::CostLabKind::Cost,
+                                                                              rec->input, costLab_);
+                   }),
+            Listed("Fertiliser Labour",
+                   [this] {
+                       return std::make_unique<treatments::FertCostLabDialog>(nullptr, treatments::CostLabKind::Labour,
+                                                                              rec->input, costLab_);
+                   }),
+            Listed("Site Index",
+                   [this] {
+                       SPECIES_DESC& sp = rec->input.species[0];
+                       return std::make_unique<NewSiteIndexDialog>(nullptr, &sp, 'P', sp.stock_height, 0, false, 1.0f,
+                                                                   1500, &basis_, rec.get());
+                   }),
+            WorkingRecord(Listed("Commercial Thinning",
+                                 [this] {
+                                     return std::make_unique<CThinningDensityDialog>(nullptr, rec.get(), &ctrt_, 400,
+                                                                                     600, &ctAge_, kCtAges, &ctHeight_,
+                                                                                     ctHeights_, &ctVariable_);
+                                 })),
+            Listed("Truck", [this] { return std::make_unique<TruckDialog>(nullptr, es_, geo_, econ_.rec()); }),
+            Listed("Tree to Truck, Thinning",
+                   [this] { return std::make_unique<T2T_CTDialog>(nullptr, es_, geo_, econ_.rec()); }),
+            Listed("Road", [this] { return std::make_unique<RoadDialog>(nullptr, es_, geo_, false); }),
+            Listed("Other Costs", [this] { return std::make_unique<MiscDialog>(nullptr, es_, geo_); }),
+            Listed("Milling", [this] { return std::make_unique<MillingDialog>(nullptr, es_, econ_.rec()); }),
+            Listed("Log Prices",
+                   [this] {
+                       return std::make_unique<PriceEditorDialog>(nullptr, es_, econ_.in(), PriceTable::LogPrices);
+                   }),
+            Listed("Lumber Increases",
+                   [this] {
+                       return std::make_unique<PriceEditorDialog>(nullptr, es_, econ_.in(),
+                                                                  PriceTable::LumberIncreases);
+                   }),
+            Listed("Labour", [this] { return std::make_unique<LabourDialog>(nullptr, es_, geo_, false, econ_.rec()); }),
+            Listed("Planting Labour", [this] { return std::make_unique<LR_PlantingDialog>(nullptr, es_, geo_, 1000); }),
+            Listed("Spacing Labour", [this] { return std::make_unique<LR_PCTDialog>(nullptr, es_, geo_, 50); }),
+            Listed("Brushing Labour",
+                   [this] { return std::make_unique<LR_BrushingDialog>(nullptr, es_, geo_, econ_.rec(), 50); }),
+            Listed("Other Labour", [this] { return std::make_unique<LR_OtherDialog>(nullptr, es_, econ_.rec()); }),
+            Listed("Silviculture",
+                   [this] { return std::make_unique<SilvDialog>(nullptr, es_, geo_, econ_.rec(), false); }),
+            Listed("Silviculture, Spacing",
+                   [this] { return std::make_unique<Silv2Dialog>(nullptr, es_, geo_, 1000, 1); }),
+            Listed("Tree Improvement",
+                   [this] { return std::make_unique<TreeImprovementDialog>(nullptr, es_, econ_.in(), 1000); }),
+            Listed("Brushing", [this] { return std::make_unique<BrushDialog>(nullptr, es_, geo_, econ_.rec()); }),
+            Listed("Pruning Lift 1", [this] { return std::make_unique<PruneLRDialog>(nullptr, es_, geo_, 0); }),
+            Listed("Pruning Lift 2", [this] { return std::make_unique<PruneLRDialog>(nullptr, es_, geo_, 1); }),
         };
     }
 
+    static constexpr float kCtAges[3] = {25.5f, 31.4f, 38.0f};
     econtest::Stand econ_;
-    InRcd input_{};
+    InRcd input_{}, econInput_{};
     EconomicSpecs es_{};
     SiteGeography geo_{};
     float density_ = 1500, residual_ = 1000, si_ = 30;
     int16_t thin_ = 0;
+    int16_t basis_ = 100;
+    float ctrt_ = 500, ctAge_ = 0, ctHeight_ = 0;
+    float ctHeights_[3] = {};
+    int16_t ctVariable_ = 1;
+    float x_ = 100, low_ = 1, medium_ = 1, high_ = 1;
+    float eff_ = 50, fertAge_ = 20;
+    float costLab_[5] = {};
     int16_t savedPrecision_ = 0;
     int16_t savedGain_ = 0;
 };

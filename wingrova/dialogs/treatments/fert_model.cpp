@@ -116,7 +116,7 @@ float DefaultFertCost(const SiteGeography& geo) {
 
 // --- cost and labour ------------------------------------------------------------
 
-const char* CostLabFormat(CostLabKind kind) { return kind == CostLabKind::Cost ? "%.0f" : "%.1f"; }
+const char* CostLabFormat(CostLabKind kind) { return kind == CostLabKind::Cost ? "%.0f" : "%.2f"; }
 
 std::string ApplicationEntry(int index, double startAge) {
     return cfmt("Application #%d (age %.0f)", index + 1, startAge);

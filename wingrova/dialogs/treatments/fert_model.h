@@ -77,7 +77,7 @@ float DefaultFertCost(const SiteGeography& geo);
 // --- cost and labour of the applications ----------------------------------
 
 enum class CostLabKind { Cost = 0, Labour = 1 };
-// "%.0f" for cost, "%.1f" for labour.
+// "%.0f" for cost, "%.2f" for labour: the decimals its box takes.
 const char* CostLabFormat(CostLabKind kind);
 // "Application #%d (age %.0f)", numbered from 1.
 std::string ApplicationEntry(int index, double startAge);

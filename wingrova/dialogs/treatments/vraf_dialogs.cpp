@@ -142,7 +142,10 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
         const double storedEdge = u_.EdgeShown(in_.vraf_edge);
         f.edgeStatic = text(153) == cfmt("%.1f", storedEdge) ? Exact(storedEdge) : text(153);
         f.edgeSlider = Taken(edge_);
-        f.cover = Taken(cover_);
+        // So does the cover worked from basal area.
+        const double storedCover = in_.vraf_percent;
+        const bool fromBasal = f.method == kVrafFormula && isChecked(123);
+        f.cover = fromBasal && text(128) == cfmt("%.1f", storedCover) ? Exact(storedCover) : Taken(cover_);
         f.height = Taken(height_);
         f.basalAreaBox = isChecked(123);
         VrafWriteRecord(in_, f, u_);

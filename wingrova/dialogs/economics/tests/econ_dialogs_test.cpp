@@ -252,7 +252,7 @@ TEST_F(EconDialogs, PriceEditorSwitchesSpeciesAndConvertsLogPrices) {
     EXPECT_EQ(records::ValueOf(es.log_prices[0].price[2]), 500.0f);
     d.command(IdOk);
     EXPECT_NEAR(es.log_prices[0].price[2], 15.0 * 35.32, 1e-3);
-    EXPECT_NEAR(es.log_prices[1].price[2], 2.83 * 35.32, 1e-3);
+    EXPECT_EQ(records::ValueOf(es.log_prices[1].price[2]), 100.0f) << "only looked at: not read back from \"2.83\"";
     EXPECT_EQ(records::ValueOf(es.price_species), 0);
 }
 

@@ -212,14 +212,15 @@ TEST_F(StandSpecDialogTest, CancelLeavesTheRecordAsItWas) {
         d.command(IdCancel);
     }
     EXPECT_TRUE(Same(before));
-    // OK copies the whole working record (ct_variable 1 included).
+    // OK copies the working record, but not its own ct_variable mark: that is
+    // stored only from the Commercial Thinning dialog's OK.
     StandSpecDialog d(nullptr, *rec);
     typeSlider(d, 12075, "3");
     d.command(IdOk);
     EXPECT_EQ(d.result(), IdOk);
     EXPECT_FLOAT_EQ(rec->input.delay, 3);
     EXPECT_FLOAT_EQ(rec->input.species[0].regen_delay, 3);
-    EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 1);
+    EXPECT_EQ(records::ValueOf(rec->input.ct_variable), 0);
 }
 
 // The regeneration delay (0 to 50 years, whole) and the OAFs (0.50 to

@@ -251,11 +251,11 @@ TEST_F(FertApplicationTest, CostsPerAcreKeepUntouchedValues) {
     EXPECT_EQ(jobs.windowTitle().toStdString(), "Fertilization Jobs");
     EXPECT_EQ(jobs.text(107), "PD/a");
     EXPECT_FALSE(jobs.isShown(104));
-    EXPECT_EQ(jobs.text(102), "0.0");
+    EXPECT_EQ(jobs.text(102), "0.04");
     jobs.command(IdOk);
     EXPECT_FLOAT_EQ(labour[0], 0.1f) << "0.1 PD/ha is not zeroed by its per-acre text";
     jobs.command(101);  // Use Defaults
-    EXPECT_EQ(jobs.text(102), "0.0");
+    EXPECT_EQ(jobs.text(102), "0.04");
 }
 
 // Choosing another application first checks the cost typed for the one

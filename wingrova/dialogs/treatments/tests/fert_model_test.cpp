@@ -138,8 +138,9 @@ TEST(FertModel, CostAndLabourPerAcreKeepUntouchedValues) {
     EXPECT_FLOAT_EQ(CostLabTakeBack(CostLabKind::Cost, 500.0f, u, "202", false), 500.0f);
     EXPECT_NEAR(CostLabTakeBack(CostLabKind::Cost, 500.0f, u, "202", true), 499.142, 1e-3);  // typed: 202 x 2.471
     EXPECT_NEAR(CostLabTakeBack(CostLabKind::Cost, 500.0f, u, "300", true), 741.3, 1e-3);
-    // 0.1 PD/ha shows "0.0" per acre and is not zeroed.
-    EXPECT_EQ(CostLabShown(CostLabKind::Labour, 0.1f, u), "0.0");
-    EXPECT_FLOAT_EQ(CostLabTakeBack(CostLabKind::Labour, 0.1f, u, "0.0", false), 0.1f);
+    // 0.1 PD/ha shows "0.04" per acre (0.1 / 2.471 = 0.0405), the box's two
+    // decimals, and keeps every digit while untouched.
+    EXPECT_EQ(CostLabShown(CostLabKind::Labour, 0.1f, u), "0.04");
+    EXPECT_FLOAT_EQ(CostLabTakeBack(CostLabKind::Labour, 0.1f, u, "0.04", false), 0.1f);
     EXPECT_EQ(ApplicationEntry(0, 24.6), "Application #1 (age 25)");
 }
