@@ -590,6 +590,12 @@ RunOutcome BatchRun::Run() {
     return Finish(!read);
 }
 
+std::string CouldNotOpenBecause(const char* format, const std::string& path, const std::string& cause) {
+    std::string text = BatchFormat(format, path.c_str());
+    if (!text.empty() && text.back() == '!') text.pop_back();
+    return text + ": " + cause + ".";
+}
+
 // The run's files opened and handed to the signal handler; false (the
 // outcome set) when the run is refused or cannot start. From before the
 // first file is opened for writing until the handler knows them, the
@@ -615,9 +621,12 @@ bool BatchRun::Open() {
         outputRefused = WhyNotWritable(paths_.output);
     if (!outputRefused.empty()) {
         if (in_) std::fclose(in_);
-        return Refuse(BatchFormat(BATCH_MSG_OUTPUT_OPEN, paths_.output.c_str()) + " (" + outputRefused + ")", true);
+        return Refuse(CouldNotOpenBecause(BATCH_MSG_OUTPUT_OPEN, paths_.output, outputRefused), true);
     }
-    if (in_) Reached(RunStage::OutputEmptied);
+    if (in_) {
+        outcome_.output_written = true;
+        Reached(RunStage::OutputEmptied);
+    }
     setActiveVexlorEngine(doc_.Engine());
     s_.run_done = 0;
     if (options_.window || !options_.parameter_mode) s_.run_ok = 1;
@@ -651,9 +660,9 @@ bool BatchRun::Refuse(const std::string& message, bool errorFileUsable) {
 
 void BatchRun::OpenErrorLog() {
     if (errorOn_ && !OpenErrorFile(log_, s_, true, options_.format_path, doc_.Path(), !appendErrors_, !appendErrors_)) {
-        outcome_.message = BatchFormat(BATCH_MSG_ERROR_OPEN, paths_.error.c_str()) + " (" +
-                           (log_.OpenFailure().empty() ? std::string("no error file is named") : log_.OpenFailure()) +
-                           ")";
+        outcome_.message = CouldNotOpenBecause(
+            BATCH_MSG_ERROR_OPEN, paths_.error,
+            log_.OpenFailure().empty() ? std::string("no error file is named") : log_.OpenFailure());
         if (options_.observer) options_.observer->ErrorFileNotOpened(outcome_.message);
     }
     if (log_.IsOpen()) Reached(RunStage::ErrorFileEmptied);
@@ -857,6 +866,14 @@ std::string CancelledRunBox(const RunOutcome& outcome, const std::string& output
     if (!errorPath.empty())
         text += BatchFormat("\nMessages are located in the following file:\n'%s'", errorPath.c_str());
     return text;
+}
+
+std::string WarningRunBox(const RunOutcome& outcome, const std::string& outputPath, const std::string& errorPath) {
+    const std::string holds = outcome.records == 0 ? std::string("no stand") : WholeStands(outcome.records);
+    std::string text = BatchFormat("The batch run ended with %s in the output file:\n'%s'\n", holds.c_str(),
+                                   outputPath.c_str());
+    if (errorPath.empty()) return text + "Warnings or errors occurred during this batch.";
+    return text + BatchFormat(BATCH_RUN_WARNING_BOX, errorPath.c_str());
 }
 
 RunOutcome RunBatch(BatchDocumentCore& doc, const RunOptions& options) {

@@ -108,10 +108,11 @@ struct RunOutcome {
     RunStatus status = RunStatus::CouldNotRun;
     std::string message;  // why the run could not run or failed to write
     long records = 0;
-    long worker_records = 0;     // records written by worker processes
-    bool went_on_alone = false;  // a worker's part could not be joined: the run went on in its process
-    bool cancelled = false;      // the user cancelled it (a window's Cancel)
-    long cancelled_after = 0;    // cancelled: the line of the last stand in the output
+    long worker_records = 0;      // records written by worker processes
+    bool went_on_alone = false;   // a worker's part could not be joined: the run went on in its process
+    bool cancelled = false;       // the user cancelled it (a window's Cancel)
+    long cancelled_after = 0;     // cancelled: the line of the last stand in the output
+    bool output_written = false;  // the run emptied the output and wrote what it holds
 };
 
 // What a cancelled run tells the user: in the error file after the abort
@@ -119,11 +120,19 @@ struct RunOutcome {
 // when the run had one, "" when not).
 std::string CancelledRunLine(const RunOutcome& outcome, const std::string& outputPath);
 std::string CancelledRunBox(const RunOutcome& outcome, const std::string& outputPath, const std::string& errorPath);
+// The window's closing box of a run that ended with errors or warnings:
+// what the output holds (no stand, or N whole stands), then the warning
+// box's text naming the error file (left out when the run had none, "").
+std::string WarningRunBox(const RunOutcome& outcome, const std::string& outputPath, const std::string& errorPath);
 
 // The text of the output file could not be opened, etc. (for boxes).
 inline constexpr const char* BATCH_MSG_OUTPUT_OPEN = "The output file \"%s\" could not be opened!";
 inline constexpr const char* BATCH_MSG_INPUT_OPEN = "The input file \"%s\" could not be opened!";
 inline constexpr const char* BATCH_MSG_ERROR_OPEN = "Could Not Open Error File \"%s\"!";
+
+// One of the messages above with its cause as a sentence: the "!" becomes
+// ": <cause>." ("The output file "x" could not be opened: it is a folder.").
+std::string CouldNotOpenBecause(const char* format, const std::string& path, const std::string& cause);
 
 // The error file's banner. `batchName` empty: "*** Unsaved at runtime ***";
 // `withRunningLine` false leaves the "Running batch" line out (parameter

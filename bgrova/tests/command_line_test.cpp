@@ -480,7 +480,7 @@ TEST_F(WindowlessTest, ARunThatCannotStartKeepsTheOldOutput) {
     fs::create_directories(dir / "sub");
     MakeBatchFile("x.gvx", P("missing.dat"), P("sub"), P("x.err"));
     EXPECT_EQ(Run({P("x.gvx"), "/NO_UI"}), BGROVA_EXIT_COULD_NOT_RUN);
-    EXPECT_NE(err.str().find("The output file \"" + P("sub") + "\" could not be opened!"), std::string::npos)
+    EXPECT_NE(err.str().find("The output file \"" + P("sub") + "\" could not be opened: "), std::string::npos)
         << err.str();
     // A new output in a folder that does not exist is named too.
     MakeBatchFile("y.gvx", P("missing.dat"), P("none/out.dat"), P("y.err"));
@@ -1029,18 +1029,18 @@ TEST_F(WindowlessTest, OutputsThatCannotBeOpenedSayWhyAndWhatToDo) {
         std::string said;
     } cases[] = {
         {P("in.dat"), P("none/out.dat"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
-         "The output file \"" + P("none/out.dat") + "\" could not be opened! (" + noFolder + ")"},
+         "The output file \"" + P("none/out.dat") + "\" could not be opened: " + noFolder + "."},
         // The input is missing too: the output is still the one named.
         {P("missing.dat"), P("none/out.dat"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
-         "The output file \"" + P("none/out.dat") + "\" could not be opened! (" + noFolder + ")"},
+         "The output file \"" + P("none/out.dat") + "\" could not be opened: " + noFolder + "."},
         {P("in.dat"), P("folder"), P("a.err"), BGROVA_EXIT_COULD_NOT_RUN,
-         "The output file \"" + P("folder") + "\" could not be opened! (" + std::strerror(EISDIR) +
-             "; choose another name or folder)"},
+         "The output file \"" + P("folder") + "\" could not be opened: " + std::strerror(EISDIR) +
+             "; choose another name or folder."},
         {P("in.dat"), P("out.dat"), P("none/a.err"), BGROVA_EXIT_MESSAGES,
-         "Could Not Open Error File \"" + P("none/a.err") + "\"! (" + noFolder + ")"},
+         "Could Not Open Error File \"" + P("none/a.err") + "\": " + noFolder + "."},
         {P("in.dat"), P("out.dat"), P("folder"), BGROVA_EXIT_MESSAGES,
-         "Could Not Open Error File \"" + P("folder") + "\"! (" + std::strerror(EISDIR) +
-             "; choose another name or folder)"},
+         "Could Not Open Error File \"" + P("folder") + "\": " + std::strerror(EISDIR) +
+             "; choose another name or folder."},
     };
     for (const Case& c : cases) {
         fs::remove(dir / "a.err");

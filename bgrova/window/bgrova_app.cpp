@@ -468,8 +468,10 @@ void TBGrovaApp::RunFromCommandLine(const CommandLine& cl) {
     BusyCursor busy;
     parameterDocument_ = true;
     mappingFolder_ = ParameterMappingFolder(cl, databaseDir);
+    formatPath_ = cl.positional.size() > 2 ? cl.positional[2] : std::string();
     Document* d = manager_.CreateDoc(*manager_.templates().front(), std::string());
     parameterDocument_ = false;
+    formatPath_.clear();
     auto* doc = dynamic_cast<TBGrovaDocument*>(d);
     if (!doc) return;
     std::string messages, why;
@@ -536,6 +538,7 @@ void TBGrovaApp::BuildFrame() {
         BatchDocContext c;
         c.parameter_mode = parameterDocument_;
         c.mapping_folder = mappingFolder_;
+        c.format_path = formatPath_;
         c.app_engine = engine_;
         c.untitled_counter = &untitledCounter;
         return std::make_unique<TBGrovaDocument>(c);

@@ -105,6 +105,7 @@ private:
     QObject* keyTables_ = nullptr;
     bool parameterDocument_ = false;  // the next document is a parameter-mode one
     std::string mappingFolder_;
+    std::string formatPath_;  // the next parameter-mode document's format file
     bool shutDown_ = false;
 };
 

@@ -144,6 +144,9 @@ RunOutcome TBGrovaDocument::Run() {
         return outcome;
     }
     gRunning = true;
+    // The views never show an earlier output while this run writes.
+    writtenOutput_.clear();
+    NotifyViews(vnTablesChanged);
     QWidget* owner = BatchMainWindow();
     {
         BusyCursor busy;
@@ -152,26 +155,27 @@ RunOutcome TBGrovaDocument::Run() {
         RunOptions options;
         options.window = true;
         options.parameter_mode = core_.Context().parameter_mode;
+        options.format_path = core_.Context().format_path;
         options.observer = &dialog;
         outcome = RunBatch(core_, options);
-        const BatchRcd& s = core_.Settings();
-        if (outcome.status == RunStatus::CouldNotRun) {
-            dialog.CloseWindow(IDCANCEL);
-            MessageBox(owner, outcome.message, "ERROR", Icon::Error);
-        } else if (outcome.cancelled) {
-            dialog.CloseWindow(IDCANCEL);
-            MessageBox(owner,
-                       CancelledRunBox(outcome, Field(s.output_path), s.error_file_on ? Field(s.error_path) : ""),
-                       "BatchGROVA");
-        } else if (outcome.status == RunStatus::ErrorsOrWarnings) {
-            dialog.CloseWindow(IDCANCEL);
-            MessageBox(owner, BatchFormat(BATCH_RUN_WARNING_BOX, Field(s.error_path).c_str()), "BatchGROVA");
-        }
         dialog.CloseWindow(IDCANCEL);
+        const BatchRcd& s = core_.Settings();
+        if (outcome.output_written) writtenOutput_ = Field(s.output_path);
+        NotifyViews(vnTablesChanged);
+        const std::string errorPath = s.error_file_on ? Field(s.error_path) : std::string();
+        if (outcome.status == RunStatus::CouldNotRun)
+            MessageBox(owner, outcome.message, "ERROR", Icon::Error);
+        else if (outcome.cancelled)
+            MessageBox(owner, CancelledRunBox(outcome, Field(s.output_path), errorPath), "BatchGROVA");
+        else if (outcome.status == RunStatus::ErrorsOrWarnings)
+            MessageBox(owner, WarningRunBox(outcome, Field(s.output_path), errorPath), "BatchGROVA");
     }
     gRunning = false;
-    NotifyViews(vnTablesChanged);
     return outcome;
+}
+
+std::string TBGrovaDocument::OutputToShow() const {
+    return writtenOutput_ == Field(core_.Settings().output_path) ? writtenOutput_ : std::string();
 }
 
 int TBGrovaDocument::RunWizard(int page, QWidget* parent) {

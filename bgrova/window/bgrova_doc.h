@@ -42,7 +42,13 @@ public:
     bool CanClose() override;
 
     // A run over the whole input file with the progress dialog (RunBatch).
+    // The views are emptied as it starts and show its output before its
+    // closing box.
     RunOutcome Run();
+    // The output file a run of this document wrote, while the settings
+    // still name it ("" before a run, after one that wrote nothing, and
+    // once the output is renamed): the only file the views show.
+    std::string OutputToShow() const;
     // Runs the wizard at `page`; a finish with a change and a yes to the
     // run-now question runs the batch.
     int RunWizard(int page, QWidget* parent);
@@ -68,6 +74,7 @@ public:
 
 private:
     BatchDocumentCore core_;
+    std::string writtenOutput_;  // the output the last run wrote ("" when none)
 };
 
 // The owner of the program's boxes: the main window (nullptr before it

@@ -167,7 +167,8 @@ bool TBGrovaView::FillText() {
     std::ostringstream out;
     bool ok = true;
     std::error_code ec;
-    if (std::filesystem::exists(Field(doc_.Settings().output_path), ec))
+    const std::string output = doc_.OutputToShow();
+    if (!output.empty() && std::filesystem::exists(output, ec))
         ok = WriteTable(out, &doc_.core().Record(), &doc_.Settings(), 0, "\n", false);
     SetText(cp1252ToUtf8(out.str()));
     return ok;

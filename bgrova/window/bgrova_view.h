@@ -57,7 +57,8 @@ public:
     bool SetDocTitle(const std::string& title, int index) override;
     bool OnEvent(int event, long arg) override;
 
-    // Shows the output file; false when it exists but cannot be read.
+    // Shows the output the document's last run wrote (TBGrovaDocument::OutputToShow),
+    // or nothing; false when it exists but cannot be read.
     bool FillText();
     virtual bool WriteTable(std::ostream& out, Document_Output_Tables* record, BatchRcd* settings, int arg,
                             const char* lineEnd, bool withTitle) = 0;

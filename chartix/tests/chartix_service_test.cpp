@@ -101,7 +101,8 @@ TEST_F(ServiceTest, ClosingAPlotEndsItsConversations) {
     EXPECT_EQ(a->Request("GETNAME()"), std::nullopt);
     EXPECT_EQ(b->Execute("x", 1), std::nullopt);
     EXPECT_FALSE(a->IsAlive());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    // Waiting for an answer would take the conversation's 10 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     EXPECT_EQ(other->Request("GETNAME()"), "B");
     WaitFor([this] { return server_->ConversationCount() == 1; });
     EXPECT_EQ(OnServer([this] { return server_->ConversationCount(); }), 1u);

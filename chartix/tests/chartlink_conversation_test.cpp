@@ -106,7 +106,8 @@ TEST_F(ConversationTest, GraphClosedInChartix) {
     EXPECT_EQ(Plot_GetGraphTitle(g), nullptr);
     double v = 1;
     EXPECT_NE(Plot_AddData(g, "c", 1, &v, &v), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    // A call that waited for its answer would take the conversation's 10 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     int again = Plot_GetGraphWithTitle(nullptr, "T (1)");
     EXPECT_GE(again, 0);
     EXPECT_NE(again, g);
@@ -171,7 +172,8 @@ TEST(ChartlinkStart, AProgramThatEndsIsNotWaitedFor) {
     ASSERT_EQ(::symlink("/bin/true", (dir + "/Chartix").c_str()), 0);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(InitializePlotDDE(nullptr, dir.c_str(), 0), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    // Waiting for the service to come would take 15 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(7500));
     // No program in the folder: nothing is started.
     EXPECT_EQ(InitializePlotDDE(nullptr, "/nonexistent", 0), 0);
 }

@@ -273,13 +273,99 @@ TEST_F(BatchWindowTest, ParameterModeRunsInTheWindow) {
     // The sample holds bad lines: the summary box names the error file.
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().caption, "BatchGROVA");
-    EXPECT_EQ(ui.messages.back().text,
-              "Warnings or errors occurred during this batch.\nMessages are located in the "
-              "following file:\n'" +
-                  dir + "/param.err'");
+    EXPECT_EQ(ui.messages.back().text, "The batch run ended with 42 whole stands in the output file:\n'" + out +
+                                           "'\nWarnings or errors occurred during this batch.\nMessages are located "
+                                           "in the following file:\n'" +
+                                           dir + "/param.err'");
+    // The banner names the format file, as the windowless run's does.
     const std::string errors = ReadFile(dir + "/param.err");
-    EXPECT_EQ(errors.rfind("Running batch: *** Unsaved at runtime ***\r\n", 0), 0u) << errors.substr(0, 80);
-    EXPECT_EQ(errors.find("Format file:"), std::string::npos);
+    EXPECT_EQ(errors.rfind("Running batch: *** Unsaved at runtime ***\r\n"
+                           "   Input file: " +
+                               kStands + "/stands.dat\r\n  Output file: " + out + "\r\n  Format file: " + kStands +
+                               "/stands.fmt\r\n   Error file: " + dir + "/param.err\r\n\r\n",
+                           0),
+              0u)
+        << errors.substr(0, 400);
+}
+
+// A run that writes no stand (SKIP passes over every line) says so in its
+// closing box; with the error
+// file off the box names none.
+TEST_F(BatchWindowTest, TheClosingBoxSaysWhatTheOutputHolds) {
+    const std::string in = dir + "/none.dat", out = dir + "/none.out";
+    std::ofstream(in, std::ios::binary) << "h\nh\n";  // SKIP 2 passes over every line
+    for (const bool errorFile : {true, false}) {
+        SCOPED_TRACE(errorFile);
+        ui.messages.clear();
+        std::vector<std::string> args = {in, out, kStands + "/stands.fmt", kStands};
+        if (errorFile) args.push_back("/E");
+        EXPECT_EQ(Start(args), -1);
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages.back().caption, "BatchGROVA");
+        EXPECT_EQ(ui.messages.back().text,
+                  "The batch run ended with no stand in the output file:\n'" + out +
+                      "'\nWarnings or errors occurred during this batch." +
+                      (errorFile ? "\nMessages are located in the following file:\n'" + dir + "/none.err'" : ""));
+        app.reset();
+    }
+}
+
+// The view never shows a file the document's runs did not write: not one
+// found at the output's name on opening, not the last output while a run
+// works; the closing box comes over the new output.
+TEST_F(BatchWindowTest, TheOutputViewShowsOnlyWhatTheRunWrote) {
+    const std::string in = dir + "/in.dat";
+    {
+        std::ifstream sample(kStands + "/stands.dat");
+        std::string h1, h2, stand;
+        std::getline(sample, h1);
+        std::getline(sample, h2);
+        std::getline(sample, stand);
+        std::ofstream(in) << h1 << "\n" << h2 << "\n" << stand << "\n";
+    }
+    const std::string gvx = WriteGvx("shown", false, in);
+    const std::string out = dir + "/shown.out";
+    std::ofstream(out) << "results from elsewhere\n";
+    EXPECT_EQ(Start({gvx}), -1);
+    TBGrovaView* view = ViewOf(app->currentDocument());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetText(), "");
+
+    Action(18100)->trigger();
+    const std::string first = WithoutCR(ReadFile(out)) + "\n";
+    ASSERT_NE(first.find("RECORD  :"), std::string::npos) << first;
+    EXPECT_EQ(view->GetText(), first);
+
+    // The second run reads the whole sample (its bad lines end it with the
+    // warning box).
+    std::ofstream(in, std::ios::trunc) << ReadFile(kStands + "/stands.dat");
+    std::vector<std::string> whileRunning;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<BusyDialog*>(w) && w->isVisible()) whileRunning.push_back(view->GetText());
+    });
+    struct Probe : ScriptedUi {
+        TBGrovaView* view = nullptr;
+        std::string shown;
+        int messageBox(QWidget* owner, const std::string& caption, const std::string& text, Icon icon,
+                       Buttons buttons) override {
+            shown = view->GetText();
+            return ScriptedUi::messageBox(owner, caption, text, icon, buttons);
+        }
+    } probe;
+    probe.view = view;
+    watcher.start(0);
+    Action(18100)->trigger();
+    watcher.stop();
+    ASSERT_FALSE(whileRunning.empty());
+    for (const std::string& text : whileRunning) EXPECT_EQ(text, "");
+    const std::string second = WithoutCR(ReadFile(out)) + "\n";
+    EXPECT_NE(second, first);
+    ASSERT_EQ(probe.messages.size(), 1u);
+    EXPECT_EQ(probe.messages[0].text.rfind("The batch run ended with 42 whole stands", 0), 0u);
+    EXPECT_EQ(probe.shown, second);
+    EXPECT_EQ(view->GetText(), second);
 }
 
 // A field read by the number at its start says so in the window run's
@@ -297,8 +383,9 @@ TEST_F(BatchWindowTest, AFieldNotReadAsWrittenIsToldInTheWindowRun) {
     EXPECT_EQ(errors.find("No errors"), std::string::npos);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text,
-              "Warnings or errors occurred during this batch.\nMessages are located in the "
-              "following file:\n'" +
+              "The batch run ended with 1 whole stand in the output file:\n'" + out +
+                  "'\nWarnings or errors occurred during this batch.\nMessages are located in the "
+                  "following file:\n'" +
                   dir + "/comma.err'");
 }
 
@@ -564,14 +651,17 @@ TEST_F(BatchWindowTest, OutputViewCutsLongLinesWithTheNotice) {
     EXPECT_EQ(Start({gvx}), -1);
     TBGrovaView* view = ViewOf(app->currentDocument());
     ASSERT_NE(view, nullptr);
+    TBGrovaDocument* doc = app->currentDocument();
+    std::ostringstream shown;
+    ASSERT_TRUE(view->WriteTable(shown, nullptr, &doc->Settings(), 0, "\n", false));
     const std::string path = dir + "/long.out";
     char noticePath[128];
     std::snprintf(noticePath, sizeof noticePath, "*** %-55s ***", path.c_str());
     const std::string border = "***                                                         ***";
-    EXPECT_EQ(view->GetText(), "short\n" + std::string(1022, 'x') + "\nafter\n\n" + border + "\n" +
-                                   "*** Batch output too large to be displayed in the window.   ***\n"
-                                   "*** The output can be viewed in its entirety in the file:   ***\n" +
-                                   noticePath + "\n" + border + "\n");
+    EXPECT_EQ(shown.str(), "short\n" + std::string(1022, 'x') + "\nafter\n\n" + border + "\n" +
+                               "*** Batch output too large to be displayed in the window.   ***\n"
+                               "*** The output can be viewed in its entirety in the file:   ***\n" +
+                               noticePath + "\n" + border + "\n");
 }
 
 TEST_F(BatchWindowTest, ProgressDialogCancelStopsBetweenStands) {
@@ -734,8 +824,8 @@ TEST_F(BatchWindowTest, AnOutputThatCannotBeOpenedClosesTheDialogFirst) {
     ASSERT_EQ(probe.messages.size(), 1u);
     EXPECT_EQ(probe.messages[0].caption, "ERROR");
     EXPECT_EQ(probe.messages[0].text, "The output file \"" + dir +
-                                          "/missing/folder/x.out\" could not be opened! (the folder " + dir +
-                                          "/missing does not exist; choose an existing folder)");
+                                          "/missing/folder/x.out\" could not be opened: the folder " + dir +
+                                          "/missing does not exist; choose an existing folder.");
     EXPECT_EQ(probe.boxes, 1);
     EXPECT_EQ(probe.busyShown, 0);
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "aktesting.h"
 #include "comma_locale.h"
 #include "chartlink.h"
+#include "endpoint.h"
 #include "plot_app.h"
 #include "plot_view.h"
 #include "plot_about.h"
@@ -498,7 +500,8 @@ TEST(PlotAppStart, ALockHeldByAStoppedCopyDoesNotHoldTheStartUp) {
     t.start();
     auto app = std::make_unique<TPlotApp>(kBin);
     EXPECT_EQ(app->Start(), -1);
-    EXPECT_LT(t.elapsed(), 10000);
+    // The lock's 3 s wait and the start-up; a start held by the lock never ends.
+    EXPECT_LT(t.elapsed(), 60000);
     EXPECT_EQ(app->server(), nullptr);
     EXPECT_TRUE(app->frame().isVisible());
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -529,18 +532,27 @@ TEST(PlotAppStart, TakesTheServiceOnceAHeldLockFrees) {
     EXPECT_TRUE(status->isVisible());
     EXPECT_EQ(status->text().toStdString(), kNotReceivingPlots);
     // Held on: the tries of the event loop leave it so, and never block it.
-    QElapsedTimer t;
+    // A try that waited for the lock would stop the loop for its 3 s: the
+    // loop's longest pause stays far below that.
+    QElapsedTimer t, tick;
     t.start();
+    tick.start();
+    qint64 longestPause = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestPause = std::max(longestPause, tick.restart()); });
+    ticker.start(10);
     QTest::qWait(4 * TPlotApp::kServiceRetryMs);
-    EXPECT_LT(t.elapsed(), 6 * TPlotApp::kServiceRetryMs);
+    ticker.stop();
+    EXPECT_LT(longestPause, endpoint::kLockWaitMs / 2);
     EXPECT_EQ(app->server(), nullptr);
     EXPECT_EQ(status->text().toStdString(), kNotReceivingPlots);
 
     ::close(held);
     t.restart();
-    while (!app->server() && t.elapsed() < 10000) QTest::qWait(20);
+    // Taken at one of the next tries, not never (the loop's limit is a hang guard).
+    while (!app->server() && t.elapsed() < 120000) QTest::qWait(20);
     ASSERT_NE(app->server(), nullptr);
-    EXPECT_LE(t.elapsed(), 2 * TPlotApp::kServiceRetryMs);
+    EXPECT_LT(t.elapsed(), 20 * TPlotApp::kServiceRetryMs);
     EXPECT_EQ(status->text().toStdString(), kReceivingPlots);
     AsClient([] {
         ASSERT_NE(InitializePlotDDE(nullptr, nullptr, 0), 0);

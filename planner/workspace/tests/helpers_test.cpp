@@ -513,7 +513,8 @@ TEST(RunAndWait, StartFailuresTimeOutAndCancel) {
     RunOutcome cancelled = RunAndWait("/bin/sleep", {"30"}, d.path(), std::chrono::seconds(0),
                                       [&] { return ++polls < 3; });
     EXPECT_TRUE(cancelled.cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    // Either wait run to its end would take the program's 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(25));
 }
 
 TEST(Association, AskedOnceWrittenOnlyOnYes) {

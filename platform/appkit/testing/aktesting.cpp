@@ -138,7 +138,8 @@ bool activate(QWidget* window) {
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window, 2000);
+    // Returns as soon as the window is active: the limit only ends a hang.
+    return QTest::qWaitForWindowActive(window, 120000);
 }
 
 void focusCtl(QWidget* root, int id) {

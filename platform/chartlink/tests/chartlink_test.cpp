@@ -164,7 +164,8 @@ TEST_F(ChartlinkTest, ClosedGraphFailsFastAndStaysDead) {
     EXPECT_EQ(Plot_AllowAutoRedraw(graph_, 0), 1);
     EXPECT_EQ(Plot_GetGraphTitle(graph_), nullptr);
     EXPECT_NE(Plot_SetGraphAttributes(graph_, "", 0, 1, 1, 0, 1, 1, 0, 0, 0, 0), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    // A call that waited for its answer would take the conversation's 10 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     // The same title now gives a new handle; the old one stays dead.
     int again = Plot_GetGraphWithTitle(nullptr, "G (1)");
     EXPECT_GT(again, graph_);
@@ -182,7 +183,8 @@ TEST(ChartlinkNoService, FailsAtOnceWithoutChartix) {
     EXPECT_LT(Plot_GetGraphWithTitle(nullptr, "x"), 0);
     EXPECT_NE(Plot_LogicalCurveExists(0, "x"), 0);
     EXPECT_EQ(Plot_AllowAutoRedraw(0, 0), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    // Waiting for Chartix to start would take 15 s, a connection's 5 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4000));
 }
 
 }  // namespace

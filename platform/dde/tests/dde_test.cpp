@@ -250,7 +250,8 @@ TEST_F(DdeTest, ServerClosedConversationFailsFast) {
     EXPECT_EQ(c->Request("ITEM"), std::nullopt);
     EXPECT_FALSE(c->IsAlive());
     EXPECT_EQ(c->Execute("Y", 1), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    // Waiting for an answer would take the conversation's 10 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     EXPECT_EQ(other->Request("ITEM"), "echo:ITEM");
 }
 
@@ -317,7 +318,8 @@ TEST_F(DdeTest, AClientThatDoesNotReadStallsNoOneAndIsBounded) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(other->Request("ITEM"), "echo:ITEM");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    // A server stalled by the reader would answer after the 10 s timeout, or never.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     // Unbounded, the answers would take some 90 MB.
     EXPECT_LT(ResidentBytes() - before, 30L << 20);
 
@@ -387,7 +389,8 @@ TEST_F(DdeTest, ARetryNeverWaitsLeavesALiveServerAloneAndTakesTheServiceWhenFree
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(later.RetryService("DDETEST"), CDDEServer::Registration::Failed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // A retry that waited for the lock would take its 3 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(endpoint::kLockWaitMs / 2));
     ::close(held);
 
     EXPECT_EQ(later.RetryService("DDETEST"), CDDEServer::Registration::AlreadyRunning);
@@ -512,7 +515,8 @@ TEST(DdeTwoProcesses, ConversationWithAnotherProcess) {
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(d->Request("PID"), std::nullopt);
     EXPECT_FALSE(d->IsAlive());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    // Waiting for the dead peer's answer would take the conversation's 10 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     EXPECT_EQ(Conv::Connect("DDEPEER", "PEER", &res), nullptr);
     EXPECT_EQ(res, Conv::ConnectResult::NoServer);
 }

@@ -195,11 +195,12 @@ TEST_F(EndpointTest, ALockHeldTooLongIsNotWaitedFor) {
     EXPECT_EQ(second.reason, "another process of this user has held " + path +
                                  ".lock for over 300 ms (a copy that is stopped or does not respond)");
     EXPECT_GE(waited, 300);
-    EXPECT_LT(waited, 3000);
+    // The wait asked for, not the default one (or none).
+    EXPECT_LT(waited, endpoint::kLockWaitMs);
     // Ending without the lock still removes the copy's own endpoint.
     t.restart();
     endpoint::Release(path, first.fd, first.inode, first.device, 300);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), endpoint::kLockWaitMs);
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
     // Let go of, the lock is taken again at once.
     ::close(held);

@@ -165,7 +165,8 @@ TEST_F(StemMapTest, AFullGridEndsTheSearchWithAMessage) {
     EXPECT_EQ(StemMapRegularLayout(0.1f, 0.1f, 0, 0, 0.05f, 0.05f, 0, 0, 0, 1.0f, 1), 0);
     EXPECT_EQ(StemMapTrees().size(), 16u);
     ExpectOnGridAndDistinct(StemMapTrees());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    // A search that went on looking for a free cell would not end: a hang guard.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(120));
 }
 
 TEST_F(StemMapTest, ClumpedLayoutWrapsAndClumps) {

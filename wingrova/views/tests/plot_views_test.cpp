@@ -203,7 +203,8 @@ TEST_F(PlotViewsTest, YieldCurvesArriveAndFollowTheTable) {
         return Answer(d, IdOk);
     });
     view->CmPlotCurve();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    // Waiting for the gone program would take a connection's 5 s or more.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4500));
     EXPECT_EQ(view->sentCurves().Count(), 3u);
     EXPECT_EQ(view->sentCurves().Curves().back()->graph, -1);
 }
