@@ -521,6 +521,22 @@ TEST_F(RowsTest, RemovalRowRulesOneByOne) {
              p.postAll = 100;
          },
          7, 440.0f},
+        // The 20 cm class held no volume before the thinning but lost 40
+        // of its 100 trees; the 25 cm class lost 5 m3 and no trees and
+        // hands them down: the 20 cm class holds 5 m3 and the 40 trees it
+        // lost, though no volume per tree of its own gives them.
+        {"a class handed volume it never had holds the trees it lost",
+         [](ClassPair& p, float*, float*) {
+             p.preVol[4] = 0;
+             p.postVol[4] = 0;
+             p.postTrees[5] = 50;
+             p.postVol[5] = 5;
+         },
+         41 + 4, 40.0f},
+        // The 15 cm class lost 12 m3 (20 -> 8) but no trees: its volume is
+        // not handed to the 10 cm class, which keeps its own 3 (5 -> 2).
+        {"the 15 cm class hands no volume to the 10 cm class",
+         [](ClassPair& p, float*, float*) { p.postTrees[3] = 200; }, 61 + 2, 3.0f},
         {"crop trees' diameter from before the thinning", [](ClassPair&, float*, float*) {}, 10, 20.0f},
         {"crop trees' crown length from before the thinning", [](ClassPair&, float*, float*) {}, 11, 40.0f},
     };
