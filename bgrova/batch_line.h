@@ -51,11 +51,25 @@ private:
     TextFileBuf buf_;
 };
 
+// A variable retention whose edge and cover are worked from the stand's
+// height curve (the formula edge type): the line's figures, kept so that
+// they can be worked again from the curves of the stand's own run.
+struct RetentionFigures {
+    bool fromCurves = false;
+    float retention = 0;     // % cover, or basal area (m2/ha) when baOption
+    float height = 0;        // top height of the retained trees (m)
+    float groupM2 = 0;       // average area of the aggregated patches
+    float crownM2 = 0;       // average crown area of a dispersed tree
+    float dispersedPct = 0;  // share of the retention that is dispersed
+    std::int16_t baOption = 0;
+};
+
 // Per-line conversion results read by the output writers.
 struct LineResults {
     std::string table_number;
     float area = 0;
     float util = 12.5f;
+    RetentionFigures retention;
 };
 
 // Calls f(line, lineNumber) for each stand line (past SKIP, not blank)

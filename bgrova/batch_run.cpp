@@ -21,6 +21,7 @@
 #include "run_signals.h"
 #include "text_lines.h"
 #include "standsim.h"
+#include "standsim_adjust.h"
 #include "vexlor.h"
 
 // ---------------------------------------------------------------------------
@@ -201,6 +202,19 @@ int RunStandModel(char descriptors[][SPECBASE_DESCRIPTOR_SIZE], Document_Output_
     Display_CT = 0;
     StandSim(SpeciesDbFolder, &tables, 1);
     return 1;
+}
+
+bool RetentionFromOwnCurves(Document_Output_Tables& tables, const RetentionFigures& f) {
+    if (!f.fromCurves || !tables.input.vraf) return false;
+    InRcd& rec = tables.input;
+    float edge = 0, cover = 0;
+    Vraf_UpdateFormEdge(&tables, &rec.species[0], f.retention, f.height, f.groupM2, f.crownM2, f.dispersedPct,
+                        f.baOption, &edge, &cover);
+    const bool moved = std::memcmp(&edge, &rec.vraf_edge, sizeof edge) != 0 ||
+                       std::memcmp(&cover, &rec.vraf_percent, sizeof cover) != 0;
+    rec.vraf_edge = edge;
+    rec.vraf_percent = cover;
+    return moved;
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +411,8 @@ private:
     void Convert(const std::string& line, long lineNumber, RunState& state, ErrorLog& log);
     void CheckRegenerationMethod(long lineNumber, RunState& state, ErrorLog& log);
     void MatchSpecies(RunState& state);
-    void RunModel(long lineNumber, RunState& state, ErrorLog& log);
+    // Runs the stand model; messages go to `log` unless it is null.
+    void RunModel(long lineNumber, RunState& state, ErrorLog* log);
     void WriteRecord(long lineNumber, RunState& state, std::ostream& out, ErrorLog& log);
     int Species() const { return std::clamp<int>(rec_.num_species, 0, MAX_SPECIES); }
 
@@ -416,7 +431,11 @@ std::string StandRunner::Run(const std::string& line, long lineNumber, RunState&
     if (!state.line_failed) CheckRegenerationMethod(lineNumber, state, log);
     if (!state.line_failed) {
         MatchSpecies(state);
-        RunModel(lineNumber, state, log);
+        RunModel(lineNumber, state, &log);
+        // A second run, silent (its messages are the first's), when the
+        // stand's own curves move its retention's edge or cover.
+        if (!state.line_failed && RetentionFromOwnCurves(tables_, state.results.retention))
+            RunModel(lineNumber, state, nullptr);
     }
     WriteRecord(lineNumber, state, out, log);
     return state.results.table_number;
@@ -483,18 +502,18 @@ void StandRunner::MatchSpecies(RunState& state) {
     }
 }
 
-void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog& log) {
+void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog* log) {
     const std::string& table = state.results.table_number;
     UpdateStockingAge(&tables_);
     rec_.ThinStand = 0;
     CT_PrePost = 1;
-    if (!RunStandModel(state.descriptors, tables_, lineNumber, table, &log)) {
+    if (!RunStandModel(state.descriptors, tables_, lineNumber, table, log)) {
         state.line_failed = true;
         s_.run_ok = 0;
         return;
     }
     if (tables_.num_rows <= 0) {
-        log.Message("Error: User requests exceeded database limits\n", lineNumber, table);
+        if (log) log->Message("Error: User requests exceeded database limits\n", lineNumber, table);
         s_.run_ok = 0;
     }
     if (tables_.ct_height_overflow) {
@@ -502,7 +521,7 @@ void StandRunner::RunModel(long lineNumber, RunState& state, ErrorLog& log) {
         GetCTOverFlowError(text, &tables_);
         const char* t = text;
         while (*t == ' ') ++t;
-        log.Message(BatchFormat("Warning: %s\n", t), lineNumber, table);
+        if (log) log->Message(BatchFormat("Warning: %s\n", t), lineNumber, table);
         s_.run_ok = 0;
     }
 }

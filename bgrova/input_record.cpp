@@ -715,9 +715,13 @@ void StoreVariableRetention(LineConversion& c) {
         rec.vraf_percent = vr[3];
         rec.vraf_edge = static_cast<float>(GeometricEdge(vr[0], c.edgeLetter, vr[3]));
     } else {
+        // Worked here from what the record holds; the run works them again
+        // from the stand's own curves (RetentionFromOwnCurves).
+        RetentionFigures& f = c.results.retention;
+        f = RetentionFigures{true, vr[3], vr[4], vr[0], vr[1], 100.0f - vr[2], c.s.VRAF_CC_TPYE};
         float edge = 0, cover = 0;
-        Vraf_UpdateFormEdge(&c.tables, &rec.species[0], vr[3], vr[4], vr[0], vr[1], 100.0f - vr[2], c.s.VRAF_CC_TPYE,
-                            &edge, &cover);
+        Vraf_UpdateFormEdge(&c.tables, &rec.species[0], f.retention, f.height, f.groupM2, f.crownM2, f.dispersedPct,
+                            f.baOption, &edge, &cover);
         rec.vraf_edge = edge;
         rec.vraf_percent = cover;
     }

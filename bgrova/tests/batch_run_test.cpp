@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -1122,6 +1123,62 @@ TEST_F(ConvertTest, ASkipThatLeavesNoStandSaysSo) {
             EXPECT_EQ(outcome.records, 1);
             EXPECT_EQ(log.find("SKIP passes over"), std::string::npos) << log;
         }
+    }
+}
+
+// A retention of the formula edge type has its edge and cover worked from
+// the stand's own height curves (adjusted for its regeneration delay), never
+// from those of the stand run before it: a stand with genetic worth (whose
+// treated curve differs) and one without, both with a delay of 5 years,
+// print the same figures alone and in either order.
+TEST_F(ConvertTest, ARetentionStandPrintsTheSameWhateverRanBeforeIt) {
+    BatchRcd& s = doc->Settings();
+    s.VRAF_EDGE_TPYE = VRAF_EDGE_FORMULA;
+    s.VRAF_CC_TPYE = 1;
+    auto stand = [](const char* table, const char* gain) {
+        return LineBuilder::Standard()
+                   .At(1, table)
+                   .At(108, " 5")
+                   .At(111, gain)
+                   .At(122, "  500")
+                   .At(128, " 30")
+                   .At(132, " 50")
+                   .At(136, " 20")
+                   .At(140, " 25")
+                   .line +
+               "\n";
+    };
+    const std::string gw = stand("GWSTAND", "  20"), plain = stand("VRSTAND", "    ");
+    const std::string in = (dir / "in.dat").string(), out = (dir / "out.dat").string(),
+                      err = (dir / "out.err").string();
+    std::strcpy(s.input_path, in.c_str());
+    std::strcpy(s.output_path, out.c_str());
+    std::strcpy(s.error_path, err.c_str());
+    // Each stand's block of the output, from its table line on, without the
+    // record number.
+    auto blocks = [&](const std::string& input) {
+        WriteFile(in, input);
+        RunOptions options;
+        options.date_text = kDate;
+        EXPECT_EQ(RunBatch(*doc, options).status, RunStatus::NoErrors) << ReadAll(err);
+        const std::string text = ReadAll(out);
+        std::map<std::string, std::string> found;
+        for (const char* table : {"GWSTAND", "VRSTAND"}) {
+            const std::size_t at = text.find(std::string("TABLE   : ") + table);
+            if (at == std::string::npos) continue;
+            const std::size_t end = text.find("RECORD  :", at);
+            found[table] = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        return found;
+    };
+    const auto gwAlone = blocks(gw), plainAlone = blocks(plain);
+    ASSERT_NE(gwAlone.at("GWSTAND").find("VARIABLE RETENTION"), std::string::npos);
+    // The two stands differ, or the test shows nothing.
+    ASSERT_NE(gwAlone.at("GWSTAND").substr(20), plainAlone.at("VRSTAND").substr(20));
+    for (const std::string& input : {gw + plain, plain + gw}) {
+        const auto both = blocks(input);
+        EXPECT_EQ(both.at("GWSTAND"), gwAlone.at("GWSTAND"));
+        EXPECT_EQ(both.at("VRSTAND"), plainAlone.at("VRSTAND"));
     }
 }
 
