@@ -25,6 +25,7 @@
 #include "input_record.h"
 #include "output_formats.h"
 #include "vexlor.h"
+#include "akbenchargs.h"
 #include "aktext.h"
 
 namespace fs = std::filesystem;
@@ -41,23 +42,10 @@ long PeakKb() {
     return u.ru_maxrss;
 }
 
-// The whole number given as argument `at`, or `fallback` without one; the
-// bench ends with the reason for a text that is not one within [lowest,
-// highest].
-long WholeArgument(int argc, char** argv, int at, long fallback, long lowest, long highest) {
-    if (argc <= at) return fallback;
-    const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(argv[at], lowest, highest);
-    if (!n.ok) {
-        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
-        std::exit(2);
-    }
-    return static_cast<long>(n.value);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long count = WholeArgument(argc, argv, 1, 10000, 1, 100000000);
+    const long count = appkit::WholeArgument(argc, argv, 1, 10000, 1, 100000000);
     const std::string format = argc > 2 ? argv[2] : "std";
     const fs::path data = fs::path(SUITE_SOURCE_DIR) / "data/stands";
     const fs::path dir = fs::temp_directory_path() / ("bgrova_bench_" + std::to_string(::getpid()));

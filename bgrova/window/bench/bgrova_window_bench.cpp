@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "aktesting.h"
+#include "akbenchargs.h"
 #include "aktext.h"
 #include "bench_stands.h"
 #include "bgrova_app.h"
@@ -47,24 +48,11 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The whole number given as argument `at`, or `fallback` without one; the
-// bench ends with the reason for a text that is not one within [lowest,
-// highest].
-long WholeArgument(int argc, char** argv, int at, long fallback, long lowest, long highest) {
-    if (argc <= at) return fallback;
-    const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(argv[at], lowest, highest);
-    if (!n.ok) {
-        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
-        std::exit(2);
-    }
-    return static_cast<long>(n.value);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long count = WholeArgument(argc, argv, 1, 20000, 1, 100000000);
-    const int rounds = static_cast<int>(WholeArgument(argc, argv, 2, 3, 1, 1000));
+    const long count = appkit::WholeArgument(argc, argv, 1, 20000, 1, 100000000);
+    const int rounds = static_cast<int>(appkit::WholeArgument(argc, argv, 2, 3, 1, 1000));
     QApplication qt(argc, argv);
     // A box of the run (there should be none) is answered at once and named.
     appkit::testing::ScriptedUi ui;

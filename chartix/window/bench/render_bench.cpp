@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "akbenchargs.h"
 #include "aktext.h"
 #include "graph_painter.h"
 
@@ -53,25 +54,12 @@ template <class F> double MedianMs(int reps, F f) {
     return t[t.size() / 2];
 }
 
-// The whole number given as argument `at`, or `fallback` without one; the
-// bench ends with the reason for a text that is not one within [lowest,
-// highest].
-long WholeArgument(int argc, char** argv, int at, long fallback, long lowest, long highest) {
-    if (argc <= at) return fallback;
-    const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(argv[at], lowest, highest);
-    if (!n.ok) {
-        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
-        std::exit(2);
-    }
-    return static_cast<long>(n.value);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const int reps = static_cast<int>(WholeArgument(argc, argv, 1, 21, 1, 100000));
+    const int reps = static_cast<int>(appkit::WholeArgument(argc, argv, 1, 21, 1, 100000));
     Plot plot = MakePlot();
     for (QSize size : {QSize(1920, 1080), QSize(1280, 1024)}) {
         QImage image(size, QImage::Format_RGB32);

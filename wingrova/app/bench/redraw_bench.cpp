@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "aktesting.h"
+#include "akbenchargs.h"
 #include "aktext.h"
 #include "app.h"
 #include "document.h"
@@ -341,38 +342,13 @@ void PrintReport(const Rounds& r, const std::vector<std::string>& names, int rou
     std::printf("%-22s %43.2f\n", "window frame paint", Median(r.other));
 }
 
-// The whole number given as argument `at`, or `fallback` without one; the
-// bench ends with the reason for a text that is not one within [lowest,
-// highest].
-long WholeArgument(int argc, char** argv, int at, long fallback, long lowest, long highest) {
-    if (argc <= at) return fallback;
-    const appkit::TypedNumber n = appkit::ReadTypedWholeNumber(argv[at], lowest, highest);
-    if (!n.ok) {
-        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
-        std::exit(2);
-    }
-    return static_cast<long>(n.value);
-}
-
-// The number given as argument `at`, or `fallback` without one; the bench
-// ends with the reason for a text that is not one number.
-double RealArgument(int argc, char** argv, int at, double fallback) {
-    if (argc <= at) return fallback;
-    const appkit::TypedNumber n = appkit::ReadTypedNumber(argv[at]);
-    if (!n.ok) {
-        std::fprintf(stderr, "argument %d \"%s\": %s\n", at, argv[at], n.reason.c_str());
-        std::exit(2);
-    }
-    return n.value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const int rounds = static_cast<int>(WholeArgument(argc, argv, 1, 21, 1, 100000));
-    const float step = static_cast<float>(RealArgument(argc, argv, 2, 5.0));
-    const float to = static_cast<float>(RealArgument(argc, argv, 3, 150.0));
+    const int rounds = static_cast<int>(appkit::WholeArgument(argc, argv, 1, 21, 1, 100000));
+    const float step = static_cast<float>(appkit::RealArgument(argc, argv, 2, 5.0));
+    const float to = static_cast<float>(appkit::RealArgument(argc, argv, 3, 150.0));
     QApplication qt(argc, argv);
     const std::string bin = std::filesystem::current_path().string();
     if (!std::filesystem::exists(bin + "/YieldTbl.Dbf")) {
