@@ -6,6 +6,7 @@
 
 #include "column_entry.h"
 #include "custom_format.h"
+#include "shared_columns.h"
 #include "units.h"
 
 batch_column batch_columns[kBatchCatalogueRows];
@@ -23,10 +24,6 @@ std::string Fixed(float v, int precision) {
 }
 
 std::string DecimalText(int n) { return std::to_string(n); }
-
-const char* const kLimit[7] = {" 0.0+", " 7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+"};
-const char* const kImperialLimit[7] = {"", " 2.9+", " 4.9+", " 6.9+", " 8.9+", "10.8+", "12.8+"};
-const char* const kLimitName[7] = {"0.0+", "7.5+", "12.5+", "17.5+", "22.5+", "27.5+", "32.5+"};
 
 // Name and heading texts of stand-table class i (0, 5, ... 85, 90+ cm).
 std::string StandClassName(int i) {
@@ -49,7 +46,10 @@ std::string DeadClassHead(int k, bool imperial) {
     return k == 6 ? t + "+" : t;
 }
 
-// Entries 0-25: age, heights, volumes, increments and the stand's sizes.
+// Entries 0-25 that wingrova does not show (top height, the volumes, the
+// increments, basal area, DBHg, crown cover and the prime trees' crown length
+// are shared columns): the ages, all trees, the prime trees' volume and DBHg,
+// and the table's identifier.
 void BuildStandEntries() {
     FillColumn(batch_columns[0], {.name = "Age",
                                   .measure = measure::kYears,
@@ -58,71 +58,6 @@ void BuildStandEntries() {
                                   .group = -10,
                                   .source = -58,
                                   .header = {"", "  Age", " (yr)"}});
-    FillColumn(batch_columns[1], {.name = "Top Height",
-                                  .measure = measure::kHeight,
-                                  .format = " %%5.1f",
-                                  .width = 6,
-                                  .group = -2,
-                                  .source = -10,
-                                  .header = {"Top", "Ht", "   (m)"},
-                                  .imperialHeader = {"", "", "  (ft)"}});
-    FillColumn(batch_columns[2], {.name = "Gross Vol 0.0+",
-                                  .measure = measure::kVolume,
-                                  .format = "%%5.0f",
-                                  .width = 5,
-                                  .group = 0,
-                                  .source = 1,
-                                  .header = {"", "Gross", " 0.0+"}});
-    FillColumn(batch_columns[3], {.name = "Total Vol 0.0+",
-                                  .measure = measure::kVolume,
-                                  .format = "%%5.0f",
-                                  .width = 5,
-                                  .group = 0,
-                                  .source = 2,
-                                  .header = {"", "Total", " 0.0+"}});
-    FillColumn(batch_columns[4], {.name = "Total Vol 7.5+",
-                                  .measure = measure::kVolume,
-                                  .format = "%%5.0f",
-                                  .width = 5,
-                                  .group = 0,
-                                  .source = 3,
-                                  .header = {"", "Total", " 7.5+"},
-                                  .imperialHeader = {"", "", " 2.9+"}});
-    for (int k = 2; k < 7; ++k)
-        FillColumn(batch_columns[3 + k], {.name = std::string("Merch Vol ") + kLimitName[k],
-                                          .measure = measure::kVolume,
-                                          .format = "%%5.0f",
-                                          .width = 5,
-                                          .group = 0,
-                                          .source = -51 - k,
-                                          .header = {"", "Merch", kLimit[k]},
-                                          .imperialHeader = {"", "", kImperialLimit[k]}});
-    for (int k = 0; k < 7; ++k)
-        FillColumn(batch_columns[10 + k],
-                   {.name = std::string(k < 2 ? "MAI Total " : "MAI Merch ") + kLimitName[k],
-                    .measure = measure::kVolume,
-                    .format = "%%6.2f",
-                    .width = 6,
-                    .group = 1,
-                    .source = -2 - k,
-                    .header = {"   MAI", k < 2 ? " Total" : " Merch", std::string(" ") + kLimit[k]},
-                    .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
-    FillColumn(batch_columns[17], {.name = "All Trees 0.0+ BA",
-                                   .measure = measure::kBasalArea,
-                                   .format = " %%4.0f",
-                                   .width = 5,
-                                   .group = 2,
-                                   .source = -37,
-                                   .header = {"", "   BA", "(m2)"},
-                                   .imperialHeader = {"", "", "(ft2)"}});
-    FillColumn(batch_columns[18], {.name = "All Trees 0.0+ DBHg",
-                                   .measure = measure::kDiameter,
-                                   .format = "%%5.1f",
-                                   .width = 5,
-                                   .group = 2,
-                                   .source = -45,
-                                   .header = {"", " DBHg", " (cm)"},
-                                   .imperialHeader = {"", "", " (in)"}});
     FillColumn(batch_columns[19], {.name = "All Trees 0.0+",
                                    .measure = measure::kTrees,
                                    .format = "%%6.0f",
@@ -131,13 +66,6 @@ void BuildStandEntries() {
                                    .source = -29,
                                    .header = {"", " Trees", "(#/ha)"},
                                    .imperialHeader = {"", "", " (#/a)"}});
-    FillColumn(batch_columns[20], {.name = "All Trees 0.0+ CC",
-                                   .measure = measure::kPercent,
-                                   .format = "  %%3.0f",
-                                   .width = 5,
-                                   .group = 2,
-                                   .source = 8,
-                                   .header = {"", "   CC", "  (%)"}});
     FillColumn(batch_columns[21], {.name = "Prime 12.5+ Merch Vol",
                                    .measure = measure::kVolume,
                                    .format = "%%6.0f",
@@ -153,13 +81,6 @@ void BuildStandEntries() {
                                    .source = 10,
                                    .header = {" Prime", "  DBHg", "  (cm)"},
                                    .imperialHeader = {"", "", "  (in)"}});
-    FillColumn(batch_columns[23], {.name = "Prime 12.5+ LC",
-                                   .measure = measure::kPercent,
-                                   .format = "%%6.0f",
-                                   .width = 6,
-                                   .group = 3,
-                                   .source = 11,
-                                   .header = {" Prime", "    LC", "   (%)"}});
     FillColumn(batch_columns[24], {.name = "Age",
                                    .measure = measure::kYears,
                                    .format = "%%5.0f",
@@ -175,7 +96,9 @@ void BuildStandEntries() {
                                    .header = {"", "Table", "ID"}});
 }
 
-// Entries 26-60: the species of the stand, the treatments, the site and the adjustments.
+// Entries 26-50, 59 and 60: the species of the stand, the treatments, the
+// site and the adjustments (51-58, the user's volume and the tree counts, are
+// shared columns).
 void BuildSpeciesAndTreatmentEntries() {
     for (int i = 0; i < 5; ++i) {
         std::string n = DecimalText(i + 1), sp = " Sp " + n;
@@ -273,22 +196,6 @@ void BuildSpeciesAndTreatmentEntries() {
                                    .source = -2024,
                                    .header = {"", "    Area", "    (ha)"},
                                    .imperialHeader = {"", "", "     (a)"}});
-    FillColumn(batch_columns[51], {.name = "Util. (DBH) Limit",
-                                   .measure = measure::kVolume,
-                                   .format = " %%5.0f ",
-                                   .width = 7,
-                                   .group = 0,
-                                   .source = -27,
-                                   .header = {" User ", " Util.", "______"}});
-    for (int k = 0; k < 7; ++k)
-        FillColumn(batch_columns[52 + k], {.name = std::string(k < 2 ? "Tree Count  " : "Tree Count ") + kLimitName[k],
-                                           .measure = measure::kTrees,
-                                           .format = "%%6.0f",
-                                           .width = 6,
-                                           .group = 5,
-                                           .source = -29 - k,
-                                           .header = {"", " Trees", std::string(" ") + kLimit[k]},
-                                           .imperialHeader = {"", "", k ? std::string(" ") + kImperialLimit[k] : ""}});
     FillColumn(batch_columns[59], {.name = "Regen. Type",
                                    .format = "%%6s",
                                    .width = 6,
@@ -304,7 +211,8 @@ void BuildSpeciesAndTreatmentEntries() {
                                    .header = {" Regen", " Delay", "  (yr)"}});
 }
 
-// Entries 61-137: fertiliser applications, genetic gains, products and the stand's totals.
+// Entries 61-122 and 137: fertiliser applications, genetic gains and the
+// stand table's total (123-136, logs and lumber, are shared columns).
 void BuildProductEntries() {
     for (int j = 0; j < 5; ++j)
         FillColumn(batch_columns[61 + j], {.name = "Fert. App #" + DecimalText(j + 1),
@@ -383,56 +291,6 @@ void BuildProductEntries() {
                                                        .source = -2064 - 5 * i - a,
                                                        .header = {sp, "Resp " + DecimalText(a + 1), "   (%)"}});
     }
-    FillColumn(batch_columns[123], {.name = "Log Vol. All",
-                                    .measure = measure::kVolume,
-                                    .format = "%%7.0f",
-                                    .width = 7,
-                                    .group = 12,
-                                    .source = -9,
-                                    .header = {"", "    All", " Grades"}});
-    const char grades[] = "HIJUXY";
-    for (int k = 0; k < 6; ++k)
-        FillColumn(batch_columns[124 + k], {.name = std::string("Log Vol. Grade ") + grades[k],
-                                            .measure = measure::kVolume,
-                                            .format = "%%5.0f",
-                                            .width = 5,
-                                            .group = 12,
-                                            .source = 82 + k,
-                                            .header = {"", "Grade", std::string("    ") + grades[k]}});
-    FillColumn(batch_columns[130], {.name = "Lumber: Chip Vol.",
-                                    .measure = measure::kBiomassUnits,
-                                    .format = "%%8.0f",
-                                    .width = 8,
-                                    .group = -5,
-                                    .source = 12,
-                                    .header = {"", "   Chips", "(BDU/ha)"},
-                                    .imperialHeader = {"", "", " (BDU/a)"}});
-    const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
-    for (int k = 0; k < 4; ++k)
-        FillColumn(batch_columns[131 + k], {.name = std::string("Lumber Vol. ") + sizes[k],
-                                            .measure = measure::kBoardFeet,
-                                            .format = " %%7.0f",
-                                            .width = 8,
-                                            .group = 11,
-                                            .source = 13 + k,
-                                            .header = {"", std::string("  ") + sizes[k], " (bf/ha)"},
-                                            .imperialHeader = {"", "", "  (bf/a)"}});
-    FillColumn(batch_columns[135], {.name = "Lumber Vol. All",
-                                    .measure = measure::kBoardFeet,
-                                    .format = "%%8.0f",
-                                    .width = 8,
-                                    .group = 11,
-                                    .source = 17,
-                                    .header = {"", "     All", " (bf/ha)"},
-                                    .imperialHeader = {"", "", "  (bf/a)"}});
-    FillColumn(batch_columns[136], {.name = "Lumber Recovery",
-                                    .measure = measure::kBoardFeetPerVolume,
-                                    .format = "%%8.1f",
-                                    .width = 8,
-                                    .group = -4,
-                                    .source = -11,
-                                    .header = {"Lumber", "Recovery", "(bf/m3)"},
-                                    .imperialHeader = {"", "", "(bf/ft3)"}});
     FillColumn(batch_columns[137], {.name = "Stand - All Trees 0.0+",
                                     .measure = measure::kTrees,
                                     .format = "%%7.0f",
@@ -606,6 +464,7 @@ void BuildDeadWoodEntries() {
 }
 
 void BuildEntries() {
+    FillSharedColumns(batch_columns, kBatchCatalogueRows);
     BuildStandEntries();
     BuildSpeciesAndTreatmentEntries();
     BuildProductEntries();

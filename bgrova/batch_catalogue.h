@@ -1,7 +1,9 @@
 // bgrova's output column catalogue: every value the batch program can
 // write in a table column, chosen by its index (the settings' column ids
 // and the format file's OUTPUT_ keywords are such indexes).  Indexes are
-// file data: entries are never reordered.
+// file data: entries are never reordered. The columns wingrova shows too
+// come from the table of shared columns (shared_columns.h), the rest from
+// this catalogue's own builders.
 //
 // The catalogue is mutable per process: the output writer rewrites the
 // third metric heading of entry 51 with the record's utilisation limit.

@@ -7,6 +7,7 @@
 
 #include "column_entry.h"
 #include "custom_format.h"
+#include "shared_columns.h"
 #include "units.h"
 #include "akcase.h"
 
@@ -68,7 +69,11 @@ void SetCropNames() {
     SetColumnText(main_columns[9].imperial_name, "Basal Area 4.9+ Crop");
 }
 
-// Rows 0-28: age, basal area, diameters, tree counts, increments, crown, height and log volumes.
+// Rows 0-55 that bgrova does not show (top height, crown, logs, lumber, the
+// increments, the tree counts, the gross, total and merchantable volumes and
+// the first of basal area and DBHg are shared columns): age, basal area and
+// DBHg above the limits, for the user's limit and of the crop trees, the
+// user's increment and tree count, and the merchantable volume 7.5+.
 void BuildSizeRows() {
     FillColumn(main_columns[0], {.name = "Age",
                                  .measure = measure::kYears,
@@ -77,9 +82,9 @@ void BuildSizeRows() {
                                  .group = -3,
                                  .source = -1,
                                  .header = {"", "Age", "(yr)"}});
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 1; k < 7; ++k) {
         FillColumn(main_columns[1 + k], {.name = std::string("Basal Area ") + kLimitName[k],
-                                         .imperialName = k ? std::string("Basal Area ") + kImperialLimitName[k] : "",
+                                         .imperialName = std::string("Basal Area ") + kImperialLimitName[k],
                                          .measure = measure::kBasalArea,
                                          .format = " %%4.0f",
                                          .width = 5,
@@ -88,32 +93,13 @@ void BuildSizeRows() {
                                          .header = {"", "", kLimit[k]},
                                          .imperialHeader = {"", "", kImperialLimit[k]}});
         FillColumn(main_columns[12 + k], {.name = std::string("DBHg ") + kLimitName[k],
-                                          .imperialName = k ? std::string("DBHg ") + kImperialLimitName[k] : "",
+                                          .imperialName = std::string("DBHg ") + kImperialLimitName[k],
                                           .measure = measure::kDiameter,
                                           .format = "%%5.1f",
                                           .width = 5,
                                           .group = 6,
                                           .source = -45 - k,
                                           .header = {"", "", kLimit[k]},
-                                          .imperialHeader = {"", "", kImperialLimit[k]}});
-        FillColumn(main_columns[44 + k], {.name = std::string("Tree Count ") + kLimitName[k],
-                                          .imperialName = k ? std::string("Tree Count ") + kImperialLimitName[k] : "",
-                                          .measure = measure::kTreesSevenDigits,
-                                          .format = "%%6.0f",
-                                          .width = 6,
-                                          .group = 4,
-                                          .source = -29 - k,
-                                          .header = {"", "", kLimit[k]},
-                                          .imperialHeader = {"", "", kImperialLimit[k]}});
-        std::string word = k < 2 ? "MAI Total " : "MAI Merch ";
-        FillColumn(main_columns[36 + k], {.name = word + kLimitName[k],
-                                          .imperialName = k ? word + kImperialLimitName[k] : "",
-                                          .measure = measure::kVolumeGrowth,
-                                          .format = "%%6.2f",
-                                          .width = 6,
-                                          .group = 1,
-                                          .source = -2 - k,
-                                          .header = {"", k == 0 ? " Total" : (k == 1 ? "Total" : "Merch"), kLimit[k]},
                                           .imperialHeader = {"", "", kImperialLimit[k]}});
     }
     FillColumn(main_columns[8], {.name = "Basal Area User",
@@ -125,21 +111,6 @@ void BuildSizeRows() {
     FillColumn(main_columns[9],
                {.measure = measure::kBasalArea, .format = " %%4.0f", .width = 10, .group = 5, .source = -59});
     CropHead(9);
-    FillColumn(main_columns[10], {.name = "Crown Cover (CC)",
-                                  .measure = measure::kPercent,
-                                  .format = "  %%3.0f",
-                                  .width = 5,
-                                  .group = 7,
-                                  .source = 8,
-                                  .header = {"", " All ", "Trees"}});
-    FillColumn(main_columns[11], {.name = "Crown Length (LC)",
-                                  .measure = measure::kPercent,
-                                  .format = " %%5.0f  ",
-                                  .width = 8,
-                                  .group = 8,
-                                  .source = 11,
-                                  .header = {" Prime  ", "  250   ", "trees/ha"},
-                                  .imperialHeader = {"", "  101   ", "trees/a "}});
     FillColumn(main_columns[19], {.name = "DBHg User",
                                   .measure = measure::kDiameter,
                                   .format = "%%5.1f",
@@ -149,71 +120,6 @@ void BuildSizeRows() {
     FillColumn(main_columns[20],
                {.measure = measure::kDiameter, .format = "  %%5.1f   ", .width = 10, .group = 6, .source = -25});
     CropHead(20);
-    FillColumn(main_columns[21], {.name = "Height, Top",
-                                  .measure = measure::kHeight,
-                                  .format = " %%5.1f",
-                                  .width = 6,
-                                  .group = -2,
-                                  .source = -10,
-                                  .header = {"Top", "Ht", "(m)"},
-                                  .imperialHeader = {"", "", "(ft)"}});
-    const char grades[] = "HIJUXY";
-    for (int k = 0; k < 6; ++k) {
-        FillColumn(main_columns[22 + k], {.name = std::string("Log Vol. Grade ") + grades[k],
-                                          .measure = measure::kVolume,
-                                          .format = "%%5.0f",
-                                          .width = 5,
-                                          .group = 3,
-                                          .source = 82 + k,
-                                          .header = {"", "Grade", std::string("  ") + grades[k] + "  "}});
-    }
-    FillColumn(main_columns[28], {.name = "Log Vol. All",
-                                  .measure = measure::kVolume,
-                                  .format = "%%7.0f",
-                                  .width = 7,
-                                  .group = 3,
-                                  .source = -9,
-                                  .header = {"", "  All ", " Grades"}});
-}
-
-// Rows 29-53: lumber and the gross, total and merchantable volumes.
-void BuildLumberAndVolumeRows() {
-    const char* const sizes[4] = {"2 x 4", "2 x 6", "2 x 8", "2 x 10"};
-    const char* const sizeHeads[4] = {"2 x 4 ", "2 x 6 ", "2 x 8 ", "2 x 10"};
-    for (int k = 0; k < 4; ++k) {
-        FillColumn(main_columns[29 + k], {.name = std::string("Lumber Vol. ") + sizes[k],
-                                          .measure = measure::kThousandBoardFeet,
-                                          .format = " %%7.0f",
-                                          .width = 8,
-                                          .group = 2,
-                                          .source = 13 + k,
-                                          .header = {"", sizeHeads[k], "(bf/ha)"},
-                                          .imperialHeader = {"", "", "(bf/a)"}});
-    }
-    FillColumn(main_columns[33], {.name = "Lumber Vol. All",
-                                  .measure = measure::kThousandBoardFeet,
-                                  .format = "%%8.0f",
-                                  .width = 8,
-                                  .group = 2,
-                                  .source = 17,
-                                  .header = {"", "All  ", "(bf/ha)"},
-                                  .imperialHeader = {"", "", "(bf/a)"}});
-    FillColumn(main_columns[34], {.name = "Lumber Recovery",
-                                  .measure = measure::kBoardFeetPerVolume,
-                                  .format = "%%8.1f",
-                                  .width = 8,
-                                  .group = -4,
-                                  .source = -11,
-                                  .header = {"Lumber", "Recovery", "(bf/m3)"},
-                                  .imperialHeader = {"", "", "(bf/ft3)"}});
-    FillColumn(main_columns[35], {.name = "Lumber: Chip Vol.",
-                                  .measure = measure::kBoardFeetSevenDigits,
-                                  .format = "   %%5.0f",
-                                  .width = 8,
-                                  .group = -5,
-                                  .source = 12,
-                                  .header = {"Chips", "(BDU/", "ha)"},
-                                  .imperialHeader = {"", "", "a)"}});
     FillColumn(main_columns[43], {.name = "MAI User",
                                   .measure = measure::kVolumeGrowth,
                                   .format = "%%6.2f",
@@ -226,30 +132,6 @@ void BuildLumberAndVolumeRows() {
                                   .width = 6,
                                   .group = 4,
                                   .source = -36});
-
-    FillColumn(main_columns[52], {.name = "Vol. Gross  0.0+",
-                                  .measure = measure::kVolume,
-                                  .format = "%%5.0f",
-                                  .width = 5,
-                                  .group = 0,
-                                  .source = 1,
-                                  .header = {"", "Gross", "0.0+"}});
-    FillColumn(main_columns[53], {.name = "Vol. Total  0.0+",
-                                  .measure = measure::kVolume,
-                                  .format = "%%5.0f",
-                                  .width = 5,
-                                  .group = 0,
-                                  .source = 2,
-                                  .header = {"", "Total", "0.0+"}});
-    FillColumn(main_columns[54], {.name = "Vol. Total  7.5+",
-                                  .imperialName = "Vol. Total  2.9+",
-                                  .measure = measure::kVolume,
-                                  .format = "%%5.0f",
-                                  .width = 5,
-                                  .group = 0,
-                                  .source = 3,
-                                  .header = {"", "Total", "7.5+"},
-                                  .imperialHeader = {"", "", "2.9+"}});
     FillColumn(main_columns[55], {.name = "Vol. Merch  7.5+",
                                   .imperialName = "Vol. Merch  2.9+",
                                   .measure = measure::kVolume,
@@ -261,22 +143,8 @@ void BuildLumberAndVolumeRows() {
                                   .imperialHeader = {"", "", "2.9+"}});
 }
 
-// Rows 54-80: merchantable volumes, crop volume, costs, revenue and site values.
+// Rows 62-80: crop volume, costs, revenue and site values.
 void BuildEconomicsRows() {
-    for (int k = 2; k < 7; ++k) {
-        FillColumn(main_columns[54 + k], {.name = std::string("Vol. Merch ") + kLimitName[k],
-                                          .imperialName = std::string("Vol. Merch ") + kImperialLimitName[k],
-                                          .measure = measure::kVolume,
-                                          .format = "%%5.0f",
-                                          .width = 5,
-                                          .group = 0,
-                                          .source = -51 - k,
-                                          .header = {"", "Merch", kLimit[k]},
-                                          .imperialHeader = {"", "", kImperialLimit[k]}});
-    }
-    FillColumn(
-        main_columns[61],
-        {.name = "Vol. User", .measure = measure::kVolume, .format = "%%5.0f", .width = 5, .group = 0, .source = -27});
     FillColumn(main_columns[62],
                {.measure = measure::kVolume, .format = "  %%5.0f   ", .width = 10, .group = 0, .source = -24});
     CropHead(62);
@@ -534,8 +402,8 @@ void BuildStandRows() {
 }
 
 void BuildRows() {
+    FillSharedColumns(main_columns, kMainColumnRows);
     BuildSizeRows();
-    BuildLumberAndVolumeRows();
     BuildEconomicsRows();
     BuildWellSpacedRows();
     BuildStandRows();

@@ -1,7 +1,9 @@
 // wingrova's main output column catalogue: the columns the CUSTOM view,
 // the yield, lumber, log and jobs tables and the economics view choose
 // from, their groups and the chooser's column sets, and the functions that
-// relabel rows before a custom table is built, written or edited.
+// relabel rows before a custom table is built, written or edited. The
+// columns bgrova shows too come from the table of shared columns
+// (shared_columns.h), the rest from this catalogue's own builders.
 //
 // The tables are process-wide and mutable: the views rewrite names, header
 // lines, widths and formats of some rows before they write, and the last
