@@ -209,7 +209,60 @@ protected:
             Listed("Brushing", [this] { return std::make_unique<BrushDialog>(nullptr, es_, geo_, econ_.rec()); }),
             Listed("Pruning Lift 1", [this] { return std::make_unique<PruneLRDialog>(nullptr, es_, geo_, 0); }),
             Listed("Pruning Lift 2", [this] { return std::make_unique<PruneLRDialog>(nullptr, es_, geo_, 1); }),
+            Listed("Lumber Prices",
+                   [this] {
+                       return std::make_unique<PriceEditorDialog>(nullptr, es_, econ_.in(), PriceTable::LumberPrices);
+                   }),
+            Listed("Log Increases",
+                   [this] {
+                       return std::make_unique<PriceEditorDialog>(nullptr, es_, econ_.in(), PriceTable::LogIncreases);
+                   }),
+            WithRetentionCalc(Listed("Variable Retention, Cover from Basal Area",
+                                     [this] {
+                                         return std::make_unique<treatments::VRAFDialogCC>(
+                                             nullptr, *rec, &retentionCover_, &retentionBasalArea_, 30.0f, 0.5f);
+                                     })),
+            WithPrecision(Listed("Table Specifications Preferences",
+                                 [this] { return std::make_unique<TableSpecPrefsDialog>(nullptr); })),
+            WithFertStep(Listed("Fertiliser Response Step",
+                                [this] {
+                                    return std::make_unique<treatments::FertCustRespEdit>(
+                                        nullptr, &fertStepAge_, &fertStepResponse_, 'P', false);
+                                })),
         };
+    }
+
+    // The retention calculator's cover and basal area join the bytes its OK
+    // stores into, and are put back before each box is typed.
+    WalkedDialog WithRetentionCalc(WalkedDialog d) {
+        d.bytes = [this] { return Stored() + BytesOf(retentionCover_) + BytesOf(retentionBasalArea_); };
+        d.restore = [this] {
+            Restore();
+            retentionCover_ = 35.0f;
+            retentionBasalArea_ = 20.0f;
+        };
+        return d;
+    }
+    // The response step form's age and response join the bytes.
+    WalkedDialog WithFertStep(WalkedDialog d) {
+        d.bytes = [this] { return Stored() + BytesOf(fertStepAge_) + BytesOf(fertStepResponse_); };
+        d.restore = [this] {
+            Restore();
+            fertStepAge_ = 20.0f;
+            fertStepResponse_ = 10.0f;
+        };
+        return d;
+    }
+    // The tables' decimals (a process-wide setting) join the bytes, put back
+    // to the precision the walk runs under.
+    WalkedDialog WithPrecision(WalkedDialog d) {
+        const auto precision = Table_Precision;
+        d.bytes = [this] { return Stored() + BytesOf(Table_Precision); };
+        d.restore = [this, precision] {
+            Restore();
+            Table_Precision = precision;
+        };
+        return d;
     }
 
     static constexpr float kCtAges[3] = {25.5f, 31.4f, 38.0f};
@@ -228,6 +281,8 @@ protected:
     float costLab_[5] = {};
     int16_t savedPrecision_ = 0;
     int16_t savedGain_ = 0;
+    float retentionCover_ = 35.0f, retentionBasalArea_ = 20.0f;
+    float fertStepAge_ = 20.0f, fertStepResponse_ = 10.0f;
 };
 
 TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTypedInBothUnitSystems) {
