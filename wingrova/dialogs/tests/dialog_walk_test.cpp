@@ -18,6 +18,7 @@
 #include "labour_dialogs.h"
 #include "labour_ui_model.h"
 #include "oaf_dialogs.h"
+#include "oaf.h"
 #include "projectdesc_dialog.h"
 #include "sample_stand.h"
 #include "silv_dialogs.h"
@@ -265,6 +266,57 @@ protected:
         return d;
     }
 
+    // Dialogs without a numeric box: the walk has nothing to type into them,
+    // so they are only closed with OK over a stand whose agents and decay
+    // levels hold more than the dialogs show.
+    std::vector<WalkedDialog> WithoutBoxes() {
+        using namespace treatments;
+        return {
+            WithAgents(Listed("Decay, Waste and Breakage",
+                              [this] { return std::make_unique<DWBDialog>(nullptr, rec->input); })),
+            WithAgents(Listed(
+                "Custom OAFs Intensity, stand",
+                [this] { return std::make_unique<SpecAgentsDlg>(nullptr, kStandAgents, &rec->input, nullptr); })),
+            WithAgents(Listed("Custom OAFs Intensity, species",
+                              [this] {
+                                  return std::make_unique<SpecAgentsDlg>(nullptr, kSpeciesAgents, nullptr,
+                                                                         &rec->input.species[0]);
+                              })),
+            WithAgents(
+                Listed("Custom OAF Specifications, stand",
+                       [this] { return std::make_unique<OAFAgent>(nullptr, kStandAgents, &rec->input, nullptr); })),
+            WithAgents(Listed("Custom OAF Specifications, species",
+                              [this] {
+                                  return std::make_unique<OAFAgent>(nullptr, kSpeciesAgents, nullptr,
+                                                                    &rec->input.species[0]);
+                              })),
+        };
+    }
+    // Agents by height whose steps hold more digits than shown (12.34 m is
+    // 40.5 ft, which is 12.3476 m; 0.987654 shows 0.99) and whose name has
+    // bytes past its end; decay and waste on.
+    WalkedDialog WithAgents(WalkedDialog d) {
+        d.restore = [this] {
+            Restore();
+            Oaf a;
+            a.Name("Snow");
+            std::memcpy(a.name + 5, "xyz", 3);
+            a.flags = OAF_BY_HEIGHT | 2;
+            a.NumEntries(2);
+            *a.Entry(0) = {12.34f, {0.987654f, 0.5f, 0.25f}};
+            *a.Entry(1) = {30.05f, {0.9f, 0.8f, 0.7f}};
+            InRcd& in = rec->input;
+            in.num_oaf = 1;
+            in.oaf_agent[0] = a;
+            in.species[0].num_oaf = 1;
+            in.species[0].spec_oaf_agent[0] = a;
+            in.decay = 1;
+            in.waste = 1;
+            in.breakage = 0;
+        };
+        return d;
+    }
+
     static constexpr float kCtAges[3] = {25.5f, 31.4f, 38.0f};
     econtest::Stand econ_;
     InRcd input_{}, econInput_{};
@@ -291,6 +343,25 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTypedInBothUnitSystems) {
         for (const WalkedDialog& d : Dialogs()) {
             SCOPED_TRACE(d.name + ", table precision " + std::to_string(precision));
             for (const std::string& f : slider_walk::WalkDialog(d)) ADD_FAILURE() << f;
+        }
+    }
+}
+
+TEST_F(DialogWalk, DialogsWithoutNumericBoxesKeepEveryByteOnOkWithNothingDone) {
+    for (const WalkedDialog& d : WithoutBoxes()) {
+        for (bool metric : {true, false}) {
+            SCOPED_TRACE(d.name + (metric ? ", metric" : ", imperial"));
+            d.units(metric);
+            d.restore();
+            const std::string before = d.bytes();
+            appkit::testing::ScriptedUi ui;
+            std::unique_ptr<Dialog> dlg = d.open();
+            appkit::testing::activate(dlg.get());
+            dlg->command(IdOk);
+            appkit::testing::processEvents();
+            EXPECT_EQ(dlg->result(), IdOk);
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_TRUE(d.bytes() == before) << "OK with nothing done changed the record";
         }
     }
 }
