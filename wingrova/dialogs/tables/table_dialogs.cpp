@@ -178,9 +178,17 @@ TableSpecPrefsDialog::TableSpecPrefsDialog(QWidget* parent)
     setHelpContext(1111);
     precision_ = std::make_unique<TessSlider>(this, IdPrecision, IdPrecisionScroll, 0, 4,
                                               std::clamp<int>(Table_Precision, 0, 4), 1u, 0u);
+    // The box stands for the stored count itself, one it cannot take too.
+    precision_->SetText(cfmt("%d", Table_Precision), Table_Precision);
     on(IdUseDefaults, Event::Clicked, [this] { precision_->SetText("0"); });
     on(IdOk, Event::Clicked, [this] {
         if (!TessSliderFocusOk(this)) return;
+        // A box left as the program wrote it keeps the count it stands for.
+        if (precision_->Untouched()) {
+            Table_Precision = static_cast<int16_t>(precision_->TypedValue());
+            EndDialog(IdOk);
+            return;
+        }
         // A whole count of decimals: 2.5 is refused, never read as 2.
         const TypedNumber n = ReadTypedWholeNumber(precision_->GetText(), 0, 4);
         if (!acceptTyped(IdPrecision, n, "GROVA Error")) return;

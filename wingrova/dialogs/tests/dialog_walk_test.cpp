@@ -18,6 +18,7 @@
 #include "labour_dialogs.h"
 #include "labour_ui_model.h"
 #include "oaf_dialogs.h"
+#include "oaf.h"
 #include "projectdesc_dialog.h"
 #include "sample_stand.h"
 #include "silv_dialogs.h"
@@ -209,7 +210,111 @@ protected:
             Listed("Brushing", [this] { return std::make_unique<BrushDialog>(nullptr, es_, geo_, econ_.rec()); }),
             Listed("Pruning Lift 1", [this] { return std::make_unique<PruneLRDialog>(nullptr, es_, geo_, 0); }),
             Listed("Pruning Lift 2", [this] { return std::make_unique<PruneLRDialog>(nullptr, es_, geo_, 1); }),
+            Listed("Lumber Prices",
+                   [this] {
+                       return std::make_unique<PriceEditorDialog>(nullptr, es_, econ_.in(), PriceTable::LumberPrices);
+                   }),
+            Listed("Log Increases",
+                   [this] {
+                       return std::make_unique<PriceEditorDialog>(nullptr, es_, econ_.in(), PriceTable::LogIncreases);
+                   }),
+            WithRetentionCalc(Listed("Variable Retention, Cover from Basal Area",
+                                     [this] {
+                                         return std::make_unique<treatments::VRAFDialogCC>(
+                                             nullptr, *rec, &retentionCover_, &retentionBasalArea_, 30.0f, 0.5f);
+                                     })),
+            WithPrecision(Listed("Table Specifications Preferences",
+                                 [this] { return std::make_unique<TableSpecPrefsDialog>(nullptr); })),
+            WithFertStep(Listed("Fertiliser Response Step",
+                                [this] {
+                                    return std::make_unique<treatments::FertCustRespEdit>(
+                                        nullptr, &fertStepAge_, &fertStepResponse_, 'P', false);
+                                })),
         };
+    }
+
+    // The retention calculator's cover and basal area join the bytes its OK
+    // stores into, and are put back before each box is typed.
+    WalkedDialog WithRetentionCalc(WalkedDialog d) {
+        d.bytes = [this] { return Stored() + BytesOf(retentionCover_) + BytesOf(retentionBasalArea_); };
+        d.restore = [this] {
+            Restore();
+            retentionCover_ = 35.0f;
+            retentionBasalArea_ = 20.0f;
+        };
+        return d;
+    }
+    // The response step form's age and response join the bytes.
+    WalkedDialog WithFertStep(WalkedDialog d) {
+        d.bytes = [this] { return Stored() + BytesOf(fertStepAge_) + BytesOf(fertStepResponse_); };
+        d.restore = [this] {
+            Restore();
+            fertStepAge_ = 20.0f;
+            fertStepResponse_ = 10.0f;
+        };
+        return d;
+    }
+    // The tables' decimals (a process-wide setting) join the bytes, put back
+    // to the precision the walk runs under.
+    WalkedDialog WithPrecision(WalkedDialog d) {
+        const auto precision = Table_Precision;
+        d.bytes = [this] { return Stored() + BytesOf(Table_Precision); };
+        d.restore = [this, precision] {
+            Restore();
+            Table_Precision = precision;
+        };
+        return d;
+    }
+
+    // Dialogs without a numeric box: the walk has nothing to type into them,
+    // so they are only closed with OK over a stand whose agents and decay
+    // levels hold more than the dialogs show.
+    std::vector<WalkedDialog> WithoutBoxes() {
+        using namespace treatments;
+        return {
+            WithAgents(Listed("Decay, Waste and Breakage",
+                              [this] { return std::make_unique<DWBDialog>(nullptr, rec->input); })),
+            WithAgents(Listed(
+                "Custom OAFs Intensity, stand",
+                [this] { return std::make_unique<SpecAgentsDlg>(nullptr, kStandAgents, &rec->input, nullptr); })),
+            WithAgents(Listed("Custom OAFs Intensity, species",
+                              [this] {
+                                  return std::make_unique<SpecAgentsDlg>(nullptr, kSpeciesAgents, nullptr,
+                                                                         &rec->input.species[0]);
+                              })),
+            WithAgents(
+                Listed("Custom OAF Specifications, stand",
+                       [this] { return std::make_unique<OAFAgent>(nullptr, kStandAgents, &rec->input, nullptr); })),
+            WithAgents(Listed("Custom OAF Specifications, species",
+                              [this] {
+                                  return std::make_unique<OAFAgent>(nullptr, kSpeciesAgents, nullptr,
+                                                                    &rec->input.species[0]);
+                              })),
+        };
+    }
+    // Agents by height whose steps hold more digits than shown (12.34 m is
+    // 40.5 ft, which is 12.3476 m; 0.987654 shows 0.99) and whose name has
+    // bytes past its end; decay and waste on.
+    WalkedDialog WithAgents(WalkedDialog d) {
+        d.restore = [this] {
+            Restore();
+            Oaf a;
+            a.Name("Snow");
+            std::memcpy(a.name + 5, "xyz", 3);
+            a.flags = OAF_BY_HEIGHT | 2;
+            a.NumEntries(2);
+            *a.Entry(0) = {12.34f, {0.987654f, 0.5f, 0.25f}};
+            *a.Entry(1) = {30.05f, {0.9f, 0.8f, 0.7f}};
+            InRcd& in = rec->input;
+            in.num_oaf = 1;
+            in.oaf_agent[0] = a;
+            in.species[0].num_oaf = 1;
+            in.species[0].spec_oaf_agent[0] = a;
+            in.decay = 1;
+            in.waste = 1;
+            in.breakage = 0;
+        };
+        return d;
     }
 
     static constexpr float kCtAges[3] = {25.5f, 31.4f, 38.0f};
@@ -228,6 +333,8 @@ protected:
     float costLab_[5] = {};
     int16_t savedPrecision_ = 0;
     int16_t savedGain_ = 0;
+    float retentionCover_ = 35.0f, retentionBasalArea_ = 20.0f;
+    float fertStepAge_ = 20.0f, fertStepResponse_ = 10.0f;
 };
 
 TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTypedInBothUnitSystems) {
@@ -236,6 +343,25 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTypedInBothUnitSystems) {
         for (const WalkedDialog& d : Dialogs()) {
             SCOPED_TRACE(d.name + ", table precision " + std::to_string(precision));
             for (const std::string& f : slider_walk::WalkDialog(d)) ADD_FAILURE() << f;
+        }
+    }
+}
+
+TEST_F(DialogWalk, DialogsWithoutNumericBoxesKeepEveryByteOnOkWithNothingDone) {
+    for (const WalkedDialog& d : WithoutBoxes()) {
+        for (bool metric : {true, false}) {
+            SCOPED_TRACE(d.name + (metric ? ", metric" : ", imperial"));
+            d.units(metric);
+            d.restore();
+            const std::string before = d.bytes();
+            appkit::testing::ScriptedUi ui;
+            std::unique_ptr<Dialog> dlg = d.open();
+            appkit::testing::activate(dlg.get());
+            dlg->command(IdOk);
+            appkit::testing::processEvents();
+            EXPECT_EQ(dlg->result(), IdOk);
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_TRUE(d.bytes() == before) << "OK with nothing done changed the record";
         }
     }
 }

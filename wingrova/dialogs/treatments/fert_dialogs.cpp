@@ -291,6 +291,9 @@ FertCustRespEdit::FertCustRespEdit(QWidget* parent, float* age, float* response,
 
     ageSlider_ = new TessSlider(this, 105, 106, 0.0, 999.0, static_cast<double>(*age), 1.0, 0);
     ageSlider_->TakeFractions(true);  // a step's age is kept to the tenth
+    // Shown with its tenth when it has one, and held as stored.
+    const double held = static_cast<double>(*age);
+    ageSlider_->SetText(cfmt(held == std::floor(held) ? "%.0f" : "%.1f", held), held);
     responseSlider_ = new TessSlider(this, 103, 104, 0.0, 150.0, static_cast<double>(*response), 1.0, 1);
     setText(111, cfmt("%.1f %%", 150.0));
     if (fixedAge) {

@@ -10,6 +10,7 @@
 #include "fert_model.h"
 #include "standsim.h"
 #include "tessslider.h"
+#include "units.h"
 
 using appkit::cfmt;
 using appkit::Event;
@@ -169,6 +170,10 @@ OAFAgent::OAFAgent(QWidget* parent, int kind, InRcd* rec, SPECIES_DESC* species)
 
 bool OAFAgent::Feet() const { return Metric == 0; }
 
+float OAFAgent::StoredX(double shown, bool age) const {
+    return static_cast<float>(age ? shown : units::OverInImperial(shown, units::kMToFt, !Feet()));
+}
+
 int OAFAgent::Entry() const { return selIndex(114); }
 
 Oaf* OAFAgent::Current() {
@@ -284,7 +289,8 @@ void OAFAgent::AddStep() {
              "Response Step Exists");
         return;
     }
-    m.Select(m.MoveIntoPlace(m.Append(texts)));
+    const OafResponse step{StoredX(rounded, age), {f[0], f[1], f[2]}};
+    m.Select(m.MoveIntoPlace(m.Append(texts, AgentStepValues(step))));
     UpdateStepButtons();
     WriteAgent();
     cols_->Show();
@@ -297,19 +303,34 @@ void OAFAgent::EditStep() {
     Oaf* a = Current();
     if (!a || OafProtected(*a)) return;
     const bool age = isChecked(101);
-    float x = static_cast<float>(m.Key(sel));
-    float f[3];
-    for (int k = 0; k < 3; ++k) f[k] = static_cast<float>(m.Value(sel, 3 + k));
+    // The form starts from the step's stored values (x in the units shown).
+    OafResponse held{static_cast<float>(m.Key(sel)), {}};
+    for (int k = 0; k < 3; ++k) held.factor[k] = static_cast<float>(m.Value(sel, 3 + k));
+    const std::vector<double>& values = m.Extras(sel);
+    if (values.size() == 4) {
+        held.x = static_cast<float>(values[0]);
+        for (int k = 0; k < 3; ++k) held.factor[k] = static_cast<float>(values[1 + k]);
+    } else {
+        held.x = StoredX(held.x, age);
+    }
+    const float shownX = age ? held.x : static_cast<float>(units::TimesInImperial(held.x, units::kMToFt, !Feet()));
+    float x = shownX;
+    float f[3] = {held.factor[0], held.factor[1], held.factor[2]};
     ResponseDlg form(this, &x, &f[0], &f[1], &f[2], age, false);
     if (form.Execute() != IdOk) return;
+    // An x left as written keeps the stored one; a typed x goes to the tenth.
+    const bool xKept = x == shownX;
     const double rounded = RoundTenth(x);
-    const std::vector<std::string> texts = AgentStepTexts(rounded, f[0], f[1], f[2]);
+    std::vector<std::string> texts = AgentStepTexts(rounded, f[0], f[1], f[2]);
+    if (xKept) texts[0] = m.Text(sel, 0);
     if (m.FindLine(0, texts[0], sel) >= 0) {
         Tell(this, cfmt("This %s step already exists. Response will not be edited", age ? "age" : "height"),
              "Response Step Exists");
         return;
     }
+    const OafResponse step{xKept ? held.x : StoredX(rounded, age), {f[0], f[1], f[2]}};
     m.SetColumn(sel, texts);
+    m.Extras(sel) = AgentStepValues(step);
     m.Select(m.MoveIntoPlace(sel));
     WriteAgent();
     cols_->Show();

@@ -64,6 +64,8 @@ private:
     void UpdateStepButtons();
     void WriteAgent();
     bool Feet() const;
+    // A step's x as stored (years, or metres) for an x in the units shown.
+    float StoredX(double shown, bool age) const;
 
     AgentListRef list_;
     AgentWorkingList work_;

@@ -96,8 +96,11 @@ bool AgentWorkingList::Delete(int entry) {
 }
 
 bool AgentWorkingList::Commit(const AgentListRef& list, std::string* missing) {
-    for (int e = 0; e < entries(); ++e)
-        if (!OafProtected(agents_[map_[e]])) agents_[map_[e]].Name(appkit::utf8ToCp1252(names_[e]).c_str());
+    // A name that reads as stored keeps its stored bytes.
+    for (int e = 0; e < entries(); ++e) {
+        Oaf& a = agents_[map_[e]];
+        if (!OafProtected(a) && names_[e] != OafName(a)) a.Name(appkit::utf8ToCp1252(names_[e]).c_str());
+    }
     for (int i = 0; i < count_; ++i) {
         if (agents_[i].NumEntries() == 0) {
             if (missing) *missing = OafName(agents_[i]);
@@ -127,8 +130,12 @@ void FillAgentColumns(StepColumns& cols, Oaf& agent, bool feet) {
         for (unsigned short k = 0; k < 3; ++k) f[k] = composite ? agent.Factor(step.x, k) : step.factor[k];
         double x = step.x > 300.0f ? 300.0 : step.x;
         if (height) x = units::TimesInImperial(x, units::kMToFt, !feet);
-        cols.Append(AgentStepTexts(x, f[0], f[1], f[2]));
+        cols.Append(AgentStepTexts(x, f[0], f[1], f[2]), AgentStepValues(step));
     }
+}
+
+std::vector<double> AgentStepValues(const OafResponse& step) {
+    return {step.x, step.factor[0], step.factor[1], step.factor[2]};
 }
 
 void WriteAgentColumns(Oaf& agent, const StepColumns& cols, bool feet) {
@@ -137,6 +144,14 @@ void WriteAgentColumns(Oaf& agent, const StepColumns& cols, bool feet) {
     agent.NumEntries(static_cast<unsigned short>(cols.count()));
     for (int i = 0; i < cols.count() && i < Oaf::kMaxEntries; ++i) {
         OafResponse* step = agent.Entry(static_cast<unsigned short>(i));
+        // A step's own values when the column carries them, never the
+        // rounded figures written for it.
+        const std::vector<double>& v = cols.Extras(i);
+        if (v.size() == 4) {
+            step->x = static_cast<float>(v[0]);
+            for (int k = 0; k < 3; ++k) step->factor[k] = static_cast<float>(v[1 + k]);
+            continue;
+        }
         double x = cols.Value(i, 0);
         if (height) x = units::OverInImperial(x, units::kMToFt, !feet);
         step->x = static_cast<float>(x);

@@ -93,11 +93,17 @@ private:
 
 // Columns of an agent's steps: x ("%.1f", shown at most 300, x 3.28 for a
 // height-based agent in feet), a blank line, "1.00", and the Low, Medium
-// and High factors ("%.2f"; a composite's from its combined factor).
+// and High factors ("%.2f"; a composite's from its combined factor). Each
+// column carries its step's stored values (AgentStepValues) as extras.
 void FillAgentColumns(appkit::StepColumns& cols, Oaf& agent, bool feet);
 std::vector<std::string> AgentStepTexts(double x, double low, double medium, double high);
+// A step's values as a column carries them: x as stored (years, or metres)
+// and the Low, Medium and High factors.
+std::vector<double> AgentStepValues(const OafResponse& step);
 // Writes the columns into the agent (skipped for a protected one): the step
-// count, x (line 0, / 3.28 in feet for height-based) and factors (lines 3-5).
+// count, then each step from the values its column carries; a column
+// without them is read from its texts: x (line 0, / 3.28 in feet for
+// height-based) and factors (lines 3-5).
 void WriteAgentColumns(Oaf& agent, const appkit::StepColumns& cols, bool feet);
 
 }  // namespace treatments

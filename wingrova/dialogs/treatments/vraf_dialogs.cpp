@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <limits>
 
 #include "aktext.h"
 #include "dialog_common.h"
@@ -142,10 +143,12 @@ VRAFDialog::VRAFDialog(QWidget* parent, Document_Output_Tables& rec, const VrafE
         const double storedEdge = u_.EdgeShown(in_.vraf_edge);
         f.edgeStatic = text(153) == cfmt("%.1f", storedEdge) ? Exact(storedEdge) : text(153);
         f.edgeSlider = Taken(edge_);
-        // So does the cover worked from basal area.
+        // So does the cover worked from basal area while it has not moved
+        // since the dialog opened (the same basal area, height and shares).
         const double storedCover = in_.vraf_percent;
         const bool fromBasal = f.method == kVrafFormula && isChecked(123);
-        f.cover = fromBasal && text(128) == cfmt("%.1f", storedCover) ? Exact(storedCover) : Taken(cover_);
+        const bool coverMoved = !cover_->Untouched() || cover_->TypedValue() != openedCover_;
+        f.cover = fromBasal && !coverMoved ? Exact(storedCover) : Taken(cover_);
         f.height = Taken(height_);
         f.basalAreaBox = isChecked(123);
         VrafWriteRecord(in_, f, u_);
@@ -233,6 +236,8 @@ void VRAFDialog::SetUp() {
     setText(104, isChecked(123) ? "Basal area" : "Crown cover");
     setText(122, isChecked(123) ? "Basal area" : "Crown cover");
     Layout();
+    const bool worked = Method() == kVrafFormula && isChecked(123);
+    openedCover_ = worked ? cover_->TypedValue() : std::numeric_limits<double>::quiet_NaN();
 }
 
 void VRAFDialog::Layout() {
@@ -265,9 +270,14 @@ void VRAFDialog::SliderChange(int id) {
 }
 
 void VRAFDialog::CoverFromBasalArea() {
-    const double cc = VrafCoverFromBasalArea(engine_, in_.vraf_basal_area, DispersedShare(), AdjustedHeight());
-    setText(128, cfmt("%.1f", cc));
-    cover_->SetText(cfmt("%.1f", cc));
+    ShowWorkedCover(VrafCoverFromBasalArea(engine_, in_.vraf_basal_area, DispersedShare(), AdjustedHeight()));
+}
+
+void VRAFDialog::ShowWorkedCover(double cc) {
+    const std::string t = cfmt("%.1f", cc);
+    setText(128, t);
+    // The box stands for the cover itself, not for the tenth it shows.
+    cover_->SetText(t, cc);
 }
 
 bool VRAFDialog::InputsRead() const {
@@ -317,8 +327,7 @@ void VRAFDialog::Calculate() {
     VRAFDialogCC calc(this, rec_, &cc, &ba, static_cast<float>(AdjustedHeight()), static_cast<float>(DispersedShare()),
                       &engine_);
     if (calc.Execute() != IdOk) return;
-    setText(128, cfmt("%.1f", static_cast<double>(cc)));
-    cover_->SetText(cfmt("%.1f", static_cast<double>(cc)));
+    ShowWorkedCover(cc);
     in_.vraf_basal_area = ba;
     if (Method() == kVrafFormula) FormulaEdge();
 }
@@ -375,7 +384,8 @@ VRAFDialogCC::VRAFDialogCC(QWidget* parent, const Document_Output_Tables& rec, f
             EndDialog(IdOk);
             return;
         }
-        *cover_ = static_cast<float>(ReadTypedNumber(text(103)).value);
+        // The cover worked from the typed basal area, not the tenth shown.
+        *cover_ = static_cast<float>(CoverOfSlider());
         *basalArea_ = static_cast<float>(slider_->TypedValue() / f_);
         EndDialog(IdOk);
     });

@@ -37,6 +37,9 @@ private:
     void BasalAreaBox();
     void Calculate();
     void CoverFromBasalArea();
+    // Shows a cover worked from the basal area in the figure and the cover
+    // box, which then stands for the cover itself.
+    void ShowWorkedCover(double cc);
     void GeometryEdge();
     void FormulaEdge();
     // Shows the computed edge, or nothing while a shown slider holds a text
@@ -65,6 +68,9 @@ private:
     TessSlider* aggSize_;
     TessSlider* dispCover_;
     TessSlider* dispArea_;
+    // The cover worked from the basal area as the dialog opened (NaN when
+    // it opened without one): while it has not moved, OK keeps the stored.
+    double openedCover_;
 };
 
 class VRAFDialogCC : public appkit::Dialog {

@@ -1,6 +1,6 @@
 // The Table Specifications dialog as a window under the offscreen platform:
 // a stored range left as written is kept by OK; a typed end is stored as
-// typed.
+// typed. Likewise the Preferences' count of decimals.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "document_tables.h"
 #include "standsim.h"
 #include "table_dialogs.h"
+#include "tessslider.h"
 #include "unaligned.h"
 
 using namespace appkit;
@@ -80,6 +81,39 @@ TEST_F(ReportSettingsDialogTest, ATypedEndIsStoredAsTyped) {
     EXPECT_EQ(records::ValueOf(in.range_from), static_cast<float>(50 / 3.28));
     EXPECT_EQ(records::ValueOf(in.range_to), 30.5f);
     EXPECT_EQ(records::ValueOf(in.range_step), 2.5f);
+}
+
+// The decimals of the range: a stored count the box cannot take (6, from
+// an older settings file) is kept by OK with nothing typed and said so
+// beside the box; Use Defaults and a typed count are stored.
+TEST(TableSpecPrefsDialogTest, AStoredCountLeftAsWrittenIsKept) {
+    appkit::testing::ScriptedUi ui;
+    const struct {
+        const char* what;
+        int16_t stored;
+        const char* typed;  // null: nothing typed
+        bool defaults;
+        int16_t kept;
+    } cases[] = {
+        {"nothing typed, outside the box", 6, nullptr, false, 6},
+        {"nothing typed, inside", 3, nullptr, false, 3},
+        {"use defaults", 6, nullptr, true, 0},
+        {"typed", 6, "2", false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table_Precision = c.stored;
+        TableSpecPrefsDialog d(nullptr);
+        if (c.stored > 4) {
+            EXPECT_NE(d.findChild<TessSlider*>()->UntypableNote(), "");
+        }
+        if (c.defaults) d.command(IdUseDefaults);
+        if (c.typed) appkit::testing::enterText(&d, IdPrecision, c.typed);
+        d.command(IdOk);
+        EXPECT_EQ(d.result(), IdOk);
+        EXPECT_EQ(Table_Precision, c.kept);
+    }
+    Table_Precision = 0;
 }
 
 }  // namespace

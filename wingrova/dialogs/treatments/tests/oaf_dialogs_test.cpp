@@ -250,3 +250,64 @@ TEST_F(OafDialogsTest, AStepLeftAsWrittenKeepsItsStoredValues) {
     EXPECT_EQ(lo, 0.5f);
     EXPECT_EQ(md, 0.4951f);
 }
+
+// The agent editor writes a step only when its form was used on it: the
+// other steps keep their stored values, never the figures the columns show
+// for them (a height of 12.34 m shows 40.5 ft, which is 40.5 / 3.28 =
+// 12.3476 m; a factor of 0.987654 shows 0.99), and OK with nothing done keeps every byte of the
+// list, the bytes past a name's end included.
+TEST_F(OafDialogsTest, StepsNotEditedKeepTheirStoredValues) {
+    Metric = 0;
+    Oaf snow = Agent("Snow", OAF_BY_HEIGHT, {{12.34f, {0.987654f, 0.5f, 0.25f}}, {30.05f, {0.9f, 0.8f, 0.7f}}});
+    std::memcpy(snow.name + 5, "xyz", 3);  // left over past the NUL
+    const struct {
+        const char* what;
+        int select;          // the step selected before the command
+        int command;         // 0: none, else 115 add, 116 edit, 117 delete
+        const char* typedX;  // typed in the form (null: left as written)
+        const char* typedLow;
+        int steps;
+        float x1, low1;  // the second step after OK
+    } cases[] = {
+        {"nothing done", -1, 0, nullptr, nullptr, 2, 30.05f, 0.9f},
+        {"edit, the form left as written", 1, 116, nullptr, nullptr, 2, 30.05f, 0.9f},
+        // Only Low typed: the height is kept, not 98.6 ft / 3.28 = 30.061 m.
+        {"edit, a factor typed", 1, 116, nullptr, "0.4", 2, 30.05f, 0.4f},
+        {"add", -1, 115, "99", "0.5", 3, 30.05f, 0.9f},  // after 98.6 ft
+        {"delete the second", 1, 117, nullptr, nullptr, 1, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec->oaf_agent[0] = snow;
+        const std::vector<unsigned char> before = ListBytes();
+        OAFAgent d(nullptr, kStandAgents, rec.get(), nullptr);
+        ASSERT_EQ(Steps(d.columns()), "40.5:0.99,0.50,0.25 98.6:0.90,0.80,0.70");
+        if (c.select >= 0) d.columns().model().Select(c.select, 0);
+        if (c.command == 115 || c.command == 116)
+            ui.answerDialog([&c](Dialog& f) {
+                if (c.typedX) Type(f, 105, c.typedX);
+                if (c.typedLow) Type(f, 106, c.typedLow);
+                f.command(IdOk);
+                return f.result();
+            });
+        if (c.command) d.command(c.command);
+        d.command(IdOk);
+        ASSERT_EQ(d.result(), IdOk);
+        const Oaf& a = rec->oaf_agent[0];
+        if (c.command == 0 || (c.typedLow == nullptr && c.command == 116)) {
+            EXPECT_EQ(ListBytes(), before);
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(a.name, snow.name, sizeof a.name), 0);
+        ASSERT_EQ(a.NumEntries(), c.steps);
+        EXPECT_EQ(a.entries[0].x, 12.34f);
+        EXPECT_EQ(a.entries[0].factor[0], 0.987654f);
+        if (c.steps < 2) continue;
+        EXPECT_EQ(a.entries[1].x, c.x1);
+        EXPECT_EQ(a.entries[1].factor[0], c.low1);
+        EXPECT_EQ(a.entries[1].factor[1], 0.8f);
+        if (c.steps == 3) {
+            EXPECT_FLOAT_EQ(a.entries[2].x, static_cast<float>(99 / 3.28)) << "30.18 m";
+        }
+    }
+}

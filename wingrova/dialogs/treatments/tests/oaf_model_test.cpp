@@ -169,9 +169,13 @@ TEST(OafModel, StepColumnsInFeetAndComposites) {
     EXPECT_EQ(cols.Text(1, 0), "984.0") << "shown at most 300 m, in feet";
     EXPECT_EQ(cols.Text(1, 5), "0.33");
 
+    // A column carries its step's stored values, written back as they are;
+    // one rewritten from texts alone is read from them.
+    EXPECT_EQ(cols.Extras(1), (std::vector<double>{400.0f, 0.5f, 0.4f, 0.333f}));
     cols.SetColumn(1, AgentStepTexts(65.6, 0.5, 0.4, 0.3));
+    cols.Extras(1).clear();
     WriteAgentColumns(h, cols, true);
-    EXPECT_NEAR(h.entries[0].x, 10.0f, 1e-5);
+    EXPECT_EQ(h.entries[0].x, 10.0f) << "not 32.8 ft / 3.28";
     EXPECT_NEAR(h.entries[1].x, 20.0f, 1e-5);
     EXPECT_FLOAT_EQ(h.entries[1].factor[2], 0.3f);
 

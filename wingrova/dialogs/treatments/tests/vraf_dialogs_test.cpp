@@ -281,6 +281,57 @@ TEST_F(VrafDialogTest, CrownCoverCalculatorKeepsStoredValuesLeftAsWritten) {
     }
 }
 
+// The calculator's OK stores the cover worked from the typed basal area,
+// never the tenth its figure shows: with the stand-in curves a dispersed
+// half of 10.1 m2/ha covers 3 x 5.05 + 2 x 5.05 = 25.25 %, and 87.1 ft2/a
+// all aggregated is 87.1 x 2.471 / 10.764 = 19.994806 m2/ha, covering
+// 39.989612 % (shown 40.0).
+TEST_F(VrafDialogTest, CrownCoverCalculatorStoresTheCoverNotItsTenth) {
+    const struct {
+        int16_t metric;
+        float dispersed;
+        const char* typed;
+        double cover;
+    } cases[] = {{1, 0.5f, "10.1", 25.25}, {0, 0.0f, "87.1", 39.989612}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Metric = c.metric;
+        float cover = 30.0f, ba = 15.0f;
+        VRAFDialogCC d(nullptr, *doc, &cover, &ba, 20.0f, c.dispersed, &fake);
+        Type(d, 101, c.typed);
+        d.command(IdOk);
+        ASSERT_EQ(d.result(), IdOk);
+        EXPECT_NEAR(cover, c.cover, 2e-5);
+    }
+}
+
+// With the cover from basal area, the retention dialog stores the cover
+// its figures were worked from: OK with nothing typed keeps the stored
+// cover, a new dispersed share stores the new cover with every digit
+// (30 % of 10.1 m2/ha: 3 x 3.03 + 2 x 7.07 = 23.23 %, shown 23.2).
+TEST_F(VrafDialogTest, CoverFromBasalAreaIsStoredAsWorked) {
+    in().vraf_calctype = 1;
+    in().vraf_calcba_method = 1;
+    in().vraf_basal_area = 10.1f;
+    in().vraf_regr_combo = 50.0f;
+    in().vraf_dispsize = 5.0f;
+    in().vraf_aggsize = 500.0f;
+    in().vraf_percent = 25.137f;  // from the run's own curves, near the dialog's 25.25
+    {
+        VRAFDialog d(nullptr, *doc, &fake);
+        ASSERT_EQ(d.text(128), "25.3");  // the float 10.1 is a little above 10.1
+        d.command(IdOk);
+        ASSERT_EQ(d.result(), IdOk);
+    }
+    EXPECT_EQ(in().vraf_percent, 25.137f);
+    VRAFDialog d(nullptr, *doc, &fake);
+    Type(d, 139, "30");
+    EXPECT_EQ(d.text(128), "23.2");
+    d.command(IdOk);
+    ASSERT_EQ(d.result(), IdOk);
+    EXPECT_NEAR(in().vraf_percent, 23.23, 1e-5);
+}
+
 // A reopened dialog closed with OK and nothing typed stores every byte as
 // it was, in either unit system: values at a converted end (14.7 m is
 // 48.2 ft where the box takes 48.3 at least; 90.7 m/ha is 120.4 ft/a where
