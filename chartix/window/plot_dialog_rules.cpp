@@ -60,12 +60,15 @@ bool ShownEntry::Untouched(const std::string& text) const { return known_ && !ed
 
 namespace {
 
-// The decimals a number is written with: its fraction's digits to the last
-// that is not 0, shifted by the exponent ("12.50" has 1, "1.25e1" has 1).
+// The decimals a number is written with: its digits up to the last that
+// is not 0, counted from the decimal point the exponent moved ("12.50",
+// "1.25e1" and "1250e-2" have 1).
 long WrittenDecimals(const appkit::TypedNumber& n) {
-    const std::size_t last = n.fractionDigits.find_last_not_of('0');
-    const long digits = last == std::string::npos ? 0 : static_cast<long>(last) + 1;
-    return std::max(0L, digits - n.exponent);
+    const std::string digits = n.wholeDigits + n.fractionDigits;
+    const std::size_t last = digits.find_last_not_of('0');
+    if (last == std::string::npos) return 0;
+    const long point = static_cast<long>(n.wholeDigits.size()) + n.exponent;
+    return std::max(0L, static_cast<long>(last) + 1 - point);
 }
 
 std::string TooManyDecimals(int most, const std::string& axis) {
