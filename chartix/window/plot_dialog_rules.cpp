@@ -84,11 +84,11 @@ bool OnGrid(double value, int decimals) {
     return std::isfinite(x) && std::fabs(x - std::round(x)) <= 1e-9 * std::max(1.0, std::fabs(x));
 }
 
-// The value at the precision it is held with: the fewest digits that give
-// it back.
+// The value at the precision it is held with, as the boxes write numbers:
+// the fewest decimals that give it back ("1500", "12.55").
 std::string HeldText(double value) {
-    for (int p = 1; p <= 17; ++p) {
-        const std::string t = appkit::cfmt("%.*g", p, value);
+    for (int p = 0; p <= 17; ++p) {
+        const std::string t = appkit::cfmt("%.*f", p, value);
         const appkit::TypedNumber back = appkit::ReadTypedNumber(t);
         if (back.ok && back.value == value) return t;
     }
@@ -127,8 +127,10 @@ appkit::TypedNumber ReadDecimalsEntry(const ShownEntry& entry, const std::string
     return ReadDecimals(text);
 }
 
-std::string JoinNote(const ShownEntry& entry, const std::string& text, int decimals) {
-    if (!entry.Untouched(text) || OnGrid(entry.Value(), std::clamp(decimals, 0, kMaxDecimals))) return {};
+std::string JoinNote(const ShownEntry& entry, const std::string& text, int decimals, double low, double high) {
+    const double v = entry.Value();
+    const bool typable = OnGrid(v, std::clamp(decimals, 0, kMaxDecimals)) && v >= low && v <= high;
+    if (!entry.Untouched(text) || typable) return {};
     return KeepsNote(entry.Value());
 }
 

@@ -133,9 +133,10 @@ appkit::TypedNumber ReadJoinEntry(const ShownEntry& entry, const std::string& te
 appkit::TypedNumber ReadDecimalsEntry(const ShownEntry& entry, const std::string& text);
 // What the dialog shows beside an untouched box whose stored value could
 // not be typed into it ("keeps 7.25, which cannot be typed here": a join
-// off its axis's decimals; a decimals count outside 0..kMaxDecimals); ""
-// otherwise.
-std::string JoinNote(const ShownEntry& entry, const std::string& text, int decimals);
+// off its axis's decimals or beyond its axis's [low, high], where a typed
+// join is placed at the nearer end; a decimals count outside
+// 0..kMaxDecimals); "" otherwise.
+std::string JoinNote(const ShownEntry& entry, const std::string& text, int decimals, double low, double high);
 std::string DecimalsNote(const ShownEntry& entry, const std::string& text);
 
 // The curve list's working state.

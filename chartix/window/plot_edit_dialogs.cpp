@@ -43,6 +43,9 @@ QLabel* AddNoteBeside(QGroupBox* group, QLineEdit* edit, int id) {
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     delete group->layout()->replaceWidget(edit, holder);
+    // The box keeps room for its text beside the note.
+    edit->setMinimumWidth(
+        std::max(edit->minimumWidth(), edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"))));
     row->addWidget(edit, 1);
     auto* note = new QLabel(holder);
     note->setObjectName(QStringLiteral("note%1").arg(id));
@@ -172,7 +175,10 @@ void PlotPropertiesDialog::ShowJoin(int id, double value, int decimals) {
     const std::string t = FormatFixed(value, decimals);
     setText(id, t);
     entries_[id].Show(t, value);
-    SetNote(id, JoinNote(entries_[id], t, decimals));
+    // The join of the Y group holds an X value, that of the X group a Y value.
+    const bool xValue = id == IdYJoin;
+    SetNote(id,
+            JoinNote(entries_[id], t, decimals, xValue ? axes_.xFrom : axes_.yFrom, xValue ? axes_.xTo : axes_.yTo));
 }
 
 void PlotPropertiesDialog::ShowDecimals(int id, int decimals) {

@@ -217,6 +217,7 @@ TEST(PlotDialogWalk, StoredValuesThatCannotBeTypedAreKeptUntilEdited) {
         EXPECT_EQ(dlg.text(IdYJoin), "12.6");
         EXPECT_EQ(dlg.text(IdYDecimals), "12");
         for (const auto& [id, note] : {std::pair<int, const char*>{IdYJoin, "keeps 12.55, which cannot be typed here"},
+                                       {IdXJoin, "keeps 1500, which cannot be typed here"},
                                        {IdYDecimals, "keeps 12, which cannot be typed here"}}) {
             auto* label = dlg.findChild<QLabel*>(QStringLiteral("note%1").arg(id));
             ASSERT_TRUE(label);

@@ -193,8 +193,9 @@ TEST(AxesEntries, DecimalsKeepTheirStoredCountUntilEdited) {
     }
 }
 
-// Beside an untouched join whose stored value lies off its axis's
-// decimals, the dialog says what it keeps; an edited box says nothing.
+// Beside an untouched join whose stored value lies off its axis's decimals
+// or beyond the axis, the dialog says what it keeps; an edited box says
+// nothing.
 TEST(AxesEntries, JoinNotes) {
     struct Case {
         const char* shown;
@@ -209,13 +210,19 @@ TEST(AxesEntries, JoinNotes) {
         {"12", 12.5, 0, false, "keeps 12.5, which cannot be typed here"},
         {"0.1", 0.1, 1, false, ""},
         {"7.2", 7.25, 1, true, ""},
+        {"0", 0, 0, false, ""},  // the axis's ends, 0 to 250
+        {"250", 250, 0, false, ""},
+        {"251", 251, 0, false, "keeps 251, which cannot be typed here"},  // typed, it is placed at 250
+        {"-1", -1, 0, false, "keeps -1, which cannot be typed here"},
+        {"-1", -1, 0, true, ""},
+        {"1500", 1500, 0, false, "keeps 1500, which cannot be typed here"},  // written as the boxes write it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         ShownEntry entry;
         entry.Show(c.shown, c.stored);
         if (c.edited) entry.MarkEdited();
-        EXPECT_EQ(JoinNote(entry, c.shown, c.decimals), c.note);
+        EXPECT_EQ(JoinNote(entry, c.shown, c.decimals, 0, 250), c.note);
     }
 }
 
