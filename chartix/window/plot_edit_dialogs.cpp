@@ -202,8 +202,10 @@ bool PlotPropertiesDialog::ReadJoin(const AxisSliders& axis, double& value) {
     return true;
 }
 
-bool PlotPropertiesDialog::JoinKept(const AxisSliders& axis) {
-    return entries_[axis.joinId].Untouched(text(axis.joinId)) && axis.from->Untouched() && axis.to->Untouched();
+bool PlotPropertiesDialog::JoinKept(const AxisSliders& axis, double from, double to) {
+    const bool xAxis = &axis == &x_;
+    const bool rangeKept = from == (xAxis ? axes_.xFrom : axes_.yFrom) && to == (xAxis ? axes_.xTo : axes_.yTo);
+    return rangeKept && entries_[axis.joinId].Untouched(text(axis.joinId));
 }
 
 void PlotPropertiesDialog::Ok() {
@@ -228,7 +230,7 @@ void PlotPropertiesDialog::Ok() {
         MessageBox(this, check.message, kErrorCaption, Icon::Error, Buttons::Ok);
         return;
     }
-    ClampJoinsNotKept(e, JoinKept(x_), JoinKept(y_));
+    ClampJoinsNotKept(e, JoinKept(x_, e.xFrom, e.xTo), JoinKept(y_, e.yFrom, e.yTo));
     axes_.xFrom = e.xFrom;
     axes_.xTo = e.xTo;
     axes_.xStep = e.xStep;

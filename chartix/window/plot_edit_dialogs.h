@@ -43,9 +43,9 @@ private:
     // The join's value: the plot's while its box is untouched, else the
     // number typed (refused in a box, with its reason, when it is none).
     bool ReadJoin(const AxisSliders& axis, double& value);
-    // The plot's own join is kept: its box untouched, and the From and To
-    // of the axis it lies on too (OK then changes no byte of it).
-    bool JoinKept(const AxisSliders& axis);
+    // The plot's own join is kept: its box untouched, and the axis it lies
+    // on read with the plot's From and To (OK then changes no byte of it).
+    bool JoinKept(const AxisSliders& axis, double from, double to);
     // The axis whose values a join field holds.
     const AxisSliders& JoinAxis(int joinId) const { return joinId == x_.joinId ? x_ : y_; }
     void Ok();

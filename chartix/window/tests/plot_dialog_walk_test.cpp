@@ -200,10 +200,12 @@ TEST(PlotDialogWalk, StoredValuesThatCannotBeTypedAreKeptUntilEdited) {
         double PlotAxisBlock::*join;
         double stored;
         int16_t yDecimals;
+        double yTo = 1000;
     } cases[] = {
         {0, "", true, nullptr, 0, 12},
         {IdYJoin, "12.6", true, &PlotAxisBlock::yAxisAtX, 12.6, 12},
         {IdXJoin, "1500.000000000", true, &PlotAxisBlock::xAxisAtY, 1000, 12},  // typed: placed at Y To
+        {IdYTo, "1200", true, &PlotAxisBlock::xAxisAtY, 1200, 12, 1200},        // its axis changed: placed at Y To
         {IdYDecimals, "12", false, nullptr, 0, 12},
         {IdYDecimals, "9", true, nullptr, 0, 9},
     };
@@ -233,6 +235,7 @@ TEST(PlotDialogWalk, StoredValuesThatCannotBeTypedAreKeptUntilEdited) {
         if (c.taken) {
             if (c.join) expected.*c.join = c.stored;
             expected.yDecimals = c.yDecimals;
+            expected.yTo = c.yTo;
             EXPECT_TRUE(ui.messages.empty());
         } else {
             ASSERT_EQ(ui.messages.size(), 1u);
