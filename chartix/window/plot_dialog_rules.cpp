@@ -1,6 +1,7 @@
 #include "plot_dialog_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "aktext.h"
@@ -31,6 +32,13 @@ void ClampJoins(AxesEntry& e) {
     e.xAxisAtY = std::clamp(e.xAxisAtY, e.yFrom, e.yTo);
 }
 
+void ClampJoinsNotKept(AxesEntry& e, bool yAxisAtXKept, bool xAxisAtYKept) {
+    AxesEntry clamped = e;
+    ClampJoins(clamped);
+    if (!yAxisAtXKept) e.yAxisAtX = clamped.yAxisAtX;
+    if (!xAxisAtYKept) e.xAxisAtY = clamped.xAxisAtY;
+}
+
 appkit::TypedNumber ReadNumber(const std::string& text) { return appkit::ReadTypedNumber(text); }
 
 appkit::TypedNumber ReadDecimals(const std::string& text) {
@@ -39,6 +47,97 @@ appkit::TypedNumber ReadDecimals(const std::string& text) {
 
 std::string FormatFixed(double value, int decimals) {
     return appkit::cfmt("%.*f", std::clamp(decimals, 0, kMaxDecimals), value);
+}
+
+void ShownEntry::Show(const std::string& text, double value) {
+    known_ = true;
+    text_ = text;
+    value_ = value;
+    edited_ = false;
+}
+
+bool ShownEntry::Untouched(const std::string& text) const { return known_ && !edited_ && text == text_; }
+
+namespace {
+
+// The decimals a number is written with: its digits up to the last that
+// is not 0, counted from the decimal point the exponent moved ("12.50",
+// "1.25e1" and "1250e-2" have 1).
+long WrittenDecimals(const appkit::TypedNumber& n) {
+    const std::string digits = n.wholeDigits + n.fractionDigits;
+    const std::size_t last = digits.find_last_not_of('0');
+    if (last == std::string::npos) return 0;
+    const long point = static_cast<long>(n.wholeDigits.size()) + n.exponent;
+    return std::max(0L, static_cast<long>(last) + 1 - point);
+}
+
+std::string TooManyDecimals(int most, const std::string& axis) {
+    static const char* const words[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const std::string first = most == 0 ? std::string("Enter a whole number.")
+                                        : appkit::cfmt("Type at most %s decimal%s.", words[most], most == 1 ? "" : "s");
+    return first + "  For more, raise the " + axis + "'s \"Decimals of precision\" first.";
+}
+
+// On the grid of `decimals`, allowing for the last bits of a double.
+bool OnGrid(double value, int decimals) {
+    const double x = value * std::pow(10.0, decimals);
+    return std::isfinite(x) && std::fabs(x - std::round(x)) <= 1e-9 * std::max(1.0, std::fabs(x));
+}
+
+// The value at the precision it is held with, as the boxes write numbers:
+// the fewest decimals that give it back ("1500", "12.55").
+std::string HeldText(double value) {
+    for (int p = 0; p <= 17; ++p) {
+        const std::string t = appkit::cfmt("%.*f", p, value);
+        const appkit::TypedNumber back = appkit::ReadTypedNumber(t);
+        if (back.ok && back.value == value) return t;
+    }
+    return appkit::cfmt("%.17g", value);
+}
+
+std::string KeepsNote(double value) { return "keeps " + HeldText(value) + ", which cannot be typed here"; }
+
+}  // namespace
+
+appkit::TypedNumber ReadJoinEntry(const ShownEntry& entry, const std::string& text, int decimals,
+                                  const std::string& axis) {
+    if (entry.Untouched(text)) {
+        appkit::TypedNumber kept;
+        kept.ok = true;
+        kept.value = entry.Value();
+        return kept;
+    }
+    appkit::TypedNumber n = ReadNumber(text);
+    const int most = std::clamp(decimals, 0, kMaxDecimals);
+    if (n.ok && WrittenDecimals(n) > most) {
+        n.ok = false;
+        n.value = 0.0;
+        n.reason = TooManyDecimals(most, axis);
+    }
+    return n;
+}
+
+appkit::TypedNumber ReadDecimalsEntry(const ShownEntry& entry, const std::string& text) {
+    if (entry.Untouched(text)) {
+        appkit::TypedNumber kept;
+        kept.ok = true;
+        kept.value = entry.Value();
+        return kept;
+    }
+    return ReadDecimals(text);
+}
+
+std::string JoinNote(const ShownEntry& entry, const std::string& text, int decimals, double low, double high) {
+    const double v = entry.Value();
+    const bool typable = OnGrid(v, std::clamp(decimals, 0, kMaxDecimals)) && v >= low && v <= high;
+    if (!entry.Untouched(text) || typable) return {};
+    return KeepsNote(entry.Value());
+}
+
+std::string DecimalsNote(const ShownEntry& entry, const std::string& text) {
+    const double v = entry.Value();
+    if (!entry.Untouched(text) || (v >= 0 && v <= kMaxDecimals && v == std::floor(v))) return {};
+    return KeepsNote(v);
 }
 
 CurveListState::Buttons CurveListState::Enabling(int s) const {

@@ -78,6 +78,10 @@ struct AxesCheck {
 AxesCheck CheckAxesEntry(const AxesEntry& e);
 // Clamps each join value into the range of the axis whose values it holds.
 void ClampJoins(AxesEntry& e);
+// The same for the joins OK reads anew; a join kept (the plot's own, its
+// box and its axis's From and To not edited) stays as stored, so OK with
+// no edit changes no byte.
+void ClampJoinsNotKept(AxesEntry& e, bool yAxisAtXKept, bool xAxisAtYKept);
 
 // A number typed into one of the dialog's entries, read whole by
 // appkit::ReadTypedNumber: "12,5", "12.5abc" and "abc" are refused with
@@ -87,6 +91,53 @@ appkit::TypedNumber ReadNumber(const std::string& text);
 appkit::TypedNumber ReadDecimals(const std::string& text);
 // "%.*f" in the C locale.
 std::string FormatFixed(double value, int decimals);
+
+// A plain number box of the title and axes dialog (a join field or a
+// decimals field): the text the program last wrote into it, the stored
+// value that text stands for, and whether the user has edited the box since
+// (a key, a paste, a deletion). Untouched is decided by the edit, never by
+// the characters: while the box is unedited and holds the program's text,
+// OK keeps the stored value to the last bit, even one the box could not
+// take typed (a join off its axis's decimals, decimals beyond
+// 0..kMaxDecimals from a file); any edit, even back to the same
+// characters, is read and checked as typed, and so is a text put into the
+// box by any other means.
+class ShownEntry {
+public:
+    // The program wrote `text` for `value`: the box is unedited again.
+    void Show(const std::string& text, double value);
+    // The user edited the box.
+    void MarkEdited() { edited_ = true; }
+    // The box holds `text`, the one the program wrote, and the user has
+    // not edited it since.
+    bool Untouched(const std::string& text) const;
+    double Value() const { return value_; }
+
+private:
+    bool known_ = false;
+    std::string text_;
+    double value_ = 0.0;
+    bool edited_ = false;
+};
+
+// A join field's number: the stored value while the box is untouched,
+// else the number typed, read whole by ReadNumber with at most `decimals`
+// significant decimals ("12.50" in a box of one), those of the axis whose
+// values it holds. More decimals are refused with a reason that names that
+// axis's decimals box ("Type at most one decimal.  For more, raise the
+// X-Axis's "Decimals of precision" first."). `axis`: "X-Axis" or "Y-Axis".
+appkit::TypedNumber ReadJoinEntry(const ShownEntry& entry, const std::string& text, int decimals,
+                                  const std::string& axis);
+// A decimals field's count: the stored count while the box is untouched,
+// else ReadDecimals' number.
+appkit::TypedNumber ReadDecimalsEntry(const ShownEntry& entry, const std::string& text);
+// What the dialog shows beside an untouched box whose stored value could
+// not be typed into it ("keeps 7.25, which cannot be typed here": a join
+// off its axis's decimals or beyond its axis's [low, high], where a typed
+// join is placed at the nearer end; a decimals count outside
+// 0..kMaxDecimals); "" otherwise.
+std::string JoinNote(const ShownEntry& entry, const std::string& text, int decimals, double low, double high);
+std::string DecimalsNote(const ShownEntry& entry, const std::string& text);
 
 // The curve list's working state.
 class CurveListState {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,24 @@ constexpr double kStepMax = 250000, kStepStep = 10;
 // The least step an axis of `decimals` shows (1, 0.1, ...), on the X axis
 // 1 at least, as the axes' check asks: a step of 0 is refused as typed.
 double LeastStep(bool xAxis, int decimals) { return xAxis ? 1.0 : 1.0 / std::pow(10.0, decimals); }
+
+// A note shown beside a plain box of a group (a value it keeps but could
+// not take typed): the box and the note share the box's cell.
+QLabel* AddNoteBeside(QGroupBox* group, QLineEdit* edit, int id) {
+    auto* holder = new QWidget(group);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    delete group->layout()->replaceWidget(edit, holder);
+    // The box keeps room for its text beside the note.
+    edit->setMinimumWidth(
+        std::max(edit->minimumWidth(), edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"))));
+    row->addWidget(edit, 1);
+    auto* note = new QLabel(holder);
+    note->setObjectName(QStringLiteral("note%1").arg(id));
+    note->hide();
+    row->addWidget(note);
+    return note;
+}
 
 }  // namespace
 
@@ -75,10 +94,10 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
             addScroll(bars[r], {r, 2, 1, 2, box})->setMinimumWidth(160);
         }
         addStatic(-1, ids.joinText, {3, 0, 1, 1, box});
-        addEdit(ids.join, {3, 1, 1, 1, box});
+        notes_[ids.join] = AddNoteBeside(box, addEdit(ids.join, {3, 1, 1, 1, box}), ids.join);
         addCheck(ids.showJoin, "Show Label at Join:", {3, 2, 1, 2, box})->setLayoutDirection(Qt::RightToLeft);
         addStatic(-1, "Decimals of precision:", {4, 0, 1, 1, box});
-        addEdit(ids.decimals, {4, 1, 1, 1, box});
+        notes_[ids.decimals] = AddNoteBeside(box, addEdit(ids.decimals, {4, 1, 1, 1, box}), ids.decimals);
 
         const unsigned d = static_cast<unsigned>(std::clamp(ids.decimalsV, 0, kMaxDecimals));
         AxisSliders& s = *sliders[g];
@@ -86,15 +105,23 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
         s.to = new TessSlider(this, ids.to, ids.toBar, kRangeMin, kRangeMax, ids.toV, kRangeStep, d);
         s.step = new TessSlider(this, ids.step, ids.stepBar, LeastStep(g == 1, d), kStepMax, ids.stepV, kStepStep, d);
         s.decimalsId = ids.decimals;
+        s.decimals = static_cast<int>(d);
+        s.name = g == 1 ? "X-Axis" : "Y-Axis";
+        // Each join field holds a value of the other axis.
+        s.joinId = g == 1 ? IdYJoin : IdXJoin;
         for (TessSlider* slider : {s.from, s.to, s.step})
             slider->DecimalsHint("For more, raise the axis's \"Decimals of precision\" first.");
         setCheck(ids.showJoin, ids.showJoinV);
         ShowJoin(ids.join, ids.joinV, ids.joinDecimals);
-        setText(ids.decimals, cfmt("%d", ids.decimalsV));
+        ShowDecimals(ids.decimals, ids.decimalsV);
     }
-    // Each join field holds a value of the other axis.
-    x_.joinId = IdYJoin;
-    y_.joinId = IdXJoin;
+    // textEdited comes of the user's keys, pastes and deletions only, never
+    // of the program's setText: only those make a plain box read as typed.
+    for (int id : {IdYJoin, IdXJoin, IdYDecimals, IdXDecimals})
+        connect(ctl<QLineEdit>(id), &QLineEdit::textEdited, this, [this, id] {
+            entries_[id].MarkEdited();
+            SetNote(id, std::string());
+        });
     setText(IdTitle, Shown(plot.title));
     addOkCancelHelp();
 
@@ -106,12 +133,15 @@ PlotPropertiesDialog::PlotPropertiesDialog(QWidget* parent, Plot& plot, PlotAxis
     BindHelp(*this, kHelpProperties);
 }
 
-void PlotPropertiesDialog::ApplyDecimals(const AxisSliders& axis) {
+void PlotPropertiesDialog::ApplyDecimals(AxisSliders& axis) {
     // A decimals text that is no count in range changes nothing; OK
     // refuses it. Texts that are no number are left for OK to refuse too.
-    const TypedNumber decimals = ReadDecimals(text(axis.decimalsId));
+    const TypedNumber decimals = ReadDecimalsEntry(entries_[axis.decimalsId], text(axis.decimalsId));
     if (!decimals.ok) return;
-    const int d = static_cast<int>(decimals.value);
+    // A stored count beyond what the boxes can show is kept, and shown with
+    // the nearest they can.
+    const int d = static_cast<int>(std::clamp(decimals.value, 0.0, static_cast<double>(kMaxDecimals)));
+    axis.decimals = d;
     const std::pair<TessSlider*, double> sliders[3] = {
         {axis.from, kRangeStep}, {axis.to, kRangeStep}, {axis.step, kStepStep}};
     for (const auto& [slider, userStep] : sliders) {
@@ -127,28 +157,55 @@ void PlotPropertiesDialog::ApplyDecimals(const AxisSliders& axis) {
         else
             slider->SetText(FormatFixed(v, d));
     }
-    const auto shown = joins_.find(axis.joinId);
-    if (shown != joins_.end() && text(axis.joinId) == shown->second.text) {
-        ShowJoin(axis.joinId, shown->second.value, d);
+    const ShownEntry& join = entries_[axis.joinId];
+    const std::string typed = text(axis.joinId);
+    if (join.Untouched(typed)) {
+        ShowJoin(axis.joinId, join.Value(), d);
         return;
     }
-    const TypedNumber join = ReadNumber(text(axis.joinId));
-    if (join.ok) setText(axis.joinId, FormatFixed(join.value, d));
+    // A typed join is written again with the new decimals, as the sliders
+    // are; the text written then stands for the number it shows.
+    const TypedNumber read = ReadNumber(typed);
+    if (!read.ok) return;
+    const std::string written = FormatFixed(read.value, d);
+    ShowJoin(axis.joinId, ReadNumber(written).value, d);
 }
 
 void PlotPropertiesDialog::ShowJoin(int id, double value, int decimals) {
     const std::string t = FormatFixed(value, decimals);
     setText(id, t);
-    joins_[id] = {t, value};
+    entries_[id].Show(t, value);
+    // The join of the Y group holds an X value, that of the X group a Y value.
+    const bool xValue = id == IdYJoin;
+    SetNote(id,
+            JoinNote(entries_[id], t, decimals, xValue ? axes_.xFrom : axes_.yFrom, xValue ? axes_.xTo : axes_.yTo));
 }
 
-bool PlotPropertiesDialog::ReadJoin(int id, double& value) {
-    const auto shown = joins_.find(id);
-    if (shown != joins_.end() && text(id) == shown->second.text) {
-        value = shown->second.value;
-        return true;
-    }
-    return readNumber(id, value, kErrorCaption);
+void PlotPropertiesDialog::ShowDecimals(int id, int decimals) {
+    const std::string t = cfmt("%d", decimals);
+    setText(id, t);
+    entries_[id].Show(t, decimals);
+    SetNote(id, DecimalsNote(entries_[id], t));
+}
+
+void PlotPropertiesDialog::SetNote(int id, const std::string& note) {
+    const auto it = notes_.find(id);
+    if (it == notes_.end() || !it->second) return;
+    it->second->setText(QString::fromStdString(note));
+    it->second->setVisible(!note.empty());
+}
+
+bool PlotPropertiesDialog::ReadJoin(const AxisSliders& axis, double& value) {
+    const TypedNumber read = ReadJoinEntry(entries_[axis.joinId], text(axis.joinId), axis.decimals, axis.name);
+    if (!acceptTyped(axis.joinId, read, kErrorCaption)) return false;
+    value = read.value;
+    return true;
+}
+
+bool PlotPropertiesDialog::JoinKept(const AxisSliders& axis, double from, double to) {
+    const bool xAxis = &axis == &x_;
+    const bool rangeKept = from == (xAxis ? axes_.xFrom : axes_.yFrom) && to == (xAxis ? axes_.xTo : axes_.yTo);
+    return rangeKept && entries_[axis.joinId].Untouched(text(axis.joinId));
 }
 
 void PlotPropertiesDialog::Ok() {
@@ -163,16 +220,17 @@ void PlotPropertiesDialog::Ok() {
     e.yTo = y_.to->TypedValue();
     e.xStep = x_.step->TypedValue();
     e.yStep = y_.step->TypedValue();
-    const TypedNumber yDecimals = ReadDecimals(text(IdYDecimals)), xDecimals = ReadDecimals(text(IdXDecimals));
-    if (!ReadJoin(IdYJoin, e.yAxisAtX) || !ReadJoin(IdXJoin, e.xAxisAtY) ||
-        !acceptTyped(IdYDecimals, yDecimals, kErrorCaption) || !acceptTyped(IdXDecimals, xDecimals, kErrorCaption))
+    const TypedNumber yDecimals = ReadDecimalsEntry(entries_[IdYDecimals], text(IdYDecimals));
+    const TypedNumber xDecimals = ReadDecimalsEntry(entries_[IdXDecimals], text(IdXDecimals));
+    if (!ReadJoin(x_, e.yAxisAtX) || !ReadJoin(y_, e.xAxisAtY) || !acceptTyped(IdYDecimals, yDecimals, kErrorCaption) ||
+        !acceptTyped(IdXDecimals, xDecimals, kErrorCaption))
         return;
     const AxesCheck check = CheckAxesEntry(e);
     if (check.failed) {
         MessageBox(this, check.message, kErrorCaption, Icon::Error, Buttons::Ok);
         return;
     }
-    ClampJoins(e);
+    ClampJoinsNotKept(e, JoinKept(x_, e.xFrom, e.xTo), JoinKept(y_, e.yFrom, e.yTo));
     axes_.xFrom = e.xFrom;
     axes_.xTo = e.xTo;
     axes_.xStep = e.xStep;

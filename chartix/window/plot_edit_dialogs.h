@@ -15,6 +15,7 @@
 #include "plot_dialog_rules.h"
 #include "plot_model.h"
 
+class QLabel;
 class TessSlider;
 
 class PlotPropertiesDialog : public appkit::Dialog {
@@ -28,26 +29,34 @@ private:
         TessSlider* to;
         TessSlider* step;
         int decimalsId;
-        int joinId;  // the join field formatted with this axis's decimals
+        int joinId;        // the join field formatted with this axis's decimals
+        int decimals;      // the decimals last applied to the axis's boxes
+        const char* name;  // "X-Axis", "Y-Axis"
     };
-    void ApplyDecimals(const AxisSliders& axis);
-    // Writes a join field for the plot's value; while its text stays as
-    // written, OK keeps that value to the last bit.
+    void ApplyDecimals(AxisSliders& axis);
+    // Writes a plain box for a stored value; while the user has not edited
+    // it, OK keeps that value to the last bit (ShownEntry).
     void ShowJoin(int id, double value, int decimals);
-    // The join's value: the plot's while its text is as written, else the
-    // number read (refused in a box when it is none).
-    bool ReadJoin(int id, double& value);
+    void ShowDecimals(int id, int decimals);
+    // The note beside a plain box that keeps a value it could not take typed.
+    void SetNote(int id, const std::string& note);
+    // The join's value: the plot's while its box is untouched, else the
+    // number typed (refused in a box, with its reason, when it is none).
+    bool ReadJoin(const AxisSliders& axis, double& value);
+    // The plot's own join is kept: its box untouched, and the axis it lies
+    // on read with the plot's From and To (OK then changes no byte of it).
+    bool JoinKept(const AxisSliders& axis, double from, double to);
+    // The axis whose values a join field holds.
+    const AxisSliders& JoinAxis(int joinId) const { return joinId == x_.joinId ? x_ : y_; }
     void Ok();
 
     Plot& plot_;
     PlotAxisBlock& axes_;
     AxisSliders x_{};
     AxisSliders y_{};
-    struct JoinShown {
-        std::string text;
-        double value = 0.0;
-    };
-    std::map<int, JoinShown> joins_;
+    // The join and decimals boxes, by edit id.
+    std::map<int, plotdlg::ShownEntry> entries_;
+    std::map<int, QLabel*> notes_;
 };
 
 class CurveDialog : public appkit::Dialog {

@@ -360,8 +360,11 @@ void PolygonFormModel::numberChanged(int row, const std::string& text) {
         for (int16_t x : ws_.CurPolyRec.GROVAPercent) sum += x;
     }
     LabelCtl& t = total[row < 6 ? 0 : 1];
-    t.text = formatNumber(sum, "0");
-    t.colour = sum == 100 ? FieldColour::Form : FieldColour::Error;
+    // While a percent of the panel holds a text Done refuses, there is no
+    // total to show: counted as 0 it would be another figure.
+    const bool shown = speciesPercentsRead(group(row));
+    t.text = shown ? formatNumber(sum, "0") : std::string();
+    t.colour = shown && sum == 100 ? FieldColour::Form : FieldColour::Error;
     if (group(row) == 1) keepDensitiesInTables();
 }
 
@@ -450,6 +453,17 @@ void PolygonFormModel::areaUnitChosen(int index) {
 bool PolygonFormModel::cruisedVolumesRead() const {
     for (std::size_t r = 11; r < kRows; ++r)
         if (!boundProblem(number[r].text, kCruisedVolumeBound).empty()) return false;
+    return true;
+}
+
+bool PolygonFormModel::speciesPercentsRead(int panel) const {
+    const std::size_t first = panel == 0 ? 0 : 6, end = panel == 0 ? 6 : 11;
+    for (std::size_t r = first; r < end; ++r) {
+        // A blank percent is a row not used; any other text is one Done
+        // takes only as a whole number from 0 to 100.
+        if (TrimFixStr(number[r].text).empty()) continue;
+        if (!boundProblem(number[r].text, kSpeciesPercentBound).empty()) return false;
+    }
     return true;
 }
 

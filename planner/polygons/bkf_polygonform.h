@@ -188,6 +188,10 @@ public:
     // is shown only then), and moreover the area and the cruise's age (the
     // estimated increment is shown only then).
     bool cruisedVolumesRead() const;
+    // Whether every species percent box of the unmanaged (0) or managed (1)
+    // panel is blank or holds a percent Done takes (that panel's TOTAL is
+    // shown only then).
+    bool speciesPercentsRead(int panel) const;
     bool estimateInputsRead() const;
     // Up/Down in a row's box: the row that gets the focus (wrapping within
     // the panel's rows).

@@ -181,6 +181,43 @@ TEST_F(PlotDialogsTest, DecimalsReformatTheirAxisAtOnce) {
     EXPECT_EQ(dlg.text(IdYTo), "1000.0");   // the other axis is left alone
 }
 
+// A typed join is written again with its axis's new decimals, as the
+// sliders are, and OK stores what the box then shows: rounded when the
+// decimals were lowered, as typed when they were raised to take it.
+TEST_F(PlotDialogsTest, ATypedJoinFollowsItsAxissNewDecimals) {
+    struct Case {
+        int16_t xDecimals;
+        const char* typed;
+        const char* decimals;
+        int16_t decimalsStored;
+        const char* shown;
+        double stored;
+    } cases[] = {
+        {2, "12.55", "1", 1, "12.6", 12.6},
+        {1, "12.55", "2", 2, "12.55", 12.55},  // refused with one decimal, taken with two
+        {0, "7", "2", 2, "7.00", 7},
+        {2, "7.25", "0", 0, "7", 7},  // "%.0f" rounds to even
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then " + c.decimals + " decimals");
+        plot.liveAxes = PlotAxisBlock{};
+        plot.liveAxes.xDecimals = c.xDecimals;
+        PlotPropertiesDialog dlg(nullptr, plot, plot.liveAxes);
+        appkit::testing::activate(&dlg);
+        appkit::testing::replaceText(&dlg, IdYJoin, c.typed);
+        appkit::testing::replaceText(&dlg, IdXDecimals, c.decimals);
+        appkit::testing::focusCtl(&dlg, IdTitle);
+        processEvents();
+        EXPECT_EQ(dlg.text(IdYJoin), c.shown);
+        dlg.command(IdOk);
+        processEvents();
+        EXPECT_EQ(dlg.result(), IdOk);
+        EXPECT_EQ(plot.liveAxes.yAxisAtX, c.stored);
+        EXPECT_EQ(plot.liveAxes.xDecimals, c.decimalsStored);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 // A reopened axes dialog closed with OK and nothing typed leaves every
 // value of the plot as it was, although the boxes show them rounded to the
 // axes' decimals (0.125 as "0", 12.5 as "12", 7.25 as "7.2"), also after a

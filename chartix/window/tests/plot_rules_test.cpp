@@ -100,6 +100,153 @@ TEST(AxesChecks, NumbersAndDecimalsAsTheDialogReadsThem) {
     EXPECT_EQ(FormatFixed(0.125, 0), "0");
 }
 
+// A join or decimals box keeps the stored value the program wrote it for
+// until the user edits it; any edit, even to the same characters, and any
+// text put in by other means is read as typed. A typed join takes at most
+// the decimals of the axis whose values it holds, and the refusal names
+// that axis's decimals box.
+TEST(AxesEntries, JoinsKeepTheirStoredValueUntilEdited) {
+    const std::string raiseX = "  For more, raise the X-Axis's \"Decimals of precision\" first.";
+    struct Case {
+        const char* shown;
+        double stored;
+        bool edited;
+        const char* text;
+        int decimals;
+        const char* axis;
+        bool ok;
+        double value;
+        std::string reason;
+    } cases[] = {
+        {"7.2", 7.25, false, "7.2", 1, "X-Axis", true, 7.25, ""},  // untouched: the stored value
+        {"7.2", 7.25, true, "7.2", 1, "X-Axis", true, 7.2, ""},    // the same characters typed back
+        {"7.2", 7.25, false, "7.3", 1, "X-Axis", true, 7.3, ""},   // a text put in behind the box's back
+        {"12", 12.5, true, "12", 0, "X-Axis", true, 12, ""},
+        {"12", 12.5, true, "12.5", 0, "X-Axis", false, 0, "Enter a whole number." + raiseX},
+        {"12.6", 12.55, true, "12.55", 1, "X-Axis", false, 0, "Type at most one decimal." + raiseX},
+        {"0.13", 0.125, true, "0.125", 2, "Y-Axis", false, 0,
+         "Type at most two decimals.  For more, raise the Y-Axis's \"Decimals of precision\" first."},
+        {"12.6", 12.55, true, "12.50", 1, "X-Axis", true, 12.5, ""},  // trailing zeros are no decimals
+        {"12.6", 12.55, true, "1.25e1", 1, "X-Axis", true, 12.5, ""},
+        {"12.6", 12.55, true, "1250e-2", 1, "X-Axis", true, 12.5, ""},
+        {"12.6", 12.55, true, "1255e-2", 1, "X-Axis", false, 0, "Type at most one decimal." + raiseX},
+        {"0", 0, true, "-999999", 0, "X-Axis", true, -999999, ""},
+        {"0", 0, true, "12,5", 2, "X-Axis", false, 0,
+         "Write the number with a point as the decimal mark and no commas, like 12.5."},
+        {"0", 0, true, "abc", 2, "X-Axis", false, 0, "Enter a number, written like 12.5 or -3."},
+        {"0", 0, true, "", 2, "X-Axis", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + (c.edited ? ", edited to " : ", holding ") + c.text);
+        ShownEntry entry;
+        entry.Show(c.shown, c.stored);
+        if (c.edited) entry.MarkEdited();
+        const appkit::TypedNumber n = ReadJoinEntry(entry, c.text, c.decimals, c.axis);
+        EXPECT_EQ(n.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(n.value, c.value);
+        } else if (!c.reason.empty()) {
+            EXPECT_EQ(n.reason, c.reason);
+        }
+    }
+    // The program's text makes the box untouched again.
+    ShownEntry entry;
+    entry.Show("7.2", 7.25);
+    entry.MarkEdited();
+    entry.Show("7.25", 7.25);
+    EXPECT_TRUE(entry.Untouched("7.25"));
+    EXPECT_EQ(ReadJoinEntry(entry, "7.25", 0, "X-Axis").value, 7.25);
+}
+
+TEST(AxesEntries, DecimalsKeepTheirStoredCountUntilEdited) {
+    const std::string range = appkit::cfmt("Enter a whole number from 0 to %d.", kMaxDecimals);
+    struct Case {
+        int stored;
+        bool edited;
+        const char* text;
+        bool ok;
+        double value;
+        std::string reason;
+        std::string note;
+    } cases[] = {
+        {12, false, "12", true, 12, "", "keeps 12, which cannot be typed here"},  // from a file
+        {12, true, "12", false, 0, range, ""},
+        {-1, false, "-1", true, -1, "", "keeps -1, which cannot be typed here"},
+        {3, false, "3", true, 3, "", ""},
+        {3, true, "3", true, 3, "", ""},
+        {3, true, "9", true, 9, "", ""},
+        {3, true, "10", false, 0, range, ""},
+        {3, true, "1.5", false, 0, "Enter a whole number.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + (c.edited ? ", edited to " : ", holding ") + c.text);
+        ShownEntry entry;
+        entry.Show(std::to_string(c.stored), c.stored);
+        if (c.edited) entry.MarkEdited();
+        const appkit::TypedNumber n = ReadDecimalsEntry(entry, c.text);
+        EXPECT_EQ(n.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(n.value, c.value);
+        }
+        EXPECT_EQ(n.reason, c.reason);
+        EXPECT_EQ(DecimalsNote(entry, c.text), c.note);
+    }
+}
+
+// Beside an untouched join whose stored value lies off its axis's decimals
+// or beyond the axis, the dialog says what it keeps; an edited box says
+// nothing.
+TEST(AxesEntries, JoinNotes) {
+    struct Case {
+        const char* shown;
+        double stored;
+        int decimals;
+        bool edited;
+        std::string note;
+    } cases[] = {
+        {"7.2", 7.25, 1, false, "keeps 7.25, which cannot be typed here"},
+        {"7.3", 7.3, 1, false, ""},
+        {"7.30", 7.3, 2, false, ""},
+        {"12", 12.5, 0, false, "keeps 12.5, which cannot be typed here"},
+        {"0.1", 0.1, 1, false, ""},
+        {"7.2", 7.25, 1, true, ""},
+        {"0", 0, 0, false, ""},  // the axis's ends, 0 to 250
+        {"250", 250, 0, false, ""},
+        {"251", 251, 0, false, "keeps 251, which cannot be typed here"},  // typed, it is placed at 250
+        {"-1", -1, 0, false, "keeps -1, which cannot be typed here"},
+        {"-1", -1, 0, true, ""},
+        {"1500", 1500, 0, false, "keeps 1500, which cannot be typed here"},  // written as the boxes write it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ShownEntry entry;
+        entry.Show(c.shown, c.stored);
+        if (c.edited) entry.MarkEdited();
+        EXPECT_EQ(JoinNote(entry, c.shown, c.decimals, 0, 250), c.note);
+    }
+}
+
+// OK clamps the joins it reads anew; a kept join stays as stored.
+TEST(AxesChecks, KeptJoinsAreNotClamped) {
+    struct Case {
+        bool yKept, xKept;
+        double yAxisAtX, xAxisAtY;
+    } cases[] = {
+        {false, false, 250, 100},
+        {true, false, 300, 100},
+        {false, true, 250, 50},
+        {true, true, 300, 50},
+    };
+    for (const Case& c : cases) {
+        AxesEntry e = Entry(0, 250, 25, 100, 1000, 100);
+        e.yAxisAtX = 300;
+        e.xAxisAtY = 50;
+        ClampJoinsNotKept(e, c.yKept, c.xKept);
+        EXPECT_EQ(e.yAxisAtX, c.yAxisAtX) << c.yKept << c.xKept;
+        EXPECT_EQ(e.xAxisAtY, c.xAxisAtY) << c.yKept << c.xKept;
+    }
+}
+
 TEST(CurveList, ButtonsUpDownDelete) {
     CurveListState s({11, 22, 33});
     using B = CurveListState::Buttons;

@@ -219,9 +219,9 @@ using Mark = std::pair<FieldColour, std::string>;
 template <class C> Mark markOf(const C& c) { return {c.colour, c.tip}; }
 }  // namespace
 
-// The live total adds what Done stores: a percent the reader refuses
-// ("7,0" was 7 in the total and 70 in the record) counts for nothing,
-// shows why at once and is refused on Done; so is a comma in any box. A
+// A percent the reader refuses ("7,0" was 7 in the total and 70 in the
+// record) is stored as nothing, blanks the live total, shows why at once
+// and is refused on Done; so is a comma in any box. A
 // box of whole numbers says how to write a whole number.
 TEST(PolygonForm, ARefusedTextCountsForNothingAndIsRefused) {
     const std::string how = "Write the number with a point as the decimal mark and no commas, like 12.5.";
@@ -230,7 +230,7 @@ TEST(PolygonForm, ARefusedTextCountsForNothingAndIsRefused) {
     Form f;
     f.unmanaged();  // FD 70 / HW 30
     f.m.numberChanged(0, "7,0");
-    EXPECT_EQ(f.m.total[0].text, "30");
+    EXPECT_EQ(f.m.total[0].text, "");
     EXPECT_EQ(f.ws().CurPolyRec.MORVPercent[0], 0);
     EXPECT_EQ(f.m.number[0].colour, FieldColour::Error);
     EXPECT_EQ(f.m.number[0].tip, percentWhole);
@@ -879,6 +879,53 @@ TEST(PolygonForm, CruisedLiveFiguresAreBlankWhileABoxIsRefused) {
     for (std::size_t r : {11u, 12u, 13u}) f.m.numberChanged(static_cast<int>(r), "0");
     EXPECT_EQ(f.m.total[2].text, "0");
     EXPECT_EQ(f.m.mai.text, "[ERR]");
+}
+
+// A species panel's TOTAL is blank while one of its percent boxes holds a
+// text Done refuses, never a sum counting that box as 0 ("12.5xyz" beside
+// 70 showed 70); a blank box is a row not used and counts 0. The check
+// covers every box of the panel, not only the one just typed into.
+TEST(PolygonForm, SpeciesTotalIsBlankWhileAPercentIsRefused) {
+    struct Case {
+        int type;  // 2 unmanaged (FD 70 in row 0), 3 managed (FD 100 in row 6)
+        int row;
+        const char* typed;
+        const char* total;
+    };
+    const Case cases[] = {
+        {2, 1, "30", "100"},   {2, 1, "29", "99"},    {2, 1, "", "70"},      {2, 1, "0", "70"},
+        {2, 1, "30.0", "100"}, {2, 1, "12.5xyz", ""}, {2, 1, "7,0", ""},     {2, 1, "30.5", ""},
+        {2, 1, "-1", ""},      {2, 1, "101", ""},     {2, 1, "abc", ""},     {2, 5, "1 0", ""},
+        {3, 7, "5", "105"},    {3, 7, "", "100"},     {3, 7, "12.5xyz", ""}, {3, 10, "100.5", ""},
+    };
+    for (const Case& c : cases) {
+        Form f(c.type);
+        if (c.type == 2)
+            f.unmanaged();
+        else
+            f.managed();
+        const std::size_t panel = c.type == 2 ? 0 : 1;
+        f.m.numberChanged(c.row, c.typed);
+        EXPECT_EQ(f.m.total[panel].text, c.total) << c.typed << " in row " << c.row;
+        if (std::string(c.total) != "100") {
+            EXPECT_EQ(f.m.total[panel].colour, FieldColour::Error) << c.typed << " in row " << c.row;
+        }
+        // Another box typed into: the refused one still blanks the total.
+        const int first = c.type == 2 ? 0 : 6;
+        f.m.numberChanged(first, c.type == 2 ? "60" : "90");
+        if (std::string(c.total).empty()) {
+            EXPECT_EQ(f.m.total[panel].text, "") << c.typed << " in row " << c.row;
+        }
+        // Mended, the total is back: 60 (+ HW 30 when another row was typed into), or 90.
+        f.m.numberChanged(c.row, "");
+        const char* mended = c.type == 3 ? "90" : c.row == 1 ? "60" : "90";
+        EXPECT_EQ(f.m.total[panel].text, mended) << c.typed << " in row " << c.row;
+    }
+    // A refused percent of the other panel leaves a panel's total alone.
+    Form f(3);
+    f.managed();
+    f.m.numberChanged(1, "12.5xyz");
+    EXPECT_EQ(f.m.total[1].text, "100");
 }
 
 TEST(PolygonForm, MaiEstimateAndCruisedCurve) {
