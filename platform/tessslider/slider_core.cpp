@@ -219,14 +219,24 @@ bool onGrid(const SliderRange& r, double value) {
     return std::fabs(x - std::round(x)) <= 1e-6 * std::max(1.0, std::fabs(x));
 }
 
-// The value at the precision it is held with: the fewest significant
-// digits that give it back (as a float when it is one).
+// The value at the precision it is held with, written as a box writes
+// numbers (no exponent): the fewest decimals that give it back (as a float
+// when it is one).
 std::string heldText(double value) {
     const bool single = static_cast<double>(static_cast<float>(value)) == value;
+    auto givesBack = [&](const std::string& t) {
+        const double back = std::strtod(t.c_str(), nullptr);  // number-reader: own text, the cfmt just above
+        return single ? static_cast<float>(back) == static_cast<float>(value) : back == value;
+    };
+    if (std::fabs(value) < 1e15) {
+        for (int p = 0; p <= 17; ++p) {
+            const std::string t = appkit::cfmt("%.*f", p, value);
+            if (givesBack(t)) return t;
+        }
+    }
     for (int p = 1; p <= 17; ++p) {
         const std::string t = appkit::cfmt("%.*g", p, value);
-        const double back = std::strtod(t.c_str(), nullptr);  // number-reader: own text, the %g cfmt wrote above
-        if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return t;
+        if (givesBack(t)) return t;
     }
     return appkit::cfmt("%.17g", value);
 }

@@ -341,6 +341,10 @@ TEST(SliderUntypableNote, NamesTheHeldValueOffTheLabelOrTheDecimals) {
         {"above the label", oaf, "1.70", 1.7, "keeps 1.7, which cannot be typed here"},
         {"at the label's end", oaf, "1.50", 1.5, ""},
         {"at the end but for single precision", rate, "20.0", 0.2f * 100.0, ""},
+        // Written as the box writes numbers, never with an exponent.
+        {"a whole number far above the label", delay, "50", 1500, "keeps 1500, which cannot be typed here"},
+        {"a small fraction", rate, "0.0", 0.00012, "keeps 0.00012, which cannot be typed here"},
+        {"a large figure", rate, "20.0", 1234567.3, "keeps 1234567.3, which cannot be typed here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
