@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "aktesting.h"
@@ -58,6 +59,8 @@ protected:
         econInput_ = econ_.in();
         es_ = econ_.es();
         geo_ = econ_.geo();
+        GetSiteBounds(sp.code, &sp.options, sp.regen, &siLow_, &siHigh_);
+        std::memcpy(stockShift_, rec->stock_age_shift, sizeof stockShift_);
     }
     void TearDown() override {
         Table_Precision = savedPrecision_;
@@ -209,8 +212,92 @@ protected:
             Listed("Brushing", [this] { return std::make_unique<BrushDialog>(nullptr, es_, geo_, econ_.rec()); }),
             Listed("Pruning Lift 1", [this] { return std::make_unique<PruneLRDialog>(nullptr, es_, geo_, 0); }),
             Listed("Pruning Lift 2", [this] { return std::make_unique<PruneLRDialog>(nullptr, es_, geo_, 1); }),
+            AgeHeight(Listed("Age/Height, from Site Index",
+                             [this] {
+                                 return std::make_unique<AgeHeightDialog>(
+                                     nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f, &basis_,
+                                     siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, nullptr, 0, rec.get());
+                             })),
+            AgeHeight(Listed("Age/Height, from the Density Calculator",
+                             [this] {
+                                 return std::make_unique<AgeHeightDialog>(
+                                     nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f, &basis_,
+                                     siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, &ahLock_, 1, rec.get());
+                             })),
+            Listed("Density Calculator, Initial Density",
+                   [this] {
+                       return std::make_unique<KnownDensityDialog>(nullptr, rec.get(), &density_, &si_, 1200, 2500, 0);
+                   }),
+            Listed("Density Calculator, Residual Density",
+                   [this] {
+                       return std::make_unique<KnownDensityDialog>(nullptr, rec.get(), &residual_, &si_, 800, 1200, 1);
+                   }),
+            WithoutBoxes(Excluding(
+                Listed("Fertiliser Response",
+                       [this] {
+                           return std::make_unique<treatments::FertResponse>(nullptr, rec->input, rec->input.species[0],
+                                                                             30.0f);
+                       }),
+                [](DialogWalk& t) -> int16_t& { return t.rec->input.species[0].user_fert_response; },
+                "the custom editor opens by itself the first time only: the flag that it has "
+                "opened is set when it opens, Cancel included")),
+            WithoutBoxes(Excluding(
+                Listed("Pruning", [this] { return std::make_unique<PruneMainDialog>(nullptr, es_, geo_); }),
+                [](DialogWalk& t) -> int16_t& { return t.es_.prune_flag[0]; },
+                "OK switches pruning on: the dialog is the pruning of a labour dialog whose "
+                "pruning box is checked")),
         };
     }
+
+    // The caller's copy of the species and the values the age/height
+    // dialog writes through its pointers, put back with the record.
+    WalkedDialog AgeHeight(WalkedDialog d) {
+        d.bytes = [this] {
+            return Stored() + BytesOf(ahSpecies_) + BytesOf(ahAge_) + BytesOf(ahAgeType_) + BytesOf(ahHeightType_) +
+                   BytesOf(ahLock_) + BytesOf(rec->stock_age_shift);
+        };
+        d.restore = [this] {
+            Restore();
+            ahSpecies_ = input_.species[0];
+            ahAge_ = 50;
+            ahAgeType_ = 0;
+            ahHeightType_ = 0;
+            ahLock_ = 1;
+            std::memcpy(rec->stock_age_shift, stockShift_, sizeof stockShift_);
+        };
+        return d;
+    }
+    // A dialog whose OK stores one field whatever was edited, as it is
+    // meant to (`why`): the walk's bytes leave that field out.
+    WalkedDialog Excluding(WalkedDialog d, std::function<int16_t&(DialogWalk&)> field, std::string why) {
+        d.bytes = [this, field] {
+            int16_t& f = field(*this);
+            const int16_t kept = f;
+            f = 0;
+            const std::string bytes = Stored();
+            f = kept;
+            return bytes;
+        };
+        d.name += " (" + why + ")";
+        return d;
+    }
+    // A dialog with no numeric box of its own, listed for its OK with no edit.
+    WalkedDialog WithoutBoxes(WalkedDialog d) {
+        withoutBoxes_.insert(d.name);
+        return d;
+    }
+    bool WithoutBoxesLine(const WalkedDialog& d, const std::string& line) const {
+        return withoutBoxes_.count(d.name) && (line == d.name + ", metric: no numeric box to walk" ||
+                                               line == d.name + ", imperial: no numeric box to walk");
+    }
+
+    SPECIES_DESC ahSpecies_{};
+    float ahAge_ = 50;
+    int16_t ahAgeType_ = 0, ahHeightType_ = 0;
+    char ahLock_ = 1;
+    float siLow_ = 0, siHigh_ = 0;
+    float stockShift_[MAX_SPECIES] = {};
+    std::set<std::string> withoutBoxes_;
 
     static constexpr float kCtAges[3] = {25.5f, 31.4f, 38.0f};
     econtest::Stand econ_;
@@ -235,7 +322,8 @@ TEST_F(DialogWalk, EveryNumericBoxHoldsWhatWasTypedInBothUnitSystems) {
         Table_Precision = static_cast<decltype(Table_Precision)>(precision);
         for (const WalkedDialog& d : Dialogs()) {
             SCOPED_TRACE(d.name + ", table precision " + std::to_string(precision));
-            for (const std::string& f : slider_walk::WalkDialog(d)) ADD_FAILURE() << f;
+            for (const std::string& f : slider_walk::WalkDialog(d))
+                if (!WithoutBoxesLine(d, f)) ADD_FAILURE() << f;
         }
     }
 }
