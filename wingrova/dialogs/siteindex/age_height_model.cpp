@@ -171,8 +171,14 @@ void AgeHeightModel::RecomputeMinAge() {
 }
 
 void AgeHeightModel::RecomputeMaxAge() {
-    double cap = 299.9 - (planted() ? stockAge_ : 0.0);
-    cap = conv_.toBH((in_.mode == 0 || locked_) ? si_ : in_.low, cap, 2);
+    // Unlocked, an older age lowers the site index the height gives, down to
+    // low at the oldest age offered: the cap is worked on low, a planted
+    // stand's stock age included, so that every age within it stays within
+    // it on the site index it gives (and the dialog reopened on that site
+    // index offers it again).
+    const double s = locked_ ? si_ : in_.low;
+    double cap = 299.9 - (planted() ? (locked_ ? stockAge_ : conv_.stockAge(s)) : 0.0);
+    cap = conv_.toBH(s, cap, 2);
     const auto cand = locked_ ? conv_.ageAt(maxH_, si_) : conv_.ageAt(height_, in_.low);
     double result = cap;
     if (cand && *cand >= 0.0 && *cand <= cap) result = *cand;
