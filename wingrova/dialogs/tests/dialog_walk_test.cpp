@@ -246,6 +246,14 @@ protected:
                 [](DialogWalk& t) -> int16_t& { return t.es_.prune_flag[0]; },
                 "OK switches pruning on: the dialog is the pruning of a labour dialog whose "
                 "pruning box is checked")),
+            WithoutBoxes(Excluding(
+                Planted(Listed("Pruning, lift 3 stored on under lift 2 off",
+                               [this] { return std::make_unique<PruneMainDialog>(nullptr, es_, geo_); }),
+                        [](DialogWalk& t) {
+                            t.es_.prune_flag[1] = 0;
+                            t.es_.prune_flag[2] = 1;
+                        }),
+                [](DialogWalk& t) -> int16_t& { return t.es_.prune_flag[0]; }, "OK switches pruning on")),
         };
     }
 
@@ -264,6 +272,15 @@ protected:
             ahHeightType_ = 0;
             ahLock_ = 1;
             std::memcpy(rec->stock_age_shift, stockShift_, sizeof stockShift_);
+        };
+        return d;
+    }
+    // A dialog opened over the record with stored values of its own
+    // (`plant`, after the record is put back).
+    WalkedDialog Planted(WalkedDialog d, std::function<void(DialogWalk&)> plant) {
+        d.restore = [this, restore = d.restore, plant] {
+            restore();
+            plant(*this);
         };
         return d;
     }
