@@ -254,6 +254,23 @@ protected:
                             t.es_.prune_flag[2] = 1;
                         }),
                 [](DialogWalk& t) -> int16_t& { return t.es_.prune_flag[0]; }, "OK switches pruning on")),
+            WithoutBoxes(Excluding(
+                Planted(Listed("Fertiliser Response, own steps held to more decimals than shown",
+                               [this] {
+                                   return std::make_unique<treatments::FertResponse>(nullptr, rec->input,
+                                                                                     rec->input.species[0], 30.0f);
+                               }),
+                        [](DialogWalk& t) {
+                            FertResponseMix& mix = t.rec->input.species[0].fert_response[0];
+                            const float steps[3][2] = {{0.0f, 0.1234f}, {12.34f, 0.2567f}, {30.0f, 0.0f}};
+                            mix.num_rows = 3;
+                            for (int i = 0; i < 3; ++i) {
+                                mix.set_age(i, steps[i][0]);
+                                mix.set_increase(i, steps[i][1]);
+                            }
+                        }),
+                [](DialogWalk& t) -> int16_t& { return t.rec->input.species[0].user_fert_response; },
+                "the editor's flag set as it opens")),
         };
     }
 
