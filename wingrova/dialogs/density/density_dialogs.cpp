@@ -281,6 +281,9 @@ void DensityDialog::onCalculator() {
                                           : static_cast<float>(model_.high());
     KnownDensityDialog calc(this, rec_, &density, &si, static_cast<float>(model_.low()), high, model_.mode());
     if (calc.Execute() != IdOk) return;
+    // The calculator's OK with nothing to store: the boxes keep what they
+    // hold (a stored density is never read back from its rounded text).
+    if (density == static_cast<float>(model_.density()) && si == workingSI_) return;
     workingSI_ = si;
     density_slider_->SetText(cfmt("%1.0f", density / units::AreaFactor(displayMetric())));
     densityRewritten_ = true;
