@@ -224,6 +224,20 @@ protected:
                                      nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f, &basis_,
                                      siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, &ahLock_, 1, rec.get());
                              })),
+            Planted(AgeHeight(Listed("Age/Height, from the Density Calculator, unlocked",
+                                     [this] {
+                                         return std::make_unique<AgeHeightDialog>(
+                                             nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f,
+                                             &basis_, siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, &ahLock_,
+                                             1, rec.get());
+                                     })),
+                    [](DialogWalk& t) { t.ahLock_ = 0; }),
+            AgeHeight(Listed("Age/Height, from the Residual Density Calculator",
+                             [this] {
+                                 return std::make_unique<AgeHeightDialog>(
+                                     nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f, &basis_,
+                                     siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, &ahLock_, 2, rec.get());
+                             })),
             Listed("Density Calculator, Initial Density",
                    [this] {
                        return std::make_unique<KnownDensityDialog>(nullptr, rec.get(), &density_, &si_, 1200, 2500, 0);
