@@ -93,7 +93,9 @@ void KnownDensityDialog::refresh() {
     setText(106, "at these stand conditions");
     show(2426, true);
     for (int id : {107, 105, 103, 104}) show(id, false);
-    const auto& v = calc_->Refresh(trees_->TypedValue());
+    // Only trees the user typed are read: the text the dialog wrote stands
+    // for the trees held, which may lie between two whole numbers shown.
+    const auto& v = calc_->Refresh(trees_->Untouched() ? std::nullopt : std::optional<double>(trees_->TypedValue()));
     setText(108, v.siteIndexText);
     trees_->ResetSlider(v.min, v.max, v.value, 10L);
     trees_->SetText(cfmt("%ld", v.value));
@@ -135,10 +137,17 @@ void KnownDensityDialog::onAgeHeight() {
 
 void KnownDensityDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
+    const bool typed = !trees_->Untouched();
+    if (!calc_->Edited(typed)) {
+        // Nothing typed or taken: the stored density, site index and
+        // start-up settings stay as they were.
+        EndDialog(IdOk);
+        return;
+    }
     std::optional<KnownDensityCalc::Result> r;
     {
         BusyCursor busy;
-        r = calc_->Ok(trees_->TypedValue());
+        r = calc_->Ok(typed ? std::optional<double>(trees_->TypedValue()) : std::nullopt);
     }
     if (!r) {
         MessageBox(parentWidget() ? parentWidget() : this, calc_->failureText(), kDensityErrorCaption, Icon::Error);
@@ -272,6 +281,9 @@ void DensityDialog::onCalculator() {
                                           : static_cast<float>(model_.high());
     KnownDensityDialog calc(this, rec_, &density, &si, static_cast<float>(model_.low()), high, model_.mode());
     if (calc.Execute() != IdOk) return;
+    // The calculator's OK with nothing to store: the boxes keep what they
+    // hold (a stored density is never read back from its rounded text).
+    if (density == static_cast<float>(model_.density()) && si == workingSI_) return;
     workingSI_ = si;
     density_slider_->SetText(cfmt("%1.0f", density / units::AreaFactor(displayMetric())));
     densityRewritten_ = true;

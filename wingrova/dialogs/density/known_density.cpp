@@ -50,7 +50,8 @@ KnownDensityCalc::KnownDensityCalc(const char* dspec, const Document_Output_Tabl
         }
     }
     const float startTrees = mode_ == 0 ? p.input.startup_density_init : p.input.startup_density_pct;
-    if (startTrees != -1.0f)
+    treesStored_ = startTrees != -1.0f;
+    if (treesStored_)
         trees_ = startTrees;
     else if (ok())
         trees_ = TreesAt(in.density);
@@ -70,8 +71,11 @@ double KnownDensityCalc::TreesAt(double density) {
     return TreesAtAge(dspec_.c_str(), priv_.record(), mode_, age_, density);
 }
 
-const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
-    trees_ = shownTrees * units::AreaFactor(metric_);
+const KnownDensityCalc::View& KnownDensityCalc::Refresh(std::optional<double> typedTrees) {
+    if (typedTrees) {
+        trees_ = *typedTrees * units::AreaFactor(metric_);
+        treesStored_ = false;
+    }
     // A density limit outside the database gives no trees limit: the one
     // before stands.
     const double atHigh = TreesAt(high_);
@@ -83,7 +87,7 @@ const KnownDensityCalc::View& KnownDensityCalc::Refresh(double shownTrees) {
     // The slider's ends are the whole numbers its labels show.
     view_.min = static_cast<long>(units::PerAreaWholeMinimum(treesLow_, metric_));
     view_.max = static_cast<long>(units::PerAreaWholeMaximum(treesHigh_, metric_));
-    view_.value = std::clamp(static_cast<long>(trees_ / units::AreaFactor(metric_)), view_.min,
+    view_.value = std::clamp(std::lround(trees_ / units::AreaFactor(metric_)), view_.min,
                              std::max(view_.min, view_.max));
     view_.lowText = cfmt("%ld", view_.min);
     view_.highText = cfmt("%ld", view_.max);
@@ -153,12 +157,14 @@ void KnownDensityCalc::AfterAgeHeight(const SPECIES_DESC& species) {
     if (mode_ == 1) bh = std::max<double>(bh, ST_calcAge_BH(&p, si, GetLowPCTAge(&p), 2, curve()));
     bhAge_ = bh;
     age_ = ST_calcBH_Age(&p, si, static_cast<float>(bhAge_), 2, curve());
+    ageHeightTaken_ = true;
 }
 
-std::optional<KnownDensityCalc::Result> KnownDensityCalc::Ok(double shownTrees) {
-    const long n = static_cast<long>(std::floor(shownTrees * units::AreaFactor(metric_)));
+std::optional<KnownDensityCalc::Result> KnownDensityCalc::Ok(std::optional<double> typedTrees) {
+    const double trees = typedTrees ? *typedTrees * units::AreaFactor(metric_) : trees_;
+    const long n = static_cast<long>(std::floor(trees));
     InRcd& in = priv_.record().input;
-    Result r{initialDensity_, 0, n, bhAge_};
+    Result r{initialDensity_, 0, typedTrees || treesStored_ ? trees : static_cast<double>(n), bhAge_};
     const double now = TreesAt(initialDensity_);
     if (!(now >= 0 && static_cast<long>(std::floor(now)) == n)) {
         if (!Search(static_cast<double>(n))) return std::nullopt;

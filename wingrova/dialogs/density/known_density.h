@@ -59,8 +59,11 @@ public:
     };
     // Set-up and method change: the trees limits at the two density limits
     // (a limit outside the database keeps the one before) and the texts.
-    // `shownTrees` is the slider's text value (trees per display unit).
-    const View& Refresh(double shownTrees);
+    // `typedTrees` is what the user typed into the slider (trees per display
+    // unit), converted exactly; without it the trees held stay (the stored
+    // start-up trees, or those the density gives). The slider's value is
+    // the held trees in display units, rounded to the nearest whole tree.
+    const View& Refresh(std::optional<double> typedTrees = std::nullopt);
     const View& view() const { return view_; }
 
     // The searches for N trees/ha; on success the private Est (mode 0) or Trt
@@ -75,20 +78,25 @@ public:
     // After the age/height dialog's OK on `species` (the copy of species 0):
     // the copy goes back, the breast-height age follows the remembered age.
     void AfterAgeHeight(const SPECIES_DESC& species);
+    // Whether OK has anything to store: the trees typed, or an age and
+    // height taken. With neither, OK keeps every stored value as it was.
+    bool Edited(bool treesTyped) const { return treesTyped || ageHeightTaken_; }
     // The age/height dialog's remembered values.
     float rememberedAge = 0;
     int16_t rememberedAgeType = 0, rememberedHeightType = 0;
     char rememberedLock = 1;
 
-    // OK with the slider's text value: N = floor(shown x unit); a search
-    // unless the initial density already gives N. False: the failure message
-    // is due and the dialog stays open.
+    // OK with the trees typed (per display unit; without it, the trees
+    // held): N = floor(trees/ha); a search unless the initial density
+    // already gives N. Empty: the failure message is due and the dialog
+    // stays open. `trees` is what the start-up trees store: the typed
+    // number converted exactly, the stored start-up trees, or N.
     struct Result {
         double density, siteIndex;
-        long trees;
+        double trees;
         double bhAge;
     };
-    std::optional<Result> Ok(double shownTrees);
+    std::optional<Result> Ok(std::optional<double> typedTrees);
     // Writes the start-up settings of the mode into the caller's record.
     void Commit(const Result& r, Document_Output_Tables& caller) const;
 
@@ -115,6 +123,8 @@ private:
     double initialDensity_;
     double low_, high_;
     double trees_ = 0, treesLow_ = 0, treesHigh_ = 0;
+    bool treesStored_ = false;  // trees_ are the record's start-up trees
+    bool ageHeightTaken_ = false;
     double bhAge_ = 0, age_ = 0;
     int runs_ = 0;
     View view_;

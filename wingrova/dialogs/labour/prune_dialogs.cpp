@@ -54,17 +54,20 @@ PruneMainDialog::PruneMainDialog(QWidget* parent, EconomicSpecs& econ, SiteGeogr
 void PruneMainDialog::WriteFields() {
     lift_[0] = true;
     lift_[1] = es_.prune_flag[1] != 0;
-    lift_[2] = lift_[1] && es_.prune_flag[2] != 0;
+    // Lift 3's switch as stored, even while lift 2 is off (the labour model
+    // then leaves lift 3 out): OK with no change stores it back as it was.
+    lift_[2] = es_.prune_flag[2] != 0;
     Update();
 }
 
 void PruneMainDialog::Update() {
+    const bool lift3 = lift_[1] && lift_[2];  // lift 3 counts only with lift 2
     setCheck(IdLift2Check, lift_[1]);
     setCheck(IdLift3Check, lift_[2]);
     enable(IdLift2, lift_[1]);
     enable(IdLift3Check, lift_[1]);
-    enable(IdLift3, lift_[2]);
-    for (int k = 0; k < 3; ++k) setText(IdLift1 + k, PruneLiftSummary(es_, k, lift_[k], u_));
+    enable(IdLift3, lift3);
+    for (int k = 0; k < 3; ++k) setText(IdLift1 + k, PruneLiftSummary(es_, k, k == 2 ? lift3 : lift_[k], u_));
 }
 
 void PruneMainDialog::Defaults() { SetPruningJobsDefaults(&es_, &geo_); }

@@ -171,8 +171,14 @@ void AgeHeightModel::RecomputeMinAge() {
 }
 
 void AgeHeightModel::RecomputeMaxAge() {
-    double cap = 299.9 - (planted() ? stockAge_ : 0.0);
-    cap = conv_.toBH((in_.mode == 0 || locked_) ? si_ : in_.low, cap, 2);
+    // Unlocked, an older age lowers the site index the height gives, down to
+    // low at the oldest age offered: the cap is worked on low, a planted
+    // stand's stock age included, so that every age within it stays within
+    // it on the site index it gives (and the dialog reopened on that site
+    // index offers it again).
+    const double s = locked_ ? si_ : in_.low;
+    double cap = 299.9 - (planted() ? (locked_ ? stockAge_ : conv_.stockAge(s)) : 0.0);
+    cap = conv_.toBH(s, cap, 2);
     const auto cand = locked_ ? conv_.ageAt(maxH_, si_) : conv_.ageAt(height_, in_.low);
     double result = cap;
     if (cand && *cand >= 0.0 && *cand <= cap) result = *cand;
@@ -222,6 +228,7 @@ void AgeHeightModel::ResetAgeSlider() {
     ageSlider_ = sliderFor(conv_.fromBH(si_, minAge_, ageType_), conv_.fromBH(si_, maxAge_, ageType_),
                            conv_.fromBH(si_, bhAge_, ageType_));
     lastAgeText_ = appkit::ReadTypedNumber(ageSlider_.text).value;
+    typedAge_.reset();
 }
 
 double AgeHeightModel::heightFactor() const {
@@ -233,6 +240,7 @@ void AgeHeightModel::ResetHeightSlider() {
     const double f = heightFactor();
     heightSlider_ = sliderFor(minH_ * f, maxH_ * f, height_ * f);
     lastHeightText_ = appkit::ReadTypedNumber(heightSlider_.text).value;
+    typedHeight_.reset();
 }
 
 double AgeHeightModel::SiteIndexFrom(double age, double height) {
@@ -290,6 +298,8 @@ bool AgeHeightModel::AgeChanged(double value) {
     }
     busy_ = false;
     ResetHeightSlider();
+    edited_ = true;
+    typedAge_ = value;
     return true;
 }
 
@@ -311,6 +321,8 @@ bool AgeHeightModel::HeightChanged(double value) {
     }
     busy_ = false;
     ResetAgeSlider();
+    edited_ = true;
+    typedHeight_ = value;
     return true;
 }
 
@@ -318,6 +330,7 @@ bool AgeHeightModel::SetAgeType(int type) {
     if (type == ageType_) return false;
     ageType_ = type;
     ResetAgeSlider();
+    edited_ = true;
     return true;
 }
 
@@ -325,20 +338,36 @@ bool AgeHeightModel::SetHeightType(int type) {
     if (type == heightType_) return false;
     heightType_ = type;
     ResetHeightSlider();
+    edited_ = true;
     return true;
 }
 
 void AgeHeightModel::SetLocked(bool on) {
     locked_ = on;
     RecomputeAllBounds();
+    edited_ = true;
+}
+
+void AgeHeightModel::KeepTypedAge(double value) {
+    edited_ = true;
+    typedAge_ = value;
+}
+
+void AgeHeightModel::KeepTypedHeight(double value) {
+    edited_ = true;
+    typedHeight_ = value;
 }
 
 AgeHeightModel::Result AgeHeightModel::Commit() const {
     Result r{};
+    r.edited = edited_;
     r.siteIndex = si_;
-    r.baseHeight = height_;
-    r.actualHeight = height_ * in_.relativeSI;
-    r.age = conv_.fromBH(si_, bhAge_, ageType_);
+    // A height typed is stored as typed (converted exactly); an age typed
+    // likewise, in its own type.
+    const double height = typedHeight_ ? *typedHeight_ / heightFactor() : height_;
+    r.baseHeight = height;
+    r.actualHeight = height * in_.relativeSI;
+    r.age = typedAge_ ? *typedAge_ : conv_.fromBH(si_, bhAge_, ageType_);
     r.ageType = ageType_;
     r.heightType = heightType_;
     r.locked = locked_;

@@ -157,8 +157,18 @@ public:
     // The site index from an age of the current type and a height (m).
     double SiteIndexFrom(double age, double height);
 
-    // Results of OK.
+    // OK's reading of a box the user edited since the program last wrote
+    // it: the number typed is what OK stores (the age as the age, the
+    // height in display units as the height), even when its text repeats
+    // the one shown.
+    void KeepTypedAge(double value);
+    void KeepTypedHeight(double value);
+
+    // Results of OK. `edited` is false when nothing was typed, chosen or
+    // switched: OK then stores nothing, and every stored value stays as it
+    // was (the figures worked again from them may differ in the last bits).
     struct Result {
+        bool edited;
         double siteIndex, baseHeight, actualHeight;
         double age;
         int ageType, heightType;
@@ -212,4 +222,8 @@ private:
     int passes_ = 0;
     AgeHeightSlider ageSlider_, heightSlider_;
     double lastAgeText_ = -1e30, lastHeightText_ = -1e30;
+    bool edited_ = false;
+    // The numbers last typed into the boxes, while the program has not
+    // rewritten them since.
+    std::optional<double> typedAge_, typedHeight_;
 };

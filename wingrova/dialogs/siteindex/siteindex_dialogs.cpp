@@ -181,6 +181,11 @@ AgeHeightDialog::AgeHeightDialog(QWidget* parent, SPECIES_DESC* species, char re
 
 AgeHeightDialog::~AgeHeightDialog() = default;
 
+void AgeHeightDialog::done(int result) {
+    Dialog::done(result);
+    slot_.reset();
+}
+
 void AgeHeightDialog::showAgeSlider() {
     const auto& s = model_->ageSlider();
     apply(ageSlider_, s);
@@ -197,7 +202,14 @@ void AgeHeightDialog::showHeightSlider() {
 
 void AgeHeightDialog::onOk() {
     if (!TessSliderFocusOk(this)) return;
+    if (!ageSlider_->Untouched()) model_->KeepTypedAge(ageSlider_->TypedValue());
+    if (!heightSlider_->Untouched()) model_->KeepTypedHeight(heightSlider_->TypedValue());
     const auto r = model_->Commit();
+    if (!r.edited) {
+        // Nothing typed, chosen or switched: the stored values stay.
+        EndDialog(IdOk);
+        return;
+    }
     species_->site_index = static_cast<float>(r.siteIndex);
     species_->Potential_TopHt = static_cast<float>(r.baseHeight);
     species_->Actual_TopHt = static_cast<float>(r.actualHeight);

@@ -5,10 +5,11 @@
 // Both work on data the caller owns (a species and the caller's working
 // record) and never run the model: the caller runs it after OK.
 //  - AgeHeightDialog puts the species into slot 0 of the record while it
-//    lives and gives slot 0 back when it ends; on Cancel it also gives back
-//    the record's stock_age_shift[0]. On OK it writes the species' site
-//    index and top heights and the age, age type, height type, height basis
-//    (mode 0) and lock through the pointers given.
+//    is open and gives slot 0 back as it ends (OK or Cancel); on Cancel it
+//    also gives back the record's stock_age_shift[0]. On OK it writes the
+//    species' site index and top heights and the age, age type, height
+//    type, height basis (mode 0) and lock through the pointers given; OK
+//    with nothing typed, chosen or switched writes nothing.
 //  - NewSiteIndexDialog works on its own copy of the record's site-index
 //    engine (`si_engine`), which is the active engine while it lives; OK
 //    writes the species' site index, top heights and si_override and
@@ -41,6 +42,10 @@ public:
     ~AgeHeightDialog() override;
 
     const AgeHeightModel& model() const { return *model_; }
+
+protected:
+    // Gives the record's slot 0 back as the dialog ends.
+    void done(int result) override;
 
 private:
     void showAgeSlider();

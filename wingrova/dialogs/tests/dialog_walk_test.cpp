@@ -59,6 +59,8 @@ protected:
         econInput_ = econ_.in();
         es_ = econ_.es();
         geo_ = econ_.geo();
+        GetSiteBounds(sp.code, &sp.options, sp.regen, &siLow_, &siHigh_);
+        std::memcpy(stockShift_, rec->stock_age_shift, sizeof stockShift_);
     }
     void TearDown() override {
         Table_Precision = savedPrecision_;
@@ -230,6 +232,40 @@ protected:
                                     return std::make_unique<treatments::FertCustRespEdit>(
                                         nullptr, &fertStepAge_, &fertStepResponse_, 'P', false);
                                 })),
+            AgeHeight(Listed("Age/Height, from Site Index",
+                             [this] {
+                                 return std::make_unique<AgeHeightDialog>(
+                                     nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f, &basis_,
+                                     siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, nullptr, 0, rec.get());
+                             })),
+            AgeHeight(Listed("Age/Height, from the Density Calculator",
+                             [this] {
+                                 return std::make_unique<AgeHeightDialog>(
+                                     nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f, &basis_,
+                                     siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, &ahLock_, 1, rec.get());
+                             })),
+            Planted(AgeHeight(Listed("Age/Height, from the Density Calculator, unlocked",
+                                     [this] {
+                                         return std::make_unique<AgeHeightDialog>(
+                                             nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f,
+                                             &basis_, siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, &ahLock_,
+                                             1, rec.get());
+                                     })),
+                    [](DialogWalk& t) { t.ahLock_ = 0; }),
+            AgeHeight(Listed("Age/Height, from the Residual Density Calculator",
+                             [this] {
+                                 return std::make_unique<AgeHeightDialog>(
+                                     nullptr, &ahSpecies_, 'P', ahSpecies_.stock_height, 0, false, 1.0f, &basis_,
+                                     siLow_, siHigh_, &ahAge_, &ahAgeType_, &ahHeightType_, &ahLock_, 2, rec.get());
+                             })),
+            Listed("Density Calculator, Initial Density",
+                   [this] {
+                       return std::make_unique<KnownDensityDialog>(nullptr, rec.get(), &density_, &si_, 1200, 2500, 0);
+                   }),
+            Listed("Density Calculator, Residual Density",
+                   [this] {
+                       return std::make_unique<KnownDensityDialog>(nullptr, rec.get(), &residual_, &si_, 800, 1200, 1);
+                   }),
         };
     }
 
@@ -267,8 +303,9 @@ protected:
     }
 
     // Dialogs without a numeric box: the walk has nothing to type into them,
-    // so they are only closed with OK over a stand whose agents and decay
-    // levels hold more than the dialogs show.
+    // so they are only closed with OK over a stand whose agents, decay
+    // levels, response steps and pruning lifts hold more than the dialogs
+    // show.
     std::vector<WalkedDialog> WithoutBoxes() {
         using namespace treatments;
         return {
@@ -290,6 +327,45 @@ protected:
                                   return std::make_unique<OAFAgent>(nullptr, kSpeciesAgents, nullptr,
                                                                     &rec->input.species[0]);
                               })),
+            Excluding(
+                Listed("Fertiliser Response",
+                       [this] {
+                           return std::make_unique<treatments::FertResponse>(nullptr, rec->input, rec->input.species[0],
+                                                                             30.0f);
+                       }),
+                [](DialogWalk& t) -> int16_t& { return t.rec->input.species[0].user_fert_response; },
+                "the custom editor opens by itself the first time only: the flag that it has "
+                "opened is set when it opens, Cancel included"),
+            Excluding(
+                Listed("Pruning", [this] { return std::make_unique<PruneMainDialog>(nullptr, es_, geo_); }),
+                [](DialogWalk& t) -> int16_t& { return t.es_.prune_flag[0]; },
+                "OK switches pruning on: the dialog is the pruning of a labour dialog whose "
+                "pruning box is checked"),
+            Excluding(
+                Planted(Listed("Pruning, lift 3 stored on under lift 2 off",
+                               [this] { return std::make_unique<PruneMainDialog>(nullptr, es_, geo_); }),
+                        [](DialogWalk& t) {
+                            t.es_.prune_flag[1] = 0;
+                            t.es_.prune_flag[2] = 1;
+                        }),
+                [](DialogWalk& t) -> int16_t& { return t.es_.prune_flag[0]; }, "OK switches pruning on"),
+            Excluding(
+                Planted(Listed("Fertiliser Response, own steps held to more decimals than shown",
+                               [this] {
+                                   return std::make_unique<treatments::FertResponse>(nullptr, rec->input,
+                                                                                     rec->input.species[0], 30.0f);
+                               }),
+                        [](DialogWalk& t) {
+                            FertResponseMix& mix = t.rec->input.species[0].fert_response[0];
+                            const float steps[3][2] = {{0.0f, 0.1234f}, {12.34f, 0.2567f}, {30.0f, 0.0f}};
+                            mix.num_rows = 3;
+                            for (int i = 0; i < 3; ++i) {
+                                mix.set_age(i, steps[i][0]);
+                                mix.set_increase(i, steps[i][1]);
+                            }
+                        }),
+                [](DialogWalk& t) -> int16_t& { return t.rec->input.species[0].user_fert_response; },
+                "the editor's flag set as it opens"),
         };
     }
     // Agents by height whose steps hold more digits than shown (12.34 m is
@@ -316,6 +392,55 @@ protected:
         };
         return d;
     }
+
+    // The caller's copy of the species and the values the age/height
+    // dialog writes through its pointers, put back with the record.
+    WalkedDialog AgeHeight(WalkedDialog d) {
+        d.bytes = [this] {
+            return Stored() + BytesOf(ahSpecies_) + BytesOf(ahAge_) + BytesOf(ahAgeType_) + BytesOf(ahHeightType_) +
+                   BytesOf(ahLock_) + BytesOf(rec->stock_age_shift);
+        };
+        d.restore = [this] {
+            Restore();
+            ahSpecies_ = input_.species[0];
+            ahAge_ = 50;
+            ahAgeType_ = 0;
+            ahHeightType_ = 0;
+            ahLock_ = 1;
+            std::memcpy(rec->stock_age_shift, stockShift_, sizeof stockShift_);
+        };
+        return d;
+    }
+    // A dialog opened over the record with stored values of its own
+    // (`plant`, after the record is put back).
+    WalkedDialog Planted(WalkedDialog d, std::function<void(DialogWalk&)> plant) {
+        d.restore = [this, restore = d.restore, plant] {
+            restore();
+            plant(*this);
+        };
+        return d;
+    }
+    // A dialog whose OK stores one field whatever was edited, as it is
+    // meant to (`why`): the walk's bytes leave that field out.
+    WalkedDialog Excluding(WalkedDialog d, std::function<int16_t&(DialogWalk&)> field, std::string why) {
+        d.bytes = [this, field] {
+            int16_t& f = field(*this);
+            const int16_t kept = f;
+            f = 0;
+            const std::string bytes = Stored();
+            f = kept;
+            return bytes;
+        };
+        d.name += " (" + why + ")";
+        return d;
+    }
+
+    SPECIES_DESC ahSpecies_{};
+    float ahAge_ = 50;
+    int16_t ahAgeType_ = 0, ahHeightType_ = 0;
+    char ahLock_ = 1;
+    float siLow_ = 0, siHigh_ = 0;
+    float stockShift_[MAX_SPECIES] = {};
 
     static constexpr float kCtAges[3] = {25.5f, 31.4f, 38.0f};
     econtest::Stand econ_;

@@ -231,6 +231,7 @@ void FertCustResp::EditStep() {
         return;
     }
     m.SetColumn(sel, texts);
+    m.Extras(sel).clear();  // the step as typed from now on
     m.Select(m.MoveIntoPlace(sel));
     cols_->Show();
     UpdateButtons();

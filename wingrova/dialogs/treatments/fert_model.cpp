@@ -28,12 +28,20 @@ std::vector<std::string> ResponseTexts(double age, double responsePct) {
 void FillResponseColumns(StepColumns& cols, const FertResponseMix& mix) {
     cols.Clear();
     const int n = Held(mix.num_rows, kMaxResponseSteps);
-    for (int i = 0; i < n; ++i) cols.Append(ResponseTexts(mix.age(i), static_cast<double>(mix.increase(i)) * 100.0));
+    for (int i = 0; i < n; ++i)
+        cols.Append(ResponseTexts(mix.age(i), static_cast<double>(mix.increase(i)) * 100.0),
+                    {mix.age(i), mix.increase(i)});
 }
 
 void WriteResponseMix(FertResponseMix& mix, const StepColumns& cols) {
     mix.num_rows = static_cast<int16_t>(cols.count());
     for (int i = 0; i < cols.count(); ++i) {
+        const std::vector<double>& held = cols.Extras(i);
+        if (held.size() == 2) {
+            mix.set_age(i, static_cast<float>(held[0]));
+            mix.set_increase(i, static_cast<float>(held[1]));
+            continue;
+        }
         mix.set_age(i, static_cast<float>(cols.Value(i, 0)));
         mix.set_increase(i, static_cast<float>(cols.Value(i, 1) * 0.01));
     }

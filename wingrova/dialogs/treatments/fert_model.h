@@ -28,10 +28,14 @@ inline constexpr int kMaxResponseSteps = MAX_FERT_RESPONSE_ROWS;  // 9
 
 // Lines of a response column: "%.1f" age, "%.1f" response in percent.
 std::vector<std::string> ResponseTexts(double age, double responsePct);
-// Fills the columns from the mix (count held to 0..9; response x 100).
+// Fills the columns from the mix (count held to 0..9; response x 100); each
+// column keeps its step's age and response as stored (its extras), which
+// the texts show to one decimal.
 void FillResponseColumns(appkit::StepColumns& cols, const FertResponseMix& mix);
-// The mix from the column texts: the count, each step's age (line 0) and
-// response (line 1 x 0.01). Nothing else of the mix is touched.
+// The mix from the columns: the count, and each step's age and response as
+// held by a column not edited since it was filled (its two extras), else
+// from its texts, age (line 0) and response (line 1 x 0.01). An edited
+// column must drop its extras. Nothing else of the mix is touched.
 void WriteResponseMix(FertResponseMix& mix, const appkit::StepColumns& cols);
 // Copies the count and each step's response and age (nothing else).
 void CopyResponseSteps(FertResponseMix& to, const FertResponseMix& from);

@@ -153,6 +153,33 @@ TEST_F(DensityDialogTest, CancelAfterASuccessfulCalculationLeavesTheRecordByteId
     EXPECT_EQ(density, 1500.0f);
 }
 
+// The calculator's OK with nothing typed stores nothing, and the density
+// dialog then keeps its stored density: 1500/ha is shown "607" per acre,
+// never read back as 607 x 2.471 = 1499.9/ha.
+TEST_F(DensityDialogTest, CalculatorOkWithNoEditKeepsEveryByte) {
+    for (int metric : {1, 0}) {
+        SCOPED_TRACE(metric);
+        Metric = metric;
+        ScriptedUi ui;
+        density = 1500;
+        const auto before = Snapshot();
+        ui.answerDialog([](Dialog& d) {
+            d.command(IdOk);
+            return d.result();
+        });
+        DensityDialog dlg(nullptr, rec.get(), &density, &si, nullptr, false, 1200, 2500, 0);
+        dlg.show();
+        dlg.command(2432);
+        processEvents();
+        dlg.command(IdOk);
+        processEvents();
+        ASSERT_EQ(dlg.result(), IdOk);
+        EXPECT_EQ(density, 1500.0f);
+        EXPECT_EQ(si, 30.0f);
+        EXPECT_TRUE(Same(before));
+    }
+}
+
 TEST_F(DensityDialogTest, CalculatorRefusesTreesItCannotReachAndStaysOpen) {
     ScriptedUi ui;
     KnownDensityDialog dlg(nullptr, rec.get(), &density, &si, 1200, 2500, 0);

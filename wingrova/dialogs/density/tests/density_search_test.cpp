@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string>
 #include <memory>
 
 #include "density_search.h"
@@ -226,6 +228,39 @@ TEST_F(SampleStand, OkWritesTheStartUpSettingsOnlyThroughCommit) {
     EXPECT_EQ(records::ValueOf(rec->input.startup_bh_age_init), 20.0f);
     // A number of trees no density gives.
     EXPECT_FALSE(calc.Ok(v.max + 50).has_value());
+}
+
+// The start-up trees held are what OK stores unless trees are typed: the
+// slider shows them rounded to a whole tree per display unit, and that
+// rounded figure is never read back as typed. Typed trees are stored
+// converted exactly (x 2.471 per acre).
+TEST_F(SampleStand, OkStoresTheTreesHeldOrTypedAsTheyAre) {
+    KnownDensityCalc probe(SpeciesDbFolder, *rec, {0, 1500, 30, 1200, 2500, true});
+    ASSERT_TRUE(probe.ok());
+    const double held = std::floor(probe.TreesAt(1500)) + 0.25;  // N is the trees 1500/ha gives: no search
+    const long perAcre = std::lround(held / 2.471);
+    struct Case {
+        bool metric;
+        bool typed;  // the shown value typed back
+        long shown;
+        double stored;
+    } cases[] = {
+        {true, false, std::lround(held), held},
+        {false, false, perAcre, held},
+        {false, true, perAcre, perAcre * 2.471},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.metric) + " " + std::to_string(c.typed));
+        rec->input.startup_density_init = static_cast<float>(held);
+        KnownDensityCalc calc(SpeciesDbFolder, *rec, {0, 1500, 30, 1200, 2500, c.metric});
+        ASSERT_TRUE(calc.ok());
+        EXPECT_EQ(calc.Refresh().value, c.shown);
+        const std::optional<double> typed = c.typed ? std::optional<double>(c.shown) : std::nullopt;
+        calc.Refresh(typed);
+        const auto r = calc.Ok(typed);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_FLOAT_EQ(static_cast<float>(r->trees), static_cast<float>(c.stored));
+    }
 }
 
 TEST(EngineFlagsGuard, ZeroForItsLifeAndRestoredAfter) {

@@ -96,6 +96,47 @@ TEST_F(AgeHeightDialogTest, AgeTypesReexpressTheSameAge) {
     EXPECT_NEAR(age, 61.5f, 0.01);
 }
 
+// OK with nothing typed, chosen or switched stores nothing, though the
+// height and age shown are worked again from the stored ones; a box edited
+// back to the very characters shown is read as typed.
+TEST_F(AgeHeightDialogTest, OkStoresOnlyWhatWasEdited) {
+    Make("FDI", 'N', 20, 1500);
+    struct Case {
+        int edit;          // 0: none
+        const char* text;  // the text shown at opening, typed again
+        float height;      // the base top height stored; 0: not looked at
+        float age;
+    } cases[] = {
+        {0, "", 25.0f, 50.004f},    // the stored height and age stay
+        {2874, "20.00", 20.0f, 0},  // site index 20 is 20 m at 50
+        {2848, "50.00", 0, 50.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        ScriptedUi ui;
+        SPECIES_DESC sp = rec->input.species[0];
+        sp.Potential_TopHt = sp.Actual_TopHt = 25.0f;  // not the height of site index 20 at 50
+        age = 50.004f;                                 // shown "50.00"
+        AgeHeightDialog dlg(nullptr, &sp, 'N', 0, 0, false, 1.0f, &basis, 20, 40, &age, &ageType, &heightType, &lock, 1,
+                            rec.get());
+        dlg.show();
+        ASSERT_EQ(dlg.text(2874), "20.00");
+        ASSERT_EQ(dlg.text(2848), "50.00");
+        if (c.edit) replaceText(&dlg, c.edit, c.text);
+        processEvents();
+        dlg.command(IdOk);
+        processEvents();
+        ASSERT_EQ(dlg.result(), IdOk);
+        if (c.height) {
+            EXPECT_EQ(sp.Potential_TopHt, c.height);
+        }
+        if (c.age) {
+            EXPECT_EQ(age, c.age);
+        }
+        EXPECT_EQ(sp.site_index, 20.0f);
+    }
+}
+
 TEST_F(AgeHeightDialogTest, CancelLeavesTheRecordByteIdentical) {
     ScriptedUi ui;
     Make("PLI", 'P', 20, 1500);

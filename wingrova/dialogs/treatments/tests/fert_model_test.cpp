@@ -28,9 +28,17 @@ TEST(FertModel, ResponseStepsGoThroughTheirTexts) {
     out.response_type = 7;
     WriteResponseMix(out, cols);
     EXPECT_EQ(out.num_rows, 2);
-    EXPECT_FLOAT_EQ(out.age(0), 10.0f) << "the shown text, not the stored 10.04";
-    EXPECT_FLOAT_EQ(out.increase(0), 0.123f);
+    EXPECT_EQ(out.age(0), 10.04f) << "a step not edited keeps what is stored, not the shown 10.0";
+    EXPECT_EQ(out.increase(0), 0.1234f);
     EXPECT_EQ(out.response_type, 7) << "only count, ages and responses are written";
+    // A step edited (its texts rewritten, its stored values dropped) is
+    // stored as its texts read.
+    cols.SetColumn(0, {"10.0", "12.3"});
+    cols.Extras(0).clear();
+    WriteResponseMix(out, cols);
+    EXPECT_FLOAT_EQ(out.age(0), 10.0f);
+    EXPECT_FLOAT_EQ(out.increase(0), 0.123f);
+    EXPECT_EQ(out.age(1), 30.0f);
 
     // Nine steps fit although the ninth row's tail lies beyond the mix.
     FertResponseMix full{};
