@@ -258,6 +258,9 @@ const TypedCase kTypedCases[] = {
     {"-0,750", true, false, 0, "only separate thousands"},
     {"$0,500", true, false, 0, "only separate thousands"},
     {"10,500", true, true, 10500, ""},
+    {"123,456", true, true, 123456, ""},
+    {"123,456,789.5", true, true, 123456789.5, ""},
+    {"1234,567", true, false, 0, "only separate thousands"},
     {"1.5,25", true, false, 0, "only separate thousands"},
     {"1.5,25", false, false, 0, "no commas"},
     {"1,2345,678", true, false, 0, "only separate thousands"},
@@ -319,6 +322,36 @@ void ExpectTypedCases() {
 }
 
 TEST(TypedNumbers, ReadWholeOrRefusedWithTheReason) { ExpectTypedCases(); }
+
+// A field is often a view into a longer line (fixed columns, a box's text
+// in a larger buffer): a reader looks at no character past the view's end,
+// whatever stands there. Every row read again from a view whose next
+// characters would extend or change the number.
+TEST(NumberReaders, LookAtNothingPastTheTextTheyAreGiven) {
+    for (const char* after : {"9", "e5", ".5", ",500", "x", "-", " "}) {
+        for (const FileCase& c : kFileCases) {
+            const std::string line = std::string(c.text) + after;
+            const std::string_view field(line.data(), std::strlen(c.text));
+            SCOPED_TRACE(std::string("\"") + c.text + "\" before \"" + after + "\"");
+            const FileNumber n = ReadFileNumber(field);
+            EXPECT_EQ(n.outcome, c.outcome);
+            EXPECT_EQ(n.value, c.value);
+            EXPECT_EQ(n.end, c.end);
+            const FileWholeNumber w = ReadFileWholeNumber(field), alone = ReadFileWholeNumber(c.text);
+            EXPECT_EQ(w.outcome, alone.outcome);
+            EXPECT_EQ(w.value, alone.value);
+            EXPECT_EQ(w.end, alone.end);
+        }
+        for (const TypedCase& c : kTypedCases) {
+            const std::string text = std::string(c.text) + after;
+            const std::string_view typed(text.data(), std::strlen(c.text));
+            SCOPED_TRACE(std::string("\"") + c.text + "\" before \"" + after + "\"");
+            const TypedNumber n = ReadTypedNumber(typed, TypedNumberRules{c.amounts});
+            EXPECT_EQ(n.ok, c.ok);
+            if (c.ok) EXPECT_DOUBLE_EQ(n.value, c.value);
+        }
+    }
+}
 
 TEST(TypedNumbers, ReadTheSameUnderADecimalCommaLocale) {
     appkit::testing::CommaLocaleScope comma;
