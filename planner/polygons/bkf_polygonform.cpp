@@ -699,8 +699,14 @@ bool PolygonFormModel::validate() {
     runReasons_.clear();
     markedTips_.clear();
     const LandKind t = landKind(ws_.CurPolyRec.ManagementType);
-    if (t == LandKind::NoTimber) return true;  // no timber: neither name nor area is required
     bool ok = true;
+    if (t == LandKind::NoTimber) {
+        // Neither name nor area is required, but a typed area is held to
+        // the bound a project file's polygons are read with.
+        markOk(area);
+        checkArea(t, ok);
+        return ok;
+    }
     for (CheckStep step : kCheckSteps) (this->*step)(t, ok);
     return ok;
 }
@@ -900,18 +906,20 @@ void PolygonFormModel::checkKnownMai(LandKind t, bool& ok) {
 }
 
 void PolygonFormModel::checkArea(LandKind t, bool& ok) {
-    if (!hasTimber(t)) return;
+    const bool required = hasTimber(t);  // land without timber may have no area
+    if (!required && TrimFixStr(area.text).empty()) return;
     const PolygonRec& p = ws_.CurPolyRec;
+    // The bound in the unit the area is typed in: acres up to the whole
+    // acres within it, which the message names.
+    const bool acres = p.AreaUnit == 1.0f;
+    const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high, kAreaBound.what,
+                       acres ? "acres" : kAreaBound.unit};
     std::string reason;
     if (!typedNumber(area.text, kPlain, &reason)) {
         markError(area, reason, ok);  // how to write the number ("1 500", "12.5xyz", "12,5", "")
-    } else if (!(p.Area > 0)) {
+    } else if (required && !(p.Area > 0)) {
         markError(area, kMsgArea, ok);
-    } else if (p.AreaHa > kAreaBound.high) {
-        // In the unit the area is typed in.
-        const bool acres = p.AreaUnit == 1.0f;
-        const FieldBound b{0, acres ? std::floor(kAreaBound.high / units::kAcresToHa) : kAreaBound.high,
-                           kAreaBound.what, acres ? "acres" : kAreaBound.unit};
+    } else if (!(p.Area >= 0) || p.Area > b.high || p.AreaHa > kAreaBound.high) {
         markError(area, boundMessage(b), ok);
     }
 }
