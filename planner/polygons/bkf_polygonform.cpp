@@ -74,6 +74,9 @@ constexpr EntryRules kTrees = EntryRules::Amounts;
 constexpr FieldBound kDensityEntry{0, 32767, "The density", "stems/ha", kTrees, kWhole};
 constexpr FieldBound kCrownClosureEntry{0, 100, "The crown closure", "%", kPlain, kWhole};
 constexpr FieldBound kSiteIndexEntry{0, 100, "The site index", "m", kPlain};
+// The unmanaged stand's site index as the MORV line carries it: one
+// decimal, up to the model's 70 m.
+constexpr FieldBound kMorvSiteIndexEntry{0, 70, "The site index", "m", kPlain, 1};
 constexpr FieldBound kVafEntry{0, 10, "The VAF", "", kPlain};
 
 int16_t to16(double v) {
@@ -790,13 +793,22 @@ void PolygonFormModel::checkStandInputs(LandKind t, bool& ok) {
         else
             markOk(regen);
         const FieldColour pass = advanced ? FieldColour::Entry : FieldColour::Form;
-        if (p.InitialDensity <= 330) {
+        // A density past what the record holds reads as 0: it is told so.
+        auto beyondRecord = [](const TextCtl& box) {
+            const auto v = typedNumber(box.text, kTrees);
+            return v && *v > kDensityEntry.high;
+        };
+        if (beyondRecord(density)) {
+            markError(density, boundMessage(kDensityEntry), ok);
+        } else if (p.InitialDensity <= 330) {
             markError(density, kMsgDensity, ok);
         } else {
             density.colour = pass;
             density.tip.clear();
         }
-        if (p.Thin == 1 && p.ThinToDensity <= 330) {
+        if (p.Thin == 1 && beyondRecord(thinTo)) {
+            markError(thinTo, boundMessage(kDensityEntry), ok);
+        } else if (p.Thin == 1 && p.ThinToDensity <= 330) {
             markError(thinTo, kMsgThinTo330, ok);
         } else if (p.Thin == 1 && p.ThinToDensity >= p.InitialDensity) {
             markError(thinTo, kMsgThinToInitial, ok);
@@ -820,6 +832,8 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
     const std::string firstCode = (t == LandKind::Unmanaged ? p.MORVSpecies[0] : p.GROVASpecies[0]).trimmed();
     if (!firstCode.empty() && si == 0)
         markError(siteIndex[b], kMsgSiteIndex, ok);
+    else if (t == LandKind::Unmanaged && !withinBound(si, kMorvSiteIndexEntry))
+        markError(siteIndex[b], boundMessage(kMorvSiteIndexEntry), ok);  // before the run refuses it
     else
         markOk(siteIndex[b]);
     if (t != LandKind::Managed) return;
@@ -829,7 +843,7 @@ void PolygonFormModel::checkSiteAndRun(LandKind t, bool& ok) {
         const bool interior = grovaZoneIsInterior(grovaZoneLetter(ws_.CurProject));
         const auto range = grovaSiteIndexRange(firstCode, interior);
         const int run = grovaSiteIndex(si);
-        if (si != 0 && range && (run < range->low || run > range->high)) {
+        if (si != 0 && range && (si < range->low || si > range->high || run < range->low || run > range->high)) {
             const ListCtl& l = species[6];
             const std::string name = l.index > 0 && l.index < static_cast<int>(l.items.size())
                                          ? l.items[static_cast<std::size_t>(l.index)]
@@ -934,7 +948,7 @@ void PolygonFormModel::markRefusedEntries(LandKind, bool& ok) {
     if (t == LandKind::Unmanaged) {
         rows(0, 5, kSpeciesPercentBound);
         boxes.insert(boxes.end(),
-                     {{&siteIndex[0], &kSiteIndexEntry}, {&vaf, &kVafEntry}, {&crownClosure, &kCrownClosureEntry}});
+                     {{&siteIndex[0], &kMorvSiteIndexEntry}, {&vaf, &kVafEntry}, {&crownClosure, &kCrownClosureEntry}});
     } else if (t == LandKind::Managed) {
         rows(6, 10, kSpeciesPercentBound);
         boxes.insert(boxes.end(), {{&siteIndex[1], &kSiteIndexEntry}, {&density, &kDensityEntry}});

@@ -9,7 +9,8 @@
 // colour with the reason as its tip, and no byte changes.
 //
 // A form joins the walk by a row of kForms; a box by a row of its form.
-#include "bkf_economicswindows.h"  // the planner's headers before Qt's
+#include "bkf_calcwindow.h"  // the planner's headers before Qt's
+#include "bkf_economicswindows.h"
 #include "bkf_polygonwindow.h"
 #include "bkf_prices.h"
 #include "bkf_projectfile.h"
@@ -64,37 +65,56 @@ std::string scaledText(long long scaled, int decimals) {
 
 double scaledValue(long long scaled, int decimals) { return static_cast<double>(scaled) / std::pow(10.0, decimals); }
 
+// The reasons a box gives at and past its ends, where they are not its
+// bound's message: an end that is itself refused (an area must be greater
+// than 0), and the reason for a text past an end.
+struct EndReasons {
+    std::string lowRefused = {}, highRefused = {};
+    std::string belowLow = {}, aboveHigh = {};
+    std::string unheld = {};  // after "Type a whole number: " and the like
+};
+
 // The texts typed into a box with this bound. A box of any decimals steps
-// by hundredths.
-std::vector<WalkCase> casesFor(const FieldBound& b, const std::string& message, const std::string& lowRefused,
-                               const std::string& belowLow) {
+// by hundredths. Where an end is refused, the text one step inside it is
+// taken instead.
+std::vector<WalkCase> casesFor(const FieldBound& b, const std::string& message, const EndReasons& r) {
     const int held = b.decimals == kAnyDecimals ? 2 : b.decimals;
     long long unit = 1;
     for (int i = 0; i < held; ++i) unit *= 10;
     const auto low = static_cast<long long>(b.low), high = static_cast<long long>(b.high);
     const long long mid = (low + high) / 2;
-    // Between the ends, with every decimal the box holds: 0.1234 or 0.25.
-    const long long midScaled = mid * unit + (held == 4 ? 1234 : held == 2 ? 25 : 0);
+    // Between the ends, with every decimal the box holds: 0.1234, 0.25 or 0.5.
+    const long long midScaled = mid * unit + (held == 4 ? 1234 : held == 2 ? 25 : held == 1 ? 5 : 0);
+    auto at = [&](long long scaled, bool taken, const char* what, const std::string& reason) {
+        return WalkCase{scaledText(scaled, held), taken, scaledValue(scaled, held), what, reason};
+    };
     std::vector<WalkCase> out;
-    if (lowRefused.empty())
+    if (r.lowRefused.empty())
         out.push_back({scaledText(low, 0), true, static_cast<double>(low), "the lowest end", ""});
     else
-        out.push_back({scaledText(low, 0), false, 0, "the lowest end, refused", lowRefused}),
-            out.push_back({scaledText(low * unit + 1, held), true, scaledValue(low * unit + 1, held),
-                           "one step above the lowest end", ""});
-    const std::string below = !belowLow.empty() ? belowLow : !lowRefused.empty() ? lowRefused : message;
-    const std::vector<WalkCase> rest = {
-        {scaledText(high, 0), true, static_cast<double>(high), "the highest end", ""},
-        {scaledText(midScaled, held), true, scaledValue(midScaled, held), "a value between the ends", ""},
-        {scaledText(low * unit - 1, held), false, 0, "one step below the lowest end", below},
-        {scaledText(high * unit + 1, held), false, 0, "one step above the highest end", message},
-    };
-    out.insert(out.end(), rest.begin(), rest.end());
+        out.push_back({scaledText(low, 0), false, static_cast<double>(low), "the lowest end, refused", r.lowRefused}),
+            out.push_back(at(low * unit + 1, true, "one step above the lowest end", ""));
+    if (r.highRefused.empty())
+        out.push_back({scaledText(high, 0), true, static_cast<double>(high), "the highest end", ""});
+    else
+        out.push_back(
+            {scaledText(high, 0), false, static_cast<double>(high), "the highest end, refused", r.highRefused}),
+            out.push_back(at(high * unit - 1, true, "one step below the highest end", ""));
+    const std::string below = !r.belowLow.empty() ? r.belowLow : !r.lowRefused.empty() ? r.lowRefused : message;
+    const std::string above = !r.aboveHigh.empty() ? r.aboveHigh : !r.highRefused.empty() ? r.highRefused : message;
+    const std::string unheld = r.unheld.empty() ? message : r.unheld;
+    out.push_back(at(midScaled, true, "a value between the ends", ""));
+    out.push_back(at(low * unit - 1, false, "one step below the lowest end", below));
+    out.push_back(at(high * unit + 1, false, "one step above the highest end", above));
     if (b.decimals == kWhole)
-        out.push_back({scaledText(mid * 10 + 5, 1), false, 0, "a fraction", "Type a whole number: " + message});
+        out.push_back({scaledText(mid * 10 + 5, 1), false, scaledValue(mid * 10 + 5, 1), "a fraction",
+                       "Type a whole number: " + unheld});
     if (b.decimals == kMoneyDecimals)
-        out.push_back({scaledText(mid * 100000 + 12345, 5), false, 0, "one decimal more than held",
-                       "Type at most 4 decimals: " + message});
+        out.push_back({scaledText(mid * 100000 + 12345, 5), false, scaledValue(mid * 100000 + 12345, 5),
+                       "one decimal more than held", "Type at most 4 decimals: " + unheld});
+    if (b.decimals == 1)
+        out.push_back({scaledText(mid * 100 + 55, 2), false, scaledValue(mid * 100 + 55, 2),
+                       "one decimal more than held", "Type at most one decimal: " + unheld});
     if (b.rules == EntryRules::Amounts && b.low <= 1500 && b.high >= 1500)
         out.push_back({"1,500", true, 1500, "thousands marked", ""});
     return out;
@@ -145,13 +165,12 @@ struct WalkedBox {
     std::function<double(const Workspace&)> stored;
     bool single = false;  // stored as a 32-bit float
     std::function<void(QDialog&)> prepare = {};
-    // A box whose lowest end is not itself taken (an area must be greater
-    // than 0): the reason given for it and for all below; the lowest text
-    // taken is then one step above it.
-    std::string lowRefused = {};
-    // The reason for a text below the lowest end, where it is not the
-    // bound's message.
-    std::string belowLow = {};
+    EndReasons reasons = {};
+    // Made ready for a case (a species' percent needs another that makes
+    // up 100 with it).
+    std::function<void(QDialog&, const WalkCase&)> prepareCase = {};
+    // Texts walked besides the generated ones.
+    std::vector<WalkCase> more = {};
 };
 
 // A form: how it is opened over the sample (the script answers it), the
@@ -165,6 +184,8 @@ struct WalkedForm {
     // a box holds a refused text: after a refusal the walk types the box's
     // text back and confirms again.
     bool live = false;
+    // Done runs the yield model (the run form, run to its end).
+    bool runs = false;
 };
 
 struct Planner : bkftest::MainWindowHost {
@@ -230,6 +251,39 @@ void secondLine(QDialog& d) {
         e->selectAll();
         QTest::keyClicks(e, text);
     }
+}
+const char* const kPlantedDensities =
+    "The initial density of planted Douglas-fir (FD) and Western hemlock (HW) on "
+    "the coast must lie between 1,200 and 2,400 stems/ha";
+// Thinning ticked (under Advanced), from the initial density of 1,600.
+void thinning(QDialog& d) {
+    advanced(d);
+    if (auto* c = d.findChild<QCheckBox*>("chkThin"); c && !c->isChecked()) c->click();
+}
+
+// The percent of species row `row` typed to make up 100 with a taken
+// percent below 100, cleared (with its code) for 100, left for the rest.
+std::function<void(QDialog&, const WalkCase&)> complementIn(int row, const char* species) {
+    return [row, species](QDialog& d, const WalkCase& c) {
+        if (!(c.value >= 0 && c.value <= 100)) return;
+        auto* code = d.findChild<QLineEdit*>(QString("txtCode_%1").arg(row));
+        auto* number = d.findChild<QLineEdit*>(QString("txtSpeciesPercent_%1").arg(row));
+        ASSERT_TRUE(code && number);
+        number->selectAll();
+        if (c.value < 100) {
+            QTest::keyClicks(number, QString::number(100 - static_cast<int>(c.value)));
+            code->selectAll();
+            QTest::keyClicks(code, species);
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(code, &out);
+        } else {
+            QTest::keyClick(number, Qt::Key_Backspace);
+            code->selectAll();
+            QTest::keyClick(code, Qt::Key_Backspace);
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(code, &out);
+        }
+    };
 }
 std::function<void(QDialog&)> level(const char* list, const char* item) {
     return [list, item](QDialog& d) { choose(d, list, item); };
@@ -299,16 +353,88 @@ const std::vector<WalkedForm>& walkedForms() {
              // The area typed in acres: the bound of 100,000 ha, in whole acres.
              {"txtArea", FieldBound{0, 247105, "The area", "acres"}, "The area must lie between 0 and 247,105 acres",
               [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kCruised).Area); }, true,
-              level("cmbArea", "acre"), "The area must be greater than 0"},
+              level("cmbArea", "acre"), {"The area must be greater than 0"}},
              {"txtSpeciesPercent_11", kCruisedVolumeBound,
               "A cruised volume must lie between 0 and 100,000,000 m\u00b3",
-              [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).Volume[0]; }, false, typedMai, "",
-              "Species cannot have less than 0m\u00b3 composition"},
+              [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).Volume[0]; }, false, typedMai,
+              {.belowLow = "Species cannot have less than 0m\u00b3 composition"}},
              {"txtAge_2", kAgeBound, "The age must lie between 0 and 1,000 years",
               [](const Workspace& ws) { return static_cast<double>(ws.PolyCruise.at(kCruised).Age); }, false, typedMai},
              {"txtMAI", kMaiBound, "The MAI must lie between 0 and 100 m\u00b3/ha/yr",
               [](const Workspace& ws) { return ws.PolyCruise.at(kCruised).MAI; }, false, advanced},
          }},
+        {"frmPolygon (managed)",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kManaged, 3, std::move(s)); },
+         "cmdDone",
+         {
+             {"txtArea", kAreaBound, "The area must lie between 0 and 100,000 ha",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).AreaHa); }, true, {},
+              {"The area must be greater than 0"}},
+             {"txtHarvPerc", kHarvestPercentBound, "The harvest percent must lie between 0 and 100 %",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).HarvestPercent); }},
+             // The first species leads: from 50 % up, the second making up 100.
+             {"txtSpeciesPercent_6", FieldBound{50, 100, "", "", EntryRules::Plain, kWhole},
+              "Species cannot have more than 100% composition",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVAPercent[0]); },
+              false, {}, {.belowLow = "The first species must have the largest percent: the site index is its own"},
+              complementIn(7, "HW")},
+             {"txtAge_1", kAgeBound, "The age must lie between 0 and 1,000 years",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVAAge); }, false,
+              level("cmbAgeClass_1", "Custom Age ->")},
+             // The range of the yield model's tables for Douglas-fir on the coast.
+             {"txtSiteIndex_1", FieldBound{15, 40, "The site index", "m"},
+              "The site index of Douglas-fir (FD) on the coast must lie between 15 and 40",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).GROVASiteIndex); }, true,
+              level("cmbSiteClass_1", "Custom Site Index ->")},
+             // The densities the yield model's tables of planted Douglas-fir
+             // and hemlock hold; past the 16 bits of the record, that limit.
+             {"txtDensity", FieldBound{1200, 2400, "", "", EntryRules::Amounts, kWhole}, kPlantedDensities,
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).InitialDensity); }, false,
+              advanced, {.unheld = "The density must lie between 0 and 32,767 stems/ha"}, {},
+              {{"32768", false, 32768, "past the record", "The density must lie between 0 and 32,767 stems/ha"},
+               {"330", false, 330, "the least density", "The initial Density must be greater than 330 stems/ha"}}},
+             {"txtThinTo", FieldBound{700, 1000, "", "", EntryRules::Amounts, kWhole},
+              "The thin-to density of Douglas-fir (FD) and Western hemlock (HW) on the coast must lie between 700 "
+              "and 1,000 stems/ha",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kManaged).ThinToDensity); }, false,
+              thinning, {.unheld = "The density must lie between 0 and 32,767 stems/ha"}, {},
+              {{"32768", false, 32768, "past the record", "The density must lie between 0 and 32,767 stems/ha"},
+               {"330", false, 330, "the least density", "The Thinto Density must be greater than 330 stems/ha"},
+               {"1600", false, 1600, "the initial density",
+                "The Thinto Density must be less than the initial density"}}},
+         },
+         false, true},
+        {"frmPolygon (unmanaged)",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kUnmanaged, 3, std::move(s)); },
+         "cmdDone",
+         {
+             {"txtArea", kAreaBound, "The area must lie between 0 and 100,000 ha",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).AreaHa); }, true, {},
+              {"The area must be greater than 0"}},
+             {"txtHarvPerc", kHarvestPercentBound, "The harvest percent must lie between 0 and 100 %",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).HarvestPercent); }},
+             {"txtSpeciesPercent_0", kSpeciesPercentBound, "Species cannot have than 100% composition",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVPercent[0]); },
+              false, {},
+              {.lowRefused = "Species cannot have a 0% composition",
+               .belowLow = "Species cannot have less than 0% composition"},
+              complementIn(1, "HW")},
+             {"txtAge_0", kAgeBound, "The age must lie between 0 and 1,000 years",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVAge); }, false,
+              level("cmbAgeClass_0", "Custom Age ->")},
+             // One decimal up to 70 m, as the unmanaged stand's model takes it.
+             {"txtSiteIndex_0", FieldBound{0, 70, "", "", EntryRules::Plain, 1}, "The site index must lie between 0 and 70 m",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).MORVSiteIndex); }, true,
+              level("cmbSiteClass_0", "Custom Site Index ->"), {.lowRefused = "The site index must be greater than 0", .belowLow = "The site index must lie between 0 and 70 m"}},
+             {"txtCrownClosure", FieldBound{0, 100, "", "", EntryRules::Plain, kWhole},
+              "The Crown Closure must be greater than 0 and less than 100",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).CrownClosure); }, false,
+              advanced},
+             {"txtVAF", FieldBound{0, 10, "", ""}, "The VAF must be greater than 0 and Less than 10",
+              [](const Workspace& ws) { return static_cast<double>(ws.Polygons.at(kUnmanaged).VAF); }, true, advanced,
+              {"The VAF must be greater than 0 and Less than 10", "The VAF must be greater than 0 and Less than 10"}},
+         },
+         false, true},
         {"frmPolygon (no timber)",
          [](Planner& pl, std::function<int(QDialog&)> s) { pl.polygonForm(kNoTimber, 3, std::move(s)); },
          "cmdDone",
@@ -411,25 +537,48 @@ const std::vector<WalkedForm>& walkedForms() {
 // What a form did with one typed text.
 struct Typed {
     bool opened = false;
-    std::string before;    // the save image once the form is prepared
-    int mendedResult = 0;  // a live form's, with the text typed back
-    QString held;          // the box's text after the keys
+    std::string before;     // the save image once the form is prepared
+    int mendedResult = 0;   // a live form's, with the text typed back
+    int maxLength = 32767;  // the box's
+    QString held;           // the box's text after the keys
     bool marked = false;
     std::string tip;
     int result = 0;
 };
 
+int runToEnd(QDialog& d) {
+    auto* calc = qobject_cast<CalcForm*>(&d);
+    if (!calc) return 0;
+    calc->runToEnd();
+    return calc->result();
+}
+
+// Presses the form's confirming button; a run it starts runs to its end.
+void confirm(Planner& pl, const WalkedForm& f, QDialog& d) {
+    const std::size_t modals = pl.ui.modals.size();
+    if (f.runs) pl.ui.answerModal(runToEnd);
+    click(d, f.done);
+    if (f.runs && pl.ui.modals.size() == modals) {  // refused before the run: the answer is not wanted
+        QDialog none;
+        pl.ui.runModal(none);
+        pl.ui.modals.pop_back();
+    }
+}
+
 // Opens the form, types the text into the box (key by key, then the box
 // loses the focus) and confirms the form.
-Typed typeAndConfirm(Planner& pl, const WalkedForm& f, const WalkedBox& b, const std::string* text) {
+Typed typeAndConfirm(Planner& pl, const WalkedForm& f, const WalkedBox& b, const WalkCase* c) {
+    const std::string* text = c ? &c->text : nullptr;
     Typed t;
     f.open(pl, [&](QDialog& d) {
         t.opened = true;
         if (b.prepare && text) b.prepare(d);
+        if (b.prepareCase && c) b.prepareCase(d, *c);
         t.before = pl.image();
         auto* e = d.findChild<QLineEdit*>(b.name);
         if (!e) return 0;
         const QString original = e->text();
+        t.maxLength = e->maxLength();
         if (text) {
             e->setFocus();
             e->selectAll();
@@ -439,14 +588,14 @@ Typed typeAndConfirm(Planner& pl, const WalkedForm& f, const WalkedBox& b, const
             QApplication::sendEvent(e, &out);
         }
         if (!text) t.held = e->text();
-        click(d, f.done);
+        confirm(pl, f, d);
         t.marked = forms::backColour(e) == errorColour();
         t.tip = e->toolTip().toStdString();
         t.result = d.result();
         if (f.live && text && t.result != QDialog::Accepted) {
             e->selectAll();
             QTest::keyClicks(e, original);
-            click(d, f.done);
+            confirm(pl, f, d);
             t.mendedResult = d.result();
         }
         return d.result();
@@ -462,16 +611,19 @@ bool sameStored(double stored, double value, bool single) {
 std::vector<std::string> walkBox(Planner& pl, const WalkedForm& f, const WalkedBox& b) {
     std::vector<std::string> faults;
     const Workspace fresh = pl.ws;
-    for (const WalkCase& c : casesFor(b.bound, b.message, b.lowRefused, b.belowLow)) {
+    std::vector<WalkCase> cases = casesFor(b.bound, b.message, b.reasons);
+    cases.insert(cases.end(), b.more.begin(), b.more.end());
+    for (const WalkCase& c : cases) {
         const std::string where = f.name + " " + b.name + ", " + c.what + " \"" + c.text + "\": ";
         auto fault = [&](const std::string& s) { faults.push_back(where + s); };
         pl.ws = fresh;
         const std::size_t messages = pl.ui.messages.size();
-        const Typed t = typeAndConfirm(pl, f, b, &c.text);
+        const Typed t = typeAndConfirm(pl, f, b, &c);
         if (!t.opened) {
             fault("the form did not open");
             continue;
         }
+        if (t.maxLength < static_cast<int>(c.text.size())) continue;  // no such text can be typed
         if (t.held != QString::fromStdString(c.text)) fault("the box holds \"" + t.held.toStdString() + "\"");
         const bool messaged = pl.ui.messages.size() > messages;
         const std::string message = messaged ? pl.ui.messages.back().text : "";
