@@ -14,6 +14,7 @@
 #include "bkf_polygonwindow.h"
 #include "bkf_prices.h"
 #include "bkf_projectfile.h"
+#include "bkf_reportwindows.h"
 #include "../../main/tests/main_window_host.h"
 #include "../../workspace/tests/test_util.h"
 
@@ -186,12 +187,17 @@ struct WalkedForm {
     bool live = false;
     // Done runs the yield model (the run form, run to its end).
     bool runs = false;
+    // A window with no confirming button, which takes an entry as the box
+    // loses the focus and tells a refusal by the box's colour and tip
+    // alone (no message box).
+    bool modeless = false;
 };
 
 struct Planner : bkftest::MainWindowHost {
     Planner() {
         installPolygonForms(main);
         installEconomicsForms(main);
+        reports = &installReportForms(main);
         main.startUp({program + "samples/Sample Woodlot.BKF"});
         ui.messages.clear();
     }
@@ -205,6 +211,17 @@ struct Planner : bkftest::MainWindowHost {
         command([cmd](PlannerMain& m) { m.PolygonCmd(cmd); });
     }
     std::string image() const { return serializeProject(ws, 0.0); }
+    // Opens the silviculture window; the script looks at it, then it is
+    // closed (which takes the entry in the box that has the focus).
+    void silviForm(const std::function<int(QDialog&)>& script) {
+        command([](PlannerMain& m) { m.SilvicultureCmd(); });
+        SilviForm* f = reports->silviForm();
+        if (!f) return;
+        script(*f);
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ReportForms* reports = nullptr;
 };
 
 void click(QDialog& d, const char* name) {
@@ -303,6 +320,14 @@ const NTPProductRec& chanterelles(const Workspace& ws) {
 
 const char* const kCostM3 = "A cost must lie between 0 and 10,000 $/m\u00b3";
 const char* const kCostHa = "A cost must lie between 0 and 1,000,000 $/ha";
+
+const char* const kYears = "The years must lie between 0 and 300 years";
+
+// The first treatment ticked, with the advanced columns shown.
+void treatment(QDialog& d) {
+    if (auto* c = d.findChild<QCheckBox*>("chkAdvanced"); c && !c->isChecked()) c->click();
+    if (auto* c = d.findChild<QCheckBox*>("chkCost_0"); c && !c->isChecked()) c->click();
+}
 
 const HarvCostRec& harv(const Workspace& ws) { return ws.PolyHarvCost.at(kManaged); }
 const PolyNTPRec& slot(const Workspace& ws) { return ws.ntpSlot(kNoTimber, 0); }
@@ -509,6 +534,27 @@ const std::vector<WalkedForm>& walkedForms() {
              });
          },
          "cmdUpdate", catalogueBoxes()},
+        {"frmSilvi",
+         [](Planner& pl, std::function<int(QDialog&)> s) { pl.silviForm(s); },
+         nullptr,
+         {
+             {"txtNat_0", kSilviYearsBound, kYears, [](const Workspace& ws) { return 1.0 * ws.SilviInfo.RegenDelay[0]; }},
+             {"txtNat_1", kSilviYearsBound, kYears,
+              [](const Workspace& ws) { return 1.0 * ws.SilviInfo.YearsToHarvest[0]; }},
+             {"txtMan_4", kSilviAgeBound, "The age must lie between 0 and 300 years",
+              [](const Workspace& ws) { return 1.0 * ws.SilviInfo.CurrentAge[1]; }},
+             {"txtHarv", kCostPerM3Bound, kCostM3,
+              [](const Workspace& ws) { return ws.SilviInfo.HarvestCostRate.asDouble(); }},
+             {"txtWhenM_0", kSilviYearsBound, kYears,
+              [](const Workspace& ws) { return 1.0 * ws.SilviInfo.TreatmentYear[0]; }, false, treatment},
+             {"txtSI_0", kTreatmentCostBound, "A treatment's cost must lie between -1,000,000 and 1,000,000 $/ha",
+              [](const Workspace& ws) { return ws.SilviInfo.TreatmentCost[0].asDouble(); }, false, treatment},
+             {"txtVol_0", kMaiGainBound, "The MAI gain must lie between 0 and 100 m\u00b3/ha/yr",
+              [](const Workspace& ws) { return ws.SilviInfo.MAIGain[0].asDouble(); }, false, treatment},
+             {"txtVal_0", kValueGainBound, "The value gain must lie between 0 and 1,000 %",
+              [](const Workspace& ws) { return ws.SilviInfo.ValueGain[0].asDouble(); }, false, treatment},
+         },
+         false, false, true},
         {"frmSpec",
          [](Planner& pl, std::function<int(QDialog&)> s) {
              pl.ui.answerModal([&pl, s](QDialog& d) {
@@ -555,6 +601,7 @@ int runToEnd(QDialog& d) {
 
 // Presses the form's confirming button; a run it starts runs to its end.
 void confirm(Planner& pl, const WalkedForm& f, QDialog& d) {
+    if (f.modeless) return;  // taken as the box lost the focus
     const std::size_t modals = pl.ui.modals.size();
     if (f.runs) pl.ui.answerModal(runToEnd);
     click(d, f.done);
@@ -589,9 +636,9 @@ Typed typeAndConfirm(Planner& pl, const WalkedForm& f, const WalkedBox& b, const
         }
         if (!text) t.held = e->text();
         confirm(pl, f, d);
-        t.marked = forms::backColour(e) == errorColour();
+        t.marked = e->palette().color(QPalette::Base) == errorColour();
         t.tip = e->toolTip().toStdString();
-        t.result = d.result();
+        t.result = !f.modeless ? d.result() : t.tip.empty() ? QDialog::Accepted : QDialog::Rejected;
         if (f.live && text && t.result != QDialog::Accepted) {
             e->selectAll();
             QTest::keyClicks(e, original);
@@ -646,7 +693,8 @@ std::vector<std::string> walkBox(Planner& pl, const WalkedForm& f, const WalkedB
                 fault("reopened, the box shows \"" + again.held.toStdString() + "\"");
             if (pl.image() != after) fault("Done with no edit on the reopened form changed the project");
         } else {
-            if (!messaged) fault("taken with no message");
+            if (!messaged && !f.modeless) fault("taken with no message");
+            if (messaged && f.modeless) fault("a message box from a window that marks its boxes: " + message);
             if (!t.marked) fault("the box is not marked");
             if (t.tip.find(c.reason) == std::string::npos && message.find(c.reason) == std::string::npos)
                 fault("the reason is \"" + t.tip + "\" / \"" + message + "\", not \"" + c.reason + "\"");
